@@ -1,0 +1,68 @@
+#include "support/TestEnvironment.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace kez::test {
+
+namespace {
+
+std::filesystem::path g_root;
+
+void SetVar(const char* name, const std::filesystem::path& value)
+{
+    std::filesystem::create_directories(value);
+    std::filesystem::permissions(value, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    ::setenv(name, value.c_str(), 1);
+}
+
+struct RootRemover
+{
+    ~RootRemover()
+    {
+        if (!g_root.empty() && std::getenv("KEZ_TEST_KEEP") == nullptr) {
+            std::error_code ec;
+            std::filesystem::remove_all(g_root, ec);
+        }
+    }
+} g_remover;
+
+} // namespace
+
+void TestEnvironment::Install()
+{
+    if (!g_root.empty())
+        return;
+    std::string tmpl = (std::filesystem::temp_directory_path() / "kez-test-XXXXXX").string();
+    if (::mkdtemp(tmpl.data()) == nullptr)
+        throw std::runtime_error("cannot create the test root folder");
+    g_root = tmpl;
+    SetVar("HOME", g_root / "home");
+    SetVar("XDG_CONFIG_HOME", g_root / "config");
+    SetVar("XDG_DATA_HOME", g_root / "data");
+    SetVar("XDG_CACHE_HOME", g_root / "cache");
+    SetVar("XDG_RUNTIME_DIR", g_root / "runtime");
+    SetVar("TMPDIR", g_root / "tmp");
+    SetVar("KEZ_LOCAL_MACHINE_DIR", g_root / "machine");
+    SetVar("KEZ_NAMING_ROOT", g_root / "data" / "kez-qz-manager" / "naming");
+    // Dates and times in tests are formatted in one known zone unless a test sets another.
+    ::setenv("TZ", "UTC0", 1);
+    ::tzset();
+}
+
+const std::filesystem::path& TestEnvironment::Root()
+{
+    return g_root;
+}
+
+std::filesystem::path TestEnvironment::MakeTempDir(const std::string& prefix)
+{
+    static std::atomic<unsigned> counter{0};
+    auto dir = g_root / "cases" / (prefix + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+} // namespace kez::test
