@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Constants and small records of the client library.
+class CVDBConstants
+{
+public:
+    // What a name is checked for by IsValidDbNameChar and ValidateDbString.
+    enum EValidate : int
+    {
+        eValidateName = 0,     // object names
+        eValidatePath = 1,     // a folder path: object names plus '\' and '/' as separators
+        eValidateNickname = 2, // login names of users
+    };
+
+    // Dates of an object.
+    enum eFileDate : int
+    {
+        eFileDateCreated = 0,
+        eFileDateModified = 1,
+        eFileDateExpiration = 4,
+    };
+
+    // The error record of a failed call: a leading code (0 = no error), four signed 16-bit detail
+    // codes addressed 1 to 4, and a message (UTF-8).
+    class DBERROR
+    {
+    public:
+        class Detail
+        {
+        public:
+            Detail() noexcept = default;
+            Detail(std::int16_t code1, std::int16_t code2, std::int16_t code3, std::int16_t code4) noexcept;
+
+            // Code 1 to 4; any other index answers 0.
+            std::int16_t operator[](int index) const noexcept;
+            // Sets code 1 to 4; any other index changes nothing and answers false.
+            bool Set(int index, std::int16_t value) noexcept;
+            bool IsZero() const noexcept;
+
+            bool operator==(const Detail& other) const noexcept = default;
+
+        private:
+            std::int16_t m_codes[4] = {0, 0, 0, 0};
+        };
+
+        // The code a message without a code of its own gets ("unspecified error").
+        static constexpr int errUnknown = -32768;
+
+        DBERROR() noexcept = default;
+        DBERROR(int code) noexcept;
+        // A message alone is an error with code errUnknown; an empty message is no error.
+        DBERROR(const char* text);
+        DBERROR(const std::string& text);
+        DBERROR(int code, const Detail& detail, std::string text);
+
+        // Each assignment replaces the whole record.
+        DBERROR& operator=(int code) noexcept;
+        DBERROR& operator=(const char* text);
+        DBERROR& operator=(const std::string& text);
+
+        // The leading code: non-zero when an error is held. (No operator==, so that err == 0
+        // compares the code.)
+        operator int() const noexcept { return m_code; }
+        int GetCode() const noexcept { return m_code; }
+        bool IsError() const noexcept { return m_code != 0; }
+
+        // 0 the leading code, 1 to 4 the detail codes, any other index 0.
+        int operator[](int index) const noexcept;
+        const Detail& GetDetail() const noexcept { return m_detail; }
+        void SetDetail(const Detail& detail) noexcept { m_detail = detail; }
+
+        const std::string& GetText() const noexcept { return m_text; }
+        // Sets the message; a record without a code gets errUnknown with it.
+        void SetText(std::string text);
+
+        void Clear() noexcept;
+
+    private:
+        int m_code = 0;
+        Detail m_detail;
+        std::string m_text;
+    };
+
+    // Whether a character whose UTF-8 form begins with firstByte may stand in a name checked as
+    // mode (an EValidate value). All modes refuse control characters and bytes that cannot begin
+    // a UTF-8 character; any character beyond ASCII passes.
+    //   eValidateName      also refuses  \ / : * ? " < > |
+    //   eValidatePath      as eValidateName, but admits \ and /
+    //   eValidateNickname  admits only ASCII letters, digits, '_', '-' and '.' (and non-ASCII)
+    // An unknown mode refuses everything.
+    static bool IsValidDbNameChar(char firstByte, int mode) noexcept;
+
+    // Replaces, in place, every character of the UTF-8 text that IsValidDbNameChar refuses for
+    // mode by one replacement character. A malformed sequence (a byte that cannot start a
+    // character, or a start whose character is cut short or ill-formed, together with the
+    // continuation bytes after it) counts as one refused character.
+    static void ValidateDbString(std::string& text, int mode, char replacement);
+};

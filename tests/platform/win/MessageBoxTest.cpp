@@ -1,0 +1,143 @@
+#include "platform/win/MessageBox.h"
+
+#include "platform/win/Kernel.h"
+#include "support/MessageBoxResponder.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using kez::test::MessageBoxResponder;
+
+struct DefaultCase
+{
+    const char* name;
+    UINT type;
+    int answer;
+};
+
+const std::vector<DefaultCase> kDefaultCases = {
+    {"ok", MB_OK, IDOK},
+    {"ok-cancel", MB_OKCANCEL, IDOK},
+    {"ok-cancel second", MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
+    {"abort-retry-ignore second", MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDRETRY},
+    {"abort-retry-ignore third", MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, IDIGNORE},
+    {"yes-no-cancel", MB_YESNOCANCEL, IDYES},
+    {"yes-no-cancel third", MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+    {"yes-no second", MB_YESNO | MB_DEFBUTTON2, IDNO},
+    {"retry-cancel", MB_RETRYCANCEL, IDRETRY},
+    {"cancel-try-continue third", MB_CANCELTRYCONTINUE | MB_DEFBUTTON3, IDCONTINUE},
+    {"default past the buttons takes the first", MB_YESNO | MB_DEFBUTTON3, IDYES},
+    {"fourth of two", MB_RETRYCANCEL | MB_DEFBUTTON4, IDRETRY},
+    {"fatal report box", 0x52010, IDOK},
+    {"ask-once report box", 0x52115, IDCANCEL},
+    {"icon and modality bits do not matter", MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL | MB_DEFBUTTON2, IDNO},
+};
+
+TEST(MessageBoxTest, WithoutPresenterTheDefaultButtonAnswers)
+{
+    ASSERT_EQ(kez::win::GetMessageBoxPresenter(), nullptr);
+    for (const DefaultCase& c : kDefaultCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kez::win::DefaultMessageBoxAnswer(c.type), c.answer);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(MessageBoxW(nullptr, L"Sorry, the text \u00e9", L"Caption", c.type), c.answer);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Caption: Sorry, the text \xC3\xA9\n");
+    }
+}
+
+TEST(MessageBoxTest, UnknownButtonSetFails)
+{
+    MessageBoxResponder responder;
+    for (UINT type : {7u, 0xFu, 0x108u}) {
+        SCOPED_TRACE(type);
+        SetLastError(0);
+        EXPECT_EQ(kez::win::DefaultMessageBoxAnswer(type), 0);
+        EXPECT_EQ(MessageBoxW(nullptr, L"text", L"caption", type), 0);
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_MSGBOX_STYLE);
+    }
+    EXPECT_EQ(responder.Count(), 0u);
+}
+
+TEST(MessageBoxTest, ResponderAnswersFromItsQueueThenItsDefault)
+{
+    MessageBoxResponder responder;
+    responder.QueueAnswers({IDNO, IDCANCEL});
+    EXPECT_EQ(MessageBoxW(nullptr, L"one", L"A", MB_YESNOCANCEL), IDNO);
+    EXPECT_EQ(MessageBoxW(nullptr, L"two", L"B", MB_YESNOCANCEL), IDCANCEL);
+    // Queue empty, default 0: the box's default button.
+    EXPECT_EQ(MessageBoxW(nullptr, L"three", L"C", MB_YESNO | MB_DEFBUTTON2), IDNO);
+    responder.SetDefaultAnswer(IDRETRY);
+    EXPECT_EQ(MessageBoxW(nullptr, L"four", nullptr, 0x52115), IDRETRY);
+
+    const auto boxes = responder.Boxes();
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_EQ(boxes[0].text, L"one");
+    EXPECT_EQ(boxes[0].caption, L"A");
+    EXPECT_EQ(boxes[0].type, MB_YESNOCANCEL);
+    EXPECT_EQ(boxes[0].answer, IDNO);
+    EXPECT_EQ(boxes[3].caption, L"Error");
+    EXPECT_EQ(boxes[3].type, 0x52115u);
+    EXPECT_EQ(responder.Last().text, L"four");
+    responder.Clear();
+    EXPECT_EQ(responder.Count(), 0u);
+}
+
+TEST(MessageBoxTest, ResponderAnswersBoxesOfWorkerThreadsAndRestoresThePresenterBefore)
+{
+    MessageBoxResponder outer(IDOK);
+    {
+        MessageBoxResponder inner(IDNO);
+        std::vector<std::thread> workers;
+        for (int i = 0; i < 4; ++i)
+            workers.emplace_back([] { EXPECT_EQ(MessageBoxW(nullptr, L"worker", L"W", MB_YESNO), IDNO); });
+        for (auto& t : workers)
+            t.join();
+        EXPECT_EQ(inner.Count(), 4u);
+    }
+    EXPECT_EQ(MessageBoxW(nullptr, L"after", L"W", MB_OKCANCEL), IDOK);
+    EXPECT_EQ(outer.Count(), 1u);
+}
+
+TEST(MessageBoxTest, AfxMessageBoxCaptionIconAndHelpContext)
+{
+    MessageBoxResponder responder;
+    struct Case
+    {
+        UINT type;
+        UINT presented;
+    };
+    const std::vector<Case> cases = {
+        {MB_OK, MB_OK | MB_ICONEXCLAMATION},
+        {MB_OKCANCEL | MB_DEFBUTTON2, MB_OKCANCEL | MB_DEFBUTTON2 | MB_ICONEXCLAMATION},
+        {MB_YESNO, MB_YESNO | MB_ICONQUESTION},
+        {MB_YESNOCANCEL, MB_YESNOCANCEL | MB_ICONQUESTION},
+        {MB_RETRYCANCEL, MB_RETRYCANCEL},
+        {MB_ABORTRETRYIGNORE, MB_ABORTRETRYIGNORE},
+        {MB_YESNO | MB_ICONHAND, MB_YESNO | MB_ICONHAND},
+        {MB_OK | MB_ICONINFORMATION, MB_OK | MB_ICONINFORMATION},
+    };
+    kez::win::SetMessageBoxCaptionProvider({});
+    AfxMessageBox(L"no provider");
+    EXPECT_EQ(responder.Last().caption, L"Error");
+
+    kez::win::SetMessageBoxCaptionProvider([] { return std::wstring(L"Kez QZ Manager"); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        AfxMessageBox(L"Sorry, something failed.", c.type);
+        const auto box = responder.Last();
+        EXPECT_EQ(box.type, c.presented);
+        EXPECT_EQ(box.caption, L"Kez QZ Manager");
+        EXPECT_EQ(box.text, L"Sorry, something failed.");
+        EXPECT_EQ(box.helpContext, 0u);
+        EXPECT_EQ(box.owner, nullptr);
+    }
+    AfxMessageBox(nullptr, MB_OK, 0x1234);
+    EXPECT_EQ(responder.Last().helpContext, 0x31234u);
+    EXPECT_EQ(responder.Last().text, L"");
+    kez::win::SetMessageBoxCaptionProvider({});
+}
+
+} // namespace
