@@ -58,13 +58,41 @@ enum EErrorKind
     eDatabaseError = 900,
 };
 
+class IErrorReportUi;
+
+// showEachTime nonzero shows this report; zero asks once per process (Retry or Cancel)
+// and applies that answer to every later report made with zero. A continuable report
+// is a warning; any other is fatal: the abort hook runs and the calling thread's main
+// window is closed (no main window: the process ends with exit code 3). A report while
+// another one runs is dropped; a report after a fatal one ends the process (code 1).
 void ReportError(const CVSourceLoc& location, int showEachTime, int kind, const wchar_t* message, bool continuable);
 
 const wchar_t* GetErrorKindText(int kind);
+// "Class::Method in File(Line)", or "File(Line)" without a function; the file part is
+// the text after the last '/' or '\'. At most 1,023 characters.
 std::wstring FormatSourceLoc(const CVSourceLoc& location);
+// The calling thread's traced calls, innermost first, "%5d - location\n" each;
+// maxLevels of 0 or less gives all.
 std::wstring GetCallStackText(int maxLevels);
+// Writes the crash report (text, never a memory image) into the private crash-report
+// folder; a report that cannot be written is skipped.
 void WriteCrashDump();
+// The same, giving the path written or an empty text.
+std::string WriteCrashReport();
+// Releases the report lock, the call-stack table and the trace lock; a later trace
+// creates them afresh.
 void Shutdown();
+
+// The full text of the last report that was not dropped.
+std::wstring GetLastReportText();
+
+// Installs the application's report UI (not owned; it must outlive every report) and
+// returns the previous one. Null installs the recording UI again.
+IErrorReportUi* SetErrorReportUi(IErrorReportUi* ui);
+IErrorReportUi* GetErrorReportUi();
+
+// Forgets the remembered ask-once answer, so one test process can try both answers.
+void ResetReportStateForTests();
 
 } // namespace KezDebug
 
@@ -72,5 +100,5 @@ void Shutdown();
 #define KEZ_FUNCTION_TRACE(function) CVFunctionTrace kezFunctionTrace_(function, KEZ_WFILE, __LINE__)
 
 // A failed check at this source line: KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
-#define KEZ_REPORT_ERROR(kind, message, continuable)                                                               \
+#define KEZ_REPORT_ERROR(kind, message, continuable)                                                                   \
     KezDebug::ReportError(CVSourceLoc(KEZ_WFILE, __LINE__), 1, (kind), (message), (continuable))
