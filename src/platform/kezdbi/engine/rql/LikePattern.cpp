@@ -1,0 +1,188 @@
+#include "platform/kezdbi/engine/rql/LikePattern.h"
+
+#include <algorithm>
+
+namespace kez::engine::rql {
+namespace {
+
+bool IsContinuation(unsigned char byte) noexcept
+{
+    return (byte & 0xC0) == 0x80;
+}
+
+// The code point at pos and its length in bytes. A byte that does not begin a well-formed sequence
+// becomes U+DC80..U+DCFF, a surrogate that no well-formed UTF-8 text can hold, so it matches only
+// itself.
+char32_t Decode(std::string_view text, std::size_t pos, std::size_t& length) noexcept
+{
+    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(text[pos + i]); };
+    const unsigned char lead = at(0);
+    const std::size_t left = text.size() - pos;
+    length = 1;
+    if (lead < 0x80)
+        return lead;
+
+    std::size_t count = 0;
+    char32_t value = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        count = 2;
+        value = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        count = 3;
+        value = lead & 0x0F;
+        low = lead == 0xE0 ? 0xA0 : 0x80;  // overlong forms
+        high = lead == 0xED ? 0x9F : 0xBF; // surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        count = 4;
+        value = lead & 0x07;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF; // beyond U+10FFFF
+    }
+    if (count == 0 || left < count || at(1) < low || at(1) > high)
+        return 0xDC00 | lead;
+    for (std::size_t i = 1; i < count; ++i) {
+        if (!IsContinuation(at(i)))
+            return 0xDC00 | lead;
+        value = (value << 6) | (at(i) & 0x3F);
+    }
+    length = count;
+    return value;
+}
+
+} // namespace
+
+std::optional<LikePattern> LikePattern::Compile(std::string_view pattern, Error* error)
+{
+    auto fail = [&](std::size_t offset, const char* message) -> std::optional<LikePattern> {
+        if (error) {
+            error->offset = offset;
+            error->message = message;
+        }
+        return std::nullopt;
+    };
+
+    LikePattern result;
+    std::size_t i = 0;
+    std::size_t length = 0;
+    while (i < pattern.size()) {
+        const char c = pattern[i];
+        Element element;
+        if (c == '*') {
+            ++i;
+            if (!result.m_elements.empty() && result.m_elements.back().kind == Element::Kind::AnyRun)
+                continue;
+            element.kind = Element::Kind::AnyRun;
+        } else if (c == '?') {
+            ++i;
+            element.kind = Element::Kind::AnyOne;
+        } else if (c == '\\') {
+            if (i + 1 >= pattern.size())
+                return fail(i, "pattern ends with an escape");
+            element.ch = Decode(pattern, i + 1, length);
+            i += 1 + length;
+        } else if (c == '[') {
+            const std::size_t start = i;
+            std::size_t j = i + 1;
+            element.kind = Element::Kind::Set;
+            if (j < pattern.size() && pattern[j] == '!') {
+                element.negated = true;
+                ++j;
+            }
+            // One member character, escaped or not; false at the end of the pattern.
+            auto member = [&](char32_t& ch) {
+                if (j < pattern.size() && pattern[j] == '\\')
+                    ++j;
+                if (j >= pattern.size())
+                    return false;
+                ch = Decode(pattern, j, length);
+                j += length;
+                return true;
+            };
+            bool first = true;
+            for (;;) {
+                if (j >= pattern.size())
+                    return fail(start, "unclosed '['");
+                if (pattern[j] == ']' && !first) {
+                    ++j;
+                    break;
+                }
+                char32_t low = 0;
+                if (!member(low))
+                    return fail(start, "unclosed '['");
+                char32_t high = low;
+                if (j + 1 < pattern.size() && pattern[j] == '-' && pattern[j + 1] != ']') {
+                    ++j;
+                    if (!member(high))
+                        return fail(start, "unclosed '['");
+                }
+                element.ranges.push_back({std::min(low, high), std::max(low, high)});
+                first = false;
+            }
+            i = j;
+        } else {
+            element.ch = Decode(pattern, i, length);
+            i += length;
+        }
+        result.m_elements.push_back(std::move(element));
+    }
+    return result;
+}
+
+bool LikePattern::MatchesOne(const Element& element, char32_t ch) noexcept
+{
+    switch (element.kind) {
+    case Element::Kind::Char:
+        return element.ch == ch;
+    case Element::Kind::AnyOne:
+        return true;
+    case Element::Kind::Set: {
+        const bool inSet = std::any_of(element.ranges.begin(), element.ranges.end(),
+                                       [ch](const Range& r) { return ch >= r.low && ch <= r.high; });
+        return inSet != element.negated;
+    }
+    case Element::Kind::AnyRun:
+        break;
+    }
+    return false;
+}
+
+bool LikePattern::Matches(std::string_view text) const noexcept
+{
+    // Each '*' stands for a run that is widened one character at a time when the rest fails; only
+    // the last '*' needs to be retried, since any earlier one can only give the same runs.
+    constexpr std::size_t none = static_cast<std::size_t>(-1);
+    const std::size_t count = m_elements.size();
+    std::size_t p = 0;
+    std::size_t t = 0;
+    std::size_t starElement = none;
+    std::size_t starText = 0;
+    std::size_t length = 0;
+    while (t < text.size()) {
+        if (p < count && m_elements[p].kind == Element::Kind::AnyRun) {
+            starElement = p++;
+            starText = t;
+            continue;
+        }
+        if (p < count) {
+            const char32_t ch = Decode(text, t, length);
+            if (MatchesOne(m_elements[p], ch)) {
+                ++p;
+                t += length;
+                continue;
+            }
+        }
+        if (starElement == none)
+            return false;
+        Decode(text, starText, length);
+        starText += length;
+        t = starText;
+        p = starElement + 1;
+    }
+    while (p < count && m_elements[p].kind == Element::Kind::AnyRun)
+        ++p;
+    return p == count;
+}
+
+} // namespace kez::engine::rql
