@@ -106,7 +106,12 @@ constexpr DWORD WAIT_OBJECT_0 = 0;
 constexpr DWORD WAIT_ABANDONED_0 = 0x80;
 constexpr DWORD WAIT_TIMEOUT = 258;
 constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
-constexpr DWORD MAXIMUM_WAIT_OBJECTS = 64;
+// A macro, as on the platform: ACE defines it as 0 unless it is already defined, so
+// whichever header comes first, the wait limit stays 64.
+#ifdef MAXIMUM_WAIT_OBJECTS
+#undef MAXIMUM_WAIT_OBJECTS
+#endif
+#define MAXIMUM_WAIT_OBJECTS 64u
 constexpr DWORD STILL_ACTIVE = 259;
 
 // Message-box flags and answers.

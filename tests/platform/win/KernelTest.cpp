@@ -526,3 +526,8 @@ TEST(TimeTest, SleepSleepsAtLeastItsTime)
 }
 
 } // namespace
+
+// ACE defines MAXIMUM_WAIT_OBJECTS as 0 unless it is defined already; the platform's
+// limit must win whichever header comes first.
+#include <ace/Global_Macros.h>
+static_assert(MAXIMUM_WAIT_OBJECTS == 64, "wait limit overridden");
