@@ -5,6 +5,7 @@
 #include "platform/win/Locale.h"
 #include "utilities/LocaleInfo.h"
 #include "utilities/RecordingErrorReportUi.h"
+#include "support/TimeZoneFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,40 +27,12 @@ constexpr __int64 kNov14 = 1700000000;     // 2023-11-14 22:13:20 UTC, a Tuesday
 constexpr __int64 kJul22 = 1690000000;     // 2023-07-22 04:26:40 UTC
 constexpr __int64 kBeforeDst = 1679792399; // 2023-03-26 00:59:59 UTC, the last second of CET
 
-// Fixes the time zone and the user's conventions for one test; CLocaleInfo reads them
-// again on its next use.
-class FormatUtilitiesTest : public ::testing::Test
+// Fixes the time zone and the user's conventions for one test. Every failed check here
+// is fatal, and a second fatal report ends the process: each case that reports starts
+// from a fresh record.
+class FormatUtilitiesTest : public kez::test::TimeZoneFixture
 {
 protected:
-    void SetUp() override
-    {
-        if (const char* tz = std::getenv("TZ"))
-            m_savedTz = tz;
-        SetTimeZone("UTC0");
-        UseLocale(kez::win::LocaleRecord{});
-        ForgetReports();
-    }
-
-    void TearDown() override
-    {
-        kez::win::ResetLocaleRecord();
-        CLocaleInfo::Instance(CLocaleInfo::eDelete);
-        if (m_savedTz)
-            setenv("TZ", m_savedTz->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-    // Every failed check here is fatal, and a second fatal report ends the process:
-    // each case that reports starts from a fresh record.
-    static void ForgetReports()
-    {
-        KezDebug::GetRecordingErrorReportUi().Reset();
-        KezDebug::GetRecordingErrorReportUi().SetEcho(false);
-        KezDebug::ResetReportStateForTests();
-    }
-
     static void ExpectOneReport(int kind)
     {
         const auto& ui = KezDebug::GetRecordingErrorReportUi();
@@ -70,31 +43,6 @@ protected:
     }
 
     static void ExpectNoReport() { EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 0u); }
-
-    static void SetTimeZone(const char* rule)
-    {
-        setenv("TZ", rule, 1);
-        tzset();
-    }
-
-    static void UseLocale(const kez::win::LocaleRecord& record)
-    {
-        kez::win::SetLocaleRecord(record);
-        CLocaleInfo::Instance(CLocaleInfo::eDelete);
-    }
-
-    static kez::win::LocaleRecord German()
-    {
-        kez::win::LocaleRecord record;
-        record.decimalSeparator = L",";
-        record.thousandSeparator = L".";
-        record.shortDate = L"dd.MM.yyyy";
-        record.timeFormat = L"HH:mm:ss";
-        return record;
-    }
-
-private:
-    std::optional<std::string> m_savedTz;
 };
 
 TEST_F(FormatUtilitiesTest, DatesInTheUsersFormats)

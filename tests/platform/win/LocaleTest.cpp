@@ -1,4 +1,5 @@
 #include "platform/win/Locale.h"
+#include "support/LocaleRecords.h"
 #include "platform/win/Kernel.h"
 
 #include <gtest/gtest.h>
@@ -21,17 +22,7 @@ protected:
     void SetUp() override { kez::win::SetLocaleRecord(kez::win::LocaleRecord{}); }
     void TearDown() override { kez::win::ResetLocaleRecord(); }
 
-    static kez::win::LocaleRecord German()
-    {
-        kez::win::LocaleRecord record;
-        record.decimalSeparator = L",";
-        record.thousandSeparator = L".";
-        record.grouping = L"3;0";
-        record.shortDate = L"dd.MM.yyyy";
-        record.longDate = L"dddd, d. MMMM yyyy";
-        record.timeFormat = L"HH:mm:ss";
-        return record;
-    }
+    static kez::win::LocaleRecord German() { return kez::test::GermanLocale(); }
 };
 
 std::wstring Info(LCTYPE type)

@@ -1,0 +1,494 @@
+// File rows against plain structs holding the same data: build, clone, sort by name and
+// destroy, each timed against its baseline in the same run, and the heap bytes each
+// row costs as the allocator counts them.
+//
+// N comes from --rows=N or KEZ_BENCH_ROWS (default 1,000,000); the iterations of each
+// benchmark from --iterations=K or KEZ_BENCH_ITERATIONS (default 3).
+
+#include "abstractdata/ADPolicies.h"
+#include "abstractdata/RowFiles.h"
+#include "abstractdata/ServerDataNames.h"
+#include "utilities/CaseFold.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::size_t g_nRows = 1000000;
+int g_nIterations = 3;
+
+constexpr unsigned short kServer = 1;
+constexpr unsigned short kFirstFileType = 7;
+constexpr unsigned short kFileTypes = 6;
+constexpr unsigned short kUsers = 50;
+
+// The type and user caches of one server, as rows and plain structs refer to them.
+class CBenchNames : public KezAD::IServerDataNames
+{
+public:
+    CBenchNames()
+    {
+        const wchar_t* const types[] = {L"",      L"Folder",  L"Project", L"",         L"",      L"",      L"",
+                                        L"Scene", L"Texture", L"Mesh",    L"Material", L"Sound", L"Script"};
+        for (unsigned short id = 0; id < std::size(types); ++id)
+            Add(m_types, id, types[id]);
+        for (unsigned short id = 0; id <= kUsers; ++id)
+            Add(m_users, id, L"user" + std::to_wstring(id));
+        KezAD::SetServerDataNames(this);
+    }
+    ~CBenchNames() override { KezAD::SetServerDataNames(nullptr); }
+
+    bool FindTypeName(unsigned short, unsigned short, std::wstring&) const override { return false; }
+    bool FindUserName(unsigned short, unsigned short, std::wstring&) const override { return false; }
+    bool FindKeywordName(unsigned short, unsigned short, std::wstring&) const override { return false; }
+    const ADpMT<std::wstring>* GetpTypeName(unsigned short server, unsigned short id) const override
+    {
+        return Find(m_types, server, id);
+    }
+    const ADpMT<std::wstring>* GetpUserName(unsigned short server, unsigned short id) const override
+    {
+        return Find(m_users, server, id);
+    }
+    const ADpMT<std::wstring>* GetpKeywordName(unsigned short, unsigned short) const override { return nullptr; }
+
+private:
+    struct SName
+    {
+        std::unique_ptr<std::wstring> text;
+        std::unique_ptr<ADpMT<std::wstring>> object;
+    };
+    using CTable = std::map<unsigned short, SName>;
+
+    static void Add(CTable& table, unsigned short id, const std::wstring& text)
+    {
+        SName& name = table[id];
+        name.text = std::make_unique<std::wstring>(text);
+        name.object = std::make_unique<ADpMT<std::wstring>>(name.text.get());
+    }
+    static const ADpMT<std::wstring>* Find(const CTable& table, unsigned short server, unsigned short id)
+    {
+        if (server != kServer || id == 0)
+            return nullptr;
+        auto it = table.find(id);
+        return it == table.end() ? nullptr : it->second.object.get();
+    }
+
+    CTable m_types;
+    CTable m_users;
+};
+
+// What the server delivers for one object.
+struct SSource
+{
+    CUUID id;
+    std::wstring name;
+    unsigned short type;
+    std::uint64_t size;
+    std::int64_t modified;
+    unsigned short modifiedBy;
+    std::int64_t created;
+    unsigned short owner;
+    unsigned short rights;
+    CCRC64 checksum;
+    unsigned int folderLinks;
+};
+
+// The baseline: the same columns in a plain struct, cached names as pointers.
+struct SPlainFile
+{
+    CUUID id;
+    std::wstring name;
+    unsigned short type;
+    const ADpMT<std::wstring>* typeName;
+    std::uint64_t size;
+    std::int64_t modified;
+    unsigned short modifiedBy;
+    const ADpMT<std::wstring>* modifiedByName;
+    std::int64_t created;
+    unsigned short owner;
+    const ADpMT<std::wstring>* ownerName;
+    unsigned short rights;
+    CCRC64 checksum;
+    unsigned int folderLinks;
+};
+
+const CBenchNames& Names()
+{
+    static const CBenchNames s_names;
+    return s_names;
+}
+
+// Names in a shuffled order and mixed case, a few folders and projects among them.
+const std::vector<SSource>& Sources()
+{
+    static const std::vector<SSource> s_sources = [] {
+        std::vector<SSource> sources;
+        sources.reserve(g_nRows);
+        std::vector<std::uint32_t> order(g_nRows);
+        for (std::size_t i = 0; i < g_nRows; ++i)
+            order[i] = static_cast<std::uint32_t>(i);
+        std::mt19937 random(20240611);
+        std::shuffle(order.begin(), order.end(), random);
+        for (std::size_t i = 0; i < g_nRows; ++i) {
+            const std::uint32_t n = order[i];
+            const std::uint32_t pick = random() % 100;
+            const unsigned short type = pick < 3   ? CRowFiles::kTypeFolder
+                                        : pick < 4 ? CRowFiles::kTypeProject
+                                                   : static_cast<unsigned short>(kFirstFileType + n % kFileTypes);
+            wchar_t name[32];
+            std::swprintf(name, std::size(name), L"%ls_%07u.dat", (n % 3) ? L"file" : L"File", n);
+            const std::uint8_t bytes[8] = {static_cast<std::uint8_t>(n),
+                                           static_cast<std::uint8_t>(n >> 8),
+                                           static_cast<std::uint8_t>(n >> 16),
+                                           0,
+                                           0,
+                                           0,
+                                           0,
+                                           1};
+            sources.push_back({CUUID(n * 2654435761u, 0x1234, 0x5678, bytes), name, type, random() % 100000000ull,
+                               1700000000 + static_cast<std::int64_t>(random() % 10000000),
+                               static_cast<unsigned short>(1 + random() % kUsers),
+                               1600000000 + static_cast<std::int64_t>(random() % 10000000),
+                               static_cast<unsigned short>(1 + random() % kUsers), 0x0222,
+                               CCRC64(static_cast<std::uint32_t>(random()), static_cast<std::uint32_t>(random())),
+                               static_cast<unsigned int>(1 + random() % 3)});
+        }
+        return sources;
+    }();
+    return s_sources;
+}
+
+CRowFiles* MakeRow(const SSource& s)
+{
+    auto* row = new CRowFiles(kServer, s.id, s.name, s.type, s.size, true);
+    row->AddDateModified(CTimeVQZA(s.modified));
+    row->AddModifiedBy(s.modifiedBy, true);
+    row->AddDateCreated(CTimeVQZA(s.created));
+    row->AddOwnedBy(s.owner, true);
+    row->AddAccessRights(s.rights);
+    row->AddChecksum(s.checksum);
+    row->AddFolderLinks(s.folderLinks);
+    return row;
+}
+
+SPlainFile MakePlain(const SSource& s)
+{
+    const KezAD::IServerDataNames* names = KezAD::GetServerDataNames();
+    return {s.id,
+            s.name,
+            s.type,
+            names->GetpTypeName(kServer, s.type),
+            s.size,
+            s.modified,
+            s.modifiedBy,
+            names->GetpUserName(kServer, s.modifiedBy),
+            s.created,
+            s.owner,
+            names->GetpUserName(kServer, s.owner),
+            s.rights,
+            s.checksum,
+            s.folderLinks};
+}
+
+void BuildRows(std::vector<CRowFiles*>& rows)
+{
+    rows.reserve(rows.size() + Sources().size());
+    for (const SSource& s : Sources())
+        rows.push_back(MakeRow(s));
+}
+
+void BuildPlain(std::vector<SPlainFile>& plain)
+{
+    plain.reserve(plain.size() + Sources().size());
+    for (const SSource& s : Sources())
+        plain.push_back(MakePlain(s));
+}
+
+void DestroyRows(std::vector<CRowFiles*>& rows)
+{
+    for (CRowFiles* row : rows)
+        delete row;
+    rows.clear();
+}
+
+// The folder list's name column: projects, folders, then objects, each by name without
+// regard to case; the baseline applies the same rule to its fields.
+const ADLesser<CTextWithUShort, ADLesserDataCaseRegarding>& NameLesser()
+{
+    static const ADLesser<CTextWithUShort, ADLesserDataCaseRegarding> s_lesser{ADLesserDataCaseRegarding(true)};
+    return s_lesser;
+}
+
+bool RowLess(const CRowFiles* a, const CRowFiles* b)
+{
+    return KezAD::IsLess(a->FindValue(CRowFiles::eColName), b->FindValue(CRowFiles::eColName), NameLesser(),
+                         KezAD::GetGlobalDefaultNullLesser());
+}
+
+bool PlainLess(const SPlainFile& a, const SPlainFile& b)
+{
+    const int ra = KezAD::GetObjectTypeRank(a.type);
+    const int rb = KezAD::GetObjectTypeRank(b.type);
+    if (ra != rb)
+        return ra < rb;
+    return kez::utils::CompareNoCase(a.name, b.name) < 0;
+}
+
+// Rows kept for the clone and sort benchmarks, built once outside the timings.
+std::vector<CRowFiles*>& StandingRows()
+{
+    static std::vector<CRowFiles*> s_rows = [] {
+        std::vector<CRowFiles*> rows;
+        BuildRows(rows);
+        return rows;
+    }();
+    return s_rows;
+}
+const std::vector<SPlainFile>& StandingPlain()
+{
+    static const std::vector<SPlainFile> s_plain = [] {
+        std::vector<SPlainFile> plain;
+        BuildPlain(plain);
+        return plain;
+    }();
+    return s_plain;
+}
+
+using CClock = std::chrono::steady_clock;
+
+double Seconds(CClock::time_point start)
+{
+    return std::chrono::duration<double>(CClock::now() - start).count();
+}
+
+void BM_BuildRows(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::vector<CRowFiles*> rows;
+        const auto start = CClock::now();
+        BuildRows(rows);
+        state.SetIterationTime(Seconds(start));
+        DestroyRows(rows);
+    }
+}
+
+void BM_BuildPlain(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::vector<SPlainFile> plain;
+        const auto start = CClock::now();
+        BuildPlain(plain);
+        state.SetIterationTime(Seconds(start));
+        benchmark::DoNotOptimize(plain.data());
+    }
+}
+
+void BM_CloneRows(benchmark::State& state)
+{
+    const std::vector<CRowFiles*>& source = StandingRows();
+    for (auto _ : state) {
+        std::vector<CRowFiles*> clones;
+        const auto start = CClock::now();
+        clones.reserve(source.size());
+        for (const CRowFiles* row : source)
+            clones.push_back(static_cast<CRowFiles*>(row->Clone()));
+        state.SetIterationTime(Seconds(start));
+        DestroyRows(clones);
+    }
+}
+
+void BM_ClonePlain(benchmark::State& state)
+{
+    const std::vector<SPlainFile>& source = StandingPlain();
+    for (auto _ : state) {
+        const auto start = CClock::now();
+        std::vector<SPlainFile> copy(source);
+        state.SetIterationTime(Seconds(start));
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+
+void BM_SortRows(benchmark::State& state)
+{
+    const std::vector<CRowFiles*>& source = StandingRows();
+    for (auto _ : state) {
+        std::vector<CRowFiles*> rows(source);
+        const auto start = CClock::now();
+        std::sort(rows.begin(), rows.end(), RowLess);
+        state.SetIterationTime(Seconds(start));
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+
+void BM_SortPlain(benchmark::State& state)
+{
+    const std::vector<SPlainFile>& source = StandingPlain();
+    for (auto _ : state) {
+        std::vector<SPlainFile> plain(source);
+        const auto start = CClock::now();
+        std::sort(plain.begin(), plain.end(), PlainLess);
+        state.SetIterationTime(Seconds(start));
+        benchmark::DoNotOptimize(plain.data());
+    }
+}
+
+void BM_DestroyRows(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::vector<CRowFiles*> rows;
+        BuildRows(rows);
+        const auto start = CClock::now();
+        DestroyRows(rows);
+        state.SetIterationTime(Seconds(start));
+    }
+}
+
+void BM_DestroyPlain(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto plain = std::make_unique<std::vector<SPlainFile>>();
+        BuildPlain(*plain);
+        const auto start = CClock::now();
+        plain.reset();
+        state.SetIterationTime(Seconds(start));
+    }
+}
+
+// Heap bytes in use, small chunks and mapped blocks, as the allocator counts them.
+std::size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+struct SFootprint
+{
+    double rowBytes;
+    double plainBytes;
+};
+
+SFootprint MeasureFootprint()
+{
+    SFootprint footprint{};
+    {
+        // The list's pointer to each row counts with the row.
+        std::vector<CRowFiles*> rows;
+        const std::size_t before = HeapInUse();
+        BuildRows(rows);
+        footprint.rowBytes = static_cast<double>(HeapInUse() - before) / static_cast<double>(rows.size());
+        DestroyRows(rows);
+    }
+    {
+        std::vector<SPlainFile> plain;
+        const std::size_t before = HeapInUse();
+        BuildPlain(plain);
+        footprint.plainBytes = static_cast<double>(HeapInUse() - before) / static_cast<double>(plain.size());
+    }
+    return footprint;
+}
+
+// Collects each benchmark's time per iteration for the ratios, and prints as usual.
+class CRatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                m_times[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double Ratio(const std::string& operation) const
+    {
+        auto rows = m_times.find("BM_" + operation + "Rows");
+        auto plain = m_times.find("BM_" + operation + "Plain");
+        if (rows == m_times.end() || plain == m_times.end() || plain->second <= 0)
+            return 0;
+        return rows->second / plain->second;
+    }
+
+private:
+    std::map<std::string, double> m_times;
+};
+
+bool TakeNumber(const char* arg, const char* prefix, long long& value)
+{
+    const std::size_t length = std::strlen(prefix);
+    if (std::strncmp(arg, prefix, length) != 0)
+        return false;
+    value = std::atoll(arg + length);
+    return true;
+}
+
+void ReadSettings(int& argc, char** argv)
+{
+    if (const char* rows = std::getenv("KEZ_BENCH_ROWS"))
+        g_nRows = static_cast<std::size_t>(std::max(1LL, std::atoll(rows)));
+    if (const char* iterations = std::getenv("KEZ_BENCH_ITERATIONS"))
+        g_nIterations = static_cast<int>(std::max(1LL, std::atoll(iterations)));
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        long long value = 0;
+        if (TakeNumber(argv[i], "--rows=", value))
+            g_nRows = static_cast<std::size_t>(std::max(1LL, value));
+        else if (TakeNumber(argv[i], "--iterations=", value))
+            g_nIterations = static_cast<int>(std::max(1LL, value));
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    ReadSettings(argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    Names();
+    Sources();
+    const SFootprint footprint = MeasureFootprint();
+
+    using CFunction = void (*)(benchmark::State&);
+    const std::pair<const char*, CFunction> benchmarks[] = {
+        {"BM_BuildRows", BM_BuildRows},     {"BM_BuildPlain", BM_BuildPlain},     {"BM_CloneRows", BM_CloneRows},
+        {"BM_ClonePlain", BM_ClonePlain},   {"BM_SortRows", BM_SortRows},         {"BM_SortPlain", BM_SortPlain},
+        {"BM_DestroyRows", BM_DestroyRows}, {"BM_DestroyPlain", BM_DestroyPlain},
+    };
+    for (const auto& [name, function] : benchmarks)
+        benchmark::RegisterBenchmark(name, function)
+            ->UseManualTime()
+            ->Iterations(g_nIterations)
+            ->Unit(benchmark::kMillisecond);
+
+    CRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    DestroyRows(StandingRows());
+
+    const double sort = reporter.Ratio("Sort");
+    std::printf("\nrows/baseline, N = %zu: build %.2fx, clone %.2fx, sort %.2fx, destroy %.2fx\n", g_nRows,
+                reporter.Ratio("Build"), reporter.Ratio("Clone"), sort, reporter.Ratio("Destroy"));
+    std::printf("heap bytes per row: %.0f (baseline %.0f); sizeof CRowFiles %zu, SPlainFile %zu\n", footprint.rowBytes,
+                footprint.plainBytes, sizeof(CRowFiles), sizeof(SPlainFile));
+    std::printf("targets: bytes per row <= 1024 %s, sort <= 3x %s\n", footprint.rowBytes <= 1024 ? "met" : "MISSED",
+                sort <= 3 ? "met" : "MISSED");
+    benchmark::Shutdown();
+    return 0;
+}

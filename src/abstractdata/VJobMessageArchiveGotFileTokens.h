@@ -1,0 +1,24 @@
+#pragma once
+
+#include "abstractdata/ArchiveFileTokenEntry.h"
+#include "abstractdata/VJobMessageArchiveGeneral.h"
+#include "platform/kezdbi/CRC64.h"
+#include "platform/kezdbi/UUID.h"
+
+#include <vector>
+
+// A batch of the tokens of one file's stored data.
+class CVJobMessageArchiveGotFileTokens : public CVJobMessageArchiveGeneral
+{
+public:
+    static constexpr std::uint32_t kMessageType = 18;
+
+    CVJobMessageArchiveGotFileTokens(std::uint32_t jobType, const SFilePathParts& archive, CVJobUserData* pUserData)
+        : CVJobMessageArchiveGeneral(jobType, kMessageType, archive, pUserData)
+    {
+    }
+
+    CUUID m_FileUuid;
+    CCRC64 m_Crc;
+    std::vector<SArchiveFileTokenEntry> m_vecTokens;
+};
