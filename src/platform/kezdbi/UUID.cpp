@@ -218,3 +218,19 @@ std::size_t std::hash<CUUID>::operator()(const CUUID& uuid) const noexcept
     }
     return static_cast<std::size_t>(value);
 }
+
+std::array<std::uint8_t, 16> CUUID::ToBytes() const noexcept
+{
+    std::uint8_t raw[16];
+    ToTextOrder(m_guid, raw);
+    std::array<std::uint8_t, 16> bytes{};
+    std::memcpy(bytes.data(), raw, 16);
+    return bytes;
+}
+
+CUUID CUUID::FromBytes(const std::array<std::uint8_t, 16>& bytes) noexcept
+{
+    std::uint8_t raw[16];
+    std::memcpy(raw, bytes.data(), 16);
+    return CUUID(FromTextOrder(raw));
+}

@@ -2,6 +2,7 @@
 
 #include "platform/win/WinTypes.h"
 
+#include <array>
 #include <compare>
 #include <concepts>
 #include <cstddef>
@@ -56,6 +57,10 @@ public:
     std::string ToString_8_4_4_4_12() const;
 
     const GUID& GetGUID() const noexcept { return m_guid; }
+    // The 16 bytes in text order (Data1, Data2, Data3 big-endian, then Data4), so byte
+    // order equals text order; FromBytes is the inverse.
+    std::array<std::uint8_t, 16> ToBytes() const noexcept;
+    static CUUID FromBytes(const std::array<std::uint8_t, 16>& bytes) noexcept;
     operator const GUID&() const noexcept { return m_guid; }
 
     bool operator==(const CUUID& other) const noexcept;

@@ -204,3 +204,16 @@ TEST(UUIDTest, HashAgreesWithEquality)
     EXPECT_EQ(set.count(CUUID("{FFFFFFFF-FFFF-FFFF-FFFFFFFFFFFFFFFF}")), 1u);
 }
 } // namespace
+
+TEST(UUIDBytes, TextOrderRoundTripAndOrder)
+{
+    const CUUID a("49DEE533-C6FB-4837-9841B0BF403E0C89");
+    const auto bytes = a.ToBytes();
+    EXPECT_EQ(bytes[0], 0x49);
+    EXPECT_EQ(bytes[4], 0xC6);
+    EXPECT_EQ(bytes[15], 0x89);
+    EXPECT_EQ(CUUID::FromBytes(bytes), a);
+    const CUUID b("49DEE533-C6FB-4837-9841B0BF403E0C8A");
+    EXPECT_LT(a.ToBytes(), b.ToBytes());
+    EXPECT_TRUE(CUUID::FromBytes({}).IsNull());
+}

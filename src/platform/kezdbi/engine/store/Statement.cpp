@@ -1,0 +1,31 @@
+#include "platform/kezdbi/engine/store/Statement.h"
+
+namespace kez::engine {
+
+bool IStatement::BindAll(const std::vector<StoreValue>& values, StoreError& error)
+{
+    if (static_cast<int>(values.size()) != ParameterCount())
+        return error.Set(EStoreCode::misuse, "the statement takes " + std::to_string(ParameterCount()) +
+                                                 " parameters, " + std::to_string(values.size()) + " given");
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!Bind(static_cast<int>(i) + 1, values[i], error))
+            return false;
+    }
+    return true;
+}
+
+bool IStatement::Run(StoreError& error)
+{
+    for (;;) {
+        switch (Step(error)) {
+        case EStepResult::row:
+            continue;
+        case EStepResult::done:
+            return true;
+        case EStepResult::error:
+            return false;
+        }
+    }
+}
+
+} // namespace kez::engine
