@@ -1,5 +1,7 @@
 #include "abstractdata/ADPolicies.h"
 
+#include "utilities/AccessRights.h"
+
 #include "abstractdata/ServerDataNames.h"
 #include "abstractdata/TextWithUShort.h"
 #include "platform/kezdbi/TimeVQZA.h"
@@ -114,28 +116,10 @@ std::wstring& ADTexterDataUnformatted::GetText(std::wstring& out, const unsigned
 
 std::wstring& ADTexterDataAccess::GetText(std::wstring& out, const unsigned short& rights) const
 {
-    out.clear();
-    out += (rights & 0x0002) ? L'W' : L'-';
-    out += L' ';
-    out += (rights & 0x0020) ? L'W' : L'-';
-    out += L' ';
-    out += (rights & 0x0200) ? L'W' : L'-';
-    return out;
+    return KezUtilities::GetAccessRightsText(out, rights);
 }
 
 namespace {
-
-// 0 no owner write, 1 owner only, 2 owner and group, 3 all three.
-int WriteReach(unsigned short rights)
-{
-    if (!(rights & 0x0002))
-        return 0;
-    if (!(rights & 0x0020))
-        return 1;
-    if (!(rights & 0x0200))
-        return 2;
-    return 3;
-}
 
 bool LessText(const std::wstring& a, const std::wstring& b, bool ignoreCase)
 {
@@ -148,7 +132,7 @@ bool LessText(const std::wstring& a, const std::wstring& b, bool ignoreCase)
 
 bool ADLesserDataAccess::IsLess(const unsigned short& a, const unsigned short& b) const
 {
-    return WriteReach(a) < WriteReach(b);
+    return KezUtilities::IsAccessRightsLess(a, b);
 }
 
 std::wstring& ADTexterDataUsesOriginalDDCBehavior::GetText(std::wstring& out, const bool& value) const
