@@ -47,6 +47,8 @@ void TestEnvironment::Install()
     SetVar("TMPDIR", g_root / "tmp");
     SetVar("KEZ_LOCAL_MACHINE_DIR", g_root / "machine");
     SetVar("KEZ_NAMING_ROOT", g_root / "data" / "kez-qz-manager" / "naming");
+    // Stored-password keys come from the key file: no test waits on a desktop keyring.
+    ::setenv("KEZ_KEY_STORE", "file", 1);
     // Dates and times in tests are formatted in one known zone unless a test sets another.
     ::setenv("TZ", "UTC0", 1);
     ::tzset();
