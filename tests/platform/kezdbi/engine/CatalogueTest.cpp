@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -226,15 +228,21 @@ TEST_F(CatalogueTest, EveryTableAndColumnHasItsFixedUuid)
     EXPECT_EQ(catalogue.FindColumn(CUUID("FF1256C3-8680-4401-A6A085044B1112E2")).column, nullptr);
 }
 
-TEST_F(CatalogueTest, OnlyTasksTakeTheirRowUuidFromAColumn)
+// Tasks and add-on template groups are found by their key as row UUID.
+TEST_F(CatalogueTest, OnlyTasksAndTemplateGroupsTakeTheirRowUuidFromAColumn)
 {
+    const std::map<std::string, CUUID> keyed = {
+        {"sys_Scheduler_Task", CUUID("A88B81C4-F368-49F8-8237C576EF79629D")},
+        {"sys_AddOn_Template_GroupInfo", CUUID("25EBAE41-2E0B-4BE3-AEA82B0D8EDBA681")},
+    };
     Catalogue catalogue;
     ASSERT_TRUE(catalogue.Open(m_store, m_error)) << m_error.message;
     for (const auto& table : catalogue.Tables()) {
         SCOPED_TRACE(table.name);
-        if (table.name == "sys_Scheduler_Task") {
+        const auto it = keyed.find(table.name);
+        if (it != keyed.end()) {
             ASSERT_TRUE(table.rowUuidColumn.has_value());
-            EXPECT_EQ(*table.rowUuidColumn, CUUID("A88B81C4-F368-49F8-8237C576EF79629D"));
+            EXPECT_EQ(*table.rowUuidColumn, it->second);
         } else {
             EXPECT_FALSE(table.rowUuidColumn.has_value());
         }

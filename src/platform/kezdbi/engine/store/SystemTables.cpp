@@ -84,7 +84,8 @@ std::vector<CatalogueTable> MakeSystemTables()
                   Column(4, "SystemID", "C80936C1-BC24-47F6-9098099512330CB3", kUuid, kNullable),
                   Column(5, "Data", "46EA1166-07D6-466A-8CB69CCFC2F60388", kText, kRequired),
               }),
-        Table("sys_AddOn_Template_GroupInfo", "D5C8DED3-6936-426A-B977F1C7A9AC4793", nullptr,
+        Table("sys_AddOn_Template_GroupInfo", "D5C8DED3-6936-426A-B977F1C7A9AC4793",
+              "25EBAE41-2E0B-4BE3-AEA82B0D8EDBA681",
               {
                   Column(1, "GroupID", "25EBAE41-2E0B-4BE3-AEA82B0D8EDBA681", kUuid, kRequired),
                   Column(2, "GroupName", "1F86DC85-A815-4A70-8A17C9D0C6B3F733", kText, kRequired),
