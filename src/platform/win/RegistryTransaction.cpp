@@ -1,0 +1,47 @@
+#include "platform/win/RegistryTransaction.h"
+
+#include "platform/win/RegistryKeyTable.h"
+#include "platform/win/RegistryStore.h"
+
+namespace kez::win {
+
+RegistryTransaction::RegistryTransaction(HKEY key)
+{
+    RegistryKeyRecord record;
+    if (!ResolveRegistryKey(key, record)) {
+        m_status = ERROR_INVALID_HANDLE;
+        return;
+    }
+    std::shared_ptr<RegistryStore> store = RegistryStore::ForThread(record.file);
+    if (store == nullptr) {
+        m_status = ERROR_ACCESS_DENIED;
+        return;
+    }
+    m_status = store->BeginTransaction();
+    if (m_status == ERROR_SUCCESS)
+        m_store = std::move(store);
+}
+
+RegistryTransaction::~RegistryTransaction()
+{
+    Rollback();
+}
+
+DWORD RegistryTransaction::Commit()
+{
+    if (m_store == nullptr)
+        return ERROR_INVALID_PARAMETER;
+    const DWORD result = m_store->CommitTransaction();
+    m_store.reset();
+    return result;
+}
+
+void RegistryTransaction::Rollback()
+{
+    if (m_store == nullptr)
+        return;
+    m_store->RollbackTransaction();
+    m_store.reset();
+}
+
+} // namespace kez::win

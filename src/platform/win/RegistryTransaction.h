@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/win/Registry.h"
+
+#include <memory>
+
+namespace kez::win {
+
+class RegistryStore;
+
+// Many registry writes as one: every write the calling thread makes to the same file
+// (through any key of it) while the transaction lives joins it, and other threads and
+// processes see the old tree until Commit and the new one after. Destroying it without
+// Commit rolls every write back. When one of its writes fails in the store (a disk
+// fault, an injected fault), Commit rolls back too and answers that code; a write that
+// is merely refused (a missing key, a key with subkeys) does not spoil it.
+//
+// The outermost transaction holds the file's write lock: writers on other threads and in
+// other processes wait for it (up to the busy time-out), so the holder must not wait for
+// one of them. Transactions nest; an inner one is undone alone. Use it on the thread
+// that made it.
+class RegistryTransaction
+{
+public:
+    // key: any key of the file, a predefined root or an open HKEY.
+    explicit RegistryTransaction(HKEY key);
+    ~RegistryTransaction();
+    RegistryTransaction(const RegistryTransaction&) = delete;
+    RegistryTransaction& operator=(const RegistryTransaction&) = delete;
+
+    // ERROR_SUCCESS when the transaction began; otherwise ERROR_INVALID_HANDLE,
+    // ERROR_ACCESS_DENIED (a read-only store), or the store's code (ERROR_CANTWRITE when
+    // another writer kept the lock past the time-out).
+    DWORD Status() const { return m_status; }
+    bool IsActive() const { return m_store != nullptr; }
+
+    // Makes the writes visible; on failure nothing is kept. ERROR_INVALID_PARAMETER when
+    // the transaction is not active (never began, or already ended).
+    DWORD Commit();
+    void Rollback();
+
+private:
+    std::shared_ptr<RegistryStore> m_store;
+    DWORD m_status = ERROR_SUCCESS;
+};
+
+} // namespace kez::win
