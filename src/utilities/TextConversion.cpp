@@ -1,4 +1,5 @@
 #include "utilities/TextConversion.h"
+#include "utilities/HexDigits.h"
 
 #include <array>
 #include <cerrno>
@@ -536,17 +537,6 @@ bool IsUriCharacter(unsigned char c)
     return table[c];
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 char* CopyToMalloc(const std::string& text)
 {
     auto* out = static_cast<char*>(std::malloc(text.size() + 1));
@@ -580,8 +570,8 @@ char* PercentDecode(const char* text)
     out.reserve(in.size());
     for (std::size_t i = 0; i < in.size(); ++i) {
         const bool escape = in[i] == '%' && i + 2 < in.size();
-        const int high = escape ? HexValue(in[i + 1]) : -1;
-        const int low = high >= 0 ? HexValue(in[i + 2]) : -1;
+        const int high = escape ? kez::utils::HexDigitValue(in[i + 1]) : -1;
+        const int low = high >= 0 ? kez::utils::HexDigitValue(in[i + 2]) : -1;
         if (low >= 0) {
             out.push_back(static_cast<char>(high * 16 + low));
             i += 2;

@@ -1,4 +1,5 @@
 #include "platform/win/MessageBox.h"
+#include "platform/win/Utf8.h"
 
 #include "platform/win/Kernel.h"
 
@@ -47,28 +48,6 @@ std::span<const int> Buttons(UINT type)
     }
 }
 
-void AppendUtf8(std::string& out, wchar_t c)
-{
-    auto cp = static_cast<std::uint32_t>(c);
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 int Show(MessageBoxRequest request)
 {
     const int fallback = DefaultMessageBoxAnswer(request.type);
@@ -81,10 +60,10 @@ int Show(MessageBoxRequest request)
 
     std::string line;
     for (wchar_t c : request.caption)
-        AppendUtf8(line, c);
+        kez::win::AppendUtf8(line, static_cast<char32_t>(c));
     line += ": ";
     for (wchar_t c : request.text)
-        AppendUtf8(line, c);
+        kez::win::AppendUtf8(line, static_cast<char32_t>(c));
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
     return fallback;

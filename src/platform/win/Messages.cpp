@@ -1,4 +1,5 @@
 #include "platform/win/Messages.h"
+#include "platform/win/Utf8.h"
 
 #include "platform/win/Kernel.h"
 #include "platform/win/MessageTargetTable.h"
@@ -16,28 +17,6 @@ using kez::win::EParamOwner;
 using kez::win::MessageOwnership;
 using kez::win::MessageRegistry;
 using kez::win::MessageTargetTable;
-
-void AppendUtf8(std::string& out, wchar_t c)
-{
-    auto cp = static_cast<std::uint32_t>(c);
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 const char* OwnerName(EParamOwner owner)
 {
@@ -58,7 +37,7 @@ void ReportConflict(std::wstring_view text, const MessageOwnership& existing, EP
 {
     std::string line = "RegisterWindowMessageOwned: \"";
     for (wchar_t c : text)
-        AppendUtf8(line, c);
+        kez::win::AppendUtf8(line, static_cast<char32_t>(c));
     line += "\" is already registered with ";
     line += OwnerName(existing.owner);
     if (existing.owner == wanted) {

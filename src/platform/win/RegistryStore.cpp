@@ -1,4 +1,5 @@
 #include "platform/win/RegistryStore.h"
+#include "platform/win/Utf8.h"
 
 #include <sqlite3.h>
 
@@ -119,25 +120,6 @@ std::vector<std::wstring_view> SplitPath(std::wstring_view path)
 std::string Fold(std::wstring_view name)
 {
     return RegistryWideToUtf8(RegistryUpperCase(name));
-}
-
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 struct ThreadConnections
@@ -673,7 +655,7 @@ std::string RegistryWideToUtf8(std::wstring_view text)
         }
         if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
             c = 0xFFFD;
-        AppendUtf8(out, c);
+        kez::win::AppendUtf8(out, c);
     }
     return out;
 }

@@ -1,3 +1,4 @@
+#include "platform/win/Utf8.h"
 #include "platform/win/MessageBox.h"
 
 #include "platform/win/Kernel.h"
@@ -141,3 +142,25 @@ TEST(MessageBoxTest, AfxMessageBoxCaptionIconAndHelpContext)
 }
 
 } // namespace
+
+TEST(Utf8Append, EncodesAndReplacesInvalidCodePoints)
+{
+    struct SCase
+    {
+        char32_t c;
+        const char* expected;
+    };
+    const SCase cases[] = {
+        {U'A', "A"},
+        {U'\u00E9', "\xC3\xA9"},
+        {U'\u20AC', "\xE2\x82\xAC"},
+        {U'\U0001F600', "\xF0\x9F\x98\x80"},
+        {0xD800, "\xEF\xBF\xBD"},
+        {0x110000, "\xEF\xBF\xBD"},
+    };
+    for (const SCase& c : cases) {
+        std::string out;
+        kez::win::AppendUtf8(out, c.c);
+        EXPECT_EQ(out, c.expected) << static_cast<unsigned>(c.c);
+    }
+}
