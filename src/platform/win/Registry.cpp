@@ -170,6 +170,15 @@ DWORD Resolve(HKEY key, Target& target)
     return ERROR_SUCCESS;
 }
 
+// Resolve, then refuse a handle opened without the access the call needs.
+DWORD ResolveFor(HKEY key, REGSAM access, Target& target)
+{
+    const DWORD code = Resolve(key, target);
+    if (code != ERROR_SUCCESS)
+        return code;
+    return (target.record.access & access) == 0 ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+}
+
 std::wstring_view Text(LPCWSTR text)
 {
     return text != nullptr ? std::wstring_view(text) : std::wstring_view();
@@ -341,11 +350,9 @@ LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR valueName, LPDWORD reserved, LPDWORD
     if (data != nullptr && dataSize == nullptr)
         return ERROR_INVALID_PARAMETER;
     kez::win::Target target;
-    DWORD code = kez::win::Resolve(hKey, target);
+    DWORD code = kez::win::ResolveFor(hKey, KEY_QUERY_VALUE, target);
     if (code != ERROR_SUCCESS)
         return static_cast<LSTATUS>(code);
-    if ((target.record.access & KEY_QUERY_VALUE) == 0)
-        return ERROR_ACCESS_DENIED;
     if (target.store == nullptr)
         return ERROR_FILE_NOT_FOUND;
     RegistryValue value;
@@ -423,11 +430,9 @@ LSTATUS RegEnumKeyExW(HKEY hKey, DWORD index, LPWSTR name, LPDWORD nameLength, L
     if (name == nullptr || nameLength == nullptr)
         return ERROR_INVALID_PARAMETER;
     kez::win::Target target;
-    DWORD code = kez::win::Resolve(hKey, target);
+    DWORD code = kez::win::ResolveFor(hKey, KEY_ENUMERATE_SUB_KEYS, target);
     if (code != ERROR_SUCCESS)
         return static_cast<LSTATUS>(code);
-    if ((target.record.access & KEY_ENUMERATE_SUB_KEYS) == 0)
-        return ERROR_ACCESS_DENIED;
     if (target.store == nullptr)
         return ERROR_NO_MORE_ITEMS;
     std::wstring found;
@@ -446,11 +451,9 @@ LSTATUS RegEnumValueW(HKEY hKey, DWORD index, LPWSTR valueName, LPDWORD valueNam
     if (valueName == nullptr || valueNameLength == nullptr || (data != nullptr && dataSize == nullptr))
         return ERROR_INVALID_PARAMETER;
     kez::win::Target target;
-    DWORD code = kez::win::Resolve(hKey, target);
+    DWORD code = kez::win::ResolveFor(hKey, KEY_QUERY_VALUE, target);
     if (code != ERROR_SUCCESS)
         return static_cast<LSTATUS>(code);
-    if ((target.record.access & KEY_QUERY_VALUE) == 0)
-        return ERROR_ACCESS_DENIED;
     if (target.store == nullptr)
         return ERROR_NO_MORE_ITEMS;
     RegistryValue value;
@@ -468,11 +471,9 @@ LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR keyClass, LPDWORD classLength, LPDWOR
                          LPDWORD maxValueLength, LPDWORD securityDescriptorSize, FILETIME* lastWriteTime)
 {
     kez::win::Target target;
-    DWORD code = kez::win::Resolve(hKey, target);
+    DWORD code = kez::win::ResolveFor(hKey, KEY_QUERY_VALUE, target);
     if (code != ERROR_SUCCESS)
         return static_cast<LSTATUS>(code);
-    if ((target.record.access & KEY_QUERY_VALUE) == 0)
-        return ERROR_ACCESS_DENIED;
     DWORD keyCount = 0;
     DWORD keyLength = 0;
     std::vector<RegistryValue> list;
