@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/win/KernelObject.h"
+
+#include <sys/types.h>
+
+namespace kez::win {
+
+// A child process behind a handle, signalled when it has ended. A reaper thread per
+// child waits for the end without reaping first, so that until this object has recorded
+// the end the process id cannot pass to another process and TerminateProcess can never
+// hit a stranger.
+class KernelProcess : public KernelObject
+{
+public:
+    explicit KernelProcess(pid_t pid);
+
+    // Starts the reaper thread; false when it cannot be started.
+    static bool Watch(const std::shared_ptr<KernelProcess>& process);
+
+    // With KernelLock held.
+    bool IsSignalledFor(DWORD threadId) const override { return m_ended; }
+    pid_t ProcessId() const { return m_pid; }
+    DWORD ExitCode() const { return m_ended ? m_exitCode : STILL_ACTIVE; }
+    // Sends SIGKILL and records the exit code; false with ERROR_ACCESS_DENIED once ended.
+    bool Terminate(UINT exitCode, DWORD& error);
+
+private:
+    void Reap();
+
+    const pid_t m_pid;
+    DWORD m_exitCode = STILL_ACTIVE;
+    bool m_ended = false;
+    bool m_terminated = false;
+    UINT m_terminateCode = 0;
+};
+
+} // namespace kez::win
