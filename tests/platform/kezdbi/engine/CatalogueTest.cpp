@@ -424,6 +424,7 @@ TEST(CatalogueCreateTest, ContradictoryDefinitionsAreRefusedBeforeAnythingIsCrea
         {"two columns of one name", [](auto& t) { t[3].columns[1].name = t[3].columns[0].name; }},
         {"a column named as the row UUID", [](auto& t) { t[0].columns[2].name = "RowUuid"; }},
         {"a reserved table name", [](auto& t) { t[4].name = "rql_rows"; }},
+        {"a table name the engine keeps for itself", [](auto& t) { t[4].name = "Engine_Users"; }},
         {"a gap in positions", [](auto& t) { t[0].columns[3].position = 9; }},
         {"an unknown type", [](auto& t) { t[0].columns[3].type = KezDbDB::eDataTypeNull; }},
         {"a default of another type", [](auto& t) { t[0].columns[11].defaultValue = StoreValue::Text("0"); }},

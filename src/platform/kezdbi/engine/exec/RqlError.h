@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/kezdbi/VDBConstants.h"
+#include "platform/kezdbi/engine/core/EngineError.h"
 
 #include <cstdint>
 #include <string>
@@ -20,9 +21,9 @@ class RqlError
 public:
     using DBERROR = CVDBConstants::DBERROR;
 
-    static constexpr int errAccessDenied = -32752;
-    static constexpr int errDatabaseError = -32669;
-    static constexpr int errRQLEngineError = -32668;
+    static constexpr int errAccessDenied = EngineError::errAccessDenied;
+    static constexpr int errDatabaseError = EngineError::errDatabaseError;
+    static constexpr int errRQLEngineError = EngineError::errRQLEngineError;
 
     static constexpr std::int16_t kNoRow = 100;
 

@@ -14,7 +14,8 @@ namespace {
 constexpr std::string_view kSchemaTable = "rql_schema";
 constexpr std::string_view kTablesTable = "rql_tables";
 constexpr std::string_view kColumnsTable = "rql_columns";
-constexpr std::string_view kReservedPrefix = "rql_";
+// Names the catalogue and the engine's own tables use; no user table may take them.
+constexpr std::string_view kReservedPrefixes[] = {"rql_", "engine_"};
 
 // SQLite compares identifiers without regard to ASCII case, so two names that differ only so
 // would be one table or column there.
@@ -63,8 +64,9 @@ bool ValidateTables(const std::vector<CatalogueTable>& tables, const Dialect& di
         if (table.name.empty())
             return error.Set(code, "a table has no name");
         const std::string folded = FoldName(table.name);
-        if (folded.starts_with(kReservedPrefix))
-            return error.Set(code, "the table name " + Quoted(table.name) + " is reserved for the catalogue");
+        for (std::string_view prefix : kReservedPrefixes)
+            if (folded.starts_with(prefix))
+                return error.Set(code, "the table name " + Quoted(table.name) + " is reserved for the engine");
         if (table.uuid.IsNull())
             return error.Set(code, "table " + Quoted(table.name) + " has no UUID");
         if (!tableUuids.insert(table.uuid).second)

@@ -1,0 +1,1062 @@
+#include "platform/kezdbi/engine/core/EmbeddedServerEngine.h"
+
+#include "platform/kezdbi/TimeVQZA.h"
+#include "platform/kezdbi/engine/core/EngineError.h"
+#include "platform/kezdbi/engine/core/EngineSchema.h"
+#include "platform/kezdbi/engine/core/HexCodec.h"
+#include "platform/kezdbi/engine/core/NamingService.h"
+#include "platform/kezdbi/engine/core/PasswordHash.h"
+#include "platform/kezdbi/engine/rql/LikePattern.h"
+
+#include <openssl/crypto.h>
+
+namespace kez::engine {
+
+namespace {
+using DBERROR = CVDBConstants::DBERROR;
+using EOperation = Rights::EOperation;
+
+constexpr unsigned kUsersGroupId = 2;
+// Session limits the administration accepts: -3 no new sessions but deploy agents', -2 the
+// system default (none of the server's own), -1 no new sessions, 0 to 799 a maximum.
+constexpr int kMinSessionLimit = -3;
+constexpr int kMaxSessionLimit = 799;
+
+SqliteStoreSettings StoreSettings(const EngineSettings& settings)
+{
+    SqliteStoreSettings storeSettings;
+    storeSettings.busyTimeout = settings.busyTimeout;
+    return storeSettings;
+}
+
+std::string SealContext(int userId)
+{
+    return "engine_users.password_sealed:" + std::to_string(userId);
+}
+
+// Wipes a text that held a password.
+void Wipe(std::string& text)
+{
+    if (!text.empty())
+        OPENSSL_cleanse(text.data(), text.size());
+    text.clear();
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (fold(a[i]) != fold(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// Login names: the nickname characters of the client library, and never "Server", the sender
+// name of the server's own notices.
+bool CheckUserName(const std::string& name, int code, DBERROR& error)
+{
+    if (name.empty())
+        return EngineError::Fail(error, code, "a user needs a name");
+    std::string checked = name;
+    CVDBConstants::ValidateDbString(checked, CVDBConstants::eValidateNickname, '_');
+    if (checked != name)
+        return EngineError::Fail(error, code, "the user name '" + name + "' holds characters a login name cannot hold");
+    if (EqualsIgnoringAsciiCase(name, "Server"))
+        return EngineError::Fail(error, code, "the user name '" + name + "' is reserved for the server");
+    return true;
+}
+
+bool CheckPlainPassword(const std::string& password, int code, DBERROR& error)
+{
+    if (PasswordHash::IsStoredForm(password))
+        return EngineError::Fail(error, code, "a stored password text cannot be a password");
+    return true;
+}
+} // namespace
+
+const DBVERSION& EmbeddedServerEngine::ServerVersion()
+{
+    static const DBVERSION version(2, 5, 0, 0, false);
+    return version;
+}
+
+EmbeddedServerEngine::EmbeddedServerEngine(const std::filesystem::path& folder, const EngineSettings& settings)
+    : m_folder(folder), m_settings(settings), m_store(StoreSettings(settings)), m_sql(m_store.GetDialect()),
+      m_directory(m_sql), m_log(m_sql), m_hub(m_store, m_log, settings.notificationPoll),
+      m_sessions(m_store, m_sql, m_log, m_hub, settings)
+{
+}
+
+EmbeddedServerEngine::~EmbeddedServerEngine()
+{
+    m_sessions.Stop();
+    m_hub.Stop();
+    m_store.Close();
+}
+
+bool EmbeddedServerEngine::StoreFailure(const StoreError& storeError, DBERROR& error)
+{
+    return EngineError::Fail(error, EngineError::errDatabaseError,
+                             storeError.message.empty() ? "database error" : "database error: " + storeError.message);
+}
+
+Notification EmbeddedServerEngine::Changed(int kind, int id, std::uint32_t flags, SessionId origin)
+{
+    Notification notification;
+    notification.category = Notification::ECategory::changed;
+    notification.kind = kind;
+    notification.id = id;
+    notification.flags = flags;
+    notification.origin = origin;
+    return notification;
+}
+
+bool EmbeddedServerEngine::CreateDatabase(const std::filesystem::path& folder, const std::string& serverName,
+                                          std::uint16_t port, const std::string& administratorPassword,
+                                          const EngineSettings& settings, DBERROR& error)
+{
+    if (port == 0)
+        return EngineError::Fail(error, EngineError::errInvalidArgument, "a server needs a port");
+    if (!CheckPlainPassword(administratorPassword, EngineError::errCantOpenCreate, error))
+        return false;
+    SqliteStore store(StoreSettings(settings));
+    StoreError storeError;
+    if (!store.Open((folder / NamingService::kDatabaseFile).string(), EOpenMode::createNew, storeError) ||
+        !Catalogue::CreateServerDatabase(store, storeError))
+        return StoreFailure(storeError, error);
+
+    ServerKey key;
+    std::string keyError;
+    if (!key.CreateFile(folder / NamingService::kKeyFile, keyError))
+        return EngineError::Fail(error, EngineError::errCantOpenCreate, keyError);
+    PasswordHash hash;
+    std::vector<std::uint8_t> sealed;
+    if (!PasswordHash::Make(administratorPassword, settings.passwordIterations, hash) ||
+        !key.Seal(administratorPassword, SealContext(kAdministratorId), sealed))
+        return EngineError::Fail(error, EngineError::errCantOpenCreate, "cannot protect the administrator's password");
+
+    const EngineSql sql(store.GetDialect());
+    const Directory directory(sql);
+    std::unique_ptr<ITransaction> transaction = store.Begin(ETransactionKind::write, storeError);
+    if (!transaction ||
+        !EngineSchema::Create(*transaction, sql, serverName, port, SessionManager::NowMs(), storeError) ||
+        !directory.InsertGroup(*transaction, GroupRecord{GroupRecord::kAdministrators, "Administrators", 0, true},
+                               storeError) ||
+        !directory.InsertGroup(*transaction, GroupRecord{kUsersGroupId, "Users", 0, true}, storeError) ||
+        !directory.InsertUser(*transaction,
+                              UserRecord{kAdministratorId,
+                                         "Administrator",
+                                         "Administrator",
+                                         0,
+                                         static_cast<int>(GroupRecord::kAdministrators),
+                                         {},
+                                         true},
+                              Directory::SUserSecrets{hash.ToText(), HexCodec::Encode(sealed)}, storeError) ||
+        !transaction->Commit(storeError))
+        return StoreFailure(storeError, error);
+    transaction.reset();
+    store.Close();
+    return true;
+}
+
+std::unique_ptr<EmbeddedServerEngine> EmbeddedServerEngine::Open(const std::filesystem::path& folder,
+                                                                 const EngineSettings& settings, DBERROR& error)
+{
+    std::unique_ptr<EmbeddedServerEngine> engine(new EmbeddedServerEngine(folder, settings));
+    if (!engine->Load(error))
+        return nullptr;
+    return engine;
+}
+
+bool EmbeddedServerEngine::Load(DBERROR& error)
+{
+    StoreError storeError;
+    const std::string path = (m_folder / NamingService::kDatabaseFile).string();
+    if (!m_store.Open(path, EOpenMode::openExisting, storeError)) {
+        if (storeError.code == EStoreCode::notFound)
+            return EngineError::Fail(error, EngineError::errCantOpenRead, "the server has no database");
+        return StoreFailure(storeError, error);
+    }
+    if (!m_catalogue.Open(m_store, storeError))
+        return StoreFailure(storeError, error);
+    {
+        std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::read, storeError);
+        std::int64_t created = 0;
+        if (!transaction || !EngineSchema::ReadServer(*transaction, m_sql, m_serverName, m_port, created, storeError))
+            return StoreFailure(storeError, error);
+    }
+    std::string keyError;
+    if (!m_key.LoadFile(m_folder / NamingService::kKeyFile, keyError))
+        return EngineError::Fail(error, EngineError::errCantOpenRead, keyError);
+    if (!m_hub.Start(storeError))
+        return StoreFailure(storeError, error);
+    m_sessions.Start();
+    return true;
+}
+
+bool EmbeddedServerEngine::CheckActive(SessionId session, DBERROR& error) const
+{
+    const auto local = m_sessions.Local(session);
+    if (!local || local->lost)
+        return EngineError::Fail(error, EngineError::errSessionNotActive, "session not active");
+    return true;
+}
+
+bool EmbeddedServerEngine::ResolveCaller(ITransaction& transaction, SessionId session, Rights::Caller& caller,
+                                         StoreError& storeError, DBERROR& error) const
+{
+    const auto local = m_sessions.Local(session);
+    if (!local || local->lost)
+        return EngineError::Fail(error, EngineError::errSessionNotActive, "session not active");
+    caller = Rights::Caller{};
+    if (local->userId == 0)
+        return true;
+    std::optional<UserRecord> user;
+    if (!m_directory.ReadUser(transaction, local->userId, user, storeError))
+        return false;
+    if (user) {
+        caller.loggedIn = true;
+        caller.userId = user->id;
+        caller.groupId = user->groupId;
+    }
+    return true;
+}
+
+bool EmbeddedServerEngine::Write(SessionId session, DBERROR& error, const WriteBody& body)
+{
+    m_sessions.Touch(session);
+    StoreError storeError;
+    DBERROR failure;
+    Notes notes;
+    {
+        std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::write, storeError);
+        if (!transaction)
+            return StoreFailure(storeError, error);
+        if (!body(*transaction, notes, storeError, failure)) {
+            if (failure.IsError())
+                error = failure;
+            else
+                StoreFailure(storeError, error);
+            return false;
+        }
+        const std::int64_t nowMs = SessionManager::NowMs();
+        for (Notification& note : notes) {
+            if (!m_log.Append(*transaction, note, nowMs, storeError))
+                return StoreFailure(storeError, error);
+        }
+        if (!transaction->Commit(storeError))
+            return StoreFailure(storeError, error);
+    }
+    if (!notes.empty())
+        m_hub.Wake();
+    return true;
+}
+
+bool EmbeddedServerEngine::Read(SessionId session, DBERROR& error, const ReadBody& body)
+{
+    if (!CheckActive(session, error))
+        return false;
+    m_sessions.Touch(session);
+    StoreError storeError;
+    DBERROR failure;
+    std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::read, storeError);
+    if (!transaction)
+        return StoreFailure(storeError, error);
+    if (!body(*transaction, storeError, failure)) {
+        if (failure.IsError())
+            error = failure;
+        else
+            StoreFailure(storeError, error);
+        return false;
+    }
+    return true;
+}
+
+// Sessions ------------------------------------------------------------------------------------
+
+bool EmbeddedServerEngine::OpenSession(const SessionOpenRequest& request, SessionId& session, DBERROR& error)
+{
+    StoreError storeError;
+    if (!m_sessions.Open(request, session, storeError))
+        return StoreFailure(storeError, error);
+    return true;
+}
+
+void EmbeddedServerEngine::CloseSession(SessionId session, bool endOnServer)
+{
+    m_hub.Unsubscribe(session);
+    StoreError storeError;
+    if (!endOnServer || !m_sessions.Close(session, storeError))
+        m_sessions.Forget(session);
+}
+
+bool EmbeddedServerEngine::LoginAs(
+    SessionId session, const std::function<bool(ITransaction&, std::optional<UserRecord>&, StoreError&)>& lookup,
+    const std::string& password, UserRecord& user, DBERROR& error)
+{
+    const auto local = m_sessions.Local(session);
+    if (!local || local->lost)
+        return EngineError::Fail(error, EngineError::errSessionNotActive, "session not active");
+    if (local->userId != 0)
+        return EngineError::Fail(error, EngineError::errAlreadyLoggedIn, "Attempt to login twice");
+    m_sessions.Touch(session);
+    const auto wrongPassword = [&error] {
+        return EngineError::Fail(error, EngineError::errCantLogin, "failed to login to server: wrong password",
+                                 EngineError::LoginWrongPassword());
+    };
+    if (PasswordHash::IsStoredForm(password))
+        return wrongPassword();
+
+    std::optional<UserRecord> found;
+    std::optional<Directory::SUserSecrets> secrets;
+    std::optional<GroupRecord> group;
+    {
+        StoreError storeError;
+        std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::read, storeError);
+        if (!transaction || !lookup(*transaction, found, storeError))
+            return StoreFailure(storeError, error);
+        if (found && (!m_directory.ReadUserSecrets(*transaction, found->id, secrets, storeError) ||
+                      !m_directory.ReadGroup(*transaction, static_cast<unsigned>(found->groupId), group, storeError)))
+            return StoreFailure(storeError, error);
+    }
+    if (!found || !secrets)
+        return EngineError::Fail(error, EngineError::errCantLogin, "failed to login to server: unknown user",
+                                 EngineError::LoginUnknownUser());
+    PasswordHash hash;
+    if (!PasswordHash::Parse(secrets->hash, hash) || !hash.Verify(password))
+        return wrongPassword();
+    if (!found->active || !group || !group->active)
+        return EngineError::Fail(error, EngineError::errCantLogin, "failed to login to server: the user is not active",
+                                 EngineError::LoginNotActive());
+
+    const int userId = found->id;
+    if (!Write(session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+            std::int64_t limit = EngineSchema::kDefaultSessionLimit;
+            bool present = false;
+            if (!m_sql.ReadInt(transaction, "SELECT session_limit FROM engine_server WHERE id = 1", {}, limit, present,
+                               storeError))
+                return false;
+            std::int64_t loggedIn = 0;
+            if (!m_sessions.CountLoggedIn(transaction, loggedIn, storeError))
+                return false;
+            if (limit == -1 || limit == -3 || (limit >= 0 && loggedIn >= limit))
+                return EngineError::Fail(failure, EngineError::errCantLogin,
+                                         "failed to login to server: no new sessions allowed",
+                                         EngineError::LoginSessionLimit());
+            bool rowFound = false;
+            if (!m_sessions.WriteLogin(transaction, session, userId, CTimeVQZA::Now(), rowFound, storeError))
+                return false;
+            if (!rowFound)
+                return EngineError::Fail(failure, EngineError::errSessionNotActive, "session not active");
+            notes.push_back(Changed(Notification::kUserChanged, userId, Notification::kLoggedIn, session));
+            return true;
+        }))
+        return false;
+    m_sessions.SetLocalUser(session, userId);
+    user = *found;
+    return true;
+}
+
+bool EmbeddedServerEngine::Login(SessionId session, const std::string& userName, const std::string& password,
+                                 UserRecord& user, DBERROR& error)
+{
+    return LoginAs(
+        session,
+        [&](ITransaction& transaction, std::optional<UserRecord>& found, StoreError& storeError) {
+            return m_directory.ReadUserByName(transaction, userName, found, storeError);
+        },
+        password, user, error);
+}
+
+bool EmbeddedServerEngine::Login(SessionId session, int userId, const std::string& password, UserRecord& user,
+                                 DBERROR& error)
+{
+    return LoginAs(
+        session,
+        [&](ITransaction& transaction, std::optional<UserRecord>& found, StoreError& storeError) {
+            return m_directory.ReadUser(transaction, userId, found, storeError);
+        },
+        password, user, error);
+}
+
+bool EmbeddedServerEngine::Logout(SessionId session, DBERROR& error)
+{
+    const auto local = m_sessions.Local(session);
+    if (!local || local->lost)
+        return EngineError::Fail(error, EngineError::errSessionNotActive, "session not active");
+    if (local->userId == 0)
+        return EngineError::Fail(error, EngineError::errCantLogoff, "failed to logout from server: not logged in");
+    const int userId = local->userId;
+    if (!Write(session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+            bool found = false;
+            if (!m_sessions.WriteLogin(transaction, session, 0, 0, found, storeError))
+                return false;
+            if (!found)
+                return EngineError::Fail(failure, EngineError::errSessionNotActive, "session not active");
+            notes.push_back(Changed(Notification::kUserChanged, userId, Notification::kLoggedOut, session));
+            return true;
+        }))
+        return false;
+    m_sessions.SetLocalUser(session, 0);
+    return true;
+}
+
+bool EmbeddedServerEngine::IsSessionActive(SessionId session) const
+{
+    const auto local = m_sessions.Local(session);
+    return local && !local->lost;
+}
+
+bool EmbeddedServerEngine::SetNotificationMask(SessionId session, std::uint32_t mask, DBERROR& error)
+{
+    if (!CheckActive(session, error))
+        return false;
+    m_sessions.SetLocalMask(session, mask);
+    m_hub.SetMask(session, mask);
+    return Write(session, error, [&](ITransaction& transaction, Notes&, StoreError& storeError, DBERROR&) {
+        bool found = false;
+        return m_sessions.WriteColumn(transaction, session, "mask", StoreValue::Int64(mask), found, storeError);
+    });
+}
+
+bool EmbeddedServerEngine::SetSessionState(SessionId session, std::uint32_t state, DBERROR& error)
+{
+    if (!CheckActive(session, error))
+        return false;
+    m_sessions.SetLocalState(session, state);
+    return Write(session, error, [&](ITransaction& transaction, Notes&, StoreError& storeError, DBERROR&) {
+        bool found = false;
+        return m_sessions.WriteColumn(transaction, session, "state", StoreValue::Int64(state), found, storeError);
+    });
+}
+
+bool EmbeddedServerEngine::SetAppInfo(SessionId session, const std::string& appName, const DBVERSION& appVersion,
+                                      const std::string& extraInfo, DBERROR& error)
+{
+    if (!CheckActive(session, error))
+        return false;
+    return Write(session, error, [&](ITransaction& transaction, Notes&, StoreError& storeError, DBERROR&) {
+        bool found = false;
+        return m_sessions.WriteAppInfo(transaction, session, appName, appVersion, extraInfo, found, storeError);
+    });
+}
+
+bool EmbeddedServerEngine::ListSessions(SessionId session, std::vector<SessionRecord>& sessions, DBERROR& error)
+{
+    if (!CheckActive(session, error))
+        return false;
+    m_sessions.Touch(session);
+    StoreError storeError;
+    if (!m_sessions.List(sessions, storeError))
+        return StoreFailure(storeError, error);
+    return true;
+}
+
+bool EmbeddedServerEngine::DisconnectSession(SessionId session, SessionId target, DBERROR& error)
+{
+    if (!Write(session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+            Rights::Caller caller;
+            if (!ResolveCaller(transaction, session, caller, storeError, failure) ||
+                !Rights::Check(EOperation::disconnectSession, caller, failure))
+                return false;
+            int userId = 0;
+            bool found = false;
+            if (!m_sessions.RemoveRow(transaction, target, userId, found, storeError))
+                return false;
+            if (!found)
+                return EngineError::Fail(failure, EngineError::errInvalidArgument,
+                                         "there is no session " + std::to_string(target));
+            if (userId != 0)
+                notes.push_back(Changed(Notification::kUserChanged, userId, Notification::kLoggedOut, session));
+            return true;
+        }))
+        return false;
+    // A session of this process learns it at once; one of another process at its next heartbeat.
+    m_sessions.MarkLost(target);
+    return true;
+}
+
+bool EmbeddedServerEngine::GetSessionLimit(SessionId session, int& limit, DBERROR& error)
+{
+    return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR&) {
+        std::int64_t value = 0;
+        bool found = false;
+        if (!m_sql.ReadInt(transaction, "SELECT session_limit FROM engine_server WHERE id = 1", {}, value, found,
+                           storeError))
+            return false;
+        limit = static_cast<int>(value);
+        return true;
+    });
+}
+
+bool EmbeddedServerEngine::SetSessionLimit(SessionId session, int limit, DBERROR& error)
+{
+    return Write(session, error, [&](ITransaction& transaction, Notes&, StoreError& storeError, DBERROR& failure) {
+        Rights::Caller caller;
+        if (!ResolveCaller(transaction, session, caller, storeError, failure) ||
+            !Rights::Check(EOperation::setSessionLimit, caller, failure))
+            return false;
+        if (limit < kMinSessionLimit || limit > kMaxSessionLimit)
+            return EngineError::Fail(failure, EngineError::errInvalidArgument,
+                                     "the session limit " + std::to_string(limit) + " is out of range");
+        return m_sql.Run(transaction, "UPDATE engine_server SET session_limit = ?1 WHERE id = 1",
+                         {StoreValue::Int64(limit)}, storeError);
+    });
+}
+
+void EmbeddedServerEngine::Subscribe(SessionId session, INotificationSink* sink)
+{
+    const auto local = m_sessions.Local(session);
+    if (local && !local->lost)
+        m_hub.Subscribe(session, sink, local->mask);
+}
+
+void EmbeddedServerEngine::Unsubscribe(SessionId session)
+{
+    m_hub.Unsubscribe(session);
+}
+
+// Users ---------------------------------------------------------------------------------------
+
+bool EmbeddedServerEngine::MakeSecrets(int id, const std::string& password, Directory::SUserSecrets& secrets,
+                                       DBERROR& error) const
+{
+    PasswordHash hash;
+    std::vector<std::uint8_t> sealed;
+    if (!PasswordHash::Make(password, m_settings.passwordIterations, hash) ||
+        !m_key.Seal(password, SealContext(id), sealed))
+        return EngineError::Fail(error, EngineError::errCantSetUserPassWord, "cannot protect the password");
+    secrets = Directory::SUserSecrets{hash.ToText(), HexCodec::Encode(sealed)};
+    return true;
+}
+
+bool EmbeddedServerEngine::CheckPassword(ITransaction& transaction, int id, const std::string& password, bool& matches,
+                                         StoreError& storeError, DBERROR& error) const
+{
+    std::optional<Directory::SUserSecrets> secrets;
+    if (!m_directory.ReadUserSecrets(transaction, id, secrets, storeError))
+        return false;
+    PasswordHash hash;
+    matches = secrets && !PasswordHash::IsStoredForm(password) && PasswordHash::Parse(secrets->hash, hash) &&
+              hash.Verify(password);
+    return true;
+}
+
+bool EmbeddedServerEngine::GetUsers(SessionId session, std::vector<UserRecord>& users, DBERROR& error)
+{
+    return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR&) {
+        return m_directory.ReadUsers(transaction, users, storeError);
+    });
+}
+
+bool EmbeddedServerEngine::GetUser(SessionId session, int id, UserRecord& user, DBERROR& error)
+{
+    return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
+        std::optional<UserRecord> found;
+        if (!m_directory.ReadUser(transaction, id, found, storeError))
+            return false;
+        if (!found)
+            return EngineError::Fail(failure, EngineError::errCantGetUserID, "there is no user " + std::to_string(id));
+        user = *found;
+        return true;
+    });
+}
+
+bool EmbeddedServerEngine::FindUser(SessionId session, const std::string& name, UserRecord& user, DBERROR& error)
+{
+    return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
+        std::optional<UserRecord> found;
+        if (!m_directory.ReadUserByName(transaction, name, found, storeError))
+            return false;
+        if (!found)
+            return EngineError::Fail(failure, EngineError::errCantGetUserID, "there is no user '" + name + "'");
+        user = *found;
+        return true;
+    });
+}
+
+bool EmbeddedServerEngine::AddUser(SessionId session, const UserRecord& user, const std::string& password, int& newId,
+                                   DBERROR& error)
+{
+    if (!CheckUserName(user.name, EngineError::errCantAddUser, error) ||
+        !CheckPlainPassword(password, EngineError::errCantAddUser, error))
+        return false;
+    if (user.id < 0 || user.id > 0xFFFF)
+        return EngineError::Fail(error, EngineError::errCantAddUser, "a user id has 16 bits");
+    // The hash is made before the write transaction, so other writers do not wait for it; its
+    // sealed copy is bound to the id, which is known only inside.
+    PasswordHash hash;
+    if (!PasswordHash::Make(password, m_settings.passwordIterations, hash))
+        return EngineError::Fail(error, EngineError::errCantAddUser, "cannot protect the password");
+    int id = 0;
+    if (!Write(session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+            Rights::Caller caller;
+            if (!ResolveCaller(transaction, session, caller, storeError, failure) ||
+                !Rights::Check(EOperation::writeUser, caller, failure))
+                return false;
+            std::optional<GroupRecord> group;
+            std::optional<UserRecord> existing;
+            if (!m_directory.ReadGroup(transaction, static_cast<unsigned>(user.groupId), group, storeError) ||
+                !m_directory.ReadUserByName(transaction, user.name, existing, storeError))
+                return false;
+            if (!group)
+                return EngineError::Fail(failure, EngineError::errCantAddUser,
+                                         "there is no group " + std::to_string(user.groupId));
+            if (existing)
+                return EngineError::Fail(failure, EngineError::errCantAddUser,
+                                         "there is a user '" + user.name + "' already");
+            id = user.id;
+            if (id == 0) {
+                if (!m_directory.NextUserId(transaction, id, storeError))
+                    return false;
+                if (id == 0)
+                    return EngineError::Fail(failure, EngineError::errCantAddUser, "no user id is free");
+            } else {
+                std::optional<UserRecord> taken;
+                if (!m_directory.ReadUser(transaction, id, taken, storeError))
+                    return false;
+                if (taken)
+                    return EngineError::Fail(failure, EngineError::errCantAddUser,
+                                             "the user id " + std::to_string(id) + " is taken");
+            }
+            std::vector<std::uint8_t> sealed;
+            if (!m_key.Seal(password, SealContext(id), sealed))
+                return EngineError::Fail(failure, EngineError::errCantAddUser, "cannot protect the password");
+            UserRecord row = user;
+            row.id = id;
+            if (!m_directory.InsertUser(transaction, row,
+                                        Directory::SUserSecrets{hash.ToText(), HexCodec::Encode(sealed)}, storeError))
+                return false;
+            notes.push_back(Changed(Notification::kUserChanged, id, Notification::kAdded, session));
+            return true;
+        }))
+        return false;
+    newId = id;
+    return true;
+}
+
+bool EmbeddedServerEngine::UpdateUser(SessionId session, const UserRecord& user, const std::string* password,
+                                      DBERROR& error)
+{
+    if (!CheckUserName(user.name, EngineError::errCantSetUserNickName, error) ||
+        (password != nullptr && !CheckPlainPassword(*password, EngineError::errCantSetUserPassWord, error)))
+        return false;
+    Directory::SUserSecrets secrets;
+    if (password != nullptr && !MakeSecrets(user.id, *password, secrets, error))
+        return false;
+    return Write(
+        session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+            Rights::Caller caller;
+            if (!ResolveCaller(transaction, session, caller, storeError, failure) ||
+                !Rights::Check(EOperation::writeUser, caller, failure))
+                return false;
+            std::optional<UserRecord> existing;
+            std::optional<UserRecord> sameName;
+            std::optional<GroupRecord> group;
+            if (!m_directory.ReadUser(transaction, user.id, existing, storeError) ||
+                !m_directory.ReadUserByName(transaction, user.name, sameName, storeError) ||
+                !m_directory.ReadGroup(transaction, static_cast<unsigned>(user.groupId), group, storeError))
+                return false;
+            if (!existing)
+                return EngineError::Fail(failure, EngineError::errCantGetUserID,
+                                         "there is no user " + std::to_string(user.id),
+                                         EngineError::UserToUpdateMissing());
+            if (sameName && sameName->id != user.id)
+                return EngineError::Fail(failure, EngineError::errCantSetUserNickName,
+                                         "there is a user '" + user.name + "' already");
+            if (!group)
+                return EngineError::Fail(failure, EngineError::errCantSetUserNickName,
+                                         "there is no group " + std::to_string(user.groupId));
+            bool found = false;
+            if (!m_directory.UpdateUser(transaction, user, found, storeError) ||
+                (password != nullptr && !m_directory.UpdateUserSecrets(transaction, user.id, secrets, storeError)))
+                return false;
+            notes.push_back(Changed(Notification::kUserChanged, user.id, Notification::kModified, session));
+            return true;
+        });
+}
+
+bool EmbeddedServerEngine::DeleteUser(SessionId session, int id, DBERROR& error)
+{
+    return Write(session, error,
+                 [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+                     Rights::Caller caller;
+                     if (!ResolveCaller(transaction, session, caller, storeError, failure) ||
+                         !Rights::Check(EOperation::writeUser, caller, failure))
+                         return false;
+                     bool found = false;
+                     if (!m_directory.DeleteUser(transaction, id, found, storeError))
+                         return false;
+                     if (!found)
+                         return EngineError::Fail(failure, EngineError::errCantDeleteUser,
+                                                  "there is no user " + std::to_string(id));
+                     notes.push_back(Changed(Notification::kUserChanged, id, Notification::kDeleted, session));
+                     return true;
+                 });
+}
+
+bool EmbeddedServerEngine::SetUserPassword(SessionId session, int id, const std::string& newPassword,
+                                           const std::string& currentPassword, DBERROR& error)
+{
+    if (!CheckPlainPassword(newPassword, EngineError::errCantSetUserPassWord, error))
+        return false;
+    Directory::SUserSecrets secrets;
+    if (!MakeSecrets(id, newPassword, secrets, error))
+        return false;
+    return Write(session, error,
+                 [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+                     Rights::Caller caller;
+                     if (!ResolveCaller(transaction, session, caller, storeError, failure))
+                         return false;
+                     const EOperation operation =
+                         caller.loggedIn && caller.userId == id ? EOperation::changeOwnPassword : EOperation::writeUser;
+                     if (!Rights::Check(operation, caller, failure))
+                         return false;
+                     bool matches = false;
+                     if (!CheckPassword(transaction, id, currentPassword, matches, storeError, failure))
+                         return false;
+                     if (!matches)
+                         return EngineError::Fail(failure, EngineError::errCantSetUserPassWord,
+                                                  "the current password is not the user's password");
+                     if (!m_directory.UpdateUserSecrets(transaction, id, secrets, storeError))
+                         return false;
+                     notes.push_back(Changed(Notification::kUserChanged, id, Notification::kModified, session));
+                     return true;
+                 });
+}
+
+bool EmbeddedServerEngine::ReadUserPassword(SessionId session, int id, std::string& password, DBERROR& error)
+{
+    if (!CheckActive(session, error))
+        return false;
+    std::optional<Directory::SUserSecrets> secrets;
+    if (!Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
+            Rights::Caller caller;
+            if (!ResolveCaller(transaction, session, caller, storeError, failure) ||
+                !Rights::Check(EOperation::readCredential, caller, failure))
+                return false;
+            if (!m_directory.ReadUserSecrets(transaction, id, secrets, storeError))
+                return false;
+            if (!secrets)
+                return EngineError::Fail(failure, EngineError::errCantGetUserPassWord,
+                                         "there is no user " + std::to_string(id));
+            return true;
+        }))
+        return false;
+    std::vector<std::uint8_t> sealed;
+    std::string plain;
+    if (!HexCodec::Decode(secrets->sealed, sealed) || !m_key.Unseal(sealed, SealContext(id), plain)) {
+        Wipe(plain);
+        return EngineError::Fail(error, EngineError::errCantGetUserPassWord, "the stored password does not open");
+    }
+    password = std::move(plain);
+    return true;
+}
+
+// Groups --------------------------------------------------------------------------------------
+
+bool EmbeddedServerEngine::GetGroups(SessionId session, std::vector<GroupRecord>& groups, DBERROR& error)
+{
+    return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR&) {
+        return m_directory.ReadGroups(transaction, groups, storeError);
+    });
+}
+
+bool EmbeddedServerEngine::GetGroup(SessionId session, unsigned id, GroupRecord& group, DBERROR& error)
+{
+    return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
+        std::optional<GroupRecord> found;
+        if (!m_directory.ReadGroup(transaction, id, found, storeError))
+            return false;
+        if (!found)
+            return EngineError::Fail(failure, EngineError::errCantGetGroupID,
+                                     "there is no group " + std::to_string(id));
+        group = *found;
+        return true;
+    });
+}
+
+bool EmbeddedServerEngine::AddGroup(SessionId session, const GroupRecord& group, unsigned& newId, DBERROR& error)
+{
+    if (group.name.empty())
+        return EngineError::Fail(error, EngineError::errCantAddGroup, "a group needs a name");
+    unsigned id = 0;
+    if (!Write(session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+            Rights::Caller caller;
+            if (!ResolveCaller(transaction, session, caller, storeError, failure) ||
+                !Rights::Check(EOperation::writeGroup, caller, failure))
+                return false;
+            std::vector<GroupRecord> groups;
+            if (!m_directory.ReadGroups(transaction, groups, storeError))
+                return false;
+            for (const GroupRecord& existing : groups) {
+                if (existing.name == group.name)
+                    return EngineError::Fail(failure, EngineError::errCantAddGroup,
+                                             "there is a group '" + group.name + "' already");
+                if (group.id != 0 && existing.id == group.id)
+                    return EngineError::Fail(failure, EngineError::errCantAddGroup,
+                                             "the group id " + std::to_string(group.id) + " is taken");
+            }
+            id = group.id;
+            if (id == 0) {
+                if (!m_directory.NextGroupId(transaction, id, storeError))
+                    return false;
+                if (id == 0)
+                    return EngineError::Fail(failure, EngineError::errCantAddGroup, "no group id is free");
+            }
+            GroupRecord row = group;
+            row.id = id;
+            if (!m_directory.InsertGroup(transaction, row, storeError))
+                return false;
+            notes.push_back(Changed(Notification::kGroupChanged, static_cast<int>(id), Notification::kAdded, session));
+            return true;
+        }))
+        return false;
+    newId = id;
+    return true;
+}
+
+bool EmbeddedServerEngine::UpdateGroup(SessionId session, const GroupRecord& group, DBERROR& error)
+{
+    if (group.name.empty())
+        return EngineError::Fail(error, EngineError::errCantSetGroupName, "a group needs a name");
+    return Write(session, error,
+                 [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+                     Rights::Caller caller;
+                     if (!ResolveCaller(transaction, session, caller, storeError, failure) ||
+                         !Rights::Check(EOperation::writeGroup, caller, failure))
+                         return false;
+                     std::vector<GroupRecord> groups;
+                     if (!m_directory.ReadGroups(transaction, groups, storeError))
+                         return false;
+                     bool exists = false;
+                     for (const GroupRecord& existing : groups) {
+                         exists = exists || existing.id == group.id;
+                         if (existing.name == group.name && existing.id != group.id)
+                             return EngineError::Fail(failure, EngineError::errCantSetGroupName,
+                                                      "there is a group '" + group.name + "' already");
+                     }
+                     if (!exists)
+                         return EngineError::Fail(failure, EngineError::errCantGetGroupID,
+                                                  "there is no group " + std::to_string(group.id),
+                                                  EngineError::GroupToUpdateMissing());
+                     bool found = false;
+                     if (!m_directory.UpdateGroup(transaction, group, found, storeError))
+                         return false;
+                     notes.push_back(Changed(Notification::kGroupChanged, static_cast<int>(group.id),
+                                             Notification::kModified, session));
+                     return true;
+                 });
+}
+
+bool EmbeddedServerEngine::DeleteGroup(SessionId session, unsigned id, DBERROR& error)
+{
+    return Write(session, error,
+                 [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+                     Rights::Caller caller;
+                     if (!ResolveCaller(transaction, session, caller, storeError, failure) ||
+                         !Rights::Check(EOperation::writeGroup, caller, failure))
+                         return false;
+                     // Every administrator check tests group 1: without it nobody could administer the
+                     // server again.
+                     if (id == GroupRecord::kAdministrators)
+                         return EngineError::Fail(failure, EngineError::errCantDeleteGroup,
+                                                  "the administrators' group cannot be deleted");
+                     std::int64_t members = 0;
+                     if (!m_directory.CountGroupMembers(transaction, id, members, storeError))
+                         return false;
+                     if (members > 0)
+                         return EngineError::Fail(failure, EngineError::errCantDeleteGroup, "the group has members",
+                                                  EngineError::GroupHasMembers());
+                     bool found = false;
+                     if (!m_directory.DeleteGroup(transaction, id, found, storeError))
+                         return false;
+                     if (!found)
+                         return EngineError::Fail(failure, EngineError::errCantDeleteGroup,
+                                                  "there is no group " + std::to_string(id));
+                     notes.push_back(
+                         Changed(Notification::kGroupChanged, static_cast<int>(id), Notification::kDeleted, session));
+                     return true;
+                 });
+}
+
+// Keywords ------------------------------------------------------------------------------------
+
+bool EmbeddedServerEngine::GetKeywords(SessionId session, const std::string& pattern,
+                                       std::vector<KeywordRecord>& keywords, DBERROR& error)
+{
+    std::optional<rql::LikePattern> compiled;
+    if (!pattern.empty() && pattern != "*") {
+        compiled = rql::LikePattern::Compile(pattern);
+        if (!compiled)
+            return EngineError::Fail(error, EngineError::errInvalidArgument,
+                                     "the keyword pattern '" + pattern + "' is not a pattern");
+    }
+    std::vector<KeywordRecord> all;
+    if (!Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR&) {
+            return m_directory.ReadKeywords(transaction, all, storeError);
+        }))
+        return false;
+    keywords.clear();
+    for (KeywordRecord& keyword : all) {
+        if (!compiled || compiled->Matches(keyword.name))
+            keywords.push_back(std::move(keyword));
+    }
+    return true;
+}
+
+bool EmbeddedServerEngine::GetKeyword(SessionId session, std::int16_t id, KeywordRecord& keyword, DBERROR& error)
+{
+    return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
+        std::optional<KeywordRecord> found;
+        if (!m_directory.ReadKeyword(transaction, id, found, storeError))
+            return false;
+        if (!found)
+            return EngineError::Fail(failure, EngineError::errCantGetKeyword,
+                                     "there is no keyword " + std::to_string(id));
+        keyword = *found;
+        return true;
+    });
+}
+
+bool EmbeddedServerEngine::FindKeyword(SessionId session, const std::string& name, KeywordRecord& keyword,
+                                       DBERROR& error)
+{
+    return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
+        std::optional<KeywordRecord> found;
+        if (!m_directory.ReadKeywordByName(transaction, name, found, storeError))
+            return false;
+        if (!found)
+            return EngineError::Fail(failure, EngineError::errCantGetKeyword, "there is no keyword '" + name + "'");
+        keyword = *found;
+        return true;
+    });
+}
+
+bool EmbeddedServerEngine::AddKeyword(SessionId session, const std::string& name, std::int16_t& newId, DBERROR& error)
+{
+    if (name.empty())
+        return EngineError::Fail(error, EngineError::errCantAddKeyword, "a keyword needs a name");
+    std::int16_t id = 0;
+    if (!Write(session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+            Rights::Caller caller;
+            if (!ResolveCaller(transaction, session, caller, storeError, failure) ||
+                !Rights::Check(EOperation::writeKeyword, caller, failure))
+                return false;
+            std::optional<KeywordRecord> existing;
+            if (!m_directory.ReadKeywordByName(transaction, name, existing, storeError))
+                return false;
+            if (existing)
+                return EngineError::Fail(failure, EngineError::errCantAddKeyword,
+                                         "there is a keyword '" + name + "' already");
+            if (!m_directory.NextKeywordId(transaction, id, storeError))
+                return false;
+            if (id == 0)
+                return EngineError::Fail(failure, EngineError::errCantAddKeyword, "no keyword id is free");
+            if (!m_directory.InsertKeyword(transaction, KeywordRecord{id, name, 0}, storeError))
+                return false;
+            notes.push_back(Changed(Notification::kKeywordChanged, id, Notification::kAdded, session));
+            return true;
+        }))
+        return false;
+    newId = id;
+    return true;
+}
+
+bool EmbeddedServerEngine::RenameKeyword(SessionId session, std::int16_t id, const std::string& name, DBERROR& error)
+{
+    if (name.empty())
+        return EngineError::Fail(error, EngineError::errCantSetKeyword, "a keyword needs a name");
+    return Write(session, error,
+                 [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+                     Rights::Caller caller;
+                     if (!ResolveCaller(transaction, session, caller, storeError, failure) ||
+                         !Rights::Check(EOperation::writeKeyword, caller, failure))
+                         return false;
+                     std::optional<KeywordRecord> existing;
+                     if (!m_directory.ReadKeywordByName(transaction, name, existing, storeError))
+                         return false;
+                     if (existing && existing->id != id)
+                         return EngineError::Fail(failure, EngineError::errCantSetKeyword,
+                                                  "there is a keyword '" + name + "' already");
+                     bool found = false;
+                     if (!m_directory.RenameKeyword(transaction, id, name, found, storeError))
+                         return false;
+                     if (!found)
+                         return EngineError::Fail(failure, EngineError::errCantSetKeyword,
+                                                  "there is no keyword " + std::to_string(id));
+                     notes.push_back(Changed(Notification::kKeywordChanged, id, Notification::kModified, session));
+                     return true;
+                 });
+}
+
+bool EmbeddedServerEngine::DeleteKeyword(SessionId session, std::int16_t id, DBERROR& error)
+{
+    return Write(session, error,
+                 [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+                     Rights::Caller caller;
+                     if (!ResolveCaller(transaction, session, caller, storeError, failure) ||
+                         !Rights::Check(EOperation::writeKeyword, caller, failure))
+                         return false;
+                     bool found = false;
+                     if (!m_directory.DeleteKeyword(transaction, id, found, storeError))
+                         return false;
+                     if (!found)
+                         return EngineError::Fail(failure, EngineError::errCantDeleteKeyword,
+                                                  "there is no keyword " + std::to_string(id));
+                     notes.push_back(Changed(Notification::kKeywordChanged, id, Notification::kDeleted, session));
+                     return true;
+                 });
+}
+
+// Object types --------------------------------------------------------------------------------
+
+bool EmbeddedServerEngine::GetObjectTypes(SessionId session, std::vector<ObjectTypeRecord>& types, DBERROR& error)
+{
+    return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR&) {
+        return m_directory.ReadObjectTypes(transaction, types, storeError);
+    });
+}
+
+bool EmbeddedServerEngine::WriteObjectType(SessionId session, const ObjectTypeRecord& type, DBERROR& error)
+{
+    if (type.id <= 0 || type.id > 0xFFFF || type.name.empty())
+        return EngineError::Fail(error, EngineError::errCantSetType, "an object type needs a 16-bit id and a name");
+    return Write(session, error,
+                 [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+                     Rights::Caller caller;
+                     if (!ResolveCaller(transaction, session, caller, storeError, failure) ||
+                         !Rights::Check(EOperation::writeObjectType, caller, failure))
+                         return false;
+                     bool added = false;
+                     if (!m_directory.WriteObjectType(transaction, type, added, storeError))
+                         return false;
+                     notes.push_back(Changed(Notification::kTypeChanged, type.id,
+                                             added ? Notification::kAdded : Notification::kModified, session));
+                     return true;
+                 });
+}
+
+bool EmbeddedServerEngine::DeleteObjectType(SessionId session, int id, DBERROR& error)
+{
+    return Write(session, error,
+                 [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+                     Rights::Caller caller;
+                     if (!ResolveCaller(transaction, session, caller, storeError, failure) ||
+                         !Rights::Check(EOperation::writeObjectType, caller, failure))
+                         return false;
+                     bool found = false;
+                     if (!m_directory.DeleteObjectType(transaction, id, found, storeError))
+                         return false;
+                     if (!found)
+                         return EngineError::Fail(failure, EngineError::errCantGetObjectType,
+                                                  "there is no object type " + std::to_string(id));
+                     notes.push_back(Changed(Notification::kTypeChanged, id, Notification::kDeleted, session));
+                     return true;
+                 });
+}
+
+} // namespace kez::engine

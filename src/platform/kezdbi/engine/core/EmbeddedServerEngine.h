@@ -1,0 +1,146 @@
+#pragma once
+
+#include "platform/kezdbi/engine/core/Directory.h"
+#include "platform/kezdbi/engine/core/EngineSettings.h"
+#include "platform/kezdbi/engine/core/EngineSql.h"
+#include "platform/kezdbi/engine/core/Notification.h"
+#include "platform/kezdbi/engine/core/NotificationHub.h"
+#include "platform/kezdbi/engine/core/NotificationLog.h"
+#include "platform/kezdbi/engine/core/Rights.h"
+#include "platform/kezdbi/engine/core/ServerEngine.h"
+#include "platform/kezdbi/engine/core/ServerKey.h"
+#include "platform/kezdbi/engine/core/SessionManager.h"
+#include "platform/kezdbi/engine/store/Catalogue.h"
+#include "platform/kezdbi/engine/store/SqliteStore.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace kez::engine {
+
+// The server engine inside the console's process, over the server's SQLite database. Several
+// processes may have the same server open: they share the database, its session table and its
+// notification log, and each runs a dispatcher and a heartbeat thread of its own.
+class EmbeddedServerEngine final : public IServerEngine
+{
+public:
+    // At or above every version the console compares with, so no adaptation to older servers
+    // applies.
+    static const DBVERSION& ServerVersion();
+    static constexpr int kServerType = 1;
+    static constexpr int kAdministratorId = 1;
+
+    // Makes the database and key file of a new server in folder (which must exist and be
+    // empty): the RQL catalogue, the engine's tables, the groups "Administrators" (1) and
+    // "Users" (2) and the user "Administrator" (1) with the given password.
+    static bool CreateDatabase(const std::filesystem::path& folder, const std::string& serverName, std::uint16_t port,
+                               const std::string& administratorPassword, const EngineSettings& settings,
+                               DBERROR& error);
+    static std::unique_ptr<EmbeddedServerEngine> Open(const std::filesystem::path& folder,
+                                                      const EngineSettings& settings, DBERROR& error);
+
+    ~EmbeddedServerEngine() override;
+    EmbeddedServerEngine(const EmbeddedServerEngine&) = delete;
+    EmbeddedServerEngine& operator=(const EmbeddedServerEngine&) = delete;
+
+    const std::filesystem::path& GetFolder() const noexcept { return m_folder; }
+    const Catalogue& GetCatalogue() const noexcept { return m_catalogue; }
+    const std::string& GetHostName() const noexcept { return m_sessions.HostName(); }
+
+    const std::string& GetServerName() const override { return m_serverName; }
+    std::uint16_t GetPort() const override { return m_port; }
+    DBVERSION GetServerVersion() const override { return ServerVersion(); }
+    int GetServerType() const override { return kServerType; }
+
+    bool OpenSession(const SessionOpenRequest& request, SessionId& session, DBERROR& error) override;
+    void CloseSession(SessionId session, bool endOnServer) override;
+    bool Login(SessionId session, const std::string& userName, const std::string& password, UserRecord& user,
+               DBERROR& error) override;
+    bool Login(SessionId session, int userId, const std::string& password, UserRecord& user, DBERROR& error) override;
+    bool Logout(SessionId session, DBERROR& error) override;
+    bool IsSessionActive(SessionId session) const override;
+    bool SetNotificationMask(SessionId session, std::uint32_t mask, DBERROR& error) override;
+    bool SetSessionState(SessionId session, std::uint32_t state, DBERROR& error) override;
+    bool SetAppInfo(SessionId session, const std::string& appName, const DBVERSION& appVersion,
+                    const std::string& extraInfo, DBERROR& error) override;
+    bool ListSessions(SessionId session, std::vector<SessionRecord>& sessions, DBERROR& error) override;
+    bool DisconnectSession(SessionId session, SessionId target, DBERROR& error) override;
+    bool GetSessionLimit(SessionId session, int& limit, DBERROR& error) override;
+    bool SetSessionLimit(SessionId session, int limit, DBERROR& error) override;
+    void Subscribe(SessionId session, INotificationSink* sink) override;
+    void Unsubscribe(SessionId session) override;
+
+    bool GetUsers(SessionId session, std::vector<UserRecord>& users, DBERROR& error) override;
+    bool GetUser(SessionId session, int id, UserRecord& user, DBERROR& error) override;
+    bool FindUser(SessionId session, const std::string& name, UserRecord& user, DBERROR& error) override;
+    bool AddUser(SessionId session, const UserRecord& user, const std::string& password, int& newId,
+                 DBERROR& error) override;
+    bool UpdateUser(SessionId session, const UserRecord& user, const std::string* password, DBERROR& error) override;
+    bool DeleteUser(SessionId session, int id, DBERROR& error) override;
+    bool SetUserPassword(SessionId session, int id, const std::string& newPassword, const std::string& currentPassword,
+                         DBERROR& error) override;
+    bool ReadUserPassword(SessionId session, int id, std::string& password, DBERROR& error) override;
+
+    bool GetGroups(SessionId session, std::vector<GroupRecord>& groups, DBERROR& error) override;
+    bool GetGroup(SessionId session, unsigned id, GroupRecord& group, DBERROR& error) override;
+    bool AddGroup(SessionId session, const GroupRecord& group, unsigned& newId, DBERROR& error) override;
+    bool UpdateGroup(SessionId session, const GroupRecord& group, DBERROR& error) override;
+    bool DeleteGroup(SessionId session, unsigned id, DBERROR& error) override;
+
+    bool GetKeywords(SessionId session, const std::string& pattern, std::vector<KeywordRecord>& keywords,
+                     DBERROR& error) override;
+    bool GetKeyword(SessionId session, std::int16_t id, KeywordRecord& keyword, DBERROR& error) override;
+    bool FindKeyword(SessionId session, const std::string& name, KeywordRecord& keyword, DBERROR& error) override;
+    bool AddKeyword(SessionId session, const std::string& name, std::int16_t& newId, DBERROR& error) override;
+    bool RenameKeyword(SessionId session, std::int16_t id, const std::string& name, DBERROR& error) override;
+    bool DeleteKeyword(SessionId session, std::int16_t id, DBERROR& error) override;
+
+    bool GetObjectTypes(SessionId session, std::vector<ObjectTypeRecord>& types, DBERROR& error) override;
+    bool WriteObjectType(SessionId session, const ObjectTypeRecord& type, DBERROR& error) override;
+    bool DeleteObjectType(SessionId session, int id, DBERROR& error) override;
+
+private:
+    using Notes = std::vector<Notification>;
+    using WriteBody = std::function<bool(ITransaction&, Notes&, StoreError&, DBERROR&)>;
+    using ReadBody = std::function<bool(ITransaction&, StoreError&, DBERROR&)>;
+
+    EmbeddedServerEngine(const std::filesystem::path& folder, const EngineSettings& settings);
+
+    bool Load(DBERROR& error);
+    // The session must be open and not lost.
+    bool CheckActive(SessionId session, DBERROR& error) const;
+    // The caller as the directory has it now, inside the transaction of the call.
+    bool ResolveCaller(ITransaction& transaction, SessionId session, Rights::Caller& caller, StoreError& storeError,
+                       DBERROR& error) const;
+    // One write transaction: body, then its notifications, committed together.
+    bool Write(SessionId session, DBERROR& error, const WriteBody& body);
+    bool Read(SessionId session, DBERROR& error, const ReadBody& body);
+    bool LoginAs(SessionId session,
+                 const std::function<bool(ITransaction&, std::optional<UserRecord>&, StoreError&)>& lookup,
+                 const std::string& password, UserRecord& user, DBERROR& error);
+    // The check hash and the sealed copy of a new password for user id.
+    bool MakeSecrets(int id, const std::string& password, Directory::SUserSecrets& secrets, DBERROR& error) const;
+    bool CheckPassword(ITransaction& transaction, int id, const std::string& password, bool& matches,
+                       StoreError& storeError, DBERROR& error) const;
+
+    static bool StoreFailure(const StoreError& storeError, DBERROR& error);
+    static Notification Changed(int kind, int id, std::uint32_t flags, SessionId origin);
+
+    const std::filesystem::path m_folder;
+    const EngineSettings m_settings;
+    SqliteStore m_store;
+    Catalogue m_catalogue;
+    EngineSql m_sql;
+    Directory m_directory;
+    NotificationLog m_log;
+    ServerKey m_key;
+    NotificationHub m_hub;
+    SessionManager m_sessions;
+    std::string m_serverName;
+    std::uint16_t m_port = 0;
+};
+
+} // namespace kez::engine

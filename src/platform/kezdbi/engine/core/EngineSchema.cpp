@@ -1,0 +1,94 @@
+#include "platform/kezdbi/engine/core/EngineSchema.h"
+
+#include "platform/kezdbi/DataTypes.h"
+
+#include <vector>
+
+namespace kez::engine {
+
+bool EngineSchema::Create(ITransaction& transaction, const EngineSql& sql, const std::string& serverName,
+                          std::uint16_t port, std::int64_t createdMs, StoreError& error)
+{
+    const Dialect& d = sql.GetDialect();
+    const std::string integer = d.ColumnType(KezDbDB::eDataTypeInt64);
+    const std::string text = d.ColumnType(KezDbDB::eDataTypeText);
+    const std::string options(d.TableOptions());
+    const auto table = [&](const std::string& name, const std::string& columns) {
+        return "CREATE TABLE " + name + " (" + columns + ")" + options;
+    };
+    const auto col = [](const std::string& name, const std::string& type) { return name + " " + type + " NOT NULL"; };
+    const std::vector<std::string> statements = {
+        table("engine_server", col("id", integer) + " PRIMARY KEY, " + col("schema_version", integer) + ", " +
+                                   col("name", text) + ", " + col("port", integer) + ", " + col("created", integer) +
+                                   ", " + col("session_limit", integer) + ", " + col("next_session", integer) + ", " +
+                                   col("next_notification", integer)),
+        table("engine_groups", col("id", integer) + " PRIMARY KEY, " + col("name", text) + " UNIQUE, " +
+                                   col("rights", integer) + ", " + col("active", integer)),
+        table("engine_users",
+              col("id", integer) + " PRIMARY KEY, " + col("name", text) + " UNIQUE, " + col("full_name", text) + ", " +
+                  col("rights", integer) + ", " + col("group_id", integer) + " REFERENCES engine_groups (id), " +
+                  col("active", integer) + ", " + col("password_hash", text) + ", " + col("password_sealed", text)),
+        table("engine_keywords", col("id", integer) + " PRIMARY KEY, " + col("name", text) + " UNIQUE"),
+        table("engine_object_types", col("id", integer) + " PRIMARY KEY, " + col("name", text)),
+        table("engine_sessions",
+              col("id", integer) + " PRIMARY KEY, " + col("user_id", integer) + ", " + col("host", text) + ", " +
+                  col("pid", integer) + ", " + col("address", text) + ", " + col("app_name", text) + ", " +
+                  col("app_version", text) + ", " + col("extra_info", text) + ", " + col("priority", integer) + ", " +
+                  col("access", integer) + ", " + col("mask", integer) + ", " + col("state", integer) + ", " +
+                  col("login_time", integer) + ", " + col("last_activity", integer) + ", " + col("heartbeat", integer) +
+                  ", " + col("open_files", integer) + ", " + col("locked_files", integer)),
+        table("engine_notifications", col("seq", integer) + " PRIMARY KEY, " + col("created", integer) + ", " +
+                                          col("category", integer) + ", " + col("kind", integer) + ", " +
+                                          col("object_id", integer) + ", " + col("flags", integer) + ", " +
+                                          col("origin", integer)),
+        "CREATE INDEX engine_notifications_created ON engine_notifications (created)",
+    };
+    for (const auto& statement : statements) {
+        if (!sql.Run(transaction, statement, {}, error))
+            return false;
+    }
+    return sql.Run(transaction,
+                   "INSERT INTO engine_server (id, schema_version, name, port, created, session_limit, next_session, "
+                   "next_notification) VALUES (1, ?1, ?2, ?3, ?4, ?5, 1, 1)",
+                   {StoreValue::Int64(kVersion), StoreValue::Text(serverName), StoreValue::Int64(port),
+                    StoreValue::Int64(createdMs), StoreValue::Int64(kDefaultSessionLimit)},
+                   error);
+}
+
+bool EngineSchema::ReadServer(ITransaction& transaction, const EngineSql& sql, std::string& serverName,
+                              std::uint16_t& port, std::int64_t& createdMs, StoreError& error)
+{
+    bool exists = false;
+    {
+        std::unique_ptr<IStatement> probe =
+            sql.Query(transaction, sql.GetDialect().TableExistsQuery(), {StoreValue::Text("engine_server")}, error);
+        if (!probe)
+            return false;
+        const EStepResult step = probe->Step(error);
+        if (step == EStepResult::error)
+            return false;
+        exists = step == EStepResult::row;
+    }
+    if (!exists)
+        return error.Set(EStoreCode::wrongVersion, "the database is no server of this engine");
+    std::unique_ptr<IStatement> statement =
+        sql.Query(transaction, "SELECT schema_version, name, port, created FROM engine_server WHERE id = 1", {}, error);
+    if (!statement)
+        return false;
+    const EStepResult step = statement->Step(error);
+    if (step == EStepResult::error)
+        return false;
+    if (step != EStepResult::row)
+        return error.Set(EStoreCode::damaged, "the server row is missing");
+    if (EngineSql::Int(*statement, 0) != kVersion)
+        return error.Set(EStoreCode::wrongVersion, "the server was made by another version of the engine");
+    const std::int64_t storedPort = EngineSql::Int(*statement, 2);
+    if (storedPort <= 0 || storedPort > 65535)
+        return error.Set(EStoreCode::damaged, "the server row holds a bad port");
+    serverName = EngineSql::Text(*statement, 1);
+    port = static_cast<std::uint16_t>(storedPort);
+    createdMs = EngineSql::Int(*statement, 3);
+    return true;
+}
+
+} // namespace kez::engine

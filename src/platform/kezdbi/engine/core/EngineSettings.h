@@ -1,0 +1,32 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace kez::engine {
+
+// Settings of the engines a process opens; an engine keeps the values it was opened with.
+struct EngineSettings
+{
+    // Each process writes the heartbeat of its sessions this often. A session of another
+    // process whose heartbeat is older than the expiry is taken for gone (its process may
+    // be on another host, where its process id says nothing).
+    std::chrono::milliseconds heartbeatPeriod{1000};
+    std::chrono::milliseconds sessionExpiry{5000};
+    // How often the dispatcher looks for new notifications of other processes; a look costs
+    // one read of the database's change counter.
+    std::chrono::milliseconds notificationPoll{10};
+    // Notifications older than this are removed from the log; a process whose dispatcher falls
+    // further behind misses them.
+    std::chrono::milliseconds notificationRetention{60000};
+    // How long a writer waits for another writer of the same database.
+    std::chrono::milliseconds busyTimeout{30000};
+    // PBKDF2-HMAC-SHA-512 iterations for new password hashes; stored with each hash, so a
+    // change applies to passwords set afterwards.
+    std::uint32_t passwordIterations = 210000;
+    // The host written into session rows; empty for this machine's name.
+    std::string hostName;
+};
+
+} // namespace kez::engine

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/kezdbi/engine/store/Dialect.h"
+#include "platform/kezdbi/engine/store/Transaction.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kez::engine {
+
+// The engine's own statements on its tables. Their text is fixed in the code, written with
+// "?1", "?2", ... for parameters, which become the backend's placeholders; every value is bound.
+class EngineSql
+{
+public:
+    explicit EngineSql(const Dialect& dialect) : m_dialect(dialect) {}
+
+    const Dialect& GetDialect() const noexcept { return m_dialect; }
+    std::string Translate(std::string_view sql) const;
+
+    // Prepared and bound, ready to step.
+    std::unique_ptr<IStatement> Query(ITransaction& transaction, std::string_view sql,
+                                      const std::vector<StoreValue>& parameters, StoreError& error) const;
+    // Runs to the end; changed receives the rows it changed.
+    bool Run(ITransaction& transaction, std::string_view sql, const std::vector<StoreValue>& parameters,
+             StoreError& error, std::int64_t* changed = nullptr) const;
+    // The first column of the first row as an integer; found is false for no row.
+    bool ReadInt(ITransaction& transaction, std::string_view sql, const std::vector<StoreValue>& parameters,
+                 std::int64_t& value, bool& found, StoreError& error) const;
+
+    static std::int64_t Int(const IStatement& statement, int column);
+    static std::string Text(const IStatement& statement, int column);
+
+private:
+    const Dialect& m_dialect;
+};
+
+} // namespace kez::engine

@@ -1,0 +1,195 @@
+#include "platform/kezdbi/engine/core/NotificationHub.h"
+
+#include "platform/kezdbi/engine/core/EngineThread.h"
+
+namespace kez::engine {
+
+NotificationHub::NotificationHub(IRelationalStore& store, const NotificationLog& log, std::chrono::milliseconds poll)
+    : m_store(store), m_log(log), m_poll(poll)
+{
+}
+
+NotificationHub::~NotificationHub()
+{
+    Stop();
+}
+
+bool NotificationHub::Start(StoreError& error)
+{
+    std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::read, error);
+    if (!transaction || !m_log.LastSequence(*transaction, m_cursor, error))
+        return false;
+    transaction.reset();
+    if (!m_store.ReadDataVersion(m_dataVersion, error))
+        return false;
+    m_thread = std::thread([this] {
+        EngineThread::Enter("kez-engine-notify");
+        Run();
+    });
+    return true;
+}
+
+void NotificationHub::Stop()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void NotificationHub::Wake()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_woken = true;
+    }
+    m_changed.notify_all();
+}
+
+void NotificationHub::Subscribe(SessionId session, INotificationSink* sink, std::uint32_t mask)
+{
+    // Entries up to the log's end now may still be on their way to the sessions that were
+    // there when they were made; this one is not to hear them.
+    std::int64_t after = 0;
+    StoreError error;
+    std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::read, error);
+    if (!transaction || !m_log.LastSequence(*transaction, after, error))
+        after = 0;
+    transaction.reset();
+    std::lock_guard lock(m_mutex);
+    Subscription& subscription = m_subscriptions[session];
+    subscription.sink = sink;
+    subscription.mask = mask;
+    subscription.leaving = false;
+    subscription.after = after;
+}
+
+void NotificationHub::SetMask(SessionId session, std::uint32_t mask)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_subscriptions.find(session);
+    if (it != m_subscriptions.end())
+        it->second.mask = mask;
+}
+
+void NotificationHub::Unsubscribe(SessionId session)
+{
+    std::unique_lock lock(m_mutex);
+    auto it = m_subscriptions.find(session);
+    if (it == m_subscriptions.end())
+        return;
+    it->second.leaving = true;
+    // A sink that ends its own session from inside its call would wait for itself.
+    if (it->second.calls == 0 || it->second.caller != std::this_thread::get_id()) {
+        m_changed.wait(lock, [&] {
+            it = m_subscriptions.find(session);
+            return it == m_subscriptions.end() || it->second.calls == 0;
+        });
+    }
+    if (it != m_subscriptions.end())
+        m_subscriptions.erase(it);
+    m_changed.notify_all();
+}
+
+void NotificationHub::DeliverConnectionLost(SessionId session)
+{
+    CallSession(
+        session, [](std::uint32_t) { return true; }, [](INotificationSink& sink) { sink.OnConnectionLost(); });
+}
+
+void NotificationHub::CallSession(SessionId session, const std::function<bool(std::uint32_t)>& wanted,
+                                  const std::function<void(INotificationSink&)>& call)
+{
+    INotificationSink* sink = nullptr;
+    {
+        std::unique_lock lock(m_mutex);
+        auto it = m_subscriptions.end();
+        m_changed.wait(lock, [&] {
+            it = m_subscriptions.find(session);
+            return it == m_subscriptions.end() || it->second.calls == 0 || it->second.leaving;
+        });
+        if (it == m_subscriptions.end() || it->second.leaving || it->second.sink == nullptr || !wanted(it->second.mask))
+            return;
+        ++it->second.calls;
+        it->second.caller = std::this_thread::get_id();
+        sink = it->second.sink;
+    }
+    call(*sink);
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_subscriptions.find(session);
+        if (it != m_subscriptions.end()) {
+            --it->second.calls;
+            it->second.caller = {};
+        }
+    }
+    m_changed.notify_all();
+}
+
+void NotificationHub::Deliver(const Notification& notification)
+{
+    const std::uint32_t bit = notification.MaskBit();
+    if (bit == 0)
+        return;
+    std::vector<SessionId> sessions;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [session, subscription] : m_subscriptions) {
+            if ((subscription.mask & bit) != 0 && !subscription.leaving && notification.sequence > subscription.after)
+                sessions.push_back(session);
+        }
+    }
+    const auto id = static_cast<std::int16_t>(notification.id);
+    for (const SessionId session : sessions) {
+        CallSession(
+            session, [bit](std::uint32_t mask) { return (mask & bit) != 0; },
+            [&](INotificationSink& sink) { sink.OnChanged(id, notification.kind, notification.flags); });
+    }
+}
+
+bool NotificationHub::ReadNew(std::vector<Notification>& entries, bool& more)
+{
+    StoreError error;
+    std::int64_t version = 0;
+    if (!m_store.ReadDataVersion(version, error))
+        return false;
+    bool woken = false;
+    {
+        std::lock_guard lock(m_mutex);
+        woken = std::exchange(m_woken, false);
+    }
+    if (!woken && !more && version == m_dataVersion)
+        return true;
+    std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::read, error);
+    if (!transaction || !m_log.ReadAfter(*transaction, m_cursor, entries, error))
+        return false;
+    more = entries.size() == NotificationLog::kBatch;
+    if (!entries.empty())
+        m_cursor = entries.back().sequence;
+    m_dataVersion = version;
+    return true;
+}
+
+void NotificationHub::Run()
+{
+    bool more = false;
+    for (;;) {
+        {
+            std::unique_lock lock(m_mutex);
+            if (!more)
+                m_changed.wait_for(lock, m_poll, [this] { return m_stop || m_woken; });
+            if (m_stop)
+                return;
+        }
+        std::vector<Notification> entries;
+        if (!ReadNew(entries, more))
+            more = false;
+        for (const Notification& entry : entries)
+            Deliver(entry);
+    }
+}
+
+} // namespace kez::engine

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/kezdbi/engine/core/Notification.h"
+#include "platform/kezdbi/engine/core/NotificationLog.h"
+#include "platform/kezdbi/engine/core/NotificationSink.h"
+#include "platform/kezdbi/engine/store/RelationalStore.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace kez::engine {
+
+// The sessions of one engine that receive notifications, and the dispatcher thread that
+// follows the server's notification log (changes of every process) and calls them.
+//
+// A sink is called on the dispatcher thread (connection losses also on the heartbeat thread),
+// one call at a time per session, and never after Unsubscribe returned: Unsubscribe waits
+// for a running call, except when the call itself unsubscribes its session.
+class NotificationHub
+{
+public:
+    NotificationHub(IRelationalStore& store, const NotificationLog& log, std::chrono::milliseconds poll);
+    ~NotificationHub();
+    NotificationHub(const NotificationHub&) = delete;
+    NotificationHub& operator=(const NotificationHub&) = delete;
+
+    // Starts following the log from its current end.
+    bool Start(StoreError& error);
+    void Stop();
+    // Looks at the log now rather than at the next poll (after a commit of this process).
+    void Wake();
+
+    // The session hears the changes committed after this call; it must not be made inside a
+    // transaction of the calling thread.
+    void Subscribe(SessionId session, INotificationSink* sink, std::uint32_t mask);
+    void SetMask(SessionId session, std::uint32_t mask);
+    void Unsubscribe(SessionId session);
+
+    // Calls the session's OnConnectionLost, if it is subscribed.
+    void DeliverConnectionLost(SessionId session);
+
+private:
+    struct Subscription
+    {
+        INotificationSink* sink = nullptr;
+        std::uint32_t mask = 0;
+        int calls = 0;
+        std::thread::id caller;
+        bool leaving = false;   // Unsubscribe waits; no call starts any more
+        std::int64_t after = 0; // the last sequence committed when it subscribed
+    };
+
+    void Run();
+    bool ReadNew(std::vector<Notification>& entries, bool& more);
+    void Deliver(const Notification& notification);
+    // Runs call on the session's sink when wanted(mask) holds, counting the call so that
+    // Unsubscribe can wait for it.
+    void CallSession(SessionId session, const std::function<bool(std::uint32_t)>& wanted,
+                     const std::function<void(INotificationSink&)>& call);
+
+    IRelationalStore& m_store;
+    const NotificationLog& m_log;
+    const std::chrono::milliseconds m_poll;
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::map<SessionId, Subscription> m_subscriptions;
+    bool m_stop = false;
+    bool m_woken = false;
+
+    std::int64_t m_cursor = 0;
+    std::int64_t m_dataVersion = -1;
+    std::thread m_thread;
+};
+
+} // namespace kez::engine

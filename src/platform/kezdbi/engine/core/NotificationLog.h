@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/kezdbi/engine/core/EngineSql.h"
+#include "platform/kezdbi/engine/core/Notification.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace kez::engine {
+
+// The server's notification log in its own table. Sequence numbers come from a counter in the
+// server row, not from the backend, so they never repeat, also after old entries were removed.
+class NotificationLog
+{
+public:
+    // Entries read per look, so one look never holds a read transaction for long.
+    static constexpr std::size_t kBatch = 512;
+
+    explicit NotificationLog(const EngineSql& sql) : m_sql(sql) {}
+
+    // Inside the write transaction of the change it reports; fills notification.sequence.
+    bool Append(ITransaction& transaction, Notification& notification, std::int64_t nowMs, StoreError& error) const;
+    // The entries after sequence, oldest first, at most kBatch.
+    bool ReadAfter(ITransaction& transaction, std::int64_t sequence, std::vector<Notification>& entries,
+                   StoreError& error) const;
+    // The sequence of the newest entry written so far (0 for none).
+    bool LastSequence(ITransaction& transaction, std::int64_t& sequence, StoreError& error) const;
+    bool RemoveOlderThan(ITransaction& transaction, std::int64_t createdMs, StoreError& error) const;
+
+private:
+    const EngineSql& m_sql;
+};
+
+} // namespace kez::engine

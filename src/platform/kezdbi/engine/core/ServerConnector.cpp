@@ -1,0 +1,127 @@
+#include "platform/kezdbi/engine/core/ServerConnector.h"
+
+#include "platform/kezdbi/engine/core/EmbeddedServerEngine.h"
+#include "platform/kezdbi/engine/core/EngineError.h"
+#include "platform/kezdbi/engine/core/EngineThread.h"
+#include "platform/kezdbi/engine/core/NamingService.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace kez::engine {
+
+namespace {
+std::mutex g_mutex;
+EngineSettings g_settings;
+std::map<std::string, std::weak_ptr<EmbeddedServerEngine>> g_engines;
+
+// The last session may let go of its engine inside a callback, on one of the engine's own
+// threads, which the engine's destructor joins; such an engine is destroyed on a thread of
+// its own instead.
+void DestroyEngine(EmbeddedServerEngine* engine)
+{
+    if (!EngineThread::IsCurrent()) {
+        delete engine;
+        return;
+    }
+    std::thread([engine] {
+        EngineThread::Enter("kez-engine-close");
+        delete engine;
+    }).detach();
+}
+
+void RemoveTree(const std::filesystem::path& folder)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+} // namespace
+
+void ServerConnector::SetSettings(const EngineSettings& settings)
+{
+    std::lock_guard lock(g_mutex);
+    g_settings = settings;
+}
+
+EngineSettings ServerConnector::GetSettings()
+{
+    std::lock_guard lock(g_mutex);
+    return g_settings;
+}
+
+bool ServerConnector::CreateServer(const SCreateRequest& request, CVDBConstants::DBERROR& error)
+{
+    if (!NamingService::IsValidName(request.serverName))
+        return EngineError::Fail(error, EngineError::errCantOpenCreate,
+                                 "'" + request.serverName + "' cannot be the name of a server");
+    std::filesystem::path namingFolder;
+    if (!NamingService::ResolveFolder(request.namingService, true, namingFolder, error))
+        return false;
+    const std::filesystem::path target = namingFolder / request.serverName;
+    std::error_code ec;
+    if (std::filesystem::symlink_status(target, ec).type() != std::filesystem::file_type::not_found)
+        return EngineError::Fail(error, EngineError::errCantOpenCreate,
+                                 "there is a server '" + request.serverName + "' already");
+
+    std::string tmpl = (namingFolder / ("." + request.serverName + ".new-XXXXXX")).string();
+    if (::mkdtemp(tmpl.data()) == nullptr)
+        return EngineError::Fail(error, EngineError::errCantOpenCreate,
+                                 std::string("cannot create the server's folder: ") + std::strerror(errno));
+    const std::filesystem::path building(tmpl);
+    if (!EmbeddedServerEngine::CreateDatabase(building, request.serverName, request.port, request.administratorPassword,
+                                              GetSettings(), error)) {
+        RemoveTree(building);
+        return false;
+    }
+    // RENAME_NOREPLACE: a server made meanwhile under the same name is never replaced.
+    if (::renameat2(AT_FDCWD, building.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+        const int renameError = errno;
+        RemoveTree(building);
+        return EngineError::Fail(error, EngineError::errCantOpenCreate,
+                                 renameError == EEXIST
+                                     ? "there is a server '" + request.serverName + "' already"
+                                     : std::string("cannot put the server in place: ") + std::strerror(renameError));
+    }
+    return true;
+}
+
+bool ServerConnector::Connect(std::string_view namingService, std::string_view serverName, std::uint16_t port,
+                              std::shared_ptr<IServerEngine>& engine, CVDBConstants::DBERROR& error)
+{
+    std::filesystem::path folder;
+    if (!NamingService::ResolveServer(namingService, serverName, folder, error))
+        return false;
+    std::error_code ec;
+    const std::filesystem::path canonical = std::filesystem::canonical(folder, ec);
+    if (ec)
+        return EngineError::Fail(error, EngineError::errCantOpenRead,
+                                 "there is no server '" + std::string(serverName) + "'");
+
+    std::shared_ptr<EmbeddedServerEngine> found;
+    {
+        std::lock_guard lock(g_mutex);
+        auto& slot = g_engines[canonical.string()];
+        found = slot.lock();
+        if (!found) {
+            std::unique_ptr<EmbeddedServerEngine> opened = EmbeddedServerEngine::Open(canonical, g_settings, error);
+            if (!opened)
+                return false;
+            found = std::shared_ptr<EmbeddedServerEngine>(opened.release(), DestroyEngine);
+            slot = found;
+        }
+    }
+    if (found->GetPort() != port)
+        return EngineError::Fail(error, EngineError::errCantOpenRead,
+                                 "there is no server '" + std::string(serverName) + "' at port " +
+                                     std::to_string(port));
+    engine = std::move(found);
+    return true;
+}
+
+} // namespace kez::engine

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/kezdbi/VDBConstants.h"
+#include "platform/kezdbi/engine/core/EngineSettings.h"
+#include "platform/kezdbi/engine/core/ServerEngine.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace kez::engine {
+
+// Finds servers by naming service, server name and port, and keeps one engine per server and
+// process: every session of a process that opens the same server shares its engine, which
+// closes when the last of them lets go.
+class ServerConnector
+{
+public:
+    struct SCreateRequest
+    {
+        std::string namingService{"LOCALHOST"};
+        std::string serverName;
+        std::uint16_t port = 19396;
+        // The password of the user "Administrator"; a server has no built-in one.
+        std::string administratorPassword;
+    };
+
+    // Settings for the engines opened from now on.
+    static void SetSettings(const EngineSettings& settings);
+    static EngineSettings GetSettings();
+
+    // Makes a new server; the naming-service folder is made when missing. The server folder
+    // appears complete or not at all: it is built under a temporary name and renamed into place.
+    static bool CreateServer(const SCreateRequest& request, CVDBConstants::DBERROR& error);
+
+    // Fails with errNamingServiceUnreachable for a naming service that does not exist and with
+    // errCantOpenRead for an unknown server or a port other than the server's.
+    static bool Connect(std::string_view namingService, std::string_view serverName, std::uint16_t port,
+                        std::shared_ptr<IServerEngine>& engine, CVDBConstants::DBERROR& error);
+};
+
+} // namespace kez::engine

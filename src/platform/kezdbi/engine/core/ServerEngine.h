@@ -1,0 +1,103 @@
+#pragma once
+
+#include "platform/kezdbi/DBVersion.h"
+#include "platform/kezdbi/VDBConstants.h"
+#include "platform/kezdbi/engine/core/GroupRecord.h"
+#include "platform/kezdbi/engine/core/KeywordRecord.h"
+#include "platform/kezdbi/engine/core/NotificationSink.h"
+#include "platform/kezdbi/engine/core/ObjectTypeRecord.h"
+#include "platform/kezdbi/engine/core/SessionOpenRequest.h"
+#include "platform/kezdbi/engine/core/SessionRecord.h"
+#include "platform/kezdbi/engine/core/UserRecord.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kez::engine {
+
+// One open server, shared by every session of a process that works with it; safe to call from
+// any thread. Every call names the session it is made for: rights are those of the user that
+// session is logged in as (Rights), whatever the caller checked itself. A failing call answers
+// false and fills error with the codes of EngineError; a call never throws.
+//
+// This is also the seam for a server in a process of its own: a client stub can implement it
+// over a wire protocol without the sessions above noticing.
+class IServerEngine
+{
+public:
+    using DBERROR = CVDBConstants::DBERROR;
+
+    virtual ~IServerEngine() = default;
+
+    virtual const std::string& GetServerName() const = 0;
+    virtual std::uint16_t GetPort() const = 0;
+    virtual DBVERSION GetServerVersion() const = 0;
+    // 1: a standard server.
+    virtual int GetServerType() const = 0;
+
+    // Sessions.
+    virtual bool OpenSession(const SessionOpenRequest& request, SessionId& session, DBERROR& error) = 0;
+    // Ends the session on the server (a logged-in session is reported as logged out). Without
+    // endOnServer only this process forgets it; its row then expires like that of a gone process.
+    virtual void CloseSession(SessionId session, bool endOnServer) = 0;
+    // The password is the plain password; the console's stored form of a password never logs in.
+    virtual bool Login(SessionId session, const std::string& userName, const std::string& password, UserRecord& user,
+                       DBERROR& error) = 0;
+    virtual bool Login(SessionId session, int userId, const std::string& password, UserRecord& user,
+                       DBERROR& error) = 0;
+    virtual bool Logout(SessionId session, DBERROR& error) = 0;
+    // Open and not lost; logged in or not.
+    virtual bool IsSessionActive(SessionId session) const = 0;
+    virtual bool SetNotificationMask(SessionId session, std::uint32_t mask, DBERROR& error) = 0;
+    virtual bool SetSessionState(SessionId session, std::uint32_t state, DBERROR& error) = 0;
+    virtual bool SetAppInfo(SessionId session, const std::string& appName, const DBVERSION& appVersion,
+                            const std::string& extraInfo, DBERROR& error) = 0;
+    virtual bool ListSessions(SessionId session, std::vector<SessionRecord>& sessions, DBERROR& error) = 0;
+    virtual bool DisconnectSession(SessionId session, SessionId target, DBERROR& error) = 0;
+    virtual bool GetSessionLimit(SessionId session, int& limit, DBERROR& error) = 0;
+    virtual bool SetSessionLimit(SessionId session, int limit, DBERROR& error) = 0;
+
+    // Receives the notifications the session's mask selects, on the engine's threads.
+    virtual void Subscribe(SessionId session, INotificationSink* sink) = 0;
+    // Returns when no call of the sink runs; none starts afterwards.
+    virtual void Unsubscribe(SessionId session) = 0;
+
+    // Users. newId: 0 asks for the next free id; otherwise the id to keep.
+    virtual bool GetUsers(SessionId session, std::vector<UserRecord>& users, DBERROR& error) = 0;
+    virtual bool GetUser(SessionId session, int id, UserRecord& user, DBERROR& error) = 0;
+    virtual bool FindUser(SessionId session, const std::string& name, UserRecord& user, DBERROR& error) = 0;
+    virtual bool AddUser(SessionId session, const UserRecord& user, const std::string& password, int& newId,
+                         DBERROR& error) = 0;
+    // A null password leaves the password as it is.
+    virtual bool UpdateUser(SessionId session, const UserRecord& user, const std::string* password, DBERROR& error) = 0;
+    virtual bool DeleteUser(SessionId session, int id, DBERROR& error) = 0;
+    // The current password is checked also when an administrator sets another user's password.
+    virtual bool SetUserPassword(SessionId session, int id, const std::string& newPassword,
+                                 const std::string& currentPassword, DBERROR& error) = 0;
+    // Administrators only.
+    virtual bool ReadUserPassword(SessionId session, int id, std::string& password, DBERROR& error) = 0;
+
+    // Groups. newId as for users.
+    virtual bool GetGroups(SessionId session, std::vector<GroupRecord>& groups, DBERROR& error) = 0;
+    virtual bool GetGroup(SessionId session, unsigned id, GroupRecord& group, DBERROR& error) = 0;
+    virtual bool AddGroup(SessionId session, const GroupRecord& group, unsigned& newId, DBERROR& error) = 0;
+    virtual bool UpdateGroup(SessionId session, const GroupRecord& group, DBERROR& error) = 0;
+    virtual bool DeleteGroup(SessionId session, unsigned id, DBERROR& error) = 0;
+
+    // Keywords; the pattern is a LIKE pattern ("*" or empty for all).
+    virtual bool GetKeywords(SessionId session, const std::string& pattern, std::vector<KeywordRecord>& keywords,
+                             DBERROR& error) = 0;
+    virtual bool GetKeyword(SessionId session, std::int16_t id, KeywordRecord& keyword, DBERROR& error) = 0;
+    virtual bool FindKeyword(SessionId session, const std::string& name, KeywordRecord& keyword, DBERROR& error) = 0;
+    virtual bool AddKeyword(SessionId session, const std::string& name, std::int16_t& newId, DBERROR& error) = 0;
+    virtual bool RenameKeyword(SessionId session, std::int16_t id, const std::string& name, DBERROR& error) = 0;
+    virtual bool DeleteKeyword(SessionId session, std::int16_t id, DBERROR& error) = 0;
+
+    // Object types.
+    virtual bool GetObjectTypes(SessionId session, std::vector<ObjectTypeRecord>& types, DBERROR& error) = 0;
+    virtual bool WriteObjectType(SessionId session, const ObjectTypeRecord& type, DBERROR& error) = 0;
+    virtual bool DeleteObjectType(SessionId session, int id, DBERROR& error) = 0;
+};
+
+} // namespace kez::engine
