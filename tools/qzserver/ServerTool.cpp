@@ -1,0 +1,442 @@
+#include "ServerTool.h"
+
+#include "platform/kezdbi/engine/core/EmbeddedServerEngine.h"
+#include "platform/kezdbi/engine/core/EngineError.h"
+#include "platform/kezdbi/engine/core/NamingDirectory.h"
+#include "platform/kezdbi/engine/core/NamingService.h"
+#include "platform/kezdbi/engine/core/ServerConnector.h"
+
+#include <algorithm>
+#include <charconv>
+#include <iomanip>
+
+namespace kez::qzserver {
+
+using engine::EngineError;
+using engine::IServerEngine;
+using engine::SessionId;
+using DBERROR = CVDBConstants::DBERROR;
+
+namespace {
+
+const CommandLine::SOption kNaming{"naming", true};
+const CommandLine::SOption kPort{"port", true};
+const CommandLine::SOption kPasswordFile{"password-file", true};
+const CommandLine::SOption kAdminPasswordFile{"admin-password-file", true};
+const CommandLine::SOption kGroup{"group", true};
+const CommandLine::SOption kFullName{"full-name", true};
+
+constexpr const char* kAdministratorPrompt = "Administrator's password";
+
+// Ends the session on the server and lets go of the engine, so its threads stop before exit.
+class SessionGuard
+{
+public:
+    SessionGuard(std::shared_ptr<IServerEngine>& engine, SessionId& session) : m_engine(engine), m_session(session) {}
+    ~SessionGuard()
+    {
+        if (m_engine && m_session != 0)
+            m_engine->CloseSession(m_session, true);
+        m_engine.reset();
+    }
+    SessionGuard(const SessionGuard&) = delete;
+    SessionGuard& operator=(const SessionGuard&) = delete;
+
+private:
+    std::shared_ptr<IServerEngine>& m_engine;
+    SessionId& m_session;
+};
+
+bool ParseUnsigned(const std::string& text, unsigned long max, unsigned long& value)
+{
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && value <= max;
+}
+
+bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+std::string Describe(const DBERROR& error)
+{
+    const DBERROR::Detail& detail = error.GetDetail();
+    std::string text = error.GetText();
+    text += (text.empty() ? "" : " ");
+    text += "(error " + std::to_string(error.GetCode());
+    if (!detail.IsZero()) {
+        text += " [" + std::to_string(detail[1]) + "," + std::to_string(detail[2]) + "," + std::to_string(detail[3]) +
+                "," + std::to_string(detail[4]) + "]";
+    }
+    return text + ")";
+}
+
+} // namespace
+
+ServerTool::ServerTool(std::istream& input, int inputFd, std::ostream& out, std::ostream& err)
+    : m_passwords(input, inputFd, err), m_out(out), m_err(err)
+{
+}
+
+void ServerTool::PrintHelp(std::ostream& out)
+{
+    out << "Usage: qzserver <command> [options]\n"
+           "\n"
+           "Creates, fills and inspects the embedded servers of this computer's naming services.\n"
+           "\n"
+           "Commands:\n"
+           "  create <server> [--naming HOST] [--port N] [--password-file FILE]\n"
+           "      Makes a new server. Asks the Administrator's password.\n"
+           "  user add <server> <name> [--group G] [--full-name TEXT] [--password-file FILE]\n"
+           "           [--admin-password-file FILE] [--naming HOST] [--port N]\n"
+           "      Adds a user to group G (a name or an id; default \"Users\"). Asks the\n"
+           "      Administrator's password, then the new user's.\n"
+           "  group add <server> <name> [--admin-password-file FILE] [--naming HOST] [--port N]\n"
+           "      Adds a group. Asks the Administrator's password.\n"
+           "  ls <server> [--naming HOST] [--port N]\n"
+           "      Lists the server's groups and users.\n"
+           "  servers\n"
+           "      Lists the naming services and their servers with ports.\n"
+           "  import, demo, synth\n"
+           "      Not available yet.\n"
+           "\n"
+           "Options:\n"
+           "  --naming HOST   the naming service (default \"LOCALHOST\")\n"
+           "  --port N        the server's port (default 19396)\n"
+           "  --help          this text\n"
+           "\n"
+           "Passwords are read from standard input, one a line, in the order given above\n"
+           "(on a terminal with a prompt and no echo), or from the first line of the file\n"
+           "given with --password-file or --admin-password-file. A password is never taken\n"
+           "from the command line.\n"
+           "\n"
+           "Exit status: 0 done, 1 failed, 2 bad arguments.\n";
+}
+
+int ServerTool::Run(const std::vector<std::string>& arguments)
+{
+    if (arguments.empty()) {
+        PrintHelp(m_err);
+        return kExitUsage;
+    }
+    const std::string& command = arguments.front();
+    if (command == "--help" || command == "-h" || command == "help") {
+        PrintHelp(m_out);
+        return kExitOk;
+    }
+    const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+
+    if (command == "user" || command == "group") {
+        if (rest.empty() || rest.front() != "add") {
+            if (!rest.empty() && (rest.front() == "--help" || rest.front() == "-h")) {
+                PrintHelp(m_out);
+                return kExitOk;
+            }
+            return Usage(command, rest.empty() ? "\"" + command + "\" needs a subcommand: add"
+                                               : "unknown subcommand \"" + rest.front() + "\"; known: add");
+        }
+        const std::vector<std::string> words(rest.begin() + 1, rest.end());
+        return command == "user" ? UserAdd(words) : GroupAdd(words);
+    }
+    if (command == "create")
+        return Create(rest);
+    if (command == "ls")
+        return List(rest);
+    if (command == "servers")
+        return Servers(rest);
+    if (command == "import" || command == "demo" || command == "synth")
+        return NotAvailable(command);
+    return Usage({}, "unknown command \"" + command + "\"");
+}
+
+int ServerTool::Create(const std::vector<std::string>& words)
+{
+    CommandLine line;
+    int exitCode = kExitOk;
+    if (!ParseWords("create", words, {kNaming, kPort, kPasswordFile}, 1, line, exitCode))
+        return exitCode;
+    STarget target;
+    if (!ReadTarget(line, target, exitCode))
+        return exitCode;
+    if (!engine::NamingService::IsValidName(target.server))
+        return Usage("create", "\"" + target.server + "\" is no valid server name");
+
+    engine::ServerConnector::SCreateRequest request;
+    request.namingService = target.namingService;
+    request.serverName = target.server;
+    request.port = target.port;
+    std::string message;
+    if (!m_passwords.Read(line.Option(kPasswordFile.name), kAdministratorPrompt, true, request.administratorPassword,
+                          message))
+        return Failure(message);
+
+    DBERROR error;
+    if (!engine::ServerConnector::CreateServer(request, error))
+        return Failure("cannot create server \"" + target.server + "\"", error);
+    m_out << "Created server \"" << target.server << "\" on " << engine::NamingService::FolderName(target.namingService)
+          << ", port " << target.port << ".\n";
+    return kExitOk;
+}
+
+int ServerTool::UserAdd(const std::vector<std::string>& words)
+{
+    CommandLine line;
+    int exitCode = kExitOk;
+    if (!ParseWords("user add", words, {kNaming, kPort, kGroup, kFullName, kPasswordFile, kAdminPasswordFile}, 2, line,
+                    exitCode))
+        return exitCode;
+    STarget target;
+    if (!ReadTarget(line, target, exitCode))
+        return exitCode;
+    const std::string& name = line.Positional()[1];
+    if (name.empty())
+        return Usage("user add", "the user name is empty");
+
+    std::string message;
+    std::string administratorPassword;
+    if (!m_passwords.Read(line.Option(kAdminPasswordFile.name), kAdministratorPrompt, false, administratorPassword,
+                          message))
+        return Failure(message);
+    std::string password;
+    if (!m_passwords.Read(line.Option(kPasswordFile.name), "Password of \"" + name + "\"", true, password, message))
+        return Failure(message);
+
+    std::shared_ptr<IServerEngine> engine;
+    SessionId session = 0;
+    SessionGuard guard(engine, session);
+    if (!OpenServer(target, &administratorPassword, engine, session))
+        return kExitFailure;
+
+    DBERROR error;
+    std::vector<engine::GroupRecord> groups;
+    if (!engine->GetGroups(session, groups, error))
+        return Failure("cannot read the groups", error);
+    const std::string groupText = line.Option(kGroup.name).value_or("Users");
+    unsigned long groupId = 0;
+    const bool byId = ParseUnsigned(groupText, 0xFFFFFFFFul, groupId);
+    auto group = std::find_if(groups.begin(), groups.end(), [&](const engine::GroupRecord& g) {
+        return byId ? g.id == groupId : g.name == groupText;
+    });
+    if (group == groups.end() && !byId) {
+        group = std::find_if(groups.begin(), groups.end(),
+                             [&](const engine::GroupRecord& g) { return EqualsIgnoringAsciiCase(g.name, groupText); });
+    }
+    if (group == groups.end())
+        return Failure("there is no group \"" + groupText + "\" on server \"" + target.server + "\"");
+
+    engine::UserRecord user;
+    user.name = name;
+    user.fullName = line.Option(kFullName.name).value_or("");
+    user.groupId = static_cast<int>(group->id);
+    user.active = true;
+    int newId = 0;
+    if (!engine->AddUser(session, user, password, newId, error))
+        return Failure("cannot add user \"" + name + "\"", error);
+    m_out << "Added user \"" << name << "\" (id " << newId << ") to group \"" << group->name << "\".\n";
+    return kExitOk;
+}
+
+int ServerTool::GroupAdd(const std::vector<std::string>& words)
+{
+    CommandLine line;
+    int exitCode = kExitOk;
+    if (!ParseWords("group add", words, {kNaming, kPort, kAdminPasswordFile}, 2, line, exitCode))
+        return exitCode;
+    STarget target;
+    if (!ReadTarget(line, target, exitCode))
+        return exitCode;
+    const std::string& name = line.Positional()[1];
+    if (name.empty())
+        return Usage("group add", "the group name is empty");
+
+    std::string message;
+    std::string administratorPassword;
+    if (!m_passwords.Read(line.Option(kAdminPasswordFile.name), kAdministratorPrompt, false, administratorPassword,
+                          message))
+        return Failure(message);
+
+    std::shared_ptr<IServerEngine> engine;
+    SessionId session = 0;
+    SessionGuard guard(engine, session);
+    if (!OpenServer(target, &administratorPassword, engine, session))
+        return kExitFailure;
+
+    engine::GroupRecord group;
+    group.name = name;
+    group.active = true;
+    unsigned newId = 0;
+    DBERROR error;
+    if (!engine->AddGroup(session, group, newId, error))
+        return Failure("cannot add group \"" + name + "\"", error);
+    m_out << "Added group \"" << name << "\" (id " << newId << ").\n";
+    return kExitOk;
+}
+
+int ServerTool::List(const std::vector<std::string>& words)
+{
+    CommandLine line;
+    int exitCode = kExitOk;
+    if (!ParseWords("ls", words, {kNaming, kPort}, 1, line, exitCode))
+        return exitCode;
+    STarget target;
+    if (!ReadTarget(line, target, exitCode))
+        return exitCode;
+
+    std::shared_ptr<IServerEngine> engine;
+    SessionId session = 0;
+    SessionGuard guard(engine, session);
+    if (!OpenServer(target, nullptr, engine, session))
+        return kExitFailure;
+
+    DBERROR error;
+    std::vector<engine::GroupRecord> groups;
+    std::vector<engine::UserRecord> users;
+    if (!engine->GetGroups(session, groups, error))
+        return Failure("cannot read the groups", error);
+    if (!engine->GetUsers(session, users, error))
+        return Failure("cannot read the users", error);
+    std::sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+    std::sort(users.begin(), users.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+
+    m_out << "Server \"" << engine->GetServerName() << "\" on "
+          << engine::NamingService::FolderName(target.namingService) << ", port " << engine->GetPort() << "\n";
+    m_out << "Groups (" << groups.size() << "):\n";
+    for (const engine::GroupRecord& group : groups) {
+        m_out << "  " << std::setw(5) << group.id << "  " << group.name << (group.active ? "" : "  (inactive)") << "\n";
+    }
+    m_out << "Users (" << users.size() << "):\n";
+    for (const engine::UserRecord& user : users) {
+        m_out << "  " << std::setw(5) << user.id << "  " << user.name << "  [" << user.groupName << "]";
+        if (!user.fullName.empty())
+            m_out << "  " << user.fullName;
+        m_out << (user.active ? "" : "  (inactive)") << "\n";
+    }
+    return kExitOk;
+}
+
+int ServerTool::Servers(const std::vector<std::string>& words)
+{
+    CommandLine line;
+    int exitCode = kExitOk;
+    if (!ParseWords("servers", words, {}, 0, line, exitCode))
+        return exitCode;
+
+    DBERROR error;
+    std::vector<std::string> namingServices;
+    if (!engine::NamingDirectory::ListNamingServices(namingServices, error))
+        return Failure("cannot list the naming services", error);
+    if (namingServices.empty()) {
+        m_out << "No naming services.\n";
+        return kExitOk;
+    }
+    for (const std::string& namingService : namingServices) {
+        std::vector<engine::NamingDirectory::SServerEntry> servers;
+        if (!engine::NamingDirectory::ListServers(namingService, servers, error))
+            return Failure("cannot list the servers of \"" + namingService + "\"", error);
+        m_out << namingService << "\n";
+        if (servers.empty())
+            m_out << "  (no servers)\n";
+        for (const auto& server : servers)
+            m_out << "  " << server.name << "  port " << server.port << "\n";
+    }
+    return kExitOk;
+}
+
+int ServerTool::NotAvailable(const std::string& command)
+{
+    m_err << "qzserver: " << command << ": not available yet\n";
+    return kExitFailure;
+}
+
+bool ServerTool::ParseWords(const std::string& command, const std::vector<std::string>& words,
+                            const std::vector<CommandLine::SOption>& allowed, std::size_t positional, CommandLine& line,
+                            int& exitCode)
+{
+    std::string message;
+    if (!line.Parse(words, allowed, positional, message)) {
+        exitCode = Usage(command, message);
+        return false;
+    }
+    if (line.WantsHelp()) {
+        PrintHelp(m_out);
+        exitCode = kExitOk;
+        return false;
+    }
+    return true;
+}
+
+bool ServerTool::ReadTarget(const CommandLine& line, STarget& target, int& exitCode)
+{
+    target.server = line.Positional().front();
+    target.namingService = line.Option(kNaming.name).value_or(std::string(engine::NamingService::kDefaultName));
+    if (!engine::NamingService::IsValidName(engine::NamingService::FolderName(target.namingService))) {
+        exitCode = Usage({}, "\"" + target.namingService + "\" is no valid naming-service host");
+        return false;
+    }
+    target.port = engine::NamingService::kDefaultPort;
+    if (const auto port = line.Option(kPort.name)) {
+        unsigned long value = 0;
+        if (!ParseUnsigned(*port, 65535, value) || value == 0) {
+            exitCode = Usage({}, "the port must be a number from 1 to 65535, not \"" + *port + "\"");
+            return false;
+        }
+        target.port = static_cast<std::uint16_t>(value);
+    }
+    return true;
+}
+
+bool ServerTool::OpenServer(const STarget& target, const std::string* administratorPassword,
+                            std::shared_ptr<IServerEngine>& engine, SessionId& session)
+{
+    DBERROR error;
+    if (!engine::ServerConnector::Connect(target.namingService, target.server, target.port, engine, error)) {
+        if (error.GetCode() == EngineError::errNamingServiceUnreachable)
+            Failure("there is no naming service \"" + target.namingService + "\"", error);
+        else
+            Failure("there is no server \"" + target.server + "\" on port " + std::to_string(target.port), error);
+        return false;
+    }
+    engine::SessionOpenRequest request;
+    request.appName = "qzserver";
+    if (!engine->OpenSession(request, session, error)) {
+        Failure("cannot open a session on \"" + target.server + "\"", error);
+        return false;
+    }
+    if (!administratorPassword)
+        return true;
+    engine::UserRecord user;
+    if (!engine->Login(session, engine::EmbeddedServerEngine::kAdministratorId, *administratorPassword, user, error)) {
+        if (error.GetCode() == EngineError::errCantLogin && error.GetDetail() == EngineError::LoginWrongPassword())
+            Failure("the Administrator's password is wrong", error);
+        else
+            Failure("cannot log in as the Administrator", error);
+        return false;
+    }
+    return true;
+}
+
+int ServerTool::Usage(const std::string& command, const std::string& message)
+{
+    m_err << "qzserver: " << (command.empty() ? "" : command + ": ") << message << "\n"
+          << "Try \"qzserver --help\".\n";
+    return kExitUsage;
+}
+
+int ServerTool::Failure(const std::string& message)
+{
+    m_err << "qzserver: " << message << "\n";
+    return kExitFailure;
+}
+
+int ServerTool::Failure(const std::string& message, const DBERROR& error)
+{
+    m_err << "qzserver: " << message << ": " << Describe(error) << "\n";
+    return kExitFailure;
+}
+
+} // namespace kez::qzserver

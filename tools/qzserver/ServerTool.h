@@ -1,0 +1,65 @@
+#pragma once
+
+#include "CommandLine.h"
+#include "PasswordReader.h"
+
+#include "platform/kezdbi/VDBConstants.h"
+#include "platform/kezdbi/engine/core/ServerEngine.h"
+
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace kez::qzserver {
+
+// The qzserver commands over the embedded server engine. Run answers the process's exit code.
+class ServerTool
+{
+public:
+    static constexpr int kExitOk = 0;
+    static constexpr int kExitFailure = 1;
+    static constexpr int kExitUsage = 2;
+
+    ServerTool(std::istream& input, int inputFd, std::ostream& out, std::ostream& err);
+
+    int Run(const std::vector<std::string>& arguments);
+    static void PrintHelp(std::ostream& out);
+
+private:
+    // Where a command finds its server.
+    struct STarget
+    {
+        std::string namingService;
+        std::string server;
+        std::uint16_t port = 0;
+    };
+
+    int Create(const std::vector<std::string>& words);
+    int UserAdd(const std::vector<std::string>& words);
+    int GroupAdd(const std::vector<std::string>& words);
+    int List(const std::vector<std::string>& words);
+    int Servers(const std::vector<std::string>& words);
+    int NotAvailable(const std::string& command);
+
+    // Parses words; on failure or help the exit code to answer is in exitCode.
+    bool ParseWords(const std::string& command, const std::vector<std::string>& words,
+                    const std::vector<CommandLine::SOption>& allowed, std::size_t positional, CommandLine& line,
+                    int& exitCode);
+    bool ReadTarget(const CommandLine& line, STarget& target, int& exitCode);
+    // Connects and opens a session; with an administrator password, logs in as the Administrator.
+    bool OpenServer(const STarget& target, const std::string* administratorPassword,
+                    std::shared_ptr<engine::IServerEngine>& engine, engine::SessionId& session);
+
+    int Usage(const std::string& command, const std::string& message);
+    int Failure(const std::string& message);
+    int Failure(const std::string& message, const CVDBConstants::DBERROR& error);
+
+    PasswordReader m_passwords;
+    std::ostream& m_out;
+    std::ostream& m_err;
+};
+
+} // namespace kez::qzserver
