@@ -1,5 +1,5 @@
 #include "utilities/PasswordScrambler.h"
-#include "utilities/HexDigits.h"
+#include "platform/win/HexDigits.h"
 
 #include "utilities/KezDebug.h"
 #include "utilities/UserKeyStore.h"
@@ -55,7 +55,7 @@ void AppendHex(std::string& out, const unsigned char* bytes, std::size_t size)
 void DecodeHex(const char* digits, unsigned char* bytes, std::size_t size)
 {
     for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<unsigned char>((kez::utils::HexDigitValue(digits[2 * i]) << 4) | kez::utils::HexDigitValue(digits[2 * i + 1]));
+        bytes[i] = static_cast<unsigned char>((kez::win::HexDigitValue(digits[2 * i]) << 4) | kez::win::HexDigitValue(digits[2 * i + 1]));
 }
 
 std::size_t DigitCount(const char* text)
@@ -200,7 +200,7 @@ bool PasswordScrambler::IsScrambled(const char* text)
         return false;
     std::size_t digits = 0;
     for (const char* p = text + 2; *p != '\0'; ++p, ++digits) {
-        if (kez::utils::HexDigitValue(*p) < 0)
+        if (kez::win::HexDigitValue(*p) < 0)
             return false;
     }
     return digits >= 2 && digits % 2 == 0;
@@ -375,7 +375,7 @@ bool PasswordScrambler::ParseSchedule(const std::string& text, Schedule& schedul
     if (text.size() != 2 * schedule.size())
         return false;
     for (const char c : text) {
-        if (kez::utils::HexDigitValue(c) < 0)
+        if (kez::win::HexDigitValue(c) < 0)
             return false;
     }
     DecodeHex(text.c_str(), schedule.data(), schedule.size());

@@ -1,5 +1,5 @@
 #include "utilities/TextConversion.h"
-#include "utilities/HexDigits.h"
+#include "platform/win/HexDigits.h"
 
 #include <array>
 #include <cerrno>
@@ -570,8 +570,8 @@ char* PercentDecode(const char* text)
     out.reserve(in.size());
     for (std::size_t i = 0; i < in.size(); ++i) {
         const bool escape = in[i] == '%' && i + 2 < in.size();
-        const int high = escape ? kez::utils::HexDigitValue(in[i + 1]) : -1;
-        const int low = high >= 0 ? kez::utils::HexDigitValue(in[i + 2]) : -1;
+        const int high = escape ? kez::win::HexDigitValue(in[i + 1]) : -1;
+        const int low = high >= 0 ? kez::win::HexDigitValue(in[i + 2]) : -1;
         if (low >= 0) {
             out.push_back(static_cast<char>(high * 16 + low));
             i += 2;

@@ -1,4 +1,5 @@
 #include "platform/kezdbi/MD5.h"
+#include "platform/win/HexDigits.h"
 
 #include <openssl/evp.h>
 
@@ -14,18 +15,6 @@ struct MD5::Running
     ~Running() { EVP_MD_CTX_free(context); }
 };
 
-namespace {
-int HexValue(char c) noexcept
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-} // namespace
 
 MD5::MD5() = default;
 
@@ -130,8 +119,8 @@ bool MD5::SetFromHex(const std::string& text)
         return false;
     Digest digest{};
     for (std::size_t i = 0; i < digest.size(); ++i) {
-        const int high = HexValue(text[2 * i]);
-        const int low = HexValue(text[2 * i + 1]);
+        const int high = kez::win::HexDigitValue(text[2 * i]);
+        const int low = kez::win::HexDigitValue(text[2 * i + 1]);
         if (high < 0 || low < 0)
             return false;
         digest[i] = static_cast<std::uint8_t>(high << 4 | low);

@@ -1,27 +1,18 @@
 #include "platform/kezdbi/UUID.h"
+#include "platform/win/HexDigits.h"
 
 #include <cstring>
 
 namespace {
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-int HexValue(char c) noexcept
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 // Reads 2 * count hex digits at text into bytes; false on any non-digit.
 bool ReadHexBytes(const char* text, std::uint8_t* bytes, std::size_t count) noexcept
 {
     for (std::size_t i = 0; i < count; ++i) {
-        const int high = HexValue(text[2 * i]);
-        const int low = HexValue(text[2 * i + 1]);
+        const int high = kez::win::HexDigitValue(text[2 * i]);
+        const int low = kez::win::HexDigitValue(text[2 * i + 1]);
         if (high < 0 || low < 0)
             return false;
         bytes[i] = static_cast<std::uint8_t>(high << 4 | low);

@@ -1,4 +1,5 @@
 #include "platform/kezdbi/VPWD.h"
+#include "platform/win/HexDigits.h"
 
 #include <openssl/crypto.h>
 
@@ -8,16 +9,6 @@ namespace {
 // Longest password text taken from a scrambled form; the stored forms hold at most 67 bytes.
 constexpr std::size_t kMaxPasswordBytes = 1024;
 
-int HexValue(char c) noexcept
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 // Overwrites the whole buffer, the spare capacity included, and empties the text.
 void Wipe(std::string& text) noexcept
@@ -91,8 +82,8 @@ bool CVPWD::SetScrambled(const std::string& scrambled)
         return false;
     std::string plain(scrambled.size() / 2, '\0');
     for (std::size_t i = 0; i < plain.size(); ++i) {
-        const int high = HexValue(scrambled[2 * i]);
-        const int low = HexValue(scrambled[2 * i + 1]);
+        const int high = kez::win::HexDigitValue(scrambled[2 * i]);
+        const int low = kez::win::HexDigitValue(scrambled[2 * i + 1]);
         // A NUL would end the password early wherever it is used as a C string.
         if (high < 0 || low < 0 || (high == 0 && low == 0)) {
             Wipe(plain);

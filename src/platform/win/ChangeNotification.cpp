@@ -1,4 +1,5 @@
 #include "platform/win/ChangeNotification.h"
+#include "platform/win/Utf8.h"
 
 #include "platform/win/KernelChangeNotification.h"
 #include "platform/win/KernelChangeWatcher.h"
@@ -21,23 +22,7 @@ std::string PathToUtf8(const wchar_t* path)
         char32_t c = static_cast<char32_t>(*p);
         if (c == U'\\')
             c = U'/';
-        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
-            c = 0xFFFD;
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
+        kez::win::AppendUtf8(out, c);
     }
     return out;
 }

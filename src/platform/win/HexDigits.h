@@ -1,6 +1,6 @@
 #pragma once
 
-namespace kez::utils {
+namespace kez::win {
 
 // The value of one hexadecimal digit of either case, -1 for any other character.
 constexpr int HexDigitValue(char c)
@@ -14,4 +14,4 @@ constexpr int HexDigitValue(char c)
     return -1;
 }
 
-} // namespace kez::utils
+} // namespace kez::win
