@@ -1,0 +1,33 @@
+#include "options/OptionsImportGeneral.h"
+
+#include "platform/singles/KnownFolders.h"
+#include "utilities/RegistryAccess.h"
+#include "utilities/TextConversion.h"
+
+COptionsImportGeneral::COptionsImportGeneral(HKEY rootKey)
+    : COptionsRegistryBased(GetRegistryRootKeyPath() + L"\\options\\import\\general", rootKey)
+{
+    std::wstring tempPath = GetSystemTempPath();
+    if (tempPath.empty())
+        tempPath = g_szFallbackTempPath;
+    AddOption<std::wstring>(idLogBaseDir, L"LogBaseDir", tempPath);
+    AddOption<std::wstring>(idTempBaseDir, L"TempBaseDir", tempPath);
+    AddOption<bool>(idDoAutoStartResume, L"DoAutoStartResume", true);
+    AddOption<std::wstring>(idKezImportExe, L"KezImportExe", std::wstring());
+    AddOption<std::wstring>(idImportDir, L"ImportDir", L"Kez_2x");
+    AddOption<int>(idImageQuality, L"ImageQuality", 0);
+    AddOption<bool>(idDoJustUseImportDir, L"DoJustUseImportDir", false);
+    AddOption<bool>(idDoWarnMeAboutImportDir, L"DoWarnMeAboutImportDir", true);
+    AddOption<bool>(idDoWarnMeAboutExpertSettings, L"DoWarnMeAboutExpertSettings", true);
+}
+
+COptionsImportGeneral::~COptionsImportGeneral() = default;
+
+std::wstring COptionsImportGeneral::GetSystemTempPath()
+{
+    // The shared system folder is not used: other users could plant names in it.
+    std::wstring path = kez::utils::FromUtf8(KezSingles::GetPrivateTempFolder().string());
+    while (!path.empty() && (path.back() == L'/' || path.back() == L'\\'))
+        path.pop_back();
+    return path;
+}

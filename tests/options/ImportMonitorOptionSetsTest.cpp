@@ -1,0 +1,255 @@
+#include "OptionsTestSupport.h"
+#include "options/OptionsImportGeneral.h"
+#include "options/OptionsInternal.h"
+#include "options/OptionsMonitorDisplay.h"
+#include "options/OptionsMonitorWarnings.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct OptionRow
+{
+    unsigned int id;
+    const wchar_t* name;
+    std::wstring defaultText;
+};
+
+struct SetCase
+{
+    const char* label;
+    std::function<std::unique_ptr<COptionsRegistryBased>()> make;
+    std::wstring subKey;
+    std::vector<OptionRow> options;
+};
+
+std::vector<SetCase> SetCases()
+{
+    const std::wstring temp = COptionsImportGeneral::GetSystemTempPath();
+    return {
+        {"import",
+         [] { return std::make_unique<COptionsImportGeneral>(HKEY_CURRENT_USER); },
+         L"\\options\\import\\general",
+         {{1, L"LogBaseDir", temp},
+          {2, L"TempBaseDir", temp},
+          {3, L"DoAutoStartResume", L"Yes"},
+          {4, L"KezImportExe", L""},
+          {5, L"ImportDir", L"Kez_2x"},
+          {6, L"ImageQuality", L"0"},
+          {7, L"DoJustUseImportDir", L"No"},
+          {8, L"DoWarnMeAboutImportDir", L"Yes"},
+          {9, L"DoWarnMeAboutExpertSettings", L"Yes"}}},
+        {"internal",
+         [] { return std::make_unique<COptionsInternal>(HKEY_CURRENT_USER); },
+         L"-internal\\options\\internal",
+         {{0, L"DoLogUpdateInDBEngine", L"No"},
+          {1, L"DoLogUserTablesExecuteResult", L"No"},
+          {2, L"AllowConfiguringOfNonLocalDeployAgents", L"No"},
+          {3, L"NoOfExecuteSessions", L"16"},
+          {4, L"DoEnableHistoryForExecuteSessions", L"No"},
+          {5, L"NoOfWorkerSessions", L"4"},
+          {6, L"DoEnableHistoryForWorkerSessions", L"No"},
+          {7, L"DoAllowLoginWithCtrlLFromPreferencesGeneralLogin", L"No"},
+          {8, L"UseExplorerStyleForListAndTreeCtrl", L"No"},
+          {9, L"DoConfirmEditCancel", L"Yes"},
+          {10, L"DoAskAboutKeepingStuffOnClipboard", L"Yes"},
+          {11, L"DoKeepStuffOnClipboard", L"Yes"},
+          {12, L"UseQuickInfo", L"Yes"}}},
+        {"monitor display",
+         [] { return std::make_unique<COptionsMonitorDisplay>(HKEY_CURRENT_USER); },
+         L"\\options\\monitor\\display",
+         {{1, L"RefreshRate", L"10"}, {2, L"HistoryLength", L"200"}, {3, L"PixelOffsetPerRefresh", L"1"}}},
+        {"monitor warnings",
+         [] { return std::make_unique<COptionsMonitorWarnings>(HKEY_CURRENT_USER); },
+         L"\\options\\monitor\\warnings",
+         {{1, L"DiskFreePercentageWarning", L"10"},
+          {2, L"DiskFreePercentageEmergency", L"5"},
+          {3, L"DiskNearLimitWarning", L"150"},
+          {4, L"DiskNearLimitEmergency", L"125"},
+          {5, L"MemoryUsedPercentageWarning", L"90"},
+          {6, L"MemoryUsedPercentageEmergency", L"95"}}},
+    };
+}
+
+class ImportMonitorOptionSetsTest : public kez::test::OptionsRegistryTest
+{
+protected:
+    static std::wstring TextOf(const CRow& set, unsigned int id)
+    {
+        std::wstring text;
+        return KezAD::GetText(set.FindValue(id), text);
+    }
+};
+
+TEST_F(ImportMonitorOptionSetsTest, EmptyRegistryGivesTheBuiltInDefaults)
+{
+    for (const SetCase& c : SetCases()) {
+        auto set = c.make();
+        EXPECT_TRUE(set->LockAndLoad()) << c.label;
+        EXPECT_EQ(set->GetKeyPath(), KeyPath(c.subKey)) << c.label;
+        EXPECT_EQ(set->GetColumnCount(), c.options.size()) << c.label;
+        for (const OptionRow& o : c.options)
+            EXPECT_EQ(TextOf(*set, o.id), o.defaultText) << c.label << " " << o.id;
+        EXPECT_FALSE(KeyExists(KeyPath(c.subKey))) << c.label;
+    }
+}
+
+TEST_F(ImportMonitorOptionSetsTest, WritesUnderTheExactKeyAndValueNames)
+{
+    for (const SetCase& c : SetCases()) {
+        auto set = c.make();
+        EXPECT_TRUE(set->LockAndWrite(nullptr)) << c.label;
+        EXPECT_EQ(CountValues(KeyPath(c.subKey)), c.options.size()) << c.label;
+        for (const OptionRow& o : c.options)
+            EXPECT_EQ(ReadStored(KeyPath(c.subKey), o.name), o.defaultText) << c.label << " " << o.id;
+    }
+}
+
+TEST_F(ImportMonitorOptionSetsTest, InternalKeyIsASiblingOfTheRootKey)
+{
+    EXPECT_EQ(COptionsInternal(HKEY_CURRENT_USER).GetKeyPath(),
+              L"SOFTWARE\\talmo\\kez|db\\manager-internal\\options\\internal");
+    EXPECT_EQ(COptionsMonitorDisplay(HKEY_LOCAL_MACHINE).GetRootKey(), HKEY_LOCAL_MACHINE);
+}
+
+TEST_F(ImportMonitorOptionSetsTest, SavingAnEditedCopyWritesOnlyTheChangedValue)
+{
+    COptionsMonitorDisplay current(HKEY_CURRENT_USER);
+    current.LockAndLoad();
+    COptionsMonitorDisplay edited(current);
+    edited.SetOptionValue<unsigned short>(COptionsMonitorDisplay::idHistoryLength, 500);
+    EXPECT_TRUE(edited.LockAndWrite(&current));
+    const std::wstring key = KeyPath(L"\\options\\monitor\\display");
+    EXPECT_EQ(CountValues(key), 1u);
+    EXPECT_EQ(ReadStored(key, L"HistoryLength"), L"500");
+
+    COptionsMonitorDisplay next(HKEY_CURRENT_USER);
+    next.LockAndLoad();
+    EXPECT_EQ(next.GetValue<unsigned short>(COptionsMonitorDisplay::idHistoryLength), 500);
+}
+
+TEST_F(ImportMonitorOptionSetsTest, MalformedStoredValuesKeepTheDefault)
+{
+    const std::wstring key = KeyPath(L"\\options\\import\\general");
+    Store(key, L"DoAutoStartResume", L"maybe");
+    Store(key, L"ImageQuality", L"");
+    Store(key, L"DoJustUseImportDir", L"TRUE");
+    COptionsImportGeneral set(HKEY_CURRENT_USER);
+    EXPECT_TRUE(set.LockAndLoad());
+    EXPECT_TRUE(set.GetValue<bool>(COptionsImportGeneral::idDoAutoStartResume));
+    EXPECT_EQ(set.GetValue<int>(COptionsImportGeneral::idImageQuality), 0);
+    EXPECT_TRUE(set.GetValue<bool>(COptionsImportGeneral::idDoJustUseImportDir));
+}
+
+TEST_F(ImportMonitorOptionSetsTest, StoredFoldersAndImageQualityAreTakenAsTheyAre)
+{
+    const std::wstring key = KeyPath(L"\\options\\import\\general");
+    // The marker in another letter case is a folder name; the marker itself is converted
+    // by the options object, not by the set.
+    Store(key, L"TempBaseDir", L"systemtemppath");
+    Store(key, L"LogBaseDir", L"/srv/import logs");
+    Store(key, L"ImageQuality", L"3");
+    COptionsImportGeneral set(HKEY_CURRENT_USER);
+    EXPECT_TRUE(set.LockAndLoad());
+    EXPECT_EQ(set.GetOptionString(COptionsImportGeneral::idTempBaseDir), L"systemtemppath");
+    EXPECT_EQ(set.GetOptionString(COptionsImportGeneral::idLogBaseDir), L"/srv/import logs");
+    EXPECT_EQ(set.GetValue<int>(COptionsImportGeneral::idImageQuality), 3);
+}
+
+TEST_F(ImportMonitorOptionSetsTest, SystemTempPathIsThePrivateFolderWithoutTrailingSeparator)
+{
+    const std::wstring path = COptionsImportGeneral::GetSystemTempPath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.front(), L'/');
+    EXPECT_NE(path.back(), L'/');
+    EXPECT_EQ(path.find(L'\\'), std::wstring::npos);
+    EXPECT_EQ(COptionsImportGeneral(HKEY_CURRENT_USER).GetOptionString(COptionsImportGeneral::idTempBaseDir), path);
+}
+
+class MonitorWarningsCorrectionTest : public kez::test::OptionsRegistryTest
+{
+protected:
+    static std::wstring Key() { return KeyPath(L"\\options\\monitor\\warnings"); }
+};
+
+TEST_F(MonitorWarningsCorrectionTest, InvalidPairsAreReplacedWholeAndWritten)
+{
+    using S = COptionsMonitorWarnings;
+    struct Case
+    {
+        const char* label;
+        std::vector<std::pair<const wchar_t*, const wchar_t*>> stored;
+        bool corrected;
+        std::vector<int> expected; // options 1 to 6
+    };
+    const std::vector<Case> cases = {
+        {"defaults", {}, false, {10, 5, 150, 125, 90, 95}},
+        {"disk free equal",
+         {{L"DiskFreePercentageWarning", L"20"}, {L"DiskFreePercentageEmergency", L"20"}},
+         true,
+         {10, 5, 150, 125, 90, 95}},
+        {"disk free valid",
+         {{L"DiskFreePercentageWarning", L"30"}, {L"DiskFreePercentageEmergency", L"20"}},
+         false,
+         {30, 20, 150, 125, 90, 95}},
+        {"disk free not offered", {{L"DiskFreePercentageWarning", L"15"}}, true, {10, 5, 150, 125, 90, 95}},
+        {"memory reversed",
+         {{L"MemoryUsedPercentageWarning", L"95"}, {L"MemoryUsedPercentageEmergency", L"90"}},
+         true,
+         {10, 5, 150, 125, 90, 95}},
+        {"memory valid",
+         {{L"MemoryUsedPercentageWarning", L"85"}, {L"MemoryUsedPercentageEmergency", L"95"}},
+         false,
+         {10, 5, 150, 125, 85, 95}},
+        {"near limit 110 below 125",
+         {{L"DiskNearLimitWarning", L"125"}, {L"DiskNearLimitEmergency", L"110"}},
+         false,
+         {10, 5, 125, 110, 90, 95}},
+        {"near limit emergency above warning",
+         {{L"DiskNearLimitWarning", L"125"}, {L"DiskNearLimitEmergency", L"500"}},
+         true,
+         {10, 5, 150, 125, 90, 95}},
+        // A stored 266 is cut to the option's 8 bits (10), which is allowed but not above 20.
+        {"cut to width",
+         {{L"DiskFreePercentageWarning", L"266"}, {L"DiskFreePercentageEmergency", L"20"}},
+         true,
+         {10, 5, 150, 125, 90, 95}},
+        {"only the broken pair changes",
+         {{L"DiskFreePercentageWarning", L"50"},
+          {L"DiskFreePercentageEmergency", L"40"},
+          {L"MemoryUsedPercentageEmergency", L"50"}},
+         true,
+         {50, 40, 150, 125, 90, 95}},
+    };
+    for (const Case& c : cases) {
+        SHDeleteKeyW(HKEY_CURRENT_USER, L"SOFTWARE\\talmo");
+        for (const auto& [name, text] : c.stored)
+            Store(Key(), name, text);
+        S set(HKEY_CURRENT_USER);
+        ASSERT_TRUE(set.LockAndLoad()) << c.label;
+        EXPECT_EQ(set.CorrectValues(), c.corrected) << c.label;
+        const std::vector<int> values = {
+            set.GetValue<unsigned char>(S::idDiskFreePercentageWarning),
+            set.GetValue<unsigned char>(S::idDiskFreePercentageEmergency),
+            set.GetValue<unsigned short>(S::idDiskNearLimitWarning),
+            set.GetValue<unsigned short>(S::idDiskNearLimitEmergency),
+            set.GetValue<unsigned char>(S::idMemoryUsedPercentageWarning),
+            set.GetValue<unsigned char>(S::idMemoryUsedPercentageEmergency),
+        };
+        EXPECT_EQ(values, c.expected) << c.label;
+        if (c.corrected) {
+            EXPECT_EQ(CountValues(Key()), 6u) << c.label;
+            S reloaded(HKEY_CURRENT_USER);
+            reloaded.LockAndLoad();
+            EXPECT_FALSE(reloaded.CorrectValues()) << c.label;
+        } else {
+            EXPECT_EQ(CountValues(Key()), c.stored.size()) << c.label;
+        }
+    }
+}
+
+} // namespace
