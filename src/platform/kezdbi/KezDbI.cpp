@@ -4,6 +4,7 @@
 #include "platform/kezdbi/EngineRecords.h"
 #include "platform/kezdbi/engine/core/EngineError.h"
 #include "platform/kezdbi/engine/core/NamingService.h"
+#include "platform/kezdbi/engine/core/Notification.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "platform/kezdbi/engine/core/ServerEngine.h"
 
@@ -185,6 +186,11 @@ void CKezDbI::EndCallbacks()
 void CKezDbI::CSink::OnChanged(std::int16_t id, int kind, std::uint32_t flags)
 {
     m_owner.OnChanged(id, kind, flags);
+}
+
+void CKezDbI::CSink::OnMessage(const std::string& text, const std::string& sender, bool fromServer)
+{
+    m_owner.OnMessage(text.c_str(), fromServer ? kez::engine::Notification::kServerSender : sender.c_str());
 }
 
 void CKezDbI::CSink::OnConnectionLost()
@@ -595,6 +601,27 @@ std::string CKezDbI::GetFileType(int id) const
             return type.name;
     }
     return {};
+}
+
+// Messages --------------------------------------------------------------------------------------
+
+bool CKezDbI::SendGroupMessage(const char* text, int groupId)
+{
+    if (text == nullptr)
+        return Fail(EngineError::errInvalidArgument, "invalid argument to function: no message text");
+    const std::string message = text;
+    return CEngineCall::Run(this, [&](IServerEngine& e, SessionId s, DBERROR& err) {
+        return e.SendGroupMessage(s, message, groupId, err);
+    });
+}
+
+bool CKezDbI::SendMessage(const char* text, int userId, bool flag)
+{
+    if (text == nullptr)
+        return Fail(EngineError::errInvalidArgument, "invalid argument to function: no message text");
+    const std::string message = text;
+    return CEngineCall::Run(
+        this, [&](IServerEngine& e, SessionId s, DBERROR& err) { return e.SendMessage(s, message, userId, err); });
 }
 
 bool CKezDbI::GetEngineSession(std::shared_ptr<IServerEngine>& engine, SessionId& session) const

@@ -220,6 +220,13 @@ public:
     std::string GetLastErrorStr() const;
     void ClearLastError();
 
+    // Text messages (UTF-8) from the logged-in user; a null text is refused. They reach the
+    // addressed sessions whose mask has eReceiveUserMsg, through OnMessage. To every session of
+    // the server (group -1) or of the users of one group:
+    bool SendGroupMessage(const char* text, int groupId);
+    // To every session of one user; the flag means nothing to this library.
+    bool SendMessage(const char* text, int userId, bool flag = false);
+
     // For the library's table and administration classes built on a session: the engine and
     // session id (false while not open), and the way their failures reach the last error.
     bool GetEngineSession(std::shared_ptr<kez::engine::IServerEngine>& engine, kez::engine::SessionId& session) const;
@@ -229,6 +236,9 @@ protected:
     // Callbacks, on the library's threads. A derived class whose callbacks use its own members
     // calls EndCallbacks in its destructor, so that none runs while those members go away.
     virtual void OnChanged(short id, int kind, unsigned flags) {}
+    // A message for this session; the sender is the sending user's name, or exactly "Server" for
+    // a notice of the server itself (no user can be named so).
+    virtual void OnMessage(const char* message, const char* sender) {}
     virtual void OnConnectionLost() {}
     void EndCallbacks();
 
@@ -238,6 +248,7 @@ private:
     public:
         explicit CSink(CKezDbI& owner) : m_owner(owner) {}
         void OnChanged(std::int16_t id, int kind, std::uint32_t flags) override;
+        void OnMessage(const std::string& text, const std::string& sender, bool fromServer) override;
         void OnConnectionLost() override;
 
     private:

@@ -191,6 +191,9 @@ bool EmbeddedServerEngine::Load(DBERROR& error)
     std::string keyError;
     if (!m_key.LoadFile(m_folder / NamingService::kKeyFile, keyError))
         return EngineError::Fail(error, EngineError::errCantOpenRead, keyError);
+    m_hub.SetAddressee(
+        [this](SessionId session, const Notification& message) { return IsAddressed(session, message); });
+    m_startTime = CTimeVQZA::Now();
     if (!m_hub.Start(storeError))
         return StoreFailure(storeError, error);
     m_sessions.Start();
@@ -505,6 +508,120 @@ bool EmbeddedServerEngine::SetSessionLimit(SessionId session, int limit, DBERROR
         return m_sql.Run(transaction, "UPDATE engine_server SET session_limit = ?1 WHERE id = 1",
                          {StoreValue::Int64(limit)}, storeError);
     });
+}
+
+bool EmbeddedServerEngine::GetServerTimes(SessionId session, std::int64_t& startTime, std::int64_t& currentTime,
+                                          DBERROR& error)
+{
+    if (!CheckActive(session, error))
+        return false;
+    m_sessions.Touch(session);
+    startTime = m_startTime;
+    currentTime = CTimeVQZA::Now();
+    return true;
+}
+
+// Messages ------------------------------------------------------------------------------------
+
+bool EmbeddedServerEngine::SendMessage(SessionId session, const std::string& text, int userId, DBERROR& error)
+{
+    if (userId <= 0 || userId > 0xFFFF)
+        return EngineError::Fail(error, EngineError::errInvalidArgument,
+                                 "invalid argument to function: no user " + std::to_string(userId));
+    return PostMessage(session, text, Notification::kToUser, userId, false, error);
+}
+
+bool EmbeddedServerEngine::SendGroupMessage(SessionId session, const std::string& text, int groupId, DBERROR& error)
+{
+    if (groupId == -1)
+        return PostMessage(session, text, Notification::kToAll, 0, false, error);
+    if (groupId <= 0)
+        return EngineError::Fail(error, EngineError::errInvalidArgument,
+                                 "invalid argument to function: no group " + std::to_string(groupId));
+    return PostMessage(session, text, Notification::kToGroup, groupId, false, error);
+}
+
+bool EmbeddedServerEngine::SendServerMessage(const std::string& text, int groupId, DBERROR& error)
+{
+    if (groupId == -1)
+        return PostMessage(0, text, Notification::kToAll, 0, true, error);
+    if (groupId <= 0)
+        return EngineError::Fail(error, EngineError::errInvalidArgument,
+                                 "invalid argument to function: no group " + std::to_string(groupId));
+    return PostMessage(0, text, Notification::kToGroup, groupId, true, error);
+}
+
+bool EmbeddedServerEngine::PostMessage(SessionId session, const std::string& text, int kind, int id, bool fromServer,
+                                       DBERROR& error)
+{
+    return Write(
+        session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+            Notification message;
+            message.category = Notification::ECategory::message;
+            message.kind = kind;
+            message.id = id;
+            message.origin = session;
+            message.text = text;
+            if (fromServer) {
+                message.flags = Notification::kFromServer;
+                message.sender = Notification::kServerSender;
+            } else {
+                Rights::Caller caller;
+                if (!ResolveCaller(transaction, session, caller, storeError, failure) ||
+                    !Rights::Check(EOperation::sendMessage, caller, failure))
+                    return false;
+                std::optional<UserRecord> sender;
+                if (!m_directory.ReadUser(transaction, caller.userId, sender, storeError))
+                    return false;
+                if (!sender)
+                    return EngineError::Fail(failure, EngineError::errCantSendMessage,
+                                             "failed to send message: the sender is no user any more");
+                message.sender = sender->name;
+            }
+            if (kind == Notification::kToUser) {
+                std::optional<UserRecord> user;
+                if (!m_directory.ReadUser(transaction, id, user, storeError))
+                    return false;
+                if (!user)
+                    return EngineError::Fail(failure, EngineError::errCantSendMessage,
+                                             "failed to send message: there is no user " + std::to_string(id));
+            } else if (kind == Notification::kToGroup) {
+                std::optional<GroupRecord> group;
+                if (!m_directory.ReadGroup(transaction, static_cast<unsigned>(id), group, storeError))
+                    return false;
+                if (!group)
+                    return EngineError::Fail(failure, EngineError::errCantSendMessage,
+                                             "failed to send message: there is no group " + std::to_string(id));
+            }
+            notes.push_back(std::move(message));
+            return true;
+        });
+}
+
+bool EmbeddedServerEngine::IsAddressed(SessionId session, const Notification& message)
+{
+    const auto local = m_sessions.Local(session);
+    if (!local || local->lost)
+        return false;
+    switch (message.kind) {
+    case Notification::kToAll:
+        return true;
+    case Notification::kToUser:
+        return local->userId != 0 && local->userId == message.id;
+    case Notification::kToGroup:
+        break;
+    default:
+        return false;
+    }
+    if (local->userId == 0)
+        return false;
+    // The group as the directory has it now: a user moved to another group hears that group.
+    StoreError storeError;
+    std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::read, storeError);
+    std::optional<UserRecord> user;
+    if (!transaction || !m_directory.ReadUser(*transaction, local->userId, user, storeError))
+        return false;
+    return user && user->groupId == message.id;
 }
 
 void EmbeddedServerEngine::Subscribe(SessionId session, INotificationSink* sink)

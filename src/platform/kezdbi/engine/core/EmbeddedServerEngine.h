@@ -70,6 +70,13 @@ public:
     bool DisconnectSession(SessionId session, SessionId target, DBERROR& error) override;
     bool GetSessionLimit(SessionId session, int& limit, DBERROR& error) override;
     bool SetSessionLimit(SessionId session, int limit, DBERROR& error) override;
+    bool GetServerTimes(SessionId session, std::int64_t& startTime, std::int64_t& currentTime, DBERROR& error) override;
+    bool SendMessage(SessionId session, const std::string& text, int userId, DBERROR& error) override;
+    bool SendGroupMessage(SessionId session, const std::string& text, int groupId, DBERROR& error) override;
+    // A notice of the server itself ("Server shutdown in progress!!!", ...) to every session whose
+    // mask has the server-message bit, or only to those of a group. Only these carry the server
+    // flag; no call made for a session can send one.
+    bool SendServerMessage(const std::string& text, int groupId, DBERROR& error);
     void Subscribe(SessionId session, INotificationSink* sink) override;
     void Unsubscribe(SessionId session) override;
 
@@ -126,6 +133,10 @@ private:
     bool CheckPassword(ITransaction& transaction, int id, const std::string& password, bool& matches,
                        StoreError& storeError, DBERROR& error) const;
 
+    // Writes a message to the log: the checks of the addressee, then the entry, in one transaction.
+    bool PostMessage(SessionId session, const std::string& text, int kind, int id, bool fromServer, DBERROR& error);
+    bool IsAddressed(SessionId session, const Notification& message);
+
     static bool StoreFailure(const StoreError& storeError, DBERROR& error);
     static Notification Changed(int kind, int id, std::uint32_t flags, SessionId origin);
 
@@ -141,6 +152,7 @@ private:
     SessionManager m_sessions;
     std::string m_serverName;
     std::uint16_t m_port = 0;
+    std::int64_t m_startTime = 0;
 };
 
 } // namespace kez::engine

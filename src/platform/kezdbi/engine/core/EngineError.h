@@ -41,6 +41,7 @@ public:
     static constexpr int errCantSetType = -32677;
     static constexpr int errCantSetUserNickName = -32674;
     static constexpr int errCantSetUserPassWord = -32673;
+    static constexpr int errCantSendMessage = -32697;
     static constexpr int errDatabaseError = -32669;
     static constexpr int errRQLEngineError = -32668;
     // The naming service of the given host cannot be reached (there is no such naming service).

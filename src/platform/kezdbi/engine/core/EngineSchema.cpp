@@ -37,10 +37,10 @@ bool EngineSchema::Create(ITransaction& transaction, const EngineSql& sql, const
                   col("access", integer) + ", " + col("mask", integer) + ", " + col("state", integer) + ", " +
                   col("login_time", integer) + ", " + col("last_activity", integer) + ", " + col("heartbeat", integer) +
                   ", " + col("open_files", integer) + ", " + col("locked_files", integer)),
-        table("engine_notifications", col("seq", integer) + " PRIMARY KEY, " + col("created", integer) + ", " +
-                                          col("category", integer) + ", " + col("kind", integer) + ", " +
-                                          col("object_id", integer) + ", " + col("flags", integer) + ", " +
-                                          col("origin", integer)),
+        table("engine_notifications",
+              col("seq", integer) + " PRIMARY KEY, " + col("created", integer) + ", " + col("category", integer) +
+                  ", " + col("kind", integer) + ", " + col("object_id", integer) + ", " + col("flags", integer) + ", " +
+                  col("origin", integer) + ", " + col("text", text) + ", " + col("sender", text)),
         "CREATE INDEX engine_notifications_created ON engine_notifications (created)",
     };
     for (const auto& statement : statements) {

@@ -4,6 +4,8 @@ namespace kez::engine {
 
 std::uint32_t Notification::MaskBit() const noexcept
 {
+    if (category == ECategory::message)
+        return (flags & kFromServer) != 0 ? 0x1 : 0x2;
     if (category != ECategory::changed)
         return 0;
     switch (kind) {

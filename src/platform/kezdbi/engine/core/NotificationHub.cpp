@@ -2,6 +2,8 @@
 
 #include "platform/kezdbi/engine/core/EngineThread.h"
 
+#include <utility>
+
 namespace kez::engine {
 
 NotificationHub::NotificationHub(IRelationalStore& store, const NotificationLog& log, std::chrono::milliseconds poll)
@@ -12,6 +14,11 @@ NotificationHub::NotificationHub(IRelationalStore& store, const NotificationLog&
 NotificationHub::~NotificationHub()
 {
     Stop();
+}
+
+void NotificationHub::SetAddressee(Addressee addressee)
+{
+    m_addressee = std::move(addressee);
 }
 
 bool NotificationHub::Start(StoreError& error)
@@ -141,6 +148,17 @@ void NotificationHub::Deliver(const Notification& notification)
             if ((subscription.mask & bit) != 0 && !subscription.leaving && notification.sequence > subscription.after)
                 sessions.push_back(session);
         }
+    }
+    if (notification.category == Notification::ECategory::message) {
+        const bool fromServer = (notification.flags & Notification::kFromServer) != 0;
+        for (const SessionId session : sessions) {
+            if (!m_addressee || !m_addressee(session, notification))
+                continue;
+            CallSession(
+                session, [bit](std::uint32_t mask) { return (mask & bit) != 0; },
+                [&](INotificationSink& sink) { sink.OnMessage(notification.text, notification.sender, fromServer); });
+        }
+        return;
     }
     const auto id = static_cast<std::int16_t>(notification.id);
     for (const SessionId session : sessions) {

@@ -24,11 +24,17 @@ namespace kez::engine {
 class NotificationHub
 {
 public:
+    // Whether a message is for the session (its user, its user's group, or everyone); called on
+    // the dispatcher thread outside the hub's lock, so it may read the database.
+    using Addressee = std::function<bool(SessionId, const Notification&)>;
+
     NotificationHub(IRelationalStore& store, const NotificationLog& log, std::chrono::milliseconds poll);
     ~NotificationHub();
     NotificationHub(const NotificationHub&) = delete;
     NotificationHub& operator=(const NotificationHub&) = delete;
 
+    // Before Start; without one, messages reach nobody.
+    void SetAddressee(Addressee addressee);
     // Starts following the log from its current end.
     bool Start(StoreError& error);
     void Stop();
@@ -66,6 +72,7 @@ private:
     IRelationalStore& m_store;
     const NotificationLog& m_log;
     const std::chrono::milliseconds m_poll;
+    Addressee m_addressee;
 
     std::mutex m_mutex;
     std::condition_variable m_changed;

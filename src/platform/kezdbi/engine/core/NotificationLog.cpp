@@ -16,12 +16,13 @@ bool NotificationLog::Append(ITransaction& transaction, Notification& notificati
         return false;
     notification.sequence = next;
     return m_sql.Run(transaction,
-                     "INSERT INTO engine_notifications (seq, created, category, kind, object_id, flags, origin) "
-                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                     "INSERT INTO engine_notifications (seq, created, category, kind, object_id, flags, origin, text, "
+                     "sender) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
                      {StoreValue::Int64(next), StoreValue::Int64(nowMs),
                       StoreValue::Int64(static_cast<int>(notification.category)), StoreValue::Int64(notification.kind),
                       StoreValue::Int64(notification.id), StoreValue::Int64(notification.flags),
-                      StoreValue::Int64(notification.origin)},
+                      StoreValue::Int64(notification.origin), StoreValue::Text(notification.text),
+                      StoreValue::Text(notification.sender)},
                      error);
 }
 
@@ -31,7 +32,8 @@ bool NotificationLog::ReadAfter(ITransaction& transaction, std::int64_t sequence
     entries.clear();
     std::unique_ptr<IStatement> statement =
         m_sql.Query(transaction,
-                    "SELECT seq, category, kind, object_id, flags, origin FROM engine_notifications WHERE seq > ?1 "
+                    "SELECT seq, category, kind, object_id, flags, origin, text, sender FROM engine_notifications "
+                    "WHERE seq > ?1 "
                     "ORDER BY seq LIMIT ?2",
                     {StoreValue::Int64(sequence), StoreValue::Int64(static_cast<std::int64_t>(kBatch))}, error);
     if (!statement)
@@ -49,6 +51,8 @@ bool NotificationLog::ReadAfter(ITransaction& transaction, std::int64_t sequence
         entry.id = static_cast<int>(EngineSql::Int(*statement, 3));
         entry.flags = static_cast<std::uint32_t>(EngineSql::Int(*statement, 4));
         entry.origin = static_cast<SessionId>(EngineSql::Int(*statement, 5));
+        entry.text = EngineSql::Text(*statement, 6);
+        entry.sender = EngineSql::Text(*statement, 7);
         entries.push_back(entry);
     }
 }

@@ -12,6 +12,7 @@ bool Rights::IsAllowed(EOperation operation, const Caller& caller) noexcept
         return true;
     case EOperation::writeKeyword:
     case EOperation::changeOwnPassword:
+    case EOperation::sendMessage:
         return caller.loggedIn;
     case EOperation::writeUser:
     case EOperation::writeGroup:

@@ -10,6 +10,7 @@ namespace kez::engine {
 //   read                 yes             yes    yes     users, groups, keywords, types, sessions
 //   writeKeyword         no              yes    yes
 //   changeOwnPassword    no              yes    yes     the current password is checked as well
+//   sendMessage          no              yes    yes     to a user, a group or every session
 //   writeUser            no              no     yes     add, update, delete, another's password
 //   writeGroup           no              no     yes
 //   writeObjectType      no              no     yes
@@ -25,6 +26,7 @@ public:
         read,
         writeKeyword,
         changeOwnPassword,
+        sendMessage,
         writeUser,
         writeGroup,
         writeObjectType,

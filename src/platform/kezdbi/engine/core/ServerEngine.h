@@ -58,6 +58,17 @@ public:
     virtual bool GetSessionLimit(SessionId session, int& limit, DBERROR& error) = 0;
     virtual bool SetSessionLimit(SessionId session, int limit, DBERROR& error) = 0;
 
+    // When this server started (seconds since 1970) and the server's time now; open to every
+    // session.
+    virtual bool GetServerTimes(SessionId session, std::int64_t& startTime, std::int64_t& currentTime,
+                                DBERROR& error) = 0;
+
+    // Messages from the session's logged-in user, as UTF-8 text; they reach the sessions whose
+    // mask has the user-message bit, on the engine's threads. To every session of a user:
+    virtual bool SendMessage(SessionId session, const std::string& text, int userId, DBERROR& error) = 0;
+    // To every session whose user is in the group; -1 for every session of the server.
+    virtual bool SendGroupMessage(SessionId session, const std::string& text, int groupId, DBERROR& error) = 0;
+
     // Receives the notifications the session's mask selects, on the engine's threads.
     virtual void Subscribe(SessionId session, INotificationSink* sink) = 0;
     // Returns when no call of the sink runs; none starts afterwards.
