@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <new>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -407,7 +408,10 @@ TEST_F(KezDebugTest, CrashReportIsAPrivateTextFile)
 
 TEST_F(KezDebugTest, AnEndedThreadKeepsItsStackUntilShutdown)
 {
-    std::thread([] { new CVFunctionTrace(L"CWorker::Leaked", L"W.cpp", 3); }).join();
+    // The trace is never destroyed, as on a thread ended without unwinding; it lives in
+    // static storage so the leak checker has nothing to report.
+    alignas(CVFunctionTrace) static unsigned char storage[sizeof(CVFunctionTrace)];
+    std::thread([] { new (storage) CVFunctionTrace(L"CWorker::Leaked", L"W.cpp", 3); }).join();
     const std::string before = KezDebug::WriteCrashReport();
     ASSERT_FALSE(before.empty());
     EXPECT_THAT(ReadAll(before), HasSubstr("    0 - CWorker::Leaked in W.cpp(3)"));
