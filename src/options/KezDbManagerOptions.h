@@ -1,0 +1,111 @@
+#pragma once
+
+// The process-wide options object: the one current copy of each option set, bound and
+// loaded from the current user's tree on first use, and the only way to store an edited
+// copy. Each set has a light lock of its own that serialises its Get and Set; different
+// sets never wait for each other. Readers hold no lock while they read a current set.
+//
+// Not yet held here: the deploy-agent options, the login profiles and the renderer
+// options; their Get and Set join this class together with their sets.
+
+#include "options/OptionsArchivesExport.h"
+#include "options/OptionsArchivesGeneral.h"
+#include "options/OptionsArchivesImport.h"
+#include "options/OptionsGeneralDDC.h"
+#include "options/OptionsGeneralDbI.h"
+#include "options/OptionsGeneralLogin.h"
+#include "options/OptionsGeneralLook.h"
+#include "options/OptionsGeneralStartup.h"
+#include "options/OptionsGeneralTimeouts.h"
+#include "options/OptionsImportGeneral.h"
+#include "options/OptionsImportTavik.h"
+#include "options/OptionsInternal.h"
+#include "options/OptionsLogging.h"
+#include "options/OptionsMonitorDisplay.h"
+#include "options/OptionsMonitorWarnings.h"
+#include "utilities/LightLock.h"
+#include "utilities/Singleton.h"
+
+#include <memory>
+
+class CKezDbManagerOptions : public kez::utils::TSingleton<CKezDbManagerOptions, 5, CKezDbManagerOptions>
+{
+    friend class kez::utils::TSingleton<CKezDbManagerOptions, 5, CKezDbManagerOptions>;
+
+public:
+    ~CKezDbManagerOptions() override;
+
+    // Each Get returns the current set, never null; the first call loads it. The
+    // pointer stays valid as long as the options object lives (until exit).
+    COptionsGeneralStartup* GetOptionsGeneralStartup();
+    COptionsGeneralLook* GetOptionsGeneralLook();
+    COptionsGeneralLogin* GetOptionsGeneralLogin();
+    COptionsGeneralTimeouts* GetOptionsGeneralTimeouts();
+    COptionsGeneralDbI* BindOptionsGeneralDbI();
+    COptionsGeneralDDC* GetDDCOptions();
+    COptionsMonitorWarnings* GetOptionsMonitorWarnings();
+    COptionsMonitorDisplay* GetOptionsMonitorDisplay();
+    COptionsImportGeneral* GetOptionsImportGeneral();
+    COptionsImportTavik* GetOptionsImportTavik();
+    COptionsLogging* GetOptionsLogging();
+    COptionsArchivesGeneral* GetOptionsArchivesGeneral();
+    COptionsArchivesImport* GetOptionsArchivesImport();
+    COptionsArchivesExport* GetOptionsArchivesExport();
+    COptionsInternal* GetOptionsInternal();
+
+    // Each Set writes the values of the given copy that differ from the current set and
+    // makes the current set equal to it. The copy's own lock is taken for the write.
+    // Without a current set (no Get yet) every value is written.
+    void SetOptionsGeneralStartup(COptionsGeneralStartup& options);
+    void SetOptionsGeneralLook(COptionsGeneralLook& options);
+    void SetOptionsGeneralLogin(COptionsGeneralLogin& options);
+    void SetOptionsGeneralTimeouts(COptionsGeneralTimeouts& options);
+    void SetOptionsGeneralDbI(COptionsGeneralDbI& options);
+    void SetOptionsGeneralDDC(COptionsGeneralDDC& options);
+    void SetOptionsMonitorWarnings(COptionsMonitorWarnings& options);
+    void SetOptionsMonitorDisplay(COptionsMonitorDisplay& options);
+    // The user's temporary folder in TempBaseDir is stored as the placeholder; the
+    // current set and the given copy keep showing the folder.
+    void SetOptionsImportGeneral(COptionsImportGeneral& options);
+    void SetOptionsImportTavik(COptionsImportTavik& options);
+    void SetOptionsLogging(COptionsLogging& options);
+    void SetOptionsArchivesGeneral(COptionsArchivesGeneral& options);
+    void SetOptionsArchivesImport(COptionsArchivesImport& options);
+    void SetOptionsArchivesExport(COptionsArchivesExport& options);
+    void SetOptionsInternal(COptionsInternal& options);
+
+private:
+    template <class T> struct CSetSlot
+    {
+        std::unique_ptr<T> m_pOwned;
+        T* m_pCurrent = nullptr;
+        CVLightLock m_lock;
+    };
+
+    CKezDbManagerOptions();
+
+    // Binds on first use: builds the set with make() on the current user's tree, loads it
+    // and runs afterLoad on it, all with the slot's lock held.
+    template <class T, class Make, class AfterLoad> T* GetSet(CSetSlot<T>& slot, Make make, AfterLoad afterLoad);
+    template <class T, class Make> T* GetSet(CSetSlot<T>& slot, Make make)
+    {
+        return GetSet(slot, make, [](T&) {});
+    }
+    template <class T> void SetSet(CSetSlot<T>& slot, T& options);
+
+    CSetSlot<COptionsGeneralStartup> m_generalStartup;
+    CSetSlot<COptionsGeneralLook> m_generalLook;
+    CSetSlot<COptionsGeneralLogin> m_generalLogin;
+    CSetSlot<COptionsGeneralTimeouts> m_generalTimeouts;
+    CSetSlot<COptionsGeneralDbI> m_generalDbI;
+    CSetSlot<COptionsGeneralDDC> m_generalDDC;
+    CSetSlot<COptionsMonitorWarnings> m_monitorWarnings;
+    CSetSlot<COptionsMonitorDisplay> m_monitorDisplay;
+    CSetSlot<COptionsImportGeneral> m_importGeneral;
+    CSetSlot<COptionsImportTavik> m_importTavik;
+    CSetSlot<COptionsLogging> m_logging;
+    CSetSlot<COptionsArchivesGeneral> m_archivesGeneral;
+    CSetSlot<COptionsArchivesImport> m_archivesImport;
+    CSetSlot<COptionsArchivesExport> m_archivesExport;
+    CSetSlot<COptionsInternal> m_internal;
+};
