@@ -16,12 +16,7 @@ namespace {
 using Export = COptionsArchivesExport;
 using General = COptionsArchivesGeneral;
 
-struct OptionRow
-{
-    unsigned int id;
-    const wchar_t* name;
-    std::wstring defaultText;
-};
+using kez::test::OptionRow;
 
 struct SetCase
 {
@@ -77,11 +72,6 @@ protected:
     static std::wstring TemplatesKey() { return ExportKey() + L"\\new-archive-templates"; }
     static std::wstring FoldersKey() { return KeyPath(L"\\options\\archives\\general\\watched folders"); }
 
-    static std::wstring TextOf(const CRow& set, unsigned int id)
-    {
-        std::wstring text;
-        return KezAD::GetText(set.FindValue(id), text);
-    }
 
     // The list as stored: the value of each entry from "0001" on, up to the first gap.
     static std::vector<std::wstring> StoredList(const std::wstring& listKey, const wchar_t* valueName)

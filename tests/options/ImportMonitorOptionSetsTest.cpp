@@ -12,12 +12,7 @@
 
 namespace {
 
-struct OptionRow
-{
-    unsigned int id;
-    const wchar_t* name;
-    std::wstring defaultText;
-};
+using kez::test::OptionRow;
 
 struct SetCase
 {
@@ -77,12 +72,6 @@ std::vector<SetCase> SetCases()
 
 class ImportMonitorOptionSetsTest : public kez::test::OptionsRegistryTest
 {
-protected:
-    static std::wstring TextOf(const CRow& set, unsigned int id)
-    {
-        std::wstring text;
-        return KezAD::GetText(set.FindValue(id), text);
-    }
 };
 
 TEST_F(ImportMonitorOptionSetsTest, EmptyRegistryGivesTheBuiltInDefaults)

@@ -44,11 +44,6 @@ class OptionsRegistryBasedTest : public kez::test::OptionsRegistryTest
 {
 protected:
     static std::wstring Key() { return KeyPath(g_szTestKey); }
-    static std::wstring TextOf(const CRow& set, unsigned int id)
-    {
-        std::wstring text;
-        return KezAD::GetText(set.FindValue(id), text);
-    }
 };
 
 TEST_F(OptionsRegistryBasedTest, MissingKeyKeepsDefaultsAndIsNotCreated)

@@ -11,6 +11,14 @@
 
 namespace kez::test {
 
+// One option of a set as the tables of cases list it.
+struct OptionRow
+{
+    unsigned int id;
+    const wchar_t* name;
+    std::wstring defaultText;
+};
+
 // Every case starts from a current-user tree without the program's keys.
 class OptionsRegistryTest : public ::testing::Test
 {
@@ -19,6 +27,13 @@ protected:
     void TearDown() override { SHDeleteKeyW(HKEY_CURRENT_USER, L"SOFTWARE\\talmo"); }
 
     static std::wstring KeyPath(const std::wstring& subKey) { return GetRegistryRootKeyPath() + subKey; }
+
+    // The option's text in the set, as its holder shows it.
+    static std::wstring TextOf(const CRow& set, unsigned int id)
+    {
+        std::wstring text;
+        return KezAD::GetText(set.FindValue(id), text);
+    }
 
     // The stored text, or nothing when the value (or its key) is missing.
     static std::optional<std::wstring> ReadStored(const std::wstring& keyPath, const std::wstring& name)

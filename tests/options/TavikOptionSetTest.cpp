@@ -11,11 +11,6 @@ class TavikOptionSetTest : public kez::test::OptionsRegistryTest
 {
 protected:
     static std::wstring Key() { return KeyPath(L"\\options\\import\\tavik"); }
-    static std::wstring TextOf(const CRow& set, unsigned int id)
-    {
-        std::wstring text;
-        return KezAD::GetText(set.FindValue(id), text);
-    }
 };
 
 struct TavikOption
