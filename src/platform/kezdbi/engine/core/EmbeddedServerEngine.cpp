@@ -103,17 +103,6 @@ bool EmbeddedServerEngine::StoreFailure(const StoreError& storeError, DBERROR& e
                              storeError.message.empty() ? "database error" : "database error: " + storeError.message);
 }
 
-Notification EmbeddedServerEngine::Changed(int kind, int id, std::uint32_t flags, SessionId origin)
-{
-    Notification notification;
-    notification.category = Notification::ECategory::changed;
-    notification.kind = kind;
-    notification.id = id;
-    notification.flags = flags;
-    notification.origin = origin;
-    return notification;
-}
-
 bool EmbeddedServerEngine::CreateDatabase(const std::filesystem::path& folder, const std::string& serverName,
                                           std::uint16_t port, const std::string& administratorPassword,
                                           const EngineSettings& settings, DBERROR& error)
@@ -354,7 +343,7 @@ bool EmbeddedServerEngine::LoginAs(
                 return false;
             if (!rowFound)
                 return EngineError::Fail(failure, EngineError::errSessionNotActive, "session not active");
-            notes.push_back(Changed(Notification::kUserChanged, userId, Notification::kLoggedIn, session));
+            notes.push_back(Notification::Changed(Notification::kUserChanged, userId, Notification::kLoggedIn, session));
             return true;
         }))
         return false;
@@ -399,7 +388,7 @@ bool EmbeddedServerEngine::Logout(SessionId session, DBERROR& error)
                 return false;
             if (!found)
                 return EngineError::Fail(failure, EngineError::errSessionNotActive, "session not active");
-            notes.push_back(Changed(Notification::kUserChanged, userId, Notification::kLoggedOut, session));
+            notes.push_back(Notification::Changed(Notification::kUserChanged, userId, Notification::kLoggedOut, session));
             return true;
         }))
         return false;
@@ -473,7 +462,7 @@ bool EmbeddedServerEngine::DisconnectSession(SessionId session, SessionId target
                 return EngineError::Fail(failure, EngineError::errInvalidArgument,
                                          "there is no session " + std::to_string(target));
             if (userId != 0)
-                notes.push_back(Changed(Notification::kUserChanged, userId, Notification::kLoggedOut, session));
+                notes.push_back(Notification::Changed(Notification::kUserChanged, userId, Notification::kLoggedOut, session));
             return true;
         }))
         return false;
@@ -747,7 +736,7 @@ bool EmbeddedServerEngine::AddUser(SessionId session, const UserRecord& user, co
             if (!m_directory.InsertUser(transaction, row,
                                         Directory::SUserSecrets{hash.ToText(), HexCodec::Encode(sealed)}, storeError))
                 return false;
-            notes.push_back(Changed(Notification::kUserChanged, id, Notification::kAdded, session));
+            notes.push_back(Notification::Changed(Notification::kUserChanged, id, Notification::kAdded, session));
             return true;
         }))
         return false;
@@ -791,7 +780,7 @@ bool EmbeddedServerEngine::UpdateUser(SessionId session, const UserRecord& user,
             if (!m_directory.UpdateUser(transaction, user, found, storeError) ||
                 (password != nullptr && !m_directory.UpdateUserSecrets(transaction, user.id, secrets, storeError)))
                 return false;
-            notes.push_back(Changed(Notification::kUserChanged, user.id, Notification::kModified, session));
+            notes.push_back(Notification::Changed(Notification::kUserChanged, user.id, Notification::kModified, session));
             return true;
         });
 }
@@ -810,7 +799,7 @@ bool EmbeddedServerEngine::DeleteUser(SessionId session, int id, DBERROR& error)
                      if (!found)
                          return EngineError::Fail(failure, EngineError::errCantDeleteUser,
                                                   "there is no user " + std::to_string(id));
-                     notes.push_back(Changed(Notification::kUserChanged, id, Notification::kDeleted, session));
+                     notes.push_back(Notification::Changed(Notification::kUserChanged, id, Notification::kDeleted, session));
                      return true;
                  });
 }
@@ -840,7 +829,7 @@ bool EmbeddedServerEngine::SetUserPassword(SessionId session, int id, const std:
                                                   "the current password is not the user's password");
                      if (!m_directory.UpdateUserSecrets(transaction, id, secrets, storeError))
                          return false;
-                     notes.push_back(Changed(Notification::kUserChanged, id, Notification::kModified, session));
+                     notes.push_back(Notification::Changed(Notification::kUserChanged, id, Notification::kModified, session));
                      return true;
                  });
 }
@@ -928,7 +917,7 @@ bool EmbeddedServerEngine::AddGroup(SessionId session, const GroupRecord& group,
             row.id = id;
             if (!m_directory.InsertGroup(transaction, row, storeError))
                 return false;
-            notes.push_back(Changed(Notification::kGroupChanged, static_cast<int>(id), Notification::kAdded, session));
+            notes.push_back(Notification::Changed(Notification::kGroupChanged, static_cast<int>(id), Notification::kAdded, session));
             return true;
         }))
         return false;
@@ -963,7 +952,7 @@ bool EmbeddedServerEngine::UpdateGroup(SessionId session, const GroupRecord& gro
                      bool found = false;
                      if (!m_directory.UpdateGroup(transaction, group, found, storeError))
                          return false;
-                     notes.push_back(Changed(Notification::kGroupChanged, static_cast<int>(group.id),
+                     notes.push_back(Notification::Changed(Notification::kGroupChanged, static_cast<int>(group.id),
                                              Notification::kModified, session));
                      return true;
                  });
@@ -995,7 +984,7 @@ bool EmbeddedServerEngine::DeleteGroup(SessionId session, unsigned id, DBERROR& 
                          return EngineError::Fail(failure, EngineError::errCantDeleteGroup,
                                                   "there is no group " + std::to_string(id));
                      notes.push_back(
-                         Changed(Notification::kGroupChanged, static_cast<int>(id), Notification::kDeleted, session));
+                         Notification::Changed(Notification::kGroupChanged, static_cast<int>(id), Notification::kDeleted, session));
                      return true;
                  });
 }
@@ -1075,7 +1064,7 @@ bool EmbeddedServerEngine::AddKeyword(SessionId session, const std::string& name
                 return EngineError::Fail(failure, EngineError::errCantAddKeyword, "no keyword id is free");
             if (!m_directory.InsertKeyword(transaction, KeywordRecord{id, name, 0}, storeError))
                 return false;
-            notes.push_back(Changed(Notification::kKeywordChanged, id, Notification::kAdded, session));
+            notes.push_back(Notification::Changed(Notification::kKeywordChanged, id, Notification::kAdded, session));
             return true;
         }))
         return false;
@@ -1105,7 +1094,7 @@ bool EmbeddedServerEngine::RenameKeyword(SessionId session, std::int16_t id, con
                      if (!found)
                          return EngineError::Fail(failure, EngineError::errCantSetKeyword,
                                                   "there is no keyword " + std::to_string(id));
-                     notes.push_back(Changed(Notification::kKeywordChanged, id, Notification::kModified, session));
+                     notes.push_back(Notification::Changed(Notification::kKeywordChanged, id, Notification::kModified, session));
                      return true;
                  });
 }
@@ -1124,7 +1113,7 @@ bool EmbeddedServerEngine::DeleteKeyword(SessionId session, std::int16_t id, DBE
                      if (!found)
                          return EngineError::Fail(failure, EngineError::errCantDeleteKeyword,
                                                   "there is no keyword " + std::to_string(id));
-                     notes.push_back(Changed(Notification::kKeywordChanged, id, Notification::kDeleted, session));
+                     notes.push_back(Notification::Changed(Notification::kKeywordChanged, id, Notification::kDeleted, session));
                      return true;
                  });
 }
@@ -1151,7 +1140,7 @@ bool EmbeddedServerEngine::WriteObjectType(SessionId session, const ObjectTypeRe
                      bool added = false;
                      if (!m_directory.WriteObjectType(transaction, type, added, storeError))
                          return false;
-                     notes.push_back(Changed(Notification::kTypeChanged, type.id,
+                     notes.push_back(Notification::Changed(Notification::kTypeChanged, type.id,
                                              added ? Notification::kAdded : Notification::kModified, session));
                      return true;
                  });
@@ -1171,7 +1160,7 @@ bool EmbeddedServerEngine::DeleteObjectType(SessionId session, int id, DBERROR& 
                      if (!found)
                          return EngineError::Fail(failure, EngineError::errCantGetObjectType,
                                                   "there is no object type " + std::to_string(id));
-                     notes.push_back(Changed(Notification::kTypeChanged, id, Notification::kDeleted, session));
+                     notes.push_back(Notification::Changed(Notification::kTypeChanged, id, Notification::kDeleted, session));
                      return true;
                  });
 }

@@ -109,6 +109,36 @@ public:
     bool WriteObjectType(SessionId session, const ObjectTypeRecord& type, DBERROR& error) override;
     bool DeleteObjectType(SessionId session, int id, DBERROR& error) override;
 
+    bool GetObject(SessionId session, const CUUID& uuid, const CUUID& folder, ObjectRecord& object,
+                   DBERROR& error) override;
+    bool GetPath(SessionId session, const CUUID& uuid, std::string& path, DBERROR& error) override;
+    bool FindChild(SessionId session, const CUUID& parent, const std::string& name, int mask, CUUID& uuid, bool& found,
+                   DBERROR& error) override;
+    bool ResolvePath(SessionId session, const std::string& path, int mask, CUUID& uuid, bool& found,
+                     DBERROR& error) override;
+    bool AddContainer(SessionId session, const CUUID& parent, const std::string& name, std::uint16_t type, CUUID& uuid,
+                      DBERROR& error) override;
+    bool AddFiles(SessionId session, const CUUID& folder, const std::vector<NewFileRecord>& files,
+                  std::vector<CUUID>& uuids, DBERROR& error) override;
+    bool Rename(SessionId session, const CUUID& uuid, const std::string& name, DBERROR& error) override;
+    bool RenameLink(SessionId session, const CUUID& folder, const CUUID& uuid, const std::string& name,
+                    DBERROR& error) override;
+    bool GetParent(SessionId session, const CUUID& uuid, CUUID& parent, DBERROR& error) override;
+    bool HasSubContainer(SessionId session, const CUUID& parent, bool& has, DBERROR& error) override;
+    bool CountFiles(SessionId session, const CUUID& folder, int typeFilter, int& count, DBERROR& error) override;
+    bool Remove(SessionId session, const CUUID& uuid, const CUUID& folder, DBERROR& error) override;
+    bool Kill(SessionId session, const CUUID& uuid, DBERROR& error) override;
+    bool SetObjectKeywords(SessionId session, const CUUID& uuid, const std::vector<std::int16_t>& keywords,
+                           DBERROR& error) override;
+    bool EnumTree(SessionId session, const EnumTreeQuery& query, const ObjectVisitor& visit, int& count,
+                  DBERROR& error) override;
+    bool EnumObjects(SessionId session, const std::vector<CUUID>& uuids, const ObjectVisitor& visit, int& count,
+                     DBERROR& error) override;
+    bool EnumByKeyword(SessionId session, std::int16_t keyword, const ObjectVisitor& visit, int& count,
+                       DBERROR& error) override;
+    bool EnumFolderLinks(SessionId session, const CUUID& uuid, const ObjectVisitor& visit, int& count,
+                         DBERROR& error) override;
+
 private:
     using Notes = std::vector<Notification>;
     using WriteBody = std::function<bool(ITransaction&, Notes&, StoreError&, DBERROR&)>;
@@ -138,7 +168,6 @@ private:
     bool IsAddressed(SessionId session, const Notification& message);
 
     static bool StoreFailure(const StoreError& storeError, DBERROR& error);
-    static Notification Changed(int kind, int id, std::uint32_t flags, SessionId origin);
 
     const std::filesystem::path m_folder;
     const EngineSettings m_settings;

@@ -12,6 +12,7 @@ bool EngineSchema::Create(ITransaction& transaction, const EngineSql& sql, const
     const Dialect& d = sql.GetDialect();
     const std::string integer = d.ColumnType(KezDbDB::eDataTypeInt64);
     const std::string text = d.ColumnType(KezDbDB::eDataTypeText);
+    const std::string uuid = d.ColumnType(KezDbDB::eDataTypeUUID);
     const std::string options(d.TableOptions());
     const auto table = [&](const std::string& name, const std::string& columns) {
         return "CREATE TABLE " + name + " (" + columns + ")" + options;
@@ -40,7 +41,8 @@ bool EngineSchema::Create(ITransaction& transaction, const EngineSql& sql, const
         table("engine_notifications",
               col("seq", integer) + " PRIMARY KEY, " + col("created", integer) + ", " + col("category", integer) +
                   ", " + col("kind", integer) + ", " + col("object_id", integer) + ", " + col("flags", integer) + ", " +
-                  col("origin", integer) + ", " + col("text", text) + ", " + col("sender", text)),
+                  col("origin", integer) + ", " + col("text", text) + ", " + col("sender", text) + ", " +
+                  col("first", uuid) + ", " + col("second", uuid) + ", " + col("third", uuid)),
         "CREATE INDEX engine_notifications_created ON engine_notifications (created)",
     };
     for (const auto& statement : statements) {

@@ -19,7 +19,7 @@ namespace kez::engine {
 class EngineSchema
 {
 public:
-    static constexpr std::int64_t kVersion = 2;
+    static constexpr std::int64_t kVersion = 3;
     // "System default" of the session limit: no limit of the server's own.
     static constexpr int kDefaultSessionLimit = -2;
 

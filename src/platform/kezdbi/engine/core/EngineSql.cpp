@@ -63,4 +63,9 @@ std::string EngineSql::Text(const IStatement& statement, int column)
     return statement.ColumnValue(column).AsText();
 }
 
+CUUID EngineSql::Uuid(const IStatement& statement, int column)
+{
+    return statement.ColumnValue(column).AsUuid();
+}
+
 } // namespace kez::engine

@@ -33,6 +33,7 @@ public:
 
     static std::int64_t Int(const IStatement& statement, int column);
     static std::string Text(const IStatement& statement, int column);
+    static CUUID Uuid(const IStatement& statement, int column);
 
 private:
     const Dialect& m_dialect;

@@ -2,10 +2,36 @@
 
 namespace kez::engine {
 
+Notification Notification::Changed(int kind, int id, std::uint32_t flags, SessionId origin)
+{
+    Notification notification;
+    notification.category = ECategory::changed;
+    notification.kind = kind;
+    notification.id = id;
+    notification.flags = flags;
+    notification.origin = origin;
+    return notification;
+}
+
+Notification Notification::Update(int kind, const CUUID& first, const CUUID& second, const CUUID& third,
+                                  SessionId origin)
+{
+    Notification notification;
+    notification.category = ECategory::update;
+    notification.kind = kind;
+    notification.origin = origin;
+    notification.first = first;
+    notification.second = second;
+    notification.third = third;
+    return notification;
+}
+
 std::uint32_t Notification::MaskBit() const noexcept
 {
     if (category == ECategory::message)
         return (flags & kFromServer) != 0 ? 0x1 : 0x2;
+    if (category == ECategory::update)
+        return 0x200;
     if (category != ECategory::changed)
         return 0;
     switch (kind) {

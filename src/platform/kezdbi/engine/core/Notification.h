@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/kezdbi/UUID.h"
 #include "platform/kezdbi/engine/core/SessionRecord.h"
 
 #include <cstdint>
@@ -18,6 +19,9 @@ struct Notification
         changed = 1,
         // A text message: OnMessage(text, sender); kind says whom it is for, id which user or group.
         message = 2,
+        // A table row or an object of the file pool changed: OnUpdateInDBEngine(first, second,
+        // third, kind); the meaning of the identifiers depends on the kind.
+        update = 3,
     };
 
     // OnChanged kinds and the notification-mask bit each needs.
@@ -40,6 +44,41 @@ struct Notification
     static constexpr std::uint32_t kFromServer = 0x1;
     static constexpr const char* kServerSender = "Server";
 
+    // OnUpdateInDBEngine kinds the engine emits: rows of the user tables, then the file pool.
+    static constexpr int kRowNew = 13;
+    static constexpr int kRowUpdate = 14;
+    static constexpr int kRowDelete = 15;
+    static constexpr int kFolderCreated = 100;
+    static constexpr int kFolderRemoved = 101;
+    static constexpr int kFolderMoved = 102;
+    static constexpr int kFolderNameChanged = 103;
+    static constexpr int kFolderPermissionChanged = 104;
+    static constexpr int kFileCreated = 106;
+    static constexpr int kFileRemoved = 107;
+    static constexpr int kFileMoved = 108;
+    static constexpr int kFileChanged = 109;
+    static constexpr int kFileFolderLinkAdded = 110;
+    static constexpr int kFileLinkNameChanged = 111;
+    static constexpr int kFileOrigNameChanged = 112;
+    static constexpr int kFileLocked = 113;
+    static constexpr int kFileUnlocked = 114;
+    static constexpr int kFileCheckedOut = 115;
+    static constexpr int kFileCheckedIn = 116;
+    static constexpr int kFileKeywordChanged = 117;
+    static constexpr int kFilePermissionChanged = 118;
+    static constexpr int kFilePropertiesChanged = 119;
+    static constexpr int kFileDeleted = 120;
+    static constexpr int kFileOwnerChanged = 124;
+    static constexpr int kFolderOwnerChanged = 125;
+    static constexpr int kFileExpirationDateChanged = 127;
+    static constexpr int kFolderExpirationDateChanged = 128;
+    static constexpr int kFolderCreationDateChanged = 129;
+    static constexpr int kFileCreationDateChanged = 130;
+    static constexpr int kFileModificationDateChanged = 131;
+
+    static Notification Changed(int kind, int id, std::uint32_t flags, SessionId origin);
+    static Notification Update(int kind, const CUUID& first, const CUUID& second, const CUUID& third, SessionId origin);
+
     // The mask bit a session must have to receive the notification; 0 for none.
     std::uint32_t MaskBit() const noexcept;
 
@@ -51,6 +90,9 @@ struct Notification
     SessionId origin = 0; // the session whose call made it; 0 for the engine itself
     std::string text;     // messages only (UTF-8)
     std::string sender;   // messages only: the sending user's name
+    CUUID first;          // updates only: the identifiers of OnUpdateInDBEngine
+    CUUID second;
+    CUUID third;
 };
 
 } // namespace kez::engine

@@ -17,12 +17,13 @@ bool NotificationLog::Append(ITransaction& transaction, Notification& notificati
     notification.sequence = next;
     return m_sql.Run(transaction,
                      "INSERT INTO engine_notifications (seq, created, category, kind, object_id, flags, origin, text, "
-                     "sender) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+                     "sender, first, second, third) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)",
                      {StoreValue::Int64(next), StoreValue::Int64(nowMs),
                       StoreValue::Int64(static_cast<int>(notification.category)), StoreValue::Int64(notification.kind),
                       StoreValue::Int64(notification.id), StoreValue::Int64(notification.flags),
                       StoreValue::Int64(notification.origin), StoreValue::Text(notification.text),
-                      StoreValue::Text(notification.sender)},
+                      StoreValue::Text(notification.sender), StoreValue::Uuid(notification.first),
+                      StoreValue::Uuid(notification.second), StoreValue::Uuid(notification.third)},
                      error);
 }
 
@@ -32,7 +33,8 @@ bool NotificationLog::ReadAfter(ITransaction& transaction, std::int64_t sequence
     entries.clear();
     std::unique_ptr<IStatement> statement =
         m_sql.Query(transaction,
-                    "SELECT seq, category, kind, object_id, flags, origin, text, sender FROM engine_notifications "
+                    "SELECT seq, category, kind, object_id, flags, origin, text, sender, first, second, third "
+                    "FROM engine_notifications "
                     "WHERE seq > ?1 "
                     "ORDER BY seq LIMIT ?2",
                     {StoreValue::Int64(sequence), StoreValue::Int64(static_cast<std::int64_t>(kBatch))}, error);
@@ -53,6 +55,9 @@ bool NotificationLog::ReadAfter(ITransaction& transaction, std::int64_t sequence
         entry.origin = static_cast<SessionId>(EngineSql::Int(*statement, 5));
         entry.text = EngineSql::Text(*statement, 6);
         entry.sender = EngineSql::Text(*statement, 7);
+        entry.first = EngineSql::Uuid(*statement, 8);
+        entry.second = EngineSql::Uuid(*statement, 9);
+        entry.third = EngineSql::Uuid(*statement, 10);
         entries.push_back(entry);
     }
 }

@@ -5,12 +5,14 @@
 #include "platform/kezdbi/engine/core/GroupRecord.h"
 #include "platform/kezdbi/engine/core/KeywordRecord.h"
 #include "platform/kezdbi/engine/core/NotificationSink.h"
+#include "platform/kezdbi/engine/core/ObjectRecord.h"
 #include "platform/kezdbi/engine/core/ObjectTypeRecord.h"
 #include "platform/kezdbi/engine/core/SessionOpenRequest.h"
 #include "platform/kezdbi/engine/core/SessionRecord.h"
 #include "platform/kezdbi/engine/core/UserRecord.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,58 @@ public:
     virtual bool GetObjectTypes(SessionId session, std::vector<ObjectTypeRecord>& types, DBERROR& error) = 0;
     virtual bool WriteObjectType(SessionId session, const ObjectTypeRecord& type, DBERROR& error) = 0;
     virtual bool DeleteObjectType(SessionId session, int id, DBERROR& error) = 0;
+
+    // File pool. Objects are named by UUID; the null UUID is the top level. A visitor answering
+    // false ends its enumeration (not a failure); visitors run on the calling thread, inside the
+    // call, and may call the engine again.
+    using ObjectVisitor = std::function<bool(const ObjectRecord&)>;
+
+    // The object as listed in folder (null: its first folder, or the top level).
+    virtual bool GetObject(SessionId session, const CUUID& uuid, const CUUID& folder, ObjectRecord& object,
+                           DBERROR& error) = 0;
+    // "/a/b/c"; every object has a path through its first folder.
+    virtual bool GetPath(SessionId session, const CUUID& uuid, std::string& path, DBERROR& error) = 0;
+    // The child of parent listed under name whose type matches mask: 3 any container, -1 or 7
+    // any object, another value that file type. found is false for none.
+    virtual bool FindChild(SessionId session, const CUUID& parent, const std::string& name, int mask, CUUID& uuid,
+                           bool& found, DBERROR& error) = 0;
+    // A "/"-separated path from the top level, as GetPath gives it (a trailing "/" allowed).
+    virtual bool ResolvePath(SessionId session, const std::string& path, int mask, CUUID& uuid, bool& found,
+                             DBERROR& error) = 0;
+    // type 1 or 2; parent null for the top level.
+    virtual bool AddContainer(SessionId session, const CUUID& parent, const std::string& name, std::uint16_t type,
+                              CUUID& uuid, DBERROR& error) = 0;
+    // Files into one folder, in one transaction; uuids receives their ids in order.
+    virtual bool AddFiles(SessionId session, const CUUID& folder, const std::vector<NewFileRecord>& files,
+                          std::vector<CUUID>& uuids, DBERROR& error) = 0;
+    // The own name (a container's only name).
+    virtual bool Rename(SessionId session, const CUUID& uuid, const std::string& name, DBERROR& error) = 0;
+    // The name under which folder lists the object.
+    virtual bool RenameLink(SessionId session, const CUUID& folder, const CUUID& uuid, const std::string& name,
+                            DBERROR& error) = 0;
+    // Null for an object at the top level.
+    virtual bool GetParent(SessionId session, const CUUID& uuid, CUUID& parent, DBERROR& error) = 0;
+    virtual bool HasSubContainer(SessionId session, const CUUID& parent, bool& has, DBERROR& error) = 0;
+    // Files directly in folder; typeFilter 0 for any type.
+    virtual bool CountFiles(SessionId session, const CUUID& folder, int typeFilter, int& count, DBERROR& error) = 0;
+    // With a folder: removes the object from that folder (deleting it with its last link);
+    // without: deletes the object (a container with everything below it).
+    virtual bool Remove(SessionId session, const CUUID& uuid, const CUUID& folder, DBERROR& error) = 0;
+    // Removes an object whatever its state.
+    virtual bool Kill(SessionId session, const CUUID& uuid, DBERROR& error) = 0;
+    // The object then carries exactly these keywords (at most 20).
+    virtual bool SetObjectKeywords(SessionId session, const CUUID& uuid, const std::vector<std::int16_t>& keywords,
+                                   DBERROR& error) = 0;
+    virtual bool EnumTree(SessionId session, const EnumTreeQuery& query, const ObjectVisitor& visit, int& count,
+                          DBERROR& error) = 0;
+    // Each listed object once, through its first folder; unknown ones are skipped.
+    virtual bool EnumObjects(SessionId session, const std::vector<CUUID>& uuids, const ObjectVisitor& visit, int& count,
+                             DBERROR& error) = 0;
+    virtual bool EnumByKeyword(SessionId session, std::int16_t keyword, const ObjectVisitor& visit, int& count,
+                               DBERROR& error) = 0;
+    // The folders that list the object, each as a record of the folder itself.
+    virtual bool EnumFolderLinks(SessionId session, const CUUID& uuid, const ObjectVisitor& visit, int& count,
+                                 DBERROR& error) = 0;
 };
 
 } // namespace kez::engine
