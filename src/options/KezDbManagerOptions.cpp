@@ -91,6 +91,21 @@ COptionsImportGeneral* CKezDbManagerOptions::GetOptionsImportGeneral()
         [](COptionsImportGeneral& options) { ReplacePlaceholder(options); });
 }
 
+COptionsKezGeneral* CKezDbManagerOptions::GetOptionsKezGeneral()
+{
+    return GetSet(m_kezGeneral, [] { return std::make_unique<COptionsKezGeneral>(HKEY_CURRENT_USER); });
+}
+
+COptionsAgentsDeploy* CKezDbManagerOptions::GetOptionsAgentsDeploy()
+{
+    return GetSet(m_agentsDeploy, [] { return std::make_unique<COptionsAgentsDeploy>(HKEY_CURRENT_USER); });
+}
+
+COptionsLoginProfiles* CKezDbManagerOptions::GetOptionsLoginProfiles()
+{
+    return GetSet(m_loginProfiles, [] { return std::make_unique<COptionsLoginProfiles>(HKEY_CURRENT_USER); });
+}
+
 COptionsImportTavik* CKezDbManagerOptions::GetOptionsImportTavik()
 {
     return GetSet(m_importTavik, [] { return std::make_unique<COptionsImportTavik>(HKEY_CURRENT_USER); });
@@ -176,6 +191,21 @@ void CKezDbManagerOptions::SetOptionsImportGeneral(COptionsImportGeneral& option
         ReplacePlaceholder(*current);
         ReplacePlaceholder(options);
     }
+}
+
+void CKezDbManagerOptions::SetOptionsKezGeneral(COptionsKezGeneral& options)
+{
+    SetSet(m_kezGeneral, options);
+}
+
+void CKezDbManagerOptions::SetOptionsAgentsDeploy(COptionsAgentsDeploy& options)
+{
+    SetSet(m_agentsDeploy, options);
+}
+
+void CKezDbManagerOptions::SetOptionsLoginProfiles(COptionsLoginProfiles& options)
+{
+    SetSet(m_loginProfiles, options);
 }
 
 void CKezDbManagerOptions::SetOptionsImportTavik(COptionsImportTavik& options)

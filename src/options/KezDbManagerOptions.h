@@ -5,9 +5,10 @@
 // copy. Each set has a light lock of its own that serialises its Get and Set; different
 // sets never wait for each other. Readers hold no lock while they read a current set.
 //
-// Not yet held here: the deploy-agent options, the login profiles and the renderer
-// options; their Get and Set join this class together with their sets.
+// Lock order: loading the login profiles reads the deploy-agent options, so the login
+// profiles' lock may be held while the deploy-agent lock is taken, never the reverse.
 
+#include "options/OptionsAgentsDeploy.h"
 #include "options/OptionsArchivesExport.h"
 #include "options/OptionsArchivesGeneral.h"
 #include "options/OptionsArchivesImport.h"
@@ -20,7 +21,9 @@
 #include "options/OptionsImportGeneral.h"
 #include "options/OptionsImportTavik.h"
 #include "options/OptionsInternal.h"
+#include "options/OptionsKezGeneral.h"
 #include "options/OptionsLogging.h"
+#include "options/OptionsLoginProfiles.h"
 #include "options/OptionsMonitorDisplay.h"
 #include "options/OptionsMonitorWarnings.h"
 #include "utilities/LightLock.h"
@@ -46,8 +49,11 @@ public:
     COptionsMonitorWarnings* GetOptionsMonitorWarnings();
     COptionsMonitorDisplay* GetOptionsMonitorDisplay();
     COptionsImportGeneral* GetOptionsImportGeneral();
+    COptionsKezGeneral* GetOptionsKezGeneral();
     COptionsImportTavik* GetOptionsImportTavik();
     COptionsLogging* GetOptionsLogging();
+    COptionsAgentsDeploy* GetOptionsAgentsDeploy();
+    COptionsLoginProfiles* GetOptionsLoginProfiles();
     COptionsArchivesGeneral* GetOptionsArchivesGeneral();
     COptionsArchivesImport* GetOptionsArchivesImport();
     COptionsArchivesExport* GetOptionsArchivesExport();
@@ -67,8 +73,12 @@ public:
     // The user's temporary folder in TempBaseDir is stored as the placeholder; the
     // current set and the given copy keep showing the folder.
     void SetOptionsImportGeneral(COptionsImportGeneral& options);
+    void SetOptionsKezGeneral(COptionsKezGeneral& options);
     void SetOptionsImportTavik(COptionsImportTavik& options);
     void SetOptionsLogging(COptionsLogging& options);
+    // The two list sets refuse a write without a current set (no Get yet).
+    void SetOptionsAgentsDeploy(COptionsAgentsDeploy& options);
+    void SetOptionsLoginProfiles(COptionsLoginProfiles& options);
     void SetOptionsArchivesGeneral(COptionsArchivesGeneral& options);
     void SetOptionsArchivesImport(COptionsArchivesImport& options);
     void SetOptionsArchivesExport(COptionsArchivesExport& options);
@@ -102,8 +112,11 @@ private:
     CSetSlot<COptionsMonitorWarnings> m_monitorWarnings;
     CSetSlot<COptionsMonitorDisplay> m_monitorDisplay;
     CSetSlot<COptionsImportGeneral> m_importGeneral;
+    CSetSlot<COptionsKezGeneral> m_kezGeneral;
     CSetSlot<COptionsImportTavik> m_importTavik;
     CSetSlot<COptionsLogging> m_logging;
+    CSetSlot<COptionsAgentsDeploy> m_agentsDeploy;
+    CSetSlot<COptionsLoginProfiles> m_loginProfiles;
     CSetSlot<COptionsArchivesGeneral> m_archivesGeneral;
     CSetSlot<COptionsArchivesImport> m_archivesImport;
     CSetSlot<COptionsArchivesExport> m_archivesExport;

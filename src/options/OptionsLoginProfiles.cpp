@@ -1,7 +1,7 @@
 #include "options/OptionsLoginProfiles.h"
 
 #include "options/AutoLoginServersAccess.h"
-#include "options/OptionsAgentsDeploy.h"
+#include "options/KezDbManagerOptions.h"
 #include "options/OptionsNumberedList.h"
 #include "platform/win/Registry.h"
 #include "utilities/KezDebug.h"
@@ -14,12 +14,10 @@ std::wstring LastUsedKeyPath()
     return GetRegistryRootKeyPath() + L"\\" + COptionsLoginProfiles::g_szLastUsedSection;
 }
 
-// The agents of the current deploy-agent options, as stored for the current user.
+// The agents of the current deploy-agent options.
 std::vector<CVAgent> CurrentDeployAgents()
 {
-    COptionsAgentsDeploy agents(HKEY_CURRENT_USER);
-    agents.LockAndLoad();
-    return agents.m_vecAgents;
+    return CKezDbManagerOptions::Instance()->GetOptionsAgentsDeploy()->m_vecAgents;
 }
 
 } // namespace

@@ -2,13 +2,16 @@
 
 #include "utilities/SingletonBase.h"
 
+#include <atomic>
+#include <mutex>
 #include <typeinfo>
 
 namespace kez::utils {
 
-// Process-wide singleton: T derives from TSingleton<T, Level, T>. Creation through
-// CreateInstance/Instance/GetInstance is not synchronised; each singleton is first
-// requested where only one thread can ask for it.
+// Process-wide singleton: T derives from TSingleton<T, Level, T>. Creation is race-free:
+// threads asking at the same time get the same object, and once it exists Instance costs
+// one atomic load. Deleting (eDelete, Destroy) is not synchronised with users of the
+// instance; it happens at exit or in tests.
 template <class T, int Level, class Creator = T> class TSingleton : public detail::CSingletonBase
 {
     static_assert(Level >= 0 && Level < kLevelCount, "singleton levels are 0..9");
@@ -25,11 +28,12 @@ public:
     // pointer no longer designates.
     static T* CreateInstance()
     {
-        if (s_pInstance)
-            return s_pInstance;
+        std::lock_guard<std::mutex> guard(s_createMutex);
+        if (T* existing = s_pInstance.load(std::memory_order_acquire))
+            return existing;
         T* instance = new Creator();
-        s_pInstance = instance;
         RegisterInstance(instance, Level);
+        s_pInstance.store(instance, std::memory_order_release);
         return instance;
     }
 
@@ -40,30 +44,31 @@ public:
     {
         switch (action) {
         case eGet:
-            return s_pInstance ? s_pInstance : CreateInstance();
+            if (T* instance = s_pInstance.load(std::memory_order_acquire))
+                return instance;
+            return CreateInstance();
         case eDelete:
-            if (T* instance = s_pInstance) {
+            if (T* instance = s_pInstance.exchange(nullptr)) {
                 UnregisterInstance(instance);
-                s_pInstance = nullptr;
                 delete instance;
             }
             return nullptr;
         default:
-            return s_pInstance;
+            return s_pInstance.load(std::memory_order_acquire);
         }
     }
 
     static T* GetInstance() { return Instance(eGet); }
 
     // The instance if it exists, without creating it.
-    static T* PeekInstance() { return s_pInstance; }
+    static T* PeekInstance() { return s_pInstance.load(std::memory_order_acquire); }
 
     void Destroy() override
     {
         OnBeforeDestroy();
         T* self = static_cast<T*>(this);
-        if (s_pInstance == self)
-            s_pInstance = nullptr;
+        T* expected = self;
+        s_pInstance.compare_exchange_strong(expected, nullptr);
         delete self;
     }
 
@@ -75,7 +80,8 @@ protected:
     virtual void OnBeforeDestroy() {}
 
 private:
-    static inline T* s_pInstance = nullptr;
+    static inline std::atomic<T*> s_pInstance{nullptr};
+    static inline std::mutex s_createMutex;
 };
 
 } // namespace kez::utils

@@ -255,3 +255,28 @@ TEST(LoginProfilesEditTest, EditingOperations)
 }
 
 } // namespace
+
+TEST_F(LoginProfilesTest, TheCurrentSetResolvesAgentsAgainstTheCurrentDeployAgentSet)
+{
+    InstallServers({L"s1"});
+    StoreAgents({L"10.0.0.1", L"10.0.0.2"});
+    {
+        COptionsLoginProfiles profiles(HKEY_CURRENT_USER);
+        COptionsLoginProfiles previous(HKEY_CURRENT_USER);
+        ASSERT_TRUE(profiles.AddProfile(L"Studio", {L"s1"}, {L"10.0.0.1", L"10.0.0.2"}));
+        ASSERT_TRUE(profiles.Write(&previous));
+    }
+    // The agent leaves the current deploy-agent set before the profiles are first loaded.
+    CKezDbManagerOptions& options = *CKezDbManagerOptions::Instance();
+    COptionsAgentsDeploy agents(*options.GetOptionsAgentsDeploy());
+    ASSERT_EQ(agents.m_vecAgents.size(), 2u);
+    agents.m_vecAgents.pop_back();
+    options.SetOptionsAgentsDeploy(agents);
+
+    const COptionsLoginProfiles* current = options.GetOptionsLoginProfiles();
+    std::vector<CVAgent> resolved;
+    ASSERT_TRUE(current->GetDeployAgentsOfProfile(L"Studio", resolved));
+    ASSERT_EQ(resolved.size(), 1u);
+    EXPECT_EQ(resolved.front().m_strIPAddress, L"10.0.0.1");
+    EXPECT_EQ(options.GetOptionsLoginProfiles(), current);
+}

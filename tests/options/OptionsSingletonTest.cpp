@@ -93,6 +93,12 @@ std::vector<FirstGetCase> FirstGetCases()
          [](O& o) { return static_cast<const void*>(o.GetOptionsMonitorWarnings()); }},
         {"import general", L"", nullptr, L"", nullptr,
          [](O& o) { return static_cast<const void*>(o.GetOptionsImportGeneral()); }},
+        {"renderer", L"", nullptr, L"", nullptr,
+         [](O& o) { return static_cast<const void*>(o.GetOptionsKezGeneral()); }},
+        {"deploy agents", L"", nullptr, L"", nullptr,
+         [](O& o) { return static_cast<const void*>(o.GetOptionsAgentsDeploy()); }},
+        {"login profiles", L"", nullptr, L"", nullptr,
+         [](O& o) { return static_cast<const void*>(o.GetOptionsLoginProfiles()); }},
     };
 }
 

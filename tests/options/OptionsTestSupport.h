@@ -1,5 +1,7 @@
 #pragma once
 
+#include "options/KezDbManagerOptions.h"
+
 #include "options/OptionsRegistryBased.h"
 #include "platform/win/Registry.h"
 #include "utilities/RegistryAccess.h"
@@ -23,8 +25,18 @@ struct OptionRow
 class OptionsRegistryTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { SHDeleteKeyW(HKEY_CURRENT_USER, L"SOFTWARE\\talmo"); }
-    void TearDown() override { SHDeleteKeyW(HKEY_CURRENT_USER, L"SOFTWARE\\talmo"); }
+    // Each case starts from an empty tree and without an options object, whose sets would
+    // otherwise keep what an earlier case loaded.
+    void SetUp() override
+    {
+        CKezDbManagerOptions::Instance(CKezDbManagerOptions::eDelete);
+        SHDeleteKeyW(HKEY_CURRENT_USER, L"SOFTWARE\\talmo");
+    }
+    void TearDown() override
+    {
+        CKezDbManagerOptions::Instance(CKezDbManagerOptions::eDelete);
+        SHDeleteKeyW(HKEY_CURRENT_USER, L"SOFTWARE\\talmo");
+    }
 
     static std::wstring KeyPath(const std::wstring& subKey) { return GetRegistryRootKeyPath() + subKey; }
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -259,4 +261,41 @@ TEST_F(SingletonTest, OSVersionInfo)
         CVOSVersionInfo::Instance(1);
     }
     CVOSVersionInfo::SetVersionQuery(nullptr);
+}
+
+namespace {
+
+std::atomic<int> g_slowConstructions{0};
+
+class CSlowToBuild : public kez::utils::TSingleton<CSlowToBuild, 5, CSlowToBuild>
+{
+    friend class kez::utils::TSingleton<CSlowToBuild, 5, CSlowToBuild>;
+
+    CSlowToBuild()
+    {
+        ++g_slowConstructions;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+};
+
+} // namespace
+
+TEST_F(SingletonTest, ConcurrentFirstRequestsBuildOneInstance)
+{
+    g_slowConstructions = 0;
+    std::atomic<bool> go{false};
+    std::vector<CSlowToBuild*> seen(8, nullptr);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&, i] {
+            while (!go)
+                std::this_thread::yield();
+            seen[i] = CSlowToBuild::Instance();
+        });
+    go = true;
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(g_slowConstructions, 1);
+    for (CSlowToBuild* instance : seen)
+        EXPECT_EQ(instance, seen.front());
 }
