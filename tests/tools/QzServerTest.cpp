@@ -2,6 +2,9 @@
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "support/TestEnvironment.h"
 
+#include "KezVersion.h"
+#include "platform/kezdbi/VFileVersion.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -313,3 +316,13 @@ TEST_F(QzServerTest, ServersListsEveryNamingService)
 }
 
 } // namespace
+
+TEST(QzServerBinaryTest, CarriesTheProjectVersion)
+{
+    CVFileVersion version;
+    ASSERT_TRUE(version.Initialize(KEZ_QZSERVER_BINARY, "FileVersion"));
+    EXPECT_EQ(version.GetText(), KEZ_VERSION_TEXT);
+    std::string product;
+    ASSERT_TRUE(CVFileVersion::ReadEntry(KEZ_QZSERVER_BINARY, "ProductName", product));
+    EXPECT_EQ(product, KEZ_PRODUCT_NAME);
+}

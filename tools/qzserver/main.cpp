@@ -1,9 +1,13 @@
+#include "KezVersion.h"
 #include "ServerTool.h"
+#include "platform/kezdbi/VFileVersion.h"
 
 #include <iostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+KEZ_EMBED_VERSION_INFO(qzserverVersionInfo, KEZ_VERSION_INFO_ENTRIES);
 
 int main(int argc, char** argv)
 {
