@@ -1,90 +1,791 @@
+#include "platform/kezdbi/TimeVQZA.h"
 #include "platform/kezdbi/engine/core/EmbeddedServerEngine.h"
 #include "platform/kezdbi/engine/core/EngineError.h"
+#include "platform/kezdbi/engine/core/FilePool.h"
+#include "platform/kezdbi/engine/rql/LikePattern.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+// Rights of the file pool (D15), on top of those of Rights:
+//
+//   operation                         not logged in   user                          administrator
+//   any read or enumeration           no              yes                           yes
+//   create in a folder or project     no              write bit on that container   yes
+//   create at the top level           no              no                            yes
+//   rename, remove, kill, keywords    no              write bit on the object       yes
+//
+// The write bit is that of the caller's class on the object: 0x002 for its owner, 0x020 for a
+// member of the owner's group, 0x200 for everyone else.
 
 namespace kez::engine {
 
 namespace {
 
-bool NotYet(CVDBConstants::DBERROR& error)
+using DBERROR = CVDBConstants::DBERROR;
+
+bool NoObject(DBERROR& error)
 {
-    return EngineError::Fail(error, EngineError::errInvalidArgument, "the file pool is not available yet");
+    return EngineError::Fail(error, EngineError::errCantOpenRead, "no such object");
+}
+
+bool BadName(DBERROR& error)
+{
+    return EngineError::Fail(error, EngineError::errInvalidArgument, "the name is not valid");
+}
+
+bool NameUsed(DBERROR& error)
+{
+    return EngineError::Fail(error, EngineError::errInvalidArgument, "the name is already used in that folder");
+}
+
+bool Denied(DBERROR& error)
+{
+    return EngineError::Fail(error, EngineError::errAccessDenied, "no right to change this object");
+}
+
+bool LoggedIn(bool resolved, const Rights::Caller& caller, DBERROR& error)
+{
+    if (!resolved)
+        return false;
+    if (!caller.loggedIn)
+        return EngineError::Fail(error, EngineError::errAccessDenied, "the session is not logged in");
+    return true;
+}
+
+bool IsAdministrator(const Rights::Caller& caller)
+{
+    return caller.loggedIn && caller.groupId == static_cast<int>(GroupRecord::kAdministrators);
+}
+
+bool MayWrite(const Rights::Caller& caller, const FilePool::SAccess& access)
+{
+    if (IsAdministrator(caller))
+        return true;
+    if (!caller.loggedIn)
+        return false;
+    std::uint16_t bit = 0x200;
+    if (access.owner == caller.userId)
+        bit = 0x002;
+    else if (access.ownerGroup != 0 && access.ownerGroup == caller.groupId)
+        bit = 0x020;
+    return (access.rights & bit) != 0;
+}
+
+std::int64_t Now()
+{
+    return CTimeVQZA::Now().GetTime();
+}
+
+// Folder paths already read during one enumeration.
+class PathCache
+{
+public:
+    explicit PathCache(const FilePool& pool) : m_pool(pool) {}
+
+    bool Get(ITransaction& transaction, const CUUID& folder, std::string& path, StoreError& error)
+    {
+        const auto found = m_paths.find(folder);
+        if (found != m_paths.end()) {
+            path = found->second;
+            return true;
+        }
+        bool exists = false;
+        if (!m_pool.ReadPath(transaction, folder, path, exists, error))
+            return false;
+        m_paths.emplace(folder, path);
+        return true;
+    }
+
+private:
+    const FilePool& m_pool;
+    std::unordered_map<CUUID, std::string> m_paths;
+};
+
+// Deletes a container with everything below it, children first: one 101 per container, 120
+// per file. A file also listed outside the container only loses its links inside it (107 with
+// a null third identifier), so removing a folder never takes a file out of another one.
+bool DeleteTree(ITransaction& transaction, const FilePool& pool, const CUUID& container, const CUUID& parent,
+                SessionId session, std::vector<Notification>& notes, StoreError& error)
+{
+    std::vector<FilePool::SSubtreeEntry> entries;
+    if (!pool.ReadSubtreePostOrder(transaction, container, parent, entries, error))
+        return false;
+    std::unordered_set<CUUID> doomed;
+    for (const auto& entry : entries) {
+        if (entry.container)
+            doomed.insert(entry.uuid);
+    }
+    std::unordered_set<CUUID> deleted;
+    for (const auto& entry : entries) {
+        if (entry.container) {
+            if (!pool.DeleteObject(transaction, entry.uuid, error))
+                return false;
+            notes.push_back(
+                Notification::Update(Notification::kFolderRemoved, entry.folder, entry.uuid, CUUID(), session));
+            continue;
+        }
+        if (deleted.contains(entry.uuid))
+            continue;
+        std::vector<FilePool::SLink> links;
+        if (!pool.ReadLinks(transaction, entry.uuid, links, error))
+            return false;
+        const bool listedElsewhere =
+            std::any_of(links.begin(), links.end(), [&](const auto& link) { return !doomed.contains(link.folder); });
+        if (listedElsewhere) {
+            if (!pool.DeleteLink(transaction, entry.folder, entry.uuid, error))
+                return false;
+            notes.push_back(
+                Notification::Update(Notification::kFileRemoved, entry.folder, entry.uuid, CUUID(), session));
+        } else {
+            if (!pool.DeleteObject(transaction, entry.uuid, error))
+                return false;
+            deleted.insert(entry.uuid);
+            notes.push_back(Notification::Update(Notification::kFileDeleted, entry.uuid, CUUID(), CUUID(), session));
+        }
+    }
+    return true;
 }
 
 } // namespace
 
-bool EmbeddedServerEngine::GetObject(SessionId, const CUUID&, const CUUID&, ObjectRecord&, DBERROR& error)
+bool EmbeddedServerEngine::GetObject(SessionId session, const CUUID& uuid, const CUUID& folder, ObjectRecord& object,
+                                     DBERROR& error)
 {
-    return NotYet(error);
+    const FilePool pool(m_sql);
+    return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
+        Rights::Caller caller;
+        if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure))
+            return false;
+        std::optional<ObjectRecord> found;
+        if (!pool.ReadObject(transaction, uuid, folder, found, storeError))
+            return false;
+        if (!found)
+            return NoObject(failure);
+        bool exists = false;
+        if (!pool.ReadPath(transaction, found->folder, found->folderPath, exists, storeError))
+            return false;
+        object = std::move(*found);
+        return true;
+    });
 }
-bool EmbeddedServerEngine::GetPath(SessionId, const CUUID&, std::string&, DBERROR& error)
+
+bool EmbeddedServerEngine::GetPath(SessionId session, const CUUID& uuid, std::string& path, DBERROR& error)
 {
-    return NotYet(error);
+    const FilePool pool(m_sql);
+    path.clear();
+    return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
+        Rights::Caller caller;
+        if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure))
+            return false;
+        bool found = false;
+        if (!pool.ReadPath(transaction, uuid, path, found, storeError))
+            return false;
+        return found || NoObject(failure);
+    });
 }
-bool EmbeddedServerEngine::FindChild(SessionId, const CUUID&, const std::string&, int, CUUID&, bool&, DBERROR& error)
+
+bool EmbeddedServerEngine::FindChild(SessionId session, const CUUID& parent, const std::string& name, int mask,
+                                     CUUID& uuid, bool& found, DBERROR& error)
 {
-    return NotYet(error);
+    const FilePool pool(m_sql);
+    found = false;
+    uuid.Clear();
+    return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
+        Rights::Caller caller;
+        if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure))
+            return false;
+        std::optional<CUUID> child;
+        if (!pool.FindChild(transaction, parent, name, mask, child, storeError))
+            return false;
+        if (child) {
+            uuid = *child;
+            found = true;
+        }
+        return true;
+    });
 }
-bool EmbeddedServerEngine::ResolvePath(SessionId, const std::string&, int, CUUID&, bool&, DBERROR& error)
+
+bool EmbeddedServerEngine::ResolvePath(SessionId session, const std::string& path, int mask, CUUID& uuid, bool& found,
+                                       DBERROR& error)
 {
-    return NotYet(error);
+    const FilePool pool(m_sql);
+    found = false;
+    uuid.Clear();
+    return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
+        Rights::Caller caller;
+        if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure))
+            return false;
+        if (path.empty() || path.front() != '/')
+            return true;
+        std::string rest = path.substr(1);
+        if (!rest.empty() && rest.back() == '/')
+            rest.pop_back();
+        if (rest.empty()) {
+            found = true;
+            return true;
+        }
+        CUUID current;
+        std::size_t begin = 0;
+        for (;;) {
+            const std::size_t slash = rest.find('/', begin);
+            const bool last = slash == std::string::npos;
+            const std::string name = rest.substr(begin, last ? std::string::npos : slash - begin);
+            if (name.empty())
+                return true;
+            std::optional<CUUID> child;
+            if (!pool.FindChild(transaction, current, name, last ? mask : 3, child, storeError))
+                return false;
+            if (!child)
+                return true;
+            current = *child;
+            if (last)
+                break;
+            begin = slash + 1;
+        }
+        uuid = current;
+        found = true;
+        return true;
+    });
 }
-bool EmbeddedServerEngine::AddContainer(SessionId, const CUUID&, const std::string&, std::uint16_t, CUUID&,
-                                        DBERROR& error)
+
+bool EmbeddedServerEngine::AddContainer(SessionId session, const CUUID& parent, const std::string& name,
+                                        std::uint16_t type, CUUID& uuid, DBERROR& error)
 {
-    return NotYet(error);
+    if (!ObjectRecord::IsContainerType(type))
+        return EngineError::Fail(error, EngineError::errInvalidArgument, "a container is a folder or a project");
+    if (!FilePool::IsValidName(name))
+        return BadName(error);
+    const FilePool pool(m_sql);
+    CUUID created;
+    if (!Write(session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+            Rights::Caller caller;
+            if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure))
+                return false;
+            if (parent.IsNull()) {
+                if (!IsAdministrator(caller))
+                    return EngineError::Fail(failure, EngineError::errAccessDenied,
+                                             "only administrators create at the top level");
+            } else {
+                std::optional<FilePool::SAccess> access;
+                if (!pool.ReadAccess(transaction, parent, access, storeError))
+                    return false;
+                if (!access || !ObjectRecord::IsContainerType(access->type))
+                    return NoObject(failure);
+                if (!MayWrite(caller, *access))
+                    return Denied(failure);
+            }
+            bool used = false;
+            if (!pool.IsNameUsed(transaction, parent, name, used, storeError))
+                return false;
+            if (used)
+                return NameUsed(failure);
+            created = FilePool::NewUuid();
+            if (created.IsNull())
+                return EngineError::Fail(failure, EngineError::errDatabaseError, "no identifier for the new object");
+            if (!pool.InsertContainer(transaction, parent, created, name, type, caller.userId, FilePool::kDefaultRights,
+                                      Now(), storeError))
+                return false;
+            notes.push_back(Notification::Update(Notification::kFolderCreated, parent, created, CUUID(), session));
+            return true;
+        }))
+        return false;
+    uuid = created;
+    return true;
 }
-bool EmbeddedServerEngine::AddFiles(SessionId, const CUUID&, const std::vector<NewFileRecord>&, std::vector<CUUID>&,
-                                    DBERROR& error)
+
+bool EmbeddedServerEngine::AddFiles(SessionId session, const CUUID& folder, const std::vector<NewFileRecord>& files,
+                                    std::vector<CUUID>& uuids, DBERROR& error)
 {
-    return NotYet(error);
+    if (folder.IsNull())
+        return EngineError::Fail(error, EngineError::errInvalidArgument,
+                                 "the top level holds only folders and projects");
+    for (const NewFileRecord& file : files) {
+        if (!FilePool::IsValidName(file.name))
+            return BadName(error);
+        if (file.type == 0 || ObjectRecord::IsContainerType(file.type))
+            return EngineError::Fail(error, EngineError::errInvalidArgument, "a file needs a file type");
+        if (file.keywords.size() > FilePool::kMaxKeywords)
+            return EngineError::Fail(error, EngineError::errInvalidArgument, "a file carries at most 20 keywords");
+    }
+    const FilePool pool(m_sql);
+    std::vector<CUUID> created = FilePool::NewUuids(files.size());
+    if (created.size() != files.size())
+        return EngineError::Fail(error, EngineError::errDatabaseError, "no identifiers for the new objects");
+    if (!Write(session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+            Rights::Caller caller;
+            if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure))
+                return false;
+            std::optional<FilePool::SAccess> access;
+            if (!pool.ReadAccess(transaction, folder, access, storeError))
+                return false;
+            if (!access || !ObjectRecord::IsContainerType(access->type))
+                return NoObject(failure);
+            if (!MayWrite(caller, *access))
+                return Denied(failure);
+            std::unordered_set<std::int16_t> knownKeywords;
+            for (const NewFileRecord& file : files) {
+                for (const std::int16_t id : file.keywords) {
+                    if (knownKeywords.contains(id))
+                        continue;
+                    bool exists = false;
+                    if (!pool.AllKeywordsExist(transaction, {id}, exists, storeError))
+                        return false;
+                    if (!exists)
+                        return EngineError::Fail(failure, EngineError::errCantGetKeyword, "no such keyword");
+                    knownKeywords.insert(id);
+                }
+            }
+            FilePool::FileInserter inserter;
+            if (!inserter.Prepare(transaction, m_sql, storeError))
+                return false;
+            const std::int64_t now = Now();
+            notes.reserve(files.size());
+            for (std::size_t i = 0; i < files.size(); ++i) {
+                if (!inserter.Insert(folder, created[i], files[i], caller.userId, now, storeError))
+                    return storeError.code == EStoreCode::constraint ? NameUsed(failure) : false;
+                notes.push_back(Notification::Update(Notification::kFileCreated, folder, created[i], CUUID(), session));
+            }
+            return true;
+        }))
+        return false;
+    uuids = std::move(created);
+    return true;
 }
-bool EmbeddedServerEngine::Rename(SessionId, const CUUID&, const std::string&, DBERROR& error)
+
+bool EmbeddedServerEngine::Rename(SessionId session, const CUUID& uuid, const std::string& name, DBERROR& error)
 {
-    return NotYet(error);
+    if (!FilePool::IsValidName(name))
+        return BadName(error);
+    const FilePool pool(m_sql);
+    return Write(session, error,
+                 [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+                     Rights::Caller caller;
+                     if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure))
+                         return false;
+                     std::optional<FilePool::SAccess> access;
+                     if (!pool.ReadAccess(transaction, uuid, access, storeError))
+                         return false;
+                     if (!access)
+                         return NoObject(failure);
+                     if (!MayWrite(caller, *access))
+                         return Denied(failure);
+                     if (!pool.RenameObject(transaction, uuid, name, storeError))
+                         return false;
+                     if (!ObjectRecord::IsContainerType(access->type)) {
+                         notes.push_back(
+                             Notification::Update(Notification::kFileOrigNameChanged, uuid, CUUID(), CUUID(), session));
+                         return true;
+                     }
+                     // A container's own name is also its only link name.
+                     std::vector<FilePool::SLink> links;
+                     if (!pool.ReadLinks(transaction, uuid, links, storeError))
+                         return false;
+                     if (links.empty())
+                         return NoObject(failure);
+                     std::optional<CUUID> other;
+                     if (!pool.FindChild(transaction, links.front().folder, name, -1, other, storeError))
+                         return false;
+                     if (other && *other != uuid)
+                         return NameUsed(failure);
+                     if (!pool.RenameLink(transaction, links.front().folder, uuid, name, storeError))
+                         return false;
+                     notes.push_back(Notification::Update(Notification::kFolderNameChanged, uuid, links.front().folder,
+                                                          CUUID(), session));
+                     return true;
+                 });
 }
-bool EmbeddedServerEngine::RenameLink(SessionId, const CUUID&, const CUUID&, const std::string&, DBERROR& error)
+
+bool EmbeddedServerEngine::RenameLink(SessionId session, const CUUID& folder, const CUUID& uuid,
+                                      const std::string& name, DBERROR& error)
 {
-    return NotYet(error);
+    if (!FilePool::IsValidName(name))
+        return BadName(error);
+    const FilePool pool(m_sql);
+    bool container = false;
+    {
+        DBERROR readError;
+        ObjectRecord object;
+        if (!GetObject(session, uuid, folder, object, readError)) {
+            error = readError;
+            return false;
+        }
+        container = ObjectRecord::IsContainerType(object.type);
+    }
+    if (container)
+        return Rename(session, uuid, name, error);
+    return Write(
+        session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+            Rights::Caller caller;
+            if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure))
+                return false;
+            std::optional<FilePool::SAccess> access;
+            if (!pool.ReadAccess(transaction, uuid, access, storeError))
+                return false;
+            if (!access)
+                return NoObject(failure);
+            if (!MayWrite(caller, *access))
+                return Denied(failure);
+            std::vector<FilePool::SLink> links;
+            if (!pool.ReadLinks(transaction, uuid, links, storeError))
+                return false;
+            if (std::none_of(links.begin(), links.end(), [&](const auto& link) { return link.folder == folder; }))
+                return NoObject(failure);
+            std::optional<CUUID> other;
+            if (!pool.FindChild(transaction, folder, name, -1, other, storeError))
+                return false;
+            if (other && *other != uuid)
+                return NameUsed(failure);
+            if (!pool.RenameLink(transaction, folder, uuid, name, storeError))
+                return false;
+            notes.push_back(Notification::Update(Notification::kFileLinkNameChanged, folder, uuid, CUUID(), session));
+            return true;
+        });
 }
-bool EmbeddedServerEngine::GetParent(SessionId, const CUUID&, CUUID&, DBERROR& error)
+
+bool EmbeddedServerEngine::GetParent(SessionId session, const CUUID& uuid, CUUID& parent, DBERROR& error)
 {
-    return NotYet(error);
+    const FilePool pool(m_sql);
+    parent.Clear();
+    return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
+        Rights::Caller caller;
+        if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure))
+            return false;
+        std::vector<FilePool::SLink> links;
+        if (!pool.ReadLinks(transaction, uuid, links, storeError))
+            return false;
+        if (links.empty())
+            return NoObject(failure);
+        parent = links.front().folder;
+        return true;
+    });
 }
-bool EmbeddedServerEngine::HasSubContainer(SessionId, const CUUID&, bool&, DBERROR& error)
+
+bool EmbeddedServerEngine::HasSubContainer(SessionId session, const CUUID& parent, bool& has, DBERROR& error)
 {
-    return NotYet(error);
+    const FilePool pool(m_sql);
+    has = false;
+    return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
+        Rights::Caller caller;
+        return LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure) &&
+               pool.HasSubContainer(transaction, parent, has, storeError);
+    });
 }
-bool EmbeddedServerEngine::CountFiles(SessionId, const CUUID&, int, int&, DBERROR& error)
+
+bool EmbeddedServerEngine::CountFiles(SessionId session, const CUUID& folder, int typeFilter, int& count,
+                                      DBERROR& error)
 {
-    return NotYet(error);
+    const FilePool pool(m_sql);
+    count = 0;
+    return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
+        Rights::Caller caller;
+        return LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure) &&
+               pool.CountFiles(transaction, folder, typeFilter, count, storeError);
+    });
 }
-bool EmbeddedServerEngine::Remove(SessionId, const CUUID&, const CUUID&, DBERROR& error)
+
+bool EmbeddedServerEngine::Remove(SessionId session, const CUUID& uuid, const CUUID& folder, DBERROR& error)
 {
-    return NotYet(error);
+    const FilePool pool(m_sql);
+    return Write(
+        session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+            Rights::Caller caller;
+            if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure))
+                return false;
+            std::optional<FilePool::SAccess> access;
+            if (!pool.ReadAccess(transaction, uuid, access, storeError))
+                return false;
+            if (!access)
+                return NoObject(failure);
+            if (!MayWrite(caller, *access))
+                return Denied(failure);
+            std::vector<FilePool::SLink> links;
+            if (!pool.ReadLinks(transaction, uuid, links, storeError))
+                return false;
+            if (links.empty())
+                return NoObject(failure);
+            if (!folder.IsNull() &&
+                std::none_of(links.begin(), links.end(), [&](const auto& link) { return link.folder == folder; }))
+                return NoObject(failure);
+            if (ObjectRecord::IsContainerType(access->type))
+                return DeleteTree(transaction, pool, uuid, links.front().folder, session, notes, storeError);
+            if (folder.IsNull()) {
+                if (!pool.DeleteObject(transaction, uuid, storeError))
+                    return false;
+                notes.push_back(Notification::Update(Notification::kFileDeleted, uuid, CUUID(), CUUID(), session));
+                return true;
+            }
+            if (links.size() > 1) {
+                if (!pool.DeleteLink(transaction, folder, uuid, storeError))
+                    return false;
+                notes.push_back(Notification::Update(Notification::kFileRemoved, folder, uuid, CUUID(), session));
+                return true;
+            }
+            if (!pool.DeleteObject(transaction, uuid, storeError))
+                return false;
+            notes.push_back(Notification::Update(Notification::kFileRemoved, folder, uuid, uuid, session));
+            return true;
+        });
 }
-bool EmbeddedServerEngine::Kill(SessionId, const CUUID&, DBERROR& error)
+
+bool EmbeddedServerEngine::Kill(SessionId session, const CUUID& uuid, DBERROR& error)
 {
-    return NotYet(error);
+    const FilePool pool(m_sql);
+    return Write(session, error,
+                 [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+                     Rights::Caller caller;
+                     if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure))
+                         return false;
+                     std::optional<FilePool::SAccess> access;
+                     if (!pool.ReadAccess(transaction, uuid, access, storeError))
+                         return false;
+                     if (!access)
+                         return NoObject(failure);
+                     if (!MayWrite(caller, *access))
+                         return Denied(failure);
+                     if (ObjectRecord::IsContainerType(access->type)) {
+                         std::vector<FilePool::SLink> links;
+                         if (!pool.ReadLinks(transaction, uuid, links, storeError))
+                             return false;
+                         const CUUID parent = links.empty() ? CUUID() : links.front().folder;
+                         return DeleteTree(transaction, pool, uuid, parent, session, notes, storeError);
+                     }
+                     if (!pool.DeleteObject(transaction, uuid, storeError))
+                         return false;
+                     notes.push_back(Notification::Update(Notification::kFileDeleted, uuid, CUUID(), CUUID(), session));
+                     return true;
+                 });
 }
-bool EmbeddedServerEngine::SetObjectKeywords(SessionId, const CUUID&, const std::vector<std::int16_t>&, DBERROR& error)
+
+bool EmbeddedServerEngine::SetObjectKeywords(SessionId session, const CUUID& uuid,
+                                             const std::vector<std::int16_t>& keywords, DBERROR& error)
 {
-    return NotYet(error);
+    if (keywords.size() > FilePool::kMaxKeywords)
+        return EngineError::Fail(error, EngineError::errInvalidArgument, "an object carries at most 20 keywords");
+    if (std::unordered_set<std::int16_t>(keywords.begin(), keywords.end()).size() != keywords.size())
+        return EngineError::Fail(error, EngineError::errInvalidArgument, "a keyword is given twice");
+    const FilePool pool(m_sql);
+    return Write(
+        session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+            Rights::Caller caller;
+            if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure))
+                return false;
+            std::optional<FilePool::SAccess> access;
+            if (!pool.ReadAccess(transaction, uuid, access, storeError))
+                return false;
+            if (!access)
+                return NoObject(failure);
+            if (!MayWrite(caller, *access))
+                return Denied(failure);
+            bool exist = false;
+            if (!pool.AllKeywordsExist(transaction, keywords, exist, storeError))
+                return false;
+            if (!exist)
+                return EngineError::Fail(failure, EngineError::errCantGetKeyword, "no such keyword");
+            if (!pool.WriteKeywords(transaction, uuid, keywords, storeError))
+                return false;
+            notes.push_back(Notification::Update(Notification::kFileKeywordChanged, uuid, CUUID(), CUUID(), session));
+            return true;
+        });
 }
-bool EmbeddedServerEngine::EnumTree(SessionId, const EnumTreeQuery&, const ObjectVisitor&, int&, DBERROR& error)
+
+// The enumerations collect at most FilePool::kBatch records per read transaction and call the
+// visitor only after it ended: the store allows one transaction per thread, and the visitor may
+// call the engine again. Each batch sees the database as it is when the batch is read.
+
+bool EmbeddedServerEngine::EnumTree(SessionId session, const EnumTreeQuery& query, const ObjectVisitor& visit,
+                                    int& count, DBERROR& error)
 {
-    return NotYet(error);
+    count = 0;
+    std::optional<rql::LikePattern> pattern;
+    if (!query.pattern.empty()) {
+        pattern = rql::LikePattern::Compile(query.pattern);
+        if (!pattern)
+            return EngineError::Fail(error, EngineError::errInvalidArgument, "the name pattern is not valid");
+    }
+    const FilePool pool(m_sql);
+    std::vector<FilePool::SFolder> folders;
+    if (!Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
+            Rights::Caller caller;
+            if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure))
+                return false;
+            FilePool::SFolder start{query.parent, "/", 0};
+            if (!query.parent.IsNull()) {
+                std::optional<FilePool::SAccess> access;
+                if (!pool.ReadAccess(transaction, query.parent, access, storeError))
+                    return false;
+                if (!access || !ObjectRecord::IsContainerType(access->type))
+                    return NoObject(failure);
+                bool found = false;
+                if (!pool.ReadPath(transaction, query.parent, start.path, found, storeError))
+                    return false;
+            }
+            if (query.depth == 0) {
+                folders.push_back(start);
+                return true;
+            }
+            return pool.ReadSubtreeFolders(transaction, start, query.depth < 0 ? -1 : query.depth, folders, storeError);
+        }))
+        return false;
+
+    std::size_t folderIndex = 0;
+    std::string afterKey;
+    std::vector<ObjectRecord> batch;
+    while (folderIndex < folders.size()) {
+        batch.clear();
+        if (!Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR&) {
+                while (folderIndex < folders.size() && batch.size() < FilePool::kBatch) {
+                    const FilePool::SFolder& folder = folders[folderIndex];
+                    const std::size_t first = batch.size();
+                    const std::size_t limit = FilePool::kBatch - first;
+                    std::string lastKey;
+                    if (!pool.ReadChildren(transaction, folder.uuid, query.selector, afterKey, limit, batch, lastKey,
+                                           storeError))
+                        return false;
+                    const std::size_t read = batch.size() - first;
+                    if (pattern) {
+                        const auto kept = std::remove_if(
+                            batch.begin() + static_cast<std::ptrdiff_t>(first), batch.end(),
+                            [&](const ObjectRecord& record) { return !pattern->Matches(record.linkName); });
+                        batch.erase(kept, batch.end());
+                    }
+                    for (std::size_t i = first; i < batch.size(); ++i)
+                        batch[i].folderPath = folder.path;
+                    if (read < limit) {
+                        ++folderIndex;
+                        afterKey.clear();
+                    } else {
+                        afterKey = std::move(lastKey);
+                    }
+                }
+                return true;
+            }))
+            return false;
+        for (const ObjectRecord& record : batch) {
+            ++count;
+            if (!visit(record))
+                return true;
+        }
+    }
+    return true;
 }
-bool EmbeddedServerEngine::EnumObjects(SessionId, const std::vector<CUUID>&, const ObjectVisitor&, int&, DBERROR& error)
+
+bool EmbeddedServerEngine::EnumObjects(SessionId session, const std::vector<CUUID>& uuids, const ObjectVisitor& visit,
+                                       int& count, DBERROR& error)
 {
-    return NotYet(error);
+    count = 0;
+    std::vector<CUUID> unique;
+    {
+        std::unordered_set<CUUID> seen;
+        for (const CUUID& uuid : uuids) {
+            if (seen.insert(uuid).second)
+                unique.push_back(uuid);
+        }
+    }
+    const FilePool pool(m_sql);
+    PathCache paths(pool);
+    std::size_t next = 0;
+    std::vector<ObjectRecord> batch;
+    do {
+        batch.clear();
+        if (!Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
+                Rights::Caller caller;
+                if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure))
+                    return false;
+                for (; next < unique.size() && batch.size() < FilePool::kBatch; ++next) {
+                    std::optional<ObjectRecord> object;
+                    if (!pool.ReadObject(transaction, unique[next], CUUID(), object, storeError))
+                        return false;
+                    if (!object)
+                        continue;
+                    if (!paths.Get(transaction, object->folder, object->folderPath, storeError))
+                        return false;
+                    batch.push_back(std::move(*object));
+                }
+                return true;
+            }))
+            return false;
+        for (const ObjectRecord& record : batch) {
+            ++count;
+            if (!visit(record))
+                return true;
+        }
+    } while (next < unique.size());
+    return true;
 }
-bool EmbeddedServerEngine::EnumByKeyword(SessionId, std::int16_t, const ObjectVisitor&, int&, DBERROR& error)
+
+bool EmbeddedServerEngine::EnumByKeyword(SessionId session, std::int16_t keyword, const ObjectVisitor& visit,
+                                         int& count, DBERROR& error)
 {
-    return NotYet(error);
+    count = 0;
+    const FilePool pool(m_sql);
+    PathCache paths(pool);
+    CUUID after;
+    std::vector<ObjectRecord> batch;
+    for (;;) {
+        batch.clear();
+        if (!Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
+                Rights::Caller caller;
+                if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure) ||
+                    !pool.ReadByKeyword(transaction, keyword, after, FilePool::kBatch, batch, storeError))
+                    return false;
+                for (ObjectRecord& record : batch) {
+                    if (!paths.Get(transaction, record.folder, record.folderPath, storeError))
+                        return false;
+                }
+                return true;
+            }))
+            return false;
+        for (const ObjectRecord& record : batch) {
+            ++count;
+            if (!visit(record))
+                return true;
+        }
+        if (batch.size() < FilePool::kBatch)
+            return true;
+        after = batch.back().uuid;
+    }
 }
-bool EmbeddedServerEngine::EnumFolderLinks(SessionId, const CUUID&, const ObjectVisitor&, int&, DBERROR& error)
+
+bool EmbeddedServerEngine::EnumFolderLinks(SessionId session, const CUUID& uuid, const ObjectVisitor& visit, int& count,
+                                           DBERROR& error)
 {
-    return NotYet(error);
+    count = 0;
+    const FilePool pool(m_sql);
+    PathCache paths(pool);
+    std::vector<ObjectRecord> folders;
+    if (!Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
+            Rights::Caller caller;
+            if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure))
+                return false;
+            std::vector<FilePool::SLink> links;
+            if (!pool.ReadLinks(transaction, uuid, links, storeError))
+                return false;
+            if (links.empty())
+                return NoObject(failure);
+            for (const FilePool::SLink& link : links) {
+                // The top level is no object of its own.
+                if (link.folder.IsNull())
+                    continue;
+                std::optional<ObjectRecord> folder;
+                if (!pool.ReadObject(transaction, link.folder, CUUID(), folder, storeError))
+                    return false;
+                if (!folder)
+                    continue;
+                if (!paths.Get(transaction, folder->folder, folder->folderPath, storeError))
+                    return false;
+                folders.push_back(std::move(*folder));
+            }
+            return true;
+        }))
+        return false;
+    for (const ObjectRecord& record : folders) {
+        ++count;
+        if (!visit(record))
+            break;
+    }
+    return true;
 }
 
 } // namespace kez::engine

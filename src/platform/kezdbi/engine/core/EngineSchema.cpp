@@ -13,6 +13,9 @@ bool EngineSchema::Create(ITransaction& transaction, const EngineSql& sql, const
     const std::string integer = d.ColumnType(KezDbDB::eDataTypeInt64);
     const std::string text = d.ColumnType(KezDbDB::eDataTypeText);
     const std::string uuid = d.ColumnType(KezDbDB::eDataTypeUUID);
+    // The dialect knows no byte-string type of its own; SQLite keeps UUIDs as BLOB, so that is
+    // the type a backend uses for raw bytes when its UUID type is binary.
+    const std::string bytes = uuid == "BLOB" ? uuid : std::string("bytea");
     const std::string options(d.TableOptions());
     const auto table = [&](const std::string& name, const std::string& columns) {
         return "CREATE TABLE " + name + " (" + columns + ")" + options;
@@ -44,6 +47,30 @@ bool EngineSchema::Create(ITransaction& transaction, const EngineSql& sql, const
                   col("origin", integer) + ", " + col("text", text) + ", " + col("sender", text) + ", " +
                   col("first", uuid) + ", " + col("second", uuid) + ", " + col("third", uuid)),
         "CREATE INDEX engine_notifications_created ON engine_notifications (created)",
+        table("engine_objects",
+              col("uuid", uuid) + " PRIMARY KEY, " + col("type", integer) + ", " + col("name", text) + ", " +
+                  col("size", integer) + ", " + col("created", integer) + ", " + col("modified", integer) + ", " +
+                  col("expires", integer) + ", " + col("owner", integer) + ", " + col("modified_by", integer) + ", " +
+                  col("checked_out_by", integer) + ", " + col("locked_by", integer) + ", " + col("rights", integer) +
+                  ", " + col("crc_lo", integer) + ", " + col("crc_hi", integer) + ", " +
+                  col("original_checksum", text) + ", " + col("defect", integer)),
+        // name_key is the case-folded link name: sibling names are unique without regard to case,
+        // and children are listed in its order. container copies the object's kind, so walking
+        // a tree reads only the container links.
+        table("engine_links", col("folder", uuid) + ", " + col("object", uuid) + ", " + col("name", text) + ", " +
+                                  col("name_key", text) + ", " + col("position", integer) + ", " +
+                                  col("container", integer)),
+        "CREATE UNIQUE INDEX engine_links_children ON engine_links (folder, name_key)",
+        "CREATE INDEX engine_links_containers ON engine_links (folder, name_key) WHERE container = 1",
+        "CREATE UNIQUE INDEX engine_links_of_object ON engine_links (object, position)",
+        table("engine_object_keywords", col("object", uuid) + ", " + col("position", integer) + ", " +
+                                            col("keyword", integer) + ", PRIMARY KEY (object, position)"),
+        "CREATE INDEX engine_object_keywords_keyword ON engine_object_keywords (keyword, object)",
+        table("engine_references",
+              col("object", uuid) + ", " + col("referenced", uuid) + ", PRIMARY KEY (object, referenced)"),
+        "CREATE INDEX engine_references_referenced ON engine_references (referenced)",
+        table("engine_content", col("object", uuid) + ", " + col("unit", integer) + ", " + col("chunk", integer) +
+                                    ", " + col("data", bytes) + ", PRIMARY KEY (object, unit, chunk)"),
     };
     for (const auto& statement : statements) {
         if (!sql.Run(transaction, statement, {}, error))

@@ -16,6 +16,9 @@ namespace kez::engine {
 //   engine_object_types   object types
 //   engine_sessions       online sessions of every process, with host, process id, heartbeat
 //   engine_notifications  the notification log every process follows
+//   engine_objects        objects of the file pool: folders, projects, files
+//   engine_links          the folders that list each object, with the name used there
+//   engine_object_keywords, engine_references, engine_content  per-object lists and content
 class EngineSchema
 {
 public:
