@@ -65,7 +65,10 @@ std::string EngineSql::Text(const IStatement& statement, int column)
 
 CUUID EngineSql::Uuid(const IStatement& statement, int column)
 {
-    return statement.ColumnValue(column).AsUuid();
+    // Read as a UUID: the untyped value of a stored UUID is a blob.
+    StoreValue value;
+    StoreError error;
+    return statement.Column(column, EValueKind::uuid, value, error) ? value.AsUuid() : CUUID();
 }
 
 } // namespace kez::engine
