@@ -1,7 +1,9 @@
 #include "abstractdata/RowKeyword.h"
 
+#include "platform/kezdbi/VDBKeywordTable.h"
 #include "platform/win/Archive.h"
 #include "utilities/KezDebug.h"
+#include "utilities/TextConversion.h"
 
 #include <limits>
 
@@ -118,4 +120,45 @@ void CRowKeyword::Serialize(CArchive& ar)
             break;
         }
     }
+}
+
+namespace {
+
+bool AcceptKeyword(const CVKeywordCBInfo* keyword, void* userData)
+{
+    auto& params = *static_cast<CRowKeyword::SGetKeywordsParams*>(userData);
+    if (keyword == nullptr)
+        return true;
+    const auto id = static_cast<unsigned short>(keyword->GetId());
+    if (params.seenIds != nullptr)
+        params.seenIds->insert(id);
+    if (params.onlyAssigned && keyword->GetObjectCount() == 0)
+        return true;
+    if (params.excludedIds != nullptr && params.excludedIds->count(id) != 0)
+        return true;
+    const std::wstring text = kez::utils::FromUtf8(keyword->GetName());
+    if (params.excludedNames != nullptr && params.excludedNames->count(text) != 0)
+        return true;
+    if (params.rows == nullptr)
+        return true;
+    auto* row = new CRowKeyword(id);
+    row->InsertKeyword(text);
+    row->InsertObjectCount(keyword->GetObjectCount());
+    params.rows->push_back(row);
+    return true;
+}
+
+} // namespace
+
+void CRowKeyword::GetKeywords(SGetKeywordsParams& params)
+{
+    if (params.expectEmpty && params.rows != nullptr && !params.rows->empty())
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
+    if (params.db == nullptr)
+        return;
+    if (params.seenIds != nullptr)
+        params.seenIds->clear();
+    const CVDBKeywordTable table(params.db);
+    const std::string filter = kez::utils::ToUtf8(params.filter);
+    table.EnumKeyword(&AcceptKeyword, filter.c_str(), &params);
 }

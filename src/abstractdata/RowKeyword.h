@@ -7,7 +7,11 @@
 #include "abstractdata/ADUShort.h"
 #include "abstractdata/RowSpecialized.h"
 
+#include <deque>
+#include <set>
 #include <string>
+
+class CKezDbI;
 
 class CRowKeywordPrimaryKey : public CRowSpecialized, public CCheckable
 {
@@ -34,6 +38,20 @@ public:
 class CRowKeyword : public CRowKeywordPrimaryKey
 {
 public:
+    // What GetKeywords reads and where it puts it; the caller owns the sets and the rows.
+    struct SGetKeywordsParams
+    {
+        const CKezDbI* db = nullptr; // null reads nothing
+        std::wstring filter{L"*"};   // name pattern of the client library
+        std::deque<CRowKeyword*>* rows = nullptr;
+        bool onlyAssigned = false; // leave out keywords no object carries
+        const std::set<std::wstring>* excludedNames = nullptr;
+        const std::set<unsigned short>* excludedIds = nullptr;
+        bool expectEmpty = false;
+        // When given: emptied, then every id the server enumerates, before any filtering.
+        std::set<unsigned short>* seenIds = nullptr;
+    };
+
     enum EColumn : unsigned int
     {
         eColKeywordId = 1,
@@ -50,6 +68,10 @@ public:
 
     CRow* CreateNew() const override { return new CRowKeyword(0); }
     CRow* Clone() const override { return new CRowKeyword(*this); }
+    // Appends a new row per accepted keyword of the server to params.rows, synchronously on the
+    // calling thread. A failure of the server leaves the rows appended so far.
+    static void GetKeywords(SGetKeywordsParams& params);
+
     // The clipboard and drag stream of keyword rows.
     void Serialize(CArchive& ar) override;
 

@@ -7,6 +7,95 @@
 class CVDBConstants
 {
 public:
+    enum eSessionPriority : std::uint32_t
+    {
+        ePriorityHigh = 1,
+        ePriorityNormal = 2,
+        ePriorityLow = 4,
+        ePrioritySYSTEM = 1024,
+        ePrioritySystemAdministrator = 2048,
+    };
+
+    enum eSessionAccess : std::uint32_t
+    {
+        eAccessReadOnly = 1,
+        eAccessReadWrite = 2,
+        eAccessReadOnlyReplicated = 273,
+        eAccessReadWriteReplicated = 275,
+    };
+
+    // Bits of the notification mask.
+    enum eReceiveNotification : std::uint32_t
+    {
+        eReceiveNone = 0,
+        eReceiveServerMsg = 0x1,
+        eReceiveUserMsg = 0x2,
+        eReceiveUserChng = 0x4,
+        eReceiveGroupChng = 0x8,
+        eReceiveKeyWChng = 0x10,
+        eReceiveTypeChng = 0x20,
+        eReceiveFileChng = 0x40,
+        eReceiveFolderChng = 0x80,
+        eReceiveDoCommand = 0x100,
+        eReceiveUpdateInDBEngine = 0x200,
+        eReceiveUpdateInDBEngineEx = 0x400,
+        eReceiveAll = 0x80000000,
+    };
+
+    enum EServerType : int
+    {
+        eServerTypeNone = 0,
+        eServerTypeStandard = 1,
+        eServerTypeMain = 2,
+        eServerTypeReplication = 3,
+    };
+
+    enum EFeature : int
+    {
+        eFeatureDeployTaskTarget = 0,
+        eFeatureEnhancedLogging = 1,
+        eFeatureRealtimeDeployTasks = 2,
+        eFeatureAddons = 4,
+        eFeatureVRStudioSetups = 5,
+        eFeatureFreeTextSearch = 6,
+        eFeatureCheckServer = 7,
+        eFeatureServerChecksum = 8,
+        eFeatureAgentServerVersion = 9,
+        eFeatureSessionTransactionCount = 10,
+        eFeatureSessionCommands = 11,
+        eFeatureMonitorSessions = 16,
+        eFeatureOriginalFileChecksum = 20,
+        eFeatureExpirationDate = 21,
+        eFeatureMultiTypeSearch = 22,
+        eFeatureServerTypeExclusion = 23,
+        eFeatureTavik = 25,
+    };
+
+    // Request codes of CVDBAdmin::GetSpecialInfo. The parameter of both is
+    // SpecialInfoParameter(user id): for a user's password the user asked for, for the data
+    // store's password the logged-in user.
+    enum ESpecialInfo : std::uint16_t
+    {
+        eSpecialInfoDataStorePassword = 0x0D51,
+        eSpecialInfoUserPassword = 0x0D52,
+    };
+    static constexpr std::uint16_t kSpecialInfoBase = 0xA5C3;
+    static constexpr std::uint16_t SpecialInfoParameter(int userId) noexcept
+    {
+        return static_cast<std::uint16_t>(kSpecialInfoBase - static_cast<unsigned>(userId));
+    }
+    static constexpr int SpecialInfoUserId(std::uint16_t parameter) noexcept
+    {
+        return static_cast<std::uint16_t>(kSpecialInfoBase - parameter);
+    }
+
+    // Session limits: a maximum of 0 to kMaxSessionLimit, or one of these.
+    static constexpr int kSessionLimitNotAvailable = -999;
+    static constexpr int kSessionLimitNoNewExceptDeploy = -3;
+    static constexpr int kSessionLimitSystemDefault = -2;
+    static constexpr int kSessionLimitNoNewSessions = -1;
+    static constexpr int kMaxSessionLimit = 799;
+
     // What a name is checked for by IsValidDbNameChar and ValidateDbString.
     enum EValidate : int
     {
