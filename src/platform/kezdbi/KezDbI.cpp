@@ -41,8 +41,8 @@ const std::array<SFeature, 17> kFeatures = {{
     {CKezDbI::eFeatureCheckServer, DBVERSION(2, 2, 2, 0, false), false},
     {CKezDbI::eFeatureServerChecksum, DBVERSION(2, 2, 2, 0, false), false},
     {CKezDbI::eFeatureAgentServerVersion, DBVERSION(2, 3, 0, 0, false), false},
-    {CKezDbI::eFeatureSessionTransactionCount, DBVERSION(2, 2, 2, 0, false), false},
-    {CKezDbI::eFeatureSessionCommands, DBVERSION(2, 2, 2, 0, false), false},
+    {CKezDbI::eFeatureSessionTransactionCount, DBVERSION(2, 2, 2, 0, false), true},
+    {CKezDbI::eFeatureSessionCommands, DBVERSION(2, 2, 2, 0, false), true},
     {CKezDbI::eFeatureMonitorSessions, DBVERSION(2, 2, 2, 0, false), false},
     {CKezDbI::eFeatureOriginalFileChecksum, DBVERSION(2, 3, 1, 0, false), false},
     {CKezDbI::eFeatureExpirationDate, DBVERSION(2, 3, 1, 0, false), false},
@@ -168,6 +168,7 @@ void CKezDbI::Close()
     // Outside the lock: a callback that is running may be waiting for it.
     if (engine)
         engine->CloseSession(session, endOnServer);
+    m_notifyHold.Stop();
 }
 
 void CKezDbI::EndCallbacks()
@@ -181,11 +182,21 @@ void CKezDbI::EndCallbacks()
     }
     if (engine)
         engine->Unsubscribe(session);
+    m_notifyHold.Stop();
 }
 
 void CKezDbI::CSink::OnChanged(std::int16_t id, int kind, std::uint32_t flags)
 {
-    m_owner.OnChanged(id, kind, flags);
+    CKezDbI& owner = m_owner;
+    owner.m_notifyHold.Deliver([&owner, id, kind, flags] { owner.OnChanged(id, kind, flags); });
+}
+
+void CKezDbI::CSink::OnUpdateInDBEngine(const CUUID& first, const CUUID& second, const CUUID& third,
+                                        std::uint32_t kind)
+{
+    CKezDbI& owner = m_owner;
+    const SUpdateInDBEngine update{first, second, third, kind};
+    owner.m_notifyHold.Deliver([&owner, update] { owner.OnUpdateInDBEngine(update); });
 }
 
 void CKezDbI::CSink::OnMessage(const std::string& text, const std::string& sender, bool fromServer)
@@ -196,6 +207,18 @@ void CKezDbI::CSink::OnMessage(const std::string& text, const std::string& sende
 void CKezDbI::CSink::OnConnectionLost()
 {
     m_owner.OnConnectionLost();
+}
+
+bool CKezDbI::CSink::OnDoCommand(const std::string& command, const std::string& sender, std::string& answer)
+{
+    if (!m_owner.OnDoCommand(command.c_str(), sender.c_str(), answer))
+        answer = kUnknownCommandAnswer;
+    return true;
+}
+
+void CKezDbI::CSink::OnCommandAnswer(const std::string& sender, const std::string& answer)
+{
+    m_owner.OnCommandAnswer(sender.c_str(), answer.c_str());
 }
 
 // Errors ----------------------------------------------------------------------------------------
@@ -622,6 +645,28 @@ bool CKezDbI::SendMessage(const char* text, int userId, bool flag)
     const std::string message = text;
     return CEngineCall::Run(
         this, [&](IServerEngine& e, SessionId s, DBERROR& err) { return e.SendMessage(s, message, userId, err); });
+}
+
+bool CKezDbI::SendCommand(const char* text, const char* module, const char* address, int id, bool useGroups)
+{
+    if (text == nullptr)
+        return Fail(EngineError::errInvalidArgument, "invalid argument to function: no command text");
+    const std::string command = text;
+    const std::string moduleText = module != nullptr ? module : "";
+    const std::string addressText = address != nullptr ? address : "";
+    return CEngineCall::Run(this, [&](IServerEngine& e, SessionId s, DBERROR& err) {
+        return e.SendCommand(s, command, moduleText, addressText, id, useGroups, err);
+    });
+}
+
+bool CKezDbI::SendCommand(int sessionId, const char* text, const char* unused)
+{
+    if (text == nullptr)
+        return Fail(EngineError::errInvalidArgument, "invalid argument to function: no command text");
+    const std::string command = text;
+    return CEngineCall::Run(this, [&](IServerEngine& e, SessionId s, DBERROR& err) {
+        return e.SendSessionCommand(s, sessionId, command, err);
+    });
 }
 
 bool CKezDbI::GetEngineSession(std::shared_ptr<IServerEngine>& engine, SessionId& session) const

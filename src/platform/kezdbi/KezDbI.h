@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/kezdbi/DBVersion.h"
+#include "platform/kezdbi/NotifyHold.h"
 #include "platform/kezdbi/UUID.h"
 #include "platform/kezdbi/VDBConstants.h"
+#include "platform/kezdbi/VDBFD.h"
 #include "platform/kezdbi/VDBUser.h"
 #include "platform/kezdbi/engine/core/NotificationSink.h"
 #include "platform/kezdbi/engine/core/SessionRecord.h"
@@ -12,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace kez::engine {
 class IServerEngine;
@@ -30,69 +33,8 @@ class IServerEngine;
 class CKezDbI : public CVDBConstants
 {
 public:
-    enum eSessionPriority : std::uint32_t
-    {
-        ePriorityHigh = 1,
-        ePriorityNormal = 2,
-        ePriorityLow = 4,
-        ePrioritySYSTEM = 1024,
-        ePrioritySystemAdministrator = 2048,
-    };
-
-    enum eSessionAccess : std::uint32_t
-    {
-        eAccessReadOnly = 1,
-        eAccessReadWrite = 2,
-        eAccessReadOnlyReplicated = 273,
-        eAccessReadWriteReplicated = 275,
-    };
-
-    // Bits of the notification mask.
-    enum eReceiveNotification : std::uint32_t
-    {
-        eReceiveNone = 0,
-        eReceiveServerMsg = 0x1,
-        eReceiveUserMsg = 0x2,
-        eReceiveUserChng = 0x4,
-        eReceiveGroupChng = 0x8,
-        eReceiveKeyWChng = 0x10,
-        eReceiveTypeChng = 0x20,
-        eReceiveFileChng = 0x40,
-        eReceiveFolderChng = 0x80,
-        eReceiveDoCommand = 0x100,
-        eReceiveUpdateInDBEngine = 0x200,
-        eReceiveUpdateInDBEngineEx = 0x400,
-        eReceiveAll = 0x80000000,
-    };
-
-    enum EServerType : int
-    {
-        eServerTypeNone = 0,
-        eServerTypeStandard = 1,
-        eServerTypeMain = 2,
-        eServerTypeReplication = 3,
-    };
-
-    enum EFeature : int
-    {
-        eFeatureDeployTaskTarget = 0,
-        eFeatureEnhancedLogging = 1,
-        eFeatureRealtimeDeployTasks = 2,
-        eFeatureAddons = 4,
-        eFeatureVRStudioSetups = 5,
-        eFeatureFreeTextSearch = 6,
-        eFeatureCheckServer = 7,
-        eFeatureServerChecksum = 8,
-        eFeatureAgentServerVersion = 9,
-        eFeatureSessionTransactionCount = 10,
-        eFeatureSessionCommands = 11,
-        eFeatureMonitorSessions = 16,
-        eFeatureOriginalFileChecksum = 20,
-        eFeatureExpirationDate = 21,
-        eFeatureMultiTypeSearch = 22,
-        eFeatureServerTypeExclusion = 23,
-        eFeatureTavik = 25,
-    };
+    // eSessionPriority, eSessionAccess, eReceiveNotification, EServerType and EFeature are
+    // CVDBConstants'.
 
     // What Supports tells about a feature: the first server version that has it.
     class CSupportInfo
@@ -206,6 +148,84 @@ public:
     int GetNextFileType(int previous) const;
     std::string GetFileType(int id) const;
 
+    // File pool. Names are UTF-8; the null UUID is the top level. A failing call answers the
+    // failure value given with it and leaves the reason in the last error.
+    //
+    // The root is this session's own: the archive work reads it to know where it starts.
+    // Paths and enumerations are always taken from the top level, whatever the root.
+    using EFilePoolRequest = ::EFilePoolRequest;
+    using enum ::EFilePoolRequest;
+    // Delete flags; callers pass 0.
+    enum eDeleteRefFlags : int
+    {
+        eDeleteRefNone = 0,
+    };
+    // Called on the calling thread, inside the enumeration; false ends it. The path is the
+    // object's folder ("/" at the top level).
+    using EnumTreeCallback = bool (*)(const char* folderPath, const VDBFD* record, void* userData);
+    using EnumTreeFunction = std::function<bool(const char* folderPath, const VDBFD* record, void* userData)>;
+
+    // 1 folder, 2 project, another value a file type; 0 for no object.
+    std::uint16_t GetTypeEx(const GUID& uuid) const;
+    // 0 no object, 2 project, 1 anything else.
+    unsigned GetType(const GUID& uuid) const;
+    // The own name, or the name under which folder lists the object; empty for none.
+    std::string GetName(const GUID& uuid) const;
+    std::string GetName(const GUID& folder, const GUID& uuid) const;
+    // "/a/b/c"; empty when the object has no path.
+    std::string GetPathName(const GUID& uuid, bool flag = false) const;
+    bool SetName(const GUID& folder, CUUID& uuid, const char* name);
+    bool SetName(CUUID& uuid, const char* name);
+    // Null for an object at the top level, and on failure (with a last error).
+    CUUID GetParentFolder(const GUID& uuid, bool flag = true) const;
+    bool ExistSubFolderProject(const GUID& uuid, int depth = -1) const;
+    // mask: 3 any folder or project, -1 or 7 any object, another value that file type. Null
+    // for none; out, when given, receives the result as well.
+    CUUID GetUuid(const GUID& parent, const char* name, int mask = -1, CUUID* out = nullptr) const;
+    CUUID GetUuidFast(const char* path, int mask = 7) const;
+    // A folder or project by its path.
+    CUUID GetUuidFolder(const char* path) const;
+    CUUID GetRoot() const;
+    // A folder or project; null (or a null or "/" path) restores the top level.
+    bool SetRoot(const GUID& uuid);
+    bool SetRoot(const char* path);
+    CUUID AddFolder(const GUID& parent, const char* name, bool flag = false, const void* reserved1 = nullptr,
+                    const void* reserved2 = nullptr);
+    CUUID AddProject(const GUID& parent, const char* name, bool flag = false, const void* reserved1 = nullptr,
+                     const void* reserved2 = nullptr, int reserved3 = 0);
+    // Files directly in the folder (typeFilter 0: any type); negative on failure.
+    int GetFileCount(const GUID& folder, int typeFilter = 0) const;
+    std::uint64_t GetFileSize(const GUID& uuid) const;
+    // Seconds since 1970; 0 for none and on failure.
+    std::int64_t GetDate(const GUID& uuid, eFileDate kind) const;
+    // 0 with a last error on failure.
+    std::uint16_t GetAccessRights(const GUID& uuid) const;
+    // With a folder (not null) removes the object from it; without, deletes the object. 0 on
+    // failure.
+    int DeleteFileW(const GUID& uuid, const GUID& folder, int flags = eDeleteRefNone);
+    int DeleteFileW(const GUID& uuid, std::nullptr_t folder, int flags = eDeleteRefNone);
+    int DeleteFileW(const char* path, int flags = eDeleteRefNone);
+    // Removes an object whatever its state; 0 on success.
+    int KillFile(const GUID& uuid);
+    // The object then carries exactly these keywords (at most 20).
+    bool SetKeywords(const GUID& uuid, const std::vector<int>& ids);
+    // Below a folder: selector 0 everything, 1 folders, 2 projects, 3 both, 4 files, above 7 the
+    // files of that type; depth 0 the children, -1 the whole subtree; pattern a name pattern
+    // ('*' and '?') or null. The number of records reported, -1 on failure.
+    int EnumTree(const GUID& parent, EnumTreeCallback callback, void* userData, std::uint32_t request, int selector = 0,
+                 int depth = 0, const char* pattern = nullptr) const;
+    int EnumTree(const GUID& parent, const EnumTreeFunction& callback, void* userData, std::uint32_t request,
+                 int selector = 0, int depth = 0, const char* pattern = nullptr) const;
+    // The listed objects, each once; unknown ones are skipped.
+    int EnumTree(const std::vector<CUUID>& uuids, EnumTreeCallback callback, void* userData, std::uint32_t request,
+                 int unused1 = 0, const char* unused2 = nullptr, int unused3 = -1) const;
+    int EnumTree(const std::vector<CUUID>& uuids, const EnumTreeFunction& callback, void* userData,
+                 std::uint32_t request, int unused1 = 0, const char* unused2 = nullptr, int unused3 = -1) const;
+    // Every object carrying the keyword.
+    int EnumTree(int keywordId, EnumTreeCallback callback, void* userData, std::uint32_t request, int unused = 0) const;
+    int EnumTree(int keywordId, const EnumTreeFunction& callback, void* userData, std::uint32_t request,
+                 int unused = 0) const;
+
     // A standard server has no deploy partner.
     bool IsDeployReplicationServer() const { return false; }
     bool IsDeployMainServer() const { return false; }
@@ -220,12 +240,31 @@ public:
     std::string GetLastErrorStr() const;
     void ClearLastError();
 
+    // What a session answers to a command its OnDoCommand leaves unanswered: the library itself
+    // knows no commands.
+    static constexpr const char* kUnknownCommandAnswer = "unknown command";
+
     // Text messages (UTF-8) from the logged-in user; a null text is refused. They reach the
     // addressed sessions whose mask has eReceiveUserMsg, through OnMessage. To every session of
     // the server (group -1) or of the users of one group:
     bool SendGroupMessage(const char* text, int groupId);
     // To every session of one user; the flag means nothing to this library.
     bool SendMessage(const char* text, int userId, bool flag = false);
+
+    // Commands (UTF-8) from the logged-in user to the sessions whose mask has eReceiveDoCommand:
+    // those of the module (application name) and IP address given (null or empty: any), and of
+    // one user, or with useGroups of one group's users (-1: anyone); or to one session. Each
+    // addressed session answers through this session's OnCommandAnswer.
+    bool SendCommand(const char* text, const char* module, const char* address, int id, bool useGroups);
+    bool SendCommand(int sessionId, const char* text, const char* unused);
+
+    // RQL and update notifications. RQL statements run through CVDBEngine on this session; the
+    // rows they change reach every session whose mask has eReceiveUpdateInDBEngine, this one
+    // included, through OnUpdateInDBEngine. While delayed, this session's OnChanged and
+    // OnUpdateInDBEngine calls are held back and come, in their order, when the delay ends; a
+    // session that ends while delayed drops them.
+    bool SetNotifyDelayed(bool delayed);
+    bool IsNotifyDelayed() const;
 
     // For the library's table and administration classes built on a session: the engine and
     // session id (false while not open), and the way their failures reach the last error.
@@ -240,6 +279,12 @@ protected:
     // a notice of the server itself (no user can be named so).
     virtual void OnMessage(const char* message, const char* sender) {}
     virtual void OnConnectionLost() {}
+    // A command for this session, from the sending user: true with the answer to send back.
+    // This default answers nothing, and the library then answers kUnknownCommandAnswer.
+    virtual bool OnDoCommand(const char* command, const char* sender, std::string& answer) { return false; }
+    // The answer of a session to a command this session sent; sender is the answering user's name.
+    virtual void OnCommandAnswer(const char* sender, const char* answer) {}
+    virtual void OnUpdateInDBEngine(const SUpdateInDBEngine& update) {}
     void EndCallbacks();
 
 private:
@@ -250,6 +295,10 @@ private:
         void OnChanged(std::int16_t id, int kind, std::uint32_t flags) override;
         void OnMessage(const std::string& text, const std::string& sender, bool fromServer) override;
         void OnConnectionLost() override;
+        bool OnDoCommand(const std::string& command, const std::string& sender, std::string& answer) override;
+        void OnCommandAnswer(const std::string& sender, const std::string& answer) override;
+        void OnUpdateInDBEngine(const CUUID& first, const CUUID& second, const CUUID& third,
+                                std::uint32_t kind) override;
 
     private:
         CKezDbI& m_owner;
@@ -284,9 +333,11 @@ private:
     std::uint16_t m_port = 0;
     bool m_loggedIn = false;
     CVDBUser m_user;
+    CUUID m_root;
 
     mutable std::mutex m_errorMutex;
     mutable DBERROR m_lastError;
 
+    CNotifyHold m_notifyHold;
     CSink m_sink{*this};
 };

@@ -307,25 +307,27 @@ TEST_F(KezDbISessionTest, SupportsAnswersOnlyForFeaturesThatAreBuilt)
     {
         CKezDbI::EFeature feature;
         bool known;
+        bool built;
     };
     const std::vector<SCase> cases = {
-        {CKezDbI::eFeatureDeployTaskTarget, true},
-        {CKezDbI::eFeatureFreeTextSearch, true},
-        {CKezDbI::eFeatureCheckServer, true},
-        {CKezDbI::eFeatureServerChecksum, true},
-        {CKezDbI::eFeatureSessionCommands, true},
-        {CKezDbI::eFeatureMonitorSessions, true},
-        {CKezDbI::eFeatureTavik, true},
-        {static_cast<CKezDbI::EFeature>(3), false},
-        {static_cast<CKezDbI::EFeature>(99), false},
+        {CKezDbI::eFeatureDeployTaskTarget, true, false},
+        {CKezDbI::eFeatureFreeTextSearch, true, false},
+        {CKezDbI::eFeatureCheckServer, true, false},
+        {CKezDbI::eFeatureServerChecksum, true, false},
+        {CKezDbI::eFeatureSessionTransactionCount, true, true},
+        {CKezDbI::eFeatureSessionCommands, true, true},
+        {CKezDbI::eFeatureMonitorSessions, true, false},
+        {CKezDbI::eFeatureTavik, true, false},
+        {static_cast<CKezDbI::EFeature>(3), false, false},
+        {static_cast<CKezDbI::EFeature>(99), false, false},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.feature));
-        // None of the calls behind these features is built yet.
         CKezDbI::CSupportInfo info;
-        EXPECT_FALSE(session.Supports(c.feature, &info));
-        EXPECT_FALSE(session.Supports(c.feature, true, nullptr));
+        EXPECT_EQ(session.Supports(c.feature, &info), c.built);
+        EXPECT_EQ(session.Supports(c.feature, true, nullptr), c.built);
         CKezDbI::CSupportInfo first;
+        // An empty version supports nothing.
         EXPECT_FALSE(CKezDbI::Supports(DBVERSION(), c.feature, &first));
         EXPECT_EQ(first.GetFirstVersion().IsEmpty(), !c.known);
         if (c.known) {

@@ -3,6 +3,7 @@
 #include "platform/kezdbi/TimeVQZA.h"
 #include "platform/kezdbi/engine/core/EngineError.h"
 #include "platform/kezdbi/engine/core/EngineSchema.h"
+#include "platform/kezdbi/engine/core/FilePool.h"
 #include "platform/kezdbi/engine/core/HexCodec.h"
 #include "platform/kezdbi/engine/core/NamingService.h"
 #include "platform/kezdbi/engine/core/PasswordHash.h"
@@ -21,6 +22,7 @@ constexpr unsigned kUsersGroupId = 2;
 // system default (none of the server's own), -1 no new sessions, 0 to 799 a maximum.
 constexpr int kMinSessionLimit = -3;
 constexpr int kMaxSessionLimit = 799;
+constexpr const char* kShutdownNotice = "Server shutdown in progress!!!";
 
 SqliteStoreSettings StoreSettings(const EngineSettings& settings)
 {
@@ -144,6 +146,7 @@ bool EmbeddedServerEngine::CreateDatabase(const std::filesystem::path& folder, c
                                          {},
                                          true},
                               Directory::SUserSecrets{hash.ToText(), HexCodec::Encode(sealed)}, storeError) ||
+        !FilePool(sql).CreateDataProject(*transaction, kAdministratorId, CTimeVQZA::Now().GetTime(), storeError) ||
         !transaction->Commit(storeError))
         return StoreFailure(storeError, error);
     transaction.reset();
@@ -182,6 +185,10 @@ bool EmbeddedServerEngine::Load(DBERROR& error)
         return EngineError::Fail(error, EngineError::errCantOpenRead, keyError);
     m_hub.SetAddressee(
         [this](SessionId session, const Notification& message) { return IsAddressed(session, message); });
+    m_hub.SetCommandAnswered([this](SessionId answering, const Notification& command, const std::string& answer) {
+        PostCommandAnswer(answering, command, answer);
+    });
+    m_hub.SetShutdownHandler([this](const Notification& shutdown) { EndSessionsForShutdown(shutdown); });
     m_startTime = CTimeVQZA::Now();
     if (!m_hub.Start(storeError))
         return StoreFailure(storeError, error);
@@ -274,6 +281,8 @@ bool EmbeddedServerEngine::OpenSession(const SessionOpenRequest& request, Sessio
     StoreError storeError;
     if (!m_sessions.Open(request, session, storeError))
         return StoreFailure(storeError, error);
+    if (m_shutDown.exchange(false))
+        m_startTime = CTimeVQZA::Now();
     return true;
 }
 
@@ -611,6 +620,197 @@ bool EmbeddedServerEngine::IsAddressed(SessionId session, const Notification& me
     if (!transaction || !m_directory.ReadUser(*transaction, local->userId, user, storeError))
         return false;
     return user && user->groupId == message.id;
+}
+
+// Commands ------------------------------------------------------------------------------------
+
+bool EmbeddedServerEngine::SendCommand(SessionId session, const std::string& text, const std::string& module,
+                                       const std::string& address, int id, bool useGroups, DBERROR& error)
+{
+    if (!CheckActive(session, error))
+        return false;
+    if (id != -1 && (id <= 0 || id > 0xFFFF))
+        return EngineError::Fail(error, EngineError::errInvalidArgument,
+                                 "invalid argument to function: no " + std::string(useGroups ? "group " : "user ") +
+                                     std::to_string(id));
+    std::vector<SessionRecord> sessions;
+    StoreError storeError;
+    if (!m_sessions.List(sessions, storeError))
+        return StoreFailure(storeError, error);
+    std::vector<UserRecord> users;
+    if (useGroups && id != -1 && !Read(session, error, [&](ITransaction& transaction, StoreError& readError, DBERROR&) {
+            return m_directory.ReadUsers(transaction, users, readError);
+        }))
+        return false;
+    const auto isAddressed = [&](const SessionRecord& target) {
+        if (id == -1)
+            return true;
+        if (!useGroups)
+            return target.userId == id;
+        for (const UserRecord& user : users) {
+            if (user.id == target.userId)
+                return target.userId != 0 && user.groupId == id;
+        }
+        return false;
+    };
+    std::vector<SessionId> targets;
+    for (const SessionRecord& target : sessions) {
+        if ((target.notificationMask & CVDBConstants::eReceiveDoCommand) != 0 &&
+            (module.empty() || target.appName == module) && (address.empty() || target.address == address) &&
+            isAddressed(target))
+            targets.push_back(target.id);
+    }
+    return PostCommands(session, text, targets, error);
+}
+
+bool EmbeddedServerEngine::SendSessionCommand(SessionId session, SessionId target, const std::string& text,
+                                              DBERROR& error)
+{
+    if (!CheckActive(session, error))
+        return false;
+    std::vector<SessionRecord> sessions;
+    StoreError storeError;
+    if (!m_sessions.List(sessions, storeError))
+        return StoreFailure(storeError, error);
+    for (const SessionRecord& record : sessions) {
+        if (record.id == target)
+            return PostCommands(session, text, {target}, error);
+    }
+    return EngineError::Fail(error, EngineError::errInvalidArgument, "there is no session " + std::to_string(target));
+}
+
+bool EmbeddedServerEngine::PostCommands(SessionId session, const std::string& text,
+                                        const std::vector<SessionId>& targets, DBERROR& error)
+{
+    return Write(session, error,
+                 [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+                     Rights::Caller caller;
+                     if (!ResolveCaller(transaction, session, caller, storeError, failure) ||
+                         !Rights::Check(EOperation::sendMessage, caller, failure))
+                         return false;
+                     std::optional<UserRecord> sender;
+                     if (!m_directory.ReadUser(transaction, caller.userId, sender, storeError))
+                         return false;
+                     if (!sender)
+                         return EngineError::Fail(failure, EngineError::errCantSendMessage,
+                                                  "failed to send the command: the sender is no user any more");
+                     for (const SessionId target : targets) {
+                         Notification command;
+                         command.category = Notification::ECategory::command;
+                         command.kind = Notification::kToSession;
+                         command.id = target;
+                         command.origin = session;
+                         command.text = text;
+                         command.sender = sender->name;
+                         notes.push_back(std::move(command));
+                     }
+                     return true;
+                 });
+}
+
+void EmbeddedServerEngine::PostCommandAnswer(SessionId answering, const Notification& command,
+                                             const std::string& answer)
+{
+    if (command.origin == 0)
+        return;
+    // On the dispatcher thread: an answer that cannot be written is dropped, as one whose
+    // sender has gone.
+    DBERROR ignored;
+    Write(answering, ignored, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+        Rights::Caller caller;
+        if (!ResolveCaller(transaction, answering, caller, storeError, failure))
+            return false;
+        Notification reply;
+        reply.category = Notification::ECategory::commandAnswer;
+        reply.kind = Notification::kToSession;
+        reply.id = command.origin;
+        reply.origin = answering;
+        reply.text = answer;
+        reply.sender = "session " + std::to_string(answering);
+        if (caller.loggedIn) {
+            std::optional<UserRecord> user;
+            if (!m_directory.ReadUser(transaction, caller.userId, user, storeError))
+                return false;
+            if (user)
+                reply.sender = user->name;
+        }
+        notes.push_back(std::move(reply));
+        return true;
+    });
+}
+
+// Shutdown ------------------------------------------------------------------------------------
+
+bool EmbeddedServerEngine::Shutdown(SessionId session, DBERROR& error)
+{
+    if (!Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
+            Rights::Caller caller;
+            return ResolveCaller(transaction, session, caller, storeError, failure) &&
+                   Rights::Check(EOperation::shutdown, caller, failure);
+        }))
+        return false;
+    if (!SendServerMessage(kShutdownNotice, -1, error))
+        return false;
+    // After the notice in the log, so every process delivers the notice before it ends its
+    // sessions.
+    return Write(session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR&) {
+        std::int64_t next = 0;
+        bool found = false;
+        if (!m_sql.ReadInt(transaction, "SELECT next_session FROM engine_server WHERE id = 1", {}, next, found,
+                           storeError))
+            return false;
+        Notification shutdown;
+        shutdown.category = Notification::ECategory::shutdown;
+        shutdown.id = static_cast<int>(next - 1);
+        shutdown.origin = session;
+        notes.push_back(std::move(shutdown));
+        return true;
+    });
+}
+
+void EmbeddedServerEngine::EndSessionsForShutdown(const Notification& shutdown)
+{
+    m_shutDown = true;
+    std::vector<SessionRecord> sessions;
+    StoreError storeError;
+    m_sessions.List(sessions, storeError);
+    std::vector<SessionId> ending;
+    for (const SessionRecord& record : sessions) {
+        const auto local = m_sessions.Local(record.id);
+        if (local && !local->lost && record.id <= shutdown.id)
+            ending.push_back(record.id);
+    }
+    if (ending.empty())
+        return;
+    DBERROR ignored;
+    Write(0, ignored, [&](ITransaction& transaction, Notes& notes, StoreError& writeError, DBERROR&) {
+        for (const SessionId session : ending) {
+            int userId = 0;
+            bool found = false;
+            if (!m_sessions.RemoveRow(transaction, session, userId, found, writeError))
+                return false;
+            if (found && userId != 0)
+                notes.push_back(
+                    Notification::Changed(Notification::kUserChanged, userId, Notification::kLoggedOut, session));
+        }
+        return true;
+    });
+    // Also when the rows could not be removed now: they expire, as those of a gone process.
+    for (const SessionId session : ending)
+        m_sessions.MarkLost(session);
+}
+
+bool EmbeddedServerEngine::ReadDataStorePassword(SessionId session, std::string& password, DBERROR& error)
+{
+    password.clear();
+    if (!Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
+            Rights::Caller caller;
+            return ResolveCaller(transaction, session, caller, storeError, failure) &&
+                   Rights::Check(EOperation::readCredential, caller, failure);
+        }))
+        return false;
+    return EngineError::Fail(error, EngineError::errInvalidArgument,
+                             "invalid argument to function: the server's data store has no password");
 }
 
 void EmbeddedServerEngine::Subscribe(SessionId session, INotificationSink* sink)

@@ -10,9 +10,11 @@
 #include "platform/kezdbi/engine/core/ServerEngine.h"
 #include "platform/kezdbi/engine/core/ServerKey.h"
 #include "platform/kezdbi/engine/core/SessionManager.h"
+#include "platform/kezdbi/engine/exec/RqlExecutor.h"
 #include "platform/kezdbi/engine/store/Catalogue.h"
 #include "platform/kezdbi/engine/store/SqliteStore.h"
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -77,6 +79,11 @@ public:
     // mask has the server-message bit, or only to those of a group. Only these carry the server
     // flag; no call made for a session can send one.
     bool SendServerMessage(const std::string& text, int groupId, DBERROR& error);
+    bool SendCommand(SessionId session, const std::string& text, const std::string& module, const std::string& address,
+                     int id, bool useGroups, DBERROR& error) override;
+    bool SendSessionCommand(SessionId session, SessionId target, const std::string& text, DBERROR& error) override;
+    bool Shutdown(SessionId session, DBERROR& error) override;
+    bool ReadDataStorePassword(SessionId session, std::string& password, DBERROR& error) override;
     void Subscribe(SessionId session, INotificationSink* sink) override;
     void Unsubscribe(SessionId session) override;
 
@@ -139,6 +146,10 @@ public:
     bool EnumFolderLinks(SessionId session, const CUUID& uuid, const ObjectVisitor& visit, int& count,
                          DBERROR& error) override;
 
+    bool ExecuteRql(SessionId session, std::string_view statement, RqlResult& result, DBERROR& error) override;
+    bool DescribeRqlTable(SessionId session, const CUUID& tableOrColumn, CatalogueTable& table,
+                          DBERROR& error) override;
+
 private:
     using Notes = std::vector<Notification>;
     using WriteBody = std::function<bool(ITransaction&, Notes&, StoreError&, DBERROR&)>;
@@ -166,6 +177,12 @@ private:
     // Writes a message to the log: the checks of the addressee, then the entry, in one transaction.
     bool PostMessage(SessionId session, const std::string& text, int kind, int id, bool fromServer, DBERROR& error);
     bool IsAddressed(SessionId session, const Notification& message);
+    // Writes one command entry for each target, from the session's logged-in user.
+    bool PostCommands(SessionId session, const std::string& text, const std::vector<SessionId>& targets,
+                      DBERROR& error);
+    void PostCommandAnswer(SessionId answering, const Notification& command, const std::string& answer);
+    // Ends this process's sessions that a shutdown entry covers.
+    void EndSessionsForShutdown(const Notification& shutdown);
 
     static bool StoreFailure(const StoreError& storeError, DBERROR& error);
 
@@ -181,7 +198,11 @@ private:
     SessionManager m_sessions;
     std::string m_serverName;
     std::uint16_t m_port = 0;
-    std::int64_t m_startTime = 0;
+    std::atomic<std::int64_t> m_startTime{0};
+    // Set by a shutdown; the next session opened starts the server again.
+    std::atomic<bool> m_shutDown{false};
+    // After m_store and m_catalogue, which it refers to.
+    RqlExecutor m_rql{m_store, m_catalogue};
 };
 
 } // namespace kez::engine

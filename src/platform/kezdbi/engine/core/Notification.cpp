@@ -32,6 +32,8 @@ std::uint32_t Notification::MaskBit() const noexcept
         return (flags & kFromServer) != 0 ? 0x1 : 0x2;
     if (category == ECategory::update)
         return 0x200;
+    if (category == ECategory::command)
+        return 0x100;
     if (category != ECategory::changed)
         return 0;
     switch (kind) {

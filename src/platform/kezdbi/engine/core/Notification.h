@@ -22,6 +22,13 @@ struct Notification
         // A table row or an object of the file pool changed: OnUpdateInDBEngine(first, second,
         // third, kind); the meaning of the identifiers depends on the kind.
         update = 3,
+        // A command for one session (id), from the user named by sender: OnDoCommand(text, sender).
+        command = 4,
+        // The answer to a command, for the session that sent it (id): OnCommandAnswer(sender, text).
+        commandAnswer = 5,
+        // An orderly shutdown: every process ends its sessions up to id (the last one opened
+        // before it), after the notices written before it.
+        shutdown = 6,
     };
 
     // OnChanged kinds and the notification-mask bit each needs.
@@ -40,6 +47,7 @@ struct Notification
     static constexpr int kToAll = 1;
     static constexpr int kToGroup = 2;
     static constexpr int kToUser = 3;
+    static constexpr int kToSession = 4;
     // Set only by the engine for its own notices; no call of a session can set it.
     static constexpr std::uint32_t kFromServer = 0x1;
     static constexpr const char* kServerSender = "Server";

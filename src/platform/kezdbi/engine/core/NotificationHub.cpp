@@ -21,6 +21,16 @@ void NotificationHub::SetAddressee(Addressee addressee)
     m_addressee = std::move(addressee);
 }
 
+void NotificationHub::SetCommandAnswered(CommandAnswered answered)
+{
+    m_commandAnswered = std::move(answered);
+}
+
+void NotificationHub::SetShutdownHandler(ShutdownHandler handler)
+{
+    m_shutdown = std::move(handler);
+}
+
 bool NotificationHub::Start(StoreError& error)
 {
     std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::read, error);
@@ -136,8 +146,44 @@ void NotificationHub::CallSession(SessionId session, const std::function<bool(st
     m_changed.notify_all();
 }
 
+void NotificationHub::DeliverToSession(const Notification& notification)
+{
+    const auto session = static_cast<SessionId>(notification.id);
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_subscriptions.find(session);
+        if (it == m_subscriptions.end() || notification.sequence <= it->second.after)
+            return;
+    }
+    if (notification.category == Notification::ECategory::commandAnswer) {
+        // The sender asked for it: no mask bit is needed.
+        CallSession(
+            session, [](std::uint32_t) { return true; },
+            [&](INotificationSink& sink) { sink.OnCommandAnswer(notification.sender, notification.text); });
+        return;
+    }
+    const std::uint32_t bit = notification.MaskBit();
+    bool answered = false;
+    std::string answer;
+    CallSession(
+        session, [bit](std::uint32_t mask) { return (mask & bit) != 0; },
+        [&](INotificationSink& sink) { answered = sink.OnDoCommand(notification.text, notification.sender, answer); });
+    if (answered && m_commandAnswered)
+        m_commandAnswered(session, notification, answer);
+}
+
 void NotificationHub::Deliver(const Notification& notification)
 {
+    if (notification.category == Notification::ECategory::shutdown) {
+        if (m_shutdown)
+            m_shutdown(notification);
+        return;
+    }
+    if (notification.category == Notification::ECategory::command ||
+        notification.category == Notification::ECategory::commandAnswer) {
+        DeliverToSession(notification);
+        return;
+    }
     const std::uint32_t bit = notification.MaskBit();
     if (bit == 0)
         return;
@@ -157,6 +203,17 @@ void NotificationHub::Deliver(const Notification& notification)
             CallSession(
                 session, [bit](std::uint32_t mask) { return (mask & bit) != 0; },
                 [&](INotificationSink& sink) { sink.OnMessage(notification.text, notification.sender, fromServer); });
+        }
+        return;
+    }
+    if (notification.category == Notification::ECategory::update) {
+        const auto kind = static_cast<std::uint32_t>(notification.kind);
+        for (const SessionId session : sessions) {
+            CallSession(
+                session, [bit](std::uint32_t mask) { return (mask & bit) != 0; },
+                [&](INotificationSink& sink) {
+                    sink.OnUpdateInDBEngine(notification.first, notification.second, notification.third, kind);
+                });
         }
         return;
     }

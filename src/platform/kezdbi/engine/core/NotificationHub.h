@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace kez::engine {
@@ -27,6 +28,11 @@ public:
     // Whether a message is for the session (its user, its user's group, or everyone); called on
     // the dispatcher thread outside the hub's lock, so it may read the database.
     using Addressee = std::function<bool(SessionId, const Notification&)>;
+    // A session answered a command; called on the dispatcher thread, outside the hub's lock.
+    using CommandAnswered =
+        std::function<void(SessionId answering, const Notification& command, const std::string& answer)>;
+    // A shutdown entry reached this process; called on the dispatcher thread, outside the lock.
+    using ShutdownHandler = std::function<void(const Notification& shutdown)>;
 
     NotificationHub(IRelationalStore& store, const NotificationLog& log, std::chrono::milliseconds poll);
     ~NotificationHub();
@@ -35,6 +41,9 @@ public:
 
     // Before Start; without one, messages reach nobody.
     void SetAddressee(Addressee addressee);
+    // Before Start; without them, command answers and shutdowns are dropped.
+    void SetCommandAnswered(CommandAnswered answered);
+    void SetShutdownHandler(ShutdownHandler handler);
     // Starts following the log from its current end.
     bool Start(StoreError& error);
     void Stop();
@@ -64,6 +73,8 @@ private:
     void Run();
     bool ReadNew(std::vector<Notification>& entries, bool& more);
     void Deliver(const Notification& notification);
+    // Commands and their answers: each is for one session only.
+    void DeliverToSession(const Notification& notification);
     // Runs call on the session's sink when wanted(mask) holds, counting the call so that
     // Unsubscribe can wait for it.
     void CallSession(SessionId session, const std::function<bool(std::uint32_t)>& wanted,
@@ -73,6 +84,8 @@ private:
     const NotificationLog& m_log;
     const std::chrono::milliseconds m_poll;
     Addressee m_addressee;
+    CommandAnswered m_commandAnswered;
+    ShutdownHandler m_shutdown;
 
     std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/kezdbi/UUID.h"
+
 #include <cstdint>
 #include <string>
 
@@ -16,6 +18,19 @@ public:
     // A text message for the session's user, its group or everyone. fromServer comes from the
     // engine's own notices only; sender is then "Server".
     virtual void OnMessage(const std::string& text, const std::string& sender, bool fromServer) {}
+    // A table row or an object of the file pool changed; what the identifiers name depends on
+    // the kind (for rows: table, changed column or null, row).
+    virtual void OnUpdateInDBEngine(const CUUID& first, const CUUID& second, const CUUID& third, std::uint32_t kind)
+    {
+    }
+    // A command sent to this session with SendCommand, from the sending user. true with an
+    // answer that the engine sends back to the sending session.
+    virtual bool OnDoCommand(const std::string& command, const std::string& sender, std::string& answer)
+    {
+        return false;
+    }
+    // The answer of a session to a command this session sent; sender names the answering user.
+    virtual void OnCommandAnswer(const std::string& sender, const std::string& answer) {}
     // The session ended without its owner asking: disconnected by an administrator, or taken
     // for gone by another process.
     virtual void OnConnectionLost() = 0;

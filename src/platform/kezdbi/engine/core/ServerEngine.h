@@ -10,10 +10,13 @@
 #include "platform/kezdbi/engine/core/SessionOpenRequest.h"
 #include "platform/kezdbi/engine/core/SessionRecord.h"
 #include "platform/kezdbi/engine/core/UserRecord.h"
+#include "platform/kezdbi/engine/exec/RqlResult.h"
+#include "platform/kezdbi/engine/store/CatalogueTable.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kez::engine {
@@ -70,6 +73,21 @@ public:
     virtual bool SendMessage(SessionId session, const std::string& text, int userId, DBERROR& error) = 0;
     // To every session whose user is in the group; -1 for every session of the server.
     virtual bool SendGroupMessage(SessionId session, const std::string& text, int groupId, DBERROR& error) = 0;
+
+    // Commands (UTF-8) from the session's logged-in user to the sessions whose mask has the
+    // do-command bit, chosen when sent; each answer comes back through the sender's
+    // OnCommandAnswer. An empty module (application name) or address matches any session; id
+    // -1 matches any user, another value that user, or with useGroups the users of that group.
+    virtual bool SendCommand(SessionId session, const std::string& text, const std::string& module,
+                             const std::string& address, int id, bool useGroups, DBERROR& error) = 0;
+    virtual bool SendSessionCommand(SessionId session, SessionId target, const std::string& text, DBERROR& error) = 0;
+
+    // Administrators only: the notice "Server shutdown in progress!!!" from "Server" to every
+    // session, then every session of the server, in every process, ends (OnConnectionLost).
+    // Sessions opened afterwards find the server started again.
+    virtual bool Shutdown(SessionId session, DBERROR& error) = 0;
+    // Administrators only. A data store without a password of its own (SQLite) answers false.
+    virtual bool ReadDataStorePassword(SessionId session, std::string& password, DBERROR& error) = 0;
 
     // Receives the notifications the session's mask selects, on the engine's threads.
     virtual void Subscribe(SessionId session, INotificationSink* sink) = 0;
@@ -163,6 +181,14 @@ public:
     // The folders that list the object, each as a record of the folder itself.
     virtual bool EnumFolderLinks(SessionId session, const CUUID& uuid, const ObjectVisitor& visit, int& count,
                                  DBERROR& error) = 0;
+
+    // RQL over the user tables, for a logged-in session (UTF-8 statement). False when it did not
+    // do its work; "no row" (an UPDATE, DELETE or single-row command that found nothing) is told
+    // from a real failure by detail 4 = 100. The row changes reach every subscribed session.
+    virtual bool ExecuteRql(SessionId session, std::string_view statement, RqlResult& result, DBERROR& error) = 0;
+    // The table that has this UUID, or the column of this UUID, as the catalogue describes it.
+    virtual bool DescribeRqlTable(SessionId session, const CUUID& tableOrColumn, CatalogueTable& table,
+                                  DBERROR& error) = 0;
 };
 
 } // namespace kez::engine

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "platform/kezdbi/KezDbI.h"
+#include "platform/kezdbi/engine/core/ServerConnector.h"
+#include "platform/kezdbi/engine/core/ServerEngine.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kez::test {
+
+// An embedded server with a small tree, built by the administrator:
+//   /Assets            folder
+//   /Assets/Show       project
+//   /Assets/Show/scene.scn   file, type 48, 100 bytes
+//   /Assets/Show/wood.png    file, type 49, 200 bytes
+//   /Empty             folder
+// beside the project "/data" that every new server holds.
+class FilePoolFixture : public ::testing::Test
+{
+protected:
+    static constexpr const char* kServer = "Pool";
+    static constexpr const char* kAdminPassword = "admin secret";
+    static constexpr std::uint16_t kTypeScene = 48;
+    static constexpr std::uint16_t kTypeImage = 49;
+
+    void SetUp() override
+    {
+        using namespace std::chrono_literals;
+        const char* previous = std::getenv("KEZ_NAMING_ROOT");
+        m_previousRoot = previous ? previous : "";
+        ::setenv("KEZ_NAMING_ROOT", TestEnvironment::MakeTempDir("naming").c_str(), 1);
+        kez::engine::EngineSettings settings;
+        settings.heartbeatPeriod = 50ms;
+        settings.sessionExpiry = 250ms;
+        settings.passwordIterations = 1000;
+        kez::engine::ServerConnector::SetSettings(settings);
+        CVDBConstants::DBERROR error;
+        ASSERT_TRUE(kez::engine::ServerConnector::CreateServer({"LOCALHOST", kServer, 19396, kAdminPassword}, error))
+            << error.GetText();
+        ASSERT_TRUE(m_db.OpenServerAny(kServer, "LOCALHOST", 19396)) << Describe(m_db);
+        ASSERT_TRUE(m_db.Login("Administrator", kAdminPassword)) << Describe(m_db);
+
+        m_assets = m_db.AddFolder(CUUID(), "Assets");
+        ASSERT_FALSE(m_assets.IsNull()) << Describe(m_db);
+        m_show = m_db.AddProject(m_assets, "Show");
+        ASSERT_FALSE(m_show.IsNull()) << Describe(m_db);
+        m_empty = m_db.AddFolder(CUUID(), "Empty");
+        ASSERT_FALSE(m_empty.IsNull()) << Describe(m_db);
+
+        std::shared_ptr<kez::engine::IServerEngine> engine;
+        kez::engine::SessionId session = 0;
+        ASSERT_TRUE(m_db.GetEngineSession(engine, session));
+        ASSERT_TRUE(engine->AddKeyword(session, "Wood", m_keyword, error)) << error.GetText();
+        kez::engine::NewFileRecord scene;
+        scene.name = "scene.scn";
+        scene.type = kTypeScene;
+        scene.size = 100;
+        scene.created = 1000;
+        scene.modified = 2000;
+        scene.checksum = CCRC64(1, 2);
+        kez::engine::NewFileRecord image;
+        image.name = "wood.png";
+        image.type = kTypeImage;
+        image.size = 200;
+        image.keywords = {m_keyword};
+        std::vector<CUUID> files;
+        ASSERT_TRUE(engine->AddFiles(session, m_show, {scene, image}, files, error)) << error.GetText();
+        ASSERT_EQ(files.size(), 2u);
+        m_scene = files[0];
+        m_image = files[1];
+    }
+
+    void TearDown() override
+    {
+        ::setenv("KEZ_NAMING_ROOT", m_previousRoot.c_str(), 1);
+        kez::engine::ServerConnector::SetSettings(kez::engine::EngineSettings{});
+    }
+
+    static std::string Describe(const CKezDbI& session)
+    {
+        const CVDBConstants::DBERROR error = session.GetLastErrorDetail();
+        return std::to_string(error.GetCode()) + " " + error.GetText();
+    }
+
+    CKezDbI m_db;
+    CUUID m_assets;
+    CUUID m_show;
+    CUUID m_empty;
+    CUUID m_scene;
+    CUUID m_image;
+    std::int16_t m_keyword = 0;
+    std::string m_previousRoot;
+};
+
+} // namespace kez::test
