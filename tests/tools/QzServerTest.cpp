@@ -207,6 +207,12 @@ TEST_F(QzServerTest, BadArgumentsExitTwoWithMessage)
         {{"user", "add", "Demo", "jane", "--group", "a", "--group", "b"}, "given twice"},
         {{"user", "add", "Demo", ""}, "user name is empty"},
         {{"servers", "Demo"}, "too many arguments"},
+        {{"synth", "Demo"}, "--files N is needed"},
+        {{"synth", "Demo", "--files", "0"}, "--files must be a number"},
+        {{"synth", "Demo", "--files", "x"}, "--files must be a number"},
+        {{"synth", "Demo", "--files", "10", "--per-folder", "-1"}, "--per-folder must be a number"},
+        {{"demo"}, "missing argument"},
+        {{"demo", "../Demo"}, "no valid server name"},
     };
     for (const SCase& c : cases) {
         std::string label;
@@ -271,8 +277,9 @@ TEST_F(QzServerTest, FailuresExitOneWithMessage)
         {{"ls", "Demo", "--port", "19397"}, "", "no server \"Demo\" on port 19397"},
         {{"ls", "Demo", "--naming", "elsewhere"}, "", "no naming service \"elsewhere\""},
         {{"import", "/tmp"}, "", "not available yet"},
-        {{"demo"}, "", "not available yet"},
-        {{"synth", "--files", "10"}, "", "not available yet"},
+        {{"synth", "Missing", "--files", "10"}, admin, "no server \"Missing\""},
+        {{"demo", "Demo"}, admin + "pw\n", "cannot create server \"Demo\""},
+        {{"demo", "Other"}, admin, "no password on standard input"},
     };
     for (const SCase& c : cases) {
         std::string label;
@@ -316,6 +323,76 @@ TEST_F(QzServerTest, ServersListsEveryNamingService)
 }
 
 } // namespace
+
+// Every object below the top level, counted through the engine: files and containers.
+struct STreeCount
+{
+    int files = 0;
+    int containers = 0;
+};
+
+STreeCount CountTree(const std::string& server, const std::string& password)
+{
+    STreeCount count;
+    std::shared_ptr<IServerEngine> engine;
+    DBERROR error;
+    if (!ServerConnector::Connect("LOCALHOST", server, 19396, engine, error))
+        return count;
+    SessionId session = 0;
+    UserRecord user;
+    if (engine->OpenSession({}, session, error) && engine->Login(session, 1, password, user, error)) {
+        kez::engine::EnumTreeQuery query;
+        query.depth = -1;
+        int reported = 0;
+        engine->EnumTree(
+            session, query,
+            [&](const kez::engine::ObjectRecord& object) {
+                ++(kez::engine::ObjectRecord::IsContainerType(object.type) ? count.containers : count.files);
+                return true;
+            },
+            reported, error);
+    }
+    engine->CloseSession(session, true);
+    return count;
+}
+
+TEST_F(QzServerTest, DemoMakesAServerOfProjectsUsersAndThousandsOfFiles)
+{
+    SRun run = Run({"demo", "Demo"}, std::string(kAdminPassword) + "\n" + kUserPassword + "\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, "Created demo server \"Demo\"")) << run.out;
+
+    run = Run({"ls", "Demo"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, "anna  [Artists]  Anna Berg")) << run.out;
+    EXPECT_TRUE(CanLogIn("carla", kUserPassword));
+
+    const STreeCount count = CountTree("Demo", kAdminPassword);
+    EXPECT_GE(count.files, 2000);
+    EXPECT_GE(count.containers, 50);
+
+    // A second demo of the same name is refused and leaves the first as it was.
+    run = Run({"demo", "Demo"}, std::string(kAdminPassword) + "\n" + kUserPassword + "\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(CountTree("Demo", kAdminPassword).files, count.files);
+}
+
+TEST_F(QzServerTest, SynthAddsFilesInFoldersOfTheGivenSize)
+{
+    CreateDemo();
+    SRun run = Run({"synth", "Demo", "--files", "2500", "--per-folder", "1000"}, std::string(kAdminPassword) + "\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, "Created 2500 files in 3 folders of \"Synthetic\"")) << run.out;
+    const STreeCount count = CountTree("Demo", kAdminPassword);
+    EXPECT_EQ(count.files, 2500);
+
+    run = Run({"synth", "Demo", "--files", "10"}, std::string(kAdminPassword) + "\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.err, "already has \"Synthetic\"")) << run.err;
+    run = Run({"synth", "Demo", "--files", "10"}, "wrong password\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.err, "password is wrong")) << run.err;
+}
 
 TEST(QzServerBinaryTest, CarriesTheProjectVersion)
 {

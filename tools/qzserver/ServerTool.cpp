@@ -1,5 +1,8 @@
 #include "ServerTool.h"
 
+#include "DemoServer.h"
+#include "SyntheticTree.h"
+
 #include "platform/kezdbi/engine/core/EmbeddedServerEngine.h"
 #include "platform/kezdbi/engine/core/EngineError.h"
 #include "platform/kezdbi/engine/core/NamingDirectory.h"
@@ -25,6 +28,10 @@ const CommandLine::SOption kPasswordFile{"password-file", true};
 const CommandLine::SOption kAdminPasswordFile{"admin-password-file", true};
 const CommandLine::SOption kGroup{"group", true};
 const CommandLine::SOption kFullName{"full-name", true};
+const CommandLine::SOption kUsersPasswordFile{"users-password-file", true};
+const CommandLine::SOption kFiles{"files", true};
+const CommandLine::SOption kPerFolder{"per-folder", true};
+const CommandLine::SOption kProject{"project", true};
 
 constexpr const char* kAdministratorPrompt = "Administrator's password";
 
@@ -102,7 +109,18 @@ void ServerTool::PrintHelp(std::ostream& out)
            "      Lists the server's groups and users.\n"
            "  servers\n"
            "      Lists the naming services and their servers with ports.\n"
-           "  import, demo, synth\n"
+           "  demo <server> [--password-file FILE] [--users-password-file FILE] [--naming HOST]\n"
+           "       [--port N]\n"
+           "      Makes a new server filled with demo content: groups and users, keywords, three\n"
+           "      projects with scenes, images, geometries, fonts, materials, audio and video\n"
+           "      clips, and shared fonts in /data. Asks the Administrator's password, then the\n"
+           "      password all demo users get.\n"
+           "  synth <server> --files N [--per-folder K] [--project NAME]\n"
+           "        [--admin-password-file FILE] [--naming HOST] [--port N]\n"
+           "      Adds a generated project (default \"Synthetic\") of N files in folders of K files\n"
+           "      (default 10000; 0 puts all into one folder), for benchmarks. Asks the\n"
+           "      Administrator's password.\n"
+           "  import\n"
            "      Not available yet.\n"
            "\n"
            "Options:\n"
@@ -149,7 +167,11 @@ int ServerTool::Run(const std::vector<std::string>& arguments)
         return List(rest);
     if (command == "servers")
         return Servers(rest);
-    if (command == "import" || command == "demo" || command == "synth")
+    if (command == "demo")
+        return Demo(rest);
+    if (command == "synth")
+        return Synth(rest);
+    if (command == "import")
         return NotAvailable(command);
     return Usage({}, "unknown command \"" + command + "\"");
 }
@@ -344,6 +366,107 @@ int ServerTool::Servers(const std::vector<std::string>& words)
         for (const auto& server : servers)
             m_out << "  " << server.name << "  port " << server.port << "\n";
     }
+    return kExitOk;
+}
+
+int ServerTool::Demo(const std::vector<std::string>& words)
+{
+    CommandLine line;
+    int exitCode = kExitOk;
+    if (!ParseWords("demo", words, {kNaming, kPort, kPasswordFile, kUsersPasswordFile}, 1, line, exitCode))
+        return exitCode;
+    STarget target;
+    if (!ReadTarget(line, target, exitCode))
+        return exitCode;
+    if (!engine::NamingService::IsValidName(target.server))
+        return Usage("demo", "\"" + target.server + "\" is no valid server name");
+
+    engine::ServerConnector::SCreateRequest request;
+    request.namingService = target.namingService;
+    request.serverName = target.server;
+    request.port = target.port;
+    std::string message;
+    if (!m_passwords.Read(line.Option(kPasswordFile.name), kAdministratorPrompt, true, request.administratorPassword,
+                          message))
+        return Failure(message);
+    std::string usersPassword;
+    if (!m_passwords.Read(line.Option(kUsersPasswordFile.name), "Password of the demo users", true, usersPassword,
+                          message))
+        return Failure(message);
+
+    DBERROR error;
+    if (!engine::ServerConnector::CreateServer(request, error))
+        return Failure("cannot create server \"" + target.server + "\"", error);
+
+    std::shared_ptr<IServerEngine> engine;
+    SessionId session = 0;
+    SessionGuard guard(engine, session);
+    if (!OpenServer(target, &request.administratorPassword, engine, session))
+        return kExitFailure;
+    DemoServer::SSummary summary;
+    std::string step;
+    if (!DemoServer::Fill(*engine, session, usersPassword, summary, step, error))
+        return Failure("server \"" + target.server + "\" was created, but filling it failed while " + step, error);
+    m_out << "Created demo server \"" << target.server << "\" on "
+          << engine::NamingService::FolderName(target.namingService) << ", port " << target.port << ": "
+          << summary.groups << " groups, " << summary.users << " users, " << summary.keywords << " keywords, "
+          << summary.containers << " folders and projects, " << summary.files << " files.\n";
+    return kExitOk;
+}
+
+int ServerTool::Synth(const std::vector<std::string>& words)
+{
+    CommandLine line;
+    int exitCode = kExitOk;
+    if (!ParseWords("synth", words, {kNaming, kPort, kAdminPasswordFile, kFiles, kPerFolder, kProject}, 1, line,
+                    exitCode))
+        return exitCode;
+    STarget target;
+    if (!ReadTarget(line, target, exitCode))
+        return exitCode;
+    constexpr unsigned long kMaxFiles = 100000000ul;
+    unsigned long files = 0;
+    const auto filesText = line.Option(kFiles.name);
+    if (!filesText)
+        return Usage("synth", "--files N is needed");
+    if (!ParseUnsigned(*filesText, kMaxFiles, files) || files == 0)
+        return Usage("synth", "--files must be a number from 1 to " + std::to_string(kMaxFiles) + ", not \"" +
+                                  *filesText + "\"");
+    unsigned long perFolder = 10000;
+    if (const auto text = line.Option(kPerFolder.name); text && !ParseUnsigned(*text, kMaxFiles, perFolder))
+        return Usage("synth", "--per-folder must be a number from 0 to " + std::to_string(kMaxFiles) + ", not \"" +
+                                  *text + "\"");
+    const std::string project = line.Option(kProject.name).value_or("Synthetic");
+    if (project.empty())
+        return Usage("synth", "the project name is empty");
+
+    std::string message;
+    std::string administratorPassword;
+    if (!m_passwords.Read(line.Option(kAdminPasswordFile.name), kAdministratorPrompt, false, administratorPassword,
+                          message))
+        return Failure(message);
+    std::shared_ptr<IServerEngine> engine;
+    SessionId session = 0;
+    SessionGuard guard(engine, session);
+    if (!OpenServer(target, &administratorPassword, engine, session))
+        return kExitFailure;
+
+    // A progress line per tenth of the work.
+    std::uint64_t nextReport = files / 10;
+    const auto progress = [&](std::uint64_t done, std::uint64_t total) {
+        if (done >= nextReport && done < total) {
+            m_out << "  " << done << " of " << total << " files\n" << std::flush;
+            nextReport = done + std::max<std::uint64_t>(total / 10, 1);
+        }
+    };
+    SyntheticTree::SResult result;
+    DBERROR error;
+    if (!SyntheticTree::Build(*engine, session, project, files, perFolder, progress, result, error))
+        return Failure("synth stopped after " + std::to_string(result.files) + " files", error);
+    const double rate = result.seconds > 0 ? static_cast<double>(result.files) / result.seconds : 0;
+    m_out << "Created " << result.files << " files in " << result.folders << " folders of \"" << project << "\" in "
+          << std::fixed << std::setprecision(2) << result.seconds << " s (" << std::setprecision(0) << rate
+          << " files/s).\n";
     return kExitOk;
 }
 

@@ -42,6 +42,8 @@ private:
     int GroupAdd(const std::vector<std::string>& words);
     int List(const std::vector<std::string>& words);
     int Servers(const std::vector<std::string>& words);
+    int Demo(const std::vector<std::string>& words);
+    int Synth(const std::vector<std::string>& words);
     int NotAvailable(const std::string& command);
 
     // Parses words; on failure or help the exit code to answer is in exitCode.

@@ -1,0 +1,341 @@
+#include "DemoServer.h"
+
+#include "FileTypes.h"
+
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace kez::qzserver {
+
+namespace {
+
+struct SUser
+{
+    const char* name;
+    const char* fullName;
+    const char* group;
+};
+
+const char* const kGroups[] = {"Artists", "Operators", "Reviewers"};
+const SUser kUsers[] = {
+    {"anna", "Anna Berg", "Artists"},       {"ben", "Ben Okafor", "Artists"},
+    {"carla", "Carla Jensen", "Operators"}, {"dmitri", "Dmitri Volkov", "Operators"},
+    {"eve", "Eve Martin", "Reviewers"},     {"farid", "Farid Haddad", "Users"},
+};
+const char* const kKeywords[] = {"approved", "draft", "final",   "hero",  "background", "character",
+                                 "vehicle",  "prop",  "outdoor", "night", "archive",    "review"};
+const char* const kProjects[] = {"Aurora Commercial", "Harbor Documentary", "Northwind Trailer"};
+
+// 2025-03-01 00:00:00 UTC.
+constexpr std::int64_t kBaseTime = 1740787200;
+
+// A fixed sequence, so the demo looks the same every time.
+class Sequence
+{
+public:
+    explicit Sequence(std::uint64_t seed) : m_state(seed) {}
+    std::uint64_t Next()
+    {
+        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    std::uint64_t Below(std::uint64_t bound) { return Next() % bound; }
+
+private:
+    std::uint64_t m_state;
+};
+
+std::string Format(const char* format, int a, int b = 0)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+class Builder
+{
+public:
+    Builder(engine::IServerEngine& engine, engine::SessionId session, DemoServer::SSummary& summary, std::string& step,
+            CVDBConstants::DBERROR& error)
+        : m_engine(engine), m_session(session), m_summary(summary), m_step(step), m_error(error)
+    {
+    }
+
+    bool Directory(const std::string& password)
+    {
+        std::map<std::string, unsigned> groupIds;
+        std::vector<engine::GroupRecord> groups;
+        if (!Step("reading the groups") || !m_engine.GetGroups(m_session, groups, m_error))
+            return false;
+        for (const auto& group : groups)
+            groupIds[group.name] = group.id;
+        for (const char* name : kGroups) {
+            engine::GroupRecord group;
+            group.name = name;
+            group.active = true;
+            unsigned id = 0;
+            if (!Step(std::string("adding group \"") + name + "\"") ||
+                !m_engine.AddGroup(m_session, group, id, m_error))
+                return false;
+            groupIds[name] = id;
+            ++m_summary.groups;
+        }
+        for (const SUser& entry : kUsers) {
+            engine::UserRecord user;
+            user.name = entry.name;
+            user.fullName = entry.fullName;
+            user.groupId = static_cast<int>(groupIds[entry.group]);
+            user.active = true;
+            int id = 0;
+            if (!Step(std::string("adding user \"") + entry.name + "\"") ||
+                !m_engine.AddUser(m_session, user, password, id, m_error))
+                return false;
+            ++m_summary.users;
+        }
+        for (const char* name : kKeywords) {
+            std::int16_t id = 0;
+            if (!Step(std::string("adding keyword \"") + name + "\"") ||
+                !m_engine.AddKeyword(m_session, name, id, m_error))
+                return false;
+            m_keywords[name] = id;
+            ++m_summary.keywords;
+        }
+        return true;
+    }
+
+    bool Projects()
+    {
+        for (std::size_t p = 0; p < std::size(kProjects); ++p) {
+            Sequence random(0xD3A0 + p);
+            CUUID project;
+            if (!Container(CUUID(), kProjects[p], 2, project))
+                return false;
+            if (!Scenes(project, random) || !Images(project, random) || !Geometries(project, random) ||
+                !Leaf(project, "Materials", ".mtl",
+                      {"metal_brushed", "glass_clear", "rubber_black", "paint_red", "wood_oak", "concrete_wet"}, random,
+                      3, {"final"}) ||
+                !Leaf(project, "Fonts", ".ttf", {"Title Display Bold", "Subtitle Sans Regular", "Credits Condensed"},
+                      random, 1, {}) ||
+                !Audio(project, random) || !Video(project, random))
+                return false;
+        }
+        return SharedFonts();
+    }
+
+private:
+    bool Step(const std::string& what)
+    {
+        m_step = what;
+        return true;
+    }
+
+    bool Container(const CUUID& parent, const std::string& name, std::uint16_t type, CUUID& uuid)
+    {
+        if (!Step("adding \"" + name + "\"") || !m_engine.AddContainer(m_session, parent, name, type, uuid, m_error))
+            return false;
+        ++m_summary.containers;
+        return true;
+    }
+
+    engine::NewFileRecord File(const std::string& name, Sequence& random, std::uint64_t minSize, std::uint64_t maxSize)
+    {
+        engine::NewFileRecord file;
+        file.name = name;
+        file.type = FileTypes::ForFileName(name);
+        file.size = minSize + random.Below(maxSize - minSize + 1);
+        file.created = kBaseTime + static_cast<std::int64_t>(random.Below(200 * 86400));
+        file.modified = file.created + static_cast<std::int64_t>(random.Below(20 * 86400));
+        file.checksum = CCRC64(random.Next() | 2);
+        return file;
+    }
+
+    // Adds the files and gives every tagged one its keywords.
+    bool Files(const CUUID& folder, const std::vector<engine::NewFileRecord>& files,
+               const std::vector<std::vector<const char*>>& keywords)
+    {
+        std::vector<CUUID> ids;
+        if (!Step("adding files") || !m_engine.AddFiles(m_session, folder, files, ids, m_error))
+            return false;
+        m_summary.files += files.size();
+        for (std::size_t i = 0; i < ids.size() && i < keywords.size(); ++i) {
+            if (keywords[i].empty())
+                continue;
+            std::vector<std::int16_t> keywordIds;
+            for (const char* name : keywords[i])
+                keywordIds.push_back(m_keywords[name]);
+            if (!Step("setting keywords of \"" + files[i].name + "\"") ||
+                !m_engine.SetObjectKeywords(m_session, ids[i], keywordIds, m_error))
+                return false;
+        }
+        return true;
+    }
+
+    bool Scenes(const CUUID& project, Sequence& random)
+    {
+        CUUID scenes;
+        if (!Container(project, "Scenes", 1, scenes))
+            return false;
+        const int shots = 12 + static_cast<int>(random.Below(6));
+        for (int shot = 1; shot <= shots; ++shot) {
+            CUUID folder;
+            if (!Container(scenes, Format("Shot_%03d", shot * 10), 1, folder))
+                return false;
+            std::vector<engine::NewFileRecord> files;
+            std::vector<std::vector<const char*>> keywords;
+            const int versions = 3 + static_cast<int>(random.Below(8));
+            for (int version = 1; version <= versions; ++version) {
+                for (const char* task : {"layout", "anim", "light", "comp"}) {
+                    files.push_back(File(Format("sh%03d_", shot * 10) + task + Format("_v%03d.scn", version), random,
+                                         200 << 10, 80 << 20));
+                    keywords.push_back(version == versions ? std::vector<const char*>{"approved"}
+                                                           : std::vector<const char*>{"draft"});
+                }
+            }
+            if (!Files(folder, files, keywords))
+                return false;
+        }
+        return true;
+    }
+
+    bool Images(const CUUID& project, Sequence& random)
+    {
+        CUUID images;
+        if (!Container(project, "Images", 1, images))
+            return false;
+        static const char* const kMaterials[] = {"wood_oak",     "wood_walnut", "brick_red",    "concrete", "asphalt",
+                                                 "marble_white", "rust",        "fabric_denim", "leather",  "grass"};
+        static const char* const kMaps[] = {"albedo", "normal", "roughness", "height"};
+        CUUID textures;
+        if (!Container(images, "Textures", 1, textures))
+            return false;
+        std::vector<engine::NewFileRecord> files;
+        for (const char* material : kMaterials) {
+            for (const char* map : kMaps) {
+                for (const char* resolution : {"2k", "4k"}) {
+                    files.push_back(File(std::string("tex_") + material + "_" + map + "_" + resolution + ".exr", random,
+                                         2 << 20, 96 << 20));
+                }
+            }
+        }
+        if (!Files(textures, files, {}))
+            return false;
+
+        CUUID plates;
+        if (!Container(images, "Plates", 1, plates))
+            return false;
+        for (int plate = 1; plate <= 6; ++plate) {
+            CUUID folder;
+            if (!Container(plates, Format("Plate_%02d", plate), 1, folder))
+                return false;
+            files.clear();
+            std::vector<std::vector<const char*>> keywords;
+            const int frames = 60 + static_cast<int>(random.Below(60));
+            for (int frame = 1001; frame < 1001 + frames; ++frame) {
+                files.push_back(File(Format("plate%02d.%04d.exr", plate, frame), random, 8 << 20, 24 << 20));
+                keywords.push_back(frame == 1001 ? std::vector<const char*>{"outdoor", plate % 2 ? "night" : "review"}
+                                                 : std::vector<const char*>{});
+            }
+            if (!Files(folder, files, keywords))
+                return false;
+        }
+        return Leaf(images, "Reference", ".jpg",
+                    {"mood_board_01", "mood_board_02", "color_script", "location_scout_a", "location_scout_b",
+                     "costume_ref", "vehicle_ref", "storyboard_p1", "storyboard_p2", "storyboard_p3"},
+                    random, 1, {"review"});
+    }
+
+    bool Geometries(const CUUID& project, Sequence& random)
+    {
+        CUUID geometries;
+        if (!Container(project, "Geometries", 1, geometries))
+            return false;
+        return Leaf(geometries, "Characters", ".fbx", {"hero_rig", "sidekick_rig", "crowd_male", "crowd_female"},
+                    random, 4, {"character", "hero"}) &&
+               Leaf(geometries, "Vehicles", ".abc", {"car_sedan", "truck_delivery", "boat_fishing", "bike_city"},
+                    random, 3, {"vehicle"}) &&
+               Leaf(geometries, "Props", ".obj",
+                    {"lamp_street", "bench_park", "crate_wood", "barrel_metal", "sign_shop", "mailbox", "trash_can",
+                     "hydrant"},
+                    random, 2, {"prop"});
+    }
+
+    bool Audio(const CUUID& project, Sequence& random)
+    {
+        CUUID audio;
+        if (!Container(project, "Audio", 1, audio))
+            return false;
+        return Leaf(audio, "Music", ".wav", {"theme_main", "theme_tension", "sting_logo"}, random, 3, {"final"}) &&
+               Leaf(audio, "Effects", ".wav",
+                    {"door_slam", "footsteps_gravel", "engine_idle", "rain_loop", "wind_gust", "crowd_murmur"}, random,
+                    2, {}) &&
+               Leaf(audio, "Dialogue", ".aif", {"sc01_line01", "sc01_line02", "sc02_line01", "sc03_line01"}, random, 4,
+                    {});
+    }
+
+    bool Video(const CUUID& project, Sequence& random)
+    {
+        CUUID video;
+        if (!Container(project, "Video", 1, video))
+            return false;
+        return Leaf(video, "Dailies", ".mov", {"dailies_day01", "dailies_day02", "dailies_day03", "dailies_day04"},
+                    random, 2, {"review"}) &&
+               Leaf(video, "Edits", ".mp4", {"edit_rough", "edit_fine", "edit_online"}, random, 3, {"final"});
+    }
+
+    // A folder of stems in numbered versions; the last version of each carries lastKeywords.
+    bool Leaf(const CUUID& parent, const std::string& name, const char* extension,
+              const std::vector<const char*>& stems, Sequence& random, int versions,
+              const std::vector<const char*>& lastKeywords)
+    {
+        CUUID folder;
+        if (!Container(parent, name, 1, folder))
+            return false;
+        std::vector<engine::NewFileRecord> files;
+        std::vector<std::vector<const char*>> keywords;
+        for (const char* stem : stems) {
+            for (int version = 1; version <= versions; ++version) {
+                files.push_back(
+                    File(std::string(stem) + Format("_v%02d", version) + extension, random, 64 << 10, 400 << 20));
+                keywords.push_back(version == versions ? lastKeywords : std::vector<const char*>{});
+            }
+        }
+        return Files(folder, files, keywords);
+    }
+
+    bool SharedFonts()
+    {
+        CUUID data;
+        bool found = false;
+        if (!Step("finding \"/data\"") || !m_engine.ResolvePath(m_session, "/data", 3, data, found, m_error))
+            return false;
+        if (!found)
+            return true;
+        Sequence random(0xF0);
+        return Leaf(data, "Shared Fonts", ".otf",
+                    {"Atlas Grotesk Regular", "Atlas Grotesk Bold", "Meridian Serif Italic", "Meridian Serif Regular",
+                     "Console Mono"},
+                    random, 1, {"archive"});
+    }
+
+    engine::IServerEngine& m_engine;
+    engine::SessionId m_session;
+    DemoServer::SSummary& m_summary;
+    std::string& m_step;
+    CVDBConstants::DBERROR& m_error;
+    std::map<std::string, std::int16_t> m_keywords;
+};
+
+} // namespace
+
+bool DemoServer::Fill(engine::IServerEngine& engine, engine::SessionId session, const std::string& usersPassword,
+                      SSummary& summary, std::string& step, CVDBConstants::DBERROR& error)
+{
+    summary = {};
+    Builder builder(engine, session, summary, step, error);
+    return builder.Directory(usersPassword) && builder.Projects();
+}
+
+} // namespace kez::qzserver

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/kezdbi/VDBConstants.h"
+#include "platform/kezdbi/engine/core/ServerEngine.h"
+
+#include <cstdint>
+#include <string>
+
+namespace kez::qzserver {
+
+// Fills a new server with what an operator would recognise: groups and users, keywords, three
+// production projects with folders of scenes, images, geometries, fonts, materials, audio and
+// video clips (some thousands of files), and shared fonts in "/data". The same server name gives
+// the same content.
+class DemoServer
+{
+public:
+    struct SSummary
+    {
+        int groups = 0;
+        int users = 0;
+        int keywords = 0;
+        int containers = 0;
+        std::uint64_t files = 0;
+    };
+
+    // session: logged in as the Administrator. Every demo user gets usersPassword. On failure
+    // step names what could not be made; what was made before stays.
+    static bool Fill(engine::IServerEngine& engine, engine::SessionId session, const std::string& usersPassword,
+                     SSummary& summary, std::string& step, CVDBConstants::DBERROR& error);
+};
+
+} // namespace kez::qzserver

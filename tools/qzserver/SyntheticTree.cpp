@@ -1,0 +1,104 @@
+#include "SyntheticTree.h"
+
+#include "FileTypes.h"
+
+#include "platform/kezdbi/engine/core/EngineError.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace kez::qzserver {
+
+namespace {
+
+std::uint64_t Mix(std::uint64_t value)
+{
+    value += 0x9E3779B97F4A7C15ull;
+    value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9ull;
+    value = (value ^ (value >> 27)) * 0x94D049BB133111EBull;
+    return value ^ (value >> 31);
+}
+
+// 2024-01-01 00:00:00 UTC: generated dates lie in the year after it.
+constexpr std::int64_t kBaseTime = 1704067200;
+
+} // namespace
+
+engine::NewFileRecord SyntheticTree::MakeFile(std::uint64_t index)
+{
+    static const char* const kStems[] = {"plate", "comp", "render", "texture", "model", "mix", "clip", "shader"};
+    const auto& types = FileTypes::All();
+    const std::uint64_t random = Mix(index);
+    const FileTypes::SType& type = types[random % types.size()];
+
+    engine::NewFileRecord file;
+    char name[64];
+    std::snprintf(name, sizeof name, "%s_%08llu%.*s", kStems[(random >> 8) % 8], static_cast<unsigned long long>(index),
+                  static_cast<int>(type.extensions.front().size()), type.extensions.front().data());
+    file.name = name;
+    file.type = type.id;
+    file.size = 1024 + (random >> 16) % (64ull << 20);
+    file.created = kBaseTime + static_cast<std::int64_t>((random >> 20) % (365ll * 86400));
+    file.modified = file.created + static_cast<std::int64_t>((random >> 40) % (30ll * 86400));
+    // Neither (0, 0), which marks a corrupt file, nor (1, 1), which means "not verifiable".
+    std::uint64_t checksum = Mix(random);
+    if (checksum == 0 || checksum == 0x0000000100000001ull)
+        checksum = 2;
+    file.checksum = CCRC64(checksum);
+    return file;
+}
+
+bool SyntheticTree::Build(engine::IServerEngine& engine, engine::SessionId session, const std::string& projectName,
+                          std::uint64_t files, std::uint64_t perFolder, const Progress& progress, SResult& result,
+                          CVDBConstants::DBERROR& error)
+{
+    result = {};
+    const auto start = std::chrono::steady_clock::now();
+    const auto finish = [&](bool ok) {
+        result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return ok;
+    };
+
+    CUUID existing;
+    bool found = false;
+    if (!engine.FindChild(session, CUUID(), projectName, -1, existing, found, error))
+        return finish(false);
+    if (found) {
+        return finish(engine::EngineError::Fail(error, engine::EngineError::errInvalidArgument,
+                                                "the server already has \"" + projectName + "\" at the top level"));
+    }
+    CUUID project;
+    if (!engine.AddContainer(session, CUUID(), projectName, 2, project, error))
+        return finish(false);
+
+    const std::uint64_t folderSize = perFolder == 0 ? files : perFolder;
+    std::vector<engine::NewFileRecord> batch;
+    std::vector<CUUID> ids;
+    CUUID folder;
+    std::uint64_t inFolder = folderSize;
+    for (std::uint64_t index = 0; index < files;) {
+        if (inFolder == folderSize) {
+            char name[32];
+            std::snprintf(name, sizeof name, "batch_%06llu", static_cast<unsigned long long>(result.folders + 1));
+            if (!engine.AddContainer(session, project, name, 1, folder, error))
+                return finish(false);
+            ++result.folders;
+            inFolder = 0;
+        }
+        const std::uint64_t count = std::min({kBatch, files - index, folderSize - inFolder});
+        batch.clear();
+        for (std::uint64_t i = 0; i < count; ++i)
+            batch.push_back(MakeFile(index + i));
+        if (!engine.AddFiles(session, folder, batch, ids, error))
+            return finish(false);
+        index += count;
+        inFolder += count;
+        result.files = index;
+        if (progress)
+            progress(index, files);
+    }
+    return finish(true);
+}
+
+} // namespace kez::qzserver
