@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include <pthread.h>
 #include <string>
 #include <thread>
@@ -82,6 +85,11 @@ TEST(ThreadNamesTest, OtherThreadsReadTheNameUntilTheThreadEnds)
 
     SetEvent(finish);
     t.join();
+    // The kernel may list the ended thread for a moment after the join, and an unregistered
+    // thread answers its system name; wait until it is gone.
+    const std::string task = "/proc/self/task/" + std::to_string(id.load());
+    for (int i = 0; i < 1000 && std::filesystem::exists(task); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(kez::win::GetThreadFullName(id), "");
     char buffer[64] = "untouched";
     EXPECT_FALSE(kez::win::CopyThreadFullName(id, buffer, sizeof(buffer)));
