@@ -689,6 +689,40 @@ TEST_F(FilePoolTreeTest, KeywordsAndListedObjects)
     EXPECT_EQ(holders, (std::vector<CUUID>{m_folder1, m_project1}));
 }
 
+TEST_F(FilePoolTreeTest, KeywordsCountTheirObjectsAndADeletedOneLeavesThem)
+{
+    std::int16_t red = 0, green = 0;
+    DBERROR error;
+    ASSERT_TRUE(Engine().AddKeyword(m_admin, "Red", red, error));
+    ASSERT_TRUE(Engine().AddKeyword(m_admin, "Green", green, error));
+    ASSERT_TRUE(Engine().SetObjectKeywords(m_admin, m_x1, {green, red}, error));
+    ASSERT_TRUE(Engine().SetObjectKeywords(m_admin, m_z1, {red}, error));
+    std::vector<KeywordRecord> keywords;
+    ASSERT_TRUE(Engine().GetKeywords(m_admin, "*", keywords, error));
+    ASSERT_EQ(keywords.size(), 2u);
+    EXPECT_EQ(keywords[0], (KeywordRecord{red, "Red", 2}));
+    EXPECT_EQ(keywords[1], (KeywordRecord{green, "Green", 1}));
+
+    TakeNotes();
+    ASSERT_TRUE(Engine().DeleteKeyword(m_admin, red, error)) << Describe(error);
+    std::vector<SNote> expected{{Notification::kFileKeywordChanged, m_x1, CUUID(), CUUID()},
+                                {Notification::kFileKeywordChanged, m_z1, CUUID(), CUUID()}};
+    std::sort(expected.begin(), expected.end(), [](const SNote& a, const SNote& b) { return a.first < b.first; });
+    EXPECT_EQ(TakeNotes(), expected);
+
+    // A keyword that gets the freed id again is carried by nobody.
+    std::int16_t blue = 0;
+    ASSERT_TRUE(Engine().AddKeyword(m_admin, "Blue", blue, error));
+    ObjectRecord x1, z1;
+    ASSERT_TRUE(Engine().GetObject(m_admin, m_x1, CUUID(), x1, error));
+    ASSERT_TRUE(Engine().GetObject(m_admin, m_z1, CUUID(), z1, error));
+    EXPECT_EQ(x1.keywords, (std::vector<std::int16_t>{green}));
+    EXPECT_TRUE(z1.keywords.empty());
+    KeywordRecord record;
+    ASSERT_TRUE(Engine().GetKeyword(m_admin, blue, record, error));
+    EXPECT_EQ(record.objectCount, 0u);
+}
+
 TEST_F(FilePoolTest, RightsFollowTheWriteBitsOfTheCallersClass)
 {
     const SessionId jane = LoginNewUser("jane");

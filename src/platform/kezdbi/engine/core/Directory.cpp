@@ -263,16 +263,20 @@ bool Directory::ReadKeywordsWhere(ITransaction& transaction, const std::string& 
                                   const std::vector<StoreValue>& parameters, std::vector<KeywordRecord>& keywords,
                                   StoreError& error) const
 {
-    // Objects of the file pool carry keywords from a later table on; until then none is used.
-    std::unique_ptr<IStatement> statement = m_sql.Query(
-        transaction, "SELECT id, name FROM engine_keywords" + condition + " ORDER BY id", parameters, error);
-    return statement &&
-           ReadAll(
-               *statement, keywords,
-               [](const IStatement& row) {
-                   return KeywordRecord{static_cast<std::int16_t>(EngineSql::Int(row, 0)), EngineSql::Text(row, 1), 0};
-               },
-               error);
+    std::unique_ptr<IStatement> statement =
+        m_sql.Query(transaction,
+                    "SELECT id, name, (SELECT COUNT(*) FROM engine_object_keywords o WHERE o.keyword = k.id) "
+                    "FROM engine_keywords k" +
+                        condition + " ORDER BY id",
+                    parameters, error);
+    return statement && ReadAll(
+                            *statement, keywords,
+                            [](const IStatement& row) {
+                                return KeywordRecord{static_cast<std::int16_t>(EngineSql::Int(row, 0)),
+                                                     EngineSql::Text(row, 1),
+                                                     static_cast<std::uint32_t>(EngineSql::Int(row, 2))};
+                            },
+                            error);
 }
 
 bool Directory::ReadKeywords(ITransaction& transaction, std::vector<KeywordRecord>& keywords, StoreError& error) const
@@ -326,13 +330,25 @@ bool Directory::RenameKeyword(ITransaction& transaction, std::int16_t id, const 
     return true;
 }
 
-bool Directory::DeleteKeyword(ITransaction& transaction, std::int16_t id, bool& found, StoreError& error) const
+bool Directory::DeleteKeyword(ITransaction& transaction, std::int16_t id, bool& found, std::vector<CUUID>& carriers,
+                              StoreError& error) const
 {
+    carriers.clear();
     std::int64_t changed = 0;
     if (!m_sql.Run(transaction, "DELETE FROM engine_keywords WHERE id = ?1", {StoreValue::Int64(id)}, error, &changed))
         return false;
     found = changed > 0;
-    return true;
+    if (!found)
+        return true;
+    // A later keyword may get the id again: no object may keep carrying it.
+    std::unique_ptr<IStatement> statement =
+        m_sql.Query(transaction, "SELECT object FROM engine_object_keywords WHERE keyword = ?1 ORDER BY object",
+                    {StoreValue::Int64(id)}, error);
+    if (!statement || !ReadAll(*statement, carriers, [](const IStatement& row) { return EngineSql::Uuid(row, 0); },
+                               error))
+        return false;
+    return m_sql.Run(transaction, "DELETE FROM engine_object_keywords WHERE keyword = ?1", {StoreValue::Int64(id)},
+                     error);
 }
 
 bool Directory::ReadObjectTypes(ITransaction& transaction, std::vector<ObjectTypeRecord>& types,

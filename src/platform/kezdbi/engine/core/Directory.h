@@ -61,7 +61,9 @@ public:
     bool InsertKeyword(ITransaction& transaction, const KeywordRecord& keyword, StoreError& error) const;
     bool RenameKeyword(ITransaction& transaction, std::int16_t id, const std::string& name, bool& found,
                        StoreError& error) const;
-    bool DeleteKeyword(ITransaction& transaction, std::int16_t id, bool& found, StoreError& error) const;
+    // Also takes the keyword off every object; carriers receives those objects.
+    bool DeleteKeyword(ITransaction& transaction, std::int16_t id, bool& found, std::vector<CUUID>& carriers,
+                       StoreError& error) const;
 
     bool ReadObjectTypes(ITransaction& transaction, std::vector<ObjectTypeRecord>& types, StoreError& error) const;
     bool ReadObjectType(ITransaction& transaction, int id, std::optional<ObjectTypeRecord>& type,

@@ -1308,12 +1308,16 @@ bool EmbeddedServerEngine::DeleteKeyword(SessionId session, std::int16_t id, DBE
                          !Rights::Check(EOperation::writeKeyword, caller, failure))
                          return false;
                      bool found = false;
-                     if (!m_directory.DeleteKeyword(transaction, id, found, storeError))
+                     std::vector<CUUID> carriers;
+                     if (!m_directory.DeleteKeyword(transaction, id, found, carriers, storeError))
                          return false;
                      if (!found)
                          return EngineError::Fail(failure, EngineError::errCantDeleteKeyword,
                                                   "there is no keyword " + std::to_string(id));
                      notes.push_back(Notification::Changed(Notification::kKeywordChanged, id, Notification::kDeleted, session));
+                     for (const CUUID& object : carriers)
+                         notes.push_back(
+                             Notification::Update(Notification::kFileKeywordChanged, object, CUUID(), CUUID(), session));
                      return true;
                  });
 }
