@@ -1,3 +1,4 @@
+#include "platform/kezdbi/VOFChecksum.h"
 #include "platform/kezdbi/engine/core/EngineError.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "support/TestEnvironment.h"
@@ -12,9 +13,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <set>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -276,7 +280,7 @@ TEST_F(QzServerTest, FailuresExitOneWithMessage)
         {{"ls", "Missing"}, "", "no server \"Missing\""},
         {{"ls", "Demo", "--port", "19397"}, "", "no server \"Demo\" on port 19397"},
         {{"ls", "Demo", "--naming", "elsewhere"}, "", "no naming service \"elsewhere\""},
-        {{"import", "/tmp"}, "", "not available yet"},
+        {{"import", "Missing", "/tmp"}, admin, "no server \"Missing\""},
         {{"synth", "Missing", "--files", "10"}, admin, "no server \"Missing\""},
         {{"demo", "Demo"}, admin + "pw\n", "cannot create server \"Demo\""},
         {{"demo", "Other"}, admin, "no password on standard input"},
@@ -303,7 +307,8 @@ TEST_F(QzServerTest, HelpDescribesCommandsAndExitsZero)
         const SRun run = Run(arguments);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_TRUE(Contains(run.out, "Usage: qzserver")) << run.out;
-        EXPECT_TRUE(Contains(run.out, "Not available yet")) << run.out;
+        for (const char* command : {"create", "user add", "group add", "ls", "servers", "demo", "synth", "import"})
+            EXPECT_TRUE(Contains(run.out, std::string("\n  ") + command)) << command;
         EXPECT_TRUE(Contains(run.out, "standard input")) << run.out;
     }
 }
@@ -403,3 +408,214 @@ TEST(QzServerBinaryTest, CarriesTheProjectVersion)
     ASSERT_TRUE(CVFileVersion::ReadEntry(KEZ_QZSERVER_BINARY, "ProductName", product));
     EXPECT_EQ(product, KEZ_PRODUCT_NAME);
 }
+
+namespace {
+
+// The objects below a server path, by their path relative to it: type, size and, for files,
+// the content and dates as the engine gives them back.
+struct SServerEntry
+{
+    std::uint16_t type = 0;
+    std::uint64_t size = 0;
+    std::string content;
+    std::int64_t modified = 0;
+    std::string originalChecksum;
+};
+
+std::map<std::string, SServerEntry> ReadServerTree(const std::string& path)
+{
+    std::map<std::string, SServerEntry> tree;
+    std::shared_ptr<IServerEngine> engine;
+    DBERROR error;
+    SessionId session = 0;
+    UserRecord user;
+    if (!ServerConnector::Connect("LOCALHOST", "Demo", 19396, engine, error) ||
+        !engine->OpenSession({}, session, error) || !engine->Login(session, 1, kAdminPassword, user, error)) {
+        ADD_FAILURE() << "cannot log in: " << error.GetText();
+        return tree;
+    }
+    EnumTreeQuery query;
+    bool found = false;
+    EXPECT_TRUE(engine->ResolvePath(session, path, 3, query.parent, found, error) && found) << path;
+    query.depth = -1;
+    std::vector<ObjectRecord> objects;
+    int count = 0;
+    EXPECT_TRUE(engine->EnumTree(
+        session, query,
+        [&](const ObjectRecord& object) {
+            objects.push_back(object);
+            return true;
+        },
+        count, error));
+    for (const ObjectRecord& object : objects) {
+        SServerEntry entry{object.type, object.size, {}, object.modified, object.originalChecksum};
+        if (!ObjectRecord::IsContainerType(object.type)) {
+            EXPECT_TRUE(engine->ReadContent(
+                session, object.uuid,
+                [&](const void* data, std::size_t size) {
+                    entry.content.append(static_cast<const char*>(data), size);
+                    return true;
+                },
+                error))
+                << object.name << ": " << error.GetText();
+        }
+        tree[object.folderPath.substr(path.size()) + "/" + object.linkName] = entry;
+    }
+    engine->CloseSession(session, true);
+    return tree;
+}
+
+std::int64_t ModificationTime(const std::filesystem::path& file)
+{
+    struct stat info
+    {
+    };
+    return ::stat(file.c_str(), &info) == 0 ? info.st_mtime : -1;
+}
+
+class QzServerImportTest : public QzServerTest
+{
+protected:
+    void SetUp() override
+    {
+        QzServerTest::SetUp();
+        CreateDemo();
+        m_admin = m_dir / "admin-password";
+        WriteAll(m_admin, std::string(kAdminPassword) + "\n");
+        m_tree = m_dir / "Shots";
+        std::filesystem::create_directories(m_tree / "seq01" / "plates");
+        std::filesystem::create_directories(m_tree / "empty folder");
+    }
+
+    SRun Import(std::vector<std::string> extra = {})
+    {
+        std::vector<std::string> arguments{"import", "Demo", m_tree.string(), "--admin-password-file", m_admin};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return Run(arguments);
+    }
+
+    std::filesystem::path m_admin;
+    std::filesystem::path m_tree;
+};
+
+TEST_F(QzServerImportTest, CopiesTheTreeWithSizesDatesAndContents)
+{
+    std::string big(600 * 1024 + 3, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 7 + i / 1000);
+    struct SFile
+    {
+        std::string content;
+        std::uint16_t type;
+    };
+    const std::map<std::string, SFile> files = {
+        {"/cover.png", {"png bytes", 49}},
+        {"/seq01/shot.scn", {"scene", 48}},
+        {"/seq01/empty.obj", {"", 50}},
+        {"/seq01/plates/plate_0001.EXR", {big, 49}},
+    };
+    for (const auto& [path, file] : files)
+        WriteAll(m_tree.string() + path, file.content);
+    WriteAll(m_tree / "seq01" / "notes.xyz", "unknown");
+    std::filesystem::create_directory_symlink("..", m_tree / "seq01" / "plates" / "loop");
+
+    const SRun run = Import();
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, "Imported 4 files")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "into \"/Shots\"")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "Skipped 1 symbolic links.")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "skipped 1 files of unknown type: seq01/notes.xyz\n")) << run.out;
+
+    const std::map<std::string, SServerEntry> tree = ReadServerTree("/Shots");
+    std::set<std::string> expected = {"/seq01", "/seq01/plates", "/empty folder"};
+    for (const auto& [path, file] : files)
+        expected.insert(path);
+    std::set<std::string> listed;
+    for (const auto& [path, entry] : tree)
+        listed.insert(path);
+    EXPECT_EQ(listed, expected);
+    for (const auto& [path, file] : files) {
+        SCOPED_TRACE(path);
+        const std::string& content = file.content;
+        const auto found = tree.find(path);
+        ASSERT_NE(found, tree.end());
+        EXPECT_EQ(found->second.type, file.type);
+        EXPECT_EQ(found->second.size, content.size());
+        EXPECT_TRUE(found->second.content == content);
+        EXPECT_EQ(found->second.modified, ModificationTime(m_tree.string() + path));
+        EXPECT_EQ(found->second.originalChecksum,
+                  CVOFChecksum::FromData(content.data(), content.size()).ToString(false));
+    }
+    EXPECT_EQ(tree.at("/seq01").type, ObjectRecord::kTypeFolder);
+
+    // The same folder again is refused, and the first import stays as it was.
+    const SRun again = Import();
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(Contains(again.err, "already has \"Shots\"")) << again.err;
+    EXPECT_EQ(ReadServerTree("/Shots").size(), tree.size());
+}
+
+TEST_F(QzServerImportTest, IntoPutsAFolderInsideAnExistingContainer)
+{
+    WriteAll(m_tree / "seq01" / "a.png", "a");
+    SRun run = Import({"--into", "/data"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, "into \"/data/Shots\"")) << run.out;
+    EXPECT_EQ(ReadServerTree("/data/Shots").at("/seq01/a.png").content, "a");
+
+    run = Import({"--into", "/missing"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.err, "no folder or project \"/missing\"")) << run.err;
+    run = Import({"--into", "data"});
+    EXPECT_EQ(run.exitCode, 2);
+    run = Run({"import", "Demo", (m_dir / "nothing").string(), "--admin-password-file", m_admin});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.err, "is no folder")) << run.err;
+}
+
+TEST_F(QzServerImportTest, ReportsRefusedNamesAndUnreadableFilesAndKeepsTheRest)
+{
+    WriteAll(m_tree / "good.png", "good");
+    WriteAll(m_tree / "bad:name.png", "refused");
+    std::filesystem::create_directory(m_tree / "bad|folder");
+    WriteAll(m_tree / "bad|folder" / "inside.png", "never");
+    const bool asRoot = ::geteuid() == 0;
+    WriteAll(m_tree / "locked.png", "locked");
+    std::filesystem::permissions(m_tree / "locked.png", std::filesystem::perms::none);
+
+    const SRun run = Import();
+    std::filesystem::permissions(m_tree / "locked.png", std::filesystem::perms::owner_all);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.err, "refuses \"" + (m_tree / "bad:name.png").string() + "\"")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "refuses the folder \"" + (m_tree / "bad|folder").string())) << run.err;
+    if (!asRoot) {
+        EXPECT_TRUE(Contains(run.err, "cannot read \"" + (m_tree / "locked.png").string() + "\"")) << run.err;
+    }
+    EXPECT_TRUE(Contains(run.err, "what was imported is kept")) << run.err;
+
+    const std::map<std::string, SServerEntry> tree = ReadServerTree("/Shots");
+    EXPECT_EQ(tree.at("/good.png").content, "good");
+    // Refused names are never changed into accepted ones.
+    for (const auto& [path, entry] : tree) {
+        EXPECT_FALSE(Contains(path, "bad")) << path;
+        EXPECT_FALSE(Contains(path, "inside")) << path;
+    }
+    EXPECT_EQ(tree.count("/locked.png"), asRoot ? 1u : 0u);
+}
+
+TEST_F(QzServerImportTest, ListsAtMostTenUnknownFilesAndReportsProgress)
+{
+    for (int i = 0; i < 12; ++i)
+        WriteAll(m_tree / ("u" + std::to_string(i + 10) + ".xyz"), "?");
+    for (int i = 0; i < 20; ++i)
+        WriteAll(m_tree / ("f" + std::to_string(i + 10) + ".png"), std::to_string(i));
+    const SRun run = Import();
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, "skipped 12 files of unknown type: u10.xyz, u11.xyz, u12.xyz, u13.xyz, u14.xyz, "
+                                  "u15.xyz, u16.xyz, u17.xyz, u18.xyz, u19.xyz, ...\n"))
+        << run.out;
+    EXPECT_TRUE(Contains(run.out, "  2 of 20 files\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "  18 of 20 files\n")) << run.out;
+}
+
+} // namespace

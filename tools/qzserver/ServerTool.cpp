@@ -1,6 +1,7 @@
 #include "ServerTool.h"
 
 #include "DemoServer.h"
+#include "LocalImport.h"
 #include "SyntheticTree.h"
 
 #include "platform/kezdbi/engine/core/EmbeddedServerEngine.h"
@@ -32,6 +33,7 @@ const CommandLine::SOption kUsersPasswordFile{"users-password-file", true};
 const CommandLine::SOption kFiles{"files", true};
 const CommandLine::SOption kPerFolder{"per-folder", true};
 const CommandLine::SOption kProject{"project", true};
+const CommandLine::SOption kInto{"into", true};
 
 constexpr const char* kAdministratorPrompt = "Administrator's password";
 
@@ -120,8 +122,13 @@ void ServerTool::PrintHelp(std::ostream& out)
            "      Adds a generated project (default \"Synthetic\") of N files in folders of K files\n"
            "      (default 10000; 0 puts all into one folder), for benchmarks. Asks the\n"
            "      Administrator's password.\n"
-           "  import\n"
-           "      Not available yet.\n"
+           "  import <server> <local folder> [--into PATH] [--admin-password-file FILE]\n"
+           "         [--naming HOST] [--port N]\n"
+           "      Copies a local folder into a new project named after it (with --into, a new\n"
+           "      folder inside the existing folder or project PATH): its folders become folders,\n"
+           "      its files of known extensions files of that type with their content and\n"
+           "      modification time. Symbolic links, files of unknown type and names the server\n"
+           "      refuses are skipped and reported. Asks the Administrator's password.\n"
            "\n"
            "Options:\n"
            "  --naming HOST   the naming service (default \"LOCALHOST\")\n"
@@ -172,7 +179,7 @@ int ServerTool::Run(const std::vector<std::string>& arguments)
     if (command == "synth")
         return Synth(rest);
     if (command == "import")
-        return NotAvailable(command);
+        return Import(rest);
     return Usage({}, "unknown command \"" + command + "\"");
 }
 
@@ -470,10 +477,67 @@ int ServerTool::Synth(const std::vector<std::string>& words)
     return kExitOk;
 }
 
-int ServerTool::NotAvailable(const std::string& command)
+int ServerTool::Import(const std::vector<std::string>& words)
 {
-    m_err << "qzserver: " << command << ": not available yet\n";
-    return kExitFailure;
+    CommandLine line;
+    int exitCode = kExitOk;
+    if (!ParseWords("import", words, {kNaming, kPort, kAdminPasswordFile, kInto}, 2, line, exitCode))
+        return exitCode;
+    STarget target;
+    if (!ReadTarget(line, target, exitCode))
+        return exitCode;
+    const std::string& local = line.Positional()[1];
+    if (local.empty())
+        return Usage("import", "the local folder is empty");
+    const std::string into = line.Option(kInto.name).value_or("");
+    if (line.Has(kInto.name) && (into.empty() || into.front() != '/'))
+        return Usage("import", "--into needs a path from the top level, such as \"/data\", not \"" + into + "\"");
+
+    std::string message;
+    std::string administratorPassword;
+    if (!m_passwords.Read(line.Option(kAdminPasswordFile.name), kAdministratorPrompt, false, administratorPassword,
+                          message))
+        return Failure(message);
+    std::shared_ptr<IServerEngine> engine;
+    SessionId session = 0;
+    SessionGuard guard(engine, session);
+    if (!OpenServer(target, &administratorPassword, engine, session))
+        return kExitFailure;
+
+    // A progress line per tenth of the files, or per kProgressFiles files if that comes first.
+    std::uint64_t nextReport = 0;
+    const auto progress = [&](std::uint64_t done, std::uint64_t total) {
+        const std::uint64_t step = std::clamp<std::uint64_t>(total / 10, 1, LocalImport::kProgressFiles);
+        if (nextReport == 0)
+            nextReport = step;
+        if (done >= nextReport && done < total) {
+            m_out << "  " << done << " of " << total << " files\n" << std::flush;
+            nextReport = done + step;
+        }
+    };
+    LocalImport import(
+        *engine, session, [&](const std::string& problem) { Failure("import: " + problem); }, progress);
+    LocalImport::SResult result;
+    if (!import.Run(local, into, result, message))
+        return Failure("import: " + message);
+
+    m_out << "Imported " << result.files << " files (" << result.bytes << " bytes) in " << result.folders
+          << " folders into \"" << result.serverPath << "\".\n";
+    if (result.symbolicLinks != 0)
+        m_out << "Skipped " << result.symbolicLinks << " symbolic links.\n";
+    if (result.otherSkipped != 0)
+        m_out << "Skipped " << result.otherSkipped << " entries that are neither files nor folders.\n";
+    if (result.unknownType != 0) {
+        m_out << "skipped " << result.unknownType << " files of unknown type: ";
+        for (std::size_t i = 0; i < result.unknownNames.size(); ++i)
+            m_out << (i == 0 ? "" : ", ") << result.unknownNames[i];
+        m_out << (result.unknownType > result.unknownNames.size() ? ", ...\n" : "\n");
+    }
+    if (result.failed != 0) {
+        m_err << "qzserver: import: " << result.failed << " entries failed; what was imported is kept\n";
+        return kExitFailure;
+    }
+    return kExitOk;
 }
 
 bool ServerTool::ParseWords(const std::string& command, const std::vector<std::string>& words,

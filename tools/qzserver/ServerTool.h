@@ -44,7 +44,7 @@ private:
     int Servers(const std::vector<std::string>& words);
     int Demo(const std::vector<std::string>& words);
     int Synth(const std::vector<std::string>& words);
-    int NotAvailable(const std::string& command);
+    int Import(const std::vector<std::string>& words);
 
     // Parses words; on failure or help the exit code to answer is in exitCode.
     bool ParseWords(const std::string& command, const std::vector<std::string>& words,
