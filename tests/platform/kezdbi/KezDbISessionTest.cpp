@@ -311,7 +311,11 @@ TEST_F(KezDbISessionTest, SupportsAnswersOnlyForFeaturesThatAreBuilt)
     };
     const std::vector<SCase> cases = {
         {CKezDbI::eFeatureDeployTaskTarget, true, false},
-        {CKezDbI::eFeatureFreeTextSearch, true, false},
+        {CKezDbI::eFeatureFreeTextSearch, true, true},
+        {CKezDbI::eFeatureMultiTypeSearch, true, true},
+        {CKezDbI::eFeatureOriginalFileChecksum, true, true},
+        {CKezDbI::eFeatureExpirationDate, true, false},
+        {CKezDbI::eFeatureServerTypeExclusion, true, true},
         {CKezDbI::eFeatureCheckServer, true, false},
         {CKezDbI::eFeatureServerChecksum, true, false},
         {CKezDbI::eFeatureSessionTransactionCount, true, true},
@@ -692,7 +696,8 @@ TEST_F(KezDbISessionTest, ObjectTypesIterateInIdOrder)
     CKezDbI admin;
     ASSERT_TRUE(admin.OpenServerAny(kServer, "LOCALHOST", 19396));
     ASSERT_TRUE(admin.Login("Administrator", kAdminPassword));
-    EXPECT_EQ(admin.GetNextFileType(0), 0);
+    // The first of the standard types of a new server.
+    EXPECT_EQ(admin.GetNextFileType(0), 47);
     std::shared_ptr<IServerEngine> engine;
     SessionId session = 0;
     ASSERT_TRUE(admin.GetEngineSession(engine, session));
@@ -702,9 +707,12 @@ TEST_F(KezDbISessionTest, ObjectTypesIterateInIdOrder)
         ASSERT_TRUE(engine->WriteObjectType(session, type, error)) << error.GetText();
 
     std::vector<std::pair<int, std::string>> seen;
-    for (int id = admin.GetNextFileType(0); id >= 1; id = admin.GetNextFileType(id))
+    for (int id = admin.GetNextFileType(0); id >= 1 && id < 47; id = admin.GetNextFileType(id))
         seen.emplace_back(id, admin.GetFileType(id));
     EXPECT_EQ(seen, (std::vector<std::pair<int, std::string>>{{3, "Scene"}, {12, "Image"}, {40, "Font"}}));
+    EXPECT_EQ(admin.GetNextFileType(40), 47);
+    EXPECT_EQ(admin.GetFileType(314), "FUSION_SHADER");
+    EXPECT_EQ(admin.GetNextFileType(314), 0);
     EXPECT_EQ(admin.GetFileType(5), "");
 }
 

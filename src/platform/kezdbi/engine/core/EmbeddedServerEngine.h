@@ -150,6 +150,13 @@ public:
     bool DescribeRqlTable(SessionId session, const CUUID& tableOrColumn, CatalogueTable& table,
                           DBERROR& error) override;
 
+    using IServerEngine::WriteContent;
+    bool WriteContent(SessionId session, const CUUID& file, const ContentReader& reader,
+                      const ContentWriteOptions& options, DBERROR& error) override;
+    bool ReadContent(SessionId session, const CUUID& file, const ContentSink& sink, DBERROR& error) override;
+    bool Search(SessionId session, const SearchFilter& filter, const ObjectVisitor& visit, int& count,
+                DBERROR& error) override;
+
 private:
     using Notes = std::vector<Notification>;
     using WriteBody = std::function<bool(ITransaction&, Notes&, StoreError&, DBERROR&)>;

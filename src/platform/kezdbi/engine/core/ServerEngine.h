@@ -2,11 +2,13 @@
 
 #include "platform/kezdbi/DBVersion.h"
 #include "platform/kezdbi/VDBConstants.h"
+#include "platform/kezdbi/engine/core/ContentWriteOptions.h"
 #include "platform/kezdbi/engine/core/GroupRecord.h"
 #include "platform/kezdbi/engine/core/KeywordRecord.h"
 #include "platform/kezdbi/engine/core/NotificationSink.h"
 #include "platform/kezdbi/engine/core/ObjectRecord.h"
 #include "platform/kezdbi/engine/core/ObjectTypeRecord.h"
+#include "platform/kezdbi/engine/core/SearchFilter.h"
 #include "platform/kezdbi/engine/core/SessionOpenRequest.h"
 #include "platform/kezdbi/engine/core/SessionRecord.h"
 #include "platform/kezdbi/engine/core/UserRecord.h"
@@ -189,6 +191,28 @@ public:
     // The table that has this UUID, or the column of this UUID, as the catalogue describes it.
     virtual bool DescribeRqlTable(SessionId session, const CUUID& tableOrColumn, CatalogueTable& table,
                                   DBERROR& error) = 0;
+
+    // Content of a file, kept as one unit of fixed-size chunks. A write replaces any earlier
+    // content in one transaction, with the new size, the CRC-64 of the bytes as the checksum,
+    // the modification date and modifier; it needs the write bit on the file. Empty content gets
+    // the checksum (1, 1): (0, 0) with size 0 marks a corrupt file. The reader runs inside the
+    // write and must not call the engine; a failing reader leaves the old content.
+    virtual bool WriteContent(SessionId session, const CUUID& file, const ContentReader& reader,
+                              const ContentWriteOptions& options, DBERROR& error) = 0;
+    bool WriteContent(SessionId session, const CUUID& file, const ContentReader& reader, DBERROR& error)
+    {
+        return WriteContent(session, file, reader, ContentWriteOptions{}, error);
+    }
+    // Streams the content chunk by chunk, in order, inside one read; fails for a container, a
+    // defect file or stored content that does not add up to the file's size.
+    virtual bool ReadContent(SessionId session, const CUUID& file, const ContentSink& sink, DBERROR& error) = 0;
+
+    // The objects the filter finds, each once, in UUID order: through the first of its links
+    // that lies in the filter's folder, or through its first link for the whole server. count
+    // receives the number visited. A malformed name pattern fails with errInvalidArgument, a
+    // folder that is no container with errCantOpenRead.
+    virtual bool Search(SessionId session, const SearchFilter& filter, const ObjectVisitor& visit, int& count,
+                        DBERROR& error) = 0;
 };
 
 } // namespace kez::engine
