@@ -1,0 +1,3 @@
+#include "platform/kezdbi/VQZTemplateValues.h"
+
+CVQZTemplateValues::CVQZTemplateValues(const CUUID& id) : m_id(id) {}
