@@ -24,11 +24,14 @@
 #include "abstractdata/RowSpecialized.h"
 #include "platform/win/WinTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+class CKezDbI;
 class CVKeyword;
+struct VDBFD;
 class CVSourceLoc;
 
 class CRowFilesPrimaryKey : public CRowSpecialized
@@ -115,6 +118,9 @@ public:
     void Serialize(CArchive& ar) override;
 
     const unsigned short& GetServerIndex() const { return m_usServerIndex; }
+    // The session of the row's connected server; null for index 0, 255 and above, and for
+    // an index no connected server has.
+    CKezDbI* GetKezDbServer() const;
 
     // ---- Getters ----
 
@@ -260,6 +266,61 @@ public:
     bool AddTypeNameText(const std::wstring& name) { return AddColumn(eColTypeNameText, name); }
     bool AddOwnerName(const std::wstring& name) { return AddColumn(eColOwnerNameText, name); }
 
+    // ---- Filling from the server ----
+
+    // Wanted-column flags of FillColumns; the same flag asks for the same columns whatever
+    // the object's kind.
+    enum EWantedColumns : unsigned int
+    {
+        eWantSize = 0x1,
+        eWantName = 0x2,
+        eWantAccessRights = 0x4,
+        eWantOwner = 0x8,
+        eWantModifiedBy = 0x10,
+        eWantDateCreated = 0x20,
+        eWantDateModified = 0x40,
+        eWantCheckedOutBy = 0x80,
+        eWantLockedBy = 0x100,
+        eWantKeywordCount = 0x200,
+        eWantFolderLinks = 0x400,
+        eWantFileLinks = 0x800,
+        eWantReferences = 0x1000,
+        eWantKeywords = 0x2000,
+        eWantChecksum = 0x4000,
+        eWantExpirationDate = 0x8000,
+        eWantOriginalFileChecksum = 0x10000,
+        eWantType = 0x20000,
+    };
+
+    // The user data of FillColumns' record callback: the row to fill and the request bits
+    // that were sent.
+    struct SToPassToCallback
+    {
+        SToPassToCallback(CRowFiles* row, std::uint32_t* request) : m_pRow(row), m_pRequest(request) {}
+        virtual ~SToPassToCallback() = default;
+
+        CRowFiles* m_pRow;
+        std::uint32_t* m_pRequest;
+    };
+
+    struct SFolderLinksOptions
+    {
+        bool firstOnly = false;  // stop after the first row added
+        std::wstring linkName;   // when not empty, only links of this name count
+        bool parentOnly = false; // only the object's parent folder
+    };
+
+    // Completes the row through the session db: a folder or project by one direct query per
+    // wanted group, any other row by one enumeration carrying every wanted group. onlyMissing
+    // skips what the row already holds; found (may be null) receives false when the server
+    // does not deliver the object. Columns filled before a failure stay.
+    bool FillColumns(const CKezDbI* db, unsigned int wanted, bool onlyMissing, bool* found);
+    // One row per folder the object is linked into (with parentOnly: its parent, or the
+    // server itself with the null UUID for an object at the top). The number of rows in out;
+    // the rows gathered so far when the server fails.
+    static std::size_t GetFolderLinks(const unsigned short& serverIndex, const GUID& objectUuid,
+                                      std::vector<CRowFiles>& out, const SFolderLinksOptions& options);
+
     // ---- Keywords of a server ----
 
     // One entry per id, in order: the keyword cache's text object, null for an unknown
@@ -288,6 +349,10 @@ private:
     // the ordering report) when that column holds no id.
     bool ResolveUserName(const SUserColumns& columns, unsigned short id, const wchar_t* message,
                          const CVSourceLoc& location, CNameReference& reference) const;
+
+    bool FillContainerColumns(const CKezDbI& db, unsigned int wanted, bool onlyMissing, bool* found);
+    bool FillFileColumns(const CKezDbI& db, unsigned int wanted, bool onlyMissing, bool* found);
+    static bool FillFromRecord(const char* folderPath, const VDBFD* record, void* userData);
 
     // The type's cached name; type 0 reads column 3.
     const ADpMT<std::wstring>* FindTypeName(unsigned short type) const;
