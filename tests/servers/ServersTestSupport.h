@@ -1,0 +1,181 @@
+#pragma once
+
+#include "abstractdata/RowLog.h"
+#include "options/KezDbManagerOptions.h"
+#include "platform/kezdbi/KezDbI.h"
+#include "platform/kezdbi/engine/core/ServerConnector.h"
+#include "servers/KezDbServer.h"
+#include "servers/RegisteredServerLookup.h"
+#include "servers/ServerConnectionShell.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kez::test::servers {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kServer = "Studio";
+constexpr const char* kAdminPassword = "admin secret";
+constexpr std::uint16_t kPort = 19396;
+constexpr std::uint32_t kLoginMask = 0x43F;
+inline const DBVERSION kAppVersion{4, 2, 0, 17, false};
+
+struct SLoggedRow
+{
+    std::wstring cause;
+    unsigned int level = 0;
+    std::wstring server;
+    unsigned int thread = 0;
+};
+
+// The application side: records log rows (and deletes them, as the main window does).
+class FakeShell : public IServerConnectionShell
+{
+public:
+    FakeShell() { m_previous = KezServers::SetServerConnectionShell(this); }
+    ~FakeShell() override { KezServers::SetServerConnectionShell(m_previous); }
+
+    bool SendLogRowToMainFrame(CRowLog* row) override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_rows.push_back({row->GetCause(), row->GetEventLevel(), row->GetServer(), row->GetThread()});
+        }
+        m_signal.notify_all();
+        delete row;
+        return true;
+    }
+    DBVERSION GetApplicationVersion() const override { return kAppVersion; }
+
+    std::vector<SLoggedRow> Rows()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_rows;
+    }
+    void Clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_rows.clear();
+    }
+    bool WaitForCause(const std::wstring& cause, std::chrono::milliseconds timeout = 10s)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_signal.wait_for(lock, timeout, [&] {
+            for (const SLoggedRow& row : m_rows) {
+                if (row.cause == cause)
+                    return true;
+            }
+            return false;
+        });
+    }
+
+private:
+    IServerConnectionShell* m_previous = nullptr;
+    std::mutex m_mutex;
+    std::condition_variable m_signal;
+    std::vector<SLoggedRow> m_rows;
+};
+
+// The server registry as the connections see it.
+class FakeRegistry : public IRegisteredServerLookup
+{
+public:
+    FakeRegistry() { m_previous = KezServers::SetRegisteredServerLookup(this); }
+    ~FakeRegistry() override { KezServers::SetRegisteredServerLookup(m_previous); }
+
+    CKezDbServer* GetRegisteredServerByName(const std::wstring& fullName) const override
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_servers.find(fullName);
+        return it != m_servers.end() ? it->second : nullptr;
+    }
+    void Set(const std::wstring& fullName, CKezDbServer* server)
+    {
+        std::lock_guard lock(m_mutex);
+        m_servers[fullName] = server;
+    }
+
+private:
+    IRegisteredServerLookup* m_previous = nullptr;
+    mutable std::mutex m_mutex;
+    std::map<std::wstring, CKezDbServer*> m_servers;
+};
+
+// A login connection as the login makes it: no name yet, opened afterwards.
+inline std::unique_ptr<CKezDbServer> MakeLoginConnection()
+{
+    return std::make_unique<CKezDbServer>(L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
+                                          static_cast<CKezDbI::eReceiveNotification>(kLoginMask), L"NULL", 15000, true);
+}
+
+inline std::unique_ptr<CKezDbServerBase> MakePoolSession()
+{
+    return std::make_unique<CKezDbServerBase>(L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
+                                              CKezDbI::eReceiveNone, L"NULL", 15000, true);
+}
+
+// An embedded server "Studio" in a naming root of the test's own.
+class ServerFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* previous = std::getenv("KEZ_NAMING_ROOT");
+        m_previousRoot = previous ? previous : "";
+        ::setenv("KEZ_NAMING_ROOT", TestEnvironment::MakeTempDir("naming").c_str(), 1);
+        kez::engine::EngineSettings settings;
+        settings.heartbeatPeriod = 50ms;
+        settings.sessionExpiry = 250ms;
+        settings.passwordIterations = 1000;
+        kez::engine::ServerConnector::SetSettings(settings);
+        CVDBConstants::DBERROR error;
+        ASSERT_TRUE(kez::engine::ServerConnector::CreateServer({"LOCALHOST", kServer, kPort, kAdminPassword}, error))
+            << error.GetText();
+    }
+    void TearDown() override
+    {
+        ::setenv("KEZ_NAMING_ROOT", m_previousRoot.c_str(), 1);
+        kez::engine::ServerConnector::SetSettings(kez::engine::EngineSettings{});
+    }
+
+    std::unique_ptr<CKezDbServer> LoggedInConnection()
+    {
+        auto connection = MakeLoginConnection();
+        EXPECT_TRUE(connection->OpenServerAny(L"Studio", L"localhost", kPort)) << connection->GetLastErrorStr();
+        EXPECT_TRUE(connection->DoLogin(L"Administrator", L"admin secret"));
+        return connection;
+    }
+
+    FakeShell m_shell;
+    FakeRegistry m_registry;
+    std::string m_previousRoot;
+};
+
+// Sets an option of the current set for one test and puts the old value back.
+template <class TSet, class T> class ScopedOption
+{
+public:
+    ScopedOption(TSet* set, unsigned int id, const T& value) : m_set(set), m_id(id)
+    {
+        m_old = set->template GetValue<T>(id);
+        set->template SetOptionValue<T>(id, value);
+    }
+    ~ScopedOption() { m_set->template SetOptionValue<T>(m_id, m_old); }
+
+private:
+    TSet* m_set;
+    unsigned int m_id;
+    T m_old{};
+};
+
+} // namespace kez::test::servers
