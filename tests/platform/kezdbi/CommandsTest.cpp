@@ -1,7 +1,7 @@
 #include "platform/kezdbi/KezDbI.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "platform/kezdbi/engine/core/ServerEngine.h"
-#include "support/TestEnvironment.h"
+#include "support/TestServerRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -108,14 +108,6 @@ class CommandsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* previous = std::getenv("KEZ_NAMING_ROOT");
-        m_previousRoot = previous ? previous : "";
-        ::setenv("KEZ_NAMING_ROOT", kez::test::TestEnvironment::MakeTempDir("naming").c_str(), 1);
-        EngineSettings settings;
-        settings.heartbeatPeriod = 50ms;
-        settings.sessionExpiry = 250ms;
-        settings.passwordIterations = 1000;
-        ServerConnector::SetSettings(settings);
         DBERROR error;
         ASSERT_TRUE(ServerConnector::CreateServer({"LOCALHOST", kServer, 19396, kAdminPassword}, error))
             << error.GetText();
@@ -128,12 +120,7 @@ protected:
         int id = 0;
         ASSERT_TRUE(engine->AddUser(session, {2, "jane", "Jane Doe", 0, 2, {}, true}, kUserPassword, id, error));
     }
-    void TearDown() override
-    {
-        m_sender.reset();
-        ::setenv("KEZ_NAMING_ROOT", m_previousRoot.c_str(), 1);
-        ServerConnector::SetSettings(EngineSettings{});
-    }
+    void TearDown() override { m_sender.reset(); }
 
     void Open(CommandSession& session, const char* app, const char* user, const char* password)
     {
@@ -143,7 +130,7 @@ protected:
     }
 
     std::unique_ptr<CommandSession> m_sender;
-    std::string m_previousRoot;
+    kez::test::TestServerRoot m_root{"naming"};
 };
 
 TEST_F(CommandsTest, CommandsReachTheAddressedSessionsAndTheirAnswersComeBack)

@@ -3,7 +3,7 @@
 #include "platform/kezdbi/KezDbI.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "platform/kezdbi/engine/core/ServerEngine.h"
-#include "support/TestEnvironment.h"
+#include "support/TestServerRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -33,14 +33,6 @@ protected:
     void SetUp() override
     {
         using namespace std::chrono_literals;
-        const char* previous = std::getenv("KEZ_NAMING_ROOT");
-        m_previousRoot = previous ? previous : "";
-        ::setenv("KEZ_NAMING_ROOT", TestEnvironment::MakeTempDir("naming").c_str(), 1);
-        kez::engine::EngineSettings settings;
-        settings.heartbeatPeriod = 50ms;
-        settings.sessionExpiry = 250ms;
-        settings.passwordIterations = 1000;
-        kez::engine::ServerConnector::SetSettings(settings);
         CVDBConstants::DBERROR error;
         ASSERT_TRUE(kez::engine::ServerConnector::CreateServer({"LOCALHOST", kServer, 19396, kAdminPassword}, error))
             << error.GetText();
@@ -77,11 +69,7 @@ protected:
         m_image = files[1];
     }
 
-    void TearDown() override
-    {
-        ::setenv("KEZ_NAMING_ROOT", m_previousRoot.c_str(), 1);
-        kez::engine::ServerConnector::SetSettings(kez::engine::EngineSettings{});
-    }
+    void TearDown() override {}
 
     static std::string Describe(const CKezDbI& session)
     {
@@ -96,7 +84,7 @@ protected:
     CUUID m_scene;
     CUUID m_image;
     std::int16_t m_keyword = 0;
-    std::string m_previousRoot;
+    kez::test::TestServerRoot m_root{"naming"};
 };
 
 } // namespace kez::test

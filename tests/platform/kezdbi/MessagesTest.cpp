@@ -2,7 +2,7 @@
 #include "platform/kezdbi/engine/core/EmbeddedServerEngine.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "platform/kezdbi/engine/core/ServerEngine.h"
-#include "support/TestEnvironment.h"
+#include "support/TestServerRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -141,14 +141,6 @@ class MessagesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* previous = std::getenv("KEZ_NAMING_ROOT");
-        m_previousRoot = previous ? previous : "";
-        ::setenv("KEZ_NAMING_ROOT", kez::test::TestEnvironment::MakeTempDir("naming").c_str(), 1);
-        EngineSettings settings;
-        settings.heartbeatPeriod = 50ms;
-        settings.sessionExpiry = 250ms;
-        settings.passwordIterations = 1000;
-        ServerConnector::SetSettings(settings);
         DBERROR error;
         ASSERT_TRUE(ServerConnector::CreateServer({"LOCALHOST", kServer, 19396, kAdminPassword}, error))
             << error.GetText();
@@ -170,8 +162,6 @@ protected:
     {
         m_sender.reset();
         m_engine.reset();
-        ::setenv("KEZ_NAMING_ROOT", m_previousRoot.c_str(), 1);
-        ServerConnector::SetSettings(EngineSettings{});
     }
 
     void OpenAs(CKezDbI& session, const char* user, const char* password)
@@ -184,7 +174,7 @@ protected:
 
     std::unique_ptr<CKezDbI> m_sender; // a pool-like session (mask 0) of the administrator
     std::shared_ptr<IServerEngine> m_engine;
-    std::string m_previousRoot;
+    kez::test::TestServerRoot m_root{"naming"};
 };
 
 TEST_F(MessagesTest, MessagesReachTheAddressedSubscribedSessionsOnly)

@@ -5,7 +5,7 @@
 #include "platform/kezdbi/engine/core/NamingService.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "platform/kezdbi/engine/store/SqliteStore.h"
-#include "support/TestEnvironment.h"
+#include "support/TestServerRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -115,27 +115,13 @@ class MultiProcessTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* previous = std::getenv("KEZ_NAMING_ROOT");
-        m_previousRoot = previous ? previous : "";
-        m_root = kez::test::TestEnvironment::MakeTempDir("naming");
-        ::setenv("KEZ_NAMING_ROOT", m_root.c_str(), 1);
-        EngineSettings settings;
-        settings.heartbeatPeriod = 50ms;
-        settings.sessionExpiry = 250ms;
-        settings.passwordIterations = 1000;
-        ServerConnector::SetSettings(settings);
         DBERROR error;
         ASSERT_TRUE(ServerConnector::CreateServer({"LOCALHOST", kServer, 19396, kAdminPassword}, error))
             << error.GetText();
         m_main = Login();
         ASSERT_TRUE(m_main);
     }
-    void TearDown() override
-    {
-        m_main.reset();
-        ::setenv("KEZ_NAMING_ROOT", m_previousRoot.c_str(), 1);
-        ServerConnector::SetSettings(EngineSettings{});
-    }
+    void TearDown() override { m_main.reset(); }
 
     static std::unique_ptr<WatchingSession> Login()
     {
@@ -149,8 +135,8 @@ protected:
     // The peer's session id once it is logged in, 0 when it failed.
     int StartPeer(PeerProcess& peer, const std::string& app)
     {
-        if (!peer.Start({KEZ_DB_PEER, "--root", m_root.string(), "--server", kServer, "--app", app, "--heartbeat", "50",
-                         "--expiry", "250"}))
+        if (!peer.Start({KEZ_DB_PEER, "--root", m_root.Path().string(), "--server", kServer, "--app", app,
+                         "--heartbeat", "50", "--expiry", "250"}))
             return 0;
         std::string line;
         if (!peer.WriteLine(kAdminPassword) || !peer.ReadLine(line, kDeadline))
@@ -186,11 +172,10 @@ protected:
 
     std::filesystem::path DatabaseFile() const
     {
-        return m_root / "LOCALHOST" / kServer / kez::engine::NamingService::kDatabaseFile;
+        return m_root.Path() / "LOCALHOST" / kServer / kez::engine::NamingService::kDatabaseFile;
     }
 
-    std::filesystem::path m_root;
-    std::string m_previousRoot;
+    kez::test::TestServerRoot m_root{"naming"};
     std::unique_ptr<WatchingSession> m_main;
 };
 
@@ -369,7 +354,7 @@ TEST_F(MultiProcessTest, PeerAnswersBadCommandsWithAnError)
     EXPECT_TRUE(Ask(peer, "keyword add Twice").starts_with("error "));
     // A wrong password ends the peer before it takes commands.
     PeerProcess stranger;
-    ASSERT_TRUE(stranger.Start({KEZ_DB_PEER, "--root", m_root.string(), "--server", kServer}));
+    ASSERT_TRUE(stranger.Start({KEZ_DB_PEER, "--root", m_root.Path().string(), "--server", kServer}));
     ASSERT_TRUE(stranger.WriteLine("not the password"));
     std::string line;
     ASSERT_TRUE(stranger.ReadLine(line, kDeadline));

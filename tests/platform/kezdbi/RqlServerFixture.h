@@ -3,7 +3,7 @@
 #include "platform/kezdbi/KezDbI.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "platform/kezdbi/engine/core/ServerEngine.h"
-#include "support/TestEnvironment.h"
+#include "support/TestServerRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -26,18 +26,9 @@ protected:
 
     void SetUp() override
     {
-        using namespace std::chrono_literals;
-        const char* previous = std::getenv("KEZ_NAMING_ROOT");
-        m_previousRoot = previous ? previous : "";
-        ::setenv("KEZ_NAMING_ROOT", TestEnvironment::MakeTempDir("naming").c_str(), 1);
-        kez::engine::EngineSettings settings;
-        settings.heartbeatPeriod = 50ms;
-        settings.sessionExpiry = 250ms;
-        settings.passwordIterations = 1000;
-        kez::engine::ServerConnector::SetSettings(settings);
+        std::string failure;
+        ASSERT_TRUE(TestServerRoot::CreateServer(kServer, failure, kAdminPassword)) << failure;
         CVDBConstants::DBERROR error;
-        ASSERT_TRUE(kez::engine::ServerConnector::CreateServer({"LOCALHOST", kServer, kPort, kAdminPassword}, error))
-            << error.GetText();
         ASSERT_TRUE(m_admin.OpenServerAny(kServer, "LOCALHOST", kPort)) << m_admin.GetLastErrorStr();
         ASSERT_TRUE(m_admin.Login("Administrator", kAdminPassword)) << m_admin.GetLastErrorStr();
         std::shared_ptr<kez::engine::IServerEngine> engine;
@@ -51,12 +42,6 @@ protected:
         ASSERT_TRUE(m_jane.Login("jane", kUserPassword)) << m_jane.GetLastErrorStr();
     }
 
-    void TearDown() override
-    {
-        ::setenv("KEZ_NAMING_ROOT", m_previousRoot.c_str(), 1);
-        kez::engine::ServerConnector::SetSettings(kez::engine::EngineSettings{});
-    }
-
     static std::string Describe(const CKezDbI& session)
     {
         const CVDBConstants::DBERROR error = session.GetLastErrorDetail();
@@ -64,7 +49,7 @@ protected:
                "," + std::to_string(error[3]) + "," + std::to_string(error[4]) + "] " + error.GetText();
     }
 
-    std::string m_previousRoot;
+    TestServerRoot m_root;
     CKezDbI m_admin;
     CKezDbI m_jane;
 };

@@ -5,7 +5,7 @@
 #include "platform/kezdbi/engine/core/NotificationLog.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "platform/kezdbi/engine/store/SqliteStore.h"
-#include "support/TestEnvironment.h"
+#include "support/TestServerRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -79,15 +79,6 @@ class ContentTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* previous = std::getenv("KEZ_NAMING_ROOT");
-        m_previousRoot = previous ? previous : "";
-        m_root = kez::test::TestEnvironment::MakeTempDir("content");
-        ::setenv("KEZ_NAMING_ROOT", m_root.c_str(), 1);
-        EngineSettings settings;
-        settings.heartbeatPeriod = 50ms;
-        settings.sessionExpiry = 250ms;
-        settings.passwordIterations = 1000;
-        ServerConnector::SetSettings(settings);
         DBERROR error;
         ASSERT_TRUE(ServerConnector::CreateServer({"LOCALHOST", kServer, 19396, kAdminPassword}, error))
             << Describe(error);
@@ -98,7 +89,7 @@ protected:
         ASSERT_TRUE(found);
         m_file = AddFile("plate.png");
         StoreError storeError;
-        ASSERT_TRUE(m_db.Open((m_root / "LOCALHOST" / kServer / NamingService::kDatabaseFile).string(),
+        ASSERT_TRUE(m_db.Open((m_root.Path() / "LOCALHOST" / kServer / NamingService::kDatabaseFile).string(),
                               EOpenMode::openExisting, storeError))
             << storeError.message;
     }
@@ -106,8 +97,6 @@ protected:
     {
         m_db.Close();
         m_engine.reset();
-        ::setenv("KEZ_NAMING_ROOT", m_previousRoot.c_str(), 1);
-        ServerConnector::SetSettings(EngineSettings{});
     }
 
     SessionId Login(const std::string& name, const std::string& password)
@@ -196,8 +185,7 @@ protected:
         ASSERT_TRUE(transaction->Commit(error)) << error.message;
     }
 
-    std::filesystem::path m_root;
-    std::string m_previousRoot;
+    kez::test::TestServerRoot m_root{"content"};
     std::shared_ptr<IServerEngine> m_engine;
     SqliteStore m_db;
     SessionId m_admin = 0;

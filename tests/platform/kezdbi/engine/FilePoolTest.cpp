@@ -5,7 +5,7 @@
 #include "platform/kezdbi/engine/core/NotificationLog.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "platform/kezdbi/engine/store/SqliteStore.h"
-#include "support/TestEnvironment.h"
+#include "support/TestServerRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -66,15 +66,6 @@ class FilePoolTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* previous = std::getenv("KEZ_NAMING_ROOT");
-        m_previousRoot = previous ? previous : "";
-        m_root = kez::test::TestEnvironment::MakeTempDir("pool");
-        ::setenv("KEZ_NAMING_ROOT", m_root.c_str(), 1);
-        EngineSettings settings;
-        settings.heartbeatPeriod = 50ms;
-        settings.sessionExpiry = 250ms;
-        settings.passwordIterations = 1000;
-        ServerConnector::SetSettings(settings);
         DBERROR error;
         ASSERT_TRUE(ServerConnector::CreateServer({"LOCALHOST", kServer, 19396, kAdminPassword}, error))
             << Describe(error);
@@ -93,12 +84,10 @@ protected:
     {
         m_log.Close();
         m_engine.reset();
-        ::setenv("KEZ_NAMING_ROOT", m_previousRoot.c_str(), 1);
-        ServerConnector::SetSettings(EngineSettings{});
     }
 
     IServerEngine& Engine() { return *m_engine; }
-    std::filesystem::path ServerFolder() const { return m_root / "LOCALHOST" / kServer; }
+    std::filesystem::path ServerFolder() const { return m_root.Path() / "LOCALHOST" / kServer; }
 
     SessionId Open()
     {
@@ -234,8 +223,7 @@ protected:
         return notes;
     }
 
-    std::filesystem::path m_root;
-    std::string m_previousRoot;
+    kez::test::TestServerRoot m_root{"pool"};
     std::shared_ptr<IServerEngine> m_engine;
     SqliteStore m_log;
     std::int64_t m_seen = 0;

@@ -4,7 +4,7 @@
 #include "platform/kezdbi/engine/core/SearchFilter.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "platform/kezdbi/engine/store/SqliteStore.h"
-#include "support/TestEnvironment.h"
+#include "support/TestServerRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -51,15 +51,6 @@ class SearchTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* previous = std::getenv("KEZ_NAMING_ROOT");
-        m_previousRoot = previous ? previous : "";
-        m_root = kez::test::TestEnvironment::MakeTempDir("search");
-        ::setenv("KEZ_NAMING_ROOT", m_root.c_str(), 1);
-        EngineSettings settings;
-        settings.heartbeatPeriod = 50ms;
-        settings.sessionExpiry = 250ms;
-        settings.passwordIterations = 1000;
-        ServerConnector::SetSettings(settings);
         DBERROR error;
         ASSERT_TRUE(ServerConnector::CreateServer({"LOCALHOST", kServer, 19396, kAdminPassword}, error))
             << Describe(error);
@@ -71,7 +62,7 @@ protected:
                                       m_user, error))
             << Describe(error);
         StoreError storeError;
-        ASSERT_TRUE(m_log.Open((m_root / "LOCALHOST" / kServer / NamingService::kDatabaseFile).string(),
+        ASSERT_TRUE(m_log.Open((m_root.Path() / "LOCALHOST" / kServer / NamingService::kDatabaseFile).string(),
                                EOpenMode::openExisting, storeError))
             << storeError.message;
 
@@ -116,8 +107,6 @@ protected:
     {
         m_log.Close();
         m_engine.reset();
-        ::setenv("KEZ_NAMING_ROOT", m_previousRoot.c_str(), 1);
-        ServerConnector::SetSettings(EngineSettings{});
     }
 
     static NewFileRecord File(const std::string& name, std::uint16_t type, std::uint64_t size, std::int64_t created,
@@ -189,8 +178,7 @@ protected:
         return names;
     }
 
-    std::filesystem::path m_root;
-    std::string m_previousRoot;
+    kez::test::TestServerRoot m_root{"search"};
     std::shared_ptr<IServerEngine> m_engine;
     SqliteStore m_log;
     SessionId m_admin = 0;
