@@ -283,16 +283,10 @@ int ServerTool::GroupAdd(const std::vector<std::string>& words)
     if (name.empty())
         return Usage("group add", "the group name is empty");
 
-    std::string message;
-    std::string administratorPassword;
-    if (!m_passwords.Read(line.Option(kAdminPasswordFile.name), kAdministratorPrompt, false, administratorPassword,
-                          message))
-        return Failure(message);
-
     std::shared_ptr<IServerEngine> engine;
     SessionId session = 0;
     SessionGuard guard(engine, session);
-    if (!OpenServer(target, &administratorPassword, engine, session))
+    if (!OpenAsAdministrator(line, target, engine, session))
         return kExitFailure;
 
     engine::GroupRecord group;
@@ -447,15 +441,10 @@ int ServerTool::Synth(const std::vector<std::string>& words)
     if (project.empty())
         return Usage("synth", "the project name is empty");
 
-    std::string message;
-    std::string administratorPassword;
-    if (!m_passwords.Read(line.Option(kAdminPasswordFile.name), kAdministratorPrompt, false, administratorPassword,
-                          message))
-        return Failure(message);
     std::shared_ptr<IServerEngine> engine;
     SessionId session = 0;
     SessionGuard guard(engine, session);
-    if (!OpenServer(target, &administratorPassword, engine, session))
+    if (!OpenAsAdministrator(line, target, engine, session))
         return kExitFailure;
 
     // A progress line per tenth of the work.
@@ -493,15 +482,10 @@ int ServerTool::Import(const std::vector<std::string>& words)
     if (line.Has(kInto.name) && (into.empty() || into.front() != '/'))
         return Usage("import", "--into needs a path from the top level, such as \"/data\", not \"" + into + "\"");
 
-    std::string message;
-    std::string administratorPassword;
-    if (!m_passwords.Read(line.Option(kAdminPasswordFile.name), kAdministratorPrompt, false, administratorPassword,
-                          message))
-        return Failure(message);
     std::shared_ptr<IServerEngine> engine;
     SessionId session = 0;
     SessionGuard guard(engine, session);
-    if (!OpenServer(target, &administratorPassword, engine, session))
+    if (!OpenAsAdministrator(line, target, engine, session))
         return kExitFailure;
 
     // A progress line per tenth of the files, or per kProgressFiles files if that comes first.
@@ -518,6 +502,7 @@ int ServerTool::Import(const std::vector<std::string>& words)
     LocalImport import(
         *engine, session, [&](const std::string& problem) { Failure("import: " + problem); }, progress);
     LocalImport::SResult result;
+    std::string message;
     if (!import.Run(local, into, result, message))
         return Failure("import: " + message);
 
@@ -575,6 +560,19 @@ bool ServerTool::ReadTarget(const CommandLine& line, STarget& target, int& exitC
         target.port = static_cast<std::uint16_t>(value);
     }
     return true;
+}
+
+bool ServerTool::OpenAsAdministrator(const CommandLine& line, const STarget& target,
+                                     std::shared_ptr<IServerEngine>& engine, SessionId& session)
+{
+    std::string message;
+    std::string administratorPassword;
+    if (!m_passwords.Read(line.Option(kAdminPasswordFile.name), kAdministratorPrompt, false, administratorPassword,
+                          message)) {
+        Failure(message);
+        return false;
+    }
+    return OpenServer(target, &administratorPassword, engine, session);
 }
 
 bool ServerTool::OpenServer(const STarget& target, const std::string* administratorPassword,

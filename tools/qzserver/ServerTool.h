@@ -52,6 +52,9 @@ private:
                     int& exitCode);
     bool ReadTarget(const CommandLine& line, STarget& target, int& exitCode);
     // Connects and opens a session; with an administrator password, logs in as the Administrator.
+    // Reads the Administrator's password (--admin-password-file or standard input), then opens.
+    bool OpenAsAdministrator(const CommandLine& line, const STarget& target,
+                             std::shared_ptr<engine::IServerEngine>& engine, engine::SessionId& session);
     bool OpenServer(const STarget& target, const std::string* administratorPassword,
                     std::shared_ptr<engine::IServerEngine>& engine, engine::SessionId& session);
 
