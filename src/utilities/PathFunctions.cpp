@@ -341,3 +341,47 @@ bool ReadTextFile(const std::string& fileName, std::string& text)
 }
 
 } // namespace kez::utils
+
+void ReplaceInvalidFileNameChars(std::wstring& text, const std::wstring& defaultText, bool keepPathSeparators)
+{
+    if (text.empty()) {
+        text = defaultText;
+        return;
+    }
+    for (wchar_t& c : text) {
+        switch (c) {
+        case L'|':
+            c = L'!';
+            break;
+        case L'*':
+            c = L'x';
+            break;
+        case L'"':
+            c = L'\'';
+            break;
+        case L'?':
+            c = L'\u00BF';
+            break;
+        case L'<':
+            c = L'{';
+            break;
+        case L'>':
+            c = L'}';
+            break;
+        case L'/':
+            if (!keepPathSeparators)
+                c = L'_';
+            break;
+        case L'\\':
+            if (!keepPathSeparators)
+                c = L'-';
+            break;
+        case L':':
+            if (!keepPathSeparators)
+                c = L';';
+            break;
+        default:
+            break;
+        }
+    }
+}

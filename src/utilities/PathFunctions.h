@@ -18,6 +18,11 @@
 DWORD CreateDirectoryTree(const std::wstring& root, const std::wstring& path,
                           std::set<std::wstring>* created = nullptr);
 
+// Makes text a valid file name with look-alikes: '|' to '!', '*' to 'x', '"' to an apostrophe,
+// '?' to U+00BF, '<' to '{', '>' to '}'; unless keepPathSeparators, also '/' to '_', '\' to '-'
+// and ':' to ';'. An empty text becomes defaultText.
+void ReplaceInvalidFileNameChars(std::wstring& text, const std::wstring& defaultText, bool keepPathSeparators);
+
 namespace kez::utils {
 
 // Joins a and b with one '/' (none when either is empty, a ends with a separator or b

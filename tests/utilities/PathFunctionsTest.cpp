@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace kez::utils;
@@ -263,4 +264,27 @@ TEST_F(PathFunctionsTest, ReadTextFile)
     EXPECT_TRUE(ReadTextFile((m_dir / "t.txt").string(), text));
     EXPECT_EQ(text, "l1\nl2\n");
     EXPECT_FALSE(ReadTextFile((m_dir / "nope.txt").string(), text));
+}
+
+TEST(ReplaceInvalidFileNameCharsTest, LookAlikesAndDefault)
+{
+    struct SCase
+    {
+        std::wstring text;
+        bool keepSeparators;
+        std::wstring expected;
+    };
+    const std::vector<SCase> cases = {
+        {L"", false, L"fallback"},
+        {L"plain name.txt", false, L"plain name.txt"},
+        {L"a|b*c\"d?e<f>g", false, L"a!bxc'd\u00BFe{f}g"},
+        {L"dir/sub\\x:y", false, L"dir_sub-x;y"},
+        {L"dir/sub\\x:y", true, L"dir/sub\\x:y"},
+        {L"a|b/c", true, L"a!b/c"},
+    };
+    for (const SCase& c : cases) {
+        std::wstring text = c.text;
+        ReplaceInvalidFileNameChars(text, L"fallback", c.keepSeparators);
+        EXPECT_EQ(text, c.expected);
+    }
 }
