@@ -23,15 +23,13 @@ constexpr std::size_t kMaxKeywords = 20;
 class CRecordPump
 {
 public:
-    CRecordPump(const CKezDbI::EnumTreeFunction& callback, void* userData, std::uint32_t request, std::string pattern)
-        : m_callback(callback), m_userData(userData), m_request(request), m_pattern(std::move(pattern))
+    CRecordPump(const CKezDbI::EnumTreeFunction& callback, void* userData, std::uint32_t request)
+        : m_callback(callback), m_userData(userData), m_request(request)
     {
     }
 
     bool operator()(const ObjectRecord& object)
     {
-        if (!m_pattern.empty() && !CFilePoolNames::MatchPattern(m_pattern, ListedName(object)))
-            return true;
         m_record.Fill(object, m_request);
         ++m_count;
         return m_callback(object.folderPath.c_str(), &m_record, m_userData);
@@ -40,18 +38,25 @@ public:
     int Count() const noexcept { return m_count; }
 
 private:
-    static const std::string& ListedName(const ObjectRecord& object)
-    {
-        return object.linkName.empty() ? object.name : object.linkName;
-    }
-
     const CKezDbI::EnumTreeFunction& m_callback;
     void* m_userData;
     std::uint32_t m_request;
-    std::string m_pattern;
     VDBFD m_record;
     int m_count = 0;
 };
+
+// The caller's name pattern knows only '*' and '?'; every other character, '[' and '\\'
+// included, stands for itself, so those two are escaped for the engine's pattern language.
+std::string EnginePattern(const char* pattern)
+{
+    std::string escaped;
+    for (const char* c = pattern; c != nullptr && *c != '\0'; ++c) {
+        if (*c == '[' || *c == '\\')
+            escaped.push_back('\\');
+        escaped.push_back(*c);
+    }
+    return escaped;
+}
 
 // found is false for no such path; false only when the call failed.
 bool Resolve(const CKezDbI* db, const std::string& path, int mask, CUUID& uuid, bool& found)
@@ -468,9 +473,9 @@ int CKezDbI::EnumTree(const GUID& parent, const EnumTreeFunction& callback, void
     query.parent = CUUID(parent);
     query.selector = selector;
     query.depth = depth;
-    // Matched here rather than handed on: '%' and '_' are ordinary characters of a name.
-    const std::string glob = pattern != nullptr ? pattern : "";
-    CRecordPump pump(callback, userData, request, glob);
+    query.pattern = EnginePattern(pattern);
+    query.ignoreCase = true;
+    CRecordPump pump(callback, userData, request);
     int engineCount = 0;
     if (!CEngineCall::Run(this, [&](IServerEngine& e, SessionId s, DBERROR& err) {
             return e.EnumTree(s, query, std::ref(pump), engineCount, err);
@@ -494,7 +499,7 @@ int CKezDbI::EnumTree(const std::vector<CUUID>& uuids, const EnumTreeFunction& c
     }
     if (uuids.empty())
         return 0;
-    CRecordPump pump(callback, userData, request, {});
+    CRecordPump pump(callback, userData, request);
     int engineCount = 0;
     if (!CEngineCall::Run(this, [&](IServerEngine& e, SessionId s, DBERROR& err) {
             return e.EnumObjects(s, uuids, std::ref(pump), engineCount, err);
@@ -519,7 +524,7 @@ int CKezDbI::EnumTree(int keywordId, const EnumTreeFunction& callback, void* use
         Fail(EngineError::errInvalidArgument, "invalid argument to function: no keyword has that id");
         return -1;
     }
-    CRecordPump pump(callback, userData, request, {});
+    CRecordPump pump(callback, userData, request);
     int engineCount = 0;
     if (!CEngineCall::Run(this, [&](IServerEngine& e, SessionId s, DBERROR& err) {
             return e.EnumByKeyword(s, static_cast<std::int16_t>(keywordId), std::ref(pump), engineCount, err);

@@ -21,35 +21,3 @@ TEST(FilePoolNamesTest, ValidNames)
         EXPECT_EQ(CFilePoolNames::IsValidName(c.name), c.valid);
     }
 }
-
-TEST(FilePoolNamesTest, Patterns)
-{
-    struct SCase
-    {
-        const char* pattern;
-        const char* name;
-        bool matches;
-    };
-    const std::vector<SCase> cases = {
-        {"*", "", true},
-        {"*", "anything", true},
-        {"*.png", "Picture.PNG", true},
-        {"*.png", "picture.png.bak", false},
-        {"a?c", "abc", true},
-        {"a?c", "ac", false},
-        {"a?c",
-         "a\xC3\xA9"
-         "c",
-         true}, // one character of two bytes
-        {"a*b*c", "axxbyyc", true},
-        {"a*b*c", "axxbyy", false},
-        {"100%", "100%", true},
-        {"100%", "1000", false},
-        {"my_file", "myXfile", false},
-        {"", "x", false},
-    };
-    for (const SCase& c : cases) {
-        SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.name);
-        EXPECT_EQ(CFilePoolNames::MatchPattern(c.pattern, c.name), c.matches);
-    }
-}

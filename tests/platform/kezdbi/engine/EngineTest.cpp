@@ -763,11 +763,15 @@ TEST_F(EngineTest, KeywordsAndObjectTypes)
     EXPECT_FALSE(Engine().DeleteKeyword(admin, keyword.id, error));
     EXPECT_EQ(error.GetCode(), EngineError::errCantDeleteKeyword);
 
+    // A new server already knows the standard file types, all above 12.
+    std::vector<ObjectTypeRecord> expected;
+    ASSERT_TRUE(Engine().GetObjectTypes(admin, expected, error));
+    expected.insert(expected.begin(), {12, "Picture"});
     ASSERT_TRUE(Engine().WriteObjectType(admin, {12, "Image"}, error));
     ASSERT_TRUE(Engine().WriteObjectType(admin, {12, "Picture"}, error));
     std::vector<ObjectTypeRecord> types;
     ASSERT_TRUE(Engine().GetObjectTypes(admin, types, error));
-    EXPECT_EQ(types, (std::vector<ObjectTypeRecord>{{12, "Picture"}}));
+    EXPECT_EQ(types, expected);
     ASSERT_TRUE(Engine().DeleteObjectType(admin, 12, error));
     EXPECT_FALSE(Engine().DeleteObjectType(admin, 12, error));
 }

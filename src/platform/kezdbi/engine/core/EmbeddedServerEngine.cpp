@@ -131,6 +131,7 @@ bool EmbeddedServerEngine::CreateDatabase(const std::filesystem::path& folder, c
 
     const EngineSql sql(store.GetDialect());
     const Directory directory(sql);
+    const std::int64_t createdSeconds = CTimeVQZA::Now().GetTime();
     std::unique_ptr<ITransaction> transaction = store.Begin(ETransactionKind::write, storeError);
     if (!transaction ||
         !EngineSchema::Create(*transaction, sql, serverName, port, SessionManager::NowMs(), storeError) ||
@@ -146,7 +147,8 @@ bool EmbeddedServerEngine::CreateDatabase(const std::filesystem::path& folder, c
                                          {},
                                          true},
                               Directory::SUserSecrets{hash.ToText(), HexCodec::Encode(sealed)}, storeError) ||
-        !FilePool(sql).CreateDataProject(*transaction, kAdministratorId, CTimeVQZA::Now().GetTime(), storeError) ||
+        !FilePool(sql).CreateDataProject(*transaction, kAdministratorId, createdSeconds, storeError) ||
+        !EngineSchema::CreateStandardContent(*transaction, sql, kAdministratorId, createdSeconds, storeError) ||
         !transaction->Commit(storeError))
         return StoreFailure(storeError, error);
     transaction.reset();
@@ -242,10 +244,8 @@ bool EmbeddedServerEngine::Write(SessionId session, DBERROR& error, const WriteB
             return false;
         }
         const std::int64_t nowMs = SessionManager::NowMs();
-        for (Notification& note : notes) {
-            if (!m_log.Append(*transaction, note, nowMs, storeError))
-                return StoreFailure(storeError, error);
-        }
+        if (!m_log.AppendAll(*transaction, notes, nowMs, storeError))
+            return StoreFailure(storeError, error);
         if (!transaction->Commit(storeError))
             return StoreFailure(storeError, error);
     }

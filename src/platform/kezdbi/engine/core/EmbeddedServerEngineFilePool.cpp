@@ -600,7 +600,8 @@ bool EmbeddedServerEngine::EnumTree(SessionId session, const EnumTreeQuery& quer
     count = 0;
     std::optional<rql::LikePattern> pattern;
     if (!query.pattern.empty()) {
-        pattern = rql::LikePattern::Compile(query.pattern);
+        pattern = rql::LikePattern::Compile(query.pattern, query.ignoreCase ? rql::LikePattern::ECase::insensitive
+                                                                            : rql::LikePattern::ECase::sensitive);
         if (!pattern)
             return EngineError::Fail(error, EngineError::errInvalidArgument, "the name pattern is not valid");
     }

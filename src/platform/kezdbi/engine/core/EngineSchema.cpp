@@ -1,6 +1,7 @@
 #include "platform/kezdbi/engine/core/EngineSchema.h"
 
 #include "platform/kezdbi/DataTypes.h"
+#include "platform/kezdbi/engine/store/Catalogue.h"
 
 #include <vector>
 
@@ -46,7 +47,6 @@ bool EngineSchema::Create(ITransaction& transaction, const EngineSql& sql, const
                   ", " + col("kind", integer) + ", " + col("object_id", integer) + ", " + col("flags", integer) + ", " +
                   col("origin", integer) + ", " + col("text", text) + ", " + col("sender", text) + ", " +
                   col("first", uuid) + ", " + col("second", uuid) + ", " + col("third", uuid)),
-        "CREATE INDEX engine_notifications_created ON engine_notifications (created)",
         table("engine_objects",
               col("uuid", uuid) + " PRIMARY KEY, " + col("type", integer) + ", " + col("name", text) + ", " +
                   col("size", integer) + ", " + col("created", integer) + ", " + col("modified", integer) + ", " +
@@ -81,6 +81,54 @@ bool EngineSchema::Create(ITransaction& transaction, const EngineSql& sql, const
                    "next_notification) VALUES (1, ?1, ?2, ?3, ?4, ?5, 1, 1)",
                    {StoreValue::Int64(kVersion), StoreValue::Text(serverName), StoreValue::Int64(port),
                     StoreValue::Int64(createdMs), StoreValue::Int64(kDefaultSessionLimit)},
+                   error);
+}
+
+const std::vector<ObjectTypeRecord>& EngineSchema::StandardObjectTypes()
+{
+    static const std::vector<ObjectTypeRecord> types = {
+        {47, "MATERIAL"},
+        {48, "SCENE"},
+        {49, "IMAGE"},
+        {50, "GEOM"},
+        {51, "FONT"},
+        {148, "BASE_FONT"},
+        {167, "SHARED_MEMORY_MAP"},
+        {195, "AUDIO_CLIP"},
+        {212, "MATERIAL_ADVANCED"},
+        {248, "VIDEO_CLIP"},
+        {256, "SUBSTANCE"},
+        {274, "MATERIAL_DEFINITION"},
+        {314, "FUSION_SHADER"},
+    };
+    return types;
+}
+
+bool EngineSchema::CreateStandardContent(ITransaction& transaction, const EngineSql& sql, int ownerId,
+                                         std::int64_t createdSeconds, StoreError& error)
+{
+    for (const ObjectTypeRecord& type : StandardObjectTypes()) {
+        if (!sql.Run(transaction, "INSERT INTO engine_object_types (id, name) VALUES (?1, ?2)",
+                     {StoreValue::Int64(type.id), StoreValue::Text(type.name)}, error))
+            return false;
+    }
+    constexpr std::int64_t kDay = 86400;
+    const std::int64_t firstRun = (createdSeconds / kDay + 1) * kDay;
+    const Dialect& d = sql.GetDialect();
+    const auto q = [&d](std::string_view name) { return d.QuoteIdentifier(name); };
+    // The row UUID of a task is its TaskID. No end time: the task recurs for ever. The command
+    // stays empty: this engine stores the task and runs only the shutdown task.
+    const std::string insert = "INSERT INTO " + q("sys_Scheduler_Task") + " (" + q(Catalogue::kRowUuidColumn) + ", " +
+                               q("TaskID") + ", " + q("StartDateTime") + ", " + q("EndDateTime") + ", " +
+                               q("Interval") + ", " + q("CreationDate") + ", " + q("ModificationDate") + ", " +
+                               q("OwnerID") + ", " + q("Note") + ", " + q("ApplicationID") + ", " + q("Host") + ", " +
+                               q("Name") + ", " + q("Paused") + ", " + q("Cleanup") + ", " + q("Command") +
+                               ") VALUES (?1, ?1, ?2, NULL, ?3, ?4, ?4, ?5, NULL, ?6, ?7, ?8, 0, 0, ?9)";
+    return sql.Run(transaction, insert,
+                   {StoreValue::Uuid(CUUID(kJournalBackupTaskId)), StoreValue::Time(CTimeVQZA(firstRun)),
+                    StoreValue::Int64(kJournalBackupInterval), StoreValue::Time(CTimeVQZA(createdSeconds)),
+                    StoreValue::Int64(ownerId), StoreValue::Uuid(CUUID()), StoreValue::Text(""),
+                    StoreValue::Text(kJournalBackupTaskName), StoreValue::Text("")},
                    error);
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/kezdbi/UUID.h"
 #include "platform/kezdbi/engine/core/EngineSql.h"
+#include "platform/kezdbi/engine/core/ObjectTypeRecord.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kez::engine {
 
@@ -26,8 +29,23 @@ public:
     // "System default" of the session limit: no limit of the server's own.
     static constexpr int kDefaultSessionLimit = -2;
 
+    // The system task of "sys_Scheduler_Task" that backs up the journal; consoles find it by
+    // this TaskID and edit only its start time and interval.
+    static constexpr const char* kJournalBackupTaskId = "1764F3A5-D25A-45AF-A4FF0C90E3BA9219";
+    static constexpr const char* kJournalBackupTaskName = "Journal backup";
+    // Once a day, in seconds (a positive interval of the scheduler counts seconds).
+    static constexpr std::int32_t kJournalBackupInterval = 86400;
+
+    // The file types every new server knows, in id order.
+    static const std::vector<ObjectTypeRecord>& StandardObjectTypes();
+
     static bool Create(ITransaction& transaction, const EngineSql& sql, const std::string& serverName,
                        std::uint16_t port, std::int64_t createdMs, StoreError& error);
+    // What a new server holds beside its tables: the standard object types and the journal
+    // backup task, owned by ownerId, first due at the midnight (UTC) after createdSeconds.
+    // Runs after Create and after the catalogue made "sys_Scheduler_Task".
+    static bool CreateStandardContent(ITransaction& transaction, const EngineSql& sql, int ownerId,
+                                      std::int64_t createdSeconds, StoreError& error);
     // Reads the server row of an existing database; wrongVersion when there is none or it is
     // of another schema version.
     static bool ReadServer(ITransaction& transaction, const EngineSql& sql, std::string& serverName,

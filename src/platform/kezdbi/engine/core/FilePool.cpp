@@ -1,6 +1,7 @@
 #include "platform/kezdbi/engine/core/FilePool.h"
 
 #include "platform/kezdbi/VDBConstants.h"
+#include "platform/kezdbi/engine/rql/LikePattern.h"
 #include "platform/win/Uuid.h"
 
 #include <array>
@@ -135,26 +136,6 @@ void AppendUtf8(std::string& out, char32_t ch)
     }
 }
 
-char32_t FoldCase(char32_t ch)
-{
-    if (ch >= 'A' && ch <= 'Z')
-        return ch + 0x20;
-    if ((ch >= 0xC0 && ch <= 0xDE && ch != 0xD7) || (ch >= 0x391 && ch <= 0x3AB && ch != 0x3A2) ||
-        (ch >= 0x410 && ch <= 0x42F))
-        return ch + 0x20;
-    if (ch >= 0x400 && ch <= 0x40F)
-        return ch + 0x50;
-    // Latin Extended-A pairs capitals with the next code point, with the odd run 0x139-0x148
-    // and 0x179-0x17E paired the other way round.
-    if (ch >= 0x100 && ch <= 0x137 && ch != 0x130 && (ch & 1) == 0)
-        return ch + 1;
-    if (((ch >= 0x139 && ch <= 0x148) || (ch >= 0x179 && ch <= 0x17E)) && (ch & 1) == 1)
-        return ch + 1;
-    if (ch >= 0x14A && ch <= 0x177 && (ch & 1) == 0)
-        return ch + 1;
-    return ch;
-}
-
 // The bounds of the type condition of ReadChildren: BETWEEN low AND high, and no container
 // when filesOnly.
 struct STypeFilter
@@ -210,7 +191,7 @@ std::string FilePool::NameKey(const std::string& name)
             key.push_back(name[i++]);
             continue;
         }
-        AppendUtf8(key, FoldCase(ch));
+        AppendUtf8(key, rql::LikePattern::FoldCase(ch));
         i += length;
     }
     return key;

@@ -5,26 +5,46 @@ namespace kez::engine {
 bool NotificationLog::Append(ITransaction& transaction, Notification& notification, std::int64_t nowMs,
                              StoreError& error) const
 {
+    return AppendAll(transaction, std::span<Notification>(&notification, 1), nowMs, error);
+}
+
+bool NotificationLog::AppendAll(ITransaction& transaction, std::span<Notification> notifications, std::int64_t nowMs,
+                                StoreError& error) const
+{
+    if (notifications.empty())
+        return true;
     std::int64_t next = 0;
     bool found = false;
     if (!m_sql.ReadInt(transaction, "SELECT next_notification FROM engine_server WHERE id = 1", {}, next, found, error))
         return false;
     if (!found)
         return error.Set(EStoreCode::damaged, "the server row is missing");
-    if (!m_sql.Run(transaction, "UPDATE engine_server SET next_notification = ?1 WHERE id = 1",
-                   {StoreValue::Int64(next + 1)}, error))
+    std::unique_ptr<IStatement> insert = transaction.Prepare(
+        m_sql.Translate(
+            "INSERT INTO engine_notifications (seq, created, category, kind, object_id, flags, origin, "
+            "text, sender, first, second, third) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)"),
+        error);
+    if (!insert)
         return false;
-    notification.sequence = next;
-    return m_sql.Run(transaction,
-                     "INSERT INTO engine_notifications (seq, created, category, kind, object_id, flags, origin, text, "
-                     "sender, first, second, third) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)",
-                     {StoreValue::Int64(next), StoreValue::Int64(nowMs),
-                      StoreValue::Int64(static_cast<int>(notification.category)), StoreValue::Int64(notification.kind),
-                      StoreValue::Int64(notification.id), StoreValue::Int64(notification.flags),
-                      StoreValue::Int64(notification.origin), StoreValue::Text(notification.text),
-                      StoreValue::Text(notification.sender), StoreValue::Uuid(notification.first),
-                      StoreValue::Uuid(notification.second), StoreValue::Uuid(notification.third)},
-                     error);
+    const StoreValue created = StoreValue::Int64(nowMs);
+    for (Notification& notification : notifications) {
+        insert->Reset();
+        if (!insert->Bind(1, StoreValue::Int64(next), error) || !insert->Bind(2, created, error) ||
+            !insert->Bind(3, StoreValue::Int64(static_cast<int>(notification.category)), error) ||
+            !insert->Bind(4, StoreValue::Int64(notification.kind), error) ||
+            !insert->Bind(5, StoreValue::Int64(notification.id), error) ||
+            !insert->Bind(6, StoreValue::Int64(notification.flags), error) ||
+            !insert->Bind(7, StoreValue::Int64(notification.origin), error) ||
+            !insert->Bind(8, StoreValue::Text(notification.text), error) ||
+            !insert->Bind(9, StoreValue::Text(notification.sender), error) ||
+            !insert->Bind(10, StoreValue::Uuid(notification.first), error) ||
+            !insert->Bind(11, StoreValue::Uuid(notification.second), error) ||
+            !insert->Bind(12, StoreValue::Uuid(notification.third), error) || !insert->Run(error))
+            return false;
+        notification.sequence = next++;
+    }
+    return m_sql.Run(transaction, "UPDATE engine_server SET next_notification = ?1 WHERE id = 1",
+                     {StoreValue::Int64(next)}, error);
 }
 
 bool NotificationLog::ReadAfter(ITransaction& transaction, std::int64_t sequence, std::vector<Notification>& entries,
@@ -76,8 +96,13 @@ bool NotificationLog::LastSequence(ITransaction& transaction, std::int64_t& sequ
 
 bool NotificationLog::RemoveOlderThan(ITransaction& transaction, std::int64_t createdMs, StoreError& error) const
 {
-    return m_sql.Run(transaction, "DELETE FROM engine_notifications WHERE created < ?1", {StoreValue::Int64(createdMs)},
-                     error);
+    // Entries are appended in time order, so the old ones are those before the first new one:
+    // found by walking the log from its start, with no index on the time to keep up per entry.
+    return m_sql.Run(transaction,
+                     "DELETE FROM engine_notifications WHERE seq < COALESCE("
+                     "(SELECT seq FROM engine_notifications WHERE created >= ?1 ORDER BY seq LIMIT 1), "
+                     "(SELECT next_notification FROM engine_server WHERE id = 1))",
+                     {StoreValue::Int64(createdMs)}, error);
 }
 
 } // namespace kez::engine

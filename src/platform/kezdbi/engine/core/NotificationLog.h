@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace kez::engine {
@@ -21,6 +22,10 @@ public:
 
     // Inside the write transaction of the change it reports; fills notification.sequence.
     bool Append(ITransaction& transaction, Notification& notification, std::int64_t nowMs, StoreError& error) const;
+    // The same for a run of entries, in order: one counter update and one prepared insert for
+    // the whole run, so that a call that changes a million objects pays per entry one insert.
+    bool AppendAll(ITransaction& transaction, std::span<Notification> notifications, std::int64_t nowMs,
+                   StoreError& error) const;
     // The entries after sequence, oldest first, at most kBatch.
     bool ReadAfter(ITransaction& transaction, std::int64_t sequence, std::vector<Notification>& entries,
                    StoreError& error) const;

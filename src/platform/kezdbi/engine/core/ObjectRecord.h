@@ -71,6 +71,7 @@ struct EnumTreeQuery
     int selector = kEverything; // one of the above, or a file type id (above 7): files of that type
     int depth = 0;              // 0 = the direct children, -1 = the whole subtree, n = n levels below them
     std::string pattern;        // LIKE pattern on the listed name; empty for every name
+    bool ignoreCase = false;    // pattern letters match either case (FilePool::NameKey's fold)
 };
 
 } // namespace kez::engine

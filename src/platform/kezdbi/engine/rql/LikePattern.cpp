@@ -53,7 +53,32 @@ char32_t Decode(std::string_view text, std::size_t pos, std::size_t& length) noe
 
 } // namespace
 
+char32_t LikePattern::FoldCase(char32_t ch) noexcept
+{
+    if (ch >= 'A' && ch <= 'Z')
+        return ch + 0x20;
+    if ((ch >= 0xC0 && ch <= 0xDE && ch != 0xD7) || (ch >= 0x391 && ch <= 0x3AB && ch != 0x3A2) ||
+        (ch >= 0x410 && ch <= 0x42F))
+        return ch + 0x20;
+    if (ch >= 0x400 && ch <= 0x40F)
+        return ch + 0x50;
+    // Latin Extended-A pairs capitals with the next code point, with the odd run 0x139-0x148
+    // and 0x179-0x17E paired the other way round.
+    if (ch >= 0x100 && ch <= 0x137 && ch != 0x130 && (ch & 1) == 0)
+        return ch + 1;
+    if (((ch >= 0x139 && ch <= 0x148) || (ch >= 0x179 && ch <= 0x17E)) && (ch & 1) == 1)
+        return ch + 1;
+    if (ch >= 0x14A && ch <= 0x177 && (ch & 1) == 0)
+        return ch + 1;
+    return ch;
+}
+
 std::optional<LikePattern> LikePattern::Compile(std::string_view pattern, Error* error)
+{
+    return Compile(pattern, ECase::sensitive, error);
+}
+
+std::optional<LikePattern> LikePattern::Compile(std::string_view pattern, ECase caseMode, Error* error)
 {
     auto fail = [&](std::size_t offset, const char* message) -> std::optional<LikePattern> {
         if (error) {
@@ -64,6 +89,7 @@ std::optional<LikePattern> LikePattern::Compile(std::string_view pattern, Error*
     };
 
     LikePattern result;
+    result.m_foldCase = caseMode == ECase::insensitive;
     std::size_t i = 0;
     std::size_t length = 0;
     while (i < pattern.size()) {
@@ -117,7 +143,15 @@ std::optional<LikePattern> LikePattern::Compile(std::string_view pattern, Error*
                     if (!member(high))
                         return fail(start, "unclosed '['");
                 }
-                element.ranges.push_back({std::min(low, high), std::max(low, high)});
+                const Range range{std::min(low, high), std::max(low, high)};
+                element.ranges.push_back(range);
+                // "[A-Z]" must take "q" too: a range whose ends fold by the same distance, as a
+                // run of capitals does, also holds its folded run.
+                if (result.m_foldCase) {
+                    const Range folded{FoldCase(range.low), FoldCase(range.high)};
+                    if (folded.low != range.low && folded.high - folded.low == range.high - range.low)
+                        element.ranges.push_back(folded);
+                }
                 first = false;
             }
             i = j;
@@ -125,22 +159,27 @@ std::optional<LikePattern> LikePattern::Compile(std::string_view pattern, Error*
             element.ch = Decode(pattern, i, length);
             i += length;
         }
+        if (result.m_foldCase)
+            element.ch = FoldCase(element.ch);
         result.m_elements.push_back(std::move(element));
     }
     return result;
 }
 
-bool LikePattern::MatchesOne(const Element& element, char32_t ch) noexcept
+bool LikePattern::MatchesOne(const Element& element, char32_t ch) const noexcept
 {
     switch (element.kind) {
     case Element::Kind::Char:
-        return element.ch == ch;
+        return element.ch == (m_foldCase ? FoldCase(ch) : ch);
     case Element::Kind::AnyOne:
         return true;
     case Element::Kind::Set: {
-        const bool inSet = std::any_of(element.ranges.begin(), element.ranges.end(),
-                                       [ch](const Range& r) { return ch >= r.low && ch <= r.high; });
-        return inSet != element.negated;
+        const auto inSet = [&element](char32_t c) {
+            return std::any_of(element.ranges.begin(), element.ranges.end(),
+                               [c](const Range& r) { return c >= r.low && c <= r.high; });
+        };
+        const bool found = inSet(ch) || (m_foldCase && inSet(FoldCase(ch)));
+        return found != element.negated;
     }
     case Element::Kind::AnyRun:
         break;

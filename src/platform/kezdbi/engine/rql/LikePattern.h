@@ -25,9 +25,17 @@ namespace kez::engine::rql {
 // UTF-8 texts, so '?' takes one character of any length; a byte that is not part of a well-formed
 // UTF-8 sequence counts as one character of its own and matches only the same byte.
 // A pattern with an unclosed '[' or a trailing '\' does not compile.
+//
+// Compiled case-insensitive, characters compare by FoldCase, the fold under which sibling names
+// of the file pool are unique, so a pattern finds a name in whatever case it was written.
 class LikePattern
 {
 public:
+    enum class ECase
+    {
+        sensitive,
+        insensitive,
+    };
     struct Error
     {
         std::size_t offset = 0; // byte offset into the pattern
@@ -35,6 +43,11 @@ public:
     };
 
     static std::optional<LikePattern> Compile(std::string_view pattern, Error* error = nullptr);
+    static std::optional<LikePattern> Compile(std::string_view pattern, ECase caseMode, Error* error = nullptr);
+
+    // The engine's one case fold, locale-independent: ASCII, Latin-1, Latin Extended-A, Greek
+    // and Cyrillic capitals fold to their small letters; every other code point to itself.
+    static char32_t FoldCase(char32_t ch) noexcept;
 
     // Time grows with pattern length times text length at most; no recursion, no allocation.
     bool Matches(std::string_view text) const noexcept;
@@ -61,9 +74,10 @@ private:
         std::vector<Range> ranges;
     };
 
-    static bool MatchesOne(const Element& element, char32_t ch) noexcept;
+    bool MatchesOne(const Element& element, char32_t ch) const noexcept;
 
     std::vector<Element> m_elements;
+    bool m_foldCase = false;
 };
 
 } // namespace kez::engine::rql
