@@ -3,6 +3,8 @@
 #include "platform/kezdbi/TimeVQZA.h"
 #include "utilities/TextConversion.h"
 
+#include <cstdio>
+
 using kez::utils::FromUtf8;
 
 namespace {
@@ -11,6 +13,9 @@ constexpr unsigned kFlagAdded = 0x100;
 constexpr unsigned kFlagDeleted = 0x200;
 constexpr unsigned kFlagModified = 0x400;
 constexpr unsigned kFlagLoggedOut = 0x1;
+
+// The library's session state while it is moving the session to another server.
+constexpr std::uint32_t kStateServerChanging = 0x1000;
 
 constexpr int kKindUser = 16;
 constexpr int kKindGroup = 17;
@@ -243,4 +248,34 @@ void CKezDbServer::OnUpdateInDBEngine(const SUpdateInDBEngine& update)
 {
     const SUpdateInDBEngine copy = update;
     CKezDbIUpdateInDBEngineDistributor::Distribute(copy);
+}
+
+void CKezDbServer::OnServerChanged(ESrvChng change)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, "[250] deploy-reconnect to %s.%s:%u", GetActualServerName().c_str(),
+                  GetActualNameServerName().c_str(), static_cast<unsigned>(GetActualPortNumber()));
+    SendLogRow(FromUtf8(text), kLogInfo);
+    CKezDbServerServerChangedDistributor::Distribute(SServerChangedPara{this, change, false});
+}
+
+int CKezDbServer::OnCheckServer(const char* serverName, const char* namingServiceName)
+{
+    const bool same = HasCurrentNames(serverName, namingServiceName);
+    if (IsDeployReplicationSession() && !same) {
+        ReportDetectedServerChange();
+        return kCheckServerChanged;
+    }
+    if (same)
+        return kCheckServerSame;
+    return (GetSessionState() & kStateServerChanging) != 0 ? kCheckServerChanged : kCheckServerSame;
+}
+
+bool CKezDbServer::ReportDetectedServerChange()
+{
+    bool reported = false;
+    if (!m_bServerChangeReported.compare_exchange_strong(reported, true))
+        return false;
+    CKezDbServerServerChangedDistributor::Distribute(SServerChangedPara{this, 0, true});
+    return true;
 }

@@ -101,12 +101,20 @@ public:
 
     // Set the first time the connection reports a change of server; never reset.
     bool IsServerChangeReported() const noexcept { return m_bServerChangeReported.load(); }
+    // Tells the server-changed receivers that the console noticed a change of server, the
+    // first time only; true when it told them.
+    bool ReportDetectedServerChange();
 
 protected:
     void OnChanged(short id, int kind, unsigned flags) override;
     void OnMessage(const char* message, const char* sender) override;
     void OnCommandAnswer(const char* sender, const char* answer) override;
     void OnUpdateInDBEngine(const SUpdateInDBEngine& update) override;
+    // No slot in the library yet: never called by it. An Info row, then the receivers hear it.
+    virtual void OnServerChanged(ESrvChng change);
+    // A login connection also answers kCheckServerChanged while the library's session state
+    // says so.
+    int OnCheckServer(const char* serverName, const char* namingServiceName) override;
 
 private:
     void SetMaskBits(std::uint32_t bits, bool on);

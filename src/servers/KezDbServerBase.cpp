@@ -11,10 +11,14 @@
 #include "servers/ServerConnectionShell.h"
 #include "utilities/FormatUtilities.h"
 #include "utilities/KezDebug.h"
+#include "utilities/PathFunctions.h"
 #include "utilities/TextConversion.h"
 
 #include <array>
+#include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cwctype>
 #include <string_view>
 
@@ -38,17 +42,11 @@ std::wstring UpperCased(const std::wstring& text)
     return result;
 }
 
-// Characters no file name may hold (path separators included) become '_'; an empty text
-// takes the default.
+// The text as a file name, path separators replaced too; an empty text takes the default.
 std::wstring FitForFileName(const std::wstring& text, const wchar_t* missing)
 {
-    if (text.empty())
-        return missing;
     std::wstring result = text;
-    for (wchar_t& c : result) {
-        if (c < 0x20 || std::wstring_view(L"\\/:*?\"<>|").find(c) != std::wstring_view::npos)
-            c = L'_';
-    }
+    ReplaceInvalidFileNameChars(result, missing, false);
     return result;
 }
 
@@ -485,13 +483,18 @@ bool CKezDbServerBase::ResolveHostAddress(const std::wstring& host, std::wstring
     return true;
 }
 
-bool CKezDbServerBase::SendLogRow(const std::wstring& text, unsigned int level) const
+CRowLog* CKezDbServerBase::MakeLogRow(const std::wstring& text, unsigned int level) const
 {
     auto* row = new CRowLog(text, CTimeVQZA::Now(), GetCurrentThreadId(), level, GetDisplayName(this),
                             static_cast<unsigned int>(GetSessionID()), FromUtf8(GetAppName()));
     row->SetServerVersion(GetServerVersion(false));
     row->SetClientVersion(GetClientVersion(false, false));
-    return KezServers::SendLogRowToMainFrame(row);
+    return row;
+}
+
+bool CKezDbServerBase::SendLogRow(const std::wstring& text, unsigned int level) const
+{
+    return KezServers::SendLogRowToMainFrame(MakeLogRow(text, level));
 }
 
 void CKezDbServerBase::OnConnectionLost()
@@ -502,4 +505,128 @@ void CKezDbServerBase::OnConnectionLost()
     SConnectionLostPara para;
     para.connection = this;
     static_cast<CConnectionLostDistributor*>(registered)->Distribute(para);
+}
+
+int CKezDbServerBase::DeleteFileWithCallback(const GUID& uuid, const GUID& folder, eDeleteRefFlags flags,
+                                             DeleteFileCallback callback, void* context)
+{
+    m_pDeleteFileCallback = callback;
+    m_pDeleteFileContext = context;
+    const int result = DeleteFileW(uuid, folder, flags);
+    m_pDeleteFileCallback = nullptr;
+    m_pDeleteFileContext = nullptr;
+    return result;
+}
+
+int CKezDbServerBase::DeleteFileWithCallback(const std::wstring& path, eDeleteRefFlags flags,
+                                             DeleteFileCallback callback, void* context)
+{
+    m_pDeleteFileCallback = callback;
+    m_pDeleteFileContext = context;
+    const int result = DeleteFileW(ToUtf8(path).c_str(), flags);
+    m_pDeleteFileCallback = nullptr;
+    m_pDeleteFileContext = nullptr;
+    return result;
+}
+
+eOnDeleteFile CKezDbServerBase::OnDeleteFile(const DELETEFILEINFO* info)
+{
+    if (m_pDeleteFileCallback != nullptr && info != nullptr)
+        return m_pDeleteFileCallback({this, info, m_pDeleteFileContext}, info);
+    return kLibraryDeleteFileAnswer;
+}
+
+namespace {
+
+// printf rules; false when formatting fails.
+bool FormatV(std::string& out, const char* format, va_list args)
+{
+    va_list measure;
+    va_copy(measure, args);
+    const int length = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    if (length < 0)
+        return false;
+    out.assign(static_cast<std::size_t>(length) + 1, '\0');
+    if (std::vsnprintf(out.data(), out.size(), format, args) != length)
+        return false;
+    out.resize(static_cast<std::size_t>(length));
+    return true;
+}
+
+// The library's error texts begin with their number in square brackets ("[405] ...").
+int LeadingNumber(const char* format)
+{
+    if (format[0] == '\0')
+        return 0;
+    return static_cast<int>(std::strtol(format + 1, nullptr, 10));
+}
+
+// The library names in these the server it could not reach, as the first argument.
+bool NamesServerInFirstArgument(int number)
+{
+    return number == 405 || number == 501;
+}
+
+} // namespace
+
+bool CKezDbServerBase::OnFailover(int mode)
+{
+    const char* modeText = mode == 1 ? "same" : mode == 0 ? "failover" : "sync.";
+    char text[256];
+    std::snprintf(text, sizeof text, "[300] failover to %s.%s:%u (=%s server)", GetActualServerName().c_str(),
+                  GetActualNameServerName().c_str(), static_cast<unsigned>(GetActualPortNumber()), modeText);
+    return SendLogRow(FromUtf8(text), kLogInfo);
+}
+
+void CKezDbServerBase::OnError(const char* format, ...)
+{
+    if (format == nullptr)
+        return;
+    va_list args;
+    va_start(args, format);
+    va_list firstArgument;
+    va_copy(firstArgument, args);
+    std::string text;
+    const bool formatted = FormatV(text, format, args);
+    va_end(args);
+    if (!formatted || text.empty()) {
+        va_end(firstArgument);
+        return;
+    }
+    const std::string event = "{" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "} " + text;
+    CRowLog* row = MakeLogRow(FromUtf8(event), kLogError);
+    if (row->GetServer() == L"@") {
+        // A connection that never opened has no name of its own: take the library's.
+        std::wstring server = L"N/A";
+        if (NamesServerInFirstArgument(LeadingNumber(format))) {
+            // A null text would print as "(null)": formatting it counts as failed.
+            const char* named = va_arg(firstArgument, const char*);
+            if (named != nullptr)
+                server = FromUtf8(named);
+        }
+        row->SetServer(server);
+    }
+    va_end(firstArgument);
+    KezServers::SendLogRowToMainFrame(row);
+}
+
+bool CKezDbServerBase::HasCurrentNames(const char* serverName, const char* namingServiceName) const
+{
+    const std::string_view server = serverName != nullptr ? serverName : "";
+    const std::string_view namingService = namingServiceName != nullptr ? namingServiceName : "";
+    return server == GetActualServerName() && namingService == GetActualNameServerName();
+}
+
+int CKezDbServerBase::OnCheckServer(const char* serverName, const char* namingServiceName)
+{
+    if (!IsDeployReplicationSession())
+        return kCheckServerSame;
+    if (HasCurrentNames(serverName, namingServiceName))
+        return kCheckServerSame;
+    CKezDbServer* registered = KezServers::GetRegisteredServerByName(GetDisplayName(this));
+    if (registered == nullptr)
+        return kCheckServerSame;
+    registered->ReportDetectedServerChange();
+    return kCheckServerChanged;
 }

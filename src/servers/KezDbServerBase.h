@@ -10,13 +10,27 @@
 
 #include "platform/kezarchive/VArchiveDB.h"
 #include "servers/ConnectionLostDistributor.h"
+#include "servers/KezDbICallbackTypes.h"
 
 #include <cstdint>
 #include <string>
 
+class CRowLog;
+class CKezDbServerBase;
+
+// What a delete-file callback is told besides the library's question itself.
+struct SDeleteFileCallbackPara
+{
+    CKezDbServerBase* connection = nullptr;
+    const DELETEFILEINFO* info = nullptr;
+    void* context = nullptr;
+};
+
 class CKezDbServerBase : public CVArchiveDB, public CConnectionLostDistributor
 {
 public:
+    using DeleteFileCallback = eOnDeleteFile (*)(const SDeleteFileCallbackPara& para, const DELETEFILEINFO* info);
+
     // An application name or detail of exactly "NULL" is not given. With a name the server
     // is opened at once; when that fails the constructor throws the library's last error code
     // (an int).
@@ -75,6 +89,13 @@ public:
     bool SetName(const GUID& folder, CUUID& uuid, const std::wstring& name);
     bool SetName(CUUID& uuid, const std::wstring& name);
 
+    // The library's delete, with every question it asks meanwhile (OnDeleteFile) going to the
+    // callback; the library's answer.
+    int DeleteFileWithCallback(const GUID& uuid, const GUID& folder, eDeleteRefFlags flags, DeleteFileCallback callback,
+                               void* context);
+    int DeleteFileWithCallback(const std::wstring& path, eDeleteRefFlags flags, DeleteFileCallback callback,
+                               void* context);
+
     // "name@HOST", the host resolved: every place that names a server uses it.
     static std::wstring GetDisplayName(const CKezDbServerBase* connection);
     static void BuildServerDisplayName(const std::wstring& name, const std::wstring& host, std::wstring& text,
@@ -90,13 +111,46 @@ public:
     static constexpr unsigned int kLogError = 8;
     bool SendLogRow(const std::wstring& text, unsigned int level) const;
 
+    // The library's answer to OnDeleteFile when nobody else answers.
+    static constexpr eOnDeleteFile kLibraryDeleteFileAnswer = eOnDeleteFileDefault;
+    // OnCheckServer's answers: go on as before, or the session now talks to another server.
+    static constexpr int kCheckServerSame = 0;
+    static constexpr int kCheckServerChanged = 2;
+
 protected:
     // Distributes to the connection-lost receivers of the registered server of this
     // connection's display name, which may be another object (a pool session's server).
     void OnConnectionLost() override;
 
+    // The library has no slot for the callbacks below yet, so it never calls them; they answer
+    // as the library expects once it does.
+    virtual void OnEvent() {}
+    // An Info row naming the server now used; the row's hand-over answers.
+    virtual bool OnFailover(int mode);
+    // An Error row, "{<connection>} " and the formatted text; nothing for an empty text.
+    virtual void OnError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    virtual void OnTraceMessage(const char* format, ...) __attribute__((format(printf, 2, 3))) {}
+    // kCheckServerChanged when a deploy replication session is told other names than its own:
+    // the registered server of this display name hears of it, once in its life.
+    virtual int OnCheckServer(const char* serverName, const char* namingServiceName);
+    // The installed delete-file callback answers while DeleteFileWithCallback runs.
+    virtual eOnDeleteFile OnDeleteFile(const DELETEFILEINFO* info);
+
+    // The library's IsDeployReplicationServer; a seam for a library that has deploy partners.
+    virtual bool IsDeployReplicationSession() const { return IsDeployReplicationServer(); }
+    // Whether the library's current server and naming-service names are the given ones (null
+    // texts count as empty).
+    bool HasCurrentNames(const char* serverName, const char* namingServiceName) const;
+
+    // A row as every row of this connection is made; the caller hands it on.
+    CRowLog* MakeLogRow(const std::wstring& text, unsigned int level) const;
+
 private:
     bool StoreLogin(bool loggedIn, const std::wstring& password);
+
+    // Installed only around one delete; the library asks during that call.
+    DeleteFileCallback m_pDeleteFileCallback = nullptr;
+    void* m_pDeleteFileContext = nullptr;
 
     std::wstring m_strName;
     std::wstring m_strHost;
