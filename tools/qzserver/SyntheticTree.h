@@ -16,7 +16,7 @@ class SyntheticTree
 {
 public:
     // Files handed to the engine per call; each call is one transaction.
-    static constexpr std::uint64_t kBatch = 10000;
+    static constexpr std::uint64_t kBatch = 100000;
 
     struct SResult
     {
