@@ -1,0 +1,33 @@
+#include "servers/SessionPools.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<ISessionPools*> g_pPools{nullptr};
+}
+
+namespace KezServers {
+
+ISessionPools* SetSessionPools(ISessionPools* pools)
+{
+    return g_pPools.exchange(pools);
+}
+
+ISessionPools* GetSessionPools()
+{
+    return g_pPools.load();
+}
+
+CVExecuteSessions* GetExecuteSessions()
+{
+    ISessionPools* pools = g_pPools.load();
+    return pools != nullptr ? pools->GetExecuteSessions() : nullptr;
+}
+
+CVExecuteSessions* GetWorkSessions()
+{
+    ISessionPools* pools = g_pPools.load();
+    return pools != nullptr ? pools->GetWorkSessions() : nullptr;
+}
+
+} // namespace KezServers

@@ -1,0 +1,27 @@
+#pragma once
+
+// The application's two session pools as the servers' code reaches them: the execute pool
+// for the user interface, the work pool for workers. The application installs its
+// implementation at start-up, after it has made the pools; without one there are none.
+
+class CVExecuteSessions;
+
+class ISessionPools
+{
+public:
+    virtual ~ISessionPools() = default;
+
+    virtual CVExecuteSessions* GetExecuteSessions() const = 0;
+    virtual CVExecuteSessions* GetWorkSessions() const = 0;
+};
+
+namespace KezServers {
+
+// Not owned; it must outlive every acquire object. Returns the one it replaces.
+ISessionPools* SetSessionPools(ISessionPools* pools);
+ISessionPools* GetSessionPools();
+// Null without an installed implementation.
+CVExecuteSessions* GetExecuteSessions();
+CVExecuteSessions* GetWorkSessions();
+
+} // namespace KezServers
