@@ -4,6 +4,7 @@
 #include "platform/kezdbi/engine/core/EmbeddedServerEngine.h"
 #include "platform/kezdbi/engine/core/EngineError.h"
 #include "platform/kezdbi/engine/core/FilePool.h"
+#include "platform/kezdbi/engine/core/FilePoolRights.h"
 
 #include <cstddef>
 #include <optional>
@@ -18,17 +19,13 @@ namespace kez::engine {
 namespace {
 
 using DBERROR = CVDBConstants::DBERROR;
+using namespace filepool;
 
 constexpr std::size_t kChunkSize = kContentChunkSize;
 constexpr std::int64_t kContentUnit = 0;
 // "No verifiable checksum": the checksum of empty content, whose CRC-64 is 0 and would mark the
 // file as corrupt together with its size 0.
 const CCRC64 kNotVerifiable(1, 1);
-
-bool NoObject(DBERROR& error)
-{
-    return EngineError::Fail(error, EngineError::errCantOpenRead, "no such object");
-}
 
 bool NoContent(DBERROR& error)
 {
@@ -39,29 +36,6 @@ bool Defect(DBERROR& error)
 {
     return EngineError::Fail(error, EngineError::errCantOpenRead,
                              "the file is defect; restore or remove it before using its content");
-}
-
-bool LoggedIn(bool resolved, const Rights::Caller& caller, DBERROR& error)
-{
-    if (!resolved)
-        return false;
-    if (!caller.loggedIn)
-        return EngineError::Fail(error, EngineError::errAccessDenied, "the session is not logged in");
-    return true;
-}
-
-bool MayWrite(const Rights::Caller& caller, const FilePool::SAccess& access)
-{
-    if (caller.loggedIn && caller.groupId == static_cast<int>(GroupRecord::kAdministrators))
-        return true;
-    if (!caller.loggedIn)
-        return false;
-    std::uint16_t bit = 0x200;
-    if (access.owner == caller.userId)
-        bit = 0x002;
-    else if (access.ownerGroup != 0 && access.ownerGroup == caller.groupId)
-        bit = 0x020;
-    return (access.rights & bit) != 0;
 }
 
 struct SFileState
@@ -128,7 +102,7 @@ bool EmbeddedServerEngine::WriteContent(SessionId session, const CUUID& file, co
             if (ObjectRecord::IsContainerType(access->type))
                 return NoContent(failure);
             if (!MayWrite(caller, *access))
-                return EngineError::Fail(failure, EngineError::errAccessDenied, "no right to change this object");
+                return Denied(failure);
             std::optional<SFileState> state;
             if (!ReadFileState(transaction, m_sql, file, state, storeError))
                 return false;

@@ -2,33 +2,19 @@
 #include "platform/kezdbi/engine/core/EmbeddedServerEngine.h"
 #include "platform/kezdbi/engine/core/EngineError.h"
 #include "platform/kezdbi/engine/core/FilePool.h"
+#include "platform/kezdbi/engine/core/FilePoolRights.h"
 #include "platform/kezdbi/engine/rql/LikePattern.h"
 
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
-// Rights of the file pool (D15), on top of those of Rights:
-//
-//   operation                         not logged in   user                          administrator
-//   any read or enumeration           no              yes                           yes
-//   create in a folder or project     no              write bit on that container   yes
-//   create at the top level           no              no                            yes
-//   rename, remove, kill, keywords    no              write bit on the object       yes
-//
-// The write bit is that of the caller's class on the object: 0x002 for its owner, 0x020 for a
-// member of the owner's group, 0x200 for everyone else.
-
 namespace kez::engine {
 
 namespace {
 
 using DBERROR = CVDBConstants::DBERROR;
-
-bool NoObject(DBERROR& error)
-{
-    return EngineError::Fail(error, EngineError::errCantOpenRead, "no such object");
-}
+using namespace filepool;
 
 bool BadName(DBERROR& error)
 {
@@ -38,39 +24,6 @@ bool BadName(DBERROR& error)
 bool NameUsed(DBERROR& error)
 {
     return EngineError::Fail(error, EngineError::errInvalidArgument, "the name is already used in that folder");
-}
-
-bool Denied(DBERROR& error)
-{
-    return EngineError::Fail(error, EngineError::errAccessDenied, "no right to change this object");
-}
-
-bool LoggedIn(bool resolved, const Rights::Caller& caller, DBERROR& error)
-{
-    if (!resolved)
-        return false;
-    if (!caller.loggedIn)
-        return EngineError::Fail(error, EngineError::errAccessDenied, "the session is not logged in");
-    return true;
-}
-
-bool IsAdministrator(const Rights::Caller& caller)
-{
-    return caller.loggedIn && caller.groupId == static_cast<int>(GroupRecord::kAdministrators);
-}
-
-bool MayWrite(const Rights::Caller& caller, const FilePool::SAccess& access)
-{
-    if (IsAdministrator(caller))
-        return true;
-    if (!caller.loggedIn)
-        return false;
-    std::uint16_t bit = 0x200;
-    if (access.owner == caller.userId)
-        bit = 0x002;
-    else if (access.ownerGroup != 0 && access.ownerGroup == caller.groupId)
-        bit = 0x020;
-    return (access.rights & bit) != 0;
 }
 
 std::int64_t Now()
