@@ -1,0 +1,32 @@
+#include "platform/ui/UiThread.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// One application object for the whole program, on the main thread, on the offscreen
+// platform so no display is needed.
+class UiTestEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "test_ui";
+        static char* argv[] = {name, nullptr};
+        m_app = new QApplication(argc, argv);
+        kez::ui::InitializeUiThread();
+    }
+
+private:
+    // Kept until exit, as a program's application object is.
+    QApplication* m_app = nullptr;
+};
+
+[[maybe_unused]] ::testing::Environment* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new UiTestEnvironment);
+
+} // namespace
