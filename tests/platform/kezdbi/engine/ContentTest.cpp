@@ -67,7 +67,8 @@ struct SSource
             if (position >= failAt)
                 return -1;
             const std::size_t n = std::min({size, step, bytes.size() - position, failAt - position});
-            std::memcpy(buffer, bytes.data() + position, n);
+            if (n != 0)
+                std::memcpy(buffer, bytes.data() + position, n);
             position += n;
             return static_cast<long>(n);
         };
