@@ -20,14 +20,12 @@ public:
     bool OnCommitting(ITransaction& transaction, const std::vector<RowNotification>& notifications,
                       StoreError& error) override
     {
-        const std::int64_t nowMs = SessionManager::NowMs();
-        for (const RowNotification& row : notifications) {
-            Notification note =
-                Notification::Update(static_cast<int>(row.kind), row.table, row.column, row.row, m_session);
-            if (!m_log.Append(transaction, note, nowMs, error))
-                return false;
-        }
-        return true;
+        std::vector<Notification> notes;
+        notes.reserve(notifications.size());
+        for (const RowNotification& row : notifications)
+            notes.push_back(
+                Notification::Update(static_cast<int>(row.kind), row.table, row.column, row.row, m_session));
+        return m_log.AppendAll(transaction, notes, SessionManager::NowMs(), error);
     }
 
     void OnCommitted(const std::vector<RowNotification>& notifications) override { m_hub.Wake(); }
