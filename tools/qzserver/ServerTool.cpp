@@ -183,27 +183,36 @@ int ServerTool::Run(const std::vector<std::string>& arguments)
     return Usage({}, "unknown command \"" + command + "\"");
 }
 
-int ServerTool::Create(const std::vector<std::string>& words)
+bool ServerTool::PrepareCreate(const std::string& command, const std::vector<std::string>& words,
+                               const std::vector<CommandLine::SOption>& allowed, CommandLine& line, STarget& target,
+                               engine::ServerConnector::SCreateRequest& request, int& exitCode)
 {
-    CommandLine line;
-    int exitCode = kExitOk;
-    if (!ParseWords("create", words, {kNaming, kPort, kPasswordFile}, 1, line, exitCode))
-        return exitCode;
-    STarget target;
-    if (!ReadTarget(line, target, exitCode))
-        return exitCode;
-    if (!engine::NamingService::IsValidName(target.server))
-        return Usage("create", "\"" + target.server + "\" is no valid server name");
-
-    engine::ServerConnector::SCreateRequest request;
+    if (!ParseWords(command, words, allowed, 1, line, exitCode) || !ReadTarget(line, target, exitCode))
+        return false;
+    if (!engine::NamingService::IsValidName(target.server)) {
+        exitCode = Usage(command, "\"" + target.server + "\" is no valid server name");
+        return false;
+    }
     request.namingService = target.namingService;
     request.serverName = target.server;
     request.port = target.port;
     std::string message;
     if (!m_passwords.Read(line.Option(kPasswordFile.name), kAdministratorPrompt, true, request.administratorPassword,
-                          message))
-        return Failure(message);
+                          message)) {
+        exitCode = Failure(message);
+        return false;
+    }
+    return true;
+}
 
+int ServerTool::Create(const std::vector<std::string>& words)
+{
+    CommandLine line;
+    STarget target;
+    engine::ServerConnector::SCreateRequest request;
+    int exitCode = kExitOk;
+    if (!PrepareCreate("create", words, {kNaming, kPort, kPasswordFile}, line, target, request, exitCode))
+        return exitCode;
     DBERROR error;
     if (!engine::ServerConnector::CreateServer(request, error))
         return Failure("cannot create server \"" + target.server + "\"", error);
@@ -373,23 +382,13 @@ int ServerTool::Servers(const std::vector<std::string>& words)
 int ServerTool::Demo(const std::vector<std::string>& words)
 {
     CommandLine line;
-    int exitCode = kExitOk;
-    if (!ParseWords("demo", words, {kNaming, kPort, kPasswordFile, kUsersPasswordFile}, 1, line, exitCode))
-        return exitCode;
     STarget target;
-    if (!ReadTarget(line, target, exitCode))
-        return exitCode;
-    if (!engine::NamingService::IsValidName(target.server))
-        return Usage("demo", "\"" + target.server + "\" is no valid server name");
-
     engine::ServerConnector::SCreateRequest request;
-    request.namingService = target.namingService;
-    request.serverName = target.server;
-    request.port = target.port;
+    int exitCode = kExitOk;
+    if (!PrepareCreate("demo", words, {kNaming, kPort, kPasswordFile, kUsersPasswordFile}, line, target, request,
+                       exitCode))
+        return exitCode;
     std::string message;
-    if (!m_passwords.Read(line.Option(kPasswordFile.name), kAdministratorPrompt, true, request.administratorPassword,
-                          message))
-        return Failure(message);
     std::string usersPassword;
     if (!m_passwords.Read(line.Option(kUsersPasswordFile.name), "Password of the demo users", true, usersPassword,
                           message))
