@@ -5,7 +5,7 @@
 #include "platform/kezdbi/KezDbI.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "platform/kezdbi/engine/core/ServerEngine.h"
-#include "support/TestEnvironment.h"
+#include "support/TestServerRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -77,14 +77,6 @@ protected:
     void SetUp() override
     {
         using namespace std::chrono_literals;
-        const char* previous = std::getenv("KEZ_NAMING_ROOT");
-        m_previousRoot = previous ? previous : "";
-        ::setenv("KEZ_NAMING_ROOT", kez::test::TestEnvironment::MakeTempDir("naming").c_str(), 1);
-        kez::engine::EngineSettings settings;
-        settings.heartbeatPeriod = 50ms;
-        settings.sessionExpiry = 250ms;
-        settings.passwordIterations = 1000;
-        kez::engine::ServerConnector::SetSettings(settings);
         CVDBConstants::DBERROR error;
         ASSERT_TRUE(kez::engine::ServerConnector::CreateServer({"LOCALHOST", "Pool", 19396, "admin secret"}, error))
             << error.GetText();
@@ -120,11 +112,7 @@ protected:
         m_names.AddKeyword(kServerIndex, static_cast<unsigned short>(m_keyword), L"Wood");
     }
 
-    void TearDown() override
-    {
-        ::setenv("KEZ_NAMING_ROOT", m_previousRoot.c_str(), 1);
-        kez::engine::ServerConnector::SetSettings(kez::engine::EngineSettings{});
-    }
+    void TearDown() override {}
 
     // A file row as a list creates it: a name and type, no size.
     CRowFiles SceneRow() const { return CRowFiles(kServerIndex, m_scene, L"old", kTypeScene, 0, false); }
@@ -137,7 +125,7 @@ protected:
     CUUID m_show;
     CUUID m_scene;
     std::int16_t m_keyword = 0;
-    std::string m_previousRoot;
+    kez::test::TestServerRoot m_root{"naming"};
 };
 
 TEST_F(RowFilesServerTest, GetKezDbServerGivesTheSessionOfConnectedIndexesOnly)

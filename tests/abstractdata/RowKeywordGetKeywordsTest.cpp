@@ -2,7 +2,7 @@
 #include "platform/kezdbi/KezDbI.h"
 #include "platform/kezdbi/VDBKeywordTable.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
-#include "support/TestEnvironment.h"
+#include "support/TestServerRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +25,6 @@ class RowKeywordGetKeywordsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* previous = std::getenv("KEZ_NAMING_ROOT");
-        m_previousRoot = previous ? previous : "";
-        ::setenv("KEZ_NAMING_ROOT", kez::test::TestEnvironment::MakeTempDir("naming").c_str(), 1);
-        EngineSettings settings;
-        settings.passwordIterations = 1000;
-        ServerConnector::SetSettings(settings);
         CVDBConstants::DBERROR error;
         ASSERT_TRUE(ServerConnector::CreateServer({"LOCALHOST", "Studio", 19396, "admin secret"}, error));
         m_db = std::make_unique<CKezDbI>();
@@ -46,8 +40,6 @@ protected:
         for (CRowKeyword* row : m_rows)
             delete row;
         m_db.reset();
-        ::setenv("KEZ_NAMING_ROOT", m_previousRoot.c_str(), 1);
-        ServerConnector::SetSettings(EngineSettings{});
     }
 
     std::vector<std::wstring> Texts() const
@@ -61,7 +53,7 @@ protected:
     std::unique_ptr<CKezDbI> m_db;
     std::vector<unsigned short> m_ids;
     std::deque<CRowKeyword*> m_rows;
-    std::string m_previousRoot;
+    kez::test::TestServerRoot m_root;
 };
 
 TEST_F(RowKeywordGetKeywordsTest, FiltersAndRecordsEveryEnumeratedId)

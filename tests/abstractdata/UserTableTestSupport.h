@@ -7,7 +7,7 @@
 #include "platform/kezdbi/KezDbI.h"
 #include "platform/kezdbi/VDBEngine.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
-#include "support/TestEnvironment.h"
+#include "support/TestServerRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -58,14 +58,6 @@ protected:
     void SetUp() override
     {
         using namespace std::chrono_literals;
-        const char* previous = std::getenv("KEZ_NAMING_ROOT");
-        m_previousRoot = previous ? previous : "";
-        ::setenv("KEZ_NAMING_ROOT", TestEnvironment::MakeTempDir("naming").c_str(), 1);
-        kez::engine::EngineSettings settings;
-        settings.heartbeatPeriod = 50ms;
-        settings.sessionExpiry = 250ms;
-        settings.passwordIterations = 1000;
-        kez::engine::ServerConnector::SetSettings(settings);
         CVDBConstants::DBERROR error;
         ASSERT_TRUE(kez::engine::ServerConnector::CreateServer({"LOCALHOST", kServer, kPort, kAdminPassword}, error))
             << error.GetText();
@@ -73,11 +65,7 @@ protected:
         ASSERT_TRUE(m_admin.Login("Administrator", kAdminPassword)) << m_admin.GetLastErrorStr();
     }
 
-    void TearDown() override
-    {
-        ::setenv("KEZ_NAMING_ROOT", m_previousRoot.c_str(), 1);
-        kez::engine::ServerConnector::SetSettings(kez::engine::EngineSettings{});
-    }
+    void TearDown() override {}
 
     // Executes and reads on the administrator's session; info receives the result's columns.
     int Run(const std::string& statement, CVDBResult* rows = nullptr, CVDBResultInfo* info = nullptr)
@@ -92,7 +80,7 @@ protected:
         return answer;
     }
 
-    std::string m_previousRoot;
+    kez::test::TestServerRoot m_root{"naming"};
     CKezDbI m_admin;
 };
 

@@ -7,7 +7,7 @@
 #include "servers/KezDbServer.h"
 #include "servers/RegisteredServerLookup.h"
 #include "servers/ServerConnectionShell.h"
-#include "support/TestEnvironment.h"
+#include "support/TestServerRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -130,23 +130,11 @@ class ServerFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* previous = std::getenv("KEZ_NAMING_ROOT");
-        m_previousRoot = previous ? previous : "";
-        ::setenv("KEZ_NAMING_ROOT", TestEnvironment::MakeTempDir("naming").c_str(), 1);
-        kez::engine::EngineSettings settings;
-        settings.heartbeatPeriod = 50ms;
-        settings.sessionExpiry = 250ms;
-        settings.passwordIterations = 1000;
-        kez::engine::ServerConnector::SetSettings(settings);
         CVDBConstants::DBERROR error;
         ASSERT_TRUE(kez::engine::ServerConnector::CreateServer({"LOCALHOST", kServer, kPort, kAdminPassword}, error))
             << error.GetText();
     }
-    void TearDown() override
-    {
-        ::setenv("KEZ_NAMING_ROOT", m_previousRoot.c_str(), 1);
-        kez::engine::ServerConnector::SetSettings(kez::engine::EngineSettings{});
-    }
+    void TearDown() override {}
 
     std::unique_ptr<CKezDbServer> LoggedInConnection()
     {
@@ -158,7 +146,7 @@ protected:
 
     FakeShell m_shell;
     FakeRegistry m_registry;
-    std::string m_previousRoot;
+    kez::test::TestServerRoot m_root{"naming"};
 };
 
 // Sets an option of the current set for one test and puts the old value back.

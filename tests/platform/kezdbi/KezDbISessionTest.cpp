@@ -4,7 +4,7 @@
 #include "platform/kezdbi/VDBUserTable.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "platform/kezdbi/engine/core/ServerEngine.h"
-#include "support/TestEnvironment.h"
+#include "support/TestServerRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -110,14 +110,7 @@ class KezDbISessionTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* previous = std::getenv("KEZ_NAMING_ROOT");
-        m_previousRoot = previous ? previous : "";
-        ::setenv("KEZ_NAMING_ROOT", kez::test::TestEnvironment::MakeTempDir("naming").c_str(), 1);
-        EngineSettings settings;
-        settings.heartbeatPeriod = 50ms;
-        settings.sessionExpiry = SessionExpiry();
-        settings.passwordIterations = 1000;
-        ServerConnector::SetSettings(settings);
+        m_root.emplace("naming", SessionExpiry());
         DBERROR error;
         ASSERT_TRUE(ServerConnector::CreateServer({"LOCALHOST", kServer, 19396, kAdminPassword}, error))
             << error.GetText();
@@ -132,12 +125,6 @@ protected:
         int id = 0;
         ASSERT_TRUE(engine->AddUser(session, {0, "jane", "Jane Doe", 0, 2, {}, true}, kUserPassword, id, error));
     }
-    void TearDown() override
-    {
-        ::setenv("KEZ_NAMING_ROOT", m_previousRoot.c_str(), 1);
-        ServerConnector::SetSettings(EngineSettings{});
-    }
-
     virtual std::chrono::milliseconds SessionExpiry() const { return 250ms; }
 
     static std::vector<SessionRecord> OnlineSessions(const CKezDbI& session)
@@ -160,7 +147,8 @@ protected:
         return std::nullopt;
     }
 
-    std::string m_previousRoot;
+    // Made in SetUp, since a derived fixture chooses the expiry.
+    std::optional<kez::test::TestServerRoot> m_root;
 };
 
 TEST_F(KezDbISessionTest, OpenAndLoginReportTheConsolesErrorCodes)

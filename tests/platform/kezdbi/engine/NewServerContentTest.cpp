@@ -1,7 +1,7 @@
 #include "platform/kezdbi/engine/core/EngineSchema.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "platform/kezdbi/engine/exec/RqlResult.h"
-#include "support/TestEnvironment.h"
+#include "support/TestServerRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -30,15 +30,6 @@ class NewServerContentTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* previous = std::getenv("KEZ_NAMING_ROOT");
-        m_previousRoot = previous ? previous : "";
-        m_root = kez::test::TestEnvironment::MakeTempDir("fresh");
-        ::setenv("KEZ_NAMING_ROOT", m_root.c_str(), 1);
-        EngineSettings settings;
-        settings.heartbeatPeriod = 50ms;
-        settings.sessionExpiry = 250ms;
-        settings.passwordIterations = 1000;
-        ServerConnector::SetSettings(settings);
         m_before = CTimeVQZA::Now().GetTime();
         DBERROR error;
         ASSERT_TRUE(ServerConnector::CreateServer({"LOCALHOST", kServer, 19396, kAdminPassword}, error))
@@ -51,12 +42,7 @@ protected:
         UserRecord user;
         ASSERT_TRUE(m_engine->Login(m_admin, "Administrator", kAdminPassword, user, error)) << Describe(error);
     }
-    void TearDown() override
-    {
-        m_engine.reset();
-        ::setenv("KEZ_NAMING_ROOT", m_previousRoot.c_str(), 1);
-        ServerConnector::SetSettings(EngineSettings{});
-    }
+    void TearDown() override { m_engine.reset(); }
 
     RqlResult Run(const std::string& statement)
     {
@@ -66,8 +52,7 @@ protected:
         return result;
     }
 
-    std::filesystem::path m_root;
-    std::string m_previousRoot;
+    kez::test::TestServerRoot m_root{"fresh"};
     std::shared_ptr<IServerEngine> m_engine;
     SessionId m_admin = 0;
     std::int64_t m_before = 0;
