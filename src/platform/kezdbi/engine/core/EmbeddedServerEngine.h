@@ -3,6 +3,7 @@
 #include "platform/kezdbi/engine/core/Directory.h"
 #include "platform/kezdbi/engine/core/EngineSettings.h"
 #include "platform/kezdbi/engine/core/EngineSql.h"
+#include "platform/kezdbi/engine/core/FilePool.h"
 #include "platform/kezdbi/engine/core/Notification.h"
 #include "platform/kezdbi/engine/core/NotificationHub.h"
 #include "platform/kezdbi/engine/core/NotificationLog.h"
@@ -170,6 +171,10 @@ private:
     // The caller as the directory has it now, inside the transaction of the call.
     bool ResolveCaller(ITransaction& transaction, SessionId session, Rights::Caller& caller, StoreError& storeError,
                        DBERROR& error) const;
+    // Inside a file-pool write: the caller, logged in, and the access record of uuid, which the
+    // caller may change; containerOnly refuses a file.
+    bool ResolveWriter(ITransaction& transaction, SessionId session, const CUUID& uuid, bool containerOnly,
+                       Rights::Caller& caller, FilePool::SAccess& access, StoreError& storeError, DBERROR& error) const;
     // One write transaction: body, then its notifications, committed together.
     bool Write(SessionId session, DBERROR& error, const WriteBody& body);
     bool Read(SessionId session, DBERROR& error, const ReadBody& body);

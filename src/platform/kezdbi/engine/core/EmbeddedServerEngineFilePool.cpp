@@ -268,15 +268,9 @@ bool EmbeddedServerEngine::AddFiles(SessionId session, const CUUID& folder, cons
         return EngineError::Fail(error, EngineError::errDatabaseError, "no identifiers for the new objects");
     if (!Write(session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
             Rights::Caller caller;
-            if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure))
+            FilePool::SAccess access;
+            if (!ResolveWriter(transaction, session, folder, true, caller, access, storeError, failure))
                 return false;
-            std::optional<FilePool::SAccess> access;
-            if (!pool.ReadAccess(transaction, folder, access, storeError))
-                return false;
-            if (!access || !ObjectRecord::IsContainerType(access->type))
-                return NoObject(failure);
-            if (!MayWrite(caller, *access))
-                return Denied(failure);
             std::unordered_set<std::int16_t> knownKeywords;
             for (const NewFileRecord& file : files) {
                 for (const std::int16_t id : file.keywords) {
@@ -315,18 +309,12 @@ bool EmbeddedServerEngine::Rename(SessionId session, const CUUID& uuid, const st
     return Write(session, error,
                  [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
                      Rights::Caller caller;
-                     if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure))
+                     FilePool::SAccess access;
+                     if (!ResolveWriter(transaction, session, uuid, false, caller, access, storeError, failure))
                          return false;
-                     std::optional<FilePool::SAccess> access;
-                     if (!pool.ReadAccess(transaction, uuid, access, storeError))
-                         return false;
-                     if (!access)
-                         return NoObject(failure);
-                     if (!MayWrite(caller, *access))
-                         return Denied(failure);
                      if (!pool.RenameObject(transaction, uuid, name, storeError))
                          return false;
-                     if (!ObjectRecord::IsContainerType(access->type)) {
+                     if (!ObjectRecord::IsContainerType(access.type)) {
                          notes.push_back(
                              Notification::Update(Notification::kFileOrigNameChanged, uuid, CUUID(), CUUID(), session));
                          return true;
@@ -371,15 +359,9 @@ bool EmbeddedServerEngine::RenameLink(SessionId session, const CUUID& folder, co
     return Write(
         session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
             Rights::Caller caller;
-            if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure))
+            FilePool::SAccess access;
+            if (!ResolveWriter(transaction, session, uuid, false, caller, access, storeError, failure))
                 return false;
-            std::optional<FilePool::SAccess> access;
-            if (!pool.ReadAccess(transaction, uuid, access, storeError))
-                return false;
-            if (!access)
-                return NoObject(failure);
-            if (!MayWrite(caller, *access))
-                return Denied(failure);
             std::vector<FilePool::SLink> links;
             if (!pool.ReadLinks(transaction, uuid, links, storeError))
                 return false;
@@ -444,15 +426,9 @@ bool EmbeddedServerEngine::Remove(SessionId session, const CUUID& uuid, const CU
     return Write(
         session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
             Rights::Caller caller;
-            if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure))
+            FilePool::SAccess access;
+            if (!ResolveWriter(transaction, session, uuid, false, caller, access, storeError, failure))
                 return false;
-            std::optional<FilePool::SAccess> access;
-            if (!pool.ReadAccess(transaction, uuid, access, storeError))
-                return false;
-            if (!access)
-                return NoObject(failure);
-            if (!MayWrite(caller, *access))
-                return Denied(failure);
             std::vector<FilePool::SLink> links;
             if (!pool.ReadLinks(transaction, uuid, links, storeError))
                 return false;
@@ -461,7 +437,7 @@ bool EmbeddedServerEngine::Remove(SessionId session, const CUUID& uuid, const CU
             if (!folder.IsNull() &&
                 std::none_of(links.begin(), links.end(), [&](const auto& link) { return link.folder == folder; }))
                 return NoObject(failure);
-            if (ObjectRecord::IsContainerType(access->type))
+            if (ObjectRecord::IsContainerType(access.type))
                 return DeleteTree(transaction, pool, uuid, links.front().folder, session, notes, storeError);
             if (folder.IsNull()) {
                 if (!pool.DeleteObject(transaction, uuid, storeError))
@@ -488,16 +464,10 @@ bool EmbeddedServerEngine::Kill(SessionId session, const CUUID& uuid, DBERROR& e
     return Write(session, error,
                  [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
                      Rights::Caller caller;
-                     if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure))
+                     FilePool::SAccess access;
+                     if (!ResolveWriter(transaction, session, uuid, false, caller, access, storeError, failure))
                          return false;
-                     std::optional<FilePool::SAccess> access;
-                     if (!pool.ReadAccess(transaction, uuid, access, storeError))
-                         return false;
-                     if (!access)
-                         return NoObject(failure);
-                     if (!MayWrite(caller, *access))
-                         return Denied(failure);
-                     if (ObjectRecord::IsContainerType(access->type)) {
+                     if (ObjectRecord::IsContainerType(access.type)) {
                          std::vector<FilePool::SLink> links;
                          if (!pool.ReadLinks(transaction, uuid, links, storeError))
                              return false;
@@ -522,15 +492,9 @@ bool EmbeddedServerEngine::SetObjectKeywords(SessionId session, const CUUID& uui
     return Write(
         session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
             Rights::Caller caller;
-            if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure))
+            FilePool::SAccess access;
+            if (!ResolveWriter(transaction, session, uuid, false, caller, access, storeError, failure))
                 return false;
-            std::optional<FilePool::SAccess> access;
-            if (!pool.ReadAccess(transaction, uuid, access, storeError))
-                return false;
-            if (!access)
-                return NoObject(failure);
-            if (!MayWrite(caller, *access))
-                return Denied(failure);
             bool exist = false;
             if (!pool.AllKeywordsExist(transaction, keywords, exist, storeError))
                 return false;
@@ -739,6 +703,23 @@ bool EmbeddedServerEngine::EnumFolderLinks(SessionId session, const CUUID& uuid,
         if (!visit(record))
             break;
     }
+    return true;
+}
+
+bool EmbeddedServerEngine::ResolveWriter(ITransaction& transaction, SessionId session, const CUUID& uuid,
+                                         bool containerOnly, Rights::Caller& caller, FilePool::SAccess& access,
+                                         StoreError& storeError, DBERROR& error) const
+{
+    if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, error), caller, error))
+        return false;
+    std::optional<FilePool::SAccess> found;
+    if (!FilePool(m_sql).ReadAccess(transaction, uuid, found, storeError))
+        return false;
+    if (!found || (containerOnly && !ObjectRecord::IsContainerType(found->type)))
+        return NoObject(error);
+    if (!MayWrite(caller, *found))
+        return Denied(error);
+    access = *found;
     return true;
 }
 
