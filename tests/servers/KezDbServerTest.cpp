@@ -15,42 +15,6 @@ namespace {
 
 using namespace kez::test::servers;
 
-// Records each record with the thread it came on.
-template <class TReceiver, class TRecord> class Recorder : public TReceiver
-{
-public:
-    void OnNotification(const TRecord& record) override
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_records.push_back(record);
-            m_threads.push_back(std::this_thread::get_id());
-        }
-        m_signal.notify_all();
-    }
-    bool WaitFor(std::size_t count, std::chrono::milliseconds timeout = 10s)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_signal.wait_for(lock, timeout, [&] { return m_records.size() >= count; });
-    }
-    std::vector<TRecord> Records()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_records;
-    }
-    std::vector<std::thread::id> Threads()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_threads;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_signal;
-    std::vector<TRecord> m_records;
-    std::vector<std::thread::id> m_threads;
-};
-
 using GroupRecorder = Recorder<CKezDbIGroupChangedReceiver, SChangePara>;
 using UserRecorder = Recorder<CKezDbIUserChangedReceiver, SChangePara>;
 using KeywordRecorder = Recorder<CKezDbIKeywChangedReceiver, SChangePara>;
