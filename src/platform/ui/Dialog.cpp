@@ -2,6 +2,7 @@
 
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/DialogWidget.h"
+#include "platform/ui/IdleDriver.h"
 #include "platform/ui/UiThread.h"
 #include "platform/win/Kernel.h"
 
@@ -19,13 +20,23 @@ namespace {
 class ModalIdle : public QObject
 {
 public:
-    explicit ModalIdle(HWND dialog) : m_dialog(dialog)
+    explicit ModalIdle(HWND dialog) : m_dialog(dialog), m_threadIdle(kez::ui::IdleDriver::Current())
     {
+        if (m_threadIdle)
+            m_threadIdle->EnterModal();
         if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread()))
             connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &ModalIdle::OnAboutToBlock,
                     Qt::DirectConnection);
         QCoreApplication::instance()->installEventFilter(this);
     }
+
+    ~ModalIdle() override
+    {
+        if (m_threadIdle)
+            m_threadIdle->LeaveModal();
+    }
+    ModalIdle(const ModalIdle&) = delete;
+    ModalIdle& operator=(const ModalIdle&) = delete;
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -80,6 +91,7 @@ private:
     }
 
     HWND m_dialog;
+    kez::ui::IdleDriver* m_threadIdle;
     bool m_idle = true;
     bool m_inKick = false;
     long m_count = 0;

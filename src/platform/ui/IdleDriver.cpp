@@ -84,9 +84,15 @@ bool IdleDriver::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+void IdleDriver::LeaveModal()
+{
+    if (m_modalDepth > 0 && --m_modalDepth == 0)
+        Restart();
+}
+
 void IdleDriver::OnAboutToBlock()
 {
-    if (!m_idle || m_inIdle || !m_thread)
+    if (!m_idle || m_inIdle || !m_thread || m_modalDepth > 0)
         return;
     m_inIdle = true;
     const BOOL more = m_thread->OnIdle(m_count++);

@@ -28,6 +28,11 @@ public:
     // The driver of the calling thread; null when none runs.
     static IdleDriver* Current();
 
+    // While a modal loop of this thread runs, the thread's own idle processing waits; the
+    // modal loop runs an idle of its own (WM_KICKIDLE).
+    void EnterModal() { ++m_modalDepth; }
+    void LeaveModal();
+
     void NoteMessage(const MSG& msg);
     void Restart();
     bool IsIdle() const { return m_idle; }
@@ -42,6 +47,7 @@ private:
     bool m_idle = true;
     bool m_inIdle = false;
     long m_count = 0;
+    int m_modalDepth = 0;
     QPoint m_lastMouse{-1, -1};
 };
 

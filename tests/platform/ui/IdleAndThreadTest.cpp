@@ -51,6 +51,21 @@ public:
     }
 };
 
+TEST(IdleDriverTest, AModalLoopHoldsTheThreadsIdleUntilItEnds)
+{
+    CIdleThread thread;
+    thread.wantMoreUntil = 0;
+    kez::ui::IdleDriver driver(&thread);
+    driver.EnterModal();
+    // The loop blocks several times (the check timer) without the thread's idle running.
+    int ticks = 0;
+    ASSERT_TRUE(RunLoopUntil([&] { return ++ticks > 5; }));
+    EXPECT_TRUE(thread.counts.empty());
+    driver.LeaveModal();
+    ASSERT_TRUE(RunLoopUntil([&] { return !thread.counts.empty(); }));
+    EXPECT_EQ(thread.counts.front(), 0);
+}
+
 TEST(IdleDriverTest, IdleRunsWhenQueueEmptiesAndFilterSkipsListedIds)
 {
     CIdleThread thread;
