@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace kez::ui {
+
+// The model of an owner-data list: it holds no cell texts. Its row count is the item
+// count the owner last set, and each displayed cell is asked of the owner when a view
+// wants it, so a million rows cost nothing until they are painted.
+class ListCtrlModel : public QAbstractTableModel
+{
+public:
+    // Answers the text of one cell: row and list column index.
+    using CellText = std::function<QString(int row, int column)>;
+
+    struct Column
+    {
+        QString text;
+        int format = 0;
+        int subItem = 0;
+    };
+
+    explicit ListCtrlModel(QObject* parent = nullptr);
+
+    // Null stops the requests (the owner is gone); cells then read empty.
+    void SetCellText(CellText cellText) { m_cellText = std::move(cellText); }
+
+    int ItemCount() const { return m_itemCount; }
+    // Grows or shrinks at the end, so selection and scroll position stay by index.
+    void SetItemCount(int count);
+
+    int ColumnCount() const { return static_cast<int>(m_columns.size()); }
+    // Clamps the index to the end; answers the index used.
+    int InsertColumn(int index, Column column);
+    bool RemoveColumn(int index);
+    const Column* GetColumn(int index) const;
+    bool SetColumn(int index, const Column& column);
+    // Tells the views that the rows' cells changed, so visible ones are asked again.
+    void RowsChanged(int first, int last);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    CellText m_cellText;
+    int m_itemCount = 0;
+    std::vector<Column> m_columns;
+};
+
+} // namespace kez::ui
