@@ -1,0 +1,184 @@
+#include "UiTestSupport.h"
+
+#include "platform/ui/Edit.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr UINT IDC_EDIT = 1001;
+
+// Records the commands its controls send.
+class CCommandParent : public CWnd
+{
+public:
+    std::vector<WPARAM> commands;
+    std::vector<LPARAM> senders;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COMMAND) {
+            commands.push_back(wParam);
+            senders.push_back(lParam);
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    int Changes() const
+    {
+        int count = 0;
+        for (WPARAM w : commands)
+            count += (LOWORD(w) == IDC_EDIT && HIWORD(w) == EN_CHANGE) ? 1 : 0;
+        return count;
+    }
+};
+
+class EditTest : public ::testing::TestWithParam<DWORD>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", 0, RECT{0, 0, 300, 200}, nullptr, 0));
+        ASSERT_TRUE(edit.Create(nullptr, L"initial", GetParam() | WS_VISIBLE, RECT{0, 0, 200, 60}, &parent, IDC_EDIT));
+    }
+    std::wstring Text() const
+    {
+        std::wstring text;
+        edit.GetWindowText(text);
+        return text;
+    }
+
+    CCommandParent parent;
+    CEdit edit;
+};
+
+TEST_P(EditTest, CreationTextSendsNoChange)
+{
+    EXPECT_EQ(Text(), L"initial");
+    EXPECT_EQ(parent.Changes(), 0);
+}
+
+TEST_P(EditTest, SetWindowTextNotifiesParentWithIdAndHandle)
+{
+    edit.SetWindowText(L"new text");
+    EXPECT_EQ(Text(), L"new text");
+    ASSERT_EQ(parent.Changes(), 1);
+    EXPECT_EQ(parent.senders.back(), reinterpret_cast<LPARAM>(edit.GetSafeHwnd()));
+    wchar_t buffer[4];
+    EXPECT_EQ(edit.GetWindowTextW(buffer, 4), 3);
+    EXPECT_EQ(std::wstring(buffer), L"new");
+    EXPECT_EQ(edit.GetWindowTextLength(), 8);
+}
+
+TEST_P(EditTest, SelectionAndReplace)
+{
+    struct Case
+    {
+        int start, end;
+        int wantStart, wantEnd;
+        const wchar_t* replacement;
+        const wchar_t* wantText;
+    };
+    const std::vector<Case> cases = {
+        {0, 5, 0, 5, L"HELLO", L"HELLO world"},
+        {6, -1, 6, 11, L"there", L"hello there"},
+        {0, -1, 0, 11, L"", L""},
+        {5, 5, 5, 5, L",", L"hello, world"},
+        {3, 100, 3, 11, L"p", L"help"},
+        {-1, 0, 11, 11, L"!", L"hello world!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wantText);
+        edit.SetWindowText(L"hello world");
+        edit.SetSel(11, 11);
+        edit.SetSel(c.start, c.end);
+        int start = -2, end = -2;
+        edit.GetSel(start, end);
+        EXPECT_EQ(start, c.wantStart);
+        EXPECT_EQ(end, c.wantEnd);
+        EXPECT_EQ(edit.GetSel(), static_cast<DWORD>(c.wantStart) | (static_cast<DWORD>(c.wantEnd) << 16));
+        const int before = parent.Changes();
+        edit.ReplaceSel(c.replacement);
+        EXPECT_EQ(Text(), c.wantText);
+        EXPECT_EQ(parent.Changes(), before + 1);
+    }
+}
+
+TEST_P(EditTest, LimitCutsReplacementButKeepsSetText)
+{
+    edit.LimitText(5);
+    EXPECT_EQ(edit.GetLimitText(), 5u);
+    edit.SetWindowText(L"abc");
+    edit.SetSel(3, 3);
+    edit.ReplaceSel(L"defgh");
+    EXPECT_EQ(Text(), L"abcde");
+    edit.SetWindowText(L"longer than five");
+    EXPECT_EQ(Text(), L"longer than five");
+    edit.SetSel(0, 6);
+    edit.ReplaceSel(L"");
+    EXPECT_EQ(Text(), L" than five");
+    edit.LimitText(0);
+    edit.SetSel(-1, -1);
+    edit.SetSel(0, 0);
+    edit.ReplaceSel(L"no limit");
+    EXPECT_EQ(Text(), L"no limit than five");
+}
+
+TEST_P(EditTest, ReadOnlyRefusesTyping)
+{
+    edit.GetWidget()->setFocus();
+    EXPECT_TRUE(edit.SetReadOnly(TRUE));
+    edit.SetSel(0, -1);
+    QTest::keyClicks(edit.GetWidget(), "typed");
+    EXPECT_EQ(Text(), L"initial");
+    EXPECT_TRUE(edit.SetReadOnly(FALSE));
+    QTest::keyClicks(edit.GetWidget(), "typed");
+    EXPECT_EQ(Text(), L"typed");
+    EXPECT_GE(parent.Changes(), 1);
+}
+
+TEST_P(EditTest, UserTypingStopsAtLimit)
+{
+    edit.SetWindowText(L"");
+    edit.LimitText(3);
+    QTest::keyClicks(edit.GetWidget(), "abcdef");
+    EXPECT_EQ(Text(), L"abc");
+}
+
+TEST_P(EditTest, MessagesReachTheMembers)
+{
+    edit.SendMessage(EM_SETSEL, 1, 3);
+    DWORD start = 0, end = 0;
+    edit.SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 1u);
+    EXPECT_EQ(end, 3u);
+    edit.SendMessage(EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(L"XY"));
+    EXPECT_EQ(Text(), L"iXYtial");
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, EditTest, ::testing::Values(DWORD{0}, ES_MULTILINE),
+                         [](const auto& info) { return info.param ? "MultiLine" : "SingleLine"; });
+
+TEST(EditWidget, StyleChoosesTheWidget)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, nullptr, 0, RECT{0, 0, 100, 100}, nullptr, 0));
+    CEdit single, multi;
+    ASSERT_TRUE(single.Create(nullptr, nullptr, ES_PASSWORD, RECT{}, &parent, 1));
+    ASSERT_TRUE(multi.Create(nullptr, nullptr, ES_MULTILINE | ES_READONLY, RECT{}, &parent, 2));
+    auto* line = qobject_cast<QLineEdit*>(single.GetWidget());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->echoMode(), QLineEdit::Password);
+    auto* plain = qobject_cast<QPlainTextEdit*>(multi.GetWidget());
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(plain->isReadOnly());
+}
+
+} // namespace
