@@ -1,0 +1,312 @@
+#include "UiTestSupport.h"
+
+#include "platform/ui/CmdUI.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/Wnd.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+using kez::ui::test::RunLoopUntil;
+
+namespace {
+
+constexpr UINT ID_OPEN = 100;
+constexpr UINT ID_SAVE = 101;
+constexpr UINT ID_ORPHAN = 102;
+constexpr UINT ID_VIEW = 103;
+constexpr UINT ID_SUB_ITEM = 110;
+
+class COwnerWnd : public CWnd
+{
+public:
+    std::vector<UINT> commands;
+    bool saveEnabled = true;
+    bool viewChecked = false;
+    int initPopups = 0;
+
+    void OnOpen() { commands.push_back(ID_OPEN); }
+    void OnSave() { commands.push_back(ID_SAVE); }
+    void OnView() { commands.push_back(ID_VIEW); }
+    void OnSubItem() { commands.push_back(ID_SUB_ITEM); }
+    void OnUpdateSave(CCmdUI* pCmdUI) { pCmdUI->Enable(saveEnabled); }
+    void OnUpdateView(CCmdUI* pCmdUI) { pCmdUI->SetCheck(viewChecked ? 1 : 0); }
+    LRESULT OnInitMenuPopup(WPARAM, LPARAM)
+    {
+        ++initPopups;
+        return 0;
+    }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(COwnerWnd, CWnd)
+ON_COMMAND(ID_OPEN, &COwnerWnd::OnOpen)
+ON_COMMAND(ID_SAVE, &COwnerWnd::OnSave)
+ON_COMMAND(ID_VIEW, &COwnerWnd::OnView)
+ON_COMMAND(ID_SUB_ITEM, &COwnerWnd::OnSubItem)
+ON_UPDATE_COMMAND_UI(ID_SAVE, &COwnerWnd::OnUpdateSave)
+ON_UPDATE_COMMAND_UI(ID_VIEW, &COwnerWnd::OnUpdateView)
+ON_MESSAGE(WM_INITMENUPOPUP, &COwnerWnd::OnInitMenuPopup)
+END_MESSAGE_MAP()
+
+QAction* ActionWithText(QMenu* popup, const QString& text)
+{
+    for (QAction* action : popup->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+// Runs `act` on the shown popup once it is up; a watchdog closes every popup so a test
+// that goes wrong fails instead of hanging.
+void WhenPopupShows(std::function<void(QMenu*)> act, const QMenu* other = nullptr)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act, other] {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!popup || !popup->isVisible() || popup == other)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(popup);
+    });
+    poll->start(5);
+    QTimer::singleShot(5000, [] {
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+}
+
+void ChooseItem(QMenu* popup, const QString& text)
+{
+    QAction* action = ActionWithText(popup, text);
+    ASSERT_NE(action, nullptr);
+    popup->setActiveAction(action);
+    QTest::keyClick(popup, Qt::Key_Return);
+}
+
+class MenuTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(owner.CreateEx(0, L"Owner", L"Owner", WS_VISIBLE, RECT{0, 0, 200, 100}, nullptr, 0));
+        ASSERT_TRUE(menu.CreatePopupMenu());
+        ASSERT_TRUE(menu.AppendMenu(MF_STRING, ID_OPEN, L"&Open"));
+        ASSERT_TRUE(menu.AppendMenu(MF_STRING, ID_SAVE, L"&Save"));
+        ASSERT_TRUE(menu.AppendMenu(MF_SEPARATOR));
+        ASSERT_TRUE(menu.AppendMenu(MF_STRING, ID_ORPHAN, L"Orphan"));
+        ASSERT_TRUE(menu.AppendMenu(MF_STRING, ID_VIEW, L"View"));
+    }
+    void TearDown() override { owner.DestroyWindow(); }
+
+    COwnerWnd owner;
+    CMenu menu;
+};
+
+TEST_F(MenuTest, ItemsAnswerIdsAndStates)
+{
+    CMenu sub;
+    ASSERT_TRUE(sub.CreatePopupMenu());
+    ASSERT_TRUE(sub.AppendMenu(MF_STRING | MF_GRAYED | MF_CHECKED, ID_SUB_ITEM, L"Inner"));
+    ASSERT_TRUE(menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub.GetSafeHmenu()), L"More"));
+
+    EXPECT_EQ(menu.GetMenuItemCount(), 6);
+    struct Case
+    {
+        int pos;
+        UINT id;
+    };
+    for (const Case& c :
+         std::vector<Case>{{0, ID_OPEN}, {1, ID_SAVE}, {2, 0}, {5, 0xFFFFFFFF}, {6, 0xFFFFFFFF}, {-1, 0xFFFFFFFF}})
+        EXPECT_EQ(menu.GetMenuItemID(c.pos), c.id) << c.pos;
+
+    ASSERT_NE(menu.GetSubMenu(5), nullptr);
+    EXPECT_EQ(menu.GetSubMenu(5)->GetSafeHmenu(), sub.GetSafeHmenu());
+    EXPECT_EQ(menu.GetSubMenu(0), nullptr);
+
+    // By command reaches into the submenu, and the answers are the previous states.
+    EXPECT_EQ(menu.GetMenuState(ID_SUB_ITEM, MF_BYCOMMAND), MF_GRAYED | MF_CHECKED);
+    EXPECT_EQ(menu.EnableMenuItem(ID_SUB_ITEM, MF_ENABLED), MF_GRAYED);
+    EXPECT_EQ(menu.CheckMenuItem(ID_SUB_ITEM, MF_UNCHECKED), MF_CHECKED);
+    EXPECT_EQ(menu.GetMenuState(ID_SUB_ITEM, MF_BYCOMMAND), MF_ENABLED);
+    EXPECT_EQ(menu.EnableMenuItem(1, MF_BYPOSITION | MF_DISABLED), MF_ENABLED);
+    EXPECT_EQ(menu.GetMenuState(ID_SAVE, MF_BYCOMMAND), MF_DISABLED);
+    EXPECT_EQ(menu.CheckMenuItem(999, MF_CHECKED), 0xFFFFFFFF);
+    EXPECT_EQ(menu.EnableMenuItem(99, MF_BYPOSITION), 0xFFFFFFFF);
+
+    std::wstring text;
+    EXPECT_EQ(menu.GetMenuString(ID_OPEN, text, MF_BYCOMMAND), 5);
+    EXPECT_EQ(text, L"&Open");
+    wchar_t buffer[4];
+    EXPECT_EQ(menu.GetMenuString(5, buffer, 4, MF_BYPOSITION), 3);
+    EXPECT_EQ(std::wstring(buffer), L"Mor");
+}
+
+TEST_F(MenuTest, PopupsAreOwnedByTheirParent)
+{
+    CMenu self;
+    HMENU subHandle = nullptr;
+    {
+        CMenu sub;
+        ASSERT_TRUE(sub.CreatePopupMenu());
+        subHandle = sub.GetSafeHmenu();
+        ASSERT_TRUE(menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(subHandle), L"More"));
+        // A submenu in use cannot go into a second menu, nor a menu into itself.
+        CMenu other;
+        ASSERT_TRUE(other.CreatePopupMenu());
+        EXPECT_FALSE(other.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(subHandle), L"Again"));
+        EXPECT_FALSE(sub.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(menu.GetSafeHmenu()), L"Loop"));
+        EXPECT_FALSE(menu.AppendMenu(MF_POPUP, 12345, L"Nothing"));
+    }
+    // The submenu outlives its wrapper and dies with the parent.
+    EXPECT_TRUE(CMenu::IsMenu(subHandle));
+    EXPECT_EQ(menu.GetMenuItemCount(), 6);
+    const HMENU parentHandle = menu.GetSafeHmenu();
+    EXPECT_TRUE(menu.DestroyMenu());
+    EXPECT_FALSE(CMenu::IsMenu(parentHandle));
+    EXPECT_FALSE(CMenu::IsMenu(subHandle));
+    EXPECT_EQ(menu.GetMenuItemCount(), -1);
+    EXPECT_FALSE(menu.TrackPopupMenu(TPM_RETURNCMD, 0, 0, &owner));
+}
+
+TEST_F(MenuTest, ReturnCmdAnswersTheChosenIdOrZero)
+{
+    struct Case
+    {
+        const char* name;
+        QString choose;
+        UINT expected;
+    };
+    const std::vector<Case> cases{{"open", "&Open", ID_OPEN}, {"view", "View", ID_VIEW}, {"escape", "", 0}};
+    for (const Case& c : cases) {
+        WhenPopupShows([&c](QMenu* popup) {
+            if (c.choose.isEmpty())
+                QTest::keyClick(popup, Qt::Key_Escape);
+            else
+                ChooseItem(popup, c.choose);
+        });
+        const BOOL result = menu.TrackPopupMenu(TPM_RIGHTBUTTON | TPM_RETURNCMD, 10, 10, &owner);
+        EXPECT_EQ(static_cast<UINT>(result), c.expected) << c.name;
+        // The answer is the command; the window is not told.
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(owner.commands.empty()) << c.name;
+    }
+}
+
+TEST_F(MenuTest, WithoutReturnCmdTheCommandReachesTheWindow)
+{
+    WhenPopupShows([](QMenu* popup) { ChooseItem(popup, "&Save"); });
+    EXPECT_TRUE(menu.TrackPopupMenu(TPM_LEFTALIGN, 10, 10, &owner));
+    EXPECT_TRUE(RunLoopUntil([&] { return !owner.commands.empty(); }));
+    EXPECT_EQ(owner.commands, std::vector<UINT>{ID_SAVE});
+    EXPECT_EQ(owner.initPopups, 1);
+
+    owner.commands.clear();
+    WhenPopupShows([](QMenu* popup) { QTest::keyClick(popup, Qt::Key_Escape); });
+    EXPECT_TRUE(menu.TrackPopupMenu(0, 10, 10, &owner));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(owner.commands.empty());
+}
+
+TEST_F(MenuTest, SubmenuItemsAreUpdatedAndReachTheWindow)
+{
+    CMenu sub;
+    ASSERT_TRUE(sub.CreatePopupMenu());
+    ASSERT_TRUE(sub.AppendMenu(MF_STRING | MF_GRAYED, ID_SUB_ITEM, L"Inner"));
+    ASSERT_TRUE(menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub.Detach()), L"More"));
+
+    bool innerEnabled = false;
+    WhenPopupShows([&](QMenu* popup) {
+        QAction* more = ActionWithText(popup, "More");
+        QMenu* inner = more->menu<QMenu*>();
+        // Opened as a user opens it, so a choice in it ends the whole menu.
+        WhenPopupShows(
+            [&](QMenu* shown) {
+                innerEnabled = ActionWithText(shown, "Inner")->isEnabled();
+                ChooseItem(shown, "Inner");
+            },
+            popup);
+        ASSERT_NE(inner, nullptr);
+        popup->setActiveAction(more);
+        QTest::keyClick(popup, Qt::Key_Right);
+    });
+    EXPECT_EQ(static_cast<UINT>(menu.TrackPopupMenu(TPM_RETURNCMD, 10, 10, &owner)), ID_SUB_ITEM);
+    EXPECT_TRUE(innerEnabled);
+    EXPECT_EQ(owner.initPopups, 2);
+}
+
+TEST_F(MenuTest, ItemDisabledByUpdateUiCannotBeChosen)
+{
+    owner.saveEnabled = false;
+    bool saveEnabled = true;
+    bool orphanEnabled = true;
+    WhenPopupShows([&](QMenu* popup) {
+        saveEnabled = ActionWithText(popup, "&Save")->isEnabled();
+        orphanEnabled = ActionWithText(popup, "Orphan")->isEnabled();
+        ChooseItem(popup, "&Save");
+        ChooseItem(popup, "Orphan");
+        // Still open: nothing was chosen.
+        QTest::keyClick(popup, Qt::Key_Escape);
+    });
+    EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 10, 10, &owner), 0);
+    EXPECT_FALSE(saveEnabled);
+    // No handler anywhere on the route: disabled too.
+    EXPECT_FALSE(orphanEnabled);
+    EXPECT_EQ(menu.GetMenuState(ID_SAVE, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);
+
+    // Enabled again by its handler on the next show.
+    owner.saveEnabled = true;
+    WhenPopupShows([](QMenu* popup) { ChooseItem(popup, "&Save"); });
+    EXPECT_EQ(static_cast<UINT>(menu.TrackPopupMenu(TPM_RETURNCMD, 10, 10, &owner)), ID_SAVE);
+}
+
+TEST_F(MenuTest, CheckMarksAreShown)
+{
+    struct Case
+    {
+        const char* name;
+        bool byHandler;
+        bool checked;
+    };
+    const std::vector<Case> cases{
+        {"handler checks", true, true}, {"handler unchecks", true, false}, {"set by the menu", false, true}};
+    for (const Case& c : cases) {
+        // Open keeps the state the menu gives it; View follows its handler.
+        menu.CheckMenuItem(ID_OPEN, c.byHandler ? MF_UNCHECKED : MF_CHECKED);
+        owner.viewChecked = c.checked;
+        bool shownChecked = !c.checked;
+        WhenPopupShows([&](QMenu* popup) {
+            QAction* action = ActionWithText(popup, c.byHandler ? "View" : "&Open");
+            shownChecked = action->isCheckable() && action->isChecked();
+            ChooseItem(popup, c.byHandler ? "View" : "&Open");
+        });
+        menu.TrackPopupMenu(TPM_RETURNCMD, 10, 10, &owner);
+        EXPECT_EQ(shownChecked, c.checked) << c.name;
+        // Choosing a checked item does not toggle the mark.
+        const UINT id = c.byHandler ? ID_VIEW : ID_OPEN;
+        EXPECT_EQ((menu.GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED) != 0, c.checked) << c.name;
+    }
+}
+
+TEST_F(MenuTest, TrackingNeedsAWindow)
+{
+    EXPECT_FALSE(menu.TrackPopupMenu(TPM_RETURNCMD, 0, 0, nullptr));
+    COwnerWnd never;
+    EXPECT_FALSE(menu.TrackPopupMenu(TPM_RETURNCMD, 0, 0, &never));
+    CMenu empty;
+    EXPECT_FALSE(empty.TrackPopupMenu(TPM_RETURNCMD, 0, 0, &owner));
+    EXPECT_FALSE(empty.AppendMenu(MF_STRING, 1, L"x"));
+}
+
+} // namespace
