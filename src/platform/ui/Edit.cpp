@@ -148,18 +148,6 @@ void CEdit::GetWindowText(std::wstring& text) const
     OnUiThread([&] { text = Text().toStdWString(); });
 }
 
-int CEdit::GetWindowTextW(LPWSTR lpszStringBuf, int nMaxCount) const
-{
-    if (!lpszStringBuf || nMaxCount <= 0)
-        return 0;
-    std::wstring text;
-    GetWindowText(text);
-    const auto count = std::min<std::size_t>(text.size(), static_cast<std::size_t>(nMaxCount - 1));
-    std::copy_n(text.begin(), count, lpszStringBuf);
-    lpszStringBuf[count] = L'\0';
-    return static_cast<int>(count);
-}
-
 int CEdit::GetWindowTextLength() const
 {
     int length = 0;

@@ -20,9 +20,8 @@ public:
 
     // The widget's text; CWnd's own text is only the window title.
     void SetWindowText(LPCWSTR lpszString);
-    void SetWindowTextW(LPCWSTR lpszString) { SetWindowText(lpszString); }
-    void GetWindowText(std::wstring& text) const;
-    int GetWindowTextW(LPWSTR lpszStringBuf, int nMaxCount) const;
+    void SetWindowTextW(LPCWSTR lpszString) override { SetWindowText(lpszString); }
+    void GetWindowText(std::wstring& text) const override;
     int GetWindowTextLength() const;
 
     // nEndChar -1 selects to the end; nStartChar -1 removes the selection.

@@ -16,8 +16,8 @@ public:
     CRichEditCtrl() = default;
 
     void SetWindowText(LPCWSTR lpszString);
-    void SetWindowTextW(LPCWSTR lpszString) { SetWindowText(lpszString); }
-    void GetWindowText(std::wstring& text) const;
+    void SetWindowTextW(LPCWSTR lpszString) override { SetWindowText(lpszString); }
+    void GetWindowText(std::wstring& text) const override;
     long GetTextLength() const;
 
     // nEndChar -1 (or nStartChar 0 with nEndChar -1) selects to the end.

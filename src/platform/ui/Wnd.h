@@ -87,11 +87,12 @@ public:
     // Answers whether the window was disabled before.
     BOOL EnableWindow(BOOL bEnable = TRUE);
     BOOL IsWindowEnabled() const;
-    void SetWindowTextW(LPCWSTR lpszString);
+    // The window's text: the title here; a control's content where the control overrides it.
+    virtual void SetWindowTextW(LPCWSTR lpszString);
     void SetWindowText(LPCWSTR lpszString) { SetWindowTextW(lpszString); }
     // Copies at most nMaxCount - 1 characters and a terminator; answers the copied count.
     int GetWindowTextW(LPWSTR lpszStringBuf, int nMaxCount) const;
-    void GetWindowText(std::wstring& text) const;
+    virtual void GetWindowText(std::wstring& text) const;
     DWORD GetStyle() const { return m_style; }
     DWORD GetExStyle() const { return m_exStyle; }
 

@@ -182,3 +182,16 @@ TEST(EditWidget, StyleChoosesTheWidget)
 }
 
 } // namespace
+
+TEST_P(EditTest, TextThroughTheWindowBaseIsTheControlsText)
+{
+    CWnd* window = &edit;
+    window->SetWindowText(L"through the base");
+    EXPECT_EQ(Text(), L"through the base");
+    std::wstring text;
+    window->GetWindowText(text);
+    EXPECT_EQ(text, L"through the base");
+    wchar_t buffer[8] = {};
+    EXPECT_EQ(window->GetWindowTextW(buffer, 8), 7);
+    EXPECT_STREQ(buffer, L"through");
+}
