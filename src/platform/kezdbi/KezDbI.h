@@ -305,6 +305,8 @@ private:
     };
 
     bool Fail(int code, const std::string& text) const;
+    // AddFolder and AddProject: a container of that type.
+    CUUID AddContainer(const GUID& parent, const char* name, std::uint16_t type);
     bool OpenOn(const std::shared_ptr<kez::engine::IServerEngine>& engine, const std::string& serverName,
                 const std::string& namingService, std::uint16_t port);
     bool LoginWith(

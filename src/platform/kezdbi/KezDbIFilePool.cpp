@@ -273,7 +273,7 @@ bool CKezDbI::SetRoot(const char* path)
     return true;
 }
 
-CUUID CKezDbI::AddFolder(const GUID& parent, const char* name, bool flag, const void* reserved1, const void* reserved2)
+CUUID CKezDbI::AddContainer(const GUID& parent, const char* name, std::uint16_t type)
 {
     if (!CFilePoolNames::IsValidName(name)) {
         Fail(EngineError::errInvalidArgument, "invalid argument to function: the name is empty or holds a "
@@ -284,28 +284,21 @@ CUUID CKezDbI::AddFolder(const GUID& parent, const char* name, bool flag, const 
     const std::string text = name;
     CUUID result;
     if (!CEngineCall::Run(this, [&](IServerEngine& e, SessionId s, DBERROR& err) {
-            return e.AddContainer(s, parentId, text, ObjectRecord::kTypeFolder, result, err);
+            return e.AddContainer(s, parentId, text, type, result, err);
         }))
         return {};
     return result;
 }
 
+CUUID CKezDbI::AddFolder(const GUID& parent, const char* name, bool flag, const void* reserved1, const void* reserved2)
+{
+    return AddContainer(parent, name, ObjectRecord::kTypeFolder);
+}
+
 CUUID CKezDbI::AddProject(const GUID& parent, const char* name, bool flag, const void* reserved1, const void* reserved2,
                           int reserved3)
 {
-    if (!CFilePoolNames::IsValidName(name)) {
-        Fail(EngineError::errInvalidArgument, "invalid argument to function: the name is empty or holds a "
-                                              "character that names may not hold");
-        return {};
-    }
-    const CUUID parentId(parent);
-    const std::string text = name;
-    CUUID result;
-    if (!CEngineCall::Run(this, [&](IServerEngine& e, SessionId s, DBERROR& err) {
-            return e.AddContainer(s, parentId, text, ObjectRecord::kTypeProject, result, err);
-        }))
-        return {};
-    return result;
+    return AddContainer(parent, name, ObjectRecord::kTypeProject);
 }
 
 int CKezDbI::GetFileCount(const GUID& folder, int typeFilter) const

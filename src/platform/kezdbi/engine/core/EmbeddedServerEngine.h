@@ -171,6 +171,9 @@ private:
     // The caller as the directory has it now, inside the transaction of the call.
     bool ResolveCaller(ITransaction& transaction, SessionId session, Rights::Caller& caller, StoreError& storeError,
                        DBERROR& error) const;
+    // ResolveCaller, and the session must be logged in.
+    bool ResolveLoggedIn(ITransaction& transaction, SessionId session, Rights::Caller& caller, StoreError& storeError,
+                         DBERROR& error) const;
     // Inside a file-pool write: the caller, logged in, and the access record of uuid, which the
     // caller may change; containerOnly refuses a file.
     bool ResolveWriter(ITransaction& transaction, SessionId session, const CUUID& uuid, bool containerOnly,

@@ -92,7 +92,7 @@ bool EmbeddedServerEngine::WriteContent(SessionId session, const CUUID& file, co
     return Write(
         session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
             Rights::Caller caller;
-            if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure))
+            if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))
                 return false;
             std::optional<FilePool::SAccess> access;
             if (!pool.ReadAccess(transaction, file, access, storeError))
@@ -175,7 +175,7 @@ bool EmbeddedServerEngine::ReadContent(SessionId session, const CUUID& file, con
         return EngineError::Fail(error, EngineError::errInvalidArgument, "no receiver for the content");
     return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
         Rights::Caller caller;
-        if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure))
+        if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))
             return false;
         std::optional<SFileState> state;
         if (!ReadFileState(transaction, m_sql, file, state, storeError))

@@ -109,7 +109,7 @@ bool EmbeddedServerEngine::GetObject(SessionId session, const CUUID& uuid, const
     const FilePool pool(m_sql);
     return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
         Rights::Caller caller;
-        if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure))
+        if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))
             return false;
         std::optional<ObjectRecord> found;
         if (!pool.ReadObject(transaction, uuid, folder, found, storeError))
@@ -130,7 +130,7 @@ bool EmbeddedServerEngine::GetPath(SessionId session, const CUUID& uuid, std::st
     path.clear();
     return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
         Rights::Caller caller;
-        if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure))
+        if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))
             return false;
         bool found = false;
         if (!pool.ReadPath(transaction, uuid, path, found, storeError))
@@ -147,7 +147,7 @@ bool EmbeddedServerEngine::FindChild(SessionId session, const CUUID& parent, con
     uuid.Clear();
     return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
         Rights::Caller caller;
-        if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure))
+        if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))
             return false;
         std::optional<CUUID> child;
         if (!pool.FindChild(transaction, parent, name, mask, child, storeError))
@@ -168,7 +168,7 @@ bool EmbeddedServerEngine::ResolvePath(SessionId session, const std::string& pat
     uuid.Clear();
     return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
         Rights::Caller caller;
-        if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure))
+        if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))
             return false;
         if (path.empty() || path.front() != '/')
             return true;
@@ -214,7 +214,7 @@ bool EmbeddedServerEngine::AddContainer(SessionId session, const CUUID& parent, 
     CUUID created;
     if (!Write(session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
             Rights::Caller caller;
-            if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure))
+            if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))
                 return false;
             if (parent.IsNull()) {
                 if (!IsAdministrator(caller))
@@ -385,7 +385,7 @@ bool EmbeddedServerEngine::GetParent(SessionId session, const CUUID& uuid, CUUID
     parent.Clear();
     return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
         Rights::Caller caller;
-        if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure))
+        if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))
             return false;
         std::vector<FilePool::SLink> links;
         if (!pool.ReadLinks(transaction, uuid, links, storeError))
@@ -403,7 +403,7 @@ bool EmbeddedServerEngine::HasSubContainer(SessionId session, const CUUID& paren
     has = false;
     return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
         Rights::Caller caller;
-        return LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure) &&
+        return ResolveLoggedIn(transaction, session, caller, storeError, failure) &&
                pool.HasSubContainer(transaction, parent, has, storeError);
     });
 }
@@ -415,7 +415,7 @@ bool EmbeddedServerEngine::CountFiles(SessionId session, const CUUID& folder, in
     count = 0;
     return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
         Rights::Caller caller;
-        return LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure) &&
+        return ResolveLoggedIn(transaction, session, caller, storeError, failure) &&
                pool.CountFiles(transaction, folder, typeFilter, count, storeError);
     });
 }
@@ -526,7 +526,7 @@ bool EmbeddedServerEngine::EnumTree(SessionId session, const EnumTreeQuery& quer
     std::vector<FilePool::SFolder> folders;
     if (!Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
             Rights::Caller caller;
-            if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure))
+            if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))
                 return false;
             FilePool::SFolder start{query.parent, "/", 0};
             if (!query.parent.IsNull()) {
@@ -609,7 +609,7 @@ bool EmbeddedServerEngine::EnumObjects(SessionId session, const std::vector<CUUI
         batch.clear();
         if (!Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
                 Rights::Caller caller;
-                if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure))
+                if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))
                     return false;
                 for (; next < unique.size() && batch.size() < FilePool::kBatch; ++next) {
                     std::optional<ObjectRecord> object;
@@ -645,7 +645,7 @@ bool EmbeddedServerEngine::EnumByKeyword(SessionId session, std::int16_t keyword
         batch.clear();
         if (!Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
                 Rights::Caller caller;
-                if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure) ||
+                if (!ResolveLoggedIn(transaction, session, caller, storeError, failure) ||
                     !pool.ReadByKeyword(transaction, keyword, after, FilePool::kBatch, batch, storeError))
                     return false;
                 for (ObjectRecord& record : batch) {
@@ -675,7 +675,7 @@ bool EmbeddedServerEngine::EnumFolderLinks(SessionId session, const CUUID& uuid,
     std::vector<ObjectRecord> folders;
     if (!Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
             Rights::Caller caller;
-            if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, failure), caller, failure))
+            if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))
                 return false;
             std::vector<FilePool::SLink> links;
             if (!pool.ReadLinks(transaction, uuid, links, storeError))
@@ -710,7 +710,7 @@ bool EmbeddedServerEngine::ResolveWriter(ITransaction& transaction, SessionId se
                                          bool containerOnly, Rights::Caller& caller, FilePool::SAccess& access,
                                          StoreError& storeError, DBERROR& error) const
 {
-    if (!LoggedIn(ResolveCaller(transaction, session, caller, storeError, error), caller, error))
+    if (!ResolveLoggedIn(transaction, session, caller, storeError, error))
         return false;
     std::optional<FilePool::SAccess> found;
     if (!FilePool(m_sql).ReadAccess(transaction, uuid, found, storeError))
@@ -720,6 +720,16 @@ bool EmbeddedServerEngine::ResolveWriter(ITransaction& transaction, SessionId se
     if (!MayWrite(caller, *found))
         return Denied(error);
     access = *found;
+    return true;
+}
+
+bool EmbeddedServerEngine::ResolveLoggedIn(ITransaction& transaction, SessionId session, Rights::Caller& caller,
+                                           StoreError& storeError, DBERROR& error) const
+{
+    if (!ResolveCaller(transaction, session, caller, storeError, error))
+        return false;
+    if (!caller.loggedIn)
+        return EngineError::Fail(error, EngineError::errAccessDenied, "the session is not logged in");
     return true;
 }
 

@@ -30,10 +30,8 @@ bool EmbeddedServerEngine::Search(SessionId session, const SearchFilter& filter,
         found.clear();
         if (!Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
                 Rights::Caller caller;
-                if (!ResolveCaller(transaction, session, caller, storeError, failure))
+                if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))
                     return false;
-                if (!caller.loggedIn)
-                    return EngineError::Fail(failure, EngineError::errAccessDenied, "the session is not logged in");
                 if (first) {
                     if (!search.Folder().IsNull()) {
                         std::optional<FilePool::SAccess> access;

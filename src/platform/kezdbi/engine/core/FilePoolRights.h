@@ -31,16 +31,6 @@ inline bool Denied(CVDBConstants::DBERROR& error)
     return EngineError::Fail(error, EngineError::errAccessDenied, "no right to change this object");
 }
 
-// resolved: whether the caller could be read at all (the error is then filled already).
-inline bool LoggedIn(bool resolved, const Rights::Caller& caller, CVDBConstants::DBERROR& error)
-{
-    if (!resolved)
-        return false;
-    if (!caller.loggedIn)
-        return EngineError::Fail(error, EngineError::errAccessDenied, "the session is not logged in");
-    return true;
-}
-
 inline bool IsAdministrator(const Rights::Caller& caller)
 {
     return caller.loggedIn && caller.groupId == static_cast<int>(GroupRecord::kAdministrators);
