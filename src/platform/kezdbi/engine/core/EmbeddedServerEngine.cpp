@@ -206,6 +206,12 @@ bool EmbeddedServerEngine::CheckActive(SessionId session, DBERROR& error) const
     return true;
 }
 
+bool EmbeddedServerEngine::Authorize(ITransaction& transaction, SessionId session, EOperation operation,
+                                     Rights::Caller& caller, StoreError& storeError, DBERROR& error) const
+{
+    return ResolveCaller(transaction, session, caller, storeError, error) && Rights::Check(operation, caller, error);
+}
+
 bool EmbeddedServerEngine::ResolveCaller(ITransaction& transaction, SessionId session, Rights::Caller& caller,
                                          StoreError& storeError, DBERROR& error) const
 {
@@ -352,7 +358,8 @@ bool EmbeddedServerEngine::LoginAs(
                 return false;
             if (!rowFound)
                 return EngineError::Fail(failure, EngineError::errSessionNotActive, "session not active");
-            notes.push_back(Notification::Changed(Notification::kUserChanged, userId, Notification::kLoggedIn, session));
+            notes.push_back(
+                Notification::Changed(Notification::kUserChanged, userId, Notification::kLoggedIn, session));
             return true;
         }))
         return false;
@@ -397,7 +404,8 @@ bool EmbeddedServerEngine::Logout(SessionId session, DBERROR& error)
                 return false;
             if (!found)
                 return EngineError::Fail(failure, EngineError::errSessionNotActive, "session not active");
-            notes.push_back(Notification::Changed(Notification::kUserChanged, userId, Notification::kLoggedOut, session));
+            notes.push_back(
+                Notification::Changed(Notification::kUserChanged, userId, Notification::kLoggedOut, session));
             return true;
         }))
         return false;
@@ -460,8 +468,7 @@ bool EmbeddedServerEngine::DisconnectSession(SessionId session, SessionId target
 {
     if (!Write(session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
             Rights::Caller caller;
-            if (!ResolveCaller(transaction, session, caller, storeError, failure) ||
-                !Rights::Check(EOperation::disconnectSession, caller, failure))
+            if (!Authorize(transaction, session, EOperation::disconnectSession, caller, storeError, failure))
                 return false;
             int userId = 0;
             bool found = false;
@@ -471,7 +478,8 @@ bool EmbeddedServerEngine::DisconnectSession(SessionId session, SessionId target
                 return EngineError::Fail(failure, EngineError::errInvalidArgument,
                                          "there is no session " + std::to_string(target));
             if (userId != 0)
-                notes.push_back(Notification::Changed(Notification::kUserChanged, userId, Notification::kLoggedOut, session));
+                notes.push_back(
+                    Notification::Changed(Notification::kUserChanged, userId, Notification::kLoggedOut, session));
             return true;
         }))
         return false;
@@ -497,8 +505,7 @@ bool EmbeddedServerEngine::SetSessionLimit(SessionId session, int limit, DBERROR
 {
     return Write(session, error, [&](ITransaction& transaction, Notes&, StoreError& storeError, DBERROR& failure) {
         Rights::Caller caller;
-        if (!ResolveCaller(transaction, session, caller, storeError, failure) ||
-            !Rights::Check(EOperation::setSessionLimit, caller, failure))
+        if (!Authorize(transaction, session, EOperation::setSessionLimit, caller, storeError, failure))
             return false;
         if (limit < kMinSessionLimit || limit > kMaxSessionLimit)
             return EngineError::Fail(failure, EngineError::errInvalidArgument,
@@ -565,8 +572,7 @@ bool EmbeddedServerEngine::PostMessage(SessionId session, const std::string& tex
                 message.sender = Notification::kServerSender;
             } else {
                 Rights::Caller caller;
-                if (!ResolveCaller(transaction, session, caller, storeError, failure) ||
-                    !Rights::Check(EOperation::sendMessage, caller, failure))
+                if (!Authorize(transaction, session, EOperation::sendMessage, caller, storeError, failure))
                     return false;
                 std::optional<UserRecord> sender;
                 if (!m_directory.ReadUser(transaction, caller.userId, sender, storeError))
@@ -685,8 +691,7 @@ bool EmbeddedServerEngine::PostCommands(SessionId session, const std::string& te
     return Write(session, error,
                  [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
                      Rights::Caller caller;
-                     if (!ResolveCaller(transaction, session, caller, storeError, failure) ||
-                         !Rights::Check(EOperation::sendMessage, caller, failure))
+                     if (!Authorize(transaction, session, EOperation::sendMessage, caller, storeError, failure))
                          return false;
                      std::optional<UserRecord> sender;
                      if (!m_directory.ReadUser(transaction, caller.userId, sender, storeError))
@@ -900,8 +905,7 @@ bool EmbeddedServerEngine::AddUser(SessionId session, const UserRecord& user, co
     int id = 0;
     if (!Write(session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
             Rights::Caller caller;
-            if (!ResolveCaller(transaction, session, caller, storeError, failure) ||
-                !Rights::Check(EOperation::writeUser, caller, failure))
+            if (!Authorize(transaction, session, EOperation::writeUser, caller, storeError, failure))
                 return false;
             std::optional<GroupRecord> group;
             std::optional<UserRecord> existing;
@@ -956,8 +960,7 @@ bool EmbeddedServerEngine::UpdateUser(SessionId session, const UserRecord& user,
     return Write(
         session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
             Rights::Caller caller;
-            if (!ResolveCaller(transaction, session, caller, storeError, failure) ||
-                !Rights::Check(EOperation::writeUser, caller, failure))
+            if (!Authorize(transaction, session, EOperation::writeUser, caller, storeError, failure))
                 return false;
             std::optional<UserRecord> existing;
             std::optional<UserRecord> sameName;
@@ -980,28 +983,28 @@ bool EmbeddedServerEngine::UpdateUser(SessionId session, const UserRecord& user,
             if (!m_directory.UpdateUser(transaction, user, found, storeError) ||
                 (password != nullptr && !m_directory.UpdateUserSecrets(transaction, user.id, secrets, storeError)))
                 return false;
-            notes.push_back(Notification::Changed(Notification::kUserChanged, user.id, Notification::kModified, session));
+            notes.push_back(
+                Notification::Changed(Notification::kUserChanged, user.id, Notification::kModified, session));
             return true;
         });
 }
 
 bool EmbeddedServerEngine::DeleteUser(SessionId session, int id, DBERROR& error)
 {
-    return Write(session, error,
-                 [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-                     Rights::Caller caller;
-                     if (!ResolveCaller(transaction, session, caller, storeError, failure) ||
-                         !Rights::Check(EOperation::writeUser, caller, failure))
-                         return false;
-                     bool found = false;
-                     if (!m_directory.DeleteUser(transaction, id, found, storeError))
-                         return false;
-                     if (!found)
-                         return EngineError::Fail(failure, EngineError::errCantDeleteUser,
-                                                  "there is no user " + std::to_string(id));
-                     notes.push_back(Notification::Changed(Notification::kUserChanged, id, Notification::kDeleted, session));
-                     return true;
-                 });
+    return Write(
+        session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+            Rights::Caller caller;
+            if (!Authorize(transaction, session, EOperation::writeUser, caller, storeError, failure))
+                return false;
+            bool found = false;
+            if (!m_directory.DeleteUser(transaction, id, found, storeError))
+                return false;
+            if (!found)
+                return EngineError::Fail(failure, EngineError::errCantDeleteUser,
+                                         "there is no user " + std::to_string(id));
+            notes.push_back(Notification::Changed(Notification::kUserChanged, id, Notification::kDeleted, session));
+            return true;
+        });
 }
 
 bool EmbeddedServerEngine::SetUserPassword(SessionId session, int id, const std::string& newPassword,
@@ -1012,26 +1015,26 @@ bool EmbeddedServerEngine::SetUserPassword(SessionId session, int id, const std:
     Directory::SUserSecrets secrets;
     if (!MakeSecrets(id, newPassword, secrets, error))
         return false;
-    return Write(session, error,
-                 [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-                     Rights::Caller caller;
-                     if (!ResolveCaller(transaction, session, caller, storeError, failure))
-                         return false;
-                     const EOperation operation =
-                         caller.loggedIn && caller.userId == id ? EOperation::changeOwnPassword : EOperation::writeUser;
-                     if (!Rights::Check(operation, caller, failure))
-                         return false;
-                     bool matches = false;
-                     if (!CheckPassword(transaction, id, currentPassword, matches, storeError, failure))
-                         return false;
-                     if (!matches)
-                         return EngineError::Fail(failure, EngineError::errCantSetUserPassWord,
-                                                  "the current password is not the user's password");
-                     if (!m_directory.UpdateUserSecrets(transaction, id, secrets, storeError))
-                         return false;
-                     notes.push_back(Notification::Changed(Notification::kUserChanged, id, Notification::kModified, session));
-                     return true;
-                 });
+    return Write(
+        session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+            Rights::Caller caller;
+            if (!ResolveCaller(transaction, session, caller, storeError, failure))
+                return false;
+            const EOperation operation =
+                caller.loggedIn && caller.userId == id ? EOperation::changeOwnPassword : EOperation::writeUser;
+            if (!Rights::Check(operation, caller, failure))
+                return false;
+            bool matches = false;
+            if (!CheckPassword(transaction, id, currentPassword, matches, storeError, failure))
+                return false;
+            if (!matches)
+                return EngineError::Fail(failure, EngineError::errCantSetUserPassWord,
+                                         "the current password is not the user's password");
+            if (!m_directory.UpdateUserSecrets(transaction, id, secrets, storeError))
+                return false;
+            notes.push_back(Notification::Changed(Notification::kUserChanged, id, Notification::kModified, session));
+            return true;
+        });
 }
 
 bool EmbeddedServerEngine::ReadUserPassword(SessionId session, int id, std::string& password, DBERROR& error)
@@ -1041,8 +1044,7 @@ bool EmbeddedServerEngine::ReadUserPassword(SessionId session, int id, std::stri
     std::optional<Directory::SUserSecrets> secrets;
     if (!Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
             Rights::Caller caller;
-            if (!ResolveCaller(transaction, session, caller, storeError, failure) ||
-                !Rights::Check(EOperation::readCredential, caller, failure))
+            if (!Authorize(transaction, session, EOperation::readCredential, caller, storeError, failure))
                 return false;
             if (!m_directory.ReadUserSecrets(transaction, id, secrets, storeError))
                 return false;
@@ -1092,8 +1094,7 @@ bool EmbeddedServerEngine::AddGroup(SessionId session, const GroupRecord& group,
     unsigned id = 0;
     if (!Write(session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
             Rights::Caller caller;
-            if (!ResolveCaller(transaction, session, caller, storeError, failure) ||
-                !Rights::Check(EOperation::writeGroup, caller, failure))
+            if (!Authorize(transaction, session, EOperation::writeGroup, caller, storeError, failure))
                 return false;
             std::vector<GroupRecord> groups;
             if (!m_directory.ReadGroups(transaction, groups, storeError))
@@ -1117,7 +1118,8 @@ bool EmbeddedServerEngine::AddGroup(SessionId session, const GroupRecord& group,
             row.id = id;
             if (!m_directory.InsertGroup(transaction, row, storeError))
                 return false;
-            notes.push_back(Notification::Changed(Notification::kGroupChanged, static_cast<int>(id), Notification::kAdded, session));
+            notes.push_back(Notification::Changed(Notification::kGroupChanged, static_cast<int>(id),
+                                                  Notification::kAdded, session));
             return true;
         }))
         return false;
@@ -1132,8 +1134,7 @@ bool EmbeddedServerEngine::UpdateGroup(SessionId session, const GroupRecord& gro
     return Write(session, error,
                  [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
                      Rights::Caller caller;
-                     if (!ResolveCaller(transaction, session, caller, storeError, failure) ||
-                         !Rights::Check(EOperation::writeGroup, caller, failure))
+                     if (!Authorize(transaction, session, EOperation::writeGroup, caller, storeError, failure))
                          return false;
                      std::vector<GroupRecord> groups;
                      if (!m_directory.ReadGroups(transaction, groups, storeError))
@@ -1153,7 +1154,7 @@ bool EmbeddedServerEngine::UpdateGroup(SessionId session, const GroupRecord& gro
                      if (!m_directory.UpdateGroup(transaction, group, found, storeError))
                          return false;
                      notes.push_back(Notification::Changed(Notification::kGroupChanged, static_cast<int>(group.id),
-                                             Notification::kModified, session));
+                                                           Notification::kModified, session));
                      return true;
                  });
 }
@@ -1163,8 +1164,7 @@ bool EmbeddedServerEngine::DeleteGroup(SessionId session, unsigned id, DBERROR& 
     return Write(session, error,
                  [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
                      Rights::Caller caller;
-                     if (!ResolveCaller(transaction, session, caller, storeError, failure) ||
-                         !Rights::Check(EOperation::writeGroup, caller, failure))
+                     if (!Authorize(transaction, session, EOperation::writeGroup, caller, storeError, failure))
                          return false;
                      // Every administrator check tests group 1: without it nobody could administer the
                      // server again.
@@ -1183,8 +1183,8 @@ bool EmbeddedServerEngine::DeleteGroup(SessionId session, unsigned id, DBERROR& 
                      if (!found)
                          return EngineError::Fail(failure, EngineError::errCantDeleteGroup,
                                                   "there is no group " + std::to_string(id));
-                     notes.push_back(
-                         Notification::Changed(Notification::kGroupChanged, static_cast<int>(id), Notification::kDeleted, session));
+                     notes.push_back(Notification::Changed(Notification::kGroupChanged, static_cast<int>(id),
+                                                           Notification::kDeleted, session));
                      return true;
                  });
 }
@@ -1249,8 +1249,7 @@ bool EmbeddedServerEngine::AddKeyword(SessionId session, const std::string& name
     std::int16_t id = 0;
     if (!Write(session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
             Rights::Caller caller;
-            if (!ResolveCaller(transaction, session, caller, storeError, failure) ||
-                !Rights::Check(EOperation::writeKeyword, caller, failure))
+            if (!Authorize(transaction, session, EOperation::writeKeyword, caller, storeError, failure))
                 return false;
             std::optional<KeywordRecord> existing;
             if (!m_directory.ReadKeywordByName(transaction, name, existing, storeError))
@@ -1276,50 +1275,48 @@ bool EmbeddedServerEngine::RenameKeyword(SessionId session, std::int16_t id, con
 {
     if (name.empty())
         return EngineError::Fail(error, EngineError::errCantSetKeyword, "a keyword needs a name");
-    return Write(session, error,
-                 [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-                     Rights::Caller caller;
-                     if (!ResolveCaller(transaction, session, caller, storeError, failure) ||
-                         !Rights::Check(EOperation::writeKeyword, caller, failure))
-                         return false;
-                     std::optional<KeywordRecord> existing;
-                     if (!m_directory.ReadKeywordByName(transaction, name, existing, storeError))
-                         return false;
-                     if (existing && existing->id != id)
-                         return EngineError::Fail(failure, EngineError::errCantSetKeyword,
-                                                  "there is a keyword '" + name + "' already");
-                     bool found = false;
-                     if (!m_directory.RenameKeyword(transaction, id, name, found, storeError))
-                         return false;
-                     if (!found)
-                         return EngineError::Fail(failure, EngineError::errCantSetKeyword,
-                                                  "there is no keyword " + std::to_string(id));
-                     notes.push_back(Notification::Changed(Notification::kKeywordChanged, id, Notification::kModified, session));
-                     return true;
-                 });
+    return Write(
+        session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+            Rights::Caller caller;
+            if (!Authorize(transaction, session, EOperation::writeKeyword, caller, storeError, failure))
+                return false;
+            std::optional<KeywordRecord> existing;
+            if (!m_directory.ReadKeywordByName(transaction, name, existing, storeError))
+                return false;
+            if (existing && existing->id != id)
+                return EngineError::Fail(failure, EngineError::errCantSetKeyword,
+                                         "there is a keyword '" + name + "' already");
+            bool found = false;
+            if (!m_directory.RenameKeyword(transaction, id, name, found, storeError))
+                return false;
+            if (!found)
+                return EngineError::Fail(failure, EngineError::errCantSetKeyword,
+                                         "there is no keyword " + std::to_string(id));
+            notes.push_back(Notification::Changed(Notification::kKeywordChanged, id, Notification::kModified, session));
+            return true;
+        });
 }
 
 bool EmbeddedServerEngine::DeleteKeyword(SessionId session, std::int16_t id, DBERROR& error)
 {
-    return Write(session, error,
-                 [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-                     Rights::Caller caller;
-                     if (!ResolveCaller(transaction, session, caller, storeError, failure) ||
-                         !Rights::Check(EOperation::writeKeyword, caller, failure))
-                         return false;
-                     bool found = false;
-                     std::vector<CUUID> carriers;
-                     if (!m_directory.DeleteKeyword(transaction, id, found, carriers, storeError))
-                         return false;
-                     if (!found)
-                         return EngineError::Fail(failure, EngineError::errCantDeleteKeyword,
-                                                  "there is no keyword " + std::to_string(id));
-                     notes.push_back(Notification::Changed(Notification::kKeywordChanged, id, Notification::kDeleted, session));
-                     for (const CUUID& object : carriers)
-                         notes.push_back(
-                             Notification::Update(Notification::kFileKeywordChanged, object, CUUID(), CUUID(), session));
-                     return true;
-                 });
+    return Write(
+        session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+            Rights::Caller caller;
+            if (!Authorize(transaction, session, EOperation::writeKeyword, caller, storeError, failure))
+                return false;
+            bool found = false;
+            std::vector<CUUID> carriers;
+            if (!m_directory.DeleteKeyword(transaction, id, found, carriers, storeError))
+                return false;
+            if (!found)
+                return EngineError::Fail(failure, EngineError::errCantDeleteKeyword,
+                                         "there is no keyword " + std::to_string(id));
+            notes.push_back(Notification::Changed(Notification::kKeywordChanged, id, Notification::kDeleted, session));
+            for (const CUUID& object : carriers)
+                notes.push_back(
+                    Notification::Update(Notification::kFileKeywordChanged, object, CUUID(), CUUID(), session));
+            return true;
+        });
 }
 
 // Object types --------------------------------------------------------------------------------
@@ -1335,38 +1332,36 @@ bool EmbeddedServerEngine::WriteObjectType(SessionId session, const ObjectTypeRe
 {
     if (type.id <= 0 || type.id > 0xFFFF || type.name.empty())
         return EngineError::Fail(error, EngineError::errCantSetType, "an object type needs a 16-bit id and a name");
-    return Write(session, error,
-                 [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-                     Rights::Caller caller;
-                     if (!ResolveCaller(transaction, session, caller, storeError, failure) ||
-                         !Rights::Check(EOperation::writeObjectType, caller, failure))
-                         return false;
-                     bool added = false;
-                     if (!m_directory.WriteObjectType(transaction, type, added, storeError))
-                         return false;
-                     notes.push_back(Notification::Changed(Notification::kTypeChanged, type.id,
-                                             added ? Notification::kAdded : Notification::kModified, session));
-                     return true;
-                 });
+    return Write(
+        session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+            Rights::Caller caller;
+            if (!Authorize(transaction, session, EOperation::writeObjectType, caller, storeError, failure))
+                return false;
+            bool added = false;
+            if (!m_directory.WriteObjectType(transaction, type, added, storeError))
+                return false;
+            notes.push_back(Notification::Changed(Notification::kTypeChanged, type.id,
+                                                  added ? Notification::kAdded : Notification::kModified, session));
+            return true;
+        });
 }
 
 bool EmbeddedServerEngine::DeleteObjectType(SessionId session, int id, DBERROR& error)
 {
-    return Write(session, error,
-                 [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-                     Rights::Caller caller;
-                     if (!ResolveCaller(transaction, session, caller, storeError, failure) ||
-                         !Rights::Check(EOperation::writeObjectType, caller, failure))
-                         return false;
-                     bool found = false;
-                     if (!m_directory.DeleteObjectType(transaction, id, found, storeError))
-                         return false;
-                     if (!found)
-                         return EngineError::Fail(failure, EngineError::errCantGetObjectType,
-                                                  "there is no object type " + std::to_string(id));
-                     notes.push_back(Notification::Changed(Notification::kTypeChanged, id, Notification::kDeleted, session));
-                     return true;
-                 });
+    return Write(
+        session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+            Rights::Caller caller;
+            if (!Authorize(transaction, session, EOperation::writeObjectType, caller, storeError, failure))
+                return false;
+            bool found = false;
+            if (!m_directory.DeleteObjectType(transaction, id, found, storeError))
+                return false;
+            if (!found)
+                return EngineError::Fail(failure, EngineError::errCantGetObjectType,
+                                         "there is no object type " + std::to_string(id));
+            notes.push_back(Notification::Changed(Notification::kTypeChanged, id, Notification::kDeleted, session));
+            return true;
+        });
 }
 
 } // namespace kez::engine

@@ -171,6 +171,9 @@ private:
     // The caller as the directory has it now, inside the transaction of the call.
     bool ResolveCaller(ITransaction& transaction, SessionId session, Rights::Caller& caller, StoreError& storeError,
                        DBERROR& error) const;
+    // ResolveCaller, and the caller's rights must allow the operation.
+    bool Authorize(ITransaction& transaction, SessionId session, Rights::EOperation operation, Rights::Caller& caller,
+                   StoreError& storeError, DBERROR& error) const;
     // ResolveCaller, and the session must be logged in.
     bool ResolveLoggedIn(ITransaction& transaction, SessionId session, Rights::Caller& caller, StoreError& storeError,
                          DBERROR& error) const;
