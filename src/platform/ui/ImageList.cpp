@@ -1,8 +1,11 @@
 #include "platform/ui/ImageList.h"
 
+#include "platform/ui/Gdi.h"
+
 #include <QBitmap>
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 
 namespace {
 
@@ -116,4 +119,29 @@ QPixmap CImageList::GetImage(int nImage) const
     if (nImage < 0 || nImage >= GetImageCount())
         return QPixmap();
     return m_images[static_cast<std::size_t>(nImage)];
+}
+
+BOOL CImageList::SetOverlayImage(int nImage, int nOverlay)
+{
+    if (!m_created || nOverlay < 1 || nOverlay > 15 || nImage < -1 || nImage >= GetImageCount())
+        return FALSE;
+    m_overlays[nOverlay] = nImage;
+    return TRUE;
+}
+
+int CImageList::GetOverlayImage(int nOverlay) const
+{
+    return nOverlay >= 1 && nOverlay <= 15 ? m_overlays[nOverlay] : -1;
+}
+
+BOOL CImageList::Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle)
+{
+    QPainter* painter = pDC ? pDC->Painter() : nullptr;
+    if (!painter || nImage < 0 || nImage >= GetImageCount())
+        return FALSE;
+    painter->drawPixmap(pt.x, pt.y, GetImage(nImage));
+    const int overlay = GetOverlayImage(static_cast<int>((nStyle & ILD_OVERLAYMASK) >> 8));
+    if (overlay >= 0)
+        painter->drawPixmap(pt.x, pt.y, GetImage(overlay));
+    return TRUE;
 }

@@ -6,6 +6,13 @@
 
 #include <vector>
 
+class CDC;
+
+constexpr UINT ILD_NORMAL = 0x0000;
+constexpr UINT ILD_TRANSPARENT = 0x0001;
+constexpr UINT ILD_MASK = 0x0010;
+constexpr UINT ILD_OVERLAYMASK = 0x0F00;
+
 // Images of one size. Without ILC_MASK or ILC_COLOR32 the images are opaque, as on a
 // 24-bit list; with ILC_MASK a mask colour given to Add becomes transparent.
 class CImageList
@@ -32,6 +39,12 @@ public:
     UINT GetFlags() const { return m_flags; }
     // A null pixmap for an index out of range.
     QPixmap GetImage(int nImage) const;
+    // Makes an image one of the overlays 1 to 15 that items name in LVIS_OVERLAYMASK.
+    BOOL SetOverlayImage(int nImage, int nOverlay);
+    // The image of an overlay, -1 when none.
+    int GetOverlayImage(int nOverlay) const;
+    // Draws an image, and over it the overlay nStyle names with INDEXTOOVERLAYMASK.
+    BOOL Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle);
 
 private:
     QPixmap Fit(const QPixmap& pixmap) const;
@@ -41,4 +54,5 @@ private:
     int m_cy = 0;
     UINT m_flags = 0;
     bool m_created = false;
+    int m_overlays[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };

@@ -5,22 +5,41 @@
 #include "platform/ui/Wnd.h"
 
 #include <QPointer>
+#include <QString>
 
 #include <memory>
+#include <set>
 #include <string>
 
+class CDC;
+class CEdit;
+class CImageList;
 class QTableView;
 
 namespace kez::ui {
 class ListCtrlBridge;
+class ListCtrlDelegate;
 class ListCtrlModel;
+
+// What one display request answered for a cell.
+struct ListCellDisplay
+{
+    QString text;
+    // -1 without image.
+    int image = -1;
+    // LVIS_STATEIMAGEMASK and LVIS_OVERLAYMASK bits, for the first column only.
+    UINT state = 0;
+};
 } // namespace kez::ui
 
 // A list control in report view over owner data: the window knows only the item count
 // and asks for a cell's text with LVN_GETDISPINFO when it paints the cell. The request
 // goes first to OnReflectedNotify (the control's own handler), then as WM_NOTIFY to the
 // parent. Selection and focus live in the view; their changes, clicks and column clicks
-// reach the parent as WM_NOTIFY with the control's id, as the platform sends them.
+// reach the parent as WM_NOTIFY with the control's id, as the platform sends them. Each
+// painted cell is one display request (text, and for the first column its image and
+// state image) and, as the owner asks, NM_CUSTOMDRAW notifications. Client coordinates
+// (rectangles, hit tests, ptAction) start at the header's top-left corner.
 class CListCtrl : public CWnd
 {
 public:
@@ -53,7 +72,8 @@ public:
     BOOL SetColumnOrderArray(int iCount, LPINT piArray);
     CHeaderCtrl* GetHeaderCtrl();
 
-    // nItem -1 changes every item, with one LVN_ITEMCHANGED for item -1.
+    // nItem -1 changes every item, with one LVN_ITEMCHANGED for item -1. LVIS_DROPHILITED
+    // is painted as a selection and told to nobody; -1 can only clear it.
     BOOL SetItemState(int nItem, UINT nState, UINT nMask);
     BOOL SetItemState(int nItem, const LVITEM* pItem);
     UINT GetItemState(int nItem, UINT nMask) const;
@@ -73,10 +93,82 @@ public:
     DWORD GetExtendedStyle() const { return m_extendedStyle; }
     DWORD SetExtendedStyle(DWORD dwNewStyle);
 
+    // CLR_DEFAULT (the palette's) at first; CLR_NONE as background paints nothing.
+    COLORREF GetTextColor() const { return m_textColor; }
+    BOOL SetTextColor(COLORREF cr);
+    COLORREF GetBkColor() const { return m_bkColor; }
+    BOOL SetBkColor(COLORREF cr);
+    COLORREF GetTextBkColor() const { return m_textBkColor; }
+    BOOL SetTextBkColor(COLORREF cr);
+
+    // The list does not own the image lists; answers the one set before. With
+    // LVS_EX_CHECKBOXES and no state list of the owner's, the state list is the control's
+    // own (image 0 unchecked, 1 checked: state images 1 and 2).
+    CImageList* SetImageList(CImageList* pImageList, int nImageListType);
+    CImageList* GetImageList(int nImageList) const;
+
+    // Rectangles in client coordinates (see LVHITTESTINFO). LVIR_BOUNDS is the whole row,
+    // LVIR_ICON the small image's place in the first column, LVIR_LABEL the rest of it.
+    BOOL GetItemRect(int nItem, LPRECT lpRect, UINT nCode) const;
+    // iSubItem 0 gives the item's rectangle; others the cell's (LVIR_ICON its image place).
+    BOOL GetSubItemRect(int iItem, int iSubItem, int nArea, CRect& ref) const;
+    // Answers the item under pt or -1, with LVHT_ flags; iSubItem is filled too.
+    int HitTest(LVHITTESTINFO* pHitTestInfo) const;
+    int HitTest(CPoint pt, UINT* pFlags = nullptr) const;
+    int SubItemHitTest(LPLVHITTESTINFO pInfo) const;
+    // The rectangle all items take, from the origin of the scrolled content.
+    BOOL GetViewRect(LPRECT lpRect) const;
+    // cy in pixels, rounded to whole rows as the report view scrolls; cx in pixels.
+    BOOL Scroll(CSize size);
+    // The row height as vertical spacing, the first column's width as horizontal.
+    DWORD GetItemSpacing(BOOL fSmall) const;
+    BOOL GetItemSpacing(BOOL fSmall, int* pnHorzSpacing, int* pnVertSpacing) const;
+    // Recorded only: the view draws with the application's style.
+    HRESULT SetWindowTheme(LPCWSTR pszSubAppName, LPCWSTR pszSubIdList);
+    const std::wstring& GetWindowThemeName() const { return m_themeName; }
+    int GetStringWidth(LPCWSTR lpsz) const;
+
+    // LVN_BEGINLABELEDIT (a TRUE answer refuses), then an editor over the item's first
+    // column; Enter or losing the focus commits, Escape cancels, both send
+    // LVN_ENDLABELEDIT (pszText null on cancel). Null when refused or out of range.
+    CEdit* EditLabel(int nItem);
+    // The editor while a label is edited, else null.
+    CEdit* GetEditControl() const;
+    // Ends an edit as if cancelled.
+    BOOL CancelEditLabel();
+
+    // Asked on a tool-tip request over the items or the header: fill pTI and answer a
+    // tool id, or -1 for no tip. lpszText LPSTR_TEXTCALLBACK asks the text with
+    // TTN_NEEDTEXTW sent to this control; other text must outlive the call.
+    virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFO* pTI) const;
+    BOOL EnableToolTips(BOOL bEnable = TRUE);
+
+    // Around each display request the paint makes, so an owner whose rows change on other
+    // threads can hold its row lock while cells are read.
+    virtual void LockRowsForPaint() {}
+    virtual void UnlockRowsForPaint() {}
+
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // For the layer: the view's events.
     QString RequestCellText(int row, int column);
+    kez::ui::ListCellDisplay RequestCell(int row, int column);
+    // NM_CUSTOMDRAW; answers the handler's result (CDRF_DODEFAULT when none answers).
+    LRESULT SendCustomDraw(NMLVCUSTOMDRAW& draw);
+    void OnViewKeyDown(WORD vkey, UINT flags);
+    // A typed character for the type-ahead search; answers whether it was used.
+    bool OnViewChar(QChar ch);
+    void OnViewBeginDrag(bool right, int x, int y);
+    void OnViewToolTip(QWidget* widget, const QPoint& pos, const QPoint& globalPos);
+    void OnEditorDone(bool commit);
+    // Whether the editor of that edit is still open (a late event of an earlier one is not).
+    bool IsEditSerial(int serial) const;
+    // The text of the tool tip shown last.
+    const QString& LastToolTipText() const { return m_lastToolTip; }
+    // Client coordinates from the viewport's and back.
+    QPoint ClientFromViewport(const QPoint& pos) const;
+    QPoint ViewportFromClient(const QPoint& pos) const;
+    QTableView* View() const { return m_view; }
     void OnViewSelectionChanged(int firstRow, int lastRow, bool selected);
     void OnViewCurrentChanged(int currentRow, int previousRow);
     void OnViewMouse(UINT code, int x, int y);
@@ -88,6 +180,9 @@ protected:
     // The control's own notifications before the parent sees them; TRUE when handled, with
     // the result in *pResult.
     virtual BOOL OnReflectedNotify(NMHDR* pNMHDR, LRESULT* pResult);
+    // WM_NOTIFY sent to the control: its header's notifications (idFrom 0) and the tool
+    // tip's TTN_NEEDTEXTW. TRUE when handled; otherwise the message map runs.
+    virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
 
     // Fills the sender fields and sends WM_NOTIFY (own handler first, then the parent).
     LRESULT SendNotify(NMHDR& hdr);
@@ -99,6 +194,21 @@ private:
     void NotifyItemChanged(int item, UINT oldState, UINT newState);
     int AutoWidth(int nCol, bool useHeader) const;
     void Detach();
+    void EnsureCheckBoxImages();
+    // The parts of a cell in viewport coordinates.
+    struct CellLayout
+    {
+        QRect cell;
+        QRect stateIcon;
+        QRect icon;
+        QRect label;
+    };
+    CellLayout LayoutCell(int row, int column) const;
+    void FindTypedText();
+    kez::ui::ListCellDisplay Request(int row, int column, UINT mask);
+    void ShowEditor(int nItem, const QString& text);
+
+    friend class kez::ui::ListCtrlDelegate;
 
     QPointer<QTableView> m_view;
     QPointer<kez::ui::ListCtrlModel> m_model;
@@ -108,4 +218,23 @@ private:
     // While one call changes every item, the per-item notifications are held back.
     bool m_bulkChange = false;
     int m_focusRow = -1;
+    COLORREF m_textColor = CLR_DEFAULT;
+    COLORREF m_bkColor = CLR_DEFAULT;
+    COLORREF m_textBkColor = CLR_DEFAULT;
+    CImageList* m_normalImages = nullptr;
+    CImageList* m_smallImages = nullptr;
+    CImageList* m_stateImages = nullptr;
+    std::unique_ptr<CImageList> m_checkBoxImages;
+    std::wstring m_themeName;
+    bool m_toolTips = true;
+    std::unique_ptr<CEdit> m_editor;
+    int m_editItem = -1;
+    int m_editSerial = 0;
+    bool m_ending = false;
+    QString m_typed;
+    qint64 m_typedAt = 0;
+    QPointer<kez::ui::ListCtrlDelegate> m_delegate;
+    QString m_lastToolTip;
+    // LVIS_DROPHILITED is the control's own state: the view has no such notion.
+    std::set<int> m_dropHilited;
 };

@@ -118,9 +118,41 @@ QVariant ListCtrlModel::headerData(int section, Qt::Orientation orientation, int
         return column.text;
     case Qt::TextAlignmentRole:
         return static_cast<int>(AlignmentOf(column.format));
+    case HeaderFormatRole:
+        return column.headerFormat;
+    case HeaderParamRole:
+        return column.headerParam;
+    case HeaderBitmapRole:
+        return column.headerBitmap;
     default:
         return QVariant();
     }
+}
+
+bool ListCtrlModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount())
+        return false;
+    Column& column = m_columns[static_cast<std::size_t>(section)];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        column.text = value.toString();
+        break;
+    case HeaderFormatRole:
+        column.headerFormat = value.toInt();
+        break;
+    case HeaderParamRole:
+        column.headerParam = value.toLongLong();
+        break;
+    case HeaderBitmapRole:
+        column.headerBitmap = value.value<quintptr>();
+        break;
+    default:
+        return false;
+    }
+    emit headerDataChanged(Qt::Horizontal, section, section);
+    return true;
 }
 
 Qt::ItemFlags ListCtrlModel::flags(const QModelIndex& index) const

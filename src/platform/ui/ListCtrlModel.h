@@ -17,11 +17,21 @@ public:
     // Answers the text of one cell: row and list column index.
     using CellText = std::function<QString(int row, int column)>;
 
+    // The header item fields beyond text and alignment, as header data of these roles.
+    static constexpr int HeaderFormatRole = Qt::UserRole + 1;
+    static constexpr int HeaderParamRole = Qt::UserRole + 2;
+    static constexpr int HeaderBitmapRole = Qt::UserRole + 3;
+
     struct Column
     {
         QString text;
         int format = 0;
         int subItem = 0;
+        // HDF_ bits other than the alignment (sort marks, bitmap placement).
+        int headerFormat = 0;
+        qint64 headerParam = 0;
+        // A CBitmap's handle, or 0.
+        quintptr headerBitmap = 0;
     };
 
     explicit ListCtrlModel(QObject* parent = nullptr);
@@ -46,6 +56,8 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                       int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:

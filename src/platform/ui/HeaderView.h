@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QHeaderView>
+
+namespace kez::ui {
+
+// A list's column header. Beside each item's text it paints the sort mark of HDF_SORTUP
+// or HDF_SORTDOWN right of the text, and the item's bitmap (left of the text, or right
+// of it with HDF_BITMAP_ON_RIGHT), from the model's header data.
+class HeaderView : public QHeaderView
+{
+public:
+    explicit HeaderView(QWidget* parent = nullptr);
+
+    // Where the sort mark of a section goes, in the header's coordinates; empty when the
+    // section shows none.
+    QRect SortMarkRect(int logicalIndex) const;
+
+    static constexpr int kSortMarkWidth = 9;
+    static constexpr int kSortMarkHeight = 5;
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+
+private:
+    struct Layout
+    {
+        QRect text;
+        QRect leftBitmap;
+        QRect rightPart;
+        int format = 0;
+    };
+    Layout LayoutSection(const QRect& rect, int logicalIndex) const;
+};
+
+} // namespace kez::ui
