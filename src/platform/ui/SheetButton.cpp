@@ -1,0 +1,50 @@
+#include "platform/ui/SheetButton.h"
+
+#include "platform/ui/UiThread.h"
+
+#include <QPushButton>
+
+namespace {
+
+// The platform's BN_CLICKED notification code.
+constexpr WORD kClicked = 0;
+
+} // namespace
+
+CSheetButton::~CSheetButton()
+{
+    if (m_button)
+        QObject::disconnect(m_button, nullptr, nullptr, nullptr);
+}
+
+QWidget* CSheetButton::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget)
+{
+    auto* button = new QPushButton(parentWidget);
+    m_button = button;
+    // The sheet's dialog decides what Enter presses.
+    button->setAutoDefault(false);
+    if (cs.lpszName)
+        button->setText(QString::fromWCharArray(cs.lpszName));
+    QObject::connect(button, &QPushButton::clicked, button, [this] {
+        if (CWnd* parent = GetParent(); parent && m_hWnd)
+            parent->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID()), kClicked),
+                                reinterpret_cast<LPARAM>(m_hWnd));
+    });
+    return button;
+}
+
+void CSheetButton::SetWindowTextW(LPCWSTR lpszString)
+{
+    if (!kez::ui::IsUiThread()) {
+        kez::ui::RunOnUiThread([&] { SetWindowTextW(lpszString); });
+        return;
+    }
+    CWnd::SetWindowTextW(lpszString);
+    if (QPushButton* button = Button())
+        button->setText(QString::fromWCharArray(lpszString ? lpszString : L""));
+}
+
+QPushButton* CSheetButton::Button() const
+{
+    return GetWidget() ? m_button.data() : nullptr;
+}
