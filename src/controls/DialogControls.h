@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/ui/Wnd.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QString>
+
+#include <string>
+
+namespace kez::controls {
+
+// Dialog units of the dialogs' 8-point font in pixels: 4 horizontal units are 6
+// pixels, 8 vertical units 13.
+inline QRect DialogUnitsToPixels(int x, int y, int cx, int cy)
+{
+    return QRect(x * 3 / 2, y * 13 / 8, cx * 3 / 2, cy * 13 / 8);
+}
+
+// A push button of the dialog, named after its control id; a click sends the dialog
+// WM_COMMAND with the id, as the platform's button does.
+inline QPushButton* AddDialogButton(CWnd& dialog, int nID, const std::wstring& text, int x, int y, int cx, int cy)
+{
+    auto* button = new QPushButton(QString::fromStdWString(text), dialog.GetWidget());
+    button->setObjectName(QString::number(nID));
+    button->setGeometry(DialogUnitsToPixels(x, y, cx, cy));
+    const HWND hwnd = dialog.GetSafeHwnd();
+    QObject::connect(button, &QPushButton::clicked, button, [hwnd, nID] {
+        if (CWnd* wnd = CWnd::FromHandlePermanent(hwnd))
+            wnd->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(nID), 0), 0);
+    });
+    button->show();
+    return button;
+}
+
+inline QLabel* AddDialogLabel(CWnd& dialog, int nID, const std::wstring& text, int x, int y, int cx, int cy)
+{
+    auto* label = new QLabel(QString::fromStdWString(text), dialog.GetWidget());
+    label->setObjectName(QString::number(nID));
+    label->setGeometry(DialogUnitsToPixels(x, y, cx, cy));
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->show();
+    return label;
+}
+
+} // namespace kez::controls

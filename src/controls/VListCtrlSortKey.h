@@ -1,0 +1,14 @@
+#pragma once
+
+#include "abstractdata/VListCtrlColumn.h"
+
+#include <cstdint>
+
+// One sort key of a list: the column sorted by, the direction and the column
+// definition's ordering, which lives in the list's definitions.
+struct SVListCtrlSortKey
+{
+    std::int32_t m_iColumnId = 0;
+    bool m_bAscending = true;
+    const SVListCtrlColumnNullInfo* m_pValueOrder = nullptr;
+};
