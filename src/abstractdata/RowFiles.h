@@ -29,8 +29,11 @@
 #include <string>
 #include <vector>
 
+class CBitmap;
+class CImageList;
 class CKezDbI;
 class CVKeyword;
+class CVListCtrl;
 struct VDBFD;
 class CVSourceLoc;
 
@@ -265,6 +268,20 @@ public:
     bool SetPathReference(const std::wstring* path) { return AddHolder(eColPath, ADp<std::wstring>(path)); }
     bool AddTypeNameText(const std::wstring& name) { return AddColumn(eColTypeNameText, name); }
     bool AddOwnerName(const std::wstring& name) { return AddColumn(eColOwnerNameText, name); }
+
+    // ---- Images (defined with the list control) ----
+    //
+    // Indices into the list's normal image list; 0 means no icon. A server row draws its
+    // icon from the server at once; an archive row (server index 0 with a path) asks the
+    // archive icon provider, which answers 5 while the icon is on its way.
+
+    int ComputeImage(CImageList* imageList, CVListCtrl* list);
+    int GetSmallImage(CBitmap* bitmap);
+    int ComputeImageAndBitmap(CImageList* imageList, CBitmap* bitmap, CVListCtrl* list);
+    // Reads the file's record and draws its icon into imageList (the result then is the
+    // row's image index) and into bitmapOut, which stays the caller's (the result then is
+    // 1 on success). 0 when it cannot produce one.
+    static int GetImageFromServer(CRowFiles& row, CImageList* imageList, CBitmap* bitmapOut);
 
     // ---- Filling from the server ----
 

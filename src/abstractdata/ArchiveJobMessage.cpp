@@ -1,0 +1,15 @@
+#include "abstractdata/ArchiveJobMessage.h"
+
+#include "abstractdata/VJobMessage.h"
+#include "platform/win/Messages.h"
+
+namespace KezAD {
+
+UINT GetArchiveJobMessage()
+{
+    static const UINT s_id = kez::win::RegisterWindowMessageOwned<CVJobMessage>(L"CVArchivesInterface::m_stcuiMessage",
+                                                                                kez::win::EParamOwner::WParam);
+    return s_id;
+}
+
+} // namespace KezAD
