@@ -289,7 +289,7 @@ LRESULT CVArchiveIconProvider::CVJobMessageReceiverWindow::OnJobMessage(WPARAM w
 
     CImageList* imageList = list->GetImageList(LVSIL_NORMAL);
     std::vector<std::uint64_t> visible;
-    if (imageList && list->GetSafeHwnd() && (list->GetStyle() & LVS_TYPEMASK) == LVS_ICON)
+    if (imageList && list->GetSafeHwnd() && list->GetViewStyle() == LVS_ICON)
         visible = VisibleRowIndices(*list);
     const auto redraw = [&](const CRowForVListCtrl* row) {
         for (const std::uint64_t index : visible) {

@@ -482,6 +482,12 @@ BOOL CVListCtrl::OnReflectedNotify(NMHDR* pNMHDR, LRESULT* pResult)
         *pResult = 0;
         return TRUE;
     }
+    if (pNMHDR->code == NM_CUSTOMDRAW) {
+        *pResult = OnCustomDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(pNMHDR));
+        return TRUE;
+    }
+    if (OnInputNotify(pNMHDR, pResult))
+        return TRUE;
     return CListCtrl::OnReflectedNotify(pNMHDR, pResult);
 }
 
@@ -511,7 +517,7 @@ void CVListCtrl::OnGetDispInfo(NMLVDISPINFO& info)
     }
 
     if (item.mask & LVIF_IMAGE) {
-        if ((GetStyle() & LVS_TYPEMASK) == LVS_ICON) {
+        if (GetViewStyle() == LVS_ICON) {
             CImageList* images = GetImageList(LVSIL_NORMAL);
             item.iImage = images ? row->GetImage(images, this) : 0;
         } else {

@@ -322,4 +322,217 @@ protected:
 
 private:
     std::recursive_mutex m_RowLock;
+
+    // --- appear: begin
+public:
+    // What the parent gets with the tool-tip-shown and tool-tip-text codes; idFrom and
+    // wParam are the control's dialog id, row -1 stands for a header tool.
+    struct SToolTipShown
+    {
+        NMHDR hdr;
+        std::int64_t m_i64Row = -1;
+        std::int32_t m_iColumnId = 0;
+        HWND m_hToolTip = nullptr;
+    };
+    struct SToolTipText
+    {
+        NMHDR hdr;
+        std::int64_t m_i64Row = -1;
+        std::int32_t m_iColumnId = 0;
+        std::wstring m_strText;
+    };
+
+    // Menu commands of the column menu; the per-column ones add the list column index
+    // (remove, hide) or the definition index (display).
+    static constexpr UINT kCmdRemoveAllOptional = 1;
+    static constexpr UINT kCmdDisplayAll = 3;
+    static constexpr UINT kCmdSizeAllVisible = 4;
+    static constexpr UINT kCmdSizeAllWithSpare = 5;
+    static constexpr UINT kCmdToggleSyncHScroll = 6;
+    static constexpr UINT kCmdRemoveFirst = 100;
+    static constexpr UINT kCmdHideFirst = 400;
+    static constexpr UINT kCmdDisplayFirst = 700;
+    static constexpr UINT kCmdLast = 1000;
+
+    static inline COLORREF s_crDefaultBkColor = 0xF7F7F7;
+    static inline COLORREF s_crDefaultTextBkColor = 0xF7F7F7;
+    static inline COLORREF s_crDefaultTextColor = 0x000000;
+
+    // Each answers whether the value changed, the previous one in *oldValue.
+    static bool SetDefaultUseTheme(bool value, bool* oldValue = nullptr);
+    static bool SetDefaultExplorerThemeInReportView(bool value, bool* oldValue = nullptr);
+    static bool SetDefaultExplorerThemeInIconView(bool value, bool* oldValue = nullptr);
+    static bool SetDefaultDoubleBufferInReportView(bool value, bool* oldValue = nullptr);
+    static bool SetDefaultDoubleBufferInIconView(bool value, bool* oldValue = nullptr);
+    bool SetUseTheme(bool value, bool* oldValue = nullptr);
+    bool SetExplorerThemeInReportView(bool value, bool* oldValue = nullptr);
+    bool SetExplorerThemeInIconView(bool value, bool* oldValue = nullptr);
+    bool SetDoubleBufferInReportView(bool value, bool* oldValue = nullptr);
+    bool SetDoubleBufferInIconView(bool value, bool* oldValue = nullptr);
+    bool IsAppearanceInitialized() const { return m_bAppearanceInitialized; }
+    bool IsDoubleBuffered() const { return (GetExtendedStyle() & LVS_EX_DOUBLEBUFFER) != 0; }
+
+    // The view style (LVS_ICON ... LVS_LIST). The window layer always draws a report, so
+    // the view is the control's own record, which the theme rule, the custom draw and
+    // the drag image follow.
+    DWORD GetViewStyle() const { return m_dwViewStyle; }
+    bool SetReportView(bool report, bool recomputeFrame);
+    bool ToggleReportView(bool* nowIconView = nullptr);
+
+    // maxWidth negative: 300.
+    void EnableCellToolTips(bool cells, bool header, int maxWidth);
+    int GetToolTipMaxWidth() const { return m_iToolTipMaxWidth; }
+    // The text the last tool-tip request was given.
+    const wchar_t* GetToolTipText() const { return m_pToolTipText.get(); }
+
+    // A new image list the caller deletes, or null; maxRows 0 takes every selected row.
+    CImageList* CreateDragImageOfSelection(CPoint* hotSpot = nullptr, std::uint32_t maxRows = 0);
+
+    static COLORREF DarkenColor(COLORREF color, std::uint32_t amount);
+    // The colours of one cell, by row index and list column index, as custom draw gives them.
+    bool GetCellColors(std::uint64_t row, int columnIndex, COLORREF& text, COLORREF& background);
+    // The answer to the list's NM_CUSTOMDRAW.
+    LRESULT OnCustomDraw(NMLVCUSTOMDRAW& draw);
+    BOOL OnToolTipNeedText(NMTTDISPINFOW& info);
+
+    // Builds the column menu for a point in header coordinates; the control keeps it
+    // until the next one. Null when the point is outside the header.
+    CMenu* BuildColumnMenu(CPoint headerPoint);
+    CMenu* GetColumnMenu() const { return m_pHeaderMenu.get(); }
+    // Commands 0 ... 1000 of the column menu; false for another id.
+    bool OnColumnCommand(UINT id);
+
+    // The layout below HKEY_CURRENT_USER\key[\subKey].
+    bool SaveSettingsToRegistry(const std::wstring& key, const std::wstring& subKey);
+    bool LoadSettingsFromRegistry(const std::wstring& key, const std::wstring& subKey);
+
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    // Keeps the column menu's items enabled while it shows, the mandatory columns'
+    // remove entries grayed.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
+private:
+    static bool SetDefaultFlag(bool& flag, bool value, bool* oldValue);
+    bool SetAppearanceFlag(bool& flag, bool value, bool* oldValue);
+    void ApplyThemeRule(bool viewSwitch);
+    static void LoadSharedSortImages(HBITMAP& ascending, HBITMAP& descending);
+    void ShowColumnMenuAtCursor();
+
+    static inline bool s_bDefaultUseTheme = false;
+    static inline bool s_bDefaultExplorerThemeInReportView = true;
+    static inline bool s_bDefaultExplorerThemeInIconView = true;
+    static inline bool s_bDefaultDoubleBufferInReportView = true;
+    static inline bool s_bDefaultDoubleBufferInIconView = true;
+
+    DWORD m_dwViewStyle = LVS_REPORT;
+    int m_iToolTipMaxWidth = 300;
+    // --- appear: end
+
+    // --- selsort: begin
+public:
+    // FindSortKeyPosition of a column that is no sort key.
+    static constexpr std::uint32_t kNoSortKey = 0xFFFFFFFF;
+
+    // ---- Visible range ----
+
+    using CListCtrl::GetCountPerPage;
+    using CListCtrl::GetTopIndex;
+    // Icon view: the top row of the view rectangle times the items per row; false when a
+    // spacing is 0.
+    bool GetTopIndex(std::uint64_t& index, bool iconView) const;
+    bool GetItemsPerRow(std::uint64_t& count, bool iconView) const;
+    bool GetCountPerPage(std::uint64_t& count, bool iconView) const;
+    std::size_t GetVisibleRowIndices(std::vector<std::uint64_t>& indices) const;
+
+    // ---- Selection ----
+
+    void SelectRowsByKey(std::set<std::wstring>& keys, bool deselectAllFirst, bool clearSet);
+    void GetSelectedRowKeys(std::set<std::wstring>* keys, bool deselect);
+    void InvertSelection();
+    bool HasSelection() const;
+
+    // ---- Check marks ----
+
+    bool SetRowCheck(std::uint64_t index, bool checked);
+    bool SetRowCheckByPointer(const CRowForVListCtrl* row, bool checked, bool* found = nullptr);
+    // The new state; false past the end.
+    bool ToggleRowCheck(std::uint64_t index);
+    void SetAllRowsCheck(bool checked);
+    void SetSelectedRowsCheck(bool checked);
+    void ToggleAllRowsCheck();
+    void ToggleSelectedRowsCheck();
+
+    // ---- Moving rows ----
+
+    bool MoveSelectedUp();
+    bool MoveSelectedDown();
+    bool MoveSelectedToTop();
+    bool MoveSelectedToBottom();
+    bool CanMoveSelectionUp(bool severalRows) const;
+    bool CanMoveSelectionDown(bool severalRows) const;
+
+    // ---- Drop highlight and redrawing ----
+
+    // index -1 removes the highlight.
+    bool SetDropHighlight(std::int32_t index, bool redraw);
+    std::int32_t GetDropHighlight() const { return m_iDropHighlight; }
+    bool RedrawItem(std::uint64_t index, bool updateNow);
+    bool RedrawRow(const CRowForVListCtrl* row, bool updateNow);
+    bool RedrawCell(std::uint64_t index, std::int32_t columnId, bool updateNow);
+    bool RedrawRowCell(const CRowForVListCtrl* row, std::int32_t columnId, bool updateNow);
+    void RedrawColumn(std::int32_t columnId, bool updateNow);
+    void RedrawVisibleRows(bool updateNow);
+    // Negative first or last: the visible range's.
+    void RedrawRowsFrom(std::int64_t index, std::int64_t first = -1, std::int64_t last = -1);
+
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>>& GetSelectedRanges() const
+    {
+        return m_vecSelectedRanges;
+    }
+
+    // ---- Sorting ----
+
+    void SortByColumn(std::int32_t id, bool resort, bool addKey, bool removeKey, bool ascending);
+    void SortByColumnIndex(int index, bool resort, bool addKey, bool removeKey, bool ascending);
+    void RemoveSortKey(std::int32_t id, bool resort);
+    void RemoveSortKeyAtIndex(int index, bool resort);
+    // Removes the header marks, then the keys; the rows stay as they are.
+    void ClearSortKeys();
+    bool IsSortColumn(std::int32_t id) const;
+    // 1-based; 0 when the column is no key.
+    std::uint32_t GetSortKeyPosition(std::int32_t id) const;
+    // 1-based; kNoSortKey when the column is no key.
+    std::uint32_t FindSortKeyPosition(std::int32_t id) const;
+
+    // The list's own notifications that selection, check marks, keys, type-to-find and
+    // header-click sorting answer; TRUE when consumed, with the result in *pResult. The
+    // control's OnReflectedNotify hands them here first.
+    BOOL OnInputNotify(NMHDR* pNMHDR, LRESULT* pResult);
+
+protected:
+    LRESULT OnMouseWheelMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnVScrollMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnHScrollMessage(WPARAM wParam, LPARAM lParam);
+
+private:
+    bool OnKeyDownNotify(const NMLVKEYDOWN& key);
+    void OnClickNotify(const NMITEMACTIVATE& click);
+    LRESULT OnFindItemNotify(const NMLVFINDITEMW& find);
+    bool OnItemChangedNotify(const NMLISTVIEW& change);
+    bool OnColumnClickNotify(const NMLISTVIEW& click);
+    bool IsRowSelectedAt(std::uint64_t index) const;
+    std::vector<std::uint64_t> SelectedIndices() const;
+    // Sets or toggles each row of indices, holding the check-count code back unless the
+    // parent hears of every row.
+    template <class Change> void ChangeChecksInBatch(const std::vector<std::uint64_t>& indices, Change change);
+    bool MoveSelectedOnePlace(bool down);
+    bool MoveSelectedToEnd(bool bottom);
+    void SelectIndexRange(std::uint64_t first, std::uint64_t last);
+    void ScrollView(bool horizontal, int code);
+
+    // The item a Shift selection reaches from: the last one selected without Shift.
+    std::int64_t m_i64SelectionMark = -1;
+
+    DECLARE_MESSAGE_MAP()
+    // --- selsort: end
 };
