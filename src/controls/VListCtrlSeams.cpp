@@ -1,3 +1,0 @@
-#include "controls/VListCtrl.h"
-
-#include <algorithm>
