@@ -105,21 +105,14 @@ CImageList* CKezDbManagerApp::GetCImageListOfTreeIcons()
         if (list->Create(16, 16, colour | ILC_MASK, 56, 1)) {
             for (UINT id : TreeIconIds())
                 list->Add(kez::ui::LoadIconPixmap(id, 16, 16));
-            for (int overlay = 0; overlay < 3; ++overlay)
-                m_treeOverlays[overlay] = kFirstOverlayImage + overlay;
+            for (int overlay = 1; overlay <= 3; ++overlay)
+                list->SetOverlayImage(kFirstOverlayImage + overlay - 1, overlay);
             m_pTreeIcons = std::move(list);
         }
     }
     if (!m_pTreeIcons)
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The image list of the tree icons could not be created.", false);
     return m_pTreeIcons.get();
-}
-
-int CKezDbManagerApp::GetTreeIconOverlayImage(int nOverlay) const
-{
-    if (nOverlay < 1 || nOverlay > 3)
-        return -1;
-    return m_treeOverlays[nOverlay - 1];
 }
 
 void CKezDbManagerApp::GetStringAsCaseSymbols(const std::wstring& strText, std::wstring& strSymbols)

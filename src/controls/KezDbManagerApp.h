@@ -38,9 +38,6 @@ public:
 
     // Built on first use: 16 x 16, mask, 24 or 32 bits after the desktop's depth.
     CImageList* GetCImageListOfTreeIcons();
-    // The image of overlay 1..3 of the tree icons; -1 for another overlay or before the
-    // list exists. The list draws no overlays itself yet, so its users ask here.
-    int GetTreeIconOverlayImage(int nOverlay) const;
 
     // Reads entry + suffix + "_" + case symbols (just entry without a suffix) from the
     // key <registry root>\section below hRoot; the default for every failure.
@@ -90,7 +87,6 @@ protected:
 
 private:
     std::unique_ptr<CImageList> m_pTreeIcons;
-    std::array<int, 3> m_treeOverlays{-1, -1, -1};
     bool m_bLoadWindowPlacement = false;
     bool m_bStoreWindowPlacement = false;
 };

@@ -309,8 +309,8 @@ TEST_F(KezDbManagerAppTest, TreeIconListInTableOrder)
         int overlay;
         int image;
     };
-    for (const Overlay& o : std::vector<Overlay>{{1, 3}, {2, 4}, {3, 5}, {0, -1}, {4, -1}})
-        EXPECT_EQ(app->GetTreeIconOverlayImage(o.overlay), o.image);
+    for (const Overlay& o : std::vector<Overlay>{{1, 3}, {2, 4}, {3, 5}, {4, -1}})
+        EXPECT_EQ(list->GetOverlayImage(o.overlay), o.image);
 }
 
 TEST_F(KezDbManagerAppTest, LogRowWithoutMainWindowIsDeleted)
