@@ -54,7 +54,7 @@ HeaderView::Layout HeaderView::LayoutSection(const QRect& rect, int logicalIndex
     else if (sortMark)
         rightWidth = kSortMarkWidth;
     const int textWidth =
-        std::min(fontMetrics().horizontalAdvance(text), std::max(inner.width() - rightWidth - kGap, 0));
+        std::min(fontMetrics().horizontalAdvance(text) + 1, std::max(inner.width() - rightWidth - kGap, 0));
     layout.text = QRect(inner.left(), rect.top(), textWidth, rect.height());
     if (rightWidth > 0) {
         int x = inner.left() + textWidth + kGap;
@@ -97,6 +97,8 @@ void HeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalI
     const QString text =
         source ? source->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString() : QString();
     painter->setClipRect(rect);
+    // The style may leave its own font on the painter; the layout measured with ours.
+    painter->setFont(font());
     painter->setPen(palette().color(QPalette::ButtonText));
     painter->drawText(layout.text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                       fontMetrics().elidedText(text, Qt::ElideRight, layout.text.width()));

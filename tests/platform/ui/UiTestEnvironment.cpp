@@ -13,7 +13,9 @@ class UiTestEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // A screenshot run under Xvfb keeps the platform it was given.
+        if (qEnvironmentVariableIsEmpty("KEZ_SCREENSHOT") || qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
         static char name[] = "test_ui";
         static char* argv[] = {name, nullptr};
