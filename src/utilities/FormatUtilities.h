@@ -14,6 +14,7 @@
 #include <type_traits>
 
 class CCRC64;
+class CWnd;
 
 namespace KezUtilities {
 
@@ -96,6 +97,28 @@ std::wstring ServerRoleToString(unsigned char role);
 void ToUpper(std::wstring& text);
 // "W" when the write bit 0x2 is set, else "-".
 std::wstring GetWriteAccessChar(unsigned char access);
+
+// The FormatNumber (FormatNumberEx) text between prefix and suffix becomes the window's
+// text; a null window is left alone. Defined with the window layer's users.
+void SetWindowTextNumber(double value, CWnd* window, const std::wstring& suffix, unsigned int decimals,
+                         const std::wstring& prefix = std::wstring());
+void SetWindowTextNumber(std::int64_t value, CWnd* window, const std::wstring& suffix = std::wstring(),
+                         const std::wstring& prefix = std::wstring());
+void SetWindowTextNumber(std::uint64_t value, CWnd* window, const std::wstring& suffix = std::wstring(),
+                         const std::wstring& prefix = std::wstring());
+// Any other integer type, as FormatNumber.
+template <std::integral T>
+void SetWindowTextNumber(T value, CWnd* window, const std::wstring& suffix = std::wstring(),
+                         const std::wstring& prefix = std::wstring())
+{
+    if constexpr (std::is_signed_v<T>)
+        SetWindowTextNumber(static_cast<std::int64_t>(value), window, suffix, prefix);
+    else
+        SetWindowTextNumber(static_cast<std::uint64_t>(value), window, suffix, prefix);
+}
+void SetWindowTextNumberEx(double value, CWnd* window, const std::wstring& suffix, bool useMax,
+                           unsigned int maxDecimals, unsigned int minDecimals,
+                           const std::wstring& prefix = std::wstring(), bool round = true, bool grouping = true);
 
 } // namespace KezUtilities
 
