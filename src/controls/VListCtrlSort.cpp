@@ -163,6 +163,10 @@ bool CVListCtrl::Sort(bool waitCursor)
                 const KezAD::ADBase* vb = b.values[k];
                 const SResolvedKey& key = keys[k];
                 if (va && vb) {
+                    // The last key needs no equality test: one comparison decides.
+                    if (k + 1 == width)
+                        return key.ascending ? KezAD::IsLess(va, vb, *key.lesser, *key.nullLesser)
+                                             : KezAD::IsLess(vb, va, *key.lesser, *key.nullLesser);
                     if (KezAD::IsLess(va, vb, *key.lesser, *key.nullLesser))
                         return key.ascending;
                     if (KezAD::IsLess(vb, va, *key.lesser, *key.nullLesser))
