@@ -1066,28 +1066,43 @@ CEdit* CListCtrl::EditLabel(int nItem)
     info.item.iItem = nItem;
     info.item.pszText = wide.data();
     info.item.cchTextMax = static_cast<int>(wide.size() + 1);
-    if (SendNotify(info.hdr) != 0 || !m_view)
+    // As on the platform, the editor exists (hidden) while the owner is asked, so the
+    // owner can subclass it from its begin-edit handler.
+    CreateEditor(nItem, text);
+    if (!m_editor)
         return nullptr;
-    ShowEditor(nItem, text);
+    const int serial = m_editSerial;
+    const bool vetoed = SendNotify(info.hdr) != 0;
+    if (!m_view || !m_editor || serial != m_editSerial)
+        return nullptr;
+    if (vetoed) {
+        std::unique_ptr<CEdit> editor = std::move(m_editor);
+        m_editItem = -1;
+        ++m_editSerial;
+        editor->DestroyWindow();
+        return nullptr;
+    }
+    QWidget* widget = m_editor->GetWidget();
+    widget->show();
+    widget->raise();
+    widget->setFocus(Qt::OtherFocusReason);
     return m_editor.get();
 }
 
-void CListCtrl::ShowEditor(int nItem, const QString& text)
+void CListCtrl::CreateEditor(int nItem, const QString& text)
 {
     EnsureVisible(nItem, FALSE);
     const CellLayout layout = LayoutCell(nItem, 0);
     const QRect place(layout.label.topLeft() + m_view->viewport()->geometry().topLeft(), layout.label.size());
     auto editor = std::make_unique<CEdit>();
     const RECT rect = ToRect(place);
-    if (!editor->Create(L"EDIT", nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, rect, this, 1))
+    if (!editor->Create(L"EDIT", nullptr, WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, rect, this, 1))
         return;
     QWidget* widget = editor->GetWidget();
     widget->setGeometry(place);
     editor->SetWindowText(text.toStdWString().c_str());
     editor->SetSel(0, -1);
-    widget->show();
-    widget->raise();
-    widget->setFocus(Qt::OtherFocusReason);
+    widget->hide();
     m_editItem = nItem;
     m_editor = std::move(editor);
     ++m_editSerial;

@@ -206,7 +206,7 @@ private:
     CellLayout LayoutCell(int row, int column) const;
     void FindTypedText();
     kez::ui::ListCellDisplay Request(int row, int column, UINT mask);
-    void ShowEditor(int nItem, const QString& text);
+    void CreateEditor(int nItem, const QString& text);
 
     friend class kez::ui::ListCtrlDelegate;
 

@@ -213,6 +213,8 @@ TEST_F(ListCtrlInputTest, LabelEdit)
                 ++begins;
                 EXPECT_EQ(info->item.iItem, 5);
                 beginText = info->item.pszText ? info->item.pszText : L"";
+                // The owner can reach (and subclass) the editor while it decides.
+                EXPECT_NE(list.GetEditControl(), nullptr);
                 return c.veto ? TRUE : FALSE;
             }
             if (hdr->code == LVN_ENDLABELEDITW) {
