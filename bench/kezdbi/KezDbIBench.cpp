@@ -11,6 +11,8 @@
 // KEZ_BENCH_CHANGES (default 200), the iterations of each benchmark from --iterations=K or
 // KEZ_BENCH_ITERATIONS (default 3). The servers live in a temporary folder removed at the end.
 
+#include "support/BenchOptions.h"
+
 #include "platform/kezdbi/KezDbI.h"
 #include "platform/kezdbi/PeerProcess.h"
 #include "platform/kezdbi/VDBKeywordTable.h"
@@ -69,38 +71,14 @@ double Seconds(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-bool ReadSize(const char* text, std::size_t& value)
-{
-    char* end = nullptr;
-    const unsigned long long n = std::strtoull(text, &end, 10);
-    if (end == text || *end != '\0' || n == 0)
-        return false;
-    value = static_cast<std::size_t>(n);
-    return true;
-}
-
 void ReadSettings(int& argc, char** argv)
 {
-    std::size_t value = 0;
-    if (const char* env = std::getenv("KEZ_BENCH_FILES"); env && ReadSize(env, value))
-        g_nFiles = value;
-    if (const char* env = std::getenv("KEZ_BENCH_CHANGES"); env && ReadSize(env, value))
-        g_nChanges = value;
-    if (const char* env = std::getenv("KEZ_BENCH_ITERATIONS"); env && ReadSize(env, value))
-        g_nIterations = static_cast<int>(value);
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg.starts_with("--files=") && ReadSize(argv[i] + 8, value))
-            g_nFiles = value;
-        else if (arg.starts_with("--changes=") && ReadSize(argv[i] + 10, value))
-            g_nChanges = value;
-        else if (arg.starts_with("--iterations=") && ReadSize(argv[i] + 13, value))
-            g_nIterations = static_cast<int>(value);
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
+    using kez::bench::SSizeOption;
+    kez::bench::ReadSizeOptions(argc, argv,
+                                {SSizeOption{"--files=", "KEZ_BENCH_FILES", [](std::size_t n) { g_nFiles = n; }},
+                                 SSizeOption{"--changes=", "KEZ_BENCH_CHANGES", [](std::size_t n) { g_nChanges = n; }},
+                                 SSizeOption{"--iterations=", "KEZ_BENCH_ITERATIONS",
+                                             [](std::size_t n) { g_nIterations = static_cast<int>(n); }}});
 }
 
 // What each benchmark measured, for the summary: seconds per iteration and extra figures.

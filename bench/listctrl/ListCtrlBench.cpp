@@ -11,6 +11,8 @@
 // --iterations=K (default 3) and, for painting and scrolling, --paint-iterations=K
 // (default 30).
 
+#include "support/BenchOptions.h"
+
 #include "abstractdata/ADPolicies.h"
 #include "abstractdata/RowFiles.h"
 #include "abstractdata/RowFilesForVListCtrl.h"
@@ -563,34 +565,15 @@ private:
     std::map<std::string, double> m_times;
 };
 
-bool TakeNumber(const char* arg, const char* prefix, long long& value)
-{
-    const std::size_t length = std::strlen(prefix);
-    if (std::strncmp(arg, prefix, length) != 0)
-        return false;
-    value = std::atoll(arg + length);
-    return true;
-}
-
 void ReadSettings(int& argc, char** argv)
 {
-    if (const char* rows = std::getenv("KEZ_BENCH_ROWS"))
-        g_nRows = static_cast<std::size_t>(std::max(1LL, std::atoll(rows)));
-    if (const char* iterations = std::getenv("KEZ_BENCH_ITERATIONS"))
-        g_nIterations = static_cast<int>(std::max(1LL, std::atoll(iterations)));
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        long long value = 0;
-        if (TakeNumber(argv[i], "--rows=", value))
-            g_nRows = static_cast<std::size_t>(std::max(1LL, value));
-        else if (TakeNumber(argv[i], "--iterations=", value))
-            g_nIterations = static_cast<int>(std::max(1LL, value));
-        else if (TakeNumber(argv[i], "--paint-iterations=", value))
-            g_nPaintIterations = static_cast<int>(std::max(1LL, value));
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
+    using kez::bench::SSizeOption;
+    kez::bench::ReadSizeOptions(
+        argc, argv,
+        {SSizeOption{"--rows=", "KEZ_BENCH_ROWS", [](std::size_t n) { g_nRows = n; }},
+         SSizeOption{"--iterations=", "KEZ_BENCH_ITERATIONS",
+                     [](std::size_t n) { g_nIterations = static_cast<int>(n); }},
+         SSizeOption{"--paint-iterations=", nullptr, [](std::size_t n) { g_nPaintIterations = static_cast<int>(n); }}});
     // The view addresses rows with int.
     g_nRows = std::min<std::size_t>(g_nRows, 0x7FFFFFFF);
     g_nSmallRows = std::min(g_nSmallRows, g_nRows);
