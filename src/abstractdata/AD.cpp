@@ -105,6 +105,13 @@ bool IsLess(const ADBase* a, const ADBase* b, const ADLesserBase& lesser, const 
     return lesser.IsLess(a, b);
 }
 
+bool GetOrderKey(const ADBase* value, const ADLesserBase& lesser, std::uint64_t& key)
+{
+    if (!value || value->IsNull() || !IsPlain<ADLesserBase>(lesser))
+        return false;
+    return value->GetOrderKey(key);
+}
+
 bool IsLess(const ADBase* a, const ADBase* b, const ADLesserNullBase& nullLesser)
 {
     return IsLess(a, b, GetPlainLesser(), nullLesser);

@@ -37,6 +37,7 @@
 // Get() still returns a pointer that stays valid for the holder's life.
 
 #include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <new>
 #include <ostream>
@@ -79,6 +80,10 @@ public:
     virtual std::wostream& Write(std::wostream& os) const = 0;
     virtual std::wistream& Read(std::wistream& is) = 0;
     virtual bool IsSameType(const ADBase& other) const = 0;
+    // An integer whose order is the value's own order among values of its type, for
+    // sorting many values without a virtual call per comparison; false for a null value
+    // or a type without one (ADValueTraits<T>::OrderKey).
+    virtual bool GetOrderKey(std::uint64_t& key) const { return false; }
 
     // The value type's id (ADValueTypeId<T>()).
     virtual const void* GetValueTypeId() const = 0;
@@ -181,6 +186,15 @@ public:
         return other.GetValueTypeId() == KezAD::ADValueTypeId<T>();
     }
     const void* GetValueTypeId() const override { return KezAD::ADValueTypeId<T>(); }
+    bool GetOrderKey(std::uint64_t& key) const override
+    {
+        if constexpr (requires(const T& v, std::uint64_t& k) { KezAD::ADValueTraits<T>::OrderKey(v, k); }) {
+            const T* value = Get();
+            return value && KezAD::ADValueTraits<T>::OrderKey(*value, key);
+        } else {
+            return false;
+        }
+    }
     KezAD::ADBase* GetInnerHolder() const override
     {
         if constexpr (std::is_base_of_v<KezAD::ADBase, T>)
@@ -324,6 +338,9 @@ bool IsEqual(const ADBase* a, const ADBase* b);
 bool IsLess(const ADBase* a, const ADBase* b, const ADLesserBase& lesser, const ADLesserNullBase& nullLesser);
 bool IsLess(const ADBase* a, const ADBase* b, const ADLesserNullBase& nullLesser);
 bool IsLess(const ADBase* a, const ADBase* b); // own order, global-default null lesser
+// The order key of a non-null value under the lesser: only the plain lesser (the
+// value's own order) has one, and only for value types that give one.
+bool GetOrderKey(const ADBase* value, const ADLesserBase& lesser, std::uint64_t& key);
 bool IsNotEqual(const ADBase* a, const ADBase* b, const ADEqualizerBase& equalizer);
 bool IsNotEqual(const ADBase* a, const ADBase* b);
 bool IsGreater(const ADBase* a, const ADBase* b, const ADLesserBase& lesser, const ADLesserNullBase& nullLesser,
@@ -383,6 +400,14 @@ template <class T> struct ADValueTraitsArithmetic : ADValueTraitsBase<T>
             return detail::FormatIntegerText(out, static_cast<unsigned long long>(v));
     }
     static bool IsLess(const T& a, const T& b) { return a < b; }
+    static bool OrderKey(const T& v, std::uint64_t& key) requires std::is_integral_v<T>
+    {
+        if constexpr (std::is_signed_v<T>)
+            key = static_cast<std::uint64_t>(static_cast<std::int64_t>(v)) ^ (std::uint64_t{1} << 63);
+        else
+            key = static_cast<std::uint64_t>(v);
+        return true;
+    }
     static bool IsEqual(const T& a, const T& b) { return a == b; }
     static std::wostream& Write(std::wostream& os, const T& v) { return os << v; }
     static std::wistream& Read(std::wistream& is, AD<T>& holder)

@@ -3,6 +3,7 @@
 #include "platform/ui/WaitCursor.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 namespace {
@@ -20,7 +21,29 @@ struct SSortEntry
 {
     CRowForVListCtrl* row;
     const KezAD::ADBase* const* values;
+    // The first key's order key, when that key sorts by order keys.
+    std::uint64_t firstKey;
 };
+
+// Order keys serve a sort key when every row holds a non-null value of one type that
+// gives one under the key's lesser; they then order exactly as the lesser does.
+bool CollectOrderKeys(const std::vector<const KezAD::ADBase*>& values, std::size_t count, std::size_t width,
+                      std::size_t k, const KezAD::ADLesserBase& lesser, std::vector<std::uint64_t>& keys)
+{
+    const void* type = nullptr;
+    for (std::size_t i = 0; i < count; ++i) {
+        const KezAD::ADBase* value = values[i * width + k];
+        if (!value)
+            return false;
+        if (i == 0)
+            type = value->GetValueTypeId();
+        else if (value->GetValueTypeId() != type)
+            return false;
+        if (!KezAD::GetOrderKey(value, lesser, keys[i * width + k]))
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -147,18 +170,32 @@ bool CVListCtrl::Sort(bool waitCursor)
         const std::size_t width = keys.size();
 
         std::vector<const KezAD::ADBase*> values(count * width);
-        std::vector<SSortEntry> entries(count);
         for (std::size_t i = 0; i < count; ++i) {
             CRowForVListCtrl* row = m_dequeRows[first + i];
-            const KezAD::ADBase** slot = values.data() + i * width;
             for (std::size_t k = 0; k < width; ++k)
-                slot[k] = row ? row->FindValue(keyColumns[k]) : nullptr;
-            entries[i] = {row, slot};
+                values[i * width + k] = row ? row->FindValue(keyColumns[k]) : nullptr;
         }
+        // Comparing order keys follows no pointer, which decides the time on large lists.
+        std::vector<std::uint64_t> orderKeys(count * width);
+        std::vector<bool> keyed(width);
+        for (std::size_t k = 0; k < width; ++k)
+            keyed[k] = CollectOrderKeys(values, count, width, k, *keys[k].lesser, orderKeys);
+        std::vector<SSortEntry> entries(count);
+        for (std::size_t i = 0; i < count; ++i)
+            entries[i] = {m_dequeRows[first + i], values.data() + i * width, keyed[0] ? orderKeys[i * width] : 0};
 
         // A row lacking the column comes before every row holding it in ascending order.
-        const auto before = [&keys, width](const SSortEntry& a, const SSortEntry& b) {
+        const auto before = [&keys, &keyed, &orderKeys, &values, width](const SSortEntry& a, const SSortEntry& b) {
+            if (keyed[0] && a.firstKey != b.firstKey)
+                return keys[0].ascending ? a.firstKey < b.firstKey : b.firstKey < a.firstKey;
             for (std::size_t k = 0; k < width; ++k) {
+                if (keyed[k]) {
+                    const std::size_t ia = static_cast<std::size_t>(a.values - values.data()) + k;
+                    const std::size_t ib = static_cast<std::size_t>(b.values - values.data()) + k;
+                    if (orderKeys[ia] != orderKeys[ib])
+                        return keys[k].ascending ? orderKeys[ia] < orderKeys[ib] : orderKeys[ib] < orderKeys[ia];
+                    continue;
+                }
                 const KezAD::ADBase* va = a.values[k];
                 const KezAD::ADBase* vb = b.values[k];
                 const SResolvedKey& key = keys[k];

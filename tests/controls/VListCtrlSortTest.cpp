@@ -1,5 +1,7 @@
 #include "VListCtrlInputTestSupport.h"
 
+#include "abstractdata/ADSizeAndType.h"
+
 #include <QHeaderView>
 
 using namespace kez::controls::test;
@@ -280,6 +282,57 @@ TEST_F(VListSortTest, SortsManyRowsInOrder)
             ASSERT_GE(a->Name(), b->Name());
         }
     }
+}
+
+// Values whose types give order keys sort exactly as their own order does, both ways,
+// with equal values kept in insertion order.
+template <class T> void ExpectOrderOfOwnValues(CVListCtrl& list, const std::vector<T>& input)
+{
+    CVListCtrl::Rows rows;
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        auto* row = new CTestRow(std::to_wstring(i));
+        row->template AddColumn<T>(kColNote, input[i]);
+        rows.push_back(row);
+    }
+    ASSERT_TRUE(list.AddRows(rows));
+    for (const bool ascending : {true, false}) {
+        SCOPED_TRACE(ascending);
+        std::vector<std::size_t> expected(input.size());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            expected[i] = i;
+        std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
+            return ascending ? KezAD::ADValueTraits<T>::IsLess(input[a], input[b])
+                             : KezAD::ADValueTraits<T>::IsLess(input[b], input[a]);
+        });
+        // Sorting from the order of the previous pass: restore insertion order first.
+        list.ClearSortKeys();
+        list.SortByColumn(kName, false, false, false, true);
+        ASSERT_TRUE(list.Sort(false));
+        list.ClearSortKeys();
+        list.SortByColumn(kNote, false, false, false, ascending);
+        ASSERT_TRUE(list.Sort(false));
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(static_cast<const CTestRow*>(list.GetRowAt(i))->Name(), std::to_wstring(expected[i])) << i;
+    }
+}
+
+TEST_F(VListSortTest, OrderKeysSortAsTheValuesOwnOrder)
+{
+    // Names "0".."9" sort by name in insertion order, which the expectation relies on.
+    ExpectOrderOfOwnValues<int>(list, {3, -7, 0, 3, -2147483647 - 1, 2147483647, -1, 0, 5, -7});
+}
+
+TEST_F(VListSortTest, OrderKeysOfSizesPutContainersFirst)
+{
+    const std::vector<SSizeAndType> input = {{500, 7},
+                                             {0, SSizeAndType::kTypeFolder},
+                                             {3, 9},
+                                             {UINT64_MAX, 7},
+                                             {9, SSizeAndType::kTypeProject},
+                                             {3, 8},
+                                             {0, 7},
+                                             {2, 7}};
+    ExpectOrderOfOwnValues<SSizeAndType>(list, input);
 }
 
 } // namespace
