@@ -21,8 +21,10 @@ struct SSortEntry
 {
     CRowForVListCtrl* row;
     const KezAD::ADBase* const* values;
-    // The first key's order key, when that key sorts by order keys.
+    // The first key's order key, when that key sorts by order keys, and its value: kept
+    // in the entry, since most comparisons are decided by the first key.
     std::uint64_t firstKey;
+    const KezAD::ADBase* firstValue;
 };
 
 // Order keys serve a sort key when every row holds a non-null value of one type that
@@ -182,7 +184,8 @@ bool CVListCtrl::Sort(bool waitCursor)
             keyed[k] = CollectOrderKeys(values, count, width, k, *keys[k].lesser, orderKeys);
         std::vector<SSortEntry> entries(count);
         for (std::size_t i = 0; i < count; ++i)
-            entries[i] = {m_dequeRows[first + i], values.data() + i * width, keyed[0] ? orderKeys[i * width] : 0};
+            entries[i] = {m_dequeRows[first + i], values.data() + i * width, keyed[0] ? orderKeys[i * width] : 0,
+                          values[i * width]};
 
         // A row lacking the column comes before every row holding it in ascending order.
         const auto before = [&keys, &keyed, &orderKeys, &values, width](const SSortEntry& a, const SSortEntry& b) {
@@ -196,8 +199,8 @@ bool CVListCtrl::Sort(bool waitCursor)
                         return keys[k].ascending ? orderKeys[ia] < orderKeys[ib] : orderKeys[ib] < orderKeys[ia];
                     continue;
                 }
-                const KezAD::ADBase* va = a.values[k];
-                const KezAD::ADBase* vb = b.values[k];
+                const KezAD::ADBase* va = k == 0 ? a.firstValue : a.values[k];
+                const KezAD::ADBase* vb = k == 0 ? b.firstValue : b.values[k];
                 const SResolvedKey& key = keys[k];
                 if (va && vb) {
                     // The last key needs no equality test: one comparison decides.
