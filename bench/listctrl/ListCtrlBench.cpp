@@ -12,6 +12,7 @@
 // (default 30).
 
 #include "support/BenchOptions.h"
+#include "support/BenchServerNames.h"
 
 #include "abstractdata/ADPolicies.h"
 #include "abstractdata/RowFiles.h"
@@ -52,48 +53,14 @@ std::size_t g_nSmallRows = 10000;
 int g_nIterations = 3;
 int g_nPaintIterations = 30;
 
-constexpr unsigned short kServer = 1;
-constexpr unsigned short kFirstFileType = 7;
-constexpr unsigned short kFileTypes = 6;
+constexpr unsigned short kServer = kez::bench::kBenchServer;
+constexpr unsigned short kFirstFileType = kez::bench::kBenchFirstFileType;
+constexpr unsigned short kFileTypes = kez::bench::kBenchFileTypes;
 constexpr RECT kRect{0, 0, 900, 600};
 
-// The type cache of one server, as the rows' type-name column refers to it.
-class CBenchNames : public KezAD::IServerDataNames
+const kez::bench::CBenchServerNames& Names()
 {
-public:
-    CBenchNames()
-    {
-        const wchar_t* const types[] = {L"",      L"Folder",  L"Project", L"",         L"",      L"",      L"",
-                                        L"Scene", L"Texture", L"Mesh",    L"Material", L"Sound", L"Script"};
-        for (unsigned short id = 0; id < std::size(types); ++id) {
-            m_texts[id] = std::make_unique<std::wstring>(types[id]);
-            m_names[id] = std::make_unique<ADpMT<std::wstring>>(m_texts[id].get());
-        }
-        KezAD::SetServerDataNames(this);
-    }
-    ~CBenchNames() override { KezAD::SetServerDataNames(nullptr); }
-
-    bool FindTypeName(unsigned short, unsigned short, std::wstring&) const override { return false; }
-    bool FindUserName(unsigned short, unsigned short, std::wstring&) const override { return false; }
-    bool FindKeywordName(unsigned short, unsigned short, std::wstring&) const override { return false; }
-    const ADpMT<std::wstring>* GetpTypeName(unsigned short server, unsigned short id) const override
-    {
-        auto it = m_names.find(id);
-        return server == kServer && id != 0 && it != m_names.end() ? it->second.get() : nullptr;
-    }
-    const ADpMT<std::wstring>* GetpUserName(unsigned short, unsigned short) const override { return nullptr; }
-    const ADpMT<std::wstring>* GetpKeywordName(unsigned short, unsigned short) const override { return nullptr; }
-
-    const std::wstring& TypeText(unsigned short id) const { return *m_texts.at(id); }
-
-private:
-    std::map<unsigned short, std::unique_ptr<std::wstring>> m_texts;
-    std::map<unsigned short, std::unique_ptr<ADpMT<std::wstring>>> m_names;
-};
-
-const CBenchNames& Names()
-{
-    static const CBenchNames s_names;
+    static const kez::bench::CBenchServerNames s_names;
     return s_names;
 }
 

@@ -6,6 +6,7 @@
 // benchmark from --iterations=K or KEZ_BENCH_ITERATIONS (default 3).
 
 #include "support/BenchOptions.h"
+#include "support/BenchServerNames.h"
 
 #include "abstractdata/ADPolicies.h"
 #include "abstractdata/RowFiles.h"
@@ -32,65 +33,10 @@ namespace {
 std::size_t g_nRows = 1000000;
 int g_nIterations = 3;
 
-constexpr unsigned short kServer = 1;
-constexpr unsigned short kFirstFileType = 7;
-constexpr unsigned short kFileTypes = 6;
+constexpr unsigned short kServer = kez::bench::kBenchServer;
+constexpr unsigned short kFirstFileType = kez::bench::kBenchFirstFileType;
+constexpr unsigned short kFileTypes = kez::bench::kBenchFileTypes;
 constexpr unsigned short kUsers = 50;
-
-// The type and user caches of one server, as rows and plain structs refer to them.
-class CBenchNames : public KezAD::IServerDataNames
-{
-public:
-    CBenchNames()
-    {
-        const wchar_t* const types[] = {L"",      L"Folder",  L"Project", L"",         L"",      L"",      L"",
-                                        L"Scene", L"Texture", L"Mesh",    L"Material", L"Sound", L"Script"};
-        for (unsigned short id = 0; id < std::size(types); ++id)
-            Add(m_types, id, types[id]);
-        for (unsigned short id = 0; id <= kUsers; ++id)
-            Add(m_users, id, L"user" + std::to_wstring(id));
-        KezAD::SetServerDataNames(this);
-    }
-    ~CBenchNames() override { KezAD::SetServerDataNames(nullptr); }
-
-    bool FindTypeName(unsigned short, unsigned short, std::wstring&) const override { return false; }
-    bool FindUserName(unsigned short, unsigned short, std::wstring&) const override { return false; }
-    bool FindKeywordName(unsigned short, unsigned short, std::wstring&) const override { return false; }
-    const ADpMT<std::wstring>* GetpTypeName(unsigned short server, unsigned short id) const override
-    {
-        return Find(m_types, server, id);
-    }
-    const ADpMT<std::wstring>* GetpUserName(unsigned short server, unsigned short id) const override
-    {
-        return Find(m_users, server, id);
-    }
-    const ADpMT<std::wstring>* GetpKeywordName(unsigned short, unsigned short) const override { return nullptr; }
-
-private:
-    struct SName
-    {
-        std::unique_ptr<std::wstring> text;
-        std::unique_ptr<ADpMT<std::wstring>> object;
-    };
-    using CTable = std::map<unsigned short, SName>;
-
-    static void Add(CTable& table, unsigned short id, const std::wstring& text)
-    {
-        SName& name = table[id];
-        name.text = std::make_unique<std::wstring>(text);
-        name.object = std::make_unique<ADpMT<std::wstring>>(name.text.get());
-    }
-    static const ADpMT<std::wstring>* Find(const CTable& table, unsigned short server, unsigned short id)
-    {
-        if (server != kServer || id == 0)
-            return nullptr;
-        auto it = table.find(id);
-        return it == table.end() ? nullptr : it->second.object.get();
-    }
-
-    CTable m_types;
-    CTable m_users;
-};
 
 // What the server delivers for one object.
 struct SSource
@@ -127,9 +73,9 @@ struct SPlainFile
     unsigned int folderLinks;
 };
 
-const CBenchNames& Names()
+const kez::bench::CBenchServerNames& Names()
 {
-    static const CBenchNames s_names;
+    static const kez::bench::CBenchServerNames s_names(kUsers);
     return s_names;
 }
 

@@ -5,7 +5,7 @@
 #include "abstractdata/ADPolicies.h"
 #include "abstractdata/RowFiles.h"
 #include "abstractdata/RowFilesForVListCtrl.h"
-#include "abstractdata/ServerDataNames.h"
+#include "abstractdata/FakeServerData.h"
 #include "abstractdata/VListCtrlColor.h"
 #include "controls/VListCtrl.h"
 #include "platform/ui/Dialog.h"
@@ -34,36 +34,6 @@ constexpr unsigned short kServer = 1;
 constexpr std::size_t kRows = 3000;
 constexpr RECT kDialogRect{0, 0, 760, 460};
 
-// Type names of the one server the rows are on.
-class CTypeNames : public KezAD::IServerDataNames
-{
-public:
-    CTypeNames()
-    {
-        for (const auto& [id, text] : std::map<unsigned short, const wchar_t*>{
-                 {1, L"Folder"}, {2, L"Project"}, {7, L"Scene"}, {8, L"Texture"}, {9, L"Mesh"}, {10, L"Sound"}}) {
-            m_texts[id] = std::make_unique<std::wstring>(text);
-            m_names[id] = std::make_unique<ADpMT<std::wstring>>(m_texts[id].get());
-        }
-        KezAD::SetServerDataNames(this);
-    }
-    ~CTypeNames() override { KezAD::SetServerDataNames(nullptr); }
-
-    bool FindTypeName(unsigned short, unsigned short, std::wstring&) const override { return false; }
-    bool FindUserName(unsigned short, unsigned short, std::wstring&) const override { return false; }
-    bool FindKeywordName(unsigned short, unsigned short, std::wstring&) const override { return false; }
-    const ADpMT<std::wstring>* GetpTypeName(unsigned short server, unsigned short id) const override
-    {
-        auto it = m_names.find(id);
-        return server == kServer && it != m_names.end() ? it->second.get() : nullptr;
-    }
-    const ADpMT<std::wstring>* GetpUserName(unsigned short, unsigned short) const override { return nullptr; }
-    const ADpMT<std::wstring>* GetpKeywordName(unsigned short, unsigned short) const override { return nullptr; }
-
-private:
-    std::map<unsigned short, std::unique_ptr<std::wstring>> m_texts;
-    std::map<unsigned short, std::unique_ptr<ADpMT<std::wstring>>> m_names;
-};
 
 // Counts the paints of a widget.
 class CPaintCounter : public QObject
@@ -124,7 +94,10 @@ QPixmap Icon(QColor fill, bool container)
 
 TEST(VListCtrlScreenshot, FileListShowsAndPaints)
 {
-    const CTypeNames names;
+    kez::test::CFakeServerDataNames names;
+    for (const auto& [id, text] : std::map<unsigned short, const wchar_t*>{
+             {1, L"Folder"}, {2, L"Project"}, {7, L"Scene"}, {8, L"Texture"}, {9, L"Mesh"}, {10, L"Sound"}})
+        names.AddType(kServer, id, text);
     CImageList images;
     ASSERT_TRUE(images.Create(16, 16, ILC_COLOR32, 3, 0));
     const int folderImage = images.Add(Icon(QColor(0xF2, 0xC1, 0x4E), true));
