@@ -23,21 +23,21 @@ class LengthLimit : public QValidator
 public:
     // The line edit has already changed its text when it asks, so the length before the
     // edit comes from the last change it reported.
-    LengthLimit(QLineEdit* edit, const int* limit, const int* before)
-        : QValidator(edit), m_limit(limit), m_before(before)
+    LengthLimit(QLineEdit* edit, std::shared_ptr<const SEditLimits> limits)
+        : QValidator(edit), m_limits(std::move(limits))
     {
     }
 
     State validate(QString& input, int&) const override
     {
-        if (*m_limit > 0 && input.size() > *m_limit && input.size() > *m_before)
+        const SEditLimits& l = *m_limits;
+        if (l.limit > 0 && input.size() > l.limit && input.size() > l.lineLength)
             return Invalid;
         return Acceptable;
     }
 
 private:
-    const int* m_limit;
-    const int* m_before;
+    std::shared_ptr<const SEditLimits> m_limits;
 };
 
 } // namespace
@@ -73,10 +73,10 @@ QWidget* CEdit::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget)
         line->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     else if (cs.style & ES_RIGHT)
         line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_lineLength = static_cast<int>(initial.size());
-    line->setValidator(new LengthLimit(line, &m_limit, &m_lineLength));
+    m_limits->lineLength = static_cast<int>(initial.size());
+    line->setValidator(new LengthLimit(line, m_limits));
     QObject::connect(line, &QLineEdit::textChanged, line, [this](const QString& text) {
-        m_lineLength = static_cast<int>(text.size());
+        m_limits->lineLength = static_cast<int>(text.size());
         NotifyParent(EN_CHANGE);
     });
     m_line = line;
@@ -95,11 +95,11 @@ void CEdit::NotifyParent(WORD code)
 
 void CEdit::TrimUserInsertion(int position, int added)
 {
-    if (m_trimming || m_limit <= 0 || added <= 0 || !m_plain)
+    if (m_trimming || m_limits->limit <= 0 || added <= 0 || !m_plain)
         return;
     QTextDocument* document = m_plain->document();
     // characterCount counts the final paragraph separator the text does not hold.
-    const int excess = document->characterCount() - 1 - m_limit;
+    const int excess = document->characterCount() - 1 - m_limits->limit;
     if (excess <= 0)
         return;
     const int cut = std::min(excess, added);
@@ -221,8 +221,8 @@ void CEdit::ReplaceSel(LPCWSTR lpszNewText, BOOL bCanUndo)
         int start = 0;
         int end = 0;
         GetSel(start, end);
-        if (m_limit > 0) {
-            const int room = std::max(0, m_limit - (static_cast<int>(Text().size()) - (end - start)));
+        if (m_limits->limit > 0) {
+            const int room = std::max(0, m_limits->limit - (static_cast<int>(Text().size()) - (end - start)));
             text.truncate(room);
         }
         if (m_line) {
@@ -253,13 +253,13 @@ BOOL CEdit::SetReadOnly(BOOL bReadOnly)
 
 void CEdit::LimitText(int nChars)
 {
-    OnUiThread([&] { m_limit = std::max(nChars, 0); });
+    OnUiThread([&] { m_limits->limit = std::max(nChars, 0); });
 }
 
 UINT CEdit::GetLimitText() const
 {
     int limit = 0;
-    OnUiThread([&] { limit = m_limit; });
+    OnUiThread([&] { limit = m_limits->limit; });
     return limit > 0 ? static_cast<UINT>(limit) : static_cast<UINT>(INT_MAX - 1);
 }
 

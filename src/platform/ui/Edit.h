@@ -5,10 +5,18 @@
 
 #include <QString>
 
+#include <memory>
 #include <string>
 
 class QLineEdit;
 class QPlainTextEdit;
+
+// The user-entry limit of an edit and the length of its text at the last change.
+struct SEditLimits
+{
+    int limit = 0;
+    int lineLength = 0;
+};
 
 // An edit control: a line edit, or a plain-text editor with ES_MULTILINE. Positions
 // count UTF-16 code units, as the platform's do. Every change of the text, by the user
@@ -53,7 +61,8 @@ private:
 
     QLineEdit* m_line = nullptr;
     QPlainTextEdit* m_plain = nullptr;
-    int m_limit = 0;
-    int m_lineLength = 0;
+    // Shared with the line edit's validator, which may be asked after this object is
+    // gone (the widget is deleted later, and loses focus first).
+    std::shared_ptr<SEditLimits> m_limits = std::make_shared<SEditLimits>();
     bool m_trimming = false;
 };
