@@ -1,10 +1,12 @@
 #include "platform/ui/PropertyPage.h"
 
 #include "platform/ui/PropertySheet.h"
+#include "platform/ui/StringTable.h"
 
 #include <QWidget>
 
 #include <algorithm>
+#include <iterator>
 
 CPropertyPage::CPropertyPage() : CPropertyPage(0, 0) {}
 
@@ -12,6 +14,11 @@ CPropertyPage::CPropertyPage(UINT nIDTemplate, UINT nIDCaption) : CDialog(nIDTem
 {
     m_psp.dwFlags = PSP_HASHELP;
     m_dwStyle = WS_CHILD;
+    if (nIDCaption != 0) {
+        wchar_t caption[256];
+        if (::LoadStringW(nIDCaption, caption, static_cast<int>(std::size(caption))) > 0)
+            m_strCaption = caption;
+    }
 }
 
 CPropertyPage::~CPropertyPage()

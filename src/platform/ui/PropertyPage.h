@@ -8,7 +8,8 @@ class CPropertySheet;
 // One page of a property sheet or wizard: a child dialog whose window the sheet makes
 // the first time the page is activated (then OnInitDialog and its data exchange run), so
 // a page never shown has no window and is neither validated nor applied. Its caption
-// (m_strCaption) is the tab's text.
+// (m_strCaption, loaded from the string table when a caption id is given) is the tab's
+// text.
 class CPropertyPage : public CDialog
 {
 public:

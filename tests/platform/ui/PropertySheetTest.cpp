@@ -581,3 +581,12 @@ TEST_F(PropertySheetTest, ModalRunsDrivenByClicks)
 }
 
 } // namespace
+
+// A caption id names a text of the string table; an unknown id leaves the caption empty.
+TEST(PropertyPageCaption, CaptionIdLoadsItsText)
+{
+    const CPropertyPage known(0, 150);
+    EXPECT_EQ(known.m_strCaption, L"All groups");
+    const CPropertyPage unknown(0, 65000);
+    EXPECT_EQ(unknown.m_strCaption, L"");
+}
