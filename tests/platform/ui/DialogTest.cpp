@@ -208,6 +208,61 @@ TEST(DialogTest, DoModalFromAWorkerRunsOnTheGuiThread)
     EXPECT_EQ(::GetCurrentThreadId(), actionThread);
 }
 
+// A window whose posted message opens a modal dialog; a message posted behind it must
+// reach the window while the dialog runs, as the platform's modal loop dispatches it.
+const UINT g_openModalId = ::RegisterWindowMessageW(L"DialogTest::OpenModal");
+const UINT g_behindId = ::RegisterWindowMessageW(L"DialogTest::Behind");
+
+class CModalOpener : public CWnd
+{
+public:
+    CTestDialog* open = nullptr;
+    bool behindSeenWhileOpen = false;
+    INT_PTR result = 0;
+    bool done = false;
+
+    LRESULT OnOpenModal(WPARAM, LPARAM)
+    {
+        CTestDialog dialog;
+        dialog.atInit = [this](CTestDialog& d) {
+            open = &d;
+            QTimer::singleShot(3000, d.GetWidget(), [&d] { d.EndDialog(-2); });
+        };
+        result = dialog.DoModal();
+        open = nullptr;
+        done = true;
+        return 0;
+    }
+    LRESULT OnBehind(WPARAM, LPARAM)
+    {
+        if (open) {
+            behindSeenWhileOpen = true;
+            open->EndDialog(IDOK);
+        }
+        return 0;
+    }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CModalOpener, CWnd)
+ON_REGISTERED_MESSAGE(g_openModalId, &CModalOpener::OnOpenModal)
+ON_REGISTERED_MESSAGE(g_behindId, &CModalOpener::OnBehind)
+END_MESSAGE_MAP()
+
+TEST(DialogTest, ModalLoopOfAPostedHandlerDeliversTheMessagesBehindIt)
+{
+    CModalOpener opener;
+    const RECT rect{0, 0, 100, 50};
+    ASSERT_TRUE(opener.CreateEx(0, L"Opener", L"Opener", WS_OVERLAPPED, rect, nullptr, 0));
+    ASSERT_TRUE(::PostMessageW(opener.GetSafeHwnd(), g_openModalId, 0, 0));
+    ASSERT_TRUE(::PostMessageW(opener.GetSafeHwnd(), g_behindId, 0, 0));
+    ASSERT_TRUE(RunLoopUntil([&] { return opener.done; }, 10000));
+    EXPECT_TRUE(opener.behindSeenWhileOpen);
+    EXPECT_EQ(opener.result, IDOK);
+    opener.DestroyWindow();
+}
+
 TEST(DialogTest, ModelessDialogIsCreatedShownAndDestroyed)
 {
     CTestDialog dialog;
