@@ -17,7 +17,8 @@ public:
         }
         if (answer == 0)
             answer = win::DefaultMessageBoxAnswer(request.type);
-        m_boxes.push_back({request.owner, request.text, request.caption, request.type, request.helpContext, answer});
+        m_boxes.push_back({request.owner, request.text, request.caption, request.type, request.helpContext,
+                           request.checkBoxText, request.buttonTexts, answer});
         return answer;
     }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <deque>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,6 +26,8 @@ public:
         std::wstring caption;
         UINT type = 0;
         DWORD helpContext = 0;
+        std::wstring checkBoxText;
+        std::map<int, std::wstring> buttonTexts;
         int answer = 0;
     };
 

@@ -6,6 +6,7 @@
 #include "platform/win/MessageBox.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -78,7 +79,9 @@ int ShowOnUiThread(const win::MessageBoxRequest& request)
     // One role for all, so the buttons keep the platform's order instead of Qt's.
     std::map<QAbstractButton*, int> answers;
     for (const QtMessageBoxPresenter::Button& button : buttons) {
-        QPushButton* pushButton = box.addButton(QString::fromStdWString(button.label), QMessageBox::ActionRole);
+        const auto own = request.buttonTexts.find(button.answer);
+        const std::wstring& label = own != request.buttonTexts.end() ? own->second : button.label;
+        QPushButton* pushButton = box.addButton(QString::fromStdWString(label), QMessageBox::ActionRole);
         answers[pushButton] = button.answer;
         if (button.answer == defaultAnswer)
             box.setDefaultButton(pushButton);
@@ -88,6 +91,14 @@ int ShowOnUiThread(const win::MessageBoxRequest& request)
     QPushButton* help = nullptr;
     if (request.type & MB_HELP)
         help = box.addButton(QStringLiteral("Help"), QMessageBox::ActionRole);
+
+    QCheckBox* check = nullptr;
+    if (!request.checkBoxText.empty()) {
+        check = new QCheckBox(QString::fromStdWString(request.checkBoxText), &box);
+        check->setChecked(request.checkBoxChecked);
+        box.setCheckBox(check);
+    }
+    const int checked = check ? XMB_CHECKBOX_CHECKED : 0;
 
     NoEscapeFilter noEscape;
     if (escapeAnswer == 0) {
@@ -105,10 +116,11 @@ int ShowOnUiThread(const win::MessageBoxRequest& request)
         QAbstractButton* clicked = box.clickedButton();
         if (clicked && clicked == help)
             continue;
+        const int state = check && check->isChecked() ? checked : 0;
         auto it = answers.find(clicked);
         if (it != answers.end())
-            return it->second;
-        return escapeAnswer != 0 ? escapeAnswer : defaultAnswer;
+            return it->second + state;
+        return (escapeAnswer != 0 ? escapeAnswer : defaultAnswer) + state;
     }
 }
 
@@ -116,24 +128,21 @@ int ShowOnUiThread(const win::MessageBoxRequest& request)
 
 std::vector<QtMessageBoxPresenter::Button> QtMessageBoxPresenter::ButtonsOf(UINT type)
 {
-    switch (type & MB_TYPEMASK) {
-    case MB_OK:
-        return {{IDOK, L"OK"}};
-    case MB_OKCANCEL:
-        return {{IDOK, L"OK"}, {IDCANCEL, L"Cancel"}};
-    case MB_ABORTRETRYIGNORE:
-        return {{IDABORT, L"&Abort"}, {IDRETRY, L"&Retry"}, {IDIGNORE, L"&Ignore"}};
-    case MB_YESNOCANCEL:
-        return {{IDYES, L"&Yes"}, {IDNO, L"&No"}, {IDCANCEL, L"Cancel"}};
-    case MB_YESNO:
-        return {{IDYES, L"&Yes"}, {IDNO, L"&No"}};
-    case MB_RETRYCANCEL:
-        return {{IDRETRY, L"&Retry"}, {IDCANCEL, L"Cancel"}};
-    case MB_CANCELTRYCONTINUE:
-        return {{IDCANCEL, L"Cancel"}, {IDTRYAGAIN, L"&Try Again"}, {IDCONTINUE, L"&Continue"}};
-    default:
-        return {};
-    }
+    static const std::map<int, std::wstring> labels = {{IDOK, L"OK"},
+                                                       {IDCANCEL, L"Cancel"},
+                                                       {IDABORT, L"&Abort"},
+                                                       {IDRETRY, L"&Retry"},
+                                                       {IDIGNORE, L"&Ignore"},
+                                                       {IDYES, L"&Yes"},
+                                                       {IDNO, L"&No"},
+                                                       {IDTRYAGAIN, L"&Try Again"},
+                                                       {IDCONTINUE, L"&Continue"},
+                                                       {IDYESTOALL, L"Y&es to All"},
+                                                       {IDNOTOALL, L"N&o to All"}};
+    std::vector<Button> buttons;
+    for (const int answer : win::MessageBoxButtons(type))
+        buttons.push_back({answer, labels.at(answer)});
+    return buttons;
 }
 
 int QtMessageBoxPresenter::EscapeAnswer(UINT type)

@@ -66,7 +66,8 @@ int Show(MessageBoxRequest request)
         kez::win::AppendUtf8(line, static_cast<char32_t>(c));
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
-    return fallback;
+    // A box nobody sees leaves its check box as it was.
+    return fallback + (!request.checkBoxText.empty() && request.checkBoxChecked ? XMB_CHECKBOX_CHECKED : 0);
 }
 
 } // namespace
@@ -100,9 +101,24 @@ std::wstring GetApplicationCaption()
     return provider ? provider() : std::wstring(L"Error");
 }
 
+std::vector<int> MessageBoxButtons(UINT type)
+{
+    std::vector<int> buttons;
+    const UINT set = type & MB_TYPEMASK;
+    const bool extended = set == MB_YESNO || set == MB_YESNOCANCEL;
+    for (const int button : Buttons(type)) {
+        buttons.push_back(button);
+        if (extended && button == IDYES && (type & XMB_YESTOALL))
+            buttons.push_back(IDYESTOALL);
+        if (extended && button == IDNO && (type & XMB_NOTOALL))
+            buttons.push_back(IDNOTOALL);
+    }
+    return buttons;
+}
+
 int DefaultMessageBoxAnswer(UINT type)
 {
-    const std::span<const int> buttons = Buttons(type);
+    const std::vector<int> buttons = MessageBoxButtons(type);
     if (buttons.empty())
         return 0;
     const std::size_t index = (type & MB_DEFMASK) >> 8;
@@ -142,5 +158,21 @@ int AfxMessageBox(LPCWSTR text, UINT type, UINT helpId)
     request.caption = kez::win::GetApplicationCaption();
     request.type = type;
     request.helpContext = helpId != 0 ? kez::win::kHelpContextBase + helpId : 0;
+    return kez::win::Show(std::move(request));
+}
+
+int XMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT style, const XMSGBOXPARAMS* params)
+{
+    kez::win::MessageBoxRequest request;
+    request.owner = owner;
+    request.text = text != nullptr ? text : L"";
+    request.caption = caption != nullptr ? caption : kez::win::GetApplicationCaption();
+    request.type = style;
+    if (params) {
+        request.checkBoxText = params->checkBoxText;
+        request.checkBoxChecked = params->checkBoxChecked;
+        request.buttonTexts = params->buttonTexts;
+        request.helpContext = params->helpId != 0 ? kez::win::kHelpContextBase + params->helpId : 0;
+    }
     return kez::win::Show(std::move(request));
 }

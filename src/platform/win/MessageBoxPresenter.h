@@ -2,6 +2,7 @@
 
 #include "platform/win/WinTypes.h"
 
+#include <map>
 #include <string>
 
 namespace kez::win {
@@ -15,6 +16,11 @@ struct MessageBoxRequest
     UINT type = MB_OK;
     // The help context of the box (0x30000 plus the help id), 0 for none.
     DWORD helpContext = 0;
+    // The extended box: a check box below the text when its caption is not empty, and
+    // button texts that replace the standard ones, by answer.
+    std::wstring checkBoxText;
+    bool checkBoxChecked = false;
+    std::map<int, std::wstring> buttonTexts;
 };
 
 // Shows message boxes; installed by the window layer, or by a test's responder. Called on
@@ -23,7 +29,8 @@ class IMessageBoxPresenter
 {
 public:
     virtual ~IMessageBoxPresenter() = default;
-    // The pressed button (IDOK, IDCANCEL, ...).
+    // The pressed button (IDOK, IDCANCEL, ...), plus XMB_CHECKBOX_CHECKED when the
+    // request has a check box and it ended checked.
     virtual int Present(const MessageBoxRequest& request) = 0;
 };
 

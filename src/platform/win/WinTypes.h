@@ -152,6 +152,15 @@ constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 constexpr int IDTRYAGAIN = 10;
 constexpr int IDCONTINUE = 11;
+// The extended box (XMessageBox): our own encoding, above every MB_* bit. In Yes-No and
+// Yes-No-Cancel boxes a "Y&es to All" button follows "&Yes" and a "N&o to All" button
+// follows "&No"; MB_DEFBUTTONn counts these buttons too.
+constexpr UINT XMB_YESTOALL = 0x01000000;
+constexpr UINT XMB_NOTOALL = 0x02000000;
+constexpr int IDYESTOALL = 14;
+constexpr int IDNOTOALL = 15;
+// Added to the extended box's answer when its check box was checked.
+constexpr int XMB_CHECKBOX_CHECKED = 0x100;
 
 // Window messages used below the window layer.
 constexpr UINT WM_NULL = 0x0000;

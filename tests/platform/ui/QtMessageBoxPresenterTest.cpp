@@ -4,6 +4,7 @@
 #include "platform/win/MessageBox.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -166,6 +167,67 @@ TEST_F(QtMessageBoxPresenterTest, AnswersWhatTheUserPressed)
         EXPECT_EQ(std::vector<bool>(c.steps.size() - 1, true), user.stillShown);
         EXPECT_EQ(QStringLiteral("Kez"), user.title);
         EXPECT_EQ(QStringLiteral("Sorry, <b>not</b> done."), user.text);
+        EXPECT_EQ(nullptr, VisibleBox());
+    }
+}
+
+// The extended box: the "to all" buttons in the platform's order, own button texts and a
+// check box whose state comes back with the answer.
+TEST_F(QtMessageBoxPresenterTest, ExtendedBoxAnswersItsExtraButtonsAndCheckBox)
+{
+    struct Case
+    {
+        const char* name;
+        UINT style;
+        XMSGBOXPARAMS params;
+        std::vector<Step> steps;
+        int expected;
+        QStringList labels;
+        QString defaultLabel;
+    };
+    const UINT fiveButtons = MB_YESNOCANCEL | XMB_YESTOALL | XMB_NOTOALL | MB_ICONQUESTION | MB_TASKMODAL;
+    Step checkThenNoToAll = [](QMessageBox* box) {
+        ASSERT_NE(nullptr, box->checkBox());
+        box->checkBox()->setChecked(true);
+        ButtonLabelled(box, QStringLiteral("N&o to All"))->click();
+    };
+    const std::vector<Case> cases = {
+        {"five buttons, third default",
+         fiveButtons | MB_DEFBUTTON3,
+         {},
+         {Key(Qt::Key_Return)},
+         IDNO,
+         {"&Yes", "Y&es to All", "&No", "N&o to All", "Cancel"},
+         "&No"},
+        {"yes to all",
+         fiveButtons,
+         {},
+         {Click("Y&es to All")},
+         IDYESTOALL,
+         {"&Yes", "Y&es to All", "&No", "N&o to All", "Cancel"},
+         "&Yes"},
+        {"check box with no to all",
+         MB_YESNO | XMB_NOTOALL,
+         {L"Do not ask again", false, {}, 0},
+         {checkThenNoToAll},
+         IDNOTOALL + XMB_CHECKBOX_CHECKED,
+         {"&Yes", "&No", "N&o to All"},
+         "&Yes"},
+        {"own texts",
+         MB_OKCANCEL,
+         {L"", false, {{IDOK, L"&Remove"}}, 0},
+         {Click("&Remove")},
+         IDOK,
+         {"&Remove", "Cancel"},
+         "&Remove"},
+        {"to-all flags ignored without yes and no", MB_OK | XMB_YESTOALL, {}, {Click("OK")}, IDOK, {"OK"}, "OK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoxUser user(c.steps);
+        EXPECT_EQ(c.expected, ::XMessageBox(nullptr, L"Remove it anyway?", L"Kez", c.style, &c.params));
+        EXPECT_EQ(c.labels, user.labels);
+        EXPECT_EQ(c.defaultLabel, user.defaultLabel);
         EXPECT_EQ(nullptr, VisibleBox());
     }
 }

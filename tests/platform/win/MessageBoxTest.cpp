@@ -1,5 +1,5 @@
-#include "platform/win/Utf8.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/Utf8.h"
 
 #include "platform/win/Kernel.h"
 #include "support/MessageBoxResponder.h"
@@ -142,6 +142,53 @@ TEST(MessageBoxTest, AfxMessageBoxCaptionIconAndHelpContext)
 }
 
 } // namespace
+
+// The extended box's buttons and default, through a responder and without a presenter.
+TEST(MessageBoxTest, ExtendedBoxButtonsDefaultsAndRecord)
+{
+    struct Case
+    {
+        UINT style;
+        std::vector<int> buttons;
+        int defaultAnswer;
+    };
+    const std::vector<Case> cases = {
+        {MB_YESNOCANCEL | XMB_YESTOALL | XMB_NOTOALL | MB_DEFBUTTON3,
+         {IDYES, IDYESTOALL, IDNO, IDNOTOALL, IDCANCEL},
+         IDNO},
+        {MB_YESNO | XMB_NOTOALL | MB_DEFBUTTON3, {IDYES, IDNO, IDNOTOALL}, IDNOTOALL},
+        {MB_YESNO | XMB_YESTOALL, {IDYES, IDYESTOALL, IDNO}, IDYES},
+        {MB_OKCANCEL | XMB_YESTOALL | XMB_NOTOALL, {IDOK, IDCANCEL}, IDOK},
+        {0xE | XMB_YESTOALL, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        EXPECT_EQ(kez::win::MessageBoxButtons(c.style), c.buttons);
+        EXPECT_EQ(kez::win::DefaultMessageBoxAnswer(c.style), c.defaultAnswer);
+    }
+
+    kez::win::SetMessageBoxCaptionProvider([] { return std::wstring(L"Kez QZ Manager"); });
+    {
+        kez::test::MessageBoxResponder responder;
+        responder.QueueAnswer(IDYESTOALL + XMB_CHECKBOX_CHECKED);
+        const XMSGBOXPARAMS params{L"Remember", true, {{IDNO, L"&Keep"}}, 7};
+        EXPECT_EQ(::XMessageBox(nullptr, L"Remove?", nullptr, MB_YESNO | XMB_YESTOALL, &params),
+                  IDYESTOALL + XMB_CHECKBOX_CHECKED);
+        const auto box = responder.Last();
+        EXPECT_EQ(box.caption, L"Kez QZ Manager");
+        EXPECT_EQ(box.checkBoxText, L"Remember");
+        EXPECT_EQ(box.buttonTexts.at(IDNO), L"&Keep");
+        EXPECT_EQ(box.helpContext, 0x30007u);
+    }
+    // Without a presenter the default answers and the check box keeps its state.
+    const auto previous = kez::win::SetMessageBoxPresenter(nullptr);
+    const XMSGBOXPARAMS checked{L"Remember", true, {}, 0};
+    EXPECT_EQ(::XMessageBox(nullptr, L"Remove?", L"Kez", MB_YESNO | XMB_NOTOALL | MB_DEFBUTTON3, &checked),
+              IDNOTOALL + XMB_CHECKBOX_CHECKED);
+    EXPECT_EQ(::XMessageBox(nullptr, L"Remove?", L"Kez", MB_YESNO, nullptr), IDYES);
+    kez::win::SetMessageBoxPresenter(previous);
+    kez::win::SetMessageBoxCaptionProvider(nullptr);
+}
 
 TEST(Utf8Append, EncodesAndReplacesInvalidCodePoints)
 {
