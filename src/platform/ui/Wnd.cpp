@@ -400,6 +400,35 @@ BOOL CWnd::ShowWindow(int nCmdShow)
     return wasVisible;
 }
 
+void CWnd::GetClientRect(LPRECT lpRect) const
+{
+    if (!lpRect)
+        return;
+    *lpRect = RECT{0, 0, 0, 0};
+    OnOwnerThread([&] {
+        if (m_widget)
+            *lpRect = RECT{0, 0, m_widget->width(), m_widget->height()};
+    });
+}
+
+void CWnd::GetWindowRect(LPRECT lpRect) const
+{
+    if (!lpRect)
+        return;
+    *lpRect = RECT{0, 0, 0, 0};
+    OnOwnerThread([&] {
+        if (!m_widget)
+            return;
+        if (m_widget->isWindow()) {
+            const QRect frame = m_widget->frameGeometry();
+            *lpRect = RECT{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
+            return;
+        }
+        const QPoint origin = m_widget->mapToGlobal(QPoint(0, 0));
+        *lpRect = RECT{origin.x(), origin.y(), origin.x() + m_widget->width(), origin.y() + m_widget->height()};
+    });
+}
+
 BOOL CWnd::IsWindowVisible() const
 {
     BOOL visible = FALSE;

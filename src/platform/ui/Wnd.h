@@ -81,6 +81,11 @@ public:
     int GetDlgCtrlID() const { return static_cast<int>(m_nID); }
     int SetDlgCtrlID(int nID);
 
+    // The client area, origin 0,0; an empty rectangle without a window.
+    void GetClientRect(LPRECT lpRect) const;
+    // The window's rectangle in screen coordinates, a top-level window's frame included.
+    void GetWindowRect(LPRECT lpRect) const;
+
     BOOL ShowWindow(int nCmdShow);
     // Visible when the window and all its parents are shown, as on the platform.
     BOOL IsWindowVisible() const;
