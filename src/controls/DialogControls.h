@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/Dialog.h"
 #include "platform/ui/Wnd.h"
 
 #include <QLabel>
@@ -10,11 +11,11 @@
 
 namespace kez::controls {
 
-// Dialog units of the dialogs' 8-point font in pixels: 4 horizontal units are 6
-// pixels, 8 vertical units 13.
+// A template rectangle in dialog units as a widget geometry.
 inline QRect DialogUnitsToPixels(int x, int y, int cx, int cy)
 {
-    return QRect(x * 3 / 2, y * 13 / 8, cx * 3 / 2, cy * 13 / 8);
+    const RECT rect = ::DialogUnitsToPixels(x, y, cx, cy);
+    return QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
 }
 
 // A push button of the dialog, named after its control id; a click sends the dialog

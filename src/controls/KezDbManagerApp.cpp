@@ -182,15 +182,10 @@ bool CKezDbManagerApp::SendLogRowToMainFrame(CRowLog* pRow)
         delete pRow;
         return false;
     }
-    const bool otherThread = ::GetWindowThreadProcessId(hMain, nullptr) != ::GetCurrentThreadId();
     constexpr int kAttempts = 3;
-    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-        if (::SendNotifyMessageW(hMain, message, reinterpret_cast<WPARAM>(pRow), 0))
-            return true;
-        if (::GetLastError() != ERROR_NOT_ENOUGH_QUOTA || !otherThread || attempt == kAttempts)
-            break;
-        ::Sleep(m_dwLogRowRetryWaitMs);
-    }
+    if (kez::win::SendNotifyMessageRetrying(hMain, message, reinterpret_cast<WPARAM>(pRow), 0, kAttempts,
+                                            m_dwLogRowRetryWaitMs))
+        return true;
     delete pRow;
     return false;
 }

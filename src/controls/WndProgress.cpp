@@ -1,28 +1,14 @@
 #include "controls/WndProgress.h"
 
+#include "platform/ui/Button.h"
+
 #include "platform/ui/UiThread.h"
 
 #include <QLabel>
-#include <QPushButton>
 
 namespace {
 
 constexpr WPARAM VK_CANCEL = 0x03;
-
-// Dialog units of the template's 8-point font at 96 dots per inch: 6 × 13 pixels per
-// 4 × 8 units.
-constexpr LONG DluX(LONG units)
-{
-    return units * 6 / 4;
-}
-constexpr LONG DluY(LONG units)
-{
-    return units * 13 / 8;
-}
-RECT DluRect(LONG x, LONG y, LONG cx, LONG cy)
-{
-    return RECT{DluX(x), DluY(y), DluX(x + cx), DluY(y + cy)};
-}
 
 QString ToQString(const std::wstring& text)
 {
@@ -54,23 +40,6 @@ private:
     QLabel* m_label = nullptr;
 };
 
-// A push button that reports its click to its parent as the command of its id.
-class CProgressButton : public CWnd
-{
-protected:
-    QWidget* CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget) override
-    {
-        auto* button = new QPushButton(cs.lpszName ? ToQString(cs.lpszName) : QString(), parentWidget);
-        button->setAutoDefault(false);
-        QObject::connect(button, &QPushButton::clicked, button, [this] {
-            if (CWnd* parent = GetParent())
-                parent->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID()), 0),
-                                    reinterpret_cast<LPARAM>(GetSafeHwnd()));
-        });
-        return button;
-    }
-};
-
 } // namespace
 
 BEGIN_MESSAGE_MAP(CWndProgress, CDialog)
@@ -85,7 +54,7 @@ CWndProgress::CWndProgress(const std::wstring& caption, const QIcon& icon, POINT
 {
     m_strCaption = L"Please wait....";
     m_dwStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    m_rcInitial = DluRect(0, 0, 270, 54);
+    m_rcInitial = DialogUnitsToPixels(0, 0, 270, 54);
 }
 
 // A window that still exists is destroyed by CDialog's destructor, where PostNcDestroy is
@@ -100,13 +69,14 @@ void CWndProgress::DoDataExchange(CDataExchange* pDX)
 BOOL CWndProgress::OnInitDialog()
 {
     m_textLine = std::make_unique<CProgressTextLine>();
-    m_textLine->CreateEx(0, L"Static", L"Counting...", WS_CHILD | WS_VISIBLE, DluRect(6, 6, 258, 8), this, kIdText);
+    m_textLine->CreateEx(0, L"Static", L"Counting...", WS_CHILD | WS_VISIBLE, DialogUnitsToPixels(6, 6, 258, 8), this,
+                         kIdText);
     m_bar = std::make_unique<CXPStyleTextProgressCtrl>();
-    m_bar->CreateEx(0, L"msctls_progress32", nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, DluRect(6, 16, 258, 12), this,
-                    kIdBar);
-    m_closeButton = std::make_unique<CProgressButton>();
-    m_closeButton->CreateEx(0, L"Button", L"Close", WS_CHILD | WS_VISIBLE | WS_TABSTOP, DluRect(216, 34, 48, 14), this,
-                            IDCANCEL);
+    m_bar->CreateEx(0, L"msctls_progress32", nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER,
+                    DialogUnitsToPixels(6, 16, 258, 12), this, kIdBar);
+    m_closeButton = std::make_unique<CButton>();
+    m_closeButton->CreateEx(0, L"Button", L"Close", WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+                            DialogUnitsToPixels(216, 34, 48, 14), this, IDCANCEL);
 
     CDialog::OnInitDialog();
 

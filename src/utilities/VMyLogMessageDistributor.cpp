@@ -1,6 +1,5 @@
 #include "utilities/VMyLogMessageDistributor.h"
 
-#include "platform/win/Kernel.h"
 #include "platform/win/Messages.h"
 #include "utilities/LogMessageBase.h"
 
@@ -18,14 +17,9 @@ bool CVMyLogMessageDistributor::Distribute(CVLogMessageBase* message)
 {
     if (message == nullptr)
         return false;
-    const bool otherThread = GetWindowThreadProcessId(m_hWnd, nullptr) != GetCurrentThreadId();
-    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-        if (SendNotifyMessageW(m_hWnd, m_stcuiLogMessage, reinterpret_cast<WPARAM>(message), 0))
-            return true;
-        if (!otherThread || GetLastError() != ERROR_NOT_ENOUGH_QUOTA || attempt == kAttempts)
-            break;
-        Sleep(kPauseMs);
-    }
+    if (kez::win::SendNotifyMessageRetrying(m_hWnd, m_stcuiLogMessage, reinterpret_cast<WPARAM>(message), 0, kAttempts,
+                                            kPauseMs))
+        return true;
     delete message;
     return false;
 }

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 
-using INT_PTR = std::intptr_t;
 using HRESULT = LONG;
 constexpr HRESULT S_OK = 0;
 

@@ -1,7 +1,7 @@
 #include "platform/ui/PropertySheet.h"
 
+#include "platform/ui/Button.h"
 #include "platform/ui/PropertyPage.h"
-#include "platform/ui/SheetButton.h"
 #include "platform/ui/UiThread.h"
 
 #include <QBoxLayout>
@@ -211,7 +211,8 @@ int CPropertySheet::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 void CPropertySheet::AddButton(int nID, LPCWSTR text)
 {
-    auto* button = new CSheetButton;
+    // Each button goes with its window.
+    auto* button = new CButton(true);
     const RECT rect{0, 0, 75, 23};
     if (!button->Create(nullptr, text, WS_VISIBLE | WS_TABSTOP, rect, this, static_cast<UINT>(nID))) {
         delete button;

@@ -9,7 +9,6 @@
 #include <vector>
 
 class CPropertyPage;
-class CSheetButton;
 class QStackedWidget;
 class QTabBar;
 

@@ -121,6 +121,20 @@ BOOL SendNotifyMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return Accepted(slot->Target()->Dispatch(msg, ignored) ? ERROR_SUCCESS : ERROR_INVALID_WINDOW_HANDLE);
 }
 
+BOOL kez::win::SendNotifyMessageRetrying(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, int attempts,
+                                         DWORD pauseMs)
+{
+    const bool otherThread = ::GetWindowThreadProcessId(hwnd, nullptr) != ::GetCurrentThreadId();
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        if (::SendNotifyMessageW(hwnd, message, wParam, lParam))
+            return TRUE;
+        if (!otherThread || ::GetLastError() != ERROR_NOT_ENOUGH_QUOTA || attempt == attempts)
+            break;
+        ::Sleep(pauseMs);
+    }
+    return FALSE;
+}
+
 BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam)
 {
     std::shared_ptr<MessageTargetTable::Slot> slot = MessageTargetTable::Instance().FindThread(threadId);

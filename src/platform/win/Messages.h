@@ -45,6 +45,12 @@ DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId);
 
 namespace kez::win {
 
+// SendNotifyMessageW with up to `attempts` tries: a failed try is repeated after pauseMs
+// only when the queue was full (ERROR_NOT_ENOUGH_QUOTA) and the window belongs to another
+// thread, since the caller's own thread cannot drain it. On FALSE the caller still owns
+// the parameters.
+BOOL SendNotifyMessageRetrying(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, int attempts, DWORD pauseMs);
+
 // As RegisterWindowMessageW, and declares which parameter of the message is a heap object
 // the receiver owns, and how to delete it (EParamOwner::None takes no deleter). Declaring
 // a text again with another owner or deleter fails: 0 with ERROR_ALREADY_EXISTS and a

@@ -1,8 +1,8 @@
 #include "UiTestSupport.h"
 
+#include "platform/ui/Button.h"
 #include "platform/ui/PropertyPage.h"
 #include "platform/ui/PropertySheet.h"
-#include "platform/ui/SheetButton.h"
 #include "platform/win/Messages.h"
 
 #include <QPushButton>
@@ -126,7 +126,7 @@ END_MESSAGE_MAP()
 
 QPushButton* Button(CWnd& sheet, int nID)
 {
-    auto* button = dynamic_cast<CSheetButton*>(sheet.GetDlgItem(nID));
+    auto* button = dynamic_cast<CButton*>(sheet.GetDlgItem(nID));
     return button ? button->Button() : nullptr;
 }
 

@@ -154,8 +154,9 @@ TEST(KernelTimerTest, ATimerAndAStopEventInOneWait)
     // Wait-all needs both: the stop is set, the timer comes later.
     ResetEvent(stop);
     SetEvent(stop);
-    ASSERT_TRUE(timer.Set(Relative(30ms)));
+    // The due time counts from the setting, so the clock starts before it.
     const auto allStart = Clock::now();
+    ASSERT_TRUE(timer.Set(Relative(30ms)));
     EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 5000), WAIT_OBJECT_0);
     EXPECT_GE(Clock::now() - allStart, 30ms);
     CloseHandle(stop);

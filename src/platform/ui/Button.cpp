@@ -1,4 +1,4 @@
-#include "platform/ui/SheetButton.h"
+#include "platform/ui/Button.h"
 
 #include "platform/ui/UiThread.h"
 
@@ -11,17 +11,16 @@ constexpr WORD kClicked = 0;
 
 } // namespace
 
-CSheetButton::~CSheetButton()
+CButton::~CButton()
 {
     if (m_button)
         QObject::disconnect(m_button, nullptr, nullptr, nullptr);
 }
 
-QWidget* CSheetButton::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget)
+QWidget* CButton::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget)
 {
     auto* button = new QPushButton(parentWidget);
     m_button = button;
-    // The sheet's dialog decides what Enter presses.
     button->setAutoDefault(false);
     if (cs.lpszName)
         button->setText(QString::fromWCharArray(cs.lpszName));
@@ -33,7 +32,7 @@ QWidget* CSheetButton::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidge
     return button;
 }
 
-void CSheetButton::SetWindowTextW(LPCWSTR lpszString)
+void CButton::SetWindowTextW(LPCWSTR lpszString)
 {
     if (!kez::ui::IsUiThread()) {
         kez::ui::RunOnUiThread([&] { SetWindowTextW(lpszString); });
@@ -44,7 +43,7 @@ void CSheetButton::SetWindowTextW(LPCWSTR lpszString)
         button->setText(QString::fromWCharArray(lpszString ? lpszString : L""));
 }
 
-QPushButton* CSheetButton::Button() const
+QPushButton* CButton::Button() const
 {
     return GetWidget() ? m_button.data() : nullptr;
 }

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/ui/Wnd.h"
+
+#include <QPointer>
+
+class QPushButton;
+
+// A push button. A click sends WM_COMMAND (the id, BN_CLICKED, the button's handle) to
+// the parent, as the platform's buttons do; the window text is the button's label. Enter
+// presses what the dialog decides, never the focused button by itself.
+class CButton : public CWnd
+{
+public:
+    // With deleteWithWindow the object deletes itself when its window is gone, for
+    // buttons made on the heap and left to their window.
+    explicit CButton(bool deleteWithWindow = false) : m_bDeleteWithWindow(deleteWithWindow) {}
+    ~CButton() override;
+
+    void SetWindowTextW(LPCWSTR lpszString) override;
+    QPushButton* Button() const;
+
+protected:
+    void PostNcDestroy() override
+    {
+        if (m_bDeleteWithWindow)
+            delete this;
+    }
+    QWidget* CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget) override;
+
+private:
+    // Outlives the window by a moment (deleted later); its click must not reach us then.
+    QPointer<QPushButton> m_button;
+    bool m_bDeleteWithWindow;
+};
