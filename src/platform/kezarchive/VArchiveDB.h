@@ -21,9 +21,10 @@ class CVDBArchive;
 class CVArchiveDB : public CKezDbI
 {
 public:
-    // Takes the settings and application information of session (a session that is not
-    // open, D18: the copy is never open itself). archive is not owned; null, no name and
-    // no versions make the adapter of a plain connection.
+    // Takes the settings and application information of session, which must not be open:
+    // only a session that is not open can be copied, and the copy is never open itself.
+    // archive is not owned; null, no name and no versions make the adapter of a plain
+    // connection.
     explicit CVArchiveDB(const CKezDbI& session, CVDBArchive* archive = nullptr, const char* name = nullptr,
                          const DBVERSION* serverVersion = nullptr, const DBVERSION* clientVersion = nullptr);
     CVArchiveDB(const CVArchiveDB&) = delete;

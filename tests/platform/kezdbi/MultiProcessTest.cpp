@@ -271,7 +271,8 @@ TEST_F(MultiProcessTest, AProcessKilledInABatchLeavesTheServerConsistent)
     ASSERT_NE(peerSession, 0);
     ASSERT_TRUE(peer.WriteLine("batch 1000"));
 
-    // Killed at a point it reported itself (D21), well inside the batch.
+    // Killed well inside the batch, at a point it reported through the pipe, never after a
+    // sleep.
     std::vector<short> committed;
     std::string line;
     while (committed.size() < 50 && peer.ReadLine(line, kDeadline)) {
@@ -292,7 +293,8 @@ TEST_F(MultiProcessTest, AProcessKilledInABatchLeavesTheServerConsistent)
     }
     ASSERT_LT(committed.size(), 1000u);
 
-    // Its process is gone, so its session goes at once (D18), heard as a logout.
+    // A session of this host whose process is gone goes at once, without waiting for the
+    // heartbeat to expire, and is heard as a logout.
     EXPECT_FALSE(IsOnline(*m_main, peerSession));
     EXPECT_TRUE(m_main->WaitFor({1, 16, 0x1}));
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-// Rights of the file pool (D15), on top of those of Rights:
+// Rights of the file pool, on top of those of Rights:
 //
 //   operation                         not logged in   user                          administrator
 //   any read or enumeration           no              yes                           yes
