@@ -2,7 +2,9 @@
 
 // The one case fold of the console: Unicode simple case folding, independent of any
 // locale, so every case-insensitive comparison (registry names, file extensions,
-// server names) agrees on "É" and "é" whatever the user's locale is.
+// server names, the engine's names) agrees on "É" and "é" whatever the user's locale
+// is. The fold itself is kez::win::CaseFold (platform/win/Text.h), which the layers
+// below this one use.
 
 #include <string>
 #include <string_view>

@@ -1,5 +1,6 @@
 #include "utilities/TextConversion.h"
 #include "platform/win/HexDigits.h"
+#include "platform/win/Text.h"
 
 #include <array>
 #include <cerrno>
@@ -19,11 +20,6 @@ constexpr const char* kAnsiCodePage = "CP1252";
 constexpr const char* kShiftJisCodePage = "CP932";
 // glibc's name for the host's wchar_t encoding (UTF-32 in host byte order).
 constexpr const char* kWideCodePage = "WCHAR_T";
-
-bool IsSurrogate(char32_t c)
-{
-    return c >= 0xD800 && c <= 0xDFFF;
-}
 
 bool IsHighSurrogate(char32_t c)
 {
@@ -47,36 +43,12 @@ std::wstring_view UpToNul(const std::wstring& text)
 
 std::wstring DecodeUtf8(std::string_view text)
 {
-    std::wstring out;
-    out.reserve(text.size());
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[pos]);
-        if (byte < 0x80) {
-            out.push_back(static_cast<wchar_t>(byte));
-            ++pos;
-            continue;
-        }
-        char32_t codePoint = 0;
-        DecodeUtf8Char(text, pos, codePoint);
-        out.push_back(static_cast<wchar_t>(codePoint));
-    }
-    return out;
+    return win::Utf8ToWide(text);
 }
 
 std::string EncodeUtf8(std::wstring_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto c = static_cast<char32_t>(text[i]);
-        if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(static_cast<char32_t>(text[i + 1]))) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(text[i + 1]) - 0xDC00);
-            ++i;
-        }
-        AppendUtf8(out, c);
-    }
-    return out;
+    return win::WideToUtf8(text);
 }
 
 // An iconv descriptor kept per thread and code-page pair: opening one loads the
@@ -226,71 +198,12 @@ std::string EncodeForPage(std::wstring_view text, const char* codePage)
 
 bool DecodeUtf8Char(std::string_view text, std::size_t& pos, char32_t& codePoint)
 {
-    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = at(pos);
-    if (lead < 0x80) {
-        codePoint = lead;
-        ++pos;
-        return true;
-    }
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0; // overlong
-        else if (lead == 0xED)
-            high = 0x9F; // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90; // overlong
-        else if (lead == 0xF4)
-            high = 0x8F; // beyond U+10FFFF
-    } else {
-        codePoint = kReplacement;
-        ++pos;
-        return false;
-    }
-    char32_t value = lead & (0xFF >> (length + 1));
-    std::size_t i = pos + 1;
-    for (std::size_t k = 1; k < length; ++k, ++i) {
-        const unsigned char lo = k == 1 ? low : 0x80;
-        const unsigned char hi = k == 1 ? high : 0xBF;
-        if (i >= text.size() || at(i) < lo || at(i) > hi) {
-            codePoint = kReplacement;
-            pos = i;
-            return false;
-        }
-        value = (value << 6) | (at(i) & 0x3F);
-    }
-    codePoint = value;
-    pos = i;
-    return true;
+    return win::DecodeUtf8Char(text, pos, codePoint);
 }
 
-void AppendUtf8(std::string& out, char32_t c)
+void AppendUtf8(std::string& out, char32_t codePoint)
 {
-    if (IsSurrogate(c) || c > 0x10FFFF)
-        c = kReplacement;
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
+    win::AppendUtf8(out, codePoint);
 }
 
 std::wstring Utf8ToWide(const char* text)

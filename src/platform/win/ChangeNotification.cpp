@@ -1,5 +1,5 @@
 #include "platform/win/ChangeNotification.h"
-#include "platform/win/Utf8.h"
+#include "platform/win/Text.h"
 
 #include "platform/win/KernelChangeNotification.h"
 #include "platform/win/KernelChangeWatcher.h"

@@ -1,5 +1,5 @@
 #include "platform/win/KernelProcess.h"
-#include "platform/win/Utf8.h"
+#include "platform/win/Text.h"
 
 #include "platform/win/Kernel.h"
 #include "platform/win/ThreadNames.h"
@@ -81,11 +81,7 @@ namespace {
 
 std::string ToUtf8(std::wstring_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (wchar_t c : text)
-        kez::win::AppendUtf8(out, static_cast<char32_t>(c));
-    return out;
+    return kez::win::WideToUtf8(text);
 }
 
 DWORD ErrorFromErrno(int error)

@@ -1,5 +1,5 @@
 #include "platform/win/MessageBox.h"
-#include "platform/win/Utf8.h"
+#include "platform/win/Text.h"
 
 #include "platform/win/Kernel.h"
 
@@ -58,13 +58,7 @@ int Show(MessageBoxRequest request)
     if (std::shared_ptr<IMessageBoxPresenter> presenter = GetMessageBoxPresenter())
         return presenter->Present(request);
 
-    std::string line;
-    for (wchar_t c : request.caption)
-        kez::win::AppendUtf8(line, static_cast<char32_t>(c));
-    line += ": ";
-    for (wchar_t c : request.text)
-        kez::win::AppendUtf8(line, static_cast<char32_t>(c));
-    line += '\n';
+    std::string line = kez::win::WideToUtf8(request.caption) + ": " + kez::win::WideToUtf8(request.text) + '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
     // A box nobody sees leaves its check box as it was.
     return fallback + (!request.checkBoxText.empty() && request.checkBoxChecked ? XMB_CHECKBOX_CHECKED : 0);

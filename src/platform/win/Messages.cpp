@@ -1,5 +1,5 @@
 #include "platform/win/Messages.h"
-#include "platform/win/Utf8.h"
+#include "platform/win/Text.h"
 
 #include "platform/win/Kernel.h"
 #include "platform/win/MessageTargetTable.h"
@@ -36,8 +36,7 @@ const char* OwnerName(EParamOwner owner)
 void ReportConflict(std::wstring_view text, const MessageOwnership& existing, EParamOwner wanted)
 {
     std::string line = "RegisterWindowMessageOwned: \"";
-    for (wchar_t c : text)
-        kez::win::AppendUtf8(line, static_cast<char32_t>(c));
+    line += kez::win::WideToUtf8(text);
     line += "\" is already registered with ";
     line += OwnerName(existing.owner);
     if (existing.owner == wanted) {

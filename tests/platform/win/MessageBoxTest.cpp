@@ -1,5 +1,5 @@
 #include "platform/win/MessageBox.h"
-#include "platform/win/Utf8.h"
+#include "platform/win/Text.h"
 
 #include "platform/win/Kernel.h"
 #include "support/MessageBoxResponder.h"
