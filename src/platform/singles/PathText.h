@@ -4,8 +4,8 @@
 #include <string>
 
 // File-system paths as the wide texts the console's callers take, independent of the
-// process's C locale: the bytes of a path are read as UTF-8, a byte that is not
-// valid UTF-8 becomes U+FFFD.
+// process's C locale: the bytes of a path are read as UTF-8, each maximal ill-formed
+// part becoming one U+FFFD (kez::win::Utf8ToWide).
 namespace KezSingles {
 
 std::wstring PathToWide(const std::filesystem::path& path);
