@@ -4,8 +4,8 @@
 #include "abstractdata/ADNumbers.h"
 #include "abstractdata/VThreadHostInfoResolver.h"
 #include "platform/win/Messages.h"
+#include "platform/win/Text.h"
 
-#include <cwctype>
 #include <memory>
 #include <new>
 #include <vector>
@@ -24,14 +24,6 @@ void DeleteValues(CVHosts::SHostEntry& entry)
     delete entry.m_pHostNameWithDomain;
     delete entry.m_pDuration;
     entry = CVHosts::SHostEntry();
-}
-
-std::wstring ToUpper(const std::wstring& text)
-{
-    std::wstring upper(text);
-    for (wchar_t& c : upper)
-        c = static_cast<wchar_t>(std::towupper(static_cast<std::wint_t>(c)));
-    return upper;
 }
 
 } // namespace
@@ -84,7 +76,7 @@ bool CVHosts::OnResolved(const std::wstring& address, const std::wstring& name, 
         withDomain = kUnresolved;
         hostName = kUnresolved;
     } else {
-        withDomain = ToUpper(name);
+        withDomain = kez::win::UpperCase(name);
         hostName = withDomain.substr(0, withDomain.find(L'.'));
     }
 

@@ -2,6 +2,7 @@
 
 #include "platform/ui/WaitCursor.h"
 #include "platform/win/Messages.h"
+#include "utilities/CaseFold.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -10,7 +11,6 @@
 #include <QTableView>
 
 #include <algorithm>
-#include <cwctype>
 
 namespace {
 
@@ -47,13 +47,6 @@ bool ShiftDown()
 bool AltDown()
 {
     return (QGuiApplication::keyboardModifiers() & Qt::AltModifier) != 0;
-}
-
-std::wstring Lowered(std::wstring text)
-{
-    for (wchar_t& ch : text)
-        ch = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(ch)));
-    return text;
 }
 
 } // namespace
@@ -720,7 +713,7 @@ LRESULT CVListCtrl::OnFindItemNotify(const NMLVFINDITEMW& find)
     const KezAD::ADTexterBase& texter = text.m_pTexter ? *text.m_pTexter : KezAD::GetPlainTexter();
     const KezAD::ADTexterNullBase& nullTexter = KezAD::GetGlobalDefaultNullTexter();
 
-    const std::wstring wanted = Lowered(find.lvfi.psz);
+    const std::wstring wanted = kez::utils::CaseFold(find.lvfi.psz);
     const std::size_t rows = m_dequeRows.size();
     std::size_t start = find.iStart < 0 ? 0 : static_cast<std::size_t>(find.iStart);
     if (start >= rows)
@@ -734,7 +727,7 @@ LRESULT CVListCtrl::OnFindItemNotify(const NMLVFINDITEMW& find)
             continue;
         cell.clear();
         KezAD::GetText(value, cell, texter, nullTexter);
-        if (Lowered(cell).starts_with(wanted))
+        if (kez::utils::CaseFold(cell).starts_with(wanted))
             return static_cast<LRESULT>(i);
     }
     return -1;

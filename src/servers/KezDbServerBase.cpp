@@ -6,6 +6,7 @@
 #include "platform/singles/ApplicationName.h"
 #include "platform/win/Kernel.h"
 #include "platform/win/NameResolution.h"
+#include "platform/win/Text.h"
 #include "servers/KezDbServer.h"
 #include "servers/RegisteredServerLookup.h"
 #include "servers/ServerConnectionShell.h"
@@ -19,7 +20,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cwctype>
 #include <string_view>
 
 using kez::utils::FromUtf8;
@@ -32,14 +32,6 @@ constexpr const wchar_t* kInterfaceNotInitialized = L"interface not initialized"
 bool IsNotGiven(const std::wstring& text)
 {
     return text == L"NULL";
-}
-
-std::wstring UpperCased(const std::wstring& text)
-{
-    std::wstring result = text;
-    for (wchar_t& c : result)
-        c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
-    return result;
 }
 
 // The text as a file name, path separators replaced too; an empty text takes the default.
@@ -264,7 +256,7 @@ bool CKezDbServerBase::OpenServerAny(const std::wstring& name, const std::wstrin
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", false);
     if (host.empty())
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", false);
-    const std::wstring upperHost = UpperCased(host);
+    const std::wstring upperHost = kez::win::UpperCase(host);
     if (!CKezDbI::OpenServerAny(ToUtf8(name).c_str(), ToUtf8(upperHost).c_str(), port))
         return false;
     m_strName = name;
@@ -471,7 +463,7 @@ bool CKezDbServerBase::ResolveHostAddress(const std::wstring& host, std::wstring
     const std::string narrow = ToUtf8(host);
     if (!ip2Hostname || !kez::win::NameResolution::IsNumericAddress(narrow)) {
         if (out != nullptr)
-            *out = UpperCased(host);
+            *out = kez::win::UpperCase(host);
         return false;
     }
     if (out == nullptr)
@@ -479,7 +471,7 @@ bool CKezDbServerBase::ResolveHostAddress(const std::wstring& host, std::wstring
     std::string found;
     if (!kez::win::NameResolution::LookupAddress(narrow, found))
         return true;
-    *out = UpperCased(FromUtf8(found.substr(0, found.find('.'))));
+    *out = kez::win::UpperCase(FromUtf8(found.substr(0, found.find('.'))));
     return true;
 }
 

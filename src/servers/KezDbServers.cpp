@@ -1,25 +1,17 @@
 #include "servers/KezDbServers.h"
 
 #include "platform/win/Messages.h"
+#include "platform/win/Text.h"
 #include "utilities/LightLock.h"
 #include "utilities/TextConversion.h"
 
 #include <atomic>
-#include <cwctype>
 #include <new>
 #include <vector>
 
 using kez::utils::FromUtf8;
 
 namespace {
-
-std::wstring UpperCased(const std::wstring& text)
-{
-    std::wstring result = text;
-    for (wchar_t& c : result)
-        c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
-    return result;
-}
 
 std::atomic<HWND> g_hMainWindow{nullptr};
 
@@ -73,7 +65,7 @@ HWND CKezDbServers::GetMainWindow()
 
 bool CKezDbServers::IsLocalHost(const std::wstring& host)
 {
-    return host == L"127.0.0.1" || UpperCased(host) == L"LOCALHOST";
+    return host == L"127.0.0.1" || kez::win::UpperCase(host) == L"LOCALHOST";
 }
 
 std::uint16_t CKezDbServers::FindServerIdByName(const CKezDbServersNoTS& table, const std::wstring& fullName,
@@ -90,7 +82,7 @@ std::uint16_t CKezDbServers::FindServerIdByName(const CKezDbServersNoTS& table, 
         return 0;
 
     const std::wstring serverName = fullName.substr(0, at);
-    const std::wstring upperHost = UpperCased(fullName.substr(at + 1));
+    const std::wstring upperHost = kez::win::UpperCase(fullName.substr(at + 1));
     if (key != nullptr)
         *key = serverName + upperHost;
     if (name != nullptr)
@@ -295,7 +287,7 @@ std::uint16_t CKezDbServers::RegisterLocked(CKezDbServer* server)
         }
     }
     for (const std::wstring& spelling : spellings) {
-        const std::wstring upper = UpperCased(spelling);
+        const std::wstring upper = kez::win::UpperCase(spelling);
         auto it = table.m_aliases.find(upper);
         if (it == table.m_aliases.end()) {
             if (!hostIsNew)

@@ -1,24 +1,15 @@
 #include "servers/KezDbServersNoTS.h"
 
 #include "platform/kezdbi/KezQZI_Triplet.h"
+#include "platform/win/Text.h"
 #include "servers/KezDbServers.h"
 #include "utilities/ProgramConstants.h"
 #include "utilities/TextConversion.h"
-
-#include <cwctype>
 
 using kez::utils::FromUtf8;
 using kez::utils::ToUtf8;
 
 namespace {
-
-std::wstring UpperCased(const std::wstring& text)
-{
-    std::wstring result = text;
-    for (wchar_t& c : result)
-        c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
-    return result;
-}
 
 // The library resolves a host together with a naming-service port; the port does not change
 // the answer.
@@ -52,7 +43,7 @@ void CKezDbServersNoTS::GetHostAliases(const std::wstring& fullNameOrHost, std::
     const std::wstring host = at == std::wstring::npos ? fullNameOrHost : fullNameOrHost.substr(at + 1);
     spellings.clear();
 
-    const std::wstring upperHost = UpperCased(host);
+    const std::wstring upperHost = kez::win::UpperCase(host);
     spellings.insert(upperHost);
     const KezQZI_Triplet triplet = Resolve(host);
     const bool local = CKezDbServers::IsLocalHost(upperHost);

@@ -3,6 +3,7 @@
 #include "platform/kezdbi/CRC64.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Kernel.h"
+#include "platform/win/Text.h"
 
 #include "utilities/KezDebug.h"
 #include "utilities/LocaleInfo.h"
@@ -421,8 +422,7 @@ std::wstring ServerRoleToString(unsigned char role)
 
 void ToUpper(std::wstring& text)
 {
-    for (wchar_t& c : text)
-        c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
+    text = kez::win::UpperCase(text);
 }
 
 std::wstring GetWriteAccessChar(unsigned char access)

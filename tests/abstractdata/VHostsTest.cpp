@@ -169,6 +169,7 @@ TEST_F(VHostsTest, StoresTheFoundNameUpperCasedWithAndWithoutDomain)
         {Address(L"0.2"), "Beta", L"BETA", L"BETA"},
         {Address(L"0.3"), "gamma.", L"GAMMA.", L"GAMMA"},
         {Address(L"0.4"), "", L"Unresolved!", L"Unresolved!"},
+        {Address(L"0.5"), "m\xC3\xBCnchen.lan", L"M\u00DCNCHEN.LAN", L"M\u00DCNCHEN"},
         {L"fd00::" + std::to_wstring(s_run) + L":5", "six.lan", L"SIX.LAN", L"SIX"},
     };
     for (const Case& c : cases) {

@@ -399,6 +399,33 @@ TEST_F(VListSelectionTest, TypeToFindMatchesTheStartOfTheFirstDisplayedColumn)
     EXPECT_EQ(-1, result);
 }
 
+TEST_F(VListSelectionTest, TypeToFindFoldsCaseBeyondAscii)
+{
+    FillNames({L"a", L"\u00C9lan", L"\u00FFes", L"\u03C3\u03C2"});
+    struct SCase
+    {
+        const wchar_t* text;
+        LRESULT found;
+    };
+    const std::vector<SCase> cases = {
+        {L"\u00E9L", 1},
+        {L"\u0178E", 2},
+        {L"\u03A3\u03A3", 3},
+        {L"e", -1},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
+        NMLVFINDITEMW find;
+        find.hdr.code = LVN_ODFINDITEMW;
+        find.iStart = 0;
+        find.lvfi.flags = LVFI_STRING | LVFI_PARTIAL | LVFI_WRAP;
+        find.lvfi.psz = c.text;
+        LRESULT result = 0;
+        ASSERT_TRUE(list.OnInputNotify(&find.hdr, &result));
+        EXPECT_EQ(c.found, result);
+    }
+}
+
 TEST_F(VListSelectionTest, TypingSelectsTheMatchingRow)
 {
     FillNames({L"apple", L"banana", L"cherry"});

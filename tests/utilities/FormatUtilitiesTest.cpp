@@ -3,9 +3,9 @@
 #include "platform/kezdbi/CRC64.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Locale.h"
+#include "support/TimeZoneFixture.h"
 #include "utilities/LocaleInfo.h"
 #include "utilities/RecordingErrorReportUi.h"
-#include "support/TimeZoneFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -372,6 +372,10 @@ TEST_F(FormatUtilitiesTest, RolesAccessAndCase)
     std::wstring text = L"1abc-ff";
     KezUtilities::ToUpper(text);
     EXPECT_EQ(text, L"1ABC-FF");
+    // Whatever the C locale: the shared upper-case rule, with no capital for sharp s.
+    std::wstring accented = L"\u00FF\u00E9\u00DF\u03C2";
+    KezUtilities::ToUpper(accented);
+    EXPECT_EQ(accented, L"\u0178\u00C9\u00DF\u03A3");
 }
 
 TEST_F(FormatUtilitiesTest, NamedNumbersRoundTrip)
