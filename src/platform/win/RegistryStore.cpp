@@ -1,5 +1,5 @@
 #include "platform/win/RegistryStore.h"
-#include "platform/win/Utf8.h"
+#include "platform/win/Text.h"
 
 #include <sqlite3.h>
 
@@ -7,13 +7,11 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <locale.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <utility>
-#include <wctype.h>
 
 namespace kez::win {
 
@@ -21,14 +19,19 @@ namespace {
 
 // Another console may hold the write lock for the length of one import.
 constexpr int kBusyTimeoutMs = 5000;
-constexpr int kSchemaVersion = 1;
+// Version 1 kept the upper-case form in name_fold and ordered subkeys by it; version 2 keeps
+// the case fold there and the upper-case form in name_upper.
+constexpr int kSchemaVersion = 2;
+constexpr int kUpperCaseFoldVersion = 1;
 
 constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS keys("
                                 " id INTEGER PRIMARY KEY AUTOINCREMENT,"
                                 " parent INTEGER NOT NULL,"
                                 " name TEXT NOT NULL,"
-                                " name_fold TEXT NOT NULL);"
+                                " name_fold TEXT NOT NULL,"
+                                " name_upper TEXT NOT NULL);"
                                 "CREATE UNIQUE INDEX IF NOT EXISTS keys_by_parent ON keys(parent, name_fold);"
+                                "CREATE INDEX IF NOT EXISTS keys_in_order ON keys(parent, name_upper, name_fold);"
                                 "CREATE TABLE IF NOT EXISTS vals("
                                 " key INTEGER NOT NULL,"
                                 " name TEXT NOT NULL,"
@@ -117,9 +120,98 @@ std::vector<std::wstring_view> SplitPath(std::wstring_view path)
     return parts;
 }
 
+// Encoded first, so that a character written as a surrogate pair folds as itself.
 std::string Fold(std::wstring_view name)
 {
-    return RegistryWideToUtf8(RegistryUpperCase(name));
+    return CaseFoldUtf8(WideToUtf8(name));
+}
+
+std::string Upper(std::wstring_view name)
+{
+    return WideToUtf8(UpperCase(name));
+}
+
+// Runs sql with its parameters bound as texts, calling row for each result row.
+template <class Row> bool Query(sqlite3* db, const char* sql, const std::vector<std::string>& texts, Row&& row)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+        return false;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        sqlite3_bind_text(stmt, static_cast<int>(i + 1), texts[i].data(), static_cast<int>(texts[i].size()),
+                          SQLITE_TRANSIENT);
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        row(stmt);
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE;
+}
+
+std::string ColumnBytes(sqlite3_stmt* stmt, int column)
+{
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+    return data != nullptr ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)))
+                           : std::string();
+}
+
+// Gives every key and value of a version-1 file its case fold, in the transaction in
+// progress, oldest first: keys by id, values by key and creation order. Folds are
+// well-formed UTF-8, so a byte 0xFE or 0xFF never occurs in one: each fold is first set to
+// 0xFE and the row id, unique and out of every fold's way, then to its new value. A row
+// whose new fold an older sibling already holds keeps both its row and its name under its
+// fold followed by 0xFF and its row id, which no look-up computes: enumeration lists it,
+// opening it by name reaches the older sibling. Each such pair is reported.
+bool RecomputeFolds(sqlite3* db, const std::filesystem::path& file)
+{
+    struct SRow
+    {
+        std::int64_t id;
+        std::int64_t parent;
+        std::string name;
+    };
+    // update takes the row id, the fold and, for keys, the upper-case form.
+    const auto recompute = [&](const char* clear, const char* select, const char* find, const char* update,
+                               bool upper) {
+        std::vector<SRow> rows;
+        if (sqlite3_exec(db, clear, nullptr, nullptr, nullptr) != SQLITE_OK ||
+            !Query(db, select, {}, [&](sqlite3_stmt* stmt) {
+                rows.push_back({sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1), ColumnBytes(stmt, 2)});
+            }))
+            return false;
+        for (const SRow& row : rows) {
+            std::string fold = CaseFoldUtf8(row.name);
+            std::string kept;
+            bool found = false;
+            if (!Query(db, find, {std::to_string(row.parent), fold}, [&](sqlite3_stmt* stmt) {
+                    kept = ColumnBytes(stmt, 0);
+                    found = true;
+                }))
+                return false;
+            if (found) {
+                ReportFoldCollision(file.string(), kept, row.name);
+                fold += '\xFF';
+                fold += std::to_string(row.id);
+            }
+            std::vector<std::string> texts = {std::to_string(row.id), fold};
+            if (upper)
+                texts.push_back(Upper(Utf8ToWide(row.name)));
+            if (!Query(db, update, texts, [](sqlite3_stmt*) {}))
+                return false;
+        }
+        return true;
+    };
+    return sqlite3_exec(db, "ALTER TABLE keys ADD COLUMN name_upper TEXT NOT NULL DEFAULT ''", nullptr, nullptr,
+                        nullptr) == SQLITE_OK &&
+           recompute("UPDATE keys SET name_fold = CAST(x'FE' AS TEXT) || id",
+                     "SELECT id, parent, name FROM keys ORDER BY id",
+                     "SELECT name FROM keys WHERE parent = ?1 AND name_fold = ?2",
+                     "UPDATE keys SET name_fold = ?2, name_upper = ?3 WHERE id = ?1", true) &&
+           recompute("UPDATE vals SET name_fold = CAST(x'FE' AS TEXT) || rowid",
+                     "SELECT rowid, key, name FROM vals ORDER BY key, seq",
+                     "SELECT name FROM vals WHERE key = ?1 AND name_fold = ?2",
+                     "UPDATE vals SET name_fold = ?2 WHERE rowid = ?1", false) &&
+           sqlite3_exec(db, "CREATE INDEX IF NOT EXISTS keys_in_order ON keys(parent, name_upper, name_fold)", nullptr,
+                        nullptr, nullptr) == SQLITE_OK;
 }
 
 struct ThreadConnections
@@ -259,6 +351,19 @@ std::shared_ptr<RegistryStore> RegistryStore::Open(const std::filesystem::path& 
         const int version = schemaVersion(db);
         if (version == kSchemaVersion ||
             (version == 0 && sqlite3_exec(db, script.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK))
+            return std::shared_ptr<RegistryStore>(new RegistryStore(file, db, true));
+        // An older file is upgraded under the write lock; another console may have done it first.
+        const auto upgrade = [&] {
+            if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+                return false;
+            const int locked = schemaVersion(db);
+            if (locked == kSchemaVersion)
+                return sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+            const std::string done = "PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
+            return locked == kUpperCaseFoldVersion && RecomputeFolds(db, file) &&
+                   sqlite3_exec(db, done.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        };
+        if (version == kUpperCaseFoldVersion && upgrade())
             return std::shared_ptr<RegistryStore>(new RegistryStore(file, db, true));
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         // A file of a newer format, or one that is no database: left as it is.
@@ -418,8 +523,12 @@ DWORD RegistryStore::CreateKey(std::int64_t base, std::wstring_view path, std::i
             std::int64_t child = 0;
             step = madeAny ? ERROR_FILE_NOT_FOUND : FindChild(current, part, child);
             if (step == ERROR_FILE_NOT_FOUND) {
-                Statement insert(*this, "INSERT INTO keys(parent, name, name_fold) VALUES(?1, ?2, ?3)");
-                step = insert.Bind(1, current).BindText(2, RegistryWideToUtf8(part)).BindText(3, Fold(part)).Run();
+                Statement insert(*this, "INSERT INTO keys(parent, name, name_fold, name_upper) VALUES(?1, ?2, ?3, ?4)");
+                step = insert.Bind(1, current)
+                           .BindText(2, RegistryWideToUtf8(part))
+                           .BindText(3, Fold(part))
+                           .BindText(4, Upper(part))
+                           .Run();
                 if (step != ERROR_SUCCESS)
                     return step;
                 child = sqlite3_last_insert_rowid(m_db);
@@ -489,7 +598,7 @@ DWORD RegistryStore::EnumKey(std::int64_t id, DWORD index, std::wstring& name)
     const DWORD result = CheckKey(id);
     if (result != ERROR_SUCCESS)
         return result;
-    Statement stmt(*this, "SELECT name FROM keys WHERE parent = ?1 ORDER BY name_fold LIMIT 1 OFFSET ?2");
+    Statement stmt(*this, "SELECT name FROM keys WHERE parent = ?1 ORDER BY name_upper, name_fold LIMIT 1 OFFSET ?2");
     const int rc = stmt.Bind(1, id).Bind(2, static_cast<std::int64_t>(index)).Step();
     if (rc == SQLITE_ROW) {
         name = stmt.Text(0);
@@ -642,77 +751,12 @@ void RegistryStore::RollbackTransaction()
 
 std::string RegistryWideToUtf8(std::wstring_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = static_cast<char32_t>(text[i]);
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
-            const char32_t low = static_cast<char32_t>(text[i + 1]);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                ++i;
-            }
-        }
-        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
-            c = 0xFFFD;
-        kez::win::AppendUtf8(out, c);
-    }
-    return out;
+    return WideToUtf8(text);
 }
 
 std::wstring RegistryUtf8ToWide(std::string_view text)
 {
-    std::wstring out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        int extra = 0;
-        char32_t c = 0;
-        char32_t minimum = 0;
-        if (lead < 0x80) {
-            out += static_cast<wchar_t>(lead);
-            ++i;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            extra = 1, c = lead & 0x1F, minimum = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            extra = 2, c = lead & 0x0F, minimum = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            extra = 3, c = lead & 0x07, minimum = 0x10000;
-        } else {
-            out += L'\xFFFD';
-            ++i;
-            continue;
-        }
-        std::size_t j = i + 1;
-        int taken = 0;
-        while (taken < extra && j < text.size() && (static_cast<unsigned char>(text[j]) & 0xC0) == 0x80) {
-            c = (c << 6) | (static_cast<unsigned char>(text[j]) & 0x3F);
-            ++j;
-            ++taken;
-        }
-        if (taken < extra || c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            out += L'\xFFFD';
-        else
-            out += static_cast<wchar_t>(c);
-        i = j;
-    }
-    return out;
-}
-
-std::wstring RegistryUpperCase(std::wstring_view text)
-{
-    // C.UTF-8 is built into the C library; without it only ASCII letters change.
-    static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-    std::wstring out(text);
-    for (wchar_t& c : out) {
-        if (utf8 != static_cast<locale_t>(nullptr))
-            c = static_cast<wchar_t>(::towupper_l(static_cast<wint_t>(c), utf8));
-        else if (c >= L'a' && c <= L'z')
-            c = static_cast<wchar_t>(c - L'a' + L'A');
-    }
-    return out;
+    return Utf8ToWide(text);
 }
 
 } // namespace kez::win

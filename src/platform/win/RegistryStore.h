@@ -1,11 +1,13 @@
 #pragma once
 
 // One thread's connection to one registry file, and the tree operations on key ids that
-// the Reg... calls are made of. Keys are rows keys(id, parent, name, name_fold) with the
-// root as id 0 (no row); values are rows vals(key, name, name_fold, type, data, seq).
-// name_fold is the upper-case form of the name: lookups compare it, subkeys enumerate
-// in its byte order (the platform's order), values in seq order. Ids are never reused, so
-// a handle to a deleted key never reaches a newer key of the same name.
+// the Reg... calls are made of. Keys are rows keys(id, parent, name, name_fold, name_upper)
+// with the root as id 0 (no row); values are rows vals(key, name, name_fold, type, data, seq).
+// name_fold is the case fold of the name (kez::win::CaseFold), which lookups compare;
+// name_upper its upper-case form, in whose byte order subkeys enumerate (the platform's
+// order); values enumerate in seq order. Ids are never reused, so a handle to a deleted key
+// never reaches a newer key of the same name. A file of the older schema, whose name_fold
+// held the upper-case form, gets its folds recomputed when it is opened for writing.
 
 #include "platform/win/Registry.h"
 #include "platform/win/WinTypes.h"
@@ -102,11 +104,10 @@ private:
     std::vector<DWORD> m_scopeFaults;
 };
 
-// Text forms of the store. Surrogate pairs are joined; unpaired surrogates, values past
-// U+10FFFF and ill-formed UTF-8 become U+FFFD.
+// Text forms of the store (kez::win::WideToUtf8 and Utf8ToWide). Surrogate pairs are joined;
+// unpaired surrogates, values past U+10FFFF and each maximal ill-formed part of UTF-8
+// become U+FFFD.
 std::string RegistryWideToUtf8(std::wstring_view text);
 std::wstring RegistryUtf8ToWide(std::string_view text);
-// Upper case by the C library's Unicode tables (C.UTF-8), whatever the user's locale.
-std::wstring RegistryUpperCase(std::wstring_view text);
 
 } // namespace kez::win

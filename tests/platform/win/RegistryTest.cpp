@@ -1,9 +1,11 @@
 #include "platform/win/Registry.h"
 #include "platform/win/RegistryTransaction.h"
+#include "platform/win/Text.h"
 
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <cstdio>
@@ -477,6 +479,85 @@ TEST_F(RegistryTest, AnUnavailableRootHasNoKeysAndRefusesWrites)
     kez::win::RegistryTransaction transaction(HKEY_LOCAL_MACHINE);
     EXPECT_EQ(transaction.Status(), ERROR_ACCESS_DENIED);
     EXPECT_FALSE(transaction.IsActive());
+}
+
+// A file of the first schema: name_fold held the upper-case form of each name (by the C
+// library's tables), and nothing else was stored beside it.
+void WriteUpperCaseFoldFile(const fs::path& file)
+{
+    fs::create_directories(file.parent_path());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    const char* script =
+        "CREATE TABLE keys(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL, name TEXT NOT NULL,"
+        " name_fold TEXT NOT NULL);"
+        "CREATE UNIQUE INDEX keys_by_parent ON keys(parent, name_fold);"
+        "CREATE TABLE vals(key INTEGER NOT NULL, name TEXT NOT NULL, name_fold TEXT NOT NULL,"
+        " type INTEGER NOT NULL, data BLOB NOT NULL, seq INTEGER NOT NULL, PRIMARY KEY(key, name_fold));"
+        "CREATE INDEX vals_by_seq ON vals(key, seq);"
+        // Software, Software\Été, Software\k and Software\K (Kelvin sign, which has no upper case).
+        "INSERT INTO keys VALUES(1, 0, 'Software', 'SOFTWARE');"
+        "INSERT INTO keys VALUES(2, 1, '\xC3\x89t\xC3\xA9', '\xC3\x89T\xC3\x89');"
+        "INSERT INTO keys VALUES(3, 1, 'k', 'K');"
+        "INSERT INTO keys VALUES(4, 1, '\xE2\x84\xAA', '\xE2\x84\xAA');"
+        // Values of Été: sharp s and capital sharp s, two names then, one now; an encoded surrogate.
+        "INSERT INTO vals VALUES(2, '\xC3\x9F', '\xC3\x9F', 1, CAST('one' AS BLOB), 1);"
+        "INSERT INTO vals VALUES(2, '\xE1\xBA\x9E', '\xE1\xBA\x9E', 1, CAST('two' AS BLOB), 2);"
+        "INSERT INTO vals VALUES(2, 'Broken', 'BROKEN', 1, x'EDA080', 3);"
+        "INSERT INTO vals VALUES(3, 'Name', 'NAME', 1, CAST('kilo' AS BLOB), 1);"
+        "PRAGMA user_version=1;";
+    EXPECT_EQ(sqlite3_exec(db, script, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+int UserVersion(const fs::path& file)
+{
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    int version = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        version = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return version;
+}
+
+TEST_F(RegistryTest, AnUpperCaseFoldFileGetsTheCaseFoldAndKeepsNamesThatNowCollide)
+{
+    WriteUpperCaseFoldFile(UserFile());
+    std::vector<std::string> reports;
+    kez::win::SetFoldCollisionHook([&](std::string_view, std::string_view kept, std::string_view other) {
+        reports.push_back(std::string(kept) + "|" + std::string(other));
+    });
+
+    Key software;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"software", 0, KEY_ALL_ACCESS, &software), ERROR_SUCCESS);
+    // Kelvin sign and k now share a fold: both keys stay, in upper-case order.
+    EXPECT_EQ(SubKeys(software), (std::vector<std::wstring>{L"k", L"Été", L"\u212A"}));
+    EXPECT_EQ(GetText(HKEY_CURRENT_USER, L"SOFTWARE\\\u212A", L"name"), L"kilo");
+    EXPECT_EQ(GetText(HKEY_CURRENT_USER, L"Software\\ÉTÉ", L"\u1E9E"), L"one");
+    EXPECT_EQ(GetText(HKEY_CURRENT_USER, L"Software\\été", L"broken"), L"\uFFFD\uFFFD\uFFFD");
+    Key ete;
+    ASSERT_EQ(RegOpenKeyExW(software, L"ÉTÉ", 0, KEY_ALL_ACCESS, &ete), ERROR_SUCCESS);
+    EXPECT_EQ(ValueNames(ete), (std::vector<std::wstring>{L"ß", L"\u1E9E", L"Broken"}));
+    kez::win::SetFoldCollisionHook(nullptr);
+    EXPECT_EQ(reports, (std::vector<std::string>{"k|\xE2\x84\xAA", "\xC3\x9F|\xE1\xBA\x9E"}));
+    EXPECT_EQ(UserVersion(UserFile()), 2);
+
+    // The upgraded file works as a new one: writes through any spelling reach the kept names.
+    ASSERT_EQ(SetText(ete, L"SS", L"new"), ERROR_SUCCESS);
+    ASSERT_EQ(SetText(ete, L"\u1E9E", L"three"), ERROR_SUCCESS);
+    EXPECT_EQ(GetText(ete, L"ß"), L"three");
+    Key created;
+    DWORD disposition = 0;
+    ASSERT_EQ(Create(software, L"K", created, &disposition), ERROR_SUCCESS);
+    EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+    Key added;
+    ASSERT_EQ(Create(software, L"_x", added, &disposition), ERROR_SUCCESS);
+    EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+    EXPECT_EQ(SubKeys(software), (std::vector<std::wstring>{L"k", L"_x", L"Été", L"\u212A"}));
 }
 
 TEST(RegistryFilesTest, DefaultsFollowTheEnvironment)
