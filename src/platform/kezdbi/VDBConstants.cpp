@@ -1,4 +1,5 @@
 #include "platform/kezdbi/VDBConstants.h"
+#include "platform/win/Text.h"
 
 #include <cstring>
 
@@ -97,28 +98,6 @@ int Utf8Length(unsigned char lead) noexcept
     return 0;
 }
 
-// Whether the bytes after a lead form a well-formed character (no overlong forms, surrogates
-// or code points above U+10FFFF).
-bool IsWellFormed(const unsigned char* bytes, std::size_t available, int length) noexcept
-{
-    if (length <= 0 || available < static_cast<std::size_t>(length))
-        return false;
-    for (int i = 1; i < length; ++i)
-        if ((bytes[i] & 0xC0) != 0x80)
-            return false;
-    const unsigned char lead = bytes[0];
-    const unsigned char second = length > 1 ? bytes[1] : 0;
-    if (lead == 0xE0 && second < 0xA0)
-        return false;
-    if (lead == 0xED && second >= 0xA0)
-        return false;
-    if (lead == 0xF0 && second < 0x90)
-        return false;
-    if (lead == 0xF4 && second >= 0x90)
-        return false;
-    return true;
-}
-
 bool IsAsciiLetterOrDigit(unsigned char c) noexcept
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -148,8 +127,9 @@ void CVDBConstants::ValidateDbString(std::string& text, int mode, char replaceme
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t i = 0;
     while (i < text.size()) {
-        const int length = Utf8Length(bytes[i]);
-        if (!IsWellFormed(bytes + i, text.size() - i, length)) {
+        std::size_t next = i;
+        char32_t ignored = 0;
+        if (!kez::win::DecodeUtf8Char(text, next, ignored)) {
             result.push_back(replacement);
             ++i;
             // Continuation bytes that belong to no character go with the malformed start.
@@ -158,10 +138,10 @@ void CVDBConstants::ValidateDbString(std::string& text, int mode, char replaceme
             continue;
         }
         if (IsValidDbNameChar(static_cast<char>(bytes[i]), mode))
-            result.append(text, i, static_cast<std::size_t>(length));
+            result.append(text, i, next - i);
         else
             result.push_back(replacement);
-        i += static_cast<std::size_t>(length);
+        i = next;
     }
     text = std::move(result);
 }

@@ -1,10 +1,12 @@
 #include "platform/kezdbi/engine/core/FilePool.h"
 #include "platform/kezdbi/engine/core/EngineError.h"
+#include "platform/kezdbi/engine/core/EngineSchema.h"
 #include "platform/kezdbi/engine/core/NamingService.h"
 #include "platform/kezdbi/engine/core/Notification.h"
 #include "platform/kezdbi/engine/core/NotificationLog.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "platform/kezdbi/engine/store/SqliteStore.h"
+#include "platform/win/Text.h"
 #include "support/TestServerRoot.h"
 
 #include <gtest/gtest.h>
@@ -350,6 +352,94 @@ TEST_F(FilePoolTest, BadAndTakenNamesAreRefused)
     DBERROR error;
     EXPECT_FALSE(Engine().AddContainer(m_admin, m_data, "Folder3", 49, uuid, error));
     EXPECT_FALSE(Engine().Rename(m_admin, folder, "a|b", error));
+}
+
+// A server of the narrower fold, which left "Ÿ" and "µ" as they are: "ÿ" and "Ÿ" were two
+// sibling names there, and "ſtar" was keyed "ſtar". The old state is written with SQL: the
+// version, the old keys, and the creation times that decide which sibling keeps its key.
+TEST_F(FilePoolTest, ANarrowFoldServerGetsTheConsolesFoldAndKeepsCollidingNames)
+{
+    const CUUID folder = AddContainer(m_data, "Folder");
+    const CUUID small = AddFile(folder, "\xC3\xBF");      // ÿ
+    const CUUID capital = AddFile(folder, "placeholder"); // becomes Ÿ
+    const CUUID star = AddFile(folder, "\xC5\xBFtar");    // ſtar
+    {
+        StoreError error;
+        auto transaction = m_log.Begin(ETransactionKind::write, error);
+        ASSERT_TRUE(transaction) << error.message;
+        const EngineSql sql(m_log.GetDialect());
+        const auto run = [&](const char* statement, std::vector<StoreValue> values) {
+            ASSERT_TRUE(sql.Run(*transaction, statement, values, error)) << statement << ": " << error.message;
+        };
+        const auto setLink = [&](const CUUID& object, const std::string& name, const std::string& key,
+                                 std::int64_t created) {
+            run("UPDATE engine_links SET name = ?2, name_key = ?3 WHERE object = ?1",
+                {StoreValue::Uuid(object), StoreValue::Text(name), StoreValue::Text(key)});
+            run("UPDATE engine_objects SET name = ?2, created = ?3 WHERE uuid = ?1",
+                {StoreValue::Uuid(object), StoreValue::Text(name), StoreValue::Int64(created)});
+        };
+        setLink(small, "\xC3\xBF", "\xC3\xBF", 1);
+        setLink(capital, "\xC5\xB8", "\xC5\xB8", 2);
+        setLink(star, "\xC5\xBFtar", "\xC5\xBFtar", 3);
+        run("UPDATE engine_server SET schema_version = ?1 WHERE id = 1",
+            {StoreValue::Int64(EngineSchema::kNarrowFoldVersion)});
+        ASSERT_TRUE(transaction->Commit(error)) << error.message;
+    }
+
+    std::vector<std::string> reports;
+    kez::win::SetFoldCollisionHook([&](std::string_view, std::string_view kept, std::string_view other) {
+        reports.push_back(std::string(kept) + "|" + std::string(other));
+    });
+    m_engine.reset();
+    DBERROR error;
+    ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", kServer, 19396, m_engine, error)) << Describe(error);
+    kez::win::SetFoldCollisionHook(nullptr);
+    m_admin = Login("Administrator", kAdminPassword);
+    EXPECT_EQ(reports, std::vector<std::string>{"\xC3\xBF|\xC5\xB8"});
+
+    std::int64_t version = 0;
+    {
+        StoreError storeError;
+        auto transaction = m_log.Begin(ETransactionKind::read, storeError);
+        bool found = false;
+        ASSERT_TRUE(transaction && EngineSql(m_log.GetDialect())
+                                       .ReadInt(*transaction, "SELECT schema_version FROM engine_server WHERE id = 1",
+                                                {}, version, found, storeError))
+            << storeError.message;
+    }
+    EXPECT_EQ(version, EngineSchema::kVersion);
+
+    // Both rows stay; a look-up by either spelling reaches the older one.
+    EnumTreeQuery query;
+    query.parent = folder;
+    EXPECT_EQ(Listed(Enum(query)),
+              (std::set<std::string>{"/data/Folder|\xC3\xBF", "/data/Folder|\xC5\xB8", "/data/Folder|\xC5\xBFtar"}));
+    struct SCase
+    {
+        std::string path;
+        CUUID expected;
+    };
+    const std::vector<SCase> cases = {
+        {"/data/Folder/\xC5\xB8", small},
+        {"/data/Folder/\xC3\xBF", small},
+        {"/data/Folder/STAR", star},
+        {"/data/Folder/\xC5\xBFTAR", star},
+    };
+    for (const SCase& c : cases) {
+        CUUID uuid;
+        bool found = false;
+        ASSERT_TRUE(Engine().ResolvePath(m_admin, c.path, -1, uuid, found, error)) << c.path;
+        EXPECT_TRUE(found) << c.path;
+        EXPECT_EQ(uuid, c.expected) << c.path;
+    }
+    std::vector<CUUID> uuids;
+    EXPECT_FALSE(Engine().AddFiles(m_admin, folder, {File("Star")}, uuids, error));
+    EXPECT_EQ(error.GetCode(), EngineError::errInvalidArgument);
+
+    // A case-insensitive pattern takes both spellings of the colliding pair.
+    query.pattern = "\xC5\xB8";
+    query.ignoreCase = true;
+    EXPECT_EQ(Listed(Enum(query)), (std::set<std::string>{"/data/Folder|\xC3\xBF", "/data/Folder|\xC5\xB8"}));
 }
 
 // /data

@@ -174,7 +174,7 @@ bool EmbeddedServerEngine::Load(DBERROR& error)
             return EngineError::Fail(error, EngineError::errCantOpenRead, "the server has no database");
         return StoreFailure(storeError, error);
     }
-    if (!m_catalogue.Open(m_store, storeError))
+    if (!m_catalogue.Open(m_store, storeError) || !EngineSchema::Upgrade(m_store, m_sql, path, storeError))
         return StoreFailure(storeError, error);
     {
         std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::read, storeError);

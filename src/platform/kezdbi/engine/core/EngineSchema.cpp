@@ -1,8 +1,12 @@
 #include "platform/kezdbi/engine/core/EngineSchema.h"
 
 #include "platform/kezdbi/DataTypes.h"
+#include "platform/kezdbi/engine/core/FilePool.h"
 #include "platform/kezdbi/engine/store/Catalogue.h"
+#include "platform/win/Text.h"
 
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace kez::engine {
@@ -132,6 +136,109 @@ bool EngineSchema::CreateStandardContent(ITransaction& transaction, const Engine
                    error);
 }
 
+bool EngineSchema::RecomputeNameKeys(ITransaction& transaction, const EngineSql& sql, const std::string& location,
+                                     StoreError& error)
+{
+    struct SLinkRow
+    {
+        CUUID folder;
+        CUUID object;
+        std::int64_t position = 0;
+        std::string name;
+        std::string oldKey;
+        std::string newKey;
+    };
+    std::vector<SLinkRow> rows;
+    {
+        std::unique_ptr<IStatement> s =
+            sql.Query(transaction,
+                      "SELECT l.folder, l.object, l.position, l.name, l.name_key FROM engine_links l "
+                      "LEFT JOIN engine_objects o ON o.uuid = l.object ORDER BY o.created, l.object, l.position",
+                      {}, error);
+        if (!s)
+            return false;
+        for (;;) {
+            const EStepResult step = s->Step(error);
+            if (step == EStepResult::error)
+                return false;
+            if (step != EStepResult::row)
+                break;
+            rows.push_back({EngineSql::Uuid(*s, 0),
+                            EngineSql::Uuid(*s, 1),
+                            EngineSql::Int(*s, 2),
+                            EngineSql::Text(*s, 3),
+                            EngineSql::Text(*s, 4),
+                            {}});
+        }
+    }
+    // (folder, key) -> the name that holds it.
+    std::map<std::pair<std::string, std::string>, std::string> taken;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SLinkRow& row = rows[i];
+        row.newKey = FilePool::NameKey(row.name);
+        const auto [it, inserted] = taken.emplace(std::make_pair(row.folder.ToString(), row.newKey), row.name);
+        if (!inserted) {
+            kez::win::ReportFoldCollision(location, it->second, row.name);
+            row.newKey += '\xFF';
+            row.newKey += std::to_string(i);
+        }
+    }
+    // Through a key of 0xFE and the row's number first, so that no update meets a key that
+    // another row still holds.
+    const char* const update = "UPDATE engine_links SET name_key = ?1 WHERE object = ?2 AND position = ?3";
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const SLinkRow& row = rows[i];
+            if (row.newKey == row.oldKey)
+                continue;
+            const std::string key = pass == 0 ? '\xFE' + std::to_string(i) : row.newKey;
+            if (!sql.Run(transaction, update,
+                         {StoreValue::Text(key), StoreValue::Uuid(row.object), StoreValue::Int64(row.position)}, error))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool EngineSchema::Upgrade(IRelationalStore& store, const EngineSql& sql, const std::string& location,
+                           StoreError& error)
+{
+    // The version of the server row, 0 when there is none (ReadServer tells then).
+    const auto versionIn = [&](ITransaction& transaction, std::int64_t& version) {
+        version = 0;
+        std::unique_ptr<IStatement> probe =
+            sql.Query(transaction, sql.GetDialect().TableExistsQuery(), {StoreValue::Text("engine_server")}, error);
+        if (!probe)
+            return false;
+        const EStepResult step = probe->Step(error);
+        if (step != EStepResult::row)
+            return step != EStepResult::error;
+        probe.reset();
+        bool found = false;
+        return sql.ReadInt(transaction, "SELECT schema_version FROM engine_server WHERE id = 1", {}, version, found,
+                           error);
+    };
+    std::int64_t version = 0;
+    {
+        // Read first, so that opening a current server never waits for the write lock.
+        std::unique_ptr<ITransaction> reading = store.Begin(ETransactionKind::read, error);
+        if (!reading || !versionIn(*reading, version))
+            return false;
+    }
+    if (version != kNarrowFoldVersion)
+        return true;
+    // Another process may have upgraded it in between.
+    std::unique_ptr<ITransaction> transaction = store.Begin(ETransactionKind::write, error);
+    if (!transaction || !versionIn(*transaction, version))
+        return false;
+    if (version != kNarrowFoldVersion)
+        return true;
+    return RecomputeNameKeys(*transaction, sql, location, error) &&
+           sql.Run(*transaction, "UPDATE engine_server SET schema_version = ?1 WHERE id = 1",
+                   {StoreValue::Int64(kVersion)}, error) &&
+           transaction->Commit(error);
+}
+
 bool EngineSchema::ReadServer(ITransaction& transaction, const EngineSql& sql, std::string& serverName,
                               std::uint16_t& port, std::int64_t& createdMs, StoreError& error)
 {
@@ -157,7 +264,9 @@ bool EngineSchema::ReadServer(ITransaction& transaction, const EngineSql& sql, s
         return false;
     if (step != EStepResult::row)
         return error.Set(EStoreCode::damaged, "the server row is missing");
-    if (EngineSql::Int(*statement, 0) != kVersion)
+    // A server of the narrower fold differs only in its name keys, which Upgrade recomputes.
+    const std::int64_t version = EngineSql::Int(*statement, 0);
+    if (version != kVersion && version != kNarrowFoldVersion)
         return error.Set(EStoreCode::wrongVersion, "the server was made by another version of the engine");
     const std::int64_t storedPort = EngineSql::Int(*statement, 2);
     if (storedPort <= 0 || storedPort > 65535)

@@ -3,6 +3,7 @@
 #include "platform/kezdbi/UUID.h"
 #include "platform/kezdbi/engine/core/EngineSql.h"
 #include "platform/kezdbi/engine/core/ObjectTypeRecord.h"
+#include "platform/kezdbi/engine/store/RelationalStore.h"
 
 #include <cstdint>
 #include <string>
@@ -25,7 +26,11 @@ namespace kez::engine {
 class EngineSchema
 {
 public:
-    static constexpr std::int64_t kVersion = 3;
+    static constexpr std::int64_t kVersion = 4;
+    // Version 3 folded the name keys of engine_links by a narrower rule (ASCII, Latin-1,
+    // Latin Extended-A, Greek and Cyrillic capitals only); such a server is upgraded when it
+    // is opened.
+    static constexpr std::int64_t kNarrowFoldVersion = 3;
     // "System default" of the session limit: no limit of the server's own.
     static constexpr int kDefaultSessionLimit = -2;
 
@@ -46,8 +51,19 @@ public:
     // Runs after Create and after the catalogue made "sys_Scheduler_Task".
     static bool CreateStandardContent(ITransaction& transaction, const EngineSql& sql, int ownerId,
                                       std::int64_t createdSeconds, StoreError& error);
+    // Brings a server of kNarrowFoldVersion to kVersion in one write transaction: every name
+    // key is recomputed (FilePool::NameKey). Links are visited by their object's creation
+    // time, oldest first; a link whose new key an older sibling already holds keeps its row
+    // and its name under its key followed by the byte 0xFF and a number, which no well-formed
+    // name folds to (so the unique index holds and a look-up by name reaches the older one),
+    // and the pair is reported (kez::win::ReportFoldCollision). A server of any other version
+    // is left as it is. location names the server in reports.
+    static bool Upgrade(IRelationalStore& store, const EngineSql& sql, const std::string& location, StoreError& error);
+    // Recomputes the name keys in the write transaction in progress, as Upgrade does.
+    static bool RecomputeNameKeys(ITransaction& transaction, const EngineSql& sql, const std::string& location,
+                                  StoreError& error);
     // Reads the server row of an existing database; wrongVersion when there is none or it is
-    // of another schema version.
+    // of a schema version other than kVersion and kNarrowFoldVersion.
     static bool ReadServer(ITransaction& transaction, const EngineSql& sql, std::string& serverName,
                            std::uint16_t& port, std::int64_t& createdMs, StoreError& error);
 };

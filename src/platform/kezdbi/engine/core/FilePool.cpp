@@ -1,7 +1,7 @@
 #include "platform/kezdbi/engine/core/FilePool.h"
 
 #include "platform/kezdbi/VDBConstants.h"
-#include "platform/kezdbi/engine/rql/LikePattern.h"
+#include "platform/win/Text.h"
 #include "platform/win/Uuid.h"
 
 #include <array>
@@ -79,63 +79,6 @@ ObjectRecord ReadObjectRow(const IStatement& s)
     return o;
 }
 
-// Decodes one UTF-8 character at text[i]; 0 bytes for a malformed sequence.
-std::size_t DecodeUtf8(const std::string& text, std::size_t i, char32_t& ch)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char b = byte(i);
-    std::size_t length = 0;
-    char32_t min = 0;
-    if (b < 0x80) {
-        ch = b;
-        return 1;
-    }
-    if ((b & 0xE0) == 0xC0) {
-        length = 2;
-        ch = b & 0x1F;
-        min = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-        length = 3;
-        ch = b & 0x0F;
-        min = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-        length = 4;
-        ch = b & 0x07;
-        min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size())
-        return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return 0;
-        ch = (ch << 6) | (byte(i + k) & 0x3F);
-    }
-    if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
-        return 0;
-    return length;
-}
-
-void AppendUtf8(std::string& out, char32_t ch)
-{
-    if (ch < 0x80) {
-        out.push_back(static_cast<char>(ch));
-    } else if (ch < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
-        out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-    } else if (ch < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (ch >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (ch >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((ch >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-    }
-}
-
 // The bounds of the type condition of ReadChildren: BETWEEN low AND high, and no container
 // when filesOnly.
 struct STypeFilter
@@ -171,30 +114,18 @@ bool FilePool::IsValidName(const std::string& name)
     if (name.empty() || name.size() > kMaxNameBytes)
         return false;
     for (std::size_t i = 0; i < name.size();) {
+        const std::size_t start = i;
         char32_t ch = 0;
-        const std::size_t length = DecodeUtf8(name, i, ch);
-        if (length == 0 || !CVDBConstants::IsValidDbNameChar(name[i], CVDBConstants::eValidateName))
+        if (!win::DecodeUtf8Char(name, i, ch) ||
+            !CVDBConstants::IsValidDbNameChar(name[start], CVDBConstants::eValidateName))
             return false;
-        i += length;
     }
     return true;
 }
 
 std::string FilePool::NameKey(const std::string& name)
 {
-    std::string key;
-    key.reserve(name.size());
-    for (std::size_t i = 0; i < name.size();) {
-        char32_t ch = 0;
-        const std::size_t length = DecodeUtf8(name, i, ch);
-        if (length == 0) {
-            key.push_back(name[i++]);
-            continue;
-        }
-        AppendUtf8(key, rql::LikePattern::FoldCase(ch));
-        i += length;
-    }
-    return key;
+    return win::CaseFoldUtf8(name);
 }
 
 std::vector<CUUID> FilePool::NewUuids(std::size_t count)

@@ -37,8 +37,8 @@ public:
     // Non-empty, at most kMaxNameBytes bytes of well-formed UTF-8, each character admitted by
     // CVDBConstants::IsValidDbNameChar for names (so no '/').
     static bool IsValidName(const std::string& name);
-    // The case-folded form under which a name is unique among its siblings: ASCII, Latin-1,
-    // Latin Extended-A, Greek and Cyrillic capitals fold to small letters, whatever the locale.
+    // The case-folded form under which a name is unique among its siblings: the console's fold
+    // (kez::win::CaseFoldUtf8), whatever the locale; ill-formed bytes stay as they are.
     static std::string NameKey(const std::string& name);
 
     // What the rights of a write depend on.

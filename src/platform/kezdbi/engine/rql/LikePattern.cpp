@@ -1,76 +1,25 @@
 #include "platform/kezdbi/engine/rql/LikePattern.h"
 
+#include "platform/win/Text.h"
+
 #include <algorithm>
 
 namespace kez::engine::rql {
 namespace {
-
-bool IsContinuation(unsigned char byte) noexcept
-{
-    return (byte & 0xC0) == 0x80;
-}
 
 // The code point at pos and its length in bytes. A byte that does not begin a well-formed sequence
 // becomes U+DC80..U+DCFF, a surrogate that no well-formed UTF-8 text can hold, so it matches only
 // itself.
 char32_t Decode(std::string_view text, std::size_t pos, std::size_t& length) noexcept
 {
-    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(text[pos + i]); };
-    const unsigned char lead = at(0);
-    const std::size_t left = text.size() - pos;
-    length = 1;
-    if (lead < 0x80)
-        return lead;
-
-    std::size_t count = 0;
-    char32_t value = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        count = 2;
-        value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        count = 3;
-        value = lead & 0x0F;
-        low = lead == 0xE0 ? 0xA0 : 0x80;  // overlong forms
-        high = lead == 0xED ? 0x9F : 0xBF; // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        count = 4;
-        value = lead & 0x07;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF; // beyond U+10FFFF
-    }
-    if (count == 0 || left < count || at(1) < low || at(1) > high)
-        return 0xDC00 | lead;
-    for (std::size_t i = 1; i < count; ++i) {
-        if (!IsContinuation(at(i)))
-            return 0xDC00 | lead;
-        value = (value << 6) | (at(i) & 0x3F);
-    }
-    length = count;
-    return value;
+    return win::DecodeUtf8OrByte(text, pos, length);
 }
 
 } // namespace
 
 char32_t LikePattern::FoldCase(char32_t ch) noexcept
 {
-    if (ch >= 'A' && ch <= 'Z')
-        return ch + 0x20;
-    if ((ch >= 0xC0 && ch <= 0xDE && ch != 0xD7) || (ch >= 0x391 && ch <= 0x3AB && ch != 0x3A2) ||
-        (ch >= 0x410 && ch <= 0x42F))
-        return ch + 0x20;
-    if (ch >= 0x400 && ch <= 0x40F)
-        return ch + 0x50;
-    // Latin Extended-A pairs capitals with the next code point, with the odd run 0x139-0x148
-    // and 0x179-0x17E paired the other way round.
-    if (ch >= 0x100 && ch <= 0x137 && ch != 0x130 && (ch & 1) == 0)
-        return ch + 1;
-    if (((ch >= 0x139 && ch <= 0x148) || (ch >= 0x179 && ch <= 0x17E)) && (ch & 1) == 1)
-        return ch + 1;
-    if (ch >= 0x14A && ch <= 0x177 && (ch & 1) == 0)
-        return ch + 1;
-    return ch;
+    return win::CaseFoldChar(ch);
 }
 
 std::optional<LikePattern> LikePattern::Compile(std::string_view pattern, Error* error)

@@ -45,8 +45,8 @@ public:
     static std::optional<LikePattern> Compile(std::string_view pattern, Error* error = nullptr);
     static std::optional<LikePattern> Compile(std::string_view pattern, ECase caseMode, Error* error = nullptr);
 
-    // The engine's one case fold, locale-independent: ASCII, Latin-1, Latin Extended-A, Greek
-    // and Cyrillic capitals fold to their small letters; every other code point to itself.
+    // The one case fold of every layer (kez::win::CaseFoldChar), locale-independent: Unicode
+    // simple case folding.
     static char32_t FoldCase(char32_t ch) noexcept;
 
     // Time grows with pattern length times text length at most; no recursion, no allocation.

@@ -1,5 +1,7 @@
 #include "platform/kezdbi/engine/store/SqliteDialect.h"
 
+#include "platform/win/Text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -15,63 +17,11 @@ struct CodePointRange
 
 // A byte that does not begin well-formed UTF-8 stands for itself as U+DC80..U+DCFF, as the
 // RQL pattern reader takes it, and is written back as that byte.
-constexpr char32_t kRawByteBase = 0xDC00;
-
-char32_t DecodeCodePoint(std::string_view text, std::size_t pos, std::size_t& length) noexcept
-{
-    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[pos + k]); };
-    const unsigned char lead = at(0);
-    length = 1;
-    if (lead < 0x80)
-        return lead;
-    std::size_t count = 0;
-    char32_t value = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        count = 2;
-        value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        count = 3;
-        value = lead & 0x0F;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        count = 4;
-        value = lead & 0x07;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    }
-    if (count == 0 || text.size() - pos < count || at(1) < low || at(1) > high)
-        return kRawByteBase | lead;
-    for (std::size_t k = 1; k < count; ++k) {
-        if ((at(k) & 0xC0) != 0x80)
-            return kRawByteBase | lead;
-        value = (value << 6) | (at(k) & 0x3F);
-    }
-    length = count;
-    return value;
-}
+using kez::win::DecodeUtf8OrByte;
 
 void AppendCodePoint(std::string& out, char32_t ch)
 {
-    if (ch >= (kRawByteBase | 0x80) && ch <= (kRawByteBase | 0xFF)) {
-        out.push_back(static_cast<char>(ch & 0xFF));
-    } else if (ch < 0x80) {
-        out.push_back(static_cast<char>(ch));
-    } else if (ch < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | ch >> 6));
-        out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-    } else if (ch < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | ch >> 12));
-        out.push_back(static_cast<char>(0x80 | (ch >> 6 & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | ch >> 18));
-        out.push_back(static_cast<char>(0x80 | (ch >> 12 & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (ch >> 6 & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-    }
+    kez::win::AppendUtf8OrByte(out, ch);
 }
 
 void AppendGlobLiteral(std::string& glob, char32_t ch)
@@ -238,7 +188,7 @@ std::optional<std::string> SqliteDialect::TranslatePattern(std::string_view rqlP
             if (i + 1 >= size)
                 return std::nullopt;
             std::size_t length = 0;
-            AppendGlobLiteral(glob, DecodeCodePoint(rqlPattern, i + 1, length));
+            AppendGlobLiteral(glob, DecodeUtf8OrByte(rqlPattern, i + 1, length));
             i += 1 + length;
         } else if (c == '[') {
             std::size_t j = i + 1;
@@ -253,7 +203,7 @@ std::optional<std::string> SqliteDialect::TranslatePattern(std::string_view rqlP
                 if (j >= size)
                     return false;
                 std::size_t length = 0;
-                ch = DecodeCodePoint(rqlPattern, j, length);
+                ch = DecodeUtf8OrByte(rqlPattern, j, length);
                 j += length;
                 return true;
             };
