@@ -19,7 +19,7 @@ bool GetPath(const std::wstring& key, const wchar_t* valueName, std::wstring& pa
 {
     bool wasFound = false;
     path = GetLocalMachineString(key, valueName, defaultValue, &wasFound, reportErrors, reportOpenErrors);
-    if (wasFound && MakeBackslashTerminated(path))
+    if (wasFound && MakeSlashTerminated(path))
         SetLocalMachineString(key, valueName, path, false, false);
     if (found != nullptr)
         *found = wasFound;
@@ -30,7 +30,7 @@ bool SetPath(const std::wstring& key, const wchar_t* valueName, const std::wstri
              bool reportOpenErrors)
 {
     std::wstring normalised = path;
-    MakeBackslashTerminated(normalised);
+    MakeSlashTerminated(normalised);
     return SetLocalMachineString(key, valueName, normalised, reportErrors, reportOpenErrors);
 }
 
@@ -80,15 +80,15 @@ bool SetLocalMachineBool(const std::wstring& subKey, const std::wstring& valueNa
     return registry.WriteBool(valueName, value, reportErrors, reportOpenErrors);
 }
 
-bool MakeBackslashTerminated(std::wstring& path)
+bool MakeSlashTerminated(std::wstring& path)
 {
     if (path.empty())
         return false;
     std::wstring result = path;
-    std::replace(result.begin(), result.end(), L'/', L'\\');
-    const std::size_t last = result.find_last_not_of(L'\\');
+    std::replace(result.begin(), result.end(), L'\\', L'/');
+    const std::size_t last = result.find_last_not_of(L'/');
     result.erase(last == std::wstring::npos ? 0 : last + 1);
-    result += L'\\';
+    result += L'/';
     const bool changed = result != path;
     path = std::move(result);
     return changed;

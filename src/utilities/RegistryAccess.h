@@ -19,12 +19,12 @@ bool SetLocalMachineString(const std::wstring& subKey, const std::wstring& value
 bool SetLocalMachineBool(const std::wstring& subKey, const std::wstring& valueName, bool value, bool reportErrors,
                          bool reportOpenErrors);
 
-// Turns every '/' into '\' and ends the text in exactly one '\'; true when it changed.
-// An empty text stays empty.
-bool MakeBackslashTerminated(std::wstring& path);
+// A folder of the file system in its stored form: every '\' becomes '/' and the text ends
+// in exactly one '/'; true when it changed. An empty text stays empty.
+bool MakeSlashTerminated(std::wstring& path);
 
 // The installed components' folders and start flags. Path getters give the stored path
-// ended in one '\' (written back in that form when it was not) or the default as given,
+// ended in one '/' (written back in that form when it was not) or the default as given,
 // and return whether the value was found; path setters store the value in that form.
 bool GetDeployAgentPath(std::wstring& path, const std::wstring& defaultValue, bool* found, bool reportErrors,
                         bool reportOpenErrors);

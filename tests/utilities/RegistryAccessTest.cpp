@@ -7,6 +7,7 @@
 #include "support/MessageBoxResponder.h"
 #include "support/TestEnvironment.h"
 #include "utilities/RecordingErrorReportUi.h"
+#include "utilities/TextConversion.h"
 
 #include <gtest/gtest.h>
 
@@ -313,7 +314,7 @@ TEST_F(RegistryAccessTest, ANullRootIsAFailedAssertion)
     EXPECT_EQ(registry.GetOpenResult(), static_cast<LONG>(ERROR_INVALID_HANDLE));
 }
 
-TEST(MakeBackslashTerminatedTest, TurnsSlashesAndEndsInOneBackslash)
+TEST(MakeSlashTerminatedTest, TurnsBackslashesAndEndsInOneSlash)
 {
     struct Case
     {
@@ -322,18 +323,19 @@ TEST(MakeBackslashTerminatedTest, TurnsSlashesAndEndsInOneBackslash)
         bool changed;
     };
     const std::vector<Case> cases = {
-        {L"C:/Programs/Agent", L"C:\\Programs\\Agent\\", true},
-        {L"C:\\Programs\\Agent\\", L"C:\\Programs\\Agent\\", false},
-        {L"C:\\Programs", L"C:\\Programs\\", true},
-        {L"a\\\\\\", L"a\\", true},
-        {L"/", L"\\", true},
-        {L"\\", L"\\", false},
+        {L"/opt/kez/deployagent", L"/opt/kez/deployagent/", true},
+        {L"/opt/kez/deployagent/", L"/opt/kez/deployagent/", false},
+        {L"\\opt\\kez\\deployagent\\", L"/opt/kez/deployagent/", true},
+        {L"/opt\\kez", L"/opt/kez/", true},
+        {L"/opt///", L"/opt/", true},
+        {L"/", L"/", false},
+        {L"\\", L"/", true},
         {L"", L"", false},
     };
     for (const Case& c : cases) {
         std::wstring path = c.in;
-        EXPECT_EQ(MakeBackslashTerminated(path), c.changed) << c.in;
-        EXPECT_EQ(path, c.out) << c.in;
+        EXPECT_EQ(MakeSlashTerminated(path), c.changed) << kez::utils::WideToUtf8(c.in);
+        EXPECT_EQ(path, c.out) << kez::utils::WideToUtf8(c.in);
     }
 }
 
@@ -384,19 +386,23 @@ TEST_F(RegistryAccessTest, InstalledComponentPathsAreNormalisedAndWrittenBack)
         SCOPED_TRACE(c.label);
         std::wstring path = L"stale";
         bool found = true;
-        EXPECT_FALSE(c.get(path, L"C:/default", &found, false, false));
+        EXPECT_FALSE(c.get(path, L"/default", &found, false, false));
         EXPECT_FALSE(found);
-        EXPECT_EQ(path, L"C:/default"); // a default is not normalised
+        EXPECT_EQ(path, L"/default"); // a default is not normalised
 
-        Store(HKEY_LOCAL_MACHINE, c.key, c.value, L"C:/Programs/Agent");
-        EXPECT_TRUE(c.get(path, L"", &found, false, false));
-        EXPECT_TRUE(found);
-        EXPECT_EQ(path, L"C:\\Programs\\Agent\\");
-        EXPECT_EQ(GetLocalMachineString(c.key, c.value, L"", nullptr, false, false), L"C:\\Programs\\Agent\\");
+        // A folder without its final '/', and one stored in the backslash form, are both
+        // given and written back as the file system's folder.
+        for (const std::wstring stored : {L"/opt/kez/agent", L"\\opt\\kez\\agent\\"}) {
+            Store(HKEY_LOCAL_MACHINE, c.key, c.value, stored);
+            EXPECT_TRUE(c.get(path, L"", &found, false, false));
+            EXPECT_TRUE(found);
+            EXPECT_EQ(path, L"/opt/kez/agent/");
+            EXPECT_EQ(GetLocalMachineString(c.key, c.value, L"", nullptr, false, false), L"/opt/kez/agent/");
+        }
 
         if (c.set != nullptr) {
-            ASSERT_TRUE(c.set(L"D:/Other", false, false));
-            EXPECT_EQ(GetLocalMachineString(c.key, c.value, L"", nullptr, false, false), L"D:\\Other\\");
+            ASSERT_TRUE(c.set(L"/srv/other", false, false));
+            EXPECT_EQ(GetLocalMachineString(c.key, c.value, L"", nullptr, false, false), L"/srv/other/");
         }
     }
 
