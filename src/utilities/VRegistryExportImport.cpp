@@ -113,36 +113,15 @@ bool DataToText(DWORD type, const BYTE* data, DWORD size, std::string& text)
 {
     switch (type) {
     case REG_SZ:
-    case REG_EXPAND_SZ:
         text = kez::utils::ToUtf8(WideText(data, size));
         return true;
     case REG_DWORD:
         // A shorter value counts as its low bytes.
         text = std::to_string(LittleEndian(data, size, 4));
         return true;
-    case REG_QWORD:
-        text = std::to_string(LittleEndian(data, size, 8));
-        return true;
     case REG_BINARY:
         CVBase64::Encode(data, size, text);
         return true;
-    case REG_MULTI_SZ: {
-        const wchar_t* chars = reinterpret_cast<const wchar_t*>(data);
-        const std::size_t count = size / sizeof(wchar_t);
-        std::string strings;
-        std::size_t start = 0;
-        while (start < count && chars[start] != L'\0') {
-            std::size_t end = start;
-            while (end < count && chars[end] != L'\0')
-                ++end;
-            strings += kez::utils::WideToUtf8(std::wstring(chars + start, end - start));
-            strings += '\0';
-            start = end + 1;
-        }
-        CVBase64::Encode(reinterpret_cast<const unsigned char*>(strings.data()),
-                         static_cast<std::uint32_t>(strings.size()), text);
-        return true;
-    }
     default:
         return false;
     }
@@ -156,19 +135,13 @@ bool TextToData(const SRegistryValueEntry& entry, std::vector<BYTE>& data)
         return false;
     switch (entry.type) {
     case REG_SZ:
-    case REG_EXPAND_SZ:
         AppendWide(kez::utils::FromUtf8(entry.text), data);
         return true;
-    case REG_DWORD:
-    case REG_QWORD: {
-        const DWORD width = entry.type == REG_DWORD ? 4 : 8;
+    case REG_DWORD: {
         std::uint64_t value = 0;
-        if (!ParseUnsigned(entry.text,
-                           width == 4 ? std::numeric_limits<std::uint32_t>::max()
-                                      : std::numeric_limits<std::uint64_t>::max(),
-                           value))
+        if (!ParseUnsigned(entry.text, std::numeric_limits<std::uint32_t>::max(), value))
             return false;
-        for (DWORD i = 0; i < width; ++i)
+        for (DWORD i = 0; i < 4; ++i)
             data.push_back(static_cast<BYTE>(value >> (8 * i)));
         return true;
     }
@@ -180,25 +153,6 @@ bool TextToData(const SRegistryValueEntry& entry, std::vector<BYTE>& data)
         data.assign(bytes.begin(), bytes.end());
         return true;
     }
-    case REG_MULTI_SZ: {
-        if (!IsCanonicalBase64(entry.text))
-            return false;
-        std::string strings;
-        CVBase64::Decode(entry.text, strings);
-        std::size_t start = 0;
-        while (start < strings.size()) {
-            std::size_t end = strings.find('\0', start);
-            if (end == std::string::npos)
-                end = strings.size();
-            // An empty string ends the list, as it does in the registry.
-            if (end == start)
-                break;
-            AppendWide(kez::utils::Utf8ToWide(strings.substr(start, end - start)), data);
-            start = end + 1;
-        }
-        AppendWide(std::wstring(), data);
-        return true;
-    }
     default:
         return false;
     }
@@ -208,6 +162,12 @@ void LogSkipped(const char* what, const std::wstring& name, const char* reason)
 {
     ACE_DEBUG((LM_WARNING, ACE_TEXT("Settings export skips %C '%C': %C\n"), what, kez::utils::WideToUtf8(name).c_str(),
                reason));
+}
+
+void LogNotImported(const std::wstring& key, const std::wstring& name, const char* reason)
+{
+    ACE_DEBUG((LM_WARNING, ACE_TEXT("Settings import skips value '%C' of key '%C': %C\n"),
+               kez::utils::WideToUtf8(name).c_str(), kez::utils::WideToUtf8(key).c_str(), reason));
 }
 
 // 0, 101 or 102.
@@ -480,16 +440,23 @@ int CVRegistryExportImport::ReadKeyChecked(SRegistryKeyNode& node, pugi::xml_nod
         if (!type || !name || !value)
             break;
         SRegistryValueEntry entry;
-        entry.type = LetterToType(type.value());
-        // A type this reader does not know (a later format's) is left out alone.
-        if (entry.type == 0)
-            continue;
         entry.name = kez::utils::FromUtf8(name.value());
         if (entry.name.size() > kMaxValueNameLength)
             return eBeyondLimits;
         entry.text = value.value();
-        if (!TextToData(entry, data))
-            return eInvalidValue;
+        if (entry.text.size() > kMaxValueText)
+            return eBeyondLimits;
+        entry.type = LetterToType(type.value());
+        // A type the format does not have, or a text that does not fit its type, loses
+        // that value only.
+        if (entry.type == 0) {
+            LogNotImported(node.name, entry.name, "a type the settings file does not have");
+            continue;
+        }
+        if (!TextToData(entry, data)) {
+            LogNotImported(node.name, entry.name, "a text that does not fit its type");
+            continue;
+        }
         node.values.push_back(std::move(entry));
     }
     return eSuccess;
@@ -668,20 +635,11 @@ void CVRegistryExportImport::TypeToLetter(DWORD type, std::string& text)
     case REG_SZ:
         text = "S";
         break;
-    case REG_EXPAND_SZ:
-        text = "X";
-        break;
     case REG_DWORD:
         text = "D";
         break;
-    case REG_QWORD:
-        text = "Q";
-        break;
     case REG_BINARY:
         text = "B";
-        break;
-    case REG_MULTI_SZ:
-        text = "M";
         break;
     default:
         text.clear();
@@ -692,14 +650,11 @@ void CVRegistryExportImport::TypeToLetter(DWORD type, std::string& text)
 
 DWORD CVRegistryExportImport::LetterToType(const std::string& text)
 {
-    static const struct
-    {
-        const char* letter;
-        DWORD type;
-    } kLetters[] = {{"S", REG_SZ},    {"X", REG_EXPAND_SZ}, {"D", REG_DWORD},
-                    {"Q", REG_QWORD}, {"B", REG_BINARY},    {"M", REG_MULTI_SZ}};
-    for (const auto& letter : kLetters)
-        if (text == letter.letter)
-            return letter.type;
+    if (text == "S")
+        return REG_SZ;
+    if (text == "D")
+        return REG_DWORD;
+    if (text == "B")
+        return REG_BINARY;
     return 0;
 }

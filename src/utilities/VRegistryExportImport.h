@@ -23,7 +23,6 @@ public:
         eCannotParse = 101,  // the file cannot be opened or is not well-formed XML
         eFileTooLarge = 102, // the file is larger than kMaxFileSize
         eBeyondLimits = 103, // keys nested too deep, a name too long, a key name empty or holding '\'
-        eInvalidValue = 104, // a value's text does not fit its type, or is too long
         eNoRoot = 201,       // no root "Talmo-Document" of the right "Type"
         eNoVersion = 202,    // the root has no "Version"
         eNewerVersion = 203, // the file's version is newer than the format's
@@ -71,8 +70,9 @@ public:
                                 pugi::xml_document* document = nullptr, pugi::xml_node* keyElement = nullptr,
                                 std::wstring* computer = nullptr, std::wstring* user = nullptr,
                                 std::uint64_t* time = nullptr);
-    // True when the code is 0; a file whose keys or values are beyond the limits, or
-    // whose values do not fit their types, is refused as a whole (103, 104).
+    // True when the code is 0; a file whose keys or values are beyond the limits is
+    // refused as a whole (103). A value of a type the format does not have, or whose text
+    // does not fit its type, is left out with a warning in the trace log.
     static bool ReadSettingsFile(const std::wstring& path, const std::string& keyName, SRegistryKeyNode& tree,
                                  int* result = nullptr);
     // Reads what lies within the limits; ReadSettingsFile tells whether anything was
@@ -87,7 +87,8 @@ public:
     static bool ReadRegistryTree(HKEY root, const std::wstring& keyPath, const std::wstring& nodeName,
                                  SRegistryKeyNode& node);
 
-    // "S", "X", "D", "Q", "B", "M"; any other type is an invalid case value and gives "".
+    // The file carries REG_SZ, REG_DWORD and REG_BINARY only: "S", "D", "B"; any other
+    // type is an invalid case value and gives "".
     static void TypeToLetter(DWORD type, std::string& text);
     // 0 for any text that is not one of the letters.
     static DWORD LetterToType(const std::string& text);

@@ -6,6 +6,7 @@
 #include "utilities/TextConversion.h"
 
 #include "support/TestEnvironment.h"
+#include "support/TraceLogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -215,11 +217,29 @@ TEST_F(SettingsFileTest, ExportAndImportRestoreTheWholeTree)
     SetText(deep, L"Bottom", L"yes");
     // Keys outside the settings tree are not the file's business.
     SetText(L"SOFTWARE\\talmo\\kez|db\\other", L"Foreign", L"stays");
-    const Snapshot before = TakeSnapshot();
+    // The file carries REG_SZ, REG_DWORD and REG_BINARY only; the rest is lost.
+    Snapshot before = TakeSnapshot();
+    std::size_t otherTypes = 0;
+    for (auto it = before.begin(); it != before.end();) {
+        const DWORD type = it->second.first;
+        const bool carried = it->first.back() == L'\\' || type == REG_SZ || type == REG_DWORD || type == REG_BINARY;
+        otherTypes += carried ? 0 : 1;
+        it = carried ? std::next(it) : before.erase(it);
+    }
+    ASSERT_EQ(otherTypes, 5u);
 
     const std::wstring file = PathOf("all.kqzms");
     const std::uint64_t time = 1700000123;
-    ASSERT_TRUE(CVRegistryExportImport::Export(file, L"Rechner-ü", L"Jürgen", &time));
+    {
+        kez::test::TraceLogCapture log;
+        ASSERT_TRUE(CVRegistryExportImport::Export(file, L"Rechner-ü", L"Jürgen", &time));
+        EXPECT_EQ(log.CountHolding("Settings export skips value"), otherTypes);
+        for (const char* name : {"'Big'", "'Small'", "'List'", "'NoItems'", "'Expand'"})
+            EXPECT_EQ(log.CountHolding(name), 1u) << name;
+    }
+    const std::string written = ReadFile(file);
+    for (const char* letter : {"T=\"X\"", "T=\"Q\"", "T=\"M\""})
+        EXPECT_EQ(written.find(letter), std::string::npos) << letter;
     struct stat info
     {
     };
@@ -392,9 +412,6 @@ TEST_F(SettingsFileTest, ABrokenFileChangesNothingAndSaysWhy)
     for (int i = 0; i < 600; ++i)
         deep += "</K>";
     const auto inManager = [](const std::string& body) { return Document("<K N=\"manager\">" + body + "</K>"); };
-    const auto value = [&inManager](const char* type, const char* text) {
-        return inManager(std::string("<K N=\"k\"><E N=\"v\" T=\"") + type + "\" V=\"" + text + "\"/></K>");
-    };
     const std::string valid = inManager("<K N=\"new\"><E N=\"v\" T=\"S\" V=\"x\"/></K>");
     const std::vector<Case> cases = {
         {"truncated", valid.substr(0, valid.size() - 30), 101},
@@ -411,15 +428,6 @@ TEST_F(SettingsFileTest, ABrokenFileChangesNothingAndSaysWhy)
         {"empty key name", inManager("<K N=\"\"/>"), 103},
         {"key name too long", inManager("<K N=\"" + std::string(256, 'k') + "\"/>"), 103},
         {"value name too long", inManager("<E N=\"" + std::string(16384, 'v') + "\" T=\"S\" V=\"\"/>"), 103},
-        {"dword not a number", value("D", "12x"), 104},
-        {"dword empty", value("D", ""), 104},
-        {"dword negative", value("D", "-1"), 104},
-        {"dword over 32 bits", value("D", "4294967296"), 104},
-        {"qword over 64 bits", value("Q", "18446744073709551616"), 104},
-        {"binary with junk", value("B", "QUJD@@@@"), 104},
-        {"binary cut short", value("B", "QUJDQ"), 104},
-        {"binary with a line break", value("B", "QUJD&#10;QUJD"), 104},
-        {"multi-string not Base64", value("M", "not base64"), 104},
     };
     WriteOldTree();
     const Snapshot old = TakeSnapshot();
@@ -451,6 +459,47 @@ TEST_F(SettingsFileTest, ABrokenFileChangesNothingAndSaysWhy)
     EXPECT_EQ(code, 0);
 }
 
+TEST_F(SettingsFileTest, AValueThatDoesNotFitItsTypeIsLeftOutAndTheRestImported)
+{
+    struct Case
+    {
+        const char* label;
+        const char* type;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"dword not a number", "D", "12x"},
+        {"dword empty", "D", ""},
+        {"dword negative", "D", "-1"},
+        {"dword over 32 bits", "D", "4294967296"},
+        {"binary with junk", "B", "QUJD@@@@"},
+        {"binary cut short", "B", "QUJDQ"},
+        {"binary with a line break", "B", "QUJD&#10;QUJD"},
+        {"a type the format does not have", "Q", "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteOldTree();
+        const std::wstring file = WriteFile(
+            "odd.kqzms", Document(std::string(R"(<K N="manager"><K N="k"><E N="before" T="S" V="1"/><E N="bad" T=")") +
+                                  c.type + "\" V=\"" + c.text +
+                                  R"("/><E N="after" T="D" V="2"/></K><K N="next"><E N="v" T="B" V="AQID"/></K></K>)"));
+        kez::test::TraceLogCapture log;
+        int code = -1;
+        ASSERT_TRUE(CVRegistryExportImport::Import(file, &code));
+        EXPECT_EQ(code, 0);
+        const Snapshot snapshot = TakeSnapshot();
+        EXPECT_EQ(snapshot.count(L"\\manager\\k:before"), 1u);
+        EXPECT_EQ(snapshot.count(L"\\manager\\k:bad"), 0u);
+        EXPECT_EQ(snapshot.count(L"\\manager\\k:after"), 1u);
+        EXPECT_EQ(snapshot.count(L"\\manager\\next:v"), 1u);
+        // The import replaced the old tree.
+        EXPECT_EQ(snapshot.count(L"\\manager\\options\\general:Old"), 0u);
+        EXPECT_EQ(log.CountHolding("Settings import skips value 'bad' of key 'k'"), 1u);
+    }
+    EXPECT_EQ(ReportCount(), 0u);
+}
+
 TEST_F(SettingsFileTest, MalformedElementsEndTheReadingOfTheirKeyOnly)
 {
     struct Case
@@ -468,9 +517,9 @@ TEST_F(SettingsFileTest, MalformedElementsEndTheReadingOfTheirKeyOnly)
         {"an unknown type letter is left out alone",
          R"(<E N="a" T="Z" V="1"/><E N="b" T="s" V="2"/><E N="c" T="D" V="3"/><E N="d" T="SD" V="4"/>)",
          "manager{}[c:D=3]"},
-        {"every type letter",
+        {"every type letter of the format, and no other",
          R"(<E N="s" T="S" V="t"/><E N="x" T="X" V="%A%"/><E N="d" T="D" V="4294967295"/><E N="q" T="Q" V="18446744073709551615"/><E N="b" T="B" V=""/><E N="m" T="M" V="YQBiAA=="/>)",
-         "manager{}[s:S=t;x:X=%A%;d:D=4294967295;q:Q=18446744073709551615;b:B=;m:M=YQBiAA==]"},
+         "manager{}[s:S=t;d:D=4294967295;b:B=]"},
         {"other elements, comments and text are ignored", R"(<!-- note --><Other N="o"/>text<K N="k"/>)",
          "manager{k{}[]}[]"},
         {"escaped text is decoded", R"(<E N="&quot;q&quot;" T="S" V="a &lt;&amp;&gt; b"/>)",
@@ -572,9 +621,8 @@ TEST_F(SettingsFileTest, TypeLetters)
         const char* letter;
         DWORD type;
     };
-    const std::vector<Case> cases = {
-        {"S", REG_SZ},       {"D", REG_DWORD}, {"B", REG_BINARY}, {"Q", REG_QWORD}, {"X", REG_EXPAND_SZ},
-        {"M", REG_MULTI_SZ}, {"s", 0},         {"", 0},           {"SD", 0},        {"Z", 0}};
+    const std::vector<Case> cases = {{"S", REG_SZ}, {"D", REG_DWORD}, {"B", REG_BINARY}, {"Q", 0},  {"X", 0},
+                                     {"M", 0},      {"s", 0},         {"", 0},           {"SD", 0}, {"Z", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.letter);
         EXPECT_EQ(CVRegistryExportImport::LetterToType(c.letter), c.type);
@@ -586,7 +634,7 @@ TEST_F(SettingsFileTest, TypeLetters)
     }
     EXPECT_EQ(ReportCount(), 0u);
     std::string letter = "old";
-    CVRegistryExportImport::TypeToLetter(REG_DWORD_BIG_ENDIAN, letter);
+    CVRegistryExportImport::TypeToLetter(REG_QWORD, letter);
     EXPECT_EQ(letter, "");
     ASSERT_EQ(ReportCount(), 1u);
     EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetLastReport().report.kind, KezDebug::eInvalidCaseValue);
@@ -597,12 +645,18 @@ TEST_F(SettingsFileTest, ValuesOfOtherTypesAreLeftOutOfTheExport)
     SetValue(kManager, L"Kept", REG_SZ, WideBytes(L"k"));
     SetValue(kManager, L"BigEndian", REG_DWORD_BIG_ENDIAN, Bytes{0, 0, 0, 1});
     SetValue(kManager, L"None", REG_NONE, Bytes{1});
+    SetValue(kManager, L"Expand", REG_EXPAND_SZ, WideBytes(L"%HOME%"));
+    SetValue(kManager, L"List", REG_MULTI_SZ, MultiBytes({L"a"}));
+    SetValue(kManager, L"Wide", REG_QWORD, NumberBytes<std::uint64_t>(1));
     // A short number counts as its low bytes.
     SetValue(kManager, L"Short", REG_DWORD, Bytes{0x34, 0x12});
     SRegistryKeyNode tree;
+    kez::test::TraceLogCapture log;
     ASSERT_TRUE(
         CVRegistryExportImport::ReadRegistryTree(HKEY_CURRENT_USER, L"SOFTWARE\\talmo\\kez|db", L"manager", tree));
     EXPECT_EQ(Dump(tree), "manager{}[Kept:S=k;Short:D=4660]");
+    for (const char* name : {"BigEndian", "None", "Expand", "List", "Wide"})
+        EXPECT_EQ(log.CountHolding(std::string("Settings export skips value '") + name + "'"), 1u) << name;
     EXPECT_FALSE(CVRegistryExportImport::ReadRegistryTree(HKEY_CURRENT_USER, L"SOFTWARE\\missing", L"manager", tree));
 }
 
