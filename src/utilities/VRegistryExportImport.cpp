@@ -258,13 +258,21 @@ bool CVRegistryExportImport::Export(const std::wstring& path, const std::wstring
                                     const std::uint64_t* time)
 {
     KEZ_FUNCTION_TRACE(L"CVRegistryExportImport::Export");
+    // The whole walk reads one state of the tree, whatever an import in another process
+    // commits meanwhile.
+    const kez::win::RegistryReadSnapshot snapshot(HKEY_CURRENT_USER);
+    if (snapshot.Status() != ERROR_SUCCESS)
+        return false;
     HKEY base = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, kBasePath, 0, KEY_READ, &base) != ERROR_SUCCESS)
         return false;
     SRegistryKeyNode tree;
     tree.name = kKeyName;
-    ReadRegistryKeyAt(base, tree, 1);
+    const LONG read = ReadRegistryKeyAt(base, tree, 1);
     RegCloseKey(base);
+    // A missing settings key is an empty tree; any other failure is no export.
+    if (read != ERROR_SUCCESS && read != static_cast<LONG>(ERROR_FILE_NOT_FOUND))
+        return false;
     return WriteSettingsFile(path, computer, user, time, tree);
 }
 
@@ -566,8 +574,12 @@ LONG CVRegistryExportImport::ReadRegistryKeyAt(HKEY parent, SRegistryKeyNode& no
             length = static_cast<DWORD>(name.size());
             enumerated = RegEnumKeyExW(key, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
         }
-        if (enumerated != ERROR_SUCCESS)
-            break;
+        // A key that changes under the walk (deleted, or losing subkeys) fails the walk
+        // rather than giving part of the tree.
+        if (enumerated != ERROR_SUCCESS) {
+            RegCloseKey(key);
+            return enumerated;
+        }
         SRegistryKeyNode sub;
         sub.name.assign(name.data(), length);
         // The reader refuses what lies beyond its limits, so the export leaves it out.
@@ -575,7 +587,12 @@ LONG CVRegistryExportImport::ReadRegistryKeyAt(HKEY parent, SRegistryKeyNode& no
             LogSkipped("key", sub.name, "beyond the settings file's limits");
             continue;
         }
-        ReadRegistryKeyAt(key, sub, depth + 1);
+        const LONG read = ReadRegistryKeyAt(key, sub, depth + 1);
+        if (read != ERROR_SUCCESS) {
+            RegCloseKey(key);
+            // Enumerated a moment ago: a subkey that is not found was deleted.
+            return read == static_cast<LONG>(ERROR_FILE_NOT_FOUND) ? static_cast<LONG>(ERROR_KEY_DELETED) : read;
+        }
         node.subKeys.push_back(std::move(sub));
     }
 
@@ -589,15 +606,18 @@ LONG CVRegistryExportImport::ReadRegistryKeyAt(HKEY parent, SRegistryKeyNode& no
             length = static_cast<DWORD>(name.size());
             enumerated = RegEnumValueW(key, index, name.data(), &length, nullptr, &type, nullptr, &size);
         }
-        if (enumerated != ERROR_SUCCESS)
-            continue;
         // Whole wchar_t elements, one more for a terminator the data may lack.
         std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 2, L'\0');
-        length = static_cast<DWORD>(name.size());
         DWORD dataSize = size;
-        if (RegEnumValueW(key, index, name.data(), &length, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()),
-                          &dataSize) != ERROR_SUCCESS)
-            continue;
+        if (enumerated == ERROR_SUCCESS) {
+            length = static_cast<DWORD>(name.size());
+            enumerated = RegEnumValueW(key, index, name.data(), &length, nullptr, &type,
+                                       reinterpret_cast<BYTE*>(buffer.data()), &dataSize);
+        }
+        if (enumerated != ERROR_SUCCESS) {
+            RegCloseKey(key);
+            return enumerated;
+        }
         SRegistryValueEntry entry;
         entry.name.assign(name.data(), length);
         entry.type = type;
@@ -619,6 +639,9 @@ bool CVRegistryExportImport::ReadRegistryTree(HKEY root, const std::wstring& key
                                               SRegistryKeyNode& node)
 {
     KEZ_FUNCTION_TRACE(L"CVRegistryExportImport::ReadRegistryTree");
+    const kez::win::RegistryReadSnapshot snapshot(root);
+    if (snapshot.Status() != ERROR_SUCCESS)
+        return false;
     HKEY key = nullptr;
     if (RegOpenKeyExW(root, keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
         return false;

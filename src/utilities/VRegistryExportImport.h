@@ -83,6 +83,9 @@ public:
     // ERROR_SUCCESS, or the code of the first step that failed (the rest is skipped).
     static LONG ApplyKey(HKEY parent, const SRegistryKeyNode& node);
 
+    // ERROR_SUCCESS, or the code of the step that failed: a key that is deleted or
+    // changes under the walk fails it, so read inside a RegistryReadSnapshot (Export and
+    // ReadRegistryTree do) to see one state of the tree.
     static LONG ReadRegistryKey(HKEY parent, SRegistryKeyNode& node);
     static bool ReadRegistryTree(HKEY root, const std::wstring& keyPath, const std::wstring& nodeName,
                                  SRegistryKeyNode& node);

@@ -1,6 +1,7 @@
 #include "utilities/VRegistryExportImport.h"
 
 #include "platform/win/Registry.h"
+#include "platform/win/RegistryTransaction.h"
 #include "platform/win/SafeFile.h"
 #include "utilities/RecordingErrorReportUi.h"
 #include "utilities/TextConversion.h"
@@ -14,11 +15,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -149,6 +153,7 @@ protected:
 
     void TearDown() override
     {
+        kez::win::SetRegistryReadHook(nullptr);
         kez::win::SetRegistryWriteFaultHook(nullptr);
         kez::win::SafeFile::SetFaultPlan(std::nullopt);
         kez::win::CloseThreadRegistryConnections();
@@ -638,6 +643,111 @@ TEST_F(SettingsFileTest, TypeLetters)
     EXPECT_EQ(letter, "");
     ASSERT_EQ(ReportCount(), 1u);
     EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetLastReport().report.kind, KezDebug::eInvalidCaseValue);
+}
+
+// Runs walk while another process replaces the settings tree of kKeys keys Key<n> (value
+// "v" = "old") by one of keys New<n> ("v" = "new"): the child commits its whole
+// replacement at the walk's tenth enumeration step, while the walk waits for it.
+constexpr int kKeys = 50;
+
+void WalkWhileAnotherProcessReplacesTheTree(const std::function<void()>& walk)
+{
+    SHDeleteKeyW(HKEY_CURRENT_USER, kManager.c_str());
+    for (int i = 0; i < kKeys; ++i)
+        SetText(kManager + L"\\Key" + std::to_wstring(i), L"v", L"old");
+    // The child starts without connections of ours.
+    kez::win::CloseThreadRegistryConnections();
+    int toChild[2];
+    int toParent[2];
+    ASSERT_EQ(::pipe(toChild), 0);
+    ASSERT_EQ(::pipe(toParent), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(toChild[1]);
+        ::close(toParent[0]);
+        char go = 0;
+        if (::read(toChild[0], &go, 1) != 1)
+            ::_exit(2);
+        bool replaced = false;
+        {
+            kez::win::RegistryTransaction transaction(HKEY_CURRENT_USER);
+            replaced = transaction.Status() == ERROR_SUCCESS &&
+                       SHDeleteKeyW(HKEY_CURRENT_USER, kManager.c_str()) == ERROR_SUCCESS;
+            for (int i = 0; replaced && i < kKeys; ++i) {
+                const std::wstring path = kManager + L"\\New" + std::to_wstring(i);
+                const std::wstring text = L"new";
+                HKEY key = nullptr;
+                replaced = RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                                           nullptr) == ERROR_SUCCESS &&
+                           RegSetValueExW(key, L"v", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                          static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+                RegCloseKey(key);
+            }
+            replaced = replaced && transaction.Commit() == ERROR_SUCCESS;
+        }
+        kez::win::CloseThreadRegistryConnections();
+        const char done = replaced ? 'd' : 'f';
+        ::_exit(::write(toParent[1], &done, 1) == 1 && replaced ? 0 : 3);
+    }
+    ::close(toChild[0]);
+    ::close(toParent[1]);
+    int steps = 0;
+    char done = 0;
+    kez::win::SetRegistryReadHook([&] {
+        if (++steps != 10)
+            return;
+        const char go = 'g';
+        EXPECT_EQ(::write(toChild[1], &go, 1), 1);
+        EXPECT_EQ(::read(toParent[0], &done, 1), 1);
+    });
+    walk();
+    kez::win::SetRegistryReadHook(nullptr);
+    ::close(toChild[1]);
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(toParent[0]);
+    EXPECT_GE(steps, 10);
+    EXPECT_EQ(done, 'd');
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(SettingsFileTest, AnExportDuringAnImportInAnotherProcessHoldsTheWholeOldTree)
+{
+    const std::wstring file = PathOf("during.kqzms");
+    bool exported = false;
+    WalkWhileAnotherProcessReplacesTheTree(
+        [&] { exported = CVRegistryExportImport::Export(file, L"PC-1", L"anna", nullptr); });
+    ASSERT_TRUE(exported);
+
+    SRegistryKeyNode tree;
+    ASSERT_TRUE(CVRegistryExportImport::ReadSettingsFile(file, "manager", tree));
+    ASSERT_EQ(tree.subKeys.size(), static_cast<std::size_t>(kKeys));
+    for (const SRegistryKeyNode& key : tree.subKeys) {
+        EXPECT_EQ(key.name.rfind(L"Key", 0), 0u) << kez::utils::WideToUtf8(key.name);
+        ASSERT_EQ(key.values.size(), 1u);
+        EXPECT_EQ(key.values[0].text, "old");
+    }
+    // The import in the other process did land.
+    const Snapshot now = TakeSnapshot();
+    EXPECT_EQ(now.count(L"\\manager\\New0:v"), 1u);
+    EXPECT_EQ(now.count(L"\\manager\\Key0:v"), 0u);
+}
+
+TEST_F(SettingsFileTest, AWalkThatMeetsADeletedKeyFails)
+{
+    // Outside a snapshot the walk sees the delete, and says so instead of giving part of
+    // the tree.
+    LONG code = ERROR_SUCCESS;
+    SRegistryKeyNode tree;
+    WalkWhileAnotherProcessReplacesTheTree([&] {
+        HKEY base = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\talmo\\kez|db", 0, KEY_READ, &base), ERROR_SUCCESS);
+        tree.name = L"manager";
+        code = CVRegistryExportImport::ReadRegistryKey(base, tree);
+        RegCloseKey(base);
+    });
+    EXPECT_EQ(code, static_cast<LONG>(ERROR_KEY_DELETED));
 }
 
 TEST_F(SettingsFileTest, ValuesOfOtherTypesAreLeftOutOfTheExport)

@@ -21,6 +21,19 @@ constexpr REGSAM kWriteRights = 0x0002 | 0x0004 | 0x0020 | 0x10000 | 0x40000 | 0
 
 std::mutex g_providerMutex;
 RegistryFileProvider g_provider;
+std::mutex g_readHookMutex;
+RegistryReadHook g_readHook;
+
+void RunReadHook()
+{
+    RegistryReadHook hook;
+    {
+        std::lock_guard lock(g_readHookMutex);
+        hook = g_readHook;
+    }
+    if (hook)
+        hook();
+}
 
 std::filesystem::path AbsoluteEnvironmentPath(const char* name)
 {
@@ -223,6 +236,12 @@ std::filesystem::path GetDefaultRegistryFile(RegistryRoot root)
 void SetRegistryWriteFaultHook(RegistryWriteFaultHook hook)
 {
     RegistryStore::SetWriteFaultHook(std::move(hook));
+}
+
+void SetRegistryReadHook(RegistryReadHook hook)
+{
+    std::lock_guard lock(g_readHookMutex);
+    g_readHook = std::move(hook);
 }
 
 void CloseThreadRegistryConnections()
@@ -429,6 +448,7 @@ LSTATUS RegEnumKeyExW(HKEY hKey, DWORD index, LPWSTR name, LPDWORD nameLength, L
 {
     if (name == nullptr || nameLength == nullptr)
         return ERROR_INVALID_PARAMETER;
+    kez::win::RunReadHook();
     kez::win::Target target;
     DWORD code = kez::win::ResolveFor(hKey, KEY_ENUMERATE_SUB_KEYS, target);
     if (code != ERROR_SUCCESS)
@@ -450,6 +470,7 @@ LSTATUS RegEnumValueW(HKEY hKey, DWORD index, LPWSTR valueName, LPDWORD valueNam
 {
     if (valueName == nullptr || valueNameLength == nullptr || (data != nullptr && dataSize == nullptr))
         return ERROR_INVALID_PARAMETER;
+    kez::win::RunReadHook();
     kez::win::Target target;
     DWORD code = kez::win::ResolveFor(hKey, KEY_QUERY_VALUE, target);
     if (code != ERROR_SUCCESS)

@@ -8,7 +8,8 @@
 // special (they are never file-system paths).
 //
 // Every write is one transaction; RegistryTransaction (RegistryTransaction.h) groups
-// many. The file is shared through WAL and a busy time-out, so other threads and other
+// many, and RegistryReadSnapshot makes many reads see one state of the tree. The file is
+// shared through WAL and a busy time-out, so other threads and other
 // processes see either the old tree or the new one. Each thread uses its own connection
 // to a file; an HKEY may be used from any thread.
 //
@@ -163,7 +164,13 @@ std::filesystem::path GetDefaultRegistryFile(RegistryRoot root);
 using RegistryWriteFaultHook = std::function<LONG()>;
 void SetRegistryWriteFaultHook(RegistryWriteFaultHook hook);
 
-// Closes the calling thread's connections that no transaction holds; a thread's
+// For tests: the hook runs at the start of every RegEnumKeyExW and RegEnumValueW call, on
+// the calling thread, so that a test can change the tree in the middle of a walk. Null
+// removes the hook.
+using RegistryReadHook = std::function<void()>;
+void SetRegistryReadHook(RegistryReadHook hook);
+
+// Closes the calling thread's connections that no transaction or snapshot holds; a thread's
 // connections also close when it ends.
 void CloseThreadRegistryConnections();
 

@@ -315,7 +315,7 @@ void RegistryStore::CloseThreadConnections()
 {
     auto& stores = Connections().stores;
     for (auto it = stores.begin(); it != stores.end();) {
-        if (it->second->TransactionDepth() == 0)
+        if (!it->second->InUse())
             it = stores.erase(it);
         else
             ++it;
@@ -395,6 +395,8 @@ RegistryStore::~RegistryStore()
 {
     while (!m_scopeFaults.empty())
         RollbackTransaction();
+    if (m_snapshotTransaction)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     for (auto& entry : m_statements)
         sqlite3_finalize(entry.second);
     sqlite3_close_v2(m_db);
@@ -436,6 +438,8 @@ template <class Body> DWORD RegistryStore::Write(Body&& body)
 {
     if (!m_writable)
         return ERROR_ACCESS_DENIED;
+    if (m_snapshotTransaction)
+        return ERROR_CANTWRITE;
     const bool nested = !m_scopeFaults.empty();
     m_fault = ERROR_SUCCESS;
     DWORD result = Execute(nested ? "SAVEPOINT registry_write" : "BEGIN IMMEDIATE");
@@ -710,6 +714,8 @@ DWORD RegistryStore::BeginTransaction()
 {
     if (!m_writable)
         return ERROR_ACCESS_DENIED;
+    if (m_snapshotTransaction)
+        return ERROR_CANTWRITE;
     m_fault = ERROR_SUCCESS;
     const DWORD result = m_scopeFaults.empty() ? Execute("BEGIN IMMEDIATE") : Execute("SAVEPOINT registry_scope");
     if (result == ERROR_SUCCESS)
@@ -747,6 +753,42 @@ void RegistryStore::RollbackTransaction()
         sqlite3_exec(m_db, "RELEASE registry_scope", nullptr, nullptr, nullptr);
     }
     m_scopeFaults.pop_back();
+}
+
+DWORD RegistryStore::BeginSnapshot()
+{
+    if (m_snapshotDepth > 0 || !m_scopeFaults.empty()) {
+        ++m_snapshotDepth;
+        return ERROR_SUCCESS;
+    }
+    m_fault = ERROR_SUCCESS;
+    DWORD result = Execute("BEGIN");
+    if (result != ERROR_SUCCESS)
+        return result;
+    {
+        // A deferred transaction takes its snapshot at its first read.
+        Statement first(*this, "SELECT 1 FROM keys LIMIT 1");
+        const int rc = first.Step();
+        result = rc == SQLITE_ROW || rc == SQLITE_DONE ? ERROR_SUCCESS : CodeOf(rc);
+    }
+    if (result != ERROR_SUCCESS) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return result;
+    }
+    m_snapshotTransaction = true;
+    ++m_snapshotDepth;
+    return ERROR_SUCCESS;
+}
+
+void RegistryStore::EndSnapshot()
+{
+    if (m_snapshotDepth == 0 || --m_snapshotDepth > 0)
+        return;
+    if (m_snapshotTransaction) {
+        // Nothing was written: ending it only releases the snapshot.
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_snapshotTransaction = false;
+    }
 }
 
 std::string RegistryWideToUtf8(std::wstring_view text)

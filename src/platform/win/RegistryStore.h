@@ -80,6 +80,14 @@ public:
     void RollbackTransaction();
     int TransactionDepth() const { return static_cast<int>(m_scopeFaults.size()); }
 
+    // Scoped read snapshots: from the outermost one's start to its end every read of this
+    // connection sees the file as it was at that start. Inside a scoped transaction a
+    // snapshot reads that transaction's tree and adds nothing. While a snapshot of its
+    // own is open, the connection's writes and transactions fail with ERROR_CANTWRITE.
+    DWORD BeginSnapshot();
+    void EndSnapshot();
+    bool InUse() const { return !m_scopeFaults.empty() || m_snapshotDepth > 0; }
+
 private:
     class Statement;
 
@@ -102,6 +110,9 @@ private:
     DWORD m_fault = 0;
     // One entry per open scoped transaction: the first store failure inside it.
     std::vector<DWORD> m_scopeFaults;
+    int m_snapshotDepth = 0;
+    // The outermost snapshot began a read transaction (it was not inside a scoped one).
+    bool m_snapshotTransaction = false;
 };
 
 // Text forms of the store (kez::win::WideToUtf8 and Utf8ToWide). Surrogate pairs are joined;

@@ -44,4 +44,27 @@ void RegistryTransaction::Rollback()
     m_store.reset();
 }
 
+RegistryReadSnapshot::RegistryReadSnapshot(HKEY key)
+{
+    RegistryKeyRecord record;
+    if (!ResolveRegistryKey(key, record)) {
+        m_status = ERROR_INVALID_HANDLE;
+        return;
+    }
+    std::shared_ptr<RegistryStore> store = RegistryStore::ForThread(record.file);
+    if (store == nullptr) {
+        m_status = ERROR_ACCESS_DENIED;
+        return;
+    }
+    m_status = store->BeginSnapshot();
+    if (m_status == ERROR_SUCCESS)
+        m_store = std::move(store);
+}
+
+RegistryReadSnapshot::~RegistryReadSnapshot()
+{
+    if (m_store != nullptr)
+        m_store->EndSnapshot();
+}
+
 } // namespace kez::win

@@ -44,4 +44,31 @@ private:
     DWORD m_status = ERROR_SUCCESS;
 };
 
+// Many registry reads as one: every read the calling thread makes from the same file
+// (through any key of it) while the snapshot lives sees the tree as it was when the
+// snapshot began, whatever other threads and processes commit meanwhile, so a walk over
+// many keys never mixes an old tree with a new one. Inside a RegistryTransaction it reads
+// that transaction's tree. While a snapshot of its own is open, the thread's writes to
+// the file and new transactions on it fail with ERROR_CANTWRITE. Snapshots nest; use it
+// on the thread that made it, and keep it short: the file's log cannot be folded back
+// past an open snapshot.
+class RegistryReadSnapshot
+{
+public:
+    // key: any key of the file, a predefined root or an open HKEY.
+    explicit RegistryReadSnapshot(HKEY key);
+    ~RegistryReadSnapshot();
+    RegistryReadSnapshot(const RegistryReadSnapshot&) = delete;
+    RegistryReadSnapshot& operator=(const RegistryReadSnapshot&) = delete;
+
+    // ERROR_SUCCESS when the snapshot began; otherwise ERROR_INVALID_HANDLE, the code of
+    // a file that cannot be opened, or the store's code.
+    DWORD Status() const { return m_status; }
+    bool IsActive() const { return m_store != nullptr; }
+
+private:
+    std::shared_ptr<RegistryStore> m_store;
+    DWORD m_status = ERROR_SUCCESS;
+};
+
 } // namespace kez::win

@@ -780,4 +780,98 @@ TEST_F(RegistryTransactionTest, AnotherProcessSeesTheOldTreeUntilCommitThenTheNe
     ::close(toParent[0]);
 }
 
+TEST_F(RegistryTransactionTest, ASnapshotReadsTheOldTreeWhileAnotherProcessReplacesIt)
+{
+    kez::win::CloseThreadRegistryConnections();
+    int toChild[2];
+    int toParent[2];
+    ASSERT_EQ(::pipe(toChild), 0);
+    ASSERT_EQ(::pipe(toParent), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(toChild[1]);
+        ::close(toParent[0]);
+        char go = 0;
+        if (::read(toChild[0], &go, 1) != 1)
+            ::_exit(2);
+        bool replaced = false;
+        {
+            kez::win::RegistryTransaction transaction(HKEY_CURRENT_USER);
+            replaced = ReplaceTree() && transaction.Commit() == ERROR_SUCCESS;
+        }
+        kez::win::CloseThreadRegistryConnections();
+        const char done = replaced ? 'd' : 'f';
+        ::_exit(::write(toParent[1], &done, 1) == 1 && replaced ? 0 : 3);
+    }
+    ::close(toChild[0]);
+    ::close(toParent[1]);
+
+    {
+        kez::win::RegistryReadSnapshot snapshot(HKEY_CURRENT_USER);
+        ASSERT_EQ(snapshot.Status(), ERROR_SUCCESS);
+        ASSERT_TRUE(snapshot.IsActive());
+        Key top;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"T", 0, KEY_READ, &top), ERROR_SUCCESS);
+        const char go = 'g';
+        char done = 0;
+        ASSERT_EQ(::write(toChild[1], &go, 1), 1);
+        ASSERT_EQ(::read(toParent[0], &done, 1), 1);
+        EXPECT_EQ(done, 'd');
+        // The other process has committed; this thread still reads the tree it began with,
+        // through handles old and new, and from an inner snapshot.
+        EXPECT_EQ(SubKeys(top), std::vector<std::wstring>{L"Old"});
+        EXPECT_TRUE(HasOldTree());
+        {
+            kez::win::RegistryReadSnapshot inner(HKEY_CURRENT_USER);
+            EXPECT_EQ(inner.Status(), ERROR_SUCCESS);
+            EXPECT_TRUE(HasOldTree());
+        }
+        EXPECT_TRUE(HasOldTree());
+        // Other threads see the new tree.
+        bool newElsewhere = false;
+        std::thread reader([&newElsewhere] {
+            newElsewhere = HasNewTree();
+            kez::win::CloseThreadRegistryConnections();
+        });
+        reader.join();
+        EXPECT_TRUE(newElsewhere);
+        // Nor does a connection closed on the way lose the snapshot.
+        kez::win::CloseThreadRegistryConnections();
+        EXPECT_TRUE(HasOldTree());
+        // Writes could not keep to the snapshot's tree.
+        EXPECT_EQ(SetText(HKEY_CURRENT_USER, L"v", L"x"), ERROR_CANTWRITE);
+        kez::win::RegistryTransaction transaction(HKEY_CURRENT_USER);
+        EXPECT_EQ(transaction.Status(), ERROR_CANTWRITE);
+        EXPECT_FALSE(transaction.IsActive());
+    }
+    EXPECT_TRUE(HasNewTree());
+    EXPECT_EQ(SetText(HKEY_CURRENT_USER, L"v", L"x"), ERROR_SUCCESS);
+
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ::close(toChild[1]);
+    ::close(toParent[0]);
+}
+
+TEST_F(RegistryTransactionTest, ASnapshotInsideATransactionReadsItsWrites)
+{
+    kez::win::RegistryTransaction transaction(HKEY_CURRENT_USER);
+    ASSERT_TRUE(ReplaceTree());
+    {
+        kez::win::RegistryReadSnapshot snapshot(HKEY_CURRENT_USER);
+        EXPECT_EQ(snapshot.Status(), ERROR_SUCCESS);
+        EXPECT_TRUE(HasNewTree());
+        EXPECT_EQ(SetText(HKEY_CURRENT_USER, L"inside", L"1"), ERROR_SUCCESS);
+    }
+    ASSERT_EQ(transaction.Commit(), ERROR_SUCCESS);
+    EXPECT_TRUE(HasNewTree());
+    EXPECT_EQ(GetText(HKEY_CURRENT_USER, L"inside"), L"1");
+
+    kez::win::RegistryReadSnapshot none(reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x1234)));
+    EXPECT_EQ(none.Status(), ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(none.IsActive());
+}
+
 } // namespace
