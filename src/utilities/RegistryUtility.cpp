@@ -1,13 +1,25 @@
 #include "utilities/RegistryUtility.h"
 
 #include "platform/win/MessageBox.h"
+#include "platform/win/Registry.h"
 #include "utilities/CaseFold.h"
 #include "utilities/KezDebug.h"
+#include "utilities/TextConversion.h"
+
+#include <ace/Log_Msg.h>
 
 #include <algorithm>
 #include <climits>
 
 namespace {
+
+// The registry's notices (a damaged settings file) go to the trace log.
+[[maybe_unused]] const bool kRegistryLogInstalled = [] {
+    kez::win::SetRegistryLogHook([](const std::wstring& text) {
+        ACE_DEBUG((LM_ERROR, ACE_TEXT("%C\n"), kez::utils::WideToUtf8(text).c_str()));
+    });
+    return true;
+}();
 
 // A value that grows between the size query and the read is asked for again.
 constexpr int kReadAttempts = 4;

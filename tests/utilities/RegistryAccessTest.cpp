@@ -6,6 +6,7 @@
 #include "platform/win/Registry.h"
 #include "support/MessageBoxResponder.h"
 #include "support/TestEnvironment.h"
+#include "support/TraceLogCapture.h"
 #include "utilities/RecordingErrorReportUi.h"
 #include "utilities/TextConversion.h"
 
@@ -13,6 +14,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -312,6 +314,30 @@ TEST_F(RegistryAccessTest, ANullRootIsAFailedAssertion)
     EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetLastReport().report.kind, KezDebug::eFailedAssertion);
     EXPECT_EQ(registry.GetString(L"v", L"default", false, false, false), L"default");
     EXPECT_EQ(registry.GetOpenResult(), static_cast<LONG>(ERROR_INVALID_HANDLE));
+}
+
+TEST_F(RegistryAccessTest, ADamagedSettingsFileIsSaidOnceInTheTraceLogAndABox)
+{
+    const fs::path dir = kez::test::TestEnvironment::MakeTempDir("damaged");
+    const fs::path file = dir / "user.db";
+    std::ofstream(file, std::ios::binary) << "not a settings file";
+    kez::win::SetRegistryFileProvider([file, dir](kez::win::RegistryRoot root) {
+        return root == kez::win::RegistryRoot::CurrentUser ? file : dir / "machine.db";
+    });
+    kez::test::MessageBoxResponder responder;
+    kez::test::TraceLogCapture log;
+
+    CRegistryUtilityCU registry(kKey);
+    EXPECT_EQ(registry.GetString(L"v", L"default", false, false, false), L"default");
+    EXPECT_EQ(registry.GetOpenResult(), static_cast<LONG>(ERROR_BADDB));
+    EXPECT_FALSE(registry.WriteString(L"v", L"1", false, false));
+    EXPECT_EQ(registry.GetOpenResult(), static_cast<LONG>(ERROR_BADDB));
+    EXPECT_FALSE(CRegistryUtilityCU(kKey).WriteInt(L"n", 1, false, false));
+
+    const std::string where = file.string() + " is damaged";
+    EXPECT_EQ(log.CountHolding(where, LM_ERROR), 1u);
+    ASSERT_EQ(responder.Count(), 1u);
+    EXPECT_NE(responder.Last().text.find(kez::utils::Utf8ToWide(where)), std::wstring::npos);
 }
 
 TEST(MakeSlashTerminatedTest, TurnsBackslashesAndEndsInOneSlash)

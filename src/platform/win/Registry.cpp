@@ -177,7 +177,10 @@ DWORD Resolve(HKEY key, Target& target)
 {
     if (!ResolveRegistryKey(key, target.record))
         return ERROR_INVALID_HANDLE;
-    target.store = RegistryStore::ForThread(target.record.file);
+    DWORD status = ERROR_SUCCESS;
+    target.store = RegistryStore::ForThread(target.record.file, &status);
+    if (target.store == nullptr && status == ERROR_BADDB)
+        return ERROR_BADDB;
     if (target.store == nullptr && target.record.id != RegistryStore::kRootId)
         return ERROR_REGISTRY_IO_FAILED;
     return ERROR_SUCCESS;
@@ -236,6 +239,11 @@ std::filesystem::path GetDefaultRegistryFile(RegistryRoot root)
 void SetRegistryWriteFaultHook(RegistryWriteFaultHook hook)
 {
     RegistryStore::SetWriteFaultHook(std::move(hook));
+}
+
+void SetRegistryLogHook(RegistryLogHook hook)
+{
+    RegistryStore::SetLogHook(std::move(hook));
 }
 
 void SetRegistryReadHook(RegistryReadHook hook)

@@ -9,9 +9,9 @@
 //
 // Every write is one transaction; RegistryTransaction (RegistryTransaction.h) groups
 // many, and RegistryReadSnapshot makes many reads see one state of the tree. The file is
-// shared through WAL and a busy time-out, so other threads and other
-// processes see either the old tree or the new one. Each thread uses its own connection
-// to a file; an HKEY may be used from any thread.
+// shared through WAL and a busy time-out, so other threads and other processes see
+// either the old tree or the new one. Each thread uses its own connection to a file; an
+// HKEY may be used from any thread.
 //
 // Sizes of string data (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ) are bytes of the wide
 // buffer as it lies in memory: sizeof(wchar_t) per character, terminator included, so a
@@ -152,7 +152,10 @@ enum class RegistryRoot
 // keys opened before a change stay in their file. An empty path leaves that root without
 // keys (reads find nothing, writes are denied). A missing file is created with mode 0600
 // and missing folders with mode 0700; a file that cannot be opened for writing is opened
-// read-only when it exists.
+// read-only when it exists. A damaged file (a folder or other non-file in its place, or
+// a file that is no database of the store's, such as a truncated one) is never written:
+// every call on that root fails with ERROR_BADDB, and the first one in the process says
+// so, with the file's path, in a message box and through the log hook.
 using RegistryFileProvider = std::function<std::filesystem::path(RegistryRoot)>;
 void SetRegistryFileProvider(RegistryFileProvider provider);
 std::filesystem::path GetRegistryFile(RegistryRoot root);
@@ -169,6 +172,12 @@ void SetRegistryWriteFaultHook(RegistryWriteFaultHook hook);
 // removes the hook.
 using RegistryReadHook = std::function<void()>;
 void SetRegistryReadHook(RegistryReadHook hook);
+
+// Where the registry's notices go besides a message box (a damaged file, named with its
+// path); the layer that keeps the trace log installs it, this layer sits below it. Null
+// removes it.
+using RegistryLogHook = std::function<void(const std::wstring& text)>;
+void SetRegistryLogHook(RegistryLogHook hook);
 
 // Closes the calling thread's connections that no transaction or snapshot holds; a thread's
 // connections also close when it ends.

@@ -1,4 +1,5 @@
 #include "platform/win/RegistryStore.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/Text.h"
 
 #include <sqlite3.h>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -53,6 +55,56 @@ LONG RunWriteFaultHook()
         hook = g_writeFaultHook;
     }
     return hook ? hook() : 0;
+}
+
+// Set from static initialisers of other layers: kept where first use constructs it.
+std::mutex& LogHookMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+RegistryLogHook& LogHook()
+{
+    static RegistryLogHook hook;
+    return hook;
+}
+
+// Says once per process and file, in the trace log and in a message box, that the file
+// is damaged and where it is.
+void ReportDamagedFile(const std::filesystem::path& file)
+{
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    {
+        std::lock_guard lock(mutex);
+        if (!reported.insert(file.string()).second)
+            return;
+    }
+    const std::wstring text = L"The settings file " + RegistryUtf8ToWide(file.string()) +
+                              L" is damaged and cannot be read. The program goes on without the settings it "
+                              L"holds and saves none; the file is left as it is. Repair, rename or remove it to "
+                              L"keep settings again.";
+    RegistryLogHook hook;
+    {
+        std::lock_guard lock(LogHookMutex());
+        hook = LogHook();
+    }
+    if (hook)
+        hook(text);
+    MessageBoxW(nullptr, text.c_str(), GetApplicationCaption().c_str(), MB_OK | MB_ICONERROR);
+}
+
+bool IsDamage(int sqliteCode)
+{
+    return (sqliteCode & 0xFF) == SQLITE_NOTADB || (sqliteCode & 0xFF) == SQLITE_CORRUPT;
+}
+
+// A first read of the file's schema: a file that is no database, or a truncated one,
+// fails it before anything is written.
+int Probe(sqlite3* db)
+{
+    return sqlite3_exec(db, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
 }
 
 DWORD CodeOf(int sqliteCode)
@@ -296,16 +348,21 @@ private:
     sqlite3_stmt* m_stmt;
 };
 
-std::shared_ptr<RegistryStore> RegistryStore::ForThread(const std::filesystem::path& file)
+std::shared_ptr<RegistryStore> RegistryStore::ForThread(const std::filesystem::path& file, DWORD* status)
 {
-    if (file.empty())
+    DWORD ignored = ERROR_SUCCESS;
+    DWORD& code = status != nullptr ? *status : ignored;
+    code = ERROR_SUCCESS;
+    if (file.empty()) {
+        code = ERROR_ACCESS_DENIED;
         return nullptr;
+    }
     auto& stores = Connections().stores;
     auto it = stores.find(file.string());
     if (it != stores.end())
         return it->second;
     // A file that could not be opened is tried again at the next use.
-    std::shared_ptr<RegistryStore> store = Open(file);
+    std::shared_ptr<RegistryStore> store = Open(file, code);
     if (store != nullptr)
         stores.emplace(file.string(), store);
     return store;
@@ -328,8 +385,25 @@ void RegistryStore::SetWriteFaultHook(RegistryWriteFaultHook hook)
     g_writeFaultHook = std::move(hook);
 }
 
-std::shared_ptr<RegistryStore> RegistryStore::Open(const std::filesystem::path& file)
+void RegistryStore::SetLogHook(RegistryLogHook hook)
 {
+    std::lock_guard lock(LogHookMutex());
+    LogHook() = std::move(hook);
+}
+
+std::shared_ptr<RegistryStore> RegistryStore::Open(const std::filesystem::path& file, DWORD& status)
+{
+    status = ERROR_ACCESS_DENIED;
+    auto damaged = [&status, &file](sqlite3* db) {
+        sqlite3_close_v2(db);
+        status = ERROR_BADDB;
+        ReportDamagedFile(file);
+        return nullptr;
+    };
+    struct stat info = {};
+    if (::stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        return damaged(nullptr);
+
     auto configure = [](sqlite3* db) { sqlite3_busy_timeout(db, kBusyTimeoutMs); };
     auto schemaVersion = [](sqlite3* db) {
         sqlite3_stmt* stmt = nullptr;
@@ -345,6 +419,8 @@ std::shared_ptr<RegistryStore> RegistryStore::Open(const std::filesystem::path& 
     if (CreateFolders(file.parent_path()) && CreatePrivateFile(file) &&
         sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
         configure(db);
+        if (IsDamage(Probe(db)))
+            return damaged(db);
         sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         std::string script = std::string("BEGIN IMMEDIATE;") + kSchema +
                              "PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
@@ -379,6 +455,8 @@ std::shared_ptr<RegistryStore> RegistryStore::Open(const std::filesystem::path& 
         return nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
         configure(db);
+        if (IsDamage(Probe(db)))
+            return damaged(db);
         if (schemaVersion(db) == kSchemaVersion)
             return std::shared_ptr<RegistryStore>(new RegistryStore(file, db, false));
     }

@@ -39,10 +39,14 @@ public:
     static constexpr std::int64_t kRootId = 0;
 
     // The calling thread's connection to file, opened (and the file created) on first
-    // use; null when the file can be neither opened for writing nor read.
-    static std::shared_ptr<RegistryStore> ForThread(const std::filesystem::path& file);
+    // use; null when the file can be neither opened for writing nor read, and status
+    // (when given) then says why: ERROR_BADDB for a damaged file (something other than a
+    // file, or no database of ours), which is never written and is reported once per
+    // process; ERROR_ACCESS_DENIED otherwise.
+    static std::shared_ptr<RegistryStore> ForThread(const std::filesystem::path& file, DWORD* status = nullptr);
     static void CloseThreadConnections();
     static void SetWriteFaultHook(RegistryWriteFaultHook hook);
+    static void SetLogHook(RegistryLogHook hook);
 
     ~RegistryStore();
     RegistryStore(const RegistryStore&) = delete;
@@ -92,7 +96,7 @@ private:
     class Statement;
 
     RegistryStore(std::filesystem::path file, sqlite3* db, bool writable);
-    static std::shared_ptr<RegistryStore> Open(const std::filesystem::path& file);
+    static std::shared_ptr<RegistryStore> Open(const std::filesystem::path& file, DWORD& status);
 
     template <class Body> DWORD Write(Body&& body);
     DWORD Execute(const char* sql);

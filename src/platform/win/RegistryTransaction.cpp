@@ -12,9 +12,10 @@ RegistryTransaction::RegistryTransaction(HKEY key)
         m_status = ERROR_INVALID_HANDLE;
         return;
     }
-    std::shared_ptr<RegistryStore> store = RegistryStore::ForThread(record.file);
+    DWORD status = ERROR_SUCCESS;
+    std::shared_ptr<RegistryStore> store = RegistryStore::ForThread(record.file, &status);
     if (store == nullptr) {
-        m_status = ERROR_ACCESS_DENIED;
+        m_status = status;
         return;
     }
     m_status = store->BeginTransaction();
@@ -51,9 +52,10 @@ RegistryReadSnapshot::RegistryReadSnapshot(HKEY key)
         m_status = ERROR_INVALID_HANDLE;
         return;
     }
-    std::shared_ptr<RegistryStore> store = RegistryStore::ForThread(record.file);
+    DWORD status = ERROR_SUCCESS;
+    std::shared_ptr<RegistryStore> store = RegistryStore::ForThread(record.file, &status);
     if (store == nullptr) {
-        m_status = ERROR_ACCESS_DENIED;
+        m_status = status;
         return;
     }
     m_status = store->BeginSnapshot();

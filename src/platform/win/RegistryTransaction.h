@@ -29,7 +29,7 @@ public:
     RegistryTransaction& operator=(const RegistryTransaction&) = delete;
 
     // ERROR_SUCCESS when the transaction began; otherwise ERROR_INVALID_HANDLE,
-    // ERROR_ACCESS_DENIED (a read-only store), or the store's code (ERROR_CANTWRITE when
+    // ERROR_ACCESS_DENIED (a read-only store), ERROR_BADDB (a damaged file), or the store's code (ERROR_CANTWRITE when
     // another writer kept the lock past the time-out).
     DWORD Status() const { return m_status; }
     bool IsActive() const { return m_store != nullptr; }

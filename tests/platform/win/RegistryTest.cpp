@@ -2,6 +2,7 @@
 #include "platform/win/RegistryTransaction.h"
 #include "platform/win/Text.h"
 
+#include "support/MessageBoxResponder.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -558,6 +563,110 @@ TEST_F(RegistryTest, AnUpperCaseFoldFileGetsTheCaseFoldAndKeepsNamesThatNowColli
     ASSERT_EQ(Create(software, L"_x", added, &disposition), ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
     EXPECT_EQ(SubKeys(software), (std::vector<std::wstring>{L"k", L"_x", L"Été", L"\u212A"}));
+}
+
+// The bytes of a file, or for a folder the names in it.
+std::string Contents(const fs::path& path)
+{
+    if (fs::is_directory(path)) {
+        std::string names;
+        for (const auto& entry : fs::directory_iterator(path))
+            names += entry.path().filename().string() + "\n";
+        return names;
+    }
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(RegistryTest, ADamagedFileIsReportedOnceAndNeverWritten)
+{
+    // A store file with some pages, complete on disk once its connections are closed.
+    {
+        Key key;
+        ASSERT_EQ(Create(HKEY_CURRENT_USER, L"Software\\Full", key), ERROR_SUCCESS);
+        for (int i = 0; i < 200; ++i)
+            ASSERT_EQ(SetText(key, L"v" + std::to_wstring(i), std::wstring(100, L'x')), ERROR_SUCCESS);
+    }
+    kez::win::CloseThreadRegistryConnections();
+    const std::string whole = Contents(UserFile());
+    ASSERT_GT(whole.size(), 16384u);
+
+    struct Case
+    {
+        const char* label;
+        std::function<void(const fs::path&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"garbage",
+         [](const fs::path& file) {
+             std::ofstream(file, std::ios::binary) << std::string(3000, '\x5A') << "no database";
+         }},
+        {"truncated store file",
+         [&whole](const fs::path& file) {
+             std::ofstream(file, std::ios::binary) << whole.substr(0, whole.size() / 2);
+         }},
+        {"store header only",
+         [&whole](const fs::path& file) { std::ofstream(file, std::ios::binary) << whole.substr(0, 100); }},
+        {"a folder in its place",
+         [](const fs::path& file) {
+             fs::create_directory(file);
+             std::ofstream(file / "inside") << "x";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const fs::path folder = m_dir / c.label;
+        const fs::path file = folder / "registry.db";
+        fs::create_directories(folder);
+        c.make(file);
+        const std::string before = Contents(file);
+        const std::string folderBefore = Contents(folder);
+        const fs::path machine = m_dir / "machine" / "registry.db";
+        kez::win::SetRegistryFileProvider([file, machine](kez::win::RegistryRoot root) {
+            return root == kez::win::RegistryRoot::CurrentUser ? file : machine;
+        });
+        kez::test::MessageBoxResponder responder;
+
+        Key key;
+        EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_READ, &key), ERROR_BADDB);
+        EXPECT_EQ(GetText(HKEY_CURRENT_USER, L"v"), L"<1009>");
+        wchar_t name[16];
+        DWORD length = 16;
+        EXPECT_EQ(RegEnumKeyExW(HKEY_CURRENT_USER, 0, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_BADDB);
+        DWORD count = 0;
+        EXPECT_EQ(RegQueryInfoKeyW(HKEY_CURRENT_USER, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr, nullptr),
+                  ERROR_BADDB);
+        EXPECT_EQ(Create(HKEY_CURRENT_USER, L"Software\\New", key), ERROR_BADDB);
+        EXPECT_EQ(SetText(HKEY_CURRENT_USER, L"v", L"1"), ERROR_BADDB);
+        EXPECT_EQ(RegDeleteValueW(HKEY_CURRENT_USER, L"v"), ERROR_BADDB);
+        EXPECT_EQ(SHDeleteKeyW(HKEY_CURRENT_USER, L"Software"), ERROR_BADDB);
+        {
+            kez::win::RegistryTransaction transaction(HKEY_CURRENT_USER);
+            EXPECT_EQ(transaction.Status(), ERROR_BADDB);
+            kez::win::RegistryReadSnapshot snapshot(HKEY_CURRENT_USER);
+            EXPECT_EQ(snapshot.Status(), ERROR_BADDB);
+        }
+        LSTATUS elsewhere = ERROR_SUCCESS;
+        std::thread other([&elsewhere] {
+            elsewhere = SetText(HKEY_CURRENT_USER, L"v", L"2");
+            kez::win::CloseThreadRegistryConnections();
+        });
+        other.join();
+        EXPECT_EQ(elsewhere, ERROR_BADDB);
+
+        // Said once, plainly, with the file's place.
+        ASSERT_EQ(responder.Count(), 1u);
+        const std::wstring text = responder.Last().text;
+        EXPECT_NE(text.find(L"settings file " + std::wstring(file.wstring()) + L" is damaged"), std::wstring::npos);
+        EXPECT_EQ(responder.Last().type & (MB_TYPEMASK | MB_ICONMASK), MB_OK | MB_ICONERROR);
+        // Nothing was written, not even beside it.
+        EXPECT_TRUE(Contents(file) == before);
+        EXPECT_EQ(Contents(folder), folderBefore);
+        // The other root is still fine.
+        EXPECT_EQ(SetText(HKEY_LOCAL_MACHINE, L"v", L"1"), ERROR_SUCCESS);
+        kez::win::CloseThreadRegistryConnections();
+    }
 }
 
 TEST(RegistryFilesTest, DefaultsFollowTheEnvironment)
