@@ -258,21 +258,23 @@ bool CVRegistryExportImport::Export(const std::wstring& path, const std::wstring
                                     const std::uint64_t* time)
 {
     KEZ_FUNCTION_TRACE(L"CVRegistryExportImport::Export");
-    // The whole walk reads one state of the tree, whatever an import in another process
-    // commits meanwhile.
-    const kez::win::RegistryReadSnapshot snapshot(HKEY_CURRENT_USER);
-    if (snapshot.Status() != ERROR_SUCCESS)
-        return false;
-    HKEY base = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kBasePath, 0, KEY_READ, &base) != ERROR_SUCCESS)
-        return false;
     SRegistryKeyNode tree;
     tree.name = kKeyName;
-    const LONG read = ReadRegistryKeyAt(base, tree, 1);
-    RegCloseKey(base);
-    // A missing settings key is an empty tree; any other failure is no export.
-    if (read != ERROR_SUCCESS && read != static_cast<LONG>(ERROR_FILE_NOT_FOUND))
-        return false;
+    {
+        // The whole walk reads one state of the tree, whatever an import in another
+        // process commits meanwhile.
+        const kez::win::RegistryReadSnapshot snapshot(HKEY_CURRENT_USER);
+        if (snapshot.Status() != ERROR_SUCCESS)
+            return false;
+        HKEY base = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, kBasePath, 0, KEY_READ, &base) != ERROR_SUCCESS)
+            return false;
+        const LONG read = ReadRegistryKeyAt(base, tree, 1);
+        RegCloseKey(base);
+        // A missing settings key is an empty tree; any other failure is no export.
+        if (read != ERROR_SUCCESS && read != static_cast<LONG>(ERROR_FILE_NOT_FOUND))
+            return false;
+    }
     return WriteSettingsFile(path, computer, user, time, tree);
 }
 
