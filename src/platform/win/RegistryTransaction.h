@@ -29,8 +29,9 @@ public:
     RegistryTransaction& operator=(const RegistryTransaction&) = delete;
 
     // ERROR_SUCCESS when the transaction began; otherwise ERROR_INVALID_HANDLE,
-    // ERROR_ACCESS_DENIED (a read-only store), ERROR_BADDB (a damaged file), or the store's code (ERROR_CANTWRITE when
-    // another writer kept the lock past the time-out).
+    // ERROR_ACCESS_DENIED (a read-only store), ERROR_BADDB (a damaged file), or the
+    // store's code (ERROR_CANTWRITE when another writer kept the lock past the time-out,
+    // or inside a read snapshot of this thread's).
     DWORD Status() const { return m_status; }
     bool IsActive() const { return m_store != nullptr; }
 
