@@ -8,6 +8,8 @@
 #include <ace/SOCK_Stream.h>
 #include <ace/Time_Value.h>
 
+#include "support/Wait.h"
+
 #include <cerrno>
 #include <chrono>
 #include <functional>
@@ -17,17 +19,6 @@
 namespace kez::test {
 
 inline constexpr int kPeerWaitSeconds = 10;
-
-inline bool WaitUntil(const std::function<bool()>& condition)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kPeerWaitSeconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 class LoopbackListener
 {

@@ -7,6 +7,7 @@
 #include "platform/win/Messages.h"
 #include "platform/win/NameResolution.h"
 #include "support/RecordingWindowTarget.h"
+#include "support/Wait.h"
 #include "utilities/FormatUtilities.h"
 #include "utilities/ProcessorFrequency.h"
 
@@ -28,19 +29,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using kez::test::RecordingWindowTarget;
+using kez::test::WaitUntil;
 
 constexpr auto kDeadline = 10s;
-
-bool WaitFor(const std::function<bool()>& condition)
-{
-    const auto end = std::chrono::steady_clock::now() + kDeadline;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 // Answers reverse look-ups from a map, counts them per address, and holds back the
 // addresses of the gate until it is opened.
@@ -137,7 +128,7 @@ protected:
     // Delivers what was posted until count notifications have come.
     bool WaitForNotifications(std::size_t count)
     {
-        return WaitFor([&] {
+        return WaitUntil([&] {
             m_target->DeliverAll();
             return m_resolved.size() >= count;
         });
@@ -214,7 +205,7 @@ TEST_F(VHostsTest, RequestsDuringALookUpShareTheEntryAndTheLookUp)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first, second);
     CVHosts::RegisterWindow(m_window, address);
-    ASSERT_TRUE(WaitFor([&] { return m_table->LookupsOf(Narrow(address)) == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_table->LookupsOf(Narrow(address)) == 1; }));
     m_table->Release();
     ASSERT_TRUE(WaitForNotifications(1));
     EXPECT_EQ(Text(first->m_pHostName), L"SHARED");
@@ -264,7 +255,7 @@ TEST_F(VHostsTest, AnUnknownAddressIsNotResolvedAndAFailedPostLeaksNothing)
     CVHosts::RegisterWindow(m_window, address);
     m_target->FailNextPosts(1);
     m_table->Release();
-    ASSERT_TRUE(WaitFor([&] { return m_table->LookupsOf(Narrow(address)) == 1 && m_target->Calls().size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_table->LookupsOf(Narrow(address)) == 1 && m_target->Calls().size() == 1; }));
     EXPECT_EQ(m_target->Calls().front().error, static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA));
     EXPECT_EQ(m_target->PendingCount(), 0u);
 }

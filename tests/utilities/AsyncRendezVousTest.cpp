@@ -12,8 +12,8 @@
 
 namespace {
 
-using kez::test::Eventually;
 using kez::test::RecordingWindowTarget;
+using kez::test::WaitUntil;
 using RendezVous::CAsyncRendezVous;
 using RendezVous::CBaseThread;
 
@@ -44,7 +44,7 @@ protected:
 
     bool Posted() const
     {
-        return Eventually([&] { return m_target->PendingCount() == 1; });
+        return WaitUntil([&] { return m_target->PendingCount() == 1; });
     }
 
     std::shared_ptr<RecordingWindowTarget> m_target;

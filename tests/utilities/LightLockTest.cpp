@@ -1,5 +1,7 @@
 #include "utilities/LightLock.h"
 
+#include "support/Wait.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,15 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
-
-void WaitUntil(const std::function<bool()>& condition)
-{
-    while (!condition())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
-} // namespace
+using kez::test::WaitUntil;
 
 TEST(LightLockTest, FreeLockCountsOneWhileHeld)
 {
@@ -34,7 +28,7 @@ TEST(LightLockTest, FreeLockCountsOneWhileHeld)
         entered = true;
         lock.Leave();
     });
-    WaitUntil([&] { return lock.GetCount() == 2; });
+    EXPECT_TRUE(WaitUntil([&] { return lock.GetCount() == 2; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(entered);
     lock.Leave();
@@ -53,7 +47,7 @@ TEST(LightLockTest, LeaveHandsTheLockToTheWaiter)
         countSeenByWaiter = lock.GetCount();
         lock.Leave();
     });
-    WaitUntil([&] { return lock.GetCount() == 2; });
+    EXPECT_TRUE(WaitUntil([&] { return lock.GetCount() == 2; }));
     lock.Leave();
     waiter.join();
     EXPECT_EQ(countSeenByWaiter, 1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/win/Kernel.h"
+#include "support/Wait.h"
 #include "utilities/VThread.h"
 
 #include <atomic>
@@ -116,17 +117,5 @@ public:
 private:
     ProbeRecord* m_pRecord;
 };
-
-// Polls until pred holds, for steps another thread takes on its own.
-template <class Pred> bool Eventually(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(20))
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 } // namespace kez::test

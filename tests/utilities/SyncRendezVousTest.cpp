@@ -13,7 +13,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using kez::test::Eventually;
+using kez::test::WaitUntil;
 using RendezVous::CBaseThread;
 using RendezVous::CSyncRendezVous;
 
@@ -140,7 +140,7 @@ TEST(SyncRendezVousTest, DestructionStopsFirstThenStartsHeldWorkersAndWaits)
     ASSERT_TRUE(rendezVous->AddThread(&WaitForStop, false, Param(logs[0]), "Running"));
     for (int i = 1; i < 4; ++i)
         ASSERT_TRUE(rendezVous->AddThread(&WaitForStop, true, Param(logs[i]), "Held"));
-    ASSERT_TRUE(Eventually([&] { return logs[0].ran == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return logs[0].ran == 1; }));
     rendezVous.reset();
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(logs[i].ended.load(), 1) << i;

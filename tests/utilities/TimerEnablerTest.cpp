@@ -18,7 +18,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using kez::test::Eventually;
+using kez::test::WaitUntil;
 using Clock = std::chrono::steady_clock;
 
 // Records the start of every action per timer id.
@@ -111,7 +111,7 @@ TEST_F(TimerEnablerTest, RunsEveryIntervalFromTheFirstDelay)
         CProbeEnabler enabler;
         const auto start = Clock::now();
         ASSERT_TRUE(enabler.AddTimer(1, c.interval, false, c.firstDelay));
-        ASSERT_TRUE(Eventually([&] { return enabler.Count(1) >= 3; }));
+        ASSERT_TRUE(WaitUntil([&] { return enabler.Count(1) >= 3; }));
         const auto ticks = enabler.Ticks(1);
         EXPECT_GE(ticks[0] - start, c.firstAtLeast);
         EXPECT_GE(ticks[2] - ticks[0], 2 * std::chrono::milliseconds(c.interval) - 5ms);
@@ -124,7 +124,7 @@ TEST_F(TimerEnablerTest, ALongActionIsFollowedAtOnce)
     enabler.actionTime = 70ms;
     enabler.slowFirstOnly = true;
     ASSERT_TRUE(enabler.AddTimer(3, 20, false, 0));
-    ASSERT_TRUE(Eventually([&] { return enabler.Count(3) >= 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return enabler.Count(3) >= 3; }));
     const auto ticks = enabler.Ticks(3);
     EXPECT_GE(ticks[1] - ticks[0], 70ms);
     EXPECT_LT(ticks[1] - ticks[0], 70ms + 5 * 20ms);
@@ -148,7 +148,7 @@ TEST_F(TimerEnablerTest, DuplicateIdsAndUnknownIds)
     EXPECT_EQ(Recorder().GetReportCount(), 0u);
     EXPECT_TRUE(enabler.RemoveTimer(1));
     EXPECT_TRUE(enabler.AddTimer(1, 10, false, 0)) << "the id is free again";
-    EXPECT_TRUE(Eventually([&] { return enabler.Count(1) >= 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return enabler.Count(1) >= 1; }));
 }
 
 TEST_F(TimerEnablerTest, DisableAndEnableADisableableTimer)
@@ -157,7 +157,7 @@ TEST_F(TimerEnablerTest, DisableAndEnableADisableableTimer)
     ASSERT_TRUE(enabler.AddTimer(5, 20, true, 0));
     EXPECT_FALSE(enabler.IsTimerDisabled(5));
     EXPECT_FALSE(enabler.EnableTimer(5)) << "already enabled";
-    ASSERT_TRUE(Eventually([&] { return enabler.Count(5) >= 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return enabler.Count(5) >= 2; }));
 
     EXPECT_TRUE(enabler.DisableTimer(5));
     EXPECT_TRUE(enabler.IsTimerDisabled(5));
@@ -169,13 +169,13 @@ TEST_F(TimerEnablerTest, DisableAndEnableADisableableTimer)
 
     EXPECT_TRUE(enabler.EnableTimer(5));
     EXPECT_FALSE(enabler.IsTimerDisabled(5));
-    EXPECT_TRUE(Eventually([&] { return enabler.Count(5) > frozen + 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return enabler.Count(5) > frozen + 1; }));
 
     EXPECT_TRUE(enabler.DisableTimer(5));
     EXPECT_TRUE(enabler.AddOrEnableTimer(5, 20, true, 0)) << "enables the existing timer";
     EXPECT_FALSE(enabler.AddOrEnableTimer(5, 20, true, 0)) << "already enabled";
     EXPECT_TRUE(enabler.AddOrEnableTimer(6, 20, false, 0)) << "adds a new one";
-    EXPECT_TRUE(Eventually([&] { return enabler.Count(6) >= 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return enabler.Count(6) >= 1; }));
     EXPECT_EQ(Recorder().GetReportCount(), 0u);
 }
 
@@ -207,13 +207,13 @@ TEST_F(TimerEnablerTest, ARemovedDisabledTimerEndsWithoutAnotherAction)
 {
     CProbeEnabler enabler("EnablerRemoved");
     ASSERT_TRUE(enabler.AddTimer(8, 20, true, 0));
-    ASSERT_TRUE(Eventually([&] { return enabler.Count(8) >= 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return enabler.Count(8) >= 1; }));
     ASSERT_TRUE(enabler.DisableTimer(8));
     std::this_thread::sleep_for(60ms);
     const std::size_t frozen = enabler.Count(8);
     EXPECT_TRUE(enabler.RemoveTimer(8));
     EXPECT_FALSE(enabler.IsTimerDisabled(8)) << "gone";
-    EXPECT_TRUE(Eventually([&] { return !ThreadNamed("EnablerRemoved"); })) << "its thread ended";
+    EXPECT_TRUE(WaitUntil([&] { return !ThreadNamed("EnablerRemoved"); })) << "its thread ended";
     EXPECT_EQ(enabler.Count(8), frozen);
 }
 
@@ -221,10 +221,10 @@ TEST_F(TimerEnablerTest, RemovalEndsTheThreadAndTheNameDefaults)
 {
     CProbeEnabler enabler("");
     ASSERT_TRUE(enabler.AddTimer(2, 15, false, 0));
-    ASSERT_TRUE(Eventually([&] { return enabler.Count(2) >= 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return enabler.Count(2) >= 1; }));
     EXPECT_EQ(enabler.ThreadName(), "TimerEnabler");
     enabler.RemoveAllTimers();
-    EXPECT_TRUE(Eventually([&] { return !ThreadNamed("TimerEnabler"); }));
+    EXPECT_TRUE(WaitUntil([&] { return !ThreadNamed("TimerEnabler"); }));
     const std::size_t count = enabler.Count(2);
     std::this_thread::sleep_for(80ms);
     EXPECT_EQ(enabler.Count(2), count);
@@ -236,7 +236,7 @@ TEST_F(TimerEnablerTest, DestructionWaitsForARunningActionAndStartsNoOther)
     enabler->actionTime = 100ms;
     ASSERT_TRUE(enabler->AddTimer(1, 10, false, 0));
     ASSERT_TRUE(enabler->AddTimer(2, 10, false, 0));
-    ASSERT_TRUE(Eventually([&] { return enabler->Count(1) >= 1 && enabler->Count(2) >= 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return enabler->Count(1) >= 1 && enabler->Count(2) >= 1; }));
     const auto started = enabler->actionsStarted;
     const auto ended = enabler->actionsEnded;
     enabler.reset();

@@ -15,8 +15,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using kez::test::CProbeThread;
-using kez::test::Eventually;
 using kez::test::ProbeRecord;
+using kez::test::WaitUntil;
 using Clock = std::chrono::steady_clock;
 
 TEST(VThreadBaseTest, StartRefusesARunningThreadAndRestartsAnEndedOne)
@@ -34,7 +34,7 @@ TEST(VThreadBaseTest, StartRefusesARunningThreadAndRestartsAnEndedOne)
     const DWORD firstId = thread.GetThreadIdValue();
     EXPECT_NE(firstId, 0u);
     EXPECT_TRUE(thread.IsRunning());
-    ASSERT_TRUE(Eventually([&] { return record.bodyThreadId == firstId; }));
+    ASSERT_TRUE(WaitUntil([&] { return record.bodyThreadId == firstId; }));
 
     EXPECT_FALSE(thread.Start(&result));
     EXPECT_EQ(result, CVThreadBase::eStillRunning);
@@ -118,7 +118,7 @@ TEST(VThreadBaseTest, PauseAndContinueAtPausePoints)
     ProbeRecord record;
     CProbeThread thread(record, nullptr, true);
     ASSERT_TRUE(thread.Start(nullptr));
-    ASSERT_TRUE(Eventually([&] { return record.iterations > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return record.iterations > 0; }));
 
     int result = -1;
     ASSERT_TRUE(thread.Pause(&result, 0));
@@ -141,7 +141,7 @@ TEST(VThreadBaseTest, PauseAndContinueAtPausePoints)
     EXPECT_EQ(record.continued.load(), 1);
     EXPECT_EQ(thread.GetPauseCode(), 0);
     EXPECT_FALSE(thread.IsStandingAtPausePoint());
-    EXPECT_TRUE(Eventually([&] { return record.iterations > frozen; }));
+    EXPECT_TRUE(WaitUntil([&] { return record.iterations > frozen; }));
 
     EXPECT_FALSE(thread.Continue(&result));
     EXPECT_EQ(result, CVThreadBase::ePauseWrongState);
@@ -161,7 +161,7 @@ TEST(VThreadBaseTest, PauseWithoutAcknowledgementReturnsAtOnce)
     CProbeThread thread(record);
     ASSERT_TRUE(thread.Start(nullptr));
     ASSERT_TRUE(thread.Pause(nullptr, 2));
-    ASSERT_TRUE(Eventually([&] { return thread.IsStandingAtPausePoint(); }));
+    ASSERT_TRUE(WaitUntil([&] { return thread.IsStandingAtPausePoint(); }));
     ASSERT_TRUE(thread.Continue(nullptr));
     EXPECT_TRUE(thread.Stop(nullptr, 1));
 }
@@ -196,7 +196,7 @@ TEST(VThreadBaseTest, DestroyingARunningObjectStopsAndWaitsForIt)
     auto thread = std::make_unique<CProbeThread>(record);
     ASSERT_TRUE(thread->Start(nullptr));
     HANDLE handle = kez::win::DuplicateObjectHandle(thread->GetThreadHandle());
-    ASSERT_TRUE(Eventually([&] { return record.iterations > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return record.iterations > 0; }));
     thread.reset();
     EXPECT_EQ(WaitForSingleObject(handle, 0), WAIT_OBJECT_0) << "the destructor waited for the thread";
     EXPECT_EQ(record.seenReason.load(), 1);

@@ -16,8 +16,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using kez::test::CProbeThread;
-using kez::test::Eventually;
 using kez::test::ProbeRecord;
+using kez::test::WaitUntil;
 using Clock = std::chrono::steady_clock;
 
 // Records kept apart from the threads, which the manager deletes.
@@ -86,7 +86,7 @@ TEST(VThreadManagerTest, StartGateHoldsEveryBodyUntilAllWereStarted)
     EXPECT_EQ(bodiesBeforeLastStart.load(), 0);
     EXPECT_EQ(ids.size(), 3u);
     EXPECT_EQ(WaitForSingleObject(manager.GetStartGate(), 0), WAIT_OBJECT_0) << "open again";
-    EXPECT_TRUE(Eventually([&] { return bodies == 3; }));
+    EXPECT_TRUE(WaitUntil([&] { return bodies == 3; }));
     EXPECT_EQ(manager.started.load(), 3);
     EXPECT_TRUE(manager.AreThreadsRunning());
     EXPECT_EQ(manager.FindThread(ids[0]), nullptr) << "not under the lock: refused";
@@ -94,7 +94,7 @@ TEST(VThreadManagerTest, StartGateHoldsEveryBodyUntilAllWereStarted)
 
     records.ReleaseAll();
     EXPECT_TRUE(manager.WaitForAllThreads());
-    EXPECT_TRUE(Eventually([&] { return records.Destroyed() == 3; })) << "deleted when their threads ended";
+    EXPECT_TRUE(WaitUntil([&] { return records.Destroyed() == 3; })) << "deleted when their threads ended";
     EXPECT_EQ(manager.finished.load(), 3);
     EXPECT_FALSE(Finds(manager, ids[0]));
     EXPECT_EQ(manager.GetThreadCount(), 0u);
@@ -111,10 +111,10 @@ TEST(VThreadManagerTest, OneRefusedStartLeavesTheOthersRunning)
     }
     EXPECT_FALSE(manager->StartAllThreads(false));
     EXPECT_EQ(WaitForSingleObject(manager->GetStartGate(), 0), WAIT_OBJECT_0);
-    EXPECT_TRUE(Eventually([&] { return records[0].bodies == 1 && records[2].bodies == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return records[0].bodies == 1 && records[2].bodies == 1; }));
     EXPECT_EQ(records[1].bodies.load(), 0);
     records.ReleaseAll();
-    EXPECT_TRUE(Eventually([&] { return records.Destroyed() == 2; }));
+    EXPECT_TRUE(WaitUntil([&] { return records.Destroyed() == 2; }));
     EXPECT_EQ(manager->GetThreadCount(), 1u) << "the one that never ran stays until the manager goes";
     manager.reset();
     EXPECT_EQ(records.Destroyed(), 3);
@@ -136,7 +136,7 @@ TEST(VThreadManagerTest, StartOneAndStopOneById)
     EXPECT_TRUE(manager.StopThread(id, &result, 5, true));
     EXPECT_EQ(result, 0);
     EXPECT_EQ(record.seenReason.load(), 5);
-    EXPECT_TRUE(Eventually([&] { return record.destroyed == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return record.destroyed == 1; }));
     EXPECT_FALSE(Finds(manager, id));
     EXPECT_TRUE(manager.WaitForThread(id)) << "an id that is gone returns at once";
 }
@@ -164,7 +164,7 @@ TEST(VThreadManagerTest, StopAllWaitsTheLongestTimeOutThenReleasesTheStragglers)
     new CProbeThread(stubborn, manager.get());
     new CProbeThread(willing, manager.get());
     ASSERT_TRUE(manager->StartAllThreads(false));
-    ASSERT_TRUE(Eventually([&] { return stubborn.bodies == 1 && willing.bodies == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return stubborn.bodies == 1 && willing.bodies == 1; }));
 
     const auto start = Clock::now();
     EXPECT_TRUE(manager->StopAllThreads(2));
@@ -190,11 +190,11 @@ TEST(VThreadManagerTest, DestroyingAManagerWhoseThreadsDoNotWaitLeavesThemToDele
             new CProbeThread(record, &manager);
         }
         ASSERT_TRUE(manager.StartAllThreads(false));
-        ASSERT_TRUE(Eventually([&] { return records[0].bodies + records[1].bodies + records[2].bodies == 3; }));
+        ASSERT_TRUE(WaitUntil([&] { return records[0].bodies + records[1].bodies + records[2].bodies == 3; }));
     }
     EXPECT_EQ(records.Destroyed(), 0) << "running objects are not deleted under their threads";
     records.ReleaseAll();
-    EXPECT_TRUE(Eventually([&] { return records.Destroyed() == 3; }));
+    EXPECT_TRUE(WaitUntil([&] { return records.Destroyed() == 3; }));
 }
 
 TEST(VThreadManagerTest, PauseAndContinueAll)
@@ -205,7 +205,7 @@ TEST(VThreadManagerTest, PauseAndContinueAll)
     for (int i = 0; i < 3; ++i)
         new CProbeThread(records.Add(), &manager, true);
     ASSERT_TRUE(manager.StartAllThreads(false, &ids));
-    ASSERT_TRUE(Eventually([&] { return records[0].iterations > 0 && records[2].iterations > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return records[0].iterations > 0 && records[2].iterations > 0; }));
 
     EXPECT_TRUE(manager.PauseAllThreads(4));
     for (DWORD id : ids) {
@@ -240,14 +240,14 @@ TEST(VThreadManagerTest, PauseAllEndsWhenAThreadLeavesItsBodyInstead)
     record.ignoreStop = true; // no pause point on its way out
     new CProbeThread(record, &manager, true);
     ASSERT_TRUE(manager.StartAllThreads(false));
-    ASSERT_TRUE(Eventually([&] { return record.bodies == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return record.bodies == 1; }));
     std::thread releaser([&] {
         std::this_thread::sleep_for(50ms);
         SetEvent(record.release);
     });
     EXPECT_TRUE(manager.PauseAllThreads(1));
     releaser.join();
-    EXPECT_TRUE(Eventually([&] { return record.destroyed == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return record.destroyed == 1; }));
 }
 
 TEST(VThreadManagerTest, WaitsForMoreThreadsThanOneWaitTakes)
@@ -261,7 +261,7 @@ TEST(VThreadManagerTest, WaitsForMoreThreadsThanOneWaitTakes)
     EXPECT_TRUE(manager.WaitForAllThreads(20)) << "they run until stopped";
     EXPECT_TRUE(manager.AreThreadsRunning());
     EXPECT_TRUE(manager.StopAllThreads(1));
-    EXPECT_TRUE(Eventually([&] { return records.Destroyed() == kThreads; }));
+    EXPECT_TRUE(WaitUntil([&] { return records.Destroyed() == kThreads; }));
     EXPECT_FALSE(manager.AreThreadsRunning());
 }
 
@@ -275,7 +275,7 @@ TEST(VThreadManagerTest, StartAllCanWaitForTheEnd)
         new CProbeThread(record, &manager);
     }
     ASSERT_TRUE(manager.StartAllThreads(true));
-    EXPECT_TRUE(Eventually([&] { return records.Destroyed() == 3; }));
+    EXPECT_TRUE(WaitUntil([&] { return records.Destroyed() == 3; }));
 }
 
 TEST(VThreadManagerTest, GetThreadsOnlyUnderTheLock)

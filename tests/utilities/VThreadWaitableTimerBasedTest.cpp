@@ -13,7 +13,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using kez::test::Eventually;
+using kez::test::WaitUntil;
 using Clock = std::chrono::steady_clock;
 
 // Records the start of every tick; the action and the interval can be varied per tick.
@@ -109,7 +109,7 @@ TEST(VThreadWaitableTimerBasedTest, FirstTickComesAtOnceOrAfterTheInitialDelay)
         CTickThread thread(10000, 0, 0);
         const auto start = Clock::now();
         ASSERT_TRUE(thread.Start(nullptr));
-        ASSERT_TRUE(Eventually([&] { return thread.TickCount() == 1; }));
+        ASSERT_TRUE(WaitUntil([&] { return thread.TickCount() == 1; }));
         EXPECT_LT(thread.Ticks()[0] - start, 5s) << "well within one interval";
     }
     {
@@ -126,7 +126,7 @@ TEST(VThreadWaitableTimerBasedTest, StopWhileWaitingEndsWithoutAnotherAction)
     CTickThread thread(60000, 0, 0);
     EXPECT_EQ(thread.GetStopTimeoutMs(), 120000u);
     ASSERT_TRUE(thread.Start(nullptr));
-    ASSERT_TRUE(Eventually([&] { return thread.TickCount() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return thread.TickCount() == 1; }));
     DWORD exitCode = 99;
     const auto start = Clock::now();
     EXPECT_TRUE(thread.Stop(&exitCode, 1));
@@ -177,7 +177,7 @@ TEST(VThreadWaitableTimerBasedTest, IntervalZeroStopsWithoutWaiting)
     CTickThread thread(0, 0, 0);
     EXPECT_EQ(thread.GetStopTimeoutMs(), 0u);
     ASSERT_TRUE(thread.Start(nullptr));
-    ASSERT_TRUE(Eventually([&] { return thread.TickCount() > 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return thread.TickCount() > 3; }));
     EXPECT_TRUE(thread.Stop(nullptr, 1));
     EXPECT_EQ(thread.ExitCodeWhenEnded(), 0u);
 }
@@ -198,11 +198,11 @@ TEST(VThreadWaitableTimerBasedTest, ManagedTimerThreadsStopTogether)
     auto* first = new CCounted(&manager, deleted);
     auto* second = new CCounted(&manager, deleted);
     ASSERT_TRUE(manager.StartAllThreads(false));
-    ASSERT_TRUE(Eventually([&] { return first->TickCount() == 1 && second->TickCount() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return first->TickCount() == 1 && second->TickCount() == 1; }));
     const auto start = Clock::now();
     EXPECT_TRUE(manager.StopAllThreads(1));
     EXPECT_LT(Clock::now() - start, 30s);
-    EXPECT_TRUE(Eventually([&] { return deleted == 2; }));
+    EXPECT_TRUE(WaitUntil([&] { return deleted == 2; }));
 }
 
 TEST(VThreadWaitableTimerBasedTest, ConstructorsTakeTheSameValues)

@@ -1,5 +1,7 @@
 #include "platform/win/Kernel.h"
 
+#include "support/Wait.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,16 +12,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-template <class Pred> bool Eventually(Pred pred)
-{
-    for (int i = 0; i < 5000; ++i) {
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return pred();
-}
+using kez::test::WaitUntil;
 
 // How many waits with time-out 0 succeed, taking the count down to 0.
 int Drain(HANDLE semaphore)
@@ -92,7 +85,7 @@ TEST(KernelSemaphoreTest, EachUnitReleasesExactlyOneWaiter)
                 ++passed;
         });
     EXPECT_TRUE(ReleaseSemaphore(semaphore, 2, nullptr));
-    EXPECT_TRUE(Eventually([&] { return passed == 2; }));
+    EXPECT_TRUE(WaitUntil([&] { return passed == 2; }));
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(passed.load(), 2);
     EXPECT_TRUE(ReleaseSemaphore(semaphore, 1, nullptr));

@@ -1,6 +1,7 @@
 #include "platform/win/Kernel.h"
 
 #include "support/FakeClock.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using kez::test::WaitUntil;
 
 // Owns a set of events for one test.
 class Events
@@ -40,17 +42,6 @@ private:
 bool IsSignalled(HANDLE h)
 {
     return WaitForSingleObject(h, 0) == WAIT_OBJECT_0;
-}
-
-// Polls until pred holds, for steps a thread takes on its own.
-template <class Pred> bool Eventually(Pred pred)
-{
-    for (int i = 0; i < 2000; ++i) {
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return pred();
 }
 
 TEST(EventTest, StateAfterCreateSetResetAndWait)
@@ -115,7 +106,7 @@ TEST(EventTest, AutoResetReleasesOneWaiterPerSet)
         });
     for (int expected = 1; expected <= 3; ++expected) {
         SetEvent(h);
-        ASSERT_TRUE(Eventually([&] { return released == expected; }));
+        ASSERT_TRUE(WaitUntil([&] { return released == expected; }));
         std::this_thread::sleep_for(20ms);
         EXPECT_EQ(released, expected);
     }
@@ -402,9 +393,9 @@ TEST(WaitHookTest, RunsOnTheWaitingThreadWhenNotified)
         EXPECT_EQ(WaitForSingleObject(done, 10000), WAIT_OBJECT_0);
         kez::win::SetCurrentThreadWaitHook({});
     });
-    ASSERT_TRUE(Eventually([&] { return hookInstalled.load(); }));
+    ASSERT_TRUE(WaitUntil([&] { return hookInstalled.load(); }));
     kez::win::NotifyWaitHook(waiterId);
-    ASSERT_TRUE(Eventually([&] { return hookRuns == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return hookRuns == 1; }));
     kez::win::NotifyWaitHook(waiterId);
     waiter.join();
     EXPECT_EQ(hookRuns, 2);
@@ -455,7 +446,7 @@ TEST(ThreadServicesTest, ThreadIdsAreTheKernelsAndDistinct)
             ids[i] = GetCurrentThreadId();
             WaitForSingleObject(release, INFINITE); // all alive at once
         });
-    ASSERT_TRUE(Eventually(
+    ASSERT_TRUE(WaitUntil(
         [&] { return std::all_of(ids.begin(), ids.end(), [](const std::atomic<DWORD>& id) { return id != 0; }); }));
     SetEvent(release);
     for (auto& t : threads)
