@@ -1,5 +1,6 @@
 #include "utilities/KezServicesLogger.h"
 
+#include "support/RunInChild.h"
 #include "support/TestEnvironment.h"
 #include "utilities/LocalFolders.h"
 #include "utilities/TextConversion.h"
@@ -25,39 +26,8 @@ using namespace KezUtilityLib::KezServices;
 
 namespace {
 
-// Checks of a child process; failures go to its standard error for the parent's report.
-class ChildChecks
-{
-public:
-    void Check(bool ok, const char* what, int line)
-    {
-        if (ok)
-            return;
-        std::fprintf(stderr, "line %d: check failed: %s\n", line, what);
-        m_bFailed = true;
-    }
-    bool Failed() const { return m_bFailed; }
-
-private:
-    bool m_bFailed = false;
-};
-
-#define CHILD_CHECK(checks, condition) (checks).Check((condition), #condition, __LINE__)
-
-// ACE's log and service configuration are process-wide, so every case configures them in
-// a child of its own, which ends with _Exit to skip ACE's exit-time teardown.
-void RunInChild(const std::function<void(ChildChecks&)>& body)
-{
-    EXPECT_EXIT(
-        {
-            ::alarm(60);
-            ChildChecks checks;
-            body(checks);
-            std::fflush(stderr);
-            std::_Exit(checks.Failed() ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
-}
+using kez::test::ChildChecks;
+using kez::test::RunInChild;
 
 std::string ReadText(const fs::path& path)
 {

@@ -1,6 +1,7 @@
 #include "utilities/ServiceTasks.h"
 
 #include "platform/win/Kernel.h"
+#include "support/RunInChild.h"
 #include "utilities/ProcessUtilities.h"
 
 #include <gtest/gtest.h>
@@ -28,40 +29,8 @@ constexpr auto kPatience = std::chrono::seconds(10);
 const ACE_Time_Value kSoon(0, 1000);
 const ACE_Time_Value kPeriod(0, 10000);
 
-// Failed checks of a child process, printed on its standard error for the parent.
-class ChildChecks
-{
-public:
-    void Check(bool ok, const char* what, int line)
-    {
-        if (ok)
-            return;
-        std::fprintf(stderr, "line %d: check failed: %s\n", line, what);
-        m_bFailed = true;
-    }
-    bool Failed() const { return m_bFailed; }
-
-private:
-    bool m_bFailed = false;
-};
-
-#define CHILD_CHECK(checks, condition) (checks).Check((condition), #condition, __LINE__)
-
-// ACE's reactor and proactor singletons and its log masks are process-wide, so every
-// case runs in a child of its own. The child ends with _Exit: ACE's exit-time teardown
-// of a proactor can deadlock with its own helper threads when they are still starting.
-void RunInChild(const std::function<void(ChildChecks&)>& body)
-{
-    EXPECT_EXIT(
-        {
-            ::alarm(60);
-            ChildChecks checks;
-            body(checks);
-            std::fflush(stderr);
-            std::_Exit(checks.Failed() ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
-}
+using kez::test::ChildChecks;
+using kez::test::RunInChild;
 
 // What the timer callbacks saw: how often they ran, and on which thread the last time.
 class Firings
