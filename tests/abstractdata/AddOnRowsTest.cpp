@@ -16,6 +16,9 @@
 
 namespace {
 
+using kez::test::ExpectColumn;
+using kez::test::SColumnCase;
+
 using CGroup = CRowSysAddOnTemplateGroup;
 using CTemplate = CRowSysAddOnTemplate;
 
@@ -23,17 +26,6 @@ const CUUID kRow("B1000000-0000-0000-0000000000000001");
 const CUUID kTopGroup("B2000000-0000-0000-0000000000000001");
 const CUUID kSubGroup("B2000000-0000-0000-0000000000000002");
 const CUUID kObject("B3000000-0000-0000-0000000000000001");
-
-struct SColumnCase
-{
-    const SUserTableDescription* table;
-    std::uint32_t id;
-    const wchar_t* name;
-    const char* uuid;
-    std::uint32_t type;
-    bool nullAllowed;
-    std::uint32_t storage;
-};
 
 TEST(AddOnRowsTest, DescriptionsHoldTheServerTables)
 {
@@ -79,14 +71,7 @@ TEST(AddOnRowsTest, DescriptionsHoldTheServerTables)
         {&addons, 2, L"Data", "7A9ABB63-AE6F-40A1-9343FC7D7EFF50E1", 2, false, 0},
     };
     for (const SColumnCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.uuid);
-        const SUserTableColumnDescription& column = c.table->GetColumn(c.id);
-        EXPECT_EQ(column.m_strName, c.name);
-        EXPECT_EQ(column.m_uuidColumn, CUUID(c.uuid));
-        EXPECT_EQ(column.m_uiDataType, c.type);
-        EXPECT_EQ(column.m_bNullAllowed, c.nullAllowed);
-        EXPECT_EQ(column.m_uiStorage, c.storage);
-        EXPECT_EQ(c.table->GetColumnId(CUUID(c.uuid)), c.id);
+        ExpectColumn(c);
 
         // IS NULL is accepted exactly where the table allows NULL.
         std::string where;

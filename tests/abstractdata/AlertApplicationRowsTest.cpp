@@ -21,6 +21,8 @@
 namespace {
 
 using kez::test::CQuietReports;
+using kez::test::ExpectColumn;
+using kez::test::SColumnCase;
 
 const CUUID kRow("A1000000-0000-0000-0000000000000001");
 const CUUID kMail("A2000000-0000-0000-0000000000000002");
@@ -63,16 +65,6 @@ private:
     std::map<std::pair<unsigned short, CUUID>, std::unique_ptr<SEntry>> m_names;
 };
 
-struct SColumnCase
-{
-    const SUserTableDescription* table;
-    std::uint32_t id;
-    const wchar_t* name;
-    const char* uuid;
-    std::uint32_t type;
-    bool nullAllowed;
-};
-
 TEST(AlertApplicationRowsTest, DescriptionsHoldTheServerTables)
 {
     const SUserTableDescription& apps = CRowSysApplication::GetDescription();
@@ -94,16 +86,8 @@ TEST(AlertApplicationRowsTest, DescriptionsHoldTheServerTables)
         {&alerts, 5, L"CollectForMinutes", "FF293A89-E066-4F7F-9EF65F989A914657", 2, true},
         {&alerts, 6, L"EmailAccount", "74329E25-576C-4812-A4298775C257F0FB", 5, true},
     };
-    for (const SColumnCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.uuid);
-        const SUserTableColumnDescription& column = c.table->GetColumn(c.id);
-        EXPECT_EQ(column.m_strName, c.name);
-        EXPECT_EQ(column.m_uuidColumn, CUUID(c.uuid));
-        EXPECT_EQ(column.m_uiDataType, c.type);
-        EXPECT_EQ(column.m_bNullAllowed, c.nullAllowed);
-        EXPECT_EQ(column.m_uiStorage, 0u);
-        EXPECT_EQ(c.table->GetColumnId(CUUID(c.uuid)), c.id);
-    }
+    for (const SColumnCase& c : cases)
+        ExpectColumn(c);
 
     CRowSysAlert alert;
     std::unique_ptr<CRow> fresh(alert.CreateNew());

@@ -20,6 +20,8 @@
 namespace {
 
 using kez::test::CQuietReports;
+using kez::test::ExpectColumn;
+using kez::test::SColumnCase;
 
 const CUUID kRow("B1000000-0000-0000-0000000000000001");
 const CUUID kTask("B2000000-0000-0000-0000000000000002");
@@ -50,16 +52,6 @@ std::wstring TextOf(const KezAD::ADBase* value)
     return KezAD::GetText(value, text);
 }
 
-struct SColumnCase
-{
-    const SUserTableDescription* table;
-    std::uint32_t id;
-    const wchar_t* name;
-    const char* uuid;
-    std::uint32_t type;
-    bool nullAllowed;
-};
-
 TEST(RowSysTaskTest, DescriptionsHoldTheSchedulerTables)
 {
     const SUserTableDescription& tasks = CRowSysTask::GetDescription();
@@ -78,7 +70,7 @@ TEST(RowSysTaskTest, DescriptionsHoldTheSchedulerTables)
         {&tasks, 4, L"Interval", "D89502C5-4B32-4BDF-87F9C4B02E752588", 2, false},
         {&tasks, 5, L"CreationDate", "2335BF4C-CCC2-43EB-8CA0BD7B8BDCF473", 7, false},
         {&tasks, 6, L"ModificationDate", "1E7D2845-5F2E-43DC-9065B8B743B83C57", 7, true},
-        {&tasks, 7, L"OwnerID", "F93B410D-7F41-4850-969C2CB52663B371", 1, false},
+        {&tasks, 7, L"OwnerID", "F93B410D-7F41-4850-969C2CB52663B371", 1, false, eUserTableValueStorageUShort},
         {&tasks, 8, L"Note", "1FA72CA9-DA30-416D-842B2724274E5E3D", 5, true},
         {&tasks, 9, L"ApplicationID", "15B052A5-3E6C-42DE-A14278950B920600", 6, false},
         {&tasks, 10, L"Host", "D75250A5-246A-4ACB-9116653730870938", 5, false},
@@ -92,20 +84,12 @@ TEST(RowSysTaskTest, DescriptionsHoldTheSchedulerTables)
         {&exceptions, 4, L"Interval", "15D897DF-D6D7-477F-B7A828C64DCC1E3F", 2, false},
         {&exceptions, 5, L"CreationDate", "D7602D5E-B1BB-442B-9EC169B23E992F90", 7, false},
         {&exceptions, 6, L"ModificationDate", "EE96BD4F-B6FF-4755-9629C3A770F11185", 7, true},
-        {&exceptions, 7, L"OwnerID", "37F74BA9-0278-45D5-8E2E116DEA50A8E2", 1, false},
+        {&exceptions, 7, L"OwnerID", "37F74BA9-0278-45D5-8E2E116DEA50A8E2", 1, false, eUserTableValueStorageUShort},
         {&exceptions, 8, L"Note", "9131FA65-7366-41FA-94D1019222CAADDC", 5, true},
         {&exceptions, 9, L"ExceptionID", "78180C36-7A55-4B81-9BD392BDA0B976EA", 6, false},
     };
-    for (const SColumnCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.uuid);
-        const SUserTableColumnDescription& column = c.table->GetColumn(c.id);
-        EXPECT_EQ(column.m_strName, c.name);
-        EXPECT_EQ(column.m_uuidColumn, CUUID(c.uuid));
-        EXPECT_EQ(column.m_uiDataType, c.type);
-        EXPECT_EQ(column.m_bNullAllowed, c.nullAllowed);
-        EXPECT_EQ(column.m_uiStorage, c.id == 7 ? eUserTableValueStorageUShort : eUserTableValueStorageDefault);
-        EXPECT_EQ(c.table->GetColumnId(CUUID(c.uuid)), c.id);
-    }
+    for (const SColumnCase& c : cases)
+        ExpectColumn(c);
 
     // One description per class, whatever row asks.
     CRowSysTask task(kTask);

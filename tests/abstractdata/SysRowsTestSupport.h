@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,31 @@ inline void ExpectSameColumns(const CRowUserTablesGeneric& actual, const CRowUse
         EXPECT_EQ(a->IsNull(), e->IsNull());
         EXPECT_TRUE(KezAD::IsEqual(a, e));
     }
+}
+
+// One column of a table description as the tables of cases list it.
+struct SColumnCase
+{
+    const SUserTableDescription* table;
+    std::uint32_t id;
+    const wchar_t* name;
+    const char* uuid;
+    std::uint32_t type;
+    bool nullAllowed;
+    std::uint32_t storage = eUserTableValueStorageDefault;
+};
+
+// The description holds the column under its id and finds the id by the column's UUID.
+inline void ExpectColumn(const SColumnCase& c)
+{
+    SCOPED_TRACE(testing::Message() << c.uuid);
+    const SUserTableColumnDescription& column = c.table->GetColumn(c.id);
+    EXPECT_EQ(column.m_strName, c.name);
+    EXPECT_EQ(column.m_uuidColumn, CUUID(c.uuid));
+    EXPECT_EQ(column.m_uiDataType, c.type);
+    EXPECT_EQ(column.m_bNullAllowed, c.nullAllowed);
+    EXPECT_EQ(column.m_uiStorage, c.storage);
+    EXPECT_EQ(c.table->GetColumnId(CUUID(c.uuid)), c.id);
 }
 
 class SysRowsServerFixture : public UserTableServerFixture

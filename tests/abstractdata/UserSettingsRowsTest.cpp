@@ -16,6 +16,9 @@
 
 namespace {
 
+using kez::test::ExpectColumn;
+using kez::test::SColumnCase;
+
 const SUserTableDescription& Settings()
 {
     return CRowKezUserSettings::GetDescription();
@@ -25,16 +28,6 @@ const SUserTableDescription& Setups()
 {
     return CRowKezVRStudioSetup::GetDescription();
 }
-
-struct SColumnCase
-{
-    const SUserTableDescription* table;
-    std::uint32_t id;
-    const wchar_t* name;
-    const char* uuid;
-    std::uint32_t type;
-    bool nullAllowed;
-};
 
 TEST(UserSettingsRowsTest, DescriptionsHoldTheServerTables)
 {
@@ -55,16 +48,8 @@ TEST(UserSettingsRowsTest, DescriptionsHoldTheServerTables)
         {&Setups(), 2, L"CameraID", "0667918E-3D18-4D55-ADF8B43CCAAE2060", 1, false},
         {&Setups(), 3, L"Value", "24ECDF9B-0B55-4880-9A2528C829776B8E", 5, true},
     };
-    for (const SColumnCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.uuid);
-        const SUserTableColumnDescription& column = c.table->GetColumn(c.id);
-        EXPECT_EQ(column.m_strName, c.name);
-        EXPECT_EQ(column.m_uuidColumn, CUUID(c.uuid));
-        EXPECT_EQ(column.m_uiDataType, c.type);
-        EXPECT_EQ(column.m_bNullAllowed, c.nullAllowed);
-        EXPECT_EQ(column.m_uiStorage, 0u);
-        EXPECT_EQ(c.table->GetColumnId(CUUID(c.uuid)), c.id);
-    }
+    for (const SColumnCase& c : cases)
+        ExpectColumn(c);
     EXPECT_FALSE(Setups().GetColumnId(CUUID("88643C16-8D63-40CB-9B176FF4AA9F2B0A")).has_value())
         << "the settings' Value column is no column of the setups";
 }
