@@ -35,25 +35,6 @@ namespace fs = std::filesystem;
 
 const wchar_t* const kSettingsKey = L"SOFTWARE\\talmo\\kez|db\\manager";
 
-class FakePools : public ISessionPools
-{
-public:
-    FakePools() : m_execute(4, false, L"Kez execute"), m_work(2, false, L"Kez work")
-    {
-        m_previous = KezServers::SetSessionPools(this);
-    }
-    ~FakePools() override { KezServers::SetSessionPools(m_previous); }
-
-    CVExecuteSessions* GetExecuteSessions() const override { return &m_execute; }
-    CVExecuteSessions* GetWorkSessions() const override { return &m_work; }
-
-    mutable CVExecuteSessions m_execute;
-    mutable CVExecuteSessions m_work;
-
-private:
-    ISessionPools* m_previous = nullptr;
-};
-
 class FakeProfileShell : public IManagerProfileShell
 {
 public:
@@ -182,7 +163,7 @@ protected:
         m_server = LoggedInConnection();
         m_id = CKezDbServers::GetInstance()->RegisterServer(m_server.get());
         ASSERT_NE(m_id, 0);
-        m_pools = std::make_unique<FakePools>();
+        m_pools = std::make_unique<FakePools>(4, 2);
         FillSettings();
         m_folder = kez::test::TestEnvironment::MakeTempDir("profile");
     }

@@ -7,6 +7,8 @@
 #include "servers/KezDbServer.h"
 #include "servers/RegisteredServerLookup.h"
 #include "servers/ServerConnectionShell.h"
+#include "servers/SessionPools.h"
+#include "servers/VExecuteSessions.h"
 #include "support/TestServerRoot.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +185,29 @@ protected:
     FakeShell m_shell;
     FakeRegistry m_registry;
     kez::test::TestServerRoot m_root{"naming"};
+};
+
+// The application's two pools of sessions, installed while the object lives.
+class FakePools : public ISessionPools
+{
+public:
+    FakePools(std::uint32_t executeMaximum, std::uint32_t workMaximum)
+        : m_execute(executeMaximum, false, L"Kez execute"), m_work(workMaximum, false, L"Kez work")
+    {
+        m_previous = KezServers::SetSessionPools(this);
+    }
+    ~FakePools() override { KezServers::SetSessionPools(m_previous); }
+    FakePools(const FakePools&) = delete;
+    FakePools& operator=(const FakePools&) = delete;
+
+    CVExecuteSessions* GetExecuteSessions() const override { return &m_execute; }
+    CVExecuteSessions* GetWorkSessions() const override { return &m_work; }
+
+    mutable CVExecuteSessions m_execute;
+    mutable CVExecuteSessions m_work;
+
+private:
+    ISessionPools* m_previous = nullptr;
 };
 
 // Sets an option of the current set for one test and puts the old value back.

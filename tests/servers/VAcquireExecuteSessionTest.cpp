@@ -27,26 +27,6 @@ using kez::utils::ToUtf8;
 constexpr std::uint32_t kExecuteMaximum = 2;
 constexpr std::uint32_t kWorkMaximum = 4;
 
-// The application's two pools.
-class FakePools : public ISessionPools
-{
-public:
-    FakePools() : m_execute(kExecuteMaximum, false, L"Kez execute"), m_work(kWorkMaximum, false, L"Kez work")
-    {
-        m_previous = KezServers::SetSessionPools(this);
-    }
-    ~FakePools() override { KezServers::SetSessionPools(m_previous); }
-
-    CVExecuteSessions* GetExecuteSessions() const override { return &m_execute; }
-    CVExecuteSessions* GetWorkSessions() const override { return &m_work; }
-
-    mutable CVExecuteSessions m_execute;
-    mutable CVExecuteSessions m_work;
-
-private:
-    ISessionPools* m_previous = nullptr;
-};
-
 class VAcquireExecuteSessionTest : public ServerFixture
 {
 protected:
@@ -61,7 +41,7 @@ protected:
         m_server = LoggedInConnection();
         m_id = CKezDbServers::GetInstance()->RegisterServer(m_server.get());
         ASSERT_NE(m_id, 0);
-        m_pools = std::make_unique<FakePools>();
+        m_pools = std::make_unique<FakePools>(kExecuteMaximum, kWorkMaximum);
     }
     void TearDown() override
     {
