@@ -18,6 +18,9 @@
 
 namespace {
 
+using kez::test::kAdminPassword;
+using kez::test::kPort;
+
 constexpr unsigned short kServerIndex = 1;
 constexpr std::uint16_t kTypeScene = 48;
 constexpr const char* kOriginalChecksum = "0123456789abcdef0123456789abcdef";
@@ -78,10 +81,10 @@ protected:
     {
         using namespace std::chrono_literals;
         CVDBConstants::DBERROR error;
-        ASSERT_TRUE(kez::engine::ServerConnector::CreateServer({"LOCALHOST", "Pool", 19396, "admin secret"}, error))
+        ASSERT_TRUE(kez::engine::ServerConnector::CreateServer({"LOCALHOST", "Pool", kPort, kAdminPassword}, error))
             << error.GetText();
-        ASSERT_TRUE(m_db.OpenServerAny("Pool", "LOCALHOST", 19396));
-        ASSERT_TRUE(m_db.Login("Administrator", "admin secret"));
+        ASSERT_TRUE(m_db.OpenServerAny("Pool", "LOCALHOST", kPort));
+        ASSERT_TRUE(m_db.Login("Administrator", kAdminPassword));
         m_admin = static_cast<unsigned short>(m_db.GetUser().GetID());
 
         m_assets = m_db.AddFolder(CUUID(), "Assets");

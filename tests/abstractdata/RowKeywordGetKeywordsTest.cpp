@@ -20,16 +20,19 @@ using kez::engine::ServerConnector;
 
 namespace {
 
+using kez::test::kAdminPassword;
+using kez::test::kPort;
+
 class RowKeywordGetKeywordsTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         CVDBConstants::DBERROR error;
-        ASSERT_TRUE(ServerConnector::CreateServer({"LOCALHOST", "Studio", 19396, "admin secret"}, error));
+        ASSERT_TRUE(ServerConnector::CreateServer({"LOCALHOST", "Studio", kPort, kAdminPassword}, error));
         m_db = std::make_unique<CKezDbI>();
-        ASSERT_TRUE(m_db->OpenServerAny("Studio", "LOCALHOST", 19396));
-        ASSERT_TRUE(m_db->Login("Administrator", "admin secret"));
+        ASSERT_TRUE(m_db->OpenServerAny("Studio", "LOCALHOST", kPort));
+        ASSERT_TRUE(m_db->Login("Administrator", kAdminPassword));
         CVDBKeywordTable keywords(m_db.get());
         for (const char* name : {"Alpha", "beta", "Gamma", "Grün"})
             m_ids.push_back(static_cast<unsigned short>(keywords.Add(name)));

@@ -52,8 +52,6 @@ class UserTableServerFixture : public ::testing::Test
 {
 protected:
     static constexpr const char* kServer = "Tables";
-    static constexpr const char* kAdminPassword = "admin secret";
-    static constexpr std::uint16_t kPort = 19396;
 
     void SetUp() override
     {

@@ -149,9 +149,9 @@ TEST_F(KezDbServerBaseTest, OpensAndLogsInAndKeepsWhatFurtherSessionsNeed)
     EXPECT_FALSE(CKezDbServerBase::GetErrorStringFromLastDBERROR(connection.get(), true).empty());
     EXPECT_TRUE(connection->GetPassword().empty()) << "a failed login stores nothing";
 
-    ASSERT_TRUE(connection->DoLogin(L"Administrator", L"admin secret"));
+    ASSERT_TRUE(connection->DoLogin(L"Administrator", kAdminPasswordWide));
     EXPECT_TRUE(connection->IsValid());
-    EXPECT_EQ(connection->GetPassword(), L"admin secret");
+    EXPECT_EQ(connection->GetPassword(), kAdminPasswordWide);
     EXPECT_EQ(connection->GetUserName(), L"Administrator");
     EXPECT_FALSE(connection->GetServerVersion(false).IsEmpty());
     EXPECT_FALSE(connection->GetClientVersion(false, false).IsEmpty());
@@ -161,7 +161,7 @@ TEST_F(KezDbServerBaseTest, OpensAndLogsInAndKeepsWhatFurtherSessionsNeed)
 
     // A valid session is not logged in again: a wrong password changes nothing.
     EXPECT_TRUE(connection->DoLogin(L"Administrator", L"wrong"));
-    EXPECT_EQ(connection->GetPassword(), L"admin secret");
+    EXPECT_EQ(connection->GetPassword(), kAdminPasswordWide);
 
     // Objects are named in wide text and renamed from it.
     CUUID folder = connection->AddFolder(CUUID(), "Bilder");

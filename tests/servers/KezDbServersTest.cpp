@@ -75,7 +75,7 @@ protected:
     {
         auto connection = MakeLoginConnection();
         EXPECT_TRUE(connection->OpenServerAny(name, host, kPort)) << connection->GetLastErrorStr();
-        EXPECT_TRUE(connection->DoLogin(L"Administrator", L"admin secret"));
+        EXPECT_TRUE(connection->DoLogin(L"Administrator", kAdminPasswordWide));
         return connection;
     }
 

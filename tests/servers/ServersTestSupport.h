@@ -27,8 +27,10 @@ namespace kez::test::servers {
 using namespace std::chrono_literals;
 
 constexpr const char* kServer = "Studio";
-constexpr const char* kAdminPassword = "admin secret";
-constexpr std::uint16_t kPort = 19396;
+using kez::test::kAdminPassword;
+using kez::test::kPort;
+inline const std::wstring kAdminPasswordWide(kAdminPassword,
+                                             kAdminPassword + std::char_traits<char>::length(kAdminPassword));
 constexpr std::uint32_t kLoginMask = 0x43F;
 inline const DBVERSION kAppVersion{4, 2, 0, 17, false};
 
@@ -178,7 +180,7 @@ protected:
     {
         auto connection = MakeLoginConnection();
         EXPECT_TRUE(connection->OpenServerAny(L"Studio", L"localhost", kPort)) << connection->GetLastErrorStr();
-        EXPECT_TRUE(connection->DoLogin(L"Administrator", L"admin secret"));
+        EXPECT_TRUE(connection->DoLogin(L"Administrator", kAdminPasswordWide));
         return connection;
     }
 

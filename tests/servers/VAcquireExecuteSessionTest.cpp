@@ -186,7 +186,7 @@ TEST_F(VAcquireExecuteSessionTest, AFailedLoginKeepsStateFiveAndTheLibrarysError
     EXPECT_NE(acquire.GetError().GetCode(), 0);
     EXPECT_EQ(m_boxes.Last().text, L"No session.");
 
-    ASSERT_TRUE(notLoggedIn->DoLogin(L"Administrator", L"admin secret"));
+    ASSERT_TRUE(notLoggedIn->DoLogin(L"Administrator", kAdminPasswordWide));
     EXPECT_TRUE(acquire.AcquireSilently(id, L"Worker", nullptr, false, nullptr));
     EXPECT_NE(acquire.GetSession(), nullptr);
     EXPECT_EQ(acquire.GetState(), CVAcquireExecuteSessionBase::eStateLoginFailed) << "written by failures only";

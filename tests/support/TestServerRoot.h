@@ -16,6 +16,10 @@
 
 namespace kez::test {
 
+// The administrator's password and the port of every server a test makes.
+inline constexpr const char* kAdminPassword = "admin secret";
+inline constexpr std::uint16_t kPort = 19396;
+
 // A naming root of its own for the embedded servers of one test, and engine settings fit for
 // tests: heartbeats every 50 ms, sessions given up after `expiry`, cheap password hashing. The
 // previous root and settings come back when the object goes, so it must outlive every engine
@@ -23,8 +27,8 @@ namespace kez::test {
 class TestServerRoot
 {
 public:
-    static constexpr const char* kAdminPassword = "admin secret";
-    static constexpr std::uint16_t kPort = 19396;
+    static constexpr const char* kAdminPassword = kez::test::kAdminPassword;
+    static constexpr std::uint16_t kPort = kez::test::kPort;
 
     explicit TestServerRoot(const std::string& label = "naming",
                             std::chrono::milliseconds expiry = std::chrono::milliseconds(250))

@@ -2,6 +2,7 @@
 #include "platform/kezdbi/engine/core/EngineError.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "support/TestEnvironment.h"
+#include "support/TestServerRoot.h"
 
 #include "KezVersion.h"
 #include "platform/kezdbi/VFileVersion.h"
@@ -29,7 +30,7 @@ using DBERROR = CVDBConstants::DBERROR;
 
 namespace {
 
-constexpr const char* kAdminPassword = "admin secret";
+using kez::test::kAdminPassword;
 constexpr const char* kUserPassword = "jane's secret";
 
 struct SRun

@@ -25,8 +25,10 @@ using DBERROR = CVDBConstants::DBERROR;
 
 namespace {
 
+using kez::test::kAdminPassword;
+using kez::test::kPort;
+
 constexpr const char* kServer = "Studio";
-constexpr const char* kAdminPassword = "admin secret";
 constexpr const char* kUserPassword = "user secret";
 constexpr std::uint32_t kCommandMask = CVDBConstants::eReceiveDoCommand;
 
@@ -109,10 +111,10 @@ protected:
     void SetUp() override
     {
         DBERROR error;
-        ASSERT_TRUE(ServerConnector::CreateServer({"LOCALHOST", kServer, 19396, kAdminPassword}, error))
+        ASSERT_TRUE(ServerConnector::CreateServer({"LOCALHOST", kServer, kPort, kAdminPassword}, error))
             << error.GetText();
         m_sender = std::make_unique<CommandSession>(0);
-        ASSERT_TRUE(m_sender->OpenServerAny(kServer, "LOCALHOST", 19396));
+        ASSERT_TRUE(m_sender->OpenServerAny(kServer, "LOCALHOST", kPort));
         ASSERT_TRUE(m_sender->Login("Administrator", kAdminPassword));
         std::shared_ptr<IServerEngine> engine;
         SessionId session = 0;

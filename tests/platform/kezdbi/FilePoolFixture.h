@@ -26,7 +26,6 @@ class FilePoolFixture : public ::testing::Test
 {
 protected:
     static constexpr const char* kServer = "Pool";
-    static constexpr const char* kAdminPassword = "admin secret";
     static constexpr std::uint16_t kTypeScene = 48;
     static constexpr std::uint16_t kTypeImage = 49;
 
@@ -34,9 +33,9 @@ protected:
     {
         using namespace std::chrono_literals;
         CVDBConstants::DBERROR error;
-        ASSERT_TRUE(kez::engine::ServerConnector::CreateServer({"LOCALHOST", kServer, 19396, kAdminPassword}, error))
+        ASSERT_TRUE(kez::engine::ServerConnector::CreateServer({"LOCALHOST", kServer, kPort, kAdminPassword}, error))
             << error.GetText();
-        ASSERT_TRUE(m_db.OpenServerAny(kServer, "LOCALHOST", 19396)) << Describe(m_db);
+        ASSERT_TRUE(m_db.OpenServerAny(kServer, "LOCALHOST", kPort)) << Describe(m_db);
         ASSERT_TRUE(m_db.Login("Administrator", kAdminPassword)) << Describe(m_db);
 
         m_assets = m_db.AddFolder(CUUID(), "Assets");

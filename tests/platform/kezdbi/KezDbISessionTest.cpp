@@ -32,8 +32,10 @@ using Detail = CVDBConstants::DBERROR::Detail;
 
 namespace {
 
+using kez::test::kAdminPassword;
+using kez::test::kPort;
+
 constexpr const char* kServer = "Studio";
-constexpr const char* kAdminPassword = "admin secret";
 constexpr const char* kUserPassword = "jane's secret";
 // The login connection's mask: messages, user, group, keyword and type changes, current layout.
 constexpr std::uint32_t kLoginMask = 0x43F;
@@ -112,12 +114,12 @@ protected:
     {
         m_root.emplace("naming", SessionExpiry());
         DBERROR error;
-        ASSERT_TRUE(ServerConnector::CreateServer({"LOCALHOST", kServer, 19396, kAdminPassword}, error))
+        ASSERT_TRUE(ServerConnector::CreateServer({"LOCALHOST", kServer, kPort, kAdminPassword}, error))
             << error.GetText();
 
         // "jane" (id 2) in group "Users" (2), made through the engine until the user table exists.
         CKezDbI admin;
-        ASSERT_TRUE(admin.OpenServerAny(kServer, "LOCALHOST", 19396)) << Describe(admin);
+        ASSERT_TRUE(admin.OpenServerAny(kServer, "LOCALHOST", kPort)) << Describe(admin);
         ASSERT_TRUE(admin.Login("Administrator", kAdminPassword)) << Describe(admin);
         std::shared_ptr<IServerEngine> engine;
         SessionId session = 0;
@@ -167,18 +169,18 @@ TEST_F(KezDbISessionTest, OpenAndLoginReportTheConsolesErrorCodes)
     };
     const std::string storedForm = "@@" + std::string(192, 'c');
     const std::vector<SCase> cases = {
-        {"administrator", "LOCALHOST", kServer, 19396, 0, "Administrator", kAdminPassword, 0, {}},
-        {"user through 127.0.0.1", "127.0.0.1", kServer, 19396, 0, "jane", kUserPassword, 0, {}},
-        {"wrong password", "LOCALHOST", kServer, 19396, 0, "jane", "guess", -32706, {0, 1, 1, 2}},
-        {"stored form of the right password", "LOCALHOST", kServer, 19396, 0, "jane", storedForm, -32706, {0, 1, 1, 2}},
-        {"unknown user", "LOCALHOST", kServer, 19396, 0, "joe", kUserPassword, -32706, {0, 1, 1, 1}},
-        {"unknown server", "LOCALHOST", "Nowhere", 19396, -32703, {}, {}, 0, {}},
-        {"missing naming service", "FARAWAY", kServer, 19396, -32662, {}, {}, 0, {}},
-        {"the computer's own name is no alias", "KEZ-TEST-MACHINE", kServer, 19396, -32662, {}, {}, 0, {}},
+        {"administrator", "LOCALHOST", kServer, kPort, 0, "Administrator", kAdminPassword, 0, {}},
+        {"user through 127.0.0.1", "127.0.0.1", kServer, kPort, 0, "jane", kUserPassword, 0, {}},
+        {"wrong password", "LOCALHOST", kServer, kPort, 0, "jane", "guess", -32706, {0, 1, 1, 2}},
+        {"stored form of the right password", "LOCALHOST", kServer, kPort, 0, "jane", storedForm, -32706, {0, 1, 1, 2}},
+        {"unknown user", "LOCALHOST", kServer, kPort, 0, "joe", kUserPassword, -32706, {0, 1, 1, 1}},
+        {"unknown server", "LOCALHOST", "Nowhere", kPort, -32703, {}, {}, 0, {}},
+        {"missing naming service", "FARAWAY", kServer, kPort, -32662, {}, {}, 0, {}},
+        {"the computer's own name is no alias", "KEZ-TEST-MACHINE", kServer, kPort, -32662, {}, {}, 0, {}},
         {"port of another server", "LOCALHOST", kServer, 19397, -32703, {}, {}, 0, {}},
         {"no port", "LOCALHOST", kServer, 0, -32765, {}, {}, 0, {}},
-        {"no server name", "LOCALHOST", "", 19396, -32765, {}, {}, 0, {}},
-        {"no naming service", "", kServer, 19396, -32765, {}, {}, 0, {}},
+        {"no server name", "LOCALHOST", "", kPort, -32765, {}, {}, 0, {}},
+        {"no naming service", "", kServer, kPort, -32765, {}, {}, 0, {}},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -210,8 +212,8 @@ TEST_F(KezDbISessionTest, LoginByIdLogoutAndLoginAgain)
     EXPECT_FALSE(session.Login(1, kAdminPassword));
     EXPECT_EQ(session.GetLastError(), 54);
 
-    ASSERT_TRUE(session.OpenServerAny(kServer, "LOCALHOST", 19396));
-    EXPECT_FALSE(session.OpenServerAny(kServer, "LOCALHOST", 19396));
+    ASSERT_TRUE(session.OpenServerAny(kServer, "LOCALHOST", kPort));
+    EXPECT_FALSE(session.OpenServerAny(kServer, "LOCALHOST", kPort));
     EXPECT_EQ(session.GetLastError(), -32765);
     EXPECT_FALSE(session.IsValid());
     ASSERT_TRUE(session.Login(2, kUserPassword)) << Describe(session);
@@ -238,7 +240,7 @@ TEST_F(KezDbISessionTest, LoginByIdLogoutAndLoginAgain)
 TEST_F(KezDbISessionTest, LastErrorStaysUntilClearedAndGivesItsDetailByKind)
 {
     CKezDbI session;
-    ASSERT_TRUE(session.OpenServerAny(kServer, "LOCALHOST", 19396));
+    ASSERT_TRUE(session.OpenServerAny(kServer, "LOCALHOST", kPort));
     EXPECT_EQ(session.GetLastError(), 0);
     ASSERT_FALSE(session.Login("jane", "guess"));
     for (const auto& [kind, value] : std::vector<std::pair<int, int>>{{1, 0}, {2, 1}, {3, 1}, {4, 2}, {0, 0}, {5, 0}})
@@ -262,7 +264,7 @@ TEST_F(KezDbISessionTest, IdentityAndVersions)
     EXPECT_FALSE(closed.IsNameServer("LOCALHOST"));
 
     CKezDbI session;
-    ASSERT_TRUE(session.OpenServerAny(kServer, "LOCALHOST", 19396));
+    ASSERT_TRUE(session.OpenServerAny(kServer, "LOCALHOST", kPort));
     // Before login, as the login dialog reads them.
     EXPECT_EQ(session.GetServerType(), CKezDbI::eServerTypeStandard);
     EXPECT_FALSE(session.GetClientVersion(false, false).IsEmpty());
@@ -270,7 +272,7 @@ TEST_F(KezDbISessionTest, IdentityAndVersions)
     EXPECT_NE(session.Session(), 0u);
     EXPECT_EQ(session.GetActualServerName(), kServer);
     EXPECT_EQ(session.GetActualNameServerName(), "LOCALHOST");
-    EXPECT_EQ(session.GetActualPortNumber(), 19396u);
+    EXPECT_EQ(session.GetActualPortNumber(), unsigned{kPort});
     for (const char* alias : {"LOCALHOST", "localhost", "127.0.0.1"})
         EXPECT_TRUE(session.IsNameServer(alias)) << alias;
     EXPECT_FALSE(session.IsNameServer("OTHER"));
@@ -290,7 +292,7 @@ TEST_F(KezDbISessionTest, IdentityAndVersions)
 TEST_F(KezDbISessionTest, SupportsAnswersOnlyForFeaturesThatAreBuilt)
 {
     CKezDbI session;
-    ASSERT_TRUE(session.OpenServerAny(kServer, "LOCALHOST", 19396));
+    ASSERT_TRUE(session.OpenServerAny(kServer, "LOCALHOST", kPort));
     struct SCase
     {
         CKezDbI::EFeature feature;
@@ -369,7 +371,7 @@ TEST_F(KezDbISessionTest, SettingsAndTheirCopies)
     EXPECT_EQ(copy.GetSessionState(), 0x10u);
     EXPECT_TRUE(copy.IsLockedOnServer());
 
-    ASSERT_TRUE(login.OpenServerAny(kServer, "LOCALHOST", 19396));
+    ASSERT_TRUE(login.OpenServerAny(kServer, "LOCALHOST", kPort));
     const auto seen = FindOnline(login, login.GetSessionID());
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->appName, "Kez QZ Manager");
@@ -399,7 +401,7 @@ TEST_F(KezDbISessionTest, PoolSessionsOpenFromTheLoginAndSeeEachOtherOnline)
     CKezDbI login(nullptr, nullptr, 0, CKezDbI::ePriorityHigh, CKezDbI::eAccessReadWrite,
                   static_cast<CKezDbI::eReceiveNotification>(kLoginMask));
     login.SetAppInfo("Kez QZ Manager", DBVERSION(3, 1, 0, 0, false), nullptr);
-    ASSERT_TRUE(login.OpenServerAny(kServer, "LOCALHOST", 19396));
+    ASSERT_TRUE(login.OpenServerAny(kServer, "LOCALHOST", kPort));
     ASSERT_TRUE(login.Login("jane", kUserPassword));
 
     CKezDbI pool;
@@ -411,7 +413,7 @@ TEST_F(KezDbISessionTest, PoolSessionsOpenFromTheLoginAndSeeEachOtherOnline)
     ASSERT_TRUE(pool.openServer(&login)) << Describe(pool);
     EXPECT_EQ(pool.GetActualServerName(), kServer);
     EXPECT_EQ(pool.GetActualNameServerName(), "LOCALHOST");
-    EXPECT_EQ(pool.GetActualPortNumber(), 19396u);
+    EXPECT_EQ(pool.GetActualPortNumber(), unsigned{kPort});
     EXPECT_NE(pool.GetSessionID(), login.GetSessionID());
     // Pools log in with the connection's plain password.
     ASSERT_TRUE(pool.Login("jane", kUserPassword)) << Describe(pool);
@@ -442,8 +444,8 @@ TEST_F(KezDbISessionTest, LoginsAndLogoutsReachSubscribedSessions)
 {
     RecordingSession watcher(kLoginMask);
     RecordingSession deaf(0);
-    ASSERT_TRUE(watcher.OpenServerAny(kServer, "LOCALHOST", 19396));
-    ASSERT_TRUE(deaf.OpenServerAny(kServer, "LOCALHOST", 19396));
+    ASSERT_TRUE(watcher.OpenServerAny(kServer, "LOCALHOST", kPort));
+    ASSERT_TRUE(deaf.OpenServerAny(kServer, "LOCALHOST", kPort));
     {
         CKezDbI jane;
         ASSERT_TRUE(jane.openServer(&watcher));
@@ -464,7 +466,7 @@ TEST_F(KezDbISessionTest, LoginsAndLogoutsReachSubscribedSessions)
 TEST_F(KezDbISessionTest, DestructionWaitsForARunningCallback)
 {
     auto watcher = std::make_unique<RecordingSession>(0x4);
-    ASSERT_TRUE(watcher->OpenServerAny(kServer, "LOCALHOST", 19396));
+    ASSERT_TRUE(watcher->OpenServerAny(kServer, "LOCALHOST", kPort));
     std::atomic<bool> entered{false};
     std::atomic<bool> finished{false};
     watcher->m_hold = [&] {
@@ -485,7 +487,7 @@ TEST_F(KezDbISessionTest, DestructionWaitsForARunningCallback)
 TEST_F(KezDbISessionTest, DisconnectedSessionHearsConnectionLostAndIsNoLongerValid)
 {
     RecordingSession victim(0);
-    ASSERT_TRUE(victim.OpenServerAny(kServer, "LOCALHOST", 19396));
+    ASSERT_TRUE(victim.OpenServerAny(kServer, "LOCALHOST", kPort));
     ASSERT_TRUE(victim.Login("jane", kUserPassword));
     CKezDbI admin;
     ASSERT_TRUE(admin.openServer(&victim));
@@ -509,7 +511,7 @@ protected:
 TEST_F(KezDbISessionWithoutExpiryTest, NoServerAccessOnDestructionLeavesTheRowToExpire)
 {
     CKezDbI watcher;
-    ASSERT_TRUE(watcher.OpenServerAny(kServer, "LOCALHOST", 19396));
+    ASSERT_TRUE(watcher.OpenServerAny(kServer, "LOCALHOST", kPort));
     int left = 0;
     int ended = 0;
     {
@@ -531,7 +533,7 @@ TEST_F(KezDbISessionWithoutExpiryTest, NoServerAccessOnDestructionLeavesTheRowTo
 TEST_F(KezDbISessionTest, LoginDialogReadsUsersAndGroupsBeforeLogin)
 {
     CKezDbI session;
-    ASSERT_TRUE(session.OpenServerAny(kServer, "LOCALHOST", 19396));
+    ASSERT_TRUE(session.OpenServerAny(kServer, "LOCALHOST", kPort));
     const std::vector<CVDBUser> users = CVDBUserTable(&session).GetList(true);
     ASSERT_EQ(users.size(), 2u);
     CVDBUser administrator(1, "Administrator", 0, 1, "Administrator", true);
@@ -556,7 +558,7 @@ TEST_F(KezDbISessionTest, LoginDialogReadsUsersAndGroupsBeforeLogin)
 TEST_F(KezDbISessionTest, DirectoryWritesThroughTheTables)
 {
     CKezDbI admin;
-    ASSERT_TRUE(admin.OpenServerAny(kServer, "LOCALHOST", 19396));
+    ASSERT_TRUE(admin.OpenServerAny(kServer, "LOCALHOST", kPort));
     ASSERT_TRUE(admin.Login("Administrator", kAdminPassword));
     CKezDbI jane;
     ASSERT_TRUE(jane.openServer(&admin));
@@ -636,7 +638,7 @@ TEST_F(KezDbISessionTest, DirectoryWritesThroughTheTables)
 TEST_F(KezDbISessionTest, KeywordTableAndItsNotifications)
 {
     RecordingSession admin(kLoginMask);
-    ASSERT_TRUE(admin.OpenServerAny(kServer, "LOCALHOST", 19396));
+    ASSERT_TRUE(admin.OpenServerAny(kServer, "LOCALHOST", kPort));
     ASSERT_TRUE(admin.Login("Administrator", kAdminPassword));
     CVDBKeywordTable keywords(&admin);
     std::vector<std::int16_t> ids;
@@ -682,7 +684,7 @@ TEST_F(KezDbISessionTest, KeywordTableAndItsNotifications)
 TEST_F(KezDbISessionTest, ObjectTypesIterateInIdOrder)
 {
     CKezDbI admin;
-    ASSERT_TRUE(admin.OpenServerAny(kServer, "LOCALHOST", 19396));
+    ASSERT_TRUE(admin.OpenServerAny(kServer, "LOCALHOST", kPort));
     ASSERT_TRUE(admin.Login("Administrator", kAdminPassword));
     // The first of the standard types of a new server.
     EXPECT_EQ(admin.GetNextFileType(0), 47);

@@ -26,8 +26,10 @@ using DBERROR = CVDBConstants::DBERROR;
 
 namespace {
 
+using kez::test::kAdminPassword;
+using kez::test::kPort;
+
 constexpr const char* kServer = "Studio";
-constexpr const char* kAdminPassword = "admin secret";
 constexpr const char* kUserPassword = "user secret";
 constexpr std::uint32_t kLoginMask = 0x43F;
 constexpr int kJane = 2;
@@ -142,12 +144,12 @@ protected:
     void SetUp() override
     {
         DBERROR error;
-        ASSERT_TRUE(ServerConnector::CreateServer({"LOCALHOST", kServer, 19396, kAdminPassword}, error))
+        ASSERT_TRUE(ServerConnector::CreateServer({"LOCALHOST", kServer, kPort, kAdminPassword}, error))
             << error.GetText();
 
         // "jane" (2) in "Users" (2), "bob" (3) in "Editors" (3).
         m_sender = std::make_unique<CKezDbI>();
-        ASSERT_TRUE(m_sender->OpenServerAny(kServer, "LOCALHOST", 19396));
+        ASSERT_TRUE(m_sender->OpenServerAny(kServer, "LOCALHOST", kPort));
         ASSERT_TRUE(m_sender->Login("Administrator", kAdminPassword));
         SessionId session = 0;
         ASSERT_TRUE(m_sender->GetEngineSession(m_engine, session));

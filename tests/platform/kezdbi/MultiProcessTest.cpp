@@ -31,8 +31,10 @@ using DBERROR = CVDBConstants::DBERROR;
 
 namespace {
 
+using kez::test::kAdminPassword;
+using kez::test::kPort;
+
 constexpr const char* kServer = "Shared";
-constexpr const char* kAdminPassword = "admin secret";
 constexpr std::uint32_t kMask = 0x3F;
 constexpr auto kDeadline = 10s;
 
@@ -116,7 +118,7 @@ protected:
     void SetUp() override
     {
         DBERROR error;
-        ASSERT_TRUE(ServerConnector::CreateServer({"LOCALHOST", kServer, 19396, kAdminPassword}, error))
+        ASSERT_TRUE(ServerConnector::CreateServer({"LOCALHOST", kServer, kPort, kAdminPassword}, error))
             << error.GetText();
         m_main = Login();
         ASSERT_TRUE(m_main);
@@ -127,7 +129,7 @@ protected:
     {
         auto session = std::make_unique<WatchingSession>();
         session->SetAppInfo("multi-process test", DBVERSION(), "");
-        EXPECT_TRUE(session->OpenServerAny(kServer, "LOCALHOST", 19396)) << session->GetLastErrorStr();
+        EXPECT_TRUE(session->OpenServerAny(kServer, "LOCALHOST", kPort)) << session->GetLastErrorStr();
         EXPECT_TRUE(session->Login("Administrator", kAdminPassword)) << session->GetLastErrorStr();
         return session->IsValid() ? std::move(session) : nullptr;
     }

@@ -6,6 +6,7 @@
 #include "platform/win/NameResolution.h"
 #include "platform/win/NameResolutionTable.h"
 #include "support/TestEnvironment.h"
+#include "support/TestServerRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,9 @@ using kez::engine::ServerConnector;
 using Names = std::vector<std::string>;
 
 namespace {
+
+using kez::test::kAdminPassword;
+using kez::test::kPort;
 
 // Each case gets a naming root of its own.
 class NamingServicesTest : public ::testing::Test
@@ -46,17 +50,17 @@ protected:
     void CreateServer(const std::string& namingService, const std::string& name, std::uint16_t port)
     {
         CVDBConstants::DBERROR error;
-        ASSERT_TRUE(ServerConnector::CreateServer({namingService, name, port, "admin secret"}, error))
+        ASSERT_TRUE(ServerConnector::CreateServer({namingService, name, port, kAdminPassword}, error))
             << error.GetText();
     }
 
     // Two naming services with servers, and folders that are no naming service or server.
     void CreateDirectory()
     {
-        CreateServer("LOCALHOST", "Demo", 19396);
-        CreateServer("127.0.0.1", "Alpha", 19396);
+        CreateServer("LOCALHOST", "Demo", kPort);
+        CreateServer("127.0.0.1", "Alpha", kPort);
         CreateServer("localhost", "Other", 19400);
-        CreateServer("buildhost", "Build", 19396);
+        CreateServer("buildhost", "Build", kPort);
         std::filesystem::create_directories(m_root / "stray" / "Lost");
         std::filesystem::create_directories(m_root / ".hidden");
         std::filesystem::create_directories(m_root / "LOCALHOST" / "NoDatabase");
@@ -117,17 +121,17 @@ TEST_F(NamingServicesTest, NameServerListsTheServersAtItsPort)
         int error;
     };
     const std::vector<Case> cases = {
-        {"LOCALHOST", 19396, true, {"Alpha", "Demo"}, 0},
-        {"127.0.0.1", 19396, true, {"Alpha", "Demo"}, 0},
+        {"LOCALHOST", kPort, true, {"Alpha", "Demo"}, 0},
+        {"127.0.0.1", kPort, true, {"Alpha", "Demo"}, 0},
         {"localhost", 19400, true, {"Other"}, 0},
-        {"buildhost", 19396, true, {"Build"}, 0},
+        {"buildhost", kPort, true, {"Build"}, 0},
         {"BUILDHOST", 19400, true, {}, 0},
         {"LOCALHOST", 0, true, {}, 0},
-        {"NOWHERE", 19396, false, {}, EngineError::errNamingServiceUnreachable},
-        {"stray", 19396, false, {}, EngineError::errNamingServiceUnreachable},
-        {"LINKED", 19396, false, {}, EngineError::errNamingServiceUnreachable},
-        {"../LOCALHOST", 19396, false, {}, EngineError::errNamingServiceUnreachable},
-        {"", 19396, false, {}, EngineError::errNamingServiceUnreachable},
+        {"NOWHERE", kPort, false, {}, EngineError::errNamingServiceUnreachable},
+        {"stray", kPort, false, {}, EngineError::errNamingServiceUnreachable},
+        {"LINKED", kPort, false, {}, EngineError::errNamingServiceUnreachable},
+        {"../LOCALHOST", kPort, false, {}, EngineError::errNamingServiceUnreachable},
+        {"", kPort, false, {}, EngineError::errNamingServiceUnreachable},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.namingService + ":" + std::to_string(c.port));
@@ -150,8 +154,8 @@ TEST_F(NamingServicesTest, NameServerListsTheServersAtItsPort)
 
 TEST_F(NamingServicesTest, NameServerQueriesOnlyWhenAsked)
 {
-    CreateServer("LOCALHOST", "Demo", 19396);
-    CVDBNameServer nameServer("LOCALHOST", 19396, false);
+    CreateServer("LOCALHOST", "Demo", kPort);
+    CVDBNameServer nameServer("LOCALHOST", kPort, false);
     EXPECT_EQ(nameServer.GetNumServer(), 0);
     EXPECT_EQ(nameServer[0], nullptr);
 
@@ -160,7 +164,7 @@ TEST_F(NamingServicesTest, NameServerQueriesOnlyWhenAsked)
     EXPECT_EQ(nameServer[0]->Name(), "Demo");
 
     // A server made meanwhile shows at the next query.
-    CreateServer("LOCALHOST", "Later", 19396);
+    CreateServer("LOCALHOST", "Later", kPort);
     EXPECT_EQ(nameServer.GetNumServer(), 1);
     EXPECT_TRUE(nameServer.Query());
     EXPECT_EQ(nameServer.GetNumServer(), 2);
@@ -182,7 +186,7 @@ TEST_F(NamingServicesTest, EmptyOrMissingRootHoldsNoNamingService)
         EXPECT_EQ(CVDBNamingServicesUtility::GetNamingServices(names), CVDBNamingServicesUtility::eSearchOk);
         EXPECT_EQ(names, Names{"KEPT"});
 
-        CVDBNameServer nameServer("LOCALHOST", 19396, true);
+        CVDBNameServer nameServer("LOCALHOST", kPort, true);
         EXPECT_EQ(nameServer.GetNumServer(), 0);
         EXPECT_EQ(nameServer.GetLastError().GetCode(), EngineError::errNamingServiceUnreachable);
     }

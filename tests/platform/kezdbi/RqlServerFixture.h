@@ -20,9 +20,7 @@ class RqlServerFixture : public ::testing::Test
 {
 protected:
     static constexpr const char* kServer = "Rql";
-    static constexpr const char* kAdminPassword = "admin secret";
     static constexpr const char* kUserPassword = "jane's secret";
-    static constexpr std::uint16_t kPort = 19396;
 
     void SetUp() override
     {

@@ -25,8 +25,10 @@ using DBERROR = CVDBConstants::DBERROR;
 
 namespace {
 
+using kez::test::kAdminPassword;
+using kez::test::kPort;
+
 constexpr const char* kServer = "Studio";
-constexpr const char* kAdminPassword = "admin secret";
 constexpr const char* kUserPassword = "user secret";
 
 class VDBAdminTest : public ::testing::Test
@@ -35,11 +37,11 @@ protected:
     void SetUp() override
     {
         DBERROR error;
-        ASSERT_TRUE(ServerConnector::CreateServer({"LOCALHOST", kServer, 19396, kAdminPassword}, error))
+        ASSERT_TRUE(ServerConnector::CreateServer({"LOCALHOST", kServer, kPort, kAdminPassword}, error))
             << error.GetText();
         m_admin = std::make_unique<CKezDbI>(nullptr, nullptr, 0, CKezDbI::ePrioritySystemAdministrator);
         m_admin->SetAppInfo("Kez QZ Manager execute 1", DBVERSION(3, 1, 0, 0, false), nullptr);
-        ASSERT_TRUE(m_admin->OpenServerAny(kServer, "LOCALHOST", 19396));
+        ASSERT_TRUE(m_admin->OpenServerAny(kServer, "LOCALHOST", kPort));
         ASSERT_TRUE(m_admin->Login("Administrator", kAdminPassword));
         std::shared_ptr<IServerEngine> engine;
         SessionId session = 0;
@@ -351,7 +353,7 @@ TEST_F(VDBAdminTest, ShutdownWarnsThenEndsEverySessionAndTheServerOpensAgain)
     EXPECT_FALSE(CVDBAdmin(&jane).GetOnlineUser(&startBefore, nullptr, nullptr));
 
     CKezDbI again;
-    ASSERT_TRUE(again.OpenServerAny(kServer, "LOCALHOST", 19396)) << again.GetLastErrorStr();
+    ASSERT_TRUE(again.OpenServerAny(kServer, "LOCALHOST", kPort)) << again.GetLastErrorStr();
     ASSERT_TRUE(again.Login("jane", kUserPassword)) << again.GetLastErrorStr();
     std::int64_t startAfter = 0;
     std::vector<CVDBAdmin::ONLINEUSER> users;

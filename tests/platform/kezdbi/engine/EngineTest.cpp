@@ -5,6 +5,7 @@
 #include "platform/kezdbi/engine/core/Rights.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "support/TestEnvironment.h"
+#include "support/TestServerRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +39,10 @@ using Detail = CVDBConstants::DBERROR::Detail;
 
 namespace {
 
+using kez::test::kAdminPassword;
+using kez::test::kPort;
+
 constexpr const char* kServer = "Test";
-constexpr const char* kAdminPassword = "admin secret";
 constexpr const char* kUserPassword = "user secret";
 constexpr const char* kChildRootVariable = "KEZ_ENGINE_CHILD_NAMING_ROOT";
 constexpr const char* kChildHostVariable = "KEZ_ENGINE_CHILD_HOST";
@@ -130,7 +133,7 @@ protected:
         ::setenv("KEZ_NAMING_ROOT", m_root.c_str(), 1);
         ServerConnector::SetSettings(Settings());
         DBERROR error;
-        ASSERT_TRUE(ServerConnector::CreateServer({"LOCALHOST", kServer, 19396, kAdminPassword}, error))
+        ASSERT_TRUE(ServerConnector::CreateServer({"LOCALHOST", kServer, kPort, kAdminPassword}, error))
             << Describe(error);
     }
     void TearDown() override
@@ -146,7 +149,7 @@ protected:
     {
         if (!m_engine) {
             DBERROR error;
-            EXPECT_TRUE(ServerConnector::Connect("LOCALHOST", kServer, 19396, m_engine, error)) << Describe(error);
+            EXPECT_TRUE(ServerConnector::Connect("LOCALHOST", kServer, kPort, m_engine, error)) << Describe(error);
         }
         return *m_engine;
     }
@@ -205,15 +208,15 @@ TEST_F(EngineTest, ConnectFindsServersByNamingServicePortAndName)
         int code; // 0: connects
     };
     const std::vector<SCase> cases = {
-        {"LOCALHOST", kServer, 19396, 0},
-        {"localhost", kServer, 19396, 0},
-        {"127.0.0.1", kServer, 19396, 0},
-        {"OTHERHOST", kServer, 19396, EngineError::errNamingServiceUnreachable},
-        {"../LOCALHOST", kServer, 19396, EngineError::errNamingServiceUnreachable},
-        {"LOCALHOST", "Missing", 19396, EngineError::errCantOpenRead},
-        {"LOCALHOST", "test", 19396, EngineError::errCantOpenRead},
-        {"LOCALHOST", "../LOCALHOST/Test", 19396, EngineError::errCantOpenRead},
-        {"LOCALHOST", "", 19396, EngineError::errCantOpenRead},
+        {"LOCALHOST", kServer, kPort, 0},
+        {"localhost", kServer, kPort, 0},
+        {"127.0.0.1", kServer, kPort, 0},
+        {"OTHERHOST", kServer, kPort, EngineError::errNamingServiceUnreachable},
+        {"../LOCALHOST", kServer, kPort, EngineError::errNamingServiceUnreachable},
+        {"LOCALHOST", "Missing", kPort, EngineError::errCantOpenRead},
+        {"LOCALHOST", "test", kPort, EngineError::errCantOpenRead},
+        {"LOCALHOST", "../LOCALHOST/Test", kPort, EngineError::errCantOpenRead},
+        {"LOCALHOST", "", kPort, EngineError::errCantOpenRead},
         {"LOCALHOST", kServer, 19397, EngineError::errCantOpenRead},
     };
     for (const SCase& c : cases) {
@@ -235,8 +238,8 @@ TEST_F(EngineTest, SessionsOfOneServerShareOneEngine)
     std::shared_ptr<IServerEngine> first;
     std::shared_ptr<IServerEngine> second;
     DBERROR error;
-    ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", kServer, 19396, first, error));
-    ASSERT_TRUE(ServerConnector::Connect("127.0.0.1", kServer, 19396, second, error));
+    ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", kServer, kPort, first, error));
+    ASSERT_TRUE(ServerConnector::Connect("127.0.0.1", kServer, kPort, second, error));
     EXPECT_EQ(first.get(), second.get());
     EXPECT_EQ(first->GetServerType(), 1);
     EXPECT_GE(first->GetServerVersion(), DBVERSION(2, 4, 1, 0, false));
@@ -262,7 +265,7 @@ TEST_F(EngineTest, CreateServerRefusesBadNamesAndExistingServers)
     for (const SCase& c : cases) {
         SCOPED_TRACE(std::string(c.namingService) + " / " + c.server);
         DBERROR error;
-        EXPECT_FALSE(ServerConnector::CreateServer({c.namingService, c.server, 19396, c.password}, error));
+        EXPECT_FALSE(ServerConnector::CreateServer({c.namingService, c.server, kPort, c.password}, error));
         EXPECT_TRUE(error.IsError());
     }
     // Nothing was left behind: no half-made server, no temporary folder.
@@ -1015,7 +1018,7 @@ TEST(EngineChildProcess, Run)
     SessionOpenRequest request;
     request.appName = "child";
     std::string report = "failed " + Describe(error) + "\n";
-    if (ServerConnector::Connect("LOCALHOST", kServer, 19396, engine, error) &&
+    if (ServerConnector::Connect("LOCALHOST", kServer, kPort, engine, error) &&
         engine->OpenSession(request, session, error) &&
         engine->Login(session, "Administrator", kAdminPassword, user, error))
         report = "ready " + std::to_string(session) + "\n";
