@@ -5,7 +5,7 @@
 #include "platform/kezdbi/engine/core/NotificationLog.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "platform/kezdbi/engine/store/SqliteStore.h"
-#include "support/TestServerRoot.h"
+#include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,6 @@ using DBERROR = CVDBConstants::DBERROR;
 namespace {
 
 constexpr const char* kServer = "Content";
-constexpr const char* kAdminPassword = "admin secret";
 constexpr const char* kUserPassword = "user secret";
 constexpr std::uint16_t kImage = 49;
 constexpr std::size_t kChunk = kContentChunkSize;
@@ -75,29 +74,24 @@ struct SSource
     }
 };
 
-class ContentTest : public ::testing::Test
+class ContentTest : public kez::test::EngineFixture
 {
 protected:
+    ContentTest() : EngineFixture(kServer, "", "content") {}
+
     void SetUp() override
     {
-        DBERROR error;
-        ASSERT_TRUE(ServerConnector::CreateServer({"LOCALHOST", kServer, 19396, kAdminPassword}, error))
-            << Describe(error);
-        ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", kServer, 19396, m_engine, error)) << Describe(error);
-        m_admin = Login("Administrator", kAdminPassword);
-        bool found = false;
-        ASSERT_TRUE(m_engine->ResolvePath(m_admin, "/data", 3, m_data, found, error)) << Describe(error);
-        ASSERT_TRUE(found);
+        ASSERT_NO_FATAL_FAILURE(EngineFixture::SetUp());
         m_file = AddFile("plate.png");
         StoreError storeError;
-        ASSERT_TRUE(m_db.Open((m_root.Path() / "LOCALHOST" / kServer / NamingService::kDatabaseFile).string(),
-                              EOpenMode::openExisting, storeError))
+        ASSERT_TRUE(
+            m_db.Open((ServerFolder() / NamingService::kDatabaseFile).string(), EOpenMode::openExisting, storeError))
             << storeError.message;
     }
     void TearDown() override
     {
         m_db.Close();
-        m_engine.reset();
+        EngineFixture::TearDown();
     }
 
     SessionId Login(const std::string& name, const std::string& password)
@@ -186,11 +180,7 @@ protected:
         ASSERT_TRUE(transaction->Commit(error)) << error.message;
     }
 
-    kez::test::TestServerRoot m_root{"content"};
-    std::shared_ptr<IServerEngine> m_engine;
     SqliteStore m_db;
-    SessionId m_admin = 0;
-    CUUID m_data;
     CUUID m_file;
 };
 

@@ -7,7 +7,7 @@
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "platform/kezdbi/engine/store/SqliteStore.h"
 #include "platform/win/Text.h"
-#include "support/TestServerRoot.h"
+#include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,6 @@ using DBERROR = CVDBConstants::DBERROR;
 namespace {
 
 constexpr const char* kServer = "Pool";
-constexpr const char* kAdminPassword = "admin secret";
 constexpr const char* kUserPassword = "user secret";
 constexpr std::uint16_t kImage = 49;
 constexpr std::uint16_t kGeom = 50;
@@ -63,19 +62,14 @@ std::ostream& operator<<(std::ostream& out, const SNote& note)
                << note.third.ToString() << ")";
 }
 
-class FilePoolTest : public ::testing::Test
+class FilePoolTest : public kez::test::EngineFixture
 {
 protected:
+    FilePoolTest() : EngineFixture(kServer, "pool test", "pool") {}
+
     void SetUp() override
     {
-        DBERROR error;
-        ASSERT_TRUE(ServerConnector::CreateServer({"LOCALHOST", kServer, 19396, kAdminPassword}, error))
-            << Describe(error);
-        ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", kServer, 19396, m_engine, error)) << Describe(error);
-        m_admin = Login("Administrator", kAdminPassword);
-        bool found = false;
-        ASSERT_TRUE(m_engine->ResolvePath(m_admin, "/data", 3, m_data, found, error)) << Describe(error);
-        ASSERT_TRUE(found);
+        ASSERT_NO_FATAL_FAILURE(EngineFixture::SetUp());
         StoreError storeError;
         ASSERT_TRUE(
             m_log.Open((ServerFolder() / NamingService::kDatabaseFile).string(), EOpenMode::openExisting, storeError))
@@ -85,11 +79,8 @@ protected:
     void TearDown() override
     {
         m_log.Close();
-        m_engine.reset();
+        EngineFixture::TearDown();
     }
-
-    IServerEngine& Engine() { return *m_engine; }
-    std::filesystem::path ServerFolder() const { return m_root.Path() / "LOCALHOST" / kServer; }
 
     SessionId Open()
     {
@@ -225,12 +216,8 @@ protected:
         return notes;
     }
 
-    kez::test::TestServerRoot m_root{"pool"};
-    std::shared_ptr<IServerEngine> m_engine;
     SqliteStore m_log;
     std::int64_t m_seen = 0;
-    SessionId m_admin = 0;
-    CUUID m_data;
 };
 
 TEST_F(FilePoolTest, NewServerHoldsTheDataProject)

@@ -1,7 +1,7 @@
 #include "platform/kezdbi/engine/core/EngineSchema.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "platform/kezdbi/engine/exec/RqlResult.h"
-#include "support/TestServerRoot.h"
+#include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,31 +18,24 @@ using DBERROR = CVDBConstants::DBERROR;
 namespace {
 
 constexpr const char* kServer = "Fresh";
-constexpr const char* kAdminPassword = "admin secret";
 
 std::string Describe(const DBERROR& error)
 {
     return std::to_string(error.GetCode()) + " " + error.GetText();
 }
 
-class NewServerContentTest : public ::testing::Test
+class NewServerContentTest : public kez::test::EngineFixture
 {
 protected:
+    NewServerContentTest() : EngineFixture(kServer, "fresh server test", "fresh") {}
+
     void SetUp() override
     {
         m_before = CTimeVQZA::Now().GetTime();
-        DBERROR error;
-        ASSERT_TRUE(ServerConnector::CreateServer({"LOCALHOST", kServer, 19396, kAdminPassword}, error))
-            << Describe(error);
+        ASSERT_NO_FATAL_FAILURE(MakeServer());
         m_after = CTimeVQZA::Now().GetTime();
-        ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", kServer, 19396, m_engine, error)) << Describe(error);
-        SessionOpenRequest request;
-        request.appName = "fresh server test";
-        ASSERT_TRUE(m_engine->OpenSession(request, m_admin, error)) << Describe(error);
-        UserRecord user;
-        ASSERT_TRUE(m_engine->Login(m_admin, "Administrator", kAdminPassword, user, error)) << Describe(error);
+        ASSERT_NO_FATAL_FAILURE(ConnectAsAdministrator());
     }
-    void TearDown() override { m_engine.reset(); }
 
     RqlResult Run(const std::string& statement)
     {
@@ -52,9 +45,6 @@ protected:
         return result;
     }
 
-    kez::test::TestServerRoot m_root{"fresh"};
-    std::shared_ptr<IServerEngine> m_engine;
-    SessionId m_admin = 0;
     std::int64_t m_before = 0;
     std::int64_t m_after = 0;
 };

@@ -4,7 +4,7 @@
 #include "platform/kezdbi/engine/core/SearchFilter.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "platform/kezdbi/engine/store/SqliteStore.h"
-#include "support/TestServerRoot.h"
+#include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,6 @@ using Names = std::multiset<std::string>;
 namespace {
 
 constexpr const char* kServer = "Search";
-constexpr const char* kAdminPassword = "admin secret";
 constexpr std::uint16_t kScene = 48;
 constexpr std::uint16_t kImage = 49;
 constexpr std::uint16_t kGeom = 50;
@@ -46,24 +45,21 @@ std::string Describe(const DBERROR& error)
 //   /Empty                       folder
 //   /data                        project of every new server
 // References: scene.scn uses Wood.png and car.geo; Car Red.png uses Wood.png.
-class SearchTest : public ::testing::Test
+class SearchTest : public kez::test::EngineFixture
 {
 protected:
+    SearchTest() : EngineFixture(kServer, "search test", "search") {}
+
     void SetUp() override
     {
+        ASSERT_NO_FATAL_FAILURE(EngineFixture::SetUp());
         DBERROR error;
-        ASSERT_TRUE(ServerConnector::CreateServer({"LOCALHOST", kServer, 19396, kAdminPassword}, error))
-            << Describe(error);
-        ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", kServer, 19396, m_engine, error)) << Describe(error);
-        m_admin = Open();
-        UserRecord admin;
-        ASSERT_TRUE(m_engine->Login(m_admin, "Administrator", kAdminPassword, admin, error)) << Describe(error);
         ASSERT_TRUE(m_engine->AddUser(m_admin, UserRecord{0, "artist", "artist", 0, kUserGroup, {}, true}, "secret",
                                       m_user, error))
             << Describe(error);
         StoreError storeError;
-        ASSERT_TRUE(m_log.Open((m_root.Path() / "LOCALHOST" / kServer / NamingService::kDatabaseFile).string(),
-                               EOpenMode::openExisting, storeError))
+        ASSERT_TRUE(
+            m_log.Open((ServerFolder() / NamingService::kDatabaseFile).string(), EOpenMode::openExisting, storeError))
             << storeError.message;
 
         ASSERT_TRUE(m_engine->AddKeyword(m_admin, "Wood", m_wood, error)) << Describe(error);
@@ -106,7 +102,7 @@ protected:
     void TearDown() override
     {
         m_log.Close();
-        m_engine.reset();
+        EngineFixture::TearDown();
     }
 
     static NewFileRecord File(const std::string& name, std::uint16_t type, std::uint64_t size, std::int64_t created,
@@ -178,10 +174,7 @@ protected:
         return names;
     }
 
-    kez::test::TestServerRoot m_root{"search"};
-    std::shared_ptr<IServerEngine> m_engine;
     SqliteStore m_log;
-    SessionId m_admin = 0;
     int m_user = 0;
     std::int16_t m_wood = 0;
     std::int16_t m_oak = 0;
