@@ -16,62 +16,12 @@ namespace {
 using Export = COptionsArchivesExport;
 using General = COptionsArchivesGeneral;
 
-using kez::test::OptionRow;
-
-struct SetCase
-{
-    const char* label;
-    std::function<std::unique_ptr<COptionsRegistryBased>()> make;
-    std::wstring subKey;
-    std::vector<OptionRow> options;
-    // Without a last-written copy the list-carrying sets report false.
-    bool writeWithoutCopy;
-};
-
-std::vector<SetCase> SetCases()
-{
-    const std::wstring defaultTemplate = KezOptions::GetArchiveDefaultTemplate();
-    return {
-        {"export",
-         [] { return std::make_unique<Export>(false, HKEY_CURRENT_USER); },
-         L"\\options\\archives\\export",
-         {{1, L"DefaultTemplateNameForNewArchive", defaultTemplate},
-          {2, L"DefaultExtHdr", L"No"},
-          {3, L"DefaultAllLinknames", L"Yes"}},
-         false},
-        {"general",
-         [] { return std::make_unique<General>(HKEY_CURRENT_USER); },
-         L"\\options\\archives\\general",
-         {{1, L"DoDisplayEmptyWatchedFolders", L"Yes"},
-          {2, L"DoDisplayNotExistingWatchedFolders", L"Yes"},
-          {3, L"AutoCloseInSeconds", L"300"}},
-         false},
-        {"import",
-         [] { return std::make_unique<COptionsArchivesImport>(HKEY_CURRENT_USER); },
-         L"\\options\\archives\\import",
-         {{1, L"DefaultImportMode", L"2"},
-          {2, L"DefaultOverwriteMode", L"1"},
-          {3, L"DefaultOverwriteByName", L"No"},
-          {4, L"DefaultForceLinkNameCreation", L"Yes"},
-          {5, L"DefaultTryContinueAfterError", L"No"},
-          {6, L"DefaultKeepOldNames", L"No"},
-          {7, L"DefaultKeepCreateDate", L"Yes"},
-          {8, L"DefaultKeepModifyDate", L"Yes"},
-          {9, L"DefaultKeepFileOwner", L"Yes"},
-          {10, L"DefaultKeepAccessRights", L"Yes"},
-          {11, L"DefaultImportAddOns", L"Yes"},
-          {12, L"DefaultImportKeywords", L"Yes"}},
-         true},
-    };
-}
-
 class ArchiveOptionSetsTest : public kez::test::OptionsRegistryTest
 {
 protected:
     static std::wstring ExportKey() { return KeyPath(L"\\options\\archives\\export"); }
     static std::wstring TemplatesKey() { return ExportKey() + L"\\new-archive-templates"; }
     static std::wstring FoldersKey() { return KeyPath(L"\\options\\archives\\general\\watched folders"); }
-
 
     // The list as stored: the value of each entry from "0001" on, up to the first gap.
     static std::vector<std::wstring> StoredList(const std::wstring& listKey, const wchar_t* valueName)
@@ -87,26 +37,6 @@ protected:
         }
     }
 };
-
-TEST_F(ArchiveOptionSetsTest, EmptyRegistryGivesTheDefaultsAndWritesTheExactNames)
-{
-    for (const SetCase& c : SetCases()) {
-        auto set = c.make();
-        EXPECT_TRUE(set->LockAndLoad()) << c.label;
-        EXPECT_EQ(set->GetKeyPath(), KeyPath(c.subKey)) << c.label;
-        EXPECT_EQ(set->GetColumnCount(), c.options.size()) << c.label;
-        for (const OptionRow& o : c.options)
-            EXPECT_EQ(TextOf(*set, o.id), o.defaultText) << c.label << " " << o.id;
-        EXPECT_FALSE(KeyExists(KeyPath(c.subKey))) << c.label;
-
-        EXPECT_EQ(set->LockAndWrite(nullptr), c.writeWithoutCopy) << c.label;
-        EXPECT_EQ(CountValues(KeyPath(c.subKey)), c.options.size()) << c.label;
-        for (const OptionRow& o : c.options)
-            EXPECT_EQ(ReadStored(KeyPath(c.subKey), o.name), o.defaultText) << c.label << " " << o.id;
-    }
-    EXPECT_FALSE(KeyExists(TemplatesKey()));
-    EXPECT_FALSE(KeyExists(FoldersKey()));
-}
 
 TEST_F(ArchiveOptionSetsTest, ConstructorFlagChoosesTheDefaultTemplate)
 {

@@ -12,91 +12,9 @@
 
 namespace {
 
-using kez::test::OptionRow;
-
-struct SetCase
-{
-    const char* label;
-    std::function<std::unique_ptr<COptionsRegistryBased>()> make;
-    std::wstring subKey;
-    std::vector<OptionRow> options;
-};
-
-std::vector<SetCase> SetCases()
-{
-    const std::wstring temp = COptionsImportGeneral::GetSystemTempPath();
-    return {
-        {"import",
-         [] { return std::make_unique<COptionsImportGeneral>(HKEY_CURRENT_USER); },
-         L"\\options\\import\\general",
-         {{1, L"LogBaseDir", temp},
-          {2, L"TempBaseDir", temp},
-          {3, L"DoAutoStartResume", L"Yes"},
-          {4, L"KezImportExe", L""},
-          {5, L"ImportDir", L"Kez_2x"},
-          {6, L"ImageQuality", L"0"},
-          {7, L"DoJustUseImportDir", L"No"},
-          {8, L"DoWarnMeAboutImportDir", L"Yes"},
-          {9, L"DoWarnMeAboutExpertSettings", L"Yes"}}},
-        {"internal",
-         [] { return std::make_unique<COptionsInternal>(HKEY_CURRENT_USER); },
-         L"-internal\\options\\internal",
-         {{0, L"DoLogUpdateInDBEngine", L"No"},
-          {1, L"DoLogUserTablesExecuteResult", L"No"},
-          {2, L"AllowConfiguringOfNonLocalDeployAgents", L"No"},
-          {3, L"NoOfExecuteSessions", L"16"},
-          {4, L"DoEnableHistoryForExecuteSessions", L"No"},
-          {5, L"NoOfWorkerSessions", L"4"},
-          {6, L"DoEnableHistoryForWorkerSessions", L"No"},
-          {7, L"DoAllowLoginWithCtrlLFromPreferencesGeneralLogin", L"No"},
-          {8, L"UseExplorerStyleForListAndTreeCtrl", L"No"},
-          {9, L"DoConfirmEditCancel", L"Yes"},
-          {10, L"DoAskAboutKeepingStuffOnClipboard", L"Yes"},
-          {11, L"DoKeepStuffOnClipboard", L"Yes"},
-          {12, L"UseQuickInfo", L"Yes"}}},
-        {"monitor display",
-         [] { return std::make_unique<COptionsMonitorDisplay>(HKEY_CURRENT_USER); },
-         L"\\options\\monitor\\display",
-         {{1, L"RefreshRate", L"10"}, {2, L"HistoryLength", L"200"}, {3, L"PixelOffsetPerRefresh", L"1"}}},
-        {"monitor warnings",
-         [] { return std::make_unique<COptionsMonitorWarnings>(HKEY_CURRENT_USER); },
-         L"\\options\\monitor\\warnings",
-         {{1, L"DiskFreePercentageWarning", L"10"},
-          {2, L"DiskFreePercentageEmergency", L"5"},
-          {3, L"DiskNearLimitWarning", L"150"},
-          {4, L"DiskNearLimitEmergency", L"125"},
-          {5, L"MemoryUsedPercentageWarning", L"90"},
-          {6, L"MemoryUsedPercentageEmergency", L"95"}}},
-    };
-}
-
 class ImportMonitorOptionSetsTest : public kez::test::OptionsRegistryTest
 {
 };
-
-TEST_F(ImportMonitorOptionSetsTest, EmptyRegistryGivesTheBuiltInDefaults)
-{
-    for (const SetCase& c : SetCases()) {
-        auto set = c.make();
-        EXPECT_TRUE(set->LockAndLoad()) << c.label;
-        EXPECT_EQ(set->GetKeyPath(), KeyPath(c.subKey)) << c.label;
-        EXPECT_EQ(set->GetColumnCount(), c.options.size()) << c.label;
-        for (const OptionRow& o : c.options)
-            EXPECT_EQ(TextOf(*set, o.id), o.defaultText) << c.label << " " << o.id;
-        EXPECT_FALSE(KeyExists(KeyPath(c.subKey))) << c.label;
-    }
-}
-
-TEST_F(ImportMonitorOptionSetsTest, WritesUnderTheExactKeyAndValueNames)
-{
-    for (const SetCase& c : SetCases()) {
-        auto set = c.make();
-        EXPECT_TRUE(set->LockAndWrite(nullptr)) << c.label;
-        EXPECT_EQ(CountValues(KeyPath(c.subKey)), c.options.size()) << c.label;
-        for (const OptionRow& o : c.options)
-            EXPECT_EQ(ReadStored(KeyPath(c.subKey), o.name), o.defaultText) << c.label << " " << o.id;
-    }
-}
 
 TEST_F(ImportMonitorOptionSetsTest, InternalKeyIsASiblingOfTheRootKey)
 {

@@ -1,30 +1,53 @@
 #include "OptionsTestSupport.h"
+#include "options/ArchiveDefaultTemplate.h"
+#include "options/OptionsArchivesExport.h"
+#include "options/OptionsArchivesGeneral.h"
+#include "options/OptionsArchivesImport.h"
 #include "options/OptionsGeneralDDC.h"
 #include "options/OptionsGeneralDbI.h"
 #include "options/OptionsGeneralLogin.h"
 #include "options/OptionsGeneralLook.h"
 #include "options/OptionsGeneralStartup.h"
 #include "options/OptionsGeneralTimeouts.h"
+#include "options/OptionsImportGeneral.h"
+#include "options/OptionsImportTavik.h"
+#include "options/OptionsInternal.h"
+#include "options/OptionsKezGeneral.h"
 #include "options/OptionsLogging.h"
+#include "options/OptionsMonitorDisplay.h"
+#include "options/OptionsMonitorWarnings.h"
 
 #include "utilities/PasswordScrambler.h"
 #include "utilities/TextConversion.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
 using kez::test::OptionRow;
 
+// One option set as the suite over all sets checks it: how to make it, its key below the
+// program's root key and its options with their defaults.
 struct SetCase
 {
-    const char* label;
+    const char* name;
     std::function<std::unique_ptr<COptionsRegistryBased>()> make;
     std::wstring subKey;
     std::vector<OptionRow> options;
+    // The archive sets are written as loaded: the export set takes its default template name
+    // from the template list it loads.
+    bool loadBeforeWrite = false;
+    // Without a last-written copy the list-carrying sets report false.
+    bool writeWithoutCopy = true;
+    // Keys below the set's key that writing without a copy must not create.
+    std::vector<std::wstring> absentAfterWrite = {};
 };
 
 std::wstring DefaultLogDir()
@@ -32,8 +55,18 @@ std::wstring DefaultLogDir()
     return COptionsLogging(HKEY_CURRENT_USER).GetOptionString(COptionsLogging::idLogDir);
 }
 
+// The names of the sets, known before the tests run; the table itself is made by each case, as
+// some defaults depend on the isolated folders the test environment sets up.
+constexpr const char* kSetNames[] = {"ddc",           "login",    "look",           "startup",         "timeouts",
+                                     "logging",       "dbi",      "archivesExport", "archivesGeneral", "archivesImport",
+                                     "importGeneral", "internal", "monitorDisplay", "monitorWarnings", "importTavik",
+                                     "kezGeneral"};
+
 std::vector<SetCase> SetCases()
 {
+    using Tavik = COptionsImportTavik;
+    const std::wstring defaultTemplate = KezOptions::GetArchiveDefaultTemplate();
+    const std::wstring temp = COptionsImportGeneral::GetSystemTempPath();
     return {
         {"ddc",
          [] { return std::make_unique<COptionsGeneralDDC>(HKEY_CURRENT_USER); },
@@ -86,40 +119,152 @@ std::vector<SetCase> SetCases()
           {4, L"LoggingMode", L"15"},
           {5, L"MaxEntries", L"2000"}}},
         {"dbi", [] { return std::make_unique<COptionsGeneralDbI>(); }, L"\\options\\general\\dbi", {}},
+        {"archivesExport",
+         [] { return std::make_unique<COptionsArchivesExport>(false, HKEY_CURRENT_USER); },
+         L"\\options\\archives\\export",
+         {{1, L"DefaultTemplateNameForNewArchive", defaultTemplate},
+          {2, L"DefaultExtHdr", L"No"},
+          {3, L"DefaultAllLinknames", L"Yes"}},
+         true,
+         false,
+         {L"\\new-archive-templates"}},
+        {"archivesGeneral",
+         [] { return std::make_unique<COptionsArchivesGeneral>(HKEY_CURRENT_USER); },
+         L"\\options\\archives\\general",
+         {{1, L"DoDisplayEmptyWatchedFolders", L"Yes"},
+          {2, L"DoDisplayNotExistingWatchedFolders", L"Yes"},
+          {3, L"AutoCloseInSeconds", L"300"}},
+         true,
+         false,
+         {L"\\watched folders"}},
+        {"archivesImport",
+         [] { return std::make_unique<COptionsArchivesImport>(HKEY_CURRENT_USER); },
+         L"\\options\\archives\\import",
+         {{1, L"DefaultImportMode", L"2"},
+          {2, L"DefaultOverwriteMode", L"1"},
+          {3, L"DefaultOverwriteByName", L"No"},
+          {4, L"DefaultForceLinkNameCreation", L"Yes"},
+          {5, L"DefaultTryContinueAfterError", L"No"},
+          {6, L"DefaultKeepOldNames", L"No"},
+          {7, L"DefaultKeepCreateDate", L"Yes"},
+          {8, L"DefaultKeepModifyDate", L"Yes"},
+          {9, L"DefaultKeepFileOwner", L"Yes"},
+          {10, L"DefaultKeepAccessRights", L"Yes"},
+          {11, L"DefaultImportAddOns", L"Yes"},
+          {12, L"DefaultImportKeywords", L"Yes"}},
+         true},
+        {"importGeneral",
+         [] { return std::make_unique<COptionsImportGeneral>(HKEY_CURRENT_USER); },
+         L"\\options\\import\\general",
+         {{1, L"LogBaseDir", temp},
+          {2, L"TempBaseDir", temp},
+          {3, L"DoAutoStartResume", L"Yes"},
+          {4, L"KezImportExe", L""},
+          {5, L"ImportDir", L"Kez_2x"},
+          {6, L"ImageQuality", L"0"},
+          {7, L"DoJustUseImportDir", L"No"},
+          {8, L"DoWarnMeAboutImportDir", L"Yes"},
+          {9, L"DoWarnMeAboutExpertSettings", L"Yes"}}},
+        {"internal",
+         [] { return std::make_unique<COptionsInternal>(HKEY_CURRENT_USER); },
+         L"-internal\\options\\internal",
+         {{0, L"DoLogUpdateInDBEngine", L"No"},
+          {1, L"DoLogUserTablesExecuteResult", L"No"},
+          {2, L"AllowConfiguringOfNonLocalDeployAgents", L"No"},
+          {3, L"NoOfExecuteSessions", L"16"},
+          {4, L"DoEnableHistoryForExecuteSessions", L"No"},
+          {5, L"NoOfWorkerSessions", L"4"},
+          {6, L"DoEnableHistoryForWorkerSessions", L"No"},
+          {7, L"DoAllowLoginWithCtrlLFromPreferencesGeneralLogin", L"No"},
+          {8, L"UseExplorerStyleForListAndTreeCtrl", L"No"},
+          {9, L"DoConfirmEditCancel", L"Yes"},
+          {10, L"DoAskAboutKeepingStuffOnClipboard", L"Yes"},
+          {11, L"DoKeepStuffOnClipboard", L"Yes"},
+          {12, L"UseQuickInfo", L"Yes"}}},
+        {"monitorDisplay",
+         [] { return std::make_unique<COptionsMonitorDisplay>(HKEY_CURRENT_USER); },
+         L"\\options\\monitor\\display",
+         {{1, L"RefreshRate", L"10"}, {2, L"HistoryLength", L"200"}, {3, L"PixelOffsetPerRefresh", L"1"}}},
+        {"monitorWarnings",
+         [] { return std::make_unique<COptionsMonitorWarnings>(HKEY_CURRENT_USER); },
+         L"\\options\\monitor\\warnings",
+         {{1, L"DiskFreePercentageWarning", L"10"},
+          {2, L"DiskFreePercentageEmergency", L"5"},
+          {3, L"DiskNearLimitWarning", L"150"},
+          {4, L"DiskNearLimitEmergency", L"125"},
+          {5, L"MemoryUsedPercentageWarning", L"90"},
+          {6, L"MemoryUsedPercentageEmergency", L"95"}}},
+        {"importTavik",
+         [] { return std::make_unique<Tavik>(HKEY_CURRENT_USER); },
+         L"\\options\\import\\tavik",
+         {{Tavik::idLogBaseDir, L"LogBaseDir", Tavik::GetDefaultLogBaseDir()},
+          {Tavik::idHost, L"Host", L""},
+          {Tavik::idProtocol, L"Protocol", L"TCP"},
+          {Tavik::idService, L"Service", L"DADAZUV"},
+          {Tavik::idPort, L"Port", L"1521"},
+          {Tavik::idUser, L"User", L""},
+          {Tavik::idPwd, L"Pwd", L""},
+          {Tavik::idConnString, L"ConnString", L""},
+          {Tavik::idUseConnString, L"UseConnString", L"No"}}},
+        {"kezGeneral",
+         [] { return std::make_unique<COptionsKezGeneral>(HKEY_CURRENT_USER); },
+         L"\\options\\kez\\general",
+         {{COptionsKezGeneral::idPort, L"Port", L"6100"}, {COptionsKezGeneral::idKezExe, L"KezExe", L"[default]"}}},
     };
 }
+
+// Each option set loads its defaults from an empty tree and writes them under its exact names.
+class OptionSetDefaultsTest : public kez::test::OptionsRegistryTest, public ::testing::WithParamInterface<const char*>
+{
+protected:
+    static SetCase Case(const std::string& name)
+    {
+        std::vector<SetCase> cases = SetCases();
+        EXPECT_EQ(cases.size(), std::size(kSetNames)) << "every set is named in kSetNames";
+        const auto found = std::find_if(cases.begin(), cases.end(), [&](const SetCase& c) { return c.name == name; });
+        EXPECT_NE(found, cases.end()) << name;
+        return found != cases.end() ? *found : SetCase{};
+    }
+};
+
+TEST_P(OptionSetDefaultsTest, EmptyRegistryGivesTheBuiltInDefaults)
+{
+    const SetCase c = Case(GetParam());
+    ASSERT_TRUE(c.make);
+    auto set = c.make();
+    EXPECT_TRUE(set->LockAndLoad());
+    EXPECT_EQ(set->GetKeyPath(), KeyPath(c.subKey));
+    EXPECT_EQ(set->GetRootKey(), HKEY_CURRENT_USER);
+    EXPECT_EQ(set->GetColumnCount(), c.options.size());
+    for (const OptionRow& o : c.options) {
+        EXPECT_EQ(TextOf(*set, o.id), o.defaultText) << o.id;
+        EXPECT_NE(set->FindValue(o.id), nullptr) << o.id;
+    }
+    EXPECT_FALSE(KeyExists(KeyPath(c.subKey)));
+}
+
+TEST_P(OptionSetDefaultsTest, WritesUnderTheExactKeyAndValueNames)
+{
+    const SetCase c = Case(GetParam());
+    ASSERT_TRUE(c.make);
+    auto set = c.make();
+    if (c.loadBeforeWrite) {
+        EXPECT_TRUE(set->LockAndLoad());
+    }
+    EXPECT_EQ(set->LockAndWrite(nullptr), c.writeWithoutCopy);
+    EXPECT_EQ(CountValues(KeyPath(c.subKey)), c.options.size());
+    for (const OptionRow& o : c.options)
+        EXPECT_EQ(ReadStored(KeyPath(c.subKey), o.name), o.defaultText) << o.id;
+    for (const std::wstring& subKey : c.absentAfterWrite)
+        EXPECT_FALSE(KeyExists(KeyPath(c.subKey + subKey))) << kez::utils::ToUtf8(subKey);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllSets, OptionSetDefaultsTest, ::testing::ValuesIn(kSetNames),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 class OptionSetsTest : public kez::test::OptionsRegistryTest
 {
 };
-
-TEST_F(OptionSetsTest, EmptyRegistryGivesTheBuiltInDefaults)
-{
-    for (const SetCase& c : SetCases()) {
-        auto set = c.make();
-        EXPECT_TRUE(set->LockAndLoad()) << c.label;
-        EXPECT_EQ(set->GetKeyPath(), KeyPath(c.subKey)) << c.label;
-        EXPECT_EQ(set->GetRootKey(), HKEY_CURRENT_USER) << c.label;
-        EXPECT_EQ(set->GetColumnCount(), c.options.size()) << c.label;
-        for (const OptionRow& o : c.options) {
-            EXPECT_EQ(TextOf(*set, o.id), o.defaultText) << c.label << " " << o.id;
-            const KezAD::ADBase* holder = set->FindValue(o.id);
-            ASSERT_NE(holder, nullptr) << c.label << " " << o.id;
-        }
-        EXPECT_FALSE(KeyExists(KeyPath(c.subKey))) << c.label;
-    }
-}
-
-TEST_F(OptionSetsTest, WritesUnderTheExactKeyAndValueNames)
-{
-    for (const SetCase& c : SetCases()) {
-        auto set = c.make();
-        EXPECT_TRUE(set->LockAndWrite(nullptr)) << c.label;
-        EXPECT_EQ(CountValues(KeyPath(c.subKey)), c.options.size()) << c.label;
-        for (const OptionRow& o : c.options)
-            EXPECT_EQ(ReadStored(KeyPath(c.subKey), o.name), o.defaultText) << c.label << " " << o.id;
-    }
-}
 
 TEST_F(OptionSetsTest, SavingAnEditedCopyWritesOnlyTheChangedValue)
 {

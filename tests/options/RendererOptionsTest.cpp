@@ -41,26 +41,19 @@ protected:
     static std::wstring SetKey() { return KeyPath(L"\\options\\kez\\general"); }
 };
 
-TEST_F(RendererOptionsTest, EmptyRegistryGivesTheDefaults)
+// The texts of the defaults and the names they are written under are checked with every other
+// set's; here, the typed values.
+TEST_F(RendererOptionsTest, DefaultsReadAsTheirTypes)
 {
     COptionsKezGeneral set(HKEY_CURRENT_USER);
     EXPECT_TRUE(set.LockAndLoad());
-    EXPECT_EQ(set.GetKeyPath(), SetKey());
-    EXPECT_EQ(set.GetColumnCount(), 2u);
     EXPECT_EQ(set.GetOptionUShort(COptionsKezGeneral::idPort), 6100);
     EXPECT_EQ(set.GetOptionString(COptionsKezGeneral::idKezExe), L"[default]");
     EXPECT_TRUE(set.IsKezExeDefault());
-    EXPECT_FALSE(KeyExists(SetKey()));
 }
 
-TEST_F(RendererOptionsTest, WritesAndLoadsUnderTheExactNames)
+TEST_F(RendererOptionsTest, LoadsUnderTheExactNames)
 {
-    COptionsKezGeneral set(HKEY_CURRENT_USER);
-    ASSERT_TRUE(set.LockAndWrite(nullptr));
-    EXPECT_EQ(CountValues(SetKey()), 2u);
-    EXPECT_EQ(ReadStored(SetKey(), L"Port"), L"6100");
-    EXPECT_EQ(ReadStored(SetKey(), L"KezExe"), L"[default]");
-
     Store(SetKey(), L"Port", L"6200");
     Store(SetKey(), L"KezExe", L"/usr/local/bin/renderer");
     COptionsKezGeneral loaded(HKEY_CURRENT_USER);

@@ -13,47 +13,14 @@ protected:
     static std::wstring Key() { return KeyPath(L"\\options\\import\\tavik"); }
 };
 
-struct TavikOption
-{
-    unsigned int id;
-    const wchar_t* name;
-    std::wstring defaultText;
-};
-
-std::vector<TavikOption> TavikOptions()
-{
-    return {{COptionsImportTavik::idLogBaseDir, L"LogBaseDir", COptionsImportTavik::GetDefaultLogBaseDir()},
-            {COptionsImportTavik::idHost, L"Host", L""},
-            {COptionsImportTavik::idProtocol, L"Protocol", L"TCP"},
-            {COptionsImportTavik::idService, L"Service", L"DADAZUV"},
-            {COptionsImportTavik::idPort, L"Port", L"1521"},
-            {COptionsImportTavik::idUser, L"User", L""},
-            {COptionsImportTavik::idPwd, L"Pwd", L""},
-            {COptionsImportTavik::idConnString, L"ConnString", L""},
-            {COptionsImportTavik::idUseConnString, L"UseConnString", L"No"}};
-}
-
-TEST_F(TavikOptionSetTest, EmptyRegistryGivesTheDefaults)
+// The texts of the defaults and their names are checked with every other set's; here, the
+// typed values.
+TEST_F(TavikOptionSetTest, DefaultsReadAsTheirTypes)
 {
     COptionsImportTavik set(HKEY_CURRENT_USER);
     EXPECT_TRUE(set.LockAndLoad());
-    EXPECT_EQ(set.GetKeyPath(), Key());
-    EXPECT_EQ(set.GetRootKey(), HKEY_CURRENT_USER);
-    EXPECT_EQ(set.GetColumnCount(), TavikOptions().size());
-    for (const TavikOption& o : TavikOptions())
-        EXPECT_EQ(TextOf(set, o.id), o.defaultText) << o.id;
     EXPECT_EQ(set.GetValue<unsigned int>(COptionsImportTavik::idPort), 1521u);
     EXPECT_FALSE(set.GetValue<bool>(COptionsImportTavik::idUseConnString));
-    EXPECT_FALSE(KeyExists(Key()));
-}
-
-TEST_F(TavikOptionSetTest, WritesUnderTheExactValueNames)
-{
-    COptionsImportTavik set(HKEY_CURRENT_USER);
-    EXPECT_TRUE(set.LockAndWrite(nullptr));
-    EXPECT_EQ(CountValues(Key()), TavikOptions().size());
-    for (const TavikOption& o : TavikOptions())
-        EXPECT_EQ(ReadStored(Key(), o.name), o.defaultText) << o.id;
 }
 
 TEST_F(TavikOptionSetTest, StoredValuesWinOverTheDefaults)
