@@ -1,7 +1,7 @@
 #include "controls/FolderDialog.h"
 #include "controls/VFileDialog.h"
-#include "platform/ui/UiTestSupport.h"
 #include "support/TestEnvironment.h"
+#include "support/UiTestSupport.h"
 
 #include <QApplication>
 #include <QDialog>

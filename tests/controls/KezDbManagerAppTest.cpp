@@ -3,13 +3,13 @@
 #include "TestKezDbManagerApp.h"
 #include "abstractdata/RowLog.h"
 #include "platform/ui/MessageMap.h"
-#include "platform/ui/UiTestSupport.h"
 #include "platform/ui/Wnd.h"
 #include "platform/win/Kernel.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Messages.h"
 #include "support/MessageBoxResponder.h"
 #include "support/RecordingWindowTarget.h"
+#include "support/UiTestSupport.h"
 #include "utilities/RegistryAccess.h"
 
 #include <QElapsedTimer>

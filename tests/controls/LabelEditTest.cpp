@@ -2,8 +2,8 @@
 #include "VListCtrlTestSupport.h"
 #include "controls/SharedControlsGlobals.h"
 #include "controls/VListCtrl.h"
-#include "platform/ui/UiTestSupport.h"
 #include "platform/win/Messages.h"
+#include "support/UiTestSupport.h"
 
 #include <QTest>
 #include <QWidget>

@@ -1,10 +1,10 @@
 #include "controls/MessageBoxNonBlocking.h"
 
 #include "platform/ui/QtMessageBoxPresenter.h"
-#include "platform/ui/UiTestSupport.h"
 #include "platform/win/Kernel.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/ThreadNames.h"
+#include "support/UiTestSupport.h"
 #include "utilities/RecordingErrorReportUi.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "controls/PersistentWaitCursor.h"
 
-#include "platform/ui/UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include <QCursor>
 #include <QGuiApplication>

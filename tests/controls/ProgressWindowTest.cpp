@@ -1,9 +1,9 @@
 #include "controls/ProgressWindow.h"
 #include "controls/ThreadProgress.h"
 #include "controls/WndProgress.h"
-#include "platform/ui/UiTestSupport.h"
 #include "platform/win/Messages.h"
 #include "support/FakeClock.h"
+#include "support/UiTestSupport.h"
 
 #include <QEvent>
 #include <QPushButton>

@@ -10,9 +10,9 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/ListViewDefs.h"
-#include "platform/ui/UiTestSupport.h"
 #include "platform/win/Kernel.h"
 #include "support/TestEnvironment.h"
+#include "support/UiTestSupport.h"
 
 #include <QAbstractItemModel>
 #include <QTableView>

@@ -1,6 +1,6 @@
 #include "VListCtrlAppearanceTestSupport.h"
 #include "platform/ui/Menu.h"
-#include "platform/ui/UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include <QAction>
 #include <QApplication>

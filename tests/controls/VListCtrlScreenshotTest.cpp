@@ -3,15 +3,15 @@
 // it also saves the dialog's picture there (run under Xvfb for the real look).
 
 #include "abstractdata/ADPolicies.h"
+#include "abstractdata/FakeServerData.h"
 #include "abstractdata/RowFiles.h"
 #include "abstractdata/RowFilesForVListCtrl.h"
-#include "abstractdata/FakeServerData.h"
 #include "abstractdata/VListCtrlColor.h"
 #include "controls/VListCtrl.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/ListViewDefs.h"
-#include "platform/ui/UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include <QEvent>
 #include <QImage>
@@ -33,7 +33,6 @@ namespace {
 constexpr unsigned short kServer = 1;
 constexpr std::size_t kRows = 3000;
 constexpr RECT kDialogRect{0, 0, 760, 460};
-
 
 // Counts the paints of a widget.
 class CPaintCounter : public QObject

@@ -3,7 +3,7 @@
 #include "platform/ui/ControlDefs.h"
 #include "platform/ui/HeaderCtrl.h"
 #include "platform/ui/ImageList.h"
-#include "platform/ui/UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include <QAbstractItemModelTester>
 #include <QFontMetrics>

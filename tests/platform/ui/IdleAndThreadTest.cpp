@@ -1,4 +1,4 @@
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include "platform/ui/IdleDriver.h"
 #include "platform/ui/WaitCursor.h"

@@ -1,4 +1,4 @@
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include "platform/ui/Button.h"
 #include "platform/ui/PropertyPage.h"

@@ -1,4 +1,4 @@
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include "platform/ui/QtMessageBoxPresenter.h"
 #include "platform/win/MessageBox.h"
