@@ -7,6 +7,7 @@
 #include "platform/kezdbi/VDBAdmin.h"
 #include "platform/win/NameResolution.h"
 #include "platform/win/NameResolutionTable.h"
+#include "support/Wait.h"
 #include "utilities/TextConversion.h"
 
 #include "UserTableTestSupport.h"
@@ -240,9 +241,7 @@ TEST_F(SessionServerTest, RowsFromTheOnlineSessions)
     ASSERT_NE(mine, rows.end()) << "the administrator's session";
     EXPECT_GT(mine->GetSessionId(), 0);
 
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (mine->GetHostName() == CVHosts::kDetermining && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(kez::test::WaitUntil([&] { return mine->GetHostName() != CVHosts::kDetermining; }));
     EXPECT_EQ(mine->GetHostName(), L"QZSTUDIO");
     EXPECT_EQ(mine->GetHostNameWithDomain(), L"QZSTUDIO.EXAMPLE.ORG");
     EXPECT_EQ(rows.front().GetHostName(), L"QZSTUDIO") << "every row refers to the registry's one entry";

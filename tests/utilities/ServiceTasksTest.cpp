@@ -2,6 +2,7 @@
 
 #include "platform/win/Kernel.h"
 #include "support/RunInChild.h"
+#include "support/Wait.h"
 #include "utilities/ProcessUtilities.h"
 
 #include <gtest/gtest.h>
@@ -118,13 +119,7 @@ bool IsProcessThread(DWORD threadId)
 // A joined thread can stay listed by the system for a moment after the join returns.
 bool ThreadGone(DWORD threadId)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (IsProcessThread(threadId)) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return kez::test::WaitUntil([&] { return !IsProcessThread(threadId); }, kPatience);
 }
 
 // As the console starts its reactor task: one thread, flags 0, priority 0, no group.

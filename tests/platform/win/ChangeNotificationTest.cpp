@@ -1,6 +1,7 @@
 #include "platform/win/ChangeNotification.h"
 
 #include "support/TestEnvironment.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -62,13 +63,7 @@ std::vector<int> InotifyWatchCounts()
 // The watcher closes its descriptor on its own thread once nothing is watched.
 bool WaitForInotifyCounts(const std::vector<int>& expected)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (InotifyWatchCounts() != expected) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return kez::test::WaitUntil([&] { return InotifyWatchCounts() == expected; });
 }
 
 class ChangeNotificationTest : public ::testing::Test
