@@ -379,7 +379,7 @@ TEST_F(FilePoolTest, ANarrowFoldServerGetsTheConsolesFoldAndKeepsCollidingNames)
     });
     m_engine.reset();
     DBERROR error;
-    ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", kServer, 19396, m_engine, error)) << Describe(error);
+    ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", kServer, kez::test::kPort, m_engine, error)) << Describe(error);
     kez::win::SetFoldCollisionHook(nullptr);
     m_admin = Login("Administrator", kAdminPassword);
     EXPECT_EQ(reports, std::vector<std::string>{"\xC3\xBF|\xC5\xB8"});
