@@ -19,6 +19,10 @@ namespace kez::test {
 // The administrator's password and the port of every server a test makes.
 inline constexpr const char* kAdminPassword = "admin secret";
 inline constexpr std::uint16_t kPort = 19396;
+// How long a session of the tests' servers lives without a heartbeat: twenty heartbeats, so a
+// busy machine (sanitizers, parallel tests, a peer holding the write lock) never loses a live
+// session, while tests that wait for an expiry stay short.
+inline constexpr std::chrono::milliseconds kSessionExpiry{1000};
 
 // A naming root of its own for the embedded servers of one test, and engine settings fit for
 // tests: heartbeats every 50 ms, sessions given up after `expiry`, cheap password hashing. The
@@ -30,8 +34,7 @@ public:
     static constexpr const char* kAdminPassword = kez::test::kAdminPassword;
     static constexpr std::uint16_t kPort = kez::test::kPort;
 
-    explicit TestServerRoot(const std::string& label = "naming",
-                            std::chrono::milliseconds expiry = std::chrono::milliseconds(250))
+    explicit TestServerRoot(const std::string& label = "naming", std::chrono::milliseconds expiry = kSessionExpiry)
     {
         const char* previous = std::getenv("KEZ_NAMING_ROOT");
         m_previousRoot = previous ? previous : "";

@@ -127,7 +127,7 @@ protected:
         int id = 0;
         ASSERT_TRUE(engine->AddUser(session, {0, "jane", "Jane Doe", 0, 2, {}, true}, kUserPassword, id, error));
     }
-    virtual std::chrono::milliseconds SessionExpiry() const { return 250ms; }
+    virtual std::chrono::milliseconds SessionExpiry() const { return kez::test::kSessionExpiry; }
 
     static std::vector<SessionRecord> OnlineSessions(const CKezDbI& session)
     {

@@ -138,7 +138,7 @@ protected:
     int StartPeer(PeerProcess& peer, const std::string& app)
     {
         if (!peer.Start({KEZ_DB_PEER, "--root", m_root.Path().string(), "--server", kServer, "--app", app,
-                         "--heartbeat", "50", "--expiry", "250"}))
+                         "--heartbeat", "50", "--expiry", std::to_string(kez::test::kSessionExpiry.count())}))
             return 0;
         std::string line;
         if (!peer.WriteLine(kAdminPassword) || !peer.ReadLine(line, kDeadline))

@@ -52,7 +52,7 @@ EngineSettings FastSettings()
 {
     EngineSettings settings;
     settings.heartbeatPeriod = 50ms;
-    settings.sessionExpiry = 250ms;
+    settings.sessionExpiry = kez::test::kSessionExpiry;
     settings.passwordIterations = 1000;
     return settings;
 }
