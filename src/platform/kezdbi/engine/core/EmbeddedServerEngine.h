@@ -203,6 +203,10 @@ private:
     void EndSessionsForShutdown(const Notification& shutdown);
 
     static bool StoreFailure(const StoreError& storeError, DBERROR& error);
+    // What a user's sealed password is bound to.
+    static std::string SealContext(int userId);
+    // A text in the stored form is never taken for a password.
+    static bool CheckPlainPassword(const std::string& password, int code, DBERROR& error);
 
     const std::filesystem::path m_folder;
     const EngineSettings m_settings;
