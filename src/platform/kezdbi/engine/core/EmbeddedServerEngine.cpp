@@ -5,6 +5,7 @@
 #include "platform/kezdbi/engine/core/EngineSchema.h"
 #include "platform/kezdbi/engine/core/FilePool.h"
 #include "platform/kezdbi/engine/core/HexCodec.h"
+#include "platform/kezdbi/engine/core/NameRules.h"
 #include "platform/kezdbi/engine/core/NamingService.h"
 #include "platform/kezdbi/engine/core/PasswordHash.h"
 
@@ -72,6 +73,8 @@ bool EmbeddedServerEngine::CreateDatabase(const std::filesystem::path& folder, c
                                           std::uint16_t port, const std::string& administratorPassword,
                                           const EngineSettings& settings, DBERROR& error)
 {
+    if (!NameRules::Check(serverName, NameRules::EKind::server, EngineError::errCantOpenCreate, error))
+        return false;
     if (port == 0)
         return EngineError::Fail(error, EngineError::errInvalidArgument, "a server needs a port");
     if (!CheckPlainPassword(administratorPassword, EngineError::errCantOpenCreate, error))

@@ -2,6 +2,7 @@
 
 #include "platform/kezdbi/engine/core/EngineError.h"
 #include "platform/kezdbi/engine/core/HexCodec.h"
+#include "platform/kezdbi/engine/core/NameRules.h"
 #include "platform/kezdbi/engine/core/PasswordHash.h"
 #include "platform/kezdbi/engine/rql/LikePattern.h"
 
@@ -21,32 +22,6 @@ void Wipe(std::string& text)
     text.clear();
 }
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (fold(a[i]) != fold(b[i]))
-            return false;
-    }
-    return true;
-}
-
-// Login names: the nickname characters of the client library, and never "Server", the sender
-// name of the server's own notices.
-bool CheckUserName(const std::string& name, int code, DBERROR& error)
-{
-    if (name.empty())
-        return EngineError::Fail(error, code, "a user needs a name");
-    std::string checked = name;
-    CVDBConstants::ValidateDbString(checked, CVDBConstants::eValidateNickname, '_');
-    if (checked != name)
-        return EngineError::Fail(error, code, "the user name '" + name + "' holds characters a login name cannot hold");
-    if (EqualsIgnoringAsciiCase(name, "Server"))
-        return EngineError::Fail(error, code, "the user name '" + name + "' is reserved for the server");
-    return true;
-}
 } // namespace
 
 // Users ---------------------------------------------------------------------------------------
@@ -111,7 +86,8 @@ bool EmbeddedServerEngine::FindUser(SessionId session, const std::string& name, 
 bool EmbeddedServerEngine::AddUser(SessionId session, const UserRecord& user, const std::string& password, int& newId,
                                    DBERROR& error)
 {
-    if (!CheckUserName(user.name, EngineError::errCantAddUser, error) ||
+    if (!NameRules::Check(user.name, NameRules::EKind::user, EngineError::errCantAddUser, error) ||
+        !NameRules::Check(user.fullName, NameRules::EKind::fullName, EngineError::errCantAddUser, error) ||
         !CheckPlainPassword(password, EngineError::errCantAddUser, error))
         return false;
     if (user.id < 0 || user.id > 0xFFFF)
@@ -170,7 +146,8 @@ bool EmbeddedServerEngine::AddUser(SessionId session, const UserRecord& user, co
 bool EmbeddedServerEngine::UpdateUser(SessionId session, const UserRecord& user, const std::string* password,
                                       DBERROR& error)
 {
-    if (!CheckUserName(user.name, EngineError::errCantSetUserNickName, error) ||
+    if (!NameRules::Check(user.name, NameRules::EKind::user, EngineError::errCantSetUserNickName, error) ||
+        !NameRules::Check(user.fullName, NameRules::EKind::fullName, EngineError::errCantSetUserFullName, error) ||
         (password != nullptr && !CheckPlainPassword(*password, EngineError::errCantSetUserPassWord, error)))
         return false;
     Directory::SUserSecrets secrets;
@@ -308,8 +285,8 @@ bool EmbeddedServerEngine::GetGroup(SessionId session, unsigned id, GroupRecord&
 
 bool EmbeddedServerEngine::AddGroup(SessionId session, const GroupRecord& group, unsigned& newId, DBERROR& error)
 {
-    if (group.name.empty())
-        return EngineError::Fail(error, EngineError::errCantAddGroup, "a group needs a name");
+    if (!NameRules::Check(group.name, NameRules::EKind::group, EngineError::errCantAddGroup, error))
+        return false;
     unsigned id = 0;
     if (!Write(session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
             Rights::Caller caller;
@@ -348,8 +325,8 @@ bool EmbeddedServerEngine::AddGroup(SessionId session, const GroupRecord& group,
 
 bool EmbeddedServerEngine::UpdateGroup(SessionId session, const GroupRecord& group, DBERROR& error)
 {
-    if (group.name.empty())
-        return EngineError::Fail(error, EngineError::errCantSetGroupName, "a group needs a name");
+    if (!NameRules::Check(group.name, NameRules::EKind::group, EngineError::errCantSetGroupName, error))
+        return false;
     return Write(session, error,
                  [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
                      Rights::Caller caller;

@@ -3,6 +3,7 @@
 #include "platform/kezdbi/engine/core/EngineError.h"
 #include "platform/kezdbi/engine/core/FilePool.h"
 #include "platform/kezdbi/engine/core/FilePoolRights.h"
+#include "platform/kezdbi/engine/core/NameRules.h"
 #include "platform/kezdbi/engine/rql/LikePattern.h"
 
 #include <algorithm>
@@ -208,7 +209,7 @@ bool EmbeddedServerEngine::AddContainer(SessionId session, const CUUID& parent, 
 {
     if (!ObjectRecord::IsContainerType(type))
         return EngineError::Fail(error, EngineError::errInvalidArgument, "a container is a folder or a project");
-    if (!FilePool::IsValidName(name))
+    if (!NameRules::IsValid(name, NameRules::EKind::object))
         return BadName(error);
     const FilePool pool(m_sql);
     CUUID created;
@@ -255,7 +256,7 @@ bool EmbeddedServerEngine::AddFiles(SessionId session, const CUUID& folder, cons
         return EngineError::Fail(error, EngineError::errInvalidArgument,
                                  "the top level holds only folders and projects");
     for (const NewFileRecord& file : files) {
-        if (!FilePool::IsValidName(file.name))
+        if (!NameRules::IsValid(file.name, NameRules::EKind::object))
             return BadName(error);
         if (file.type == 0 || ObjectRecord::IsContainerType(file.type))
             return EngineError::Fail(error, EngineError::errInvalidArgument, "a file needs a file type");
@@ -303,7 +304,7 @@ bool EmbeddedServerEngine::AddFiles(SessionId session, const CUUID& folder, cons
 
 bool EmbeddedServerEngine::Rename(SessionId session, const CUUID& uuid, const std::string& name, DBERROR& error)
 {
-    if (!FilePool::IsValidName(name))
+    if (!NameRules::IsValid(name, NameRules::EKind::object))
         return BadName(error);
     const FilePool pool(m_sql);
     return Write(session, error,
@@ -341,7 +342,7 @@ bool EmbeddedServerEngine::Rename(SessionId session, const CUUID& uuid, const st
 bool EmbeddedServerEngine::RenameLink(SessionId session, const CUUID& folder, const CUUID& uuid,
                                       const std::string& name, DBERROR& error)
 {
-    if (!FilePool::IsValidName(name))
+    if (!NameRules::IsValid(name, NameRules::EKind::object))
         return BadName(error);
     const FilePool pool(m_sql);
     bool container = false;

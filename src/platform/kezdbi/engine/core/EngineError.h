@@ -39,6 +39,7 @@ public:
     static constexpr int errCantSetGroupName = -32690;
     static constexpr int errCantSetKeyword = -32686;
     static constexpr int errCantSetType = -32677;
+    static constexpr int errCantSetUserFullName = -32676;
     static constexpr int errCantSetUserNickName = -32674;
     static constexpr int errCantSetUserPassWord = -32673;
     static constexpr int errCantSendMessage = -32697;

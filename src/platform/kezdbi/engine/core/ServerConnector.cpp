@@ -3,6 +3,7 @@
 #include "platform/kezdbi/engine/core/EmbeddedServerEngine.h"
 #include "platform/kezdbi/engine/core/EngineError.h"
 #include "platform/kezdbi/engine/core/EngineThread.h"
+#include "platform/kezdbi/engine/core/NameRules.h"
 #include "platform/kezdbi/engine/core/NamingService.h"
 
 #include <cerrno>
@@ -57,9 +58,8 @@ EngineSettings ServerConnector::GetSettings()
 
 bool ServerConnector::CreateServer(const SCreateRequest& request, CVDBConstants::DBERROR& error)
 {
-    if (!NamingService::IsValidName(request.serverName))
-        return EngineError::Fail(error, EngineError::errCantOpenCreate,
-                                 "'" + request.serverName + "' cannot be the name of a server");
+    if (!NameRules::Check(request.serverName, NameRules::EKind::server, EngineError::errCantOpenCreate, error))
+        return false;
     std::filesystem::path namingFolder;
     if (!NamingService::ResolveFolder(request.namingService, true, namingFolder, error))
         return false;

@@ -1,0 +1,163 @@
+#include "platform/kezdbi/engine/core/NameRules.h"
+
+#include "platform/kezdbi/engine/core/EngineError.h"
+#include "platform/kezdbi/engine/core/FilePool.h"
+
+namespace kez::engine {
+
+std::size_t NameRules::CharacterLength(std::string_view text, std::size_t i, char32_t& ch) noexcept
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t length = 0;
+    char32_t min = 0;
+    if (lead < 0x80) {
+        ch = lead;
+        return 1;
+    }
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        ch = lead & 0x1F;
+        min = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        ch = lead & 0x0F;
+        min = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        ch = lead & 0x07;
+        min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (length > text.size() - i)
+        return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+        ch = (ch << 6) | (byte(i + k) & 0x3F);
+    }
+    if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+namespace {
+
+bool IsControl(char32_t ch) noexcept
+{
+    return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F);
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) noexcept
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (fold(a[i]) != fold(b[i]))
+            return false;
+    }
+    return true;
+}
+
+const char* What(NameRules::EKind kind) noexcept
+{
+    switch (kind) {
+    case NameRules::EKind::user:
+        return "user name";
+    case NameRules::EKind::group:
+        return "group name";
+    case NameRules::EKind::fullName:
+        return "full name";
+    case NameRules::EKind::server:
+        return "server name";
+    case NameRules::EKind::object:
+        break;
+    }
+    return "name";
+}
+
+std::size_t Limit(NameRules::EKind kind) noexcept
+{
+    switch (kind) {
+    case NameRules::EKind::user:
+        return NameRules::kMaxUserName;
+    case NameRules::EKind::group:
+        return NameRules::kMaxGroupName;
+    case NameRules::EKind::fullName:
+        return NameRules::kMaxFullName;
+    case NameRules::EKind::server:
+        return NameRules::kMaxServerName;
+    case NameRules::EKind::object:
+        break;
+    }
+    return FilePool::kMaxNameBytes;
+}
+
+} // namespace
+
+bool NameRules::IsPlainText(std::string_view text) noexcept
+{
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t ch = 0;
+        const std::size_t length = CharacterLength(text, i, ch);
+        if (length == 0 || IsControl(ch))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+std::string NameRules::Problem(std::string_view name, EKind kind)
+{
+    if (kind == EKind::object) {
+        if (name == "." || name == ".." || !FilePool::IsValidName(std::string(name)))
+            return "the name is not valid";
+        return {};
+    }
+    const std::string what = What(kind);
+    if (name.empty()) {
+        switch (kind) {
+        case EKind::fullName:
+            return {};
+        case EKind::user:
+            return "a user needs a name";
+        case EKind::group:
+            return "a group needs a name";
+        default:
+            return "the " + what + " is empty";
+        }
+    }
+    if (name.size() > Limit(kind))
+        return "a " + what + " has at most " + std::to_string(Limit(kind)) + " bytes";
+    if (!IsPlainText(name))
+        return "the " + what + " holds control characters or is no well-formed UTF-8";
+    switch (kind) {
+    case EKind::user: {
+        std::string checked(name);
+        CVDBConstants::ValidateDbString(checked, CVDBConstants::eValidateNickname, '_');
+        if (checked != name)
+            return "the user name '" + std::string(name) + "' holds characters a login name cannot hold";
+        if (EqualsIgnoringAsciiCase(name, "Server"))
+            return "the user name '" + std::string(name) + "' is reserved for the server";
+        break;
+    }
+    case EKind::server:
+        // A leading '.' also refuses "." and "..", and the folders new servers are built in.
+        if (name.front() == '.' || name.find('/') != std::string_view::npos)
+            return "'" + std::string(name) + "' cannot be the name of a server";
+        break;
+    default:
+        break;
+    }
+    return {};
+}
+
+bool NameRules::Check(std::string_view name, EKind kind, int code, CVDBConstants::DBERROR& error)
+{
+    const std::string problem = Problem(name, kind);
+    return problem.empty() || EngineError::Fail(error, code, problem);
+}
+
+} // namespace kez::engine
