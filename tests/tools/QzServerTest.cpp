@@ -1,6 +1,7 @@
 #include "platform/kezdbi/VOFChecksum.h"
 #include "platform/kezdbi/engine/core/EngineError.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
+#include "platform/kezdbi/engine/store/SqliteStore.h"
 #include "support/TestEnvironment.h"
 #include "support/TestServerRoot.h"
 
@@ -328,6 +329,69 @@ TEST_F(QzServerTest, ServersListsEveryNamingService)
     EXPECT_EQ(run.out, "LOCALHOST\n  Demo  port 19396\nSTUDIO\n  Remote  port 20001\n");
 }
 
+// Whether text holds a byte that a terminal takes as a control: C0, DEL, or the lead of a C1.
+bool HoldsControls(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte < 0x20 && byte != '\n') || byte == 0x7F)
+            return true;
+        if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(text[i + 1]) <= 0x9F)
+            return true;
+    }
+    return false;
+}
+
+// Writes names into a server's database directly, as an engine that did not check them could.
+void StoreNames(const std::filesystem::path& serverFolder, const std::string& groupName, const std::string& fullName)
+{
+    SqliteStore store;
+    StoreError error;
+    ASSERT_TRUE(store.Open((serverFolder / "server.kzqdb").string(), EOpenMode::openExisting, error)) << error.message;
+    std::unique_ptr<ITransaction> transaction = store.Begin(ETransactionKind::write, error);
+    ASSERT_TRUE(transaction) << error.message;
+    ASSERT_TRUE(
+        transaction->Execute("UPDATE engine_groups SET name = ?1 WHERE id = 2", {StoreValue::Text(groupName)}, error))
+        << error.message;
+    ASSERT_TRUE(transaction->Execute("UPDATE engine_users SET full_name = ?1 WHERE id = 1",
+                                     {StoreValue::Text(fullName)}, error))
+        << error.message;
+    ASSERT_TRUE(transaction->Commit(error)) << error.message;
+}
+
+TEST_F(QzServerTest, PrintsNamesWithControlCharactersEscaped)
+{
+    CreateDemo();
+    const std::string admin = std::string(kAdminPassword) + "\n";
+
+    // A refused name is echoed in the message, escaped.
+    SRun run = Run({"user", "add", "Demo", "ja\x1b[2Jne"}, admin + "pw\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.err, "\"ja\\x1b[2Jne\"")) << run.err;
+    EXPECT_FALSE(HoldsControls(run.err)) << run.err;
+    run = Run({"ls", "Demo", "--naming", "ho\x07st"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.err, "HO\\x07ST")) << run.err;
+    EXPECT_FALSE(HoldsControls(run.err)) << run.err;
+
+    // Names stored before the engine checked them, and a server folder named by hand.
+    ASSERT_NO_FATAL_FAILURE(StoreNames(m_root / "LOCALHOST" / "Demo",
+                                       "Us\x1b]0;owned\x07"
+                                       "ers",
+                                       "Admin\xC2\x9B"
+                                       "31m \\ \xFF"));
+    const std::string folder = "De\x1b[31mmo";
+    std::filesystem::rename(m_root / "LOCALHOST" / "Demo", m_root / "LOCALHOST" / folder);
+    run = Run({"servers"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "LOCALHOST\n  De\\x1b[31mmo  port 19396\n");
+    run = Run({"ls", folder});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(HoldsControls(run.out)) << run.out;
+    EXPECT_TRUE(Contains(run.out, "  Us\\x1b]0;owned\\x07ers\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "  [Administrators]  Admin\\u009b31m \\\\ \\xff\n")) << run.out;
+}
 } // namespace
 
 // Every object below the top level, counted through the engine: files and containers.

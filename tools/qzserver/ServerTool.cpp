@@ -2,10 +2,12 @@
 
 #include "DemoServer.h"
 #include "LocalImport.h"
+#include "Printable.h"
 #include "SyntheticTree.h"
 
 #include "platform/kezdbi/engine/core/EmbeddedServerEngine.h"
 #include "platform/kezdbi/engine/core/EngineError.h"
+#include "platform/kezdbi/engine/core/NameRules.h"
 #include "platform/kezdbi/engine/core/NamingDirectory.h"
 #include "platform/kezdbi/engine/core/NamingService.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
@@ -189,8 +191,9 @@ bool ServerTool::PrepareCreate(const std::string& command, const std::vector<std
 {
     if (!ParseWords(command, words, allowed, 1, line, exitCode) || !ReadTarget(line, target, exitCode))
         return false;
-    if (!engine::NamingService::IsValidName(target.server)) {
-        exitCode = Usage(command, "\"" + target.server + "\" is no valid server name");
+    if (const std::string problem = engine::NameRules::Problem(target.server, engine::NameRules::EKind::server);
+        !problem.empty()) {
+        exitCode = Usage(command, "\"" + target.server + "\" is no valid server name: " + problem);
         return false;
     }
     request.namingService = target.namingService;
@@ -216,8 +219,8 @@ int ServerTool::Create(const std::vector<std::string>& words)
     DBERROR error;
     if (!engine::ServerConnector::CreateServer(request, error))
         return Failure("cannot create server \"" + target.server + "\"", error);
-    m_out << "Created server \"" << target.server << "\" on " << engine::NamingService::FolderName(target.namingService)
-          << ", port " << target.port << ".\n";
+    m_out << "Created server \"" << Printable(target.server) << "\" on "
+          << Printable(engine::NamingService::FolderName(target.namingService)) << ", port " << target.port << ".\n";
     return kExitOk;
 }
 
@@ -241,7 +244,8 @@ int ServerTool::UserAdd(const std::vector<std::string>& words)
                           message))
         return Failure(message);
     std::string password;
-    if (!m_passwords.Read(line.Option(kPasswordFile.name), "Password of \"" + name + "\"", true, password, message))
+    if (!m_passwords.Read(line.Option(kPasswordFile.name), "Password of \"" + Printable(name) + "\"", true, password,
+                          message))
         return Failure(message);
 
     std::shared_ptr<IServerEngine> engine;
@@ -275,7 +279,8 @@ int ServerTool::UserAdd(const std::vector<std::string>& words)
     int newId = 0;
     if (!engine->AddUser(session, user, password, newId, error))
         return Failure("cannot add user \"" + name + "\"", error);
-    m_out << "Added user \"" << name << "\" (id " << newId << ") to group \"" << group->name << "\".\n";
+    m_out << "Added user \"" << Printable(name) << "\" (id " << newId << ") to group \"" << Printable(group->name)
+          << "\".\n";
     return kExitOk;
 }
 
@@ -305,7 +310,7 @@ int ServerTool::GroupAdd(const std::vector<std::string>& words)
     DBERROR error;
     if (!engine->AddGroup(session, group, newId, error))
         return Failure("cannot add group \"" + name + "\"", error);
-    m_out << "Added group \"" << name << "\" (id " << newId << ").\n";
+    m_out << "Added group \"" << Printable(name) << "\" (id " << newId << ").\n";
     return kExitOk;
 }
 
@@ -335,17 +340,20 @@ int ServerTool::List(const std::vector<std::string>& words)
     std::sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
     std::sort(users.begin(), users.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
 
-    m_out << "Server \"" << engine->GetServerName() << "\" on "
-          << engine::NamingService::FolderName(target.namingService) << ", port " << engine->GetPort() << "\n";
+    m_out << "Server \"" << Printable(engine->GetServerName()) << "\" on "
+          << Printable(engine::NamingService::FolderName(target.namingService)) << ", port " << engine->GetPort()
+          << "\n";
     m_out << "Groups (" << groups.size() << "):\n";
     for (const engine::GroupRecord& group : groups) {
-        m_out << "  " << std::setw(5) << group.id << "  " << group.name << (group.active ? "" : "  (inactive)") << "\n";
+        m_out << "  " << std::setw(5) << group.id << "  " << Printable(group.name)
+              << (group.active ? "" : "  (inactive)") << "\n";
     }
     m_out << "Users (" << users.size() << "):\n";
     for (const engine::UserRecord& user : users) {
-        m_out << "  " << std::setw(5) << user.id << "  " << user.name << "  [" << user.groupName << "]";
+        m_out << "  " << std::setw(5) << user.id << "  " << Printable(user.name) << "  [" << Printable(user.groupName)
+              << "]";
         if (!user.fullName.empty())
-            m_out << "  " << user.fullName;
+            m_out << "  " << Printable(user.fullName);
         m_out << (user.active ? "" : "  (inactive)") << "\n";
     }
     return kExitOk;
@@ -370,11 +378,11 @@ int ServerTool::Servers(const std::vector<std::string>& words)
         std::vector<engine::NamingDirectory::SServerEntry> servers;
         if (!engine::NamingDirectory::ListServers(namingService, servers, error))
             return Failure("cannot list the servers of \"" + namingService + "\"", error);
-        m_out << namingService << "\n";
+        m_out << Printable(namingService) << "\n";
         if (servers.empty())
             m_out << "  (no servers)\n";
         for (const auto& server : servers)
-            m_out << "  " << server.name << "  port " << server.port << "\n";
+            m_out << "  " << Printable(server.name) << "  port " << server.port << "\n";
     }
     return kExitOk;
 }
@@ -407,8 +415,8 @@ int ServerTool::Demo(const std::vector<std::string>& words)
     std::string step;
     if (!DemoServer::Fill(*engine, session, usersPassword, summary, step, error))
         return Failure("server \"" + target.server + "\" was created, but filling it failed while " + step, error);
-    m_out << "Created demo server \"" << target.server << "\" on "
-          << engine::NamingService::FolderName(target.namingService) << ", port " << target.port << ": "
+    m_out << "Created demo server \"" << Printable(target.server) << "\" on "
+          << Printable(engine::NamingService::FolderName(target.namingService)) << ", port " << target.port << ": "
           << summary.groups << " groups, " << summary.users << " users, " << summary.keywords << " keywords, "
           << summary.containers << " folders and projects, " << summary.files << " files.\n";
     return kExitOk;
@@ -459,8 +467,8 @@ int ServerTool::Synth(const std::vector<std::string>& words)
     if (!SyntheticTree::Build(*engine, session, project, files, perFolder, progress, result, error))
         return Failure("synth stopped after " + std::to_string(result.files) + " files", error);
     const double rate = result.seconds > 0 ? static_cast<double>(result.files) / result.seconds : 0;
-    m_out << "Created " << result.files << " files in " << result.folders << " folders of \"" << project << "\" in "
-          << std::fixed << std::setprecision(2) << result.seconds << " s (" << std::setprecision(0) << rate
+    m_out << "Created " << result.files << " files in " << result.folders << " folders of \"" << Printable(project)
+          << "\" in " << std::fixed << std::setprecision(2) << result.seconds << " s (" << std::setprecision(0) << rate
           << " files/s).\n";
     return kExitOk;
 }
@@ -506,7 +514,7 @@ int ServerTool::Import(const std::vector<std::string>& words)
         return Failure("import: " + message);
 
     m_out << "Imported " << result.files << " files (" << result.bytes << " bytes) in " << result.folders
-          << " folders into \"" << result.serverPath << "\".\n";
+          << " folders into \"" << Printable(result.serverPath) << "\".\n";
     if (result.symbolicLinks != 0)
         m_out << "Skipped " << result.symbolicLinks << " symbolic links.\n";
     if (result.otherSkipped != 0)
@@ -514,7 +522,7 @@ int ServerTool::Import(const std::vector<std::string>& words)
     if (result.unknownType != 0) {
         m_out << "skipped " << result.unknownType << " files of unknown type: ";
         for (std::size_t i = 0; i < result.unknownNames.size(); ++i)
-            m_out << (i == 0 ? "" : ", ") << result.unknownNames[i];
+            m_out << (i == 0 ? "" : ", ") << Printable(result.unknownNames[i]);
         m_out << (result.unknownType > result.unknownNames.size() ? ", ...\n" : "\n");
     }
     if (result.failed != 0) {
@@ -606,20 +614,20 @@ bool ServerTool::OpenServer(const STarget& target, const std::string* administra
 
 int ServerTool::Usage(const std::string& command, const std::string& message)
 {
-    m_err << "qzserver: " << (command.empty() ? "" : command + ": ") << message << "\n"
+    m_err << "qzserver: " << (command.empty() ? "" : command + ": ") << Printable(message) << "\n"
           << "Try \"qzserver --help\".\n";
     return kExitUsage;
 }
 
 int ServerTool::Failure(const std::string& message)
 {
-    m_err << "qzserver: " << message << "\n";
+    m_err << "qzserver: " << Printable(message) << "\n";
     return kExitFailure;
 }
 
 int ServerTool::Failure(const std::string& message, const DBERROR& error)
 {
-    m_err << "qzserver: " << message << ": " << Describe(error) << "\n";
+    m_err << "qzserver: " << Printable(message) << ": " << Printable(Describe(error)) << "\n";
     return kExitFailure;
 }
 

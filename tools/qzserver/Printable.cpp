@@ -1,0 +1,45 @@
+#include "Printable.h"
+
+#include "platform/kezdbi/engine/core/NameRules.h"
+
+#include <cstdio>
+
+namespace kez::qzserver {
+
+namespace {
+
+void AppendEscape(std::string& out, const char* format, unsigned value)
+{
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    out += buffer;
+}
+
+} // namespace
+
+std::string Printable(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t ch = 0;
+        const std::size_t length = engine::NameRules::CharacterLength(text, i, ch);
+        if (length == 0) {
+            AppendEscape(out, "\\x%02x", static_cast<unsigned char>(text[i]));
+            ++i;
+            continue;
+        }
+        if (ch < 0x20 || ch == 0x7F)
+            AppendEscape(out, "\\x%02x", static_cast<unsigned>(ch));
+        else if (ch >= 0x80 && ch <= 0x9F)
+            AppendEscape(out, "\\u%04x", static_cast<unsigned>(ch));
+        else if (ch == '\\')
+            out += "\\\\";
+        else
+            out.append(text, i, length);
+        i += length;
+    }
+    return out;
+}
+
+} // namespace kez::qzserver
