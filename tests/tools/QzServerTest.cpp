@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -17,11 +19,14 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <poll.h>
 #include <set>
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -76,9 +81,17 @@ protected:
     SRun Run(const std::vector<std::string>& arguments, const std::string& input = {})
     {
         const std::filesystem::path in = m_dir / "stdin";
+        WriteAll(in, input);
+        return RunFrom(in, arguments);
+    }
+
+    // Runs the tool with the file in as its standard input; a tool that has not ended after
+    // the time-out is killed and counts as failed.
+    SRun RunFrom(const std::filesystem::path& in, const std::vector<std::string>& arguments,
+                 std::chrono::seconds timeout = std::chrono::seconds(60))
+    {
         const std::filesystem::path out = m_dir / "stdout";
         const std::filesystem::path err = m_dir / "stderr";
-        WriteAll(in, input);
 
         std::vector<std::string> words{KEZ_QZSERVER_BINARY};
         words.insert(words.end(), arguments.begin(), arguments.end());
@@ -99,6 +112,16 @@ protected:
         if (spawned != 0) {
             ADD_FAILURE() << "cannot start " << argv[0];
             return run;
+        }
+        const int process = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+        if (process >= 0) {
+            pollfd ended{process, POLLIN, 0};
+            const int timeoutMs = static_cast<int>(std::chrono::milliseconds(timeout).count());
+            if (::poll(&ended, 1, timeoutMs) == 0) {
+                ADD_FAILURE() << "the tool did not end within " << timeout.count() << " s";
+                ::kill(pid, SIGKILL);
+            }
+            ::close(process);
         }
         int status = 0;
         if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
@@ -327,6 +350,31 @@ TEST_F(QzServerTest, ServersListsEveryNamingService)
     run = Run({"servers"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "LOCALHOST\n  Demo  port 19396\nSTUDIO\n  Remote  port 20001\n");
+}
+
+TEST_F(QzServerTest, APasswordOnStandardInputEndsAtItsLimit)
+{
+    CreateDemo();
+    // An input without line ends is read no further than the limit.
+    const std::vector<std::vector<std::string>> cases = {
+        {"create", "Other"},
+        {"user", "add", "Demo", "jane"},
+        {"group", "add", "Demo", "Artists"},
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(arguments.front());
+        const SRun run = RunFrom("/dev/zero", arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(Contains(run.err, "longer than 1024 bytes")) << run.err;
+    }
+    EXPECT_FALSE(ServerExists("Other"));
+    // A password of exactly the limit is taken.
+    const std::string longest(1024, 'p');
+    SRun run = Run({"create", "Other"}, longest + "\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    run = Run({"create", "Third"}, longest + "q\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.err, "longer than 1024 bytes")) << run.err;
 }
 
 // Whether text holds a byte that a terminal takes as a control: C0, DEL, or the lead of a C1.

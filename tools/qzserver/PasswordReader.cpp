@@ -110,14 +110,17 @@ bool PasswordReader::ReadLine(std::string_view prompt, std::string& line, std::s
     char c = 0;
     bool any = false;
     bool tooLong = false;
+    // Reads no further than one byte past the limit: an input without line ends (such as
+    // /dev/zero) would otherwise be read for ever.
     while (m_input.get(c)) {
         any = true;
         if (c == '\n')
             break;
-        if (line.size() == kMaxPassword)
+        if (line.size() == kMaxPassword) {
             tooLong = true;
-        else
-            line.push_back(c);
+            break;
+        }
+        line.push_back(c);
     }
     if (m_interactive) {
         echo.reset();
