@@ -1,3 +1,4 @@
+#include "platform/kezdbi/PeerProcess.h"
 #include "platform/kezdbi/VOFChecksum.h"
 #include "platform/kezdbi/engine/core/EngineError.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
@@ -375,6 +376,77 @@ TEST_F(QzServerTest, APasswordOnStandardInputEndsAtItsLimit)
     run = Run({"create", "Third"}, longest + "q\n");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(Contains(run.err, "longer than 1024 bytes")) << run.err;
+}
+
+// The staging folders beside the servers of the default naming service.
+std::vector<std::filesystem::path> StagingFolders(const std::filesystem::path& root)
+{
+    std::vector<std::filesystem::path> found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(root / "LOCALHOST", ec)) {
+        if (entry.path().filename().string().front() == '.')
+            found.push_back(entry.path());
+    }
+    return found;
+}
+
+// A creation of server stopped once the server is complete in its staging folder; the
+// folder is in staging.
+void StartStoppedCreation(kez::test::PeerProcess& stopper, const std::string& server, std::filesystem::path& staging)
+{
+    ASSERT_TRUE(stopper.Start({KEZ_CREATE_STOPPER, server}));
+    ASSERT_TRUE(stopper.WriteLine(kAdminPassword));
+    std::string line;
+    ASSERT_TRUE(stopper.ReadLine(line, std::chrono::seconds(60)));
+    ASSERT_EQ(line.rfind("staged ", 0), 0u) << line;
+    staging = line.substr(7);
+    ASSERT_TRUE(std::filesystem::exists(staging / "server.key")) << staging;
+}
+
+TEST_F(QzServerTest, AKilledCreationsFolderGoesOnceItsProcessIsGone)
+{
+    kez::test::PeerProcess first;
+    std::filesystem::path staging;
+    ASSERT_NO_FATAL_FAILURE(StartStoppedCreation(first, "Killed", staging));
+    EXPECT_EQ(StagingFolders(m_root), std::vector<std::filesystem::path>{staging});
+
+    // While its process runs, neither a listing nor another creation takes the folder.
+    SRun run = Run({"servers"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "LOCALHOST\n  (no servers)\n");
+    CreateDemo();
+    EXPECT_TRUE(std::filesystem::exists(staging / "server.key"));
+
+    // Killed before its rename: the folder stays behind until a listing looks.
+    const pid_t killedPid = first.Pid();
+    first.Kill();
+    EXPECT_TRUE(std::filesystem::exists(staging / "server.key"));
+    run = Run({"servers"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "LOCALHOST\n  Demo  port 19396\n");
+    EXPECT_TRUE(StagingFolders(m_root).empty());
+    EXPECT_FALSE(ServerExists("Killed"));
+
+    // Staging folders of another host, or without a readable record, are never taken; one of
+    // a killed creation goes with the next creation too.
+    const std::filesystem::path otherHost = m_root / "LOCALHOST" / ".Remote.new-abc123";
+    const std::filesystem::path unrecorded = m_root / "LOCALHOST" / ".Unknown.new-def456";
+    std::filesystem::create_directory(otherHost);
+    std::filesystem::create_directory(unrecorded);
+    WriteAll(otherHost / "builder", "host some-other-host-of-the-network\npid " + std::to_string(killedPid) + "\n");
+    WriteAll(unrecorded / "builder", "pid " + std::to_string(killedPid) + "\n");
+    kez::test::PeerProcess second;
+    ASSERT_NO_FATAL_FAILURE(StartStoppedCreation(second, "Killed", staging));
+    second.Kill();
+    run = Run({"create", "Other"}, std::string(kAdminPassword) + "\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(staging));
+    EXPECT_TRUE(std::filesystem::exists(otherHost));
+    EXPECT_TRUE(std::filesystem::exists(unrecorded));
+    EXPECT_EQ(StagingFolders(m_root).size(), 2u);
+    // A finished server keeps no record of its builder.
+    EXPECT_FALSE(std::filesystem::exists(m_root / "LOCALHOST" / "Other" / "builder"));
+    EXPECT_TRUE(CanLogIn("Administrator", kAdminPassword));
 }
 
 // Whether text holds a byte that a terminal takes as a control: C0, DEL, or the lead of a C1.

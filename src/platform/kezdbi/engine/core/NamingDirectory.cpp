@@ -4,6 +4,9 @@
 #include "platform/kezdbi/engine/core/EngineSchema.h"
 #include "platform/kezdbi/engine/core/EngineSql.h"
 #include "platform/kezdbi/engine/core/NamingService.h"
+#include "platform/kezdbi/engine/core/ProcessIdentity.h"
+#include "platform/kezdbi/engine/core/ServerConnector.h"
+#include "platform/kezdbi/engine/core/ServerStaging.h"
 #include "platform/kezdbi/engine/store/SqliteStore.h"
 #include "platform/singles/KnownFolders.h"
 
@@ -97,6 +100,7 @@ bool NamingDirectory::ListServers(std::string_view host, std::vector<SServerEntr
     std::filesystem::path namingFolder;
     if (!NamingService::ResolveFolder(host, false, namingFolder, error))
         return false;
+    ServerStaging::RemoveAbandoned(namingFolder, ProcessIdentity::HostName(ServerConnector::GetSettings()));
     std::vector<std::string> folders;
     std::string problem;
     if (!ListFolders(namingFolder, folders, problem))

@@ -5,10 +5,10 @@
 #include "platform/kezdbi/engine/core/EngineThread.h"
 #include "platform/kezdbi/engine/core/NameRules.h"
 #include "platform/kezdbi/engine/core/NamingService.h"
+#include "platform/kezdbi/engine/core/ProcessIdentity.h"
+#include "platform/kezdbi/engine/core/ServerStaging.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -21,6 +21,7 @@ namespace {
 std::mutex g_mutex;
 EngineSettings g_settings;
 std::map<std::string, std::weak_ptr<EmbeddedServerEngine>> g_engines;
+std::function<void(const std::filesystem::path&)> g_creationHook;
 
 // The last session may let go of its engine inside a callback, on one of the engine's own
 // threads, which the engine's destructor joins; such an engine is destroyed on a thread of
@@ -56,6 +57,12 @@ EngineSettings ServerConnector::GetSettings()
     return g_settings;
 }
 
+void ServerConnector::SetCreationHook(std::function<void(const std::filesystem::path&)> hook)
+{
+    std::lock_guard lock(g_mutex);
+    g_creationHook = std::move(hook);
+}
+
 bool ServerConnector::CreateServer(const SCreateRequest& request, CVDBConstants::DBERROR& error)
 {
     if (!NameRules::Check(request.serverName, NameRules::EKind::server, EngineError::errCantOpenCreate, error))
@@ -63,22 +70,31 @@ bool ServerConnector::CreateServer(const SCreateRequest& request, CVDBConstants:
     std::filesystem::path namingFolder;
     if (!NamingService::ResolveFolder(request.namingService, true, namingFolder, error))
         return false;
+    const EngineSettings settings = GetSettings();
+    const std::string host = ProcessIdentity::HostName(settings);
+    ServerStaging::RemoveAbandoned(namingFolder, host);
     const std::filesystem::path target = namingFolder / request.serverName;
     std::error_code ec;
     if (std::filesystem::symlink_status(target, ec).type() != std::filesystem::file_type::not_found)
         return EngineError::Fail(error, EngineError::errCantOpenCreate,
                                  "there is a server '" + request.serverName + "' already");
 
-    std::string tmpl = (namingFolder / ("." + request.serverName + ".new-XXXXXX")).string();
-    if (::mkdtemp(tmpl.data()) == nullptr)
-        return EngineError::Fail(error, EngineError::errCantOpenCreate,
-                                 std::string("cannot create the server's folder: ") + std::strerror(errno));
-    const std::filesystem::path building(tmpl);
+    std::filesystem::path building;
+    std::string problem;
+    if (!ServerStaging::Make(namingFolder, request.serverName, host, building, problem))
+        return EngineError::Fail(error, EngineError::errCantOpenCreate, problem);
     if (!EmbeddedServerEngine::CreateDatabase(building, request.serverName, request.port, request.administratorPassword,
-                                              GetSettings(), error)) {
+                                              settings, error)) {
         RemoveTree(building);
         return false;
     }
+    std::function<void(const std::filesystem::path&)> hook;
+    {
+        std::lock_guard lock(g_mutex);
+        hook = g_creationHook;
+    }
+    if (hook)
+        hook(building);
     // RENAME_NOREPLACE: a server made meanwhile under the same name is never replaced.
     if (::renameat2(AT_FDCWD, building.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
         const int renameError = errno;
@@ -88,6 +104,9 @@ bool ServerConnector::CreateServer(const SCreateRequest& request, CVDBConstants:
                                      ? "there is a server '" + request.serverName + "' already"
                                      : std::string("cannot put the server in place: ") + std::strerror(renameError));
     }
+    // The builder's record belongs to the staging folder only; a server that keeps it after a
+    // kill just here is still whole.
+    std::filesystem::remove(target / ServerStaging::kOwnerFile, ec);
     return true;
 }
 

@@ -5,6 +5,8 @@
 #include "platform/kezdbi/engine/core/ServerEngine.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,8 +33,12 @@ public:
     static EngineSettings GetSettings();
 
     // Makes a new server; the naming-service folder is made when missing. The server folder
-    // appears complete or not at all: it is built under a temporary name and renamed into place.
+    // appears complete or not at all: it is built in a staging folder (ServerStaging) and
+    // renamed into place. Staging folders that killed creations left behind are removed first.
     static bool CreateServer(const SCreateRequest& request, CVDBConstants::DBERROR& error);
+    // Called with the staging folder of each new server once it is complete, before it is
+    // renamed into place; for tests that stop a creation at that point. Empty for none.
+    static void SetCreationHook(std::function<void(const std::filesystem::path&)> hook);
 
     // Fails with errNamingServiceUnreachable for a naming service that does not exist and with
     // errCantOpenRead for an unknown server or a port other than the server's.

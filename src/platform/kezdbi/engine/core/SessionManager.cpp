@@ -2,39 +2,18 @@
 
 #include "platform/kezdbi/TimeVQZA.h"
 #include "platform/kezdbi/engine/core/EngineThread.h"
+#include "platform/kezdbi/engine/core/ProcessIdentity.h"
 
-#include <cerrno>
 #include <chrono>
-#include <climits>
 #include <set>
-#include <signal.h>
 #include <unistd.h>
 
 namespace kez::engine {
 
-namespace {
-std::string ThisHostName(const EngineSettings& settings)
-{
-    if (!settings.hostName.empty())
-        return settings.hostName;
-    char name[HOST_NAME_MAX + 1] = {};
-    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
-        return "localhost";
-    return name;
-}
-
-bool ProcessIsGone(std::int64_t pid)
-{
-    if (pid <= 0 || pid > INT_MAX)
-        return true;
-    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-}
-} // namespace
-
 SessionManager::SessionManager(IRelationalStore& store, const EngineSql& sql, const NotificationLog& log,
                                NotificationHub& hub, const EngineSettings& settings)
-    : m_store(store), m_sql(sql), m_log(log), m_hub(hub), m_settings(settings), m_host(ThisHostName(settings)),
-      m_pid(::getpid())
+    : m_store(store), m_sql(sql), m_log(log), m_hub(hub), m_settings(settings),
+      m_host(ProcessIdentity::HostName(settings)), m_pid(::getpid())
 {
 }
 
@@ -309,7 +288,7 @@ bool SessionManager::IsGone(const SRow& row, std::int64_t nowMs) const
         if (row.host == m_host && row.pid == m_pid && m_local.count(row.id) != 0)
             return false;
     }
-    if (row.host == m_host && ProcessIsGone(row.pid))
+    if (row.host == m_host && ProcessIdentity::IsGone(row.pid))
         return true;
     return nowMs - row.heartbeat > m_settings.sessionExpiry.count();
 }
