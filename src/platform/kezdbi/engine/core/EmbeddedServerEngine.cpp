@@ -198,6 +198,26 @@ bool EmbeddedServerEngine::ResolveCaller(ITransaction& transaction, SessionId se
     return true;
 }
 
+bool EmbeddedServerEngine::AuthorizedWrite(SessionId session, EOperation operation, DBERROR& error,
+                                           const AuthorizedBody& body)
+{
+    return AuthorizedWrite(
+        session, [operation](const Rights::Caller&) { return operation; }, error, body);
+}
+
+bool EmbeddedServerEngine::AuthorizedWrite(SessionId session,
+                                           const std::function<EOperation(const Rights::Caller&)>& operation,
+                                           DBERROR& error, const AuthorizedBody& body)
+{
+    return Write(session, error,
+                 [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+                     Rights::Caller caller;
+                     return ResolveCaller(transaction, session, caller, storeError, failure) &&
+                            Rights::Check(operation(caller), caller, failure) &&
+                            body(transaction, caller, notes, storeError, failure);
+                 });
+}
+
 bool EmbeddedServerEngine::Write(SessionId session, DBERROR& error, const WriteBody& body)
 {
     m_sessions.Touch(session);
@@ -432,22 +452,21 @@ bool EmbeddedServerEngine::ListSessions(SessionId session, std::vector<SessionRe
 
 bool EmbeddedServerEngine::DisconnectSession(SessionId session, SessionId target, DBERROR& error)
 {
-    if (!Write(session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-            Rights::Caller caller;
-            if (!Authorize(transaction, session, EOperation::disconnectSession, caller, storeError, failure))
-                return false;
-            int userId = 0;
-            bool found = false;
-            if (!m_sessions.RemoveRow(transaction, target, userId, found, storeError))
-                return false;
-            if (!found)
-                return EngineError::Fail(failure, EngineError::errInvalidArgument,
-                                         "there is no session " + std::to_string(target));
-            if (userId != 0)
-                notes.push_back(
-                    Notification::Changed(Notification::kUserChanged, userId, Notification::kLoggedOut, session));
-            return true;
-        }))
+    if (!AuthorizedWrite(session, EOperation::disconnectSession, error,
+                         [&](ITransaction& transaction, const Rights::Caller&, Notes& notes, StoreError& storeError,
+                             DBERROR& failure) {
+                             int userId = 0;
+                             bool found = false;
+                             if (!m_sessions.RemoveRow(transaction, target, userId, found, storeError))
+                                 return false;
+                             if (!found)
+                                 return EngineError::Fail(failure, EngineError::errInvalidArgument,
+                                                          "there is no session " + std::to_string(target));
+                             if (userId != 0)
+                                 notes.push_back(Notification::Changed(Notification::kUserChanged, userId,
+                                                                       Notification::kLoggedOut, session));
+                             return true;
+                         }))
         return false;
     // A session of this process learns it at once; one of another process at its next heartbeat.
     m_sessions.MarkLost(target);
@@ -469,16 +488,15 @@ bool EmbeddedServerEngine::GetSessionLimit(SessionId session, int& limit, DBERRO
 
 bool EmbeddedServerEngine::SetSessionLimit(SessionId session, int limit, DBERROR& error)
 {
-    return Write(session, error, [&](ITransaction& transaction, Notes&, StoreError& storeError, DBERROR& failure) {
-        Rights::Caller caller;
-        if (!Authorize(transaction, session, EOperation::setSessionLimit, caller, storeError, failure))
-            return false;
-        if (limit < kMinSessionLimit || limit > kMaxSessionLimit)
-            return EngineError::Fail(failure, EngineError::errInvalidArgument,
-                                     "the session limit " + std::to_string(limit) + " is out of range");
-        return m_sql.Run(transaction, "UPDATE engine_server SET session_limit = ?1 WHERE id = 1",
-                         {StoreValue::Int64(limit)}, storeError);
-    });
+    return AuthorizedWrite(
+        session, EOperation::setSessionLimit, error,
+        [&](ITransaction& transaction, const Rights::Caller&, Notes&, StoreError& storeError, DBERROR& failure) {
+            if (limit < kMinSessionLimit || limit > kMaxSessionLimit)
+                return EngineError::Fail(failure, EngineError::errInvalidArgument,
+                                         "the session limit " + std::to_string(limit) + " is out of range");
+            return m_sql.Run(transaction, "UPDATE engine_server SET session_limit = ?1 WHERE id = 1",
+                             {StoreValue::Int64(limit)}, storeError);
+        });
 }
 
 bool EmbeddedServerEngine::GetServerTimes(SessionId session, std::int64_t& startTime, std::int64_t& currentTime,
@@ -525,47 +543,49 @@ bool EmbeddedServerEngine::SendServerMessage(const std::string& text, int groupI
 bool EmbeddedServerEngine::PostMessage(SessionId session, const std::string& text, int kind, int id, bool fromServer,
                                        DBERROR& error)
 {
-    return Write(
-        session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-            Notification message;
-            message.category = Notification::ECategory::message;
-            message.kind = kind;
-            message.id = id;
-            message.origin = session;
-            message.text = text;
-            if (fromServer) {
-                message.flags = Notification::kFromServer;
-                message.sender = Notification::kServerSender;
-            } else {
-                Rights::Caller caller;
-                if (!Authorize(transaction, session, EOperation::sendMessage, caller, storeError, failure))
-                    return false;
-                std::optional<UserRecord> sender;
-                if (!m_directory.ReadUser(transaction, caller.userId, sender, storeError))
-                    return false;
-                if (!sender)
-                    return EngineError::Fail(failure, EngineError::errCantSendMessage,
-                                             "failed to send message: the sender is no user any more");
-                message.sender = sender->name;
-            }
-            if (kind == Notification::kToUser) {
-                std::optional<UserRecord> user;
-                if (!m_directory.ReadUser(transaction, id, user, storeError))
-                    return false;
-                if (!user)
-                    return EngineError::Fail(failure, EngineError::errCantSendMessage,
-                                             "failed to send message: there is no user " + std::to_string(id));
-            } else if (kind == Notification::kToGroup) {
-                std::optional<GroupRecord> group;
-                if (!m_directory.ReadGroup(transaction, static_cast<unsigned>(id), group, storeError))
-                    return false;
-                if (!group)
-                    return EngineError::Fail(failure, EngineError::errCantSendMessage,
-                                             "failed to send message: there is no group " + std::to_string(id));
-            }
-            notes.push_back(std::move(message));
-            return true;
-        });
+    Notification message;
+    message.category = Notification::ECategory::message;
+    message.kind = kind;
+    message.id = id;
+    message.origin = session;
+    message.text = text;
+    // The addressee must exist.
+    const auto post = [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+        if (kind == Notification::kToUser) {
+            std::optional<UserRecord> user;
+            if (!m_directory.ReadUser(transaction, id, user, storeError))
+                return false;
+            if (!user)
+                return EngineError::Fail(failure, EngineError::errCantSendMessage,
+                                         "failed to send message: there is no user " + std::to_string(id));
+        } else if (kind == Notification::kToGroup) {
+            std::optional<GroupRecord> group;
+            if (!m_directory.ReadGroup(transaction, static_cast<unsigned>(id), group, storeError))
+                return false;
+            if (!group)
+                return EngineError::Fail(failure, EngineError::errCantSendMessage,
+                                         "failed to send message: there is no group " + std::to_string(id));
+        }
+        notes.push_back(std::move(message));
+        return true;
+    };
+    if (fromServer) {
+        message.flags = Notification::kFromServer;
+        message.sender = Notification::kServerSender;
+        return Write(session, error, post);
+    }
+    return AuthorizedWrite(session, EOperation::sendMessage, error,
+                           [&](ITransaction& transaction, const Rights::Caller& caller, Notes& notes,
+                               StoreError& storeError, DBERROR& failure) {
+                               std::optional<UserRecord> sender;
+                               if (!m_directory.ReadUser(transaction, caller.userId, sender, storeError))
+                                   return false;
+                               if (!sender)
+                                   return EngineError::Fail(failure, EngineError::errCantSendMessage,
+                                                            "failed to send message: the sender is no user any more");
+                               message.sender = sender->name;
+                               return post(transaction, notes, storeError, failure);
+                           });
 }
 
 bool EmbeddedServerEngine::IsAddressed(SessionId session, const Notification& message)
@@ -654,29 +674,28 @@ bool EmbeddedServerEngine::SendSessionCommand(SessionId session, SessionId targe
 bool EmbeddedServerEngine::PostCommands(SessionId session, const std::string& text,
                                         const std::vector<SessionId>& targets, DBERROR& error)
 {
-    return Write(session, error,
-                 [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-                     Rights::Caller caller;
-                     if (!Authorize(transaction, session, EOperation::sendMessage, caller, storeError, failure))
-                         return false;
-                     std::optional<UserRecord> sender;
-                     if (!m_directory.ReadUser(transaction, caller.userId, sender, storeError))
-                         return false;
-                     if (!sender)
-                         return EngineError::Fail(failure, EngineError::errCantSendMessage,
-                                                  "failed to send the command: the sender is no user any more");
-                     for (const SessionId target : targets) {
-                         Notification command;
-                         command.category = Notification::ECategory::command;
-                         command.kind = Notification::kToSession;
-                         command.id = target;
-                         command.origin = session;
-                         command.text = text;
-                         command.sender = sender->name;
-                         notes.push_back(std::move(command));
-                     }
-                     return true;
-                 });
+    return AuthorizedWrite(session, EOperation::sendMessage, error,
+                           [&](ITransaction& transaction, const Rights::Caller& caller, Notes& notes,
+                               StoreError& storeError, DBERROR& failure) {
+                               std::optional<UserRecord> sender;
+                               if (!m_directory.ReadUser(transaction, caller.userId, sender, storeError))
+                                   return false;
+                               if (!sender)
+                                   return EngineError::Fail(
+                                       failure, EngineError::errCantSendMessage,
+                                       "failed to send the command: the sender is no user any more");
+                               for (const SessionId target : targets) {
+                                   Notification command;
+                                   command.category = Notification::ECategory::command;
+                                   command.kind = Notification::kToSession;
+                                   command.id = target;
+                                   command.origin = session;
+                                   command.text = text;
+                                   command.sender = sender->name;
+                                   notes.push_back(std::move(command));
+                               }
+                               return true;
+                           });
 }
 
 void EmbeddedServerEngine::PostCommandAnswer(SessionId answering, const Notification& command,

@@ -162,6 +162,7 @@ private:
     using Notes = std::vector<Notification>;
     using WriteBody = std::function<bool(ITransaction&, Notes&, StoreError&, DBERROR&)>;
     using ReadBody = std::function<bool(ITransaction&, StoreError&, DBERROR&)>;
+    using AuthorizedBody = std::function<bool(ITransaction&, const Rights::Caller&, Notes&, StoreError&, DBERROR&)>;
 
     EmbeddedServerEngine(const std::filesystem::path& folder, const EngineSettings& settings);
 
@@ -183,6 +184,11 @@ private:
                        Rights::Caller& caller, FilePool::SAccess& access, StoreError& storeError, DBERROR& error) const;
     // One write transaction: body, then its notifications, committed together.
     bool Write(SessionId session, DBERROR& error, const WriteBody& body);
+    // Write, with body run only when the caller, as the directory has it inside the
+    // transaction, may do operation; the second form chooses the operation by the caller.
+    bool AuthorizedWrite(SessionId session, Rights::EOperation operation, DBERROR& error, const AuthorizedBody& body);
+    bool AuthorizedWrite(SessionId session, const std::function<Rights::EOperation(const Rights::Caller&)>& operation,
+                         DBERROR& error, const AuthorizedBody& body);
     bool Read(SessionId session, DBERROR& error, const ReadBody& body);
     bool LoginAs(SessionId session,
                  const std::function<bool(ITransaction&, std::optional<UserRecord>&, StoreError&)>& lookup,

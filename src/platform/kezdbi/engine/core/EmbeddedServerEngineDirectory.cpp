@@ -98,46 +98,46 @@ bool EmbeddedServerEngine::AddUser(SessionId session, const UserRecord& user, co
     if (!PasswordHash::Make(password, m_settings.passwordIterations, hash))
         return EngineError::Fail(error, EngineError::errCantAddUser, "cannot protect the password");
     int id = 0;
-    if (!Write(session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-            Rights::Caller caller;
-            if (!Authorize(transaction, session, EOperation::writeUser, caller, storeError, failure))
-                return false;
-            std::optional<GroupRecord> group;
-            std::optional<UserRecord> existing;
-            if (!m_directory.ReadGroup(transaction, static_cast<unsigned>(user.groupId), group, storeError) ||
-                !m_directory.ReadUserByName(transaction, user.name, existing, storeError))
-                return false;
-            if (!group)
-                return EngineError::Fail(failure, EngineError::errCantAddUser,
-                                         "there is no group " + std::to_string(user.groupId));
-            if (existing)
-                return EngineError::Fail(failure, EngineError::errCantAddUser,
-                                         "there is a user '" + user.name + "' already");
-            id = user.id;
-            if (id == 0) {
-                if (!m_directory.NextUserId(transaction, id, storeError))
+    if (!AuthorizedWrite(
+            session, EOperation::writeUser, error,
+            [&](ITransaction& transaction, const Rights::Caller&, Notes& notes, StoreError& storeError,
+                DBERROR& failure) {
+                std::optional<GroupRecord> group;
+                std::optional<UserRecord> existing;
+                if (!m_directory.ReadGroup(transaction, static_cast<unsigned>(user.groupId), group, storeError) ||
+                    !m_directory.ReadUserByName(transaction, user.name, existing, storeError))
                     return false;
-                if (id == 0)
-                    return EngineError::Fail(failure, EngineError::errCantAddUser, "no user id is free");
-            } else {
-                std::optional<UserRecord> taken;
-                if (!m_directory.ReadUser(transaction, id, taken, storeError))
-                    return false;
-                if (taken)
+                if (!group)
                     return EngineError::Fail(failure, EngineError::errCantAddUser,
-                                             "the user id " + std::to_string(id) + " is taken");
-            }
-            std::vector<std::uint8_t> sealed;
-            if (!m_key.Seal(password, SealContext(id), sealed))
-                return EngineError::Fail(failure, EngineError::errCantAddUser, "cannot protect the password");
-            UserRecord row = user;
-            row.id = id;
-            if (!m_directory.InsertUser(transaction, row,
-                                        Directory::SUserSecrets{hash.ToText(), HexCodec::Encode(sealed)}, storeError))
-                return false;
-            notes.push_back(Notification::Changed(Notification::kUserChanged, id, Notification::kAdded, session));
-            return true;
-        }))
+                                             "there is no group " + std::to_string(user.groupId));
+                if (existing)
+                    return EngineError::Fail(failure, EngineError::errCantAddUser,
+                                             "there is a user '" + user.name + "' already");
+                id = user.id;
+                if (id == 0) {
+                    if (!m_directory.NextUserId(transaction, id, storeError))
+                        return false;
+                    if (id == 0)
+                        return EngineError::Fail(failure, EngineError::errCantAddUser, "no user id is free");
+                } else {
+                    std::optional<UserRecord> taken;
+                    if (!m_directory.ReadUser(transaction, id, taken, storeError))
+                        return false;
+                    if (taken)
+                        return EngineError::Fail(failure, EngineError::errCantAddUser,
+                                                 "the user id " + std::to_string(id) + " is taken");
+                }
+                std::vector<std::uint8_t> sealed;
+                if (!m_key.Seal(password, SealContext(id), sealed))
+                    return EngineError::Fail(failure, EngineError::errCantAddUser, "cannot protect the password");
+                UserRecord row = user;
+                row.id = id;
+                if (!m_directory.InsertUser(
+                        transaction, row, Directory::SUserSecrets{hash.ToText(), HexCodec::Encode(sealed)}, storeError))
+                    return false;
+                notes.push_back(Notification::Changed(Notification::kUserChanged, id, Notification::kAdded, session));
+                return true;
+            }))
         return false;
     newId = id;
     return true;
@@ -153,11 +153,9 @@ bool EmbeddedServerEngine::UpdateUser(SessionId session, const UserRecord& user,
     Directory::SUserSecrets secrets;
     if (password != nullptr && !MakeSecrets(user.id, *password, secrets, error))
         return false;
-    return Write(
-        session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-            Rights::Caller caller;
-            if (!Authorize(transaction, session, EOperation::writeUser, caller, storeError, failure))
-                return false;
+    return AuthorizedWrite(
+        session, EOperation::writeUser, error,
+        [&](ITransaction& transaction, const Rights::Caller&, Notes& notes, StoreError& storeError, DBERROR& failure) {
             std::optional<UserRecord> existing;
             std::optional<UserRecord> sameName;
             std::optional<GroupRecord> group;
@@ -187,11 +185,9 @@ bool EmbeddedServerEngine::UpdateUser(SessionId session, const UserRecord& user,
 
 bool EmbeddedServerEngine::DeleteUser(SessionId session, int id, DBERROR& error)
 {
-    return Write(
-        session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-            Rights::Caller caller;
-            if (!Authorize(transaction, session, EOperation::writeUser, caller, storeError, failure))
-                return false;
+    return AuthorizedWrite(
+        session, EOperation::writeUser, error,
+        [&](ITransaction& transaction, const Rights::Caller&, Notes& notes, StoreError& storeError, DBERROR& failure) {
             bool found = false;
             if (!m_directory.DeleteUser(transaction, id, found, storeError))
                 return false;
@@ -211,15 +207,12 @@ bool EmbeddedServerEngine::SetUserPassword(SessionId session, int id, const std:
     Directory::SUserSecrets secrets;
     if (!MakeSecrets(id, newPassword, secrets, error))
         return false;
-    return Write(
-        session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-            Rights::Caller caller;
-            if (!ResolveCaller(transaction, session, caller, storeError, failure))
-                return false;
-            const EOperation operation =
-                caller.loggedIn && caller.userId == id ? EOperation::changeOwnPassword : EOperation::writeUser;
-            if (!Rights::Check(operation, caller, failure))
-                return false;
+    const auto operation = [id](const Rights::Caller& caller) {
+        return caller.loggedIn && caller.userId == id ? EOperation::changeOwnPassword : EOperation::writeUser;
+    };
+    return AuthorizedWrite(
+        session, operation, error,
+        [&](ITransaction& transaction, const Rights::Caller&, Notes& notes, StoreError& storeError, DBERROR& failure) {
             bool matches = false;
             if (!CheckPassword(transaction, id, currentPassword, matches, storeError, failure))
                 return false;
@@ -288,36 +281,36 @@ bool EmbeddedServerEngine::AddGroup(SessionId session, const GroupRecord& group,
     if (!NameRules::Check(group.name, NameRules::EKind::group, EngineError::errCantAddGroup, error))
         return false;
     unsigned id = 0;
-    if (!Write(session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-            Rights::Caller caller;
-            if (!Authorize(transaction, session, EOperation::writeGroup, caller, storeError, failure))
-                return false;
-            std::vector<GroupRecord> groups;
-            if (!m_directory.ReadGroups(transaction, groups, storeError))
-                return false;
-            for (const GroupRecord& existing : groups) {
-                if (existing.name == group.name)
-                    return EngineError::Fail(failure, EngineError::errCantAddGroup,
-                                             "there is a group '" + group.name + "' already");
-                if (group.id != 0 && existing.id == group.id)
-                    return EngineError::Fail(failure, EngineError::errCantAddGroup,
-                                             "the group id " + std::to_string(group.id) + " is taken");
-            }
-            id = group.id;
-            if (id == 0) {
-                if (!m_directory.NextGroupId(transaction, id, storeError))
-                    return false;
-                if (id == 0)
-                    return EngineError::Fail(failure, EngineError::errCantAddGroup, "no group id is free");
-            }
-            GroupRecord row = group;
-            row.id = id;
-            if (!m_directory.InsertGroup(transaction, row, storeError))
-                return false;
-            notes.push_back(Notification::Changed(Notification::kGroupChanged, static_cast<int>(id),
-                                                  Notification::kAdded, session));
-            return true;
-        }))
+    if (!AuthorizedWrite(session, EOperation::writeGroup, error,
+                         [&](ITransaction& transaction, const Rights::Caller&, Notes& notes, StoreError& storeError,
+                             DBERROR& failure) {
+                             std::vector<GroupRecord> groups;
+                             if (!m_directory.ReadGroups(transaction, groups, storeError))
+                                 return false;
+                             for (const GroupRecord& existing : groups) {
+                                 if (existing.name == group.name)
+                                     return EngineError::Fail(failure, EngineError::errCantAddGroup,
+                                                              "there is a group '" + group.name + "' already");
+                                 if (group.id != 0 && existing.id == group.id)
+                                     return EngineError::Fail(failure, EngineError::errCantAddGroup,
+                                                              "the group id " + std::to_string(group.id) + " is taken");
+                             }
+                             id = group.id;
+                             if (id == 0) {
+                                 if (!m_directory.NextGroupId(transaction, id, storeError))
+                                     return false;
+                                 if (id == 0)
+                                     return EngineError::Fail(failure, EngineError::errCantAddGroup,
+                                                              "no group id is free");
+                             }
+                             GroupRecord row = group;
+                             row.id = id;
+                             if (!m_directory.InsertGroup(transaction, row, storeError))
+                                 return false;
+                             notes.push_back(Notification::Changed(Notification::kGroupChanged, static_cast<int>(id),
+                                                                   Notification::kAdded, session));
+                             return true;
+                         }))
         return false;
     newId = id;
     return true;
@@ -327,62 +320,58 @@ bool EmbeddedServerEngine::UpdateGroup(SessionId session, const GroupRecord& gro
 {
     if (!NameRules::Check(group.name, NameRules::EKind::group, EngineError::errCantSetGroupName, error))
         return false;
-    return Write(session, error,
-                 [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-                     Rights::Caller caller;
-                     if (!Authorize(transaction, session, EOperation::writeGroup, caller, storeError, failure))
-                         return false;
-                     std::vector<GroupRecord> groups;
-                     if (!m_directory.ReadGroups(transaction, groups, storeError))
-                         return false;
-                     bool exists = false;
-                     for (const GroupRecord& existing : groups) {
-                         exists = exists || existing.id == group.id;
-                         if (existing.name == group.name && existing.id != group.id)
-                             return EngineError::Fail(failure, EngineError::errCantSetGroupName,
-                                                      "there is a group '" + group.name + "' already");
-                     }
-                     if (!exists)
-                         return EngineError::Fail(failure, EngineError::errCantGetGroupID,
-                                                  "there is no group " + std::to_string(group.id),
-                                                  EngineError::GroupToUpdateMissing());
-                     bool found = false;
-                     if (!m_directory.UpdateGroup(transaction, group, found, storeError))
-                         return false;
-                     notes.push_back(Notification::Changed(Notification::kGroupChanged, static_cast<int>(group.id),
-                                                           Notification::kModified, session));
-                     return true;
-                 });
+    return AuthorizedWrite(
+        session, EOperation::writeGroup, error,
+        [&](ITransaction& transaction, const Rights::Caller&, Notes& notes, StoreError& storeError, DBERROR& failure) {
+            std::vector<GroupRecord> groups;
+            if (!m_directory.ReadGroups(transaction, groups, storeError))
+                return false;
+            bool exists = false;
+            for (const GroupRecord& existing : groups) {
+                exists = exists || existing.id == group.id;
+                if (existing.name == group.name && existing.id != group.id)
+                    return EngineError::Fail(failure, EngineError::errCantSetGroupName,
+                                             "there is a group '" + group.name + "' already");
+            }
+            if (!exists)
+                return EngineError::Fail(failure, EngineError::errCantGetGroupID,
+                                         "there is no group " + std::to_string(group.id),
+                                         EngineError::GroupToUpdateMissing());
+            bool found = false;
+            if (!m_directory.UpdateGroup(transaction, group, found, storeError))
+                return false;
+            notes.push_back(Notification::Changed(Notification::kGroupChanged, static_cast<int>(group.id),
+                                                  Notification::kModified, session));
+            return true;
+        });
 }
 
 bool EmbeddedServerEngine::DeleteGroup(SessionId session, unsigned id, DBERROR& error)
 {
-    return Write(session, error,
-                 [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-                     Rights::Caller caller;
-                     if (!Authorize(transaction, session, EOperation::writeGroup, caller, storeError, failure))
-                         return false;
-                     // Every administrator check tests group 1: without it nobody could administer the
-                     // server again.
-                     if (id == GroupRecord::kAdministrators)
-                         return EngineError::Fail(failure, EngineError::errCantDeleteGroup,
-                                                  "the administrators' group cannot be deleted");
-                     std::int64_t members = 0;
-                     if (!m_directory.CountGroupMembers(transaction, id, members, storeError))
-                         return false;
-                     if (members > 0)
-                         return EngineError::Fail(failure, EngineError::errCantDeleteGroup, "the group has members",
-                                                  EngineError::GroupHasMembers());
-                     bool found = false;
-                     if (!m_directory.DeleteGroup(transaction, id, found, storeError))
-                         return false;
-                     if (!found)
-                         return EngineError::Fail(failure, EngineError::errCantDeleteGroup,
-                                                  "there is no group " + std::to_string(id));
-                     notes.push_back(Notification::Changed(Notification::kGroupChanged, static_cast<int>(id),
-                                                           Notification::kDeleted, session));
-                     return true;
-                 });
+    return AuthorizedWrite(
+        session, EOperation::writeGroup, error,
+        [&](ITransaction& transaction, const Rights::Caller&, Notes& notes, StoreError& storeError, DBERROR& failure) {
+            // Every administrator check tests group 1: without it nobody could administer the
+            // server again.
+            if (id == GroupRecord::kAdministrators)
+                return EngineError::Fail(failure, EngineError::errCantDeleteGroup,
+                                         "the administrators' group cannot be deleted");
+            std::int64_t members = 0;
+            if (!m_directory.CountGroupMembers(transaction, id, members, storeError))
+                return false;
+            if (members > 0)
+                return EngineError::Fail(failure, EngineError::errCantDeleteGroup, "the group has members",
+                                         EngineError::GroupHasMembers());
+            bool found = false;
+            if (!m_directory.DeleteGroup(transaction, id, found, storeError))
+                return false;
+            if (!found)
+                return EngineError::Fail(failure, EngineError::errCantDeleteGroup,
+                                         "there is no group " + std::to_string(id));
+            notes.push_back(Notification::Changed(Notification::kGroupChanged, static_cast<int>(id),
+                                                  Notification::kDeleted, session));
+            return true;
+        });
 }
 
 // Keywords ------------------------------------------------------------------------------------
@@ -443,25 +432,26 @@ bool EmbeddedServerEngine::AddKeyword(SessionId session, const std::string& name
     if (name.empty())
         return EngineError::Fail(error, EngineError::errCantAddKeyword, "a keyword needs a name");
     std::int16_t id = 0;
-    if (!Write(session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-            Rights::Caller caller;
-            if (!Authorize(transaction, session, EOperation::writeKeyword, caller, storeError, failure))
-                return false;
-            std::optional<KeywordRecord> existing;
-            if (!m_directory.ReadKeywordByName(transaction, name, existing, storeError))
-                return false;
-            if (existing)
-                return EngineError::Fail(failure, EngineError::errCantAddKeyword,
-                                         "there is a keyword '" + name + "' already");
-            if (!m_directory.NextKeywordId(transaction, id, storeError))
-                return false;
-            if (id == 0)
-                return EngineError::Fail(failure, EngineError::errCantAddKeyword, "no keyword id is free");
-            if (!m_directory.InsertKeyword(transaction, KeywordRecord{id, name, 0}, storeError))
-                return false;
-            notes.push_back(Notification::Changed(Notification::kKeywordChanged, id, Notification::kAdded, session));
-            return true;
-        }))
+    if (!AuthorizedWrite(session, EOperation::writeKeyword, error,
+                         [&](ITransaction& transaction, const Rights::Caller&, Notes& notes, StoreError& storeError,
+                             DBERROR& failure) {
+                             std::optional<KeywordRecord> existing;
+                             if (!m_directory.ReadKeywordByName(transaction, name, existing, storeError))
+                                 return false;
+                             if (existing)
+                                 return EngineError::Fail(failure, EngineError::errCantAddKeyword,
+                                                          "there is a keyword '" + name + "' already");
+                             if (!m_directory.NextKeywordId(transaction, id, storeError))
+                                 return false;
+                             if (id == 0)
+                                 return EngineError::Fail(failure, EngineError::errCantAddKeyword,
+                                                          "no keyword id is free");
+                             if (!m_directory.InsertKeyword(transaction, KeywordRecord{id, name, 0}, storeError))
+                                 return false;
+                             notes.push_back(Notification::Changed(Notification::kKeywordChanged, id,
+                                                                   Notification::kAdded, session));
+                             return true;
+                         }))
         return false;
     newId = id;
     return true;
@@ -471,11 +461,9 @@ bool EmbeddedServerEngine::RenameKeyword(SessionId session, std::int16_t id, con
 {
     if (name.empty())
         return EngineError::Fail(error, EngineError::errCantSetKeyword, "a keyword needs a name");
-    return Write(
-        session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-            Rights::Caller caller;
-            if (!Authorize(transaction, session, EOperation::writeKeyword, caller, storeError, failure))
-                return false;
+    return AuthorizedWrite(
+        session, EOperation::writeKeyword, error,
+        [&](ITransaction& transaction, const Rights::Caller&, Notes& notes, StoreError& storeError, DBERROR& failure) {
             std::optional<KeywordRecord> existing;
             if (!m_directory.ReadKeywordByName(transaction, name, existing, storeError))
                 return false;
@@ -495,11 +483,9 @@ bool EmbeddedServerEngine::RenameKeyword(SessionId session, std::int16_t id, con
 
 bool EmbeddedServerEngine::DeleteKeyword(SessionId session, std::int16_t id, DBERROR& error)
 {
-    return Write(
-        session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-            Rights::Caller caller;
-            if (!Authorize(transaction, session, EOperation::writeKeyword, caller, storeError, failure))
-                return false;
+    return AuthorizedWrite(
+        session, EOperation::writeKeyword, error,
+        [&](ITransaction& transaction, const Rights::Caller&, Notes& notes, StoreError& storeError, DBERROR& failure) {
             bool found = false;
             std::vector<CUUID> carriers;
             if (!m_directory.DeleteKeyword(transaction, id, found, carriers, storeError))
@@ -528,11 +514,9 @@ bool EmbeddedServerEngine::WriteObjectType(SessionId session, const ObjectTypeRe
 {
     if (type.id <= 0 || type.id > 0xFFFF || type.name.empty())
         return EngineError::Fail(error, EngineError::errCantSetType, "an object type needs a 16-bit id and a name");
-    return Write(
-        session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-            Rights::Caller caller;
-            if (!Authorize(transaction, session, EOperation::writeObjectType, caller, storeError, failure))
-                return false;
+    return AuthorizedWrite(
+        session, EOperation::writeObjectType, error,
+        [&](ITransaction& transaction, const Rights::Caller&, Notes& notes, StoreError& storeError, DBERROR& failure) {
             bool added = false;
             if (!m_directory.WriteObjectType(transaction, type, added, storeError))
                 return false;
@@ -544,11 +528,9 @@ bool EmbeddedServerEngine::WriteObjectType(SessionId session, const ObjectTypeRe
 
 bool EmbeddedServerEngine::DeleteObjectType(SessionId session, int id, DBERROR& error)
 {
-    return Write(
-        session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-            Rights::Caller caller;
-            if (!Authorize(transaction, session, EOperation::writeObjectType, caller, storeError, failure))
-                return false;
+    return AuthorizedWrite(
+        session, EOperation::writeObjectType, error,
+        [&](ITransaction& transaction, const Rights::Caller&, Notes& notes, StoreError& storeError, DBERROR& failure) {
             bool found = false;
             if (!m_directory.DeleteObjectType(transaction, id, found, storeError))
                 return false;
