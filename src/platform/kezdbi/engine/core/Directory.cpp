@@ -36,14 +36,10 @@ template <typename Record, typename Reader>
 bool ReadAll(IStatement& statement, std::vector<Record>& records, Reader reader, StoreError& error)
 {
     records.clear();
-    for (;;) {
-        const EStepResult step = statement.Step(error);
-        if (step == EStepResult::error)
-            return false;
-        if (step == EStepResult::done)
-            return true;
-        records.push_back(reader(statement));
-    }
+    return statement.ForEachRow(error, [&](const IStatement& row) {
+        records.push_back(reader(row));
+        return true;
+    });
 }
 
 template <typename Record> void TakeFirst(std::vector<Record>& records, std::optional<Record>& record)

@@ -211,15 +211,12 @@ bool FilePool::ReadRows(ITransaction& transaction, const std::string& sql, const
     if (!s)
         return false;
     bool any = false;
-    for (;;) {
-        const EStepResult step = s->Step(error);
-        if (step == EStepResult::error)
-            return false;
-        if (step == EStepResult::done)
-            break;
-        objects.push_back(ReadObjectRow(*s));
-        any = true;
-    }
+    if (!s->ForEachRow(error, [&](const IStatement& row) {
+            objects.push_back(ReadObjectRow(row));
+            any = true;
+            return true;
+        }))
+        return false;
     // The statement has no row left to read the key from; the key of the last row is its
     // link name folded, which is how it was stored.
     if (lastKey != nullptr && any)
@@ -259,14 +256,10 @@ bool FilePool::ReadLinks(ITransaction& transaction, const CUUID& uuid, std::vect
                     {StoreValue::Uuid(uuid)}, error);
     if (!s)
         return false;
-    for (;;) {
-        const EStepResult step = s->Step(error);
-        if (step == EStepResult::error)
-            return false;
-        if (step == EStepResult::done)
-            return true;
-        links.push_back({EngineSql::Uuid(*s, 0), EngineSql::Text(*s, 1)});
-    }
+    return s->ForEachRow(error, [&](const IStatement& row) {
+        links.push_back({EngineSql::Uuid(row, 0), EngineSql::Text(row, 1)});
+        return true;
+    });
 }
 
 bool FilePool::ReadPath(ITransaction& transaction, const CUUID& uuid, std::string& path, bool& found,
@@ -532,15 +525,11 @@ bool FilePool::ReadSubtreeFolders(ITransaction& transaction, const SFolder& star
         error);
     if (!s)
         return false;
-    for (;;) {
-        const EStepResult step = s->Step(error);
-        if (step == EStepResult::error)
-            return false;
-        if (step == EStepResult::done)
-            return true;
+    return s->ForEachRow(error, [&](const IStatement& row) {
         folders.push_back(
-            {EngineSql::Uuid(*s, 0), EngineSql::Text(*s, 1), static_cast<int>(EngineSql::Int(*s, 2)) + start.level});
-    }
+            {EngineSql::Uuid(row, 0), EngineSql::Text(row, 1), static_cast<int>(EngineSql::Int(row, 2)) + start.level});
+        return true;
+    });
 }
 
 bool FilePool::ReadByKeyword(ITransaction& transaction, std::int16_t keyword, const CUUID& afterUuid, std::size_t limit,
@@ -570,14 +559,10 @@ bool FilePool::ReadSubtreePostOrder(ITransaction& transaction, const CUUID& cont
                         {StoreValue::Uuid(folder)}, error);
         if (!s)
             return false;
-        for (;;) {
-            const EStepResult step = s->Step(error);
-            if (step == EStepResult::error)
-                return false;
-            if (step == EStepResult::done)
-                return true;
-            children.push_back({EngineSql::Uuid(*s, 0), folder, EngineSql::Int(*s, 1) != 0});
-        }
+        return s->ForEachRow(error, [&](const IStatement& row) {
+            children.push_back({EngineSql::Uuid(row, 0), folder, EngineSql::Int(row, 1) != 0});
+            return true;
+        });
     };
     entries.clear();
     std::vector<SFrame> stack;

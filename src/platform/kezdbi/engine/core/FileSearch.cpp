@@ -195,14 +195,10 @@ bool FileSearch::LoadKeywordNames(ITransaction& transaction, StoreError& error)
     std::unique_ptr<IStatement> s = m_sql.Query(transaction, "SELECT id, name FROM engine_keywords", {}, error);
     if (!s)
         return false;
-    for (;;) {
-        const EStepResult step = s->Step(error);
-        if (step == EStepResult::error)
-            return false;
-        if (step == EStepResult::done)
-            return true;
-        m_keywordKeys.emplace(EngineSql::Int(*s, 0), FilePool::NameKey(EngineSql::Text(*s, 1)));
-    }
+    return s->ForEachRow(error, [&](const IStatement& row) {
+        m_keywordKeys.emplace(EngineSql::Int(row, 0), FilePool::NameKey(EngineSql::Text(row, 1)));
+        return true;
+    });
 }
 
 bool FileSearch::ReadCandidates(ITransaction& transaction, const CUUID& afterUuid, std::size_t limit,
@@ -241,15 +237,11 @@ bool FileSearch::ReadCandidates(ITransaction& transaction, const CUUID& afterUui
     std::unique_ptr<IStatement> s = m_sql.Query(transaction, sql, parameters, error);
     if (!s)
         return false;
-    for (;;) {
-        const EStepResult step = s->Step(error);
-        if (step == EStepResult::error)
-            return false;
-        if (step == EStepResult::done)
-            return true;
-        candidates.push_back({EngineSql::Uuid(*s, 0), m_scoped ? EngineSql::Uuid(*s, 1) : CUUID(),
-                              EngineSql::Text(*s, 2), EngineSql::Text(*s, 3)});
-    }
+    return s->ForEachRow(error, [&](const IStatement& row) {
+        candidates.push_back({EngineSql::Uuid(row, 0), m_scoped ? EngineSql::Uuid(row, 1) : CUUID(),
+                              EngineSql::Text(row, 2), EngineSql::Text(row, 3)});
+        return true;
+    });
 }
 
 bool FileSearch::MatchesName(const SCandidate& candidate) const

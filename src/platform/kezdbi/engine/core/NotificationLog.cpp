@@ -60,26 +60,22 @@ bool NotificationLog::ReadAfter(ITransaction& transaction, std::int64_t sequence
                     {StoreValue::Int64(sequence), StoreValue::Int64(static_cast<std::int64_t>(kBatch))}, error);
     if (!statement)
         return false;
-    for (;;) {
-        const EStepResult step = statement->Step(error);
-        if (step == EStepResult::error)
-            return false;
-        if (step == EStepResult::done)
-            return true;
+    return statement->ForEachRow(error, [&](const IStatement& row) {
         Notification entry;
-        entry.sequence = EngineSql::Int(*statement, 0);
-        entry.category = static_cast<Notification::ECategory>(EngineSql::Int(*statement, 1));
-        entry.kind = static_cast<int>(EngineSql::Int(*statement, 2));
-        entry.id = static_cast<int>(EngineSql::Int(*statement, 3));
-        entry.flags = static_cast<std::uint32_t>(EngineSql::Int(*statement, 4));
-        entry.origin = static_cast<SessionId>(EngineSql::Int(*statement, 5));
-        entry.text = EngineSql::Text(*statement, 6);
-        entry.sender = EngineSql::Text(*statement, 7);
-        entry.first = EngineSql::Uuid(*statement, 8);
-        entry.second = EngineSql::Uuid(*statement, 9);
-        entry.third = EngineSql::Uuid(*statement, 10);
+        entry.sequence = EngineSql::Int(row, 0);
+        entry.category = static_cast<Notification::ECategory>(EngineSql::Int(row, 1));
+        entry.kind = static_cast<int>(EngineSql::Int(row, 2));
+        entry.id = static_cast<int>(EngineSql::Int(row, 3));
+        entry.flags = static_cast<std::uint32_t>(EngineSql::Int(row, 4));
+        entry.origin = static_cast<SessionId>(EngineSql::Int(row, 5));
+        entry.text = EngineSql::Text(row, 6);
+        entry.sender = EngineSql::Text(row, 7);
+        entry.first = EngineSql::Uuid(row, 8);
+        entry.second = EngineSql::Uuid(row, 9);
+        entry.third = EngineSql::Uuid(row, 10);
         entries.push_back(entry);
-    }
+        return true;
+    });
 }
 
 bool NotificationLog::LastSequence(ITransaction& transaction, std::int64_t& sequence, StoreError& error) const

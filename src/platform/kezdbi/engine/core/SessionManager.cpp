@@ -268,16 +268,12 @@ bool SessionManager::ReadRows(ITransaction& transaction, std::vector<SRow>& rows
         m_sql.Query(transaction, "SELECT id, host, pid, heartbeat, user_id FROM engine_sessions", {}, error);
     if (!statement)
         return false;
-    for (;;) {
-        const EStepResult step = statement->Step(error);
-        if (step == EStepResult::error)
-            return false;
-        if (step == EStepResult::done)
-            return true;
-        rows.push_back(SRow{static_cast<SessionId>(EngineSql::Int(*statement, 0)), EngineSql::Text(*statement, 1),
-                            EngineSql::Int(*statement, 2), EngineSql::Int(*statement, 3),
-                            static_cast<int>(EngineSql::Int(*statement, 4))});
-    }
+    return statement->ForEachRow(error, [&](const IStatement& row) {
+        rows.push_back(SRow{static_cast<SessionId>(EngineSql::Int(row, 0)), EngineSql::Text(row, 1),
+                            EngineSql::Int(row, 2), EngineSql::Int(row, 3),
+                            static_cast<int>(EngineSql::Int(row, 4))});
+        return true;
+    });
 }
 
 bool SessionManager::IsGone(const SRow& row, std::int64_t nowMs) const
@@ -383,31 +379,27 @@ bool SessionManager::List(std::vector<SessionRecord>& sessions, StoreError& erro
                     {}, error);
     if (!statement)
         return false;
-    for (;;) {
-        const EStepResult step = statement->Step(error);
-        if (step == EStepResult::error)
-            return false;
-        if (step == EStepResult::done)
-            return true;
+    return statement->ForEachRow(error, [&](const IStatement& row) {
         SessionRecord record;
-        record.id = static_cast<SessionId>(EngineSql::Int(*statement, 0));
-        record.userId = static_cast<int>(EngineSql::Int(*statement, 1));
-        record.openFiles = static_cast<std::uint32_t>(EngineSql::Int(*statement, 2));
-        record.lockedFiles = static_cast<std::uint32_t>(EngineSql::Int(*statement, 3));
-        record.loginTime = EngineSql::Int(*statement, 4);
-        record.lastActivity = EngineSql::Int(*statement, 5);
-        record.host = EngineSql::Text(*statement, 6);
-        record.processId = EngineSql::Int(*statement, 7);
-        record.address = EngineSql::Text(*statement, 8);
-        record.appName = EngineSql::Text(*statement, 9);
-        record.appVersion = DBVERSION(EngineSql::Text(*statement, 10));
-        record.extraInfo = EngineSql::Text(*statement, 11);
-        record.priority = static_cast<std::uint32_t>(EngineSql::Int(*statement, 12));
-        record.access = static_cast<std::uint32_t>(EngineSql::Int(*statement, 13));
-        record.notificationMask = static_cast<std::uint32_t>(EngineSql::Int(*statement, 14));
-        record.state = static_cast<std::uint32_t>(EngineSql::Int(*statement, 15));
+        record.id = static_cast<SessionId>(EngineSql::Int(row, 0));
+        record.userId = static_cast<int>(EngineSql::Int(row, 1));
+        record.openFiles = static_cast<std::uint32_t>(EngineSql::Int(row, 2));
+        record.lockedFiles = static_cast<std::uint32_t>(EngineSql::Int(row, 3));
+        record.loginTime = EngineSql::Int(row, 4);
+        record.lastActivity = EngineSql::Int(row, 5);
+        record.host = EngineSql::Text(row, 6);
+        record.processId = EngineSql::Int(row, 7);
+        record.address = EngineSql::Text(row, 8);
+        record.appName = EngineSql::Text(row, 9);
+        record.appVersion = DBVERSION(EngineSql::Text(row, 10));
+        record.extraInfo = EngineSql::Text(row, 11);
+        record.priority = static_cast<std::uint32_t>(EngineSql::Int(row, 12));
+        record.access = static_cast<std::uint32_t>(EngineSql::Int(row, 13));
+        record.notificationMask = static_cast<std::uint32_t>(EngineSql::Int(row, 14));
+        record.state = static_cast<std::uint32_t>(EngineSql::Int(row, 15));
         sessions.push_back(std::move(record));
-    }
+        return true;
+    });
 }
 
 } // namespace kez::engine

@@ -296,27 +296,26 @@ bool RqlExecutor::ReadRows(ITransaction& transaction, const RqlPlan& plan, std::
     if (!statement || !statement->BindAll(query.parameters, storeError))
         return StoreFailure(error, storeError);
     const std::size_t sources = plan.tables.size();
-    EStepResult step;
-    while ((step = statement->Step(storeError)) == EStepResult::row) {
-        RqlResult::SRow row;
-        row.rowUuids.reserve(sources);
-        row.values.reserve(plan.output.size());
-        for (std::size_t source = 0; source < sources; ++source) {
-            StoreValue value;
-            if (!statement->Column(static_cast<int>(source), EValueKind::uuid, value, storeError))
-                return StoreFailure(error, storeError);
-            row.rowUuids.push_back(value.AsUuid());
-        }
-        for (std::size_t i = 0; i < plan.output.size(); ++i) {
-            StoreValue value;
-            if (!statement->Column(static_cast<int>(sources + i), plan.output[i].column->ValueKind(), value,
+    if (!statement->ForEachRow(storeError, [&](const IStatement& result) {
+            RqlResult::SRow row;
+            row.rowUuids.reserve(sources);
+            row.values.reserve(plan.output.size());
+            for (std::size_t source = 0; source < sources; ++source) {
+                StoreValue value;
+                if (!result.Column(static_cast<int>(source), EValueKind::uuid, value, storeError))
+                    return false;
+                row.rowUuids.push_back(value.AsUuid());
+            }
+            for (std::size_t i = 0; i < plan.output.size(); ++i) {
+                StoreValue value;
+                if (!result.Column(static_cast<int>(sources + i), plan.output[i].column->ValueKind(), value,
                                    storeError))
-                return StoreFailure(error, storeError);
-            row.values.push_back(std::move(value));
-        }
-        rows.push_back(std::move(row));
-    }
-    if (step == EStepResult::error)
+                    return false;
+                row.values.push_back(std::move(value));
+            }
+            rows.push_back(std::move(row));
+            return true;
+        }))
         return StoreFailure(error, storeError);
     return true;
 }

@@ -306,14 +306,13 @@ bool Catalogue::Open(IRelationalStore& store, StoreError& error)
         if (!statement)
             return false;
         std::vector<std::int64_t> versions;
-        EStepResult step;
-        while ((step = statement->Step(error)) == EStepResult::row) {
-            StoreValue version;
-            if (!statement->Column(0, EValueKind::int64, version, error) || version.IsNull())
-                return error.Set(EStoreCode::wrongVersion, "the database's schema version is not a number");
-            versions.push_back(version.AsInt64());
-        }
-        if (step == EStepResult::error)
+        if (!statement->ForEachRow(error, [&](const IStatement& row) {
+                StoreValue version;
+                if (!row.Column(0, EValueKind::int64, version, error) || version.IsNull())
+                    return error.Set(EStoreCode::wrongVersion, "the database's schema version is not a number");
+                versions.push_back(version.AsInt64());
+                return true;
+            }))
             return false;
         if (versions.size() != 1)
             return error.Set(EStoreCode::wrongVersion,
@@ -339,22 +338,21 @@ bool Catalogue::Open(IRelationalStore& store, StoreError& error)
                                  error);
         if (!statement)
             return false;
-        EStepResult step;
-        while ((step = statement->Step(error)) == EStepResult::row) {
-            StoreValue uuid, name, rowColumn;
-            if (!ReadField(*statement, 0, EValueKind::uuid, false, uuid, error) ||
-                !ReadField(*statement, 1, EValueKind::text, false, name, error) ||
-                !ReadField(*statement, 2, EValueKind::uuid, true, rowColumn, error))
-                return false;
-            CatalogueTable table;
-            table.uuid = uuid.AsUuid();
-            table.name = name.AsText();
-            if (!rowColumn.IsNull())
-                table.rowUuidColumn = rowColumn.AsUuid();
-            tableIndex.emplace(table.uuid, tables.size());
-            tables.push_back(std::move(table));
-        }
-        if (step == EStepResult::error)
+        if (!statement->ForEachRow(error, [&](const IStatement& row) {
+                StoreValue uuid, name, rowColumn;
+                if (!ReadField(row, 0, EValueKind::uuid, false, uuid, error) ||
+                    !ReadField(row, 1, EValueKind::text, false, name, error) ||
+                    !ReadField(row, 2, EValueKind::uuid, true, rowColumn, error))
+                    return false;
+                CatalogueTable table;
+                table.uuid = uuid.AsUuid();
+                table.name = name.AsText();
+                if (!rowColumn.IsNull())
+                    table.rowUuidColumn = rowColumn.AsUuid();
+                tableIndex.emplace(table.uuid, tables.size());
+                tables.push_back(std::move(table));
+                return true;
+            }))
             return false;
     }
     {
@@ -365,38 +363,37 @@ bool Catalogue::Open(IRelationalStore& store, StoreError& error)
                                  error);
         if (!statement)
             return false;
-        EStepResult step;
-        while ((step = statement->Step(error)) == EStepResult::row) {
-            StoreValue uuid, table, position, name, type, nullable, defaultText;
-            if (!ReadField(*statement, 0, EValueKind::uuid, false, uuid, error) ||
-                !ReadField(*statement, 1, EValueKind::uuid, false, table, error) ||
-                !ReadField(*statement, 2, EValueKind::int64, false, position, error) ||
-                !ReadField(*statement, 3, EValueKind::text, false, name, error) ||
-                !ReadField(*statement, 4, EValueKind::int64, false, type, error) ||
-                !ReadField(*statement, 5, EValueKind::int64, false, nullable, error) ||
-                !ReadField(*statement, 6, EValueKind::text, true, defaultText, error))
-                return false;
-            const auto owner = tableIndex.find(table.AsUuid());
-            if (owner == tableIndex.end())
-                return error.Set(EStoreCode::damaged, "column " + Quoted(name.AsText()) + " belongs to no table");
-            if (type.AsInt64() <= KezDbDB::eDataTypeNull || type.AsInt64() > KezDbDB::eDataTypeInt64)
-                return error.Set(EStoreCode::damaged, "column " + Quoted(name.AsText()) + " has the unknown type " +
-                                                          std::to_string(type.AsInt64()));
-            CatalogueColumn column;
-            column.uuid = uuid.AsUuid();
-            column.position = static_cast<int>(std::clamp<std::int64_t>(position.AsInt64(), -1, 1 << 20));
-            column.name = name.AsText();
-            column.type = static_cast<KezDbDB::EDataType>(type.AsInt64());
-            column.nullable = nullable.AsInt64() != 0;
-            if (!defaultText.IsNull()) {
-                StoreValue value;
-                if (!DefaultFromText(column.ValueKind(), defaultText.AsText(), value))
-                    return error.Set(EStoreCode::damaged, "column " + Quoted(column.name) + " has a bad default");
-                column.defaultValue = std::move(value);
-            }
-            tables[owner->second].columns.push_back(std::move(column));
-        }
-        if (step == EStepResult::error)
+        if (!statement->ForEachRow(error, [&](const IStatement& row) {
+                StoreValue uuid, table, position, name, type, nullable, defaultText;
+                if (!ReadField(row, 0, EValueKind::uuid, false, uuid, error) ||
+                    !ReadField(row, 1, EValueKind::uuid, false, table, error) ||
+                    !ReadField(row, 2, EValueKind::int64, false, position, error) ||
+                    !ReadField(row, 3, EValueKind::text, false, name, error) ||
+                    !ReadField(row, 4, EValueKind::int64, false, type, error) ||
+                    !ReadField(row, 5, EValueKind::int64, false, nullable, error) ||
+                    !ReadField(row, 6, EValueKind::text, true, defaultText, error))
+                    return false;
+                const auto owner = tableIndex.find(table.AsUuid());
+                if (owner == tableIndex.end())
+                    return error.Set(EStoreCode::damaged, "column " + Quoted(name.AsText()) + " belongs to no table");
+                if (type.AsInt64() <= KezDbDB::eDataTypeNull || type.AsInt64() > KezDbDB::eDataTypeInt64)
+                    return error.Set(EStoreCode::damaged, "column " + Quoted(name.AsText()) + " has the unknown type " +
+                                                              std::to_string(type.AsInt64()));
+                CatalogueColumn column;
+                column.uuid = uuid.AsUuid();
+                column.position = static_cast<int>(std::clamp<std::int64_t>(position.AsInt64(), -1, 1 << 20));
+                column.name = name.AsText();
+                column.type = static_cast<KezDbDB::EDataType>(type.AsInt64());
+                column.nullable = nullable.AsInt64() != 0;
+                if (!defaultText.IsNull()) {
+                    StoreValue value;
+                    if (!DefaultFromText(column.ValueKind(), defaultText.AsText(), value))
+                        return error.Set(EStoreCode::damaged, "column " + Quoted(column.name) + " has a bad default");
+                    column.defaultValue = std::move(value);
+                }
+                tables[owner->second].columns.push_back(std::move(column));
+                return true;
+            }))
             return false;
     }
     if (!ValidateTables(tables, d, error, EStoreCode::damaged))

@@ -16,16 +16,7 @@ bool IStatement::BindAll(const std::vector<StoreValue>& values, StoreError& erro
 
 bool IStatement::Run(StoreError& error)
 {
-    for (;;) {
-        switch (Step(error)) {
-        case EStepResult::row:
-            continue;
-        case EStepResult::done:
-            return true;
-        case EStepResult::error:
-            return false;
-        }
-    }
+    return ForEachRow(error, [](const IStatement&) { return true; });
 }
 
 } // namespace kez::engine

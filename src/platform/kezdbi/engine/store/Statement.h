@@ -30,6 +30,23 @@ public:
     bool BindAll(const std::vector<StoreValue>& values, StoreError& error);
 
     virtual EStepResult Step(StoreError& error) = 0;
+    // Steps to the end, handing the statement to row at each row; row answers false to stop
+    // with a failure of its own. False when a step or a row failed.
+    template <typename Row> bool ForEachRow(StoreError& error, Row&& row)
+    {
+        for (;;) {
+            switch (Step(error)) {
+            case EStepResult::row:
+                if (!row(static_cast<const IStatement&>(*this)))
+                    return false;
+                continue;
+            case EStepResult::done:
+                return true;
+            case EStepResult::error:
+                return false;
+            }
+        }
+    }
     // Steps to the end, passing over any rows.
     bool Run(StoreError& error);
     // Makes the statement ready to run again; bindings stay until ClearBindings.
