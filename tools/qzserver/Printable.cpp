@@ -1,6 +1,6 @@
 #include "Printable.h"
 
-#include "platform/kezdbi/engine/core/NameRules.h"
+#include "platform/win/Text.h"
 
 #include <cstdio>
 
@@ -23,12 +23,13 @@ std::string Printable(std::string_view text)
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         char32_t ch = 0;
-        const std::size_t length = engine::NameRules::CharacterLength(text, i, ch);
-        if (length == 0) {
-            AppendEscape(out, "\\x%02x", static_cast<unsigned char>(text[i]));
-            ++i;
+        const std::size_t start = i;
+        if (!kez::win::DecodeUtf8Char(text, i, ch)) {
+            for (std::size_t k = start; k < i; ++k)
+                AppendEscape(out, "\\x%02x", static_cast<unsigned char>(text[k]));
             continue;
         }
+        const std::size_t length = i - start;
         if (ch < 0x20 || ch == 0x7F)
             AppendEscape(out, "\\x%02x", static_cast<unsigned>(ch));
         else if (ch >= 0x80 && ch <= 0x9F)
@@ -36,8 +37,7 @@ std::string Printable(std::string_view text)
         else if (ch == '\\')
             out += "\\\\";
         else
-            out.append(text, i, length);
-        i += length;
+            out.append(text, start, length);
     }
     return out;
 }

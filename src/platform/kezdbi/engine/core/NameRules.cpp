@@ -2,45 +2,9 @@
 
 #include "platform/kezdbi/engine/core/EngineError.h"
 #include "platform/kezdbi/engine/core/FilePool.h"
+#include "platform/win/Text.h"
 
 namespace kez::engine {
-
-std::size_t NameRules::CharacterLength(std::string_view text, std::size_t i, char32_t& ch) noexcept
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t length = 0;
-    char32_t min = 0;
-    if (lead < 0x80) {
-        ch = lead;
-        return 1;
-    }
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        ch = lead & 0x1F;
-        min = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        ch = lead & 0x0F;
-        min = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        ch = lead & 0x07;
-        min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (length > text.size() - i)
-        return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return 0;
-        ch = (ch << 6) | (byte(i + k) & 0x3F);
-    }
-    if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
-        return 0;
-    return length;
-}
 
 namespace {
 
@@ -101,10 +65,8 @@ bool NameRules::IsPlainText(std::string_view text) noexcept
 {
     for (std::size_t i = 0; i < text.size();) {
         char32_t ch = 0;
-        const std::size_t length = CharacterLength(text, i, ch);
-        if (length == 0 || IsControl(ch))
+        if (!kez::win::DecodeUtf8Char(text, i, ch) || IsControl(ch))
             return false;
-        i += length;
     }
     return true;
 }

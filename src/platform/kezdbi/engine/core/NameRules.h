@@ -46,9 +46,6 @@ public:
     // Well-formed UTF-8 (no overlong forms, surrogates or values above U+10FFFF) without C0,
     // DEL or C1 control characters.
     static bool IsPlainText(std::string_view text) noexcept;
-    // The length of the well-formed UTF-8 character at text[i] (i < text.size()) and its code
-    // point in ch; 0 for a byte that begins none.
-    static std::size_t CharacterLength(std::string_view text, std::size_t i, char32_t& ch) noexcept;
 };
 
 } // namespace kez::engine
