@@ -239,7 +239,8 @@ std::wistream& ADValueTraits<std::string>::Read(std::wistream& is, AD<std::strin
 
 std::wstring& ADValueTraits<float>::GetText(std::wstring& out, const float& v)
 {
-    out = kez::utils::ToWString(v, 2, false);
+    // The user's number format: grouping, decimal sign and negative form of the locale.
+    out = KezUtilities::FormatNumber(static_cast<double>(v), 2);
     return out;
 }
 

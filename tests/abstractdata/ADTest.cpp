@@ -2,6 +2,7 @@
 #include "abstractdata/ADMT.h"
 #include "abstractdata/ADPolicies.h"
 #include "abstractdata/ADUUID.h"
+#include "support/TimeZoneFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -437,6 +438,45 @@ TEST(ADStorage, GetStaysStableAcrossAssignments)
     AD<int> copy(small);
     EXPECT_NE(copy.Get(), small.Get());
     EXPECT_EQ(*copy.Get(), 2);
+}
+
+// ---- Float text ----
+
+class ADFloatText : public kez::test::TimeZoneFixture
+{
+};
+
+TEST_F(ADFloatText, IsTheLocaleNumberWithTwoDecimals)
+{
+    struct Case
+    {
+        const char* name;
+        bool german;
+        float value;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {"Grouped", false, 1234.5f, L"1,234.50"},
+        {"Small", false, 0.25f, L"0.25"},
+        {"Zero", false, 0.0f, L"0.00"},
+        {"Negative", false, -1234567.25f, L"-1,234,567.25"},
+        {"RoundedToTwoDecimals", false, 2.126f, L"2.13"},
+        {"GermanSeparators", true, 1234.5f, L"1.234,50"},
+        {"GermanNegative", true, -0.75f, L"-0,75"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseLocale(c.german ? German() : kez::win::LocaleRecord{});
+        const AD<float> value(c.value);
+        EXPECT_EQ(Text(value), c.text);
+        float referred = c.value;
+        const ADp<float> reference(&referred);
+        EXPECT_EQ(Text(reference), c.text);
+        std::wstring out;
+        EXPECT_EQ(KezAD::GetText(&value, out, ADTexter<float, KezAD::ADTexterDataDefault>(),
+                                 KezAD::ADTexterNullGlobalDefault()),
+                  c.text);
+    }
 }
 
 } // namespace
