@@ -1,6 +1,7 @@
 #include "options/OptionsImportGeneral.h"
 
 #include "platform/singles/KnownFolders.h"
+#include "utilities/KezDebug.h"
 #include "utilities/RegistryAccess.h"
 #include "utilities/TextConversion.h"
 
@@ -8,8 +9,13 @@ COptionsImportGeneral::COptionsImportGeneral(HKEY rootKey)
     : COptionsRegistryBased(GetRegistryRootKeyPath() + L"\\options\\import\\general", rootKey)
 {
     std::wstring tempPath = GetSystemTempPath();
-    if (tempPath.empty())
-        tempPath = g_szFallbackTempPath;
+    if (tempPath.empty()) {
+        // Never a shared folder: others could plant names where an import unpacks. The
+        // private folder's place is kept, so a later import tries to make it again.
+        tempPath = kez::utils::FromUtf8(KezSingles::GetCachePrivateTempFolder().string());
+        const std::wstring message = L"The private temporary folder \"" + tempPath + L"\" cannot be made.";
+        KEZ_REPORT_ERROR(KezDebug::eGeneralError, message.c_str(), true);
+    }
     AddOption<std::wstring>(idLogBaseDir, L"LogBaseDir", tempPath);
     AddOption<std::wstring>(idTempBaseDir, L"TempBaseDir", tempPath);
     AddOption<bool>(idDoAutoStartResume, L"DoAutoStartResume", true);

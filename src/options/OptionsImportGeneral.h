@@ -28,10 +28,10 @@ public:
     static constexpr unsigned int idDoWarnMeAboutExpertSettings = 9;
 
     static constexpr wchar_t g_szSystemTempPathMarker[] = L"SystemTempPath";
-    // The folders' default when no temporary folder can be had.
-    static constexpr wchar_t g_szFallbackTempPath[] = L"/tmp";
 
     // The folder defaults are the user's temporary folder at the time of construction.
+    // When it cannot be made they are its place in the cache folder, and that is
+    // reported; never a folder shared with other users.
     explicit COptionsImportGeneral(HKEY rootKey);
     ~COptionsImportGeneral() override;
 

@@ -4,10 +4,19 @@
 #include "options/OptionsMonitorDisplay.h"
 #include "options/OptionsMonitorWarnings.h"
 
+#include "platform/singles/KnownFolders.h"
+#include "utilities/RecordingErrorReportUi.h"
+#include "utilities/TextConversion.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -157,6 +166,70 @@ TEST_F(MonitorWarningsCorrectionTest, InvalidPairsAreReplacedWholeAndWritten)
             EXPECT_EQ(CountValues(Key()), c.stored.size()) << c.label;
         }
     }
+}
+
+// The private temporary folder cannot be made when the cache folder lies below a plain
+// file and there is no runtime folder.
+class ImportFoldersWithoutPrivateTempTest : public kez::test::OptionsRegistryTest
+{
+protected:
+    void SetUp() override
+    {
+        OptionsRegistryTest::SetUp();
+        Save("XDG_RUNTIME_DIR", m_runtime);
+        Save("XDG_CACHE_HOME", m_cache);
+        const std::filesystem::path home = KezSingles::GetHomeFolder();
+        m_blocker = home / "not-a-folder";
+        std::ofstream(m_blocker) << "x";
+        unsetenv("XDG_RUNTIME_DIR");
+        setenv("XDG_CACHE_HOME", (m_blocker / "cache").c_str(), 1);
+        KezDebug::GetRecordingErrorReportUi().Reset();
+        KezDebug::GetRecordingErrorReportUi().SetEcho(false);
+        KezDebug::ResetReportStateForTests();
+    }
+    void TearDown() override
+    {
+        Restore("XDG_RUNTIME_DIR", m_runtime);
+        Restore("XDG_CACHE_HOME", m_cache);
+        std::filesystem::remove(m_blocker);
+        KezDebug::GetRecordingErrorReportUi().Reset();
+        OptionsRegistryTest::TearDown();
+    }
+
+private:
+    static void Save(const char* name, std::optional<std::string>& saved)
+    {
+        if (const char* value = std::getenv(name))
+            saved = value;
+    }
+    static void Restore(const char* name, const std::optional<std::string>& saved)
+    {
+        if (saved)
+            setenv(name, saved->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+
+    std::optional<std::string> m_runtime;
+    std::optional<std::string> m_cache;
+
+protected:
+    std::filesystem::path m_blocker;
+};
+
+TEST_F(ImportFoldersWithoutPrivateTempTest, DefaultsStayInThePrivatePlaceAndTheFailureIsReported)
+{
+    ASSERT_TRUE(COptionsImportGeneral::GetSystemTempPath().empty());
+    const std::wstring expected = kez::utils::FromUtf8((m_blocker / "cache" / "kez-qz-manager" / "tmp").string());
+
+    const COptionsImportGeneral set(HKEY_CURRENT_USER);
+    EXPECT_EQ(set.GetOptionString(COptionsImportGeneral::idLogBaseDir), expected);
+    EXPECT_EQ(set.GetOptionString(COptionsImportGeneral::idTempBaseDir), expected);
+
+    const auto reports = KezDebug::GetRecordingErrorReportUi().GetReports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].report.continuable);
+    EXPECT_NE(reports[0].report.message.find(expected), std::wstring::npos) << reports[0].report.message;
 }
 
 } // namespace

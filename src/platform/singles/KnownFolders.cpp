@@ -189,6 +189,12 @@ std::filesystem::path GetPrivateTempFolder()
     return {};
 }
 
+std::filesystem::path GetCachePrivateTempFolder()
+{
+    const std::filesystem::path cache = GetXdgCacheHome();
+    return cache.empty() ? cache : cache / kAppFolder / "tmp";
+}
+
 std::filesystem::path GetCrashReportFolder()
 {
     const std::filesystem::path cache = GetXdgCacheHome();

@@ -36,6 +36,9 @@ std::filesystem::path GetLocalMachineFolder();
 // The private per-user temp folder: "kez-qz-manager" in $XDG_RUNTIME_DIR, else
 // "kez-qz-manager/tmp" in $XDG_CACHE_HOME; mode 0700, owned by this user; created.
 std::filesystem::path GetPrivateTempFolder();
+// The private temp folder's place in $XDG_CACHE_HOME, "kez-qz-manager/tmp", whether
+// or not it exists; nothing is created. Empty without a cache folder.
+std::filesystem::path GetCachePrivateTempFolder();
 
 // The private crash-report folder "kez-qz-manager/crash" in $XDG_CACHE_HOME (kept across
 // log-outs, unlike the runtime folder), else in $XDG_RUNTIME_DIR; mode 0700; created.
