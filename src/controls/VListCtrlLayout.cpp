@@ -1,12 +1,15 @@
 #include "controls/VListCtrl.h"
 
+#include "platform/win/Registry.h"
 #include "utilities/RegistryUtilityCU.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cwchar>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -29,13 +32,67 @@ std::wstring ColumnKeyName(long position)
     return name;
 }
 
-// A value that is missing gives the default; one that is there but no whole decimal in
-// the int range cannot be read (nullopt).
-std::optional<int> ReadInt(CRegistryUtility& reg, const wchar_t* name, int defaultValue)
+// The open key at path below the current user's root; null when it cannot be opened.
+class CLayoutKey
 {
-    const std::wstring text = reg.GetString(name, L"", false, false, false);
-    if (reg.GetOpenResult() != ERROR_SUCCESS || reg.GetLastResult() != ERROR_SUCCESS)
+public:
+    CLayoutKey(const std::wstring& path, bool forWrite)
+    {
+        if (forWrite)
+            RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
+                            &m_hKey, nullptr);
+        else
+            RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &m_hKey);
+    }
+    ~CLayoutKey()
+    {
+        if (m_hKey)
+            RegCloseKey(m_hKey);
+    }
+    CLayoutKey(const CLayoutKey&) = delete;
+    CLayoutKey& operator=(const CLayoutKey&) = delete;
+
+    HKEY Get() const { return m_hKey; }
+
+private:
+    HKEY m_hKey = nullptr;
+};
+
+void WriteNumber(const CLayoutKey& key, const wchar_t* name, int value)
+{
+    if (!key.Get())
+        return;
+    const DWORD data = static_cast<DWORD>(value);
+    RegSetValueExW(key.Get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
+}
+
+// A number stored as a DWORD, or as a decimal text in the int range (the form of older
+// layouts). A missing value gives the default; one that reads as neither cannot be
+// read (nullopt).
+std::optional<int> ReadNumber(const CLayoutKey& key, const wchar_t* name, int defaultValue)
+{
+    if (!key.Get())
         return defaultValue;
+    DWORD type = REG_NONE;
+    DWORD size = 0;
+    if (RegQueryValueExW(key.Get(), name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+        return defaultValue;
+    if (type == REG_DWORD) {
+        DWORD data = 0;
+        if (size != sizeof data ||
+            RegQueryValueExW(key.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) != ERROR_SUCCESS ||
+            type != REG_DWORD || size != sizeof data)
+            return std::nullopt;
+        return static_cast<int>(static_cast<std::int32_t>(data));
+    }
+    if (type != REG_SZ)
+        return std::nullopt;
+    std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1, L'\0');
+    if (RegQueryValueExW(key.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_SZ)
+        return std::nullopt;
+    const std::wstring text(buffer.data());
     if (text.empty())
         return std::nullopt;
     errno = 0;
@@ -68,8 +125,7 @@ bool CVListCtrl::SaveSettingsToRegistry(const std::wstring& key, const std::wstr
     // The stored layout is replaced as a whole, so columns no longer shown leave no keys.
     SHDeleteKeyW(HKEY_CURRENT_USER, path.c_str());
 
-    CRegistryUtilityCU layout(path);
-    layout.WriteInt(kViewMode, static_cast<int>(m_dwViewStyle), false, false);
+    WriteNumber(CLayoutKey(path, true), kViewMode, static_cast<int>(m_dwViewStyle));
     const int count = header->GetItemCount();
     if (count < 0)
         return false;
@@ -91,12 +147,14 @@ bool CVListCtrl::SaveSettingsToRegistry(const std::wstring& key, const std::wstr
         if (!header->GetItem(index, &item))
             return false;
         const std::int32_t id = GetColumnIdAt(index);
-        CRegistryUtilityCU column(path + L"\\" + kColumns + L"\\" + ColumnKeyName(position));
-        column.WriteInt(kId, id, false, false);
-        column.WriteInt(kWidth, item.cxy, false, false);
-        if (const auto found = sortPositions.find(id); found != sortPositions.end()) {
-            column.WriteInt(kSortIndex, found->second.first, false, false);
-            column.WriteBool(kSortIsAscending, found->second.second, false, false);
+        const std::wstring columnPath = path + L"\\" + kColumns + L"\\" + ColumnKeyName(position);
+        const auto found = sortPositions.find(id);
+        const CLayoutKey column(columnPath, true);
+        WriteNumber(column, kId, id);
+        WriteNumber(column, kWidth, item.cxy);
+        if (found != sortPositions.end()) {
+            WriteNumber(column, kSortIndex, found->second.first);
+            CRegistryUtilityCU(columnPath).WriteBool(kSortIsAscending, found->second.second, false, false);
         }
     }
     return true;
@@ -118,8 +176,7 @@ bool CVListCtrl::LoadSettingsFromRegistry(const std::wstring& key, const std::ws
         }
     };
 
-    CRegistryUtilityCU layout(path);
-    int viewMode = ReadInt(layout, kViewMode, 1).value_or(1);
+    int viewMode = ReadNumber(CLayoutKey(path, false), kViewMode, 1).value_or(1);
     if (viewMode < 0 || viewMode > static_cast<int>(LVS_TYPEMASK))
         viewMode = 1;
     const std::wstring columnsPath = path + L"\\" + kColumns;
@@ -127,7 +184,34 @@ bool CVListCtrl::LoadSettingsFromRegistry(const std::wstring& key, const std::ws
     std::vector<std::wstring> names;
     columns.GetSubKeys(names, false, false);
     std::sort(names.begin(), names.end());
-    if (names.empty()) {
+
+    // Every entry is read before the list changes; one that cannot be read is skipped,
+    // and a layout without a single usable entry leaves the list as it is.
+    struct SStoredColumn
+    {
+        int m_iId;
+        int m_iWidth;
+        int m_iSortIndex;
+        std::optional<bool> m_bAscending;
+    };
+    std::vector<SStoredColumn> entries;
+    for (const std::wstring& name : names) {
+        const CLayoutKey column(columnsPath + L"\\" + name, false);
+        const std::optional<int> id = ReadNumber(column, kId, -1);
+        if (!id || !GetColumn(*id))
+            continue;
+        const std::optional<int> width = ReadNumber(column, kWidth, -1);
+        const std::optional<int> sortIndex = ReadNumber(column, kSortIndex, -1);
+        if (!width || !sortIndex)
+            continue;
+        std::optional<bool> ascending;
+        if (*sortIndex >= 0) {
+            CRegistryUtilityCU texts(columnsPath + L"\\" + name);
+            ascending = ReadBool(texts, kSortIsAscending, true);
+        }
+        entries.push_back({*id, *width, *sortIndex, ascending});
+    }
+    if (entries.empty()) {
         resume();
         return true;
     }
@@ -141,23 +225,13 @@ bool CVListCtrl::LoadSettingsFromRegistry(const std::wstring& key, const std::ws
         SVListCtrlSortKey m_Key;
     };
     std::vector<SStoredKey> stored;
-    for (const std::wstring& name : names) {
-        CRegistryUtilityCU column(columnsPath + L"\\" + name);
-        const std::optional<int> id = ReadInt(column, kId, -1);
-        SVListCtrlColumn* definition = id ? GetColumn(*id) : nullptr;
-        if (!definition)
-            continue;
-        const std::optional<int> width = ReadInt(column, kWidth, -1);
-        const std::optional<int> sortIndex = ReadInt(column, kSortIndex, -1);
-        if (!width || !sortIndex)
-            continue;
-        if (*width >= 0)
-            definition->m_uiWidth = static_cast<std::uint32_t>(*width);
-        DisplayColumn(*id, false);
-        if (*sortIndex < 0)
-            continue;
-        if (const std::optional<bool> ascending = ReadBool(column, kSortIsAscending, true))
-            stored.push_back({*sortIndex, {*id, *ascending, &definition->m_ValueOrder}});
+    for (const SStoredColumn& entry : entries) {
+        SVListCtrlColumn* definition = GetColumn(entry.m_iId);
+        if (entry.m_iWidth >= 0)
+            definition->m_uiWidth = static_cast<std::uint32_t>(entry.m_iWidth);
+        DisplayColumn(entry.m_iId, false);
+        if (entry.m_iSortIndex >= 0 && entry.m_bAscending)
+            stored.push_back({entry.m_iSortIndex, {entry.m_iId, *entry.m_bAscending, &definition->m_ValueOrder}});
     }
 
     std::stable_sort(stored.begin(), stored.end(),

@@ -2,8 +2,12 @@
 #include "platform/win/Registry.h"
 #include "utilities/RegistryUtilityCU.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 using namespace kez::controls::test;
 
@@ -15,7 +19,24 @@ const std::wstring kPath = kKey + L"\\" + kSubKey;
 
 using Values = std::map<std::wstring, std::wstring>;
 
-// Every value of a key as text; empty when the key does not exist.
+// A DWORD value as its decimal text; nothing for a value of another type.
+std::optional<std::wstring> DwordText(const std::wstring& path, const std::wstring& name)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return std::nullopt;
+    DWORD type = REG_NONE;
+    DWORD data = 0;
+    DWORD size = sizeof data;
+    const LSTATUS result = RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data), &size);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS || type != REG_DWORD || size != sizeof data)
+        return std::nullopt;
+    return std::to_wstring(static_cast<std::int32_t>(data));
+}
+
+// Every value of a key as text (a DWORD as its decimal number); empty when the key does
+// not exist.
 Values ReadValues(const std::wstring& path)
 {
     Values values;
@@ -24,7 +45,7 @@ Values ReadValues(const std::wstring& path)
     if (!reg.GetSubValues(names, false, false))
         return values;
     for (const std::wstring& name : names)
-        values[name] = reg.GetString(name, L"", false, false, false);
+        values[name] = DwordText(path, name).value_or(reg.GetString(name, L"", false, false, false));
     return values;
 }
 
@@ -53,6 +74,36 @@ void WriteColumn(const std::wstring& name, const Values& values)
     CRegistryUtilityCU reg(kPath + L"\\columns\\" + name);
     for (const auto& [value, text] : values)
         reg.WriteString(value, text, false, false);
+}
+
+// Values of a column sub-key with their own type and bytes.
+struct RawValue
+{
+    DWORD type;
+    std::vector<BYTE> bytes;
+};
+
+RawValue Dword(std::int32_t value)
+{
+    const DWORD data = static_cast<DWORD>(value);
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(&data);
+    return {REG_DWORD, std::vector<BYTE>(bytes, bytes + sizeof data)};
+}
+
+void WriteRawValues(const std::wstring& path, const std::map<std::wstring, RawValue>& values)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    for (const auto& [name, value] : values)
+        RegSetValueExW(key, name.c_str(), 0, value.type, value.bytes.data(), static_cast<DWORD>(value.bytes.size()));
+    RegCloseKey(key);
+}
+
+void WriteRawColumn(const std::wstring& name, const std::map<std::wstring, RawValue>& values)
+{
+    WriteRawValues(kPath + L"\\columns\\" + name, values);
 }
 
 class LayoutTest : public AppearanceFixture
@@ -113,8 +164,11 @@ TEST_F(LayoutTest, SavedLayoutHasTheExactNamesAndValues)
     EXPECT_EQ(ReadValues(kPath + L"\\columns\\0001"),
               (Values{{L"Id", L"1"}, {L"Width", L"80"}, {L"SortIndex", L"1"}, {L"SortIsAscending", L"false"}}));
     EXPECT_EQ(ReadValues(kPath + L"\\columns\\0002"), (Values{{L"Id", L"2"}, {L"Width", L"0"}}));
-    EXPECT_EQ(ValueType(kPath, L"ViewMode"), REG_SZ);
-    EXPECT_EQ(ValueType(kPath + L"\\columns\\0000", L"Id"), REG_SZ);
+    // The numbers are DWORDs, the direction a text.
+    EXPECT_EQ(ValueType(kPath, L"ViewMode"), REG_DWORD);
+    for (const wchar_t* name : {L"Id", L"Width", L"SortIndex"})
+        EXPECT_EQ(ValueType(kPath + L"\\columns\\0000", name), REG_DWORD) << name;
+    EXPECT_EQ(ValueType(kPath + L"\\columns\\0000", L"SortIsAscending"), REG_SZ);
 }
 
 TEST_F(LayoutTest, RoundTripRestoresOrderWidthsKeysAndMarks)
@@ -204,6 +258,39 @@ TEST_F(LayoutTest, LoadingStoredValuesAsTheyCome)
          {80, 80, 80},
          {{kColSize, false}, {kColName, true}},
          LVS_ICON},
+        {"numbers stored as DWORDs",
+         [] {
+             WriteRawValues(kPath, {{L"ViewMode", Dword(0)}});
+             WriteRawColumn(L"0000", {{L"Id", Dword(3)}, {L"Width", Dword(30)}, {L"SortIndex", Dword(0)}});
+             WriteColumn(L"0000", {{L"SortIsAscending", L"false"}});
+             WriteRawColumn(L"0001", {{L"Id", Dword(1)}, {L"Width", Dword(-1)}});
+         },
+         {kColNote, kColName},
+         {30, 80},
+         {{kColNote, false}},
+         LVS_ICON},
+        {"DWORDs and decimal texts mixed",
+         [] {
+             WriteRawColumn(L"0000", {{L"Id", Dword(2)}});
+             WriteColumn(L"0000", {{L"Width", L"45"}});
+             WriteColumn(L"0001", {{L"Id", L"1"}});
+             WriteRawColumn(L"0001", {{L"Width", Dword(0)}});
+         },
+         {kColSize, kColName},
+         {45, 0},
+         {},
+         LVS_REPORT},
+        {"a value of another type or size skips that column",
+         [] {
+             WriteRawColumn(L"0000", {{L"Id", {REG_BINARY, {3, 0, 0, 0}}}});
+             WriteRawColumn(L"0001", {{L"Id", {REG_DWORD, {2, 0}}}});
+             WriteRawColumn(L"0002", {{L"Id", Dword(1)}, {L"Width", {REG_QWORD, {20, 0, 0, 0, 0, 0, 0, 0}}}});
+             WriteRawColumn(L"0003", {{L"Id", Dword(3)}, {L"Width", Dword(25)}});
+         },
+         {kColNote},
+         {25},
+         {},
+         LVS_REPORT},
         {"view mode out of range reads as report",
          [] {
              CRegistryUtilityCU(kPath).WriteString(L"ViewMode", L"77", false, false);
@@ -235,6 +322,19 @@ TEST_F(LayoutTest, LayoutWithoutColumnsChangesNothing)
     EXPECT_FALSE(list.LoadSettingsFromRegistry(L"", kSubKey));
     EXPECT_TRUE(list.LoadSettingsFromRegistry(kKey, kSubKey));
     EXPECT_TRUE(list.LoadSettingsFromRegistry(L"Software\\Kez QZ Manager Tests\\Missing", L""));
+    EXPECT_EQ(DisplayOrderIds(), (std::vector<std::int32_t>{kColName, kColSize, kColNote}));
+    EXPECT_EQ(Keys(), (std::vector<std::pair<std::int32_t, bool>>{{kColSize, true}}));
+    EXPECT_EQ(list.GetViewStyle(), LVS_REPORT);
+}
+
+TEST_F(LayoutTest, LayoutWithoutAUsableEntryKeepsTheColumns)
+{
+    list.SetSortKeysForTest({{kColSize, true}});
+    WriteRawValues(kPath, {{L"ViewMode", Dword(0)}});
+    WriteColumn(L"0000", {{L"Id", L"abc"}});
+    WriteRawColumn(L"0001", {{L"Id", {REG_BINARY, {1}}}});
+    WriteColumn(L"0002", {{L"Id", L"99"}});
+    EXPECT_TRUE(list.LoadSettingsFromRegistry(kKey, kSubKey));
     EXPECT_EQ(DisplayOrderIds(), (std::vector<std::int32_t>{kColName, kColSize, kColNote}));
     EXPECT_EQ(Keys(), (std::vector<std::pair<std::int32_t, bool>>{{kColSize, true}}));
     EXPECT_EQ(list.GetViewStyle(), LVS_REPORT);
