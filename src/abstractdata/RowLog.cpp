@@ -6,6 +6,8 @@
 #include "platform/win/Locale.h"
 #include "utilities/TextConversion.h"
 
+#include <vector>
+
 namespace {
 
 // The wide fields of a line: text as it is for the wide form, UTF-8 for the narrow one.
@@ -27,36 +29,39 @@ void AppendNarrowField(std::wstring& line, const std::string& text)
     line += kez::utils::FromUtf8(text, true);
 }
 
-template <class String, class Char> String& BuildLogLine(const CRowLog& row, String& line, Char separator)
+// The eleven fields of the events-log line, in their order.
+template <class String> std::vector<String> BuildLogFields(const CRowLog& row)
 {
-    String result;
+    std::vector<String> fields(11);
     std::wstring text;
     if (const AD<CTimeVQZA>* time = row.GetTime()) {
         const CTimeVQZA* value = time->Get();
         ADTexterEventTime().GetText(text, value ? *value : KezAD::GetSharedDefault<CTimeVQZA>());
-        AppendField(result, text);
+        AppendField(fields[0], text);
     }
-    result += separator;
-    AppendField(result, ADTexterDataLogEvent().GetText(text, row.GetEventLevel()));
-    result += separator;
-    AppendField(result, row.GetCause());
-    result += separator;
-    AppendField(result, row.GetDetail());
+    AppendField(fields[1], ADTexterDataLogEvent().GetText(text, row.GetEventLevel()));
+    AppendField(fields[2], row.GetCause());
+    AppendField(fields[3], row.GetDetail());
     const std::wstring server = row.GetServer();
-    result += separator;
-    AppendField(result, server);
-    result += separator;
-    AppendNarrowField(result, std::to_string(row.GetThread()));
-    result += separator;
-    AppendField(result, server);
-    result += separator;
-    AppendNarrowField(result, std::to_string(row.GetSessionID()));
-    result += separator;
-    AppendField(result, row.GetApplication());
-    result += separator;
-    AppendNarrowField(result, row.GetClientVersion().ToString(true));
-    result += separator;
-    AppendNarrowField(result, row.GetServerVersion().ToString(true));
+    AppendField(fields[4], server);
+    AppendNarrowField(fields[5], std::to_string(row.GetThread()));
+    AppendField(fields[6], server);
+    AppendNarrowField(fields[7], std::to_string(row.GetSessionID()));
+    AppendField(fields[8], row.GetApplication());
+    AppendNarrowField(fields[9], row.GetClientVersion().ToString(true));
+    AppendNarrowField(fields[10], row.GetServerVersion().ToString(true));
+    return fields;
+}
+
+template <class String, class Char> String& BuildLogLine(const CRowLog& row, String& line, Char separator)
+{
+    String result;
+    const std::vector<String> fields = BuildLogFields<String>(row);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            result += separator;
+        result += fields[i];
+    }
     line = std::move(result);
     return line;
 }
@@ -191,4 +196,10 @@ std::string& CRowLog::GetLogLine(std::string& line, char separator) const
 std::wstring& CRowLog::GetLogLine(std::wstring& line, wchar_t separator) const
 {
     return BuildLogLine(*this, line, separator);
+}
+
+std::vector<std::string>& CRowLog::GetLogFields(std::vector<std::string>& fields) const
+{
+    fields = BuildLogFields<std::string>(*this);
+    return fields;
 }

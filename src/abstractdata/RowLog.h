@@ -14,6 +14,7 @@
 #include "abstractdata/RowSpecialized.h"
 
 #include <string>
+#include <vector>
 
 class CRowLog : public CRowSpecialized
 {
@@ -82,6 +83,8 @@ public:
     // preceded by the separator. Texts are UTF-8 (pure ASCII unchanged).
     std::string& GetLogLine(std::string& line, char separator) const;
     std::wstring& GetLogLine(std::wstring& line, wchar_t separator) const;
+    // The same eleven fields, unjoined, for a writer that escapes each one (UTF-8).
+    std::vector<std::string>& GetLogFields(std::vector<std::string>& fields) const;
 
     // Defined with the list control.
     static bool DefineListColumns(CVListCtrl* list);

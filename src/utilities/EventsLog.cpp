@@ -29,11 +29,64 @@ bool CEventsLog::SetUp()
     return true;
 }
 
+namespace {
+
+void AppendEscaped(std::string& out, std::string_view text, bool keepTabs)
+{
+    for (const char c : text) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += keepTabs ? "\t" : "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+} // namespace
+
+std::string CEventsLog::EscapeField(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    AppendEscaped(out, text, false);
+    return out;
+}
+
+bool CEventsLog::WriteFields(const std::vector<std::string>& fields)
+{
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            line += '\t';
+        AppendEscaped(line, fields[i], false);
+    }
+    return WriteLine(line);
+}
+
 bool CEventsLog::WriteRow(const std::string& rowText)
+{
+    std::string line;
+    line.reserve(rowText.size());
+    AppendEscaped(line, rowText, true);
+    return WriteLine(line);
+}
+
+bool CEventsLog::WriteLine(const std::string& line)
 {
     if (!m_settings.IsWriteLogOn())
         return true;
     if (m_logger.GetFileName().empty() && !SetUp())
         return false;
-    return m_logger.Write(rowText, false, false, false, "\t");
+    return m_logger.Write(line, false, false, false, "\t");
 }

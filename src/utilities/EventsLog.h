@@ -3,6 +3,8 @@
 #include "utilities/Logger.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 class IEventsLogSettings;
 
@@ -24,14 +26,24 @@ public:
     CEventsLog(const CEventsLog&) = delete;
     CEventsLog& operator=(const CEventsLog&) = delete;
 
-    // Appends the row's own one-line text. True when written, or when "WriteLog" is off
-    // (which counts as done); false when the log is not available or the write failed.
+    // Appends a row given as its fields: each field escaped (EscapeField) and the fields
+    // joined by tabs, so the row stays one line of the right number of columns. True
+    // when written, or when "WriteLog" is off (which counts as done); false when the log
+    // is not available or the write failed.
+    bool WriteFields(const std::vector<std::string>& fields);
+    // Appends a row's ready text, its tabs kept as the separators: backslashes, carriage
+    // returns and line feeds are escaped as in EscapeField, so it stays one line.
     bool WriteRow(const std::string& rowText);
+
+    // A field's text for the log: a backslash doubled, a tab, carriage return and line
+    // feed written as "\t", "\r" and "\n".
+    static std::string EscapeField(std::string_view text);
 
     const CLogger& GetLogger() const { return m_logger; }
 
 private:
     bool SetUp();
+    bool WriteLine(const std::string& line);
 
     const IEventsLogSettings& m_settings;
     CLogger m_logger;

@@ -2,16 +2,23 @@
 
 #include "abstractdata/RowLogTexters.h"
 #include "abstractdata/ServerDirectory.h"
-#include "support/TimeZoneFixture.h"
 #include "platform/win/Kernel.h"
 #include "platform/win/Locale.h"
+#include "support/TestEnvironment.h"
+#include "support/TimeZoneFixture.h"
+#include "utilities/EventsLog.h"
+#include "utilities/EventsLogSettings.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -370,6 +377,37 @@ TEST_F(RowLogTest, LogLineWithoutTimeStartsWithTheSeparator)
     ASSERT_FALSE(line.empty());
     EXPECT_EQ(line[0], '\t');
     EXPECT_EQ(Fields(line, '\t').size(), 11u);
+}
+
+class FolderLogSettings : public IEventsLogSettings
+{
+public:
+    explicit FolderLogSettings(std::wstring folder) : m_folder(std::move(folder)) {}
+    bool IsWriteLogOn() const override { return true; }
+    std::wstring GetLogDir() const override { return m_folder; }
+    std::wstring GetLogFile() const override { return L"rows.log"; }
+
+private:
+    std::wstring m_folder;
+};
+
+TEST_F(RowLogTest, RowWithLineBreaksAndTabsIsOneEventsLogLine)
+{
+    CRowLog row(L"bad\tcause", CTimeVQZA(kNov14), 9, 8, L"srv", 0, L"");
+    row.SetDetail(L"line one\r\nline two\\end");
+    std::vector<std::string> fields;
+    ASSERT_EQ(row.GetLogFields(fields).size(), 11u);
+    std::string line;
+    EXPECT_EQ(Fields(row.GetLogLine(line, '\t'), '\t').size(), 12u) << "the raw line splits at the tab";
+
+    const std::filesystem::path folder = kez::test::TestEnvironment::MakeTempDir("rowlog");
+    const FolderLogSettings settings(folder.wstring());
+    CEventsLog log(settings);
+    ASSERT_TRUE(log.WriteFields(fields));
+    std::ifstream in(folder / "rows.log", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text,
+              "23-11-14 22:13:20\tError\tbad\\tcause\tline one\\r\\nline two\\\\end\tsrv\t9\tsrv\t0\t\tN/A\tN/A\r\n");
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -109,6 +111,45 @@ TEST_F(EventsLogTest, AFailedSetUpKeepsItsReasonForTheRestOfTheRun)
         EXPECT_FALSE(log.WriteRow("row")) << c.name;
         EXPECT_FALSE(fs::exists(m_dir / "good")) << c.name;
     }
+}
+
+TEST_F(EventsLogTest, ControlCharactersInAFieldKeepTheRowOnOneLine)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> fields;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"plain fields", {"Info", "cause", "detail"}, "Info\tcause\tdetail"},
+        {"tab in the cause", {"Info", "a\tb", "d"}, "Info\ta\\tb\td"},
+        {"line feed in the detail", {"Error", "c", "first\nsecond"}, "Error\tc\tfirst\\nsecond"},
+        {"carriage return and line feed", {"Error", "c", "one\r\ntwo"}, "Error\tc\tone\\r\\ntwo"},
+        {"backslash doubled", {"Info", "C:\\logs\\n", "x"}, "Info\tC:\\\\logs\\\\n\tx"},
+        {"only control characters", {"\t", "\r", "\n"}, "\\t\t\\r\t\\n"},
+        {"empty fields", {"", "", ""}, "\t\t"},
+    };
+    m_settings.logDir = m_dir.wstring();
+    CEventsLog log(m_settings);
+    std::string expected;
+    for (const Case& c : cases) {
+        EXPECT_TRUE(log.WriteFields(c.fields)) << c.name;
+        expected += std::string(c.line) + "\r\n";
+        std::string joined;
+        for (std::size_t i = 0; i < c.fields.size(); ++i)
+            joined += (i > 0 ? "\t" : "") + CEventsLog::EscapeField(c.fields[i]);
+        EXPECT_EQ(joined, c.line) << c.name;
+    }
+    EXPECT_EQ(ReadText(m_dir / "Kez QZ Manager - Events.log"), expected);
+}
+
+TEST_F(EventsLogTest, AReadyRowKeepsItsTabsAndEscapesLineBreaks)
+{
+    m_settings.logDir = m_dir.wstring();
+    CEventsLog log(m_settings);
+    EXPECT_TRUE(log.WriteRow("Error\tfirst\nsecond\tC:\\dir\r"));
+    EXPECT_EQ(ReadText(m_dir / "Kez QZ Manager - Events.log"), "Error\tfirst\\nsecond\tC:\\\\dir\\r\r\n");
 }
 
 } // namespace
