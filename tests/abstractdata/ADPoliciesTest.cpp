@@ -5,11 +5,15 @@
 #include "abstractdata/ADUShort.h"
 #include "abstractdata/ServerDataNames.h"
 #include "abstractdata/VListCtrlColumn.h"
+#include "support/TimeZoneFixture.h"
 #include "utilities/FormatUtilities.h"
+#include "utilities/LocaleInfo.h"
+#include "utilities/ProcessorFrequency.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -289,6 +293,113 @@ TEST(ADPolicies, ColumnDefinitionCopiesClonePolicies)
     EXPECT_TRUE(copy.m_ValueOrder.IsLess(&null, &rights));
     EXPECT_EQ(copy.m_iId, 17);
     EXPECT_TRUE(copy.m_bSortable);
+}
+
+// ---- Texters that go through the locale formatters ----
+
+class ADPoliciesLocaleTexts : public kez::test::TimeZoneFixture
+{
+protected:
+    static constexpr __int64 kNov14 = 1700000000; // Tuesday 2023-11-14 22:13:20 UTC
+
+    // The user's patterns (the locale-information singleton) come from one record and
+    // the Windows formats from another, so each text shows which of them it used.
+    static void UserPatternsGermanWindowsFormatsEnglish()
+    {
+        UseLocale(German());
+        CLocaleInfo::Instance();
+        kez::win::SetLocaleRecord(kez::win::LocaleRecord{});
+    }
+};
+
+TEST_F(ADPoliciesLocaleTexts, DurationIsTheSecondsWithSixDecimalsInTheUsersNumberFormat)
+{
+    const auto frequency = static_cast<std::uint64_t>(CProcessorFrequency::GetFrequency());
+    ASSERT_GT(frequency, 0u);
+    struct Case
+    {
+        const char* name;
+        bool german;
+        std::uint64_t ticks;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {"one and a half seconds", false, frequency * 3 / 2, L"1.500000 seconds"},
+        {"grouped", false, frequency * 1234, L"1,234.000000 seconds"},
+        {"German separators", true, frequency * 1234 + frequency / 4, L"1.234,250000 seconds"},
+        {"not measurable", false, 0, L"Not measurable on this machine"},
+        {"still running", false, ~std::uint64_t(0), L"Determining..."},
+    };
+    const ADTexterDataDurationInSecondsFromTicks duration;
+    for (const Case& c : cases) {
+        UseLocale(c.german ? German() : kez::win::LocaleRecord{});
+        std::wstring out;
+        EXPECT_EQ(duration.GetText(out, c.ticks), c.text) << c.name;
+    }
+}
+
+TEST_F(ADPoliciesLocaleTexts, DateUsesTheUsersLongOrShortPatternOrTheWindowsFormat)
+{
+    UserPatternsGermanWindowsFormatsEnglish();
+    struct Case
+    {
+        const char* name;
+        bool useUserPattern;
+        bool dateForm;
+        __int64 time;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {"user pattern, date form set: the long one", true, true, kNov14, L"Tuesday, 14. November 2023"},
+        {"user pattern, date form clear: the short one", true, false, kNov14, L"14.11.2023"},
+        {"no pattern, date form set: Windows short date", false, true, kNov14, L"11/14/2023"},
+        {"no pattern, date form clear: Windows long date", false, false, kNov14, L"Tuesday, November 14, 2023"},
+        {"unset time", true, true, 0, L"none"},
+    };
+    for (const Case& c : cases) {
+        const ADTexterDataLocaleDate texter(c.useUserPattern, L"none", c.dateForm);
+        std::wstring out;
+        EXPECT_EQ(texter.GetText(out, CTimeVQZA(c.time)), c.text) << c.name;
+    }
+}
+
+TEST_F(ADPoliciesLocaleTexts, DateTimeJoinsTheChosenPatternsWithItsTexts)
+{
+    UserPatternsGermanWindowsFormatsEnglish();
+    struct Case
+    {
+        const char* name;
+        ADTexterDataLocaleDateTime texter;
+        __int64 time;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {"user-table columns: Windows short date and time",
+         {true, true, false, L" ", L"", L"N/A", true, false, false},
+         kNov14,
+         L"11/14/2023 10:13:20 PM"},
+        {"without seconds",
+         {false, true, false, L" ", L"", L"N/A", true, false, false},
+         kNov14,
+         L"11/14/2023 10:13 PM"},
+        {"Windows long date, time first, texts between and after",
+         {true, false, true, L" on ", L".", L"N/A", true, false, false},
+         kNov14,
+         L"10:13:20 PM on Tuesday, November 14, 2023."},
+        {"user's long date and time patterns",
+         {true, true, false, L", ", L"", L"N/A", true, true, true},
+         kNov14,
+         L"Tuesday, 14. November 2023, 22:13:20"},
+        {"user's short date pattern, Windows time",
+         {true, false, false, L" ", L"", L"N/A", true, true, false},
+         kNov14,
+         L"14.11.2023 10:13:20 PM"},
+        {"unset time", {true, true, false, L" ", L"", L"N/A", true, false, false}, 0, L"N/A"},
+    };
+    for (const Case& c : cases) {
+        std::wstring out;
+        EXPECT_EQ(c.texter.GetText(out, CTimeVQZA(c.time)), c.text) << c.name;
+    }
 }
 
 } // namespace

@@ -320,7 +320,11 @@ TEST_F(ServerCallbacksEngineTest, DeletingWithACallbackGivesTheLibrarysAnswer)
     EXPECT_NE(server->DeleteFileWithCallback(L"/Old", CKezDbI::eDeleteRefNone, &CountingCallback, &asked), 0);
     EXPECT_EQ(server->DeleteFileWithCallback(L"/Missing", CKezDbI::eDeleteRefNone, &CountingCallback, &asked), 0);
     EXPECT_NE(server->DeleteFileWithCallback(kept, CUUID(), CKezDbI::eDeleteRefNone, &CountingCallback, &asked), 0);
+    EXPECT_TRUE(server->GetUuidFolder("/Old").IsNull());
     EXPECT_TRUE(server->GetUuidFolder("/Kept").IsNull());
+    // The library asks no question when it deletes folders without references, so the
+    // callback is never called and each answer is the library's own result.
+    EXPECT_EQ(asked, 0);
 
     // Outside a delete the library's own answer stands.
     TestServer probe;
@@ -328,6 +332,10 @@ TEST_F(ServerCallbacksEngineTest, DeletingWithACallbackGivesTheLibrarysAnswer)
     info.path = "/Old";
     EXPECT_EQ(probe.OnDeleteFile(&info), CKezDbServerBase::kLibraryDeleteFileAnswer);
     EXPECT_EQ(probe.OnDeleteFile(nullptr), CKezDbServerBase::kLibraryDeleteFileAnswer);
+    // A delete that fails before it reaches the library leaves no callback behind.
+    EXPECT_EQ(probe.DeleteFileWithCallback(L"/Old", CKezDbI::eDeleteRefNone, &CountingCallback, &asked), 0);
+    EXPECT_EQ(probe.OnDeleteFile(&info), CKezDbServerBase::kLibraryDeleteFileAnswer);
+    EXPECT_EQ(asked, 0);
 }
 
 TEST_F(ServerCallbacksEngineTest, AnOpenedConnectionNamesItsOwnServer)
