@@ -184,13 +184,15 @@ void CKezDbManagerOptions::SetOptionsImportGeneral(COptionsImportGeneral& option
     if (IsSystemTempPath(options.GetOptionString(COptionsImportGeneral::idTempBaseDir)))
         options.SetOptionValue<std::wstring>(COptionsImportGeneral::idTempBaseDir,
                                              COptionsImportGeneral::g_szSystemTempPathMarker);
-    options.LockAndWrite(m_importGeneral.m_pCurrent);
-    if (COptionsImportGeneral* current = m_importGeneral.m_pCurrent;
-        current && current->GetOptionString(COptionsImportGeneral::idTempBaseDir) ==
-                       COptionsImportGeneral::g_szSystemTempPathMarker) {
-        ReplacePlaceholder(*current);
-        ReplacePlaceholder(options);
-    }
+    // The placeholder goes before the current set's lock is left, so readers never see it.
+    COptionsImportGeneral* current = m_importGeneral.m_pCurrent;
+    options.LockAndWrite(current, [&] {
+        if (current && current->GetOptionString(COptionsImportGeneral::idTempBaseDir) ==
+                           COptionsImportGeneral::g_szSystemTempPathMarker) {
+            ReplacePlaceholder(*current);
+            ReplacePlaceholder(options);
+        }
+    });
 }
 
 void CKezDbManagerOptions::SetOptionsKezGeneral(COptionsKezGeneral& options)

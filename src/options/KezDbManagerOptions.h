@@ -3,10 +3,13 @@
 // The process-wide options object: the one current copy of each option set, bound and
 // loaded from the current user's tree on first use, and the only way to store an edited
 // copy. Each set has a light lock of its own that serialises its Get and Set; different
-// sets never wait for each other. Readers hold no lock while they read a current set.
+// sets never wait for each other. A Set assigns into the current set under that set's
+// own lock as well; threads other than the storing one read a current set through
+// CopyValue, which takes the same lock, never through a reference to a value.
 //
 // Lock order: loading the login profiles reads the deploy-agent options, so the login
-// profiles' lock may be held while the deploy-agent lock is taken, never the reverse.
+// profiles' lock may be held while the deploy-agent lock is taken, never the reverse. A
+// Set takes the slot's lock, then the given copy's, then the current set's.
 
 #include "options/OptionsAgentsDeploy.h"
 #include "options/OptionsArchivesExport.h"

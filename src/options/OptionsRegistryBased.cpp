@@ -2,6 +2,8 @@
 
 #include "utilities/KezDebug.h"
 
+#include <optional>
+
 namespace {
 
 template <class... T> struct TypeList
@@ -110,8 +112,15 @@ bool COptionsRegistryBased::LockAndLoad()
     return Load();
 }
 
-bool COptionsRegistryBased::LockAndWrite(CRow* lastWritten)
+bool COptionsRegistryBased::LockAndWrite(CRow* lastWritten, const std::function<void()>& afterWrite)
 {
     CVLightLockGuard guard(m_lock);
-    return Write(lastWritten);
+    auto* current = dynamic_cast<COptionsRegistryBased*>(lastWritten);
+    std::optional<CVLightLockGuard> currentGuard;
+    if (current && current != this)
+        currentGuard.emplace(current->m_lock);
+    const bool written = Write(lastWritten);
+    if (afterWrite)
+        afterWrite();
+    return written;
 }

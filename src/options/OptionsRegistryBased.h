@@ -14,6 +14,7 @@
 #include "utilities/LightLock.h"
 #include "utilities/RegistryUtility.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -40,13 +41,25 @@ public:
     virtual bool Write(CRow* lastWritten);
 
     bool LockAndLoad();
-    bool LockAndWrite(CRow* lastWritten);
+    // Write under this set's lock and, when lastWritten is another option set, under
+    // that set's lock too (taken second), so a reader that copies from lastWritten under
+    // its lock never meets a value in the middle of its assignment. afterWrite, when
+    // given, runs before the locks are left.
+    bool LockAndWrite(CRow* lastWritten, const std::function<void()>& afterWrite = {});
 
     // CRow's generic GetValue stays reachable beside the typed one.
     using CRow::GetValue;
     // The option's value; the zero value of T for a missing id, an option of another
-    // type or a null value. Valid until the option next changes.
+    // type or a null value. Valid until the option next changes, so only for the thread
+    // that stores into the set.
     template <class T> const T& GetValue(const unsigned int& optionId) const { return GetOptionValue<T>(optionId); }
+    // A copy of the option's value taken under the set's lock: the read for threads
+    // other than the one that stores into the set. Must not be called with the lock held.
+    template <class T> T CopyValue(const unsigned int& optionId) const
+    {
+        CVLightLockGuard guard(m_lock);
+        return GetOptionValue<T>(optionId);
+    }
     // Replaces the value and keeps the option's name; false, with nothing changed, when
     // the set has no option of type T under the id. Writes nothing.
     template <class T> bool SetOptionValue(const unsigned int& optionId, const T& value)
@@ -81,6 +94,6 @@ protected:
 private:
     template <class T> void LoadOption(AD<COption<T>>& holder);
 
-    CVLightLock m_lock;
+    mutable CVLightLock m_lock;
     std::unique_ptr<CRegistryUtility> m_pRegistry;
 };

@@ -307,7 +307,7 @@ bool CKezDbServerBase::StoreLogin(bool loggedIn, const std::wstring& password)
 bool CKezDbServerBase::SetTransferBufferSize()
 {
     const unsigned int multiplier =
-        CKezDbManagerOptions::GetInstance()->GetOptionsGeneralTimeouts()->GetValue<unsigned int>(
+        CKezDbManagerOptions::GetInstance()->GetOptionsGeneralTimeouts()->CopyValue<unsigned int>(
             COptionsGeneralTimeouts::idTransferBufferSize);
     const std::uint32_t size = multiplier * COptionsGeneralTimeouts::g_nTransferBufferBlockSize;
     if (size == COptionsGeneralTimeouts::g_nTransferBufferBlockSize)
@@ -458,7 +458,7 @@ void CKezDbServerBase::BuildServerDisplayName(const std::wstring& name, const st
 
 bool CKezDbServerBase::ResolveHostAddress(const std::wstring& host, std::wstring* out)
 {
-    const bool ip2Hostname = CKezDbManagerOptions::GetInstance()->GetOptionsGeneralLogin()->GetValue<bool>(
+    const bool ip2Hostname = CKezDbManagerOptions::GetInstance()->GetOptionsGeneralLogin()->CopyValue<bool>(
         COptionsGeneralLogin::idIP2Hostname);
     const std::string narrow = ToUtf8(host);
     if (!ip2Hostname || !kez::win::NameResolution::IsNumericAddress(narrow)) {
