@@ -6,6 +6,7 @@
 #include "utilities/RecordingErrorReportUi.h"
 #include "utilities/TextConversion.h"
 
+#include "support/SteppedChild.h"
 #include "support/TestEnvironment.h"
 #include "support/TraceLogCapture.h"
 
@@ -657,18 +658,7 @@ void WalkWhileAnotherProcessReplacesTheTree(const std::function<void()>& walk)
         SetText(kManager + L"\\Key" + std::to_wstring(i), L"v", L"old");
     // The child starts without connections of ours.
     kez::win::CloseThreadRegistryConnections();
-    int toChild[2];
-    int toParent[2];
-    ASSERT_EQ(::pipe(toChild), 0);
-    ASSERT_EQ(::pipe(toParent), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(toChild[1]);
-        ::close(toParent[0]);
-        char go = 0;
-        if (::read(toChild[0], &go, 1) != 1)
-            ::_exit(2);
+    kez::test::SteppedChild child(1, [](int) {
         bool replaced = false;
         {
             kez::win::RegistryTransaction transaction(HKEY_CURRENT_USER);
@@ -687,29 +677,21 @@ void WalkWhileAnotherProcessReplacesTheTree(const std::function<void()>& walk)
             replaced = replaced && transaction.Commit() == ERROR_SUCCESS;
         }
         kez::win::CloseThreadRegistryConnections();
-        const char done = replaced ? 'd' : 'f';
-        ::_exit(::write(toParent[1], &done, 1) == 1 && replaced ? 0 : 3);
-    }
-    ::close(toChild[0]);
-    ::close(toParent[1]);
+        return replaced ? 'd' : 'f';
+    });
+    ASSERT_TRUE(child.Started());
     int steps = 0;
     char done = 0;
     kez::win::SetRegistryReadHook([&] {
         if (++steps != 10)
             return;
-        const char go = 'g';
-        EXPECT_EQ(::write(toChild[1], &go, 1), 1);
-        EXPECT_EQ(::read(toParent[0], &done, 1), 1);
+        done = child.Ask();
     });
     walk();
     kez::win::SetRegistryReadHook(nullptr);
-    ::close(toChild[1]);
-    int status = -1;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ::close(toParent[0]);
+    EXPECT_TRUE(child.Finish());
     EXPECT_GE(steps, 10);
     EXPECT_EQ(done, 'd');
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(SettingsFileTest, AnExportDuringAnImportInAnotherProcessHoldsTheWholeOldTree)

@@ -3,6 +3,7 @@
 #include "platform/win/Text.h"
 
 #include "support/MessageBoxResponder.h"
+#include "support/SteppedChild.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -847,74 +848,30 @@ TEST_F(RegistryTransactionTest, AnotherProcessSeesTheOldTreeUntilCommitThenTheNe
     // The child is forked before this test opens the file here, so it starts with a
     // connection of its own.
     kez::win::CloseThreadRegistryConnections();
-    int toChild[2];
-    int toParent[2];
-    ASSERT_EQ(::pipe(toChild), 0);
-    ASSERT_EQ(::pipe(toParent), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(toChild[1]);
-        ::close(toParent[0]);
-        char go = 0;
-        for (int round = 0; round < 2; ++round) {
-            if (::read(toChild[0], &go, 1) != 1)
-                ::_exit(2);
-            const char seen = HasOldTree() ? 'o' : HasNewTree() ? 'n' : 'm';
-            if (::write(toParent[1], &seen, 1) != 1)
-                ::_exit(3);
-        }
-        ::_exit(0);
-    }
-    ::close(toChild[0]);
-    ::close(toParent[1]);
-    auto ask = [&] {
-        char go = 'g';
-        char seen = '?';
-        EXPECT_EQ(::write(toChild[1], &go, 1), 1);
-        EXPECT_EQ(::read(toParent[0], &seen, 1), 1);
-        return seen;
-    };
+    kez::test::SteppedChild child(2, [](int) { return HasOldTree() ? 'o' : HasNewTree() ? 'n' : 'm'; });
+    ASSERT_TRUE(child.Started());
 
     kez::win::RegistryTransaction transaction(HKEY_CURRENT_USER);
     ASSERT_TRUE(ReplaceTree());
-    EXPECT_EQ(ask(), 'o');
+    EXPECT_EQ(child.Ask(), 'o');
     ASSERT_EQ(transaction.Commit(), ERROR_SUCCESS);
-    EXPECT_EQ(ask(), 'n');
-
-    int status = -1;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ::close(toChild[1]);
-    ::close(toParent[0]);
+    EXPECT_EQ(child.Ask(), 'n');
+    EXPECT_TRUE(child.Finish());
 }
 
 TEST_F(RegistryTransactionTest, ASnapshotReadsTheOldTreeWhileAnotherProcessReplacesIt)
 {
     kez::win::CloseThreadRegistryConnections();
-    int toChild[2];
-    int toParent[2];
-    ASSERT_EQ(::pipe(toChild), 0);
-    ASSERT_EQ(::pipe(toParent), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(toChild[1]);
-        ::close(toParent[0]);
-        char go = 0;
-        if (::read(toChild[0], &go, 1) != 1)
-            ::_exit(2);
+    kez::test::SteppedChild child(1, [](int) {
         bool replaced = false;
         {
             kez::win::RegistryTransaction transaction(HKEY_CURRENT_USER);
             replaced = ReplaceTree() && transaction.Commit() == ERROR_SUCCESS;
         }
         kez::win::CloseThreadRegistryConnections();
-        const char done = replaced ? 'd' : 'f';
-        ::_exit(::write(toParent[1], &done, 1) == 1 && replaced ? 0 : 3);
-    }
-    ::close(toChild[0]);
-    ::close(toParent[1]);
+        return replaced ? 'd' : 'f';
+    });
+    ASSERT_TRUE(child.Started());
 
     {
         kez::win::RegistryReadSnapshot snapshot(HKEY_CURRENT_USER);
@@ -922,11 +879,7 @@ TEST_F(RegistryTransactionTest, ASnapshotReadsTheOldTreeWhileAnotherProcessRepla
         ASSERT_TRUE(snapshot.IsActive());
         Key top;
         ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"T", 0, KEY_READ, &top), ERROR_SUCCESS);
-        const char go = 'g';
-        char done = 0;
-        ASSERT_EQ(::write(toChild[1], &go, 1), 1);
-        ASSERT_EQ(::read(toParent[0], &done, 1), 1);
-        EXPECT_EQ(done, 'd');
+        EXPECT_EQ(child.Ask(), 'd');
         // The other process has committed; this thread still reads the tree it began with,
         // through handles old and new, and from an inner snapshot.
         EXPECT_EQ(SubKeys(top), std::vector<std::wstring>{L"Old"});
@@ -957,11 +910,7 @@ TEST_F(RegistryTransactionTest, ASnapshotReadsTheOldTreeWhileAnotherProcessRepla
     EXPECT_TRUE(HasNewTree());
     EXPECT_EQ(SetText(HKEY_CURRENT_USER, L"v", L"x"), ERROR_SUCCESS);
 
-    int status = -1;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ::close(toChild[1]);
-    ::close(toParent[0]);
+    EXPECT_TRUE(child.Finish());
 }
 
 TEST_F(RegistryTransactionTest, ASnapshotInsideATransactionReadsItsWrites)
