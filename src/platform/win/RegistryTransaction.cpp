@@ -5,19 +5,28 @@
 
 namespace kez::win {
 
-RegistryTransaction::RegistryTransaction(HKEY key)
+namespace {
+
+// This thread's store of the file that key belongs to; null, with status saying why, when
+// there is none.
+std::shared_ptr<RegistryStore> StoreOf(HKEY key, DWORD& status)
 {
     RegistryKeyRecord record;
     if (!ResolveRegistryKey(key, record)) {
-        m_status = ERROR_INVALID_HANDLE;
-        return;
+        status = ERROR_INVALID_HANDLE;
+        return nullptr;
     }
-    DWORD status = ERROR_SUCCESS;
-    std::shared_ptr<RegistryStore> store = RegistryStore::ForThread(record.file, &status);
-    if (store == nullptr) {
-        m_status = status;
+    status = ERROR_SUCCESS;
+    return RegistryStore::ForThread(record.file, &status);
+}
+
+} // namespace
+
+RegistryTransaction::RegistryTransaction(HKEY key)
+{
+    std::shared_ptr<RegistryStore> store = StoreOf(key, m_status);
+    if (store == nullptr)
         return;
-    }
     m_status = store->BeginTransaction();
     if (m_status == ERROR_SUCCESS)
         m_store = std::move(store);
@@ -47,17 +56,9 @@ void RegistryTransaction::Rollback()
 
 RegistryReadSnapshot::RegistryReadSnapshot(HKEY key)
 {
-    RegistryKeyRecord record;
-    if (!ResolveRegistryKey(key, record)) {
-        m_status = ERROR_INVALID_HANDLE;
+    std::shared_ptr<RegistryStore> store = StoreOf(key, m_status);
+    if (store == nullptr)
         return;
-    }
-    DWORD status = ERROR_SUCCESS;
-    std::shared_ptr<RegistryStore> store = RegistryStore::ForThread(record.file, &status);
-    if (store == nullptr) {
-        m_status = status;
-        return;
-    }
     m_status = store->BeginSnapshot();
     if (m_status == ERROR_SUCCESS)
         m_store = std::move(store);
