@@ -577,14 +577,10 @@ bool EmbeddedServerEngine::PostMessage(SessionId session, const std::string& tex
     return AuthorizedWrite(session, EOperation::sendMessage, error,
                            [&](ITransaction& transaction, const Rights::Caller& caller, Notes& notes,
                                StoreError& storeError, DBERROR& failure) {
-                               std::optional<UserRecord> sender;
-                               if (!m_directory.ReadUser(transaction, caller.userId, sender, storeError))
-                                   return false;
-                               if (!sender)
-                                   return EngineError::Fail(failure, EngineError::errCantSendMessage,
-                                                            "failed to send message: the sender is no user any more");
-                               message.sender = sender->name;
-                               return post(transaction, notes, storeError, failure);
+                               return ReadSenderName(transaction, caller,
+                                                     "failed to send message: the sender is no user any more",
+                                                     message.sender, storeError, failure) &&
+                                      post(transaction, notes, storeError, failure);
                            });
 }
 
@@ -671,19 +667,30 @@ bool EmbeddedServerEngine::SendSessionCommand(SessionId session, SessionId targe
     return EngineError::Fail(error, EngineError::errInvalidArgument, "there is no session " + std::to_string(target));
 }
 
+bool EmbeddedServerEngine::ReadSenderName(ITransaction& transaction, const Rights::Caller& caller,
+                                          const char* failureText, std::string& name, StoreError& storeError,
+                                          DBERROR& failure) const
+{
+    std::optional<UserRecord> sender;
+    if (!m_directory.ReadUser(transaction, caller.userId, sender, storeError))
+        return false;
+    if (!sender)
+        return EngineError::Fail(failure, EngineError::errCantSendMessage, failureText);
+    name = sender->name;
+    return true;
+}
+
 bool EmbeddedServerEngine::PostCommands(SessionId session, const std::string& text,
                                         const std::vector<SessionId>& targets, DBERROR& error)
 {
     return AuthorizedWrite(session, EOperation::sendMessage, error,
                            [&](ITransaction& transaction, const Rights::Caller& caller, Notes& notes,
                                StoreError& storeError, DBERROR& failure) {
-                               std::optional<UserRecord> sender;
-                               if (!m_directory.ReadUser(transaction, caller.userId, sender, storeError))
+                               std::string senderName;
+                               if (!ReadSenderName(transaction, caller,
+                                                   "failed to send the command: the sender is no user any more",
+                                                   senderName, storeError, failure))
                                    return false;
-                               if (!sender)
-                                   return EngineError::Fail(
-                                       failure, EngineError::errCantSendMessage,
-                                       "failed to send the command: the sender is no user any more");
                                for (const SessionId target : targets) {
                                    Notification command;
                                    command.category = Notification::ECategory::command;
@@ -691,7 +698,7 @@ bool EmbeddedServerEngine::PostCommands(SessionId session, const std::string& te
                                    command.id = target;
                                    command.origin = session;
                                    command.text = text;
-                                   command.sender = sender->name;
+                                   command.sender = senderName;
                                    notes.push_back(std::move(command));
                                }
                                return true;

@@ -201,6 +201,10 @@ private:
     // Writes a message to the log: the checks of the addressee, then the entry, in one transaction.
     bool PostMessage(SessionId session, const std::string& text, int kind, int id, bool fromServer, DBERROR& error);
     bool IsAddressed(SessionId session, const Notification& message);
+    // The name of the caller who sends a message or command; fails with failureText when the
+    // caller is no user any more.
+    bool ReadSenderName(ITransaction& transaction, const Rights::Caller& caller, const char* failureText,
+                        std::string& name, StoreError& storeError, DBERROR& failure) const;
     // Writes one command entry for each target, from the session's logged-in user.
     bool PostCommands(SessionId session, const std::string& text, const std::vector<SessionId>& targets,
                       DBERROR& error);
