@@ -135,10 +135,21 @@ protected:
     }
 
     // The peer's session id once it is logged in, 0 when it failed.
-    int StartPeer(PeerProcess& peer, const std::string& app)
+    int StartPeer(PeerProcess& peer, const std::string& app, const std::vector<std::string>& options = {})
     {
-        if (!peer.Start({KEZ_DB_PEER, "--root", m_root.Path().string(), "--server", kServer, "--app", app,
-                         "--heartbeat", "50", "--expiry", std::to_string(kez::test::kSessionExpiry.count())}))
+        std::vector<std::string> argv = {KEZ_DB_PEER,
+                                         "--root",
+                                         m_root.Path().string(),
+                                         "--server",
+                                         kServer,
+                                         "--app",
+                                         app,
+                                         "--heartbeat",
+                                         "50",
+                                         "--expiry",
+                                         std::to_string(kez::test::kSessionExpiry.count())};
+        argv.insert(argv.end(), options.begin(), options.end());
+        if (!peer.Start(argv))
             return 0;
         std::string line;
         if (!peer.WriteLine(kAdminPassword) || !peer.ReadLine(line, kDeadline))
@@ -365,6 +376,50 @@ TEST_F(MultiProcessTest, PeerAnswersBadCommandsWithAnError)
     EXPECT_TRUE(line.starts_with("failed ")) << line;
     const int status = stranger.Wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+}
+
+// Both processes poll the log only once a minute, far longer than the waits: a change heard
+// before comes through the other process's wake after its commit.
+class MultiProcessWakeTest : public MultiProcessTest
+{
+protected:
+    static constexpr std::chrono::milliseconds kLongPoll = 60s;
+
+    void SetUp() override
+    {
+        EngineSettings settings;
+        settings.heartbeatPeriod = 50ms;
+        settings.sessionExpiry = kez::test::kSessionExpiry;
+        settings.passwordIterations = 1000;
+        settings.notificationPoll = kLongPoll;
+        ServerConnector::SetSettings(settings);
+        MultiProcessTest::SetUp();
+    }
+};
+
+TEST_F(MultiProcessWakeTest, AChangeReachesTheOtherProcessWithoutWaitingForThePoll)
+{
+    PeerProcess peer;
+    ASSERT_NE(StartPeer(peer, "peer", {"--poll", std::to_string(kLongPoll.count())}), 0);
+
+    for (const char* name : {"Sport", "Travel"}) {
+        SCOPED_TRACE(name);
+        const auto answer = Words(Ask(peer, std::string("keyword add ") + name));
+        ASSERT_GE(answer.size(), 2u);
+        ASSERT_EQ(answer[0], "ok");
+        EXPECT_TRUE(m_main->WaitFor({static_cast<short>(std::atoi(answer[1].c_str())), 18, 0x100}));
+    }
+
+    // ...and the other way round; the peer hears its own keywords first.
+    const std::int16_t id = CVDBKeywordTable(m_main.get()).Add("Weather");
+    ASSERT_NE(id, 0) << m_main->GetLastErrorStr();
+    bool heard = false;
+    for (int i = 0; i < 3 && !heard; ++i) {
+        const auto next = Words(Ask(peer, "wait-changed 18"));
+        ASSERT_EQ(next.size(), 5u) << "no change within the wait";
+        heard = next[2] == std::to_string(id);
+    }
+    EXPECT_TRUE(heard);
 }
 
 } // namespace

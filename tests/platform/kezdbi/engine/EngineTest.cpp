@@ -296,7 +296,9 @@ TEST_F(EngineTest, NewServerHoldsNoPasswordInClearAndKeepsItsKeyPrivate)
     ASSERT_TRUE(Engine().AddUser(admin, {0, "jane", "", 0, 2, {}, true}, kUserPassword, id, error));
     Engine().CloseSession(admin, true);
     m_engine.reset();
-    for (const auto& entry : std::filesystem::directory_iterator(ServerFolder())) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(ServerFolder())) {
+        if (!entry.is_regular_file())
+            continue;
         std::ifstream in(entry.path(), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(bytes.find(kAdminPassword), std::string::npos) << entry.path();

@@ -157,6 +157,7 @@ bool EmbeddedServerEngine::Load(DBERROR& error)
         PostCommandAnswer(answering, command, answer);
     });
     m_hub.SetShutdownHandler([this](const Notification& shutdown) { EndSessionsForShutdown(shutdown); });
+    m_hub.SetWakeFolder(m_folder);
     m_startTime = CTimeVQZA::Now();
     if (!m_hub.Start(storeError))
         return StoreFailure(storeError, error);

@@ -31,8 +31,17 @@ void NotificationHub::SetShutdownHandler(ShutdownHandler handler)
     m_shutdown = std::move(handler);
 }
 
+void NotificationHub::SetWakeFolder(const std::filesystem::path& serverFolder)
+{
+    m_wakeFolder = serverFolder;
+}
+
 bool NotificationHub::Start(StoreError& error)
 {
+    // Bound before the cursor is read, so that no commit after it goes unannounced.
+    std::string problem;
+    if (!m_wakeFolder.empty())
+        m_wake.Open(m_wakeFolder, problem);
     std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::read, error);
     if (!transaction || !m_log.LastSequence(*transaction, m_cursor, error))
         return false;
@@ -43,6 +52,13 @@ bool NotificationHub::Start(StoreError& error)
         EngineThread::Enter("kez-engine-notify");
         Run();
     });
+    if (m_wake.IsOpen()) {
+        m_wakeThread = std::thread([this] {
+            EngineThread::Enter("kez-engine-wake");
+            while (m_wake.Wait())
+                WakeHere();
+        });
+    }
     return true;
 }
 
@@ -53,11 +69,21 @@ void NotificationHub::Stop()
         m_stop = true;
     }
     m_changed.notify_all();
+    m_wake.Interrupt();
+    if (m_wakeThread.joinable())
+        m_wakeThread.join();
+    m_wake.Close();
     if (m_thread.joinable())
         m_thread.join();
 }
 
 void NotificationHub::Wake()
+{
+    WakeHere();
+    m_wake.WakeOthers();
+}
+
+void NotificationHub::WakeHere()
 {
     {
         std::lock_guard lock(m_mutex);

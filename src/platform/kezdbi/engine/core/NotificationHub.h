@@ -3,11 +3,13 @@
 #include "platform/kezdbi/engine/core/Notification.h"
 #include "platform/kezdbi/engine/core/NotificationLog.h"
 #include "platform/kezdbi/engine/core/NotificationSink.h"
+#include "platform/kezdbi/engine/core/NotificationWake.h"
 #include "platform/kezdbi/engine/store/RelationalStore.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -17,7 +19,9 @@
 namespace kez::engine {
 
 // The sessions of one engine that receive notifications, and the dispatcher thread that
-// follows the server's notification log (changes of every process) and calls them.
+// follows the server's notification log (changes of every process) and calls them. The
+// dispatcher looks at the log when a commit of this process or a wake from another one asks
+// it to, and every poll period in any case, so a wake that never comes only delays.
 //
 // A sink is called on the dispatcher thread (connection losses also on the heartbeat thread),
 // one call at a time per session, and never after Unsubscribe returned: Unsubscribe waits
@@ -44,10 +48,15 @@ public:
     // Before Start; without them, command answers and shutdowns are dropped.
     void SetCommandAnswered(CommandAnswered answered);
     void SetShutdownHandler(ShutdownHandler handler);
+    // Before Start: the server's folder, where the processes of the server wake each other
+    // after their commits. Without it, or when the folder cannot hold a private wake channel,
+    // other processes' changes are seen at the polls only.
+    void SetWakeFolder(const std::filesystem::path& serverFolder);
     // Starts following the log from its current end.
     bool Start(StoreError& error);
     void Stop();
-    // Looks at the log now rather than at the next poll (after a commit of this process).
+    // After a commit of this process that wrote to the log: this dispatcher and those of the
+    // other processes look at the log now rather than at their next poll.
     void Wake();
 
     // The session hears the changes committed after this call; it must not be made inside a
@@ -71,6 +80,8 @@ private:
     };
 
     void Run();
+    // This dispatcher looks at the log now.
+    void WakeHere();
     bool ReadNew(std::vector<Notification>& entries, bool& more);
     void Deliver(const Notification& notification);
     // Commands and their answers: each is for one session only.
@@ -96,6 +107,10 @@ private:
     std::int64_t m_cursor = 0;
     std::int64_t m_dataVersion = -1;
     std::thread m_thread;
+
+    std::filesystem::path m_wakeFolder;
+    NotificationWake m_wake;
+    std::thread m_wakeThread; // turns wakes from other processes into WakeHere
 };
 
 } // namespace kez::engine
