@@ -10,6 +10,7 @@
 // N comes from --files=N or KEZ_BENCH_FILES (default 100,000), M from --changes=M or
 // KEZ_BENCH_CHANGES (default 200), the iterations of each benchmark from --iterations=K or
 // KEZ_BENCH_ITERATIONS (default 3). The servers live in a temporary folder removed at the end.
+// --benchmark_filter=ChangeToCallback runs the change to callback pair alone.
 
 #include "support/BenchOptions.h"
 
@@ -577,7 +578,8 @@ int main(int argc, char** argv)
             std::printf("\nchange to callback, %zu changes: other process median %.2f ms, p90 %.2f ms; same process "
                         "median %.2f ms, p90 %.2f ms\n",
                         g_nChanges, g_medianMs[0], g_p90Ms[0], g_medianMs[1], g_p90Ms[1]);
-            std::printf("target: median under 50 ms %s\n", g_medianMs[0] < 50 ? "met" : "MISSED");
+            std::printf("target: median under 2 ms, p90 under 5 ms %s\n",
+                        g_medianMs[0] < 2 && g_p90Ms[0] < 5 ? "met" : "MISSED");
             if (filePool) {
                 const auto rate = [](const char* name) {
                     const auto it = g_seconds.find(name);
