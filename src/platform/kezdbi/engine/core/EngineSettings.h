@@ -14,8 +14,9 @@ struct EngineSettings
     // be on another host, where its process id says nothing).
     std::chrono::milliseconds heartbeatPeriod{1000};
     std::chrono::milliseconds sessionExpiry{5000};
-    // How often the dispatcher looks for new notifications of other processes; a look costs
-    // one read of the database's change counter.
+    // How often the dispatcher looks for new notifications of other processes when no wake
+    // came (a process wakes the others after its commits); a look costs one read of the
+    // database's change counter.
     std::chrono::milliseconds notificationPoll{10};
     // Notifications older than this are removed from the log; a process whose dispatcher falls
     // further behind misses them.
