@@ -72,7 +72,7 @@ protected:
     void SetUp() override
     {
         std::string failure;
-        ASSERT_TRUE(kez::test::TestServerRoot::CreateServer(kServer, failure)) << failure;
+        ASSERT_TRUE(kez::test::TestServerRoot::CreateServer(m_server, failure)) << failure;
     }
     void TearDown() override
     {
@@ -120,7 +120,7 @@ protected:
         return id;
     }
 
-    std::filesystem::path Folder() const { return m_root.ServerFolder(kServer); }
+    std::filesystem::path Folder() const { return m_root.ServerFolder(m_server); }
     std::filesystem::path WakeFolder() const { return Folder() / NotificationWake::kFolder; }
 
     static std::vector<std::filesystem::path> Sockets(const std::filesystem::path& folder)
@@ -144,6 +144,7 @@ protected:
     }
 
     kez::test::TestServerRoot m_root{"wake"};
+    std::string m_server = kServer;
     std::unique_ptr<KeywordSink> m_sink = std::make_unique<KeywordSink>(); // outlives the engines
     std::unique_ptr<EmbeddedServerEngine> m_writer;
     std::unique_ptr<EmbeddedServerEngine> m_reader;
@@ -168,6 +169,22 @@ TEST_F(NotificationWakeTest, AChangeOfAnotherEngineArrivesLongBeforeThePoll)
     // An engine that closes takes its socket with it.
     m_reader.reset();
     EXPECT_EQ(Sockets(WakeFolder()).size(), 1u);
+}
+
+// A socket's path is limited in length; a server folder deep down is reached all the same.
+TEST_F(NotificationWakeTest, AWakeReachesAServerInALongFolderPath)
+{
+    m_server = std::string(120, 'w');
+    std::string failure;
+    ASSERT_TRUE(kez::test::TestServerRoot::CreateServer(m_server, failure)) << failure;
+    OpenBoth(kLongPoll);
+    const auto sockets = Sockets(WakeFolder());
+    ASSERT_EQ(sockets.size(), 2u);
+    EXPECT_GE(sockets.front().string().size(), sizeof(sockaddr_un{}.sun_path));
+
+    const std::int16_t id = AddKeyword("News");
+    ASSERT_NE(id, 0);
+    EXPECT_TRUE(kez::test::WaitUntil([&] { return m_sink->Heard(id); }));
 }
 
 TEST_F(NotificationWakeTest, AStrayWakeDeliversNothingTwice)
