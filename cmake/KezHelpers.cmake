@@ -61,10 +61,12 @@ function(kez_add_fuzz_target name)
 endfunction()
 
 # kez_add_bench(<name> SOURCES <files...> LIBS <targets...> [SMOKE_ARGS <args...>])
-# A Google Benchmark program; `make test` runs it once with a small N (label bench-smoke).
+# A Google Benchmark program in <build>/bench, where `make bench` runs every bench_*;
+# `make test` runs it once with a small N (label bench-smoke).
 function(kez_add_bench name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;SMOKE_ARGS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
     target_compile_options(${name} PRIVATE ${KEZ_WARNINGS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
