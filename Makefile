@@ -9,7 +9,12 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 export CCACHE_MAXSIZE ?= 5G
 
-.PHONY: all deps build test test-nogui test-asan bench format clean
+# Debian 12's clang tools, named by version so every machine formats alike.
+CLANG_VERSION := 14
+CLANG_FORMAT := clang-format-$(CLANG_VERSION)
+SOURCES_FIND := find src tests bench tools \( -name '*.h' -o -name '*.cpp' \) -print0
+
+.PHONY: all deps build test test-nogui test-asan bench format format-check clean
 
 all: build
 
@@ -39,8 +44,11 @@ bench: deps
 	@for b in build/release/bench/bench_*; do \
 	    [ -x "$$b" ] || continue; echo "== $$b"; "$$b" || exit 1; done
 
-format:
-	@find src tests bench tools -name '*.h' -o -name '*.cpp' 2>/dev/null | xargs -r clang-format -i
+format: deps
+	@$(SOURCES_FIND) | xargs -0 -r -n 100 -P $(JOBS) $(CLANG_FORMAT) -i
+
+format-check: deps
+	@$(SOURCES_FIND) | xargs -0 -r -n 100 -P $(JOBS) $(CLANG_FORMAT) --dry-run --Werror
 
 clean:
 	rm -rf build
