@@ -6,8 +6,7 @@
 
 // The base of each archive job kind T: cloning, posting and the finished message, once
 // for all kinds. T adds its fields and Run.
-template <class T>
-class CVJobArchiveClonable : public CVJobArchive
+template <class T> class CVJobArchiveClonable : public CVJobArchive
 {
 public:
     using CVJobArchive::CVJobArchive;

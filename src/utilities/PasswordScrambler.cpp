@@ -55,7 +55,8 @@ void AppendHex(std::string& out, const unsigned char* bytes, std::size_t size)
 void DecodeHex(const char* digits, unsigned char* bytes, std::size_t size)
 {
     for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<unsigned char>((kez::win::HexDigitValue(digits[2 * i]) << 4) | kez::win::HexDigitValue(digits[2 * i + 1]));
+        bytes[i] = static_cast<unsigned char>((kez::win::HexDigitValue(digits[2 * i]) << 4) |
+                                              kez::win::HexDigitValue(digits[2 * i + 1]));
 }
 
 std::size_t DigitCount(const char* text)

@@ -32,7 +32,10 @@ public:
     {
         Add(m_keywords, server, id, name);
     }
-    void AddGroup(unsigned short server, unsigned short id, const std::wstring& name) { Add(m_groups, server, id, name); }
+    void AddGroup(unsigned short server, unsigned short id, const std::wstring& name)
+    {
+        Add(m_groups, server, id, name);
+    }
     // Renames in place, as a cache does: every reference sees the new name.
     void RenameUser(unsigned short server, unsigned short id, const std::wstring& name)
     {

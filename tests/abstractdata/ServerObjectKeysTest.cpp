@@ -1,6 +1,6 @@
 #include "abstractdata/ServerObjectKeys.h"
-#include "abstractdata/RowDbUser.h"
 #include "FakeServerData.h"
+#include "abstractdata/RowDbUser.h"
 #include "utilities/RecordingErrorReportUi.h"
 
 #include <gtest/gtest.h>
@@ -121,10 +121,7 @@ protected:
         m_names.AddGroup(1, 3, L"Editors");
         ForgetReports();
     }
-    void TearDown() override
-    {
-        ForgetReports();
-    }
+    void TearDown() override { ForgetReports(); }
     static void ForgetReports()
     {
         KezDebug::GetRecordingErrorReportUi().Reset();

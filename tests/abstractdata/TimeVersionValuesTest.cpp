@@ -3,8 +3,8 @@
 #include "abstractdata/ADPolicies.h"
 #include "abstractdata/ADTimeVQZA.h"
 #include "abstractdata/ADUInt64Reference.h"
-#include "support/TimeZoneFixture.h"
 #include "platform/win/Locale.h"
+#include "support/TimeZoneFixture.h"
 
 #include "ADTestHelpers.h"
 

@@ -29,9 +29,8 @@ public:
 
 UINT JobMessageId()
 {
-    static const UINT id =
-        kez::win::RegisterWindowMessageOwned<CVJobMessage>(L"CVJobArchiveClonableTest::m_stcuiMessage",
-                                                           kez::win::EParamOwner::WParam);
+    static const UINT id = kez::win::RegisterWindowMessageOwned<CVJobMessage>(
+        L"CVJobArchiveClonableTest::m_stcuiMessage", kez::win::EParamOwner::WParam);
     return id;
 }
 

@@ -13,9 +13,9 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <sys/stat.h>
-#include <new>
 #include <thread>
 
 namespace fs = std::filesystem;

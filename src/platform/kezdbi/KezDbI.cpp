@@ -191,8 +191,7 @@ void CKezDbI::CSink::OnChanged(std::int16_t id, int kind, std::uint32_t flags)
     owner.m_notifyHold.Deliver([&owner, id, kind, flags] { owner.OnChanged(id, kind, flags); });
 }
 
-void CKezDbI::CSink::OnUpdateInDBEngine(const CUUID& first, const CUUID& second, const CUUID& third,
-                                        std::uint32_t kind)
+void CKezDbI::CSink::OnUpdateInDBEngine(const CUUID& first, const CUUID& second, const CUUID& third, std::uint32_t kind)
 {
     CKezDbI& owner = m_owner;
     const SUpdateInDBEngine update{first, second, third, kind};

@@ -15,7 +15,6 @@ struct MD5::Running
     ~Running() { EVP_MD_CTX_free(context); }
 };
 
-
 MD5::MD5() = default;
 
 MD5::MD5(const Digest& digest) : m_digest(digest), m_hasDigest(true) {}

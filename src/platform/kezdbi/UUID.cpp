@@ -6,7 +6,6 @@
 namespace {
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-
 // Reads 2 * count hex digits at text into bytes; false on any non-digit.
 bool ReadHexBytes(const char* text, std::uint8_t* bytes, std::size_t count) noexcept
 {

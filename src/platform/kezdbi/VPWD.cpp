@@ -9,7 +9,6 @@ namespace {
 // Longest password text taken from a scrambled form; the stored forms hold at most 67 bytes.
 constexpr std::size_t kMaxPasswordBytes = 1024;
 
-
 // Overwrites the whole buffer, the spare capacity included, and empties the text.
 void Wipe(std::string& text) noexcept
 {

@@ -1,6 +1,6 @@
 #include "platform/win/Locale.h"
-#include "support/LocaleRecords.h"
 #include "platform/win/Kernel.h"
+#include "support/LocaleRecords.h"
 
 #include <gtest/gtest.h>
 

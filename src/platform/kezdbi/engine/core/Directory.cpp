@@ -265,14 +265,14 @@ bool Directory::ReadKeywordsWhere(ITransaction& transaction, const std::string& 
                     "FROM engine_keywords k" +
                         condition + " ORDER BY id",
                     parameters, error);
-    return statement && ReadAll(
-                            *statement, keywords,
-                            [](const IStatement& row) {
-                                return KeywordRecord{static_cast<std::int16_t>(EngineSql::Int(row, 0)),
-                                                     EngineSql::Text(row, 1),
-                                                     static_cast<std::uint32_t>(EngineSql::Int(row, 2))};
-                            },
-                            error);
+    return statement &&
+           ReadAll(
+               *statement, keywords,
+               [](const IStatement& row) {
+                   return KeywordRecord{static_cast<std::int16_t>(EngineSql::Int(row, 0)), EngineSql::Text(row, 1),
+                                        static_cast<std::uint32_t>(EngineSql::Int(row, 2))};
+               },
+               error);
 }
 
 bool Directory::ReadKeywords(ITransaction& transaction, std::vector<KeywordRecord>& keywords, StoreError& error) const
@@ -340,8 +340,8 @@ bool Directory::DeleteKeyword(ITransaction& transaction, std::int16_t id, bool& 
     std::unique_ptr<IStatement> statement =
         m_sql.Query(transaction, "SELECT object FROM engine_object_keywords WHERE keyword = ?1 ORDER BY object",
                     {StoreValue::Int64(id)}, error);
-    if (!statement || !ReadAll(*statement, carriers, [](const IStatement& row) { return EngineSql::Uuid(row, 0); },
-                               error))
+    if (!statement || !ReadAll(
+                          *statement, carriers, [](const IStatement& row) { return EngineSql::Uuid(row, 0); }, error))
         return false;
     return m_sql.Run(transaction, "DELETE FROM engine_object_keywords WHERE keyword = ?1", {StoreValue::Int64(id)},
                      error);

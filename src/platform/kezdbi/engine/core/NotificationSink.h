@@ -20,9 +20,7 @@ public:
     virtual void OnMessage(const std::string& text, const std::string& sender, bool fromServer) {}
     // A table row or an object of the file pool changed; what the identifiers name depends on
     // the kind (for rows: table, changed column or null, row).
-    virtual void OnUpdateInDBEngine(const CUUID& first, const CUUID& second, const CUUID& third, std::uint32_t kind)
-    {
-    }
+    virtual void OnUpdateInDBEngine(const CUUID& first, const CUUID& second, const CUUID& third, std::uint32_t kind) {}
     // A command sent to this session with SendCommand, from the sending user. true with an
     // answer that the engine sends back to the sending session.
     virtual bool OnDoCommand(const std::string& command, const std::string& sender, std::string& answer)

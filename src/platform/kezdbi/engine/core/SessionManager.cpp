@@ -116,7 +116,8 @@ bool SessionManager::Close(SessionId session, StoreError& error)
         if (!RemoveRow(*transaction, session, userId, found, error))
             return false;
         if (userId != 0) {
-            Notification logout = Notification::Changed(Notification::kUserChanged, userId, Notification::kLoggedOut, session);
+            Notification logout =
+                Notification::Changed(Notification::kUserChanged, userId, Notification::kLoggedOut, session);
             if (!m_log.Append(*transaction, logout, NowMs(), error))
                 return false;
             notified = true;
@@ -301,7 +302,8 @@ bool SessionManager::Sweep(ITransaction& transaction, bool& notified, StoreError
         if (!m_sql.Run(transaction, "DELETE FROM engine_sessions WHERE id = ?1", {StoreValue::Int64(row.id)}, error))
             return false;
         if (row.userId != 0) {
-            Notification logout = Notification::Changed(Notification::kUserChanged, row.userId, Notification::kLoggedOut, 0);
+            Notification logout =
+                Notification::Changed(Notification::kUserChanged, row.userId, Notification::kLoggedOut, 0);
             if (!m_log.Append(transaction, logout, nowMs, error))
                 return false;
             notified = true;
