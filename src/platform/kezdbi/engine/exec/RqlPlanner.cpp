@@ -14,7 +14,8 @@ namespace kez::engine {
 namespace {
 using DBERROR = CVDBConstants::DBERROR;
 
-template <class> constexpr bool kAlwaysFalse = false;
+// Used only in a discarded branch, which clang does not count as a use.
+template <class> [[maybe_unused]] constexpr bool kAlwaysFalse = false;
 
 std::string Bracketed(const std::string& name)
 {
