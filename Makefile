@@ -14,7 +14,7 @@ CLANG_VERSION := 14
 CLANG_FORMAT := clang-format-$(CLANG_VERSION)
 SOURCES_FIND := find src tests bench tools \( -name '*.h' -o -name '*.cpp' \) -print0
 
-.PHONY: all deps build test test-nogui test-asan bench format format-check clean
+.PHONY: all deps build test test-nogui test-asan fuzz bench format format-check clean
 
 all: build
 
@@ -37,6 +37,16 @@ test-asan: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
+
+# Every fuzz target of the clang build, each for FUZZ_SECONDS from its corpus, side by side.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	@rm -f build/fuzz/fuzz-results/*.txt
+	KEZ_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --preset fuzz -L '^fuzz-run$$' -j $(JOBS) \
+	    --timeout $$(( $(FUZZ_SECONDS) * 2 + 120 ))
+	@cat build/fuzz/fuzz-results/*.txt
 
 bench: deps
 	cmake --preset default

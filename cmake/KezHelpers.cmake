@@ -42,21 +42,31 @@ function(kez_add_test_program name)
 endfunction()
 
 # kez_add_fuzz_target(<name> SOURCES <files...> LIBS <targets...> CORPUS <dir>)
-# A LLVMFuzzerTestOneInput linked with a corpus-replay main, registered with CTest;
-# with clang and KEZ_FUZZ=ON it links libFuzzer for real fuzzing instead.
+# A LLVMFuzzerTestOneInput linked with a corpus-replay main, registered with CTest (label
+# fuzz-corpus). With KEZ_FUZZ=ON it is a libFuzzer program instead: the corpus test runs each
+# input once, and a test labelled fuzz-run fuzzes from the corpus for KEZ_FUZZ_SECONDS
+# (`make fuzz`); every such target is part of the target fuzz_targets.
 function(kez_add_fuzz_target name)
     cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE ${KEZ_WARNINGS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-    if(KEZ_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    if(KEZ_FUZZ)
         target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-        target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+        if(NOT TARGET fuzz_targets)
+            add_custom_target(fuzz_targets)
+        endif()
+        add_dependencies(fuzz_targets ${name})
+        add_test(NAME ${name}.corpus COMMAND ${name} -runs=0 ${ARG_CORPUS})
+        add_test(NAME ${name}.fuzz COMMAND ${PROJECT_SOURCE_DIR}/scripts/run-fuzz $<TARGET_FILE:${name}>
+                                           ${ARG_CORPUS} ${CMAKE_BINARY_DIR}/fuzz-results)
+        set_tests_properties(${name}.fuzz PROPERTIES LABELS fuzz-run)
     else()
-        target_link_libraries(${name} PRIVATE ${ARG_LIBS} kez_fuzzreplay)
+        target_link_libraries(${name} PRIVATE kez_fuzzreplay)
+        add_test(NAME ${name}.corpus COMMAND ${name} ${ARG_CORPUS})
     endif()
-    add_test(NAME ${name}.corpus COMMAND ${name} ${ARG_CORPUS})
     set_tests_properties(${name}.corpus PROPERTIES TIMEOUT 120 LABELS fuzz-corpus)
 endfunction()
 
