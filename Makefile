@@ -12,9 +12,10 @@ export CCACHE_MAXSIZE ?= 5G
 # Debian 12's clang tools, named by version so every machine formats alike.
 CLANG_VERSION := 14
 CLANG_FORMAT := clang-format-$(CLANG_VERSION)
+CLANG_TIDY := clang-tidy-$(CLANG_VERSION)
 SOURCES_FIND := find src tests bench tools \( -name '*.h' -o -name '*.cpp' \) -print0
 
-.PHONY: all deps build test test-nogui test-asan fuzz bench format format-check clean
+.PHONY: all deps build test test-nogui test-asan fuzz bench format format-check tidy clean
 
 all: build
 
@@ -59,6 +60,13 @@ format: deps
 
 format-check: deps
 	@$(SOURCES_FIND) | xargs -0 -r -n 100 -P $(JOBS) $(CLANG_FORMAT) --dry-run --Werror
+
+# clang-tidy with .clang-tidy over the debug build's sources that match TIDY_FILES (a regex).
+TIDY_FILES ?= (src|tools)/.*\.cpp
+tidy: deps
+	cmake --preset debug
+	run-clang-tidy-$(CLANG_VERSION) -clang-tidy-binary $(CLANG_TIDY) -p build/debug -j $(JOBS) -quiet \
+	    '$(CURDIR)/$(TIDY_FILES)$$'
 
 clean:
 	rm -rf build
