@@ -271,8 +271,7 @@ bool SessionManager::ReadRows(ITransaction& transaction, std::vector<SRow>& rows
         return false;
     return statement->ForEachRow(error, [&](const IStatement& row) {
         rows.push_back(SRow{static_cast<SessionId>(EngineSql::Int(row, 0)), EngineSql::Text(row, 1),
-                            EngineSql::Int(row, 2), EngineSql::Int(row, 3),
-                            static_cast<int>(EngineSql::Int(row, 4))});
+                            EngineSql::Int(row, 2), EngineSql::Int(row, 3), static_cast<int>(EngineSql::Int(row, 4))});
         return true;
     });
 }
