@@ -43,6 +43,7 @@
 #include <ostream>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 
 namespace KezAD {
 
@@ -51,6 +52,17 @@ class ADLesserBase;
 class ADEqualizerBase;
 class ADTexterNullBase;
 class ADLesserNullBase;
+
+// Memory its owner manages (a row's holder block) for holders built in place; Allocate
+// gives null when there is no room.
+class ADPlacement
+{
+public:
+    virtual void* Allocate(std::size_t size, std::size_t alignment) = 0;
+
+protected:
+    ~ADPlacement() = default;
+};
 
 // One address per value type; holders compare these instead of dynamic_cast, which
 // matters in sorts of a million rows.
@@ -71,6 +83,9 @@ public:
     virtual ADBase* CreateNull() const = 0;
     virtual ADBase* CreateDefault() const = 0;
     virtual ADBase* Clone() const = 0;
+    // A clone built in memory from placement; it is ended by its destructor alone, never
+    // deleted. Null when the holder's type has no such clone or placement has no room.
+    virtual ADBase* CloneInPlace(ADPlacement& placement) const { return nullptr; }
     virtual ADBase* CreateReference() const = 0;
     virtual bool IsNull() const = 0;
     virtual std::wstring& GetText(std::wstring& out) const = 0;
@@ -105,10 +120,12 @@ template <class T> class ADp;
 
 namespace KezAD::detail {
 
-// Values this small are kept inside the holder.
+// Values this small are kept inside the holder. Holders used as values are not: their
+// space would sit unused in every reference to them (ADp<ADpMT<std::wstring>>).
 template <class T>
 inline constexpr bool kADInline = sizeof(T) <= 48 &&
-                                  alignof(T) <= alignof(std::max_align_t) && std::is_nothrow_destructible_v<T>;
+                                  alignof(T) <= alignof(std::max_align_t) && std::is_nothrow_destructible_v<T> &&
+                                  !std::is_base_of_v<KezAD::ADBase, T>;
 
 template <class T, bool Inline = kADInline<T>> struct ADValueStore
 {
@@ -173,6 +190,14 @@ public:
     KezAD::ADBase* CreateNull() const override { return new AD<T>(); }
     KezAD::ADBase* CreateDefault() const override { return new AD<T>(KezAD::ADValueTraits<T>::MakeDefault()); }
     KezAD::ADBase* Clone() const override { return new AD<T>(*this); }
+    // Only for AD<T> itself: a derived family placed as AD<T> would lose its own state.
+    KezAD::ADBase* CloneInPlace(KezAD::ADPlacement& placement) const override
+    {
+        if (typeid(*this) != typeid(AD<T>))
+            return nullptr;
+        void* memory = placement.Allocate(sizeof(AD<T>), alignof(AD<T>));
+        return memory ? ::new (memory) AD<T>(*this) : nullptr;
+    }
     KezAD::ADBase* CreateReference() const override;
     bool IsNull() const override { return m_p == nullptr; }
     std::wstring& GetText(std::wstring& out) const override;
@@ -269,6 +294,13 @@ public:
     KezAD::ADBase* CreateNull() const override { return new ADp<T>(); }
     KezAD::ADBase* CreateDefault() const override { return new ADp<T>(); }
     KezAD::ADBase* Clone() const override { return new ADp<T>(this->m_p); }
+    KezAD::ADBase* CloneInPlace(KezAD::ADPlacement& placement) const override
+    {
+        if (typeid(*this) != typeid(ADp<T>))
+            return nullptr;
+        void* memory = placement.Allocate(sizeof(ADp<T>), alignof(ADp<T>));
+        return memory ? ::new (memory) ADp<T>(this->m_p) : nullptr;
+    }
 
 protected:
     bool IsReferenceFamily() const override { return true; }

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 // A holder used as a value, for the nesting cases.
@@ -200,6 +202,73 @@ TEST(ADFactories, FamiliesAreKept)
     EXPECT_EQ(KezAD::Clone(nullptr), nullptr);
     EXPECT_EQ(KezAD::CreateReference(nullptr), nullptr);
     EXPECT_EQ(KezAD::Get<std::wstring>(nullptr), nullptr);
+}
+
+// Hands out one buffer, once.
+class COneBuffer final : public KezAD::ADPlacement
+{
+public:
+    explicit COneBuffer(std::size_t room) : m_nRoom(room) {}
+    void* Allocate(std::size_t size, std::size_t alignment) override
+    {
+        m_nAsked = size;
+        if (m_bUsed || size > m_nRoom || alignment > alignof(std::max_align_t))
+            return nullptr;
+        m_bUsed = true;
+        return m_aBytes;
+    }
+    std::size_t Asked() const { return m_nAsked; }
+
+private:
+    alignas(std::max_align_t) unsigned char m_aBytes[128];
+    std::size_t m_nRoom;
+    std::size_t m_nAsked = 0;
+    bool m_bUsed = false;
+};
+
+TEST(ADFactories, CloneInPlaceOnlyForThePlainFamilies)
+{
+    const std::wstring target = L"target";
+    const AD<std::wstring> owning(L"own");
+    const AD<std::wstring> null{};
+    const ADp<std::wstring> reference(&target);
+    const ADMT<std::wstring> locked(AD<std::wstring>(L"locked"));
+    const ADpMT<std::wstring> lockedReference(&target);
+    struct Case
+    {
+        const char* name;
+        const KezAD::ADBase* holder;
+        bool placed;
+    };
+    const Case cases[] = {
+        {"owning", &owning, true},
+        {"null", &null, true},
+        {"reference", &reference, true},
+        {"locked", &locked, false},
+        {"locked reference", &lockedReference, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        COneBuffer buffer(128);
+        KezAD::ADBase* clone = c.holder->CloneInPlace(buffer);
+        ASSERT_EQ(clone != nullptr, c.placed);
+        if (!clone)
+            continue;
+        EXPECT_EQ(typeid(*clone), typeid(*c.holder));
+        EXPECT_TRUE(KezAD::IsEqual(clone, c.holder));
+        EXPECT_EQ(clone->IsNull(), c.holder->IsNull());
+        clone->~ADBase();
+    }
+    {
+        COneBuffer full(0);
+        EXPECT_EQ(owning.CloneInPlace(full), nullptr) << "no room, no clone";
+        EXPECT_EQ(full.Asked(), sizeof(AD<std::wstring>));
+    }
+    COneBuffer buffer(128);
+    KezAD::ADBase* clone = reference.CloneInPlace(buffer);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(static_cast<AD<std::wstring>*>(clone)->Get(), &target) << "a reference stays a reference";
+    clone->~ADBase();
 }
 
 TEST(ADFactories, SameValueAndSameType)
