@@ -5,15 +5,122 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
 std::size_t BlockBytes(std::size_t capacity)
 {
-    return capacity * (sizeof(unsigned int) + sizeof(KezAD::ADBase*));
+    return capacity * (sizeof(unsigned int) + sizeof(std::uintptr_t));
 }
 
+// The first holder block of a row that did not say how much it needs.
+constexpr std::size_t kFirstHolderBytes = 256;
+
 } // namespace
+
+struct CRow::SHolderBlock
+{
+    SHolderBlock* pNext;
+    std::uint32_t nUsed;
+    std::uint32_t nCapacity;
+
+    unsigned char* Bytes() { return reinterpret_cast<unsigned char*>(this + 1); }
+};
+
+class CRow::CPlacement final : public KezAD::ADPlacement
+{
+public:
+    explicit CPlacement(CRow& row) : m_row(row) {}
+    void* Allocate(std::size_t size, std::size_t alignment) override { return m_row.AllocateHolder(size, alignment); }
+
+private:
+    CRow& m_row;
+};
+
+void CRow::DestroyEntry(Entry entry)
+{
+    if (!entry)
+        return;
+    KezAD::ADBase* holder = HolderOf(entry);
+    if (entry & kPlaced)
+        holder->~ADBase();
+    else
+        delete holder;
+}
+
+void* CRow::AllocateHolder(std::size_t size, std::size_t alignment)
+{
+    if (alignment > alignof(void*))
+        return nullptr;
+    size = (size + alignof(void*) - 1) & ~(alignof(void*) - 1);
+    SHolderBlock* block = m_pHolders;
+    if (!block || block->nCapacity - block->nUsed < size) {
+        std::size_t total = 0;
+        for (const SHolderBlock* b = m_pHolders; b; b = b->pNext)
+            total += b->nCapacity;
+        std::size_t capacity = total ? total : kFirstHolderBytes;
+        if (capacity < size)
+            capacity = size;
+        if (total + capacity > kMaxHolderBytes) {
+            capacity = size;
+            if (total + capacity > kMaxHolderBytes)
+                return nullptr;
+        }
+        ReserveHolderBytes(capacity);
+        block = m_pHolders;
+    }
+    void* memory = block->Bytes() + block->nUsed;
+    block->nUsed += static_cast<std::uint32_t>(size);
+    return memory;
+}
+
+void CRow::ReserveHolderBytes(std::size_t bytes)
+{
+    if (m_pHolders && m_pHolders->nCapacity - m_pHolders->nUsed >= bytes)
+        return;
+    static_assert(sizeof(SHolderBlock) % alignof(void*) == 0);
+    bytes = (bytes + alignof(void*) - 1) & ~(alignof(void*) - 1);
+    auto* block = static_cast<SHolderBlock*>(std::malloc(sizeof(SHolderBlock) + bytes));
+    if (!block)
+        throw std::bad_alloc();
+    block->pNext = m_pHolders;
+    block->nUsed = 0;
+    block->nCapacity = static_cast<std::uint32_t>(bytes);
+    m_pHolders = block;
+}
+
+void CRow::ReleaseHolderBlocks(bool keepFirst) noexcept
+{
+    SHolderBlock* block = m_pHolders;
+    if (keepFirst && block) {
+        block->nUsed = 0;
+        block = std::exchange(block->pNext, nullptr);
+    } else {
+        m_pHolders = nullptr;
+    }
+    while (block)
+        std::free(std::exchange(block, block->pNext));
+}
+
+CRow::Entry CRow::CloneEntry(const KezAD::ADBase& holder)
+{
+    CPlacement placement(*this);
+    if (KezAD::ADBase* clone = holder.CloneInPlace(placement))
+        return EntryOf(clone, true);
+    KezAD::ADBase* clone = holder.Clone();
+    return clone ? EntryOf(clone, false) : 0;
+}
+
+void CRow::InsertPlaced(unsigned int columnId, Entry entry)
+{
+    try {
+        InsertEntry(columnId, entry);
+    } catch (...) {
+        DestroyEntry(entry);
+        throw;
+    }
+}
 
 CRow::CRow(const CRow& other)
 {
@@ -27,6 +134,7 @@ CRow::CRow(CRow&& other) noexcept
 
 void CRow::TakeColumnsFrom(CRow& other) noexcept
 {
+    m_pHolders = std::exchange(other.m_pHolders, nullptr);
     if (other.m_pHeap) {
         m_pHeap = other.m_pHeap;
         m_nCapacity = other.m_nCapacity;
@@ -55,6 +163,7 @@ CRow& CRow::operator=(CRow&& other) noexcept
     if (this != &other) {
         RemoveAll();
         std::free(m_pHeap);
+        ReleaseHolderBlocks(false);
         TakeColumnsFrom(other);
     }
     return *this;
@@ -64,6 +173,7 @@ CRow::~CRow()
 {
     RemoveAll();
     std::free(m_pHeap);
+    ReleaseHolderBlocks(false);
 }
 
 CRow* CRow::CreateNew() const
@@ -103,7 +213,7 @@ void CRow::Grow(std::size_t minimum)
         throw std::bad_alloc();
     if (m_nCount) {
         std::memcpy(block, Ids(), m_nCount * sizeof(unsigned int));
-        std::memcpy(static_cast<unsigned int*>(block) + capacity, Values(), m_nCount * sizeof(KezAD::ADBase*));
+        std::memcpy(static_cast<unsigned int*>(block) + capacity, Values(), m_nCount * sizeof(Entry));
     }
     std::free(m_pHeap);
     m_pHeap = block;
@@ -116,12 +226,18 @@ void CRow::CopyColumnsFrom(const CRow& other)
         return;
     if (m_nCapacity < other.m_nCount)
         Grow(other.m_nCount);
+    // The clones of the other row's placed holders fit one block.
+    std::size_t placed = 0;
+    for (const SHolderBlock* b = other.m_pHolders; b; b = b->pNext)
+        placed += b->nUsed;
+    if (placed)
+        ReserveHolderBytes(placed);
     unsigned int* ids = Ids();
-    KezAD::ADBase** values = Values();
+    Entry* values = Values();
     for (std::size_t i = 0; i < other.m_nCount; ++i) {
         const KezAD::ADBase* value = other.GetValueAt(i);
         ids[m_nCount] = other.GetColumnIdAt(i);
-        values[m_nCount] = value ? value->Clone() : nullptr;
+        values[m_nCount] = value ? CloneEntry(*value) : 0;
         ++m_nCount;
     }
 }
@@ -131,7 +247,7 @@ KezAD::ADBase* CRow::GetValue(unsigned int columnId, bool* isNull) const
     const std::size_t index = FindIndex(columnId);
     if (index == kNotFound)
         return nullptr;
-    KezAD::ADBase* value = Values()[index];
+    KezAD::ADBase* value = GetValueAt(index);
     if (isNull)
         *isNull = !value || value->IsNull();
     return value;
@@ -152,25 +268,30 @@ KezAD::ADBase* CRow::SetValue(unsigned int columnId, const KezAD::ADBase& source
 
 bool CRow::InsertValue(unsigned int columnId, KezAD::ADBase* value)
 {
+    if (FindIndex(columnId) != kNotFound) {
+        delete value;
+        return false;
+    }
+    InsertEntry(columnId, EntryOf(value, false));
+    return true;
+}
+
+void CRow::InsertEntry(unsigned int columnId, Entry entry)
+{
     std::size_t position = 0;
     const unsigned int* ids = Ids();
     while (position < m_nCount && ids[position] < columnId)
         ++position;
-    if (position < m_nCount && ids[position] == columnId) {
-        delete value;
-        return false;
-    }
     if (m_nCount == m_nCapacity)
         Grow(m_nCount + 1);
     unsigned int* mids = Ids();
-    KezAD::ADBase** values = Values();
+    Entry* values = Values();
     const std::size_t tail = m_nCount - position;
     std::memmove(mids + position + 1, mids + position, tail * sizeof(unsigned int));
-    std::memmove(values + position + 1, values + position, tail * sizeof(KezAD::ADBase*));
+    std::memmove(values + position + 1, values + position, tail * sizeof(Entry));
     mids[position] = columnId;
-    values[position] = value;
+    values[position] = entry;
     ++m_nCount;
-    return true;
 }
 
 void CRow::ReplaceValue(unsigned int columnId, KezAD::ADBase* value)
@@ -180,9 +301,9 @@ void CRow::ReplaceValue(unsigned int columnId, KezAD::ADBase* value)
         InsertValue(columnId, value);
         return;
     }
-    KezAD::ADBase** values = Values();
-    delete values[index];
-    values[index] = value;
+    Entry* values = Values();
+    DestroyEntry(values[index]);
+    values[index] = EntryOf(value, false);
 }
 
 KezAD::ADBase* CRow::SetOrAddValue(unsigned int columnId, const KezAD::ADBase& value, bool* existed, bool replace,
@@ -202,10 +323,10 @@ KezAD::ADBase* CRow::SetOrAddValue(unsigned int columnId, const KezAD::ADBase& v
             *existed = false;
         return clone;
     }
-    KezAD::ADBase* stored = Values()[index];
+    KezAD::ADBase* stored = GetValueAt(index);
     if (!stored) {
         // A column kept without a holder takes the clone.
-        Values()[index] = clone;
+        Values()[index] = EntryOf(clone, false);
         if (changed)
             *changed = true;
         if (previous)
@@ -228,10 +349,10 @@ bool CRow::AddHolder(unsigned int columnId, const KezAD::ADBase& holder)
 {
     if (FindIndex(columnId) != kNotFound)
         return FindValue(columnId) != nullptr;
-    KezAD::ADBase* clone = holder.Clone();
+    const Entry clone = CloneEntry(holder);
     if (!clone)
         return false;
-    InsertValue(columnId, clone);
+    InsertPlaced(columnId, clone);
     return true;
 }
 
@@ -246,21 +367,23 @@ bool CRow::RemoveValue(unsigned int columnId)
     if (index == kNotFound)
         return false;
     unsigned int* ids = Ids();
-    KezAD::ADBase** values = Values();
-    delete values[index];
+    Entry* values = Values();
+    const Entry removed = values[index];
     const std::size_t tail = m_nCount - index - 1;
     std::memmove(ids + index, ids + index + 1, tail * sizeof(unsigned int));
-    std::memmove(values + index, values + index + 1, tail * sizeof(KezAD::ADBase*));
+    std::memmove(values + index, values + index + 1, tail * sizeof(Entry));
     --m_nCount;
+    DestroyEntry(removed);
     return true;
 }
 
 void CRow::RemoveAll()
 {
-    KezAD::ADBase** values = Values();
+    const Entry* values = Values();
     for (std::size_t i = 0; i < m_nCount; ++i)
-        delete values[i];
+        DestroyEntry(values[i]);
     m_nCount = 0;
+    ReleaseHolderBlocks(true);
 }
 
 bool CRow::UpdateFrom(const CRow& other, bool removeMissing)
@@ -275,13 +398,13 @@ bool CRow::UpdateFrom(const CRow& other, bool removeMissing)
         const unsigned int id = other.GetColumnIdAt(i);
         const std::size_t index = FindIndex(id);
         if (index == kNotFound) {
-            InsertValue(id, theirs->Clone());
+            InsertPlaced(id, CloneEntry(*theirs));
             result = true;
             continue;
         }
-        KezAD::ADBase* mine = Values()[index];
+        KezAD::ADBase* mine = GetValueAt(index);
         if (!mine) {
-            Values()[index] = theirs->Clone();
+            Values()[index] = CloneEntry(*theirs);
             result = true;
         } else if (!KezAD::IsEqual(mine, theirs, KezAD::GetPlainEqualizer())) {
             mine->Assign(*theirs);
@@ -312,7 +435,7 @@ bool CRow::IsEqual(const CRow& other) const
         const std::size_t index = FindIndex(other.GetColumnIdAt(i));
         if (index == kNotFound)
             return false;
-        if (!KezAD::IsEqual(Values()[index], other.GetValueAt(i), KezAD::GetPlainEqualizer()))
+        if (!KezAD::IsEqual(GetValueAt(index), other.GetValueAt(i), KezAD::GetPlainEqualizer()))
             return false;
     }
     return true;
@@ -327,7 +450,7 @@ bool CRow::IsLess(const CRow& other, bool stopAtNull) const
         const std::size_t index = FindIndex(other.GetColumnIdAt(i));
         if (index == kNotFound)
             return false;
-        const KezAD::ADBase* mine = Values()[index];
+        const KezAD::ADBase* mine = GetValueAt(index);
         if (KezAD::IsLess(mine, theirs, KezAD::GetPlainLesser(), KezAD::GetGlobalDefaultNullLesser()))
             return true;
         if (!KezAD::IsEqual(mine, theirs, KezAD::GetPlainEqualizer()))

@@ -92,7 +92,7 @@ public:
     KezAD::ADBase* FindValue(unsigned int columnId) const
     {
         const std::size_t index = FindIndex(columnId);
-        return index != kNotFound ? Values()[index] : nullptr;
+        return index != kNotFound ? HolderOf(Values()[index]) : nullptr;
     }
     // As FindValue; for a found column, *isNull (when given) tells whether it holds no value.
     KezAD::ADBase* GetValue(unsigned int columnId, bool* isNull = nullptr) const;
@@ -113,7 +113,7 @@ public:
     // Columns in ascending id order.
     std::size_t GetColumnCount() const { return m_nCount; }
     unsigned int GetColumnIdAt(std::size_t index) const { return Ids()[index]; }
-    KezAD::ADBase* GetValueAt(std::size_t index) const { return Values()[index]; }
+    KezAD::ADBase* GetValueAt(std::size_t index) const { return HolderOf(Values()[index]); }
     bool IsEmpty() const { return m_nCount == 0; }
     void ReserveColumns(std::size_t count);
 
@@ -171,14 +171,14 @@ public:
     template <class T> bool AddColumn(unsigned int columnId, const T& value)
     {
         if (FindIndex(columnId) == kNotFound)
-            InsertValue(columnId, new AD<T>(value));
+            InsertPlaced(columnId, PlaceHolder<AD<T>>(value));
         return true;
     }
     // Add without value: a null holder.
     template <class T> bool AddNullColumn(unsigned int columnId)
     {
         if (FindIndex(columnId) == kNotFound)
-            InsertValue(columnId, new AD<T>());
+            InsertPlaced(columnId, PlaceHolder<AD<T>>());
         return true;
     }
     // SetOrAdd: a present column takes the value (Assign), a missing one is inserted.
@@ -188,7 +188,7 @@ public:
             AD<T> source(value);
             holder->Assign(source);
         } else if (FindIndex(columnId) == kNotFound) {
-            InsertValue(columnId, new AD<T>(value));
+            InsertPlaced(columnId, PlaceHolder<AD<T>>(value));
         } else {
             ReplaceValue(columnId, new AD<T>(value));
         }
@@ -226,27 +226,66 @@ protected:
     }
     // Deletes the holder stored under a present id and stores value instead.
     void ReplaceValue(unsigned int columnId, KezAD::ADBase* value);
+    // Room for holders of this many bytes in the row's holder block, for a row class
+    // that knows the columns it will hold.
+    void ReserveHolderBytes(std::size_t bytes);
 
 private:
-    // The columns live in one block: m_nCapacity ids, then m_nCapacity holder pointers
-    // (12 bytes a column instead of a map node's 48). Up to kInlineColumns the block is
-    // inside the row, which saves a cache miss per row in a sort; beyond, on the heap.
+    // A column's entry: the holder's address, its lowest bit set when the holder lives in
+    // the row's holder block (ended by its destructor) rather than on its own (deleted).
+    using Entry = std::uintptr_t;
+    static constexpr Entry kPlaced = 1;
+    static KezAD::ADBase* HolderOf(Entry entry) { return reinterpret_cast<KezAD::ADBase*>(entry & ~kPlaced); }
+    static Entry EntryOf(KezAD::ADBase* holder, bool placed)
+    {
+        return reinterpret_cast<Entry>(holder) | (placed ? kPlaced : 0);
+    }
+    static void DestroyEntry(Entry entry);
+
+    // The holders the row creates itself live in a chain of blocks the row owns, several
+    // to an allocation; a holder never moves, so FindValue stays stable. Space of removed
+    // holders is reused only once the row is emptied; past kMaxHolderBytes holders go to
+    // the heap on their own.
+    struct SHolderBlock;
+    class CPlacement;
+    static constexpr std::size_t kMaxHolderBytes = 4096;
+    void* AllocateHolder(std::size_t size, std::size_t alignment);
+    void ReleaseHolderBlocks(bool keepFirst) noexcept;
+    // A holder built in the block, or on the heap when the block is full.
+    template <class H, class... Args> Entry PlaceHolder(const Args&... args)
+    {
+        if constexpr (alignof(H) <= alignof(void*)) {
+            if (void* memory = AllocateHolder(sizeof(H), alignof(H)))
+                return EntryOf(::new (memory) H(args...), true);
+        }
+        return EntryOf(new H(args...), false);
+    }
+    // A clone of holder, in the block when its type allows; 0 when Clone gives null.
+    Entry CloneEntry(const KezAD::ADBase& holder);
+    // Inserts an entry under a missing id; InsertPlaced ends the holder when that fails.
+    void InsertEntry(unsigned int columnId, Entry entry);
+    void InsertPlaced(unsigned int columnId, Entry entry);
+
+    // The columns live in one block: m_nCapacity ids, then m_nCapacity entries (12 bytes
+    // a column instead of a map node's 48). Up to kInlineColumns the block is inside the
+    // row, which saves a cache miss per row in a sort; beyond, on the heap.
     static constexpr std::uint32_t kInlineColumns = 16;
 
     const void* Block() const { return m_pHeap ? m_pHeap : static_cast<const void*>(m_aInline); }
     void* Block() { return m_pHeap ? m_pHeap : static_cast<void*>(m_aInline); }
     const unsigned int* Ids() const { return static_cast<const unsigned int*>(Block()); }
     unsigned int* Ids() { return static_cast<unsigned int*>(Block()); }
-    KezAD::ADBase* const* Values() const { return reinterpret_cast<KezAD::ADBase* const*>(Ids() + m_nCapacity); }
-    KezAD::ADBase** Values() { return reinterpret_cast<KezAD::ADBase**>(Ids() + m_nCapacity); }
+    const Entry* Values() const { return reinterpret_cast<const Entry*>(Ids() + m_nCapacity); }
+    Entry* Values() { return reinterpret_cast<Entry*>(Ids() + m_nCapacity); }
     void Grow(std::size_t minimum);
     void CopyColumnsFrom(const CRow& other);
     void TakeColumnsFrom(CRow& other) noexcept;
 
     void* m_pHeap = nullptr;
+    SHolderBlock* m_pHolders = nullptr;
     std::uint32_t m_nCount = 0;
     std::uint32_t m_nCapacity = kInlineColumns;
-    alignas(KezAD::ADBase*) unsigned char m_aInline[kInlineColumns * (sizeof(unsigned int) + sizeof(KezAD::ADBase*))];
+    alignas(Entry) unsigned char m_aInline[kInlineColumns * (sizeof(unsigned int) + sizeof(Entry))];
 };
 
 // Rows as values (colour records, maps of rows): the row order and equality; no text.

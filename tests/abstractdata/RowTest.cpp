@@ -1,4 +1,6 @@
 #include "abstractdata/Row.h"
+#include "abstractdata/ADMT.h"
+#include "abstractdata/ADMTSnapshot.h"
 #include "abstractdata/ADPolicies.h"
 #include "abstractdata/ADUShort.h"
 #include "abstractdata/RowOptions.h"
@@ -207,6 +209,43 @@ TEST(RowColumns, RemoveAndStableHolders)
     EXPECT_TRUE(row.IsEmpty());
 }
 
+TEST(RowColumns, HoldersStayPutThroughGrowthRemovalAndMoves)
+{
+    // Far more holder bytes than one row keeps together, removed and added again many
+    // times: every holder keeps its address and its value until it is removed.
+    CRow row;
+    std::map<unsigned int, KezAD::ADBase*> seen;
+    for (unsigned int id = 1; id <= 300; ++id) {
+        row.AddColumn<std::wstring>(id, std::to_wstring(id));
+        seen[id] = row.FindValue(id);
+    }
+    for (int round = 0; round < 50; ++round) {
+        for (unsigned int id = 2; id <= 300; id += 7) {
+            ASSERT_TRUE(row.RemoveValue(id));
+            row.AddColumn<unsigned short>(id, static_cast<unsigned short>(round));
+            seen[id] = row.FindValue(id);
+        }
+    }
+    ASSERT_EQ(row.GetColumnCount(), 300u);
+    for (const auto& [id, holder] : seen) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(row.FindValue(id), holder);
+        if ((id - 2) % 7 == 0 && id >= 2)
+            EXPECT_EQ(row.GetColumn<unsigned short>(id), 49);
+        else
+            EXPECT_EQ(TextAt(row, id), std::to_wstring(id));
+    }
+    CRow moved = std::move(row);
+    EXPECT_EQ(moved.FindValue(1), seen[1]) << "a move hands the holders over";
+    CRow assigned;
+    assigned.AddColumn<std::wstring>(7, L"old");
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned.FindValue(300), seen[300]);
+    assigned.RemoveAll();
+    assigned.AddColumn<std::wstring>(1, L"again");
+    EXPECT_EQ(TextAt(assigned, 1), L"again");
+}
+
 TEST(RowColumns, UpdateFrom)
 {
     struct Case
@@ -274,6 +313,43 @@ TEST(RowCopies, DeepForOwnedValuesSharedForReferences)
     EXPECT_TRUE(*clone == row);
     std::unique_ptr<CRow> fresh(row.CreateNew());
     EXPECT_TRUE(fresh->IsEmpty());
+}
+
+TEST(RowCopies, EveryHolderFamilySurvivesACopy)
+{
+    // A copy builds the plain families next to each other; the others must keep their
+    // own class, not be copied as their base.
+    std::wstring cached = L"cached";
+    CRow row;
+    row.AddColumn<std::wstring>(1, L"own");
+    row.AddHolder(2, ADp<std::wstring>(&cached));
+    row.AddHolder(3, ADMT<std::wstring>(AD<std::wstring>(L"locked")));
+    row.AddHolder(4, ADpMT<std::wstring>(&cached));
+    row.AddHolder(5, ADMTSnapshot<std::wstring>(AD<std::wstring>(L"snapshot")));
+    row.AddNullColumn<std::wstring>(6);
+    for (const bool assign : {false, true}) {
+        SCOPED_TRACE(assign ? "assigned" : "copied");
+        CRow copy;
+        if (assign) {
+            copy.AddColumn<std::wstring>(1, L"replaced");
+            copy = row;
+        } else {
+            copy = CRow(row);
+        }
+        ASSERT_EQ(copy.GetColumnCount(), 6u);
+        EXPECT_EQ(typeid(*copy.FindValue(1)), typeid(AD<std::wstring>));
+        EXPECT_EQ(typeid(*copy.FindValue(2)), typeid(ADp<std::wstring>));
+        EXPECT_EQ(typeid(*copy.FindValue(3)), typeid(ADMT<std::wstring>));
+        EXPECT_EQ(typeid(*copy.FindValue(4)), typeid(ADpMT<std::wstring>));
+        EXPECT_EQ(typeid(*copy.FindValue(5)), typeid(ADMTSnapshot<std::wstring>));
+        EXPECT_EQ(TextAt(copy, 1), L"own");
+        EXPECT_EQ(copy.GetColumnHolder<std::wstring>(2)->Get(), &cached);
+        EXPECT_EQ(TextAt(copy, 3), L"locked");
+        EXPECT_EQ(copy.GetColumnHolder<std::wstring>(4)->Get(), &cached);
+        EXPECT_EQ(TextAt(copy, 5), L"snapshot");
+        EXPECT_TRUE(copy.FindValue(6)->IsNull());
+        EXPECT_TRUE(copy == row);
+    }
 }
 
 TEST(RowCopies, VectorsOfRowsSortByValue)
