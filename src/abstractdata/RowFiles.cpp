@@ -28,6 +28,10 @@ const KezAD::IServerDataNames* NamesOf(unsigned short serverIndex)
     return IsServerIndex(serverIndex) ? KezAD::GetServerDataNames() : nullptr;
 }
 
+// The holders of a folder listing's columns: id, name, type and its name, size, both
+// dates, owner and modifier with their names, rights, links and checksum.
+constexpr std::size_t kListingHolderBytes = 384;
+
 void ReportOrderingError(const CVSourceLoc& location, const wchar_t* message)
 {
     KezDebug::ReportError(location, 1, KezDebug::eInvalidCaseValue, message, true);
@@ -45,6 +49,12 @@ const CRowFilesPrimaryKey::CKey& CRowFilesPrimaryKey::GetKey()
 
 CRowFilesPrimaryKey::CRowFilesPrimaryKey(const GUID& uuid)
 {
+    AddColumn(1, CUUID(uuid));
+}
+
+CRowFilesPrimaryKey::CRowFilesPrimaryKey(const GUID& uuid, std::size_t holderBytes)
+{
+    ReserveHolderBytes(holderBytes);
     AddColumn(1, CUUID(uuid));
 }
 
@@ -75,7 +85,7 @@ const CRowFiles::SUserColumns CRowFiles::s_LockedBy{eColLockedBy, eColLockedByNa
 
 CRowFiles::CRowFiles(const unsigned short& serverIndex, const GUID& uuid, const std::wstring& name, unsigned short type,
                      std::uint64_t size, bool withTypeName)
-    : CRowFilesPrimaryKey(uuid), m_usServerIndex(serverIndex)
+    : CRowFilesPrimaryKey(uuid, kListingHolderBytes), m_usServerIndex(serverIndex)
 {
     AddColumn(eColName, CTextWithUShort(type, name));
     AddColumn(eColType, type);

@@ -58,6 +58,10 @@ public:
     const CUniqueKeyOfRow& GetUniqueKey() const override { return GetKey(); }
 
     const CUUID& GetUUID() const { return GetColumn<CUUID>(1); }
+
+protected:
+    // With room for holders of holderBytes bytes before column 1 goes in.
+    CRowFilesPrimaryKey(const GUID& uuid, std::size_t holderBytes);
 };
 
 class CRowFiles : public CRowFilesPrimaryKey
