@@ -411,13 +411,18 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     DestroyRows(StandingRows());
 
-    const double sort = reporter.Ratio("Sort");
     std::printf("\nrows/baseline, N = %zu: build %.2fx, clone %.2fx, sort %.2fx, destroy %.2fx\n", g_nRows,
-                reporter.Ratio("Build"), reporter.Ratio("Clone"), sort, reporter.Ratio("Destroy"));
-    std::printf("heap bytes per row: %.0f (baseline %.0f); sizeof CRowFiles %zu, SPlainFile %zu\n", footprint.rowBytes,
-                footprint.plainBytes, sizeof(CRowFiles), sizeof(SPlainFile));
-    std::printf("targets: bytes per row <= 1024 %s, sort <= 3x %s\n", footprint.rowBytes <= 1024 ? "met" : "MISSED",
-                sort <= 3 ? "met" : "MISSED");
+                reporter.Ratio("Build"), reporter.Ratio("Clone"), reporter.Ratio("Sort"), reporter.Ratio("Destroy"));
+    std::printf("sizeof CRowFiles %zu, SPlainFile %zu\n", sizeof(CRowFiles), sizeof(SPlainFile));
+    // Each figure against its target; the baseline is what the plain structs give.
+    const auto report = [](const char* figure, double value, const char* unit, double target, double baseline) {
+        std::printf("target: %-24s %8.2f%s (target <= %.2f%s, baseline %.2f%s) %s\n", figure, value, unit, target, unit,
+                    baseline, unit, value <= target ? "met" : "MISSED");
+    };
+    report("heap bytes per row", footprint.rowBytes, " B", 400, footprint.plainBytes);
+    report("build", reporter.Ratio("Build"), "x", 3, 1);
+    report("clone", reporter.Ratio("Clone"), "x", 3, 1);
+    report("sort by rank, then name", reporter.Ratio("Sort"), "x", 1.5, 1);
     benchmark::Shutdown();
     return 0;
 }
