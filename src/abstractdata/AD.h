@@ -44,6 +44,7 @@
 #include <string>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 
 namespace KezAD {
 
@@ -130,6 +131,7 @@ inline constexpr bool kADInline = sizeof(T) <= 48 &&
 template <class T, bool Inline = kADInline<T>> struct ADValueStore
 {
     T* Create(const T& value) { return new T(value); }
+    T* Create(T&& value) { return new T(std::move(value)); }
     void Destroy(T* p) { delete p; }
 };
 
@@ -137,6 +139,7 @@ template <class T> struct ADValueStore<T, true>
 {
     alignas(T) unsigned char m_aBytes[sizeof(T)];
     T* Create(const T& value) { return ::new (static_cast<void*>(m_aBytes)) T(value); }
+    T* Create(T&& value) { return ::new (static_cast<void*>(m_aBytes)) T(std::move(value)); }
     void Destroy(T* p) { p->~T(); }
 };
 
@@ -150,6 +153,7 @@ public:
 
     AD() = default;
     AD(const T& value) { m_p = m_store.Create(value); }
+    AD(T&& value) { m_p = m_store.Create(std::move(value)); }
     AD(const AD& other)
     {
         if (other.m_p)

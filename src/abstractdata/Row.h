@@ -48,6 +48,7 @@
 #include <initializer_list>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 class CArchive;
@@ -174,6 +175,14 @@ public:
             InsertPlaced(columnId, PlaceHolder<AD<T>>(value));
         return true;
     }
+    // Add of a temporary value, which moves into the holder.
+    template <class T>
+    bool AddColumn(unsigned int columnId, T&& value) requires(!std::is_lvalue_reference_v<T> && !std::is_const_v<T>)
+    {
+        if (FindIndex(columnId) == kNotFound)
+            InsertPlaced(columnId, PlaceHolder<AD<T>>(std::move(value)));
+        return true;
+    }
     // Add without value: a null holder.
     template <class T> bool AddNullColumn(unsigned int columnId)
     {
@@ -252,13 +261,13 @@ private:
     void* AllocateHolder(std::size_t size, std::size_t alignment);
     void ReleaseHolderBlocks(bool keepFirst) noexcept;
     // A holder built in the block, or on the heap when the block is full.
-    template <class H, class... Args> Entry PlaceHolder(const Args&... args)
+    template <class H, class... Args> Entry PlaceHolder(Args&&... args)
     {
         if constexpr (alignof(H) <= alignof(void*)) {
             if (void* memory = AllocateHolder(sizeof(H), alignof(H)))
-                return EntryOf(::new (memory) H(args...), true);
+                return EntryOf(::new (memory) H(std::forward<Args>(args)...), true);
         }
-        return EntryOf(new H(args...), false);
+        return EntryOf(new H(std::forward<Args>(args)...), false);
     }
     // A clone of holder, in the block when its type allows; 0 when Clone gives null.
     Entry CloneEntry(const KezAD::ADBase& holder);
