@@ -6,6 +6,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 
 namespace {
@@ -27,6 +28,51 @@ private:
     UINT& m_code;
     UINT m_saved;
 };
+
+// One key of a batch: its first code units packed so that the packed order never
+// contradicts the text order (std::wstring's), then the text, then the row's position.
+struct SKeyOrder
+{
+    std::uint64_t prefix[2];
+    std::wstring key;
+    std::size_t index;
+
+    bool SamePrefix(const SKeyOrder& other) const
+    {
+        return prefix[0] == other.prefix[0] && prefix[1] == other.prefix[1];
+    }
+    bool operator<(const SKeyOrder& other) const
+    {
+        if (prefix[0] != other.prefix[0])
+            return prefix[0] < other.prefix[0];
+        if (prefix[1] != other.prefix[1])
+            return prefix[1] < other.prefix[1];
+        if (const int order = key.compare(other.key))
+            return order < 0;
+        return index < other.index;
+    }
+};
+
+// Eight code units of 16 bits each. Units 0 to 0xFFFD pack one to one (as 1 to 0xFFFE);
+// a missing unit packs as 0, a negative one as 0 and a larger one as 0xFFFF, and the
+// packing stops after such a unit. The packed order is thus a coarsening of the text
+// order (a smaller packing is a smaller text, an equal one says nothing), so sorting by
+// it gives the map's order and each key goes in next to the previous one. Equal keys
+// pack equally whatever the packing, so finding duplicates does not rest on it.
+void PackKeyPrefix(SKeyOrder& item)
+{
+    constexpr std::size_t kUnits = 8;
+    std::uint64_t packed[2] = {0, 0};
+    for (std::size_t i = 0; i < kUnits && i < item.key.size(); ++i) {
+        const auto c = static_cast<std::int64_t>(item.key[i]);
+        const std::uint64_t unit = c < 0 ? 0 : c > 0xFFFD ? 0xFFFF : static_cast<std::uint64_t>(c + 1);
+        packed[i / 4] |= unit << (16 * (3 - i % 4));
+        if (unit == 0 || unit == 0xFFFF)
+            break;
+    }
+    item.prefix[0] = packed[0];
+    item.prefix[1] = packed[1];
+}
 
 } // namespace
 
@@ -141,15 +187,81 @@ CRowForVListCtrl* CVListCtrl::AddRowCopy(const CRow& row, bool updateCount, bool
     return listRow;
 }
 
+std::vector<bool> CVListCtrl::EnterKeys(const std::vector<CRowForVListCtrl*>& rows)
+{
+    std::vector<bool> entered(rows.size(), false);
+    if (m_uiKeyMode == eKeyModePlain) {
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            entered[i] = rows[i] != nullptr;
+        return entered;
+    }
+    if (m_uiKeyMode != eKeyModeUnique)
+        return entered;
+
+    std::vector<SKeyOrder> order;
+    order.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i]) {
+            order.push_back({{}, rows[i]->GetKeyText(), i});
+            PackKeyPrefix(order.back());
+        }
+    }
+    std::sort(order.begin(), order.end());
+
+    // In key order the map takes each key next to the previous one; of equal keys the
+    // earliest row comes first and is the one entered.
+    const bool wasEmpty = m_mapKeys.empty();
+    const SKeyOrder* previous = nullptr;
+    const std::wstring* previousKey = nullptr;
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t n = 0; n < order.size(); ++n) {
+        // The keys' texts lie in row order, which the key order visits at random.
+        if (n + kAhead < order.size())
+            __builtin_prefetch(order[n + kAhead].key.data());
+        SKeyOrder& item = order[n];
+        const bool repeated = previous && previous->SamePrefix(item) && *previousKey == item.key;
+        previous = &item;
+        if (repeated)
+            continue;
+        auto position = m_mapKeys.end();
+        if (!wasEmpty) {
+            position = m_mapKeys.lower_bound(item.key);
+            if (position != m_mapKeys.end() && position->first == item.key) {
+                previousKey = &position->first;
+                continue;
+            }
+        }
+        previousKey = &m_mapKeys.emplace_hint(position, std::move(item.key), rows[item.index])->first;
+        entered[item.index] = true;
+    }
+    return entered;
+}
+
 bool CVListCtrl::AddRows(const Rows& rows, bool updateCount, bool allowScroll, bool invalidateAll)
 {
     const std::uint32_t checkedBefore = m_uiCheckedCount;
     bool all = true;
     {
         CHeldNotifyCode held(m_uiNotifyCheckCountChanged, !m_bCheckNotificationPerRow);
-        for (CRowForVListCtrl* row : rows)
-            if (!InsertRow(row, false, true, false, true))
-                all = false;
+        if (m_bCheckNotificationPerRow && m_uiNotifyCheckCountChanged != 0) {
+            // The parent hears of every checked row as it enters, with the rows before it in place.
+            for (CRowForVListCtrl* row : rows)
+                if (!InsertRow(row, false, true, false, true))
+                    all = false;
+        } else {
+            // Nobody hears of a row as it enters, so the key map takes the whole set at once.
+            const std::vector<CRowForVListCtrl*> batch(rows.begin(), rows.end());
+            const std::vector<bool> entered = EnterKeys(batch);
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                if (!entered[i]) {
+                    all = false;
+                    continue;
+                }
+                m_dequeRows.push_back(batch[i]);
+                if (batch[i]->IsChecked() && m_uiCheckedCount < m_dequeRows.size())
+                    ++m_uiCheckedCount;
+            }
+        }
         if (updateCount)
             SetItemCountFromRows(invalidateAll, allowScroll);
     }
@@ -469,11 +581,11 @@ void CVListCtrl::SetUniqueKeyMode(std::uint32_t mode)
         return;
     if (mode == eKeyModePlain) {
         m_mapKeys.clear();
+        m_uiKeyMode = mode;
     } else {
-        for (CRowForVListCtrl* row : m_dequeRows)
-            m_mapKeys.emplace(row->GetKeyText(), row);
+        m_uiKeyMode = mode;
+        EnterKeys(std::vector<CRowForVListCtrl*>(m_dequeRows.begin(), m_dequeRows.end()));
     }
-    m_uiKeyMode = mode;
 }
 
 CRowForVListCtrl* CVListCtrl::GetRowAt(std::uint64_t index) const

@@ -4,7 +4,9 @@
 
 #include <QAbstractItemModelTester>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 using namespace kez::controls::test;
 
@@ -158,6 +160,94 @@ TEST_F(VListRowsTest, AddRowsReportsRefusedRowsAndKeepsTheOthers)
     EXPECT_EQ(RowNames(), (Names{L"a", L"b", L"c"}));
     ExpectInStep();
     delete refused;
+}
+
+// A set of rows enters the key map at once: each key is entered for the first row that
+// carries it, a key already in the list refuses the row, and the rows that stay keep
+// their order. Keys that share long beginnings or hold units beyond 16 bits, negative
+// units, an embedded zero and the empty key are told apart exactly as the map tells them.
+TEST_F(VListRowsTest, SetsOfRowsEnterTheKeyMapAsRowByRowInsertionWould)
+{
+    const std::wstring negative(1, static_cast<wchar_t>(-5));
+    const std::wstring lowest(1, static_cast<wchar_t>(-2147483647 - 1));
+    const std::wstring zeroInside(L"a\0b", 3);
+    struct SCase
+    {
+        const char* label;
+        Names present;
+        std::vector<std::optional<std::wstring>> added;
+    };
+    const std::vector<SCase> cases = {
+        {"duplicates within the set", {}, {L"b", L"a", L"b", L"c", L"a", L"a"}},
+        {"keys of rows already there", {L"m", L"a"}, {L"a", L"z", L"m", L"k", L"z"}},
+        {"long shared beginnings",
+         {L"prefix12345678"},
+         {L"prefix12345678-b", L"prefix12345678-a", L"prefix12345678-b", L"prefix12345678", L"prefix1234567",
+          L"prefix123456789"}},
+        {"units the packed beginnings cannot tell apart",
+         {},
+         {L"\uFFFE", L"\uFFFF", L"\U00010400", L"\U00010401", L"\uFFFF", negative, lowest, negative, L"", L"",
+          zeroInside, L"a", zeroInside, std::wstring(1, L'\0'), L"\U00010400x", L"\U00010400y"}},
+        {"null rows", {L"x"}, {L"a", std::nullopt, L"b", std::nullopt, L"x"}},
+    };
+    for (const bool replace : {false, true}) {
+        for (const SCase& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + (replace ? " (set rows)" : " (add rows)"));
+            list.DeleteAllRows();
+            Fill(c.present);
+            std::vector<CRowForVListCtrl*> previous(list.GetRows().begin(), list.GetRows().end());
+
+            // Row by row: a key is taken once, by the first row that brings it.
+            Names expected = replace ? Names() : c.present;
+            std::set<std::wstring> taken(expected.begin(), expected.end());
+            CVListCtrl::Rows rows;
+            std::vector<std::unique_ptr<CTestRow>> refused;
+            bool all = true;
+            for (const auto& name : c.added) {
+                if (!name) {
+                    rows.push_back(nullptr);
+                    all = false;
+                    continue;
+                }
+                auto* row = new CTestRow(*name);
+                rows.push_back(row);
+                if (taken.insert(*name).second) {
+                    expected.push_back(*name);
+                } else {
+                    refused.emplace_back(row);
+                    all = false;
+                }
+            }
+            if (replace)
+                list.SetRows(rows);
+            else
+                EXPECT_EQ(list.AddRows(rows), all);
+            EXPECT_EQ(RowNames(), expected);
+            ExpectInStep();
+            for (const CRowForVListCtrl* row : list.GetRows())
+                EXPECT_EQ(list.FindRowByKey(static_cast<const CTestRow*>(row)->Name()), row);
+            for (const auto& row : refused)
+                EXPECT_EQ(std::count(list.GetRows().begin(), list.GetRows().end(), row.get()), 0);
+            if (replace)
+                for (CRowForVListCtrl* row : previous)
+                    delete row;
+        }
+    }
+}
+
+TEST_F(VListRowsTest, SwitchingToUniqueKeysEntersTheFirstRowOfEachKey)
+{
+    const Names names = {L"b", L"a", L"b", L"", L"a", L"", L"prefix12345678-x", L"prefix12345678-x"};
+    list.SetUniqueKeyMode(CVListCtrl::eKeyModePlain);
+    Fill(names);
+    list.SetUniqueKeyMode(CVListCtrl::eKeyModeUnique);
+    EXPECT_EQ(list.GetKeyMap().size(), 4u);
+    for (const std::wstring& name : names) {
+        SCOPED_TRACE(std::string(name.begin(), name.end()));
+        const auto first = std::find(names.begin(), names.end(), name) - names.begin();
+        EXPECT_EQ(list.FindRowByKey(name), list.GetRowAt(static_cast<std::uint64_t>(first)));
+    }
+    EXPECT_EQ(RowNames(), names);
 }
 
 TEST_F(VListRowsTest, SwitchingToUniqueKeysLeavesDuplicatesOutAndDeletionReports)
