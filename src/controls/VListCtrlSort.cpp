@@ -16,36 +16,13 @@ struct SResolvedKey
     bool ascending;
 };
 
-// A row with its values of the sort keys' columns, looked up once before sorting.
+// A row to sort by its position among the rows sorted, with the first key's precomputed
+// key kept in the entry, since most comparisons are decided by the first key.
 struct SSortEntry
 {
-    CRowForVListCtrl* row;
-    const KezAD::ADBase* const* values;
-    // The first key's order key, when that key sorts by order keys, and its value: kept
-    // in the entry, since most comparisons are decided by the first key.
-    std::uint64_t firstKey;
-    const KezAD::ADBase* firstValue;
+    CVListCtrlSortColumn::SKey first;
+    std::size_t index;
 };
-
-// Order keys serve a sort key when every row holds a non-null value of one type that
-// gives one under the key's lesser; they then order exactly as the lesser does.
-bool CollectOrderKeys(const std::vector<const KezAD::ADBase*>& values, std::size_t count, std::size_t width,
-                      std::size_t k, const KezAD::ADLesserBase& lesser, std::vector<std::uint64_t>& keys)
-{
-    const void* type = nullptr;
-    for (std::size_t i = 0; i < count; ++i) {
-        const KezAD::ADBase* value = values[i * width + k];
-        if (!value)
-            return false;
-        if (i == 0)
-            type = value->GetValueTypeId();
-        else if (value->GetValueTypeId() != type)
-            return false;
-        if (!KezAD::GetOrderKey(value, lesser, keys[i * width + k]))
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -171,37 +148,39 @@ bool CVListCtrl::Sort(bool waitCursor)
         const std::size_t count = end - first;
         const std::size_t width = keys.size();
 
+        const std::vector<CRowForVListCtrl*> rows(m_dequeRows.begin() + static_cast<std::ptrdiff_t>(first),
+                                                  m_dequeRows.begin() + static_cast<std::ptrdiff_t>(end));
         std::vector<const KezAD::ADBase*> values(count * width);
-        for (std::size_t i = 0; i < count; ++i) {
-            CRowForVListCtrl* row = m_dequeRows[first + i];
+        for (std::size_t i = 0; i < count; ++i)
             for (std::size_t k = 0; k < width; ++k)
-                values[i * width + k] = row ? row->FindValue(keyColumns[k]) : nullptr;
-        }
-        // Comparing order keys follows no pointer, which decides the time on large lists.
-        std::vector<std::uint64_t> orderKeys(count * width);
-        std::vector<bool> keyed(width);
+                values[i * width + k] = rows[i] ? rows[i]->FindValue(keyColumns[k]) : nullptr;
+        // Comparing precomputed keys follows no value, which decides the time on large lists.
+        std::vector<CVListCtrlSortColumn> columns(width);
+        bool allBuilt = true;
         for (std::size_t k = 0; k < width; ++k)
-            keyed[k] = CollectOrderKeys(values, count, width, k, *keys[k].lesser, orderKeys);
+            allBuilt =
+                columns[k].Build(values.data() + k, count, width, *keys[k].lesser, *keys[k].nullLesser) && allBuilt;
         std::vector<SSortEntry> entries(count);
         for (std::size_t i = 0; i < count; ++i)
-            entries[i] = {m_dequeRows[first + i], values.data() + i * width, keyed[0] ? orderKeys[i * width] : 0,
-                          values[i * width]};
+            entries[i] = {width > 0 && columns[0].IsBuilt() ? columns[0].GetKey(i) : CVListCtrlSortColumn::SKey(), i};
+        if (width > 0)
+            columns[0].ReleaseKeys();
+        if (allBuilt)
+            std::vector<const KezAD::ADBase*>().swap(values);
 
         // A row lacking the column comes before every row holding it in ascending order.
-        const auto before = [&keys, &keyed, &orderKeys, &values, width](const SSortEntry& a, const SSortEntry& b) {
-            if (keyed[0] && a.firstKey != b.firstKey)
-                return keys[0].ascending ? a.firstKey < b.firstKey : b.firstKey < a.firstKey;
+        const auto before = [&keys, &columns, &values, width](const SSortEntry& a, const SSortEntry& b) {
             for (std::size_t k = 0; k < width; ++k) {
-                if (keyed[k]) {
-                    const std::size_t ia = static_cast<std::size_t>(a.values - values.data()) + k;
-                    const std::size_t ib = static_cast<std::size_t>(b.values - values.data()) + k;
-                    if (orderKeys[ia] != orderKeys[ib])
-                        return keys[k].ascending ? orderKeys[ia] < orderKeys[ib] : orderKeys[ib] < orderKeys[ia];
+                const SResolvedKey& key = keys[k];
+                const CVListCtrlSortColumn& column = columns[k];
+                if (column.IsBuilt()) {
+                    const int order = k == 0 ? column.CompareKeys(a.first, b.first) : column.Compare(a.index, b.index);
+                    if (order != 0)
+                        return key.ascending ? order < 0 : order > 0;
                     continue;
                 }
-                const KezAD::ADBase* va = k == 0 ? a.firstValue : a.values[k];
-                const KezAD::ADBase* vb = k == 0 ? b.firstValue : b.values[k];
-                const SResolvedKey& key = keys[k];
+                const KezAD::ADBase* va = values[a.index * width + k];
+                const KezAD::ADBase* vb = values[b.index * width + k];
                 if (va && vb) {
                     // The last key needs no equality test: one comparison decides.
                     if (k + 1 == width)
@@ -221,7 +200,7 @@ bool CVListCtrl::Sort(bool waitCursor)
         };
         std::stable_sort(entries.begin(), entries.end(), before);
         for (std::size_t i = 0; i < count; ++i)
-            m_dequeRows[first + i] = entries[i].row;
+            m_dequeRows[first + i] = rows[entries[i].index];
     }
 
     RestoreSelection(selection);
