@@ -5,7 +5,9 @@
 //
 // Painting and scrolling must do work for the visible rows only, so they run at two sizes
 // (the small one 10,000 rows, or N when that is smaller) and the large/small ratio should
-// stay within 20 %. Sorting N rows should take at most twice the plain model's time.
+// stay within 20 %. Setting N = 1,000,000 rows should take under half a second, sorting
+// them by name at most 1.5 times the plain model's time. Beside the times the heap each
+// side holds is printed per million rows.
 //
 // N comes from --rows=N or KEZ_BENCH_ROWS (default 1,000,000); iterations from
 // --iterations=K (default 3) and, for painting and scrolling, --paint-iterations=K
@@ -33,6 +35,8 @@
 #include <QTableView>
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -62,6 +66,27 @@ const kez::bench::CBenchServerNames& Names()
 {
     static const kez::bench::CBenchServerNames s_names;
     return s_names;
+}
+
+// Bytes of heap in use.
+std::size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Heap held after a step minus before it, by the step's benchmark name, from its last
+// iteration.
+std::map<std::string, double>& HeapGrowth()
+{
+    static std::map<std::string, double> s_growth;
+    return s_growth;
+}
+
+double HeapGrowthOf(const std::string& name, std::size_t before)
+{
+    const std::size_t after = HeapInUse();
+    return HeapGrowth()[name] = after >= before ? static_cast<double>(after - before) : 0.0;
 }
 
 struct SSource
@@ -156,12 +181,14 @@ struct SListSide
                     1);
         list.SetColumns(FileColumns());
         list.DisplayAllColumns();
+        const std::size_t before = HeapInUse();
         rows.reserve(sources.size());
         for (const SSource& s : sources) {
             auto* row = new CRowFilesForVListCtrlIS(kServer, s.id, s.name, s.type, s.size, true);
             row->AddDateModified(CTimeVQZA(s.modified));
             rows.push_back(row);
         }
+        HeapGrowthOf("RowsList/" + std::to_string(sources.size()), before);
         original.assign(rows.begin(), rows.end());
         SetRows();
         QApplication::processEvents();
@@ -271,9 +298,11 @@ struct SPlainSide
 
     SPlainSide(const std::vector<SSource>& sources, const QTableView& like)
     {
+        const std::size_t before = HeapInUse();
         original.reserve(sources.size());
         for (const SSource& s : sources)
             original.push_back({s.name, s.type, &Names().TypeText(s.type), s.size, s.modified});
+        HeapGrowthOf("RowsPlain/" + std::to_string(sources.size()), before);
         view.setModel(&model);
         view.setShowGrid(false);
         view.setWordWrap(false);
@@ -355,9 +384,11 @@ void BM_SetRowsList(benchmark::State& state)
     for (auto _ : state) {
         side.ClearRows();
         QApplication::processEvents();
+        const std::size_t before = HeapInUse();
         const auto start = CClock::now();
         side.SetRows();
         state.SetIterationTime(Seconds(start));
+        HeapGrowthOf("SetRowsList", before);
     }
     QApplication::processEvents();
 }
@@ -368,10 +399,12 @@ void BM_SetRowsPlain(benchmark::State& state)
     for (auto _ : state) {
         side.model.SetRows({});
         QApplication::processEvents();
+        const std::size_t before = HeapInUse();
         std::vector<SPlainFile> copy(side.original);
         const auto start = CClock::now();
         side.model.SetRows(std::move(copy));
         state.SetIterationTime(Seconds(start));
+        HeapGrowthOf("SetRowsPlain", before);
     }
     QApplication::processEvents();
 }
@@ -601,6 +634,7 @@ int main(int argc, char** argv)
     const double scroll = reporter.LargeToSmall("ScrollPage", "List");
     const double sortName = reporter.ListToPlain("SortName", g_nRows);
     const double sortSize = reporter.ListToPlain("SortSize", g_nRows);
+    const double setRows = reporter.Time("SetRows", "List", g_nRows);
     std::printf("\nlist at %zu rows / at %zu rows: first paint %.2fx, page scroll %.2fx (baseline %.2fx, %.2fx)\n",
                 g_nRows, g_nSmallRows, paint, scroll, reporter.LargeToSmall("FirstPaint", "Plain"),
                 reporter.LargeToSmall("ScrollPage", "Plain"));
@@ -609,9 +643,24 @@ int main(int argc, char** argv)
                 g_nRows, reporter.ListToPlain("SetRows", g_nRows), reporter.ListToPlain("FirstPaint", g_nRows),
                 reporter.ListToPlain("ScrollPage", g_nRows), sortName, sortSize,
                 reporter.ListToPlain("SelectAll", g_nRows));
-    std::printf("targets: first paint within 20%% %s, page scroll within 20%% %s, sorts <= 2x %s\n",
-                Met(paint <= 1.2 && paint >= 1 / 1.2), Met(scroll <= 1.2 && scroll >= 1 / 1.2),
-                Met(sortName <= 2 && sortSize <= 2));
+    // Heap per million rows.
+    const auto perMillion = [](const std::string& name) {
+        const auto it = HeapGrowth().find(name);
+        return it == HeapGrowth().end() || g_nRows == 0 ? 0.0 : it->second / 1048576.0 * 1e6 / g_nRows;
+    };
+    const std::string rows = "/" + std::to_string(g_nRows);
+    std::printf("set rows: list %.0f ms, store and key map %.0f MB per million rows (rows themselves %.0f MB); "
+                "baseline %.1f ms, %.0f MB per million rows (structs %.0f MB); target < 0.5 s: %s\n",
+                setRows * 1e3, perMillion("SetRowsList"), perMillion("RowsList" + rows),
+                reporter.Time("SetRows", "Plain", g_nRows) * 1e3, perMillion("SetRowsPlain"),
+                perMillion("RowsPlain" + rows), Met(setRows < 0.5));
+    std::printf("sort by name: list %.0f ms, baseline %.0f ms, %.2fx; target <= 1.5x: %s\n",
+                reporter.Time("SortName", "List", g_nRows) * 1e3, reporter.Time("SortName", "Plain", g_nRows) * 1e3,
+                sortName, Met(sortName <= 1.5));
+    std::printf("targets: first paint within 20%% %s, page scroll within 20%% %s, set rows < 0.5 s %s, "
+                "sort by name <= 1.5x %s\n",
+                Met(paint <= 1.2 && paint >= 1 / 1.2), Met(scroll <= 1.2 && scroll >= 1 / 1.2), Met(setRows < 0.5),
+                Met(sortName <= 1.5));
 
     Sides().clear();
     benchmark::Shutdown();
