@@ -16,12 +16,13 @@ struct SResolvedKey
     bool ascending;
 };
 
-// A row to sort by its position among the rows sorted, with the first key's precomputed
+// A row to sort with its position among the rows sorted, and the first key's precomputed
 // key kept in the entry, since most comparisons are decided by the first key.
 struct SSortEntry
 {
     CVListCtrlSortColumn::SKey first;
     std::size_t index;
+    CRowForVListCtrl* row;
 };
 
 } // namespace
@@ -162,7 +163,8 @@ bool CVListCtrl::Sort(bool waitCursor)
                 columns[k].Build(values.data() + k, count, width, *keys[k].lesser, *keys[k].nullLesser) && allBuilt;
         std::vector<SSortEntry> entries(count);
         for (std::size_t i = 0; i < count; ++i)
-            entries[i] = {width > 0 && columns[0].IsBuilt() ? columns[0].GetKey(i) : CVListCtrlSortColumn::SKey(), i};
+            entries[i] = {width > 0 && columns[0].IsBuilt() ? columns[0].GetKey(i) : CVListCtrlSortColumn::SKey(), i,
+                          rows[i]};
         if (width > 0)
             columns[0].ReleaseKeys();
         if (allBuilt)
@@ -200,7 +202,7 @@ bool CVListCtrl::Sort(bool waitCursor)
         };
         std::stable_sort(entries.begin(), entries.end(), before);
         for (std::size_t i = 0; i < count; ++i)
-            m_dequeRows[first + i] = rows[entries[i].index];
+            m_dequeRows[first + i] = entries[i].row;
     }
 
     RestoreSelection(selection);
