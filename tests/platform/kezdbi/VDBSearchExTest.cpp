@@ -40,11 +40,13 @@ std::set<std::string> NamesOf(const std::vector<SFound>& found)
 class VDBSearchExTest : public kez::test::FilePoolFixture
 {
 protected:
-    // Polls as the search threads do; the sum of the Status answers is the number found.
+    // Polls as the search threads do; the sum of the Status answers is the number found. The
+    // bound is generous: a search of many thousand objects takes tens of seconds under the
+    // sanitizers on a busy machine.
     static int WaitDone(CVDBSearchEx& search)
     {
         int total = 0;
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        const auto deadline = std::chrono::steady_clock::now() + 90s;
         while (!search.IsDone() && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(5ms);
             int progress = 0;
