@@ -2,6 +2,7 @@
 
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
+#include "platform/win/Text.h"
 #include "utilities/CaseFold.h"
 #include "utilities/KezDebug.h"
 #include "utilities/TextConversion.h"
@@ -13,10 +14,18 @@
 
 namespace {
 
-// The registry's notices (a damaged settings file) go to the trace log.
+// The stores' notices go to the trace log: a damaged settings file, and names of the
+// registry or a server that came to share one case fold when an older file was upgraded.
 [[maybe_unused]] const bool kRegistryLogInstalled = [] {
     kez::win::SetRegistryLogHook([](const std::wstring& text) {
         ACE_DEBUG((LM_ERROR, ACE_TEXT("%C\n"), kez::utils::WideToUtf8(text).c_str()));
+    });
+    kez::win::SetFoldCollisionHook([](std::string_view store, std::string_view kept, std::string_view other) {
+        ACE_DEBUG((LM_WARNING,
+                   ACE_TEXT("%.*C: the names \"%.*C\" and \"%.*C\" now fold alike; both are kept and \"%.*C\" is found "
+                            "by either\n"),
+                   static_cast<int>(store.size()), store.data(), static_cast<int>(kept.size()), kept.data(),
+                   static_cast<int>(other.size()), other.data(), static_cast<int>(kept.size()), kept.data()));
     });
     return true;
 }();

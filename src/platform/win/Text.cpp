@@ -140,8 +140,18 @@ const std::vector<std::pair<char32_t, char32_t>>& Capitals()
     return capitals;
 }
 
-std::mutex g_reportMutex;
-FoldCollisionHook g_reportHook;
+// Set from static initialisers of other layers: kept where first use constructs it.
+std::mutex& ReportMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+FoldCollisionHook& ReportHook()
+{
+    static FoldCollisionHook hook;
+    return hook;
+}
 
 } // namespace
 
@@ -344,16 +354,16 @@ std::wstring UpperCase(std::wstring_view text)
 
 void SetFoldCollisionHook(FoldCollisionHook hook)
 {
-    std::lock_guard lock(g_reportMutex);
-    g_reportHook = std::move(hook);
+    std::lock_guard lock(ReportMutex());
+    ReportHook() = std::move(hook);
 }
 
 void ReportFoldCollision(std::string_view store, std::string_view kept, std::string_view other)
 {
     FoldCollisionHook hook;
     {
-        std::lock_guard lock(g_reportMutex);
-        hook = g_reportHook;
+        std::lock_guard lock(ReportMutex());
+        hook = ReportHook();
     }
     if (hook) {
         hook(store, kept, other);
