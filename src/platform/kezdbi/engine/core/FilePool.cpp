@@ -128,35 +128,48 @@ std::string FilePool::NameKey(const std::string& name)
     return win::CaseFoldUtf8(name);
 }
 
-std::vector<CUUID> FilePool::NewUuids(std::size_t count)
+FilePool::UuidMaker::UuidMaker()
 {
     UUID seed{};
     if (UuidCreate(&seed) != RPC_S_OK)
-        return {};
+        return;
     const auto seedBytes = CUUID(seed).ToBytes();
     std::seed_seq sequence(seedBytes.begin(), seedBytes.end());
-    std::mt19937_64 random(sequence);
-    const auto nowMs = static_cast<std::uint64_t>(
+    m_random.seed(sequence);
+    m_startMs = static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
             .count());
+    m_ready = true;
+}
+
+CUUID FilePool::UuidMaker::Next()
+{
     constexpr std::uint64_t kCounterSpan = std::uint64_t{1} << 26;
+    const std::uint64_t ms = m_startMs + m_made / kCounterSpan;
+    const std::uint64_t counter = m_made % kCounterSpan;
+    ++m_made;
+    const std::uint64_t noise = m_random();
+    std::array<std::uint8_t, 16> b{};
+    for (int k = 0; k < 6; ++k)
+        b[k] = static_cast<std::uint8_t>(ms >> (40 - 8 * k));
+    b[6] = static_cast<std::uint8_t>(0x70 | ((counter >> 22) & 0x0F));
+    b[7] = static_cast<std::uint8_t>(counter >> 14);
+    b[8] = static_cast<std::uint8_t>(0x80 | ((counter >> 8) & 0x3F));
+    b[9] = static_cast<std::uint8_t>(counter);
+    for (int k = 0; k < 6; ++k)
+        b[10 + k] = static_cast<std::uint8_t>(noise >> (8 * k));
+    return CUUID::FromBytes(b);
+}
+
+std::vector<CUUID> FilePool::NewUuids(std::size_t count)
+{
+    UuidMaker maker;
+    if (!maker.Ready())
+        return {};
     std::vector<CUUID> uuids;
     uuids.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint64_t ms = nowMs + i / kCounterSpan;
-        const std::uint64_t counter = i % kCounterSpan;
-        const std::uint64_t noise = random();
-        std::array<std::uint8_t, 16> b{};
-        for (int k = 0; k < 6; ++k)
-            b[k] = static_cast<std::uint8_t>(ms >> (40 - 8 * k));
-        b[6] = static_cast<std::uint8_t>(0x70 | ((counter >> 22) & 0x0F));
-        b[7] = static_cast<std::uint8_t>(counter >> 14);
-        b[8] = static_cast<std::uint8_t>(0x80 | ((counter >> 8) & 0x3F));
-        b[9] = static_cast<std::uint8_t>(counter);
-        for (int k = 0; k < 6; ++k)
-            b[10 + k] = static_cast<std::uint8_t>(noise >> (8 * k));
-        uuids.push_back(CUUID::FromBytes(b));
-    }
+    for (std::size_t i = 0; i < count; ++i)
+        uuids.push_back(maker.Next());
     return uuids;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,21 @@ public:
     // together then append to the indexes on UUIDs instead of touching random pages of them.
     // Empty when the system has no random seed to give.
     static std::vector<CUUID> NewUuids(std::size_t count);
+    // NewUuids one at a time, for files made while they are written.
+    class UuidMaker
+    {
+    public:
+        UuidMaker();
+        // False when the system had no random seed to give.
+        bool Ready() const noexcept { return m_ready; }
+        CUUID Next();
+
+    private:
+        std::mt19937_64 m_random;
+        std::uint64_t m_startMs = 0;
+        std::uint64_t m_made = 0;
+        bool m_ready = false;
+    };
     // One of NewUuids; the null UUID on failure.
     static CUUID NewUuid();
     // Whether an object of type passes a FindChild mask: 3 any container, -1 or 7 any object,
