@@ -42,6 +42,17 @@ NewFileRecord File(const std::string& name, std::uint16_t type = kImage, std::ui
     return file;
 }
 
+// The files one after the other, for AddFilesFrom; given counts those handed out.
+IServerEngine::NewFileSource Source(const std::vector<NewFileRecord>& files, std::size_t& given)
+{
+    return [&files, &given](NewFileRecord& record) {
+        if (given == files.size())
+            return false;
+        record = files[given++];
+        return true;
+    };
+}
+
 std::string Describe(const DBERROR& error)
 {
     return std::to_string(error.GetCode()) + " " + error.GetText();
@@ -621,6 +632,9 @@ TEST_F(FilePoolTest, AddFilesIsAllOrNothing)
         std::vector<CUUID> uuids;
         EXPECT_FALSE(Engine().AddFiles(m_admin, folder, c.files, uuids, error)) << c.what;
         EXPECT_TRUE(uuids.empty()) << c.what;
+        std::size_t given = 0;
+        EXPECT_FALSE(Engine().AddFilesFrom(m_admin, folder, Source(c.files, given), uuids, error)) << c.what;
+        EXPECT_TRUE(uuids.empty()) << c.what;
         int count = -1;
         ASSERT_TRUE(Engine().CountFiles(m_admin, folder, 0, count, error));
         EXPECT_EQ(count, 1) << c.what;
@@ -628,7 +642,48 @@ TEST_F(FilePoolTest, AddFilesIsAllOrNothing)
     std::vector<CUUID> uuids;
     EXPECT_FALSE(Engine().AddFiles(m_admin, CUUID(), {File("a", kImage)}, uuids, error));
     EXPECT_FALSE(Engine().AddFiles(m_admin, CUUID(1234), {File("a", kImage)}, uuids, error));
+    const std::vector<NewFileRecord> one = {File("a", kImage)};
+    std::size_t given = 0;
+    EXPECT_FALSE(Engine().AddFilesFrom(m_admin, CUUID(), Source(one, given), uuids, error));
+    EXPECT_FALSE(Engine().AddFilesFrom(m_admin, CUUID(1234), Source(one, given), uuids, error));
     EXPECT_TRUE(TakeNotes().empty());
+}
+
+// More files than the notes held in memory at once: a refused last file undoes every one
+// before it, and an accepted stream gives each file its note, in order.
+TEST_F(FilePoolTest, AddFilesFromStoresTheFilesAsTheyComeWithTheirNotes)
+{
+    const CUUID folder = AddContainer(m_data, "Stream");
+    TakeNotes();
+    std::vector<NewFileRecord> files;
+    for (int i = 0; i < 9000; ++i)
+        files.push_back(File("f" + std::to_string(i), kImage, static_cast<std::uint64_t>(i)));
+    std::vector<CUUID> uuids;
+    DBERROR error;
+    std::vector<NewFileRecord> refused = files;
+    refused.push_back(File("f17", kImage));
+    std::size_t given = 0;
+    EXPECT_FALSE(Engine().AddFilesFrom(m_admin, folder, Source(refused, given), uuids, error));
+    EXPECT_EQ(given, refused.size());
+    int count = -1;
+    ASSERT_TRUE(Engine().CountFiles(m_admin, folder, 0, count, error));
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(TakeNotes().empty());
+
+    given = 0;
+    ASSERT_TRUE(Engine().AddFilesFrom(m_admin, folder, Source(files, given), uuids, error)) << Describe(error);
+    ASSERT_EQ(uuids.size(), files.size());
+    EXPECT_TRUE(std::is_sorted(uuids.begin(), uuids.end()));
+    ASSERT_TRUE(Engine().CountFiles(m_admin, folder, 0, count, error));
+    EXPECT_EQ(count, static_cast<int>(files.size()));
+    std::vector<SNote> expected;
+    for (const CUUID& uuid : uuids)
+        expected.push_back({106, folder, uuid, {}});
+    EXPECT_EQ(TakeNotes(), expected);
+    ObjectRecord object;
+    ASSERT_TRUE(Engine().GetObject(m_admin, uuids[8999], folder, object, error)) << Describe(error);
+    EXPECT_EQ(object.name, "f8999");
+    EXPECT_EQ(object.size, 8999u);
 }
 
 TEST_F(FilePoolTest, NotificationsNameTheirObjectsInTheConsolesOrder)

@@ -128,6 +128,8 @@ public:
                       DBERROR& error) override;
     bool AddFiles(SessionId session, const CUUID& folder, const std::vector<NewFileRecord>& files,
                   std::vector<CUUID>& uuids, DBERROR& error) override;
+    bool AddFilesFrom(SessionId session, const CUUID& folder, const NewFileSource& next, std::vector<CUUID>& uuids,
+                      DBERROR& error) override;
     bool Rename(SessionId session, const CUUID& uuid, const std::string& name, DBERROR& error) override;
     bool RenameLink(SessionId session, const CUUID& folder, const CUUID& uuid, const std::string& name,
                     DBERROR& error) override;

@@ -249,6 +249,23 @@ bool EmbeddedServerEngine::AddContainer(SessionId session, const CUUID& parent, 
     return true;
 }
 
+namespace {
+
+// Why a new file cannot be added as it stands; empty when it can.
+const char* NewFileFault(const NewFileRecord& file)
+{
+    if (file.type == 0 || ObjectRecord::IsContainerType(file.type))
+        return "a file needs a file type";
+    if (file.keywords.size() > FilePool::kMaxKeywords)
+        return "a file carries at most 20 keywords";
+    return nullptr;
+}
+
+// Notifications kept in memory before they are written to the log, while files stream in.
+constexpr std::size_t kNoteBatch = 4096;
+
+} // namespace
+
 bool EmbeddedServerEngine::AddFiles(SessionId session, const CUUID& folder, const std::vector<NewFileRecord>& files,
                                     std::vector<CUUID>& uuids, DBERROR& error)
 {
@@ -258,22 +275,51 @@ bool EmbeddedServerEngine::AddFiles(SessionId session, const CUUID& folder, cons
     for (const NewFileRecord& file : files) {
         if (!NameRules::IsValid(file.name, NameRules::EKind::object))
             return BadName(error);
-        if (file.type == 0 || ObjectRecord::IsContainerType(file.type))
-            return EngineError::Fail(error, EngineError::errInvalidArgument, "a file needs a file type");
-        if (file.keywords.size() > FilePool::kMaxKeywords)
-            return EngineError::Fail(error, EngineError::errInvalidArgument, "a file carries at most 20 keywords");
+        if (const char* fault = NewFileFault(file))
+            return EngineError::Fail(error, EngineError::errInvalidArgument, fault);
     }
+    std::size_t index = 0;
+    std::vector<CUUID> created;
+    created.reserve(files.size());
+    const auto next = [&](NewFileRecord& record) {
+        if (index == files.size())
+            return false;
+        record = files[index++];
+        return true;
+    };
+    if (!AddFilesFrom(session, folder, next, created, error))
+        return false;
+    uuids = std::move(created);
+    return true;
+}
+
+bool EmbeddedServerEngine::AddFilesFrom(SessionId session, const CUUID& folder, const NewFileSource& next,
+                                        std::vector<CUUID>& uuids, DBERROR& error)
+{
+    if (folder.IsNull())
+        return EngineError::Fail(error, EngineError::errInvalidArgument,
+                                 "the top level holds only folders and projects");
     const FilePool pool(m_sql);
-    std::vector<CUUID> created = FilePool::NewUuids(files.size());
-    if (created.size() != files.size())
+    FilePool::UuidMaker maker;
+    if (!maker.Ready())
         return EngineError::Fail(error, EngineError::errDatabaseError, "no identifiers for the new objects");
+    std::vector<CUUID> created;
     if (!Write(session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
             Rights::Caller caller;
             FilePool::SAccess access;
             if (!ResolveWriter(transaction, session, folder, true, caller, access, storeError, failure))
                 return false;
             std::unordered_set<std::int16_t> knownKeywords;
-            for (const NewFileRecord& file : files) {
+            FilePool::FileInserter inserter;
+            if (!inserter.Prepare(transaction, m_sql, storeError))
+                return false;
+            const std::int64_t now = Now();
+            NewFileRecord file;
+            while (next(file)) {
+                if (!NameRules::IsValid(file.name, NameRules::EKind::object))
+                    return BadName(failure);
+                if (const char* fault = NewFileFault(file))
+                    return EngineError::Fail(failure, EngineError::errInvalidArgument, fault);
                 for (const std::int16_t id : file.keywords) {
                     if (knownKeywords.contains(id))
                         continue;
@@ -284,16 +330,17 @@ bool EmbeddedServerEngine::AddFiles(SessionId session, const CUUID& folder, cons
                         return EngineError::Fail(failure, EngineError::errCantGetKeyword, "no such keyword");
                     knownKeywords.insert(id);
                 }
-            }
-            FilePool::FileInserter inserter;
-            if (!inserter.Prepare(transaction, m_sql, storeError))
-                return false;
-            const std::int64_t now = Now();
-            notes.reserve(files.size());
-            for (std::size_t i = 0; i < files.size(); ++i) {
-                if (!inserter.Insert(folder, created[i], files[i], caller.userId, now, storeError))
+                const CUUID uuid = maker.Next();
+                if (!inserter.Insert(folder, uuid, file, caller.userId, now, storeError))
                     return storeError.code == EStoreCode::constraint ? NameUsed(failure) : false;
-                notes.push_back(Notification::Update(Notification::kFileCreated, folder, created[i], CUUID(), session));
+                // The log takes the notes in order as they fill up; Write logs the rest.
+                if (notes.size() == kNoteBatch) {
+                    if (!m_log.AppendAll(transaction, notes, SessionManager::NowMs(), storeError))
+                        return false;
+                    notes.clear();
+                }
+                notes.push_back(Notification::Update(Notification::kFileCreated, folder, uuid, CUUID(), session));
+                created.push_back(uuid);
             }
             return true;
         }))

@@ -155,6 +155,12 @@ public:
     // Files into one folder, in one transaction; uuids receives their ids in order.
     virtual bool AddFiles(SessionId session, const CUUID& folder, const std::vector<NewFileRecord>& files,
                           std::vector<CUUID>& uuids, DBERROR& error) = 0;
+    // Fills record with the next file to add; false when there are no more.
+    using NewFileSource = std::function<bool(NewFileRecord& record)>;
+    // AddFiles for files made while they are written: each is checked and stored as next gives
+    // it, in one transaction that a refused file undoes whole.
+    virtual bool AddFilesFrom(SessionId session, const CUUID& folder, const NewFileSource& next,
+                              std::vector<CUUID>& uuids, DBERROR& error) = 0;
     // The own name (a container's only name).
     virtual bool Rename(SessionId session, const CUUID& uuid, const std::string& name, DBERROR& error) = 0;
     // The name under which folder lists the object.
