@@ -73,7 +73,6 @@ bool SyntheticTree::Build(engine::IServerEngine& engine, engine::SessionId sessi
         return finish(false);
 
     const std::uint64_t folderSize = perFolder == 0 ? files : perFolder;
-    std::vector<engine::NewFileRecord> batch;
     std::vector<CUUID> ids;
     CUUID folder;
     std::uint64_t inFolder = folderSize;
@@ -87,10 +86,15 @@ bool SyntheticTree::Build(engine::IServerEngine& engine, engine::SessionId sessi
             inFolder = 0;
         }
         const std::uint64_t count = std::min({kBatch, files - index, folderSize - inFolder});
-        batch.clear();
-        for (std::uint64_t i = 0; i < count; ++i)
-            batch.push_back(MakeFile(index + i));
-        if (!engine.AddFiles(session, folder, batch, ids, error))
+        // Each file is made as the engine stores it.
+        std::uint64_t made = 0;
+        const auto next = [&](engine::NewFileRecord& file) {
+            if (made == count)
+                return false;
+            file = MakeFile(index + made++);
+            return true;
+        };
+        if (!engine.AddFilesFrom(session, folder, next, ids, error))
             return finish(false);
         index += count;
         inFolder += count;
