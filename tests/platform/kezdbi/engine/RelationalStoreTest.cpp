@@ -366,6 +366,55 @@ TEST_F(RelationalStoreTest, AColumnReadAsAnotherKindFails)
     }
 }
 
+// The direct reads agree with reading the column's value: what is not of their kind reads as
+// 0, empty or the null UUID, as does a column past the last or a statement without a row.
+TEST_F(RelationalStoreTest, DirectColumnReadsAgreeWithColumnValues)
+{
+    const StoreValue::Bytes uuidBytes = {0x49, 0xDE, 0xE5, 0x33, 0xC6, 0xFB, 0x48, 0x37,
+                                         0x98, 0x41, 0xB0, 0xBF, 0x40, 0x3E, 0x0C, 0x89};
+    struct SCase
+    {
+        const char* name;
+        StoreValue stored;
+        std::int64_t integer;
+        std::string text;
+        bool uuid;
+    };
+    const std::vector<SCase> cases = {
+        {"integer", StoreValue::Int64(-42), -42, "", false},
+        {"text", StoreValue::Text("n\xC3\xA4me"), 0, "n\xC3\xA4me", false},
+        {"digits", StoreValue::Text("12"), 0, "12", false},
+        {"empty text", StoreValue::Text(""), 0, "", false},
+        {"real", StoreValue::Real(1.5), 0, "", false},
+        {"16 bytes", StoreValue::Blob(uuidBytes), 0, "", true},
+        {"15 bytes", StoreValue::Blob(StoreValue::Bytes(15, 0xAB)), 0, "", false},
+        {"null", StoreValue::Null(), 0, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Write("DELETE FROM t"));
+        ASSERT_TRUE(Write("INSERT INTO t (v) VALUES (?1)", {c.stored}));
+        std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::read, m_error);
+        std::unique_ptr<IStatement> select = transaction->Prepare("SELECT v FROM t", m_error);
+        ASSERT_TRUE(select);
+        std::string text = "left over";
+        EXPECT_EQ(select->ColumnInt64(0), 0) << "before the first row";
+        ASSERT_EQ(select->Step(m_error), EStepResult::row);
+        EXPECT_EQ(select->ColumnInt64(0), c.integer);
+        select->ColumnText(0, text);
+        EXPECT_EQ(text, c.text);
+        StoreValue value;
+        StoreError error;
+        const CUUID expected = select->Column(0, EValueKind::uuid, value, error) ? value.AsUuid() : CUUID();
+        EXPECT_EQ(select->ColumnUuid(0), expected);
+        EXPECT_EQ(select->ColumnUuid(0).IsNull(), !c.uuid);
+        EXPECT_EQ(select->ColumnInt64(1), 0);
+        select->ColumnText(1, text);
+        EXPECT_EQ(text, "");
+        EXPECT_TRUE(select->ColumnUuid(-1).IsNull());
+    }
+}
+
 TEST_F(RelationalStoreTest, UuidColumnsSortAsUuidsDo)
 {
     // Neighbours in every field, so a byte order other than the text order shows.

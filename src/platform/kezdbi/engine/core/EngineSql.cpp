@@ -55,20 +55,25 @@ bool EngineSql::ReadInt(ITransaction& transaction, std::string_view sql, const s
 
 std::int64_t EngineSql::Int(const IStatement& statement, int column)
 {
-    return statement.ColumnValue(column).AsInt64();
+    return statement.ColumnInt64(column);
 }
 
 std::string EngineSql::Text(const IStatement& statement, int column)
 {
-    return statement.ColumnValue(column).AsText();
+    std::string text;
+    statement.ColumnText(column, text);
+    return text;
+}
+
+void EngineSql::Text(const IStatement& statement, int column, std::string& text)
+{
+    statement.ColumnText(column, text);
 }
 
 CUUID EngineSql::Uuid(const IStatement& statement, int column)
 {
     // Read as a UUID: the untyped value of a stored UUID is a blob.
-    StoreValue value;
-    StoreError error;
-    return statement.Column(column, EValueKind::uuid, value, error) ? value.AsUuid() : CUUID();
+    return statement.ColumnUuid(column);
 }
 
 } // namespace kez::engine

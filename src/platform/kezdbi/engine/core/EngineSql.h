@@ -33,6 +33,8 @@ public:
 
     static std::int64_t Int(const IStatement& statement, int column);
     static std::string Text(const IStatement& statement, int column);
+    // The same into text, reusing its storage.
+    static void Text(const IStatement& statement, int column, std::string& text);
     static CUUID Uuid(const IStatement& statement, int column);
 
 private:

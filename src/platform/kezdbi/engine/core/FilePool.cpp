@@ -51,12 +51,12 @@ std::vector<std::int16_t> ParseKeywords(const std::string& text)
     return ids;
 }
 
-ObjectRecord ReadObjectRow(const IStatement& s)
+// Fills o from the current row of s, reusing the storage o already holds.
+void ReadObjectRow(const IStatement& s, ObjectRecord& o, std::string& keywords)
 {
-    ObjectRecord o;
     o.uuid = EngineSql::Uuid(s, 0);
     o.type = static_cast<std::uint16_t>(EngineSql::Int(s, 1));
-    o.name = EngineSql::Text(s, 2);
+    EngineSql::Text(s, 2, o.name);
     o.size = static_cast<std::uint64_t>(EngineSql::Int(s, 3));
     o.created = EngineSql::Int(s, 4);
     o.modified = EngineSql::Int(s, 5);
@@ -68,15 +68,15 @@ ObjectRecord ReadObjectRow(const IStatement& s)
     o.rights = static_cast<std::uint16_t>(EngineSql::Int(s, 11));
     o.checksum =
         CCRC64(static_cast<std::uint32_t>(EngineSql::Int(s, 13)), static_cast<std::uint32_t>(EngineSql::Int(s, 12)));
-    o.originalChecksum = EngineSql::Text(s, 14);
+    EngineSql::Text(s, 14, o.originalChecksum);
     o.defect = EngineSql::Int(s, 15) != 0;
-    o.keywords = ParseKeywords(EngineSql::Text(s, 16));
+    EngineSql::Text(s, 16, keywords);
+    o.keywords = ParseKeywords(keywords);
     o.referenceCount = static_cast<std::uint32_t>(EngineSql::Int(s, 17));
     o.fileLinkCount = static_cast<std::uint32_t>(EngineSql::Int(s, 18));
     o.folderLinkCount = static_cast<std::uint32_t>(EngineSql::Int(s, 19));
     o.folder = EngineSql::Uuid(s, 20);
-    o.linkName = EngineSql::Text(s, 21);
-    return o;
+    EngineSql::Text(s, 21, o.linkName);
 }
 
 // The bounds of the type condition of ReadChildren: BETWEEN low AND high, and no container
@@ -224,8 +224,9 @@ bool FilePool::ReadRows(ITransaction& transaction, const std::string& sql, const
     if (!s)
         return false;
     bool any = false;
+    std::string keywords;
     if (!s->ForEachRow(error, [&](const IStatement& row) {
-            objects.push_back(ReadObjectRow(row));
+            ReadObjectRow(row, objects.emplace_back(), keywords);
             any = true;
             return true;
         }))

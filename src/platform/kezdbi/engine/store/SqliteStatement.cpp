@@ -26,7 +26,7 @@ const char* StorageName(int type) noexcept
     }
 }
 
-std::string ColumnText(sqlite3_stmt* statement, int index)
+std::string TextOf(sqlite3_stmt* statement, int index)
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
     const int size = sqlite3_column_bytes(statement, index);
@@ -185,12 +185,47 @@ StoreValue SqliteStatement::ColumnValue(int index) const
     case SQLITE_FLOAT:
         return StoreValue::Real(sqlite3_column_double(m_statement, index));
     case SQLITE_TEXT:
-        return StoreValue::Text(ColumnText(m_statement, index));
+        return StoreValue::Text(TextOf(m_statement, index));
     case SQLITE_BLOB:
         return StoreValue::Blob(ColumnBlob(m_statement, index));
     default:
         return {};
     }
+}
+
+bool SqliteStatement::HasColumn(int index) const noexcept
+{
+    return m_statement != nullptr && m_hasRow && index >= 0 && index < sqlite3_column_count(m_statement);
+}
+
+std::int64_t SqliteStatement::ColumnInt64(int index) const
+{
+    return HasColumn(index) && sqlite3_column_type(m_statement, index) == SQLITE_INTEGER
+               ? sqlite3_column_int64(m_statement, index)
+               : 0;
+}
+
+void SqliteStatement::ColumnText(int index, std::string& text) const
+{
+    const char* data = nullptr;
+    if (HasColumn(index) && sqlite3_column_type(m_statement, index) == SQLITE_TEXT)
+        data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, index));
+    if (data == nullptr) {
+        text.clear();
+        return;
+    }
+    text.assign(data, static_cast<std::size_t>(sqlite3_column_bytes(m_statement, index)));
+}
+
+CUUID SqliteStatement::ColumnUuid(int index) const
+{
+    if (!HasColumn(index) || sqlite3_column_type(m_statement, index) != SQLITE_BLOB ||
+        sqlite3_column_bytes(m_statement, index) != 16)
+        return CUUID();
+    StoreValue::UuidBytes bytes{};
+    const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(m_statement, index));
+    std::copy(data, data + bytes.size(), bytes.begin());
+    return StoreValue::FromBytes(bytes);
 }
 
 bool SqliteStatement::Column(int index, EValueKind kind, StoreValue& value, StoreError& error) const
@@ -223,7 +258,7 @@ bool SqliteStatement::Column(int index, EValueKind kind, StoreValue& value, Stor
         break;
     case EValueKind::text:
         if (type == SQLITE_TEXT) {
-            value = StoreValue::Text(ColumnText(m_statement, index));
+            value = StoreValue::Text(TextOf(m_statement, index));
             return true;
         }
         break;

@@ -29,6 +29,9 @@ public:
     std::string ColumnName(int index) const override;
     StoreValue ColumnValue(int index) const override;
     bool Column(int index, EValueKind kind, StoreValue& value, StoreError& error) const override;
+    std::int64_t ColumnInt64(int index) const override;
+    void ColumnText(int index, std::string& text) const override;
+    CUUID ColumnUuid(int index) const override;
     std::int64_t ChangedRows() const override { return m_changedRows; }
 
     // Called by the transaction as it ends.
@@ -37,6 +40,7 @@ public:
 private:
     bool CheckAttached(StoreError& error) const;
     bool CheckColumn(int index, StoreError& error) const;
+    bool HasColumn(int index) const noexcept;
 
     SqliteTransaction* m_transaction;
     std::string m_sql;

@@ -19,4 +19,11 @@ bool IStatement::Run(StoreError& error)
     return ForEachRow(error, [](const IStatement&) { return true; });
 }
 
+CUUID IStatement::ColumnUuid(int index) const
+{
+    StoreValue value;
+    StoreError error;
+    return Column(index, EValueKind::uuid, value, error) ? value.AsUuid() : CUUID();
+}
+
 } // namespace kez::engine

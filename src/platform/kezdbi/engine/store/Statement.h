@@ -61,6 +61,12 @@ public:
     // other value that is not of that kind (a UUID column holding other than 16 bytes, a text
     // where a time is expected) fails with EStoreCode::typeMismatch.
     virtual bool Column(int index, EValueKind kind, StoreValue& value, StoreError& error) const = 0;
+    // Reads of the current row without a StoreValue in between: the integer, or 0 when the
+    // column holds no integer; the text, or empty when it holds no text; the UUID, or the null
+    // UUID when it holds no 16-byte blob.
+    virtual std::int64_t ColumnInt64(int index) const { return ColumnValue(index).AsInt64(); }
+    virtual void ColumnText(int index, std::string& text) const { text = ColumnValue(index).AsText(); }
+    virtual CUUID ColumnUuid(int index) const;
 
     // Rows that the last run of an INSERT, UPDATE or DELETE changed.
     virtual std::int64_t ChangedRows() const = 0;
