@@ -87,6 +87,17 @@ std::map<std::string, double> g_seconds;
 std::map<std::string, std::string> g_unavailable;
 double g_medianMs[2] = {0, 0};
 double g_p90Ms[2] = {0, 0};
+// Seconds of each EnumTree iteration: the engine, the baseline.
+std::vector<double> g_enumSeconds[2];
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
 
 // The engine and an Administrator's session on it, for the file-pool parts.
 struct SServer
@@ -420,6 +431,7 @@ void BM_EnumTreeEngine(benchmark::State& state)
             state.SkipWithError(ok ? "the engine listed another number of files" : error.GetText().c_str());
             return;
         }
+        g_enumSeconds[0].push_back(Seconds(start));
         g_seconds["EnumTreeEngine"] = Seconds(start);
     }
 }
@@ -436,6 +448,7 @@ void BM_EnumTreePlain(benchmark::State& state)
             state.SkipWithError("the plain table listed another number of files");
             return;
         }
+        g_enumSeconds[1].push_back(seconds);
         g_seconds["EnumTreePlain"] = seconds;
     }
 }
@@ -589,6 +602,12 @@ int main(int argc, char** argv)
                             "files/s)\n",
                             g_nFiles, Ratio("EnumTreeEngine", "EnumTreePlain"),
                             Ratio("AddFilesEngine", "AddFilesPlain"), rate("AddFilesEngine"), rate("AddFilesPlain"));
+                const double engine = Median(g_enumSeconds[0]);
+                const double plain = Median(g_enumSeconds[1]);
+                const double ratio = plain > 0 ? engine / plain : 0;
+                std::printf("EnumTree, N = %zu, medians: engine %.1f ms, baseline %.1f ms, %.2fx; target at most "
+                            "1.5x %s\n",
+                            g_nFiles, engine * 1000, plain * 1000, ratio, ratio > 0 && ratio <= 1.5 ? "met" : "MISSED");
             } else {
                 std::printf("EnumTree and AddFiles: not available\n");
             }
