@@ -2,6 +2,7 @@
 
 #include "platform/kezdbi/engine/core/NameRules.h"
 #include "platform/kezdbi/engine/core/ProcessIdentity.h"
+#include "platform/win/SafeFile.h"
 
 #include <cerrno>
 #include <charconv>
@@ -27,20 +28,6 @@ bool IsFolder(const std::filesystem::path& path)
     {
     };
     return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool WriteAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // The owner record: "host NAME\npid N\n".
@@ -101,11 +88,7 @@ bool ServerStaging::Make(const std::filesystem::path& namingFolder, std::string_
     }
     folder = tmpl;
     const std::filesystem::path file = folder / kOwnerFile;
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    bool written = fd >= 0 && WriteAll(fd, "host " + host + "\npid " + std::to_string(::getpid()) + "\n");
-    if (fd >= 0)
-        written = ::close(fd) == 0 && written;
-    if (!written) {
+    if (!kez::win::SafeFile::WriteFile(file, "host " + host + "\npid " + std::to_string(::getpid()) + "\n", 0600)) {
         problem = std::string("cannot write the server's folder: ") + std::strerror(errno);
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
