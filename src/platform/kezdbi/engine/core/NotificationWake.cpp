@@ -1,5 +1,7 @@
 #include "platform/kezdbi/engine/core/NotificationWake.h"
 
+#include "platform/kezdbi/engine/core/ProcessIdentity.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -33,10 +35,7 @@ std::string Hex(std::uint64_t value)
 // the name of a dead one with the same process id.
 std::string HostPrefix()
 {
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0)
-        name[0] = '\0';
-    return Hex(std::hash<std::string>{}(name)) + ".";
+    return Hex(std::hash<std::string>{}(ProcessIdentity::HostName(EngineSettings{}))) + ".";
 }
 
 void CloseFd(int& fd)
