@@ -332,6 +332,7 @@ TEST_F(UnitsTest, WritesOfUnitsThatAreNotDataUnitsAreRefused)
         {"a size other than the bytes", [](NewUnit& u) { u.header.size = 3; }},
         {"too many attributes", [](NewUnit& u) { u.header.attributes.resize(UnitHeader::kMaxAttributes + 1); }},
         {"a long attribute", [](NewUnit& u) { u.header.attributes = {std::string(2000, 'a')}; }},
+        {"a negative fragment count", [](NewUnit& u) { u.header.fragments = -1; }},
     };
     DBERROR error;
     ASSERT_TRUE(m_engine->WriteContent(m_admin, m_file, ReaderOf(Pattern(10, 1)), error)) << Describe(error);

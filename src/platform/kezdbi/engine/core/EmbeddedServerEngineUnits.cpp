@@ -101,6 +101,8 @@ const char* UnitFault(const UnitHeader& header)
 {
     if (header.flag != 0)
         return "the version unit is made from the version tag and the history, not written";
+    if (header.fragments < 0)
+        return "a unit has no negative number of fragments";
     if (header.attributes.size() > UnitHeader::kMaxAttributes)
         return "a unit carries too many attribute texts";
     for (const std::string& text : header.attributes) {
