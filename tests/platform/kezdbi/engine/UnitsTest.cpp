@@ -390,6 +390,13 @@ TEST_F(UnitsTest, EveryChangeWritesItsHistoryEntry)
     const std::vector<SCase> cases = {
         {"content", [&](DBERROR& e) { return m_engine->WriteContent(m_admin, m_file, ReaderOf(Pattern(3, 1)), e); },
          H::eChangeData},
+        {"imported content",
+         [&](DBERROR& e) {
+             ContentWriteOptions options;
+             options.originalFromContent = true;
+             return m_engine->WriteContent(m_admin, m_file, ReaderOf(Pattern(3, 2)), options, e);
+         },
+         H::eChangeData | H::eChangeImported},
         {"own name", [&](DBERROR& e) { return m_engine->Rename(m_admin, m_file, "plate2.png", e); }, H::eChangeName},
         {"link name", [&](DBERROR& e) { return m_engine->RenameLink(m_admin, m_data, m_file, "plate3.png", e); },
          H::eChangeLinkName},

@@ -479,8 +479,11 @@ bool EmbeddedServerEngine::WriteUnits(SessionId session, const CUUID& file, cons
             else if (!SessionVersionTag(transaction, session, tag, storeError))
                 return false;
             if (!content.WriteVersionTag(transaction, file, tag, storeError) ||
-                !content.RecordChange(transaction, file, CVHistoryBaseTypes::eChangeData, caller.userId, session,
-                                      storeError))
+                !content.RecordChange(transaction, file,
+                                      options.originalFromContent
+                                          ? CVHistoryBaseTypes::eChangeData | CVHistoryBaseTypes::eChangeImported
+                                          : CVHistoryBaseTypes::eChangeData,
+                                      caller.userId, session, storeError))
                 return false;
             notes.push_back(Notification::Update(Notification::kFileChanged, file, CUUID(), CUUID(), session));
             return true;
