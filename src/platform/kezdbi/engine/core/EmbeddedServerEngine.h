@@ -157,6 +157,35 @@ public:
     bool WriteContent(SessionId session, const CUUID& file, const ContentReader& reader,
                       const ContentWriteOptions& options, DBERROR& error) override;
     bool ReadContent(SessionId session, const CUUID& file, const ContentSink& sink, DBERROR& error) override;
+    bool GetUnits(SessionId session, const CUUID& file, std::vector<UnitHeader>& units, DBERROR& error) override;
+    bool ReadUnit(SessionId session, const CUUID& file, std::uint32_t unit, const ContentSink& sink,
+                  DBERROR& error) override;
+    bool ReadUnitBytes(SessionId session, const CUUID& file, std::uint32_t unit, std::uint64_t offset,
+                       std::size_t maxBytes, std::vector<std::uint8_t>& bytes, DBERROR& error) override;
+    bool WriteUnits(SessionId session, const CUUID& file, const std::vector<NewUnit>& units,
+                    const std::optional<VersionTagRecord>& versionTag, const ContentWriteOptions& options,
+                    DBERROR& error) override;
+    bool GetVersionTag(SessionId session, const CUUID& file, std::optional<VersionTagRecord>& tag,
+                       DBERROR& error) override;
+    bool GetHistory(SessionId session, const CUUID& object, std::vector<HistoryRecord>& history,
+                    DBERROR& error) override;
+    bool GetPicture(SessionId session, const CUUID& file, PictureRecord::EKind kind,
+                    std::optional<PictureRecord>& picture, DBERROR& error) override;
+    bool SetPicture(SessionId session, const CUUID& file, PictureRecord::EKind kind,
+                    const std::optional<PictureRecord>& picture, DBERROR& error) override;
+    bool EnumReferences(SessionId session, const CUUID& uuid, const ObjectVisitor& visit, int& count,
+                        DBERROR& error) override;
+    bool EnumFileLinks(SessionId session, const CUUID& uuid, const ObjectVisitor& visit, int& count,
+                       DBERROR& error) override;
+    bool SetReferences(SessionId session, const CUUID& uuid, const std::vector<CUUID>& references,
+                       DBERROR& error) override;
+    bool SetRights(SessionId session, const CUUID& uuid, std::uint16_t rights, DBERROR& error) override;
+    bool SetOwner(SessionId session, const CUUID& uuid, int owner, DBERROR& error) override;
+    bool SetDate(SessionId session, const CUUID& uuid, int kind, std::int64_t value, DBERROR& error) override;
+    bool AddLink(SessionId session, const CUUID& uuid, const CUUID& folder, const std::string& name,
+                 DBERROR& error) override;
+    bool CreateFileWithContent(SessionId session, const NewFileWithContent& file, CreatedFile& created,
+                               DBERROR& error) override;
     bool Search(SessionId session, const SearchFilter& filter, const ObjectVisitor& visit, int& count,
                 DBERROR& error) override;
 
@@ -213,6 +242,40 @@ private:
     void PostCommandAnswer(SessionId answering, const Notification& command, const std::string& answer);
     // Ends this process's sessions that a shutdown entry covers.
     void EndSessionsForShutdown(const Notification& shutdown);
+
+    // The unit table of a file as GetUnits reports it, with the bytes of its version unit.
+    struct SUnitTable
+    {
+        std::vector<UnitHeader> units;
+        std::size_t dataUnits = 0;
+        std::optional<VersionTagRecord> tag;
+        std::vector<std::uint8_t> versionBytes;
+    };
+    bool ReadUnitTable(ITransaction& transaction, const CUUID& file, SUnitTable& table, StoreError& storeError,
+                       DBERROR& failure) const;
+    // The version tag a content write of the session gives a file.
+    bool SessionVersionTag(ITransaction& transaction, SessionId session, VersionTagRecord& tag,
+                           StoreError& storeError) const;
+    struct SStoredUnits
+    {
+        std::uint64_t size = 0;
+        CCRC64 checksum;
+        std::string originalChecksum;
+    };
+    // Replaces the data units of a file by units.
+    bool StoreUnits(ITransaction& transaction, const CUUID& file, const std::vector<NewUnit>& units,
+                    bool originalFromContent, SStoredUnits& stored, StoreError& storeError, DBERROR& failure) const;
+    // The objects uuid references (referenced) or that reference it.
+    bool EnumRelated(SessionId session, const CUUID& uuid, bool referenced, const ObjectVisitor& visit, int& count,
+                     DBERROR& error);
+    // Replaces the references of uuid; a missing object goes to missing, or without it fails.
+    bool WriteReferences(ITransaction& transaction, const CUUID& uuid, const std::vector<CUUID>& references,
+                         std::vector<CUUID>* missing, StoreError& storeError, DBERROR& failure) const;
+    // A write of one attribute of an object the caller may write: body changes it and chooses
+    // the notification kind; the history entry of change follows.
+    using AttributeBody = std::function<bool(ITransaction&, bool container, int& kind, StoreError&, DBERROR&)>;
+    bool WriteAttribute(SessionId session, const CUUID& uuid, std::uint32_t change, const AttributeBody& body,
+                        DBERROR& error);
 
     static bool StoreFailure(const StoreError& storeError, DBERROR& error);
     // What a user's sealed password is bound to.
