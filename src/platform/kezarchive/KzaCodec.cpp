@@ -457,6 +457,78 @@ bool DecodeExtItem(ByteReader& r, ExtHeaderItemRecord& item)
     return r.Ok() && r.AtEnd();
 }
 
+bool WithinCaps(const ArchiveModel& model, std::string& what)
+{
+    auto text = [&what](const std::string& value, const char* name) {
+        if (value.size() <= kMaxText)
+            return true;
+        what = std::string("the ") + name + " is longer than 64 KiB";
+        return false;
+    };
+    auto xml = [&what](const std::string& value, const char* name) {
+        if (value.size() <= kMaxXml)
+            return true;
+        what = std::string("the ") + name + " is longer than 4 MiB";
+        return false;
+    };
+    auto picture = [&what](const PictureRecord& value, const char* name) {
+        if (value.pixels.size() <= kMaxPicture)
+            return true;
+        what = std::string("the ") + name + " is larger than 16 MiB";
+        return false;
+    };
+    const ArchiveInfoRecord& info = model.info;
+    if (!text(info.userName, "user name") || !text(info.serverName, "server name") ||
+        !text(info.application, "application name") || !text(info.rootPath, "root path") ||
+        !text(info.comment, "comment"))
+        return false;
+    for (const UserRecord& user : model.users)
+        if (!text(user.name, "name of a user"))
+            return false;
+    for (const KeywordRecord& keyword : model.keywords)
+        if (!text(keyword.name, "name of a keyword"))
+            return false;
+    for (const FileTypeRecord& type : model.fileTypes)
+        if (!text(type.name, "name of a file type"))
+            return false;
+    for (const PathNameRecord& path : model.paths)
+        if (!text(path.name, "name of a folder") || !xml(path.addonsXml, "add-ons of a folder"))
+            return false;
+    for (const FileHeaderRecord& file : model.files) {
+        if (!text(file.typeName, "type name of a file") || !text(file.fileName, "file name of a file") ||
+            !text(file.originalChecksum, "original checksum of a file") || !xml(file.addonsXml, "add-ons of a file") ||
+            !picture(file.icon, "icon of a file") || !picture(file.preview, "preview of a file"))
+            return false;
+        for (const ReferenceRecord& ref : file.references)
+            if (!text(ref.name, "name of a reference"))
+                return false;
+        for (const HistoryRecord& entry : file.history)
+            if (!text(entry.extra, "extra text of a history entry"))
+                return false;
+        const VersionTagRecord& v = file.version;
+        for (const std::string* value : {&v.appName, &v.appVersion, &v.dbiVersion, &v.sysName, &v.sysVersion, &v.extra})
+            if (!text(*value, "version tag of a file"))
+                return false;
+        for (const FileNameRecord& name : file.names)
+            if (!text(name.name, "path name of a file"))
+                return false;
+        for (const UnitRecord& unit : file.units) {
+            if (!text(unit.name, "name of a unit"))
+                return false;
+            for (const std::string& attribute : unit.attributes)
+                if (!text(attribute, "attribute of a unit"))
+                    return false;
+        }
+    }
+    for (const AddonTemplateRecord& addon : model.addonTemplates)
+        if (!xml(addon.xml, "XML of an add-on template"))
+            return false;
+    for (const ExtHeaderItemRecord& item : model.extHeader)
+        if (!text(item.name, "name of an extended header item") || !text(item.text, "text of an extended header item"))
+            return false;
+    return true;
+}
+
 void EncodeQuickInfo(ByteWriter& w, const std::vector<QuickEntry>& entries)
 {
     w.U32(static_cast<std::uint32_t>(entries.size()));

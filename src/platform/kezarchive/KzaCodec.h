@@ -67,6 +67,8 @@ public:
     std::int64_t I64() { return static_cast<std::int64_t>(Little(8)); }
     bool Bytes(void* out, std::size_t size)
     {
+        if (size == 0)
+            return m_ok;
         if (!m_ok || Remaining() < size) {
             m_ok = false;
             return false;
@@ -131,6 +133,10 @@ void EncodeAddon(ByteWriter& w, const AddonTemplateRecord& addon);
 bool DecodeAddon(ByteReader& r, AddonTemplateRecord& addon);
 void EncodeExtItem(ByteWriter& w, const ExtHeaderItemRecord& item);
 bool DecodeExtItem(ByteReader& r, ExtHeaderItemRecord& item);
+
+// Whether every text, XML text and picture of model keeps within the caps the reader applies;
+// otherwise false with what names the first one over its cap.
+bool WithinCaps(const ArchiveModel& model, std::string& what);
 
 struct QuickEntry
 {

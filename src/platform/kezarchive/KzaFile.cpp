@@ -483,7 +483,7 @@ bool KzaFile::Impl::LoadHeader()
     const int code = ReadHeaderOf(fd, info, summary, crypto, text);
     if (code != kOk)
         return Fail(code, text);
-    fileMode = info.st_mode & 07777;
+    fileMode = info.st_mode & 0777;
     return true;
 }
 
@@ -717,7 +717,8 @@ bool KzaFile::ReadModel(ArchiveModel& model, bool useQuickInfo)
         }))
         return false;
 
-    result.files.reserve(summary.entryCount);
+    // Room for the counts the header gives, up to a bound: a hostile count cannot reserve much.
+    result.files.reserve(std::min<std::uint32_t>(summary.entryCount, 1u << 20));
     auto readFile = [&](Position position) {
         FileHeaderRecord& file = result.files.emplace_back();
         codec::FileLinks links;
@@ -728,8 +729,8 @@ bool KzaFile::ReadModel(ArchiveModel& model, bool useQuickInfo)
         const std::uint64_t bound = summary.fileSize / fmt::kSegmentOverhead;
         if (links.nameCount > bound || links.unitCount > bound)
             return reader.Damaged("the file header at " + std::to_string(position) + " has impossible counts");
-        file.names.reserve(links.nameCount);
-        file.units.reserve(links.unitCount);
+        file.names.reserve(std::min<std::uint32_t>(links.nameCount, 16));
+        file.units.reserve(std::min<std::uint32_t>(links.unitCount, 16));
         const bool names = reader.Walk(
             links.firstName, SegmentKind::FileName,
             [&](Position at) {

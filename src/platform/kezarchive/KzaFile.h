@@ -33,6 +33,7 @@ enum KzaError : int
     kIoError = 0x7A05, // reading or writing failed; the text holds the system's reason
     kNotOpen = 0x7A06,
     kReadOnly = 0x7A07, // a change on an archive opened for reading
+    kTooLarge = 0x7A08, // a text, XML text or picture over its size cap (KzaFormat.h)
 };
 
 // What the fixed header says, beside the tables.

@@ -542,6 +542,8 @@ bool KzaWriter::Impl::WriteTables(ArchiveModel& model, bool writeQuickInfo, CCRC
 
 bool KzaWriter::Impl::Commit(ArchiveModel& model, bool writeQuickInfo)
 {
+    if (std::string what; !codec::WithinCaps(model, what))
+        return Fail(kTooLarge, "the archive cannot hold the change: " + what);
     ArchiveModel out = model;
     CCRC64 checksum;
     out.freeBlocks.clear();
@@ -621,7 +623,7 @@ bool KzaWriter::BeginNew(const std::string& path, std::string_view password)
     if (::lstat(path.c_str(), &info) == 0) {
         if (!S_ISREG(info.st_mode))
             return impl.Fail(kNotArchive, "\"" + path + "\" is not a regular file");
-        impl.fileMode = info.st_mode & 07777;
+        impl.fileMode = info.st_mode & 0777;
     } else if (errno != ENOENT) {
         return impl.IoFailed("cannot write \"" + path + "\"");
     }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <sys/stat.h>
@@ -397,6 +398,35 @@ TEST_F(KzaFileTest, ANewArchiveTakesTheModeOfTheFileItReplaces)
     };
     ASSERT_EQ(::stat(Path().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST_F(KzaFileTest, ACommitRefusesWhatTheReaderWouldRefuse)
+{
+    WriteFull();
+    const auto before = fs::file_size(Path());
+    struct Case
+    {
+        const char* name;
+        std::function<void(ArchiveModel&)> grow;
+    };
+    const Case cases[] = {
+        {"comment", [](ArchiveModel& m) { m.info.comment.assign(64 * 1024 + 1, 'c'); }},
+        {"path name", [](ArchiveModel& m) { m.files[0].names[1].name.assign(64 * 1024 + 1, 'n'); }},
+        {"add-ons", [](ArchiveModel& m) { m.paths[0].addonsXml.assign(4 * 1024 * 1024 + 1, 'x'); }},
+        {"preview", [](ArchiveModel& m) { m.files[1].preview.pixels.resize(16 * 1024 * 1024 + 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ArchiveModel model = FullModel();
+        c.grow(model);
+        KzaWriter writer;
+        ASSERT_TRUE(writer.BeginNew(Path(), {}));
+        EXPECT_FALSE(writer.Commit(model, true));
+        EXPECT_EQ(writer.GetLastError(), kTooLarge);
+        EXPECT_NE(writer.GetLastErrorText().find(c.name), std::string::npos) << writer.GetLastErrorText();
+    }
+    EXPECT_EQ(fs::file_size(Path()), before);
+    EXPECT_EQ(KzaFile::Probe(Path()), kOk);
 }
 
 } // namespace
