@@ -861,6 +861,39 @@ bool KzaFile::GetSegments(std::vector<SegmentInfo>& segments) const
     return true;
 }
 
+bool KzaFile::Verify() const
+{
+    const Impl& impl = *m_impl;
+    if (impl.fd < 0)
+        return impl.Fail(kNotOpen, "the archive is not open");
+    std::vector<std::uint8_t> bytes;
+    CCRC64 fold;
+    Position position = impl.summary.headerSize;
+    while (position < impl.summary.fileSize) {
+        SegmentHead head;
+        std::string text;
+        const int code = detail::ReadSegmentHead(impl.fd, impl.summary.fileSize, position, head, text);
+        if (code != kOk)
+            return impl.Fail(code, text);
+        const bool free = head.kind == static_cast<std::uint16_t>(SegmentKind::Free);
+        const std::size_t covered = fmt::kSegmentHead + (free ? 0 : static_cast<std::size_t>(head.length));
+        bytes.resize(covered);
+        std::uint8_t stored[8];
+        if (!detail::ReadAt(impl.fd, bytes.data(), covered, position) ||
+            !detail::ReadAt(impl.fd, stored, sizeof stored, position + fmt::kSegmentHead + head.length))
+            return impl.Fail(kIoError, SystemError("reading the archive failed", errno ? errno : EIO));
+        if (codec::Crc64(0, bytes.data(), covered) != LoadLittle(stored, 8))
+            return impl.Fail(kDamaged, "the archive is damaged: the segment at " + std::to_string(position) +
+                                           " fails its checksum");
+        fold.calc(stored, sizeof stored);
+        position += head.length + fmt::kSegmentOverhead;
+    }
+    if (fold != impl.summary.checksum)
+        return impl.Fail(kDamaged, "the archive is damaged: its segments do not match the header's checksum");
+    impl.Succeed();
+    return true;
+}
+
 int KzaFile::GetLastError() const noexcept
 {
     return m_impl->error;

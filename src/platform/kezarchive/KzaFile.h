@@ -102,6 +102,9 @@ public:
     bool ReadChunk(const ChunkRecord& chunk, std::vector<std::uint8_t>& out) const;
     // Every stored segment, in file order.
     bool GetSegments(std::vector<SegmentInfo>& segments) const;
+    // Reads the whole file and checks every segment's CRC-64 and the header's checksum of the
+    // segments; kDamaged when one fails.
+    bool Verify() const;
 
     int GetLastError() const noexcept;
     const std::string& GetLastErrorText() const noexcept;

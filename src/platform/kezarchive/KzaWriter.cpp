@@ -585,8 +585,8 @@ bool KzaWriter::Impl::Commit(ArchiveModel& model, bool writeQuickInfo)
     if (::rename(tempPath.c_str(), target.c_str()) != 0)
         return IoFailed("cannot put the new archive in place of \"" + target + "\"");
     tempPath.clear();
-    if (!SyncFolderOf(target))
-        return IoFailed("flushing the archive's folder failed");
+    const bool folderSynced = SyncFolderOf(target);
+    const int syncError = errno;
 
     if (source != nullptr) {
         KzaFile::Impl& file = *source->m_impl;
@@ -601,6 +601,8 @@ bool KzaWriter::Impl::Commit(ArchiveModel& model, bool writeQuickInfo)
     }
     model = std::move(out);
     Reset();
+    if (!folderSynced)
+        return Fail(kIoError, SystemError("the archive is in place, but flushing its folder failed", syncError));
     Succeed();
     return true;
 }

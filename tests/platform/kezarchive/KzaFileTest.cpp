@@ -54,6 +54,7 @@ TEST_F(KzaFileTest, AFullModelReadsBackFieldForField)
     ArchiveModel read;
     ASSERT_TRUE(file.ReadModel(read, false)) << file.GetLastErrorText();
     EXPECT_EQ(Dump(read), Dump(written));
+    EXPECT_TRUE(file.Verify()) << file.GetLastErrorText();
 
     const FileSummary& summary = file.GetSummary();
     EXPECT_EQ(summary.formatVersion, 1u);
@@ -163,6 +164,7 @@ TEST_F(KzaFileTest, AChangeThatDropsAFileLeavesFreeBlocksAndPackReclaimsThem)
     EXPECT_TRUE(file.GetSummary().freeSpace);
     EXPECT_EQ(file.GetSummary().firstFreePos, model.freeBlocks.front().position);
 
+    EXPECT_TRUE(file.Verify()) << file.GetLastErrorText();
     ArchiveModel changed;
     ASSERT_TRUE(file.ReadModel(changed, false)) << file.GetLastErrorText();
     EXPECT_EQ(Dump(changed), Dump(model));
@@ -181,6 +183,7 @@ TEST_F(KzaFileTest, AChangeThatDropsAFileLeavesFreeBlocksAndPackReclaimsThem)
     EXPECT_TRUE(changed.freeBlocks.empty());
     EXPECT_FALSE(file.GetSummary().freeSpace);
     EXPECT_LT(fs::file_size(Path()), before / 2);
+    EXPECT_TRUE(file.Verify()) << file.GetLastErrorText();
     ArchiveModel packed;
     ASSERT_TRUE(file.ReadModel(packed, true)) << file.GetLastErrorText();
     EXPECT_EQ(Dump(packed), Dump(changed));
@@ -296,6 +299,7 @@ TEST_F(KzaFileTest, AProtectedArchiveOpensWithTheRightPasswordOnly)
     ASSERT_TRUE(file.Open(Path(), KzaFile::Access::Read));
     EXPECT_TRUE(file.GetSummary().encrypted);
     EXPECT_TRUE(file.NeedPassword());
+    EXPECT_TRUE(file.Verify()); // checksums cover the stored bytes, no key needed
     ArchiveModel model;
     EXPECT_FALSE(file.ReadModel(model, true));
     EXPECT_EQ(file.GetLastError(), kNeedPassword);
