@@ -146,7 +146,7 @@ TEST_F(KzaFileTest, SegmentsCoverTheFileInOrder)
     EXPECT_EQ(kinds[SegmentKind::Free], 0);
 }
 
-TEST_F(KzaFileTest, AChangeThatDropsAFileLeavesFreeBlocksAndPackReclaimsThem)
+TEST_F(KzaFileTest, AChangeThatDropsDataLeavesFreeBlocksAndPackReclaimsThem)
 {
     WriteFull();
     KzaFile file;
@@ -154,24 +154,31 @@ TEST_F(KzaFileTest, AChangeThatDropsAFileLeavesFreeBlocksAndPackReclaimsThem)
     ArchiveModel model;
     ASSERT_TRUE(file.ReadModel(model, false));
     const auto before = fs::file_size(Path());
-    const std::vector<ChunkRecord> keptChunks = model.files[1].units[0].chunks;
 
-    model.files.erase(model.files.begin()); // drops the file with the two units
+    model.files.pop_back();          // a file
+    model.files[0].units.pop_back(); // and the 70000 raw bytes of another
+    model.files[0].names.erase(model.files[0].names.begin());
     KzaWriter change;
     ASSERT_TRUE(change.BeginChange(file)) << change.GetLastErrorText();
     ASSERT_TRUE(change.Commit(model, true)) << change.GetLastErrorText();
     ASSERT_FALSE(model.freeBlocks.empty());
     EXPECT_TRUE(file.GetSummary().freeSpace);
     EXPECT_EQ(file.GetSummary().firstFreePos, model.freeBlocks.front().position);
-
     EXPECT_TRUE(file.Verify()) << file.GetLastErrorText();
+
     ArchiveModel changed;
     ASSERT_TRUE(file.ReadModel(changed, false)) << file.GetLastErrorText();
     EXPECT_EQ(Dump(changed), Dump(model));
     std::uint64_t freeBytes = 0;
-    for (const FreeBlock& block : changed.freeBlocks)
+    const Bytes bytes = Load(Path());
+    for (const FreeBlock& block : changed.freeBlocks) {
         freeBytes += block.size;
-    EXPECT_GT(freeBytes, 150000u / 4); // the dropped units' chunks at least
+        // The removed data is gone: zeros between the free segment's head and its checksum.
+        const auto first = bytes.begin() + static_cast<std::ptrdiff_t>(block.position + 28);
+        const auto last = bytes.begin() + static_cast<std::ptrdiff_t>(block.position + block.size - 8);
+        EXPECT_TRUE(std::all_of(first, last, [](std::uint8_t b) { return b == 0; })) << block.position;
+    }
+    EXPECT_GT(freeBytes, 70000u);
     std::vector<SegmentInfo> segments;
     ASSERT_TRUE(file.GetSegments(segments));
     EXPECT_TRUE(std::any_of(segments.begin(), segments.end(),
@@ -182,7 +189,7 @@ TEST_F(KzaFileTest, AChangeThatDropsAFileLeavesFreeBlocksAndPackReclaimsThem)
     ASSERT_TRUE(pack.Commit(changed, true)) << pack.GetLastErrorText();
     EXPECT_TRUE(changed.freeBlocks.empty());
     EXPECT_FALSE(file.GetSummary().freeSpace);
-    EXPECT_LT(fs::file_size(Path()), before / 2);
+    EXPECT_LT(fs::file_size(Path()), before - 70000);
     EXPECT_TRUE(file.Verify()) << file.GetLastErrorText();
     ArchiveModel packed;
     ASSERT_TRUE(file.ReadModel(packed, true)) << file.GetLastErrorText();
@@ -190,8 +197,9 @@ TEST_F(KzaFileTest, AChangeThatDropsAFileLeavesFreeBlocksAndPackReclaimsThem)
     ASSERT_TRUE(file.GetSegments(segments));
     EXPECT_TRUE(std::none_of(segments.begin(), segments.end(),
                              [](const SegmentInfo& s) { return s.kind == SegmentKind::Free; }));
-    ASSERT_EQ(packed.files.size(), 1u);
-    EXPECT_EQ(packed.files[0].units[0].chunks.size(), keptChunks.size());
+    std::vector<std::uint8_t> data;
+    ASSERT_TRUE(ReadUnit(file, packed.files[0].units[0], data));
+    EXPECT_EQ(data, Compressible(150000));
 }
 
 TEST_F(KzaFileTest, AChangeKeepsUnitDataInPlaceAndAddsNewData)
