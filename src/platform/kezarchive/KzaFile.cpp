@@ -428,9 +428,7 @@ std::string SystemError(const std::string& what, int code)
 int OpenRegular(const std::string& path, int& fd, struct stat& info, std::string& error)
 {
     fd = -1;
-    struct stat link
-    {
-    };
+    struct stat link = {};
     if (::lstat(path.c_str(), &link) != 0) {
         const int reason = errno;
         error = SystemError("cannot open \"" + path + "\"", reason);
@@ -474,9 +472,7 @@ int ReadHeaderOf(int fd, const struct stat& info, FileSummary& summary, detail::
 
 bool KzaFile::Impl::LoadHeader()
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (::fstat(fd, &info) != 0)
         return Fail(kIoError, SystemError("reading the archive failed", errno));
     std::string text;
@@ -551,9 +547,7 @@ KzaFile::~KzaFile()
 int KzaFile::Probe(const std::string& path)
 {
     int fd = -1;
-    struct stat info
-    {
-    };
+    struct stat info = {};
     std::string text;
     int code = OpenRegular(path, fd, info, text);
     if (code != kOk)
@@ -571,16 +565,22 @@ bool KzaFile::Open(const std::string& path, Access access)
 {
     Close();
     Impl& impl = *m_impl;
-    struct stat link
+    // A first look without the lock, so that no lock file is left beside a file that is not
+    // an archive.
+    struct stat link = {};
     {
-    };
-    if (::lstat(path.c_str(), &link) != 0) {
-        const int reason = errno;
-        return impl.Fail(reason == ENOENT || reason == ENOTDIR ? kNotFound : kIoError,
-                         SystemError("cannot open \"" + path + "\"", reason));
+        int fd = -1;
+        std::string reason;
+        const int code = OpenRegular(path, fd, link, reason);
+        if (code != kOk)
+            return impl.Fail(code, reason);
+        std::uint8_t magic[sizeof fmt::kMagic] = {};
+        const bool archive =
+            detail::ReadAt(fd, magic, sizeof magic, 0) && std::memcmp(magic, fmt::kMagic, sizeof magic) == 0;
+        ::close(fd);
+        if (!archive)
+            return impl.Fail(kNotArchive, "the file is not an archive");
     }
-    if (!S_ISREG(link.st_mode))
-        return impl.Fail(kNotArchive, "\"" + path + "\" is not a regular file");
     std::string text;
     switch (impl.lock.Acquire(path, access == Access::Write, link.st_mode & 0666, text)) {
     case KzaLock::Result::Locked:
@@ -590,9 +590,7 @@ bool KzaFile::Open(const std::string& path, Access access)
     case KzaLock::Result::Failed:
         return impl.Fail(kIoError, text);
     }
-    struct stat info
-    {
-    };
+    struct stat info = {};
     const int code = OpenRegular(path, impl.fd, info, text);
     if (code != kOk) {
         impl.lock.Release();

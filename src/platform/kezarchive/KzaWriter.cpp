@@ -618,9 +618,7 @@ bool KzaWriter::BeginNew(const std::string& path, std::string_view password)
 {
     Impl& impl = *m_impl;
     impl.Reset();
-    struct stat info
-    {
-    };
+    struct stat info = {};
     impl.fileMode = 0600;
     if (::lstat(path.c_str(), &info) == 0) {
         if (!S_ISREG(info.st_mode))

@@ -281,6 +281,10 @@ TEST_F(KzaDamageTest, ProbeTellsArchivesFromOtherFiles)
     EXPECT_EQ(KzaFile::Probe(Path("missing/deeper.kza")), kNotFound);
     Save(Path("text.kza"), Bytes{'h', 'e', 'l', 'l', 'o'});
     EXPECT_EQ(KzaFile::Probe(Path("text.kza")), kNotArchive);
+    KzaFile text;
+    EXPECT_FALSE(text.Open(Path("text.kza"), KzaFile::Access::Write));
+    EXPECT_EQ(text.GetLastError(), kNotArchive);
+    EXPECT_FALSE(fs::exists(Path("text.kza.lock"))); // nothing left beside a file that is not ours
     Save(Path("empty.kza"), Bytes{});
     EXPECT_EQ(KzaFile::Probe(Path("empty.kza")), kNotArchive);
     fs::create_symlink(Path(), Path("link.kza"));
