@@ -400,6 +400,31 @@ TEST_F(KzaFileTest, ChangesNeedWriteAccessAndTheKey)
     EXPECT_EQ(writer.GetLastError(), kNotOpen);
 }
 
+TEST_F(KzaFileTest, WritersRefuseDataTheyCannotPlace)
+{
+    WriteFull();
+    KzaFile file;
+    ASSERT_TRUE(file.Open(Path(), KzaFile::Access::Write));
+    KzaWriter pack;
+    ASSERT_TRUE(pack.BeginPack(file));
+    UnitRecord unit;
+    const auto data = Compressible(100);
+    EXPECT_FALSE(pack.AppendUnitData(unit, ReaderOf(data)));
+    EXPECT_EQ(pack.GetLastError(), kReadOnly);
+    EXPECT_FALSE(pack.CopyUnitData(unit, file));
+    EXPECT_EQ(pack.GetLastError(), kReadOnly);
+    pack.Abort();
+
+    KzaWriter change;
+    ASSERT_TRUE(change.BeginChange(file));
+    ASSERT_TRUE(change.AppendUnitData(unit, ReaderOf(data)));
+    EXPECT_FALSE(change.SetPassword("late")); // the stored chunk is not protected
+    change.Abort();
+    ArchiveModel model;
+    ASSERT_TRUE(file.ReadModel(model, true));
+    EXPECT_FALSE(file.GetSummary().encrypted);
+}
+
 TEST_F(KzaFileTest, ANewArchiveTakesTheModeOfTheFileItReplaces)
 {
     WriteFull();
