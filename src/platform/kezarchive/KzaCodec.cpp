@@ -6,7 +6,7 @@ namespace kez::kza::codec {
 
 namespace {
 
-using CrcTables = std::array<std::array<std::uint64_t, 256>, 8>;
+using CrcTables = std::array<std::array<std::uint64_t, 256>, 16>;
 
 constexpr CrcTables MakeCrcTables() noexcept
 {
@@ -18,7 +18,7 @@ constexpr CrcTables MakeCrcTables() noexcept
             value = (value & 1) ? (value >> 1) ^ polynomial : value >> 1;
         tables[0][i] = value;
     }
-    for (std::size_t k = 1; k < 8; ++k)
+    for (std::size_t k = 1; k < 16; ++k)
         for (std::size_t i = 0; i < 256; ++i)
             tables[k][i] = (tables[k - 1][i] >> 8) ^ tables[0][tables[k - 1][i] & 0xFF];
     return tables;
@@ -32,11 +32,14 @@ std::uint64_t Crc64(std::uint64_t value, const void* data, std::size_t size) noe
 {
     const auto* p = static_cast<const std::uint8_t*>(data);
     std::uint64_t crc = ~value;
-    for (; size >= 8; size -= 8, p += 8) {
-        crc ^= LoadLittle(p, 8);
-        crc = kCrc[7][crc & 0xFF] ^ kCrc[6][(crc >> 8) & 0xFF] ^ kCrc[5][(crc >> 16) & 0xFF] ^
-              kCrc[4][(crc >> 24) & 0xFF] ^ kCrc[3][(crc >> 32) & 0xFF] ^ kCrc[2][(crc >> 40) & 0xFF] ^
-              kCrc[1][(crc >> 48) & 0xFF] ^ kCrc[0][crc >> 56];
+    for (; size >= 16; size -= 16, p += 16) {
+        const std::uint64_t low = crc ^ LoadLittle(p, 8);
+        const std::uint64_t high = LoadLittle(p + 8, 8);
+        crc = kCrc[15][low & 0xFF] ^ kCrc[14][(low >> 8) & 0xFF] ^ kCrc[13][(low >> 16) & 0xFF] ^
+              kCrc[12][(low >> 24) & 0xFF] ^ kCrc[11][(low >> 32) & 0xFF] ^ kCrc[10][(low >> 40) & 0xFF] ^
+              kCrc[9][(low >> 48) & 0xFF] ^ kCrc[8][low >> 56] ^ kCrc[7][high & 0xFF] ^ kCrc[6][(high >> 8) & 0xFF] ^
+              kCrc[5][(high >> 16) & 0xFF] ^ kCrc[4][(high >> 24) & 0xFF] ^ kCrc[3][(high >> 32) & 0xFF] ^
+              kCrc[2][(high >> 40) & 0xFF] ^ kCrc[1][(high >> 48) & 0xFF] ^ kCrc[0][high >> 56];
     }
     for (; size > 0; --size, ++p)
         crc = kCrc[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);

@@ -176,7 +176,7 @@ struct QuickEntry
 void EncodeQuickInfo(ByteWriter& w, const std::vector<QuickEntry>& entries);
 bool DecodeQuickInfo(ByteReader& r, std::vector<QuickEntry>& entries);
 
-// The CRC-64 of CCRC64 (CRC-64/XZ) eight bytes at a time: Crc64(c.ToUInt64(), data, size)
+// The CRC-64 of CCRC64 (CRC-64/XZ) sixteen bytes at a time: Crc64(c.ToUInt64(), data, size)
 // equals CCRC64(c).calc(data, size).ToUInt64().
 std::uint64_t Crc64(std::uint64_t value, const void* data, std::size_t size) noexcept;
 
