@@ -150,6 +150,8 @@ bool CVDBArchive::FailDetail(const CVDBConstants::DBERROR& error)
 
 bool CVDBArchive::FailFile(int code, const std::string& text)
 {
+    // The file layer's texts name the file and the reason, never a password or key.
+    OnDebugInfo("archive '%s' failed: %s", GetName().c_str(), text.c_str());
     return Fail(code != 0 ? code : kez::kza::kIoError, text);
 }
 
