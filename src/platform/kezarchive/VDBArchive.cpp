@@ -516,6 +516,12 @@ bool CVDBArchive::Create(const char* name, std::uint32_t mode, const char* text)
     if (path.empty())
         return Fail(eErrInvalid, "No archive file name");
     m_strLoadedName = path;
+    StartNew(mode, text);
+    return true;
+}
+
+void CVDBArchive::StartNew(std::uint32_t mode, const char* text)
+{
     m_loaded = true;
     m_created = true;
     m_dirty = true;
@@ -539,11 +545,10 @@ bool CVDBArchive::Create(const char* name, std::uint32_t mode, const char* text)
         info.application = m_pDB->GetAppName();
         info.appVersion = m_pDB->GetAppVersion();
         if (m_pDB->IsValid()) {
-            info.userName = m_pDB->GetUser().GetName();
+            info.userName = m_pDB->GetUser().GetName() != nullptr ? m_pDB->GetUser().GetName() : "";
             info.userId = static_cast<std::uint32_t>(m_pDB->GetUser().GetID());
         }
     }
-    return true;
 }
 
 bool CVDBArchive::BeginWriter(const std::string& path)
@@ -599,28 +604,9 @@ bool CVDBArchive::Save(const char* name)
     }
     if (!BeginWriter(path))
         return false;
+    if (!WritePendingContent())
+        return false;
     RebuildModel();
-    for (auto& file : m_model.files)
-        for (std::size_t index = 0; index < file.units.size(); ++index) {
-            const auto* data = GetPendingUnitData(file.uuid, index);
-            if (data == nullptr)
-                continue;
-            std::size_t offset = 0;
-            kez::kza::UnitReader reader = [data, &offset](void* buffer, std::size_t size) -> long {
-                const std::size_t n = std::min(size, data->size() - offset);
-                std::copy_n(data->data() + offset, n, static_cast<std::uint8_t*>(buffer));
-                offset += n;
-                return static_cast<long>(n);
-            };
-            if (!m_pWriter->AppendUnitData(file.units[index], reader)) {
-                const int code = m_pWriter->GetLastError();
-                const std::string text = m_pWriter->GetLastErrorText();
-                m_pWriter->Abort();
-                m_pWriter.reset();
-                m_strWriterPath.clear();
-                return FailFile(code, text);
-            }
-        }
     m_model.info.modified = Now();
     if (!Notify(nullptr, eNotifyWriting))
         return false;
@@ -633,6 +619,8 @@ bool CVDBArchive::Save(const char* name)
     m_pWriter.reset();
     m_strWriterPath.clear();
     m_pendingUnits.clear();
+    if (m_export)
+        m_export->fromServer.clear();
     m_created = false;
     m_dirty = false;
     m_passwordChange = false;
@@ -667,6 +655,8 @@ bool CVDBArchive::CommitChange(bool pack, bool quickInfo)
         m_pWriter = std::move(writer);
         m_strWriterPath = m_strLoadedName;
     }
+    if (!WritePendingContent())
+        return false;
     RebuildModel();
     m_model.info.modified = Now();
     if (!m_pWriter->Commit(m_model, quickInfo)) {
@@ -678,6 +668,9 @@ bool CVDBArchive::CommitChange(bool pack, bool quickInfo)
     }
     m_pWriter.reset();
     m_strWriterPath.clear();
+    m_pendingUnits.clear();
+    if (m_export)
+        m_export->fromServer.clear();
     m_dirty = false;
     if (m_passwordChange) {
         m_password = m_newPassword;
