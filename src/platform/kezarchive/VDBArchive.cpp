@@ -341,7 +341,14 @@ bool CVDBArchive::OpenArchiveFile(kez::kza::KzaFile::Access access)
 bool CVDBArchive::ReadTables()
 {
     kez::kza::ArchiveModel model;
-    if (!m_pFile->ReadModel(model, (m_mode & eModeQuickInfo) != 0))
+    const bool quick = (m_mode & eModeQuickInfo) != 0 && m_summary.quickInfoPos != 0;
+    // A damaged quick-info index does not hide the file table: it is read in full instead.
+    bool read = m_pFile->ReadModel(model, quick);
+    if (!read && quick) {
+        model = kez::kza::ArchiveModel();
+        read = m_pFile->ReadModel(model, false);
+    }
+    if (!read)
         return FailFile(m_pFile->GetLastError(), m_pFile->GetLastErrorText());
     m_model = std::move(model);
     m_tablesPending = false;
@@ -548,6 +555,13 @@ void CVDBArchive::StartNew(std::uint32_t mode, const char* text)
             info.userName = m_pDB->GetUser().GetName() != nullptr ? m_pDB->GetUser().GetName() : "";
             info.userId = static_cast<std::uint32_t>(m_pDB->GetUser().GetID());
         }
+    }
+    if ((mode & eModeExtendedHeader) != 0) {
+        // Who made the archive, beside the fixed header; type 2 is never used (no password
+        // is stored).
+        m_model.extHeader = {
+            {1, "Application", info.application, 0}, {3, "Server", info.serverName, 0}, {4, "User", info.userName, 0}};
+        m_extHeader = CAHeaderExt(m_model.extHeader, this);
     }
 }
 

@@ -167,8 +167,11 @@ bool CVDBArchive::ExportState::RecordFolder(CVDBArchive& archive, const CUUID& u
     }
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         VDBFD record;
-        if (!ReadRecord(archive, *it, record))
+        if (!ReadRecord(archive, *it, record)) {
+            archive.m_lastError =
+                CVDBConstants::DBERROR(eErrNoEntry, archive.m_lastError.GetDetail(), "FolderID not found");
             return false;
+        }
         kez::kza::PathNameRecord path;
         path.uuid = *it;
         path.type = record.type;
@@ -209,8 +212,10 @@ bool CVDBArchive::ExportState::AddFolder(CVDBArchive& archive, const CUUID& uuid
         },
         nullptr, eRequestType, 0, 0, nullptr);
     if (count < 0) {
+        // The folder went away (or cannot be listed) while the export ran.
         const auto error = archive.m_pDB->GetLastErrorDetail();
-        return error.IsError() ? archive.FailDetail(error) : archive.Fail(eErrNoEntry, "FolderID not found");
+        archive.m_lastError = CVDBConstants::DBERROR(eErrNoEntry, error.GetDetail(), "FolderID not found");
+        return false;
     }
     for (const Child& child : children) {
         const bool ok = child.type == 1 || child.type == 2
@@ -416,7 +421,10 @@ bool CVDBArchive::ExportState::WriteServerUnits(CVDBArchive& archive, kez::kza::
 
 bool CVDBArchive::WritePendingContent()
 {
+    const std::size_t total = m_files.size();
+    std::size_t done = 0;
     for (auto& holder : m_files.Unsorted()) {
+        OnProgressInfo("Writing", total != 0 ? static_cast<int>(100 * done++ / total) : 100);
         auto& file = holder->GetRecord();
         CAFileNameBase* entry = holder->GetPathNameEntry(0);
         if (m_export && m_export->fromServer.count(file.uuid) != 0) {

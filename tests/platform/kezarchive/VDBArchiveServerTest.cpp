@@ -320,6 +320,55 @@ TEST_F(VDBArchiveServerTest, AnImportIntoAnEmptyFolderReproducesTheObjects)
     EXPECT_EQ(again.Restore("/"), 3) << again.GetLastErrorStr();
 }
 
+TEST_F(VDBArchiveServerTest, AnExportAddsToAnArchiveCreatedOrLoadedBefore)
+{
+    {
+        CVDBArchive archive(m_source.get());
+        ASSERT_TRUE(archive.Create(Path().c_str(), 0x80000, nullptr));
+        EXPECT_EQ(archive.GetComment(), "N/A");
+        ASSERT_TRUE(archive.Save(Path().c_str())) << archive.GetLastErrorStr();
+    }
+    CVDBArchive archive(m_source.get());
+    ASSERT_TRUE(archive.Load(Path().c_str(), 0x10000C02)) << archive.GetLastErrorStr();
+    EXPECT_EQ(archive.GetNumberEntries(), 0u);
+    std::vector<std::string> items;
+    const CAHeaderExt extended = archive.GetHeader().GetExtendedHeader();
+    for (const auto& item : extended.GetEntries()) {
+        EXPECT_NE(item.type, 2u);
+        EXPECT_EQ(item.GetArchive(), nullptr);
+        items.push_back(item.ToString());
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{"Application=" + m_source->GetAppName(),
+                                               std::string("Server=") + kSource, "User=Administrator"}));
+
+    // The export worker's steps: its own entry points, the objects by folder, then close.
+    ASSERT_TRUE(m_source->SetRoot("/data"));
+    archive.SetEntryPointsManual(true);
+    archive.DoNotAddLinkedFolders(true);
+    ASSERT_TRUE(archive.Add(m_sub, m_c, true)) << archive.GetLastErrorStr();
+    ASSERT_TRUE(archive.Add(m_src, m_b, true)) << archive.GetLastErrorStr();
+    EXPECT_TRUE(archive.GetEntryPoints().empty());
+    ASSERT_TRUE(archive.AddEntryPoint(m_c));
+    ASSERT_TRUE(archive.Close(false)) << archive.GetLastErrorStr();
+
+    CVDBArchive written;
+    ASSERT_TRUE(written.Load(Path().c_str(), 0x10003C00));
+    // b.doc brought a.txt, which it refers to.
+    EXPECT_EQ(written.GetNumberEntries(), 3u);
+    ASSERT_EQ(written.GetEntryPoints().size(), 1u);
+    EXPECT_EQ(written.GetEntryPoints()[0]->GetPathName(), "/src/sub/c.bin");
+    ASSERT_NE(written.GetFileTable()[m_b], nullptr);
+    EXPECT_EQ(written.GetFileTable()[m_b]->GetPathNames().size(), 1u);
+    ASSERT_TRUE(written.OpenFile(0));
+    const CAFileHeader* c = written.GetFileTable()[m_c];
+    CADBFile data(const_cast<CAFileHeader*>(c));
+    data.ReadForTokens(false);
+    ASSERT_EQ(data.Seek(c->GetUnitHeader(0), 0, false), 0);
+    std::uint8_t bytes[8] = {};
+    EXPECT_EQ(data.Read(bytes, sizeof bytes), 4);
+    EXPECT_EQ(bytes[3], 4);
+}
+
 TEST_F(VDBArchiveServerTest, AProtectedExportImportsWithItsPassword)
 {
     ASSERT_NO_FATAL_FAILURE(Export(Path(), "export secret"));
