@@ -62,7 +62,7 @@ public:
     // where missing, and a raw unit 0 for every file whose content has no unit row.
     static bool UpgradeContent(ITransaction& transaction, const EngineSql& sql, StoreError& error);
     // Brings a server of kNarrowFoldVersion or kSingleUnitVersion to kVersion in one write
-    // transaction (UpgradeContent; for kNarrowFoldVersion also the name keys below). Every name
+    // transaction: UpgradeContent, and for kNarrowFoldVersion first the name keys. Every name
     // key is recomputed (FilePool::NameKey). Links are visited by their object's creation
     // time, oldest first; a link whose new key an older sibling already holds keeps its row
     // and its name under its key followed by the byte 0xFF and a number, which no well-formed
