@@ -4,6 +4,45 @@
 
 namespace kez::kza::codec {
 
+namespace {
+
+using CrcTables = std::array<std::array<std::uint64_t, 256>, 8>;
+
+constexpr CrcTables MakeCrcTables() noexcept
+{
+    constexpr std::uint64_t polynomial = 0xC96C5795D7870F42ull; // ECMA-182, reflected
+    CrcTables tables{};
+    for (std::uint64_t i = 0; i < 256; ++i) {
+        std::uint64_t value = i;
+        for (int bit = 0; bit < 8; ++bit)
+            value = (value & 1) ? (value >> 1) ^ polynomial : value >> 1;
+        tables[0][i] = value;
+    }
+    for (std::size_t k = 1; k < 8; ++k)
+        for (std::size_t i = 0; i < 256; ++i)
+            tables[k][i] = (tables[k - 1][i] >> 8) ^ tables[0][tables[k - 1][i] & 0xFF];
+    return tables;
+}
+
+constexpr CrcTables kCrc = MakeCrcTables();
+
+} // namespace
+
+std::uint64_t Crc64(std::uint64_t value, const void* data, std::size_t size) noexcept
+{
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    std::uint64_t crc = ~value;
+    for (; size >= 8; size -= 8, p += 8) {
+        crc ^= LoadLittle(p, 8);
+        crc = kCrc[7][crc & 0xFF] ^ kCrc[6][(crc >> 8) & 0xFF] ^ kCrc[5][(crc >> 16) & 0xFF] ^
+              kCrc[4][(crc >> 24) & 0xFF] ^ kCrc[3][(crc >> 32) & 0xFF] ^ kCrc[2][(crc >> 40) & 0xFF] ^
+              kCrc[1][(crc >> 48) & 0xFF] ^ kCrc[0][crc >> 56];
+    }
+    for (; size > 0; --size, ++p)
+        crc = kCrc[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
 using format::kMaxPicture;
 using format::kMaxText;
 using format::kMaxXml;

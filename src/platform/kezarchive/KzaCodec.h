@@ -100,7 +100,9 @@ private:
     bool m_ok = true;
 };
 
-// The file header's links to its names and units, kept beside the record.
+// The file header's links to its names and units, kept beside the record; the last
+// kFileLinksSize bytes of its payload.
+inline constexpr std::size_t kFileLinksSize = 24;
 struct FileLinks
 {
     std::uint32_t nameCount = 0;
@@ -137,6 +139,10 @@ struct QuickEntry
 };
 void EncodeQuickInfo(ByteWriter& w, const std::vector<QuickEntry>& entries);
 bool DecodeQuickInfo(ByteReader& r, std::vector<QuickEntry>& entries);
+
+// The CRC-64 of CCRC64 (CRC-64/XZ) eight bytes at a time: Crc64(c.ToUInt64(), data, size)
+// equals CCRC64(c).calc(data, size).ToUInt64().
+std::uint64_t Crc64(std::uint64_t value, const void* data, std::size_t size) noexcept;
 
 // Little-endian access to fixed fields.
 inline std::uint64_t LoadLittle(const std::uint8_t* p, int bytes) noexcept

@@ -309,8 +309,8 @@ public:
         const bool free = kind == SegmentKind::Free;
         if (!Fetch(position, free ? fmt::kSegmentHead : static_cast<std::size_t>(total), bytes))
             return false;
-        CCRC64 crc;
-        crc.calc(bytes, free ? fmt::kSegmentHead : fmt::kSegmentHead + static_cast<std::size_t>(m_head.length));
+        const std::uint64_t crc = codec::Crc64(
+            0, bytes, free ? fmt::kSegmentHead : fmt::kSegmentHead + static_cast<std::size_t>(m_head.length));
         std::uint8_t stored[8];
         if (free) {
             if (!detail::ReadAt(m_file.fd, stored, 8, position + fmt::kSegmentHead + m_head.length))
@@ -318,7 +318,7 @@ public:
         } else {
             std::memcpy(stored, bytes + fmt::kSegmentHead + m_head.length, 8);
         }
-        if (crc.ToUInt64() != LoadLittle(stored, 8))
+        if (crc != LoadLittle(stored, 8))
             return Damaged("the " + detail::Describe(kind) + " at " + std::to_string(position) + " fails its checksum");
         if (free) {
             m_payload = nullptr;
@@ -521,10 +521,8 @@ bool KzaFile::Impl::ReadStoredChunk(const ChunkRecord& chunk, std::vector<std::u
     std::vector<std::uint8_t> bytes(fmt::kSegmentOverhead + chunk.storedSize);
     if (!detail::ReadAt(fd, bytes.data(), bytes.size(), chunk.position))
         return Fail(kIoError, SystemError("reading the archive failed", errno ? errno : EIO));
-    CCRC64 check;
-    check.calc(bytes.data(), fmt::kSegmentHead + chunk.storedSize);
     crc = LoadLittle(bytes.data() + fmt::kSegmentHead + chunk.storedSize, 8);
-    if (check.ToUInt64() != crc)
+    if (codec::Crc64(0, bytes.data(), fmt::kSegmentHead + chunk.storedSize) != crc)
         return Fail(kDamaged, "the archive is damaged: " + where + " fails its checksum");
     flags = head.flags;
     const std::uint8_t* payload = bytes.data() + fmt::kSegmentHead;

@@ -93,7 +93,7 @@
 //   ExtHeaderItem u32 type, text name, text text
 //   QuickInfo     list of (uuid, u64 file-header position), in file-chain order
 //   Free          unused space
-//   In a chain a file's FileName and UnitHeader segments come right before its FileHeader.
+//   A file's FileName and UnitHeader segments follow its FileHeader.
 //
 // Crash safety: every commit writes a complete new file beside the target (created exclusively
 // in the same folder, the old file's mode or 0600), fsyncs it, renames it over the target and

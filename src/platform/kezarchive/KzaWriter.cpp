@@ -92,6 +92,8 @@ struct KzaWriter::Impl
 
     std::vector<std::uint8_t> buffer;
     std::uint64_t bufferPos = fmt::kHeaderSize;
+    std::vector<std::uint8_t> raw;        // one chunk of unit data
+    std::vector<std::uint8_t> packed;     // and its compressed form
     std::vector<std::uint64_t> chunkCrcs; // of the chunks this writer appended, in file order
     std::unordered_set<Position> newChunks;
     bool dataAdded = false;
@@ -177,9 +179,7 @@ struct KzaWriter::Impl
         } else if (size > 0) {
             std::memcpy(out + fmt::kSegmentHead, plain, size);
         }
-        CCRC64 check;
-        check.calc(out, fmt::kSegmentHead + stored);
-        crc = check.ToUInt64();
+        crc = codec::Crc64(0, out, fmt::kSegmentHead + stored);
         StoreLittle(out + fmt::kSegmentHead + stored, crc, 8);
         return true;
     }
@@ -291,8 +291,11 @@ struct KzaWriter::Impl
         encrypted = false;
         source = nullptr;
         mode = Mode::Idle;
-        buffer.clear();
-        buffer.shrink_to_fit();
+        for (std::vector<std::uint8_t>* data : {&buffer, &raw, &packed}) {
+            crypto::Wipe(data->data(), data->size());
+            data->clear();
+            data->shrink_to_fit();
+        }
         chunkCrcs.clear();
         newChunks.clear();
         oldSegments.clear();
@@ -413,10 +416,20 @@ public:
         return chain.empty() ? 0 : m_entries[chain.front()].position;
     }
 
+    // Rewrites the file links at the end of a file header's payload.
+    void PatchTail(std::size_t index, const codec::FileLinks& links)
+    {
+        const Entry& entry = m_entries[index];
+        std::uint8_t* tail = m_arena.data() + entry.offset + entry.size - codec::kFileLinksSize;
+        StoreLittle(tail, links.nameCount, 4);
+        StoreLittle(tail + 4, links.firstName, 8);
+        StoreLittle(tail + 12, links.unitCount, 4);
+        StoreLittle(tail + 16, links.firstUnit, 8);
+    }
+
     Position PositionOf(std::size_t index) const { return m_entries[index].position; }
     const std::vector<Entry>& Entries() const { return m_entries; }
     const std::uint8_t* Data(const Entry& entry) const { return m_arena.data() + entry.offset; }
-    std::size_t Reserve() const { return m_entries.size(); }
 
 private:
     Position m_cursor;
@@ -463,7 +476,11 @@ bool KzaWriter::Impl::WriteTables(ArchiveModel& model, bool writeQuickInfo, CCRC
     files.reserve(model.files.size());
     std::vector<std::size_t> sub;
     for (FileHeaderRecord& file : model.files) {
+        // The header comes first, so that a reader goes forward only; its links end its payload
+        // and are filled in once the names and units are placed.
         codec::FileLinks links;
+        files.push_back(layout.Add(SegmentKind::FileHeader, [&](auto& w) { codec::EncodeFileHeader(w, file, links); }));
+        file.position = layout.PositionOf(files.back());
         sub.clear();
         for (FileNameRecord& name : file.names) {
             sub.push_back(layout.Add(SegmentKind::FileName, [&](auto& w) { codec::EncodeFileName(w, name); }));
@@ -478,8 +495,7 @@ bool KzaWriter::Impl::WriteTables(ArchiveModel& model, bool writeQuickInfo, CCRC
         }
         links.unitCount = static_cast<std::uint32_t>(file.units.size());
         links.firstUnit = layout.Link(sub);
-        files.push_back(layout.Add(SegmentKind::FileHeader, [&](auto& w) { codec::EncodeFileHeader(w, file, links); }));
-        file.position = layout.PositionOf(files.back());
+        layout.PatchTail(files.back(), links);
     }
     summary.firstFilePos = layout.Link(files);
     if (!model.entryPoints.empty()) {
@@ -726,8 +742,10 @@ bool KzaWriter::AppendUnitData(UnitRecord& unit, const UnitReader& reader)
     const std::uint64_t start = impl.End();
     const std::size_t crcsBefore = impl.chunkCrcs.size();
     std::vector<ChunkRecord> chunks;
-    std::vector<std::uint8_t> raw(fmt::kMaxChunkRaw);
-    std::vector<std::uint8_t> packed(compressBound(fmt::kMaxChunkRaw));
+    std::vector<std::uint8_t>& raw = impl.raw;
+    std::vector<std::uint8_t>& packed = impl.packed;
+    raw.resize(fmt::kMaxChunkRaw);
+    packed.resize(compressBound(fmt::kMaxChunkRaw));
     CCRC64 checksum;
     std::uint64_t total = 0;
     auto undo = [&](int code, std::string text) {
@@ -750,7 +768,7 @@ bool KzaWriter::AppendUnitData(UnitRecord& unit, const UnitReader& reader)
         }
         if (filled == 0)
             break;
-        checksum.calc(raw.data(), filled);
+        checksum = CCRC64(codec::Crc64(checksum.ToUInt64(), raw.data(), filled));
         total += filled;
         uLongf packedSize = static_cast<uLongf>(packed.size());
         const bool smaller = ::compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(filled),
@@ -767,7 +785,6 @@ bool KzaWriter::AppendUnitData(UnitRecord& unit, const UnitReader& reader)
             return undo(code, impl.errorText);
         }
     }
-    crypto::Wipe(raw.data(), raw.size());
     unit.chunks = std::move(chunks);
     unit.size = total;
     unit.checksum = checksum;

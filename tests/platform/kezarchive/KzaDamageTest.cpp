@@ -19,46 +19,6 @@ namespace {
 
 using namespace kez::test::kza;
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes Load(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void Save(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::uint64_t Get(const Bytes& b, std::size_t at, int size)
-{
-    return kez::kza::codec::LoadLittle(b.data() + at, size);
-}
-
-void Put(Bytes& b, std::size_t at, std::uint64_t value, int size)
-{
-    kez::kza::codec::StoreLittle(b.data() + at, value, size);
-}
-
-// Recomputes the header's CRC after a change, so that the later checks are reached.
-void ResignHeader(Bytes& b)
-{
-    CCRC64 crc;
-    crc.calc(b.data(), 248);
-    Put(b, 248, crc.ToUInt64(), 8);
-}
-
-// Recomputes the CRC of the segment at position.
-void ResignSegment(Bytes& b, std::size_t position)
-{
-    const std::size_t length = static_cast<std::size_t>(Get(b, position + 4, 8));
-    CCRC64 crc;
-    crc.calc(b.data() + position, 28 + length);
-    Put(b, position + 28 + length, crc.ToUInt64(), 8);
-}
 
 // Where each stage first refuses the damaged file.
 enum class Stage

@@ -317,10 +317,11 @@ TEST_F(KzaFileTest, AProtectedArchiveOpensWithTheRightPasswordOnly)
 
 TEST_F(KzaFileTest, AProtectedArchiveHoldsNoPlainText)
 {
-    WriteFull("pw");
+    WriteFull("a long secret passphrase");
     std::ifstream in(Path(), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (const char* plain : {"Catalogue", "cover.tif", "spring", "Export of the spring", "token stream", "pw"})
+    for (const char* plain :
+         {"Catalogue", "cover.tif", "spring", "Export of the spring", "token stream", "a long secret passphrase"})
         EXPECT_EQ(bytes.find(plain), std::string::npos) << plain;
 }
 

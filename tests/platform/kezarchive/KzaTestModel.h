@@ -3,11 +3,14 @@
 // A full archive model for the ".kza" tests, a writer of it with unit data, and a text dump
 // of a model that names every field, so that two models compare field by field.
 
+#include "platform/kezarchive/KzaCodec.h"
 #include "platform/kezarchive/KzaFile.h"
 
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -194,15 +197,18 @@ inline UnitReader ReaderOf(const std::vector<std::uint8_t>& data)
     };
 }
 
-// Writes model with its unit data as a new archive; fills the positions in model.
+using UnitData = std::map<std::pair<std::size_t, std::size_t>, std::vector<std::uint8_t>>;
+
+// Writes model with its unit data (FullModelData when none is given) as a new archive; fills the
+// positions in model.
 inline bool WriteNew(const std::string& path, ArchiveModel& model, std::string_view password = {},
-                     bool quickInfo = true)
+                     bool quickInfo = true, const UnitData* unitData = nullptr)
 {
     KzaWriter writer;
     writer.SetKeyDerivationCost(10);
     if (!writer.BeginNew(path, password))
         return false;
-    const auto data = FullModelData();
+    const UnitData data = unitData != nullptr ? *unitData : FullModelData();
     for (std::size_t f = 0; f < model.files.size(); ++f)
         for (std::size_t u = 0; u < model.files[f].units.size(); ++u) {
             const auto it = data.find({f, u});
@@ -304,6 +310,48 @@ inline bool ReadUnit(const KzaFile& file, const UnitRecord& unit, std::vector<st
         out.insert(out.end(), chunk.begin(), chunk.end());
     }
     return true;
+}
+
+// Raw file bytes, for tests that damage archives.
+using Bytes = std::vector<std::uint8_t>;
+
+inline Bytes Load(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void Save(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::uint64_t Get(const Bytes& b, std::size_t at, int size)
+{
+    return codec::LoadLittle(b.data() + at, size);
+}
+
+inline void Put(Bytes& b, std::size_t at, std::uint64_t value, int size)
+{
+    codec::StoreLittle(b.data() + at, value, size);
+}
+
+// Recomputes the header's CRC after a change, so that the later checks are reached.
+inline void ResignHeader(Bytes& b)
+{
+    CCRC64 crc;
+    crc.calc(b.data(), 248);
+    Put(b, 248, crc.ToUInt64(), 8);
+}
+
+// Recomputes the CRC of the segment at position.
+inline void ResignSegment(Bytes& b, std::size_t position)
+{
+    const std::size_t length = static_cast<std::size_t>(Get(b, position + 4, 8));
+    CCRC64 crc;
+    crc.calc(b.data() + position, 28 + length);
+    Put(b, position + 28 + length, crc.ToUInt64(), 8);
 }
 
 } // namespace kez::test::kza
