@@ -153,6 +153,8 @@ CUUID CVDBArchive::ImportState::Base(CVDBArchive& archive) const
 bool CVDBArchive::ImportState::Error(CVDBArchive& archive, CAFileNameBase* entry)
 {
     failed = true;
+    if (entry != nullptr)
+        archive.OnFileError(entry, eNotifyRestoring | eNotifyError);
     archive.OnDebugInfo("restoring '%s' failed: %s", entry != nullptr ? entry->Name().c_str() : "",
                         archive.m_lastError.GetText().c_str());
     // With "continue after error" the other objects are still restored.
@@ -335,10 +337,9 @@ bool CVDBArchive::ImportState::RestoreFile(CVDBArchive& archive, CAFileName* ent
 
     // An object this run wrote already gets one more name.
     if (auto done = restored.find(header->GetUuid()); done != restored.end()) {
-        if (db.GetName(target, done->second).empty() && !db.WriteFolderLinkEx(done->second, target, name.c_str()))
-            return archive.Fail(eErrFolderLinks, "Error: Could not create all folder-links - due to permission "
-                                                 "settings!");
         entry->SetValidatedUuid(done->second);
+        if (db.GetName(target, done->second).empty() && !db.WriteFolderLinkEx(done->second, target, name.c_str()))
+            return LinkFailed(archive);
         return true;
     }
     if (header->IsReferenceOnly()) {
@@ -413,15 +414,13 @@ bool CVDBArchive::ImportState::RestoreFile(CVDBArchive& archive, CAFileName* ent
                 return archive.FailDetail(error);
             if (!ApplyAttributes(archive, existing, *header, false))
                 return false;
-            if (db.GetName(target, existing).empty() && !db.WriteFolderLinkEx(existing, target, name.c_str()))
-                return archive.Fail(eErrFolderLinks, "Error: Could not create all folder-links - due to permission "
-                                                     "settings!");
             entry->SetValidatedUuid(existing);
             restored[header->GetUuid()] = existing;
             ++count;
+            if (db.GetName(target, existing).empty() && !db.WriteFolderLinkEx(existing, target, name.c_str()))
+                return LinkFailed(archive);
             archive.Notify(entry, eNotifyRestored | eNotifyOverwrite);
-            LinkOtherNames(archive, *header, existing, entry);
-            return true;
+            return LinkOtherNames(archive, *header, existing, entry);
         }
         duplicate = true;
     }
@@ -489,8 +488,7 @@ bool CVDBArchive::ImportState::RestoreFile(CVDBArchive& archive, CAFileName* ent
     restored[header->GetUuid()] = created.uuid;
     ++count;
     archive.Notify(entry, eNotifyRestored);
-    LinkOtherNames(archive, *header, created.uuid, entry);
-    return true;
+    return LinkOtherNames(archive, *header, created.uuid, entry);
 }
 
 bool CVDBArchive::ImportState::ApplyAttributes(CVDBArchive& archive, const CUUID& uuid, const CAFileHeader& header,
@@ -521,13 +519,23 @@ bool CVDBArchive::ImportState::ApplyAttributes(CVDBArchive& archive, const CUUID
     return true;
 }
 
-void CVDBArchive::ImportState::LinkOtherNames(CVDBArchive& archive, const CAFileHeader& header, const CUUID& uuid,
+bool CVDBArchive::ImportState::LinkFailed(CVDBArchive& archive)
+{
+    // The object itself is on the server (its entry is validated); a name in one more folder
+    // was refused, typically by the folder's rights.
+    const auto detail = archive.m_pDB->GetLastErrorDetail();
+    archive.m_lastError = CVDBConstants::DBERROR(
+        eErrFolderLinks, detail.GetDetail(), "Error: Could not create all folder-links - due to permission settings!");
+    return false;
+}
+
+bool CVDBArchive::ImportState::LinkOtherNames(CVDBArchive& archive, const CAFileHeader& header, const CUUID& uuid,
                                               const CAFileName* done)
 {
     // With forced link names, the object's other names are made in every folder of the
     // archive this run has already restored; folders restored later link it themselves.
     if ((archive.m_importMode & eImportForceLinkNames) == 0)
-        return;
+        return true;
     CVArchiveDB& db = *archive.m_pDB;
     for (CAFileName* name : header.GetPathNames().Unsorted()) {
         if (name == done)
@@ -536,8 +544,9 @@ void CVDBArchive::ImportState::LinkOtherNames(CVDBArchive& archive, const CAFile
         if (folder == folders.end() || !db.GetName(folder->second, uuid).empty())
             continue;
         if (!db.WriteFolderLinkEx(uuid, folder->second, name->Name().c_str()))
-            archive.Fail(eErrFolderLinks, "Error: Could not create all folder-links - due to permission settings!");
+            return LinkFailed(archive);
     }
+    return true;
 }
 
 void CVDBArchive::ImportState::SetPendingReferences(CVDBArchive& archive)

@@ -66,7 +66,8 @@ struct CVDBArchive::ImportState
     CUUID EnsureFolder(CVDBArchive& archive, CAPathName* path, const CUUID& target);
     bool RestoreFile(CVDBArchive& archive, CAFileName* entry, const CUUID& target);
     bool ApplyAttributes(CVDBArchive& archive, const CUUID& uuid, const CAFileHeader& header, bool isNew);
-    void LinkOtherNames(CVDBArchive& archive, const CAFileHeader& header, const CUUID& uuid, const CAFileName* done);
+    bool LinkOtherNames(CVDBArchive& archive, const CAFileHeader& header, const CUUID& uuid, const CAFileName* done);
+    bool LinkFailed(CVDBArchive& archive);
     void SetPendingReferences(CVDBArchive& archive);
     bool Error(CVDBArchive& archive, CAFileNameBase* entry);
 };
