@@ -4,6 +4,7 @@
 #include "platform/kezarchive/VDBArchive.h"
 #include "platform/kezdbi/FileToken.h"
 #include "platform/kezdbi/VDBFile.h"
+#include "platform/kezdbi/VDBUserTable.h"
 #include "platform/kezdbi/engine/core/ServerEngine.h"
 #include "support/TestEnvironment.h"
 #include "support/TestServerRoot.h"
@@ -27,8 +28,16 @@ public:
         ++m_asked;
         return m_answer;
     }
+    bool OnNotify(CAFileNameBase*, std::uint32_t flags) override
+    {
+        if ((flags & eNotifyRestoring) != 0)
+            ++m_restoring;
+        return m_restoring <= m_stopAfter;
+    }
     std::uint32_t m_answer = 2;
     int m_asked = 0;
+    int m_restoring = 0;
+    int m_stopAfter = 1000;
 };
 
 // What a file on a server holds, as the tests compare it.
@@ -318,6 +327,14 @@ TEST_F(VDBArchiveServerTest, AnImportIntoAnEmptyFolderReproducesTheObjects)
     EXPECT_EQ(again.m_asked, 3);
     again.m_answer = 1;
     EXPECT_EQ(again.Restore("/"), 3) << again.GetLastErrorStr();
+
+    // A callback that says stop ends the restore as aborted.
+    CAskingArchive stopped(m_target.get());
+    ASSERT_TRUE(stopped.Load(Path().c_str(), 0));
+    stopped.SetMode(mode | 0x400 | 0x1);
+    stopped.m_stopAfter = 2;
+    EXPECT_EQ(stopped.Restore("/"), -2);
+    EXPECT_EQ(stopped.GetLastError(), CVDBArchive::eErrAborted);
 }
 
 TEST_F(VDBArchiveServerTest, AnExportAddsToAnArchiveCreatedOrLoadedBefore)
@@ -406,6 +423,54 @@ TEST_F(VDBArchiveServerTest, AddRefusesFoldersThatAreNotThereAndArchivesWithoutA
     EXPECT_FALSE(offline.Add(m_a, true));
     EXPECT_EQ(offline.GetLastError(), CVDBArchive::eErrNoSession);
     EXPECT_FALSE(offline.SetServerExt(nullptr));
+}
+
+TEST_F(VDBArchiveServerTest, ALinkTheTargetFolderRefusesFailsWithTheEntryValidated)
+{
+    // On the target: "open" takes new objects from everyone, "closed" from its owner only.
+    const CUUID data = m_target->GetUuidFast("/data", 3);
+    const CUUID open = m_target->AddFolder(data, "open");
+    const CUUID closed = m_target->AddFolder(data, "closed");
+    ASSERT_TRUE(m_target->SetAccessRights(open, 0x333)) << m_target->GetLastErrorStr();
+    ASSERT_TRUE(m_target->SetAccessRights(closed, 0x113)) << m_target->GetLastErrorStr();
+    ASSERT_TRUE(m_target->SetAccessRights(data, 0x333)) << m_target->GetLastErrorStr();
+    ASSERT_EQ(CVDBUserTable(m_target.get()).Add("bob", "bob's secret", 3, 2, "Bob", true, 30), 30);
+
+    // One file named in both folders.
+    kez::kza::ArchiveModel model;
+    model.info.rootPath = "/data";
+    const CUUID archivedOpen("0A000000-0000-0000-0000000000000001");
+    const CUUID archivedClosed("0B000000-0000-0000-0000000000000002");
+    model.paths = {kez::test::ArchiveFixture::Path(archivedOpen, 1, "open", CUUID()),
+                   kez::test::ArchiveFixture::Path(archivedClosed, 1, "closed", CUUID())};
+    auto file = kez::test::ArchiveFixture::File(CUUID("0C000000-0000-0000-0000000000000003"), 48, "shared.txt");
+    file.names = {{"shared.txt", archivedOpen, 0}, {"shared link.txt", archivedClosed, 0}};
+    kez::kza::UnitRecord unit;
+    unit.tokens = false;
+    file.units = {unit};
+    model.files = {file};
+    {
+        CVDBArchive writer;
+        ASSERT_TRUE(writer.LoadModel(model));
+        ASSERT_TRUE(writer.SetUnitData(file.uuid, 0, {1, 2, 3}));
+        ASSERT_TRUE(writer.Save(Path("links.kza").c_str()));
+    }
+
+    std::unique_ptr<CVArchiveDB> bob = std::make_unique<CVArchiveDB>(CKezDbI());
+    ASSERT_TRUE(bob->OpenServerAny(kTarget, "LOCALHOST", TestServerRoot::kPort));
+    ASSERT_TRUE(bob->Login("bob", "bob's secret")) << bob->GetLastErrorStr();
+    ASSERT_TRUE(bob->SetRoot("/data"));
+    CVDBArchive archive(bob.get());
+    ASSERT_TRUE(archive.Load(Path("links.kza").c_str(), 0));
+    archive.SetMode(archive.GetMode() & ~(0x1u | 0x200u | 0x20u | 0x40u));
+    ASSERT_TRUE(archive.PrepareImport(true));
+    EXPECT_EQ(archive.Restore("/"), -1);
+    EXPECT_EQ(archive.GetLastErrorDetail()[0], -32752);
+    const CAFileName* link = archive.GetFileTable()[file.uuid]->GetPathNames().ByName("shared link.txt");
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->GetValidatedUuid(), file.uuid);
+    EXPECT_EQ(m_target->GetName(open, file.uuid), "shared.txt");
+    EXPECT_TRUE(m_target->GetName(closed, file.uuid).empty());
 }
 
 TEST_F(VDBArchiveServerTest, RestoreRefusesUnsafeNamesAndRootsBeforeWritingAnything)
