@@ -6,6 +6,7 @@
 #include "platform/kezarchive/VDBArchive.h"
 #include "platform/kezdbi/VPBM.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace {
@@ -113,6 +114,19 @@ CAFileName* CAFileNameTable::ByFolder(const CUUID& folder) const noexcept
 
 void CAFileNameTable::Rebuild(CAFileHeader* header, std::size_t count)
 {
+    // With the same names the entries stay where they are, so that pointers to them (the
+    // content tree, the entry points, a caller's) remain good; only what they cache is new.
+    const bool same =
+        m_names.size() == count &&
+        std::all_of(m_names.begin(), m_names.end(), [header](const auto& name) { return name->GetHeader() == header; });
+    if (same) {
+        for (std::size_t index = 0; index < count; ++index) {
+            const CUUID validated = m_names[index]->GetValidatedUuid();
+            *m_names[index] = CAFileName(header, index);
+            m_names[index]->SetValidatedUuid(validated);
+        }
+        return;
+    }
     m_names.clear();
     m_view.clear();
     m_names.reserve(count);
@@ -223,6 +237,13 @@ void CAFileHeader::Refresh()
         m_refs.push_back(
             {reference.uuid, reference.checksum, reference.type, reference.name, reference.value, reference.extra});
     m_names.Rebuild(this, m_record.names.size());
+    if (m_units.size() == m_record.units.size() &&
+        std::all_of(m_units.begin(), m_units.end(),
+                    [this](const auto& unit) { return unit->GetFileHeader() == this; })) {
+        for (std::size_t index = 0; index < m_units.size(); ++index)
+            *m_units[index] = CAFileUnitHeader(this, index);
+        return;
+    }
     m_units.clear();
     m_units.reserve(m_record.units.size());
     for (std::size_t index = 0; index < m_record.units.size(); ++index)

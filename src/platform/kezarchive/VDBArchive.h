@@ -4,6 +4,9 @@
 // named by UUID. Without a server session the object reads archives and runs archive jobs; with
 // one (a logged-in session) it also exports server objects into an archive and imports them.
 //
+// The objects handed out belong to the archive object and stay valid until it loads, writes,
+// closes or clears the archive; a removal ends those it removes.
+//
 // Results are bool (or the counts each call gives); a failure leaves its reason in
 // GetLastError, GetLastErrorStr and GetLastErrorDetail. Calls back into the program come on
 // the calling thread, through the virtual operations in this order: destructor, OnNotify,
