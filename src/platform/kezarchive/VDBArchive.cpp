@@ -1089,7 +1089,8 @@ bool CVDBArchive::SetComment(const char* text)
         m_comment->SetArchive(this);
     }
     m_dirty = true;
-    return true;
+    // An archive file takes the change at once, so the answer tells whether it is written.
+    return m_created || CommitChange(false, HasQuickInfo());
 }
 
 void CVDBArchive::RemoveUnnamedHeader(CAFileHeader* header)
@@ -1226,5 +1227,11 @@ bool CVDBArchive::SetCrypted(const char* password)
     m_dirty = true;
     if (m_pWriter && !m_pWriter->SetPassword(m_newPassword.Unscrambled()))
         return FailFile(m_pWriter->GetLastError(), m_pWriter->GetLastErrorText());
-    return true;
+    // An archive file is re-encrypted at once, so the answer tells whether that worked; a
+    // failed change is forgotten, the file keeps its protection.
+    if (m_created || CommitChange(false, HasQuickInfo()))
+        return true;
+    m_passwordChange = false;
+    m_newPassword.Clear();
+    return false;
 }
