@@ -825,6 +825,13 @@ bool CVDBArchive::AddEntryPoint(const GUID& uuid)
     return true;
 }
 
+bool CVDBArchive::AddEntryPoint(const CUUID* uuid)
+{
+    if (uuid == nullptr)
+        return Fail(eErrInvalid, "No entry");
+    return AddEntryPoint(*uuid);
+}
+
 bool CVDBArchive::AddEntryPoint(CAFileNameBase* entry)
 {
     if (entry == nullptr)

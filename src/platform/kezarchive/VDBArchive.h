@@ -251,6 +251,7 @@ public:
     // Entry points: the objects an export selected.
     const std::vector<CAFileNameBase*>& GetEntryPoints() const noexcept { return m_entryPoints; }
     bool AddEntryPoint(const GUID& uuid);
+    bool AddEntryPoint(const CUUID* uuid);
     bool AddEntryPoint(CAFileNameBase* entry);
     // With true, entry points come only from AddEntryPoint; else an export makes each added
     // object one.

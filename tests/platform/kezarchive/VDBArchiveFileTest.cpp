@@ -190,6 +190,20 @@ TEST_F(VDBArchiveFileTest, RemovalFreesSpaceThatPackGivesBack)
     EXPECT_EQ(packed.GetPathTable().size(), 4u);
 }
 
+TEST_F(VDBArchiveFileTest, SavingUnderAnotherNameCopiesTheContent)
+{
+    WriteFixture(Path());
+    CVDBArchive archive;
+    ASSERT_TRUE(archive.Load(Path().c_str(), 0x10000200));
+    ASSERT_TRUE(archive.Save(Path("copy.kza").c_str())) << archive.GetLastErrorStr();
+    archive.Close(true);
+    CVDBArchive copy;
+    ASSERT_TRUE(copy.Load(Path("copy.kza").c_str(), 0x10000200));
+    EXPECT_EQ(copy.GetFileTable().size(), 3u);
+    EXPECT_EQ(ReadUnit(copy, m_fixture.linked, 0), m_fixture.unit0);
+    EXPECT_EQ(ReadUnit(copy, m_fixture.linked, 1), m_fixture.unit1);
+}
+
 TEST_F(VDBArchiveFileTest, ChangesNeedAnArchiveOpenedForWriting)
 {
     WriteFixture(Path());

@@ -365,7 +365,8 @@ TEST_F(VDBArchiveServerTest, AnExportAddsToAnArchiveCreatedOrLoadedBefore)
     ASSERT_TRUE(archive.Add(m_sub, m_c, true)) << archive.GetLastErrorStr();
     ASSERT_TRUE(archive.Add(m_src, m_b, true)) << archive.GetLastErrorStr();
     EXPECT_TRUE(archive.GetEntryPoints().empty());
-    ASSERT_TRUE(archive.AddEntryPoint(m_c));
+    ASSERT_TRUE(archive.AddEntryPoint(&m_c));
+    EXPECT_FALSE(archive.AddEntryPoint(&m_data)) << "not in the archive";
     ASSERT_TRUE(archive.Close(false)) << archive.GetLastErrorStr();
 
     CVDBArchive written;
