@@ -524,6 +524,13 @@ bool CVDBArchive::Create(const char* name, std::uint32_t mode, const char* text)
         return Fail(eErrInvalid, "No archive file name");
     m_strLoadedName = path;
     StartNew(mode, text);
+    // The file is there at once, empty: a password set next protects it, an export fills it.
+    if (!Save(path.c_str())) {
+        const auto error = m_lastError;
+        ResetContent();
+        m_lastError = error;
+        return false;
+    }
     return true;
 }
 
@@ -642,8 +649,14 @@ bool CVDBArchive::Save(const char* name)
         m_password = m_newPassword;
     m_newPassword.Clear();
     m_strLoadedName = path;
-    m_summary.entryCount = static_cast<std::uint32_t>(m_model.files.size());
-    m_summary.encrypted = !m_password.IsEmpty();
+    // From now on the archive is that file: later changes are changes of it.
+    kez::kza::KzaFile written;
+    if (written.Open(path, kez::kza::KzaFile::Access::Read))
+        m_summary = written.GetSummary();
+    else {
+        m_summary.entryCount = static_cast<std::uint32_t>(m_model.files.size());
+        m_summary.encrypted = !m_password.IsEmpty();
+    }
     BuildObjects();
     return true;
 }

@@ -181,8 +181,9 @@ public:
     // Forgets everything without writing.
     void Clear();
 
-    // A new archive at name; written by Save. mode eModeExtendedHeader gives it an extended
-    // header; text, when given, becomes its comment.
+    // A new, empty archive file at name (replacing one that is there), open for changes:
+    // SetCrypted protects it, Add and Save fill it. mode eModeExtendedHeader gives it an
+    // extended header; text, when given, becomes its comment.
     bool Create(const char* name, std::uint32_t mode, const char* text = nullptr);
     // Writes the archive (null or empty: the name of Create or Load).
     bool Save(const char* name = nullptr);

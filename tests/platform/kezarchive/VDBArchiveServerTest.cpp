@@ -340,10 +340,21 @@ TEST_F(VDBArchiveServerTest, AnImportIntoAnEmptyFolderReproducesTheObjects)
 TEST_F(VDBArchiveServerTest, AnExportAddsToAnArchiveCreatedOrLoadedBefore)
 {
     {
+        // The new-archive window's steps: the file exists once Create answers, and the
+        // password applies to it.
         CVDBArchive archive(m_source.get());
-        ASSERT_TRUE(archive.Create(Path().c_str(), 0x80000, nullptr));
+        ASSERT_TRUE(archive.Create(Path().c_str(), 0x80000, nullptr)) << archive.GetLastErrorStr();
         EXPECT_EQ(archive.GetComment(), "N/A");
-        ASSERT_TRUE(archive.Save(Path().c_str())) << archive.GetLastErrorStr();
+        EXPECT_TRUE(CVDBArchive::IsArchive(Path().c_str()));
+        ASSERT_TRUE(archive.SetCrypted("new secret")) << archive.GetLastErrorStr();
+    }
+    {
+        CVDBArchive archive;
+        ASSERT_TRUE(archive.Load(Path().c_str(), 0x10020002));
+        EXPECT_TRUE(archive.NeedPassword());
+        ASSERT_TRUE(archive.Approve("new secret"));
+        ASSERT_TRUE(archive.SetCrypted(""));
+        EXPECT_FALSE(CVDBArchive().Create((m_dir / "no such folder" / "x.kza").string().c_str(), 0, nullptr));
     }
     CVDBArchive archive(m_source.get());
     ASSERT_TRUE(archive.Load(Path().c_str(), 0x10000C02)) << archive.GetLastErrorStr();
