@@ -173,7 +173,7 @@ bool CVDBFile::IsEOU()
         return GetVirtualFilePos() - m_unitStart >= m_units[static_cast<std::size_t>(m_unit)].size;
     try {
         return m_tokens.IsEnd();
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         // A unit that cannot be read any further has ended.
         return true;
     }

@@ -332,6 +332,7 @@ TEST_F(UnitsTest, WritesOfUnitsThatAreNotDataUnitsAreRefused)
         {"a size other than the bytes", [](NewUnit& u) { u.header.size = 3; }},
         {"too many attributes", [](NewUnit& u) { u.header.attributes.resize(UnitHeader::kMaxAttributes + 1); }},
         {"a long attribute", [](NewUnit& u) { u.header.attributes = {std::string(2000, 'a')}; }},
+        {"a negative fragment count", [](NewUnit& u) { u.header.fragments = -1; }},
     };
     DBERROR error;
     ASSERT_TRUE(m_engine->WriteContent(m_admin, m_file, ReaderOf(Pattern(10, 1)), error)) << Describe(error);
@@ -389,6 +390,13 @@ TEST_F(UnitsTest, EveryChangeWritesItsHistoryEntry)
     const std::vector<SCase> cases = {
         {"content", [&](DBERROR& e) { return m_engine->WriteContent(m_admin, m_file, ReaderOf(Pattern(3, 1)), e); },
          H::eChangeData},
+        {"imported content",
+         [&](DBERROR& e) {
+             ContentWriteOptions options;
+             options.originalFromContent = true;
+             return m_engine->WriteContent(m_admin, m_file, ReaderOf(Pattern(3, 2)), options, e);
+         },
+         H::eChangeData | H::eChangeImported},
         {"own name", [&](DBERROR& e) { return m_engine->Rename(m_admin, m_file, "plate2.png", e); }, H::eChangeName},
         {"link name", [&](DBERROR& e) { return m_engine->RenameLink(m_admin, m_data, m_file, "plate3.png", e); },
          H::eChangeLinkName},

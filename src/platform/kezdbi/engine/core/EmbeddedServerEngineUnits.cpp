@@ -101,6 +101,8 @@ const char* UnitFault(const UnitHeader& header)
 {
     if (header.flag != 0)
         return "the version unit is made from the version tag and the history, not written";
+    if (header.fragments < 0)
+        return "a unit has no negative number of fragments";
     if (header.attributes.size() > UnitHeader::kMaxAttributes)
         return "a unit carries too many attribute texts";
     for (const std::string& text : header.attributes) {
@@ -477,8 +479,11 @@ bool EmbeddedServerEngine::WriteUnits(SessionId session, const CUUID& file, cons
             else if (!SessionVersionTag(transaction, session, tag, storeError))
                 return false;
             if (!content.WriteVersionTag(transaction, file, tag, storeError) ||
-                !content.RecordChange(transaction, file, CVHistoryBaseTypes::eChangeData, caller.userId, session,
-                                      storeError))
+                !content.RecordChange(transaction, file,
+                                      options.originalFromContent
+                                          ? CVHistoryBaseTypes::eChangeData | CVHistoryBaseTypes::eChangeImported
+                                          : CVHistoryBaseTypes::eChangeData,
+                                      caller.userId, session, storeError))
                 return false;
             notes.push_back(Notification::Update(Notification::kFileChanged, file, CUUID(), CUUID(), session));
             return true;
