@@ -16,7 +16,8 @@ namespace kez::fuzz {
 
 inline const std::string& InputFolder()
 {
-    static const std::string folder = [] {
+    // Never destroyed, so that the exit handler that removes it can still name it.
+    static const std::string& folder = *new std::string([] {
         const char* tmp = std::getenv("TMPDIR");
         std::string name = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/kza-fuzz-XXXXXX";
         if (::mkdtemp(name.data()) == nullptr)
@@ -26,7 +27,7 @@ inline const std::string& InputFolder()
             std::filesystem::remove_all(InputFolder(), ignored);
         });
         return name;
-    }();
+    }());
     return folder;
 }
 

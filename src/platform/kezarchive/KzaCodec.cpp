@@ -6,7 +6,7 @@ namespace kez::kza::codec {
 
 namespace {
 
-using CrcTables = std::array<std::array<std::uint64_t, 256>, 8>;
+using CrcTables = std::array<std::array<std::uint64_t, 256>, 16>;
 
 constexpr CrcTables MakeCrcTables() noexcept
 {
@@ -18,7 +18,7 @@ constexpr CrcTables MakeCrcTables() noexcept
             value = (value & 1) ? (value >> 1) ^ polynomial : value >> 1;
         tables[0][i] = value;
     }
-    for (std::size_t k = 1; k < 8; ++k)
+    for (std::size_t k = 1; k < 16; ++k)
         for (std::size_t i = 0; i < 256; ++i)
             tables[k][i] = (tables[k - 1][i] >> 8) ^ tables[0][tables[k - 1][i] & 0xFF];
     return tables;
@@ -32,11 +32,14 @@ std::uint64_t Crc64(std::uint64_t value, const void* data, std::size_t size) noe
 {
     const auto* p = static_cast<const std::uint8_t*>(data);
     std::uint64_t crc = ~value;
-    for (; size >= 8; size -= 8, p += 8) {
-        crc ^= LoadLittle(p, 8);
-        crc = kCrc[7][crc & 0xFF] ^ kCrc[6][(crc >> 8) & 0xFF] ^ kCrc[5][(crc >> 16) & 0xFF] ^
-              kCrc[4][(crc >> 24) & 0xFF] ^ kCrc[3][(crc >> 32) & 0xFF] ^ kCrc[2][(crc >> 40) & 0xFF] ^
-              kCrc[1][(crc >> 48) & 0xFF] ^ kCrc[0][crc >> 56];
+    for (; size >= 16; size -= 16, p += 16) {
+        const std::uint64_t low = crc ^ LoadLittle(p, 8);
+        const std::uint64_t high = LoadLittle(p + 8, 8);
+        crc = kCrc[15][low & 0xFF] ^ kCrc[14][(low >> 8) & 0xFF] ^ kCrc[13][(low >> 16) & 0xFF] ^
+              kCrc[12][(low >> 24) & 0xFF] ^ kCrc[11][(low >> 32) & 0xFF] ^ kCrc[10][(low >> 40) & 0xFF] ^
+              kCrc[9][(low >> 48) & 0xFF] ^ kCrc[8][low >> 56] ^ kCrc[7][high & 0xFF] ^ kCrc[6][(high >> 8) & 0xFF] ^
+              kCrc[5][(high >> 16) & 0xFF] ^ kCrc[4][(high >> 24) & 0xFF] ^ kCrc[3][(high >> 32) & 0xFF] ^
+              kCrc[2][(high >> 40) & 0xFF] ^ kCrc[1][(high >> 48) & 0xFF] ^ kCrc[0][high >> 56];
     }
     for (; size > 0; --size, ++p)
         crc = kCrc[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
@@ -455,6 +458,78 @@ bool DecodeExtItem(ByteReader& r, ExtHeaderItemRecord& item)
     r.Text(item.name, kMaxText);
     r.Text(item.text, kMaxText);
     return r.Ok() && r.AtEnd();
+}
+
+bool WithinCaps(const ArchiveModel& model, std::string& what)
+{
+    auto text = [&what](const std::string& value, const char* name) {
+        if (value.size() <= kMaxText)
+            return true;
+        what = std::string("the ") + name + " is longer than 64 KiB";
+        return false;
+    };
+    auto xml = [&what](const std::string& value, const char* name) {
+        if (value.size() <= kMaxXml)
+            return true;
+        what = std::string("the ") + name + " is longer than 4 MiB";
+        return false;
+    };
+    auto picture = [&what](const PictureRecord& value, const char* name) {
+        if (value.pixels.size() <= kMaxPicture)
+            return true;
+        what = std::string("the ") + name + " is larger than 16 MiB";
+        return false;
+    };
+    const ArchiveInfoRecord& info = model.info;
+    if (!text(info.userName, "user name") || !text(info.serverName, "server name") ||
+        !text(info.application, "application name") || !text(info.rootPath, "root path") ||
+        !text(info.comment, "comment"))
+        return false;
+    for (const UserRecord& user : model.users)
+        if (!text(user.name, "name of a user"))
+            return false;
+    for (const KeywordRecord& keyword : model.keywords)
+        if (!text(keyword.name, "name of a keyword"))
+            return false;
+    for (const FileTypeRecord& type : model.fileTypes)
+        if (!text(type.name, "name of a file type"))
+            return false;
+    for (const PathNameRecord& path : model.paths)
+        if (!text(path.name, "name of a folder") || !xml(path.addonsXml, "add-ons of a folder"))
+            return false;
+    for (const FileHeaderRecord& file : model.files) {
+        if (!text(file.typeName, "type name of a file") || !text(file.fileName, "file name of a file") ||
+            !text(file.originalChecksum, "original checksum of a file") || !xml(file.addonsXml, "add-ons of a file") ||
+            !picture(file.icon, "icon of a file") || !picture(file.preview, "preview of a file"))
+            return false;
+        for (const ReferenceRecord& ref : file.references)
+            if (!text(ref.name, "name of a reference"))
+                return false;
+        for (const HistoryRecord& entry : file.history)
+            if (!text(entry.extra, "extra text of a history entry"))
+                return false;
+        const VersionTagRecord& v = file.version;
+        for (const std::string* value : {&v.appName, &v.appVersion, &v.dbiVersion, &v.sysName, &v.sysVersion, &v.extra})
+            if (!text(*value, "version tag of a file"))
+                return false;
+        for (const FileNameRecord& name : file.names)
+            if (!text(name.name, "path name of a file"))
+                return false;
+        for (const UnitRecord& unit : file.units) {
+            if (!text(unit.name, "name of a unit"))
+                return false;
+            for (const std::string& attribute : unit.attributes)
+                if (!text(attribute, "attribute of a unit"))
+                    return false;
+        }
+    }
+    for (const AddonTemplateRecord& addon : model.addonTemplates)
+        if (!xml(addon.xml, "XML of an add-on template"))
+            return false;
+    for (const ExtHeaderItemRecord& item : model.extHeader)
+        if (!text(item.name, "name of an extended header item") || !text(item.text, "text of an extended header item"))
+            return false;
+    return true;
 }
 
 void EncodeQuickInfo(ByteWriter& w, const std::vector<QuickEntry>& entries)

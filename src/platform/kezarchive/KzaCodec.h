@@ -4,6 +4,7 @@
 
 #include "platform/kezarchive/KzaModel.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,37 @@
 #include <vector>
 
 namespace kez::kza::codec {
+
+// Little-endian access to fixed fields (one load or store on a little-endian host).
+inline std::uint64_t LoadLittle(const std::uint8_t* p, int bytes) noexcept
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        if (bytes == 8) {
+            std::uint64_t value;
+            std::memcpy(&value, p, 8);
+            return value;
+        }
+        if (bytes == 4) {
+            std::uint32_t value;
+            std::memcpy(&value, p, 4);
+            return value;
+        }
+        if (bytes == 2) {
+            std::uint16_t value;
+            std::memcpy(&value, p, 2);
+            return value;
+        }
+    }
+    std::uint64_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value |= static_cast<std::uint64_t>(p[i]) << (8 * i);
+    return value;
+}
+inline void StoreLittle(std::uint8_t* p, std::uint64_t value, int bytes) noexcept
+{
+    for (int i = 0; i < bytes; ++i)
+        p[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
 
 class ByteWriter
 {
@@ -67,6 +99,8 @@ public:
     std::int64_t I64() { return static_cast<std::int64_t>(Little(8)); }
     bool Bytes(void* out, std::size_t size)
     {
+        if (size == 0)
+            return m_ok;
         if (!m_ok || Remaining() < size) {
             m_ok = false;
             return false;
@@ -89,9 +123,7 @@ private:
             m_ok = false;
             return 0;
         }
-        std::uint64_t value = 0;
-        for (int i = 0; i < bytes; ++i)
-            value |= static_cast<std::uint64_t>(m_p[i]) << (8 * i);
+        const std::uint64_t value = LoadLittle(m_p, bytes);
         m_p += bytes;
         return value;
     }
@@ -132,6 +164,10 @@ bool DecodeAddon(ByteReader& r, AddonTemplateRecord& addon);
 void EncodeExtItem(ByteWriter& w, const ExtHeaderItemRecord& item);
 bool DecodeExtItem(ByteReader& r, ExtHeaderItemRecord& item);
 
+// Whether every text, XML text and picture of model keeps within the caps the reader applies;
+// otherwise false with what names the first one over its cap.
+bool WithinCaps(const ArchiveModel& model, std::string& what);
+
 struct QuickEntry
 {
     CUUID uuid;
@@ -140,22 +176,8 @@ struct QuickEntry
 void EncodeQuickInfo(ByteWriter& w, const std::vector<QuickEntry>& entries);
 bool DecodeQuickInfo(ByteReader& r, std::vector<QuickEntry>& entries);
 
-// The CRC-64 of CCRC64 (CRC-64/XZ) eight bytes at a time: Crc64(c.ToUInt64(), data, size)
+// The CRC-64 of CCRC64 (CRC-64/XZ) sixteen bytes at a time: Crc64(c.ToUInt64(), data, size)
 // equals CCRC64(c).calc(data, size).ToUInt64().
 std::uint64_t Crc64(std::uint64_t value, const void* data, std::size_t size) noexcept;
-
-// Little-endian access to fixed fields.
-inline std::uint64_t LoadLittle(const std::uint8_t* p, int bytes) noexcept
-{
-    std::uint64_t value = 0;
-    for (int i = 0; i < bytes; ++i)
-        value |= static_cast<std::uint64_t>(p[i]) << (8 * i);
-    return value;
-}
-inline void StoreLittle(std::uint8_t* p, std::uint64_t value, int bytes) noexcept
-{
-    for (int i = 0; i < bytes; ++i)
-        p[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 } // namespace kez::kza::codec

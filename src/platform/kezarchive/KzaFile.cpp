@@ -428,9 +428,7 @@ std::string SystemError(const std::string& what, int code)
 int OpenRegular(const std::string& path, int& fd, struct stat& info, std::string& error)
 {
     fd = -1;
-    struct stat link
-    {
-    };
+    struct stat link = {};
     if (::lstat(path.c_str(), &link) != 0) {
         const int reason = errno;
         error = SystemError("cannot open \"" + path + "\"", reason);
@@ -474,16 +472,14 @@ int ReadHeaderOf(int fd, const struct stat& info, FileSummary& summary, detail::
 
 bool KzaFile::Impl::LoadHeader()
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (::fstat(fd, &info) != 0)
         return Fail(kIoError, SystemError("reading the archive failed", errno));
     std::string text;
     const int code = ReadHeaderOf(fd, info, summary, crypto, text);
     if (code != kOk)
         return Fail(code, text);
-    fileMode = info.st_mode & 07777;
+    fileMode = info.st_mode & 0777;
     return true;
 }
 
@@ -551,9 +547,7 @@ KzaFile::~KzaFile()
 int KzaFile::Probe(const std::string& path)
 {
     int fd = -1;
-    struct stat info
-    {
-    };
+    struct stat info = {};
     std::string text;
     int code = OpenRegular(path, fd, info, text);
     if (code != kOk)
@@ -571,16 +565,22 @@ bool KzaFile::Open(const std::string& path, Access access)
 {
     Close();
     Impl& impl = *m_impl;
-    struct stat link
+    // A first look without the lock, so that no lock file is left beside a file that is not
+    // an archive.
+    struct stat link = {};
     {
-    };
-    if (::lstat(path.c_str(), &link) != 0) {
-        const int reason = errno;
-        return impl.Fail(reason == ENOENT || reason == ENOTDIR ? kNotFound : kIoError,
-                         SystemError("cannot open \"" + path + "\"", reason));
+        int fd = -1;
+        std::string reason;
+        const int code = OpenRegular(path, fd, link, reason);
+        if (code != kOk)
+            return impl.Fail(code, reason);
+        std::uint8_t magic[sizeof fmt::kMagic] = {};
+        const bool archive =
+            detail::ReadAt(fd, magic, sizeof magic, 0) && std::memcmp(magic, fmt::kMagic, sizeof magic) == 0;
+        ::close(fd);
+        if (!archive)
+            return impl.Fail(kNotArchive, "the file is not an archive");
     }
-    if (!S_ISREG(link.st_mode))
-        return impl.Fail(kNotArchive, "\"" + path + "\" is not a regular file");
     std::string text;
     switch (impl.lock.Acquire(path, access == Access::Write, link.st_mode & 0666, text)) {
     case KzaLock::Result::Locked:
@@ -590,9 +590,7 @@ bool KzaFile::Open(const std::string& path, Access access)
     case KzaLock::Result::Failed:
         return impl.Fail(kIoError, text);
     }
-    struct stat info
-    {
-    };
+    struct stat info = {};
     const int code = OpenRegular(path, impl.fd, info, text);
     if (code != kOk) {
         impl.lock.Release();
@@ -717,7 +715,8 @@ bool KzaFile::ReadModel(ArchiveModel& model, bool useQuickInfo)
         }))
         return false;
 
-    result.files.reserve(summary.entryCount);
+    // Room for the counts the header gives, up to a bound: a hostile count cannot reserve much.
+    result.files.reserve(std::min<std::uint32_t>(summary.entryCount, 1u << 20));
     auto readFile = [&](Position position) {
         FileHeaderRecord& file = result.files.emplace_back();
         codec::FileLinks links;
@@ -728,8 +727,8 @@ bool KzaFile::ReadModel(ArchiveModel& model, bool useQuickInfo)
         const std::uint64_t bound = summary.fileSize / fmt::kSegmentOverhead;
         if (links.nameCount > bound || links.unitCount > bound)
             return reader.Damaged("the file header at " + std::to_string(position) + " has impossible counts");
-        file.names.reserve(links.nameCount);
-        file.units.reserve(links.unitCount);
+        file.names.reserve(std::min<std::uint32_t>(links.nameCount, 16));
+        file.units.reserve(std::min<std::uint32_t>(links.unitCount, 16));
         const bool names = reader.Walk(
             links.firstName, SegmentKind::FileName,
             [&](Position at) {
@@ -856,6 +855,39 @@ bool KzaFile::GetSegments(std::vector<SegmentInfo>& segments) const
         position += info.sizeOnDisk;
     }
     segments = std::move(result);
+    impl.Succeed();
+    return true;
+}
+
+bool KzaFile::Verify() const
+{
+    const Impl& impl = *m_impl;
+    if (impl.fd < 0)
+        return impl.Fail(kNotOpen, "the archive is not open");
+    std::vector<std::uint8_t> bytes;
+    CCRC64 fold;
+    Position position = impl.summary.headerSize;
+    while (position < impl.summary.fileSize) {
+        SegmentHead head;
+        std::string text;
+        const int code = detail::ReadSegmentHead(impl.fd, impl.summary.fileSize, position, head, text);
+        if (code != kOk)
+            return impl.Fail(code, text);
+        const bool free = head.kind == static_cast<std::uint16_t>(SegmentKind::Free);
+        const std::size_t covered = fmt::kSegmentHead + (free ? 0 : static_cast<std::size_t>(head.length));
+        bytes.resize(covered);
+        std::uint8_t stored[8];
+        if (!detail::ReadAt(impl.fd, bytes.data(), covered, position) ||
+            !detail::ReadAt(impl.fd, stored, sizeof stored, position + fmt::kSegmentHead + head.length))
+            return impl.Fail(kIoError, SystemError("reading the archive failed", errno ? errno : EIO));
+        if (codec::Crc64(0, bytes.data(), covered) != LoadLittle(stored, 8))
+            return impl.Fail(kDamaged, "the archive is damaged: the segment at " + std::to_string(position) +
+                                           " fails its checksum");
+        fold.calc(stored, sizeof stored);
+        position += head.length + fmt::kSegmentOverhead;
+    }
+    if (fold != impl.summary.checksum)
+        return impl.Fail(kDamaged, "the archive is damaged: its segments do not match the header's checksum");
     impl.Succeed();
     return true;
 }

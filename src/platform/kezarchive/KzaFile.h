@@ -33,6 +33,7 @@ enum KzaError : int
     kIoError = 0x7A05, // reading or writing failed; the text holds the system's reason
     kNotOpen = 0x7A06,
     kReadOnly = 0x7A07, // a change on an archive opened for reading
+    kTooLarge = 0x7A08, // a text, XML text or picture over its size cap (KzaFormat.h)
 };
 
 // What the fixed header says, beside the tables.
@@ -101,6 +102,9 @@ public:
     bool ReadChunk(const ChunkRecord& chunk, std::vector<std::uint8_t>& out) const;
     // Every stored segment, in file order.
     bool GetSegments(std::vector<SegmentInfo>& segments) const;
+    // Reads the whole file and checks every segment's CRC-64 and the header's checksum of the
+    // segments; kDamaged when one fails.
+    bool Verify() const;
 
     int GetLastError() const noexcept;
     const std::string& GetLastErrorText() const noexcept;
@@ -133,7 +137,9 @@ public:
     bool BeginChange(KzaFile& source);
     // A packed copy of source: every live segment written anew, no free blocks.
     bool BeginPack(KzaFile& source);
-    // Switches protection for what this writer writes: an empty password removes it.
+    // Switches protection for what this writer writes: an empty password removes it. Another
+    // password of a protected archive re-wraps its key; switching protection on or off must come
+    // before unit data is stored and makes a change rewrite every segment, like a pack.
     bool SetPassword(std::string_view password);
     // The cost of the key derivation for passwords set from now on (scrypt N = 2^logN, kept
     // within the limits of KzaFormat.h); lower values serve tests and small fixtures.
@@ -142,12 +148,14 @@ public:
     void SetBeforeRename(std::function<void()> hook);
 
     // Stores one unit's raw bytes in chunks; fills unit.chunks, unit.size and unit.checksum.
+    // A packed copy takes no new data (kReadOnly).
     bool AppendUnitData(UnitRecord& unit, const UnitReader& reader);
     // Copies one unit's chunks from another archive (re-encrypting when protection differs).
     bool CopyUnitData(UnitRecord& unit, const KzaFile& from);
 
     // Writes the tables of model and the header, flushes and renames into place; fills the
-    // positions in model. The source of BeginChange or BeginPack is reopened on the new file.
+    // positions in model (and its free blocks). The source of BeginChange or BeginPack is
+    // reopened on the new file, unlocked with the writer's key. On failure model is unchanged.
     bool Commit(ArchiveModel& model, bool writeQuickInfo);
     void Abort();
 

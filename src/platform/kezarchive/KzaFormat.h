@@ -92,7 +92,8 @@
 //   AddonTemplate u32 id, text XML
 //   ExtHeaderItem u32 type, text name, text text
 //   QuickInfo     list of (uuid, u64 file-header position), in file-chain order
-//   Free          unused space
+//   Free          unused space (removed data, zeroed); chained from the first free position
+//   FreeList      not written by version 1 (the Free chain lists the free blocks)
 //   A file's FileName and UnitHeader segments follow its FileHeader.
 //
 // Crash safety: every commit writes a complete new file beside the target (created exclusively

@@ -21,9 +21,7 @@ int OpenNoFollow(const std::string& path, int flags, mode_t mode)
 
 bool IsRegular(int fd)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
@@ -53,9 +51,7 @@ KzaLock::Result KzaLock::Acquire(const std::string& archivePath, bool exclusive,
         error = "the lock file \"" + path + "\" is not a regular file";
         return Result::Failed;
     }
-    struct flock lock
-    {
-    };
+    struct flock lock = {};
     lock.l_type = exclusive ? F_WRLCK : F_RDLCK;
     lock.l_whence = SEEK_SET;
     if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
@@ -84,9 +80,7 @@ bool KzaLock::WriterHolds(const std::string& archivePath)
     const int fd = OpenNoFollow(LockPath(archivePath), O_RDONLY, 0);
     if (fd < 0)
         return false;
-    struct flock lock
-    {
-    };
+    struct flock lock = {};
     lock.l_type = F_RDLCK;
     lock.l_whence = SEEK_SET;
     const bool held = IsRegular(fd) && ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;

@@ -542,6 +542,8 @@ bool KzaWriter::Impl::WriteTables(ArchiveModel& model, bool writeQuickInfo, CCRC
 
 bool KzaWriter::Impl::Commit(ArchiveModel& model, bool writeQuickInfo)
 {
+    if (std::string what; !codec::WithinCaps(model, what))
+        return Fail(kTooLarge, "the archive cannot hold the change: " + what);
     ArchiveModel out = model;
     CCRC64 checksum;
     out.freeBlocks.clear();
@@ -583,8 +585,8 @@ bool KzaWriter::Impl::Commit(ArchiveModel& model, bool writeQuickInfo)
     if (::rename(tempPath.c_str(), target.c_str()) != 0)
         return IoFailed("cannot put the new archive in place of \"" + target + "\"");
     tempPath.clear();
-    if (!SyncFolderOf(target))
-        return IoFailed("flushing the archive's folder failed");
+    const bool folderSynced = SyncFolderOf(target);
+    const int syncError = errno;
 
     if (source != nullptr) {
         KzaFile::Impl& file = *source->m_impl;
@@ -599,6 +601,8 @@ bool KzaWriter::Impl::Commit(ArchiveModel& model, bool writeQuickInfo)
     }
     model = std::move(out);
     Reset();
+    if (!folderSynced)
+        return Fail(kIoError, SystemError("the archive is in place, but flushing its folder failed", syncError));
     Succeed();
     return true;
 }
@@ -614,14 +618,12 @@ bool KzaWriter::BeginNew(const std::string& path, std::string_view password)
 {
     Impl& impl = *m_impl;
     impl.Reset();
-    struct stat info
-    {
-    };
+    struct stat info = {};
     impl.fileMode = 0600;
     if (::lstat(path.c_str(), &info) == 0) {
         if (!S_ISREG(info.st_mode))
             return impl.Fail(kNotArchive, "\"" + path + "\" is not a regular file");
-        impl.fileMode = info.st_mode & 07777;
+        impl.fileMode = info.st_mode & 0777;
     } else if (errno != ENOENT) {
         return impl.IoFailed("cannot write \"" + path + "\"");
     }

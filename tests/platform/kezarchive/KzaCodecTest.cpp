@@ -11,7 +11,7 @@ using namespace kez::kza;
 TEST(KzaCodecTest, TheFastCrcEqualsTheChecksumClassInPieces)
 {
     const auto data = kez::test::kza::Incompressible(1000, 11);
-    for (const std::size_t size : {0u, 1u, 7u, 8u, 9u, 63u, 64u, 1000u})
+    for (const std::size_t size : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 33u, 63u, 64u, 1000u})
         for (const std::size_t split : {0u, 3u, 8u}) {
             if (split > size)
                 continue;

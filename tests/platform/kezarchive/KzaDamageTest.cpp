@@ -235,6 +235,45 @@ TEST_F(KzaDamageTest, AProtectedArchiveRefusesAChangedPayloadEvenWithItsChecksum
            }});
 }
 
+TEST_F(KzaDamageTest, VerifyFindsWhatTheSegmentChecksAlone)
+{
+    struct Case
+    {
+        const char* name;
+        bool loads; // the per-segment checks pass
+        std::function<void(Bytes&)> apply;
+    };
+    const Case cases[] = {
+        {"resigned-user", true,
+         [this](Bytes& b) {
+             b[m_model.users[0].position + 28 + 4 + 4] ^= 0x01;
+             ResignSegment(b, m_model.users[0].position);
+         }},
+        {"chunk-byte", true, [this](Bytes& b) { b[m_model.files[0].units[1].chunks[1].position + 40] ^= 0x01; }},
+        {"checksum-field", true,
+         [](Bytes& b) {
+             Put(b, 128, Get(b, 128, 8) ^ 1, 8);
+             ResignHeader(b);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bytes = m_good;
+        c.apply(bytes);
+        const std::string path = Path(std::string("verify-") + c.name + ".kza");
+        Save(path, bytes);
+        KzaFile file;
+        ASSERT_TRUE(file.Open(path, KzaFile::Access::Read));
+        ArchiveModel model;
+        EXPECT_EQ(file.ReadModel(model, true), c.loads);
+        EXPECT_FALSE(file.Verify());
+        EXPECT_EQ(file.GetLastError(), kDamaged);
+    }
+    KzaFile good;
+    ASSERT_TRUE(good.Open(Path(), KzaFile::Access::Read));
+    EXPECT_TRUE(good.Verify());
+}
+
 TEST_F(KzaDamageTest, ProbeTellsArchivesFromOtherFiles)
 {
     EXPECT_EQ(KzaFile::Probe(Path()), kOk);
@@ -242,6 +281,10 @@ TEST_F(KzaDamageTest, ProbeTellsArchivesFromOtherFiles)
     EXPECT_EQ(KzaFile::Probe(Path("missing/deeper.kza")), kNotFound);
     Save(Path("text.kza"), Bytes{'h', 'e', 'l', 'l', 'o'});
     EXPECT_EQ(KzaFile::Probe(Path("text.kza")), kNotArchive);
+    KzaFile text;
+    EXPECT_FALSE(text.Open(Path("text.kza"), KzaFile::Access::Write));
+    EXPECT_EQ(text.GetLastError(), kNotArchive);
+    EXPECT_FALSE(fs::exists(Path("text.kza.lock"))); // nothing left beside a file that is not ours
     Save(Path("empty.kza"), Bytes{});
     EXPECT_EQ(KzaFile::Probe(Path("empty.kza")), kNotArchive);
     fs::create_symlink(Path(), Path("link.kza"));

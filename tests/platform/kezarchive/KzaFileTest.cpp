@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <sys/stat.h>
@@ -53,6 +54,7 @@ TEST_F(KzaFileTest, AFullModelReadsBackFieldForField)
     ArchiveModel read;
     ASSERT_TRUE(file.ReadModel(read, false)) << file.GetLastErrorText();
     EXPECT_EQ(Dump(read), Dump(written));
+    EXPECT_TRUE(file.Verify()) << file.GetLastErrorText();
 
     const FileSummary& summary = file.GetSummary();
     EXPECT_EQ(summary.formatVersion, 1u);
@@ -144,7 +146,7 @@ TEST_F(KzaFileTest, SegmentsCoverTheFileInOrder)
     EXPECT_EQ(kinds[SegmentKind::Free], 0);
 }
 
-TEST_F(KzaFileTest, AChangeThatDropsAFileLeavesFreeBlocksAndPackReclaimsThem)
+TEST_F(KzaFileTest, AChangeThatDropsDataLeavesFreeBlocksAndPackReclaimsThem)
 {
     WriteFull();
     KzaFile file;
@@ -152,23 +154,31 @@ TEST_F(KzaFileTest, AChangeThatDropsAFileLeavesFreeBlocksAndPackReclaimsThem)
     ArchiveModel model;
     ASSERT_TRUE(file.ReadModel(model, false));
     const auto before = fs::file_size(Path());
-    const std::vector<ChunkRecord> keptChunks = model.files[1].units[0].chunks;
 
-    model.files.erase(model.files.begin()); // drops the file with the two units
+    model.files.pop_back();          // a file
+    model.files[0].units.pop_back(); // and the 70000 raw bytes of another
+    model.files[0].names.erase(model.files[0].names.begin());
     KzaWriter change;
     ASSERT_TRUE(change.BeginChange(file)) << change.GetLastErrorText();
     ASSERT_TRUE(change.Commit(model, true)) << change.GetLastErrorText();
     ASSERT_FALSE(model.freeBlocks.empty());
     EXPECT_TRUE(file.GetSummary().freeSpace);
     EXPECT_EQ(file.GetSummary().firstFreePos, model.freeBlocks.front().position);
+    EXPECT_TRUE(file.Verify()) << file.GetLastErrorText();
 
     ArchiveModel changed;
     ASSERT_TRUE(file.ReadModel(changed, false)) << file.GetLastErrorText();
     EXPECT_EQ(Dump(changed), Dump(model));
     std::uint64_t freeBytes = 0;
-    for (const FreeBlock& block : changed.freeBlocks)
+    const Bytes bytes = Load(Path());
+    for (const FreeBlock& block : changed.freeBlocks) {
         freeBytes += block.size;
-    EXPECT_GT(freeBytes, 150000u / 4); // the dropped units' chunks at least
+        // The removed data is gone: zeros between the free segment's head and its checksum.
+        const auto first = bytes.begin() + static_cast<std::ptrdiff_t>(block.position + 28);
+        const auto last = bytes.begin() + static_cast<std::ptrdiff_t>(block.position + block.size - 8);
+        EXPECT_TRUE(std::all_of(first, last, [](std::uint8_t b) { return b == 0; })) << block.position;
+    }
+    EXPECT_GT(freeBytes, 70000u);
     std::vector<SegmentInfo> segments;
     ASSERT_TRUE(file.GetSegments(segments));
     EXPECT_TRUE(std::any_of(segments.begin(), segments.end(),
@@ -179,15 +189,17 @@ TEST_F(KzaFileTest, AChangeThatDropsAFileLeavesFreeBlocksAndPackReclaimsThem)
     ASSERT_TRUE(pack.Commit(changed, true)) << pack.GetLastErrorText();
     EXPECT_TRUE(changed.freeBlocks.empty());
     EXPECT_FALSE(file.GetSummary().freeSpace);
-    EXPECT_LT(fs::file_size(Path()), before / 2);
+    EXPECT_LT(fs::file_size(Path()), before - 70000);
+    EXPECT_TRUE(file.Verify()) << file.GetLastErrorText();
     ArchiveModel packed;
     ASSERT_TRUE(file.ReadModel(packed, true)) << file.GetLastErrorText();
     EXPECT_EQ(Dump(packed), Dump(changed));
     ASSERT_TRUE(file.GetSegments(segments));
     EXPECT_TRUE(std::none_of(segments.begin(), segments.end(),
                              [](const SegmentInfo& s) { return s.kind == SegmentKind::Free; }));
-    ASSERT_EQ(packed.files.size(), 1u);
-    EXPECT_EQ(packed.files[0].units[0].chunks.size(), keptChunks.size());
+    std::vector<std::uint8_t> data;
+    ASSERT_TRUE(ReadUnit(file, packed.files[0].units[0], data));
+    EXPECT_EQ(data, Compressible(150000));
 }
 
 TEST_F(KzaFileTest, AChangeKeepsUnitDataInPlaceAndAddsNewData)
@@ -295,6 +307,7 @@ TEST_F(KzaFileTest, AProtectedArchiveOpensWithTheRightPasswordOnly)
     ASSERT_TRUE(file.Open(Path(), KzaFile::Access::Read));
     EXPECT_TRUE(file.GetSummary().encrypted);
     EXPECT_TRUE(file.NeedPassword());
+    EXPECT_TRUE(file.Verify()); // checksums cover the stored bytes, no key needed
     ArchiveModel model;
     EXPECT_FALSE(file.ReadModel(model, true));
     EXPECT_EQ(file.GetLastError(), kNeedPassword);
@@ -387,6 +400,31 @@ TEST_F(KzaFileTest, ChangesNeedWriteAccessAndTheKey)
     EXPECT_EQ(writer.GetLastError(), kNotOpen);
 }
 
+TEST_F(KzaFileTest, WritersRefuseDataTheyCannotPlace)
+{
+    WriteFull();
+    KzaFile file;
+    ASSERT_TRUE(file.Open(Path(), KzaFile::Access::Write));
+    KzaWriter pack;
+    ASSERT_TRUE(pack.BeginPack(file));
+    UnitRecord unit;
+    const auto data = Compressible(100);
+    EXPECT_FALSE(pack.AppendUnitData(unit, ReaderOf(data)));
+    EXPECT_EQ(pack.GetLastError(), kReadOnly);
+    EXPECT_FALSE(pack.CopyUnitData(unit, file));
+    EXPECT_EQ(pack.GetLastError(), kReadOnly);
+    pack.Abort();
+
+    KzaWriter change;
+    ASSERT_TRUE(change.BeginChange(file));
+    ASSERT_TRUE(change.AppendUnitData(unit, ReaderOf(data)));
+    EXPECT_FALSE(change.SetPassword("late")); // the stored chunk is not protected
+    change.Abort();
+    ArchiveModel model;
+    ASSERT_TRUE(file.ReadModel(model, true));
+    EXPECT_FALSE(file.GetSummary().encrypted);
+}
+
 TEST_F(KzaFileTest, ANewArchiveTakesTheModeOfTheFileItReplaces)
 {
     WriteFull();
@@ -397,6 +435,35 @@ TEST_F(KzaFileTest, ANewArchiveTakesTheModeOfTheFileItReplaces)
     };
     ASSERT_EQ(::stat(Path().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST_F(KzaFileTest, ACommitRefusesWhatTheReaderWouldRefuse)
+{
+    WriteFull();
+    const auto before = fs::file_size(Path());
+    struct Case
+    {
+        const char* name;
+        std::function<void(ArchiveModel&)> grow;
+    };
+    const Case cases[] = {
+        {"comment", [](ArchiveModel& m) { m.info.comment.assign(64 * 1024 + 1, 'c'); }},
+        {"path name", [](ArchiveModel& m) { m.files[0].names[1].name.assign(64 * 1024 + 1, 'n'); }},
+        {"add-ons", [](ArchiveModel& m) { m.paths[0].addonsXml.assign(4 * 1024 * 1024 + 1, 'x'); }},
+        {"preview", [](ArchiveModel& m) { m.files[1].preview.pixels.resize(16 * 1024 * 1024 + 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ArchiveModel model = FullModel();
+        c.grow(model);
+        KzaWriter writer;
+        ASSERT_TRUE(writer.BeginNew(Path(), {}));
+        EXPECT_FALSE(writer.Commit(model, true));
+        EXPECT_EQ(writer.GetLastError(), kTooLarge);
+        EXPECT_NE(writer.GetLastErrorText().find(c.name), std::string::npos) << writer.GetLastErrorText();
+    }
+    EXPECT_EQ(fs::file_size(Path()), before);
+    EXPECT_EQ(KzaFile::Probe(Path()), kOk);
 }
 
 } // namespace
