@@ -307,6 +307,7 @@ bool CVDBArchive::ImportState::RestoreEntry(CVDBArchive& archive, CAFileNameBase
         aborted = true;
         return false;
     }
+    archive.OnProgressInfo("Restoring", count);
     if (!entry->IsFolder()) {
         if (!RestoreFile(archive, static_cast<CAFileName*>(entry), target))
             return !aborted && Error(archive, entry);
