@@ -198,8 +198,14 @@ public:
     std::uint64_t GetFileSize(const GUID& uuid) const;
     // Seconds since 1970; 0 for none and on failure.
     std::int64_t GetDate(const GUID& uuid, eFileDate kind) const;
+    // kind 0 creation, 1 modification, 4 expiration (0 = none).
+    bool SetDate(const GUID& uuid, std::int64_t seconds, eFileDate kind);
     // 0 with a last error on failure.
     std::uint16_t GetAccessRights(const GUID& uuid) const;
+    // Rights: bits 0x333 only. Failure text "Access rights could not be set! (Reason: ...".
+    bool SetAccessRights(const GUID& uuid, std::uint32_t rights);
+    // Lists the object (a file) in one more folder under name.
+    bool WriteFolderLinkEx(const GUID& uuid, const GUID& folder, const char* name);
     // With a folder (not null) removes the object from it; without, deletes the object. 0 on
     // failure.
     int DeleteFileW(const GUID& uuid, const GUID& folder, int flags = eDeleteRefNone);

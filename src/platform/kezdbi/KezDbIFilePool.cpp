@@ -525,3 +525,18 @@ int CKezDbI::EnumTree(int keywordId, const EnumTreeFunction& callback, void* use
         return -1;
     return pump.Count();
 }
+
+bool CKezDbI::SetDate(const GUID&, std::int64_t, eFileDate)
+{
+    return Fail(-32768, "unspecified error: not available");
+}
+
+bool CKezDbI::SetAccessRights(const GUID&, std::uint32_t)
+{
+    return Fail(-32768, "Access rights could not be set! (Reason: not available)");
+}
+
+bool CKezDbI::WriteFolderLinkEx(const GUID&, const GUID&, const char*)
+{
+    return Fail(-32768, "unspecified error: not available");
+}

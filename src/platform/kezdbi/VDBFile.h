@@ -1,13 +1,30 @@
 #pragma once
 
+#include "platform/kezdbi/FileToken.h"
 #include "platform/kezdbi/KezDbI.h"
 #include "platform/kezdbi/UUID.h"
 #include "platform/kezdbi/VDBConstants.h"
+#include "platform/kezdbi/VHistoryEntry.h"
+#include "platform/kezdbi/VKeyword.h"
 #include "platform/kezdbi/VOFChecksum.h"
+#include "platform/kezdbi/VPBM.h"
+#include "platform/kezdbi/VersionTag.h"
 #include "platform/kezdbi/engine/core/ObjectRecord.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
+
+// Where a CVDBFile reads: GetFileStatus fills it.
+struct FileState
+{
+    static constexpr std::uint64_t kBlockSize = 51200;
+    std::int32_t unit = -1;         // the positioned unit, -1 for none
+    std::uint64_t unitPosition = 0; // bytes of that unit consumed
+    std::uint64_t unitSize = 0;
+    std::uint64_t position = 0; // GetVirtualFilePos
+};
 
 // One object of the file pool on a session: opened by UUID, then asked for what it is. Used on
 // one thread at a time. A failing call keeps its reason in the object's own last error and in
@@ -55,6 +72,79 @@ public:
     int EnumFolderLinks(const GUID& uuid, const CKezDbI::EnumTreeFunction& callback, void* userData,
                         std::uint32_t request) const;
 
+    // Unit access. The unit table is read when the object is opened (empty for a container).
+    struct SUnitInfo
+    {
+        std::uint8_t flag = 0; // non-zero: the version unit (version tag and history)
+        int fragments = 0;
+        std::uint64_t size = 0;
+        std::vector<std::string> attributes; // UTF-8
+        bool tokens = false;                 // a token unit; else raw
+    };
+    // -32759, what Seek answers for a unit that holds no tokens.
+    static constexpr int errNoTokenUnit = -32759;
+
+    const std::vector<SUnitInfo>& GetUnitTable() const noexcept { return m_units; }
+    std::uint32_t GetUnitCount() const noexcept { return static_cast<std::uint32_t>(m_units.size()); }
+    // -1 for no such unit.
+    int GetFragmentCount(std::uint32_t unit) const;
+    // Positions the file at the start of a unit (offset and relative must be 0 and false):
+    // 0 when positioned. Reading for tokens (the default), a raw or version unit answers
+    // errNoTokenUnit; reading raw, any unit is positioned. Other failures answer their code;
+    // each failure leaves the file unpositioned, with a last error.
+    int Seek(std::uint32_t unit, std::int64_t offset = 0, bool relative = false);
+    // How Seek and Read work from now on: tokens (true) or raw bytes (false). With a unit
+    // positioned it is positioned again at its start; false when it cannot be read so (a raw
+    // unit for tokens), leaving the file unpositioned.
+    bool ReadForTokens(bool tokens);
+    bool IsReadingForTokens() const noexcept { return m_readTokens; }
+    // The next token of the positioned token unit, skipping data bytes not read; tokNone at its
+    // end. Throws TOK::CTokenStreamError on a malformed stream, std::runtime_error when the
+    // server cannot be read or nothing is positioned.
+    std::uint32_t ReadNextTokenEx();
+    // Non-zero when a token (not a data byte) comes next; throws as ReadNextTokenEx.
+    std::uint32_t GetNextToken();
+    // The positioned unit is at its end (also when nothing is positioned).
+    bool IsEOU();
+    // For tokens: data bytes of the current token (or BINARY); raw: the unit's next bytes. The
+    // number copied, 0 at the end or on failure (with a last error).
+    std::uint32_t Read(void* buffer, std::uint32_t count);
+    // The data size of the BINARY token just read.
+    std::uint32_t GetBinarySize() const noexcept;
+    // The block (FileState::kBlockSize bytes) that GetVirtualFilePos lies in.
+    std::uint32_t GetFileStatus(FileState& state) const;
+    // Bytes of the units before the positioned one plus the bytes of it consumed.
+    std::uint64_t GetVirtualFilePos() const;
+
+    // The version tag of the open file's content (empty when it has none).
+    CVersionTag GetVersion() const;
+    // The open file's history, oldest first: non-zero on success.
+    int GetHistory(std::vector<CVHistoryEntry>& history) const;
+    // The preview picture of the open file; false when it has none or it cannot be read.
+    bool GetIcon(CVPBM& picture) const;
+    // The small icon of the open file.
+    bool GetSmallIcon(CVPBM& picture) const;
+    // The open file's keywords by position (0, 1, ...); null after the last. The keyword
+    // stays valid until the file is closed or opened again.
+    CVKeyword* GetCVKeyword(int index);
+
+    // The objects the object references, one callback each (request as for EnumTree, the path
+    // that of the referenced object's folder); the number reported, -1 on failure.
+    int EnumReferences(const GUID& uuid, CKezDbI::EnumTreeCallback callback, void* userData, std::uint32_t request,
+                       int unused = 0) const;
+    int EnumReferences(const GUID& uuid, const CKezDbI::EnumTreeFunction& callback, void* userData,
+                       std::uint32_t request, int unused = 0) const;
+    // The objects that reference the object, as EnumReferences.
+    int EnumFileLinks(const GUID& uuid, CKezDbI::EnumTreeCallback callback, void* userData, std::uint32_t flags,
+                      int unused = 0) const;
+    int EnumFileLinks(const GUID& uuid, const CKezDbI::EnumTreeFunction& callback, void* userData, std::uint32_t flags,
+                      int unused = 0) const;
+
+    // Writes on the object named (not necessarily the open one); false with a last error.
+    bool SetOwner(int owner, const GUID& uuid);
+    bool SetDateCreated(const GUID& uuid, std::int64_t seconds);
+    bool SetDateModified(const GUID& uuid, std::int64_t seconds);
+
     int GetLastError() const noexcept { return m_lastError.GetCode(); }
     const CVDBConstants::DBERROR& GetLastErrorDetail() const noexcept { return m_lastError; }
 
@@ -65,6 +155,20 @@ private:
     const CKezDbI* m_db;
     bool m_open = false;
     int m_mode = 0;
+    // Reads the positioned unit from the server a chunk at a time.
+    std::size_t Pull(void* buffer, std::size_t size);
+    void Unposition();
+    bool Position(std::uint32_t unit);
+
     kez::engine::ObjectRecord m_object;
+    std::vector<SUnitInfo> m_units;
+    std::vector<CVKeyword> m_keywords;
+    bool m_readTokens = true;
+    std::int32_t m_unit = -1;
+    std::uint64_t m_unitOffset = 0;  // bytes of the unit fetched from the server
+    std::uint64_t m_unitStart = 0;   // bytes of the units before it
+    std::vector<std::uint8_t> m_raw; // raw reading: fetched, not yet read
+    std::size_t m_rawBegin = 0;
+    TOK::CTokenReader m_tokens;
     mutable CVDBConstants::DBERROR m_lastError;
 };

@@ -157,6 +157,35 @@ public:
     bool WriteContent(SessionId session, const CUUID& file, const ContentReader& reader,
                       const ContentWriteOptions& options, DBERROR& error) override;
     bool ReadContent(SessionId session, const CUUID& file, const ContentSink& sink, DBERROR& error) override;
+    bool GetUnits(SessionId session, const CUUID& file, std::vector<UnitHeader>& units, DBERROR& error) override;
+    bool ReadUnit(SessionId session, const CUUID& file, std::uint32_t unit, const ContentSink& sink,
+                  DBERROR& error) override;
+    bool ReadUnitBytes(SessionId session, const CUUID& file, std::uint32_t unit, std::uint64_t offset,
+                       std::size_t maxBytes, std::vector<std::uint8_t>& bytes, DBERROR& error) override;
+    bool WriteUnits(SessionId session, const CUUID& file, const std::vector<NewUnit>& units,
+                    const std::optional<VersionTagRecord>& versionTag, const ContentWriteOptions& options,
+                    DBERROR& error) override;
+    bool GetVersionTag(SessionId session, const CUUID& file, std::optional<VersionTagRecord>& tag,
+                       DBERROR& error) override;
+    bool GetHistory(SessionId session, const CUUID& object, std::vector<HistoryRecord>& history,
+                    DBERROR& error) override;
+    bool GetPicture(SessionId session, const CUUID& file, PictureRecord::EKind kind,
+                    std::optional<PictureRecord>& picture, DBERROR& error) override;
+    bool SetPicture(SessionId session, const CUUID& file, PictureRecord::EKind kind,
+                    const std::optional<PictureRecord>& picture, DBERROR& error) override;
+    bool EnumReferences(SessionId session, const CUUID& uuid, const ObjectVisitor& visit, int& count,
+                        DBERROR& error) override;
+    bool EnumFileLinks(SessionId session, const CUUID& uuid, const ObjectVisitor& visit, int& count,
+                       DBERROR& error) override;
+    bool SetReferences(SessionId session, const CUUID& uuid, const std::vector<CUUID>& references,
+                       DBERROR& error) override;
+    bool SetRights(SessionId session, const CUUID& uuid, std::uint16_t rights, DBERROR& error) override;
+    bool SetOwner(SessionId session, const CUUID& uuid, int owner, DBERROR& error) override;
+    bool SetDate(SessionId session, const CUUID& uuid, int kind, std::int64_t value, DBERROR& error) override;
+    bool AddLink(SessionId session, const CUUID& uuid, const CUUID& folder, const std::string& name,
+                 DBERROR& error) override;
+    bool CreateFileWithContent(SessionId session, const NewFileWithContent& file, CreatedFile& created,
+                               DBERROR& error) override;
     bool Search(SessionId session, const SearchFilter& filter, const ObjectVisitor& visit, int& count,
                 DBERROR& error) override;
 

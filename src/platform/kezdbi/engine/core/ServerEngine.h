@@ -2,6 +2,7 @@
 
 #include "platform/kezdbi/DBVersion.h"
 #include "platform/kezdbi/VDBConstants.h"
+#include "platform/kezdbi/engine/core/ContentUnits.h"
 #include "platform/kezdbi/engine/core/ContentWriteOptions.h"
 #include "platform/kezdbi/engine/core/GroupRecord.h"
 #include "platform/kezdbi/engine/core/KeywordRecord.h"
@@ -17,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -212,6 +214,62 @@ public:
     // Streams the content chunk by chunk, in order, inside one read; fails for a container, a
     // defect file or stored content that does not add up to the file's size.
     virtual bool ReadContent(SessionId session, const CUUID& file, const ContentSink& sink, DBERROR& error) = 0;
+
+    // Content units (ContentUnits.h). The unit table of a file, the version unit last when the
+    // file has one; empty for a file without content. Open to every session.
+    virtual bool GetUnits(SessionId session, const CUUID& file, std::vector<UnitHeader>& units, DBERROR& error) = 0;
+    // The raw bytes of one unit (the version unit included), in order, inside one read.
+    virtual bool ReadUnit(SessionId session, const CUUID& file, std::uint32_t unit, const ContentSink& sink,
+                          DBERROR& error) = 0;
+    // At most maxBytes of one unit from offset on (fewer at its end, none past it).
+    virtual bool ReadUnitBytes(SessionId session, const CUUID& file, std::uint32_t unit, std::uint64_t offset,
+                               std::size_t maxBytes, std::vector<std::uint8_t>& bytes, DBERROR& error) = 0;
+    // Replaces the content by these data units, as WriteContent does for one raw unit. The
+    // version tag becomes versionTag, or without one the session's application information
+    // (application name and version, this library's version, the system). Readers run in order
+    // inside the write and must not call the engine.
+    virtual bool WriteUnits(SessionId session, const CUUID& file, const std::vector<NewUnit>& units,
+                            const std::optional<VersionTagRecord>& versionTag, const ContentWriteOptions& options,
+                            DBERROR& error) = 0;
+    // nullopt for a file without a version tag.
+    virtual bool GetVersionTag(SessionId session, const CUUID& file, std::optional<VersionTagRecord>& tag,
+                               DBERROR& error) = 0;
+    // Oldest first. Every change of an object adds an entry (its flags in CVHistoryBaseTypes).
+    virtual bool GetHistory(SessionId session, const CUUID& object, std::vector<HistoryRecord>& history,
+                            DBERROR& error) = 0;
+    // The icon or the preview of a file; nullopt when it has none.
+    virtual bool GetPicture(SessionId session, const CUUID& file, PictureRecord::EKind kind,
+                            std::optional<PictureRecord>& picture, DBERROR& error) = 0;
+    // Sets (or with nullopt removes) a picture; needs the write bit on the file.
+    virtual bool SetPicture(SessionId session, const CUUID& file, PictureRecord::EKind kind,
+                            const std::optional<PictureRecord>& picture, DBERROR& error) = 0;
+    // The objects the object references, each once, in UUID order, through its first link.
+    virtual bool EnumReferences(SessionId session, const CUUID& uuid, const ObjectVisitor& visit, int& count,
+                                DBERROR& error) = 0;
+    // The objects that reference the object, as EnumReferences.
+    virtual bool EnumFileLinks(SessionId session, const CUUID& uuid, const ObjectVisitor& visit, int& count,
+                               DBERROR& error) = 0;
+    // The object then references exactly these objects (each must exist, never itself).
+    virtual bool SetReferences(SessionId session, const CUUID& uuid, const std::vector<CUUID>& references,
+                               DBERROR& error) = 0;
+
+    // Attributes; each needs the write bit on the object (administrators exempt).
+    // rights: bits 0x333 only.
+    virtual bool SetRights(SessionId session, const CUUID& uuid, std::uint16_t rights, DBERROR& error) = 0;
+    // owner: an existing user.
+    virtual bool SetOwner(SessionId session, const CUUID& uuid, int owner, DBERROR& error) = 0;
+    // kind: CVDBConstants::eFileDate (0 creation, 1 modification, 4 expiration, 0 = none).
+    virtual bool SetDate(SessionId session, const CUUID& uuid, int kind, std::int64_t value, DBERROR& error) = 0;
+    // Lists a file in one more folder under name; needs the write bit on the folder. A
+    // container cannot be linked twice.
+    virtual bool AddLink(SessionId session, const CUUID& uuid, const CUUID& folder, const std::string& name,
+                         DBERROR& error) = 0;
+
+    // Creates one file with its whole content and attributes in one transaction (an archive's
+    // restore); needs the write bit on the folder. A kept UUID that is taken fails with
+    // errCantAddFile; a bad name with errInvalidArgument.
+    virtual bool CreateFileWithContent(SessionId session, const NewFileWithContent& file, CreatedFile& created,
+                                       DBERROR& error) = 0;
 
     // The objects the filter finds, each once, in UUID order: through the first of its links
     // that lies in the filter's folder, or through its first link for the whole server. count
