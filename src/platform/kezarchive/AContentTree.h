@@ -20,7 +20,10 @@ public:
     const std::vector<CAFileNameBase*>& GetChildren(const GUID& folder) const noexcept;
     std::size_t size() const noexcept { return m_byUuid.size(); }
 
+    // Registers entry under its UUID (the first one registered for a UUID stays).
     void Add(CAFileNameBase* entry);
+    // Lists entry among the children of folder (null: the top).
+    void AddChild(const CUUID& folder, CAFileNameBase* entry);
     void Clear() noexcept;
 
 private:

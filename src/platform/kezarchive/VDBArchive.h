@@ -135,7 +135,8 @@ public:
     virtual GUID DoDuplicateSelect(const std::vector<GUID>& guids);
     // Slot 3: reading or writing entry failed; 0, or eNotifyRetry (0x800) to try once more.
     virtual std::uint32_t OnFileError(CAFileNameBase* entry, std::uint32_t flags);
-    // Slot 4: entry meets an existing object on import; 1 overwrite, 2 skip, 0 the mode decides.
+    // Slot 4: entry meets an existing object on an import whose mode decides nothing (none of
+    // 0x1, 0x100, 0x200); 1 overwrite, 2 skip, any other answer skips.
     virtual std::uint32_t OnRestore(CAFileNameBase* entry, std::uint32_t flags);
     // Slot 5: a phase text and a value (a count or a percentage).
     virtual void OnProgressInfo(const char* text, int value);
@@ -324,10 +325,19 @@ private:
     struct ImportState;
     friend class CADBFile;
 
+    void ResetContent();
     void BuildObjects();
     void RebuildModel();
-    bool ReadFile(std::uint32_t mode);
-    bool CommitChange(bool pack);
+    void RefreshEntryPoints();
+    bool OpenArchiveFile(kez::kza::KzaFile::Access access);
+    bool ReadTables();
+    bool CommitChange(bool pack, bool quickInfo);
+    bool BeginWriter(const std::string& path);
+    bool FailFile(int code, const std::string& text);
+    bool Notify(CAFileNameBase* entry, std::uint32_t flags);
+    bool CheckWritable();
+    CAFileNameBase* TopEntry();
+    void RemoveUnnamedHeader(CAFileHeader* header);
     const kez::kza::KzaFile* GetFile() const noexcept { return m_pFile.get(); }
     const std::vector<std::uint8_t>* GetPendingUnitData(const CUUID& file, std::size_t unit) const;
 
@@ -336,14 +346,17 @@ private:
     std::string m_strLoadedName;
     std::unique_ptr<kez::kza::KzaFile> m_pFile;
     std::unique_ptr<kez::kza::KzaWriter> m_pWriter;
+    std::string m_strWriterPath;
     kez::kza::ArchiveModel m_model;
+    kez::kza::FileSummary m_summary;
     bool m_loaded = false;
     bool m_created = false;
     bool m_dirty = false;
-    bool m_unlocked = false;
+    bool m_tablesPending = false; // a protected archive waits for Approve
     std::uint32_t m_mode = 0;
-    std::string m_password; // held only between Approve/SetCrypted and the write; wiped then
-    bool m_passwordSet = false;
+    CVPWD m_password;    // what unlocked the archive; wiped with the object
+    CVPWD m_newPassword; // what SetCrypted asked for
+    bool m_passwordChange = false;
 
     CAHeader m_header;
     CAHeaderExt m_extHeader;
@@ -356,6 +369,8 @@ private:
     std::vector<CAAddonTempl*> m_addonView;
     std::vector<CAFileNameBase*> m_entryPoints;
     std::vector<CAFreeBlock> m_freeBlocks;
+    std::vector<std::unique_ptr<CAHeaderBase>> m_otherSegments;
+    std::unique_ptr<CAPathName> m_top;
     CAContentTree m_tree;
     bool m_treeBuilt = false;
     std::map<std::pair<CUUID, std::size_t>, std::vector<std::uint8_t>> m_pendingUnits;
