@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <vector>
 
+using kez::utils::FromUtf8;
+
 namespace {
 
 constexpr unsigned int kLevelInfo = 2;

@@ -16,7 +16,6 @@
 #include "abstractdata/VJobMessageArchiveGotHierarchy.h"
 #include "abstractdata/VJobMessageArchiveGotIcon.h"
 #include "abstractdata/VJobMessageArchiveGotProperties.h"
-#include "abstractdata/VJobMessageArchiveGotReferences.h"
 #include "abstractdata/VJobMessageArchiveGotSegments.h"
 #include "abstractdata/VJobMessageArchivePwdSet.h"
 #include "abstractdata/VJobMessageArchiveUnitExported.h"
@@ -78,7 +77,6 @@ TEST(ArchiveJobMessages, CodesOfEachMessage)
     cases.push_back({std::make_unique<CVJobMessageArchiveUnitExported>(22, kArchive, nullptr), 22, 23});
     cases.push_back({std::make_unique<CVJobMessageArchiveRowFiles>(11, 14, kArchive, nullptr), 11, 14});
     cases.push_back({std::make_unique<CVJobMessageArchiveGotProperties>(2, kArchive, nullptr), 2, 11});
-    cases.push_back({std::make_unique<CVJobMessageArchiveGotReferences>(11, kArchive, nullptr), 11, 14});
     cases.push_back({std::make_unique<CVJobMessageArchiveGotFileLinks>(12, kArchive, nullptr), 12, 15});
     cases.push_back({std::make_unique<CVJobMessageArchiveGotFileLinksAndRef>(13, kArchive, nullptr), 13, 16});
     for (const Case& c : cases) {
@@ -127,53 +125,6 @@ TEST(ArchiveJobMessages, ArchiveRecordMessagesStartEmpty)
     EXPECT_TRUE(linksAndRef.m_vecLinkTargets.empty());
     EXPECT_TRUE(linksAndRef.m_vecReferences.empty());
     EXPECT_TRUE(linksAndRef.m_vecNames.empty());
-    const CVJobMessageArchiveGotReferences references(11, kArchive, nullptr);
-    EXPECT_TRUE(references.m_setIndex.empty());
-    EXPECT_TRUE(references.m_mapRoots.empty());
-    EXPECT_TRUE(references.m_setVisited.empty());
-    EXPECT_TRUE(references.m_vecNodes.empty());
-}
-
-// A list row that counts its destructions.
-class CCountedListRow : public CRowFilesForVListCtrlIIS
-{
-public:
-    CCountedListRow(const CUUID& uuid, int& destroyed)
-        : CRowFilesForVListCtrlIIS(0, uuid, L"", 47, 0, false), m_rDestroyed(destroyed)
-    {
-    }
-    ~CCountedListRow() override { ++m_rDestroyed; }
-
-private:
-    int& m_rDestroyed;
-};
-
-TEST(ArchiveJobMessages, ReferenceGraphWithACycleIsFreedOnceThroughItsNodeList)
-{
-    int destroyed = 0;
-    const CUUID a(std::string("49DEE533-C6FB-4837-9841B0BF403E0C89"));
-    const CUUID b(std::string("59DEE533-C6FB-4837-9841B0BF403E0C89"));
-    {
-        CVJobMessageArchiveGotReferences message(11, kArchive, nullptr);
-        SArchiveRefNode* root =
-            message.AddNode(std::make_unique<SArchiveRefNode>(std::make_unique<CCountedListRow>(a, destroyed)));
-        SArchiveRefNode* nodeB =
-            message.AddNode(std::make_unique<SArchiveRefNode>(std::make_unique<CCountedListRow>(b, destroyed)));
-        SArchiveRefNode* nodeA =
-            message.AddNode(std::make_unique<SArchiveRefNode>(std::make_unique<CCountedListRow>(a, destroyed)));
-        message.m_setIndex.insert(nodeB);
-        message.m_setIndex.insert(nodeA);
-        root->m_setReferenced.insert(nodeB);
-        nodeB->m_setReferenced.insert(nodeA);
-        nodeA->m_setReferenced.insert(nodeB);
-        message.m_mapRoots[a] = root;
-
-        // The index finds nodes by their rows' UUIDs.
-        SArchiveRefNode probe(std::make_unique<CRowFilesForVListCtrlIIS>(0, b, L"", 0, 0, false));
-        EXPECT_EQ(*message.m_setIndex.find(&probe), nodeB);
-        EXPECT_EQ(destroyed, 0);
-    }
-    EXPECT_EQ(destroyed, 3);
 }
 
 TEST(ArchiveJobMessages, FinishedMessageDeletesOwnedUserDataOnce)
