@@ -1,6 +1,8 @@
 #include "platform/kezarchive/ADBFile.h"
 
 #include "platform/kezarchive/VDBArchive.h"
+#include "platform/kezdbi/VDBFile.h"
+#include "platform/kezdbi/VHistoryEntry.h"
 
 #include <algorithm>
 #include <cstring>
@@ -69,14 +71,72 @@ int CADBFile::Seek(const CAFileUnitHeader* unit, std::uint64_t offset, bool rela
         m_lastError = CVDBArchive::eErrInvalid;
         return -1;
     }
-    if (unit != m_pUnit) {
-        m_chunkLoaded = false;
-        m_buffer.clear();
-    }
+    // The data may have changed since the last read (a unit written anew in memory).
+    m_chunkLoaded = false;
+    m_buffer.clear();
     m_pUnit = unit;
     m_pos = target;
     m_binarySize = 0;
+    ResetTokens();
+    if (m_tokens && !unit->IsTokenUnit())
+        return CVDBFile::errNoTokenUnit;
     return 0;
+}
+
+void CADBFile::ResetTokens()
+{
+    const std::uint64_t left = m_pUnit != nullptr ? m_pUnit->GetSize() - m_pos : 0;
+    m_reader.Reset(
+        [this](void* buffer, std::size_t size) -> std::size_t {
+            const long n = ReadRaw(buffer, size);
+            if (n < 0)
+                throw TOK::CTokenStreamError("the unit's data cannot be read");
+            return static_cast<std::size_t>(n);
+        },
+        left);
+}
+
+void CADBFile::ReadForTokens(bool tokens)
+{
+    m_tokens = tokens;
+    if (m_pUnit != nullptr) {
+        m_pos = 0;
+        ResetTokens();
+    }
+}
+
+bool CADBFile::ReadingTokens() const noexcept
+{
+    return m_tokens && m_pUnit != nullptr && m_pUnit->IsTokenUnit();
+}
+
+std::uint32_t CADBFile::ReadNextTokenEx()
+{
+    if (!ReadingTokens())
+        throw std::runtime_error("no token unit is positioned");
+    return m_reader.ReadNextToken();
+}
+
+std::uint32_t CADBFile::GetBinarySize() const noexcept
+{
+    return ReadingTokens() ? m_reader.GetBinarySize() : 0;
+}
+
+std::uint64_t CADBFile::GetVirtualFilePos() const noexcept
+{
+    const std::uint64_t start = m_pUnit != nullptr ? m_pUnit->GetDataStart() : 0;
+    return start + (ReadingTokens() ? m_reader.GetPosition() : m_pos);
+}
+
+bool CADBFile::GetHistory(std::vector<CVHistoryEntry>& history) const
+{
+    history.clear();
+    if (m_pHeader == nullptr)
+        return false;
+    for (const auto& entry : m_pHeader->GetRecord().history)
+        history.emplace_back(entry.time, CVHistoryBaseTypes::SERIAL(entry.serial[0], entry.serial[1]), entry.user,
+                             entry.changes, entry.extra);
+    return !history.empty();
 }
 
 std::uint32_t CADBFile::GetFragmentCount(std::size_t unitIndex) const
@@ -152,10 +212,32 @@ long CADBFile::ARRawRead(const CAFileUnitHeader* unit, std::size_t chunk, const 
 
 bool CADBFile::IsEOU() const noexcept
 {
-    return m_pUnit == nullptr || m_pos >= m_pUnit->GetSize();
+    if (m_pUnit == nullptr)
+        return true;
+    if (!ReadingTokens())
+        return m_pos >= m_pUnit->GetSize();
+    try {
+        return const_cast<TOK::CTokenReader&>(m_reader).IsEnd();
+    } catch (const std::exception&) {
+        return true;
+    }
 }
 
 long CADBFile::Read(void* buffer, std::size_t size)
+{
+    if (!ReadingTokens())
+        return ReadRaw(buffer, size);
+    if (buffer == nullptr)
+        return -1;
+    try {
+        return static_cast<long>(m_reader.Read(buffer, size));
+    } catch (const std::exception&) {
+        m_lastError = kez::kza::kDamaged;
+        return -1;
+    }
+}
+
+long CADBFile::ReadRaw(void* buffer, std::size_t size)
 {
     if (m_pUnit == nullptr || buffer == nullptr) {
         m_lastError = CVDBArchive::eErrInvalid;

@@ -4,6 +4,7 @@
 // library's token stream, and its history.
 
 #include "platform/kezarchive/AFileHeader.h"
+#include "platform/kezdbi/FileToken.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +27,8 @@ public:
     bool IsOpen() const noexcept { return m_pHeader != nullptr; }
 
     // Positions on a unit at offset (from its start, or with relative from the current
-    // position): 0, or -1 on failure.
+    // position): 0; -1 on failure. Reading for tokens, a unit that holds no tokens is
+    // positioned for raw reading and answers CVDBFile::errNoTokenUnit.
     int Seek(const CAFileUnitHeader* unit, std::uint64_t offset, bool relative);
     int Seek(std::size_t unitIndex, std::uint64_t offset, bool relative);
 
@@ -38,17 +40,20 @@ public:
     // the chunk.
     long ARRawRead(const CAFileUnitHeader* unit, std::size_t chunk, const std::uint8_t** data = nullptr, int flag = 0);
 
-    // Token reading on the positioned unit (true) or plain byte reading (false).
-    void ReadForTokens(bool tokens) noexcept { m_tokens = tokens; }
+    // Token reading on the positioned unit (true) or plain byte reading (false); a positioned
+    // unit is positioned again at its start.
+    void ReadForTokens(bool tokens);
     // At the end of the positioned unit.
     bool IsEOU() const noexcept;
-    // The next token's code; throws std::runtime_error when the stream is damaged.
-    int ReadNextTokenEx();
+    // The next token of a token unit (TOK::FileToken values), tokNone at its end; throws
+    // TOK::CTokenStreamError (a std::runtime_error) when the stream is damaged.
+    std::uint32_t ReadNextTokenEx();
     // The size of the binary data that follows the last binary token.
-    std::uint32_t GetBinarySize() const noexcept { return m_binarySize; }
+    std::uint32_t GetBinarySize() const noexcept;
     // The position in the positioned unit.
-    std::uint64_t GetVirtualFilePos() const noexcept { return m_pos; }
-    // Reads up to size bytes of the positioned unit: the number read, -1 on a failure.
+    std::uint64_t GetVirtualFilePos() const noexcept;
+    // Reads up to size bytes of the positioned unit (reading for tokens: data bytes of the
+    // current token): the number read, -1 on a failure.
     long Read(void* buffer, std::size_t size);
     // The number of chunks of the unit at index; 0 past the end.
     std::uint32_t GetFragmentCount(std::size_t unitIndex) const;
@@ -57,6 +62,9 @@ public:
 
 private:
     bool LoadChunk(std::size_t chunk);
+    long ReadRaw(void* buffer, std::size_t size);
+    void ResetTokens();
+    bool ReadingTokens() const noexcept;
 
     CAFileHeader* m_pHeader = nullptr;
     const CAFileUnitHeader* m_pUnit = nullptr;
@@ -67,5 +75,6 @@ private:
     bool m_chunkLoaded = false;
     std::vector<std::uint8_t> m_buffer;
     std::uint32_t m_binarySize = 0;
+    TOK::CTokenReader m_reader;
     int m_lastError = 0;
 };

@@ -4,6 +4,7 @@
 #include "platform/kezarchive/AFileNameTable.h"
 #include "platform/kezarchive/APathNameTable.h"
 #include "platform/kezarchive/VDBArchive.h"
+#include "platform/kezdbi/VPBM.h"
 
 #include <unordered_set>
 
@@ -290,4 +291,15 @@ void CAFileTable::Clear() noexcept
     m_byUuid.clear();
     m_view.clear();
     m_files.clear();
+}
+
+bool CAFileHeader::GetIcon(CVPBM& picture, std::uint32_t flags) const
+{
+    const kez::kza::PictureRecord& stored = (flags & ePreview) != 0 ? m_record.preview : m_record.icon;
+    if (stored.pixels.empty()) {
+        picture.Clear();
+        return false;
+    }
+    // Set checks the sides and the size against the picture limits before anything is kept.
+    return picture.Set(stored.width, stored.height, stored.format, stored.pixels);
 }

@@ -1,9 +1,10 @@
 #include "platform/kezarchive/AHeaderBase.h"
 
+#include "platform/kezarchive/KzaFormat.h"
+
 namespace {
-// The segment frame: kind, flags, length, prev and next before the payload, its CRC-64 after.
-constexpr std::uint64_t kFrameBefore = 28;
-constexpr std::uint64_t kFrameAfter = 8;
+constexpr std::uint64_t kFrameBefore = kez::kza::format::kSegmentHead;
+constexpr std::uint64_t kFrameAfter = kez::kza::format::kSegmentOverhead - kez::kza::format::kSegmentHead;
 } // namespace
 
 CAHeaderBase::~CAHeaderBase() = default;

@@ -16,6 +16,10 @@
 
 namespace kez::kza {
 
+namespace detail {
+class SegmentReader;
+}
+
 // Result codes of the file layer (GetLastError of the archive).
 enum KzaError : int
 {
@@ -48,6 +52,9 @@ struct FileSummary
     Position firstAddonPos = 0;
     Position extHeaderPos = 0;
     Position quickInfoPos = 0;
+    Position archiveInfoPos = 0;
+    Position fileTypesPos = 0;
+    Position entryPointsPos = 0;
     std::uint64_t fileSize = 0;
     std::uint32_t entryCount = 0;
     CCRC64 checksum; // of the archive's segments
@@ -100,6 +107,7 @@ public:
 
 private:
     friend class KzaWriter;
+    friend class detail::SegmentReader;
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };
@@ -127,6 +135,11 @@ public:
     bool BeginPack(KzaFile& source);
     // Switches protection for what this writer writes: an empty password removes it.
     bool SetPassword(std::string_view password);
+    // The cost of the key derivation for passwords set from now on (scrypt N = 2^logN, kept
+    // within the limits of KzaFormat.h); lower values serve tests and small fixtures.
+    void SetKeyDerivationCost(std::uint32_t logN);
+    // Runs once the new file is complete and flushed, just before it is renamed over the target.
+    void SetBeforeRename(std::function<void()> hook);
 
     // Stores one unit's raw bytes in chunks; fills unit.chunks, unit.size and unit.checksum.
     bool AppendUnitData(UnitRecord& unit, const UnitReader& reader);

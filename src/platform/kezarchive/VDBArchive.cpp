@@ -150,6 +150,8 @@ bool CVDBArchive::FailDetail(const CVDBConstants::DBERROR& error)
 
 bool CVDBArchive::FailFile(int code, const std::string& text)
 {
+    // The file layer's texts name the file and the reason, never a password or key.
+    OnDebugInfo("archive '%s' failed: %s", GetName().c_str(), text.c_str());
     return Fail(code != 0 ? code : kez::kza::kIoError, text);
 }
 
@@ -339,7 +341,14 @@ bool CVDBArchive::OpenArchiveFile(kez::kza::KzaFile::Access access)
 bool CVDBArchive::ReadTables()
 {
     kez::kza::ArchiveModel model;
-    if (!m_pFile->ReadModel(model, (m_mode & eModeQuickInfo) != 0))
+    const bool quick = (m_mode & eModeQuickInfo) != 0 && m_summary.quickInfoPos != 0;
+    // A damaged quick-info index does not hide the file table: it is read in full instead.
+    bool read = m_pFile->ReadModel(model, quick);
+    if (!read && quick) {
+        model = kez::kza::ArchiveModel();
+        read = m_pFile->ReadModel(model, false);
+    }
+    if (!read)
         return FailFile(m_pFile->GetLastError(), m_pFile->GetLastErrorText());
     m_model = std::move(model);
     m_tablesPending = false;
@@ -514,6 +523,12 @@ bool CVDBArchive::Create(const char* name, std::uint32_t mode, const char* text)
     if (path.empty())
         return Fail(eErrInvalid, "No archive file name");
     m_strLoadedName = path;
+    StartNew(mode, text);
+    return true;
+}
+
+void CVDBArchive::StartNew(std::uint32_t mode, const char* text)
+{
     m_loaded = true;
     m_created = true;
     m_dirty = true;
@@ -537,11 +552,17 @@ bool CVDBArchive::Create(const char* name, std::uint32_t mode, const char* text)
         info.application = m_pDB->GetAppName();
         info.appVersion = m_pDB->GetAppVersion();
         if (m_pDB->IsValid()) {
-            info.userName = m_pDB->GetUser().GetName();
+            info.userName = m_pDB->GetUser().GetName() != nullptr ? m_pDB->GetUser().GetName() : "";
             info.userId = static_cast<std::uint32_t>(m_pDB->GetUser().GetID());
         }
     }
-    return true;
+    if ((mode & eModeExtendedHeader) != 0) {
+        // Who made the archive, beside the fixed header; type 2 is never used (no password
+        // is stored).
+        m_model.extHeader = {
+            {1, "Application", info.application, 0}, {3, "Server", info.serverName, 0}, {4, "User", info.userName, 0}};
+        m_extHeader = CAHeaderExt(m_model.extHeader, this);
+    }
 }
 
 bool CVDBArchive::BeginWriter(const std::string& path)
@@ -597,28 +618,9 @@ bool CVDBArchive::Save(const char* name)
     }
     if (!BeginWriter(path))
         return false;
+    if (!WritePendingContent())
+        return false;
     RebuildModel();
-    for (auto& file : m_model.files)
-        for (std::size_t index = 0; index < file.units.size(); ++index) {
-            const auto* data = GetPendingUnitData(file.uuid, index);
-            if (data == nullptr)
-                continue;
-            std::size_t offset = 0;
-            kez::kza::UnitReader reader = [data, &offset](void* buffer, std::size_t size) -> long {
-                const std::size_t n = std::min(size, data->size() - offset);
-                std::copy_n(data->data() + offset, n, static_cast<std::uint8_t*>(buffer));
-                offset += n;
-                return static_cast<long>(n);
-            };
-            if (!m_pWriter->AppendUnitData(file.units[index], reader)) {
-                const int code = m_pWriter->GetLastError();
-                const std::string text = m_pWriter->GetLastErrorText();
-                m_pWriter->Abort();
-                m_pWriter.reset();
-                m_strWriterPath.clear();
-                return FailFile(code, text);
-            }
-        }
     m_model.info.modified = Now();
     if (!Notify(nullptr, eNotifyWriting))
         return false;
@@ -631,6 +633,8 @@ bool CVDBArchive::Save(const char* name)
     m_pWriter.reset();
     m_strWriterPath.clear();
     m_pendingUnits.clear();
+    if (m_export)
+        m_export->fromServer.clear();
     m_created = false;
     m_dirty = false;
     m_passwordChange = false;
@@ -665,6 +669,8 @@ bool CVDBArchive::CommitChange(bool pack, bool quickInfo)
         m_pWriter = std::move(writer);
         m_strWriterPath = m_strLoadedName;
     }
+    if (!WritePendingContent())
+        return false;
     RebuildModel();
     m_model.info.modified = Now();
     if (!m_pWriter->Commit(m_model, quickInfo)) {
@@ -676,6 +682,9 @@ bool CVDBArchive::CommitChange(bool pack, bool quickInfo)
     }
     m_pWriter.reset();
     m_strWriterPath.clear();
+    m_pendingUnits.clear();
+    if (m_export)
+        m_export->fromServer.clear();
     m_dirty = false;
     if (m_passwordChange) {
         m_password = m_newPassword;

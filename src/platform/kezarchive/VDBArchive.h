@@ -326,6 +326,9 @@ private:
     friend class CADBFile;
 
     void ResetContent();
+    void StartNew(std::uint32_t mode, const char* text);
+    bool WritePendingContent();
+    int RestoreEntries(const std::vector<CAFileNameBase*>& entries, const char* targetPath);
     void BuildObjects();
     void RebuildModel();
     void RefreshEntryPoints();

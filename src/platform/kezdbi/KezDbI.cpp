@@ -45,7 +45,7 @@ const std::array<SFeature, 17> kFeatures = {{
     {CKezDbI::eFeatureSessionCommands, DBVERSION(2, 2, 2, 0, false), true},
     {CKezDbI::eFeatureMonitorSessions, DBVERSION(2, 2, 2, 0, false), false},
     {CKezDbI::eFeatureOriginalFileChecksum, DBVERSION(2, 3, 1, 0, false), true},
-    {CKezDbI::eFeatureExpirationDate, DBVERSION(2, 3, 1, 0, false), false},
+    {CKezDbI::eFeatureExpirationDate, DBVERSION(2, 3, 1, 0, false), true},
     {CKezDbI::eFeatureMultiTypeSearch, DBVERSION(2, 4, 0, 0, false), true},
     {CKezDbI::eFeatureServerTypeExclusion, DBVERSION(2, 4, 0, 0, false), true},
     // Stays false until the Tavik importer's library exists.

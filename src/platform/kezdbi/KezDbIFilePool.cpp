@@ -526,17 +526,36 @@ int CKezDbI::EnumTree(int keywordId, const EnumTreeFunction& callback, void* use
     return pump.Count();
 }
 
-bool CKezDbI::SetDate(const GUID&, std::int64_t, eFileDate)
+bool CKezDbI::SetDate(const GUID& uuid, std::int64_t seconds, eFileDate kind)
 {
-    return Fail(-32768, "unspecified error: not available");
+    const CUUID id(uuid);
+    if (id.IsNull())
+        return Fail(EngineError::errInvalidArgument, "invalid argument to function: the top level is no object");
+    return CEngineCall::Run(this, [&](IServerEngine& e, SessionId s, DBERROR& err) {
+        return e.SetDate(s, id, static_cast<int>(kind), seconds, err);
+    });
 }
 
-bool CKezDbI::SetAccessRights(const GUID&, std::uint32_t)
+bool CKezDbI::SetAccessRights(const GUID& uuid, std::uint32_t rights)
 {
-    return Fail(-32768, "Access rights could not be set! (Reason: not available)");
+    // The console puts the reason into its own "Access rights could not be set!" text.
+    const CUUID id(uuid);
+    if (id.IsNull())
+        return Fail(EngineError::errInvalidArgument, "invalid argument to function: the top level is no object");
+    if (rights > 0xFFFF)
+        return Fail(EngineError::errInvalidArgument, "invalid argument to function: no such access rights");
+    return CEngineCall::Run(this, [&](IServerEngine& e, SessionId s, DBERROR& err) {
+        return e.SetRights(s, id, static_cast<std::uint16_t>(rights), err);
+    });
 }
 
-bool CKezDbI::WriteFolderLinkEx(const GUID&, const GUID&, const char*)
+bool CKezDbI::WriteFolderLinkEx(const GUID& uuid, const GUID& folder, const char* name)
 {
-    return Fail(-32768, "unspecified error: not available");
+    const CUUID id(uuid);
+    const CUUID folderId(folder);
+    if (id.IsNull() || name == nullptr)
+        return Fail(EngineError::errInvalidArgument, "invalid argument to function: no object or no name");
+    const std::string text(name);
+    return CEngineCall::Run(
+        this, [&](IServerEngine& e, SessionId s, DBERROR& err) { return e.AddLink(s, id, folderId, text, err); });
 }

@@ -1,6 +1,7 @@
 #include "platform/kezdbi/VDBFile.h"
 
 #include "platform/kezdbi/VDBFD.h"
+#include "platform/kezdbi/VDBFileCall.h"
 #include "platform/kezdbi/engine/core/EngineError.h"
 #include "platform/kezdbi/engine/core/ServerEngine.h"
 
@@ -25,26 +26,6 @@ CVDBFile::~CVDBFile()
 {
     if (m_open)
         Close();
-}
-
-template <typename Call> bool CVDBFile::Run(Call call) const
-{
-    if (m_db == nullptr) {
-        m_lastError = CVDBConstants::DBERROR(-32757, {}, "the current CKezDbI object is not initialized");
-        return false;
-    }
-    std::shared_ptr<IServerEngine> engine;
-    SessionId session = 0;
-    if (!m_db->GetEngineSession(engine, session)) {
-        m_lastError = m_db->GetLastErrorDetail();
-        return false;
-    }
-    CVDBConstants::DBERROR error;
-    if (call(*engine, session, error))
-        return true;
-    m_lastError = error;
-    m_db->SetLastError(error);
-    return false;
 }
 
 int CVDBFile::Fail(int code, std::string text) const
@@ -74,6 +55,12 @@ int CVDBFile::Open(const GUID& uuid, int mode, int unused1, CVOFChecksum* checks
     if (object.defect)
         return Fail(EngineError::errCantOpenRead, "failed to open/read file: the object is defect");
     m_object = std::move(object);
+    ResetContent();
+    if (!LoadUnits()) {
+        const int code = m_lastError.GetCode();
+        m_object = ObjectRecord();
+        return code;
+    }
     m_mode = mode;
     m_open = true;
     if (checksum != nullptr)
@@ -90,6 +77,7 @@ int CVDBFile::Close(const GUID* uuid, bool flag)
     m_open = false;
     m_mode = 0;
     m_object = ObjectRecord();
+    ResetContent();
     return 0;
 }
 

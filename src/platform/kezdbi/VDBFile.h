@@ -155,10 +155,19 @@ private:
     const CKezDbI* m_db;
     bool m_open = false;
     int m_mode = 0;
-    // Reads the positioned unit from the server a chunk at a time.
+    // The unit table of the open file; false with a last error.
+    bool LoadUnits();
+    void ResetContent();
+    // The next bytes of the positioned unit, fetched from the server a chunk at a time; throws
+    // std::runtime_error when the server cannot be read.
     std::size_t Pull(void* buffer, std::size_t size);
     void Unposition();
+    // Positions at the start of unit (which exists) as the reading mode allows.
     bool Position(std::uint32_t unit);
+    bool ReadPicture(int kind, CVPBM& picture) const;
+    int EnumRelated(const GUID& uuid, bool references, const CKezDbI::EnumTreeFunction& callback, void* userData,
+                    std::uint32_t request) const;
+    bool SetDate(const GUID& uuid, int kind, std::int64_t seconds);
 
     kez::engine::ObjectRecord m_object;
     std::vector<SUnitInfo> m_units;

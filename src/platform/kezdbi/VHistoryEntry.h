@@ -11,8 +11,10 @@
 class CVHistoryBaseTypes
 {
 public:
-    // The serial of an entry: [0] its number in the object's history (1 for the oldest entry
-    // the server wrote), [1] the id of the session that made the change (0 when unknown).
+    // The serial of an entry: [0] its number in the object's history (1 for the first entry
+    // stored; 0 for the creation entry reported for an object made in bulk or before
+    // histories were kept), [1] the id of the session that made the change (0 when unknown).
+    // Entries kept from another server or an archive keep their serials.
     class SERIAL
     {
     public:

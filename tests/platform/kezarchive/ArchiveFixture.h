@@ -5,6 +5,7 @@
 // keywords, file types and an add-on template.
 
 #include "platform/kezarchive/KzaModel.h"
+#include "platform/kezdbi/FileToken.h"
 #include "platform/kezdbi/UUID.h"
 
 #include <cstdint>
@@ -25,7 +26,22 @@ struct ArchiveFixture
     CUUID missing{"99999999-0000-0000-0000000000000009"};  // referred to, not in the archive
 
     std::vector<std::uint8_t> unit0 = std::vector<std::uint8_t>(70000, 0x5A); // two chunks
-    std::vector<std::uint8_t> unit1 = {1, 2, 3, 4, 5};
+    std::vector<std::uint8_t> unit1 = Tokens();
+    std::vector<std::uint8_t> unit2 = {1, 2, 3, 4, 5};
+
+    // DOCUMENT { NAME "pic" BINARY[3] }
+    static std::vector<std::uint8_t> Tokens()
+    {
+        TOK::CTokenWriter writer;
+        writer.Open(TOK::tokDocument);
+        writer.Open(TOK::tokName);
+        writer.Data("pic", 3);
+        writer.Close(TOK::tokName);
+        const std::uint8_t bytes[] = {7, 8, 9};
+        writer.Binary(bytes, sizeof bytes);
+        writer.Close(TOK::tokDocument);
+        return writer.Bytes();
+    }
 
     static kez::kza::PathNameRecord Path(const CUUID& uuid, std::uint16_t type, const char* name, const CUUID& parent)
     {
@@ -79,11 +95,17 @@ struct ArchiveFixture
         u0.id = 1;
         u0.name = "image";
         u0.attributes = {"png", "main"};
+        u0.tokens = false;
         kez::kza::UnitRecord u1;
         u1.id = 2;
-        u1.name = "version";
-        u1.flag = 1;
-        first.units = {u0, u1};
+        u1.name = "document";
+        kez::kza::UnitRecord u2;
+        u2.id = 3;
+        u2.name = "version";
+        u2.flag = 1;
+        u2.tokens = false;
+        first.units = {u0, u1, u2};
+        first.icon = {2, 1, 24, {1, 2, 3, 4, 5, 6}};
         first.history = {{1700000200, {1, 2}, 2, 0x10000000, ""}};
 
         auto second = File(referrer, 5, "notes.txt");

@@ -1,6 +1,9 @@
 #include "ArchiveFixture.h"
 
 #include "platform/kezarchive/VDBArchive.h"
+#include "platform/kezdbi/VDBFile.h"
+#include "platform/kezdbi/VHistoryEntry.h"
+#include "platform/kezdbi/VPBM.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,7 @@ protected:
         ASSERT_TRUE(m_archive.LoadModel(m_fixture.Model()));
         ASSERT_TRUE(m_archive.SetUnitData(m_fixture.linked, 0, m_fixture.unit0));
         ASSERT_TRUE(m_archive.SetUnitData(m_fixture.linked, 1, m_fixture.unit1));
+        ASSERT_TRUE(m_archive.SetUnitData(m_fixture.linked, 2, m_fixture.unit2));
     }
 
     // The names of the entries an enumeration hands out, in order.
@@ -93,15 +97,22 @@ TEST_F(VDBArchiveReadTest, AFileHeaderAnswersItsNamesKeywordsReferencesLinksAndU
     EXPECT_EQ(header->GetKeyword(2), 0u);
     EXPECT_EQ(header->GetAddonsAssigned().ToXML(), "<addons><a id=\"1\"/></addons>");
 
-    ASSERT_EQ(header->GetUnitCount(), 2u);
+    ASSERT_EQ(header->GetUnitCount(), 3u);
     const CAFileUnitHeader* unit = header->GetUnitHeader(0);
     EXPECT_EQ(unit->GetName(), "image");
     EXPECT_STREQ(unit->GetAttribute(1), "main");
     EXPECT_EQ(unit->GetAttribute(2), nullptr);
     EXPECT_FALSE(unit->IsVersionUnit());
-    EXPECT_TRUE(header->GetUnitHeader(1)->IsVersionUnit());
+    EXPECT_TRUE(header->GetUnitHeader(2)->IsVersionUnit());
     EXPECT_EQ(header->GetUnitHeader(1)->GetDataStart(), 70000u);
-    EXPECT_EQ(header->GetUnitHeader(2), nullptr);
+    EXPECT_EQ(header->GetUnitHeader(3), nullptr);
+
+    CVPBM icon;
+    EXPECT_TRUE(header->GetIcon(icon, CAFileHeader::eIcon));
+    EXPECT_EQ(icon.GetWidth(), 2u);
+    EXPECT_EQ(icon.GetPixels().size(), 6u);
+    EXPECT_FALSE(header->GetIcon(icon, CAFileHeader::ePreview));
+    EXPECT_TRUE(icon.IsEmpty());
 
     const CAFileHeader* referrer = m_archive.GetFileTable().GetFile(m_fixture.referrer);
     ASSERT_EQ(referrer->GetRefCount(), 2u);
@@ -213,6 +224,7 @@ TEST_F(VDBArchiveReadTest, UnitDataReadsAsRawChunksAndAsBytes)
     ASSERT_TRUE(file.IsOpen());
     const CAFileUnitHeader* unit = header->GetUnitHeader(0);
     EXPECT_EQ(file.GetFragmentCount(0), 2u);
+    file.ReadForTokens(false);
     ASSERT_EQ(file.Seek(unit, 0, false), 0);
     const std::uint8_t* data = nullptr;
     EXPECT_EQ(file.ARRawRead(unit, 0, &data), 65536);
@@ -223,18 +235,52 @@ TEST_F(VDBArchiveReadTest, UnitDataReadsAsRawChunksAndAsBytes)
     EXPECT_TRUE(file.IsEOU());
     EXPECT_EQ(file.ARRawRead(unit, 2, &data), 0);
 
-    ASSERT_EQ(file.Seek(header->GetUnitHeader(1), 1, false), 0);
+    // Raw units answer the token reader's refusal but are positioned for raw reading.
+    file.ReadForTokens(true);
+    EXPECT_EQ(file.Seek(header->GetUnitHeader(2), 1, false), CVDBFile::errNoTokenUnit);
+    file.ReadForTokens(false);
+    ASSERT_EQ(file.Seek(header->GetUnitHeader(2), 1, false), 0);
     std::uint8_t bytes[8] = {};
     EXPECT_EQ(file.Read(bytes, sizeof bytes), 4);
     EXPECT_EQ(bytes[0], 2);
     EXPECT_EQ(bytes[3], 5);
     EXPECT_TRUE(file.IsEOU());
-    EXPECT_EQ(file.Seek(header->GetUnitHeader(1), 6, false), -1);
+    EXPECT_EQ(file.Seek(header->GetUnitHeader(2), 6, false), -1);
+
+    std::vector<CVHistoryEntry> history;
+    EXPECT_TRUE(file.GetHistory(history));
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].GetUserId(), 2u);
 
     // Content that is not in the archive does not open.
     CAFileHeader* other = m_archive.GetFileTable().GetFile(m_fixture.referrer);
     other->GetRecord().referenceOnly = true;
     EXPECT_FALSE(CADBFile().Open(other, true));
+}
+
+TEST_F(VDBArchiveReadTest, TokenUnitsReadAsTheClientLibrarysTokenStream)
+{
+    CAFileHeader* header = m_archive.GetFileTable().GetFile(m_fixture.linked);
+    CADBFile file(header);
+    ASSERT_EQ(file.Seek(header->GetUnitHeader(1), 0, false), 0);
+    EXPECT_EQ(file.ReadNextTokenEx(), TOK::tokDocument);
+    EXPECT_EQ(file.ReadNextTokenEx(), TOK::tokName);
+    char name[8] = {};
+    EXPECT_EQ(file.Read(name, sizeof name), 3);
+    EXPECT_STREQ(name, "pic");
+    EXPECT_EQ(file.ReadNextTokenEx(), TOK::closingOf(TOK::tokName));
+    EXPECT_EQ(file.ReadNextTokenEx(), TOK::tokBinary);
+    EXPECT_EQ(file.GetBinarySize(), 3u);
+    EXPECT_EQ(file.ReadNextTokenEx(), TOK::closingOf(TOK::tokDocument));
+    EXPECT_EQ(file.ReadNextTokenEx(), TOK::tokNone);
+    EXPECT_TRUE(file.IsEOU());
+
+    // A damaged stream throws.
+    std::vector<std::uint8_t> damaged = m_fixture.unit1;
+    damaged[0] = 0x7F;
+    ASSERT_TRUE(m_archive.SetUnitData(m_fixture.linked, 1, damaged));
+    ASSERT_EQ(file.Seek(header->GetUnitHeader(1), 0, false), 0);
+    EXPECT_THROW(file.ReadNextTokenEx(), std::runtime_error);
 }
 
 TEST_F(VDBArchiveReadTest, RemovalTakesNamesThenHeadersAndFoldersWithWhatTheyHold)

@@ -304,7 +304,7 @@ TEST_F(KezDbISessionTest, SupportsAnswersOnlyForFeaturesThatAreBuilt)
         {CKezDbI::eFeatureFreeTextSearch, true, true},
         {CKezDbI::eFeatureMultiTypeSearch, true, true},
         {CKezDbI::eFeatureOriginalFileChecksum, true, true},
-        {CKezDbI::eFeatureExpirationDate, true, false},
+        {CKezDbI::eFeatureExpirationDate, true, true},
         {CKezDbI::eFeatureServerTypeExclusion, true, true},
         {CKezDbI::eFeatureCheckServer, true, false},
         {CKezDbI::eFeatureServerChecksum, true, false},

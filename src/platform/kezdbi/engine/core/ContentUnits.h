@@ -114,7 +114,8 @@ struct NewFileWithContent
     std::vector<NewUnit> units; // data units only (flag 0)
     std::optional<VersionTagRecord> versionTag;
     std::vector<HistoryRecord> history; // kept as given, oldest first
-    // The entry the creation adds after them.
+    // The entry the creation adds after them: its change flags (0: Created) and extra text
+    // (empty: the session's application, as for every change).
     std::uint32_t historyChanges = 0x70000000;
     std::string historyExtra;
     std::optional<PictureRecord> icon;

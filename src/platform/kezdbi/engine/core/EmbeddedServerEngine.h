@@ -243,6 +243,40 @@ private:
     // Ends this process's sessions that a shutdown entry covers.
     void EndSessionsForShutdown(const Notification& shutdown);
 
+    // The unit table of a file as GetUnits reports it, with the bytes of its version unit.
+    struct SUnitTable
+    {
+        std::vector<UnitHeader> units;
+        std::size_t dataUnits = 0;
+        std::optional<VersionTagRecord> tag;
+        std::vector<std::uint8_t> versionBytes;
+    };
+    bool ReadUnitTable(ITransaction& transaction, const CUUID& file, SUnitTable& table, StoreError& storeError,
+                       DBERROR& failure) const;
+    // The version tag a content write of the session gives a file.
+    bool SessionVersionTag(ITransaction& transaction, SessionId session, VersionTagRecord& tag,
+                           StoreError& storeError) const;
+    struct SStoredUnits
+    {
+        std::uint64_t size = 0;
+        CCRC64 checksum;
+        std::string originalChecksum;
+    };
+    // Replaces the data units of a file by units.
+    bool StoreUnits(ITransaction& transaction, const CUUID& file, const std::vector<NewUnit>& units,
+                    bool originalFromContent, SStoredUnits& stored, StoreError& storeError, DBERROR& failure) const;
+    // The objects uuid references (referenced) or that reference it.
+    bool EnumRelated(SessionId session, const CUUID& uuid, bool referenced, const ObjectVisitor& visit, int& count,
+                     DBERROR& error);
+    // Replaces the references of uuid; a missing object goes to missing, or without it fails.
+    bool WriteReferences(ITransaction& transaction, const CUUID& uuid, const std::vector<CUUID>& references,
+                         std::vector<CUUID>* missing, StoreError& storeError, DBERROR& failure) const;
+    // A write of one attribute of an object the caller may write: body changes it and chooses
+    // the notification kind; the history entry of change follows.
+    using AttributeBody = std::function<bool(ITransaction&, bool container, int& kind, StoreError&, DBERROR&)>;
+    bool WriteAttribute(SessionId session, const CUUID& uuid, std::uint32_t change, const AttributeBody& body,
+                        DBERROR& error);
+
     static bool StoreFailure(const StoreError& storeError, DBERROR& error);
     // What a user's sealed password is bound to.
     static std::string SealContext(int userId);

@@ -1,4 +1,6 @@
 #include "platform/kezdbi/TimeVQZA.h"
+#include "platform/kezdbi/VHistoryEntry.h"
+#include "platform/kezdbi/engine/core/ContentStore.h"
 #include "platform/kezdbi/engine/core/EmbeddedServerEngine.h"
 #include "platform/kezdbi/engine/core/EngineError.h"
 #include "platform/kezdbi/engine/core/FilePool.h"
@@ -60,8 +62,8 @@ private:
 // Deletes a container with everything below it, children first: one 101 per container, 120
 // per file. A file also listed outside the container only loses its links inside it (107 with
 // a null third identifier), so removing a folder never takes a file out of another one.
-bool DeleteTree(ITransaction& transaction, const FilePool& pool, const CUUID& container, const CUUID& parent,
-                SessionId session, std::vector<Notification>& notes, StoreError& error)
+bool DeleteTree(ITransaction& transaction, const FilePool& pool, const ContentStore& content, const CUUID& container,
+                const CUUID& parent, SessionId session, int userId, std::vector<Notification>& notes, StoreError& error)
 {
     std::vector<FilePool::SSubtreeEntry> entries;
     if (!pool.ReadSubtreePostOrder(transaction, container, parent, entries, error))
@@ -88,7 +90,9 @@ bool DeleteTree(ITransaction& transaction, const FilePool& pool, const CUUID& co
         const bool listedElsewhere =
             std::any_of(links.begin(), links.end(), [&](const auto& link) { return !doomed.contains(link.folder); });
         if (listedElsewhere) {
-            if (!pool.DeleteLink(transaction, entry.folder, entry.uuid, error))
+            if (!pool.DeleteLink(transaction, entry.folder, entry.uuid, error) ||
+                !content.RecordChange(transaction, entry.uuid, CVHistoryBaseTypes::eChangeFileLink, userId, session,
+                                      error))
                 return false;
             notes.push_back(
                 Notification::Update(Notification::kFileRemoved, entry.folder, entry.uuid, CUUID(), session));
@@ -360,7 +364,9 @@ bool EmbeddedServerEngine::Rename(SessionId session, const CUUID& uuid, const st
                      FilePool::SAccess access;
                      if (!ResolveWriter(transaction, session, uuid, false, caller, access, storeError, failure))
                          return false;
-                     if (!pool.RenameObject(transaction, uuid, name, storeError))
+                     if (!pool.RenameObject(transaction, uuid, name, storeError) ||
+                         !ContentStore(m_sql).RecordChange(transaction, uuid, CVHistoryBaseTypes::eChangeName,
+                                                           caller.userId, session, storeError))
                          return false;
                      if (!ObjectRecord::IsContainerType(access.type)) {
                          notes.push_back(
@@ -420,7 +426,9 @@ bool EmbeddedServerEngine::RenameLink(SessionId session, const CUUID& folder, co
                 return false;
             if (other && *other != uuid)
                 return NameUsed(failure);
-            if (!pool.RenameLink(transaction, folder, uuid, name, storeError))
+            if (!pool.RenameLink(transaction, folder, uuid, name, storeError) ||
+                !ContentStore(m_sql).RecordChange(transaction, uuid, CVHistoryBaseTypes::eChangeLinkName, caller.userId,
+                                                  session, storeError))
                 return false;
             notes.push_back(Notification::Update(Notification::kFileLinkNameChanged, folder, uuid, CUUID(), session));
             return true;
@@ -486,7 +494,8 @@ bool EmbeddedServerEngine::Remove(SessionId session, const CUUID& uuid, const CU
                 std::none_of(links.begin(), links.end(), [&](const auto& link) { return link.folder == folder; }))
                 return NoObject(failure);
             if (ObjectRecord::IsContainerType(access.type))
-                return DeleteTree(transaction, pool, uuid, links.front().folder, session, notes, storeError);
+                return DeleteTree(transaction, pool, ContentStore(m_sql), uuid, links.front().folder, session,
+                                  caller.userId, notes, storeError);
             if (folder.IsNull()) {
                 if (!pool.DeleteObject(transaction, uuid, storeError))
                     return false;
@@ -494,7 +503,9 @@ bool EmbeddedServerEngine::Remove(SessionId session, const CUUID& uuid, const CU
                 return true;
             }
             if (links.size() > 1) {
-                if (!pool.DeleteLink(transaction, folder, uuid, storeError))
+                if (!pool.DeleteLink(transaction, folder, uuid, storeError) ||
+                    !ContentStore(m_sql).RecordChange(transaction, uuid, CVHistoryBaseTypes::eChangeFileLink,
+                                                      caller.userId, session, storeError))
                     return false;
                 notes.push_back(Notification::Update(Notification::kFileRemoved, folder, uuid, CUUID(), session));
                 return true;
@@ -520,7 +531,8 @@ bool EmbeddedServerEngine::Kill(SessionId session, const CUUID& uuid, DBERROR& e
                          if (!pool.ReadLinks(transaction, uuid, links, storeError))
                              return false;
                          const CUUID parent = links.empty() ? CUUID() : links.front().folder;
-                         return DeleteTree(transaction, pool, uuid, parent, session, notes, storeError);
+                         return DeleteTree(transaction, pool, ContentStore(m_sql), uuid, parent, session, caller.userId,
+                                           notes, storeError);
                      }
                      if (!pool.DeleteObject(transaction, uuid, storeError))
                          return false;
@@ -548,7 +560,9 @@ bool EmbeddedServerEngine::SetObjectKeywords(SessionId session, const CUUID& uui
                 return false;
             if (!exist)
                 return EngineError::Fail(failure, EngineError::errCantGetKeyword, "no such keyword");
-            if (!pool.WriteKeywords(transaction, uuid, keywords, storeError))
+            if (!pool.WriteKeywords(transaction, uuid, keywords, storeError) ||
+                !ContentStore(m_sql).RecordChange(transaction, uuid, CVHistoryBaseTypes::eChangeKeyword, caller.userId,
+                                                  session, storeError))
                 return false;
             notes.push_back(Notification::Update(Notification::kFileKeywordChanged, uuid, CUUID(), CUUID(), session));
             return true;

@@ -18,9 +18,11 @@ public:
     // A session that is not open or was ended (disconnected, dropped, shut down).
     static constexpr int errSessionNotActive = 54;
 
+    static constexpr int errInvalidPosition = -32766;
     static constexpr int errInvalidArgument = -32765;
     static constexpr int errAlreadyLoggedIn = -32753;
     static constexpr int errAccessDenied = -32752;
+    static constexpr int errCantAddFile = -32751;
     static constexpr int errCantAddGroup = -32750;
     static constexpr int errCantAddKeyword = -32749;
     static constexpr int errCantAddUser = -32748;

@@ -80,6 +80,8 @@ bool EngineSchema::Create(ITransaction& transaction, const EngineSql& sql, const
         if (!sql.Run(transaction, statement, {}, error))
             return false;
     }
+    if (!CreateContentTables(transaction, sql, error))
+        return false;
     return sql.Run(transaction,
                    "INSERT INTO engine_server (id, schema_version, name, port, created, session_limit, next_session, "
                    "next_notification) VALUES (1, ?1, ?2, ?3, ?4, ?5, 1, 1)",
@@ -225,15 +227,18 @@ bool EngineSchema::Upgrade(IRelationalStore& store, const EngineSql& sql, const 
         if (!reading || !versionIn(*reading, version))
             return false;
     }
-    if (version != kNarrowFoldVersion)
+    const auto upgradable = [](std::int64_t v) { return v == kNarrowFoldVersion || v == kSingleUnitVersion; };
+    if (!upgradable(version))
         return true;
     // Another process may have upgraded it in between.
     std::unique_ptr<ITransaction> transaction = store.Begin(ETransactionKind::write, error);
     if (!transaction || !versionIn(*transaction, version))
         return false;
-    if (version != kNarrowFoldVersion)
+    if (!upgradable(version))
         return true;
-    return RecomputeNameKeys(*transaction, sql, location, error) &&
+    if (version == kNarrowFoldVersion && !RecomputeNameKeys(*transaction, sql, location, error))
+        return false;
+    return UpgradeContent(*transaction, sql, error) &&
            sql.Run(*transaction, "UPDATE engine_server SET schema_version = ?1 WHERE id = 1",
                    {StoreValue::Int64(kVersion)}, error) &&
            transaction->Commit(error);
@@ -264,9 +269,9 @@ bool EngineSchema::ReadServer(ITransaction& transaction, const EngineSql& sql, s
         return false;
     if (step != EStepResult::row)
         return error.Set(EStoreCode::damaged, "the server row is missing");
-    // A server of the narrower fold differs only in its name keys, which Upgrade recomputes.
+    // Older servers differ in what Upgrade brings up to date.
     const std::int64_t version = EngineSql::Int(*statement, 0);
-    if (version != kVersion && version != kNarrowFoldVersion)
+    if (version != kVersion && version != kSingleUnitVersion && version != kNarrowFoldVersion)
         return error.Set(EStoreCode::wrongVersion, "the server was made by another version of the engine");
     const std::int64_t storedPort = EngineSql::Int(*statement, 2);
     if (storedPort <= 0 || storedPort > 65535)

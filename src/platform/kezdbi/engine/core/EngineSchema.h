@@ -23,10 +23,15 @@ namespace kez::engine {
 //   engine_objects        objects of the file pool: folders, projects, files
 //   engine_links          the folders that list each object, with the name used there
 //   engine_object_keywords, engine_references, engine_content  per-object lists and content
+//   engine_units, engine_unit_attributes   the unit table of each file's content
+//   engine_version_tags, engine_history, engine_pictures   version tag, history, icon and preview
 class EngineSchema
 {
 public:
-    static constexpr std::int64_t kVersion = 4;
+    static constexpr std::int64_t kVersion = 5;
+    // Version 4 kept a file's content as one unit without a unit table; such a server is
+    // upgraded when it is opened: its content becomes unit 0, raw.
+    static constexpr std::int64_t kSingleUnitVersion = 4;
     // Version 3 folded the name keys of engine_links by a narrower rule (ASCII, Latin-1,
     // Latin Extended-A, Greek and Cyrillic capitals only); such a server is upgraded when it
     // is opened.
@@ -51,7 +56,13 @@ public:
     // Runs after Create and after the catalogue made "sys_Scheduler_Task".
     static bool CreateStandardContent(ITransaction& transaction, const EngineSql& sql, int ownerId,
                                       std::int64_t createdSeconds, StoreError& error);
-    // Brings a server of kNarrowFoldVersion to kVersion in one write transaction: every name
+    // The tables of content units, version tags, history and pictures (part of Create).
+    static bool CreateContentTables(ITransaction& transaction, const EngineSql& sql, StoreError& error);
+    // Brings a server of kSingleUnitVersion to kVersion: the tables of CreateContentTables,
+    // where missing, and a raw unit 0 for every file whose content has no unit row.
+    static bool UpgradeContent(ITransaction& transaction, const EngineSql& sql, StoreError& error);
+    // Brings a server of kNarrowFoldVersion or kSingleUnitVersion to kVersion in one write
+    // transaction: UpgradeContent, and for kNarrowFoldVersion first the name keys. Every name
     // key is recomputed (FilePool::NameKey). Links are visited by their object's creation
     // time, oldest first; a link whose new key an older sibling already holds keeps its row
     // and its name under its key followed by the byte 0xFF and a number, which no well-formed
@@ -63,7 +74,7 @@ public:
     static bool RecomputeNameKeys(ITransaction& transaction, const EngineSql& sql, const std::string& location,
                                   StoreError& error);
     // Reads the server row of an existing database; wrongVersion when there is none or it is
-    // of a schema version other than kVersion and kNarrowFoldVersion.
+    // of a schema version other than kVersion, kSingleUnitVersion and kNarrowFoldVersion.
     static bool ReadServer(ITransaction& transaction, const EngineSql& sql, std::string& serverName,
                            std::uint16_t& port, std::int64_t& createdMs, StoreError& error);
 };

@@ -484,6 +484,11 @@ bool FilePool::DeleteObject(ITransaction& transaction, const CUUID& uuid, StoreE
     return m_sql.Run(transaction, "DELETE FROM engine_object_keywords WHERE object = ?1", id, error) &&
            m_sql.Run(transaction, "DELETE FROM engine_references WHERE object = ?1 OR referenced = ?1", id, error) &&
            m_sql.Run(transaction, "DELETE FROM engine_content WHERE object = ?1", id, error) &&
+           m_sql.Run(transaction, "DELETE FROM engine_units WHERE object = ?1", id, error) &&
+           m_sql.Run(transaction, "DELETE FROM engine_unit_attributes WHERE object = ?1", id, error) &&
+           m_sql.Run(transaction, "DELETE FROM engine_version_tags WHERE object = ?1", id, error) &&
+           m_sql.Run(transaction, "DELETE FROM engine_history WHERE object = ?1", id, error) &&
+           m_sql.Run(transaction, "DELETE FROM engine_pictures WHERE object = ?1", id, error) &&
            m_sql.Run(transaction, "DELETE FROM engine_links WHERE object = ?1", id, error) &&
            m_sql.Run(transaction, "DELETE FROM engine_objects WHERE uuid = ?1", id, error);
 }

@@ -142,7 +142,8 @@ public:
     bool RenameLink(ITransaction& transaction, const CUUID& folder, const CUUID& uuid, const std::string& name,
                     StoreError& error) const;
     bool DeleteLink(ITransaction& transaction, const CUUID& folder, const CUUID& uuid, StoreError& error) const;
-    // The object row with its links, keywords, references and content.
+    // The object row with its links, keywords, references, content units, version tag,
+    // history and pictures.
     bool DeleteObject(ITransaction& transaction, const CUUID& uuid, StoreError& error) const;
     bool WriteKeywords(ITransaction& transaction, const CUUID& uuid, const std::vector<std::int16_t>& keywords,
                        StoreError& error) const;

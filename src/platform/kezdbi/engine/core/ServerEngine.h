@@ -200,8 +200,8 @@ public:
     virtual bool DescribeRqlTable(SessionId session, const CUUID& tableOrColumn, CatalogueTable& table,
                                   DBERROR& error) = 0;
 
-    // Content of a file, kept as one unit of fixed-size chunks. A write replaces any earlier
-    // content in one transaction, with the new size, the CRC-64 of the bytes as the checksum,
+    // Content of a file as one raw data unit (WriteUnits for several). A write replaces any
+    // earlier content in one transaction, with the new size, the CRC-64 of the bytes as the checksum,
     // the modification date and modifier; it needs the write bit on the file. Empty content gets
     // the checksum (1, 1): (0, 0) with size 0 marks a corrupt file. The reader runs inside the
     // write and must not call the engine; a failing reader leaves the old content.
@@ -211,7 +211,7 @@ public:
     {
         return WriteContent(session, file, reader, ContentWriteOptions{}, error);
     }
-    // Streams the content chunk by chunk, in order, inside one read; fails for a container, a
+    // Streams the data units chunk by chunk, in order, inside one read; fails for a container, a
     // defect file or stored content that does not add up to the file's size.
     virtual bool ReadContent(SessionId session, const CUUID& file, const ContentSink& sink, DBERROR& error) = 0;
 
