@@ -179,26 +179,40 @@ bool ReadBack(const std::string& path, double& seconds, std::uint64_t& bytes)
         return false;
     }
     bytes = 0;
+    std::uint64_t content = 0;
     for (CAFileHeader* header : archive.GetContent()) {
         CADBFile file;
-        if (!file.Open(header, true))
+        if (!file.Open(header, true)) {
+            std::fprintf(stderr, "cannot open %s: %d\n", header->GetFileName().c_str(), file.GetLastError());
             return false;
+        }
         for (std::size_t unit = 0; unit < header->GetUnitCount(); ++unit) {
             const CAFileUnitHeader* unitHeader = header->GetUnitHeader(unit);
-            if (file.Seek(unitHeader, 0, false) != 0)
+            if (file.Seek(unitHeader, 0, false) == -1) {
+                std::fprintf(stderr, "cannot seek %s: %d\n", header->GetFileName().c_str(), file.GetLastError());
                 return false;
+            }
             file.ReadForTokens(false);
             for (std::size_t chunk = 0;; ++chunk) {
                 const long n = file.ARRawRead(unitHeader, chunk);
-                if (n < 0)
+                if (n < 0) {
+                    std::fprintf(stderr, "cannot read %s: %d\n", header->GetFileName().c_str(), file.GetLastError());
                     return false;
+                }
                 if (n == 0)
                     break;
                 bytes += static_cast<std::uint64_t>(n);
+                if (!unitHeader->IsVersionUnit())
+                    content += static_cast<std::uint64_t>(n);
             }
         }
     }
     seconds = Seconds(start);
+    if (content != g_nFiles * kFileSize) {
+        std::fprintf(stderr, "the archive holds %llu bytes of content, not %zu\n",
+                     static_cast<unsigned long long>(content), g_nFiles * kFileSize);
+        return false;
+    }
     return true;
 }
 
@@ -266,7 +280,7 @@ int main(int argc, char** argv)
         start = Clock::now();
         const bool unpackedOk = Run({"tar", "-xzf", tarball, "-C", unpacked.string()});
         untarSeconds = Seconds(start);
-        if (packed && unpackedOk && readBytes == g_nFiles * kFileSize) {
+        if (packed && unpackedOk) {
             const double mb = static_cast<double>(g_nFiles * kFileSize) / (1024.0 * 1024.0);
             const double exportRatio = tarSeconds / exportSeconds;
             const double readRatio = untarSeconds / readSeconds;
@@ -282,8 +296,7 @@ int main(int argc, char** argv)
                         Verdict(readRatio >= kTargetRead));
             rc = 0;
         } else {
-            std::fprintf(stderr, "tar failed or the archive read back %llu bytes\n",
-                         static_cast<unsigned long long>(readBytes));
+            std::fprintf(stderr, "tar failed\n");
         }
     }
 
