@@ -9,10 +9,13 @@
 #include "abstractdata/VJobMessageArchiveGetContentFinished.h"
 #include "abstractdata/VJobMessageArchiveGetContentStarted.h"
 #include "abstractdata/VJobMessageArchiveGotContent.h"
+#include "abstractdata/VJobMessageArchiveGotFileLinks.h"
+#include "abstractdata/VJobMessageArchiveGotFileLinksAndRef.h"
 #include "abstractdata/VJobMessageArchiveGotFileTokens.h"
 #include "abstractdata/VJobMessageArchiveGotFileTypeMap.h"
 #include "abstractdata/VJobMessageArchiveGotHierarchy.h"
 #include "abstractdata/VJobMessageArchiveGotIcon.h"
+#include "abstractdata/VJobMessageArchiveGotProperties.h"
 #include "abstractdata/VJobMessageArchiveGotSegments.h"
 #include "abstractdata/VJobMessageArchivePwdSet.h"
 #include "abstractdata/VJobMessageArchiveUnitExported.h"
@@ -73,6 +76,9 @@ TEST(ArchiveJobMessages, CodesOfEachMessage)
     cases.push_back({std::make_unique<CVJobMessageArchivePwdSet>(21, kArchive, nullptr), 21, 22});
     cases.push_back({std::make_unique<CVJobMessageArchiveUnitExported>(22, kArchive, nullptr), 22, 23});
     cases.push_back({std::make_unique<CVJobMessageArchiveRowFiles>(11, 14, kArchive, nullptr), 11, 14});
+    cases.push_back({std::make_unique<CVJobMessageArchiveGotProperties>(2, kArchive, nullptr), 2, 11});
+    cases.push_back({std::make_unique<CVJobMessageArchiveGotFileLinks>(12, kArchive, nullptr), 12, 15});
+    cases.push_back({std::make_unique<CVJobMessageArchiveGotFileLinksAndRef>(13, kArchive, nullptr), 13, 16});
     for (const Case& c : cases) {
         EXPECT_EQ(c.message->m_uiJobType, c.jobType) << c.messageType;
         EXPECT_EQ(c.message->m_uiMessageType, c.messageType);
@@ -106,6 +112,19 @@ TEST(ArchiveJobMessages, ConstructedMembers)
     EXPECT_TRUE(exported.m_FileUuid.IsNull());
     EXPECT_TRUE(exported.m_ErrorText.empty());
     EXPECT_EQ(CVJobMessageArchiveGotHierarchy(kArchive, nullptr).m_pHierarchy, nullptr);
+}
+
+TEST(ArchiveJobMessages, ArchiveRecordMessagesStartEmpty)
+{
+    const CVJobMessageArchiveGotProperties properties(2, kArchive, nullptr);
+    EXPECT_TRUE(properties.m_mapMissingReferences.empty());
+    EXPECT_EQ(properties.m_uiEntryPoints, 0u);
+    EXPECT_TRUE(CVJobMessageArchiveGotFileLinks(12, kArchive, nullptr).m_mapFileLinks.empty());
+    const CVJobMessageArchiveGotFileLinksAndRef linksAndRef(13, kArchive, nullptr);
+    EXPECT_TRUE(linksAndRef.m_FileUuid.IsNull());
+    EXPECT_TRUE(linksAndRef.m_vecLinkTargets.empty());
+    EXPECT_TRUE(linksAndRef.m_vecReferences.empty());
+    EXPECT_TRUE(linksAndRef.m_vecNames.empty());
 }
 
 TEST(ArchiveJobMessages, FinishedMessageDeletesOwnedUserDataOnce)

@@ -13,8 +13,17 @@ class CAUserTable
 {
 public:
     CAUserTable() = default;
-    CAUserTable(const CAUserTable&) = delete;
-    CAUserTable& operator=(const CAUserTable&) = delete;
+    // A copy holds users of its own that belong to no archive.
+    CAUserTable(const CAUserTable& other) { *this = other; }
+    CAUserTable& operator=(const CAUserTable& other)
+    {
+        if (this != &other) {
+            Clear();
+            for (const CAUser* user : other.m_view)
+                Add(user->GetRecord(), nullptr);
+        }
+        return *this;
+    }
 
     std::size_t size() const noexcept { return m_users.size(); }
     // Null when the archive has no user with that id.
