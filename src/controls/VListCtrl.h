@@ -267,7 +267,7 @@ private:
     bool EnterKey(CRowForVListCtrl* row);
     // EnterKey for a whole set at once, in row order (a key already entered, also by an
     // earlier row of the set, is not); whether each row was entered. Null rows are not.
-    std::vector<bool> EnterKeys(const std::vector<CRowForVListCtrl*>& rows);
+    std::vector<std::uint8_t> EnterKeys(const std::vector<CRowForVListCtrl*>& rows);
     void RememberSelection(std::set<const CRowForVListCtrl*>& selection);
     void RestoreSelection(std::set<const CRowForVListCtrl*>& selection);
     void OnViewScrolled(bool horizontal);

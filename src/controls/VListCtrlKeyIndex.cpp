@@ -4,6 +4,7 @@
 #include "platform/win/ThreadNames.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <string_view>
 #include <system_error>
@@ -11,8 +12,8 @@
 
 namespace {
 
-// Sets smaller than this many rows per thread are hashed on the calling thread alone.
-constexpr std::size_t kRowsPerThread = 32768;
+// A set is hashed in parts of this many rows; a set of one part on the calling thread alone.
+constexpr std::size_t kRowsPerPart = 16384;
 constexpr std::size_t kMaxThreads = 8;
 // Slots at most three quarters full.
 constexpr std::size_t kLoadNumerator = 3;
@@ -21,52 +22,45 @@ constexpr std::size_t kMinSlots = 16;
 // Slots fetched ahead while a set is entered, as their positions are random.
 constexpr std::size_t kAhead = 8;
 
-using HashFunction = CVListCtrlKeyIndex::HashFunction;
-
-void HashRange(HashFunction hash, const std::vector<CRowForVListCtrl*>& rows, std::vector<std::uint64_t>& hashes,
-               std::size_t first, std::size_t last)
+// Runs work(part) once for each of parts parts, on the calling thread and on worker
+// threads while it waits (so the rows are read as the calling thread alone would read
+// them), each thread taking the next part not yet taken: a thread the system holds back
+// delays the end by one part at most. A part whose work threw on a worker runs again on
+// the calling thread, which thus sees any exception as before; work must allow that.
+template <class Work> void RunInParts(std::size_t parts, const Work& work)
 {
-    for (std::size_t i = first; i < last; ++i)
-        if (rows[i])
-            hashes[i] = hash(rows[i]->GetKeyText());
-}
-
-// The key texts of a large set take most of the time of entering it; they are made on
-// worker threads while the calling thread waits, so the rows are read as the calling
-// thread alone would read them. A part whose worker could not start or failed is made
-// again on the calling thread, which thus sees any exception as before.
-void HashKeys(HashFunction hash, const std::vector<CRowForVListCtrl*>& rows, std::vector<std::uint64_t>& hashes)
-{
-    const std::size_t cores = std::max<std::size_t>(1, std::thread::hardware_concurrency());
-    const std::size_t parts = std::min({cores, kMaxThreads, std::max<std::size_t>(1, rows.size() / kRowsPerThread)});
-    const std::size_t step = (rows.size() + parts - 1) / std::max<std::size_t>(1, parts);
+    std::atomic<std::size_t> next{0};
     std::vector<char> done(parts, 0);
+    const auto take = [&] {
+        for (std::size_t part = next++; part < parts; part = next++) {
+            work(part);
+            done[part] = 1;
+        }
+    };
     {
+        const std::size_t cores = std::max<std::size_t>(1, std::thread::hardware_concurrency());
+        const std::size_t threads = std::min({cores, kMaxThreads, parts});
         std::vector<std::jthread> workers;
-        workers.reserve(parts);
-        for (std::size_t part = 1; part < parts; ++part) {
-            const std::size_t first = part * step;
-            const std::size_t last = std::min(rows.size(), first + step);
+        workers.reserve(threads);
+        for (std::size_t n = 1; n < threads; ++n) {
             try {
-                workers.emplace_back([hash, &rows, &hashes, &done, part, first, last] {
+                workers.emplace_back([&take] {
                     kez::win::SetCurrentThreadName("VListCtrl keys");
                     try {
-                        HashRange(hash, rows, hashes, first, last);
-                        done[part] = 1;
+                        take();
                     } catch (...) {
-                        // Made again on the calling thread.
+                        // Its part runs again on the calling thread.
                     }
                 });
             } catch (const std::system_error&) {
                 break;
             }
         }
-        HashRange(hash, rows, hashes, 0, std::min(rows.size(), step));
-        done[0] = 1;
+        take();
     }
-    for (std::size_t part = 1; part < parts; ++part)
+    for (std::size_t part = 0; part < parts; ++part)
         if (!done[part])
-            HashRange(hash, rows, hashes, part * step, std::min(rows.size(), (part + 1) * step));
+            work(part);
 }
 
 } // namespace
@@ -120,17 +114,9 @@ bool CVListCtrlKeyIndex::InsertHashed(CRowForVListCtrl* row, std::uint64_t hash,
 {
     std::wstring made;
     std::size_t position = Home(hash);
-    for (; m_vecSlots[position].row; position = (position + 1) & m_nMask) {
-        const SSlot& slot = m_vecSlots[position];
-        if (slot.hash != hash)
-            continue;
-        if (!key) {
-            made = row->GetKeyText();
-            key = &made;
-        }
-        if (slot.row->GetKeyText() == *key)
+    for (; m_vecSlots[position].row; position = (position + 1) & m_nMask)
+        if (SameKey(m_vecSlots[position], row, hash, key, made))
             return false;
-    }
     m_vecSlots[position] = {hash, row};
     ++m_nCount;
     return true;
@@ -145,18 +131,38 @@ bool CVListCtrlKeyIndex::Insert(CRowForVListCtrl* row)
     return InsertHashed(row, m_pHash(key), &key);
 }
 
-std::vector<bool> CVListCtrlKeyIndex::InsertAll(const std::vector<CRowForVListCtrl*>& rows)
+bool CVListCtrlKeyIndex::SameKey(const SSlot& slot, CRowForVListCtrl* row, std::uint64_t hash, const std::wstring*& key,
+                                 std::wstring& made) const
 {
-    std::vector<bool> entered(rows.size(), false);
+    if (slot.hash != hash)
+        return false;
+    if (!key) {
+        made = row->GetKeyText();
+        key = &made;
+    }
+    return slot.row->GetKeyText() == *key;
+}
+
+std::vector<std::uint8_t> CVListCtrlKeyIndex::InsertAll(const std::vector<CRowForVListCtrl*>& rows)
+{
+    // The key texts take most of the time.
     std::vector<std::uint64_t> hashes(rows.size(), 0);
-    HashKeys(m_pHash, rows, hashes);
-    Reserve(m_nCount + static_cast<std::size_t>(
-                           std::count_if(rows.begin(), rows.end(), [](const CRowForVListCtrl* row) { return row; })));
+    const std::size_t parts = (rows.size() + kRowsPerPart - 1) / kRowsPerPart;
+    RunInParts(parts, [&](std::size_t part) {
+        const std::size_t end = std::min(rows.size(), (part + 1) * kRowsPerPart);
+        for (std::size_t i = part * kRowsPerPart; i < end; ++i)
+            if (rows[i])
+                hashes[i] = m_pHash(rows[i]->GetKeyText());
+    });
+
+    std::vector<std::uint8_t> entered(rows.size(), 0);
+    Reserve(m_nCount + static_cast<std::size_t>(std::count_if(
+                           rows.begin(), rows.end(), [](const CRowForVListCtrl* row) { return row != nullptr; })));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i + kAhead < rows.size())
             __builtin_prefetch(&m_vecSlots[Home(hashes[i + kAhead])]);
         if (rows[i])
-            entered[i] = InsertHashed(rows[i], hashes[i], nullptr);
+            entered[i] = InsertHashed(rows[i], hashes[i], nullptr) ? 1 : 0;
     }
     return entered;
 }

@@ -32,7 +32,7 @@ public:
     // Insert for each row in turn (a text entered already, also by an earlier row of the
     // set, is not entered again); whether each row was entered. Null rows are not. The
     // texts of a large set are made on several threads at once.
-    std::vector<bool> InsertAll(const std::vector<CRowForVListCtrl*>& rows);
+    std::vector<std::uint8_t> InsertAll(const std::vector<CRowForVListCtrl*>& rows);
     // Removes the entry of row's key text when row is the row entered under it.
     bool Erase(const CRowForVListCtrl* row);
 
@@ -49,6 +49,9 @@ private:
     void Reserve(std::size_t count);
     // key is row's key text, or null to make it only when another entry has the same hash.
     bool InsertHashed(CRowForVListCtrl* row, std::uint64_t hash, const std::wstring* key);
+    // Whether slot holds row's key text, made into made when key is still null.
+    bool SameKey(const SSlot& slot, CRowForVListCtrl* row, std::uint64_t hash, const std::wstring*& key,
+                 std::wstring& made) const;
     void RemoveAt(std::size_t position);
     std::size_t Home(std::uint64_t hash) const { return static_cast<std::size_t>(hash) & m_nMask; }
 

@@ -142,12 +142,12 @@ CRowForVListCtrl* CVListCtrl::AddRowCopy(const CRow& row, bool updateCount, bool
     return listRow;
 }
 
-std::vector<bool> CVListCtrl::EnterKeys(const std::vector<CRowForVListCtrl*>& rows)
+std::vector<std::uint8_t> CVListCtrl::EnterKeys(const std::vector<CRowForVListCtrl*>& rows)
 {
-    std::vector<bool> entered(rows.size(), false);
+    std::vector<std::uint8_t> entered(rows.size(), 0);
     if (m_uiKeyMode == eKeyModePlain) {
         for (std::size_t i = 0; i < rows.size(); ++i)
-            entered[i] = rows[i] != nullptr;
+            entered[i] = rows[i] != nullptr ? 1 : 0;
         return entered;
     }
     if (m_uiKeyMode != eKeyModeUnique)
@@ -170,7 +170,7 @@ bool CVListCtrl::AddRows(const Rows& rows, bool updateCount, bool allowScroll, b
         } else {
             // Nobody hears of a row as it enters, so the key map takes the whole set at once.
             const std::vector<CRowForVListCtrl*> batch(rows.begin(), rows.end());
-            const std::vector<bool> entered = EnterKeys(batch);
+            const std::vector<std::uint8_t> entered = EnterKeys(batch);
             // The rows lie anywhere in memory; each is read for its check mark.
             constexpr std::size_t kAhead = 16;
             for (std::size_t i = 0; i < batch.size(); ++i) {

@@ -118,12 +118,12 @@ TEST(VListCtrlKeyIndexTest, KeepsTheRowsOfAMapOfTheirTexts)
                 std::vector<CRowForVListCtrl*> set;
                 for (int n = 0; n < 5; ++n)
                     set.push_back(n == 2 ? nullptr : checker.Make(names[random() % names.size()]));
-                const std::vector<bool> entered = checker.index.InsertAll(set);
+                const std::vector<std::uint8_t> entered = checker.index.InsertAll(set);
                 ASSERT_EQ(entered.size(), set.size());
                 for (std::size_t n = 0; n < set.size(); ++n) {
                     const bool expected =
                         set[n] && checker.reference.emplace(static_cast<CTestRow*>(set[n])->Name(), set[n]).second;
-                    EXPECT_EQ(entered[n], expected) << step << " " << n;
+                    EXPECT_EQ(entered[n] != 0, expected) << step << " " << n;
                     if (set[n])
                         live.push_back(static_cast<CTestRow*>(set[n]));
                 }
@@ -142,35 +142,45 @@ TEST(VListCtrlKeyIndexTest, KeepsTheRowsOfAMapOfTheirTexts)
     }
 }
 
-// A set large enough for its texts to be made on several threads: each text goes to its
-// earliest row, wherever the rows of one text lie in the set.
+// Homes 256 slots apart, so entries go in long runs.
+std::uint64_t ClusteredHash(const std::wstring& key)
+{
+    return CVListCtrlKeyIndex::HashOf(key) << 8;
+}
+
+// A set large enough to be hashed on several threads: each text goes to its earliest
+// row, wherever the rows of one text lie in the set.
 TEST(VListCtrlKeyIndexTest, LargeSetsEnterTheEarliestRowOfEachText)
 {
-    constexpr std::size_t kRows = 200000;
-    CKeyIndexChecker checker(&CVListCtrlKeyIndex::HashOf);
-    checker.Insert(checker.Make(L"present"));
-    std::vector<CRowForVListCtrl*> set;
-    std::vector<std::wstring> names;
-    for (std::size_t i = 0; i < kRows; ++i) {
-        std::wstring name;
-        if (i % 1000 == 999)
-            name = L"row" + std::to_wstring(i * 7 % kRows); // often a text of a row before or after
-        else if (i == kRows - 1)
-            name = L"present";
-        else
-            name = L"row" + std::to_wstring(i);
-        set.push_back(i % 4096 == 17 ? nullptr : checker.Make(name));
-        names.push_back(name);
+    constexpr std::size_t kRows = 100000;
+    const SHash hashes[] = {{"text hash", &CVListCtrlKeyIndex::HashOf}, {"clustered", &ClusteredHash}};
+    for (const SHash& h : hashes) {
+        SCOPED_TRACE(h.label);
+        CKeyIndexChecker checker(h.hash);
+        checker.Insert(checker.Make(L"present"));
+        std::vector<CRowForVListCtrl*> set;
+        std::vector<std::wstring> names;
+        for (std::size_t i = 0; i < kRows; ++i) {
+            std::wstring name;
+            if (i % 1000 == 999)
+                name = L"row" + std::to_wstring(i * 7 % kRows); // often a text of a row before or after
+            else if (i == kRows - 1)
+                name = L"present";
+            else
+                name = L"row" + std::to_wstring(i);
+            set.push_back(i % 4096 == 17 ? nullptr : checker.Make(name));
+            names.push_back(name);
+        }
+        const std::vector<std::uint8_t> entered = checker.index.InsertAll(set);
+        ASSERT_EQ(entered.size(), set.size());
+        std::size_t mismatches = 0;
+        for (std::size_t i = 0; i < set.size(); ++i) {
+            const bool expected = set[i] && checker.reference.emplace(names[i], set[i]).second;
+            mismatches += (entered[i] != 0) != expected ? 1 : 0;
+        }
+        EXPECT_EQ(mismatches, 0u);
+        checker.Check(names);
     }
-    const std::vector<bool> entered = checker.index.InsertAll(set);
-    ASSERT_EQ(entered.size(), set.size());
-    std::size_t mismatches = 0;
-    for (std::size_t i = 0; i < set.size(); ++i) {
-        const bool expected = set[i] && checker.reference.emplace(names[i], set[i]).second;
-        mismatches += entered[i] != expected ? 1 : 0;
-    }
-    EXPECT_EQ(mismatches, 0u);
-    checker.Check(names);
 }
 
 // Removing an entry moves each later one of its run back only when the move keeps it
