@@ -2,6 +2,7 @@
 
 #include "abstractdata/RowForVListCtrl.h"
 #include "abstractdata/VListCtrlColumn.h"
+#include "controls/VListCtrlKeyIndex.h"
 #include "controls/VListCtrlSortKey.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/Menu.h"
@@ -46,7 +47,8 @@ public:
     using ColumnMap = std::map<std::int32_t, SVListCtrlColumn*>;
     using ColumnSet = std::set<std::int32_t>;
     using Rows = std::deque<CRowForVListCtrl*>;
-    using KeyMap = std::map<std::wstring, CRowForVListCtrl*>;
+    // Key mode 1 enters each row here under its key text.
+    using KeyMap = CVListCtrlKeyIndex;
     using SyncRows = std::map<std::wstring, CRow*>;
 
     enum EUniqueKeyMode : std::uint32_t
@@ -265,7 +267,7 @@ private:
     bool EnterKey(CRowForVListCtrl* row);
     // EnterKey for a whole set at once, in row order (a key already entered, also by an
     // earlier row of the set, is not); whether each row was entered. Null rows are not.
-    std::vector<bool> EnterKeys(const std::vector<CRowForVListCtrl*>& rows);
+    std::vector<std::uint8_t> EnterKeys(const std::vector<CRowForVListCtrl*>& rows);
     void RememberSelection(std::set<const CRowForVListCtrl*>& selection);
     void RestoreSelection(std::set<const CRowForVListCtrl*>& selection);
     void OnViewScrolled(bool horizontal);

@@ -29,51 +29,6 @@ private:
     UINT m_saved;
 };
 
-// One key of a batch: its first code units packed so that the packed order never
-// contradicts the text order (std::wstring's), then the text, then the row's position.
-struct SKeyOrder
-{
-    std::uint64_t prefix[2];
-    std::wstring key;
-    std::size_t index;
-
-    bool SamePrefix(const SKeyOrder& other) const
-    {
-        return prefix[0] == other.prefix[0] && prefix[1] == other.prefix[1];
-    }
-    bool operator<(const SKeyOrder& other) const
-    {
-        if (prefix[0] != other.prefix[0])
-            return prefix[0] < other.prefix[0];
-        if (prefix[1] != other.prefix[1])
-            return prefix[1] < other.prefix[1];
-        if (const int order = key.compare(other.key))
-            return order < 0;
-        return index < other.index;
-    }
-};
-
-// Eight code units of 16 bits each. Units 0 to 0xFFFD pack one to one (as 1 to 0xFFFE);
-// a missing unit packs as 0, a negative one as 0 and a larger one as 0xFFFF, and the
-// packing stops after such a unit. The packed order is thus a coarsening of the text
-// order (a smaller packing is a smaller text, an equal one says nothing), so sorting by
-// it gives the map's order and each key goes in next to the previous one. Equal keys
-// pack equally whatever the packing, so finding duplicates does not rest on it.
-void PackKeyPrefix(SKeyOrder& item)
-{
-    constexpr std::size_t kUnits = 8;
-    std::uint64_t packed[2] = {0, 0};
-    for (std::size_t i = 0; i < kUnits && i < item.key.size(); ++i) {
-        const auto c = static_cast<std::int64_t>(item.key[i]);
-        const std::uint64_t unit = c < 0 ? 0 : c > 0xFFFD ? 0xFFFF : static_cast<std::uint64_t>(c + 1);
-        packed[i / 4] |= unit << (16 * (3 - i % 4));
-        if (unit == 0 || unit == 0xFFFF)
-            break;
-    }
-    item.prefix[0] = packed[0];
-    item.prefix[1] = packed[1];
-}
-
 } // namespace
 
 void CVListCtrl::SetItemCountFromRows(bool invalidateAll, bool allowScroll)
@@ -92,7 +47,7 @@ bool CVListCtrl::EnterKey(CRowForVListCtrl* row)
     case eKeyModePlain:
         return true;
     case eKeyModeUnique:
-        return m_mapKeys.emplace(row->GetKeyText(), row).second;
+        return m_mapKeys.Insert(row);
     default:
         return false;
     }
@@ -187,54 +142,18 @@ CRowForVListCtrl* CVListCtrl::AddRowCopy(const CRow& row, bool updateCount, bool
     return listRow;
 }
 
-std::vector<bool> CVListCtrl::EnterKeys(const std::vector<CRowForVListCtrl*>& rows)
+std::vector<std::uint8_t> CVListCtrl::EnterKeys(const std::vector<CRowForVListCtrl*>& rows)
 {
-    std::vector<bool> entered(rows.size(), false);
+    std::vector<std::uint8_t> entered(rows.size(), 0);
     if (m_uiKeyMode == eKeyModePlain) {
         for (std::size_t i = 0; i < rows.size(); ++i)
-            entered[i] = rows[i] != nullptr;
+            entered[i] = rows[i] != nullptr ? 1 : 0;
         return entered;
     }
     if (m_uiKeyMode != eKeyModeUnique)
         return entered;
 
-    std::vector<SKeyOrder> order;
-    order.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i]) {
-            order.push_back({{}, rows[i]->GetKeyText(), i});
-            PackKeyPrefix(order.back());
-        }
-    }
-    std::sort(order.begin(), order.end());
-
-    // In key order the map takes each key next to the previous one; of equal keys the
-    // earliest row comes first and is the one entered.
-    const bool wasEmpty = m_mapKeys.empty();
-    const SKeyOrder* previous = nullptr;
-    const std::wstring* previousKey = nullptr;
-    constexpr std::size_t kAhead = 8;
-    for (std::size_t n = 0; n < order.size(); ++n) {
-        // The keys' texts lie in row order, which the key order visits at random.
-        if (n + kAhead < order.size())
-            __builtin_prefetch(order[n + kAhead].key.data());
-        SKeyOrder& item = order[n];
-        const bool repeated = previous && previous->SamePrefix(item) && *previousKey == item.key;
-        previous = &item;
-        if (repeated)
-            continue;
-        auto position = m_mapKeys.end();
-        if (!wasEmpty) {
-            position = m_mapKeys.lower_bound(item.key);
-            if (position != m_mapKeys.end() && position->first == item.key) {
-                previousKey = &position->first;
-                continue;
-            }
-        }
-        previousKey = &m_mapKeys.emplace_hint(position, std::move(item.key), rows[item.index])->first;
-        entered[item.index] = true;
-    }
-    return entered;
+    return m_mapKeys.InsertAll(rows);
 }
 
 bool CVListCtrl::AddRows(const Rows& rows, bool updateCount, bool allowScroll, bool invalidateAll)
@@ -251,8 +170,12 @@ bool CVListCtrl::AddRows(const Rows& rows, bool updateCount, bool allowScroll, b
         } else {
             // Nobody hears of a row as it enters, so the key map takes the whole set at once.
             const std::vector<CRowForVListCtrl*> batch(rows.begin(), rows.end());
-            const std::vector<bool> entered = EnterKeys(batch);
+            const std::vector<std::uint8_t> entered = EnterKeys(batch);
+            // The rows lie anywhere in memory; each is read for its check mark.
+            constexpr std::size_t kAhead = 16;
             for (std::size_t i = 0; i < batch.size(); ++i) {
+                if (i + kAhead < batch.size())
+                    __builtin_prefetch(batch[i + kAhead]);
                 if (!entered[i]) {
                     all = false;
                     continue;
@@ -298,9 +221,7 @@ bool CVListCtrl::DeleteRowAt(std::uint64_t index, bool updateCount, bool allowSc
         if (m_mapKeys.size() != m_dequeRows.size())
             KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"The key map does not hold one entry per row.", false);
         // A duplicate left out of the key map must not take the entry of the row it duplicates.
-        const auto found = m_mapKeys.find(row->GetKeyText());
-        if (found != m_mapKeys.end() && found->second == row)
-            m_mapKeys.erase(found);
+        m_mapKeys.Erase(row);
     }
 
     const bool checked = row->IsChecked();
@@ -595,8 +516,7 @@ CRowForVListCtrl* CVListCtrl::GetRowAt(std::uint64_t index) const
 
 CRowForVListCtrl* CVListCtrl::FindRowByKey(const std::wstring& key) const
 {
-    const auto found = m_mapKeys.find(key);
-    return found != m_mapKeys.end() ? found->second : nullptr;
+    return m_mapKeys.Find(key);
 }
 
 CRowForVListCtrl* CVListCtrl::FindMatchingRow(const CRow& row) const
