@@ -203,26 +203,17 @@ protected:
         std::vector<SNote> notes;
         StoreError error;
         auto transaction = m_log.Begin(ETransactionKind::read, error);
+        EXPECT_TRUE(transaction) << error.message;
         const EngineSql sql(m_log.GetDialect());
-        auto statement = transaction
-                             ? sql.Query(*transaction,
-                                         "SELECT seq, category, kind, first, second, third FROM engine_notifications "
-                                         "WHERE seq > ?1 ORDER BY seq",
-                                         {StoreValue::Int64(m_seen)}, error)
-                             : nullptr;
-        EXPECT_TRUE(statement) << error.message;
-        if (!statement)
-            return notes;
-        const auto uuid = [&](int column) {
-            StoreValue value;
-            EXPECT_TRUE(statement->Column(column, EValueKind::uuid, value, error)) << error.message;
-            return value.AsUuid();
-        };
-        while (statement->Step(error) == EStepResult::row) {
-            m_seen = EngineSql::Int(*statement, 0);
-            const int kind = static_cast<int>(EngineSql::Int(*statement, 2));
-            if (EngineSql::Int(*statement, 1) == static_cast<int>(Notification::ECategory::update) && kind >= 100)
-                notes.push_back({kind, uuid(3), uuid(4), uuid(5)});
+        const NotificationLog log(sql);
+        for (bool more = transaction != nullptr; more;) {
+            std::vector<Notification> entries;
+            EXPECT_TRUE(log.ReadAfter(*transaction, m_seen, entries, more, error)) << error.message;
+            for (const Notification& entry : entries) {
+                m_seen = entry.sequence;
+                if (entry.category == Notification::ECategory::update && entry.kind >= 100)
+                    notes.push_back({entry.kind, entry.first, entry.second, entry.third});
+            }
         }
         return notes;
     }
