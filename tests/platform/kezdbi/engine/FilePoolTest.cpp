@@ -203,26 +203,17 @@ protected:
         std::vector<SNote> notes;
         StoreError error;
         auto transaction = m_log.Begin(ETransactionKind::read, error);
+        EXPECT_TRUE(transaction) << error.message;
         const EngineSql sql(m_log.GetDialect());
-        auto statement = transaction
-                             ? sql.Query(*transaction,
-                                         "SELECT seq, category, kind, first, second, third FROM engine_notifications "
-                                         "WHERE seq > ?1 ORDER BY seq",
-                                         {StoreValue::Int64(m_seen)}, error)
-                             : nullptr;
-        EXPECT_TRUE(statement) << error.message;
-        if (!statement)
-            return notes;
-        const auto uuid = [&](int column) {
-            StoreValue value;
-            EXPECT_TRUE(statement->Column(column, EValueKind::uuid, value, error)) << error.message;
-            return value.AsUuid();
-        };
-        while (statement->Step(error) == EStepResult::row) {
-            m_seen = EngineSql::Int(*statement, 0);
-            const int kind = static_cast<int>(EngineSql::Int(*statement, 2));
-            if (EngineSql::Int(*statement, 1) == static_cast<int>(Notification::ECategory::update) && kind >= 100)
-                notes.push_back({kind, uuid(3), uuid(4), uuid(5)});
+        const NotificationLog log(sql);
+        for (bool more = transaction != nullptr; more;) {
+            std::vector<Notification> entries;
+            EXPECT_TRUE(log.ReadAfter(*transaction, m_seen, entries, more, error)) << error.message;
+            for (const Notification& entry : entries) {
+                m_seen = entry.sequence;
+                if (entry.category == Notification::ECategory::update && entry.kind >= 100)
+                    notes.push_back({entry.kind, entry.first, entry.second, entry.third});
+            }
         }
         return notes;
     }
@@ -684,6 +675,78 @@ TEST_F(FilePoolTest, AddFilesFromStoresTheFilesAsTheyComeWithTheirNotes)
     ASSERT_TRUE(Engine().GetObject(m_admin, uuids[8999], folder, object, error)) << Describe(error);
     EXPECT_EQ(object.name, "f8999");
     EXPECT_EQ(object.size, 8999u);
+}
+
+// A stream of files stored in one bulk call and the same files added one call each give the
+// same rows: objects, links, name keys and keywords, and a creation note per file in order.
+TEST_F(FilePoolTest, BulkAndSingleAddsStoreTheSameRows)
+{
+    std::int16_t red = 0, blue = 0;
+    DBERROR error;
+    ASSERT_TRUE(Engine().AddKeyword(m_admin, "Red", red, error));
+    ASSERT_TRUE(Engine().AddKeyword(m_admin, "Blue", blue, error));
+    std::vector<NewFileRecord> files;
+    const std::vector<std::string> names = {"Zebra.PNG", "apple", "\xc3\x84rger", "\xc5\xb8 upper", "mid dle"};
+    for (int i = 0; i < 600; ++i) {
+        NewFileRecord file = File(names[i % names.size()] + std::to_string(i), i % 3 ? kImage : kGeom,
+                                  static_cast<std::uint64_t>(i) * 1000003u);
+        file.created = 1704067200 + i;
+        file.modified = i % 4 ? file.created + 60 : 0;
+        file.checksum = CCRC64(0x0123456789ABCDEFull + static_cast<std::uint64_t>(i));
+        file.originalChecksum = i % 5 ? "" : "md5:" + std::to_string(i);
+        if (i % 2)
+            file.keywords = i % 4 == 1 ? std::vector<std::int16_t>{red} : std::vector<std::int16_t>{blue, red};
+        files.push_back(file);
+    }
+    const CUUID bulk = AddContainer(m_data, "Bulk");
+    const CUUID single = AddContainer(m_data, "Single");
+    TakeNotes();
+    std::size_t given = 0;
+    std::vector<CUUID> bulkIds;
+    ASSERT_TRUE(Engine().AddFilesFrom(m_admin, bulk, Source(files, given), bulkIds, error)) << Describe(error);
+    std::vector<SNote> expected;
+    for (const CUUID& uuid : bulkIds)
+        expected.push_back({106, bulk, uuid, {}});
+    EXPECT_EQ(TakeNotes(), expected);
+    expected.clear();
+    for (const NewFileRecord& file : files) {
+        std::vector<CUUID> one;
+        ASSERT_TRUE(Engine().AddFiles(m_admin, single, {file}, one, error)) << Describe(error);
+        ASSERT_EQ(one.size(), 1u);
+        expected.push_back({106, single, one.front(), {}});
+    }
+    EXPECT_EQ(TakeNotes(), expected);
+
+    // Every column but the identifier, in name-key order.
+    const auto rows = [&](const CUUID& folder) {
+        std::vector<std::string> result;
+        StoreError storeError;
+        auto transaction = m_log.Begin(ETransactionKind::read, storeError);
+        const EngineSql sql(m_log.GetDialect());
+        auto statement =
+            transaction
+                ? sql.Query(*transaction,
+                            "SELECT o.type || '|' || o.name || '|' || o.size || '|' || o.created || '|' || "
+                            "o.modified || '|' || o.expires || '|' || o.owner || '|' || o.modified_by || '|' || "
+                            "o.checked_out_by || '|' || o.locked_by || '|' || o.rights || '|' || o.crc_lo || '|' || "
+                            "o.crc_hi || '|' || o.original_checksum || '|' || o.defect || '|' || l.name || '|' || "
+                            "l.name_key || '|' || l.position || '|' || l.container || '|' || "
+                            "(SELECT COUNT(*) FROM engine_links a WHERE a.object = o.uuid) || '|' || "
+                            "COALESCE((SELECT group_concat(position || ':' || keyword, ',') FROM "
+                            "(SELECT position, keyword FROM engine_object_keywords k WHERE k.object = o.uuid "
+                            "ORDER BY position)), '') "
+                            "FROM engine_links l JOIN engine_objects o ON o.uuid = l.object WHERE l.folder = ?1 "
+                            "ORDER BY l.name_key",
+                            {StoreValue::Uuid(folder)}, storeError)
+                : nullptr;
+        EXPECT_TRUE(statement) << storeError.message;
+        while (statement && statement->Step(storeError) == EStepResult::row)
+            result.push_back(EngineSql::Text(*statement, 0));
+        return result;
+    };
+    const std::vector<std::string> bulkRows = rows(bulk);
+    EXPECT_EQ(bulkRows.size(), files.size());
+    EXPECT_EQ(bulkRows, rows(single));
 }
 
 TEST_F(FilePoolTest, NotificationsNameTheirObjectsInTheConsolesOrder)

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -600,6 +601,96 @@ TEST(RelationalStoreProcessTest, DataVersionChangesWhenAnotherProcessCommits)
     EXPECT_EQ(done, 'y');
     ASSERT_TRUE(store.ReadDataVersion(after, error)) << error.message;
     EXPECT_NE(after, before);
+}
+
+// The settings a bulk write runs with hold inside it only; whatever the transaction's end, the
+// connection goes back to the pool as it was, and only a commit keeps the rows.
+TEST_F(RelationalStoreTest, ABulkWriteKeepsItsSettingsToItself)
+{
+    const auto pragma = [&](ITransaction& transaction, const std::string& name) {
+        std::unique_ptr<IStatement> statement = transaction.Prepare("PRAGMA " + name, m_error);
+        EXPECT_TRUE(statement && statement->Step(m_error) == EStepResult::row) << name << ": " << m_error.message;
+        return statement ? statement->ColumnValue(0).AsInt64() : -1;
+    };
+    std::int64_t synchronous = 0, checkpoint = 0;
+    {
+        std::unique_ptr<ITransaction> plain = m_store.Begin(ETransactionKind::write, m_error);
+        ASSERT_TRUE(plain) << m_error.message;
+        EXPECT_EQ(pragma(*plain, "page_size"), SqliteStore::kNewPageSize);
+        synchronous = pragma(*plain, "synchronous");
+        checkpoint = pragma(*plain, "wal_autocheckpoint");
+    }
+    EXPECT_EQ(synchronous, 2); // FULL
+    enum class EEnd
+    {
+        commit,
+        rollback,
+        dropped,
+    };
+    for (const EEnd end : {EEnd::commit, EEnd::rollback, EEnd::dropped}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        const std::int64_t before = Count();
+        {
+            std::unique_ptr<ITransaction> bulk = m_store.Begin(ETransactionKind::bulkWrite, m_error);
+            ASSERT_TRUE(bulk) << m_error.message;
+            EXPECT_EQ(bulk->Kind(), ETransactionKind::bulkWrite);
+            EXPECT_EQ(pragma(*bulk, "synchronous"), 1); // NORMAL
+            EXPECT_EQ(pragma(*bulk, "wal_autocheckpoint"),
+                      SqliteConnection::kBulkCheckpointBytes / SqliteStore::kNewPageSize);
+            ASSERT_TRUE(bulk->Execute("INSERT INTO t (v) VALUES (1)", {}, m_error)) << m_error.message;
+            if (end == EEnd::commit)
+                EXPECT_TRUE(bulk->Commit(m_error)) << m_error.message;
+            else if (end == EEnd::rollback)
+                bulk->Rollback();
+        }
+        EXPECT_EQ(Count(), before + (end == EEnd::commit ? 1 : 0));
+        // One transaction at a time on this thread: the pool hands back the same connection.
+        std::unique_ptr<ITransaction> after = m_store.Begin(ETransactionKind::write, m_error);
+        ASSERT_TRUE(after) << m_error.message;
+        EXPECT_EQ(pragma(*after, "synchronous"), synchronous);
+        EXPECT_EQ(pragma(*after, "wal_autocheckpoint"), checkpoint);
+    }
+}
+
+// A process killed inside a bulk write leaves the database as it was; one killed right after
+// its bulk commit, before any copy into the database file, leaves the rows it committed.
+TEST_F(RelationalStoreTest, AKilledBulkWriterLeavesWhatItCommitted)
+{
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "killed after the commit" : "killed inside the transaction");
+        const std::int64_t before = Count();
+        int toParent[2];
+        ASSERT_EQ(pipe(toParent), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SqliteStore store;
+            StoreError error;
+            char state = 'n';
+            std::unique_ptr<ITransaction> bulk;
+            if (store.Open(m_path, EOpenMode::openExisting, error))
+                bulk = store.Begin(ETransactionKind::bulkWrite, error);
+            bool ok = bulk != nullptr;
+            for (int i = 0; ok && i < 2000; ++i)
+                ok = bulk->Execute("INSERT INTO t (v) VALUES (?1)", {StoreValue::Int64(i)}, error);
+            if (ok && (!commit || bulk->Commit(error)))
+                state = 'y';
+            // Waits to be killed once it has told how far it came.
+            if (write(toParent[1], &state, 1) == 1)
+                pause();
+            _exit(1);
+        }
+        close(toParent[1]);
+        char state = 0;
+        EXPECT_EQ(read(toParent[0], &state, 1), 1);
+        close(toParent[0]);
+        kill(child, SIGKILL);
+        int status = 0;
+        EXPECT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        ASSERT_EQ(state, 'y');
+        EXPECT_EQ(Count(), before + (commit ? 2000 : 0));
+    }
 }
 
 TEST_F(RelationalStoreTest, AWriterWaitsForTheBusyTimeoutThenFails)

@@ -221,12 +221,17 @@ bool EmbeddedServerEngine::AuthorizedWrite(SessionId session,
 
 bool EmbeddedServerEngine::Write(SessionId session, DBERROR& error, const WriteBody& body)
 {
+    return Write(session, error, ETransactionKind::write, body);
+}
+
+bool EmbeddedServerEngine::Write(SessionId session, DBERROR& error, ETransactionKind kind, const WriteBody& body)
+{
     m_sessions.Touch(session);
     StoreError storeError;
     DBERROR failure;
     Notes notes;
     {
-        std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::write, storeError);
+        std::unique_ptr<ITransaction> transaction = m_store.Begin(kind, storeError);
         if (!transaction)
             return StoreFailure(storeError, error);
         if (!body(*transaction, notes, storeError, failure)) {

@@ -213,8 +213,13 @@ private:
     // caller may change; containerOnly refuses a file.
     bool ResolveWriter(ITransaction& transaction, SessionId session, const CUUID& uuid, bool containerOnly,
                        Rights::Caller& caller, FilePool::SAccess& access, StoreError& storeError, DBERROR& error) const;
+    // AddFilesFrom in a transaction of kind.
+    bool StoreNewFiles(SessionId session, const CUUID& folder, const NewFileSource& next, ETransactionKind kind,
+                       std::vector<CUUID>& uuids, DBERROR& error);
     // One write transaction: body, then its notifications, committed together.
     bool Write(SessionId session, DBERROR& error, const WriteBody& body);
+    // Write in a transaction of kind (write or bulkWrite).
+    bool Write(SessionId session, DBERROR& error, ETransactionKind kind, const WriteBody& body);
     // Write, with body run only when the caller, as the directory has it inside the
     // transaction, may do operation; the second form chooses the operation by the caller.
     bool AuthorizedWrite(SessionId session, Rights::EOperation operation, DBERROR& error, const AuthorizedBody& body);

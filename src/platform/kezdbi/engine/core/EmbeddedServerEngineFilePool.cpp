@@ -291,7 +291,7 @@ bool EmbeddedServerEngine::AddFiles(SessionId session, const CUUID& folder, cons
         record = files[index++];
         return true;
     };
-    if (!AddFilesFrom(session, folder, next, created, error))
+    if (!StoreNewFiles(session, folder, next, ETransactionKind::write, created, error))
         return false;
     uuids = std::move(created);
     return true;
@@ -299,6 +299,14 @@ bool EmbeddedServerEngine::AddFiles(SessionId session, const CUUID& folder, cons
 
 bool EmbeddedServerEngine::AddFilesFrom(SessionId session, const CUUID& folder, const NewFileSource& next,
                                         std::vector<CUUID>& uuids, DBERROR& error)
+{
+    // A fill of many files is not synced file by file, and its pages reach the database file
+    // in a few large copies.
+    return StoreNewFiles(session, folder, next, ETransactionKind::bulkWrite, uuids, error);
+}
+
+bool EmbeddedServerEngine::StoreNewFiles(SessionId session, const CUUID& folder, const NewFileSource& next,
+                                         ETransactionKind kind, std::vector<CUUID>& uuids, DBERROR& error)
 {
     if (folder.IsNull())
         return EngineError::Fail(error, EngineError::errInvalidArgument,
@@ -308,46 +316,47 @@ bool EmbeddedServerEngine::AddFilesFrom(SessionId session, const CUUID& folder, 
     if (!maker.Ready())
         return EngineError::Fail(error, EngineError::errDatabaseError, "no identifiers for the new objects");
     std::vector<CUUID> created;
-    if (!Write(session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-            Rights::Caller caller;
-            FilePool::SAccess access;
-            if (!ResolveWriter(transaction, session, folder, true, caller, access, storeError, failure))
-                return false;
-            std::unordered_set<std::int16_t> knownKeywords;
-            FilePool::FileInserter inserter;
-            if (!inserter.Prepare(transaction, m_sql, storeError))
-                return false;
-            const std::int64_t now = Now();
-            NewFileRecord file;
-            while (next(file)) {
-                if (!NameRules::IsValid(file.name, NameRules::EKind::object))
-                    return BadName(failure);
-                if (const char* fault = NewFileFault(file))
-                    return EngineError::Fail(failure, EngineError::errInvalidArgument, fault);
-                for (const std::int16_t id : file.keywords) {
-                    if (knownKeywords.contains(id))
-                        continue;
-                    bool exists = false;
-                    if (!pool.AllKeywordsExist(transaction, {id}, exists, storeError))
-                        return false;
-                    if (!exists)
-                        return EngineError::Fail(failure, EngineError::errCantGetKeyword, "no such keyword");
-                    knownKeywords.insert(id);
-                }
-                const CUUID uuid = maker.Next();
-                if (!inserter.Insert(folder, uuid, file, caller.userId, now, storeError))
-                    return storeError.code == EStoreCode::constraint ? NameUsed(failure) : false;
-                // The log takes the notes in order as they fill up; Write logs the rest.
-                if (notes.size() == kNoteBatch) {
-                    if (!m_log.AppendAll(transaction, notes, SessionManager::NowMs(), storeError))
-                        return false;
-                    notes.clear();
-                }
-                notes.push_back(Notification::Update(Notification::kFileCreated, folder, uuid, CUUID(), session));
-                created.push_back(uuid);
+    const auto body = [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+        Rights::Caller caller;
+        FilePool::SAccess access;
+        if (!ResolveWriter(transaction, session, folder, true, caller, access, storeError, failure))
+            return false;
+        std::unordered_set<std::int16_t> knownKeywords;
+        FilePool::FileInserter inserter;
+        if (!inserter.Prepare(transaction, m_sql, storeError))
+            return false;
+        const std::int64_t now = Now();
+        NewFileRecord file;
+        while (next(file)) {
+            if (!NameRules::IsValid(file.name, NameRules::EKind::object))
+                return BadName(failure);
+            if (const char* fault = NewFileFault(file))
+                return EngineError::Fail(failure, EngineError::errInvalidArgument, fault);
+            for (const std::int16_t id : file.keywords) {
+                if (knownKeywords.contains(id))
+                    continue;
+                bool exists = false;
+                if (!pool.AllKeywordsExist(transaction, {id}, exists, storeError))
+                    return false;
+                if (!exists)
+                    return EngineError::Fail(failure, EngineError::errCantGetKeyword, "no such keyword");
+                knownKeywords.insert(id);
             }
-            return true;
-        }))
+            const CUUID uuid = maker.Next();
+            if (!inserter.Insert(folder, uuid, file, caller.userId, now, storeError))
+                return storeError.code == EStoreCode::constraint ? NameUsed(failure) : false;
+            // The log takes the notes in order as they fill up; Write logs the rest.
+            if (notes.size() == kNoteBatch) {
+                if (!m_log.AppendAll(transaction, notes, SessionManager::NowMs(), storeError))
+                    return false;
+                notes.clear();
+            }
+            notes.push_back(Notification::Update(Notification::kFileCreated, folder, uuid, CUUID(), session));
+            created.push_back(uuid);
+        }
+        return true;
+    };
+    if (!Write(session, error, kind, body))
         return false;
     uuids = std::move(created);
     return true;

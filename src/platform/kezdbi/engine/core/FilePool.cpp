@@ -426,31 +426,27 @@ bool FilePool::FileInserter::Prepare(ITransaction& transaction, const EngineSql&
 bool FilePool::FileInserter::Insert(const CUUID& folder, const CUUID& uuid, const NewFileRecord& file, int owner,
                                     std::int64_t now, StoreError& error)
 {
-    const StoreValue id = StoreValue::Uuid(uuid);
     const std::int64_t created = file.created != 0 ? file.created : now;
     const std::int64_t modified = file.modified != 0 ? file.modified : created;
     IStatement& object = *m_object;
     object.Reset();
-    if (!object.Bind(1, id, error) || !object.Bind(2, StoreValue::Int64(file.type), error) ||
-        !object.Bind(3, StoreValue::Text(file.name), error) ||
-        !object.Bind(4, StoreValue::Int64(static_cast<std::int64_t>(file.size)), error) ||
-        !object.Bind(5, StoreValue::Int64(created), error) || !object.Bind(6, StoreValue::Int64(modified), error) ||
-        !object.Bind(7, StoreValue::Int64(owner), error) || !object.Bind(8, StoreValue::Int64(kDefaultRights), error) ||
-        !object.Bind(9, StoreValue::Int64(file.checksum[0]), error) ||
-        !object.Bind(10, StoreValue::Int64(file.checksum[1]), error) ||
-        !object.Bind(11, StoreValue::Text(file.originalChecksum), error) || !object.Run(error))
+    if (!object.BindUuid(1, uuid, error) || !object.BindInt64(2, file.type, error) ||
+        !object.BindText(3, file.name, error) || !object.BindInt64(4, static_cast<std::int64_t>(file.size), error) ||
+        !object.BindInt64(5, created, error) || !object.BindInt64(6, modified, error) ||
+        !object.BindInt64(7, owner, error) || !object.BindInt64(8, kDefaultRights, error) ||
+        !object.BindInt64(9, file.checksum[0], error) || !object.BindInt64(10, file.checksum[1], error) ||
+        !object.BindText(11, file.originalChecksum, error) || !object.Run(error))
         return false;
     IStatement& link = *m_link;
     link.Reset();
-    if (!link.Bind(1, StoreValue::Uuid(folder), error) || !link.Bind(2, id, error) ||
-        !link.Bind(3, StoreValue::Text(file.name), error) ||
-        !link.Bind(4, StoreValue::Text(NameKey(file.name)), error) || !link.Run(error))
+    if (!link.BindUuid(1, folder, error) || !link.BindUuid(2, uuid, error) || !link.BindText(3, file.name, error) ||
+        !link.BindText(4, NameKey(file.name), error) || !link.Run(error))
         return false;
     for (std::size_t i = 0; i < file.keywords.size(); ++i) {
         IStatement& keyword = *m_keyword;
         keyword.Reset();
-        if (!keyword.Bind(1, id, error) || !keyword.Bind(2, StoreValue::Int64(static_cast<std::int64_t>(i)), error) ||
-            !keyword.Bind(3, StoreValue::Int64(file.keywords[i]), error) || !keyword.Run(error))
+        if (!keyword.BindUuid(1, uuid, error) || !keyword.BindInt64(2, static_cast<std::int64_t>(i), error) ||
+            !keyword.BindInt64(3, file.keywords[i], error) || !keyword.Run(error))
             return false;
     }
     return true;

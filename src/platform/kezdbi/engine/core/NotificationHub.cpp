@@ -265,9 +265,8 @@ bool NotificationHub::ReadNew(std::vector<Notification>& entries, bool& more)
     if (!woken && !more && version == m_dataVersion)
         return true;
     std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::read, error);
-    if (!transaction || !m_log.ReadAfter(*transaction, m_cursor, entries, error))
+    if (!transaction || !m_log.ReadAfter(*transaction, m_cursor, entries, more, error))
         return false;
-    more = entries.size() == NotificationLog::kBatch;
     if (!entries.empty())
         m_cursor = entries.back().sequence;
     m_dataVersion = version;

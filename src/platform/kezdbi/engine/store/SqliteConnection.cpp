@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 
 namespace kez::engine {
 
@@ -110,6 +111,53 @@ void SqliteConnection::GiveBack(const std::string& sql, sqlite3_stmt* statement)
         m_cache.erase(m_cache.begin());
     }
     m_cache.emplace(sql, statement);
+}
+
+bool SqliteConnection::ReadPragma(const char* sql, std::int64_t& value, StoreError& error)
+{
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(statement);
+        if (rc == SQLITE_ROW)
+            value = sqlite3_column_int64(statement, 0);
+    }
+    sqlite3_finalize(statement);
+    return rc == SQLITE_ROW || Fail(rc, sql, error);
+}
+
+bool SqliteConnection::BeginBulk(StoreError& error)
+{
+    std::int64_t synchronous = 0;
+    std::int64_t autoCheckpoint = 0;
+    std::int64_t pageSize = 0;
+    if (!ReadPragma("PRAGMA synchronous", synchronous, error) ||
+        !ReadPragma("PRAGMA wal_autocheckpoint", autoCheckpoint, error) ||
+        !ReadPragma("PRAGMA page_size", pageSize, error))
+        return false;
+    if (pageSize <= 0 || synchronous < 0 || autoCheckpoint < 0)
+        return error.Set(EStoreCode::damaged, "the database reports settings out of range");
+    m_synchronous = synchronous;
+    m_autoCheckpoint = autoCheckpoint;
+    const std::string checkpoint = "PRAGMA wal_autocheckpoint = " + std::to_string(kBulkCheckpointBytes / pageSize);
+    if (!Exec("PRAGMA synchronous = NORMAL", error) || !Exec(checkpoint.c_str(), error)) {
+        EndBulk();
+        return false;
+    }
+    return true;
+}
+
+bool SqliteConnection::EndBulk()
+{
+    if (m_synchronous < 0 || m_autoCheckpoint < 0)
+        return true;
+    const std::string restore = "PRAGMA synchronous = " + std::to_string(m_synchronous);
+    const std::string checkpoint = "PRAGMA wal_autocheckpoint = " + std::to_string(m_autoCheckpoint);
+    StoreError error;
+    const bool restored = Exec(restore.c_str(), error) && Exec(checkpoint.c_str(), error);
+    m_synchronous = -1;
+    m_autoCheckpoint = -1;
+    return restored;
 }
 
 void SqliteConnection::SetBusyTimeout(std::chrono::milliseconds timeout)

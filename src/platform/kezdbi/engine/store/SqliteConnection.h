@@ -4,6 +4,7 @@
 #include "platform/kezdbi/engine/store/StoreError.h"
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,6 +42,15 @@ public:
     void SetBusyTimeout(std::chrono::milliseconds timeout);
     void RestoreBusyTimeout();
 
+    // For bulk writes, outside a transaction: until EndBulk, a commit returns once the log has it
+    // (synchronous NORMAL: still atomic, and a killed process loses nothing committed), and the
+    // log is copied into the database only once it holds kBulkCheckpointBytes, so that pages
+    // written by many bulk commits in a row are copied and synced once.
+    static constexpr std::int64_t kBulkCheckpointBytes = std::int64_t{64} << 20;
+    bool BeginBulk(StoreError& error);
+    // Back to the settings BeginBulk found; false when they could not be restored.
+    bool EndBulk();
+
     // True while a transaction is open on the connection.
     bool InTransaction() const noexcept;
 
@@ -51,9 +61,14 @@ public:
 private:
     SqliteConnection(sqlite3* db, const SqliteStoreSettings& settings);
 
+    // The single value a pragma query answers.
+    bool ReadPragma(const char* sql, std::int64_t& value, StoreError& error);
+
     sqlite3* m_db = nullptr;
     std::chrono::milliseconds m_busyTimeout;
     std::size_t m_maxCached;
+    std::int64_t m_synchronous = -1;
+    std::int64_t m_autoCheckpoint = -1;
     std::unordered_map<std::string, sqlite3_stmt*> m_cache;
 };
 

@@ -129,6 +129,42 @@ bool SqliteStatement::Bind(int index, const StoreValue& value, StoreError& error
     return true;
 }
 
+bool SqliteStatement::CheckParameter(int index, StoreError& error) const
+{
+    if (!CheckAttached(error))
+        return false;
+    if (index < 1 || index > sqlite3_bind_parameter_count(m_statement))
+        return error.Set(EStoreCode::misuse, "no parameter " + std::to_string(index));
+    return true;
+}
+
+bool SqliteStatement::Bound(int rc, StoreError& error) const
+{
+    return rc == SQLITE_OK || m_transaction->Connection()->Fail(rc, "bind", error);
+}
+
+bool SqliteStatement::BindInt64(int index, std::int64_t value, StoreError& error)
+{
+    return CheckParameter(index, error) && Bound(sqlite3_bind_int64(m_statement, index, value), error);
+}
+
+bool SqliteStatement::BindText(int index, std::string_view value, StoreError& error)
+{
+    // A null pointer would bind NULL, not an empty text.
+    const char* data = value.data() != nullptr ? value.data() : "";
+    return CheckParameter(index, error) &&
+           Bound(sqlite3_bind_text64(m_statement, index, data, value.size(), SQLITE_TRANSIENT, SQLITE_UTF8), error);
+}
+
+bool SqliteStatement::BindUuid(int index, const CUUID& value, StoreError& error)
+{
+    if (!CheckParameter(index, error))
+        return false;
+    const StoreValue::UuidBytes bytes = StoreValue::ToBytes(value);
+    return Bound(sqlite3_bind_blob(m_statement, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT),
+                 error);
+}
+
 EStepResult SqliteStatement::Step(StoreError& error)
 {
     if (!CheckAttached(error))

@@ -22,6 +22,9 @@ public:
 
     int ParameterCount() const override;
     bool Bind(int index, const StoreValue& value, StoreError& error) override;
+    bool BindInt64(int index, std::int64_t value, StoreError& error) override;
+    bool BindText(int index, std::string_view value, StoreError& error) override;
+    bool BindUuid(int index, const CUUID& value, StoreError& error) override;
     EStepResult Step(StoreError& error) override;
     void Reset() override;
     void ClearBindings() override;
@@ -40,6 +43,8 @@ public:
 private:
     bool CheckAttached(StoreError& error) const;
     bool CheckColumn(int index, StoreError& error) const;
+    bool CheckParameter(int index, StoreError& error) const;
+    bool Bound(int rc, StoreError& error) const;
     bool HasColumn(int index) const noexcept;
 
     SqliteTransaction* m_transaction;

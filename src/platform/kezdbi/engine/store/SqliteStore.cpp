@@ -137,6 +137,14 @@ bool SqliteStore::Open(const std::string& location, EOpenMode mode, StoreError& 
     }
 
     std::unique_ptr<SqliteConnection> connection = SqliteConnection::Open(location, m_settings, error);
+    // The page size is fixed by the first write, which switching to WAL is. Pages of 16 KiB
+    // need about a quarter of the splits and log frames of the default 4 KiB when many rows
+    // are added, and cost little more to read.
+    if (connection && mode == EOpenMode::createNew) {
+        const std::string pageSize = "PRAGMA page_size = " + std::to_string(kNewPageSize);
+        if (!connection->Exec(pageSize.c_str(), error))
+            connection.reset();
+    }
     if (!connection || !EnableWal(*connection, error)) {
         connection.reset();
         if (mode == EOpenMode::createNew)

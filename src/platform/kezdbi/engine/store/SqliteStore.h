@@ -16,10 +16,14 @@ namespace kez::engine {
 // and other processes can share the file. Each transaction takes a connection of a small pool
 // for its life; foreign keys are on in every connection. A new database file is created with
 // mode 0600 and the folders that are missing on its way with mode 0700, since a server
-// database holds users and settings of the people who share it.
+// database holds users and settings of the people who share it. Databases made earlier keep
+// their page size.
 class SqliteStore final : public IRelationalStore
 {
 public:
+    // The page size of a database this store creates.
+    static constexpr int kNewPageSize = 16384;
+
     explicit SqliteStore(const SqliteStoreSettings& settings = {});
     ~SqliteStore() override;
     SqliteStore(const SqliteStore&) = delete;

@@ -20,7 +20,7 @@ std::unique_ptr<ITransaction> SqliteTransaction::Begin(const std::shared_ptr<Sql
 
     const std::chrono::milliseconds timeout = pool->Settings().busyTimeout;
     std::chrono::milliseconds waited{0};
-    if (kind == ETransactionKind::write) {
+    if (IsWrite(kind)) {
         if (!pool->AcquireWriter(timeout, waited, error))
             return nullptr;
         transaction->m_holdsWriter = true;
@@ -30,7 +30,12 @@ std::unique_ptr<ITransaction> SqliteTransaction::Begin(const std::shared_ptr<Sql
     if (!transaction->m_connection)
         return nullptr;
     SqliteConnection& connection = *transaction->m_connection;
-    if (kind == ETransactionKind::write) {
+    if (kind == ETransactionKind::bulkWrite) {
+        if (!connection.BeginBulk(error))
+            return nullptr;
+        transaction->m_bulk = true;
+    }
+    if (IsWrite(kind)) {
         connection.SetBusyTimeout(std::max(timeout - waited, std::chrono::milliseconds(0)));
         const bool begun = connection.Exec("BEGIN IMMEDIATE", error);
         connection.RestoreBusyTimeout();
@@ -135,6 +140,10 @@ void SqliteTransaction::End()
     statements.swap(m_statements);
     for (SqliteStatement* statement : statements)
         statement->Detach();
+    // A connection whose bulk settings did not come back is not used again.
+    if (m_bulk && m_connection && !m_connection->EndBulk())
+        m_connection.reset();
+    m_bulk = false;
     if (m_connection)
         m_pool->Release(std::move(m_connection));
     if (m_holdsWriter) {

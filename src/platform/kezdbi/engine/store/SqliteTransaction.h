@@ -14,7 +14,8 @@ class SqliteStatement;
 
 // A transaction on a connection of the pool, held from Begin to its end. A write transaction
 // also holds the process's writer turn and begins IMMEDIATE, so it has the database's write
-// lock from the start and never fails half-way for a writer of another process.
+// lock from the start and never fails half-way for a writer of another process. A bulk write
+// runs with the connection's bulk settings (SqliteConnection::BeginBulk) until it has ended.
 class SqliteTransaction final : public ITransaction
 {
 public:
@@ -48,6 +49,7 @@ private:
     std::unique_ptr<SqliteConnection> m_connection;
     bool m_enteredThread = false;
     bool m_holdsWriter = false;
+    bool m_bulk = false;
     bool m_active = false;
     std::vector<SqliteStatement*> m_statements;
 };

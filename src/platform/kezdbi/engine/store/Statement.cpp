@@ -14,6 +14,21 @@ bool IStatement::BindAll(const std::vector<StoreValue>& values, StoreError& erro
     return true;
 }
 
+bool IStatement::BindInt64(int index, std::int64_t value, StoreError& error)
+{
+    return Bind(index, StoreValue::Int64(value), error);
+}
+
+bool IStatement::BindText(int index, std::string_view value, StoreError& error)
+{
+    return Bind(index, StoreValue::Text(std::string(value)), error);
+}
+
+bool IStatement::BindUuid(int index, const CUUID& value, StoreError& error)
+{
+    return Bind(index, StoreValue::Uuid(value), error);
+}
+
 bool IStatement::Run(StoreError& error)
 {
     return ForEachRow(error, [](const IStatement&) { return true; });

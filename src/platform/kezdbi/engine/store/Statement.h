@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kez::engine {
@@ -26,6 +27,11 @@ public:
 
     virtual int ParameterCount() const = 0;
     virtual bool Bind(int index, const StoreValue& value, StoreError& error) = 0;
+    // Bind for one kind, without making a StoreValue first: for statements run once per row of
+    // a large write.
+    virtual bool BindInt64(int index, std::int64_t value, StoreError& error);
+    virtual bool BindText(int index, std::string_view value, StoreError& error);
+    virtual bool BindUuid(int index, const CUUID& value, StoreError& error);
     // Binds values[0] to parameter 1, values[1] to parameter 2, and so on.
     bool BindAll(const std::vector<StoreValue>& values, StoreError& error);
 

@@ -18,7 +18,17 @@ enum class ETransactionKind
     read,
     // At most one at a time per database, across threads and processes.
     write,
+    // A write that stores many rows at once. As atomic as write, and a killed process leaves the
+    // database as it was before it or after it; but its commit is not forced to the disk before
+    // it returns, so a crash of the machine soon after may undo it (whole), and the backend may
+    // gather its pages and those of the bulk writes after it before copying them into place.
+    bulkWrite,
 };
+
+constexpr bool IsWrite(ETransactionKind kind) noexcept
+{
+    return kind != ETransactionKind::read;
+}
 
 // One transaction of a relational store, begun by IRelationalStore::Begin. Whatever it did is
 // rolled back unless Commit succeeds, so an early return or a failure path needs no cleanup.
