@@ -53,11 +53,10 @@ template <class T> void CVQZServerNotificationReceiverDistributorBase<T>::Worker
             batch.Swap(m_inputQueue);
             ResetEvent(m_hWakeUp);
         }
-        // An item nobody can want ends its batch: the rest of the batch goes with it.
+        // An item nobody can want is dropped alone; the items after it still go on.
         while (!batch.IsEmpty() && !m_bStop.load()) {
-            if (!HasActiveReceivers(batch.Front()))
-                break;
-            AppendToOutput(batch.Front());
+            if (HasActiveReceivers(batch.Front()))
+                AppendToOutput(batch.Front());
             batch.Pop();
         }
     }
