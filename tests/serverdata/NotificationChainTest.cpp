@@ -5,6 +5,9 @@
 #include "platform/win/Messages.h"
 #include "platform/win/NameResolution.h"
 #include "platform/win/NameResolutionTable.h"
+#include "serverdata/ConnectionRegistration.h"
+#include "serverdata/VMessageReceiverWin.h"
+#include "serverdata/VUpdateInDBEngineReceiverWin.h"
 #include "serverdata/VUsersEtcChangedReceiverWin.h"
 #include "servers/KezDbServers.h"
 #include "servers/ServersTestSupport.h"
@@ -133,6 +136,119 @@ TEST_F(NotificationChainTest, AUserAddedAndDeletedElsewhereReachesTheWindowAndNo
         connection->UnRegisterUserChangedReceiver(&distributor, nullptr, false);
         distributor.RemoveReceiver(distributor.GetUsersSet(), &receiver);
     }
+    EXPECT_TRUE(child.Finish());
+    pools.m_execute.RemoveSessionsOfServer(serverId, false);
+    servers->UnregisterServer(CKezDbServerBase::GetDisplayName(connection.get()));
+}
+
+// Wants the creation of folders only.
+class CExploreWindowReceiver : public IVUpdateInDBEngineReceiverWin
+{
+public:
+    explicit CExploreWindowReceiver(HWND& window) : IVUpdateInDBEngineReceiverWin(window) {}
+    bool OnNotification(const std::uint16_t&, const SUpdateInDBEngine& item) override { return item.kind == 100; }
+};
+
+class CChatWindowReceiver : public IVMessageReceiverWin
+{
+public:
+    explicit CChatWindowReceiver(HWND& window) : IVMessageReceiverWin(window) {}
+    bool OnNotification(const std::uint16_t&, const SPara&) override { return true; }
+};
+
+TEST_F(NotificationChainTest, AFolderAndAMessageReachSubscribedWindowsAndNothingReachesOneThatLeft)
+{
+    kez::test::SteppedChild child(3, [&](int round) -> char {
+        static std::unique_ptr<CKezDbServer> other;
+        if (round == 0) {
+            other = MakeLoginConnection();
+            if (!other->OpenServerAny(L"Studio", L"localhost", kPort) ||
+                !other->DoLogin(L"Administrator", kAdminPasswordWide))
+                return 'o';
+            const CUUID folder = other->AddFolder(other->GetUuidFolder("/data"), "Shots");
+            return folder == CUUID() ? 'f' : 'y';
+        }
+        return other->SendGroupMessage(round == 1 ? "hello" : "anyone?", -1) ? 'y' : 'm';
+    });
+    ASSERT_TRUE(child.Started());
+
+    FakePools pools(4, 4);
+    CKezDbServers* servers = CKezDbServers::GetInstance();
+    std::unique_ptr<CKezDbServer> connection = LoggedInConnection();
+    const std::uint16_t serverId = servers->RegisterServer(connection.get());
+    ASSERT_NE(serverId, 0);
+
+    auto target = std::make_shared<RecordingWindowTarget>();
+    std::vector<std::pair<UINT, std::unique_ptr<CDynamicCastEnabler>>> records;
+    target->SetHandler([&](const MSG& msg) {
+        records.emplace_back(msg.message, reinterpret_cast<CDynamicCastEnabler*>(msg.wParam));
+        return 0;
+    });
+    HWND window = kez::win::CreateWindowHandle(target);
+    {
+        const DBVERSION version = connection->GetServerVersion();
+        CVQZServerUpdateInDBEngineReceiverDistributor updates(serverId, version);
+        CVQZServerChangedUsersEtcReceiverDistributor changes(serverId, version);
+        CVQZServerMessageReceiverDistributor messages(serverId, version);
+        CExploreWindowReceiver explore(window);
+        CChatWindowReceiver chat(window);
+        ASSERT_TRUE(updates.AddReceiver(updates.GetReceiverSet(), &explore, true));
+        ASSERT_TRUE(messages.AddReceiver(messages.GetReceiverSet(), &chat, true));
+        const KezServerData::SServerDistributors distributors{&updates, &changes, &messages};
+        ASSERT_TRUE(KezServerData::RegisterWithConnection(*connection, distributors));
+        bool active = false;
+        ASSERT_TRUE(connection->IsRegistered(static_cast<CKezDbIUpdateInDBEngineReceiver*>(&updates), &active));
+        EXPECT_TRUE(active);
+        ASSERT_TRUE(connection->IsRegistered(static_cast<CKezDbIUserChangedReceiver*>(&changes), &active));
+        EXPECT_FALSE(active) << "no user receiver yet";
+
+        const auto pump = [&](std::size_t count) {
+            return WaitUntil([&] {
+                updates.ProcessOneNotificationOnIdle(0);
+                messages.ProcessOneNotificationOnIdle(0);
+                changes.ProcessOneNotificationOnIdle(0);
+                return target->PendingCount() >= count;
+            });
+        };
+        ASSERT_EQ(child.Ask(), 'y');
+        ASSERT_TRUE(pump(1));
+        ASSERT_EQ(target->DeliverAll(), 1u);
+        ASSERT_EQ(records.at(0).first, IVUpdateInDBEngineReceiverWin::m_stcuiNewMessageId);
+        auto* created =
+            dynamic_cast<IVUpdateInDBEngineReceiverWin::SNewMessageFileFolderChanged*>(records.at(0).second.get());
+        ASSERT_NE(created, nullptr);
+        EXPECT_EQ(created->event, 1u);
+        EXPECT_EQ(created->serverId, serverId);
+        EXPECT_EQ(created->row.GetUUID(), created->para.second);
+        EXPECT_EQ(created->row.GetType(), CRowFiles::kTypeFolder);
+        EXPECT_EQ(created->row.GetName().GetText(), L"Shots");
+
+        ASSERT_EQ(child.Ask(), 'y');
+        ASSERT_TRUE(pump(1));
+        ASSERT_EQ(target->DeliverAll(), 1u);
+        ASSERT_EQ(records.at(1).first, IVMessageReceiverWin::m_stcuiMessageIdMessageReceived);
+        auto* message = dynamic_cast<IVMessageReceiverWin::SMessageMessageReceived*>(records.at(1).second.get());
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(message->para.message, L"hello");
+        EXPECT_EQ(message->para.sender, L"Administrator");
+        EXPECT_NE(message->para.received, 0);
+
+        // The chat leaves: the last message receiver switches the subscription off.
+        ASSERT_TRUE(messages.RemoveReceiver(messages.GetReceiverSet(), &chat));
+        ASSERT_TRUE(connection->IsRegistered(static_cast<CKezDbIMessageReceiver*>(&messages), &active));
+        EXPECT_FALSE(active);
+        ASSERT_EQ(child.Ask(), 'y');
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        for (int pass = 0; pass < 10; ++pass)
+            messages.ProcessOneNotificationOnIdle(pass);
+        EXPECT_EQ(target->PendingCount(), 0u);
+        EXPECT_EQ(records.size(), 2u);
+
+        KezServerData::UnregisterFromConnection(*connection, distributors);
+        EXPECT_FALSE(connection->IsRegistered(static_cast<CKezDbIMessageReceiver*>(&messages)));
+        updates.RemoveReceiver(updates.GetReceiverSet(), &explore);
+    }
+    kez::win::DestroyWindowHandle(window);
     EXPECT_TRUE(child.Finish());
     pools.m_execute.RemoveSessionsOfServer(serverId, false);
     servers->UnregisterServer(CKezDbServerBase::GetDisplayName(connection.get()));
