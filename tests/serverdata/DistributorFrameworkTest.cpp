@@ -290,4 +290,39 @@ TEST(DistributorFrameworkTest, DestroyingWhileNotificationsFlowStopsTheWorkerAnd
     }
 }
 
+TEST(DistributorFrameworkTest, AnIdlePassNeverWaitsForTheOutputQueue)
+{
+    CTestDistributor distributor(7);
+    IVUpdateDistributor* set = distributor.GetReceiverSet();
+    // Holds the output queue from inside its handler until released.
+    struct CHolding : public IVMessageReceiver
+    {
+        std::atomic<bool> inside{false};
+        std::atomic<bool> release{false};
+        int calls = 0;
+        bool OnNotification(const std::uint16_t&, const SPara&) override { return true; }
+        void OnMessageReceived(const std::uint16_t&, const SPara&) override
+        {
+            ++calls;
+            inside = true;
+            while (!release.load())
+                std::this_thread::yield();
+        }
+    } holding;
+    ASSERT_TRUE(distributor.AddReceiver(set, &holding, true));
+    ASSERT_TRUE(distributor.AddNotification(Message(L"1")));
+    ASSERT_TRUE(distributor.AddNotification(Message(L"2")));
+    ASSERT_TRUE(WaitUntil([&] { return distributor.GetOutputQueueSize() == 2; }));
+    std::thread first([&] { distributor.ProcessOneNotificationOnIdle(0); });
+    ASSERT_TRUE(WaitUntil([&] { return holding.inside.load(); }));
+    // Another pass while the queue is held: asked to come back, nothing delivered.
+    EXPECT_TRUE(distributor.ProcessOneNotificationOnIdle(1));
+    EXPECT_EQ(holding.calls, 1);
+    holding.release = true;
+    first.join();
+    EXPECT_FALSE(distributor.ProcessOneNotificationOnIdle(2));
+    EXPECT_EQ(holding.calls, 2);
+    distributor.RemoveReceiver(set, &holding);
+}
+
 } // namespace

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -34,8 +35,11 @@ public:
     bool IsNotificationWanted(const std::uint16_t&, const SVChangedUsersEtc::EOperation& op,
                               const std::uint16_t&) override
     {
+        ++m_asked[op];
         return op == SVChangedUsersEtc::eAdded || op == SVChangedUsersEtc::eDeleted;
     }
+    // How often each operation was offered.
+    std::map<SVChangedUsersEtc::EOperation, int> m_asked;
 };
 
 class NotificationChainTest : public ServerFixture
@@ -67,14 +71,17 @@ protected:
 TEST_F(NotificationChainTest, AUserAddedAndDeletedElsewhereReachesTheWindowAndNothingAfterItGoes)
 {
     // Forked before this process opens anything, so the child has connections of its own.
-    kez::test::SteppedChild child(2, [&](int round) -> char {
+    kez::test::SteppedChild child(3, [&](int round) -> char {
         static std::unique_ptr<CKezDbServer> other;
         static int id = 0;
         if (round == 0) {
             other = MakeLoginConnection();
-            if (!other->OpenServerAny(L"Studio", L"localhost", kPort) ||
-                !other->DoLogin(L"Administrator", kAdminPasswordWide))
-                return 'o';
+            return other->OpenServerAny(L"Studio", L"localhost", kPort) &&
+                           other->DoLogin(L"Administrator", kAdminPasswordWide)
+                       ? 'y'
+                       : 'o';
+        }
+        if (round == 1) {
             id = CVDBUserTable(other.get()).Add("bob", "Bob-Secret-7", 0, 2, "Bob Builder", true, 0);
             return id > 0 ? 'y' : 'a';
         }
@@ -103,7 +110,26 @@ TEST_F(NotificationChainTest, AUserAddedAndDeletedElsewhereReachesTheWindowAndNo
         ASSERT_TRUE(distributor.AddReceiver(distributor.GetUsersSet(), &receiver, true));
         ASSERT_TRUE(connection->Register(static_cast<CKezDbIUserChangedReceiver*>(&distributor), true));
 
+        // The other process logs in first; nobody here wants that.
         ASSERT_EQ(child.Ask(), 'y');
+        ASSERT_TRUE(WaitUntil([&] {
+            distributor.ProcessOneNotificationOnIdle(0);
+            return receiver.m_asked[SVChangedUsersEtc::eLoggedIn] > 0;
+        }));
+        // While the server's one session is lent elsewhere the addition waits at the front.
+        std::uint32_t result = 0;
+        CKezDbServerBase* borrowed = pools.m_execute.Acquire(L"test", serverId, false, connection.get(), nullptr,
+                                                             &result, nullptr, true, CVExecuteSessions::kNoTryLimit);
+        ASSERT_NE(borrowed, nullptr);
+        ASSERT_EQ(child.Ask(), 'y');
+        ASSERT_TRUE(WaitUntil([&] {
+            distributor.ProcessOneNotificationOnIdle(0);
+            return receiver.m_asked[SVChangedUsersEtc::eAdded] > 0;
+        }));
+        for (int pass = 0; pass < 5; ++pass)
+            EXPECT_TRUE(distributor.ProcessOneNotificationOnIdle(pass));
+        EXPECT_EQ(target->PendingCount(), 0u);
+        pools.m_execute.Release(&borrowed);
         ASSERT_TRUE(WaitUntil([&] {
             distributor.ProcessOneNotificationOnIdle(0);
             return target->PendingCount() >= 1;
