@@ -280,4 +280,57 @@ TEST_F(NotificationChainTest, AFolderAndAMessageReachSubscribedWindowsAndNothing
     servers->UnregisterServer(CKezDbServerBase::GetDisplayName(connection.get()));
 }
 
+TEST_F(NotificationChainTest, DetachingWhileMessagesFlowLosesNoMemoryAndHangsNothing)
+{
+    kez::test::SteppedChild child(2, [&](int round) -> char {
+        static std::unique_ptr<CKezDbServer> other;
+        if (round == 0) {
+            other = MakeLoginConnection();
+            return other->OpenServerAny(L"Studio", L"localhost", kPort) &&
+                           other->DoLogin(L"Administrator", kAdminPasswordWide)
+                       ? 'y'
+                       : 'o';
+        }
+        for (int i = 0; i < 300; ++i) {
+            if (!other->SendGroupMessage(("burst " + std::to_string(i)).c_str(), -1))
+                return 'm';
+        }
+        return 'y';
+    });
+    ASSERT_TRUE(child.Started());
+    std::unique_ptr<CKezDbServer> connection = LoggedInConnection();
+    const std::uint16_t serverId = CKezDbServers::GetInstance()->RegisterServer(connection.get());
+    ASSERT_NE(serverId, 0);
+    ASSERT_EQ(child.Ask(), 'y');
+
+    auto target = std::make_shared<RecordingWindowTarget>();
+    HWND window = kez::win::CreateWindowHandle(target);
+    std::size_t posted = 0;
+    {
+        const DBVERSION version = connection->GetServerVersion();
+        CVQZServerUpdateInDBEngineReceiverDistributor updates(serverId, version);
+        CVQZServerChangedUsersEtcReceiverDistributor changes(serverId, version);
+        CVQZServerMessageReceiverDistributor messages(serverId, version);
+        CChatWindowReceiver chat(window);
+        ASSERT_TRUE(messages.AddReceiver(messages.GetReceiverSet(), &chat, true));
+        const KezServerData::SServerDistributors distributors{&updates, &changes, &messages};
+        ASSERT_TRUE(KezServerData::RegisterWithConnection(*connection, distributors));
+        ASSERT_EQ(child.Ask(), 'y');
+        // Some arrive and are posted, the rest are still on their way when the server goes.
+        ASSERT_TRUE(WaitUntil([&] {
+            messages.ProcessOneNotificationOnIdle(0);
+            return target->PendingCount() >= 3;
+        }));
+        KezServerData::UnregisterFromConnection(*connection, distributors);
+        messages.RemoveReceiver(messages.GetReceiverSet(), &chat);
+        posted = target->PendingCount();
+    }
+    // The records still queued for the window are freed with it.
+    EXPECT_GE(posted, 3u);
+    kez::win::DestroyWindowHandle(window);
+    EXPECT_EQ(target->PendingCount(), 0u);
+    EXPECT_TRUE(child.Finish());
+    CKezDbServers::GetInstance()->UnregisterServer(CKezDbServerBase::GetDisplayName(connection.get()));
+}
+
 } // namespace
