@@ -93,7 +93,7 @@ bool CVQZServerNotificationReceiverDistributorBase<T>::AddReceiver(IVUpdateDistr
         *activeCount = count;
     if (!added)
         return false;
-    if (count == 1 && active)
+    if (count == 1)
         OnActivityChanged(set, true);
     return true;
 }
