@@ -122,13 +122,13 @@ protected:
     // connection's display name, which may be another object (a pool session's server).
     void OnConnectionLost() override;
 
+    // An Error row, "{<connection>} " and the formatted text; nothing for an empty text.
+    void OnError(const char* format, ...) override __attribute__((format(printf, 2, 3)));
     // The library has no slot for the callbacks below yet, so it never calls them; they answer
     // as the library expects once it does.
     virtual void OnEvent() {}
     // An Info row naming the server now used; the row's hand-over answers.
     virtual bool OnFailover(int mode);
-    // An Error row, "{<connection>} " and the formatted text; nothing for an empty text.
-    virtual void OnError(const char* format, ...) __attribute__((format(printf, 2, 3)));
     virtual void OnTraceMessage(const char* format, ...) __attribute__((format(printf, 2, 3))) {}
     // kCheckServerChanged when a deploy replication session is told other names than its own:
     // the registered server of this display name hears of it, once in its life.

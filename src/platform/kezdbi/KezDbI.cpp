@@ -208,6 +208,16 @@ void CKezDbI::CSink::OnConnectionLost()
     m_owner.OnConnectionLost();
 }
 
+void CKezDbI::CSink::OnError(int code, const std::string& detail)
+{
+    const std::string server = m_owner.GetActualServerName();
+    // Literal formats: the connection reads the number from the format itself.
+    if (code == 501)
+        m_owner.OnError("[501] %s: %s", server.c_str(), detail.c_str());
+    else
+        m_owner.OnError("[405] %s: %s", server.c_str(), detail.c_str());
+}
+
 bool CKezDbI::CSink::OnDoCommand(const std::string& command, const std::string& sender, std::string& answer)
 {
     if (!m_owner.OnDoCommand(command.c_str(), sender.c_str(), answer))

@@ -291,6 +291,11 @@ protected:
     // The answer of a session to a command this session sent; sender is the answering user's name.
     virtual void OnCommandAnswer(const char* sender, const char* answer) {}
     virtual void OnUpdateInDBEngine(const SUpdateInDBEngine& update) {}
+    // A failure of the library's own work for this session, as a printf format and its
+    // arguments; the text begins with its number in square brackets. "[405] %s: %s" (the
+    // notification log or the heartbeat failed) and "[501] %s: %s" (the server's database is
+    // gone) take the server's name and the detail.
+    virtual void OnError(const char* format, ...) __attribute__((format(printf, 2, 3))) {}
     void EndCallbacks();
 
 private:
@@ -301,6 +306,7 @@ private:
         void OnChanged(std::int16_t id, int kind, std::uint32_t flags) override;
         void OnMessage(const std::string& text, const std::string& sender, bool fromServer) override;
         void OnConnectionLost() override;
+        void OnError(int code, const std::string& detail) override;
         bool OnDoCommand(const std::string& command, const std::string& sender, std::string& answer) override;
         void OnCommandAnswer(const std::string& sender, const std::string& answer) override;
         void OnUpdateInDBEngine(const CUUID& first, const CUUID& second, const CUUID& third,

@@ -237,3 +237,78 @@ TEST_F(NotificationLogTest, DamagedRunsAreSkipped)
 }
 
 } // namespace
+
+namespace {
+
+class NotificationPruneTest : public NotificationLogTest
+{
+protected:
+    // A session row with the given read position.
+    void AddSession(std::int64_t id, std::int64_t position)
+    {
+        StoreError error;
+        auto transaction = m_store.Begin(ETransactionKind::write, error);
+        ASSERT_TRUE(transaction &&
+                    m_sql.Run(*transaction,
+                              "INSERT INTO engine_sessions (id, user_id, host, pid, address, app_name, app_version, "
+                              "extra_info, priority, access, mask, state, login_time, last_activity, heartbeat, "
+                              "open_files, locked_files, read_position) "
+                              "VALUES (?1, 0, 'h', 1, '', '', '', '', 0, 0, 0, 0, 0, 0, 0, 0, 0, ?2)",
+                              {StoreValue::Int64(id), StoreValue::Int64(position)}, error) &&
+                    transaction->Commit(error))
+            << error.message;
+    }
+    void Clear()
+    {
+        StoreError error;
+        auto transaction = m_store.Begin(ETransactionKind::write, error);
+        ASSERT_TRUE(transaction && m_sql.Run(*transaction, "DELETE FROM engine_notifications", {}, error) &&
+                    m_sql.Run(*transaction, "DELETE FROM engine_sessions", {}, error) && transaction->Commit(error))
+            << error.message;
+    }
+    void Prune(std::int64_t createdMs, std::int64_t cap)
+    {
+        StoreError error;
+        auto transaction = m_store.Begin(ETransactionKind::write, error);
+        ASSERT_TRUE(transaction && m_log.Prune(*transaction, createdMs, cap, error) && transaction->Commit(error))
+            << error.message;
+    }
+};
+
+TEST_F(NotificationPruneTest, OldEntriesStayUntilEverySessionHasReadThemUpToTheCap)
+{
+    struct SCase
+    {
+        const char* name;
+        std::vector<std::int64_t> positions;
+        std::int64_t limit;
+        std::int64_t cap;
+        std::vector<std::int64_t> remaining;
+    };
+    // Six entries, created at times 10 to 60.
+    const std::vector<SCase> cases = {
+        {"no sessions: by age", {}, 35, 100, {4, 5, 6}},
+        {"every session read all", {6, 6}, 35, 100, {4, 5, 6}},
+        {"the lowest reader keeps what it has not read", {6, 2}, 35, 100, {3, 4, 5, 6}},
+        {"a reader at the start keeps everything", {0}, 100, 100, {1, 2, 3, 4, 5, 6}},
+        {"the cap wins over a reader", {0}, 100, 2, {5, 6}},
+        {"nothing old", {0}, 5, 100, {1, 2, 3, 4, 5, 6}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clear();
+        m_appended.clear();
+        Append({10, 20, 30, 40, 50, 60}, true);
+        const std::int64_t base = m_appended.front() - 1;
+        std::int64_t id = 1;
+        for (std::int64_t position : c.positions)
+            AddSession(id++, position == 0 ? 0 : base + position);
+        Prune(c.limit, c.cap);
+        std::vector<std::int64_t> expected;
+        for (std::int64_t n : c.remaining)
+            expected.push_back(base + n);
+        EXPECT_EQ(Sequences(), expected);
+    }
+}
+
+} // namespace

@@ -158,6 +158,7 @@ bool EmbeddedServerEngine::Load(DBERROR& error)
     });
     m_hub.SetShutdownHandler([this](const Notification& shutdown) { EndSessionsForShutdown(shutdown); });
     m_hub.SetWakeFolder(m_folder);
+    m_sessions.SetDatabaseFile(path);
     m_startTime = CTimeVQZA::Now();
     if (!m_hub.Start(storeError))
         return StoreFailure(storeError, error);

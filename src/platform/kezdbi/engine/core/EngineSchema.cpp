@@ -45,7 +45,8 @@ bool EngineSchema::Create(ITransaction& transaction, const EngineSql& sql, const
                   col("app_version", text) + ", " + col("extra_info", text) + ", " + col("priority", integer) + ", " +
                   col("access", integer) + ", " + col("mask", integer) + ", " + col("state", integer) + ", " +
                   col("login_time", integer) + ", " + col("last_activity", integer) + ", " + col("heartbeat", integer) +
-                  ", " + col("open_files", integer) + ", " + col("locked_files", integer)),
+                  ", " + col("open_files", integer) + ", " + col("locked_files", integer) + ", " +
+                  col("read_position", integer) + " DEFAULT 0"),
         table("engine_notifications",
               col("seq", integer) + " PRIMARY KEY, " + col("created", integer) + ", " + col("category", integer) +
                   ", " + col("kind", integer) + ", " + col("object_id", integer) + ", " + col("flags", integer) + ", " +
@@ -202,6 +203,37 @@ bool EngineSchema::RecomputeNameKeys(ITransaction& transaction, const EngineSql&
     return true;
 }
 
+namespace {
+
+// Servers made before the sessions kept their read position of the notification log get the
+// column; their sessions start at 0 and write their position with their first heartbeat.
+bool AddReadPosition(IRelationalStore& store, const EngineSql& sql, StoreError& error)
+{
+    const auto hasColumn = [&](ITransaction& transaction) {
+        StoreError probe;
+        return sql.Query(transaction, "SELECT read_position FROM engine_sessions WHERE id = 0", {}, probe) != nullptr;
+    };
+    {
+        std::unique_ptr<ITransaction> reading = store.Begin(ETransactionKind::read, error);
+        if (!reading)
+            return false;
+        if (hasColumn(*reading))
+            return true;
+    }
+    std::unique_ptr<ITransaction> transaction = store.Begin(ETransactionKind::write, error);
+    if (!transaction)
+        return false;
+    if (hasColumn(*transaction))
+        return true;
+    return sql.Run(*transaction,
+                   "ALTER TABLE engine_sessions ADD COLUMN read_position " +
+                       sql.GetDialect().ColumnType(KezDbDB::eDataTypeInt64) + " NOT NULL DEFAULT 0",
+                   {}, error) &&
+           transaction->Commit(error);
+}
+
+} // namespace
+
 bool EngineSchema::Upgrade(IRelationalStore& store, const EngineSql& sql, const std::string& location,
                            StoreError& error)
 {
@@ -227,6 +259,8 @@ bool EngineSchema::Upgrade(IRelationalStore& store, const EngineSql& sql, const 
         if (!reading || !versionIn(*reading, version))
             return false;
     }
+    if (version != 0 && !AddReadPosition(store, sql, error))
+        return false;
     const auto upgradable = [](std::int64_t v) { return v == kNarrowFoldVersion || v == kSingleUnitVersion; };
     if (!upgradable(version))
         return true;

@@ -18,9 +18,12 @@ struct EngineSettings
     // came (a process wakes the others after its commits); a look costs one read of the
     // database's change counter.
     std::chrono::milliseconds notificationPoll{10};
-    // Notifications older than this are removed from the log; a process whose dispatcher falls
-    // further behind misses them.
+    // Notifications older than this are removed from the log once every live session has read
+    // them (each process keeps its read position in its session rows); the log never holds more
+    // than the cap, and a process found behind the removed entries loses its sessions' connection
+    // rather than missing notifications.
     std::chrono::milliseconds notificationRetention{60000};
+    std::int64_t notificationLogCap = 1000000;
     // How long a writer waits for another writer of the same database.
     std::chrono::milliseconds busyTimeout{30000};
     // PBKDF2-HMAC-SHA-512 iterations for new password hashes; stored with each hash, so a

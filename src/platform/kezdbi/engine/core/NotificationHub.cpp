@@ -43,8 +43,10 @@ bool NotificationHub::Start(StoreError& error)
     if (!m_wakeFolder.empty())
         m_wake.Open(m_wakeFolder, problem);
     std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::read, error);
-    if (!transaction || !m_log.LastSequence(*transaction, m_cursor, error))
+    std::int64_t cursor = 0;
+    if (!transaction || !m_log.LastSequence(*transaction, cursor, error))
         return false;
+    m_cursor = cursor;
     transaction.reset();
     if (!m_store.ReadDataVersion(m_dataVersion, error))
         return false;
@@ -141,6 +143,36 @@ void NotificationHub::DeliverConnectionLost(SessionId session)
 {
     CallSession(
         session, [](std::uint32_t) { return true; }, [](INotificationSink& sink) { sink.OnConnectionLost(); });
+}
+
+void NotificationHub::ReportError(int code, const std::string& detail)
+{
+    std::vector<SessionId> sessions;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [session, subscription] : m_subscriptions) {
+            if (!subscription.leaving)
+                sessions.push_back(session);
+        }
+    }
+    for (const SessionId session : sessions) {
+        CallSession(
+            session, [](std::uint32_t) { return true; }, [&](INotificationSink& sink) { sink.OnError(code, detail); });
+    }
+}
+
+void NotificationHub::DeliverBehind()
+{
+    std::vector<SessionId> sessions;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [session, subscription] : m_subscriptions) {
+            if (!subscription.leaving)
+                sessions.push_back(session);
+        }
+    }
+    for (const SessionId session : sessions)
+        DeliverConnectionLost(session);
 }
 
 void NotificationHub::CallSession(SessionId session, const std::function<bool(std::uint32_t)>& wanted,
@@ -251,9 +283,9 @@ void NotificationHub::Deliver(const Notification& notification)
     }
 }
 
-bool NotificationHub::ReadNew(std::vector<Notification>& entries, bool& more)
+bool NotificationHub::ReadNew(std::vector<Notification>& entries, bool& more, bool& behind, StoreError& error)
 {
-    StoreError error;
+    behind = false;
     std::int64_t version = 0;
     if (!m_store.ReadDataVersion(version, error))
         return false;
@@ -265,8 +297,24 @@ bool NotificationHub::ReadNew(std::vector<Notification>& entries, bool& more)
     if (!woken && !more && version == m_dataVersion)
         return true;
     std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::read, error);
-    if (!transaction || !m_log.ReadAfter(*transaction, m_cursor, entries, more, error))
+    const std::int64_t cursor = m_cursor.load();
+    if (!transaction || !m_log.ReadAfter(*transaction, cursor, entries, more, error))
         return false;
+    // Sequence numbers have no holes: a first entry past the next one, or entries written that
+    // are no longer there, mean the log was pruned beyond this reader.
+    std::int64_t last = cursor;
+    if (entries.empty() && !m_log.LastSequence(*transaction, last, error))
+        return false;
+    if ((!entries.empty() && entries.front().sequence != cursor + 1) || (entries.empty() && last > cursor)) {
+        behind = true;
+        if (!m_log.LastSequence(*transaction, last, error))
+            return false;
+        entries.clear();
+        more = false;
+        m_cursor = last;
+        m_dataVersion = version;
+        return true;
+    }
     if (!entries.empty())
         m_cursor = entries.back().sequence;
     m_dataVersion = version;
@@ -285,8 +333,18 @@ void NotificationHub::Run()
                 return;
         }
         std::vector<Notification> entries;
-        if (!ReadNew(entries, more))
+        StoreError error;
+        bool behind = false;
+        if (!ReadNew(entries, more, behind, error)) {
             more = false;
+            // Told once per run of failures, not at every poll.
+            if (!std::exchange(m_readFailing, true))
+                ReportError(405, "the server's notifications could not be read: " + error.message);
+            continue;
+        }
+        m_readFailing = false;
+        if (behind)
+            DeliverBehind();
         for (const Notification& entry : entries)
             Deliver(entry);
     }

@@ -6,6 +6,7 @@
 #include "platform/kezdbi/engine/core/NotificationWake.h"
 #include "platform/kezdbi/engine/store/RelationalStore.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -67,6 +68,11 @@ public:
 
     // Calls the session's OnConnectionLost, if it is subscribed.
     void DeliverConnectionLost(SessionId session);
+    // Calls OnError of every subscribed session.
+    void ReportError(int code, const std::string& detail);
+    // The sequence of the last entry this dispatcher has read; written into the session rows
+    // with each heartbeat, so the log keeps what it has not read yet.
+    std::int64_t ReadPosition() const noexcept { return m_cursor.load(); }
 
 private:
     struct Subscription
@@ -82,7 +88,10 @@ private:
     void Run();
     // This dispatcher looks at the log now.
     void WakeHere();
-    bool ReadNew(std::vector<Notification>& entries, bool& more);
+    // behind: entries after the cursor were removed before this dispatcher read them.
+    bool ReadNew(std::vector<Notification>& entries, bool& more, bool& behind, StoreError& error);
+    // Every subscribed session loses its connection: it would otherwise miss notifications.
+    void DeliverBehind();
     void Deliver(const Notification& notification);
     // Commands and their answers: each is for one session only.
     void DeliverToSession(const Notification& notification);
@@ -104,7 +113,8 @@ private:
     bool m_stop = false;
     bool m_woken = false;
 
-    std::int64_t m_cursor = 0;
+    std::atomic<std::int64_t> m_cursor{0};
+    bool m_readFailing = false;
     std::int64_t m_dataVersion = -1;
     std::thread m_thread;
 

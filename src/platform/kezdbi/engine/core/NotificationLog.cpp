@@ -194,4 +194,19 @@ bool NotificationLog::RemoveOlderThan(ITransaction& transaction, std::int64_t cr
                      {StoreValue::Int64(createdMs)}, error);
 }
 
+bool NotificationLog::Prune(ITransaction& transaction, std::int64_t createdMs, std::int64_t cap,
+                            StoreError& error) const
+{
+    return m_sql.Run(transaction,
+                     "DELETE FROM engine_notifications WHERE seq < COALESCE("
+                     "(SELECT seq FROM engine_notifications WHERE created >= ?1 ORDER BY seq LIMIT 1), "
+                     "(SELECT next_notification FROM engine_server WHERE id = 1)) "
+                     "AND seq <= COALESCE((SELECT MIN(read_position) FROM engine_sessions), seq)",
+                     {StoreValue::Int64(createdMs)}, error) &&
+           m_sql.Run(transaction,
+                     "DELETE FROM engine_notifications WHERE seq < "
+                     "(SELECT next_notification FROM engine_server WHERE id = 1) - ?1",
+                     {StoreValue::Int64(cap)}, error);
+}
+
 } // namespace kez::engine

@@ -42,6 +42,9 @@ public:
     // The sequence of the newest entry written so far (0 for none).
     bool LastSequence(ITransaction& transaction, std::int64_t& sequence, StoreError& error) const;
     bool RemoveOlderThan(ITransaction& transaction, std::int64_t createdMs, StoreError& error) const;
+    // Removes the entries older than createdMs that every session has read (the lowest read
+    // position of the session rows), and beyond that every entry but the newest cap.
+    bool Prune(ITransaction& transaction, std::int64_t createdMs, std::int64_t cap, StoreError& error) const;
 
 private:
     const EngineSql& m_sql;

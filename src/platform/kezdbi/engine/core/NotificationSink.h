@@ -32,6 +32,10 @@ public:
     // The session ended without its owner asking: disconnected by an administrator, or taken
     // for gone by another process.
     virtual void OnConnectionLost() = 0;
+    // A failure of the engine's own work for the session's server: 405 the notification log or
+    // the heartbeat could not be read or written, 501 the server's database is gone. The detail
+    // says what failed; it names no secret.
+    virtual void OnError(int code, const std::string& detail) {}
 };
 
 } // namespace kez::engine

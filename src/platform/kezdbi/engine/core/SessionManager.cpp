@@ -47,6 +47,11 @@ void SessionManager::Stop()
         m_thread.join();
 }
 
+void SessionManager::SetDatabaseFile(const std::filesystem::path& file)
+{
+    m_databaseFile = file;
+}
+
 void SessionManager::Run()
 {
     auto nextBeat = std::chrono::steady_clock::now() + m_settings.heartbeatPeriod;
@@ -62,9 +67,27 @@ void SessionManager::Run()
             continue;
         nextBeat = std::chrono::steady_clock::now() + m_settings.heartbeatPeriod;
         StoreError error;
+        std::error_code exists;
+        if (!m_databaseFile.empty() && !m_databaseGone && !std::filesystem::exists(m_databaseFile, exists)) {
+            m_databaseGone = true;
+            m_hub.ReportError(501, "the server's database is gone");
+            std::vector<SessionId> sessions;
+            {
+                std::lock_guard lock(m_mutex);
+                for (const auto& [session, local] : m_local)
+                    sessions.push_back(session);
+            }
+            for (const SessionId session : sessions)
+                MarkLost(session);
+        }
         // A failed beat (the database busy beyond the timeout) is retried at the next period;
-        // the expiry is several periods long for that reason.
-        Beat(error);
+        // the expiry is several periods long for that reason. Told once per run of failures.
+        if (!Beat(error)) {
+            if (!std::exchange(m_beatFailing, true))
+                m_hub.ReportError(405, "the session's heartbeat could not be written: " + error.message);
+        } else {
+            m_beatFailing = false;
+        }
         TellLost();
     }
 }
@@ -86,14 +109,15 @@ bool SessionManager::Open(const SessionOpenRequest& request, SessionId& session,
                    {StoreValue::Int64(next + 1)}, error) ||
         !m_sql.Run(*transaction,
                    "INSERT INTO engine_sessions (id, user_id, host, pid, address, app_name, app_version, extra_info, "
-                   "priority, access, mask, state, login_time, last_activity, heartbeat, open_files, locked_files) "
-                   "VALUES (?1, 0, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, 0, ?12, ?13, 0, 0)",
+                   "priority, access, mask, state, login_time, last_activity, heartbeat, open_files, locked_files, "
+                   "read_position) "
+                   "VALUES (?1, 0, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, 0, ?12, ?13, 0, 0, ?14)",
                    {StoreValue::Int64(next), StoreValue::Text(m_host), StoreValue::Int64(m_pid),
                     StoreValue::Text(request.address), StoreValue::Text(request.appName),
                     StoreValue::Text(request.appVersion.ToString(false)), StoreValue::Text(request.extraInfo),
                     StoreValue::Int64(request.priority), StoreValue::Int64(request.access),
                     StoreValue::Int64(request.notificationMask), StoreValue::Int64(request.state),
-                    StoreValue::Int64(now), StoreValue::Int64(nowMs)},
+                    StoreValue::Int64(now), StoreValue::Int64(nowMs), StoreValue::Int64(m_hub.ReadPosition())},
                    error) ||
         !transaction->Commit(error))
         return false;
@@ -328,17 +352,22 @@ bool SessionManager::Beat(StoreError& error)
         if (!transaction)
             return false;
         const std::int64_t nowMs = NowMs();
+        const std::int64_t readPosition = m_hub.ReadPosition();
         for (const auto& [session, lastActivity] : activity) {
             std::int64_t changed = 0;
-            if (!m_sql.Run(*transaction, "UPDATE engine_sessions SET heartbeat = ?2, last_activity = ?3 WHERE id = ?1",
-                           {StoreValue::Int64(session), StoreValue::Int64(nowMs), StoreValue::Int64(lastActivity)},
+            if (!m_sql.Run(*transaction,
+                           "UPDATE engine_sessions SET heartbeat = ?2, last_activity = ?3, read_position = ?4 "
+                           "WHERE id = ?1",
+                           {StoreValue::Int64(session), StoreValue::Int64(nowMs), StoreValue::Int64(lastActivity),
+                            StoreValue::Int64(readPosition)},
                            error, &changed))
                 return false;
             if (changed == 0)
                 lost.push_back(session);
         }
         if (!Sweep(*transaction, notified, error) ||
-            !m_log.RemoveOlderThan(*transaction, nowMs - m_settings.notificationRetention.count(), error) ||
+            !m_log.Prune(*transaction, nowMs - m_settings.notificationRetention.count(), m_settings.notificationLogCap,
+                         error) ||
             !transaction->Commit(error))
             return false;
     }

@@ -10,6 +10,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -47,6 +48,9 @@ public:
 
     void Start();
     void Stop();
+    // Before Start: the server's database file. When it is gone, the sessions hear 501 and
+    // lose their connection.
+    void SetDatabaseFile(const std::filesystem::path& file);
 
     const std::string& HostName() const noexcept { return m_host; }
 
@@ -114,6 +118,9 @@ private:
     std::vector<SessionId> m_lostToTell;
     bool m_stop = false;
     std::thread m_thread;
+    std::filesystem::path m_databaseFile;
+    bool m_beatFailing = false;
+    bool m_databaseGone = false;
 };
 
 } // namespace kez::engine
