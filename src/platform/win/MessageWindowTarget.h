@@ -62,6 +62,10 @@ public:
     // The handle is gone: no Post or SendNotify follows, and whatever is still pending is
     // discarded, now or when the target's queue drops it.
     virtual void Detached() = 0;
+
+    // Whether the window is shown (IsWindowVisible); targets without a window answer false.
+    // Called from any thread.
+    virtual bool IsVisible() const { return false; }
 };
 
 } // namespace kez::win

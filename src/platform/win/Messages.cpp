@@ -151,6 +151,12 @@ BOOL IsWindow(HWND hwnd)
     return MessageTargetTable::Instance().FindWindow(hwnd) ? TRUE : FALSE;
 }
 
+BOOL IsWindowVisible(HWND hwnd)
+{
+    std::shared_ptr<MessageTargetTable::Slot> slot = MessageTargetTable::Instance().FindWindow(hwnd);
+    return slot && slot->Target()->IsVisible() ? TRUE : FALSE;
+}
+
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId)
 {
     std::shared_ptr<MessageTargetTable::Slot> slot = FindWindowOrFail(hwnd);

@@ -39,6 +39,9 @@ BOOL SendNotifyMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
 
 BOOL IsWindow(HWND hwnd);
+// TRUE while the window is shown; FALSE for a hidden window and for a handle that is not a
+// window.
+BOOL IsWindowVisible(HWND hwnd);
 // The id of the window's owning thread, and this process's id when processId is given;
 // 0 with ERROR_INVALID_WINDOW_HANDLE for a handle that is not a window.
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId);
