@@ -73,6 +73,7 @@ public:
     };
     struct SNewMessageFileFolderChanged : public SNewMessageBase
     {
+        explicit SNewMessageFileFolderChanged(const CRowFiles& fileRow) : row(fileRow) {}
         CRowFiles row;
     };
 

@@ -35,6 +35,18 @@ void RecordingWindowTarget::FailNextPosts(std::size_t count, DWORD error)
     m_failError = error;
 }
 
+void RecordingWindowTarget::SetVisible(bool visible)
+{
+    std::lock_guard lock(m_mutex);
+    m_visible = visible;
+}
+
+bool RecordingWindowTarget::IsVisible() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_visible;
+}
+
 std::optional<MSG> RecordingWindowTarget::TakeNext()
 {
     std::lock_guard lock(m_mutex);

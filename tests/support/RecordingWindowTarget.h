@@ -49,6 +49,8 @@ public:
     void SetPendingLimit(std::size_t limit);
     // The next count posts or non-waiting sends fail with the error, whatever is pending.
     void FailNextPosts(std::size_t count, DWORD error = ERROR_NOT_ENOUGH_QUOTA);
+    // What IsVisible answers; false until set.
+    void SetVisible(bool visible);
 
     // Delivers the oldest pending message to the handler (non-waiting sends before posts,
     // as the platform does); false when none is pending.
@@ -69,6 +71,7 @@ public:
     bool SendAndWait(const MSG& msg, LRESULT& result) override;
     std::size_t RemovePosted(UINT message) override;
     void Detached() override;
+    bool IsVisible() const override;
 
 private:
     DWORD Queue(ECall kind, const MSG& msg);
@@ -82,6 +85,7 @@ private:
     std::size_t m_failCount = 0;
     DWORD m_failError = ERROR_NOT_ENOUGH_QUOTA;
     bool m_detached = false;
+    bool m_visible = false;
     std::deque<MSG> m_notified;
     std::deque<MSG> m_posted;
     std::vector<MSG> m_delivered;

@@ -32,6 +32,24 @@ QtWindowTarget::~QtWindowTarget()
     m_receiver->deleteLater();
 }
 
+bool QtWindowTarget::IsVisible() const
+{
+    VisibilityQuery query;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_detached)
+            return false;
+        query = m_visibility;
+    }
+    return query && query();
+}
+
+void QtWindowTarget::SetVisibilityQuery(VisibilityQuery query)
+{
+    std::lock_guard lock(m_mutex);
+    m_visibility = std::move(query);
+}
+
 QObject* QtWindowTarget::Receiver() const
 {
     return m_receiver;

@@ -24,6 +24,8 @@ class QtWindowTarget : public win::IWindowTarget, public std::enable_shared_from
 public:
     // Runs a delivered or sent message; the receiver owns the parameters it is given.
     using Handler = std::function<LRESULT(const MSG& msg)>;
+    // Answers whether the window is shown.
+    using VisibilityQuery = std::function<bool()>;
 
     // The platform's default posting quota per queue; senders retry on the error.
     static constexpr std::size_t kPostQuota = 10000;
@@ -48,6 +50,10 @@ public:
     bool SendAndWait(const MSG& msg, LRESULT& result) override;
     std::size_t RemovePosted(UINT message) override;
     void Detached() override;
+    // The query's answer; false without one or once detached.
+    bool IsVisible() const override;
+    // Set by the window that owns the target; cleared before the window goes.
+    void SetVisibilityQuery(VisibilityQuery query);
 
     // For the receiver: runs a queued message unless the target was detached meanwhile.
     void Deliver(MessageEvent& event);
@@ -62,6 +68,7 @@ private:
     const std::shared_ptr<std::atomic<std::size_t>> m_pending;
     mutable std::mutex m_mutex;
     bool m_detached = false;
+    VisibilityQuery m_visibility;
 };
 
 } // namespace kez::ui

@@ -168,6 +168,7 @@ BOOL CWnd::CreateOnThisThread(CREATESTRUCT& cs, CWnd* pParentWnd, bool messageOn
 
     m_target = kez::ui::QtWindowTarget::Create(
         [this](const MSG& msg) { return WindowProc(msg.message, msg.wParam, msg.lParam); });
+    m_target->SetVisibilityQuery([this] { return IsWindowVisible() == TRUE; });
     m_hWnd = kez::win::CreateWindowHandle(m_target);
     {
         std::lock_guard lock(g_windowsMutex);
@@ -236,6 +237,8 @@ void CWnd::DestroyOnThisThread()
 
     for (CWnd* wnd : subtree) {
         wnd->StopTimers();
+        if (wnd->m_target)
+            wnd->m_target->SetVisibilityQuery({});
         HWND hwnd = wnd->m_hWnd;
         wnd->m_hWnd = nullptr;
         {

@@ -149,6 +149,21 @@ TEST_F(WndTest, HandlesExistOnlyWhileWindowsLive)
     EXPECT_EQ(log, expected);
 }
 
+TEST_F(WndTest, TheHandleIsVisibleExactlyWhileTheWidgetIsShown)
+{
+    const HWND frameHandle = frame.m_hWnd;
+    EXPECT_FALSE(::IsWindowVisible(frameHandle));
+    EXPECT_FALSE(::IsWindowVisible(view.m_hWnd));
+    frame.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(::IsWindowVisible(frameHandle));
+    EXPECT_TRUE(::IsWindowVisible(view.m_hWnd));
+    frame.ShowWindow(SW_HIDE);
+    EXPECT_FALSE(::IsWindowVisible(frameHandle));
+    frame.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(frame.DestroyWindow());
+    EXPECT_FALSE(::IsWindowVisible(frameHandle));
+}
+
 TEST_F(WndTest, CommandsRouteThroughViewThenFrame)
 {
     struct Case

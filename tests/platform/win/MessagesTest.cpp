@@ -418,6 +418,18 @@ TEST(MessageHandleTest, CallsOnANullUnknownOrDestroyedHandleFailWithInvalidHandl
     kez::win::DestroyWindowHandle(live);
 }
 
+TEST(MessageHandleTest, VisibilityIsTheTargetsAnswerWhileTheHandleLives)
+{
+    auto target = MakeTarget();
+    HWND hwnd = kez::win::CreateWindowHandle(target);
+    EXPECT_FALSE(IsWindowVisible(hwnd));
+    target->SetVisible(true);
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+    ASSERT_TRUE(kez::win::DestroyWindowHandle(hwnd));
+    EXPECT_FALSE(IsWindowVisible(hwnd));
+    EXPECT_FALSE(IsWindowVisible(nullptr));
+}
+
 TEST(MessageHandleTest, AHandleKnowsItsOwningThreadAndProcess)
 {
     auto target = MakeTarget();
