@@ -171,7 +171,17 @@ void CVQZServerDataAlerts::NotifyUpdated(IVUpdateReceiver* receiver, const std::
         target->OnDescriptionChanged(serverId, *alert, fullRow.GetColumn<std::wstring>(CRowSysAlert::eColDescription));
 }
 
-void CVQZServerDataAlerts::GetAlertSubjects(std::map<CUUID, SAlertSubject>* subjects)
+void CVQZServerDataAlerts::GetAlertSubjects(std::map<CUUID, SAlertText>* subjects)
+{
+    GetAlertTexts(subjects, 1);
+}
+
+void CVQZServerDataAlerts::GetAlertDescriptions(std::map<CUUID, SAlertText>* descriptions)
+{
+    GetAlertTexts(descriptions, 2);
+}
+
+void CVQZServerDataAlerts::GetAlertTexts(std::map<CUUID, SAlertText>* subjects, unsigned int column)
 {
     if (subjects == nullptr) {
         GetMaps(nullptr, nullptr);
@@ -197,7 +207,7 @@ void CVQZServerDataAlerts::GetAlertSubjects(std::map<CUUID, SAlertSubject>* subj
             return;
         (*subjects)[*rowUUID] = {alert->GetApplicationID(),
                                  static_cast<std::uint32_t>(static_cast<std::uint16_t>(alert->GetLevel())),
-                                 alertData->GetSubject()};
+                                 alertData->TextOf(column)};
     }
 }
 

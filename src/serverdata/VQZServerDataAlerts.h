@@ -76,12 +76,14 @@ public:
 class CVQZServerDataAlerts : public CVQZServerDataBaseForDBEngine
 {
 public:
-    struct SAlertSubject
+    // One alert of GetAlertSubjects and GetAlertDescriptions: its key and the text.
+    struct SAlertText
     {
         CUUID m_uuidApplication;
         std::uint32_t m_uiLevel = 0;
-        std::wstring m_strSubject;
+        std::wstring m_strText;
     };
+    using SAlertSubject = SAlertText;
 
     static CVQZStringPool m_stcSubjectPool;
     static CVQZStringPool m_stcDescriptionPool;
@@ -90,7 +92,9 @@ public:
     ~CVQZServerDataAlerts() override = default;
 
     // By row UUID; a null output only makes sure the cache is loaded.
-    void GetAlertSubjects(std::map<CUUID, SAlertSubject>* subjects);
+    void GetAlertSubjects(std::map<CUUID, SAlertText>* subjects);
+    // The same with the descriptions.
+    void GetAlertDescriptions(std::map<CUUID, SAlertText>* descriptions);
     const CVRowSysAlertData* FindAlert(const CUUID& applicationId, short level);
 
     void NotifyUpdated(IVUpdateReceiver* receiver, const std::uint16_t& serverId, const CVRowBaseForPrimaryKey& key,
@@ -101,6 +105,7 @@ public:
 
 protected:
     CVRowBaseForData* CreateDataRow(const CRow* fullRow, CVRowBaseForData* existing) override;
+    void GetAlertTexts(std::map<CUUID, SAlertText>* texts, unsigned int column);
     CVRowBaseForPrimaryKey* CreatePrimaryKey(const CRow* fullRow) override;
     std::wstring GetLoadOneText(const CVRowBaseForPrimaryKey* key) override;
     std::wstring GetLoadAllText() override;

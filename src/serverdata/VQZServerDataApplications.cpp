@@ -147,3 +147,31 @@ const CVRowSysApplicationData* CVQZServerDataApplications::FindApplication(const
     return dynamic_cast<const CVRowSysApplicationData*>(
         GetpDataByPrimaryKey(CVRowSysApplicationPrimaryKey(applicationId)));
 }
+
+void CVQZServerDataApplications::GetApplicationNames(std::map<CUUID, SApplicationName>* names)
+{
+    if (names == nullptr) {
+        GetMaps(nullptr, nullptr);
+        return;
+    }
+    names->clear();
+    KeyMap keys;
+    UUIDMap uuids;
+    GetMaps(&keys, &uuids);
+    for (const auto& [key, data] : keys) {
+        const auto* application = dynamic_cast<const CVRowSysApplicationPrimaryKey*>(key);
+        const auto* applicationData = dynamic_cast<const CVRowSysApplicationData*>(data);
+        if (application == nullptr || applicationData == nullptr)
+            return;
+        const CUUID* rowUUID = nullptr;
+        for (const auto& [uuid, row] : uuids) {
+            if (row == data) {
+                rowUUID = &uuid;
+                break;
+            }
+        }
+        if (rowUUID == nullptr)
+            return;
+        (*names)[*rowUUID] = {application->GetApplicationID(), applicationData->GetName()};
+    }
+}

@@ -12,6 +12,7 @@
 #include "servers/VUpdateReceiver.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 class CVRowSysApplicationPrimaryKey : public CVRowBaseForPrimaryKey
@@ -65,7 +66,15 @@ public:
     explicit CVQZServerDataApplications(const std::uint16_t& serverId) : CVQZServerDataBaseForDBEngine(serverId) {}
     ~CVQZServerDataApplications() override = default;
 
+    struct SApplicationName
+    {
+        CUUID m_uuidApplication;
+        std::wstring m_strName;
+    };
+
     const CVRowSysApplicationData* FindApplication(const CUUID& applicationId);
+    // By row UUID; a null output only makes sure the cache is loaded.
+    void GetApplicationNames(std::map<CUUID, SApplicationName>* names);
 
     void NotifyUpdated(IVUpdateReceiver* receiver, const std::uint16_t& serverId, const CVRowBaseForPrimaryKey& key,
                        const CRow& fullRow, std::uint32_t columnId) override;

@@ -120,7 +120,7 @@ TEST_F(TableCachesTest, AlertsAreLoadedFollowedAndAnnounced)
     std::map<CUUID, CVQZServerDataAlerts::SAlertSubject> subjects;
     alerts.GetAlertSubjects(&subjects);
     ASSERT_EQ(subjects.size(), 2u);
-    EXPECT_EQ(subjects[first].m_strSubject, L"Task done");
+    EXPECT_EQ(subjects[first].m_strText, L"Task done");
     EXPECT_EQ(subjects[first].m_uiLevel, 10u);
     ASSERT_NE(alerts.FindAlert(kJournal, 20), nullptr);
     EXPECT_EQ(alerts.FindAlert(kJournal, 20)->GetDescription(), L"Task failed happened");
