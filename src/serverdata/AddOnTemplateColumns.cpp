@@ -1,0 +1,14 @@
+#include "serverdata/AddOnTemplateColumns.h"
+
+#include "abstractdata/ADUUID.h"
+
+namespace KezServerData {
+
+std::wstring UuidText(const CUUID& uuid)
+{
+    const AD<CUUID> value(uuid);
+    std::wstring text;
+    return KezAD::GetText(&value, text);
+}
+
+} // namespace KezServerData

@@ -1,0 +1,177 @@
+#include "serverdata/VQZServerDataApplications.h"
+
+#include "abstractdata/UserTablesUtilities.h"
+#include "utilities/KezDebug.h"
+
+#include <new>
+
+CVQZStringPool CVQZServerDataApplications::m_stcNamePool;
+
+namespace {
+
+std::wstring UuidText(const CUUID& uuid)
+{
+    const AD<CUUID> value(uuid);
+    std::wstring text;
+    return KezAD::GetText(&value, text);
+}
+
+} // namespace
+
+CVRowBaseForData* CVQZServerDataApplications::CreateDataRow(const CRow* fullRow, CVRowBaseForData* existing)
+{
+    if (fullRow == nullptr)
+        return nullptr;
+    const std::wstring* name =
+        fullRow->HasColumn(CRowSysApplication::eColName)
+            ? m_stcNamePool.GetPooledString(fullRow->GetColumn<std::wstring>(CRowSysApplication::eColName))
+            : nullptr;
+    if (existing != nullptr) {
+        if (name != nullptr) {
+            auto* data = dynamic_cast<CVRowSysApplicationData*>(existing);
+            if (data == nullptr || !data->HasColumn(1))
+                KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
+            else
+                data->SetText(1, name);
+        }
+        return existing;
+    }
+    if (name == nullptr)
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
+    return new (std::nothrow) CVRowSysApplicationData(name);
+}
+
+CVRowBaseForPrimaryKey* CVQZServerDataApplications::CreatePrimaryKey(const CRow* fullRow)
+{
+    const auto* row = dynamic_cast<const CRowUserTablesGeneric*>(fullRow);
+    if (row == nullptr || row->GetRowUUID().IsNull())
+        return nullptr;
+    return new (std::nothrow)
+        CVRowSysApplicationPrimaryKey(fullRow->GetColumn<CUUID>(CRowSysApplication::eColApplicationID));
+}
+
+std::wstring CVQZServerDataApplications::GetLoadOneText(const CVRowBaseForPrimaryKey* key)
+{
+    const auto* application = dynamic_cast<const CVRowSysApplicationPrimaryKey*>(key);
+    if (application == nullptr)
+        return L"Get application with Id '<unknown>' from Db";
+    return L"Get application with Id '" + UuidText(application->GetApplicationID()) + L"' from Db";
+}
+
+std::wstring CVQZServerDataApplications::GetLoadAllText()
+{
+    return L"Get all applications from Db";
+}
+
+CVRowBaseForData* CVQZServerDataApplications::CreateDataRowForKey(const CVRowBaseForPrimaryKey* key)
+{
+    const auto* application = dynamic_cast<const CVRowSysApplicationPrimaryKey*>(key);
+    if (application == nullptr)
+        return nullptr;
+    return new (std::nothrow)
+        CVRowSysApplicationData(m_stcNamePool.GetPooledString(UuidText(application->GetApplicationID())));
+}
+
+bool CVQZServerDataApplications::IsTableOfThisCache(const std::uint16_t& serverId, const SUpdateInDBEngine& item)
+{
+    const SUserTableDescription& table = CRowSysApplication::GetDescription();
+    if (serverId != GetServerId() || item.first != table.m_uuidTable)
+        return false;
+    if (item.kind != kKindRowUpdate)
+        return true;
+    return item.second == table.GetColumn(CRowSysApplication::eColName).m_uuidColumn;
+}
+
+void CVQZServerDataApplications::BuildSelectAllStatement(std::string& out)
+{
+    BuildSelect(out, CRowSysApplication(), {CRowSysApplication::eColApplicationID, CRowSysApplication::eColName}, {});
+}
+
+void CVQZServerDataApplications::BuildSelectOneStatement(std::string& out, const CVRowBaseForPrimaryKey* key)
+{
+    const auto* application = dynamic_cast<const CVRowSysApplicationPrimaryKey*>(key);
+    if (application == nullptr) {
+        out = kSelectStatementNotSupported;
+        return;
+    }
+    const AD<CUUID> id(application->GetApplicationID());
+    BuildSelect(
+        out, CRowSysApplication(), {CRowSysApplication::eColName},
+        {{KezDbDB::eDataTypeUUID, CRowSysApplication::eColApplicationID,
+          CUserTablesUtilities::ValueToRQLLiteral(&id, KezDbDB::eDataTypeUUID), eUserTableOperatorEqual, true}});
+}
+
+CRowUserTablesGeneric* CVQZServerDataApplications::CreateFullRowShell(const CUUID& rowUUID,
+                                                                      const CVRowBaseForPrimaryKey& key,
+                                                                      const CVRowBaseForData& data)
+{
+    return new (std::nothrow) CRowSysApplication(rowUUID);
+}
+
+CRowUserTablesGeneric* CVQZServerDataApplications::FillRow(const CVDBRow& row, const CVDBResultInfo& resultInfo)
+{
+    return new (std::nothrow) CRowSysApplication(row, resultInfo, true);
+}
+
+void CVQZServerDataApplications::NotifyAdded(IVUpdateReceiver* receiver, const std::uint16_t& serverId,
+                                             const CRow& fullRow)
+{
+    auto* target = dynamic_cast<CVQZServerDataApplicationsUpdateReceiver*>(receiver);
+    const auto* row = dynamic_cast<const CRowSysApplication*>(&fullRow);
+    if (target && row && target->WantsAdded(serverId))
+        target->OnAdded(serverId, *row);
+}
+
+void CVQZServerDataApplications::NotifyDeleted(IVUpdateReceiver* receiver, const std::uint16_t& serverId,
+                                               const CVRowBaseForPrimaryKey& key, const CRow& fullRow)
+{
+    auto* target = dynamic_cast<CVQZServerDataApplicationsUpdateReceiver*>(receiver);
+    const auto* application = dynamic_cast<const CVRowSysApplicationPrimaryKey*>(&key);
+    if (target && application && target->WantsDeleted(serverId, *application))
+        target->OnDeleted(serverId, *application);
+}
+
+void CVQZServerDataApplications::NotifyUpdated(IVUpdateReceiver* receiver, const std::uint16_t& serverId,
+                                               const CVRowBaseForPrimaryKey& key, const CRow& fullRow,
+                                               std::uint32_t columnId)
+{
+    auto* target = dynamic_cast<CVQZServerDataApplicationsUpdateReceiver*>(receiver);
+    const auto* application = dynamic_cast<const CVRowSysApplicationPrimaryKey*>(&key);
+    if (target && application && columnId == CRowSysApplication::eColName &&
+        target->WantsNameChange(serverId, *application))
+        target->OnNameChanged(serverId, *application, fullRow.GetColumn<std::wstring>(CRowSysApplication::eColName));
+}
+
+const CVRowSysApplicationData* CVQZServerDataApplications::FindApplication(const CUUID& applicationId)
+{
+    return dynamic_cast<const CVRowSysApplicationData*>(
+        GetpDataByPrimaryKey(CVRowSysApplicationPrimaryKey(applicationId)));
+}
+
+void CVQZServerDataApplications::GetApplicationNames(std::map<CUUID, SApplicationName>* names)
+{
+    if (names == nullptr) {
+        GetMaps(nullptr, nullptr);
+        return;
+    }
+    names->clear();
+    KeyMap keys;
+    UUIDMap uuids;
+    GetMaps(&keys, &uuids);
+    for (const auto& [key, data] : keys) {
+        const auto* application = dynamic_cast<const CVRowSysApplicationPrimaryKey*>(key);
+        const auto* applicationData = dynamic_cast<const CVRowSysApplicationData*>(data);
+        if (application == nullptr || applicationData == nullptr)
+            return;
+        const CUUID* rowUUID = nullptr;
+        for (const auto& [uuid, row] : uuids) {
+            if (row == data) {
+                rowUUID = &uuid;
+                break;
+            }
+        }
+        if (rowUUID == nullptr)
+            return;
+        (*names)[*rowUUID] = {application->GetApplicationID(), applicationData->GetName()};
+    }
+}

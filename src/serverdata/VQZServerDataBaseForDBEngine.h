@@ -1,0 +1,72 @@
+#pragma once
+
+// The caches of server tables read through RQL (alerts, applications, add-on template groups
+// and templates): they read all rows or one row with a select statement, follow the server's
+// row additions, changes and deletions of their table, and announce each change to their own
+// receivers.
+
+#include "abstractdata/UserTableCondition.h"
+#include "platform/kezdbi/KezDbI.h"
+#include "platform/kezdbi/VDBColumnInfo.h"
+#include "platform/kezdbi/VDBField.h"
+#include "platform/kezdbi/VDBResultInfo.h"
+#include "platform/kezdbi/VDBRow.h"
+#include "serverdata/VQZServerDataBase.h"
+#include "serverdata/VQZServerDataUpdateInDBEngineDistributor.h"
+#include "serverdata/VQZServerUpdateInDBEngineReceiverDistributor.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CRowUserTablesGeneric;
+
+class CVQZServerDataBaseForDBEngine : public CVQZServerDataBase,
+                                      public IVUpdateInDBEngineReceiver,
+                                      public CVQZServerDataUpdateInDBEngineDistributor
+{
+public:
+    // The kinds of the row notifications.
+    static constexpr std::uint32_t kKindRowNew = 13;
+    static constexpr std::uint32_t kKindRowUpdate = 14;
+    static constexpr std::uint32_t kKindRowDelete = 15;
+    // How long a statement waits for the server.
+    static constexpr std::uint32_t kStatementTimeoutMs = 30000;
+
+    explicit CVQZServerDataBaseForDBEngine(const std::uint16_t& serverId) : CVQZServerDataBase(serverId) {}
+    ~CVQZServerDataBaseForDBEngine() override = default;
+
+    // IVUpdateInDBEngineReceiver
+    bool OnNotification(const std::uint16_t& serverId, const SUpdateInDBEngine& item) override;
+    bool IsVisible() override { return true; }
+    void OnRowNew(const std::uint16_t& serverId, const SUpdateInDBEngine& item, const CVDBRow& row,
+                  const CVDBResultInfo& resultInfo) override;
+    void OnRowUpdate(const std::uint16_t& serverId, const SUpdateInDBEngine& item, const CVDBField& field,
+                     const CVDBColumnInfo& columnInfo) override;
+    void OnRowDelete(const std::uint16_t& serverId, const SUpdateInDBEngine& item) override;
+
+protected:
+    CRow* LoadOneFromArchive(const SOpenArchiveTables& archive, const CVRowBaseForPrimaryKey& key,
+                             CUUID& rowUUID) override;
+    CRow* LoadOneFromDb(CKezDbI* session, const CVRowBaseForPrimaryKey& key, CUUID& rowUUID) override;
+    bool LoadAllFromArchive(FullRowMap& rows) override;
+    bool LoadAllFromDb(CKezDbI* session, FullRowMap& rows) override;
+
+    // Same server, the cache's table, and for a row update a column the cache keeps.
+    virtual bool IsTableOfThisCache(const std::uint16_t& serverId, const SUpdateInDBEngine& item) = 0;
+    virtual void BuildSelectOneStatement(std::string& out, const CVRowBaseForPrimaryKey* key) = 0;
+    virtual std::size_t GetSelectOneColumnCount() = 0;
+    virtual void BuildSelectAllStatement(std::string& out) = 0;
+    // Fields every row of the select-all result must have.
+    virtual std::size_t GetSelectAllColumnCount() = 0;
+    // An empty full row carrying the row UUID (and what the cache adds from its rows).
+    virtual CRowUserTablesGeneric* CreateFullRowShell(const CUUID& rowUUID, const CVRowBaseForPrimaryKey& key,
+                                                      const CVRowBaseForData& data) = 0;
+    virtual CRowUserTablesGeneric* FillRow(const CVDBRow& row, const CVDBResultInfo& resultInfo) = 0;
+
+    // The statement builder's text, or "SelectStatementNotSupported" when it refused.
+    static void BuildSelect(std::string& out, const CRowUserTablesGeneric& table,
+                            const std::vector<std::uint32_t>& columns,
+                            const std::vector<SUserTableCondition>& conditions);
+};
