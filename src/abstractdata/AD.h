@@ -168,9 +168,7 @@ public:
     // row's value cell); null for a null holder. The holder changes the value in place
     // and keeps a value set after a null state in its own storage.
     AD(KezAD::detail::ADAdoptValue, T* value)
-    requires(std::is_trivially_destructible_v<T>&& KezAD::detail::kADInline<T>) : m_p(value)
-    {
-    }
+    requires(std::is_trivially_destructible_v<T>&& KezAD::detail::kADInline<T>) : m_p(value) {}
     AD& operator=(const AD& other)
     {
         Assign(other);

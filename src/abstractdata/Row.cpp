@@ -457,6 +457,25 @@ CRow::Slot CRow::CloneSlot(const KezAD::ADBase& holder)
     return clone ? SlotOfHolder(clone, false) : kSlotEmpty;
 }
 
+CRow::Slot CRow::CloneSlotAt(const KezAD::ADBase& holder, std::size_t offset)
+{
+    // The clone has the holder's type and so its size: it fits where the holder was.
+    class CAt final : public KezAD::ADPlacement
+    {
+    public:
+        explicit CAt(void* memory) : m_pMemory(memory) {}
+        void* Allocate(std::size_t, std::size_t) override { return std::exchange(m_pMemory, nullptr); }
+
+    private:
+        void* m_pMemory;
+    };
+    CAt placement(m_pSpace + offset);
+    if (holder.CloneInPlace(placement))
+        return MakeSlot(kSlotHolder, offset);
+    KezAD::ADBase* clone = holder.Clone();
+    return clone ? SlotOfHolder(clone, false) : kSlotEmpty;
+}
+
 CRow::Slot CRow::CopySlot(const CRow& other, std::size_t index)
 {
     SCell cell;
@@ -504,12 +523,14 @@ void CRow::InsertPlacedAt(std::size_t position, unsigned int columnId, Slot slot
 
 // ---- Construction ----
 
-CRow::CRow(SSpace space)
+void CRow::UseSpace(SSpace space)
 {
-    if (space.nBytes > 0) {
-        m_pSpace = static_cast<unsigned char*>(space.pBytes);
-        m_nSpaceCapacity = static_cast<std::uint16_t>(std::min(space.nBytes, kMaxHolderBytes) & ~(alignof(void*) - 1));
-    }
+    if (m_pSpace || m_nCount || space.nBytes < alignof(void*))
+        return;
+    m_pSpace = static_cast<unsigned char*>(space.pBytes);
+    m_bOwnSpace = false;
+    m_nSpaceUsed = 0;
+    m_nSpaceCapacity = static_cast<std::uint16_t>(std::min(space.nBytes, kMaxHolderBytes) & ~(alignof(void*) - 1));
 }
 
 CRow::CRow(const CRow& other)
@@ -517,17 +538,7 @@ CRow::CRow(const CRow& other)
     CopyColumnsFrom(other);
 }
 
-CRow::CRow(const CRow& other, SSpace space) : CRow(space)
-{
-    CopyColumnsFrom(other);
-}
-
 CRow::CRow(CRow&& other) noexcept
-{
-    TakeColumnsFrom(other);
-}
-
-CRow::CRow(CRow&& other, SSpace space) noexcept : CRow(space)
 {
     TakeColumnsFrom(other);
 }
@@ -623,11 +634,25 @@ void CRow::CopyColumnsFrom(const CRow& other)
         }
         ReserveHolderBytes(used);
     }
+    // An empty space takes the other row's space as it stands: its cells are copies
+    // then, and its holders are cloned over their own bytes at the same offsets.
+    const bool wholeSpace = m_nCount == 0 && m_pSpace && m_nSpaceUsed == 0 && other.m_nSpaceUsed > 0 &&
+                            other.m_nSpaceUsed <= m_nSpaceCapacity;
+    if (wholeSpace) {
+        std::memcpy(m_pSpace, other.m_pSpace, other.m_nSpaceUsed);
+        m_nSpaceUsed = other.m_nSpaceUsed;
+    }
     // The index is copied as it stands, column by column so that it always describes
     // the columns copied so far.
     std::size_t i = 0;
     for (std::uint64_t bits = other.m_nMask; bits; bits &= bits - 1, ++i) {
-        Slots()[i] = CopySlot(other, i);
+        const Slot theirs = other.Slots()[i];
+        Slot slot = theirs;
+        if (!wholeSpace || (theirs & kSlotType) == kSlotFar)
+            slot = CopySlot(other, i);
+        else if ((theirs & kSlotType) == kSlotHolder)
+            slot = CloneSlotAt(*other.HolderAt(i), SlotOffset(theirs));
+        Slots()[i] = slot;
         m_nMask |= bits & (~bits + 1);
         ++m_nCount;
     }

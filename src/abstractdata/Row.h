@@ -38,13 +38,15 @@
 //         bool HasName() const { return HasColumn(2); }                             // Has
 //         bool AddTypeName(const ADpMT<std::wstring>* cached)                       // a reference column
 //         {
-//             return AddHolder(4, ADp<ADpMT<std::wstring>>(cached));
+//             return AddReference(4, cached);
 //         }
 //     };
 //
 // Rows are copied by Clone or the copy constructor (every holder cloned) and moved
-// cheaply (the column block is handed over), so std::vector and std::sort of rows
-// by value work. Rows have no lock: one thread uses a row at a time.
+// cheaply (the column storage is handed over; a row class keeping its columns in its
+// own object copies them instead), so std::vector and std::sort of rows by value work.
+// Rows have no lock: one thread uses a row at a time, also for reading, since FindValue
+// may build a holder.
 
 #include "abstractdata/AD.h"
 
@@ -379,23 +381,23 @@ protected:
     static constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
 
     // Memory inside a row class's own object for the first holders and cells, so that
-    // such a row is one allocation; handed to the base by the class's constructors,
-    // which also copy and move through the forms taking it.
+    // such a row is one allocation. The class's constructors hand it over with UseSpace
+    // while the row is still empty, then add, copy (CopyColumns) or take (TakeColumns)
+    // the columns.
     struct SSpace
     {
         void* pBytes;
         std::size_t nBytes;
     };
-    explicit CRow(SSpace space);
-    CRow(const CRow& other, SSpace space);
-    CRow(CRow&& other, SSpace space) noexcept;
+    void UseSpace(SSpace space);
+    void CopyColumns(const CRow& other) { CopyColumnsFrom(other); }
+    void TakeColumns(CRow& other) noexcept { TakeColumnsFrom(other); }
     // The member that holds a row class's space: copying or assigning a row leaves it alone.
     template <std::size_t N> struct SSpaceBytes
     {
         SSpaceBytes() {}
         SSpaceBytes(const SSpaceBytes&) {}
         SSpaceBytes& operator=(const SSpaceBytes&) { return *this; }
-        SSpace Get() { return {aBytes, N}; }
 
         alignas(void*) unsigned char aBytes[N];
     };
@@ -580,6 +582,8 @@ private:
     }
     // A clone of holder in the row's memory when its type allows; kSlotEmpty when Clone gives null.
     Slot CloneSlot(const KezAD::ADBase& holder);
+    // A clone of holder built at offset in this row's space, where a holder of its type was copied.
+    Slot CloneSlotAt(const KezAD::ADBase& holder, std::size_t offset);
     // Inserts a cell of kind at position with a copy of source's cell bytes (null: a null
     // value); false, with nothing inserted, when the row keeps no cell of that kind.
     bool InsertCell(std::size_t position, unsigned int columnId, std::uint16_t kind, const void* source);

@@ -48,11 +48,6 @@ CRowFilesPrimaryKey::CRowFilesPrimaryKey(const GUID& uuid)
     AddColumn(1, CUUID(uuid));
 }
 
-CRowFilesPrimaryKey::CRowFilesPrimaryKey(const GUID& uuid, SSpace space) : CRowSpecialized(space)
-{
-    AddColumn(1, CUUID(uuid));
-}
-
 // ---- CRowFiles ----
 
 // The id column of a user, its name column and the name setters of each family, so an
@@ -80,8 +75,10 @@ const CRowFiles::SUserColumns CRowFiles::s_LockedBy{eColLockedBy, eColLockedByNa
 
 CRowFiles::CRowFiles(const unsigned short& serverIndex, const GUID& uuid, const std::wstring& name, unsigned short type,
                      std::uint64_t size, bool withTypeName)
-    : CRowFilesPrimaryKey(uuid, m_space.Get()), m_usServerIndex(serverIndex)
+    : m_usServerIndex(serverIndex)
 {
+    UseSpace(Space());
+    AddColumn(eColUUID, CUUID(uuid));
     AddColumn(eColName, CTextWithUShort(type, name));
     AddColumn(eColType, type);
     AddColumn(eColSizeAndType, SSizeAndType{size, type});

@@ -60,12 +60,8 @@ public:
     const CUUID& GetUUID() const { return GetColumn<CUUID>(1); }
 
 protected:
-    // Column 1 in the row class's space.
-    CRowFilesPrimaryKey(const GUID& uuid, SSpace space);
-    CRowFilesPrimaryKey(const CRowFilesPrimaryKey& other, SSpace space) : CRowSpecialized(other, space) {}
-    CRowFilesPrimaryKey(CRowFilesPrimaryKey&& other, SSpace space) noexcept : CRowSpecialized(std::move(other), space)
-    {
-    }
+    // Without columns, for a row class that adds column 1 itself.
+    CRowFilesPrimaryKey() = default;
 };
 
 class CRowFiles : public CRowFilesPrimaryKey
@@ -117,13 +113,15 @@ public:
     // Columns 1, 2, 3 and 5 always; column 4 when withTypeName is set and type is not 0.
     CRowFiles(const unsigned short& serverIndex, const GUID& uuid, const std::wstring& name, unsigned short type,
               std::uint64_t size, bool withTypeName);
-    CRowFiles(const CRowFiles& other)
-        : CRowFilesPrimaryKey(other, m_space.Get()), m_usServerIndex(other.m_usServerIndex)
+    CRowFiles(const CRowFiles& other) : CRowFilesPrimaryKey(), m_usServerIndex(other.m_usServerIndex)
     {
+        UseSpace(Space());
+        CopyColumns(other);
     }
-    CRowFiles(CRowFiles&& other) noexcept
-        : CRowFilesPrimaryKey(std::move(other), m_space.Get()), m_usServerIndex(other.m_usServerIndex)
+    CRowFiles(CRowFiles&& other) noexcept : CRowFilesPrimaryKey(), m_usServerIndex(other.m_usServerIndex)
     {
+        UseSpace(Space());
+        TakeColumns(other);
     }
     CRowFiles& operator=(const CRowFiles&) = default;
     CRowFiles& operator=(CRowFiles&&) noexcept = default;
@@ -392,6 +390,8 @@ private:
     // name, size, both dates, owner and modifier with their names, rights, links and
     // checksum; further columns go to blocks of their own.
     static constexpr std::size_t kListingBytes = sizeof(AD<CTextWithUShort>) + 2 * 16 + 11 * 8;
+
+    SSpace Space() { return {static_cast<void*>(&m_space), sizeof m_space}; }
 
     unsigned short m_usServerIndex = 0;
     SSpaceBytes<kListingBytes> m_space;

@@ -41,11 +41,6 @@ public:
     virtual bool HasColor(unsigned int columnId, int kind, const unsigned long* colorValue = nullptr) const;
     // RemoveColor for the whole row (when asked) and for every column of the row.
     virtual bool RemoveColorAll(int kind, bool includeWholeRow, const unsigned long* colorValue = nullptr);
-
-protected:
-    explicit CRowForVListCtrl(SSpace space) : CRow(space) {}
-    CRowForVListCtrl(const CRowForVListCtrl& other, SSpace space) : CRow(other, space) {}
-    CRowForVListCtrl(CRowForVListCtrl&& other, SSpace space) noexcept : CRow(std::move(other), space) {}
 };
 
 // A large-icon index; -1 until determined.

@@ -21,9 +21,4 @@ public:
 
     CRow* CreateNew() const override { return new CRowSpecialized(); }
     CRow* Clone() const override { return new CRowSpecialized(*this); }
-
-protected:
-    explicit CRowSpecialized(SSpace space) : CRowForVListCtrl(space) {}
-    CRowSpecialized(const CRowSpecialized& other, SSpace space) : CRowForVListCtrl(other, space) {}
-    CRowSpecialized(CRowSpecialized&& other, SSpace space) noexcept : CRowForVListCtrl(std::move(other), space) {}
 };
