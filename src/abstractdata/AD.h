@@ -135,6 +135,11 @@ template <class T, bool Inline = kADInline<T>> struct ADValueStore
     void Destroy(T* p) { delete p; }
 };
 
+// Tag of AD<T>'s constructor over a value its owner keeps (a row's value cell).
+struct ADAdoptValue
+{
+};
+
 template <class T> struct ADValueStore<T, true>
 {
     alignas(T) unsigned char m_aBytes[sizeof(T)];
@@ -159,6 +164,11 @@ public:
         if (other.m_p)
             m_p = m_store.Create(*other.m_p);
     }
+    // Over a trivially destructible value kept in memory that outlives the holder (a
+    // row's value cell); null for a null holder. The holder changes the value in place
+    // and keeps a value set after a null state in its own storage.
+    AD(KezAD::detail::ADAdoptValue, T* value)
+    requires(std::is_trivially_destructible_v<T>&& KezAD::detail::kADInline<T>) : m_p(value) {}
     AD& operator=(const AD& other)
     {
         Assign(other);

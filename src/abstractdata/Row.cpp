@@ -2,20 +2,54 @@
 
 #include "abstractdata/ADPolicies.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <mutex>
 #include <new>
+#include <stdexcept>
 #include <utility>
+
+namespace KezAD::detail {
+
+const SRowCellKind* g_apRowCellKinds[kMaxRowCellKinds] = {};
+
+std::uint16_t RegisterRowCellKind(const SRowCellKind* kind)
+{
+    static std::mutex s_mutex;
+    static std::size_t s_nCount = 1;
+    const std::lock_guard<std::mutex> lock(s_mutex);
+    if (s_nCount == kMaxRowCellKinds)
+        return 0;
+    g_apRowCellKinds[s_nCount] = kind;
+    return static_cast<std::uint16_t>(s_nCount++);
+}
+
+} // namespace KezAD::detail
 
 namespace {
 
-std::size_t BlockBytes(std::size_t capacity)
+// The space of a row that did not say how much it needs; the least block after a space.
+constexpr std::size_t kFirstSpaceBytes = 256;
+constexpr std::size_t kFirstBlockBytes = 128;
+
+std::size_t RoundUp(std::size_t size)
 {
-    return capacity * (sizeof(unsigned int) + sizeof(std::uintptr_t));
+    return (size + alignof(void*) - 1) & ~(alignof(void*) - 1);
 }
 
-// The first holder block of a row that did not say how much it needs.
-constexpr std::size_t kFirstHolderBytes = 256;
+template <class T> T* GrowArray(T* array, std::size_t count, std::size_t capacity)
+{
+    auto* grown = static_cast<T*>(std::malloc(capacity * sizeof(T)));
+    if (!grown)
+        throw std::bad_alloc();
+    if (count)
+        std::memcpy(grown, array, count * sizeof(T));
+    std::free(array);
+    return grown;
+}
 
 } // namespace
 
@@ -38,37 +72,201 @@ private:
     CRow& m_row;
 };
 
-void CRow::DestroyEntry(Entry entry)
+// The holder a comparison or a text reads: the stored one, or one over the cell built
+// in the view and ended with it, so that reading builds no holder in the row.
+class CRow::CValueView
 {
-    if (!entry)
+public:
+    CValueView(const CRow& row, std::size_t index)
+    {
+        SCell cell;
+        if (row.CellAt(index, cell)) {
+            m_pHolder = KezAD::detail::g_apRowCellKinds[cell.kind]->makeHolder(m_aBytes, cell.pValue, cell.bNull);
+            m_bBuilt = true;
+        } else {
+            m_pHolder = row.HolderAt(index);
+        }
+    }
+    CValueView(const CValueView&) = delete;
+    CValueView& operator=(const CValueView&) = delete;
+    ~CValueView()
+    {
+        if (m_bBuilt)
+            m_pHolder->~ADBase();
+    }
+    const KezAD::ADBase* Get() const { return m_pHolder; }
+
+private:
+    alignas(void*) unsigned char m_aBytes[KezAD::detail::kRowCellViewBytes];
+    KezAD::ADBase* m_pHolder = nullptr;
+    bool m_bBuilt = false;
+};
+
+// ---- Index ----
+
+CRow::SOverflow& CRow::Overflow()
+{
+    if (!m_pOverflow)
+        m_pOverflow = new SOverflow();
+    return *m_pOverflow;
+}
+
+std::size_t CRow::FindWideIndex(unsigned int columnId) const
+{
+    if (!m_pOverflow || m_pOverflow->nWideCount == 0)
+        return kNotFound;
+    const unsigned int* begin = m_pOverflow->pWideIds;
+    const unsigned int* end = begin + m_pOverflow->nWideCount;
+    const unsigned int* found = std::lower_bound(begin, end, columnId);
+    if (found == end || *found != columnId)
+        return kNotFound;
+    return CountBits(m_nMask) + static_cast<std::size_t>(found - begin);
+}
+
+std::size_t CRow::WideInsertPosition(unsigned int columnId) const
+{
+    const std::size_t small = CountBits(m_nMask);
+    if (!m_pOverflow || m_pOverflow->nWideCount == 0)
+        return small;
+    const unsigned int* begin = m_pOverflow->pWideIds;
+    const unsigned int* end = begin + m_pOverflow->nWideCount;
+    const unsigned int* found = std::lower_bound(begin, end, columnId);
+    if (found != end && *found == columnId)
+        return kNotFound;
+    return small + static_cast<std::size_t>(found - begin);
+}
+
+unsigned int CRow::GetColumnIdAt(std::size_t index) const
+{
+    const std::size_t small = CountBits(m_nMask);
+    if (index >= small)
+        return m_pOverflow->pWideIds[index - small];
+    std::uint64_t mask = m_nMask;
+    for (std::size_t i = 0; i < index; ++i)
+        mask &= mask - 1;
+    return static_cast<unsigned int>(std::countr_zero(mask));
+}
+
+void CRow::GrowSlots(std::size_t capacity)
+{
+    SOverflow& overflow = Overflow();
+    auto* slots = static_cast<Slot*>(std::malloc(capacity * sizeof(Slot)));
+    if (!slots)
+        throw std::bad_alloc();
+    if (m_nCount)
+        std::memcpy(slots, Slots(), m_nCount * sizeof(Slot));
+    std::free(overflow.pSlots);
+    overflow.pSlots = slots;
+    overflow.nSlotCapacity = static_cast<std::uint32_t>(capacity);
+}
+
+void CRow::ReserveColumns(std::size_t count)
+{
+    const std::size_t capacity = m_pOverflow && m_pOverflow->pSlots ? m_pOverflow->nSlotCapacity : kInlineSlots;
+    if (count <= capacity)
         return;
-    KezAD::ADBase* holder = HolderOf(entry);
-    if (entry & kPlaced)
-        holder->~ADBase();
-    else
-        delete holder;
+    if (count > std::numeric_limits<std::uint16_t>::max())
+        throw std::length_error("too many row columns");
+    GrowSlots(count);
+}
+
+void CRow::InsertSlotAt(std::size_t position, unsigned int columnId, Slot slot)
+{
+    const std::size_t capacity = m_pOverflow && m_pOverflow->pSlots ? m_pOverflow->nSlotCapacity : kInlineSlots;
+    if (m_nCount == capacity) {
+        if (m_nCount == std::numeric_limits<std::uint16_t>::max())
+            throw std::length_error("too many row columns");
+        GrowSlots(std::min<std::size_t>(capacity + capacity / 2, std::numeric_limits<std::uint16_t>::max()));
+    }
+    if (columnId >= kMaskIds) {
+        SOverflow& overflow = Overflow();
+        if (overflow.nWideCount == overflow.nWideCapacity) {
+            const std::size_t grown = overflow.nWideCapacity ? overflow.nWideCapacity * 2 : 4;
+            overflow.pWideIds = GrowArray(overflow.pWideIds, overflow.nWideCount, grown);
+            overflow.nWideCapacity = static_cast<std::uint32_t>(grown);
+        }
+        const std::size_t wide = position - CountBits(m_nMask);
+        unsigned int* ids = overflow.pWideIds;
+        std::memmove(ids + wide + 1, ids + wide, (overflow.nWideCount - wide) * sizeof(unsigned int));
+        ids[wide] = columnId;
+        ++overflow.nWideCount;
+    } else {
+        m_nMask |= std::uint64_t{1} << columnId;
+    }
+    Slot* slots = Slots();
+    if (const std::size_t tail = m_nCount - position)
+        std::memmove(slots + position + 1, slots + position, tail * sizeof(Slot));
+    slots[position] = slot;
+    ++m_nCount;
+}
+
+void CRow::RemoveAt(std::size_t index)
+{
+    const std::size_t small = CountBits(m_nMask);
+    if (index >= small) {
+        SOverflow& overflow = *m_pOverflow;
+        const std::size_t wide = index - small;
+        unsigned int* ids = overflow.pWideIds;
+        std::memmove(ids + wide, ids + wide + 1, (overflow.nWideCount - wide - 1) * sizeof(unsigned int));
+        --overflow.nWideCount;
+    } else {
+        m_nMask &= ~(std::uint64_t{1} << GetColumnIdAt(index));
+    }
+    Slot* slots = Slots();
+    std::memmove(slots + index, slots + index + 1, (m_nCount - index - 1) * sizeof(Slot));
+    --m_nCount;
+}
+
+// ---- Holder memory ----
+
+void* CRow::AllocateInSpace(std::size_t size)
+{
+    size = RoundUp(size);
+    if (!m_pSpace) {
+        const std::size_t capacity = std::max(kFirstSpaceBytes, size);
+        if (capacity > kMaxHolderBytes)
+            return nullptr;
+        m_pSpace = static_cast<unsigned char*>(std::malloc(capacity));
+        if (!m_pSpace)
+            throw std::bad_alloc();
+        m_bOwnSpace = true;
+        m_nSpaceUsed = 0;
+        m_nSpaceCapacity = static_cast<std::uint16_t>(capacity);
+    }
+    if (static_cast<std::size_t>(m_nSpaceCapacity - m_nSpaceUsed) < size)
+        return nullptr;
+    void* memory = m_pSpace + m_nSpaceUsed;
+    m_nSpaceUsed = static_cast<std::uint16_t>(m_nSpaceUsed + size);
+    return memory;
 }
 
 void* CRow::AllocateHolder(std::size_t size, std::size_t alignment)
 {
     if (alignment > alignof(void*))
         return nullptr;
-    size = (size + alignof(void*) - 1) & ~(alignof(void*) - 1);
-    SHolderBlock* block = m_pHolders;
+    if (void* memory = AllocateInSpace(size))
+        return memory;
+    size = RoundUp(size);
+    SOverflow& overflow = Overflow();
+    SHolderBlock* block = overflow.pBlocks;
     if (!block || block->nCapacity - block->nUsed < size) {
-        std::size_t total = 0;
-        for (const SHolderBlock* b = m_pHolders; b; b = b->pNext)
+        std::size_t total = m_nSpaceCapacity;
+        for (const SHolderBlock* b = overflow.pBlocks; b; b = b->pNext)
             total += b->nCapacity;
-        std::size_t capacity = total ? total : kFirstHolderBytes;
-        if (capacity < size)
-            capacity = size;
+        std::size_t capacity = std::max(std::min(total, kMaxHolderBytes / 2), std::max(kFirstBlockBytes, size));
         if (total + capacity > kMaxHolderBytes) {
             capacity = size;
             if (total + capacity > kMaxHolderBytes)
                 return nullptr;
         }
-        ReserveHolderBytes(capacity);
-        block = m_pHolders;
+        static_assert(sizeof(SHolderBlock) % alignof(void*) == 0);
+        block = static_cast<SHolderBlock*>(std::malloc(sizeof(SHolderBlock) + capacity));
+        if (!block)
+            throw std::bad_alloc();
+        block->pNext = overflow.pBlocks;
+        block->nUsed = 0;
+        block->nCapacity = static_cast<std::uint32_t>(capacity);
+        overflow.pBlocks = block;
     }
     void* memory = block->Bytes() + block->nUsed;
     block->nUsed += static_cast<std::uint32_t>(size);
@@ -77,49 +275,262 @@ void* CRow::AllocateHolder(std::size_t size, std::size_t alignment)
 
 void CRow::ReserveHolderBytes(std::size_t bytes)
 {
-    if (m_pHolders && m_pHolders->nCapacity - m_pHolders->nUsed >= bytes)
+    if (m_pSpace || bytes == 0)
         return;
-    static_assert(sizeof(SHolderBlock) % alignof(void*) == 0);
-    bytes = (bytes + alignof(void*) - 1) & ~(alignof(void*) - 1);
-    auto* block = static_cast<SHolderBlock*>(std::malloc(sizeof(SHolderBlock) + bytes));
-    if (!block)
+    const std::size_t capacity = std::min(RoundUp(bytes), kMaxHolderBytes);
+    m_pSpace = static_cast<unsigned char*>(std::malloc(capacity));
+    if (!m_pSpace)
         throw std::bad_alloc();
-    block->pNext = m_pHolders;
-    block->nUsed = 0;
-    block->nCapacity = static_cast<std::uint32_t>(bytes);
-    m_pHolders = block;
+    m_bOwnSpace = true;
+    m_nSpaceUsed = 0;
+    m_nSpaceCapacity = static_cast<std::uint16_t>(capacity);
 }
 
-void CRow::ReleaseHolderBlocks(bool keepFirst) noexcept
+CRow::Slot CRow::AddFar(Entry entry)
 {
-    SHolderBlock* block = m_pHolders;
-    if (keepFirst && block) {
-        block->nUsed = 0;
-        block = std::exchange(block->pNext, nullptr);
-    } else {
-        m_pHolders = nullptr;
+    SOverflow& overflow = Overflow();
+    std::size_t index = overflow.nFarCount;
+    if (overflow.nFarCount == overflow.nFarCapacity) {
+        // A removed column's entry is free for reuse.
+        index = std::find(overflow.pFar, overflow.pFar + overflow.nFarCount, Entry{0}) - overflow.pFar;
+        if (index == overflow.nFarCount) {
+            const std::size_t grown = overflow.nFarCapacity ? overflow.nFarCapacity * 2 : 4;
+            if (grown >= kMaxSpaceBytes)
+                throw std::length_error("too many row columns");
+            overflow.pFar = GrowArray(overflow.pFar, overflow.nFarCount, grown);
+            overflow.nFarCapacity = static_cast<std::uint32_t>(grown);
+        }
     }
-    while (block)
-        std::free(std::exchange(block, block->pNext));
+    overflow.pFar[index] = entry;
+    if (index == overflow.nFarCount)
+        ++overflow.nFarCount;
+    return MakeSlot(kSlotFar, index);
 }
 
-CRow::Entry CRow::CloneEntry(const KezAD::ADBase& holder)
+CRow::Entry CRow::FarEntry(Slot slot) const
+{
+    return m_pOverflow->pFar[SlotOffset(slot)];
+}
+
+CRow::Entry& CRow::FarEntry(Slot slot)
+{
+    return m_pOverflow->pFar[SlotOffset(slot)];
+}
+
+CRow::Slot CRow::SlotOfHolder(KezAD::ADBase* holder, bool placed)
+{
+    if (placed && IsInSpace(holder))
+        return MakeSlot(kSlotHolder, static_cast<std::size_t>(reinterpret_cast<unsigned char*>(holder) - m_pSpace));
+    try {
+        return AddFar(EntryOf(holder, placed));
+    } catch (...) {
+        DestroyEntry(EntryOf(holder, placed));
+        throw;
+    }
+}
+
+void CRow::DestroyEntry(Entry entry)
+{
+    if (!entry || (entry & kCell))
+        return;
+    KezAD::ADBase* holder = HolderOf(entry);
+    if (entry & kPlaced)
+        holder->~ADBase();
+    else
+        delete holder;
+}
+
+void CRow::DestroySlot(Slot slot)
+{
+    switch (slot & kSlotType) {
+    case kSlotHolder:
+        reinterpret_cast<KezAD::ADBase*>(m_pSpace + SlotOffset(slot))->~ADBase();
+        break;
+    case kSlotFar: {
+        Entry& entry = FarEntry(slot);
+        DestroyEntry(std::exchange(entry, 0));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CRow::ReleaseStorage() noexcept
+{
+    if (m_pOverflow) {
+        SHolderBlock* block = m_pOverflow->pBlocks;
+        while (block)
+            std::free(std::exchange(block, block->pNext));
+        std::free(m_pOverflow->pSlots);
+        std::free(m_pOverflow->pWideIds);
+        std::free(m_pOverflow->pFar);
+        delete std::exchange(m_pOverflow, nullptr);
+    }
+    if (m_bOwnSpace) {
+        std::free(m_pSpace);
+        m_pSpace = nullptr;
+        m_bOwnSpace = false;
+        m_nSpaceCapacity = 0;
+    }
+    m_nSpaceUsed = 0;
+}
+
+// ---- Cells ----
+
+bool CRow::FarCellAt(Slot slot, SCell& cell) const
+{
+    const Entry entry = FarEntry(slot);
+    if (!(entry & kCell))
+        return false;
+    cell = {reinterpret_cast<void*>(entry & kCellAddress), static_cast<std::uint16_t>(entry >> kCellKindShift),
+            (entry & kCellNull) != 0};
+    return true;
+}
+
+void CRow::MarkCellSet(std::size_t index)
+{
+    Slot& slot = Slots()[index];
+    if ((slot & kSlotType) == kSlotFar)
+        FarEntry(slot) &= ~kCellNull;
+    else
+        slot &= ~kSlotNull;
+}
+
+bool CRow::InsertCell(std::size_t position, unsigned int columnId, std::uint16_t kind, const void* source)
+{
+    if (kind == 0)
+        return false;
+    const KezAD::detail::SRowCellKind& cellKind = *KezAD::detail::g_apRowCellKinds[kind];
+    void* cell = AllocateHolder(cellKind.cellBytes, alignof(void*));
+    if (!cell)
+        return false;
+    Slot slot;
+    if (IsInSpace(cell)) {
+        slot = MakeSlot(kSlotCell, static_cast<std::size_t>(static_cast<unsigned char*>(cell) - m_pSpace)) |
+               (static_cast<Slot>(kind) << kSlotKindShift) | (source ? 0 : kSlotNull);
+    } else {
+        const Entry address = reinterpret_cast<Entry>(cell);
+        // Addresses beyond 48 bits do not fit the entry; the space stays unused.
+        if (address & ~kCellAddress)
+            return false;
+        slot = AddFar(address | kCell | (source ? 0 : kCellNull) | (static_cast<Entry>(kind) << kCellKindShift));
+    }
+    if (source)
+        std::memcpy(cell, source, cellKind.valueBytes);
+    try {
+        InsertSlotAt(position, columnId, slot);
+    } catch (...) {
+        DestroySlot(slot);
+        throw;
+    }
+    return true;
+}
+
+KezAD::ADBase* CRow::FarOrCellHolderAt(std::size_t index) const
+{
+    CRow& self = const_cast<CRow&>(*this);
+    Slot& slot = self.Slots()[index];
+    SCell cell;
+    if (!CellAt(index, cell))
+        return HolderOf(FarEntry(slot));
+    // Building the holder changes how the column is stored, not what it holds.
+    const KezAD::detail::SRowCellKind& kind = *KezAD::detail::g_apRowCellKinds[cell.kind];
+    void* memory = self.AllocateHolder(kind.holderBytes, alignof(void*));
+    KezAD::ADBase* holder = kind.makeHolder(memory, cell.pValue, cell.bNull);
+    if ((slot & kSlotType) == kSlotFar) {
+        self.FarEntry(slot) = EntryOf(holder, memory != nullptr);
+    } else if (memory && self.IsInSpace(memory)) {
+        slot = MakeSlot(kSlotHolder, static_cast<std::size_t>(static_cast<unsigned char*>(memory) - m_pSpace));
+    } else {
+        slot = self.SlotOfHolder(holder, memory != nullptr);
+    }
+    return holder;
+}
+
+CRow::Slot CRow::CloneSlot(const KezAD::ADBase& holder)
 {
     CPlacement placement(*this);
     if (KezAD::ADBase* clone = holder.CloneInPlace(placement))
-        return EntryOf(clone, true);
+        return SlotOfHolder(clone, true);
     KezAD::ADBase* clone = holder.Clone();
-    return clone ? EntryOf(clone, false) : 0;
+    return clone ? SlotOfHolder(clone, false) : kSlotEmpty;
 }
 
-void CRow::InsertPlaced(unsigned int columnId, Entry entry)
+CRow::Slot CRow::CloneSlotAt(const KezAD::ADBase& holder, std::size_t offset)
+{
+    // The clone has the holder's type and so its size: it fits where the holder was.
+    class CAt final : public KezAD::ADPlacement
+    {
+    public:
+        explicit CAt(void* memory) : m_pMemory(memory) {}
+        void* Allocate(std::size_t, std::size_t) override { return std::exchange(m_pMemory, nullptr); }
+
+    private:
+        void* m_pMemory;
+    };
+    CAt placement(m_pSpace + offset);
+    if (holder.CloneInPlace(placement))
+        return MakeSlot(kSlotHolder, offset);
+    KezAD::ADBase* clone = holder.Clone();
+    return clone ? SlotOfHolder(clone, false) : kSlotEmpty;
+}
+
+CRow::Slot CRow::CopySlot(const CRow& other, std::size_t index)
+{
+    SCell cell;
+    if (!other.CellAt(index, cell)) {
+        const KezAD::ADBase* holder = other.HolderAt(index);
+        return holder ? CloneSlot(*holder) : kSlotEmpty;
+    }
+    const KezAD::detail::SRowCellKind& kind = *KezAD::detail::g_apRowCellKinds[cell.kind];
+    if (void* copy = AllocateHolder(kind.cellBytes, alignof(void*))) {
+        if (!cell.bNull)
+            std::memcpy(copy, cell.pValue, kind.cellBytes);
+        if (IsInSpace(copy))
+            return MakeSlot(kSlotCell, static_cast<std::size_t>(static_cast<unsigned char*>(copy) - m_pSpace)) |
+                   (static_cast<Slot>(cell.kind) << kSlotKindShift) | (cell.bNull ? kSlotNull : 0);
+        const Entry address = reinterpret_cast<Entry>(copy);
+        if (!(address & ~kCellAddress))
+            return AddFar(address | kCell | (cell.bNull ? kCellNull : 0) |
+                          (static_cast<Entry>(cell.kind) << kCellKindShift));
+    }
+    // No room for the cell: a holder of its own with a copy of the value.
+    const CValueView view(other, index);
+    KezAD::ADBase* clone = view.Get()->Clone();
+    return clone ? SlotOfHolder(clone, false) : kSlotEmpty;
+}
+
+void CRow::InsertPlaced(unsigned int columnId, Slot slot)
+{
+    const std::size_t position = InsertPosition(columnId);
+    if (position == kNotFound) {
+        DestroySlot(slot);
+        return;
+    }
+    InsertPlacedAt(position, columnId, slot);
+}
+
+void CRow::InsertPlacedAt(std::size_t position, unsigned int columnId, Slot slot)
 {
     try {
-        InsertEntry(columnId, entry);
+        InsertSlotAt(position, columnId, slot);
     } catch (...) {
-        DestroyEntry(entry);
+        DestroySlot(slot);
         throw;
     }
+}
+
+// ---- Construction ----
+
+void CRow::UseSpace(SSpace space)
+{
+    if (m_pSpace || m_nCount || space.nBytes < alignof(void*))
+        return;
+    m_pSpace = static_cast<unsigned char*>(space.pBytes);
+    m_bOwnSpace = false;
+    m_nSpaceUsed = 0;
+    m_nSpaceCapacity = static_cast<std::uint16_t>(std::min(space.nBytes, kMaxHolderBytes) & ~(alignof(void*) - 1));
 }
 
 CRow::CRow(const CRow& other)
@@ -134,19 +545,30 @@ CRow::CRow(CRow&& other) noexcept
 
 void CRow::TakeColumnsFrom(CRow& other) noexcept
 {
-    m_pHolders = std::exchange(other.m_pHolders, nullptr);
-    if (other.m_pHeap) {
-        m_pHeap = other.m_pHeap;
-        m_nCapacity = other.m_nCapacity;
-    } else {
-        m_pHeap = nullptr;
-        m_nCapacity = kInlineColumns;
-        std::memcpy(m_aInline, other.m_aInline, sizeof(m_aInline));
+    // Columns in the other row's own object cannot be handed over: they are copied.
+    if (other.m_pSpace && !other.m_bOwnSpace) {
+        CopyColumnsFrom(other);
+        other.RemoveAll();
+        return;
     }
-    m_nCount = other.m_nCount;
-    other.m_pHeap = nullptr;
-    other.m_nCount = 0;
-    other.m_nCapacity = kInlineColumns;
+    if (m_bOwnSpace || (m_pSpace && m_nSpaceUsed == 0 && other.m_pSpace)) {
+        // This row's space stays unused in favour of the other row's.
+        if (m_bOwnSpace)
+            std::free(m_pSpace);
+        m_pSpace = nullptr;
+        m_bOwnSpace = false;
+        m_nSpaceCapacity = 0;
+    }
+    if (other.m_pSpace) {
+        m_pSpace = std::exchange(other.m_pSpace, nullptr);
+        m_bOwnSpace = std::exchange(other.m_bOwnSpace, false);
+        m_nSpaceUsed = std::exchange(other.m_nSpaceUsed, 0);
+        m_nSpaceCapacity = std::exchange(other.m_nSpaceCapacity, 0);
+    }
+    m_pOverflow = std::exchange(other.m_pOverflow, nullptr);
+    m_nMask = std::exchange(other.m_nMask, 0);
+    std::memcpy(m_aSlots, other.m_aSlots, sizeof(m_aSlots));
+    m_nCount = std::exchange(other.m_nCount, 0);
 }
 
 CRow& CRow::operator=(const CRow& other)
@@ -162,9 +584,14 @@ CRow& CRow::operator=(CRow&& other) noexcept
 {
     if (this != &other) {
         RemoveAll();
-        std::free(m_pHeap);
-        ReleaseHolderBlocks(false);
-        TakeColumnsFrom(other);
+        if (m_pSpace && !m_bOwnSpace) {
+            // This row keeps its own space; the other row's columns are copied into it.
+            CopyColumnsFrom(other);
+            other.RemoveAll();
+        } else {
+            ReleaseStorage();
+            TakeColumnsFrom(other);
+        }
     }
     return *this;
 }
@@ -172,8 +599,7 @@ CRow& CRow::operator=(CRow&& other) noexcept
 CRow::~CRow()
 {
     RemoveAll();
-    std::free(m_pHeap);
-    ReleaseHolderBlocks(false);
+    ReleaseStorage();
 }
 
 CRow* CRow::CreateNew() const
@@ -194,53 +620,47 @@ const CUniqueKeyOfRow& CRow::GetUniqueKey() const
     return s_key;
 }
 
-void CRow::ReserveColumns(std::size_t count)
-{
-    if (count > m_nCapacity)
-        Grow(count);
-}
-
-void CRow::Grow(std::size_t minimum)
-{
-    if (minimum <= m_nCapacity)
-        return;
-    std::size_t capacity = m_nCapacity + m_nCapacity / 2;
-    if (capacity < minimum)
-        capacity = minimum;
-    capacity = (capacity + 1) & ~std::size_t(1);
-    void* block = std::malloc(BlockBytes(capacity));
-    if (!block)
-        throw std::bad_alloc();
-    if (m_nCount) {
-        std::memcpy(block, Ids(), m_nCount * sizeof(unsigned int));
-        std::memcpy(static_cast<unsigned int*>(block) + capacity, Values(), m_nCount * sizeof(Entry));
-    }
-    std::free(m_pHeap);
-    m_pHeap = block;
-    m_nCapacity = static_cast<std::uint32_t>(capacity);
-}
-
 void CRow::CopyColumnsFrom(const CRow& other)
 {
     if (other.m_nCount == 0)
         return;
-    if (m_nCapacity < other.m_nCount)
-        Grow(other.m_nCount);
-    // The clones of the other row's placed holders fit one block.
-    std::size_t placed = 0;
-    for (const SHolderBlock* b = other.m_pHolders; b; b = b->pNext)
-        placed += b->nUsed;
-    if (placed)
-        ReserveHolderBytes(placed);
-    unsigned int* ids = Ids();
-    Entry* values = Values();
-    for (std::size_t i = 0; i < other.m_nCount; ++i) {
-        const KezAD::ADBase* value = other.GetValueAt(i);
-        ids[m_nCount] = other.GetColumnIdAt(i);
-        values[m_nCount] = value ? CloneEntry(*value) : 0;
+    ReserveColumns(other.m_nCount);
+    // The copies of the other row's cells and placed holders fit one space.
+    if (!m_pSpace) {
+        std::size_t used = other.m_nSpaceUsed;
+        if (other.m_pOverflow) {
+            for (const SHolderBlock* b = other.m_pOverflow->pBlocks; b; b = b->pNext)
+                used += b->nUsed;
+        }
+        ReserveHolderBytes(used);
+    }
+    // An empty space takes the other row's space as it stands: its cells are copies
+    // then, and its holders are cloned over their own bytes at the same offsets.
+    const bool wholeSpace = m_nCount == 0 && m_pSpace && m_nSpaceUsed == 0 && other.m_nSpaceUsed > 0 &&
+                            other.m_nSpaceUsed <= m_nSpaceCapacity;
+    if (wholeSpace) {
+        std::memcpy(m_pSpace, other.m_pSpace, other.m_nSpaceUsed);
+        m_nSpaceUsed = other.m_nSpaceUsed;
+    }
+    // The index is copied as it stands, column by column so that it always describes
+    // the columns copied so far.
+    std::size_t i = 0;
+    for (std::uint64_t bits = other.m_nMask; bits; bits &= bits - 1, ++i) {
+        const Slot theirs = other.Slots()[i];
+        Slot slot = theirs;
+        if (!wholeSpace || (theirs & kSlotType) == kSlotFar)
+            slot = CopySlot(other, i);
+        else if ((theirs & kSlotType) == kSlotHolder)
+            slot = CloneSlotAt(*other.HolderAt(i), SlotOffset(theirs));
+        Slots()[i] = slot;
+        m_nMask |= bits & (~bits + 1);
         ++m_nCount;
     }
+    for (; i < other.m_nCount; ++i)
+        InsertPlacedAt(i, other.GetColumnIdAt(i), CopySlot(other, i));
 }
+
+// ---- Generic access ----
 
 KezAD::ADBase* CRow::GetValue(unsigned int columnId, bool* isNull) const
 {
@@ -268,30 +688,13 @@ KezAD::ADBase* CRow::SetValue(unsigned int columnId, const KezAD::ADBase& source
 
 bool CRow::InsertValue(unsigned int columnId, KezAD::ADBase* value)
 {
-    if (FindIndex(columnId) != kNotFound) {
+    const std::size_t position = InsertPosition(columnId);
+    if (position == kNotFound) {
         delete value;
         return false;
     }
-    InsertEntry(columnId, EntryOf(value, false));
+    InsertPlacedAt(position, columnId, value ? SlotOfHolder(value, false) : kSlotEmpty);
     return true;
-}
-
-void CRow::InsertEntry(unsigned int columnId, Entry entry)
-{
-    std::size_t position = 0;
-    const unsigned int* ids = Ids();
-    while (position < m_nCount && ids[position] < columnId)
-        ++position;
-    if (m_nCount == m_nCapacity)
-        Grow(m_nCount + 1);
-    unsigned int* mids = Ids();
-    Entry* values = Values();
-    const std::size_t tail = m_nCount - position;
-    std::memmove(mids + position + 1, mids + position, tail * sizeof(unsigned int));
-    std::memmove(values + position + 1, values + position, tail * sizeof(Entry));
-    mids[position] = columnId;
-    values[position] = entry;
-    ++m_nCount;
 }
 
 void CRow::ReplaceValue(unsigned int columnId, KezAD::ADBase* value)
@@ -301,9 +704,10 @@ void CRow::ReplaceValue(unsigned int columnId, KezAD::ADBase* value)
         InsertValue(columnId, value);
         return;
     }
-    Entry* values = Values();
-    DestroyEntry(values[index]);
-    values[index] = EntryOf(value, false);
+    Slot& slot = Slots()[index];
+    DestroySlot(std::exchange(slot, kSlotEmpty));
+    if (value)
+        Slots()[index] = SlotOfHolder(value, false);
 }
 
 KezAD::ADBase* CRow::SetOrAddValue(unsigned int columnId, const KezAD::ADBase& value, bool* existed, bool replace,
@@ -326,7 +730,7 @@ KezAD::ADBase* CRow::SetOrAddValue(unsigned int columnId, const KezAD::ADBase& v
     KezAD::ADBase* stored = GetValueAt(index);
     if (!stored) {
         // A column kept without a holder takes the clone.
-        Values()[index] = EntryOf(clone, false);
+        Slots()[index] = SlotOfHolder(clone, false);
         if (changed)
             *changed = true;
         if (previous)
@@ -347,12 +751,13 @@ KezAD::ADBase* CRow::SetOrAddValue(unsigned int columnId, const KezAD::ADBase& v
 
 bool CRow::AddHolder(unsigned int columnId, const KezAD::ADBase& holder)
 {
-    if (FindIndex(columnId) != kNotFound)
-        return FindValue(columnId) != nullptr;
-    const Entry clone = CloneEntry(holder);
-    if (!clone)
+    const std::size_t position = InsertPosition(columnId);
+    if (position == kNotFound)
+        return HasColumn(columnId);
+    const Slot clone = CloneSlot(holder);
+    if (clone == kSlotEmpty)
         return false;
-    InsertPlaced(columnId, clone);
+    InsertPlacedAt(position, columnId, clone);
     return true;
 }
 
@@ -366,24 +771,27 @@ bool CRow::RemoveValue(unsigned int columnId)
     const std::size_t index = FindIndex(columnId);
     if (index == kNotFound)
         return false;
-    unsigned int* ids = Ids();
-    Entry* values = Values();
-    const Entry removed = values[index];
-    const std::size_t tail = m_nCount - index - 1;
-    std::memmove(ids + index, ids + index + 1, tail * sizeof(unsigned int));
-    std::memmove(values + index, values + index + 1, tail * sizeof(Entry));
-    --m_nCount;
-    DestroyEntry(removed);
+    const Slot removed = Slots()[index];
+    RemoveAt(index);
+    DestroySlot(removed);
     return true;
 }
 
 void CRow::RemoveAll()
 {
-    const Entry* values = Values();
+    const Slot* slots = Slots();
     for (std::size_t i = 0; i < m_nCount; ++i)
-        DestroyEntry(values[i]);
+        DestroySlot(slots[i]);
     m_nCount = 0;
-    ReleaseHolderBlocks(true);
+    m_nMask = 0;
+    if (m_pOverflow) {
+        SHolderBlock* block = std::exchange(m_pOverflow->pBlocks, nullptr);
+        while (block)
+            std::free(std::exchange(block, block->pNext));
+        m_pOverflow->nWideCount = 0;
+        m_pOverflow->nFarCount = 0;
+    }
+    m_nSpaceUsed = 0;
 }
 
 bool CRow::UpdateFrom(const CRow& other, bool removeMissing)
@@ -392,31 +800,36 @@ bool CRow::UpdateFrom(const CRow& other, bool removeMissing)
         return false;
     bool result = false;
     for (std::size_t i = 0; i < other.m_nCount; ++i) {
-        const KezAD::ADBase* theirs = other.GetValueAt(i);
-        if (!theirs)
+        if (other.Slots()[i] == kSlotEmpty)
             return false;
         const unsigned int id = other.GetColumnIdAt(i);
         const std::size_t index = FindIndex(id);
         if (index == kNotFound) {
-            InsertPlaced(id, CloneEntry(*theirs));
+            InsertPlaced(id, CopySlot(other, i));
             result = true;
             continue;
         }
-        KezAD::ADBase* mine = GetValueAt(index);
-        if (!mine) {
-            Values()[index] = CloneEntry(*theirs);
+        if (Slots()[index] == kSlotEmpty) {
+            Slots()[index] = CopySlot(other, i);
             result = true;
-        } else if (!KezAD::IsEqual(mine, theirs, KezAD::GetPlainEqualizer())) {
-            mine->Assign(*theirs);
+            continue;
+        }
+        const CValueView theirs(other, i);
+        bool differs = false;
+        {
+            const CValueView mine(*this, index);
+            differs = !KezAD::IsEqual(mine.Get(), theirs.Get(), KezAD::GetPlainEqualizer());
+        }
+        if (differs) {
+            GetValueAt(index)->Assign(*theirs.Get());
             result = true;
         }
     }
     if (removeMissing) {
         for (std::size_t i = 0; i < m_nCount;) {
-            const KezAD::ADBase* mine = GetValueAt(i);
-            if (!mine)
+            if (Slots()[i] == kSlotEmpty)
                 return false;
-            if (!other.FindValue(GetColumnIdAt(i))) {
+            if (!other.HasColumn(GetColumnIdAt(i))) {
                 RemoveValue(GetColumnIdAt(i));
                 result = true;
             } else {
@@ -435,7 +848,9 @@ bool CRow::IsEqual(const CRow& other) const
         const std::size_t index = FindIndex(other.GetColumnIdAt(i));
         if (index == kNotFound)
             return false;
-        if (!KezAD::IsEqual(GetValueAt(index), other.GetValueAt(i), KezAD::GetPlainEqualizer()))
+        const CValueView mine(*this, index);
+        const CValueView theirs(other, i);
+        if (!KezAD::IsEqual(mine.Get(), theirs.Get(), KezAD::GetPlainEqualizer()))
             return false;
     }
     return true;
@@ -444,13 +859,15 @@ bool CRow::IsEqual(const CRow& other) const
 bool CRow::IsLess(const CRow& other, bool stopAtNull) const
 {
     for (std::size_t i = 0; i < other.m_nCount; ++i) {
-        const KezAD::ADBase* theirs = other.GetValueAt(i);
+        const CValueView theirView(other, i);
+        const KezAD::ADBase* theirs = theirView.Get();
         if (stopAtNull && (!theirs || theirs->IsNull()))
             return false;
         const std::size_t index = FindIndex(other.GetColumnIdAt(i));
         if (index == kNotFound)
             return false;
-        const KezAD::ADBase* mine = GetValueAt(index);
+        const CValueView mineView(*this, index);
+        const KezAD::ADBase* mine = mineView.Get();
         if (KezAD::IsLess(mine, theirs, KezAD::GetPlainLesser(), KezAD::GetGlobalDefaultNullLesser()))
             return true;
         if (!KezAD::IsEqual(mine, theirs, KezAD::GetPlainEqualizer()))
@@ -465,8 +882,7 @@ void CRow::ExtractKeyColumns(const CRow& source, const CUniqueKeyOfRow& key, CRo
         const std::size_t index = source.FindIndex(id);
         if (index == kNotFound || target.FindIndex(id) != kNotFound)
             continue;
-        const KezAD::ADBase* value = source.GetValueAt(index);
-        target.InsertValue(id, value ? value->Clone() : nullptr);
+        target.InsertPlaced(id, target.CopySlot(source, index));
     }
 }
 
@@ -492,7 +908,8 @@ std::wstring CRow::GetKeyText() const
         const std::size_t index = FindIndex(id);
         if (index == kNotFound)
             continue;
-        text += KezAD::GetText(GetValueAt(index), part, KezAD::GetPlainTexter(), KezAD::GetGlobalDefaultNullTexter());
+        const CValueView value(*this, index);
+        text += KezAD::GetText(value.Get(), part, KezAD::GetPlainTexter(), KezAD::GetGlobalDefaultNullTexter());
     }
     return text;
 }

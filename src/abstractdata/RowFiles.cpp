@@ -28,10 +28,6 @@ const KezAD::IServerDataNames* NamesOf(unsigned short serverIndex)
     return IsServerIndex(serverIndex) ? KezAD::GetServerDataNames() : nullptr;
 }
 
-// The holders of a folder listing's columns: id, name, type and its name, size, both
-// dates, owner and modifier with their names, rights, links and checksum.
-constexpr std::size_t kListingHolderBytes = 384;
-
 void ReportOrderingError(const CVSourceLoc& location, const wchar_t* message)
 {
     KezDebug::ReportError(location, 1, KezDebug::eInvalidCaseValue, message, true);
@@ -49,12 +45,6 @@ const CRowFilesPrimaryKey::CKey& CRowFilesPrimaryKey::GetKey()
 
 CRowFilesPrimaryKey::CRowFilesPrimaryKey(const GUID& uuid)
 {
-    AddColumn(1, CUUID(uuid));
-}
-
-CRowFilesPrimaryKey::CRowFilesPrimaryKey(const GUID& uuid, std::size_t holderBytes)
-{
-    ReserveHolderBytes(holderBytes);
     AddColumn(1, CUUID(uuid));
 }
 
@@ -85,8 +75,10 @@ const CRowFiles::SUserColumns CRowFiles::s_LockedBy{eColLockedBy, eColLockedByNa
 
 CRowFiles::CRowFiles(const unsigned short& serverIndex, const GUID& uuid, const std::wstring& name, unsigned short type,
                      std::uint64_t size, bool withTypeName)
-    : CRowFilesPrimaryKey(uuid, kListingHolderBytes), m_usServerIndex(serverIndex)
+    : m_usServerIndex(serverIndex)
 {
+    UseSpace(Space());
+    AddColumn(eColUUID, CUUID(uuid));
     AddColumn(eColName, CTextWithUShort(type, name));
     AddColumn(eColType, type);
     AddColumn(eColSizeAndType, SSizeAndType{size, type});
@@ -173,7 +165,7 @@ bool CRowFiles::SetTypeNameReference(unsigned short type)
 {
     if (type == kTypeNone)
         type = GetType();
-    return AddHolder(eColTypeName, CNameReference(FindTypeName(type)));
+    return AddReference(eColTypeName, FindTypeName(type));
 }
 
 bool CRowFiles::SetSize(const std::uint64_t& size, bool* changed)
@@ -243,7 +235,7 @@ bool CRowFiles::ResolveUserName(const SUserColumns& columns, unsigned short id, 
                              L"You must call 'Add" #User "' before 'Add" #User "Nickname' with parameter = 0!",        \
                              KEZ_SETTER_LOC(L"CRowFiles::Add" #User "Nickname"), reference))                           \
             return false;                                                                                              \
-        return AddHolder(columns.nameColumn, reference);                                                               \
+        return AddReference<ADpMT<std::wstring>>(columns.nameColumn, reference.Get());                                 \
     }                                                                                                                  \
     void CRowFiles::SetOrAdd##User##Nickname(unsigned short id)                                                        \
     {                                                                                                                  \

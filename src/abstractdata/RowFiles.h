@@ -60,8 +60,8 @@ public:
     const CUUID& GetUUID() const { return GetColumn<CUUID>(1); }
 
 protected:
-    // With room for holders of holderBytes bytes before column 1 goes in.
-    CRowFilesPrimaryKey(const GUID& uuid, std::size_t holderBytes);
+    // Without columns, for a row class that adds column 1 itself.
+    CRowFilesPrimaryKey() = default;
 };
 
 class CRowFiles : public CRowFilesPrimaryKey
@@ -113,8 +113,16 @@ public:
     // Columns 1, 2, 3 and 5 always; column 4 when withTypeName is set and type is not 0.
     CRowFiles(const unsigned short& serverIndex, const GUID& uuid, const std::wstring& name, unsigned short type,
               std::uint64_t size, bool withTypeName);
-    CRowFiles(const CRowFiles&) = default;
-    CRowFiles(CRowFiles&&) noexcept = default;
+    CRowFiles(const CRowFiles& other) : CRowFilesPrimaryKey(), m_usServerIndex(other.m_usServerIndex)
+    {
+        UseSpace(Space());
+        CopyColumns(other);
+    }
+    CRowFiles(CRowFiles&& other) noexcept : CRowFilesPrimaryKey(), m_usServerIndex(other.m_usServerIndex)
+    {
+        UseSpace(Space());
+        TakeColumns(other);
+    }
     CRowFiles& operator=(const CRowFiles&) = default;
     CRowFiles& operator=(CRowFiles&&) noexcept = default;
     ~CRowFiles() override = default;
@@ -378,5 +386,13 @@ private:
     // The type's cached name; type 0 reads column 3.
     const ADpMT<std::wstring>* FindTypeName(unsigned short type) const;
 
+    // A folder listing's columns: the name's holder and the cells of id, type and its
+    // name, size, both dates, owner and modifier with their names, rights, links and
+    // checksum; further columns go to blocks of their own.
+    static constexpr std::size_t kListingBytes = sizeof(AD<CTextWithUShort>) + 2 * 16 + 11 * 8;
+
+    SSpace Space() { return {static_cast<void*>(&m_space), sizeof m_space}; }
+
     unsigned short m_usServerIndex = 0;
+    SSpaceBytes<kListingBytes> m_space;
 };

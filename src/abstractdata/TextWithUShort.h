@@ -13,7 +13,7 @@ public:
     CTextWithUShort(std::uint16_t tag, const std::wstring& text) : m_usTag(tag), m_Text(text) {}
     CTextWithUShort(const CTextWithUShort&) = default;
     CTextWithUShort& operator=(const CTextWithUShort&) = default;
-    virtual ~CTextWithUShort() = default;
+    ~CTextWithUShort() = default;
 
     std::uint16_t GetUShort() const { return m_usTag; }
     void SetUShort(std::uint16_t tag) { m_usTag = tag; }
