@@ -1094,6 +1094,15 @@ BOOL CTreeCtrl::GetItemRect(HTREEITEM hItem, LPRECT lpRect, BOOL bTextOnly) cons
     return TRUE;
 }
 
+void CTreeCtrl::GetClientRect(LPRECT lpRect) const
+{
+    if (!lpRect)
+        return;
+    *lpRect = CRect();
+    if (m_view)
+        *lpRect = CRect(0, 0, m_view->viewport()->width(), m_view->viewport()->height());
+}
+
 int CTreeCtrl::GetItemHeight() const
 {
     if (!m_view)

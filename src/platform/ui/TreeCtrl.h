@@ -103,6 +103,8 @@ public:
     BOOL GetItemRect(HTREEITEM hItem, LPRECT lpRect, BOOL bTextOnly) const;
     // Rows of one height: the rows that fit the client height wholly.
     UINT GetVisibleCount() const;
+    // The area the items are shown in (the view's viewport), origin 0,0.
+    void GetClientRect(LPRECT lpRect) const;
     int GetItemHeight() const;
 
     // The control does not own the image list; answers the one set before.
