@@ -211,17 +211,18 @@ QWidget* CTreeCtrl::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget)
     view->setIconSize(QSize(16, 16));
     m_view = view;
     m_model = model;
-    m_bridge = std::make_unique<kez::ui::TreeCtrlBridge>(this, view, delegate);
+    m_bridge = new kez::ui::TreeCtrlBridge(this, view, delegate);
+    m_bridgeObject = m_bridge;
     ApplyStyle();
     return view;
 }
 
 void CTreeCtrl::Detach()
 {
-    if (m_bridge) {
+    if (m_bridgeObject)
         m_bridge->Disconnect();
-        m_bridge.release(); // the view owns it
-    }
+    m_bridge = nullptr;
+    m_bridgeObject = nullptr;
     if (m_model)
         m_model->Detach();
     m_model = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/TreeCtrlModel.h"
 #include "platform/ui/TreeViewDefs.h"
 #include "platform/ui/Wnd.h"
 
@@ -14,8 +15,6 @@
 class CImageList;
 
 namespace kez::ui {
-struct TreeNode;
-class TreeCtrlModel;
 class TreeCtrlBridge;
 } // namespace kez::ui
 
@@ -169,8 +168,10 @@ private:
     std::unique_ptr<kez::ui::TreeNode> m_root;
     std::set<const kez::ui::TreeNode*> m_live;
     QPointer<QTreeView> m_view;
-    kez::ui::TreeCtrlModel* m_model = nullptr;
-    std::unique_ptr<kez::ui::TreeCtrlBridge> m_bridge;
+    // Both belong to the view, which may go first.
+    QPointer<kez::ui::TreeCtrlModel> m_model;
+    QPointer<QObject> m_bridgeObject;
+    kez::ui::TreeCtrlBridge* m_bridge = nullptr;
     CImageList* m_images = nullptr;
     CImageList* m_stateImages = nullptr;
     kez::ui::TreeNode* m_selected = nullptr;

@@ -27,7 +27,7 @@ TreeNode* TreeCtrlModel::NodeOf(const QModelIndex& index)
 
 QModelIndex TreeCtrlModel::IndexOf(const TreeNode* node) const
 {
-    if (!node || node == m_root || !node->parent)
+    if (!m_root || !node || node == m_root || !node->parent)
         return QModelIndex();
     return createIndex(node->Row(), 0, const_cast<TreeNode*>(node));
 }
@@ -42,7 +42,7 @@ QModelIndex TreeCtrlModel::index(int row, int column, const QModelIndex& parent)
 
 QModelIndex TreeCtrlModel::parent(const QModelIndex& child) const
 {
-    const TreeNode* node = NodeOf(child);
+    const TreeNode* node = m_root ? NodeOf(child) : nullptr;
     return node ? IndexOf(node->parent) : QModelIndex();
 }
 

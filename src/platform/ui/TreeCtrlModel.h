@@ -60,7 +60,14 @@ public:
     void Changed(const TreeNode* node);
     void BeginReset() { beginResetModel(); }
     void EndReset() { endResetModel(); }
-    void Detach() { m_tree = nullptr; }
+    // The control is going: the view, which may outlive it briefly, sees no rows.
+    void Detach()
+    {
+        beginResetModel();
+        m_tree = nullptr;
+        m_root = nullptr;
+        endResetModel();
+    }
 
 private:
     CTreeCtrl* m_tree;

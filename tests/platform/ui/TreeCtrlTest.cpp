@@ -364,4 +364,20 @@ TEST_F(TreeCtrlTest, StatesChecksAndScrolling)
     EXPECT_FALSE(tree.ModifyStyle(0, TVS_CHECKBOXES));
 }
 
+TEST(TreeCtrlLifetimeTest, AViewOutlivingItsControlShowsNoRows)
+{
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, L"Owner", L"Owner", WS_OVERLAPPED | WS_VISIBLE, kRect, nullptr, 0));
+    auto tree = std::make_unique<CTreeCtrl>();
+    ASSERT_TRUE(tree->Create(L"SysTreeView32", nullptr, WS_CHILD | WS_VISIBLE, kRect, &owner, 1));
+    tree->InsertItem(L"child", tree->InsertItem(L"parent"));
+    QPointer<QTreeView> view = tree->GetView();
+    // The window's widget goes later than the control object.
+    tree.reset();
+    ASSERT_FALSE(view.isNull());
+    EXPECT_EQ(view->model()->rowCount(), 0);
+    view->grab();
+    QTest::qWait(20);
+}
+
 } // namespace
