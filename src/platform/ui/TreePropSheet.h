@@ -4,6 +4,8 @@
 #include "platform/ui/TreeCtrl.h"
 
 #include <QPointer>
+// The resizable kit keeps its grip in a guarded pointer.
+#include <QSizeGrip>
 
 #include <memory>
 #include <vector>
