@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/ScrollDefs.h"
 #include "platform/ui/TreeCtrlModel.h"
 #include "platform/ui/TreeViewDefs.h"
 #include "platform/ui/Wnd.h"
@@ -184,12 +185,3 @@ private:
     BOOL m_redraw = TRUE;
     bool m_syncing = false;
 };
-
-constexpr UINT WM_HSCROLL = 0x0114;
-constexpr UINT WM_VSCROLL = 0x0115;
-constexpr int SB_LINEUP = 0;
-constexpr int SB_LINEDOWN = 1;
-constexpr int SB_PAGEUP = 2;
-constexpr int SB_PAGEDOWN = 3;
-constexpr int SB_TOP = 6;
-constexpr int SB_BOTTOM = 7;
