@@ -283,16 +283,32 @@ CAFileHeader* CAFileTable::GetFile(const GUID& uuid) const noexcept
     return found != m_byUuid.end() ? found->second : nullptr;
 }
 
+void CAFileTable::Reserve(std::size_t count)
+{
+    m_files.reserve(count);
+    m_view.reserve(count);
+    m_byUuid.reserve(count);
+}
+
 CAFileHeader* CAFileTable::Add(kez::kza::FileHeaderRecord record, CVDBArchive* archive)
 {
-    if (record.uuid.IsNull() || m_byUuid.count(record.uuid) != 0)
+    if (record.uuid.IsNull())
         return nullptr;
-    const CUUID uuid = record.uuid;
-    m_files.push_back(std::make_unique<CAFileHeader>(std::move(record), archive));
-    CAFileHeader* header = m_files.back().get();
-    m_view.push_back(header);
-    m_byUuid.emplace(uuid, header);
-    return header;
+    // One lookup both checks for a header of that UUID and makes its slot.
+    const auto [slot, added] = m_byUuid.try_emplace(record.uuid, nullptr);
+    if (!added)
+        return nullptr;
+    try {
+        m_files.push_back(std::make_unique<CAFileHeader>(std::move(record), archive));
+        m_view.push_back(m_files.back().get());
+    } catch (...) {
+        if (m_files.size() > m_view.size())
+            m_files.pop_back();
+        m_byUuid.erase(slot);
+        throw;
+    }
+    slot->second = m_view.back();
+    return m_view.back();
 }
 
 bool CAFileTable::Remove(const CUUID& uuid)

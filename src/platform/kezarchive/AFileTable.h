@@ -23,6 +23,7 @@ public:
     // Every header in stored order.
     const std::vector<CAFileHeader*>& Unsorted() const noexcept { return m_view; }
 
+    void Reserve(std::size_t count);
     CAFileHeader* Add(kez::kza::FileHeaderRecord record, CVDBArchive* archive);
     bool Remove(const CUUID& uuid);
     void Clear() noexcept;

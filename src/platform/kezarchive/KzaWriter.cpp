@@ -773,9 +773,9 @@ bool KzaWriter::AppendUnitData(UnitRecord& unit, const UnitReader& reader)
         checksum = CCRC64(codec::Crc64(checksum.ToUInt64(), raw.data(), filled));
         total += filled;
         uLongf packedSize = static_cast<uLongf>(packed.size());
-        const bool smaller = ::compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(filled),
-                                         Z_DEFAULT_COMPRESSION) == Z_OK &&
-                             packedSize < filled;
+        const bool smaller =
+            ::compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(filled), Z_BEST_SPEED) == Z_OK &&
+            packedSize < filled;
         ChunkRecord& chunk = chunks.emplace_back();
         const bool written = smaller
                                  ? impl.WriteChunk(fmt::kSegmentCompressed, packed.data(), packedSize,

@@ -234,8 +234,10 @@ void CVDBArchive::BuildObjects()
         m_keywords.Add(keyword, this);
     for (const auto& path : m_model.paths)
         m_paths.Add(path, this);
+    // The records move into their headers; RebuildModel fills m_model.files again before use.
+    m_files.Reserve(m_model.files.size());
     for (auto& file : m_model.files)
-        m_files.Add(file, this);
+        m_files.Add(std::move(file), this);
     for (const auto& templ : m_model.addonTemplates) {
         m_addonTempls.push_back(std::make_unique<CAAddonTempl>(templ));
         m_addonTempls.back()->SetArchive(this);

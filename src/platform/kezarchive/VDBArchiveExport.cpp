@@ -9,6 +9,7 @@
 #include "platform/kezdbi/VDBUserTable.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -146,6 +147,17 @@ void CVDBArchive::ExportState::NoteKeywords(CVDBArchive& archive, const std::vec
     }
 }
 
+const std::string& CVDBArchive::ExportState::TypeName(CVDBArchive& archive, std::uint16_t type)
+{
+    const auto found = typeNames.find(type);
+    if (found != typeNames.end())
+        return found->second;
+    // A name the server could not give is asked again for the next file of that type.
+    static const std::string kNone;
+    std::string name = archive.m_pDB->GetFileType(type);
+    return name.empty() ? kNone : typeNames.emplace(type, std::move(name)).first->second;
+}
+
 void CVDBArchive::ExportState::NoteType(CVDBArchive& archive, std::uint16_t type, const std::string& name)
 {
     auto& types = archive.m_model.fileTypes;
@@ -220,7 +232,7 @@ bool CVDBArchive::ExportState::AddFolder(CVDBArchive& archive, const CUUID& uuid
     for (const Child& child : children) {
         const bool ok = child.type == 1 || child.type == 2
                             ? AddFolder(archive, child.uuid, true)
-                            : AddFile(archive, child.uuid, uuid, !archive.m_doNotAddLinkedFolders);
+                            : AddFile(archive, child.uuid, uuid, !archive.m_doNotAddLinkedFolders, true);
         if (!ok)
             return false;
     }
@@ -229,6 +241,7 @@ bool CVDBArchive::ExportState::AddFolder(CVDBArchive& archive, const CUUID& uuid
 
 CAFileHeader* CVDBArchive::ExportState::RecordFile(CVDBArchive& archive, const CUUID& uuid)
 {
+    lastFolderLinks = ~0u;
     if (CAFileHeader* known = archive.m_files.GetFile(uuid))
         return known;
     CVArchiveDB& db = *archive.m_pDB;
@@ -238,7 +251,7 @@ CAFileHeader* CVDBArchive::ExportState::RecordFile(CVDBArchive& archive, const C
     kez::kza::FileHeaderRecord file;
     file.uuid = uuid;
     file.type = record.type;
-    file.typeName = db.GetFileType(record.type);
+    file.typeName = TypeName(archive, record.type);
     file.size = record.size;
     file.fileName = record.name;
     file.checksum = record.checksum;
@@ -296,20 +309,23 @@ CAFileHeader* CVDBArchive::ExportState::RecordFile(CVDBArchive& archive, const C
     picture.Clear();
     if (content.GetIcon(picture))
         file.preview = ToRecord(picture);
-    content.EnumReferences(
-        uuid,
-        [&file](const char*, const VDBFD* target, void*) {
-            file.references.push_back({target->uuid, target->checksum, target->type, target->name, 0, CUUID()});
-            return true;
-        },
-        nullptr, eRequestName | eRequestType | eRequestChecksum);
-    content.EnumFileLinks(
-        uuid,
-        [&file](const char*, const VDBFD* referrer, void*) {
-            file.fileLinks.push_back(referrer->uuid);
-            return true;
-        },
-        nullptr, eRequestNone);
+    // The record counts the references and the referrers: an empty list is not asked for.
+    if (!record.Has(VDBFD::ePresentReferences) || record.references != 0)
+        content.EnumReferences(
+            uuid,
+            [&file](const char*, const VDBFD* target, void*) {
+                file.references.push_back({target->uuid, target->checksum, target->type, target->name, 0, CUUID()});
+                return true;
+            },
+            nullptr, eRequestName | eRequestType | eRequestChecksum);
+    if (!record.Has(VDBFD::ePresentFileLinks) || record.fileLinks != 0)
+        content.EnumFileLinks(
+            uuid,
+            [&file](const char*, const VDBFD* referrer, void*) {
+                file.fileLinks.push_back(referrer->uuid);
+                return true;
+            },
+            nullptr, eRequestNone);
     file.usageCounter = static_cast<std::uint32_t>(file.fileLinks.size());
     content.Close();
 
@@ -320,16 +336,19 @@ CAFileHeader* CVDBArchive::ExportState::RecordFile(CVDBArchive& archive, const C
     }
     files.insert(uuid);
     fromServer.insert(uuid);
+    lastFolderLinks = record.Has(VDBFD::ePresentFolderLinks) ? record.folderLinks : ~0u;
     return header;
 }
 
-bool CVDBArchive::ExportState::AddFile(CVDBArchive& archive, const CUUID& uuid, const CUUID& folder, bool allNames)
+bool CVDBArchive::ExportState::AddFile(CVDBArchive& archive, const CUUID& uuid, const CUUID& folder, bool allNames,
+                                       bool listed)
 {
     CVArchiveDB& db = *archive.m_pDB;
     const bool known = archive.m_files.GetFile(uuid) != nullptr;
     CAFileHeader* header = RecordFile(archive, uuid);
     if (header == nullptr)
         return false;
+    const std::uint32_t folderLinks = lastFolderLinks;
     const CUUID root = db.GetRoot();
 
     // The folders whose names the archive records: the one given, or every folder that lists
@@ -337,7 +356,8 @@ bool CVDBArchive::ExportState::AddFile(CVDBArchive& archive, const CUUID& uuid, 
     std::vector<CUUID> places;
     if (!folder.IsNull() || !allNames)
         places.push_back(folder);
-    if (allNames) {
+    // A file that only the given folder lists has no other names to look for.
+    if (allNames && !(listed && !folder.IsNull() && folderLinks <= 1)) {
         CVDBFile links(&db);
         links.EnumFolderLinks(
             uuid,
@@ -387,27 +407,34 @@ bool CVDBArchive::ExportState::WriteServerUnits(CVDBArchive& archive, kez::kza::
                                                 CAFileNameBase* entry)
 {
     CVArchiveDB& db = *archive.m_pDB;
+    // One open object serves every unit; after a failure the next try opens it again.
+    std::unique_ptr<CVDBFile> content;
     for (std::size_t index = 0; index < file.units.size(); ++index) {
         for (int attempt = 0;; ++attempt) {
-            CVDBFile content(&db);
-            bool ok = content.Open(file.uuid) == 0 && content.ReadForTokens(false) &&
-                      content.Seek(static_cast<std::uint32_t>(index)) == 0;
+            bool ok = true;
+            if (!content) {
+                content = std::make_unique<CVDBFile>(&db);
+                ok = content->Open(file.uuid) == 0 && content->ReadForTokens(false);
+            }
+            ok = ok && content->Seek(static_cast<std::uint32_t>(index)) == 0;
             if (ok) {
-                kez::kza::UnitReader reader = [&content](void* buffer, std::size_t size) -> long {
+                CVDBFile& open = *content;
+                kez::kza::UnitReader reader = [&open](void* buffer, std::size_t size) -> long {
                     const std::uint32_t chunk = static_cast<std::uint32_t>(std::min<std::size_t>(size, 1u << 20));
-                    const std::uint32_t got = content.Read(buffer, chunk);
-                    if (got == 0 && !content.IsEOU())
+                    const std::uint32_t got = open.Read(buffer, chunk);
+                    if (got == 0 && !open.IsEOU())
                         return -1;
                     return static_cast<long>(got);
                 };
                 ok = archive.m_pWriter->AppendUnitData(file.units[index], reader);
-                if (!ok && content.GetLastError() == 0)
+                if (!ok && content->GetLastError() == 0)
                     return archive.FailFile(archive.m_pWriter->GetLastError(), archive.m_pWriter->GetLastErrorText());
             }
             if (ok)
                 break;
             // The server could not give the data now: the program may ask for another try.
-            const auto detail = content.GetLastErrorDetail();
+            const auto detail = content->GetLastErrorDetail();
+            content.reset();
             archive.m_lastError =
                 CVDBConstants::DBERROR(eErrRetry, detail.GetDetail(),
                                        "Reading the content of '" + file.fileName + "' failed: " + detail.GetText());

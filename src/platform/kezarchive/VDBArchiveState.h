@@ -13,10 +13,10 @@
 struct CVDBArchive::ExportState
 {
     // What an export asks the server for each object.
-    static constexpr std::uint32_t kRequest = eRequestName | eRequestType | eRequestAccessRights | eRequestOwner |
-                                              eRequestSize | eRequestChecksum | eRequestKeywords | eRequestDateCreated |
-                                              eRequestDateModified | eRequestModifiedBy | eRequestDateExpiration |
-                                              eRequestOriginalChecksum | eRequestReferences | eRequestFileLinks;
+    static constexpr std::uint32_t kRequest =
+        eRequestName | eRequestType | eRequestAccessRights | eRequestOwner | eRequestSize | eRequestChecksum |
+        eRequestKeywords | eRequestDateCreated | eRequestDateModified | eRequestModifiedBy | eRequestDateExpiration |
+        eRequestOriginalChecksum | eRequestReferences | eRequestFileLinks | eRequestFolderLinks;
 
     // Files whose headers this run made; a reference or link back to one ends there.
     std::unordered_set<CUUID> files;
@@ -24,18 +24,24 @@ struct CVDBArchive::ExportState
     std::unordered_set<CUUID> folders;
     // Files whose unit data is read from the server when the archive is written.
     std::unordered_set<CUUID> fromServer;
+    // Type names by id, as the server gave them during this run.
+    std::unordered_map<std::uint16_t, std::string> typeNames;
+    // The number of folders that list the file RecordFile read last; ~0u when not known.
+    std::uint32_t lastFolderLinks = ~0u;
 
     static bool Begin(CVDBArchive& archive);
     bool AddObject(CVDBArchive& archive, const CUUID& folder, const CUUID& object, bool recursive, bool inFolder);
     bool AddFolder(CVDBArchive& archive, const CUUID& uuid, bool recursive);
     // Records a folder or project and the folders above it up to the session's root.
     bool RecordFolder(CVDBArchive& archive, const CUUID& uuid);
-    bool AddFile(CVDBArchive& archive, const CUUID& uuid, const CUUID& folder, bool allNames);
+    // listed: folder is known to list the file (it came from the folder's content).
+    bool AddFile(CVDBArchive& archive, const CUUID& uuid, const CUUID& folder, bool allNames, bool listed = false);
     CAFileHeader* RecordFile(CVDBArchive& archive, const CUUID& uuid);
     bool ReadRecord(CVDBArchive& archive, const CUUID& uuid, VDBFD& record);
     void NoteUser(CVDBArchive& archive, std::uint32_t id);
     void NoteKeywords(CVDBArchive& archive, const std::vector<std::uint16_t>& ids, std::vector<std::uint32_t>& out);
     void NoteType(CVDBArchive& archive, std::uint16_t type, const std::string& name);
+    const std::string& TypeName(CVDBArchive& archive, std::uint16_t type);
     bool WriteServerUnits(CVDBArchive& archive, kez::kza::FileHeaderRecord& file, CAFileNameBase* entry);
 };
 
