@@ -1,0 +1,80 @@
+// Attaching a logged-in server to the server data and detaching it.
+
+#include "ServerDataTestSupport.h"
+
+#include "serverdata/ServerAttachment.h"
+#include "serverdata/VQZServerData.h"
+#include "serverdata/VQZServersData.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class ServerAttachmentTest : public kez::test::serverdata::ServerCachesFixture
+{
+protected:
+    void SetUp() override
+    {
+        ServerCachesFixture::SetUp();
+        m_registry = std::make_unique<CVQZServersData>();
+        m_previous = KezServerData::SetServersData(m_registry.get());
+    }
+    void TearDown() override
+    {
+        KezServerData::SetServersData(m_previous);
+        m_registry.reset();
+        ServerCachesFixture::TearDown();
+    }
+
+    // Whether the connection holds the registrations of data, and which are active.
+    void ExpectRegistered(CVQZServerData& data, bool registered)
+    {
+        bool active = false;
+        EXPECT_EQ(m_server->IsRegistered(
+                      static_cast<CKezDbIUpdateInDBEngineReceiver*>(&data.m_UpdateInDBEngineDistributor), &active),
+                  registered);
+        EXPECT_EQ(active, registered) << "the caches are active receivers of row changes";
+        active = false;
+        EXPECT_EQ(m_server->IsRegistered(static_cast<CKezDbIUserChangedReceiver*>(&data.m_ChangedUsersEtcDistributor),
+                                         &active),
+                  registered);
+        EXPECT_EQ(active, registered) << "the users cache is an active receiver";
+        EXPECT_EQ(m_server->IsRegistered(static_cast<CKezDbIMessageReceiver*>(&data.m_MessageDistributor)), registered);
+    }
+
+    std::unique_ptr<CVQZServersData> m_registry;
+    CVQZServersData* m_previous = nullptr;
+};
+
+TEST_F(ServerAttachmentTest, AttachLoadsTheCachesAndRegistersTheDistributorsDetachUndoesIt)
+{
+    ASSERT_TRUE(KezServerData::AttachServer(*m_server, m_id));
+    CVQZServerData* data = m_registry->GetServerData(m_id);
+    ASSERT_NE(data, m_registry->GetServerData(0));
+    EXPECT_EQ(data->GetUserId(), m_server->GetUser().GetID());
+    EXPECT_NE(data->GetTimeStamp(), 0) << "the server's start time";
+    EXPECT_NE(CVQZServersData::GetServerUserIdByName(m_id, L"Administrator"), 0);
+    ExpectRegistered(*data, true);
+
+    EXPECT_FALSE(KezServerData::AttachServer(*m_server, m_id)) << "an attached server is attached once";
+
+    ASSERT_TRUE(KezServerData::DetachServer(*m_server, m_id));
+    EXPECT_EQ(m_registry->GetServerData(m_id), m_registry->GetServerData(0));
+    ExpectRegistered(*data, false);
+    EXPECT_FALSE(KezServerData::DetachServer(*m_server, m_id)) << "nothing left to detach";
+}
+
+TEST_F(ServerAttachmentTest, RefusesIdsOfNoServerAndAMissingRegistry)
+{
+    for (const unsigned short id : {0, 255, 300})
+        EXPECT_FALSE(KezServerData::AttachServer(*m_server, id)) << id;
+    KezServerData::SetServersData(nullptr);
+    EXPECT_FALSE(KezServerData::AttachServer(*m_server, m_id));
+    EXPECT_FALSE(KezServerData::DetachServer(*m_server, m_id));
+    KezServerData::SetServersData(m_registry.get());
+    EXPECT_EQ(m_registry->GetServerData(m_id), m_registry->GetServerData(0));
+}
+
+} // namespace
