@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 
+#include <chrono>
 #include <memory>
 #include <new>
 
@@ -128,14 +129,15 @@ bool ReadPartial(COleDataObject& dataObject, CClipboardKezObjectBase& object, LO
 class CFilesProgress
 {
 public:
-    CFilesProgress(bool storing, UINT total) : m_total(total)
+    // The window thread is started only once the work has gone on for a while, with the
+    // rest of the delay, so short copies cost no thread and the window still shows after
+    // a second.
+    static constexpr int kDelayMs = 1000;
+    static constexpr int kOpenAfterMs = 200;
+
+    CFilesProgress(bool storing, UINT total) : m_storing(storing), m_total(total), m_start(Clock::now())
     {
-        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || !kez::ui::IsUiThread())
-            return;
-        const std::wstring caption =
-            GetApplicationName() + L" - " +
-            (storing ? L"Placing objects to the clipboard..." : L"Retrieving objects from the clipboard");
-        m_handle = OpenProgressWindow(caption, nullptr, total, false, 1000, QIcon(), true);
+        m_enabled = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && kez::ui::IsUiThread();
     }
     ~CFilesProgress()
     {
@@ -147,7 +149,9 @@ public:
 
     bool Before(UINT row)
     {
-        if (!m_handle || !IsProgressUpdateDue(m_handle, row, 100, 1))
+        if (!m_handle && !Open(row))
+            return false;
+        if (!IsProgressUpdateDue(m_handle, row, 100, 1))
             return false;
         SetProgressText(m_handle, L"Object " + KezUtilities::FormatNumber(static_cast<std::uint64_t>(row)) + L" of " +
                                       KezUtilities::FormatNumber(static_cast<std::uint64_t>(m_total)));
@@ -160,7 +164,28 @@ public:
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    bool Open(UINT row)
+    {
+        if (!m_enabled || row % 100 != 0)
+            return false;
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_start).count();
+        if (elapsed < kOpenAfterMs)
+            return false;
+        m_enabled = false;
+        const std::wstring caption =
+            GetApplicationName() + L" - " +
+            (m_storing ? L"Placing objects to the clipboard..." : L"Retrieving objects from the clipboard");
+        m_handle =
+            OpenProgressWindow(caption, nullptr, m_total, false, static_cast<int>(kDelayMs - elapsed), QIcon(), true);
+        return m_handle != nullptr;
+    }
+
+    bool m_storing;
     UINT m_total;
+    Clock::time_point m_start;
+    bool m_enabled = false;
     SProgressWindowHandle* m_handle = nullptr;
 };
 
