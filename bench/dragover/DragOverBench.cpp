@@ -113,6 +113,7 @@ void BM_DragOverCached(benchmark::State& state)
     COleDataObject data(mime.get());
     CBenchTarget target;
     double worst = 0;
+    double firstWorst = 0;
     double total = 0;
     int decisions = 0;
     for (auto _ : state) {
@@ -122,7 +123,7 @@ void BM_DragOverCached(benchmark::State& state)
             const auto before = Clock::now();
             benchmark::DoNotOptimize(target.Decide(&data, i % 2 ? MK_CONTROL : MK_SHIFT));
             const double seconds = std::chrono::duration<double>(Clock::now() - before).count();
-            worst = std::max(worst, seconds);
+            (i == 0 ? firstWorst : worst) = std::max(i == 0 ? firstWorst : worst, seconds);
             total += seconds;
             ++decisions;
         }
@@ -130,7 +131,9 @@ void BM_DragOverCached(benchmark::State& state)
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
     Figures()["cached mean"] = total / decisions;
-    Figures()["cached worst"] = worst;
+    Figures()["cached worst"] = std::max(worst, firstWorst);
+    Figures()["cached first"] = firstWorst;
+    Figures()["cached later"] = worst;
     Figures()["cached reads per drag"] = target.GetFilesCache().GetReadCount() / static_cast<double>(g_nIterations);
 }
 
@@ -266,10 +269,12 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
 
     auto& f = Figures();
-    std::printf("\ndrag of %zu file rows: decision mean %.4f ms, worst %.4f ms, %.1f reads per drag; "
-                "baseline decoding every move %.1f ms per move; target < 1 ms: %s\n",
-                g_nRows, f["cached mean"] * 1e3, f["cached worst"] * 1e3, f["cached reads per drag"],
-                f["decode mean"] * 1e3, Met(f["cached worst"] < 1e-3));
+    std::printf("\ndrag of %zu file rows: decision mean %.4f ms, worst %.4f ms (first of a drag, which reads the "
+                "header: %.4f ms; later ones %.4f ms), %.1f reads per drag; baseline decoding every move %.1f ms per "
+                "move; target < 1 ms: %s\n",
+                g_nRows, f["cached mean"] * 1e3, f["cached worst"] * 1e3, f["cached first"] * 1e3,
+                f["cached later"] * 1e3, f["cached reads per drag"], f["decode mean"] * 1e3,
+                Met(f["cached worst"] < 1e-3));
     const double ratio = f["plain"] > 0 ? f["clipboard"] / f["plain"] : 0;
     std::printf("copy and paste of %zu file rows: %.0f ms, baseline QDataStream of plain structs %.0f ms, %.2fx; "
                 "targets < 1 s: %s, <= 2x: %s\n",

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <new>
@@ -41,6 +42,14 @@ void CheckRowCount(const CArchive& ar, std::uint64_t count, std::size_t minRowBy
 {
     if (count > ar.BytesLeft() / minRowBytes)
         throw CArchiveException(CArchiveException::endOfFile);
+}
+
+// Stamps of row changes, unique in the process, so that counters moved or copied with
+// another object's rows never pass for this object's.
+std::uint64_t NextRowsVersion()
+{
+    static std::atomic<std::uint64_t> s_version{0};
+    return ++s_version;
 }
 
 std::span<const std::uint8_t> BytesOf(const CMemFile& file)
@@ -232,7 +241,8 @@ CClipboardKezObjectBase::~CClipboardKezObjectBase()
 }
 
 CClipboardKezObjectBase::CClipboardKezObjectBase(const CClipboardKezObjectBase& other)
-    : CClipboardObject(other), m_dwOperationCode(other.m_dwOperationCode), m_ullCount(other.m_ullCount)
+    : CClipboardObject(other), m_dwOperationCode(other.m_dwOperationCode), m_ullCount(other.m_ullCount),
+      m_ullRowsVersion(NextRowsVersion())
 {
     m_rows.reserve(other.m_rows.size());
     for (const CRow* row : other.m_rows) {
@@ -245,9 +255,10 @@ CClipboardKezObjectBase::CClipboardKezObjectBase(const CClipboardKezObjectBase& 
 
 CClipboardKezObjectBase::CClipboardKezObjectBase(CClipboardKezObjectBase&& other) noexcept
     : CClipboardObject(other), m_dwOperationCode(other.m_dwOperationCode), m_ullCount(other.m_ullCount),
-      m_rows(std::move(other.m_rows))
+      m_rows(std::move(other.m_rows)), m_ullRowsVersion(NextRowsVersion())
 {
     other.m_rows.clear();
+    other.m_ullRowsVersion = NextRowsVersion();
 }
 
 CClipboardKezObjectBase& CClipboardKezObjectBase::operator=(const CClipboardKezObjectBase& other)
@@ -263,6 +274,7 @@ CClipboardKezObjectBase& CClipboardKezObjectBase::operator=(const CClipboardKezO
         }
         DeleteRows();
         m_rows = std::move(rows);
+        m_ullRowsVersion = NextRowsVersion();
         m_dwOperationCode = other.m_dwOperationCode;
         m_ullCount = other.m_ullCount;
     }
@@ -277,6 +289,8 @@ CClipboardKezObjectBase& CClipboardKezObjectBase::operator=(CClipboardKezObjectB
         m_ullCount = other.m_ullCount;
         m_rows = std::move(other.m_rows);
         other.m_rows.clear();
+        m_ullRowsVersion = NextRowsVersion();
+        other.m_ullRowsVersion = NextRowsVersion();
     }
     return *this;
 }
@@ -286,6 +300,7 @@ void CClipboardKezObjectBase::DeleteRows()
     for (CRow* row : m_rows)
         delete row;
     m_rows.clear();
+    m_ullRowsVersion = NextRowsVersion();
 }
 
 void CClipboardKezObjectBase::Clear()
@@ -297,8 +312,10 @@ void CClipboardKezObjectBase::Clear()
 
 void CClipboardKezObjectBase::AddRow(const CRow& row)
 {
-    if (CRow* clone = row.Clone())
+    if (CRow* clone = row.Clone()) {
         m_rows.push_back(clone);
+        m_ullRowsVersion = NextRowsVersion();
+    }
 }
 
 void CClipboardKezObjectBase::SerializeHeader(CArchive& ar)
@@ -407,6 +424,9 @@ void CClipboardKezFiles::Clear()
 
 void CClipboardKezFiles::RecomputeCounters()
 {
+    if (m_ullCountedVersion == m_ullRowsVersion)
+        return;
+    m_ullCountedVersion = m_ullRowsVersion;
     m_ullWithoutUUID = m_ullProjects = m_ullFolders = m_ullOthers = 0;
     m_folderUUID = KezControls::GetAllOnesUUID();
     bool folderTaken = false;

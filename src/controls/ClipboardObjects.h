@@ -80,6 +80,9 @@ public:
 
     // Back to the empty state of a new object.
     virtual void Clear();
+    // Computes now what writing the header derives from the rows, so that a data source
+    // answers header requests during a drag without walking the rows.
+    virtual void PrepareHeader() {}
 
 protected:
     explicit CClipboardKezObjectBase(DWORD operationCode) : m_dwOperationCode(operationCode) {}
@@ -97,6 +100,8 @@ protected:
     DWORD m_dwOperationCode = kOperationNone;
     std::uint64_t m_ullCount = 0;
     std::vector<CRow*> m_rows;
+    // Changes whenever the rows held change; derived headers cache by it.
+    std::uint64_t m_ullRowsVersion = 0;
 };
 
 class CClipboardKezObject : public CClipboardKezObjectBase
@@ -142,6 +147,7 @@ public:
     void SerializeHeader(CArchive& ar) override;
     void SerializeContents(CArchive& ar) override;
     void Clear() override;
+    void PrepareHeader() override { RecomputeCounters(); }
 
     bool IsArchive() const { return m_bArchive; }
     const CUUID& GetFolderUUID() const { return m_folderUUID; }
@@ -154,6 +160,9 @@ private:
     void RecomputeCounters();
 
     bool m_bArchive = false;
+    // The rows version the counters were computed for; a data source renders the header
+    // of an unchanged object on every drag without walking its rows again.
+    std::uint64_t m_ullCountedVersion = ~0ull;
     std::uint64_t m_ullWithoutUUID = 0;
     std::uint64_t m_ullProjects = 0;
     std::uint64_t m_ullFolders = 0;

@@ -45,7 +45,11 @@ template <class T> class COleDataSourceKezTyped : public COleDataSourceKez
 public:
     // With copy the source keeps its own copy; else the caller keeps object alive while
     // the source is in use.
-    COleDataSourceKezTyped(T* object, bool copy) : m_pObject(copy && object ? new T(*object) : object), m_bOwns(copy) {}
+    COleDataSourceKezTyped(T* object, bool copy) : m_pObject(copy && object ? new T(*object) : object), m_bOwns(copy)
+    {
+        if (m_pObject)
+            m_pObject->PrepareHeader();
+    }
 
     CLIPFORMAT GetFormat() const
     {

@@ -209,6 +209,27 @@ TEST(ClipboardFilesHeader, CountersAndFolderComeFromTheRows)
     }
 }
 
+TEST(ClipboardFilesHeader, CountersFollowRowsAddedAfterAWrite)
+{
+    CClipboardKezFiles object(L"s", kOperationNone, false);
+    object.AddRow(MakeFileRow(1, CRowFiles::kTypeFolder));
+    CClipboardKezFiles read;
+    ASSERT_TRUE(ReadFromBytes(WriteToBytes(object, 1), read, 1));
+    EXPECT_EQ(read.GetCountFolders(), 1u);
+    object.AddRow(MakeFileRow(2, CRowFiles::kTypeProject));
+    CClipboardKezFiles copy(object);
+    copy.AddRow(MakeFileRow(0, 0));
+    ASSERT_TRUE(ReadFromBytes(WriteToBytes(object, 1), read, 1));
+    EXPECT_EQ(read.GetCountProjects(), 1u);
+    EXPECT_EQ(read.GetCountWithoutUUID(), 0u);
+    ASSERT_TRUE(ReadFromBytes(WriteToBytes(copy, 1), read, 1));
+    EXPECT_EQ(read.GetCountWithoutUUID(), 1u);
+    object = std::move(copy);
+    ASSERT_TRUE(ReadFromBytes(WriteToBytes(object, 1), read, 1));
+    EXPECT_EQ(read.GetCount(), 3u);
+    EXPECT_EQ(read.GetCountWithoutUUID(), 1u);
+}
+
 TEST(ClipboardFilesHeader, PartialRenderingsArePrefixesOfTheWhole)
 {
     CClipboardKezFiles object(L"s", kOperationDuplicate, false);
