@@ -1,0 +1,262 @@
+#include "controls/KezDragDrop.h"
+
+#include "ClipboardTestSupport.h"
+
+#include "abstractdata/RowExternalFile.h"
+#include "abstractdata/RowKeyword.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace ClipboardUtility;
+using kez::controls::test::MakeFileRow;
+
+namespace {
+
+// Records its drops; accepts the formats it is given.
+class RecordingTarget : public CKezDropTarget
+{
+public:
+    explicit RecordingTarget(CLIPFORMAT format) : CKezDropTarget(format) {}
+    DROPEFFECT OnDropEx(CWnd*, COleDataObject* dataObject, DROPEFFECT dropDefault, DROPEFFECT, CPoint) override
+    {
+        ++drops;
+        CClipboardKezFiles files;
+        if (ReadFromDataObject(*dataObject, files, true))
+            droppedRows = files.GetRows().size();
+        return dropDefault;
+    }
+    CKezDropTarget* Clone() const override { return new RecordingTarget(*this); }
+
+    int drops = 0;
+    std::size_t droppedRows = 0;
+};
+
+std::unique_ptr<QMimeData> OfferFiles(std::size_t rows)
+{
+    CClipboardKezFiles object(L"s", kOperationNone, false);
+    for (std::size_t i = 1; i <= rows; ++i)
+        object.AddRow(MakeFileRow(static_cast<std::uint32_t>(i), 9));
+    COleDataSource* source = object.CreateDataSource(true);
+    source->DelayRenderFileData(GetFormatKezFiles());
+    std::unique_ptr<QMimeData> mime(source->CreateMimeData());
+    source->InternalRelease();
+    return mime;
+}
+
+TEST(KezDropTarget, KeysChooseTheEffectAndTheOperation)
+{
+    struct Case
+    {
+        const char* name;
+        DWORD keys;
+        DROPEFFECT effect;
+        DWORD operation;
+    };
+    const std::vector<Case> cases = {
+        {"no key", MK_LBUTTON, DROPEFFECT_LINK, kOperationLink},
+        {"Shift", MK_LBUTTON | MK_SHIFT, DROPEFFECT_MOVE, kOperationMove},
+        {"Ctrl", MK_LBUTTON | MK_CONTROL, DROPEFFECT_COPY, kOperationDuplicate},
+        {"Alt", MK_LBUTTON | MK_ALT, DROPEFFECT_LINK, kOperationLink},
+        {"Ctrl and Shift", MK_LBUTTON | MK_CONTROL | MK_SHIFT, DROPEFFECT_COPY, kOperationLink},
+        {"Ctrl, Shift and Alt", MK_CONTROL | MK_SHIFT | MK_ALT, DROPEFFECT_COPY, kOperationLink},
+        {"Alt and Shift", MK_ALT | MK_SHIFT, DROPEFFECT_LINK, kOperationLink},
+        {"Alt and Ctrl", MK_ALT | MK_CONTROL, DROPEFFECT_LINK, kOperationLink},
+        {"right button, Shift", MK_RBUTTON | MK_SHIFT, DROPEFFECT_MOVE, kOperationMove},
+    };
+    const std::unique_ptr<QMimeData> mime = OfferFiles(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingTarget target(GetFormatKezFiles());
+        COleDataObject data(mime.get());
+        EXPECT_EQ(target.GetDropState().m_dwOperation, 0u);
+        EXPECT_EQ(target.OnDragEnter(nullptr, &data, c.keys, CPoint()), c.effect);
+        EXPECT_EQ(target.GetDropState().m_bRightButtonDrag, (c.keys & MK_RBUTTON) != 0);
+        EXPECT_EQ(target.OnDragOver(nullptr, &data, c.keys, CPoint()), c.effect);
+        EXPECT_EQ(target.GetDropState().m_dwOperation, c.operation);
+        EXPECT_EQ(target.GetDropEffect(c.keys, true), c.effect);
+    }
+}
+
+TEST(KezDropTarget, FoundFormatIsTheLowestAcceptedOneOffered)
+{
+    QMimeData both;
+    both.setData(MimeTypeOfFormat(GetFormatKezKeywords()), QByteArray("x"));
+    both.setData(MimeTypeOfFormat(GetFormatKezFiles()), QByteArray("x"));
+    COleDataObject data(&both);
+
+    RecordingTarget target(GetFormatKezKeywords());
+    target.AddFormat(GetFormatKezFiles());
+    target.AddFormat(0);
+    target.AddFormat(0xFFFF);
+    EXPECT_EQ(target.GetFormats().size(), 2u);
+    EXPECT_EQ(target.GetDropState().m_usFoundFormat, 0xFFFF);
+    EXPECT_EQ(target.GetDropEffect(0, false), DROPEFFECT_NONE);
+    target.OnDragEnter(nullptr, &data, 0, CPoint());
+    EXPECT_EQ(target.GetDropState().m_usFoundFormat, std::min(GetFormatKezFiles(), GetFormatKezKeywords()));
+
+    QMimeData other;
+    other.setText(QStringLiteral("text"));
+    COleDataObject otherData(&other);
+    EXPECT_EQ(target.OnDragEnter(nullptr, &otherData, 0, CPoint()), DROPEFFECT_NONE);
+    EXPECT_EQ(target.GetDropState().m_usFoundFormat, 0);
+    EXPECT_EQ(target.OnDragOver(nullptr, &otherData, MK_CONTROL, CPoint()), DROPEFFECT_NONE);
+    EXPECT_FALSE(target.HasAcceptedFormat());
+}
+
+TEST(KezDropTarget, HasAcceptedFormatLooksAtTheClipboardOnce)
+{
+    CClipboardKezFiles object(L"s", kOperationDuplicate, false);
+    object.AddRow(MakeFileRow(1, 9));
+    ASSERT_TRUE(PutOnClipboardOrDrag(object, false, nullptr));
+    RecordingTarget target(GetFormatKezFiles());
+    EXPECT_TRUE(target.HasAcceptedFormat());
+    QGuiApplication::clipboard()->clear();
+    EXPECT_TRUE(target.HasAcceptedFormat());
+    RecordingTarget fresh(GetFormatKezFiles());
+    EXPECT_FALSE(fresh.HasAcceptedFormat());
+}
+
+class DropWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", 0, RECT{0, 0, 300, 200}, nullptr, 0));
+        ASSERT_TRUE(zone.CreateEx(0, nullptr, L"zone", WS_CHILD | WS_VISIBLE, RECT{0, 0, 100, 100}, &parent, 1));
+    }
+    CWnd parent;
+    CWnd zone;
+};
+
+TEST_F(DropWindowTest, RegisteringTwiceKeepsTheFirstTargetAndRevokingForgetsIt)
+{
+    CKezDropable dropable;
+    RecordingTarget first(GetFormatKezFiles());
+    RecordingTarget second(GetFormatKezKeywords());
+    ASSERT_TRUE(dropable.RegisterDropTarget(&zone, first));
+    CKezDropTarget* registered = dropable.GetDropTarget(&zone);
+    ASSERT_NE(registered, nullptr);
+    EXPECT_NE(registered, &first);
+    EXPECT_TRUE(dropable.RegisterDropTarget(&zone, second));
+    EXPECT_EQ(dropable.GetDropTarget(&zone), registered);
+    EXPECT_TRUE(zone.GetWidget()->acceptDrops());
+    dropable.RevokeDropTarget(&zone);
+    EXPECT_EQ(dropable.GetDropTarget(&zone), nullptr);
+    EXPECT_FALSE(zone.GetWidget()->acceptDrops());
+    EXPECT_TRUE(dropable.RegisterDropTarget(&zone, &second));
+    EXPECT_EQ(dropable.GetDropTarget(&zone), &second);
+}
+
+TEST_F(DropWindowTest, QtDragEventsReachTheTargetWithTheirKeys)
+{
+    CKezDropable dropable;
+    ASSERT_TRUE(dropable.RegisterDropTarget(&zone, RecordingTarget(GetFormatKezFiles())));
+    auto* target = static_cast<RecordingTarget*>(dropable.GetDropTarget(&zone));
+    const std::unique_ptr<QMimeData> mime = OfferFiles(3);
+    const QPointF at(10, 10);
+    const Qt::DropActions all = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+
+    QDragEnterEvent enter(at.toPoint(), all, mime.get(), Qt::LeftButton, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(zone.GetWidget(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::MoveAction);
+
+    QDragMoveEvent move(at.toPoint(), all, mime.get(), Qt::LeftButton, Qt::ControlModifier);
+    QCoreApplication::sendEvent(zone.GetWidget(), &move);
+    EXPECT_TRUE(move.isAccepted());
+    EXPECT_EQ(move.dropAction(), Qt::CopyAction);
+    EXPECT_EQ(target->GetDropState().m_dwOperation, kOperationDuplicate);
+
+    // A drag that does not allow the chosen effect is refused there.
+    QDragMoveEvent copyOnly(at.toPoint(), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(zone.GetWidget(), &copyOnly);
+    EXPECT_FALSE(copyOnly.isAccepted());
+
+    QDropEvent drop(at, all, mime.get(), Qt::LeftButton, Qt::ControlModifier);
+    drop.setDropAction(Qt::CopyAction);
+    QCoreApplication::sendEvent(zone.GetWidget(), &drop);
+    EXPECT_EQ(target->drops, 1);
+    EXPECT_EQ(target->droppedRows, 3u);
+    EXPECT_TRUE(drop.isAccepted());
+}
+
+// ---- Putting on the clipboard and dragging ----
+
+class DragTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        SetDragHook(nullptr);
+        SetMouseKeyStateOverride(std::nullopt);
+    }
+};
+
+TEST_F(DragTest, LeftDragLeavesTheClipboardAndRightDragLeavesTheObjectOnIt)
+{
+    struct Case
+    {
+        const char* name;
+        DWORD buttons;
+        bool onClipboard;
+    };
+    for (const Case& c : {Case{"left", MK_LBUTTON, false}, Case{"right", MK_RBUTTON, true}}) {
+        SCOPED_TRACE(c.name);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        SetMouseKeyStateOverride(c.buttons);
+        std::size_t rowsSeen = 0;
+        SetDragHook([&](const DragRequest& request) {
+            EXPECT_EQ(request.allowed, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
+            EXPECT_NE(request.dropSource, nullptr);
+            COleDataObject data(request.data);
+            RecordingTarget target(GetFormatKezFiles());
+            target.OnDragEnter(nullptr, &data, c.buttons, CPoint());
+            target.OnDragOver(nullptr, &data, c.buttons, CPoint());
+            target.OnDropEx(nullptr, &data, DROPEFFECT_LINK, DROPEFFECT_LINK, CPoint());
+            rowsSeen = target.droppedRows;
+            return DROPEFFECT_LINK;
+        });
+        {
+            CClipboardKezFiles object(L"s", kOperationNone, false);
+            object.AddRow(MakeFileRow(1, 9));
+            object.AddRow(MakeFileRow(2, 9));
+            ASSERT_TRUE(PutOnClipboardOrDrag(object, true, new COleDropSourceKez(nullptr, nullptr)));
+        }
+        EXPECT_EQ(rowsSeen, 2u);
+        EXPECT_EQ(IsFormatOnClipboard(GetFormatKezFiles()), c.onClipboard);
+        if (c.onClipboard) {
+            CClipboardKezFiles pasted;
+            COleDataObject data;
+            ASSERT_TRUE(ReadFromClipboard(data, pasted, true));
+            EXPECT_EQ(pasted.GetRows().size(), 2u);
+        } else {
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+        }
+    }
+}
+
+TEST_F(DragTest, DropSourceWithoutDragIsRefusedAndArchiveRowsDrag)
+{
+    CClipboardKezKeywords object(L"s", kOperationNone);
+    EXPECT_FALSE(PutOnClipboardOrDrag(object, false, new COleDropSourceKez(nullptr, nullptr)));
+    int drags = 0;
+    SetDragHook([&](const DragRequest& request) {
+        ++drags;
+        COleDataObject data(request.data);
+        EXPECT_TRUE(data.IsDataAvailable(GetFormatKezArchives()));
+        return DROPEFFECT_COPY;
+    });
+    EXPECT_TRUE(CopyOrDragRowArchive(CRowExternalFile(L"/a/b.kza"), kOperationNone, true, nullptr));
+    EXPECT_EQ(drags, 1);
+}
+
+} // namespace
