@@ -3,6 +3,7 @@
 #include "ServerDataTestSupport.h"
 
 #include "serverdata/ServerAttachment.h"
+#include "serverdata/ServerReceivers.h"
 #include "serverdata/VQZServerData.h"
 #include "serverdata/VQZServersData.h"
 
@@ -75,6 +76,52 @@ TEST_F(ServerAttachmentTest, RefusesIdsOfNoServerAndAMissingRegistry)
     EXPECT_FALSE(KezServerData::DetachServer(*m_server, m_id));
     KezServerData::SetServersData(m_registry.get());
     EXPECT_EQ(m_registry->GetServerData(m_id), m_registry->GetServerData(0));
+}
+
+class CMessageListener : public IVMessageReceiver
+{
+public:
+    bool OnNotification(const std::uint16_t&, const SPara&) override { return true; }
+};
+
+class CKeywordListener : public IVKeywChangedReceiver
+{
+public:
+    bool IsNotificationWanted(const std::uint16_t&, const SVChangedUsersEtc::EOperation&, const std::uint16_t&) override
+    {
+        return true;
+    }
+};
+
+TEST_F(ServerAttachmentTest, ReceiversJoinAndLeaveTheSetsOfTheServersDistributors)
+{
+    using KezServerData::EReceiverSet;
+    ASSERT_TRUE(KezServerData::AttachServer(*m_server, m_id));
+    CVQZServerData* data = m_registry->GetServerData(m_id);
+    CMessageListener messages;
+    CKeywordListener keywords;
+    const unsigned short id = m_id;
+    std::size_t active = 0;
+
+    EXPECT_TRUE(KezServerData::AddReceiver(EReceiverSet::Message, &id, &messages, true, &active, false));
+    EXPECT_EQ(active, 1u);
+    EXPECT_FALSE(KezServerData::AddReceiver(EReceiverSet::Message, &id, &messages, true, &active, false))
+        << "a receiver joins a set once";
+    EXPECT_TRUE(KezServerData::AddReceiver(EReceiverSet::Message, &id, &messages, true, &active, true))
+        << "unless the caller only wants it there";
+    EXPECT_TRUE(KezServerData::AddReceiver(EReceiverSet::KeywChanged, &id, &keywords, false, &active, false));
+    EXPECT_TRUE(data->m_ChangedUsersEtcDistributor.GetKeywordsSet()->IsReceiverRegistered(&keywords));
+    EXPECT_FALSE(data->m_ChangedUsersEtcDistributor.GetUsersSet()->IsReceiverRegistered(&keywords));
+
+    EXPECT_TRUE(KezServerData::RemoveReceiver(EReceiverSet::Message, &id, &messages, &active));
+    EXPECT_EQ(active, 0u);
+    EXPECT_FALSE(KezServerData::RemoveReceiver(EReceiverSet::Message, &id, &messages, &active));
+    EXPECT_TRUE(KezServerData::RemoveReceiver(EReceiverSet::KeywChanged, &id, &keywords, nullptr));
+
+    const unsigned short unknown = 17;
+    EXPECT_FALSE(KezServerData::AddReceiver(EReceiverSet::Message, &unknown, &messages, true, nullptr, false));
+    EXPECT_FALSE(KezServerData::AddReceiver(EReceiverSet::Message, nullptr, &messages, true, nullptr, false));
+    EXPECT_TRUE(KezServerData::DetachServer(*m_server, m_id));
 }
 
 } // namespace
