@@ -131,8 +131,9 @@ protected:
         return make(item);
     }
 
-    // Id to name of every entry; with no map, only makes sure the cache is loaded.
-    void GetNames(std::map<unsigned short, std::wstring>* names)
+    // Clears names and calls add(id, data) for every entry; with no map, only makes sure the
+    // cache is loaded.
+    template <class TAdd> void FillNames(std::map<unsigned short, std::wstring>* names, TAdd&& add)
     {
         if (names == nullptr) {
             GetMaps(nullptr, nullptr);
@@ -141,10 +142,15 @@ protected:
         names->clear();
         KeyMap snapshot;
         GetMaps(&snapshot, nullptr);
-        KezServerData::ForEachEntry(
-            snapshot, [&](unsigned short id, const CVRowBaseForPrimaryKey&, const CVRowBaseForData& data) {
-                names->emplace(id, static_cast<const CVRowDbNamedData&>(data).GetName());
-            });
+        KezServerData::ForEachEntry(snapshot, [&](unsigned short id, const CVRowBaseForPrimaryKey&,
+                                                  const CVRowBaseForData& data) { add(id, data); });
+    }
+    // Id to name of every entry.
+    void GetNames(std::map<unsigned short, std::wstring>* names)
+    {
+        FillNames(names, [&](unsigned short id, const CVRowBaseForData& data) {
+            names->emplace(id, static_cast<const CVRowDbNamedData&>(data).GetName());
+        });
     }
     void GetAll(std::map<TKeyRow, TDataRow>& entries)
     {

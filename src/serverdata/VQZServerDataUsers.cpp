@@ -133,14 +133,7 @@ CVRowBaseForData* CVQZServerDataUsers::CreateDataRowForKey(const CVRowBaseForPri
 
 void CVQZServerDataUsers::GetUserFullNames(std::map<unsigned short, std::wstring>* names)
 {
-    if (names == nullptr) {
-        GetMaps(nullptr, nullptr);
-        return;
-    }
-    names->clear();
-    KeyMap snapshot;
-    GetMaps(&snapshot, nullptr);
-    ForEachEntry(snapshot, [&](unsigned short id, const CVRowBaseForPrimaryKey&, const CVRowBaseForData& data) {
+    FillNames(names, [&](unsigned short id, const CVRowBaseForData& data) {
         if (const auto* user = dynamic_cast<const CVRowDbUserData*>(&data))
             names->emplace(id, user->GetFullName());
     });
