@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,10 @@ protected:
         if (target && typedKey && target->WantsDeleted(serverId, *typedKey))
             target->OnDeleted(serverId, *typedKey);
     }
+
+    // An empty full row for the cached row, with the cache's key of it; null when the row is not
+    // cached or has no shell.
+    std::unique_ptr<CRowUserTablesGeneric> ShellOfCachedRow(const CUUID& rowUUID, CVRowBaseForPrimaryKey*& key);
 
     // The statement builder's text, or "SelectStatementNotSupported" when it refused.
     static void BuildSelect(std::string& out, const CRowUserTablesGeneric& table,
