@@ -255,41 +255,25 @@ void CVQZServerDataAddOnTemplates::NotifyAdded(IVUpdateReceiver* receiver, const
 
 void CVQZServerDataAddOnTemplates::GetAddOnTemplates(std::set<CVQZTemplate>* templates, std::int32_t stageFilter)
 {
-    if (templates == nullptr) {
-        GetMaps(nullptr, nullptr);
-        return;
-    }
-    templates->clear();
-    KeyMap keys;
-    UUIDMap uuids;
-    GetMaps(&keys, &uuids);
-    for (const auto& [key, data] : keys) {
-        const auto* templateData = dynamic_cast<const CTemplateData*>(data);
-        if (key == nullptr || templateData == nullptr)
-            return;
-        const CUUID* rowUUID = nullptr;
-        for (const auto& [uuid, row] : uuids) {
-            if (row == data) {
-                rowUUID = &uuid;
-                break;
-            }
-        }
-        if (rowUUID == nullptr || rowUUID->IsNull())
-            return;
-        const std::int32_t stage = templateData->GetStageID();
+    FillFromCache<CVRowBaseForPrimaryKey, CTemplateData>(templates, [&](const CUUID& rowUUID,
+                                                                        const CVRowBaseForPrimaryKey&,
+                                                                        const CTemplateData& data) {
+        if (rowUUID.IsNull())
+            return false;
+        const std::int32_t stage = data.GetStageID();
         if (stageFilter == kAllButDrafts ? stage == 0 : (stageFilter != kAllStages && stage != stageFilter))
-            continue;
-        const std::string* name = templateData->GetpText(CTemplateData::eColName);
-        const std::string* xml = templateData->GetpText(CTemplateData::eColData);
-        CVQZTemplate addOn(
-            *rowUUID, name ? *name : std::string(),
-            static_cast<std::int32_t>(templateData->GetColumn<long>(CTemplateData::eColSortID)),
-            static_cast<NVQZAddons::EVStage>(stage),
-            static_cast<NVQZAddons::EVTemplateType>(templateData->GetColumn<short>(CTemplateData::eColTypeID)),
-            templateData->GetColumn<CTimeVQZA>(CTemplateData::eColModifiedAt),
-            templateData->GetColumn<short>(CTemplateData::eColModifiedBy), std::string(),
-            templateData->GetColumn<CUUID>(CTemplateData::eColGroupID), false, false, CVQZTemplateData());
+            return true;
+        const std::string* name = data.GetpText(CTemplateData::eColName);
+        const std::string* xml = data.GetpText(CTemplateData::eColData);
+        CVQZTemplate addOn(rowUUID, name ? *name : std::string(),
+                           static_cast<std::int32_t>(data.GetColumn<long>(CTemplateData::eColSortID)),
+                           static_cast<NVQZAddons::EVStage>(stage),
+                           static_cast<NVQZAddons::EVTemplateType>(data.GetColumn<short>(CTemplateData::eColTypeID)),
+                           data.GetColumn<CTimeVQZA>(CTemplateData::eColModifiedAt),
+                           data.GetColumn<short>(CTemplateData::eColModifiedBy), std::string(),
+                           data.GetColumn<CUUID>(CTemplateData::eColGroupID), false, false, CVQZTemplateData());
         CVQZAddonXML::GetTemplate(addOn, xml ? *xml : std::string(), false, false, nullptr);
         templates->insert(std::move(addOn));
-    }
+        return true;
+    });
 }

@@ -143,19 +143,13 @@ CRowUserTablesGeneric* CVQZServerDataAlerts::FillRow(const CVDBRow& row, const C
 
 void CVQZServerDataAlerts::NotifyAdded(IVUpdateReceiver* receiver, const std::uint16_t& serverId, const CRow& fullRow)
 {
-    auto* target = dynamic_cast<CVQZServerDataAlertsUpdateReceiver*>(receiver);
-    const auto* row = dynamic_cast<const CRowSysAlert*>(&fullRow);
-    if (target && row && target->WantsAdded(serverId))
-        target->OnAdded(serverId, *row);
+    NotifyAddedRow<CVQZServerDataAlertsUpdateReceiver, CRowSysAlert>(receiver, serverId, fullRow);
 }
 
 void CVQZServerDataAlerts::NotifyDeleted(IVUpdateReceiver* receiver, const std::uint16_t& serverId,
                                          const CVRowBaseForPrimaryKey& key, const CRow& fullRow)
 {
-    auto* target = dynamic_cast<CVQZServerDataAlertsUpdateReceiver*>(receiver);
-    const auto* alert = dynamic_cast<const CVRowSysAlertPrimaryKey*>(&key);
-    if (target && alert && target->WantsDeleted(serverId, *alert))
-        target->OnDeleted(serverId, *alert);
+    NotifyDeletedKey<CVQZServerDataAlertsUpdateReceiver, CVRowSysAlertPrimaryKey>(receiver, serverId, key);
 }
 
 void CVQZServerDataAlerts::NotifyUpdated(IVUpdateReceiver* receiver, const std::uint16_t& serverId,
@@ -183,32 +177,13 @@ void CVQZServerDataAlerts::GetAlertDescriptions(std::map<CUUID, SAlertText>* des
 
 void CVQZServerDataAlerts::GetAlertTexts(std::map<CUUID, SAlertText>* subjects, unsigned int column)
 {
-    if (subjects == nullptr) {
-        GetMaps(nullptr, nullptr);
-        return;
-    }
-    subjects->clear();
-    KeyMap keys;
-    UUIDMap uuids;
-    GetMaps(&keys, &uuids);
-    for (const auto& [key, data] : keys) {
-        const auto* alert = dynamic_cast<const CVRowSysAlertPrimaryKey*>(key);
-        const auto* alertData = dynamic_cast<const CVRowSysAlertData*>(data);
-        if (alert == nullptr || alertData == nullptr)
-            return;
-        const CUUID* rowUUID = nullptr;
-        for (const auto& [uuid, row] : uuids) {
-            if (row == data) {
-                rowUUID = &uuid;
-                break;
-            }
-        }
-        if (rowUUID == nullptr)
-            return;
-        (*subjects)[*rowUUID] = {alert->GetApplicationID(),
-                                 static_cast<std::uint32_t>(static_cast<std::uint16_t>(alert->GetLevel())),
-                                 alertData->TextOf(column)};
-    }
+    FillFromCache<CVRowSysAlertPrimaryKey, CVRowSysAlertData>(
+        subjects, [&](const CUUID& rowUUID, const CVRowSysAlertPrimaryKey& alert, const CVRowSysAlertData& data) {
+            (*subjects)[rowUUID] = {alert.GetApplicationID(),
+                                    static_cast<std::uint32_t>(static_cast<std::uint16_t>(alert.GetLevel())),
+                                    data.TextOf(column)};
+            return true;
+        });
 }
 
 const CVRowSysAlertData* CVQZServerDataAlerts::FindAlert(const CUUID& applicationId, short level)

@@ -116,19 +116,13 @@ CRowUserTablesGeneric* CVQZServerDataApplications::FillRow(const CVDBRow& row, c
 void CVQZServerDataApplications::NotifyAdded(IVUpdateReceiver* receiver, const std::uint16_t& serverId,
                                              const CRow& fullRow)
 {
-    auto* target = dynamic_cast<CVQZServerDataApplicationsUpdateReceiver*>(receiver);
-    const auto* row = dynamic_cast<const CRowSysApplication*>(&fullRow);
-    if (target && row && target->WantsAdded(serverId))
-        target->OnAdded(serverId, *row);
+    NotifyAddedRow<CVQZServerDataApplicationsUpdateReceiver, CRowSysApplication>(receiver, serverId, fullRow);
 }
 
 void CVQZServerDataApplications::NotifyDeleted(IVUpdateReceiver* receiver, const std::uint16_t& serverId,
                                                const CVRowBaseForPrimaryKey& key, const CRow& fullRow)
 {
-    auto* target = dynamic_cast<CVQZServerDataApplicationsUpdateReceiver*>(receiver);
-    const auto* application = dynamic_cast<const CVRowSysApplicationPrimaryKey*>(&key);
-    if (target && application && target->WantsDeleted(serverId, *application))
-        target->OnDeleted(serverId, *application);
+    NotifyDeletedKey<CVQZServerDataApplicationsUpdateReceiver, CVRowSysApplicationPrimaryKey>(receiver, serverId, key);
 }
 
 void CVQZServerDataApplications::NotifyUpdated(IVUpdateReceiver* receiver, const std::uint16_t& serverId,
@@ -150,28 +144,10 @@ const CVRowSysApplicationData* CVQZServerDataApplications::FindApplication(const
 
 void CVQZServerDataApplications::GetApplicationNames(std::map<CUUID, SApplicationName>* names)
 {
-    if (names == nullptr) {
-        GetMaps(nullptr, nullptr);
-        return;
-    }
-    names->clear();
-    KeyMap keys;
-    UUIDMap uuids;
-    GetMaps(&keys, &uuids);
-    for (const auto& [key, data] : keys) {
-        const auto* application = dynamic_cast<const CVRowSysApplicationPrimaryKey*>(key);
-        const auto* applicationData = dynamic_cast<const CVRowSysApplicationData*>(data);
-        if (application == nullptr || applicationData == nullptr)
-            return;
-        const CUUID* rowUUID = nullptr;
-        for (const auto& [uuid, row] : uuids) {
-            if (row == data) {
-                rowUUID = &uuid;
-                break;
-            }
-        }
-        if (rowUUID == nullptr)
-            return;
-        (*names)[*rowUUID] = {application->GetApplicationID(), applicationData->GetName()};
-    }
+    FillFromCache<CVRowSysApplicationPrimaryKey, CVRowSysApplicationData>(
+        names, [&](const CUUID& rowUUID, const CVRowSysApplicationPrimaryKey& application,
+                   const CVRowSysApplicationData& data) {
+            (*names)[rowUUID] = {application.GetApplicationID(), data.GetName()};
+            return true;
+        });
 }

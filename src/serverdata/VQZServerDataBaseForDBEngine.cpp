@@ -130,14 +130,21 @@ void CVQZServerDataBaseForDBEngine::OnRowNew(const std::uint16_t& serverId, cons
         DistributeAdded(serverId, *fullRow);
 }
 
+std::unique_ptr<CRowUserTablesGeneric> CVQZServerDataBaseForDBEngine::ShellOfCachedRow(const CUUID& rowUUID,
+                                                                                       CVRowBaseForPrimaryKey*& key)
+{
+    CVRowBaseForData* data = nullptr;
+    key = nullptr;
+    if (!FindByRowUUID(rowUUID, &data, &key) || data == nullptr || key == nullptr)
+        return nullptr;
+    return std::unique_ptr<CRowUserTablesGeneric>(CreateFullRowShell(rowUUID, *key, *data));
+}
+
 void CVQZServerDataBaseForDBEngine::OnRowUpdate(const std::uint16_t& serverId, const SUpdateInDBEngine& item,
                                                 const CVDBField& field, const CVDBColumnInfo& columnInfo)
 {
-    CVRowBaseForData* data = nullptr;
     CVRowBaseForPrimaryKey* key = nullptr;
-    if (!FindByRowUUID(item.third, &data, &key) || data == nullptr || key == nullptr)
-        return;
-    std::unique_ptr<CRowUserTablesGeneric> shell(CreateFullRowShell(item.third, *key, *data));
+    std::unique_ptr<CRowUserTablesGeneric> shell = ShellOfCachedRow(item.third, key);
     if (!shell)
         return;
     std::uint32_t columnId = 0;
@@ -153,11 +160,8 @@ void CVQZServerDataBaseForDBEngine::OnRowUpdate(const std::uint16_t& serverId, c
 
 void CVQZServerDataBaseForDBEngine::OnRowDelete(const std::uint16_t& serverId, const SUpdateInDBEngine& item)
 {
-    CVRowBaseForData* data = nullptr;
     CVRowBaseForPrimaryKey* key = nullptr;
-    if (!FindByRowUUID(item.third, &data, &key) || data == nullptr || key == nullptr)
-        return;
-    std::unique_ptr<CRowUserTablesGeneric> shell(CreateFullRowShell(item.third, *key, *data));
+    std::unique_ptr<CRowUserTablesGeneric> shell = ShellOfCachedRow(item.third, key);
     if (!shell)
         return;
     std::unique_ptr<CVRowBaseForPrimaryKey> keyCopy(key->ClonePrimaryKey());

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,59 @@ protected:
     virtual CRowUserTablesGeneric* CreateFullRowShell(const CUUID& rowUUID, const CVRowBaseForPrimaryKey& key,
                                                       const CVRowBaseForData& data) = 0;
     virtual CRowUserTablesGeneric* FillRow(const CVDBRow& row, const CVDBResultInfo& resultInfo) = 0;
+
+    // Fills out from the cached entries in key order, each with its row UUID: function(rowUUID,
+    // key, data) returns false to stop. An entry of another kind or without a row UUID ends the
+    // walk. A null out only makes sure the cache is loaded.
+    template <class TKey, class TData, class TOut, class TFunction> void FillFromCache(TOut* out, TFunction&& function)
+    {
+        if (out == nullptr) {
+            GetMaps(nullptr, nullptr);
+            return;
+        }
+        out->clear();
+        KeyMap keys;
+        UUIDMap uuids;
+        GetMaps(&keys, &uuids);
+        for (const auto& [key, data] : keys) {
+            const auto* typedKey = dynamic_cast<const TKey*>(key);
+            const auto* typedData = dynamic_cast<const TData*>(data);
+            if (typedKey == nullptr || typedData == nullptr)
+                return;
+            const CUUID* rowUUID = nullptr;
+            for (const auto& [uuid, row] : uuids) {
+                if (row == data) {
+                    rowUUID = &uuid;
+                    break;
+                }
+            }
+            if (rowUUID == nullptr || !function(*rowUUID, *typedKey, *typedData))
+                return;
+        }
+    }
+
+    // The announcements of caches whose receivers take the full row or the key of their kind.
+    template <class TReceiver, class TRow>
+    static void NotifyAddedRow(IVUpdateReceiver* receiver, const std::uint16_t& serverId, const CRow& fullRow)
+    {
+        auto* target = dynamic_cast<TReceiver*>(receiver);
+        const auto* row = dynamic_cast<const TRow*>(&fullRow);
+        if (target && row && target->WantsAdded(serverId))
+            target->OnAdded(serverId, *row);
+    }
+    template <class TReceiver, class TKey>
+    static void NotifyDeletedKey(IVUpdateReceiver* receiver, const std::uint16_t& serverId,
+                                 const CVRowBaseForPrimaryKey& key)
+    {
+        auto* target = dynamic_cast<TReceiver*>(receiver);
+        const auto* typedKey = dynamic_cast<const TKey*>(&key);
+        if (target && typedKey && target->WantsDeleted(serverId, *typedKey))
+            target->OnDeleted(serverId, *typedKey);
+    }
+
+    // An empty full row for the cached row, with the cache's key of it; null when the row is not
+    // cached or has no shell.
+    std::unique_ptr<CRowUserTablesGeneric> ShellOfCachedRow(const CUUID& rowUUID, CVRowBaseForPrimaryKey*& key);
 
     // The statement builder's text, or "SelectStatementNotSupported" when it refused.
     static void BuildSelect(std::string& out, const CRowUserTablesGeneric& table,

@@ -11,8 +11,6 @@
 
 using namespace KezServerData;
 
-CVQZStringPool CVQZServerDataGroups::m_stcNamePool;
-
 namespace {
 
 CRowDbGroup* RowOfGroup(const CVDBGroup& group)
@@ -42,29 +40,15 @@ bool CVQZServerDataGroups::LoadAllFromDb(CKezDbI* session, FullRowMap& rows)
     if (session == nullptr)
         return false;
     rows.clear();
-    const std::vector<CVDBGroup> groups = CVDBGroupTable(session).GetList();
-    for (const CVDBGroup& group : groups) {
-        if (!group.IsValid())
-            continue;
-        CRowDbGroup* row = RowOfGroup(group);
-        if (row == nullptr)
-            break;
-        if (!rows.emplace(CUUID(static_cast<std::uint32_t>(group.GetID() & 0xFFFF)), row).second)
-            delete row;
-    }
+    FillFromList(CVDBGroupTable(session).GetList(), rows, RowOfGroup);
     return true;
 }
 
 CRow* CVQZServerDataGroups::LoadOneFromDb(CKezDbI* session, const CVRowBaseForPrimaryKey& key, CUUID& rowUUID)
 {
-    const unsigned short id = LoadedId(&key);
-    if (session == nullptr || id == 0)
+    if (session == nullptr)
         return nullptr;
-    const CVDBGroup group = CVDBGroupTable(session).Get(id, 0);
-    if (!group.IsValid() || group.GetID() != id)
-        return nullptr;
-    rowUUID = KeyOfId(id);
-    return RowOfGroup(group);
+    return LoadOneFromTable(CVDBGroupTable(session), key, rowUUID, RowOfGroup);
 }
 
 bool CVQZServerDataGroups::LoadAllFromArchive(FullRowMap& rows)
@@ -96,12 +80,6 @@ CVRowBaseForData* CVQZServerDataGroups::CreateDataRow(const CRow* fullRow, CVRow
     return new (std::nothrow) CVRowDbGroupData(name, active, rights);
 }
 
-CVRowBaseForPrimaryKey* CVQZServerDataGroups::CreatePrimaryKey(const CRow* fullRow)
-{
-    const unsigned short id = LoadedId(fullRow);
-    return id == 0 ? nullptr : new (std::nothrow) CVRowDbGroupPrimaryKey(id);
-}
-
 std::wstring CVQZServerDataGroups::GetLoadOneText(const CVRowBaseForPrimaryKey* key)
 {
     return L"Get group with Id '" + (key ? IdText(key) : std::wstring(L"<unknown>")) + L"' from Db";
@@ -119,97 +97,16 @@ CVRowBaseForData* CVQZServerDataGroups::CreateDataRowForKey(const CVRowBaseForPr
     return new (std::nothrow) CVRowDbGroupData(m_stcNamePool.GetPooledString(IdText(key)), false, 0);
 }
 
-void CVQZServerDataGroups::GetGroupNames(std::map<unsigned short, std::wstring>* names)
+std::vector<SComparedColumn> CVQZServerDataGroups::ComparedColumns() const
 {
-    if (names == nullptr) {
-        GetMaps(nullptr, nullptr);
-        return;
-    }
-    names->clear();
-    KeyMap snapshot;
-    GetMaps(&snapshot, nullptr);
-    ForEachEntry(snapshot, [&](unsigned short id, const CVRowBaseForPrimaryKey&, const CVRowBaseForData& data) {
-        names->emplace(id, static_cast<const CVRowDbNamedData&>(data).GetName());
-    });
+    return {{CVRowDbNamedData::eColName, eLoadedName, true},
+            {CVRowDbNamedData::eColActive, eLoadedActive, false},
+            {CVRowDbNamedData::eColRights, eLoadedRights, false}};
 }
 
-void CVQZServerDataGroups::GetAllGroups(GroupMap& groups)
+void CVQZServerDataGroups::NotifyOtherChanges(CVQZServerDataGroupsUpdateReceiver& target, const std::uint16_t& serverId,
+                                              const CVRowBaseForPrimaryKey& key, const CRow& loadedRow,
+                                              const std::set<int>& changed)
 {
-    groups.clear();
-    KeyMap snapshot;
-    GetMaps(&snapshot, nullptr);
-    ForEachEntry(snapshot, [&](unsigned short id, const CVRowBaseForPrimaryKey&, const CVRowBaseForData& data) {
-        if (const auto* group = dynamic_cast<const CVRowDbGroupData*>(&data))
-            groups.emplace(CVRowDbGroupPrimaryKey(id), *group);
-    });
-}
-
-unsigned short CVQZServerDataGroups::GetGroupIdByName(const std::wstring& name)
-{
-    std::map<unsigned short, std::wstring> names;
-    GetGroupNames(&names);
-    return FindIdByName(names, name);
-}
-
-const CVRowDbGroupData* CVQZServerDataGroups::FindGroup(unsigned short groupId)
-{
-    if (groupId == 0)
-        return nullptr;
-    return dynamic_cast<const CVRowDbGroupData*>(GetpDataByPrimaryKey(CVRowDbGroupPrimaryKey(groupId)));
-}
-
-bool CVQZServerDataGroups::IsNotificationWanted(const std::uint16_t& serverId,
-                                                const SVChangedUsersEtc::EOperation& operation, const std::uint16_t& id)
-{
-    return IsDbObjectChangeWanted(*this, *this, operation, id);
-}
-
-void CVQZServerDataGroups::OnAdded(const std::uint16_t& serverId, const CRowDbGroup& row)
-{
-    ApplyDbObjectAdded(*this, *this, serverId, row);
-}
-
-void CVQZServerDataGroups::OnDeleted(const std::uint16_t& serverId, const CVRowDbGroupPrimaryKey& key)
-{
-    ApplyDbObjectDeleted(*this, *this, serverId, key);
-}
-
-void CVQZServerDataGroups::OnModified(const std::uint16_t& serverId, const CRowDbGroup& row)
-{
-    ApplyDbObjectModified(*this, *this, serverId, row, std::make_unique<CVRowDbGroupPrimaryKey>(LoadedId(&row)),
-                          std::make_unique<CRow>(), std::make_unique<CRow>(),
-                          {{CVRowDbNamedData::eColName, eLoadedName, true},
-                           {CVRowDbNamedData::eColActive, eLoadedActive, false},
-                           {CVRowDbNamedData::eColRights, eLoadedRights, false}});
-}
-
-void CVQZServerDataGroups::NotifyUpdated(IVUpdateReceiver* receiver, const std::uint16_t& serverId,
-                                         const CVRowBaseForPrimaryKey& key, const CRow& loadedRow,
-                                         const std::set<int>& changed)
-{
-    auto* target = dynamic_cast<CVQZServerDataGroupsUpdateReceiver*>(receiver);
-    if (target == nullptr)
-        return;
-    if (changed.count(eLoadedName) && target->WantsNameChange(serverId, key))
-        target->OnNameChanged(serverId, key, &LoadedText(loadedRow, eLoadedName));
-    if (changed.count(eLoadedActive) && target->WantsActiveChange(serverId, key))
-        target->OnActiveChanged(serverId, key, &loadedRow.GetColumn<bool>(eLoadedActive));
-    if (changed.count(eLoadedRights) && target->WantsRightsChange(serverId, key))
-        target->OnRightsChanged(serverId, key, &loadedRow.GetColumn<unsigned short>(eLoadedRights));
-}
-
-void CVQZServerDataGroups::NotifyDeleted(IVUpdateReceiver* receiver, const std::uint16_t& serverId,
-                                         const CVRowBaseForPrimaryKey& key, const CVRowBaseForData* removed)
-{
-    auto* target = dynamic_cast<CVQZServerDataGroupsUpdateReceiver*>(receiver);
-    if (target && target->WantsDeleted(serverId, key))
-        target->OnDeleted(serverId, key);
-}
-
-void CVQZServerDataGroups::NotifyAdded(IVUpdateReceiver* receiver, const std::uint16_t& serverId, const CRow& loadedRow)
-{
-    auto* target = dynamic_cast<CVQZServerDataGroupsUpdateReceiver*>(receiver);
-    const auto* row = dynamic_cast<const CRowDbGroup*>(&loadedRow);
-    if (target && row && target->WantsAdded(serverId))
-        target->OnAdded(serverId, *row);
+    NotifyActiveAndRights(target, serverId, key, loadedRow, changed);
 }

@@ -5,46 +5,28 @@
 // (CVQZServerDataGroupsUpdateReceiver). Archives have no groups.
 
 #include "abstractdata/RowDbGroup.h"
-#include "serverdata/VQZServerChangedUsersEtcReceiverDistributor.h"
-#include "serverdata/VQZServerDataBase.h"
-#include "serverdata/VQZServerDataChangedUsersEtcDistributor.h"
+#include "serverdata/VQZServerDataDbObjects.h"
 #include "serverdata/VQZServerDataUsersUpdateReceivers.h"
-#include "serverdata/VQZStringPool.h"
-#include "serverdata/VRowDbData.h"
 
 #include <map>
 #include <set>
 #include <string>
 
-class CVQZServerDataGroups : public CVQZServerDataBase,
-                             public IVGroupChangedReceiver,
-                             public CVQZServerDataChangedUsersEtcDistributor
+using CVQZServerDataGroupsBase = TVQZServerDataDbObjects<CRowDbGroup, CVRowDbGroupData, CVRowDbGroupPrimaryKey,
+                                                         CVQZServerDataGroupsUpdateReceiver, IVGroupChangedReceiver>;
+
+class CVQZServerDataGroups : public CVQZServerDataGroupsBase
 {
 public:
     using GroupMap = std::map<CVRowDbGroupPrimaryKey, CVRowDbGroupData>;
 
-    static CVQZStringPool m_stcNamePool;
-
-    explicit CVQZServerDataGroups(const std::uint16_t& serverId) : CVQZServerDataBase(serverId) {}
+    explicit CVQZServerDataGroups(const std::uint16_t& serverId) : CVQZServerDataGroupsBase(serverId) {}
     ~CVQZServerDataGroups() override = default;
 
-    void GetGroupNames(std::map<unsigned short, std::wstring>* names);
-    void GetAllGroups(GroupMap& groups);
-    unsigned short GetGroupIdByName(const std::wstring& name);
-    const CVRowDbGroupData* FindGroup(unsigned short groupId);
-
-    bool IsNotificationWanted(const std::uint16_t& serverId, const SVChangedUsersEtc::EOperation& operation,
-                              const std::uint16_t& id) override;
-    bool IsVisible() override { return true; }
-    void OnAdded(const std::uint16_t& serverId, const CRowDbGroup& row) override;
-    void OnModified(const std::uint16_t& serverId, const CRowDbGroup& row) override;
-    void OnDeleted(const std::uint16_t& serverId, const CVRowDbGroupPrimaryKey& key) override;
-
-    void NotifyUpdated(IVUpdateReceiver* receiver, const std::uint16_t& serverId, const CVRowBaseForPrimaryKey& key,
-                       const CRow& loadedRow, const std::set<int>& changed) override;
-    void NotifyDeleted(IVUpdateReceiver* receiver, const std::uint16_t& serverId, const CVRowBaseForPrimaryKey& key,
-                       const CVRowBaseForData* removed) override;
-    void NotifyAdded(IVUpdateReceiver* receiver, const std::uint16_t& serverId, const CRow& loadedRow) override;
+    void GetGroupNames(std::map<unsigned short, std::wstring>* names) { GetNames(names); }
+    void GetAllGroups(GroupMap& groups) { GetAll(groups); }
+    unsigned short GetGroupIdByName(const std::wstring& name) { return GetIdByName(name); }
+    const CVRowDbGroupData* FindGroup(unsigned short groupId) { return FindById(groupId); }
 
     static CRowDbGroup* MakeLoadedRow(unsigned short id, const std::wstring& name, bool active, unsigned short rights);
 
@@ -55,8 +37,11 @@ protected:
     bool LoadAllFromArchive(FullRowMap& rows) override;
     bool LoadAllFromDb(CKezDbI* session, FullRowMap& rows) override;
     CVRowBaseForData* CreateDataRow(const CRow* fullRow, CVRowBaseForData* existing) override;
-    CVRowBaseForPrimaryKey* CreatePrimaryKey(const CRow* fullRow) override;
     std::wstring GetLoadOneText(const CVRowBaseForPrimaryKey* key) override;
     std::wstring GetLoadAllText() override;
     CVRowBaseForData* CreateDataRowForKey(const CVRowBaseForPrimaryKey* key) override;
+    std::vector<KezServerData::SComparedColumn> ComparedColumns() const override;
+    void NotifyOtherChanges(CVQZServerDataGroupsUpdateReceiver& target, const std::uint16_t& serverId,
+                            const CVRowBaseForPrimaryKey& key, const CRow& loadedRow,
+                            const std::set<int>& changed) override;
 };

@@ -5,53 +5,29 @@
 // (CVQZServerDataKeywordsUpdateReceiver).
 
 #include "abstractdata/RowDbKeyword.h"
-#include "serverdata/VQZServerChangedUsersEtcReceiverDistributor.h"
-#include "serverdata/VQZServerDataBase.h"
-#include "serverdata/VQZServerDataChangedUsersEtcDistributor.h"
+#include "serverdata/VQZServerDataIdNames.h"
 #include "serverdata/VQZServerDataUsersUpdateReceivers.h"
-#include "serverdata/VQZStringPool.h"
-#include "serverdata/VRowDbData.h"
 
 #include <map>
-#include <set>
 #include <string>
 
-class CVQZServerDataKeywords : public CVQZServerDataBase,
-                               public IVKeywChangedReceiver,
-                               public CVQZServerDataChangedUsersEtcDistributor
+using CVQZServerDataKeywordsBase = TVQZServerDataIdNames<CRowDbKeyword, CVRowDbKeywordData, CVRowDbKeywordPrimaryKey,
+                                                         CVQZServerDataKeywordsUpdateReceiver, IVKeywChangedReceiver,
+                                                         &SOpenArchiveTables::m_mapKeywords>;
+
+class CVQZServerDataKeywords : public CVQZServerDataKeywordsBase
 {
 public:
-    static CVQZStringPool m_stcNamePool;
-
-    explicit CVQZServerDataKeywords(const std::uint16_t& serverId) : CVQZServerDataBase(serverId) {}
+    explicit CVQZServerDataKeywords(const std::uint16_t& serverId) : CVQZServerDataKeywordsBase(serverId) {}
     ~CVQZServerDataKeywords() override = default;
 
-    void GetKeywordNames(std::map<unsigned short, std::wstring>* names);
-    unsigned short GetKeywordIdByName(const std::wstring& name);
-    const CVRowDbKeywordData* FindKeyword(unsigned short keywordId);
-
-    bool IsNotificationWanted(const std::uint16_t& serverId, const SVChangedUsersEtc::EOperation& operation,
-                              const std::uint16_t& id) override;
-    bool IsVisible() override { return true; }
-    void OnAdded(const std::uint16_t& serverId, const CRowDbKeyword& row) override;
-    void OnModified(const std::uint16_t& serverId, const CRowDbKeyword& row) override;
-    void OnDeleted(const std::uint16_t& serverId, const CVRowDbKeywordPrimaryKey& key) override;
-
-    void NotifyUpdated(IVUpdateReceiver* receiver, const std::uint16_t& serverId, const CVRowBaseForPrimaryKey& key,
-                       const CRow& loadedRow, const std::set<int>& changed) override;
-    void NotifyDeleted(IVUpdateReceiver* receiver, const std::uint16_t& serverId, const CVRowBaseForPrimaryKey& key,
-                       const CVRowBaseForData* removed) override;
-    void NotifyAdded(IVUpdateReceiver* receiver, const std::uint16_t& serverId, const CRow& loadedRow) override;
+    void GetKeywordNames(std::map<unsigned short, std::wstring>* names) { GetNames(names); }
+    unsigned short GetKeywordIdByName(const std::wstring& name) { return GetIdByName(name); }
+    const CVRowDbKeywordData* FindKeyword(unsigned short keywordId) { return FindById(keywordId); }
 
 protected:
-    CRow* LoadOneFromArchive(const SOpenArchiveTables& archive, const CVRowBaseForPrimaryKey& key,
-                             CUUID& rowUUID) override;
     CRow* LoadOneFromDb(CKezDbI* session, const CVRowBaseForPrimaryKey& key, CUUID& rowUUID) override;
-    bool LoadAllFromArchive(FullRowMap& rows) override;
     bool LoadAllFromDb(CKezDbI* session, FullRowMap& rows) override;
-    CVRowBaseForData* CreateDataRow(const CRow* fullRow, CVRowBaseForData* existing) override;
-    CVRowBaseForPrimaryKey* CreatePrimaryKey(const CRow* fullRow) override;
     std::wstring GetLoadOneText(const CVRowBaseForPrimaryKey* key) override;
     std::wstring GetLoadAllText() override;
-    CVRowBaseForData* CreateDataRowForKey(const CVRowBaseForPrimaryKey* key) override;
 };

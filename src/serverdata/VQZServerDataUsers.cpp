@@ -12,7 +12,6 @@
 
 using namespace KezServerData;
 
-CVQZStringPool CVQZServerDataUsers::m_stcNamePool;
 CVQZStringPool CVQZServerDataUsers::m_stcFullNamePool;
 
 namespace {
@@ -52,30 +51,15 @@ bool CVQZServerDataUsers::LoadAllFromDb(CKezDbI* session, FullRowMap& rows)
     if (session == nullptr)
         return false;
     rows.clear();
-    const CVDBUserTable table(session);
-    const std::vector<CVDBUser> users = table.GetList(false);
-    for (const CVDBUser& user : users) {
-        if (!user.IsValid())
-            continue;
-        CRowDbUser* row = RowOfUser(user);
-        if (row == nullptr)
-            break;
-        if (!rows.emplace(CUUID(static_cast<std::uint32_t>(user.GetID() & 0xFFFF)), row).second)
-            delete row;
-    }
+    FillFromList(CVDBUserTable(session).GetList(false), rows, RowOfUser);
     return true;
 }
 
 CRow* CVQZServerDataUsers::LoadOneFromDb(CKezDbI* session, const CVRowBaseForPrimaryKey& key, CUUID& rowUUID)
 {
-    const unsigned short id = LoadedId(&key);
-    if (session == nullptr || id == 0)
+    if (session == nullptr)
         return nullptr;
-    const CVDBUser user = CVDBUserTable(session).Get(id, 0);
-    if (!user.IsValid() || user.GetID() != id)
-        return nullptr;
-    rowUUID = KeyOfId(id);
-    return RowOfUser(user);
+    return LoadOneFromTable(CVDBUserTable(session), key, rowUUID, RowOfUser);
 }
 
 bool CVQZServerDataUsers::LoadAllFromArchive(FullRowMap& rows)
@@ -128,12 +112,6 @@ CVRowBaseForData* CVQZServerDataUsers::CreateDataRow(const CRow* fullRow, CVRowB
     return new (std::nothrow) CVRowDbUserData(name, fullName, groupId, active, rights);
 }
 
-CVRowBaseForPrimaryKey* CVQZServerDataUsers::CreatePrimaryKey(const CRow* fullRow)
-{
-    const unsigned short id = LoadedId(fullRow);
-    return id == 0 ? nullptr : new (std::nothrow) CVRowDbUserPrimaryKey(id);
-}
-
 std::wstring CVQZServerDataUsers::GetLoadOneText(const CVRowBaseForPrimaryKey* key)
 {
     return L"Get user with Id '" + (key ? IdText(key) : std::wstring(L"<unknown>")) + L"' from Db";
@@ -153,119 +131,30 @@ CVRowBaseForData* CVQZServerDataUsers::CreateDataRowForKey(const CVRowBaseForPri
         CVRowDbUserData(m_stcNamePool.GetPooledString(text), m_stcFullNamePool.GetPooledString(text), 0, false, 0);
 }
 
-void CVQZServerDataUsers::GetUserNames(std::map<unsigned short, std::wstring>* names)
-{
-    if (names == nullptr) {
-        GetMaps(nullptr, nullptr);
-        return;
-    }
-    names->clear();
-    KeyMap snapshot;
-    GetMaps(&snapshot, nullptr);
-    ForEachEntry(snapshot, [&](unsigned short id, const CVRowBaseForPrimaryKey&, const CVRowBaseForData& data) {
-        names->emplace(id, static_cast<const CVRowDbNamedData&>(data).GetName());
-    });
-}
-
 void CVQZServerDataUsers::GetUserFullNames(std::map<unsigned short, std::wstring>* names)
 {
-    if (names == nullptr) {
-        GetMaps(nullptr, nullptr);
-        return;
-    }
-    names->clear();
-    KeyMap snapshot;
-    GetMaps(&snapshot, nullptr);
-    ForEachEntry(snapshot, [&](unsigned short id, const CVRowBaseForPrimaryKey&, const CVRowBaseForData& data) {
+    FillNames(names, [&](unsigned short id, const CVRowBaseForData& data) {
         if (const auto* user = dynamic_cast<const CVRowDbUserData*>(&data))
             names->emplace(id, user->GetFullName());
     });
 }
 
-void CVQZServerDataUsers::GetAllUsers(UserMap& users)
+std::vector<SComparedColumn> CVQZServerDataUsers::ComparedColumns() const
 {
-    users.clear();
-    KeyMap snapshot;
-    GetMaps(&snapshot, nullptr);
-    ForEachEntry(snapshot, [&](unsigned short id, const CVRowBaseForPrimaryKey&, const CVRowBaseForData& data) {
-        if (const auto* user = dynamic_cast<const CVRowDbUserData*>(&data))
-            users.emplace(CVRowDbUserPrimaryKey(id), *user);
-    });
+    return {{CVRowDbNamedData::eColName, eLoadedName, true},
+            {CVRowDbNamedData::eColFullName, eLoadedFullName, true},
+            {CVRowDbNamedData::eColGroupId, eLoadedGroupId, false},
+            {CVRowDbNamedData::eColActive, eLoadedActive, false},
+            {CVRowDbNamedData::eColRights, eLoadedRights, false}};
 }
 
-unsigned short CVQZServerDataUsers::GetUserIdByName(const std::wstring& name)
+void CVQZServerDataUsers::NotifyOtherChanges(CVQZServerDataUsersUpdateReceiver& target, const std::uint16_t& serverId,
+                                             const CVRowBaseForPrimaryKey& key, const CRow& loadedRow,
+                                             const std::set<int>& changed)
 {
-    std::map<unsigned short, std::wstring> names;
-    GetUserNames(&names);
-    return FindIdByName(names, name);
-}
-
-const CVRowDbUserData* CVQZServerDataUsers::FindUser(unsigned short userId)
-{
-    if (userId == 0)
-        return nullptr;
-    return dynamic_cast<const CVRowDbUserData*>(GetpDataByPrimaryKey(CVRowDbUserPrimaryKey(userId)));
-}
-
-bool CVQZServerDataUsers::IsNotificationWanted(const std::uint16_t& serverId,
-                                               const SVChangedUsersEtc::EOperation& operation, const std::uint16_t& id)
-{
-    return IsDbObjectChangeWanted(*this, *this, operation, id);
-}
-
-void CVQZServerDataUsers::OnAdded(const std::uint16_t& serverId, const CRowDbUser& row)
-{
-    ApplyDbObjectAdded(*this, *this, serverId, row);
-}
-
-void CVQZServerDataUsers::OnDeleted(const std::uint16_t& serverId, const CVRowDbUserPrimaryKey& key)
-{
-    ApplyDbObjectDeleted(*this, *this, serverId, key);
-}
-
-void CVQZServerDataUsers::OnModified(const std::uint16_t& serverId, const CRowDbUser& row)
-{
-    const unsigned short id = LoadedId(&row);
-    ApplyDbObjectModified(*this, *this, serverId, row, std::make_unique<CVRowDbUserPrimaryKey>(id),
-                          std::make_unique<CRow>(), std::make_unique<CRow>(),
-                          {{CVRowDbNamedData::eColName, eLoadedName, true},
-                           {CVRowDbNamedData::eColFullName, eLoadedFullName, true},
-                           {CVRowDbNamedData::eColGroupId, eLoadedGroupId, false},
-                           {CVRowDbNamedData::eColActive, eLoadedActive, false},
-                           {CVRowDbNamedData::eColRights, eLoadedRights, false}});
-}
-
-void CVQZServerDataUsers::NotifyUpdated(IVUpdateReceiver* receiver, const std::uint16_t& serverId,
-                                        const CVRowBaseForPrimaryKey& key, const CRow& loadedRow,
-                                        const std::set<int>& changed)
-{
-    auto* target = dynamic_cast<CVQZServerDataUsersUpdateReceiver*>(receiver);
-    if (target == nullptr)
-        return;
-    if (changed.count(eLoadedName) && target->WantsNameChange(serverId, key))
-        target->OnNameChanged(serverId, key, &LoadedText(loadedRow, eLoadedName));
-    if (changed.count(eLoadedFullName) && target->WantsFullNameChange(serverId, key))
-        target->OnFullNameChanged(serverId, key, &LoadedText(loadedRow, eLoadedFullName));
-    if (changed.count(eLoadedGroupId) && target->WantsGroupChange(serverId, key))
-        target->OnGroupChanged(serverId, key, &loadedRow.GetColumn<unsigned short>(eLoadedGroupId));
-    if (changed.count(eLoadedActive) && target->WantsActiveChange(serverId, key))
-        target->OnActiveChanged(serverId, key, &loadedRow.GetColumn<bool>(eLoadedActive));
-    if (changed.count(eLoadedRights) && target->WantsRightsChange(serverId, key))
-        target->OnRightsChanged(serverId, key, &loadedRow.GetColumn<unsigned short>(eLoadedRights));
-}
-
-void CVQZServerDataUsers::NotifyDeleted(IVUpdateReceiver* receiver, const std::uint16_t& serverId,
-                                        const CVRowBaseForPrimaryKey& key, const CVRowBaseForData* removed)
-{
-    auto* target = dynamic_cast<CVQZServerDataUsersUpdateReceiver*>(receiver);
-    if (target && target->WantsDeleted(serverId, key))
-        target->OnDeleted(serverId, key);
-}
-
-void CVQZServerDataUsers::NotifyAdded(IVUpdateReceiver* receiver, const std::uint16_t& serverId, const CRow& loadedRow)
-{
-    auto* target = dynamic_cast<CVQZServerDataUsersUpdateReceiver*>(receiver);
-    const auto* row = dynamic_cast<const CRowDbUser*>(&loadedRow);
-    if (target && row && target->WantsAdded(serverId))
-        target->OnAdded(serverId, *row);
+    if (changed.count(eLoadedFullName) && target.WantsFullNameChange(serverId, key))
+        target.OnFullNameChanged(serverId, key, &LoadedText(loadedRow, eLoadedFullName));
+    if (changed.count(eLoadedGroupId) && target.WantsGroupChange(serverId, key))
+        target.OnGroupChanged(serverId, key, &loadedRow.GetColumn<unsigned short>(eLoadedGroupId));
+    NotifyActiveAndRights(target, serverId, key, loadedRow, changed);
 }

@@ -5,12 +5,25 @@
 
 #include "abstractdata/ADUUID.h"
 
+#include <utility>
+
 namespace {
 
 CVQZServerData* DataOf(unsigned short serverId)
 {
     CVQZServersData* registry = KezServerData::GetServersData();
     return registry ? registry->GetServerData(serverId) : nullptr;
+}
+
+// The cache call for the server; the result type's default when the server has no caches.
+template <class TCache, class TResult, class... TParams, class... TArgs>
+TResult CallCache(unsigned short serverId, TCache CVQZServerData::*cache, TResult (TCache::*method)(TParams...),
+                  TArgs&&... args)
+{
+    CVQZServerData* data = DataOf(serverId);
+    if (data == nullptr)
+        return TResult();
+    return ((data->*cache).*method)(std::forward<TArgs>(args)...);
 }
 
 template <class T> std::wstring DefaultText(const T& value)
@@ -227,89 +240,76 @@ unsigned short CVQZServersData::GetGroupRights(const unsigned short& serverId, c
 
 unsigned short CVQZServersData::GetServerUserIdByName(const unsigned short& serverId, const std::wstring& name)
 {
-    CVQZServerData* data = DataOf(serverId);
-    return data ? data->m_Users.GetUserIdByName(name) : 0;
+    return CallCache(serverId, &CVQZServerData::m_Users, &CVQZServerDataUsers::GetUserIdByName, name);
 }
 
 unsigned short CVQZServersData::GetServerGroupIdByName(const unsigned short& serverId, const std::wstring& name)
 {
-    CVQZServerData* data = DataOf(serverId);
-    return data ? data->m_Groups.GetGroupIdByName(name) : 0;
+    return CallCache(serverId, &CVQZServerData::m_Groups, &CVQZServerDataGroups::GetGroupIdByName, name);
 }
 
 unsigned short CVQZServersData::GetServerKeywordIdByName(const unsigned short& serverId, const std::wstring& name)
 {
-    CVQZServerData* data = DataOf(serverId);
-    return data ? data->m_Keywords.GetKeywordIdByName(name) : 0;
+    return CallCache(serverId, &CVQZServerData::m_Keywords, &CVQZServerDataKeywords::GetKeywordIdByName, name);
 }
 
 unsigned short CVQZServersData::GetServerTypeIdByName(const unsigned short& serverId, const std::wstring& name)
 {
-    CVQZServerData* data = DataOf(serverId);
-    return data ? data->m_Types.GetTypeIdByName(name) : 0;
+    return CallCache(serverId, &CVQZServerData::m_Types, &CVQZServerDataTypes::GetTypeIdByName, name);
 }
 
 void CVQZServersData::GetUserNames(const unsigned short& serverId, NameMap* names)
 {
-    if (CVQZServerData* data = DataOf(serverId))
-        data->m_Users.GetUserNames(names);
+    CallCache(serverId, &CVQZServerData::m_Users, &CVQZServerDataUsers::GetUserNames, names);
 }
 
 void CVQZServersData::GetUserFullNames(const unsigned short& serverId, NameMap* names)
 {
-    if (CVQZServerData* data = DataOf(serverId))
-        data->m_Users.GetUserFullNames(names);
+    CallCache(serverId, &CVQZServerData::m_Users, &CVQZServerDataUsers::GetUserFullNames, names);
 }
 
 void CVQZServersData::GetGroupNames(const unsigned short& serverId, NameMap* names)
 {
-    if (CVQZServerData* data = DataOf(serverId))
-        data->m_Groups.GetGroupNames(names);
+    CallCache(serverId, &CVQZServerData::m_Groups, &CVQZServerDataGroups::GetGroupNames, names);
 }
 
 void CVQZServersData::GetKeywordNames(const unsigned short& serverId, NameMap* names)
 {
-    if (CVQZServerData* data = DataOf(serverId))
-        data->m_Keywords.GetKeywordNames(names);
+    CallCache(serverId, &CVQZServerData::m_Keywords, &CVQZServerDataKeywords::GetKeywordNames, names);
 }
 
 void CVQZServersData::GetTypeNames(const unsigned short& serverId, NameMap* names)
 {
-    if (CVQZServerData* data = DataOf(serverId))
-        data->m_Types.GetTypeNames(names);
+    CallCache(serverId, &CVQZServerData::m_Types, &CVQZServerDataTypes::GetTypeNames, names);
 }
 
 void CVQZServersData::GetApplicationNames(const unsigned short& serverId,
                                           std::map<CUUID, CVQZServerDataApplications::SApplicationName>* names)
 {
-    if (CVQZServerData* data = DataOf(serverId))
-        data->m_Applications.GetApplicationNames(names);
+    CallCache(serverId, &CVQZServerData::m_Applications, &CVQZServerDataApplications::GetApplicationNames, names);
 }
 
 void CVQZServersData::GetAlertSubjects(const unsigned short& serverId,
                                        std::map<CUUID, CVQZServerDataAlerts::SAlertSubject>* subjects)
 {
-    if (CVQZServerData* data = DataOf(serverId))
-        data->m_Alerts.GetAlertSubjects(subjects);
+    CallCache(serverId, &CVQZServerData::m_Alerts, &CVQZServerDataAlerts::GetAlertSubjects, subjects);
 }
 
 void CVQZServersData::GetAlertDescriptions(const unsigned short& serverId,
                                            std::map<CUUID, CVQZServerDataAlerts::SAlertSubject>* descriptions)
 {
-    if (CVQZServerData* data = DataOf(serverId))
-        data->m_Alerts.GetAlertDescriptions(descriptions);
+    CallCache(serverId, &CVQZServerData::m_Alerts, &CVQZServerDataAlerts::GetAlertDescriptions, descriptions);
 }
 
 void CVQZServersData::GetAddOnTemplateGroups(const unsigned short& serverId, std::set<CVQZTemplateGroup>* groups)
 {
-    if (CVQZServerData* data = DataOf(serverId))
-        data->m_AddOnTemplateGroups.GetAddOnTemplateGroups(groups);
+    CallCache(serverId, &CVQZServerData::m_AddOnTemplateGroups,
+              &CVQZServerDataAddOnTemplateGroups::GetAddOnTemplateGroups, groups);
 }
 
 void CVQZServersData::GetAddOnTemplates(const unsigned short& serverId, std::set<CVQZTemplate>* templates,
                                         const std::int32_t* stageFilter)
 {
-    if (CVQZServerData* data = DataOf(serverId))
-        data->m_AddOnTemplates.GetAddOnTemplates(templates,
-                                                 stageFilter ? *stageFilter : CVQZServerDataAddOnTemplates::kAllStages);
+    CallCache(serverId, &CVQZServerData::m_AddOnTemplates, &CVQZServerDataAddOnTemplates::GetAddOnTemplates, templates,
+              stageFilter ? *stageFilter : CVQZServerDataAddOnTemplates::kAllStages);
 }

@@ -1,5 +1,8 @@
 #include "serverdata/VUpdateInDBEngineReceiverWin.h"
 
+#include <type_traits>
+#include <utility>
+
 #define KEZ_MESSAGE_ID(member)                                                                                         \
     const UINT IVUpdateInDBEngineReceiverWin::member =                                                                 \
         IVReceiverWin::RegisterRecordMessage(L"IVUpdateInDBEngineReceiverWin::" #member)
@@ -18,12 +21,65 @@ KEZ_MESSAGE_ID(m_stcuiNewMessageId);
 
 #undef KEZ_MESSAGE_ID
 
+namespace {
+
+using SUpdateInDBEngine = CKezDbI::SUpdateInDBEngine;
+
+// A record of the message's kind for the server; para, when given, is the change item.
+template <class TRecord, class... TArgs> TRecord* NewRecord(const std::uint16_t& serverId, TArgs&&... args)
+{
+    auto* record = new TRecord(std::forward<TArgs>(args)...);
+    record->serverId = serverId;
+    return record;
+}
+
+template <class TRecord> TRecord* NewItemRecord(const std::uint16_t& serverId, const SUpdateInDBEngine& item)
+{
+    auto* record = NewRecord<TRecord>(serverId);
+    record->para = item;
+    return record;
+}
+
+template <class TRecord>
+TRecord* NewTableRecord(const std::uint16_t& serverId, const CVDBTableDesc& table, const std::wstring& comment)
+{
+    auto* record = NewRecord<TRecord>(serverId);
+    record->table = table;
+    record->comment = comment;
+    return record;
+}
+
+template <class TRecord>
+TRecord* NewColumnRecord(const std::uint16_t& serverId, const SUpdateInDBEngine& item, const CVDBColumnDesc& column,
+                         const std::wstring& comment)
+{
+    auto* record = NewRecord<TRecord>(serverId);
+    record->table = item.first;
+    record->column = column;
+    record->comment = comment;
+    return record;
+}
+
+template <class TRecord>
+TRecord* NewFileFolderRecord(const std::uint16_t& serverId, const SUpdateInDBEngine& item, std::uint32_t event,
+                             const CRowFiles* row)
+{
+    TRecord* record = nullptr;
+    if constexpr (std::is_constructible_v<TRecord, const CRowFiles&>)
+        record = NewRecord<TRecord>(serverId, *row);
+    else
+        record = NewRecord<TRecord>(serverId);
+    record->para = item;
+    record->event = event;
+    return record;
+}
+
+} // namespace
+
 void IVUpdateInDBEngineReceiverWin::OnRowNew(const std::uint16_t& serverId, const SUpdateInDBEngine& item,
                                              const CVDBRow& row, const CVDBResultInfo& resultInfo)
 {
-    auto* record = new SMessageRowNew;
-    record->serverId = serverId;
-    record->para = item;
+    auto* record = NewItemRecord<SMessageRowNew>(serverId, item);
     record->row = row;
     record->resultInfo = resultInfo;
     PostRecord(m_stcuiMessageIdRowNew, record);
@@ -32,9 +88,7 @@ void IVUpdateInDBEngineReceiverWin::OnRowNew(const std::uint16_t& serverId, cons
 void IVUpdateInDBEngineReceiverWin::OnRowUpdate(const std::uint16_t& serverId, const SUpdateInDBEngine& item,
                                                 const CVDBField& field, const CVDBColumnInfo& columnInfo)
 {
-    auto* record = new SMessageRowUpdate;
-    record->serverId = serverId;
-    record->para = item;
+    auto* record = NewItemRecord<SMessageRowUpdate>(serverId, item);
     record->field = field;
     record->columnInfo = columnInfo;
     PostRecord(m_stcuiMessageIdRowUpdate, record);
@@ -42,10 +96,7 @@ void IVUpdateInDBEngineReceiverWin::OnRowUpdate(const std::uint16_t& serverId, c
 
 void IVUpdateInDBEngineReceiverWin::OnRowDelete(const std::uint16_t& serverId, const SUpdateInDBEngine& item)
 {
-    auto* record = new SMessageBase2;
-    record->serverId = serverId;
-    record->para = item;
-    PostRecord(m_stcuiMessageIdRowDelete, record);
+    PostRecord(m_stcuiMessageIdRowDelete, NewItemRecord<SMessageBase2>(serverId, item));
 }
 
 void IVUpdateInDBEngineReceiverWin::OnTableUnLock(const std::uint16_t& serverId, const SUpdateInDBEngine& item,
@@ -61,21 +112,13 @@ void IVUpdateInDBEngineReceiverWin::OnTableUnLock(const std::uint16_t& serverId,
 void IVUpdateInDBEngineReceiverWin::OnTableNew(const std::uint16_t& serverId, const CVDBTableDesc& table,
                                                const std::wstring& comment)
 {
-    auto* record = new SMessageTableNew;
-    record->serverId = serverId;
-    record->table = table;
-    record->comment = comment;
-    PostRecord(m_stcuiMessageIdTableNew, record);
+    PostRecord(m_stcuiMessageIdTableNew, NewTableRecord<SMessageTableNew>(serverId, table, comment));
 }
 
 void IVUpdateInDBEngineReceiverWin::OnTableUpdate(const std::uint16_t& serverId, const CVDBTableDesc& table,
                                                   const std::wstring& comment)
 {
-    auto* record = new SMessageTableUpdate;
-    record->serverId = serverId;
-    record->table = table;
-    record->comment = comment;
-    PostRecord(m_stcuiMessageIdTableUpdate, record);
+    PostRecord(m_stcuiMessageIdTableUpdate, NewTableRecord<SMessageTableUpdate>(serverId, table, comment));
 }
 
 void IVUpdateInDBEngineReceiverWin::OnTableDelete(const std::uint16_t& serverId, const SUpdateInDBEngine& item)
@@ -89,23 +132,13 @@ void IVUpdateInDBEngineReceiverWin::OnTableDelete(const std::uint16_t& serverId,
 void IVUpdateInDBEngineReceiverWin::OnColumnNew(const std::uint16_t& serverId, const SUpdateInDBEngine& item,
                                                 const CVDBColumnDesc& column, const std::wstring& comment)
 {
-    auto* record = new SMessageColumnNew;
-    record->serverId = serverId;
-    record->table = item.first;
-    record->column = column;
-    record->comment = comment;
-    PostRecord(m_stcuiMessageIdColumnNew, record);
+    PostRecord(m_stcuiMessageIdColumnNew, NewColumnRecord<SMessageColumnNew>(serverId, item, column, comment));
 }
 
 void IVUpdateInDBEngineReceiverWin::OnColumnUpdate(const std::uint16_t& serverId, const SUpdateInDBEngine& item,
                                                    const CVDBColumnDesc& column, const std::wstring& comment)
 {
-    auto* record = new SMessageColumnUpdate;
-    record->serverId = serverId;
-    record->table = item.first;
-    record->column = column;
-    record->comment = comment;
-    PostRecord(m_stcuiMessageIdColumnUpdate, record);
+    PostRecord(m_stcuiMessageIdColumnUpdate, NewColumnRecord<SMessageColumnUpdate>(serverId, item, column, comment));
 }
 
 void IVUpdateInDBEngineReceiverWin::OnColumnDelete(const std::uint16_t& serverId, const CUUID& table,
@@ -121,28 +154,19 @@ void IVUpdateInDBEngineReceiverWin::OnColumnDelete(const std::uint16_t& serverId
 void IVUpdateInDBEngineReceiverWin::OnFileFolderNew(const std::uint16_t& serverId, const SUpdateInDBEngine& item,
                                                     const CRowFiles& row)
 {
-    auto* record = new SNewMessageFileFolderChanged(row);
-    record->serverId = serverId;
-    record->para = item;
-    record->event = SNewMessageBase::eNew;
-    PostRecord(m_stcuiNewMessageId, record);
+    PostRecord(m_stcuiNewMessageId,
+               NewFileFolderRecord<SNewMessageFileFolderChanged>(serverId, item, SNewMessageBase::eNew, &row));
 }
 
 void IVUpdateInDBEngineReceiverWin::OnFileFolderChanged(const std::uint16_t& serverId, const SUpdateInDBEngine& item,
                                                         const CRowFiles& row)
 {
-    auto* record = new SNewMessageFileFolderChanged(row);
-    record->serverId = serverId;
-    record->para = item;
-    record->event = SNewMessageBase::eChanged;
-    PostRecord(m_stcuiNewMessageId, record);
+    PostRecord(m_stcuiNewMessageId,
+               NewFileFolderRecord<SNewMessageFileFolderChanged>(serverId, item, SNewMessageBase::eChanged, &row));
 }
 
 void IVUpdateInDBEngineReceiverWin::OnFileFolderRemoved(const std::uint16_t& serverId, const SUpdateInDBEngine& item)
 {
-    auto* record = new SNewMessageBase;
-    record->serverId = serverId;
-    record->para = item;
-    record->event = SNewMessageBase::eRemoved;
-    PostRecord(m_stcuiNewMessageId, record);
+    PostRecord(m_stcuiNewMessageId,
+               NewFileFolderRecord<SNewMessageBase>(serverId, item, SNewMessageBase::eRemoved, nullptr));
 }
