@@ -64,19 +64,14 @@ bool ReadFileInfo(ITransaction& transaction, const EngineSql& sql, const CUUID& 
                   StoreError& error)
 {
     info.reset();
-    std::unique_ptr<IStatement> s =
-        sql.Query(transaction, "SELECT type, defect, size, created, owner FROM engine_objects WHERE uuid = ?1",
-                  {StoreValue::Uuid(uuid)}, error);
-    if (!s)
-        return false;
-    const EStepResult step = s->Step(error);
-    if (step == EStepResult::error)
-        return false;
-    if (step == EStepResult::row)
-        info = SFileInfo{static_cast<std::uint16_t>(EngineSql::Int(*s, 0)), EngineSql::Int(*s, 1) != 0,
-                         static_cast<std::uint64_t>(EngineSql::Int(*s, 2)), EngineSql::Int(*s, 3),
-                         static_cast<int>(EngineSql::Int(*s, 4))};
-    return true;
+    return sql.ReadRow(transaction, "SELECT type, defect, size, created, owner FROM engine_objects WHERE uuid = ?1",
+                       {StoreValue::Uuid(uuid)}, error, [&](const IStatement& row) {
+                           info = SFileInfo{static_cast<std::uint16_t>(EngineSql::Int(row, 0)),
+                                            EngineSql::Int(row, 1) != 0,
+                                            static_cast<std::uint64_t>(EngineSql::Int(row, 2)), EngineSql::Int(row, 3),
+                                            static_cast<int>(EngineSql::Int(row, 4))};
+                           return true;
+                       });
 }
 
 // The history as reported: the stored entries, after an entry of the creation when none of
