@@ -60,18 +60,22 @@ struct SFileInfo
     int owner = 0;
 };
 
-bool ReadFileInfo(ITransaction& transaction, const EngineSql& sql, const CUUID& uuid, std::optional<SFileInfo>& info,
-                  StoreError& error)
+// The stored facts of the object uuid; no such object fails.
+bool ReadFileInfo(ITransaction& transaction, const EngineSql& sql, const CUUID& uuid, SFileInfo& info,
+                  StoreError& storeError, DBERROR& failure)
 {
-    info.reset();
-    return sql.ReadRow(transaction, "SELECT type, defect, size, created, owner FROM engine_objects WHERE uuid = ?1",
-                       {StoreValue::Uuid(uuid)}, error, [&](const IStatement& row) {
-                           info = SFileInfo{static_cast<std::uint16_t>(EngineSql::Int(row, 0)),
-                                            EngineSql::Int(row, 1) != 0,
-                                            static_cast<std::uint64_t>(EngineSql::Int(row, 2)), EngineSql::Int(row, 3),
-                                            static_cast<int>(EngineSql::Int(row, 4))};
-                           return true;
-                       });
+    bool found = false;
+    if (!sql.ReadRow(transaction, "SELECT type, defect, size, created, owner FROM engine_objects WHERE uuid = ?1",
+                     {StoreValue::Uuid(uuid)}, storeError, [&](const IStatement& row) {
+                         info =
+                             SFileInfo{static_cast<std::uint16_t>(EngineSql::Int(row, 0)), EngineSql::Int(row, 1) != 0,
+                                       static_cast<std::uint64_t>(EngineSql::Int(row, 2)), EngineSql::Int(row, 3),
+                                       static_cast<int>(EngineSql::Int(row, 4))};
+                         found = true;
+                         return true;
+                     }))
+        return false;
+    return found || NoObject(failure);
 }
 
 // The history as reported: the stored entries, after an entry of the creation when none of
@@ -221,14 +225,12 @@ bool EmbeddedServerEngine::ReadUnitTable(ITransaction& transaction, const CUUID&
 {
     const ContentStore content(m_sql);
     table = {};
-    std::optional<SFileInfo> info;
-    if (!ReadFileInfo(transaction, m_sql, file, info, storeError))
+    SFileInfo info;
+    if (!ReadFileInfo(transaction, m_sql, file, info, storeError, failure))
         return false;
-    if (!info)
-        return NoObject(failure);
-    if (ObjectRecord::IsContainerType(info->type))
+    if (ObjectRecord::IsContainerType(info.type))
         return NoContent(failure);
-    if (info->defect)
+    if (info.defect)
         return Defect(failure);
     std::vector<HistoryRecord> stored;
     if (!content.ReadUnits(transaction, file, table.units, storeError) ||
@@ -237,7 +239,7 @@ bool EmbeddedServerEngine::ReadUnitTable(ITransaction& transaction, const CUUID&
         return false;
     table.dataUnits = table.units.size();
     if (table.tag || !stored.empty()) {
-        table.versionBytes = VersionUnitBytes(table.tag, FullHistory(std::move(stored), *info));
+        table.versionBytes = VersionUnitBytes(table.tag, FullHistory(std::move(stored), info));
         UnitHeader version;
         version.flag = UnitHeader::kVersionUnitFlag;
         version.fragments = 1;
@@ -442,12 +444,10 @@ bool EmbeddedServerEngine::WriteUnits(SessionId session, const CUUID& file, cons
                 return false;
             if (ObjectRecord::IsContainerType(access.type))
                 return NoContent(failure);
-            std::optional<SFileInfo> info;
-            if (!ReadFileInfo(transaction, m_sql, file, info, storeError))
+            SFileInfo info;
+            if (!ReadFileInfo(transaction, m_sql, file, info, storeError, failure))
                 return false;
-            if (!info)
-                return NoObject(failure);
-            if (info->defect)
+            if (info.defect)
                 return Defect(failure);
             SStoredUnits stored;
             if (!StoreUnits(transaction, file, units, options.originalFromContent, stored, storeError, failure))
@@ -492,13 +492,10 @@ bool EmbeddedServerEngine::GetVersionTag(SessionId session, const CUUID& file, s
     const ContentStore content(m_sql);
     return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
         Rights::Caller caller;
-        if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))
+        SFileInfo info;
+        if (!ResolveLoggedIn(transaction, session, caller, storeError, failure) ||
+            !ReadFileInfo(transaction, m_sql, file, info, storeError, failure))
             return false;
-        std::optional<SFileInfo> info;
-        if (!ReadFileInfo(transaction, m_sql, file, info, storeError))
-            return false;
-        if (!info)
-            return NoObject(failure);
         return content.ReadVersionTag(transaction, file, tag, storeError);
     });
 }
@@ -510,17 +507,14 @@ bool EmbeddedServerEngine::GetHistory(SessionId session, const CUUID& object, st
     const ContentStore content(m_sql);
     return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
         Rights::Caller caller;
-        if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))
+        SFileInfo info;
+        if (!ResolveLoggedIn(transaction, session, caller, storeError, failure) ||
+            !ReadFileInfo(transaction, m_sql, object, info, storeError, failure))
             return false;
-        std::optional<SFileInfo> info;
-        if (!ReadFileInfo(transaction, m_sql, object, info, storeError))
-            return false;
-        if (!info)
-            return NoObject(failure);
         std::vector<HistoryRecord> stored;
         if (!content.ReadHistory(transaction, object, stored, storeError))
             return false;
-        history = FullHistory(std::move(stored), *info);
+        history = FullHistory(std::move(stored), info);
         return true;
     });
 }
@@ -532,14 +526,11 @@ bool EmbeddedServerEngine::GetPicture(SessionId session, const CUUID& file, Pict
     const ContentStore content(m_sql);
     return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
         Rights::Caller caller;
-        if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))
+        SFileInfo info;
+        if (!ResolveLoggedIn(transaction, session, caller, storeError, failure) ||
+            !ReadFileInfo(transaction, m_sql, file, info, storeError, failure))
             return false;
-        std::optional<SFileInfo> info;
-        if (!ReadFileInfo(transaction, m_sql, file, info, storeError))
-            return false;
-        if (!info)
-            return NoObject(failure);
-        if (ObjectRecord::IsContainerType(info->type))
+        if (ObjectRecord::IsContainerType(info.type))
             return NoContent(failure);
         if (!content.ReadPicture(transaction, file, kind, picture, storeError))
             return false;
