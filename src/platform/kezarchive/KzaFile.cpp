@@ -175,36 +175,35 @@ int ParseHeader(const std::uint8_t* bytes, std::uint64_t actualSize, FileSummary
     return kOk;
 }
 
-bool ReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset) noexcept
+// Repeats call(bytes, size, offset) until all size bytes are moved, over interruptions and
+// short transfers; false on an error or a transfer of nothing.
+template <typename Byte, typename Call>
+bool TransferAt(Byte* bytes, std::size_t size, std::uint64_t offset, Call call) noexcept
 {
-    auto* bytes = static_cast<std::uint8_t*>(buffer);
     while (size > 0) {
-        const ssize_t got = ::pread(fd, bytes, size, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR)
+        const ssize_t moved = call(bytes, size, static_cast<off_t>(offset));
+        if (moved < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
+        if (moved <= 0)
             return false;
-        bytes += got;
-        size -= static_cast<std::size_t>(got);
-        offset += static_cast<std::uint64_t>(got);
+        bytes += moved;
+        size -= static_cast<std::size_t>(moved);
+        offset += static_cast<std::uint64_t>(moved);
     }
     return true;
 }
 
+bool ReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset) noexcept
+{
+    return TransferAt(static_cast<std::uint8_t*>(buffer), size, offset,
+                      [fd](std::uint8_t* bytes, std::size_t count, off_t at) { return ::pread(fd, bytes, count, at); });
+}
+
 bool WriteAt(int fd, const void* buffer, std::size_t size, std::uint64_t offset) noexcept
 {
-    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-    while (size > 0) {
-        const ssize_t put = ::pwrite(fd, bytes, size, static_cast<off_t>(offset));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        bytes += put;
-        size -= static_cast<std::size_t>(put);
-        offset += static_cast<std::uint64_t>(put);
-    }
-    return true;
+    return TransferAt(
+        static_cast<const std::uint8_t*>(buffer), size, offset,
+        [fd](const std::uint8_t* bytes, std::size_t count, off_t at) { return ::pwrite(fd, bytes, count, at); });
 }
 
 std::string Describe(SegmentKind kind)
