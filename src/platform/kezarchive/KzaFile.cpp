@@ -689,16 +689,21 @@ bool KzaFile::ReadModel(ArchiveModel& model, bool useQuickInfo)
             return bad(SegmentKind::Comment, summary.commentPos);
         result.info.hasComment = true;
     }
-    auto idNames = [&](Position first, SegmentKind kind, auto& list) {
-        return reader.Walk(first, kind, [&](Position position) {
-            auto& record = list.emplace_back();
-            auto r = payload();
-            record.position = position;
-            return codec::DecodeIdName(r, record.id, record.name) || bad(kind, position);
-        });
+    // Each segment of a linked chain, decoded into a record of list that keeps its position.
+    auto readChain = [&](Position first, SegmentKind kind, auto& list, auto decode, std::uint64_t limit = ~0ull) {
+        return reader.Walk(
+            first, kind,
+            [&](Position position) {
+                auto& record = list.emplace_back();
+                auto r = payload();
+                record.position = position;
+                return decode(r, record) || bad(kind, position);
+            },
+            limit);
     };
-    if (!idNames(summary.firstUserPos, SegmentKind::User, result.users) ||
-        !idNames(summary.firstKeywordPos, SegmentKind::Keyword, result.keywords))
+    auto idName = [](auto& r, auto& record) { return codec::DecodeIdName(r, record.id, record.name); };
+    if (!readChain(summary.firstUserPos, SegmentKind::User, result.users, idName) ||
+        !readChain(summary.firstKeywordPos, SegmentKind::Keyword, result.keywords, idName))
         return false;
     if (summary.fileTypesPos != 0) {
         if (!reader.Read(summary.fileTypesPos, SegmentKind::FileTypes))
@@ -706,12 +711,8 @@ bool KzaFile::ReadModel(ArchiveModel& model, bool useQuickInfo)
         if (auto r = payload(); !codec::DecodeFileTypes(r, result.fileTypes))
             return bad(SegmentKind::FileTypes, summary.fileTypesPos);
     }
-    if (!reader.Walk(summary.firstPathPos, SegmentKind::PathName, [&](Position position) {
-            PathNameRecord& path = result.paths.emplace_back();
-            auto r = payload();
-            path.position = position;
-            return codec::DecodePath(r, path) || bad(SegmentKind::PathName, position);
-        }))
+    if (!readChain(summary.firstPathPos, SegmentKind::PathName, result.paths,
+                   [](auto& r, PathNameRecord& path) { return codec::DecodePath(r, path); }))
         return false;
 
     // Room for the counts the header gives, up to a bound: a hostile count cannot reserve much.
@@ -728,27 +729,12 @@ bool KzaFile::ReadModel(ArchiveModel& model, bool useQuickInfo)
             return reader.Damaged("the file header at " + std::to_string(position) + " has impossible counts");
         file.names.reserve(std::min<std::uint32_t>(links.nameCount, 16));
         file.units.reserve(std::min<std::uint32_t>(links.unitCount, 16));
-        const bool names = reader.Walk(
-            links.firstName, SegmentKind::FileName,
-            [&](Position at) {
-                FileNameRecord& name = file.names.emplace_back();
-                auto nr = payload();
-                name.position = at;
-                return codec::DecodeFileName(nr, name) || bad(SegmentKind::FileName, at);
-            },
-            links.nameCount);
-        if (!names)
-            return false;
-        const bool units = reader.Walk(
-            links.firstUnit, SegmentKind::UnitHeader,
-            [&](Position at) {
-                UnitRecord& unit = file.units.emplace_back();
-                auto ur = payload();
-                unit.position = at;
-                return codec::DecodeUnit(ur, unit) || bad(SegmentKind::UnitHeader, at);
-            },
-            links.unitCount);
-        if (!units)
+        if (!readChain(
+                links.firstName, SegmentKind::FileName, file.names,
+                [](auto& r, FileNameRecord& name) { return codec::DecodeFileName(r, name); }, links.nameCount) ||
+            !readChain(
+                links.firstUnit, SegmentKind::UnitHeader, file.units,
+                [](auto& r, UnitRecord& unit) { return codec::DecodeUnit(r, unit); }, links.unitCount))
             return false;
         if (file.names.size() != links.nameCount || file.units.size() != links.unitCount)
             return reader.Damaged("the file header at " + std::to_string(position) +
@@ -781,19 +767,10 @@ bool KzaFile::ReadModel(ArchiveModel& model, bool useQuickInfo)
         if (auto r = payload(); !codec::DecodeUuids(r, result.entryPoints) || !r.AtEnd())
             return bad(SegmentKind::EntryPoints, summary.entryPointsPos);
     }
-    if (!reader.Walk(summary.firstAddonPos, SegmentKind::AddonTemplate, [&](Position position) {
-            AddonTemplateRecord& addon = result.addonTemplates.emplace_back();
-            auto r = payload();
-            addon.position = position;
-            return codec::DecodeAddon(r, addon) || bad(SegmentKind::AddonTemplate, position);
-        }))
-        return false;
-    if (!reader.Walk(summary.extHeaderPos, SegmentKind::ExtHeaderItem, [&](Position position) {
-            ExtHeaderItemRecord& item = result.extHeader.emplace_back();
-            auto r = payload();
-            item.position = position;
-            return codec::DecodeExtItem(r, item) || bad(SegmentKind::ExtHeaderItem, position);
-        }))
+    if (!readChain(summary.firstAddonPos, SegmentKind::AddonTemplate, result.addonTemplates,
+                   [](auto& r, AddonTemplateRecord& addon) { return codec::DecodeAddon(r, addon); }) ||
+        !readChain(summary.extHeaderPos, SegmentKind::ExtHeaderItem, result.extHeader,
+                   [](auto& r, ExtHeaderItemRecord& item) { return codec::DecodeExtItem(r, item); }))
         return false;
     if (!reader.Walk(summary.firstFreePos, SegmentKind::Free, [&](Position position) {
             result.freeBlocks.push_back({position, reader.Head().length + fmt::kSegmentOverhead});
