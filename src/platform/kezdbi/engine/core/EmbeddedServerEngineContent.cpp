@@ -67,10 +67,7 @@ bool EmbeddedServerEngine::ReadContent(SessionId session, const CUUID& file, con
 {
     if (!sink)
         return EngineError::Fail(error, EngineError::errInvalidArgument, "no receiver for the content");
-    return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
-        Rights::Caller caller;
-        if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))
-            return false;
+    return ReadLoggedIn(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
         std::optional<SFileState> state;
         if (!ReadFileState(transaction, m_sql, file, state, storeError))
             return false;

@@ -220,6 +220,15 @@ std::vector<std::uint8_t> VersionUnitBytes(const std::optional<VersionTagRecord>
     return out;
 }
 
+bool EmbeddedServerEngine::ReadLoggedIn(SessionId session, DBERROR& error, const ReadBody& body)
+{
+    return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
+        Rights::Caller caller;
+        return ResolveLoggedIn(transaction, session, caller, storeError, failure) &&
+               body(transaction, storeError, failure);
+    });
+}
+
 bool EmbeddedServerEngine::ReadUnitTable(ITransaction& transaction, const CUUID& file, SUnitTable& table,
                                          StoreError& storeError, DBERROR& failure) const
 {
@@ -253,11 +262,9 @@ bool EmbeddedServerEngine::GetUnits(SessionId session, const CUUID& file, std::v
                                     DBERROR& error)
 {
     units.clear();
-    return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
-        Rights::Caller caller;
+    return ReadLoggedIn(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
         SUnitTable table;
-        if (!ResolveLoggedIn(transaction, session, caller, storeError, failure) ||
-            !ReadUnitTable(transaction, file, table, storeError, failure))
+        if (!ReadUnitTable(transaction, file, table, storeError, failure))
             return false;
         units = std::move(table.units);
         return true;
@@ -270,11 +277,9 @@ bool EmbeddedServerEngine::ReadUnit(SessionId session, const CUUID& file, std::u
     if (!sink)
         return EngineError::Fail(error, EngineError::errInvalidArgument, "no receiver for the content");
     const ContentStore content(m_sql);
-    return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
-        Rights::Caller caller;
+    return ReadLoggedIn(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
         SUnitTable table;
-        if (!ResolveLoggedIn(transaction, session, caller, storeError, failure) ||
-            !ReadUnitTable(transaction, file, table, storeError, failure))
+        if (!ReadUnitTable(transaction, file, table, storeError, failure))
             return false;
         if (unit >= table.units.size())
             return NoUnit(failure);
@@ -318,11 +323,9 @@ bool EmbeddedServerEngine::ReadUnitBytes(SessionId session, const CUUID& file, s
 {
     bytes.clear();
     const ContentStore content(m_sql);
-    return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
-        Rights::Caller caller;
+    return ReadLoggedIn(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
         SUnitTable table;
-        if (!ResolveLoggedIn(transaction, session, caller, storeError, failure) ||
-            !ReadUnitTable(transaction, file, table, storeError, failure))
+        if (!ReadUnitTable(transaction, file, table, storeError, failure))
             return false;
         if (unit >= table.units.size())
             return NoUnit(failure);
@@ -490,11 +493,9 @@ bool EmbeddedServerEngine::GetVersionTag(SessionId session, const CUUID& file, s
 {
     tag.reset();
     const ContentStore content(m_sql);
-    return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
-        Rights::Caller caller;
+    return ReadLoggedIn(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
         SFileInfo info;
-        if (!ResolveLoggedIn(transaction, session, caller, storeError, failure) ||
-            !ReadFileInfo(transaction, m_sql, file, info, storeError, failure))
+        if (!ReadFileInfo(transaction, m_sql, file, info, storeError, failure))
             return false;
         return content.ReadVersionTag(transaction, file, tag, storeError);
     });
@@ -505,11 +506,9 @@ bool EmbeddedServerEngine::GetHistory(SessionId session, const CUUID& object, st
 {
     history.clear();
     const ContentStore content(m_sql);
-    return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
-        Rights::Caller caller;
+    return ReadLoggedIn(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
         SFileInfo info;
-        if (!ResolveLoggedIn(transaction, session, caller, storeError, failure) ||
-            !ReadFileInfo(transaction, m_sql, object, info, storeError, failure))
+        if (!ReadFileInfo(transaction, m_sql, object, info, storeError, failure))
             return false;
         std::vector<HistoryRecord> stored;
         if (!content.ReadHistory(transaction, object, stored, storeError))
@@ -524,11 +523,9 @@ bool EmbeddedServerEngine::GetPicture(SessionId session, const CUUID& file, Pict
 {
     picture.reset();
     const ContentStore content(m_sql);
-    return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
-        Rights::Caller caller;
+    return ReadLoggedIn(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
         SFileInfo info;
-        if (!ResolveLoggedIn(transaction, session, caller, storeError, failure) ||
-            !ReadFileInfo(transaction, m_sql, file, info, storeError, failure))
+        if (!ReadFileInfo(transaction, m_sql, file, info, storeError, failure))
             return false;
         if (ObjectRecord::IsContainerType(info.type))
             return NoContent(failure);
@@ -572,10 +569,7 @@ bool EmbeddedServerEngine::EnumRelated(SessionId session, const CUUID& uuid, boo
     count = 0;
     const FilePool pool(m_sql);
     std::vector<ObjectRecord> objects;
-    if (!Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
-            Rights::Caller caller;
-            if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))
-                return false;
+    if (!ReadLoggedIn(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
             std::optional<FilePool::SAccess> access;
             if (!pool.ReadAccess(transaction, uuid, access, storeError))
                 return false;
