@@ -175,36 +175,35 @@ int ParseHeader(const std::uint8_t* bytes, std::uint64_t actualSize, FileSummary
     return kOk;
 }
 
-bool ReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset) noexcept
+// Repeats call(bytes, size, offset) until all size bytes are moved, over interruptions and
+// short transfers; false on an error or a transfer of nothing.
+template <typename Byte, typename Call>
+bool TransferAt(Byte* bytes, std::size_t size, std::uint64_t offset, Call call) noexcept
 {
-    auto* bytes = static_cast<std::uint8_t*>(buffer);
     while (size > 0) {
-        const ssize_t got = ::pread(fd, bytes, size, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR)
+        const ssize_t moved = call(bytes, size, static_cast<off_t>(offset));
+        if (moved < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
+        if (moved <= 0)
             return false;
-        bytes += got;
-        size -= static_cast<std::size_t>(got);
-        offset += static_cast<std::uint64_t>(got);
+        bytes += moved;
+        size -= static_cast<std::size_t>(moved);
+        offset += static_cast<std::uint64_t>(moved);
     }
     return true;
 }
 
+bool ReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset) noexcept
+{
+    return TransferAt(static_cast<std::uint8_t*>(buffer), size, offset,
+                      [fd](std::uint8_t* bytes, std::size_t count, off_t at) { return ::pread(fd, bytes, count, at); });
+}
+
 bool WriteAt(int fd, const void* buffer, std::size_t size, std::uint64_t offset) noexcept
 {
-    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-    while (size > 0) {
-        const ssize_t put = ::pwrite(fd, bytes, size, static_cast<off_t>(offset));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        bytes += put;
-        size -= static_cast<std::size_t>(put);
-        offset += static_cast<std::uint64_t>(put);
-    }
-    return true;
+    return TransferAt(
+        static_cast<const std::uint8_t*>(buffer), size, offset,
+        [fd](const std::uint8_t* bytes, std::size_t count, off_t at) { return ::pwrite(fd, bytes, count, at); });
 }
 
 std::string Describe(SegmentKind kind)
@@ -690,16 +689,21 @@ bool KzaFile::ReadModel(ArchiveModel& model, bool useQuickInfo)
             return bad(SegmentKind::Comment, summary.commentPos);
         result.info.hasComment = true;
     }
-    auto idNames = [&](Position first, SegmentKind kind, auto& list) {
-        return reader.Walk(first, kind, [&](Position position) {
-            auto& record = list.emplace_back();
-            auto r = payload();
-            record.position = position;
-            return codec::DecodeIdName(r, record.id, record.name) || bad(kind, position);
-        });
+    // Each segment of a linked chain, decoded into a record of list that keeps its position.
+    auto readChain = [&](Position first, SegmentKind kind, auto& list, auto decode, std::uint64_t limit = ~0ull) {
+        return reader.Walk(
+            first, kind,
+            [&](Position position) {
+                auto& record = list.emplace_back();
+                auto r = payload();
+                record.position = position;
+                return decode(r, record) || bad(kind, position);
+            },
+            limit);
     };
-    if (!idNames(summary.firstUserPos, SegmentKind::User, result.users) ||
-        !idNames(summary.firstKeywordPos, SegmentKind::Keyword, result.keywords))
+    auto idName = [](auto& r, auto& record) { return codec::DecodeIdName(r, record.id, record.name); };
+    if (!readChain(summary.firstUserPos, SegmentKind::User, result.users, idName) ||
+        !readChain(summary.firstKeywordPos, SegmentKind::Keyword, result.keywords, idName))
         return false;
     if (summary.fileTypesPos != 0) {
         if (!reader.Read(summary.fileTypesPos, SegmentKind::FileTypes))
@@ -707,12 +711,8 @@ bool KzaFile::ReadModel(ArchiveModel& model, bool useQuickInfo)
         if (auto r = payload(); !codec::DecodeFileTypes(r, result.fileTypes))
             return bad(SegmentKind::FileTypes, summary.fileTypesPos);
     }
-    if (!reader.Walk(summary.firstPathPos, SegmentKind::PathName, [&](Position position) {
-            PathNameRecord& path = result.paths.emplace_back();
-            auto r = payload();
-            path.position = position;
-            return codec::DecodePath(r, path) || bad(SegmentKind::PathName, position);
-        }))
+    if (!readChain(summary.firstPathPos, SegmentKind::PathName, result.paths,
+                   [](auto& r, PathNameRecord& path) { return codec::DecodePath(r, path); }))
         return false;
 
     // Room for the counts the header gives, up to a bound: a hostile count cannot reserve much.
@@ -729,27 +729,12 @@ bool KzaFile::ReadModel(ArchiveModel& model, bool useQuickInfo)
             return reader.Damaged("the file header at " + std::to_string(position) + " has impossible counts");
         file.names.reserve(std::min<std::uint32_t>(links.nameCount, 16));
         file.units.reserve(std::min<std::uint32_t>(links.unitCount, 16));
-        const bool names = reader.Walk(
-            links.firstName, SegmentKind::FileName,
-            [&](Position at) {
-                FileNameRecord& name = file.names.emplace_back();
-                auto nr = payload();
-                name.position = at;
-                return codec::DecodeFileName(nr, name) || bad(SegmentKind::FileName, at);
-            },
-            links.nameCount);
-        if (!names)
-            return false;
-        const bool units = reader.Walk(
-            links.firstUnit, SegmentKind::UnitHeader,
-            [&](Position at) {
-                UnitRecord& unit = file.units.emplace_back();
-                auto ur = payload();
-                unit.position = at;
-                return codec::DecodeUnit(ur, unit) || bad(SegmentKind::UnitHeader, at);
-            },
-            links.unitCount);
-        if (!units)
+        if (!readChain(
+                links.firstName, SegmentKind::FileName, file.names,
+                [](auto& r, FileNameRecord& name) { return codec::DecodeFileName(r, name); }, links.nameCount) ||
+            !readChain(
+                links.firstUnit, SegmentKind::UnitHeader, file.units,
+                [](auto& r, UnitRecord& unit) { return codec::DecodeUnit(r, unit); }, links.unitCount))
             return false;
         if (file.names.size() != links.nameCount || file.units.size() != links.unitCount)
             return reader.Damaged("the file header at " + std::to_string(position) +
@@ -782,19 +767,10 @@ bool KzaFile::ReadModel(ArchiveModel& model, bool useQuickInfo)
         if (auto r = payload(); !codec::DecodeUuids(r, result.entryPoints) || !r.AtEnd())
             return bad(SegmentKind::EntryPoints, summary.entryPointsPos);
     }
-    if (!reader.Walk(summary.firstAddonPos, SegmentKind::AddonTemplate, [&](Position position) {
-            AddonTemplateRecord& addon = result.addonTemplates.emplace_back();
-            auto r = payload();
-            addon.position = position;
-            return codec::DecodeAddon(r, addon) || bad(SegmentKind::AddonTemplate, position);
-        }))
-        return false;
-    if (!reader.Walk(summary.extHeaderPos, SegmentKind::ExtHeaderItem, [&](Position position) {
-            ExtHeaderItemRecord& item = result.extHeader.emplace_back();
-            auto r = payload();
-            item.position = position;
-            return codec::DecodeExtItem(r, item) || bad(SegmentKind::ExtHeaderItem, position);
-        }))
+    if (!readChain(summary.firstAddonPos, SegmentKind::AddonTemplate, result.addonTemplates,
+                   [](auto& r, AddonTemplateRecord& addon) { return codec::DecodeAddon(r, addon); }) ||
+        !readChain(summary.extHeaderPos, SegmentKind::ExtHeaderItem, result.extHeader,
+                   [](auto& r, ExtHeaderItemRecord& item) { return codec::DecodeExtItem(r, item); }))
         return false;
     if (!reader.Walk(summary.firstFreePos, SegmentKind::Free, [&](Position position) {
             result.freeBlocks.push_back({position, reader.Head().length + fmt::kSegmentOverhead});

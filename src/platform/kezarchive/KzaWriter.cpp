@@ -450,51 +450,40 @@ bool KzaWriter::Impl::WriteTables(ArchiveModel& model, bool writeQuickInfo, CCRC
         summary.commentPos = layout.PositionOf(comment);
     }
     std::vector<std::size_t> chain;
-    auto idNames = [&](SegmentKind kind, auto& list) {
+    // One linked segment a record, each record keeping its position; the first position.
+    auto placeChain = [&](SegmentKind kind, auto& list, auto encode) {
         chain.clear();
         for (auto& record : list) {
-            chain.push_back(layout.Add(kind, [&](auto& w) { codec::EncodeIdName(w, record.id, record.name); }));
+            chain.push_back(layout.Add(kind, [&](auto& w) { encode(w, record); }));
             record.position = layout.PositionOf(chain.back());
         }
         return layout.Link(chain);
     };
-    summary.firstUserPos = idNames(SegmentKind::User, model.users);
-    summary.firstKeywordPos = idNames(SegmentKind::Keyword, model.keywords);
+    auto idName = [](auto& w, auto& record) { codec::EncodeIdName(w, record.id, record.name); };
+    summary.firstUserPos = placeChain(SegmentKind::User, model.users, idName);
+    summary.firstKeywordPos = placeChain(SegmentKind::Keyword, model.keywords, idName);
     if (!model.fileTypes.empty()) {
         const std::size_t types =
             layout.Add(SegmentKind::FileTypes, [&](auto& w) { codec::EncodeFileTypes(w, model.fileTypes); });
         summary.fileTypesPos = layout.PositionOf(types);
     }
-    chain.clear();
-    for (PathNameRecord& path : model.paths) {
-        chain.push_back(layout.Add(SegmentKind::PathName, [&](auto& w) { codec::EncodePath(w, path); }));
-        path.position = layout.PositionOf(chain.back());
-    }
-    summary.firstPathPos = layout.Link(chain);
+    summary.firstPathPos = placeChain(SegmentKind::PathName, model.paths,
+                                      [](auto& w, PathNameRecord& path) { codec::EncodePath(w, path); });
 
     std::vector<std::size_t> files;
     files.reserve(model.files.size());
-    std::vector<std::size_t> sub;
     for (FileHeaderRecord& file : model.files) {
         // The header comes first, so that a reader goes forward only; its links end its payload
         // and are filled in once the names and units are placed.
         codec::FileLinks links;
         files.push_back(layout.Add(SegmentKind::FileHeader, [&](auto& w) { codec::EncodeFileHeader(w, file, links); }));
         file.position = layout.PositionOf(files.back());
-        sub.clear();
-        for (FileNameRecord& name : file.names) {
-            sub.push_back(layout.Add(SegmentKind::FileName, [&](auto& w) { codec::EncodeFileName(w, name); }));
-            name.position = layout.PositionOf(sub.back());
-        }
         links.nameCount = static_cast<std::uint32_t>(file.names.size());
-        links.firstName = layout.Link(sub);
-        sub.clear();
-        for (UnitRecord& unit : file.units) {
-            sub.push_back(layout.Add(SegmentKind::UnitHeader, [&](auto& w) { codec::EncodeUnit(w, unit); }));
-            unit.position = layout.PositionOf(sub.back());
-        }
+        links.firstName = placeChain(SegmentKind::FileName, file.names,
+                                     [](auto& w, FileNameRecord& name) { codec::EncodeFileName(w, name); });
         links.unitCount = static_cast<std::uint32_t>(file.units.size());
-        links.firstUnit = layout.Link(sub);
+        links.firstUnit = placeChain(SegmentKind::UnitHeader, file.units,
+                                     [](auto& w, UnitRecord& unit) { codec::EncodeUnit(w, unit); });
         layout.PatchTail(files.back(), links);
     }
     summary.firstFilePos = layout.Link(files);
@@ -503,18 +492,10 @@ bool KzaWriter::Impl::WriteTables(ArchiveModel& model, bool writeQuickInfo, CCRC
             layout.Add(SegmentKind::EntryPoints, [&](auto& w) { codec::EncodeUuids(w, model.entryPoints); });
         summary.entryPointsPos = layout.PositionOf(entries);
     }
-    chain.clear();
-    for (AddonTemplateRecord& addon : model.addonTemplates) {
-        chain.push_back(layout.Add(SegmentKind::AddonTemplate, [&](auto& w) { codec::EncodeAddon(w, addon); }));
-        addon.position = layout.PositionOf(chain.back());
-    }
-    summary.firstAddonPos = layout.Link(chain);
-    chain.clear();
-    for (ExtHeaderItemRecord& item : model.extHeader) {
-        chain.push_back(layout.Add(SegmentKind::ExtHeaderItem, [&](auto& w) { codec::EncodeExtItem(w, item); }));
-        item.position = layout.PositionOf(chain.back());
-    }
-    summary.extHeaderPos = layout.Link(chain);
+    summary.firstAddonPos = placeChain(SegmentKind::AddonTemplate, model.addonTemplates,
+                                       [](auto& w, AddonTemplateRecord& addon) { codec::EncodeAddon(w, addon); });
+    summary.extHeaderPos = placeChain(SegmentKind::ExtHeaderItem, model.extHeader,
+                                      [](auto& w, ExtHeaderItemRecord& item) { codec::EncodeExtItem(w, item); });
     if (writeQuickInfo) {
         std::vector<codec::QuickEntry> entries;
         entries.reserve(model.files.size());

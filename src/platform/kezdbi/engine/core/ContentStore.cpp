@@ -180,27 +180,21 @@ bool ContentStore::ReadVersionTag(ITransaction& transaction, const CUUID& uuid, 
                                   StoreError& error) const
 {
     tag.reset();
-    std::unique_ptr<IStatement> s =
-        m_sql.Query(transaction,
-                    "SELECT has_app_name, app_name, app_version, dbi_version, has_sys_name, sys_name, sys_version, "
-                    "has_extra, extra FROM engine_version_tags WHERE object = ?1",
-                    {StoreValue::Uuid(uuid)}, error);
-    if (!s)
-        return false;
-    const EStepResult step = s->Step(error);
-    if (step == EStepResult::error)
-        return false;
-    if (step == EStepResult::row) {
-        VersionTagRecord record;
-        record.appName = OptionalText(*s, 0, 1);
-        record.appVersion = DBVERSION(EngineSql::Text(*s, 2));
-        record.dbiVersion = DBVERSION(EngineSql::Text(*s, 3));
-        record.sysName = OptionalText(*s, 4, 5);
-        record.sysVersion = DBVERSION(EngineSql::Text(*s, 6));
-        record.extra = OptionalText(*s, 7, 8);
-        tag = std::move(record);
-    }
-    return true;
+    return m_sql.ReadRow(
+        transaction,
+        "SELECT has_app_name, app_name, app_version, dbi_version, has_sys_name, sys_name, sys_version, "
+        "has_extra, extra FROM engine_version_tags WHERE object = ?1",
+        {StoreValue::Uuid(uuid)}, error, [&](const IStatement& row) {
+            VersionTagRecord record;
+            record.appName = OptionalText(row, 0, 1);
+            record.appVersion = DBVERSION(EngineSql::Text(row, 2));
+            record.dbiVersion = DBVERSION(EngineSql::Text(row, 3));
+            record.sysName = OptionalText(row, 4, 5);
+            record.sysVersion = DBVERSION(EngineSql::Text(row, 6));
+            record.extra = OptionalText(row, 7, 8);
+            tag = std::move(record);
+            return true;
+        });
 }
 
 bool ContentStore::WriteVersionTag(ITransaction& transaction, const CUUID& uuid,
@@ -273,24 +267,17 @@ bool ContentStore::SessionExtra(ITransaction& transaction, SessionId session, st
                                 StoreError& error) const
 {
     extra.clear();
-    std::unique_ptr<IStatement> s =
-        m_sql.Query(transaction, "SELECT app_name, app_version FROM engine_sessions WHERE id = ?1",
-                    {StoreValue::Int64(session)}, error);
-    if (!s)
-        return false;
-    const EStepResult step = s->Step(error);
-    if (step == EStepResult::error)
-        return false;
-    if (step == EStepResult::row) {
-        const std::string name = EngineSql::Text(*s, 0);
-        if (!name.empty()) {
-            extra = "app=" + Clean(name);
-            const DBVERSION version(EngineSql::Text(*s, 1));
-            if (!version.IsEmpty())
-                extra += ";ver=" + version.ToString(true);
-        }
-    }
-    return true;
+    return m_sql.ReadRow(transaction, "SELECT app_name, app_version FROM engine_sessions WHERE id = ?1",
+                         {StoreValue::Int64(session)}, error, [&](const IStatement& row) {
+                             const std::string name = EngineSql::Text(row, 0);
+                             if (!name.empty()) {
+                                 extra = "app=" + Clean(name);
+                                 const DBVERSION version(EngineSql::Text(row, 1));
+                                 if (!version.IsEmpty())
+                                     extra += ";ver=" + version.ToString(true);
+                             }
+                             return true;
+                         });
 }
 
 bool ContentStore::RecordChange(ITransaction& transaction, const CUUID& uuid, std::uint32_t changes, int userId,
@@ -309,26 +296,20 @@ bool ContentStore::ReadPicture(ITransaction& transaction, const CUUID& uuid, Pic
                                std::optional<PictureRecord>& picture, StoreError& error) const
 {
     picture.reset();
-    std::unique_ptr<IStatement> s = m_sql.Query(
-        transaction, "SELECT width, height, bits, pixels FROM engine_pictures WHERE object = ?1 AND kind = ?2",
-        {StoreValue::Uuid(uuid), StoreValue::Int64(kind)}, error);
-    if (!s)
-        return false;
-    const EStepResult step = s->Step(error);
-    if (step == EStepResult::error)
-        return false;
-    if (step == EStepResult::row) {
-        StoreValue pixels;
-        if (!s->Column(3, EValueKind::blob, pixels, error))
-            return false;
-        PictureRecord record;
-        record.width = static_cast<std::uint32_t>(EngineSql::Int(*s, 0));
-        record.height = static_cast<std::uint32_t>(EngineSql::Int(*s, 1));
-        record.bitsPerPixel = static_cast<std::uint32_t>(EngineSql::Int(*s, 2));
-        record.pixels = pixels.AsBlob();
-        picture = std::move(record);
-    }
-    return true;
+    return m_sql.ReadRow(transaction,
+                         "SELECT width, height, bits, pixels FROM engine_pictures WHERE object = ?1 AND kind = ?2",
+                         {StoreValue::Uuid(uuid), StoreValue::Int64(kind)}, error, [&](const IStatement& row) {
+                             StoreValue pixels;
+                             if (!row.Column(3, EValueKind::blob, pixels, error))
+                                 return false;
+                             PictureRecord record;
+                             record.width = static_cast<std::uint32_t>(EngineSql::Int(row, 0));
+                             record.height = static_cast<std::uint32_t>(EngineSql::Int(row, 1));
+                             record.bitsPerPixel = static_cast<std::uint32_t>(EngineSql::Int(row, 2));
+                             record.pixels = pixels.AsBlob();
+                             picture = std::move(record);
+                             return true;
+                         });
 }
 
 bool ContentStore::WritePicture(ITransaction& transaction, const CUUID& uuid, PictureRecord::EKind kind,

@@ -226,6 +226,8 @@ private:
     bool AuthorizedWrite(SessionId session, const std::function<Rights::EOperation(const Rights::Caller&)>& operation,
                          DBERROR& error, const AuthorizedBody& body);
     bool Read(SessionId session, DBERROR& error, const ReadBody& body);
+    // Read, with body run only when the session is logged in.
+    bool ReadLoggedIn(SessionId session, DBERROR& error, const ReadBody& body);
     bool LoginAs(SessionId session,
                  const std::function<bool(ITransaction&, std::optional<UserRecord>&, StoreError&)>& lookup,
                  const std::string& password, UserRecord& user, DBERROR& error);

@@ -44,17 +44,13 @@ bool ReadFileState(ITransaction& transaction, const EngineSql& sql, const CUUID&
                    StoreError& error)
 {
     state.reset();
-    std::unique_ptr<IStatement> s = sql.Query(
-        transaction, "SELECT type, defect, size FROM engine_objects WHERE uuid = ?1", {StoreValue::Uuid(uuid)}, error);
-    if (!s)
-        return false;
-    const EStepResult step = s->Step(error);
-    if (step == EStepResult::error)
-        return false;
-    if (step == EStepResult::row)
-        state = SFileState{static_cast<std::uint16_t>(EngineSql::Int(*s, 0)), EngineSql::Int(*s, 1) != 0,
-                           static_cast<std::uint64_t>(EngineSql::Int(*s, 2))};
-    return true;
+    return sql.ReadRow(transaction, "SELECT type, defect, size FROM engine_objects WHERE uuid = ?1",
+                       {StoreValue::Uuid(uuid)}, error, [&](const IStatement& row) {
+                           state = SFileState{static_cast<std::uint16_t>(EngineSql::Int(row, 0)),
+                                              EngineSql::Int(row, 1) != 0,
+                                              static_cast<std::uint64_t>(EngineSql::Int(row, 2))};
+                           return true;
+                       });
 }
 
 } // namespace
@@ -71,10 +67,7 @@ bool EmbeddedServerEngine::ReadContent(SessionId session, const CUUID& file, con
 {
     if (!sink)
         return EngineError::Fail(error, EngineError::errInvalidArgument, "no receiver for the content");
-    return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
-        Rights::Caller caller;
-        if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))
-            return false;
+    return ReadLoggedIn(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
         std::optional<SFileState> state;
         if (!ReadFileState(transaction, m_sql, file, state, storeError))
             return false;

@@ -60,23 +60,22 @@ struct SFileInfo
     int owner = 0;
 };
 
-bool ReadFileInfo(ITransaction& transaction, const EngineSql& sql, const CUUID& uuid, std::optional<SFileInfo>& info,
-                  StoreError& error)
+// The stored facts of the object uuid; no such object fails.
+bool ReadFileInfo(ITransaction& transaction, const EngineSql& sql, const CUUID& uuid, SFileInfo& info,
+                  StoreError& storeError, DBERROR& failure)
 {
-    info.reset();
-    std::unique_ptr<IStatement> s =
-        sql.Query(transaction, "SELECT type, defect, size, created, owner FROM engine_objects WHERE uuid = ?1",
-                  {StoreValue::Uuid(uuid)}, error);
-    if (!s)
+    bool found = false;
+    if (!sql.ReadRow(transaction, "SELECT type, defect, size, created, owner FROM engine_objects WHERE uuid = ?1",
+                     {StoreValue::Uuid(uuid)}, storeError, [&](const IStatement& row) {
+                         info =
+                             SFileInfo{static_cast<std::uint16_t>(EngineSql::Int(row, 0)), EngineSql::Int(row, 1) != 0,
+                                       static_cast<std::uint64_t>(EngineSql::Int(row, 2)), EngineSql::Int(row, 3),
+                                       static_cast<int>(EngineSql::Int(row, 4))};
+                         found = true;
+                         return true;
+                     }))
         return false;
-    const EStepResult step = s->Step(error);
-    if (step == EStepResult::error)
-        return false;
-    if (step == EStepResult::row)
-        info = SFileInfo{static_cast<std::uint16_t>(EngineSql::Int(*s, 0)), EngineSql::Int(*s, 1) != 0,
-                         static_cast<std::uint64_t>(EngineSql::Int(*s, 2)), EngineSql::Int(*s, 3),
-                         static_cast<int>(EngineSql::Int(*s, 4))};
-    return true;
+    return found || NoObject(failure);
 }
 
 // The history as reported: the stored entries, after an entry of the creation when none of
@@ -221,19 +220,26 @@ std::vector<std::uint8_t> VersionUnitBytes(const std::optional<VersionTagRecord>
     return out;
 }
 
+bool EmbeddedServerEngine::ReadLoggedIn(SessionId session, DBERROR& error, const ReadBody& body)
+{
+    return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
+        Rights::Caller caller;
+        return ResolveLoggedIn(transaction, session, caller, storeError, failure) &&
+               body(transaction, storeError, failure);
+    });
+}
+
 bool EmbeddedServerEngine::ReadUnitTable(ITransaction& transaction, const CUUID& file, SUnitTable& table,
                                          StoreError& storeError, DBERROR& failure) const
 {
     const ContentStore content(m_sql);
     table = {};
-    std::optional<SFileInfo> info;
-    if (!ReadFileInfo(transaction, m_sql, file, info, storeError))
+    SFileInfo info;
+    if (!ReadFileInfo(transaction, m_sql, file, info, storeError, failure))
         return false;
-    if (!info)
-        return NoObject(failure);
-    if (ObjectRecord::IsContainerType(info->type))
+    if (ObjectRecord::IsContainerType(info.type))
         return NoContent(failure);
-    if (info->defect)
+    if (info.defect)
         return Defect(failure);
     std::vector<HistoryRecord> stored;
     if (!content.ReadUnits(transaction, file, table.units, storeError) ||
@@ -242,7 +248,7 @@ bool EmbeddedServerEngine::ReadUnitTable(ITransaction& transaction, const CUUID&
         return false;
     table.dataUnits = table.units.size();
     if (table.tag || !stored.empty()) {
-        table.versionBytes = VersionUnitBytes(table.tag, FullHistory(std::move(stored), *info));
+        table.versionBytes = VersionUnitBytes(table.tag, FullHistory(std::move(stored), info));
         UnitHeader version;
         version.flag = UnitHeader::kVersionUnitFlag;
         version.fragments = 1;
@@ -256,11 +262,9 @@ bool EmbeddedServerEngine::GetUnits(SessionId session, const CUUID& file, std::v
                                     DBERROR& error)
 {
     units.clear();
-    return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
-        Rights::Caller caller;
+    return ReadLoggedIn(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
         SUnitTable table;
-        if (!ResolveLoggedIn(transaction, session, caller, storeError, failure) ||
-            !ReadUnitTable(transaction, file, table, storeError, failure))
+        if (!ReadUnitTable(transaction, file, table, storeError, failure))
             return false;
         units = std::move(table.units);
         return true;
@@ -273,11 +277,9 @@ bool EmbeddedServerEngine::ReadUnit(SessionId session, const CUUID& file, std::u
     if (!sink)
         return EngineError::Fail(error, EngineError::errInvalidArgument, "no receiver for the content");
     const ContentStore content(m_sql);
-    return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
-        Rights::Caller caller;
+    return ReadLoggedIn(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
         SUnitTable table;
-        if (!ResolveLoggedIn(transaction, session, caller, storeError, failure) ||
-            !ReadUnitTable(transaction, file, table, storeError, failure))
+        if (!ReadUnitTable(transaction, file, table, storeError, failure))
             return false;
         if (unit >= table.units.size())
             return NoUnit(failure);
@@ -321,11 +323,9 @@ bool EmbeddedServerEngine::ReadUnitBytes(SessionId session, const CUUID& file, s
 {
     bytes.clear();
     const ContentStore content(m_sql);
-    return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
-        Rights::Caller caller;
+    return ReadLoggedIn(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
         SUnitTable table;
-        if (!ResolveLoggedIn(transaction, session, caller, storeError, failure) ||
-            !ReadUnitTable(transaction, file, table, storeError, failure))
+        if (!ReadUnitTable(transaction, file, table, storeError, failure))
             return false;
         if (unit >= table.units.size())
             return NoUnit(failure);
@@ -447,12 +447,10 @@ bool EmbeddedServerEngine::WriteUnits(SessionId session, const CUUID& file, cons
                 return false;
             if (ObjectRecord::IsContainerType(access.type))
                 return NoContent(failure);
-            std::optional<SFileInfo> info;
-            if (!ReadFileInfo(transaction, m_sql, file, info, storeError))
+            SFileInfo info;
+            if (!ReadFileInfo(transaction, m_sql, file, info, storeError, failure))
                 return false;
-            if (!info)
-                return NoObject(failure);
-            if (info->defect)
+            if (info.defect)
                 return Defect(failure);
             SStoredUnits stored;
             if (!StoreUnits(transaction, file, units, options.originalFromContent, stored, storeError, failure))
@@ -495,15 +493,10 @@ bool EmbeddedServerEngine::GetVersionTag(SessionId session, const CUUID& file, s
 {
     tag.reset();
     const ContentStore content(m_sql);
-    return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
-        Rights::Caller caller;
-        if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))
+    return ReadLoggedIn(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
+        SFileInfo info;
+        if (!ReadFileInfo(transaction, m_sql, file, info, storeError, failure))
             return false;
-        std::optional<SFileInfo> info;
-        if (!ReadFileInfo(transaction, m_sql, file, info, storeError))
-            return false;
-        if (!info)
-            return NoObject(failure);
         return content.ReadVersionTag(transaction, file, tag, storeError);
     });
 }
@@ -513,19 +506,14 @@ bool EmbeddedServerEngine::GetHistory(SessionId session, const CUUID& object, st
 {
     history.clear();
     const ContentStore content(m_sql);
-    return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
-        Rights::Caller caller;
-        if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))
+    return ReadLoggedIn(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
+        SFileInfo info;
+        if (!ReadFileInfo(transaction, m_sql, object, info, storeError, failure))
             return false;
-        std::optional<SFileInfo> info;
-        if (!ReadFileInfo(transaction, m_sql, object, info, storeError))
-            return false;
-        if (!info)
-            return NoObject(failure);
         std::vector<HistoryRecord> stored;
         if (!content.ReadHistory(transaction, object, stored, storeError))
             return false;
-        history = FullHistory(std::move(stored), *info);
+        history = FullHistory(std::move(stored), info);
         return true;
     });
 }
@@ -535,16 +523,11 @@ bool EmbeddedServerEngine::GetPicture(SessionId session, const CUUID& file, Pict
 {
     picture.reset();
     const ContentStore content(m_sql);
-    return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
-        Rights::Caller caller;
-        if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))
+    return ReadLoggedIn(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
+        SFileInfo info;
+        if (!ReadFileInfo(transaction, m_sql, file, info, storeError, failure))
             return false;
-        std::optional<SFileInfo> info;
-        if (!ReadFileInfo(transaction, m_sql, file, info, storeError))
-            return false;
-        if (!info)
-            return NoObject(failure);
-        if (ObjectRecord::IsContainerType(info->type))
+        if (ObjectRecord::IsContainerType(info.type))
             return NoContent(failure);
         if (!content.ReadPicture(transaction, file, kind, picture, storeError))
             return false;
@@ -586,10 +569,7 @@ bool EmbeddedServerEngine::EnumRelated(SessionId session, const CUUID& uuid, boo
     count = 0;
     const FilePool pool(m_sql);
     std::vector<ObjectRecord> objects;
-    if (!Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
-            Rights::Caller caller;
-            if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))
-                return false;
+    if (!ReadLoggedIn(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
             std::optional<FilePool::SAccess> access;
             if (!pool.ReadAccess(transaction, uuid, access, storeError))
                 return false;

@@ -11,21 +11,34 @@
 
 namespace kez::engine {
 
+SchemaText::SchemaText(const Dialect& dialect)
+    : integer(dialect.ColumnType(KezDbDB::eDataTypeInt64)), text(dialect.ColumnType(KezDbDB::eDataTypeText)),
+      uuid(dialect.ColumnType(KezDbDB::eDataTypeUUID)),
+      // The dialect knows no byte-string type of its own; SQLite keeps UUIDs as BLOB, so that is
+      // the type a backend uses for raw bytes when its UUID type is binary.
+      bytes(uuid == "BLOB" ? uuid : std::string("bytea")), options(dialect.TableOptions())
+{
+}
+
+std::string SchemaText::Table(const std::string& name, const std::string& columns) const
+{
+    return "CREATE TABLE " + name + " (" + columns + ")" + options;
+}
+
+std::string SchemaText::Column(const std::string& name, const std::string& type)
+{
+    return name + " " + type + " NOT NULL";
+}
+
 bool EngineSchema::Create(ITransaction& transaction, const EngineSql& sql, const std::string& serverName,
                           std::uint16_t port, std::int64_t createdMs, StoreError& error)
 {
-    const Dialect& d = sql.GetDialect();
-    const std::string integer = d.ColumnType(KezDbDB::eDataTypeInt64);
-    const std::string text = d.ColumnType(KezDbDB::eDataTypeText);
-    const std::string uuid = d.ColumnType(KezDbDB::eDataTypeUUID);
-    // The dialect knows no byte-string type of its own; SQLite keeps UUIDs as BLOB, so that is
-    // the type a backend uses for raw bytes when its UUID type is binary.
-    const std::string bytes = uuid == "BLOB" ? uuid : std::string("bytea");
-    const std::string options(d.TableOptions());
-    const auto table = [&](const std::string& name, const std::string& columns) {
-        return "CREATE TABLE " + name + " (" + columns + ")" + options;
+    const SchemaText schema(sql.GetDialect());
+    const std::string &integer = schema.integer, &text = schema.text, &uuid = schema.uuid, &bytes = schema.bytes;
+    const auto table = [&schema](const std::string& name, const std::string& columns) {
+        return schema.Table(name, columns);
     };
-    const auto col = [](const std::string& name, const std::string& type) { return name + " " + type + " NOT NULL"; };
+    const auto col = &SchemaText::Column;
     const std::vector<std::string> statements = {
         table("engine_server", col("id", integer) + " PRIMARY KEY, " + col("schema_version", integer) + ", " +
                                    col("name", text) + ", " + col("port", integer) + ", " + col("created", integer) +

@@ -25,6 +25,23 @@ namespace kez::engine {
 //   engine_object_keywords, engine_references, engine_content  per-object lists and content
 //   engine_units, engine_unit_attributes   the unit table of each file's content
 //   engine_version_tags, engine_history, engine_pictures   version tag, history, icon and preview
+// Column types and table text of the engine's tables in one dialect.
+struct SchemaText
+{
+    explicit SchemaText(const Dialect& dialect);
+
+    // "CREATE TABLE name (columns)" with the dialect's table options.
+    std::string Table(const std::string& name, const std::string& columns) const;
+    // A column that is NOT NULL.
+    static std::string Column(const std::string& name, const std::string& type);
+
+    std::string integer;
+    std::string text;
+    std::string uuid;
+    std::string bytes;
+    std::string options;
+};
+
 class EngineSchema
 {
 public:

@@ -18,16 +18,12 @@ namespace {
 
 std::vector<std::string> ContentTableStatements(const EngineSql& sql)
 {
-    const Dialect& d = sql.GetDialect();
-    const std::string integer = d.ColumnType(KezDbDB::eDataTypeInt64);
-    const std::string text = d.ColumnType(KezDbDB::eDataTypeText);
-    const std::string uuid = d.ColumnType(KezDbDB::eDataTypeUUID);
-    const std::string bytes = uuid == "BLOB" ? uuid : std::string("bytea");
-    const std::string options(d.TableOptions());
-    const auto table = [&](const std::string& name, const std::string& columns) {
-        return "CREATE TABLE " + name + " (" + columns + ")" + options;
+    const SchemaText schema(sql.GetDialect());
+    const std::string &integer = schema.integer, &text = schema.text, &uuid = schema.uuid, &bytes = schema.bytes;
+    const auto table = [&schema](const std::string& name, const std::string& columns) {
+        return schema.Table(name, columns);
     };
-    const auto col = [](const std::string& name, const std::string& type) { return name + " " + type + " NOT NULL"; };
+    const auto col = &SchemaText::Column;
     return {
         table("engine_units", col("object", uuid) + ", " + col("unit", integer) + ", " + col("flag", integer) + ", " +
                                   col("fragments", integer) + ", " + col("size", integer) + ", " +

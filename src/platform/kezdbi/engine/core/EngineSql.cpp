@@ -42,15 +42,13 @@ bool EngineSql::Run(ITransaction& transaction, std::string_view sql, const std::
 bool EngineSql::ReadInt(ITransaction& transaction, std::string_view sql, const std::vector<StoreValue>& parameters,
                         std::int64_t& value, bool& found, StoreError& error) const
 {
-    std::unique_ptr<IStatement> statement = Query(transaction, sql, parameters, error);
-    if (!statement)
-        return false;
-    const EStepResult step = statement->Step(error);
-    if (step == EStepResult::error)
-        return false;
-    found = step == EStepResult::row && !statement->ColumnValue(0).IsNull();
-    value = found ? Int(*statement, 0) : 0;
-    return true;
+    found = false;
+    value = 0;
+    return ReadRow(transaction, sql, parameters, error, [&](const IStatement& row) {
+        found = !row.ColumnValue(0).IsNull();
+        value = found ? Int(row, 0) : 0;
+        return true;
+    });
 }
 
 std::int64_t EngineSql::Int(const IStatement& statement, int column)

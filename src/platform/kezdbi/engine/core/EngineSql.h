@@ -30,6 +30,19 @@ public:
     // The first column of the first row as an integer; found is false for no row.
     bool ReadInt(ITransaction& transaction, std::string_view sql, const std::vector<StoreValue>& parameters,
                  std::int64_t& value, bool& found, StoreError& error) const;
+    // The first row, if there is one, to read, which returns false when it fails.
+    template <typename Read>
+    bool ReadRow(ITransaction& transaction, std::string_view sql, const std::vector<StoreValue>& parameters,
+                 StoreError& error, Read&& read) const
+    {
+        std::unique_ptr<IStatement> statement = Query(transaction, sql, parameters, error);
+        if (!statement)
+            return false;
+        const EStepResult step = statement->Step(error);
+        if (step == EStepResult::error)
+            return false;
+        return step != EStepResult::row || read(static_cast<const IStatement&>(*statement));
+    }
 
     static std::int64_t Int(const IStatement& statement, int column);
     static std::string Text(const IStatement& statement, int column);

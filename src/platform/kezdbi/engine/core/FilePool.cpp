@@ -201,20 +201,16 @@ bool FilePool::ReadAccess(ITransaction& transaction, const CUUID& uuid, std::opt
                           StoreError& error) const
 {
     access.reset();
-    std::unique_ptr<IStatement> s =
-        m_sql.Query(transaction,
-                    "SELECT o.type, o.owner, COALESCE(u.group_id, 0), o.rights FROM engine_objects o "
-                    "LEFT JOIN engine_users u ON u.id = o.owner WHERE o.uuid = ?1",
-                    {StoreValue::Uuid(uuid)}, error);
-    if (!s)
-        return false;
-    const EStepResult step = s->Step(error);
-    if (step == EStepResult::error)
-        return false;
-    if (step == EStepResult::row)
-        access = SAccess{static_cast<std::uint16_t>(EngineSql::Int(*s, 0)), static_cast<int>(EngineSql::Int(*s, 1)),
-                         static_cast<int>(EngineSql::Int(*s, 2)), static_cast<std::uint16_t>(EngineSql::Int(*s, 3))};
-    return true;
+    return m_sql.ReadRow(transaction,
+                         "SELECT o.type, o.owner, COALESCE(u.group_id, 0), o.rights FROM engine_objects o "
+                         "LEFT JOIN engine_users u ON u.id = o.owner WHERE o.uuid = ?1",
+                         {StoreValue::Uuid(uuid)}, error, [&](const IStatement& row) {
+                             access = SAccess{static_cast<std::uint16_t>(EngineSql::Int(row, 0)),
+                                              static_cast<int>(EngineSql::Int(row, 1)),
+                                              static_cast<int>(EngineSql::Int(row, 2)),
+                                              static_cast<std::uint16_t>(EngineSql::Int(row, 3))};
+                             return true;
+                         });
 }
 
 bool FilePool::ReadRows(ITransaction& transaction, const std::string& sql, const std::vector<StoreValue>& parameters,
@@ -319,19 +315,15 @@ bool FilePool::FindChild(ITransaction& transaction, const CUUID& parent, const s
                          std::optional<CUUID>& child, StoreError& error) const
 {
     child.reset();
-    std::unique_ptr<IStatement> s =
-        m_sql.Query(transaction,
-                    "SELECT l.object, o.type FROM engine_links l JOIN engine_objects o ON o.uuid = l.object "
-                    "WHERE l.folder = ?1 AND l.name_key = ?2",
-                    {StoreValue::Uuid(parent), StoreValue::Text(NameKey(name))}, error);
-    if (!s)
-        return false;
-    const EStepResult step = s->Step(error);
-    if (step == EStepResult::error)
-        return false;
-    if (step == EStepResult::row && MatchesMask(static_cast<std::uint16_t>(EngineSql::Int(*s, 1)), mask))
-        child = EngineSql::Uuid(*s, 0);
-    return true;
+    return m_sql.ReadRow(transaction,
+                         "SELECT l.object, o.type FROM engine_links l JOIN engine_objects o ON o.uuid = l.object "
+                         "WHERE l.folder = ?1 AND l.name_key = ?2",
+                         {StoreValue::Uuid(parent), StoreValue::Text(NameKey(name))}, error,
+                         [&](const IStatement& row) {
+                             if (MatchesMask(static_cast<std::uint16_t>(EngineSql::Int(row, 1)), mask))
+                                 child = EngineSql::Uuid(row, 0);
+                             return true;
+                         });
 }
 
 bool FilePool::IsNameUsed(ITransaction& transaction, const CUUID& folder, const std::string& name, bool& used,
