@@ -475,8 +475,9 @@ bool RunAll()
                         Verdict(g_chainComplete && ratio > 0 && ratio <= 1.5));
             std::printf("single change, median of %zu: %.2f ms; target under 100 ms %s\n", g_nSingles, g_singleMedianMs,
                         Verdict(g_singleMedianMs > 0 && g_singleMedianMs < 100));
-            std::printf("longest idle-drain call during the burst: %.2f ms; target under 50 ms %s\n", g_stallMs,
-                        Verdict(g_chainComplete && g_stallMs < 50));
+            // Printed without a target: the drain only tries the queue's lock, so this is the
+            // longest single pass (its "RQL GET" read included), not a wait on a busy queue.
+            std::printf("longest idle-drain call during the burst: %.2f ms\n", g_stallMs);
             std::printf("alerts cache subject after the run: %s\n",
                         alert ? kez::utils::ToUtf8(alert->GetSubject()).c_str() : "(none)");
 
