@@ -191,7 +191,8 @@ inline UnitReader ReaderOf(const std::vector<std::uint8_t>& data)
     auto offset = std::make_shared<std::size_t>(0);
     return [&data, offset](void* buffer, std::size_t size) -> long {
         const std::size_t part = std::min(size, data.size() - *offset);
-        std::memcpy(buffer, data.data() + *offset, part);
+        if (part != 0)
+            std::memcpy(buffer, data.data() + *offset, part);
         *offset += part;
         return static_cast<long>(part);
     };
