@@ -2,11 +2,26 @@
 
 #include "utilities/TextConversion.h"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
 namespace KezAD {
 
+// The CUUID::ToString text (8-4-4-16, upper case), written straight into out.
 std::wstring& ADValueTraits<CUUID>::GetText(std::wstring& out, const CUUID& v)
 {
-    out = kez::utils::ToWide(v.ToString(CUUID::uuidFmt));
+    static constexpr wchar_t kHexDigits[] = L"0123456789ABCDEF";
+    static constexpr std::size_t kTextLength = 35;
+    const std::array<std::uint8_t, 16> bytes = v.ToBytes();
+    out.resize(kTextLength);
+    wchar_t* text = out.data();
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8)
+            *text++ = L'-';
+        *text++ = kHexDigits[bytes[i] >> 4];
+        *text++ = kHexDigits[bytes[i] & 0xF];
+    }
     return out;
 }
 

@@ -902,14 +902,23 @@ bool CRow::IsLessInKey(const CRow& other, const CUniqueKeyOfRow& key) const
 
 std::wstring CRow::GetKeyText() const
 {
+    // The first key column's text is written straight into the result.
     std::wstring text;
     std::wstring part;
+    bool first = true;
     for (unsigned int id : GetUniqueKey().GetKeyIds()) {
         const std::size_t index = FindIndex(id);
         if (index == kNotFound)
             continue;
         const CValueView value(*this, index);
-        text += KezAD::GetText(value.Get(), part, KezAD::GetPlainTexter(), KezAD::GetGlobalDefaultNullTexter());
+        std::wstring& out = first ? text : part;
+        const std::wstring& got =
+            KezAD::GetText(value.Get(), out, KezAD::GetPlainTexter(), KezAD::GetGlobalDefaultNullTexter());
+        if (!first)
+            text += got;
+        else if (&got != &text)
+            text = got;
+        first = false;
     }
     return text;
 }

@@ -2,9 +2,11 @@
 #include "abstractdata/ADMT.h"
 #include "abstractdata/ADUUID.h"
 #include "abstractdata/ADpMTString.h"
+#include "utilities/TextConversion.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -71,6 +73,40 @@ TEST(RowSpecialized, FullRowsKeepTheirClass)
     ASSERT_EQ(typeid(*fresh), typeid(CRowThing));
     EXPECT_TRUE(static_cast<CRowThing&>(*fresh).GetThingId().IsNull());
     EXPECT_EQ(&clone->GetUniqueKey(), &CRowThingPrimaryKey::GetKey());
+}
+
+TEST(RowSpecialized, UuidKeyTextIsTheUuidText)
+{
+    const std::uint8_t ones[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const std::uint8_t mixed[8] = {0x98, 0x41, 0xB0, 0xBF, 0x40, 0x3E, 0x0C, 0x89};
+    const struct
+    {
+        CUUID uuid;
+        const wchar_t* text;
+    } cases[] = {
+        {CUUID(), L"00000000-0000-0000-0000000000000000"},
+        {CUUID(0xFFFFFFFFu, 0xFFFF, 0xFFFF, ones), L"FFFFFFFF-FFFF-FFFF-FFFFFFFFFFFFFFFF"},
+        {CUUID(0x49DEE533u, 0xC6FB, 0x4837, mixed), L"49DEE533-C6FB-4837-9841B0BF403E0C89"},
+        {CUUID(7), L"00000007-0000-0000-0000000000000000"},
+    };
+    for (const auto& [uuid, literal] : cases) {
+        const std::wstring expected = literal;
+        SCOPED_TRACE(uuid.ToString());
+        EXPECT_EQ(kez::utils::ToWide(uuid.ToString(CUUID::uuidFmt)), expected) << "the text form it stands for";
+        const AD<CUUID> holder(uuid);
+        std::wstring reused(64, L'z');
+        EXPECT_EQ(KezAD::GetText(&holder, reused), expected);
+        EXPECT_EQ(reused, expected) << "a longer text in the target is replaced";
+
+        CRowThing onlyId;
+        onlyId.AddColumn<CUUID>(1, uuid);
+        EXPECT_EQ(onlyId.GetKeyText(), expected);
+        EXPECT_EQ(CRowThing(uuid, L"x").GetKeyText(), expected + L"x");
+        CRowThing partFirst;
+        partFirst.AddColumn<std::wstring>(1, L"p");
+        partFirst.AddColumn<CUUID>(2, uuid);
+        EXPECT_EQ(partFirst.GetKeyText(), L"p" + expected);
+    }
 }
 
 TEST(RowSpecialized, KeyTextAndKeyComparisons)
