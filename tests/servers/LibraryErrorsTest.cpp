@@ -67,6 +67,8 @@ TEST_F(LibraryErrorsTest, AHeartbeatThatCannotBeWrittenIsReportedOnceAs405)
     // Another writer holds the database for several heartbeats.
     sqlite3* blocker = nullptr;
     ASSERT_EQ(sqlite3_open(DatabaseFile().c_str(), &blocker), SQLITE_OK);
+    // The session's own heartbeat may be writing at this moment: wait for it.
+    sqlite3_busy_timeout(blocker, 10000);
     ASSERT_EQ(sqlite3_exec(blocker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     const std::wstring prefix = L"[405] Studio: the session's heartbeat could not be written: ";
     bool reported = false;
