@@ -139,9 +139,10 @@ protected:
 
 TEST_F(DropWindowTest, RegisteringTwiceKeepsTheFirstTargetAndRevokingForgetsIt)
 {
-    CKezDropable dropable;
+    // The targets outlive the registrations, which revoke them when they go.
     RecordingTarget first(GetFormatKezFiles());
     RecordingTarget second(GetFormatKezKeywords());
+    CKezDropable dropable;
     ASSERT_TRUE(dropable.RegisterDropTarget(&zone, first));
     CKezDropTarget* registered = dropable.GetDropTarget(&zone);
     ASSERT_NE(registered, nullptr);
