@@ -45,6 +45,9 @@ public:
         eChangeImported = 0x40000000,
         eChangeExternalCopy = 0x70000000, // all three: made from another server or an archive
     };
+
+    // Holds no data; lets the entries' comparisons be defaulted.
+    bool operator==(const CVHistoryBaseTypes&) const = default;
 };
 
 // One entry of a file's history; T is the type of its time (seconds since 1970), the entry's
