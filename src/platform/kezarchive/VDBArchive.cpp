@@ -199,23 +199,15 @@ void CVDBArchive::ResetContent()
     m_header = CAHeader();
     m_extHeader = CAHeaderExt();
     m_comment.reset();
-    m_entryPoints.clear();
-    m_tree.Clear();
-    m_treeBuilt = false;
-    m_users.Clear();
-    m_keywords.Clear();
-    m_paths.Clear();
-    m_files.Clear();
-    m_addonView.clear();
-    m_addonTempls.clear();
+    ClearObjects();
     m_freeBlocks.clear();
-    m_otherSegments.clear();
     m_pendingUnits.clear();
     m_export.reset();
     m_import.reset();
 }
 
-void CVDBArchive::BuildObjects()
+// The objects handed out for the model's records.
+void CVDBArchive::ClearObjects()
 {
     m_entryPoints.clear();
     m_tree.Clear();
@@ -227,6 +219,11 @@ void CVDBArchive::BuildObjects()
     m_addonView.clear();
     m_addonTempls.clear();
     m_otherSegments.clear();
+}
+
+void CVDBArchive::BuildObjects()
+{
+    ClearObjects();
 
     for (const auto& user : m_model.users)
         m_users.Add(user, this);

@@ -334,6 +334,7 @@ private:
     void StartNew(std::uint32_t mode, const char* text);
     bool WritePendingContent();
     int RestoreEntries(const std::vector<CAFileNameBase*>& entries, const char* targetPath);
+    void ClearObjects();
     void BuildObjects();
     void RebuildModel();
     void RefreshEntryPoints();
