@@ -52,9 +52,10 @@ void ListIconView::SetColumnsFirst(bool columnsFirst)
 void ListIconView::SetNoScroll(bool noScroll)
 {
     m_noScroll = noScroll;
-    const Qt::ScrollBarPolicy policy = noScroll ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
-    setHorizontalScrollBarPolicy(policy);
-    setVerticalScrollBarPolicy(policy);
+    if (noScroll) {
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     RefreshGeometry();
 }
 
@@ -330,6 +331,20 @@ void ListIconView::RefreshGeometry()
     vertical->setRange(0, height);
     vertical->setPageStep(std::max(area.height(), 1));
     vertical->setSingleStep(m_cell.height());
+    // The bars show as the range needs them now, not after the next pass of the event loop;
+    // a bar that shows only takes room from the other axis, so this settles at once.
+    if (m_noScroll || m_placingBars)
+        return;
+    m_placingBars = true;
+    const Qt::ScrollBarPolicy across = width > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    const Qt::ScrollBarPolicy down = height > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    if (horizontalScrollBarPolicy() != across)
+        setHorizontalScrollBarPolicy(across);
+    if (verticalScrollBarPolicy() != down)
+        setVerticalScrollBarPolicy(down);
+    m_placingBars = false;
+    if (viewport()->size() != area)
+        RefreshGeometry();
 }
 
 } // namespace kez::ui

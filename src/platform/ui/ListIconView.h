@@ -66,6 +66,7 @@ private:
     QSize m_cell{75, 75};
     bool m_columnsFirst = false;
     bool m_noScroll = false;
+    bool m_placingBars = false;
     PaintItem m_paint;
     HitFilter m_hitFilter;
 };

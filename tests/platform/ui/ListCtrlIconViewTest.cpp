@@ -130,6 +130,9 @@ TEST_F(ListCtrlIconViewTest, PaintsTheLargeImagesAndAsksForThem)
     list.SetView(LV_VIEW_ICON);
     parent.requests.clear();
     const QImage image = GrabIcons();
+    // Everything fits, so no scroll bar shows.
+    EXPECT_FALSE(Icons()->verticalScrollBar()->isVisibleTo(Icons()));
+    EXPECT_FALSE(Icons()->horizontalScrollBar()->isVisibleTo(Icons()));
     ASSERT_FALSE(parent.requests.empty());
     for (const NMLVDISPINFO& request : parent.requests) {
         EXPECT_EQ(request.item.iSubItem, 0);
@@ -222,8 +225,10 @@ TEST_F(ListCtrlIconViewTest, AlignmentAndScrollingStyles)
         EXPECT_EQ(second.left - first.left, c.dx * 80);
         EXPECT_EQ(second.top - first.top, c.dy * 90);
         const QScrollBar* bar = c.dy ? Icons()->horizontalScrollBar() : Icons()->verticalScrollBar();
+        const QScrollBar* other = c.dy ? Icons()->verticalScrollBar() : Icons()->horizontalScrollBar();
         EXPECT_EQ(bar->maximum() > 0, c.scrolls);
-        EXPECT_EQ(Icons()->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff, !c.scrolls);
+        EXPECT_EQ(bar->isVisibleTo(Icons()), c.scrolls);
+        EXPECT_FALSE(other->isVisibleTo(Icons()));
     }
 }
 
