@@ -30,15 +30,6 @@ constexpr DWORD kWsClipChildren = 0x02000000;
 // The largest extent a window can have.
 constexpr std::uint64_t kMaxExtent = 16777215;
 
-// A style change as the list hears of it.
-constexpr UINT kWmStyleChanged = 0x007D;
-constexpr int kGwlStyle = -16;
-struct SStyleChange
-{
-    DWORD styleOld;
-    DWORD styleNew;
-};
-
 int ToExtent(std::uint64_t value)
 {
     return static_cast<int>(std::min(value, kMaxExtent));
@@ -54,7 +45,38 @@ SVListCtrlColumn MakeColumn(std::int32_t id, const wchar_t* name, std::uint32_t 
 
 } // namespace
 
-CVListGroupedCtrl::CVListGroupedCtrl() = default;
+CVListGroupedCtrl::CVListGroupedCtrl()
+{
+    RegisterWindowClass();
+}
+
+bool CVListGroupedCtrl::RegisterWindowClass()
+{
+    WNDCLASSW existing;
+    if (GetClassInfoW(nullptr, kClassName, &existing))
+        return true;
+    WNDCLASSW wc;
+    wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
+    wc.lpszClassName = kClassName;
+    return RegisterClassW(&wc) != FALSE;
+}
+
+HFONT CVListGroupedCtrl::GetControlFont()
+{
+    if (m_hFont)
+        return m_hFont;
+    for (CWnd* ancestor = GetParent(); ancestor; ancestor = ancestor->GetParent()) {
+        if (const auto font = reinterpret_cast<HFONT>(ancestor->SendMessage(WM_GETFONT))) {
+            m_hFont = font;
+            return m_hFont;
+        }
+    }
+    if (!m_OwnFont.IsCreated())
+        m_OwnFont.CreatePointFont(80, L"Tahoma");
+    m_hFont = m_OwnFont;
+    return m_hFont;
+}
 
 CVListGroupedCtrl::~CVListGroupedCtrl()
 {
@@ -93,15 +115,7 @@ void CVListGroupedCtrl::Adopt(CWnd& list)
 
 void CVListGroupedCtrl::SetGeometry(CWnd& list, int x, int y, int cx, int cy)
 {
-    if (QWidget* widget = list.GetWidget())
-        widget->setGeometry(x, y, std::max(cx, 0), std::max(cy, 0));
-}
-
-void CVListGroupedCtrl::AddListStyle(CListCtrl& list, DWORD add)
-{
-    SStyleChange change{list.GetListStyle(), list.GetListStyle() | add};
-    list.SendMessage(kWmStyleChanged, static_cast<WPARAM>(static_cast<LONG_PTR>(kGwlStyle)),
-                     reinterpret_cast<LPARAM>(&change));
+    list.SetWindowPos(nullptr, x, y, std::max(cx, 0), std::max(cy, 0), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CVListGroupedCtrl::SetScrollSizes()
@@ -148,7 +162,7 @@ void CVListGroupedCtrl::OnInitialUpdate()
     if (m_bInitialized) {
         if (m_HeaderList.GetSafeHwnd()) {
             SetGeometry(m_HeaderList, 0, 0, headerWidth, s_iHeaderHeight);
-            AddListStyle(m_HeaderList, LVS_NOSCROLL);
+            m_HeaderList.ModifyStyle(0, LVS_NOSCROLL);
         }
         return;
     }
@@ -159,6 +173,7 @@ void CVListGroupedCtrl::OnInitialUpdate()
             WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_ALIGNLEFT | LVS_SHOWSELALWAYS;
         if (m_HeaderList.CreateEx(kWsExAcceptFiles, L"SysListView32", nullptr, style, none, this, kHeaderListId)) {
             Adopt(m_HeaderList);
+            m_HeaderList.SetFont(CFont::FromHandle(GetControlFont()));
             DefineHeaderColumns();
             m_HeaderList.SetNotifyColumnWidthChanged(kNotifyColumnWidthChanged);
             if (s_iHeaderHeight == 0) {
@@ -168,7 +183,7 @@ void CVListGroupedCtrl::OnInitialUpdate()
             SetGeometry(m_HeaderList, 0, 0, headerWidth, s_iHeaderHeight);
             m_ui64ContentHeight = static_cast<std::uint64_t>(s_iHeaderHeight);
             SetScrollSizes();
-            AddListStyle(m_HeaderList, LVS_NOSCROLL);
+            m_HeaderList.ModifyStyle(0, LVS_NOSCROLL);
         }
     }
     LoadIcons();
@@ -209,8 +224,7 @@ bool CVListGroupedCtrl::CreateBand(SGroup& band, int top, UINT iconId, UINT repo
         return false;
     }
     Adopt(icons);
-    SetGeometry(icons, 0, top, kIconListWidth, height);
-    icons.GetWidget()->raise();
+    icons.SetWindowPos(&CWnd::wndTop, 0, top, kIconListWidth, height, SWP_NOACTIVATE);
     icons.SetIconSpacing(kIconSpacingX, kIconSpacingY);
     icons.SetBkColor(kWhite);
     icons.SetTextBkColor(kWhite);
@@ -231,8 +245,7 @@ bool CVListGroupedCtrl::CreateBand(SGroup& band, int top, UINT iconId, UINT repo
         return false;
     }
     Adopt(report);
-    SetGeometry(report, kReportListLeft, top, reportWidth, height);
-    report.GetWidget()->raise();
+    report.SetWindowPos(&CWnd::wndTop, kReportListLeft, top, reportWidth, height, SWP_NOACTIVATE);
     report.SetExtendedStyle(report.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
     const CVListCtrl::ColumnDefinitions& header = m_HeaderList.GetColumnDefinitions();
     if (header.size() > 1) {
@@ -241,6 +254,9 @@ bool CVListGroupedCtrl::CreateBand(SGroup& band, int top, UINT iconId, UINT repo
     }
     if (CKezDbManagerApp* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
         report.SetImageList(app->GetCImageListOfTreeIcons(), LVSIL_SMALL);
+    CFont* font = CFont::FromHandle(GetControlFont());
+    icons.SetFont(font);
+    report.SetFont(font);
     return true;
 }
 
@@ -260,25 +276,23 @@ bool CVListGroupedCtrl::AddRow(const CRow& row, const std::wstring& group)
         const QWidget* iconWidget = band.m_pIconList->GetWidget();
         const int top = iconWidget ? iconWidget->y() : 0;
         const auto growth = static_cast<std::int64_t>(height) - static_cast<std::int64_t>(band.m_ui64Height);
-        if (QWidget* content = m_pContent)
-            content->setUpdatesEnabled(false);
-        SetGeometry(*band.m_pIconList, 0, top, kIconListWidth, ToExtent(height));
-        SetGeometry(*band.m_pReportList, kReportListLeft, top,
-                    ToExtent(m_ui64ContentWidth + kListOverhang - kReportListLeft), ToExtent(height));
+        const int reportWidth = ToExtent(m_ui64ContentWidth + kListOverhang - kReportListLeft);
+        constexpr UINT kMoveOnly = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE;
+        constexpr UINT kSizeOnly = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE;
+        HDWP batch = BeginDeferWindowPos(2 * static_cast<int>(m_mapGroups.size()));
+        batch = DeferWindowPos(batch, *band.m_pIconList, nullptr, 0, 0, kIconListWidth, ToExtent(height), kSizeOnly);
+        batch = DeferWindowPos(batch, *band.m_pReportList, nullptr, 0, 0, reportWidth, ToExtent(height), kSizeOnly);
         band.m_ui64Height = height;
         m_ui64ContentHeight = static_cast<std::uint64_t>(static_cast<std::int64_t>(m_ui64ContentHeight) + growth);
         // The bands that follow in name order move below it, each overlapping the one above.
         std::int64_t y = static_cast<std::int64_t>(top) + static_cast<std::int64_t>(height) - 1;
         for (auto next = std::next(found); next != m_mapGroups.end(); ++next) {
             const int at = ToExtent(static_cast<std::uint64_t>(std::max<std::int64_t>(y, 0)));
-            const int bandHeight = ToExtent(next->second.m_ui64Height);
-            SetGeometry(*next->second.m_pIconList, 0, at, kIconListWidth, bandHeight);
-            SetGeometry(*next->second.m_pReportList, kReportListLeft, at,
-                        ToExtent(m_ui64ContentWidth + kListOverhang - kReportListLeft), bandHeight);
+            batch = DeferWindowPos(batch, *next->second.m_pIconList, nullptr, 0, at, 0, 0, kMoveOnly);
+            batch = DeferWindowPos(batch, *next->second.m_pReportList, nullptr, kReportListLeft, at, 0, 0, kMoveOnly);
             y += static_cast<std::int64_t>(next->second.m_ui64Height) - 1;
         }
-        if (QWidget* content = m_pContent)
-            content->setUpdatesEnabled(true);
+        EndDeferWindowPos(batch);
         SetScrollSizes();
         return true;
     }
@@ -347,6 +361,28 @@ LRESULT CVListGroupedCtrl::OnHeaderColumnWidthChanged(const NMHEADER& header)
 
 LRESULT CVListGroupedCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    switch (message) {
+    case WM_CREATE: {
+        const LRESULT created = CWnd::WindowProc(message, wParam, lParam);
+        if (created == -1 || !RegisterWindowClass())
+            return -1;
+        return 0;
+    }
+    case WM_SETFONT: {
+        const auto font = reinterpret_cast<HFONT>(wParam);
+        if (font != m_hFont) {
+            m_hFont = font;
+            CWnd::WindowProc(message, wParam, lParam);
+            if (m_HeaderList.GetSafeHwnd())
+                m_HeaderList.SendMessage(WM_SETFONT, wParam, lParam);
+        }
+        return 0;
+    }
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(GetControlFont());
+    default:
+        break;
+    }
     if (message == WM_NOTIFY && lParam) {
         const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
         // The header list passes its header's record on, whose identifier is the header's; the

@@ -2,6 +2,7 @@
 
 #include "abstractdata/Row.h"
 #include "controls/VListCtrl.h"
+#include "platform/ui/Gdi.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/Wnd.h"
 
@@ -21,6 +22,9 @@ class QScrollArea;
 class CVListGroupedCtrl : public CWnd
 {
 public:
+    // The window class a dialog template names the control by.
+    static constexpr const wchar_t* kClassName = L"CVListGroupedCtrl";
+
     static constexpr UINT kHeaderListId = 1000;
     // The header list's column-width code.
     static constexpr UINT kNotifyColumnWidthChanged = 32001;
@@ -71,6 +75,11 @@ public:
     static int GetHeaderHeight() { return s_iHeaderHeight; }
     // The scrolled area, for the layer and tests.
     QScrollArea* ScrollArea() const;
+    // The font of the control and its lists: the one it was given, else its nearest
+    // ancestor's, else a "Tahoma" of its own.
+    HFONT GetControlFont();
+    // Registers the window class when the module has none of that name.
+    static bool RegisterWindowClass();
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -94,7 +103,6 @@ private:
     void Adopt(CWnd& list);
     void SetScrollSizes();
     static void SetGeometry(CWnd& list, int x, int y, int cx, int cy);
-    static void AddListStyle(CListCtrl& list, DWORD add);
     bool CreateBand(SGroup& band, int top, UINT iconId, UINT reportId);
 
     bool m_bInitialized = false;
@@ -106,6 +114,9 @@ private:
     // Every row a band shows; the lists refer to them.
     std::deque<CRow*> m_dequeRows;
     QWidget* m_pContent = nullptr;
+    HFONT m_hFont = nullptr;
+    // Only the font the control made itself is its own to release.
+    CFont m_OwnFont;
 
     static inline int s_iHeaderHeight = 0;
 };

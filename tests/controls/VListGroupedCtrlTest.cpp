@@ -283,4 +283,40 @@ TEST_F(VListGroupedCtrlTest, RemovingAllGroupsLeavesTheHeader)
     EXPECT_EQ(Geometry(m_grouped->GetIconList(L"A")).top(), Grouped::GetHeaderHeight());
 }
 
+TEST_F(VListGroupedCtrlTest, WindowClassAndFontsFollowTheirOwners)
+{
+    WNDCLASSW wc;
+    ASSERT_TRUE(GetClassInfoW(nullptr, Grouped::kClassName, &wc));
+    EXPECT_TRUE(wc.style & CS_DBLCLKS);
+    EXPECT_TRUE(Grouped::RegisterWindowClass());
+
+    // The parent gave no font, so the control made its own, which its lists share.
+    const HFONT own = reinterpret_cast<HFONT>(m_grouped->SendMessage(WM_GETFONT));
+    ASSERT_NE(own, nullptr);
+    LOGFONTW logFont{};
+    CFont::FromHandle(own)->GetLogFont(&logFont);
+    EXPECT_EQ(std::wstring(logFont.lfFaceName), L"Tahoma");
+    EXPECT_EQ(m_grouped->GetHeaderList().GetFont(), CFont::FromHandle(own));
+    ASSERT_TRUE(m_grouped->AddRow(MakeRow(L"x"), L"G"));
+    EXPECT_EQ(m_grouped->GetIconList(L"G")->GetFont(), CFont::FromHandle(own));
+    EXPECT_EQ(m_grouped->GetReportList(L"G")->GetFont(), CFont::FromHandle(own));
+
+    // A font given later goes on to the header list.
+    CFont given;
+    ASSERT_TRUE(given.CreatePointFont(100, L"DejaVu Sans"));
+    m_grouped->SetFont(&given);
+    EXPECT_EQ(m_grouped->GetFont(), &given);
+    EXPECT_EQ(m_grouped->GetHeaderList().GetFont(), &given);
+
+    // A control under a parent with a font takes the parent's.
+    CFont parents;
+    ASSERT_TRUE(parents.CreatePointFont(90, L"DejaVu Sans"));
+    m_parent.SetFont(&parents);
+    Grouped second;
+    const RECT rect{0, 0, 200, 200};
+    ASSERT_TRUE(second.Create(Grouped::kClassName, nullptr, WS_CHILD, rect, &m_parent, 3405));
+    EXPECT_EQ(second.GetControlFont(), static_cast<HFONT>(parents));
+    m_parent.SetFont(nullptr);
+}
+
 } // namespace

@@ -56,15 +56,6 @@ int ToInt(WPARAM value)
     return static_cast<int>(static_cast<LONG_PTR>(value));
 }
 
-// A style change tells the window its old and new styles.
-constexpr UINT kWmStyleChanged = 0x007D;
-constexpr int kGwlStyle = -16;
-struct StyleChange
-{
-    DWORD styleOld;
-    DWORD styleNew;
-};
-
 } // namespace
 
 CListCtrl::CListCtrl() = default;
@@ -762,11 +753,9 @@ LRESULT CListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return static_cast<LRESULT>(GetView());
     case LVM_SETVIEW:
         return SetView(static_cast<DWORD>(wParam));
-    case kWmStyleChanged:
-        if (static_cast<int>(static_cast<LONG_PTR>(wParam)) == kGwlStyle && lParam) {
-            const auto* change = reinterpret_cast<const StyleChange*>(lParam);
-            ApplyListStyle(change->styleNew);
-        }
+    case WM_STYLECHANGED:
+        if (static_cast<int>(static_cast<LONG_PTR>(wParam)) == GWL_STYLE && lParam)
+            ApplyListStyle(reinterpret_cast<const STYLESTRUCT*>(lParam)->styleNew);
         break;
     case LVM_GETSTRINGWIDTHW:
         return GetStringWidth(reinterpret_cast<LPCWSTR>(lParam));

@@ -25,9 +25,7 @@
 
 namespace {
 
-constexpr UINT kWmMouseWheel = 0x020A;
 constexpr UINT kWmMouseHWheel = 0x020E;
-constexpr int kWheelDelta = 120;
 // The large images' size when the control has none.
 constexpr int kDefaultIconSize = 32;
 constexpr int kDefaultSmallIconSize = 16;
@@ -128,7 +126,11 @@ int CListCtrl::SetView(DWORD iView)
     default:
         return -1;
     }
-    ApplyListStyle((m_listStyle & ~LVS_TYPEMASK) | type);
+    // The window's style says the view, and its change reaches the views.
+    if (m_hWnd)
+        ModifyStyle(LVS_TYPEMASK, type);
+    else
+        ApplyListStyle((m_listStyle & ~LVS_TYPEMASK) | type);
     return 1;
 }
 
@@ -341,7 +343,7 @@ void CListCtrl::OnViewWheel(int delta, bool tilt, DWORD keys, const QPoint& glob
         static_cast<WPARAM>((static_cast<DWORD>(static_cast<WORD>(clamped)) << 16) | (keys & 0xFFFFu));
     const LPARAM lParam = static_cast<LPARAM>((static_cast<DWORD>(globalPos.y() & 0xFFFF) << 16) |
                                               static_cast<DWORD>(globalPos.x() & 0xFFFF));
-    ::SendMessageW(m_hWnd, tilt ? kWmMouseHWheel : kWmMouseWheel, wParam, lParam);
+    ::SendMessageW(m_hWnd, tilt ? kWmMouseHWheel : WM_MOUSEWHEEL, wParam, lParam);
 }
 
 void CListCtrl::ScrollByCode(bool horizontal, int code, int position)
@@ -382,7 +384,7 @@ void CListCtrl::ScrollByCode(bool horizontal, int code, int position)
 LRESULT CListCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case kWmMouseWheel:
+    case WM_MOUSEWHEEL:
     case kWmMouseHWheel: {
         QAbstractItemView* view = ActiveView();
         if (!view)
@@ -403,9 +405,9 @@ LRESULT CListCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         // What a turn leaves below one line counts towards the next turn the same way.
         const long long turned = (back ? 1 : -1) * static_cast<long long>(std::abs(static_cast<int>(delta))) * lines;
         const long long total = (m_wheelRemainder > 0) == (turned > 0) ? m_wheelRemainder + turned : turned;
-        m_wheelRemainder = static_cast<int>(total % kWheelDelta);
+        m_wheelRemainder = static_cast<int>(total % WHEEL_DELTA);
         // More lines than items scroll no further.
-        const long long steps = std::min<long long>(std::llabs(total / kWheelDelta), GetItemCount() + 1LL);
+        const long long steps = std::min<long long>(std::llabs(total / WHEEL_DELTA), GetItemCount() + 1LL);
         for (long long i = 0; i < steps; ++i)
             ScrollByCode(horizontal, back ? SB_LINEUP : SB_LINEDOWN);
         return 0;

@@ -179,6 +179,11 @@ TEST_F(ListCtrlIconViewTest, SwitchingViewsKeepsSelectionFocusAndItems)
     }
     EXPECT_EQ(list.SetView(7), -1);
     EXPECT_EQ(list.GetView(), LV_VIEW_ICON);
+    // The window's style tells the view.
+    EXPECT_EQ(list.GetStyle() & LVS_TYPEMASK, LVS_ICON);
+    ASSERT_TRUE(list.ModifyStyle(LVS_TYPEMASK, LVS_LIST));
+    EXPECT_EQ(list.GetView(), LV_VIEW_LIST);
+    ASSERT_TRUE(list.ModifyStyle(LVS_TYPEMASK, LVS_ICON));
 
     // A changed style switches too.
     struct
