@@ -166,10 +166,9 @@ bool CVListCtrl::SetReportView(bool report, bool recomputeFrame)
         return false;
     SetView(report ? LV_VIEW_DETAILS : LV_VIEW_ICON);
     ApplyThemeRule(true);
-    if (recomputeFrame) {
-        PlaceIconView();
-        InvalidateList();
-    }
+    if (recomputeFrame)
+        SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    InvalidateList();
     return true;
 }
 

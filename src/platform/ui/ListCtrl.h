@@ -35,7 +35,7 @@ struct ListCellDisplay
 };
 } // namespace kez::ui
 
-// A list control in report view over owner data: the window knows only the item count
+// A list control over owner data: the window knows only the item count
 // and asks for a cell's text with LVN_GETDISPINFO when it paints the cell. The request
 // goes first to OnReflectedNotify (the control's own handler), then as WM_NOTIFY to the
 // parent. Selection and focus live in the view; their changes, clicks and column clicks

@@ -1,5 +1,6 @@
 #include "ListCtrlTestSupport.h"
 
+#include "platform/ui/Edit.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/ListIconView.h"
@@ -321,6 +322,27 @@ TEST_F(ListCtrlIconViewTest, WheelScrollsTheSystemsLinesPerNotch)
     ASSERT_TRUE(list.GetViewRect(rect));
     EXPECT_EQ(rect.top, -3 * 90);
     SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, savedLines, nullptr, 0);
+}
+
+TEST_F(ListCtrlIconViewTest, LabelEditOpensOverTheIconsLabel)
+{
+    list.SetItemCountEx(8);
+    list.SetIconSpacing(80, 90);
+    list.SetView(LV_VIEW_ICON);
+    CEdit* edit = list.EditLabel(6);
+    ASSERT_NE(edit, nullptr);
+    CRect label;
+    ASSERT_TRUE(list.GetItemRect(6, label, LVIR_LABEL));
+    const QRect editor = edit->GetWidget()->geometry();
+    const QPoint labelInWidget = QPoint(label.left, label.top) + View()->contentsRect().topLeft();
+    EXPECT_EQ(editor.topLeft(), labelInWidget);
+    EXPECT_EQ(editor.width(), label.Width());
+    EXPECT_TRUE(edit->GetWidget()->isVisible());
+    // Switching views ends the edit.
+    parent.codes.clear();
+    list.SetView(LV_VIEW_DETAILS);
+    EXPECT_EQ(list.GetEditControl(), nullptr);
+    EXPECT_EQ(parent.Count(LVN_ENDLABELEDITW), 1);
 }
 
 } // namespace
