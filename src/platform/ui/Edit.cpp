@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -85,7 +86,11 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!m_edit || !m_edit->GetSafeHwnd() || event->type() != QEvent::KeyPress)
+        if (!m_edit || !m_edit->GetSafeHwnd())
+            return QObject::eventFilter(watched, event);
+        if (event->type() == QEvent::InputMethod)
+            return FilterCommit(*static_cast<QInputMethodEvent*>(event));
+        if (event->type() != QEvent::KeyPress)
             return QObject::eventFilter(watched, event);
         const auto& key = *static_cast<QKeyEvent*>(event);
         if (key.key() == Qt::Key_Insert && key.modifiers() == Qt::ShiftModifier) {
@@ -131,6 +136,29 @@ public:
     }
 
 private:
+    // Text an input method commits is offered as typed characters too.
+    bool FilterCommit(const QInputMethodEvent& event)
+    {
+        const QString commit = event.commitString();
+        if (commit.isEmpty())
+            return false;
+        std::wstring accepted;
+        bool refused = false;
+        for (const QChar c : commit) {
+            if (!m_edit || !m_edit->GetSafeHwnd())
+                return true;
+            if (m_edit->OfferChar(c.unicode(), false))
+                accepted += static_cast<wchar_t>(c.unicode());
+            else
+                refused = true;
+        }
+        if (!refused)
+            return false;
+        if (m_edit && !accepted.empty())
+            m_edit->ReplaceSel(accepted.c_str(), TRUE);
+        return true;
+    }
+
     CEdit* m_edit;
 };
 
@@ -176,6 +204,10 @@ QWidget* CEdit::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget)
                          [this](int position, int, int added) { TrimUserInsertion(position, added); });
         QObject::connect(plain, &QPlainTextEdit::textChanged, plain, [this] { NotifyParent(EN_CHANGE); });
         m_plain = plain;
+        // Dropped text would pass by the character check; a registered drop target
+        // accepts drops again.
+        plain->setAcceptDrops(false);
+        plain->viewport()->setAcceptDrops(false);
         m_keyFilter = new kez::ui::EditKeyFilter(this, plain);
         plain->installEventFilter(m_keyFilter);
         plain->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -199,6 +231,7 @@ QWidget* CEdit::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget)
         NotifyParent(EN_CHANGE);
     });
     m_line = line;
+    line->setAcceptDrops(false);
     m_keyFilter = new kez::ui::EditKeyFilter(this, line);
     line->installEventFilter(m_keyFilter);
     line->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -34,7 +34,8 @@ struct SEditLimits
 // 1 to 26, return in a multi-line edit) reaches WindowProc first as WM_CHAR; the
 // character takes effect only when the message comes to DefWindowProc, so a window that
 // answers it itself refuses it. Ctrl+V and Shift+Insert, as the context menu's commands,
-// go through WM_PASTE (and the other clipboard messages).
+// go through WM_PASTE (and the other clipboard messages). Text an input method commits
+// is offered the same way. Dropped text is not taken unless a drop target is registered.
 class CEdit : public CWnd
 {
 public:
