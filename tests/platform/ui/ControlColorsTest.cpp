@@ -211,12 +211,12 @@ TEST_F(ControlColorsTest, BlinkAlternatesAndStopsWithTheWindow)
     CColorCtrl<CStatic> label;
     label.SetTextColor(RGB(1, 2, 3));
     label.SetTextBlinkColors(RGB(233, 131, 0), RGB(0, 0, 0));
-    label.StartTextBlink(10);
+    label.StartTextBlink(150);
     EXPECT_TRUE(label.IsTextBlinking());
     EXPECT_FALSE(label.IsBlinkTimerRunning());
     ASSERT_TRUE(label.Create(nullptr, L"warning", WS_CHILD | WS_VISIBLE, RECT{0, 0, 120, 24}, &parent, 1));
     EXPECT_TRUE(label.IsBlinkTimerRunning());
-    EXPECT_EQ(label.GetBlinkPeriod(), 10u);
+    EXPECT_EQ(label.GetBlinkPeriod(), 150u);
     EXPECT_EQ(label.GetCurrentTextColor(), RGB(233, 131, 0));
     EXPECT_TRUE(kez::ui::test::RunLoopUntil([&] { return label.GetCurrentTextColor() == RGB(0, 0, 0); }));
     EXPECT_TRUE(kez::ui::test::RunLoopUntil([&] { return label.GetCurrentTextColor() == RGB(233, 131, 0); }));
