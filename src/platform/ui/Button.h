@@ -19,6 +19,8 @@ public:
 
     void SetWindowTextW(LPCWSTR lpszString) override;
     QPushButton* Button() const;
+    // Asks the parent for its colours with the button colour message before painting.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
     void PostNcDestroy() override
@@ -27,6 +29,7 @@ protected:
             delete this;
     }
     QWidget* CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget) override;
+    LPCWSTR GetDefaultClassName() const override { return L"Button"; }
 
 private:
     // Outlives the window by a moment (deleted later); its click must not reach us then.
