@@ -233,8 +233,9 @@ public:
         }
         case QEvent::MouseButtonRelease: {
             auto* mouse = static_cast<QMouseEvent*>(event);
+            // Only the left button picks, as on the platform.
             if (mouse->button() != Qt::LeftButton)
-                return false;
+                return true;
             const QPoint point = mouse->position().toPoint();
             if (owner->OnListMessage(WM_LBUTTONUP, MouseFlags(mouse), PackPoint(point)))
                 return true;
@@ -651,8 +652,23 @@ int CComboBox::Delete(int nIndex)
     return Count();
 }
 
-int CComboBox::Find(int nStartAfter, LPARAM lParam, bool exact) const
+int CComboBox::FindItem(int nStartAfter, LPCWSTR lpszText, bool bExact, bool bCaseSensitive) const
 {
+    return Find(nStartAfter, reinterpret_cast<LPARAM>(lpszText), bExact, bCaseSensitive);
+}
+
+QFont CComboBox::ControlFont() const
+{
+    if (m_combo)
+        return m_combo->font();
+    if (m_simple)
+        return m_simple->font();
+    return QApplication::font();
+}
+
+int CComboBox::Find(int nStartAfter, LPARAM lParam, bool exact, bool caseSensitive) const
+{
+    const Qt::CaseSensitivity sensitivity = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     const int count = Count();
     if (count == 0)
         return CB_ERR;
@@ -670,8 +686,8 @@ int CComboBox::Find(int nStartAfter, LPARAM lParam, bool exact) const
             continue;
         }
         const QString text = ItemText(i);
-        const bool match = exact ? QString::compare(text, wanted, Qt::CaseInsensitive) == 0
-                                 : text.startsWith(wanted, Qt::CaseInsensitive);
+        const bool match =
+            exact ? QString::compare(text, wanted, sensitivity) == 0 : text.startsWith(wanted, sensitivity);
         if (match)
             return i;
     }

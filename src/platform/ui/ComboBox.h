@@ -3,6 +3,7 @@
 #include "platform/ui/ComboBoxDefs.h"
 #include "platform/ui/Wnd.h"
 
+#include <QFont>
 #include <QPointer>
 #include <QString>
 
@@ -110,6 +111,8 @@ public:
     QComboBox* Combo() const;
     QLineEdit* EditPart() const;
     QAbstractItemView* ListView() const;
+    // The font the items are drawn and measured with; ready while the window is made.
+    QFont ControlFont() const;
 
 protected:
     QWidget* CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget) override;
@@ -127,6 +130,12 @@ protected:
     int GetListCurSel() const;
     // Sends the parent WM_COMMAND with the control's id, the code and the handle.
     void NotifyParent(WORD nCode);
+    // FindString (or with bExact FindStringExact) telling case apart when asked.
+    int FindItem(int nStartAfter, LPCWSTR lpszText, bool bExact, bool bCaseSensitive) const;
+    // Whether items keep their text (not owner-drawn data items).
+    bool HasStringsStyle() const { return HasStrings(); }
+    // Makes the selected item the one with the index, notifying nobody.
+    void SelectQuietly(int nIndex) { SetCurrentIndex(nIndex); }
     // The items, for kinds that keep more per item; null before the window exists.
     QStandardItemModel* Model() const { return GetWidget() ? m_model : nullptr; }
     // Repaints the selection field and, when it is shown, the list.
@@ -153,7 +162,7 @@ private:
     int Insert(int nIndex, LPARAM lParam, bool sorted);
     int Delete(int nIndex);
     void SendDeleteItem(int nIndex);
-    int Find(int nStartAfter, LPARAM lParam, bool exact) const;
+    int Find(int nStartAfter, LPARAM lParam, bool exact, bool caseSensitive = false) const;
     int MeasuredHeight(int nIndex, DWORD_PTR data);
     int ItemHeight(int nIndex) const;
     int DefaultItemHeight() const;
