@@ -1,6 +1,7 @@
 #include "support/UiTestSupport.h"
 
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/ComboBoxCS.h"
 #include "platform/ui/ComboBoxEx.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/ImageList.h"
@@ -305,6 +306,31 @@ TEST_F(ComboFixture, ComboBoxInfoAndSizes)
     EXPECT_EQ(combo.GetItemHeight(-1), 30);
     EXPECT_TRUE(combo.SetCueBanner(L"type here"));
     EXPECT_EQ(combo.EditPart()->placeholderText(), QString("type here"));
+}
+
+TEST(ComboBoxCS, CaseSensitiveModeTellsEntriesApartButSortsCaseBlind)
+{
+    CNotifyParent parent;
+    CComboBoxCS combo;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", WS_VISIBLE, RECT{0, 0, 300, 300}, nullptr, 0));
+    ASSERT_TRUE(combo.Create(L"ComboBox", nullptr, CBS_DROPDOWNLIST | CBS_SORT | WS_VISIBLE, RECT{0, 0, 200, 200},
+                             &parent, IDC_COMBO));
+    EXPECT_FALSE(combo.IsCaseSensitive());
+    combo.AddString(L"beta");
+    combo.AddString(L"Alpha");
+    combo.AddString(L"alpha");
+    EXPECT_EQ(combo.FindStringExact(-1, L"alpha"), 0);
+    combo.SetCaseSensitive();
+    EXPECT_EQ(combo.FindStringExact(-1, L"alpha"), 1);
+    EXPECT_EQ(combo.FindStringExact(-1, L"ALPHA"), CB_ERR);
+    EXPECT_EQ(combo.FindString(-1, L"al"), 1);
+    EXPECT_EQ(combo.SelectString(-1, L"Al"), 0);
+    EXPECT_EQ(combo.SelectString(-1, L"B"), CB_ERR);
+    EXPECT_EQ(combo.GetCurSel(), 0);
+    combo.SetWindowText(L"alpha");
+    EXPECT_EQ(combo.GetCurSel(), 1);
+    EXPECT_EQ(combo.AddString(L"ALPHA"), 2) << "sorting stays case-blind";
+    EXPECT_TRUE(parent.codes.empty());
 }
 
 // Draws nothing but records what it was asked to draw and measure.
