@@ -1,5 +1,6 @@
 #include "platform/ui/ComboBox.h"
 
+#include "platform/ui/DataExchange.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Ole.h"
 #include "platform/ui/UiThread.h"
@@ -1346,4 +1347,48 @@ LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     default:
         return CWnd::DefWindowProc(message, wParam, lParam);
     }
+}
+
+// ----- data exchange
+
+void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index)
+{
+    CWnd* control = pDX->PrepareCtrl(nIDC);
+    if (!control)
+        return;
+    if (pDX->m_bSaveAndValidate)
+        index = static_cast<int>(control->SendMessage(CB_GETCURSEL));
+    else
+        control->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(index));
+}
+
+namespace {
+
+void ExchangeComboString(CDataExchange* pDX, int nIDC, std::wstring& value, UINT findMessage)
+{
+    CWnd* control = pDX->PrepareCtrl(nIDC);
+    if (!control)
+        return;
+    if (pDX->m_bSaveAndValidate) {
+        control->GetWindowText(value);
+        return;
+    }
+    const auto found = static_cast<int>(
+        control->SendMessage(findMessage, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(value.c_str())));
+    if (found != CB_ERR)
+        control->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(found));
+    else
+        control->SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value.c_str()));
+}
+
+} // namespace
+
+void DDX_CBString(CDataExchange* pDX, int nIDC, std::wstring& value)
+{
+    ExchangeComboString(pDX, nIDC, value, CB_FINDSTRING);
+}
+
+void DDX_CBStringExact(CDataExchange* pDX, int nIDC, std::wstring& value)
+{
+    ExchangeComboString(pDX, nIDC, value, CB_FINDSTRINGEXACT);
 }

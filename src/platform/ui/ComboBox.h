@@ -9,6 +9,7 @@
 
 #include <string>
 
+class CDataExchange;
 class QAbstractItemView;
 class QComboBox;
 class QEvent;
@@ -192,3 +193,10 @@ private:
     bool m_picking = false;
     bool m_hasFocus = false;
 };
+
+// A combo's selected index (-1 for none).
+void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index);
+// A combo's text. Loading selects the first item that begins with the text (or, for the
+// exact form, equals it, case-blind) and otherwise puts the text into the edit part.
+void DDX_CBString(CDataExchange* pDX, int nIDC, std::wstring& value);
+void DDX_CBStringExact(CDataExchange* pDX, int nIDC, std::wstring& value);

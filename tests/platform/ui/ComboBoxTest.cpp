@@ -3,6 +3,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/ComboBoxCS.h"
 #include "platform/ui/ComboBoxEx.h"
+#include "platform/ui/DataExchange.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/ImageList.h"
 
@@ -306,6 +307,30 @@ TEST_F(ComboFixture, ComboBoxInfoAndSizes)
     EXPECT_EQ(combo.GetItemHeight(-1), 30);
     EXPECT_TRUE(combo.SetCueBanner(L"type here"));
     EXPECT_EQ(combo.EditPart()->placeholderText(), QString("type here"));
+}
+
+TEST_F(ComboFixture, DataExchangeOfIndexAndText)
+{
+    Create(CBS_DROPDOWN);
+    Fill({L"red", L"green", L"greenish"});
+    int index = 2;
+    CDataExchange load(&parent, FALSE);
+    DDX_CBIndex(&load, IDC_COMBO, index);
+    EXPECT_EQ(combo.GetCurSel(), 2);
+    std::wstring text = L"GREEN";
+    DDX_CBStringExact(&load, IDC_COMBO, text);
+    EXPECT_EQ(combo.GetCurSel(), 1);
+    text = L"blue";
+    DDX_CBString(&load, IDC_COMBO, text);
+    EXPECT_EQ(Text(), L"blue");
+    EXPECT_TRUE(parent.codes.empty());
+
+    combo.SetCurSel(0);
+    CDataExchange save(&parent, TRUE);
+    DDX_CBIndex(&save, IDC_COMBO, index);
+    DDX_CBString(&save, IDC_COMBO, text);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(text, L"red");
 }
 
 TEST(ComboBoxCS, CaseSensitiveModeTellsEntriesApartButSortsCaseBlind)
