@@ -4,6 +4,7 @@
 #include "platform/ui/ComboBoxCS.h"
 #include "platform/ui/ComboBoxEx.h"
 #include "platform/ui/DataExchange.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/ImageList.h"
 
@@ -242,7 +243,8 @@ TEST_F(ComboFixture, EditPartTypingAndSelection)
     combo.Combo()->setFocus();
     QApplication::processEvents();
     parent.codes.clear();
-    QTest::keyClicks(edit, "d");
+    // Typing into the focused combo reaches its edit part.
+    QTest::keyClicks(combo.Combo(), "d");
     EXPECT_EQ(Text(), L"abcd");
     EXPECT_EQ(parent.codes, (std::vector<WORD>{CBN_EDITUPDATE, CBN_EDITCHANGE}));
 
@@ -257,6 +259,15 @@ TEST_F(ComboFixture, EditPartTypingAndSelection)
     edit->setCursorPosition(3);
     QTest::keyClicks(edit, "xyz");
     EXPECT_EQ(Text(), L"twoxy");
+}
+
+TEST_F(ComboFixture, DropDownListHasNoEditPart)
+{
+    Create(CBS_DROPDOWNLIST);
+    COMBOBOXINFO info;
+    ASSERT_TRUE(combo.GetComboBoxInfo(&info));
+    EXPECT_EQ(info.hwndItem, nullptr);
+    EXPECT_EQ(combo.GetEditCtrl(), nullptr);
 }
 
 TEST_F(ComboFixture, FocusNotifications)
@@ -296,6 +307,12 @@ TEST_F(ComboFixture, ComboBoxInfoAndSizes)
     COMBOBOXINFO info;
     ASSERT_TRUE(combo.GetComboBoxInfo(&info));
     EXPECT_EQ(info.hwndCombo, combo.GetSafeHwnd());
+    ASSERT_NE(info.hwndItem, nullptr);
+    CWnd* edit = CWnd::FromHandlePermanent(info.hwndItem);
+    ASSERT_EQ(edit, combo.GetEditCtrl());
+    EXPECT_EQ(edit->GetParent(), &combo);
+    EXPECT_EQ(edit->GetDlgCtrlID(), static_cast<int>(CComboBox::kEditPartId));
+    EXPECT_EQ(combo.EditPart(), combo.Combo()->lineEdit());
     EXPECT_LT(info.rcItem.left, info.rcButton.left);
     RECT rect;
     combo.GetClientRect(&rect);
