@@ -128,6 +128,7 @@ public:
 
 protected:
     QWidget* CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget) override;
+    LPCWSTR GetDefaultClassName() const override { return L"ComboBox"; }
     // The object that becomes the edit part when the window is made, before WM_CREATE
     // reaches the message map; the combo keeps the pointer until its window is gone, the
     // object stays the caller's. The default is a plain edit of the combo's own; null

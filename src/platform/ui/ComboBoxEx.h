@@ -30,6 +30,9 @@ public:
 
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+protected:
+    LPCWSTR GetDefaultClassName() const override { return L"ComboBoxEx32"; }
+
 private:
     struct ItemImages
     {

@@ -311,6 +311,7 @@ TEST_F(ComboFixture, ComboBoxInfoAndSizes)
     ASSERT_EQ(edit, combo.GetEditCtrl());
     EXPECT_EQ(edit->GetParent(), &combo);
     EXPECT_EQ(edit->GetDlgCtrlID(), static_cast<int>(CComboBox::kEditPartId));
+    EXPECT_EQ(edit->GetWindowClassName(), L"Edit");
     EXPECT_EQ(combo.EditPart(), combo.Combo()->lineEdit());
     EXPECT_LT(info.rcItem.left, info.rcButton.left);
     RECT rect;
@@ -347,6 +348,18 @@ TEST_F(ComboFixture, DataExchangeOfIndexAndText)
     DDX_CBString(&save, IDC_COMBO, text);
     EXPECT_EQ(index, 0);
     EXPECT_EQ(text, L"red");
+}
+
+TEST(ComboClassNames, KindsNameTheirClassWhenMadeWithoutOne)
+{
+    CWnd parent;
+    CComboBox combo;
+    CComboBoxEx extended;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", 0, RECT{0, 0, 300, 300}, nullptr, 0));
+    ASSERT_TRUE(combo.Create(nullptr, nullptr, CBS_DROPDOWNLIST, RECT{0, 0, 100, 100}, &parent, 1));
+    ASSERT_TRUE(extended.Create(nullptr, nullptr, CBS_DROPDOWNLIST, RECT{0, 0, 100, 100}, &parent, 2));
+    EXPECT_EQ(combo.GetWindowClassName(), L"ComboBox");
+    EXPECT_EQ(extended.GetWindowClassName(), L"ComboBoxEx32");
 }
 
 TEST(ComboBoxCS, CaseSensitiveModeTellsEntriesApartButSortsCaseBlind)
