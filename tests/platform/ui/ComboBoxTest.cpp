@@ -17,8 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -148,6 +150,27 @@ TEST_F(ComboFixture, SortedInsertionIsCaseBlindAndInsertStringKeepsItsPlace)
     EXPECT_EQ(Items(), (std::vector<std::wstring>{L"Alpha", L"alpha", L"beta", L"Beta", L"gamma"}));
     EXPECT_EQ(combo.InsertString(0, L"zulu"), 0);
     EXPECT_EQ(Items().front(), L"zulu");
+}
+
+TEST_F(ComboFixture, MembersCalledFromAWorkerRunOnTheWindowThread)
+{
+    Create(CBS_DROPDOWNLIST | CBS_SORT);
+    std::atomic<bool> done{false};
+    int added = -1;
+    int selected = -1;
+    std::thread worker([&] {
+        combo.AddString(L"b");
+        added = combo.AddString(L"a");
+        combo.SetCurSel(1);
+        selected = combo.GetCurSel();
+        done = true;
+    });
+    EXPECT_TRUE(kez::ui::test::RunLoopUntil([&] { return done.load(); }));
+    worker.join();
+    EXPECT_EQ(added, 0);
+    EXPECT_EQ(selected, 1);
+    EXPECT_EQ(Text(), L"b");
+    EXPECT_EQ(parent.Count(CBN_SELCHANGE), 0);
 }
 
 TEST_F(ComboFixture, ItemDataFollowsItsItem)
