@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/ui/Button.h"
 #include "platform/ui/Dialog.h"
 
 #include <array>
 #include <string>
 
 class QLabel;
-class QPushButton;
 
 // A modal question with up to five answers, for batch operations that ask once per item
 // and let the user answer for all remaining items at once. DoModal answers the result
@@ -72,6 +72,8 @@ protected:
 private:
     static constexpr std::size_t kButtons = 5;
 
+    // The button of a result code while the dialog's window exists.
+    CButton* LiveButton(UINT uiResult);
     void ApplyHide(UINT uiResult);
     void ApplyText(UINT uiResult);
     // Takes Close from the window's system menu.
@@ -88,5 +90,6 @@ private:
 
     QLabel* m_pIcon = nullptr;
     QLabel* m_pQuestion = nullptr;
-    std::array<QPushButton*, kButtons> m_apButtons{};
+    // Live while the dialog's window exists.
+    std::array<CButton, kButtons> m_aButtons;
 };

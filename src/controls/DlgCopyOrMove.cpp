@@ -43,15 +43,17 @@ BOOL CDlgCopyOrMove::OnInitDialog()
     m_pNote = kez::controls::AddDialogLabel(*this, IDC_ST_NOTE,
                                             L"      (This applies to files only! Folders will be moved in each case!)",
                                             105, 23, 215, 8);
-    m_pLink = kez::controls::AddDialogButton(*this, IDC_PB_LINK, L"Link", 105, 40, 50, 14);
-    kez::controls::AddDialogButton(*this, IDC_PB_MOVE, L"Move", 160, 40, 50, 14);
-    kez::controls::AddDialogButton(*this, IDC_PB_DUPLICATE, L"Duplicate", 215, 40, 50, 14);
-    kez::controls::AddDialogButton(*this, IDCANCEL, L"Cancel", 275, 40, 45, 14);
+    kez::controls::CreateDialogButton(m_aButtons[0], *this, IDC_PB_LINK, L"Link", 105, 40, 50, 14);
+    kez::controls::CreateDialogButton(m_aButtons[1], *this, IDC_PB_MOVE, L"Move", 160, 40, 50, 14);
+    kez::controls::CreateDialogButton(m_aButtons[2], *this, IDC_PB_DUPLICATE, L"Duplicate", 215, 40, 50, 14);
+    kez::controls::CreateDialogButton(m_aButtons[3], *this, IDCANCEL, L"Cancel", 275, 40, 45, 14);
 
     SetDefID(IDC_PB_LINK);
-    m_pLink->setDefault(true);
+    if (QPushButton* link = m_aButtons[0].Button()) {
+        link->setDefault(true);
+        link->setFocus(Qt::OtherFocusReason);
+    }
     if (!m_bShowNote)
         m_pNote->hide();
-    m_pLink->setFocus(Qt::OtherFocusReason);
     return FALSE;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/ui/Button.h"
 #include "platform/ui/Dialog.h"
 
+#include <array>
+
 class QLabel;
-class QPushButton;
 
 // Asks whether files dropped on the same server are linked, moved or duplicated.
 // DoModal answers 0 (Cancel, Escape, the close command), 1 link, 2 move or 3 duplicate.
@@ -43,5 +45,6 @@ protected:
 private:
     bool m_bShowNote;
     QLabel* m_pNote = nullptr;
-    QPushButton* m_pLink = nullptr;
+    // Link, move, duplicate, cancel.
+    std::array<CButton, 4> m_aButtons;
 };

@@ -83,6 +83,13 @@ TEST_F(DlgAskExtendedTest, LayoutTextsAndIcon)
                       const std::vector<std::pair<int, QString>> texts = {
                           {111, "&Yes"}, {114, "Yes &to all"}, {1525, "&No"}, {115, "No to &all"}, {117, "&Cancel"}};
                       for (const auto& [id, text] : texts) {
+                          // Each button is a child window with its id and its label as text.
+                          CWnd* item = kez::test::DlgItemOf(w, id);
+                          ASSERT_NE(item, nullptr);
+                          EXPECT_EQ(item->GetDlgCtrlID(), id);
+                          std::wstring label;
+                          item->GetWindowText(label);
+                          EXPECT_EQ(QString::fromStdWString(label), text);
                           ASSERT_NE(ButtonOf(w, id), nullptr);
                           EXPECT_EQ(ButtonOf(w, id)->text(), text);
                           EXPECT_TRUE(ButtonOf(w, id)->isVisible());

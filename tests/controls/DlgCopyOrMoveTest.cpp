@@ -55,7 +55,7 @@ TEST_F(DlgCopyOrMoveTest, NoteAndFocus)
                                     EXPECT_EQ(note->isVisible(), showNote);
                                     EXPECT_TRUE(note->text().startsWith(QStringLiteral("      (This applies")));
                                     ASSERT_NE(w.focusWidget(), nullptr);
-                                    EXPECT_EQ(w.focusWidget()->objectName(), QStringLiteral("1194"));
+                                    EXPECT_EQ(w.focusWidget(), ButtonOf(w, CDlgCopyOrMove::IDC_PB_LINK));
                                     EXPECT_FALSE(w.windowIcon().isNull());
                                 },
                                 [](QWidget& w) { ButtonOf(w, IDCANCEL)->click(); }});
