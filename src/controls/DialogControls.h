@@ -2,9 +2,9 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Static.h"
 #include "platform/ui/Wnd.h"
 
-#include <QLabel>
 #include <QString>
 
 #include <string>
@@ -27,15 +27,16 @@ inline bool CreateDialogButton(CButton& button, CWnd& dialog, int nID, const std
                          ::DialogUnitsToPixels(x, y, cx, cy), &dialog, static_cast<UINT>(nID)) != FALSE;
 }
 
-inline QLabel* AddDialogLabel(CWnd& dialog, int nID, const std::wstring& text, int x, int y, int cx, int cy)
+// The id of a static that nothing looks up.
+constexpr int kUnnamedControlId = -1;
+
+// A static of the dialog at a template rectangle: a text label (SS_LEFT wraps at words),
+// an icon (SS_ICON) or a bitmap (SS_BITMAP), as a child window with its control id.
+inline bool CreateDialogStatic(CStatic& label, CWnd& dialog, int nID, const std::wstring& text, DWORD style, int x,
+                               int y, int cx, int cy)
 {
-    auto* label = new QLabel(QString::fromStdWString(text), dialog.GetWidget());
-    label->setObjectName(QString::number(nID));
-    label->setGeometry(DialogUnitsToPixels(x, y, cx, cy));
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->show();
-    return label;
+    return label.Create(L"Static", text.c_str(), WS_CHILD | WS_VISIBLE | style, ::DialogUnitsToPixels(x, y, cx, cy),
+                        &dialog, static_cast<UINT>(nID)) != FALSE;
 }
 
 } // namespace kez::controls

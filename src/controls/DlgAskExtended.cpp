@@ -6,7 +6,6 @@
 #include "platform/win/MessageBox.h"
 #include "utilities/KezDebug.h"
 
-#include <QLabel>
 #include <QPushButton>
 
 namespace {
@@ -80,10 +79,9 @@ BOOL CDlgAskExtended::OnInitDialog()
     if (CKezDbManagerApp* app = GetKezDbManagerApp())
         app->ApplyMainFrameIcons(this);
 
-    m_pIcon = new QLabel(GetWidget());
-    m_pIcon->setObjectName(QString::number(IDC_ST_ICON));
-    m_pIcon->setGeometry(kez::controls::DialogUnitsToPixels(15, 10, 20, 20));
-    m_pQuestion = kez::controls::AddDialogLabel(*this, IDC_ST_QUESTION, L"Ask the question here!", 60, 10, 225, 40);
+    kez::controls::CreateDialogStatic(m_stIcon, *this, IDC_ST_ICON, L"", SS_ICON, 15, 10, 20, 20);
+    kez::controls::CreateDialogStatic(m_stQuestion, *this, IDC_ST_QUESTION, L"Ask the question here!", SS_LEFT, 60, 10,
+                                      225, 40);
     for (UINT code = eCancel; code <= eNoToAll; ++code) {
         const SButton& button = kButtonsByResult[code];
         kez::controls::CreateDialogButton(m_aButtons[code], *this, button.id, button.text, button.x, 60, 50, 14);
@@ -107,14 +105,11 @@ BOOL CDlgAskExtended::OnInitDialog()
         KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"Invalid icon kind.", false);
         break;
     }
-    if (standardIcon != 0) {
-        const QRect box = m_pIcon->geometry();
-        m_pIcon->setPixmap(kez::ui::IconFromHandle(LoadStandardIcon(standardIcon)).pixmap(box.size()));
-    }
-    m_pIcon->show();
+    if (standardIcon != 0)
+        m_stIcon.SetIcon(LoadStandardIcon(standardIcon));
 
     SetWindowText(m_strTitle.c_str());
-    m_pQuestion->setText(QString::fromStdWString(m_strQuestion));
+    m_stQuestion.SetWindowText(m_strQuestion.c_str());
 
     for (UINT code : kApplyOrder)
         ApplyHide(code);

@@ -2,11 +2,10 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Static.h"
 
 #include <array>
 #include <string>
-
-class QLabel;
 
 // A modal question with up to five answers, for batch operations that ask once per item
 // and let the user answer for all remaining items at once. DoModal answers the result
@@ -88,8 +87,8 @@ private:
     UINT m_uiDefaultButton = eNo;
     bool m_bCloseRemoved = false;
 
-    QLabel* m_pIcon = nullptr;
-    QLabel* m_pQuestion = nullptr;
+    CStatic m_stIcon;
+    CStatic m_stQuestion;
     // Live while the dialog's window exists.
     std::array<CButton, kButtons> m_aButtons;
 };

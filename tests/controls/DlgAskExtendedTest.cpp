@@ -2,10 +2,10 @@
 
 #include "ModalDriver.h"
 #include "TestKezDbManagerApp.h"
+#include "platform/ui/Static.h"
 #include "support/MessageBoxResponder.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QTest>
 
 #include <string>
@@ -73,12 +73,15 @@ TEST_F(DlgAskExtendedTest, LayoutTextsAndIcon)
         RunModalWithSteps(
             dlg, {Check([](QWidget& w) {
                       EXPECT_EQ(w.windowTitle(), QStringLiteral("Alerts"));
-                      auto* question = w.findChild<QLabel*>(QStringLiteral("1526"));
+                      auto* question = dynamic_cast<CStatic*>(kez::test::DlgItemOf(w, 1526));
                       ASSERT_NE(question, nullptr);
-                      EXPECT_EQ(question->text(), QStringLiteral("Overwrite the alert?"));
-                      auto* icon = w.findChild<QLabel*>(QStringLiteral("1527"));
+                      std::wstring text;
+                      question->GetWindowText(text);
+                      EXPECT_EQ(text, L"Overwrite the alert?");
+                      EXPECT_TRUE(question->IsWindowVisible());
+                      auto* icon = dynamic_cast<CStatic*>(kez::test::DlgItemOf(w, 1527));
                       ASSERT_NE(icon, nullptr);
-                      EXPECT_FALSE(icon->pixmap().isNull());
+                      EXPECT_NE(icon->GetIcon(), nullptr);
                       EXPECT_FALSE(w.windowIcon().isNull());
                       const std::vector<std::pair<int, QString>> texts = {
                           {111, "&Yes"}, {114, "Yes &to all"}, {1525, "&No"}, {115, "No to &all"}, {117, "&Cancel"}};
@@ -104,9 +107,9 @@ TEST_F(DlgAskExtendedTest, InvalidIconKindIsReportedAndShowsNoIcon)
 {
     CDlgAskExtended dlg(nullptr, L"?", L"", 4, false);
     EXPECT_EQ(RunModalWithSteps(dlg, {Check([](QWidget& w) {
-                                          auto* icon = w.findChild<QLabel*>(QStringLiteral("1527"));
+                                          auto* icon = dynamic_cast<CStatic*>(kez::test::DlgItemOf(w, 1527));
                                           ASSERT_NE(icon, nullptr);
-                                          EXPECT_TRUE(icon->pixmap().isNull());
+                                          EXPECT_EQ(icon->GetIcon(), nullptr);
                                       }),
                                       Click(CDlgAskExtended::IDC_PB_YES)}),
               CDlgAskExtended::eYes);
