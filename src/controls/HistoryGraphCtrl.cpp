@@ -3,11 +3,6 @@
 #include "utilities/FormatUtilities.h"
 #include "utilities/KezDebug.h"
 
-#include <QPaintEvent>
-#include <QPainter>
-#include <QPointer>
-#include <QWidget>
-
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -19,8 +14,6 @@ namespace HistoryGraphCtrl {
 
 namespace {
 
-constexpr UINT kEraseBackground = 0x0014;
-constexpr UINT kGetFont = 0x0031;
 constexpr DWORD kClientEdge = 0x00000200;
 constexpr int kGridSpacing = 60;
 constexpr int kLabelGap = 3;
@@ -55,31 +48,6 @@ bool IsWhole(double value)
     return value - static_cast<double>(static_cast<std::int32_t>(value)) == 0.0;
 }
 
-// Paints through the graph window while it exists.
-class GraphWidget : public QWidget
-{
-public:
-    GraphWidget(QWidget* parent, CWndHistoryGraph* graph) : QWidget(parent), m_graph(graph)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setAutoFillBackground(false);
-    }
-    void Detach() { m_graph = nullptr; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        if (!m_graph)
-            return;
-        QPainter painter(this);
-        CDC dc(&painter);
-        m_graph->Draw(dc, CRect(0, 0, width(), height()));
-    }
-
-private:
-    CWndHistoryGraph* m_graph;
-};
-
 } // namespace
 
 // ---- CHistoryDataSeries ----
@@ -112,10 +80,10 @@ const CDataValue& CHistoryDataSeries::GetValue(const std::size_t& index) const
 // ---- CWndHistoryBase ----
 
 BEGIN_MESSAGE_MAP(CWndHistoryBase, CWnd)
-ON_MESSAGE(kEraseBackground, &CWndHistoryBase::OnEraseBkgnd)
+ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
-LRESULT CWndHistoryBase::OnEraseBkgnd(WPARAM, LPARAM)
+BOOL CWndHistoryBase::OnEraseBkgnd(CDC*)
 {
     return TRUE;
 }
@@ -123,6 +91,7 @@ LRESULT CWndHistoryBase::OnEraseBkgnd(WPARAM, LPARAM)
 // ---- CWndHistoryGraph ----
 
 BEGIN_MESSAGE_MAP(CWndHistoryGraph, CWndHistoryBase)
+ON_WM_PAINT()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -134,21 +103,18 @@ CWndHistoryGraph::CWndHistoryGraph(const unsigned int& uiCapacity, const unsigne
     KEZ_GRAPH_ASSERT(m_dMaximum > m_dMinimum);
 }
 
-CWndHistoryGraph::~CWndHistoryGraph()
-{
-    if (auto* widget = dynamic_cast<GraphWidget*>(GetWidget()))
-        widget->Detach();
-}
+CWndHistoryGraph::~CWndHistoryGraph() = default;
 
-QWidget* CWndHistoryGraph::CreateWidget(const CREATESTRUCT&, QWidget* parentWidget)
+void CWndHistoryGraph::OnPaint()
 {
-    return new GraphWidget(parentWidget, this);
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    Draw(dc, client);
 }
 
 void CWndHistoryGraph::OnDestroy()
 {
-    if (auto* widget = dynamic_cast<GraphWidget*>(GetWidget()))
-        widget->Detach();
     m_mapSeries.clear();
     m_strUnit.clear();
 }
@@ -262,7 +228,7 @@ bool CWndHistoryGraph::MakeLabelFont(CDC& dc, CFont& font) const
     LOGFONTW logFont;
     bool found = false;
     for (const CWnd* wnd = GetParent(); wnd && !found; wnd = wnd->GetParent()) {
-        if (const auto hFont = reinterpret_cast<HFONT>(wnd->SendMessage(kGetFont))) {
+        if (const auto hFont = reinterpret_cast<HFONT>(wnd->SendMessage(WM_GETFONT))) {
             found = CFont::FromHandle(hFont)->GetLogFont(&logFont) != 0;
         }
     }
@@ -370,7 +336,7 @@ const CRuntimeClass* CHistoryGraphCtrl::GetRuntimeClass() const
 
 BEGIN_MESSAGE_MAP(CHistoryGraphCtrl, CWnd)
 ON_WM_CREATE()
-ON_MESSAGE(WM_SIZE, &CHistoryGraphCtrl::OnSize)
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CHistoryGraphCtrl::CHistoryGraphCtrl(const unsigned int& uiCapacity, const unsigned int& uiPixelsPerValue,
@@ -398,21 +364,18 @@ int CHistoryGraphCtrl::OnCreate(LPCREATESTRUCT)
     return 0;
 }
 
-LRESULT CHistoryGraphCtrl::OnSize(WPARAM, LPARAM lParam)
+void CHistoryGraphCtrl::OnSize(UINT nType, int cx, int cy)
 {
-    if (QWidget* graph = m_wndGraph.GetWidget()) {
-        graph->setGeometry(0, 0, LOWORD(lParam), HIWORD(lParam));
-        graph->update();
-    }
-    return 0;
+    CWnd::OnSize(nType, cx, cy);
+    if (m_wndGraph.GetSafeHwnd())
+        m_wndGraph.MoveWindow(0, 0, cx, cy, TRUE);
 }
 
-void CHistoryGraphCtrl::Invalidate(BOOL)
+void CHistoryGraphCtrl::Invalidate(BOOL bErase)
 {
-    if (QWidget* widget = GetWidget())
-        widget->update();
-    if (QWidget* graph = m_wndGraph.GetWidget())
-        graph->update();
+    CWnd::Invalidate(bErase);
+    if (m_wndGraph.GetSafeHwnd())
+        m_wndGraph.Invalidate(bErase);
 }
 
 } // namespace HistoryGraphCtrl

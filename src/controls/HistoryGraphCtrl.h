@@ -71,7 +71,7 @@ private:
 class CWndHistoryBase : public CWnd
 {
 protected:
-    LRESULT OnEraseBkgnd(WPARAM wParam, LPARAM lParam);
+    BOOL OnEraseBkgnd(CDC* pDC);
 
     DECLARE_MESSAGE_MAP()
 };
@@ -117,7 +117,7 @@ public:
     std::wstring m_strUnit;
 
 protected:
-    QWidget* CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget) override;
+    void OnPaint();
     void OnDestroy();
 
     DECLARE_MESSAGE_MAP()
@@ -156,7 +156,7 @@ public:
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
-    LRESULT OnSize(WPARAM wParam, LPARAM lParam);
+    void OnSize(UINT nType, int cx, int cy);
 
     DECLARE_MESSAGE_MAP()
 

@@ -350,6 +350,26 @@ TEST_F(HistoryGraphWindowTest, LabelledHorizontalLinesRightOfTheLabels)
     }
 }
 
+TEST_F(HistoryGraphWindowTest, LabelsTakeTheFirstFontUpTheOwnerChain)
+{
+    Graph().m_uiGridLines = 5;
+    Graph().m_strUnit = L" %";
+    Graph().m_uiCapacity = 0;
+    const int plain = FirstColumnWith(Shot(), kGrid);
+    CFont big;
+    ASSERT_TRUE(big.CreatePointFont(240, L"DejaVu Sans"));
+    parent.SetFont(&big);
+    const int wide = FirstColumnWith(Shot(), kGrid);
+    EXPECT_GT(wide, plain + 10);
+    // The control's own font comes before its parent's.
+    CFont small;
+    ASSERT_TRUE(small.CreatePointFont(60, L"DejaVu Sans"));
+    ctrl.SetFont(&small);
+    EXPECT_LT(FirstColumnWith(Shot(), kGrid), wide);
+    ctrl.SetFont(nullptr);
+    parent.SetFont(nullptr);
+}
+
 TEST_F(HistoryGraphWindowTest, NewestValueAtTheRightEdgeOnTheFixedScale)
 {
     Graph().m_uiPixelsPerValue = 10;
