@@ -3,8 +3,9 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/MessageMap.h"
 
-#include <QPaintEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -28,55 +29,46 @@ constexpr COLORREF kLit[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(255, 159, 0), R
 constexpr COLORREF kUnlit[] = {RGB(128, 0, 0), RGB(0, 128, 0), RGB(128, 128, 0), RGB(0, 0, 128)};
 constexpr COLORREF kDisabled = RGB(128, 128, 128);
 
-class LampWidget : public QWidget
-{
-public:
-    LampWidget(QWidget* parent, const CLed* led) : QWidget(parent), m_led(led) {}
-    void Detach() { m_led = nullptr; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        if (!m_led)
-            return;
-        QPainter painter(this);
-        const int side = std::min(width(), height());
-        const QRect cell((width() - side) / 2, (height() - side) / 2, side, side);
-        const QColor color = ToQColor(m_led->GetDrawColor());
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        if (m_led->GetShape() == CLed::eSquare) {
-            painter.drawRect(cell.adjusted(1, 1, -1, -1));
-        } else {
-            painter.setRenderHint(QPainter::Antialiasing, true);
-            painter.drawEllipse(cell.adjusted(1, 1, -1, -1));
-        }
-    }
-
-private:
-    const CLed* m_led;
-};
-
 } // namespace
 
 BEGIN_MESSAGE_MAP(CLed, CWnd)
 ON_WM_CREATE()
 ON_WM_TIMER()
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CLed::~CLed()
 {
-    if (auto* lamp = dynamic_cast<LampWidget*>(GetWidget()))
-        lamp->Detach();
     if (m_hWnd)
         DestroyWindow();
 }
 
-QWidget* CLed::CreateWidget(const CREATESTRUCT&, QWidget* parentWidget)
+void CLed::OnPaint()
 {
-    auto* lamp = new LampWidget(parentWidget, this);
-    lamp->setAttribute(Qt::WA_TranslucentBackground);
-    return lamp;
+    CPaintDC dc(this);
+    QPainter* painter = dc.Painter();
+    if (!painter)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    const int side = std::min(client.Width(), client.Height());
+    const QRect cell((client.Width() - side) / 2, (client.Height() - side) / 2, side, side);
+    painter->save();
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(ToQColor(GetDrawColor()));
+    if (m_nShape == eSquare) {
+        painter->drawRect(cell.adjusted(1, 1, -1, -1));
+    } else {
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->drawEllipse(cell.adjusted(1, 1, -1, -1));
+    }
+    painter->restore();
+}
+
+void CLed::PreSubclassWindow()
+{
+    m_nTimerMs = 0;
+    Changed();
 }
 
 int CLed::OnCreate(LPCREATESTRUCT)

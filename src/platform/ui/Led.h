@@ -4,7 +4,7 @@
 #include "platform/ui/Wnd.h"
 
 // A lamp: a colour, a mode (on, off, disabled or blinking) and a shape, painted into the
-// window's client area on a transparent background. A blinking lamp switches between
+// window's client area; a static of a dialog can be subclassed to become one. A blinking lamp switches between
 // lit and unlit on a timer of its own. Constructed green, off and round.
 class CLed : public CWnd
 {
@@ -52,7 +52,9 @@ public:
     COLORREF GetDrawColor() const;
 
 protected:
-    QWidget* CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget) override;
+    LPCWSTR GetDefaultClassName() const override { return L"Static"; }
+    void PreSubclassWindow() override;
+    void OnPaint();
     void OnTimer(UINT_PTR nIDEvent);
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
 

@@ -89,6 +89,7 @@ public:
 
 protected:
     QWidget* CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget) override;
+    LPCWSTR GetDefaultClassName() const override { return L"SysTabControl32"; }
 
 private:
     struct SItem
