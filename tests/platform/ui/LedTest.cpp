@@ -101,4 +101,18 @@ TEST_F(LedTest, BlinkAlternatesOnItsOwnTimerUntilAnotherModeStopsIt)
     EXPECT_TRUE(led.IsLit());
 }
 
+TEST_F(LedTest, SubclassedWidgetPaintsAsALamp)
+{
+    auto* plain = new QWidget(parent.GetWidget());
+    plain->setGeometry(40, 10, 16, 16);
+    plain->show();
+    const HWND hwnd = kez::ui::RegisterWidgetHandle(plain, L"Static", parent.GetSafeHwnd());
+    ASSERT_NE(hwnd, nullptr);
+    CLed lamp;
+    ASSERT_TRUE(lamp.SubclassWindow(hwnd));
+    lamp.SetLed(CLed::eBlue, CLed::eOn, CLed::eRound);
+    EXPECT_EQ(FromQColor(plain->grab().toImage().pixelColor(8, 8)), RGB(0, 0, 255));
+    lamp.DestroyWindow();
+}
+
 } // namespace
