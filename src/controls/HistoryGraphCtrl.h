@@ -112,8 +112,9 @@ public:
     // Labelled horizontal lines, bottom and top included; fewer than 2 draw none.
     unsigned int m_uiGridLines = 0;
     COLORREF m_crBackground;
-    COLORREF m_crGrid = 0;
-    COLORREF m_crText = 0;
+    // Until the owner sets them, the console's own grid and label colours.
+    COLORREF m_crGrid = RGB(101, 104, 107);
+    COLORREF m_crText = RGB(172, 174, 175);
     std::wstring m_strUnit;
 
 protected:

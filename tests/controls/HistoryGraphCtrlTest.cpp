@@ -233,8 +233,9 @@ protected:
         ASSERT_TRUE(parent.CreateEx(0, L"Host", L"Host", WS_POPUP | WS_VISIBLE, CRect(0, 0, kWidth + 20, kHeight + 20),
                                     nullptr, 0));
         ASSERT_TRUE(ctrl.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), &parent, 2));
-        Graph().m_crGrid = kGrid;
-        Graph().m_crText = kText;
+        // Grid and label colours are the defaults, the console's own.
+        ASSERT_EQ(Graph().m_crGrid, kGrid);
+        ASSERT_EQ(Graph().m_crText, kText);
     }
 
     CWndHistoryGraph& Graph() { return ctrl.m_wndGraph; }
