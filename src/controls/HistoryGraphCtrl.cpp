@@ -17,7 +17,7 @@ namespace {
 constexpr DWORD kClientEdge = 0x00000200;
 constexpr int kGridSpacing = 60;
 constexpr int kLabelGap = 3;
-// Far enough outside any window that clipping hides the point, near enough to stay exact.
+// Rows are clamped this far outside the window, so every value converts to a pixel row.
 constexpr double kFarOutside = 1 << 24;
 
 void ReportFailedAssertion(int line)
