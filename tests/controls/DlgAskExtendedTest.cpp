@@ -221,4 +221,20 @@ TEST_F(DlgAskExtendedTest, WithoutCancelTheDialogCannotBeLeftWithoutAnAnswer)
     }
 }
 
+TEST_F(DlgAskExtendedTest, SettersAfterClosingAreKeptForTheNextShow)
+{
+    CDlgAskExtended dlg(nullptr, L"?", L"", CDlgAskExtended::eIconQuestion, false);
+    EXPECT_EQ(RunModalWithSteps(dlg, {Click(CDlgAskExtended::IDC_PB_YES)}), CDlgAskExtended::eYes);
+    // The buttons' windows are gone; the settings wait for the next show.
+    dlg.HideButton(CDlgAskExtended::eYes, true);
+    dlg.ButtonText(CDlgAskExtended::eNo, L"&Skip");
+    dlg.DefaultButton(CDlgAskExtended::eNoToAll);
+    EXPECT_EQ(RunModalWithSteps(dlg, {Check([](QWidget& w) {
+                                          EXPECT_FALSE(ButtonOf(w, 111)->isVisible());
+                                          EXPECT_EQ(ButtonOf(w, 1525)->text(), QStringLiteral("&Skip"));
+                                      }),
+                                      Key(Qt::Key_Return)}),
+              CDlgAskExtended::eNoToAll);
+}
+
 } // namespace
