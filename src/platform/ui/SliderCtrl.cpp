@@ -68,11 +68,10 @@ WORD CodeOf(int action)
 
 CSliderCtrl::~CSliderCtrl()
 {
-    if (m_slider) {
+    if (m_slider)
         QObject::disconnect(m_slider, nullptr, nullptr, nullptr);
-        for (auto* filter : m_slider->findChildren<SliderPaintFilter*>(QString(), Qt::FindDirectChildrenOnly))
-            filter->Detach();
-    }
+    if (m_filter)
+        static_cast<SliderPaintFilter*>(m_filter.data())->Detach();
     if (m_hWnd)
         DestroyWindow();
 }
@@ -91,7 +90,9 @@ QWidget* CSliderCtrl::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget
     slider->setInvertedAppearance(vertical);
     slider->setInvertedControls(vertical);
     slider->setTracking(true);
-    slider->installEventFilter(new SliderPaintFilter(this, slider));
+    auto* filter = new SliderPaintFilter(this, slider);
+    m_filter = filter;
+    slider->installEventFilter(filter);
     QObject::connect(slider, &QAbstractSlider::actionTriggered, slider, [this](int action) {
         if (m_applying || !m_slider || action == QAbstractSlider::SliderNoAction)
             return;

@@ -98,6 +98,8 @@ private:
     void NotifyCustomDraw() const;
 
     QPointer<QSlider> m_slider;
+    // The slider's paint and key filter; it outlives this object with the slider.
+    QPointer<QObject> m_filter;
     int m_min = 0;
     int m_max = 100;
     int m_pos = 0;
