@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/ui/Button.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Static.h"
 #include "platform/ui/Wnd.h"
 
-#include <QLabel>
-#include <QPushButton>
 #include <QString>
 
 #include <string>
@@ -18,31 +18,25 @@ inline QRect DialogUnitsToPixels(int x, int y, int cx, int cy)
     return QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
 }
 
-// A push button of the dialog, named after its control id; a click sends the dialog
-// WM_COMMAND with the id, as the platform's button does.
-inline QPushButton* AddDialogButton(CWnd& dialog, int nID, const std::wstring& text, int x, int y, int cx, int cy)
+// A push button of the dialog at a template rectangle: a child window with its control
+// id, so GetDlgItem finds it; a click sends the dialog WM_COMMAND with the id.
+inline bool CreateDialogButton(CButton& button, CWnd& dialog, int nID, const std::wstring& text, int x, int y, int cx,
+                               int cy)
 {
-    auto* button = new QPushButton(QString::fromStdWString(text), dialog.GetWidget());
-    button->setObjectName(QString::number(nID));
-    button->setGeometry(DialogUnitsToPixels(x, y, cx, cy));
-    const HWND hwnd = dialog.GetSafeHwnd();
-    QObject::connect(button, &QPushButton::clicked, button, [hwnd, nID] {
-        if (CWnd* wnd = CWnd::FromHandlePermanent(hwnd))
-            wnd->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(nID), 0), 0);
-    });
-    button->show();
-    return button;
+    return button.Create(L"Button", text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+                         ::DialogUnitsToPixels(x, y, cx, cy), &dialog, static_cast<UINT>(nID)) != FALSE;
 }
 
-inline QLabel* AddDialogLabel(CWnd& dialog, int nID, const std::wstring& text, int x, int y, int cx, int cy)
+// The id of a static that nothing looks up.
+constexpr int kUnnamedControlId = -1;
+
+// A static of the dialog at a template rectangle: a text label (SS_LEFT wraps at words),
+// an icon (SS_ICON) or a bitmap (SS_BITMAP), as a child window with its control id.
+inline bool CreateDialogStatic(CStatic& label, CWnd& dialog, int nID, const std::wstring& text, DWORD style, int x,
+                               int y, int cx, int cy)
 {
-    auto* label = new QLabel(QString::fromStdWString(text), dialog.GetWidget());
-    label->setObjectName(QString::number(nID));
-    label->setGeometry(DialogUnitsToPixels(x, y, cx, cy));
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->show();
-    return label;
+    return label.Create(L"Static", text.c_str(), WS_CHILD | WS_VISIBLE | style, ::DialogUnitsToPixels(x, y, cx, cy),
+                        &dialog, static_cast<UINT>(nID)) != FALSE;
 }
 
 } // namespace kez::controls

@@ -6,7 +6,6 @@
 #include "platform/win/MessageBox.h"
 #include "utilities/KezDebug.h"
 
-#include <QLabel>
 #include <QPushButton>
 
 namespace {
@@ -80,13 +79,12 @@ BOOL CDlgAskExtended::OnInitDialog()
     if (CKezDbManagerApp* app = GetKezDbManagerApp())
         app->ApplyMainFrameIcons(this);
 
-    m_pIcon = new QLabel(GetWidget());
-    m_pIcon->setObjectName(QString::number(IDC_ST_ICON));
-    m_pIcon->setGeometry(kez::controls::DialogUnitsToPixels(15, 10, 20, 20));
-    m_pQuestion = kez::controls::AddDialogLabel(*this, IDC_ST_QUESTION, L"Ask the question here!", 60, 10, 225, 40);
+    kez::controls::CreateDialogStatic(m_stIcon, *this, IDC_ST_ICON, L"", SS_ICON, 15, 10, 20, 20);
+    kez::controls::CreateDialogStatic(m_stQuestion, *this, IDC_ST_QUESTION, L"Ask the question here!", SS_LEFT, 60, 10,
+                                      225, 40);
     for (UINT code = eCancel; code <= eNoToAll; ++code) {
         const SButton& button = kButtonsByResult[code];
-        m_apButtons[code] = kez::controls::AddDialogButton(*this, button.id, button.text, button.x, 60, 50, 14);
+        kez::controls::CreateDialogButton(m_aButtons[code], *this, button.id, button.text, button.x, 60, 50, 14);
     }
 
     UINT standardIcon = 0;
@@ -107,14 +105,11 @@ BOOL CDlgAskExtended::OnInitDialog()
         KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"Invalid icon kind.", false);
         break;
     }
-    if (standardIcon != 0) {
-        const QRect box = m_pIcon->geometry();
-        m_pIcon->setPixmap(kez::ui::IconFromHandle(LoadStandardIcon(standardIcon)).pixmap(box.size()));
-    }
-    m_pIcon->show();
+    if (standardIcon != 0)
+        m_stIcon.SetIcon(LoadStandardIcon(standardIcon));
 
     SetWindowText(m_strTitle.c_str());
-    m_pQuestion->setText(QString::fromStdWString(m_strQuestion));
+    m_stQuestion.SetWindowText(m_strQuestion.c_str());
 
     for (UINT code : kApplyOrder)
         ApplyHide(code);
@@ -130,20 +125,26 @@ BOOL CDlgAskExtended::OnInitDialog()
     return FALSE;
 }
 
+CButton* CDlgAskExtended::LiveButton(UINT uiResult)
+{
+    CButton& button = m_aButtons[uiResult];
+    return button.GetSafeHwnd() ? &button : nullptr;
+}
+
 void CDlgAskExtended::ApplyHide(UINT uiResult)
 {
-    QPushButton* button = m_apButtons[uiResult];
+    CButton* button = LiveButton(uiResult);
     if (button && m_abHide[uiResult]) {
-        button->hide();
-        button->setEnabled(false);
+        button->ShowWindow(SW_HIDE);
+        button->EnableWindow(FALSE);
     }
 }
 
 void CDlgAskExtended::ApplyText(UINT uiResult)
 {
-    QPushButton* button = m_apButtons[uiResult];
+    CButton* button = LiveButton(uiResult);
     if (button && !m_astrText[uiResult].empty())
-        button->setText(QString::fromStdWString(m_astrText[uiResult]));
+        button->SetWindowText(m_astrText[uiResult].c_str());
 }
 
 void CDlgAskExtended::ButtonText(UINT uiResult, const std::wstring& strText)
@@ -159,11 +160,11 @@ void CDlgAskExtended::HideButton(UINT uiResult, bool bHide)
     if (!IsResultCode(uiResult))
         return;
     m_abHide[uiResult] = bHide;
-    QPushButton* button = m_apButtons[uiResult];
+    CButton* button = LiveButton(uiResult);
     if (!button)
         return;
-    button->setVisible(!bHide);
-    button->setEnabled(!bHide);
+    button->ShowWindow(bHide ? SW_HIDE : SW_SHOW);
+    button->EnableWindow(bHide ? FALSE : TRUE);
 }
 
 void CDlgAskExtended::DefaultButton(UINT uiResult)
@@ -171,12 +172,14 @@ void CDlgAskExtended::DefaultButton(UINT uiResult)
     if (!IsResultCode(uiResult))
         return;
     m_uiDefaultButton = uiResult;
-    QPushButton* button = m_apButtons[uiResult];
+    CButton* button = LiveButton(uiResult);
     if (!button)
         return;
     SetDefID(static_cast<UINT>(kButtonsByResult[uiResult].id));
-    button->setDefault(true);
-    button->setFocus(Qt::OtherFocusReason);
+    for (CButton& other : m_aButtons)
+        if (QPushButton* push = other.Button())
+            push->setDefault(&other == button);
+    button->GetWidget()->setFocus(Qt::OtherFocusReason);
 }
 
 BOOL CDlgAskExtended::PreTranslateMessage(MSG* pMsg)
@@ -199,8 +202,8 @@ void CDlgAskExtended::OnCancel()
 
 void CDlgAskExtended::OnPbCancel()
 {
-    QPushButton* cancel = m_apButtons[eCancel];
-    if (cancel && !cancel->isHidden()) {
+    CButton* cancel = LiveButton(eCancel);
+    if (cancel && !m_abHide[eCancel]) {
         EndDialog(eCancel);
         return;
     }

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "platform/ui/Button.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Static.h"
 
 #include <array>
 #include <string>
-
-class QLabel;
-class QPushButton;
 
 // A modal question with up to five answers, for batch operations that ask once per item
 // and let the user answer for all remaining items at once. DoModal answers the result
@@ -72,6 +71,8 @@ protected:
 private:
     static constexpr std::size_t kButtons = 5;
 
+    // The button of a result code while the dialog's window exists.
+    CButton* LiveButton(UINT uiResult);
     void ApplyHide(UINT uiResult);
     void ApplyText(UINT uiResult);
     // Takes Close from the window's system menu.
@@ -86,7 +87,8 @@ private:
     UINT m_uiDefaultButton = eNo;
     bool m_bCloseRemoved = false;
 
-    QLabel* m_pIcon = nullptr;
-    QLabel* m_pQuestion = nullptr;
-    std::array<QPushButton*, kButtons> m_apButtons{};
+    CStatic m_stIcon;
+    CStatic m_stQuestion;
+    // Live while the dialog's window exists.
+    std::array<CButton, kButtons> m_aButtons;
 };

@@ -4,7 +4,6 @@
 #include "controls/KezDbManagerApp.h"
 #include "platform/ui/Resources.h"
 
-#include <QLabel>
 #include <QPushButton>
 
 BEGIN_MESSAGE_MAP(CDlgCopyOrMove, CDialog)
@@ -33,25 +32,27 @@ BOOL CDlgCopyOrMove::OnInitDialog()
     if (CKezDbManagerApp* app = GetKezDbManagerApp())
         app->ApplyMainFrameIcons(this);
 
-    auto* picture = new QLabel(GetWidget());
-    const QRect pictureBox = kez::controls::DialogUnitsToPixels(5, 5, 95, 50);
-    picture->setGeometry(pictureBox);
-    picture->setPixmap(kez::ui::LoadBitmapPixmap(IDB_COPY_OR_MOVE));
-    picture->show();
-    kez::controls::AddDialogLabel(*this, 0, L"Do you want the selected files to be linked, moved or duplicated?", 105,
-                                  10, 215, 8);
-    m_pNote = kez::controls::AddDialogLabel(*this, IDC_ST_NOTE,
-                                            L"      (This applies to files only! Folders will be moved in each case!)",
-                                            105, 23, 215, 8);
-    m_pLink = kez::controls::AddDialogButton(*this, IDC_PB_LINK, L"Link", 105, 40, 50, 14);
-    kez::controls::AddDialogButton(*this, IDC_PB_MOVE, L"Move", 160, 40, 50, 14);
-    kez::controls::AddDialogButton(*this, IDC_PB_DUPLICATE, L"Duplicate", 215, 40, 50, 14);
-    kez::controls::AddDialogButton(*this, IDCANCEL, L"Cancel", 275, 40, 45, 14);
+    using kez::controls::CreateDialogStatic;
+    if (!m_bmPicture.IsCreated())
+        m_bmPicture.CreateFromPixmap(kez::ui::LoadBitmapPixmap(IDB_COPY_OR_MOVE));
+    CreateDialogStatic(m_stPicture, *this, kez::controls::kUnnamedControlId, L"", SS_BITMAP, 5, 5, 95, 50);
+    m_stPicture.SetBitmap(m_bmPicture);
+    CreateDialogStatic(m_stQuestion, *this, kez::controls::kUnnamedControlId,
+                       L"Do you want the selected files to be linked, moved or duplicated?", SS_LEFT, 105, 10, 215, 8);
+    CreateDialogStatic(m_stNote, *this, IDC_ST_NOTE,
+                       L"      (This applies to files only! Folders will be moved in each case!)", SS_LEFT, 105, 23,
+                       215, 8);
+    kez::controls::CreateDialogButton(m_aButtons[0], *this, IDC_PB_LINK, L"Link", 105, 40, 50, 14);
+    kez::controls::CreateDialogButton(m_aButtons[1], *this, IDC_PB_MOVE, L"Move", 160, 40, 50, 14);
+    kez::controls::CreateDialogButton(m_aButtons[2], *this, IDC_PB_DUPLICATE, L"Duplicate", 215, 40, 50, 14);
+    kez::controls::CreateDialogButton(m_aButtons[3], *this, IDCANCEL, L"Cancel", 275, 40, 45, 14);
 
     SetDefID(IDC_PB_LINK);
-    m_pLink->setDefault(true);
+    if (QPushButton* link = m_aButtons[0].Button()) {
+        link->setDefault(true);
+        link->setFocus(Qt::OtherFocusReason);
+    }
     if (!m_bShowNote)
-        m_pNote->hide();
-    m_pLink->setFocus(Qt::OtherFocusReason);
+        m_stNote.ShowWindow(SW_HIDE);
     return FALSE;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/ui/Button.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Gdi.h"
+#include "platform/ui/Static.h"
 
-class QLabel;
-class QPushButton;
+#include <array>
 
 // Asks whether files dropped on the same server are linked, moved or duplicated.
 // DoModal answers 0 (Cancel, Escape, the close command), 1 link, 2 move or 3 duplicate.
@@ -42,6 +44,10 @@ protected:
 
 private:
     bool m_bShowNote;
-    QLabel* m_pNote = nullptr;
-    QPushButton* m_pLink = nullptr;
+    CBitmap m_bmPicture;
+    CStatic m_stPicture;
+    CStatic m_stQuestion;
+    CStatic m_stNote;
+    // Link, move, duplicate, cancel.
+    std::array<CButton, 4> m_aButtons;
 };

@@ -2,10 +2,10 @@
 
 #include "ModalDriver.h"
 #include "TestKezDbManagerApp.h"
+#include "platform/ui/Static.h"
 #include "support/MessageBoxResponder.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QTest>
 
 #include <string>
@@ -73,16 +73,26 @@ TEST_F(DlgAskExtendedTest, LayoutTextsAndIcon)
         RunModalWithSteps(
             dlg, {Check([](QWidget& w) {
                       EXPECT_EQ(w.windowTitle(), QStringLiteral("Alerts"));
-                      auto* question = w.findChild<QLabel*>(QStringLiteral("1526"));
+                      auto* question = dynamic_cast<CStatic*>(kez::test::DlgItemOf(w, 1526));
                       ASSERT_NE(question, nullptr);
-                      EXPECT_EQ(question->text(), QStringLiteral("Overwrite the alert?"));
-                      auto* icon = w.findChild<QLabel*>(QStringLiteral("1527"));
+                      std::wstring text;
+                      question->GetWindowText(text);
+                      EXPECT_EQ(text, L"Overwrite the alert?");
+                      EXPECT_TRUE(question->IsWindowVisible());
+                      auto* icon = dynamic_cast<CStatic*>(kez::test::DlgItemOf(w, 1527));
                       ASSERT_NE(icon, nullptr);
-                      EXPECT_FALSE(icon->pixmap().isNull());
+                      EXPECT_NE(icon->GetIcon(), nullptr);
                       EXPECT_FALSE(w.windowIcon().isNull());
                       const std::vector<std::pair<int, QString>> texts = {
                           {111, "&Yes"}, {114, "Yes &to all"}, {1525, "&No"}, {115, "No to &all"}, {117, "&Cancel"}};
                       for (const auto& [id, text] : texts) {
+                          // Each button is a child window with its id and its label as text.
+                          CWnd* item = kez::test::DlgItemOf(w, id);
+                          ASSERT_NE(item, nullptr);
+                          EXPECT_EQ(item->GetDlgCtrlID(), id);
+                          std::wstring label;
+                          item->GetWindowText(label);
+                          EXPECT_EQ(QString::fromStdWString(label), text);
                           ASSERT_NE(ButtonOf(w, id), nullptr);
                           EXPECT_EQ(ButtonOf(w, id)->text(), text);
                           EXPECT_TRUE(ButtonOf(w, id)->isVisible());
@@ -97,9 +107,9 @@ TEST_F(DlgAskExtendedTest, InvalidIconKindIsReportedAndShowsNoIcon)
 {
     CDlgAskExtended dlg(nullptr, L"?", L"", 4, false);
     EXPECT_EQ(RunModalWithSteps(dlg, {Check([](QWidget& w) {
-                                          auto* icon = w.findChild<QLabel*>(QStringLiteral("1527"));
+                                          auto* icon = dynamic_cast<CStatic*>(kez::test::DlgItemOf(w, 1527));
                                           ASSERT_NE(icon, nullptr);
-                                          EXPECT_TRUE(icon->pixmap().isNull());
+                                          EXPECT_EQ(icon->GetIcon(), nullptr);
                                       }),
                                       Click(CDlgAskExtended::IDC_PB_YES)}),
               CDlgAskExtended::eYes);
@@ -209,6 +219,22 @@ TEST_F(DlgAskExtendedTest, WithoutCancelTheDialogCannotBeLeftWithoutAnAnswer)
                   Click(CDlgAskExtended::IDC_PB_NO_TO_ALL)});
         EXPECT_EQ(result, CDlgAskExtended::eNoToAll);
     }
+}
+
+TEST_F(DlgAskExtendedTest, SettersAfterClosingAreKeptForTheNextShow)
+{
+    CDlgAskExtended dlg(nullptr, L"?", L"", CDlgAskExtended::eIconQuestion, false);
+    EXPECT_EQ(RunModalWithSteps(dlg, {Click(CDlgAskExtended::IDC_PB_YES)}), CDlgAskExtended::eYes);
+    // The buttons' windows are gone; the settings wait for the next show.
+    dlg.HideButton(CDlgAskExtended::eYes, true);
+    dlg.ButtonText(CDlgAskExtended::eNo, L"&Skip");
+    dlg.DefaultButton(CDlgAskExtended::eNoToAll);
+    EXPECT_EQ(RunModalWithSteps(dlg, {Check([](QWidget& w) {
+                                          EXPECT_FALSE(ButtonOf(w, 111)->isVisible());
+                                          EXPECT_EQ(ButtonOf(w, 1525)->text(), QStringLiteral("&Skip"));
+                                      }),
+                                      Key(Qt::Key_Return)}),
+              CDlgAskExtended::eNoToAll);
 }
 
 } // namespace

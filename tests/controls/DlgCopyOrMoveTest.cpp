@@ -2,8 +2,8 @@
 
 #include "ModalDriver.h"
 #include "TestKezDbManagerApp.h"
+#include "platform/ui/Static.h"
 
-#include <QLabel>
 #include <QTest>
 
 #include <vector>
@@ -48,17 +48,25 @@ TEST_F(DlgCopyOrMoveTest, NoteAndFocus)
     for (bool showNote : {false, true}) {
         SCOPED_TRACE(showNote);
         CDlgCopyOrMove dlg(showNote);
-        RunModalWithSteps(dlg, {[&](QWidget& w) {
-                                    EXPECT_EQ(w.windowTitle(), QStringLiteral("Link, move or duplicate?"));
-                                    auto* note = w.findChild<QLabel*>(QStringLiteral("1362"));
-                                    ASSERT_NE(note, nullptr);
-                                    EXPECT_EQ(note->isVisible(), showNote);
-                                    EXPECT_TRUE(note->text().startsWith(QStringLiteral("      (This applies")));
-                                    ASSERT_NE(w.focusWidget(), nullptr);
-                                    EXPECT_EQ(w.focusWidget()->objectName(), QStringLiteral("1194"));
-                                    EXPECT_FALSE(w.windowIcon().isNull());
-                                },
-                                [](QWidget& w) { ButtonOf(w, IDCANCEL)->click(); }});
+        RunModalWithSteps(
+            dlg, {[&](QWidget& w) {
+                      EXPECT_EQ(w.windowTitle(), QStringLiteral("Link, move or duplicate?"));
+                      auto* note = dynamic_cast<CStatic*>(kez::test::DlgItemOf(w, CDlgCopyOrMove::IDC_ST_NOTE));
+                      ASSERT_NE(note, nullptr);
+                      EXPECT_EQ(note->IsWindowVisible() != FALSE, showNote);
+                      std::wstring text;
+                      note->GetWindowText(text);
+                      EXPECT_EQ(text.rfind(L"      (This applies", 0), 0u);
+                      int pictures = 0;
+                      for (CWnd* child : kez::test::WindowOf(w)->GetChildren())
+                          if (auto* picture = dynamic_cast<CStatic*>(child); picture && picture->GetBitmap())
+                              ++pictures;
+                      EXPECT_EQ(pictures, 1);
+                      ASSERT_NE(w.focusWidget(), nullptr);
+                      EXPECT_EQ(w.focusWidget(), ButtonOf(w, CDlgCopyOrMove::IDC_PB_LINK));
+                      EXPECT_FALSE(w.windowIcon().isNull());
+                  },
+                  [](QWidget& w) { ButtonOf(w, IDCANCEL)->click(); }});
     }
 }
 

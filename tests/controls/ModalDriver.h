@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/ui/Button.h"
 #include "platform/ui/Dialog.h"
+#include "platform/win/Kernel.h"
 
 #include <QPushButton>
 #include <QTimer>
@@ -39,9 +41,27 @@ inline INT_PTR RunModalWithSteps(CDialog& dialog, std::vector<std::function<void
     return dialog.DoModal();
 }
 
+// The window of a dialog's widget; null for a widget that is no top-level window.
+inline CWnd* WindowOf(QWidget& dialog)
+{
+    for (CWnd* wnd : CWnd::GetTopLevelWindows(::GetCurrentThreadId()))
+        if (wnd->GetWidget() == &dialog)
+            return wnd;
+    return nullptr;
+}
+
+// The dialog's control with the id, as GetDlgItem finds it.
+inline CWnd* DlgItemOf(QWidget& dialog, int nID)
+{
+    CWnd* wnd = WindowOf(dialog);
+    return wnd ? wnd->GetDlgItem(nID) : nullptr;
+}
+
+// The push button of the dialog's button control with the id; null when there is none.
 inline QPushButton* ButtonOf(QWidget& dialog, int nID)
 {
-    return dialog.findChild<QPushButton*>(QString::number(nID));
+    auto* button = dynamic_cast<CButton*>(DlgItemOf(dialog, nID));
+    return button ? button->Button() : nullptr;
 }
 
 } // namespace kez::test

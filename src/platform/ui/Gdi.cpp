@@ -6,10 +6,12 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
+#include <QRegion>
 #include <QString>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cwchar>
 
 namespace {
@@ -526,9 +528,19 @@ BOOL CDC::LineTo(int x, int y)
     const QPoint from(m_position.x, m_position.y);
     const QPoint to(x, y);
     if (from != to) {
-        // A one-pixel line with flat caps leaves its end point out, as the platform does.
+        // A one-pixel line with flat caps leaves out the end with the greater coordinate
+        // along its main axis; the platform leaves out the end point. A line running
+        // towards smaller coordinates has the end point clipped off and its start drawn.
+        const QPoint delta = to - from;
+        const bool reversed = std::abs(delta.x()) >= std::abs(delta.y()) ? delta.x() < 0 : delta.y() < 0;
         m_painter->save();
         m_painter->setRenderHint(QPainter::Antialiasing, false);
+        if (reversed && m_painter->pen().width() <= 1) {
+            constexpr int kFar = 1 << 24;
+            const QRegion everything(QRect(QPoint(-kFar, -kFar), QPoint(kFar, kFar)));
+            m_painter->setClipRegion(everything.subtracted(QRegion(QRect(to, QSize(1, 1)))), Qt::IntersectClip);
+            m_painter->drawPoint(from);
+        }
         m_painter->drawLine(from, to);
         m_painter->restore();
     }

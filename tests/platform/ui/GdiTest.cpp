@@ -75,6 +75,33 @@ TEST(GdiTest, FillSolidRectLeavesRightAndBottomOut)
     EXPECT_EQ(At(image, 40, 10), kWhite);
 }
 
+TEST(GdiTest, LinesDrawTheirStartAndLeaveTheirEndOutInEveryDirection)
+{
+    struct Case
+    {
+        CPoint from;
+        CPoint to;
+    };
+    const std::vector<Case> cases = {
+        {{20, 20}, {30, 20}}, {{30, 20}, {20, 20}}, {{20, 20}, {20, 30}}, {{20, 30}, {20, 20}},
+        {{20, 20}, {25, 30}}, {{25, 30}, {20, 20}}, {{30, 20}, {20, 25}}, {{20, 25}, {30, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from.x << "," << c.from.y << " -> " << c.to.x << "," << c.to.y);
+        QImage image = WhiteImage();
+        {
+            CDC dc(&image);
+            dc.MoveTo(c.from.x, c.from.y);
+            dc.LineTo(c.to.x, c.to.y);
+            EXPECT_EQ(dc.MoveTo(0, 0), c.to);
+        }
+        EXPECT_EQ(At(image, c.from.x, c.from.y), kBlack);
+        EXPECT_EQ(At(image, c.to.x, c.to.y), kWhite);
+        const CPoint middle((c.from.x + c.to.x) / 2, (c.from.y + c.to.y) / 2);
+        EXPECT_EQ(At(image, middle.x, middle.y), kBlack);
+    }
+}
+
 TEST(GdiTest, FramesAndLines)
 {
     QImage image = WhiteImage();
