@@ -3,12 +3,14 @@
 #include "platform/ui/CmdTarget.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/IdleDriver.h"
+#include "platform/ui/MenuTemplate.h"
 #include "platform/ui/Wnd.h"
 #include "platform/win/Messages.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QThread>
 #include <QVariant>
@@ -25,6 +27,7 @@ constexpr char kHandleProperty[] = "kezMenuHandle";
 constexpr char kOwnerProperty[] = "kezMenuOwner";
 constexpr char kCheckedProperty[] = "kezMenuChecked";
 constexpr char kDisabledProperty[] = "kezMenuDisabled";
+constexpr char kBarOwnerProperty[] = "kezMenuBarOwner";
 
 // Handles are numbers, never pointers, so a stale handle is simply not found.
 class MenuTable
@@ -205,6 +208,26 @@ bool OnGuiThread()
     return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
+HWND HwndProperty(const QObject* object, const char* name)
+{
+    return reinterpret_cast<HWND>(object->property(name).value<quintptr>());
+}
+
+void SetHwndProperty(QObject* object, const char* name, HWND hWnd)
+{
+    object->setProperty(name, hWnd ? QVariant::fromValue(reinterpret_cast<quintptr>(hWnd)) : QVariant());
+}
+
+// The command of an enabled item that was chosen; 0 for anything else.
+UINT ChosenCommand(QAction* chosen)
+{
+    if (!chosen || chosen->isSeparator() || SubMenuOf(chosen) || !chosen->isEnabled())
+        return 0;
+    // Choosing an item leaves its check mark as the menu had it.
+    SetChecked(chosen, IsChecked(chosen));
+    return IdOf(chosen);
+}
+
 } // namespace
 
 CMenu::~CMenu()
@@ -226,6 +249,20 @@ BOOL CMenu::CreatePopupMenu()
     if (m_hMenu || !OnGuiThread())
         return FALSE;
     m_hMenu = HandleOf(NewMenuWidget());
+    return TRUE;
+}
+
+BOOL CMenu::LoadMenu(UINT nIDResource)
+{
+    if (m_hMenu)
+        return FALSE;
+    const std::optional<kez::ui::MenuTemplate> entries = kez::ui::FindMenuTemplate(nIDResource);
+    if (!entries || !CreatePopupMenu())
+        return FALSE;
+    if (!kez::ui::AppendMenuTemplate(*this, *entries)) {
+        DestroyMenu();
+        return FALSE;
+    }
     return TRUE;
 }
 
@@ -292,6 +329,12 @@ BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, LPCWSTR lpszNewItem)
 QMenu* CMenu::GetMenuWidget() const
 {
     return MenuTable::Instance().Find(m_hMenu);
+}
+
+void CMenu::SetOwnerWindow(HWND hWnd)
+{
+    if (QMenu* menu = GetMenuWidget())
+        SetHwndProperty(menu, kOwnerProperty, hWnd);
 }
 
 QAction* CMenu::GetItemAction(UINT nItem, UINT nFlags) const
@@ -443,7 +486,9 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect
     else if (nFlags & TPM_VCENTERALIGN)
         top -= hint.height() / 2;
 
-    menu->setProperty(kOwnerProperty, QVariant::fromValue(reinterpret_cast<quintptr>(owner)));
+    // A menu that is also a bar's keeps that owner after the tracking.
+    const QVariant previousOwner = menu->property(kOwnerProperty);
+    SetHwndProperty(menu, kOwnerProperty, owner);
     kez::ui::IdleDriver* idle = kez::ui::IdleDriver::Current();
     if (idle)
         idle->EnterModal();
@@ -454,16 +499,36 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect
     UINT nID = 0;
     // A handler run while the menu showed may have destroyed it.
     if (menu && MenuTable::Instance().Find(handle) == menu) {
-        menu->setProperty(kOwnerProperty, QVariant());
-        if (chosen && !chosen->isSeparator() && !SubMenuOf(chosen) && chosen->isEnabled()) {
-            nID = IdOf(chosen);
-            // Choosing an item leaves its check mark as the menu had it.
-            SetChecked(chosen, IsChecked(chosen));
-        }
+        menu->setProperty(kOwnerProperty, previousOwner);
+        nID = ChosenCommand(chosen);
     }
     if (nFlags & TPM_RETURNCMD)
         return static_cast<BOOL>(nID);
     if (nID != 0)
         ::PostMessageW(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(nID), 0), 0);
+    return TRUE;
+}
+
+BOOL kez::ui::FillMenuBar(QMenuBar* pBar, const CMenu& menu, CWnd* pWnd)
+{
+    QMenu* root = menu.GetMenuWidget();
+    if (!pBar || !root || !pWnd || !::IsWindow(pWnd->GetSafeHwnd()) || !OnGuiThread())
+        return FALSE;
+    const HWND owner = pWnd->GetSafeHwnd();
+    SetHwndProperty(root, kOwnerProperty, owner);
+    // The bar's choices are connected once; a later fill only changes the window.
+    const bool connected = pBar->property(kBarOwnerProperty).isValid();
+    SetHwndProperty(pBar, kBarOwnerProperty, owner);
+    if (!connected) {
+        QObject::connect(pBar, &QMenuBar::triggered, pBar, [pBar](QAction* chosen) {
+            const UINT nID = ChosenCommand(chosen);
+            if (nID != 0)
+                ::PostMessageW(HwndProperty(pBar, kBarOwnerProperty), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(nID), 0),
+                               0);
+        });
+    }
+    pBar->clear();
+    for (QAction* action : root->actions())
+        pBar->addAction(action);
     return TRUE;
 }

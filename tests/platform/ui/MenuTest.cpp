@@ -2,11 +2,13 @@
 
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/MenuTemplate.h"
 #include "platform/ui/Wnd.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 
@@ -24,6 +26,8 @@ constexpr UINT ID_SAVE = 101;
 constexpr UINT ID_ORPHAN = 102;
 constexpr UINT ID_VIEW = 103;
 constexpr UINT ID_SUB_ITEM = 110;
+constexpr UINT ID_RETITLED = 111;
+constexpr UINT IDR_OWNER_MENU = 60010;
 
 class COwnerWnd : public CWnd
 {
@@ -39,6 +43,7 @@ public:
     void OnSubItem() { commands.push_back(ID_SUB_ITEM); }
     void OnUpdateSave(CCmdUI* pCmdUI) { pCmdUI->Enable(saveEnabled); }
     void OnUpdateView(CCmdUI* pCmdUI) { pCmdUI->SetCheck(viewChecked ? 1 : 0); }
+    void OnUpdateRetitled(CCmdUI* pCmdUI) { pCmdUI->SetText(L"Now &titled"); }
     LRESULT OnInitMenuPopup(WPARAM, LPARAM)
     {
         ++initPopups;
@@ -55,6 +60,7 @@ ON_COMMAND(ID_VIEW, &COwnerWnd::OnView)
 ON_COMMAND(ID_SUB_ITEM, &COwnerWnd::OnSubItem)
 ON_UPDATE_COMMAND_UI(ID_SAVE, &COwnerWnd::OnUpdateSave)
 ON_UPDATE_COMMAND_UI(ID_VIEW, &COwnerWnd::OnUpdateView)
+ON_UPDATE_COMMAND_UI(ID_RETITLED, &COwnerWnd::OnUpdateRetitled)
 ON_MESSAGE(WM_INITMENUPOPUP, &COwnerWnd::OnInitMenuPopup)
 END_MESSAGE_MAP()
 
@@ -307,6 +313,148 @@ TEST_F(MenuTest, TrackingNeedsAWindow)
     CMenu empty;
     EXPECT_FALSE(empty.TrackPopupMenu(TPM_RETURNCMD, 0, 0, &owner));
     EXPECT_FALSE(empty.AppendMenu(MF_STRING, 1, L"x"));
+}
+
+// A loaded menu as a frame has it: popups whose items have handlers, update handlers, or
+// neither.
+kez::ui::MenuTemplate OwnerMenu()
+{
+    using kez::ui::MenuItem;
+    using kez::ui::MenuPopup;
+    return {
+        MenuPopup(L"&File",
+                  {
+                      MenuItem(ID_OPEN, L"&Open"),
+                      MenuItem(ID_ORPHAN, L"Orphan"),
+                      kez::ui::MenuSeparator(),
+                      MenuItem(ID_VIEW, L"View"),
+                      MenuItem(ID_RETITLED, L"Untitled", MF_GRAYED),
+                  }),
+        MenuPopup(L"&Edit", {MenuItem(ID_SAVE, L"&Save")}),
+    };
+}
+
+struct ShownState
+{
+    bool openEnabled = false;
+    bool orphanEnabled = true;
+    bool viewChecked = false;
+    QString retitled;
+    bool retitledEnabled = false;
+};
+
+ShownState ReadShownState(QMenu* popup)
+{
+    ShownState state;
+    state.openEnabled = ActionWithText(popup, "&Open")->isEnabled();
+    state.orphanEnabled = ActionWithText(popup, "Orphan")->isEnabled();
+    QAction* view = ActionWithText(popup, "View");
+    state.viewChecked = view->isCheckable() && view->isChecked();
+    // The one after the separator and View.
+    QAction* retitled = popup->actions().value(4);
+    state.retitled = retitled ? retitled->text() : QString();
+    state.retitledEnabled = retitled && retitled->isEnabled();
+    return state;
+}
+
+class LoadedMenuTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(registrar.IsRegistered());
+        ASSERT_TRUE(owner.CreateEx(0, L"Owner", L"Owner", WS_VISIBLE, RECT{0, 0, 200, 100}, nullptr, 0));
+        ASSERT_TRUE(menu.LoadMenu(IDR_OWNER_MENU));
+        owner.viewChecked = true;
+    }
+    void TearDown() override { owner.DestroyWindow(); }
+
+    // The update pass the window's route gives every popup before it opens.
+    void ExpectUpdated(const ShownState& shown)
+    {
+        EXPECT_TRUE(shown.openEnabled);
+        // No handler anywhere on the route.
+        EXPECT_FALSE(shown.orphanEnabled);
+        EXPECT_TRUE(shown.viewChecked);
+        // The update handler retitles it, which counts as no enable decision: it has no
+        // command handler, so it stays disabled.
+        EXPECT_EQ(shown.retitled, "Now &titled");
+        EXPECT_FALSE(shown.retitledEnabled);
+    }
+
+    kez::ui::CMenuTemplateRegistrar registrar{IDR_OWNER_MENU, OwnerMenu()};
+    COwnerWnd owner;
+    CMenu menu;
+};
+
+TEST_F(LoadedMenuTest, SubMenuTracksAsAContextMenu)
+{
+    CMenu* file = menu.GetSubMenu(0);
+    ASSERT_NE(file, nullptr);
+    ShownState shown;
+    WhenPopupShows([&](QMenu* popup) {
+        shown = ReadShownState(popup);
+        ChooseItem(popup, "View");
+    });
+    EXPECT_EQ(static_cast<UINT>(file->TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, 10, 10, &owner)), ID_VIEW);
+    ExpectUpdated(shown);
+    EXPECT_EQ(owner.initPopups, 1);
+}
+
+TEST_F(LoadedMenuTest, FilledMenuBarShowsThePopupsAndUpdatesThem)
+{
+    QMenuBar bar;
+    EXPECT_FALSE(kez::ui::FillMenuBar(&bar, menu, nullptr));
+    CMenu empty;
+    EXPECT_FALSE(kez::ui::FillMenuBar(&bar, empty, &owner));
+    EXPECT_FALSE(kez::ui::FillMenuBar(nullptr, menu, &owner));
+
+    ASSERT_TRUE(kez::ui::FillMenuBar(&bar, menu, &owner));
+    QStringList titles;
+    for (const QAction* action : bar.actions())
+        titles << action->text();
+    EXPECT_EQ(titles, QStringList({"&File", "&Edit"}));
+    bar.show();
+
+    // Tracking the same menu elsewhere leaves the bar's owner in place.
+    COwnerWnd other;
+    ASSERT_TRUE(other.CreateEx(0, L"Other", L"Other", WS_VISIBLE, RECT{0, 0, 100, 100}, nullptr, 0));
+    WhenPopupShows([](QMenu* popup) { QTest::keyClick(popup, Qt::Key_Escape); });
+    menu.TrackPopupMenu(TPM_RETURNCMD, 10, 10, &other);
+    other.DestroyWindow();
+
+    ShownState shown;
+    WhenPopupShows([&](QMenu* popup) {
+        shown = ReadShownState(popup);
+        ChooseItem(popup, "&Open");
+    });
+    bar.setActiveAction(bar.actions().front());
+    ASSERT_TRUE(RunLoopUntil([&] { return !owner.commands.empty(); }));
+    EXPECT_EQ(owner.commands, std::vector<UINT>{ID_OPEN});
+    ExpectUpdated(shown);
+    EXPECT_EQ(owner.initPopups, 1);
+}
+
+TEST_F(LoadedMenuTest, RefillingShowsTopLevelEdits)
+{
+    QMenuBar bar;
+    ASSERT_TRUE(kez::ui::FillMenuBar(&bar, menu, &owner));
+    CMenu help;
+    ASSERT_TRUE(help.CreatePopupMenu());
+    ASSERT_TRUE(help.AppendMenu(MF_STRING, ID_SUB_ITEM, L"&About"));
+    ASSERT_TRUE(menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(help.GetSafeHmenu()), L"&Help"));
+    // Edits inside a popup show at once: the bar shows the menu's own popups.
+    ASSERT_TRUE(menu.GetSubMenu(1)->AppendMenu(MF_STRING, ID_VIEW, L"Later"));
+    EXPECT_EQ(bar.actions().size(), 2);
+    EXPECT_EQ(bar.actions().at(1)->menu<QMenu*>()->actions().size(), 2);
+
+    ASSERT_TRUE(kez::ui::FillMenuBar(&bar, menu, &owner));
+    ASSERT_EQ(bar.actions().size(), 3);
+    EXPECT_EQ(bar.actions().at(2)->text(), "&Help");
+
+    // The bar never owns the menu: destroying it empties the bar.
+    menu.DestroyMenu();
+    EXPECT_TRUE(bar.actions().isEmpty());
 }
 
 } // namespace
