@@ -115,17 +115,30 @@ void SetDisabledState(QAction* action, UINT state)
     action->setEnabled(state == MF_ENABLED);
 }
 
-QAction* FindByCommand(QMenu* menu, UINT nID)
+// The command item and the menu that holds it, searching submenus depth first.
+QAction* FindByCommand(QMenu* menu, UINT nID, QMenu** holder = nullptr)
 {
     for (QAction* action : menu->actions()) {
         if (QMenu* sub = SubMenuOf(action)) {
-            if (QAction* found = FindByCommand(sub, nID))
+            if (QAction* found = FindByCommand(sub, nID, holder))
                 return found;
         } else if (!action->isSeparator() && IdOf(action) == nID) {
+            if (holder)
+                *holder = menu;
             return action;
         }
     }
     return nullptr;
+}
+
+// The item an operation by command or by position names, and the menu that holds it.
+QAction* Locate(QMenu* menu, UINT nItem, UINT nFlags, QMenu** holder)
+{
+    *holder = menu;
+    if ((nFlags & MF_BYPOSITION) == 0)
+        return FindByCommand(menu, nItem, holder);
+    const auto actions = menu->actions();
+    return nItem < static_cast<UINT>(actions.size()) ? actions[static_cast<qsizetype>(nItem)] : nullptr;
 }
 
 // The window a tracked menu, or the tracked menu a submenu belongs to, reports to.
@@ -294,13 +307,15 @@ BOOL CMenu::DestroyMenu()
     return TRUE;
 }
 
-BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, LPCWSTR lpszNewItem)
+namespace {
+
+// Puts a new item into the menu before `before`, or at the end when that is null.
+BOOL InsertItem(QMenu* menu, QAction* before, UINT nFlags, UINT_PTR nIDNewItem, LPCWSTR lpszNewItem)
 {
-    QMenu* menu = GetMenuWidget();
     if (!menu || (nFlags & (MF_OWNERDRAW | MF_BITMAP)) != 0)
         return FALSE;
     if (nFlags & MF_SEPARATOR) {
-        menu->addSeparator();
+        menu->insertSeparator(before);
         return TRUE;
     }
     const QString text = lpszNewItem ? QString::fromWCharArray(lpszNewItem) : QString();
@@ -316,13 +331,73 @@ BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, LPCWSTR lpszNewItem)
         sub->setTitle(text);
         // A plain setParent would turn the popup into a child widget.
         sub->setParent(menu, sub->windowFlags());
-        action = menu->addMenu(sub);
+        action = sub->menuAction();
+        menu->insertAction(before, action);
     } else {
-        action = menu->addAction(text);
+        action = new QAction(text, menu);
         action->setProperty(kIdProperty, QVariant::fromValue(static_cast<UINT>(nIDNewItem)));
+        menu->insertAction(before, action);
     }
     SetChecked(action, (nFlags & MF_CHECKED) != 0);
     SetDisabledState(action, nFlags);
+    return TRUE;
+}
+
+} // namespace
+
+BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, LPCWSTR lpszNewItem)
+{
+    return InsertItem(GetMenuWidget(), nullptr, nFlags, nIDNewItem, lpszNewItem);
+}
+
+BOOL CMenu::InsertMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem, LPCWSTR lpszNewItem)
+{
+    QMenu* menu = GetMenuWidget();
+    if (!menu)
+        return FALSE;
+    QMenu* holder = nullptr;
+    QAction* before = Locate(menu, nPosition, nFlags, &holder);
+    // By position, a position past the end appends; by command, the item must exist.
+    if (!before && (nFlags & MF_BYPOSITION) == 0)
+        return FALSE;
+    return InsertItem(holder, before, nFlags & ~MF_BYPOSITION, nIDNewItem, lpszNewItem);
+}
+
+BOOL CMenu::RemoveMenu(UINT nPosition, UINT nFlags)
+{
+    QMenu* menu = GetMenuWidget();
+    QMenu* holder = nullptr;
+    QAction* action = menu ? Locate(menu, nPosition, nFlags, &holder) : nullptr;
+    if (!action)
+        return FALSE;
+    if (QMenu* sub = SubMenuOf(action)) {
+        // The submenu lives on, a popup of no menu, for its handle's holder to reuse or
+        // destroy.
+        m_subMenus.erase(sub);
+        holder->removeAction(action);
+        sub->setParent(nullptr, sub->windowFlags());
+        return TRUE;
+    }
+    holder->removeAction(action);
+    delete action;
+    return TRUE;
+}
+
+BOOL CMenu::DeleteMenu(UINT nPosition, UINT nFlags)
+{
+    QMenu* menu = GetMenuWidget();
+    QMenu* holder = nullptr;
+    QAction* action = menu ? Locate(menu, nPosition, nFlags, &holder) : nullptr;
+    if (!action)
+        return FALSE;
+    if (QMenu* sub = SubMenuOf(action)) {
+        m_subMenus.erase(sub);
+        // Its item action goes with it.
+        delete sub;
+        return TRUE;
+    }
+    holder->removeAction(action);
+    delete action;
     return TRUE;
 }
 
@@ -340,12 +415,8 @@ void CMenu::SetOwnerWindow(HWND hWnd)
 QAction* CMenu::GetItemAction(UINT nItem, UINT nFlags) const
 {
     QMenu* menu = GetMenuWidget();
-    if (!menu)
-        return nullptr;
-    if ((nFlags & MF_BYPOSITION) == 0)
-        return FindByCommand(menu, nItem);
-    const auto actions = menu->actions();
-    return nItem < static_cast<UINT>(actions.size()) ? actions[static_cast<qsizetype>(nItem)] : nullptr;
+    QMenu* holder = nullptr;
+    return menu ? Locate(menu, nItem, nFlags, &holder) : nullptr;
 }
 
 UINT CMenu::CheckMenuItem(UINT nIDCheckItem, UINT nCheck)

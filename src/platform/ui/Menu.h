@@ -46,6 +46,15 @@ public:
     // submenu's HMENU as nIDNewItem. A submenu that is already a popup of some menu, or
     // that would contain this menu, is refused.
     BOOL AppendMenu(UINT nFlags, UINT_PTR nIDNewItem = 0, LPCWSTR lpszNewItem = nullptr);
+    // The same item put before the one at nPosition: with MF_BYPOSITION its position in
+    // this menu (past the end appends), otherwise the item with that command in this menu
+    // or a submenu, which must exist.
+    BOOL InsertMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem = 0, LPCWSTR lpszNewItem = nullptr);
+    // Take an item out, by command (searching submenus) or with MF_BYPOSITION by position.
+    // DeleteMenu destroys a popup item's submenu; RemoveMenu leaves it, a popup of no menu,
+    // for whoever holds its handle. FALSE when there is no such item.
+    BOOL RemoveMenu(UINT nPosition, UINT nFlags);
+    BOOL DeleteMenu(UINT nPosition, UINT nFlags);
     // By command (searching submenus too) or with MF_BYPOSITION by position. Answer the
     // previous state (MF_CHECKED/MF_UNCHECKED, MF_ENABLED/MF_GRAYED/MF_DISABLED), or
     // 0xFFFFFFFF when there is no such item.

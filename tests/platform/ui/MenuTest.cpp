@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 using kez::ui::test::RunLoopUntil;
@@ -157,6 +159,132 @@ TEST_F(MenuTest, ItemsAnswerIdsAndStates)
     wchar_t buffer[4];
     EXPECT_EQ(menu.GetMenuString(5, buffer, 4, MF_BYPOSITION), 3);
     EXPECT_EQ(std::wstring(buffer), L"Mor");
+}
+
+// Items as (depth, id): 0 a separator, 0xFFFFFFFF a popup, followed by its items.
+using ItemIds = std::vector<std::pair<int, UINT>>;
+
+void CollectIds(const CMenu& menu, int depth, ItemIds& ids)
+{
+    for (int pos = 0; pos < menu.GetMenuItemCount(); ++pos) {
+        ids.emplace_back(depth, menu.GetMenuItemID(pos));
+        if (const CMenu* sub = menu.GetSubMenu(pos))
+            CollectIds(*sub, depth + 1, ids);
+    }
+}
+
+TEST(MenuEditTest, InsertAndDeleteByPositionAndCommand)
+{
+    constexpr UINT P = 0xFFFFFFFF;
+    constexpr UINT NEW = 120;
+    struct Case
+    {
+        const char* name;
+        std::function<BOOL(CMenu&)> edit;
+        BOOL result;
+        ItemIds expected;
+    };
+    // Every case starts from Open, Save, a separator and the popup More holding Inner.
+    const std::vector<Case> cases{
+        {"delete by command",
+         [](CMenu& m) { return m.DeleteMenu(ID_SAVE, MF_BYCOMMAND); },
+         TRUE,
+         {{0, ID_OPEN}, {0, 0}, {0, P}, {1, ID_SUB_ITEM}}},
+        {"delete a separator",
+         [](CMenu& m) { return m.DeleteMenu(2, MF_BYPOSITION); },
+         TRUE,
+         {{0, ID_OPEN}, {0, ID_SAVE}, {0, P}, {1, ID_SUB_ITEM}}},
+        {"delete by command in a submenu",
+         [](CMenu& m) { return m.DeleteMenu(ID_SUB_ITEM, MF_BYCOMMAND); },
+         TRUE,
+         {{0, ID_OPEN}, {0, ID_SAVE}, {0, 0}, {0, P}}},
+        {"delete a popup",
+         [](CMenu& m) { return m.DeleteMenu(3, MF_BYPOSITION); },
+         TRUE,
+         {{0, ID_OPEN}, {0, ID_SAVE}, {0, 0}}},
+        {"remove a popup",
+         [](CMenu& m) { return m.RemoveMenu(3, MF_BYPOSITION); },
+         TRUE,
+         {{0, ID_OPEN}, {0, ID_SAVE}, {0, 0}}},
+        {"delete past the end",
+         [](CMenu& m) { return m.DeleteMenu(4, MF_BYPOSITION); },
+         FALSE,
+         {{0, ID_OPEN}, {0, ID_SAVE}, {0, 0}, {0, P}, {1, ID_SUB_ITEM}}},
+        {"delete an unknown command",
+         [](CMenu& m) { return m.RemoveMenu(999, MF_BYCOMMAND); },
+         FALSE,
+         {{0, ID_OPEN}, {0, ID_SAVE}, {0, 0}, {0, P}, {1, ID_SUB_ITEM}}},
+        {"insert first",
+         [](CMenu& m) { return m.InsertMenu(0, MF_BYPOSITION | MF_STRING, NEW, L"New"); },
+         TRUE,
+         {{0, NEW}, {0, ID_OPEN}, {0, ID_SAVE}, {0, 0}, {0, P}, {1, ID_SUB_ITEM}}},
+        {"insert past the end appends",
+         [](CMenu& m) { return m.InsertMenu(0xFFFFFFFF, MF_BYPOSITION | MF_SEPARATOR); },
+         TRUE,
+         {{0, ID_OPEN}, {0, ID_SAVE}, {0, 0}, {0, P}, {1, ID_SUB_ITEM}, {0, 0}}},
+        {"insert before a command in a submenu",
+         [](CMenu& m) { return m.InsertMenu(ID_SUB_ITEM, MF_BYCOMMAND | MF_STRING, NEW, L"New"); },
+         TRUE,
+         {{0, ID_OPEN}, {0, ID_SAVE}, {0, 0}, {0, P}, {1, NEW}, {1, ID_SUB_ITEM}}},
+        {"insert before an unknown command",
+         [](CMenu& m) { return m.InsertMenu(999, MF_BYCOMMAND | MF_STRING, NEW, L"New"); },
+         FALSE,
+         {{0, ID_OPEN}, {0, ID_SAVE}, {0, 0}, {0, P}, {1, ID_SUB_ITEM}}},
+        {"replace an item by a popup at its place",
+         [](CMenu& m) {
+             CMenu popup;
+             popup.CreatePopupMenu();
+             popup.AppendMenu(MF_STRING, NEW, L"New");
+             return m.DeleteMenu(ID_OPEN, MF_BYCOMMAND) &&
+                    m.InsertMenu(0, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(popup.GetSafeHmenu()),
+                                 L"Popup");
+         },
+         TRUE,
+         {{0, P}, {1, NEW}, {0, ID_SAVE}, {0, 0}, {0, P}, {1, ID_SUB_ITEM}}},
+    };
+    for (const Case& c : cases) {
+        CMenu menu;
+        CMenu sub;
+        ASSERT_TRUE(menu.CreatePopupMenu());
+        ASSERT_TRUE(sub.CreatePopupMenu());
+        ASSERT_TRUE(sub.AppendMenu(MF_STRING, ID_SUB_ITEM, L"Inner"));
+        ASSERT_TRUE(menu.AppendMenu(MF_STRING, ID_OPEN, L"&Open"));
+        ASSERT_TRUE(menu.AppendMenu(MF_STRING, ID_SAVE, L"&Save"));
+        ASSERT_TRUE(menu.AppendMenu(MF_SEPARATOR));
+        ASSERT_TRUE(menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub.GetSafeHmenu()), L"More"));
+        EXPECT_EQ(c.edit(menu), c.result) << c.name;
+        ItemIds ids;
+        CollectIds(menu, 0, ids);
+        EXPECT_EQ(ids, c.expected) << c.name;
+    }
+}
+
+TEST(MenuEditTest, RemovedPopupLivesOnAndDeletedOneDies)
+{
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    for (const char* name : {"remove", "delete"}) {
+        CMenu sub;
+        ASSERT_TRUE(sub.CreatePopupMenu());
+        ASSERT_TRUE(sub.AppendMenu(MF_STRING, ID_SUB_ITEM, L"Inner"));
+        const HMENU handle = sub.Detach();
+        ASSERT_TRUE(menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(handle), L"More"));
+        ASSERT_NE(menu.GetSubMenu(0), nullptr);
+        if (std::string(name) == "remove") {
+            ASSERT_TRUE(menu.RemoveMenu(0, MF_BYPOSITION));
+            ASSERT_TRUE(CMenu::IsMenu(handle));
+            // Free again: it can go into another menu, which then owns it.
+            CMenu other;
+            ASSERT_TRUE(other.CreatePopupMenu());
+            EXPECT_TRUE(other.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(handle), L"Moved")) << name;
+            EXPECT_EQ(other.GetMenuItemID(0), 0xFFFFFFFF);
+        } else {
+            ASSERT_TRUE(menu.DeleteMenu(0, MF_BYPOSITION));
+            EXPECT_FALSE(CMenu::IsMenu(handle)) << name;
+        }
+        EXPECT_EQ(menu.GetMenuItemCount(), 0) << name;
+        EXPECT_EQ(menu.GetSubMenu(0), nullptr) << name;
+    }
 }
 
 TEST_F(MenuTest, PopupsAreOwnedByTheirParent)
