@@ -3,12 +3,14 @@
 #include "platform/ui/CmdTarget.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/IdleDriver.h"
+#include "platform/ui/MenuTemplate.h"
 #include "platform/ui/Wnd.h"
 #include "platform/win/Messages.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QThread>
 #include <QVariant>
@@ -25,6 +27,7 @@ constexpr char kHandleProperty[] = "kezMenuHandle";
 constexpr char kOwnerProperty[] = "kezMenuOwner";
 constexpr char kCheckedProperty[] = "kezMenuChecked";
 constexpr char kDisabledProperty[] = "kezMenuDisabled";
+constexpr char kBarOwnerProperty[] = "kezMenuBarOwner";
 
 // Handles are numbers, never pointers, so a stale handle is simply not found.
 class MenuTable
@@ -112,17 +115,30 @@ void SetDisabledState(QAction* action, UINT state)
     action->setEnabled(state == MF_ENABLED);
 }
 
-QAction* FindByCommand(QMenu* menu, UINT nID)
+// The command item and the menu that holds it, searching submenus depth first.
+QAction* FindByCommand(QMenu* menu, UINT nID, QMenu** holder = nullptr)
 {
     for (QAction* action : menu->actions()) {
         if (QMenu* sub = SubMenuOf(action)) {
-            if (QAction* found = FindByCommand(sub, nID))
+            if (QAction* found = FindByCommand(sub, nID, holder))
                 return found;
         } else if (!action->isSeparator() && IdOf(action) == nID) {
+            if (holder)
+                *holder = menu;
             return action;
         }
     }
     return nullptr;
+}
+
+// The item an operation by command or by position names, and the menu that holds it.
+QAction* Locate(QMenu* menu, UINT nItem, UINT nFlags, QMenu** holder)
+{
+    *holder = menu;
+    if ((nFlags & MF_BYPOSITION) == 0)
+        return FindByCommand(menu, nItem, holder);
+    const auto actions = menu->actions();
+    return nItem < static_cast<UINT>(actions.size()) ? actions[static_cast<qsizetype>(nItem)] : nullptr;
 }
 
 // The window a tracked menu, or the tracked menu a submenu belongs to, reports to.
@@ -205,6 +221,26 @@ bool OnGuiThread()
     return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
+HWND HwndProperty(const QObject* object, const char* name)
+{
+    return reinterpret_cast<HWND>(object->property(name).value<quintptr>());
+}
+
+void SetHwndProperty(QObject* object, const char* name, HWND hWnd)
+{
+    object->setProperty(name, hWnd ? QVariant::fromValue(reinterpret_cast<quintptr>(hWnd)) : QVariant());
+}
+
+// The command of an enabled item that was chosen; 0 for anything else.
+UINT ChosenCommand(QAction* chosen)
+{
+    if (!chosen || chosen->isSeparator() || SubMenuOf(chosen) || !chosen->isEnabled())
+        return 0;
+    // Choosing an item leaves its check mark as the menu had it.
+    SetChecked(chosen, IsChecked(chosen));
+    return IdOf(chosen);
+}
+
 } // namespace
 
 CMenu::~CMenu()
@@ -226,6 +262,20 @@ BOOL CMenu::CreatePopupMenu()
     if (m_hMenu || !OnGuiThread())
         return FALSE;
     m_hMenu = HandleOf(NewMenuWidget());
+    return TRUE;
+}
+
+BOOL CMenu::LoadMenu(UINT nIDResource)
+{
+    if (m_hMenu)
+        return FALSE;
+    const std::optional<kez::ui::MenuTemplate> entries = kez::ui::FindMenuTemplate(nIDResource);
+    if (!entries || !CreatePopupMenu())
+        return FALSE;
+    if (!kez::ui::AppendMenuTemplate(*this, *entries)) {
+        DestroyMenu();
+        return FALSE;
+    }
     return TRUE;
 }
 
@@ -257,13 +307,15 @@ BOOL CMenu::DestroyMenu()
     return TRUE;
 }
 
-BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, LPCWSTR lpszNewItem)
+namespace {
+
+// Puts a new item into the menu before `before`, or at the end when that is null.
+BOOL InsertItem(QMenu* menu, QAction* before, UINT nFlags, UINT_PTR nIDNewItem, LPCWSTR lpszNewItem)
 {
-    QMenu* menu = GetMenuWidget();
     if (!menu || (nFlags & (MF_OWNERDRAW | MF_BITMAP)) != 0)
         return FALSE;
     if (nFlags & MF_SEPARATOR) {
-        menu->addSeparator();
+        menu->insertSeparator(before);
         return TRUE;
     }
     const QString text = lpszNewItem ? QString::fromWCharArray(lpszNewItem) : QString();
@@ -279,13 +331,73 @@ BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, LPCWSTR lpszNewItem)
         sub->setTitle(text);
         // A plain setParent would turn the popup into a child widget.
         sub->setParent(menu, sub->windowFlags());
-        action = menu->addMenu(sub);
+        action = sub->menuAction();
+        menu->insertAction(before, action);
     } else {
-        action = menu->addAction(text);
+        action = new QAction(text, menu);
         action->setProperty(kIdProperty, QVariant::fromValue(static_cast<UINT>(nIDNewItem)));
+        menu->insertAction(before, action);
     }
     SetChecked(action, (nFlags & MF_CHECKED) != 0);
     SetDisabledState(action, nFlags);
+    return TRUE;
+}
+
+} // namespace
+
+BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, LPCWSTR lpszNewItem)
+{
+    return InsertItem(GetMenuWidget(), nullptr, nFlags, nIDNewItem, lpszNewItem);
+}
+
+BOOL CMenu::InsertMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem, LPCWSTR lpszNewItem)
+{
+    QMenu* menu = GetMenuWidget();
+    if (!menu)
+        return FALSE;
+    QMenu* holder = nullptr;
+    QAction* before = Locate(menu, nPosition, nFlags, &holder);
+    // By position, a position past the end appends; by command, the item must exist.
+    if (!before && (nFlags & MF_BYPOSITION) == 0)
+        return FALSE;
+    return InsertItem(holder, before, nFlags & ~MF_BYPOSITION, nIDNewItem, lpszNewItem);
+}
+
+BOOL CMenu::RemoveMenu(UINT nPosition, UINT nFlags)
+{
+    QMenu* menu = GetMenuWidget();
+    QMenu* holder = nullptr;
+    QAction* action = menu ? Locate(menu, nPosition, nFlags, &holder) : nullptr;
+    if (!action)
+        return FALSE;
+    if (QMenu* sub = SubMenuOf(action)) {
+        // The submenu lives on, a popup of no menu, for its handle's holder to reuse or
+        // destroy.
+        m_subMenus.erase(sub);
+        holder->removeAction(action);
+        sub->setParent(nullptr, sub->windowFlags());
+        return TRUE;
+    }
+    holder->removeAction(action);
+    delete action;
+    return TRUE;
+}
+
+BOOL CMenu::DeleteMenu(UINT nPosition, UINT nFlags)
+{
+    QMenu* menu = GetMenuWidget();
+    QMenu* holder = nullptr;
+    QAction* action = menu ? Locate(menu, nPosition, nFlags, &holder) : nullptr;
+    if (!action)
+        return FALSE;
+    if (QMenu* sub = SubMenuOf(action)) {
+        m_subMenus.erase(sub);
+        // Its item action goes with it.
+        delete sub;
+        return TRUE;
+    }
+    holder->removeAction(action);
+    delete action;
     return TRUE;
 }
 
@@ -294,15 +406,17 @@ QMenu* CMenu::GetMenuWidget() const
     return MenuTable::Instance().Find(m_hMenu);
 }
 
+void CMenu::SetOwnerWindow(HWND hWnd)
+{
+    if (QMenu* menu = GetMenuWidget())
+        SetHwndProperty(menu, kOwnerProperty, hWnd);
+}
+
 QAction* CMenu::GetItemAction(UINT nItem, UINT nFlags) const
 {
     QMenu* menu = GetMenuWidget();
-    if (!menu)
-        return nullptr;
-    if ((nFlags & MF_BYPOSITION) == 0)
-        return FindByCommand(menu, nItem);
-    const auto actions = menu->actions();
-    return nItem < static_cast<UINT>(actions.size()) ? actions[static_cast<qsizetype>(nItem)] : nullptr;
+    QMenu* holder = nullptr;
+    return menu ? Locate(menu, nItem, nFlags, &holder) : nullptr;
 }
 
 UINT CMenu::CheckMenuItem(UINT nIDCheckItem, UINT nCheck)
@@ -443,7 +557,9 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect
     else if (nFlags & TPM_VCENTERALIGN)
         top -= hint.height() / 2;
 
-    menu->setProperty(kOwnerProperty, QVariant::fromValue(reinterpret_cast<quintptr>(owner)));
+    // A menu that is also a bar's keeps that owner after the tracking.
+    const QVariant previousOwner = menu->property(kOwnerProperty);
+    SetHwndProperty(menu, kOwnerProperty, owner);
     kez::ui::IdleDriver* idle = kez::ui::IdleDriver::Current();
     if (idle)
         idle->EnterModal();
@@ -454,16 +570,36 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect
     UINT nID = 0;
     // A handler run while the menu showed may have destroyed it.
     if (menu && MenuTable::Instance().Find(handle) == menu) {
-        menu->setProperty(kOwnerProperty, QVariant());
-        if (chosen && !chosen->isSeparator() && !SubMenuOf(chosen) && chosen->isEnabled()) {
-            nID = IdOf(chosen);
-            // Choosing an item leaves its check mark as the menu had it.
-            SetChecked(chosen, IsChecked(chosen));
-        }
+        menu->setProperty(kOwnerProperty, previousOwner);
+        nID = ChosenCommand(chosen);
     }
     if (nFlags & TPM_RETURNCMD)
         return static_cast<BOOL>(nID);
     if (nID != 0)
         ::PostMessageW(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(nID), 0), 0);
+    return TRUE;
+}
+
+BOOL kez::ui::FillMenuBar(QMenuBar* pBar, const CMenu& menu, CWnd* pWnd)
+{
+    QMenu* root = menu.GetMenuWidget();
+    if (!pBar || !root || !pWnd || !::IsWindow(pWnd->GetSafeHwnd()) || !OnGuiThread())
+        return FALSE;
+    const HWND owner = pWnd->GetSafeHwnd();
+    SetHwndProperty(root, kOwnerProperty, owner);
+    // The bar's choices are connected once; a later fill only changes the window.
+    const bool connected = pBar->property(kBarOwnerProperty).isValid();
+    SetHwndProperty(pBar, kBarOwnerProperty, owner);
+    if (!connected) {
+        QObject::connect(pBar, &QMenuBar::triggered, pBar, [pBar](QAction* chosen) {
+            const UINT nID = ChosenCommand(chosen);
+            if (nID != 0)
+                ::PostMessageW(HwndProperty(pBar, kBarOwnerProperty), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(nID), 0),
+                               0);
+        });
+    }
+    pBar->clear();
+    for (QAction* action : root->actions())
+        pBar->addAction(action);
     return TRUE;
 }

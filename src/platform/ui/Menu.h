@@ -11,6 +11,7 @@ class CCmdTarget;
 class CWnd;
 class QAction;
 class QMenu;
+class QMenuBar;
 
 // A menu over a QMenu, with the platform's position- and command-based operations.
 // Items keep their command id; a popup item is its submenu, which the parent menu then
@@ -31,6 +32,10 @@ public:
     static BOOL IsMenu(HMENU hMenu);
 
     BOOL CreatePopupMenu();
+    // Builds the menu from the template registered under the id (MenuTemplate.h): its
+    // entries become the items, its popups submenus. FALSE when the object already holds a
+    // menu, the id has no template, the template is malformed, or off the GUI thread.
+    BOOL LoadMenu(UINT nIDResource);
     // FALSE when the object already holds a menu or the handle is no menu.
     BOOL Attach(HMENU hMenu);
     HMENU Detach();
@@ -41,6 +46,15 @@ public:
     // submenu's HMENU as nIDNewItem. A submenu that is already a popup of some menu, or
     // that would contain this menu, is refused.
     BOOL AppendMenu(UINT nFlags, UINT_PTR nIDNewItem = 0, LPCWSTR lpszNewItem = nullptr);
+    // The same item put before the one at nPosition: with MF_BYPOSITION its position in
+    // this menu (past the end appends), otherwise the item with that command in this menu
+    // or a submenu, which must exist.
+    BOOL InsertMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem = 0, LPCWSTR lpszNewItem = nullptr);
+    // Take an item out, by command (searching submenus) or with MF_BYPOSITION by position.
+    // DeleteMenu destroys a popup item's submenu; RemoveMenu leaves it, a popup of no menu,
+    // for whoever holds its handle. FALSE when there is no such item.
+    BOOL RemoveMenu(UINT nPosition, UINT nFlags);
+    BOOL DeleteMenu(UINT nPosition, UINT nFlags);
     // By command (searching submenus too) or with MF_BYPOSITION by position. Answer the
     // previous state (MF_CHECKED/MF_UNCHECKED, MF_ENABLED/MF_GRAYED/MF_DISABLED), or
     // 0xFFFFFFFF when there is no such item.
@@ -73,7 +87,24 @@ public:
     // For the layer: the menu's widget and an item's action; null when there is none.
     QMenu* GetMenuWidget() const;
     QAction* GetItemAction(UINT nItem, UINT nFlags) const;
+    // For the layer: the window whose route updates the menu's popups wherever they show,
+    // and which a choice reaches; null for none. Tracking a menu sets it for the while.
+    void SetOwnerWindow(HWND hWnd);
 
 private:
     mutable std::map<QMenu*, std::unique_ptr<CMenu>> m_subMenus;
 };
+
+namespace kez::ui {
+
+// Shows the menu's items as the bar's entries, its popups as the bar's menus, and makes
+// pWnd the menu's owner: before a popup of the bar opens, pWnd gets WM_INITMENUPOPUP and
+// its route enables, checks and retitles the items (items without any handler are
+// disabled), and a chosen item reaches pWnd as a posted WM_COMMAND (id, 0). The bar shows
+// the menu's own popups, so later edits inside them show at once; edits of the menu's
+// top level show after the next fill, which replaces the bar's entries. The menu must
+// outlive the bar's use of it; destroying it empties the bar. FALSE without a bar, a menu
+// or a window.
+BOOL FillMenuBar(QMenuBar* pBar, const CMenu& menu, CWnd* pWnd);
+
+} // namespace kez::ui

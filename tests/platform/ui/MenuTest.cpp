@@ -2,17 +2,21 @@
 
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/MenuTemplate.h"
 #include "platform/ui/Wnd.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 using kez::ui::test::RunLoopUntil;
@@ -24,6 +28,8 @@ constexpr UINT ID_SAVE = 101;
 constexpr UINT ID_ORPHAN = 102;
 constexpr UINT ID_VIEW = 103;
 constexpr UINT ID_SUB_ITEM = 110;
+constexpr UINT ID_RETITLED = 111;
+constexpr UINT IDR_OWNER_MENU = 60010;
 
 class COwnerWnd : public CWnd
 {
@@ -39,6 +45,7 @@ public:
     void OnSubItem() { commands.push_back(ID_SUB_ITEM); }
     void OnUpdateSave(CCmdUI* pCmdUI) { pCmdUI->Enable(saveEnabled); }
     void OnUpdateView(CCmdUI* pCmdUI) { pCmdUI->SetCheck(viewChecked ? 1 : 0); }
+    void OnUpdateRetitled(CCmdUI* pCmdUI) { pCmdUI->SetText(L"Now &titled"); }
     LRESULT OnInitMenuPopup(WPARAM, LPARAM)
     {
         ++initPopups;
@@ -55,6 +62,7 @@ ON_COMMAND(ID_VIEW, &COwnerWnd::OnView)
 ON_COMMAND(ID_SUB_ITEM, &COwnerWnd::OnSubItem)
 ON_UPDATE_COMMAND_UI(ID_SAVE, &COwnerWnd::OnUpdateSave)
 ON_UPDATE_COMMAND_UI(ID_VIEW, &COwnerWnd::OnUpdateView)
+ON_UPDATE_COMMAND_UI(ID_RETITLED, &COwnerWnd::OnUpdateRetitled)
 ON_MESSAGE(WM_INITMENUPOPUP, &COwnerWnd::OnInitMenuPopup)
 END_MESSAGE_MAP()
 
@@ -151,6 +159,132 @@ TEST_F(MenuTest, ItemsAnswerIdsAndStates)
     wchar_t buffer[4];
     EXPECT_EQ(menu.GetMenuString(5, buffer, 4, MF_BYPOSITION), 3);
     EXPECT_EQ(std::wstring(buffer), L"Mor");
+}
+
+// Items as (depth, id): 0 a separator, 0xFFFFFFFF a popup, followed by its items.
+using ItemIds = std::vector<std::pair<int, UINT>>;
+
+void CollectIds(const CMenu& menu, int depth, ItemIds& ids)
+{
+    for (int pos = 0; pos < menu.GetMenuItemCount(); ++pos) {
+        ids.emplace_back(depth, menu.GetMenuItemID(pos));
+        if (const CMenu* sub = menu.GetSubMenu(pos))
+            CollectIds(*sub, depth + 1, ids);
+    }
+}
+
+TEST(MenuEditTest, InsertAndDeleteByPositionAndCommand)
+{
+    constexpr UINT P = 0xFFFFFFFF;
+    constexpr UINT NEW = 120;
+    struct Case
+    {
+        const char* name;
+        std::function<BOOL(CMenu&)> edit;
+        BOOL result;
+        ItemIds expected;
+    };
+    // Every case starts from Open, Save, a separator and the popup More holding Inner.
+    const std::vector<Case> cases{
+        {"delete by command",
+         [](CMenu& m) { return m.DeleteMenu(ID_SAVE, MF_BYCOMMAND); },
+         TRUE,
+         {{0, ID_OPEN}, {0, 0}, {0, P}, {1, ID_SUB_ITEM}}},
+        {"delete a separator",
+         [](CMenu& m) { return m.DeleteMenu(2, MF_BYPOSITION); },
+         TRUE,
+         {{0, ID_OPEN}, {0, ID_SAVE}, {0, P}, {1, ID_SUB_ITEM}}},
+        {"delete by command in a submenu",
+         [](CMenu& m) { return m.DeleteMenu(ID_SUB_ITEM, MF_BYCOMMAND); },
+         TRUE,
+         {{0, ID_OPEN}, {0, ID_SAVE}, {0, 0}, {0, P}}},
+        {"delete a popup",
+         [](CMenu& m) { return m.DeleteMenu(3, MF_BYPOSITION); },
+         TRUE,
+         {{0, ID_OPEN}, {0, ID_SAVE}, {0, 0}}},
+        {"remove a popup",
+         [](CMenu& m) { return m.RemoveMenu(3, MF_BYPOSITION); },
+         TRUE,
+         {{0, ID_OPEN}, {0, ID_SAVE}, {0, 0}}},
+        {"delete past the end",
+         [](CMenu& m) { return m.DeleteMenu(4, MF_BYPOSITION); },
+         FALSE,
+         {{0, ID_OPEN}, {0, ID_SAVE}, {0, 0}, {0, P}, {1, ID_SUB_ITEM}}},
+        {"delete an unknown command",
+         [](CMenu& m) { return m.RemoveMenu(999, MF_BYCOMMAND); },
+         FALSE,
+         {{0, ID_OPEN}, {0, ID_SAVE}, {0, 0}, {0, P}, {1, ID_SUB_ITEM}}},
+        {"insert first",
+         [](CMenu& m) { return m.InsertMenu(0, MF_BYPOSITION | MF_STRING, NEW, L"New"); },
+         TRUE,
+         {{0, NEW}, {0, ID_OPEN}, {0, ID_SAVE}, {0, 0}, {0, P}, {1, ID_SUB_ITEM}}},
+        {"insert past the end appends",
+         [](CMenu& m) { return m.InsertMenu(0xFFFFFFFF, MF_BYPOSITION | MF_SEPARATOR); },
+         TRUE,
+         {{0, ID_OPEN}, {0, ID_SAVE}, {0, 0}, {0, P}, {1, ID_SUB_ITEM}, {0, 0}}},
+        {"insert before a command in a submenu",
+         [](CMenu& m) { return m.InsertMenu(ID_SUB_ITEM, MF_BYCOMMAND | MF_STRING, NEW, L"New"); },
+         TRUE,
+         {{0, ID_OPEN}, {0, ID_SAVE}, {0, 0}, {0, P}, {1, NEW}, {1, ID_SUB_ITEM}}},
+        {"insert before an unknown command",
+         [](CMenu& m) { return m.InsertMenu(999, MF_BYCOMMAND | MF_STRING, NEW, L"New"); },
+         FALSE,
+         {{0, ID_OPEN}, {0, ID_SAVE}, {0, 0}, {0, P}, {1, ID_SUB_ITEM}}},
+        {"replace an item by a popup at its place",
+         [](CMenu& m) {
+             CMenu popup;
+             popup.CreatePopupMenu();
+             popup.AppendMenu(MF_STRING, NEW, L"New");
+             return m.DeleteMenu(ID_OPEN, MF_BYCOMMAND) &&
+                    m.InsertMenu(0, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(popup.GetSafeHmenu()),
+                                 L"Popup");
+         },
+         TRUE,
+         {{0, P}, {1, NEW}, {0, ID_SAVE}, {0, 0}, {0, P}, {1, ID_SUB_ITEM}}},
+    };
+    for (const Case& c : cases) {
+        CMenu menu;
+        CMenu sub;
+        ASSERT_TRUE(menu.CreatePopupMenu());
+        ASSERT_TRUE(sub.CreatePopupMenu());
+        ASSERT_TRUE(sub.AppendMenu(MF_STRING, ID_SUB_ITEM, L"Inner"));
+        ASSERT_TRUE(menu.AppendMenu(MF_STRING, ID_OPEN, L"&Open"));
+        ASSERT_TRUE(menu.AppendMenu(MF_STRING, ID_SAVE, L"&Save"));
+        ASSERT_TRUE(menu.AppendMenu(MF_SEPARATOR));
+        ASSERT_TRUE(menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub.GetSafeHmenu()), L"More"));
+        EXPECT_EQ(c.edit(menu), c.result) << c.name;
+        ItemIds ids;
+        CollectIds(menu, 0, ids);
+        EXPECT_EQ(ids, c.expected) << c.name;
+    }
+}
+
+TEST(MenuEditTest, RemovedPopupLivesOnAndDeletedOneDies)
+{
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    for (const char* name : {"remove", "delete"}) {
+        CMenu sub;
+        ASSERT_TRUE(sub.CreatePopupMenu());
+        ASSERT_TRUE(sub.AppendMenu(MF_STRING, ID_SUB_ITEM, L"Inner"));
+        const HMENU handle = sub.Detach();
+        ASSERT_TRUE(menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(handle), L"More"));
+        ASSERT_NE(menu.GetSubMenu(0), nullptr);
+        if (std::string(name) == "remove") {
+            ASSERT_TRUE(menu.RemoveMenu(0, MF_BYPOSITION));
+            ASSERT_TRUE(CMenu::IsMenu(handle));
+            // Free again: it can go into another menu, which then owns it.
+            CMenu other;
+            ASSERT_TRUE(other.CreatePopupMenu());
+            EXPECT_TRUE(other.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(handle), L"Moved")) << name;
+            EXPECT_EQ(other.GetMenuItemID(0), 0xFFFFFFFF);
+        } else {
+            ASSERT_TRUE(menu.DeleteMenu(0, MF_BYPOSITION));
+            EXPECT_FALSE(CMenu::IsMenu(handle)) << name;
+        }
+        EXPECT_EQ(menu.GetMenuItemCount(), 0) << name;
+        EXPECT_EQ(menu.GetSubMenu(0), nullptr) << name;
+    }
 }
 
 TEST_F(MenuTest, PopupsAreOwnedByTheirParent)
@@ -307,6 +441,148 @@ TEST_F(MenuTest, TrackingNeedsAWindow)
     CMenu empty;
     EXPECT_FALSE(empty.TrackPopupMenu(TPM_RETURNCMD, 0, 0, &owner));
     EXPECT_FALSE(empty.AppendMenu(MF_STRING, 1, L"x"));
+}
+
+// A loaded menu as a frame has it: popups whose items have handlers, update handlers, or
+// neither.
+kez::ui::MenuTemplate OwnerMenu()
+{
+    using kez::ui::MenuItem;
+    using kez::ui::MenuPopup;
+    return {
+        MenuPopup(L"&File",
+                  {
+                      MenuItem(ID_OPEN, L"&Open"),
+                      MenuItem(ID_ORPHAN, L"Orphan"),
+                      kez::ui::MenuSeparator(),
+                      MenuItem(ID_VIEW, L"View"),
+                      MenuItem(ID_RETITLED, L"Untitled", MF_GRAYED),
+                  }),
+        MenuPopup(L"&Edit", {MenuItem(ID_SAVE, L"&Save")}),
+    };
+}
+
+struct ShownState
+{
+    bool openEnabled = false;
+    bool orphanEnabled = true;
+    bool viewChecked = false;
+    QString retitled;
+    bool retitledEnabled = false;
+};
+
+ShownState ReadShownState(QMenu* popup)
+{
+    ShownState state;
+    state.openEnabled = ActionWithText(popup, "&Open")->isEnabled();
+    state.orphanEnabled = ActionWithText(popup, "Orphan")->isEnabled();
+    QAction* view = ActionWithText(popup, "View");
+    state.viewChecked = view->isCheckable() && view->isChecked();
+    // The one after the separator and View.
+    QAction* retitled = popup->actions().value(4);
+    state.retitled = retitled ? retitled->text() : QString();
+    state.retitledEnabled = retitled && retitled->isEnabled();
+    return state;
+}
+
+class LoadedMenuTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(registrar.IsRegistered());
+        ASSERT_TRUE(owner.CreateEx(0, L"Owner", L"Owner", WS_VISIBLE, RECT{0, 0, 200, 100}, nullptr, 0));
+        ASSERT_TRUE(menu.LoadMenu(IDR_OWNER_MENU));
+        owner.viewChecked = true;
+    }
+    void TearDown() override { owner.DestroyWindow(); }
+
+    // The update pass the window's route gives every popup before it opens.
+    void ExpectUpdated(const ShownState& shown)
+    {
+        EXPECT_TRUE(shown.openEnabled);
+        // No handler anywhere on the route.
+        EXPECT_FALSE(shown.orphanEnabled);
+        EXPECT_TRUE(shown.viewChecked);
+        // The update handler retitles it, which counts as no enable decision: it has no
+        // command handler, so it stays disabled.
+        EXPECT_EQ(shown.retitled, "Now &titled");
+        EXPECT_FALSE(shown.retitledEnabled);
+    }
+
+    kez::ui::CMenuTemplateRegistrar registrar{IDR_OWNER_MENU, OwnerMenu()};
+    COwnerWnd owner;
+    CMenu menu;
+};
+
+TEST_F(LoadedMenuTest, SubMenuTracksAsAContextMenu)
+{
+    CMenu* file = menu.GetSubMenu(0);
+    ASSERT_NE(file, nullptr);
+    ShownState shown;
+    WhenPopupShows([&](QMenu* popup) {
+        shown = ReadShownState(popup);
+        ChooseItem(popup, "View");
+    });
+    EXPECT_EQ(static_cast<UINT>(file->TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, 10, 10, &owner)), ID_VIEW);
+    ExpectUpdated(shown);
+    EXPECT_EQ(owner.initPopups, 1);
+}
+
+TEST_F(LoadedMenuTest, FilledMenuBarShowsThePopupsAndUpdatesThem)
+{
+    QMenuBar bar;
+    EXPECT_FALSE(kez::ui::FillMenuBar(&bar, menu, nullptr));
+    CMenu empty;
+    EXPECT_FALSE(kez::ui::FillMenuBar(&bar, empty, &owner));
+    EXPECT_FALSE(kez::ui::FillMenuBar(nullptr, menu, &owner));
+
+    ASSERT_TRUE(kez::ui::FillMenuBar(&bar, menu, &owner));
+    QStringList titles;
+    for (const QAction* action : bar.actions())
+        titles << action->text();
+    EXPECT_EQ(titles, QStringList({"&File", "&Edit"}));
+    bar.show();
+
+    // Tracking the same menu elsewhere leaves the bar's owner in place.
+    COwnerWnd other;
+    ASSERT_TRUE(other.CreateEx(0, L"Other", L"Other", WS_VISIBLE, RECT{0, 0, 100, 100}, nullptr, 0));
+    WhenPopupShows([](QMenu* popup) { QTest::keyClick(popup, Qt::Key_Escape); });
+    menu.TrackPopupMenu(TPM_RETURNCMD, 10, 10, &other);
+    other.DestroyWindow();
+
+    ShownState shown;
+    WhenPopupShows([&](QMenu* popup) {
+        shown = ReadShownState(popup);
+        ChooseItem(popup, "&Open");
+    });
+    bar.setActiveAction(bar.actions().front());
+    ASSERT_TRUE(RunLoopUntil([&] { return !owner.commands.empty(); }));
+    EXPECT_EQ(owner.commands, std::vector<UINT>{ID_OPEN});
+    ExpectUpdated(shown);
+    EXPECT_EQ(owner.initPopups, 1);
+}
+
+TEST_F(LoadedMenuTest, RefillingShowsTopLevelEdits)
+{
+    QMenuBar bar;
+    ASSERT_TRUE(kez::ui::FillMenuBar(&bar, menu, &owner));
+    CMenu help;
+    ASSERT_TRUE(help.CreatePopupMenu());
+    ASSERT_TRUE(help.AppendMenu(MF_STRING, ID_SUB_ITEM, L"&About"));
+    ASSERT_TRUE(menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(help.GetSafeHmenu()), L"&Help"));
+    // Edits inside a popup show at once: the bar shows the menu's own popups.
+    ASSERT_TRUE(menu.GetSubMenu(1)->AppendMenu(MF_STRING, ID_VIEW, L"Later"));
+    EXPECT_EQ(bar.actions().size(), 2);
+    EXPECT_EQ(bar.actions().at(1)->menu<QMenu*>()->actions().size(), 2);
+
+    ASSERT_TRUE(kez::ui::FillMenuBar(&bar, menu, &owner));
+    ASSERT_EQ(bar.actions().size(), 3);
+    EXPECT_EQ(bar.actions().at(2)->text(), "&Help");
+
+    // The bar never owns the menu: destroying it empties the bar.
+    menu.DestroyMenu();
+    EXPECT_TRUE(bar.actions().isEmpty());
 }
 
 } // namespace
