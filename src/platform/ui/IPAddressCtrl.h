@@ -4,11 +4,10 @@
 #include "platform/ui/ListViewDefs.h"
 #include "platform/ui/Wnd.h"
 
+#include <QLineEdit>
 #include <QPointer>
 
 #include <array>
-
-class QLineEdit;
 
 constexpr UINT IPN_FIRST = static_cast<UINT>(-860);
 constexpr UINT IPN_FIELDCHANGED = IPN_FIRST - 0;

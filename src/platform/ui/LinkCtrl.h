@@ -3,12 +3,11 @@
 #include "platform/ui/ListViewDefs.h"
 #include "platform/ui/Wnd.h"
 
+#include <QLabel>
 #include <QPointer>
 
 #include <string>
 #include <vector>
-
-class QLabel;
 
 constexpr int MAX_LINKID_TEXT = 48;
 constexpr int L_MAX_URL_LENGTH = 2084;
