@@ -1,6 +1,8 @@
 #include "controls/VFlexTreeCtrl.h"
 
 #include "controls/SharedControlsGlobals.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/ComboBoxEx.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/IPAddressCtrl.h"
 #include "platform/ui/LinkCtrl.h"
@@ -550,6 +552,14 @@ CWnd* CVFlexTreeCtrl::CreateItemControl(CWnd* pItemWnd, const RECT& rect, UINT n
     case FTN_KIND_BUTTON:
         control = new CButton;
         className = L"Button";
+        break;
+    case FTN_KIND_COMBOBOX:
+        control = new CComboBox;
+        className = L"ComboBox";
+        break;
+    case FTN_KIND_COMBOBOXEX:
+        control = new CComboBoxEx;
+        className = L"ComboBoxEx32";
         break;
     case FTN_KIND_LINK:
         control = new CLinkCtrl;

@@ -1,5 +1,7 @@
 #include "controls/VFlexTreeCtrl.h"
 
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/ComboBoxEx.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/IPAddressCtrl.h"
 #include "platform/ui/LinkCtrl.h"
@@ -272,11 +274,12 @@ TEST_F(VFlexTreeCtrlTest, ControlIdsAreCheckedAndGivenInOrder)
         UINT expectedId;
     };
     const Case cases[] = {
-        {FTN_KIND_EDIT, 0, true, 1},        {FTN_KIND_BUTTON, 0, true, 2},
-        {FTN_KIND_LINK, 0, true, 3},        {FTN_KIND_EDIT, 2, false, 0},
-        {FTN_KIND_EDIT, 9, true, 9},        {FTN_KIND_IPADDRESS, 0, true, 5},
-        {FTN_KIND_IPADDRESS, 10, true, 10}, {22, 11, false, 0},
-        {FTN_KIND_EDIT, 0x10000, false, 0},
+        {FTN_KIND_EDIT, 0, true, 1},         {FTN_KIND_BUTTON, 0, true, 2},
+        {FTN_KIND_LINK, 0, true, 3},         {FTN_KIND_EDIT, 2, false, 0},
+        {FTN_KIND_EDIT, 9, true, 9},         {FTN_KIND_IPADDRESS, 0, true, 5},
+        {FTN_KIND_IPADDRESS, 10, true, 10},  {22, 11, false, 0},
+        {FTN_KIND_EDIT, 0x10000, false, 0},  {FTN_KIND_COMBOBOX, 20, true, 20},
+        {FTN_KIND_COMBOBOXEX, 21, true, 21},
     };
     for (const Case& c : cases) {
         CWnd* control = tree.AddItemControl(item, Info(c.kind, c.id));
@@ -291,6 +294,9 @@ TEST_F(VFlexTreeCtrlTest, ControlIdsAreCheckedAndGivenInOrder)
     EXPECT_NE(dynamic_cast<CButton*>(tree.GetItemControl(item, 2)), nullptr);
     EXPECT_NE(dynamic_cast<CLinkCtrl*>(tree.GetItemControl(item, 3)), nullptr);
     EXPECT_NE(dynamic_cast<CIPAddressCtrl*>(tree.GetItemControl(item, 10)), nullptr);
+    EXPECT_NE(dynamic_cast<CComboBox*>(tree.GetItemControl(item, 20)), nullptr);
+    EXPECT_EQ(dynamic_cast<CComboBoxEx*>(tree.GetItemControl(item, 20)), nullptr);
+    EXPECT_NE(dynamic_cast<CComboBoxEx*>(tree.GetItemControl(item, 21)), nullptr);
     EXPECT_EQ(tree.AddItemControl(nullptr, Info(FTN_KIND_EDIT)), nullptr);
     EXPECT_EQ(tree.AddItemControl(tree.GetRootItem(), Info(FTN_KIND_EDIT)), nullptr);
 }
