@@ -1,5 +1,6 @@
 #include "platform/ui/Button.h"
 
+#include "platform/ui/ControlColors.h"
 #include "platform/ui/UiThread.h"
 
 #include <QPushButton>
@@ -30,6 +31,14 @@ QWidget* CButton::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget)
                                 reinterpret_cast<LPARAM>(m_hWnd));
     });
     return button;
+}
+
+LRESULT CButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CREATE && m_button)
+        kez::ui::AskColorsBeforePaint(
+            *this, *m_button, [](const CWnd&) { return kez::ui::ToMessage(kez::ui::ControlColorMessage::Button); });
+    return CWnd::WindowProc(message, wParam, lParam);
 }
 
 void CButton::SetWindowTextW(LPCWSTR lpszString)

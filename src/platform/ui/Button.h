@@ -19,6 +19,8 @@ public:
 
     void SetWindowTextW(LPCWSTR lpszString) override;
     QPushButton* Button() const;
+    // Asks the parent for its colours with the button colour message before painting.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
     void PostNcDestroy() override

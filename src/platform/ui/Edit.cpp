@@ -1,11 +1,17 @@
 #include "platform/ui/Edit.h"
 
+#include "platform/ui/ControlColors.h"
 #include "platform/ui/UiThread.h"
 #include "platform/win/Messages.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -40,7 +46,115 @@ private:
     std::shared_ptr<const SEditLimits> m_limits;
 };
 
+// The characters a key press enters, as WM_CHAR codes; empty for other keys.
+QString CharsOfKey(const QKeyEvent& event, bool multiLine)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    const bool ctrl = (modifiers & Qt::ControlModifier) != 0;
+    const bool alt = (modifiers & Qt::AltModifier) != 0;
+    const int key = event.key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (ctrl && !alt) {
+        if (key >= Qt::Key_A && key <= Qt::Key_Z)
+            return QString(QChar(static_cast<char16_t>(key - Qt::Key_A + 1)));
+        if (enter && multiLine)
+            return QStringLiteral("\n");
+        return QString();
+    }
+    if (key == Qt::Key_Backspace)
+        return QStringLiteral("\b");
+    if (enter)
+        return multiLine ? QStringLiteral("\r") : QString();
+    QString chars;
+    for (const QChar c : event.text())
+        if (c.unicode() >= 0x20 && c.unicode() != 0x7F)
+            chars += c;
+    return chars;
+}
+
 } // namespace
+
+namespace kez::ui {
+
+// Offers the characters of key presses to the edit's window before the widget sees them.
+class EditKeyFilter : public QObject
+{
+public:
+    EditKeyFilter(CEdit* edit, QObject* parent) : QObject(parent), m_edit(edit) {}
+    void Detach() { m_edit = nullptr; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_edit || !m_edit->GetSafeHwnd() || event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        if (key.key() == Qt::Key_Insert && key.modifiers() == Qt::ShiftModifier) {
+            m_edit->SendMessage(WM_PASTE);
+            return true;
+        }
+        const QString chars = CharsOfKey(key, m_edit->m_plain != nullptr);
+        if (chars.isEmpty())
+            return QObject::eventFilter(watched, event);
+        if (chars.size() == 1) {
+            const wchar_t ch = chars[0].unicode();
+            if (!m_edit->OfferChar(ch, (key.modifiers() & Qt::ControlModifier) != 0))
+                return true;
+            // The clipboard keys go through their messages, so a window can refuse them.
+            switch (ch) {
+            case 3:
+                m_edit->SendMessage(WM_COPY);
+                return true;
+            case 22:
+                m_edit->SendMessage(WM_PASTE);
+                return true;
+            case 24:
+                m_edit->SendMessage(WM_CUT);
+                return true;
+            case 26:
+                m_edit->SendMessage(WM_UNDO);
+                return true;
+            default:
+                return false;
+            }
+        }
+        // Several characters at once (an input method): the accepted ones are typed.
+        std::wstring accepted;
+        for (const QChar c : chars) {
+            if (!m_edit || !m_edit->GetSafeHwnd())
+                return true;
+            if (m_edit->OfferChar(c.unicode(), false))
+                accepted += static_cast<wchar_t>(c.unicode());
+        }
+        if (m_edit && !accepted.empty())
+            m_edit->ReplaceSel(accepted.c_str(), TRUE);
+        return true;
+    }
+
+private:
+    CEdit* m_edit;
+};
+
+} // namespace kez::ui
+
+CEdit::~CEdit()
+{
+    if (m_keyFilter)
+        m_keyFilter->Detach();
+    if (QWidget* widget = m_line ? static_cast<QWidget*>(m_line) : static_cast<QWidget*>(m_plain))
+        QObject::disconnect(widget, nullptr, nullptr, nullptr);
+}
+
+UINT CEdit::ColorMessageOf(const CWnd& control)
+{
+    // A read-only or disabled edit asks as a static does.
+    const auto* edit = dynamic_cast<const CEdit*>(&control);
+    const bool readOnly =
+        edit && ((edit->m_line && edit->m_line->isReadOnly()) || (edit->m_plain && edit->m_plain->isReadOnly()));
+    const QWidget* widget = control.GetWidget();
+    const bool enabled = widget && widget->isEnabled();
+    return kez::ui::ToMessage(!readOnly && enabled ? kez::ui::ControlColorMessage::Edit
+                                                   : kez::ui::ControlColorMessage::Static);
+}
 
 template <class F> void CEdit::OnUiThread(F&& fn) const
 {
@@ -62,6 +176,11 @@ QWidget* CEdit::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget)
                          [this](int position, int, int added) { TrimUserInsertion(position, added); });
         QObject::connect(plain, &QPlainTextEdit::textChanged, plain, [this] { NotifyParent(EN_CHANGE); });
         m_plain = plain;
+        m_keyFilter = new kez::ui::EditKeyFilter(this, plain);
+        plain->installEventFilter(m_keyFilter);
+        plain->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(plain, &QWidget::customContextMenuRequested, plain,
+                         [this](const QPoint& pos) { ShowContextMenu(pos); });
         return plain;
     }
     auto* line = new QLineEdit(parentWidget);
@@ -80,6 +199,11 @@ QWidget* CEdit::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget)
         NotifyParent(EN_CHANGE);
     });
     m_line = line;
+    m_keyFilter = new kez::ui::EditKeyFilter(this, line);
+    line->installEventFilter(m_keyFilter);
+    line->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(line, &QWidget::customContextMenuRequested, line,
+                     [this](const QPoint& pos) { ShowContextMenu(pos); });
     return line;
 }
 
@@ -289,7 +413,290 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return static_cast<LRESULT>(GetLimitText());
     case EM_SETREADONLY:
         return SetReadOnly(static_cast<BOOL>(wParam));
+    case EM_CANUNDO:
+        return CanUndo();
+    case EM_SETCUEBANNER:
+        return SetCueBanner(reinterpret_cast<LPCWSTR>(lParam));
+    case EM_GETCUEBANNER: {
+        auto* buffer = reinterpret_cast<LPWSTR>(wParam);
+        const auto size = static_cast<int>(lParam);
+        if (!buffer || size <= 0)
+            return FALSE;
+        const std::wstring text = GetCueBanner();
+        const auto count = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size - 1));
+        text.copy(buffer, count);
+        buffer[count] = L'\0';
+        return TRUE;
+    }
+    case EM_SCROLLCARET:
+        ScrollCaret();
+        return TRUE;
+    case EM_CHARFROMPOS:
+        return CharFromPos(CPoint(static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam))),
+                                  static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam)))));
+    case EM_GETRECT:
+        GetRect(reinterpret_cast<LPRECT>(lParam));
+        return 0;
+    case WM_CREATE:
+        if (m_line)
+            kez::ui::AskColorsBeforePaint(*this, *m_line, &CEdit::ColorMessageOf);
+        else if (m_plain)
+            kez::ui::AskColorsBeforePaint(*this, *m_plain->viewport(), &CEdit::ColorMessageOf);
+        return CWnd::WindowProc(message, wParam, lParam);
     default:
         return CWnd::WindowProc(message, wParam, lParam);
+    }
+}
+
+bool CEdit::OfferChar(wchar_t ch, bool control)
+{
+    const bool offering = m_offering;
+    const bool reached = m_charReachedDefault;
+    const bool withControl = m_offeredWithControl;
+    m_offering = true;
+    m_charReachedDefault = false;
+    m_offeredWithControl = control;
+    SendMessage(WM_CHAR, static_cast<WPARAM>(ch), 1);
+    const bool accepted = m_charReachedDefault;
+    m_offering = offering;
+    m_charReachedDefault = reached;
+    m_offeredWithControl = withControl;
+    return accepted;
+}
+
+bool CEdit::IsControlHeldForChar() const
+{
+    if (m_offering)
+        return m_offeredWithControl;
+    return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
+}
+
+void CEdit::TypeChar(wchar_t ch)
+{
+    OnUiThread([&] {
+        if ((m_line && m_line->isReadOnly()) || (m_plain && m_plain->isReadOnly()))
+            return;
+        if (ch == 8) {
+            if (m_line)
+                m_line->backspace();
+            else if (m_plain)
+                m_plain->textCursor().deletePreviousChar();
+            return;
+        }
+        if (ch == 13 || ch == 10) {
+            if (m_plain)
+                ReplaceSel(L"\n", TRUE);
+            return;
+        }
+        if (ch < 0x20)
+            return;
+        const wchar_t text[2] = {ch, 0};
+        ReplaceSel(text, TRUE);
+    });
+}
+
+void CEdit::ShowContextMenu(const QPoint& pos)
+{
+    QWidget* widget = GetWidget();
+    if (!widget || !m_hWnd)
+        return;
+    const bool readOnly = (m_line && m_line->isReadOnly()) || (m_plain && m_plain->isReadOnly());
+    int start = 0;
+    int end = 0;
+    GetSel(start, end);
+    const bool selection = start != end;
+    QMenu menu(widget);
+    const HWND self = m_hWnd;
+    const auto send = [self](UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+        if (CWnd* wnd = CWnd::FromHandlePermanent(self))
+            wnd->SendMessage(message, wParam, lParam);
+    };
+    menu.addAction(QObject::tr("&Undo"), [send] { send(WM_UNDO); })->setEnabled(!readOnly && CanUndo());
+    menu.addSeparator();
+    menu.addAction(QObject::tr("Cu&t"), [send] { send(WM_CUT); })->setEnabled(!readOnly && selection);
+    menu.addAction(QObject::tr("&Copy"), [send] { send(WM_COPY); })->setEnabled(selection);
+    menu.addAction(QObject::tr("&Paste"), [send] { send(WM_PASTE); })->setEnabled(!readOnly);
+    menu.addAction(QObject::tr("&Delete"), [send] { send(WM_CLEAR); })->setEnabled(!readOnly && selection);
+    menu.addSeparator();
+    menu.addAction(QObject::tr("Select &All"), [send] { send(EM_SETSEL, 0, static_cast<LPARAM>(-1)); });
+    menu.exec(widget->mapToGlobal(pos));
+}
+
+void CEdit::Undo()
+{
+    OnUiThread([&] {
+        if (m_line)
+            m_line->undo();
+        else if (m_plain)
+            m_plain->undo();
+    });
+}
+
+BOOL CEdit::CanUndo() const
+{
+    bool can = false;
+    OnUiThread([&] {
+        if (m_line)
+            can = m_line->isUndoAvailable();
+        else if (m_plain)
+            can = m_plain->document()->isUndoAvailable();
+    });
+    return can ? TRUE : FALSE;
+}
+
+void CEdit::Copy()
+{
+    OnUiThread([&] {
+        if (m_line)
+            m_line->copy();
+        else if (m_plain)
+            m_plain->copy();
+    });
+}
+
+void CEdit::Cut()
+{
+    OnUiThread([&] {
+        if (m_line)
+            m_line->cut();
+        else if (m_plain)
+            m_plain->cut();
+    });
+}
+
+void CEdit::Paste()
+{
+    OnUiThread([&] {
+        if (m_line)
+            m_line->paste();
+        else if (m_plain)
+            m_plain->paste();
+    });
+}
+
+void CEdit::Clear()
+{
+    OnUiThread([&] {
+        if (m_line && !m_line->isReadOnly())
+            m_line->del();
+        else if (m_plain && !m_plain->isReadOnly())
+            m_plain->textCursor().removeSelectedText();
+    });
+}
+
+BOOL CEdit::SetCueBanner(LPCWSTR lpszText)
+{
+    if (!m_line && !m_plain)
+        return FALSE;
+    OnUiThread([&] {
+        const QString text = QString::fromWCharArray(lpszText ? lpszText : L"");
+        if (m_line)
+            m_line->setPlaceholderText(text);
+        else
+            m_plain->setPlaceholderText(text);
+    });
+    return TRUE;
+}
+
+std::wstring CEdit::GetCueBanner() const
+{
+    std::wstring text;
+    OnUiThread([&] {
+        if (m_line)
+            text = m_line->placeholderText().toStdWString();
+        else if (m_plain)
+            text = m_plain->placeholderText().toStdWString();
+    });
+    return text;
+}
+
+void CEdit::ScrollCaret()
+{
+    OnUiThread([&] {
+        if (m_plain)
+            m_plain->ensureCursorVisible();
+        else if (m_line)
+            m_line->setCursorPosition(m_line->cursorPosition());
+    });
+}
+
+int CEdit::CharFromPos(CPoint pt) const
+{
+    int answer = 0;
+    OnUiThread([&] {
+        if (m_line) {
+            answer = std::clamp(m_line->cursorPositionAt(QPoint(pt.x, pt.y)), 0, 0xFFFF);
+        } else if (m_plain) {
+            const QPoint inViewport = m_plain->viewport()->mapFrom(m_plain, QPoint(pt.x, pt.y));
+            const QTextCursor cursor = m_plain->cursorForPosition(inViewport);
+            const int position = std::clamp(cursor.position(), 0, 0xFFFF);
+            const int line = std::clamp(cursor.blockNumber(), 0, 0xFFFF);
+            answer = position | (line << 16);
+        }
+    });
+    return answer;
+}
+
+CRect CEdit::GetCaretRect() const
+{
+    CRect rect;
+    OnUiThread([&] {
+        const QWidget* widget = GetWidget();
+        if (!widget)
+            return;
+        const QRect caret = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        rect = CRect(caret.left(), caret.top(), caret.right() + 1, caret.bottom() + 1);
+    });
+    return rect;
+}
+
+void CEdit::GetRect(LPRECT lpRect) const
+{
+    if (!lpRect)
+        return;
+    *lpRect = RECT{};
+    OnUiThread([&] {
+        QRect area;
+        if (m_line) {
+            const QMargins margins = m_line->textMargins();
+            area = m_line->contentsRect().marginsRemoved(margins);
+        } else if (m_plain) {
+            area = m_plain->viewport()->geometry();
+            const int margin = static_cast<int>(m_plain->document()->documentMargin());
+            area.adjust(margin, margin, -margin, -margin);
+        }
+        *lpRect = RECT{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+    });
+}
+
+LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CHAR:
+        if (m_offering)
+            m_charReachedDefault = true;
+        else
+            TypeChar(static_cast<wchar_t>(wParam));
+        return 0;
+    case WM_COPY:
+        Copy();
+        return 0;
+    case WM_CUT:
+        Cut();
+        return 0;
+    case WM_PASTE:
+        Paste();
+        return 0;
+    case WM_CLEAR:
+        Clear();
+        return 0;
+    case WM_UNDO:
+    case EM_UNDO: {
+        const BOOL could = CanUndo();
+        Undo();
+        return could;
+    }
+    default:
+        return CWnd::DefWindowProc(message, wParam, lParam);
     }
 }

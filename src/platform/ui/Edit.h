@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/ControlDefs.h"
+#include "platform/ui/Gdi.h"
 #include "platform/ui/Wnd.h"
 
 #include <QString>
@@ -10,6 +11,11 @@
 
 class QLineEdit;
 class QPlainTextEdit;
+class QObject;
+
+namespace kez::ui {
+class EditKeyFilter;
+}
 
 // The user-entry limit of an edit and the length of its text at the last change.
 struct SEditLimits
@@ -21,10 +27,19 @@ struct SEditLimits
 // An edit control: a line edit, or a plain-text editor with ES_MULTILINE. Positions
 // count UTF-16 code units, as the platform's do. Every change of the text, by the user
 // or by a member, sends EN_CHANGE to the parent as WM_COMMAND with the control's id.
+// Before painting it asks its parent for its colours: with the edit colour message while
+// it is writable and enabled, else with the static one.
+//
+// A key press that enters a character (text, backspace, Ctrl with a letter as the codes
+// 1 to 26, return in a multi-line edit) reaches WindowProc first as WM_CHAR; the
+// character takes effect only when the message comes to DefWindowProc, so a window that
+// answers it itself refuses it. Ctrl+V and Shift+Insert, as the context menu's commands,
+// go through WM_PASTE (and the other clipboard messages).
 class CEdit : public CWnd
 {
 public:
     CEdit() = default;
+    ~CEdit() override;
 
     // The widget's text; CWnd's own text is only the window title.
     void SetWindowText(LPCWSTR lpszString);
@@ -48,12 +63,46 @@ public:
     void SetLimitText(UINT nMax) { LimitText(static_cast<int>(nMax)); }
     UINT GetLimitText() const;
 
+    void Undo();
+    BOOL CanUndo() const;
+    void Copy();
+    void Cut();
+    void Paste();
+    void Clear();
+    // The grey hint shown while the edit is empty.
+    BOOL SetCueBanner(LPCWSTR lpszText);
+    std::wstring GetCueBanner() const;
+    void ScrollCaret();
+    // The character nearest the client point in the low word, its line in the high word.
+    int CharFromPos(CPoint pt) const;
+    // The caret's rectangle in client coordinates.
+    CRect GetCaretRect() const;
+    // The formatting rectangle, where text is laid out, in client coordinates.
+    void GetRect(LPRECT lpRect) const;
+
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // Whether Ctrl is held for the WM_CHAR being handled: that of its key press, else the
+    // keyboard's state now.
+    bool IsControlHeldForChar() const;
+
+    QLineEdit* LineEdit() const { return m_line; }
+    QPlainTextEdit* PlainTextEdit() const { return m_plain; }
 
 protected:
     QWidget* CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget) override;
 
 private:
+    friend class kez::ui::EditKeyFilter;
+
+    // Sends WM_CHAR for one character of a key press; true when it came to the default.
+    bool OfferChar(wchar_t ch, bool control);
+    // The default of a WM_CHAR sent by code: the character is typed.
+    void TypeChar(wchar_t ch);
+    void ShowContextMenu(const QPoint& pos);
+
+    static UINT ColorMessageOf(const CWnd& control);
     template <class F> void OnUiThread(F&& fn) const;
     QString Text() const;
     void NotifyParent(WORD code);
@@ -65,4 +114,9 @@ private:
     // gone (the widget is deleted later, and loses focus first).
     std::shared_ptr<SEditLimits> m_limits = std::make_shared<SEditLimits>();
     bool m_trimming = false;
+    // Set while a key press's WM_CHAR is out; the default records that it was reached.
+    bool m_offering = false;
+    bool m_charReachedDefault = false;
+    bool m_offeredWithControl = false;
+    kez::ui::EditKeyFilter* m_keyFilter = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include "platform/ui/Edit.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -195,3 +197,129 @@ TEST_P(EditTest, TextThroughTheWindowBaseIsTheControlsText)
     EXPECT_EQ(window->GetWindowTextW(buffer, 8), 7);
     EXPECT_STREQ(buffer, L"through");
 }
+
+namespace {
+
+// Refuses digits by answering their WM_CHAR itself and records the clipboard messages.
+class CNoDigitsEdit : public CEdit
+{
+public:
+    std::vector<wchar_t> offered;
+    std::vector<UINT> clipboard;
+    bool refusePaste = false;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_CHAR) {
+            offered.push_back(static_cast<wchar_t>(wParam));
+            if (wParam >= L'0' && wParam <= L'9')
+                return 0;
+        }
+        if (message == WM_PASTE || message == WM_COPY || message == WM_CUT || message == WM_UNDO) {
+            clipboard.push_back(message);
+            if (message == WM_PASTE && refusePaste)
+                return 0;
+        }
+        return CEdit::WindowProc(message, wParam, lParam);
+    }
+};
+
+class EditCharTest : public ::testing::TestWithParam<DWORD>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", 0, RECT{0, 0, 300, 200}, nullptr, 0));
+        ASSERT_TRUE(edit.Create(nullptr, L"", GetParam() | WS_VISIBLE, RECT{0, 0, 200, 60}, &parent, IDC_EDIT));
+        edit.GetWidget()->setFocus();
+    }
+    std::wstring Text() const
+    {
+        std::wstring text;
+        edit.GetWindowText(text);
+        return text;
+    }
+
+    CWnd parent;
+    CNoDigitsEdit edit;
+};
+
+TEST_P(EditCharTest, RefusedCharactersAreNotInserted)
+{
+    QTest::keyClicks(edit.GetWidget(), "a1b22c");
+    EXPECT_EQ(Text(), L"abc");
+    EXPECT_EQ(std::wstring(edit.offered.begin(), edit.offered.end()), L"a1b22c");
+    QTest::keyClick(edit.GetWidget(), Qt::Key_Backspace);
+    EXPECT_EQ(Text(), L"ab");
+    EXPECT_EQ(edit.offered.back(), L'\b');
+    // Ctrl with a letter is offered as its control code.
+    QTest::keyClick(edit.GetWidget(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(edit.offered.back(), wchar_t{1});
+}
+
+TEST_P(EditCharTest, CharactersSentByCodeAreTypedByTheDefault)
+{
+    edit.SendMessage(WM_CHAR, L'x');
+    edit.SendMessage(WM_CHAR, L'7');
+    edit.SendMessage(WM_CHAR, L'y');
+    EXPECT_EQ(Text(), L"xy");
+    edit.SendMessage(WM_CHAR, 8);
+    EXPECT_EQ(Text(), L"x");
+}
+
+TEST_P(EditCharTest, PasteKeysGoThroughThePasteMessage)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+    edit.refusePaste = true;
+    QTest::keyClick(edit.GetWidget(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(edit.GetWidget(), Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(Text(), L"");
+    EXPECT_EQ(edit.clipboard, (std::vector<UINT>{WM_PASTE, WM_PASTE}));
+    edit.refusePaste = false;
+    QTest::keyClick(edit.GetWidget(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Text(), L"pasted");
+    edit.SendMessage(EM_SETSEL, 0, 3);
+    QTest::keyClick(edit.GetWidget(), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(Text(), L"ted");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("pas"));
+    EXPECT_TRUE(edit.SendMessage(EM_CANUNDO));
+    EXPECT_TRUE(edit.SendMessage(EM_UNDO));
+    EXPECT_EQ(Text(), L"pasted");
+    // Ctrl+Z undoes through WM_UNDO.
+    QTest::keyClick(edit.GetWidget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit.clipboard.back(), WM_UNDO);
+}
+
+TEST_P(EditCharTest, CueBannerAndGeometry)
+{
+    EXPECT_TRUE(edit.SendMessage(EM_SETCUEBANNER, 0, reinterpret_cast<LPARAM>(L"Search")));
+    wchar_t buffer[16] = {};
+    EXPECT_TRUE(edit.SendMessage(EM_GETCUEBANNER, reinterpret_cast<WPARAM>(buffer), 16));
+    EXPECT_STREQ(buffer, L"Search");
+    wchar_t small[4] = {};
+    EXPECT_TRUE(edit.SendMessage(EM_GETCUEBANNER, reinterpret_cast<WPARAM>(small), 4));
+    EXPECT_STREQ(small, L"Sea");
+    EXPECT_FALSE(edit.SendMessage(EM_GETCUEBANNER, 0, 4));
+
+    edit.SetWindowText(L"abcdef");
+    RECT area{};
+    edit.SendMessage(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    EXPECT_GT(area.right - area.left, 50);
+    EXPECT_GT(area.bottom, area.top);
+    // Left of the text is its first character, far right its end.
+    EXPECT_EQ(LOWORD(edit.SendMessage(EM_CHARFROMPOS, 0,
+                                      MAKEWPARAM(static_cast<WORD>(area.left), static_cast<WORD>(area.top + 2)))),
+              0);
+    EXPECT_EQ(LOWORD(edit.SendMessage(EM_CHARFROMPOS, 0,
+                                      MAKEWPARAM(static_cast<WORD>(area.right - 2), static_cast<WORD>(area.top + 2)))),
+              6);
+    edit.SetSel(6, 6);
+    EXPECT_TRUE(edit.SendMessage(EM_SCROLLCARET));
+    const CRect caret = edit.GetCaretRect();
+    EXPECT_GT(caret.left, area.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, EditCharTest, ::testing::Values(DWORD{0}, ES_MULTILINE),
+                         [](const auto& info) { return info.param ? "MultiLine" : "SingleLine"; });
+
+} // namespace
