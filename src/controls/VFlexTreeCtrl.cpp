@@ -3,9 +3,11 @@
 #include "controls/SharedControlsGlobals.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/ComboBoxEx.h"
+#include "platform/ui/ControlColors.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/IPAddressCtrl.h"
 #include "platform/ui/LinkCtrl.h"
+#include "platform/ui/Static.h"
 #include "platform/win/Messages.h"
 
 #include <QPalette>
@@ -18,14 +20,7 @@
 
 namespace {
 
-constexpr DWORD kStaticNotify = 0x0100;
 constexpr UINT kSizeMinimized = 1;
-// The colour messages of controls, edit to static; the scroll-bar one is not passed on.
-constexpr UINT kCtlColorEdit = 0x0133;
-constexpr UINT kCtlColorListBox = 0x0134;
-constexpr UINT kCtlColorButton = 0x0135;
-constexpr UINT kCtlColorDialog = 0x0136;
-constexpr UINT kCtlColorStatic = 0x0138;
 // The largest row a widget can have; taller rows are refused.
 constexpr std::int64_t kLargestHeight = 16777215;
 constexpr int kButtonSize = 15;
@@ -48,20 +43,6 @@ void Withdraw(const CFTNControlCommandInfo* block)
 {
     std::lock_guard lock(g_liveBlocksMutex);
     LiveBlocks().erase(&block->hdr);
-}
-
-bool IsColorMessage(UINT message)
-{
-    switch (message) {
-    case kCtlColorEdit:
-    case kCtlColorListBox:
-    case kCtlColorButton:
-    case kCtlColorDialog:
-    case kCtlColorStatic:
-        return true;
-    default:
-        return false;
-    }
 }
 
 void ApplyFont(CWnd& wnd, CFont* font)
@@ -237,7 +218,8 @@ LRESULT CVFlexTreeItem::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                                     CWnd::FromHandlePermanent(header->hwndFrom), this, header);
         return ::SendMessageW(m_pOwner->GetSafeHwnd(), WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
     }
-    if (IsColorMessage(message)) {
+    // Edit, list box, button, dialog and static colours; the scroll bar's is not passed on.
+    if (kez::ui::IsControlColorMessage(message)) {
         CBrush* brush = m_pOwner ? m_pOwner->OnItemCtlColor(message, CDC::FromHandle(reinterpret_cast<HDC>(wParam)),
                                                             CWnd::FromHandlePermanent(reinterpret_cast<HWND>(lParam)))
                                  : nullptr;
@@ -526,7 +508,7 @@ CWnd* CVFlexTreeCtrl::AddItemControl(CVFlexTreeItem* pItem, const SFTNControlInf
     }
     made.dwStyle = (info.dwStyle & 0x3FFFFFFF) | WS_CHILD;
     if (info.uiKind == FTN_KIND_STATIC)
-        made.dwStyle |= kStaticNotify;
+        made.dwStyle |= SS_NOTIFY;
     made.uiControlId = info.uiControlId != 0 ? info.uiControlId : static_cast<UINT>(pItem->m_controls.size() + 1);
     // Commands carry 16 bits of the id; a larger one would reach the tree as another.
     if (made.uiControlId > 0xFFFF || pItem->GetDlgItem(static_cast<int>(made.uiControlId)))
@@ -545,6 +527,10 @@ CWnd* CVFlexTreeCtrl::CreateItemControl(CWnd* pItemWnd, const RECT& rect, UINT n
     CWnd* control = nullptr;
     LPCWSTR className = nullptr;
     switch (info.uiKind) {
+    case FTN_KIND_STATIC:
+        control = new CStatic;
+        className = L"Static";
+        break;
     case FTN_KIND_EDIT:
         control = new CEdit;
         className = L"Edit";

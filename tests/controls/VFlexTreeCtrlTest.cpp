@@ -6,6 +6,7 @@
 #include "platform/ui/IPAddressCtrl.h"
 #include "platform/ui/LinkCtrl.h"
 #include "platform/ui/MessageMap.h"
+#include "platform/ui/Static.h"
 #include "support/UiTestSupport.h"
 
 #include <QCoreApplication>
@@ -279,7 +280,7 @@ TEST_F(VFlexTreeCtrlTest, ControlIdsAreCheckedAndGivenInOrder)
         {FTN_KIND_EDIT, 9, true, 9},         {FTN_KIND_IPADDRESS, 0, true, 5},
         {FTN_KIND_IPADDRESS, 10, true, 10},  {22, 11, false, 0},
         {FTN_KIND_EDIT, 0x10000, false, 0},  {FTN_KIND_COMBOBOX, 20, true, 20},
-        {FTN_KIND_COMBOBOXEX, 21, true, 21},
+        {FTN_KIND_COMBOBOXEX, 21, true, 21}, {FTN_KIND_STATIC, 0, false, 0},
     };
     for (const Case& c : cases) {
         CWnd* control = tree.AddItemControl(item, Info(c.kind, c.id));
@@ -297,6 +298,7 @@ TEST_F(VFlexTreeCtrlTest, ControlIdsAreCheckedAndGivenInOrder)
     EXPECT_NE(dynamic_cast<CComboBox*>(tree.GetItemControl(item, 20)), nullptr);
     EXPECT_EQ(dynamic_cast<CComboBoxEx*>(tree.GetItemControl(item, 20)), nullptr);
     EXPECT_NE(dynamic_cast<CComboBoxEx*>(tree.GetItemControl(item, 21)), nullptr);
+    EXPECT_EQ(dynamic_cast<CStatic*>(tree.GetItemControl(item, 10)), nullptr) << "an automatic id taken already";
     EXPECT_EQ(tree.AddItemControl(nullptr, Info(FTN_KIND_EDIT)), nullptr);
     EXPECT_EQ(tree.AddItemControl(tree.GetRootItem(), Info(FTN_KIND_EDIT)), nullptr);
 }
@@ -394,6 +396,46 @@ TEST_F(VFlexTreeCtrlTest, HostedControlEventsReachTheTreeAsOneNotification)
     EXPECT_EQ(notify.control, link);
     EXPECT_NE(notify.header, nullptr);
     EXPECT_EQ(notify.headerCode, NM_CLICK);
+}
+
+TEST_F(VFlexTreeCtrlTest, AClickOnAStaticTextArrivesAsAClickOfThatStatic)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(parent.GetWidget()));
+    CVFlexTreeItem* item = tree.InsertItem(nullptr, false, false, 0, 24);
+    CWnd* label = tree.AddItemControl(item, Info(FTN_KIND_STATIC, 0, RECT{0, 0, 80, 20}, L"Name"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_NE(label->GetStyle() & SS_NOTIFY, 0u) << "statics always report clicks";
+    QTest::mouseClick(label->GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_EQ(tree.commands.size(), 1u);
+    EXPECT_EQ(tree.commands[0].controlCode, static_cast<UINT>(STN_CLICKED));
+    EXPECT_EQ(tree.commands[0].controlId, 1u);
+    EXPECT_EQ(tree.commands[0].control, label);
+    EXPECT_EQ(tree.commands[0].item, item);
+}
+
+TEST_F(VFlexTreeCtrlTest, ColourRequestsOfHostedControlsAreAnsweredWithTheTreeBackground)
+{
+    tree.SetBkColor(RGB(10, 200, 30));
+    CVFlexTreeItem* item = tree.InsertItem(nullptr, false, false, 0, 24);
+    CWnd* label = tree.AddItemControl(item, Info(FTN_KIND_STATIC, 0, RECT{0, 0, 80, 20}, L"Name"));
+    ASSERT_NE(label, nullptr);
+    struct Case
+    {
+        UINT message;
+        bool answered;
+    };
+    const Case cases[] = {{0x0133, true}, {0x0134, true},  {0x0135, true},
+                          {0x0136, true}, {0x0137, false}, {0x0138, true}};
+    for (const Case& c : cases) {
+        CDC dc;
+        const LRESULT brush = item->SendMessage(c.message, reinterpret_cast<WPARAM>(dc.GetSafeHdc()),
+                                                reinterpret_cast<LPARAM>(label->GetSafeHwnd()));
+        EXPECT_EQ(brush != 0, c.answered) << std::hex << c.message;
+        if (brush) {
+            EXPECT_EQ(reinterpret_cast<CBrush*>(brush)->GetColor(), RGB(10, 200, 30));
+        }
+    }
+    EXPECT_EQ(tree.GetBkColor(), RGB(10, 200, 30));
 }
 
 TEST_F(VFlexTreeCtrlTest, OnlyLiveBlocksAreRecognised)
