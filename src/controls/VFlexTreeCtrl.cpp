@@ -272,9 +272,11 @@ int CVFlexTreeCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
 BOOL CVFlexTreeCtrl::CreateToolTip()
 {
     m_pToolTip = std::make_unique<CToolTipCtrl>();
-    if (!m_pToolTip->Create(this))
+    if (!m_pToolTip->Create(this, TTS_BALLOON | TTS_NOPREFIX))
         return FALSE;
     m_pToolTip->SetMaxTipWidth(300);
+    m_pToolTip->SetTitle(TTI_INFO, L"Info:");
+    m_pToolTip->SetDelayTime(TTDT_RESHOW, 3000);
     return TRUE;
 }
 

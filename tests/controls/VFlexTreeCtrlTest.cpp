@@ -118,7 +118,10 @@ TEST_F(VFlexTreeCtrlTest, CreationMakesTheRootTheToolTipAndTheWindowClass)
 {
     ASSERT_NE(tree.GetRootItem(), nullptr);
     EXPECT_TRUE(tree.GetRootItem()->IsExpanded());
-    EXPECT_NE(tree.GetToolTip(), nullptr);
+    ASSERT_NE(tree.GetToolTip(), nullptr);
+    EXPECT_EQ(tree.GetToolTip()->GetTitle(), L"Info:");
+    EXPECT_EQ(tree.GetToolTip()->GetTitleIcon(), TTI_INFO);
+    EXPECT_EQ(tree.GetToolTip()->GetDelayTime(TTDT_RESHOW), 3000);
     EXPECT_EQ(tree.GetItemCount(), 0u);
     EXPECT_EQ(tree.GetTotalHeight(), 0);
     EXPECT_NE(tree.GetExStyle() & WS_EX_CONTROLPARENT, 0u);
