@@ -9,9 +9,6 @@ constexpr UINT WM_INITDIALOG = 0x0110;
 // WM_KICKIDLE's wParam while a dialog's modal loop is idle.
 constexpr WPARAM MSGF_DIALOGBOX = 0;
 
-constexpr WPARAM VK_RETURN = 0x0D;
-constexpr WPARAM VK_ESCAPE = 0x1B;
-
 // A rectangle of a dialog template, in dialog units, in pixels. The templates' 8-point
 // font gives 6 x 13 pixels per 4 x 8 units at 96 dots per inch; each edge is converted on
 // its own, as the platform's MapDialogRect does.

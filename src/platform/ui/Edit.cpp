@@ -164,6 +164,25 @@ template <class F> void CEdit::OnUiThread(F&& fn) const
         kez::ui::RunOnUiThread(fn);
 }
 
+void CEdit::OnAttachWidget(QWidget* widget)
+{
+    for (QObject* old : {static_cast<QObject*>(m_line), static_cast<QObject*>(m_plain)}) {
+        if (old)
+            QObject::disconnect(old, nullptr, old, nullptr);
+    }
+    m_line = qobject_cast<QLineEdit*>(widget);
+    m_plain = qobject_cast<QPlainTextEdit*>(widget);
+    if (m_line) {
+        m_limits->lineLength = static_cast<int>(m_line->text().size());
+        QObject::connect(m_line, &QLineEdit::textChanged, m_line, [this](const QString& text) {
+            m_limits->lineLength = static_cast<int>(text.size());
+            NotifyParent(EN_CHANGE);
+        });
+    } else if (m_plain) {
+        QObject::connect(m_plain, &QPlainTextEdit::textChanged, m_plain, [this] { NotifyParent(EN_CHANGE); });
+    }
+}
+
 QWidget* CEdit::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget)
 {
     const QString initial = cs.lpszName ? QString::fromWCharArray(cs.lpszName) : QString();

@@ -92,6 +92,9 @@ public:
 
 protected:
     QWidget* CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget) override;
+    LPCWSTR GetDefaultClassName() const override { return L"Edit"; }
+    // Takes over a line edit or plain text edit made elsewhere; null lets go of it.
+    void OnAttachWidget(QWidget* widget) override;
 
 private:
     friend class kez::ui::EditKeyFilter;

@@ -1,5 +1,7 @@
 #include "platform/ui/Gdi.h"
 
+#include "platform/ui/Wnd.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
@@ -721,4 +723,43 @@ CMemDC::~CMemDC()
     Release();
     if (QPainter* painter = m_target.Painter(); painter && !m_rect.IsRectEmpty())
         painter->drawPixmap(m_rect.left, m_rect.top, m_pixmap);
+}
+
+BOOL CRgn::CreateRectRgn(int x1, int y1, int x2, int y2)
+{
+    m_region = QRegion(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QSize(std::abs(x2 - x1), std::abs(y2 - y1))));
+    return TRUE;
+}
+
+BOOL CRgn::CreateRectRgnIndirect(LPCRECT lpRect)
+{
+    return lpRect ? CreateRectRgn(lpRect->left, lpRect->top, lpRect->right, lpRect->bottom) : FALSE;
+}
+
+BOOL CRgn::DeleteObject()
+{
+    const BOOL was = m_region.isEmpty() ? FALSE : TRUE;
+    m_region = QRegion();
+    return was;
+}
+
+BOOL CRgn::PtInRegion(int x, int y) const
+{
+    return m_region.contains(QPoint(x, y)) ? TRUE : FALSE;
+}
+
+CPaintDC::CPaintDC(CWnd* pWnd) : m_pWnd(pWnd)
+{
+    QWidget* widget = pWnd ? pWnd->GetWidget() : nullptr;
+    if (!widget)
+        return;
+    if (pWnd->m_paintRect) {
+        m_ps.rcPaint = *pWnd->m_paintRect;
+        Attach(new QPainter(widget), true);
+        Painter()->setClipRect(m_ps.rcPaint.left, m_ps.rcPaint.top, m_ps.rcPaint.right - m_ps.rcPaint.left,
+                               m_ps.rcPaint.bottom - m_ps.rcPaint.top);
+    } else {
+        pWnd->GetClientRect(&m_ps.rcPaint);
+    }
+    m_ps.hdc = GetSafeHdc();
 }

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QPen>
 #include <QPixmap>
+#include <QRegion>
 
 #include <memory>
 #include <string>
@@ -240,4 +241,36 @@ private:
     CDC& m_target;
     CRect m_rect;
     QPixmap m_pixmap;
+};
+
+class CWnd;
+
+// A region: a set of rectangles to invalidate or paint.
+class CRgn
+{
+public:
+    CRgn() = default;
+    BOOL CreateRectRgn(int x1, int y1, int x2, int y2);
+    BOOL CreateRectRgnIndirect(LPCRECT lpRect);
+    BOOL DeleteObject();
+    BOOL PtInRegion(int x, int y) const;
+    const QRegion& Region() const { return m_region; }
+
+private:
+    QRegion m_region;
+};
+
+// The context of a window's OnPaint: a painter on the window's widget for the paint
+// event being handled; m_ps.rcPaint is the update rectangle (the client area when made
+// outside a paint event, where it paints nothing).
+class CPaintDC : public CDC
+{
+public:
+    explicit CPaintDC(CWnd* pWnd);
+    ~CPaintDC() override = default;
+
+    PAINTSTRUCT m_ps;
+
+private:
+    CWnd* m_pWnd;
 };

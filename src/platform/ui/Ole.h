@@ -44,13 +44,6 @@ inline constexpr DROPEFFECT DROPEFFECT_MOVE = 2;
 inline constexpr DROPEFFECT DROPEFFECT_LINK = 4;
 inline constexpr DROPEFFECT DROPEFFECT_SCROLL = 0x80000000;
 
-inline constexpr DWORD MK_LBUTTON = 0x1;
-inline constexpr DWORD MK_RBUTTON = 0x2;
-inline constexpr DWORD MK_SHIFT = 0x4;
-inline constexpr DWORD MK_CONTROL = 0x8;
-inline constexpr DWORD MK_MBUTTON = 0x10;
-inline constexpr DWORD MK_ALT = 0x20;
-
 inline constexpr DWORD DVASPECT_CONTENT = 1;
 inline constexpr DWORD TYMED_HGLOBAL = 1;
 
