@@ -70,9 +70,6 @@ constexpr WORD CBN_SELENDCANCEL = 10;
 
 // Window messages a combo answers and sends to its list-part handlers.
 constexpr UINT WM_GETTEXTLENGTH = 0x000E;
-constexpr UINT WM_LBUTTONDOWN = 0x0201;
-constexpr UINT WM_LBUTTONUP = 0x0202;
-constexpr UINT WM_RBUTTONDOWN = 0x0204;
 
 // The list part's messages that list-box handlers of a combo see.
 constexpr UINT LB_GETCURSEL = 0x0188;
@@ -96,54 +93,10 @@ using PCOMBOBOXINFO = COMBOBOXINFO*;
 
 // Owner-drawn controls: the records of WM_DRAWITEM, WM_MEASUREITEM, WM_COMPAREITEM and
 // WM_DELETEITEM, which the owner receives and hands back to the control.
-constexpr UINT WM_DRAWITEM = 0x002B;
-constexpr UINT WM_MEASUREITEM = 0x002C;
 constexpr UINT WM_DELETEITEM = 0x002D;
 constexpr UINT WM_COMPAREITEM = 0x0039;
 
-constexpr UINT ODT_MENU = 1;
-constexpr UINT ODT_LISTBOX = 2;
-constexpr UINT ODT_COMBOBOX = 3;
-constexpr UINT ODT_BUTTON = 4;
-constexpr UINT ODT_STATIC = 5;
-
-constexpr UINT ODA_DRAWENTIRE = 0x0001;
-constexpr UINT ODA_SELECT = 0x0002;
-constexpr UINT ODA_FOCUS = 0x0004;
-
-constexpr UINT ODS_SELECTED = 0x0001;
-constexpr UINT ODS_GRAYED = 0x0002;
-constexpr UINT ODS_DISABLED = 0x0004;
-constexpr UINT ODS_CHECKED = 0x0008;
-constexpr UINT ODS_FOCUS = 0x0010;
 constexpr UINT ODS_DEFAULT = 0x0020;
-constexpr UINT ODS_COMBOBOXEDIT = 0x1000;
-
-struct DRAWITEMSTRUCT
-{
-    UINT CtlType = 0;
-    UINT CtlID = 0;
-    // -1 (as unsigned) for an empty selection field.
-    UINT itemID = 0;
-    UINT itemAction = 0;
-    UINT itemState = 0;
-    HWND hwndItem = nullptr;
-    HDC hDC = nullptr;
-    RECT rcItem;
-    ULONG_PTR itemData = 0;
-};
-using LPDRAWITEMSTRUCT = DRAWITEMSTRUCT*;
-
-struct MEASUREITEMSTRUCT
-{
-    UINT CtlType = 0;
-    UINT CtlID = 0;
-    UINT itemID = 0;
-    UINT itemWidth = 0;
-    UINT itemHeight = 0;
-    ULONG_PTR itemData = 0;
-};
-using LPMEASUREITEMSTRUCT = MEASUREITEMSTRUCT*;
 
 struct COMPAREITEMSTRUCT
 {
