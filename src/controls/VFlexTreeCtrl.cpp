@@ -47,13 +47,31 @@ void Withdraw(const CFTNControlCommandInfo* block)
 
 void ApplyFont(CWnd& wnd, CFont* font)
 {
-    if (QWidget* widget = wnd.GetWidget(); widget && font && font->IsCreated())
-        widget->setFont(font->ToQFont());
+    if (font)
+        wnd.SetFont(font, TRUE);
 }
 
 int ToInt(std::int64_t value)
 {
     return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
+}
+
+// Once per process; a class of the name made elsewhere stays as it is.
+void RegisterFlexTreeClass()
+{
+    static const bool registered = [] {
+        WNDCLASSW wc;
+        if (::GetClassInfoW(nullptr, KezControls::kFlexTreeClassName, &wc))
+            return true;
+        static CBrush* background = new CBrush(GetSysColor(COLOR_BTNFACE));
+        wc = WNDCLASSW{};
+        wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(background);
+        wc.lpszClassName = KezControls::kFlexTreeClassName;
+        return ::RegisterClassW(&wc) != FALSE ||
+               ::GetClassInfoW(nullptr, KezControls::kFlexTreeClassName, &wc) != FALSE;
+    }();
+    (void)registered;
 }
 
 } // namespace
@@ -235,11 +253,20 @@ ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_MESSAGE(WM_SIZE, &CVFlexTreeCtrl::HandleSize)
 ON_MESSAGE(WM_VSCROLL, &CVFlexTreeCtrl::HandleVScroll)
+ON_MESSAGE(WM_SETFONT, &CVFlexTreeCtrl::HandleSetFont)
+ON_MESSAGE(WM_GETFONT, &CVFlexTreeCtrl::HandleGetFont)
+ON_WM_MOUSEACTIVATE()
 END_MESSAGE_MAP()
 
 CVFlexTreeCtrl::CVFlexTreeCtrl()
 {
-    m_background.CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+    RegisterFlexTreeClass();
+    // The class's background, or the colour it would have had.
+    WNDCLASSW wc;
+    COLORREF color = GetSysColor(COLOR_BTNFACE);
+    if (::GetClassInfoW(nullptr, KezControls::kFlexTreeClassName, &wc) && wc.hbrBackground)
+        color = reinterpret_cast<const CBrush*>(wc.hbrBackground)->GetColor();
+    m_background.CreateSolidBrush(color);
 }
 
 CVFlexTreeCtrl::~CVFlexTreeCtrl()
@@ -264,6 +291,7 @@ int CVFlexTreeCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_pRoot = std::make_unique<CVFlexTreeItem>(nullptr, this, 0, true);
     if (!m_pRoot)
         return -3;
+    m_pFont = reinterpret_cast<CFont*>(::GetStockObject(DEFAULT_GUI_FONT));
     ApplyBackground(*this);
     SetScrollSizes(MM_TEXT, CSize(0, 0));
     return 0;
@@ -294,11 +322,24 @@ void CVFlexTreeCtrl::OnDestroy()
     m_bDestroying = false;
 }
 
-void CVFlexTreeCtrl::SetFont(CFont* pFont, BOOL bRedraw)
+LRESULT CVFlexTreeCtrl::HandleSetFont(WPARAM wParam, LPARAM lParam)
 {
-    m_pFont = pFont;
-    if (bRedraw && GetWidget())
-        GetWidget()->update();
+    // Only the handle: controls made already keep theirs, later ones get this one.
+    m_pFont = CFont::FromHandle(reinterpret_cast<HFONT>(wParam));
+    if (lParam)
+        Invalidate(FALSE);
+    return 0;
+}
+
+LRESULT CVFlexTreeCtrl::HandleGetFont(WPARAM, LPARAM)
+{
+    return reinterpret_cast<LRESULT>(m_pFont ? static_cast<HFONT>(*m_pFont) : nullptr);
+}
+
+int CVFlexTreeCtrl::OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message)
+{
+    const int answer = static_cast<int>(Default());
+    return answer == MA_NOACTIVATE || answer == MA_NOACTIVATEANDEAT ? answer : MA_NOACTIVATE;
 }
 
 void CVFlexTreeCtrl::ApplyBackground(CWnd& wnd) const
@@ -332,8 +373,8 @@ void CVFlexTreeCtrl::SetBkColor(COLORREF color, bool bRedraw)
         ApplyBackground(*item);
         stack.insert(stack.end(), item->m_children.begin(), item->m_children.end());
     }
-    if (bRedraw && GetWidget())
-        GetWidget()->update();
+    if (bRedraw)
+        Invalidate(TRUE);
 }
 
 CBrush* CVFlexTreeCtrl::OnItemCtlColor(UINT message, CDC* pDC, CWnd* pControl)
@@ -389,28 +430,32 @@ void CVFlexTreeCtrl::ArrangeItems()
     std::vector<Pending> stack;
     for (auto it = m_pRoot->m_children.rbegin(); it != m_pRoot->m_children.rend(); ++it)
         stack.push_back({*it, 1, true});
-    tree->setUpdatesEnabled(false);
+    HDWP batch = ::BeginDeferWindowPos(static_cast<int>(std::min<std::uint32_t>(m_nItemCount, INT_MAX)));
+    HWND previous = nullptr;
     while (!stack.empty()) {
         const Pending next = stack.back();
         stack.pop_back();
         CVFlexTreeItem* item = next.item;
-        if (QWidget* row = item->GetWidget()) {
+        if (QWidget* row = item->GetWidget(); row && batch) {
             const int left = kIndent * (next.level - 1) - scroll.x;
-            row->setGeometry(left, ToInt(top), std::max<LONG>(client.Width() - left, 0), ToInt(item->m_nHeight));
+            // Hidden explicitly: a child not yet hidden would show with a parent shown later.
+            UINT flags = SWP_NOACTIVATE | (next.shown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
+            if (!previous)
+                flags |= SWP_NOZORDER;
+            batch = ::DeferWindowPos(batch, item->GetSafeHwnd(), previous, left, ToInt(top),
+                                     std::max<LONG>(client.Width() - left, 0), ToInt(item->m_nHeight), flags);
             if (next.shown) {
                 top += item->m_nHeight;
-                row->raise();
+                previous = item->GetSafeHwnd();
             }
-            // Hidden explicitly: a child not yet hidden would show with a parent shown later.
-            if (next.shown == row->isHidden())
-                item->ShowWindow(next.shown ? SW_SHOWNOACTIVATE : SW_HIDE);
         }
         const bool childrenShown = next.shown && item->m_bExpanded;
         for (auto it = item->m_children.rbegin(); it != item->m_children.rend(); ++it)
             stack.push_back({*it, next.level + 1, childrenShown});
     }
+    if (batch)
+        ::EndDeferWindowPos(batch);
     OnViewChildAdded();
-    tree->setUpdatesEnabled(true);
 }
 
 void CVFlexTreeCtrl::UpdateScrollRange()
@@ -448,16 +493,15 @@ LRESULT CVFlexTreeCtrl::HandleSize(WPARAM wParam, LPARAM lParam)
 LRESULT CVFlexTreeCtrl::HandleVScroll(WPARAM wParam, LPARAM lParam)
 {
     CScrollView::HandleVScroll(wParam, lParam);
-    if (QWidget* widget = GetWidget())
-        widget->repaint();
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     return 0;
 }
 
 BOOL CVFlexTreeCtrl::OnViewWheel(UINT nFlags, short zDelta, CPoint pt)
 {
     const BOOL scrolled = CScrollView::OnViewWheel(nFlags, zDelta, pt);
-    if (scrolled && GetWidget())
-        GetWidget()->repaint();
+    if (scrolled)
+        RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     return scrolled;
 }
 

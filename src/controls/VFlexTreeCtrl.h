@@ -187,8 +187,6 @@ public:
     std::int32_t GetLastHeightChange() const { return m_nLastHeightChange; }
     std::uint32_t GetItemCount() const { return m_nItemCount; }
     CToolTipCtrl* GetToolTip() const { return m_pToolTip.get(); }
-    CFont* GetFont() const { return m_pFont; }
-    void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
 
     // Off while rows are added that should get no expand button.
     bool m_bShowExpandButtons = true;
@@ -212,6 +210,11 @@ protected:
     void OnDestroy();
     LRESULT HandleSize(WPARAM wParam, LPARAM lParam);
     LRESULT HandleVScroll(WPARAM wParam, LPARAM lParam);
+    // The font hosted controls and expand buttons get when they are made.
+    LRESULT HandleSetFont(WPARAM wParam, LPARAM lParam);
+    LRESULT HandleGetFont(WPARAM wParam, LPARAM lParam);
+    // A click never activates the tree.
+    int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
     void PostNcDestroy() override {}
     BOOL EraseViewBackground(CDC* pDC, const CRect& rect) override;
     BOOL OnViewWheel(UINT nFlags, short zDelta, CPoint pt) override;

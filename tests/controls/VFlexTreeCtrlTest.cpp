@@ -126,6 +126,29 @@ TEST_F(VFlexTreeCtrlTest, CreationMakesTheRootTheToolTipAndTheWindowClass)
     EXPECT_EQ(tree.GetTotalHeight(), 0);
     EXPECT_NE(tree.GetExStyle() & WS_EX_CONTROLPARENT, 0u);
     EXPECT_EQ(tree.GetStyle() & WS_VSCROLL, 0u);
+    WNDCLASSW wc;
+    ASSERT_TRUE(::GetClassInfoW(nullptr, L"CVFlexTreeCtrl", &wc));
+    EXPECT_EQ(wc.style, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
+    EXPECT_EQ(tree.GetWindowClassName(), L"CVFlexTreeCtrl");
+    EXPECT_EQ(tree.GetBkColor(), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(tree.GetFont(), reinterpret_cast<CFont*>(::GetStockObject(DEFAULT_GUI_FONT)));
+    EXPECT_EQ(tree.SendMessage(WM_MOUSEACTIVATE, 0, 0), MA_NOACTIVATE);
+}
+
+TEST_F(VFlexTreeCtrlTest, ANewFontReachesOnlyControlsMadeAfterIt)
+{
+    CVFlexTreeItem* item = tree.InsertItem(nullptr, false, false, 0, 24);
+    CWnd* before = tree.AddItemControl(item, Info(FTN_KIND_EDIT));
+    CFont font;
+    ASSERT_TRUE(font.CreatePointFont(140, L"Tahoma"));
+    tree.SetFont(&font);
+    EXPECT_EQ(tree.GetFont(), &font);
+    CWnd* after = tree.AddItemControl(item, Info(FTN_KIND_EDIT));
+    CVFlexTreeItem* next = tree.InsertItem(nullptr, false, false, 0, 24);
+    EXPECT_EQ(after->GetFont(), &font);
+    EXPECT_NE(before->GetFont(), &font);
+    EXPECT_EQ(next->GetExpandButton()->GetFont(), &font);
+    tree.DeleteAllItems();
 }
 
 TEST_F(VFlexTreeCtrlTest, InsertionKeepsPositionsPlaceholdersAndLevels)
