@@ -1,5 +1,8 @@
 #include "platform/ui/ComboBox.h"
 
+#include "platform/ui/ControlColors.h"
+#include "platform/ui/DataExchange.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Ole.h"
 #include "platform/ui/UiThread.h"
@@ -69,7 +72,31 @@ class ComboBoxLink : public QObject
 {
 public:
     ComboBoxLink(CComboBox* owner, QObject* parent) : QObject(parent), owner(owner) {}
+
+    // Typing reaches the edit part as if it had the focus itself.
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        return owner && event->type() == QEvent::KeyPress && owner->ForwardKey(event);
+    }
+
     CComboBox* owner;
+    QObject* focus = nullptr;
+};
+
+// Focus comes and goes for the whole control, not for its parts.
+class ComboBoxFocusFilter : public QObject
+{
+public:
+    explicit ComboBoxFocusFilter(ComboBoxLink* link) : QObject(link), m_link(link) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && m_link->owner)
+            m_link->owner->OnFocusEvent(event);
+        return false;
+    }
+
+private:
+    ComboBoxLink* m_link;
 };
 
 class ComboBoxWidget : public QComboBox
@@ -288,6 +315,9 @@ CComboBox::CComboBox() = default;
 
 CComboBox::~CComboBox()
 {
+    // While this is still a combo: the edit part's object must outlive its window.
+    if (m_hWnd)
+        DestroyWindow();
     if (m_combo && m_combo->link)
         m_combo->link->owner = nullptr;
     if (m_simple) {
@@ -350,6 +380,7 @@ QWidget* CComboBox::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget)
         combo->installEventFilter(link);
         top = combo;
     }
+    m_link = link;
     m_delegate = new ComboBoxDelegate(link, top);
     if (m_combo)
         m_combo->setItemDelegate(m_delegate);
@@ -359,46 +390,16 @@ QWidget* CComboBox::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget)
     view->viewport()->installEventFilter(listFilter);
     view->installEventFilter(listFilter);
 
+    link->focus = new kez::ui::ComboBoxFocusFilter(link);
+    top->installEventFilter(link->focus);
+    if (m_simple)
+        m_simple->list->installEventFilter(link->focus);
+    m_editStyle = style;
     if (m_edit) {
-        m_edit->setMaxLength(32767);
-        QObject::connect(m_edit, &QLineEdit::textEdited, link, [link] {
-            if (CComboBox* owner = link->owner)
-                owner->OnTextEdited();
-        });
-        if (cs.style & CBS_UPPERCASE || cs.style & CBS_LOWERCASE) {
-            const bool upper = (cs.style & CBS_UPPERCASE) != 0;
-            QLineEdit* edit = m_edit;
-            QObject::connect(m_edit, &QLineEdit::textEdited, edit, [edit, upper](const QString& text) {
-                const QString cased = upper ? text.toUpper() : text.toLower();
-                if (cased != text) {
-                    const int position = edit->cursorPosition();
-                    edit->setText(cased);
-                    edit->setCursorPosition(position);
-                }
-            });
-        }
-    }
-
-    // Focus comes and goes for the whole control, not for its parts.
-    class FocusFilter : public QObject
-    {
-    public:
-        FocusFilter(ComboBoxLink* link) : QObject(link), m_link(link) {}
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && m_link->owner)
-                m_link->owner->OnFocusEvent(event);
-            return false;
-        }
-
-    private:
-        ComboBoxLink* m_link;
-    };
-    auto* focus = new FocusFilter(link);
-    top->installEventFilter(focus);
-    if (m_simple) {
-        m_simple->edit->installEventFilter(focus);
-        m_simple->list->installEventFilter(focus);
+        QLineEdit* made = m_edit;
+        m_edit = nullptr;
+        made->setMaxLength(32767);
+        AdoptLineEdit(made);
     }
 
     if (cs.lpszName && *cs.lpszName && m_edit)
@@ -433,6 +434,123 @@ QWidget* CComboBox::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget)
         m_combo->setMaxVisibleItems(std::max(1, listHeight / itemHeight));
     }
     return top;
+}
+
+// ----- the edit part
+
+void CComboBox::AdoptLineEdit(QLineEdit* line)
+{
+    if (!line || !m_link)
+        return;
+    const QString text = m_edit ? m_edit->text() : QString();
+    const QString cue = m_edit ? m_edit->placeholderText() : QString();
+    QLineEdit* previous = m_edit;
+    m_edit = line;
+    if (previous && previous != line) {
+        line->setText(text);
+        line->setPlaceholderText(cue);
+        if (m_combo) {
+            // The combo deletes the line edit it had.
+            m_combo->setLineEdit(line);
+            m_combo->setCompleter(nullptr);
+            m_combo->setInsertPolicy(QComboBox::NoInsert);
+        } else if (m_simple) {
+            m_simple->layout()->replaceWidget(previous, line);
+            m_simple->edit = line;
+            m_simple->setFocusProxy(line);
+            previous->deleteLater();
+        }
+    }
+    ComboBoxLink* link = m_link;
+    QObject::connect(line, &QLineEdit::textEdited, link, [link] {
+        if (CComboBox* owner = link->owner)
+            owner->OnTextEdited();
+    });
+    if (m_editStyle & (CBS_UPPERCASE | CBS_LOWERCASE)) {
+        const bool upper = (m_editStyle & CBS_UPPERCASE) != 0;
+        QObject::connect(line, &QLineEdit::textEdited, line, [line, upper](const QString& edited) {
+            const QString cased = upper ? edited.toUpper() : edited.toLower();
+            if (cased != edited) {
+                const int position = line->cursorPosition();
+                line->setText(cased);
+                line->setCursorPosition(position);
+            }
+        });
+    }
+    if (m_simple && link->focus)
+        line->installEventFilter(link->focus);
+}
+
+CEdit* CComboBox::GetEditPartObject()
+{
+    if (!m_ownEditPart)
+        m_ownEditPart = std::make_unique<CEdit>();
+    return m_ownEditPart.get();
+}
+
+void CComboBox::MakeEditPart()
+{
+    if (m_editPart || !m_edit || Kind() == CBS_DROPDOWNLIST)
+        return;
+    CEdit* edit = GetEditPartObject();
+    if (!edit || edit->GetSafeHwnd())
+        return;
+    DWORD style = WS_CHILD | WS_VISIBLE;
+    if (GetStyle() & CBS_AUTOHSCROLL)
+        style |= ES_AUTOHSCROLL;
+    const std::wstring text = m_edit->text().toStdWString();
+    const QRect place = m_edit->geometry();
+    const RECT rect{place.left(), place.top(), place.left() + place.width(), place.top() + place.height()};
+    if (!edit->Create(L"Edit", text.c_str(), style, rect, this, kEditPartId))
+        return;
+    QLineEdit* line = edit->LineEdit();
+    if (!line) {
+        edit->DestroyWindow();
+        return;
+    }
+    m_editPart = edit;
+    AdoptLineEdit(line);
+}
+
+bool CComboBox::ForwardKey(QEvent* event)
+{
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (m_forwarding || !m_combo || !m_edit || !m_combo->isEditable() || key->text().isEmpty())
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return false;
+    default:
+        break;
+    }
+    if (key->modifiers() & Qt::AltModifier)
+        return false;
+    m_forwarding = true;
+    QCoreApplication::sendEvent(m_edit, event);
+    m_forwarding = false;
+    return true;
+}
+
+LRESULT CComboBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // The edit part exists before the message map sees WM_CREATE, as the platform makes it.
+    if (message == WM_CREATE)
+        MakeEditPart();
+    const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        // The edit part's window went with the combo's; its object goes now.
+        m_editPart = nullptr;
+        m_ownEditPart.reset();
+        m_edit = nullptr;
+        if (m_link)
+            m_link->owner = nullptr;
+        m_link = nullptr;
+    }
+    return result;
 }
 
 // ----- widget access
@@ -1219,7 +1337,9 @@ LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                                     (static_cast<DWORD>(std::min(end, 0xFFFF)) << 16));
     }
     case CB_LIMITTEXT:
-        if (m_edit)
+        if (m_editPart)
+            m_editPart->LimitText(std::max(index, 0));
+        else if (m_edit)
             m_edit->setMaxLength(index > 0 ? index : 32767);
         return TRUE;
     case CB_INITSTORAGE:
@@ -1284,7 +1404,7 @@ LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (!info)
             return FALSE;
         info->hwndCombo = m_hWnd;
-        info->hwndItem = nullptr;
+        info->hwndItem = m_editPart ? m_editPart->GetSafeHwnd() : nullptr;
         info->hwndList = nullptr;
         if (m_combo) {
             QStyleOptionComboBox option;
@@ -1344,6 +1464,55 @@ LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return CWnd::DefWindowProc(message, wParam, lParam);
     }
     default:
+        // The parts' colour requests go on to the combo's parent, as the platform's do.
+        if (kez::ui::IsControlColorMessage(message)) {
+            const CWnd* parent = GetParent();
+            return parent && parent->GetSafeHwnd() ? parent->SendMessage(message, wParam, lParam) : 0;
+        }
         return CWnd::DefWindowProc(message, wParam, lParam);
     }
+}
+
+// ----- data exchange
+
+void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index)
+{
+    CWnd* control = pDX->PrepareCtrl(nIDC);
+    if (!control)
+        return;
+    if (pDX->m_bSaveAndValidate)
+        index = static_cast<int>(control->SendMessage(CB_GETCURSEL));
+    else
+        control->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(index));
+}
+
+namespace {
+
+void ExchangeComboString(CDataExchange* pDX, int nIDC, std::wstring& value, UINT findMessage)
+{
+    CWnd* control = pDX->PrepareCtrl(nIDC);
+    if (!control)
+        return;
+    if (pDX->m_bSaveAndValidate) {
+        control->GetWindowText(value);
+        return;
+    }
+    const auto found = static_cast<int>(
+        control->SendMessage(findMessage, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(value.c_str())));
+    if (found != CB_ERR)
+        control->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(found));
+    else
+        control->SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value.c_str()));
+}
+
+} // namespace
+
+void DDX_CBString(CDataExchange* pDX, int nIDC, std::wstring& value)
+{
+    ExchangeComboString(pDX, nIDC, value, CB_FINDSTRING);
+}
+
+void DDX_CBStringExact(CDataExchange* pDX, int nIDC, std::wstring& value)
+{
+    ExchangeComboString(pDX, nIDC, value, CB_FINDSTRINGEXACT);
 }

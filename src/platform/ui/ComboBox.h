@@ -7,8 +7,11 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <string>
 
+class CDataExchange;
+class CEdit;
 class QAbstractItemView;
 class QComboBox;
 class QEvent;
@@ -24,6 +27,8 @@ class ComboBoxWidget;
 class ComboBoxSimpleWidget;
 class ComboBoxDelegate;
 class ComboBoxListFilter;
+class ComboBoxLink;
+class ComboBoxFocusFilter;
 } // namespace kez::ui
 
 // A combo box: CBS_DROPDOWN has an edit part, CBS_DROPDOWNLIST only a selection field,
@@ -105,7 +110,13 @@ public:
     virtual int CompareItem(LPCOMPAREITEMSTRUCT lpCompareItemStruct);
     virtual void DeleteItem(LPDELETEITEMSTRUCT lpDeleteItemStruct);
 
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // The edit part: a window of class "Edit", child of the combo, with id 1001; null for
+    // a drop-down list and before the window exists.
+    CEdit* GetEditCtrl() const { return m_editPart; }
+    static constexpr UINT kEditPartId = 1001;
 
     // The widgets, for the layer; null before the window exists.
     QComboBox* Combo() const;
@@ -116,6 +127,11 @@ public:
 
 protected:
     QWidget* CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget) override;
+    // The object that becomes the edit part when the window is made, before WM_CREATE
+    // reaches the message map; the combo keeps the pointer until its window is gone, the
+    // object stays the caller's. The default is a plain edit of the combo's own; null
+    // leaves the edit part without a window of its own.
+    virtual CEdit* GetEditPartObject();
     // A notification on its way to the parent; TRUE keeps it from the parent.
     virtual BOOL OnReflectedCommand(WORD nCode);
     // The list part's mouse and key input as list-box messages (WM_LBUTTONDOWN,
@@ -146,6 +162,8 @@ private:
     friend class kez::ui::ComboBoxSimpleWidget;
     friend class kez::ui::ComboBoxDelegate;
     friend class kez::ui::ComboBoxListFilter;
+    friend class kez::ui::ComboBoxLink;
+    friend class kez::ui::ComboBoxFocusFilter;
 
     struct Quiet;
 
@@ -167,6 +185,9 @@ private:
     int ItemHeight(int nIndex) const;
     int DefaultItemHeight() const;
     void ApplyFieldHeight();
+    void MakeEditPart();
+    void AdoptLineEdit(QLineEdit* line);
+    bool ForwardKey(QEvent* event);
     void DrawOwnerItem(QPainter* painter, const QRect& rect, int nIndex, UINT state, UINT action);
 
     // Qt events of the widgets.
@@ -181,7 +202,12 @@ private:
     QPointer<kez::ui::ComboBoxWidget> m_combo;
     QPointer<kez::ui::ComboBoxSimpleWidget> m_simple;
     QStandardItemModel* m_model = nullptr;
-    QLineEdit* m_edit = nullptr;
+    QPointer<QLineEdit> m_edit;
+    kez::ui::ComboBoxLink* m_link = nullptr;
+    CEdit* m_editPart = nullptr;
+    std::unique_ptr<CEdit> m_ownEditPart;
+    DWORD m_editStyle = 0;
+    bool m_forwarding = false;
     kez::ui::ComboBoxDelegate* m_delegate = nullptr;
     int m_quiet = 0;
     int m_fieldHeight = -1;
@@ -192,3 +218,10 @@ private:
     bool m_picking = false;
     bool m_hasFocus = false;
 };
+
+// A combo's selected index (-1 for none).
+void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index);
+// A combo's text. Loading selects the first item that begins with the text (or, for the
+// exact form, equals it, case-blind) and otherwise puts the text into the edit part.
+void DDX_CBString(CDataExchange* pDX, int nIDC, std::wstring& value);
+void DDX_CBStringExact(CDataExchange* pDX, int nIDC, std::wstring& value);

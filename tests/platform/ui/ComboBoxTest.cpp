@@ -1,7 +1,10 @@
 #include "support/UiTestSupport.h"
 
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/ComboBoxCS.h"
 #include "platform/ui/ComboBoxEx.h"
+#include "platform/ui/DataExchange.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/ImageList.h"
 
@@ -240,7 +243,8 @@ TEST_F(ComboFixture, EditPartTypingAndSelection)
     combo.Combo()->setFocus();
     QApplication::processEvents();
     parent.codes.clear();
-    QTest::keyClicks(edit, "d");
+    // Typing into the focused combo reaches its edit part.
+    QTest::keyClicks(combo.Combo(), "d");
     EXPECT_EQ(Text(), L"abcd");
     EXPECT_EQ(parent.codes, (std::vector<WORD>{CBN_EDITUPDATE, CBN_EDITCHANGE}));
 
@@ -255,6 +259,15 @@ TEST_F(ComboFixture, EditPartTypingAndSelection)
     edit->setCursorPosition(3);
     QTest::keyClicks(edit, "xyz");
     EXPECT_EQ(Text(), L"twoxy");
+}
+
+TEST_F(ComboFixture, DropDownListHasNoEditPart)
+{
+    Create(CBS_DROPDOWNLIST);
+    COMBOBOXINFO info;
+    ASSERT_TRUE(combo.GetComboBoxInfo(&info));
+    EXPECT_EQ(info.hwndItem, nullptr);
+    EXPECT_EQ(combo.GetEditCtrl(), nullptr);
 }
 
 TEST_F(ComboFixture, FocusNotifications)
@@ -294,6 +307,12 @@ TEST_F(ComboFixture, ComboBoxInfoAndSizes)
     COMBOBOXINFO info;
     ASSERT_TRUE(combo.GetComboBoxInfo(&info));
     EXPECT_EQ(info.hwndCombo, combo.GetSafeHwnd());
+    ASSERT_NE(info.hwndItem, nullptr);
+    CWnd* edit = CWnd::FromHandlePermanent(info.hwndItem);
+    ASSERT_EQ(edit, combo.GetEditCtrl());
+    EXPECT_EQ(edit->GetParent(), &combo);
+    EXPECT_EQ(edit->GetDlgCtrlID(), static_cast<int>(CComboBox::kEditPartId));
+    EXPECT_EQ(combo.EditPart(), combo.Combo()->lineEdit());
     EXPECT_LT(info.rcItem.left, info.rcButton.left);
     RECT rect;
     combo.GetClientRect(&rect);
@@ -305,6 +324,55 @@ TEST_F(ComboFixture, ComboBoxInfoAndSizes)
     EXPECT_EQ(combo.GetItemHeight(-1), 30);
     EXPECT_TRUE(combo.SetCueBanner(L"type here"));
     EXPECT_EQ(combo.EditPart()->placeholderText(), QString("type here"));
+}
+
+TEST_F(ComboFixture, DataExchangeOfIndexAndText)
+{
+    Create(CBS_DROPDOWN);
+    Fill({L"red", L"green", L"greenish"});
+    int index = 2;
+    CDataExchange load(&parent, FALSE);
+    DDX_CBIndex(&load, IDC_COMBO, index);
+    EXPECT_EQ(combo.GetCurSel(), 2);
+    std::wstring text = L"GREEN";
+    DDX_CBStringExact(&load, IDC_COMBO, text);
+    EXPECT_EQ(combo.GetCurSel(), 1);
+    text = L"blue";
+    DDX_CBString(&load, IDC_COMBO, text);
+    EXPECT_EQ(Text(), L"blue");
+    EXPECT_TRUE(parent.codes.empty());
+
+    combo.SetCurSel(0);
+    CDataExchange save(&parent, TRUE);
+    DDX_CBIndex(&save, IDC_COMBO, index);
+    DDX_CBString(&save, IDC_COMBO, text);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(text, L"red");
+}
+
+TEST(ComboBoxCS, CaseSensitiveModeTellsEntriesApartButSortsCaseBlind)
+{
+    CNotifyParent parent;
+    CComboBoxCS combo;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", WS_VISIBLE, RECT{0, 0, 300, 300}, nullptr, 0));
+    ASSERT_TRUE(combo.Create(L"ComboBox", nullptr, CBS_DROPDOWNLIST | CBS_SORT | WS_VISIBLE, RECT{0, 0, 200, 200},
+                             &parent, IDC_COMBO));
+    EXPECT_FALSE(combo.IsCaseSensitive());
+    combo.AddString(L"beta");
+    combo.AddString(L"Alpha");
+    combo.AddString(L"alpha");
+    EXPECT_EQ(combo.FindStringExact(-1, L"alpha"), 0);
+    combo.SetCaseSensitive();
+    EXPECT_EQ(combo.FindStringExact(-1, L"alpha"), 1);
+    EXPECT_EQ(combo.FindStringExact(-1, L"ALPHA"), CB_ERR);
+    EXPECT_EQ(combo.FindString(-1, L"al"), 1);
+    EXPECT_EQ(combo.SelectString(-1, L"Al"), 0);
+    EXPECT_EQ(combo.SelectString(-1, L"B"), CB_ERR);
+    EXPECT_EQ(combo.GetCurSel(), 0);
+    combo.SetWindowText(L"alpha");
+    EXPECT_EQ(combo.GetCurSel(), 1);
+    EXPECT_EQ(combo.AddString(L"ALPHA"), 2) << "sorting stays case-blind";
+    EXPECT_TRUE(parent.codes.empty());
 }
 
 // Draws nothing but records what it was asked to draw and measure.
