@@ -1,6 +1,7 @@
 #include "controls/ScrollEdit.h"
 
 #include "controls/SharedControlsGlobals.h"
+#include "platform/ui/Gdi.h"
 
 #include <QFontMetrics>
 #include <QPlainTextEdit>
@@ -23,6 +24,9 @@ void CScrollEdit::SetText(const std::wstring& text)
 
 const QFont* CScrollEdit::GetMeasureFont() const
 {
+    if (const CFont* font = GetFont())
+        return &font->ToQFont();
+    // Without a font of its own the edit draws with the widget's, so that one measures.
     const QWidget* widget = GetWidget();
     return widget ? &widget->font() : nullptr;
 }

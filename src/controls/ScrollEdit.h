@@ -27,7 +27,8 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
-    // The font the text is measured with; null measures nothing.
+    // The font the text is measured with: the window's font (WM_GETFONT), else the one
+    // the widget draws with; null measures nothing.
     virtual const QFont* GetMeasureFont() const;
 
 private:

@@ -168,6 +168,12 @@ LRESULT CSpecialEdit::OnPaste(WPARAM wParam, LPARAM lParam)
     return CColorCtrl::WindowProc(WM_PASTE, wParam, lParam);
 }
 
+void CSpecialEdit::PreSubclassWindow()
+{
+    CColorCtrl::PreSubclassWindow();
+    AttachToWindow();
+}
+
 void CSpecialEdit::PostNcDestroy()
 {
     // The balloon is a child window: it goes once the whole family is destroyed.

@@ -44,8 +44,9 @@ protected:
     virtual void OnInvalidPaste(const std::wstring& clipboardText);
     // Called with a refused character; beeps and shows the balloon at the caret.
     virtual void OnInvalidChar(const WCHAR& ch);
-    // When the window is made, after the colour and font kit's own step.
+    // When the window is made or taken over, after the colour and font kit's own step.
     virtual void AttachToWindow() {}
+    void PreSubclassWindow() override;
     void PostNcDestroy() override;
 
     // Installs the typed rules: a text limit (0 sets none) and a validator of the

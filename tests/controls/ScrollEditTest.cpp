@@ -1,6 +1,7 @@
 #include "controls/ScrollEdit.h"
 #include "controls/LoadStringWithDefault.h"
 #include "controls/SharedControlsGlobals.h"
+#include "platform/ui/Gdi.h"
 #include "support/UiTestSupport.h"
 
 #include <QFontMetrics>
@@ -167,3 +168,27 @@ TEST(LoadStringWithDefault, KnownIdGivesTheTableText)
     EXPECT_EQ(LoadStringWithDefault(138, KezControls::kFallbackText),
               L"Do you really want to delete the group '%s' on server '%s'?");
 }
+
+namespace {
+
+TEST_F(ScrollEditTest, MeasuresWithTheWindowsFont)
+{
+    // A line that fits in the drawing font but not in a font three times as high.
+    std::wstring line;
+    while (Metrics().horizontalAdvance(QString::fromStdWString(line + L"x")) < client.width() / 2)
+        line += L'x';
+    edit.CheckScrollBars(L"");
+    edit.SetText(line);
+    EXPECT_FALSE(edit.IsHorizontalBarShown());
+    CFont big;
+    LOGFONTW logFont{};
+    logFont.lfHeight = -3 * Metrics().height();
+    ASSERT_TRUE(big.CreateFontIndirect(&logFont));
+    edit.SetFont(&big);
+    edit.CheckScrollBars(L"");
+    edit.SetText(line);
+    EXPECT_TRUE(edit.IsHorizontalBarShown());
+    edit.SetFont(nullptr);
+}
+
+} // namespace

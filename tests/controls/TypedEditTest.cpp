@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -442,6 +443,31 @@ TEST_F(TypedEditTest, DropableUUIDEditRegistersItsTargetOnce)
     edit->DestroyWindow();
     EXPECT_FALSE(dropable.IsDropTargetRegistered());
     EXPECT_EQ(dropable.GetDropTarget(edit.get()), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TypedEditTest, TakenOverWindowGetsTheRulesOfItsType)
+{
+    auto* widget = new QLineEdit(parent.GetWidget());
+    widget->show();
+    const HWND hWnd = kez::ui::RegisterWidgetHandle(widget, L"Edit", parent.GetSafeHwnd());
+    ASSERT_NE(hWnd, nullptr);
+    CRecording<CEditShort> edit;
+    ASSERT_TRUE(edit.SubclassWindow(hWnd));
+    EXPECT_EQ(edit.GetLimitText(), static_cast<UINT>(CEditShort::kTextLimit));
+    widget->setFocus();
+    const int beepsBefore = beeps.beeps;
+    QTest::keyClicks(widget, "1a2");
+    EXPECT_EQ(widget->text(), QStringLiteral("12"));
+    EXPECT_EQ(edit.refusedChars, std::vector<WCHAR>{L'a'});
+    EXPECT_EQ(beeps.beeps, beepsBefore + 1);
+    short value = 0;
+    EXPECT_TRUE(edit.GetValue(&value, false));
+    EXPECT_EQ(value, 12);
+    edit.DestroyWindow();
 }
 
 } // namespace

@@ -87,6 +87,25 @@ public:
             widget->update();
     }
 
+    // The colours for a reflected colour request (ON_WM_CTLCOLOR_REFLECT's form); null
+    // leaves them to the default.
+    HBRUSH CtlColor(CDC* pDC, UINT nCtlColor)
+    {
+        return reinterpret_cast<HBRUSH>(AnswerColors(WM_CTLCOLORMSGBOX + nCtlColor, pDC ? pDC->GetSafeHdc() : nullptr));
+    }
+
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+    {
+        if (message >= WM_REFLECT_BASE && kez::ui::IsControlColorMessage(message - WM_REFLECT_BASE)) {
+            if (const LRESULT answer = AnswerColors(message - WM_REFLECT_BASE, reinterpret_cast<HDC>(wParam))) {
+                if (pResult)
+                    *pResult = answer;
+                return TRUE;
+            }
+        }
+        return T::OnWndMsg(message, wParam, lParam, pResult);
+    }
+
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (kez::ui::IsControlColorMessage(message) && lParam == reinterpret_cast<LPARAM>(this->GetSafeHwnd())) {
@@ -103,7 +122,13 @@ public:
     }
 
 protected:
-    // When the window is made: a configured blink starts.
+    void PreSubclassWindow() override
+    {
+        T::PreSubclassWindow();
+        AttachColors();
+    }
+
+    // When the window is made or taken over: a configured blink starts.
     void AttachColors()
     {
         if (m_blinking)

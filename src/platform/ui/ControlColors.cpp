@@ -65,8 +65,6 @@ SControlColors AskControlColors(CWnd& control, UINT message)
     LRESULT answer = 0;
     if (CWnd* parent = control.GetParent(); parent && parent->GetSafeHwnd())
         answer = parent->SendMessage(message, hdc, self);
-    if (!answer && control.GetSafeHwnd())
-        answer = control.SendMessage(message, hdc, self);
     if (!answer)
         return colors;
     const auto* brush = reinterpret_cast<const CBrush*>(answer);

@@ -14,20 +14,21 @@ namespace kez::ui {
 // that outlives the paint, or 0 for the default colours.
 enum class ControlColorMessage : UINT
 {
-    Edit = 0x0133,
-    ListBox = 0x0134,
-    Button = 0x0135,
-    Dialog = 0x0136,
-    Static = 0x0138,
+    Edit = WM_CTLCOLOREDIT,
+    ListBox = WM_CTLCOLORLISTBOX,
+    Button = WM_CTLCOLORBTN,
+    Dialog = WM_CTLCOLORDLG,
+    Static = WM_CTLCOLORSTATIC,
 };
 
 constexpr UINT ToMessage(ControlColorMessage kind)
 {
     return static_cast<UINT>(kind);
 }
+// The colour messages of controls, the message box's and the scroll bar's included.
 constexpr bool IsControlColorMessage(UINT message)
 {
-    return message >= 0x0133 && message <= 0x0138 && message != 0x0137;
+    return message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC;
 }
 
 // What a colour request answered.
@@ -41,8 +42,8 @@ struct SControlColors
     bool transparent = false;
 };
 
-// Sends the colour message to the control's parent; when the parent leaves it to the
-// default (0), the control is asked with the same message, so a control that keeps its
+// Sends the colour message to the control's parent. A parent that leaves it to its
+// default offers it to the control as the reflected message, so a control that keeps its
 // own colours answers for itself. The context starts with the widget's current colours.
 SControlColors AskControlColors(CWnd& control, UINT message);
 // Puts the answer on the widget's palette; an unanswered request restores the palette

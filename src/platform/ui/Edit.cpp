@@ -1,11 +1,13 @@
 #include "platform/ui/Edit.h"
 
 #include "platform/ui/ControlColors.h"
+#include "platform/ui/ListCtrlBridge.h"
 #include "platform/ui/UiThread.h"
 #include "platform/win/Messages.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -85,52 +87,82 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!m_edit || !m_edit->GetSafeHwnd() || event->type() != QEvent::KeyPress)
+        if (!m_edit || !m_edit->GetSafeHwnd())
             return QObject::eventFilter(watched, event);
+        if (event->type() == QEvent::InputMethod)
+            return FilterCommit(*static_cast<QInputMethodEvent*>(event));
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        // The whole key press is handled here, the window's messages first, so that it
+        // reaches the window once, with the platform's character codes.
         const auto& key = *static_cast<QKeyEvent*>(event);
+        auto bits = static_cast<LPARAM>(1 | ((key.nativeScanCode() & 0xFF) << 16));
+        if (key.isAutoRepeat())
+            bits |= LPARAM{1} << 30;
+        if (const unsigned vkey = ListCtrlBridge::VirtualKeyOf(key.key());
+            vkey != 0 && !m_edit->Offer(WM_KEYDOWN, vkey, bits, false))
+            return true;
+        if (!m_edit || !m_edit->GetSafeHwnd())
+            return true;
         if (key.key() == Qt::Key_Insert && key.modifiers() == Qt::ShiftModifier) {
             m_edit->SendMessage(WM_PASTE);
             return true;
         }
         const QString chars = CharsOfKey(key, m_edit->m_plain != nullptr);
-        if (chars.isEmpty())
-            return QObject::eventFilter(watched, event);
         if (chars.size() == 1) {
             const wchar_t ch = chars[0].unicode();
-            if (!m_edit->OfferChar(ch, (key.modifiers() & Qt::ControlModifier) != 0))
+            if (!m_edit->Offer(WM_CHAR, ch, bits, (key.modifiers() & Qt::ControlModifier) != 0))
                 return true;
             // The clipboard keys go through their messages, so a window can refuse them.
-            switch (ch) {
-            case 3:
-                m_edit->SendMessage(WM_COPY);
+            const UINT command = ch == 3 ? WM_COPY : ch == 22 ? WM_PASTE : ch == 24 ? WM_CUT : ch == 26 ? WM_UNDO : 0;
+            if (command) {
+                if (m_edit && m_edit->GetSafeHwnd())
+                    m_edit->SendMessage(command);
                 return true;
-            case 22:
-                m_edit->SendMessage(WM_PASTE);
-                return true;
-            case 24:
-                m_edit->SendMessage(WM_CUT);
-                return true;
-            case 26:
-                m_edit->SendMessage(WM_UNDO);
-                return true;
-            default:
-                return false;
             }
+        } else if (chars.size() > 1) {
+            // Several characters at once: the accepted ones are typed.
+            std::wstring accepted;
+            for (const QChar c : chars) {
+                if (!m_edit || !m_edit->GetSafeHwnd())
+                    return true;
+                if (m_edit->Offer(WM_CHAR, c.unicode(), bits, false))
+                    accepted += static_cast<wchar_t>(c.unicode());
+            }
+            if (m_edit && !accepted.empty())
+                m_edit->ReplaceSel(accepted.c_str(), TRUE);
+            return true;
         }
-        // Several characters at once (an input method): the accepted ones are typed.
+        // The widget's own handling, past the other filters.
+        if (m_edit && m_edit->GetSafeHwnd())
+            static_cast<QObject*>(watched)->event(event);
+        return true;
+    }
+
+private:
+    // Text an input method commits is offered as typed characters too.
+    bool FilterCommit(const QInputMethodEvent& event)
+    {
+        const QString commit = event.commitString();
+        if (commit.isEmpty())
+            return false;
         std::wstring accepted;
-        for (const QChar c : chars) {
+        bool refused = false;
+        for (const QChar c : commit) {
             if (!m_edit || !m_edit->GetSafeHwnd())
                 return true;
-            if (m_edit->OfferChar(c.unicode(), false))
+            if (m_edit->Offer(WM_CHAR, c.unicode(), 1, false))
                 accepted += static_cast<wchar_t>(c.unicode());
+            else
+                refused = true;
         }
+        if (!refused)
+            return false;
         if (m_edit && !accepted.empty())
             m_edit->ReplaceSel(accepted.c_str(), TRUE);
         return true;
     }
 
-private:
     CEdit* m_edit;
 };
 
@@ -181,6 +213,32 @@ void CEdit::OnAttachWidget(QWidget* widget)
     } else if (m_plain) {
         QObject::connect(m_plain, &QPlainTextEdit::textChanged, m_plain, [this] { NotifyParent(EN_CHANGE); });
     }
+    if (m_line && !m_line->validator())
+        m_line->setValidator(new LengthLimit(m_line, m_limits));
+    HookWidget();
+}
+
+void CEdit::HookWidget()
+{
+    if (m_keyFilter) {
+        m_keyFilter->Detach();
+        m_keyFilter = nullptr;
+    }
+    QWidget* widget = m_line ? static_cast<QWidget*>(m_line) : static_cast<QWidget*>(m_plain);
+    if (!widget || !m_hWnd)
+        return;
+    // Dropped text would pass by the character check; a registered drop target accepts
+    // drops again.
+    widget->setAcceptDrops(false);
+    if (m_plain)
+        m_plain->viewport()->setAcceptDrops(false);
+    // Installed after the window's own event bridge, so it sees key presses first.
+    m_keyFilter = new kez::ui::EditKeyFilter(this, widget);
+    widget->installEventFilter(m_keyFilter);
+    widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(widget, &QWidget::customContextMenuRequested, widget,
+                     [this](const QPoint& pos) { ShowContextMenu(pos); });
+    kez::ui::AskColorsBeforePaint(*this, m_plain ? *m_plain->viewport() : *widget, &CEdit::ColorMessageOf);
 }
 
 QWidget* CEdit::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget)
@@ -195,11 +253,6 @@ QWidget* CEdit::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget)
                          [this](int position, int, int added) { TrimUserInsertion(position, added); });
         QObject::connect(plain, &QPlainTextEdit::textChanged, plain, [this] { NotifyParent(EN_CHANGE); });
         m_plain = plain;
-        m_keyFilter = new kez::ui::EditKeyFilter(this, plain);
-        plain->installEventFilter(m_keyFilter);
-        plain->setContextMenuPolicy(Qt::CustomContextMenu);
-        QObject::connect(plain, &QWidget::customContextMenuRequested, plain,
-                         [this](const QPoint& pos) { ShowContextMenu(pos); });
         return plain;
     }
     auto* line = new QLineEdit(parentWidget);
@@ -218,11 +271,6 @@ QWidget* CEdit::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget)
         NotifyParent(EN_CHANGE);
     });
     m_line = line;
-    m_keyFilter = new kez::ui::EditKeyFilter(this, line);
-    line->installEventFilter(m_keyFilter);
-    line->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(line, &QWidget::customContextMenuRequested, line,
-                     [this](const QPoint& pos) { ShowContextMenu(pos); });
     return line;
 }
 
@@ -457,35 +505,32 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         GetRect(reinterpret_cast<LPRECT>(lParam));
         return 0;
     case WM_CREATE:
-        if (m_line)
-            kez::ui::AskColorsBeforePaint(*this, *m_line, &CEdit::ColorMessageOf);
-        else if (m_plain)
-            kez::ui::AskColorsBeforePaint(*this, *m_plain->viewport(), &CEdit::ColorMessageOf);
+        HookWidget();
         return CWnd::WindowProc(message, wParam, lParam);
     default:
         return CWnd::WindowProc(message, wParam, lParam);
     }
 }
 
-bool CEdit::OfferChar(wchar_t ch, bool control)
+bool CEdit::Offer(UINT message, WPARAM wParam, LPARAM lParam, bool control)
 {
-    const bool offering = m_offering;
-    const bool reached = m_charReachedDefault;
+    const UINT offering = m_offering;
+    const bool reached = m_offerReachedDefault;
     const bool withControl = m_offeredWithControl;
-    m_offering = true;
-    m_charReachedDefault = false;
+    m_offering = message;
+    m_offerReachedDefault = false;
     m_offeredWithControl = control;
-    SendMessage(WM_CHAR, static_cast<WPARAM>(ch), 1);
-    const bool accepted = m_charReachedDefault;
+    SendMessage(message, wParam, lParam);
+    const bool accepted = m_offerReachedDefault;
     m_offering = offering;
-    m_charReachedDefault = reached;
+    m_offerReachedDefault = reached;
     m_offeredWithControl = withControl;
     return accepted;
 }
 
 bool CEdit::IsControlHeldForChar() const
 {
-    if (m_offering)
+    if (m_offering == WM_CHAR)
         return m_offeredWithControl;
     return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
 }
@@ -692,11 +737,15 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_CHAR:
-        if (m_offering)
-            m_charReachedDefault = true;
-        else
+    case WM_KEYDOWN:
+        if (m_offering == message) {
+            // The key's own handling follows in the widget.
+            m_offerReachedDefault = true;
+            return 0;
+        }
+        if (message == WM_CHAR)
             TypeChar(static_cast<wchar_t>(wParam));
-        return 0;
+        return CWnd::DefWindowProc(message, wParam, lParam);
     case WM_COPY:
         Copy();
         return 0;

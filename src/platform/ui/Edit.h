@@ -34,7 +34,8 @@ struct SEditLimits
 // 1 to 26, return in a multi-line edit) reaches WindowProc first as WM_CHAR; the
 // character takes effect only when the message comes to DefWindowProc, so a window that
 // answers it itself refuses it. Ctrl+V and Shift+Insert, as the context menu's commands,
-// go through WM_PASTE (and the other clipboard messages).
+// go through WM_PASTE (and the other clipboard messages). Text an input method commits
+// is offered the same way. Dropped text is not taken unless a drop target is registered.
 class CEdit : public CWnd
 {
 public:
@@ -99,8 +100,10 @@ protected:
 private:
     friend class kez::ui::EditKeyFilter;
 
-    // Sends WM_CHAR for one character of a key press; true when it came to the default.
-    bool OfferChar(wchar_t ch, bool control);
+    // Sends a key press's WM_KEYDOWN or WM_CHAR; true when it came to the default.
+    bool Offer(UINT message, WPARAM wParam, LPARAM lParam, bool control);
+    // Puts the key, menu, drop and colour handling on the widget.
+    void HookWidget();
     // The default of a WM_CHAR sent by code: the character is typed.
     void TypeChar(wchar_t ch);
     void ShowContextMenu(const QPoint& pos);
@@ -117,9 +120,9 @@ private:
     // gone (the widget is deleted later, and loses focus first).
     std::shared_ptr<SEditLimits> m_limits = std::make_shared<SEditLimits>();
     bool m_trimming = false;
-    // Set while a key press's WM_CHAR is out; the default records that it was reached.
-    bool m_offering = false;
-    bool m_charReachedDefault = false;
+    // The key press's message that is out; the default records that it was reached.
+    UINT m_offering = 0;
+    bool m_offerReachedDefault = false;
     bool m_offeredWithControl = false;
     kez::ui::EditKeyFilter* m_keyFilter = nullptr;
 };

@@ -10,7 +10,8 @@
 
 // Gives a control a font style of its own over the font it would have: bold, italic,
 // underline, a character height in pixels and a face name (0 and an empty name keep the
-// control's own). The style applies when the window is made and at every change.
+// control's own). The style applies when the window is made or taken over, at every
+// change and over every font set with WM_SETFONT.
 // GUI thread only.
 template <class T> class CFontCtrl : public T
 {
@@ -41,12 +42,23 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         const LRESULT result = T::WindowProc(message, wParam, lParam);
-        if (message == WM_CREATE && result != -1)
+        if (message == WM_CREATE && result != -1) {
             ApplyFontStyle();
+        } else if (message == WM_SETFONT) {
+            // The style goes over the new font.
+            m_baseKnown = false;
+            ApplyFontStyle();
+        }
         return result;
     }
 
 protected:
+    void PreSubclassWindow() override
+    {
+        T::PreSubclassWindow();
+        ApplyFontStyle();
+    }
+
     void ApplyFontStyle()
     {
         QWidget* widget = this->GetWidget();

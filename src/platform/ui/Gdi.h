@@ -53,6 +53,11 @@ public:
     COLORREF GetColor() const { return m_color; }
     static CBrush Hollow();
 
+    // The brush as the answer of a colour message; null before it is made.
+    operator HBRUSH() const { return m_created ? reinterpret_cast<HBRUSH>(const_cast<CBrush*>(this)) : nullptr; }
+    HBRUSH GetSafeHandle() const { return *this; }
+    static CBrush* FromHandle(HBRUSH hBrush) { return reinterpret_cast<CBrush*>(hBrush); }
+
 private:
     COLORREF m_color = 0;
     bool m_created = false;

@@ -31,6 +31,7 @@ public:
     enum class Mode
     {
         Default,
+        Swallow,
         Brush,
         Hollow,
         PassOn
@@ -50,6 +51,9 @@ public:
         CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
         switch (mode) {
         case Mode::Default:
+            // Offers the request to the control as the reflected message.
+            return CWnd::WindowProc(message, wParam, lParam);
+        case Mode::Swallow:
             return 0;
         case Mode::Brush:
             dc->SetTextColor(kText);
@@ -194,6 +198,11 @@ TEST_F(ControlColorsTest, ColorKitAnswersItsOwnMessage)
                                     reinterpret_cast<LPARAM>(plain.GetSafeHwnd())),
                   0);
     }
+    // A parent that answers the request itself without its default keeps the control's
+    // colours out.
+    parent.mode = CColorParent::Mode::Swallow;
+    Paint(label);
+    EXPECT_NE(Role(label, QPalette::WindowText), ToQColor(RGB(0, 0, 255)));
     // A message about another window is not the control's own.
     QPixmap scratch(1, 1);
     CDC dc(&scratch);
@@ -211,12 +220,12 @@ TEST_F(ControlColorsTest, BlinkAlternatesAndStopsWithTheWindow)
     CColorCtrl<CStatic> label;
     label.SetTextColor(RGB(1, 2, 3));
     label.SetTextBlinkColors(RGB(233, 131, 0), RGB(0, 0, 0));
-    label.StartTextBlink(10);
+    label.StartTextBlink(150);
     EXPECT_TRUE(label.IsTextBlinking());
     EXPECT_FALSE(label.IsBlinkTimerRunning());
     ASSERT_TRUE(label.Create(nullptr, L"warning", WS_CHILD | WS_VISIBLE, RECT{0, 0, 120, 24}, &parent, 1));
     EXPECT_TRUE(label.IsBlinkTimerRunning());
-    EXPECT_EQ(label.GetBlinkPeriod(), 10u);
+    EXPECT_EQ(label.GetBlinkPeriod(), 150u);
     EXPECT_EQ(label.GetCurrentTextColor(), RGB(233, 131, 0));
     EXPECT_TRUE(kez::ui::test::RunLoopUntil([&] { return label.GetCurrentTextColor() == RGB(0, 0, 0); }));
     EXPECT_TRUE(kez::ui::test::RunLoopUntil([&] { return label.GetCurrentTextColor() == RGB(233, 131, 0); }));
@@ -267,6 +276,34 @@ TEST(MessageBeep, GoesThroughTheHook)
     EXPECT_TRUE(MessageBeep(MB_ICONEXCLAMATION));
     kez::ui::SetBeepHook({});
     EXPECT_EQ(beeps, (std::vector<UINT>{0xFFFFFFFF, MB_ICONEXCLAMATION}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ControlColorsTest, KitsApplyToATakenOverWindow)
+{
+    auto* widget = new QLineEdit(parent.GetWidget());
+    const HWND hWnd = kez::ui::RegisterWidgetHandle(widget, L"Edit", parent.GetSafeHwnd());
+    ASSERT_NE(hWnd, nullptr);
+    CColorCtrl<CFontCtrl<CEdit>> edit;
+    edit.SetBold();
+    edit.SetTextColor(RGB(0, 128, 0));
+    ASSERT_TRUE(edit.SubclassWindow(hWnd));
+    EXPECT_TRUE(widget->font().bold());
+    parent.mode = CColorParent::Mode::Default;
+    widget->grab();
+    EXPECT_EQ(widget->palette().color(QPalette::Text), ToQColor(RGB(0, 128, 0)));
+    // A font set later keeps the style.
+    CFont font;
+    LOGFONTW logFont{};
+    logFont.lfHeight = -23;
+    ASSERT_TRUE(font.CreateFontIndirect(&logFont));
+    edit.SetFont(&font);
+    EXPECT_TRUE(widget->font().bold());
+    EXPECT_EQ(widget->font().pixelSize(), 23);
+    edit.DestroyWindow();
 }
 
 } // namespace

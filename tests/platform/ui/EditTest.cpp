@@ -4,6 +4,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -321,5 +322,22 @@ TEST_P(EditCharTest, CueBannerAndGeometry)
 
 INSTANTIATE_TEST_SUITE_P(Styles, EditCharTest, ::testing::Values(DWORD{0}, ES_MULTILINE),
                          [](const auto& info) { return info.param ? "MultiLine" : "SingleLine"; });
+
+} // namespace
+
+namespace {
+
+TEST_P(EditCharTest, InputMethodTextIsOfferedToo)
+{
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("a1b"));
+    QCoreApplication::sendEvent(edit.GetWidget(), &commit);
+    EXPECT_EQ(Text(), L"ab");
+    QInputMethodEvent clean;
+    clean.setCommitString(QStringLiteral("cd"));
+    QCoreApplication::sendEvent(edit.GetWidget(), &clean);
+    EXPECT_EQ(Text(), L"abcd");
+    EXPECT_FALSE(edit.GetWidget()->acceptDrops());
+}
 
 } // namespace
