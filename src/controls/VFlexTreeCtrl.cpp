@@ -3,7 +3,6 @@
 #include "controls/SharedControlsGlobals.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/ComboBoxEx.h"
-#include "platform/ui/ControlColors.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/IPAddressCtrl.h"
 #include "platform/ui/LinkCtrl.h"
@@ -54,6 +53,22 @@ void ApplyFont(CWnd& wnd, CFont* font)
 int ToInt(std::int64_t value)
 {
     return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
+}
+
+// Edit, list box, button, dialog and static colours; the message box's and the scroll
+// bar's are not passed on.
+bool IsItemColorMessage(UINT message)
+{
+    switch (message) {
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Once per process; a class of the name made elsewhere stays as it is.
@@ -236,8 +251,7 @@ LRESULT CVFlexTreeItem::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                                     CWnd::FromHandlePermanent(header->hwndFrom), this, header);
         return ::SendMessageW(m_pOwner->GetSafeHwnd(), WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
     }
-    // Edit, list box, button, dialog and static colours; the scroll bar's is not passed on.
-    if (kez::ui::IsControlColorMessage(message)) {
+    if (IsItemColorMessage(message)) {
         CBrush* brush = m_pOwner ? m_pOwner->OnItemCtlColor(message, CDC::FromHandle(reinterpret_cast<HDC>(wParam)),
                                                             CWnd::FromHandlePermanent(reinterpret_cast<HWND>(lParam)))
                                  : nullptr;

@@ -43,6 +43,12 @@ public:
         log.push_back(bExpand ? "expand" : "collapse");
     }
     void OnItemDeleting(CVFlexTreeItem* pItem) override { deleting.push_back(pItem); }
+    std::vector<UINT> colorMessages;
+    CBrush* OnItemCtlColor(UINT message, CDC* pDC, CWnd* pControl) override
+    {
+        colorMessages.push_back(message);
+        return CVFlexTreeCtrl::OnItemCtlColor(message, pDC, pControl);
+    }
 
     LRESULT OnNotify(WPARAM, LPARAM lParam)
     {
@@ -443,24 +449,18 @@ TEST_F(VFlexTreeCtrlTest, ColourRequestsOfHostedControlsAreAnsweredWithTheTreeBa
 {
     tree.SetBkColor(RGB(10, 200, 30));
     CVFlexTreeItem* item = tree.InsertItem(nullptr, false, false, 0, 24);
-    CWnd* label = tree.AddItemControl(item, Info(FTN_KIND_STATIC, 0, RECT{0, 0, 80, 20}, L"Name"));
-    ASSERT_NE(label, nullptr);
-    struct Case
-    {
-        UINT message;
-        bool answered;
-    };
-    const Case cases[] = {{0x0133, true}, {0x0134, true},  {0x0135, true},
-                          {0x0136, true}, {0x0137, false}, {0x0138, true}};
-    for (const Case& c : cases) {
+    CWnd plain;
+    ASSERT_TRUE(plain.Create(nullptr, nullptr, WS_VISIBLE, RECT{0, 0, 10, 10}, item, 40));
+    for (UINT message = 0x0132; message <= 0x0138; ++message) {
         CDC dc;
-        const LRESULT brush = item->SendMessage(c.message, reinterpret_cast<WPARAM>(dc.GetSafeHdc()),
-                                                reinterpret_cast<LPARAM>(label->GetSafeHwnd()));
-        EXPECT_EQ(brush != 0, c.answered) << std::hex << c.message;
+        const LRESULT brush = item->SendMessage(message, reinterpret_cast<WPARAM>(dc.GetSafeHdc()),
+                                                reinterpret_cast<LPARAM>(plain.GetSafeHwnd()));
         if (brush) {
             EXPECT_EQ(reinterpret_cast<CBrush*>(brush)->GetColor(), RGB(10, 200, 30));
         }
     }
+    // Edit, list box, button, dialog and static; neither the message box's nor the scroll bar's.
+    EXPECT_EQ(tree.colorMessages, (std::vector<UINT>{0x0133, 0x0134, 0x0135, 0x0136, 0x0138}));
     EXPECT_EQ(tree.GetBkColor(), RGB(10, 200, 30));
 }
 
