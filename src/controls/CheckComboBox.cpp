@@ -31,6 +31,7 @@ bool ContainsPoint(const RECT& rect, int x, int y)
 BEGIN_MESSAGE_MAP(CCheckComboBox, CComboBox)
 ON_MESSAGE(WM_GETTEXT, &CCheckComboBox::OnGetText)
 ON_MESSAGE(WM_GETTEXTLENGTH, &CCheckComboBox::OnGetTextLength)
+ON_CONTROL_REFLECT_EX(CBN_DROPDOWN, &CCheckComboBox::OnDropDown)
 END_MESSAGE_MAP()
 
 BOOL CCheckComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
@@ -193,13 +194,11 @@ void CCheckComboBox::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
     }
 }
 
-BOOL CCheckComboBox::OnReflectedCommand(WORD nCode)
+BOOL CCheckComboBox::OnDropDown()
 {
-    if (nCode == CBN_DROPDOWN) {
-        m_bListSeen = true;
-        BuildSeparator();
-    }
-    return CComboBox::OnReflectedCommand(nCode);
+    m_bListSeen = true;
+    BuildSeparator();
+    return FALSE;
 }
 
 void CCheckComboBox::Toggle(int nIndex, int nNewState)

@@ -33,7 +33,7 @@ protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
     void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) override;
-    BOOL OnReflectedCommand(WORD nCode) override;
+    BOOL OnDropDown();
     BOOL OnListMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     LRESULT OnGetText(WPARAM wParam, LPARAM lParam);

@@ -1,9 +1,6 @@
 #include "controls/VComboBox.h"
 
-#include <QApplication>
 #include <QFontMetrics>
-#include <QLineEdit>
-#include <QPalette>
 
 #include <string>
 
@@ -25,8 +22,9 @@ template <class T> const T* Entry(const std::map<UINT, T>& map, int nIndex)
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CVComboBox, CComboBoxCS)
+BEGIN_MESSAGE_MAP(CVComboBox, CSpecialStringComboBox)
 ON_MESSAGE(WM_CREATE, &CVComboBox::OnCreateWindow)
+ON_CONTROL_REFLECT_EX(CBN_SELCHANGE, &CVComboBox::OnSelChange)
 END_MESSAGE_MAP()
 
 CVComboBox::CVComboBox(const COLORREF* pDefaultBkColor, const COLORREF* pDefaultTextColor,
@@ -43,11 +41,13 @@ CVComboBox::CVComboBox(const COLORREF* pDefaultBkColor, const COLORREF* pDefault
 BOOL CVComboBox::PreCreateWindow(CREATESTRUCT& cs)
 {
     cs.style |= static_cast<LONG>(kRequiredStyles);
-    return CComboBoxCS::PreCreateWindow(cs);
+    return CSpecialStringComboBox::PreCreateWindow(cs);
 }
 
-LRESULT CVComboBox::OnCreateWindow(WPARAM, LPARAM)
+LRESULT CVComboBox::OnCreateWindow(WPARAM wParam, LPARAM lParam)
 {
+    if (OnCreateSpecial(wParam, lParam) == -1)
+        return -1;
     return SetUpHeights() ? 0 : -1;
 }
 
@@ -212,14 +212,14 @@ LRESULT CVComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case CB_ADDSTRING:
     case CB_INSERTSTRING: {
-        const LRESULT index = CComboBoxCS::DefWindowProc(message, wParam, lParam);
+        const LRESULT index = CSpecialStringComboBox::DefWindowProc(message, wParam, lParam);
         if (index >= 0)
             ShiftEntries(static_cast<int>(index), 1);
         return index;
     }
     case CB_DELETESTRING: {
         // The item's own entries went with WM_DELETEITEM; the later ones move up.
-        const LRESULT left = CComboBoxCS::DefWindowProc(message, wParam, lParam);
+        const LRESULT left = CSpecialStringComboBox::DefWindowProc(message, wParam, lParam);
         if (left != CB_ERR)
             ShiftEntries(static_cast<int>(static_cast<INT_PTR>(wParam)) + 1, -1);
         return left;
@@ -230,7 +230,7 @@ LRESULT CVComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
-    return CComboBoxCS::DefWindowProc(message, wParam, lParam);
+    return CSpecialStringComboBox::DefWindowProc(message, wParam, lParam);
 }
 
 // ----- drawing
@@ -329,40 +329,32 @@ bool CVComboBox::ApplyItemStyle(int nIndex, bool bSetText)
 
 void CVComboBox::SetEditPartStyle(UINT nSetBits, UINT nClearBits, COLORREF crText, COLORREF crBk)
 {
-    QLineEdit* edit = EditPart();
-    if (!edit)
+    if (!EnsureEdit())
         return;
-    QFont font = edit->font();
-    auto apply = [&](UINT bit, auto setter) {
+    CSpecialEdit* edit = GetInnerEdit();
+    auto apply = [&](UINT bit, void (CSpecialEdit::*setter)(BOOL, BOOL)) {
         if (nSetBits & bit)
-            (font.*setter)(true);
+            (edit->*setter)(TRUE, FALSE);
         else if (nClearBits & bit)
-            (font.*setter)(false);
+            (edit->*setter)(FALSE, FALSE);
     };
-    apply(kBold, &QFont::setBold);
-    apply(kItalic, &QFont::setItalic);
-    apply(kUnderline, &QFont::setUnderline);
-    apply(kStrikeOut, &QFont::setStrikeOut);
-    edit->setFont(font);
-
-    const QPalette standard = QApplication::palette(edit);
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Text, crText == kNoColor ? standard.color(QPalette::Text) : ToQColor(crText));
-    palette.setColor(QPalette::Base, crBk == kNoColor ? standard.color(QPalette::Base) : ToQColor(crBk));
-    edit->setPalette(palette);
-    edit->setAutoFillBackground(crBk != kNoColor);
-    edit->update();
+    apply(kBold, &CSpecialEdit::SetBold);
+    apply(kItalic, &CSpecialEdit::SetItalic);
+    apply(kUnderline, &CSpecialEdit::SetUnderline);
+    edit->SetTextColor(crText, FALSE);
+    edit->SetBkColor(crBk, FALSE);
+    if (edit->GetSafeHwnd())
+        edit->Invalidate(TRUE);
 }
 
-BOOL CVComboBox::OnReflectedCommand(WORD nCode)
+BOOL CVComboBox::OnSelChange()
 {
-    if (nCode == CBN_SELCHANGE) {
-        const int current = GetCurSel();
-        if (current >= 0) {
-            ApplyItemStyle(current, true);
-            if (QWidget* widget = GetWidget())
-                widget->repaint();
-        }
+    const int current = GetCurSel();
+    if (current >= 0) {
+        ApplyItemStyle(current, true);
+        Invalidate(TRUE);
+        UpdateWindow();
     }
-    return CComboBoxCS::OnReflectedCommand(nCode);
+    // The parent hears of it too.
+    return FALSE;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/ComboBoxCS.h"
+#include "controls/SpecialComboBox.h"
 #include "platform/ui/Gdi.h"
 
 #include <cstdint>
@@ -22,7 +22,7 @@ struct SComboItemSeparator
 // to the edit part. 0xFF000000 as a colour means the item has none of its own. Styles
 // belong to their items: they move with them when items are inserted or deleted before
 // them, and go with their item.
-class CVComboBox : public CComboBoxCS
+class CVComboBox : public CSpecialStringComboBox
 {
 public:
     static constexpr COLORREF kNoColor = 0xFF000000;
@@ -63,9 +63,9 @@ public:
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
-    BOOL OnReflectedCommand(WORD nCode) override;
-    // The edit part's look: font bits (1 bold, 2 italic, 4 underline, 8 strike-out) to
-    // set and to clear, text and background colour (0xFF000000 = the default).
+    BOOL OnSelChange();
+    // The inner edit's look: font bits (1 bold, 2 italic, 4 underline) to set and to
+    // clear, text and background colour (0xFF000000 = the default).
     virtual void SetEditPartStyle(UINT nSetBits, UINT nClearBits, COLORREF crText, COLORREF crBk);
 
     LRESULT OnCreateWindow(WPARAM wParam, LPARAM lParam);

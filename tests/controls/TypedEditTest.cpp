@@ -436,6 +436,7 @@ TEST_F(TypedEditTest, DropableUUIDEditRegistersItsTargetOnce)
     auto& dropable = dynamic_cast<CEditUUIDDropable&>(*edit);
     EXPECT_TRUE(dropable.IsDropTargetRegistered());
     EXPECT_EQ(dropable.GetDropTarget(edit.get()), &dropable.GetEmbeddedDropTarget());
+    EXPECT_TRUE(edit->GetWidget()->acceptDrops());
     // Text written into the window, as a drop does, bypasses the validator.
     edit->SetWindowText(L"lower-case text");
     EXPECT_EQ(TextOf(*edit), L"lower-case text");
@@ -468,6 +469,23 @@ TEST_F(TypedEditTest, TakenOverWindowGetsTheRulesOfItsType)
     EXPECT_TRUE(edit.GetValue(&value, false));
     EXPECT_EQ(value, 12);
     edit.DestroyWindow();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TypedEditTest, TakenOverDropableEditKeepsAcceptingDrops)
+{
+    auto* widget = new QLineEdit(parent.GetWidget());
+    const HWND hWnd = kez::ui::RegisterWidgetHandle(widget, L"Edit", parent.GetSafeHwnd());
+    ASSERT_NE(hWnd, nullptr);
+    CEditUUIDDropable edit;
+    ASSERT_TRUE(edit.SubclassWindow(hWnd));
+    EXPECT_TRUE(edit.IsDropTargetRegistered());
+    EXPECT_TRUE(widget->acceptDrops());
+    edit.DestroyWindow();
+    EXPECT_FALSE(edit.IsDropTargetRegistered());
 }
 
 } // namespace

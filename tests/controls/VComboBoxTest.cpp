@@ -3,9 +3,11 @@
 #include "support/UiTestSupport.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -174,21 +176,54 @@ TEST_F(VComboFixture, SelectionCarriesTheStyleToTheEditPart)
     Create(combo, CBS_DROPDOWN);
     const std::int32_t on = 1;
     combo.AddItem(L"plain");
-    combo.AddItem(L"loud", nullptr, &kRed, &on);
-    QLineEdit* edit = combo.EditPart();
+    combo.AddItem(L"loud", &kGreen, &kRed, &on);
+    CSpecialEdit* edit = combo.GetInnerEdit();
     ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(static_cast<CEdit*>(edit), combo.GetEditCtrl());
 
     combo.SetCurSel(1);
-    EXPECT_TRUE(edit->font().bold());
-    EXPECT_EQ(FromQColor(edit->palette().color(QPalette::Text)), kRed);
+    EXPECT_TRUE(edit->GetBold());
+    EXPECT_EQ(edit->GetTextColor(), kRed);
+    EXPECT_EQ(edit->GetBkColor(), kGreen);
+    EXPECT_TRUE(combo.EditPart()->font().bold());
 
     combo.SetCurSel(-1);
-    EXPECT_FALSE(edit->font().bold());
-    EXPECT_EQ(edit->palette().color(QPalette::Text), QApplication::palette(edit).color(QPalette::Text));
+    EXPECT_FALSE(edit->GetBold());
+    EXPECT_EQ(edit->GetTextColor(), CVComboBox::kNoColor);
+    EXPECT_EQ(edit->GetBkColor(), CVComboBox::kNoColor);
     EXPECT_FALSE(combo.ApplyItemStyle(-1, true));
     EXPECT_FALSE(combo.ApplyItemStyle(2, false));
     EXPECT_TRUE(combo.ApplyItemStyle(1, true));
-    EXPECT_EQ(edit->text(), QString("loud"));
+    EXPECT_EQ(combo.EditPart()->text(), QString("loud"));
+}
+
+TEST_F(VComboFixture, TheUsersSelectionCarriesTheStyleAndStillReachesTheParent)
+{
+    class CParent : public CWnd
+    {
+    public:
+        int selChanges = 0;
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (message == WM_COMMAND && HIWORD(wParam) == CBN_SELCHANGE)
+                ++selChanges;
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+    } owner;
+    CVComboBox combo;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, L"owner", WS_VISIBLE, RECT{0, 0, 300, 300}, nullptr, 0));
+    ASSERT_TRUE(
+        combo.Create(L"ComboBox", nullptr, CBS_DROPDOWNLIST | WS_VISIBLE, RECT{0, 0, 200, 200}, &owner, IDC_STYLED));
+    const std::int32_t on = 1;
+    combo.AddItem(L"plain");
+    combo.AddItem(L"italic", nullptr, &kBlue, nullptr, &on);
+    combo.SetCurSel(0);
+    combo.Combo()->setFocus();
+    QTest::keyClick(combo.Combo(), Qt::Key_Down);
+    EXPECT_EQ(combo.GetCurSel(), 1);
+    EXPECT_EQ(owner.selChanges, 1);
+    EXPECT_TRUE(combo.GetInnerEdit()->GetItalic());
+    EXPECT_EQ(combo.GetInnerEdit()->GetTextColor(), kBlue);
 }
 
 struct FindCase

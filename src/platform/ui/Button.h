@@ -29,6 +29,7 @@ protected:
             delete this;
     }
     QWidget* CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget) override;
+    LPCWSTR GetDefaultClassName() const override { return L"Button"; }
 
 private:
     // Outlives the window by a moment (deleted later); its click must not reach us then.

@@ -311,6 +311,11 @@ private:
     CComboBox* m_combo;
 };
 
+BEGIN_MESSAGE_MAP(CComboBox, CWnd)
+ON_WM_DRAWITEM_REFLECT()
+ON_WM_MEASUREITEM_REFLECT()
+END_MESSAGE_MAP()
+
 CComboBox::CComboBox() = default;
 
 CComboBox::~CComboBox()
@@ -405,34 +410,9 @@ QWidget* CComboBox::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget)
     if (cs.lpszName && *cs.lpszName && m_edit)
         m_edit->setText(QString::fromWCharArray(cs.lpszName));
 
-    // The platform measures at creation: the selection field, then the items of a fixed
-    // owner-drawn list once.
-    if (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) {
-        MEASUREITEMSTRUCT field;
-        field.CtlType = ODT_COMBOBOX;
-        field.CtlID = static_cast<UINT>(cs.hMenu);
-        field.itemID = static_cast<UINT>(-1);
-        field.itemHeight = static_cast<UINT>(DefaultItemHeight());
-        MeasureItem(&field);
-        m_fieldHeight = std::clamp(static_cast<int>(field.itemHeight), 1, kMaxItemHeight);
-        if (!(style & CBS_OWNERDRAWVARIABLE)) {
-            MEASUREITEMSTRUCT items;
-            items.CtlType = ODT_COMBOBOX;
-            items.CtlID = static_cast<UINT>(cs.hMenu);
-            items.itemHeight = static_cast<UINT>(DefaultItemHeight());
-            MeasureItem(&items);
-            m_itemHeight = std::clamp(static_cast<int>(items.itemHeight), 1, kMaxItemHeight);
-        }
-    }
-    if (m_combo) {
-        // The creation rectangle's height is the dropped list's; the control is as high
-        // as its selection field.
-        const int fieldHeight = m_fieldHeight > 0 ? m_fieldHeight + kFieldFrame : m_combo->sizeHint().height();
-        m_combo->setFixedHeight(fieldHeight);
-        const int itemHeight = std::max(1, m_itemHeight > 0 ? m_itemHeight : DefaultItemHeight());
-        const int listHeight = cs.cy - fieldHeight;
-        m_combo->setMaxVisibleItems(std::max(1, listHeight / itemHeight));
-    }
+    m_droppedHeight = cs.cy;
+    if (m_combo)
+        m_combo->setFixedHeight(m_combo->sizeHint().height());
     return top;
 }
 
@@ -535,11 +515,61 @@ bool CComboBox::ForwardKey(QEvent* event)
     return true;
 }
 
+void CComboBox::MeasureAtCreation()
+{
+    // The selection field, then the items of a fixed owner-drawn list once.
+    if (OwnerDraw()) {
+        MEASUREITEMSTRUCT field;
+        field.CtlType = ODT_COMBOBOX;
+        field.CtlID = static_cast<UINT>(GetDlgCtrlID());
+        field.itemID = static_cast<UINT>(-1);
+        field.itemHeight = static_cast<UINT>(DefaultItemHeight());
+        SendMeasureItem(field);
+        m_fieldHeight = std::clamp(static_cast<int>(field.itemHeight), 1, kMaxItemHeight);
+        if (!(GetStyle() & CBS_OWNERDRAWVARIABLE)) {
+            MEASUREITEMSTRUCT items;
+            items.CtlType = ODT_COMBOBOX;
+            items.CtlID = static_cast<UINT>(GetDlgCtrlID());
+            items.itemHeight = static_cast<UINT>(DefaultItemHeight());
+            SendMeasureItem(items);
+            m_itemHeight = std::clamp(static_cast<int>(items.itemHeight), 1, kMaxItemHeight);
+        }
+    }
+    if (m_combo) {
+        // The creation rectangle's height is the dropped list's; the control is as high
+        // as its selection field.
+        const int fieldHeight = m_fieldHeight > 0 ? m_fieldHeight + kFieldFrame : m_combo->sizeHint().height();
+        m_combo->setFixedHeight(fieldHeight);
+        const int itemHeight = std::max(1, m_itemHeight > 0 ? m_itemHeight : DefaultItemHeight());
+        m_combo->setMaxVisibleItems(std::max(1, (m_droppedHeight - fieldHeight) / itemHeight));
+    }
+}
+
+void CComboBox::SendMeasureItem(MEASUREITEMSTRUCT& measure)
+{
+    // The owner is asked; it hands the request back to MeasureItem unless it answers.
+    if (CWnd* parent = GetParent(); parent && parent->GetSafeHwnd() && m_hWnd)
+        parent->SendMessage(WM_MEASUREITEM, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&measure));
+    else
+        MeasureItem(&measure);
+}
+
+void CComboBox::SendDrawItem(DRAWITEMSTRUCT& draw)
+{
+    if (CWnd* parent = GetParent(); parent && parent->GetSafeHwnd() && m_hWnd)
+        parent->SendMessage(WM_DRAWITEM, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&draw));
+    else
+        DrawItem(&draw);
+}
+
 LRESULT CComboBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // The edit part exists before the message map sees WM_CREATE, as the platform makes it.
-    if (message == WM_CREATE)
+    // The edit part exists and the items are measured before the message map sees
+    // WM_CREATE, as the platform does both while it makes the window.
+    if (message == WM_CREATE) {
         MakeEditPart();
+        MeasureAtCreation();
+    }
     const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
     if (message == WM_NCDESTROY) {
         // The edit part's window went with the combo's; its object goes now.
@@ -656,7 +686,7 @@ int CComboBox::MeasuredHeight(int nIndex, DWORD_PTR data)
     measure.itemID = static_cast<UINT>(nIndex);
     measure.itemHeight = static_cast<UINT>(DefaultItemHeight());
     measure.itemData = data;
-    MeasureItem(&measure);
+    SendMeasureItem(measure);
     return std::clamp(static_cast<int>(measure.itemHeight), 1, kMaxItemHeight);
 }
 
@@ -828,7 +858,7 @@ void CComboBox::DrawOwnerItem(QPainter* painter, const QRect& rect, int nIndex, 
     draw.rcItem = ToRect(rect);
     draw.itemData = Valid(nIndex) ? ItemData(nIndex) : 0;
     painter->save();
-    DrawItem(&draw);
+    SendDrawItem(draw);
     painter->restore();
 }
 
@@ -921,11 +951,6 @@ void CComboBox::OnFocusEvent(QEvent* event)
     NotifyParent(CBN_KILLFOCUS);
 }
 
-BOOL CComboBox::OnReflectedCommand(WORD)
-{
-    return FALSE;
-}
-
 BOOL CComboBox::OnListMessage(UINT, WPARAM, LPARAM)
 {
     return FALSE;
@@ -933,10 +958,6 @@ BOOL CComboBox::OnListMessage(UINT, WPARAM, LPARAM)
 
 void CComboBox::NotifyParent(WORD nCode)
 {
-    if (!m_hWnd)
-        return;
-    if (OnReflectedCommand(nCode))
-        return;
     const CWnd* parent = GetParent();
     if (!m_hWnd || !parent || !parent->GetSafeHwnd())
         return;

@@ -41,13 +41,14 @@ class ComboBoxFocusFilter;
 // handle: CBN_SELCHANGE only for changes the user makes (never for SetCurSel),
 // CBN_SELENDOK or CBN_SELENDCANCEL and then CBN_CLOSEUP when the list closes,
 // CBN_DROPDOWN before it opens, CBN_EDITUPDATE and CBN_EDITCHANGE for typing,
-// CBN_SETFOCUS, CBN_KILLFOCUS, and CBN_DBLCLK in a simple combo's list. Each
-// notification goes to OnReflectedCommand first.
+// CBN_SETFOCUS, CBN_KILLFOCUS, and CBN_DBLCLK in a simple combo's list. The parent's
+// command routing offers each to the combo's reflected handlers first.
 //
-// Owner-drawn combos (CBS_OWNERDRAWFIXED, CBS_OWNERDRAWVARIABLE) measure their items
-// through MeasureItem and paint them, and a drop-down list's selection field with
-// ODS_COMBOBOXEDIT, through DrawItem. CBS_SORT places added items case-blind, or by
-// CompareItem for owner-drawn ones without CBS_HASSTRINGS; InsertString never sorts.
+// Owner-drawn combos (CBS_OWNERDRAWFIXED, CBS_OWNERDRAWVARIABLE) ask their owner with
+// WM_MEASUREITEM and WM_DRAWITEM (a drop-down list's selection field with
+// ODS_COMBOBOXEDIT); an owner that leaves them to its default hands them back to
+// MeasureItem and DrawItem. Without a parent the combo calls those itself. CBS_SORT places added items case-blind, or
+// by CompareItem for owner-drawn ones without CBS_HASSTRINGS; InsertString never sorts.
 class CComboBox : public CWnd
 {
 public:
@@ -132,8 +133,6 @@ protected:
     // object stays the caller's. The default is a plain edit of the combo's own; null
     // leaves the edit part without a window of its own.
     virtual CEdit* GetEditPartObject();
-    // A notification on its way to the parent; TRUE keeps it from the parent.
-    virtual BOOL OnReflectedCommand(WORD nCode);
     // The list part's mouse and key input as list-box messages (WM_LBUTTONDOWN,
     // WM_LBUTTONUP, WM_RBUTTONDOWN with client coordinates and MK_ flags, WM_CHAR);
     // TRUE swallows the input. The default lets it through.
@@ -186,6 +185,9 @@ private:
     int DefaultItemHeight() const;
     void ApplyFieldHeight();
     void MakeEditPart();
+    void MeasureAtCreation();
+    void SendMeasureItem(MEASUREITEMSTRUCT& measure);
+    void SendDrawItem(DRAWITEMSTRUCT& draw);
     void AdoptLineEdit(QLineEdit* line);
     bool ForwardKey(QEvent* event);
     void DrawOwnerItem(QPainter* painter, const QRect& rect, int nIndex, UINT state, UINT action);
@@ -213,10 +215,13 @@ private:
     int m_fieldHeight = -1;
     int m_itemHeight = -1;
     int m_droppedWidth = 0;
+    int m_droppedHeight = 0;
     bool m_dropped = false;
     bool m_closePending = false;
     bool m_picking = false;
     bool m_hasFocus = false;
+
+    DECLARE_MESSAGE_MAP()
 };
 
 // A combo's selected index (-1 for none).

@@ -68,7 +68,7 @@ constexpr WORD CBN_CLOSEUP = 8;
 constexpr WORD CBN_SELENDOK = 9;
 constexpr WORD CBN_SELENDCANCEL = 10;
 
-// Window messages a combo answers and sends to its list-part handlers.
+// A window text's length, which a combo answers.
 constexpr UINT WM_GETTEXTLENGTH = 0x000E;
 
 // The list part's messages that list-box handlers of a combo see.
@@ -91,11 +91,10 @@ struct COMBOBOXINFO
 };
 using PCOMBOBOXINFO = COMBOBOXINFO*;
 
-// Owner-drawn controls: the records of WM_DRAWITEM, WM_MEASUREITEM, WM_COMPAREITEM and
-// WM_DELETEITEM, which the owner receives and hands back to the control.
+// Owner-drawn lists: the records of WM_COMPAREITEM and WM_DELETEITEM, which the owner
+// receives and hands back to the control, beside those of drawing and measuring.
 constexpr UINT WM_DELETEITEM = 0x002D;
 constexpr UINT WM_COMPAREITEM = 0x0039;
-
 constexpr UINT ODS_DEFAULT = 0x0020;
 
 struct COMPAREITEMSTRUCT

@@ -229,9 +229,11 @@ void CEdit::HookWidget()
         return;
     // Dropped text would pass by the character check; a registered drop target accepts
     // drops again.
-    widget->setAcceptDrops(false);
-    if (m_plain)
-        m_plain->viewport()->setAcceptDrops(false);
+    if (!widget->property("kezDropTarget").toBool()) {
+        widget->setAcceptDrops(false);
+        if (m_plain)
+            m_plain->viewport()->setAcceptDrops(false);
+    }
     // Installed after the window's own event bridge, so it sees key presses first.
     m_keyFilter = new kez::ui::EditKeyFilter(this, widget);
     widget->installEventFilter(m_keyFilter);

@@ -52,6 +52,7 @@ public:
 
 protected:
     QWidget* CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget) override;
+    LPCWSTR GetDefaultClassName() const override { return L"Static"; }
 
 private:
     friend class kez::ui::StaticWidget;

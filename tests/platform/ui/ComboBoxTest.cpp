@@ -37,7 +37,6 @@ public:
         if (message == WM_COMMAND && LOWORD(wParam) == IDC_COMBO) {
             codes.push_back(HIWORD(wParam));
             senders.push_back(lParam);
-            return 0;
         }
         return CWnd::WindowProc(message, wParam, lParam);
     }

@@ -106,6 +106,7 @@ TEST_F(StaticTest, TextDisplaysByStyle)
         std::wstring text;
         control.GetWindowText(text);
         EXPECT_EQ(text, c.text);
+        EXPECT_EQ(control.GetWindowClassName(), L"Static");
     }
     CStatic label;
     Make(label, SS_LEFT | SS_ENDELLIPSIS, L"a text far too long for the twenty pixels it gets", RECT{0, 0, 40, 20});
