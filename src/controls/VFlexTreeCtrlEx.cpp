@@ -2,6 +2,7 @@
 
 #include "controls/EditTyped.h"
 #include "controls/EditUUIDDropable.h"
+#include "controls/SpecialComboBox.h"
 #include "controls/SpecialEdit.h"
 #include "platform/ui/ColorCtrl.h"
 #include "platform/ui/ComboBoxCS.h"
@@ -53,6 +54,15 @@ std::unique_ptr<CWnd> MakeControl(UINT kind, LPCWSTR& className)
     case FTN_KIND_COMBOBOX_CS:
         className = L"ComboBox";
         return std::make_unique<CComboBoxCS>();
+    case FTN_KIND_SPECIAL_STRING_COMBOBOX:
+        className = L"ComboBox";
+        return std::make_unique<CSpecialStringComboBox>();
+    case FTN_KIND_SPECIAL_LONG_COMBOBOX:
+        className = L"ComboBox";
+        return std::make_unique<CSpecialLongComboBox>();
+    case FTN_KIND_SPECIAL_UUID_DROPABLE_COMBOBOX:
+        className = L"ComboBox";
+        return std::make_unique<CSpecialUUIDDropableComboBox>();
     default:
         return nullptr;
     }

@@ -17,10 +17,13 @@ enum EFTNControlKindEx : UINT
     FTN_KIND_EDIT_UUID = 16,
     FTN_KIND_EDIT_UUID_DROPABLE = 17,
     FTN_KIND_COMBOBOX_CS = 18,
+    FTN_KIND_SPECIAL_STRING_COMBOBOX = 19,
+    FTN_KIND_SPECIAL_LONG_COMBOBOX = 20,
+    FTN_KIND_SPECIAL_UUID_DROPABLE_COMBOBOX = 21,
 };
 
 // A flex tree whose rows also host the typed value controls: coloured statics, edits and
-// date pickers, the typed edits and the case-sensitive combo box. Controls with colours
+// date pickers, the typed edits, the case-sensitive combo box and the special combo boxes. Controls with colours
 // of their own answer their colour requests themselves; every other hosted control is
 // drawn on the tree's background.
 class CVFlexTreeCtrlEx : public CVFlexTreeCtrl

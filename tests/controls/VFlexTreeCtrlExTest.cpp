@@ -2,6 +2,7 @@
 
 #include "controls/EditTyped.h"
 #include "controls/EditUUIDDropable.h"
+#include "controls/SpecialComboBox.h"
 #include "controls/SpecialEdit.h"
 #include "platform/ui/ColorCtrl.h"
 #include "platform/ui/ComboBoxCS.h"
@@ -82,7 +83,10 @@ TEST_F(VFlexTreeCtrlExTest, EachValueKindMakesItsControl)
         {15, L"Edit", [](CWnd* w) { return dynamic_cast<CEditDouble*>(w) != nullptr; }},
         {16, L"Edit", [](CWnd* w) { return dynamic_cast<CEditUUID*>(w) && !dynamic_cast<CEditUUIDDropable*>(w); }},
         {17, L"Edit", [](CWnd* w) { return dynamic_cast<CEditUUIDDropable*>(w) != nullptr; }},
-        {18, L"ComboBox", [](CWnd* w) { return dynamic_cast<CComboBoxCS*>(w) != nullptr; }},
+        {18, L"ComboBox", [](CWnd* w) { return dynamic_cast<CComboBoxCS*>(w) && !dynamic_cast<CSpecialComboBox*>(w); }},
+        {19, L"ComboBox", [](CWnd* w) { return dynamic_cast<CSpecialStringComboBox*>(w) != nullptr; }},
+        {20, L"ComboBox", [](CWnd* w) { return dynamic_cast<CSpecialLongComboBox*>(w) != nullptr; }},
+        {21, L"ComboBox", [](CWnd* w) { return dynamic_cast<CSpecialUUIDDropableComboBox*>(w) != nullptr; }},
         {FTN_KIND_EDIT, L"Edit", [](CWnd* w) { return dynamic_cast<CEdit*>(w) && !dynamic_cast<CColorEdit*>(w); }},
     };
     for (const Case& c : cases) {
