@@ -3,6 +3,8 @@
 #include "abstractdata/RowFiles.h"
 #include "abstractdata/RowKeyword.h"
 #include "controls/VListCtrl.h"
+#include "platform/ui/TreeCtrl.h"
+#include "servers/KezDbServerBase.h"
 
 #include <memory>
 
@@ -140,6 +142,69 @@ bool CopyOrDragRowArchive(const CRow& row, DWORD operationCode, bool drag, CImag
     CClipboardKezArchives object(operationCode);
     object.AddRow(row);
     return PutOnClipboardOrDrag(object, drag, source.release());
+}
+
+namespace {
+
+bool HasFolderOfItsOwn(const CRowFiles& row)
+{
+    const AD<CUUID>* folder = row.GetFolderUUIDValue();
+    return folder && !folder->IsNull();
+}
+
+CRowFiles* FileRowOfItem(const CTreeCtrl& tree, HTREEITEM item)
+{
+    return item ? dynamic_cast<CRowFiles*>(reinterpret_cast<CRow*>(tree.GetItemData(item))) : nullptr;
+}
+
+} // namespace
+
+bool CopyOrDragTreeItemRowFiles(CTreeCtrl& tree, HTREEITEM item, DWORD operationCode, bool drag)
+{
+    CRowFiles* row = FileRowOfItem(tree, item);
+    if (!row)
+        return false;
+    const auto* server = dynamic_cast<const CKezDbServerBase*>(row->GetKezDbServer());
+    if (!server)
+        return false;
+    CUUID folder;
+    bool hasFolder = false;
+    if (!HasFolderOfItsOwn(*row) && !row->GetUUID().IsNull()) {
+        if (const HTREEITEM parent = tree.GetParentItem(item)) {
+            if (const CRowFiles* parentRow = FileRowOfItem(tree, parent)) {
+                folder = parentRow->GetUUID();
+                hasFolder = true;
+            }
+        }
+    }
+    return CopyOrDragRowFiles(false, tree, item, *row, CKezDbServerBase::GetDisplayName(server), operationCode, drag,
+                              hasFolder ? &folder : nullptr);
+}
+
+bool CopyOrDragRowFiles(bool archive, CTreeCtrl& tree, HTREEITEM item, CRowFiles& row, const std::wstring& source,
+                        DWORD operationCode, bool drag, const CUUID* folder)
+{
+    std::unique_ptr<COleDropSourceKez> dropSource;
+    if (drag)
+        dropSource = std::make_unique<COleDropSourceKez>(item ? tree.CreateDragImage(item) : nullptr, nullptr);
+    CClipboardKezFiles object(source, operationCode, archive);
+    if (folder && !row.GetUUID().IsNull() && !HasFolderOfItsOwn(row))
+        row.AddFolderUUID(folder->GetGUID());
+    object.AddRow(row);
+    return PutOnClipboardOrDrag(object, drag, dropSource.release());
+}
+
+bool CopyOrDragRowAddOnTemplate(CTreeCtrl& tree, HTREEITEM item, const std::wstring& source, const CRow& row,
+                                DWORD operationCode, bool drag)
+{
+    if (!item)
+        return false;
+    std::unique_ptr<COleDropSourceKez> dropSource;
+    if (drag)
+        dropSource = std::make_unique<COleDropSourceKez>(tree.CreateDragImage(item), nullptr);
+    CClipboardKezAddOnTemplates object(source, operationCode);
+    object.AddRow(row);
+    return PutOnClipboardOrDrag(object, drag, dropSource.release());
 }
 
 // ---- Drop target ----

@@ -8,11 +8,14 @@
 #include "controls/ClipboardObjects.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/Ole.h"
+#include "platform/ui/TreeViewDefs.h"
 
 #include <map>
 #include <set>
 #include <utility>
 
+class CRowFiles;
+class CTreeCtrl;
 class CVListCtrl;
 
 namespace ClipboardUtility {
@@ -118,6 +121,7 @@ public:
     LRESULT GiveFeedback(DROPEFFECT dropEffect) override;
     // How often the effect changed during the drag.
     int GetFeedbackCount() const { return m_nFeedback; }
+    bool HasImage() const { return m_pImage != nullptr; }
 
 private:
     CImageList* m_pImage;
@@ -134,6 +138,15 @@ void CopyOrDragSelectedRowFiles(bool archive, CVListCtrl& list, const std::wstri
                                 bool drag, const CUUID* folder = nullptr);
 void CopyOrDragSelectedRowKeywords(CVListCtrl& list, const std::wstring& source, DWORD operationCode, bool drag);
 bool CopyOrDragRowArchive(const CRow& row, DWORD operationCode, bool drag, CImageList* dragImage);
+// The file row in the item's data (a CRow*), sourced from its connected server's display
+// name; a row without a folder of its own travels with its parent item's row as folder.
+// False when nothing was put (no item, no file row, no connected server).
+bool CopyOrDragTreeItemRowFiles(CTreeCtrl& tree, HTREEITEM item, DWORD operationCode, bool drag);
+// Gives the row the folder, unless it has no identifier or a folder of its own already.
+bool CopyOrDragRowFiles(bool archive, CTreeCtrl& tree, HTREEITEM item, CRowFiles& row, const std::wstring& source,
+                        DWORD operationCode, bool drag, const CUUID* folder = nullptr);
+bool CopyOrDragRowAddOnTemplate(CTreeCtrl& tree, HTREEITEM item, const std::wstring& source, const CRow& row,
+                                DWORD operationCode, bool drag);
 
 // ---- Drop targets ----
 

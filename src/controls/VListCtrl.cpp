@@ -1,5 +1,6 @@
 #include "controls/VListCtrl.h"
 
+#include "platform/ui/ListIconView.h"
 #include "platform/win/Messages.h"
 #include "utilities/KezDebug.h"
 
@@ -79,6 +80,10 @@ QWidget* CVListCtrl::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget)
         };
         connectBar(view->horizontalScrollBar(), true);
         connectBar(view->verticalScrollBar(), false);
+        if (QAbstractItemView* icons = IconView()) {
+            connectBar(icons->horizontalScrollBar(), true);
+            connectBar(icons->verticalScrollBar(), false);
+        }
     }
     return widget;
 }
@@ -585,6 +590,6 @@ void CVListCtrl::ResumeDrawing()
 
 void CVListCtrl::InvalidateList()
 {
-    if (QTableView* view = View())
-        view->viewport()->update();
+    if (QWidget* viewport = ActiveViewport())
+        viewport->update();
 }

@@ -377,10 +377,9 @@ public:
     bool IsAppearanceInitialized() const { return m_bAppearanceInitialized; }
     bool IsDoubleBuffered() const { return (GetExtendedStyle() & LVS_EX_DOUBLEBUFFER) != 0; }
 
-    // The view style (LVS_ICON ... LVS_LIST). The window layer always draws a report, so
-    // the view is the control's own record, which the theme rule, the custom draw and
-    // the drag image follow.
-    DWORD GetViewStyle() const { return m_dwViewStyle; }
+    // The view style (LVS_ICON ... LVS_LIST) the window shows, which the theme rule, the
+    // custom draw, the display requests and the drag image follow.
+    DWORD GetViewStyle() const { return GetListStyle() & LVS_TYPEMASK; }
     bool SetReportView(bool report, bool recomputeFrame);
     bool ToggleReportView(bool* nowIconView = nullptr);
 
@@ -429,7 +428,6 @@ private:
     static inline bool s_bDefaultDoubleBufferInReportView = true;
     static inline bool s_bDefaultDoubleBufferInIconView = true;
 
-    DWORD m_dwViewStyle = LVS_REPORT;
     int m_iToolTipMaxWidth = 300;
     // --- appear: end
 

@@ -113,7 +113,7 @@ void CVListCtrl::ApplyThemeRule(bool viewSwitch)
 {
     if (!m_hWnd || (viewSwitch && !m_bUseTheme))
         return;
-    const bool icon = m_dwViewStyle == LVS_ICON;
+    const bool icon = GetViewStyle() == LVS_ICON;
     const bool explorer = m_bUseTheme && (icon ? m_bExplorerThemeInIconView : m_bExplorerThemeInReportView);
     const bool buffer = explorer && (icon ? m_bDoubleBufferInIconView : m_bDoubleBufferInReportView);
     if (explorer)
@@ -154,7 +154,6 @@ void CVListCtrl::InitializeAppearance(bool unused)
     m_bExplorerThemeInIconView = s_bDefaultExplorerThemeInIconView;
     m_bDoubleBufferInReportView = s_bDefaultDoubleBufferInReportView;
     m_bDoubleBufferInIconView = s_bDefaultDoubleBufferInIconView;
-    m_dwViewStyle = GetStyle() & LVS_TYPEMASK;
     if (!m_hAscendingImage || !m_hDescendingImage)
         LoadSharedSortImages(m_hAscendingImage, m_hDescendingImage);
     m_bAppearanceInitialized = true;
@@ -165,19 +164,20 @@ bool CVListCtrl::SetReportView(bool report, bool recomputeFrame)
 {
     if (!m_hWnd)
         return false;
-    m_dwViewStyle = report ? LVS_REPORT : LVS_ICON;
+    SetView(report ? LV_VIEW_DETAILS : LV_VIEW_ICON);
     ApplyThemeRule(true);
     if (recomputeFrame)
-        InvalidateList();
+        SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    InvalidateList();
     return true;
 }
 
 bool CVListCtrl::ToggleReportView(bool* nowIconView)
 {
-    const bool report = m_dwViewStyle != LVS_REPORT;
+    const bool report = GetViewStyle() != LVS_REPORT;
     const bool switched = SetReportView(report, true);
     if (nowIconView)
-        *nowIconView = m_dwViewStyle == LVS_ICON;
+        *nowIconView = GetViewStyle() == LVS_ICON;
     return switched;
 }
 
@@ -300,7 +300,7 @@ bool CVListCtrl::GetCellColors(std::uint64_t rowIndex, int columnIndex, COLORREF
 
 LRESULT CVListCtrl::OnCustomDraw(NMLVCUSTOMDRAW& draw)
 {
-    if (m_dwViewStyle != LVS_REPORT)
+    if (GetViewStyle() != LVS_REPORT)
         return CDRF_DODEFAULT;
     switch (draw.nmcd.dwDrawStage) {
     case CDDS_PREPAINT:
@@ -440,7 +440,7 @@ CImageList* CVListCtrl::CreateDragImageOfSelection(CPoint* hotSpot, std::uint32_
             selected.push_back(i);
     if (selected.empty())
         return nullptr;
-    const bool icon = m_dwViewStyle == LVS_ICON;
+    const bool icon = GetViewStyle() == LVS_ICON;
     CImageList* images = icon ? GetImageList(LVSIL_NORMAL) : GetImageList(LVSIL_SMALL);
     if (!images && !icon)
         images = GetImageList(LVSIL_NORMAL);

@@ -125,7 +125,7 @@ bool CVListCtrl::SaveSettingsToRegistry(const std::wstring& key, const std::wstr
     // The stored layout is replaced as a whole, so columns no longer shown leave no keys.
     SHDeleteKeyW(HKEY_CURRENT_USER, path.c_str());
 
-    WriteNumber(CLayoutKey(path, true), kViewMode, static_cast<int>(m_dwViewStyle));
+    WriteNumber(CLayoutKey(path, true), kViewMode, static_cast<int>(GetViewStyle()));
     const int count = header->GetItemCount();
     if (count < 0)
         return false;
@@ -244,7 +244,7 @@ bool CVListCtrl::LoadSettingsFromRegistry(const std::wstring& key, const std::ws
     }
     UpdateHeaderSortMarks();
 
-    if (static_cast<DWORD>(viewMode) != m_dwViewStyle)
+    if (static_cast<DWORD>(viewMode) != GetViewStyle())
         SetReportView(viewMode == static_cast<int>(LVS_REPORT), true);
     resume();
 

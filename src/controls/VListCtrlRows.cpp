@@ -584,7 +584,8 @@ std::uint32_t CVListCtrl::GetRowHeight()
         return m_uiRowHeight;
     RECT rect{};
     int height = 0;
-    if (GetItemRect(0, &rect, LVIR_BOUNDS))
+    // The report's row, also while the icon views show.
+    if (IsReportView() && GetItemRect(0, &rect, LVIR_BOUNDS))
         height = rect.bottom - rect.top;
     else if (const QTableView* view = View())
         height = view->verticalHeader()->defaultSectionSize();

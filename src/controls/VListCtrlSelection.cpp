@@ -1,5 +1,6 @@
 #include "controls/VListCtrl.h"
 
+#include "platform/ui/SystemParameters.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/win/Messages.h"
 #include "utilities/CaseFold.h"
@@ -32,8 +33,6 @@ constexpr int kSbLineUp = 0;
 constexpr int kSbLineDown = 1;
 constexpr int kSbPageUp = 2;
 constexpr int kSbPageDown = 3;
-constexpr int kSbTop = 6;
-constexpr int kSbBottom = 7;
 constexpr int kWheelDelta = 120;
 
 bool ControlDown()
@@ -103,9 +102,9 @@ bool CVListCtrl::GetCountPerPage(std::uint64_t& count, bool iconView) const
     std::uint64_t perRow = 0;
     if (!GetItemSpacing(FALSE, &horizontal, &vertical) || vertical == 0 || !GetItemsPerRow(perRow, true))
         return false;
-    const QTableView* view = View();
-    const int height = view ? view->viewport()->height() : 0;
-    count = static_cast<std::uint64_t>(height / vertical + 2) * perRow;
+    CRect client;
+    GetClientRect(&client);
+    count = static_cast<std::uint64_t>(std::max(client.Height(), 0) / vertical + 2) * perRow;
     return true;
 }
 
@@ -114,10 +113,14 @@ bool CVListCtrl::GetVisibleRange(std::uint64_t& first, std::uint64_t& last) cons
     if (m_dequeRows.empty())
         return false;
     const std::uint64_t end = m_dequeRows.size() - 1;
-    first = std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max(GetTopIndex(), 0)), end);
+    const bool icon = GetViewStyle() == LVS_ICON;
+    std::uint64_t top = 0;
+    std::uint64_t perPage = 0;
+    if (!GetTopIndex(top, icon) || !GetCountPerPage(perPage, icon))
+        return false;
+    first = std::min(top, end);
     // A view too short for one whole row still shows the top one.
-    const auto perPage = static_cast<std::uint64_t>(std::max(GetCountPerPage(), 1));
-    last = std::min(first + perPage - 1, end);
+    last = std::min(first + std::max<std::uint64_t>(perPage, 1) - 1, end);
     return true;
 }
 
@@ -486,8 +489,8 @@ bool CVListCtrl::SetDropHighlight(std::int32_t index, bool redraw)
             RedrawItem(static_cast<std::uint64_t>(previous), false);
         if (valid)
             RedrawItem(static_cast<std::uint64_t>(index), false);
-        if (QTableView* view = View())
-            view->viewport()->repaint();
+        if (QWidget* viewport = ActiveViewport())
+            viewport->repaint();
     }
     return true;
 }
@@ -497,8 +500,8 @@ bool CVListCtrl::RedrawItem(std::uint64_t index, bool updateNow)
     if (index >= m_dequeRows.size() || !RedrawItems(static_cast<int>(index), static_cast<int>(index)))
         return false;
     if (updateNow) {
-        if (QTableView* view = View())
-            view->viewport()->update();
+        if (QWidget* viewport = ActiveViewport())
+            viewport->update();
     }
     return true;
 }
@@ -517,17 +520,17 @@ bool CVListCtrl::RedrawCell(std::uint64_t index, std::int32_t columnId, bool upd
     CRect rect;
     if (!GetSubItemRect(static_cast<int>(index), static_cast<int>(column), LVIR_BOUNDS, rect))
         return false;
-    QTableView* view = View();
-    if (!view)
+    QWidget* viewport = ActiveViewport();
+    if (!viewport)
         return false;
     const QPoint topLeft = ViewportFromClient(QPoint(rect.left, rect.top));
     const QRect area(topLeft, QSize(rect.right - rect.left, rect.bottom - rect.top));
     // Asked again so the cell shows the row's current value.
     RedrawItems(static_cast<int>(index), static_cast<int>(index));
     if (updateNow)
-        view->viewport()->repaint(area);
+        viewport->repaint(area);
     else
-        view->viewport()->update(area);
+        viewport->update(area);
     return true;
 }
 
@@ -546,8 +549,8 @@ void CVListCtrl::RedrawColumn(std::int32_t columnId, bool updateNow)
     for (std::uint64_t i = first; i <= last; ++i)
         RedrawCell(i, columnId, false);
     if (updateNow) {
-        if (QTableView* view = View())
-            view->viewport()->repaint();
+        if (QWidget* viewport = ActiveViewport())
+            viewport->repaint();
     }
 }
 
@@ -559,8 +562,8 @@ void CVListCtrl::RedrawVisibleRows(bool updateNow)
         return;
     RedrawItems(static_cast<int>(first), static_cast<int>(last));
     if (updateNow) {
-        if (QTableView* view = View())
-            view->viewport()->repaint();
+        if (QWidget* viewport = ActiveViewport())
+            viewport->repaint();
     }
 }
 
@@ -690,7 +693,7 @@ void CVListCtrl::OnClickNotify(const NMITEMACTIVATE& click)
         SetSelectedRowsCheck(!m_dequeRows[index]->IsChecked());
     else
         ToggleRowCheck(index);
-    if (QTableView* view = View())
+    if (QAbstractItemView* view = ActiveView())
         view->setFocus(Qt::MouseFocusReason);
 }
 
@@ -742,6 +745,10 @@ bool CVListCtrl::OnItemChangedNotify(const NMLISTVIEW& change)
     if (!becameSelected)
         return false;
     const auto item = static_cast<std::uint64_t>(change.iItem);
+    // A Shift selection reaches to the item the user went to; the other items it took in
+    // on the way are told too, but only the focused one makes the range.
+    if (ShiftDown() && GetNextItem(-1, LVNI_FOCUSED) >= 0 && GetNextItem(-1, LVNI_FOCUSED) != change.iItem)
+        return false;
     if (!ShiftDown() || m_i64SelectionMark < 0) {
         m_i64SelectionMark = change.iItem;
         return false;
@@ -749,7 +756,7 @@ bool CVListCtrl::OnItemChangedNotify(const NMLISTVIEW& change)
     const auto mark = static_cast<std::uint64_t>(m_i64SelectionMark);
     const std::pair<std::uint64_t, std::uint64_t> range{std::min(mark, item), std::max(mark, item)};
     const bool control = ControlDown();
-    if (m_dwViewStyle == LVS_ICON) {
+    if (GetViewStyle() == LVS_ICON) {
         m_bRangeSelectionGuard = true;
         StopDrawing();
         SetItemState(-1, 0, LVIS_SELECTED);
@@ -780,32 +787,7 @@ bool CVListCtrl::OnColumnClickNotify(const NMLISTVIEW& click)
 
 void CVListCtrl::ScrollView(bool horizontal, int code)
 {
-    QTableView* view = View();
-    if (!view)
-        return;
-    QScrollBar* bar = horizontal ? view->horizontalScrollBar() : view->verticalScrollBar();
-    switch (code) {
-    case kSbLineUp:
-        bar->setValue(bar->value() - bar->singleStep());
-        break;
-    case kSbLineDown:
-        bar->setValue(bar->value() + bar->singleStep());
-        break;
-    case kSbPageUp:
-        bar->setValue(bar->value() - bar->pageStep());
-        break;
-    case kSbPageDown:
-        bar->setValue(bar->value() + bar->pageStep());
-        break;
-    case kSbTop:
-        bar->setValue(bar->minimum());
-        break;
-    case kSbBottom:
-        bar->setValue(bar->maximum());
-        break;
-    default:
-        break;
-    }
+    ScrollByCode(horizontal, code);
 }
 
 LRESULT CVListCtrl::OnVScrollMessage(WPARAM wParam, LPARAM lParam)
@@ -825,7 +807,7 @@ LRESULT CVListCtrl::OnHScrollMessage(WPARAM wParam, LPARAM lParam)
 
 LRESULT CVListCtrl::OnMouseWheelMessage(WPARAM wParam, LPARAM lParam)
 {
-    const int lines = QApplication::wheelScrollLines();
+    const int lines = kez::ui::WheelScrollLines();
     const auto delta = static_cast<short>(HIWORD(static_cast<DWORD_PTR>(wParam)));
     const bool horizontal = LOWORD(static_cast<DWORD_PTR>(wParam)) != 0;
     const UINT message = horizontal ? kWmHScroll : kWmVScroll;
@@ -834,8 +816,11 @@ LRESULT CVListCtrl::OnMouseWheelMessage(WPARAM wParam, LPARAM lParam)
         return 0;
     }
     // The list itself scrolls one line per notch; the rest of the system's lines are ours.
-    const int n = std::abs(static_cast<int>(delta)) * lines / kWheelDelta;
-    for (int i = 1; i < n; ++i)
+    // A setting of more lines than the list has items scrolls no further than its end.
+    const long long n =
+        std::min<long long>(std::abs(static_cast<int>(delta)) * static_cast<long long>(lines) / kWheelDelta,
+                            static_cast<long long>(m_dequeRows.size()) + 1);
+    for (long long i = 1; i < n; ++i)
         ::SendMessageW(m_hWnd, message, delta > 0 ? kSbLineUp : kSbLineDown, 0);
     return 0;
 }

@@ -4,6 +4,9 @@
 
 #include "abstractdata/RowExternalFile.h"
 #include "abstractdata/RowKeyword.h"
+#include "abstractdata/ServerConnections.h"
+#include "platform/ui/TreeCtrl.h"
+#include "servers/KezDbServerBase.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,6 +21,7 @@
 
 using namespace ClipboardUtility;
 using kez::controls::test::MakeFileRow;
+using kez::controls::test::MakeUuid;
 
 namespace {
 
@@ -258,6 +262,198 @@ TEST_F(DragTest, DropSourceWithoutDragIsRefusedAndArchiveRowsDrag)
     });
     EXPECT_TRUE(CopyOrDragRowArchive(CRowExternalFile(L"/a/b.kza"), kOperationNone, true, nullptr));
     EXPECT_EQ(drags, 1);
+}
+
+// ---- Copy and drag from a tree ----
+
+constexpr unsigned short kConnectedServer = 3;
+
+// One connected server, at index 3.
+class OneServerConnections : public KezAD::IServerConnections
+{
+public:
+    OneServerConnections()
+        : m_server(L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite, CKezDbI::eReceiveNone,
+                   L"NULL", 0, true)
+    {
+        KezAD::SetServerConnections(this);
+    }
+    ~OneServerConnections() override { KezAD::SetServerConnections(nullptr); }
+    OneServerConnections(const OneServerConnections&) = delete;
+    OneServerConnections& operator=(const OneServerConnections&) = delete;
+
+    CKezDbI* GetServer(unsigned short index) const override
+    {
+        return index == kConnectedServer ? const_cast<CKezDbServerBase*>(&m_server) : nullptr;
+    }
+    std::wstring GetNameAndUser(unsigned short) const override { return std::wstring(); }
+    const CKezDbServerBase& Server() const { return m_server; }
+
+private:
+    CKezDbServerBase m_server;
+};
+
+class TreeDragTest : public DragTest
+{
+protected:
+    void SetUp() override
+    {
+        const RECT rect{0, 0, 300, 200};
+        ASSERT_TRUE(m_owner.CreateEx(0, L"Owner", L"Owner", WS_OVERLAPPED, rect, nullptr, 0));
+        ASSERT_TRUE(m_tree.Create(L"SysTreeView32", nullptr, WS_CHILD | WS_VISIBLE, rect, &m_owner, 1));
+        m_folder = m_tree.InsertItem(L"folder");
+        m_folderRow = std::make_unique<CRowFiles>(MakeFileRow(1, CRowFiles::kTypeFolder, kConnectedServer));
+        m_tree.SetItemData(m_folder, reinterpret_cast<DWORD_PTR>(static_cast<CRow*>(m_folderRow.get())));
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    }
+
+    HTREEITEM AddChild(CRowFiles* row, HTREEITEM parent)
+    {
+        HTREEITEM item = m_tree.InsertItem(L"child", parent);
+        m_tree.SetItemData(item, row ? reinterpret_cast<DWORD_PTR>(static_cast<CRow*>(row)) : 0);
+        return item;
+    }
+
+    // The files object on the clipboard, or none.
+    std::unique_ptr<CClipboardKezFiles> Pasted() const
+    {
+        auto pasted = std::make_unique<CClipboardKezFiles>();
+        COleDataObject data;
+        if (!ReadFromClipboard(data, *pasted, true))
+            return nullptr;
+        return pasted;
+    }
+
+    OneServerConnections m_connections;
+    CWnd m_owner;
+    CTreeCtrl m_tree;
+    HTREEITEM m_folder = nullptr;
+    std::unique_ptr<CRowFiles> m_folderRow;
+};
+
+TEST_F(TreeDragTest, TreeItemRowsTravelWithTheirFolder)
+{
+    const CUUID ownFolder = MakeUuid(77);
+    struct Case
+    {
+        const char* name;
+        unsigned short server;
+        bool ownFolderColumn;
+        bool underFolder;
+        // The folder the copied row and the tree's row carry afterwards; null for none.
+        const CUUID* folder;
+    };
+    const std::vector<Case> cases = {
+        {"the parent's row is the folder", kConnectedServer, false, true, &m_folderRow->GetUUID()},
+        {"a folder of its own stays", kConnectedServer, true, true, &ownFolder},
+        {"a top-level row has none", kConnectedServer, false, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRowFiles row = MakeFileRow(2, 9, c.server);
+        if (c.ownFolderColumn)
+            row.AddFolderUUID(ownFolder.GetGUID());
+        HTREEITEM item = AddChild(&row, c.underFolder ? m_folder : TVI_ROOT);
+        ASSERT_TRUE(CopyOrDragTreeItemRowFiles(m_tree, item, kOperationDuplicate, false));
+        const std::unique_ptr<CClipboardKezFiles> pasted = Pasted();
+        ASSERT_NE(pasted, nullptr);
+        EXPECT_EQ(pasted->GetSourceText(), CKezDbServerBase::GetDisplayName(&m_connections.Server()));
+        EXPECT_EQ(pasted->GetOperationCode(), kOperationDuplicate);
+        ASSERT_EQ(pasted->GetRows().size(), 1u);
+        const auto* copied = dynamic_cast<const CRowFiles*>(pasted->GetRows()[0]);
+        ASSERT_NE(copied, nullptr);
+        EXPECT_EQ(copied->GetUUID(), row.GetUUID());
+        if (c.folder) {
+            ASSERT_TRUE(copied->HasColumn(CRowFiles::eColFolderUUID));
+            EXPECT_EQ(copied->GetFolderUUID(), *c.folder);
+            ASSERT_TRUE(row.HasColumn(CRowFiles::eColFolderUUID));
+            EXPECT_EQ(row.GetFolderUUID(), *c.folder);
+        } else {
+            EXPECT_FALSE(copied->HasColumn(CRowFiles::eColFolderUUID));
+        }
+        m_tree.DeleteItem(item);
+    }
+}
+
+TEST_F(TreeDragTest, NothingTravelsWithoutAFileRowOrAConnectedServer)
+{
+    CRowFiles disconnected = MakeFileRow(2, 9, 0);
+    CRowFiles unknownServer = MakeFileRow(2, 9, 4);
+    CRowKeyword keyword(5);
+    struct Case
+    {
+        const char* name;
+        HTREEITEM item;
+    };
+    const std::vector<Case> cases = {
+        {"no item", nullptr},
+        {"an item without data", AddChild(nullptr, m_folder)},
+        {"server index 0", AddChild(&disconnected, m_folder)},
+        {"a server that is not connected", AddChild(&unknownServer, m_folder)},
+    };
+    HTREEITEM keywordItem = m_tree.InsertItem(L"keyword", m_folder);
+    m_tree.SetItemData(keywordItem, reinterpret_cast<DWORD_PTR>(static_cast<CRow*>(&keyword)));
+    int drags = 0;
+    SetDragHook([&](const DragRequest&) {
+        ++drags;
+        return DROPEFFECT_COPY;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool drag : {false, true})
+            EXPECT_FALSE(CopyOrDragTreeItemRowFiles(m_tree, c.item, kOperationMove, drag));
+    }
+    EXPECT_FALSE(CopyOrDragTreeItemRowFiles(m_tree, keywordItem, kOperationMove, false));
+    EXPECT_EQ(drags, 0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    EXPECT_FALSE(CopyOrDragRowAddOnTemplate(m_tree, nullptr, L"s", keyword, kOperationNone, false));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+}
+
+TEST_F(TreeDragTest, DraggedRowsAndTemplatesCarryTheTreesImage)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool(CTreeCtrl&, HTREEITEM)> start;
+        CLIPFORMAT format;
+    };
+    CRowFiles row = MakeFileRow(2, 9, kConnectedServer);
+    CRowKeyword templateRow(6);
+    const std::vector<Case> cases = {
+        {"file row of an item",
+         [](CTreeCtrl& tree, HTREEITEM item) { return CopyOrDragTreeItemRowFiles(tree, item, kOperationNone, true); },
+         GetFormatKezFiles()},
+        {"one file row",
+         [&](CTreeCtrl& tree, HTREEITEM item) {
+             return CopyOrDragRowFiles(true, tree, item, row, L"archive", kOperationNone, true);
+         },
+         GetFormatKezFiles()},
+        {"an add-on template",
+         [&](CTreeCtrl& tree, HTREEITEM item) {
+             return CopyOrDragRowAddOnTemplate(tree, item, L"add-ons", templateRow, kOperationNone, true);
+         },
+         GetFormatKezAddOnTemplates()},
+    };
+    HTREEITEM item = AddChild(&row, m_folder);
+    SetMouseKeyStateOverride(MK_LBUTTON);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool offered = false;
+        bool imaged = false;
+        SetDragHook([&](const DragRequest& request) {
+            COleDataObject data(request.data);
+            offered = data.IsDataAvailable(c.format);
+            const auto* source = dynamic_cast<const COleDropSourceKez*>(request.dropSource);
+            imaged = source && source->HasImage();
+            return DROPEFFECT_COPY;
+        });
+        EXPECT_TRUE(c.start(m_tree, item));
+        EXPECT_TRUE(offered);
+        EXPECT_TRUE(imaged);
+        // A left-button drag leaves the clipboard as it was.
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    }
 }
 
 } // namespace

@@ -115,7 +115,9 @@ protected:
     void MakeList(DWORD view, bool withImageList = true)
     {
         m_list = std::make_unique<CVListCtrl>();
-        ASSERT_TRUE(m_list->Create(L"ListView", nullptr, WS_VISIBLE | LVS_OWNERDATA | view, kRect, &m_parent, 5));
+        // Not shown: an icon view that paints asks its rows for their images itself, and
+        // these tests ask them one by one.
+        ASSERT_TRUE(m_list->Create(L"ListView", nullptr, LVS_OWNERDATA | view, kRect, &m_parent, 5));
         CVListCtrl::ColumnDefinitions columns(1);
         columns[0].first = CRowFiles::eColName;
         columns[0].second.m_iId = CRowFiles::eColName;

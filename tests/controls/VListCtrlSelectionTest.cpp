@@ -1,5 +1,7 @@
 #include "VListCtrlInputTestSupport.h"
 
+#include "platform/ui/SystemParameters.h"
+
 #include <QApplication>
 #include <QScrollBar>
 
@@ -490,10 +492,11 @@ TEST_F(VListSelectionTest, WheelScrollsTheSystemsLinesLessTheListsOwn)
     Fill(specs);
     list.SetNotifyVScroll(kCodeVScroll);
     list.SetNotifyHScroll(kCodeHScroll);
-    const int savedLines = QApplication::wheelScrollLines();
+    UINT savedLines = 0;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &savedLines, 0));
     struct SCase
     {
-        int lines;
+        UINT lines;
         short delta;
         WORD keys;
         std::size_t vertical;
@@ -505,21 +508,21 @@ TEST_F(VListSelectionTest, WheelScrollsTheSystemsLinesLessTheListsOwn)
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.lines);
         SCOPED_TRACE(c.delta);
-        QApplication::setWheelScrollLines(c.lines);
+        SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, c.lines, nullptr, 0);
         parent.notifications.clear();
         const WPARAM wParam = WheelParam(c.keys, c.delta);
         ::SendMessageW(list.GetSafeHwnd(), 0x020A, wParam, 0);
         EXPECT_EQ(c.vertical, parent.WithCode(kCodeVScroll).size());
         EXPECT_EQ(c.horizontal, parent.WithCode(kCodeHScroll).size());
     }
-    QApplication::setWheelScrollLines(savedLines);
+    SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, savedLines, nullptr, 0);
 
     // Two line-down messages move the view two rows.
     list.EnsureVisible(0, FALSE);
     const int top = list.GetTopIndex();
-    QApplication::setWheelScrollLines(3);
+    SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, 3, nullptr, 0);
     ::SendMessageW(list.GetSafeHwnd(), 0x020A, WheelParam(0, -120), 0);
-    QApplication::setWheelScrollLines(savedLines);
+    SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, savedLines, nullptr, 0);
     EXPECT_EQ(top + 2, list.GetTopIndex());
 }
 

@@ -94,7 +94,9 @@ public:
         if (event->type() != QEvent::KeyPress)
             return QObject::eventFilter(watched, event);
         // The whole key press is handled here, the window's messages first, so that it
-        // reaches the window once, with the platform's character codes.
+        // reaches the window once, with the platform's character codes. What the window
+        // takes counts as accepted.
+        event->accept();
         const auto& key = *static_cast<QKeyEvent*>(event);
         auto bits = static_cast<LPARAM>(1 | ((key.nativeScanCode() & 0xFF) << 16));
         if (key.isAutoRepeat())
@@ -133,7 +135,8 @@ public:
                 m_edit->ReplaceSel(accepted.c_str(), TRUE);
             return true;
         }
-        // The widget's own handling, past the other filters.
+        // The widget's own handling, past the other filters; a key it leaves unaccepted
+        // goes on to the parents (a dialog's Enter and Escape).
         if (m_edit && m_edit->GetSafeHwnd())
             static_cast<QObject*>(watched)->event(event);
         return true;

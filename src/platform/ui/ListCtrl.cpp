@@ -7,6 +7,8 @@
 #include "platform/ui/ListCtrlBridge.h"
 #include "platform/ui/ListCtrlDelegate.h"
 #include "platform/ui/ListCtrlModel.h"
+#include "platform/ui/ListIconView.h"
+#include "platform/ui/ScrollDefs.h"
 #include "platform/win/Messages.h"
 
 #include <QApplication>
@@ -109,6 +111,23 @@ QWidget* CListCtrl::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget)
     model->SetCellText([this](int row, int column) { return RequestCellText(row, column); });
     m_view = view;
     m_model = model;
+
+    // The icon views lie over the report and share its model and selection.
+    auto* icons = new kez::ui::ListIconView(view);
+    icons->setModel(model);
+    icons->setSelectionModel(view->selectionModel());
+    icons->setSelectionMode(view->selectionMode());
+    icons->SetPaintItem([this](QPainter* painter, const QRect& cell, int row, bool selected, bool current) {
+        PaintIconItem(painter, cell, row, selected, current);
+    });
+    icons->SetHitFilter([this](int row, const QPoint& pos) {
+        const CellLayout layout = LayoutIcon(row);
+        return layout.icon.contains(pos) || layout.label.contains(pos) || layout.stateIcon.contains(pos);
+    });
+    icons->hide();
+    m_iconView = icons;
+    m_listStyle = static_cast<DWORD>(cs.style) & ~LVS_TYPEMASK;
+    ApplyListStyle(static_cast<DWORD>(cs.style));
     m_bridge = std::make_unique<kez::ui::ListCtrlBridge>(this, view, delegate);
     return view;
 }
@@ -125,8 +144,13 @@ void CListCtrl::Detach()
     m_bridge.reset();
     if (m_model)
         m_model->SetCellText(nullptr);
+    if (m_iconView) {
+        m_iconView->SetPaintItem(nullptr);
+        m_iconView->SetHitFilter(nullptr);
+    }
     m_model = nullptr;
     m_view = nullptr;
+    m_iconView = nullptr;
 }
 
 BOOL CListCtrl::OnReflectedNotify(NMHDR* pNMHDR, LRESULT* pResult)
@@ -188,6 +212,10 @@ QString CListCtrl::RequestCellText(int row, int column)
 
 kez::ui::ListCellDisplay CListCtrl::RequestCell(int row, int column)
 {
+    if (!IsReportView()) {
+        const CImageList* images = GetView() == LV_VIEW_ICON ? m_normalImages : m_smallImages;
+        return Request(row, 0, LVIF_TEXT | (images ? LVIF_IMAGE : 0u) | (GetImageList(LVSIL_STATE) ? LVIF_STATE : 0u));
+    }
     UINT mask = LVIF_TEXT;
     if (m_smallImages && (column == 0 || (m_extendedStyle & LVS_EX_SUBITEMIMAGES)))
         mask |= LVIF_IMAGE;
@@ -213,7 +241,7 @@ BOOL CListCtrl::SetItemCountEx(int iCount, DWORD dwFlags)
     const QModelIndex current = m_view->selectionModel()->currentIndex();
     m_focusRow = current.isValid() ? current.row() : -1;
     if (!(dwFlags & LVSICF_NOINVALIDATEALL))
-        m_view->viewport()->update();
+        ActiveViewport()->update();
     return TRUE;
 }
 
@@ -320,8 +348,8 @@ int CListCtrl::AutoWidth(int nCol, bool useHeader) const
     }
     // Owner data: only the rows on the page are asked, as the platform does.
     const QFontMetrics metrics = m_view->fontMetrics();
-    const int top = GetTopIndex();
-    const int end = std::min(GetItemCount(), top + std::max(GetCountPerPage(), 1) + 1);
+    const int top = ReportTopIndex();
+    const int end = std::min(GetItemCount(), top + std::max(ReportCountPerPage(), 1) + 1);
     int widest = 0;
     auto* self = const_cast<CListCtrl*>(this);
     for (int row = top; row < end; ++row)
@@ -491,10 +519,14 @@ BOOL CListCtrl::EnsureVisible(int nItem, BOOL bPartialOK)
 {
     if (!m_view || nItem < 0 || nItem >= GetItemCount())
         return FALSE;
+    if (!IsReportView()) {
+        m_iconView->EnsureItemVisible(nItem, bPartialOK != FALSE);
+        return TRUE;
+    }
     // The scroll range follows a new item count only after the view's delayed layout.
     m_view->doItemsLayout();
-    const int top = GetTopIndex();
-    const int perPage = std::max(GetCountPerPage(), 1);
+    const int top = ReportTopIndex();
+    const int perPage = std::max(ReportCountPerPage(), 1);
     QScrollBar* bar = m_view->verticalScrollBar();
     if (nItem < top) {
         bar->setValue(nItem);
@@ -509,6 +541,16 @@ BOOL CListCtrl::EnsureVisible(int nItem, BOOL bPartialOK)
 
 int CListCtrl::GetTopIndex() const
 {
+    return IsReportView() ? ReportTopIndex() : 0;
+}
+
+int CListCtrl::GetCountPerPage() const
+{
+    return IsReportView() ? ReportCountPerPage() : GetItemCount();
+}
+
+int CListCtrl::ReportTopIndex() const
+{
     if (!m_view)
         return 0;
     // At the end of the scroll range the view aligns the last row to the bottom, so its top
@@ -522,7 +564,7 @@ int CListCtrl::GetTopIndex() const
     return row;
 }
 
-int CListCtrl::GetCountPerPage() const
+int CListCtrl::ReportCountPerPage() const
 {
     if (!m_view)
         return 0;
@@ -601,8 +643,8 @@ void CListCtrl::OnViewMouse(UINT code, int x, int y)
         return;
     NMITEMACTIVATE nm;
     nm.hdr.code = code;
-    nm.iItem = m_view->rowAt(y);
-    nm.iSubItem = std::max(m_view->columnAt(x), 0);
+    nm.iItem = IsReportView() ? m_view->rowAt(y) : ItemAtViewport(QPoint(x, y));
+    nm.iSubItem = IsReportView() ? std::max(m_view->columnAt(x), 0) : 0;
     const QPoint client = ClientFromViewport(QPoint(x, y));
     nm.ptAction.x = client.x();
     nm.ptAction.y = client.y();
@@ -704,6 +746,17 @@ LRESULT CListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return Scroll(CSize(ToInt(wParam), static_cast<int>(lParam)));
     case LVM_GETITEMSPACING:
         return static_cast<LRESULT>(GetItemSpacing(wParam != 0 ? TRUE : FALSE));
+    case LVM_SETICONSPACING:
+        return static_cast<LRESULT>(SetIconSpacing(static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam))),
+                                                   static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam)))));
+    case LVM_GETVIEW:
+        return static_cast<LRESULT>(GetView());
+    case LVM_SETVIEW:
+        return SetView(static_cast<DWORD>(wParam));
+    case WM_STYLECHANGED:
+        if (static_cast<int>(static_cast<LONG_PTR>(wParam)) == GWL_STYLE && lParam)
+            ApplyListStyle(reinterpret_cast<const STYLESTRUCT*>(lParam)->styleNew);
+        break;
     case LVM_GETSTRINGWIDTHW:
         return GetStringWidth(reinterpret_cast<LPCWSTR>(lParam));
     case LVM_EDITLABELW:
@@ -736,6 +789,9 @@ QPoint CListCtrl::ClientFromViewport(const QPoint& pos) const
 {
     if (!m_view)
         return pos;
+    if (!IsReportView())
+        return pos + m_iconView->geometry().topLeft() + m_iconView->viewport()->geometry().topLeft() -
+               m_view->contentsRect().topLeft();
     return pos + m_view->viewport()->geometry().topLeft() - m_view->contentsRect().topLeft();
 }
 
@@ -743,6 +799,9 @@ QPoint CListCtrl::ViewportFromClient(const QPoint& pos) const
 {
     if (!m_view)
         return pos;
+    if (!IsReportView())
+        return pos - m_iconView->geometry().topLeft() - m_iconView->viewport()->geometry().topLeft() +
+               m_view->contentsRect().topLeft();
     return pos - m_view->viewport()->geometry().topLeft() + m_view->contentsRect().topLeft();
 }
 
@@ -751,8 +810,12 @@ namespace {
 BOOL SetColor(COLORREF& member, COLORREF color, QTableView* view)
 {
     member = color;
-    if (view)
+    if (view) {
         view->viewport()->update();
+        // The icon views are the report's children.
+        for (QAbstractItemView* child : view->findChildren<QAbstractItemView*>(Qt::FindDirectChildrenOnly))
+            child->viewport()->update();
+    }
     return TRUE;
 }
 
@@ -782,6 +845,8 @@ BOOL CListCtrl::SetBkColor(COLORREF cr)
             cr == CLR_DEFAULT || cr == CLR_NONE ? QApplication::palette(m_view).color(QPalette::Base) : ToQColor(cr);
         palette.setColor(QPalette::Base, base);
         m_view->setPalette(palette);
+        if (m_iconView)
+            m_iconView->setPalette(palette);
     }
     return SetColor(m_bkColor, cr, m_view);
 }
@@ -888,8 +953,16 @@ BOOL CListCtrl::GetItemRect(int nItem, LPRECT lpRect, UINT nCode) const
 {
     if (!m_model || !lpRect || nItem < 0 || nItem >= GetItemCount() || m_model->ColumnCount() == 0)
         return FALSE;
-    const CellLayout first = LayoutCell(nItem, 0);
+    const CellLayout first = IsReportView() ? LayoutCell(nItem, 0) : LayoutIcon(nItem);
     QRect rect;
+    if (!IsReportView() && (nCode == LVIR_BOUNDS || nCode == LVIR_SELECTBOUNDS)) {
+        rect = first.icon.united(first.label);
+        if (nCode == LVIR_BOUNDS && !first.stateIcon.isEmpty())
+            rect = rect.united(first.stateIcon);
+        rect.moveTopLeft(ClientFromViewport(rect.topLeft()));
+        *lpRect = ToRect(rect);
+        return TRUE;
+    }
     switch (nCode) {
     case LVIR_BOUNDS:
     case LVIR_SELECTBOUNDS: {
@@ -914,6 +987,9 @@ BOOL CListCtrl::GetItemRect(int nItem, LPRECT lpRect, UINT nCode) const
 BOOL CListCtrl::GetSubItemRect(int iItem, int iSubItem, int nArea, CRect& ref) const
 {
     if (!m_model || iItem < 0 || iItem >= GetItemCount() || !m_model->GetColumn(iSubItem))
+        return FALSE;
+    // The icon views show the first column only.
+    if (iSubItem != 0 && !IsReportView())
         return FALSE;
     if (iSubItem == 0) {
         RECT rect;
@@ -953,8 +1029,25 @@ int CListCtrl::SubItemHitTest(LPLVHITTESTINFO pInfo) const
     if (!m_view || !m_model)
         return -1;
     const QPoint pos = ViewportFromClient(QPoint(pInfo->pt.x, pInfo->pt.y));
-    if (pos.y() < 0 || pos.x() < 0 || pos.x() >= m_view->viewport()->width() || pos.y() >= m_view->viewport()->height())
+    const QWidget* viewport = ActiveViewport();
+    if (pos.y() < 0 || pos.x() < 0 || pos.x() >= viewport->width() || pos.y() >= viewport->height())
         return -1;
+    if (!IsReportView()) {
+        const int item = m_iconView->ItemAt(pos);
+        if (item < 0)
+            return -1;
+        const CellLayout layout = LayoutIcon(item);
+        if (layout.stateIcon.contains(pos))
+            pInfo->flags = LVHT_ONITEMSTATEICON;
+        else if (layout.icon.contains(pos))
+            pInfo->flags = LVHT_ONITEMICON;
+        else if (layout.label.contains(pos))
+            pInfo->flags = LVHT_ONITEMLABEL;
+        else
+            return -1;
+        pInfo->iItem = item;
+        return item;
+    }
     const int row = m_view->rowAt(pos.y());
     const int column = m_view->columnAt(pos.x());
     if (row < 0 || column < 0)
@@ -990,6 +1083,14 @@ BOOL CListCtrl::GetViewRect(LPRECT lpRect) const
 {
     if (!m_view || !lpRect)
         return FALSE;
+    if (!IsReportView()) {
+        // The items' bounds, moved as the view is scrolled.
+        const QRect content = m_iconView->ContentRect();
+        const QPoint origin = ClientFromViewport(content.topLeft() - QPoint(m_iconView->horizontalScrollBar()->value(),
+                                                                            m_iconView->verticalScrollBar()->value()));
+        *lpRect = RECT{origin.x(), origin.y(), origin.x() + content.width(), origin.y() + content.height()};
+        return TRUE;
+    }
     const QHeaderView* columns = m_view->horizontalHeader();
     const QHeaderView* rows = m_view->verticalHeader();
     const int top = GetItemCount() > 0 ? rows->sectionViewportPosition(0) : 0;
@@ -1003,6 +1104,12 @@ BOOL CListCtrl::Scroll(CSize size)
 {
     if (!m_view)
         return FALSE;
+    if (!IsReportView()) {
+        // Pixels on both axes.
+        m_iconView->verticalScrollBar()->setValue(m_iconView->verticalScrollBar()->value() + size.cy);
+        m_iconView->horizontalScrollBar()->setValue(m_iconView->horizontalScrollBar()->value() + size.cx);
+        return TRUE;
+    }
     m_view->doItemsLayout();
     const int rowHeight = m_view->verticalHeader()->defaultSectionSize();
     QScrollBar* vertical = m_view->verticalScrollBar();
@@ -1026,6 +1133,14 @@ BOOL CListCtrl::GetItemSpacing(BOOL fSmall, int* pnHorzSpacing, int* pnVertSpaci
 {
     if (!m_view)
         return FALSE;
+    if (!fSmall) {
+        const QSize spacing = EffectiveIconSpacing();
+        if (pnHorzSpacing)
+            *pnHorzSpacing = spacing.width();
+        if (pnVertSpacing)
+            *pnVertSpacing = spacing.height();
+        return TRUE;
+    }
     if (pnHorzSpacing)
         *pnHorzSpacing = m_model && m_model->ColumnCount() > 0 ? m_view->horizontalHeader()->sectionSize(0) : 0;
     if (pnVertSpacing)
@@ -1092,8 +1207,11 @@ CEdit* CListCtrl::EditLabel(int nItem)
 void CListCtrl::CreateEditor(int nItem, const QString& text)
 {
     EnsureVisible(nItem, FALSE);
-    const CellLayout layout = LayoutCell(nItem, 0);
-    const QRect place(layout.label.topLeft() + m_view->viewport()->geometry().topLeft(), layout.label.size());
+    const CellLayout layout = IsReportView() ? LayoutCell(nItem, 0) : LayoutIcon(nItem);
+    // In the widget's coordinates, which the editor's parent uses.
+    const QPoint labelTopLeft = ClientFromViewport(layout.label.topLeft()) + m_view->contentsRect().topLeft();
+    const QRect place(labelTopLeft,
+                      QSize(layout.label.width(), std::min(layout.label.height(), m_view->fontMetrics().height() + 6)));
     auto editor = std::make_unique<CEdit>();
     const RECT rect = ToRect(place);
     if (!editor->Create(L"EDIT", nullptr, WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, rect, this, 1))
@@ -1215,8 +1333,8 @@ void CListCtrl::OnViewBeginDrag(bool right, int x, int y)
         return;
     NMLISTVIEW nm;
     nm.hdr.code = right ? LVN_BEGINRDRAG : LVN_BEGINDRAG;
-    nm.iItem = m_view->rowAt(y);
-    nm.iSubItem = std::max(m_view->columnAt(x), 0);
+    nm.iItem = IsReportView() ? m_view->rowAt(y) : ItemAtViewport(QPoint(x, y));
+    nm.iSubItem = IsReportView() ? std::max(m_view->columnAt(x), 0) : 0;
     const QPoint client = ClientFromViewport(QPoint(x, y));
     nm.ptAction.x = client.x();
     nm.ptAction.y = client.y();

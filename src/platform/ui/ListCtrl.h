@@ -14,12 +14,15 @@
 class CDC;
 class CEdit;
 class CImageList;
+class QAbstractItemView;
+class QPainter;
 class QTableView;
 
 namespace kez::ui {
 class ListCtrlBridge;
 class ListCtrlDelegate;
 class ListCtrlModel;
+class ListIconView;
 
 // What one display request answered for a cell.
 struct ListCellDisplay
@@ -32,7 +35,7 @@ struct ListCellDisplay
 };
 } // namespace kez::ui
 
-// A list control in report view over owner data: the window knows only the item count
+// A list control over owner data: the window knows only the item count
 // and asks for a cell's text with LVN_GETDISPINFO when it paints the cell. The request
 // goes first to OnReflectedNotify (the control's own handler), then as WM_NOTIFY to the
 // parent. Selection and focus live in the view; their changes, clicks and column clicks
@@ -40,6 +43,10 @@ struct ListCellDisplay
 // painted cell is one display request (text, and for the first column its image and
 // state image) and, as the owner asks, NM_CUSTOMDRAW notifications. Client coordinates
 // (rectangles, hit tests, ptAction) start at the header's top-left corner.
+//
+// The icon, small-icon and list views (LVS_TYPEMASK) show the same items, selection and
+// focus on a grid of cells whose pitch is the icon spacing; the header is hidden there.
+// The view may change at any time (SetView, or a changed style), keeping all three.
 class CListCtrl : public CWnd
 {
 public:
@@ -83,9 +90,9 @@ public:
     UINT GetSelectedCount() const;
 
     BOOL EnsureVisible(int nItem, BOOL bPartialOK);
-    // The first wholly visible item.
+    // The first wholly visible item; 0 in the icon views, as there are no rows there.
     int GetTopIndex() const;
-    // The rows that fit the view's height entirely.
+    // The rows that fit the view's height entirely; every item in the icon views.
     int GetCountPerPage() const;
     // Asks the items again, within the item count.
     BOOL RedrawItems(int nFirst, int nLast);
@@ -120,9 +127,23 @@ public:
     BOOL GetViewRect(LPRECT lpRect) const;
     // cy in pixels, rounded to whole rows as the report view scrolls; cx in pixels.
     BOOL Scroll(CSize size);
-    // The row height as vertical spacing, the first column's width as horizontal.
+    // Small: the row height as vertical spacing, the first column's width as horizontal.
+    // Otherwise the icon spacing, whichever view shows.
     DWORD GetItemSpacing(BOOL fSmall) const;
     BOOL GetItemSpacing(BOOL fSmall, int* pnHorzSpacing, int* pnVertSpacing) const;
+    // The distance between the corners of neighbouring icons; -1 takes the default for the
+    // large images. Answers the previous spacing, cx in the low word and cy in the high.
+    DWORD SetIconSpacing(int cx, int cy);
+    CSize SetIconSpacing(CSize size);
+
+    // LV_VIEW_ICON, LV_VIEW_DETAILS, LV_VIEW_SMALLICON or LV_VIEW_LIST.
+    DWORD GetView() const;
+    // 1, or -1 for an unknown view.
+    int SetView(DWORD iView);
+    // The list styles (LVS_*) the control follows: those it was created with, changed by
+    // SetView and by style changes.
+    DWORD GetListStyle() const { return m_listStyle; }
+    bool IsReportView() const { return (m_listStyle & LVS_TYPEMASK) == LVS_REPORT; }
     // Recorded only: the view draws with the application's style.
     HRESULT SetWindowTheme(LPCWSTR pszSubAppName, LPCWSTR pszSubIdList);
     const std::wstring& GetWindowThemeName() const { return m_themeName; }
@@ -169,6 +190,20 @@ public:
     QPoint ClientFromViewport(const QPoint& pos) const;
     QPoint ViewportFromClient(const QPoint& pos) const;
     QTableView* View() const { return m_view; }
+    // The view that shows now (the report or the icon views') and its viewport.
+    QAbstractItemView* ActiveView() const;
+    QWidget* ActiveViewport() const;
+    kez::ui::ListIconView* IconView() const;
+    // The item under a position of the active viewport, -1 when none.
+    int ItemAtViewport(const QPoint& pos) const;
+    // A wheel turned over the items: WM_MOUSEWHEEL (or WM_MOUSEHWHEEL for a tilt) to the
+    // control, with the keys and buttons held and the pointer's screen position.
+    void OnViewWheel(int delta, bool tilt, DWORD keys, const QPoint& globalPos);
+    // Keeps the icon views over the control's client area.
+    void PlaceIconView();
+    // Moves the active view's scroll bar as a WM_HSCROLL or WM_VSCROLL code asks (a line
+    // is a row, or a line of icons).
+    void ScrollByCode(bool horizontal, int code, int position = 0);
     void OnViewSelectionChanged(int firstRow, int lastRow, bool selected);
     void OnViewCurrentChanged(int currentRow, int previousRow);
     void OnViewMouse(UINT code, int x, int y);
@@ -176,6 +211,8 @@ public:
 
 protected:
     QWidget* CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget) override;
+    // The list's own answer to the wheel and the scroll messages.
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // The control's own notifications before the parent sees them; TRUE when handled, with
     // the result in *pResult.
@@ -204,6 +241,14 @@ private:
         QRect label;
     };
     CellLayout LayoutCell(int row, int column) const;
+    // The parts of an item of the icon views within its cell (viewport coordinates).
+    CellLayout LayoutIcon(const QRect& cell) const;
+    CellLayout LayoutIcon(int row) const;
+    void PaintIconItem(QPainter* painter, const QRect& cell, int row, bool selected, bool current);
+    QSize EffectiveIconSpacing() const;
+    void ApplyListStyle(DWORD style);
+    int ReportTopIndex() const;
+    int ReportCountPerPage() const;
     void FindTypedText();
     kez::ui::ListCellDisplay Request(int row, int column, UINT mask);
     void CreateEditor(int nItem, const QString& text);
@@ -211,6 +256,10 @@ private:
     friend class kez::ui::ListCtrlDelegate;
 
     QPointer<QTableView> m_view;
+    QPointer<kez::ui::ListIconView> m_iconView;
+    DWORD m_listStyle = LVS_REPORT;
+    // Invalid: the default for the large images.
+    QSize m_iconSpacing;
     QPointer<kez::ui::ListCtrlModel> m_model;
     std::unique_ptr<kez::ui::ListCtrlBridge> m_bridge;
     CHeaderCtrl m_header;
@@ -231,6 +280,8 @@ private:
     int m_editItem = -1;
     int m_editSerial = 0;
     bool m_ending = false;
+    // Wheel turns below one line, kept for the next.
+    int m_wheelRemainder = 0;
     QString m_typed;
     qint64 m_typedAt = 0;
     QPointer<kez::ui::ListCtrlDelegate> m_delegate;

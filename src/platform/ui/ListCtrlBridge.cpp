@@ -3,6 +3,8 @@
 #include "platform/ui/HeaderCtrl.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/ListCtrlDelegate.h"
+#include "platform/ui/ListIconView.h"
+#include "platform/ui/Ole.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -11,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTableView>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <utility>
@@ -129,6 +132,11 @@ ListCtrlBridge::ListCtrlBridge(CListCtrl* list, QTableView* view, ListCtrlDelega
     });
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
+    m_iconView = list->IconView();
+    if (m_iconView) {
+        m_iconView->installEventFilter(this);
+        m_iconView->viewport()->installEventFilter(this);
+    }
     m_headerViewport = header->viewport();
     m_headerViewport->installEventFilter(this);
 }
@@ -142,15 +150,24 @@ void ListCtrlBridge::WatchEditor(QWidget* editor, int serial)
     connect(editor, &QObject::destroyed, this, [this](QObject* gone) { m_editors.erase(gone); });
 }
 
+bool ListCtrlBridge::IsViewport(QObject* watched) const
+{
+    return watched == m_view->viewport() || (m_iconView && watched == m_iconView->viewport());
+}
+
 bool ListCtrlBridge::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view->viewport())
+    if (IsViewport(watched))
         return ViewportEvent(event);
+    if (watched == m_view && event->type() == QEvent::Resize) {
+        m_list->PlaceIconView();
+        return false;
+    }
     if (watched == m_headerViewport)
         return HeaderEvent(event);
     if (m_editors.count(watched))
         return EditorEvent(watched, event);
-    if (watched == m_view && event->type() == QEvent::KeyPress) {
+    if ((watched == m_view || (m_iconView && watched == m_iconView)) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (const unsigned vkey = VirtualKeyOf(key->key()))
             m_list->OnViewKeyDown(static_cast<WORD>(vkey), 0);
@@ -173,7 +190,24 @@ bool ListCtrlBridge::ViewportEvent(QEvent* event)
     }
     if (type == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
-        m_list->OnViewToolTip(m_view->viewport(), help->pos(), help->globalPos());
+        m_list->OnViewToolTip(m_list->ActiveViewport(), help->pos(), help->globalPos());
+        return true;
+    }
+    if (type == QEvent::Wheel) {
+        // The control scrolls as its WM_MOUSEWHEEL handler says, not as the view would.
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint angle = wheel->angleDelta();
+        const bool tilt = angle.y() == 0 && angle.x() != 0;
+        DWORD keys = 0;
+        const Qt::KeyboardModifiers modifiers = wheel->modifiers();
+        const Qt::MouseButtons buttons = wheel->buttons();
+        keys |= (buttons & Qt::LeftButton) ? MK_LBUTTON : 0u;
+        keys |= (buttons & Qt::RightButton) ? MK_RBUTTON : 0u;
+        keys |= (buttons & Qt::MiddleButton) ? MK_MBUTTON : 0u;
+        keys |= (modifiers & Qt::ShiftModifier) ? MK_SHIFT : 0u;
+        keys |= (modifiers & Qt::ControlModifier) ? MK_CONTROL : 0u;
+        // A tilt to the right is positive for the list, negative for Qt.
+        m_list->OnViewWheel(tilt ? -angle.x() : angle.y(), tilt, keys, wheel->globalPosition().toPoint());
         return true;
     }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick &&
@@ -186,7 +220,7 @@ bool ListCtrlBridge::ViewportEvent(QEvent* event)
         if (mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton) {
             m_pressButton = mouse->button();
             m_pressPos = pos;
-            m_pressOnItem = m_view->rowAt(pos.y()) >= 0 && m_view->columnAt(pos.x()) >= 0;
+            m_pressOnItem = m_list->ItemAtViewport(pos) >= 0;
             m_dragStarted = false;
         }
         return false;

@@ -10,6 +10,7 @@
 #include <vector>
 
 class CListCtrl;
+class QAbstractItemView;
 class QTableView;
 class QWidget;
 
@@ -41,8 +42,11 @@ private:
     bool HeaderEvent(QEvent* event);
     bool EditorEvent(QObject* editor, QEvent* event);
 
+    bool IsViewport(QObject* watched) const;
+
     CListCtrl* const m_list;
     QTableView* const m_view;
+    QPointer<QAbstractItemView> m_iconView;
     QPointer<ListCtrlDelegate> m_delegate;
     QWidget* m_headerViewport = nullptr;
 

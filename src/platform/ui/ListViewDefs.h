@@ -130,6 +130,18 @@ constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
 constexpr DWORD LVS_EDITLABELS = 0x0200;
 constexpr DWORD LVS_OWNERDATA = 0x1000;
 constexpr DWORD LVS_NOCOLUMNHEADER = 0x4000;
+// Icon views arrange their items in columns from the left edge (else in rows from the top).
+constexpr DWORD LVS_ALIGNTOP = 0x0000;
+constexpr DWORD LVS_ALIGNLEFT = 0x0800;
+constexpr DWORD LVS_ALIGNMASK = 0x0C00;
+// No scroll bars: every item must fit the client area.
+constexpr DWORD LVS_NOSCROLL = 0x2000;
+
+// LVM_SETVIEW and LVM_GETVIEW: the view the LVS_TYPEMASK bits name, numbered differently.
+constexpr DWORD LV_VIEW_ICON = 0x0000;
+constexpr DWORD LV_VIEW_DETAILS = 0x0001;
+constexpr DWORD LV_VIEW_SMALLICON = 0x0002;
+constexpr DWORD LV_VIEW_LIST = 0x0003;
 
 constexpr DWORD LVS_EX_GRIDLINES = 0x00000001;
 constexpr DWORD LVS_EX_HEADERDRAGDROP = 0x00000010;
@@ -462,6 +474,9 @@ constexpr UINT LVM_GETSTRINGWIDTHW = LVM_FIRST + 87;
 constexpr UINT LVM_EDITLABELW = LVM_FIRST + 118;
 constexpr UINT LVM_EDITLABEL = LVM_EDITLABELW;
 constexpr UINT LVM_CANCELEDITLABEL = LVM_FIRST + 179;
+constexpr UINT LVM_SETICONSPACING = LVM_FIRST + 53;
+constexpr UINT LVM_SETVIEW = LVM_FIRST + 142;
+constexpr UINT LVM_GETVIEW = LVM_FIRST + 143;
 
 constexpr UINT HDM_FIRST = 0x1200;
 constexpr UINT HDM_GETITEMCOUNT = HDM_FIRST + 0;

@@ -8,6 +8,7 @@
 
 #include "support/UiTestSupport.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -153,6 +154,15 @@ TEST_F(ControlColorsTest, AnswersSetThePaletteAndTheDefaultRestoresIt)
     Paint(label);
     EXPECT_TRUE(label.GetWidget()->autoFillBackground());
     EXPECT_EQ(Role(label, QPalette::Window), ToQColor(kBack));
+    // What is painted follows: the background in the brush's colour, the text in the
+    // context's text colour.
+    const QImage image = label.GetWidget()->grab().toImage();
+    EXPECT_EQ(QColor(image.pixel(image.width() - 2, image.height() - 2)), ToQColor(kBack));
+    bool textPainted = false;
+    for (int y = 0; y < image.height() && !textPainted; ++y)
+        for (int x = 0; x < image.width() && !textPainted; ++x)
+            textPainted = QColor(image.pixel(x, y)) == ToQColor(kText);
+    EXPECT_TRUE(textPainted);
 
     parent.mode = CColorParent::Mode::Hollow;
     Paint(label);

@@ -341,3 +341,36 @@ TEST_P(EditCharTest, InputMethodTextIsOfferedToo)
 }
 
 } // namespace
+
+namespace {
+
+// Records the key presses that reach a widget.
+class KeyRecorder : public QObject
+{
+public:
+    std::vector<int> keys;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            keys.push_back(static_cast<QKeyEvent*>(event)->key());
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_P(EditCharTest, KeysTheEditLeavesReachItsParent)
+{
+    KeyRecorder recorder;
+    parent.GetWidget()->installEventFilter(&recorder);
+    QTest::keyClick(edit.GetWidget(), Qt::Key_Escape);
+    QTest::keyClicks(edit.GetWidget(), "ab");
+    EXPECT_EQ(recorder.keys, std::vector<int>{Qt::Key_Escape});
+    if (!GetParam()) {
+        // A single-line edit leaves Enter to its dialog.
+        QTest::keyClick(edit.GetWidget(), Qt::Key_Return);
+        EXPECT_EQ(recorder.keys.back(), Qt::Key_Return);
+    }
+    EXPECT_EQ(Text(), L"ab");
+    parent.GetWidget()->removeEventFilter(&recorder);
+}
+
+} // namespace
