@@ -336,6 +336,13 @@ void CVFlexTreeCtrl::OnDestroy()
     m_bDestroying = false;
 }
 
+BOOL CVFlexTreeCtrl::PreTranslateMessage(MSG* pMsg)
+{
+    if (m_pToolTip && pMsg && pMsg->message >= WM_MOUSEFIRST && pMsg->message <= WM_MOUSELAST)
+        m_pToolTip->RelayEvent(pMsg);
+    return CScrollView::PreTranslateMessage(pMsg);
+}
+
 LRESULT CVFlexTreeCtrl::HandleSetFont(WPARAM wParam, LPARAM lParam)
 {
     // Only the handle: controls made already keep theirs, later ones get this one.

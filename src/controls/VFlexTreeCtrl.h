@@ -146,6 +146,8 @@ public:
     ~CVFlexTreeCtrl() override;
 
     virtual BOOL Create(const RECT& rect, CWnd* pParentWnd, UINT nID, bool bVerticalScrolling);
+    // Mouse messages go by the tool tip first.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
     // Null when the item window cannot be made.
     CVFlexTreeItem* InsertItem(CVFlexTreeItem* pParent, bool bExpandable, bool bExpanded, std::uint64_t nData,

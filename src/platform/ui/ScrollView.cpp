@@ -1,5 +1,7 @@
 #include "platform/ui/ScrollView.h"
 
+#include "platform/ui/SystemParameters.h"
+
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -12,7 +14,6 @@
 namespace {
 
 constexpr int kWheelDelta = 120;
-constexpr int kWheelScrollLines = 3;
 
 int SbCodeOf(int action)
 {
@@ -317,8 +318,15 @@ BOOL CScrollView::OnViewWheel(UINT nFlags, short zDelta, CPoint pt)
         return FALSE;
     const LONG line = vertical ? m_line.cy : m_line.cx;
     const LONG page = vertical ? m_page.cy : m_page.cx;
-    LONG amount = static_cast<LONG>(-static_cast<long long>(zDelta) * kWheelScrollLines / kWheelDelta) * line;
-    amount = std::clamp<LONG>(amount, -page, page);
+    // The desktop's lines per notch, or a page per notch.
+    const int lines = kez::ui::WheelScrollLines();
+    LONG amount = 0;
+    if (lines < 0) {
+        amount = static_cast<LONG>(-static_cast<long long>(zDelta) * page / kWheelDelta);
+    } else {
+        amount = static_cast<LONG>(-static_cast<long long>(zDelta) * lines / kWheelDelta) * line;
+        amount = std::clamp<LONG>(amount, -page, page);
+    }
     if (amount == 0)
         amount = zDelta > 0 ? -1 : 1;
     return OnScrollBy(vertical ? CSize(0, amount) : CSize(amount, 0));

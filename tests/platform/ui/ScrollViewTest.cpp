@@ -2,6 +2,7 @@
 #include "platform/ui/FormView.h"
 #include "platform/ui/ResizableFormView.h"
 #include "platform/ui/ResizableFrame.h"
+#include "platform/ui/SystemParameters.h"
 
 #include <QApplication>
 #include <QImage>
@@ -195,6 +196,34 @@ TEST_F(ViewTest, ChildrenMoveWithTheContentAndTheWheelScrolls)
     view.ScrollToPosition(CPoint(0, -5));
     EXPECT_EQ(view.GetScrollPosition().y, 0);
     EXPECT_EQ(Text(RectOf(child, view)), "10,50,40,70");
+}
+
+TEST_F(ViewTest, TheWheelScrollsTheDesktopsLinesOrAPagePerNotch)
+{
+    CTestScrollView view;
+    ASSERT_TRUE(view.Create(nullptr, nullptr, WS_VISIBLE, RECT{0, 0, 100, 100}, &frame, 1));
+    view.SetScrollSizes(MM_TEXT, CSize(50, 1000), CSize(0, 100), CSize(0, 10));
+    UINT saved = 0;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &saved, 0));
+    struct Case
+    {
+        UINT lines;
+        int delta;
+        int moved;
+    };
+    // Lines beyond a page stop at the page.
+    const Case cases[] = {{3, -120, 30}, {1, -120, 10}, {1, 240, -20}, {20, -120, 100}, {WHEEL_PAGESCROLL, -120, 100}};
+    QWidget* widget = view.GetWidget();
+    for (const Case& c : cases) {
+        ASSERT_TRUE(SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, c.lines, nullptr, 0));
+        view.ScrollToPosition(CPoint(0, 500));
+        const QPoint at(5, 5);
+        QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, c.delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(widget, &wheel);
+        EXPECT_EQ(view.GetScrollPosition().y, 500 + c.moved) << c.lines << " lines, " << c.delta;
+    }
+    SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, saved, nullptr, 0);
 }
 
 TEST_F(ViewTest, GrowingTheWindowKeepsThePositionInRange)
