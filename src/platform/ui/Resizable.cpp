@@ -12,13 +12,6 @@
 
 namespace {
 
-CRect ClientRectOf(const CWnd& wnd)
-{
-    CRect rect;
-    wnd.GetClientRect(&rect);
-    return rect;
-}
-
 CRect WindowRectOf(const CWnd& wnd)
 {
     CRect rect;
@@ -108,18 +101,19 @@ void CResizableLayout::AddAnchor(CWnd* pWnd, ANCHOR topLeft, ANCHOR bottomRight)
     CWnd* parent = GetResizableWnd();
     if (!pWnd || !parent || !pWnd->GetSafeHwnd() || !IsAnchor(topLeft))
         return;
-    const CRect client = ClientRectOf(*parent);
+    CRect client;
+    GetTotalClientRect(&client);
     const CRect rect = kez::ui::GetRectInAncestor(*pWnd, *parent);
 
     Anchored entry;
     entry.hWnd = pWnd->GetSafeHwnd();
     entry.topLeft = topLeft;
     entry.bottomRight = bottomRight;
-    entry.marginTopLeft =
-        CSize(rect.left - AnchorOffset(client.Width(), topLeft.x), rect.top - AnchorOffset(client.Height(), topLeft.y));
+    entry.marginTopLeft = CSize(rect.left - client.left - AnchorOffset(client.Width(), topLeft.x),
+                                rect.top - client.top - AnchorOffset(client.Height(), topLeft.y));
     if (IsAnchor(bottomRight))
-        entry.marginBottomRight = CSize(rect.right - AnchorOffset(client.Width(), bottomRight.x),
-                                        rect.bottom - AnchorOffset(client.Height(), bottomRight.y));
+        entry.marginBottomRight = CSize(rect.right - client.left - AnchorOffset(client.Width(), bottomRight.x),
+                                        rect.bottom - client.top - AnchorOffset(client.Height(), bottomRight.y));
     else
         entry.marginBottomRight = rect.Size();
 
@@ -129,6 +123,13 @@ void CResizableLayout::AddAnchor(CWnd* pWnd, ANCHOR topLeft, ANCHOR bottomRight)
         *same = entry;
     else
         m_anchors.push_back(entry);
+}
+
+void CResizableLayout::GetTotalClientRect(LPRECT lpRect) const
+{
+    *lpRect = RECT{};
+    if (CWnd* parent = GetResizableWnd())
+        parent->GetClientRect(lpRect);
 }
 
 BOOL CResizableLayout::RemoveAnchor(UINT nID)
@@ -152,16 +153,17 @@ void CResizableLayout::ArrangeLayout()
     CWnd* parent = GetResizableWnd();
     if (!parent || !parent->GetWidget())
         return;
-    const CRect client = ClientRectOf(*parent);
+    CRect client;
+    GetTotalClientRect(&client);
     std::erase_if(m_anchors, [](const Anchored& a) { return CWnd::FromHandlePermanent(a.hWnd) == nullptr; });
     for (const Anchored& a : m_anchors) {
         CWnd* control = CWnd::FromHandlePermanent(a.hWnd);
         CRect rect;
-        rect.left = AnchorOffset(client.Width(), a.topLeft.x) + a.marginTopLeft.cx;
-        rect.top = AnchorOffset(client.Height(), a.topLeft.y) + a.marginTopLeft.cy;
+        rect.left = client.left + AnchorOffset(client.Width(), a.topLeft.x) + a.marginTopLeft.cx;
+        rect.top = client.top + AnchorOffset(client.Height(), a.topLeft.y) + a.marginTopLeft.cy;
         if (IsAnchor(a.bottomRight)) {
-            rect.right = AnchorOffset(client.Width(), a.bottomRight.x) + a.marginBottomRight.cx;
-            rect.bottom = AnchorOffset(client.Height(), a.bottomRight.y) + a.marginBottomRight.cy;
+            rect.right = client.left + AnchorOffset(client.Width(), a.bottomRight.x) + a.marginBottomRight.cx;
+            rect.bottom = client.top + AnchorOffset(client.Height(), a.bottomRight.y) + a.marginBottomRight.cy;
         } else {
             rect.right = rect.left + a.marginBottomRight.cx;
             rect.bottom = rect.top + a.marginBottomRight.cy;

@@ -74,6 +74,9 @@ public:
 
 protected:
     virtual CWnd* GetResizableWnd() const = 0;
+    // The area the anchors refer to, in the window's client coordinates: the client area,
+    // or for a scrolled window its whole scrolled area (whose origin moves with the scroll).
+    virtual void GetTotalClientRect(LPRECT lpRect) const;
 
 private:
     struct Anchored

@@ -31,7 +31,7 @@ public:
             event->ignore();
             return true;
         }
-        QToolTip::showText(help->globalPos(), QString::fromStdWString(text), widget);
+        QToolTip::showText(help->globalPos(), m_owner->FormatTip(text), widget);
         return true;
     }
 
@@ -136,6 +136,34 @@ int CToolTipCtrl::SetMaxTipWidth(int iWidth)
     const int previous = m_maxTipWidth;
     m_maxTipWidth = iWidth;
     return previous;
+}
+
+BOOL CToolTipCtrl::SetTitle(UINT uIcon, LPCWSTR lpstrTitle)
+{
+    m_title = lpstrTitle ? lpstrTitle : L"";
+    m_titleIcon = uIcon;
+    return TRUE;
+}
+
+void CToolTipCtrl::SetDelayTime(DWORD dwDuration, int iTime)
+{
+    m_delays[dwDuration] = iTime;
+}
+
+int CToolTipCtrl::GetDelayTime(DWORD dwDuration) const
+{
+    const auto it = m_delays.find(dwDuration);
+    return it == m_delays.end() ? -1 : it->second;
+}
+
+QString CToolTipCtrl::FormatTip(const std::wstring& text) const
+{
+    const QString body = QString::fromStdWString(text);
+    if (m_title.empty())
+        return body;
+    // Rich text for the bold title, so the tool's text is escaped to show as it stands.
+    return QStringLiteral("<b>%1</b><br/>%2")
+        .arg(QString::fromStdWString(m_title).toHtmlEscaped(), body.toHtmlEscaped().replace('\n', "<br/>"));
 }
 
 std::wstring CToolTipCtrl::TextAt(QWidget* widget, int x, int y) const

@@ -4,11 +4,28 @@
 
 #include <QPointer>
 
+#include <QString>
+
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 class QObject;
+
+constexpr UINT TTI_NONE = 0;
+constexpr UINT TTI_INFO = 1;
+constexpr UINT TTI_WARNING = 2;
+constexpr UINT TTI_ERROR = 3;
+
+constexpr DWORD TTDT_AUTOMATIC = 0;
+constexpr DWORD TTDT_RESHOW = 1;
+constexpr DWORD TTDT_AUTOPOP = 2;
+constexpr DWORD TTDT_INITIAL = 3;
+
+constexpr DWORD TTS_ALWAYSTIP = 0x01;
+constexpr DWORD TTS_NOPREFIX = 0x02;
+constexpr DWORD TTS_BALLOON = 0x40;
 
 // Tool tips for other windows: each tool is a window, optionally a rectangle of it in
 // client coordinates, with its text. The tip shows through QToolTip when the pointer
@@ -36,6 +53,15 @@ public:
     void RelayEvent(MSG* pMsg) {}
     // Qt lays out and wraps tips itself; the width is kept for callers that read it back.
     int SetMaxTipWidth(int iWidth);
+    // A title shown in bold above every tip; the icon (TTI_) is kept, Qt's tips show none.
+    BOOL SetTitle(UINT uIcon, LPCWSTR lpstrTitle);
+    const std::wstring& GetTitle() const { return m_title; }
+    UINT GetTitleIcon() const { return m_titleIcon; }
+    // TTDT_ delays in milliseconds; Qt times its tips itself, so they are kept only.
+    void SetDelayTime(DWORD dwDuration, int iTime);
+    int GetDelayTime(DWORD dwDuration) const;
+    // What the tip of a tool's text shows: the text, under the title when there is one.
+    QString FormatTip(const std::wstring& text) const;
 
     // The tool under a point of the widget, for the event filter; its text or empty.
     std::wstring TextAt(QWidget* widget, int x, int y) const;
@@ -58,4 +84,7 @@ private:
     std::unique_ptr<QObject> m_filter;
     bool m_active = true;
     int m_maxTipWidth = -1;
+    std::wstring m_title;
+    UINT m_titleIcon = 0;
+    std::map<DWORD, int> m_delays;
 };

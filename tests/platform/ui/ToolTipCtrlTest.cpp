@@ -86,4 +86,26 @@ TEST_F(ToolTipCtrlTest, ToolOfADestroyedWindowShowsNothing)
     EXPECT_EQ(tips.TextAt(widget, 1, 1), L"");
 }
 
+TEST_F(ToolTipCtrlTest, ATitleHeadsEveryTipAndTheTextShowsAsItStands)
+{
+    struct Case
+    {
+        const wchar_t* title;
+        const wchar_t* text;
+        QString shown;
+    };
+    const Case cases[] = {
+        {L"", L"<b>plain</b>", QStringLiteral("<b>plain</b>")},
+        {L"Info:", L"a < b\nnext", QStringLiteral("<b>Info:</b><br/>a &lt; b<br/>next")},
+        {L"<i>", L"x", QStringLiteral("<b>&lt;i&gt;</b><br/>x")},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(tips.SetTitle(TTI_INFO, c.title));
+        EXPECT_EQ(tips.FormatTip(c.text), c.shown);
+    }
+    tips.SetDelayTime(TTDT_RESHOW, 3000);
+    EXPECT_EQ(tips.GetDelayTime(TTDT_RESHOW), 3000);
+    EXPECT_EQ(tips.GetDelayTime(TTDT_INITIAL), -1);
+}
+
 } // namespace
