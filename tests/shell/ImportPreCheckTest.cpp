@@ -1,5 +1,6 @@
 #include "shell/ImportPreCheck.h"
 
+#include "platform/singles/WindowMarker.h"
 #include "platform/win/ToolHelp.h"
 #include "support/MessageBoxResponder.h"
 #include "support/SleepingCopy.h"
@@ -7,6 +8,9 @@
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
 
 #include <chrono>
 #include <filesystem>
@@ -242,6 +246,37 @@ TEST(ImportPreCheck, RefusesWhenAnEngineCannotBeEnded)
     if (stranger) {
         EXPECT_TRUE(stranger->Finish());
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ImportPreCheckServices, WaitKeepsTheEventLoopRunning)
+{
+    ASSERT_NE(QCoreApplication::instance(), nullptr);
+    bool fired = false;
+    QTimer::singleShot(0, [&] { fired = true; });
+    const auto start = std::chrono::steady_clock::now();
+    CImportPreCheckServices services;
+    services.Wait(50);
+    EXPECT_TRUE(fired) << "events are handled during the wait";
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+}
+
+TEST(ImportPreCheckServices, SeesTheImportWindowOfAnotherProcess)
+{
+    CImportPreCheckServices services;
+    EXPECT_FALSE(services.IsImportWindowPresent());
+    std::optional<KezSingles::CWindowMarkerLock> marker;
+    kez::test::SteppedChild other(1, [&](int) {
+        marker.emplace(kez::shell::kImportMarkerTitle);
+        return marker->IsHeld() ? 'h' : 'f';
+    });
+    ASSERT_EQ(other.Ask(), 'h');
+    EXPECT_TRUE(services.IsImportWindowPresent());
+    EXPECT_TRUE(other.Finish());
+    EXPECT_FALSE(services.IsImportWindowPresent());
 }
 
 } // namespace
