@@ -221,6 +221,17 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode);
 DWORD GetProcessId(HANDLE process);
 DWORD GetCurrentProcessId();
 
+constexpr DWORD PROCESS_TERMINATE = 0x0001;
+constexpr DWORD PROCESS_QUERY_LIMITED_INFORMATION = 0x1000;
+constexpr DWORD SYNCHRONIZE = 0x00100000;
+// A handle to a running process of this user (the access rights are not checked: every
+// handle may wait, query and terminate); null with ERROR_ACCESS_DENIED for another
+// user's process and ERROR_INVALID_PARAMETER for an id that names no process. The handle
+// stays bound to that process: once it has ended it is signalled and TerminateProcess
+// fails, even when the id passes to a new process. Its exit code is the one given to
+// TerminateProcess, otherwise 0 (the code of a process that is no child is not known).
+HANDLE OpenProcess(DWORD desiredAccess, BOOL inheritHandle, DWORD processId);
+
 namespace kez::win {
 
 // The arguments of a command line by the platform's rules: arguments are separated by

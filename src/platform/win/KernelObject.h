@@ -27,6 +27,7 @@ enum class ObjectKind
     Thread,
     Process,
     ChangeNotification,
+    Snapshot,
 };
 
 enum class AcquireResult

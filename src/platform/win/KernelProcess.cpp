@@ -3,6 +3,7 @@
 
 #include "platform/win/Kernel.h"
 #include "platform/win/ThreadNames.h"
+#include "platform/win/ToolHelp.h"
 
 #include <cerrno>
 #include <climits>
@@ -11,10 +12,12 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
@@ -26,6 +29,61 @@ extern char** environ;
 namespace kez::win {
 
 KernelProcess::KernelProcess(pid_t pid) : KernelObject(ObjectKind::Process), m_pid(pid) {}
+
+KernelProcess::KernelProcess(pid_t pid, int processDescriptor)
+    : KernelObject(ObjectKind::Process), m_pid(pid), m_processDescriptor(processDescriptor)
+{
+}
+
+KernelProcess::~KernelProcess()
+{
+    if (m_processDescriptor >= 0)
+        ::close(m_processDescriptor);
+}
+
+bool KernelProcess::WatchOpened(const std::shared_ptr<KernelProcess>& process)
+{
+    const int descriptor = process->m_processDescriptor;
+    std::weak_ptr<KernelProcess> watched = process;
+    try {
+        // The descriptor stays open while the object lives, and the object is checked
+        // between the polls, so the thread never polls a closed descriptor.
+        std::thread([watched, descriptor] {
+            SetCurrentThreadName("ProcessWatch");
+            for (;;) {
+                std::shared_ptr<KernelProcess> held = watched.lock();
+                if (held == nullptr)
+                    return;
+                pollfd item{descriptor, POLLIN, 0};
+                const int result = ::poll(&item, 1, 200);
+                if (result > 0 || (result < 0 && errno != EINTR)) {
+                    held->MarkEnded();
+                    return;
+                }
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+int KernelProcess::SendKill() const
+{
+    if (m_processDescriptor >= 0)
+        return static_cast<int>(::syscall(SYS_pidfd_send_signal, m_processDescriptor, SIGKILL, nullptr, 0));
+    return ::kill(m_pid, SIGKILL);
+}
+
+void KernelProcess::MarkEnded()
+{
+    std::lock_guard lock(KernelLock());
+    // The exit code of a process that is no child cannot be read; one that was
+    // terminated reports the code it was given.
+    m_exitCode = m_terminated ? m_terminateCode : 0;
+    m_ended = true;
+    WakeWaiters();
+}
 
 bool KernelProcess::Watch(const std::shared_ptr<KernelProcess>& process)
 {
@@ -68,7 +126,7 @@ void KernelProcess::Reap()
 
 bool KernelProcess::Terminate(UINT exitCode, DWORD& error)
 {
-    if (m_ended || ::kill(m_pid, SIGKILL) != 0) {
+    if (m_ended || SendKill() != 0) {
         error = ERROR_ACCESS_DENIED;
         return false;
     }
@@ -382,6 +440,33 @@ DWORD GetProcessId(HANDLE process)
         return 0;
     std::lock_guard lock(KernelLock());
     return static_cast<DWORD>(object->ProcessId());
+}
+
+HANDLE OpenProcess(DWORD, BOOL, DWORD processId)
+{
+    const int descriptor = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(processId), 0));
+    if (processId == 0 || descriptor < 0) {
+        if (descriptor >= 0)
+            ::close(descriptor);
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto process = std::make_shared<KernelProcess>(static_cast<pid_t>(processId), descriptor);
+    // Checked after the descriptor is bound, and the process still running after the
+    // check, so the id cannot have passed to another process in between.
+    pollfd item{descriptor, POLLIN, 0};
+    if (!kez::win::IsProcessOfThisUser(processId) || ::poll(&item, 1, 0) != 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    if (!KernelProcess::WatchOpened(process)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    HANDLE handle = CreateKernelObject(nullptr, ObjectKind::Process, [&] { return process; });
+    if (handle != nullptr)
+        SetLastError(ERROR_SUCCESS);
+    return handle;
 }
 
 DWORD GetCurrentProcessId()
