@@ -325,6 +325,65 @@ TEST_F(QzServerTest, FailuresExitOneWithMessage)
     EXPECT_FALSE(Contains(list.out, "jane")) << list.out;
 }
 
+TEST_F(QzServerTest, DemoWithNewPasswordFileMakesEachPasswordAndKeepsThemPrivate)
+{
+    const std::filesystem::path file = m_dir / "demo-passwords";
+    const SRun run = Run({"demo", "Demo", "--new-password-file", file.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, file.string())) << run.out;
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    std::ifstream in(file);
+    std::map<std::string, std::string> passwords;
+    for (std::string text; std::getline(in, text);) {
+        const std::size_t colon = text.find(": ");
+        ASSERT_NE(colon, std::string::npos) << text;
+        passwords[text.substr(0, colon)] = text.substr(colon + 2);
+    }
+    ASSERT_EQ(passwords.size(), 7u);
+    std::set<std::string> distinct;
+    for (const auto& [user, password] : passwords) {
+        SCOPED_TRACE(user);
+        EXPECT_GE(password.size(), 16u);
+        EXPECT_TRUE(CanLogIn(user, password));
+        EXPECT_FALSE(Contains(run.out + run.err, password));
+        distinct.insert(password);
+    }
+    EXPECT_EQ(distinct.size(), passwords.size());
+
+    // An existing file is never overwritten, and nothing is made then.
+    const std::string before = ReadAll(file);
+    const SRun again = Run({"demo", "Other", "--new-password-file", file.string()});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(Contains(again.err, "never overwritten")) << again.err;
+    EXPECT_EQ(ReadAll(file), before);
+    EXPECT_FALSE(ServerExists("Other"));
+}
+
+TEST_F(QzServerTest, DemoWithNewPasswordFileRefusesLinksAndLeavesNoFileBehind)
+{
+    const std::filesystem::path target = m_dir / "target";
+    std::filesystem::create_symlink(target, m_dir / "link");
+    SRun run = Run({"demo", "Demo", "--new-password-file", (m_dir / "link").string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_FALSE(ServerExists("Demo"));
+
+    CreateDemo();
+    const std::filesystem::path file = m_dir / "unused";
+    run = Run({"demo", "Demo", "--new-password-file", file.string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.err, "cannot create server")) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    run = Run({"demo", "Other", "--new-password-file", file.string(), "--password-file", file.string()});
+    EXPECT_EQ(run.exitCode, 2);
+}
+
 TEST_F(QzServerTest, HelpDescribesCommandsAndExitsZero)
 {
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{

@@ -64,7 +64,7 @@ public:
     {
     }
 
-    bool Directory(const std::string& password)
+    bool Directory(const DemoServer::PasswordFor& passwordFor)
     {
         std::map<std::string, unsigned> groupIds;
         std::vector<engine::GroupRecord> groups;
@@ -91,7 +91,7 @@ public:
             user.active = true;
             int id = 0;
             if (!Step(std::string("adding user \"") + entry.name + "\"") ||
-                !m_engine.AddUser(m_session, user, password, id, m_error))
+                !m_engine.AddUser(m_session, user, passwordFor(entry.name), id, m_error))
                 return false;
             ++m_summary.users;
         }
@@ -330,12 +330,27 @@ private:
 
 } // namespace
 
+std::vector<std::string> DemoServer::UserNames()
+{
+    std::vector<std::string> names;
+    for (const SUser& user : kUsers)
+        names.emplace_back(user.name);
+    return names;
+}
+
 bool DemoServer::Fill(engine::IServerEngine& engine, engine::SessionId session, const std::string& usersPassword,
+                      SSummary& summary, std::string& step, CVDBConstants::DBERROR& error)
+{
+    return Fill(
+        engine, session, [&usersPassword](const std::string&) { return usersPassword; }, summary, step, error);
+}
+
+bool DemoServer::Fill(engine::IServerEngine& engine, engine::SessionId session, const PasswordFor& passwordFor,
                       SSummary& summary, std::string& step, CVDBConstants::DBERROR& error)
 {
     summary = {};
     Builder builder(engine, session, summary, step, error);
-    return builder.Directory(usersPassword) && builder.Projects();
+    return builder.Directory(passwordFor) && builder.Projects();
 }
 
 } // namespace kez::qzserver

@@ -4,7 +4,9 @@
 #include "platform/kezdbi/engine/core/ServerEngine.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace kez::qzserver {
 
@@ -24,9 +26,18 @@ public:
         std::uint64_t files = 0;
     };
 
-    // session: logged in as the Administrator. Every demo user gets usersPassword. On failure
-    // step names what could not be made; what was made before stays.
+    // The password a demo user gets, by user name.
+    using PasswordFor = std::function<std::string(const std::string& user)>;
+
+    // The login names of the demo users, in the order Fill adds them.
+    static std::vector<std::string> UserNames();
+
+    // session: logged in as the Administrator. Every demo user gets usersPassword (or what
+    // passwordFor gives for the user). On failure step names what could not be made; what was
+    // made before stays.
     static bool Fill(engine::IServerEngine& engine, engine::SessionId session, const std::string& usersPassword,
+                     SSummary& summary, std::string& step, CVDBConstants::DBERROR& error);
+    static bool Fill(engine::IServerEngine& engine, engine::SessionId session, const PasswordFor& passwordFor,
                      SSummary& summary, std::string& step, CVDBConstants::DBERROR& error);
 };
 

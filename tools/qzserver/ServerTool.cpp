@@ -2,6 +2,7 @@
 
 #include "DemoServer.h"
 #include "LocalImport.h"
+#include "NewPasswordFile.h"
 #include "Printable.h"
 #include "SyntheticTree.h"
 
@@ -15,6 +16,9 @@
 #include <algorithm>
 #include <charconv>
 #include <iomanip>
+#include <map>
+#include <memory>
+#include <optional>
 
 namespace kez::qzserver {
 
@@ -36,6 +40,7 @@ const CommandLine::SOption kFiles{"files", true};
 const CommandLine::SOption kPerFolder{"per-folder", true};
 const CommandLine::SOption kProject{"project", true};
 const CommandLine::SOption kInto{"into", true};
+const CommandLine::SOption kNewPasswordFile{"new-password-file", true};
 
 constexpr const char* kAdministratorPrompt = "Administrator's password";
 
@@ -115,10 +120,13 @@ void ServerTool::PrintHelp(std::ostream& out)
            "      Lists the naming services and their servers with ports.\n"
            "  demo <server> [--password-file FILE] [--users-password-file FILE] [--naming HOST]\n"
            "       [--port N]\n"
+           "  demo <server> --new-password-file FILE [--naming HOST] [--port N]\n"
            "      Makes a new server filled with demo content: groups and users, keywords, three\n"
            "      projects with scenes, images, geometries, fonts, materials, audio and video\n"
            "      clips, and shared fonts in /data. Asks the Administrator's password, then the\n"
-           "      password all demo users get.\n"
+           "      password all demo users get; with --new-password-file, makes a random password\n"
+           "      for each of them and writes \"user: password\" lines into FILE, a new file\n"
+           "      (never an existing one) readable by you alone.\n"
            "  synth <server> --files N [--per-folder K] [--project NAME]\n"
            "        [--admin-password-file FILE] [--naming HOST] [--port N]\n"
            "      Adds a generated project (default \"Synthetic\") of N files in folders of K files\n"
@@ -187,7 +195,8 @@ int ServerTool::Run(const std::vector<std::string>& arguments)
 
 bool ServerTool::PrepareCreate(const std::string& command, const std::vector<std::string>& words,
                                const std::vector<CommandLine::SOption>& allowed, CommandLine& line, STarget& target,
-                               engine::ServerConnector::SCreateRequest& request, int& exitCode)
+                               engine::ServerConnector::SCreateRequest& request, int& exitCode,
+                               bool readAdministratorPassword)
 {
     if (!ParseWords(command, words, allowed, 1, line, exitCode) || !ReadTarget(line, target, exitCode))
         return false;
@@ -199,6 +208,8 @@ bool ServerTool::PrepareCreate(const std::string& command, const std::vector<std
     request.namingService = target.namingService;
     request.serverName = target.server;
     request.port = target.port;
+    if (!readAdministratorPassword)
+        return true;
     std::string message;
     if (!m_passwords.Read(line.Option(kPasswordFile.name), kAdministratorPrompt, true, request.administratorPassword,
                           message)) {
@@ -393,18 +404,50 @@ int ServerTool::Demo(const std::vector<std::string>& words)
     STarget target;
     engine::ServerConnector::SCreateRequest request;
     int exitCode = kExitOk;
-    if (!PrepareCreate("demo", words, {kNaming, kPort, kPasswordFile, kUsersPasswordFile}, line, target, request,
-                       exitCode))
+    const std::vector<CommandLine::SOption> allowed{kNaming, kPort, kPasswordFile, kUsersPasswordFile,
+                                                    kNewPasswordFile};
+    if (!ParseWords("demo", words, allowed, 1, line, exitCode))
         return exitCode;
-    std::string message;
-    std::string usersPassword;
-    if (!m_passwords.Read(line.Option(kUsersPasswordFile.name), "Password of the demo users", true, usersPassword,
-                          message))
-        return Failure(message);
+    const std::optional<std::string> newPasswordFile = line.Option(kNewPasswordFile.name);
+    if (newPasswordFile && (line.Option(kPasswordFile.name) || line.Option(kUsersPasswordFile.name)))
+        return Usage("demo", "--new-password-file makes the passwords; it takes no --password-file");
+    if (newPasswordFile && newPasswordFile->empty())
+        return Usage("demo", "--new-password-file needs a file name");
+
+    std::map<std::string, std::string> passwords;
+    std::unique_ptr<NewPasswordFile> passwordFile;
+    if (newPasswordFile) {
+        if (!PrepareCreate("demo", words, allowed, line, target, request, exitCode, false))
+            return exitCode;
+        request.administratorPassword = MakeRandomPassword();
+        std::vector<std::pair<std::string, std::string>> lines{{"Administrator", request.administratorPassword}};
+        for (const std::string& user : DemoServer::UserNames()) {
+            passwords[user] = MakeRandomPassword();
+            lines.emplace_back(user, passwords[user]);
+        }
+        passwordFile = std::make_unique<NewPasswordFile>(*newPasswordFile);
+        std::string message;
+        // Written before the server exists, so no password is ever lost.
+        if (!passwordFile->Write(lines, message))
+            return Failure(message);
+    } else {
+        if (!PrepareCreate("demo", words, allowed, line, target, request, exitCode))
+            return exitCode;
+        std::string message;
+        std::string usersPassword;
+        if (!m_passwords.Read(line.Option(kUsersPasswordFile.name), "Password of the demo users", true, usersPassword,
+                              message))
+            return Failure(message);
+        for (const std::string& user : DemoServer::UserNames())
+            passwords[user] = usersPassword;
+    }
 
     DBERROR error;
-    if (!engine::ServerConnector::CreateServer(request, error))
+    if (!engine::ServerConnector::CreateServer(request, error)) {
+        if (passwordFile)
+            passwordFile->Remove();
         return Failure("cannot create server \"" + target.server + "\"", error);
+    }
 
     std::shared_ptr<IServerEngine> engine;
     SessionId session = 0;
@@ -413,12 +456,15 @@ int ServerTool::Demo(const std::vector<std::string>& words)
         return kExitFailure;
     DemoServer::SSummary summary;
     std::string step;
-    if (!DemoServer::Fill(*engine, session, usersPassword, summary, step, error))
+    const auto passwordFor = [&passwords](const std::string& user) { return passwords[user]; };
+    if (!DemoServer::Fill(*engine, session, passwordFor, summary, step, error))
         return Failure("server \"" + target.server + "\" was created, but filling it failed while " + step, error);
     m_out << "Created demo server \"" << Printable(target.server) << "\" on "
           << Printable(engine::NamingService::FolderName(target.namingService)) << ", port " << target.port << ": "
           << summary.groups << " groups, " << summary.users << " users, " << summary.keywords << " keywords, "
           << summary.containers << " folders and projects, " << summary.files << " files.\n";
+    if (passwordFile)
+        m_out << "The passwords are in \"" << Printable(passwordFile->Path()) << "\".\n";
     return kExitOk;
 }
 

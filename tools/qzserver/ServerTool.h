@@ -38,11 +38,12 @@ private:
         std::uint16_t port = 0;
     };
 
-    // Parses a command that makes a new server and reads the Administrator's password; on
+    // Parses a command that makes a new server and, when asked, reads the Administrator's password; on
     // failure or help the exit code to answer is in exitCode.
     bool PrepareCreate(const std::string& command, const std::vector<std::string>& words,
                        const std::vector<CommandLine::SOption>& allowed, CommandLine& line, STarget& target,
-                       engine::ServerConnector::SCreateRequest& request, int& exitCode);
+                       engine::ServerConnector::SCreateRequest& request, int& exitCode,
+                       bool readAdministratorPassword = true);
     int Create(const std::vector<std::string>& words);
     int UserAdd(const std::vector<std::string>& words);
     int GroupAdd(const std::vector<std::string>& words);
