@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -106,6 +107,20 @@ bool ClaimReport(bool* nested)
     ::_exit(code);
 }
 
+// Ends the process after kWatchdogSeconds with SIGALRM's default action, whatever the
+// program had made of that signal. Async-signal-safe.
+void ArmWatchdog()
+{
+    struct sigaction alarmAction = {};
+    alarmAction.sa_handler = SIG_DFL;
+    ::sigaction(SIGALRM, &alarmAction, nullptr);
+    sigset_t alarmOnly;
+    ::sigemptyset(&alarmOnly);
+    ::sigaddset(&alarmOnly, SIGALRM);
+    ::pthread_sigmask(SIG_UNBLOCK, &alarmOnly, nullptr);
+    ::alarm(kWatchdogSeconds);
+}
+
 // Inside a signal handler only async-signal-safe calls are sound, yet the report writer,
 // the log and the box allocate and take locks that the crashed thread may hold. So the
 // handler first leaves a record that needs nothing else (a line and a backtrace on
@@ -137,14 +152,7 @@ void OnFatalSignal(int signal, siginfo_t* info, void*)
     void* frames[64];
     ::backtrace_symbols_fd(frames, ::backtrace(frames, 64), STDERR_FILENO);
 
-    struct sigaction alarmAction = {};
-    alarmAction.sa_handler = SIG_DFL;
-    ::sigaction(SIGALRM, &alarmAction, nullptr);
-    sigset_t alarmOnly;
-    ::sigemptyset(&alarmOnly);
-    ::sigaddset(&alarmOnly, SIGALRM);
-    ::pthread_sigmask(SIG_UNBLOCK, &alarmOnly, nullptr);
-    ::alarm(kWatchdogSeconds);
+    ArmWatchdog();
 
     const SCrashCause cause{signal, info ? info->si_addr : nullptr};
     WriteCrashDumpAndReport(&cause);
@@ -281,6 +289,8 @@ void OnPureCall()
         for (;;)
             ::pause();
     }
+    // std::terminate may come from a thread that holds a lock the report needs.
+    ArmWatchdog();
     WriteCrashDumpAndReport(nullptr);
     EndAfterReport(kPureCallExitCode);
 }
