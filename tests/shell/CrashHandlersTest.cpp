@@ -11,6 +11,7 @@
 #include <csignal>
 #include <fstream>
 #include <sstream>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -149,15 +150,18 @@ TEST(CrashHandlersDeathTest, FatalSignalsWriteTheReportAndEnd)
     return depth < 0 ? 0 : Recurse(depth + 1) + frame[0];
 }
 
-TEST(CrashHandlersDeathTest, NullWriteAndStackOverflowReachTheHandler)
+TEST(CrashHandlersDeathTest, FaultsAndStackOverflowReachTheHandler)
 {
+    // A page that may not be touched: a real fault, which no sanitizer stops before it happens.
+    void* const page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(page, MAP_FAILED);
     EXPECT_EXIT(
         {
             InstallCrashHandlers();
-            volatile int* volatile nowhere = nullptr;
-            *nowhere = 1;
+            *static_cast<volatile int*>(page) = 1;
         },
-        testing::ExitedWithCode(kFatalSignalExitBase + SIGSEGV), std::string("address 0x0,.*") + kSavedBox);
+        testing::ExitedWithCode(kFatalSignalExitBase + SIGSEGV),
+        std::string("address 0x[1-9a-f][0-9a-f]*,.*") + kSavedBox);
     EXPECT_EXIT(
         {
             InstallCrashHandlers();
