@@ -397,10 +397,6 @@ std::string WriteCrashReport()
     std::wstring base = ui.HasApplication() ? ui.GetApplicationName() : std::wstring();
     if (base.empty())
         base = L"CrashDump";
-    for (wchar_t& c : base) {
-        if (c == L'/' || c == L'\0')
-            c = L'_';
-    }
 
     __time64_t now = _time64(nullptr);
     std::tm utc{};
@@ -410,42 +406,76 @@ std::string WriteCrashReport()
         std::strftime(stamp, sizeof stamp, "_%d_%m_%Y_%H_%M_%S", &utc);
     else
         std::snprintf(stamp, sizeof stamp, "_%lld", static_cast<long long>(now));
+    const SCrashReportFile file = WriteCrashReportFile(folder, kez::utils::WideToUtf8(base) + stamp, std::string());
+    return file.saved ? file.path : std::string();
+}
+
+SCrashReportFile WriteCrashReportFile(const std::filesystem::path& folder, const std::string& stem,
+                                      const std::string& cause)
+{
+    // The stem never leaves the folder: separators and NULs become '_'.
+    std::string name = stem.empty() ? std::string("CrashDump") : stem;
+    for (char& c : name) {
+        if (c == '/' || c == '\0')
+            c = '_';
+    }
+    constexpr std::size_t kMaxFileName = 249;
+    const std::string extension = ".txt";
+    if (name.size() + extension.size() > kMaxFileName)
+        name.resize(kMaxFileName - extension.size());
+
+    SCrashReportFile result;
+    result.path = kez::utils::CombinePath(folder.string(), name + extension);
+
+    __time64_t now = _time64(nullptr);
+    std::tm utc{};
+    const bool haveUtc = now != -1 && _gmtime64_s(&utc, &now) == 0;
 
     // Text, not a memory image: a dump would carry every secret the process holds.
-    constexpr std::size_t kMaxFileName = 249;
-    const std::string suffix = std::string(stamp) + ".txt";
-    std::string name = kez::utils::WideToUtf8(base);
-    if (name.size() + suffix.size() > kMaxFileName)
-        name.resize(kMaxFileName - suffix.size());
-
     std::string temp = (folder / ".crash-report-XXXXXX").string();
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return std::string();
-    bool ok = WriteAll(fd, CrashReportHead(haveUtc ? &utc : nullptr, now));
+    if (fd < 0) {
+        result.error = errno;
+        return result;
+    }
+    result.created = true;
+    auto keepError = [&result](bool ok) {
+        if (!ok && result.error == 0)
+            result.error = errno != 0 ? errno : EIO;
+        return ok;
+    };
+    std::string head = CrashReportHead(haveUtc ? &utc : nullptr, now);
+    if (!cause.empty())
+        head.insert(head.find("\nLast report:"), "Cause: " + cause + "\n");
+    bool ok = keepError(WriteAll(fd, head));
     void* frames[128];
     const int count = ::backtrace(frames, 128);
     ::backtrace_symbols_fd(frames, count, fd);
     std::ifstream maps("/proc/self/maps");
     std::ostringstream mapText;
     mapText << "\nMemory map:\n" << maps.rdbuf();
-    ok = WriteAll(fd, mapText.str()) && ok;
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
+    ok = keepError(WriteAll(fd, mapText.str())) && ok;
+    ok = keepError(::fsync(fd) == 0) && ok;
+    ok = keepError(::close(fd) == 0) && ok;
 
     // link() never replaces a file: a name taken in the same second gets a number.
-    std::string written;
-    for (int attempt = 0; ok && attempt < 100 && written.empty(); ++attempt) {
-        const std::string fileName =
-            attempt == 0 ? name + suffix : name + std::string(stamp) + "_" + std::to_string(attempt) + ".txt";
+    bool linked = false;
+    for (int attempt = 0; ok && attempt < 100 && !linked; ++attempt) {
+        const std::string fileName = attempt == 0 ? name + extension : name + "_" + std::to_string(attempt) + extension;
         const std::string target = kez::utils::CombinePath(folder.string(), fileName);
-        if (::link(temp.c_str(), target.c_str()) == 0)
-            written = target;
-        else if (errno != EEXIST)
+        if (::link(temp.c_str(), target.c_str()) == 0) {
+            result.path = target;
+            linked = true;
+        } else if (errno != EEXIST) {
+            keepError(false);
             break;
+        }
     }
+    if (ok && !linked)
+        keepError(false);
     ::unlink(temp.c_str());
-    return written;
+    result.saved = linked;
+    return result;
 }
 
 void WriteCrashDump()

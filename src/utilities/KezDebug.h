@@ -9,6 +9,7 @@
 // KezDebug::IErrorReportUi, which the application installs; until then a recording
 // implementation keeps each report.
 
+#include <filesystem>
 #include <string>
 
 #define KEZ_WIDEN2(x) L##x
@@ -79,6 +80,19 @@ std::wstring GetCallStackText(int maxLevels);
 void WriteCrashDump();
 // The same, giving the path written or an empty text.
 std::string WriteCrashReport();
+
+struct SCrashReportFile
+{
+    std::string path;     // the file written, else the one that was to be written
+    bool created = false; // a file could be made in the folder
+    bool saved = false;   // and the whole report is in it, under path
+    int error = 0;        // errno of the first failure
+};
+// Writes the crash report into folder as stem + ".txt", never replacing a file: a name
+// already taken gets "_1", "_2", ... before the extension. cause, when not empty, is one
+// line on what ended the process.
+SCrashReportFile WriteCrashReportFile(const std::filesystem::path& folder, const std::string& stem,
+                                      const std::string& cause);
 // Releases the report lock, the call-stack table and the trace lock; a later trace
 // creates them afresh.
 void Shutdown();
