@@ -276,6 +276,8 @@ BOOL CWnd::CreateOnThisThread(CREATESTRUCT& cs, CWnd* pParentWnd, bool messageOn
     }
     if (m_widget && (m_style & WS_VISIBLE))
         m_widget->show();
+    else if (m_widget && m_widget->parentWidget())
+        m_widget->hide(); // a child made hidden stays hidden when its parent is shown
     return TRUE;
 }
 

@@ -164,6 +164,17 @@ TEST_F(WndTest, TheHandleIsVisibleExactlyWhileTheWidgetIsShown)
     EXPECT_FALSE(::IsWindowVisible(frameHandle));
 }
 
+TEST_F(WndTest, AChildMadeHiddenStaysHiddenWhenItsParentIsShown)
+{
+    CWnd hidden;
+    ASSERT_TRUE(hidden.Create(nullptr, L"hidden", WS_CHILD, RECT{0, 0, 20, 20}, &frame, 77));
+    frame.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(frame.IsWindowVisible());
+    EXPECT_FALSE(hidden.IsWindowVisible());
+    hidden.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(hidden.IsWindowVisible());
+}
+
 TEST_F(WndTest, CommandsRouteThroughViewThenFrame)
 {
     struct Case
