@@ -1,9 +1,9 @@
 #include "shell/CommandLine.h"
 
+#include "utilities/StringUtilities.h"
 #include "utilities/TextConversion.h"
 
 #include <algorithm>
-#include <climits>
 #include <cwctype>
 #include <fstream>
 #include <iterator>
@@ -11,26 +11,6 @@
 namespace kez::shell {
 
 namespace {
-
-// Leading blanks, an optional sign, then decimal digits; 0 without digits; saturated.
-long long ReadLeadingNumber(const std::wstring& text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && std::iswspace(static_cast<wint_t>(text[i])))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'+' || text[i] == L'-'))
-        negative = text[i++] == L'-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
-        value = value * 10 + (text[i] - L'0');
-        if (value > INT_MAX) {
-            value = static_cast<long long>(INT_MAX) + 1;
-            break;
-        }
-    }
-    return negative ? -value : value;
-}
 
 bool IsOptionLead(wchar_t c)
 {
@@ -64,15 +44,13 @@ void ParseCommandLineArguments(const std::vector<std::wstring>& arguments, SComm
             parameters.strUserName = value;
             break;
         case L'P': {
-            const long long port = ReadLeadingNumber(value);
+            const int port = kez::utils::WToI(value);
             if (port >= 0 && port <= 65535)
-                parameters.nNamingServicePort = static_cast<int>(port);
+                parameters.nNamingServicePort = port;
             break;
         }
         case L'W': {
-            const long long seconds = ReadLeadingNumber(value);
-            parameters.nWaitSeconds = static_cast<int>(
-                std::min<long long>(std::max<long long>(seconds, INT_MIN), SCommandLineParameters::kMaxWaitSeconds));
+            parameters.nWaitSeconds = std::min(kez::utils::WToI(value), SCommandLineParameters::kMaxWaitSeconds);
             break;
         }
         default:

@@ -2,6 +2,7 @@
 
 #include "platform/win/Locale.h"
 #include "utilities/LightLock.h"
+#include "utilities/StringUtilities.h"
 
 #include <cwchar>
 #include <cwctype>
@@ -14,24 +15,6 @@ CVLightLock& LocaleLock()
 {
     static CVLightLock lock;
     return lock;
-}
-
-// The platform's _wtoi: leading blanks, an optional sign, decimal digits; 0 otherwise.
-int WToI(const std::wstring& text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && std::iswspace(static_cast<wint_t>(text[i])))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'+' || text[i] == L'-'))
-        negative = text[i++] == L'-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
-        value = value * 10 + (text[i] - L'0');
-        if (value > 0x7FFFFFFFLL)
-            return negative ? static_cast<int>(0x80000000u) : 0x7FFFFFFF;
-    }
-    return static_cast<int>(negative ? -value : value);
 }
 
 bool QueryLocale(LCTYPE type, int bufferSize, std::wstring& out)
@@ -65,9 +48,9 @@ void CLocaleInfo::Read()
     if (QueryLocale(LOCALE_STHOUSAND, kFieldBuffer, text))
         m_strThousandSeparator = text;
     if (QueryLocale(LOCALE_INEGNUMBER, kFieldBuffer, text))
-        m_iNegativeNumberOrder = WToI(text);
+        m_iNegativeNumberOrder = kez::utils::WToI(text);
     if (QueryLocale(LOCALE_ILZERO, kFieldBuffer, text))
-        m_bLeadingZero = WToI(text) == 1;
+        m_bLeadingZero = kez::utils::WToI(text) == 1;
     if (QueryLocale(LOCALE_SGROUPING, kFieldBuffer, text))
         ConvertGrouping(text, m_iGrouping);
     if (QueryLocale(LOCALE_SSHORTDATE, kPatternBuffer, text))
@@ -91,7 +74,7 @@ bool CLocaleInfo::ConvertGrouping(const std::wstring& text, int& grouping)
     else if (!(digits.size() == 3 && digits[1] == L';'))
         return false;
     digits.erase(1, 1);
-    grouping = WToI(digits) / 10;
+    grouping = kez::utils::WToI(digits) / 10;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cwctype>
 #include <string_view>
 
 namespace kez::utils {
@@ -996,6 +997,23 @@ std::uint32_t PopNumberAfterSlash(std::string& text)
     const int value = std::atoi(text.c_str() + slash + 1);
     text.erase(slash);
     return static_cast<std::uint32_t>(value);
+}
+
+int WToI(const std::wstring& text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && std::iswspace(static_cast<wint_t>(text[i])))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == L'+' || text[i] == L'-'))
+        negative = text[i++] == L'-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
+        value = value * 10 + (text[i] - L'0');
+        if (value > 0x7FFFFFFFLL)
+            return negative ? static_cast<int>(0x80000000u) : 0x7FFFFFFF;
+    }
+    return static_cast<int>(negative ? -value : value);
 }
 
 } // namespace kez::utils

@@ -178,4 +178,8 @@ std::string GetQuotedField(const std::string& text, int n);
 // slash the whole text's number, emptying it; an empty text gives 0xFFFFFFFF.
 std::uint32_t PopNumberAfterSlash(std::string& text);
 
+// The platform's _wtoi: leading blanks, an optional sign, decimal digits up to the first
+// other character; 0 without digits; clamped to the int range.
+int WToI(const std::wstring& text);
+
 } // namespace kez::utils
