@@ -38,12 +38,9 @@ TEST(RunningProcesses, CountsAForkedChildByItsExecutable)
 
     kez::test::SteppedChild child(1, [](int) { return 'x'; });
     ASSERT_TRUE(child.Started());
-    const std::set<DWORD> during = ProcessesRunning(OwnExecutable());
-    std::set<DWORD> added;
-    for (const DWORD id : during)
-        if (before.count(id) == 0)
-            added.insert(id);
-    ASSERT_FALSE(added.empty());
+    // Other test processes of this program may come and go meanwhile: only the child is looked at.
+    const auto childId = static_cast<DWORD>(child.Pid());
+    EXPECT_EQ(ProcessesRunning(OwnExecutable()).count(childId), 1u);
 
     SProgramExecutables executables;
     executables.program = OwnExecutable();
@@ -56,9 +53,7 @@ TEST(RunningProcesses, CountsAForkedChildByItsExecutable)
 
     EXPECT_EQ(child.Ask(), 'x');
     EXPECT_TRUE(child.Finish());
-    const std::set<DWORD> after = ProcessesRunning(OwnExecutable());
-    for (const DWORD id : added)
-        EXPECT_EQ(after.count(id), 0u) << id;
+    EXPECT_EQ(ProcessesRunning(OwnExecutable()).count(childId), 0u);
 }
 
 TEST(RunningProcesses, SortsByConfiguredExecutableNotByName)

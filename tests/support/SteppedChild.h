@@ -51,6 +51,7 @@ public:
     SteppedChild& operator=(const SteppedChild&) = delete;
 
     bool Started() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
 
     // Lets the child run its next step; its answer, or '\0' when it gave none.
     char Ask()
