@@ -168,6 +168,7 @@ public:
 
     QLineEdit* edit;
     QListView* list;
+    QPointer<ComboBoxLink> link;
 };
 
 class ComboBoxDelegate : public QStyledItemDelegate
@@ -325,10 +326,8 @@ CComboBox::~CComboBox()
         DestroyWindow();
     if (m_combo && m_combo->link)
         m_combo->link->owner = nullptr;
-    if (m_simple) {
-        if (auto* link = m_simple->findChild<ComboBoxLink*>())
-            link->owner = nullptr;
-    }
+    if (m_simple && m_simple->link)
+        m_simple->link->owner = nullptr;
 }
 
 QWidget* CComboBox::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget)
@@ -341,6 +340,7 @@ QWidget* CComboBox::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget)
     if (kind == CBS_SIMPLE) {
         auto* simple = new ComboBoxSimpleWidget(parentWidget);
         link = new ComboBoxLink(this, simple);
+        simple->link = link;
         m_simple = simple;
         m_model = new QStandardItemModel(simple);
         simple->list->setModel(m_model);

@@ -125,7 +125,7 @@ TEST_F(ProfileStringsTest, MalformedFilesAreRefusedWhole)
         {"nul", std::string("[S]\nkey=a\0b\n", 12)},
         {"not utf-8", "[S]\nkey=\xC3\x28\n"},
         {"odd utf-16", std::string("\xFF\xFE[\0S\0]", 7)},
-        {"broken surrogate", std::string("\xFF\xFE[\0S\0]\0\n\0k\0=\0\x00\xD8", 18)},
+        {"broken surrogate", std::string("\xFF\xFE[\0S\0]\0\n\0k\0=\0\x00\xD8", 16)},
         {"open section", "[S\nkey=a\n"},
         {"too large", "[S]\nkey=" + std::string(kez::win::kMaxProfileFileBytes, 'x') + "\n"},
     };
