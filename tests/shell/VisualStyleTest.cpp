@@ -3,6 +3,7 @@
 #include "shell/VisualManagersEx.h"
 
 #include "options/KezDbManagerOptions.h"
+#include "platform/ui/Wnd.h"
 #include "platform/win/Registry.h"
 
 #include <QImage>
@@ -225,6 +226,30 @@ TEST(ReBarFillTest, WidensToTheFrame)
         EXPECT_EQ(fill.right, c.expected.right) << c.name;
         EXPECT_EQ(fill.bottom, c.expected.bottom) << c.name;
     }
+}
+
+TEST(ReBarFillTest, WindowsLooksPaintAcrossTheWholeFrame)
+{
+    CWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, L"Frame", L"Frame", WS_OVERLAPPED, RECT{0, 0, 200, 60}, nullptr, 0));
+    CWnd bar;
+    ASSERT_TRUE(bar.Create(nullptr, L"bar", WS_CHILD | WS_VISIBLE, RECT{20, 10, 100, 30}, &frame, 1));
+    const std::vector<const CRuntimeClass*> looks = {RUNTIME_CLASS(CMFCVisualManagerWindowsEx),
+                                                     RUNTIME_CLASS(CMFCVisualManagerWindows7Ex)};
+    for (const CRuntimeClass* look : looks) {
+        CMFCVisualManager::SetDefaultManager(look);
+        QImage image(120, 40, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        {
+            CDC dc(&image);
+            CMFCVisualManager::GetInstance()->FillReBarPane(&dc, &bar, CRect(0, 0, 80, 20));
+        }
+        // Beyond the pane's own rectangle, inside the frame's.
+        EXPECT_NE(image.pixelColor(110, 35), QColor(Qt::black)) << look->m_lpszClassName;
+        EXPECT_NE(image.pixelColor(0, 0), QColor(Qt::black)) << look->m_lpszClassName;
+    }
+    frame.DestroyWindow();
+    CMFCVisualManager::SetDefaultManager(RUNTIME_CLASS(CMFCVisualManager));
 }
 
 TEST(SplitterDrawingTest, ElementsAreDrawnFlat)
