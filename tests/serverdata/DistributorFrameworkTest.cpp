@@ -110,6 +110,8 @@ TEST(DistributorFrameworkTest, TheWorkerStartsWithTheFirstNotificationUnderItsNa
     ASSERT_TRUE(distributor.AddNotification(Message(L"hello")));
     EXPECT_TRUE(distributor.HasWorkerThread());
     ASSERT_TRUE(WaitForWorker(distributor, 1));
+    // The worker asks about receivers before it moves the item on.
+    ASSERT_TRUE(WaitUntil([&] { return distributor.GetOutputQueueSize() == 1u; }));
     EXPECT_EQ(distributor.m_workerName, "DispServerMssgRecvDist-7");
     EXPECT_FALSE(distributor.ProcessOneNotificationOnIdle(0));
     ASSERT_EQ(log.size(), 1u);
