@@ -1,5 +1,6 @@
 #include "controls/HistoryGraphCtrl.h"
 
+#include "platform/ui/WindowDefs.h"
 #include "utilities/FormatUtilities.h"
 #include "utilities/KezDebug.h"
 
@@ -14,7 +15,6 @@ namespace HistoryGraphCtrl {
 
 namespace {
 
-constexpr DWORD kClientEdge = 0x00000200;
 constexpr int kGridSpacing = 60;
 constexpr int kLabelGap = 3;
 // Rows are clamped this far outside the window, so every value converts to a pixel row.
@@ -352,7 +352,7 @@ CHistoryGraphCtrl::~CHistoryGraphCtrl()
 
 BOOL CHistoryGraphCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
 {
-    return CWnd::CreateEx(kClientEdge, nullptr, nullptr, dwStyle, rect, pParentWnd, nID);
+    return CWnd::CreateEx(WS_EX_CLIENTEDGE, nullptr, nullptr, dwStyle, rect, pParentWnd, nID);
 }
 
 int CHistoryGraphCtrl::OnCreate(LPCREATESTRUCT)

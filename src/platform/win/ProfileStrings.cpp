@@ -1,6 +1,7 @@
 #include "platform/win/ProfileStrings.h"
 
 #include "platform/win/Kernel.h"
+#include "platform/win/Registry.h"
 #include "platform/win/SafeFile.h"
 #include "platform/win/Text.h"
 
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cwctype>
 #include <fstream>
 #include <mutex>
@@ -220,14 +220,6 @@ std::wstring Unquote(std::wstring value)
     return value;
 }
 
-std::filesystem::path AbsoluteEnvironmentPath(const char* name)
-{
-    const char* value = std::getenv(name);
-    if (value == nullptr || *value != '/')
-        return {};
-    return std::filesystem::path(value).lexically_normal();
-}
-
 } // namespace
 
 bool ParseProfile(std::string_view bytes, ProfileFile& file, std::string* reason)
@@ -293,14 +285,9 @@ std::filesystem::path ResolveProfilePath(const std::wstring& fileName)
         return name;
     if (fileName == L"." || fileName == L"..")
         return {};
-    std::filesystem::path config = AbsoluteEnvironmentPath("XDG_CONFIG_HOME");
-    if (config.empty()) {
-        const std::filesystem::path home = AbsoluteEnvironmentPath("HOME");
-        if (home.empty())
-            return {};
-        config = home / ".config";
-    }
-    return config / "kez-qz-manager" / name;
+    // Beside the user's registry file in the per-user settings folder.
+    const std::filesystem::path registry = GetDefaultRegistryFile(RegistryRoot::CurrentUser);
+    return registry.empty() ? std::filesystem::path() : registry.parent_path() / name;
 }
 
 } // namespace kez::win
