@@ -98,11 +98,18 @@ BOOL CFrameWnd::Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwSt
         m_menu = std::move(menu);
     }
     kez::ui::InstallPreTranslateWalk();
-    if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, 0, pContext)) {
+    m_bCreating = true;
+    const BOOL created = CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, 0, pContext);
+    m_bCreating = false;
+    if (!created)
         m_menu.reset();
-        return FALSE;
-    }
-    return TRUE;
+    return created;
+}
+
+void CFrameWnd::PostNcDestroy()
+{
+    if (!m_bCreating)
+        delete this;
 }
 
 BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)
@@ -172,11 +179,10 @@ CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID)
     CCreateContext context = *pContext;
     if (!context.m_pCurrentFrame)
         context.m_pCurrentFrame = this;
-    // A window that failed its creation was never a window: it cannot delete itself.
-    if (!pWnd->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 0, 0), this, nID, &context)) {
-        delete object;
+    // A window whose creation failed may have deleted itself already (views do): it is
+    // not touched again.
+    if (!pWnd->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 0, 0), this, nID, &context))
         return nullptr;
-    }
     if (nID == AFX_IDW_PANE_FIRST)
         SetCentralWindow(pWnd);
     return pWnd;

@@ -59,7 +59,8 @@ extern const CRect rectDefault;
 // frames are the application's windows; a frame made as a child (an inner frame inside a
 // view or a pane) is a QMainWindow inside its parent, without menu, with its own toolbar
 // and status bar areas. Commands reach the active view first, then the frame, then the
-// application. A frame deletes itself when its window is gone.
+// application. A frame deletes itself when its window is gone (not when its creation
+// fails: the caller still owns it then).
 class CFrameWnd : public CWnd, public CObject
 {
     DECLARE_DYNCREATE(CFrameWnd)
@@ -146,7 +147,9 @@ public:
 protected:
     QWidget* CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget) override;
     LPCWSTR GetDefaultClassName() const override { return L"AfxFrameOrView"; }
-    void PostNcDestroy() override { delete this; }
+    // A frame deletes itself when its window is gone, except when its creation failed:
+    // the caller of Create or LoadFrame then still owns the object.
+    void PostNcDestroy() override;
 
     int OnCreate(LPCREATESTRUCT lpcs);
     void OnClose();
@@ -177,6 +180,7 @@ private:
     HICON m_hIconSmall = nullptr;
     bool m_bInRecalcLayout = false;
     bool m_bInRoute = false;
+    bool m_bCreating = false;
 };
 
 // The frame that holds the window: its nearest ancestor that is a frame. Null for none.
