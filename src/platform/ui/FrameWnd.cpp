@@ -5,8 +5,11 @@
 #include "platform/ui/MenuTemplate.h"
 #include "platform/ui/StringTable.h"
 #include "platform/ui/WinAppEx.h"
+#include "platform/win/Messages.h"
 #include "platform/win/Registry.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -44,6 +47,24 @@ public:
         setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks |
                        QMainWindow::GroupedDragging);
     }
+
+protected:
+    // A top-level frame hears WM_ACTIVATE when it gains or loses activation; lParam is
+    // the other window, when it is one of the layer's.
+    void changeEvent(QEvent* event) override
+    {
+        QMainWindow::changeEvent(event);
+        if (event->type() != QEvent::ActivationChange || !isWindow())
+            return;
+        const HWND self = WindowFromWidget(this);
+        if (!self)
+            return;
+        const bool active = isActiveWindow();
+        QWidget* other = active ? nullptr : QApplication::activeWindow();
+        const HWND hOther = other ? WindowFromWidget(other) : nullptr;
+        ::SendMessageW(self, WM_ACTIVATE, MAKEWPARAM(active ? WA_ACTIVE : WA_INACTIVE, isMinimized() ? 1 : 0),
+                       reinterpret_cast<LPARAM>(hOther));
+    }
 };
 
 } // namespace kez::ui
@@ -57,8 +78,6 @@ ON_WM_CREATE()
 ON_WM_CLOSE()
 ON_WM_DESTROY()
 ON_MESSAGE_VOID(WM_IDLEUPDATECMDUI, &CFrameWnd::OnIdleUpdateCmdUI)
-ON_MESSAGE(WM_SETICON, &CFrameWnd::OnSetIcon)
-ON_MESSAGE(WM_GETICON, &CFrameWnd::OnGetIcon)
 END_MESSAGE_MAP()
 
 CFrameWnd::CFrameWnd() = default;
@@ -400,31 +419,6 @@ BOOL CFrameWnd::LoadFrameState(const std::wstring& regPath)
     // The main window checks the data before it changes anything.
     const QByteArray state(reinterpret_cast<const char*>(data->data()), static_cast<qsizetype>(data->size()));
     return m_frameWidget->restoreState(state, kFrameStateVersion) ? TRUE : FALSE;
-}
-
-LRESULT CFrameWnd::OnSetIcon(WPARAM wParam, LPARAM lParam)
-{
-    auto* icon = reinterpret_cast<HICON>(lParam);
-    HICON previous = nullptr;
-    if (wParam == ICON_BIG) {
-        previous = m_hIconBig;
-        m_hIconBig = icon;
-    } else {
-        previous = m_hIconSmall;
-        m_hIconSmall = icon;
-    }
-    if (m_frameWidget)
-        m_frameWidget->setWindowIcon(kez::ui::IconFromHandle(m_hIconBig ? m_hIconBig : m_hIconSmall));
-    return reinterpret_cast<LRESULT>(previous);
-}
-
-LRESULT CFrameWnd::OnGetIcon(WPARAM wParam, LPARAM lParam)
-{
-    if (wParam == ICON_BIG)
-        return reinterpret_cast<LRESULT>(m_hIconBig);
-    if (wParam == ICON_SMALL2)
-        return reinterpret_cast<LRESULT>(m_hIconSmall ? m_hIconSmall : m_hIconBig);
-    return reinterpret_cast<LRESULT>(m_hIconSmall);
 }
 
 void CFrameWnd::OnClose()

@@ -156,8 +156,6 @@ protected:
     void OnDestroy();
     // WM_IDLEUPDATECMDUI: the frame's bars; derived handlers call it after their own work.
     void OnIdleUpdateCmdUI();
-    LRESULT OnSetIcon(WPARAM wParam, LPARAM lParam);
-    LRESULT OnGetIcon(WPARAM wParam, LPARAM lParam);
 
     // The id whose resources LoadFrame used; 0 for Create.
     UINT m_nIDHelp = 0;
@@ -176,8 +174,6 @@ private:
     std::unique_ptr<CMenu> m_menu;
     // By handle, so that a destroyed view is never answered.
     HWND m_hWndViewActive = nullptr;
-    HICON m_hIconBig = nullptr;
-    HICON m_hIconSmall = nullptr;
     bool m_bInRecalcLayout = false;
     bool m_bInRoute = false;
     bool m_bCreating = false;

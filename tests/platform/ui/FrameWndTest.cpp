@@ -205,6 +205,17 @@ TEST_F(FrameWndTest, MenuEditsAndIconMessagesWork)
     EXPECT_EQ(reinterpret_cast<HICON>(frame->SendMessage(WM_GETICON, ICON_SMALL)), mine);
     EXPECT_EQ(reinterpret_cast<HICON>(frame->SendMessage(WM_GETICON, ICON_SMALL2)), mine);
     frame->DestroyWindow();
+
+    // Any window keeps its icons; the small form falls back to the big one.
+    CWnd plain;
+    ASSERT_TRUE(plain.CreateEx(0, nullptr, L"plain", 0, CRect(0, 0, 10, 10), nullptr, 0));
+    EXPECT_EQ(plain.SendMessage(WM_GETICON, ICON_BIG), 0);
+    EXPECT_EQ(plain.SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(mine)), 0);
+    EXPECT_EQ(reinterpret_cast<HICON>(plain.SendMessage(WM_GETICON, ICON_BIG)), mine);
+    EXPECT_EQ(plain.SendMessage(WM_GETICON, ICON_SMALL), 0);
+    EXPECT_EQ(reinterpret_cast<HICON>(plain.SendMessage(WM_GETICON, ICON_SMALL2)), mine);
+    EXPECT_FALSE(plain.GetWidget()->windowIcon().isNull());
+    plain.DestroyWindow();
 }
 
 TEST_F(FrameWndTest, ViewOfAClassThatIsNoWindowIsRefused)
