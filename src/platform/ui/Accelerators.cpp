@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -346,7 +347,13 @@ BOOL WalkPreTranslateTree(MSG* pMsg)
         if (pWnd && pWnd->PreTranslateMessage(pMsg))
             return TRUE;
     }
-    if (CWinThread* thread = AfxGetThread())
+    CWinThread* thread = AfxGetThread();
+    // A window outside the main window's tree gets the main window's shortcuts last.
+    if (CWnd* main = thread ? thread->m_pMainWnd : nullptr;
+        main && main->m_hWnd && !chain.empty() && std::find(chain.begin(), chain.end(), main->m_hWnd) == chain.end() &&
+        main->PreTranslateMessage(pMsg))
+        return TRUE;
+    if (thread)
         return thread->PreTranslateMessage(pMsg);
     return FALSE;
 }

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -60,9 +61,11 @@ protected:
         if (!self)
             return;
         const bool active = isActiveWindow();
+        const bool click = active && QGuiApplication::mouseButtons() != Qt::NoButton;
         QWidget* other = active ? nullptr : QApplication::activeWindow();
         const HWND hOther = other ? WindowFromWidget(other) : nullptr;
-        ::SendMessageW(self, WM_ACTIVATE, MAKEWPARAM(active ? WA_ACTIVE : WA_INACTIVE, isMinimized() ? 1 : 0),
+        ::SendMessageW(self, WM_ACTIVATE,
+                       MAKEWPARAM(active ? (click ? WA_CLICKACTIVE : WA_ACTIVE) : WA_INACTIVE, isMinimized() ? 1 : 0),
                        reinterpret_cast<LPARAM>(hOther));
     }
 };
@@ -425,6 +428,9 @@ void CFrameWnd::OnClose()
 {
     if (!CanCloseFrame())
         return;
+    // The main window's state goes to the application's store before the window goes.
+    if (CWinAppEx* app = AfxGetAppEx(); app && app->m_pMainWnd == this)
+        app->OnClosingMainFrame(this);
     DestroyWindow();
 }
 

@@ -187,6 +187,16 @@ TEST(PreTranslateWalkTest, KeysReachTheFrameAndThenTheThread)
     QTest::keyRelease(view, Qt::Key_X, Qt::AltModifier);
     QTest::keyRelease(view, Qt::Key_F10);
 
+    // A window outside the main window's tree still gets the main window's shortcuts.
+    app.m_pMainWnd = frame;
+    CWnd loose;
+    ASSERT_TRUE(loose.CreateEx(0, nullptr, L"loose", 0, CRect(0, 0, 10, 10), nullptr, 0));
+    frame->commands.clear();
+    QTest::keyClick(loose.GetWidget(), Qt::Key_F5);
+    EXPECT_EQ(frame->commands, std::vector<UINT>{ID_CMD_B});
+    loose.DestroyWindow();
+    app.m_pMainWnd = nullptr;
+
     HACCEL accel = frame->m_hAccelTable;
     frame->DestroyWindow();
     ::DestroyAcceleratorTable(accel);

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -282,6 +283,50 @@ TEST_F(FrameWndTest, CommandsRouteViewThenFrameThenApplication)
     frame->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(ID_FRAME_ONLY), 0), 0);
     EXPECT_TRUE(log.empty());
     frame->DestroyWindow();
+}
+
+TEST_F(FrameWndTest, MenuItemsWithoutHandlersAreDisabled)
+{
+    CTestApp app;
+    CTestFrame* frame = MakeFrame();
+    frame->InitialUpdateFrame(nullptr, FALSE);
+    CMenu* file = frame->GetMenu()->GetSubMenu(0);
+    CMenu* view = frame->GetMenu()->GetSubMenu(1);
+    file->UpdateMenuItems(frame, TRUE);
+    view->UpdateMenuItems(frame, TRUE);
+    EXPECT_EQ(file->GetMenuState(ID_FILE_NEW, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);
+    EXPECT_EQ(view->GetMenuState(ID_VIEW_ONLY, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    frame->DestroyWindow();
+}
+
+// Activation changes of top-level frames arrive as WM_ACTIVATE.
+class CActivationFrame : public CFrameWnd
+{
+public:
+    std::vector<UINT> states;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_ACTIVATE)
+            states.push_back(LOWORD(wParam));
+        return CFrameWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(FrameWndTest, ActivationIsTold)
+{
+    auto* first = new CActivationFrame;
+    auto* second = new CActivationFrame;
+    ASSERT_TRUE(first->Create(nullptr, L"first", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    ASSERT_TRUE(second->Create(nullptr, L"second", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    first->ActivateFrame();
+    ASSERT_TRUE(RunLoopUntil([&] { return first->GetMainWindowWidget()->isActiveWindow(); }));
+    second->ActivateFrame();
+    ASSERT_TRUE(RunLoopUntil([&] { return second->GetMainWindowWidget()->isActiveWindow(); }));
+    ASSERT_TRUE(RunLoopUntil([&] { return !first->states.empty() && first->states.back() == WA_INACTIVE; }));
+    EXPECT_NE(std::find(first->states.begin(), first->states.end(), WA_ACTIVE), first->states.end());
+    EXPECT_EQ(second->states.back(), WA_ACTIVE);
+    first->DestroyWindow();
+    second->DestroyWindow();
 }
 
 TEST_F(FrameWndTest, IdleUpdateReachesTheFrameBars)

@@ -155,6 +155,24 @@ TEST(WinAppExTest, StateSavesLoadsCleansAndExists)
     frame->DestroyWindow();
 }
 
+TEST(WinAppExTest, ClosingTheMainFrameSavesItsStateUnderTheBase)
+{
+    CStateApp app;
+    app.SetRegistryBase(L"layouts\\Closing\\main");
+    CFrameWnd* frame = MakeFrame();
+    app.m_pMainWnd = frame;
+    frame->SendMessage(WM_CLOSE);
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    EXPECT_TRUE(app.IsStateExists(L"layouts\\Closing\\main\\WindowPlacement"));
+
+    app.m_bSaveState = FALSE;
+    app.SetRegistryBase(L"layouts\\ClosingOff\\main");
+    frame = MakeFrame();
+    app.m_pMainWnd = frame;
+    frame->SendMessage(WM_CLOSE);
+    EXPECT_FALSE(app.IsStateExists(L"layouts\\ClosingOff\\main"));
+}
+
 TEST(WinAppExTest, StateThatDoesNotReadIsRefusedAndTheLayoutStays)
 {
     CStateApp app;
