@@ -315,6 +315,20 @@ bool PreTranslateFilter::eventFilter(QObject* watched, QEvent* event)
         event->accept();
         return true;
     }
+    // The characters the key types, as the platform's translation of the key gives them.
+    if (press && !(key->modifiers() & Qt::ControlModifier)) {
+        for (const QChar c : key->text()) {
+            if (!c.isPrint())
+                continue;
+            MSG charMsg = msg;
+            charMsg.message = alt ? WM_SYSCHAR : WM_CHAR;
+            charMsg.wParam = c.unicode();
+            if (WalkPreTranslateTree(&charMsg)) {
+                event->accept();
+                return true;
+            }
+        }
+    }
     return false;
 }
 
