@@ -267,7 +267,7 @@ private:
     int m_lastKey = 0;
 };
 
-PreTranslateFilter* g_filter = nullptr;
+QPointer<PreTranslateFilter> g_filter;
 
 bool PreTranslateFilter::eventFilter(QObject* watched, QEvent* event)
 {
@@ -338,14 +338,15 @@ void InstallPreTranslateWalk()
 {
     if (g_filter || !qApp || !IsUiThread())
         return;
-    g_filter = new PreTranslateFilter;
-    g_filter->setParent(qApp);
-    qApp->installEventFilter(g_filter);
+    auto* filter = new PreTranslateFilter;
+    filter->setParent(qApp);
+    qApp->installEventFilter(filter);
+    g_filter = filter;
 }
 
 bool IsPreTranslateWalkInstalled()
 {
-    return g_filter != nullptr;
+    return !g_filter.isNull();
 }
 
 BOOL WalkPreTranslateTree(MSG* pMsg)
