@@ -475,7 +475,8 @@ void CMFCToolBar::SyncAction(CMFCToolBarButton* pButton)
     const UINT style = pButton->m_nStyle;
     action->setEnabled(!(style & TBBS_DISABLED));
     if (!qobject_cast<QWidgetAction*>(action)) {
-        action->setCheckable((style & TBBS_CHECKBOX) != 0);
+        // A checked plain button shows pressed too.
+        action->setCheckable((style & (TBBS_CHECKBOX | TBBS_CHECKED)) != 0);
         action->setChecked((style & TBBS_CHECKED) != 0);
         const bool showImage = pButton->m_bImage && pButton->GetImage() >= 0;
         action->setIcon(showImage ? QIcon(m_Images.GetImage(pButton->GetImage())) : QIcon());
