@@ -269,9 +269,10 @@ void CMFCStatusBar::OnUpdateCmdUI(CCmdTarget* pTarget, BOOL bDisableIfNoHndler)
     }
 }
 
-LRESULT CMFCStatusBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM)
+LRESULT CMFCStatusBar::OnIdleUpdateCmdUI(WPARAM, LPARAM)
 {
-    OnUpdateCmdUI(GetOwner(), wParam != 0 ? TRUE : FALSE);
+    // Indicators are no commands: a pane without a handler keeps its state.
+    OnUpdateCmdUI(GetOwner(), FALSE);
     return 0;
 }
 
