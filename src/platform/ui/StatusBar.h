@@ -77,7 +77,8 @@ public:
     BOOL DoesAllowDynInsertBefore() const override { return FALSE; }
 
     void SetOwner(CWnd* pOwnerWnd) { m_pOwner = pOwnerWnd; }
-    CWnd* GetOwner() const { return m_pOwner ? m_pOwner : GetParent(); }
+    // The owner set, else the frame that holds the bar, else its parent.
+    CWnd* GetOwner() const;
 
     // The update-UI pass over the panes with an id.
     virtual void OnUpdateCmdUI(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);

@@ -1,6 +1,7 @@
 #include "platform/ui/ToolBar.h"
 
 #include "platform/ui/CmdUI.h"
+#include "platform/ui/FrameWnd.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/StringTable.h"
@@ -86,6 +87,15 @@ CMFCToolBar::~CMFCToolBar()
     for (auto& button : m_Buttons)
         button->OnChangeParentWnd(nullptr);
     m_Buttons.clear();
+}
+
+CWnd* CMFCToolBar::GetOwner() const
+{
+    if (m_pOwner)
+        return m_pOwner;
+    if (CFrameWnd* frame = AfxGetParentFrame(this))
+        return frame;
+    return GetParent();
 }
 
 BOOL CMFCToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
