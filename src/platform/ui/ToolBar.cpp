@@ -509,8 +509,14 @@ void CMFCToolBar::SyncAction(CMFCToolBarButton* pButton)
         action->setText(text.isEmpty() ? QString::fromStdWString(GetToolTipText(pButton->m_nID)) : text);
         action->setVisible(pButton->IsVisible() && !pButton->IsHidden());
     }
-    action->setToolTip(QString::fromStdWString(GetToolTipText(pButton->m_nID)));
+    const QString tip = QString::fromStdWString(GetToolTipText(pButton->m_nID));
+    action->setToolTip(tip);
     action->setStatusTip(QString::fromStdWString(GetPromptText(pButton->m_nID)));
+    // A widget action's widget shows its own tip.
+    if (auto* widgetAction = qobject_cast<QWidgetAction*>(action)) {
+        if (QWidget* widget = widgetAction->defaultWidget())
+            widget->setToolTip(tip);
+    }
     if (m_bar && !qobject_cast<QWidgetAction*>(action)) {
         if (auto* widget = m_bar->widgetForAction(action)) {
             if (auto* toolButton = qobject_cast<QToolButton*>(widget)) {
