@@ -125,7 +125,6 @@ QWidget* CMFCToolBar::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget
     auto* bar = new QToolBar(parentWidget);
     bar->setIconSize(QSize(kToolBarImageSize, kToolBarImageSize));
     bar->setFloatable(CanFloat() != FALSE);
-    bar->setMovable(CanFloat() != FALSE);
     if (m_dwStyle & CBRS_ORIENT_VERT && !(m_dwStyle & CBRS_ORIENT_HORZ))
         bar->setOrientation(Qt::Vertical);
     bar->setContentsMargins(m_rcBorders.left, m_rcBorders.top, m_rcBorders.right, m_rcBorders.bottom);
@@ -397,10 +396,8 @@ void CMFCToolBar::EnableDocking(DWORD dwAlignment)
 void CMFCToolBar::SetControlBarStyle(DWORD dwNewStyle)
 {
     CPane::SetControlBarStyle(dwNewStyle);
-    if (m_bar) {
+    if (m_bar)
         m_bar->setFloatable(CanFloat() != FALSE);
-        m_bar->setMovable(CanFloat() != FALSE);
-    }
 }
 
 CCmdTarget* CMFCToolBar::GetCommandTarget() const
