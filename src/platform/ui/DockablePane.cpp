@@ -557,8 +557,10 @@ CDockablePane* CDockablePane::AttachToTabWnd(CDockablePane* pTabControlBarAttach
         }
         tabbed->SetControlBarStyle(target->GetControlBarStyle());
         tabbed->EnableDocking(target->GetEnabledAlignment());
-        if (CDockingManager* manager = target->GetDockingManager())
+        if (CDockingManager* manager = target->GetDockingManager()) {
             manager->AddPane(tabbed);
+            manager->AdoptTabbedPane(tabbed);
+        }
         tabbed->AddTab(target, TRUE, FALSE);
     }
     if (m_pParentTabbedPane == tabbed)

@@ -79,6 +79,8 @@ CDockingManager::CDockingManager() = default;
 
 CDockingManager::~CDockingManager()
 {
+    const std::vector<CBasePane*> owned = m_ownedTabbedPanes;
+    m_ownedTabbedPanes.clear();
     for (CPaneFrameWnd* frame : m_miniFrames) {
         frame->SetDockingManager(nullptr);
         delete frame;
@@ -93,6 +95,8 @@ CDockingManager::~CDockingManager()
         delete bar;
         bar = nullptr;
     }
+    for (CBasePane* tabbed : owned)
+        delete tabbed;
     for (CPaneDivider*& divider : m_dividers) {
         delete divider;
         divider = nullptr;
@@ -139,6 +143,35 @@ void CDockingManager::SetDockingMode(AFX_DOCK_TYPE dockMode)
 {
     // Smart docking's markers are left to the main window's own docking feedback.
     m_dockModeGlobal = dockMode;
+}
+
+void CDockingManager::AdoptTabbedPane(CBasePane* pTabbed)
+{
+    if (pTabbed && !OwnsTabbedPane(pTabbed))
+        m_ownedTabbedPanes.push_back(pTabbed);
+}
+
+BOOL CDockingManager::OwnsTabbedPane(const CBasePane* pTabbed) const
+{
+    return std::find(m_ownedTabbedPanes.begin(), m_ownedTabbedPanes.end(), pTabbed) != m_ownedTabbedPanes.end();
+}
+
+void CDockingManager::DiscardTabbedPane(CBasePane* pTabbed)
+{
+    auto it = std::find(m_ownedTabbedPanes.begin(), m_ownedTabbedPanes.end(), pTabbed);
+    if (it == m_ownedTabbedPanes.end())
+        return;
+    m_ownedTabbedPanes.erase(it);
+    QWidget* widget = pTabbed->GetWidget();
+    if (!widget) {
+        delete pTabbed;
+        return;
+    }
+    // Never inside the call that emptied it; a group whose window went first is gone too.
+    QTimer::singleShot(0, widget, [pTabbed] {
+        pTabbed->DestroyWindow();
+        delete pTabbed;
+    });
 }
 
 void CDockingManager::ApplyTabPosition()

@@ -104,6 +104,12 @@ public:
     void ForgetDockedPane(CBasePane* pBar);
     // A tabbed pane takes the place of its first pane.
     void ReplaceDockedPane(CBasePane* pOld, CBasePane* pNew);
+    // A tabbed pane the engine made: the manager deletes it when it empties or when the
+    // manager goes.
+    void AdoptTabbedPane(CBasePane* pTabbed);
+    BOOL OwnsTabbedPane(const CBasePane* pTabbed) const;
+    // Destroys and deletes an owned tabbed pane after the present call.
+    void DiscardTabbedPane(CBasePane* pTabbed);
     // Tabs above or below the panes, as CTabbedPane::m_bTabsAlwaysTop says.
     void ApplyTabPosition();
     // Brings the site lists and tabbed panes in line with the main window's layout (after
@@ -127,4 +133,5 @@ private:
     std::array<CMFCAutoHideBar*, 4> m_autoHideBars{};
     std::array<CPaneDivider*, 4> m_dividers{};
     std::vector<CPaneFrameWnd*> m_miniFrames;
+    std::vector<CBasePane*> m_ownedTabbedPanes;
 };
