@@ -75,7 +75,18 @@ std::vector<QDockWidget*> DocksOf(CBasePane* pane)
 
 } // namespace
 
-CDockingManager::CDockingManager() = default;
+CDockingManager::CDockingManager() : m_syncContext(std::make_unique<QObject>()) {}
+
+void CDockingManager::ScheduleSync()
+{
+    if (m_syncPending)
+        return;
+    m_syncPending = true;
+    QTimer::singleShot(0, m_syncContext.get(), [this] {
+        m_syncPending = false;
+        SyncFromMainWindow(FALSE);
+    });
+}
 
 CDockingManager::~CDockingManager()
 {
@@ -577,11 +588,11 @@ BOOL CDockingManager::RestoreDockState(const std::vector<BYTE>& state)
             pane->SetAutoHideMode(TRUE, side, nullptr, FALSE);
         return FALSE;
     }
-    SyncFromMainWindow();
+    SyncFromMainWindow(TRUE);
     return TRUE;
 }
 
-void CDockingManager::SyncFromMainWindow()
+void CDockingManager::SyncFromMainWindow(BOOL bReorder)
 {
     QMainWindow* mainWindow = GetMainWindow();
     if (!mainWindow)
@@ -641,8 +652,7 @@ void CDockingManager::SyncFromMainWindow()
         }
     }
     // Site lists by area, outer edge first.
-    for (auto& list : m_sidePanes)
-        list.clear();
+    std::array<std::vector<CBasePane*>, 4> found;
     std::set<CBasePane*> placed;
     for (auto& [dock, pane] : byDock) {
         if (dock->isFloating() || pane->IsAutoHideMode())
@@ -654,10 +664,27 @@ void CDockingManager::SyncFromMainWindow()
         if (index < 0)
             continue;
         placed.insert(entry);
-        m_sidePanes[static_cast<size_t>(index)].push_back(entry);
+        found[static_cast<size_t>(index)].push_back(entry);
+    }
+    if (bReorder) {
+        if (QLayout* layout = mainWindow->layout())
+            layout->activate();
     }
     for (int side = 0; side < 4; ++side) {
         auto& list = m_sidePanes[static_cast<size_t>(side)];
+        auto& now = found[static_cast<size_t>(side)];
+        std::vector<CBasePane*> kept;
+        if (!bReorder) {
+            for (CBasePane* entry : list) {
+                if (std::find(now.begin(), now.end(), entry) != now.end())
+                    kept.push_back(entry);
+            }
+        }
+        std::vector<CBasePane*> added;
+        for (CBasePane* entry : now) {
+            if (std::find(kept.begin(), kept.end(), entry) == kept.end())
+                added.push_back(entry);
+        }
         const DWORD alignment = kSides[side];
         auto key = [alignment](CBasePane* pane) {
             QWidget* widget = pane->GetDockingWidget();
@@ -673,7 +700,9 @@ void CDockingManager::SyncFromMainWindow()
                 return -geometry.bottom();
             }
         };
-        std::stable_sort(list.begin(), list.end(), [&key](CBasePane* a, CBasePane* b) { return key(a) < key(b); });
+        std::stable_sort(added.begin(), added.end(), [&key](CBasePane* a, CBasePane* b) { return key(a) < key(b); });
+        kept.insert(kept.end(), added.begin(), added.end());
+        list = std::move(kept);
     }
     // Floating panes have floating frames; docked ones none.
     for (auto& [dock, pane] : byDock) {

@@ -431,6 +431,32 @@ TEST_F(DockingTest, BarsTakeTheirPlaceWhenAdded)
     statusBar.DestroyWindow();
 }
 
+// Moves made in the main window itself (the user's drags) reach the manager.
+TEST_F(DockingTest, ManagerFollowsMovesMadeInTheMainWindow)
+{
+    CDockablePane* a = MakePane(771, L"a");
+    CDockablePane* b = MakePane(772, L"b");
+    CDockablePane* c = MakePane(773, L"c");
+    frame->DockPane(a, AFX_IDW_DOCKBAR_LEFT);
+    frame->DockPane(b, AFX_IDW_DOCKBAR_LEFT);
+    frame->DockPane(c, AFX_IDW_DOCKBAR_BOTTOM);
+    Settle();
+    MainWindow()->addDockWidget(Qt::RightDockWidgetArea, a->GetDockWidget());
+    Settle();
+    CDockingManager* manager = frame->GetDockingManager();
+    EXPECT_EQ((std::vector<CBasePane*>{b}), manager->GetDockedPanes(CBRS_ALIGN_LEFT));
+    EXPECT_EQ((std::vector<CBasePane*>{a}), manager->GetDockedPanes(CBRS_ALIGN_RIGHT));
+    EXPECT_EQ(CBRS_ALIGN_RIGHT, a->GetCurrentAlignment());
+
+    MainWindow()->tabifyDockWidget(c->GetDockWidget(), b->GetDockWidget());
+    Settle();
+    ASSERT_TRUE(b->IsTabbed());
+    EXPECT_EQ(b->GetParentTabbedPane(), c->GetParentTabbedPane());
+    EXPECT_EQ(2, b->GetParentTabbedPane()->GetTabsNum());
+    EXPECT_TRUE(manager->GetDockedPanes(CBRS_ALIGN_LEFT).empty());
+    EXPECT_EQ((std::vector<CBasePane*>{b->GetParentTabbedPane()}), manager->GetDockedPanes(CBRS_ALIGN_BOTTOM));
+}
+
 TEST_F(DockingTest, ShowPaneHidesShowsAndActivatesATab)
 {
     CDockablePane* a = MakePane(801, L"a");
