@@ -78,6 +78,7 @@ std::wstring StringPart(UINT nID, int part)
 
 BEGIN_MESSAGE_MAP(CMFCToolBar, CPane)
 ON_MESSAGE(WM_IDLEUPDATECMDUI, &CMFCToolBar::OnIdleUpdateCmdUI)
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CMFCToolBar::CMFCToolBar()
@@ -337,8 +338,17 @@ BOOL CMFCToolBar::CanFloat() const
     return CPane::CanFloat();
 }
 
+void CMFCToolBar::OnSize(UINT nType, int cx, int cy)
+{
+    CPane::OnSize(nType, cx, cy);
+    AdjustLayout();
+}
+
 void CMFCToolBar::AdjustLayout()
 {
+    if (m_bInLayout)
+        return;
+    m_bInLayout = true;
     const BOOL horizontal = !m_bar || m_bar->orientation() == Qt::Horizontal;
     QImage measure(1, 1, QImage::Format_ARGB32);
     CDC dc(&measure);
@@ -368,6 +378,7 @@ void CMFCToolBar::AdjustLayout()
             }
         }
     }
+    m_bInLayout = false;
 }
 
 CSize CMFCToolBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz)
