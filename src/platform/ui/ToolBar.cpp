@@ -121,7 +121,7 @@ BOOL CMFCToolBar::CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, C
     return TRUE;
 }
 
-QWidget* CMFCToolBar::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget)
+QWidget* CMFCToolBar::CreateWidget(const CREATESTRUCT&, QWidget* parentWidget)
 {
     auto* bar = new QToolBar(parentWidget);
     bar->setIconSize(QSize(kToolBarImageSize, kToolBarImageSize));
@@ -131,7 +131,6 @@ QWidget* CMFCToolBar::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget
     bar->setContentsMargins(m_rcBorders.left, m_rcBorders.top, m_rcBorders.right, m_rcBorders.bottom);
     QObject::connect(bar, &QToolBar::orientationChanged, bar, [this] { AdjustLayout(); });
     m_bar = bar;
-    (void)cs;
     return bar;
 }
 

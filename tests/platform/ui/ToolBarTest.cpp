@@ -440,3 +440,33 @@ TEST(ToolBarLayout, ButtonsSizedByTheToolBarFollowItsWidth)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ToolBarLayout, AVerticalToolBarHidesItsCombos)
+{
+    COwnerWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, L"Owner", L"Owner", WS_VISIBLE, RECT{0, 0, 300, 300}, nullptr, 0));
+    CMFCToolBar bar;
+    ASSERT_TRUE(bar.Create(&owner, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_LEFT));
+    ASSERT_EQ(bar.GetToolBarWidget()->orientation(), Qt::Vertical);
+    ASSERT_EQ(bar.InsertButton(CMFCToolBarComboBoxButton(ID_CHOOSE, -1, CBS_DROPDOWNLIST, 80)), 0);
+    auto* combo = dynamic_cast<CMFCToolBarComboBoxButton*>(bar.GetButton(0));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_FALSE(combo->IsHorizontal());
+    EXPECT_FALSE(combo->GetComboBox()->GetStyle() & WS_VISIBLE);
+    EXPECT_FALSE(combo->GetAction()->isVisible());
+
+    bar.GetToolBarWidget()->setOrientation(Qt::Horizontal);
+    EXPECT_TRUE(combo->IsHorizontal());
+    EXPECT_TRUE(combo->GetComboBox()->GetStyle() & WS_VISIBLE);
+    EXPECT_TRUE(combo->GetAction()->isVisible());
+
+    // An invisible button takes no room either way.
+    combo->SetVisible(FALSE);
+    bar.AdjustLayout();
+    EXPECT_FALSE(combo->GetAction()->isVisible());
+    EXPECT_FALSE(combo->GetComboBox()->GetStyle() & WS_VISIBLE);
+}
+
+} // namespace
