@@ -72,7 +72,7 @@ CVDockablePaneBase::~CVDockablePaneBase()
 BOOL CVDockablePaneBase::PreCreateWindow(CREATESTRUCT& cs)
 {
     const BOOL result = CFDockablePane::PreCreateWindow(cs);
-    kez::shell::SetFrameworkRuntimeClasses(this, static_cast<DWORD>(cs.style));
+    kez::shell::SetFrameworkRuntimeClasses(this, static_cast<DWORD>(cs.style) | GetPaneStyle());
     return result;
 }
 
@@ -339,7 +339,7 @@ CVTabbedPane::CVTabbedPane()
 BOOL CVTabbedPane::PreCreateWindow(CREATESTRUCT& cs)
 {
     const BOOL result = CFTabbedPane::PreCreateWindow(cs);
-    kez::shell::SetFrameworkRuntimeClasses(this, static_cast<DWORD>(cs.style));
+    kez::shell::SetFrameworkRuntimeClasses(this, static_cast<DWORD>(cs.style) | GetPaneStyle());
     return result;
 }
 
@@ -397,7 +397,7 @@ CVPaneDialog::CVPaneDialog()
 BOOL CVPaneDialog::PreCreateWindow(CREATESTRUCT& cs)
 {
     const BOOL result = CFPaneDialog::PreCreateWindow(cs);
-    kez::shell::SetFrameworkRuntimeClasses(this, static_cast<DWORD>(cs.style));
+    kez::shell::SetFrameworkRuntimeClasses(this, static_cast<DWORD>(cs.style) | GetPaneStyle());
     return result;
 }
 
