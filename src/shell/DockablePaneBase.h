@@ -142,6 +142,7 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 
+protected:
     CVFrameManagerBase* m_pFrameManager = nullptr;
     bool m_bIsProgrammaticallyHidden = false;
     bool m_bInAutoHideRelease = false;

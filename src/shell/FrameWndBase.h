@@ -32,6 +32,7 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 
+protected:
     CVDockablePanesManagerBase* m_pPanesManager = nullptr;
 };
 
