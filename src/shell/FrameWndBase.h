@@ -9,7 +9,8 @@
 
 // A docking frame that creates its toolbars, status bar and dockable panes through a
 // panes manager, and asks its framework panes before one of them, or a floating group
-// of them, is closed.
+// of them, is closed. The panes its manager keeps live as long as the frame: they are
+// deleted when the frame is.
 class CVFrameWithDockableChilds : public CFrameWndEx
 {
 public:

@@ -1,6 +1,9 @@
 #include "PaneTestClasses.h"
 
 #include "platform/ui/DockingManager.h"
+#include "platform/ui/ToolBarTemplate.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -321,6 +324,133 @@ TEST_F(FrameWndBaseTest, BrokenChainIsLookedUpAgainButANonDockingFrameIsRemember
     EXPECT_EQ(remembered.GetMasterFrame(goodView), nullptr) << "not found is not searched again";
     pane.DestroyWindow();
     plain->DestroyWindow();
+}
+
+} // namespace
+
+namespace {
+
+constexpr UINT kToolBarId = 61001;
+constexpr UINT kToolBarResourceId = 61002;
+constexpr UINT kMissingToolBarResourceId = 61003;
+
+const kez::ui::CToolBarTemplateRegistrar g_innerToolBar(kToolBarResourceId, {{32771, 0, 32772}, 0, 0});
+
+class CToolBarManager : public CVDockablePanesManagerInnerStandard<CFMFCToolBarNonFloatable>
+{
+public:
+    static inline unsigned resourceId = kToolBarResourceId;
+    unsigned GetToolBarId() override { return kToolBarId; }
+    unsigned GetToolBarResourceId() override { return resourceId; }
+    unsigned GetStatusBarId() override { return kStatusBarId; }
+};
+
+class CToolBarInnerFrame : public CVFrameWndExInner<CTestView, CToolBarManager>
+{
+};
+
+TEST_F(FrameWndBaseTest, InnerFrameDocksItsToolBarAboveAndItsStatusBarBelow)
+{
+    CTestPanesManager::build = nullptr;
+    frame = CreateFeatureFrame();
+    ASSERT_NE(frame, nullptr);
+    CToolBarManager::resourceId = kToolBarResourceId;
+    auto* inner = new CToolBarInnerFrame;
+    ASSERT_TRUE(CreateFrameWithin(inner, frame->GetViewWnd()));
+    auto* toolBar = dynamic_cast<CFMFCToolBarNonFloatable*>(inner->GetToolBar());
+    ASSERT_NE(toolBar, nullptr);
+    EXPECT_EQ(toolBar->GetDlgCtrlID(), static_cast<int>(kToolBarId));
+    EXPECT_EQ(toolBar->GetCount(), 3);
+    EXPECT_EQ(toolBar->GetCurrentAlignment(), CBRS_ALIGN_TOP);
+    EXPECT_EQ(toolBar->GetEnabledAlignment(), CBRS_ALIGN_ANY);
+    ASSERT_NE(inner->GetStatusBar(), nullptr);
+    inner->DestroyWindow();
+}
+
+TEST_F(FrameWndBaseTest, InnerFrameWhoseToolBarDoesNotLoadIsNotCreated)
+{
+    CTestPanesManager::build = nullptr;
+    frame = CreateFeatureFrame();
+    ASSERT_NE(frame, nullptr);
+    CToolBarManager::resourceId = kMissingToolBarResourceId;
+    auto* inner = new CToolBarInnerFrame;
+    EXPECT_FALSE(CreateFrameWithin(inner, frame->GetViewWnd()));
+    CToolBarManager::resourceId = kToolBarResourceId;
+}
+
+TEST_F(FrameWndBaseTest, PanesOfTheManagerGoWithTheFrame)
+{
+    frame = CreateFeatureFrame();
+    ASSERT_NE(frame, nullptr);
+    frame->DestroyWindow();
+    frame = nullptr;
+    EXPECT_EQ(CTestPane::deleted, 3);
+}
+
+TEST_F(FrameWndBaseTest, ShowingATabTellsItsPane)
+{
+    frame = CreateFeatureFrame();
+    ASSERT_NE(frame, nullptr);
+    auto* tabbed = dynamic_cast<CVTabbedPane*>(panes[1]->AttachToTabWnd(panes[0], DM_SHOW, TRUE));
+    ASSERT_NE(tabbed, nullptr);
+    Log().Clear();
+    EXPECT_TRUE(tabbed->ShowTab(panes[0], FALSE, FALSE, FALSE));
+    EXPECT_EQ(Log().calls, std::vector<std::string>{"pane0:hideChildren"});
+    Log().Clear();
+    EXPECT_TRUE(tabbed->ShowTab(panes[0], TRUE, FALSE, TRUE));
+    // Activating the tab tells the tabs first; the shown pane restores its panes last.
+    ASSERT_FALSE(Log().calls.empty());
+    EXPECT_EQ(Log().calls.back(), "pane0:restoreChildren");
+    Log().Clear();
+    EXPECT_FALSE(tabbed->ShowTab(panes[2], TRUE, FALSE, FALSE)) << "not a tab of this group";
+    EXPECT_TRUE(Log().calls.empty());
+}
+
+TEST_F(FrameWndBaseTest, SlidingAnAutoHiddenPaneHidesAndRestoresItsChildPanes)
+{
+    frame = CreateFeatureFrame();
+    ASSERT_NE(frame, nullptr);
+    CTestPane* pane = panes[0];
+    ASSERT_NE(pane->SetAutoHideMode(TRUE, CBRS_ALIGN_LEFT, nullptr, FALSE), nullptr);
+    Log().Clear();
+    pane->Slide(TRUE, FALSE);
+    EXPECT_NE(std::find(Log().calls.begin(), Log().calls.end(), "pane0:restoreChildren"), Log().calls.end());
+    Log().Clear();
+    pane->Slide(FALSE, FALSE);
+    EXPECT_NE(std::find(Log().calls.begin(), Log().calls.end(), "pane0:hideChildren"), Log().calls.end());
+}
+
+TEST_F(FrameWndBaseTest, RecalcInnerLayoutKeepsTheEngineLock)
+{
+    frame = CreateFeatureFrame();
+    ASSERT_NE(frame, nullptr);
+    const BOOL saved = CDockingManager::m_bDisableRecalcLayout;
+    for (bool skip : {true, false}) {
+        CDockingManager::m_bDisableRecalcLayout = TRUE;
+        panes[0]->RecalcInnerLayout(skip);
+        EXPECT_TRUE(CDockingManager::m_bDisableRecalcLayout);
+    }
+    CDockingManager::m_bDisableRecalcLayout = FALSE;
+    panes[0]->RecalcInnerLayout(true);
+    EXPECT_FALSE(CDockingManager::m_bDisableRecalcLayout);
+    CDockingManager::m_bDisableRecalcLayout = saved;
+}
+
+class CFormNoScroll : public CVResizableFormViewWithNoScrollbars
+{
+public:
+    CFormNoScroll() : CVResizableFormViewWithNoScrollbars(0) {}
+    using CVResizableFormViewWithNoScrollbars::PreCreateWindow;
+};
+
+TEST_F(FrameWndBaseTest, FormViewDropsItsBorderAndScrollBars)
+{
+    CFormNoScroll form;
+    CREATESTRUCT cs;
+    cs.style = WS_CHILD | WS_BORDER | WS_VISIBLE;
+    EXPECT_TRUE(form.PreCreateWindow(cs));
+    EXPECT_EQ(static_cast<DWORD>(cs.style) & WS_BORDER, 0u);
+    EXPECT_NE(static_cast<DWORD>(cs.style) & WS_VISIBLE, 0u);
 }
 
 } // namespace
