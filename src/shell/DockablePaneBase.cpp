@@ -18,12 +18,8 @@ bool CreateFrameWithin(CFrameWnd* frame, CWnd* parent)
 {
     if (!frame)
         return false;
-    if (frame->Create(nullptr, kFrameWithinWndName, kFrameWithinWndStyle, CRect(0, 0, 0, 0), parent, nullptr, 0,
-                      nullptr))
-        return true;
-    // A creation refused by WM_CREATE destroyed the window, and the frame deleted itself
-    // with it; one refused earlier never had a window and is still ours.
-    return false;
+    return frame->Create(nullptr, kFrameWithinWndName, kFrameWithinWndStyle, CRect(0, 0, 0, 0), parent, nullptr, 0,
+                         nullptr) != FALSE;
 }
 
 CWnd* CreateViewOfClass(CFrameWnd* frame, const CRuntimeClass* viewClass)
