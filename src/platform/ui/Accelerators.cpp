@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -98,6 +99,37 @@ CAcceleratorTableRegistrar::~CAcceleratorTableRegistrar()
 {
     if (m_bRegistered)
         UnregisterAcceleratorTable(m_nIDResource);
+}
+
+std::wstring AcceleratorText(const ACCEL& accel)
+{
+    std::wstring text;
+    if (accel.fVirt & FCONTROL)
+        text += L"Ctrl+";
+    if (accel.fVirt & FSHIFT)
+        text += L"Shift+";
+    if (accel.fVirt & FALT)
+        text += L"Alt+";
+    const WORD key = accel.key;
+    if (!(accel.fVirt & FVIRTKEY)) {
+        text += static_cast<wchar_t>(key);
+        return text;
+    }
+    if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))
+        text += static_cast<wchar_t>(key);
+    else if (key >= VK_F1 && key < VK_F1 + 24)
+        text += L"F" + std::to_wstring(key - VK_F1 + 1);
+    else {
+        static const std::map<WORD, std::wstring> names = {
+            {VK_BACK, L"Backspace"}, {VK_TAB, L"Tab"},    {VK_RETURN, L"Enter"}, {VK_ESCAPE, L"Esc"},
+            {VK_SPACE, L"Space"},    {VK_PRIOR, L"PgUp"}, {VK_NEXT, L"PgDn"},    {VK_END, L"End"},
+            {VK_HOME, L"Home"},      {VK_LEFT, L"Left"},  {VK_UP, L"Up"},        {VK_RIGHT, L"Right"},
+            {VK_DOWN, L"Down"},      {VK_INSERT, L"Ins"}, {VK_DELETE, L"Del"},
+        };
+        const auto it = names.find(key);
+        text += it != names.end() ? it->second : L"?";
+    }
+    return text;
 }
 
 } // namespace kez::ui
@@ -232,6 +264,7 @@ private:
     QEvent::Type m_lastType = QEvent::None;
     quint64 m_lastTimestamp = 0;
     QPointer<QWidget> m_lastReceiver;
+    int m_lastKey = 0;
 };
 
 PreTranslateFilter* g_filter = nullptr;
@@ -245,13 +278,14 @@ bool PreTranslateFilter::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     auto* widget = static_cast<QWidget*>(watched);
-    if (event == m_lastEvent && type == m_lastType && key->timestamp() == m_lastTimestamp && m_lastReceiver &&
-        widget->isAncestorOf(m_lastReceiver))
+    if (event == m_lastEvent && type == m_lastType && key->timestamp() == m_lastTimestamp && key->key() == m_lastKey &&
+        m_lastReceiver && widget != m_lastReceiver && widget->isAncestorOf(m_lastReceiver))
         return false; // propagated to a parent: walked already
     m_lastEvent = event;
     m_lastType = type;
     m_lastTimestamp = key->timestamp();
     m_lastReceiver = widget;
+    m_lastKey = key->key();
     const unsigned vkey = ListCtrlBridge::VirtualKeyOf(key->key());
     if (vkey == 0)
         return false;
@@ -313,7 +347,13 @@ BOOL WalkPreTranslateTree(MSG* pMsg)
         if (pWnd && pWnd->PreTranslateMessage(pMsg))
             return TRUE;
     }
-    if (CWinThread* thread = AfxGetThread())
+    CWinThread* thread = AfxGetThread();
+    // A window outside the main window's tree gets the main window's shortcuts last.
+    if (CWnd* main = thread ? thread->m_pMainWnd : nullptr;
+        main && main->m_hWnd && !chain.empty() && std::find(chain.begin(), chain.end(), main->m_hWnd) == chain.end() &&
+        main->PreTranslateMessage(pMsg))
+        return TRUE;
+    if (thread)
         return thread->PreTranslateMessage(pMsg);
     return FALSE;
 }

@@ -276,8 +276,12 @@ void CDockingManager::RebuildSide(int side)
         entries.push_back(std::move(entry));
     }
     for (const Entry& entry : entries) {
-        for (QDockWidget* dock : entry.docks)
+        for (QDockWidget* dock : entry.docks) {
+            // Only a dock widget the main window still holds can be docked back.
+            if (dock->isFloating())
+                dock->setFloating(false);
             mainWindow->removeDockWidget(dock);
+        }
     }
     for (const Entry& entry : entries) {
         if (entry.docks.empty())

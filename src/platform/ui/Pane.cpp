@@ -366,9 +366,8 @@ BOOL CPane::DockToFrameWindow(DWORD dwAlignment, LPCRECT /*lpRect*/, DWORD /*dwD
 
 BOOL CPane::DockToRecentPos()
 {
-    if (m_recentDockInfo.m_bRecentFloating)
-        return FloatPane(m_recentDockInfo.m_rectRecentFloatingRect, DM_SHOW);
-    return DockToFrameWindow(m_recentDockInfo.m_dwRecentAlignmentToFrame);
+    const DWORD side = m_recentDockInfo.m_dwRecentAlignmentToFrame & CBRS_ALIGN_ANY;
+    return DockToFrameWindow(side ? side : CBRS_ALIGN_LEFT);
 }
 
 void CPane::StoreRecentDockSiteInfo()

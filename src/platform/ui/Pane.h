@@ -136,7 +136,7 @@ public:
     // Docks the pane at the frame's edge on the side (CBRS_ALIGN_*).
     virtual BOOL DockToFrameWindow(DWORD dwAlignment, LPCRECT lpRect = nullptr, DWORD dwDockFlags = DT_DOCK_LAST,
                                    CBasePane* pRelativeBar = nullptr, int nRelativeIndex = -1, BOOL bOuterEdge = FALSE);
-    // Back to where it was docked or floated last.
+    // Back to the side it was docked on last.
     virtual BOOL DockToRecentPos();
     // Notes the pane's place before it moves.
     virtual void StoreRecentDockSiteInfo();
