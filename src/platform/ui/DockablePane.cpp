@@ -42,6 +42,11 @@ public:
             if (m_pane)
                 m_pane->OnDockFloatingChanged(floating);
         });
+        // The user may move the pane in the main window; the manager follows.
+        connect(this, &QDockWidget::dockLocationChanged, this, [this] {
+            if (m_pane && m_pane->GetDockingManager())
+                m_pane->GetDockingManager()->ScheduleSync();
+        });
     }
     void Detach() { m_pane = nullptr; }
     CDockablePane* Pane() const { return m_pane; }
@@ -557,8 +562,10 @@ CDockablePane* CDockablePane::AttachToTabWnd(CDockablePane* pTabControlBarAttach
         }
         tabbed->SetControlBarStyle(target->GetControlBarStyle());
         tabbed->EnableDocking(target->GetEnabledAlignment());
-        if (CDockingManager* manager = target->GetDockingManager())
+        if (CDockingManager* manager = target->GetDockingManager()) {
             manager->AddPane(tabbed);
+            manager->AdoptTabbedPane(tabbed);
+        }
         tabbed->AddTab(target, TRUE, FALSE);
     }
     if (m_pParentTabbedPane == tabbed)

@@ -35,7 +35,7 @@ public:
     CBasePane();
     ~CBasePane() override;
 
-    // CBRS_* bits of dwStyle go to the pane style, the rest to the window.
+    // The CBRS_* bits of dwStyle become the pane style.
     BOOL CreateEx(DWORD dwExStyle, LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                   CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr) override;
 

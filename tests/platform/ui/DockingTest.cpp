@@ -14,6 +14,7 @@
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -63,6 +64,26 @@ public:
     std::vector<int> activated;
 };
 IMPLEMENT_SERIAL(CTestTabbedPane, "CTestTabbedPane", CTabbedPane, 2)
+
+// A bar over a tool bar or a status bar, as the bar classes make them.
+class CTestBar : public CPane
+{
+public:
+    explicit CTestBar(bool statusBar) : m_statusBar(statusBar) {}
+
+protected:
+    QWidget* CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget) override
+    {
+        if (m_statusBar)
+            return new QStatusBar(parentWidget);
+        auto* bar = new QToolBar(parentWidget);
+        bar->setObjectName(QStringLiteral("Bar-%1").arg(static_cast<qulonglong>(cs.hMenu)));
+        return bar;
+    }
+
+private:
+    bool m_statusBar;
+};
 
 class CTestFrame : public CFrameWndEx
 {
@@ -357,6 +378,83 @@ TEST_F(DockingTest, TabbedPanesUseTheTabbedClassOfTheTarget)
     EXPECT_EQ(2, tabbed->GetTabsNum());
     EXPECT_TRUE(b->DockToFrameWindow(CBRS_ALIGN_RIGHT));
     EXPECT_EQ(Qt::RightDockWidgetArea, MainWindow()->dockWidgetArea(b->GetDockWidget()));
+}
+
+TEST_F(DockingTest, EmptiedTabbedPaneGoes)
+{
+    CDockablePane* a = MakePane(751, L"a");
+    CDockablePane* b = MakePane(752, L"b");
+    frame->DockPane(a, AFX_IDW_DOCKBAR_TOP);
+    frame->DockPane(b, AFX_IDW_DOCKBAR_TOP);
+    CDockablePane* tabbed = b->AttachToTabWnd(a, DM_SHOW, TRUE);
+    ASSERT_NE(nullptr, tabbed);
+    CDockingManager* manager = frame->GetDockingManager();
+    EXPECT_TRUE(manager->OwnsTabbedPane(tabbed));
+    ASSERT_TRUE(a->FloatPane(CRect(10, 10, 200, 200)));
+    ASSERT_TRUE(b->FloatPane(CRect(30, 30, 200, 200)));
+    EXPECT_FALSE(manager->OwnsTabbedPane(tabbed));
+    Settle();
+    std::vector<CBasePane*> all;
+    manager->GetPaneList(all, TRUE, nullptr, TRUE);
+    EXPECT_EQ(all.end(), std::find(all.begin(), all.end(), tabbed));
+    EXPECT_EQ(nullptr, a->GetParentTabbedPane());
+    EXPECT_EQ(2u, all.size());
+}
+
+TEST_F(DockingTest, BarsTakeTheirPlaceWhenAdded)
+{
+    CTestBar toolBar(false);
+    ASSERT_TRUE(toolBar.CreateEx(0, nullptr, L"bar", WS_CHILD | WS_VISIBLE | CBRS_TOP, CRect(), frame, 0xE800));
+    CTestBar second(false);
+    ASSERT_TRUE(second.CreateEx(0, nullptr, L"second", WS_CHILD | WS_VISIBLE | CBRS_TOP, CRect(), frame, 0xE803));
+    CTestBar statusBar(true);
+    ASSERT_TRUE(statusBar.CreateEx(0, nullptr, L"status", WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, CRect(), frame, 0xE801));
+    EXPECT_EQ(CBRS_ALIGN_TOP, toolBar.GetPaneStyle() & CBRS_ALIGN_ANY);
+    EXPECT_TRUE(frame->AddPane(&toolBar));
+    EXPECT_FALSE(frame->AddPane(&toolBar));
+    EXPECT_TRUE(frame->AddPane(&statusBar));
+    EXPECT_TRUE(frame->DockPaneLeftOf(&second, &toolBar));
+    auto* qtBar = qobject_cast<QToolBar*>(toolBar.GetWidget());
+    ASSERT_NE(nullptr, qtBar);
+    EXPECT_EQ(Qt::TopToolBarArea, MainWindow()->toolBarArea(qtBar));
+    EXPECT_EQ(CBRS_ALIGN_TOP, toolBar.GetCurrentAlignment());
+    EXPECT_EQ(statusBar.GetWidget(), MainWindow()->statusBar());
+    EXPECT_EQ(CBRS_ALIGN_BOTTOM, statusBar.GetCurrentAlignment());
+    EXPECT_EQ(&toolBar, frame->GetPane(0xE800));
+    Settle();
+    EXPECT_LT(second.GetWidget()->x(), toolBar.GetWidget()->x());
+    frame->RemovePaneFromDockManager(&statusBar, FALSE);
+    EXPECT_EQ(nullptr, frame->GetPane(0xE801));
+    // Tear down the bars before the frame, whose main window holds the status bar.
+    toolBar.DestroyWindow();
+    second.DestroyWindow();
+    statusBar.DestroyWindow();
+}
+
+// Moves made in the main window itself (the user's drags) reach the manager.
+TEST_F(DockingTest, ManagerFollowsMovesMadeInTheMainWindow)
+{
+    CDockablePane* a = MakePane(771, L"a");
+    CDockablePane* b = MakePane(772, L"b");
+    CDockablePane* c = MakePane(773, L"c");
+    frame->DockPane(a, AFX_IDW_DOCKBAR_LEFT);
+    frame->DockPane(b, AFX_IDW_DOCKBAR_LEFT);
+    frame->DockPane(c, AFX_IDW_DOCKBAR_BOTTOM);
+    Settle();
+    MainWindow()->addDockWidget(Qt::RightDockWidgetArea, a->GetDockWidget());
+    Settle();
+    CDockingManager* manager = frame->GetDockingManager();
+    EXPECT_EQ((std::vector<CBasePane*>{b}), manager->GetDockedPanes(CBRS_ALIGN_LEFT));
+    EXPECT_EQ((std::vector<CBasePane*>{a}), manager->GetDockedPanes(CBRS_ALIGN_RIGHT));
+    EXPECT_EQ(CBRS_ALIGN_RIGHT, a->GetCurrentAlignment());
+
+    MainWindow()->tabifyDockWidget(c->GetDockWidget(), b->GetDockWidget());
+    Settle();
+    ASSERT_TRUE(b->IsTabbed());
+    EXPECT_EQ(b->GetParentTabbedPane(), c->GetParentTabbedPane());
+    EXPECT_EQ(2, b->GetParentTabbedPane()->GetTabsNum());
+    EXPECT_TRUE(manager->GetDockedPanes(CBRS_ALIGN_LEFT).empty());
+    EXPECT_EQ((std::vector<CBasePane*>{b->GetParentTabbedPane()}), manager->GetDockedPanes(CBRS_ALIGN_BOTTOM));
 }
 
 TEST_F(DockingTest, ShowPaneHidesShowsAndActivatesATab)
