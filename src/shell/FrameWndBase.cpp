@@ -21,6 +21,17 @@ CVFrameWithDockableChilds::~CVFrameWithDockableChilds()
     m_pPanesManager = nullptr;
 }
 
+BOOL CVFrameWithDockableChilds::DestroyWindow()
+{
+    if (m_pPanesManager && GetSafeHwnd()) {
+        for (const auto& [key, pane] : m_pPanesManager->GetPanes()) {
+            if (pane && pane->GetSafeHwnd())
+                pane->DestroyWindow();
+        }
+    }
+    return CFrameWndEx::DestroyWindow();
+}
+
 BOOL CVFrameWithDockableChilds::PreCreateWindow(CREATESTRUCT& cs)
 {
     cs.style |= WS_CLIPCHILDREN | WS_CLIPSIBLINGS;

@@ -19,6 +19,8 @@ public:
 
     BOOL OnCloseMiniFrame(CPaneFrameWnd* pWnd) override;
     BOOL OnCloseDockingPane(CDockablePane* pWnd) override;
+    // The panes' windows go first, each on its own, then the frame's.
+    BOOL DestroyWindow() override;
 
     // The manager made when the window is created; null before.
     CVDockablePanesManagerBase* GetPanesManager() const { return m_pPanesManager; }
