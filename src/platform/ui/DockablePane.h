@@ -126,6 +126,8 @@ public:
         Hide
     };
     void OnDockingMenuCommand(DockingMenuItem item);
+    // The docking menu at the screen point; the chosen item runs.
+    void ShowDockingMenu(CPoint point);
 
     QWidget* GetDockingWidget() const override;
     QDockWidget* GetDockWidget() const;
