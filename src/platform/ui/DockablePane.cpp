@@ -154,7 +154,7 @@ public:
         layout->addWidget(m_close);
         connect(m_pin, &QToolButton::clicked, this, [this] {
             if (m_pane)
-                m_pane->ToggleAutoHide();
+                m_pane->OnPressPinButton((QApplication::keyboardModifiers() & Qt::ControlModifier) ? TRUE : FALSE);
         });
         connect(m_menu, &QToolButton::clicked, this, [this] {
             if (!m_pane)
@@ -764,6 +764,46 @@ void CDockablePane::ToggleAutoHide()
         return;
     const DWORD side = IsTabbed() ? m_pParentTabbedPane->GetCurrentAlignment() : GetCurrentAlignment();
     SetAutoHideMode(TRUE, side);
+}
+
+void CDockablePane::OnPressPinButton(BOOL bCtrl)
+{
+    if (!bCtrl || !CanAutoHideAll() || !m_pDockingManager) {
+        ToggleAutoHide();
+        return;
+    }
+    QMainWindow* mainWindow = m_pDockingManager->GetMainWindow();
+    if (mainWindow)
+        mainWindow->setUpdatesEnabled(false);
+    if (IsAutoHideMode()) {
+        // Every pane of this pane's bar goes back to its site.
+        std::vector<CDockablePane*> bound;
+        for (CMFCAutoHideButton* button : m_pAutoHideBar->GetButtons())
+            bound.push_back(button->GetAutoHideWindow());
+        for (CDockablePane* pane : bound)
+            pane->UnSetAutoHideMode(nullptr);
+    } else {
+        // Every pane of this pane's side that allows it goes to the bar at once.
+        const DWORD side = IsTabbed() ? m_pParentTabbedPane->GetCurrentAlignment() : GetCurrentAlignment();
+        std::vector<CDockablePane*> onSide;
+        for (CBasePane* entry : m_pDockingManager->GetDockedPanes(side)) {
+            if (auto* tabbed = dynamic_cast<CBaseTabbedPane*>(entry)) {
+                for (CDockablePane* member : tabbed->GetPanes())
+                    onSide.push_back(member);
+            } else if (auto* pane = dynamic_cast<CDockablePane*>(entry)) {
+                onSide.push_back(pane);
+            }
+        }
+        for (CDockablePane* pane : onSide) {
+            if (pane->CanAutoHideAll() && pane->CanAutoHide())
+                pane->SetAutoHideMode(TRUE, side, nullptr, FALSE);
+        }
+    }
+    if (mainWindow) {
+        mainWindow->setUpdatesEnabled(true);
+        m_pDockingManager->RecalcLayout();
+        mainWindow->update();
+    }
 }
 
 CMFCAutoHideBar* CDockablePane::SetAutoHideMode(BOOL bMode, DWORD dwAlignment, CMFCAutoHideBar* pCurrAutoHideBar,

@@ -670,6 +670,34 @@ TEST_F(DockingTest, AutoHideMovesThePaneToAButtonAndSlidesIt)
     EXPECT_EQ(0, bar->GetButtonCount());
 }
 
+TEST_F(DockingTest, PinWithCtrlHidesTheWholeSideAndBringsItBack)
+{
+    CDockablePane* a = MakePane(1151, L"a");
+    CDockablePane* b = MakePane(1152, L"b");
+    CDockablePane* c = MakePane(1153, L"c");
+    CDockablePane* other = MakePane(1154, L"other");
+    for (CDockablePane* pane : {a, b, c})
+        frame->DockPane(pane, AFX_IDW_DOCKBAR_RIGHT);
+    frame->DockPane(other, AFX_IDW_DOCKBAR_TOP);
+    ASSERT_NE(nullptr, c->AttachToTabWnd(b, DM_SHOW, TRUE));
+    Settle();
+    a->OnPressPinButton(TRUE);
+    for (CDockablePane* pane : {a, b, c})
+        EXPECT_TRUE(pane->IsAutoHideMode());
+    EXPECT_FALSE(other->IsAutoHideMode());
+    EXPECT_EQ(3, a->GetAutoHideToolBar()->GetButtonCount());
+    EXPECT_TRUE(frame->GetDockingManager()->GetDockedPanes(CBRS_ALIGN_RIGHT).empty());
+    b->OnPressPinButton(TRUE);
+    for (CDockablePane* pane : {a, b, c}) {
+        EXPECT_FALSE(pane->IsAutoHideMode());
+        EXPECT_EQ(Qt::RightDockWidgetArea, MainWindow()->dockWidgetArea(pane->GetDockWidget()));
+    }
+    // Without Ctrl only the pane itself.
+    a->OnPressPinButton(FALSE);
+    EXPECT_TRUE(a->IsAutoHideMode());
+    EXPECT_FALSE(b->IsAutoHideMode());
+}
+
 TEST_F(DockingTest, AnimatedSlideReportsItsStates)
 {
     CDockablePane::m_bDisableAnimation = FALSE;
