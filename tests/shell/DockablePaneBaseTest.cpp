@@ -334,13 +334,12 @@ TEST_F(DockablePaneBaseTest, AutoHiddenPaneIsShownOnlyWhenSlidOut)
         SCOPED_TRACE(hideInAutoHide);
         CDockablePane::m_bHideInAutoHideMode = hideInAutoHide;
         pane->Slide(FALSE, FALSE);
-        QTest::qWait(CDockablePane::m_nSlideDuration + 50);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->IsSlidOut() && !pane->IsSliding(); }, 5000));
         CMFCAutoHideButton* button = nullptr;
         EXPECT_FALSE(pane->IsPaneShown(true, false, &button));
         EXPECT_NE(button, nullptr) << "the pane's button on the bar is reported";
         pane->ActivatePane();
-        QTest::qWait(CDockablePane::m_nSlideDuration + 50);
-        EXPECT_TRUE(pane->IsSlidOut());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pane->IsSlidOut() && !pane->IsSliding(); }, 5000));
         // Without the switch an auto-hidden pane never counts as shown.
         EXPECT_EQ(pane->IsPaneShown(true, false), hideInAutoHide != FALSE);
     }
