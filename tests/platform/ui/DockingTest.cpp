@@ -662,6 +662,14 @@ TEST_F(DockingTest, AutoHideMovesThePaneToAButtonAndSlidesIt)
     CRect barRect;
     bar->GetWindowRect(&barRect);
     EXPECT_GT(paneRect.left, barRect.right - 1);
+    // The slid-out pane follows its bar when the frame changes size.
+    frame->MoveWindow(300, 200, 800, 500);
+    Settle();
+    CRect barNow;
+    bar->GetWindowRect(&barNow);
+    const QRect dockGeometry = GlobalRect(a->GetDockWidget());
+    EXPECT_EQ(barNow.top, dockGeometry.top());
+    EXPECT_EQ(barNow.Height(), dockGeometry.height());
 
     // Away from it (focus and cursor elsewhere) it slides back; the frame stands away
     // from the screen's origin, where the cursor rests.
