@@ -278,6 +278,43 @@ TEST_F(DockingTest, DockPaneLeftOfPutsThePaneBeforeTheTarget)
     EXPECT_EQ(b, docked[2]);
 }
 
+TEST_F(DockingTest, DockToWindowSplitsTheTargetsPlace)
+{
+    struct Case
+    {
+        DWORD side;
+        bool before;
+        bool vertical;
+    };
+    const Case cases[] = {
+        {CBRS_ALIGN_TOP, true, true},
+        {CBRS_ALIGN_BOTTOM, false, true},
+        {CBRS_ALIGN_LEFT, true, false},
+        {CBRS_ALIGN_RIGHT, false, false},
+    };
+    UINT id = 450;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        CDockablePane* target = MakePane(++id, L"target");
+        CDockablePane* pane = MakePane(++id, L"pane");
+        frame->DockPane(target, AFX_IDW_DOCKBAR_LEFT);
+        ASSERT_TRUE(pane->DockToWindow(target, c.side));
+        Settle();
+        EXPECT_EQ(Qt::LeftDockWidgetArea, MainWindow()->dockWidgetArea(pane->GetDockWidget()));
+        const QRect t = target->GetDockWidget()->geometry();
+        const QRect p = pane->GetDockWidget()->geometry();
+        if (c.vertical)
+            EXPECT_EQ(c.before, p.top() < t.top());
+        else
+            EXPECT_EQ(c.before, p.left() < t.left());
+        frame->ShowPane(target, FALSE, FALSE, FALSE);
+        frame->ShowPane(pane, FALSE, FALSE, FALSE);
+    }
+    CDockablePane* lone = MakePane(++id, L"lone");
+    EXPECT_FALSE(lone->DockToWindow(lone, CBRS_ALIGN_LEFT));
+    EXPECT_FALSE(lone->DockToWindow(nullptr, CBRS_ALIGN_LEFT));
+}
+
 TEST_F(DockingTest, FloatingChoosesTheFrameClassOfThePane)
 {
     struct Case
