@@ -432,6 +432,19 @@ BOOL CDockablePane::IsVisible() const
     return m_dock && !m_dock->isHidden() ? TRUE : FALSE;
 }
 
+DWORD CDockablePane::GetCurrentAlignment() const
+{
+    if (IsAutoHideMode())
+        return m_dwAutoHideAlignment;
+    return CPane::GetCurrentAlignment();
+}
+
+void CDockablePane::CalcRecentDockedRect()
+{
+    if (!IsAutoHideMode())
+        CPane::CalcRecentDockedRect();
+}
+
 BOOL CDockablePane::IsTabbed() const
 {
     return m_pParentTabbedPane != nullptr && m_pParentTabbedPane != this;
@@ -872,6 +885,17 @@ void CDockablePane::UnSetAutoHideMode(CDockablePane* pFirstBarInGroup)
         }
         m_dock->setVisible(shown);
     }
+    UpdateCaptionButtons();
+}
+
+void CDockablePane::LeaveAutoHideInPlace()
+{
+    if (!IsAutoHideMode())
+        return;
+    CMFCAutoHideBar* bar = m_pAutoHideBar;
+    m_pAutoHideBar = nullptr;
+    bar->RemoveAutoHideWindow(this);
+    RestoreFromSlidePanel();
     UpdateCaptionButtons();
 }
 
