@@ -432,6 +432,19 @@ BOOL CDockablePane::IsVisible() const
     return m_dock && !m_dock->isHidden() ? TRUE : FALSE;
 }
 
+DWORD CDockablePane::GetCurrentAlignment() const
+{
+    if (IsAutoHideMode())
+        return m_dwAutoHideAlignment;
+    return CPane::GetCurrentAlignment();
+}
+
+void CDockablePane::CalcRecentDockedRect()
+{
+    if (!IsAutoHideMode())
+        CPane::CalcRecentDockedRect();
+}
+
 BOOL CDockablePane::IsTabbed() const
 {
     return m_pParentTabbedPane != nullptr && m_pParentTabbedPane != this;
@@ -533,6 +546,9 @@ BOOL CDockablePane::DockToWindow(CDockablePane* pTargetWindow, DWORD dwAlignment
 {
     if (!pTargetWindow || pTargetWindow == this || !m_dock || !pTargetWindow->GetDockingWidget())
         return FALSE;
+    // A pane not yet taken in joins its target's manager.
+    if (!m_pDockingManager && pTargetWindow->GetDockingManager())
+        pTargetWindow->GetDockingManager()->AddPane(this);
     QMainWindow* mainWindow = m_pDockingManager ? m_pDockingManager->GetMainWindow() : nullptr;
     auto* targetDock = qobject_cast<QDockWidget*>(pTargetWindow->GetDockingWidget());
     if (!mainWindow || !targetDock || pTargetWindow->IsFloating() || pTargetWindow->IsAutoHideMode())
@@ -566,6 +582,8 @@ CDockablePane* CDockablePane::AttachToTabWnd(CDockablePane* pTabControlBarAttach
     CDockablePane* target = pTabControlBarAttachTo;
     if (!target || target == this || !m_dock)
         return nullptr;
+    if (!m_pDockingManager && target->GetDockingManager())
+        target->GetDockingManager()->AddPane(this);
     CBaseTabbedPane* tabbed = dynamic_cast<CBaseTabbedPane*>(target);
     if (!tabbed)
         tabbed = target->GetParentTabbedPane();
@@ -867,6 +885,17 @@ void CDockablePane::UnSetAutoHideMode(CDockablePane* pFirstBarInGroup)
         }
         m_dock->setVisible(shown);
     }
+    UpdateCaptionButtons();
+}
+
+void CDockablePane::LeaveAutoHideInPlace()
+{
+    if (!IsAutoHideMode())
+        return;
+    CMFCAutoHideBar* bar = m_pAutoHideBar;
+    m_pAutoHideBar = nullptr;
+    bar->RemoveAutoHideWindow(this);
+    RestoreFromSlidePanel();
     UpdateCaptionButtons();
 }
 
