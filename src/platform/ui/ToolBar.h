@@ -38,8 +38,9 @@ public:
                           CRect rcBorders = CRect(1, 1, 1, 1), UINT nID = AFX_IDW_TOOLBAR);
 
     // Builds the buttons of the template registered under uiResID, one picture of the
-    // strip per non-separator button, then calls OnReset. FALSE for an unknown template
-    // or a strip that cannot be loaded. The other resources are not used.
+    // strip per non-separator button (a strip the program lacks is drawn from the
+    // commands' placeholders), then calls OnReset. FALSE for an unknown template. The
+    // other resources are not used.
     virtual BOOL LoadToolBar(UINT uiResID, UINT uiColdResID = 0, UINT uiMenuResID = 0, BOOL bLocked = FALSE,
                              UINT uiDisabledResID = 0, UINT uiMenuDisabledResID = 0, UINT uiHotResID = 0);
     // Called after the buttons were built from the template.
@@ -78,6 +79,7 @@ public:
 
     BOOL CanFloat() const override;
     BOOL DoesAllowDynInsertBefore() const override { return CanFloat(); }
+    // Sizes every button (OnCalculateSize) and places its action.
     void AdjustLayout() override;
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
     // Also the sides the toolbar's widget may go to.
@@ -116,6 +118,8 @@ protected:
     void SyncAction(CMFCToolBarButton* pButton);
     void OnButtonTriggered(CMFCToolBarButton* pButton);
     LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+    // Buttons that size themselves by the toolbar's width follow it.
+    void OnSize(UINT nType, int cx, int cy);
 
     std::vector<std::unique_ptr<CMFCToolBarButton>> m_Buttons;
     CImageList m_Images;
@@ -125,6 +129,9 @@ protected:
     CRect m_rcBorders = CRect(1, 1, 1, 1);
     CWnd* m_pOwner = nullptr;
     QPointer<QToolBar> m_bar;
+    // A button's OnCalculateSize may ask for the layout again; that call returns at once
+    // and the running pass takes the button's new size.
+    bool m_bInLayout = false;
 
     DECLARE_MESSAGE_MAP()
 };
