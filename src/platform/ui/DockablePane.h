@@ -50,7 +50,7 @@ public:
                         DWORD dwControlBarStyle = AFX_DEFAULT_DOCKING_PANE_STYLE);
 
     // The classes the docking engine makes for the pane's floating frame and for a tabbed
-    // pane the pane joins; both must derive from the library's classes of that kind.
+    // pane the pane joins; each must derive from CPaneFrameWnd or CBaseTabbedPane.
     void SetMiniFrameRTC(const CRuntimeClass* pRTC) { m_pMiniFrameRTC = pRTC; }
     const CRuntimeClass* GetMiniFrameRTC() const { return m_pMiniFrameRTC; }
     void SetTabbedPaneRTC(const CRuntimeClass* pRTC) { m_pTabbedControlBarRTC = pRTC; }
@@ -62,6 +62,10 @@ public:
     BOOL IsAutoHideMode() const override { return m_pAutoHideBar != nullptr; }
     BOOL CanAutoHide() const override;
     BOOL IsTabbed() const override;
+    // In auto-hide mode: the side of its bar.
+    DWORD GetCurrentAlignment() const override;
+    // In auto-hide mode the docked rectangle stays the one it had before.
+    void CalcRecentDockedRect() override;
     CPaneFrameWnd* GetParentMiniFrame(BOOL bNoAssert = FALSE) const override;
 
     BOOL FloatPane(CRect rectFloat, AFX_DOCK_METHOD dockMethod = DM_UNKNOWN, bool bShow = true) override;
@@ -85,8 +89,14 @@ public:
     virtual CMFCAutoHideBar* SetAutoHideMode(BOOL bMode, DWORD dwAlignment, CMFCAutoHideBar* pCurrAutoHideBar = nullptr,
                                              BOOL bUseTimer = TRUE);
     virtual void ToggleAutoHide();
+    // The pin button: toggles this pane; with Ctrl (and when the panes allow it) every
+    // pane of the pane's side goes to the bar, or every pane of its bar comes back.
+    virtual void OnPressPinButton(BOOL bCtrl);
+    virtual BOOL CanAutoHideAll() const { return TRUE; }
     // Back from auto-hide mode into the dock site it left.
     virtual void UnSetAutoHideMode(CDockablePane* pFirstBarInGroup);
+    // Leaves auto-hide mode where a restored layout has put the pane.
+    void LeaveAutoHideInPlace();
     // Called while slid out: slides the pane back when neither the cursor nor the focus
     // is in it or on its button; TRUE when it did.
     virtual BOOL CheckAutoHideCondition();
@@ -126,6 +136,8 @@ public:
         Hide
     };
     void OnDockingMenuCommand(DockingMenuItem item);
+    // The docking menu at the screen point; the chosen item runs.
+    void ShowDockingMenu(CPoint point);
 
     QWidget* GetDockingWidget() const override;
     QDockWidget* GetDockWidget() const;

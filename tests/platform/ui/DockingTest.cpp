@@ -1,9 +1,11 @@
 #include "support/UiTestSupport.h"
 
 #include "platform/ui/AutoHide.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/DockablePane.h"
 #include "platform/ui/DockingManager.h"
 #include "platform/ui/FrameWndEx.h"
+#include "platform/ui/PaneDialog.h"
 #include "platform/ui/PaneDivider.h"
 #include "platform/ui/PaneFrameWnd.h"
 #include "platform/ui/PaneState.h"
@@ -65,6 +67,18 @@ public:
 };
 IMPLEMENT_SERIAL(CTestTabbedPane, "CTestTabbedPane", CTabbedPane, 2)
 
+class CTestDivider : public CPaneDivider
+{
+    DECLARE_SERIAL(CTestDivider)
+};
+IMPLEMENT_SERIAL(CTestDivider, "CTestDivider", CPaneDivider, 1)
+
+class CTestContainerManager : public CPaneContainerManager
+{
+    DECLARE_SERIAL(CTestContainerManager)
+};
+IMPLEMENT_SERIAL(CTestContainerManager, "CTestContainerManager", CPaneContainerManager, 1)
+
 // A bar over a tool bar or a status bar, as the bar classes make them.
 class CTestBar : public CPane
 {
@@ -98,7 +112,13 @@ public:
         askedFloating.push_back(pWnd);
         return allowClose;
     }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        commands.push_back(LOWORD(wParam));
+        return TRUE;
+    }
     BOOL allowClose = TRUE;
+    std::vector<UINT> commands;
     std::vector<CDockablePane*> askedDocked;
     std::vector<CPaneFrameWnd*> askedFloating;
 };
@@ -258,6 +278,43 @@ TEST_F(DockingTest, DockPaneLeftOfPutsThePaneBeforeTheTarget)
     EXPECT_EQ(b, docked[2]);
 }
 
+TEST_F(DockingTest, DockToWindowSplitsTheTargetsPlace)
+{
+    struct Case
+    {
+        DWORD side;
+        bool before;
+        bool vertical;
+    };
+    const Case cases[] = {
+        {CBRS_ALIGN_TOP, true, true},
+        {CBRS_ALIGN_BOTTOM, false, true},
+        {CBRS_ALIGN_LEFT, true, false},
+        {CBRS_ALIGN_RIGHT, false, false},
+    };
+    UINT id = 450;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        CDockablePane* target = MakePane(++id, L"target");
+        CDockablePane* pane = MakePane(++id, L"pane");
+        frame->DockPane(target, AFX_IDW_DOCKBAR_LEFT);
+        ASSERT_TRUE(pane->DockToWindow(target, c.side));
+        Settle();
+        EXPECT_EQ(Qt::LeftDockWidgetArea, MainWindow()->dockWidgetArea(pane->GetDockWidget()));
+        const QRect t = target->GetDockWidget()->geometry();
+        const QRect p = pane->GetDockWidget()->geometry();
+        if (c.vertical)
+            EXPECT_EQ(c.before, p.top() < t.top());
+        else
+            EXPECT_EQ(c.before, p.left() < t.left());
+        frame->ShowPane(target, FALSE, FALSE, FALSE);
+        frame->ShowPane(pane, FALSE, FALSE, FALSE);
+    }
+    CDockablePane* lone = MakePane(++id, L"lone");
+    EXPECT_FALSE(lone->DockToWindow(lone, CBRS_ALIGN_LEFT));
+    EXPECT_FALSE(lone->DockToWindow(nullptr, CBRS_ALIGN_LEFT));
+}
+
 TEST_F(DockingTest, FloatingChoosesTheFrameClassOfThePane)
 {
     struct Case
@@ -359,6 +416,10 @@ TEST_F(DockingTest, TabbedPanesUseTheTabbedClassOfTheTarget)
 
     CMFCBaseTabCtrl* tabs = tabbed->GetUnderlyingWindow();
     EXPECT_EQ(2, tabs->GetActiveTab());
+    // A tab behind the active one is still a visible pane.
+    EXPECT_TRUE(a->IsVisible());
+    EXPECT_TRUE(tabs->IsTabVisible(0));
+    EXPECT_EQ(3, tabs->GetVisibleTabsNum());
     EXPECT_EQ(c, tabs->GetActiveWnd());
     EXPECT_EQ(1, tabs->GetTabFromHwnd(b->GetSafeHwnd()));
     HWND hwndTab = nullptr;
@@ -577,6 +638,23 @@ TEST_F(DockingTest, CaptionRightClickOpensTheDockingMenuOnlyThere)
     a->OnDockingMenuCommand(CDockablePane::DockingMenuItem::Docking);
     EXPECT_FALSE(a->IsFloating());
     EXPECT_EQ(Qt::LeftDockWidgetArea, MainWindow()->dockWidgetArea(a->GetDockWidget()));
+
+    // With the dock-bar menu switch on, the caption's menu button opens the same menu.
+    EXPECT_FALSE(caption->findChild<QToolButton*>(QStringLiteral("PaneMenuButton"))->isVisibleTo(caption));
+    CDockingManager::m_bDockBarMenu = TRUE;
+    CDockablePane* b = MakePane(1002, L"b");
+    CDockingManager::m_bDockBarMenu = FALSE;
+    frame->DockPane(b, AFX_IDW_DOCKBAR_LEFT);
+    Settle();
+    auto* menuButton = b->GetDockWidget()->titleBarWidget()->findChild<QToolButton*>(QStringLiteral("PaneMenuButton"));
+    ASSERT_NE(nullptr, menuButton);
+    EXPECT_TRUE(menuButton->isVisibleTo(b->GetDockWidget()->titleBarWidget()));
+    sawMenu = false;
+    shown.clear();
+    pick(QStringLiteral("Auto Hide"));
+    menuButton->click();
+    EXPECT_TRUE(sawMenu);
+    EXPECT_TRUE(b->IsAutoHideMode());
 }
 
 TEST_F(DockingTest, AutoHideMovesThePaneToAButtonAndSlidesIt)
@@ -621,6 +699,14 @@ TEST_F(DockingTest, AutoHideMovesThePaneToAButtonAndSlidesIt)
     CRect barRect;
     bar->GetWindowRect(&barRect);
     EXPECT_GT(paneRect.left, barRect.right - 1);
+    // The slid-out pane follows its bar when the frame changes size.
+    frame->MoveWindow(300, 200, 800, 500);
+    Settle();
+    CRect barNow;
+    bar->GetWindowRect(&barNow);
+    const QRect dockGeometry = GlobalRect(a->GetDockWidget());
+    EXPECT_EQ(barNow.top, dockGeometry.top());
+    EXPECT_EQ(barNow.Height(), dockGeometry.height());
 
     // Away from it (focus and cursor elsewhere) it slides back; the frame stands away
     // from the screen's origin, where the cursor rests.
@@ -643,6 +729,34 @@ TEST_F(DockingTest, AutoHideMovesThePaneToAButtonAndSlidesIt)
     EXPECT_EQ(Qt::LeftDockWidgetArea, MainWindow()->dockWidgetArea(a->GetDockWidget()));
     EXPECT_FALSE(a->GetDockWidget()->isHidden());
     EXPECT_EQ(0, bar->GetButtonCount());
+}
+
+TEST_F(DockingTest, PinWithCtrlHidesTheWholeSideAndBringsItBack)
+{
+    CDockablePane* a = MakePane(1151, L"a");
+    CDockablePane* b = MakePane(1152, L"b");
+    CDockablePane* c = MakePane(1153, L"c");
+    CDockablePane* other = MakePane(1154, L"other");
+    for (CDockablePane* pane : {a, b, c})
+        frame->DockPane(pane, AFX_IDW_DOCKBAR_RIGHT);
+    frame->DockPane(other, AFX_IDW_DOCKBAR_TOP);
+    ASSERT_NE(nullptr, c->AttachToTabWnd(b, DM_SHOW, TRUE));
+    Settle();
+    a->OnPressPinButton(TRUE);
+    for (CDockablePane* pane : {a, b, c})
+        EXPECT_TRUE(pane->IsAutoHideMode());
+    EXPECT_FALSE(other->IsAutoHideMode());
+    EXPECT_EQ(3, a->GetAutoHideToolBar()->GetButtonCount());
+    EXPECT_TRUE(frame->GetDockingManager()->GetDockedPanes(CBRS_ALIGN_RIGHT).empty());
+    b->OnPressPinButton(TRUE);
+    for (CDockablePane* pane : {a, b, c}) {
+        EXPECT_FALSE(pane->IsAutoHideMode());
+        EXPECT_EQ(Qt::RightDockWidgetArea, MainWindow()->dockWidgetArea(pane->GetDockWidget()));
+    }
+    // Without Ctrl only the pane itself.
+    a->OnPressPinButton(FALSE);
+    EXPECT_TRUE(a->IsAutoHideMode());
+    EXPECT_FALSE(b->IsAutoHideMode());
 }
 
 TEST_F(DockingTest, AnimatedSlideReportsItsStates)
@@ -677,6 +791,7 @@ TEST_F(DockingTest, StateRoundTripRestoresFloatingHiddenAndPinnedPanes)
     Settle();
     ASSERT_TRUE(floating->FloatPane(CRect(120, 130, 420, 330)));
     ASSERT_NE(nullptr, pinned->SetAutoHideMode(TRUE, CBRS_ALIGN_BOTTOM));
+    EXPECT_EQ(CBRS_ALIGN_BOTTOM, pinned->GetCurrentAlignment());
     hidden->ShowPane(FALSE, FALSE, FALSE);
     Settle();
     ASSERT_TRUE(frame->SaveFrameState(kStatePath));
@@ -708,6 +823,7 @@ TEST_F(DockingTest, StateRoundTripRestoresFloatingHiddenAndPinnedPanes)
 
     // Another arrangement, then the saved one back.
     pinned->SetAutoHideMode(FALSE, CBRS_ALIGN_ANY);
+    pinned->DockToFrameWindow(CBRS_ALIGN_TOP);
     floating->DockToFrameWindow(CBRS_ALIGN_LEFT);
     hidden->ShowPane(TRUE, FALSE, FALSE);
     Settle();
@@ -717,6 +833,7 @@ TEST_F(DockingTest, StateRoundTripRestoresFloatingHiddenAndPinnedPanes)
     EXPECT_TRUE(floating->IsFloating());
     EXPECT_NE(nullptr, floating->GetParentMiniFrame());
     EXPECT_TRUE(pinned->IsAutoHideMode());
+    EXPECT_EQ(CBRS_ALIGN_BOTTOM, pinned->GetCurrentAlignment());
     EXPECT_FALSE(hidden->IsVisible());
     EXPECT_TRUE(hidden->IsRestoredFromRegistry());
 }
@@ -725,41 +842,49 @@ TEST_F(DockingTest, StateThatDoesNotReadIsRefused)
 {
     CDockablePane* a = MakePane(341, L"a");
     CDockablePane* b = MakePane(321, L"b");
+    CDockablePane* pinned = MakePane(301, L"pinned");
     frame->DockPane(a, AFX_IDW_DOCKBAR_LEFT);
     frame->DockPane(b, AFX_IDW_DOCKBAR_RIGHT);
+    frame->DockPane(pinned, AFX_IDW_DOCKBAR_TOP);
     Settle();
     ASSERT_TRUE(frame->SaveFrameState(kStatePath));
+    ASSERT_NE(nullptr, pinned->SetAutoHideMode(TRUE, CBRS_ALIGN_TOP));
+    Settle();
     const std::wstring path = std::wstring(kStatePath) + L"\\";
     std::vector<BYTE> good;
+    std::vector<BYTE> goodPlacement;
     {
         kez::ui::StateSection section(path, false);
         ASSERT_TRUE(section.ReadBinary(L"DockingState", good, 1 << 20));
+        ASSERT_TRUE(section.ReadBinary(L"Placement", goodPlacement, 4096));
     }
     struct Case
     {
         const char* name;
         std::vector<BYTE> dockingState;
-        bool writePlacement;
+        std::vector<BYTE> placement;
     };
     std::vector<BYTE> truncated(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
     std::vector<BYTE> flipped = good;
     for (size_t i = 0; i < flipped.size(); i += 3)
         flipped[i] = static_cast<BYTE>(flipped[i] ^ 0x5A);
     const Case cases[] = {
-        {"garbage", {0xDE, 0xAD, 0xBE, 0xEF, 0x00, 0x01, 0x02}, true},
-        {"truncated", truncated, true},
-        {"flipped", flipped, true},
-        {"empty", {}, true},
-        {"oversized", std::vector<BYTE>((1 << 20) + 1, 0xFF), true},
-        {"no placement", good, false},
+        {"garbage", {0xDE, 0xAD, 0xBE, 0xEF, 0x00, 0x01, 0x02}, goodPlacement},
+        {"truncated", truncated, goodPlacement},
+        {"flipped", flipped, goodPlacement},
+        {"empty", {}, goodPlacement},
+        {"oversized", std::vector<BYTE>((1 << 20) + 1, 0xFF), goodPlacement},
+        {"no placement", good, {}},
+        {"garbage placement", good, {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         {
             kez::ui::StateSection section(path, true);
             ASSERT_TRUE(section.WriteBinary(L"DockingState", c.dockingState));
+            ASSERT_TRUE(section.WriteBinary(L"Placement", c.placement));
         }
-        if (!c.writePlacement) {
+        if (c.placement.empty()) {
             HKEY key = nullptr;
             ASSERT_EQ(ERROR_SUCCESS, ::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_WRITE, &key));
             ::RegDeleteValueW(key, L"Placement");
@@ -771,6 +896,8 @@ TEST_F(DockingTest, StateThatDoesNotReadIsRefused)
         EXPECT_EQ(before, MainWindow()->saveState(1));
         EXPECT_EQ(Qt::LeftDockWidgetArea, MainWindow()->dockWidgetArea(a->GetDockWidget()));
         EXPECT_EQ(Qt::RightDockWidgetArea, MainWindow()->dockWidgetArea(b->GetDockWidget()));
+        EXPECT_TRUE(pinned->IsAutoHideMode());
+        EXPECT_EQ(CBRS_ALIGN_TOP, pinned->GetCurrentAlignment());
     }
     EXPECT_FALSE(frame->LoadFrameState(L"Software\\KezDockingTest\\no such layout"));
 }
@@ -827,7 +954,25 @@ TEST_F(DockingTest, FloatingFrameSearchStopsAtTheFirstFrame)
     innerPane.DestroyWindow();
 }
 
-TEST_F(DockingTest, LibrarySwitchesKeepTheirValues)
+TEST_F(DockingTest, PaneDialogHoldsItsDialogAndSendsCommandsToTheFrame)
+{
+    CPaneDialog pane;
+    ASSERT_TRUE(pane.Create(L"Dialog pane", frame, TRUE, 300, kPaneStyle, 1401));
+    EXPECT_EQ(0u, pane.GetTemplateId());
+    CDialog* dialog = pane.GetDialog();
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_EQ(300u, dialog->GetTemplateID());
+    EXPECT_EQ(pane.GetWidget(), dialog->GetWidget()->parentWidget());
+    frame->DockPane(&pane, AFX_IDW_DOCKBAR_LEFT);
+    Settle();
+    ASSERT_TRUE(RunLoopUntil([&] { return dialog->GetWidget()->size() == pane.GetWidget()->size(); }));
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(33700, 0), 0);
+    ASSERT_EQ(1u, frame->commands.size());
+    EXPECT_EQ(33700u, frame->commands[0]);
+    pane.DestroyWindow();
+}
+
+TEST_F(DockingTest, DockingSwitchesKeepTheirValues)
 {
     CDockingManager::SetDockingMode(DT_SMART);
     EXPECT_EQ(DT_SMART, CDockingManager::GetDockingMode());
@@ -840,6 +985,24 @@ TEST_F(DockingTest, LibrarySwitchesKeepTheirValues)
     frame->GetDockingManager()->ApplyTabPosition();
     EXPECT_EQ(QTabWidget::South, MainWindow()->tabPosition(Qt::LeftDockWidgetArea));
     EXPECT_EQ(CBRS_ALIGN_ANY, frame->GetDockingManager()->GetEnabledAutoHideAlignment());
+    // The divider and container manager classes chosen at start-up are the ones made.
+    CPaneDivider::m_pSliderRTC = RUNTIME_CLASS(CTestDivider);
+    CPaneContainerManager::m_pContainerManagerRTC = RUNTIME_CLASS(CTestContainerManager);
+    CDockablePane* pane = MakePane(1501, L"pane", CBRS_FLOAT_MULTI);
+    frame->DockPane(pane, AFX_IDW_DOCKBAR_BOTTOM);
+    CPaneDivider* made = pane->GetDefaultPaneDivider();
+    ASSERT_NE(nullptr, made);
+    EXPECT_TRUE(made->IsKindOf(RUNTIME_CLASS(CTestDivider)));
+    EXPECT_EQ(CBRS_ALIGN_BOTTOM, made->GetCurrentAlignment());
+    EXPECT_TRUE(made->IsHorizontal());
+    ASSERT_TRUE(pane->FloatPane(CRect(10, 10, 200, 200)));
+    EXPECT_EQ(nullptr, pane->GetDefaultPaneDivider());
+    auto* multi = dynamic_cast<CMultiPaneFrameWnd*>(pane->GetParentMiniFrame());
+    ASSERT_NE(nullptr, multi);
+    EXPECT_TRUE(multi->GetPaneContainerManager().IsKindOf(RUNTIME_CLASS(CTestContainerManager)));
+    CPaneDivider::m_pSliderRTC = nullptr;
+    CPaneContainerManager::m_pContainerManagerRTC = nullptr;
+
     CPaneDivider divider;
     EXPECT_FALSE(divider.CanFloat());
     EXPECT_EQ(nullptr, divider.GetParentMiniFrame());
