@@ -1,0 +1,125 @@
+#pragma once
+
+#include "controls/KezDbManagerApp.h"
+#include "platform/kezdbi/DBVersion.h"
+#include "servers/ManagerProfileShell.h"
+#include "servers/ServerConnectionShell.h"
+#include "servers/SessionPools.h"
+#include "shell/CommandLine.h"
+#include "shell/MainWindowTitle.h"
+#include "shell/StartupCheck.h"
+#include "shell/VisualStyle.h"
+#include "utilities/ServiceTasks.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class CVExecuteSessions;
+class CVMyLogMessageDistributor;
+class CVQZServersData;
+
+namespace kez::shell {
+class IMainFrameForApp;
+}
+
+// The application object: start-up, idle and shutdown, the long-lived service objects
+// (per-server data, the two session pools, the ACE reactor task) and what the layers
+// below reach through their seams. One per process, made before the QApplication, so the
+// constructor only records fixed values.
+class CKezDbManagerShellApp : public CKezDbManagerApp,
+                              public ISessionPools,
+                              public IServerConnectionShell,
+                              public IManagerProfileShell
+{
+public:
+    CKezDbManagerShellApp();
+    ~CKezDbManagerShellApp() override;
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+    BOOL OnIdle(LONG lCount) override;
+    BOOL IsIdleMessage(MSG* pMsg) override;
+
+    // The ACE log: the service configuration file of the user's data folder, otherwise the
+    // settings text (priorities, rotation, the log file in "LogFiles").
+    void ConfigureAceLogging(bool toStderr);
+    // The settings text the ACE log is set up with when no configuration file takes over.
+    static std::wstring BuildAceLogSettings(const std::wstring& logFile, bool toStderr);
+
+    // ISessionPools
+    CVExecuteSessions* GetExecuteSessions() const override { return m_executeSessions.get(); }
+    CVExecuteSessions* GetWorkSessions() const override { return m_workSessions.get(); }
+    // What the main frame calls on the pools when a server goes.
+    void RemoveSessionsOfServer(std::uint16_t serverId, bool noServerAccess);
+    void StopSessionHolders(std::uint16_t serverId);
+    bool IsAnySessionInUse(std::uint16_t serverId, std::vector<std::wstring>* modules, bool stopAtFirst,
+                           std::uint32_t mode);
+
+    // IServerConnectionShell
+    bool SendLogRowToMainFrame(CRowLog* row) override { return CKezDbManagerApp::SendLogRowToMainFrame(row); }
+    DBVERSION GetApplicationVersion() const override { return m_programVersion; }
+
+    // IManagerProfileShell
+    bool HasLayoutManager() const override;
+    std::wstring GetCurrentLayoutName() const override;
+    bool IsCurrentLayoutLocked() const override;
+    bool SetCurrentLayout(const std::wstring& name, bool locked) override;
+    void ExitApplication() override;
+
+    // Builds the window title from the instance, the layout and the login profile.
+    void BuildAndSetMainWindowTitle();
+
+    // Null before the main frame is loaded and once its window is gone.
+    kez::shell::IMainFrameForApp* GetMainFrame() const;
+    CVQZServersData* GetServersData() const { return m_serversData.get(); }
+    const std::wstring& GetInstanceNumber() const { return m_instanceNumber; }
+    const std::wstring& GetStartupDirectory() const { return m_startupDirectory; }
+    const std::wstring& GetImportDirectory() const { return m_importDirectory; }
+    const SCommandLineParameters& GetCommandLine() const { return m_commandLine; }
+    bool IsHighColorDisplay() const { return m_highColorDisplay; }
+    bool IsReactorRunning() const { return m_reactorRunning; }
+
+    // Whether the managed-window registry is empty; installed by the composition root.
+    // Without one the registry counts as empty.
+    using ManagedWindowsCheck = std::function<bool()>;
+    static void SetHasNoManagedWindows(ManagedWindowsCheck check);
+
+    // Ends the program after the first idle pass with nothing to do (start-up timing).
+    void SetQuitWhenIdle(bool quit) { m_quitWhenIdle = quit; }
+
+protected:
+    // Shows a start-up message with the framework's box (OK, exclamation icon).
+    virtual void ShowStartupMessage(const wchar_t* text);
+
+private:
+    class CLookHost;
+    class CTitleSource;
+    class CStartupCheckTarget;
+
+    bool CreateMainFrame();
+    void RunStartupLogin();
+    void DeleteServiceObjects();
+
+    DBVERSION m_programVersion{};
+    std::wstring m_startupDirectory;
+    std::wstring m_importDirectory;
+    std::wstring m_instanceNumber;
+    KezUtilityLib::KezServices::Reactor m_reactor;
+    bool m_reactorRunning = false;
+    bool m_aceInitialised = false;
+    bool m_clientLibraryInitialised = false;
+    bool m_highColorDisplay = false;
+    bool m_quitWhenIdle = false;
+    SCommandLineParameters m_commandLine;
+    kez::shell::IMainFrameForApp* m_pMainFrame = nullptr;
+    HWND m_hMainFrame = nullptr;
+    std::unique_ptr<CVMyLogMessageDistributor> m_logDistributor;
+    std::unique_ptr<CVQZServersData> m_serversData;
+    std::unique_ptr<CVExecuteSessions> m_executeSessions;
+    std::unique_ptr<CVExecuteSessions> m_workSessions;
+    std::unique_ptr<CLookHost> m_lookHost;
+};
+
+// The running application object; null when there is none.
+CKezDbManagerShellApp* GetKezDbManagerShellApp();
