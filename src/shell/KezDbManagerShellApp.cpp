@@ -41,6 +41,10 @@
 #include <ace/Log_Msg.h>
 #include <ace/Reactor.h>
 
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
@@ -334,7 +338,10 @@ BOOL CKezDbManagerShellApp::InitInstance()
 
     EnterStartupStep(eStepCommandLine);
     m_commandLine = SCommandLineParameters();
-    ParseCommandLine(m_commandLine);
+    if (m_arguments)
+        ParseCommandLineArguments(*m_arguments, m_commandLine);
+    else
+        ParseCommandLine(m_commandLine);
 
     EnterStartupStep(eStepStartupCheck);
     {
@@ -406,14 +413,27 @@ void CKezDbManagerShellApp::RunStartupLogin()
     EnterStartupStep(eStepStartupWindows);
     if (!complete) {
         // Without a login dialog there is nothing to log in with yet.
-        if (login.IsLoginCommandEnabled() && m_pMainWnd)
-            ::PostMessageW(m_pMainWnd->GetSafeHwnd(), WM_COMMAND, kLoginCommand, 0);
+        if (login.IsLoginCommandEnabled() && GetMainFrame())
+            PostLoginCommand();
         return;
     }
     login.ClearPendingStartupWindows();
     m_pMainFrame->OpenStartupWindows();
     m_pMainFrame->RestoreToolWindowsAtStart();
     m_pMainFrame->FocusServersAndFoldersView();
+}
+
+void CKezDbManagerShellApp::PostLoginCommand()
+{
+    const HWND target = m_hMainFrame;
+    const int wait = std::clamp(m_commandLine.nWaitSeconds, 0, SCommandLineParameters::kMaxWaitSeconds);
+    if (wait == 0) {
+        ::PostMessageW(target, WM_COMMAND, kLoginCommand, 0);
+        return;
+    }
+    // -W: the GUI thread goes on serving its windows meanwhile; a post to a window that is
+    // gone by then fails harmlessly.
+    QTimer::singleShot(std::chrono::seconds(wait), [target] { ::PostMessageW(target, WM_COMMAND, kLoginCommand, 0); });
 }
 
 void CKezDbManagerShellApp::ConfigureAceLogging(bool toStderr)

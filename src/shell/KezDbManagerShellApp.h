@@ -13,7 +13,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class CVExecuteSessions;
 class CVMyLogMessageDistributor;
@@ -85,6 +87,9 @@ public:
     using ManagedWindowsCheck = std::function<bool()>;
     static void SetHasNoManagedWindows(ManagedWindowsCheck check);
 
+    // Start-up reads these instead of the process's command line (the first is the program).
+    void SetCommandLineArguments(std::vector<std::wstring> arguments) { m_arguments = std::move(arguments); }
+
     // Ends the program after the first idle pass with nothing to do (start-up timing).
     void SetQuitWhenIdle(bool quit) { m_quitWhenIdle = quit; }
 
@@ -99,6 +104,8 @@ private:
 
     bool CreateMainFrame();
     void RunStartupLogin();
+    // The Login command to the main frame, after the -W wait.
+    void PostLoginCommand();
     void DeleteServiceObjects();
 
     DBVERSION m_programVersion{};
@@ -112,6 +119,7 @@ private:
     bool m_highColorDisplay = false;
     bool m_quitWhenIdle = false;
     SCommandLineParameters m_commandLine;
+    std::optional<std::vector<std::wstring>> m_arguments;
     kez::shell::IMainFrameForApp* m_pMainFrame = nullptr;
     HWND m_hMainFrame = nullptr;
     std::unique_ptr<CVMyLogMessageDistributor> m_logDistributor;

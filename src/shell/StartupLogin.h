@@ -22,7 +22,9 @@ public:
     // Creates the modeless login dialog with the command-line record, the main frame as
     // parent; false when it cannot be made.
     virtual bool CreateLoginDialog(const SCommandLineParameters& parameters, IMainFrameForApp& frame) = 0;
-    // Whether the Login command can be offered (a login dialog exists).
+    // Whether the Login command can be offered (a login dialog exists). When start-up ends
+    // without a login, the application posts the Login command to the main frame after the
+    // wait of -W (through a timer), so the dialog does not wait again.
     virtual bool IsLoginCommandEnabled() const = 0;
     // The login profiles, the automatic login (with its integrity check of the stored
     // password) and the deploy-agent searches; answers whether the login is complete.

@@ -26,6 +26,7 @@ public:
         bool destroyed = false;
         bool autoLoginSeen = false;
         bool import2xEnabled = true;
+        std::vector<UINT> commands;
     };
 
     explicit FakeMainFrame(Record& record) : m_record(record) {}
@@ -83,6 +84,8 @@ protected:
             delete reinterpret_cast<CRowLog*>(wParam);
             return 0;
         }
+        if (message == WM_COMMAND)
+            m_record.commands.push_back(static_cast<UINT>(wParam));
         if (message == text) {
             delete reinterpret_cast<CVLogMessageBase*>(wParam);
             return 0;

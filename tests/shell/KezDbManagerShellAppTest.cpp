@@ -15,6 +15,10 @@
 #include "support/MessageBoxResponder.h"
 #include "utilities/RecordingErrorReportUi.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -320,6 +324,33 @@ TEST_F(ShellAppTest, CompletedLoginOpensTheStartupWindows)
     EXPECT_TRUE(login.cleared);
     EXPECT_EQ(std::count(frame.calls.begin(), frame.calls.end(), "OpenStartupWindows"), 1);
     EXPECT_EQ(std::count(frame.calls.begin(), frame.calls.end(), "RestoreToolWindowsAtStart"), 1);
+}
+
+TEST_F(ShellAppTest, LoginCommandWaitsForTheCommandLineWithoutBlocking)
+{
+    constexpr UINT kLogin = 33013;
+    ProfileLogin login;
+    IStartupLogin* previous = SetStartupLogin(&login);
+    app->SetCommandLineArguments({L"kez-qz-manager", L"-W1", L"-HLOCALHOST"});
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(Start());
+    SetStartupLogin(previous);
+    EXPECT_LT(timer.elapsed(), 900) << "start-up must not sleep through the wait";
+    EXPECT_EQ(app->GetCommandLine().nWaitSeconds, 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame.commands.empty());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !frame.commands.empty(); }, 5000));
+    EXPECT_GE(timer.elapsed(), 1000);
+    ASSERT_EQ(frame.commands.size(), 1u);
+    EXPECT_EQ(frame.commands.front(), kLogin);
+}
+
+TEST_F(ShellAppTest, WithoutALoginDialogNoLoginCommandIsPosted)
+{
+    ASSERT_TRUE(Start());
+    QTest::qWait(50);
+    EXPECT_TRUE(frame.commands.empty());
 }
 
 TEST(ShellAppAceLog, SettingsTextNamesPrioritiesRotationAndFile)
