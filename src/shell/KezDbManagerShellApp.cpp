@@ -9,6 +9,7 @@
 #include "platform/kezdbi/KezDbI.h"
 #include "platform/singles/KnownFolders.h"
 #include "platform/singles/OSPath.h"
+#include "platform/ui/WindowDefs.h"
 #include "platform/ui/Wnd.h"
 #include "platform/win/Kernel.h"
 #include "platform/win/MessageBox.h"
@@ -230,6 +231,7 @@ BOOL CKezDbManagerShellApp::InitInstance()
     }
 
     EnterStartupStep(eStepControlContainers);
+    EnableTaskbarInteraction(FALSE);
 
     EnterStartupStep(eStepPendingImport);
     if (std::wstring pending; CManagerProfileUtility::ExistsTempFileToImportFrom(pending))
@@ -276,6 +278,9 @@ BOOL CKezDbManagerShellApp::InitInstance()
     m_pszProfileName = L"manager";
 
     EnterStartupStep(eStepManagers);
+    InitContextMenuManager();
+    InitKeyboardManager();
+    InitTooltipManager();
 
     EnterStartupStep(eStepStaleImportFolder);
     {
@@ -482,6 +487,27 @@ BOOL CKezDbManagerShellApp::OnIdle(LONG lCount)
         ::PostQuitMessage(0);
     }
     return FALSE;
+}
+
+BOOL CKezDbManagerShellApp::LoadState(LPCWSTR lpszSectionName, CFrameWnd* pFrame)
+{
+    if (lpszSectionName)
+        return CKezDbManagerApp::LoadState(lpszSectionName, pFrame);
+    IMainFrameForApp* frame = GetMainFrame();
+    if (!frame)
+        return FALSE;
+    frame->GetFrameWnd()->ShowWindow(SW_SHOWMAXIMIZED);
+    ILayoutManagerAccess& layouts = GetLayoutManagerAccess();
+    layouts.SaveLayoutAs(kCleanLayoutName, true, true);
+    // The name becomes a key path: a name with a separator would reach another key.
+    const std::wstring layout = layouts.GetCurrentLayoutName();
+    if (layout.empty() || layout.find(L'\\') != std::wstring::npos)
+        return TRUE;
+    const std::wstring base = L"layouts\\" + layout + L"\\main";
+    SetRegistryBase(base.c_str());
+    if (IsStateExists(base.c_str()))
+        frame->LoadPaneStates(true);
+    return TRUE;
 }
 
 BOOL CKezDbManagerShellApp::IsIdleMessage(MSG* pMsg)

@@ -42,6 +42,10 @@ public:
     int ExitInstance() override;
     BOOL OnIdle(LONG lCount) override;
     BOOL IsIdleMessage(MSG* pMsg) override;
+    // With a section, the state store's own. Without one (the main frame's first load at
+    // start): the main window maximised, the windows as built kept as "System-Clean", and
+    // the current layout's panes loaded when the layout has a saved state.
+    BOOL LoadState(LPCWSTR lpszSectionName = nullptr, CFrameWnd* pFrame = nullptr) override;
 
     // The ACE log: the service configuration file of the user's data folder, otherwise the
     // settings text (priorities, rotation, the log file in "LogFiles").

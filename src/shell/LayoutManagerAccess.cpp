@@ -15,6 +15,7 @@ public:
     bool IsLayoutLocked(const std::wstring&) const override { return false; }
     bool SetCurrentLayout(const std::wstring& name, bool) override { return name == kDefaultLayoutName; }
     bool ExistsLayout(const std::wstring& name) const override { return name == kDefaultLayoutName; }
+    bool SaveLayoutAs(const std::wstring&, bool, bool) override { return false; }
 };
 
 CDefaultLayoutOnly g_defaultLayouts;

@@ -18,6 +18,8 @@ public:
     virtual bool IsLayoutLocked(const std::wstring& name) const = 0;
     virtual bool SetCurrentLayout(const std::wstring& name, bool allowClean) = 0;
     virtual bool ExistsLayout(const std::wstring& name) const = 0;
+    // Captures the windows as they are under the name.
+    virtual bool SaveLayoutAs(const std::wstring& name, bool locked, bool allowClean) = 0;
 };
 
 // Not owned; it must outlive every use. Null installs the default. Returns the one it

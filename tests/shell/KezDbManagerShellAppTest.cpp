@@ -270,10 +270,18 @@ TEST_F(ShellAppTest, WindowLeftRegisteredAtShutdownIsAFailedCheck)
 class FixedLayouts : public ILayoutManagerAccess
 {
 public:
-    std::wstring GetCurrentLayoutName() const override { return L"Review"; }
+    std::wstring GetCurrentLayoutName() const override { return current; }
     bool IsLayoutLocked(const std::wstring&) const override { return true; }
     bool SetCurrentLayout(const std::wstring&, bool) override { return false; }
     bool ExistsLayout(const std::wstring&) const override { return true; }
+    bool SaveLayoutAs(const std::wstring& name, bool locked, bool) override
+    {
+        saved.push_back(name + (locked ? L" (locked)" : L""));
+        return true;
+    }
+
+    std::wstring current = L"Review";
+    std::vector<std::wstring> saved;
 };
 
 class ProfileLogin : public IStartupLogin
@@ -351,6 +359,46 @@ TEST_F(ShellAppTest, WithoutALoginDialogNoLoginCommandIsPosted)
     ASSERT_TRUE(Start());
     QTest::qWait(50);
     EXPECT_TRUE(frame.commands.empty());
+}
+
+TEST_F(ShellAppTest, FirstStateLoadKeepsTheCleanLayoutAndLoadsTheCurrentOne)
+{
+    struct Case
+    {
+        const wchar_t* layout;
+        bool stateSaved;
+        bool panesLoaded;
+    };
+    ASSERT_TRUE(Start());
+    FixedLayouts layouts;
+    ILayoutManagerAccess* previous = SetLayoutManagerAccess(&layouts);
+    for (const Case& c :
+         {Case{L"Review", true, true}, Case{L"Review", false, false}, Case{L"..\\..\\Review", true, false}}) {
+        layouts.current = c.layout;
+        layouts.saved.clear();
+        frame.calls.clear();
+        const std::wstring section = std::wstring(L"layouts\\") + c.layout + L"\\main";
+        const std::wstring path = app->GetSectionPath(section.c_str());
+        if (c.stateSaved) {
+            HKEY key = nullptr;
+            ASSERT_EQ(
+                ::RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+                ERROR_SUCCESS);
+            ::RegCloseKey(key);
+        }
+        EXPECT_TRUE(app->LoadState());
+        EXPECT_EQ(layouts.saved, std::vector<std::wstring>{L"System-Clean (locked)"}) << c.layout;
+        EXPECT_EQ(std::count(frame.calls.begin(), frame.calls.end(), "LoadPaneStates"), c.panesLoaded ? 1 : 0)
+            << c.layout << " saved " << c.stateSaved;
+        if (c.stateSaved)
+            ::RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
+    }
+    SetLayoutManagerAccess(previous);
+}
+
+TEST_F(ShellAppTest, FirstStateLoadWithoutMainFrameLoadsNothing)
+{
+    EXPECT_FALSE(app->LoadState());
 }
 
 TEST(ShellAppAceLog, SettingsTextNamesPrioritiesRotationAndFile)
