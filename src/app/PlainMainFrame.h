@@ -26,6 +26,7 @@ public:
     void SelectLayoutInExploreToolbar(const std::wstring&) override {}
     void FocusServersAndFoldersView() override {}
     void RemoveMainMenuItem(UINT) override {}
+    void AttachServer(unsigned short*, CKezDbServer*, bool) override {}
     HWND GetLogRowTarget() const override { return GetSafeHwnd(); }
 
 protected:

@@ -14,10 +14,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+class CKezDbServer;
 class CVExecuteSessions;
+class IVUpdateReceiver;
 class CVMyLogMessageDistributor;
 class CVQZServersData;
 
@@ -72,6 +75,40 @@ public:
     bool IsCurrentLayoutLocked() const override;
     bool SetCurrentLayout(const std::wstring& name, bool locked) override;
     void ExitApplication() override;
+
+    // ---- Servers of the application ----
+    // Results of AddToAvailableServers.
+    static constexpr int kServerAdded = 0;
+    static constexpr int kNoFreeServerSlot = 1;
+    static constexpr int kAlreadyLoggedIn = 2;
+    static constexpr unsigned kMaxServers = 254;
+    // A newly logged-in connection joins the server list, becomes the current server, is
+    // remembered in the recently-used values and is attached by the main frame. Refused,
+    // with a message unless result is given: the server is logged in already, or the list
+    // is full.
+    bool AddToAvailableServers(CKezDbServer* server, bool unattended, int* result = nullptr,
+                               CKezDbServer** alreadyLoggedIn = nullptr);
+    // The logged-in servers' ids, refilled on every call.
+    const std::set<std::uint16_t>* GetSetOfGlobalServers();
+    // 0 without a current server or when the list no longer holds it.
+    std::uint16_t GetCurrentServerHandle() const;
+    // Registers and unregisters a receiver of the server's notifications; the first active
+    // receiver of a set starts its distributor, the last one stops it.
+    bool AddUpdateInDBEngineReceiver(std::uint16_t serverId, IVUpdateReceiver* receiver, bool active,
+                                     std::size_t* activeCount = nullptr, bool onlyIfNotRegistered = false);
+    bool RemoveUpdateInDBEngineReceiver(std::uint16_t serverId, IVUpdateReceiver* receiver,
+                                        std::size_t* activeCount = nullptr);
+    bool AddUserChangedReceiver(std::uint16_t serverId, IVUpdateReceiver* receiver, bool active,
+                                std::size_t* activeCount = nullptr, bool onlyIfNotRegistered = false);
+    bool RemoveUserChangedReceiver(std::uint16_t serverId, IVUpdateReceiver* receiver,
+                                   std::size_t* activeCount = nullptr);
+    bool AddGroupChangedReceiver(std::uint16_t serverId, IVUpdateReceiver* receiver, bool active,
+                                 std::size_t* activeCount = nullptr, bool onlyIfNotRegistered = false);
+    bool RemoveGroupChangedReceiver(std::uint16_t serverId, IVUpdateReceiver* receiver,
+                                    std::size_t* activeCount = nullptr);
+    bool AddMessageReceiver(std::uint16_t serverId, IVUpdateReceiver* receiver, bool active,
+                            std::size_t* activeCount = nullptr, bool onlyIfNotRegistered = false);
+    bool RemoveMessageReceiver(std::uint16_t serverId, IVUpdateReceiver* receiver, std::size_t* activeCount = nullptr);
 
     // Builds the window title from the instance, the layout and the login profile.
     void BuildAndSetMainWindowTitle();
@@ -131,6 +168,8 @@ private:
     std::unique_ptr<CVExecuteSessions> m_executeSessions;
     std::unique_ptr<CVExecuteSessions> m_workSessions;
     std::unique_ptr<CLookHost> m_lookHost;
+    CKezDbServer* m_pCurrentServer = nullptr;
+    std::set<std::uint16_t> m_setGlobalServers;
 };
 
 // The running application object; null when there is none.

@@ -27,6 +27,8 @@ public:
         bool autoLoginSeen = false;
         bool import2xEnabled = true;
         std::vector<UINT> commands;
+        std::vector<unsigned short> attached;
+        bool unattended = false;
     };
 
     explicit FakeMainFrame(Record& record) : m_record(record) {}
@@ -71,6 +73,12 @@ public:
     }
     void FocusServersAndFoldersView() override { m_record.calls.push_back("FocusServersAndFoldersView"); }
     void RemoveMainMenuItem(UINT) override { m_record.calls.push_back("RemoveMainMenuItem"); }
+    void AttachServer(unsigned short* serverId, CKezDbServer*, bool unattended) override
+    {
+        m_record.calls.push_back("AttachServer");
+        m_record.attached.push_back(serverId ? *serverId : 0);
+        m_record.unattended = unattended;
+    }
     HWND GetLogRowTarget() const override { return GetSafeHwnd(); }
 
 protected:

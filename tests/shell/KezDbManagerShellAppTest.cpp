@@ -1,6 +1,7 @@
 #include "shell/KezDbManagerShellApp.h"
 
 #include "FakeMainFrame.h"
+#include "ShellAppFixture.h"
 #include "options/KezDbManagerOptions.h"
 #include "options/OptionsInternal.h"
 #include "platform/win/Messages.h"
@@ -29,55 +30,8 @@
 namespace {
 
 using kez::test::FakeMainFrame;
+using kez::test::ShellAppTest;
 using namespace kez::shell;
-
-// The application with a fake main frame; the pools installed as the program does.
-class ShellAppTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        KezDebug::GetRecordingErrorReportUi().Reset();
-        KezDebug::GetRecordingErrorReportUi().SetEcho(false);
-        app = std::make_unique<CKezDbManagerShellApp>();
-        app->AttachToUiThread();
-        KezServers::SetSessionPools(app.get());
-        previousFactory = SetMainFrameFactory(
-            [this]() -> std::unique_ptr<IMainFrameForApp> { return std::make_unique<FakeMainFrame>(frame); });
-        previousHook = SetStartupStepHook([this](int step) {
-            steps.push_back(step);
-            return step != failingStep;
-        });
-    }
-
-    void TearDown() override
-    {
-        if (initialised)
-            app->ExitInstance();
-        if (CWnd* main = app->m_pMainWnd)
-            main->DestroyWindow();
-        SetStartupStepHook(previousHook);
-        SetMainFrameFactory(previousFactory);
-        KezServers::SetSessionPools(nullptr);
-        app.reset();
-    }
-
-    BOOL Start()
-    {
-        const BOOL result = app->InitInstance();
-        initialised = true;
-        return result;
-    }
-
-    kez::test::MessageBoxResponder boxes;
-    FakeMainFrame::Record frame;
-    std::unique_ptr<CKezDbManagerShellApp> app;
-    std::vector<int> steps;
-    int failingStep = 0;
-    bool initialised = false;
-    MainFrameFactory previousFactory;
-    StartupStepHook previousHook;
-};
 
 TEST_F(ShellAppTest, StartupRunsItsStepsInOrder)
 {
