@@ -69,6 +69,8 @@ private:
 
 } // namespace kez::ui
 
+IMPLEMENT_DYNAMIC(CView, "CView", CObject)
+
 BEGIN_MESSAGE_MAP(CView, CWnd)
 ON_MESSAGE(WM_INITIALUPDATE, &CView::HandleInitialUpdate)
 END_MESSAGE_MAP()
@@ -98,6 +100,7 @@ LRESULT CView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CView::HandleInitialUpdate(WPARAM, LPARAM)
 {
+    m_bInitialUpdateDone = TRUE;
     OnInitialUpdate();
     return 0;
 }

@@ -3,12 +3,14 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/MessageMap.h"
 #include "platform/ui/Wnd.h"
+#include "platform/win/RuntimeClass.h"
 
 #include <QPointer>
 
 class QPainter;
 class QRect;
 class QWheelEvent;
+class CFrameWnd;
 
 namespace kez::ui {
 class ViewWidget;
@@ -18,18 +20,26 @@ class ViewWidget;
 // its content is ready to show. Without a document or frame: whoever creates the view
 // sends WM_INITIALUPDATE (or calls SendInitialUpdate). A view deletes itself when its
 // window is destroyed, unless a derived class's PostNcDestroy says otherwise; a view
-// destroyed by its own destructor (one on the stack) does not.
-class CView : public CWnd
+// destroyed by its own destructor (one on the stack) does not. A frame makes its views
+// by run-time class and sends them WM_INITIALUPDATE itself.
+class CView : public CWnd, public CObject
 {
+    DECLARE_DYNAMIC(CView)
+
 public:
     CView();
     ~CView() override;
+
+    // The frame the view sits in; null when no ancestor is a frame.
+    CFrameWnd* GetParentFrame() const;
 
     virtual void OnInitialUpdate() {}
     virtual void OnDraw(CDC* pDC) {}
     // Before OnDraw: a scrolled view moves the context's origin here.
     virtual void OnPrepareDC(CDC* pDC) {}
     void SendInitialUpdate() { SendMessage(WM_INITIALUPDATE); }
+    // Whether WM_INITIALUPDATE reached the view.
+    BOOL HadInitialUpdate() const { return m_bInitialUpdateDone; }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -55,4 +65,5 @@ protected:
 
 private:
     QPointer<kez::ui::ViewWidget> m_viewWidget;
+    BOOL m_bInitialUpdateDone = FALSE;
 };

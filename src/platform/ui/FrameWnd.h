@@ -1,0 +1,195 @@
+#pragma once
+
+#include "platform/ui/FrameDefs.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/Resources.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Wnd.h"
+#include "platform/win/RuntimeClass.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <string>
+
+class CFrameWnd;
+class CView;
+class QMainWindow;
+
+struct HACCEL__;
+using HACCEL = HACCEL__*;
+
+namespace kez::ui {
+class FrameWidget;
+} // namespace kez::ui
+
+// A class whose objects the framework makes by run-time class (views and frames in
+// CreateView, splitter panes): the class's CreateObject makes an empty object.
+#ifndef DECLARE_DYNCREATE
+#define DECLARE_DYNCREATE(class_name)                                                                                  \
+    DECLARE_DYNAMIC(class_name)                                                                                        \
+    static CObject* CreateObject();
+#endif
+#ifndef IMPLEMENT_DYNCREATE
+#define IMPLEMENT_DYNCREATE(class_name, text_name, base_class_name)                                                    \
+    CObject* class_name::CreateObject()                                                                                \
+    {                                                                                                                  \
+        return new class_name;                                                                                         \
+    }                                                                                                                  \
+    KEZ_IMPLEMENT_RUNTIMECLASS(class_name, text_name, base_class_name, 0xFFFF, class_name::CreateObject)
+#endif
+
+// What a frame needs to make its client: the class of the view to create and the frame
+// and view it goes with. Members the caller does not use stay null.
+struct CCreateContext
+{
+    const CRuntimeClass* m_pNewViewClass = nullptr;
+    CFrameWnd* m_pCurrentFrame = nullptr;
+    CView* m_pLastView = nullptr;
+    // Documents and templates: kept for the callers that fill them, never read here.
+    void* m_pCurrentDoc = nullptr;
+    void* m_pNewDocTemplate = nullptr;
+};
+
+// The default position and size of a new frame: the platform decides.
+extern const CRect rectDefault;
+
+// A frame window over a QMainWindow: a menu bar from a menu template, an icon, an
+// accelerator table, and one client window (its view) as the central widget. Top-level
+// frames are the application's windows; a frame made as a child (an inner frame inside a
+// view or a pane) is a QMainWindow inside its parent, without menu, with its own toolbar
+// and status bar areas. Commands reach the active view first, then the frame, then the
+// application. A frame deletes itself when its window is gone.
+class CFrameWnd : public CWnd, public CObject
+{
+    DECLARE_DYNCREATE(CFrameWnd)
+
+public:
+    CFrameWnd();
+    ~CFrameWnd() override;
+
+    using CWnd::Create;
+    // lpszMenuName: a menu template's id given as MAKEINTRESOURCE, or null for none.
+    virtual BOOL Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle = WS_OVERLAPPEDWINDOW,
+                        const RECT& rect = rectDefault, CWnd* pParentWnd = nullptr, LPCWSTR lpszMenuName = nullptr,
+                        DWORD dwExStyle = 0, CCreateContext* pContext = nullptr);
+    // Creates the frame with the resources of the id: the menu template (top-level frames
+    // only), the icon when the program has one of that id, the accelerator table when one
+    // is registered, and the title from the string table's entry of the id, if any.
+    virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                           CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr);
+
+    // Makes the client: the view of the context's class as AFX_IDW_PANE_FIRST.
+    virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext);
+    // Makes a window of the context's new-view class as the frame's child with the id,
+    // which becomes the central widget when it is the first pane. Null (nothing left
+    // behind) when the class cannot be made, is no window, or its creation fails.
+    CWnd* CreateView(CCreateContext* pContext, UINT nID = AFX_IDW_PANE_FIRST);
+
+    // The view that gets commands first; the first pane's view when none was set.
+    virtual CView* GetActiveView() const;
+    virtual void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);
+    // Sends WM_INITIALUPDATE to the frame's views (each view once) and shows the frame.
+    virtual void InitialUpdateFrame(void* pDoc, BOOL bMakeVisible);
+    // Places the bars and the client; frames with bars of their own override it.
+    virtual void RecalcLayout(BOOL bNotify = TRUE);
+    // Shows the frame (restoring it when minimised) and brings it to the top.
+    virtual void ActivateFrame(int nCmdShow = -1);
+    void BringToTop(int nCmdShow);
+
+    // The menu of the menu bar, null without one.
+    CMenu* GetMenu() const;
+    // Replaces the menu (the frame owns it from then on; null removes it).
+    BOOL SetMenu(CMenu* pMenu);
+    // Shows the menu's current top-level items in the bar.
+    void DrawMenuBar();
+
+    // The accelerator table of the frame; the frame does not own a loaded one.
+    HACCEL m_hAccelTable = nullptr;
+    HACCEL GetDefaultAccelerator() const { return m_hAccelTable; }
+    BOOL LoadAccelTable(UINT nIDResource);
+
+    // The title: the frame's name, and with FWS_ADDTOTITLE the active view's text after it.
+    virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
+    void SetTitle(LPCWSTR lpszTitle);
+    LPCWSTR GetTitle() const { return m_strTitle.c_str(); }
+
+    // The frame's route: active view, frame, then (for the top-level frame) the application.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // The frame's accelerator table for key messages.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    BOOL DestroyWindow() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // The idle update-UI pass of the frame's own bars; the frame's handler of
+    // WM_IDLEUPDATECMDUI calls it. Frames with bars override it.
+    virtual void OnUpdateFrameBars(BOOL bDisableIfNoHndler);
+    // While a frame's close is refused (a pane or a view says no), WM_CLOSE does nothing.
+    virtual BOOL CanCloseFrame() { return TRUE; }
+
+    // The frame's state below a registry path (of the current user, relative to the
+    // application's key): placement and the main window's bar layout. FALSE when nothing
+    // was saved or the saved state does not read; the frame then keeps its layout.
+    virtual BOOL SaveFrameState(const std::wstring& regPath);
+    virtual BOOL LoadFrameState(const std::wstring& regPath);
+
+    // The frame that holds this one, or for a top-level frame null (bParentOnly) or itself.
+    CFrameWnd* GetParentFrame() const;
+    // A top-level frame's own normal rectangle, maximised and minimised flags.
+    BOOL IsIconic() const;
+    BOOL IsZoomed() const;
+
+    // For the layer: the frame's main window (bars and dock widgets go there).
+    QMainWindow* GetMainWindowWidget() const;
+
+protected:
+    QWidget* CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget) override;
+    LPCWSTR GetDefaultClassName() const override { return L"AfxFrameOrView"; }
+    void PostNcDestroy() override { delete this; }
+
+    int OnCreate(LPCREATESTRUCT lpcs);
+    void OnClose();
+    void OnDestroy();
+    // WM_IDLEUPDATECMDUI: the frame's bars; derived handlers call it after their own work.
+    void OnIdleUpdateCmdUI();
+    LRESULT OnSetIcon(WPARAM wParam, LPARAM lParam);
+    LRESULT OnGetIcon(WPARAM wParam, LPARAM lParam);
+
+    // The id whose resources LoadFrame used; 0 for Create.
+    UINT m_nIDHelp = 0;
+    std::wstring m_strTitle;
+    BOOL m_bAutoMenuEnable = TRUE;
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    friend class kez::ui::FrameWidget;
+
+    void ApplyMenu();
+    void SetCentralWindow(CWnd* pWnd);
+
+    QPointer<kez::ui::FrameWidget> m_frameWidget;
+    std::unique_ptr<CMenu> m_menu;
+    // By handle, so that a destroyed view is never answered.
+    HWND m_hWndViewActive = nullptr;
+    HICON m_hIconBig = nullptr;
+    HICON m_hIconSmall = nullptr;
+    bool m_bInRecalcLayout = false;
+    bool m_bInRoute = false;
+};
+
+// The frame that holds the window: its nearest ancestor that is a frame. Null for none.
+CFrameWnd* AfxGetParentFrame(const CWnd* pWnd);
+CFrameWnd* AFXGetParentFrame(const CWnd* pWnd);
+// The frame at the top of the window's ancestors; null when none is a frame.
+CFrameWnd* AfxGetTopLevelFrame(const CWnd* pWnd);
+
+// MAKEINTRESOURCE: a small integer id carried as a resource name.
+#ifndef MAKEINTRESOURCE
+#define MAKEINTRESOURCE(id) (reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(id))))
+#endif
+inline bool IS_INTRESOURCE(LPCWSTR name)
+{
+    return (reinterpret_cast<ULONG_PTR>(name) >> 16) == 0;
+}
