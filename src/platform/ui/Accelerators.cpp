@@ -100,6 +100,37 @@ CAcceleratorTableRegistrar::~CAcceleratorTableRegistrar()
         UnregisterAcceleratorTable(m_nIDResource);
 }
 
+std::wstring AcceleratorText(const ACCEL& accel)
+{
+    std::wstring text;
+    if (accel.fVirt & FCONTROL)
+        text += L"Ctrl+";
+    if (accel.fVirt & FSHIFT)
+        text += L"Shift+";
+    if (accel.fVirt & FALT)
+        text += L"Alt+";
+    const WORD key = accel.key;
+    if (!(accel.fVirt & FVIRTKEY)) {
+        text += static_cast<wchar_t>(key);
+        return text;
+    }
+    if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))
+        text += static_cast<wchar_t>(key);
+    else if (key >= VK_F1 && key < VK_F1 + 24)
+        text += L"F" + std::to_wstring(key - VK_F1 + 1);
+    else {
+        static const std::map<WORD, std::wstring> names = {
+            {VK_BACK, L"Backspace"}, {VK_TAB, L"Tab"},    {VK_RETURN, L"Enter"}, {VK_ESCAPE, L"Esc"},
+            {VK_SPACE, L"Space"},    {VK_PRIOR, L"PgUp"}, {VK_NEXT, L"PgDn"},    {VK_END, L"End"},
+            {VK_HOME, L"Home"},      {VK_LEFT, L"Left"},  {VK_UP, L"Up"},        {VK_RIGHT, L"Right"},
+            {VK_DOWN, L"Down"},      {VK_INSERT, L"Ins"}, {VK_DELETE, L"Del"},
+        };
+        const auto it = names.find(key);
+        text += it != names.end() ? it->second : L"?";
+    }
+    return text;
+}
+
 } // namespace kez::ui
 
 HACCEL LoadAccelerators(UINT nIDResource)

@@ -3,6 +3,7 @@
 #include "platform/ui/FrameDefs.h"
 #include "platform/win/MessageWindowTarget.h"
 
+#include <string>
 #include <vector>
 
 class CWnd;
@@ -42,6 +43,9 @@ private:
     UINT m_nIDResource;
     bool m_bRegistered;
 };
+
+// The entry's keys as a menu shows them: "Ctrl+Shift+K", "F5", "Alt+Del".
+std::wstring AcceleratorText(const ACCEL& accel);
 
 // Key presses of the GUI thread go through the pre-translate walk before their widget
 // sees them: a MSG (WM_KEYDOWN, or WM_SYSKEYDOWN with Alt held or for F10; WM_KEYUP and

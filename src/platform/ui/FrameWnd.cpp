@@ -4,7 +4,8 @@
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/MenuTemplate.h"
 #include "platform/ui/StringTable.h"
-#include "platform/ui/WinApp.h"
+#include "platform/ui/WinAppEx.h"
+#include "platform/win/Registry.h"
 
 #include <QLayout>
 #include <QMainWindow>
@@ -23,6 +24,9 @@ void CollectDescendants(const CWnd* pWnd, std::vector<CWnd*>& out)
         CollectDescendants(child, out);
     }
 }
+
+constexpr int kFrameStateVersion = 1;
+constexpr LPCWSTR kFrameStateValue = L"DockingState";
 
 } // namespace
 
@@ -141,6 +145,9 @@ int CFrameWnd::OnCreate(LPCREATESTRUCT lpcs)
     auto* pContext = static_cast<CCreateContext*>(lpcs->lpCreateParams);
     if (!OnCreateClient(lpcs, pContext))
         return -1;
+    // A client made without CreateView (a splitter) is the first pane all the same.
+    if (m_frameWidget && !m_frameWidget->centralWidget())
+        SetCentralWindow(GetDlgItem(AFX_IDW_PANE_FIRST));
     RecalcLayout();
     return 0;
 }
@@ -359,12 +366,34 @@ void CFrameWnd::OnUpdateFrameBars(BOOL bDisableIfNoHndler) {}
 
 BOOL CFrameWnd::SaveFrameState(const std::wstring& regPath)
 {
-    return FALSE;
+    if (!m_frameWidget)
+        return FALSE;
+    const QByteArray state = m_frameWidget->saveState(kFrameStateVersion);
+    return kez::ui::WriteRegistryBinary(regPath, kFrameStateValue, reinterpret_cast<const BYTE*>(state.constData()),
+                                        static_cast<DWORD>(state.size()))
+               ? TRUE
+               : FALSE;
 }
 
 BOOL CFrameWnd::LoadFrameState(const std::wstring& regPath)
 {
-    return FALSE;
+    if (!m_frameWidget)
+        return FALSE;
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, regPath.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return FALSE;
+    DWORD type = 0;
+    DWORD size = 0;
+    const bool present = ::RegQueryValueExW(key, kFrameStateValue, nullptr, &type, nullptr, &size) == ERROR_SUCCESS;
+    ::RegCloseKey(key);
+    if (!present)
+        return TRUE; // nothing saved: the layout stays as it is
+    const auto data = kez::ui::ReadRegistryBinary(regPath, kFrameStateValue);
+    if (!data)
+        return FALSE;
+    // The main window checks the data before it changes anything.
+    const QByteArray state(reinterpret_cast<const char*>(data->data()), static_cast<qsizetype>(data->size()));
+    return m_frameWidget->restoreState(state, kFrameStateVersion) ? TRUE : FALSE;
 }
 
 LRESULT CFrameWnd::OnSetIcon(WPARAM wParam, LPARAM lParam)
@@ -455,4 +484,10 @@ CFrameWnd* AfxGetTopLevelFrame(const CWnd* pWnd)
 CFrameWnd* CView::GetParentFrame() const
 {
     return AfxGetParentFrame(this);
+}
+
+BOOL DestroyWindow(HWND hWnd)
+{
+    CWnd* pWnd = CWnd::FromHandlePermanent(hWnd);
+    return pWnd ? pWnd->DestroyWindow() : FALSE;
 }

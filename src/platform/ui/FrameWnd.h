@@ -185,6 +185,9 @@ CFrameWnd* AFXGetParentFrame(const CWnd* pWnd);
 // The frame at the top of the window's ancestors; null when none is a frame.
 CFrameWnd* AfxGetTopLevelFrame(const CWnd* pWnd);
 
+// Destroys the window of a handle; FALSE for a handle that is no window (any more).
+BOOL DestroyWindow(HWND hWnd);
+
 // MAKEINTRESOURCE: a small integer id carried as a resource name.
 #ifndef MAKEINTRESOURCE
 #define MAKEINTRESOURCE(id) (reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(id))))
