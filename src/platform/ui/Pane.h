@@ -100,6 +100,7 @@ public:
     void SetDockingManager(CDockingManager* pManager) { m_pDockingManager = pManager; }
     // The floating frame object the engine made for the pane; null while docked.
     void SetParentMiniFrame(CPaneFrameWnd* pMiniFrame) { m_pMiniFrame = pMiniFrame; }
+    CPaneFrameWnd* GetMiniFrameObject() const { return m_pMiniFrame; }
 
 protected:
     DWORD m_dwStyle = 0;
