@@ -42,6 +42,13 @@ public:
     void SetSearchText(const std::wstring&, bool) override {}
 };
 
+class CEmptyExploreWindows : public IExploreWindows
+{
+public:
+    const CRuntimeClass* GetViewClass(EExploreView) override { return nullptr; }
+    CMFCToolBar* NewToolBar(UINT) override { return nullptr; }
+};
+
 template <class Seam, class Default> struct TSeam
 {
     Seam* installed = nullptr;
@@ -60,6 +67,7 @@ TSeam<ILocalDeployAgent, CNoLocalDeployAgent> g_localDeployAgent;
 TSeam<IImportDialogHost, CNoImportDialogHost> g_importDialogHost;
 TSeam<IArchiveJobMessages, CNoArchiveJobMessages> g_archiveJobMessages;
 TSeam<IExploreSearch, CNoExploreSearch> g_exploreSearch;
+TSeam<IExploreWindows, CEmptyExploreWindows> g_exploreWindows;
 
 } // namespace
 
@@ -109,6 +117,16 @@ IExploreSearch* SetExploreSearch(IExploreSearch* p)
 IExploreSearch& GetExploreSearch()
 {
     return g_exploreSearch.Get();
+}
+
+IExploreWindows* SetExploreWindows(IExploreWindows* p)
+{
+    return g_exploreWindows.Set(p);
+}
+
+IExploreWindows& GetExploreWindows()
+{
+    return g_exploreWindows.Get();
 }
 
 } // namespace kez::shell

@@ -10,7 +10,9 @@
 
 #include <string>
 
+class CMFCToolBar;
 class CWnd;
+struct CRuntimeClass;
 
 namespace kez::shell {
 
@@ -82,5 +84,37 @@ public:
 };
 IExploreSearch* SetExploreSearch(IExploreSearch* p);
 IExploreSearch& GetExploreSearch();
+
+// The views inside the explore frame and its panes.
+enum class EExploreView
+{
+    // The folders-and-files list, the explore frame's own view.
+    eList,
+    // The servers-and-folders tree in pane 1.
+    eTree,
+    // The search form in pane 2.
+    eSearch,
+    // The combined search result in pane 3, and the result of one server.
+    eSearchResultMain,
+    eSearchResultServer,
+    // The assigned add-ons in pane 4.
+    eAddOns,
+};
+
+// The explorer's tree, list, search and add-ons views and its toolbars with their address
+// bar. Filled by the explore window; the default leaves every pane and the client empty
+// and gives the toolbars no behaviour of their own.
+class IExploreWindows
+{
+public:
+    virtual ~IExploreWindows() = default;
+    // The run-time class of the view; null for an empty view.
+    virtual const CRuntimeClass* GetViewClass(EExploreView view) = 0;
+    // A new toolbar object (no window yet) for the toolbar id 33700 to 33704; null for a
+    // plain toolbar of the buttons of its resource.
+    virtual CMFCToolBar* NewToolBar(UINT toolBarId) = 0;
+};
+IExploreWindows* SetExploreWindows(IExploreWindows* p);
+IExploreWindows& GetExploreWindows();
 
 } // namespace kez::shell
