@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+class CKezDbServer;
 class CWnd;
 
 namespace kez::shell {
@@ -73,6 +74,10 @@ public:
     virtual void FocusServersAndFoldersView() = 0;
     // Removes a command's item from the main menu (no effect when it is absent).
     virtual void RemoveMainMenuItem(UINT commandId) = 0;
+
+    // Attaches a newly added server (per-server data, explore tree root, managed windows
+    // told); unattended with no online-users window open opens it in its shutdown mode.
+    virtual void AttachServer(unsigned short* serverId, CKezDbServer* server, bool unattended) = 0;
 
     // The window that takes log rows ("CMainFrame::gm_LogMessage"); null when it has none.
     virtual HWND GetLogRowTarget() const = 0;
