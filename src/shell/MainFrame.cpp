@@ -455,6 +455,14 @@ void CMainFrame::RemoveMainMenuItem(UINT commandId)
     }
 }
 
+void CMainFrame::AttachServer(unsigned short* serverId, CKezDbServer* /*server*/, bool /*unattended*/)
+{
+    if (!serverId)
+        return;
+    for (const auto& [id, window] : CVWindowsManager::GetManagedWindows())
+        CVWindowsManager::NotifyServerAttached(&id, serverId, false);
+}
+
 void CMainFrame::SearchInFolder(const unsigned short* serverId, const CUUID* folder)
 {
     CVExploreDockablePaneSearch* pane = CVExploreFrame::GetDockablePaneSearch(m_pExploreFrame);

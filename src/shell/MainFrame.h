@@ -63,6 +63,9 @@ public:
     void SelectLayoutInExploreToolbar(const std::wstring& /*layoutName*/) override {}
     void FocusServersAndFoldersView() override;
     void RemoveMainMenuItem(UINT commandId) override;
+    // Tells the open managed windows; the per-server data, the explorer's tree and the
+    // online-users window come with their own windows.
+    void AttachServer(unsigned short* serverId, CKezDbServer* server, bool unattended) override;
     HWND GetLogRowTarget() const override { return GetSafeHwnd(); }
 
     // Flags other windows read.

@@ -11,6 +11,7 @@
 
 #include <QDockWidget>
 #include <QImage>
+#include <QMainWindow>
 #include <QWidget>
 
 #include <cstdlib>
@@ -189,6 +190,8 @@ TEST_F(MainFrameTest, ExploreFrameIsTheClientWithItsPanesEmpty)
     EXPECT_TRUE(tree->GetNotice().empty());
     EXPECT_TRUE(CVExploreFrame::GetPaneServersAndFolders(explore)->IsTabbed());
     EXPECT_TRUE(CVExploreFrame::GetDockablePaneSearch(explore)->IsTabbed());
+    EXPECT_TRUE(CVExploreFrame::GetPaneServersAndFolders(explore)->IsPaneShown(true, true));
+    EXPECT_FALSE(CVExploreFrame::GetDockablePaneSearch(explore)->IsPaneShown(true, true));
 
     CVExploreDockablePanesManager* manager = CVExploreFrame::GetExplorePanesManager(explore);
     ASSERT_NE(manager, nullptr);
@@ -267,9 +270,9 @@ TEST_F(MainFrameTest, ScreenshotOfTheMainFrame)
     const char* path = std::getenv("KEZ_SCREENSHOT");
     if (!path || !*path)
         GTEST_SKIP() << "KEZ_SCREENSHOT names no file";
-    frame->GetChatPane()->ShowPane(TRUE, FALSE, FALSE);
-    frame->GetArchivesPane()->ShowPane(TRUE, FALSE, FALSE);
-    frame->GetJournalPane()->ShowPane(TRUE, FALSE, FALSE);
+    CVJournalDockablePane* journal = frame->GetJournalPane();
+    journal->ShowPane(TRUE, FALSE, FALSE);
+    frame->GetMainWindowWidget()->resizeDocks({journal->GetDockWidget()}, {220}, Qt::Vertical);
     RunLoopUntil([] { return false; }, 500);
     EXPECT_TRUE(frame->GetWidget()->grab().save(QString::fromLocal8Bit(path)));
 }
