@@ -18,12 +18,8 @@ bool CreateFrameWithin(CFrameWnd* frame, CWnd* parent)
 {
     if (!frame)
         return false;
-    if (frame->Create(nullptr, kFrameWithinWndName, kFrameWithinWndStyle, CRect(0, 0, 0, 0), parent, nullptr, 0,
-                      nullptr))
-        return true;
-    // A creation refused by WM_CREATE destroyed the window, and the frame deleted itself
-    // with it; one refused earlier never had a window and is still ours.
-    return false;
+    return frame->Create(nullptr, kFrameWithinWndName, kFrameWithinWndStyle, CRect(0, 0, 0, 0), parent, nullptr, 0,
+                         nullptr) != FALSE;
 }
 
 CWnd* CreateViewOfClass(CFrameWnd* frame, const CRuntimeClass* viewClass)
@@ -72,7 +68,7 @@ CVDockablePaneBase::~CVDockablePaneBase()
 BOOL CVDockablePaneBase::PreCreateWindow(CREATESTRUCT& cs)
 {
     const BOOL result = CFDockablePane::PreCreateWindow(cs);
-    kez::shell::SetFrameworkRuntimeClasses(this, static_cast<DWORD>(cs.style));
+    kez::shell::SetFrameworkRuntimeClasses(this, static_cast<DWORD>(cs.style) | GetPaneStyle());
     return result;
 }
 
@@ -339,7 +335,7 @@ CVTabbedPane::CVTabbedPane()
 BOOL CVTabbedPane::PreCreateWindow(CREATESTRUCT& cs)
 {
     const BOOL result = CFTabbedPane::PreCreateWindow(cs);
-    kez::shell::SetFrameworkRuntimeClasses(this, static_cast<DWORD>(cs.style));
+    kez::shell::SetFrameworkRuntimeClasses(this, static_cast<DWORD>(cs.style) | GetPaneStyle());
     return result;
 }
 
@@ -397,7 +393,7 @@ CVPaneDialog::CVPaneDialog()
 BOOL CVPaneDialog::PreCreateWindow(CREATESTRUCT& cs)
 {
     const BOOL result = CFPaneDialog::PreCreateWindow(cs);
-    kez::shell::SetFrameworkRuntimeClasses(this, static_cast<DWORD>(cs.style));
+    kez::shell::SetFrameworkRuntimeClasses(this, static_cast<DWORD>(cs.style) | GetPaneStyle());
     return result;
 }
 

@@ -28,20 +28,41 @@ namespace kez::shell {
 // The window name and style of a frame made inside a pane or a view.
 inline constexpr const wchar_t* kFrameWithinWndName = L"Frame within Wnd";
 inline constexpr DWORD kFrameWithinWndStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
-// Creates frame as a child of parent with that name and style. A frame whose creation
-// failed before it had a window is deleted here; one that had a window deleted itself.
+// Creates frame as a child of parent with that name and style. A frame that WM_CREATE
+// refused deleted itself with its window; one refused before it had a window did not.
 bool CreateFrameWithin(CFrameWnd* frame, CWnd* parent);
 } // namespace kez::shell
 
 template <class Frame> class CVFrameManager : public CVFrameManagerBase
 {
+    // Tells whether a frame whose creation failed is gone already, so that it is deleted
+    // exactly once.
+    class TrackedFrame final : public Frame
+    {
+    public:
+        bool* deleted = nullptr;
+        ~TrackedFrame() override
+        {
+            if (deleted)
+                *deleted = true;
+        }
+    };
+
 public:
     CWnd* CreateWindowIn(CWnd* parent) override
     {
-        auto* frame = new (std::nothrow) Frame;
-        if (!frame || !kez::shell::CreateFrameWithin(frame, parent))
+        auto* frame = new (std::nothrow) TrackedFrame;
+        if (!frame)
             return nullptr;
-        return frame;
+        bool deleted = false;
+        frame->deleted = &deleted;
+        if (kez::shell::CreateFrameWithin(frame, parent)) {
+            frame->deleted = nullptr;
+            return frame;
+        }
+        if (!deleted)
+            delete frame;
+        return nullptr;
     }
 
     Frame* GetFrame() const { return dynamic_cast<Frame*>(window); }
@@ -142,6 +163,7 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 
+protected:
     CVFrameManagerBase* m_pFrameManager = nullptr;
     bool m_bIsProgrammaticallyHidden = false;
     bool m_bInAutoHideRelease = false;

@@ -11,6 +11,8 @@ IMPLEMENT_SERIAL(CFDockablePane, "CFDockablePane", CDockablePane, 2)
 IMPLEMENT_SERIAL(CFTabbedPane, "CFTabbedPane", CTabbedPane, 2)
 IMPLEMENT_SERIAL(CFPaneDialog, "CFPaneDialog", CPaneDialog, 2)
 IMPLEMENT_DYNCREATE(CFPaneDivider, "CFPaneDivider", CPaneDivider)
+// Creatable by name, though not serializable.
+static const AFX_CLASSINIT _init_CFPaneDivider(RUNTIME_CLASS(CFPaneDivider));
 IMPLEMENT_SERIAL(CFPaneFrameWnd, "CFPaneFrameWnd", CPaneFrameWnd, 2)
 IMPLEMENT_SERIAL(CFMultiPaneFrameWnd, "CFMultiPaneFrameWnd", CMultiPaneFrameWnd, 2)
 
@@ -258,4 +260,49 @@ BOOL CFMultiPaneFrameWnd::CanCloseMiniFrame()
 void CFMultiPaneFrameWnd::Serialize(CArchive& ar)
 {
     CMultiPaneFrameWnd::Serialize(ar);
+    CPaneContainerManager& container = GetPaneContainerManager();
+    if (ar.IsStoring()) {
+        std::vector<const CDockablePane*> panes;
+        for (const CDockablePane* pane : container.GetPanes()) {
+            if (pane && pane->GetSafeHwnd())
+                panes.push_back(pane);
+        }
+        ar << static_cast<DWORD>(panes.size());
+        for (const CDockablePane* pane : panes) {
+            // A tabbed pane is named by -1 and its own id, as the loader expects.
+            if (dynamic_cast<const CBaseTabbedPane*>(pane))
+                ar << static_cast<LONG>(-1);
+            ar << static_cast<DWORD>(pane->GetDlgCtrlID());
+        }
+        return;
+    }
+
+    CDockingManager* manager = kez::shell::GetDockingManagerOf(container.GetDockSite());
+    if (!manager)
+        manager = kez::shell::GetDockingManagerOf(this);
+    if (!manager)
+        throw CArchiveException(CArchiveException::genericException);
+    DWORD count = 0;
+    ar >> count;
+    // Each entry takes at least four bytes: a count beyond the data is refused before
+    // anything is read for it.
+    if (count > ar.BytesLeft() / sizeof(DWORD))
+        throw CArchiveException(CArchiveException::endOfFile);
+    for (DWORD i = 0; i < count; ++i) {
+        LONG id = 0;
+        ar >> id;
+        if (id != -1) {
+            // Panes that no longer exist are left out.
+            if (auto* pane = dynamic_cast<CDockablePane*>(manager->FindPaneByID(static_cast<UINT>(id), TRUE)))
+                AddPane(pane);
+            continue;
+        }
+        DWORD tabbedId = 0;
+        ar >> tabbedId;
+        CBaseTabbedPane* tabbed = container.FindTabbedPane(tabbedId);
+        if (!tabbed)
+            tabbed = dynamic_cast<CBaseTabbedPane*>(manager->FindPaneByID(tabbedId, TRUE));
+        if (tabbed)
+            AddPane(tabbed);
+    }
 }

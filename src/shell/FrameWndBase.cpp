@@ -13,8 +13,23 @@ END_MESSAGE_MAP()
 
 CVFrameWithDockableChilds::~CVFrameWithDockableChilds()
 {
+    // The panes' windows went with the frame's; the pane objects the manager still keeps
+    // are deleted with it, so none is left behind without its window.
+    if (m_pPanesManager)
+        m_pPanesManager->DestroyAllPanes(false, false);
     delete m_pPanesManager;
     m_pPanesManager = nullptr;
+}
+
+BOOL CVFrameWithDockableChilds::DestroyWindow()
+{
+    if (m_pPanesManager && GetSafeHwnd()) {
+        for (const auto& [key, pane] : m_pPanesManager->GetPanes()) {
+            if (pane && pane->GetSafeHwnd())
+                pane->DestroyWindow();
+        }
+    }
+    return CFrameWndEx::DestroyWindow();
 }
 
 BOOL CVFrameWithDockableChilds::PreCreateWindow(CREATESTRUCT& cs)

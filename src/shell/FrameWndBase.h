@@ -9,7 +9,8 @@
 
 // A docking frame that creates its toolbars, status bar and dockable panes through a
 // panes manager, and asks its framework panes before one of them, or a floating group
-// of them, is closed.
+// of them, is closed. The panes its manager keeps live as long as the frame: they are
+// deleted when the frame is.
 class CVFrameWithDockableChilds : public CFrameWndEx
 {
 public:
@@ -18,6 +19,8 @@ public:
 
     BOOL OnCloseMiniFrame(CPaneFrameWnd* pWnd) override;
     BOOL OnCloseDockingPane(CDockablePane* pWnd) override;
+    // The panes' windows go first, each on its own, then the frame's.
+    BOOL DestroyWindow() override;
 
     // The manager made when the window is created; null before.
     CVDockablePanesManagerBase* GetPanesManager() const { return m_pPanesManager; }
@@ -32,6 +35,7 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 
+protected:
     CVDockablePanesManagerBase* m_pPanesManager = nullptr;
 };
 

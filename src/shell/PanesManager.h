@@ -1,6 +1,7 @@
 #pragma once
 
-#include "shell/BarHeaders.h"
+#include "controls/FMFCStatusBar.h"
+#include "controls/FMFCToolBar.h"
 
 #include "platform/ui/FrameWndEx.h"
 #include "shell/DockablePaneBase.h"

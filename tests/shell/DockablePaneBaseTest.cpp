@@ -248,3 +248,37 @@ TEST_F(DockablePaneBaseTest, TabbedPaneShowsOnlyTheActiveTab)
 }
 
 } // namespace
+
+namespace {
+
+// Inner frames that refuse their creation before they have a window, or in WM_CREATE.
+class CRefusedBeforeWindow : public CVFrameWnd<CTestView>
+{
+protected:
+    BOOL PreCreateWindow(CREATESTRUCT& /*cs*/) override { return FALSE; }
+};
+
+class CRefusedInCreate : public CVFrameWnd<CTestView>
+{
+protected:
+    BOOL OnCreateClient(LPCREATESTRUCT /*lpcs*/, CCreateContext* /*pContext*/) override { return FALSE; }
+};
+
+template <class Frame> class CPaneOf : public CVDockablePaneBase
+{
+public:
+    CVFrameManagerBase* CreateFrameManager() override { return new CVFrameManager<Frame>; }
+};
+
+TEST_F(DockablePaneBaseTest, PaneWhoseInnerFrameFailsIsNotCreated)
+{
+    CPaneOf<CRefusedBeforeWindow> before;
+    EXPECT_FALSE(before.Create(L"Before", frame, CRect(0, 0, 100, 100), TRUE, 710, WS_CHILD | WS_VISIBLE));
+    EXPECT_EQ(before.GetSafeHwnd(), nullptr);
+    CPaneOf<CRefusedInCreate> inCreate;
+    EXPECT_FALSE(inCreate.Create(L"In create", frame, CRect(0, 0, 100, 100), TRUE, 711, WS_CHILD | WS_VISIBLE));
+    EXPECT_EQ(inCreate.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(inCreate.GetInnerWindow(), nullptr);
+}
+
+} // namespace

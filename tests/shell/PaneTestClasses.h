@@ -2,8 +2,6 @@
 
 // Frames, views and panes of the framework that record what is asked of them.
 
-#include "shell/BarHeaders.h"
-
 #include "shell/FrameWndBase.h"
 #include "shell/ViewInner.h"
 

@@ -4,7 +4,7 @@
 // control styles, status-bar pane styles and the bars' window ids. The values are the
 // platform's, since callers combine and compare them.
 
-#include "platform/win/WinTypes.h"
+#include "platform/ui/FrameDefs.h"
 
 // Toolbar button styles (low word) and states (high word).
 constexpr UINT TBBS_BUTTON = 0x0000;
@@ -44,9 +44,7 @@ constexpr UINT SBPS_STRETCH = 0x08000000;
 // The id of a separator among toolbar buttons and status-bar indicators.
 constexpr UINT ID_SEPARATOR = 0;
 
-// Window ids of the bars of a frame.
-constexpr UINT AFX_IDW_TOOLBAR = 0xE800;
-constexpr UINT AFX_IDW_STATUS_BAR = 0xE801;
+// The window id of a frame's rebar (its toolbar's and status bar's are the frame's).
 constexpr UINT AFX_IDW_REBAR = 0xE804;
 
 // The height of a toolbar button's picture and the button around it.

@@ -42,6 +42,11 @@ public:
             if (m_pane)
                 m_pane->OnDockFloatingChanged(floating);
         });
+        // The user may move the pane in the main window; the manager follows.
+        connect(this, &QDockWidget::dockLocationChanged, this, [this] {
+            if (m_pane && m_pane->GetDockingManager())
+                m_pane->GetDockingManager()->ScheduleSync();
+        });
     }
     void Detach() { m_pane = nullptr; }
     CDockablePane* Pane() const { return m_pane; }
@@ -82,6 +87,34 @@ private:
     }
 
     CDockablePane* m_pane;
+};
+
+// Hiding or showing the pane's window directly (ShowWindow) hides or shows its dock
+// widget with it.
+class PaneContentWatcher : public QObject
+{
+public:
+    PaneContentWatcher(QDockWidget* dock, QObject* parent) : QObject(parent), m_dock(dock) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (m_dock && watched == m_dock->widget()) {
+            if (event->type() == QEvent::HideToParent && !m_dock->isHidden())
+                m_dock->hide();
+            else if (event->type() == QEvent::ShowToParent && m_dock->isHidden() && m_dock->parentWidget() &&
+                     m_showFollows)
+                m_dock->show();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+public:
+    // Off while the pane makes its window, whose visibility the style decides.
+    bool m_showFollows = false;
+
+private:
+    QPointer<QDockWidget> m_dock;
 };
 
 // The caption of a pane: its title, the pin button (auto-hide) and the close button. A
@@ -229,6 +262,8 @@ BOOL CDockablePane::Create(LPCWSTR lpszCaption, CWnd* pParentWnd, const RECT& re
         GetWidget()->show();
     if (m_dock)
         m_dock->setVisible((dwStyle & WS_VISIBLE) != 0);
+    if (m_watcher)
+        m_watcher->m_showFollows = true;
     m_bRecentVisibleState = (dwStyle & WS_VISIBLE) != 0;
     UpdateCaptionButtons();
     return TRUE;
@@ -268,6 +303,8 @@ QWidget* CDockablePane::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidg
         dock->resize(cs.cx, cs.cy + caption->sizeHint().height());
     m_dock = dock;
     m_caption = caption;
+    m_watcher = new kez::ui::PaneContentWatcher(dock, dock);
+    content->installEventFilter(m_watcher);
     // The pane's window goes with its dock widget.
     QObject::connect(content, &QObject::destroyed, dock, [dock] { dock->deleteLater(); });
     dock->hide();
@@ -525,8 +562,10 @@ CDockablePane* CDockablePane::AttachToTabWnd(CDockablePane* pTabControlBarAttach
         }
         tabbed->SetControlBarStyle(target->GetControlBarStyle());
         tabbed->EnableDocking(target->GetEnabledAlignment());
-        if (CDockingManager* manager = target->GetDockingManager())
+        if (CDockingManager* manager = target->GetDockingManager()) {
             manager->AddPane(tabbed);
+            manager->AdoptTabbedPane(tabbed);
+        }
         tabbed->AddTab(target, TRUE, FALSE);
     }
     if (m_pParentTabbedPane == tabbed)
@@ -622,7 +661,10 @@ void CDockablePane::OnContextMenu(CWnd* pWnd, CPoint point)
     floating->setEnabled(CanFloat() != FALSE);
     autoHide->setEnabled(CanAutoHide() || IsAutoHideMode());
     hide->setEnabled(CanBeClosed() != FALSE);
-    QAction* chosen = menu.exec(QPoint(point.x, point.y));
+    QAction* chosen = nullptr;
+    QObject::connect(&menu, &QMenu::triggered, &menu, [&chosen](QAction* action) { chosen = action; });
+    if (QAction* picked = menu.exec(QPoint(point.x, point.y)))
+        chosen = picked;
     if (chosen == floating)
         OnDockingMenuCommand(DockingMenuItem::Floating);
     else if (chosen == docking)

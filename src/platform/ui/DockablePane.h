@@ -18,6 +18,7 @@ class QTimer;
 namespace kez::ui {
 class PaneDockWidget;
 class PaneCaption;
+class PaneContentWatcher;
 } // namespace kez::ui
 
 // A pane with a caption that the user docks at the frame's edges, floats, tabs together
@@ -176,6 +177,7 @@ private:
 
     QPointer<kez::ui::PaneDockWidget> m_dock;
     QPointer<kez::ui::PaneCaption> m_caption;
+    QPointer<kez::ui::PaneContentWatcher> m_watcher;
     QPointer<QTimer> m_autoHideTimer;
     QPointer<QPropertyAnimation> m_slide;
     // Guards against a close while the frame is being asked.

@@ -75,10 +75,23 @@ std::vector<QDockWidget*> DocksOf(CBasePane* pane)
 
 } // namespace
 
-CDockingManager::CDockingManager() = default;
+CDockingManager::CDockingManager() : m_syncContext(std::make_unique<QObject>()) {}
+
+void CDockingManager::ScheduleSync()
+{
+    if (m_syncPending)
+        return;
+    m_syncPending = true;
+    QTimer::singleShot(0, m_syncContext.get(), [this] {
+        m_syncPending = false;
+        SyncFromMainWindow(FALSE);
+    });
+}
 
 CDockingManager::~CDockingManager()
 {
+    const std::vector<CBasePane*> owned = m_ownedTabbedPanes;
+    m_ownedTabbedPanes.clear();
     for (CPaneFrameWnd* frame : m_miniFrames) {
         frame->SetDockingManager(nullptr);
         delete frame;
@@ -93,6 +106,8 @@ CDockingManager::~CDockingManager()
         delete bar;
         bar = nullptr;
     }
+    for (CBasePane* tabbed : owned)
+        delete tabbed;
     for (CPaneDivider*& divider : m_dividers) {
         delete divider;
         divider = nullptr;
@@ -139,6 +154,35 @@ void CDockingManager::SetDockingMode(AFX_DOCK_TYPE dockMode)
 {
     // Smart docking's markers are left to the main window's own docking feedback.
     m_dockModeGlobal = dockMode;
+}
+
+void CDockingManager::AdoptTabbedPane(CBasePane* pTabbed)
+{
+    if (pTabbed && !OwnsTabbedPane(pTabbed))
+        m_ownedTabbedPanes.push_back(pTabbed);
+}
+
+BOOL CDockingManager::OwnsTabbedPane(const CBasePane* pTabbed) const
+{
+    return std::find(m_ownedTabbedPanes.begin(), m_ownedTabbedPanes.end(), pTabbed) != m_ownedTabbedPanes.end();
+}
+
+void CDockingManager::DiscardTabbedPane(CBasePane* pTabbed)
+{
+    auto it = std::find(m_ownedTabbedPanes.begin(), m_ownedTabbedPanes.end(), pTabbed);
+    if (it == m_ownedTabbedPanes.end())
+        return;
+    m_ownedTabbedPanes.erase(it);
+    QWidget* widget = pTabbed->GetWidget();
+    if (!widget) {
+        delete pTabbed;
+        return;
+    }
+    // Never inside the call that emptied it; a group whose window went first is gone too.
+    QTimer::singleShot(0, widget, [pTabbed] {
+        pTabbed->DestroyWindow();
+        delete pTabbed;
+    });
 }
 
 void CDockingManager::ApplyTabPosition()
@@ -276,8 +320,12 @@ void CDockingManager::RebuildSide(int side)
         entries.push_back(std::move(entry));
     }
     for (const Entry& entry : entries) {
-        for (QDockWidget* dock : entry.docks)
+        for (QDockWidget* dock : entry.docks) {
+            // Only a dock widget the main window still holds can be docked back.
+            if (dock->isFloating())
+                dock->setFloating(false);
             mainWindow->removeDockWidget(dock);
+        }
     }
     for (const Entry& entry : entries) {
         if (entry.docks.empty())
@@ -540,11 +588,11 @@ BOOL CDockingManager::RestoreDockState(const std::vector<BYTE>& state)
             pane->SetAutoHideMode(TRUE, side, nullptr, FALSE);
         return FALSE;
     }
-    SyncFromMainWindow();
+    SyncFromMainWindow(TRUE);
     return TRUE;
 }
 
-void CDockingManager::SyncFromMainWindow()
+void CDockingManager::SyncFromMainWindow(BOOL bReorder)
 {
     QMainWindow* mainWindow = GetMainWindow();
     if (!mainWindow)
@@ -604,8 +652,7 @@ void CDockingManager::SyncFromMainWindow()
         }
     }
     // Site lists by area, outer edge first.
-    for (auto& list : m_sidePanes)
-        list.clear();
+    std::array<std::vector<CBasePane*>, 4> found;
     std::set<CBasePane*> placed;
     for (auto& [dock, pane] : byDock) {
         if (dock->isFloating() || pane->IsAutoHideMode())
@@ -617,10 +664,27 @@ void CDockingManager::SyncFromMainWindow()
         if (index < 0)
             continue;
         placed.insert(entry);
-        m_sidePanes[static_cast<size_t>(index)].push_back(entry);
+        found[static_cast<size_t>(index)].push_back(entry);
+    }
+    if (bReorder) {
+        if (QLayout* layout = mainWindow->layout())
+            layout->activate();
     }
     for (int side = 0; side < 4; ++side) {
         auto& list = m_sidePanes[static_cast<size_t>(side)];
+        auto& now = found[static_cast<size_t>(side)];
+        std::vector<CBasePane*> kept;
+        if (!bReorder) {
+            for (CBasePane* entry : list) {
+                if (std::find(now.begin(), now.end(), entry) != now.end())
+                    kept.push_back(entry);
+            }
+        }
+        std::vector<CBasePane*> added;
+        for (CBasePane* entry : now) {
+            if (std::find(kept.begin(), kept.end(), entry) == kept.end())
+                added.push_back(entry);
+        }
         const DWORD alignment = kSides[side];
         auto key = [alignment](CBasePane* pane) {
             QWidget* widget = pane->GetDockingWidget();
@@ -636,7 +700,9 @@ void CDockingManager::SyncFromMainWindow()
                 return -geometry.bottom();
             }
         };
-        std::stable_sort(list.begin(), list.end(), [&key](CBasePane* a, CBasePane* b) { return key(a) < key(b); });
+        std::stable_sort(added.begin(), added.end(), [&key](CBasePane* a, CBasePane* b) { return key(a) < key(b); });
+        kept.insert(kept.end(), added.begin(), added.end());
+        list = std::move(kept);
     }
     // Floating panes have floating frames; docked ones none.
     for (auto& [dock, pane] : byDock) {

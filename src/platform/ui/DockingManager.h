@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ class CPaneDivider;
 class CPaneFrameWnd;
 class CWnd;
 class QMainWindow;
+class QObject;
 
 // Arranges the panes of one docking frame: which sides they may dock on, the order they
 // were docked in, their floating frames, auto-hide bars and saved state. The frame's
@@ -104,11 +106,21 @@ public:
     void ForgetDockedPane(CBasePane* pBar);
     // A tabbed pane takes the place of its first pane.
     void ReplaceDockedPane(CBasePane* pOld, CBasePane* pNew);
+    // A tabbed pane the engine made: the manager deletes it when it empties or when the
+    // manager goes.
+    void AdoptTabbedPane(CBasePane* pTabbed);
+    BOOL OwnsTabbedPane(const CBasePane* pTabbed) const;
+    // Destroys and deletes an owned tabbed pane after the present call.
+    void DiscardTabbedPane(CBasePane* pTabbed);
     // Tabs above or below the panes, as CTabbedPane::m_bTabsAlwaysTop says.
     void ApplyTabPosition();
     // Brings the site lists and tabbed panes in line with the main window's layout (after
     // a restored layout).
-    void SyncFromMainWindow();
+    // With bReorder the panes of each side are ordered by where they stand; without, the
+    // panes that stay on a side keep their order and newcomers follow.
+    void SyncFromMainWindow(BOOL bReorder = FALSE);
+    // A sync after the present call, for moves the user made in the main window.
+    void ScheduleSync();
     // Panes whose loaded state says they were pinned to the frame's edge go back there.
     void ApplyLoadedPinStates();
 
@@ -127,4 +139,8 @@ private:
     std::array<CMFCAutoHideBar*, 4> m_autoHideBars{};
     std::array<CPaneDivider*, 4> m_dividers{};
     std::vector<CPaneFrameWnd*> m_miniFrames;
+    std::vector<CBasePane*> m_ownedTabbedPanes;
+    // Cancels a scheduled sync when the manager goes.
+    std::unique_ptr<QObject> m_syncContext;
+    bool m_syncPending = false;
 };

@@ -1,5 +1,7 @@
 #include "platform/ui/Pane.h"
 
+#include "platform/ui/DockingManager.h"
+#include "platform/ui/PaneFrameWnd.h"
 #include "platform/ui/PaneState.h"
 #include "platform/ui/WinApp.h"
 
@@ -124,9 +126,9 @@ CBasePane::~CBasePane() = default;
 BOOL CBasePane::CreateEx(DWORD dwExStyle, LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle,
                          const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam)
 {
+    // The creation request keeps the pane bits, so that PreCreateWindow sees them.
     m_dwStyle = dwStyle & CBRS_ALL;
-    return CWnd::CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle & ~CBRS_ALL, rect, pParentWnd, nID,
-                          lpParam);
+    return CWnd::CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, nID, lpParam);
 }
 
 void CBasePane::EnableDocking(DWORD dwAlignment)
@@ -210,7 +212,7 @@ BOOL CBasePane::CanBeDocked(CBasePane* pDockBar) const
 
 CPaneFrameWnd* CBasePane::GetParentMiniFrame(BOOL /*bNoAssert*/) const
 {
-    return IsFloating() ? m_pMiniFrame : nullptr;
+    return kez::ui::FindParentMiniFrame(this);
 }
 
 CWnd* CBasePane::GetDockSiteFrameWnd() const
@@ -264,7 +266,7 @@ BOOL CBasePane::LoadState(LPCWSTR lpszProfileName, int nIndex, UINT uiID)
 
 AFX_DOCK_TYPE CBasePane::GetDockingMode() const
 {
-    return DT_STANDARD;
+    return CDockingManager::GetDockingMode();
 }
 
 void CBasePane::RecalcLayout()
@@ -366,9 +368,8 @@ BOOL CPane::DockToFrameWindow(DWORD dwAlignment, LPCRECT /*lpRect*/, DWORD /*dwD
 
 BOOL CPane::DockToRecentPos()
 {
-    if (m_recentDockInfo.m_bRecentFloating)
-        return FloatPane(m_recentDockInfo.m_rectRecentFloatingRect, DM_SHOW);
-    return DockToFrameWindow(m_recentDockInfo.m_dwRecentAlignmentToFrame);
+    const DWORD side = m_recentDockInfo.m_dwRecentAlignmentToFrame & CBRS_ALIGN_ANY;
+    return DockToFrameWindow(side ? side : CBRS_ALIGN_LEFT);
 }
 
 void CPane::StoreRecentDockSiteInfo()

@@ -35,7 +35,7 @@ public:
     CBasePane();
     ~CBasePane() override;
 
-    // CBRS_* bits of dwStyle go to the pane style, the rest to the window.
+    // The CBRS_* bits of dwStyle become the pane style.
     BOOL CreateEx(DWORD dwExStyle, LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                   CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr) override;
 
@@ -136,7 +136,7 @@ public:
     // Docks the pane at the frame's edge on the side (CBRS_ALIGN_*).
     virtual BOOL DockToFrameWindow(DWORD dwAlignment, LPCRECT lpRect = nullptr, DWORD dwDockFlags = DT_DOCK_LAST,
                                    CBasePane* pRelativeBar = nullptr, int nRelativeIndex = -1, BOOL bOuterEdge = FALSE);
-    // Back to where it was docked or floated last.
+    // Back to the side it was docked on last.
     virtual BOOL DockToRecentPos();
     // Notes the pane's place before it moves.
     virtual void StoreRecentDockSiteInfo();

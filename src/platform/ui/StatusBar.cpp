@@ -1,6 +1,7 @@
 #include "platform/ui/StatusBar.h"
 
 #include "platform/ui/CmdUI.h"
+#include "platform/ui/FrameWnd.h"
 #include "platform/ui/StringTable.h"
 
 #include <QFrame>
@@ -58,6 +59,15 @@ END_MESSAGE_MAP()
 CMFCStatusBar::CMFCStatusBar() = default;
 
 CMFCStatusBar::~CMFCStatusBar() = default;
+
+CWnd* CMFCStatusBar::GetOwner() const
+{
+    if (m_pOwner)
+        return m_pOwner;
+    if (CFrameWnd* frame = AfxGetParentFrame(this))
+        return frame;
+    return GetParent();
+}
 
 BOOL CMFCStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
 {
@@ -269,9 +279,10 @@ void CMFCStatusBar::OnUpdateCmdUI(CCmdTarget* pTarget, BOOL bDisableIfNoHndler)
     }
 }
 
-LRESULT CMFCStatusBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM)
+LRESULT CMFCStatusBar::OnIdleUpdateCmdUI(WPARAM, LPARAM)
 {
-    OnUpdateCmdUI(GetOwner(), wParam != 0 ? TRUE : FALSE);
+    // Indicators are no commands: a pane without a handler keeps its state.
+    OnUpdateCmdUI(GetOwner(), FALSE);
     return 0;
 }
 

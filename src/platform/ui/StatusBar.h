@@ -19,7 +19,7 @@ class QWidget;
 // pane with no text of its own. SBPS_STRETCH lets a pane take the room left over,
 // SBPS_DISABLED shows no text, SBPS_NOBORDERS drops the frame and SBPS_POPOUT raises it.
 // The idle update-UI pass asks the owner's route for each pane with an id (Enable,
-// SetText, SetCheck for the raised look).
+// SetText, SetCheck for the raised look); a pane without a handler keeps its state.
 class CMFCStatusBar : public CPane
 {
     DECLARE_SERIAL(CMFCStatusBar)
@@ -77,7 +77,8 @@ public:
     BOOL DoesAllowDynInsertBefore() const override { return FALSE; }
 
     void SetOwner(CWnd* pOwnerWnd) { m_pOwner = pOwnerWnd; }
-    CWnd* GetOwner() const { return m_pOwner ? m_pOwner : GetParent(); }
+    // The owner set, else the frame that holds the bar, else its parent.
+    CWnd* GetOwner() const;
 
     // The update-UI pass over the panes with an id.
     virtual void OnUpdateCmdUI(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);

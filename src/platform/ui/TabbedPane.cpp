@@ -265,16 +265,9 @@ BOOL CBaseTabbedPane::RemovePane(CWnd* pBar)
     pane->SetParentTabbedPane(nullptr);
     if (QDockWidget* dock = DockOf(pane); dock && GetWidget())
         QObject::disconnect(dock, &QDockWidget::visibilityChanged, GetWidget(), nullptr);
-    if (m_panes.empty()) {
-        if (m_pDockingManager)
-            m_pDockingManager->ForgetDockedPane(this);
-        if (m_bAutoDestroy && GetWidget()) {
-            // Destroyed after the present call, never inside it.
-            QTimer::singleShot(0, GetWidget(), [this] {
-                DestroyWindow();
-                delete this;
-            });
-        }
+    if (m_panes.empty() && m_pDockingManager) {
+        m_pDockingManager->ForgetDockedPane(this);
+        m_pDockingManager->DiscardTabbedPane(this);
     }
     return TRUE;
 }

@@ -1,9 +1,13 @@
 #include "platform/ui/ToolBar.h"
 
 #include "platform/ui/CmdUI.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/FrameWnd.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/StringTable.h"
+#include "platform/ui/ToolBarComboBoxButton.h"
 #include "platform/ui/ToolBarTemplate.h"
 
 #include <QAction>
@@ -86,6 +90,15 @@ CMFCToolBar::~CMFCToolBar()
     for (auto& button : m_Buttons)
         button->OnChangeParentWnd(nullptr);
     m_Buttons.clear();
+}
+
+CWnd* CMFCToolBar::GetOwner() const
+{
+    if (m_pOwner)
+        return m_pOwner;
+    if (CFrameWnd* frame = AfxGetParentFrame(this))
+        return frame;
+    return GetParent();
 }
 
 BOOL CMFCToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
@@ -343,7 +356,16 @@ void CMFCToolBar::AdjustLayout()
         if (auto* widgetAction = qobject_cast<QWidgetAction*>(button->GetAction())) {
             if (QWidget* widget = widgetAction->defaultWidget()) {
                 widget->setFixedSize(std::max<int>(size.cx, 0), std::max<int>(size.cy, 0));
-                widgetAction->setVisible(button->IsVisible() && !button->IsHidden() && size.cx > 0 && size.cy > 0);
+                // A combo whose sizing hid all its windows (a vertical toolbar) takes no room.
+                bool windowShown = true;
+                if (auto* combo = dynamic_cast<CMFCToolBarComboBoxButton*>(button)) {
+                    const auto shown = [](const CWnd* wnd) {
+                        return wnd && wnd->GetSafeHwnd() && (wnd->GetStyle() & WS_VISIBLE);
+                    };
+                    windowShown = shown(combo->GetComboBox()) || shown(combo->GetEditCtrl());
+                }
+                widgetAction->setVisible(button->IsVisible() && !button->IsHidden() && size.cx > 0 && size.cy > 0 &&
+                                         windowShown);
             }
         }
     }

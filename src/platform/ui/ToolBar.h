@@ -84,9 +84,10 @@ public:
     void EnableDocking(DWORD dwAlignment) override;
     void SetControlBarStyle(DWORD dwNewStyle) override;
 
-    // The window that receives the toolbar's commands; null takes the parent.
+    // The window that receives the toolbar's commands.
     void SetOwner(CWnd* pOwnerWnd) { m_pOwner = pOwnerWnd; }
-    CWnd* GetOwner() const { return m_pOwner ? m_pOwner : GetParent(); }
+    // The owner set, else the frame that holds the bar, else its parent.
+    CWnd* GetOwner() const;
 
     CImageList* GetImages() { return &m_Images; }
     CSize GetButtonSize() const { return CSize(kToolBarButtonWidth, kToolBarButtonHeight); }

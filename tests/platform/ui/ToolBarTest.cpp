@@ -2,11 +2,14 @@
 
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/FrameWndEx.h"
+#include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/ToolBarComboBoxButton.h"
 #include "platform/ui/ToolBarTemplate.h"
 
 #include <QAction>
+#include <QMainWindow>
 #include <QToolBar>
 #include <QWidgetAction>
 
@@ -244,6 +247,58 @@ TEST_F(ToolBarTest, FloatingFollowsTheControlBarStyle)
     bar.EnableDocking(CBRS_ALIGN_TOP | CBRS_ALIGN_LEFT);
     EXPECT_EQ(bar.GetToolBarWidget()->allowedAreas(), Qt::TopToolBarArea | Qt::LeftToolBarArea);
     EXPECT_EQ(bar.GetRuntimeClass(), RUNTIME_CLASS(CMFCToolBar));
+}
+
+class CTestFrame : public CFrameWndEx
+{
+public:
+    std::vector<UINT> commands;
+
+    void OnOpen() { commands.push_back(ID_OPEN); }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CTestFrame, CFrameWndEx)
+ON_COMMAND(ID_OPEN, &CTestFrame::OnOpen)
+END_MESSAGE_MAP()
+
+TEST(ToolBarInFrame, DocksAtTheTopAndTalksToTheFrame)
+{
+    auto* frame = new CTestFrame;
+    ASSERT_TRUE(frame->Create(nullptr, L"Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 600, 300}));
+    frame->EnableDocking(CBRS_ALIGN_ANY);
+    CWnd inner;
+    ASSERT_TRUE(inner.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 50, 50}, frame, 1));
+    CMFCToolBar bar;
+    ASSERT_TRUE(bar.CreateEx(frame, 0x810, 0x50002804, CRect(1, 1, 1, 1), 216));
+    ASSERT_TRUE(bar.LoadToolBar(IDR_TEST_TOOLBAR));
+    bar.EnableDocking(CBRS_ALIGN_ANY);
+    frame->DockPane(&bar, AFX_IDW_DOCKBAR_TOP);
+    QMainWindow* main = frame->GetMainWindowWidget();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->toolBarArea(bar.GetToolBarWidget()), Qt::TopToolBarArea);
+    EXPECT_EQ(bar.GetOwner(), frame);
+
+    CMFCStatusBar status;
+    ASSERT_TRUE(status.Create(frame, 0x56008202, 213));
+    EXPECT_TRUE(status.PlaceInMainWindow(main, CBRS_ALIGN_BOTTOM));
+    EXPECT_EQ(main->statusBar(), status.GetStatusBarWidget());
+    EXPECT_EQ(status.GetOwner(), frame);
+
+    // The frame's route decides and receives.
+    bar.SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    EXPECT_FALSE(bar.GetButtonStyle(0) & TBBS_DISABLED);
+    EXPECT_TRUE(bar.GetButtonStyle(3) & TBBS_DISABLED);
+    bar.GetButton(0)->GetAction()->trigger();
+    EXPECT_TRUE(RunLoopUntil([&] { return !frame->commands.empty(); }));
+
+    // A child window of the frame routes to the frame too.
+    CMFCToolBar innerBar;
+    ASSERT_TRUE(innerBar.CreateEx(&inner));
+    EXPECT_EQ(innerBar.GetOwner(), frame);
+    frame->DestroyWindow();
+    EXPECT_EQ(bar.GetSafeHwnd(), nullptr);
 }
 
 TEST(ToolBarWithoutWindow, KeepsButtonsAndAttachesThemWhenCreated)
