@@ -22,6 +22,7 @@ CMFCAutoHideButton::CMFCAutoHideButton() = default;
 CMFCAutoHideButton::~CMFCAutoHideButton()
 {
     if (m_button) {
+        m_button->disconnect();
         m_button->hide();
         m_button->deleteLater();
     }

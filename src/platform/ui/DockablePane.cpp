@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QStyle>
 #include <QTimer>
@@ -139,6 +140,12 @@ public:
         m_pin->setToolTip(QStringLiteral("Auto Hide"));
         m_pin->setText(QStringLiteral("\u25BE"));
         layout->addWidget(m_pin);
+        m_menu = new QToolButton(this);
+        m_menu->setObjectName(QStringLiteral("PaneMenuButton"));
+        m_menu->setAutoRaise(true);
+        m_menu->setText(QStringLiteral("\u25BF"));
+        m_menu->setVisible(false);
+        layout->addWidget(m_menu);
         m_close = new QToolButton(this);
         m_close->setObjectName(QStringLiteral("PaneCloseButton"));
         m_close->setAutoRaise(true);
@@ -147,7 +154,18 @@ public:
         layout->addWidget(m_close);
         connect(m_pin, &QToolButton::clicked, this, [this] {
             if (m_pane)
-                m_pane->ToggleAutoHide();
+                m_pane->OnPressPinButton((QApplication::keyboardModifiers() & Qt::ControlModifier) ? TRUE : FALSE);
+        });
+        connect(m_menu, &QToolButton::clicked, this, [this] {
+            if (!m_pane)
+                return;
+            // One pixel below the button's lower left corner.
+            const QPoint at = m_menu->mapToGlobal(QPoint(0, m_menu->height() + 1));
+            m_menu->setDown(true);
+            QPointer<QToolButton> button = m_menu;
+            m_pane->ShowDockingMenu(CPoint(at.x(), at.y()));
+            if (button)
+                button->setDown(false);
         });
         connect(m_close, &QToolButton::clicked, this, [this] {
             if (m_pane)
@@ -159,6 +177,7 @@ public:
     QString Title() const { return m_title->text(); }
     QToolButton* PinButton() const { return m_pin; }
     QToolButton* CloseButton() const { return m_close; }
+    QToolButton* MenuButton() const { return m_menu; }
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override
@@ -185,6 +204,7 @@ private:
     QLabel* m_title = nullptr;
     QToolButton* m_pin = nullptr;
     QToolButton* m_close = nullptr;
+    QToolButton* m_menu = nullptr;
 };
 
 } // namespace kez::ui
@@ -237,6 +257,9 @@ CDockablePane::CDockablePane()
 
 CDockablePane::~CDockablePane()
 {
+    // Nothing that calls back into this object may outlive it.
+    delete m_slide.data();
+    delete m_autoHideTimer.data();
     DetachFromEngine();
     if (m_caption)
         m_caption->Detach();
@@ -648,6 +671,11 @@ void CDockablePane::OnContextMenu(CWnd* pWnd, CPoint point)
         return;
     if (HitTest(point, TRUE) != HTCAPTION)
         return;
+    ShowDockingMenu(point);
+}
+
+void CDockablePane::ShowDockingMenu(CPoint point)
+{
     QMenu menu;
     QAction* floating = menu.addAction(QStringLiteral("Floating"));
     QAction* docking = menu.addAction(QStringLiteral("Docking"));
@@ -706,6 +734,7 @@ void CDockablePane::UpdateCaptionButtons()
     const bool canPin = (m_dwControlBarStyle & AFX_CBRS_AUTOHIDE) != 0 && !IsFloating();
     m_caption->PinButton()->setVisible(canPin);
     m_caption->PinButton()->setChecked(!IsAutoHideMode());
+    m_caption->MenuButton()->setVisible(CDockingManager::m_bDockBarMenu != FALSE);
 }
 
 // Auto-hide
@@ -735,6 +764,46 @@ void CDockablePane::ToggleAutoHide()
         return;
     const DWORD side = IsTabbed() ? m_pParentTabbedPane->GetCurrentAlignment() : GetCurrentAlignment();
     SetAutoHideMode(TRUE, side);
+}
+
+void CDockablePane::OnPressPinButton(BOOL bCtrl)
+{
+    if (!bCtrl || !CanAutoHideAll() || !m_pDockingManager) {
+        ToggleAutoHide();
+        return;
+    }
+    QMainWindow* mainWindow = m_pDockingManager->GetMainWindow();
+    if (mainWindow)
+        mainWindow->setUpdatesEnabled(false);
+    if (IsAutoHideMode()) {
+        // Every pane of this pane's bar goes back to its site.
+        std::vector<CDockablePane*> bound;
+        for (CMFCAutoHideButton* button : m_pAutoHideBar->GetButtons())
+            bound.push_back(button->GetAutoHideWindow());
+        for (CDockablePane* pane : bound)
+            pane->UnSetAutoHideMode(nullptr);
+    } else {
+        // Every pane of this pane's side that allows it goes to the bar at once.
+        const DWORD side = IsTabbed() ? m_pParentTabbedPane->GetCurrentAlignment() : GetCurrentAlignment();
+        std::vector<CDockablePane*> onSide;
+        for (CBasePane* entry : m_pDockingManager->GetDockedPanes(side)) {
+            if (auto* tabbed = dynamic_cast<CBaseTabbedPane*>(entry)) {
+                for (CDockablePane* member : tabbed->GetPanes())
+                    onSide.push_back(member);
+            } else if (auto* pane = dynamic_cast<CDockablePane*>(entry)) {
+                onSide.push_back(pane);
+            }
+        }
+        for (CDockablePane* pane : onSide) {
+            if (pane->CanAutoHideAll() && pane->CanAutoHide())
+                pane->SetAutoHideMode(TRUE, side, nullptr, FALSE);
+        }
+    }
+    if (mainWindow) {
+        mainWindow->setUpdatesEnabled(true);
+        m_pDockingManager->RecalcLayout();
+        mainWindow->update();
+    }
 }
 
 CMFCAutoHideBar* CDockablePane::SetAutoHideMode(BOOL bMode, DWORD dwAlignment, CMFCAutoHideBar* pCurrAutoHideBar,

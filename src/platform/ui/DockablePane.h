@@ -85,6 +85,10 @@ public:
     virtual CMFCAutoHideBar* SetAutoHideMode(BOOL bMode, DWORD dwAlignment, CMFCAutoHideBar* pCurrAutoHideBar = nullptr,
                                              BOOL bUseTimer = TRUE);
     virtual void ToggleAutoHide();
+    // The pin button: toggles this pane; with Ctrl (and when the panes allow it) every
+    // pane of the pane's side goes to the bar, or every pane of its bar comes back.
+    virtual void OnPressPinButton(BOOL bCtrl);
+    virtual BOOL CanAutoHideAll() const { return TRUE; }
     // Back from auto-hide mode into the dock site it left.
     virtual void UnSetAutoHideMode(CDockablePane* pFirstBarInGroup);
     // Called while slid out: slides the pane back when neither the cursor nor the focus
@@ -126,6 +130,8 @@ public:
         Hide
     };
     void OnDockingMenuCommand(DockingMenuItem item);
+    // The docking menu at the screen point; the chosen item runs.
+    void ShowDockingMenu(CPoint point);
 
     QWidget* GetDockingWidget() const override;
     QDockWidget* GetDockWidget() const;

@@ -121,7 +121,12 @@ QMainWindow* FindMainWindowOf(const QWidget* widget)
 
 CBasePane::CBasePane() = default;
 
-CBasePane::~CBasePane() = default;
+CBasePane::~CBasePane()
+{
+    // A pane object that goes leaves its manager, which would otherwise keep its pointer.
+    if (m_pDockingManager)
+        m_pDockingManager->RemovePaneFromDockManager(this, FALSE);
+}
 
 BOOL CBasePane::CreateEx(DWORD dwExStyle, LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle,
                          const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam)

@@ -172,8 +172,11 @@ CBaseTabbedPane::~CBaseTabbedPane()
 {
     auto& live = LiveTabbedPanes();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
-    for (CDockablePane* pane : m_panes)
+    for (CDockablePane* pane : m_panes) {
+        if (QDockWidget* dock = DockOf(pane); dock && GetWidget())
+            QObject::disconnect(dock, &QDockWidget::visibilityChanged, GetWidget(), nullptr);
         pane->SetParentTabbedPane(nullptr);
+    }
     m_panes.clear();
     delete m_pTabWnd;
 }

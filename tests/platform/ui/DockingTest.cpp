@@ -1,9 +1,11 @@
 #include "support/UiTestSupport.h"
 
 #include "platform/ui/AutoHide.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/DockablePane.h"
 #include "platform/ui/DockingManager.h"
 #include "platform/ui/FrameWndEx.h"
+#include "platform/ui/PaneDialog.h"
 #include "platform/ui/PaneDivider.h"
 #include "platform/ui/PaneFrameWnd.h"
 #include "platform/ui/PaneState.h"
@@ -98,7 +100,13 @@ public:
         askedFloating.push_back(pWnd);
         return allowClose;
     }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        commands.push_back(LOWORD(wParam));
+        return TRUE;
+    }
     BOOL allowClose = TRUE;
+    std::vector<UINT> commands;
     std::vector<CDockablePane*> askedDocked;
     std::vector<CPaneFrameWnd*> askedFloating;
 };
@@ -577,6 +585,23 @@ TEST_F(DockingTest, CaptionRightClickOpensTheDockingMenuOnlyThere)
     a->OnDockingMenuCommand(CDockablePane::DockingMenuItem::Docking);
     EXPECT_FALSE(a->IsFloating());
     EXPECT_EQ(Qt::LeftDockWidgetArea, MainWindow()->dockWidgetArea(a->GetDockWidget()));
+
+    // With the dock-bar menu switch on, the caption's menu button opens the same menu.
+    EXPECT_FALSE(caption->findChild<QToolButton*>(QStringLiteral("PaneMenuButton"))->isVisibleTo(caption));
+    CDockingManager::m_bDockBarMenu = TRUE;
+    CDockablePane* b = MakePane(1002, L"b");
+    CDockingManager::m_bDockBarMenu = FALSE;
+    frame->DockPane(b, AFX_IDW_DOCKBAR_LEFT);
+    Settle();
+    auto* menuButton = b->GetDockWidget()->titleBarWidget()->findChild<QToolButton*>(QStringLiteral("PaneMenuButton"));
+    ASSERT_NE(nullptr, menuButton);
+    EXPECT_TRUE(menuButton->isVisibleTo(b->GetDockWidget()->titleBarWidget()));
+    sawMenu = false;
+    shown.clear();
+    pick(QStringLiteral("Auto Hide"));
+    menuButton->click();
+    EXPECT_TRUE(sawMenu);
+    EXPECT_TRUE(b->IsAutoHideMode());
 }
 
 TEST_F(DockingTest, AutoHideMovesThePaneToAButtonAndSlidesIt)
@@ -643,6 +668,34 @@ TEST_F(DockingTest, AutoHideMovesThePaneToAButtonAndSlidesIt)
     EXPECT_EQ(Qt::LeftDockWidgetArea, MainWindow()->dockWidgetArea(a->GetDockWidget()));
     EXPECT_FALSE(a->GetDockWidget()->isHidden());
     EXPECT_EQ(0, bar->GetButtonCount());
+}
+
+TEST_F(DockingTest, PinWithCtrlHidesTheWholeSideAndBringsItBack)
+{
+    CDockablePane* a = MakePane(1151, L"a");
+    CDockablePane* b = MakePane(1152, L"b");
+    CDockablePane* c = MakePane(1153, L"c");
+    CDockablePane* other = MakePane(1154, L"other");
+    for (CDockablePane* pane : {a, b, c})
+        frame->DockPane(pane, AFX_IDW_DOCKBAR_RIGHT);
+    frame->DockPane(other, AFX_IDW_DOCKBAR_TOP);
+    ASSERT_NE(nullptr, c->AttachToTabWnd(b, DM_SHOW, TRUE));
+    Settle();
+    a->OnPressPinButton(TRUE);
+    for (CDockablePane* pane : {a, b, c})
+        EXPECT_TRUE(pane->IsAutoHideMode());
+    EXPECT_FALSE(other->IsAutoHideMode());
+    EXPECT_EQ(3, a->GetAutoHideToolBar()->GetButtonCount());
+    EXPECT_TRUE(frame->GetDockingManager()->GetDockedPanes(CBRS_ALIGN_RIGHT).empty());
+    b->OnPressPinButton(TRUE);
+    for (CDockablePane* pane : {a, b, c}) {
+        EXPECT_FALSE(pane->IsAutoHideMode());
+        EXPECT_EQ(Qt::RightDockWidgetArea, MainWindow()->dockWidgetArea(pane->GetDockWidget()));
+    }
+    // Without Ctrl only the pane itself.
+    a->OnPressPinButton(FALSE);
+    EXPECT_TRUE(a->IsAutoHideMode());
+    EXPECT_FALSE(b->IsAutoHideMode());
 }
 
 TEST_F(DockingTest, AnimatedSlideReportsItsStates)
@@ -825,6 +878,24 @@ TEST_F(DockingTest, FloatingFrameSearchStopsAtTheFirstFrame)
     EXPECT_EQ(inner, kez::ui::FindOwnerFrame(&innerPane));
     EXPECT_EQ(frame, kez::ui::FindOwnerFrame(outer));
     innerPane.DestroyWindow();
+}
+
+TEST_F(DockingTest, PaneDialogHoldsItsDialogAndSendsCommandsToTheFrame)
+{
+    CPaneDialog pane;
+    ASSERT_TRUE(pane.Create(L"Dialog pane", frame, TRUE, 300, kPaneStyle, 1401));
+    EXPECT_EQ(0u, pane.GetTemplateId());
+    CDialog* dialog = pane.GetDialog();
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_EQ(300u, dialog->GetTemplateID());
+    EXPECT_EQ(pane.GetWidget(), dialog->GetWidget()->parentWidget());
+    frame->DockPane(&pane, AFX_IDW_DOCKBAR_LEFT);
+    Settle();
+    ASSERT_TRUE(RunLoopUntil([&] { return dialog->GetWidget()->size() == pane.GetWidget()->size(); }));
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(33700, 0), 0);
+    ASSERT_EQ(1u, frame->commands.size());
+    EXPECT_EQ(33700u, frame->commands[0]);
+    pane.DestroyWindow();
 }
 
 TEST_F(DockingTest, LibrarySwitchesKeepTheirValues)
