@@ -102,8 +102,8 @@ QMainWindow* CFrameWnd::GetMainWindowWidget() const
 
 BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs)
 {
-    if (!(cs.style & WS_CHILD))
-        cs.dwExStyle |= WS_EX_CLIENTEDGE;
+    // As the platform's frames do; frames that want no edge take it off again.
+    cs.dwExStyle |= WS_EX_CLIENTEDGE;
     return CWnd::PreCreateWindow(cs);
 }
 
@@ -276,8 +276,10 @@ void CFrameWnd::ActivateFrame(int nCmdShow)
             nCmdShow = SW_RESTORE;
     }
     BringToTop(nCmdShow);
-    if (nCmdShow != -1)
+    if (nCmdShow != -1) {
         ShowWindow(nCmdShow);
+        BringToTop(nCmdShow);
+    }
 }
 
 void CFrameWnd::BringToTop(int nCmdShow)
@@ -360,14 +362,6 @@ void CFrameWnd::SetTitle(LPCWSTR lpszTitle)
 
 BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
-    if (m_bInRoute)
-        return FALSE;
-    m_bInRoute = true;
-    struct Reset
-    {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{m_bInRoute};
     if (CView* view = GetActiveView(); view && view->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))

@@ -87,7 +87,8 @@ public:
     // behind) when the class cannot be made, is no window, or its creation fails.
     CWnd* CreateView(CCreateContext* pContext, UINT nID = AFX_IDW_PANE_FIRST);
 
-    // The view that gets commands first; the first pane's view when none was set.
+    // The view that gets commands first; null until one is set (InitialUpdateFrame sets
+    // the first pane's) and after it is destroyed.
     virtual CView* GetActiveView() const;
     virtual void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);
     // Sends WM_INITIALUPDATE to the frame's views (each view once) and shows the frame.
@@ -175,7 +176,6 @@ private:
     // By handle, so that a destroyed view is never answered.
     HWND m_hWndViewActive = nullptr;
     bool m_bInRecalcLayout = false;
-    bool m_bInRoute = false;
     bool m_bCreating = false;
 };
 

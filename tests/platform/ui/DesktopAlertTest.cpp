@@ -179,9 +179,13 @@ TEST_F(DesktopAlertTest, AlertsGoWithTheirOwner)
     CMFCDesktopAlertWndInfo info = MakeInfo(LinkMessage());
     auto* other = new COwnerFrame;
     ASSERT_TRUE(other->Create(nullptr, L"other owner"));
+    alert->SetAutoCloseTime(30);
     ASSERT_TRUE(alert->Create(other, info));
     other->DestroyWindow();
     EXPECT_TRUE(deleted);
+    // Its timer, due after it was gone, reaches nothing.
+    int spins = 0;
+    RunLoopUntil([&] { return ++spins > 1000000; }, 150);
 }
 
 } // namespace
