@@ -2,7 +2,8 @@
 
 #include "platform/ui/ReBar.h"
 
-// The console's rebar: it never floats, cannot be closed and is not resized by the user.
+// The console's rebar: it never floats, cannot be closed and is not resized by the user;
+// its floating frame is found by the walk up its parents that the console's panes share.
 class CFMFCReBar : public CMFCReBar
 {
     DECLARE_SERIAL(CFMFCReBar)
@@ -13,6 +14,7 @@ public:
     BOOL CanFloat() const override { return FALSE; }
     BOOL CanBeClosed() const override { return FALSE; }
     BOOL CanBeResized() const override { return FALSE; }
+    CPaneFrameWnd* GetParentMiniFrame(BOOL bNoAssert = FALSE) const override;
 };
 
 // Panes docked beside these rebars may be inserted in front of them.

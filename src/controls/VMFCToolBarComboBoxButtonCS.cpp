@@ -3,19 +3,16 @@
 #include "controls/SpecialComboBox.h"
 #include "platform/ui/ComboBoxCS.h"
 #include "platform/ui/Edit.h"
-
-#include <cwctype>
+#include "platform/win/Text.h"
 
 IMPLEMENT_SERIAL(CVMFCToolBarComboBoxButtonCS, "CVMFCToolBarComboBoxButtonCS", CFMFCToolBarComboBoxButton, 1)
 
 namespace {
 
+// The lower-cased copy: the shared case fold.
 std::wstring Lower(LPCWSTR text)
 {
-    std::wstring lower = text ? text : L"";
-    for (wchar_t& c : lower)
-        c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-    return lower;
+    return kez::win::CaseFold(text ? std::wstring_view(text) : std::wstring_view());
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "controls/VMFCToolBarComboBoxButtonCS.h"
 #include "controls/VMFCToolbarLabel.h"
 #include "platform/ui/ComboBoxCS.h"
+#include "platform/ui/FrameWnd.h"
+#include "platform/ui/PaneFrameWnd.h"
 #include "platform/ui/ToolBarTemplate.h"
 
 #include <gtest/gtest.h>
@@ -98,7 +100,28 @@ TEST(ConsoleBarClasses, AnswerTheDockingQueries)
     CFMFCReBar rebar;
     EXPECT_FALSE(rebar.CanBeClosed());
     EXPECT_FALSE(rebar.CanBeResized());
-    EXPECT_EQ(rebar.GetParentMiniFrame(), nullptr);
+    EXPECT_EQ(rebar.GetParentMiniFrame(), nullptr) << "no window, no floating frame";
+}
+
+TEST(ConsoleReBar, FindsItsFloatingFrameByTheSharedWalk)
+{
+    CWnd top;
+    ASSERT_TRUE(top.CreateEx(0, L"Top", L"Top", 0, RECT{0, 0, 300, 200}, nullptr, 0));
+    CPaneFrameWnd floating;
+    ASSERT_TRUE(floating.Create(L"Floating", WS_POPUP, RECT{0, 0, 200, 100}, &top));
+    CWnd holder;
+    ASSERT_TRUE(holder.Create(nullptr, nullptr, WS_CHILD, RECT{0, 0, 100, 50}, &floating, 5));
+    CFMFCReBar inFloating;
+    ASSERT_TRUE(inFloating.Create(&holder));
+    EXPECT_EQ(inFloating.GetParentMiniFrame(), &floating);
+
+    // The walk stops at the first frame.
+    auto* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, L"Frame"));
+    CFMFCReBarWithDynInsertBefore docked;
+    ASSERT_TRUE(docked.Create(frame));
+    EXPECT_EQ(docked.GetParentMiniFrame(), nullptr);
+    frame->DestroyWindow();
 }
 
 constexpr UINT IDR_QUICK_SEARCH = 60730;

@@ -132,7 +132,7 @@ BOOL CMFCReBar::AddBar(CWnd* pBar, LPCWSTR pszText, HBITMAP hbmp, DWORD dwStyle)
         band.hbmBack = hbmp;
         band.fMask |= RBBIM_BACKGROUND;
     }
-    band.pChild = pBar;
+    band.hwndChild = pBar->GetSafeHwnd();
     band.wID = static_cast<UINT>(pBar->GetDlgCtrlID());
     if (QWidget* widget = pBar->GetWidget()) {
         const QSize hint = widget->sizeHint();
@@ -183,7 +183,7 @@ BOOL CMFCReBar::SetBandInfo(UINT uBand, const REBARBANDINFOW& info)
     if (mask & RBBIM_IMAGE)
         band.iImage = info.iImage;
     if (mask & RBBIM_CHILD)
-        band.pChild = info.pChild;
+        band.hwndChild = info.hwndChild;
     if (mask & RBBIM_CHILDSIZE) {
         band.cxMinChild = info.cxMinChild;
         band.cyMinChild = info.cyMinChild;
@@ -224,7 +224,7 @@ BOOL CMFCReBar::MoveBand(UINT uFrom, UINT uTo)
 int CMFCReBar::IDToIndex(UINT uBandID) const
 {
     for (size_t i = 0; i < m_bands.size(); ++i) {
-        const CWnd* child = m_bands[i].pChild;
+        const CWnd* child = CWnd::FromHandlePermanent(m_bands[i].hwndChild);
         if (child && static_cast<UINT>(child->GetDlgCtrlID()) == uBandID)
             return static_cast<int>(i);
     }
@@ -240,7 +240,8 @@ void CMFCReBar::Relayout()
         return;
     int position = 0;
     for (const REBARBANDINFOW& band : m_bands) {
-        QWidget* widget = band.pChild ? band.pChild->GetWidget() : nullptr;
+        const CWnd* child = CWnd::FromHandlePermanent(band.hwndChild);
+        QWidget* widget = child ? child->GetWidget() : nullptr;
         if (!widget)
             continue;
         layout->removeWidget(widget);
@@ -318,7 +319,8 @@ BOOL StoreReBarBandLayout(CWnd* pFrame, LPCWSTR lpszProfileName)
             const auto record = EncodeReBarBand(band);
             records.insert(records.end(), record.begin(), record.end());
             BYTE id[kReBarBandIdSize] = {};
-            const auto childId = band.pChild ? static_cast<unsigned long long>(band.pChild->GetDlgCtrlID()) : 0ULL;
+            const CWnd* child = CWnd::FromHandlePermanent(band.hwndChild);
+            const auto childId = child ? static_cast<unsigned long long>(child->GetDlgCtrlID()) : 0ULL;
             Put64(id, 0, childId);
             ids.insert(ids.end(), id, id + kReBarBandIdSize);
         }

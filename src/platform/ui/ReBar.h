@@ -34,7 +34,8 @@ constexpr UINT RBBIM_HEADERSIZE = 0x0800;
 
 constexpr DWORD RBS_BANDBORDERS = 0x0400;
 
-// One band of a rebar: a child window with its sizes.
+// One band of a rebar: a child window (by handle, so a band never points at a window
+// that is gone) with its sizes.
 struct REBARBANDINFOW
 {
     UINT cbSize = 0;
@@ -44,7 +45,7 @@ struct REBARBANDINFOW
     COLORREF clrBack = 0;
     std::wstring text;
     int iImage = -1;
-    CWnd* pChild = nullptr;
+    HWND hwndChild = nullptr;
     UINT cxMinChild = 0;
     UINT cyMinChild = 0;
     UINT cx = 0;

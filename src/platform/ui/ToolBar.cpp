@@ -125,7 +125,6 @@ QWidget* CMFCToolBar::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget
     auto* bar = new QToolBar(parentWidget);
     bar->setIconSize(QSize(kToolBarImageSize, kToolBarImageSize));
     bar->setFloatable(CanFloat() != FALSE);
-    bar->setMovable(CanFloat() != FALSE);
     if (m_dwStyle & CBRS_ORIENT_VERT && !(m_dwStyle & CBRS_ORIENT_HORZ))
         bar->setOrientation(Qt::Vertical);
     bar->setContentsMargins(m_rcBorders.left, m_rcBorders.top, m_rcBorders.right, m_rcBorders.bottom);
@@ -397,10 +396,8 @@ void CMFCToolBar::EnableDocking(DWORD dwAlignment)
 void CMFCToolBar::SetControlBarStyle(DWORD dwNewStyle)
 {
     CPane::SetControlBarStyle(dwNewStyle);
-    if (m_bar) {
+    if (m_bar)
         m_bar->setFloatable(CanFloat() != FALSE);
-        m_bar->setMovable(CanFloat() != FALSE);
-    }
 }
 
 CCmdTarget* CMFCToolBar::GetCommandTarget() const
@@ -509,8 +506,14 @@ void CMFCToolBar::SyncAction(CMFCToolBarButton* pButton)
         action->setText(text.isEmpty() ? QString::fromStdWString(GetToolTipText(pButton->m_nID)) : text);
         action->setVisible(pButton->IsVisible() && !pButton->IsHidden());
     }
-    action->setToolTip(QString::fromStdWString(GetToolTipText(pButton->m_nID)));
+    const QString tip = QString::fromStdWString(GetToolTipText(pButton->m_nID));
+    action->setToolTip(tip);
     action->setStatusTip(QString::fromStdWString(GetPromptText(pButton->m_nID)));
+    // A widget action's widget shows its own tip.
+    if (auto* widgetAction = qobject_cast<QWidgetAction*>(action)) {
+        if (QWidget* widget = widgetAction->defaultWidget())
+            widget->setToolTip(tip);
+    }
     if (m_bar && !qobject_cast<QWidgetAction*>(action)) {
         if (auto* widget = m_bar->widgetForAction(action)) {
             if (auto* toolButton = qobject_cast<QToolButton*>(widget)) {

@@ -4,13 +4,13 @@
 #include "platform/ui/ControlDefs.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Gdi.h"
+#include "platform/win/Text.h"
 
 #include <QApplication>
 #include <QWidget>
 #include <QWidgetAction>
 
 #include <algorithm>
-#include <cwctype>
 
 IMPLEMENT_SERIAL(CMFCToolBarComboBoxButton, "CMFCToolBarComboBoxButton", CMFCToolBarButton, 1)
 
@@ -22,8 +22,8 @@ int CompareNoCase(const std::wstring& a, const std::wstring& b)
 {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        const auto ca = std::towlower(static_cast<wint_t>(a[i]));
-        const auto cb = std::towlower(static_cast<wint_t>(b[i]));
+        const char32_t ca = kez::win::CaseFoldChar(static_cast<char32_t>(a[i]));
+        const char32_t cb = kez::win::CaseFoldChar(static_cast<char32_t>(b[i]));
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }
@@ -223,7 +223,7 @@ int CMFCToolBarComboBoxButton::Compare(LPCWSTR lpszItem1, LPCWSTR lpszItem2)
         return folded;
     for (size_t i = 0; i < a.size(); ++i) {
         if (a[i] != b[i])
-            return std::iswlower(static_cast<wint_t>(a[i])) ? -1 : 1;
+            return kez::win::CaseFoldChar(static_cast<char32_t>(a[i])) == static_cast<char32_t>(a[i]) ? -1 : 1;
     }
     return 0;
 }

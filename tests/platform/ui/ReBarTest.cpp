@@ -48,7 +48,8 @@ protected:
         for (UINT i = 0; i < rebar.GetBandCount(); ++i) {
             REBARBANDINFOW info;
             rebar.GetBandInfo(i, info);
-            ids.push_back(info.pChild ? static_cast<UINT>(info.pChild->GetDlgCtrlID()) : 0);
+            const CWnd* child = CWnd::FromHandlePermanent(info.hwndChild);
+            ids.push_back(child ? static_cast<UINT>(child->GetDlgCtrlID()) : 0);
         }
         return ids;
     }
@@ -98,7 +99,7 @@ TEST_F(ReBarTest, StoreAndRestoreRoundTrip)
     REBARBANDINFOW info;
     ASSERT_TRUE(rebar.GetBandInfo(2, info));
     EXPECT_EQ(info.text, L"renamed") << "texts are not restored";
-    EXPECT_EQ(info.pChild, children[2].get()) << "nor child windows";
+    EXPECT_EQ(info.hwndChild, children[2]->GetSafeHwnd()) << "nor child windows";
     EXPECT_EQ(info.cyChild, 22u);
 }
 
@@ -177,11 +178,10 @@ TEST_F(ReBarTest, SavedBandsOfUnknownChildrenAreSkipped)
 
 TEST(ReBarRecords, EncodeAndDecodeKeepTheSizesAndDropTheWindow)
 {
-    CWnd child;
     REBARBANDINFOW band;
     band.fMask = RBBIM_STYLE | RBBIM_CHILD | RBBIM_SIZE | RBBIM_IDEALSIZE | RBBIM_TEXT | RBBIM_HEADERSIZE;
     band.fStyle = RBBS_BREAK | RBBS_GRIPPERALWAYS;
-    band.pChild = &child;
+    band.hwndChild = reinterpret_cast<HWND>(0x1234);
     band.text = L"lost";
     band.cx = 321;
     band.cxIdeal = 300;
@@ -199,11 +199,25 @@ TEST(ReBarRecords, EncodeAndDecodeKeepTheSizesAndDropTheWindow)
     EXPECT_EQ(back.cxHeader, 7u);
     EXPECT_EQ(back.cyMinChild, 22u);
     EXPECT_EQ(back.wID, 5u);
-    EXPECT_EQ(back.pChild, nullptr);
+    EXPECT_EQ(back.hwndChild, nullptr);
     EXPECT_TRUE(back.text.empty());
 
     EXPECT_FALSE(kez::ui::DecodeReBarBand(record.data(), 127, back));
     EXPECT_FALSE(kez::ui::DecodeReBarBand(nullptr, 128, back));
+}
+
+TEST_F(ReBarTest, ABandWhoseWindowIsGoneIsNoLongerFound)
+{
+    children[1]->DestroyWindow();
+    EXPECT_EQ(rebar.IDToIndex(302), -1);
+    EXPECT_EQ(rebar.IDToIndex(303), 2);
+    ASSERT_TRUE(kez::ui::StoreReBarBandLayout(&frame, kProfile));
+    kez::ui::StateSection section(kSection, false);
+    std::vector<BYTE> ids;
+    ASSERT_TRUE(section.ReadBinary(L"IDs", ids, 4096));
+    ASSERT_EQ(ids.size(), 24u);
+    EXPECT_EQ(ids[8], 0) << "a band without window stores id 0";
+    EXPECT_TRUE(kez::ui::RestoreReBarBandLayout(&frame, kProfile));
 }
 
 TEST(ReBarBands, AddBarNeedsWindowsAndTheRebarNeverFloats)

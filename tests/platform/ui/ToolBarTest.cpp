@@ -2,6 +2,7 @@
 
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/FrameWndEx.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
@@ -335,6 +336,64 @@ TEST(ToolBarTemplates, RegistrationKeepsTheFirstAndCountsPictures)
     EXPECT_TRUE(kez::ui::UnregisterToolBarTemplate(60950));
     EXPECT_FALSE(kez::ui::FindToolBarTemplate(60950).has_value());
     EXPECT_TRUE(g_testToolBar.IsRegistered());
+}
+
+} // namespace
+
+namespace {
+
+TEST(ToolBarComboFlatMode, TheEditWindowCarriesTheTypedText)
+{
+    const BOOL previous = CMFCToolBarComboBoxButton::m_bFlat;
+    CMFCToolBarComboBoxButton::m_bFlat = TRUE;
+    COwnerWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, L"Owner", L"Owner", WS_VISIBLE, RECT{0, 0, 300, 100}, nullptr, 0));
+    CMFCToolBar bar;
+    ASSERT_TRUE(bar.Create(&owner));
+    CMFCToolBarComboBoxButton combo(ID_CHOOSE, -1, CBS_DROPDOWN, 100);
+    combo.AddItem(L"first");
+    ASSERT_EQ(bar.InsertButton(combo), 0);
+    auto* made = dynamic_cast<CMFCToolBarComboBoxButton*>(bar.GetButton(0));
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(made->GetEditCtrl(), nullptr);
+    EXPECT_FALSE(made->GetComboBox()->GetStyle() & WS_VISIBLE) << "flat mode hides the combo";
+    EXPECT_TRUE(made->GetEditCtrl()->GetStyle() & WS_VISIBLE);
+
+    made->GetEditCtrl()->SetWindowTextW(L"typed");
+    EXPECT_EQ(std::wstring(made->GetText()), L"typed");
+    std::wstring comboText;
+    made->GetComboBox()->GetWindowText(comboText);
+    EXPECT_EQ(comboText, L"typed");
+
+    EXPECT_TRUE(made->SelectItem(0, FALSE));
+    std::wstring editText;
+    made->GetEditCtrl()->GetWindowText(editText);
+    EXPECT_EQ(editText, L"first");
+    CMFCToolBarComboBoxButton::m_bFlat = previous;
+}
+
+TEST(ToolBarComboCompare, SortsWithoutCaseAndPutsLowerCaseFirst)
+{
+    CMFCToolBarComboBoxButton combo;
+    struct Case
+    {
+        const wchar_t* a;
+        const wchar_t* b;
+        int sign;
+    };
+    const Case cases[] = {
+        {L"alpha", L"Beta", -1}, {L"Beta", L"alpha", 1}, {L"a", L"A", -1},  {L"A", L"a", 1},
+        {L"same", L"same", 0},   {L"ab", L"abc", -1},    {nullptr, L"", 0}, {L"\u00FF", L"\u0178", -1},
+    };
+    for (const Case& c : cases) {
+        const int result = combo.Compare(c.a, c.b);
+        EXPECT_EQ((result > 0) - (result < 0), c.sign) << (c.a ? QString::fromWCharArray(c.a).toStdString() : "null");
+    }
+    for (const wchar_t* item : {L"gamma", L"Alpha", L"beta", L"alpha"})
+        combo.AddSortedItem(item);
+    ASSERT_EQ(combo.GetCount(), 3) << "alpha is Alpha to the library's list";
+    EXPECT_EQ(std::wstring(combo.GetItem(0)), L"Alpha");
+    EXPECT_EQ(std::wstring(combo.GetItem(2)), L"gamma");
 }
 
 } // namespace
