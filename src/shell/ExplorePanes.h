@@ -1,6 +1,7 @@
 #pragma once
 
-#include "shell/BarHeaders.h"
+#include "controls/FMFCStatusBar.h"
+#include "controls/FMFCToolBar.h"
 
 #include "shell/PaneNoticeView.h"
 #include "shell/PaneTemplates.h"
