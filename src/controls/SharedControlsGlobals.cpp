@@ -1,5 +1,7 @@
 #include "controls/SharedControlsGlobals.h"
 
+#include "controls/VMFCToolBarComboBoxButtonCS.h"
+#include "controls/VMFCToolbarLabel.h"
 #include "platform/win/Messages.h"
 
 namespace KezControls {
@@ -13,6 +15,11 @@ std::int32_t& WaitCursorCount()
 }
 
 } // namespace
+
+std::pair<const CRuntimeClass*, const CRuntimeClass*> GetToolBarButtonClasses()
+{
+    return {RUNTIME_CLASS(CVMFCToolBarComboBoxButtonCS), RUNTIME_CLASS(CVMFCToolbarLabel)};
+}
 
 UINT GetCheckTextMessage()
 {

@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <utility>
 
 class CVTreeCtrlAutoAction;
+struct CRuntimeClass;
 
 namespace KezControls {
 
@@ -48,6 +50,11 @@ std::mutex& GetWaitCursorLock();
 // Adds delta under the lock and answers the new count.
 std::int32_t ChangeWaitCursorCount(std::int32_t delta);
 std::int32_t GetWaitCursorCount();
+
+// The run-time classes of the toolbar buttons (CVMFCToolBarComboBoxButtonCS and
+// CVMFCToolbarLabel), enrolled during static initialisation so that stored toolbar
+// states can name them. Start-up calls this, which also keeps both in the program.
+std::pair<const CRuntimeClass*, const CRuntimeClass*> GetToolBarButtonClasses();
 
 } // namespace KezControls
 

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -263,6 +264,7 @@ private:
     QEvent::Type m_lastType = QEvent::None;
     quint64 m_lastTimestamp = 0;
     QPointer<QWidget> m_lastReceiver;
+    int m_lastKey = 0;
 };
 
 PreTranslateFilter* g_filter = nullptr;
@@ -276,13 +278,14 @@ bool PreTranslateFilter::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     auto* widget = static_cast<QWidget*>(watched);
-    if (event == m_lastEvent && type == m_lastType && key->timestamp() == m_lastTimestamp && m_lastReceiver &&
-        widget->isAncestorOf(m_lastReceiver))
+    if (event == m_lastEvent && type == m_lastType && key->timestamp() == m_lastTimestamp && key->key() == m_lastKey &&
+        m_lastReceiver && widget != m_lastReceiver && widget->isAncestorOf(m_lastReceiver))
         return false; // propagated to a parent: walked already
     m_lastEvent = event;
     m_lastType = type;
     m_lastTimestamp = key->timestamp();
     m_lastReceiver = widget;
+    m_lastKey = key->key();
     const unsigned vkey = ListCtrlBridge::VirtualKeyOf(key->key());
     if (vkey == 0)
         return false;
@@ -344,7 +347,13 @@ BOOL WalkPreTranslateTree(MSG* pMsg)
         if (pWnd && pWnd->PreTranslateMessage(pMsg))
             return TRUE;
     }
-    if (CWinThread* thread = AfxGetThread())
+    CWinThread* thread = AfxGetThread();
+    // A window outside the main window's tree gets the main window's shortcuts last.
+    if (CWnd* main = thread ? thread->m_pMainWnd : nullptr;
+        main && main->m_hWnd && !chain.empty() && std::find(chain.begin(), chain.end(), main->m_hWnd) == chain.end() &&
+        main->PreTranslateMessage(pMsg))
+        return TRUE;
+    if (thread)
         return thread->PreTranslateMessage(pMsg);
     return FALSE;
 }

@@ -29,7 +29,13 @@ QString ToQString(const std::wstring& text)
 
 CMFCDesktopAlertWnd::CMFCDesktopAlertWnd() = default;
 
-CMFCDesktopAlertWnd::~CMFCDesktopAlertWnd() = default;
+CMFCDesktopAlertWnd::~CMFCDesktopAlertWnd()
+{
+    // The widget goes later; its timer and buttons must not reach this object then.
+    *m_alive = false;
+    if (m_autoClose)
+        m_autoClose->stop();
+}
 
 void CMFCDesktopAlertWnd::SetAnimationSpeed(UINT nSpeed)
 {
@@ -78,7 +84,10 @@ QWidget* CMFCDesktopAlertWnd::CreateWidget(const CREATESTRUCT& cs, QWidget* pare
         QFont font = link->font();
         font.setUnderline(true);
         link->setFont(font);
-        QObject::connect(link, &QToolButton::clicked, widget, [this] { ClickLink(); });
+        QObject::connect(link, &QToolButton::clicked, widget, [this, alive = m_alive] {
+            if (*alive)
+                ClickLink();
+        });
         texts->addWidget(link, 0, Qt::AlignLeft);
     }
     layout->addLayout(texts, 1);
@@ -86,7 +95,10 @@ QWidget* CMFCDesktopAlertWnd::CreateWidget(const CREATESTRUCT& cs, QWidget* pare
     close->setObjectName(QStringLiteral("AlertClose"));
     close->setAutoRaise(true);
     close->setText(QStringLiteral("\u00D7"));
-    QObject::connect(close, &QToolButton::clicked, widget, [this] { CloseAlert(); });
+    QObject::connect(close, &QToolButton::clicked, widget, [this, alive = m_alive] {
+        if (*alive)
+            CloseAlert();
+    });
     layout->addWidget(close, 0, Qt::AlignTop);
     widget->setFixedWidth(kWidth);
     widget->adjustSize();
@@ -143,7 +155,10 @@ void CMFCDesktopAlertWnd::StartAutoClose()
     if (!m_autoClose) {
         auto* timer = new QTimer(widget);
         timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, widget, [this] { CloseAlert(); });
+        QObject::connect(timer, &QTimer::timeout, widget, [this, alive = m_alive] {
+            if (*alive)
+                CloseAlert();
+        });
         m_autoClose = timer;
     }
     m_autoClose->start(m_nAutoCloseTime);

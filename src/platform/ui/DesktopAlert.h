@@ -8,6 +8,7 @@
 
 #include <QPointer>
 
+#include <memory>
 #include <string>
 
 class QPropertyAnimation;
@@ -99,4 +100,5 @@ private:
     bool m_closing = false;
     QPointer<QTimer> m_autoClose;
     QPointer<QPropertyAnimation> m_fade;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -5,8 +5,12 @@
 #include "platform/ui/MenuTemplate.h"
 #include "platform/ui/StringTable.h"
 #include "platform/ui/WinAppEx.h"
+#include "platform/win/Messages.h"
 #include "platform/win/Registry.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -44,6 +48,26 @@ public:
         setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks |
                        QMainWindow::GroupedDragging);
     }
+
+protected:
+    // A top-level frame hears WM_ACTIVATE when it gains or loses activation; lParam is
+    // the other window, when it is one of the layer's.
+    void changeEvent(QEvent* event) override
+    {
+        QMainWindow::changeEvent(event);
+        if (event->type() != QEvent::ActivationChange || !isWindow())
+            return;
+        const HWND self = WindowFromWidget(this);
+        if (!self)
+            return;
+        const bool active = isActiveWindow();
+        const bool click = active && QGuiApplication::mouseButtons() != Qt::NoButton;
+        QWidget* other = active ? nullptr : QApplication::activeWindow();
+        const HWND hOther = other ? WindowFromWidget(other) : nullptr;
+        ::SendMessageW(self, WM_ACTIVATE,
+                       MAKEWPARAM(active ? (click ? WA_CLICKACTIVE : WA_ACTIVE) : WA_INACTIVE, isMinimized() ? 1 : 0),
+                       reinterpret_cast<LPARAM>(hOther));
+    }
 };
 
 } // namespace kez::ui
@@ -57,8 +81,6 @@ ON_WM_CREATE()
 ON_WM_CLOSE()
 ON_WM_DESTROY()
 ON_MESSAGE_VOID(WM_IDLEUPDATECMDUI, &CFrameWnd::OnIdleUpdateCmdUI)
-ON_MESSAGE(WM_SETICON, &CFrameWnd::OnSetIcon)
-ON_MESSAGE(WM_GETICON, &CFrameWnd::OnGetIcon)
 END_MESSAGE_MAP()
 
 CFrameWnd::CFrameWnd() = default;
@@ -80,8 +102,8 @@ QMainWindow* CFrameWnd::GetMainWindowWidget() const
 
 BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs)
 {
-    if (!(cs.style & WS_CHILD))
-        cs.dwExStyle |= WS_EX_CLIENTEDGE;
+    // As the platform's frames do; frames that want no edge take it off again.
+    cs.dwExStyle |= WS_EX_CLIENTEDGE;
     return CWnd::PreCreateWindow(cs);
 }
 
@@ -98,11 +120,18 @@ BOOL CFrameWnd::Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwSt
         m_menu = std::move(menu);
     }
     kez::ui::InstallPreTranslateWalk();
-    if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, 0, pContext)) {
+    m_bCreating = true;
+    const BOOL created = CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, 0, pContext);
+    m_bCreating = false;
+    if (!created)
         m_menu.reset();
-        return FALSE;
-    }
-    return TRUE;
+    return created;
+}
+
+void CFrameWnd::PostNcDestroy()
+{
+    if (!m_bCreating)
+        delete this;
 }
 
 BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)
@@ -172,11 +201,10 @@ CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID)
     CCreateContext context = *pContext;
     if (!context.m_pCurrentFrame)
         context.m_pCurrentFrame = this;
-    // A window that failed its creation was never a window: it cannot delete itself.
-    if (!pWnd->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 0, 0), this, nID, &context)) {
-        delete object;
+    // A window whose creation failed may have deleted itself already (views do): it is
+    // not touched again.
+    if (!pWnd->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 0, 0), this, nID, &context))
         return nullptr;
-    }
     if (nID == AFX_IDW_PANE_FIRST)
         SetCentralWindow(pWnd);
     return pWnd;
@@ -248,8 +276,10 @@ void CFrameWnd::ActivateFrame(int nCmdShow)
             nCmdShow = SW_RESTORE;
     }
     BringToTop(nCmdShow);
-    if (nCmdShow != -1)
+    if (nCmdShow != -1) {
         ShowWindow(nCmdShow);
+        BringToTop(nCmdShow);
+    }
 }
 
 void CFrameWnd::BringToTop(int nCmdShow)
@@ -332,14 +362,6 @@ void CFrameWnd::SetTitle(LPCWSTR lpszTitle)
 
 BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
-    if (m_bInRoute)
-        return FALSE;
-    m_bInRoute = true;
-    struct Reset
-    {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{m_bInRoute};
     if (CView* view = GetActiveView(); view && view->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
@@ -396,35 +418,13 @@ BOOL CFrameWnd::LoadFrameState(const std::wstring& regPath)
     return m_frameWidget->restoreState(state, kFrameStateVersion) ? TRUE : FALSE;
 }
 
-LRESULT CFrameWnd::OnSetIcon(WPARAM wParam, LPARAM lParam)
-{
-    auto* icon = reinterpret_cast<HICON>(lParam);
-    HICON previous = nullptr;
-    if (wParam == ICON_BIG) {
-        previous = m_hIconBig;
-        m_hIconBig = icon;
-    } else {
-        previous = m_hIconSmall;
-        m_hIconSmall = icon;
-    }
-    if (m_frameWidget)
-        m_frameWidget->setWindowIcon(kez::ui::IconFromHandle(m_hIconBig ? m_hIconBig : m_hIconSmall));
-    return reinterpret_cast<LRESULT>(previous);
-}
-
-LRESULT CFrameWnd::OnGetIcon(WPARAM wParam, LPARAM lParam)
-{
-    if (wParam == ICON_BIG)
-        return reinterpret_cast<LRESULT>(m_hIconBig);
-    if (wParam == ICON_SMALL2)
-        return reinterpret_cast<LRESULT>(m_hIconSmall ? m_hIconSmall : m_hIconBig);
-    return reinterpret_cast<LRESULT>(m_hIconSmall);
-}
-
 void CFrameWnd::OnClose()
 {
     if (!CanCloseFrame())
         return;
+    // The main window's state goes to the application's store before the window goes.
+    if (CWinAppEx* app = AfxGetAppEx(); app && app->m_pMainWnd == this)
+        app->OnClosingMainFrame(this);
     DestroyWindow();
 }
 

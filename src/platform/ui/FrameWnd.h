@@ -59,7 +59,8 @@ extern const CRect rectDefault;
 // frames are the application's windows; a frame made as a child (an inner frame inside a
 // view or a pane) is a QMainWindow inside its parent, without menu, with its own toolbar
 // and status bar areas. Commands reach the active view first, then the frame, then the
-// application. A frame deletes itself when its window is gone.
+// application. A frame deletes itself when its window is gone (not when its creation
+// fails: the caller still owns it then).
 class CFrameWnd : public CWnd, public CObject
 {
     DECLARE_DYNCREATE(CFrameWnd)
@@ -86,7 +87,8 @@ public:
     // behind) when the class cannot be made, is no window, or its creation fails.
     CWnd* CreateView(CCreateContext* pContext, UINT nID = AFX_IDW_PANE_FIRST);
 
-    // The view that gets commands first; the first pane's view when none was set.
+    // The view that gets commands first; null until one is set (InitialUpdateFrame sets
+    // the first pane's) and after it is destroyed.
     virtual CView* GetActiveView() const;
     virtual void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);
     // Sends WM_INITIALUPDATE to the frame's views (each view once) and shows the frame.
@@ -146,15 +148,15 @@ public:
 protected:
     QWidget* CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget) override;
     LPCWSTR GetDefaultClassName() const override { return L"AfxFrameOrView"; }
-    void PostNcDestroy() override { delete this; }
+    // A frame deletes itself when its window is gone, except when its creation failed:
+    // the caller of Create or LoadFrame then still owns the object.
+    void PostNcDestroy() override;
 
     int OnCreate(LPCREATESTRUCT lpcs);
     void OnClose();
     void OnDestroy();
     // WM_IDLEUPDATECMDUI: the frame's bars; derived handlers call it after their own work.
     void OnIdleUpdateCmdUI();
-    LRESULT OnSetIcon(WPARAM wParam, LPARAM lParam);
-    LRESULT OnGetIcon(WPARAM wParam, LPARAM lParam);
 
     // The id whose resources LoadFrame used; 0 for Create.
     UINT m_nIDHelp = 0;
@@ -173,10 +175,8 @@ private:
     std::unique_ptr<CMenu> m_menu;
     // By handle, so that a destroyed view is never answered.
     HWND m_hWndViewActive = nullptr;
-    HICON m_hIconBig = nullptr;
-    HICON m_hIconSmall = nullptr;
     bool m_bInRecalcLayout = false;
-    bool m_bInRoute = false;
+    bool m_bCreating = false;
 };
 
 // The frame that holds the window: its nearest ancestor that is a frame. Null for none.

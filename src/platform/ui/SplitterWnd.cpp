@@ -188,10 +188,8 @@ BOOL CSplitterWnd::CreateView(int row, int col, const CRuntimeClass* pViewClass,
         context = *pContext;
     context.m_pNewViewClass = pViewClass;
     if (!pWnd->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, 0, sizeInit.cx, sizeInit.cy), this,
-                      static_cast<UINT>(IdFromRowCol(row, col)), &context)) {
-        delete object;
-        return FALSE;
-    }
+                      static_cast<UINT>(IdFromRowCol(row, col)), &context))
+        return FALSE; // a failed view may have deleted itself: not touched again
     m_panes[static_cast<std::size_t>(row * m_nCols + col)] = pWnd->m_hWnd;
     m_colInfo[static_cast<std::size_t>(col)].nIdealSize = std::max<int>(sizeInit.cx, 0);
     m_rowInfo[static_cast<std::size_t>(row)].nIdealSize = std::max<int>(sizeInit.cy, 0);

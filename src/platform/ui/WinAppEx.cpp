@@ -296,6 +296,7 @@ BOOL CWinAppEx::LoadState(LPCWSTR lpszSectionName, CFrameWnd* pFrame)
     // Untouched by an override that reads nothing, the frame's own rectangle applies.
     CRect normal;
     pFrame->GetWindowRect(&normal);
+    const CRect current = normal;
     int flags = 0;
     int showCmd = SW_SHOWNORMAL;
     const BOOL placement = LoadWindowPlacement(normal, flags, showCmd);
@@ -305,12 +306,14 @@ BOOL CWinAppEx::LoadState(LPCWSTR lpszSectionName, CFrameWnd* pFrame)
     // The frame's own state first: refused, nothing of the saved state applies.
     if (!pFrame->LoadFrameState(GetRegSectionPath()))
         return FALSE;
-    if (placement && !normal.IsRectEmpty()) {
-        if (QMainWindow* widget = pFrame->GetMainWindowWidget(); widget && widget->isWindow()) {
+    const bool untouched = normal.left == current.left && normal.top == current.top && normal.right == current.right &&
+                           normal.bottom == current.bottom;
+    QMainWindow* widget = pFrame->GetMainWindowWidget();
+    if (placement && widget && widget->isWindow()) {
+        if (!untouched && !normal.IsRectEmpty())
             widget->setGeometry(normal.left, normal.top, normal.Width(), normal.Height());
-            if (showCmd == SW_SHOWMAXIMIZED || (flags & WPF_RESTORETOMAXIMIZED))
-                widget->setWindowState(widget->windowState() | Qt::WindowMaximized);
-        }
+        if (showCmd == SW_SHOWMAXIMIZED || (flags & WPF_RESTORETOMAXIMIZED))
+            widget->setWindowState(widget->windowState() | Qt::WindowMaximized);
     }
     return TRUE;
 }

@@ -86,6 +86,9 @@ public:
     // (wrong types, sizes or values out of range), is refused: FALSE, and the frame keeps
     // its placement and layout.
     virtual BOOL LoadState(LPCWSTR lpszSectionName = nullptr, CFrameWnd* pFrame = nullptr);
+    // The main frame is closing: its state is saved below the registry base (nothing
+    // with the save-state switch off).
+    virtual void OnClosingMainFrame(CFrameWnd* pFrame) { SaveState(nullptr, pFrame); }
     // Deletes the section (null: the registry base) with everything below it.
     BOOL CleanState(LPCWSTR lpszSectionName = nullptr);
     BOOL IsStateExists(LPCWSTR lpszSectionName);

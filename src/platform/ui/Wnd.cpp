@@ -1,9 +1,11 @@
 #include "platform/ui/Wnd.h"
 
 #include "platform/ui/CmdUI.h"
+#include "platform/ui/FrameDefs.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/ListViewDefs.h"
 #include "platform/ui/QtWindowTarget.h"
+#include "platform/ui/Resources.h"
 #include "platform/ui/UiThread.h"
 #include "platform/ui/WidgetBridge.h"
 #include "platform/win/Kernel.h"
@@ -28,6 +30,18 @@ std::unordered_map<HWND, CWnd*>& Windows()
 {
     static auto* windows = new std::unordered_map<HWND, CWnd*>;
     return *windows;
+}
+
+// The big and small icons that WM_SETICON gave a window; erased with the window.
+struct WindowIcons
+{
+    LPARAM big = 0;
+    LPARAM small = 0;
+};
+std::unordered_map<HWND, WindowIcons>& Icons()
+{
+    static auto* icons = new std::unordered_map<HWND, WindowIcons>;
+    return *icons;
 }
 
 QString ToQString(LPCWSTR text)
@@ -357,6 +371,7 @@ void CWnd::DestroyOnThisThread()
         {
             std::lock_guard lock(g_windowsMutex);
             Windows().erase(hwnd);
+            Icons().erase(hwnd);
         }
         kez::win::DestroyWindowHandle(hwnd);
         if (wnd->m_bridge)
@@ -456,6 +471,28 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(m_font);
+    case WM_SETICON: {
+        std::lock_guard lock(g_windowsMutex);
+        WindowIcons& icons = Icons()[m_hWnd];
+        LPARAM& slot = wParam == ICON_BIG ? icons.big : icons.small;
+        const LPARAM previous = slot;
+        slot = lParam;
+        if (QWidget* widget = GetWidget(); widget && widget->isWindow())
+            widget->setWindowIcon(
+                kez::ui::IconFromHandle(reinterpret_cast<HICON>(icons.big ? icons.big : icons.small)));
+        return previous;
+    }
+    case WM_GETICON: {
+        std::lock_guard lock(g_windowsMutex);
+        const auto it = Icons().find(m_hWnd);
+        if (it == Icons().end())
+            return 0;
+        if (wParam == ICON_BIG)
+            return it->second.big;
+        if (wParam == ICON_SMALL2)
+            return it->second.small ? it->second.small : it->second.big;
+        return it->second.small;
+    }
     case WM_SETREDRAW:
         if (QWidget* widget = GetWidget()) {
             widget->setUpdatesEnabled(wParam != 0);

@@ -1,0 +1,3 @@
+#include "controls/ToolBarEx.h"
+
+IMPLEMENT_SERIAL(CMFCToolBarEx, "CMFCToolBarEx", CMFCToolBar, 1)

@@ -1,0 +1,399 @@
+#include "support/UiTestSupport.h"
+
+#include "platform/ui/CmdUI.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/FrameWndEx.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/ToolBar.h"
+#include "platform/ui/ToolBarComboBoxButton.h"
+#include "platform/ui/ToolBarTemplate.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QToolBar>
+#include <QWidgetAction>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+using kez::ui::test::RunLoopUntil;
+
+namespace {
+
+constexpr UINT IDR_TEST_TOOLBAR = 60901;
+constexpr UINT ID_OPEN = 164;     // "...\nDo you want to create it?" in the string table
+constexpr UINT ID_CHOOSE = 165;   // no string: no tip
+constexpr UINT ID_ORPHAN = 172;   // "Folder links": a prompt, no tip
+constexpr UINT ID_DISABLED = 173; // its update handler disables it
+
+const kez::ui::CToolBarTemplateRegistrar g_testToolBar(IDR_TEST_TOOLBAR,
+                                                       {{ID_OPEN, ID_CHOOSE, 0, ID_ORPHAN, ID_DISABLED}, 0, 1});
+
+class COwnerWnd : public CWnd
+{
+public:
+    std::vector<UINT> commands;
+    std::vector<std::pair<UINT, UINT>> notifications;
+    bool disable = true;
+
+    void OnOpen() { commands.push_back(ID_OPEN); }
+    void OnDisabled() { commands.push_back(ID_DISABLED); }
+    void OnChooseChange() { notifications.emplace_back(ID_CHOOSE, CBN_SELCHANGE); }
+    void OnUpdateDisabled(CCmdUI* pCmdUI) { pCmdUI->Enable(!disable); }
+    void OnUpdateOpen(CCmdUI* pCmdUI) { pCmdUI->SetCheck(1); }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(COwnerWnd, CWnd)
+ON_COMMAND(ID_OPEN, &COwnerWnd::OnOpen)
+ON_COMMAND(ID_DISABLED, &COwnerWnd::OnDisabled)
+ON_CONTROL(CBN_SELCHANGE, ID_CHOOSE, &COwnerWnd::OnChooseChange)
+ON_UPDATE_COMMAND_UI(ID_DISABLED, &COwnerWnd::OnUpdateDisabled)
+ON_UPDATE_COMMAND_UI(ID_OPEN, &COwnerWnd::OnUpdateOpen)
+END_MESSAGE_MAP()
+
+// Replaces its second button by a combo on every reset, as the console's toolbars do.
+class CTestToolBar : public CMFCToolBar
+{
+public:
+    int resets = 0;
+    int replaced = 0;
+
+    void OnReset() override
+    {
+        ++resets;
+        CMFCToolBarComboBoxButton combo(ID_CHOOSE, -1, CBS_DROPDOWNLIST, 120);
+        combo.AddItem(L"one", 1);
+        combo.AddItem(L"two", 2);
+        replaced = ReplaceButton(ID_CHOOSE, combo);
+    }
+};
+
+class ToolBarTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(owner.CreateEx(0, L"Owner", L"Owner", WS_VISIBLE, RECT{0, 0, 600, 100}, nullptr, 0));
+        ASSERT_TRUE(bar.CreateEx(&owner, TBSTYLE_FLAT | TBSTYLE_AUTOSIZE, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP,
+                                 CRect(1, 1, 1, 1), 216));
+        ASSERT_TRUE(bar.LoadToolBar(IDR_TEST_TOOLBAR, 0, 0, TRUE));
+    }
+
+    CMFCToolBarComboBoxButton* Combo() const
+    {
+        return dynamic_cast<CMFCToolBarComboBoxButton*>(bar.GetButton(bar.CommandToIndex(ID_CHOOSE)));
+    }
+
+    COwnerWnd owner;
+    CTestToolBar bar;
+};
+
+TEST_F(ToolBarTest, LoadsTheTemplateAndReplacesButtonsInOnReset)
+{
+    EXPECT_EQ(bar.resets, 1);
+    EXPECT_EQ(bar.replaced, 1);
+    ASSERT_EQ(bar.GetCount(), 5);
+    EXPECT_EQ(bar.GetResourceID(), IDR_TEST_TOOLBAR);
+    EXPECT_TRUE(bar.IsLocked());
+    const UINT ids[] = {ID_OPEN, ID_CHOOSE, 0, ID_ORPHAN, ID_DISABLED};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(bar.GetItemID(i), ids[i]) << i;
+    EXPECT_TRUE(bar.GetButton(2)->IsSeparator());
+    EXPECT_EQ(bar.CommandToIndex(0), -1) << "separators are no commands";
+    EXPECT_EQ(bar.CommandToIndex(ID_ORPHAN), 3);
+    EXPECT_EQ(bar.CommandToIndex(ID_OPEN, 1), -1);
+    EXPECT_EQ(bar.GetButton(5), nullptr);
+    EXPECT_EQ(bar.GetButton(-1), nullptr);
+    // One picture per non-separator button in order, then the extra one.
+    EXPECT_EQ(bar.GetImages()->GetImageCount(), 5);
+    EXPECT_EQ(bar.GetButton(0)->GetImage(), 0);
+    EXPECT_EQ(bar.GetButton(3)->GetImage(), 2);
+    EXPECT_EQ(bar.GetButton(4)->GetImage(), 3);
+
+    CMFCToolBarComboBoxButton* combo = Combo();
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(combo->GetComboBox(), nullptr);
+    EXPECT_EQ(combo->GetComboBox()->GetCount(), 2) << "the kept items fill the new window";
+    EXPECT_EQ(combo->GetComboBox()->GetDlgCtrlID(), static_cast<int>(ID_CHOOSE));
+    EXPECT_NE(qobject_cast<QWidgetAction*>(combo->GetAction()), nullptr);
+    EXPECT_EQ(bar.GetToolBarWidget()->actions().size(), 5);
+
+    // A reset builds the buttons anew: the replaced combo is a new object again.
+    ASSERT_TRUE(bar.LoadToolBar(IDR_TEST_TOOLBAR));
+    EXPECT_EQ(bar.resets, 2);
+    EXPECT_EQ(bar.GetCount(), 5);
+    ASSERT_NE(Combo(), nullptr);
+    EXPECT_EQ(Combo()->GetCount(), 2);
+    EXPECT_FALSE(bar.LoadToolBar(60999)) << "no such template";
+}
+
+TEST_F(ToolBarTest, ReplaceInsertAndRemoveKeepTheActionsInOrder)
+{
+    EXPECT_EQ(bar.ReplaceButton(64998, CMFCToolBarButton(64998, -1)), 0);
+    CMFCToolBarButton text(ID_ORPHAN, -1, L"Orphan");
+    EXPECT_EQ(bar.InsertButton(text, 0), 0);
+    EXPECT_EQ(bar.InsertButton(CMFCToolBarButton(ID_ORPHAN, -1), 99), -1);
+    EXPECT_EQ(bar.ReplaceButton(ID_ORPHAN, CMFCToolBarButton(ID_ORPHAN, 1), TRUE), 2);
+    EXPECT_EQ(bar.GetCount(), 6);
+    EXPECT_TRUE(bar.RemoveButton(0));
+    EXPECT_FALSE(bar.RemoveButton(6));
+    ASSERT_EQ(bar.GetCount(), 5);
+
+    const QList<QAction*> actions = bar.GetToolBarWidget()->actions();
+    ASSERT_EQ(actions.size(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(actions[i], bar.GetButton(i)->GetAction()) << i;
+
+    EXPECT_TRUE(bar.SetToolBarBtnText(0, L"Open it", TRUE, FALSE));
+    EXPECT_EQ(bar.GetButtonText(0), L"Open it");
+    EXPECT_EQ(bar.GetButton(0)->GetAction()->iconText(), QStringLiteral("Open it"));
+    EXPECT_FALSE(bar.SetToolBarBtnText(2, L"separator"));
+}
+
+TEST_F(ToolBarTest, ButtonsPostTheirCommandToTheOwner)
+{
+    bar.GetButton(0)->GetAction()->trigger();
+    ASSERT_TRUE(RunLoopUntil([&] { return !owner.commands.empty(); }));
+    EXPECT_EQ(owner.commands, std::vector<UINT>{ID_OPEN});
+
+    // A disabled button posts nothing.
+    bar.SetButtonStyle(4, bar.GetButtonStyle(4) | TBBS_DISABLED);
+    bar.GetButton(4)->GetAction()->setEnabled(true);
+    bar.GetButton(4)->GetAction()->trigger();
+    RunLoopUntil([] { return false; }, 50);
+    EXPECT_EQ(owner.commands, std::vector<UINT>{ID_OPEN});
+}
+
+TEST_F(ToolBarTest, UpdatePassEnablesAndChecksThroughTheOwnersRoute)
+{
+    bar.SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    EXPECT_FALSE(bar.GetButtonStyle(0) & TBBS_DISABLED);
+    EXPECT_TRUE(bar.GetButtonStyle(0) & TBBS_CHECKED);
+    EXPECT_TRUE(bar.GetButton(0)->GetAction()->isChecked());
+    EXPECT_TRUE(bar.GetButtonStyle(3) & TBBS_DISABLED) << "no handler in the route";
+    EXPECT_FALSE(bar.GetButton(3)->GetAction()->isEnabled());
+    EXPECT_TRUE(bar.GetButtonStyle(4) & TBBS_DISABLED) << "its update handler disables it";
+
+    owner.disable = false;
+    bar.SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    EXPECT_FALSE(bar.GetButtonStyle(4) & TBBS_DISABLED);
+    EXPECT_TRUE(bar.GetButton(4)->GetAction()->isEnabled());
+
+    // Another owner: its route decides.
+    COwnerWnd other;
+    ASSERT_TRUE(other.CreateEx(0, L"Other", L"Other", 0, RECT{0, 0, 10, 10}, nullptr, 0));
+    other.disable = true;
+    bar.SetOwner(&other);
+    bar.SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    EXPECT_TRUE(bar.GetButtonStyle(4) & TBBS_DISABLED);
+    bar.SetOwner(nullptr);
+}
+
+TEST_F(ToolBarTest, ComboSelectionNotifiesTheOwner)
+{
+    CMFCToolBarComboBoxButton* combo = Combo();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_TRUE(combo->SelectItem(1, TRUE));
+    ASSERT_TRUE(RunLoopUntil([&] { return !owner.notifications.empty(); }));
+    EXPECT_EQ(owner.notifications.front(), std::make_pair(ID_CHOOSE, static_cast<UINT>(CBN_SELCHANGE)));
+    EXPECT_EQ(combo->GetComboBox()->GetCurSel(), 1);
+    EXPECT_EQ(std::wstring(combo->GetText()), L"two");
+
+    owner.notifications.clear();
+    EXPECT_TRUE(combo->SelectItem(0, FALSE));
+    RunLoopUntil([] { return false; }, 50);
+    EXPECT_TRUE(owner.notifications.empty());
+}
+
+TEST_F(ToolBarTest, TipsAndPromptsComeFromTheStringTable)
+{
+    struct Case
+    {
+        UINT id;
+        const wchar_t* prompt;
+        const wchar_t* tip;
+    };
+    const Case cases[] = {
+        {ID_OPEN, L"The user '%s' does not exist anymore.", L"Do you want to create it?"},
+        {ID_ORPHAN, L"Folder links", L""},
+        {64999, L"", L""},
+        {0, L"", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(CMFCToolBar::GetPromptText(c.id), c.prompt);
+        EXPECT_EQ(CMFCToolBar::GetToolTipText(c.id), c.tip);
+    }
+    EXPECT_EQ(bar.GetButton(0)->GetAction()->toolTip(), QStringLiteral("Do you want to create it?"));
+    EXPECT_EQ(bar.GetButton(3)->GetAction()->statusTip(), QStringLiteral("Folder links"));
+}
+
+TEST_F(ToolBarTest, FloatingFollowsTheControlBarStyle)
+{
+    EXPECT_FALSE(CMFCToolBar::m_bCustomizeMode);
+    EXPECT_TRUE(bar.CanFloat());
+    EXPECT_TRUE(bar.DoesAllowDynInsertBefore());
+    EXPECT_TRUE(bar.GetToolBarWidget()->isFloatable());
+    bar.SetControlBarStyle(0);
+    EXPECT_FALSE(bar.CanFloat());
+    EXPECT_FALSE(bar.DoesAllowDynInsertBefore());
+    EXPECT_FALSE(bar.GetToolBarWidget()->isFloatable());
+
+    bar.EnableDocking(CBRS_ALIGN_TOP | CBRS_ALIGN_LEFT);
+    EXPECT_EQ(bar.GetToolBarWidget()->allowedAreas(), Qt::TopToolBarArea | Qt::LeftToolBarArea);
+    EXPECT_EQ(bar.GetRuntimeClass(), RUNTIME_CLASS(CMFCToolBar));
+}
+
+class CTestFrame : public CFrameWndEx
+{
+public:
+    std::vector<UINT> commands;
+
+    void OnOpen() { commands.push_back(ID_OPEN); }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CTestFrame, CFrameWndEx)
+ON_COMMAND(ID_OPEN, &CTestFrame::OnOpen)
+END_MESSAGE_MAP()
+
+TEST(ToolBarInFrame, DocksAtTheTopAndTalksToTheFrame)
+{
+    auto* frame = new CTestFrame;
+    ASSERT_TRUE(frame->Create(nullptr, L"Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 600, 300}));
+    frame->EnableDocking(CBRS_ALIGN_ANY);
+    CWnd inner;
+    ASSERT_TRUE(inner.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 50, 50}, frame, 1));
+    CMFCToolBar bar;
+    ASSERT_TRUE(bar.CreateEx(frame, 0x810, 0x50002804, CRect(1, 1, 1, 1), 216));
+    ASSERT_TRUE(bar.LoadToolBar(IDR_TEST_TOOLBAR));
+    bar.EnableDocking(CBRS_ALIGN_ANY);
+    frame->DockPane(&bar, AFX_IDW_DOCKBAR_TOP);
+    QMainWindow* main = frame->GetMainWindowWidget();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->toolBarArea(bar.GetToolBarWidget()), Qt::TopToolBarArea);
+    EXPECT_EQ(bar.GetOwner(), frame);
+
+    CMFCStatusBar status;
+    ASSERT_TRUE(status.Create(frame, 0x56008202, 213));
+    EXPECT_TRUE(status.PlaceInMainWindow(main, CBRS_ALIGN_BOTTOM));
+    EXPECT_EQ(main->statusBar(), status.GetStatusBarWidget());
+    EXPECT_EQ(status.GetOwner(), frame);
+
+    // The frame's route decides and receives.
+    bar.SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    EXPECT_FALSE(bar.GetButtonStyle(0) & TBBS_DISABLED);
+    EXPECT_TRUE(bar.GetButtonStyle(3) & TBBS_DISABLED);
+    bar.GetButton(0)->GetAction()->trigger();
+    EXPECT_TRUE(RunLoopUntil([&] { return !frame->commands.empty(); }));
+
+    // A child window of the frame routes to the frame too.
+    CMFCToolBar innerBar;
+    ASSERT_TRUE(innerBar.CreateEx(&inner));
+    EXPECT_EQ(innerBar.GetOwner(), frame);
+    frame->DestroyWindow();
+    EXPECT_EQ(bar.GetSafeHwnd(), nullptr);
+}
+
+TEST(ToolBarWithoutWindow, KeepsButtonsAndAttachesThemWhenCreated)
+{
+    CMFCToolBar bar;
+    CMFCToolBarComboBoxButton combo(ID_CHOOSE, -1, CBS_DROPDOWN, 90);
+    combo.AddItem(L"kept");
+    EXPECT_EQ(bar.InsertButton(combo), 0);
+    EXPECT_EQ(bar.InsertSeparator(), 1);
+    EXPECT_EQ(bar.GetButton(0)->GetAction(), nullptr);
+
+    COwnerWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, L"Owner", L"Owner", WS_VISIBLE, RECT{0, 0, 300, 100}, nullptr, 0));
+    ASSERT_TRUE(bar.Create(&owner));
+    auto* made = dynamic_cast<CMFCToolBarComboBoxButton*>(bar.GetButton(0));
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(made->GetComboBox(), nullptr);
+    EXPECT_EQ(made->GetComboBox()->GetCount(), 1);
+    EXPECT_EQ(bar.GetToolBarWidget()->actions().size(), 2);
+    EXPECT_FALSE(CMFCToolBar().CreateEx(nullptr)) << "a toolbar needs a parent";
+}
+
+TEST(ToolBarTemplates, RegistrationKeepsTheFirstAndCountsPictures)
+{
+    EXPECT_FALSE(kez::ui::RegisterToolBarTemplate(0, {{1}, 0, 0}));
+    EXPECT_FALSE(kez::ui::RegisterToolBarTemplate(60950, {{1}, 0, -1}));
+    ASSERT_TRUE(kez::ui::RegisterToolBarTemplate(60950, {{33676, 33677, 33678, 33679}, 0, 1}));
+    EXPECT_FALSE(kez::ui::RegisterToolBarTemplate(60950, {{1}, 0, 0}));
+    const auto found = kez::ui::FindToolBarTemplate(60950);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->buttons.size(), 4u);
+    EXPECT_EQ(found->GetImageCount(), 5);
+    EXPECT_EQ((kez::ui::ToolBarTemplate{{1, 0, 2, 0}, 0, 0}.GetImageCount()), 2);
+    EXPECT_TRUE(kez::ui::UnregisterToolBarTemplate(60950));
+    EXPECT_FALSE(kez::ui::FindToolBarTemplate(60950).has_value());
+    EXPECT_TRUE(g_testToolBar.IsRegistered());
+}
+
+} // namespace
+
+namespace {
+
+TEST(ToolBarComboFlatMode, TheEditWindowCarriesTheTypedText)
+{
+    const BOOL previous = CMFCToolBarComboBoxButton::m_bFlat;
+    CMFCToolBarComboBoxButton::m_bFlat = TRUE;
+    COwnerWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, L"Owner", L"Owner", WS_VISIBLE, RECT{0, 0, 300, 100}, nullptr, 0));
+    CMFCToolBar bar;
+    ASSERT_TRUE(bar.Create(&owner));
+    CMFCToolBarComboBoxButton combo(ID_CHOOSE, -1, CBS_DROPDOWN, 100);
+    combo.AddItem(L"first");
+    ASSERT_EQ(bar.InsertButton(combo), 0);
+    auto* made = dynamic_cast<CMFCToolBarComboBoxButton*>(bar.GetButton(0));
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(made->GetEditCtrl(), nullptr);
+    EXPECT_FALSE(made->GetComboBox()->GetStyle() & WS_VISIBLE) << "flat mode hides the combo";
+    EXPECT_TRUE(made->GetEditCtrl()->GetStyle() & WS_VISIBLE);
+
+    made->GetEditCtrl()->SetWindowTextW(L"typed");
+    EXPECT_EQ(std::wstring(made->GetText()), L"typed");
+    std::wstring comboText;
+    made->GetComboBox()->GetWindowText(comboText);
+    EXPECT_EQ(comboText, L"typed");
+
+    EXPECT_TRUE(made->SelectItem(0, FALSE));
+    std::wstring editText;
+    made->GetEditCtrl()->GetWindowText(editText);
+    EXPECT_EQ(editText, L"first");
+    CMFCToolBarComboBoxButton::m_bFlat = previous;
+}
+
+TEST(ToolBarComboCompare, SortsWithoutCaseAndPutsLowerCaseFirst)
+{
+    CMFCToolBarComboBoxButton combo;
+    struct Case
+    {
+        const wchar_t* a;
+        const wchar_t* b;
+        int sign;
+    };
+    const Case cases[] = {
+        {L"alpha", L"Beta", -1}, {L"Beta", L"alpha", 1}, {L"a", L"A", -1},  {L"A", L"a", 1},
+        {L"same", L"same", 0},   {L"ab", L"abc", -1},    {nullptr, L"", 0}, {L"\u00FF", L"\u0178", -1},
+    };
+    for (const Case& c : cases) {
+        const int result = combo.Compare(c.a, c.b);
+        EXPECT_EQ((result > 0) - (result < 0), c.sign) << (c.a ? QString::fromWCharArray(c.a).toStdString() : "null");
+    }
+    for (const wchar_t* item : {L"gamma", L"Alpha", L"beta", L"alpha"})
+        combo.AddSortedItem(item);
+    ASSERT_EQ(combo.GetCount(), 3) << "alpha is Alpha to the library's list";
+    EXPECT_EQ(std::wstring(combo.GetItem(0)), L"Alpha");
+    EXPECT_EQ(std::wstring(combo.GetItem(2)), L"gamma");
+}
+
+} // namespace

@@ -1,0 +1,280 @@
+#include "shell/MainFrame.h"
+
+#include "abstractdata/RowLog.h"
+#include "platform/win/Messages.h"
+#include "shell/MainMenu.h"
+#include "shell/WindowsManager.h"
+#include "support/UiTestSupport.h"
+#include "utilities/RecordingErrorReportUi.h"
+
+#include <gtest/gtest.h>
+
+#include <QDockWidget>
+#include <QImage>
+#include <QMainWindow>
+#include <QWidget>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using kez::ui::test::RunLoopUntil;
+
+namespace {
+
+constexpr DWORD kMainFrameStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE;
+
+// A managed window that may veto the program's close.
+class CManagedFrameWnd : public CWnd, public IVWindowManaged
+{
+public:
+    explicit CManagedFrameWnd(unsigned id) : IVWindowManaged(&id, &m_hWnd) {}
+    bool closable = true;
+    bool CanCloseOnExit() override { return closable; }
+
+protected:
+    void PostNcDestroy() override { delete this; }
+};
+
+CManagedFrameWnd* OpenManagedWindow(unsigned id)
+{
+    auto* pWnd = new CManagedFrameWnd(id);
+    if (!pWnd->CreateEx(0, nullptr, L"Managed", WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 100}, nullptr, 0)) {
+        delete pWnd;
+        return nullptr;
+    }
+    return pWnd;
+}
+
+std::wstring PaneCaption(CWnd* pane)
+{
+    std::wstring text;
+    pane->GetWindowText(text);
+    return text;
+}
+
+class MainFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(kez::shell::IsMainMenuRegistered());
+        KezDebug::GetRecordingErrorReportUi().Reset();
+        KezDebug::GetRecordingErrorReportUi().SetEcho(false);
+        frame = new CMainFrame;
+        ASSERT_TRUE(frame->LoadMainFrame(IDR_MAINFRAME, kMainFrameStyle));
+        frame->MoveWindow(0, 0, 1200, 800);
+        frame->ShowWindow(SW_SHOW);
+        hFrame = frame->GetSafeHwnd();
+    }
+    void TearDown() override
+    {
+        if (::IsWindow(hFrame))
+            frame->DestroyWindow();
+        EXPECT_TRUE(CVWindowsManager::HasNoManagedWindows());
+        KezDebug::GetRecordingErrorReportUi().SetEcho(true);
+    }
+
+    CMainFrame* frame = nullptr;
+    HWND hFrame = nullptr;
+};
+
+TEST_F(MainFrameTest, CreatesItsSixPanesWithIdsCaptionsAndNotices)
+{
+    struct Expected
+    {
+        UINT id;
+        const wchar_t* caption;
+        const wchar_t* notice;
+    };
+    const Expected expected[] = {
+        {621, L"Archives", L"This pane will hold the archives: their contents, searches, copies and moves."},
+        {221, L"Messages (Chat)", L"This pane will hold the messages: the servers with their users, and the chat."},
+        {241, L"Journal", L"This pane will hold the journal entries of the servers."},
+        {301, L"Running deploy tasks",
+         L"This pane will hold the deploy tasks that are running, and the deploy agents."},
+        {321, L"Scheduled deploy tasks", L"This pane will hold the scheduled deploy tasks."},
+        {341, L"Finished deploy tasks", L"This pane will hold the finished deploy tasks."},
+    };
+    const std::vector<CVDockablePaneBase*> panes = frame->GetPanes();
+    ASSERT_EQ(panes.size(), std::size(expected));
+    for (std::size_t i = 0; i < panes.size(); ++i) {
+        CVDockablePaneBase* pane = panes[i];
+        ASSERT_NE(pane, nullptr) << i;
+        ASSERT_NE(pane->GetSafeHwnd(), nullptr) << i;
+        EXPECT_EQ(static_cast<UINT>(pane->GetDlgCtrlID()), expected[i].id);
+        EXPECT_EQ(PaneCaption(pane), expected[i].caption);
+        EXPECT_TRUE(pane->IsDocked()) << i;
+        EXPECT_EQ(pane->GetDockSiteFrameWnd(), frame) << i;
+        CVMainPaneFrame* inner = frame->GetPaneFrame(expected[i].id);
+        ASSERT_NE(inner, nullptr) << i;
+        EXPECT_EQ(inner->GetNotice(), expected[i].notice);
+        EXPECT_FALSE(inner->ProcessOnIdle(0));
+        ASSERT_NE(pane->GetDockWidget(), nullptr) << i;
+        EXPECT_EQ(pane->GetDockWidget()->objectName(), QString("Pane-%1").arg(expected[i].id));
+    }
+    EXPECT_EQ(frame->GetChatPane(), panes[1]);
+    EXPECT_FALSE(frame->ProcessJournalOnIdle(0));
+    EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 0u);
+}
+
+TEST_F(MainFrameTest, DocksPanesInTheirOrderAndAFloatingPaneComesBack)
+{
+    const std::vector<CBasePane*> docked = frame->GetDockingManager()->GetDockedPanes(CBRS_ALIGN_BOTTOM);
+    std::vector<UINT> ids;
+    for (CBasePane* pane : docked) {
+        if (dynamic_cast<CVDockablePaneBase*>(pane))
+            ids.push_back(static_cast<UINT>(pane->GetDlgCtrlID()));
+    }
+    EXPECT_EQ(ids, (std::vector<UINT>{241, 221, 301, 321, 341, 621}));
+
+    CVJournalDockablePane* journal = frame->GetJournalPane();
+    journal->ShowPane(TRUE, FALSE, TRUE);
+    ASSERT_TRUE(journal->FloatPane(CRect(100, 100, 500, 400)));
+    EXPECT_TRUE(journal->IsFloating());
+    // The docking menu's "Docking" brings it back to the side it came from.
+    journal->OnDockingMenuCommand(CDockablePane::DockingMenuItem::Docking);
+    EXPECT_TRUE(journal->IsDocked());
+    EXPECT_FALSE(journal->IsFloating());
+    EXPECT_EQ(journal->GetCurrentAlignment() & CBRS_ALIGN_ANY, CBRS_ALIGN_BOTTOM);
+}
+
+TEST_F(MainFrameTest, MenuLosesTheItemsItHasNoUseFor)
+{
+    CMenu* menu = frame->GetMenu();
+    ASSERT_NE(menu, nullptr);
+    for (UINT id : {ID_TOOLS_USER_TABLES, ID_VIEW_PANEL_PREVIEW, ID_TOOLS_CONFIGURE_DEPLOY_AGENT})
+        EXPECT_EQ(menu->GetMenuState(id, MF_BYCOMMAND), static_cast<UINT>(-1)) << id;
+    CMenu* tools = menu->GetSubMenu(2);
+    ASSERT_NE(tools, nullptr);
+    bool previousSeparator = true;
+    for (int pos = 0; pos < tools->GetMenuItemCount(); ++pos) {
+        const bool separator = (tools->GetMenuState(static_cast<UINT>(pos), MF_BYPOSITION) & MF_SEPARATOR) != 0;
+        EXPECT_FALSE(separator && previousSeparator) << pos;
+        previousSeparator = separator;
+    }
+    EXPECT_NE(menu->GetMenuState(ID_TOOLS_EXPORT_SETTINGS, MF_BYCOMMAND), static_cast<UINT>(-1));
+}
+
+TEST_F(MainFrameTest, ExploreFrameIsTheClientWithItsPanesEmpty)
+{
+    CVExploreFrame* explore = frame->GetExploreFrame();
+    ASSERT_NE(explore, nullptr);
+    std::wstring title;
+    explore->GetWindowText(title);
+    EXPECT_EQ(title, L"QZ Manager Explore Frame");
+    EXPECT_EQ(explore->GetParent(), frame);
+
+    auto* list = dynamic_cast<CVPaneNoticeView*>(explore->GetViewWnd());
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->GetNotice().empty());
+
+    ASSERT_NE(CVExploreFrame::GetPaneServersAndFolders(explore), nullptr);
+    ASSERT_NE(CVExploreFrame::GetDockablePaneSearch(explore), nullptr);
+    ASSERT_NE(CVExploreFrame::GetSearchResultMainPane(explore), nullptr);
+    ASSERT_NE(CVExploreFrame::GetAssignedAddOnsPane(explore), nullptr);
+    EXPECT_EQ(CVExploreFrame::GetPaneSearchResultServer(explore, 3), nullptr);
+    EXPECT_EQ(CVExploreFrame::GetPaneServersAndFolders(nullptr), nullptr);
+
+    const std::pair<CWnd*, const wchar_t*> captions[] = {
+        {CVExploreFrame::GetPaneServersAndFolders(explore), L"Servers and folders"},
+        {CVExploreFrame::GetDockablePaneSearch(explore), L"Search"},
+        {CVExploreFrame::GetSearchResultMainPane(explore), L"Search result (All servers)"},
+        {CVExploreFrame::GetAssignedAddOnsPane(explore), L"Add-ons"},
+    };
+    for (const auto& [pane, caption] : captions)
+        EXPECT_EQ(PaneCaption(pane), caption);
+
+    auto* tree = dynamic_cast<CVPaneNoticeView*>(CVExploreFrame::GetViewServersAndFolders(explore));
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(tree->GetNotice().empty());
+    EXPECT_TRUE(CVExploreFrame::GetPaneServersAndFolders(explore)->IsTabbed());
+    EXPECT_TRUE(CVExploreFrame::GetDockablePaneSearch(explore)->IsTabbed());
+    EXPECT_TRUE(CVExploreFrame::GetPaneServersAndFolders(explore)->IsPaneShown(true, true));
+    EXPECT_FALSE(CVExploreFrame::GetDockablePaneSearch(explore)->IsPaneShown(true, true));
+
+    CVExploreDockablePanesManager* manager = CVExploreFrame::GetExplorePanesManager(explore);
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->GetToolBars().size(), 5u);
+    const std::pair<UINT, const wchar_t*> toolBars[] = {
+        {33700, L"Main"},   {33701, L"Servers and folders"}, {33702, L"Folders and files"}, {33703, L"Quick search"},
+        {33704, L"Layout"},
+    };
+    for (const auto& [key, text] : toolBars) {
+        CMFCToolBar* toolBar = CVExploreDockablePanesManager::GetToolBar(manager, key);
+        ASSERT_NE(toolBar, nullptr) << key;
+        EXPECT_EQ(PaneCaption(toolBar), text);
+    }
+    EXPECT_NE(explore->GetStatusBar().GetSafeHwnd(), nullptr);
+    EXPECT_EQ(CVExploreFrame::CanAnyKindOfDeployTaskBeCreated(0, false), false);
+    EXPECT_EQ(CVExploreFrame::CanAnyKindOfDeployTaskBeCreated(255, false), false);
+}
+
+TEST_F(MainFrameTest, PanelCommandsToggleExplorePanes)
+{
+    CVExploreFrame* explore = frame->GetExploreFrame();
+    CVAssignedAddOnsDockablePane* addOns = CVExploreFrame::GetAssignedAddOnsPane(explore);
+    ASSERT_NE(addOns, nullptr);
+    const bool visible = addOns->IsVisible() != FALSE;
+    frame->SendMessage(WM_COMMAND, ID_VIEW_PANEL_ADDONS, 0);
+    EXPECT_EQ(addOns->IsVisible() != FALSE, !visible);
+    CMainFrame::TogglePaneAddOns(frame);
+    EXPECT_EQ(addOns->IsVisible() != FALSE, visible);
+}
+
+TEST_F(MainFrameTest, PaneCommandShowsAndHidesThePane)
+{
+    CVChatDockablePane* chat = frame->GetChatPane();
+    const bool visible = chat->IsVisible() != FALSE;
+    frame->SendMessage(WM_COMMAND, ID_VIEW_CHAT, 0);
+    EXPECT_EQ(chat->IsVisible() != FALSE, !visible);
+    frame->SendMessage(WM_COMMAND, ID_VIEW_CHAT, 0);
+    EXPECT_EQ(chat->IsVisible() != FALSE, visible);
+}
+
+TEST_F(MainFrameTest, AlertLinkShowsTheChatPaneAndClosesOnlyItsAlert)
+{
+    frame->GetChatPane()->ShowPane(FALSE, FALSE, FALSE);
+    frame->ShowDesktopAlert(kDesktopAlertChatMessage);
+    frame->ShowDesktopAlert(kDesktopAlertServerMessage);
+    ASSERT_NE(frame->GetDesktopAlerts().GetAlert(kDesktopAlertServerMessage), nullptr);
+    frame->GetDesktopAlerts().GetAlert(kDesktopAlertServerMessage)->ClickLink();
+    ASSERT_TRUE(
+        RunLoopUntil([&] { return frame->GetDesktopAlerts().GetAlert(kDesktopAlertServerMessage) == nullptr; }));
+    EXPECT_TRUE(frame->GetChatPane()->IsVisible());
+    EXPECT_NE(frame->GetDesktopAlerts().GetAlert(kDesktopAlertChatMessage), nullptr);
+}
+
+TEST_F(MainFrameTest, LogRowsAreDeletedAndClosingLeavesNoManagedWindow)
+{
+    // A row the frame handles is deleted by it; logging is off by default.
+    ASSERT_TRUE(::PostMessageW(hFrame, CMainFrame::GetLogMessageId(), reinterpret_cast<WPARAM>(new CRowLog()), 0));
+    ASSERT_NE(OpenManagedWindow(IDW_MANAGED_ALERTS), nullptr);
+    CManagedFrameWnd* veto = OpenManagedWindow(IDW_MANAGED_TAVIK_DIFF);
+    ASSERT_NE(veto, nullptr);
+    veto->closable = false;
+
+    frame->SendMessage(WM_CLOSE);
+    EXPECT_TRUE(::IsWindow(hFrame));
+    EXPECT_FALSE(frame->IsCloseInProgress());
+    EXPECT_FALSE(CVWindowsManager::HasNoManagedWindows());
+
+    veto->closable = true;
+    frame->SendMessage(WM_CLOSE);
+    EXPECT_FALSE(::IsWindow(hFrame));
+    EXPECT_TRUE(CVWindowsManager::HasNoManagedWindows());
+}
+
+TEST_F(MainFrameTest, ScreenshotOfTheMainFrame)
+{
+    const char* path = std::getenv("KEZ_SCREENSHOT");
+    if (!path || !*path)
+        GTEST_SKIP() << "KEZ_SCREENSHOT names no file";
+    CVJournalDockablePane* journal = frame->GetJournalPane();
+    journal->ShowPane(TRUE, FALSE, FALSE);
+    frame->GetMainWindowWidget()->resizeDocks({journal->GetDockWidget()}, {220}, Qt::Vertical);
+    RunLoopUntil([] { return false; }, 500);
+    EXPECT_TRUE(frame->GetWidget()->grab().save(QString::fromLocal8Bit(path)));
+}
+
+} // namespace
