@@ -399,6 +399,9 @@ bool CKezDbManagerShellApp::CreateMainFrame()
     m_pMainFrameWnd = m_pMainWnd;
     m_hMainFrame = m_pMainWnd->GetSafeHwnd();
     CKezDbServers::SetMainWindow(m_hMainFrame);
+    // The frame's first state load, which shows it maximised; the frame does not ask for
+    // it while it loads.
+    LoadState();
     return true;
 }
 
