@@ -199,6 +199,11 @@ void CKezDbManagerShellApp::SetHasNoManagedWindows(ManagedWindowsCheck check)
     ManagedWindows() = std::move(check);
 }
 
+bool CKezDbManagerShellApp::IsManagedWindowsCheckInstalled()
+{
+    return static_cast<bool>(ManagedWindows());
+}
+
 void CKezDbManagerShellApp::ShowStartupMessage(const wchar_t* text)
 {
     ::AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
