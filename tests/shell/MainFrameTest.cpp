@@ -278,3 +278,16 @@ TEST_F(MainFrameTest, ScreenshotOfTheMainFrame)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainFrameTest, ClosesWithAFloatingPane)
+{
+    CVArchivesDockablePane* archives = frame->GetArchivesPane();
+    archives->ShowPane(TRUE, FALSE, FALSE);
+    ASSERT_TRUE(archives->FloatPane(CRect(100, 100, 500, 400)));
+    frame->DestroyWindow();
+    EXPECT_FALSE(::IsWindow(hFrame));
+}
+
+} // namespace
