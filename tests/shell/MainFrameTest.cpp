@@ -291,3 +291,82 @@ TEST_F(MainFrameTest, ClosesWithAFloatingPane)
 }
 
 } // namespace
+
+namespace {
+
+// Records the main frame's activation.
+class CActivatedWnd : public CWnd, public IVWindowManaged
+{
+public:
+    explicit CActivatedWnd(unsigned id) : IVWindowManaged(&id, &m_hWnd) {}
+    int activations = 0;
+    void OnMainFrameActivated() override { ++activations; }
+};
+
+TEST_F(MainFrameTest, PaneActivityFollowsVisibilityAndTellsManagedWindows)
+{
+    CActivatedWnd users(IDW_MANAGED_USERS);
+    ASSERT_TRUE(users.CreateEx(0, nullptr, L"Users", WS_POPUP, RECT{0, 0, 100, 100}, nullptr, 0));
+    CVJournalDockablePane* journal = frame->GetJournalPane();
+    CVMainPaneFrame* journalFrame = frame->GetPaneFrame(IDP_MAIN_JOURNAL);
+    ASSERT_NE(journalFrame, nullptr);
+
+    journal->ShowPane(TRUE, FALSE, FALSE);
+    frame->UpdatePaneActivity();
+    EXPECT_TRUE(journalFrame->IsPaneActive());
+    EXPECT_EQ(users.activations, 1);
+
+    journal->ShowPane(FALSE, FALSE, FALSE);
+    frame->UpdatePaneActivity();
+    EXPECT_FALSE(journalFrame->IsPaneActive());
+    EXPECT_EQ(users.activations, 2);
+    users.DestroyWindow();
+}
+
+// The update pass each pop-up gets when it opens.
+void UpdatePopups(CMenu* menu, CCmdTarget* target)
+{
+    for (int pos = 0; pos < menu->GetMenuItemCount(); ++pos) {
+        if (CMenu* sub = menu->GetSubMenu(pos)) {
+            sub->UpdateMenuItems(target, TRUE);
+            UpdatePopups(sub, target);
+        }
+    }
+}
+
+TEST_F(MainFrameTest, CommandsWithoutTheirWorkStayDisabled)
+{
+    CMenu* menu = frame->GetMenu();
+    UpdatePopups(menu, frame);
+    struct Case
+    {
+        UINT id;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {ID_VIEW_CHAT, true},
+        {ID_VIEW_ARCHIVES, true},
+        {ID_SERVER_JOURNAL, true},
+        {ID_VIEW_REFRESH_EXPLORER, true},
+        {ID_VIEW_PANEL_SEARCH, true},
+        {ID_IMPORT_DATA, true},
+        {ID_TOOLS_KEYWORDS, false},
+        {ID_SERVER_TERMINALS, false},
+        {ID_VIEW_ACTIVE_SESSIONS, false},
+        {ID_TOOLS_USERS, false},
+        {ID_LAYOUT_SAVE, false},
+        {ID_SERVER_LOGIN, false},
+        {ID_TAVIK_IMPORT, false},
+        {ID_TOOLS_EXPORT_SETTINGS, false},
+    };
+    for (const Case& c : cases) {
+        const UINT state = menu->GetMenuState(c.id, MF_BYCOMMAND);
+        ASSERT_NE(state, static_cast<UINT>(-1)) << c.id;
+        EXPECT_EQ((state & MF_GRAYED) == 0, c.enabled) << c.id;
+    }
+    frame->SetImport2xEnabled(false);
+    UpdatePopups(menu, frame);
+    EXPECT_NE(menu->GetMenuState(ID_IMPORT_DATA, MF_BYCOMMAND) & MF_GRAYED, 0u);
+}
+
+} // namespace
