@@ -373,8 +373,8 @@ TEST_F(FrameWndBaseTest, InnerFrameWhoseToolBarDoesNotLoadIsNotCreated)
     frame = CreateFeatureFrame();
     ASSERT_NE(frame, nullptr);
     CToolBarManager::resourceId = kMissingToolBarResourceId;
-    auto* inner = new CToolBarInnerFrame;
-    EXPECT_FALSE(CreateFrameWithin(inner, frame->GetViewWnd()));
+    CVFrameManager<CToolBarInnerFrame> manager;
+    EXPECT_EQ(manager.CreateWindowIn(frame->GetViewWnd()), nullptr);
     CToolBarManager::resourceId = kToolBarResourceId;
 }
 

@@ -106,6 +106,9 @@ public:
     // Shows the menu's current top-level items in the bar.
     void DrawMenuBar();
 
+    // Menu items and bar buttons without any handler in the route are disabled.
+    BOOL m_bAutoMenuEnable = TRUE;
+
     // The accelerator table of the frame; the frame does not own a loaded one.
     HACCEL m_hAccelTable = nullptr;
     HACCEL GetDefaultAccelerator() const { return m_hAccelTable; }
@@ -161,7 +164,6 @@ protected:
     // The id whose resources LoadFrame used; 0 for Create.
     UINT m_nIDHelp = 0;
     std::wstring m_strTitle;
-    BOOL m_bAutoMenuEnable = TRUE;
 
     DECLARE_MESSAGE_MAP()
 

@@ -187,6 +187,15 @@ TEST(PreTranslateWalkTest, KeysReachTheFrameAndThenTheThread)
     QTest::keyRelease(view, Qt::Key_X, Qt::AltModifier);
     QTest::keyRelease(view, Qt::Key_F10);
 
+    // Typed characters follow their key.
+    frame->seen.clear();
+    QTest::keyClick(view, Qt::Key_Q, Qt::NoModifier);
+    std::vector<std::pair<UINT, WPARAM>> walked;
+    for (const MSG& msg : frame->seen)
+        walked.emplace_back(msg.message, msg.wParam);
+    const std::vector<std::pair<UINT, WPARAM>> expected = {{WM_KEYDOWN, 'Q'}, {WM_CHAR, 'q'}, {WM_KEYUP, 'Q'}};
+    EXPECT_EQ(walked, expected);
+
     // A window outside the main window's tree still gets the main window's shortcuts.
     app.m_pMainWnd = frame;
     CWnd loose;
