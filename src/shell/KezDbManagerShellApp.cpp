@@ -42,6 +42,8 @@
 #include <ace/Log_Msg.h>
 #include <ace/Reactor.h>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -117,7 +119,11 @@ public:
     }
     void SetSmartDocking() override { m_smartDocking = true; }
     void SetHighColorDisplay(bool highColor) override { m_app.m_highColorDisplay = highColor; }
-    int ScreenBitsPerPixel() const override { return 32; }
+    int ScreenBitsPerPixel() const override
+    {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return screen ? screen->depth() : 32;
+    }
     bool HasMainFrame() const override { return m_app.GetMainFrame() != nullptr; }
     void LockFrameUpdates() override {}
     void ApplyLook(bool dockedTabColors) override
@@ -390,6 +396,7 @@ bool CKezDbManagerShellApp::CreateMainFrame()
     }
     // The window owns the frame from here on.
     m_pMainFrame = frame.release();
+    m_pMainFrameWnd = m_pMainWnd;
     m_hMainFrame = m_pMainWnd->GetSafeHwnd();
     CKezDbServers::SetMainWindow(m_hMainFrame);
     return true;
@@ -522,7 +529,11 @@ int CKezDbManagerShellApp::ExitInstance()
 {
     KEZ_FUNCTION_TRACE(L"CKezDbManagerShellApp::ExitInstance");
 
+    // A frame that is gone deleted itself with its window: nothing may reach it now.
+    if (m_pMainFrame && !::IsWindow(m_hMainFrame) && m_pMainWnd == m_pMainFrameWnd)
+        m_pMainWnd = nullptr;
     m_pMainFrame = nullptr;
+    m_pMainFrameWnd = nullptr;
     m_hMainFrame = nullptr;
     CKezDbServers::SetMainWindow(nullptr);
 

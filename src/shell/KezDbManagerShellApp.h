@@ -162,6 +162,8 @@ private:
     SCommandLineParameters m_commandLine;
     std::optional<std::vector<std::wstring>> m_arguments;
     kez::shell::IMainFrameForApp* m_pMainFrame = nullptr;
+    // The frame's window, compared only: once the handle is gone the object is too.
+    CWnd* m_pMainFrameWnd = nullptr;
     HWND m_hMainFrame = nullptr;
     std::unique_ptr<CVMyLogMessageDistributor> m_logDistributor;
     std::unique_ptr<CVQZServersData> m_serversData;

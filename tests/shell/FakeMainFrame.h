@@ -92,6 +92,8 @@ protected:
             delete reinterpret_cast<CRowLog*>(wParam);
             return 0;
         }
+        if (message == WM_CLOSE)
+            m_record.calls.push_back("WM_CLOSE");
         if (message == WM_COMMAND)
             m_record.commands.push_back(static_cast<UINT>(wParam));
         if (message == text) {

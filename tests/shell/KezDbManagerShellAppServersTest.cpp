@@ -2,6 +2,7 @@
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "servers/KezDbServer.h"
 #include "servers/KezDbServers.h"
+#include "shell/ServerDirectoryOfServers.h"
 #include "support/TestServerRoot.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,25 @@ TEST_F(ShellAppServersTest, SecondLoginToTheSameServerIsRefused)
     EXPECT_EQ(boxes.Last().text.rfind(L"Sorry,\nyou are already logged in to this server via\n'", 0), 0u);
     EXPECT_NE(boxes.Last().text.find(L"Administrator"), std::wstring::npos);
     EXPECT_EQ(frame.attached.size(), 1u);
+}
+
+TEST_F(ShellAppServersTest, DataLayerFindsTheServerByIndexAndName)
+{
+    CKezDbServer* server = LogIn();
+    ASSERT_TRUE(app->AddToAvailableServers(server, false));
+    const unsigned short id = frame.attached.front();
+    kez::shell::CServerDirectoryOfServers directory;
+    const std::wstring name = CKezDbServerBase::GetDisplayName(server);
+    EXPECT_EQ(directory.GetDisplayName(id), name);
+    EXPECT_EQ(directory.GetServerIdByName(name), id);
+    EXPECT_EQ(directory.GetDisplayName(0), L"");
+    EXPECT_EQ(directory.GetDisplayName(255), L"");
+    EXPECT_EQ(directory.GetServerIdByName(L""), 0);
+    EXPECT_EQ(directory.GetServerIdByName(L"Nowhere@NOHOST"), 0);
+
+    kez::shell::CUserTablesServerViewOfServers view;
+    EXPECT_EQ(view.GetSession(*server), server);
+    EXPECT_EQ(view.GetDisplayName(*server), name);
 }
 
 TEST_F(ShellAppServersTest, ReceiversNeedAnAttachedServer)
