@@ -370,3 +370,54 @@ TEST_F(MainFrameTest, CommandsWithoutTheirWorkStayDisabled)
 }
 
 } // namespace
+
+namespace {
+
+// An open import dialog of one kind.
+class COpenImportDialog : public kez::shell::IImportDialogHost
+{
+public:
+    explicit COpenImportDialog(int kind) : m_kind(kind)
+    {
+        m_dialog.CreateEx(0, nullptr, L"Import", WS_POPUP, RECT{0, 0, 100, 100}, nullptr, 0);
+        m_previous = kez::shell::SetImportDialogHost(this);
+    }
+    ~COpenImportDialog() override
+    {
+        kez::shell::SetImportDialogHost(m_previous);
+        m_dialog.DestroyWindow();
+    }
+    CWnd* GetImportDialog() override { return &m_dialog; }
+    int GetImportKind() override { return m_kind; }
+    bool CreateImportDialog(CWnd*, int) override { return false; }
+    void FreeImportDialog() override {}
+
+private:
+    int m_kind;
+    CWnd m_dialog;
+    kez::shell::IImportDialogHost* m_previous = nullptr;
+};
+
+TEST_F(MainFrameTest, OpenImportDialogLeavesOnlyItsKindEnabledAndChecked)
+{
+    struct Case
+    {
+        int kind;
+        UINT item;
+    };
+    const Case cases[] = {{1, ID_IMPORT_DATA}, {3, ID_IMPORT_SELECTED_ARCHIVES}, {5, ID_IMPORT_RESUME}};
+    const UINT group[] = {ID_IMPORT_DATA, ID_IMPORT_ARCHIVES, ID_IMPORT_SELECTED_ARCHIVES, ID_IMPORT_RESUME,
+                          ID_TAVIK_IMPORT};
+    CMenu* menu = frame->GetMenu();
+    for (const Case& c : cases) {
+        COpenImportDialog dialog(c.kind);
+        UpdatePopups(menu, frame);
+        for (UINT id : group) {
+            const UINT state = menu->GetMenuState(id, MF_BYCOMMAND);
+            EXPECT_EQ((state & MF_GRAYED) == 0, id == c.item) << c.kind << " " << id;
+            EXPECT_EQ((state & MF_CHECKED) != 0, id == c.item) << c.kind << " " << id;
+        }
+    }
+}
+
+} // namespace
