@@ -421,3 +421,73 @@ TEST_F(MainFrameTest, OpenImportDialogLeavesOnlyItsKindEnabledAndChecked)
 }
 
 } // namespace
+
+namespace {
+
+// A search form that records how it is set up.
+class CRecordingSearch : public kez::shell::IExploreSearch
+{
+public:
+    CRecordingSearch() { m_previous = kez::shell::SetExploreSearch(this); }
+    ~CRecordingSearch() override { kez::shell::SetExploreSearch(m_previous); }
+
+    struct SetUp
+    {
+        unsigned short server;
+        CUUID folder;
+        std::wstring text;
+        bool startNow;
+        HWND window;
+    };
+    std::vector<SetUp> setUps;
+
+    void LoadSearchHistory() override {}
+    void SaveSearchHistory() override {}
+    bool HasSearchForm() override { return true; }
+    bool SetUpSearch(unsigned short serverId, const CUUID& folder, const std::wstring& freeText, bool startNow,
+                     HWND window) override
+    {
+        setUps.push_back({serverId, folder, freeText, startNow, window});
+        return true;
+    }
+    void SetSearchText(const std::wstring&, bool) override {}
+
+private:
+    kez::shell::IExploreSearch* m_previous = nullptr;
+};
+
+TEST_F(MainFrameTest, SearchesGoToTheSearchFormAndShowItsPane)
+{
+    CRecordingSearch search;
+    CVExploreDockablePaneSearch* pane = CVExploreFrame::GetDockablePaneSearch(frame->GetExploreFrame());
+    ASSERT_NE(pane, nullptr);
+    ASSERT_FALSE(pane->IsPaneShown(true, true));
+
+    const unsigned short server = 4;
+    const CUUID folder(0x1234u);
+    frame->SearchInFolder(&server, &folder);
+    EXPECT_TRUE(pane->IsPaneShown(true, true));
+    ASSERT_EQ(search.setUps.size(), 1u);
+    EXPECT_EQ(search.setUps[0].server, server);
+    EXPECT_EQ(search.setUps[0].folder, folder);
+    EXPECT_TRUE(search.setUps[0].text.empty());
+    EXPECT_FALSE(search.setUps[0].startNow);
+
+    const HWND edit = reinterpret_cast<HWND>(0x42);
+    frame->StartFreeTextSearch(L"sky", &server, &edit, false);
+    ASSERT_EQ(search.setUps.size(), 2u);
+    EXPECT_EQ(search.setUps[1].folder, CUUID());
+    EXPECT_EQ(search.setUps[1].text, L"sky");
+    EXPECT_TRUE(search.setUps[1].startNow);
+    EXPECT_EQ(search.setUps[1].window, edit);
+}
+
+TEST_F(MainFrameTest, WithoutASearchFormNothingIsSetUp)
+{
+    const unsigned short server = 4;
+    frame->SearchInFolder(&server, nullptr);
+    ASSERT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 1u);
+    EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetLastReport().report.kind, KezDebug::eFailedAssertion);
+}
+
+} // namespace
