@@ -959,7 +959,7 @@ TEST_F(DockingTest, PaneDialogHoldsItsDialogAndSendsCommandsToTheFrame)
     pane.DestroyWindow();
 }
 
-TEST_F(DockingTest, LibrarySwitchesKeepTheirValues)
+TEST_F(DockingTest, DockingSwitchesKeepTheirValues)
 {
     CDockingManager::SetDockingMode(DT_SMART);
     EXPECT_EQ(DT_SMART, CDockingManager::GetDockingMode());
