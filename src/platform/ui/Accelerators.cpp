@@ -292,6 +292,10 @@ bool PreTranslateFilter::eventFilter(QObject* watched, QEvent* event)
     const HWND hWnd = WindowFromWidget(widget);
     if (!hWnd)
         return false;
+    // Keys in an open popup (a menu, a drop-down list) belong to it alone, as in the
+    // platform's menu loop.
+    if (widget->window()->windowType() == Qt::Popup)
+        return false;
     // A dialog translates its own Enter and Escape.
     const bool dialogKey = (vkey == VK_RETURN || vkey == VK_ESCAPE) && key->modifiers() == Qt::NoModifier;
     if (dialogKey && qobject_cast<QDialog*>(widget->window()))
