@@ -3,7 +3,6 @@
 #include "abstractdata/ServerDirectory.h"
 #include "abstractdata/UserTablesPropertiesDisplay.h"
 #include "app/MainMenuLink.h"
-#include "app/PlainMainFrame.h"
 #include "options/ArchiveDefaultTemplate.h"
 #include "options/AutoLoginServersAccess.h"
 #include "platform/keychain/UserKeyStoreChooser.h"
@@ -18,11 +17,13 @@
 #include "shell/ArchiveTemplateDefault.h"
 #include "shell/KezDbManagerShellApp.h"
 #include "shell/LocaleHandover.h"
+#include "shell/MainFrame.h"
 #include "shell/MainFrameForApp.h"
 #include "shell/ServerDataLogToMainFrame.h"
 #include "shell/ServerDirectoryOfServers.h"
 #include "shell/StartupLogin.h"
 #include "shell/UserTablesPropertiesShell.h"
+#include "shell/WindowsManager.h"
 #include "utilities/KezDebug.h"
 
 namespace kez::app {
@@ -63,8 +64,8 @@ void InstallSeams(CKezDbManagerShellApp& app)
     if (CAutoLoginServersAccess* access = kez::shell::GetStartupLogin().GetAutoLoginServersAccess())
         CAutoLoginServersAccess::Install(access);
 
-    if (!kez::shell::GetMainFrameFactory())
-        InstallPlainMainFrameFactory();
+    kez::shell::InstallMainFrameFactory();
+    CKezDbManagerShellApp::SetHasNoManagedWindows(&CVWindowsManager::HasNoManagedWindows);
 }
 
 void RemoveSeams()
@@ -78,6 +79,7 @@ void RemoveSeams()
     KezServers::SetSessionPools(nullptr);
     KezServers::SetManagerProfileShell(nullptr);
     KezServers::SetServerConnectionShell(nullptr);
+    CKezDbManagerShellApp::SetHasNoManagedWindows({});
     kez::shell::SetMainFrameFactory({});
     kez::win::SetMessageBoxPresenter(nullptr);
     KezDebug::SetErrorReportUi(nullptr);

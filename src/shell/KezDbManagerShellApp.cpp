@@ -199,6 +199,11 @@ void CKezDbManagerShellApp::SetHasNoManagedWindows(ManagedWindowsCheck check)
     ManagedWindows() = std::move(check);
 }
 
+bool CKezDbManagerShellApp::IsManagedWindowsCheckInstalled()
+{
+    return static_cast<bool>(ManagedWindows());
+}
+
 void CKezDbManagerShellApp::ShowStartupMessage(const wchar_t* text)
 {
     ::AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
@@ -399,6 +404,9 @@ bool CKezDbManagerShellApp::CreateMainFrame()
     m_pMainFrameWnd = m_pMainWnd;
     m_hMainFrame = m_pMainWnd->GetSafeHwnd();
     CKezDbServers::SetMainWindow(m_hMainFrame);
+    // The frame's first state load, which shows it maximised; the frame does not ask for
+    // it while it loads.
+    LoadState();
     return true;
 }
 

@@ -127,6 +127,7 @@ public:
     // Without one the registry counts as empty.
     using ManagedWindowsCheck = std::function<bool()>;
     static void SetHasNoManagedWindows(ManagedWindowsCheck check);
+    static bool IsManagedWindowsCheckInstalled();
 
     // Start-up reads these instead of the process's command line (the first is the program).
     void SetCommandLineArguments(std::vector<std::wstring> arguments) { m_arguments = std::move(arguments); }

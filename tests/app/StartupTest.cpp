@@ -57,7 +57,8 @@ protected:
     {
         if (CWnd* main = app->m_pMainWnd)
             main->DestroyWindow();
-        app->ExitInstance();
+        if (!exited)
+            app->ExitInstance();
         boxes.reset();
         kez::app::RemoveSeams();
         app.reset();
@@ -66,6 +67,7 @@ protected:
     std::unique_ptr<CKezDbManagerShellApp> app;
     std::shared_ptr<kez::win::IMessageBoxPresenter> installedPresenter;
     std::optional<kez::test::MessageBoxResponder> boxes;
+    bool exited = false;
 };
 
 TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
@@ -94,6 +96,7 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
         {"user-tables server view", [] { return KezAD::GetUserTablesServerView() != nullptr; }},
         {"user-tables property display", [] { return KezAD::GetUserTablesPropertiesDisplay() != nullptr; }},
         {"main frame factory", [] { return static_cast<bool>(kez::shell::GetMainFrameFactory()); }},
+        {"managed-window check", [] { return CKezDbManagerShellApp::IsManagedWindowsCheckInstalled(); }},
         {"main window of the servers",
          [=] {
              return CKezDbServers::GetMainWindow() &&
@@ -124,6 +127,20 @@ TEST_F(StartupTest, SeamsWaitingForTheirLayersKeepTheirDefaults)
     EXPECT_EQ(KezServerData::GetOpenArchiveTables(), nullptr);
     EXPECT_EQ(app->GetMainFrame()->IsAutoLoginRunning(), false);
     EXPECT_EQ(boxes->Count(), 0u);
+}
+
+TEST_F(StartupTest, IdleGoesQuietWithTheMainFrame)
+{
+    EXPECT_TRUE(app->OnIdle(0));
+    EXPECT_FALSE(app->OnIdle(1));
+}
+
+TEST_F(StartupTest, EventLoopGoesIdleAndEnds)
+{
+    // The loop ends only after an idle pass that found nothing to do.
+    app->SetQuitWhenIdle(true);
+    EXPECT_EQ(app->Run(), 0);
+    exited = true;
 }
 
 TEST_F(StartupTest, MainWindowIsShownWithTheApplicationTitle)
