@@ -286,15 +286,17 @@ bool CVDockablePaneBase::IsPaneShown(bool checkAutoHide, bool checkTab, CMFCAuto
         GetWindowRect(&paneRect);
         CRect barRect;
         bar->GetWindowRect(&barRect);
+        // Right and bottom edges are exclusive: a pane that starts where the bar ends
+        // lies beyond it.
         switch (bar->GetCurrentAlignment() & CBRS_ALIGN_ANY) {
         case CBRS_ALIGN_LEFT:
-            return paneRect.left > barRect.right && paneRect.right > barRect.right;
+            return paneRect.left >= barRect.right && paneRect.right > barRect.right;
         case CBRS_ALIGN_RIGHT:
-            return paneRect.left < barRect.left && paneRect.right < barRect.left;
+            return paneRect.left < barRect.left && paneRect.right <= barRect.left;
         case CBRS_ALIGN_TOP:
-            return paneRect.top > barRect.bottom && paneRect.bottom > barRect.bottom;
+            return paneRect.top >= barRect.bottom && paneRect.bottom > barRect.bottom;
         case CBRS_ALIGN_BOTTOM:
-            return paneRect.top < barRect.top && paneRect.bottom < barRect.top;
+            return paneRect.top < barRect.top && paneRect.bottom <= barRect.top;
         default:
             return false;
         }

@@ -28,8 +28,8 @@ namespace kez::shell {
 // The window name and style of a frame made inside a pane or a view.
 inline constexpr const wchar_t* kFrameWithinWndName = L"Frame within Wnd";
 inline constexpr DWORD kFrameWithinWndStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
-// Creates frame as a child of parent with that name and style. A frame that WM_CREATE
-// refused deleted itself with its window; one refused before it had a window did not.
+// Creates frame as a child of parent with that name and style. A frame whose creation
+// failed is the caller's to delete, unless it deleted itself with its window.
 bool CreateFrameWithin(CFrameWnd* frame, CWnd* parent);
 } // namespace kez::shell
 

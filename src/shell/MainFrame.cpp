@@ -661,15 +661,27 @@ void CMainFrame::OnImport(UINT nID)
 
 void CMainFrame::OnUpdateImport(CCmdUI* pCmdUI)
 {
-    // The import dialog does not tell its kind here, so an open one leaves only its
-    // group's state as it is.
-    if (!m_bImport2xEnabled || pCmdUI->m_nID == ID_TAVIK_IMPORT) {
+    if (!m_bImport2xEnabled) {
         pCmdUI->Enable(FALSE);
         return;
     }
-    const bool open = kez::shell::GetImportDialogHost().GetImportDialog() != nullptr;
-    pCmdUI->Enable(open ? FALSE : TRUE);
-    pCmdUI->SetCheck(0);
+    kez::shell::IImportDialogHost& host = kez::shell::GetImportDialogHost();
+    if (!host.GetImportDialog()) {
+        // The Tavik import has no work here yet.
+        pCmdUI->Enable(pCmdUI->m_nID == ID_TAVIK_IMPORT ? FALSE : TRUE);
+        pCmdUI->SetCheck(0);
+        return;
+    }
+    // Only the item of the open dialog's kind: 1 to 3 their own, 4 and 5 the resume item.
+    const int kind = host.GetImportKind();
+    UINT open = 0;
+    if (kind >= 1 && kind <= 3)
+        open = ID_IMPORT_DATA + static_cast<UINT>(kind - 1);
+    else if (kind == 4 || kind == 5)
+        open = ID_IMPORT_RESUME;
+    const bool mine = pCmdUI->m_nID == open;
+    pCmdUI->Enable(mine ? TRUE : FALSE);
+    pCmdUI->SetCheck(mine ? 1 : 0);
 }
 
 void CMainFrame::OnUpdateManagedWindowCommand(CCmdUI* pCmdUI)

@@ -135,6 +135,18 @@ public:
             return TRUE;
         return CVDockablePaneBase::PreTranslateMessage(pMsg);
     }
+    // The feature frame goes first, so that its own panes are taken down while their frame
+    // is still whole.
+    BOOL DestroyWindow() override
+    {
+        if (GetSafeHwnd() && m_pFrameManager) {
+            if (Frame* frame = GetInnerFrame(); frame && frame->GetSafeHwnd()) {
+                frame->DestroyWindow();
+                m_pFrameManager->window = nullptr;
+            }
+        }
+        return CVDockablePaneBase::DestroyWindow();
+    }
     BOOL CheckAutoHideCondition() override
     {
         CVDockablePanesManagerBase* manager = GetFramePanes();

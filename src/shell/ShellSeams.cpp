@@ -22,6 +22,7 @@ class CNoImportDialogHost : public IImportDialogHost
 {
 public:
     CWnd* GetImportDialog() override { return nullptr; }
+    int GetImportKind() override { return 0; }
     bool CreateImportDialog(CWnd*, int) override { return false; }
     void FreeImportDialog() override {}
 };

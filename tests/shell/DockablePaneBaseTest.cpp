@@ -1,9 +1,14 @@
 #include "PaneTestClasses.h"
 
+#include <QToolButton>
+
+#include "platform/ui/AutoHide.h"
 #include "platform/ui/DockingManager.h"
 #include "platform/win/Registry.h"
 
 #include <QApplication>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -279,6 +284,66 @@ TEST_F(DockablePaneBaseTest, PaneWhoseInnerFrameFailsIsNotCreated)
     EXPECT_FALSE(inCreate.Create(L"In create", frame, CRect(0, 0, 100, 100), TRUE, 711, WS_CHILD | WS_VISIBLE));
     EXPECT_EQ(inCreate.GetSafeHwnd(), nullptr);
     EXPECT_EQ(inCreate.GetInnerWindow(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Answers whether a context request on the pane opened a pop-up menu (closing it).
+bool OpensMenu(CWnd* pane, QPoint global)
+{
+    bool opened = false;
+    QTimer::singleShot(100, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            opened = true;
+            popup->close();
+        }
+    });
+    const auto x = static_cast<WORD>(static_cast<SHORT>(global.x()));
+    const auto y = static_cast<WORD>(static_cast<SHORT>(global.y()));
+    pane->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(pane->GetSafeHwnd()), MAKELPARAM(x, y));
+    QTest::qWait(150);
+    return opened;
+}
+
+TEST_F(DockablePaneBaseTest, DockingMenuOnlyOnTheCaption)
+{
+    frame->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame->GetWidget()->window()));
+    QWidget* dock = pane->GetDockingWidget();
+    ASSERT_NE(dock, nullptr);
+    auto* caption = dock->findChild<QWidget*>(QStringLiteral("PaneCaption"));
+    ASSERT_NE(caption, nullptr);
+    ASSERT_TRUE(caption->isVisible());
+    CWnd* inner = pane->GetInnerWindow();
+    ASSERT_NE(inner, nullptr);
+
+    EXPECT_FALSE(OpensMenu(pane, QPoint(-1, -1))) << "a keyboard request shows nothing";
+    EXPECT_FALSE(OpensMenu(pane, inner->GetWidget()->mapToGlobal(inner->GetWidget()->rect().center())))
+        << "a right click in the inner window is the inner window's";
+    EXPECT_TRUE(OpensMenu(pane, caption->mapToGlobal(caption->rect().center())));
+}
+
+TEST_F(DockablePaneBaseTest, AutoHiddenPaneIsShownOnlyWhenSlidOut)
+{
+    frame->ShowWindow(SW_SHOW);
+    ASSERT_NE(pane->SetAutoHideMode(TRUE, CBRS_ALIGN_LEFT, nullptr, FALSE), nullptr);
+    const BOOL saved = CDockablePane::m_bHideInAutoHideMode;
+    for (BOOL hideInAutoHide : {FALSE, TRUE}) {
+        SCOPED_TRACE(hideInAutoHide);
+        CDockablePane::m_bHideInAutoHideMode = hideInAutoHide;
+        pane->Slide(FALSE, FALSE);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->IsSlidOut() && !pane->IsSliding(); }, 5000));
+        CMFCAutoHideButton* button = nullptr;
+        EXPECT_FALSE(pane->IsPaneShown(true, false, &button));
+        EXPECT_NE(button, nullptr) << "the pane's button on the bar is reported";
+        pane->ActivatePane();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pane->IsSlidOut() && !pane->IsSliding(); }, 5000));
+        // Without the switch an auto-hidden pane never counts as shown.
+        EXPECT_EQ(pane->IsPaneShown(true, false), hideInAutoHide != FALSE);
+    }
+    CDockablePane::m_bHideInAutoHideMode = saved;
 }
 
 } // namespace

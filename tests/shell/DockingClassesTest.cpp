@@ -342,3 +342,24 @@ TEST_F(FloatingGroupTest, LoadingWithoutDockingManagerIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DockingClassesFrameTest, CtrlWithThePinHidesEveryPaneOfTheSide)
+{
+    CFDockablePane* first = MakePane<CFDockablePane>(750);
+    CFDockablePane* second = MakePane<CFDockablePane>(751);
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(first->CanAutoHide());
+    first->OnPressPinButton(TRUE);
+    EXPECT_TRUE(first->IsAutoHideMode());
+    EXPECT_TRUE(second->IsAutoHideMode());
+    second->OnPressPinButton(TRUE);
+    EXPECT_FALSE(first->IsAutoHideMode());
+    EXPECT_FALSE(second->IsAutoHideMode());
+    first->OnPressPinButton(FALSE);
+    EXPECT_TRUE(first->IsAutoHideMode());
+    EXPECT_FALSE(second->IsAutoHideMode());
+}
+
+} // namespace

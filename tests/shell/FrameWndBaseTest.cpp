@@ -3,6 +3,9 @@
 #include "platform/ui/DockingManager.h"
 #include "platform/ui/ToolBarTemplate.h"
 
+#include <QCoreApplication>
+#include <QScrollBar>
+
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -373,8 +376,8 @@ TEST_F(FrameWndBaseTest, InnerFrameWhoseToolBarDoesNotLoadIsNotCreated)
     frame = CreateFeatureFrame();
     ASSERT_NE(frame, nullptr);
     CToolBarManager::resourceId = kMissingToolBarResourceId;
-    auto* inner = new CToolBarInnerFrame;
-    EXPECT_FALSE(CreateFrameWithin(inner, frame->GetViewWnd()));
+    CVFrameManager<CToolBarInnerFrame> manager;
+    EXPECT_EQ(manager.CreateWindowIn(frame->GetViewWnd()), nullptr);
     CToolBarManager::resourceId = kToolBarResourceId;
 }
 
@@ -451,6 +454,49 @@ TEST_F(FrameWndBaseTest, FormViewDropsItsBorderAndScrollBars)
     EXPECT_TRUE(form.PreCreateWindow(cs));
     EXPECT_EQ(static_cast<DWORD>(cs.style) & WS_BORDER, 0u);
     EXPECT_NE(static_cast<DWORD>(cs.style) & WS_VISIBLE, 0u);
+}
+
+} // namespace
+
+namespace {
+
+// Whether any scroll bar of the window shows.
+bool ShowsScrollBar(CWnd& wnd)
+{
+    for (QScrollBar* bar : wnd.GetWidget()->findChildren<QScrollBar*>()) {
+        if (bar->isVisibleTo(wnd.GetWidget()))
+            return true;
+    }
+    return false;
+}
+
+TEST(ResizableFormViewWithNoScrollbars, ShowsNoScrollBarsWhenSmallerThanTheForm)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, L"Parent", WS_OVERLAPPED | WS_VISIBLE, CRect(0, 0, 300, 300), nullptr, 0));
+    struct Case
+    {
+        const char* name;
+        bool noScrollbars;
+    };
+    for (const Case& c : {Case{"plain form", false}, Case{"without scroll bars", true}}) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CResizableFormView> form;
+        if (c.noScrollbars)
+            form = std::make_unique<CFormNoScroll>();
+        else
+            form = std::make_unique<CResizableFormView>(0);
+        ASSERT_TRUE(
+            form->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 400, 300), &parent, 1));
+        form->MoveWindow(0, 0, 100, 80);
+        form->SendInitialUpdate();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ShowsScrollBar(*form), !c.noScrollbars);
+        EXPECT_EQ((form->GetStyle() & WS_BORDER) == 0, c.noScrollbars);
+        // The object's own destructor takes the window down; a view destroyed that way
+        // does not delete itself.
+    }
+    parent.DestroyWindow();
 }
 
 } // namespace

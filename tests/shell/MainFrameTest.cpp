@@ -278,3 +278,216 @@ TEST_F(MainFrameTest, ScreenshotOfTheMainFrame)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainFrameTest, ClosesWithAFloatingPane)
+{
+    CVArchivesDockablePane* archives = frame->GetArchivesPane();
+    archives->ShowPane(TRUE, FALSE, FALSE);
+    ASSERT_TRUE(archives->FloatPane(CRect(100, 100, 500, 400)));
+    frame->DestroyWindow();
+    EXPECT_FALSE(::IsWindow(hFrame));
+}
+
+} // namespace
+
+namespace {
+
+// Records the main frame's activation.
+class CActivatedWnd : public CWnd, public IVWindowManaged
+{
+public:
+    explicit CActivatedWnd(unsigned id) : IVWindowManaged(&id, &m_hWnd) {}
+    int activations = 0;
+    void OnMainFrameActivated() override { ++activations; }
+};
+
+TEST_F(MainFrameTest, PaneActivityFollowsVisibilityAndTellsManagedWindows)
+{
+    CActivatedWnd users(IDW_MANAGED_USERS);
+    ASSERT_TRUE(users.CreateEx(0, nullptr, L"Users", WS_POPUP, RECT{0, 0, 100, 100}, nullptr, 0));
+    CVJournalDockablePane* journal = frame->GetJournalPane();
+    CVMainPaneFrame* journalFrame = frame->GetPaneFrame(IDP_MAIN_JOURNAL);
+    ASSERT_NE(journalFrame, nullptr);
+
+    journal->ShowPane(TRUE, FALSE, FALSE);
+    frame->UpdatePaneActivity();
+    EXPECT_TRUE(journalFrame->IsPaneActive());
+    EXPECT_EQ(users.activations, 1);
+
+    journal->ShowPane(FALSE, FALSE, FALSE);
+    frame->UpdatePaneActivity();
+    EXPECT_FALSE(journalFrame->IsPaneActive());
+    EXPECT_EQ(users.activations, 2);
+    users.DestroyWindow();
+}
+
+// The update pass each pop-up gets when it opens.
+void UpdatePopups(CMenu* menu, CCmdTarget* target)
+{
+    for (int pos = 0; pos < menu->GetMenuItemCount(); ++pos) {
+        if (CMenu* sub = menu->GetSubMenu(pos)) {
+            sub->UpdateMenuItems(target, TRUE);
+            UpdatePopups(sub, target);
+        }
+    }
+}
+
+TEST_F(MainFrameTest, CommandsWithoutTheirWorkStayDisabled)
+{
+    CMenu* menu = frame->GetMenu();
+    UpdatePopups(menu, frame);
+    struct Case
+    {
+        UINT id;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {ID_VIEW_CHAT, true},
+        {ID_VIEW_ARCHIVES, true},
+        {ID_SERVER_JOURNAL, true},
+        {ID_VIEW_REFRESH_EXPLORER, true},
+        {ID_VIEW_PANEL_SEARCH, true},
+        {ID_IMPORT_DATA, true},
+        {ID_TOOLS_KEYWORDS, false},
+        {ID_SERVER_TERMINALS, false},
+        {ID_VIEW_ACTIVE_SESSIONS, false},
+        {ID_TOOLS_USERS, false},
+        {ID_LAYOUT_SAVE, false},
+        {ID_SERVER_LOGIN, false},
+        {ID_TAVIK_IMPORT, false},
+        {ID_TOOLS_EXPORT_SETTINGS, false},
+    };
+    for (const Case& c : cases) {
+        const UINT state = menu->GetMenuState(c.id, MF_BYCOMMAND);
+        ASSERT_NE(state, static_cast<UINT>(-1)) << c.id;
+        EXPECT_EQ((state & MF_GRAYED) == 0, c.enabled) << c.id;
+    }
+    frame->SetImport2xEnabled(false);
+    UpdatePopups(menu, frame);
+    EXPECT_NE(menu->GetMenuState(ID_IMPORT_DATA, MF_BYCOMMAND) & MF_GRAYED, 0u);
+}
+
+} // namespace
+
+namespace {
+
+// An open import dialog of one kind.
+class COpenImportDialog : public kez::shell::IImportDialogHost
+{
+public:
+    explicit COpenImportDialog(int kind) : m_kind(kind)
+    {
+        m_dialog.CreateEx(0, nullptr, L"Import", WS_POPUP, RECT{0, 0, 100, 100}, nullptr, 0);
+        m_previous = kez::shell::SetImportDialogHost(this);
+    }
+    ~COpenImportDialog() override
+    {
+        kez::shell::SetImportDialogHost(m_previous);
+        m_dialog.DestroyWindow();
+    }
+    CWnd* GetImportDialog() override { return &m_dialog; }
+    int GetImportKind() override { return m_kind; }
+    bool CreateImportDialog(CWnd*, int) override { return false; }
+    void FreeImportDialog() override {}
+
+private:
+    int m_kind;
+    CWnd m_dialog;
+    kez::shell::IImportDialogHost* m_previous = nullptr;
+};
+
+TEST_F(MainFrameTest, OpenImportDialogLeavesOnlyItsKindEnabledAndChecked)
+{
+    struct Case
+    {
+        int kind;
+        UINT item;
+    };
+    const Case cases[] = {{1, ID_IMPORT_DATA}, {3, ID_IMPORT_SELECTED_ARCHIVES}, {5, ID_IMPORT_RESUME}};
+    const UINT group[] = {ID_IMPORT_DATA, ID_IMPORT_ARCHIVES, ID_IMPORT_SELECTED_ARCHIVES, ID_IMPORT_RESUME,
+                          ID_TAVIK_IMPORT};
+    CMenu* menu = frame->GetMenu();
+    for (const Case& c : cases) {
+        COpenImportDialog dialog(c.kind);
+        UpdatePopups(menu, frame);
+        for (UINT id : group) {
+            const UINT state = menu->GetMenuState(id, MF_BYCOMMAND);
+            EXPECT_EQ((state & MF_GRAYED) == 0, id == c.item) << c.kind << " " << id;
+            EXPECT_EQ((state & MF_CHECKED) != 0, id == c.item) << c.kind << " " << id;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A search form that records how it is set up.
+class CRecordingSearch : public kez::shell::IExploreSearch
+{
+public:
+    CRecordingSearch() { m_previous = kez::shell::SetExploreSearch(this); }
+    ~CRecordingSearch() override { kez::shell::SetExploreSearch(m_previous); }
+
+    struct SetUp
+    {
+        unsigned short server;
+        CUUID folder;
+        std::wstring text;
+        bool startNow;
+        HWND window;
+    };
+    std::vector<SetUp> setUps;
+
+    void LoadSearchHistory() override {}
+    void SaveSearchHistory() override {}
+    bool HasSearchForm() override { return true; }
+    bool SetUpSearch(unsigned short serverId, const CUUID& folder, const std::wstring& freeText, bool startNow,
+                     HWND window) override
+    {
+        setUps.push_back({serverId, folder, freeText, startNow, window});
+        return true;
+    }
+    void SetSearchText(const std::wstring&, bool) override {}
+
+private:
+    kez::shell::IExploreSearch* m_previous = nullptr;
+};
+
+TEST_F(MainFrameTest, SearchesGoToTheSearchFormAndShowItsPane)
+{
+    CRecordingSearch search;
+    CVExploreDockablePaneSearch* pane = CVExploreFrame::GetDockablePaneSearch(frame->GetExploreFrame());
+    ASSERT_NE(pane, nullptr);
+    ASSERT_FALSE(pane->IsPaneShown(true, true));
+
+    const unsigned short server = 4;
+    const CUUID folder(0x1234u);
+    frame->SearchInFolder(&server, &folder);
+    EXPECT_TRUE(pane->IsPaneShown(true, true));
+    ASSERT_EQ(search.setUps.size(), 1u);
+    EXPECT_EQ(search.setUps[0].server, server);
+    EXPECT_EQ(search.setUps[0].folder, folder);
+    EXPECT_TRUE(search.setUps[0].text.empty());
+    EXPECT_FALSE(search.setUps[0].startNow);
+
+    const HWND edit = reinterpret_cast<HWND>(0x42);
+    frame->StartFreeTextSearch(L"sky", &server, &edit, false);
+    ASSERT_EQ(search.setUps.size(), 2u);
+    EXPECT_EQ(search.setUps[1].folder, CUUID());
+    EXPECT_EQ(search.setUps[1].text, L"sky");
+    EXPECT_TRUE(search.setUps[1].startNow);
+    EXPECT_EQ(search.setUps[1].window, edit);
+}
+
+TEST_F(MainFrameTest, WithoutASearchFormNothingIsSetUp)
+{
+    const unsigned short server = 4;
+    frame->SearchInFolder(&server, nullptr);
+    ASSERT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 1u);
+    EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetLastReport().report.kind, KezDebug::eFailedAssertion);
+}
+
+} // namespace

@@ -24,8 +24,11 @@ CTestFeatureFrame* CreateFeatureFrame()
 {
     auto* frame = new CTestFeatureFrame;
     if (!frame->Create(nullptr, L"Feature", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, nullptr,
-                       0, nullptr))
+                       0, nullptr)) {
+        // A frame whose creation failed does not delete itself.
+        delete frame;
         return nullptr;
+    }
     return frame;
 }
 

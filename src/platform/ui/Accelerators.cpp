@@ -267,7 +267,7 @@ private:
     int m_lastKey = 0;
 };
 
-PreTranslateFilter* g_filter = nullptr;
+QPointer<PreTranslateFilter> g_filter;
 
 bool PreTranslateFilter::eventFilter(QObject* watched, QEvent* event)
 {
@@ -292,6 +292,10 @@ bool PreTranslateFilter::eventFilter(QObject* watched, QEvent* event)
     const HWND hWnd = WindowFromWidget(widget);
     if (!hWnd)
         return false;
+    // Keys in an open popup (a menu, a drop-down list) belong to it alone, as in the
+    // platform's menu loop.
+    if (widget->window()->windowType() == Qt::Popup)
+        return false;
     // A dialog translates its own Enter and Escape.
     const bool dialogKey = (vkey == VK_RETURN || vkey == VK_ESCAPE) && key->modifiers() == Qt::NoModifier;
     if (dialogKey && qobject_cast<QDialog*>(widget->window()))
@@ -315,6 +319,20 @@ bool PreTranslateFilter::eventFilter(QObject* watched, QEvent* event)
         event->accept();
         return true;
     }
+    // The characters the key types, as the platform's translation of the key gives them.
+    if (press && !(key->modifiers() & Qt::ControlModifier)) {
+        for (const QChar c : key->text()) {
+            if (!c.isPrint())
+                continue;
+            MSG charMsg = msg;
+            charMsg.message = alt ? WM_SYSCHAR : WM_CHAR;
+            charMsg.wParam = c.unicode();
+            if (WalkPreTranslateTree(&charMsg)) {
+                event->accept();
+                return true;
+            }
+        }
+    }
     return false;
 }
 
@@ -324,14 +342,15 @@ void InstallPreTranslateWalk()
 {
     if (g_filter || !qApp || !IsUiThread())
         return;
-    g_filter = new PreTranslateFilter;
-    g_filter->setParent(qApp);
-    qApp->installEventFilter(g_filter);
+    auto* filter = new PreTranslateFilter;
+    filter->setParent(qApp);
+    qApp->installEventFilter(filter);
+    g_filter = filter;
 }
 
 bool IsPreTranslateWalkInstalled()
 {
-    return g_filter != nullptr;
+    return !g_filter.isNull();
 }
 
 BOOL WalkPreTranslateTree(MSG* pMsg)

@@ -49,11 +49,13 @@ std::wstring AcceleratorText(const ACCEL& accel);
 
 // Key presses of the GUI thread go through the pre-translate walk before their widget
 // sees them: a MSG (WM_KEYDOWN, or WM_SYSKEYDOWN with Alt held or for F10; WM_KEYUP and
-// WM_SYSKEYUP likewise) offered to PreTranslateMessage of the focus window, then of each
-// parent up to its top-level window (frames inside views and panes included), to the
-// main window when it was not on that way, then to the thread's PreTranslateMessage. TRUE anywhere consumes the key.
-// Enter and Escape in a dialog are left to the dialog, which translates them itself. Installed once; frames install it
-// when they are created.
+// WM_SYSKEYUP likewise; then WM_CHAR or WM_SYSCHAR for each printable character that a
+// press without Ctrl types) goes to PreTranslateMessage of the focus window, then of each
+// parent up to its top-level window (frames inside views and panes included), then of
+// the main window when it was not on that way, and last of the thread. TRUE anywhere
+// consumes the key. Keys in an open popup (a menu, a drop-down list) are not walked;
+// Enter and Escape in a dialog are left to the dialog, which translates them itself.
+// Installed once; frames install it when they are created.
 void InstallPreTranslateWalk();
 bool IsPreTranslateWalkInstalled();
 // The walk for one message, from msg.hwnd up; TRUE when a window or the thread took it.

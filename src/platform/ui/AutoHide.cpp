@@ -4,11 +4,35 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QEvent>
 #include <QMainWindow>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
+
+namespace {
+
+// When the bar moves or changes size with its frame, the pane slid out from it follows.
+class BarGeometryWatcher : public QObject
+{
+public:
+    BarGeometryWatcher(CMFCAutoHideBar* bar, QObject* parent) : QObject(parent), m_bar(bar) {}
+    void Detach() { m_bar = nullptr; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (m_bar && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+            m_bar->FollowBarGeometry();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    CMFCAutoHideBar* m_bar;
+};
+
+} // namespace
 
 IMPLEMENT_DYNAMIC(CMFCAutoHideButton, "CMFCAutoHideButton", CObject)
 IMPLEMENT_SERIAL(CMFCAutoHideBar, "CMFCAutoHideBar", CPane, 1)
@@ -111,6 +135,10 @@ CMFCAutoHideBar::CMFCAutoHideBar() = default;
 
 CMFCAutoHideBar::~CMFCAutoHideBar()
 {
+    if (auto* watcher = static_cast<BarGeometryWatcher*>(m_watcher.data())) {
+        watcher->Detach();
+        delete watcher;
+    }
     for (CMFCAutoHideButton* button : m_buttons)
         delete button;
     m_buttons.clear();
@@ -131,6 +159,9 @@ QWidget* CMFCAutoHideBar::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWi
     bar->setOrientation((m_dwAlignment & CBRS_ORIENT_VERT) ? Qt::Vertical : Qt::Horizontal);
     bar->toggleViewAction()->setVisible(false);
     bar->hide();
+    auto* watcher = new BarGeometryWatcher(this, bar);
+    bar->installEventFilter(watcher);
+    m_watcher = watcher;
     return bar;
 }
 
@@ -185,6 +216,12 @@ void CMFCAutoHideBar::UpdateBarVisibility()
 {
     if (QWidget* bar = GetDockingWidget())
         bar->setVisible(GetVisibleCount() > 0);
+}
+
+void CMFCAutoHideBar::FollowBarGeometry()
+{
+    if (m_pActivePane && m_pActivePane->IsSlidOut() && !m_pActivePane->IsSliding())
+        m_pActivePane->PlaceSlidePanel(true);
 }
 
 CDockablePane* CMFCAutoHideBar::GetActivePane() const

@@ -75,6 +75,8 @@ public:
     CRect GetBarRectInFrame() const;
     // The strip shows while it has a visible button.
     void UpdateBarVisibility();
+    // The slid-out pane keeps to the bar's inner edge.
+    void FollowBarGeometry();
 
     BOOL CanFloat() const override { return FALSE; }
     BOOL DoesAllowDynInsertBefore() const override { return FALSE; }
@@ -89,4 +91,5 @@ protected:
     DWORD m_dwAlignment = CBRS_ALIGN_LEFT;
     std::vector<CMFCAutoHideButton*> m_buttons;
     CDockablePane* m_pActivePane = nullptr;
+    QPointer<QObject> m_watcher;
 };

@@ -533,6 +533,9 @@ BOOL CDockablePane::DockToWindow(CDockablePane* pTargetWindow, DWORD dwAlignment
 {
     if (!pTargetWindow || pTargetWindow == this || !m_dock || !pTargetWindow->GetDockingWidget())
         return FALSE;
+    // A pane not yet taken in joins its target's manager.
+    if (!m_pDockingManager && pTargetWindow->GetDockingManager())
+        pTargetWindow->GetDockingManager()->AddPane(this);
     QMainWindow* mainWindow = m_pDockingManager ? m_pDockingManager->GetMainWindow() : nullptr;
     auto* targetDock = qobject_cast<QDockWidget*>(pTargetWindow->GetDockingWidget());
     if (!mainWindow || !targetDock || pTargetWindow->IsFloating() || pTargetWindow->IsAutoHideMode())
@@ -566,6 +569,8 @@ CDockablePane* CDockablePane::AttachToTabWnd(CDockablePane* pTabControlBarAttach
     CDockablePane* target = pTabControlBarAttachTo;
     if (!target || target == this || !m_dock)
         return nullptr;
+    if (!m_pDockingManager && target->GetDockingManager())
+        target->GetDockingManager()->AddPane(this);
     CBaseTabbedPane* tabbed = dynamic_cast<CBaseTabbedPane*>(target);
     if (!tabbed)
         tabbed = target->GetParentTabbedPane();

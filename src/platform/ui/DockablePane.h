@@ -50,7 +50,7 @@ public:
                         DWORD dwControlBarStyle = AFX_DEFAULT_DOCKING_PANE_STYLE);
 
     // The classes the docking engine makes for the pane's floating frame and for a tabbed
-    // pane the pane joins; both must derive from the library's classes of that kind.
+    // pane the pane joins; each must derive from CPaneFrameWnd or CBaseTabbedPane.
     void SetMiniFrameRTC(const CRuntimeClass* pRTC) { m_pMiniFrameRTC = pRTC; }
     const CRuntimeClass* GetMiniFrameRTC() const { return m_pMiniFrameRTC; }
     void SetTabbedPaneRTC(const CRuntimeClass* pRTC) { m_pTabbedControlBarRTC = pRTC; }

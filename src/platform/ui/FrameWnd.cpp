@@ -119,7 +119,6 @@ BOOL CFrameWnd::Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwSt
             return FALSE;
         m_menu = std::move(menu);
     }
-    kez::ui::InstallPreTranslateWalk();
     m_bCreating = true;
     const BOOL created = CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, 0, pContext);
     m_bCreating = false;
@@ -170,6 +169,8 @@ BOOL CFrameWnd::LoadAccelTable(UINT nIDResource)
 
 int CFrameWnd::OnCreate(LPCREATESTRUCT lpcs)
 {
+    // Frames translate keys: the walk that offers them runs from the first frame on.
+    kez::ui::InstallPreTranslateWalk();
     ApplyMenu();
     auto* pContext = static_cast<CCreateContext*>(lpcs->lpCreateParams);
     if (!OnCreateClient(lpcs, pContext))

@@ -83,8 +83,9 @@ public:
     // Makes the client: the view of the context's class as AFX_IDW_PANE_FIRST.
     virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext);
     // Makes a window of the context's new-view class as the frame's child with the id,
-    // which becomes the central widget when it is the first pane. Null (nothing left
-    // behind) when the class cannot be made, is no window, or its creation fails.
+    // which becomes the central widget when it is the first pane. Null when the class
+    // cannot be made, is no window, or its creation fails (such a window is left to
+    // delete itself, as its kind does).
     CWnd* CreateView(CCreateContext* pContext, UINT nID = AFX_IDW_PANE_FIRST);
 
     // The view that gets commands first; null until one is set (InitialUpdateFrame sets
@@ -106,6 +107,9 @@ public:
     // Shows the menu's current top-level items in the bar.
     void DrawMenuBar();
 
+    // Menu items and bar buttons without any handler in the route are disabled.
+    BOOL m_bAutoMenuEnable = TRUE;
+
     // The accelerator table of the frame; the frame does not own a loaded one.
     HACCEL m_hAccelTable = nullptr;
     HACCEL GetDefaultAccelerator() const { return m_hAccelTable; }
@@ -116,7 +120,7 @@ public:
     void SetTitle(LPCWSTR lpszTitle);
     LPCWSTR GetTitle() const { return m_strTitle.c_str(); }
 
-    // The frame's route: active view, frame, then (for the top-level frame) the application.
+    // The frame's route: active view, frame, then the application.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     // The frame's accelerator table for key messages.
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -130,15 +134,16 @@ public:
     // While a frame's close is refused (a pane or a view says no), WM_CLOSE does nothing.
     virtual BOOL CanCloseFrame() { return TRUE; }
 
-    // The frame's state below a registry path (of the current user, relative to the
-    // application's key): placement and the main window's bar layout. FALSE when nothing
-    // was saved or the saved state does not read; the frame then keeps its layout.
+    // The frame's own state in a key (its path below HKEY_CURRENT_USER, as the state
+    // store's GetRegSectionPath gives it): here the main window's bar layout. Loading
+    // answers TRUE when nothing was saved and FALSE when the saved state does not read;
+    // either way the frame then keeps its layout.
     virtual BOOL SaveFrameState(const std::wstring& regPath);
     virtual BOOL LoadFrameState(const std::wstring& regPath);
 
-    // The frame that holds this one, or for a top-level frame null (bParentOnly) or itself.
+    // The frame that holds this one; null for a top-level frame.
     CFrameWnd* GetParentFrame() const;
-    // A top-level frame's own normal rectangle, maximised and minimised flags.
+    // Whether the frame is minimised, maximised.
     BOOL IsIconic() const;
     BOOL IsZoomed() const;
 
@@ -161,7 +166,6 @@ protected:
     // The id whose resources LoadFrame used; 0 for Create.
     UINT m_nIDHelp = 0;
     std::wstring m_strTitle;
-    BOOL m_bAutoMenuEnable = TRUE;
 
     DECLARE_MESSAGE_MAP()
 

@@ -78,6 +78,7 @@ std::wstring StringPart(UINT nID, int part)
 
 BEGIN_MESSAGE_MAP(CMFCToolBar, CPane)
 ON_MESSAGE(WM_IDLEUPDATECMDUI, &CMFCToolBar::OnIdleUpdateCmdUI)
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CMFCToolBar::CMFCToolBar()
@@ -120,7 +121,7 @@ BOOL CMFCToolBar::CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, C
     return TRUE;
 }
 
-QWidget* CMFCToolBar::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget)
+QWidget* CMFCToolBar::CreateWidget(const CREATESTRUCT&, QWidget* parentWidget)
 {
     auto* bar = new QToolBar(parentWidget);
     bar->setIconSize(QSize(kToolBarImageSize, kToolBarImageSize));
@@ -130,7 +131,6 @@ QWidget* CMFCToolBar::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget
     bar->setContentsMargins(m_rcBorders.left, m_rcBorders.top, m_rcBorders.right, m_rcBorders.bottom);
     QObject::connect(bar, &QToolBar::orientationChanged, bar, [this] { AdjustLayout(); });
     m_bar = bar;
-    (void)cs;
     return bar;
 }
 
@@ -337,8 +337,17 @@ BOOL CMFCToolBar::CanFloat() const
     return CPane::CanFloat();
 }
 
+void CMFCToolBar::OnSize(UINT nType, int cx, int cy)
+{
+    CPane::OnSize(nType, cx, cy);
+    AdjustLayout();
+}
+
 void CMFCToolBar::AdjustLayout()
 {
+    if (m_bInLayout)
+        return;
+    m_bInLayout = true;
     const BOOL horizontal = !m_bar || m_bar->orientation() == Qt::Horizontal;
     QImage measure(1, 1, QImage::Format_ARGB32);
     CDC dc(&measure);
@@ -368,6 +377,7 @@ void CMFCToolBar::AdjustLayout()
             }
         }
     }
+    m_bInLayout = false;
 }
 
 CSize CMFCToolBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz)

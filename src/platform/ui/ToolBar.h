@@ -78,6 +78,7 @@ public:
 
     BOOL CanFloat() const override;
     BOOL DoesAllowDynInsertBefore() const override { return CanFloat(); }
+    // Sizes every button (OnCalculateSize) and places its action.
     void AdjustLayout() override;
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
     // Also the sides the toolbar's widget may go to.
@@ -116,6 +117,8 @@ protected:
     void SyncAction(CMFCToolBarButton* pButton);
     void OnButtonTriggered(CMFCToolBarButton* pButton);
     LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+    // Buttons that size themselves by the toolbar's width follow it.
+    void OnSize(UINT nType, int cx, int cy);
 
     std::vector<std::unique_ptr<CMFCToolBarButton>> m_Buttons;
     CImageList m_Images;
@@ -125,6 +128,9 @@ protected:
     CRect m_rcBorders = CRect(1, 1, 1, 1);
     CWnd* m_pOwner = nullptr;
     QPointer<QToolBar> m_bar;
+    // A button's OnCalculateSize may ask for the layout again; that call returns at once
+    // and the running pass takes the button's new size.
+    bool m_bInLayout = false;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -472,6 +472,8 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(m_font);
     case WM_SETICON: {
+        if (!m_hWnd)
+            return 0;
         std::lock_guard lock(g_windowsMutex);
         WindowIcons& icons = Icons()[m_hWnd];
         LPARAM& slot = wParam == ICON_BIG ? icons.big : icons.small;

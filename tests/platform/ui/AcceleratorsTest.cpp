@@ -4,6 +4,8 @@
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/WinApp.h"
 
+#include <QMainWindow>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -186,6 +188,24 @@ TEST(PreTranslateWalkTest, KeysReachTheFrameAndThenTheThread)
     EXPECT_EQ(frame->seen.front().hwnd, frame->GetDlgItem(AFX_IDW_PANE_FIRST)->m_hWnd);
     QTest::keyRelease(view, Qt::Key_X, Qt::AltModifier);
     QTest::keyRelease(view, Qt::Key_F10);
+
+    // Typed characters follow their key.
+    frame->seen.clear();
+    QTest::keyClick(view, Qt::Key_Q, Qt::NoModifier);
+    std::vector<std::pair<UINT, WPARAM>> walked;
+    for (const MSG& msg : frame->seen)
+        walked.emplace_back(msg.message, msg.wParam);
+    const std::vector<std::pair<UINT, WPARAM>> expected = {{WM_KEYDOWN, 'Q'}, {WM_CHAR, 'q'}, {WM_KEYUP, 'Q'}};
+    EXPECT_EQ(walked, expected);
+
+    // An open popup keeps its keys.
+    {
+        QMenu popup(static_cast<QWidget*>(frame->GetMainWindowWidget()));
+        popup.addAction(QStringLiteral("item"));
+        frame->commands.clear();
+        QTest::keyClick(&popup, Qt::Key_F5);
+        EXPECT_TRUE(frame->commands.empty());
+    }
 
     // A window outside the main window's tree still gets the main window's shortcuts.
     app.m_pMainWnd = frame;

@@ -67,6 +67,18 @@ public:
 };
 IMPLEMENT_SERIAL(CTestTabbedPane, "CTestTabbedPane", CTabbedPane, 2)
 
+class CTestDivider : public CPaneDivider
+{
+    DECLARE_SERIAL(CTestDivider)
+};
+IMPLEMENT_SERIAL(CTestDivider, "CTestDivider", CPaneDivider, 1)
+
+class CTestContainerManager : public CPaneContainerManager
+{
+    DECLARE_SERIAL(CTestContainerManager)
+};
+IMPLEMENT_SERIAL(CTestContainerManager, "CTestContainerManager", CPaneContainerManager, 1)
+
 // A bar over a tool bar or a status bar, as the bar classes make them.
 class CTestBar : public CPane
 {
@@ -266,6 +278,43 @@ TEST_F(DockingTest, DockPaneLeftOfPutsThePaneBeforeTheTarget)
     EXPECT_EQ(b, docked[2]);
 }
 
+TEST_F(DockingTest, DockToWindowSplitsTheTargetsPlace)
+{
+    struct Case
+    {
+        DWORD side;
+        bool before;
+        bool vertical;
+    };
+    const Case cases[] = {
+        {CBRS_ALIGN_TOP, true, true},
+        {CBRS_ALIGN_BOTTOM, false, true},
+        {CBRS_ALIGN_LEFT, true, false},
+        {CBRS_ALIGN_RIGHT, false, false},
+    };
+    UINT id = 450;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        CDockablePane* target = MakePane(++id, L"target");
+        CDockablePane* pane = MakePane(++id, L"pane");
+        frame->DockPane(target, AFX_IDW_DOCKBAR_LEFT);
+        ASSERT_TRUE(pane->DockToWindow(target, c.side));
+        Settle();
+        EXPECT_EQ(Qt::LeftDockWidgetArea, MainWindow()->dockWidgetArea(pane->GetDockWidget()));
+        const QRect t = target->GetDockWidget()->geometry();
+        const QRect p = pane->GetDockWidget()->geometry();
+        if (c.vertical)
+            EXPECT_EQ(c.before, p.top() < t.top());
+        else
+            EXPECT_EQ(c.before, p.left() < t.left());
+        frame->ShowPane(target, FALSE, FALSE, FALSE);
+        frame->ShowPane(pane, FALSE, FALSE, FALSE);
+    }
+    CDockablePane* lone = MakePane(++id, L"lone");
+    EXPECT_FALSE(lone->DockToWindow(lone, CBRS_ALIGN_LEFT));
+    EXPECT_FALSE(lone->DockToWindow(nullptr, CBRS_ALIGN_LEFT));
+}
+
 TEST_F(DockingTest, FloatingChoosesTheFrameClassOfThePane)
 {
     struct Case
@@ -367,6 +416,10 @@ TEST_F(DockingTest, TabbedPanesUseTheTabbedClassOfTheTarget)
 
     CMFCBaseTabCtrl* tabs = tabbed->GetUnderlyingWindow();
     EXPECT_EQ(2, tabs->GetActiveTab());
+    // A tab behind the active one is still a visible pane.
+    EXPECT_TRUE(a->IsVisible());
+    EXPECT_TRUE(tabs->IsTabVisible(0));
+    EXPECT_EQ(3, tabs->GetVisibleTabsNum());
     EXPECT_EQ(c, tabs->GetActiveWnd());
     EXPECT_EQ(1, tabs->GetTabFromHwnd(b->GetSafeHwnd()));
     HWND hwndTab = nullptr;
@@ -646,6 +699,14 @@ TEST_F(DockingTest, AutoHideMovesThePaneToAButtonAndSlidesIt)
     CRect barRect;
     bar->GetWindowRect(&barRect);
     EXPECT_GT(paneRect.left, barRect.right - 1);
+    // The slid-out pane follows its bar when the frame changes size.
+    frame->MoveWindow(300, 200, 800, 500);
+    Settle();
+    CRect barNow;
+    bar->GetWindowRect(&barNow);
+    const QRect dockGeometry = GlobalRect(a->GetDockWidget());
+    EXPECT_EQ(barNow.top, dockGeometry.top());
+    EXPECT_EQ(barNow.Height(), dockGeometry.height());
 
     // Away from it (focus and cursor elsewhere) it slides back; the frame stands away
     // from the screen's origin, where the cursor rests.
@@ -898,7 +959,7 @@ TEST_F(DockingTest, PaneDialogHoldsItsDialogAndSendsCommandsToTheFrame)
     pane.DestroyWindow();
 }
 
-TEST_F(DockingTest, LibrarySwitchesKeepTheirValues)
+TEST_F(DockingTest, DockingSwitchesKeepTheirValues)
 {
     CDockingManager::SetDockingMode(DT_SMART);
     EXPECT_EQ(DT_SMART, CDockingManager::GetDockingMode());
@@ -911,6 +972,24 @@ TEST_F(DockingTest, LibrarySwitchesKeepTheirValues)
     frame->GetDockingManager()->ApplyTabPosition();
     EXPECT_EQ(QTabWidget::South, MainWindow()->tabPosition(Qt::LeftDockWidgetArea));
     EXPECT_EQ(CBRS_ALIGN_ANY, frame->GetDockingManager()->GetEnabledAutoHideAlignment());
+    // The divider and container manager classes chosen at start-up are the ones made.
+    CPaneDivider::m_pSliderRTC = RUNTIME_CLASS(CTestDivider);
+    CPaneContainerManager::m_pContainerManagerRTC = RUNTIME_CLASS(CTestContainerManager);
+    CDockablePane* pane = MakePane(1501, L"pane", CBRS_FLOAT_MULTI);
+    frame->DockPane(pane, AFX_IDW_DOCKBAR_BOTTOM);
+    CPaneDivider* made = pane->GetDefaultPaneDivider();
+    ASSERT_NE(nullptr, made);
+    EXPECT_TRUE(made->IsKindOf(RUNTIME_CLASS(CTestDivider)));
+    EXPECT_EQ(CBRS_ALIGN_BOTTOM, made->GetCurrentAlignment());
+    EXPECT_TRUE(made->IsHorizontal());
+    ASSERT_TRUE(pane->FloatPane(CRect(10, 10, 200, 200)));
+    EXPECT_EQ(nullptr, pane->GetDefaultPaneDivider());
+    auto* multi = dynamic_cast<CMultiPaneFrameWnd*>(pane->GetParentMiniFrame());
+    ASSERT_NE(nullptr, multi);
+    EXPECT_TRUE(multi->GetPaneContainerManager().IsKindOf(RUNTIME_CLASS(CTestContainerManager)));
+    CPaneDivider::m_pSliderRTC = nullptr;
+    CPaneContainerManager::m_pContainerManagerRTC = nullptr;
+
     CPaneDivider divider;
     EXPECT_FALSE(divider.CanFloat());
     EXPECT_EQ(nullptr, divider.GetParentMiniFrame());

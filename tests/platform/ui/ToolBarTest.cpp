@@ -397,3 +397,76 @@ TEST(ToolBarComboCompare, SortsWithoutCaseAndPutsLowerCaseFirst)
 }
 
 } // namespace
+
+namespace {
+
+// Fills the toolbar's width but for 95 pixels, as the search toolbar's text combo does.
+class CFillingCombo : public CMFCToolBarComboBoxButton
+{
+public:
+    CFillingCombo() : CMFCToolBarComboBoxButton(ID_CHOOSE, -1, CBS_DROPDOWN, 100) {}
+
+    SIZE OnCalculateSize(CDC* pDC, const CSize& sizeDefault, BOOL bHorz) override
+    {
+        if (auto* bar = dynamic_cast<CMFCToolBar*>(GetParentWnd())) {
+            CRect client;
+            bar->GetClientRect(&client);
+            if (client.right > 0 && client.bottom > 0 && client.Width() - 95 != m_iWidth) {
+                m_iWidth = client.Width() - 95;
+                bar->AdjustLayout();
+            }
+        }
+        return CMFCToolBarComboBoxButton::OnCalculateSize(pDC, sizeDefault, bHorz);
+    }
+};
+
+TEST(ToolBarLayout, ButtonsSizedByTheToolBarFollowItsWidth)
+{
+    COwnerWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, L"Owner", L"Owner", WS_VISIBLE, RECT{0, 0, 800, 100}, nullptr, 0));
+    CMFCToolBar bar;
+    ASSERT_TRUE(bar.Create(&owner));
+    ASSERT_EQ(bar.InsertButton(new CFillingCombo), 0);
+    auto* combo = dynamic_cast<CFillingCombo*>(bar.GetButton(0));
+    ASSERT_NE(combo, nullptr);
+    for (int width : {400, 600, 300}) {
+        SCOPED_TRACE(width);
+        bar.MoveWindow(0, 0, width, 30);
+        EXPECT_EQ(combo->GetWidth(), width - 95);
+        CRect window;
+        combo->GetComboBox()->GetWindowRect(&window);
+        EXPECT_EQ(window.Width(), width - 95);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ToolBarLayout, AVerticalToolBarHidesItsCombos)
+{
+    COwnerWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, L"Owner", L"Owner", WS_VISIBLE, RECT{0, 0, 300, 300}, nullptr, 0));
+    CMFCToolBar bar;
+    ASSERT_TRUE(bar.Create(&owner, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_LEFT));
+    ASSERT_EQ(bar.GetToolBarWidget()->orientation(), Qt::Vertical);
+    ASSERT_EQ(bar.InsertButton(CMFCToolBarComboBoxButton(ID_CHOOSE, -1, CBS_DROPDOWNLIST, 80)), 0);
+    auto* combo = dynamic_cast<CMFCToolBarComboBoxButton*>(bar.GetButton(0));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_FALSE(combo->IsHorizontal());
+    EXPECT_FALSE(combo->GetComboBox()->GetStyle() & WS_VISIBLE);
+    EXPECT_FALSE(combo->GetAction()->isVisible());
+
+    bar.GetToolBarWidget()->setOrientation(Qt::Horizontal);
+    EXPECT_TRUE(combo->IsHorizontal());
+    EXPECT_TRUE(combo->GetComboBox()->GetStyle() & WS_VISIBLE);
+    EXPECT_TRUE(combo->GetAction()->isVisible());
+
+    // An invisible button takes no room either way.
+    combo->SetVisible(FALSE);
+    bar.AdjustLayout();
+    EXPECT_FALSE(combo->GetAction()->isVisible());
+    EXPECT_FALSE(combo->GetComboBox()->GetStyle() & WS_VISIBLE);
+}
+
+} // namespace
