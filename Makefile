@@ -15,7 +15,7 @@ CLANG_FORMAT := clang-format-$(CLANG_VERSION)
 CLANG_TIDY := clang-tidy-$(CLANG_VERSION)
 SOURCES_FIND := find src tests bench tools \( -name '*.h' -o -name '*.cpp' \) -print0
 
-.PHONY: all deps build test test-nogui test-asan fuzz bench format format-check tidy clean
+.PHONY: all deps build run test test-nogui test-asan fuzz bench format format-check tidy clean
 
 all: build
 
@@ -25,6 +25,10 @@ deps:
 build: deps
 	cmake --preset debug
 	cmake --build --preset debug -j $(JOBS)
+
+# Builds the console and starts it against the demo server (made on the first run).
+run:
+	@JOBS=$(JOBS) scripts/run
 
 test: build
 	ctest --preset debug

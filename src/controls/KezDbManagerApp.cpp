@@ -45,7 +45,10 @@ std::wstring RegistryKeyOf(const std::wstring& strSection)
 
 } // namespace
 
-CKezDbManagerApp::CKezDbManagerApp() : CWinApp(L"Kez QZ Manager") {}
+CKezDbManagerApp::CKezDbManagerApp()
+{
+    SetAppName(L"Kez QZ Manager");
+}
 
 CKezDbManagerApp::~CKezDbManagerApp() = default;
 
@@ -202,6 +205,30 @@ BOOL CKezDbManagerApp::StoreWindowPlacement(const RECT& rectNormalPosition, int 
     if (!m_bStoreWindowPlacement)
         return TRUE;
     return DoStoreWindowPlacement(rectNormalPosition, nFlags, nShowCmd);
+}
+
+BOOL CKezDbManagerApp::LoadWindowPlacement(CRect& rectNormalPosition, int& nFlags, int& nShowCmd)
+{
+    return LoadWindowPlacement(static_cast<RECT&>(rectNormalPosition), nFlags, nShowCmd);
+}
+
+BOOL CKezDbManagerApp::StoreWindowPlacement(const CRect& rectNormalPosition, int nFlags, int nShowCmd)
+{
+    return StoreWindowPlacement(static_cast<const RECT&>(rectNormalPosition), nFlags, nShowCmd);
+}
+
+BOOL CKezDbManagerApp::DoLoadWindowPlacement(RECT& rectNormalPosition, int& nFlags, int& nShowCmd)
+{
+    CRect rect(rectNormalPosition);
+    const BOOL loaded = CWinAppEx::LoadWindowPlacement(rect, nFlags, nShowCmd);
+    if (loaded)
+        rectNormalPosition = rect;
+    return loaded;
+}
+
+BOOL CKezDbManagerApp::DoStoreWindowPlacement(const RECT& rectNormalPosition, int nFlags, int nShowCmd)
+{
+    return CWinAppEx::StoreWindowPlacement(CRect(rectNormalPosition), nFlags, nShowCmd);
 }
 
 HICON CKezDbManagerApp::GetMainFrameIcon(BOOL bBigIcon) const

@@ -2,7 +2,7 @@
 
 #include "platform/ui/ImageList.h"
 #include "platform/ui/Resources.h"
-#include "platform/ui/WinApp.h"
+#include "platform/ui/WinAppEx.h"
 #include "platform/win/Registry.h"
 
 #include <array>
@@ -26,7 +26,7 @@ constexpr UINT IDR_MAINFRAME = 128;
 // tree-icon image list, registry texts whose value names stay unique although the
 // registry ignores case, the log row handed to the main window, the main window's icons
 // and the window-placement switches. Start-up, shutdown and the rest belong to the shell.
-class CKezDbManagerApp : public CWinApp
+class CKezDbManagerApp : public CWinAppEx
 {
 public:
     CKezDbManagerApp();
@@ -62,6 +62,9 @@ public:
     // otherwise they do nothing and answer TRUE.
     virtual BOOL LoadWindowPlacement(RECT& rectNormalPosition, int& nFlags, int& nShowCmd);
     virtual BOOL StoreWindowPlacement(const RECT& rectNormalPosition, int nFlags, int nShowCmd);
+    // The state store's placement calls, through the switches above.
+    BOOL LoadWindowPlacement(CRect& rectNormalPosition, int& nFlags, int& nShowCmd) override;
+    BOOL StoreWindowPlacement(const CRect& rectNormalPosition, int nFlags, int nShowCmd) override;
     void SetLoadWindowPlacement(bool bLoad) { m_bLoadWindowPlacement = bLoad; }
     void SetStoreWindowPlacement(bool bStore) { m_bStoreWindowPlacement = bStore; }
     bool IsLoadWindowPlacement() const { return m_bLoadWindowPlacement; }
@@ -78,9 +81,9 @@ public:
 protected:
     // Disables (FALSE) or enables the application's modeless windows around a box.
     virtual void DoEnableModeless(BOOL bEnable) {}
-    // The framework's placement behaviour behind the switches; nothing is kept here yet.
-    virtual BOOL DoLoadWindowPlacement(RECT& rectNormalPosition, int& nFlags, int& nShowCmd) { return FALSE; }
-    virtual BOOL DoStoreWindowPlacement(const RECT& rectNormalPosition, int nFlags, int nShowCmd) { return TRUE; }
+    // The state store's placement behaviour behind the switches.
+    virtual BOOL DoLoadWindowPlacement(RECT& rectNormalPosition, int& nFlags, int& nShowCmd);
+    virtual BOOL DoStoreWindowPlacement(const RECT& rectNormalPosition, int nFlags, int nShowCmd);
 
     // Between attempts of a log row the main window's thread could not take yet.
     DWORD m_dwLogRowRetryWaitMs = 1000;

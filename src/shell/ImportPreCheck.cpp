@@ -2,17 +2,20 @@
 
 #include "controls/PersistentWaitCursor.h"
 #include "platform/singles/WindowMarker.h"
+#include "platform/ui/Wnd.h"
 #include "platform/win/Kernel.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Text.h"
 #include "platform/win/ToolHelp.h"
 #include "shell/RunningProcesses.h"
+#include "shell/ShellSeams.h"
 #include "utilities/KezDebug.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 
 #include <chrono>
 #include <thread>
@@ -191,6 +194,24 @@ bool CheckImportPreconditions(IImportPreCheckServices& services, const std::wstr
                                   L"may not work correctly!";
     return MessageBoxW(nullptr, question.c_str(), caption.c_str(),
                        MB_YESNO | MB_DEFBUTTON2 | MB_ICONEXCLAMATION | MB_SYSTEMMODAL) == IDYES;
+}
+
+bool OpenImportDialog(IImportPreCheckServices& services, const std::wstring& applicationName, CWnd* pMainFrame,
+                      bool importEnabled, int kind)
+{
+    IImportDialogHost& host = GetImportDialogHost();
+    if (CWnd* pDialog = host.GetImportDialog()) {
+        if (QWidget* widget = pDialog->GetWidget(); widget && widget->isMinimized()) {
+            pDialog->ShowWindow(SW_RESTORE);
+        } else if (widget) {
+            widget->activateWindow();
+            widget->setFocus(Qt::OtherFocusReason);
+        }
+        return true;
+    }
+    if (!importEnabled || !CheckImportPreconditions(services, applicationName))
+        return false;
+    return host.CreateImportDialog(pMainFrame, kind);
 }
 
 } // namespace kez::shell

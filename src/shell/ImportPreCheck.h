@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+class CWnd;
+
 // What the import pre-check asks of the system; the default answers from the process
 // list, the window marker and the event loop. Tests replace single answers.
 class IImportPreCheckServices
@@ -63,5 +65,12 @@ inline DBVERSION MinimumImportEngineVersion()
 // Every refusal is shown in a message box captioned applicationName + " - Import
 // integrity check failed!". Runs on the GUI thread; the waits keep its events flowing.
 bool CheckImportPreconditions(IImportPreCheckServices& services, const std::wstring& applicationName);
+
+// The import commands: an open import dialog comes to the front (restored when minimised,
+// else focused); otherwise, when the 2.x import is enabled and the pre-check lets an
+// import start, the dialog of the kind (1 to 4) is made with the main frame as owner.
+// Answers whether a dialog is open afterwards.
+bool OpenImportDialog(IImportPreCheckServices& services, const std::wstring& applicationName, CWnd* pMainFrame,
+                      bool importEnabled, int kind);
 
 } // namespace kez::shell

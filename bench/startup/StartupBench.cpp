@@ -1,0 +1,259 @@
+// Start-up time and memory of the console against a bare Qt program, each as a whole
+// process: from its start to its end after the first idle pass with nothing queued (the
+// console's KEZ_QUIT_WHEN_IDLE), on the offscreen platform and, when Xvfb is there, on an
+// X server of its own.
+#include "support/BenchOptions.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#ifndef KEZ_CONSOLE_PATH
+#error "KEZ_CONSOLE_PATH names the console program"
+#endif
+#ifndef KEZ_BARE_PATH
+#error "KEZ_BARE_PATH names the bare program"
+#endif
+
+namespace {
+
+struct SRun
+{
+    double seconds = 0;
+    long maxRssKb = 0;
+    int status = 0;
+};
+
+// Runs program with the environment and waits for it; the time is taken around fork and
+// wait, the memory is the kernel's peak resident size of the child.
+SRun RunOnce(const std::string& program, const std::vector<std::string>& environment)
+{
+    std::vector<char*> envp;
+    for (const std::string& e : environment)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+
+    SRun run;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // The programs' own output is not part of the figure.
+        if (FILE* null = std::fopen("/dev/null", "w")) {
+            dup2(fileno(null), STDOUT_FILENO);
+            dup2(fileno(null), STDERR_FILENO);
+        }
+        execve(program.c_str(), argv, envp.data());
+        _exit(127);
+    }
+    if (pid < 0) {
+        run.status = -1;
+        return run;
+    }
+    int status = 0;
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.maxRssKb = usage.ru_maxrss;
+    run.status = status;
+    return run;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+struct SFigures
+{
+    double seconds = 0;
+    long rssKb = 0;
+    bool ok = true;
+};
+
+// One warm-up run, then the counted ones; each in the same private home.
+SFigures Measure(const std::string& program, const std::vector<std::string>& environment, std::size_t runs)
+{
+    SFigures figures;
+    std::vector<double> times;
+    std::vector<double> rss;
+    for (std::size_t i = 0; i <= runs; ++i) {
+        const SRun run = RunOnce(program, environment);
+        if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0) {
+            std::fprintf(stderr, "%s ended with status %d\n", program.c_str(), run.status);
+            figures.ok = false;
+            return figures;
+        }
+        if (i == 0)
+            continue;
+        times.push_back(run.seconds);
+        rss.push_back(static_cast<double>(run.maxRssKb));
+    }
+    figures.seconds = Median(times);
+    figures.rssKb = static_cast<long>(Median(rss));
+    return figures;
+}
+
+std::vector<std::string> Environment(const std::filesystem::path& home, const std::string& platform,
+                                     const std::string& display)
+{
+    std::vector<std::string> env = {
+        "HOME=" + home.string(),
+        "XDG_DATA_HOME=" + (home / "data").string(),
+        "XDG_CONFIG_HOME=" + (home / "config").string(),
+        "XDG_CACHE_HOME=" + (home / "cache").string(),
+        "XDG_RUNTIME_DIR=" + (home / "runtime").string(),
+        "KEZ_LOCAL_MACHINE_DIR=" + (home / "machine").string(),
+        "KEZ_KEY_STORE=file",
+        "KEZ_QUIT_WHEN_IDLE=1",
+        "QT_QPA_PLATFORM=" + platform,
+        "PATH=/usr/bin:/bin",
+    };
+    if (!display.empty())
+        env.push_back("DISPLAY=" + display);
+    return env;
+}
+
+// An X server of our own: Xvfb tells its display number through a pipe.
+struct SXServer
+{
+    pid_t pid = -1;
+    std::string display;
+};
+
+SXServer StartXvfb()
+{
+    SXServer server;
+    const char* candidates[] = {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"};
+    const char* xvfb = nullptr;
+    for (const char* c : candidates)
+        if (access(c, X_OK) == 0)
+            xvfb = c;
+    if (!xvfb)
+        return server;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return server;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        if (FILE* null = std::fopen("/dev/null", "w")) {
+            dup2(fileno(null), STDOUT_FILENO);
+            dup2(fileno(null), STDERR_FILENO);
+        }
+        execl(xvfb, xvfb, "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return server;
+    }
+    char buffer[32] = {};
+    std::size_t used = 0;
+    while (used + 1 < sizeof buffer) {
+        const ssize_t n = read(fds[0], buffer + used, sizeof buffer - 1 - used);
+        if (n <= 0)
+            break;
+        used += static_cast<std::size_t>(n);
+        if (std::memchr(buffer, '\n', used))
+            break;
+    }
+    close(fds[0]);
+    const int number = std::atoi(buffer);
+    if (used == 0 || number < 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        return server;
+    }
+    server.pid = pid;
+    server.display = ":" + std::to_string(number);
+    return server;
+}
+
+void StopXvfb(SXServer& server)
+{
+    if (server.pid <= 0)
+        return;
+    kill(server.pid, SIGTERM);
+    waitpid(server.pid, nullptr, 0);
+    server.pid = -1;
+}
+
+constexpr double kTargetRatio = 3.0;
+constexpr double kTargetWarmSeconds = 1.0;
+
+bool Report(const char* platform, const SFigures& console, const SFigures& bare)
+{
+    const double ratio = bare.seconds > 0 ? console.seconds / bare.seconds : 0;
+    const bool ratioMet = ratio <= kTargetRatio;
+    const bool timeMet = console.seconds < kTargetWarmSeconds;
+    std::printf("startup %-9s console %7.1f ms  bare %7.1f ms  ratio %5.2f (target <= %.1f) %s\n", platform,
+                console.seconds * 1000, bare.seconds * 1000, ratio, kTargetRatio, ratioMet ? "met" : "MISSED");
+    std::printf("startup %-9s console warm %7.1f ms (target < %.0f ms) %s\n", platform, console.seconds * 1000,
+                kTargetWarmSeconds * 1000, timeMet ? "met" : "MISSED");
+    std::printf("startup %-9s resident memory after start-up: console %ld KiB  bare %ld KiB\n", platform, console.rssKb,
+                bare.rssKb);
+    return ratioMet && timeMet;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    std::size_t runs = 5;
+    kez::bench::ReadSizeOptions(argc, argv, {{"--runs=", "KEZ_BENCH_STARTUP_RUNS", [&](std::size_t n) { runs = n; }}});
+
+    char pattern[] = "/tmp/kez-startup-bench-XXXXXX";
+    const char* root = mkdtemp(pattern);
+    if (!root) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::filesystem::path home(root);
+
+    bool ok = true;
+    struct SPlatform
+    {
+        const char* name;
+        std::string qpa;
+        std::string display;
+    };
+    std::vector<SPlatform> platforms = {{"offscreen", "offscreen", ""}};
+    SXServer xvfb = StartXvfb();
+    if (xvfb.pid > 0)
+        platforms.push_back({"Xvfb", "xcb", xvfb.display});
+    else
+        std::printf("startup: no Xvfb here; offscreen only\n");
+
+    for (const SPlatform& platform : platforms) {
+        const auto env = Environment(home, platform.qpa, platform.display);
+        const SFigures bare = Measure(KEZ_BARE_PATH, env, runs);
+        const SFigures console = Measure(KEZ_CONSOLE_PATH, env, runs);
+        if (!bare.ok || !console.ok) {
+            ok = false;
+            continue;
+        }
+        Report(platform.name, console, bare);
+    }
+    StopXvfb(xvfb);
+    std::error_code error;
+    std::filesystem::remove_all(home, error);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,12 @@
+#include "app/MainMenuLink.h"
+
+#include "shell/MainMenu.h"
+
+namespace kez::app {
+
+bool RegisterMainMenu()
+{
+    return kez::shell::IsMainMenuRegistered();
+}
+
+} // namespace kez::app

@@ -1,0 +1,94 @@
+#include "app/Startup.h"
+
+#include "abstractdata/ServerDirectory.h"
+#include "abstractdata/UserTablesPropertiesDisplay.h"
+#include "app/MainMenuLink.h"
+#include "options/ArchiveDefaultTemplate.h"
+#include "options/AutoLoginServersAccess.h"
+#include "platform/keychain/UserKeyStoreChooser.h"
+#include "platform/ui/QtMessageBoxPresenter.h"
+#include "platform/win/Locale.h"
+#include "platform/win/MessageBox.h"
+#include "serverdata/ServerDataLog.h"
+#include "servers/ManagerProfileShell.h"
+#include "servers/ServerConnectionShell.h"
+#include "servers/SessionPools.h"
+#include "shell/AppErrorReportUi.h"
+#include "shell/ArchiveTemplateDefault.h"
+#include "shell/KezDbManagerShellApp.h"
+#include "shell/LocaleHandover.h"
+#include "shell/MainFrame.h"
+#include "shell/MainFrameForApp.h"
+#include "shell/ServerDataLogToMainFrame.h"
+#include "shell/ServerDirectoryOfServers.h"
+#include "shell/StartupLogin.h"
+#include "shell/UserTablesPropertiesShell.h"
+#include "shell/WindowsManager.h"
+#include "utilities/KezDebug.h"
+
+namespace kez::app {
+
+namespace {
+
+// The implementations the program installs; they live until the process ends.
+kez::shell::CAppErrorReportUi g_errorReportUi;
+kez::shell::CServerDirectoryOfServers g_serverDirectory;
+kez::shell::CUserTablesServerViewOfServers g_userTablesServerView;
+kez::shell::CUserTablesPropertiesShell g_userTablesProperties;
+kez::shell::CServerDataLogToMainFrame g_serverDataLog;
+
+} // namespace
+
+void InstallSeams(CKezDbManagerShellApp& app)
+{
+    // Failed checks and boxes first, so that everything after them reports properly.
+    KezDebug::SetErrorReportUi(&g_errorReportUi);
+    kez::ui::InstallQtMessageBoxPresenter();
+    // The user's conventions before anything formats a number or a date.
+    kez::shell::HandOverSystemLocale();
+    kez::keychain::InstallUserKeyStore();
+
+    // The main menu's table stays linked in and registered.
+    RegisterMainMenu();
+
+    KezServers::SetServerConnectionShell(&app);
+    KezServers::SetManagerProfileShell(&app);
+    KezServers::SetSessionPools(&app);
+    KezServerData::SetServerDataLog(&g_serverDataLog);
+    KezAD::SetServerDirectory(&g_serverDirectory);
+    KezAD::SetUserTablesServerView(&g_userTablesServerView);
+    g_userTablesProperties.SetPropertiesHandler([](CWnd* parent, unsigned short serverId, const CUUID& uuid,
+                                                   std::uint16_t type, std::uint64_t size, const std::wstring& name) {
+        if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+            frame->GetPropertiesDispatcher().ShowProperties(parent, uuid, name, type, serverId, size, frame);
+    });
+    KezAD::SetUserTablesPropertiesDisplay(&g_userTablesProperties);
+    KezOptions::SetArchiveDefaultTemplateSource(&kez::shell::GetArchiveDefaultTemplateForLocale);
+    // The login dialog's list, when the login part has one; without it the option sets
+    // keep the servers they store.
+    if (CAutoLoginServersAccess* access = kez::shell::GetStartupLogin().GetAutoLoginServersAccess())
+        CAutoLoginServersAccess::Install(access);
+
+    kez::shell::InstallMainFrameFactory();
+    CKezDbManagerShellApp::SetHasNoManagedWindows(&CVWindowsManager::HasNoManagedWindows);
+}
+
+void RemoveSeams()
+{
+    CAutoLoginServersAccess::Install(nullptr);
+    KezOptions::SetArchiveDefaultTemplateSource({});
+    KezAD::SetUserTablesPropertiesDisplay(nullptr);
+    g_userTablesProperties.SetPropertiesHandler({});
+    KezAD::SetUserTablesServerView(nullptr);
+    KezAD::SetServerDirectory(nullptr);
+    KezServerData::SetServerDataLog(nullptr);
+    KezServers::SetSessionPools(nullptr);
+    KezServers::SetManagerProfileShell(nullptr);
+    KezServers::SetServerConnectionShell(nullptr);
+    CKezDbManagerShellApp::SetHasNoManagedWindows({});
+    kez::shell::SetMainFrameFactory({});
+    kez::win::SetMessageBoxPresenter(nullptr);
+    KezDebug::SetErrorReportUi(nullptr);
+}
+
+} // namespace kez::app

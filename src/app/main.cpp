@@ -1,0 +1,34 @@
+#include "app/Startup.h"
+#include "shell/KezDbManagerShellApp.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+
+namespace {
+
+// The application object, made before the QApplication as the framework expects.
+CKezDbManagerShellApp theApp;
+
+// Start-up timing: end after the first idle pass with nothing queued.
+constexpr const char* kQuitWhenIdleSetting = "KEZ_QUIT_WHEN_IDLE";
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    // This thread is the GUI thread from here on; windows are made on it during start-up.
+    theApp.AttachToUiThread();
+    kez::app::InstallSeams(theApp);
+    if (const char* quit = std::getenv(kQuitWhenIdleSetting); quit && *quit == '1')
+        theApp.SetQuitWhenIdle(true);
+
+    int code = 0;
+    if (!theApp.InitInstance())
+        code = theApp.ExitInstance();
+    else
+        code = theApp.Run();
+    kez::app::RemoveSeams();
+    return code;
+}

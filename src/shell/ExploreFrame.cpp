@@ -1,0 +1,222 @@
+#include "shell/ExploreFrame.h"
+
+#include "platform/ui/CmdUI.h"
+#include "platform/ui/WaitCursor.h"
+#include "servers/KezDbServer.h"
+#include "servers/KezDbServers.h"
+
+IMPLEMENT_DYNCREATE(CVExploreFrame, "CVExploreFrame", CFrameWndEx)
+
+namespace {
+
+// Child, visible, clip siblings, clip children, bottom bar.
+constexpr DWORD kStatusBarStyle = 0x56008202;
+constexpr UINT kStatusPaneStretchDisabled = 0x0C000000;
+
+// The host part of a registered server name: after the first '@' unless that is the last
+// character, else the whole name.
+std::wstring HostPartOf(const std::wstring& name)
+{
+    const std::size_t at = name.find(L'@');
+    if (at == std::wstring::npos || at + 1 == name.size())
+        return name;
+    return name.substr(at + 1);
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CVExploreFrame, CVFrameWithDockableChilds)
+ON_WM_CREATE()
+ON_COMMAND(ID_EXPLORE_TOGGLE_SERVERS_AND_FOLDERS, &CVExploreFrame::OnTogglePaneServersAndFolders)
+ON_COMMAND(ID_EXPLORE_TOGGLE_SEARCH, &CVExploreFrame::OnTogglePaneSearch)
+ON_COMMAND(ID_EXPLORE_TOGGLE_ADDONS, &CVExploreFrame::OnTogglePaneAddOns)
+ON_UPDATE_COMMAND_UI(ID_EXPLORE_TOGGLE_SERVERS_AND_FOLDERS, &CVExploreFrame::OnUpdateTogglePaneServersAndFolders)
+ON_UPDATE_COMMAND_UI(ID_EXPLORE_TOGGLE_SEARCH, &CVExploreFrame::OnUpdateTogglePaneSearch)
+ON_UPDATE_COMMAND_UI(ID_EXPLORE_TOGGLE_ADDONS, &CVExploreFrame::OnUpdateTogglePaneAddOns)
+END_MESSAGE_MAP()
+
+CVExploreFrame::CVExploreFrame() = default;
+
+CVExploreFrame::~CVExploreFrame() = default;
+
+BOOL CVExploreFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext*)
+{
+    if (!m_pViewManager)
+        return FALSE;
+    m_pViewManager->view = kez::shell::CreateExploreView(this, EExploreView::eList);
+    return m_pViewManager->view ? TRUE : FALSE;
+}
+
+int CVExploreFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    if (CVFrameWithDockableChilds::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    if (!m_wndStatusBar.Create(this, kStatusBarStyle, kStatusBarId))
+        return -1;
+    const UINT indicators[3] = {0, 0, 0};
+    if (!m_wndStatusBar.SetIndicators(indicators, 3))
+        return -1;
+    m_wndStatusBar.SetPaneInfo(0, 0, 0, kStatusBarPane0Width);
+    m_wndStatusBar.SetPaneInfo(1, 0, 0, kStatusBarPane1Width);
+    m_wndStatusBar.SetPaneInfo(2, 0, kStatusPaneStretchDisabled, 0);
+    return 0;
+}
+
+CVExploreDockablePanesManager* CVExploreFrame::GetExplorePanesManager(CVExploreFrame* frame)
+{
+    return frame ? dynamic_cast<CVExploreDockablePanesManager*>(frame->GetPanesManager()) : nullptr;
+}
+
+CVDockablePaneBase* CVExploreFrame::GetPaneWithWindow(unsigned key) const
+{
+    const CVDockablePanesManagerBase* manager = GetPanesManager();
+    CVDockablePaneBase* pane = manager ? manager->GetPane(key) : nullptr;
+    return pane && pane->GetSafeHwnd() ? pane : nullptr;
+}
+
+CVExploreDockablePaneServersAndFolders* CVExploreFrame::GetPaneServersAndFolders(CVExploreFrame* frame)
+{
+    return frame ? dynamic_cast<CVExploreDockablePaneServersAndFolders*>(
+                       frame->GetPaneWithWindow(IDP_EXPLORE_SERVERS_AND_FOLDERS))
+                 : nullptr;
+}
+
+CWnd* CVExploreFrame::GetViewServersAndFolders(CVExploreFrame* frame)
+{
+    CVExploreDockablePaneServersAndFolders* pane = GetPaneServersAndFolders(frame);
+    auto* inner = pane ? pane->GetInnerFrame() : nullptr;
+    return inner ? inner->GetViewWnd() : nullptr;
+}
+
+CVExploreDockablePaneSearch* CVExploreFrame::GetDockablePaneSearch(CVExploreFrame* frame)
+{
+    return frame ? dynamic_cast<CVExploreDockablePaneSearch*>(frame->GetPaneWithWindow(IDP_EXPLORE_SEARCH)) : nullptr;
+}
+
+CVExploreDockablePaneSearchResultMain* CVExploreFrame::GetSearchResultMainPane(CVExploreFrame* frame)
+{
+    return frame ? dynamic_cast<CVExploreDockablePaneSearchResultMain*>(
+                       frame->GetPaneWithWindow(IDP_EXPLORE_SEARCH_RESULT_MAIN))
+                 : nullptr;
+}
+
+CVAssignedAddOnsDockablePane* CVExploreFrame::GetAssignedAddOnsPane(CVExploreFrame* frame)
+{
+    return frame ? dynamic_cast<CVAssignedAddOnsDockablePane*>(frame->GetPaneWithWindow(IDP_EXPLORE_ADDONS)) : nullptr;
+}
+
+CVExploreDockablePaneSearchResultServer* CVExploreFrame::GetPaneSearchResultServer(CVExploreFrame* frame,
+                                                                                   unsigned short serverId)
+{
+    if (!frame)
+        return nullptr;
+    CVDockablePaneBase* pane =
+        frame->m_managerSearchResultsServer.GetPane(IDP_EXPLORE_SEARCH_RESULT_SERVER_BASE + serverId);
+    return pane && pane->GetSafeHwnd() ? dynamic_cast<CVExploreDockablePaneSearchResultServer*>(pane) : nullptr;
+}
+
+bool CVExploreFrame::CanAnyKindOfDeployTaskBeCreated(const unsigned short& serverId, bool requireConnected)
+{
+    if (serverId == 0 || serverId == 255)
+        return false;
+    CKezDbServers* servers = CKezDbServers::PeekInstance();
+    if (requireConnected && (!servers || !servers->GetServer(serverId)))
+        return false;
+    if (servers) {
+        if (const std::wstring* name = servers->GetServerName(serverId);
+            name && CKezDbServers::IsLocalHost(HostPartOf(*name)))
+            return false;
+    }
+    return servers && servers->GetNumberOfServers(true, false, true) > 1;
+}
+
+void CVExploreFrame::RefreshExplorer()
+{
+    CWaitCursor wait;
+    if (GetViewWnd() && m_wndStatusBar.GetSafeHwnd())
+        m_wndStatusBar.SetPaneText(0, L"Reloading files...", TRUE);
+}
+
+void CVExploreFrame::OnBeforeLoadState()
+{
+    if (CVAssignedAddOnsDockablePane* addOns = GetAssignedAddOnsPane(this))
+        addOns->OnBeforeLoadState();
+    if (CVExploreDockablePaneSearchResultMain* result = GetSearchResultMainPane(this))
+        result->OnBeforeLoadState();
+}
+
+void CVExploreFrame::OnAfterLoadState()
+{
+    if (CVAssignedAddOnsDockablePane* addOns = GetAssignedAddOnsPane(this))
+        addOns->OnAfterLoadState();
+    if (CVExploreDockablePaneSearchResultMain* result = GetSearchResultMainPane(this))
+        result->OnAfterLoadState();
+}
+
+void CVExploreFrame::NotifySearchPaneVisibility()
+{
+    if (CVExploreDockablePaneSearch* search = GetDockablePaneSearch(this))
+        search->OnVisibility(search->IsVisible() != FALSE);
+}
+
+void CVExploreFrame::TogglePane(unsigned key)
+{
+    CVDockablePaneBase* pane = GetPaneWithWindow(key);
+    if (!pane)
+        return;
+    const bool show = pane->IsVisible() == FALSE;
+    pane->ShowPane(show ? TRUE : FALSE, FALSE, TRUE);
+    const UINT buttonId = key == IDP_EXPLORE_SERVERS_AND_FOLDERS ? ID_EXPLORE_TOGGLE_SERVERS_AND_FOLDERS
+                          : key == IDP_EXPLORE_SEARCH            ? ID_EXPLORE_TOGGLE_SEARCH
+                                                                 : ID_EXPLORE_TOGGLE_ADDONS;
+    if (CMFCToolBar* toolBar = CVExploreDockablePanesManager::GetToolBarMain(GetExplorePanesManager(this))) {
+        const int index = toolBar->CommandToIndex(buttonId);
+        if (index >= 0) {
+            const UINT style = toolBar->GetButtonStyle(index);
+            toolBar->SetButtonStyle(index, show ? (style | TBBS_CHECKED) : (style & ~TBBS_CHECKED));
+        }
+    }
+}
+
+void CVExploreFrame::OnTogglePaneServersAndFolders()
+{
+    TogglePane(IDP_EXPLORE_SERVERS_AND_FOLDERS);
+}
+
+void CVExploreFrame::OnTogglePaneSearch()
+{
+    TogglePane(IDP_EXPLORE_SEARCH);
+}
+
+void CVExploreFrame::OnTogglePaneAddOns()
+{
+    TogglePane(IDP_EXPLORE_ADDONS);
+}
+
+void CVExploreFrame::UpdateToggle(CCmdUI* pCmdUI, unsigned key, UINT buttonId)
+{
+    CVDockablePaneBase* pane = GetPaneWithWindow(key);
+    CMFCToolBar* toolBar = CVExploreDockablePanesManager::GetToolBarMain(GetExplorePanesManager(this));
+    if (!pane || !toolBar)
+        return;
+    const bool visible = pane->IsVisible() != FALSE;
+    const int index = toolBar->CommandToIndex(buttonId);
+    const bool checked = index >= 0 && (toolBar->GetButtonStyle(index) & TBBS_CHECKED) != 0;
+    if (visible != checked)
+        pCmdUI->SetCheck(visible ? 1 : 0);
+}
+
+void CVExploreFrame::OnUpdateTogglePaneServersAndFolders(CCmdUI* pCmdUI)
+{
+    UpdateToggle(pCmdUI, IDP_EXPLORE_SERVERS_AND_FOLDERS, ID_EXPLORE_TOGGLE_SERVERS_AND_FOLDERS);
+}
+
+void CVExploreFrame::OnUpdateTogglePaneSearch(CCmdUI* pCmdUI)
+{
+    UpdateToggle(pCmdUI, IDP_EXPLORE_SEARCH, ID_EXPLORE_TOGGLE_SEARCH);
+}
+
+void CVExploreFrame::OnUpdateTogglePaneAddOns(CCmdUI* pCmdUI)
+{
+    UpdateToggle(pCmdUI, IDP_EXPLORE_ADDONS, ID_EXPLORE_TOGGLE_ADDONS);
+}

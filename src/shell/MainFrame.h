@@ -1,0 +1,186 @@
+#pragma once
+
+#include "platform/ui/FrameWndEx.h"
+#include "shell/DesktopAlerts.h"
+#include "shell/ExploreFrame.h"
+#include "shell/MainFrameEventsLog.h"
+#include "shell/MainFrameForApp.h"
+#include "shell/MainFramePanes.h"
+#include "shell/PropertiesDispatcher.h"
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class CRowFiles;
+
+// The main frame's base: the frame's say on closing its panes and floating frames, and
+// the message that tells a window its pop-up menu closed.
+class CMainFrameBase : public CFrameWndEx
+{
+public:
+    // "CMainFrameBase::m_stcuiMessageClosePopupMenu": wParam the pop-up menu, lParam 0.
+    static const UINT m_stcuiMessageClosePopupMenu;
+
+    BOOL OnCloseDockingPane(CDockablePane* pWnd) override;
+    // A refused close stays; an allowed one first tells a framework pane it is hidden.
+    BOOL OnCloseMiniFrame(CPaneFrameWnd* pWnd) override;
+    void OnClosePopupMenu(CMFCPopupMenu* pMenuPopup) override;
+};
+
+// The console's top-level window: the main menu, six dockable panes with the feature
+// windows (archives, chat, journal, running, scheduled and finished deploy tasks), the
+// explorer as its client, desktop alerts, the events log, the table of open property
+// sheets and the flags other windows read while a close, a log-off or an auto-login runs.
+class CMainFrame : public CMainFrameBase, public kez::shell::IMainFrameForApp
+{
+    DECLARE_DYNCREATE(CMainFrame)
+
+public:
+    // "CMainFrame::gm_LogMessage": wParam a heap CRowLog the frame deletes.
+    static UINT GetLogMessageId();
+
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // IMainFrameForApp
+    CWnd* GetFrameWnd() override { return this; }
+    bool LoadMainFrame(UINT resourceId, DWORD style) override;
+    void SyncPaneStates() override;
+    void UpdatePaneActivity() override;
+    void OpenStartupWindows() override {}
+    void RestoreToolWindowsAtStart() override {}
+    void LoadPaneStates(bool /*loadMain*/) override {}
+    void LoadLayoutPaneStates(bool /*load*/) override {}
+    void ApplyLook(bool dockedTabColors) override;
+    void ApplyTabLook() override;
+    void SetAutoLoginRunning(bool running) override { m_bAutoLoginRunning = running; }
+    bool IsAutoLoginRunning() const override { return m_bAutoLoginRunning; }
+    void SetImport2xEnabled(bool enabled) override { m_bImport2xEnabled = enabled; }
+    bool IsImport2xEnabled() const override { return m_bImport2xEnabled; }
+    bool ProcessJournalOnIdle(LONG idleCount) override;
+    void SelectLayoutInExploreToolbar(const std::wstring& /*layoutName*/) override {}
+    void FocusServersAndFoldersView() override;
+    void RemoveMainMenuItem(UINT commandId) override;
+    // Tells the open managed windows; the per-server data, the explorer's tree and the
+    // online-users window come with their own windows.
+    void AttachServer(unsigned short* serverId, CKezDbServer* server, bool unattended) override;
+    HWND GetLogRowTarget() const override { return GetSafeHwnd(); }
+
+    // Flags other windows read.
+    bool IsCloseInProgress() const { return m_bCloseInProgress; }
+    bool IsLogOffInProgress() const { return m_bLogOffInProgress; }
+
+    // Desktop alerts of kind 1 (chat message) and 2 (server message).
+    void ShowDesktopAlert(int kind);
+    void CloseDesktopAlert(int kind, bool lock);
+    CDesktopAlerts& GetDesktopAlerts() { return m_alerts; }
+    // Brings the frame and the chat pane to the front.
+    void ShowChatPane();
+
+    // The explorer's search below a folder, set up for the user to start.
+    void SearchInFolder(const unsigned short* serverId, const CUUID* folder);
+    void StartFreeTextSearch(const std::wstring& text, const unsigned short* serverId, const HWND* window,
+                             bool activate);
+    void SetSearchText(const std::wstring& text, bool searchToolbar);
+    static void TogglePaneServersAndFolders(CMainFrame* frame);
+    static void TogglePaneSearch(CMainFrame* frame);
+    static void TogglePaneAddOns(CMainFrame* frame);
+    static void TogglePaneServersAndFolders(CVExploreFrame* frame);
+    static void TogglePaneSearch(CVExploreFrame* frame);
+    static void TogglePaneAddOns(CVExploreFrame* frame);
+
+    static const std::wstring& GetWindowsUserName();
+    static CWnd* FindFocusableChild(const CWnd* parent, bool last);
+
+    // The properties dispatcher.
+    IPropertySheetWindow* ShowPropertiesOfSelection(CWnd* pParent, const std::vector<CRowFiles*>& rows);
+    IPropertySheetWindow* ShowPropertiesOfRow(CWnd* pParent, CRowFiles* pRow);
+    IPropertySheetWindow* ShowProperties(CWnd* pParent, const CUUID& uuid, const std::wstring& name,
+                                         unsigned short type, unsigned short serverId, std::uint64_t sizeAndType);
+    void ForgetPropertySheet(std::uint32_t key);
+    CPropertiesDispatcher& GetPropertiesDispatcher() { return m_properties; }
+
+    // Processes, the 2.x import and the events log.
+    static bool EvaluateRunningProcesses(int* instances, std::set<DWORD>* importEngines, int* agents);
+    static bool IsDeployAgentServiceRunning();
+    static bool IsLocalDeployAgentInstalled(std::wstring* folder);
+    void OpenImportDialog(int kind);
+    bool CheckImportPreconditions();
+    void FreeImportDialog();
+    bool WriteEventsLogLine(const CRowLog* row);
+
+    // The panes, their feature frames and the explorer; null when a link is missing.
+    CVArchivesDockablePane* GetArchivesPane() const { return m_pArchivesPane; }
+    CVChatDockablePane* GetChatPane() const { return m_pChatPane; }
+    CVJournalDockablePane* GetJournalPane() const { return m_pJournalPane; }
+    CVDeployTasksRunningDockablePane* GetDeployTasksRunningPane() const { return m_pRunningPane; }
+    CVDeployTasksScheduledDockablePane* GetDeployTasksScheduledPane() const { return m_pScheduledPane; }
+    CVDeployTasksFinishedDockablePane* GetDeployTasksFinishedPane() const { return m_pFinishedPane; }
+    // The six panes in the order they are created.
+    std::vector<CVDockablePaneBase*> GetPanes() const;
+    // The feature frame inside the pane of the id.
+    CVMainPaneFrame* GetPaneFrame(UINT paneId) const;
+    CVExploreFrame* GetExploreFrame() const { return m_pExploreFrame; }
+
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    // Saves the search history, closes the alerts and destroys the panes, then the frame.
+    BOOL DestroyWindow() override;
+
+protected:
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnDestroy();
+    void OnClose();
+    LRESULT OnLogMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDesktopAlertClicked(WPARAM wParam, LPARAM lParam);
+    LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+
+    // Commands of the main menu that have their work here.
+    void OnTogglePane(UINT nID);
+    void OnUpdateTogglePane(CCmdUI* pCmdUI);
+    void OnToggleExploreToolBar(UINT nID);
+    void OnUpdateToggleExploreToolBar(CCmdUI* pCmdUI);
+    void OnPanelServersAndFolders();
+    void OnPanelSearch();
+    void OnPanelAddOns();
+    void OnRefreshExplorer();
+    void OnImport(UINT nID);
+    void OnUpdateImport(CCmdUI* pCmdUI);
+    void OnExit();
+    // A window's command whose window is not built: disabled, checked while it is open.
+    void OnUpdateManagedWindowCommand(CCmdUI* pCmdUI);
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    template <class Pane> bool CreatePane(Pane*& pane, const wchar_t* title, UINT id, UINT iconId, bool checkUnset);
+    void EditMenuAtCreation();
+    void DestroyPanes();
+    // The last of the close: the open managed windows are destroyed, then the frame.
+    void CloseFrame();
+    CVDockablePaneBase* GetPaneOfCommand(UINT nID) const;
+
+    CVArchivesDockablePane* m_pArchivesPane = nullptr;
+    CVChatDockablePane* m_pChatPane = nullptr;
+    CVJournalDockablePane* m_pJournalPane = nullptr;
+    CVDeployTasksRunningDockablePane* m_pRunningPane = nullptr;
+    CVDeployTasksScheduledDockablePane* m_pScheduledPane = nullptr;
+    CVDeployTasksFinishedDockablePane* m_pFinishedPane = nullptr;
+    CVExploreFrame* m_pExploreFrame = nullptr;
+    CPropertiesDispatcher m_properties;
+    CDesktopAlerts m_alerts;
+    bool m_bImport2xEnabled = true;
+    bool m_bCloseInProgress = false;
+    bool m_bLogOffInProgress = false;
+    bool m_bAutoLoginRunning = false;
+    std::unique_ptr<CMainFrameEventsLog> m_pEventsLog;
+};
+
+namespace kez::shell {
+// Makes the application's main frame a CMainFrame; answers the factory it replaced.
+MainFrameFactory InstallMainFrameFactory();
+} // namespace kez::shell

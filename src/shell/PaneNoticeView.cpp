@@ -1,0 +1,26 @@
+#include "shell/PaneNoticeView.h"
+
+#include "platform/ui/FrameWnd.h"
+#include "platform/ui/Gdi.h"
+
+IMPLEMENT_DYNCREATE(CVPaneNoticeView, "CVPaneNoticeView", CView)
+
+void CVPaneNoticeView::SetNotice(const std::wstring& text)
+{
+    m_strNotice = text;
+    if (GetSafeHwnd())
+        Invalidate();
+}
+
+void CVPaneNoticeView::OnDraw(CDC* pDC)
+{
+    CRect rect;
+    GetClientRect(&rect);
+    pDC->FillSolidRect(&rect, GetSysColor(COLOR_WINDOW));
+    if (m_strNotice.empty())
+        return;
+    rect.DeflateRect(12, 12);
+    pDC->SetBkMode(TRANSPARENT);
+    pDC->SetTextColor(GetSysColor(COLOR_GRAYTEXT));
+    pDC->DrawText(m_strNotice, &rect, DT_CENTER | DT_VCENTER | DT_WORDBREAK);
+}

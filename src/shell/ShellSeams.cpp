@@ -1,0 +1,133 @@
+#include "shell/ShellSeams.h"
+
+#include "shell/RunningProcesses.h"
+
+namespace kez::shell {
+
+namespace {
+
+class CNoLocalDeployAgent : public ILocalDeployAgent
+{
+public:
+    bool IsInstalled(std::wstring* folder) override
+    {
+        if (folder)
+            folder->clear();
+        return false;
+    }
+    std::wstring GetServiceExecutable() override { return std::wstring(); }
+};
+
+class CNoImportDialogHost : public IImportDialogHost
+{
+public:
+    CWnd* GetImportDialog() override { return nullptr; }
+    int GetImportKind() override { return 0; }
+    bool CreateImportDialog(CWnd*, int) override { return false; }
+    void FreeImportDialog() override {}
+};
+
+class CNoArchiveJobMessages : public IArchiveJobMessages
+{
+public:
+    void DiscardPendingMessages() override {}
+};
+
+class CNoExploreSearch : public IExploreSearch
+{
+public:
+    void LoadSearchHistory() override {}
+    void SaveSearchHistory() override {}
+    bool HasSearchForm() override { return false; }
+    bool SetUpSearch(unsigned short, const CUUID&, const std::wstring&, bool, HWND) override { return false; }
+    void SetSearchText(const std::wstring&, bool) override {}
+};
+
+class CEmptyExploreWindows : public IExploreWindows
+{
+public:
+    const CRuntimeClass* GetViewClass(EExploreView) override { return nullptr; }
+    CMFCToolBar* NewToolBar(UINT) override { return nullptr; }
+};
+
+template <class Seam, class Default> struct TSeam
+{
+    Seam* installed = nullptr;
+    Default fallback;
+
+    Seam* Set(Seam* p)
+    {
+        Seam* previous = installed;
+        installed = p;
+        return previous;
+    }
+    Seam& Get() { return installed ? *installed : fallback; }
+};
+
+TSeam<ILocalDeployAgent, CNoLocalDeployAgent> g_localDeployAgent;
+TSeam<IImportDialogHost, CNoImportDialogHost> g_importDialogHost;
+TSeam<IArchiveJobMessages, CNoArchiveJobMessages> g_archiveJobMessages;
+TSeam<IExploreSearch, CNoExploreSearch> g_exploreSearch;
+TSeam<IExploreWindows, CEmptyExploreWindows> g_exploreWindows;
+
+} // namespace
+
+ILocalDeployAgent* SetLocalDeployAgent(ILocalDeployAgent* p)
+{
+    return g_localDeployAgent.Set(p);
+}
+
+ILocalDeployAgent& GetLocalDeployAgent()
+{
+    return g_localDeployAgent.Get();
+}
+
+bool IsDeployAgentServiceRunning()
+{
+    // An empty executable recognises no process.
+    const SProgramExecutables executables = GetProgramExecutables(GetLocalDeployAgent().GetServiceExecutable());
+    int agents = 0;
+    return EvaluateRunningProcesses(executables, nullptr, nullptr, &agents) && agents > 0;
+}
+
+IImportDialogHost* SetImportDialogHost(IImportDialogHost* p)
+{
+    return g_importDialogHost.Set(p);
+}
+
+IImportDialogHost& GetImportDialogHost()
+{
+    return g_importDialogHost.Get();
+}
+
+IArchiveJobMessages* SetArchiveJobMessages(IArchiveJobMessages* p)
+{
+    return g_archiveJobMessages.Set(p);
+}
+
+IArchiveJobMessages& GetArchiveJobMessages()
+{
+    return g_archiveJobMessages.Get();
+}
+
+IExploreSearch* SetExploreSearch(IExploreSearch* p)
+{
+    return g_exploreSearch.Set(p);
+}
+
+IExploreSearch& GetExploreSearch()
+{
+    return g_exploreSearch.Get();
+}
+
+IExploreWindows* SetExploreWindows(IExploreWindows* p)
+{
+    return g_exploreWindows.Set(p);
+}
+
+IExploreWindows& GetExploreWindows()
+{
+    return g_exploreWindows.Get();
+}
+
+} // namespace kez::shell

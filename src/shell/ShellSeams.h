@@ -1,0 +1,122 @@
+#pragma once
+
+// Services of other subsystems that the main frame calls. Each is an interface with a
+// Set/Get pair: Set installs p (not owned, it must outlive every use; null installs the
+// default again) and answers the one replaced; Get never answers null. Every default
+// answers "nothing there" or "not available" and does nothing.
+
+#include "platform/kezdbi/UUID.h"
+#include "platform/win/WinTypes.h"
+
+#include <string>
+
+class CMFCToolBar;
+class CWnd;
+struct CRuntimeClass;
+
+namespace kez::shell {
+
+// The deploy agent installed on this machine. Filled by the local deploy agent command;
+// the default: no agent installed.
+class ILocalDeployAgent
+{
+public:
+    virtual ~ILocalDeployAgent() = default;
+    // Whether the agent is installed; folder, when given, gets its folder.
+    virtual bool IsInstalled(std::wstring* folder) = 0;
+    // The full path of the agent's service executable; empty when not installed.
+    virtual std::wstring GetServiceExecutable() = 0;
+};
+ILocalDeployAgent* SetLocalDeployAgent(ILocalDeployAgent* p);
+ILocalDeployAgent& GetLocalDeployAgent();
+
+// The processes of this user could be evaluated and at least one runs the local deploy
+// agent's service executable.
+bool IsDeployAgentServiceRunning();
+
+// The application's modeless 2.x import dialog. Filled by the import of 2.x data; the
+// default: no dialog, and none can be made.
+class IImportDialogHost
+{
+public:
+    virtual ~IImportDialogHost() = default;
+    // The open dialog's window, null when none is open.
+    virtual CWnd* GetImportDialog() = 0;
+    // The open dialog's import kind (1 to 5); 0 when none is open.
+    virtual int GetImportKind() = 0;
+    // Creates the dialog of the import kind (1 to 4) with the main frame as owner and
+    // keeps it in the application; false when it cannot be made.
+    virtual bool CreateImportDialog(CWnd* pMainFrame, int kind) = 0;
+    // Frees the open dialog; nothing when none is open.
+    virtual void FreeImportDialog() = 0;
+};
+IImportDialogHost* SetImportDialogHost(IImportDialogHost* p);
+IImportDialogHost& GetImportDialogHost();
+
+// The archive jobs' results queued for the UI thread. Filled by the archive access; the
+// default: nothing queued.
+class IArchiveJobMessages
+{
+public:
+    virtual ~IArchiveJobMessages() = default;
+    // Removes the archive-job result messages still queued for every window.
+    virtual void DiscardPendingMessages() = 0;
+};
+IArchiveJobMessages* SetArchiveJobMessages(IArchiveJobMessages* p);
+IArchiveJobMessages& GetArchiveJobMessages();
+
+// The explorer's search: its two lists of recent search strings and the search form in the
+// explore frame's search pane. Filled by the explore window; the default keeps no history
+// and has no form.
+class IExploreSearch
+{
+public:
+    virtual ~IExploreSearch() = default;
+    virtual void LoadSearchHistory() = 0;
+    virtual void SaveSearchHistory() = 0;
+    // Whether the search pane holds its search form.
+    virtual bool HasSearchForm() = 0;
+    // Sets the form up for a search on the server below the folder (the null UUID: the top
+    // level) with the free text; with startNow the search starts at once. window is the
+    // control that asked, or null. False without a form.
+    virtual bool SetUpSearch(unsigned short serverId, const CUUID& folder, const std::wstring& freeText, bool startNow,
+                             HWND window) = 0;
+    // Keeps the text of the two explore search toolbars in step; nothing without them.
+    virtual void SetSearchText(const std::wstring& text, bool searchToolbar) = 0;
+};
+IExploreSearch* SetExploreSearch(IExploreSearch* p);
+IExploreSearch& GetExploreSearch();
+
+// The views inside the explore frame and its panes.
+enum class EExploreView
+{
+    // The folders-and-files list, the explore frame's own view.
+    eList,
+    // The servers-and-folders tree in pane 1.
+    eTree,
+    // The search form in pane 2.
+    eSearch,
+    // The combined search result in pane 3, and the result of one server.
+    eSearchResultMain,
+    eSearchResultServer,
+    // The assigned add-ons in pane 4.
+    eAddOns,
+};
+
+// The explorer's tree, list, search and add-ons views and its toolbars with their address
+// bar. Filled by the explore window; the default leaves every pane and the client empty
+// and gives the toolbars no behaviour of their own.
+class IExploreWindows
+{
+public:
+    virtual ~IExploreWindows() = default;
+    // The run-time class of the view; null for an empty view.
+    virtual const CRuntimeClass* GetViewClass(EExploreView view) = 0;
+    // A new toolbar object (no window yet) for the toolbar id 33700 to 33704; null for a
+    // plain toolbar of the buttons of its resource.
+    virtual CMFCToolBar* NewToolBar(UINT toolBarId) = 0;
+};
+IExploreWindows* SetExploreWindows(IExploreWindows* p);
+IExploreWindows& GetExploreWindows();
+
+} // namespace kez::shell

@@ -1,0 +1,169 @@
+#include "app/Startup.h"
+
+#include "abstractdata/ServerConnections.h"
+#include "abstractdata/ServerDataNames.h"
+#include "abstractdata/ServerDirectory.h"
+#include "abstractdata/SysApplicationNames.h"
+#include "abstractdata/UserTablesPropertiesDisplay.h"
+#include "options/ArchiveDefaultTemplate.h"
+#include "options/AutoLoginServersAccess.h"
+#include "platform/keychain/UserKeyStoreChooser.h"
+#include "platform/ui/QtMessageBoxPresenter.h"
+#include "platform/ui/Wnd.h"
+#include "platform/win/Locale.h"
+#include "platform/win/MessageBox.h"
+#include "serverdata/OpenArchiveTables.h"
+#include "serverdata/ServerDataLog.h"
+#include "serverdata/VQZServersData.h"
+#include "servers/KezDbServers.h"
+#include "servers/ManagerProfileShell.h"
+#include "servers/ServerConnectionShell.h"
+#include "servers/SessionPools.h"
+#include "shell/AbortHook.h"
+#include "shell/KezDbManagerShellApp.h"
+#include "shell/LayoutManagerAccess.h"
+#include "shell/MainFrameForApp.h"
+#include "shell/StartupLogin.h"
+#include "shell/WindowsManager.h"
+#include "support/MessageBoxResponder.h"
+#include "utilities/KezDebug.h"
+#include "utilities/RecordingErrorReportUi.h"
+#include "utilities/UserKeyStore.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// The program's start-up on the offscreen platform: the seams installed, the application
+// initialised with the frame the composition root gives.
+class StartupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        app = std::make_unique<CKezDbManagerShellApp>();
+        app->AttachToUiThread();
+        kez::app::InstallSeams(*app);
+        installedPresenter = kez::win::GetMessageBoxPresenter();
+        // Boxes are answered from here on; none is expected.
+        boxes.emplace();
+        ASSERT_TRUE(app->InitInstance());
+    }
+
+    void TearDown() override
+    {
+        if (CWnd* main = app->m_pMainWnd)
+            main->DestroyWindow();
+        if (!exited)
+            app->ExitInstance();
+        boxes.reset();
+        kez::app::RemoveSeams();
+        app.reset();
+    }
+
+    std::unique_ptr<CKezDbManagerShellApp> app;
+    std::shared_ptr<kez::win::IMessageBoxPresenter> installedPresenter;
+    std::optional<kez::test::MessageBoxResponder> boxes;
+    bool exited = false;
+};
+
+TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
+{
+    struct Seam
+    {
+        const char* name;
+        std::function<bool()> installed;
+    };
+    CKezDbManagerShellApp* const shellApp = app.get();
+    const Seam seams[] = {
+        {"error-report UI", [] { return KezDebug::GetErrorReportUi() != &KezDebug::GetRecordingErrorReportUi(); }},
+        {"message-box presenter",
+         [this] { return dynamic_cast<kez::ui::QtMessageBoxPresenter*>(installedPresenter.get()) != nullptr; }},
+        {"message-box caption", [] { return kez::win::GetApplicationCaption() == L"Kez QZ Manager"; }},
+        {"user key store", [] { return &kez::utils::GetUserKeyStore() == &kez::keychain::ChooseUserKeyStore(); }},
+        {"server-connection shell", [=] { return KezServers::GetServerConnectionShell() == shellApp; }},
+        {"manager-profile shell", [=] { return KezServers::GetManagerProfileShell() == shellApp; }},
+        {"session pools", [=] { return KezServers::GetSessionPools() == shellApp && KezServers::GetWorkSessions(); }},
+        {"server data log", [] { return KezServerData::GetServerDataLog() != nullptr; }},
+        {"servers data", [=] { return KezServerData::GetServersData() == shellApp->GetServersData(); }},
+        {"server data names", [] { return KezAD::GetServerDataNames() != nullptr; }},
+        {"system application names", [] { return KezAD::GetSysApplicationNames() != nullptr; }},
+        {"server directory", [] { return KezAD::GetServerDirectory() != nullptr; }},
+        {"server connections", [] { return KezAD::GetServerConnections() != nullptr; }},
+        {"user-tables server view", [] { return KezAD::GetUserTablesServerView() != nullptr; }},
+        {"user-tables property display", [] { return KezAD::GetUserTablesPropertiesDisplay() != nullptr; }},
+        {"main frame factory", [] { return static_cast<bool>(kez::shell::GetMainFrameFactory()); }},
+        {"managed-window check", [] { return CKezDbManagerShellApp::IsManagedWindowsCheckInstalled(); }},
+        {"main window of the servers",
+         [=] {
+             return CKezDbServers::GetMainWindow() &&
+                    CKezDbServers::GetMainWindow() == shellApp->m_pMainWnd->GetSafeHwnd();
+         }},
+    };
+    for (const Seam& seam : seams)
+        EXPECT_TRUE(seam.installed()) << seam.name;
+}
+
+TEST_F(StartupTest, ArchiveTemplateFollowsTheLocale)
+{
+    // The stand-in always answers the 24-hour form; the installed source follows the clock.
+    kez::win::LocaleRecord record = kez::win::GetLocaleRecord();
+    record.timeFormat = L"h:mm:ss tt";
+    kez::win::SetLocaleRecord(record);
+    EXPECT_EQ(KezOptions::GetArchiveDefaultTemplate(), L"<NICK>'s-Archive-from-<QZ>-<yyyy>-<MM>-<dd>-<hh><mm><ss><TT>");
+}
+
+TEST_F(StartupTest, SeamsWaitingForTheirLayersKeepTheirDefaults)
+{
+    // Filled by the login dialog, the named layouts, the open-archive registry, the 2.x
+    // import and the managed-window registry when they come; until then their defaults
+    // are the sound behaviour, so start-up leaves them alone.
+    EXPECT_FALSE(kez::shell::IsStartupLoginInstalled());
+    EXPECT_FALSE(kez::shell::IsLayoutManagerAccessInstalled());
+    EXPECT_EQ(CAutoLoginServersAccess::GetInstalled(), nullptr);
+    EXPECT_EQ(KezServerData::GetOpenArchiveTables(), nullptr);
+    EXPECT_EQ(app->GetMainFrame()->IsAutoLoginRunning(), false);
+    EXPECT_EQ(boxes->Count(), 0u);
+}
+
+TEST_F(StartupTest, IdleGoesQuietWithTheMainFrame)
+{
+    EXPECT_TRUE(app->OnIdle(0));
+    EXPECT_FALSE(app->OnIdle(1));
+}
+
+TEST_F(StartupTest, EventLoopGoesIdleAndEnds)
+{
+    // The loop ends only after an idle pass that found nothing to do.
+    app->SetQuitWhenIdle(true);
+    EXPECT_EQ(app->Run(), 0);
+    exited = true;
+}
+
+TEST_F(StartupTest, ShutdownLeavesNoManagedWindowAndNoWorker)
+{
+    app->m_pMainWnd->DestroyWindow();
+    EXPECT_TRUE(CVWindowsManager::HasNoManagedWindows());
+    // A window left registered would end the process here (exit code 3).
+    app->ExitInstance();
+    exited = true;
+    EXPECT_FALSE(app->IsReactorRunning());
+    EXPECT_EQ(KezServers::GetWorkSessions(), nullptr);
+    EXPECT_EQ(KezServerData::GetServersData(), nullptr);
+    EXPECT_EQ(boxes->Count(), 0u);
+}
+
+TEST_F(StartupTest, MainWindowIsShownWithTheApplicationTitle)
+{
+    ASSERT_NE(app->m_pMainWnd, nullptr);
+    EXPECT_TRUE(app->m_pMainWnd->IsWindowVisible());
+    std::wstring title;
+    app->m_pMainWnd->GetWindowText(title);
+    EXPECT_EQ(title.rfind(L"Kez QZ Manager", 0), 0u);
+}
+
+} // namespace
