@@ -432,6 +432,19 @@ BOOL CDockablePane::IsVisible() const
     return m_dock && !m_dock->isHidden() ? TRUE : FALSE;
 }
 
+DWORD CDockablePane::GetCurrentAlignment() const
+{
+    if (IsAutoHideMode())
+        return m_dwAutoHideAlignment;
+    return CPane::GetCurrentAlignment();
+}
+
+void CDockablePane::CalcRecentDockedRect()
+{
+    if (!IsAutoHideMode())
+        CPane::CalcRecentDockedRect();
+}
+
 BOOL CDockablePane::IsTabbed() const
 {
     return m_pParentTabbedPane != nullptr && m_pParentTabbedPane != this;
@@ -496,6 +509,9 @@ void CDockablePane::OnDockFloatingChanged(bool floating)
     if (!m_pDockingManager)
         return;
     if (floating) {
+        // A tab the user dragged out leaves its group.
+        if (IsTabbed())
+            m_pParentTabbedPane->RemovePane(this);
         if (!m_pMiniFrame) {
             m_pDockingManager->ForgetDockedPane(this);
             m_pDockingManager->CreateMiniFrameFor(this);
@@ -872,6 +888,17 @@ void CDockablePane::UnSetAutoHideMode(CDockablePane* pFirstBarInGroup)
         }
         m_dock->setVisible(shown);
     }
+    UpdateCaptionButtons();
+}
+
+void CDockablePane::LeaveAutoHideInPlace()
+{
+    if (!IsAutoHideMode())
+        return;
+    CMFCAutoHideBar* bar = m_pAutoHideBar;
+    m_pAutoHideBar = nullptr;
+    bar->RemoveAutoHideWindow(this);
+    RestoreFromSlidePanel();
     UpdateCaptionButtons();
 }
 

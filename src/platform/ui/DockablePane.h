@@ -62,6 +62,10 @@ public:
     BOOL IsAutoHideMode() const override { return m_pAutoHideBar != nullptr; }
     BOOL CanAutoHide() const override;
     BOOL IsTabbed() const override;
+    // In auto-hide mode: the side of its bar.
+    DWORD GetCurrentAlignment() const override;
+    // In auto-hide mode the docked rectangle stays the one it had before.
+    void CalcRecentDockedRect() override;
     CPaneFrameWnd* GetParentMiniFrame(BOOL bNoAssert = FALSE) const override;
 
     BOOL FloatPane(CRect rectFloat, AFX_DOCK_METHOD dockMethod = DM_UNKNOWN, bool bShow = true) override;
@@ -91,6 +95,8 @@ public:
     virtual BOOL CanAutoHideAll() const { return TRUE; }
     // Back from auto-hide mode into the dock site it left.
     virtual void UnSetAutoHideMode(CDockablePane* pFirstBarInGroup);
+    // Leaves auto-hide mode where a restored layout has put the pane.
+    void LeaveAutoHideInPlace();
     // Called while slid out: slides the pane back when neither the cursor nor the focus
     // is in it or on its button; TRUE when it did.
     virtual BOOL CheckAutoHideCondition();

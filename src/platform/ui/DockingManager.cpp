@@ -572,21 +572,18 @@ BOOL CDockingManager::RestoreDockState(const std::vector<BYTE>& state)
     QMainWindow* mainWindow = GetMainWindow();
     if (!mainWindow || state.empty() || state.size() > static_cast<size_t>(kMaxDockStateSize))
         return FALSE;
-    // Auto-hidden panes go back into the layout so that the saved layout places them;
-    // when it does not read they return to their bars.
-    std::vector<std::pair<CDockablePane*, DWORD>> autoHidden;
-    for (CBasePane* pane : m_panes) {
-        auto* dockable = dynamic_cast<CDockablePane*>(pane);
-        if (dockable && dockable->IsAutoHideMode()) {
-            autoHidden.emplace_back(dockable, dockable->GetAutoHideAlignment());
-            dockable->UnSetAutoHideMode(nullptr);
-        }
-    }
     const QByteArray bytes(reinterpret_cast<const char*>(state.data()), static_cast<qsizetype>(state.size()));
-    if (!mainWindow->restoreState(bytes, kDockStateVersion)) {
-        for (auto& [pane, side] : autoHidden)
-            pane->SetAutoHideMode(TRUE, side, nullptr, FALSE);
+    // The main window checks the whole layout before it changes anything.
+    if (!mainWindow->restoreState(bytes, kDockStateVersion))
         return FALSE;
+    // A pane in auto-hide mode that the restored layout docks leaves its bar.
+    for (CBasePane* pane : std::vector<CBasePane*>(m_panes)) {
+        auto* dockable = dynamic_cast<CDockablePane*>(pane);
+        if (!dockable || !dockable->IsAutoHideMode() || !dockable->GetDockWidget())
+            continue;
+        QDockWidget* dock = dockable->GetDockWidget();
+        if (dock->isFloating() || mainWindow->dockWidgetArea(dock) != Qt::NoDockWidgetArea)
+            dockable->LeaveAutoHideInPlace();
     }
     SyncFromMainWindow(TRUE);
     return TRUE;
@@ -609,9 +606,10 @@ void CDockingManager::SyncFromMainWindow(BOOL bReorder)
         if (grouped.count(pane) || dock->isFloating())
             continue;
         std::vector<CDockablePane*> members{pane};
+        // A floating tab keeps its place in the group for later; it is no tab meanwhile.
         for (QDockWidget* other : mainWindow->tabifiedDockWidgets(dock)) {
             auto it = byDock.find(other);
-            if (it != byDock.end())
+            if (it != byDock.end() && !other->isFloating() && !it->second->IsAutoHideMode())
                 members.push_back(it->second);
         }
         if (members.size() < 2) {
@@ -740,8 +738,11 @@ void CDockingManager::ApplyLoadedPinStates()
         if (!dockable || dynamic_cast<CBaseTabbedPane*>(pane) || dockable->GetLoadedPinState() != 1 ||
             dockable->IsAutoHideMode() || dockable->IsFloating())
             continue;
-        const DWORD side = dockable->IsTabbed() ? dockable->GetParentTabbedPane()->GetCurrentAlignment()
-                                                : dockable->GetCurrentAlignment();
+        // The side it was pinned to, as saved; else where the layout put it.
+        DWORD side = dockable->GetRecentDockSiteInfo().m_dwRecentAlignmentToFrame & CBRS_ALIGN_ANY;
+        if (!side)
+            side = dockable->IsTabbed() ? dockable->GetParentTabbedPane()->GetCurrentAlignment()
+                                        : dockable->GetCurrentAlignment();
         if (side && IsAutoHideEnabled(side))
             dockable->SetAutoHideMode(TRUE, side, nullptr, FALSE);
     }

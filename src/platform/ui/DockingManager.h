@@ -100,6 +100,7 @@ public:
     // The main window's layout as bytes; a layout that does not restore leaves the
     // present one and answers FALSE.
     std::vector<BYTE> SaveDockState() const;
+    // Panes in auto-hide mode that the restored layout places leave their bars.
     BOOL RestoreDockState(const std::vector<BYTE>& state);
 
     // For panes: a pane leaves the site lists (floating, tabbed, auto-hidden or removed).

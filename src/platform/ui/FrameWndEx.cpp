@@ -143,20 +143,22 @@ BOOL CFrameWndEx::LoadFrameState(const std::wstring& regPath)
     if (!section.IsOpen() || !section.ReadBinary(L"DockingState", dockState, kMaxDockingStateSize) ||
         !section.ReadBinary(L"Placement", placement, kMaxPlacementSize) || dockState.empty() || placement.empty())
         return FALSE;
-    // The pane values first: the restored layout places the panes, their pin states then
-    // send the pinned ones back to their bars.
-    const std::vector<BYTE> previous = m_dockManager.SaveDockState();
-    m_dockManager.LoadState(path.c_str());
-    if (!m_dockManager.RestoreDockState(dockState))
-        return FALSE;
+    // The placement first: a placement that does not read changes nothing, and one that
+    // does is put back exactly when the layout then does not read. Only when both read
+    // do the panes' values (their recent places and pin states) apply.
+    const bool topLevel = mainWindow->isWindow();
+    const QByteArray previousGeometry = topLevel ? mainWindow->saveGeometry() : QByteArray();
     const QByteArray geometry(reinterpret_cast<const char*>(placement.data()),
                               static_cast<qsizetype>(placement.size()));
-    if (!mainWindow->isWindow()) {
-        // An inner frame's placement belongs to the pane around it.
-    } else if (!mainWindow->restoreGeometry(geometry)) {
-        m_dockManager.RestoreDockState(previous);
+    // An inner frame's placement belongs to the pane around it.
+    if (topLevel && !mainWindow->restoreGeometry(geometry))
+        return FALSE;
+    if (!m_dockManager.RestoreDockState(dockState)) {
+        if (topLevel)
+            mainWindow->restoreGeometry(previousGeometry);
         return FALSE;
     }
+    m_dockManager.LoadState(path.c_str());
     m_dockManager.ApplyLoadedPinStates();
     return TRUE;
 }

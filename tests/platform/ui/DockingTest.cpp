@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
 #include <QStatusBar>
@@ -512,10 +513,20 @@ TEST_F(DockingTest, ManagerFollowsMovesMadeInTheMainWindow)
     MainWindow()->tabifyDockWidget(c->GetDockWidget(), b->GetDockWidget());
     Settle();
     ASSERT_TRUE(b->IsTabbed());
-    EXPECT_EQ(b->GetParentTabbedPane(), c->GetParentTabbedPane());
-    EXPECT_EQ(2, b->GetParentTabbedPane()->GetTabsNum());
+    CBaseTabbedPane* tabbed = b->GetParentTabbedPane();
+    EXPECT_EQ(tabbed, c->GetParentTabbedPane());
+    EXPECT_EQ(2, tabbed->GetTabsNum());
     EXPECT_TRUE(manager->GetDockedPanes(CBRS_ALIGN_LEFT).empty());
-    EXPECT_EQ((std::vector<CBasePane*>{b->GetParentTabbedPane()}), manager->GetDockedPanes(CBRS_ALIGN_BOTTOM));
+    EXPECT_EQ((std::vector<CBasePane*>{tabbed}), manager->GetDockedPanes(CBRS_ALIGN_BOTTOM));
+
+    // A tab dragged out of the group floats on its own; the group of one left goes.
+    b->GetDockWidget()->setFloating(true);
+    Settle();
+    EXPECT_FALSE(b->IsTabbed());
+    EXPECT_NE(nullptr, b->GetParentMiniFrame());
+    EXPECT_FALSE(c->IsTabbed());
+    EXPECT_FALSE(manager->OwnsTabbedPane(tabbed));
+    EXPECT_EQ((std::vector<CBasePane*>{c}), manager->GetDockedPanes(CBRS_ALIGN_BOTTOM));
 }
 
 TEST_F(DockingTest, ShowPaneHidesShowsAndActivatesATab)
@@ -791,6 +802,7 @@ TEST_F(DockingTest, StateRoundTripRestoresFloatingHiddenAndPinnedPanes)
     Settle();
     ASSERT_TRUE(floating->FloatPane(CRect(120, 130, 420, 330)));
     ASSERT_NE(nullptr, pinned->SetAutoHideMode(TRUE, CBRS_ALIGN_BOTTOM));
+    EXPECT_EQ(CBRS_ALIGN_BOTTOM, pinned->GetCurrentAlignment());
     hidden->ShowPane(FALSE, FALSE, FALSE);
     Settle();
     ASSERT_TRUE(frame->SaveFrameState(kStatePath));
@@ -822,6 +834,7 @@ TEST_F(DockingTest, StateRoundTripRestoresFloatingHiddenAndPinnedPanes)
 
     // Another arrangement, then the saved one back.
     pinned->SetAutoHideMode(FALSE, CBRS_ALIGN_ANY);
+    pinned->DockToFrameWindow(CBRS_ALIGN_TOP);
     floating->DockToFrameWindow(CBRS_ALIGN_LEFT);
     hidden->ShowPane(TRUE, FALSE, FALSE);
     Settle();
@@ -831,6 +844,7 @@ TEST_F(DockingTest, StateRoundTripRestoresFloatingHiddenAndPinnedPanes)
     EXPECT_TRUE(floating->IsFloating());
     EXPECT_NE(nullptr, floating->GetParentMiniFrame());
     EXPECT_TRUE(pinned->IsAutoHideMode());
+    EXPECT_EQ(CBRS_ALIGN_BOTTOM, pinned->GetCurrentAlignment());
     EXPECT_FALSE(hidden->IsVisible());
     EXPECT_TRUE(hidden->IsRestoredFromRegistry());
 }
@@ -839,41 +853,49 @@ TEST_F(DockingTest, StateThatDoesNotReadIsRefused)
 {
     CDockablePane* a = MakePane(341, L"a");
     CDockablePane* b = MakePane(321, L"b");
+    CDockablePane* pinned = MakePane(301, L"pinned");
     frame->DockPane(a, AFX_IDW_DOCKBAR_LEFT);
     frame->DockPane(b, AFX_IDW_DOCKBAR_RIGHT);
+    frame->DockPane(pinned, AFX_IDW_DOCKBAR_TOP);
     Settle();
     ASSERT_TRUE(frame->SaveFrameState(kStatePath));
+    ASSERT_NE(nullptr, pinned->SetAutoHideMode(TRUE, CBRS_ALIGN_TOP));
+    Settle();
     const std::wstring path = std::wstring(kStatePath) + L"\\";
     std::vector<BYTE> good;
+    std::vector<BYTE> goodPlacement;
     {
         kez::ui::StateSection section(path, false);
         ASSERT_TRUE(section.ReadBinary(L"DockingState", good, 1 << 20));
+        ASSERT_TRUE(section.ReadBinary(L"Placement", goodPlacement, 4096));
     }
     struct Case
     {
         const char* name;
         std::vector<BYTE> dockingState;
-        bool writePlacement;
+        std::vector<BYTE> placement;
     };
     std::vector<BYTE> truncated(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
     std::vector<BYTE> flipped = good;
     for (size_t i = 0; i < flipped.size(); i += 3)
         flipped[i] = static_cast<BYTE>(flipped[i] ^ 0x5A);
     const Case cases[] = {
-        {"garbage", {0xDE, 0xAD, 0xBE, 0xEF, 0x00, 0x01, 0x02}, true},
-        {"truncated", truncated, true},
-        {"flipped", flipped, true},
-        {"empty", {}, true},
-        {"oversized", std::vector<BYTE>((1 << 20) + 1, 0xFF), true},
-        {"no placement", good, false},
+        {"garbage", {0xDE, 0xAD, 0xBE, 0xEF, 0x00, 0x01, 0x02}, goodPlacement},
+        {"truncated", truncated, goodPlacement},
+        {"flipped", flipped, goodPlacement},
+        {"empty", {}, goodPlacement},
+        {"oversized", std::vector<BYTE>((1 << 20) + 1, 0xFF), goodPlacement},
+        {"no placement", good, {}},
+        {"garbage placement", good, {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         {
             kez::ui::StateSection section(path, true);
             ASSERT_TRUE(section.WriteBinary(L"DockingState", c.dockingState));
+            ASSERT_TRUE(section.WriteBinary(L"Placement", c.placement));
         }
-        if (!c.writePlacement) {
+        if (c.placement.empty()) {
             HKEY key = nullptr;
             ASSERT_EQ(ERROR_SUCCESS, ::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_WRITE, &key));
             ::RegDeleteValueW(key, L"Placement");
@@ -885,6 +907,8 @@ TEST_F(DockingTest, StateThatDoesNotReadIsRefused)
         EXPECT_EQ(before, MainWindow()->saveState(1));
         EXPECT_EQ(Qt::LeftDockWidgetArea, MainWindow()->dockWidgetArea(a->GetDockWidget()));
         EXPECT_EQ(Qt::RightDockWidgetArea, MainWindow()->dockWidgetArea(b->GetDockWidget()));
+        EXPECT_TRUE(pinned->IsAutoHideMode());
+        EXPECT_EQ(CBRS_ALIGN_TOP, pinned->GetCurrentAlignment());
     }
     EXPECT_FALSE(frame->LoadFrameState(L"Software\\KezDockingTest\\no such layout"));
 }
