@@ -38,8 +38,9 @@ public:
                           CRect rcBorders = CRect(1, 1, 1, 1), UINT nID = AFX_IDW_TOOLBAR);
 
     // Builds the buttons of the template registered under uiResID, one picture of the
-    // strip per non-separator button, then calls OnReset. FALSE for an unknown template
-    // or a strip that cannot be loaded. The other resources are not used.
+    // strip per non-separator button (a strip the program lacks is drawn from the
+    // commands' placeholders), then calls OnReset. FALSE for an unknown template. The
+    // other resources are not used.
     virtual BOOL LoadToolBar(UINT uiResID, UINT uiColdResID = 0, UINT uiMenuResID = 0, BOOL bLocked = FALSE,
                              UINT uiDisabledResID = 0, UINT uiMenuDisabledResID = 0, UINT uiHotResID = 0);
     // Called after the buttons were built from the template.

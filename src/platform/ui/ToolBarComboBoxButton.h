@@ -82,6 +82,9 @@ public:
     BOOL HasFocus() const;
 
     void CopyFrom(const CMFCToolBarButton& src) override;
+    // Invisible or hidden: no windows, no size. Vertical: no windows, a plain button's
+    // size. Horizontal: the combo window (the edit window in flat mode) shown, the
+    // button's width by the larger of the default and the combo window's height.
     SIZE OnCalculateSize(CDC* pDC, const CSize& sizeDefault, BOOL bHorz) override;
     BOOL CanBeStretched() const override { return TRUE; }
     HWND GetHwnd() override;
