@@ -57,6 +57,11 @@ void InstallSeams(CKezDbManagerShellApp& app)
     KezServerData::SetServerDataLog(&g_serverDataLog);
     KezAD::SetServerDirectory(&g_serverDirectory);
     KezAD::SetUserTablesServerView(&g_userTablesServerView);
+    g_userTablesProperties.SetPropertiesHandler([](CWnd* parent, unsigned short serverId, const CUUID& uuid,
+                                                   std::uint16_t type, std::uint64_t size, const std::wstring& name) {
+        if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+            frame->GetPropertiesDispatcher().ShowProperties(parent, uuid, name, type, serverId, size, frame);
+    });
     KezAD::SetUserTablesPropertiesDisplay(&g_userTablesProperties);
     KezOptions::SetArchiveDefaultTemplateSource(&kez::shell::GetArchiveDefaultTemplateForLocale);
     // The login dialog's list, when the login part has one; without it the option sets
@@ -73,6 +78,7 @@ void RemoveSeams()
     CAutoLoginServersAccess::Install(nullptr);
     KezOptions::SetArchiveDefaultTemplateSource({});
     KezAD::SetUserTablesPropertiesDisplay(nullptr);
+    g_userTablesProperties.SetPropertiesHandler({});
     KezAD::SetUserTablesServerView(nullptr);
     KezAD::SetServerDirectory(nullptr);
     KezServerData::SetServerDataLog(nullptr);

@@ -643,6 +643,26 @@ void CKezDbManagerShellApp::BuildAndSetMainWindowTitle()
     kez::shell::BuildAndSetMainWindowTitle(source);
 }
 
+bool CKezDbManagerShellApp::LogMessage(unsigned int kind, const std::wstring& text)
+{
+    return SendLogRowToMainFrame(new CRowLog(text, CTimeVQZA(), 0, kind, L"", 0, ::GetApplicationName(false)));
+}
+
+int CKezDbManagerShellApp::LogError(const wchar_t* text)
+{
+    constexpr unsigned int kLogError = 8;
+    if (!text)
+        return 0;
+    return LogMessage(kLogError, text) ? 1 : 0;
+}
+
+int ShowAppMessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType, UINT nIDHelp)
+{
+    if (auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
+        return app->AppMessageBox(lpszText, lpszCaption, nType, nIDHelp);
+    return ::AfxMessageBox(lpszText, nType, nIDHelp);
+}
+
 CKezDbManagerShellApp* GetKezDbManagerShellApp()
 {
     return dynamic_cast<CKezDbManagerShellApp*>(AfxGetApp());

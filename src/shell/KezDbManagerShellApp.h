@@ -110,6 +110,12 @@ public:
                             std::size_t* activeCount = nullptr, bool onlyIfNotRegistered = false);
     bool RemoveMessageReceiver(std::uint16_t serverId, IVUpdateReceiver* receiver, std::size_t* activeCount = nullptr);
 
+    // A row of the events log (the text, this thread, the kind, the application) handed to
+    // the main frame; the answer of SendLogRowToMainFrame.
+    bool LogMessage(unsigned int kind, const std::wstring& text);
+    // Kind 8 (error); nothing and 0 for a null text.
+    int LogError(const wchar_t* text);
+
     // Builds the window title from the instance, the layout and the login profile.
     void BuildAndSetMainWindowTitle();
 
@@ -177,3 +183,7 @@ private:
 
 // The running application object; null when there is none.
 CKezDbManagerShellApp* GetKezDbManagerShellApp();
+
+// The application's message box (CKezDbManagerApp::AppMessageBox) of the running
+// application; without one the platform's box with the same text and type.
+int ShowAppMessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType, UINT nIDHelp);

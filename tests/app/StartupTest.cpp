@@ -24,6 +24,7 @@
 #include "shell/LayoutManagerAccess.h"
 #include "shell/MainFrameForApp.h"
 #include "shell/StartupLogin.h"
+#include "shell/WindowsManager.h"
 #include "support/MessageBoxResponder.h"
 #include "utilities/KezDebug.h"
 #include "utilities/RecordingErrorReportUi.h"
@@ -141,6 +142,19 @@ TEST_F(StartupTest, EventLoopGoesIdleAndEnds)
     app->SetQuitWhenIdle(true);
     EXPECT_EQ(app->Run(), 0);
     exited = true;
+}
+
+TEST_F(StartupTest, ShutdownLeavesNoManagedWindowAndNoWorker)
+{
+    app->m_pMainWnd->DestroyWindow();
+    EXPECT_TRUE(CVWindowsManager::HasNoManagedWindows());
+    // A window left registered would end the process here (exit code 3).
+    app->ExitInstance();
+    exited = true;
+    EXPECT_FALSE(app->IsReactorRunning());
+    EXPECT_EQ(KezServers::GetWorkSessions(), nullptr);
+    EXPECT_EQ(KezServerData::GetServersData(), nullptr);
+    EXPECT_EQ(boxes->Count(), 0u);
 }
 
 TEST_F(StartupTest, MainWindowIsShownWithTheApplicationTitle)

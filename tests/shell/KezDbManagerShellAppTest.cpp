@@ -355,6 +355,25 @@ TEST_F(ShellAppTest, FirstStateLoadWithoutMainFrameLoadsNothing)
     EXPECT_FALSE(app->LoadState());
 }
 
+TEST_F(ShellAppTest, LogRowsReachTheMainFrame)
+{
+    ASSERT_TRUE(Start());
+    auto* main = dynamic_cast<FakeMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(main, nullptr);
+    const int before = main->rowsReceived;
+    EXPECT_TRUE(app->LogMessage(2, L"hello"));
+    EXPECT_EQ(app->LogError(L"bad"), 1);
+    EXPECT_EQ(app->LogError(nullptr), 0);
+    EXPECT_EQ(main->rowsReceived, before + 2);
+}
+
+TEST_F(ShellAppTest, AppMessageBoxCompletesTheIcon)
+{
+    boxes.QueueAnswer(IDNO);
+    EXPECT_EQ(ShowAppMessageBox(L"Go?", L"", MB_YESNO, 0), IDNO);
+    EXPECT_EQ(boxes.Last().type & MB_ICONMASK, MB_ICONQUESTION);
+}
+
 TEST(ShellAppAceLog, SettingsTextNamesPrioritiesRotationAndFile)
 {
     EXPECT_EQ(CKezDbManagerShellApp::BuildAceLogSettings(L"\"/l/A - ACE.log\"", false),
