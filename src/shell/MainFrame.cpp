@@ -148,7 +148,16 @@ CMainFrame::~CMainFrame()
 
 bool CMainFrame::LoadMainFrame(UINT resourceId, DWORD style)
 {
-    return LoadFrame(resourceId, style) != FALSE;
+    m_bLoading = true;
+    const bool loaded = LoadFrame(resourceId, style) != FALSE;
+    m_bLoading = false;
+    return loaded;
+}
+
+void CMainFrame::PostNcDestroy()
+{
+    if (!m_bLoading)
+        CMainFrameBase::PostNcDestroy();
 }
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
@@ -293,6 +302,8 @@ BOOL CMainFrame::DestroyWindow()
 
 void CMainFrame::OnDestroy()
 {
+    // The client goes with the frame's window.
+    m_pExploreFrame = nullptr;
     CFrameWndEx::OnDestroy();
     kez::shell::GetArchiveJobMessages().DiscardPendingMessages();
 }

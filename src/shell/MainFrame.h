@@ -131,6 +131,9 @@ public:
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+    // While LoadMainFrame runs, a window that fails to be made leaves the object to its
+    // caller; afterwards the window deletes it.
+    void PostNcDestroy() override;
 
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
     void OnDestroy();
@@ -177,6 +180,7 @@ private:
     bool m_bCloseInProgress = false;
     bool m_bLogOffInProgress = false;
     bool m_bAutoLoginRunning = false;
+    bool m_bLoading = false;
     std::unique_ptr<CMainFrameEventsLog> m_pEventsLog;
 };
 

@@ -22,5 +22,11 @@ void CVPaneNoticeView::OnDraw(CDC* pDC)
     rect.DeflateRect(12, 12);
     pDC->SetBkMode(TRANSPARENT);
     pDC->SetTextColor(GetSysColor(COLOR_GRAYTEXT));
-    pDC->DrawText(m_strNotice, &rect, DT_CENTER | DT_VCENTER | DT_WORDBREAK);
+    // Wrapped text is not centred vertically by the format: measure it and move it down.
+    CRect measured = rect;
+    pDC->DrawText(m_strNotice, &measured, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
+    const int offset = (rect.Height() - measured.Height()) / 2;
+    if (offset > 0)
+        rect.top += offset;
+    pDC->DrawText(m_strNotice, &rect, DT_CENTER | DT_WORDBREAK);
 }

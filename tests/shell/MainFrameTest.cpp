@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -488,6 +489,40 @@ TEST_F(MainFrameTest, WithoutASearchFormNothingIsSetUp)
     frame->SearchInFolder(&server, nullptr);
     ASSERT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 1u);
     EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetLastReport().report.kind, KezDebug::eFailedAssertion);
+}
+
+} // namespace
+
+namespace {
+
+// Explore windows whose list view cannot be made.
+class CBrokenExploreWindows : public kez::shell::IExploreWindows
+{
+public:
+    CBrokenExploreWindows() { m_previous = kez::shell::SetExploreWindows(this); }
+    ~CBrokenExploreWindows() override { kez::shell::SetExploreWindows(m_previous); }
+    const CRuntimeClass* GetViewClass(kez::shell::EExploreView view) override
+    {
+        static const CRuntimeClass noWindow = {"", 0, 0xFFFF, []() -> CObject* { return nullptr; }, nullptr};
+        return view == kez::shell::EExploreView::eList ? &noWindow : nullptr;
+    }
+    CMFCToolBar* NewToolBar(UINT) override { return nullptr; }
+
+private:
+    kez::shell::IExploreWindows* m_previous = nullptr;
+};
+
+TEST(MainFrameLoad, AFrameThatCannotBeMadeStaysItsCallers)
+{
+    KezDebug::GetRecordingErrorReportUi().SetEcho(false);
+    CBrokenExploreWindows broken;
+    auto frame = std::make_unique<CMainFrame>();
+    EXPECT_FALSE(frame->LoadMainFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
+    EXPECT_EQ(frame->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(frame->GetExploreFrame(), nullptr);
+    frame.reset();
+    EXPECT_TRUE(CVWindowsManager::HasNoManagedWindows());
+    KezDebug::GetRecordingErrorReportUi().SetEcho(true);
 }
 
 } // namespace

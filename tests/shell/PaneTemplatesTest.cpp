@@ -125,6 +125,20 @@ TEST_F(PaneTemplatesTest, FeatureFrameVetoKeepsThePaneOpen)
     EXPECT_FALSE(pane.IsVisible());
 }
 
+TEST_F(PaneTemplatesTest, FloatingPaneAsksItsFeatureFrameToo)
+{
+    ASSERT_TRUE(pane.FloatPane(CRect(50, 50, 450, 300)));
+    pane.GetInnerFrame()->closable = false;
+    EXPECT_FALSE(pane.RequestClose());
+    EXPECT_TRUE(pane.IsVisible());
+    pane.GetInnerFrame()->closable = true;
+    calls.clear();
+    EXPECT_TRUE(pane.RequestClose());
+    EXPECT_FALSE(pane.IsVisible());
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), "before hide");
+}
+
 TEST_F(PaneTemplatesTest, FloatingChildPanesGoAndComeBackWithThePane)
 {
     ASSERT_TRUE(child->FloatPane(CRect(100, 100, 300, 250)));

@@ -509,6 +509,9 @@ void CDockablePane::OnDockFloatingChanged(bool floating)
     if (!m_pDockingManager)
         return;
     if (floating) {
+        // A tab the user dragged out leaves its group.
+        if (IsTabbed())
+            m_pParentTabbedPane->RemovePane(this);
         if (!m_pMiniFrame) {
             m_pDockingManager->ForgetDockedPane(this);
             m_pDockingManager->CreateMiniFrameFor(this);

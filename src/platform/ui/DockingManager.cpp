@@ -606,9 +606,10 @@ void CDockingManager::SyncFromMainWindow(BOOL bReorder)
         if (grouped.count(pane) || dock->isFloating())
             continue;
         std::vector<CDockablePane*> members{pane};
+        // A floating tab keeps its place in the group for later; it is no tab meanwhile.
         for (QDockWidget* other : mainWindow->tabifiedDockWidgets(dock)) {
             auto it = byDock.find(other);
-            if (it != byDock.end())
+            if (it != byDock.end() && !other->isFloating() && !it->second->IsAutoHideMode())
                 members.push_back(it->second);
         }
         if (members.size() < 2) {

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
 #include <QStatusBar>
@@ -512,10 +513,20 @@ TEST_F(DockingTest, ManagerFollowsMovesMadeInTheMainWindow)
     MainWindow()->tabifyDockWidget(c->GetDockWidget(), b->GetDockWidget());
     Settle();
     ASSERT_TRUE(b->IsTabbed());
-    EXPECT_EQ(b->GetParentTabbedPane(), c->GetParentTabbedPane());
-    EXPECT_EQ(2, b->GetParentTabbedPane()->GetTabsNum());
+    CBaseTabbedPane* tabbed = b->GetParentTabbedPane();
+    EXPECT_EQ(tabbed, c->GetParentTabbedPane());
+    EXPECT_EQ(2, tabbed->GetTabsNum());
     EXPECT_TRUE(manager->GetDockedPanes(CBRS_ALIGN_LEFT).empty());
-    EXPECT_EQ((std::vector<CBasePane*>{b->GetParentTabbedPane()}), manager->GetDockedPanes(CBRS_ALIGN_BOTTOM));
+    EXPECT_EQ((std::vector<CBasePane*>{tabbed}), manager->GetDockedPanes(CBRS_ALIGN_BOTTOM));
+
+    // A tab dragged out of the group floats on its own; the group of one left goes.
+    b->GetDockWidget()->setFloating(true);
+    Settle();
+    EXPECT_FALSE(b->IsTabbed());
+    EXPECT_NE(nullptr, b->GetParentMiniFrame());
+    EXPECT_FALSE(c->IsTabbed());
+    EXPECT_FALSE(manager->OwnsTabbedPane(tabbed));
+    EXPECT_EQ((std::vector<CBasePane*>{c}), manager->GetDockedPanes(CBRS_ALIGN_BOTTOM));
 }
 
 TEST_F(DockingTest, ShowPaneHidesShowsAndActivatesATab)
