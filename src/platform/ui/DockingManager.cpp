@@ -97,6 +97,9 @@ CDockingManager::~CDockingManager()
         delete frame;
     }
     m_miniFrames.clear();
+    for (CPaneFrameWnd* frame : m_discardedMiniFrames)
+        delete frame;
+    m_discardedMiniFrames.clear();
     for (CBasePane* pane : m_panes) {
         pane->SetDockingManager(nullptr);
         pane->SetParentMiniFrame(nullptr);
@@ -506,8 +509,15 @@ void CDockingManager::DiscardMiniFrame(CPaneFrameWnd* pWnd)
         return;
     pWnd->SetDockingManager(nullptr);
     if (pWnd->GetSafeHwnd())
-        pWnd->DestroyWindow();
-    delete pWnd;
+        pWnd->ShowWindow(SW_HIDE);
+    m_discardedMiniFrames.push_back(pWnd);
+    QTimer::singleShot(0, m_syncContext.get(), [this, pWnd] {
+        auto it = std::find(m_discardedMiniFrames.begin(), m_discardedMiniFrames.end(), pWnd);
+        if (it == m_discardedMiniFrames.end())
+            return;
+        m_discardedMiniFrames.erase(it);
+        delete pWnd;
+    });
 }
 
 // Auto-hide bars and dividers
