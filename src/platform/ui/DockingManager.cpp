@@ -508,6 +508,10 @@ void CDockingManager::DiscardMiniFrame(CPaneFrameWnd* pWnd)
     if (!RemoveMiniFrame(pWnd))
         return;
     pWnd->SetDockingManager(nullptr);
+    for (CBasePane* pane : m_panes) {
+        if (pane->GetMiniFrameObject() == pWnd)
+            pane->SetParentMiniFrame(nullptr);
+    }
     if (pWnd->GetSafeHwnd())
         pWnd->ShowWindow(SW_HIDE);
     m_discardedMiniFrames.push_back(pWnd);
