@@ -97,6 +97,9 @@ CDockingManager::~CDockingManager()
         delete frame;
     }
     m_miniFrames.clear();
+    for (CPaneFrameWnd* frame : m_discardedMiniFrames)
+        delete frame;
+    m_discardedMiniFrames.clear();
     for (CBasePane* pane : m_panes) {
         pane->SetDockingManager(nullptr);
         pane->SetParentMiniFrame(nullptr);
@@ -505,9 +508,20 @@ void CDockingManager::DiscardMiniFrame(CPaneFrameWnd* pWnd)
     if (!RemoveMiniFrame(pWnd))
         return;
     pWnd->SetDockingManager(nullptr);
+    for (CBasePane* pane : m_panes) {
+        if (pane->GetMiniFrameObject() == pWnd)
+            pane->SetParentMiniFrame(nullptr);
+    }
     if (pWnd->GetSafeHwnd())
-        pWnd->DestroyWindow();
-    delete pWnd;
+        pWnd->ShowWindow(SW_HIDE);
+    m_discardedMiniFrames.push_back(pWnd);
+    QTimer::singleShot(0, m_syncContext.get(), [this, pWnd] {
+        auto it = std::find(m_discardedMiniFrames.begin(), m_discardedMiniFrames.end(), pWnd);
+        if (it == m_discardedMiniFrames.end())
+            return;
+        m_discardedMiniFrames.erase(it);
+        delete pWnd;
+    });
 }
 
 // Auto-hide bars and dividers

@@ -79,13 +79,14 @@ public:
     BOOL RemoveMiniFrame(CPaneFrameWnd* pWnd);
     const std::vector<CPaneFrameWnd*>& GetMiniFrames() const { return m_miniFrames; }
     // The floating frame object for a pane that floats now, made of the pane's mini frame
-    // class (or the multi-pane frame for CBRS_FLOAT_MULTI); joins an existing multi-pane
-    // frame of the same class when there is one.
+    // class; each pane floats in a frame of its own until CMultiPaneFrameWnd::DockPane
+    // takes it into another.
     CPaneFrameWnd* CreateMiniFrameFor(CDockablePane* pPane);
     // The pane is docked again (or gone): it leaves its floating frame, which goes when
     // it is left empty.
     void ReleaseMiniFrameOf(CDockablePane* pPane);
-    // Destroys an empty floating frame after the present call.
+    // Destroys and deletes an empty floating frame after the present call (it may be the
+    // caller).
     void DiscardMiniFrame(CPaneFrameWnd* pWnd);
 
     // Auto-hide bars, one per side, made on demand.
@@ -93,8 +94,8 @@ public:
     // The divider standing for a side's dock site.
     CPaneDivider* GetDefaultDivider(DWORD dwAlignment);
 
-    // The main window's layout ("DockingState") and each pane's values. Loading keeps
-    // the present layout when the saved one does not read.
+    // Each pane's values under the profile ("Panes", "BasePanes"); loading answers TRUE
+    // only when every pane's values read.
     BOOL SaveState(LPCWSTR lpszProfileName = nullptr, UINT uiID = static_cast<UINT>(-1));
     BOOL LoadState(LPCWSTR lpszProfileName = nullptr, UINT uiID = static_cast<UINT>(-1));
     // The main window's layout as bytes; a layout that does not restore leaves the
@@ -141,6 +142,7 @@ private:
     std::array<CPaneDivider*, 4> m_dividers{};
     std::vector<CPaneFrameWnd*> m_miniFrames;
     std::vector<CBasePane*> m_ownedTabbedPanes;
+    std::vector<CPaneFrameWnd*> m_discardedMiniFrames;
     // Cancels a scheduled sync when the manager goes.
     std::unique_ptr<QObject> m_syncContext;
     bool m_syncPending = false;

@@ -387,6 +387,23 @@ TEST_F(DockingTest, MultiPaneFrameHoldsSeveralPanesAndClosesThemTogether)
     EXPECT_TRUE(frame->askedDocked.empty());
 }
 
+TEST_F(DockingTest, EmptyFloatingFrameGoesOnItsCheck)
+{
+    CDockablePane* a = MakePane(651, L"a", CBRS_FLOAT_MULTI);
+    frame->DockPane(a, AFX_IDW_DOCKBAR_LEFT);
+    ASSERT_TRUE(a->FloatPane(CRect(50, 50, 300, 250)));
+    auto* mini = dynamic_cast<CMultiPaneFrameWnd*>(a->GetParentMiniFrame());
+    ASSERT_NE(nullptr, mini);
+    mini->GetPaneContainerManager().RemovePane(a);
+    EXPECT_EQ(0, mini->GetPaneCount());
+    // The frame posts itself the check and goes once it runs.
+    mini->SetDockState(frame->GetDockingManager());
+    EXPECT_EQ(1u, frame->GetDockingManager()->GetMiniFrames().size());
+    EXPECT_TRUE(RunLoopUntil([&] { return frame->GetDockingManager()->GetMiniFrames().empty(); }));
+    EXPECT_EQ(nullptr, a->GetMiniFrameObject());
+    Settle();
+}
+
 TEST_F(DockingTest, TabbedPanesUseTheTabbedClassOfTheTarget)
 {
     CDockablePane* a = MakePane(701, L"a", 0, nullptr, RUNTIME_CLASS(CTestTabbedPane));
