@@ -32,6 +32,8 @@ int CDockablePane::m_nAutoHideCheckInterval = 250;
 
 namespace kez::ui {
 
+constexpr const char* kDockGoingProperty = "kezDockGoing";
+
 // The dock widget that holds a pane: a close request goes to the pane, which asks its
 // frame first; the pane follows the widget's floating and geometry changes.
 class PaneDockWidget : public QDockWidget
@@ -49,6 +51,7 @@ public:
                 m_pane->GetDockingManager()->ScheduleSync();
         });
     }
+    ~PaneDockWidget() override;
     void Detach() { m_pane = nullptr; }
     CDockablePane* Pane() const { return m_pane; }
 
@@ -100,7 +103,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (m_dock && watched == m_dock->widget()) {
+        if (m_dock && !m_dock->property(kDockGoingProperty).toBool() && watched == m_dock->widget()) {
             if (event->type() == QEvent::HideToParent && !m_dock->isHidden())
                 m_dock->hide();
             else if (event->type() == QEvent::ShowToParent && m_dock->isHidden() && m_dock->parentWidget() &&
@@ -117,6 +120,12 @@ public:
 private:
     QPointer<QDockWidget> m_dock;
 };
+
+// The base destructors hide the content; its watcher must not ask the half-destroyed dock.
+PaneDockWidget::~PaneDockWidget()
+{
+    setProperty(kDockGoingProperty, true);
+}
 
 // The caption of a pane: its title, the pin button (auto-hide) and the close button. A
 // right click sends the pane WM_CONTEXTMENU at the cursor, which opens the docking menu.

@@ -1037,4 +1037,28 @@ TEST_F(DockingTest, DockingSwitchesKeepTheirValues)
     EXPECT_FALSE(divider.FloatPane(CRect(0, 0, 10, 10)));
 }
 
+// The frame goes while its panes are docked, floating and tabbed; their windows go with it
+// and the pane objects outlive them.
+TEST_F(DockingTest, FrameDestroyedWithItsPanesInPlace)
+{
+    CDockablePane* docked = MakePane(720, L"Docked");
+    frame->DockPane(docked);
+    CDockablePane* tabbed = MakePane(721, L"Tabbed");
+    frame->DockPane(tabbed);
+    CDockablePane* tab = MakePane(722, L"Tab");
+    frame->DockPane(tab);
+    CDockablePane* tabbedPane = nullptr;
+    tab->AttachToTabWnd(tabbed, DM_SHOW, TRUE, &tabbedPane);
+    CDockablePane* floating = MakePane(723, L"Floating");
+    frame->DockPane(floating);
+    floating->FloatPane(CRect(100, 100, 300, 300));
+    Settle();
+
+    frame->DestroyWindow();
+    frame = nullptr;
+    Settle();
+    for (const auto& pane : panes)
+        EXPECT_EQ(nullptr, pane->GetSafeHwnd());
+}
+
 } // namespace
