@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -109,8 +111,12 @@ TEST(ProcessSnapshot, LeavesOutOtherUsers)
 
     const auto entries = TakeSnapshot();
     EXPECT_EQ(entries.count(strangerId), 0u);
-    for (const auto& [id, entry] : entries)
-        EXPECT_TRUE(kez::win::IsProcessOfThisUser(id)) << id;
+    for (const auto& [id, entry] : entries) {
+        // A process that ended since the snapshot has no owner left to ask.
+        const bool ofThisUser = kez::win::IsProcessOfThisUser(id);
+        const bool gone = !ofThisUser && ::kill(static_cast<pid_t>(id), 0) != 0 && errno == ESRCH;
+        EXPECT_TRUE(ofThisUser || gone) << id;
+    }
     std::wstring path;
     EXPECT_FALSE(kez::win::GetProcessExecutablePath(strangerId, path));
     EXPECT_FALSE(kez::win::IsProcessRunningExecutable(strangerId, OwnExecutable()));
