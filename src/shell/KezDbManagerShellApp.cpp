@@ -1,6 +1,7 @@
 #include "shell/KezDbManagerShellApp.h"
 
 #include "abstractdata/RowLog.h"
+#include "controls/SharedControlsGlobals.h"
 #include "controls/VListCtrl.h"
 #include "controls/VTreeCtrl.h"
 #include "options/KezDbManagerOptions.h"
@@ -9,6 +10,10 @@
 #include "platform/kezdbi/KezDbI.h"
 #include "platform/singles/KnownFolders.h"
 #include "platform/singles/OSPath.h"
+#include "platform/ui/DockablePane.h"
+#include "platform/ui/PaneDivider.h"
+#include "platform/ui/PaneFrameWnd.h"
+#include "platform/ui/TabbedPane.h"
 #include "platform/ui/WindowDefs.h"
 #include "platform/ui/Wnd.h"
 #include "platform/win/Kernel.h"
@@ -21,6 +26,7 @@
 #include "servers/ManagerProfileUtility.h"
 #include "servers/VExecuteSessions.h"
 #include "shell/CrashHandlers.h"
+#include "shell/DockingClasses.h"
 #include "shell/LayoutManagerAccess.h"
 #include "shell/MainFrameForApp.h"
 #include "shell/ModuleVersion.h"
@@ -312,6 +318,12 @@ BOOL CKezDbManagerShellApp::InitInstance()
     CVTreeCtrl::SetDefaultExplorerLook(true);
 
     EnterStartupStep(eStepDockingSettings);
+    CDockablePane::m_bHideInAutoHideMode = TRUE;
+    CTabbedPane::m_bTabsAlwaysTop = TRUE;
+    CPaneDivider::m_pSliderRTC = RUNTIME_CLASS(CFPaneDivider);
+    CPaneContainerManager::m_pContainerManagerRTC = RUNTIME_CLASS(CPaneContainerManager);
+    // The toolbar button classes enrolled by name stay linked in.
+    KezControls::GetToolBarButtonClasses();
 
     if (!CreateMainFrame())
         return FALSE;

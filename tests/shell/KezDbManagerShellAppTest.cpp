@@ -4,11 +4,15 @@
 #include "ShellAppFixture.h"
 #include "options/KezDbManagerOptions.h"
 #include "options/OptionsInternal.h"
+#include "platform/ui/DockablePane.h"
+#include "platform/ui/PaneDivider.h"
+#include "platform/ui/TabbedPane.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Registry.h"
 #include "serverdata/VQZServersData.h"
 #include "servers/SessionPools.h"
 #include "servers/VExecuteSessions.h"
+#include "shell/DockingClasses.h"
 #include "shell/LayoutManagerAccess.h"
 #include "shell/MainFrameForApp.h"
 #include "shell/StartupLogin.h"
@@ -84,6 +88,10 @@ TEST_F(ShellAppTest, StartupRunsItsStepsInOrder)
     EXPECT_TRUE(app->IsReactorRunning());
     // Without a login the start-up windows stay closed.
     EXPECT_EQ(std::count(frame.calls.begin(), frame.calls.end(), "OpenStartupWindows"), 0);
+    // The docking settings hold before the main frame makes its panes.
+    EXPECT_TRUE(CDockablePane::m_bHideInAutoHideMode);
+    EXPECT_TRUE(CTabbedPane::m_bTabsAlwaysTop);
+    EXPECT_EQ(CPaneDivider::m_pSliderRTC, RUNTIME_CLASS(CFPaneDivider));
 }
 
 struct FailingStep
