@@ -331,8 +331,11 @@ QWidget* CDockablePane::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidg
     auto* content = new QWidget(dock);
     content->setObjectName(QStringLiteral("PaneContent"));
     dock->setWidget(content);
-    if (cs.cx > 0 && cs.cy > 0)
+    if (cs.cx > 0 && cs.cy > 0) {
         dock->resize(cs.cx, cs.cy + caption->sizeHint().height());
+        m_cxFirstShow = dock->width();
+        m_cyFirstShow = dock->height();
+    }
     m_dock = dock;
     m_caption = caption;
     m_watcher = new kez::ui::PaneContentWatcher(dock, dock);
@@ -417,6 +420,17 @@ void CDockablePane::ShowPane(BOOL bShow, BOOL bDelay, BOOL bActivate)
     if (bShow && GetWidget() && GetWidget()->isHidden())
         GetWidget()->show();
     m_dock->setVisible(bShow != FALSE);
+    if (bShow && m_cxFirstShow > 0 && !m_dock->isFloating()) {
+        // Hidden since it was made: Qt would give it only its content's smallest size.
+        QMainWindow* mainWindow = m_pDockingManager ? m_pDockingManager->GetMainWindow() : nullptr;
+        if (mainWindow && mainWindow->dockWidgetArea(m_dock) != Qt::NoDockWidgetArea) {
+            const Qt::DockWidgetArea area = mainWindow->dockWidgetArea(m_dock);
+            const bool across = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
+            mainWindow->resizeDocks({m_dock}, {across ? m_cxFirstShow : m_cyFirstShow},
+                                    across ? Qt::Horizontal : Qt::Vertical);
+            m_cxFirstShow = m_cyFirstShow = 0;
+        }
+    }
     if (bShow && bActivate) {
         m_dock->raise();
         if (m_dock->isFloating())

@@ -190,6 +190,9 @@ private:
     QPointer<kez::ui::PaneDockWidget> m_dock;
     QPointer<kez::ui::PaneCaption> m_caption;
     QPointer<kez::ui::PaneContentWatcher> m_watcher;
+    // The size the pane was made with; a docked pane takes it the first time it shows.
+    int m_cxFirstShow = 0;
+    int m_cyFirstShow = 0;
     QPointer<QTimer> m_autoHideTimer;
     QPointer<QPropertyAnimation> m_slide;
     // Guards against a close while the frame is being asked.

@@ -1061,4 +1061,26 @@ TEST_F(DockingTest, FrameDestroyedWithItsPanesInPlace)
         EXPECT_EQ(nullptr, pane->GetSafeHwnd());
 }
 
+// A pane made hidden takes the height it was made with when it first shows docked.
+TEST_F(DockingTest, HiddenPaneShowsWithTheSizeItWasMadeWith)
+{
+    // A client that would take all the room it is given.
+    auto* client = new QWidget;
+    client->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    client->setMinimumSize(300, 300);
+    MainWindow()->setCentralWidget(client);
+    auto pane = std::make_unique<CDockablePane>();
+    ASSERT_TRUE(pane->Create(L"Hidden", frame, CRect(0, 0, 400, 240), TRUE, 730, kPaneStyle & ~WS_VISIBLE,
+                             AFX_CBRS_REGULAR_TABS, AFX_DEFAULT_DOCKING_PANE_STYLE));
+    pane->EnableDocking(CBRS_ALIGN_ANY);
+    frame->DockPane(pane.get());
+    Settle();
+    EXPECT_FALSE(pane->IsVisible());
+    pane->ShowPane(TRUE, FALSE, TRUE);
+    Settle();
+    ASSERT_TRUE(pane->IsVisible());
+    EXPECT_GE(pane->GetDockWidget()->height(), 240);
+    pane->DestroyWindow();
+}
+
 } // namespace
