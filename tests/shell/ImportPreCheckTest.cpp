@@ -269,12 +269,18 @@ TEST(ImportPreCheckServices, SeesTheImportWindowOfAnotherProcess)
     CImportPreCheckServices services;
     EXPECT_FALSE(services.IsImportWindowPresent());
     std::optional<KezSingles::CWindowMarkerLock> marker;
-    kez::test::SteppedChild other(1, [&](int) {
+    // The child holds the marker until asked again, then lets it go and ends.
+    kez::test::SteppedChild other(2, [&](int round) {
+        if (round == 1) {
+            marker.reset();
+            return 'r';
+        }
         marker.emplace(kez::shell::kImportMarkerTitle);
         return marker->IsHeld() ? 'h' : 'f';
     });
     ASSERT_EQ(other.Ask(), 'h');
     EXPECT_TRUE(services.IsImportWindowPresent());
+    EXPECT_EQ(other.Ask(), 'r');
     EXPECT_TRUE(other.Finish());
     EXPECT_FALSE(services.IsImportWindowPresent());
 }
