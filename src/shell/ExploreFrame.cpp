@@ -4,6 +4,10 @@
 #include "platform/ui/WaitCursor.h"
 #include "servers/KezDbServer.h"
 #include "servers/KezDbServers.h"
+#include "shell/LayoutManagerAccess.h"
+
+#include <algorithm>
+#include <iterator>
 
 IMPLEMENT_DYNCREATE(CVExploreFrame, "CVExploreFrame", CFrameWndEx)
 
@@ -12,6 +16,24 @@ namespace {
 // Child, visible, clip siblings, clip children, bottom bar.
 constexpr DWORD kStatusBarStyle = 0x56008202;
 constexpr UINT kStatusPaneStretchDisabled = 0x0C000000;
+
+struct SFixedTip
+{
+    UINT id;
+    const wchar_t* text;
+};
+
+// The tips that do not change with the state.
+constexpr SFixedTip kFixedTips[] = {
+    {ID_EXPLORE_ONE_LEVEL_UP, L"One level up"},
+    {ID_EXPLORE_ADDRESS_LABEL, L"Select or type an address to go to"},
+    {ID_EXPLORE_GO_TO_ADDRESS, L"Go to address"},
+    {ID_EXPLORE_OBJECT_TYPE_LABEL, L"Select an object type to show"},
+    {ID_EXPLORE_LAYOUT_LABEL, L"Select a layout to load"},
+    {ID_EXPLORE_QUICK_SEARCH_LABEL, L"Quick search"},
+    {ID_EXPLORE_QUICK_SEARCH_SERVER, L"Select a server where you want to search in"},
+    {ID_EXPLORE_QUICK_SEARCH_TEXT, L"Enter freetext search string here"},
+};
 
 // The host part of a registered server name: after the first '@' unless that is the last
 // character, else the whole name.
@@ -72,6 +94,68 @@ CVDockablePaneBase* CVExploreFrame::GetPaneWithWindow(unsigned key) const
     const CVDockablePanesManagerBase* manager = GetPanesManager();
     CVDockablePaneBase* pane = manager ? manager->GetPane(key) : nullptr;
     return pane && pane->GetSafeHwnd() ? pane : nullptr;
+}
+
+bool CVExploreFrame::IsPaneVisible(unsigned key) const
+{
+    const CVDockablePaneBase* pane = GetPaneWithWindow(key);
+    return pane && pane->IsVisible();
+}
+
+bool CVExploreFrame::IsFoldersAndFilesButtonChecked(UINT buttonId, bool whenMissing) const
+{
+    const CMFCToolBar* toolBar = CVExploreDockablePanesManager::GetToolBarFoldersAndFiles(
+        dynamic_cast<const CVExploreDockablePanesManager*>(GetPanesManager()));
+    const int index = toolBar ? toolBar->CommandToIndex(buttonId) : -1;
+    if (index < 0)
+        return whenMissing;
+    return (toolBar->GetButtonStyle(index) & TBBS_CHECKED) != 0;
+}
+
+BOOL CVExploreFrame::GetToolbarButtonToolTipText(CMFCToolBarButton* pButton, std::wstring& strTTText)
+{
+    if (!pButton)
+        return FALSE;
+    const UINT id = pButton->m_nID;
+    switch (id) {
+    case ID_EXPLORE_TOGGLE_SERVERS_AND_FOLDERS:
+        strTTText =
+            IsPaneVisible(IDP_EXPLORE_SERVERS_AND_FOLDERS) ? L"Hide servers and folders" : L"Show servers and folders";
+        return TRUE;
+    case ID_EXPLORE_TOGGLE_SEARCH:
+        strTTText = IsPaneVisible(IDP_EXPLORE_SEARCH) ? L"Hide search" : L"Show search";
+        return TRUE;
+    case ID_EXPLORE_TOGGLE_ADDONS:
+        strTTText = IsPaneVisible(IDP_EXPLORE_ADDONS) ? L"Hide add-ons" : L"Show add-ons";
+        return TRUE;
+    case ID_EXPLORE_PROJECTS_AND_FOLDERS:
+        strTTText =
+            IsFoldersAndFilesButtonChecked(id, true) ? L"Hide projects and folders" : L"Show projects and folders";
+        return TRUE;
+    case ID_EXPLORE_VIEW_TYPE:
+        strTTText = IsFoldersAndFilesButtonChecked(id, false) ? L"Display details" : L"Display icons";
+        return TRUE;
+    case ID_EXPLORE_SAVE_LAYOUT:
+        strTTText = L"Save current layout '" + kez::shell::GetLayoutManagerAccess().GetCurrentLayoutName() + L"'";
+        return TRUE;
+    case ID_EXPLORE_SAVE_LAYOUT_AS:
+        strTTText = L"Save current layout '" + kez::shell::GetLayoutManagerAccess().GetCurrentLayoutName() +
+                    L"' under a different name";
+        return TRUE;
+    case ID_EXPLORE_QUICK_SEARCH_START: {
+        kez::shell::IExploreSearch& search = kez::shell::GetExploreSearch();
+        strTTText = search.HasSearchForm() && search.IsSearchRunning() ? L"Cancel search" : L"Start search";
+        return TRUE;
+    }
+    default:
+        break;
+    }
+    const auto fixed =
+        std::find_if(std::begin(kFixedTips), std::end(kFixedTips), [id](const SFixedTip& tip) { return tip.id == id; });
+    if (fixed == std::end(kFixedTips))
+        return FALSE;
+    strTTText = fixed->text;
+    return TRUE;
 }
 
 CVExploreDockablePaneServersAndFolders* CVExploreFrame::GetPaneServersAndFolders(CVExploreFrame* frame)

@@ -49,6 +49,10 @@ public:
     }
     CFMFCStatusBar& GetStatusBar() { return m_wndStatusBar; }
 
+    // The tips of the five toolbars' buttons for the current state of the panes, the
+    // folders-and-files toolbar, the layout and the search; FALSE for ids without one.
+    BOOL GetToolbarButtonToolTipText(CMFCToolBarButton* pButton, std::wstring& strTTText) override;
+
 protected:
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -64,6 +68,10 @@ protected:
 
 private:
     CVDockablePaneBase* GetPaneWithWindow(unsigned key) const;
+    bool IsPaneVisible(unsigned key) const;
+    // The checked state of the button on the folders-and-files toolbar; whenMissing
+    // without the toolbar or the button.
+    bool IsFoldersAndFilesButtonChecked(UINT buttonId, bool whenMissing) const;
     void UpdateToggle(CCmdUI* pCmdUI, unsigned key, UINT buttonId);
 
     CVExploreDockablePanesManagerForSearchResultsServer m_managerSearchResultsServer;

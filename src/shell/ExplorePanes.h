@@ -31,6 +31,25 @@ constexpr UINT ID_EXPLORE_TOGGLE_SERVERS_AND_FOLDERS = 33413;
 constexpr UINT ID_EXPLORE_TOGGLE_SEARCH = 33524;
 constexpr UINT ID_EXPLORE_TOGGLE_ADDONS = 33525;
 
+// The buttons of the servers-and-folders (address), folders-and-files, layout and
+// quick-search toolbars.
+constexpr UINT ID_EXPLORE_ONE_LEVEL_UP = 33414;
+constexpr UINT ID_EXPLORE_ADDRESS_LABEL = 33415;
+constexpr UINT ID_EXPLORE_ADDRESS = 33416;
+constexpr UINT ID_EXPLORE_GO_TO_ADDRESS = 33417;
+constexpr UINT ID_EXPLORE_OBJECT_TYPE_LABEL = 33418;
+constexpr UINT ID_EXPLORE_OBJECT_TYPE = 33419;
+constexpr UINT ID_EXPLORE_PROJECTS_AND_FOLDERS = 33420;
+constexpr UINT ID_EXPLORE_VIEW_TYPE = 33421;
+constexpr UINT ID_EXPLORE_LAYOUT_LABEL = 33422;
+constexpr UINT ID_EXPLORE_LAYOUT = 33423;
+constexpr UINT ID_EXPLORE_SAVE_LAYOUT = 33424;
+constexpr UINT ID_EXPLORE_SAVE_LAYOUT_AS = 33425;
+constexpr UINT ID_EXPLORE_QUICK_SEARCH_LABEL = 33676;
+constexpr UINT ID_EXPLORE_QUICK_SEARCH_SERVER = 33677;
+constexpr UINT ID_EXPLORE_QUICK_SEARCH_TEXT = 33678;
+constexpr UINT ID_EXPLORE_QUICK_SEARCH_START = 33679;
+
 namespace kez::shell {
 // The combined search-result pane's caption.
 extern const wchar_t* const kSearchResultAllServersCaption;

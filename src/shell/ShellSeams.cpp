@@ -39,6 +39,7 @@ public:
     void LoadSearchHistory() override {}
     void SaveSearchHistory() override {}
     bool HasSearchForm() override { return false; }
+    bool IsSearchRunning() override { return false; }
     bool SetUpSearch(unsigned short, const CUUID&, const std::wstring&, bool, HWND) override { return false; }
     void SetSearchText(const std::wstring&, bool) override {}
 };

@@ -76,6 +76,8 @@ public:
     virtual void SaveSearchHistory() = 0;
     // Whether the search pane holds its search form.
     virtual bool HasSearchForm() = 0;
+    // Whether the form's search runs; false without a form.
+    virtual bool IsSearchRunning() = 0;
     // Sets the form up for a search on the server below the folder (the null UUID: the top
     // level) with the free text; with startNow the search starts at once. window is the
     // control that asked, or null. False without a form.

@@ -445,6 +445,7 @@ public:
     void LoadSearchHistory() override {}
     void SaveSearchHistory() override {}
     bool HasSearchForm() override { return true; }
+    bool IsSearchRunning() override { return false; }
     bool SetUpSearch(unsigned short serverId, const CUUID& folder, const std::wstring& freeText, bool startNow,
                      HWND window) override
     {

@@ -13,6 +13,7 @@
 #include <string>
 
 class CFrameWnd;
+class CMFCToolBarButton;
 class CView;
 class QMainWindow;
 
@@ -133,6 +134,12 @@ public:
     virtual void OnUpdateFrameBars(BOOL bDisableIfNoHndler);
     // While a frame's close is refused (a pane or a view says no), WM_CLOSE does nothing.
     virtual BOOL CanCloseFrame() { return TRUE; }
+    // The tip of a button on a toolbar the frame owns, asked each time the tip is about to
+    // show: TRUE with the text, FALSE (here) leaves the toolbar's own tip.
+    virtual BOOL GetToolbarButtonToolTipText(CMFCToolBarButton* /*pButton*/, std::wstring& /*strTTText*/)
+    {
+        return FALSE;
+    }
 
     // The frame's own state in a key (its path below HKEY_CURRENT_USER, as the state
     // store's GetRegSectionPath gives it): here the main window's bar layout. Loading

@@ -11,9 +11,11 @@
 #include "platform/ui/ToolBarTemplate.h"
 
 #include <QAction>
+#include <QHelpEvent>
 #include <QImage>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QWidgetAction>
 
 #include <algorithm>
@@ -76,6 +78,32 @@ std::wstring StringPart(UINT nID, int part)
 
 } // namespace
 
+namespace kez::ui {
+
+// Watches the toolbar's widget and its buttons' widgets for tip requests. A request over
+// a child of a button's widget (a combo's box) reaches the button's widget unless the
+// child shows a tip of its own.
+class ToolBarToolTips : public QObject
+{
+public:
+    ToolBarToolTips(CMFCToolBar* bar, QObject* parent) : QObject(parent), m_bar(bar) {}
+    // The toolbar object is going; its widget may outlive it.
+    void Detach() { m_bar = nullptr; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (m_bar && event->type() == QEvent::ToolTip && watched->isWidgetType())
+            return m_bar->OnToolTipEvent(static_cast<QWidget*>(watched), static_cast<QHelpEvent*>(event));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    CMFCToolBar* m_bar;
+};
+
+} // namespace kez::ui
+
 BEGIN_MESSAGE_MAP(CMFCToolBar, CPane)
 ON_MESSAGE(WM_IDLEUPDATECMDUI, &CMFCToolBar::OnIdleUpdateCmdUI)
 ON_WM_SIZE()
@@ -88,6 +116,8 @@ CMFCToolBar::CMFCToolBar()
 
 CMFCToolBar::~CMFCToolBar()
 {
+    if (m_toolTips)
+        m_toolTips->Detach();
     for (auto& button : m_Buttons)
         button->OnChangeParentWnd(nullptr);
     m_Buttons.clear();
@@ -100,6 +130,14 @@ CWnd* CMFCToolBar::GetOwner() const
     if (CFrameWnd* frame = AfxGetParentFrame(this))
         return frame;
     return GetParent();
+}
+
+CFrameWnd* CMFCToolBar::GetOwnerFrame() const
+{
+    CWnd* owner = GetOwner();
+    if (auto* frame = dynamic_cast<CFrameWnd*>(owner))
+        return frame;
+    return owner ? AfxGetParentFrame(owner) : nullptr;
 }
 
 BOOL CMFCToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
@@ -130,6 +168,10 @@ QWidget* CMFCToolBar::CreateWidget(const CREATESTRUCT&, QWidget* parentWidget)
         bar->setOrientation(Qt::Vertical);
     bar->setContentsMargins(m_rcBorders.left, m_rcBorders.top, m_rcBorders.right, m_rcBorders.bottom);
     QObject::connect(bar, &QToolBar::orientationChanged, bar, [this] { AdjustLayout(); });
+    if (m_toolTips)
+        m_toolTips->Detach();
+    m_toolTips = new kez::ui::ToolBarToolTips(this, bar);
+    bar->installEventFilter(m_toolTips);
     m_bar = bar;
     return bar;
 }
@@ -472,6 +514,49 @@ std::wstring CMFCToolBar::GetPromptText(UINT nID)
     return StringPart(nID, 0);
 }
 
+std::wstring CMFCToolBar::GetButtonToolTipText(CMFCToolBarButton* pButton) const
+{
+    if (!pButton || pButton->IsSeparator())
+        return {};
+    // Asked anew each time: the frame's texts follow the state of its panes and bars.
+    if (CFrameWnd* frame = GetOwnerFrame(); frame && frame->GetSafeHwnd()) {
+        std::wstring text;
+        if (frame->GetToolbarButtonToolTipText(pButton, text))
+            return text;
+    }
+    return GetToolTipText(pButton->m_nID);
+}
+
+CMFCToolBarButton* CMFCToolBar::ButtonAt(const QWidget* widget, const QPoint& pos) const
+{
+    if (!m_bar || !widget)
+        return nullptr;
+    const QAction* hit = widget == m_bar ? m_bar->actionAt(pos) : nullptr;
+    if (widget == m_bar && !hit)
+        return nullptr;
+    for (const auto& owned : m_Buttons) {
+        QAction* action = owned->GetAction();
+        if (!action || owned->IsSeparator())
+            continue;
+        if (hit ? action == hit : m_bar->widgetForAction(action) == widget)
+            return owned.get();
+    }
+    return nullptr;
+}
+
+bool CMFCToolBar::OnToolTipEvent(QWidget* widget, QHelpEvent* event)
+{
+    CMFCToolBarButton* button = ButtonAt(widget, event->pos());
+    if (!button)
+        return false;
+    m_strShownToolTip = GetButtonToolTipText(button);
+    if (m_strShownToolTip.empty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(event->globalPos(), QString::fromStdWString(m_strShownToolTip), widget);
+    return true;
+}
+
 void CMFCToolBar::AttachButton(int iIndex)
 {
     CMFCToolBarButton* button = GetButton(iIndex);
@@ -482,6 +567,8 @@ void CMFCToolBar::AttachButton(int iIndex)
     for (int i = iIndex + 1; i < GetCount() && !before; ++i)
         before = m_Buttons[static_cast<size_t>(i)]->GetAction();
     m_bar->insertAction(before, action);
+    if (QWidget* widget = m_bar->widgetForAction(action); widget && m_toolTips && !button->IsSeparator())
+        widget->installEventFilter(m_toolTips);
     if (!button->IsSeparator() && !qobject_cast<QWidgetAction*>(action))
         QObject::connect(action, &QAction::triggered, m_bar, [this, button] { OnButtonTriggered(button); });
     button->OnChangeParentWnd(this);

@@ -8,6 +8,13 @@
 #include <QPointer>
 #include <QToolBar>
 
+class CFrameWnd;
+class QHelpEvent;
+
+namespace kez::ui {
+class ToolBarToolTips;
+} // namespace kez::ui
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,8 +24,10 @@
 // OnReset, where derived toolbars replace buttons by labels and combo boxes. A click
 // posts WM_COMMAND(id) to the owner (SetOwner, else the parent). The idle update-UI
 // pass asks the owner's route for each button's state: a button whose command has no
-// handler there is disabled. The tool tip and status prompt of a button come from the
-// string table entry of its command: "prompt\ntip"; without an entry there is neither.
+// handler there is disabled. The status prompt of a button comes from the string table
+// entry of its command: "prompt\ntip". Its tool tip is asked for each time it is about to
+// show: the owner frame's GetToolbarButtonToolTipText, else the entry's tip; without
+// either there is none.
 class CMFCToolBar : public CPane
 {
     DECLARE_SERIAL(CMFCToolBar)
@@ -90,6 +99,9 @@ public:
     void SetOwner(CWnd* pOwnerWnd) { m_pOwner = pOwnerWnd; }
     // The owner set, else the frame that holds the bar, else its parent.
     CWnd* GetOwner() const;
+    // The frame asked for the buttons' tips: the owner when it is a frame, else the frame
+    // that holds the owner; null for none.
+    CFrameWnd* GetOwnerFrame() const;
 
     CImageList* GetImages() { return &m_Images; }
     CSize GetButtonSize() const { return CSize(kToolBarButtonWidth, kToolBarButtonHeight); }
@@ -102,6 +114,11 @@ public:
     // The tip and the prompt of a command from the string table; empty without one.
     static std::wstring GetToolTipText(UINT nID);
     static std::wstring GetPromptText(UINT nID);
+    // The button's tip as it would show now: the owner frame's text when the frame gives
+    // one, else the string table's; empty for a separator or without a tip.
+    std::wstring GetButtonToolTipText(CMFCToolBarButton* pButton) const;
+    // The text the last tip request over a button showed; empty when it showed none.
+    const std::wstring& GetShownToolTipText() const { return m_strShownToolTip; }
 
     // The toolbar's widget; null before the window exists.
     QToolBar* GetToolBarWidget() const { return m_bar.data(); }
@@ -120,6 +137,12 @@ protected:
     LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
     // Buttons that size themselves by the toolbar's width follow it.
     void OnSize(UINT nType, int cx, int cy);
+    // The button whose widget is the one given, or on the toolbar's own widget the button
+    // at the position; null for none.
+    CMFCToolBarButton* ButtonAt(const QWidget* widget, const QPoint& pos) const;
+    // A tip is about to show over the widget: shows the button's current tip or none.
+    // False when the widget holds no button and its own handling applies.
+    bool OnToolTipEvent(QWidget* widget, QHelpEvent* event);
 
     std::vector<std::unique_ptr<CMFCToolBarButton>> m_Buttons;
     CImageList m_Images;
@@ -129,9 +152,14 @@ protected:
     CRect m_rcBorders = CRect(1, 1, 1, 1);
     CWnd* m_pOwner = nullptr;
     QPointer<QToolBar> m_bar;
+    QPointer<kez::ui::ToolBarToolTips> m_toolTips;
+    std::wstring m_strShownToolTip;
     // A button's OnCalculateSize may ask for the layout again; that call returns at once
     // and the running pass takes the button's new size.
     bool m_bInLayout = false;
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    friend class kez::ui::ToolBarToolTips;
 };

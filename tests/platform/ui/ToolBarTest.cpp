@@ -10,13 +10,19 @@
 #include "platform/ui/ToolBarTemplate.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHelpEvent>
 #include <QMainWindow>
 #include <QToolBar>
+#include <QToolTip>
 #include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -467,6 +473,164 @@ TEST(ToolBarLayout, AVerticalToolBarHidesItsCombos)
     bar.AdjustLayout();
     EXPECT_FALSE(combo->GetAction()->isVisible());
     EXPECT_FALSE(combo->GetComboBox()->GetStyle() & WS_VISIBLE);
+}
+
+} // namespace
+
+namespace {
+
+// A frame that gives the tips of the ids in its table, read when it is asked.
+class CTipFrame : public CFrameWndEx
+{
+public:
+    std::map<UINT, std::wstring> texts;
+    int asked = 0;
+
+    BOOL GetToolbarButtonToolTipText(CMFCToolBarButton* pButton, std::wstring& strTTText) override
+    {
+        ++asked;
+        const auto found = texts.find(pButton->m_nID);
+        if (found == texts.end())
+            return FALSE;
+        strTTText = found->second;
+        return TRUE;
+    }
+};
+
+// Sends a tip request to the widget at the position (its centre by default), as the
+// platform does when the mouse rests there, and answers the text the toolbar showed.
+std::wstring TipOver(const CMFCToolBar& bar, QWidget* widget, QPoint pos = QPoint(-1, -1))
+{
+    if (pos.x() < 0)
+        pos = widget->rect().center();
+    QHelpEvent event(QEvent::ToolTip, pos, widget->mapToGlobal(pos));
+    QApplication::sendEvent(widget, &event);
+    return bar.GetShownToolTipText();
+}
+
+class ToolBarTipTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        frame = new CTipFrame;
+        ASSERT_TRUE(frame->Create(nullptr, L"Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 600, 300}));
+        frame->EnableDocking(CBRS_ALIGN_ANY);
+        ASSERT_TRUE(bar.CreateEx(frame, 0x810, 0x50002804, CRect(1, 1, 1, 1), 216));
+        ASSERT_TRUE(bar.LoadToolBar(IDR_TEST_TOOLBAR));
+        bar.EnableDocking(CBRS_ALIGN_ANY);
+        frame->DockPane(&bar, AFX_IDW_DOCKBAR_TOP);
+        frame->RecalcLayout();
+        // The row is laid out once the frame shows it; positions on the bar need that.
+        ASSERT_TRUE(RunLoopUntil([this] { return bar.GetToolBarWidget()->isVisible(); }, 2000));
+    }
+    void TearDown() override { frame->DestroyWindow(); }
+
+    QWidget* WidgetOf(UINT id) const
+    {
+        CMFCToolBarButton* button = bar.GetButton(bar.CommandToIndex(id));
+        return button ? bar.GetToolBarWidget()->widgetForAction(button->GetAction()) : nullptr;
+    }
+
+    CTipFrame* frame = nullptr;
+    CTestToolBar bar;
+};
+
+TEST_F(ToolBarTipTest, TheFramesTextWinsAndFalseFallsBackToTheStringTable)
+{
+    ASSERT_EQ(bar.GetOwnerFrame(), frame);
+    QWidget* open = WidgetOf(ID_OPEN);
+    QWidget* orphan = WidgetOf(ID_ORPHAN);
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(orphan, nullptr);
+
+    struct Case
+    {
+        const char* name;
+        std::map<UINT, std::wstring> frameTexts;
+        QWidget* widget;
+        const wchar_t* shown;
+    };
+    const Case cases[] = {
+        {"string table tip", {}, open, L"Do you want to create it?"},
+        {"frame's text", {{ID_OPEN, L"Open it now"}}, open, L"Open it now"},
+        {"no tip anywhere", {{ID_OPEN, L"Open it now"}}, orphan, L""},
+        {"frame's text for a button without entry", {{ID_ORPHAN, L"Orphan tip"}}, orphan, L"Orphan tip"},
+        {"frame answers TRUE without text", {{ID_OPEN, L""}}, open, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->texts = c.frameTexts;
+        const int asked = frame->asked;
+        EXPECT_EQ(TipOver(bar, c.widget), c.shown);
+        EXPECT_EQ(frame->asked, asked + 1);
+        if (*c.shown) {
+            EXPECT_EQ(QToolTip::text(), QString::fromWCharArray(c.shown));
+        }
+    }
+}
+
+TEST_F(ToolBarTipTest, EveryRequestAsksAgain)
+{
+    QWidget* open = WidgetOf(ID_OPEN);
+    ASSERT_NE(open, nullptr);
+    frame->texts[ID_OPEN] = L"Hide the list";
+    EXPECT_EQ(TipOver(bar, open), L"Hide the list");
+    frame->texts[ID_OPEN] = L"Show the list";
+    EXPECT_EQ(TipOver(bar, open), L"Show the list");
+    EXPECT_EQ(bar.GetButtonToolTipText(bar.GetButton(bar.CommandToIndex(ID_OPEN))), L"Show the list");
+    frame->texts.erase(ID_OPEN);
+    EXPECT_EQ(TipOver(bar, open), L"Do you want to create it?");
+}
+
+TEST_F(ToolBarTipTest, RequestsOverTheToolBarOrAComboFindTheirButton)
+{
+    frame->texts[ID_OPEN] = L"Open";
+    frame->texts[ID_CHOOSE] = L"Choose one";
+    CMFCToolBarComboBoxButton* combo =
+        dynamic_cast<CMFCToolBarComboBoxButton*>(bar.GetButton(bar.CommandToIndex(ID_CHOOSE)));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(combo->GetComboBox(), nullptr);
+    // The box inside the button has no tip of its own: the request reaches the button.
+    QWidget* box = combo->GetComboBox()->GetWidget();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(TipOver(bar, box), L"Choose one");
+
+    QToolBar* widget = bar.GetToolBarWidget();
+    QWidget* open = WidgetOf(ID_OPEN);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(TipOver(bar, widget, open->geometry().center()), L"Open");
+
+    // Where no button is, nothing is asked and the last text stays.
+    const int asked = frame->asked;
+    EXPECT_EQ(TipOver(bar, widget, QPoint(widget->width() - 2, 2)), L"Open");
+    EXPECT_EQ(frame->asked, asked);
+
+    EXPECT_EQ(bar.GetButtonToolTipText(nullptr), L"");
+    EXPECT_EQ(bar.GetButtonToolTipText(bar.GetButton(2)), L"") << "a separator has no tip";
+}
+
+TEST_F(ToolBarTipTest, TheOwnersFrameAnswersAndNoFrameMeansTheStringTable)
+{
+    // An owner that is no frame: the frame that holds it.
+    CWnd inner;
+    ASSERT_TRUE(inner.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 50, 50}, frame, 1));
+    bar.SetOwner(&inner);
+    EXPECT_EQ(bar.GetOwnerFrame(), frame);
+    frame->texts[ID_OPEN] = L"Through the owner";
+    EXPECT_EQ(TipOver(bar, WidgetOf(ID_OPEN)), L"Through the owner");
+
+    COwnerWnd plain;
+    ASSERT_TRUE(plain.CreateEx(0, L"Owner", L"Owner", WS_VISIBLE, RECT{0, 0, 300, 100}, nullptr, 0));
+    CMFCToolBar loose;
+    ASSERT_TRUE(loose.Create(&plain));
+    ASSERT_TRUE(loose.LoadToolBar(IDR_TEST_TOOLBAR));
+    EXPECT_EQ(loose.GetOwnerFrame(), nullptr);
+    CMFCToolBarButton* open = loose.GetButton(loose.CommandToIndex(ID_OPEN));
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(TipOver(loose, loose.GetToolBarWidget()->widgetForAction(open->GetAction())),
+              L"Do you want to create it?");
+    bar.SetOwner(nullptr);
 }
 
 } // namespace
