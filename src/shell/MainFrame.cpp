@@ -13,6 +13,8 @@
 #include "shell/ShellSeams.h"
 #include "shell/WindowsManager.h"
 #include "utilities/KezDebug.h"
+#include "utilities/LogMessageBase.h"
+#include "utilities/VMyLogMessageDistributor.h"
 
 #include <QWidget>
 
@@ -99,6 +101,7 @@ ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_WM_CLOSE()
 ON_REGISTERED_MESSAGE(g_logMessage, &CMainFrame::OnLogMessage)
+ON_REGISTERED_MESSAGE(CVMyLogMessageDistributor::m_stcuiLogMessage, &CMainFrame::OnDistributedLogMessage)
 ON_REGISTERED_MESSAGE(CVDesktopAlertWnd::g_cuiMessageURLClicked, &CMainFrame::OnDesktopAlertClicked)
 ON_MESSAGE(WM_IDLEUPDATECMDUI, &CMainFrame::OnIdleUpdateCmdUI)
 ON_COMMAND_RANGE(ID_VIEW_ARCHIVES, ID_VIEW_CHAT, &CMainFrame::OnTogglePane)
@@ -349,6 +352,18 @@ LRESULT CMainFrame::OnLogMessage(WPARAM wParam, LPARAM)
         WriteEventsLogLine(row);
     delete row;
     return 0;
+}
+
+// The console's log messages; no panel shows them, so the frame takes the message over
+// and drops it. Without a message, a plain 8-bit text is dropped as well.
+LRESULT CMainFrame::OnDistributedLogMessage(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam != 0) {
+        delete reinterpret_cast<CVLogMessageBase*>(wParam);
+        return 0;
+    }
+    const auto* text = reinterpret_cast<const char*>(lParam);
+    return text && *text ? 0 : 1;
 }
 
 bool CMainFrame::WriteEventsLogLine(const CRowLog* row)

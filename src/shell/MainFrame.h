@@ -139,6 +139,8 @@ protected:
     void OnDestroy();
     void OnClose();
     LRESULT OnLogMessage(WPARAM wParam, LPARAM lParam);
+    // "CVMyLogMessageDistributor::m_stcuiLogMessage": wParam a heap log message the frame deletes.
+    LRESULT OnDistributedLogMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnDesktopAlertClicked(WPARAM wParam, LPARAM lParam);
     LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
 

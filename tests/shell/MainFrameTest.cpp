@@ -5,7 +5,9 @@
 #include "shell/MainMenu.h"
 #include "shell/WindowsManager.h"
 #include "support/UiTestSupport.h"
+#include "utilities/LogMessageBase.h"
 #include "utilities/RecordingErrorReportUi.h"
+#include "utilities/VMyLogMessageDistributor.h"
 
 #include <gtest/gtest.h>
 
@@ -264,6 +266,33 @@ TEST_F(MainFrameTest, LogRowsAreDeletedAndClosingLeavesNoManagedWindow)
     frame->SendMessage(WM_CLOSE);
     EXPECT_FALSE(::IsWindow(hFrame));
     EXPECT_TRUE(CVWindowsManager::HasNoManagedWindows());
+}
+
+// A log message that counts its deletions.
+class CCountedLogMessage : public CVLogMessageBase
+{
+public:
+    explicit CCountedLogMessage(int& deleted) : m_deleted(deleted) {}
+    ~CCountedLogMessage() override { ++m_deleted; }
+    CVLogMessageBase* Clone() const override { return new CCountedLogMessage(m_deleted); }
+
+private:
+    int& m_deleted;
+};
+
+TEST_F(MainFrameTest, DistributedLogMessagesAreTakenOverAndDropped)
+{
+    int deleted = 0;
+    CVMyLogMessageDistributor distributor(hFrame);
+    EXPECT_TRUE(distributor.Distribute(new CCountedLogMessage(deleted)));
+    EXPECT_EQ(deleted, 1);
+
+    const UINT id = CVMyLogMessageDistributor::m_stcuiLogMessage;
+    char text[] = "plain text";
+    char empty[] = "";
+    EXPECT_EQ(frame->SendMessage(id, 0, reinterpret_cast<LPARAM>(text)), 0);
+    EXPECT_EQ(frame->SendMessage(id, 0, reinterpret_cast<LPARAM>(empty)), 1);
+    EXPECT_EQ(frame->SendMessage(id, 0, 0), 1);
 }
 
 TEST_F(MainFrameTest, ScreenshotOfTheMainFrame)
