@@ -125,6 +125,11 @@ std::vector<std::string> Environment(const std::filesystem::path& home, const st
     };
     if (!display.empty())
         env.push_back("DISPLAY=" + display);
+    // A sanitizer build's programs keep the run's sanitizer settings (its suppressions).
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        if (const char* value = std::getenv(name))
+            env.push_back(std::string(name) + "=" + value);
+    }
     return env;
 }
 
