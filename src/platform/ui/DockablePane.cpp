@@ -103,12 +103,16 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (m_dock && !m_dock->property(kDockGoingProperty).toBool() && watched == m_dock->widget()) {
-            if (event->type() == QEvent::HideToParent && !m_dock->isHidden())
-                m_dock->hide();
-            else if (event->type() == QEvent::ShowToParent && m_dock->isHidden() && m_dock->parentWidget() &&
-                     m_showFollows)
-                m_dock->show();
+        // Held as a plain widget: while the dock is destroyed it is no dock widget any more.
+        QWidget* holder = m_dock.data();
+        if (!holder || holder->property(kDockGoingProperty).toBool())
+            return QObject::eventFilter(watched, event);
+        auto* dock = static_cast<QDockWidget*>(holder);
+        if (watched == dock->widget()) {
+            if (event->type() == QEvent::HideToParent && !dock->isHidden())
+                dock->hide();
+            else if (event->type() == QEvent::ShowToParent && dock->isHidden() && dock->parentWidget() && m_showFollows)
+                dock->show();
         }
         return QObject::eventFilter(watched, event);
     }
@@ -118,7 +122,7 @@ public:
     bool m_showFollows = false;
 
 private:
-    QPointer<QDockWidget> m_dock;
+    QPointer<QWidget> m_dock;
 };
 
 // The base destructors hide the content; its watcher must not ask the half-destroyed dock.
