@@ -32,6 +32,19 @@ CKezDbServer* CKezDbServerList::FindServer(std::uint16_t serverId)
     return CKezDbServers::GetTable().GetSlot(serverId);
 }
 
+std::uint16_t CKezDbServerList::FindServerId(const CKezDbServer* server)
+{
+    if (server == nullptr)
+        return kUnknownServer;
+    CVLightLockGuard guard(CKezDbServers::GetLock());
+    const CKezDbServersNoTS& table = CKezDbServers::GetTable();
+    for (std::size_t i = 0; i < table.m_servers.size() && i < CKezDbServersNoTS::kMaxServers; ++i) {
+        if (table.m_servers[i] == server)
+            return static_cast<std::uint16_t>(i + 1);
+    }
+    return kUnknownServer;
+}
+
 bool CKezDbServerList::AttachServer(std::uint16_t serverId, bool select)
 {
     KEZ_FUNCTION_TRACE(L"CKezDbServerList::AttachServer");

@@ -45,6 +45,9 @@ public:
     // failed.
     static bool PostMsgAttachServer(HWND window, std::uint16_t serverId, bool select);
 
+    // The id of a logged-in server by its registry slot; 0 when it is not registered.
+    static std::uint16_t FindServerId(const CKezDbServer* server);
+
 protected:
     virtual bool PostAttachServer(CKezDbServer* server, bool select);
     virtual bool PreDetachServer(CKezDbServer* server, bool selectOther, bool detachingAll);
