@@ -427,8 +427,8 @@ void CDockablePane::ShowPane(BOOL bShow, BOOL bDelay, BOOL bActivate)
     if (bShow && m_cxFirstShow > 0 && !m_dock->isFloating()) {
         // Hidden since it was made: Qt would give it only its content's smallest size.
         QMainWindow* mainWindow = m_pDockingManager ? m_pDockingManager->GetMainWindow() : nullptr;
-        if (mainWindow && mainWindow->dockWidgetArea(m_dock) != Qt::NoDockWidgetArea) {
-            const Qt::DockWidgetArea area = mainWindow->dockWidgetArea(m_dock);
+        const Qt::DockWidgetArea area = mainWindow ? mainWindow->dockWidgetArea(m_dock) : Qt::NoDockWidgetArea;
+        if (area != Qt::NoDockWidgetArea) {
             const bool across = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
             mainWindow->resizeDocks({m_dock}, {across ? m_cxFirstShow : m_cyFirstShow},
                                     across ? Qt::Horizontal : Qt::Vertical);
