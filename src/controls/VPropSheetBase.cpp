@@ -87,8 +87,11 @@ void CVPropSheetBase::End(int nResult)
         ::PostMessageW(m_hNotifyWnd, m_nNotifyMessage, 0, 0);
     EndDialog(nResult);
     if (m_bModeless) {
-        // After the command that ended it has returned.
-        QTimer::singleShot(0, GetWidget(), [this] { DestroyWindow(); });
+        // After the command that ended it has returned, unless it is gone by then.
+        QTimer::singleShot(0, GetWidget(), [hwnd = GetSafeHwnd()] {
+            if (CWnd* sheet = CWnd::FromHandlePermanent(hwnd))
+                sheet->DestroyWindow();
+        });
     }
 }
 

@@ -181,6 +181,21 @@ TEST_F(VPropSheetBaseTest, EveryEndPostsTheNotifyMessageOnceAndDeletesThePages)
     }
 }
 
+TEST_F(VPropSheetBaseTest, ASheetDestroyedRightAfterItsEndLeavesTheNextSheetAlone)
+{
+    CCountedSheet* first = Open({});
+    Button(*first, IDOK)->click();
+    first->DestroyWindow();
+    ASSERT_EQ(g_sheetsDeleted, 1);
+    CCountedSheet* second = Open({});
+    const HWND secondWindow = second->GetSafeHwnd();
+    RunLoopUntil([] { return false; }, 50);
+    EXPECT_EQ(g_sheetsDeleted, 1);
+    EXPECT_EQ(CWnd::FromHandlePermanent(secondWindow), second);
+    second->DestroyWindow();
+    EXPECT_EQ(g_sheetsDeleted, 2);
+}
+
 TEST_F(VPropSheetBaseTest, OnlyAWizardValidatesWhenAPageIsLeft)
 {
     CCountedSheet* sheet = Open({});
