@@ -435,7 +435,12 @@ BOOL CDlgLogin::PreTranslateMessage(MSG* pMsg)
             if (m_cbNamingService->GetComboBoxInfo(&info))
                 m_hwndNamingServiceEdit = info.hwndItem;
         }
-        if (m_hwndNamingServiceEdit && pMsg->hwnd == m_hwndNamingServiceEdit) {
+        // The key comes with the edit's handle through the translation walk, or with the
+        // dialog's own from the dialog's key handling while the edit has the focus.
+        QWidget* edit = m_cbNamingService->EditPart();
+        const bool inEdit = (m_hwndNamingServiceEdit && pMsg->hwnd == m_hwndNamingServiceEdit) ||
+                            (pMsg->hwnd == m_hWnd && edit && edit->hasFocus());
+        if (inEdit) {
             std::wstring text;
             m_cbNamingService->GetWindowText(text);
             if (!text.empty())
