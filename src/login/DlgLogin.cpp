@@ -367,7 +367,8 @@ void CDlgLogin::InitNamingServiceAndPort()
 void CDlgLogin::LoadLastNamingService()
 {
     const std::wstring last = ReadLru(kLruSectionGeneral, kLruNamingService, L"");
-    std::wstring shown;
+    // An address without a name is left as it is.
+    std::wstring shown = kez::win::UpperCase(last);
     CKezDbServerBase::ResolveHostAddress(last, &shown);
     m_strNamingService = TrimBlanks(shown);
 }

@@ -71,6 +71,7 @@ public:
         eAlreadyLoggedIn = 2,
     };
 
+    // Made with new: the window deletes the object when it is destroyed (CloseOnExit).
     CDlgLogin(const SLoginCommandLine& parameters, CWnd* pParent);
     ~CDlgLogin() override;
 

@@ -173,7 +173,7 @@ bool CDlgLogin::IsLocalServer()
 {
     if (!CKezDbServers::IsLocalHost(m_strNamingService))
         return false;
-    std::wstring host;
+    std::wstring host = kez::win::UpperCase(m_strNamingService);
     CKezDbServerBase::ResolveHostAddress(m_strNamingService, &host);
     if (CKezDbServers::IsLocalHost(host))
         host = kez::win::UpperCase(GetLocalComputerName());
