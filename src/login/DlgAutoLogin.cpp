@@ -42,6 +42,15 @@ const kez::ui::CMenuTemplateRegistrar g_menuAutoLogin(
                                        kez::ui::MenuItem(CDlgAutoLogin::ID_TEXT_COLOR_IN_EXPLORER,
                                                          L"Text &color in explorer...\tShift+Ctrl+C")})});
 
+// The role text of a server type; the utilities' text counts a type it does not know as a
+// fault, while a stored list may hold any number.
+std::wstring RoleText(const unsigned char* role)
+{
+    if (role == nullptr)
+        return std::wstring();
+    return *role <= 3 ? KezUtilities::ServerRoleToString(*role) : std::wstring(L"Unknown");
+}
+
 // The texter of the server role column: the role text, empty for null.
 class CServerTypeTexter : public KezAD::ADTexterBase
 {
@@ -49,8 +58,7 @@ public:
     std::wstring& GetText(std::wstring& out, const KezAD::ADBase* value) const override
     {
         const auto* typed = KezAD::ADCast<unsigned char>(value);
-        const unsigned char* role = typed ? typed->Get() : nullptr;
-        out = role ? KezUtilities::ServerRoleToString(*role) : std::wstring();
+        out = RoleText(typed ? typed->Get() : nullptr);
         return out;
     }
     KezAD::ADTexterBase* Clone() const override { return new CServerTypeTexter(*this); }
@@ -67,8 +75,7 @@ private:
     static std::wstring Text(const KezAD::ADBase* value)
     {
         const auto* typed = KezAD::ADCast<unsigned char>(value);
-        const unsigned char* role = typed ? typed->Get() : nullptr;
-        return role ? KezUtilities::ServerRoleToString(*role) : std::wstring();
+        return RoleText(typed ? typed->Get() : nullptr);
     }
 };
 
@@ -878,8 +885,9 @@ void CDlgAutoLogin::OnClose()
 
 void CDlgAutoLogin::OnDestroy()
 {
+    // The progress bar is a child of the status bar and goes with it; deleting it here would
+    // pull a window out of the tree being destroyed.
     ShowWindow(SW_HIDE);
-    m_pProgressBar.reset();
     kez::login::GetKezDbManagerApp().BuildAndSetMainWindowTitle();
     m_lcServers.ClearSortKeys();
     m_lcServers.SaveSettingsToRegistry(GetRegistryRootKeyPath() + L"\\" + m_strLayoutKey, L"listcontrols\\main");

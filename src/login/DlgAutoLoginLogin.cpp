@@ -134,15 +134,18 @@ void CDlgAutoLogin::SwitchProfileAndStart()
 {
     kez::login::ILoginApp& app = kez::login::GetKezDbManagerApp();
     const std::wstring selected = GetSelectedProfileName();
-    std::wstring previous;
+    // A profile changed in the preferences is switched to again even under the same name.
     bool switching = IsCurrentLoginProfileChanged();
-    if (!switching) {
+    bool nameChanged = false;
+    std::wstring previous;
+    {
         std::wstring current;
         GetCurrentLoginProfileName(current);
         if (current != selected) {
             previous = current;
             SetCurrentLoginProfileName(selected);
             switching = true;
+            nameChanged = true;
         }
     }
 
@@ -161,9 +164,7 @@ void CDlgAutoLogin::SwitchProfileAndStart()
                 app.LogOffAllServersExcept(false, keep);
                 apply = true;
             } else {
-                std::wstring current;
-                GetCurrentLoginProfileName(current);
-                if (current != previous)
+                if (nameChanged)
                     SetCurrentLoginProfileName(previous);
                 const std::wstring wait =
                     L".\n\nPlease wait until any running action on any currently logged in server is finished and "
@@ -187,7 +188,7 @@ void CDlgAutoLogin::SwitchProfileAndStart()
                 return;
             }
         }
-        if (apply && !IsCurrentLoginProfileChanged()) {
+        if (apply && nameChanged) {
             COptionsLoginProfiles::SetLastUsedProfileName(selected);
             app.BuildAndSetMainWindowTitle();
         }
