@@ -80,6 +80,8 @@ bool CDlgAutoLogin::CheckPassword()
 
     const std::string stored = kez::utils::WideToNarrow(m_strStoredPassword, true);
     if (PasswordScrambler::Matches(copies.narrow.c_str(), stored.c_str())) {
+        // The edit need not keep the password while the run goes on.
+        m_edPassword.SetWindowTextW(L"");
         for (CWnd* wnd : std::initializer_list<CWnd*>{&m_slToggleAll, &m_slToggleStandard, &m_slToggleMain,
                                                       &m_slToggleReplication, &m_stPassword, &m_edPassword}) {
             wnd->ShowWindow(SW_HIDE);

@@ -12,6 +12,7 @@
 #include "platform/ui/Beep.h"
 #include "platform/ui/UiThread.h"
 #include "platform/win/Registry.h"
+#include "servers/KezDbServers.h"
 #include "support/MessageBoxResponder.h"
 #include "support/TestServerRoot.h"
 #include "utilities/PasswordScrambler.h"
@@ -694,6 +695,137 @@ TEST_F(DlgAutoLoginTest, LoginToServerReasons)
                   nullptr);
         EXPECT_EQ(reason, CDlgAutoLogin::eLoginRefused);
         EXPECT_FALSE(detail.empty());
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DlgAutoLoginTest, LoggedInServersAreUncheckedAndRefused)
+{
+    auto connection =
+        std::make_unique<CKezDbServer>(L"", L"", kez::test::kPort, static_cast<CVDBConstants::eSessionPriority>(1),
+                                       L"NULL", static_cast<CVDBConstants::eSessionAccess>(2),
+                                       static_cast<CVDBConstants::eReceiveNotification>(0), L"NULL", 1000, true);
+    ASSERT_TRUE(connection->OpenServerAny(L"Alpha", L"LOCALHOST", kez::test::kPort));
+    ASSERT_TRUE(connection->DoLogin(L"Administrator", L"admin secret"));
+    ASSERT_NE(CKezDbServers::GetInstance()->RegisterServer(connection.get()), 0);
+    AddServer(L"Alpha@localhost");
+    AddServer(L"Beta@LOCALHOST");
+
+    for (bool probing : {true, false}) {
+        SCOPED_TRACE(probing);
+        SetProbing(probing);
+        m_beeps = 0;
+        auto dialog = MakeDialog(true, false);
+        Drive(*dialog,
+              {{[&] { return Checked(*dialog); },
+                [&](QWidget&) {
+                    const auto rows = dialog->Rows();
+                    ASSERT_EQ(rows.size(), 2u);
+                    EXPECT_FALSE(rows[0].checked);
+                    EXPECT_EQ(rows[0].info, L"Note: Automatically unchecked, since already logged in (via "
+                                            L"'Alpha@LOCALHOST')");
+                    CRowServerCheckableIS* alpha = dialog->GetServerRow(0);
+                    const unsigned long loggedIn = CDlgAutoLogin::kColorAlreadyLoggedIn;
+                    EXPECT_TRUE(alpha->HasColor(0, KezAutoLoginRow::kColorKindBackground, &loggedIn));
+                    EXPECT_TRUE(rows[1].checked);
+                    EXPECT_EQ(rows[1].info, probing ? L"Available" : L"Not yet logged in");
+
+                    // Checking the logged-in server again is refused with a warning.
+                    CVListCtrl& list = dialog->GetServerList();
+                    list.SetNotifyCheckCountChanged(0);
+                    list.SetRowCheck(0, true);
+                    EXPECT_FALSE(dialog->UpdateLoginButtons(0, false));
+                    EXPECT_FALSE(alpha->IsChecked());
+                    EXPECT_EQ(dialog->GetStatusBar().GetText(1), L"You are already logged in to server "
+                                                                 L"'Alpha@localhost'. Therefore you cannot log in "
+                                                                 L"again!");
+                    EXPECT_EQ(m_beeps, 1);
+                    list.SetRowCheck(0, true);
+                    EXPECT_TRUE(dialog->UpdateLoginButtons(1, false)) << "another row is looked at alone";
+                    EXPECT_TRUE(alpha->IsChecked());
+                    EXPECT_FALSE(dialog->UpdateLoginButtons(0xFFFFFFFF, false));
+                    EXPECT_EQ(dialog->GetStatusBar().GetText(1).rfind(L"You are already logged in to server", 0), 0u);
+                    dialog->GetCancelButton().Button()->click();
+                }}});
+    }
+    CKezDbServers::GetInstance()->UnregisterServer(CKezDbServerBase::GetDisplayName(connection.get()));
+    CKezDbServers::Instance(CKezDbServers::eDelete);
+}
+
+TEST_F(DlgAutoLoginTest, RemovedServersStayInTheListDisabled)
+{
+    SetProbing(false);
+    struct Case
+    {
+        const char* name;
+        std::vector<int> selected;
+        bool byKey;
+        int answer;
+        const wchar_t* box;
+        std::vector<std::wstring> left;
+    };
+    const Case cases[] = {
+        {"menu does not ask", {0, 2}, false, IDOK, nullptr, {L"B@LOCALHOST"}},
+        {"key asks, no",
+         {0, 2},
+         true,
+         IDNO,
+         L"You are about to remove 2 servers from Auto login.\nAre you sure you want to do so?",
+         {L"A@LOCALHOST", L"B@LOCALHOST", L"C@LOCALHOST"}},
+        {"key asks, yes",
+         {1},
+         true,
+         IDYES,
+         L"You are about to remove 1 server from Auto login.\nAre you sure you want to do so?",
+         {L"A@LOCALHOST", L"C@LOCALHOST"}},
+        {"nothing selected", {}, true, IDYES, nullptr, {L"A@LOCALHOST", L"B@LOCALHOST", L"C@LOCALHOST"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_list.Clear();
+        for (const wchar_t* server : {L"A@LOCALHOST", L"B@LOCALHOST", L"C@LOCALHOST"})
+            AddServer(server);
+        m_list.Write();
+        m_boxes.Clear();
+        m_boxes.QueueAnswer(c.answer);
+        auto dialog = MakeDialog(true, false);
+        std::vector<std::wstring> left;
+        Drive(*dialog,
+              {{[&] { return Checked(*dialog); },
+                [&](QWidget&) {
+                    CVListCtrl& list = dialog->GetServerList();
+                    for (int index : c.selected)
+                        list.SetItemState(index, LVIS_SELECTED, LVIS_SELECTED);
+                    if (c.byKey) {
+                        NMHDR hdr{list.GetSafeHwnd(), CDlgAutoLogin::IDC_LC_SERVERS, CDlgAutoLogin::kNotifyDeleteKey};
+                        dialog->SendMessage(WM_NOTIFY, CDlgAutoLogin::IDC_LC_SERVERS, reinterpret_cast<LPARAM>(&hdr));
+                    } else {
+                        dialog->SendMessage(WM_COMMAND, CDlgAutoLogin::ID_REMOVE_SELECTED, 0);
+                    }
+                    for (const auto& row : dialog->Rows())
+                        left.push_back(row.server);
+                    dialog->GetCancelButton().Button()->click();
+                }}});
+        EXPECT_EQ(left, c.left);
+        ASSERT_EQ(m_boxes.Count(), c.box ? 1u : 0u);
+        if (c.box) {
+            EXPECT_EQ(m_boxes.Last().text, c.box);
+        }
+        // The entries stay, those removed no longer enabled, and the registry says the same.
+        CAutoLoginServers stored;
+        stored.Read();
+        for (CAutoLoginServers* list : {&m_list, &stored}) {
+            ASSERT_EQ(list->GetCount(), 3u);
+            for (const wchar_t* server : {L"A@LOCALHOST", L"B@LOCALHOST", L"C@LOCALHOST"}) {
+                CRowServerCheckable* entry = list->Find(server);
+                ASSERT_NE(entry, nullptr);
+                EXPECT_EQ(entry->IsChecked(), std::find(c.left.begin(), c.left.end(), server) != c.left.end())
+                    << server;
+            }
+        }
     }
 }
 
