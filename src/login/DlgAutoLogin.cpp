@@ -4,6 +4,7 @@
 #include "controls/PersistentWaitCursor.h"
 #include "login/AutoLoginServers.h"
 #include "login/DlgAutoLoginRow.h"
+#include "login/DlgLogin.h"
 #include "login/LoginApp.h"
 #include "options/CurrentLoginProfile.h"
 #include "options/KezDbManagerOptions.h"
@@ -133,7 +134,7 @@ CDlgAutoLogin::~CDlgAutoLogin()
 
 CAutoLoginServers* CDlgAutoLogin::GetAutoLoginServers() const
 {
-    return m_pAutoLoginServers;
+    return m_pAutoLoginServers ? m_pAutoLoginServers : CDlgLogin::GetAutoLoginServersOfApp();
 }
 
 CLinkCtrl& CDlgAutoLogin::GetToggleLink(int role)
@@ -413,7 +414,7 @@ void CDlgAutoLogin::StartLoginRun()
 
 void CDlgAutoLogin::OnBnClickedUseLoginProfile()
 {
-    const bool checked = m_cbUseLoginProfile.GetCheck() == BST_CHECKED;
+    const bool checked = m_cbUseLoginProfile.GetCheck() == static_cast<int>(BST_CHECKED);
     m_cbLoginProfile.EnableWindow(checked ? TRUE : FALSE);
     OnCbnSelchangeLoginProfile();
 }
@@ -429,7 +430,7 @@ void CDlgAutoLogin::OnCbnSelchangeLoginProfile()
 
 bool CDlgAutoLogin::IsProfileInUse() const
 {
-    return m_iProfileIndex != -1 && m_cbUseLoginProfile.GetCheck() == BST_CHECKED;
+    return m_iProfileIndex != -1 && m_cbUseLoginProfile.GetCheck() == static_cast<int>(BST_CHECKED);
 }
 
 std::wstring CDlgAutoLogin::GetSelectedProfileName() const
@@ -486,7 +487,7 @@ LRESULT CDlgAutoLogin::OnThreadFinished(WPARAM wParam, LPARAM lParam)
             ShowWhenFilled();
         if (m_cbLoginProfile.GetCount() > 0) {
             m_cbUseLoginProfile.EnableWindow(TRUE);
-            if (m_cbUseLoginProfile.GetCheck() == BST_CHECKED)
+            if (m_cbUseLoginProfile.GetCheck() == static_cast<int>(BST_CHECKED))
                 m_cbLoginProfile.EnableWindow(TRUE);
         }
         m_lcServers.EnableWindow(TRUE);

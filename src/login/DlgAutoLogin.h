@@ -118,7 +118,8 @@ public:
     // The registered message of the job runner, "CDlgAutoLogin::m_stcuiThreadFinished".
     static const UINT m_stcuiThreadFinished;
 
-    // The list the dialog works on; by default the application's (null when there is none).
+    // The list the dialog works on; by default the application's login dialog's (null
+    // when there is none).
     void SetAutoLoginServers(CAutoLoginServers* servers) { m_pAutoLoginServers = servers; }
     CAutoLoginServers* GetAutoLoginServers() const;
 

@@ -199,6 +199,15 @@ protected:
         return result;
     }
 
+    // Logs out of what the earlier case logged in to: unregistered, then deleted.
+    void ForgetServers()
+    {
+        for (const auto& server : m_app.m_servers)
+            CKezDbServers::GetInstance()->UnregisterServer(CKezDbServerBase::GetDisplayName(server.get()));
+        m_app.m_servers.clear();
+        m_app.m_current = nullptr;
+    }
+
     static bool Checked(CDlgAutoLogin& dialog)
     {
         return ButtonReads(dialog.GetCancelButton(), L"&Close") && dialog.GetCancelButton().IsWindowEnabled();
@@ -387,7 +396,7 @@ TEST_F(DlgAutoLoginTest, WrongAutoLoginPasswordsCostTries)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_boxes.Clear();
-        m_app.m_servers.clear();
+        ForgetServers();
         m_list.Clear();
         AddServer(L"Alpha@LOCALHOST");
         auto dialog = MakeDialog(true, true);
@@ -584,7 +593,7 @@ TEST_F(DlgAutoLoginTest, LoginProfileSwitchLogsOutOfTheOthers)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_app.m_servers.clear();
+        ForgetServers();
         m_app.loggedOff.clear();
         m_app.canLogOff = c.canLogOff;
         m_boxes.Clear();
@@ -598,7 +607,8 @@ TEST_F(DlgAutoLoginTest, LoginProfileSwitchLogsOutOfTheOthers)
                                       [&](QWidget&) {
                                           shown = dialog->Rows();
                                           EXPECT_EQ(dialog->GetProfileIndex(), 0);
-                                          EXPECT_TRUE(dialog->GetUseLoginProfileCheck().GetCheck() == BST_CHECKED);
+                                          EXPECT_TRUE(dialog->GetUseLoginProfileCheck().GetCheck() ==
+                                                      static_cast<int>(BST_CHECKED));
                                           // With login profiles the dialog never logs in by itself.
                                           EXPECT_FALSE(dialog->GetStartAutomatically());
                                           // Read back afterwards: the press stores the last-used profile only on a
@@ -664,7 +674,7 @@ TEST_F(DlgAutoLoginTest, LoginToServerReasons)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_app.m_servers.clear();
+        ForgetServers();
         m_app.m_refuseWith = c.refuse;
         int reason = -1;
         std::wstring detail = L"stale";

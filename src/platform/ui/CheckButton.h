@@ -2,34 +2,30 @@
 
 #include "platform/ui/Wnd.h"
 
-#include <QPointer>
-
 class QCheckBox;
 
-constexpr UINT BM_GETCHECK = 0x00F0;
-constexpr UINT BM_SETCHECK = 0x00F1;
-constexpr int BST_UNCHECKED = 0;
-constexpr int BST_CHECKED = 1;
+constexpr UINT BST_UNCHECKED = 0;
+constexpr UINT BST_CHECKED = 1;
 
-// A check box button. A click by the user toggles it and sends WM_COMMAND (the id,
-// BN_CLICKED, the button's handle) to the parent; SetCheck and BM_SETCHECK send nothing.
+// An automatic check box: a click toggles it and sends the parent WM_COMMAND with
+// BN_CLICKED and the control's id. SetCheck never notifies. GUI thread only.
 class CCheckButton : public CWnd
 {
 public:
     CCheckButton() = default;
     ~CCheckButton() override;
 
+    // BST_CHECKED or BST_UNCHECKED; unchecked without a window.
     int GetCheck() const;
     void SetCheck(int nCheck);
     void SetWindowTextW(LPCWSTR lpszString) override;
+    void GetWindowText(std::wstring& text) const override;
     QCheckBox* CheckBox() const;
-
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
     QWidget* CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget) override;
     LPCWSTR GetDefaultClassName() const override { return L"Button"; }
 
 private:
-    QPointer<QCheckBox> m_box;
+    QPointer<QCheckBox> m_check;
 };

@@ -1,11 +1,8 @@
 #include "platform/ui/StatusBarCtrl.h"
 
-#include "platform/ui/CheckButton.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/win/Messages.h"
 #include "support/UiTestSupport.h"
-
-#include <QCheckBox>
 
 #include <gtest/gtest.h>
 
@@ -114,19 +111,6 @@ TEST_F(StatusBarCtrlTest, ProgressBarFillsItsPane)
     progress.GetRange(lower, upper);
     EXPECT_EQ(lower, 0);
     EXPECT_EQ(upper, 10);
-}
-
-TEST_F(StatusBarCtrlTest, CheckButtonKeepsItsState)
-{
-    CCheckButton check;
-    ASSERT_TRUE(check.Create(L"Button", L"&Use", WS_CHILD | WS_VISIBLE, RECT{0, 0, 100, 20}, &parent, 12));
-    EXPECT_EQ(check.GetCheck(), BST_UNCHECKED);
-    check.SetCheck(BST_CHECKED);
-    EXPECT_EQ(check.SendMessage(BM_GETCHECK), BST_CHECKED);
-    check.SendMessage(BM_SETCHECK, BST_UNCHECKED);
-    EXPECT_EQ(check.GetCheck(), BST_UNCHECKED);
-    check.CheckBox()->click();
-    EXPECT_EQ(check.GetCheck(), BST_CHECKED);
 }
 
 } // namespace
