@@ -367,7 +367,8 @@ BOOL CDlgAutoLogin::OnInitDialog()
     m_lcServers.SetImageList(&m_ilSmall, LVSIL_SMALL);
 
     EnableSaveRestore((m_strLayoutKey + L"resizable state").c_str(), TRUE);
-    m_lcServers.LoadSettingsFromRegistry(GetRegistryRootKeyPath() + L"\\" + m_strLayoutKey, L"listcontrols\\main");
+    m_lcServers.LoadSettingsFromRegistry(GetRegistryRootKeyPath() + L"\\" + m_strLayoutKey + L"listcontrols\\main",
+                                         L"");
 
     StartAvailabilityCheck();
     return TRUE;
@@ -891,7 +892,7 @@ void CDlgAutoLogin::OnDestroy()
     ShowWindow(SW_HIDE);
     kez::login::GetKezDbManagerApp().BuildAndSetMainWindowTitle();
     m_lcServers.ClearSortKeys();
-    m_lcServers.SaveSettingsToRegistry(GetRegistryRootKeyPath() + L"\\" + m_strLayoutKey, L"listcontrols\\main");
+    m_lcServers.SaveSettingsToRegistry(GetRegistryRootKeyPath() + L"\\" + m_strLayoutKey + L"listcontrols\\main", L"");
     CResizableDialog::OnDestroy();
 }
 

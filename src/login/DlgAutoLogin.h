@@ -89,6 +89,9 @@ public:
         virtual ~CVSuccessfullLoginHandlerBase() = default;
         virtual void OnServerOpened(CKezDbServer* server) {}
         virtual void OnLoggedIn(CKezDbServer* server) {}
+        // The user id to log in with once the server opened: an entry stored without one
+        // has it looked up by OnServerOpened.
+        virtual unsigned short GetUserIdForLogin(unsigned short given) const { return given; }
     };
 
     // Brings a row's auto-login entry up to date with what the server and the login tell.
@@ -101,6 +104,7 @@ public:
         }
         void OnServerOpened(CKezDbServer* server) override;
         void OnLoggedIn(CKezDbServer* server) override;
+        unsigned short GetUserIdForLogin(unsigned short given) const override;
 
     private:
         void StoreRow();

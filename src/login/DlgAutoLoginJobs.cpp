@@ -692,7 +692,8 @@ CKezDbServer* CDlgAutoLogin::LoginToServer(const std::wstring& strServer, unsign
     Wipe(plain);
     const bool readable = PasswordScrambler::IsScrambled(narrowStored.c_str()) &&
                           converted != PasswordScrambler::eManipulated && converted != PasswordScrambler::eNoKey;
-    const bool loggedIn = readable && connection->DoLogin(usUserId, widePlain);
+    const unsigned short userId = pHandler ? pHandler->GetUserIdForLogin(usUserId) : usUserId;
+    const bool loggedIn = readable && connection->DoLogin(userId, widePlain);
     Wipe(widePlain);
     if (!loggedIn) {
         const std::wstring detail = readable ? CKezDbServerBase::GetErrorStringFromLastDBERROR(connection.get(), false)
@@ -775,6 +776,15 @@ void CDlgAutoLogin::CVSuccessfullLoginHandler::OnServerOpened(CKezDbServer* serv
             KezAutoLoginRow::ModifyUserId(*m_pRow, static_cast<unsigned short>(userId));
         StoreRow();
     });
+}
+
+unsigned short CDlgAutoLogin::CVSuccessfullLoginHandler::GetUserIdForLogin(unsigned short given) const
+{
+    if (given != 0 || m_pRow == nullptr)
+        return given;
+    unsigned short userId = 0;
+    OnUi([&] { userId = CAutoLoginServers::GetUserId(*m_pRow); });
+    return userId;
 }
 
 void CDlgAutoLogin::CVSuccessfullLoginHandler::OnLoggedIn(CKezDbServer* server)

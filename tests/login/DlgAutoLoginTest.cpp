@@ -213,6 +213,13 @@ protected:
         return ButtonReads(dialog.GetCancelButton(), L"&Close") && dialog.GetCancelButton().IsWindowEnabled();
     }
 
+    // The login run ended and the dialog stayed open: the summary is shown, and Cancel,
+    // which the run made "&Cancel", reads "&Close" again.
+    static bool RunDone(CDlgAutoLogin& dialog)
+    {
+        return dialog.GetStatusBar().GetText(0).rfind(L"Login ", 0) == 0 && Checked(dialog);
+    }
+
     static void TypePassword(CDlgAutoLogin& dialog, const std::wstring& text)
     {
         dialog.GetPasswordEdit().SetWindowTextW(text.c_str());
@@ -287,16 +294,14 @@ TEST_F(DlgAutoLoginTest, RunWithoutProbingReportsEachFailureAndStaysOpen)
     SetProbing(false);
     AddServer(L"Ghost@LOCALHOST");
     AddServer(L"Alpha@LOCALHOST", kStandard, 1, "wrong password");
-    AddServer(L"Beta@LOCALHOST");
+    // Stored without its user id, which the login looks up by the user's name.
+    AddServer(L"Beta@LOCALHOST", kStandard, 0);
     auto dialog = MakeDialog(false, true);
     std::vector<CTestDlgAutoLogin::SRowSeen> seen;
     std::wstring status;
     bool cancelIsDefault = false;
     Drive(*dialog,
-          {{[&] {
-                return !dialog->GetOkButton().IsWindowVisible() && dialog->GetCancelButton().IsWindowEnabled() &&
-                       ButtonReads(dialog->GetCancelButton(), L"&Close");
-            },
+          {{[&] { return RunDone(*dialog); },
             [&](QWidget&) {
                 seen = dialog->Rows();
                 status = dialog->GetStatusBar().GetText(0);
@@ -316,6 +321,9 @@ TEST_F(DlgAutoLoginTest, RunWithoutProbingReportsEachFailureAndStaysOpen)
     EXPECT_EQ(seen[2].image, CDlgAutoLogin::eImageLoggedIn);
     ASSERT_EQ(m_app.m_servers.size(), 1u);
     EXPECT_EQ(CKezDbServerBase::GetDisplayName(m_app.m_servers.front().get()), L"Beta@LOCALHOST");
+    CRowServerCheckable* beta = m_list.Find(L"Beta@LOCALHOST");
+    ASSERT_NE(beta, nullptr);
+    EXPECT_EQ(CAutoLoginServers::GetUserId(*beta), 1);
 }
 
 TEST_F(DlgAutoLoginTest, CancelStopsTheRunBeforeTheNextServer)
@@ -332,10 +340,7 @@ TEST_F(DlgAutoLoginTest, CancelStopsTheRunBeforeTheNextServer)
     std::vector<CTestDlgAutoLogin::SRowSeen> seen;
     std::wstring status;
     Drive(*dialog,
-          {{[&] {
-                return !dialog->GetOkButton().IsWindowVisible() && dialog->GetCancelButton().IsWindowEnabled() &&
-                       ButtonReads(dialog->GetCancelButton(), L"&Close");
-            },
+          {{[&] { return RunDone(*dialog); },
             [&](QWidget&) {
                 seen = dialog->Rows();
                 status = dialog->GetStatusBar().GetText(0);
