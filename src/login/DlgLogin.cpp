@@ -183,9 +183,8 @@ void CDlgLogin::CreateControls()
     m_btnLogin.Create(L"Button", L"&Login", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_DISABLED, at(214, 118, 74, 14),
                       this, IDC_PB_LOGIN);
 
-    m_pStatusBar = std::make_unique<CStatic>();
-    m_pStatusBar->Create(L"Static", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_SUNKEN | SS_NOPREFIX,
-                         at(0, kDialogHeight - 12, kDialogWidth, 12), this, IDC_STATUSBAR);
+    m_pStatusBar = std::make_unique<CStatusBarCtrl>();
+    m_pStatusBar->Create(WS_CHILD | WS_VISIBLE, at(0, kDialogHeight - 12, kDialogWidth, 12), this, IDC_STATUSBAR);
     SetDefID(IDC_PB_LOGIN);
 }
 
@@ -211,16 +210,15 @@ void CDlgLogin::PostNcDestroy()
 
 std::wstring CDlgLogin::GetStatusText() const
 {
-    std::wstring text;
     if (m_pStatusBar && m_pStatusBar->GetSafeHwnd())
-        m_pStatusBar->GetWindowText(text);
-    return text;
+        return m_pStatusBar->GetText(0);
+    return std::wstring();
 }
 
 void CDlgLogin::SetStatusText(const std::wstring& text)
 {
     if (m_pStatusBar && m_pStatusBar->GetSafeHwnd()) {
-        m_pStatusBar->SetWindowTextW(text.c_str());
+        m_pStatusBar->SetText(text.c_str(), 0, 0);
         m_pStatusBar->UpdateWindow();
     }
 }

@@ -22,6 +22,7 @@
 #include "platform/ui/DialogMenuBar.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Static.h"
+#include "platform/ui/StatusBarCtrl.h"
 
 #include <memory>
 #include <string>
@@ -220,7 +221,7 @@ private:
     CStatic m_stcName;
     CStatic m_stcPassword;
     CStatic m_stcBitmap;
-    // The status line at the bottom.
-    std::unique_ptr<CStatic> m_pStatusBar;
+    // The status bar at the bottom, one part.
+    std::unique_ptr<CStatusBarCtrl> m_pStatusBar;
     kez::ui::CDialogMenuBar m_menuBar;
 };
