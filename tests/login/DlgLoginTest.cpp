@@ -548,6 +548,8 @@ TEST_F(DlgLoginTest, ClosingForgetsThePasswordAndTheBoxes)
     Password().SetWindowText(L"typed");
     AutoLoginBox().SetCheck(BST_CHECKED);
     EXPECT_EQ(ES_PASSWORD, Password().GetStyle() & ES_PASSWORD);
+    ASSERT_NE(nullptr, Password().LineEdit());
+    EXPECT_EQ(QLineEdit::Password, Password().LineEdit()->echoMode());
     dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
     EXPECT_FALSE(dialog.IsWindowVisible());
     EXPECT_FALSE(dialog.HasPasswordText());
