@@ -175,6 +175,8 @@ void CDlgLogin::CreateControls()
 
     m_stcBitmap.Create(L"Static", L"", WS_CHILD | WS_VISIBLE | SS_BITMAP, at(214, 7, 74, 58), this,
                        static_cast<UINT>(-1));
+    if (m_bmpLogin.CreateFromPixmap(kez::ui::LoadBitmapPixmap(IDB_LOGIN)))
+        m_stcBitmap.SetBitmap(m_bmpLogin);
     m_stcServerVersion.Create(L"Static", L"Quozen Version:", WS_CHILD | SS_LEFT, at(214, 74, 78, 16), this,
                               IDC_STC_SERVER_VERSION);
     m_stcClientVersion.Create(L"Static", L"Client Version:", WS_CHILD | WS_VISIBLE | SS_LEFT, at(214, 92, 78, 16), this,

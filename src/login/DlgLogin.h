@@ -21,6 +21,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogMenuBar.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/Gdi.h"
 #include "platform/ui/Static.h"
 #include "platform/ui/StatusBarCtrl.h"
 
@@ -220,6 +221,8 @@ private:
     CStatic m_stcServerTypeLabel;
     CStatic m_stcName;
     CStatic m_stcPassword;
+    // Outlives the static that shows it.
+    CBitmap m_bmpLogin;
     CStatic m_stcBitmap;
     // The status bar at the bottom, one part.
     std::unique_ptr<CStatusBarCtrl> m_pStatusBar;
