@@ -724,4 +724,31 @@ TEST_F(DlgLoginTest, RemembersTheLastNamingService)
     EXPECT_EQ(0u, m_boxes.Count());
 }
 
+TEST_F(DlgLoginTest, DetachedServerOfTheNamingServiceConnectsAnewWithoutConnection)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeServer("Studio"));
+    CDlgLogin& dialog = MakeDialog();
+    dialog.ShowDialogFor(L"LOCALHOST", L"Studio", L"anna", 0);
+    // A failed login leaves the dialog without connection.
+    ASSERT_NO_FATAL_FAILURE(LogIn(L"anna", "wrong"));
+    ASSERT_EQ(nullptr, dialog.GetCurrentServer());
+
+    auto other = std::make_unique<CKezDbServer>(L"", L"", 0, CVDBConstants::ePriorityHigh, L"NULL",
+                                                CVDBConstants::eAccessReadWrite, CVDBConstants::eReceiveNone, L"NULL",
+                                                15000, true);
+    ASSERT_TRUE(other->OpenServerAny(L"Studio", L"LOCALHOST", TestServerRoot::kPort));
+    dialog.OnServerDetached(other.get());
+    ASSERT_NE(nullptr, dialog.GetCurrentServer());
+    EXPECT_NE(other.get(), dialog.GetCurrentServer());
+    EXPECT_EQ(L"Studio", dialog.GetServer());
+    EXPECT_EQ(3, Users().GetCount());
+    // One of another naming service is none of the dialog's business.
+    CKezDbServer* current = dialog.GetCurrentServer();
+    auto elsewhere = std::make_unique<CKezDbServer>(L"", L"", 0, CVDBConstants::ePriorityHigh, L"NULL",
+                                                    CVDBConstants::eAccessReadWrite, CVDBConstants::eReceiveNone,
+                                                    L"NULL", 15000, true);
+    dialog.OnServerDetached(elsewhere.get());
+    EXPECT_EQ(current, dialog.GetCurrentServer());
+}
+
 } // namespace
