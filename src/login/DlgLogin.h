@@ -140,8 +140,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    friend class CDlgLoginTestAccess;
-
     // Form and state.
     void CreateControls();
     void ResetControls(bool keepNamingServices);
