@@ -71,10 +71,11 @@ CDlgPassword::~CDlgPassword()
     kez::login::WipeText(m_strNewPassword);
 }
 
-std::wstring CDlgPassword::TakeNewPassword() noexcept
+std::wstring CDlgPassword::TakeNewPassword()
 {
-    std::wstring taken = std::move(m_strNewPassword);
-    m_strNewPassword.clear();
+    // Copied, not moved: a short text moves by copy and would stay behind unwiped.
+    std::wstring taken(m_strNewPassword);
+    kez::login::WipeText(m_strNewPassword);
     return taken;
 }
 
@@ -240,7 +241,11 @@ bool CDlgPassword::ValidateEnteredPassword()
 bool CDlgPassword::ValidateNewPassword()
 {
     kez::login::WipeText(m_strNewPassword);
-    m_strNewPassword = EditText(m_edNew);
+    {
+        std::wstring entered = EditText(m_edNew);
+        kez::login::CWipeOnExit wipeEntered(entered);
+        m_strNewPassword.assign(entered);
+    }
     if (m_strNewPassword.empty() && !m_bEmptyAllowed) {
         ShowMessage(L"It is not allowed to use an empty password!\nPlease enter a valid password.",
                     MB_OK | MB_ICONERROR);
@@ -341,5 +346,6 @@ void CDlgPassword::WipeEdits()
 void CDlgPassword::Finish(int nResult)
 {
     WipeEdits();
+    kez::login::WipeText(m_strGivenPassword);
     EndDialog(nResult);
 }

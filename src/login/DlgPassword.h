@@ -19,9 +19,10 @@ class CKezDbServer;
 // entered, or GetNewPassword holds the accepted new password; IDCANCEL when the user
 // cancels or the tries are used up. All three edits are masked.
 //
-// The dialog's plain copies (the given password, the new password, the edits' texts) are
-// wiped when the dialog ends or is destroyed; a caller that copies the new password wipes
-// its copy.
+// The dialog's plain copies are wiped: the edits and the given password when the dialog
+// ends, the new password when a try fails, on Cancel, when it is taken and when the dialog
+// is destroyed, and every temporary copy after its comparison. A caller that takes or
+// copies the new password wipes its copy.
 class CDlgPassword : public CDialog
 {
 public:
@@ -49,7 +50,7 @@ public:
     // The accepted new password after IDOK in the change and set-new modes.
     const std::wstring& GetNewPassword() const noexcept { return m_strNewPassword; }
     // Hands the new password over; the dialog keeps no copy.
-    std::wstring TakeNewPassword() noexcept;
+    std::wstring TakeNewPassword();
     std::uint8_t GetTriesUsed() const noexcept { return m_ucTriesUsed; }
     bool IsEnterPasswordMode() const noexcept { return m_bEnterPasswordMode; }
     bool IsChangePasswordMode() const noexcept { return m_bChangePasswordMode; }
