@@ -4,6 +4,8 @@
 #include "abstractdata/VHosts.h"
 #include "utilities/LightLock.h"
 
+#include <iterator>
+
 namespace {
 
 template <class T> void AddColumnOrNull(CRow& row, unsigned int columnId, const T* value)
@@ -38,15 +40,15 @@ CRowKezDbSession::CRowKezDbSession(const long& sessionId, const unsigned short& 
     : CRowKezDbSessionPrimaryKey(sessionId)
 {
     AddColumn(eColUserId, userId);
-    AddColumn(eColText3, text3);
-    AddColumn(eColText4, text4);
-    AddColumnOrNull(*this, eColTime5, time5);
+    AddColumn(eColApplication, text3);
+    AddColumn(eColHostAddress, text4);
+    AddColumnOrNull(*this, eColLoginTime, time5);
     AddColumnOrNull(*this, eColUserName, userName);
-    AddColumnOrNull(*this, eColElapsedSinceTime5, elapsedSinceTime5);
-    AddColumnOrNull(*this, eColElapsedSinceTime11, elapsedSinceTime11);
-    AddColumnOrNull(*this, eColCounter9, counter9);
-    AddColumnOrNull(*this, eColCounter10, counter10);
-    AddColumnOrNull(*this, eColTime11, time11);
+    AddColumnOrNull(*this, eColLoggedInSince, elapsedSinceTime5);
+    AddColumnOrNull(*this, eColLastActivityBefore, elapsedSinceTime11);
+    AddColumnOrNull(*this, eColOpenFiles, counter9);
+    AddColumnOrNull(*this, eColLockedFiles, counter10);
+    AddColumnOrNull(*this, eColLastActivity, time11);
     AddColumnOrNull(*this, eColPriority, priority);
     AddColumnOrNull(*this, eColAccess, access);
     AddColumnOrNull(*this, eColNotifications, notifications);
@@ -59,6 +61,99 @@ CRowKezDbSession::CRowKezDbSession(const long& sessionId, const unsigned short& 
 }
 
 CRowKezDbSession::~CRowKezDbSession() = default;
+
+std::wstring CRowKezDbSession::PriorityText(std::uint32_t priority)
+{
+    switch (priority) {
+    case 1:
+        return L"High";
+    case 2:
+        return L"Normal";
+    case 4:
+        return L"Low";
+    case 1024:
+        return L"SYSTEM";
+    case 2048:
+        return L"System";
+    default:
+        return L"unknown";
+    }
+}
+
+std::wstring CRowKezDbSession::AccessText(std::uint32_t access)
+{
+    switch (access) {
+    case 1:
+        return L"ReadOnly";
+    case 2:
+        return L"ReadWrite";
+    case 273:
+        return L"ReadOnly (replicated)";
+    case 275:
+        return L"ReadWrite (replicated)";
+    default:
+        return L"unknown";
+    }
+}
+
+std::wstring CRowKezDbSession::NotificationsText(std::uint32_t mask)
+{
+    if (mask == 0)
+        return L"None";
+    if (mask == 0x80000000u)
+        return L"All";
+    static constexpr struct
+    {
+        std::uint32_t bit;
+        const wchar_t* name;
+    } kBits[] = {
+        {0x1, L"ServerMsg"},
+        {0x2, L"UserMsg"},
+        {0x4, L"UserChng"},
+        {0x8, L"GroupChng"},
+        {0x10, L"KeyWChng"},
+        {0x20, L"TypeChng"},
+        {0x40, L"FileChng"},
+        {0x80, L"FolderChng"},
+        {0x100, L"DoCommand"},
+        {0x200, L"UpdateInDBEngine"},
+        {0x400, L"UpdateInDBEngineEx"},
+    };
+    std::wstring text;
+    for (const auto& entry : kBits) {
+        if ((mask & entry.bit) == 0)
+            continue;
+        if (!text.empty())
+            text += L'+';
+        text += entry.name;
+    }
+    return text;
+}
+
+const wchar_t* CRowKezDbSession::ColumnHeading(unsigned int columnId)
+{
+    static constexpr const wchar_t* kHeadings[] = {
+        L"",
+        L"Session ID",
+        L"",
+        L"Application",
+        L"Host IP address",
+        L"Login time",
+        L"User",
+        L"Logged in since",
+        L"Last activity before",
+        L"No. of open files",
+        L"No. of locked files",
+        L"Last activity",
+        L"Priority",
+        L"Session rights",
+        L"Notifications",
+        L"Host name",
+        L"Host name (with domain)",
+        L"Transaction count",
+    };
+    return columnId < std::size(kHeadings) ? kHeadings[columnId] : L"";
+}
 
 CRow* CRowKezDbSession::CreateNew() const
 {

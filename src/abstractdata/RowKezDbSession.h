@@ -10,6 +10,7 @@
 #include "abstractdata/ADUShort.h"
 #include "abstractdata/RowSpecialized.h"
 
+#include <cstdint>
 #include <string>
 
 class CRowKezDbSessionPrimaryKey : public CRowSpecialized
@@ -39,22 +40,33 @@ public:
     {
         eColSessionId = 1,
         eColUserId = 2,
-        eColText3 = 3,
-        eColText4 = 4,
-        eColTime5 = 5,
+        eColApplication = 3,
+        eColHostAddress = 4,
+        eColLoginTime = 5,
         eColUserName = 6,
-        eColElapsedSinceTime5 = 7,
-        eColElapsedSinceTime11 = 8,
-        eColCounter9 = 9,
-        eColCounter10 = 10,
-        eColTime11 = 11,
-        eColPriority = 12,      // "Low", "Normal", "High", "System", "SYSTEM" or "unknown"
-        eColAccess = 13,        // "ReadOnly", "ReadWrite", ... or "unknown"
-        eColNotifications = 14, // "None", "All" or names joined with "+"
+        eColLoggedInSince = 7,      // a duration
+        eColLastActivityBefore = 8, // a duration
+        eColOpenFiles = 9,
+        eColLockedFiles = 10,
+        eColLastActivity = 11,
+        eColPriority = 12,      // PriorityText
+        eColAccess = 13,        // AccessText
+        eColNotifications = 14, // NotificationsText
         eColHostName = 15,      // ADp<ADMT<std::wstring>> into the host registry
         eColHostNameWithDomain = 16,
-        eColNumber = 17, // only when the creator passes one
+        eColTransactionCount = 17, // only when the creator passes one
+        eColNumber = eColTransactionCount,
+        eColLast = eColTransactionCount,
     };
+
+    // The texts of the session's priority, access mode and notification mask; "unknown"
+    // for values that have none. The mask gives "None" for 0, "All" for 0x80000000, else
+    // the names of its known bits joined with "+" (unknown bits are left out).
+    static std::wstring PriorityText(std::uint32_t priority);
+    static std::wstring AccessText(std::uint32_t access);
+    static std::wstring NotificationsText(std::uint32_t mask);
+    // The list heading of a column; empty for column 2 (not shown) and unknown ids.
+    static const wchar_t* ColumnHeading(unsigned int columnId);
 
     // The number that stands for "no number": column 17 is then a null value.
     static constexpr long kNoNumber = -100;

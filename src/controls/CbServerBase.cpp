@@ -208,12 +208,61 @@ bool CCbServerBase::SelectServer(std::uint16_t serverId)
 
 void CCbServerBase::EnDisableCbServer()
 {
-    if (m_pComboBox == nullptr) {
+    EnDisableCbServer(m_pComboBox);
+}
+
+void CCbServerBase::EnDisableCbServer(CCbServerI* comboBox)
+{
+    if (comboBox == nullptr) {
         KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", false);
         return;
     }
-    if (m_pComboBox->GetComboType() != 2)
-        m_pComboBox->EnableCombo(IsEnableable(m_pComboBox));
+    // A toolbar's combo follows the toolbar's command handling.
+    if (comboBox->GetComboType() != 2)
+        comboBox->EnableCombo(IsEnableable(comboBox));
+}
+
+int CCbServerBase::AddServerToCb(CCbServerI* comboBox, CKezDbServer* server, bool select)
+{
+    KEZ_FUNCTION_TRACE(L"CCbServerBase::AddServerToCb");
+    if (comboBox == nullptr) {
+        KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", false);
+        return 0;
+    }
+    const std::uint16_t serverId = CKezDbServerList::FindServerId(server);
+    const int index = comboBox->AddString(CKezDbServers::GetInstance()->GetNameAndUser(serverId));
+    if (index < 0) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", false);
+        return index;
+    }
+    comboBox->SetServerOfItem(index, serverId);
+    if ((select || comboBox->GetCount() == 1) && comboBox->SetCurSel(index) < 0)
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", false);
+    EnDisableCbServer(comboBox);
+    return index;
+}
+
+void CCbServerBase::RemoveServerFromCb(CCbServerI* comboBox, std::uint16_t serverId, bool selectOther)
+{
+    KEZ_FUNCTION_TRACE(L"CCbServerBase::RemoveServerFromCb");
+    if (serverId == kAllServers || comboBox == nullptr)
+        return;
+    const int index = GetIndexOfServer(comboBox, serverId);
+    if (index < 0 || comboBox->DeleteString(index) < 0)
+        return;
+    if (selectOther && comboBox->GetCount() > 0)
+        comboBox->SetCurSel(0);
+    EnDisableCbServer(comboBox);
+}
+
+bool CCbServerBase::SelectServer(CCbServerI* comboBox, std::uint16_t serverId)
+{
+    if (comboBox == nullptr) {
+        KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", false);
+        return false;
+    }
+    const int index = GetIndexOfServer(comboBox, serverId);
+    return index >= 0 && comboBox->SetCurSel(index) >= 0;
 }
 
 int CCbServerBase::GetIndexOfServer(CCbServerI* comboBox, std::uint16_t serverId)

@@ -62,6 +62,14 @@ public:
     bool SelectServer(std::uint16_t serverId);
     void EnDisableCbServer();
 
+    // The forms for a combo box without a window's current server: no "All servers"
+    // handling and no change notifications. AddServerToCb answers the new entry's index
+    // (0 without a combo box); SelectServer whether the server's entry is selected now.
+    static int AddServerToCb(CCbServerI* comboBox, CKezDbServer* server, bool select);
+    static void RemoveServerFromCb(CCbServerI* comboBox, std::uint16_t serverId, bool selectOther);
+    static bool SelectServer(CCbServerI* comboBox, std::uint16_t serverId);
+    static void EnDisableCbServer(CCbServerI* comboBox);
+
     static int GetIndexOfServer(CCbServerI* comboBox, std::uint16_t serverId);
     static void GetServersOfCb(CCbServerI* comboBox, std::set<std::uint16_t>& serverIds);
     static bool IsEnableable(CCbServerI* comboBox);

@@ -304,6 +304,13 @@ bool CKezDbServerBase::StoreLogin(bool loggedIn, const std::wstring& password)
     return true;
 }
 
+void CKezDbServerBase::SetLoginPassword(const std::wstring& password)
+{
+    std::fill(m_strPassword.begin(), m_strPassword.end(), L'\0');
+    m_strPassword.clear();
+    m_strPassword = password;
+}
+
 bool CKezDbServerBase::SetTransferBufferSize()
 {
     const unsigned int multiplier =

@@ -59,6 +59,9 @@ public:
     const std::wstring& GetHost() const noexcept { return m_strHost; }
     // For the pools only, to log their sessions in with the same credentials.
     const std::wstring& GetPassword() const noexcept { return m_strPassword; }
+    // After the server accepted a new password for the logged-in user: later logins of the
+    // pools use it. The old one is wiped.
+    void SetLoginPassword(const std::wstring& password);
 
     // Error texts.
     static std::wstring GetErrorCodeAsString(const DBERROR& error);

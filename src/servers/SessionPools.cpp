@@ -1,5 +1,7 @@
 #include "servers/SessionPools.h"
 
+#include "servers/VExecuteSessions.h"
+
 #include <atomic>
 
 namespace {
@@ -28,6 +30,15 @@ CVExecuteSessions* GetWorkSessions()
 {
     ISessionPools* pools = g_pPools.load();
     return pools != nullptr ? pools->GetWorkSessions() : nullptr;
+}
+
+bool KeepsSeveralSessionsPerServer()
+{
+    for (const CVExecuteSessions* pool : {GetExecuteSessions(), GetWorkSessions()}) {
+        if (pool != nullptr && pool->GetMaxSessions() != 1)
+            return true;
+    }
+    return false;
 }
 
 } // namespace KezServers

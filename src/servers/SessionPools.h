@@ -23,5 +23,8 @@ ISessionPools* GetSessionPools();
 // Null without an installed implementation.
 CVExecuteSessions* GetExecuteSessions();
 CVExecuteSessions* GetWorkSessions();
+// Whether either pool may keep more than one session of a server (a maximum of 0 sets no
+// limit); false without pools.
+bool KeepsSeveralSessionsPerServer();
 
 } // namespace KezServers

@@ -1,4 +1,5 @@
 #include "controls/CbServerBase.h"
+#include "controls/CbServerInToolBar.h"
 #include "controls/KezDbServerListForCbServer.h"
 #include "platform/kezdbi/KezDbI.h"
 #include "platform/win/NameResolutionTable.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -266,6 +268,104 @@ TEST_F(CbServerBaseTest, SupportForAllServersSwitchedLater)
     EXPECT_EQ(list.GetCurrentServer(), 1);
     EXPECT_EQ(CCbServerBase::GetIndexOfServer(&combo, 3), 2);
     EXPECT_EQ(CCbServerBase::GetIndexOfServer(&combo, 4), -1);
+}
+
+} // namespace
+
+namespace {
+
+// As a toolbar's combo box: its enabled state follows the toolbar, not the entries.
+class FakeToolbarCombo : public FakeCombo
+{
+public:
+    int GetComboType() override { return 2; }
+};
+
+TEST_F(CbServerBaseTest, StaticFormsKeepNoCurrentServer)
+{
+    FakeCombo combo;
+    EXPECT_EQ(CCbServerBase::AddServerToCb(&combo, m_servers[0].get(), false), 0);
+    EXPECT_EQ(combo.Selected(), 1) << "a single entry is selected";
+    EXPECT_FALSE(combo.m_bEnabled);
+    EXPECT_EQ(CCbServerBase::AddServerToCb(&combo, m_servers[1].get(), false), 1);
+    EXPECT_EQ(combo.Selected(), 1);
+    EXPECT_TRUE(combo.m_bEnabled);
+    EXPECT_EQ(CCbServerBase::AddServerToCb(&combo, m_servers[2].get(), true), 2);
+    EXPECT_EQ(combo.Servers(), (std::vector<std::uint16_t>{1, 2, 3}));
+    EXPECT_EQ(combo.Selected(), 3);
+
+    EXPECT_TRUE(CCbServerBase::SelectServer(&combo, 2));
+    EXPECT_EQ(combo.Selected(), 2);
+    EXPECT_FALSE(CCbServerBase::SelectServer(&combo, 4));
+    EXPECT_FALSE(CCbServerBase::SelectServer(&combo, kAll));
+    EXPECT_EQ(combo.Selected(), 2);
+
+    struct Case
+    {
+        const char* name;
+        std::uint16_t remove;
+        bool selectOther;
+        std::vector<std::uint16_t> left;
+        std::uint16_t selected;
+    };
+    const std::vector<Case> cases = {
+        {"all servers is no server", kAll, true, {1, 2, 3}, 2},
+        {"not in the combo box", 4, true, {1, 2, 3}, 2},
+        {"another one, nothing selected", 3, false, {1, 2}, 2},
+        {"the selected one, selecting another", 2, true, {1}, 1},
+        {"the last one", 1, true, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCbServerBase::RemoveServerFromCb(&combo, c.remove, c.selectOther);
+        EXPECT_EQ(combo.Servers(), c.left);
+        EXPECT_EQ(combo.Selected(), c.selected);
+    }
+    EXPECT_FALSE(combo.m_bEnabled) << "nothing left";
+}
+
+TEST_F(CbServerBaseTest, StaticFormsWithoutComboBoxOrOnAToolbar)
+{
+    // A missing combo box is an invalid case; the remove form just does nothing.
+    const std::vector<std::function<void()>> misuses = {
+        [&] { EXPECT_EQ(CCbServerBase::AddServerToCb(nullptr, m_servers[0].get(), true), 0); },
+        [] { EXPECT_FALSE(CCbServerBase::SelectServer(nullptr, 1)); },
+        [] { CCbServerBase::EnDisableCbServer(nullptr); },
+    };
+    for (const auto& call : misuses) {
+        call();
+        EXPECT_EQ(Recorder().GetReportCount(), 1u);
+        Recorder().Reset();
+        KezDebug::ResetReportStateForTests();
+    }
+    CCbServerBase::RemoveServerFromCb(nullptr, 1, true);
+
+    FakeToolbarCombo toolbar;
+    toolbar.m_bEnabled = true;
+    CCbServerBase::AddServerToCb(&toolbar, m_servers[0].get(), false);
+    EXPECT_EQ(toolbar.Selected(), 1);
+    EXPECT_TRUE(toolbar.m_bEnabled) << "a toolbar's combo box is left alone";
+}
+
+TEST_F(CbServerBaseTest, AToolbarComboBoxFollowsTheAttachedServers)
+{
+    CCbServerInToolBar button(33700, -1);
+    ComboList list(&button, true);
+    EXPECT_TRUE(list.AttachServer(1, false));
+    EXPECT_TRUE(list.AttachServer(2, false));
+    EXPECT_EQ(button.GetServerOfItem(0), kAll);
+    EXPECT_EQ(button.GetCount(), 3);
+    EXPECT_EQ(list.GetCurrentServer(), kAll);
+    std::set<std::uint16_t> ids;
+    CCbServerBase::GetServersOfCb(&button, ids);
+    EXPECT_EQ(ids, (std::set<std::uint16_t>{1, 2}));
+    EXPECT_TRUE(list.DetachServer(1, true));
+    EXPECT_EQ(button.GetCount(), 1);
+    EXPECT_EQ(button.GetServerOfItem(0), 2);
+    EXPECT_EQ(list.GetCurrentServer(), 2);
+    EXPECT_TRUE(list.DetachAllServers());
+    EXPECT_EQ(button.GetCount(), 0);
+    EXPECT_EQ(list.GetCurrentServer(), 0);
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 #include "platform/kezdbi/engine/core/EngineError.h"
 #include "platform/kezdbi/engine/core/ServerEngine.h"
 
+#include <openssl/crypto.h>
+
+using kez::engine::EngineError;
 using kez::engine::IServerEngine;
 using kez::engine::SessionId;
 using kez::engine::UserRecord;
@@ -83,10 +86,16 @@ bool CVDBUserTable::Delete(int id)
 
 int CVDBUserTable::SetNewPassword(int id, const char* newPassword, const char* currentPassword)
 {
-    const std::string fresh = newPassword ? newPassword : "";
-    const std::string current = currentPassword ? currentPassword : "";
+    std::string fresh = newPassword ? newPassword : "";
+    std::string current = currentPassword ? currentPassword : "";
     const bool changed = CEngineCall::Run(m_session, [&](IServerEngine& e, SessionId s, DBERROR& err) {
         return e.SetUserPassword(s, id, fresh, current, err);
     });
-    return changed ? 0 : kez::engine::EngineError::errCantSetUserPassWord;
+    OPENSSL_cleanse(fresh.data(), fresh.size());
+    OPENSSL_cleanse(current.data(), current.size());
+    if (changed)
+        return 0;
+    if (m_session && m_session->GetLastErrorDetail().GetDetail() == EngineError::PasswordChangeWrongCurrent())
+        return kWrongCurrentPassword;
+    return EngineError::errCantSetUserPassWord;
 }

@@ -29,7 +29,11 @@ public:
     // A null password leaves the password unchanged; a missing user fails with detail (4, 5, 3, 9).
     bool Update(const CVDBUser& user, const char* password);
     bool Delete(int id);
-    // 0 when changed; the server checks the current password.
+    // SetNewPassword's answer when the server refused the current password.
+    static constexpr int kWrongCurrentPassword = -1;
+
+    // 0 when changed; the server checks the current password: kWrongCurrentPassword when it
+    // is wrong, another non-zero code for any other failure.
     int SetNewPassword(int id, const char* newPassword, const char* currentPassword);
 
 private:

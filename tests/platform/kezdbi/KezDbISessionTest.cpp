@@ -608,14 +608,17 @@ TEST_F(KezDbISessionTest, DirectoryWritesThroughTheTables)
         {"a user adds a group", &jane, [&] { return CVDBGroupTable(&jane).Add(0, "Mine", 0, true) == 0; }, -32752, {}},
         {"a user sets another's password",
          &jane,
-         [&] { return CVDBUserTable(&jane).SetNewPassword(1, "x", kAdminPassword) != 0; },
+         [&] {
+             const int result = CVDBUserTable(&jane).SetNewPassword(1, "x", kAdminPassword);
+             return result != 0 && result != CVDBUserTable::kWrongCurrentPassword;
+         },
          -32752,
          {}},
         {"a wrong current password",
          &jane,
-         [&] { return CVDBUserTable(&jane).SetNewPassword(2, "x", "guess") != 0; },
+         [&] { return CVDBUserTable(&jane).SetNewPassword(2, "x", "guess") == CVDBUserTable::kWrongCurrentPassword; },
          -32673,
-         {}},
+         {4, 5, 4, 2}},
         {"a user id beyond 16 bits",
          &admin,
          [&] { return users.Add("wide", "pw", 0, 2, nullptr, true, 70000) == 0; },

@@ -218,7 +218,8 @@ bool EmbeddedServerEngine::SetUserPassword(SessionId session, int id, const std:
                 return false;
             if (!matches)
                 return EngineError::Fail(failure, EngineError::errCantSetUserPassWord,
-                                         "the current password is not the user's password");
+                                         "the current password is not the user's password",
+                                         EngineError::PasswordChangeWrongCurrent());
             if (!m_directory.UpdateUserSecrets(transaction, id, secrets, storeError))
                 return false;
             notes.push_back(Notification::Changed(Notification::kUserChanged, id, Notification::kModified, session));

@@ -60,6 +60,8 @@ public:
     static Detail UserToUpdateMissing() { return {4, 5, 3, 9}; }
     static Detail GroupToUpdateMissing() { return {20, 6, 2, 13}; }
     static Detail GroupHasMembers() { return {30, 6, 10, 22}; }
+    // A password change whose current password is not the user's, with errCantSetUserPassWord.
+    static Detail PasswordChangeWrongCurrent() { return {4, 5, 4, 2}; }
 
     // Fills error and returns false, so a failing path reads "return EngineError::Fail(...)".
     static bool Fail(DBERROR& error, int code, std::string text, const Detail& detail = {});
