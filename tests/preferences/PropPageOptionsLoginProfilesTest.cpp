@@ -1,0 +1,497 @@
+#include "preferences/PropPageOptionsLoginProfiles.h"
+
+#include "login/FakeLoginApp.h"
+#include "options/CurrentLoginProfile.h"
+#include "options/OptionsTestSupport.h"
+#include "platform/ui/ComboBoxDefs.h"
+#include "platform/ui/PropertySheet.h"
+#include "support/MessageBoxResponder.h"
+#include "support/UiTestSupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using CNameSet = COptionsLoginProfiles::CNameSet;
+using Page = CPropPageOptionsLoginProfiles;
+
+struct SProfile
+{
+    std::wstring name;
+    CNameSet servers;
+    CNameSet agents;
+};
+
+// Counts the title rebuilds the page asks for.
+class CTitleCountingApp : public kez::test::FakeLoginApp
+{
+public:
+    void BuildAndSetMainWindowTitle() override { ++m_titles; }
+    int m_titles = 0;
+};
+
+class LoginProfilesPageTest : public kez::test::OptionsRegistryTest
+{
+public:
+    void SetUp() override
+    {
+        OptionsRegistryTest::SetUp();
+        SetCurrentLoginProfileName(L"");
+        SetCurrentLoginProfileChanged(false);
+        ASSERT_TRUE(m_owner.CreateEx(0, L"Owner", L"Owner", WS_OVERLAPPED, RECT{0, 0, 100, 100}, nullptr, 0));
+    }
+    void TearDown() override
+    {
+        Close();
+        SetCurrentLoginProfileName(L"");
+        SetCurrentLoginProfileChanged(false);
+        OptionsRegistryTest::TearDown();
+    }
+
+    static std::wstring Profiles(const std::wstring& below = L"")
+    {
+        return KeyPath(L"\\options\\general\\login\\profiles") + below;
+    }
+
+    // Stores the profiles, and the deploy agents they name so that loading keeps them.
+    static void StoreProfiles(const std::vector<SProfile>& profiles)
+    {
+        COptionsAgentsDeploy agents(HKEY_CURRENT_USER);
+        COptionsAgentsDeploy previousAgents(agents);
+        COptionsLoginProfiles set(HKEY_CURRENT_USER);
+        CNameSet addresses;
+        for (const SProfile& profile : profiles) {
+            ASSERT_TRUE(set.AddProfile(profile.name, profile.servers, profile.agents));
+            addresses.insert(profile.agents.begin(), profile.agents.end());
+        }
+        for (const std::wstring& address : addresses)
+            agents.m_vecAgents.emplace_back(address, L"", 19392, 100, 1);
+        ASSERT_TRUE(agents.Write(&previousAgents));
+        COptionsLoginProfiles previous(HKEY_CURRENT_USER);
+        ASSERT_TRUE(set.Write(&previous));
+        CKezDbManagerOptions::Instance(CKezDbManagerOptions::eDelete);
+    }
+
+    // A fresh sheet with a fresh page, shown; with another page first when asked, which
+    // is then the active one.
+    void Open(bool otherPageFirst = false)
+    {
+        Close();
+        m_sheet = std::make_unique<CPropertySheet>(L"Preferences");
+        m_page = std::make_unique<Page>();
+        if (otherPageFirst) {
+            m_other = std::make_unique<Page>();
+            m_sheet->AddPage(m_other.get());
+        }
+        m_sheet->AddPage(m_page.get());
+        ASSERT_TRUE(m_sheet->Create(&m_owner));
+        ASSERT_TRUE(m_sheet->SetActivePage(m_page.get()));
+        ASSERT_TRUE(m_page->GetSafeHwnd());
+    }
+    void Close()
+    {
+        if (m_sheet && m_sheet->GetSafeHwnd())
+            m_sheet->DestroyWindow();
+        m_page.reset();
+        m_other.reset();
+        m_sheet.reset();
+    }
+    // Each case of a table starts from an empty tree and stores its own profiles.
+    void StartCase(const std::vector<SProfile>& profiles)
+    {
+        Close();
+        CKezDbManagerOptions::Instance(CKezDbManagerOptions::eDelete);
+        SHDeleteKeyW(HKEY_CURRENT_USER, L"SOFTWARE\\talmo");
+        SetCurrentLoginProfileName(L"");
+        SetCurrentLoginProfileChanged(false);
+        m_boxes.Clear();
+        StoreProfiles(profiles);
+    }
+    static std::vector<SProfile> Named(const std::vector<std::wstring>& names)
+    {
+        std::vector<SProfile> profiles;
+        for (const std::wstring& name : names)
+            profiles.push_back({name, {}, {}});
+        return profiles;
+    }
+
+    std::vector<std::wstring> ComboItems()
+    {
+        std::vector<std::wstring> items;
+        for (int i = 0; i < m_page->GetProfileCombo().GetCount(); ++i) {
+            std::wstring text;
+            m_page->GetProfileCombo().GetLBText(i, text);
+            items.push_back(text);
+        }
+        return items;
+    }
+    std::wstring ComboText()
+    {
+        std::wstring text;
+        m_page->GetProfileCombo().GetWindowText(text);
+        return text;
+    }
+    std::wstring Text(int id)
+    {
+        std::wstring text;
+        if (CWnd* control = m_page->GetDlgItem(id))
+            control->GetWindowText(text);
+        return text;
+    }
+    bool Enabled(int id)
+    {
+        CWnd* control = m_page->GetDlgItem(id);
+        return control && control->IsWindowEnabled();
+    }
+    void Click(int id)
+    {
+        auto* button = dynamic_cast<CButton*>(m_page->GetDlgItem(id));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button->Button(), Qt::LeftButton);
+    }
+    void ClickApply()
+    {
+        auto* button = dynamic_cast<CButton*>(m_sheet->GetDlgItem(ID_APPLY_NOW));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button->Button(), Qt::LeftButton);
+    }
+    // One edit of the combo's text, as a keystroke that leaves the text makes it.
+    void Type(const std::wstring& text)
+    {
+        CComboBox& combo = m_page->GetProfileCombo();
+        combo.SetWindowText(text.c_str());
+        m_page->SendMessage(WM_COMMAND, MAKEWPARAM(Page::IDC_CB_PROFILE, CBN_EDITCHANGE),
+                            reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
+    }
+    void Select(int index)
+    {
+        CComboBox& combo = m_page->GetProfileCombo();
+        combo.SetCurSel(index);
+        m_page->SendMessage(WM_COMMAND, MAKEWPARAM(Page::IDC_CB_PROFILE, CBN_SELCHANGE),
+                            reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
+    }
+    COLORREF EditBackground() { return m_page->GetProfileCombo().GetInnerEdit()->GetBkColor(); }
+
+    static std::vector<std::wstring> StoredNames()
+    {
+        COptionsLoginProfiles loaded(HKEY_CURRENT_USER);
+        loaded.Load();
+        std::vector<std::wstring> names;
+        for (const auto& [name, profile] : loaded.GetProfiles())
+            names.push_back(name);
+        return names;
+    }
+
+    CWnd m_owner;
+    std::unique_ptr<CPropertySheet> m_sheet;
+    std::unique_ptr<Page> m_other;
+    std::unique_ptr<Page> m_page;
+    kez::test::MessageBoxResponder m_boxes;
+};
+
+TEST_F(LoginProfilesPageTest, WithoutStoredProfilesOnlyNewIsEnabled)
+{
+    Open();
+    EXPECT_TRUE(ComboItems().empty());
+    EXPECT_TRUE(Enabled(Page::IDC_PB_NEW));
+    for (const int id : {Page::IDC_CB_PROFILE, Page::IDC_PB_DELETE, Page::IDC_LC_SERVERS, Page::IDC_LC_AGENTS,
+                         Page::IDC_PB_REVERT, Page::IDC_ST_SERVERS_COUNT, Page::IDC_ST_AGENTS_COUNT})
+        EXPECT_FALSE(Enabled(id)) << id;
+    EXPECT_EQ(Text(Page::IDC_ST_SERVERS_CAPTION), L"Choose servers for use in login profile:");
+    EXPECT_EQ(Text(Page::IDC_ST_AGENTS_CAPTION), L"Choose deploy agents for use in login profile:");
+    EXPECT_EQ(Text(Page::IDC_ST_SERVERS_COUNT), L"");
+    EXPECT_EQ(Text(Page::IDC_ST_AGENTS_COUNT), L"");
+    EXPECT_TRUE(m_page->GetDisplayedProfile().empty());
+}
+
+TEST_F(LoginProfilesPageTest, TheFirstProfileIsShownWithItsCaptions)
+{
+    StoreProfiles({{L"Studio", {}, {L"10.0.0.1"}}, {L"Office", {}, {}}});
+    Open();
+    EXPECT_EQ(ComboItems(), (std::vector<std::wstring>{L"Office", L"Studio"}));
+    EXPECT_EQ(m_page->GetDisplayedProfile(), L"Office");
+    EXPECT_EQ(Text(Page::IDC_ST_SERVERS_CAPTION), L"Choose servers for use in login profile 'Office':");
+    EXPECT_EQ(Text(Page::IDC_ST_AGENTS_CAPTION), L"Choose deploy agents for use in login profile 'Office':");
+    EXPECT_EQ(Text(Page::IDC_ST_SERVERS_COUNT), L"0 servers in login profile 'Office'");
+    EXPECT_EQ(Text(Page::IDC_ST_AGENTS_COUNT), L"0 deploy agents in login profile 'Office'");
+    for (const int id :
+         {Page::IDC_CB_PROFILE, Page::IDC_PB_NEW, Page::IDC_PB_DELETE, Page::IDC_LC_SERVERS, Page::IDC_LC_AGENTS})
+        EXPECT_TRUE(Enabled(id)) << id;
+    EXPECT_FALSE(Enabled(Page::IDC_PB_REVERT));
+    EXPECT_FALSE(m_sheet->IsButtonEnabled(ID_APPLY_NOW));
+
+    Select(1);
+    EXPECT_EQ(m_page->GetDisplayedProfile(), L"Studio");
+    EXPECT_EQ(Text(Page::IDC_ST_SERVERS_CAPTION), L"Choose servers for use in login profile 'Studio':");
+}
+
+TEST_F(LoginProfilesPageTest, NewNamesTheProfileAfterTheCount)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<std::wstring> stored;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {"no profiles", {}, L"Login profile 1"},
+        {"base name free", {L"A"}, L"Login profile 2"},
+        {"base name taken", {L"A", L"Login profile 3"}, L"Login profile 3a"},
+        {"first letter taken too", {L"Login profile 3", L"Login profile 3a"}, L"Login profile 3b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        StartCase(Named(c.stored));
+        Open();
+        Click(Page::IDC_PB_NEW);
+        EXPECT_EQ(m_page->GetDisplayedProfile(), c.expected);
+        EXPECT_EQ(ComboText(), c.expected);
+        EXPECT_TRUE(m_page->GetWorkingOptions().GetProfiles().count(c.expected));
+        EXPECT_EQ(m_page->GetWorkingOptions().GetProfiles().size(), c.stored.size() + 1);
+        EXPECT_TRUE(m_sheet->IsButtonEnabled(ID_APPLY_NOW));
+        for (const int id : {Page::IDC_PB_REVERT, Page::IDC_PB_DELETE, Page::IDC_CB_PROFILE, Page::IDC_LC_SERVERS})
+            EXPECT_TRUE(Enabled(id)) << id;
+        EXPECT_EQ(Text(Page::IDC_ST_SERVERS_COUNT), L"0 servers in login profile '" + c.expected + L"'");
+    }
+}
+
+TEST_F(LoginProfilesPageTest, TypingANameRenamesTheProfileUnlessItIsTaken)
+{
+    struct Case
+    {
+        const char* label;
+        std::wstring typed;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"new name", L"Studio 2", true},
+        {"another profile's name", L"Office", false},
+        {"another profile's name in another case", L"office", true},
+        {"empty", L"", false},
+        {"its own name", L"Studio", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        StartCase({{L"Studio", {}, {L"10.0.0.1"}}, {L"Office", {}, {}}});
+        Open();
+        Select(1);
+        ASSERT_EQ(m_page->GetDisplayedProfile(), L"Studio");
+        Type(c.typed);
+
+        const std::wstring name = c.accepted ? c.typed : L"Studio";
+        EXPECT_EQ(m_page->GetDisplayedProfile(), name);
+        EXPECT_EQ(EditBackground(), c.accepted ? CLR_DEFAULT : Page::kInvalidNameColor);
+        CNameSet servers;
+        CNameSet agents;
+        EXPECT_TRUE(m_page->GetWorkingOptions().GetProfile(name, servers, agents));
+        EXPECT_EQ(agents, CNameSet{L"10.0.0.1"});
+        EXPECT_EQ(m_page->GetWorkingOptions().GetProfiles().size(), 2u);
+        EXPECT_NE(ComboBoxFindStringExactCS(&m_page->GetProfileCombo(), name.c_str(), false), CB_ERR);
+        EXPECT_EQ(m_page->GetProfileCombo().GetCount(), 2);
+        EXPECT_EQ(Text(Page::IDC_ST_AGENTS_CAPTION), L"Choose deploy agents for use in login profile '" + name + L"':");
+        EXPECT_EQ(m_sheet->IsButtonEnabled(ID_APPLY_NOW), c.accepted && c.typed != L"Studio");
+    }
+}
+
+TEST_F(LoginProfilesPageTest, KeystrokesRenameAsTheyCome)
+{
+    StoreProfiles({{L"Studio", {}, {}}});
+    Open();
+    QLineEdit* edit = m_page->GetProfileCombo().EditPart();
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->end(false);
+    QTest::keyClicks(edit, "XY");
+    EXPECT_EQ(m_page->GetDisplayedProfile(), L"StudioXY");
+    EXPECT_EQ(ComboItems(), std::vector<std::wstring>{L"StudioXY"});
+    EXPECT_TRUE(m_sheet->IsButtonEnabled(ID_APPLY_NOW));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(m_page->GetDisplayedProfile(), L"Studio");
+    // Back to the stored state.
+    EXPECT_FALSE(m_sheet->IsButtonEnabled(ID_APPLY_NOW));
+    EXPECT_FALSE(Enabled(Page::IDC_PB_REVERT));
+}
+
+TEST_F(LoginProfilesPageTest, DeleteShowsTheNextProfileOrTheOneBefore)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<std::wstring> stored;
+        int selected;
+        std::wstring shownAfter;
+    };
+    const Case cases[] = {
+        {"first of three", {L"A", L"B", L"C"}, 0, L"B"},
+        {"middle of three", {L"A", L"B", L"C"}, 1, L"C"},
+        {"last of three", {L"A", L"B", L"C"}, 2, L"B"},
+        {"the only one", {L"A"}, 0, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        StartCase(Named(c.stored));
+        Open();
+        Select(c.selected);
+        Click(Page::IDC_PB_DELETE);
+
+        EXPECT_EQ(m_page->GetDisplayedProfile(), c.shownAfter);
+        EXPECT_EQ(m_page->GetWorkingOptions().GetProfiles().size(), c.stored.size() - 1);
+        EXPECT_EQ(m_page->GetProfileCombo().GetCount(), static_cast<int>(c.stored.size()) - 1);
+        EXPECT_TRUE(m_sheet->IsButtonEnabled(ID_APPLY_NOW));
+        const bool some = !c.shownAfter.empty();
+        EXPECT_EQ(Enabled(Page::IDC_PB_DELETE), some);
+        EXPECT_EQ(Enabled(Page::IDC_CB_PROFILE), some);
+        EXPECT_TRUE(Enabled(Page::IDC_PB_NEW));
+        EXPECT_EQ(Text(Page::IDC_ST_SERVERS_COUNT), some ? L"0 servers in login profile '" + c.shownAfter + L"'" : L"");
+    }
+}
+
+TEST_F(LoginProfilesPageTest, ApplyStoresTheProfilesNumberedInNameOrder)
+{
+    StoreProfiles({{L"Studio", {L"s1@HOST"}, {L"10.0.0.2", L"10.0.0.1"}}, {L"Office", {}, {}}});
+    Open();
+    Click(Page::IDC_PB_NEW);
+    Type(L"Backup");
+    ClickApply();
+
+    EXPECT_EQ(StoredNames(), (std::vector<std::wstring>{L"Backup", L"Office", L"Studio"}));
+    EXPECT_EQ(ReadStored(Profiles(L"\\0001"), L"Name"), L"Backup");
+    EXPECT_EQ(ReadStored(Profiles(L"\\0002"), L"Name"), L"Office");
+    EXPECT_EQ(ReadStored(Profiles(L"\\0003"), L"Name"), L"Studio");
+    EXPECT_EQ(ReadStored(Profiles(L"\\0003\\servers\\0001"), L"Name"), L"s1@HOST");
+    EXPECT_EQ(ReadStored(Profiles(L"\\0003\\deploy agents\\0001"), L"IP Address"), L"10.0.0.1");
+    EXPECT_EQ(ReadStored(Profiles(L"\\0003\\deploy agents\\0002"), L"IP Address"), L"10.0.0.2");
+    EXPECT_FALSE(KeyExists(Profiles(L"\\0004")));
+    EXPECT_FALSE(m_sheet->IsButtonEnabled(ID_APPLY_NOW));
+    EXPECT_FALSE(Enabled(Page::IDC_PB_REVERT));
+    // Reloaded from the stored set, on the same item.
+    EXPECT_EQ(m_page->GetDisplayedProfile(), L"Backup");
+    EXPECT_EQ(m_boxes.Count(), 0u);
+}
+
+TEST_F(LoginProfilesPageTest, EditsStayInTheWorkingCopyUntilApplied)
+{
+    StoreProfiles({{L"Studio", {}, {}}});
+    Open();
+    Click(Page::IDC_PB_NEW);
+    Type(L"Copy");
+    EXPECT_EQ(CKezDbManagerOptions::Instance()->GetOptionsLoginProfiles()->GetProfiles().size(), 1u);
+    EXPECT_EQ(StoredNames(), std::vector<std::wstring>{L"Studio"});
+
+    // Revert asks first; No keeps the edits, Yes reloads the stored set.
+    m_boxes.QueueAnswers({IDNO, IDYES});
+    Click(Page::IDC_PB_REVERT);
+    EXPECT_EQ(m_page->GetWorkingOptions().GetProfiles().size(), 2u);
+    Click(Page::IDC_PB_REVERT);
+    ASSERT_EQ(m_boxes.Count(), 2u);
+    EXPECT_EQ(m_boxes.Last().text, L"Do you really want to revert all changes made in 'Login profiles' so far?");
+    EXPECT_EQ(m_boxes.Last().type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+    EXPECT_EQ(ComboItems(), std::vector<std::wstring>{L"Studio"});
+    EXPECT_FALSE(m_sheet->IsButtonEnabled(ID_APPLY_NOW));
+    EXPECT_FALSE(Enabled(Page::IDC_PB_REVERT));
+}
+
+TEST_F(LoginProfilesPageTest, ApplyTellsTheSessionAboutTheProfileInUse)
+{
+    struct Case
+    {
+        const char* label;
+        // What is done to the profile in use, "Studio".
+        void (*edit)(LoginProfilesPageTest&);
+        bool message;
+        std::wstring currentAfter;
+        int titles;
+    };
+    const Case cases[] = {
+        {"renamed", [](LoginProfilesPageTest& t) { t.Type(L"Studio 2"); }, false, L"Studio 2", 1},
+        {"its agents changed",
+         [](LoginProfilesPageTest& t) {
+             t.m_page->GetWorkingOptions().AddDeployAgentToProfile(L"Studio", L"10.0.0.9");
+         },
+         true, L"Studio", 0},
+        {"renamed and changed",
+         [](LoginProfilesPageTest& t) {
+             t.Type(L"Studio 2");
+             t.m_page->GetWorkingOptions().RemoveDeployAgentFromProfile(L"Studio 2", L"10.0.0.1");
+         },
+         true, L"Studio 2", 1},
+        {"deleted", [](LoginProfilesPageTest& t) { t.Click(Page::IDC_PB_DELETE); }, false, L"Studio", 0},
+        {"another profile added", [](LoginProfilesPageTest& t) { t.Click(Page::IDC_PB_NEW); }, false, L"Studio", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        StartCase({{L"Studio", {}, {L"10.0.0.1"}}});
+        SetCurrentLoginProfileName(L"Studio");
+        CTitleCountingApp app;
+        Open();
+        ASSERT_EQ(m_page->GetDisplayedProfile(), L"Studio");
+        c.edit(*this);
+        // Changes made through the working copy come from other pages, which mark theirs.
+        m_page->SetModified(TRUE);
+        ClickApply();
+
+        EXPECT_EQ(m_boxes.Count(), c.message ? 1u : 0u);
+        if (c.message) {
+            EXPECT_EQ(m_boxes.Last().text,
+                      L"Changes to the current login profile will have no affect until next login.");
+        }
+        EXPECT_EQ(IsCurrentLoginProfileChanged(), c.message);
+        std::wstring current;
+        GetCurrentLoginProfileName(current);
+        EXPECT_EQ(current, c.currentAfter);
+        std::wstring lastUsed;
+        COptionsLoginProfiles::GetLastUsedProfileName(lastUsed);
+        EXPECT_EQ(lastUsed, c.titles ? c.currentAfter : L"");
+        EXPECT_EQ(app.m_titles, c.titles);
+        EXPECT_FALSE(m_sheet->IsButtonEnabled(ID_APPLY_NOW));
+    }
+}
+
+TEST_F(LoginProfilesPageTest, ValidationRefusesANameThatWasNotTaken)
+{
+    struct Case
+    {
+        const char* label;
+        std::wstring typed;
+        std::wstring message;
+    };
+    const Case cases[] = {
+        {"empty", L"", L"Please enter a name for the login profile 'Studio'."},
+        {"taken", L"Office",
+         L"A login profile named 'Office' exists already.\nPlease enter a different name for the login profile "
+         L"'Studio'."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        StartCase({{L"Studio", {}, {}}, {L"Office", {}, {}}});
+        Open(true);
+        Select(1);
+        EXPECT_TRUE(m_page->OnValidate());
+        Type(c.typed);
+        ASSERT_TRUE(m_sheet->SetActivePage(m_other.get()));
+
+        EXPECT_FALSE(m_page->OnValidate());
+        EXPECT_EQ(m_sheet->GetActivePage(), m_page.get());
+        ASSERT_EQ(m_boxes.Count(), 1u);
+        EXPECT_EQ(m_boxes.Last().text, c.message);
+        CSpecialStringComboBox& combo = m_page->GetProfileCombo();
+        EXPECT_TRUE(kez::ui::test::RunLoopUntil(
+            [&] { return combo.Combo()->hasFocus() || combo.EditPart()->hasFocus(); }, 2000));
+        // The page that was shown but holds no profile has nothing to refuse.
+        EXPECT_TRUE(m_other->OnValidate());
+    }
+}
+
+} // namespace
