@@ -185,7 +185,8 @@ BOOL CPropPageOptionsLoginProfiles::OnSetActive()
         m_stServersCount.EnableWindow(FALSE);
         m_stDeployAgentsCount.EnableWindow(FALSE);
         ResetProfileCombo();
-        ReloadProfiles(true, 0);
+        // Changes other pages made through the working copy before the page was shown stay.
+        ReloadProfiles(true, 0, m_bLoaded);
         return TRUE;
     }
     if (!m_bServersChanged && !m_bDeployAgentsChanged)
@@ -250,20 +251,27 @@ void CPropPageOptionsLoginProfiles::ResetProfileCombo()
 
 // ---- Loading and showing a profile
 
-void CPropPageOptionsLoginProfiles::ReloadProfiles(bool refill, int index)
+void CPropPageOptionsLoginProfiles::ReloadProfiles(bool refill, int index, bool keepWorking)
 {
     m_OptionsLoaded = *CKezDbManagerOptions::Instance()->GetOptionsLoginProfiles();
+    if (!keepWorking)
+        m_Options = m_OptionsLoaded;
     m_bLoaded = true;
     if (!refill)
         m_cbProfile.SetEditBkColor(CLR_DEFAULT);
-    const auto& profiles = m_OptionsLoaded.GetProfiles();
+    const auto& loaded = m_OptionsLoaded.GetProfiles();
+    const auto& profiles = m_Options.GetProfiles();
     if (!profiles.empty()) {
         for (const auto& [name, profile] : profiles) {
             const int item = m_cbProfile.AddString(name.c_str());
             if (item < 0)
                 continue;
-            m_vecLoadedNames.push_back(name);
-            m_cbProfile.SetItemData(item, m_vecLoadedNames.size());
+            DWORD_PTR data = 0;
+            if (loaded.count(name) != 0) {
+                m_vecLoadedNames.push_back(name);
+                data = m_vecLoadedNames.size();
+            }
+            m_cbProfile.SetItemData(item, data);
         }
         if (index < 0 || m_cbProfile.SetCurSel(index) == CB_ERR)
             m_cbProfile.SetCurSel(0);
@@ -271,9 +279,8 @@ void CPropPageOptionsLoginProfiles::ReloadProfiles(bool refill, int index)
         EnableProfileControls(false);
         m_pbNew.EnableWindow(TRUE);
     }
-    m_Options = m_OptionsLoaded;
     OnProfileSelected(m_cbProfile.GetCurSel(), refill);
-    SetModifiedAndRevert(false);
+    SetModifiedAndRevert(keepWorking && DiffersFromStored());
 }
 
 void CPropPageOptionsLoginProfiles::OnProfileSelected(int index, bool refill)

@@ -89,7 +89,8 @@ private:
     void CreateControls();
     void DefineListColumns();
 
-    void ReloadProfiles(bool refill, int index);
+    // keepWorking leaves the working copy as it is and shows its profiles.
+    void ReloadProfiles(bool refill, int index, bool keepWorking = false);
     void OnProfileSelected(int index, bool refill);
     void FillServerList(bool refill);
     void FillDeployAgentList(bool refill);

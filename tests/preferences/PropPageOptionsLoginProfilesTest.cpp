@@ -459,6 +459,39 @@ TEST_F(LoginProfilesPageTest, ApplyTellsTheSessionAboutTheProfileInUse)
     }
 }
 
+TEST_F(LoginProfilesPageTest, AWorkingCopyTakenBeforeThePageIsShown)
+{
+    StoreProfiles({{L"Studio", {}, {L"10.0.0.1", L"10.0.0.2"}}});
+    // Never shown: Apply stores what other pages changed through the working copy.
+    {
+        Page hidden;
+        EXPECT_TRUE(hidden.OnApply());
+        EXPECT_FALSE(hidden.IsLoaded());
+        ASSERT_TRUE(hidden.GetWorkingOptions().RemoveDeployAgent(L"10.0.0.1"));
+        EXPECT_TRUE(hidden.OnApply());
+        COptionsLoginProfiles loaded(HKEY_CURRENT_USER);
+        loaded.Load();
+        CNameSet servers;
+        CNameSet agents;
+        ASSERT_TRUE(loaded.GetProfile(L"Studio", servers, agents));
+        EXPECT_EQ(agents, CNameSet{L"10.0.0.2"});
+    }
+
+    // Shown later: the earlier change stays and the page counts as modified.
+    m_sheet = std::make_unique<CPropertySheet>(L"Preferences");
+    m_page = std::make_unique<Page>();
+    m_sheet->AddPage(m_page.get());
+    ASSERT_TRUE(m_page->GetWorkingOptions().RemoveDeployAgent(L"10.0.0.2"));
+    ASSERT_TRUE(m_sheet->Create(&m_owner));
+    CNameSet servers;
+    CNameSet agents;
+    ASSERT_TRUE(m_page->GetWorkingOptions().GetProfile(L"Studio", servers, agents));
+    EXPECT_TRUE(agents.empty());
+    EXPECT_EQ(m_page->GetDisplayedProfile(), L"Studio");
+    EXPECT_TRUE(m_sheet->IsButtonEnabled(ID_APPLY_NOW));
+    EXPECT_TRUE(Enabled(Page::IDC_PB_REVERT));
+}
+
 TEST_F(LoginProfilesPageTest, ValidationRefusesANameThatWasNotTaken)
 {
     struct Case
