@@ -1,0 +1,10 @@
+#include "preferences/LoginDialogServers.h"
+
+namespace kez::preferences {
+
+CAutoLoginServers* GetLoginDialogServers()
+{
+    return nullptr;
+}
+
+} // namespace kez::preferences
