@@ -2,6 +2,7 @@
 
 #include "abstractdata/RowServer.h"
 #include "controls/DialogControls.h"
+#include "login/AutoLoginServers.h"
 #include "login/LoginApp.h"
 #include "options/CurrentLoginProfile.h"
 #include "options/KezDbManagerOptions.h"
@@ -10,9 +11,8 @@
 #include "platform/ui/MessageMap.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/win/MessageBox.h"
+#include "preferences/PropSheetOptions.h"
 #include "utilities/FormatUtilities.h"
-
-#include <QWidget>
 
 #include <cstdint>
 #include <iterator>
@@ -68,15 +68,9 @@ std::wstring ColumnText(const CRowForVListCtrl* row, std::int32_t id)
     return text;
 }
 
-void FocusControl(CWnd& control)
-{
-    if (QWidget* widget = control.GetWidget())
-        widget->setFocus(Qt::OtherFocusReason);
-}
-
 } // namespace
 
-BEGIN_MESSAGE_MAP(CPropPageOptionsLoginProfiles, CResizablePage)
+BEGIN_MESSAGE_MAP(CPropPageOptionsLoginProfiles, CPropPageOptionsBase)
 ON_COMMAND(CPropPageOptionsLoginProfiles::IDC_PB_NEW, &CPropPageOptionsLoginProfiles::OnBnClickedNew)
 ON_COMMAND(CPropPageOptionsLoginProfiles::IDC_PB_DELETE, &CPropPageOptionsLoginProfiles::OnBnClickedDelete)
 ON_COMMAND(CPropPageOptionsLoginProfiles::IDC_PB_REVERT, &CPropPageOptionsLoginProfiles::OnBnClickedRevert)
@@ -87,10 +81,9 @@ ON_CONTROL(CBN_SELCHANGE, CPropPageOptionsLoginProfiles::IDC_CB_PROFILE,
 END_MESSAGE_MAP()
 
 CPropPageOptionsLoginProfiles::CPropPageOptionsLoginProfiles()
-    : CResizablePage(IDD), m_Options(HKEY_CURRENT_USER), m_OptionsLoaded(HKEY_CURRENT_USER), m_lcDeployAgents(false)
+    : CPropPageOptionsBase(IDD, L"General::Login::Login profiles", IDI_TREE), m_Options(HKEY_CURRENT_USER),
+      m_OptionsLoaded(HKEY_CURRENT_USER), m_lcDeployAgents(false)
 {
-    m_strCaption = L"General::Login::Login profiles";
-    m_psp.dwFlags &= ~PSP_HASHELP;
     const QRect size = kez::controls::DialogUnitsToPixels(0, 0, 316, 238);
     m_rcInitial = RECT{0, 0, size.width(), size.height()};
 }
@@ -99,16 +92,16 @@ CPropPageOptionsLoginProfiles::~CPropPageOptionsLoginProfiles() = default;
 
 void CPropPageOptionsLoginProfiles::DoDataExchange(CDataExchange* pDX)
 {
-    CResizablePage::DoDataExchange(pDX);
+    CPropPageOptionsBase::DoDataExchange(pDX);
 }
 
 void CPropPageOptionsLoginProfiles::CreateControls()
 {
     using kez::controls::CreateDialogButton;
     using kez::controls::CreateDialogStatic;
-    CreateDialogStatic(m_gbProfiles, *this, IDC_GB_PROFILES,
-                       L"Login profiles (Note: They will only be used if Auto login is enabled)", SS_ETCHEDFRAME, 7, 7,
-                       302, 224);
+    kez::preferences::CreatePageControl(m_gbProfiles, *this, L"Button",
+                                        L"Login profiles (Note: They will only be used if Auto login is enabled)", 0,
+                                        IDC_GB_PROFILES, 7, 7, 302, 224);
     m_cbProfile.Create(L"ComboBox", nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_DISABLED | CBS_DROPDOWN | CBS_SORT,
                        ::DialogUnitsToPixels(14, 20, 196, 100), this, IDC_CB_PROFILE);
     CreateDialogButton(m_pbNew, *this, IDC_PB_NEW, L"&New", 216, 19, 42, 14);
@@ -130,7 +123,7 @@ void CPropPageOptionsLoginProfiles::CreateControls()
 
 BOOL CPropPageOptionsLoginProfiles::OnInitDialog()
 {
-    CResizablePage::OnInitDialog();
+    CPropPageOptionsBase::OnInitDialog();
     CreateControls();
 
     AddAnchor(IDC_GB_PROFILES, TOP_LEFT, BOTTOM_RIGHT);
@@ -166,15 +159,18 @@ void CPropPageOptionsLoginProfiles::DefineListColumns()
         {2, L"UDP port", 56, right, plain},
         {3, L"Receive timeout (in ms)", 122, right, plain},
     };
-    for (CVListCtrl* list : {&m_lcServers, &m_lcDeployAgents})
+    // Rows are found by their name or address, never by key.
+    for (CVListCtrl* list : {&m_lcServers, &m_lcDeployAgents}) {
         list->SetExtendedStyle(list->GetExtendedStyle() | kListExtendedStyle);
+        list->SetUniqueKeyMode(CVListCtrl::eKeyModePlain);
+    }
     SetColumns(m_lcServers, std::begin(servers), std::end(servers));
     SetColumns(m_lcDeployAgents, std::begin(agents), std::end(agents));
 }
 
 BOOL CPropPageOptionsLoginProfiles::OnSetActive()
 {
-    if (!CResizablePage::OnSetActive())
+    if (!CPropPageOptionsBase::OnSetActive())
         return FALSE;
     if (!m_bActivated) {
         m_bActivated = true;
@@ -307,14 +303,31 @@ void CPropPageOptionsLoginProfiles::OnProfileSelected(int index, bool refill)
 
 bool CPropPageOptionsLoginProfiles::CopySheetServers(std::vector<CRowServerCheckable*>& rows)
 {
-    (void)rows;
-    return false;
+    CPropSheetOptions* sheet = GetOptionsSheet();
+    if (!sheet)
+        return false;
+    sheet->LoadAutoLoginServers();
+    sheet->GetAutoLoginServers().GetRows(rows, false);
+    return true;
 }
 
 bool CPropPageOptionsLoginProfiles::GetSheetDeployAgentRows(CVListCtrl::Rows& rows)
 {
-    (void)rows;
-    return false;
+    CPropSheetOptions* sheet = GetOptionsSheet();
+    if (!sheet)
+        return false;
+    sheet->LoadDeployAgents();
+    for (CRowForVListCtrl* row : sheet->GetDeployAgentRows())
+        if (row)
+            rows.push_back(row);
+    return true;
+}
+
+void CPropPageOptionsLoginProfiles::OnDeployAgentsChanged()
+{
+    m_bDeployAgentsChanged = true;
+    if (m_lcDeployAgents.GetSafeHwnd())
+        m_lcDeployAgents.DeleteAllRows();
 }
 
 void CPropPageOptionsLoginProfiles::FillServerList(bool refill)
@@ -479,7 +492,7 @@ BOOL CPropPageOptionsLoginProfiles::OnWndMsg(UINT message, WPARAM wParam, LPARAM
             }
         }
     }
-    return CResizablePage::OnWndMsg(message, wParam, lParam, pResult);
+    return CPropPageOptionsBase::OnWndMsg(message, wParam, lParam, pResult);
 }
 
 void CPropPageOptionsLoginProfiles::OnCheckedCountChangedServers(UINT_PTR row)
@@ -639,11 +652,7 @@ bool CPropPageOptionsLoginProfiles::OnValidate()
                      : L"A login profile named '" + text +
                            L"' exists already.\nPlease enter a different name for the login profile '" +
                            m_strDisplayedProfile + L"'.";
-    if (CPropertySheet* sheet = GetSheet())
-        sheet->SetActivePage(this);
-    ::AfxMessageBox(message.c_str(), MB_OK | MB_ICONEXCLAMATION);
-    FocusControl(m_cbProfile);
-    return false;
+    return RefuseInput(message, IDC_CB_PROFILE);
 }
 
 BOOL CPropPageOptionsLoginProfiles::OnApply()
@@ -655,7 +664,9 @@ BOOL CPropPageOptionsLoginProfiles::OnApply()
         SetModifiedAndRevert(false);
         return TRUE;
     }
-    const bool reload = GetSafeHwnd() != nullptr && IsButtonEnabled(ID_APPLY_NOW);
+    // A shown page also checks the profile in use and reloads when its own Apply state is
+    // clean and only another page changed the working copy.
+    const bool reload = GetSafeHwnd() != nullptr;
     bool changed = false;
     bool renamed = false;
     std::wstring presentName;

@@ -12,13 +12,15 @@
 #include "platform/ui/ColorCtrl.h"
 #include "platform/ui/Resizable.h"
 #include "platform/ui/Static.h"
+#include "preferences/PageControls.h"
+#include "preferences/PropPageOptionsBase.h"
 // The resizable kit keeps its grip in a guarded pointer.
 #include <QSizeGrip>
 
 #include <string>
 #include <vector>
 
-class CPropPageOptionsLoginProfiles : public CResizablePage
+class CPropPageOptionsLoginProfiles : public CPropPageOptionsBase
 {
 public:
     static constexpr UINT IDD = 873;
@@ -50,10 +52,14 @@ public:
     BOOL OnApply() override;
     // Refuses a name typed into the profile combo that could not be taken (empty, or
     // another profile's), so that Apply never stores the old name silently.
-    virtual bool OnValidate();
+    bool OnValidate() override;
 
     // The working copy; filled from the stored profiles the first time.
     COptionsLoginProfiles& GetWorkingOptions();
+    COptionsLoginProfiles* GetWorkingLoginProfiles() override { return &GetWorkingOptions(); }
+    void OnAutoLoginServersChanged() override { m_bServersChanged = true; }
+    // Also empties a shown agent list: its rows are about to go.
+    void OnDeployAgentsChanged() override;
     bool IsLoaded() const { return m_bLoaded; }
 
     // Set by the sheet when another page changed the auto-login servers or the deploy
@@ -128,7 +134,7 @@ private:
     // Item data of a combo item: 1 + the index of its loaded name here; 0 for none.
     std::vector<std::wstring> m_vecLoadedNames;
 
-    CColorCtrl<CStatic> m_gbProfiles;
+    kez::preferences::CGroupBox m_gbProfiles;
     CSpecialStringComboBox m_cbProfile;
     CButton m_pbNew;
     CButton m_pbDelete;

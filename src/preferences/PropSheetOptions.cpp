@@ -10,6 +10,7 @@
 #include "preferences/LoginDialogServers.h"
 #include "preferences/PropPageOptionsBase.h"
 #include "preferences/PropPageOptionsGeneralTimeouts.h"
+#include "preferences/PropPageOptionsLoginProfiles.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -24,6 +25,7 @@ template <class Page> CPropPageOptionsBase* MakePage()
 
 // The pages in index order; an index without an entry has no page.
 constexpr CPropSheetOptions::SPageEntry kPageTable[] = {
+    {CPropSheetOptions::ePageLoginProfiles, &MakePage<CPropPageOptionsLoginProfiles>},
     {CPropSheetOptions::ePageGeneralTimeouts, &MakePage<CPropPageOptionsGeneralTimeouts>},
 };
 

@@ -1,10 +1,16 @@
 #include "preferences/PropPageOptionsLoginProfiles.h"
 
+#include "abstractdata/RowForVListCtrl.h"
+#include "controls/TestKezDbManagerApp.h"
+#include "controls/WindowsManager.h"
+#include "login/AutoLoginServers.h"
 #include "login/FakeLoginApp.h"
 #include "options/CurrentLoginProfile.h"
 #include "options/OptionsTestSupport.h"
 #include "platform/ui/ComboBoxDefs.h"
 #include "platform/ui/PropertySheet.h"
+#include "preferences/DeployAgentRows.h"
+#include "preferences/PropSheetOptions.h"
 #include "support/MessageBoxResponder.h"
 #include "support/UiTestSupport.h"
 
@@ -16,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -492,7 +499,289 @@ TEST_F(LoginProfilesPageTest, AWorkingCopyTakenBeforeThePageIsShown)
     EXPECT_TRUE(Enabled(Page::IDC_PB_REVERT));
 }
 
-TEST_F(LoginProfilesPageTest, ValidationRefusesANameThatWasNotTaken)
+// An agent row as the deploy-agent windows make them: address, port, time-out and name.
+class CFakeAgentRow : public CRowCheckable
+{
+public:
+    explicit CFakeAgentRow(const CVAgent& agent)
+    {
+        AddColumn(1, agent.m_strIPAddress);
+        AddColumn(2, agent.m_usUDPPort);
+        AddColumn(3, agent.m_uiUDPReceiveTimeout);
+        AddColumn(4, agent.m_strName);
+    }
+};
+
+class CFakeAgentRows : public kez::preferences::IDeployAgentRows
+{
+public:
+    CFakeAgentRows() { m_previous = kez::preferences::SetDeployAgentRows(this); }
+    ~CFakeAgentRows() override { kez::preferences::SetDeployAgentRows(m_previous); }
+    CFakeAgentRows(const CFakeAgentRows&) = delete;
+    CFakeAgentRows& operator=(const CFakeAgentRows&) = delete;
+
+    std::unique_ptr<CRowForVListCtrl> CreateRow(const CVAgent& agent, bool) override
+    {
+        return std::make_unique<CFakeAgentRow>(agent);
+    }
+    bool CheckAgent(const CVAgent& agent, std::wstring& name) override
+    {
+        name = L"agent " + agent.m_strIPAddress;
+        return true;
+    }
+
+private:
+    kez::preferences::IDeployAgentRows* m_previous = nullptr;
+};
+
+const unsigned kPreferencesId = IDW_MANAGED_PREFERENCES;
+
+// The page in the Preferences sheet, with the sheet's auto-login servers s1, s2 and s3 and
+// the deploy agents 10.0.0.1 and 10.0.0.2. Studio holds s1 and 10.0.0.2, Office nothing.
+class LoginProfilesInSheetTest : public LoginProfilesPageTest
+{
+public:
+    void SetUp() override
+    {
+        LoginProfilesPageTest::SetUp();
+        m_app = std::make_unique<kez::test::TestKezDbManagerApp>();
+        StoreProfiles({{L"Studio", {L"s1@H"}, {L"10.0.0.2"}}, {L"Office", {}, {L"10.0.0.1"}}});
+    }
+    void TearDown() override
+    {
+        CloseSheet();
+        m_app.reset();
+        LoginProfilesPageTest::TearDown();
+    }
+
+    void OpenSheet(int page = CPropSheetOptions::ePageLoginProfiles)
+    {
+        CloseSheet();
+        m_options = CPropSheetOptions::Display(&m_owner, CPropSheetOptions::ePageGeneralTimeouts);
+        ASSERT_NE(m_options, nullptr);
+        for (const wchar_t* server : {L"s1@H", L"s2@H", L"s3@H"})
+            m_options->GetAutoLoginServers().Add(
+                CRowServerCheckable(server, 1, DBVERSION(2, 0, 0, 0, false), 5, L"user", L"", false, 0));
+        m_sheetPage = dynamic_cast<Page*>(m_options->GetLoginProfilesPage());
+        ASSERT_NE(m_sheetPage, nullptr);
+        if (page != CPropSheetOptions::ePageGeneralTimeouts) {
+            ASSERT_TRUE(m_options->SelectOptionsPage(page));
+        }
+    }
+    void CloseSheet()
+    {
+        if (m_options && CVWindowsManager::FindManagedWindow(&kPreferencesId))
+            m_options->DestroyWindow();
+        m_options = nullptr;
+        m_sheetPage = nullptr;
+    }
+    bool SheetOpen() const { return CVWindowsManager::FindManagedWindow(&kPreferencesId) != nullptr; }
+    void PressSheetButton(int id)
+    {
+        auto* button = dynamic_cast<CButton*>(m_options->GetDlgItem(id));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button->Button(), Qt::LeftButton);
+    }
+    void SelectProfile(const std::wstring& name)
+    {
+        CComboBox& combo = m_sheetPage->GetProfileCombo();
+        combo.SetCurSel(ComboBoxFindStringExactCS(&combo, name.c_str(), false));
+        m_sheetPage->SendMessage(WM_COMMAND, MAKEWPARAM(Page::IDC_CB_PROFILE, CBN_SELCHANGE),
+                                 reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
+        ASSERT_EQ(m_sheetPage->GetDisplayedProfile(), name);
+    }
+    // The column-1 (agents) or column-2 (servers) texts of the checked rows.
+    static std::vector<std::wstring> Checked(const CVListCtrl& list, unsigned int column)
+    {
+        std::vector<std::wstring> checked;
+        for (const CRowForVListCtrl* row : list.GetRows()) {
+            std::wstring text;
+            if (row && row->IsChecked() && row->FindValue(column))
+                row->FindValue(column)->GetText(text);
+            if (row && row->IsChecked())
+                checked.push_back(text);
+        }
+        return checked;
+    }
+    std::wstring PageText(int id)
+    {
+        std::wstring text;
+        if (CWnd* control = m_sheetPage->GetDlgItem(id))
+            control->GetWindowText(text);
+        return text;
+    }
+    COLORREF CountColor(int id)
+    {
+        auto* label = dynamic_cast<CColorCtrl<CStatic>*>(m_sheetPage->GetDlgItem(id));
+        return label ? label->GetTextColor() : 0x12345678;
+    }
+
+    std::unique_ptr<kez::test::TestKezDbManagerApp> m_app;
+    CFakeAgentRows m_agentRows;
+    CPropSheetOptions* m_options = nullptr;
+    Page* m_sheetPage = nullptr;
+};
+
+TEST_F(LoginProfilesInSheetTest, TheListsShowTheSheetsRowsTickedForTheProfile)
+{
+    OpenSheet();
+    CVListCtrl& servers = m_sheetPage->GetServerList();
+    CVListCtrl& agents = m_sheetPage->GetDeployAgentList();
+    ASSERT_EQ(servers.GetRowCount(), 3u);
+    ASSERT_EQ(agents.GetRowCount(), 2u);
+    EXPECT_EQ(m_sheetPage->GetDisplayedProfile(), L"Office");
+    EXPECT_TRUE(Checked(servers, CRowServer::eColServer).empty());
+    EXPECT_EQ(Checked(agents, 1), std::vector<std::wstring>{L"10.0.0.1"});
+    EXPECT_EQ(PageText(Page::IDC_ST_SERVERS_COUNT), L"0 servers in login profile 'Office'");
+    EXPECT_EQ(CountColor(Page::IDC_ST_SERVERS_COUNT), Page::kNoneCheckedColor);
+    EXPECT_EQ(PageText(Page::IDC_ST_AGENTS_COUNT), L"1 deploy agent in login profile 'Office'");
+    EXPECT_EQ(CountColor(Page::IDC_ST_AGENTS_COUNT), CLR_DEFAULT);
+
+    SelectProfile(L"Studio");
+    EXPECT_EQ(Checked(servers, CRowServer::eColServer), std::vector<std::wstring>{L"s1@H"});
+    EXPECT_EQ(Checked(agents, 1), std::vector<std::wstring>{L"10.0.0.2"});
+    EXPECT_EQ(PageText(Page::IDC_ST_SERVERS_COUNT), L"1 server in login profile 'Studio'");
+    // The agents' names come from their check.
+    std::wstring name;
+    agents.GetRowAt(0)->FindValue(4)->GetText(name);
+    EXPECT_EQ(name, L"agent 10.0.0.1");
+    // Columns as the page defines them.
+    EXPECT_EQ(servers.GetColumnCount(), 5);
+    EXPECT_EQ(agents.GetColumnCount(), 4);
+    EXPECT_EQ(servers.GetColumn(CRowServer::eColAsSysAdmin)->m_strName, L"SysA");
+    EXPECT_EQ(agents.GetColumn(3)->m_strName, L"Receive timeout (in ms)");
+    EXPECT_NE(servers.GetExtendedStyle() & LVS_EX_CHECKBOXES, 0u);
+}
+
+TEST_F(LoginProfilesInSheetTest, TickingServersAndAgentsEditsTheDisplayedProfile)
+{
+    struct Case
+    {
+        const char* label;
+        // Row indexes of the server list (s1, s2, s3) and the agent list to toggle.
+        std::vector<std::uint64_t> servers;
+        std::vector<std::uint64_t> agents;
+        CNameSet serversAfter;
+        CNameSet agentsAfter;
+        std::wstring serverCount;
+        std::wstring agentCount;
+        bool modified;
+    };
+    const Case cases[] = {
+        {"a server enabled", {1}, {}, {L"s1@H", L"s2@H"}, {L"10.0.0.2"}, L"2 servers", L"1 deploy agent", true},
+        {"the only server disabled", {0}, {}, {}, {L"10.0.0.2"}, L"0 servers", L"1 deploy agent", true},
+        {"enabled and disabled again", {1, 1}, {}, {L"s1@H"}, {L"10.0.0.2"}, L"1 server", L"1 deploy agent", false},
+        {"an agent enabled", {}, {0}, {L"s1@H"}, {L"10.0.0.1", L"10.0.0.2"}, L"1 server", L"2 deploy agents", true},
+        {"the only agent disabled", {}, {1}, {L"s1@H"}, {}, L"1 server", L"0 deploy agents", true},
+        {"everything swapped", {0, 2}, {0, 1}, {L"s3@H"}, {L"10.0.0.1"}, L"1 server", L"1 deploy agent", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SetCurrentLoginProfileName(L"Studio");
+        SetCurrentLoginProfileChanged(false);
+        m_boxes.Clear();
+        OpenSheet();
+        SelectProfile(L"Studio");
+        for (const std::uint64_t row : c.servers)
+            m_sheetPage->GetServerList().ToggleRowCheck(row);
+        for (const std::uint64_t row : c.agents)
+            m_sheetPage->GetDeployAgentList().ToggleRowCheck(row);
+
+        CNameSet servers;
+        CNameSet agents;
+        ASSERT_TRUE(m_sheetPage->GetWorkingOptions().GetProfile(L"Studio", servers, agents));
+        EXPECT_EQ(servers, c.serversAfter);
+        EXPECT_EQ(agents, c.agentsAfter);
+        EXPECT_EQ(PageText(Page::IDC_ST_SERVERS_COUNT), c.serverCount + L" in login profile 'Studio'");
+        EXPECT_EQ(PageText(Page::IDC_ST_AGENTS_COUNT), c.agentCount + L" in login profile 'Studio'");
+        EXPECT_EQ(CountColor(Page::IDC_ST_SERVERS_COUNT),
+                  c.serversAfter.empty() ? Page::kNoneCheckedColor : CLR_DEFAULT);
+        EXPECT_EQ(CountColor(Page::IDC_ST_AGENTS_COUNT), c.agentsAfter.empty() ? Page::kNoneCheckedColor : CLR_DEFAULT);
+        EXPECT_EQ(m_options->IsButtonEnabled(ID_APPLY_NOW) != FALSE, c.modified);
+        EXPECT_EQ(m_sheetPage->GetDlgItem(Page::IDC_PB_REVERT)->IsWindowEnabled() != FALSE, c.modified);
+
+        // Applying a change of the profile in use tells the user it waits for the next login.
+        PressSheetButton(ID_APPLY_NOW);
+        EXPECT_EQ(IsCurrentLoginProfileChanged(), c.modified);
+        EXPECT_EQ(m_boxes.Count(), c.modified ? 1u : 0u);
+        if (c.modified) {
+            EXPECT_EQ(m_boxes.Last().text,
+                      L"Changes to the current login profile will have no affect until next login.");
+        }
+        COptionsLoginProfiles stored(HKEY_CURRENT_USER);
+        stored.Load();
+        ASSERT_TRUE(stored.GetProfile(L"Studio", servers, agents));
+        EXPECT_EQ(servers, c.serversAfter);
+        EXPECT_EQ(agents, c.agentsAfter);
+        StoreProfiles({{L"Studio", {L"s1@H"}, {L"10.0.0.2"}}, {L"Office", {}, {L"10.0.0.1"}}});
+    }
+}
+
+TEST_F(LoginProfilesInSheetTest, ListsChangedOnOtherPagesAreRefilledOnTheNextActivation)
+{
+    OpenSheet();
+    SelectProfile(L"Studio");
+    CVListCtrl& agents = m_sheetPage->GetDeployAgentList();
+    CVListCtrl& servers = m_sheetPage->GetServerList();
+
+    // The deploy-agents page rebuilds the sheet's rows: the shown ones go at once.
+    m_options->SetDeployAgents({CVAgent(L"10.0.0.2", L"", 19392, 100, 1), CVAgent(L"10.0.0.3", L"", 19392, 100, 1)},
+                               false);
+    EXPECT_EQ(agents.GetRowCount(), 0u);
+    EXPECT_TRUE(m_sheetPage->GetDeployAgentsChanged());
+
+    // The general login page hands over its own server list.
+    CWnd holder;
+    ASSERT_TRUE(holder.CreateEx(0, L"Holder", L"Holder", WS_OVERLAPPED, RECT{0, 0, 200, 200}, nullptr, 0));
+    CVListCtrl list;
+    ASSERT_TRUE(
+        list.Create(L"ListView", nullptr, WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA, RECT{0, 0, 190, 190}, &holder, 7));
+    for (const wchar_t* server : {L"s3@H", L"s1@H"})
+        list.AddRow(new CRowServerCheckable(server, 1, DBVERSION(2, 0, 0, 0, false), 5, L"user", L"", false, 0));
+    m_options->SetAutoLoginServers(list);
+    EXPECT_TRUE(m_sheetPage->GetServersChanged());
+    EXPECT_EQ(servers.GetRowCount(), 3u);
+
+    ASSERT_TRUE(m_options->SelectOptionsPage(CPropSheetOptions::ePageGeneralTimeouts));
+    ASSERT_TRUE(m_options->SelectOptionsPage(CPropSheetOptions::ePageLoginProfiles));
+    EXPECT_FALSE(m_sheetPage->GetDeployAgentsChanged());
+    EXPECT_FALSE(m_sheetPage->GetServersChanged());
+    ASSERT_EQ(servers.GetRowCount(), 2u);
+    EXPECT_EQ(Checked(servers, CRowServer::eColServer), std::vector<std::wstring>{L"s1@H"});
+    ASSERT_EQ(agents.GetRowCount(), 2u);
+    EXPECT_EQ(Checked(agents, 1), std::vector<std::wstring>{L"10.0.0.2"});
+    EXPECT_EQ(PageText(Page::IDC_ST_AGENTS_COUNT), L"1 deploy agent in login profile 'Studio'");
+    EXPECT_FALSE(m_options->IsButtonEnabled(ID_APPLY_NOW));
+}
+
+TEST_F(LoginProfilesInSheetTest, OtherPagesReachTheWorkingCopyThroughTheSheet)
+{
+    OpenSheet(CPropSheetOptions::ePageGeneralTimeouts);
+    COptionsLoginProfiles* profiles = nullptr;
+    ASSERT_TRUE(m_options->GetLoginProfiles(&profiles));
+    ASSERT_EQ(profiles, &m_sheetPage->GetWorkingOptions());
+    EXPECT_FALSE(m_sheetPage->GetSafeHwnd());
+    CNameSet users;
+    EXPECT_TRUE(profiles->RemoveServer(L"s1@H", &users));
+    EXPECT_EQ(users, CNameSet{L"Studio"});
+
+    // Never shown, the page stores the change on OK.
+    m_sheetPage->SetModified(TRUE);
+    m_options->GetOptionsPage(CPropSheetOptions::ePageGeneralTimeouts)->SetModified(TRUE);
+    PressSheetButton(IDOK);
+    // The sheet goes once the command has returned.
+    EXPECT_TRUE(kez::ui::test::RunLoopUntil([&] { return !SheetOpen(); }));
+    m_options = nullptr;
+    COptionsLoginProfiles stored(HKEY_CURRENT_USER);
+    stored.Load();
+    CNameSet servers;
+    CNameSet agents;
+    ASSERT_TRUE(stored.GetProfile(L"Studio", servers, agents));
+    EXPECT_TRUE(servers.empty());
+    EXPECT_EQ(agents, CNameSet{L"10.0.0.2"});
+}
+
+TEST_F(LoginProfilesInSheetTest, OkRefusesANameThatWasNotTaken)
 {
     struct Case
     {
@@ -508,22 +797,34 @@ TEST_F(LoginProfilesPageTest, ValidationRefusesANameThatWasNotTaken)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        StartCase({{L"Studio", {}, {}}, {L"Office", {}, {}}});
-        Open(true);
-        Select(1);
-        EXPECT_TRUE(m_page->OnValidate());
-        Type(c.typed);
-        ASSERT_TRUE(m_sheet->SetActivePage(m_other.get()));
+        m_boxes.Clear();
+        OpenSheet();
+        SelectProfile(L"Studio");
+        EXPECT_TRUE(m_sheetPage->OnValidate());
+        CComboBox& combo = m_sheetPage->GetProfileCombo();
+        combo.SetWindowText(c.typed.c_str());
+        m_sheetPage->SendMessage(WM_COMMAND, MAKEWPARAM(Page::IDC_CB_PROFILE, CBN_EDITCHANGE),
+                                 reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
+        // A tick makes the page modified, so OK has something to store.
+        m_sheetPage->GetServerList().ToggleRowCheck(1);
+        ASSERT_TRUE(m_options->SelectOptionsPage(CPropSheetOptions::ePageGeneralTimeouts));
 
-        EXPECT_FALSE(m_page->OnValidate());
-        EXPECT_EQ(m_sheet->GetActivePage(), m_page.get());
+        PressSheetButton(IDOK);
+        ASSERT_TRUE(SheetOpen());
+        EXPECT_EQ(m_options->GetActivePage(), m_sheetPage);
         ASSERT_EQ(m_boxes.Count(), 1u);
         EXPECT_EQ(m_boxes.Last().text, c.message);
-        CSpecialStringComboBox& combo = m_page->GetProfileCombo();
+        CSpecialStringComboBox& special = m_sheetPage->GetProfileCombo();
         EXPECT_TRUE(kez::ui::test::RunLoopUntil(
-            [&] { return combo.Combo()->hasFocus() || combo.EditPart()->hasFocus(); }, 2000));
-        // The page that was shown but holds no profile has nothing to refuse.
-        EXPECT_TRUE(m_other->OnValidate());
+            [&] { return special.Combo()->hasFocus() || special.EditPart()->hasFocus(); }, 2000));
+        EXPECT_TRUE(m_options->IsButtonEnabled(ID_APPLY_NOW));
+        EXPECT_EQ(StoredNames(), (std::vector<std::wstring>{L"Office", L"Studio"}));
+        COptionsLoginProfiles stored(HKEY_CURRENT_USER);
+        stored.Load();
+        CNameSet servers;
+        CNameSet agents;
+        ASSERT_TRUE(stored.GetProfile(L"Studio", servers, agents));
+        EXPECT_EQ(servers, CNameSet{L"s1@H"});
     }
 }
 
