@@ -575,7 +575,11 @@ void CPropPageOptionsLoginProfiles::OnBnClickedDelete()
     m_cbProfile.SetEditBkColor(CLR_DEFAULT);
     if (m_cbProfile.SetCurSel(index) == CB_ERR) {
         const int before = index > 0 ? index - 1 : 0;
-        OnProfileSelected(m_cbProfile.SetCurSel(before), false);
+        const int selected = m_cbProfile.SetCurSel(before);
+        // No profile left: the deleted name goes from the edit too.
+        if (selected == CB_ERR)
+            m_cbProfile.SetWindowText(L"");
+        OnProfileSelected(selected, false);
         m_pbNew.EnableWindow(TRUE);
     } else {
         OnProfileSelected(index, false);

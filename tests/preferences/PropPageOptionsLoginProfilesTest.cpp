@@ -362,6 +362,7 @@ TEST_F(LoginProfilesPageTest, DeleteShowsTheNextProfileOrTheOneBefore)
         EXPECT_EQ(Enabled(Page::IDC_CB_PROFILE), some);
         EXPECT_TRUE(Enabled(Page::IDC_PB_NEW));
         EXPECT_EQ(Text(Page::IDC_ST_SERVERS_COUNT), some ? L"0 servers in login profile '" + c.shownAfter + L"'" : L"");
+        EXPECT_EQ(ComboText(), c.shownAfter);
     }
 }
 
