@@ -6,6 +6,7 @@
 #include "platform/ui/MessageMap.h"
 #include "platform/ui/SpinButtonCtrl.h"
 #include "platform/ui/Static.h"
+#include "preferences/PageControls.h"
 #include "preferences/PropPageOptionsBase.h"
 
 #include <string>
@@ -74,7 +75,7 @@ private:
     void TransferBufferSizeChanged();
 
     COptionsGeneralTimeouts m_options;
-    CButton m_gbCommunication;
+    kez::preferences::CGroupBox m_gbCommunication;
     CStatic m_stCommunication;
     CStatic m_stOpen;
     CStatic m_stFailover;

@@ -124,7 +124,8 @@ bool CPropSheetOptions::SelectOptionsPage(int index)
 BOOL CPropSheetOptions::OnInitDialog()
 {
     const BOOL result = CVPropSheetBase::OnInitDialog();
-    if (CKezDbManagerApp* app = GetKezDbManagerApp())
+    // The main window's icons, when there is an application to have them.
+    if (auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
         app->ApplyMainFrameIcons(this);
     if (QWidget* widget = GetWidget()) {
         widget->resize(widget->width() + kExtraWidth, widget->height() + kExtraHeight);
