@@ -10,12 +10,9 @@
 #include "options/OptionsLoginProfiles.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ColorCtrl.h"
-#include "platform/ui/Resizable.h"
 #include "platform/ui/Static.h"
 #include "preferences/PageControls.h"
 #include "preferences/PropPageOptionsBase.h"
-// The resizable kit keeps its grip in a guarded pointer.
-#include <QSizeGrip>
 
 #include <string>
 #include <vector>
@@ -68,8 +65,8 @@ public:
     bool GetServersChanged() const { return m_bServersChanged; }
     void SetDeployAgentsChanged(bool changed) { m_bDeployAgentsChanged = changed; }
     bool GetDeployAgentsChanged() const { return m_bDeployAgentsChanged; }
-    // The agent list shows the sheet's rows without owning them; the sheet empties it
-    // before it rebuilds them.
+    // The agent list shows the sheet's rows without owning them; it is emptied when the
+    // sheet is about to rebuild them.
     CVListCtrl& GetDeployAgentList() { return m_lcDeployAgents; }
     CVListCtrl& GetServerList() { return m_lcServers; }
     CSpecialStringComboBox& GetProfileCombo() { return m_cbProfile; }
