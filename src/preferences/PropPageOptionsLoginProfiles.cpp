@@ -159,10 +159,12 @@ void CPropPageOptionsLoginProfiles::DefineListColumns()
         {2, L"UDP port", 56, right, plain},
         {3, L"Receive timeout (in ms)", 122, right, plain},
     };
-    // Rows are found by their name or address, never by key.
+    // Rows are found by their name or address, never by key. A tick given to several
+    // selected rows at once reports each row, so that each reaches the profile.
     for (CVListCtrl* list : {&m_lcServers, &m_lcDeployAgents}) {
         list->SetExtendedStyle(list->GetExtendedStyle() | kListExtendedStyle);
         list->SetUniqueKeyMode(CVListCtrl::eKeyModePlain);
+        list->SetCheckNotificationPerRow(true);
     }
     SetColumns(m_lcServers, std::begin(servers), std::end(servers));
     SetColumns(m_lcDeployAgents, std::begin(agents), std::end(agents));

@@ -718,6 +718,25 @@ TEST_F(LoginProfilesInSheetTest, TickingServersAndAgentsEditsTheDisplayedProfile
     }
 }
 
+TEST_F(LoginProfilesInSheetTest, ATickGivenToSeveralSelectedRowsReachesTheProfileForEach)
+{
+    OpenSheet();
+    SelectProfile(L"Studio");
+    CVListCtrl& servers = m_sheetPage->GetServerList();
+    servers.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    servers.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+    servers.SetSelectedRowsCheck(true);
+    CNameSet names;
+    CNameSet agents;
+    ASSERT_TRUE(m_sheetPage->GetWorkingOptions().GetProfile(L"Studio", names, agents));
+    EXPECT_EQ(names, (CNameSet{L"s1@H", L"s2@H", L"s3@H"}));
+    EXPECT_EQ(PageText(Page::IDC_ST_SERVERS_COUNT), L"3 servers in login profile 'Studio'");
+    servers.ToggleSelectedRowsCheck();
+    ASSERT_TRUE(m_sheetPage->GetWorkingOptions().GetProfile(L"Studio", names, agents));
+    EXPECT_EQ(names, CNameSet{L"s1@H"});
+    EXPECT_FALSE(m_options->IsButtonEnabled(ID_APPLY_NOW));
+}
+
 TEST_F(LoginProfilesInSheetTest, ListsChangedOnOtherPagesAreRefilledOnTheNextActivation)
 {
     OpenSheet();
