@@ -3,6 +3,7 @@
 #include "abstractdata/ServerDirectory.h"
 #include "abstractdata/UserTablesPropertiesDisplay.h"
 #include "app/MainMenuLink.h"
+#include "controls/WindowsManager.h"
 #include "options/ArchiveDefaultTemplate.h"
 #include "options/AutoLoginServersAccess.h"
 #include "platform/keychain/UserKeyStoreChooser.h"
@@ -19,11 +20,11 @@
 #include "shell/LocaleHandover.h"
 #include "shell/MainFrame.h"
 #include "shell/MainFrameForApp.h"
+#include "shell/ManagedWindowCommands.h"
 #include "shell/ServerDataLogToMainFrame.h"
 #include "shell/ServerDirectoryOfServers.h"
 #include "shell/StartupLogin.h"
 #include "shell/UserTablesPropertiesShell.h"
-#include "shell/WindowsManager.h"
 #include "utilities/KezDebug.h"
 
 namespace kez::app {
@@ -69,6 +70,7 @@ void InstallSeams(CKezDbManagerShellApp& app)
     if (CAutoLoginServersAccess* access = kez::shell::GetStartupLogin().GetAutoLoginServersAccess())
         CAutoLoginServersAccess::Install(access);
 
+    kez::shell::InstallManagedWindowCommands();
     kez::shell::InstallMainFrameFactory();
     CKezDbManagerShellApp::SetHasNoManagedWindows(&CVWindowsManager::HasNoManagedWindows);
 }
