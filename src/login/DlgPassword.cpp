@@ -2,7 +2,7 @@
 
 #include "controls/DialogControls.h"
 #include "controls/KezDbManagerApp.h"
-#include "login/WipedText.h"
+#include "login/SecretText.h"
 #include "platform/kezdbi/VDBUserTable.h"
 #include "platform/win/MessageBox.h"
 #include "servers/KezDbServer.h"
@@ -216,21 +216,21 @@ std::wstring CDlgPassword::CountFailedTry(const wchar_t* pszLastTry, const wchar
 bool CDlgPassword::MatchesGivenPassword(const std::wstring& strEntered) const
 {
     std::string given = kez::utils::ToUtf8(m_strGivenPassword);
-    kez::login::CWipeOnExit wipeGiven(given);
+    kez::login::CWipeOnScopeExit wipeGiven(given);
     if (!PasswordScrambler::IsScrambled(given.c_str()))
         return kez::login::EqualTexts(strEntered, m_strGivenPassword);
     // A stored form is compared as stored: it is never opened into a plain copy here.
     if (given == PasswordScrambler::GetNoPasswordValue())
         return strEntered.empty();
     std::string entered = kez::utils::ToUtf8(strEntered);
-    kez::login::CWipeOnExit wipeEntered(entered);
+    kez::login::CWipeOnScopeExit wipeEntered(entered);
     return PasswordScrambler::Matches(entered.c_str(), given.c_str());
 }
 
 bool CDlgPassword::ValidateEnteredPassword()
 {
     std::wstring entered = EditText(m_edCurrent);
-    kez::login::CWipeOnExit wipeEntered(entered);
+    kez::login::CWipeOnScopeExit wipeEntered(entered);
     if (MatchesGivenPassword(entered))
         return true;
     ShowMessage(CountFailedTry(kWrongLast, kWrongBody), MB_OK | MB_ICONERROR);
@@ -243,7 +243,7 @@ bool CDlgPassword::ValidateNewPassword()
     kez::login::WipeText(m_strNewPassword);
     {
         std::wstring entered = EditText(m_edNew);
-        kez::login::CWipeOnExit wipeEntered(entered);
+        kez::login::CWipeOnScopeExit wipeEntered(entered);
         m_strNewPassword.assign(entered);
     }
     if (m_strNewPassword.empty() && !m_bEmptyAllowed) {
@@ -254,9 +254,9 @@ bool CDlgPassword::ValidateNewPassword()
     }
     if (!m_bChangePasswordMode && m_bAskCurrent) {
         std::wstring current = EditText(m_edCurrent);
-        kez::login::CWipeOnExit wipeCurrent(current);
+        kez::login::CWipeOnScopeExit wipeCurrent(current);
         std::string currentUtf8 = kez::utils::ToUtf8(current);
-        kez::login::CWipeOnExit wipeCurrentUtf8(currentUtf8);
+        kez::login::CWipeOnScopeExit wipeCurrentUtf8(currentUtf8);
         if (PasswordScrambler::IsScrambled(currentUtf8.c_str())) {
             ShowMessage(CountFailedTry(kCurrentWrongLast, kStoredFormBody), MB_OK | MB_ICONERROR);
             m_edCurrent.SetWindowText(L"");
@@ -270,7 +270,7 @@ bool CDlgPassword::ValidateNewPassword()
         }
     }
     std::wstring confirmation = EditText(m_edConfirm);
-    kez::login::CWipeOnExit wipeConfirmation(confirmation);
+    kez::login::CWipeOnScopeExit wipeConfirmation(confirmation);
     if (!kez::login::EqualTexts(m_strNewPassword, confirmation)) {
         ShowMessage(L"The new password differs from what you specified as confirmation!", MB_OK | MB_ICONERROR);
         FocusEdit(m_edConfirm, true);
@@ -289,7 +289,7 @@ void CDlgPassword::OnOK()
     if (Validate()) {
         if (m_bChangePasswordMode) {
             std::wstring current = EditText(m_edCurrent);
-            kez::login::CWipeOnExit wipeCurrent(current);
+            kez::login::CWipeOnScopeExit wipeCurrent(current);
             if (!SetNewPassword(m_strNewPassword, current))
                 return;
         }
@@ -314,9 +314,9 @@ bool CDlgPassword::SetNewPassword(const std::wstring& strNew, const std::wstring
         return false;
     }
     std::string fresh = kez::utils::ToUtf8(strNew);
-    kez::login::CWipeOnExit wipeFresh(fresh);
+    kez::login::CWipeOnScopeExit wipeFresh(fresh);
     std::string current = kez::utils::ToUtf8(strCurrent);
-    kez::login::CWipeOnExit wipeCurrent(current);
+    kez::login::CWipeOnScopeExit wipeCurrent(current);
     const int result =
         CVDBUserTable(m_pServer).SetNewPassword(static_cast<int>(m_uUserId), fresh.c_str(), current.c_str());
     if (result == CVDBUserTable::kWrongCurrentPassword) {

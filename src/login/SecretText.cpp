@@ -25,4 +25,14 @@ void WipeText(std::string& text) noexcept
     Wipe(text);
 }
 
+bool EqualTexts(std::wstring_view left, std::wstring_view right) noexcept
+{
+    if (left.size() != right.size())
+        return false;
+    wchar_t difference = 0;
+    for (std::size_t i = 0; i < left.size(); ++i)
+        difference |= static_cast<wchar_t>(left[i] ^ right[i]);
+    return difference == 0;
+}
+
 } // namespace kez::login

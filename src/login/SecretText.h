@@ -3,6 +3,7 @@
 // Plain passwords are wiped before their memory is given back, so no copy outlives its use.
 
 #include <string>
+#include <string_view>
 
 namespace kez::login {
 
@@ -21,5 +22,8 @@ public:
 private:
     Text& m_text;
 };
+
+// Whether both texts are equal, in a time that depends on their lengths only.
+bool EqualTexts(std::wstring_view left, std::wstring_view right) noexcept;
 
 } // namespace kez::login
