@@ -845,3 +845,46 @@ TEST_F(DlgAutoLoginTest, RemovedServersStayInTheListDisabled)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DlgAutoLoginTest, UsingNoProfileRefillsFromTheAutoLoginList)
+{
+    SetProbing(false);
+    AddServer(L"Alpha@LOCALHOST");
+    AddServer(L"Beta@LOCALHOST");
+    COptionsLoginProfiles* profiles = CKezDbManagerOptions::GetInstance()->GetOptionsLoginProfiles();
+    ASSERT_TRUE(profiles->AddProfile(L"Day", {L"Beta@LOCALHOST"}, {}));
+    ASSERT_TRUE(profiles->AddProfile(L"Night", {L"Alpha@LOCALHOST"}, {}));
+    ASSERT_TRUE(COptionsLoginProfiles::SetLastUsedProfileName(L"Night"));
+    auto dialog = MakeDialog(false, true);
+    auto servers = [&] {
+        std::vector<std::wstring> names;
+        for (const auto& row : dialog->Rows())
+            names.push_back(row.server);
+        return names;
+    };
+    using Names = std::vector<std::wstring>;
+    Drive(*dialog, {{[&] { return Checked(*dialog); },
+                     [&](QWidget&) {
+                         EXPECT_EQ(dialog->GetProfileIndex(), 1);
+                         EXPECT_EQ(servers(), (Names{L"Alpha@LOCALHOST"}));
+                         dialog->GetUseLoginProfileCheck().CheckBox()->click();
+                         EXPECT_EQ(dialog->GetProfileIndex(), -1);
+                         EXPECT_FALSE(dialog->GetLoginProfileCombo().IsWindowEnabled());
+                     }},
+                    {[&] { return Checked(*dialog); },
+                     [&](QWidget&) {
+                         EXPECT_EQ(servers(), (Names{L"Alpha@LOCALHOST", L"Beta@LOCALHOST"}));
+                         dialog->GetUseLoginProfileCheck().CheckBox()->click();
+                         EXPECT_EQ(dialog->GetProfileIndex(), 1);
+                     }},
+                    {[&] { return Checked(*dialog); },
+                     [&](QWidget&) {
+                         EXPECT_EQ(servers(), (Names{L"Alpha@LOCALHOST"}));
+                         dialog->GetCancelButton().Button()->click();
+                     }}});
+    EXPECT_TRUE(m_app.m_servers.empty()) << "profiles never log in by themselves";
+}
+
+} // namespace
