@@ -238,6 +238,8 @@ TEST_F(DlgAutoLoginTest, CheckUnchecksTheUnavailableServerAndTheRunLogsInTheOthe
     AddServer(L"Alpha@LOCALHOST");
     AddServer(L"Ghost@LOCALHOST");
     AddServer(L"NoNamingService@ELSEWHERE");
+    // The local naming service is found as "LOCALHOST" and serves its address too.
+    AddServer(L"Beta@127.0.0.1");
     auto dialog = MakeDialog(false, true);
     std::vector<CTestDlgAutoLogin::SRowSeen> afterCheck;
     std::wstring checkStatus;
@@ -253,8 +255,8 @@ TEST_F(DlgAutoLoginTest, CheckUnchecksTheUnavailableServerAndTheRunLogsInTheOthe
                                    }}},
                                  20000);
     EXPECT_EQ(result, IDCANCEL);
-    EXPECT_EQ(checkStatus, L"Availablity check: 1 of 3 available.");
-    ASSERT_EQ(afterCheck.size(), 3u);
+    EXPECT_EQ(checkStatus, L"Availablity check: 2 of 4 available.");
+    ASSERT_EQ(afterCheck.size(), 4u);
     struct Expect
     {
         const wchar_t* server;
@@ -267,6 +269,7 @@ TEST_F(DlgAutoLoginTest, CheckUnchecksTheUnavailableServerAndTheRunLogsInTheOthe
         {L"NoNamingService@ELSEWHERE", false,
          L"Note: Automatically unchecked, since the Naming Service where this Kez Quozen is bound to seems not to be "
          L"avaialable (at least the corresponding Kez QZ Terminal seems not to be running)"},
+        {L"Beta@127.0.0.1", true, L"Available"},
     };
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         SCOPED_TRACE(afterCheck[i].server);
@@ -276,12 +279,14 @@ TEST_F(DlgAutoLoginTest, CheckUnchecksTheUnavailableServerAndTheRunLogsInTheOthe
         EXPECT_EQ(afterCheck[i].notUsable, !expected[i].checked);
     }
 
-    // The run logged in to Alpha only, handing it over on the GUI thread, and closed itself.
-    ASSERT_EQ(m_app.m_servers.size(), 1u);
-    EXPECT_EQ(CKezDbServerBase::GetDisplayName(m_app.m_servers.front().get()), L"Alpha@LOCALHOST");
+    // The run logged in to the available ones, handing them over on the GUI thread, and
+    // closed itself.
+    ASSERT_EQ(m_app.m_servers.size(), 2u);
+    EXPECT_EQ(CKezDbServerBase::GetDisplayName(m_app.m_servers[0].get()), L"Alpha@LOCALHOST");
+    EXPECT_EQ(CKezDbServerBase::GetDisplayName(m_app.m_servers[1].get()), L"Beta@127.0.0.1");
     EXPECT_TRUE(m_app.addedOnUiThread);
     EXPECT_EQ(dialog->status, L"Login : No errors!");
-    ASSERT_EQ(dialog->rows.size(), 3u);
+    ASSERT_EQ(dialog->rows.size(), 4u);
     EXPECT_EQ(dialog->rows[0].image, CDlgAutoLogin::eImageLoggedIn);
     EXPECT_EQ(dialog->rows[0].info, L"Logged in successfully");
     EXPECT_EQ(dialog->rows[1].info, L"Login skipped");
