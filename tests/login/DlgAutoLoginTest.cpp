@@ -15,6 +15,7 @@
 #include "servers/KezDbServers.h"
 #include "support/MessageBoxResponder.h"
 #include "support/TestServerRoot.h"
+#include "utilities/FormatUtilities.h"
 #include "utilities/PasswordScrambler.h"
 #include "utilities/RecordingErrorReportUi.h"
 #include "utilities/TextConversion.h"
@@ -890,6 +891,54 @@ TEST_F(DlgAutoLoginTest, UsingNoProfileRefillsFromTheAutoLoginList)
                          dialog->GetCancelButton().Button()->click();
                      }}});
     EXPECT_TRUE(m_app.m_servers.empty()) << "profiles never log in by themselves";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DlgAutoLoginTest, CancelledCheckWaitsForTheUser)
+{
+    // Enough servers that the check is still going when the list shows: each row needs
+    // the GUI thread, which runs the cancel first.
+    constexpr int kServers = 200;
+    for (int i = 0; i < kServers; ++i)
+        AddServer(L"Ghost" + std::to_wstring(i) + L"@LOCALHOST");
+    auto dialog = MakeDialog(false, true);
+    std::wstring status;
+    Drive(*dialog, {{[&] { return dialog->IsListFilled(); },
+                     [&](QWidget&) {
+                         dialog->OnCancel();
+                         EXPECT_FALSE(dialog->GetCancelButton().IsWindowEnabled());
+                     }},
+                    {[&] { return Checked(*dialog); },
+                     [&](QWidget&) {
+                         status = dialog->GetStatusBar().GetText(0);
+                         EXPECT_FALSE(dialog->GetStartAutomatically());
+                         EXPECT_TRUE(dialog->GetOkButton().IsWindowVisible());
+                         dialog->GetCancelButton().Button()->click();
+                     }}});
+    EXPECT_EQ(status.rfind(L"Availablity check canceled: ", 0), 0u) << status;
+    EXPECT_NE(status.find(L" of " + KezUtilities::FormatNumber(kServers) + L" were checked."), std::wstring::npos)
+        << status;
+    EXPECT_TRUE(m_app.m_servers.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DlgAutoLoginTest, DialogEndedDuringTheCheckWaitsForTheJob)
+{
+    for (int i = 0; i < 200; ++i)
+        AddServer(L"Ghost" + std::to_wstring(i) + L"@LOCALHOST");
+    auto dialog = MakeDialog(false, true);
+    const INT_PTR result =
+        Drive(*dialog, {{[&] { return dialog->IsListFilled(); }, [&](QWidget&) { dialog->EndDialog(IDCANCEL); }}});
+    EXPECT_EQ(result, IDCANCEL);
+    // The job may still be probing; the dialog goes only once it stopped.
+    dialog.reset();
+    EXPECT_TRUE(m_app.m_servers.empty());
 }
 
 } // namespace
