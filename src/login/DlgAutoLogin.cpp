@@ -110,8 +110,8 @@ ON_NOTIFY(NM_CLICK, CDlgAutoLogin::IDC_SL_TOGGLE_ALL, &CDlgAutoLogin::OnNMClickS
 ON_NOTIFY(NM_CLICK, CDlgAutoLogin::IDC_SL_TOGGLE_STANDARD, &CDlgAutoLogin::OnNMClickSlToggleStandard)
 ON_NOTIFY(NM_CLICK, CDlgAutoLogin::IDC_SL_TOGGLE_MAIN, &CDlgAutoLogin::OnNMClickSlToggleMain)
 ON_NOTIFY(NM_CLICK, CDlgAutoLogin::IDC_SL_TOGGLE_REPLICATION, &CDlgAutoLogin::OnNMClickSlToggleReplication)
-ON_NOTIFY(CDlgAutoLogin::kNotifyCheckedCountChanged, CDlgAutoLogin::IDC_LC_SERVERS,
-          &CDlgAutoLogin::OnNumberOfCheckedServersChanged)
+// The list names the row in the notification's id, so every id is taken.
+ON_NOTIFY_RANGE(CDlgAutoLogin::kNotifyCheckedCountChanged, 0, 0xFFFFFFFF, &CDlgAutoLogin::OnCheckedCountNotify)
 ON_REGISTERED_MESSAGE(CDlgAutoLogin::m_stcuiThreadFinished, &CDlgAutoLogin::OnThreadFinished)
 END_MESSAGE_MAP()
 
@@ -616,6 +616,12 @@ bool CDlgAutoLogin::UpdateLoginButtons(std::uint64_t index, bool fromToggle)
         SetDefaultButton(m_pbCancel, IDCANCEL);
     }
     return false;
+}
+
+void CDlgAutoLogin::OnCheckedCountNotify(UINT, NMHDR* pNMHDR, LRESULT* pResult)
+{
+    if (pNMHDR != nullptr && pNMHDR->hwndFrom == m_lcServers.GetSafeHwnd())
+        OnNumberOfCheckedServersChanged(pNMHDR, pResult);
 }
 
 void CDlgAutoLogin::OnNumberOfCheckedServersChanged(NMHDR* pNMHDR, LRESULT* pResult)

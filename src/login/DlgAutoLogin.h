@@ -183,6 +183,7 @@ protected:
     void OnNMClickSlToggleMain(NMHDR* pNMHDR, LRESULT* pResult);
     void OnNMClickSlToggleReplication(NMHDR* pNMHDR, LRESULT* pResult);
     void OnNumberOfCheckedServersChanged(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnCheckedCountNotify(UINT nID, NMHDR* pNMHDR, LRESULT* pResult);
     LRESULT OnThreadFinished(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()

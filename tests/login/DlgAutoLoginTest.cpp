@@ -769,6 +769,15 @@ TEST_F(DlgAutoLoginTest, LoggedInServersAreUncheckedAndRefused)
                     EXPECT_TRUE(alpha->IsChecked());
                     EXPECT_FALSE(dialog->UpdateLoginButtons(0xFFFFFFFF, false));
                     EXPECT_EQ(dialog->GetStatusBar().GetText(1).rfind(L"You are already logged in to server", 0), 0u);
+
+                    // Checking it in the list tells the dialog, which refuses it the same way.
+                    list.SetRowCheck(0, false);
+                    dialog->GetStatusBar().SetText(L"", 1, 0);
+                    list.SetNotifyCheckCountChanged(CDlgAutoLogin::kNotifyCheckedCountChanged);
+                    list.SetRowCheck(0, true);
+                    EXPECT_FALSE(alpha->IsChecked());
+                    EXPECT_EQ(dialog->GetStatusBar().GetText(1).rfind(L"You are already logged in to server", 0), 0u);
+                    EXPECT_EQ(m_beeps, 3);
                     dialog->GetCancelButton().Button()->click();
                 }}});
     }
