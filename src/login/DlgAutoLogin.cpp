@@ -110,6 +110,11 @@ ON_NOTIFY(NM_CLICK, CDlgAutoLogin::IDC_SL_TOGGLE_ALL, &CDlgAutoLogin::OnNMClickS
 ON_NOTIFY(NM_CLICK, CDlgAutoLogin::IDC_SL_TOGGLE_STANDARD, &CDlgAutoLogin::OnNMClickSlToggleStandard)
 ON_NOTIFY(NM_CLICK, CDlgAutoLogin::IDC_SL_TOGGLE_MAIN, &CDlgAutoLogin::OnNMClickSlToggleMain)
 ON_NOTIFY(NM_CLICK, CDlgAutoLogin::IDC_SL_TOGGLE_REPLICATION, &CDlgAutoLogin::OnNMClickSlToggleReplication)
+// Enter on a focused link toggles as a click does.
+ON_NOTIFY(NM_RETURN, CDlgAutoLogin::IDC_SL_TOGGLE_ALL, &CDlgAutoLogin::OnNMClickSlToggleAll)
+ON_NOTIFY(NM_RETURN, CDlgAutoLogin::IDC_SL_TOGGLE_STANDARD, &CDlgAutoLogin::OnNMClickSlToggleStandard)
+ON_NOTIFY(NM_RETURN, CDlgAutoLogin::IDC_SL_TOGGLE_MAIN, &CDlgAutoLogin::OnNMClickSlToggleMain)
+ON_NOTIFY(NM_RETURN, CDlgAutoLogin::IDC_SL_TOGGLE_REPLICATION, &CDlgAutoLogin::OnNMClickSlToggleReplication)
 // The list names the row in the notification's id, so every id is taken.
 ON_NOTIFY_RANGE(CDlgAutoLogin::kNotifyCheckedCountChanged, 0, 0xFFFFFFFF, &CDlgAutoLogin::OnCheckedCountNotify)
 ON_REGISTERED_MESSAGE(CDlgAutoLogin::m_stcuiThreadFinished, &CDlgAutoLogin::OnThreadFinished)

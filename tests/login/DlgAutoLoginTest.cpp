@@ -507,7 +507,7 @@ TEST_F(DlgAutoLoginTest, TogglesSkipSelectedAndColouredRows)
         {"toggle main keeps the selected row",
          [](CDlgAutoLogin& d) {
              d.GetServerList().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
-             d.ToggleCheckedStateOfServers(kMain);
+             d.GetToggleLink(kMain).ActivateLink(0, false);
          },
          {true, false, true, false}},
         {"coloured rows stay",
@@ -520,7 +520,7 @@ TEST_F(DlgAutoLoginTest, TogglesSkipSelectedAndColouredRows)
          },
          {false, false, false, true}},
         {"toggle standard",
-         [](CDlgAutoLogin& d) { d.ToggleCheckedStateOfServers(kStandard); },
+         [](CDlgAutoLogin& d) { d.GetToggleLink(kStandard).ActivateLink(0, true); },
          {false, false, true, true}},
     };
     Drive(*dialog, {{[&] { return Checked(*dialog); },
