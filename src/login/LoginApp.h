@@ -19,6 +19,10 @@ public:
     static constexpr int kRefusedGeneral = 0;
     static constexpr int kRefusedNoFreeSlot = 1;
     static constexpr int kRefusedAlreadyLoggedIn = 2;
+    // Flags of DetachServer: the login dialog drops the server too; the connection is
+    // gone, so its sessions do not end themselves on the server.
+    static constexpr unsigned kDetachTellLoginDialog = 0x1;
+    static constexpr unsigned kDetachNoServerAccess = 0x2;
 
     virtual ~ILoginApp() = default;
 
@@ -32,7 +36,8 @@ public:
     virtual CKezDbServer* GetCurrentServer() const = 0;
     virtual void ClearCurrentServer() = 0;
 
-    // The main frame's side of a server.
+    // The main frame's side of a server. DetachServer leaves the connection registered and
+    // the caller's; the login dialog calls it with no flags before it logs in again.
     virtual void DetachServer(CKezDbServer* server, unsigned flags) = 0;
     virtual bool LogOffServer(unsigned short serverId, bool ask, bool check) = 0;
     virtual bool CanLogOffAllServersExcept(const std::set<CKezDbServer*>& keep) = 0;
