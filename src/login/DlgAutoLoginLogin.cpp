@@ -13,17 +13,6 @@
 
 namespace {
 
-// Compares without stopping at the first difference.
-bool SameBytes(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    unsigned char differ = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        differ |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return differ == 0;
-}
-
 // Wipes the plain copies of the typed password however the check ends.
 struct SPlainCopies
 {
@@ -85,7 +74,7 @@ bool CDlgAutoLogin::CheckPassword()
     // A stored value that is the password itself in the clear was not written here.
     if (!PasswordScrambler::IsScrambled(stored.c_str())) {
         copies.stored = PasswordScrambler::Convert(stored.c_str(), PasswordScrambler::g_iToPassword);
-        if (!copies.narrow.empty() && SameBytes(copies.narrow, copies.stored)) {
+        if (!copies.narrow.empty() && kez::login::EqualTexts(copies.narrow, copies.stored)) {
             ShowError(L"A security issue with your password for Auto login was detected!\n\nFor security reasons Auto "
                       L"login is not available right now.\n\nPlease goto 'Tools/Edit preferences.../Login' and change "
                       L"your Auto login password there!\nYou may also reactivate the actual one by typing it into all "

@@ -25,14 +25,28 @@ void WipeText(std::string& text) noexcept
     Wipe(text);
 }
 
-bool EqualTexts(std::wstring_view left, std::wstring_view right) noexcept
+namespace {
+
+template <class Char> bool Equal(std::basic_string_view<Char> left, std::basic_string_view<Char> right) noexcept
 {
     if (left.size() != right.size())
         return false;
-    wchar_t difference = 0;
+    Char difference = 0;
     for (std::size_t i = 0; i < left.size(); ++i)
-        difference |= static_cast<wchar_t>(left[i] ^ right[i]);
+        difference |= static_cast<Char>(left[i] ^ right[i]);
     return difference == 0;
+}
+
+} // namespace
+
+bool EqualTexts(std::wstring_view left, std::wstring_view right) noexcept
+{
+    return Equal(left, right);
+}
+
+bool EqualTexts(std::string_view left, std::string_view right) noexcept
+{
+    return Equal(left, right);
 }
 
 } // namespace kez::login

@@ -25,5 +25,6 @@ private:
 
 // Whether both texts are equal, in a time that depends on their lengths only.
 bool EqualTexts(std::wstring_view left, std::wstring_view right) noexcept;
+bool EqualTexts(std::string_view left, std::string_view right) noexcept;
 
 } // namespace kez::login
