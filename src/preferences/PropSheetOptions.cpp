@@ -9,6 +9,7 @@
 #include "preferences/DeployAgentRows.h"
 #include "preferences/LoginDialogServers.h"
 #include "preferences/PropPageOptionsBase.h"
+#include "preferences/PropPageOptionsGeneralLogin.h"
 #include "preferences/PropPageOptionsGeneralTimeouts.h"
 
 #include <QGuiApplication>
@@ -24,6 +25,7 @@ template <class Page> CPropPageOptionsBase* MakePage()
 
 // The pages in index order; an index without an entry has no page.
 constexpr CPropSheetOptions::SPageEntry kPageTable[] = {
+    {CPropSheetOptions::ePageGeneralLogin, &MakePage<CPropPageOptionsGeneralLogin>},
     {CPropSheetOptions::ePageGeneralTimeouts, &MakePage<CPropPageOptionsGeneralTimeouts>},
 };
 
