@@ -8,6 +8,7 @@
 #include "platform/ui/Menu.h"
 #include "preferences/AutoLoginPasswordPrompts.h"
 #include "preferences/PropSheetOptions.h"
+#include "preferences/ServerTextColors.h"
 #include "support/MessageBoxResponder.h"
 #include "utilities/PasswordScrambler.h"
 #include "utilities/RecordingErrorReportUi.h"
@@ -401,6 +402,61 @@ TEST_F(LoginPageTest, RemovingAServerOfAProfileAsksFirst)
     EXPECT_TRUE(Shown().empty());
     page->RemoveServers(true);
     EXPECT_TRUE(Shown().empty());
+}
+
+// Colours as the chooser would give them, and the explorer's side of them.
+unsigned long g_chosenColor = 0;
+bool ChooseTestColor(CWnd*, unsigned long& color)
+{
+    color = g_chosenColor;
+    return g_chosenColor != 0;
+}
+
+class CRecordingColors : public kez::preferences::IServerTextColors
+{
+public:
+    void SetServerTextColor(unsigned short, const std::wstring& server, unsigned long) override
+    {
+        servers.push_back(server);
+    }
+    std::vector<std::wstring> servers;
+};
+
+TEST_F(LoginPageTest, ATextColourIsKeptOnItsServerAndReachesOnlyConnectedServers)
+{
+    CRecordingColors colors;
+    kez::preferences::IServerTextColors* previousColors = kez::preferences::SetServerTextColors(&colors);
+    const kez::preferences::ColorChooser previousChooser = kez::preferences::SetColorChooser(&ChooseTestColor);
+    Open();
+
+    // Two selected: no colour to choose.
+    g_chosenColor = 0x0000FF;
+    Select({0, 1});
+    page->ChooseTextColorOfSelectedServer();
+    EXPECT_FALSE(Modified());
+
+    // A cancelled chooser changes nothing.
+    g_chosenColor = 0;
+    Select({1});
+    page->ChooseTextColorOfSelectedServer();
+    EXPECT_FALSE(Modified());
+
+    g_chosenColor = 0x00FF00;
+    page->ChooseTextColorOfSelectedServer();
+    EXPECT_TRUE(Modified());
+    Apply();
+    const CRowServerCheckable* beta = dialog->GetAutoLoginServers().Find(L"beta@HOST");
+    ASSERT_NE(beta, nullptr);
+    EXPECT_EQ(CAutoLoginServers::GetTextColor(*beta), 0x00FF00u);
+    CAutoLoginServers inRegistry;
+    inRegistry.Read();
+    ASSERT_NE(inRegistry.Find(L"beta@HOST"), nullptr);
+    EXPECT_EQ(CAutoLoginServers::GetTextColor(*inRegistry.Find(L"beta@HOST")), 0x00FF00u);
+    // No server is connected, so no explorer shows one.
+    EXPECT_TRUE(colors.servers.empty());
+
+    kez::preferences::SetColorChooser(previousChooser);
+    kez::preferences::SetServerTextColors(previousColors);
 }
 
 TEST_F(LoginPageTest, ContextMenuIsGreyedAsTheListAllows)
