@@ -11,6 +11,7 @@
 #include "preferences/PropPageOptionsBase.h"
 #include "preferences/PropPageOptionsGeneralLogin.h"
 #include "preferences/PropPageOptionsGeneralTimeouts.h"
+#include "preferences/PropPageOptionsLoginProfiles.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -26,6 +27,7 @@ template <class Page> CPropPageOptionsBase* MakePage()
 // The pages in index order; an index without an entry has no page.
 constexpr CPropSheetOptions::SPageEntry kPageTable[] = {
     {CPropSheetOptions::ePageGeneralLogin, &MakePage<CPropPageOptionsGeneralLogin>},
+    {CPropSheetOptions::ePageLoginProfiles, &MakePage<CPropPageOptionsLoginProfiles>},
     {CPropSheetOptions::ePageGeneralTimeouts, &MakePage<CPropPageOptionsGeneralTimeouts>},
 };
 
