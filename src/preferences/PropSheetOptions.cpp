@@ -219,7 +219,7 @@ void CPropSheetOptions::SetAutoLoginServers(CVListCtrl& list)
         CWaitCursor wait;
         *m_pAutoLoginServers = CAutoLoginServers(list);
     }
-    if (CPropPageOptionsBase* profiles = GetLoginProfilesPage())
+    if (CPropPageOptionsBase* profiles = GetOptionsPage(ePageLoginProfiles))
         profiles->OnAutoLoginServersChanged();
 }
 
@@ -280,9 +280,14 @@ std::vector<CRowForVListCtrl*> CPropSheetOptions::GetDeployAgentRows() const
     return rows;
 }
 
+CPropPageOptionsLoginProfiles* CPropSheetOptions::GetLoginProfilesPage() const
+{
+    return dynamic_cast<CPropPageOptionsLoginProfiles*>(GetOptionsPage(ePageLoginProfiles));
+}
+
 bool CPropSheetOptions::GetLoginProfiles(COptionsLoginProfiles** ppProfiles)
 {
-    CPropPageOptionsBase* page = GetLoginProfilesPage();
+    CPropPageOptionsBase* page = GetOptionsPage(ePageLoginProfiles);
     COptionsLoginProfiles* profiles = page ? page->GetWorkingLoginProfiles() : nullptr;
     if (ppProfiles)
         *ppProfiles = profiles;
@@ -296,6 +301,6 @@ void CPropSheetOptions::ClearDeployAgentRows()
 
 void CPropSheetOptions::MarkDeployAgentsStale()
 {
-    if (CPropPageOptionsBase* profiles = GetLoginProfilesPage())
+    if (CPropPageOptionsBase* profiles = GetOptionsPage(ePageLoginProfiles))
         profiles->OnDeployAgentsChanged();
 }

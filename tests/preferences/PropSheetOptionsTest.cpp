@@ -7,6 +7,7 @@
 #include "platform/ui/Edit.h"
 #include "preferences/DeployAgentRows.h"
 #include "preferences/PropPageOptionsBase.h"
+#include "preferences/PropPageOptionsLoginProfiles.h"
 #include "support/MessageBoxResponder.h"
 #include "support/UiTestSupport.h"
 
@@ -401,7 +402,8 @@ TEST_F(PropSheetOptionsTest, LoginProfilesComeFromThePageThatKeepsThem)
     // The fake page keeps none.
     EXPECT_FALSE(sheet->GetLoginProfiles(&profiles));
     EXPECT_EQ(profiles, nullptr);
-    EXPECT_EQ(sheet->GetLoginProfilesPage(), sheet->GetOptionsPage(1));
+    // The page at its index is no login-profiles page.
+    EXPECT_EQ(sheet->GetLoginProfilesPage(), nullptr);
 }
 
 TEST_F(PropSheetOptionsTest, TheProgramsPagesStandInIndexOrderUnderTheirTreePaths)
@@ -425,6 +427,7 @@ TEST_F(PropSheetOptionsTest, TheProgramsPagesStandInIndexOrderUnderTheirTreePath
     EXPECT_TRUE(sheet->GetLoginProfiles(&profiles));
     EXPECT_NE(profiles, nullptr);
     EXPECT_EQ(sheet->GetOptionsPage(1)->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(static_cast<CPropPageOptionsBase*>(sheet->GetLoginProfilesPage()), sheet->GetOptionsPage(1));
 }
 
 } // namespace
