@@ -5,6 +5,7 @@
 #include "login/DlgLogin.h"
 #include "login/LoginCommandLine.h"
 #include "options/KezDbManagerOptions.h"
+#include "platform/ui/Accelerators.h"
 #include "platform/ui/Menu.h"
 #include "preferences/AutoLoginPasswordPrompts.h"
 #include "preferences/PropSheetOptions.h"
@@ -19,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QTest>
 #include <QWidget>
 
 #include <memory>
@@ -638,6 +640,34 @@ TEST_F(LoginPageTest, RevokingProtectionAsksForTheOldPassword)
         }
         sheet->DestroyWindow();
     }
+}
+
+TEST_F(LoginPageTest, CtrlDigitsMoveTheSelectionAndCtrlLNeedsItsOption)
+{
+    kez::ui::InstallPreTranslateWalk();
+    Open();
+    QWidget* list = page->GetServerList().GetWidget();
+    struct Case
+    {
+        Qt::Key key;
+        std::uint64_t selected;
+        std::vector<std::wstring> order;
+    };
+    const Case cases[] = {
+        {Qt::Key_1, 2, {L"gamma@HOST", L"alpha@HOST", L"beta@HOST"}},
+        {Qt::Key_4, 0, {L"alpha@HOST", L"beta@HOST", L"gamma@HOST"}},
+        {Qt::Key_2, 1, {L"beta@HOST", L"alpha@HOST", L"gamma@HOST"}},
+        {Qt::Key_3, 0, {L"alpha@HOST", L"beta@HOST", L"gamma@HOST"}},
+    };
+    for (const Case& c : cases) {
+        Select({c.selected});
+        QTest::keyClick(list, c.key, Qt::ControlModifier);
+        EXPECT_EQ(Shown(), c.order) << c.key;
+    }
+    // Without its option Ctrl+L logs in nowhere: the login dialog keeps its server.
+    Select({0});
+    QTest::keyClick(list, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(dialog->GetServer().empty());
 }
 
 } // namespace
