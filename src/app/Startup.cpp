@@ -3,6 +3,7 @@
 #include "abstractdata/ServerDirectory.h"
 #include "abstractdata/UserTablesPropertiesDisplay.h"
 #include "app/MainMenuLink.h"
+#include "login/LoginApp.h"
 #include "options/ArchiveDefaultTemplate.h"
 #include "options/AutoLoginServersAccess.h"
 #include "platform/keychain/UserKeyStoreChooser.h"
@@ -17,6 +18,7 @@
 #include "shell/ArchiveTemplateDefault.h"
 #include "shell/KezDbManagerShellApp.h"
 #include "shell/LocaleHandover.h"
+#include "shell/LoginAppOfShell.h"
 #include "shell/MainFrame.h"
 #include "shell/MainFrameForApp.h"
 #include "shell/ServerDataLogToMainFrame.h"
@@ -25,6 +27,8 @@
 #include "shell/UserTablesPropertiesShell.h"
 #include "shell/WindowsManager.h"
 #include "utilities/KezDebug.h"
+
+#include <optional>
 
 namespace kez::app {
 
@@ -36,6 +40,7 @@ kez::shell::CServerDirectoryOfServers g_serverDirectory;
 kez::shell::CUserTablesServerViewOfServers g_userTablesServerView;
 kez::shell::CUserTablesPropertiesShell g_userTablesProperties;
 kez::shell::CServerDataLogToMainFrame g_serverDataLog;
+std::optional<kez::shell::CLoginAppOfShell> g_loginApp;
 
 } // namespace
 
@@ -55,6 +60,8 @@ void InstallSeams(CKezDbManagerShellApp& app)
     KezServers::SetManagerProfileShell(&app);
     KezServers::SetSessionPools(&app);
     KezServerData::SetServerDataLog(&g_serverDataLog);
+    g_loginApp.emplace(app);
+    kez::login::SetLoginApp(&*g_loginApp);
     KezAD::SetServerDirectory(&g_serverDirectory);
     KezAD::SetUserTablesServerView(&g_userTablesServerView);
     g_userTablesProperties.SetPropertiesHandler([](CWnd* parent, unsigned short serverId, const CUUID& uuid,
@@ -82,6 +89,8 @@ void RemoveSeams()
     KezAD::SetUserTablesServerView(nullptr);
     KezAD::SetServerDirectory(nullptr);
     KezServerData::SetServerDataLog(nullptr);
+    kez::login::SetLoginApp(nullptr);
+    g_loginApp.reset();
     KezServers::SetSessionPools(nullptr);
     KezServers::SetManagerProfileShell(nullptr);
     KezServers::SetServerConnectionShell(nullptr);

@@ -121,6 +121,17 @@ ON_COMMAND_RANGE(ID_IMPORT_DATA, ID_IMPORT_RESUME, &CMainFrame::OnImport)
 ON_UPDATE_COMMAND_UI_RANGE(ID_IMPORT_DATA, ID_IMPORT_RESUME, &CMainFrame::OnUpdateImport)
 ON_UPDATE_COMMAND_UI_RANGE(ID_TAVIK_IMPORT, ID_TAVIK_IMPORT, &CMainFrame::OnUpdateImport)
 ON_COMMAND(ID_SERVER_EXIT, &CMainFrame::OnExit)
+ON_COMMAND(ID_SERVER_LOGIN, &CMainFrame::OnServerLogin)
+ON_COMMAND(ID_SERVER_LOGIN_ONE, &CMainFrame::OnServerLogin)
+ON_COMMAND(ID_SERVER_LOGIN_MULTIPLE, &CMainFrame::OnServerLoginMultiple)
+ON_COMMAND(ID_SERVER_LOGOUT, &CMainFrame::OnServerLogout)
+ON_COMMAND(ID_SERVER_LOGOUT_ONE, &CMainFrame::OnServerLogout)
+ON_COMMAND(ID_SERVER_LOGOUT_ALL, &CMainFrame::OnServerLogoutAll)
+ON_UPDATE_COMMAND_UI_RANGE(ID_SERVER_LOGIN, ID_SERVER_LOGIN, &CMainFrame::OnUpdateServerLogin)
+ON_UPDATE_COMMAND_UI_RANGE(ID_SERVER_LOGIN_ONE, ID_SERVER_LOGIN_MULTIPLE, &CMainFrame::OnUpdateServerLogin)
+ON_UPDATE_COMMAND_UI_RANGE(ID_SERVER_LOGOUT, ID_SERVER_LOGOUT, &CMainFrame::OnUpdateServerLogout)
+ON_UPDATE_COMMAND_UI_RANGE(ID_SERVER_LOGOUT_ONE, ID_SERVER_LOGOUT_ALL, &CMainFrame::OnUpdateServerLogout)
+ON_MESSAGE(WM_INITMENUPOPUP, &CMainFrame::OnInitMenuPopup)
 ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_DUPLICATES, ID_VIEW_DUPLICATES, &CMainFrame::OnUpdateManagedWindowCommand)
 ON_UPDATE_COMMAND_UI_RANGE(ID_TOOLS_PREFERENCES, ID_TOOLS_PREFERENCES, &CMainFrame::OnUpdateManagedWindowCommand)
 ON_UPDATE_COMMAND_UI_RANGE(ID_TOOLS_SEARCH_BY_UUID, ID_TOOLS_KEYWORDS, &CMainFrame::OnUpdateManagedWindowCommand)
@@ -340,11 +351,6 @@ void CMainFrame::OnExit()
         OnClose();
 }
 
-BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
-{
-    return CFrameWndEx::PreTranslateMessage(pMsg);
-}
-
 LRESULT CMainFrame::OnLogMessage(WPARAM wParam, LPARAM)
 {
     auto* row = reinterpret_cast<CRowLog*>(wParam);
@@ -479,14 +485,6 @@ void CMainFrame::RemoveMainMenuItem(UINT commandId)
         menu->DeleteMenu(commandId, MF_BYCOMMAND);
         DrawMenuBar();
     }
-}
-
-void CMainFrame::AttachServer(unsigned short* serverId, CKezDbServer* /*server*/, bool /*unattended*/)
-{
-    if (!serverId)
-        return;
-    for (const auto& [id, window] : CVWindowsManager::GetManagedWindows())
-        CVWindowsManager::NotifyServerAttached(&id, serverId, false);
 }
 
 void CMainFrame::SearchInFolder(const unsigned short* serverId, const CUUID* folder)

@@ -5,6 +5,7 @@
 #include "abstractdata/ServerDirectory.h"
 #include "abstractdata/SysApplicationNames.h"
 #include "abstractdata/UserTablesPropertiesDisplay.h"
+#include "login/LoginApp.h"
 #include "options/ArchiveDefaultTemplate.h"
 #include "options/AutoLoginServersAccess.h"
 #include "platform/keychain/UserKeyStoreChooser.h"
@@ -96,6 +97,7 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
         {"server connections", [] { return KezAD::GetServerConnections() != nullptr; }},
         {"user-tables server view", [] { return KezAD::GetUserTablesServerView() != nullptr; }},
         {"user-tables property display", [] { return KezAD::GetUserTablesPropertiesDisplay() != nullptr; }},
+        {"login app", [] { return kez::login::IsLoginAppInstalled(); }},
         {"main frame factory", [] { return static_cast<bool>(kez::shell::GetMainFrameFactory()); }},
         {"managed-window check", [] { return CKezDbManagerShellApp::IsManagedWindowsCheckInstalled(); }},
         {"main window of the servers",
@@ -122,7 +124,6 @@ TEST_F(StartupTest, SeamsWaitingForTheirLayersKeepTheirDefaults)
     // Filled by the login dialog, the named layouts, the open-archive registry, the 2.x
     // import and the managed-window registry when they come; until then their defaults
     // are the sound behaviour, so start-up leaves them alone.
-    EXPECT_FALSE(kez::shell::IsStartupLoginInstalled());
     EXPECT_FALSE(kez::shell::IsLayoutManagerAccessInstalled());
     EXPECT_EQ(CAutoLoginServersAccess::GetInstalled(), nullptr);
     EXPECT_EQ(KezServerData::GetOpenArchiveTables(), nullptr);
