@@ -714,6 +714,10 @@ int ShowAppMessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType, UINT nI
 {
     if (auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
         return app->AppMessageBox(lpszText, lpszCaption, nType, nIDHelp);
+    if (lpszCaption) {
+        CWnd* main = AfxGetMainWnd();
+        return ::MessageBoxW(main ? main->GetSafeHwnd() : nullptr, lpszText, lpszCaption, nType);
+    }
     return ::AfxMessageBox(lpszText, nType, nIDHelp);
 }
 
