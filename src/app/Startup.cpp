@@ -4,6 +4,7 @@
 #include "abstractdata/UserTablesPropertiesDisplay.h"
 #include "app/MainMenuLink.h"
 #include "login/LoginApp.h"
+#include "controls/WindowsManager.h"
 #include "options/ArchiveDefaultTemplate.h"
 #include "options/AutoLoginServersAccess.h"
 #include "platform/keychain/UserKeyStoreChooser.h"
@@ -21,11 +22,11 @@
 #include "shell/LoginAppOfShell.h"
 #include "shell/MainFrame.h"
 #include "shell/MainFrameForApp.h"
+#include "shell/ManagedWindowCommands.h"
 #include "shell/ServerDataLogToMainFrame.h"
 #include "shell/ServerDirectoryOfServers.h"
 #include "shell/StartupLogin.h"
 #include "shell/UserTablesPropertiesShell.h"
-#include "shell/WindowsManager.h"
 #include "utilities/KezDebug.h"
 
 #include <optional>
@@ -76,6 +77,7 @@ void InstallSeams(CKezDbManagerShellApp& app)
     if (CAutoLoginServersAccess* access = kez::shell::GetStartupLogin().GetAutoLoginServersAccess())
         CAutoLoginServersAccess::Install(access);
 
+    kez::shell::InstallManagedWindowCommands();
     kez::shell::InstallMainFrameFactory();
     CKezDbManagerShellApp::SetHasNoManagedWindows(&CVWindowsManager::HasNoManagedWindows);
 }

@@ -1,6 +1,7 @@
 #include "shell/MainFrame.h"
 
 #include "abstractdata/RowLog.h"
+#include "controls/WindowsManager.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/PaneFrameWnd.h"
 #include "platform/ui/TabbedPane.h"
@@ -9,9 +10,9 @@
 #include "shell/ImportPreCheck.h"
 #include "shell/MainFrameServices.h"
 #include "shell/MainMenuIds.h"
+#include "shell/ManagedWindowCommands.h"
 #include "shell/RunningProcesses.h"
 #include "shell/ShellSeams.h"
-#include "shell/WindowsManager.h"
 #include "utilities/KezDebug.h"
 #include "utilities/LogMessageBase.h"
 #include "utilities/VMyLogMessageDistributor.h"
@@ -152,7 +153,12 @@ UINT CMainFrame::GetLogMessageId()
     return g_logMessage;
 }
 
-CMainFrame::CMainFrame() = default;
+// The menu commands of the managed windows are this frame's; they are installed by the time
+// its command updates ask for them.
+CMainFrame::CMainFrame()
+{
+    kez::shell::InstallManagedWindowCommands();
+}
 
 CMainFrame::~CMainFrame()
 {

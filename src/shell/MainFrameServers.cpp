@@ -13,7 +13,7 @@
 #include "shell/ServerLogoutTexts.h"
 #include "shell/ServerWorkSeams.h"
 #include "shell/StartupLogin.h"
-#include "shell/WindowsManager.h"
+#include "controls/WindowsManager.h"
 #include "utilities/KezDebug.h"
 #include "utilities/LightLock.h"
 

@@ -13,7 +13,7 @@
 #include "shell/MainMenuIds.h"
 #include "shell/ServerLogoutTexts.h"
 #include "shell/ServerWorkSeams.h"
-#include "shell/WindowsManager.h"
+#include "controls/WindowsManager.h"
 #include "support/MessageBoxResponder.h"
 #include "support/TestServerRoot.h"
 #include "utilities/RecordingErrorReportUi.h"

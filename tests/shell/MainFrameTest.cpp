@@ -1,9 +1,9 @@
 #include "shell/MainFrame.h"
 
 #include "abstractdata/RowLog.h"
+#include "controls/WindowsManager.h"
 #include "platform/win/Messages.h"
 #include "shell/MainMenu.h"
-#include "shell/WindowsManager.h"
 #include "support/UiTestSupport.h"
 #include "utilities/LogMessageBase.h"
 #include "utilities/RecordingErrorReportUi.h"

@@ -1,7 +1,6 @@
-#include "shell/WindowsManager.h"
+#include "controls/WindowsManager.h"
 
 #include "platform/ui/Wnd.h"
-#include "shell/MainMenuIds.h"
 #include "support/UiTestSupport.h"
 #include "utilities/RecordingErrorReportUi.h"
 
@@ -13,6 +12,22 @@
 #include <vector>
 
 namespace {
+
+// Menu commands of the test's own, one window with two commands.
+constexpr unsigned kCmdShutdown = 1001;
+constexpr unsigned kCmdSessions = 1002;
+constexpr unsigned kCmdUserTables = 1003;
+constexpr unsigned kCmdKeywords = 1004;
+constexpr unsigned kCmdOfUnknownWindow = 1005;
+constexpr unsigned kCmdUnknown = 1999;
+
+constexpr SManagedWindowCommand kCommands[] = {
+    {kCmdShutdown, IDW_MANAGED_ONLINE_USERS},
+    {kCmdSessions, IDW_MANAGED_ONLINE_USERS},
+    {kCmdUserTables, IDW_MANAGED_USER_TABLES},
+    {kCmdKeywords, IDW_MANAGED_KEYWORDS},
+    {kCmdOfUnknownWindow, 4242},
+};
 
 KezDebug::CRecordingErrorReportUi& Recorder()
 {
@@ -67,8 +82,10 @@ class WindowsManagerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Recorder().Reset();
         Recorder().SetEcho(false);
+        CVWindowsManager::SetCommandTable(kCommands);
+        CVWindowsManager::InitIdTable();
+        Recorder().Reset();
         CManagedTestWnd::s_created = 0;
         ASSERT_TRUE(CVWindowsManager::HasNoManagedWindows());
     }
@@ -83,7 +100,7 @@ protected:
     }
 };
 
-TEST_F(WindowsManagerTest, CommandTableMapsEveryMenuCommand)
+TEST_F(WindowsManagerTest, CommandTableMapsTheInstalledCommands)
 {
     struct Case
     {
@@ -91,32 +108,54 @@ TEST_F(WindowsManagerTest, CommandTableMapsEveryMenuCommand)
         unsigned window;
     };
     const Case cases[] = {
-        {32814, 212}, {33012, 171}, {33020, 289}, {33011, 289}, {33025, 291}, {32993, 291},
-        {33019, 382}, {33007, 157}, {33006, 446}, {33619, 694}, {33502, 715}, {33141, 714},
-        {33627, 716}, {33628, 717}, {33138, 718}, {33139, 721}, {33070, 719}, {33071, 720},
+        {kCmdShutdown, IDW_MANAGED_ONLINE_USERS},
+        {kCmdSessions, IDW_MANAGED_ONLINE_USERS},
+        {kCmdUserTables, IDW_MANAGED_USER_TABLES},
+        {kCmdKeywords, IDW_MANAGED_KEYWORDS},
     };
     for (const Case& c : cases) {
         unsigned window = 0;
         EXPECT_TRUE(CVWindowsManager::GetWindowIdOfCommand(&c.command, &window)) << c.command;
         EXPECT_EQ(window, c.window) << c.command;
-        EXPECT_TRUE(CVWindowsManager::IsKnownWindowId(&c.window));
     }
     EXPECT_EQ(Recorder().GetReportCount(), 0u);
 
-    const unsigned layoutSave = ID_LAYOUT_SAVE;
-    const unsigned unknownWindow = 4242;
-    EXPECT_FALSE(CVWindowsManager::GetWindowIdOfCommand(&layoutSave, nullptr));
-    EXPECT_FALSE(CVWindowsManager::IsKnownWindowId(&unknownWindow));
+    // An entry naming no managed window was left out when the table was filled.
+    EXPECT_FALSE(CVWindowsManager::GetWindowIdOfCommand(&kCmdOfUnknownWindow, nullptr));
+    EXPECT_FALSE(CVWindowsManager::GetWindowIdOfCommand(&kCmdUnknown, nullptr));
     EXPECT_EQ(ReportKinds(), (std::vector<int>{KezDebug::eInvalidCaseValue, KezDebug::eInvalidCaseValue}));
 }
 
-TEST_F(WindowsManagerTest, TableIsFilledOnceAndRefusesLaterPairs)
+TEST_F(WindowsManagerTest, WindowIdsAreKnownWithoutCommands)
 {
+    for (unsigned id : {157u, 171u, 212u, 289u, 291u, 382u, 446u, 694u, 714u, 715u, 716u, 717u, 718u, 719u, 720u, 721u})
+        EXPECT_TRUE(CVWindowsManager::IsKnownWindowId(&id)) << id;
+    EXPECT_EQ(Recorder().GetReportCount(), 0u);
+    const unsigned unknownWindow = 4242;
+    EXPECT_FALSE(CVWindowsManager::IsKnownWindowId(&unknownWindow));
+    EXPECT_FALSE(CVWindowsManager::IsKnownWindowId(nullptr));
+    EXPECT_EQ(ReportKinds(), (std::vector<int>{KezDebug::eInvalidCaseValue, KezDebug::eInvalidCaseValue}));
+}
+
+TEST_F(WindowsManagerTest, TableIsFilledOnceAndRefusesLaterChanges)
+{
+    EXPECT_TRUE(CVWindowsManager::IsIdTableFilled());
     CVWindowsManager::InitIdTable();
-    const unsigned window = 212;
-    const unsigned command = 32814;
-    CVWindowsManager::AddIdPair(&window, &command);
+    CVWindowsManager::SetCommandTable(kCommands);
+    EXPECT_EQ(Recorder().GetReportCount(), 0u);
+
+    const unsigned window = IDW_MANAGED_DUPLICATES;
+    CVWindowsManager::AddIdPair(&window, &kCmdShutdown);
     EXPECT_EQ(ReportKinds(), (std::vector<int>{KezDebug::eFailedPrecondition, KezDebug::eInvalidCaseValue}));
+    unsigned found = 0;
+    EXPECT_TRUE(CVWindowsManager::GetWindowIdOfCommand(&kCmdShutdown, &found));
+    EXPECT_EQ(found, IDW_MANAGED_ONLINE_USERS);
+
+    Recorder().Reset();
+    const SManagedWindowCommand other[] = {{kCmdUnknown, IDW_MANAGED_DUPLICATES}};
+    CVWindowsManager::SetCommandTable(other);
+    EXPECT_EQ(ReportKinds(), (std::vector<int>{KezDebug::eFailedPrecondition}));
+    EXPECT_FALSE(CVWindowsManager::GetWindowIdOfCommand(&kCmdUnknown, nullptr));
 }
 
 TEST_F(WindowsManagerTest, WindowOpensOnceAndIsFoundAgain)
@@ -180,8 +219,8 @@ TEST_F(WindowsManagerTest, CanCloseOnExitAsksOnlyOpenWindows)
 
 TEST_F(WindowsManagerTest, IsOpenForCommandGivesWindowAndItsAnswer)
 {
-    const unsigned shutdown = ID_SERVER_SHUTDOWN;
-    const unsigned sessions = ID_VIEW_ACTIVE_SESSIONS;
+    const unsigned shutdown = kCmdShutdown;
+    const unsigned sessions = kCmdSessions;
     HWND hWnd = reinterpret_cast<HWND>(1);
     IVWindowManaged* window = reinterpret_cast<IVWindowManaged*>(1);
     EXPECT_FALSE(CVWindowsManager::IsOpenForCommand(&shutdown, &hWnd, &window));
@@ -200,12 +239,12 @@ TEST_F(WindowsManagerTest, IsOpenForCommandGivesWindowAndItsAnswer)
     EXPECT_EQ(Recorder().GetReportCount(), 0u);
 
     // Known, but no window ever registers it.
-    const unsigned userTables = ID_TOOLS_USER_TABLES;
+    const unsigned userTables = kCmdUserTables;
     EXPECT_FALSE(CVWindowsManager::IsOpenForCommand(&userTables, &hWnd, &window));
     EXPECT_EQ(Recorder().GetReportCount(), 0u);
 
-    const unsigned layoutSave = ID_LAYOUT_SAVE;
-    EXPECT_FALSE(CVWindowsManager::IsOpenForCommand(&layoutSave, &hWnd, &window));
+    const unsigned unknown = kCmdUnknown;
+    EXPECT_FALSE(CVWindowsManager::IsOpenForCommand(&unknown, &hWnd, &window));
     EXPECT_EQ(hWnd, nullptr);
     EXPECT_EQ(window, nullptr);
     EXPECT_EQ(ReportKinds(), (std::vector<int>{KezDebug::eInvalidCaseValue}));
@@ -215,7 +254,7 @@ TEST_F(WindowsManagerTest, RegisteredObjectWithoutWindowIsAReportedFault)
 {
     {
         CManagedTestWnd notCreated(IDW_MANAGED_KEYWORDS);
-        const unsigned keywords = ID_TOOLS_KEYWORDS;
+        const unsigned keywords = kCmdKeywords;
         EXPECT_FALSE(CVWindowsManager::IsOpenForCommand(&keywords, nullptr, nullptr));
         EXPECT_EQ(ReportKinds(), (std::vector<int>{KezDebug::eInvalidCaseValue}));
     }

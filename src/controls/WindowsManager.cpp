@@ -1,8 +1,7 @@
-#include "shell/WindowsManager.h"
+#include "controls/WindowsManager.h"
 
 #include "platform/ui/Resources.h"
 #include "platform/ui/Wnd.h"
-#include "shell/MainMenuIds.h"
 #include "utilities/KezDebug.h"
 
 #include <QApplication>
@@ -15,7 +14,7 @@ struct SRegistry
 {
     std::map<unsigned, IVWindowManaged*> windows;
     std::map<unsigned, unsigned> commands;
-    std::multimap<unsigned, unsigned> knownWindowIds;
+    std::span<const SManagedWindowCommand> source;
     bool tableFilled = false;
 };
 
@@ -25,33 +24,22 @@ SRegistry& Registry()
     return registry;
 }
 
-struct SIdPair
-{
-    unsigned commandId;
-    unsigned windowId;
+// Every window that exists at most once.
+constexpr unsigned kManagedWindowIds[] = {
+    IDW_MANAGED_KEYWORDS,    IDW_MANAGED_OBJECT_TYPES,     IDW_MANAGED_DUPLICATES,     IDW_MANAGED_ONLINE_USERS,
+    IDW_MANAGED_PREFERENCES, IDW_MANAGED_TERMINALS,        IDW_MANAGED_SEARCH_BY_UUID, IDW_MANAGED_CHECK_SERVER,
+    IDW_MANAGED_ALERTS,      IDW_MANAGED_VR_STUDIO_SETUPS, IDW_MANAGED_USERS,          IDW_MANAGED_GROUPS,
+    IDW_MANAGED_SERVER_DIFF, IDW_MANAGED_USER_TABLES,      IDW_MANAGED_ADDONS,         IDW_MANAGED_TAVIK_DIFF,
 };
 
-// The menu command that opens each window, in the order the table is filled.
-constexpr SIdPair kIdPairs[] = {
-    {ID_VIEW_DUPLICATES, IDW_MANAGED_DUPLICATES},
-    {ID_VIEW_OBJECT_TYPES, IDW_MANAGED_OBJECT_TYPES},
-    {ID_SERVER_SHUTDOWN, IDW_MANAGED_ONLINE_USERS},
-    {ID_VIEW_ACTIVE_SESSIONS, IDW_MANAGED_ONLINE_USERS},
-    {ID_IMPORT_PREFERENCES, IDW_MANAGED_PREFERENCES},
-    {ID_TOOLS_PREFERENCES, IDW_MANAGED_PREFERENCES},
-    {ID_SERVER_TERMINALS, IDW_MANAGED_TERMINALS},
-    {ID_TOOLS_KEYWORDS, IDW_MANAGED_KEYWORDS},
-    {ID_TOOLS_SEARCH_BY_UUID, IDW_MANAGED_SEARCH_BY_UUID},
-    {ID_SERVER_CHECK, IDW_MANAGED_CHECK_SERVER},
-    {ID_EXTRA_VR_STUDIO_SETUP, IDW_MANAGED_VR_STUDIO_SETUPS},
-    {ID_SERVER_ALERTS, IDW_MANAGED_ALERTS},
-    {ID_TOOLS_USERS, IDW_MANAGED_USERS},
-    {ID_TOOLS_GROUPS, IDW_MANAGED_GROUPS},
-    {ID_SERVER_DIFFERENCES, IDW_MANAGED_SERVER_DIFF},
-    {ID_TAVIK_DIFFERENCES, IDW_MANAGED_TAVIK_DIFF},
-    {ID_TOOLS_USER_TABLES, IDW_MANAGED_USER_TABLES},
-    {ID_TOOLS_ADDONS, IDW_MANAGED_ADDONS},
-};
+bool IsManagedWindowId(unsigned windowId)
+{
+    for (unsigned id : kManagedWindowIds) {
+        if (id == windowId)
+            return true;
+    }
+    return false;
+}
 
 constexpr int kSmCyCaption = 4;
 constexpr int kSmCySizeFrame = 33;
@@ -103,14 +91,30 @@ bool IVWindowManaged::IsOpenForCommand(const unsigned*)
     return true;
 }
 
+void CVWindowsManager::SetCommandTable(std::span<const SManagedWindowCommand> table)
+{
+    SRegistry& registry = Registry();
+    if (registry.tableFilled) {
+        if (table.data() != registry.source.data() || table.size() != registry.source.size())
+            KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"", true);
+        return;
+    }
+    registry.source = table;
+}
+
 void CVWindowsManager::InitIdTable()
 {
     SRegistry& registry = Registry();
-    if (registry.tableFilled)
+    if (registry.tableFilled || registry.source.empty())
         return;
-    for (const SIdPair& pair : kIdPairs)
+    for (const SManagedWindowCommand& pair : registry.source)
         AddIdPair(&pair.windowId, &pair.commandId);
     registry.tableFilled = true;
+}
+
+bool CVWindowsManager::IsIdTableFilled()
+{
+    return Registry().tableFilled;
 }
 
 void CVWindowsManager::AddIdPair(const unsigned* windowId, const unsigned* commandId)
@@ -118,21 +122,17 @@ void CVWindowsManager::AddIdPair(const unsigned* windowId, const unsigned* comma
     SRegistry& registry = Registry();
     if (registry.tableFilled)
         KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"", true);
-    if (!windowId || !commandId) {
+    if (!windowId || !commandId || !IsManagedWindowId(*windowId)) {
         KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", true);
         return;
     }
-    if (!registry.commands.emplace(*commandId, *windowId).second) {
+    if (!registry.commands.emplace(*commandId, *windowId).second)
         KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", true);
-        return;
-    }
-    registry.knownWindowIds.emplace(*windowId, *commandId);
 }
 
 bool CVWindowsManager::IsKnownWindowId(const unsigned* windowId)
 {
-    InitIdTable();
-    if (windowId && Registry().knownWindowIds.count(*windowId) > 0)
+    if (windowId && IsManagedWindowId(*windowId))
         return true;
     KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", true);
     return false;
@@ -184,12 +184,9 @@ bool CVWindowsManager::Unregister(const unsigned* windowId)
 
 IVWindowManaged* CVWindowsManager::FindManagedWindow(const unsigned* windowId)
 {
-    InitIdTable();
-    if (!windowId)
+    if (!windowId || !IsManagedWindowId(*windowId))
         return nullptr;
     const SRegistry& registry = Registry();
-    if (registry.knownWindowIds.count(*windowId) == 0)
-        return nullptr;
     const auto found = registry.windows.find(*windowId);
     return found == registry.windows.end() ? nullptr : found->second;
 }
@@ -250,13 +247,11 @@ bool CVWindowsManager::IsOpenForCommand(const unsigned* commandId, HWND* windowH
 
 bool CVWindowsManager::HasNoManagedWindows()
 {
-    InitIdTable();
     return Registry().windows.empty();
 }
 
 std::map<unsigned, IVWindowManaged*> CVWindowsManager::GetManagedWindows()
 {
-    InitIdTable();
     return Registry().windows;
 }
 

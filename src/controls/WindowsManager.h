@@ -4,6 +4,7 @@
 #include "platform/win/WinTypes.h"
 
 #include <map>
+#include <span>
 
 class CWnd;
 
@@ -60,17 +61,32 @@ private:
     HWND* m_phWnd;
 };
 
-// The registry of the windows that exist at most once, and the fixed table that ties each
-// menu command to the window it opens. UI thread only; every operation fills the table
-// first. Unknown ids are programming faults: reported ("Invalid case value") and answered
-// with the failure value.
+// One entry of the table that ties a menu command to the window it opens.
+struct SManagedWindowCommand
+{
+    unsigned commandId;
+    unsigned windowId;
+};
+
+// The registry of the windows that exist at most once, and the table that ties each menu
+// command to the window it opens. The window ids are fixed here; the commands belong to
+// the menus, whose owner installs them at start-up. UI thread only; every command lookup
+// fills the table from the installed entries first. Unknown ids are programming faults:
+// reported ("Invalid case value") and answered with the failure value.
 class CVWindowsManager
 {
 public:
     CVWindowsManager() = delete;
 
+    // The entries must outlive the manager. Installing again before the table is filled
+    // replaces them; once it is filled, a different table is refused and reported, the
+    // same one is accepted.
+    static void SetCommandTable(std::span<const SManagedWindowCommand> table);
+    // Fills the table from the installed entries once; without entries it stays open.
     static void InitIdTable();
-    // Only before the table is complete; a second pair for a command adds nothing.
+    static bool IsIdTableFilled();
+    // Only before the table is complete; a second pair for a command adds nothing, nor
+    // does a pair with an unknown window id.
     static void AddIdPair(const unsigned* windowId, const unsigned* commandId);
 
     static bool IsKnownWindowId(const unsigned* windowId);
