@@ -3,8 +3,8 @@
 #include "abstractdata/ServerDirectory.h"
 #include "abstractdata/UserTablesPropertiesDisplay.h"
 #include "app/MainMenuLink.h"
-#include "login/LoginApp.h"
 #include "controls/WindowsManager.h"
+#include "login/LoginApp.h"
 #include "options/ArchiveDefaultTemplate.h"
 #include "options/AutoLoginServersAccess.h"
 #include "platform/keychain/UserKeyStoreChooser.h"
@@ -20,6 +20,7 @@
 #include "shell/KezDbManagerShellApp.h"
 #include "shell/LocaleHandover.h"
 #include "shell/LoginAppOfShell.h"
+#include "shell/LoginWindows.h"
 #include "shell/MainFrame.h"
 #include "shell/MainFrameForApp.h"
 #include "shell/ManagedWindowCommands.h"
@@ -41,6 +42,7 @@ kez::shell::CServerDirectoryOfServers g_serverDirectory;
 kez::shell::CUserTablesServerViewOfServers g_userTablesServerView;
 kez::shell::CUserTablesPropertiesShell g_userTablesProperties;
 kez::shell::CServerDataLogToMainFrame g_serverDataLog;
+kez::shell::CLoginWindows g_loginWindows;
 std::optional<kez::shell::CLoginAppOfShell> g_loginApp;
 
 } // namespace
@@ -72,10 +74,8 @@ void InstallSeams(CKezDbManagerShellApp& app)
     });
     KezAD::SetUserTablesPropertiesDisplay(&g_userTablesProperties);
     KezOptions::SetArchiveDefaultTemplateSource(&kez::shell::GetArchiveDefaultTemplateForLocale);
-    // The login dialog's list, when the login part has one; without it the option sets
-    // keep the servers they store.
-    if (CAutoLoginServersAccess* access = kez::shell::GetStartupLogin().GetAutoLoginServersAccess())
-        CAutoLoginServersAccess::Install(access);
+    // The login dialog installs its auto-login list for the option sets when it is made.
+    kez::shell::SetStartupLogin(&g_loginWindows);
 
     kez::shell::InstallManagedWindowCommands();
     kez::shell::InstallMainFrameFactory();
@@ -84,6 +84,8 @@ void InstallSeams(CKezDbManagerShellApp& app)
 
 void RemoveSeams()
 {
+    kez::shell::GetStartupLogin().DestroyLoginDialog();
+    kez::shell::SetStartupLogin(nullptr);
     CAutoLoginServersAccess::Install(nullptr);
     KezOptions::SetArchiveDefaultTemplateSource({});
     KezAD::SetUserTablesPropertiesDisplay(nullptr);

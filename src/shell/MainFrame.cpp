@@ -13,6 +13,7 @@
 #include "shell/ManagedWindowCommands.h"
 #include "shell/RunningProcesses.h"
 #include "shell/ShellSeams.h"
+#include "shell/StartupLogin.h"
 #include "utilities/KezDebug.h"
 #include "utilities/LogMessageBase.h"
 #include "utilities/VMyLogMessageDistributor.h"
@@ -344,6 +345,7 @@ void CMainFrame::OnClose()
 
 void CMainFrame::CloseFrame()
 {
+    kez::shell::GetStartupLogin().DestroyLoginDialog();
     for (const auto& [id, window] : CVWindowsManager::GetManagedWindows()) {
         if (CWnd* pWnd = CVWindowsManager::GetManagedWnd(&id))
             pWnd->DestroyWindow();

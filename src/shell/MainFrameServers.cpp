@@ -2,6 +2,7 @@
 // decide whether a server may be logged out from or shut down now.
 
 #include "controls/ProgressWindow.h"
+#include "controls/WindowsManager.h"
 #include "platform/win/MessageBox.h"
 #include "serverdata/ServerAttachment.h"
 #include "servers/KezDbServer.h"
@@ -13,7 +14,6 @@
 #include "shell/ServerLogoutTexts.h"
 #include "shell/ServerWorkSeams.h"
 #include "shell/StartupLogin.h"
-#include "controls/WindowsManager.h"
 #include "utilities/KezDebug.h"
 #include "utilities/LightLock.h"
 

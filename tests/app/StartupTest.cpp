@@ -5,8 +5,8 @@
 #include "abstractdata/ServerDirectory.h"
 #include "abstractdata/SysApplicationNames.h"
 #include "abstractdata/UserTablesPropertiesDisplay.h"
-#include "login/LoginApp.h"
 #include "controls/WindowsManager.h"
+#include "login/LoginApp.h"
 #include "options/ArchiveDefaultTemplate.h"
 #include "options/AutoLoginServersAccess.h"
 #include "platform/keychain/UserKeyStoreChooser.h"
@@ -98,6 +98,7 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
         {"user-tables server view", [] { return KezAD::GetUserTablesServerView() != nullptr; }},
         {"user-tables property display", [] { return KezAD::GetUserTablesPropertiesDisplay() != nullptr; }},
         {"login app", [] { return kez::login::IsLoginAppInstalled(); }},
+        {"login windows", [] { return kez::shell::IsStartupLoginInstalled(); }},
         {"main frame factory", [] { return static_cast<bool>(kez::shell::GetMainFrameFactory()); }},
         {"managed-window check", [] { return CKezDbManagerShellApp::IsManagedWindowsCheckInstalled(); }},
         {"main window of the servers",
@@ -125,7 +126,8 @@ TEST_F(StartupTest, SeamsWaitingForTheirLayersKeepTheirDefaults)
     // import and the managed-window registry when they come; until then their defaults
     // are the sound behaviour, so start-up leaves them alone.
     EXPECT_FALSE(kez::shell::IsLayoutManagerAccessInstalled());
-    EXPECT_EQ(CAutoLoginServersAccess::GetInstalled(), nullptr);
+    // The login dialog made at start-up lends its auto-login list to the option sets.
+    EXPECT_NE(CAutoLoginServersAccess::GetInstalled(), nullptr);
     EXPECT_EQ(KezServerData::GetOpenArchiveTables(), nullptr);
     EXPECT_EQ(app->GetMainFrame()->IsAutoLoginRunning(), false);
     EXPECT_EQ(boxes->Count(), 0u);

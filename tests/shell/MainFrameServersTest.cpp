@@ -1,4 +1,5 @@
 #include "FakeStartupLogin.h"
+#include "controls/WindowsManager.h"
 #include "options/KezDbManagerOptions.h"
 #include "options/OptionsGeneralLogin.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
@@ -13,7 +14,6 @@
 #include "shell/MainMenuIds.h"
 #include "shell/ServerLogoutTexts.h"
 #include "shell/ServerWorkSeams.h"
-#include "controls/WindowsManager.h"
 #include "support/MessageBoxResponder.h"
 #include "support/TestServerRoot.h"
 #include "utilities/RecordingErrorReportUi.h"
