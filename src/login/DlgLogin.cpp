@@ -14,6 +14,7 @@
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/MenuTemplate.h"
 #include "platform/ui/Resources.h"
+#include "platform/ui/WinApp.h"
 #include "platform/win/Kernel.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Text.h"
@@ -26,7 +27,6 @@
 #include "utilities/TextConversion.h"
 
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -175,10 +175,6 @@ void CDlgLogin::CreateControls()
 
     m_stcBitmap.Create(L"Static", L"", WS_CHILD | WS_VISIBLE | SS_BITMAP, at(214, 7, 74, 58), this,
                        static_cast<UINT>(-1));
-    if (QWidget* bitmap = m_stcBitmap.GetWidget()) {
-        if (auto* qlabel = qobject_cast<QLabel*>(bitmap))
-            qlabel->setPixmap(kez::ui::LoadBitmapPixmap(IDB_LOGIN));
-    }
     m_stcServerVersion.Create(L"Static", L"Quozen Version:", WS_CHILD | SS_LEFT, at(214, 74, 78, 16), this,
                               IDC_STC_SERVER_VERSION);
     m_stcClientVersion.Create(L"Static", L"Client Version:", WS_CHILD | WS_VISIBLE | SS_LEFT, at(214, 92, 78, 16), this,
@@ -201,7 +197,7 @@ void CDlgLogin::DoDataExchange(CDataExchange* pDX)
 BOOL CDlgLogin::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    if (CKezDbManagerApp* app = ::GetKezDbManagerApp())
+    if (CKezDbManagerApp* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
         app->ApplyMainFrameIcons(this);
     ResetControls(false);
     return TRUE;
@@ -248,7 +244,8 @@ std::wstring CDlgLogin::DisplayName() const
 
 int CDlgLogin::AppMessageBox(const std::wstring& text, const std::wstring& caption, UINT type) const
 {
-    if (CKezDbManagerApp* app = ::GetKezDbManagerApp())
+    // Without the application object (tests, early start-up) the plain box stands in.
+    if (CKezDbManagerApp* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
         return app->AppMessageBox(text.c_str(), caption.c_str(), type, 0);
     return AfxMessageBox(text.c_str(), type);
 }

@@ -143,9 +143,10 @@ CDlgLogin::EConnectResult CDlgLogin::ConnectOrReuse(bool showLoggedInMessage)
             AfxMessageBox(text.c_str(), MB_OK);
         }
         result = eAlreadyLoggedIn;
-    } else if (m_pServer && !m_strServer.empty() && !m_strNamingService.empty() &&
+    } else if (m_pServer && !IsRegistered(m_pServer) && !m_strServer.empty() && !m_strNamingService.empty() &&
                m_pServer->GetServerName() == m_strServer && m_pServer->GetHost() == m_strNamingService) {
-        // The current connection is to this server already.
+        // The dialog's own connection to this server, not logged in yet. A logged-in one
+        // belongs to the main frame and is never logged in again under another user.
     } else if (!Connect(true)) {
         return eConnectFailed;
     }
@@ -241,6 +242,8 @@ bool CDlgLogin::Login(bool& replacedPrevious)
     FindLoggedInServer(m_strNamingService, m_strServer, nullptr, &previous);
     if (previous == m_pServer)
         previous = nullptr;
+    // Taken before the logout, which forgets the user.
+    const std::wstring previousUser = previous ? previous->GetUserName() : std::wstring();
     if (previous && !previous->Logout()) {
         AfxMessageBox((L"The logout from Kez Quozen '" + CKezDbServerBase::GetDisplayName(previous) + L"' failed." +
                        L"\n\nThe following error occurred:\n\n" +
@@ -297,7 +300,7 @@ bool CDlgLogin::Login(bool& replacedPrevious)
         AfxMessageBox(text.c_str(), MB_OK | MB_ICONERROR);
         if (previous) {
             // The server stays logged in for its former user.
-            previous->DoLogin(previous->GetUserName(), previous->GetPassword());
+            previous->DoLogin(previousUser, previous->GetPassword());
             SetCurrentServer(previous);
         } else {
             SetCurrentServer(nullptr);

@@ -5,6 +5,9 @@
 
 #include "login/LoginApp.h"
 #include "servers/KezDbServer.h"
+#include "servers/KezDbServers.h"
+
+#include <algorithm>
 
 #include <memory>
 #include <string>
@@ -17,7 +20,12 @@ class FakeLoginApp : public kez::login::ILoginApp
 {
 public:
     FakeLoginApp() { m_previous = kez::login::SetLoginApp(this); }
-    ~FakeLoginApp() override { kez::login::SetLoginApp(m_previous); }
+    ~FakeLoginApp() override
+    {
+        for (const auto& server : m_servers)
+            CKezDbServers::GetInstance()->UnregisterServer(CKezDbServerBase::GetDisplayName(server.get()));
+        kez::login::SetLoginApp(m_previous);
+    }
     FakeLoginApp(const FakeLoginApp&) = delete;
     FakeLoginApp& operator=(const FakeLoginApp&) = delete;
 
@@ -32,20 +40,38 @@ public:
                 *other = m_refusedOther;
             return false;
         }
+        // As the application does: registered, then owned.
+        if (CKezDbServers::GetInstance()->RegisterServer(server) == 0) {
+            if (refusal)
+                *refusal = kRefusedNoFreeSlot;
+            return false;
+        }
         m_servers.emplace_back(server);
         m_current = server;
         return true;
     }
     CKezDbServer* GetCurrentServer() const override { return m_current; }
     void ClearCurrentServer() override { m_current = nullptr; }
-    void DetachServer(CKezDbServer*, unsigned) override {}
+    // The caller takes the detached connection back.
+    void DetachServer(CKezDbServer* server, unsigned) override
+    {
+        ++m_detachCalls;
+        auto found = std::find_if(m_servers.begin(), m_servers.end(),
+                                  [server](const auto& owned) { return owned.get() == server; });
+        if (found != m_servers.end()) {
+            found->release();
+            m_servers.erase(found);
+        }
+        if (m_current == server)
+            m_current = nullptr;
+    }
     bool LogOffServer(unsigned short, bool, bool) override { return false; }
     bool CanLogOffAllServersExcept(const std::set<CKezDbServer*>&) override { return true; }
     void LogOffAllServersExcept(bool, const std::set<CKezDbServer*>&) override {}
     void RestoreStartupWindows() override { ++m_restoreCalls; }
     void RestoreToolWindowsAtStart() override {}
     void BuildAndSetMainWindowTitle() override {}
-    CWnd* GetMainWindow() const override { return nullptr; }
+    CWnd* GetMainWindow() const override { return m_mainWindow; }
     void FocusServersAndFoldersView() override { ++m_focusCalls; }
     bool DisplayPreferences(int page) override
     {
@@ -63,6 +89,8 @@ public:
     int m_addCalls = 0;
     bool m_lastOpenShutdown = false;
     int m_restoreCalls = 0;
+    int m_detachCalls = 0;
+    CWnd* m_mainWindow = nullptr;
     int m_focusCalls = 0;
     std::vector<int> m_preferencesPages;
     std::vector<std::pair<unsigned, std::wstring>> m_log;

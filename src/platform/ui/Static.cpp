@@ -135,8 +135,9 @@ protected:
                 PaintText(painter, area);
             break;
         }
-        painter.end();
+        // The frame with the same painter, while it is still active.
         drawFrame(&painter);
+        painter.end();
     }
 
     void mousePressEvent(QMouseEvent* event) override
