@@ -40,7 +40,7 @@ void RunAutoLoginCommand(IStartupLogin& login, IMainFrameForApp& frame)
     frame.SetAutoLoginRunning(true);
     login.RunAutoLoginDialog(frame.GetFrameWnd(), options.IsAutoLoginPasswordSet(),
                              options.CopyValue<std::wstring>(COptionsGeneralLogin::idAutoLoginPassword), false,
-                             kAutoLoginModeStartup);
+                             kAutoLoginTries);
     frame.SetAutoLoginRunning(false);
 }
 

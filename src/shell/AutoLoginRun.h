@@ -8,8 +8,8 @@ namespace kez::shell {
 class IMainFrameForApp;
 class IStartupLogin;
 
-// The mode both callers run the auto-login dialog in.
-inline constexpr int kAutoLoginModeStartup = 3;
+// How many wrong auto-login passwords end the auto-login dialog.
+inline constexpr int kAutoLoginTries = 3;
 
 inline constexpr wchar_t kManipulatedAutoLoginMessage[] =
     L"Someone tried to manipulate the password for Auto login!\n\nAuto login has been disabled!";

@@ -464,7 +464,7 @@ void CKezDbManagerShellApp::RunStartupLogin()
         login.RunAutoLoginDialog(m_pMainFrame->GetFrameWnd(), loginOptions.IsAutoLoginPasswordSet(),
                                  loginOptions.CopyValue<std::wstring>(COptionsGeneralLogin::idAutoLoginPassword),
                                  !loginOptions.CopyValue<bool>(COptionsGeneralLogin::idAutoLoginConfirm),
-                                 kAutoLoginModeStartup);
+                                 kAutoLoginTries);
         m_pMainFrame->SetAutoLoginRunning(false);
     }
     std::wstring profile;

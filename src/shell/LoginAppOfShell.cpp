@@ -1,5 +1,6 @@
 #include "shell/LoginAppOfShell.h"
 
+#include "preferences/PropSheetOptions.h"
 #include "shell/KezDbManagerShellApp.h"
 #include "shell/MainFrameForApp.h"
 
@@ -77,9 +78,9 @@ void CLoginAppOfShell::FocusServersAndFoldersView()
         frame->FocusServersAndFoldersView();
 }
 
-bool CLoginAppOfShell::DisplayPreferences(int /*page*/)
+bool CLoginAppOfShell::DisplayPreferences(int page)
 {
-    return false;
+    return CPropSheetOptions::Display(GetMainWindow(), page) != nullptr;
 }
 
 void CLoginAppOfShell::LogMessage(unsigned kind, const std::wstring& text)

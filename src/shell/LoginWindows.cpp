@@ -64,7 +64,7 @@ void CLoginWindows::ClearPendingStartupWindows()
 }
 
 void CLoginWindows::RunAutoLoginDialog(CWnd* /*parent*/, bool /*passwordSet*/, const std::wstring& /*storedPassword*/,
-                                       bool /*confirm*/, int /*mode*/)
+                                       bool /*startAutomatically*/, int /*tries*/)
 {
 }
 

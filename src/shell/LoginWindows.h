@@ -16,8 +16,8 @@ public:
     void DestroyLoginDialog() override;
     void OnServerDetached(CKezDbServer* server) override;
     void ClearPendingStartupWindows() override;
-    void RunAutoLoginDialog(CWnd* parent, bool passwordSet, const std::wstring& storedPassword, bool confirm,
-                            int mode) override;
+    void RunAutoLoginDialog(CWnd* parent, bool passwordSet, const std::wstring& storedPassword, bool startAutomatically,
+                            int tries) override;
     void ClearAutoLoginPasswords() override;
     CAutoLoginServersAccess* GetAutoLoginServersAccess() override;
     bool RunDisconnectDialog(CWnd* parent, std::wstring& serverName) override;

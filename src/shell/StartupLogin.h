@@ -36,10 +36,10 @@ public:
     virtual void ClearPendingStartupWindows() = 0;
 
     // Runs the auto-login dialog modally over parent: whether a password protects the
-    // automatic login, the stored (never the plain) password text, whether each login is
-    // confirmed, and the dialog's mode.
-    virtual void RunAutoLoginDialog(CWnd* parent, bool passwordSet, const std::wstring& storedPassword, bool confirm,
-                                    int mode) = 0;
+    // automatic login, the stored (never the plain) password text, whether the logins
+    // start without the user's go, and how many wrong passwords end the dialog.
+    virtual void RunAutoLoginDialog(CWnd* parent, bool passwordSet, const std::wstring& storedPassword,
+                                    bool startAutomatically, int tries) = 0;
     // The login dialog's auto-login server list loses its stored passwords and is written.
     virtual void ClearAutoLoginPasswords() = 0;
     // The login dialog's auto-login server list; null while there is none.

@@ -16,8 +16,8 @@ public:
     {
         bool passwordSet = false;
         std::wstring storedPassword;
-        bool confirm = false;
-        int mode = 0;
+        bool startAutomatically = false;
+        int tries = 0;
         bool frameFlagSet = false;
     };
 
@@ -36,10 +36,11 @@ public:
     void DestroyLoginDialog() override { dialog = false; }
     void OnServerDetached(CKezDbServer* server) override { detached.push_back(server); }
     void ClearPendingStartupWindows() override { cleared = true; }
-    void RunAutoLoginDialog(CWnd*, bool passwordSet, const std::wstring& storedPassword, bool confirm,
-                            int mode) override
+    void RunAutoLoginDialog(CWnd*, bool passwordSet, const std::wstring& storedPassword, bool startAutomatically,
+                            int tries) override
     {
-        autoLogins.push_back({passwordSet, storedPassword, confirm, mode, isFrameFlagSet && isFrameFlagSet()});
+        autoLogins.push_back(
+            {passwordSet, storedPassword, startAutomatically, tries, isFrameFlagSet && isFrameFlagSet()});
         if (onAutoLogin)
             onAutoLogin();
     }

@@ -125,8 +125,8 @@ TEST_P(StartupLoginStepsTest, FollowTheOptionsAndTheOutcome)
         // The stored form is handed over as it is stored, never unscrambled.
         EXPECT_EQ(run.storedPassword, c.password == EPassword::eProtected ? ProtectedPassword()
                                                                           : COptionsGeneralLogin::GetNoPasswordValue());
-        EXPECT_EQ(run.confirm, !c.confirm);
-        EXPECT_EQ(run.mode, kAutoLoginModeStartup);
+        EXPECT_EQ(run.startAutomatically, !c.confirm);
+        EXPECT_EQ(run.tries, kAutoLoginTries);
         EXPECT_TRUE(run.frameFlagSet);
     }
     EXPECT_FALSE(app->GetMainFrame()->IsAutoLoginRunning());
