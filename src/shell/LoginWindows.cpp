@@ -1,8 +1,10 @@
 #include "shell/LoginWindows.h"
 
+#include "login/DlgAutoLogin.h"
 #include "login/DlgLogin.h"
 #include "shell/MainFrameForApp.h"
 
+#include <algorithm>
 #include <new>
 
 namespace kez::shell {
@@ -63,9 +65,12 @@ void CLoginWindows::ClearPendingStartupWindows()
         dialog->ClearFirstHide();
 }
 
-void CLoginWindows::RunAutoLoginDialog(CWnd* /*parent*/, bool /*passwordSet*/, const std::wstring& /*storedPassword*/,
-                                       bool /*startAutomatically*/, int /*tries*/)
+void CLoginWindows::RunAutoLoginDialog(CWnd* parent, bool passwordSet, const std::wstring& storedPassword,
+                                       bool startAutomatically, int tries)
 {
+    const auto count = static_cast<unsigned char>(std::clamp(tries, 1, 255));
+    CDlgAutoLogin dialog(parent, passwordSet, storedPassword, startAutomatically, count);
+    dialog.DoModal();
 }
 
 void CLoginWindows::ClearAutoLoginPasswords()

@@ -122,9 +122,11 @@ TEST_F(StartupTest, ArchiveTemplateFollowsTheLocale)
 
 TEST_F(StartupTest, SeamsWaitingForTheirLayersKeepTheirDefaults)
 {
-    // Filled by the login dialog, the named layouts, the open-archive registry, the 2.x
-    // import and the managed-window registry when they come; until then their defaults
-    // are the sound behaviour, so start-up leaves them alone.
+    // Filled by the named layouts, the open-archive registry, the 2.x import, the
+    // managed-window registry, the deploy-task views (the agent search) and the windows whose
+    // work keeps a server from a logout (imports, add-on assignments, archive transfers,
+    // action logs) when they come; until then their defaults are the sound behaviour, so
+    // start-up leaves them alone.
     EXPECT_FALSE(kez::shell::IsLayoutManagerAccessInstalled());
     // The login dialog made at start-up lends its auto-login list to the option sets.
     EXPECT_NE(CAutoLoginServersAccess::GetInstalled(), nullptr);

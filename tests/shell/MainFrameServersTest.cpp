@@ -8,6 +8,8 @@
 #include "serverdata/VQZServersData.h"
 #include "servers/KezDbServer.h"
 #include "servers/KezDbServers.h"
+#include "servers/SessionPools.h"
+#include "servers/VExecuteSessions.h"
 #include "shell/LoginKeys.h"
 #include "shell/MainFrame.h"
 #include "shell/MainMenu.h"
@@ -272,6 +274,41 @@ TEST_F(MainFrameServersTest, EachRunningWorkGivesItsReasonAndMessage)
     EXPECT_EQ(boxes.Last().text, std::wstring(L"You may not") + GetLogoutBlockText(eLogoutLocking));
 }
 
+// The program's two pools, made for one case.
+class CTestSessionPools : public ISessionPools
+{
+public:
+    CTestSessionPools() : m_previous(KezServers::SetSessionPools(this)) {}
+    ~CTestSessionPools() override { KezServers::SetSessionPools(m_previous); }
+    CVExecuteSessions* GetExecuteSessions() const override { return m_execute.get(); }
+    CVExecuteSessions* GetWorkSessions() const override { return m_work.get(); }
+
+private:
+    std::unique_ptr<CVExecuteSessions> m_execute = std::make_unique<CVExecuteSessions>(4, false, L"test execute");
+    std::unique_ptr<CVExecuteSessions> m_work = std::make_unique<CVExecuteSessions>(2, false, L"test work");
+    ISessionPools* m_previous;
+};
+
+TEST_F(MainFrameServersTest, ABorrowedSessionWithoutAStoppableHolderKeepsTheServer)
+{
+    CTestSessionPools pools;
+    const unsigned short id = LogIn(L"Studio");
+    CKezDbServer* connection = CKezDbServers::Instance()->GetServer(id);
+    std::uint32_t result = 0;
+    CVDBConstants::DBERROR error;
+    CKezDbServerBase* session = pools.GetWorkSessions()->Acquire(L"a worker", id, false, connection, nullptr, &result,
+                                                                 &error, true, CVExecuteSessions::kNoTryLimit);
+    ASSERT_NE(session, nullptr) << result;
+    // Both a logout and a shutdown wait for it.
+    EXPECT_EQ(frame->CanLogoutOrShutdown(&id, L"", false, false, L""), eLogoutSessionsBorrowed);
+    EXPECT_EQ(frame->CanLogoutOrShutdown(&id, L"", false, true, L""), eLogoutSessionsBorrowed);
+    EXPECT_FALSE(frame->CanLogoutFromAllServers(nullptr));
+    pools.GetWorkSessions()->Release(&session);
+    EXPECT_EQ(frame->CanLogoutOrShutdown(&id, L"", false, false, L""), eLogoutPossible);
+    Forget(id);
+    EXPECT_TRUE(frame->LogOffServer(&id, false, true));
+}
+
 TEST_F(MainFrameServersTest, LogOffRefusesUnknownAndBusyServersAndAsks)
 {
     const unsigned short id = LogIn(L"Studio");
@@ -464,6 +501,49 @@ TEST_F(MainFrameServersTest, PopupsTurnBackIntoItemsWhenTheOptionsGoOff)
     EXPECT_EQ(server->GetMenuItemID(0), ID_SERVER_LOGIN);
     EXPECT_EQ(server->GetSubMenu(1), nullptr);
     EXPECT_EQ(server->GetMenuItemID(1), ID_SERVER_LOGOUT);
+}
+
+TEST_F(MainFrameServersTest, MultipleLoginRunsTheAutoLoginOrSwitchesItOff)
+{
+    struct Case
+    {
+        const char* name;
+        bool autoLogin;
+        const wchar_t* password;
+        std::size_t runs;
+        bool disabled;
+    };
+    const std::wstring noPassword = COptionsGeneralLogin::GetNoPasswordValue();
+    const Case cases[] = {
+        {"Off", false, noPassword.c_str(), 0, false},
+        {"WithoutPassword", true, noPassword.c_str(), 1, false},
+        {"Manipulated", true, L"typed over", 0, true},
+    };
+    fake.isFrameFlagSet = [this] { return frame->IsAutoLoginRunning(); };
+    for (const Case& c : cases) {
+        fake.autoLogins.clear();
+        fake.passwordsCleared = 0;
+        boxes.Clear();
+        CKezDbManagerOptions* options = CKezDbManagerOptions::Instance();
+        COptionsGeneralLogin login(*options->GetOptionsGeneralLogin());
+        login.SetOptionValue<bool>(COptionsGeneralLogin::idAutoLoginEnable, c.autoLogin);
+        login.SetOptionValue<std::wstring>(COptionsGeneralLogin::idAutoLoginPassword, c.password);
+        options->SetOptionsGeneralLogin(login);
+
+        frame->SendMessage(WM_COMMAND, ID_SERVER_LOGIN_MULTIPLE, 0);
+        ASSERT_EQ(fake.autoLogins.size(), c.runs) << c.name;
+        if (c.runs) {
+            EXPECT_TRUE(fake.autoLogins.front().frameFlagSet);
+            EXPECT_FALSE(fake.autoLogins.front().passwordSet);
+            EXPECT_FALSE(fake.autoLogins.front().startAutomatically) << "the menu always asks";
+        }
+        EXPECT_FALSE(frame->IsAutoLoginRunning());
+        EXPECT_EQ(fake.passwordsCleared, c.disabled ? 1 : 0) << c.name;
+        EXPECT_EQ(boxes.Count(), c.disabled ? 1u : 0u) << c.name;
+        if (c.disabled) {
+            EXPECT_FALSE(options->GetOptionsGeneralLogin()->CopyValue<bool>(COptionsGeneralLogin::idAutoLoginEnable));
+        }
+    }
 }
 
 TEST_F(MainFrameServersTest, LoginCommandsShowTheDialog)
