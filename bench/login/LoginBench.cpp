@@ -13,6 +13,8 @@
 #include "serverdata/VQZServersData.h"
 #include "servers/KezDbServer.h"
 #include "servers/KezDbServers.h"
+#include "servers/SessionPools.h"
+#include "servers/VExecuteSessions.h"
 #include "shell/KezDbManagerShellApp.h"
 #include "support/BenchOptions.h"
 #include "utilities/TextConversion.h"
@@ -42,6 +44,8 @@ constexpr double kTargetRatio = 1.5;
 constexpr double kTargetSeconds = 1.0;
 constexpr std::uint32_t kLoginMask = 0x43F;
 const wchar_t kServer[] = L"Demo";
+// The demo user make run logs in as.
+const wchar_t kUser[] = L"anna";
 
 std::size_t g_logins = 5;
 std::string g_password;
@@ -155,6 +159,11 @@ private:
 };
 
 CStallWatch* g_stalls = nullptr;
+// The dialog's two phases, summed over its logins: showing it (which connects) and Login
+// until the caches are loaded.
+double g_showSeconds = 0;
+double g_okSeconds = 0;
+std::size_t g_dialogLogins = 0;
 
 void BM_LoginDialog(benchmark::State& state)
 {
@@ -166,7 +175,7 @@ void BM_LoginDialog(benchmark::State& state)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         g_stalls->Start();
-        dialog->ShowDialogFor(L"LOCALHOST", kServer, L"Administrator", kPort);
+        dialog->ShowDialogFor(L"LOCALHOST", kServer, kUser, kPort);
         auto* password = dynamic_cast<CEdit*>(dialog->GetDlgItem(CDlgLogin::IDC_EDT_PASSWORD));
         if (!password) {
             state.SkipWithError("no password field");
@@ -180,12 +189,17 @@ void BM_LoginDialog(benchmark::State& state)
             for (int i = 0; i < 100 && !widget->isActiveWindow(); ++i)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         }
+        const auto ok = std::chrono::steady_clock::now();
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgLogin::IDC_PB_LOGIN, 0), 0);
         const unsigned short id = DemoServerId();
         const bool loaded = id != 0 && LoadCaches(id);
         QCoreApplication::processEvents();
         g_stalls->Stop();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        g_showSeconds += std::chrono::duration<double>(ok - start).count();
+        g_okSeconds += std::chrono::duration<double>(end - ok).count();
+        ++g_dialogLogins;
         if (!loaded) {
             state.SkipWithError("the dialog did not log in");
             return;
@@ -203,11 +217,15 @@ void BM_PlainLoop(benchmark::State& state)
             L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
             static_cast<CKezDbI::eReceiveNotification>(kLoginMask), L"NULL", 15000, true);
         bool ok = connection->OpenServerAny(kServer, L"LOCALHOST", kPort) &&
-                  connection->DoLogin(L"Administrator", kez::utils::FromUtf8(password));
+                  connection->DoLogin(kUser, kez::utils::FromUtf8(password));
         const unsigned short id = ok ? CKezDbServers::Instance()->RegisterServer(connection.get()) : 0;
         ok = id != 0 && KezServerData::AttachServer(*connection, id) && LoadCaches(id);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (id != 0) {
+            // As a log-off does: the server's pooled sessions go with it.
+            for (CVExecuteSessions* pool : {KezServers::GetExecuteSessions(), KezServers::GetWorkSessions()})
+                if (pool)
+                    pool->RemoveSessionsOfServer(id, false);
             KezServerData::DetachServer(*connection, id);
             CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(connection.get()));
         }
@@ -284,6 +302,10 @@ int main(int argc, char** argv)
                 "%.1f ms), ratio %.2f (target at most %.1f and under %.0f s): %s\n",
                 reporter.dialogSeconds * 1e3, reporter.plainSeconds * 1e3, ratio, kTargetRatio, kTargetSeconds,
                 met ? "met" : "MISSED");
+    if (g_dialogLogins > 0)
+        std::printf("of which showing the dialog (connecting): %.1f ms, Login until the caches are loaded: %.1f ms\n",
+                    g_showSeconds / static_cast<double>(g_dialogLogins) * 1e3,
+                    g_okSeconds / static_cast<double>(g_dialogLogins) * 1e3);
     std::printf("longest GUI-thread stall during the dialog's logins: %.1f ms\n", stalls.LongestSeconds() * 1e3);
 
     g_stalls = nullptr;
