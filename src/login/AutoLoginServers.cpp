@@ -313,7 +313,8 @@ bool CAutoLoginServers::GetKey(const std::wstring& server, std::wstring& key, bo
         return false;
     std::wstring service = kez::win::UpperCase(std::wstring_view(server).substr(at + 1));
     if (resolveHostAddress) {
-        std::wstring resolved;
+        // An address without a name is left as it is.
+        std::wstring resolved = service;
         CKezDbServerBase::ResolveHostAddress(service, &resolved);
         service = kez::win::UpperCase(resolved);
     }

@@ -175,6 +175,8 @@ void CDlgLogin::CreateControls()
 
     m_stcBitmap.Create(L"Static", L"", WS_CHILD | WS_VISIBLE | SS_BITMAP, at(214, 7, 74, 58), this,
                        static_cast<UINT>(-1));
+    if (m_bmpLogin.CreateFromPixmap(kez::ui::LoadBitmapPixmap(IDB_LOGIN)))
+        m_stcBitmap.SetBitmap(m_bmpLogin);
     m_stcServerVersion.Create(L"Static", L"Quozen Version:", WS_CHILD | SS_LEFT, at(214, 74, 78, 16), this,
                               IDC_STC_SERVER_VERSION);
     m_stcClientVersion.Create(L"Static", L"Client Version:", WS_CHILD | WS_VISIBLE | SS_LEFT, at(214, 92, 78, 16), this,
@@ -183,9 +185,8 @@ void CDlgLogin::CreateControls()
     m_btnLogin.Create(L"Button", L"&Login", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_DISABLED, at(214, 118, 74, 14),
                       this, IDC_PB_LOGIN);
 
-    m_pStatusBar = std::make_unique<CStatic>();
-    m_pStatusBar->Create(L"Static", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_SUNKEN | SS_NOPREFIX,
-                         at(0, kDialogHeight - 12, kDialogWidth, 12), this, IDC_STATUSBAR);
+    m_pStatusBar = std::make_unique<CStatusBarCtrl>();
+    m_pStatusBar->Create(WS_CHILD | WS_VISIBLE, at(0, kDialogHeight - 12, kDialogWidth, 12), this, IDC_STATUSBAR);
     SetDefID(IDC_PB_LOGIN);
 }
 
@@ -211,16 +212,15 @@ void CDlgLogin::PostNcDestroy()
 
 std::wstring CDlgLogin::GetStatusText() const
 {
-    std::wstring text;
     if (m_pStatusBar && m_pStatusBar->GetSafeHwnd())
-        m_pStatusBar->GetWindowText(text);
-    return text;
+        return m_pStatusBar->GetText(0);
+    return std::wstring();
 }
 
 void CDlgLogin::SetStatusText(const std::wstring& text)
 {
     if (m_pStatusBar && m_pStatusBar->GetSafeHwnd()) {
-        m_pStatusBar->SetWindowTextW(text.c_str());
+        m_pStatusBar->SetText(text.c_str(), 0, 0);
         m_pStatusBar->UpdateWindow();
     }
 }
@@ -367,7 +367,8 @@ void CDlgLogin::InitNamingServiceAndPort()
 void CDlgLogin::LoadLastNamingService()
 {
     const std::wstring last = ReadLru(kLruSectionGeneral, kLruNamingService, L"");
-    std::wstring shown;
+    // An address without a name is left as it is.
+    std::wstring shown = kez::win::UpperCase(last);
     CKezDbServerBase::ResolveHostAddress(last, &shown);
     m_strNamingService = TrimBlanks(shown);
 }
@@ -435,7 +436,12 @@ BOOL CDlgLogin::PreTranslateMessage(MSG* pMsg)
             if (m_cbNamingService->GetComboBoxInfo(&info))
                 m_hwndNamingServiceEdit = info.hwndItem;
         }
-        if (m_hwndNamingServiceEdit && pMsg->hwnd == m_hwndNamingServiceEdit) {
+        // The key comes with the edit's handle through the translation walk, or with the
+        // dialog's own from the dialog's key handling while the edit has the focus.
+        QWidget* edit = m_cbNamingService->EditPart();
+        const bool inEdit = (m_hwndNamingServiceEdit && pMsg->hwnd == m_hwndNamingServiceEdit) ||
+                            (pMsg->hwnd == m_hWnd && edit && edit->hasFocus());
+        if (inEdit) {
             std::wstring text;
             m_cbNamingService->GetWindowText(text);
             if (!text.empty())

@@ -21,7 +21,9 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogMenuBar.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/Gdi.h"
 #include "platform/ui/Static.h"
+#include "platform/ui/StatusBarCtrl.h"
 
 #include <memory>
 #include <string>
@@ -71,6 +73,7 @@ public:
         eAlreadyLoggedIn = 2,
     };
 
+    // Made with new: the window deletes the object when it is destroyed (CloseOnExit).
     CDlgLogin(const SLoginCommandLine& parameters, CWnd* pParent);
     ~CDlgLogin() override;
 
@@ -137,8 +140,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    friend class CDlgLoginTestAccess;
-
     // Form and state.
     void CreateControls();
     void ResetControls(bool keepNamingServices);
@@ -218,8 +219,10 @@ private:
     CStatic m_stcServerTypeLabel;
     CStatic m_stcName;
     CStatic m_stcPassword;
+    // Outlives the static that shows it.
+    CBitmap m_bmpLogin;
     CStatic m_stcBitmap;
-    // The status line at the bottom.
-    std::unique_ptr<CStatic> m_pStatusBar;
+    // The status bar at the bottom, one part.
+    std::unique_ptr<CStatusBarCtrl> m_pStatusBar;
     kez::ui::CDialogMenuBar m_menuBar;
 };

@@ -49,7 +49,10 @@ bool CDlgLogin::IsRegistered(const CKezDbServer* server)
 {
     if (!server)
         return false;
-    CKezDbServers* servers = CKezDbServers::GetInstance();
+    // Peeked: at exit the registry may be gone already, and then holds nothing.
+    CKezDbServers* servers = CKezDbServers::PeekInstance();
+    if (!servers)
+        return false;
     for (unsigned short id = 1; id < 255; ++id) {
         if (servers->GetServer(id) == server)
             return true;
@@ -173,7 +176,7 @@ bool CDlgLogin::IsLocalServer()
 {
     if (!CKezDbServers::IsLocalHost(m_strNamingService))
         return false;
-    std::wstring host;
+    std::wstring host = kez::win::UpperCase(m_strNamingService);
     CKezDbServerBase::ResolveHostAddress(m_strNamingService, &host);
     if (CKezDbServers::IsLocalHost(host))
         host = kez::win::UpperCase(GetLocalComputerName());

@@ -2,9 +2,12 @@
 
 #include "abstractdata/VListCtrlColor.h"
 #include "abstractdata/VListCtrlColorInfo.h"
+#include "controls/VListCtrl.h"
 #include "login/FakeLoginApp.h"
 #include "options/OptionsGeneralLogin.h"
 #include "options/OptionsTestSupport.h"
+#include "platform/win/NameResolution.h"
+#include "platform/win/NameResolutionTable.h"
 #include "platform/win/RegistryTransaction.h"
 #include "utilities/RecordingErrorReportUi.h"
 #include "utilities/RegistryUtilityCU.h"
@@ -407,6 +410,50 @@ TEST_F(AutoLoginServersTest, ReportsAColourEntryWithoutColour)
     EXPECT_EQ(KezDebug::eFailedAssertion, reports.GetLastReport().report.kind);
     reports.Reset();
     reports.SetEcho(true);
+}
+
+TEST_F(AutoLoginServersTest, CopiesTheServerRowsOfAListControl)
+{
+    auto& reports = KezDebug::GetRecordingErrorReportUi();
+    reports.Reset();
+    reports.SetEcho(false);
+    CVListCtrl control;
+    control.AddRow(new CRowServerCheckable(Row(L"B@H", false)));
+    control.AddRow(new CRowServerCheckable(Row(L"A@H", true)));
+    {
+        CAutoLoginServers list(control);
+        EXPECT_EQ((std::vector<std::wstring>{L"B@H", L"A@H"}), Servers(list));
+        EXPECT_FALSE(list.Find(L"B@H")->IsChecked());
+        EXPECT_EQ(0u, reports.GetReportCount());
+    }
+    // A row of another kind is a fault of the caller: reported, and the copy ends there.
+    control.AddRow(new CRowImageable());
+    control.AddRow(new CRowServerCheckable(Row(L"C@H")));
+    CAutoLoginServers list(control);
+    EXPECT_EQ((std::vector<std::wstring>{L"B@H", L"A@H"}), Servers(list));
+    ASSERT_EQ(1u, reports.GetReportCount());
+    EXPECT_EQ(KezDebug::eInvalidCaseValue, reports.GetLastReport().report.kind);
+    reports.Reset();
+    reports.SetEcho(true);
+}
+
+TEST_F(AutoLoginServersTest, FindResolvesAnAddressWhenTheOptionAllowsIt)
+{
+    const auto previous = kez::win::NameResolution::Install(std::make_shared<kez::win::NameResolutionTable>(
+        std::vector<kez::win::NameResolutionTable::SHost>{{"media.example", {"10.0.0.7"}, {}}}));
+    CAutoLoginServers list;
+    list.Add(Row(L"Studio@media"));
+    list.Add(Row(L"Studio@10.0.0.8"));
+    EXPECT_EQ(nullptr, list.Find(L"Studio@10.0.0.7"));
+    EXPECT_NE(nullptr, list.Find(L"Studio@10.0.0.8"));
+    CKezDbManagerOptions::GetInstance()->GetOptionsGeneralLogin()->SetOptionValue<bool>(
+        COptionsGeneralLogin::idIP2Hostname, true);
+    const CRowServerCheckable* found = list.Find(L"Studio@10.0.0.7");
+    ASSERT_NE(nullptr, found);
+    EXPECT_EQ(L"Studio@media", found->GetServer());
+    // An address without a name stays itself.
+    EXPECT_NE(nullptr, list.Find(L"Studio@10.0.0.8"));
+    kez::win::NameResolution::Install(previous);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "login/FakeLoginApp.h"
 #include "login/NamingServiceSearch.h"
 #include "options/KezDbManagerOptions.h"
+#include "options/OptionsGeneralLogin.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "platform/kezdbi/engine/core/ServerEngine.h"
 #include "platform/ui/UiThread.h"
@@ -23,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
 
@@ -546,6 +548,8 @@ TEST_F(DlgLoginTest, ClosingForgetsThePasswordAndTheBoxes)
     Password().SetWindowText(L"typed");
     AutoLoginBox().SetCheck(BST_CHECKED);
     EXPECT_EQ(ES_PASSWORD, Password().GetStyle() & ES_PASSWORD);
+    ASSERT_NE(nullptr, Password().LineEdit());
+    EXPECT_EQ(QLineEdit::Password, Password().LineEdit()->echoMode());
     dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
     EXPECT_FALSE(dialog.IsWindowVisible());
     EXPECT_FALSE(dialog.HasPasswordText());
@@ -560,6 +564,191 @@ TEST_F(DlgLoginTest, ClosingForgetsThePasswordAndTheBoxes)
     EXPECT_EQ(1, search.m_broadcasts);
     dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
     EXPECT_EQ(1, m_app.m_restoreCalls);
+}
+
+TEST_F(DlgLoginTest, FillsInTheStoredPasswordOnlyWhenAllowed)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeServer("Studio"));
+    const std::wstring stored = kez::utils::FromUtf8(PasswordScrambler::ToStoredForm(kAnnaPassword));
+    struct Case
+    {
+        const char* what;
+        bool autoLoginEnable;
+        bool autoLoginPasswordSet;
+        const wchar_t* entryUser;
+        bool noPassword;
+        bool filled;
+    } cases[] = {
+        {"everything allows it", true, false, L"anna", false, true},
+        {"auto login off", false, false, L"anna", false, false},
+        {"an auto-login password protects it", true, true, L"anna", false, false},
+        {"the entry is another user's", true, false, L"bob", false, false},
+        {"the entry keeps no password", true, false, L"anna", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        COptionsGeneralLogin* options = CKezDbManagerOptions::GetInstance()->GetOptionsGeneralLogin();
+        options->SetOptionValue<bool>(COptionsGeneralLogin::idAutoLoginEnable, c.autoLoginEnable);
+        options->SetOptionValue<std::wstring>(COptionsGeneralLogin::idAutoLoginPassword,
+                                              c.autoLoginPasswordSet ? stored
+                                                                     : COptionsGeneralLogin::GetNoPasswordValue());
+        CAutoLoginServers list;
+        list.Add(CRowServerCheckable(CRowServer(L"Studio@LOCALHOST", 1, DBVERSION(), 3, c.entryUser,
+                                                c.noPassword ? COptionsGeneralLogin::GetNoPasswordValue() : stored,
+                                                false, 0),
+                                     true));
+        list.Write();
+
+        CDlgLogin& dialog = MakeDialog();
+        dialog.ShowDialogFor(L"LOCALHOST", L"Studio", L"anna", 0);
+        std::wstring shown;
+        Password().GetWindowText(shown);
+        EXPECT_EQ(c.filled ? kez::utils::FromUtf8(kAnnaPassword) : std::wstring(), shown);
+        EXPECT_NE(stored, shown);
+        EXPECT_EQ(static_cast<int>(BST_CHECKED), AutoLoginBox().GetCheck());
+        if (c.filled) {
+            // The password filled in logs in, and the entry keeps it encrypted anew.
+            m_app.m_refuseWith = -1;
+            ASSERT_NO_FATAL_FAILURE(Activate());
+            dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgLogin::IDC_PB_LOGIN, 0), 0);
+            EXPECT_EQ(0u, m_boxes.Count()) << kez::utils::ToUtf8(m_boxes.Last().text);
+            EXPECT_EQ(1, m_app.m_addCalls);
+            const CRowServerCheckable* entry = dialog.GetAutoLoginServers().Find(L"Studio@LOCALHOST");
+            ASSERT_NE(nullptr, entry);
+            EXPECT_TRUE(entry->IsChecked());
+            EXPECT_TRUE(PasswordScrambler::Matches(kAnnaPassword,
+                                                   kez::utils::ToUtf8(CAutoLoginServers::GetPassword(*entry)).c_str()));
+        }
+        m_dialog->CloseOnExit();
+        m_dialog = nullptr;
+        for (const auto& server : m_app.m_servers)
+            CKezDbServers::GetInstance()->UnregisterServer(CKezDbServerBase::GetDisplayName(server.get()));
+        m_app.m_servers.clear();
+    }
+}
+
+TEST_F(DlgLoginTest, RefusedByTheApplicationRecordsNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeServer("Studio"));
+    CDlgLogin& dialog = MakeDialog();
+    dialog.ShowDialogFor(L"LOCALHOST", L"Studio", L"anna", 0);
+    m_app.m_refuseWith = kez::login::ILoginApp::kRefusedNoFreeSlot;
+    ASSERT_NO_FATAL_FAILURE(LogIn(L"anna", kAnnaPassword));
+    EXPECT_EQ(1, m_app.m_addCalls);
+    EXPECT_TRUE(dialog.IsWindowVisible());
+    ASSERT_NE(nullptr, dialog.GetCurrentServer());
+    EXPECT_TRUE(dialog.GetCurrentServer()->IsValid());
+    EXPECT_TRUE(Control<CButton>(CDlgLogin::IDC_PB_LOGIN).IsWindowEnabled());
+    EXPECT_EQ(L"<none>", StoredValue(CDlgLogin::kLruSectionGeneral, CDlgLogin::kLruNamingService));
+    EXPECT_EQ(0u, dialog.GetAutoLoginServers().GetCount());
+}
+
+TEST_F(DlgLoginTest, EnterInTheNamingServiceSearchesWithoutPressingLogin)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeServer("Studio"));
+    CDlgLogin& dialog = MakeDialog();
+    dialog.ShowDialog();
+    EXPECT_EQ(L"", dialog.GetNamingService());
+    NamingServices().ShowDropDown(FALSE);
+    ASSERT_NO_FATAL_FAILURE(Activate());
+    QLineEdit* edit = NamingServices().EditPart();
+    ASSERT_NE(nullptr, edit);
+    edit->setText(QStringLiteral("  localhost"));
+    edit->setFocus();
+    ASSERT_TRUE(kez::ui::test::RunLoopUntil([&] { return edit->hasFocus(); }));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(L"LOCALHOST", dialog.GetNamingService());
+    EXPECT_EQ(L"Studio", dialog.GetServer());
+    EXPECT_EQ(3, Users().GetCount());
+    EXPECT_EQ(0, m_app.m_addCalls);
+    EXPECT_TRUE(dialog.IsWindowVisible());
+}
+
+TEST_F(DlgLoginTest, DetachedServerIsForgottenOrReconnected)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeServer("Studio"));
+    for (bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "shown" : "hidden");
+        CDlgLogin& dialog = MakeDialog();
+        dialog.ShowDialogFor(L"LOCALHOST", L"Studio", L"anna", 0);
+        ASSERT_NO_FATAL_FAILURE(LogIn(L"anna", kAnnaPassword));
+        ASSERT_EQ(1u, m_app.m_servers.size());
+        CKezDbServer* anna = m_app.m_servers[0].get();
+        ASSERT_EQ(anna, dialog.GetCurrentServer());
+        if (shown)
+            dialog.ShowDialogFor(L"LOCALHOST", L"Studio", L"anna", 0);
+
+        // The main frame detaches it and keeps it; the dialog must never free it.
+        m_app.DetachServer(anna, 0);
+        std::unique_ptr<CKezDbServer> keep(anna);
+        CKezDbServers::GetInstance()->UnregisterServer(L"Studio@LOCALHOST");
+        dialog.OnServerDetached(anna);
+        if (shown) {
+            ASSERT_NE(nullptr, dialog.GetCurrentServer());
+            EXPECT_NE(anna, dialog.GetCurrentServer());
+            EXPECT_TRUE(Password().IsWindowEnabled());
+            EXPECT_EQ(L"Status: Connected to server 'Studio@LOCALHOST'.", dialog.GetStatusText());
+        } else {
+            EXPECT_EQ(nullptr, dialog.GetCurrentServer());
+        }
+        m_dialog->CloseOnExit();
+        m_dialog = nullptr;
+    }
+}
+
+TEST_F(DlgLoginTest, ShowsVersionsAndTheServerType)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeServer("Studio"));
+    CDlgLogin& dialog = MakeDialog();
+    dialog.ShowDialogFor(L"LOCALHOST", L"Studio", L"", 0);
+    std::wstring type;
+    Control<CStatic>(CDlgLogin::IDC_STC_SERVER_TYPE).GetWindowText(type);
+    // This computer's name is no naming service of the tests, so only LOCALHOST reaches it.
+    EXPECT_EQ(L"Local server", type);
+    EXPECT_EQ(CDlgLogin::kServerTypeStandard, dialog.GetServerType());
+    std::wstring version;
+    Control<CStatic>(CDlgLogin::IDC_STC_SERVER_VERSION).GetWindowText(version);
+    EXPECT_EQ(0u, version.find(L"Kez Quozen version: "));
+    EXPECT_TRUE(Control<CStatic>(CDlgLogin::IDC_STC_CLIENT_VERSION).IsWindowVisible());
+}
+
+TEST_F(DlgLoginTest, RemembersTheLastNamingService)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeServer("Studio"));
+    CRegistryUtilityCU general(GetRegistryRootKeyPath() + L"\\" + CDlgLogin::kLruSectionGeneral);
+    general.WriteString(CDlgLogin::kLruNamingService, L" localhost ", false, false);
+    CDlgLogin& dialog = MakeDialog();
+    dialog.ShowDialog();
+    EXPECT_EQ(L"LOCALHOST", dialog.GetNamingService());
+    EXPECT_EQ(L"Studio", dialog.GetServer());
+    EXPECT_EQ(0u, m_boxes.Count());
+}
+
+TEST_F(DlgLoginTest, DetachedServerOfTheNamingServiceConnectsAnewWithoutConnection)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeServer("Studio"));
+    CDlgLogin& dialog = MakeDialog();
+    dialog.ShowDialogFor(L"LOCALHOST", L"Studio", L"anna", 0);
+    // A failed login leaves the dialog without connection.
+    ASSERT_NO_FATAL_FAILURE(LogIn(L"anna", "wrong"));
+    ASSERT_EQ(nullptr, dialog.GetCurrentServer());
+
+    auto other = std::make_unique<CKezDbServer>(L"", L"", 0, CVDBConstants::ePriorityHigh, L"NULL",
+                                                CVDBConstants::eAccessReadWrite, CVDBConstants::eReceiveNone, L"NULL",
+                                                15000, true);
+    ASSERT_TRUE(other->OpenServerAny(L"Studio", L"LOCALHOST", TestServerRoot::kPort));
+    dialog.OnServerDetached(other.get());
+    ASSERT_NE(nullptr, dialog.GetCurrentServer());
+    EXPECT_NE(other.get(), dialog.GetCurrentServer());
+    EXPECT_EQ(L"Studio", dialog.GetServer());
+    EXPECT_EQ(3, Users().GetCount());
+    // One of another naming service is none of the dialog's business.
+    CKezDbServer* current = dialog.GetCurrentServer();
+    auto elsewhere = std::make_unique<CKezDbServer>(L"", L"", 0, CVDBConstants::ePriorityHigh, L"NULL",
+                                                    CVDBConstants::eAccessReadWrite, CVDBConstants::eReceiveNone,
+                                                    L"NULL", 15000, true);
+    dialog.OnServerDetached(elsewhere.get());
+    EXPECT_EQ(current, dialog.GetCurrentServer());
 }
 
 } // namespace
