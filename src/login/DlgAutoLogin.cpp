@@ -110,8 +110,13 @@ ON_NOTIFY(NM_CLICK, CDlgAutoLogin::IDC_SL_TOGGLE_ALL, &CDlgAutoLogin::OnNMClickS
 ON_NOTIFY(NM_CLICK, CDlgAutoLogin::IDC_SL_TOGGLE_STANDARD, &CDlgAutoLogin::OnNMClickSlToggleStandard)
 ON_NOTIFY(NM_CLICK, CDlgAutoLogin::IDC_SL_TOGGLE_MAIN, &CDlgAutoLogin::OnNMClickSlToggleMain)
 ON_NOTIFY(NM_CLICK, CDlgAutoLogin::IDC_SL_TOGGLE_REPLICATION, &CDlgAutoLogin::OnNMClickSlToggleReplication)
-ON_NOTIFY(CDlgAutoLogin::kNotifyCheckedCountChanged, CDlgAutoLogin::IDC_LC_SERVERS,
-          &CDlgAutoLogin::OnNumberOfCheckedServersChanged)
+// Enter on a focused link toggles as a click does.
+ON_NOTIFY(NM_RETURN, CDlgAutoLogin::IDC_SL_TOGGLE_ALL, &CDlgAutoLogin::OnNMClickSlToggleAll)
+ON_NOTIFY(NM_RETURN, CDlgAutoLogin::IDC_SL_TOGGLE_STANDARD, &CDlgAutoLogin::OnNMClickSlToggleStandard)
+ON_NOTIFY(NM_RETURN, CDlgAutoLogin::IDC_SL_TOGGLE_MAIN, &CDlgAutoLogin::OnNMClickSlToggleMain)
+ON_NOTIFY(NM_RETURN, CDlgAutoLogin::IDC_SL_TOGGLE_REPLICATION, &CDlgAutoLogin::OnNMClickSlToggleReplication)
+// The list names the row in the notification's id, so every id is taken.
+ON_NOTIFY_RANGE(CDlgAutoLogin::kNotifyCheckedCountChanged, 0, 0xFFFFFFFF, &CDlgAutoLogin::OnCheckedCountNotify)
 ON_REGISTERED_MESSAGE(CDlgAutoLogin::m_stcuiThreadFinished, &CDlgAutoLogin::OnThreadFinished)
 END_MESSAGE_MAP()
 
@@ -119,7 +124,8 @@ CDlgAutoLogin::CDlgAutoLogin(CWnd* pParent, bool bPasswordRequired, const std::w
                              bool bStartAutomatically, unsigned char ucTries)
     : CResizableDialog(IDD, pParent), m_bPasswordRequired(bPasswordRequired), m_strStoredPassword(strStoredPassword),
       m_bStartAutomatically(bStartAutomatically), m_ucTriesAllowed(ucTries),
-      m_rendezVous(m_stcuiThreadFinished, nullptr, 0), m_lcServers(true)
+      m_pRendezVous(std::make_unique<RendezVous::CAsyncRendezVous>(m_stcuiThreadFinished, nullptr, 0)),
+      m_lcServers(true)
 {
     m_strCaption = L"Auto login";
     const RECT size = Du(0, 0, 340, 218);
@@ -128,8 +134,10 @@ CDlgAutoLogin::CDlgAutoLogin(CWnd* pParent, bool bPasswordRequired, const std::w
 
 CDlgAutoLogin::~CDlgAutoLogin()
 {
-    // The job must be gone before the controls it talks to.
-    ::SetEvent(m_rendezVous.GetStopEvent());
+    // Stops a running job and waits for it; the calls it makes to the GUI thread meanwhile
+    // are served by this wait and still find the controls.
+    ::SetEvent(m_pRendezVous->GetStopEvent());
+    m_pRendezVous.reset();
 }
 
 CAutoLoginServers* CDlgAutoLogin::GetAutoLoginServers() const
@@ -224,7 +232,7 @@ BOOL CDlgAutoLogin::OnInitDialog()
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
     if (CKezDbManagerApp* app = ::GetKezDbManagerApp())
         app->ApplyMainFrameIcons(this);
-    m_rendezVous.SetWindow(m_hWnd);
+    m_pRendezVous->SetWindow(m_hWnd);
 
     // Login profiles.
     COptionsLoginProfiles* profiles = CKezDbManagerOptions::GetInstance()->GetOptionsLoginProfiles();
@@ -399,18 +407,18 @@ void CDlgAutoLogin::StartAvailabilityCheck()
     m_pbCancel.EnableWindow(FALSE);
     m_pbCancel.SetWindowTextW(L"&Cancel");
 
-    m_rendezVous.RemoveAllThreads();
-    m_rendezVous.AddThread(&CDlgAutoLogin::AvailabilityCheckThreadFunction, true, reinterpret_cast<DWORD_PTR>(this),
-                           "DlgAutoLoginAvailabilityCheck");
-    m_rendezVous.WaitForAllThreads(INFINITE);
+    m_pRendezVous->RemoveAllThreads();
+    m_pRendezVous->AddThread(&CDlgAutoLogin::AvailabilityCheckThreadFunction, true, reinterpret_cast<DWORD_PTR>(this),
+                             "DlgAutoLoginAvailabilityCheck");
+    m_pRendezVous->WaitForAllThreads(INFINITE);
 }
 
 void CDlgAutoLogin::StartLoginRun()
 {
-    m_rendezVous.RemoveAllThreads();
-    m_rendezVous.AddThread(&CDlgAutoLogin::AutoLoginThreadFunction, true, reinterpret_cast<DWORD_PTR>(this),
-                           "DlgAutoLoginAutoLogin");
-    m_rendezVous.WaitForAllThreads(INFINITE);
+    m_pRendezVous->RemoveAllThreads();
+    m_pRendezVous->AddThread(&CDlgAutoLogin::AutoLoginThreadFunction, true, reinterpret_cast<DWORD_PTR>(this),
+                             "DlgAutoLoginAutoLogin");
+    m_pRendezVous->WaitForAllThreads(INFINITE);
 }
 
 void CDlgAutoLogin::OnBnClickedUseLoginProfile()
@@ -483,7 +491,7 @@ LRESULT CDlgAutoLogin::OnThreadFinished(WPARAM wParam, LPARAM lParam)
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
     DeleteWaitCursor();
     if (IsCheckStillRunning()) {
-        m_rendezVous.RemoveAllThreads();
+        m_pRendezVous->RemoveAllThreads();
         if (!m_bListFilled)
             ShowWhenFilled();
         if (m_cbLoginProfile.GetCount() > 0) {
@@ -613,6 +621,12 @@ bool CDlgAutoLogin::UpdateLoginButtons(std::uint64_t index, bool fromToggle)
         SetDefaultButton(m_pbCancel, IDCANCEL);
     }
     return false;
+}
+
+void CDlgAutoLogin::OnCheckedCountNotify(UINT, NMHDR* pNMHDR, LRESULT* pResult)
+{
+    if (pNMHDR != nullptr && pNMHDR->hwndFrom == m_lcServers.GetSafeHwnd())
+        OnNumberOfCheckedServersChanged(pNMHDR, pResult);
 }
 
 void CDlgAutoLogin::OnNumberOfCheckedServersChanged(NMHDR* pNMHDR, LRESULT* pResult)
@@ -866,11 +880,12 @@ BOOL CDlgAutoLogin::PreTranslateMessage(MSG* pMsg)
 
 void CDlgAutoLogin::OnCancel()
 {
-    if (m_rendezVous.AreThreadsRunning(0, m_rendezVous.GetThreadCount() == 0 ? 0 : m_rendezVous.GetThreadCount() - 1)) {
+    if (m_pRendezVous->AreThreadsRunning(
+            0, m_pRendezVous->GetThreadCount() == 0 ? 0 : m_pRendezVous->GetThreadCount() - 1)) {
         if (!m_pWaitCursor)
             m_pWaitCursor = std::make_unique<CPersistentWaitCursor>();
         m_pbCancel.EnableWindow(FALSE);
-        ::SetEvent(m_rendezVous.GetStopEvent());
+        ::SetEvent(m_pRendezVous->GetStopEvent());
         return;
     }
     ShowWindow(SW_HIDE);

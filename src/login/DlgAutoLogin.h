@@ -183,6 +183,7 @@ protected:
     void OnNMClickSlToggleMain(NMHDR* pNMHDR, LRESULT* pResult);
     void OnNMClickSlToggleReplication(NMHDR* pNMHDR, LRESULT* pResult);
     void OnNumberOfCheckedServersChanged(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnCheckedCountNotify(UINT nID, NMHDR* pNMHDR, LRESULT* pResult);
     LRESULT OnThreadFinished(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
@@ -226,7 +227,9 @@ private:
     unsigned char m_ucTriesUsed = 0;
     unsigned char m_ucTriesAllowed;
 
-    RendezVous::CAsyncRendezVous m_rendezVous;
+    // Ended first when the dialog goes, so a job still running never outlives the controls
+    // it talks to.
+    std::unique_ptr<RendezVous::CAsyncRendezVous> m_pRendezVous;
     CImageList m_ilSmall;
     std::uint64_t m_ullErrorCount = 0;
     std::unique_ptr<CProgressBar> m_pProgressBar;

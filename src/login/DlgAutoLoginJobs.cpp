@@ -333,7 +333,7 @@ unsigned CDlgAutoLogin::CheckAvailability()
         }
     });
     const std::wstring appName = GetApplicationName() + L" availability check";
-    const HANDLE stop = m_rendezVous.GetStopEvent();
+    const HANDLE stop = m_pRendezVous->GetStopEvent();
     std::uint64_t started = 0;
     std::uint64_t available = 0;
     bool anyUnchecked = false;
@@ -517,7 +517,7 @@ unsigned CDlgAutoLogin::AutoLogin()
     std::set<std::wstring> partners;
     std::uint64_t errors = 0;
     bool cancelled = false;
-    const HANDLE stop = m_rendezVous.GetStopEvent();
+    const HANDLE stop = m_pRendezVous->GetStopEvent();
     for (std::uint64_t i = 0; i < rows; ++i) {
         if (IsStopped(stop)) {
             cancelled = true;

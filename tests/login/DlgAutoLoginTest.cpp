@@ -15,6 +15,7 @@
 #include "servers/KezDbServers.h"
 #include "support/MessageBoxResponder.h"
 #include "support/TestServerRoot.h"
+#include "utilities/FormatUtilities.h"
 #include "utilities/PasswordScrambler.h"
 #include "utilities/RecordingErrorReportUi.h"
 #include "utilities/TextConversion.h"
@@ -238,6 +239,8 @@ TEST_F(DlgAutoLoginTest, CheckUnchecksTheUnavailableServerAndTheRunLogsInTheOthe
     AddServer(L"Alpha@LOCALHOST");
     AddServer(L"Ghost@LOCALHOST");
     AddServer(L"NoNamingService@ELSEWHERE");
+    // The local naming service is found as "LOCALHOST" and serves its address too.
+    AddServer(L"Beta@127.0.0.1");
     auto dialog = MakeDialog(false, true);
     std::vector<CTestDlgAutoLogin::SRowSeen> afterCheck;
     std::wstring checkStatus;
@@ -253,8 +256,8 @@ TEST_F(DlgAutoLoginTest, CheckUnchecksTheUnavailableServerAndTheRunLogsInTheOthe
                                    }}},
                                  20000);
     EXPECT_EQ(result, IDCANCEL);
-    EXPECT_EQ(checkStatus, L"Availablity check: 1 of 3 available.");
-    ASSERT_EQ(afterCheck.size(), 3u);
+    EXPECT_EQ(checkStatus, L"Availablity check: 2 of 4 available.");
+    ASSERT_EQ(afterCheck.size(), 4u);
     struct Expect
     {
         const wchar_t* server;
@@ -267,6 +270,7 @@ TEST_F(DlgAutoLoginTest, CheckUnchecksTheUnavailableServerAndTheRunLogsInTheOthe
         {L"NoNamingService@ELSEWHERE", false,
          L"Note: Automatically unchecked, since the Naming Service where this Kez Quozen is bound to seems not to be "
          L"avaialable (at least the corresponding Kez QZ Terminal seems not to be running)"},
+        {L"Beta@127.0.0.1", true, L"Available"},
     };
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         SCOPED_TRACE(afterCheck[i].server);
@@ -276,12 +280,14 @@ TEST_F(DlgAutoLoginTest, CheckUnchecksTheUnavailableServerAndTheRunLogsInTheOthe
         EXPECT_EQ(afterCheck[i].notUsable, !expected[i].checked);
     }
 
-    // The run logged in to Alpha only, handing it over on the GUI thread, and closed itself.
-    ASSERT_EQ(m_app.m_servers.size(), 1u);
-    EXPECT_EQ(CKezDbServerBase::GetDisplayName(m_app.m_servers.front().get()), L"Alpha@LOCALHOST");
+    // The run logged in to the available ones, handing them over on the GUI thread, and
+    // closed itself.
+    ASSERT_EQ(m_app.m_servers.size(), 2u);
+    EXPECT_EQ(CKezDbServerBase::GetDisplayName(m_app.m_servers[0].get()), L"Alpha@LOCALHOST");
+    EXPECT_EQ(CKezDbServerBase::GetDisplayName(m_app.m_servers[1].get()), L"Beta@127.0.0.1");
     EXPECT_TRUE(m_app.addedOnUiThread);
     EXPECT_EQ(dialog->status, L"Login : No errors!");
-    ASSERT_EQ(dialog->rows.size(), 3u);
+    ASSERT_EQ(dialog->rows.size(), 4u);
     EXPECT_EQ(dialog->rows[0].image, CDlgAutoLogin::eImageLoggedIn);
     EXPECT_EQ(dialog->rows[0].info, L"Logged in successfully");
     EXPECT_EQ(dialog->rows[1].info, L"Login skipped");
@@ -501,7 +507,7 @@ TEST_F(DlgAutoLoginTest, TogglesSkipSelectedAndColouredRows)
         {"toggle main keeps the selected row",
          [](CDlgAutoLogin& d) {
              d.GetServerList().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
-             d.ToggleCheckedStateOfServers(kMain);
+             d.GetToggleLink(kMain).ActivateLink(0, false);
          },
          {true, false, true, false}},
         {"coloured rows stay",
@@ -514,7 +520,7 @@ TEST_F(DlgAutoLoginTest, TogglesSkipSelectedAndColouredRows)
          },
          {false, false, false, true}},
         {"toggle standard",
-         [](CDlgAutoLogin& d) { d.ToggleCheckedStateOfServers(kStandard); },
+         [](CDlgAutoLogin& d) { d.GetToggleLink(kStandard).ActivateLink(0, true); },
          {false, false, true, true}},
     };
     Drive(*dialog, {{[&] { return Checked(*dialog); },
@@ -763,6 +769,15 @@ TEST_F(DlgAutoLoginTest, LoggedInServersAreUncheckedAndRefused)
                     EXPECT_TRUE(alpha->IsChecked());
                     EXPECT_FALSE(dialog->UpdateLoginButtons(0xFFFFFFFF, false));
                     EXPECT_EQ(dialog->GetStatusBar().GetText(1).rfind(L"You are already logged in to server", 0), 0u);
+
+                    // Checking it in the list tells the dialog, which refuses it the same way.
+                    list.SetRowCheck(0, false);
+                    dialog->GetStatusBar().SetText(L"", 1, 0);
+                    list.SetNotifyCheckCountChanged(CDlgAutoLogin::kNotifyCheckedCountChanged);
+                    list.SetRowCheck(0, true);
+                    EXPECT_FALSE(alpha->IsChecked());
+                    EXPECT_EQ(dialog->GetStatusBar().GetText(1).rfind(L"You are already logged in to server", 0), 0u);
+                    EXPECT_EQ(m_beeps, 3);
                     dialog->GetCancelButton().Button()->click();
                 }}});
     }
@@ -842,6 +857,97 @@ TEST_F(DlgAutoLoginTest, RemovedServersStayInTheListDisabled)
             }
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DlgAutoLoginTest, UsingNoProfileRefillsFromTheAutoLoginList)
+{
+    SetProbing(false);
+    AddServer(L"Alpha@LOCALHOST");
+    AddServer(L"Beta@LOCALHOST");
+    COptionsLoginProfiles* profiles = CKezDbManagerOptions::GetInstance()->GetOptionsLoginProfiles();
+    ASSERT_TRUE(profiles->AddProfile(L"Day", {L"Beta@LOCALHOST"}, {}));
+    ASSERT_TRUE(profiles->AddProfile(L"Night", {L"Alpha@LOCALHOST"}, {}));
+    ASSERT_TRUE(COptionsLoginProfiles::SetLastUsedProfileName(L"Night"));
+    auto dialog = MakeDialog(false, true);
+    auto servers = [&] {
+        std::vector<std::wstring> names;
+        for (const auto& row : dialog->Rows())
+            names.push_back(row.server);
+        return names;
+    };
+    using Names = std::vector<std::wstring>;
+    Drive(*dialog, {{[&] { return Checked(*dialog); },
+                     [&](QWidget&) {
+                         EXPECT_EQ(dialog->GetProfileIndex(), 1);
+                         EXPECT_EQ(servers(), (Names{L"Alpha@LOCALHOST"}));
+                         dialog->GetUseLoginProfileCheck().CheckBox()->click();
+                         EXPECT_EQ(dialog->GetProfileIndex(), -1);
+                         EXPECT_FALSE(dialog->GetLoginProfileCombo().IsWindowEnabled());
+                     }},
+                    {[&] { return Checked(*dialog); },
+                     [&](QWidget&) {
+                         EXPECT_EQ(servers(), (Names{L"Alpha@LOCALHOST", L"Beta@LOCALHOST"}));
+                         dialog->GetUseLoginProfileCheck().CheckBox()->click();
+                         EXPECT_EQ(dialog->GetProfileIndex(), 1);
+                     }},
+                    {[&] { return Checked(*dialog); },
+                     [&](QWidget&) {
+                         EXPECT_EQ(servers(), (Names{L"Alpha@LOCALHOST"}));
+                         dialog->GetCancelButton().Button()->click();
+                     }}});
+    EXPECT_TRUE(m_app.m_servers.empty()) << "profiles never log in by themselves";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DlgAutoLoginTest, CancelledCheckWaitsForTheUser)
+{
+    // Enough servers that the check is still going when the list shows: each row needs
+    // the GUI thread, which runs the cancel first.
+    constexpr int kServers = 200;
+    for (int i = 0; i < kServers; ++i)
+        AddServer(L"Ghost" + std::to_wstring(i) + L"@LOCALHOST");
+    auto dialog = MakeDialog(false, true);
+    std::wstring status;
+    Drive(*dialog, {{[&] { return dialog->IsListFilled(); },
+                     [&](QWidget&) {
+                         dialog->OnCancel();
+                         EXPECT_FALSE(dialog->GetCancelButton().IsWindowEnabled());
+                     }},
+                    {[&] { return Checked(*dialog); },
+                     [&](QWidget&) {
+                         status = dialog->GetStatusBar().GetText(0);
+                         EXPECT_FALSE(dialog->GetStartAutomatically());
+                         EXPECT_TRUE(dialog->GetOkButton().IsWindowVisible());
+                         dialog->GetCancelButton().Button()->click();
+                     }}});
+    EXPECT_EQ(status.rfind(L"Availablity check canceled: ", 0), 0u) << status;
+    EXPECT_NE(status.find(L" of " + KezUtilities::FormatNumber(kServers) + L" were checked."), std::wstring::npos)
+        << status;
+    EXPECT_TRUE(m_app.m_servers.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DlgAutoLoginTest, DialogEndedDuringTheCheckWaitsForTheJob)
+{
+    for (int i = 0; i < 200; ++i)
+        AddServer(L"Ghost" + std::to_wstring(i) + L"@LOCALHOST");
+    auto dialog = MakeDialog(false, true);
+    const INT_PTR result =
+        Drive(*dialog, {{[&] { return dialog->IsListFilled(); }, [&](QWidget&) { dialog->EndDialog(IDCANCEL); }}});
+    EXPECT_EQ(result, IDCANCEL);
+    // The job may still be probing; the dialog goes only once it stopped.
+    dialog.reset();
+    EXPECT_TRUE(m_app.m_servers.empty());
 }
 
 } // namespace
