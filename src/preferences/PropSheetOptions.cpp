@@ -9,7 +9,9 @@
 #include "preferences/DeployAgentRows.h"
 #include "preferences/LoginDialogServers.h"
 #include "preferences/PropPageOptionsBase.h"
+#include "preferences/PropPageOptionsGeneralLogin.h"
 #include "preferences/PropPageOptionsGeneralTimeouts.h"
+#include "preferences/PropPageOptionsLoginProfiles.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -24,6 +26,8 @@ template <class Page> CPropPageOptionsBase* MakePage()
 
 // The pages in index order; an index without an entry has no page.
 constexpr CPropSheetOptions::SPageEntry kPageTable[] = {
+    {CPropSheetOptions::ePageGeneralLogin, &MakePage<CPropPageOptionsGeneralLogin>},
+    {CPropSheetOptions::ePageLoginProfiles, &MakePage<CPropPageOptionsLoginProfiles>},
     {CPropSheetOptions::ePageGeneralTimeouts, &MakePage<CPropPageOptionsGeneralTimeouts>},
 };
 
@@ -215,7 +219,7 @@ void CPropSheetOptions::SetAutoLoginServers(CVListCtrl& list)
         CWaitCursor wait;
         *m_pAutoLoginServers = CAutoLoginServers(list);
     }
-    if (CPropPageOptionsBase* profiles = GetLoginProfilesPage())
+    if (CPropPageOptionsBase* profiles = GetOptionsPage(ePageLoginProfiles))
         profiles->OnAutoLoginServersChanged();
 }
 
@@ -276,9 +280,14 @@ std::vector<CRowForVListCtrl*> CPropSheetOptions::GetDeployAgentRows() const
     return rows;
 }
 
+CPropPageOptionsLoginProfiles* CPropSheetOptions::GetLoginProfilesPage() const
+{
+    return dynamic_cast<CPropPageOptionsLoginProfiles*>(GetOptionsPage(ePageLoginProfiles));
+}
+
 bool CPropSheetOptions::GetLoginProfiles(COptionsLoginProfiles** ppProfiles)
 {
-    CPropPageOptionsBase* page = GetLoginProfilesPage();
+    CPropPageOptionsBase* page = GetOptionsPage(ePageLoginProfiles);
     COptionsLoginProfiles* profiles = page ? page->GetWorkingLoginProfiles() : nullptr;
     if (ppProfiles)
         *ppProfiles = profiles;
@@ -292,6 +301,6 @@ void CPropSheetOptions::ClearDeployAgentRows()
 
 void CPropSheetOptions::MarkDeployAgentsStale()
 {
-    if (CPropPageOptionsBase* profiles = GetLoginProfilesPage())
+    if (CPropPageOptionsBase* profiles = GetOptionsPage(ePageLoginProfiles))
         profiles->OnDeployAgentsChanged();
 }

@@ -93,7 +93,8 @@ public:
 
     // The login-profiles page's working copy; false when that page is missing.
     bool GetLoginProfiles(COptionsLoginProfiles** ppProfiles);
-    CPropPageOptionsBase* GetLoginProfilesPage() const { return GetOptionsPage(ePageLoginProfiles); }
+    // The page of ePageLoginProfiles as the login-profiles page; null when it is none.
+    CPropPageOptionsLoginProfiles* GetLoginProfilesPage() const;
 
     // The sheet never holds up the program's exit and is open for both its commands.
     bool OnServerAttached(const HWND*, const unsigned short*, bool) override { return false; }

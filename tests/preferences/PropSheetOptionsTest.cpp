@@ -7,6 +7,7 @@
 #include "platform/ui/Edit.h"
 #include "preferences/DeployAgentRows.h"
 #include "preferences/PropPageOptionsBase.h"
+#include "preferences/PropPageOptionsLoginProfiles.h"
 #include "support/MessageBoxResponder.h"
 #include "support/UiTestSupport.h"
 
@@ -401,7 +402,32 @@ TEST_F(PropSheetOptionsTest, LoginProfilesComeFromThePageThatKeepsThem)
     // The fake page keeps none.
     EXPECT_FALSE(sheet->GetLoginProfiles(&profiles));
     EXPECT_EQ(profiles, nullptr);
-    EXPECT_EQ(sheet->GetLoginProfilesPage(), sheet->GetOptionsPage(1));
+    // The page at its index is no login-profiles page.
+    EXPECT_EQ(sheet->GetLoginProfilesPage(), nullptr);
+}
+
+TEST_F(PropSheetOptionsTest, TheProgramsPagesStandInIndexOrderUnderTheirTreePaths)
+{
+    CPropSheetOptions::SetPageTable({});
+    CPropSheetOptions* sheet = CPropSheetOptions::Display(nullptr, CPropSheetOptions::ePageGeneralTimeouts);
+    ASSERT_NE(sheet, nullptr);
+    const std::wstring captions[] = {L"General::Login", L"General::Login::Login profiles",
+                                     L"General::Timeouts and buffer settings"};
+    for (int index = 0; index < 3; ++index) {
+        CPropPageOptionsBase* page = sheet->GetOptionsPage(index);
+        ASSERT_NE(page, nullptr) << index;
+        EXPECT_EQ(sheet->GetPageIndex(page), index);
+        EXPECT_EQ(page->m_strCaption, captions[index]);
+        EXPECT_EQ(page->GetTreeIconId(), 454u);
+        EXPECT_EQ(page->m_psp.dwFlags & PSP_HASHELP, 0u);
+    }
+    EXPECT_EQ(sheet->GetActivePage(), sheet->GetOptionsPage(2));
+    // The profiles page hands out its working copy without being shown.
+    COptionsLoginProfiles* profiles = nullptr;
+    EXPECT_TRUE(sheet->GetLoginProfiles(&profiles));
+    EXPECT_NE(profiles, nullptr);
+    EXPECT_EQ(sheet->GetOptionsPage(1)->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(static_cast<CPropPageOptionsBase*>(sheet->GetLoginProfilesPage()), sheet->GetOptionsPage(1));
 }
 
 } // namespace
