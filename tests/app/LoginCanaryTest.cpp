@@ -99,10 +99,12 @@ TEST(LoginCanary, PasswordReachesNoFileAndNoTrace)
     ASSERT_TRUE(QTest::qWaitForWindowActive(widget));
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgLogin::IDC_PB_LOGIN, 0), 0);
     ASSERT_EQ(CKezDbServers::Instance()->GetNumberOfServers(false, false, false), 1) << "the login went through";
+    EXPECT_NE(app->GetCurrentServer(), nullptr);
 
     // Out again through the Server menu, the title rebuilt, the events logged, and the end.
     app->m_pMainWnd->SendMessage(WM_COMMAND, kLogoutAll, 0);
     EXPECT_EQ(CKezDbServers::Instance()->GetNumberOfServers(false, false, false), 0);
+    EXPECT_EQ(app->GetCurrentServer(), nullptr) << "with the only server gone there is no current server";
     app->BuildAndSetMainWindowTitle();
     QCoreApplication::processEvents();
     std::wstring title;
