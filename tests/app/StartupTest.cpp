@@ -6,6 +6,7 @@
 #include "abstractdata/SysApplicationNames.h"
 #include "abstractdata/UserTablesPropertiesDisplay.h"
 #include "controls/WindowsManager.h"
+#include "login/DlgLogin.h"
 #include "login/LoginApp.h"
 #include "options/ArchiveDefaultTemplate.h"
 #include "options/AutoLoginServersAccess.h"
@@ -30,6 +31,8 @@
 #include "utilities/KezDebug.h"
 #include "utilities/RecordingErrorReportUi.h"
 #include "utilities/UserKeyStore.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +172,32 @@ TEST_F(StartupTest, MainWindowIsShownWithTheApplicationTitle)
     std::wstring title;
     app->m_pMainWnd->GetWindowText(title);
     EXPECT_EQ(title.rfind(L"Kez QZ Manager", 0), 0u);
+}
+
+TEST_F(StartupTest, LoginWindowsDriveTheLoginDialogMadeAtStartup)
+{
+    kez::shell::IStartupLogin& login = kez::shell::GetStartupLogin();
+    CDlgLogin* dialog = CDlgLogin::GetLoginDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(login.HasLoginDialog());
+    EXPECT_FALSE(login.IsLoginDialogVisible()) << "the dialog waits for the Login command";
+    EXPECT_EQ(login.GetAutoLoginServersAccess(), &dialog->GetAutoLoginServers().GetAccess());
+    EXPECT_TRUE(dialog->IsFirstHide());
+    login.ClearPendingStartupWindows();
+    EXPECT_FALSE(dialog->IsFirstHide());
+
+    // The Login command the start-up posted shows it.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(login.IsLoginDialogVisible());
+
+    login.DestroyLoginDialog();
+    EXPECT_EQ(CDlgLogin::GetLoginDialog(), nullptr);
+    EXPECT_FALSE(login.HasLoginDialog());
+    EXPECT_EQ(CAutoLoginServersAccess::GetInstalled(), nullptr);
+    // Nothing to drive without a dialog.
+    login.ShowLoginDialog();
+    login.ClearAutoLoginPasswords();
+    EXPECT_FALSE(login.IsLoginDialogVisible());
 }
 
 } // namespace
