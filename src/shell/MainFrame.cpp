@@ -323,6 +323,7 @@ BOOL CMainFrame::DestroyWindow()
 
 void CMainFrame::OnDestroy()
 {
+    DetachAllServers();
     // The client goes with the frame's window.
     m_pExploreFrame = nullptr;
     CFrameWndEx::OnDestroy();

@@ -85,6 +85,9 @@ public:
     // Logs out from every logged-in server whose name is not excluded and that nothing
     // keeps; with ask the refused ones are listed and the rest asked about first.
     void LogoutFromServers(bool ask, const std::set<std::wstring>* excludedNames);
+    // As the frame goes: every logged-in connection leaves the pools, the per-server data
+    // and the server list and is deleted; no window is told.
+    void DetachAllServers();
     HWND GetLogRowTarget() const override { return GetSafeHwnd(); }
 
     // Flags other windows read.

@@ -275,6 +275,46 @@ void CMainFrame::LogoutFromServers(bool ask, const std::set<std::wstring>* exclu
     m_bLogOffInProgress = false;
 }
 
+void CMainFrame::DetachAllServers()
+{
+    std::vector<CKezDbServer*> connections;
+    {
+        CVLightLockGuard guard(CKezDbServers::GetLock());
+        const CKezDbServersNoTS& table = CKezDbServers::GetTable();
+        std::set<std::uint16_t> ids;
+        table.GetServerIndexes(ids, 0);
+        for (std::uint16_t id : ids)
+            if (CKezDbServer* server = table.GetSlot(id))
+                connections.push_back(server);
+    }
+    if (connections.empty())
+        return;
+    const std::wstring caption = ::GetApplicationName(false) + L" - Disconnecting from servers...";
+    SProgressWindowHandle* progress =
+        OpenProgressWindow(caption, this, static_cast<UINT>(connections.size()), false, 0, QIcon(), true);
+    CKezDbServers* servers = CKezDbServers::Instance();
+    CKezDbManagerShellApp* app = GetKezDbManagerShellApp();
+    for (CKezDbServer* server : connections) {
+        const std::wstring name = CKezDbServerBase::GetDisplayName(server);
+        SetProgressText(progress, L"Disconnecting from server '" + name + L"'...");
+        if (app)
+            app->SetCurrentServer(server);
+        const unsigned short id = servers->GetServerIdByName(name);
+        if (IsValidServerId(&id)) {
+            for (CVExecuteSessions* pool : SessionPools())
+                pool->RemoveSessionsOfServer(id, false);
+            KezServerData::DetachServer(*server, id);
+        }
+        servers->UnregisterServer(name);
+        if (app)
+            app->SetCurrentServer(nullptr);
+        delete server;
+        StepProgress(progress);
+    }
+    if (progress)
+        CloseProgressWindow(progress);
+}
+
 bool CMainFrame::CanLogOffAllServersExcept(const std::set<CKezDbServer*>& keep)
 {
     std::set<std::wstring> names;

@@ -408,6 +408,19 @@ TEST_F(MainFrameServersTest, LogoutFromAllListsTheRefusedAndAsksAboutTheRest)
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
+TEST_F(MainFrameServersTest, TheFrameTakesTheServersLeftWithIt)
+{
+    const unsigned short studio = LogIn(L"Studio");
+    const unsigned short vault = LogIn(L"Vault");
+    Forget(studio);
+    Forget(vault);
+    frame->DestroyWindow();
+    EXPECT_EQ(CKezDbServers::Instance()->GetNumberOfServers(false, false, false), 0);
+    EXPECT_FALSE(HasData(studio));
+    EXPECT_FALSE(HasData(vault));
+    EXPECT_TRUE(fake.detached.empty()) << "no window is told at the end";
+}
+
 TEST_F(MainFrameServersTest, NoServerToLogOutFromIsTold)
 {
     frame->LogoutFromServers(true, nullptr);
