@@ -86,7 +86,7 @@ public:
     // keeps; with ask the refused ones are listed and the rest asked about first.
     void LogoutFromServers(bool ask, const std::set<std::wstring>* excludedNames);
     // As the frame goes: every logged-in connection leaves the pools, the per-server data
-    // and the server list and is deleted; no window is told.
+    // and the server list and is deleted; only the login dialog is told.
     void DetachAllServers();
     HWND GetLogRowTarget() const override { return GetSafeHwnd(); }
 

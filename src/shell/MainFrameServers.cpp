@@ -294,6 +294,7 @@ void CMainFrame::DetachAllServers()
         OpenProgressWindow(caption, this, static_cast<UINT>(connections.size()), false, 0, QIcon(), true);
     CKezDbServers* servers = CKezDbServers::Instance();
     CKezDbManagerShellApp* app = GetKezDbManagerShellApp();
+    IStartupLogin& login = GetStartupLogin();
     for (CKezDbServer* server : connections) {
         const std::wstring name = CKezDbServerBase::GetDisplayName(server);
         SetProgressText(progress, L"Disconnecting from server '" + name + L"'...");
@@ -308,6 +309,9 @@ void CMainFrame::DetachAllServers()
         servers->UnregisterServer(name);
         if (app)
             app->SetCurrentServer(nullptr);
+        // Windows are not told, they go too; but a login dialog that outlives the frame must
+        // not keep the connection.
+        login.OnServerDetached(server);
         delete server;
         StepProgress(progress);
     }

@@ -418,7 +418,7 @@ TEST_F(MainFrameServersTest, TheFrameTakesTheServersLeftWithIt)
     EXPECT_EQ(CKezDbServers::Instance()->GetNumberOfServers(false, false, false), 0);
     EXPECT_FALSE(HasData(studio));
     EXPECT_FALSE(HasData(vault));
-    EXPECT_TRUE(fake.detached.empty()) << "no window is told at the end";
+    EXPECT_EQ(fake.detached.size(), 2u) << "the login dialog drops what it held of them";
 }
 
 TEST_F(MainFrameServersTest, NoServerToLogOutFromIsTold)
