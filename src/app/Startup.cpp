@@ -4,6 +4,7 @@
 #include "abstractdata/UserTablesPropertiesDisplay.h"
 #include "app/MainMenuLink.h"
 #include "controls/WindowsManager.h"
+#include "login/LoginApp.h"
 #include "options/ArchiveDefaultTemplate.h"
 #include "options/AutoLoginServersAccess.h"
 #include "platform/keychain/UserKeyStoreChooser.h"
@@ -18,6 +19,8 @@
 #include "shell/ArchiveTemplateDefault.h"
 #include "shell/KezDbManagerShellApp.h"
 #include "shell/LocaleHandover.h"
+#include "shell/LoginAppOfShell.h"
+#include "shell/LoginWindows.h"
 #include "shell/MainFrame.h"
 #include "shell/MainFrameForApp.h"
 #include "shell/ManagedWindowCommands.h"
@@ -26,6 +29,8 @@
 #include "shell/StartupLogin.h"
 #include "shell/UserTablesPropertiesShell.h"
 #include "utilities/KezDebug.h"
+
+#include <optional>
 
 namespace kez::app {
 
@@ -37,6 +42,8 @@ kez::shell::CServerDirectoryOfServers g_serverDirectory;
 kez::shell::CUserTablesServerViewOfServers g_userTablesServerView;
 kez::shell::CUserTablesPropertiesShell g_userTablesProperties;
 kez::shell::CServerDataLogToMainFrame g_serverDataLog;
+kez::shell::CLoginWindows g_loginWindows;
+std::optional<kez::shell::CLoginAppOfShell> g_loginApp;
 
 } // namespace
 
@@ -56,6 +63,8 @@ void InstallSeams(CKezDbManagerShellApp& app)
     KezServers::SetManagerProfileShell(&app);
     KezServers::SetSessionPools(&app);
     KezServerData::SetServerDataLog(&g_serverDataLog);
+    g_loginApp.emplace(app);
+    kez::login::SetLoginApp(&*g_loginApp);
     KezAD::SetServerDirectory(&g_serverDirectory);
     KezAD::SetUserTablesServerView(&g_userTablesServerView);
     g_userTablesProperties.SetPropertiesHandler([](CWnd* parent, unsigned short serverId, const CUUID& uuid,
@@ -65,10 +74,8 @@ void InstallSeams(CKezDbManagerShellApp& app)
     });
     KezAD::SetUserTablesPropertiesDisplay(&g_userTablesProperties);
     KezOptions::SetArchiveDefaultTemplateSource(&kez::shell::GetArchiveDefaultTemplateForLocale);
-    // The login dialog's list, when the login part has one; without it the option sets
-    // keep the servers they store.
-    if (CAutoLoginServersAccess* access = kez::shell::GetStartupLogin().GetAutoLoginServersAccess())
-        CAutoLoginServersAccess::Install(access);
+    // The login dialog installs its auto-login list for the option sets when it is made.
+    kez::shell::SetStartupLogin(&g_loginWindows);
 
     kez::shell::InstallManagedWindowCommands();
     kez::shell::InstallMainFrameFactory();
@@ -77,6 +84,8 @@ void InstallSeams(CKezDbManagerShellApp& app)
 
 void RemoveSeams()
 {
+    kez::shell::GetStartupLogin().DestroyLoginDialog();
+    kez::shell::SetStartupLogin(nullptr);
     CAutoLoginServersAccess::Install(nullptr);
     KezOptions::SetArchiveDefaultTemplateSource({});
     KezAD::SetUserTablesPropertiesDisplay(nullptr);
@@ -84,6 +93,8 @@ void RemoveSeams()
     KezAD::SetUserTablesServerView(nullptr);
     KezAD::SetServerDirectory(nullptr);
     KezServerData::SetServerDataLog(nullptr);
+    kez::login::SetLoginApp(nullptr);
+    g_loginApp.reset();
     KezServers::SetSessionPools(nullptr);
     KezServers::SetManagerProfileShell(nullptr);
     KezServers::SetServerConnectionShell(nullptr);

@@ -4,6 +4,7 @@
 #include "controls/SharedControlsGlobals.h"
 #include "controls/VListCtrl.h"
 #include "controls/VTreeCtrl.h"
+#include "options/CurrentLoginProfile.h"
 #include "options/KezDbManagerOptions.h"
 #include "options/OptionsGeneralTimeouts.h"
 #include "options/OptionsInternal.h"
@@ -25,6 +26,7 @@
 #include "servers/KezDbServers.h"
 #include "servers/ManagerProfileUtility.h"
 #include "servers/VExecuteSessions.h"
+#include "shell/AutoLoginRun.h"
 #include "shell/CrashHandlers.h"
 #include "shell/DockingClasses.h"
 #include "shell/LayoutManagerAccess.h"
@@ -32,6 +34,7 @@
 #include "shell/ModuleVersion.h"
 #include "shell/RunningProcesses.h"
 #include "shell/SettingsTransfer.h"
+#include "shell/ShellSeams.h"
 #include "shell/StartupLogin.h"
 #include "shell/StartupSteps.h"
 #include "utilities/FolderCleanup.h"
@@ -166,7 +169,12 @@ public:
     {
         return GetLayoutManagerAccess().IsLayoutLocked(layoutName);
     }
-    std::wstring GetActiveLoginProfileName() override { return GetStartupLogin().GetActiveLoginProfileName(); }
+    std::wstring GetActiveLoginProfileName() override
+    {
+        std::wstring name;
+        GetCurrentLoginProfileName(name);
+        return name;
+    }
     void SetMainWindowText(const std::wstring& title) override
     {
         if (CWnd* wnd = m_app.GetMainFrame() ? m_app.GetMainFrame()->GetFrameWnd() : nullptr)
@@ -425,6 +433,8 @@ bool CKezDbManagerShellApp::CreateMainFrame()
 void CKezDbManagerShellApp::RunStartupLogin()
 {
     IStartupLogin& login = GetStartupLogin();
+    CKezDbManagerOptions* options = CKezDbManagerOptions::Instance();
+    IDeployAgentSearch& agents = GetDeployAgentSearch();
 
     EnterStartupStep(eStepLoginDialog);
     login.CreateLoginDialog(m_commandLine, *m_pMainFrame);
@@ -437,15 +447,47 @@ void CKezDbManagerShellApp::RunStartupLogin()
         wnd->UpdateWindow();
     }
 
-    EnterStartupStep(eStepLogin);
-    m_pMainFrame->SetAutoLoginRunning(true);
-    const bool complete = login.RunStartupLogin(*m_pMainFrame);
-    m_pMainFrame->SetAutoLoginRunning(false);
+    EnterStartupStep(eStepLoginProfiles);
+    const bool withProfiles = !options->GetOptionsLoginProfiles()->GetProfiles().empty();
+    if (!withProfiles) {
+        agents.SetSearchOnFirstShow();
+        agents.SearchForRunningDeployAgents(false);
+    }
+
+    EnterStartupStep(eStepAutoLogin);
+    // A copy: the dialog may store new login options meanwhile.
+    const COptionsGeneralLogin loginOptions(*options->GetOptionsGeneralLogin());
+    const bool autoLogin = loginOptions.CopyValue<bool>(COptionsGeneralLogin::idAutoLoginEnable);
+    const bool passwordValid = loginOptions.IsAutoLoginPasswordValid();
+    if (autoLogin && passwordValid) {
+        m_pMainFrame->SetAutoLoginRunning(true);
+        login.RunAutoLoginDialog(m_pMainFrame->GetFrameWnd(), loginOptions.IsAutoLoginPasswordSet(),
+                                 loginOptions.CopyValue<std::wstring>(COptionsGeneralLogin::idAutoLoginPassword),
+                                 !loginOptions.CopyValue<bool>(COptionsGeneralLogin::idAutoLoginConfirm),
+                                 kAutoLoginTries);
+        m_pMainFrame->SetAutoLoginRunning(false);
+    }
+    std::wstring profile;
+    const bool profileActive = withProfiles && GetCurrentLoginProfileName(profile);
+    const CKezDbServers* servers = CKezDbServers::PeekInstance();
+    const bool complete = (servers && servers->GetNumberOfServers(false, false, false) > 0) || profileActive;
+
+    EnterStartupStep(eStepManipulatedAutoLogin);
+    if (autoLogin && !passwordValid)
+        DisableManipulatedAutoLogin(login);
+
+    EnterStartupStep(eStepProfilesSearchOnShow);
+    if (withProfiles)
+        agents.SetSearchOnFirstShow();
+
+    EnterStartupStep(eStepAgentSearch);
+    if (!complete || (withProfiles && !profileActive))
+        agents.SearchForRunningDeployAgents(false);
 
     EnterStartupStep(eStepStartupWindows);
     if (!complete) {
         // Without a login dialog there is nothing to log in with yet.
-        if (login.IsLoginCommandEnabled() && GetMainFrame())
+        if (login.HasLoginDialog() && GetMainFrame())
             PostLoginCommand();
         return;
     }
@@ -672,6 +714,10 @@ int ShowAppMessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType, UINT nI
 {
     if (auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
         return app->AppMessageBox(lpszText, lpszCaption, nType, nIDHelp);
+    if (lpszCaption) {
+        CWnd* main = AfxGetMainWnd();
+        return ::MessageBoxW(main ? main->GetSafeHwnd() : nullptr, lpszText, lpszCaption, nType);
+    }
     return ::AfxMessageBox(lpszText, nType, nIDHelp);
 }
 

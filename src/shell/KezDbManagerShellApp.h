@@ -78,6 +78,7 @@ public:
 
     // ---- Servers of the application ----
     // Results of AddToAvailableServers.
+    static constexpr int kRefusedGeneral = 0;
     static constexpr int kServerAdded = 0;
     static constexpr int kNoFreeServerSlot = 1;
     static constexpr int kAlreadyLoggedIn = 2;
@@ -88,10 +89,16 @@ public:
     // is full.
     bool AddToAvailableServers(CKezDbServer* server, bool unattended, int* result = nullptr,
                                CKezDbServer** alreadyLoggedIn = nullptr);
+    // The same, with the message of a refusal shown and its result given.
+    bool AddToAvailableServersAndTell(CKezDbServer* server, bool unattended, int* result,
+                                      CKezDbServer** alreadyLoggedIn);
     // The logged-in servers' ids, refilled on every call.
     const std::set<std::uint16_t>* GetSetOfGlobalServers();
     // 0 without a current server or when the list no longer holds it.
     std::uint16_t GetCurrentServerHandle() const;
+    // The connection AddToAvailableServers added last, or the one made current since.
+    CKezDbServer* GetCurrentServer() const { return m_pCurrentServer; }
+    void SetCurrentServer(CKezDbServer* server) { m_pCurrentServer = server; }
     // Registers and unregisters a receiver of the server's notifications; the first active
     // receiver of a set starts its distributor, the last one stops it.
     bool AddUpdateInDBEngineReceiver(std::uint16_t serverId, IVUpdateReceiver* receiver, bool active,
@@ -150,6 +157,7 @@ private:
     class CTitleSource;
     class CStartupCheckTarget;
 
+    bool AddServer(CKezDbServer* server, bool unattended, int* result, CKezDbServer** alreadyLoggedIn, bool tell);
     bool CreateMainFrame();
     void RunStartupLogin();
     // The Login command to the main frame, after the -W wait.

@@ -27,6 +27,22 @@ bool IsKeyPart(const std::wstring& name)
 bool CKezDbManagerShellApp::AddToAvailableServers(CKezDbServer* server, bool unattended, int* result,
                                                   CKezDbServer** alreadyLoggedIn)
 {
+    return AddServer(server, unattended, result, alreadyLoggedIn, result == nullptr);
+}
+
+bool CKezDbManagerShellApp::AddToAvailableServersAndTell(CKezDbServer* server, bool unattended, int* result,
+                                                         CKezDbServer** alreadyLoggedIn)
+{
+    return AddServer(server, unattended, result, alreadyLoggedIn, true);
+}
+
+bool CKezDbManagerShellApp::AddServer(CKezDbServer* server, bool unattended, int* result,
+                                      CKezDbServer** alreadyLoggedIn, bool tell)
+{
+    if (result)
+        *result = kRefusedGeneral;
+    if (alreadyLoggedIn)
+        *alreadyLoggedIn = nullptr;
     if (!server)
         return false;
     CKezDbServers* servers = CKezDbServers::Instance();
@@ -36,27 +52,27 @@ bool CKezDbManagerShellApp::AddToAvailableServers(CKezDbServer* server, bool una
     if (CKezDbServer* found = servers->GetServerByName(displayName, &foundId)) {
         if (alreadyLoggedIn)
             *alreadyLoggedIn = found;
-        if (result) {
+        if (result)
             *result = kAlreadyLoggedIn;
-            return false;
+        if (tell) {
+            const std::wstring text = L"Sorry,\nyou are already logged in to this server via\n'" +
+                                      KezAD::GetServerNameAndUser(foundId) + L"'!";
+            ::AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
         }
-        const std::wstring text =
-            L"Sorry,\nyou are already logged in to this server via\n'" + KezAD::GetServerNameAndUser(foundId) + L"'!";
-        ::AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
 
     std::uint16_t id = servers->RegisterServer(server);
     if (id == 0) {
-        if (result) {
+        if (result)
             *result = kNoFreeServerSlot;
-            return false;
+        if (tell) {
+            const std::wstring text = L"Sorry,\nthe maximum number of servers '" + ::GetApplicationName(false) +
+                                      L"' can maintain (" + std::to_wstring(kMaxServers) +
+                                      L") is reached!\nIt is not possible to connect to a new server anymore,\nbut is "
+                                      L"possible to connect to a server that once already has been connected to!";
+            ::AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
         }
-        const std::wstring text = L"Sorry,\nthe maximum number of servers '" + ::GetApplicationName(false) +
-                                  L"' can maintain (" + std::to_wstring(kMaxServers) +
-                                  L") is reached!\nIt is not possible to connect to a new server anymore,\nbut is "
-                                  L"possible to connect to a server that once already has been connected to!";
-        ::AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     if (result)

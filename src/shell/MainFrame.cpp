@@ -13,6 +13,7 @@
 #include "shell/ManagedWindowCommands.h"
 #include "shell/RunningProcesses.h"
 #include "shell/ShellSeams.h"
+#include "shell/StartupLogin.h"
 #include "utilities/KezDebug.h"
 #include "utilities/LogMessageBase.h"
 #include "utilities/VMyLogMessageDistributor.h"
@@ -122,6 +123,17 @@ ON_COMMAND_RANGE(ID_IMPORT_DATA, ID_IMPORT_RESUME, &CMainFrame::OnImport)
 ON_UPDATE_COMMAND_UI_RANGE(ID_IMPORT_DATA, ID_IMPORT_RESUME, &CMainFrame::OnUpdateImport)
 ON_UPDATE_COMMAND_UI_RANGE(ID_TAVIK_IMPORT, ID_TAVIK_IMPORT, &CMainFrame::OnUpdateImport)
 ON_COMMAND(ID_SERVER_EXIT, &CMainFrame::OnExit)
+ON_COMMAND(ID_SERVER_LOGIN, &CMainFrame::OnServerLogin)
+ON_COMMAND(ID_SERVER_LOGIN_ONE, &CMainFrame::OnServerLogin)
+ON_COMMAND(ID_SERVER_LOGIN_MULTIPLE, &CMainFrame::OnServerLoginMultiple)
+ON_COMMAND(ID_SERVER_LOGOUT, &CMainFrame::OnServerLogout)
+ON_COMMAND(ID_SERVER_LOGOUT_ONE, &CMainFrame::OnServerLogout)
+ON_COMMAND(ID_SERVER_LOGOUT_ALL, &CMainFrame::OnServerLogoutAll)
+ON_UPDATE_COMMAND_UI_RANGE(ID_SERVER_LOGIN, ID_SERVER_LOGIN, &CMainFrame::OnUpdateServerLogin)
+ON_UPDATE_COMMAND_UI_RANGE(ID_SERVER_LOGIN_ONE, ID_SERVER_LOGIN_MULTIPLE, &CMainFrame::OnUpdateServerLogin)
+ON_UPDATE_COMMAND_UI_RANGE(ID_SERVER_LOGOUT, ID_SERVER_LOGOUT, &CMainFrame::OnUpdateServerLogout)
+ON_UPDATE_COMMAND_UI_RANGE(ID_SERVER_LOGOUT_ONE, ID_SERVER_LOGOUT_ALL, &CMainFrame::OnUpdateServerLogout)
+ON_MESSAGE(WM_INITMENUPOPUP, &CMainFrame::OnInitMenuPopup)
 ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_DUPLICATES, ID_VIEW_DUPLICATES, &CMainFrame::OnUpdateManagedWindowCommand)
 ON_UPDATE_COMMAND_UI_RANGE(ID_TOOLS_PREFERENCES, ID_TOOLS_PREFERENCES, &CMainFrame::OnUpdateManagedWindowCommand)
 ON_UPDATE_COMMAND_UI_RANGE(ID_TOOLS_SEARCH_BY_UUID, ID_TOOLS_KEYWORDS, &CMainFrame::OnUpdateManagedWindowCommand)
@@ -311,6 +323,7 @@ BOOL CMainFrame::DestroyWindow()
 
 void CMainFrame::OnDestroy()
 {
+    DetachAllServers();
     // The client goes with the frame's window.
     m_pExploreFrame = nullptr;
     CFrameWndEx::OnDestroy();
@@ -333,6 +346,7 @@ void CMainFrame::OnClose()
 
 void CMainFrame::CloseFrame()
 {
+    kez::shell::GetStartupLogin().DestroyLoginDialog();
     for (const auto& [id, window] : CVWindowsManager::GetManagedWindows()) {
         if (CWnd* pWnd = CVWindowsManager::GetManagedWnd(&id))
             pWnd->DestroyWindow();
@@ -344,11 +358,6 @@ void CMainFrame::OnExit()
 {
     if (!m_bCloseInProgress)
         OnClose();
-}
-
-BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
-{
-    return CFrameWndEx::PreTranslateMessage(pMsg);
 }
 
 LRESULT CMainFrame::OnLogMessage(WPARAM wParam, LPARAM)
@@ -485,14 +494,6 @@ void CMainFrame::RemoveMainMenuItem(UINT commandId)
         menu->DeleteMenu(commandId, MF_BYCOMMAND);
         DrawMenuBar();
     }
-}
-
-void CMainFrame::AttachServer(unsigned short* serverId, CKezDbServer* /*server*/, bool /*unattended*/)
-{
-    if (!serverId)
-        return;
-    for (const auto& [id, window] : CVWindowsManager::GetManagedWindows())
-        CVWindowsManager::NotifyServerAttached(&id, serverId, false);
 }
 
 void CMainFrame::SearchInFolder(const unsigned short* serverId, const CUUID* folder)

@@ -8,6 +8,7 @@
 #include "shell/MainFramePanes.h"
 #include "shell/PropertiesDispatcher.h"
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -63,9 +64,30 @@ public:
     void SelectLayoutInExploreToolbar(const std::wstring& /*layoutName*/) override {}
     void FocusServersAndFoldersView() override;
     void RemoveMainMenuItem(UINT commandId) override;
-    // Tells the open managed windows; the per-server data, the explorer's tree and the
-    // online-users window come with their own windows.
+    // The per-server data, the session pools and the open managed windows; the explorer's
+    // windows are told by their own frame.
     void AttachServer(unsigned short* serverId, CKezDbServer* server, bool unattended) override;
+    void DetachServer(CKezDbServer* server, bool tellLoginDialog, bool noServerAccess) override;
+    bool LogOffServer(const unsigned short* serverId, bool ask, bool checkBusy) override;
+    bool CanLogOffAllServersExcept(const std::set<CKezDbServer*>& keep) override;
+    void LogOffAllServersExcept(bool ask, const std::set<CKezDbServer*>& keep) override;
+    // DetachServer with the login dialog told, the server unregistered and the first server
+    // left made the current one, which is answered (null when none is left). The connection
+    // stays the caller's; null does nothing.
+    CKezDbServer* DisconnectServer(CKezDbServer* server, bool noServerAccess);
+    // The first reason (kez::shell::ELogoutBlock) that keeps the server of the id (255: any)
+    // from a logout or, with shutdown, a shutdown now; 0 when nothing does. With showMessage
+    // the reason is shown after the opening text (built from the name when empty).
+    int CanLogoutOrShutdown(const unsigned short* serverId, const std::wstring& serverName, bool showMessage,
+                            bool shutdown, const std::wstring& openingText);
+    // Whether every logged-in server whose name is not excluded can be logged out from now.
+    bool CanLogoutFromAllServers(const std::set<std::wstring>* excludedNames);
+    // Logs out from every logged-in server whose name is not excluded and that nothing
+    // keeps; with ask the refused ones are listed and the rest asked about first.
+    void LogoutFromServers(bool ask, const std::set<std::wstring>* excludedNames);
+    // As the frame goes: every logged-in connection leaves the pools, the per-server data
+    // and the server list and is deleted; only the login dialog is told.
+    void DetachAllServers();
     HWND GetLogRowTarget() const override { return GetSafeHwnd(); }
 
     // Flags other windows read.
@@ -156,6 +178,14 @@ protected:
     void OnImport(UINT nID);
     void OnUpdateImport(CCmdUI* pCmdUI);
     void OnExit();
+    // The Server menu's login and logout commands.
+    void OnServerLogin();
+    void OnServerLogout();
+    void OnServerLoginMultiple();
+    void OnServerLogoutAll();
+    void OnUpdateServerLogin(CCmdUI* pCmdUI);
+    void OnUpdateServerLogout(CCmdUI* pCmdUI);
+    LRESULT OnInitMenuPopup(WPARAM wParam, LPARAM lParam);
     // A window's command whose window is not built: disabled, checked while it is open.
     void OnUpdateManagedWindowCommand(CCmdUI* pCmdUI);
 
@@ -168,6 +198,10 @@ private:
     // The last of the close: the open managed windows are destroyed, then the frame.
     void CloseFrame();
     CVDockablePaneBase* GetPaneOfCommand(UINT nID) const;
+    // The reason code of the server without a message, as a logout from several asks it.
+    int GetLogoutBlock(unsigned short serverId, bool shutdown);
+    // The logged-in servers by display name, copied under the registry's lock.
+    static std::map<std::wstring, unsigned short> GetLoggedInServers();
 
     CVArchivesDockablePane* m_pArchivesPane = nullptr;
     CVChatDockablePane* m_pChatPane = nullptr;

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 class CKezDbServer;
@@ -78,6 +79,17 @@ public:
     // Attaches a newly added server (per-server data, explore tree root, managed windows
     // told); unattended with no online-users window open opens it in its shutdown mode.
     virtual void AttachServer(unsigned short* serverId, CKezDbServer* server, bool unattended) = 0;
+    // Takes the server out of every window, the session pools, the notification receivers
+    // and the per-server data; the connection stays registered and the caller's. With
+    // tellLoginDialog the login dialog forgets it too; noServerAccess: the connection is
+    // gone, so its sessions do not end themselves on the server.
+    virtual void DetachServer(CKezDbServer* server, bool tellLoginDialog, bool noServerAccess) = 0;
+    // Logs off and deletes the connection of the id, after the busy check (checkBusy) and
+    // the question (ask); false when it did not.
+    virtual bool LogOffServer(const unsigned short* serverId, bool ask, bool checkBusy) = 0;
+    // Whether every logged-in server but those kept can be logged out from now.
+    virtual bool CanLogOffAllServersExcept(const std::set<CKezDbServer*>& keep) = 0;
+    virtual void LogOffAllServersExcept(bool ask, const std::set<CKezDbServer*>& keep) = 0;
 
     // The window that takes log rows ("CMainFrame::gm_LogMessage"); null when it has none.
     virtual HWND GetLogRowTarget() const = 0;

@@ -18,6 +18,13 @@ public:
     std::wstring GetServiceExecutable() override { return std::wstring(); }
 };
 
+class CNoDeployAgentSearch : public IDeployAgentSearch
+{
+public:
+    void SetSearchOnFirstShow() override {}
+    void SearchForRunningDeployAgents(bool) override {}
+};
+
 class CNoImportDialogHost : public IImportDialogHost
 {
 public:
@@ -66,6 +73,7 @@ template <class Seam, class Default> struct TSeam
 };
 
 TSeam<ILocalDeployAgent, CNoLocalDeployAgent> g_localDeployAgent;
+TSeam<IDeployAgentSearch, CNoDeployAgentSearch> g_deployAgentSearch;
 TSeam<IImportDialogHost, CNoImportDialogHost> g_importDialogHost;
 TSeam<IArchiveJobMessages, CNoArchiveJobMessages> g_archiveJobMessages;
 TSeam<IExploreSearch, CNoExploreSearch> g_exploreSearch;
@@ -89,6 +97,16 @@ bool IsDeployAgentServiceRunning()
     const SProgramExecutables executables = GetProgramExecutables(GetLocalDeployAgent().GetServiceExecutable());
     int agents = 0;
     return EvaluateRunningProcesses(executables, nullptr, nullptr, &agents) && agents > 0;
+}
+
+IDeployAgentSearch* SetDeployAgentSearch(IDeployAgentSearch* p)
+{
+    return g_deployAgentSearch.Set(p);
+}
+
+IDeployAgentSearch& GetDeployAgentSearch()
+{
+    return g_deployAgentSearch.Get();
 }
 
 IImportDialogHost* SetImportDialogHost(IImportDialogHost* p)

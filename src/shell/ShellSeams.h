@@ -34,6 +34,20 @@ ILocalDeployAgent& GetLocalDeployAgent();
 // agent's service executable.
 bool IsDeployAgentServiceRunning();
 
+// The search for running deploy agents of the running deploy-tasks frame. Filled by the
+// deploy-task views; the default searches nothing.
+class IDeployAgentSearch
+{
+public:
+    virtual ~IDeployAgentSearch() = default;
+    // The agents are searched as soon as the frame's pane is first shown.
+    virtual void SetSearchOnFirstShow() = 0;
+    // Starts the search now; with clean the frame's lists are emptied first.
+    virtual void SearchForRunningDeployAgents(bool clean) = 0;
+};
+IDeployAgentSearch* SetDeployAgentSearch(IDeployAgentSearch* p);
+IDeployAgentSearch& GetDeployAgentSearch();
+
 // The application's modeless 2.x import dialog. Filled by the import of 2.x data; the
 // default: no dialog, and none can be made.
 class IImportDialogHost

@@ -10,11 +10,20 @@ class CNoStartupLogin : public IStartupLogin
 {
 public:
     bool CreateLoginDialog(const SCommandLineParameters&, IMainFrameForApp&) override { return false; }
-    bool IsLoginCommandEnabled() const override { return false; }
-    bool RunStartupLogin(IMainFrameForApp&) override { return false; }
+    bool HasLoginDialog() const override { return false; }
+    bool IsLoginDialogVisible() const override { return false; }
+    void ShowLoginDialog() override {}
+    void DestroyLoginDialog() override {}
+    void OnServerDetached(CKezDbServer*) override {}
     void ClearPendingStartupWindows() override {}
-    std::wstring GetActiveLoginProfileName() const override { return {}; }
+    void RunAutoLoginDialog(CWnd*, bool, const std::wstring&, bool, int) override {}
+    void ClearAutoLoginPasswords() override {}
     CAutoLoginServersAccess* GetAutoLoginServersAccess() override { return nullptr; }
+    bool RunDisconnectDialog(CWnd*, std::wstring& serverName) override
+    {
+        serverName.clear();
+        return false;
+    }
 };
 
 CNoStartupLogin g_noLogin;

@@ -39,9 +39,13 @@ enum EStartupStep : int
     eStepStartupCheck,
     eStepLoginDialog,
     eStepSyncPanes,
-    eStepLogin,
-    eStepStartupWindows = 38,
-    eStepDone = 39,
+    eStepLoginProfiles,
+    eStepAutoLogin,
+    eStepManipulatedAutoLogin,
+    eStepProfilesSearchOnShow,
+    eStepAgentSearch,
+    eStepStartupWindows,
+    eStepDone,
 };
 
 // The messages of the steps that can end start-up.

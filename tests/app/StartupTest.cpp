@@ -6,6 +6,8 @@
 #include "abstractdata/SysApplicationNames.h"
 #include "abstractdata/UserTablesPropertiesDisplay.h"
 #include "controls/WindowsManager.h"
+#include "login/DlgLogin.h"
+#include "login/LoginApp.h"
 #include "options/ArchiveDefaultTemplate.h"
 #include "options/AutoLoginServersAccess.h"
 #include "platform/keychain/UserKeyStoreChooser.h"
@@ -29,6 +31,8 @@
 #include "utilities/KezDebug.h"
 #include "utilities/RecordingErrorReportUi.h"
 #include "utilities/UserKeyStore.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +100,8 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
         {"server connections", [] { return KezAD::GetServerConnections() != nullptr; }},
         {"user-tables server view", [] { return KezAD::GetUserTablesServerView() != nullptr; }},
         {"user-tables property display", [] { return KezAD::GetUserTablesPropertiesDisplay() != nullptr; }},
+        {"login app", [] { return kez::login::IsLoginAppInstalled(); }},
+        {"login windows", [] { return kez::shell::IsStartupLoginInstalled(); }},
         {"main frame factory", [] { return static_cast<bool>(kez::shell::GetMainFrameFactory()); }},
         {"managed-window check", [] { return CKezDbManagerShellApp::IsManagedWindowsCheckInstalled(); }},
         {"main window of the servers",
@@ -119,12 +125,14 @@ TEST_F(StartupTest, ArchiveTemplateFollowsTheLocale)
 
 TEST_F(StartupTest, SeamsWaitingForTheirLayersKeepTheirDefaults)
 {
-    // Filled by the login dialog, the named layouts, the open-archive registry, the 2.x
-    // import and the managed-window registry when they come; until then their defaults
-    // are the sound behaviour, so start-up leaves them alone.
-    EXPECT_FALSE(kez::shell::IsStartupLoginInstalled());
+    // Filled by the named layouts, the open-archive registry, the 2.x import, the
+    // managed-window registry, the deploy-task views (the agent search) and the windows whose
+    // work keeps a server from a logout (imports, add-on assignments, archive transfers,
+    // action logs) when they come; until then their defaults are the sound behaviour, so
+    // start-up leaves them alone.
     EXPECT_FALSE(kez::shell::IsLayoutManagerAccessInstalled());
-    EXPECT_EQ(CAutoLoginServersAccess::GetInstalled(), nullptr);
+    // The login dialog made at start-up lends its auto-login list to the option sets.
+    EXPECT_NE(CAutoLoginServersAccess::GetInstalled(), nullptr);
     EXPECT_EQ(KezServerData::GetOpenArchiveTables(), nullptr);
     EXPECT_EQ(app->GetMainFrame()->IsAutoLoginRunning(), false);
     EXPECT_EQ(boxes->Count(), 0u);
@@ -164,6 +172,32 @@ TEST_F(StartupTest, MainWindowIsShownWithTheApplicationTitle)
     std::wstring title;
     app->m_pMainWnd->GetWindowText(title);
     EXPECT_EQ(title.rfind(L"Kez QZ Manager", 0), 0u);
+}
+
+TEST_F(StartupTest, LoginWindowsDriveTheLoginDialogMadeAtStartup)
+{
+    kez::shell::IStartupLogin& login = kez::shell::GetStartupLogin();
+    CDlgLogin* dialog = CDlgLogin::GetLoginDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(login.HasLoginDialog());
+    EXPECT_FALSE(login.IsLoginDialogVisible()) << "the dialog waits for the Login command";
+    EXPECT_EQ(login.GetAutoLoginServersAccess(), &dialog->GetAutoLoginServers().GetAccess());
+    EXPECT_TRUE(dialog->IsFirstHide());
+    login.ClearPendingStartupWindows();
+    EXPECT_FALSE(dialog->IsFirstHide());
+
+    // The Login command the start-up posted shows it.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(login.IsLoginDialogVisible());
+
+    login.DestroyLoginDialog();
+    EXPECT_EQ(CDlgLogin::GetLoginDialog(), nullptr);
+    EXPECT_FALSE(login.HasLoginDialog());
+    EXPECT_EQ(CAutoLoginServersAccess::GetInstalled(), nullptr);
+    // Nothing to drive without a dialog.
+    login.ShowLoginDialog();
+    login.ClearAutoLoginPasswords();
+    EXPECT_FALSE(login.IsLoginDialogVisible());
 }
 
 } // namespace

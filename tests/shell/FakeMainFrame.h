@@ -79,6 +79,17 @@ public:
         m_record.attached.push_back(serverId ? *serverId : 0);
         m_record.unattended = unattended;
     }
+    void DetachServer(CKezDbServer*, bool, bool) override { m_record.calls.push_back("DetachServer"); }
+    bool LogOffServer(const unsigned short*, bool, bool) override
+    {
+        m_record.calls.push_back("LogOffServer");
+        return false;
+    }
+    bool CanLogOffAllServersExcept(const std::set<CKezDbServer*>&) override { return true; }
+    void LogOffAllServersExcept(bool, const std::set<CKezDbServer*>&) override
+    {
+        m_record.calls.push_back("LogOffAllServersExcept");
+    }
     HWND GetLogRowTarget() const override { return GetSafeHwnd(); }
 
 protected:

@@ -1,7 +1,9 @@
 #include "shell/KezDbManagerShellApp.h"
 
 #include "FakeMainFrame.h"
+#include "FakeStartupLogin.h"
 #include "ShellAppFixture.h"
+#include "options/CurrentLoginProfile.h"
 #include "options/KezDbManagerOptions.h"
 #include "options/OptionsInternal.h"
 #include "platform/ui/DockablePane.h"
@@ -72,17 +74,21 @@ TEST_F(ShellAppTest, StartupRunsItsStepsInOrder)
                                        eStepStartupCheck,
                                        eStepLoginDialog,
                                        eStepSyncPanes,
-                                       eStepLogin,
+                                       eStepLoginProfiles,
+                                       eStepAutoLogin,
+                                       eStepManipulatedAutoLogin,
+                                       eStepProfilesSearchOnShow,
+                                       eStepAgentSearch,
                                        eStepStartupWindows,
                                        eStepDone};
     EXPECT_EQ(steps, expected);
     EXPECT_EQ(boxes.Count(), 0u);
 
-    // The frame was loaded before anything else was asked of it, and the automatic-login
-    // flag was set around the login and cleared after it.
+    // The frame was loaded before anything else was asked of it; with auto-login off the
+    // automatic-login flag was never set.
     ASSERT_FALSE(frame.calls.empty());
     EXPECT_EQ(frame.calls.front(), "LoadMainFrame");
-    EXPECT_TRUE(frame.autoLoginSeen);
+    EXPECT_FALSE(frame.autoLoginSeen);
     EXPECT_FALSE(app->GetMainFrame()->IsAutoLoginRunning());
     EXPECT_EQ(app->GetMainFrame()->GetFrameWnd(), app->m_pMainWnd);
     EXPECT_TRUE(app->IsReactorRunning());
@@ -246,32 +252,13 @@ public:
     std::vector<std::wstring> saved;
 };
 
-class ProfileLogin : public IStartupLogin
-{
-public:
-    bool CreateLoginDialog(const SCommandLineParameters&, IMainFrameForApp&) override { return true; }
-    bool IsLoginCommandEnabled() const override { return true; }
-    bool RunStartupLogin(IMainFrameForApp& frame) override
-    {
-        autoLoginFlagDuringLogin = frame.IsAutoLoginRunning();
-        return complete;
-    }
-    void ClearPendingStartupWindows() override { cleared = true; }
-    std::wstring GetActiveLoginProfileName() const override { return L"Night"; }
-    CAutoLoginServersAccess* GetAutoLoginServersAccess() override { return nullptr; }
-
-    bool complete = false;
-    bool cleared = false;
-    bool autoLoginFlagDuringLogin = false;
-};
-
 TEST_F(ShellAppTest, TitleShowsTheInstalledLayoutAndProfile)
 {
     FixedLayouts layouts;
-    ProfileLogin login;
     ILayoutManagerAccess* previousLayouts = SetLayoutManagerAccess(&layouts);
-    IStartupLogin* previousLogin = SetStartupLogin(&login);
+    SetCurrentLoginProfileName(L"Night");
     ASSERT_TRUE(Start());
+    SetCurrentLoginProfileName(L"");
     std::wstring title;
     app->m_pMainWnd->GetWindowText(title);
     // Other test programs running beside this one count as instances.
@@ -279,33 +266,18 @@ TEST_F(ShellAppTest, TitleShowsTheInstalledLayoutAndProfile)
     EXPECT_EQ(title.rfind(L"Kez QZ Manager", 0), 0u) << title;
     ASSERT_GE(title.size(), tail.size());
     EXPECT_EQ(title.substr(title.size() - tail.size()), tail);
-    SetStartupLogin(previousLogin);
     SetLayoutManagerAccess(previousLayouts);
-}
-
-TEST_F(ShellAppTest, CompletedLoginOpensTheStartupWindows)
-{
-    ProfileLogin login;
-    login.complete = true;
-    IStartupLogin* previous = SetStartupLogin(&login);
-    ASSERT_TRUE(Start());
-    SetStartupLogin(previous);
-    EXPECT_TRUE(login.autoLoginFlagDuringLogin);
-    EXPECT_TRUE(login.cleared);
-    EXPECT_EQ(std::count(frame.calls.begin(), frame.calls.end(), "OpenStartupWindows"), 1);
-    EXPECT_EQ(std::count(frame.calls.begin(), frame.calls.end(), "RestoreToolWindowsAtStart"), 1);
 }
 
 TEST_F(ShellAppTest, LoginCommandWaitsForTheCommandLineWithoutBlocking)
 {
     constexpr UINT kLogin = 33013;
-    ProfileLogin login;
-    IStartupLogin* previous = SetStartupLogin(&login);
+    kez::test::FakeStartupLogin login;
+    kez::test::ScopedStartupLogin installed(login);
     app->SetCommandLineArguments({L"kez-qz-manager", L"-W1", L"-HLOCALHOST"});
     QElapsedTimer timer;
     timer.start();
     ASSERT_TRUE(Start());
-    SetStartupLogin(previous);
     EXPECT_LT(timer.elapsed(), 900) << "start-up must not sleep through the wait";
     EXPECT_EQ(app->GetCommandLine().nWaitSeconds, 1);
     QCoreApplication::processEvents();
