@@ -1,21 +1,45 @@
 #include "preferences/AutoLoginPasswordPrompts.h"
 
+#include "login/DlgPassword.h"
+#include "login/SecretText.h"
+#include "utilities/PasswordScrambler.h"
+#include "utilities/TextConversion.h"
+
 namespace kez::preferences {
 
 namespace {
 
-// Until the password dialog is there every prompt is cancelled, so no password changes.
+// The password dialog. The stored password is never opened: the current one is entered
+// against its stored form (enter-password mode), then the new one is asked for.
 class CDialogPrompts : public IAutoLoginPasswordPrompts
 {
 public:
-    bool AskNewPassword(CWnd*, const std::string&, bool, const std::wstring&, unsigned char, std::string&) override
+    bool AskNewPassword(CWnd* parent, const std::string& currentStored, bool askCurrent, const std::wstring& caption,
+                        unsigned char tries, std::string& newStored) override
     {
-        return false;
+        if (askCurrent) {
+            CDlgPassword current(parent, kez::utils::FromUtf8(currentStored), caption, FALSE, tries);
+            if (current.DoModal() != IDOK)
+                return false;
+        }
+        CDlgPassword ask(parent, std::wstring(), false, caption, FALSE, tries);
+        if (ask.DoModal() != IDOK)
+            return false;
+        std::wstring plain = ask.TakeNewPassword();
+        std::string utf8 = kez::utils::ToUtf8(plain);
+        kez::login::WipeText(plain);
+        int result = PasswordScrambler::eConverted;
+        newStored = PasswordScrambler::ToStoredForm(utf8.c_str(), &result);
+        kez::login::WipeText(utf8);
+        return result == PasswordScrambler::eConverted && PasswordScrambler::IsEncryptedForm(newStored.c_str());
     }
-    bool AskPassword(CWnd*, const std::string&, const std::wstring&, unsigned char, unsigned char& failedTries) override
+    bool AskPassword(CWnd* parent, const std::string& stored, const std::wstring& prompt, unsigned char tries,
+                     unsigned char& failedTries) override
     {
-        failedTries = 0;
-        return false;
+        CDlgPassword dialog(parent, kez::utils::FromUtf8(stored), prompt, FALSE, tries);
+        const bool entered = dialog.DoModal() == IDOK;
+        failedTries = dialog.GetTriesUsed();
+        return entered;
     }
 };
 
