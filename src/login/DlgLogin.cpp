@@ -147,30 +147,30 @@ void CDlgLogin::CreateControls()
     m_grpConnection.Create(L"Static", L"", WS_CHILD | WS_VISIBLE | SS_ETCHEDFRAME, at(7, 7, 200, 62), this,
                            static_cast<UINT>(-1));
     label(m_stcConnection, L"Connection", SS_LEFT, 12, 3, 50, 8);
-    label(m_stcHost, L"&Host:", SS_LEFT, 14, 20, 34, 8);
+    label(m_stcHost, L"&Host:", SS_LEFT, 14, 20, 42, 8);
     m_cbNamingService = std::make_unique<CVComboBox>();
     m_cbNamingService->Create(L"ComboBox", nullptr,
                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN | CBS_OWNERDRAWVARIABLE |
                                   CBS_HASSTRINGS | CBS_AUTOHSCROLL,
-                              at(50, 18, 150, 100), this, IDC_CB_NAMING_SERVICE);
-    label(m_stcServer, L"&Server:", SS_LEFT, 14, 36, 34, 8);
+                              at(58, 18, 142, 100), this, IDC_CB_NAMING_SERVICE);
+    label(m_stcServer, L"&Server:", SS_LEFT, 14, 36, 42, 8);
     m_cbServer.Create(L"ComboBox", nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_SORT,
-                      at(50, 34, 150, 100), this, IDC_CB_SERVER);
-    label(m_stcServerTypeLabel, L"Type:", SS_LEFT, 14, 52, 34, 8);
-    m_stcServerType.Create(L"Static", L"Replication server", WS_CHILD | WS_VISIBLE | SS_LEFT, at(50, 52, 150, 8), this,
+                      at(58, 34, 142, 100), this, IDC_CB_SERVER);
+    label(m_stcServerTypeLabel, L"Type:", SS_LEFT, 14, 52, 42, 8);
+    m_stcServerType.Create(L"Static", L"Replication server", WS_CHILD | WS_VISIBLE | SS_LEFT, at(58, 52, 142, 8), this,
                            IDC_STC_SERVER_TYPE);
 
     m_grpUser.Create(L"Static", L"", WS_CHILD | WS_VISIBLE | SS_ETCHEDFRAME, at(7, 74, 200, 60), this, IDC_GRP_USER);
     label(m_stcUserGroup, L"User", SS_LEFT, 12, 70, 30, 8);
-    label(m_stcName, L"&Name:", SS_LEFT, 14, 86, 34, 8);
+    label(m_stcName, L"&Name:", SS_LEFT, 14, 86, 42, 8);
     m_cbUser.Create(L"ComboBox", nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_SORT,
-                    at(50, 84, 150, 100), this, IDC_CB_USER);
-    label(m_stcPassword, L"Pass&word:", SS_LEFT, 14, 102, 34, 8);
+                    at(58, 84, 142, 100), this, IDC_CB_USER);
+    label(m_stcPassword, L"Pass&word:", SS_LEFT, 14, 102, 42, 8);
     m_edtPassword.Create(L"Edit", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL,
-                         at(50, 100, 150, 12), this, IDC_EDT_PASSWORD);
-    m_chkAsSysAdmin.Create(L"Button", L"As &system administrator", WS_CHILD | WS_TABSTOP, at(14, 118, 95, 10), this,
+                         at(58, 100, 142, 12), this, IDC_EDT_PASSWORD);
+    m_chkAsSysAdmin.Create(L"Button", L"As &system administrator", WS_CHILD | WS_TABSTOP, at(14, 118, 88, 10), this,
                            IDC_CHK_AS_SYSADMIN);
-    m_chkAutoLogin.Create(L"Button", L"&Enable for Auto login", WS_CHILD | WS_TABSTOP, at(112, 118, 92, 10), this,
+    m_chkAutoLogin.Create(L"Button", L"&Enable for Auto login", WS_CHILD | WS_TABSTOP, at(104, 118, 100, 10), this,
                           IDC_CHK_AUTO_LOGIN);
 
     m_stcBitmap.Create(L"Static", L"", WS_CHILD | WS_VISIBLE | SS_BITMAP, at(214, 7, 74, 58), this,
