@@ -201,6 +201,8 @@ public:
     // The job bodies, on the job's thread.
     static unsigned AvailabilityCheckThreadFunction(void* pThread);
     static unsigned AutoLoginThreadFunction(void* pThread);
+    // The thread's name and dialog, then the job.
+    static unsigned RunJobOnThread(void* pThread, unsigned (CDlgAutoLogin::*job)());
     unsigned CheckAvailability();
     unsigned AutoLogin();
     CKezDbServer* LoginServerRow(CRowServerCheckableIS& row, unsigned short usPort, int& reason, std::wstring& detail);

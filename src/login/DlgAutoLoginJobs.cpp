@@ -215,7 +215,7 @@ std::wstring CDlgAutoLogin::GetLoginFailureText(int reason, const std::wstring& 
     return text;
 }
 
-unsigned CDlgAutoLogin::AvailabilityCheckThreadFunction(void* pThread)
+unsigned CDlgAutoLogin::RunJobOnThread(void* pThread, unsigned (CDlgAutoLogin::*job)())
 {
     auto* thread = static_cast<RendezVous::CBaseThread*>(pThread);
     if (thread == nullptr) {
@@ -228,23 +228,17 @@ unsigned CDlgAutoLogin::AvailabilityCheckThreadFunction(void* pThread)
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"Failed Assertion", true);
         return 0;
     }
-    return dialog->CheckAvailability();
+    return (dialog->*job)();
+}
+
+unsigned CDlgAutoLogin::AvailabilityCheckThreadFunction(void* pThread)
+{
+    return RunJobOnThread(pThread, &CDlgAutoLogin::CheckAvailability);
 }
 
 unsigned CDlgAutoLogin::AutoLoginThreadFunction(void* pThread)
 {
-    auto* thread = static_cast<RendezVous::CBaseThread*>(pThread);
-    if (thread == nullptr) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"Failed Assertion", true);
-        return 0;
-    }
-    kez::utils::SetThreadName(GetCurrentThreadId(), thread->GetName());
-    auto* dialog = reinterpret_cast<CDlgAutoLogin*>(thread->GetParam());
-    if (dialog == nullptr) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"Failed Assertion", true);
-        return 0;
-    }
-    return dialog->AutoLogin();
+    return RunJobOnThread(pThread, &CDlgAutoLogin::AutoLogin);
 }
 
 unsigned CDlgAutoLogin::CheckAvailability()

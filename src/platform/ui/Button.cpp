@@ -12,6 +12,13 @@ constexpr WORD kClicked = 0;
 
 } // namespace
 
+void kez::ui::NotifyParentClicked(CWnd& control)
+{
+    if (CWnd* parent = control.GetParent(); parent && control.GetSafeHwnd())
+        parent->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(control.GetDlgCtrlID()), kClicked),
+                            reinterpret_cast<LPARAM>(control.GetSafeHwnd()));
+}
+
 CButton::~CButton()
 {
     if (m_button)
@@ -25,11 +32,7 @@ QWidget* CButton::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget)
     button->setAutoDefault(false);
     if (cs.lpszName)
         button->setText(QString::fromWCharArray(cs.lpszName));
-    QObject::connect(button, &QPushButton::clicked, button, [this] {
-        if (CWnd* parent = GetParent(); parent && m_hWnd)
-            parent->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID()), kClicked),
-                                reinterpret_cast<LPARAM>(m_hWnd));
-    });
+    QObject::connect(button, &QPushButton::clicked, button, [this] { kez::ui::NotifyParentClicked(*this); });
     return button;
 }
 

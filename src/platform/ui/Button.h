@@ -6,6 +6,12 @@
 
 class QPushButton;
 
+namespace kez::ui {
+// Sends the control's parent WM_COMMAND with BN_CLICKED and the control's id, while the
+// control has a window and a parent.
+void NotifyParentClicked(CWnd& control);
+} // namespace kez::ui
+
 // A push button. A click sends WM_COMMAND (the id, BN_CLICKED, the button's handle) to
 // the parent, as the platform's buttons do; the window text is the button's label. Enter
 // presses what the dialog decides, never the focused button by itself.

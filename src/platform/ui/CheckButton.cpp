@@ -1,13 +1,8 @@
 #include "platform/ui/CheckButton.h"
 
+#include "platform/ui/Button.h"
+
 #include <QCheckBox>
-
-namespace {
-
-// The platform's BN_CLICKED notification code.
-constexpr WORD kClicked = 0;
-
-} // namespace
 
 CCheckButton::~CCheckButton()
 {
@@ -21,11 +16,7 @@ QWidget* CCheckButton::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidge
     m_check = check;
     if (cs.lpszName)
         check->setText(QString::fromWCharArray(cs.lpszName));
-    QObject::connect(check, &QCheckBox::clicked, check, [this] {
-        if (CWnd* parent = GetParent(); parent && m_hWnd)
-            parent->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID()), kClicked),
-                                reinterpret_cast<LPARAM>(m_hWnd));
-    });
+    QObject::connect(check, &QCheckBox::clicked, check, [this] { kez::ui::NotifyParentClicked(*this); });
     return check;
 }
 
