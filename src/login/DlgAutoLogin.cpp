@@ -733,7 +733,11 @@ void CDlgAutoLogin::OnSize(UINT nType, int cx, int cy)
 
 void CDlgAutoLogin::OnContextMenu(CWnd* pWnd, CPoint point)
 {
-    if (pWnd != &m_lcServers)
+    // The click may name a part of the list (its view or header) rather than the list.
+    bool fromList = false;
+    for (CWnd* wnd = pWnd; wnd != nullptr && !fromList; wnd = wnd->GetParent())
+        fromList = wnd == &m_lcServers;
+    if (!fromList || (pWnd != &m_lcServers && pWnd == m_lcServers.GetHeaderCtrl()))
         return;
     POINT at{point.x, point.y};
     if (point.x == -1 && point.y == -1) {

@@ -11,6 +11,7 @@
 #include "login/DlgAutoLogin.h"
 #include "login/DlgAutoLoginRow.h"
 #include "login/LoginApp.h"
+#include "login/SecretText.h"
 #include "options/KezDbManagerOptions.h"
 #include "options/OptionsGeneralLogin.h"
 #include "options/OptionsGeneralTimeouts.h"
@@ -37,7 +38,6 @@
 #include <cwctype>
 #include <memory>
 #include <set>
-#include <string.h>
 
 namespace {
 
@@ -52,14 +52,6 @@ template <class F> void OnUi(F&& fn)
 bool IsStopped(HANDLE stopEvent)
 {
     return ::WaitForSingleObject(stopEvent, 0) == WAIT_OBJECT_0;
-}
-
-// Overwrites a plain password before its memory is given back.
-template <class Text> void Wipe(Text& text)
-{
-    if (!text.empty())
-        ::explicit_bzero(text.data(), text.size() * sizeof(typename Text::value_type));
-    text.clear();
 }
 
 constexpr unsigned char kTypeStandard = 1;
@@ -688,13 +680,15 @@ CKezDbServer* CDlgAutoLogin::LoginToServer(const std::wstring& strServer, unsign
     int converted = PasswordScrambler::eConverted;
     std::string narrowStored = kez::utils::WideToNarrow(strStoredPassword, true);
     std::string plain = PasswordScrambler::Convert(narrowStored.c_str(), PasswordScrambler::g_iToPassword, &converted);
+    const kez::login::CWipeOnScopeExit<std::string> wipePlain(plain);
     std::wstring widePlain = kez::utils::NarrowToWide(plain);
-    Wipe(plain);
+    const kez::login::CWipeOnScopeExit<std::wstring> wipeWidePlain(widePlain);
+    kez::login::WipeText(plain);
     const bool readable = PasswordScrambler::IsScrambled(narrowStored.c_str()) &&
                           converted != PasswordScrambler::eManipulated && converted != PasswordScrambler::eNoKey;
     const unsigned short userId = pHandler ? pHandler->GetUserIdForLogin(usUserId) : usUserId;
     const bool loggedIn = readable && connection->DoLogin(userId, widePlain);
-    Wipe(widePlain);
+    kez::login::WipeText(widePlain);
     if (!loggedIn) {
         const std::wstring detail = readable ? CKezDbServerBase::GetErrorStringFromLastDBERROR(connection.get(), false)
                                              : std::wstring(L"The stored password cannot be read");

@@ -3,6 +3,7 @@
 
 #include "login/DlgAutoLogin.h"
 #include "login/LoginApp.h"
+#include "login/SecretText.h"
 #include "options/CurrentLoginProfile.h"
 #include "options/OptionsLoginProfiles.h"
 #include "platform/win/MessageBox.h"
@@ -10,16 +11,7 @@
 #include "utilities/PasswordScrambler.h"
 #include "utilities/TextConversion.h"
 
-#include <string.h>
-
 namespace {
-
-template <class Text> void Wipe(Text& text)
-{
-    if (!text.empty())
-        ::explicit_bzero(text.data(), text.size() * sizeof(typename Text::value_type));
-    text.clear();
-}
 
 // Compares without stopping at the first difference.
 bool SameBytes(const std::string& a, const std::string& b)
@@ -40,9 +32,9 @@ struct SPlainCopies
     std::string stored;
     ~SPlainCopies()
     {
-        Wipe(typed);
-        Wipe(narrow);
-        Wipe(stored);
+        kez::login::WipeText(typed);
+        kez::login::WipeText(narrow);
+        kez::login::WipeText(stored);
     }
 };
 

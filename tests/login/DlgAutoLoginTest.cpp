@@ -951,3 +951,44 @@ TEST_F(DlgAutoLoginTest, DialogEndedDuringTheCheckWaitsForTheJob)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DlgAutoLoginTest, StartsByItselfOnlyWhenAllowed)
+{
+    struct Case
+    {
+        const char* name;
+        bool startAutomatically;
+        std::size_t loggedIn;
+    };
+    const Case cases[] = {
+        {"automatic start", true, 2},
+        {"confirm first", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForgetServers();
+        m_list.Clear();
+        AddServer(L"Alpha@LOCALHOST");
+        AddServer(L"Beta@LOCALHOST", kMain);
+        auto dialog = MakeDialog(false, c.startAutomatically);
+        std::vector<Phase> phases;
+        if (!c.startAutomatically)
+            phases.push_back({[&] { return Checked(*dialog); },
+                              [&](QWidget&) {
+                                  EXPECT_TRUE(dialog->GetOkButton().IsWindowEnabled());
+                                  EXPECT_EQ(dialog->GetDefID(), static_cast<DWORD>(IDOK));
+                                  // Without a stored password there are no toggles.
+                                  EXPECT_FALSE(dialog->GetToggleLink(0).IsWindowVisible());
+                                  dialog->GetCancelButton().Button()->click();
+                              }});
+        EXPECT_EQ(Drive(*dialog, phases), IDCANCEL);
+        EXPECT_EQ(m_app.m_servers.size(), c.loggedIn);
+        if (c.startAutomatically) {
+            EXPECT_EQ(dialog->status, L"Login : No errors!");
+        }
+    }
+}
+
+} // namespace
