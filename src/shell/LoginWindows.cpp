@@ -1,6 +1,7 @@
 #include "shell/LoginWindows.h"
 
 #include "login/DlgAutoLogin.h"
+#include "login/DlgDisconnect.h"
 #include "login/DlgLogin.h"
 #include "shell/MainFrameForApp.h"
 
@@ -87,10 +88,14 @@ CAutoLoginServersAccess* CLoginWindows::GetAutoLoginServersAccess()
     return servers ? &servers->GetAccess() : nullptr;
 }
 
-bool CLoginWindows::RunDisconnectDialog(CWnd* /*parent*/, std::wstring& serverName)
+bool CLoginWindows::RunDisconnectDialog(CWnd* parent, std::wstring& serverName)
 {
     serverName.clear();
-    return false;
+    CDlgDisconnect dialog(parent);
+    if (dialog.DoModal() != IDOK || !dialog.GetResult())
+        return false;
+    serverName = *dialog.GetResult();
+    return true;
 }
 
 } // namespace kez::shell

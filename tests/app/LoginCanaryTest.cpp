@@ -1,6 +1,5 @@
+#include "app/LoginDriver.h"
 #include "app/Startup.h"
-#include "login/DlgLogin.h"
-#include "platform/ui/Edit.h"
 #include "servers/KezDbServers.h"
 #include "shell/KezDbManagerShellApp.h"
 #include "support/MessageBoxResponder.h"
@@ -8,10 +7,6 @@
 #include "support/TestServerRoot.h"
 #include "support/TraceLogCapture.h"
 #include "utilities/TextConversion.h"
-
-#include <QApplication>
-#include <QTest>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -87,17 +82,7 @@ TEST(LoginCanary, PasswordReachesNoFileAndNoTrace)
     kez::test::MessageBoxResponder boxes(IDYES);
     ASSERT_TRUE(app->InitInstance());
 
-    CDlgLogin* dialog = CDlgLogin::GetLoginDialog();
-    ASSERT_NE(dialog, nullptr);
-    dialog->ShowDialogFor(L"LOCALHOST", L"Canary", L"Administrator", kez::test::kPort);
-    auto* password = dynamic_cast<CEdit*>(dialog->GetDlgItem(CDlgLogin::IDC_EDT_PASSWORD));
-    ASSERT_NE(password, nullptr);
-    password->SetWindowText(kez::utils::FromUtf8(canary).c_str());
-    QWidget* widget = dialog->GetWidget();
-    widget->activateWindow();
-    QApplication::setActiveWindow(widget);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(widget));
-    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgLogin::IDC_PB_LOGIN, 0), 0);
+    ASSERT_NO_FATAL_FAILURE(kez::test::LogInThroughTheDialog(L"Canary", L"Administrator", canary, kez::test::kPort));
     ASSERT_EQ(CKezDbServers::Instance()->GetNumberOfServers(false, false, false), 1) << "the login went through";
     EXPECT_NE(app->GetCurrentServer(), nullptr);
 

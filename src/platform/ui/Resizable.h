@@ -9,12 +9,11 @@
 #include "platform/ui/PropertySheet.h"
 
 #include <QPointer>
+#include <QSizeGrip>
 
 #include <optional>
 #include <string>
 #include <vector>
-
-class QSizeGrip;
 
 // A point of the parent's client area as percentages of its width and height.
 struct ANCHOR

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "login/DlgLogin.h"
+#include "platform/ui/Edit.h"
+#include "utilities/TextConversion.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kez::test {
+
+// Logs in through the login dialog made at start-up, as a person would: the dialog shown
+// for the server, the password typed, Login pressed.
+inline void LogInThroughTheDialog(const wchar_t* server, const wchar_t* user, const std::string& password, int port)
+{
+    CDlgLogin* dialog = CDlgLogin::GetLoginDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->ShowDialogFor(L"LOCALHOST", server, user, port);
+    auto* edit = dynamic_cast<CEdit*>(dialog->GetDlgItem(CDlgLogin::IDC_EDT_PASSWORD));
+    ASSERT_NE(edit, nullptr);
+    edit->SetWindowText(kez::utils::FromUtf8(password).c_str());
+    QWidget* widget = dialog->GetWidget();
+    widget->activateWindow();
+    QApplication::setActiveWindow(widget);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(widget));
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgLogin::IDC_PB_LOGIN, 0), 0);
+}
+
+} // namespace kez::test
