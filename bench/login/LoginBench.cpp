@@ -271,10 +271,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    auto app = std::make_unique<CKezDbManagerShellApp>();
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication application(qtArgc, qtArgv);
+    auto app = std::make_unique<CKezDbManagerShellApp>();
     app->AttachToUiThread();
     kez::app::InstallSeams(*app);
     if (!app->InitInstance()) {
@@ -310,6 +310,9 @@ int main(int argc, char** argv)
 
     g_stalls = nullptr;
     app->m_pMainWnd->DestroyWindow();
+    // The frame's end posts the last of its own deletions: run them before the application goes.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     app->ExitInstance();
     kez::app::RemoveSeams();
     app.reset();
