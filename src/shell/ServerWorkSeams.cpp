@@ -1,5 +1,7 @@
 #include "shell/ServerWorkSeams.h"
 
+#include "shell/SeamSlot.h"
+
 namespace kez::shell {
 
 namespace {
@@ -32,24 +34,10 @@ public:
     bool IsUnlockRunning(unsigned short) override { return false; }
 };
 
-template <class Seam, class Default> struct TSeam
-{
-    Seam* installed = nullptr;
-    Default fallback;
-
-    Seam* Set(Seam* p)
-    {
-        Seam* previous = installed;
-        installed = p;
-        return previous;
-    }
-    Seam& Get() { return installed ? *installed : fallback; }
-};
-
-TSeam<IServerImports, CNoServerImports> g_imports;
-TSeam<IAddOnAssignments, CNoAddOnAssignments> g_addOns;
-TSeam<IArchiveTransfers, CNoArchiveTransfers> g_archives;
-TSeam<IActionLogWork, CNoActionLogWork> g_actionLogs;
+TSeamSlot<IServerImports, CNoServerImports> g_imports;
+TSeamSlot<IAddOnAssignments, CNoAddOnAssignments> g_addOns;
+TSeamSlot<IArchiveTransfers, CNoArchiveTransfers> g_archives;
+TSeamSlot<IActionLogWork, CNoActionLogWork> g_actionLogs;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "shell/ShellSeams.h"
 
 #include "shell/RunningProcesses.h"
+#include "shell/SeamSlot.h"
 
 namespace kez::shell {
 
@@ -58,26 +59,12 @@ public:
     CMFCToolBar* NewToolBar(UINT) override { return nullptr; }
 };
 
-template <class Seam, class Default> struct TSeam
-{
-    Seam* installed = nullptr;
-    Default fallback;
-
-    Seam* Set(Seam* p)
-    {
-        Seam* previous = installed;
-        installed = p;
-        return previous;
-    }
-    Seam& Get() { return installed ? *installed : fallback; }
-};
-
-TSeam<ILocalDeployAgent, CNoLocalDeployAgent> g_localDeployAgent;
-TSeam<IDeployAgentSearch, CNoDeployAgentSearch> g_deployAgentSearch;
-TSeam<IImportDialogHost, CNoImportDialogHost> g_importDialogHost;
-TSeam<IArchiveJobMessages, CNoArchiveJobMessages> g_archiveJobMessages;
-TSeam<IExploreSearch, CNoExploreSearch> g_exploreSearch;
-TSeam<IExploreWindows, CEmptyExploreWindows> g_exploreWindows;
+TSeamSlot<ILocalDeployAgent, CNoLocalDeployAgent> g_localDeployAgent;
+TSeamSlot<IDeployAgentSearch, CNoDeployAgentSearch> g_deployAgentSearch;
+TSeamSlot<IImportDialogHost, CNoImportDialogHost> g_importDialogHost;
+TSeamSlot<IArchiveJobMessages, CNoArchiveJobMessages> g_archiveJobMessages;
+TSeamSlot<IExploreSearch, CNoExploreSearch> g_exploreSearch;
+TSeamSlot<IExploreWindows, CEmptyExploreWindows> g_exploreWindows;
 
 } // namespace
 
