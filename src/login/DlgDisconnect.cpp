@@ -78,15 +78,8 @@ BOOL CDlgDisconnect::OnInitDialog()
 bool CDlgDisconnect::FillServers()
 {
     std::vector<CKezDbServer*> servers;
-    {
-        CVLightLockGuard guard(CKezDbServers::GetLock());
-        const CKezDbServersNoTS& table = CKezDbServers::GetTable();
-        std::set<std::uint16_t> ids;
-        table.GetServerIndexes(ids, 0);
-        for (std::uint16_t id : ids)
-            if (CKezDbServer* server = table.GetSlot(id))
-                servers.push_back(server);
-    }
+    for (const auto& [id, server] : CKezDbServers::GetConnectedServers())
+        servers.push_back(server);
     CKezDbServers* registry = CKezDbServers::GetInstance();
     for (CKezDbServer* server : servers) {
         const std::uint16_t id = registry->GetServerIdByName(CKezDbServerBase::GetDisplayName(server));

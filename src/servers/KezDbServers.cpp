@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <new>
+#include <set>
 #include <vector>
 
 using kez::utils::FromUtf8;
@@ -51,6 +52,19 @@ CVLightLock& CKezDbServers::GetLock()
 {
     static auto* lock = new CVLightLock();
     return *lock;
+}
+
+std::map<std::uint16_t, CKezDbServer*> CKezDbServers::GetConnectedServers()
+{
+    std::map<std::uint16_t, CKezDbServer*> servers;
+    CVLightLockGuard guard(GetLock());
+    const CKezDbServersNoTS& table = GetTable();
+    std::set<std::uint16_t> ids;
+    table.GetServerIndexes(ids, 0);
+    for (std::uint16_t id : ids)
+        if (CKezDbServer* server = table.GetSlot(id))
+            servers.emplace(id, server);
+    return servers;
 }
 
 void CKezDbServers::SetMainWindow(HWND window)

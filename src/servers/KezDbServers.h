@@ -17,6 +17,7 @@
 #include "utilities/Singleton.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 class CKezDbServerBase;
@@ -43,6 +44,8 @@ public:
     // The table and its lock live for the whole process, longer than the instance.
     static CKezDbServersNoTS& GetTable();
     static CVLightLock& GetLock();
+    // Every connection in the table by its id, read under the lock.
+    static std::map<std::uint16_t, CKezDbServer*> GetConnectedServers();
 
     // The window that receives g_msgServerChanged; none (null) by default, and nothing is
     // posted then. The application sets it when its main window exists.

@@ -72,14 +72,8 @@ bool IsValidServerId(const unsigned short* serverId)
 std::map<std::wstring, unsigned short> CMainFrame::GetLoggedInServers()
 {
     std::map<std::wstring, unsigned short> servers;
-    CVLightLockGuard guard(CKezDbServers::GetLock());
-    const CKezDbServersNoTS& table = CKezDbServers::GetTable();
-    std::set<std::uint16_t> ids;
-    table.GetServerIndexes(ids, 0);
-    for (std::uint16_t id : ids) {
-        if (CKezDbServer* server = table.GetSlot(id))
-            servers.emplace(CKezDbServerBase::GetDisplayName(server), id);
-    }
+    for (const auto& [id, server] : CKezDbServers::GetConnectedServers())
+        servers.emplace(CKezDbServerBase::GetDisplayName(server), id);
     return servers;
 }
 
@@ -278,15 +272,8 @@ void CMainFrame::LogoutFromServers(bool ask, const std::set<std::wstring>* exclu
 void CMainFrame::DetachAllServers()
 {
     std::vector<CKezDbServer*> connections;
-    {
-        CVLightLockGuard guard(CKezDbServers::GetLock());
-        const CKezDbServersNoTS& table = CKezDbServers::GetTable();
-        std::set<std::uint16_t> ids;
-        table.GetServerIndexes(ids, 0);
-        for (std::uint16_t id : ids)
-            if (CKezDbServer* server = table.GetSlot(id))
-                connections.push_back(server);
-    }
+    for (const auto& [id, server] : CKezDbServers::GetConnectedServers())
+        connections.push_back(server);
     if (connections.empty())
         return;
     const std::wstring caption = ::GetApplicationName(false) + L" - Disconnecting from servers...";
