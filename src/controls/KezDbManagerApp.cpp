@@ -247,6 +247,17 @@ void CKezDbManagerApp::ApplyMainFrameIcons(CWnd* pWnd) const
     widget->setWindowIcon(icon);
 }
 
+int ShowAppMessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType, UINT nIDHelp)
+{
+    if (auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
+        return app->AppMessageBox(lpszText, lpszCaption, nType, nIDHelp);
+    if (lpszCaption) {
+        CWnd* main = AfxGetMainWnd();
+        return ::MessageBoxW(main ? main->GetSafeHwnd() : nullptr, lpszText, lpszCaption, nType);
+    }
+    return ::AfxMessageBox(lpszText, nType, nIDHelp);
+}
+
 CKezDbManagerApp* GetKezDbManagerApp()
 {
     auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp());

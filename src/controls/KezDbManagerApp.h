@@ -96,6 +96,9 @@ private:
 
 // The running application object; a fatal failed check without one.
 CKezDbManagerApp* GetKezDbManagerApp();
+// The application's message box (CKezDbManagerApp::AppMessageBox) of the running
+// application; without one the platform's box with the same text and type.
+int ShowAppMessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType, UINT nIDHelp);
 // "Kez QZ Manager", or "Kez QZ Manager 64" with the suffix.
 std::wstring GetApplicationName(bool bWith64Suffix = false);
 // The program file's name.

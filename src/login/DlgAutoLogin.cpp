@@ -917,7 +917,5 @@ void CDlgAutoLogin::OnDestroy()
 
 int CDlgAutoLogin::ShowError(const std::wstring& text, UINT nType)
 {
-    if (CKezDbManagerApp* app = ::GetKezDbManagerApp())
-        return app->AppMessageBox(text.c_str(), L"Error", nType, 0);
-    return AfxMessageBox(text.c_str(), nType);
+    return ShowAppMessageBox(text.c_str(), L"Error", nType, 0);
 }

@@ -244,10 +244,7 @@ std::wstring CDlgLogin::DisplayName() const
 
 int CDlgLogin::AppMessageBox(const std::wstring& text, const std::wstring& caption, UINT type) const
 {
-    // Without the application object (tests, early start-up) the plain box stands in.
-    if (CKezDbManagerApp* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
-        return app->AppMessageBox(text.c_str(), caption.c_str(), type, 0);
-    return AfxMessageBox(text.c_str(), type);
+    return ShowAppMessageBox(text.c_str(), caption.c_str(), type, 0);
 }
 
 std::wstring CDlgLogin::ReadLru(const std::wstring& section, const std::wstring& entry,

@@ -196,9 +196,7 @@ std::wstring CDlgPassword::EditText(const CEdit& edit) const
 int CDlgPassword::ShowMessage(const std::wstring& strText, UINT nType) const
 {
     const wchar_t* caption = (nType & MB_ICONMASK) == MB_ICONINFORMATION ? L"Information" : L"Error";
-    if (CKezDbManagerApp* app = GetKezDbManagerApp())
-        return app->AppMessageBox(strText.c_str(), caption, nType, 0);
-    return ::AfxMessageBox(strText.c_str(), nType, 0);
+    return ShowAppMessageBox(strText.c_str(), caption, nType, 0);
 }
 
 std::wstring CDlgPassword::CountFailedTry(const wchar_t* pszLastTry, const wchar_t* pszBody)

@@ -710,17 +710,6 @@ int CKezDbManagerShellApp::LogError(const wchar_t* text)
     return LogMessage(kLogError, text) ? 1 : 0;
 }
 
-int ShowAppMessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType, UINT nIDHelp)
-{
-    if (auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
-        return app->AppMessageBox(lpszText, lpszCaption, nType, nIDHelp);
-    if (lpszCaption) {
-        CWnd* main = AfxGetMainWnd();
-        return ::MessageBoxW(main ? main->GetSafeHwnd() : nullptr, lpszText, lpszCaption, nType);
-    }
-    return ::AfxMessageBox(lpszText, nType, nIDHelp);
-}
-
 CKezDbManagerShellApp* GetKezDbManagerShellApp()
 {
     return dynamic_cast<CKezDbManagerShellApp*>(AfxGetApp());

@@ -191,7 +191,3 @@ private:
 
 // The running application object; null when there is none.
 CKezDbManagerShellApp* GetKezDbManagerShellApp();
-
-// The application's message box (CKezDbManagerApp::AppMessageBox) of the running
-// application; without one the platform's box with the same text and type.
-int ShowAppMessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType, UINT nIDHelp);
