@@ -4,6 +4,7 @@
 #include "abstractdata/UserTablesPropertiesDisplay.h"
 #include "app/MainMenuLink.h"
 #include "controls/WindowsManager.h"
+#include "explore/ExploreWindows.h"
 #include "login/LoginApp.h"
 #include "options/ArchiveDefaultTemplate.h"
 #include "options/AutoLoginServersAccess.h"
@@ -77,6 +78,7 @@ void InstallSeams(CKezDbManagerShellApp& app)
     // The login dialog installs its auto-login list for the option sets when it is made.
     kez::shell::SetStartupLogin(&g_loginWindows);
 
+    kez::explore::InstallExploreWindows();
     kez::shell::InstallManagedWindowCommands();
     kez::shell::InstallMainFrameFactory();
     CKezDbManagerShellApp::SetHasNoManagedWindows(&CVWindowsManager::HasNoManagedWindows);
@@ -100,6 +102,7 @@ void RemoveSeams()
     KezServers::SetServerConnectionShell(nullptr);
     CKezDbManagerShellApp::SetHasNoManagedWindows({});
     kez::shell::SetMainFrameFactory({});
+    kez::shell::SetExploreWindows(nullptr);
     kez::win::SetMessageBoxPresenter(nullptr);
     KezDebug::SetErrorReportUi(nullptr);
 }

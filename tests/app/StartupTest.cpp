@@ -6,6 +6,7 @@
 #include "abstractdata/SysApplicationNames.h"
 #include "abstractdata/UserTablesPropertiesDisplay.h"
 #include "controls/WindowsManager.h"
+#include "explore/ExploreWindows.h"
 #include "login/DlgLogin.h"
 #include "login/LoginApp.h"
 #include "options/ArchiveDefaultTemplate.h"
@@ -102,6 +103,8 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
         {"user-tables property display", [] { return KezAD::GetUserTablesPropertiesDisplay() != nullptr; }},
         {"login app", [] { return kez::login::IsLoginAppInstalled(); }},
         {"login windows", [] { return kez::shell::IsStartupLoginInstalled(); }},
+        {"explore windows",
+         [] { return dynamic_cast<kez::explore::CExploreWindows*>(&kez::shell::GetExploreWindows()) != nullptr; }},
         {"main frame factory", [] { return static_cast<bool>(kez::shell::GetMainFrameFactory()); }},
         {"managed-window check", [] { return CKezDbManagerShellApp::IsManagedWindowsCheckInstalled(); }},
         {"main window of the servers",
