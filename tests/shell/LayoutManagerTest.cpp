@@ -407,8 +407,16 @@ TEST_F(LayoutManagerTest, AFailedWriteLeavesLockAndCurrentLayoutAsTheyWere)
     EXPECT_FALSE(manager.IsLayoutLocked(L"Report"));
     manager.SetCurrentLayoutName(L"Report");
     EXPECT_EQ(manager.GetCurrentLayoutName(), L"Studio");
+    // Saving over a layout keeps the old one whole when the layout cannot become current.
+    host.windows = L"new windows";
+    EXPECT_FALSE(manager.SaveLayoutAs(L"Report", true, false));
+    EXPECT_FALSE(manager.SaveLayoutAs(L"Other", false, false));
     kez::win::SetRegistryWriteFaultHook(nullptr);
     EXPECT_EQ(CurrentValue(), L"Studio");
+    EXPECT_EQ(manager.GetCurrentLayoutName(), L"Studio");
+    EXPECT_EQ(ReadText(LayoutsPath() + L"\\Report\\main", L"Windows"), L"as built");
+    EXPECT_FALSE(manager.IsLayoutLocked(L"Report"));
+    EXPECT_FALSE(manager.FindLayout(L"Other"));
 }
 
 TEST_F(LayoutManagerTest, RemovingDeletesOnlyTheLayoutsOwnSubtree)
