@@ -618,6 +618,12 @@ TEST_F(LayoutManagerTest, NamesThatWouldReachAnotherKeyAreRefused)
     EXPECT_EQ(CurrentValue(), kDefaultLayoutName);
     for (const std::wstring& section : host.cleaned)
         EXPECT_TRUE(CVLayoutManager::IsSafeLayoutName(section.substr(8))) << section;
+
+    // Keys of such names written by hand are not offered as layouts.
+    ASSERT_TRUE(WriteText(LayoutsPath() + L"\\x/y", L"IsLocked", L"false"));
+    ASSERT_TRUE(WriteText(LayoutsPath() + L"\\ lead", L"IsLocked", L"false"));
+    CFakeLayoutHost restarted;
+    EXPECT_EQ(Names(Start(restarted)), (std::vector<std::wstring>{kCleanLayoutName}));
 }
 
 TEST_F(LayoutManagerTest, TheAccessOfTheApplicationAnswersThroughItsManager)
