@@ -5,6 +5,7 @@
 #include "explore/ExploreToolBarMain.h"
 #include "explore/ExploreToolBarQuickSearch.h"
 #include "explore/ExploreToolBarSearch.h"
+#include "explore/ExploreView.h"
 
 #include <QToolBar>
 
@@ -150,13 +151,17 @@ TEST_F(ExploreToolBarsTest, TheTogglesKeepTheirStateWithTheirButtons)
     EXPECT_TRUE(toolBar->IsIconView());
     EXPECT_TRUE(checked(ID_EXPLORE_VIEW_TYPE));
 
-    // The frame's commands reach the toolbar.
+    // The frame's commands reach the toolbar, and the view type reaches the list.
+    CVExploreView* list = CVExploreView::GetFromFrame(explore);
+    ASSERT_NE(list, nullptr);
+    const bool listIcons = list->IsIconView();
     explore->SendMessage(WM_COMMAND, ID_EXPLORE_PROJECTS_AND_FOLDERS, 0);
     EXPECT_TRUE(toolBar->IsShowProjectsAndFolders());
     EXPECT_TRUE(checked(ID_EXPLORE_PROJECTS_AND_FOLDERS));
     explore->SendMessage(WM_COMMAND, ID_EXPLORE_VIEW_TYPE, 0);
     EXPECT_FALSE(toolBar->IsIconView());
     EXPECT_FALSE(checked(ID_EXPLORE_VIEW_TYPE));
+    EXPECT_NE(list->IsIconView(), listIcons);
 
     // A reset shows the kept state; the state stays with the toolbar.
     toolBar->ToggleViewType();
