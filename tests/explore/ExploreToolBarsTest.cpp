@@ -7,6 +7,7 @@
 #include "explore/ExploreToolBarSearch.h"
 #include "explore/ExploreView.h"
 
+#include <QAction>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -52,6 +53,12 @@ TEST_F(ExploreToolBarsTest, EachToolBarHasItsButtonsAndControlsAfterItsReset)
         ASSERT_NE(toolBar, nullptr);
         EXPECT_STREQ(toolBar->GetRuntimeClass()->m_lpszClassName, c.className);
         EXPECT_EQ(DescribeButtons(*toolBar), c.buttons);
+        // Every button shows but the main toolbar's fourth.
+        for (int i = 0; i < toolBar->GetCount(); ++i) {
+            CMFCToolBarButton* button = toolBar->GetButton(i);
+            ASSERT_NE(button->GetAction(), nullptr);
+            EXPECT_EQ(button->GetAction()->isVisible(), button->m_nID != 33526) << button->m_nID;
+        }
         // A later reset builds the same controls anew.
         ASSERT_TRUE(toolBar->LoadToolBar(toolBar->GetResourceID(), 0, 0, TRUE));
         EXPECT_EQ(DescribeButtons(*toolBar), c.buttons);
