@@ -232,6 +232,13 @@ TEST_F(ExploreToolBarSearchTest, EnterAndTheStartButtonFollowTheStartConditions)
     other.message = WM_KEYDOWN;
     other.wParam = VK_RETURN;
     EXPECT_FALSE(quick->PreTranslateMessage(&other));
+    auto* layout = Bar<CVExploreToolBarsBase>(IDT_EXPLORE_LAYOUT);
+    ASSERT_NE(layout, nullptr);
+    auto* list = kez::explore::FindToolBarButton<CMFCToolBarComboBoxButton>(layout, ID_EXPLORE_LAYOUT);
+    ASSERT_NE(list, nullptr);
+    other.hwnd = list->GetHwnd();
+    ASSERT_NE(other.hwnd, nullptr);
+    EXPECT_FALSE(layout->PreTranslateMessage(&other)) << "a list to choose from takes Enter itself";
 }
 
 TEST_F(ExploreToolBarSearchTest, ASearchToolBarSearchKeepsTheTextInStepAndAsksTheForm)
