@@ -1,7 +1,7 @@
 #include "explore/ExploreWindows.h"
 
+#include "explore/ExploreFrameSearch.h"
 #include "explore/ExploreView.h"
-
 #include "explore/ExploreToolBarFoldersAndFiles.h"
 #include "explore/ExploreToolBarLayout.h"
 #include "explore/ExploreToolBarMain.h"
@@ -22,7 +22,7 @@ const CRuntimeClass* CExploreWindows::GetViewClass(EExploreView view)
     case EExploreView::eTree:
         return nullptr;
     case EExploreView::eSearch:
-        return nullptr;
+        return RUNTIME_CLASS(CVExploreViewSearchHost);
     case EExploreView::eSearchResultMain:
         return nullptr;
     case EExploreView::eSearchResultServer:
