@@ -1,11 +1,11 @@
 #include "explore/ExploreWindows.h"
 
 #include "explore/ExploreFrameSearch.h"
-#include "explore/ExploreView.h"
 #include "explore/ExploreToolBarFoldersAndFiles.h"
 #include "explore/ExploreToolBarLayout.h"
 #include "explore/ExploreToolBarMain.h"
 #include "explore/ExploreToolBarQuickSearch.h"
+#include "explore/ExploreView.h"
 #include "shell/ExplorePanes.h"
 
 #include <new>
