@@ -1,5 +1,15 @@
 #include "explore/ExploreWindows.h"
 
+#include "explore/ExploreFrameSearch.h"
+#include "explore/ExploreToolBarFoldersAndFiles.h"
+#include "explore/ExploreToolBarLayout.h"
+#include "explore/ExploreToolBarMain.h"
+#include "explore/ExploreToolBarQuickSearch.h"
+#include "explore/ExploreView.h"
+#include "shell/ExplorePanes.h"
+
+#include <new>
+
 namespace kez::explore {
 
 using kez::shell::EExploreView;
@@ -8,11 +18,11 @@ const CRuntimeClass* CExploreWindows::GetViewClass(EExploreView view)
 {
     switch (view) {
     case EExploreView::eList:
-        return nullptr;
+        return RUNTIME_CLASS(CVExploreView);
     case EExploreView::eTree:
         return nullptr;
     case EExploreView::eSearch:
-        return nullptr;
+        return RUNTIME_CLASS(CVExploreViewSearchHost);
     case EExploreView::eSearchResultMain:
         return nullptr;
     case EExploreView::eSearchResultServer:
@@ -26,6 +36,14 @@ const CRuntimeClass* CExploreWindows::GetViewClass(EExploreView view)
 CMFCToolBar* CExploreWindows::NewToolBar(UINT toolBarId)
 {
     switch (toolBarId) {
+    case IDT_EXPLORE_MAIN:
+        return new (std::nothrow) CVExploreToolBarMain;
+    case IDT_EXPLORE_FOLDERS_AND_FILES:
+        return new (std::nothrow) CVExploreToolBarFoldersAndFiles;
+    case IDT_EXPLORE_QUICK_SEARCH:
+        return new (std::nothrow) CVExploreToolBarQuickSearch;
+    case IDT_EXPLORE_LAYOUT:
+        return new (std::nothrow) CVExploreToolBarLayout;
     default:
         return nullptr;
     }
