@@ -3,6 +3,7 @@
 #include "abstractdata/RowForVListCtrl.h"
 #include "platform/ui/MenuTemplate.h"
 #include "platform/ui/StatusBar.h"
+#include "platform/ui/StringTable.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/ToolBarTemplate.h"
 #include "support/UiTestSupport.h"
@@ -335,6 +336,9 @@ TEST_F(StandardListWindowTest, ToolTipsAndButtonsFollowTheirParts)
     EXPECT_EQ(ToolTip(kIdToggleToolBar), L"Show this toolbar\tShift+Ctrl+T");
     QTest::keyClick(view->GetListCtrl()->GetWidget(), Qt::Key_T, Qt::ShiftModifier | Qt::ControlModifier);
     EXPECT_TRUE(inner->IsToolBarVisible());
+
+    // The status-bar toggle's own table entry is its tip for toolbars of other frames.
+    EXPECT_EQ(kez::ui::FindString(kIdToggleStatusBar), std::wstring(L"\nToggle display of statusbar"));
 
     std::wstring text;
     CMFCToolBarButton other(kOwnCommand, -1);
