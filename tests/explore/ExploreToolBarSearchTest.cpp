@@ -2,6 +2,7 @@
 
 #include "controls/CbServerInToolBar.h"
 #include "controls/VMFCToolBarComboBoxButtonCS.h"
+#include "explore/ExploreSearch.h"
 #include "explore/ExploreToolBarQuickSearch.h"
 #include "explore/ExploreToolBarSearch.h"
 #include "explore/MFCToolBarComboBoxButtonWhat.h"
@@ -68,6 +69,8 @@ class ExploreToolBarSearchTest : public kez::test::explore::ExploreToolBarsFixtu
 protected:
     void SetUp() override
     {
+        // The history starts empty, with no last strings.
+        kez::explore::GetExploreSearchLru() = CVExploreSearchLru();
         ExploreToolBarsFixture::SetUp();
         quick = Bar<CVExploreToolBarQuickSearch>(IDT_EXPLORE_QUICK_SEARCH);
         ASSERT_NE(quick, nullptr);
@@ -232,6 +235,13 @@ TEST_F(ExploreToolBarSearchTest, EnterAndTheStartButtonFollowTheStartConditions)
     other.message = WM_KEYDOWN;
     other.wParam = VK_RETURN;
     EXPECT_FALSE(quick->PreTranslateMessage(&other));
+    auto* layout = Bar<CVExploreToolBarsBase>(IDT_EXPLORE_LAYOUT);
+    ASSERT_NE(layout, nullptr);
+    auto* list = kez::explore::FindToolBarButton<CMFCToolBarComboBoxButton>(layout, ID_EXPLORE_LAYOUT);
+    ASSERT_NE(list, nullptr);
+    other.hwnd = list->GetHwnd();
+    ASSERT_NE(other.hwnd, nullptr);
+    EXPECT_FALSE(layout->PreTranslateMessage(&other)) << "a list to choose from takes Enter itself";
 }
 
 TEST_F(ExploreToolBarSearchTest, ASearchToolBarSearchKeepsTheTextInStepAndAsksTheForm)
@@ -281,6 +291,88 @@ TEST_F(ExploreToolBarSearchTest, TheQuickSearchListAttachesServersByTheirMessage
     EXPECT_EQ(quick->SendMessage(CKezDbServerList::m_msgAttachServer, 0, 1), 1) << "id 0 names no server";
     EXPECT_EQ(quick->SendMessage(CKezDbServerList::m_msgAttachServer, 77, 1), 1) << "an id without a server";
     EXPECT_TRUE(quick->GetAttachedServers().empty());
+}
+
+TEST_F(ExploreToolBarSearchTest, TheQuickSearchListsTheFreeTextHistoryAndSkipsARepeat)
+{
+    CVExploreSearchLru& history = kez::explore::GetExploreSearchLru();
+    history.AddSearchString(1, L"quay");
+    history.AddSearchString(1, L"Harbour");
+    history.AddSearchString(0, L"boat.jpg");
+    ASSERT_TRUE(quick->LoadToolBar(quick->GetResourceID(), 0, 0, TRUE));
+    CVMFCToolBarComboBoxButtonCS* text = quick->GetTextComboButton();
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->GetCount(), 2);
+    EXPECT_STREQ(text->GetItem(0), L"Harbour");
+    EXPECT_STREQ(text->GetItem(1), L"quay");
+
+    history.AddSearchString(1, L"Harbour");
+    EXPECT_TRUE(quick->IsSameAsLastSearch(L"HARBOUR"));
+    EXPECT_FALSE(quick->IsSameAsLastSearch(L"quay"));
+    EXPECT_FALSE(quick->IsSameAsLastSearch(L""));
+
+    // Enter with the last text starts nothing; the start button starts it again.
+    AddServerEntry(7);
+    Type(text, L"harbour");
+    EXPECT_TRUE(PressEnter(*quick, text));
+    EXPECT_TRUE(form.setUps.empty());
+    explore->SendMessage(WM_COMMAND, ID_EXPLORE_QUICK_SEARCH_START, 0);
+    EXPECT_EQ(form.setUps.size(), 1u);
+    // A new text starts and becomes the last one.
+    Type(text, L"pier");
+    EXPECT_TRUE(PressEnter(*quick, text));
+    EXPECT_EQ(form.setUps.size(), 2u);
+    std::wstring last;
+    ASSERT_TRUE(history.GetLastSearchString(1, last));
+    EXPECT_EQ(last, L"pier");
+}
+
+TEST_F(ExploreToolBarSearchTest, TheSameTextAgainWaitsUntilTheFieldWasLeft)
+{
+    CVMFCToolBarComboBoxButtonWhat* what = search.GetSearchTextComboButton();
+    Type(what, L"boat");
+    EXPECT_TRUE(search.CheckSearchText());
+    search.StartSearch();
+    Type(what, L"BOAT");
+    EXPECT_TRUE(search.IsSameAsLastSearch(L"BOAT"));
+    EXPECT_FALSE(search.CheckSearchText());
+    // The field does not hold the focus here: the update allows the repeat.
+    search.UpdateRepeatMarker();
+    EXPECT_TRUE(search.IsRepeatAllowed());
+    EXPECT_TRUE(search.CheckSearchText());
+    // The form clears the marker when it puts the focus into the field.
+    search.SetRepeatAllowed(false);
+    EXPECT_FALSE(search.CheckSearchText());
+    // Another text passes.
+    Type(what, L"quay");
+    EXPECT_TRUE(search.CheckSearchText());
+}
+
+TEST_F(ExploreToolBarSearchTest, SwitchingTheTypeShowsItsHistoryAndKeepsTheTypedText)
+{
+    CVExploreSearchLru& history = kez::explore::GetExploreSearchLru();
+    history.AddSearchString(0, L"boat.jpg");
+    history.AddSearchString(0, L"anchor.png");
+    history.AddSearchString(1, L"harbour");
+    search.FillWhatList();
+    CVMFCToolBarComboBoxButtonWhat* what = search.GetSearchTextComboButton();
+    ASSERT_EQ(what->GetCount(), 1);
+    EXPECT_STREQ(what->GetItem(0), L"harbour");
+
+    Type(what, L"typed");
+    CEdit* edit = what->GetComboBox()->GetEditCtrl();
+    ASSERT_NE(edit, nullptr);
+    edit->SetSel(1, 3);
+    ASSERT_TRUE(search.SetSearchType(false));
+    ASSERT_EQ(what->GetCount(), 2);
+    EXPECT_STREQ(what->GetItem(0), L"anchor.png");
+    EXPECT_STREQ(what->GetItem(1), L"boat.jpg");
+    EXPECT_EQ(search.GetSearchText(), L"typed");
+    int start = 0;
+    int end = 0;
+    edit->GetSel(start, end);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(end, 3);
 }
 
 } // namespace
