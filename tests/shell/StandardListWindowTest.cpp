@@ -84,8 +84,9 @@ class CTestInnerManager : public CVDockablePanesManagerInnerStandard<CFMFCToolBa
 public:
     static inline bool withToolBar = true;
     static inline bool withStatusBar = true;
+    static inline UINT toolBarResource = kToolBarResource;
     unsigned GetToolBarId() override { return withToolBar ? 39810 : 0; }
-    unsigned GetToolBarResourceId() override { return kToolBarResource; }
+    unsigned GetToolBarResourceId() override { return toolBarResource; }
     unsigned GetStatusBarId() override { return withStatusBar ? 213 : 0; }
 };
 
@@ -143,10 +144,16 @@ class CTestPanesManager : public CVDockablePanesManagerStandard
 {
 public:
     static inline bool withPanes = true;
+    static inline bool detailsFails = false;
     bool DoCreateDockablePanes(CFrameWndEx* frame) override
     {
         if (!withPanes)
             return true;
+        if (detailsFails)
+            return CreateFormPane<CTestFilterView>(frame, kStandardFilterPaneKey, L"Filter", 39811, CSize(200, 120),
+                                                   0) &&
+                   CreateFormPane<CTestDetailsView>(nullptr, kStandardDetailsPaneKey, L"Details", 39812,
+                                                    CSize(200, 120), 0);
         return CreateFormPane<CTestFilterView>(frame, kStandardFilterPaneKey, L"Filter", 39811, CSize(200, 120), 0) &&
                CreateFormPane<CTestDetailsView>(frame, kStandardDetailsPaneKey, L"Details", 39812, CSize(200, 120), 0);
     }
@@ -167,6 +174,8 @@ protected:
         CTestInnerManager::withToolBar = true;
         CTestInnerManager::withStatusBar = true;
         CTestPanesManager::withPanes = true;
+        CTestPanesManager::detailsFails = false;
+        CTestInnerManager::toolBarResource = kToolBarResource;
         CTestListView::contextMenuId = kMenuResource;
     }
     void TearDown() override
@@ -263,6 +272,26 @@ TEST_F(StandardListWindowTest, CreatesInnerFrameWithListViewBarsAndBothPanes)
     EXPECT_EQ(panes->GetDetailsPane()->GetStyle() & 0xFFFF, 0x4140u);
     for (UINT id : {kIdToggleStatusBar, kIdToggleToolBar, kIdToggleDetailsPane, kIdToggleFilterPane})
         EXPECT_TRUE(IsPartVisible(id)) << id;
+}
+
+TEST_F(StandardListWindowTest, CreationFailsWhenAPaneOrTheInnerFrameCannotBeMade)
+{
+    struct SCase
+    {
+        const char* name;
+        bool detailsFails;
+        UINT toolBarResource;
+    };
+    for (const SCase& c : {SCase{"details pane", true, kToolBarResource}, SCase{"inner toolbar", false, 39899u}}) {
+        CTestPanesManager::detailsFails = c.detailsFails;
+        CTestInnerManager::toolBarResource = c.toolBarResource;
+        auto* failed = new CTestOuterFrame;
+        EXPECT_FALSE(failed->Create(nullptr, L"Standard", WS_OVERLAPPEDWINDOW, CRect(0, 0, 900, 600), nullptr, nullptr,
+                                    0, nullptr))
+            << c.name;
+        // A frame whose creation failed does not delete itself.
+        delete failed;
+    }
 }
 
 TEST_F(StandardListWindowTest, EachToggleCommandHidesItsPartAndShowsItAgain)
