@@ -147,6 +147,8 @@ ON_UPDATE_COMMAND_UI_RANGE(ID_EXTRA_VR_STUDIO_SETUP, ID_EXTRA_VR_STUDIO_SETUP,
                            &CMainFrame::OnUpdateManagedWindowCommand)
 ON_UPDATE_COMMAND_UI_RANGE(ID_SERVER_CHECK, ID_SERVER_CHECK, &CMainFrame::OnUpdateManagedWindowCommand)
 ON_UPDATE_COMMAND_UI_RANGE(ID_TOOLS_USERS, ID_TOOLS_GROUPS, &CMainFrame::OnUpdateManagedWindowCommand)
+ON_COMMAND(ID_TOOLS_EXPORT_SETTINGS, &CMainFrame::OnExportSettings)
+ON_COMMAND(ID_TOOLS_IMPORT_SETTINGS, &CMainFrame::OnImportSettings)
 END_MESSAGE_MAP()
 
 UINT CMainFrame::GetLogMessageId()
