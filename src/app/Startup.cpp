@@ -20,6 +20,7 @@
 #include "shell/ArchiveTemplateDefault.h"
 #include "shell/KezDbManagerShellApp.h"
 #include "shell/LayoutManager.h"
+#include "shell/LocalDeployAgent.h"
 #include "shell/LocaleHandover.h"
 #include "shell/LoginAppOfShell.h"
 #include "shell/LoginWindows.h"
@@ -84,6 +85,7 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::shell::InstallMainFrameFactory();
     // The application's own layout manager answers once InitInstance has made it.
     kez::shell::InstallLayoutManagerAccess();
+    kez::shell::InstallLocalDeployAgent();
     CKezDbManagerShellApp::SetHasNoManagedWindows(&CVWindowsManager::HasNoManagedWindows);
 }
 
@@ -106,6 +108,7 @@ void RemoveSeams()
     CKezDbManagerShellApp::SetHasNoManagedWindows({});
     kez::shell::SetMainFrameFactory({});
     kez::shell::SetLayoutManagerAccess(nullptr);
+    kez::shell::SetLocalDeployAgent(nullptr);
     kez::shell::SetExploreWindows(nullptr);
     kez::win::SetMessageBoxPresenter(nullptr);
     KezDebug::SetErrorReportUi(nullptr);

@@ -1,5 +1,7 @@
 // The main frame's tools and help commands that need none of its panes.
+#include "shell/LocalDeployAgent.h"
 #include "shell/MainFrame.h"
+#include "shell/MainFramePanes.h"
 #include "shell/SettingsFileCommands.h"
 
 void CMainFrame::OnExportSettings()
@@ -10,4 +12,9 @@ void CMainFrame::OnExportSettings()
 void CMainFrame::OnImportSettings()
 {
     kez::shell::ImportSettingsFromFile(this);
+}
+
+void CMainFrame::OnConfigureDeployAgent()
+{
+    kez::shell::ConfigureLocalDeployAgent(this, GetPaneFrame(IDP_MAIN_DEPLOY_TASKS_RUNNING));
 }
