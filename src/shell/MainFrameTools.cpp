@@ -1,4 +1,5 @@
 // The main frame's tools and help commands that need none of its panes.
+#include "shell/AboutBox.h"
 #include "shell/LocalDeployAgent.h"
 #include "shell/MainFrame.h"
 #include "shell/MainFramePanes.h"
@@ -17,4 +18,9 @@ void CMainFrame::OnImportSettings()
 void CMainFrame::OnConfigureDeployAgent()
 {
     kez::shell::ConfigureLocalDeployAgent(this, GetPaneFrame(IDP_MAIN_DEPLOY_TASKS_RUNNING));
+}
+
+void CMainFrame::OnAbout()
+{
+    kez::shell::ShowAboutBox();
 }
