@@ -21,6 +21,7 @@
 #include "shell/ArchiveTemplateDefault.h"
 #include "shell/KezDbManagerShellApp.h"
 #include "shell/LayoutManager.h"
+#include "shell/LocalDeployAgent.h"
 #include "shell/LocaleHandover.h"
 #include "shell/LoginAppOfShell.h"
 #include "shell/LoginWindows.h"
@@ -86,6 +87,7 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::shell::InstallMainFrameFactory();
     // The application's own layout manager answers once InitInstance has made it.
     kez::shell::InstallLayoutManagerAccess();
+    kez::shell::InstallLocalDeployAgent();
     CKezDbManagerShellApp::SetHasNoManagedWindows(&CVWindowsManager::HasNoManagedWindows);
 }
 
@@ -108,6 +110,7 @@ void RemoveSeams()
     CKezDbManagerShellApp::SetHasNoManagedWindows({});
     kez::shell::SetMainFrameFactory({});
     kez::shell::SetLayoutManagerAccess(nullptr);
+    kez::shell::SetLocalDeployAgent(nullptr);
     kez::shell::SetExploreWindows(nullptr);
     kez::shell::SetExploreSearch(nullptr);
     kez::win::SetMessageBoxPresenter(nullptr);

@@ -188,6 +188,11 @@ protected:
     LRESULT OnInitMenuPopup(WPARAM wParam, LPARAM lParam);
     // A window's command whose window is not built: disabled, checked while it is open.
     void OnUpdateManagedWindowCommand(CCmdUI* pCmdUI);
+    // Tools and help commands that work outside the explorer.
+    void OnExportSettings();
+    void OnImportSettings();
+    void OnConfigureDeployAgent();
+    void OnAbout();
 
     DECLARE_MESSAGE_MAP()
 

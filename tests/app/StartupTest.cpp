@@ -28,6 +28,7 @@
 #include "shell/KezDbManagerShellApp.h"
 #include "shell/LayoutManager.h"
 #include "shell/LayoutManagerAccess.h"
+#include "shell/LocalDeployAgent.h"
 #include "shell/MainFrameForApp.h"
 #include "shell/StartupLogin.h"
 #include "support/MessageBoxResponder.h"
@@ -113,6 +114,8 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
         {"named layouts",
          [] { return kez::shell::IsLayoutManagerAccessInstalled() && kez::shell::GetLayoutManager() != nullptr; }},
         {"managed-window check", [] { return CKezDbManagerShellApp::IsManagedWindowsCheckInstalled(); }},
+        {"local deploy agent",
+         [] { return dynamic_cast<kez::shell::CLocalDeployAgent*>(&kez::shell::GetLocalDeployAgent()) != nullptr; }},
         {"main window of the servers",
          [=] {
              return CKezDbServers::GetMainWindow() &&

@@ -387,7 +387,7 @@ TEST_F(MainFrameTest, CommandsWithoutTheirWorkStayDisabled)
         {ID_LAYOUT_SAVE, false},
         {ID_SERVER_LOGIN, false},
         {ID_TAVIK_IMPORT, false},
-        {ID_TOOLS_EXPORT_SETTINGS, false},
+        {ID_TOOLS_EXPORT_SETTINGS, true},
     };
     for (const Case& c : cases) {
         const UINT state = menu->GetMenuState(c.id, MF_BYCOMMAND);

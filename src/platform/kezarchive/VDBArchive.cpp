@@ -1,5 +1,6 @@
 #include "platform/kezarchive/VDBArchive.h"
 
+#include "platform/kezarchive/KezArchiveVersion.h"
 #include "platform/kezarchive/VArchiveDB.h"
 #include "platform/kezarchive/VDBArchiveState.h"
 #include "platform/win/Text.h"
@@ -17,7 +18,7 @@ using kez::kza::KzaError;
 
 constexpr const char* kExtension = "kza";
 // The library's own version, recorded as the archive version of what it writes.
-const DBVERSION kLibraryVersion(1, 0, 0, 0, false);
+const DBVERSION kLibraryVersion = GetKezArchiveLibraryVersion();
 
 std::int64_t Now()
 {
