@@ -559,3 +559,35 @@ bool CKezDbI::WriteFolderLinkEx(const GUID& uuid, const GUID& folder, const char
     return CEngineCall::Run(
         this, [&](IServerEngine& e, SessionId s, DBERROR& err) { return e.AddLink(s, id, folderId, text, err); });
 }
+
+bool CKezDbI::MoveFolder(const GUID& uuid, const GUID& target)
+{
+    const CUUID id(uuid);
+    const CUUID targetId(target);
+    if (id.IsNull())
+        return Fail(EngineError::errInvalidArgument, "invalid argument to function: the top level is no object");
+    return CEngineCall::Run(
+        this, [&](IServerEngine& e, SessionId s, DBERROR& err) { return e.MoveContainer(s, id, targetId, err); });
+}
+
+int CKezDbI::MoveFileW(const GUID& uuid, const GUID& source, const GUID& target)
+{
+    const CUUID id(uuid);
+    const CUUID sourceId(source);
+    const CUUID targetId(target);
+    if (id.IsNull()) {
+        Fail(EngineError::errInvalidArgument, "invalid argument to function: the top level is no object");
+        return 0;
+    }
+    return CEngineCall::Run(this, [&](IServerEngine& e, SessionId s,
+                                      DBERROR& err) { return e.MoveFile(s, id, sourceId, targetId, err); })
+               ? 1
+               : 0;
+}
+
+bool CKezDbI::IsRedirected(CLUSTER_STATE* state) const
+{
+    // A standard server runs alone: nothing to redirect to, no cluster state to report.
+    static_cast<void>(state);
+    return false;
+}

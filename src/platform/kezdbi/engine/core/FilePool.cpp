@@ -460,6 +460,48 @@ bool FilePool::RenameLink(ITransaction& transaction, const CUUID& folder, const 
         error);
 }
 
+bool FilePool::MoveLink(ITransaction& transaction, const CUUID& from, const CUUID& to, const CUUID& uuid,
+                        StoreError& error) const
+{
+    return m_sql.Run(transaction, "UPDATE engine_links SET folder = ?2 WHERE folder = ?1 AND object = ?3",
+                     {StoreValue::Uuid(from), StoreValue::Uuid(to), StoreValue::Uuid(uuid)}, error);
+}
+
+bool FilePool::IsWithin(ITransaction& transaction, const CUUID& container, const CUUID& ancestor, bool& within,
+                        StoreError& error) const
+{
+    within = false;
+    CUUID current = container;
+    for (int depth = 0; !current.IsNull(); ++depth) {
+        if (current == ancestor) {
+            within = true;
+            return true;
+        }
+        if (depth > kMaxDepth)
+            return error.Set(EStoreCode::damaged, "the folder links form a cycle");
+        std::vector<SLink> links;
+        if (!ReadLinks(transaction, current, links, error))
+            return false;
+        if (links.empty())
+            return true;
+        current = links.front().folder;
+    }
+    return true;
+}
+
+bool FilePool::ReadHolders(ITransaction& transaction, const CUUID& uuid, int& lockedBy, int& checkedOutBy,
+                           StoreError& error) const
+{
+    lockedBy = 0;
+    checkedOutBy = 0;
+    return m_sql.ReadRow(transaction, "SELECT locked_by, checked_out_by FROM engine_objects WHERE uuid = ?1",
+                         {StoreValue::Uuid(uuid)}, error, [&](const IStatement& row) {
+                             lockedBy = static_cast<int>(EngineSql::Int(row, 0));
+                             checkedOutBy = static_cast<int>(EngineSql::Int(row, 1));
+                             return true;
+                         });
+}
+
 bool FilePool::DeleteLink(ITransaction& transaction, const CUUID& folder, const CUUID& uuid, StoreError& error) const
 {
     return m_sql.Run(transaction, "DELETE FROM engine_links WHERE folder = ?1 AND object = ?2",
