@@ -145,8 +145,9 @@ public:
                            DBERROR& error) override;
     bool EnumTree(SessionId session, const EnumTreeQuery& query, const ObjectVisitor& visit, int& count,
                   DBERROR& error) override;
-    bool EnumObjects(SessionId session, const std::vector<CUUID>& uuids, const ObjectVisitor& visit, int& count,
-                     DBERROR& error) override;
+    bool EnumObjects(SessionId session, const std::vector<CUUID>& uuids, bool withIcons, const ObjectVisitor& visit,
+                     int& count, DBERROR& error) override;
+    using IServerEngine::EnumObjects;
     bool EnumByKeyword(SessionId session, std::int16_t keyword, const ObjectVisitor& visit, int& count,
                        DBERROR& error) override;
     bool EnumFolderLinks(SessionId session, const CUUID& uuid, const ObjectVisitor& visit, int& count,

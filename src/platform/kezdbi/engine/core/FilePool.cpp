@@ -1,6 +1,7 @@
 #include "platform/kezdbi/engine/core/FilePool.h"
 
 #include "platform/kezdbi/VDBConstants.h"
+#include "platform/kezdbi/VIconData.h"
 #include "platform/win/Text.h"
 #include "platform/win/Uuid.h"
 
@@ -485,6 +486,36 @@ bool FilePool::IsWithin(ITransaction& transaction, const CUUID& container, const
         if (links.empty())
             return true;
         current = links.front().folder;
+    }
+    return true;
+}
+
+bool FilePool::ReadIcons(ITransaction& transaction, std::vector<ObjectRecord>& objects, std::size_t first,
+                         StoreError& error) const
+{
+    for (std::size_t i = first; i < objects.size(); ++i) {
+        ObjectRecord& object = objects[i];
+        object.icon.clear();
+        if (ObjectRecord::IsContainerType(object.type))
+            continue;
+        if (!m_sql.ReadRow(transaction,
+                           "SELECT width, height, bits, pixels FROM engine_pictures WHERE object = ?1 AND kind = 0",
+                           {StoreValue::Uuid(object.uuid)}, error, [&](const IStatement& row) {
+                               StoreValue pixels;
+                               if (!row.Column(3, EValueKind::blob, pixels, error))
+                                   return false;
+                               const std::int64_t width = EngineSql::Int(row, 0);
+                               const std::int64_t height = EngineSql::Int(row, 1);
+                               const std::int64_t bits = EngineSql::Int(row, 2);
+                               if (width <= 0 || height <= 0 || bits <= 0 || width > CVIconData::kMaxSide ||
+                                   height > CVIconData::kMaxSide || bits > 32)
+                                   return true;
+                               object.icon = CVIconData::Encode(static_cast<std::uint32_t>(width),
+                                                                static_cast<std::uint32_t>(height),
+                                                                static_cast<std::uint32_t>(bits), pixels.AsBlob());
+                               return true;
+                           }))
+            return false;
     }
     return true;
 }

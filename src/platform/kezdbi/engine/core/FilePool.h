@@ -147,6 +147,10 @@ public:
     // Whether container is ancestor itself or lies below it (through first links).
     bool IsWithin(ITransaction& transaction, const CUUID& container, const CUUID& ancestor, bool& within,
                   StoreError& error) const;
+    // The small icons of the files among objects from first on, as CVIconData bytes; a stored
+    // picture that is no small icon gives none.
+    bool ReadIcons(ITransaction& transaction, std::vector<ObjectRecord>& objects, std::size_t first,
+                   StoreError& error) const;
     // The users holding a lock and a check-out on the object (0: nobody).
     bool ReadHolders(ITransaction& transaction, const CUUID& uuid, int& lockedBy, int& checkedOutBy,
                      StoreError& error) const;

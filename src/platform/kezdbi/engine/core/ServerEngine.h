@@ -192,9 +192,15 @@ public:
                                    DBERROR& error) = 0;
     virtual bool EnumTree(SessionId session, const EnumTreeQuery& query, const ObjectVisitor& visit, int& count,
                           DBERROR& error) = 0;
-    // Each listed object once, through its first folder; unknown ones are skipped.
-    virtual bool EnumObjects(SessionId session, const std::vector<CUUID>& uuids, const ObjectVisitor& visit, int& count,
-                             DBERROR& error) = 0;
+    // Each listed object once, through its first folder; unknown ones are skipped. withIcons
+    // fills the files' small icons.
+    virtual bool EnumObjects(SessionId session, const std::vector<CUUID>& uuids, bool withIcons,
+                             const ObjectVisitor& visit, int& count, DBERROR& error) = 0;
+    bool EnumObjects(SessionId session, const std::vector<CUUID>& uuids, const ObjectVisitor& visit, int& count,
+                     DBERROR& error)
+    {
+        return EnumObjects(session, uuids, false, visit, count, error);
+    }
     virtual bool EnumByKeyword(SessionId session, std::int16_t keyword, const ObjectVisitor& visit, int& count,
                                DBERROR& error) = 0;
     // The folders that list the object, each as a record of the folder itself.
