@@ -1,5 +1,7 @@
 #include "explore/ExploreWindows.h"
 
+#include "explore/ExploreViewServersAndFolders.h"
+
 namespace kez::explore {
 
 using kez::shell::EExploreView;
@@ -10,7 +12,7 @@ const CRuntimeClass* CExploreWindows::GetViewClass(EExploreView view)
     case EExploreView::eList:
         return nullptr;
     case EExploreView::eTree:
-        return nullptr;
+        return RUNTIME_CLASS(CVExploreViewServersAndFolders);
     case EExploreView::eSearch:
         return nullptr;
     case EExploreView::eSearchResultMain:
