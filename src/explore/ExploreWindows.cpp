@@ -4,6 +4,7 @@
 #include "explore/ExploreToolBarLayout.h"
 #include "explore/ExploreToolBarMain.h"
 #include "explore/ExploreToolBarQuickSearch.h"
+#include "explore/ExploreViewServersAndFolders.h"
 #include "shell/ExplorePanes.h"
 
 #include <new>
@@ -18,7 +19,7 @@ const CRuntimeClass* CExploreWindows::GetViewClass(EExploreView view)
     case EExploreView::eList:
         return nullptr;
     case EExploreView::eTree:
-        return nullptr;
+        return RUNTIME_CLASS(CVExploreViewServersAndFolders);
     case EExploreView::eSearch:
         return nullptr;
     case EExploreView::eSearchResultMain:
