@@ -22,6 +22,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <array>
 #include <set>
 
 IMPLEMENT_DYNCREATE(CVExploreView, "CVExploreView", CView)
@@ -34,9 +35,9 @@ namespace {
 const CUUID& NothingLoaded()
 {
     static const CUUID value = [] {
-        CUUID uuid;
-        uuid.initFromString("11111111-1111-1111-1111111111111111");
-        return uuid;
+        std::array<std::uint8_t, 16> bytes;
+        bytes.fill(0x11);
+        return CUUID::FromBytes(bytes);
     }();
     return value;
 }
@@ -508,7 +509,13 @@ void CVExploreView::ReloadCurrentFolder(bool removeProjectsAndFolders, bool addP
                                         int oldTypeFilter)
 {
     std::lock_guard<std::recursive_mutex> lock(m_csLoad);
-    if (m_bLoading)
+    if (m_bLoading) {
+        // The running load ends; a full forced reload brings what it handed over in line.
+        CancelLoad();
+        removeProjectsAndFolders = addProjectsAndFolders = false;
+        newTypeFilter = oldTypeFilter = kTypeFilterAll;
+    }
+    if (!IsAnythingLoaded())
         return;
     m_bReloadForced = true;
     LoadInternal(m_uiCurrentServer, m_uuidCurrentFolder, false, removeProjectsAndFolders, addProjectsAndFolders,
@@ -516,10 +523,12 @@ void CVExploreView::ReloadCurrentFolder(bool removeProjectsAndFolders, bool addP
     m_bReloadForced = false;
 }
 
-void CVExploreView::LoadInternal(std::uint16_t serverId, const CUUID& folder, bool fromTree,
+void CVExploreView::LoadInternal(std::uint16_t serverId, const CUUID& folderArgument, bool fromTree,
                                  bool removeProjectsAndFolders, bool addProjectsAndFolders, int newTypeFilter,
                                  int oldTypeFilter)
 {
+    // A copy: the argument may be the current folder itself, which Clear resets.
+    const CUUID folder = folderArgument;
     if (!m_bReloadForced && serverId == m_uiCurrentServer && folder == m_uuidCurrentFolder)
         return;
     // A new selection ends the load that still runs; its rows go with the Clear below.
@@ -551,7 +560,7 @@ void CVExploreView::LoadInternal(std::uint16_t serverId, const CUUID& folder, bo
     StartLoad(serverId, folder, true, showContainers);
 }
 
-void CVExploreView::StartLoad(std::uint16_t serverId, const CUUID& folder, bool fullLoad, bool containers)
+void CVExploreView::StartLoad(std::uint16_t serverId, CUUID folder, bool fullLoad, bool containers)
 {
     auto session = std::make_unique<CVAcquireExecuteSession>();
     const std::uint64_t loadNumber = ++m_ui64LoadNumber;

@@ -68,8 +68,8 @@ public:
     // folders or narrowing by type. A load still running is cancelled and waited for.
     void LoadInternal(std::uint16_t serverId, const CUUID& folder, bool fromTree, bool removeProjectsAndFolders,
                       bool addProjectsAndFolders, int newTypeFilter, int oldTypeFilter);
-    // Reloads the shown container keeping and synchronising its rows; nothing while a load
-    // runs.
+    // Reloads the shown container keeping and synchronising its rows. A load still running
+    // is cancelled and the container loaded again in full.
     void ReloadCurrentFolder(bool removeProjectsAndFolders, bool addProjectsAndFolders, int newTypeFilter,
                              int oldTypeFilter);
     // Cancels the running load, if any, and waits for its thread; the rows it handed over
@@ -98,6 +98,9 @@ public:
     std::uint16_t GetColumnServerIndex() const;
     // The status text last written to pane 0 for the counts.
     const std::wstring& GetStatusText() const { return m_strStatusText; }
+
+    // Whether a change names the shown container or one of its rows.
+    bool ConcernsShownRows(const IVUpdateInDBEngineReceiverWin::SNewMessageBase& change) const;
 
     // ---- What the toolbars and the frame call ----
 
@@ -153,14 +156,13 @@ private:
     static std::wstring GetListSettingsPath(const std::wstring& layoutPath);
     // Starts a loader: a full load (count, containers when shown, files) or the
     // containers alone for a forced reload that adds them.
-    void StartLoad(std::uint16_t serverId, const CUUID& folder, bool fullLoad, bool containers);
+    void StartLoad(std::uint16_t serverId, CUUID folder, bool fullLoad, bool containers);
     void RemoveRows(bool removeContainers, int effectiveFilter);
     // Takes the rows the loader handed over; finishes the load once it has ended.
     void TakeRows();
     void FinishLoad(bool enumerated, bool failed, int countResult);
     void RecountRows();
     bool IsReceiverServer(std::uint16_t serverId) const;
-    bool ConcernsShownRows(const IVUpdateInDBEngineReceiverWin::SNewMessageBase& change) const;
     void ApplyHeldChanges();
     void RegisterReceiver();
     void UnregisterReceiver();
