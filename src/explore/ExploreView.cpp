@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <set>
 
 IMPLEMENT_DYNCREATE(CVExploreView, "CVExploreView", CView)
@@ -128,7 +129,8 @@ int CVExploreView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CFormView::OnCreate(lpCreateStruct) == -1)
         return -1;
-    RECT client{0, 0, std::max(lpCreateStruct->cx, 1), std::max(lpCreateStruct->cy, 1)};
+    // The list fills the view and follows its size through the anchor.
+    RECT client{0, 0, std::max(lpCreateStruct->cx, 0), std::max(lpCreateStruct->cy, 0)};
     if (!m_LcFoldersAndFiles.Create(L"ListView", nullptr,
                                     WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
                                     client, this, kListId))
@@ -703,17 +705,25 @@ void CVExploreView::FinishLoad(bool enumerated, bool failed, int countResult)
         ApplyHeldChanges();
         return;
     }
+    m_lastPhaseTimes = {};
+    const auto since = [](std::chrono::steady_clock::time_point start) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const auto start = std::chrono::steady_clock::now();
     if (m_bLoadAdds) {
         m_LcFoldersAndFiles.SyncRowsByKey(m_mapSync, false, true, false);
         RecountRows();
+        m_lastPhaseTimes.keySync = since(start);
     } else if (enumerated) {
         if (m_bLoadForced) {
             m_LcFoldersAndFiles.SyncRowsByKey(m_mapSync, true, true, false);
             RecountRows();
+            m_lastPhaseTimes.keySync = since(start);
         } else if (m_LcFoldersAndFiles.GetRowCount() > 0) {
             m_LcFoldersAndFiles.SetItemCountEx(static_cast<int>(m_LcFoldersAndFiles.GetRowCount()),
                                                LVSICF_NOINVALIDATEALL);
             m_LcFoldersAndFiles.Sort(false);
+            m_lastPhaseTimes.sort = since(start);
             SelectObject(m_uuidObjectToSelect);
         }
     }

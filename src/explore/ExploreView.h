@@ -124,6 +124,14 @@ public:
     // The request flags of the displayed columns and the five always wanted.
     std::uint32_t GetFilePoolRequestByActuallyDisplayedColumns() const;
 
+    // How long the GUI thread spent in the last load's closing phases, in seconds.
+    struct SLoadPhaseTimes
+    {
+        double sort = 0;
+        double keySync = 0;
+    };
+    const SLoadPhaseTimes& GetLastLoadPhaseTimes() const { return m_lastPhaseTimes; }
+
     CVListCtrl& GetListCtrl() { return m_LcFoldersAndFiles; }
     CImageList& GetLargeImageList() { return m_ilLarge; }
 
@@ -197,6 +205,7 @@ private:
     std::uint64_t m_ui64Progress = 0;
     bool m_bProgressShown = false;
     std::unique_ptr<CPersistentWaitCursor> m_pWaitCursor;
+    SLoadPhaseTimes m_lastPhaseTimes;
 
     // The server the receiver is registered with, read by its relevance test.
     mutable std::mutex m_csReceiverState;
