@@ -1,6 +1,15 @@
 #include "explore/ExploreWindows.h"
 
+#include "explore/ExploreView.h"
 #include "explore/ExploreViewServersAndFolders.h"
+
+#include "explore/ExploreToolBarFoldersAndFiles.h"
+#include "explore/ExploreToolBarLayout.h"
+#include "explore/ExploreToolBarMain.h"
+#include "explore/ExploreToolBarQuickSearch.h"
+#include "shell/ExplorePanes.h"
+
+#include <new>
 
 namespace kez::explore {
 
@@ -10,7 +19,7 @@ const CRuntimeClass* CExploreWindows::GetViewClass(EExploreView view)
 {
     switch (view) {
     case EExploreView::eList:
-        return nullptr;
+        return RUNTIME_CLASS(CVExploreView);
     case EExploreView::eTree:
         return RUNTIME_CLASS(CVExploreViewServersAndFolders);
     case EExploreView::eSearch:
@@ -28,6 +37,14 @@ const CRuntimeClass* CExploreWindows::GetViewClass(EExploreView view)
 CMFCToolBar* CExploreWindows::NewToolBar(UINT toolBarId)
 {
     switch (toolBarId) {
+    case IDT_EXPLORE_MAIN:
+        return new (std::nothrow) CVExploreToolBarMain;
+    case IDT_EXPLORE_FOLDERS_AND_FILES:
+        return new (std::nothrow) CVExploreToolBarFoldersAndFiles;
+    case IDT_EXPLORE_QUICK_SEARCH:
+        return new (std::nothrow) CVExploreToolBarQuickSearch;
+    case IDT_EXPLORE_LAYOUT:
+        return new (std::nothrow) CVExploreToolBarLayout;
     default:
         return nullptr;
     }
