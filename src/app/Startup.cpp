@@ -5,6 +5,7 @@
 #include "app/MainMenuLink.h"
 #include "controls/WindowsManager.h"
 #include "explore/ExploreWindows.h"
+#include "explore/ServerTextColorsOfExplorer.h"
 #include "login/LoginApp.h"
 #include "options/ArchiveDefaultTemplate.h"
 #include "options/AutoLoginServersAccess.h"
@@ -79,6 +80,7 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::shell::SetStartupLogin(&g_loginWindows);
 
     kez::explore::InstallExploreWindows();
+    kez::explore::InstallServerTextColors();
     kez::shell::InstallManagedWindowCommands();
     kez::shell::InstallMainFrameFactory();
     CKezDbManagerShellApp::SetHasNoManagedWindows(&CVWindowsManager::HasNoManagedWindows);
@@ -103,6 +105,7 @@ void RemoveSeams()
     CKezDbManagerShellApp::SetHasNoManagedWindows({});
     kez::shell::SetMainFrameFactory({});
     kez::shell::SetExploreWindows(nullptr);
+    kez::preferences::SetServerTextColors(nullptr);
     kez::win::SetMessageBoxPresenter(nullptr);
     KezDebug::SetErrorReportUi(nullptr);
 }

@@ -3,6 +3,7 @@
 #include "controls/KezDbManagerApp.h"
 #include "controls/PersistentWaitCursor.h"
 #include "explore/ExploreTreeSeams.h"
+#include "explore/ExploreView.h"
 #include "login/AutoLoginServers.h"
 #include "options/AutoLoginServersAccess.h"
 #include "platform/ui/CmdUI.h"
@@ -857,16 +858,31 @@ void CVExploreViewServersAndFolders::OnUpdateTreeCommand(CCmdUI* pCmdUI)
 
 // ---- The list's side ----
 
-bool CVExploreViewServersAndFolders::LoadContainerInList(std::uint16_t, const CUUID&, bool, const CUUID&)
+bool CVExploreViewServersAndFolders::LoadContainerInList(std::uint16_t serverId, const CUUID& folder, bool plainFolder,
+                                                         const CUUID& objectToSelect)
 {
-    return false;
+    CVExploreView* list = CVExploreView::GetFromFrame(GetExploreFrame());
+    if (!list)
+        return false;
+    list->SetFolderIsPlainFolder(plainFolder);
+    list->SetObjectToSelect(objectToSelect);
+    list->LoadInternal(serverId, folder, true, false, false, 4, 4);
+    return true;
 }
 
-void CVExploreViewServersAndFolders::ClearServerInList(std::uint16_t) {}
-
-bool CVExploreViewServersAndFolders::SelectObjectInList(const CUUID&)
+void CVExploreViewServersAndFolders::ClearServerInList(std::uint16_t serverId)
 {
-    return false;
+    if (CVExploreView* list = CVExploreView::GetFromFrame(GetExploreFrame()))
+        list->ClearServer(serverId);
+}
+
+bool CVExploreViewServersAndFolders::SelectObjectInList(const CUUID& object)
+{
+    CVExploreView* list = CVExploreView::GetFromFrame(GetExploreFrame());
+    if (!list)
+        return false;
+    list->SelectObject(object);
+    return true;
 }
 
 void CVExploreViewServersAndFolders::ReactOnFolderChanged(bool /*renamed*/, std::uint16_t /*serverId*/,

@@ -7,6 +7,7 @@
 #include "abstractdata/UserTablesPropertiesDisplay.h"
 #include "controls/WindowsManager.h"
 #include "explore/ExploreWindows.h"
+#include "explore/ServerTextColorsOfExplorer.h"
 #include "login/DlgLogin.h"
 #include "login/LoginApp.h"
 #include "options/ArchiveDefaultTemplate.h"
@@ -105,6 +106,11 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
         {"login windows", [] { return kez::shell::IsStartupLoginInstalled(); }},
         {"explore windows",
          [] { return dynamic_cast<kez::explore::CExploreWindows*>(&kez::shell::GetExploreWindows()) != nullptr; }},
+        {"server text colours",
+         [] {
+             return dynamic_cast<kez::explore::CServerTextColorsOfExplorer*>(kez::preferences::GetServerTextColors()) !=
+                    nullptr;
+         }},
         {"main frame factory", [] { return static_cast<bool>(kez::shell::GetMainFrameFactory()); }},
         {"managed-window check", [] { return CKezDbManagerShellApp::IsManagedWindowsCheckInstalled(); }},
         {"main window of the servers",
