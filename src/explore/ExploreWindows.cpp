@@ -1,12 +1,13 @@
 #include "explore/ExploreWindows.h"
 
+#include "explore/ExploreFrameSearch.h"
 #include "explore/ExploreView.h"
 #include "explore/ExploreViewServersAndFolders.h"
-
 #include "explore/ExploreToolBarFoldersAndFiles.h"
 #include "explore/ExploreToolBarLayout.h"
 #include "explore/ExploreToolBarMain.h"
 #include "explore/ExploreToolBarQuickSearch.h"
+#include "explore/ExploreView.h"
 #include "shell/ExplorePanes.h"
 
 #include <new>
@@ -23,7 +24,7 @@ const CRuntimeClass* CExploreWindows::GetViewClass(EExploreView view)
     case EExploreView::eTree:
         return RUNTIME_CLASS(CVExploreViewServersAndFolders);
     case EExploreView::eSearch:
-        return nullptr;
+        return RUNTIME_CLASS(CVExploreViewSearchHost);
     case EExploreView::eSearchResultMain:
         return nullptr;
     case EExploreView::eSearchResultServer:
