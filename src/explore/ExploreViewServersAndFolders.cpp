@@ -45,10 +45,6 @@ constexpr std::uint32_t kFolderCreationDateChanged = 129;
 constexpr std::uint32_t kEnumRequest = 0xC00046;
 constexpr int kEnumFoldersAndProjects = 3;
 
-// The tree's window timer of the health blink.
-constexpr UINT kHealthTimer = 1;
-constexpr UINT kHealthTimerPeriodMs = 500;
-
 // The form's size in pixels: 112 x 286 dialog units of 8 point Tahoma.
 constexpr int kFormWidth = 168;
 constexpr int kFormHeight = 465;
@@ -185,7 +181,8 @@ int CVExploreViewServersAndFolders::OnCreate(LPCREATESTRUCT lpCreateStruct)
 void CVExploreViewServersAndFolders::OnInitialUpdate()
 {
     CVViewWithNoScrollbarsWithMasterFrameBase::OnInitialUpdate();
-    if (CKezDbManagerApp* app = GetKezDbManagerApp())
+    // A tree made without the application (a frame on its own) has no icons.
+    if (auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
         m_TcServersAndFolders.SetImageList(app->GetCImageListOfTreeIcons(), TVSIL_NORMAL);
     AddAnchor(&m_TcServersAndFolders, TOP_LEFT, BOTTOM_RIGHT);
     if (const ClipboardUtility::CKezDropTarget* prototype = kez::explore::GetTreeDropTarget().GetPrototype()) {
@@ -231,8 +228,8 @@ bool CVExploreViewServersAndFolders::PostAttachServer(CKezDbServer* server, bool
         if (app && app->AddUpdateInDBEngineReceiver(id, &m_updateReceiver, true, nullptr, true))
             m_setReceiverServers.insert(id);
     }
+    // The health display (its thread's messages and the blink timer) comes with the thread.
     kez::explore::GetTreeHealthThreads().Start(id, m_hWnd);
-    SetTimer(kHealthTimer, kHealthTimerPeriodMs, nullptr);
     return true;
 }
 
@@ -802,7 +799,8 @@ void CVExploreViewServersAndFolders::OnDeleteitemTcServersAndFolders(NMHDR* pNMH
 {
     *pResult = 0;
     const auto* tree = reinterpret_cast<const NMTREEVIEW*>(pNMHDR);
-    if (!tree)
+    // A moved subtree's rows go with the items copied to the new place.
+    if (!tree || m_bMovingItems)
         return;
     auto* row = reinterpret_cast<CRowFiles*>(tree->itemOld.lParam);
     if (!row)
