@@ -4,7 +4,9 @@
 #include "abstractdata/UserTablesPropertiesDisplay.h"
 #include "app/MainMenuLink.h"
 #include "controls/WindowsManager.h"
+#include "explore/ExploreSearch.h"
 #include "explore/ExploreWindows.h"
+#include "explore/ServerTextColorsOfExplorer.h"
 #include "login/LoginApp.h"
 #include "options/ArchiveDefaultTemplate.h"
 #include "options/AutoLoginServersAccess.h"
@@ -19,6 +21,7 @@
 #include "shell/AppErrorReportUi.h"
 #include "shell/ArchiveTemplateDefault.h"
 #include "shell/KezDbManagerShellApp.h"
+#include "shell/LayoutManager.h"
 #include "shell/LocaleHandover.h"
 #include "shell/LoginAppOfShell.h"
 #include "shell/LoginWindows.h"
@@ -79,8 +82,12 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::shell::SetStartupLogin(&g_loginWindows);
 
     kez::explore::InstallExploreWindows();
+    kez::explore::InstallServerTextColors();
+    kez::explore::InstallExploreSearch();
     kez::shell::InstallManagedWindowCommands();
     kez::shell::InstallMainFrameFactory();
+    // The application's own layout manager answers once InitInstance has made it.
+    kez::shell::InstallLayoutManagerAccess();
     CKezDbManagerShellApp::SetHasNoManagedWindows(&CVWindowsManager::HasNoManagedWindows);
 }
 
@@ -102,7 +109,10 @@ void RemoveSeams()
     KezServers::SetServerConnectionShell(nullptr);
     CKezDbManagerShellApp::SetHasNoManagedWindows({});
     kez::shell::SetMainFrameFactory({});
+    kez::shell::SetLayoutManagerAccess(nullptr);
     kez::shell::SetExploreWindows(nullptr);
+    kez::preferences::SetServerTextColors(nullptr);
+    kez::shell::SetExploreSearch(nullptr);
     kez::win::SetMessageBoxPresenter(nullptr);
     KezDebug::SetErrorReportUi(nullptr);
 }

@@ -1,10 +1,12 @@
 #include "explore/ExploreWindows.h"
 
+#include "explore/ExploreFrameSearch.h"
 #include "explore/ExploreToolBarFoldersAndFiles.h"
 #include "explore/ExploreToolBarLayout.h"
 #include "explore/ExploreToolBarMain.h"
 #include "explore/ExploreToolBarQuickSearch.h"
 #include "explore/ExploreToolBarServersAndFolders.h"
+#include "explore/ExploreView.h"
 #include "explore/ExploreViewServersAndFolders.h"
 #include "shell/ExplorePanes.h"
 
@@ -18,11 +20,11 @@ const CRuntimeClass* CExploreWindows::GetViewClass(EExploreView view)
 {
     switch (view) {
     case EExploreView::eList:
-        return nullptr;
+        return RUNTIME_CLASS(CVExploreView);
     case EExploreView::eTree:
         return RUNTIME_CLASS(CVExploreViewServersAndFolders);
     case EExploreView::eSearch:
-        return nullptr;
+        return RUNTIME_CLASS(CVExploreViewSearchHost);
     case EExploreView::eSearchResultMain:
         return nullptr;
     case EExploreView::eSearchResultServer:

@@ -441,16 +441,20 @@ std::wstring CVLayoutManager::GetCurrentLayoutName()
     if (!m_currentLayoutName.empty())
         return m_currentLayoutName;
     std::wstring name = ReadCurrentLayoutValue();
-    // A value that cannot name a layout's own key counts as missing.
-    if (!IsSafeLayoutName(name))
+    // The system layouts keep their own spelling whatever the value's letter case.
+    if (IsSameLayoutName(name, kCleanLayoutName))
+        name = kCleanLayoutName;
+    else if (IsSameLayoutName(name, kDefaultLayoutName))
         name = kDefaultLayoutName;
     m_currentLayoutName = name;
-    if (IsSameLayoutName(name, kCleanLayoutName) || LayoutExists(name))
+    // A value that cannot name a layout's own key counts as a layout that is gone.
+    const bool safe = IsSafeLayoutName(name);
+    if (safe && (name == kCleanLayoutName || LayoutExists(name)))
         return m_currentLayoutName;
-    if (!IsSameLayoutName(name, kDefaultLayoutName)) {
+    if (name != kDefaultLayoutName) {
         SetCurrentLayoutName(kDefaultLayoutName);
-        // When the value cannot be written the run still settles on "System-Default",
-        // whose key always exists once the windows are saved.
+        // When the value cannot be written the run still settles on "System-Default"
+        // rather than asking again at every use.
         m_currentLayoutName = kDefaultLayoutName;
     }
     if (!LayoutExists(kDefaultLayoutName))
@@ -518,22 +522,29 @@ bool CVLayoutManager::SaveLayoutAs(const std::wstring& name, bool locked, bool a
         target = kCleanLayoutName;
 
     CCacheGuard guard(*this);
-    if (FindLayoutNoLock(target, nullptr)) {
-        CleanLayoutState(target);
-        EraseNoLock(target);
-    } else if (IsFullNoLock()) {
+    const bool known = FindLayoutNoLock(target, nullptr);
+    if (!known && IsFullNoLock())
         return false;
-    }
-    const bool lockedEntry = capture || locked;
-    InsertNoLock(target, lockedEntry);
-    // Written before the state, so the layout's key exists under its new letter case.
-    WriteIsLocked(target, lockedEntry);
-    // A new letter case of the current name is current too.
+    // The target becomes current first: when its value cannot be written, nothing of
+    // the old layout is deleted and no state goes under the wrong layout. A new letter
+    // case of the current name is written as well.
+    const std::wstring previous = m_currentLayoutName;
     if (IsSameLayoutName(target, m_currentLayoutName))
         m_currentLayoutName.clear();
     SetCurrentLayoutName(target);
-    if (capture || locked)
-        m_host.SetSaveState(true);
+    if (m_currentLayoutName != target) {
+        m_currentLayoutName = previous;
+        return false;
+    }
+    if (known) {
+        CleanLayoutState(target);
+        EraseNoLock(target);
+    }
+    const bool lockedEntry = capture || locked;
+    InsertNoLock(target, lockedEntry);
+    WriteIsLocked(target, lockedEntry);
+    // An explicit save stores the windows whatever the lock.
+    m_host.SetSaveState(true);
     m_host.SaveWindowStates();
     if (!capture) {
         guard.Leave();
@@ -544,6 +555,9 @@ bool CVLayoutManager::SaveLayoutAs(const std::wstring& name, bool locked, bool a
     m_host.SetSaveState(false);
     if (!FindLayoutNoLock(remembered, nullptr) && !IsFullNoLock())
         InsertNoLock(remembered, false);
+    // "System-Default" can always be chosen, also before its windows were first saved.
+    if (!FindLayoutNoLock(kDefaultLayoutName, nullptr) && !IsFullNoLock())
+        InsertNoLock(kDefaultLayoutName, ReadIsLocked(kDefaultLayoutName));
     SetCurrentLayoutName(remembered);
     return true;
 }
