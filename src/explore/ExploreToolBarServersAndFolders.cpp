@@ -252,9 +252,10 @@ void CVExploreToolBarServersAndFolders::AddAddress(CKezDbServer* server, const C
         return;
     int index = combo->FindKey(CServerFileKey(uuid, serverId));
     if (index < 0 && uuid.IsNull()) {
-        if (m_mapRecentFolders.count(serverId) != 0)
-            return;
-        LoadRecentFolders(server, serverId, displayName, *combo);
+        // The remembered folders come with the server's first root; a root listed after
+        // the server's folders is still listed.
+        if (m_mapRecentFolders.count(serverId) == 0)
+            LoadRecentFolders(server, serverId, displayName, *combo);
         for (int i = 0; i < static_cast<int>(combo->GetCount()) && index < 0; ++i) {
             const LPCWSTR item = combo->GetItem(i);
             if (item && text == item)
