@@ -6,6 +6,7 @@
 #include "controls/WindowsManager.h"
 #include "explore/ExploreSearch.h"
 #include "explore/ExploreWindows.h"
+#include "explore/ServerTextColorsOfExplorer.h"
 #include "login/LoginApp.h"
 #include "options/ArchiveDefaultTemplate.h"
 #include "options/AutoLoginServersAccess.h"
@@ -82,6 +83,7 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::shell::SetStartupLogin(&g_loginWindows);
 
     kez::explore::InstallExploreWindows();
+    kez::explore::InstallServerTextColors();
     kez::explore::InstallExploreSearch();
     kez::shell::InstallManagedWindowCommands();
     kez::shell::InstallMainFrameFactory();
@@ -112,6 +114,7 @@ void RemoveSeams()
     kez::shell::SetLayoutManagerAccess(nullptr);
     kez::shell::SetLocalDeployAgent(nullptr);
     kez::shell::SetExploreWindows(nullptr);
+    kez::preferences::SetServerTextColors(nullptr);
     kez::shell::SetExploreSearch(nullptr);
     kez::win::SetMessageBoxPresenter(nullptr);
     KezDebug::SetErrorReportUi(nullptr);

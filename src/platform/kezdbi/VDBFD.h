@@ -3,6 +3,7 @@
 #include "platform/kezdbi/CRC64.h"
 #include "platform/kezdbi/UUID.h"
 #include "platform/kezdbi/VOFChecksum.h"
+#include "platform/kezdbi/VPBM.h"
 
 #include <array>
 #include <cstddef>
@@ -36,6 +37,8 @@ enum EFilePoolRequest : std::uint32_t
     eRequestFileLinks = 0x8000,
     // Also the request of a list's icon: the folder-link count and the icon data.
     eRequestFolderLinks = 0x10000,
+    // The icon data alone.
+    eRequestIcon = 0x40000,
     // Link enumerations: the callback's path is the linking folder's own path.
     eRequestFolderLinkPath = 0x80000,
     // Sent with every size request; nothing of the record depends on it.
@@ -99,7 +102,7 @@ struct VDBFD
     std::uint32_t fileLinks = 0; // objects that reference this one
     bool hasOriginalChecksum = false;
     std::array<std::uint8_t, 16> originalChecksum{};
-    std::vector<std::uint8_t> icon;
+    std::vector<std::uint8_t> icon; // CVIconData bytes, with ePresentIcon
     std::array<std::uint8_t, 28> reserved160{};
     std::uint32_t lockedBy = 0;
     std::uint32_t checkedOutBy = 0;
@@ -120,6 +123,10 @@ struct VDBFD
     // Empty when the record carries none.
     CVOFChecksum GetOriginalFileCheckSum() const;
     void SetOriginalFileCheckSum(const CVOFChecksum& checksum);
+
+    // The small icon the record carries; false (picture cleared) without one or when its data
+    // is no icon.
+    bool GetIcon(CVPBM& picture) const;
 
     // The record of an engine object with what request asks for; the UUID always.
     static VDBFD FromObject(const kez::engine::ObjectRecord& object, std::uint32_t request);
