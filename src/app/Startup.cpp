@@ -19,6 +19,7 @@
 #include "shell/AppErrorReportUi.h"
 #include "shell/ArchiveTemplateDefault.h"
 #include "shell/KezDbManagerShellApp.h"
+#include "shell/LayoutManager.h"
 #include "shell/LocaleHandover.h"
 #include "shell/LoginAppOfShell.h"
 #include "shell/LoginWindows.h"
@@ -81,6 +82,8 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::explore::InstallExploreWindows();
     kez::shell::InstallManagedWindowCommands();
     kez::shell::InstallMainFrameFactory();
+    // The application's own layout manager answers once InitInstance has made it.
+    kez::shell::InstallLayoutManagerAccess();
     CKezDbManagerShellApp::SetHasNoManagedWindows(&CVWindowsManager::HasNoManagedWindows);
 }
 
@@ -102,6 +105,7 @@ void RemoveSeams()
     KezServers::SetServerConnectionShell(nullptr);
     CKezDbManagerShellApp::SetHasNoManagedWindows({});
     kez::shell::SetMainFrameFactory({});
+    kez::shell::SetLayoutManagerAccess(nullptr);
     kez::shell::SetExploreWindows(nullptr);
     kez::win::SetMessageBoxPresenter(nullptr);
     KezDebug::SetErrorReportUi(nullptr);

@@ -29,7 +29,9 @@
 #include "shell/AutoLoginRun.h"
 #include "shell/CrashHandlers.h"
 #include "shell/DockingClasses.h"
+#include "shell/LayoutManager.h"
 #include "shell/LayoutManagerAccess.h"
+#include "shell/LayoutManagerHostOfApp.h"
 #include "shell/MainFrameForApp.h"
 #include "shell/ModuleVersion.h"
 #include "shell/RunningProcesses.h"
@@ -206,6 +208,7 @@ CKezDbManagerShellApp::CKezDbManagerShellApp()
 CKezDbManagerShellApp::~CKezDbManagerShellApp()
 {
     DeleteServiceObjects();
+    DeleteLayoutManager();
 }
 
 void CKezDbManagerShellApp::SetHasNoManagedWindows(ManagedWindowsCheck check)
@@ -301,6 +304,7 @@ BOOL CKezDbManagerShellApp::InitInstance()
     EnterStartupStep(eStepRegistryKey);
     SetRegistryKey(L"talmo\\kez|db");
     m_pszProfileName = L"manager";
+    CreateLayoutManager();
 
     EnterStartupStep(eStepManagers);
     InitContextMenuManager();
@@ -606,6 +610,7 @@ int CKezDbManagerShellApp::ExitInstance()
     }
 
     DeleteServiceObjects();
+    DeleteLayoutManager();
     kez::utils::detail::CSingletonBase::DestroyAllInstances();
 
     if (m_clientLibraryInitialised) {
@@ -635,6 +640,23 @@ void CKezDbManagerShellApp::DeleteServiceObjects()
     m_serversData.reset();
     m_executeSessions.reset();
     m_workSessions.reset();
+}
+
+void CKezDbManagerShellApp::CreateLayoutManager()
+{
+    DeleteLayoutManager();
+    m_layoutHost = std::make_unique<kez::shell::CLayoutManagerHostOfApp>(*this);
+    m_layoutManager = std::make_unique<kez::shell::CVLayoutManager>(kez::shell::kMaxLayouts, *m_layoutHost);
+    m_layoutHost->SetManager(m_layoutManager.get());
+    kez::shell::SetLayoutManager(m_layoutManager.get());
+}
+
+void CKezDbManagerShellApp::DeleteLayoutManager()
+{
+    if (m_layoutManager && kez::shell::GetLayoutManager() == m_layoutManager.get())
+        kez::shell::SetLayoutManager(nullptr);
+    m_layoutManager.reset();
+    m_layoutHost.reset();
 }
 
 void CKezDbManagerShellApp::RemoveSessionsOfServer(std::uint16_t serverId, bool noServerAccess)

@@ -26,7 +26,9 @@ class CVQZServersData;
 
 namespace kez::shell {
 class IMainFrameForApp;
-}
+class CVLayoutManager;
+class CLayoutManagerHostOfApp;
+} // namespace kez::shell
 
 // The application object: start-up, idle and shutdown, the long-lived service objects
 // (per-server data, the two session pools, the ACE reactor task) and what the layers
@@ -129,6 +131,9 @@ public:
     // Null before the main frame is loaded and once its window is gone.
     kez::shell::IMainFrameForApp* GetMainFrame() const;
     CVQZServersData* GetServersData() const { return m_serversData.get(); }
+    // The named layouts; made after the registry key is set, before the main frame, and
+    // deleted at exit. Null outside that time.
+    kez::shell::CVLayoutManager* GetLayoutManager() const { return m_layoutManager.get(); }
     const std::wstring& GetInstanceNumber() const { return m_instanceNumber; }
     const std::wstring& GetStartupDirectory() const { return m_startupDirectory; }
     const std::wstring& GetImportDirectory() const { return m_importDirectory; }
@@ -163,6 +168,8 @@ private:
     // The Login command to the main frame, after the -W wait.
     void PostLoginCommand();
     void DeleteServiceObjects();
+    void CreateLayoutManager();
+    void DeleteLayoutManager();
 
     DBVERSION m_programVersion{};
     std::wstring m_startupDirectory;
@@ -185,6 +192,8 @@ private:
     std::unique_ptr<CVExecuteSessions> m_executeSessions;
     std::unique_ptr<CVExecuteSessions> m_workSessions;
     std::unique_ptr<CLookHost> m_lookHost;
+    std::unique_ptr<kez::shell::CLayoutManagerHostOfApp> m_layoutHost;
+    std::unique_ptr<kez::shell::CVLayoutManager> m_layoutManager;
     CKezDbServer* m_pCurrentServer = nullptr;
     std::set<std::uint16_t> m_setGlobalServers;
 };

@@ -25,6 +25,7 @@
 #include "servers/SessionPools.h"
 #include "shell/AbortHook.h"
 #include "shell/KezDbManagerShellApp.h"
+#include "shell/LayoutManager.h"
 #include "shell/LayoutManagerAccess.h"
 #include "shell/MainFrameForApp.h"
 #include "shell/StartupLogin.h"
@@ -106,6 +107,8 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
         {"explore windows",
          [] { return dynamic_cast<kez::explore::CExploreWindows*>(&kez::shell::GetExploreWindows()) != nullptr; }},
         {"main frame factory", [] { return static_cast<bool>(kez::shell::GetMainFrameFactory()); }},
+        {"named layouts",
+         [] { return kez::shell::IsLayoutManagerAccessInstalled() && kez::shell::GetLayoutManager() != nullptr; }},
         {"managed-window check", [] { return CKezDbManagerShellApp::IsManagedWindowsCheckInstalled(); }},
         {"main window of the servers",
          [=] {
@@ -128,12 +131,11 @@ TEST_F(StartupTest, ArchiveTemplateFollowsTheLocale)
 
 TEST_F(StartupTest, SeamsWaitingForTheirLayersKeepTheirDefaults)
 {
-    // Filled by the named layouts, the open-archive registry, the 2.x import, the
+    // Filled by the open-archive registry, the 2.x import, the
     // managed-window registry, the deploy-task views (the agent search) and the windows whose
     // work keeps a server from a logout (imports, add-on assignments, archive transfers,
     // action logs) when they come; until then their defaults are the sound behaviour, so
     // start-up leaves them alone.
-    EXPECT_FALSE(kez::shell::IsLayoutManagerAccessInstalled());
     // The login dialog made at start-up lends its auto-login list to the option sets.
     EXPECT_NE(CAutoLoginServersAccess::GetInstalled(), nullptr);
     EXPECT_EQ(KezServerData::GetOpenArchiveTables(), nullptr);
