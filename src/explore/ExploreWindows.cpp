@@ -1,5 +1,13 @@
 #include "explore/ExploreWindows.h"
 
+#include "explore/ExploreToolBarFoldersAndFiles.h"
+#include "explore/ExploreToolBarLayout.h"
+#include "explore/ExploreToolBarMain.h"
+#include "explore/ExploreToolBarQuickSearch.h"
+#include "shell/ExplorePanes.h"
+
+#include <new>
+
 namespace kez::explore {
 
 using kez::shell::EExploreView;
@@ -26,6 +34,14 @@ const CRuntimeClass* CExploreWindows::GetViewClass(EExploreView view)
 CMFCToolBar* CExploreWindows::NewToolBar(UINT toolBarId)
 {
     switch (toolBarId) {
+    case IDT_EXPLORE_MAIN:
+        return new (std::nothrow) CVExploreToolBarMain;
+    case IDT_EXPLORE_FOLDERS_AND_FILES:
+        return new (std::nothrow) CVExploreToolBarFoldersAndFiles;
+    case IDT_EXPLORE_QUICK_SEARCH:
+        return new (std::nothrow) CVExploreToolBarQuickSearch;
+    case IDT_EXPLORE_LAYOUT:
+        return new (std::nothrow) CVExploreToolBarLayout;
     default:
         return nullptr;
     }

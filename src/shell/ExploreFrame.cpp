@@ -158,6 +158,20 @@ BOOL CVExploreFrame::GetToolbarButtonToolTipText(CMFCToolBarButton* pButton, std
     return TRUE;
 }
 
+BOOL CVExploreFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (CVFrameWithDockableChilds::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    const CVExploreDockablePanesManager* manager = GetExplorePanesManager(this);
+    if (!manager)
+        return FALSE;
+    for (const auto& [key, toolBar] : manager->GetToolBars()) {
+        if (toolBar && toolBar->GetSafeHwnd() && toolBar->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+            return TRUE;
+    }
+    return FALSE;
+}
+
 CVExploreDockablePaneServersAndFolders* CVExploreFrame::GetPaneServersAndFolders(CVExploreFrame* frame)
 {
     return frame ? dynamic_cast<CVExploreDockablePaneServersAndFolders*>(

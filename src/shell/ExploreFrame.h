@@ -53,6 +53,10 @@ public:
     // folders-and-files toolbar, the layout and the search; FALSE for ids without one.
     BOOL GetToolbarButtonToolTipText(CMFCToolBarButton* pButton, std::wstring& strTTText) override;
 
+    // The view, the frame and the application first; then each of the five toolbars, which
+    // carry out and update their own buttons' commands and combo notifications.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
 protected:
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
     int OnCreate(LPCREATESTRUCT lpCreateStruct);

@@ -46,11 +46,12 @@ constexpr SToolBarRow kToolBars[] = {
     {IDT_EXPLORE_LAYOUT, 217, 624, L"Layout"},
 };
 
-// The buttons of the explore toolbars' resources (0: a separator).
+// The buttons of the explore toolbars' resources (0: a separator); the quick-search strip
+// ends in the start button's cancel face.
 const kez::ui::CToolBarTemplateRegistrar g_toolBarMain(623, {{33413, 33524, 0, 33525, 33526}});
 const kez::ui::CToolBarTemplateRegistrar g_toolBarServersAndFolders(617, {{33414, 0, 33415, 33416, 33417}});
 const kez::ui::CToolBarTemplateRegistrar g_toolBarFoldersAndFiles(618, {{33418, 33419, 0, 33420, 0, 33421}});
-const kez::ui::CToolBarTemplateRegistrar g_toolBarQuickSearch(730, {{33676, 33677, 33678, 33679}});
+const kez::ui::CToolBarTemplateRegistrar g_toolBarQuickSearch(730, {{33676, 33677, 33678, 33679}, 0, 1});
 const kez::ui::CToolBarTemplateRegistrar g_toolBarLayout(624, {{33422, 33423, 33424, 33425}});
 
 void SetSmallIcon(CWnd& pane, UINT iconId)

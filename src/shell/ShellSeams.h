@@ -104,9 +104,15 @@ public:
                              HWND window) = 0;
     // Keeps the text of the two explore search toolbars in step; nothing without them.
     virtual void SetSearchText(const std::wstring& text, bool searchToolbar) = 0;
+    // Whether the form cancels its search now; false without a form.
+    virtual bool IsCancellingSearch() { return false; }
     // Stops the searches of all servers; the search counts as running until they ended.
     // Nothing without a form.
     virtual void StopSearch() {}
+    // The form searches with the search toolbar's text and kind; nothing without a form.
+    virtual void StartToolBarSearch() {}
+    // The search toolbar's kind changed (free text or name); nothing without a form.
+    virtual void OnSearchTypeChanged() {}
     // Stops the server's search and takes the server from the form's selection.
     virtual void DropServer(unsigned short /*serverId*/) {}
     // The form's window, which takes "CKezDbServerList::m_msgAttachServer"; null without one.

@@ -1,5 +1,7 @@
 #include "shell/ExploreFrame.h"
 
+#include "platform/ui/CmdUI.h"
+
 #include "shell/LayoutManagerAccess.h"
 #include "shell/MainFrame.h"
 #include "shell/MainMenuIds.h"
@@ -223,6 +225,71 @@ TEST_F(ExploreFrameTest, TheShownTipChangesWithThePaneAndTheLayout)
     EXPECT_EQ(tipOver(layout, ID_EXPLORE_SAVE_LAYOUT), L"Save current layout 'Evening'");
     layouts.current = L"Morning";
     EXPECT_EQ(tipOver(layout, ID_EXPLORE_SAVE_LAYOUT_AS), L"Save current layout 'Morning' under a different name");
+}
+
+} // namespace
+
+namespace {
+
+// A folders-and-files toolbar that counts its own command and decides its button's state.
+class CCountingToolBar : public CFMFCToolBar
+{
+public:
+    int commands = 0;
+    bool enable = true;
+
+protected:
+    void OnProjectsAndFolders() { ++commands; }
+    void OnUpdateProjectsAndFolders(CCmdUI* pCmdUI) { pCmdUI->Enable(enable ? TRUE : FALSE); }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CCountingToolBar, CFMFCToolBar)
+ON_COMMAND(ID_EXPLORE_PROJECTS_AND_FOLDERS, &CCountingToolBar::OnProjectsAndFolders)
+ON_UPDATE_COMMAND_UI(ID_EXPLORE_PROJECTS_AND_FOLDERS, &CCountingToolBar::OnUpdateProjectsAndFolders)
+END_MESSAGE_MAP()
+
+class CCountingExploreWindows : public kez::shell::IExploreWindows
+{
+public:
+    CCountingExploreWindows() { m_previous = kez::shell::SetExploreWindows(this); }
+    ~CCountingExploreWindows() override { kez::shell::SetExploreWindows(m_previous); }
+    const CRuntimeClass* GetViewClass(kez::shell::EExploreView) override { return nullptr; }
+    CMFCToolBar* NewToolBar(UINT toolBarId) override
+    {
+        if (toolBarId != IDT_EXPLORE_FOLDERS_AND_FILES)
+            return nullptr;
+        made = new CCountingToolBar;
+        return made;
+    }
+
+    CCountingToolBar* made = nullptr;
+
+private:
+    kez::shell::IExploreWindows* m_previous = nullptr;
+};
+
+TEST(ExploreFrameRouting, TheToolBarsCarryOutAndUpdateTheirOwnCommands)
+{
+    KezDebug::GetRecordingErrorReportUi().SetEcho(false);
+    CCountingExploreWindows windows;
+    auto* frame = new CMainFrame;
+    ASSERT_TRUE(frame->LoadMainFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
+    CVExploreFrame* explore = frame->GetExploreFrame();
+    ASSERT_NE(explore, nullptr);
+    ASSERT_NE(windows.made, nullptr);
+
+    explore->SendMessage(WM_COMMAND, ID_EXPLORE_PROJECTS_AND_FOLDERS, 0);
+    EXPECT_EQ(windows.made->commands, 1);
+    // A command its toolbar disables is not carried out.
+    windows.made->enable = false;
+    explore->SendMessage(WM_COMMAND, ID_EXPLORE_PROJECTS_AND_FOLDERS, 0);
+    EXPECT_EQ(windows.made->commands, 1);
+    // Commands of no toolbar find no handler.
+    EXPECT_FALSE(explore->OnCmdMsg(ID_EXPLORE_SAVE_LAYOUT, CN_COMMAND, nullptr, nullptr));
+    frame->DestroyWindow();
+    KezDebug::GetRecordingErrorReportUi().SetEcho(true);
 }
 
 } // namespace
