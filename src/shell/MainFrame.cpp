@@ -180,6 +180,9 @@ bool CMainFrame::LoadMainFrame(UINT resourceId, DWORD style)
     m_bLoading = true;
     const bool loaded = LoadFrame(resourceId, style) != FALSE;
     m_bLoading = false;
+    // A close asked for while the window was being made runs once it exists.
+    if (loaded && m_bCloseWhenLoaded)
+        PostMessage(WM_CLOSE);
     return loaded;
 }
 
@@ -340,6 +343,11 @@ void CMainFrame::OnDestroy()
 
 void CMainFrame::OnClose()
 {
+    // Not while the window and its panes are being made.
+    if (m_bLoading) {
+        m_bCloseWhenLoaded = true;
+        return;
+    }
     // After a fatal error a close that waits on its timers ends at once.
     if (!m_bCloseInProgress || kez::shell::IsApplicationAborting())
         CloseInStages(false);

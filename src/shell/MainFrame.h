@@ -3,6 +3,7 @@
 #include "platform/ui/FrameWndEx.h"
 #include "shell/DesktopAlerts.h"
 #include "shell/ExploreFrame.h"
+#include "shell/LayoutManager.h"
 #include "shell/MainFrameEventsLog.h"
 #include "shell/MainFrameForApp.h"
 #include "shell/MainFramePanes.h"
@@ -34,7 +35,7 @@ public:
 // windows (archives, chat, journal, running, scheduled and finished deploy tasks), the
 // explorer as its client, desktop alerts, the events log, the table of open property
 // sheets and the flags other windows read while a close, a log-off or an auto-login runs.
-class CMainFrame : public CMainFrameBase, public kez::shell::IMainFrameForApp
+class CMainFrame : public CMainFrameBase, public kez::shell::IMainFrameForApp, public kez::shell::ILayoutStateSaving
 {
     DECLARE_DYNCREATE(CMainFrame)
 
@@ -291,6 +292,7 @@ private:
     bool m_bLogOffInProgress = false;
     bool m_bAutoLoginRunning = false;
     bool m_bLoading = false;
+    bool m_bCloseWhenLoaded = false;
     bool m_bFinalCloseStage = false;
     bool m_bToolWindowsRestored = false;
     UINT_PTR m_closeTimerId = 0;

@@ -50,9 +50,6 @@ public:
     // The whole state of the current layout (with loadMain the frame's own too); false
     // without a window.
     virtual bool LoadPaneStates(bool loadMain) = 0;
-    // Writes the whole state under the current layout (nothing with the save-state switch
-    // off).
-    virtual void SavePaneStates() = 0;
     // The panes' states of the current layout (under the layout's registry base).
     virtual void LoadLayoutPaneStates(bool load) = 0;
 

@@ -9,6 +9,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/WinAppEx.h"
 #include "platform/win/MessageBox.h"
+#include "shell/ExploreLayoutToolBar.h"
 #include "shell/LayoutManagerAccess.h"
 #include "shell/MainFrame.h"
 #include "shell/MainMenuIds.h"
@@ -22,7 +23,6 @@ using namespace kez::shell;
 
 namespace {
 
-constexpr wchar_t kLayoutsKey[] = L"layouts\\";
 constexpr wchar_t kMainSection[] = L"main";
 constexpr wchar_t kMonitorServersSection[] = L"\\monitorservers";
 constexpr wchar_t kSubSection[] = L"\\sub";
@@ -52,22 +52,9 @@ const SStateWindow& GetStateWindow(CMainFrame::EStateWindow window)
     return kStateWindows[0];
 }
 
-// A layout's name becomes one key of the path: no separator, no "." or "..", nothing that
-// the store would read differently.
-bool IsLayoutKeyName(const std::wstring& name)
-{
-    if (name.empty() || name == L"." || name == L"..")
-        return false;
-    for (const wchar_t c : name) {
-        if (c == L'\\' || c == L'/' || c < 0x20)
-            return false;
-    }
-    return true;
-}
-
 std::wstring GetCleanLayoutKey()
 {
-    return std::wstring(kLayoutsKey) + kCleanLayoutName;
+    return CVLayoutManager::GetLayoutSection(kCleanLayoutName);
 }
 
 // Turns the application's save-state switch on for a forced save and back afterwards.
@@ -125,8 +112,9 @@ constexpr SToolWindow kToolWindows[] = {
 
 std::wstring CMainFrame::GetLayoutKey()
 {
+    // The name becomes one key of the path: one that could reach another key gives none.
     const std::wstring name = GetLayoutManagerAccess().GetCurrentLayoutName();
-    return IsLayoutKeyName(name) ? kLayoutsKey + name : std::wstring();
+    return CVLayoutManager::IsSafeLayoutName(name) ? CVLayoutManager::GetLayoutSection(name) : std::wstring();
 }
 
 std::wstring CMainFrame::GetExplorerGeneralKey()
@@ -403,6 +391,7 @@ void CMainFrame::SaveExplorerSettings()
 
 void CMainFrame::SelectLayoutInExploreToolbar(const std::wstring& layoutName)
 {
-    if (m_pExploreFrame && m_pExploreFrame->GetSafeHwnd())
-        GetExploreLayoutState().SelectLayout(m_pExploreFrame, layoutName);
+    SelectLayoutInToolBar(CVExploreDockablePanesManager::GetToolBar(
+                              CVExploreFrame::GetExplorePanesManager(m_pExploreFrame), IDT_EXPLORE_LAYOUT),
+                          layoutName);
 }

@@ -68,7 +68,6 @@ public:
 class CNoExploreLayoutState : public IExploreLayoutState
 {
 public:
-    void SelectLayout(CVExploreFrame*, const std::wstring&) override {}
     void LoadListSettings(CVExploreFrame*, const std::wstring&) override {}
     void SaveListSettings(CVExploreFrame*, const std::wstring&) override {}
 };

@@ -153,16 +153,13 @@ public:
 IExploreWindows* SetExploreWindows(IExploreWindows* p);
 IExploreWindows& GetExploreWindows();
 
-// What the explorer keeps of a named layout besides the docking state: the layout shown
-// in its layout toolbar, and the column settings of the folders-and-files list and of
-// the combined search result below the layout's key. Filled by the explore window; the
-// default shows and keeps nothing.
+// What the explorer keeps of a named layout besides the docking state: the column
+// settings of the folders-and-files list and of the combined search result below the
+// layout's key. Filled by the explore window; the default keeps nothing.
 class IExploreLayoutState
 {
 public:
     virtual ~IExploreLayoutState() = default;
-    // The layout toolbar (33704) of the frame selects the layout's name; nothing without it.
-    virtual void SelectLayout(CVExploreFrame* frame, const std::wstring& layoutName) = 0;
     // The combined search result's main view, then the folders-and-files list, read (write)
     // their column settings below the key ("layouts\<name>").
     virtual void LoadListSettings(CVExploreFrame* frame, const std::wstring& layoutKey) = 0;

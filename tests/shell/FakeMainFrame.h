@@ -54,7 +54,6 @@ public:
         m_record.calls.push_back("LoadPaneStates");
         return true;
     }
-    void SavePaneStates() override { m_record.calls.push_back("SavePaneStates"); }
     void LoadLayoutPaneStates(bool) override { m_record.calls.push_back("LoadLayoutPaneStates"); }
     void ApplyLook(bool) override { m_record.calls.push_back("ApplyLook"); }
     void ApplyTabLook() override { m_record.calls.push_back("ApplyTabLook"); }
