@@ -28,10 +28,9 @@ const std::wstring& CCbServerBase::GetAllServersText()
 
 void CCbServerBase::SetComboBox(CCbServerI* comboBox)
 {
-    if (comboBox == nullptr || m_pComboBox != nullptr) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", false);
-        return;
-    }
+    // A second binding (a toolbar that builds its combo anew) replaces the first.
+    if (comboBox == nullptr || m_pComboBox != nullptr)
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
     m_pComboBox = comboBox;
 }
 

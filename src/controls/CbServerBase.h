@@ -47,6 +47,8 @@ public:
     // Resource 151, "All servers" when that is empty; loaded once.
     static const std::wstring& GetAllServersText();
 
+    // Binds the combo box; a null one, or a second binding, is a failed assertion, and the
+    // given one is stored either way.
     void SetComboBox(CCbServerI* comboBox);
     CCbServerI* GetComboBox() const;
 

@@ -165,6 +165,8 @@ void CVExploreToolBarLayout::OnUpdateEnabled(CCmdUI* pCmdUI)
 
 void CVExploreToolBarLayout::OnUpdateSaveLayout(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(kez::shell::GetLayoutManagerAccess().GetCurrentLayoutName() != kez::shell::kCleanLayoutName ? TRUE
-                                                                                                               : FALSE);
+    CVLayoutManager* manager = kez::shell::GetLayoutManager();
+    const std::wstring current =
+        manager ? manager->GetCurrentLayoutName() : kez::shell::GetLayoutManagerAccess().GetCurrentLayoutName();
+    pCmdUI->Enable(current != kez::shell::kCleanLayoutName ? TRUE : FALSE);
 }

@@ -66,7 +66,9 @@ void CVExploreToolBarQuickSearch::OnReset()
                 text->AddItemSorted(string.c_str(), 0);
         }
     }
-    if (CKezDbManagerShellApp* app = GetKezDbManagerShellApp()) {
+    // While the main frame is being made no server is logged in; later logins post their
+    // attach message.
+    if (CKezDbManagerShellApp* app = GetKezDbManagerShellApp(); app && app->GetMainFrame()) {
         if (const std::set<std::uint16_t>* servers = app->GetSetOfGlobalServers())
             AttachServers(*servers, app->GetCurrentServerHandle(), false);
     }
@@ -164,7 +166,7 @@ bool CVExploreToolBarQuickSearch::CanStartQuickSearch()
     if (!CVExploreFrame::GetDockablePaneSearch(kez::explore::GetExploreFrameOfApp()) || !search.HasSearchForm() ||
         search.IsCancellingSearch() || !GetSafeHwnd())
         return false;
-    CCbServerI* combo = GetComboBox();
+    CCbServerInToolBar* combo = GetServerComboButton();
     return combo && combo->GetCount() > 0;
 }
 
@@ -191,13 +193,14 @@ void CVExploreToolBarQuickSearch::OnStartButton()
 
 void CVExploreToolBarQuickSearch::OnUpdateNeedsServerEntry(CCmdUI* pCmdUI)
 {
-    CCbServerI* combo = GetComboBox();
+    CCbServerInToolBar* combo = GetServerComboButton();
     pCmdUI->Enable(combo && combo->GetCount() > 0 ? TRUE : FALSE);
 }
 
 void CVExploreToolBarQuickSearch::OnUpdateServerCombo(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(CCbServerBase::IsEnableable(GetComboBox()) ? TRUE : FALSE);
+    CCbServerInToolBar* combo = GetServerComboButton();
+    pCmdUI->Enable(combo && CCbServerBase::IsEnableable(combo) ? TRUE : FALSE);
 }
 
 void CVExploreToolBarQuickSearch::OnUpdateStartButton(CCmdUI* pCmdUI)
