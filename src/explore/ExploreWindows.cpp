@@ -1,5 +1,7 @@
 #include "explore/ExploreWindows.h"
 
+#include "explore/ExploreView.h"
+
 #include "explore/ExploreToolBarFoldersAndFiles.h"
 #include "explore/ExploreToolBarLayout.h"
 #include "explore/ExploreToolBarMain.h"
@@ -16,7 +18,7 @@ const CRuntimeClass* CExploreWindows::GetViewClass(EExploreView view)
 {
     switch (view) {
     case EExploreView::eList:
-        return nullptr;
+        return RUNTIME_CLASS(CVExploreView);
     case EExploreView::eTree:
         return nullptr;
     case EExploreView::eSearch:

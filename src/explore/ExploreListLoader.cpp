@@ -1,0 +1,151 @@
+#include "explore/ExploreListLoader.h"
+
+#include "platform/kezdbi/KezDbI.h"
+#include "platform/win/Messages.h"
+#include "servers/KezDbServerBase.h"
+#include "servers/VAcquireExecuteSession.h"
+
+#include <chrono>
+
+namespace {
+
+// The first rows go out at once so the first page paints early; later batches are larger.
+constexpr std::size_t kFirstBatch = 64;
+constexpr std::size_t kBatch = 2000;
+constexpr std::int64_t kFlushIntervalMs = 30;
+
+std::int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+CExploreListLoader::CExploreListLoader(const SExploreListLoad& load) : m_load(load) {}
+
+CExploreListLoader::~CExploreListLoader()
+{
+    Cancel();
+    Join();
+    for (CRowFilesForVListCtrlIIS* row : m_vecBatch)
+        delete row;
+    for (CRowFilesForVListCtrlIIS* row : m_vecQueued)
+        delete row;
+}
+
+bool CExploreListLoader::Start(std::unique_ptr<CVAcquireExecuteSession> session)
+{
+    if (!session || !session->GetSession() || m_thread.joinable())
+        return false;
+    m_pSession = std::move(session);
+    m_pDb = m_pSession->GetSession();
+    try {
+        m_thread = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+        m_pSession.reset();
+        m_pDb = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void CExploreListLoader::Cancel()
+{
+    m_bCancel.store(true);
+}
+
+void CExploreListLoader::Join()
+{
+    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
+        m_thread.join();
+}
+
+void CExploreListLoader::Run()
+{
+    m_i64LastFlush = NowMs();
+    bool enumerate = true;
+    if (m_load.count) {
+        const int count = m_pDb->GetFileCount(m_load.folder);
+        m_iCountResult.store(count);
+        if (count < 0)
+            enumerate = false;
+        else if (count == 0 && !m_load.folder.IsNull())
+            enumerate = false;
+    }
+    if (enumerate && !m_bCancel.load()) {
+        m_bEnumerated.store(true);
+        if (m_load.containers &&
+            m_pDb->EnumTree(m_load.folder, &CExploreListLoader::OnRecord, this, m_load.request, 3, 0, nullptr) == -1)
+            m_bFailed.store(true);
+        if (m_load.files && !m_bFailed.load() && !m_bCancel.load() &&
+            m_pDb->EnumTree(m_load.folder, &CExploreListLoader::OnRecord, this, m_load.request, m_load.typeFilter, 0,
+                            nullptr) == -1)
+            m_bFailed.store(true);
+    }
+    // The session goes back to the pool before the list takes the last rows.
+    m_pDb = nullptr;
+    m_pSession.reset();
+    Flush(true);
+}
+
+bool CExploreListLoader::OnRecord(const char*, const VDBFD* record, void* userData)
+{
+    auto* self = static_cast<CExploreListLoader*>(userData);
+    if (!self || self->m_bCancel.load())
+        return false;
+    if (!record)
+        return true;
+    const SExploreListLoad& load = self->m_load;
+    self->m_vecBatch.push_back(kez::explore::BuildListRow(load.serverId, load.folder, load.request, *record,
+                                                          load.colourEmptyFiles, self->m_batchCounts));
+    self->m_ui64Reported.fetch_add(1, std::memory_order_relaxed);
+    const std::size_t size = self->m_vecBatch.size();
+    if (size >= (self->m_ui64Flushed == 0 ? kFirstBatch : kBatch) ||
+        ((size & 63) == 0 && NowMs() - self->m_i64LastFlush >= kFlushIntervalMs))
+        self->Flush(false);
+    return true;
+}
+
+void CExploreListLoader::Flush(bool ended)
+{
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_vecQueued.empty())
+            m_vecQueued.swap(m_vecBatch);
+        else
+            m_vecQueued.insert(m_vecQueued.end(), m_vecBatch.begin(), m_vecBatch.end());
+        m_vecBatch.clear();
+        m_queuedCounts.projects += m_batchCounts.projects;
+        m_queuedCounts.folders += m_batchCounts.folders;
+        m_queuedCounts.files += m_batchCounts.files;
+        m_batchCounts = {};
+        if (ended)
+            m_bEnded = true;
+        if (!m_bPosted && (ended || !m_vecQueued.empty())) {
+            m_bPosted = true;
+            post = true;
+        }
+    }
+    ++m_ui64Flushed;
+    m_i64LastFlush = NowMs();
+    if (post && m_load.target)
+        ::PostMessageW(m_load.target, m_load.message, m_load.loadNumber, 0);
+}
+
+bool CExploreListLoader::Take(std::vector<CRowFilesForVListCtrlIIS*>& rows, kez::explore::SListRowCounts& counts)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (rows.empty())
+        rows.swap(m_vecQueued);
+    else
+        rows.insert(rows.end(), m_vecQueued.begin(), m_vecQueued.end());
+    m_vecQueued.clear();
+    counts.projects += m_queuedCounts.projects;
+    counts.folders += m_queuedCounts.folders;
+    counts.files += m_queuedCounts.files;
+    m_queuedCounts = {};
+    m_bPosted = false;
+    return m_bEnded;
+}

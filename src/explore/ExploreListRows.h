@@ -1,0 +1,26 @@
+#pragma once
+
+#include "abstractdata/RowFilesForVListCtrl.h"
+#include "platform/kezdbi/VDBFD.h"
+
+#include <cstdint>
+
+namespace kez::explore {
+
+// The folders-and-files list's request flags always asked for, whatever is displayed:
+// checksum, folder links, locked by, checked out by and expiration (icons and colours).
+inline constexpr std::uint32_t kAlwaysRequestedColumns[] = {23, 20, 15, 13, 10};
+
+// A list row of one enumerated object: the columns of the request, the icons and, for a
+// file without content, the light red background. The counts of the kind are raised.
+// Any thread: it reads no cache.
+struct SListRowCounts
+{
+    std::uint64_t projects = 0;
+    std::uint64_t folders = 0;
+    std::uint64_t files = 0;
+};
+CRowFilesForVListCtrlIIS* BuildListRow(std::uint16_t serverId, const CUUID& folder, std::uint32_t request,
+                                       const VDBFD& record, bool colourEmptyFiles, SListRowCounts& counts);
+
+} // namespace kez::explore

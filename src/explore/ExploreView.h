@@ -1,0 +1,204 @@
+#pragma once
+
+#include "controls/KezDragDrop.h"
+#include "controls/VListCtrl.h"
+#include "platform/kezdbi/UUID.h"
+#include "platform/ui/ImageList.h"
+#include "serverdata/VUpdateInDBEngineReceiverWin.h"
+#include "shell/ExploreFrame.h"
+#include "shell/ViewWithFrameBase.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CExploreListLoader;
+class CPersistentWaitCursor;
+class CVExploreToolBarFoldersAndFiles;
+
+// The folders-and-files list: the right-hand view of the explore frame. It shows the
+// projects, folders and files directly inside the container chosen in the tree. A load
+// runs on a loader thread with a session borrowed from the execute pool; the rows reach
+// the list in batches on the GUI thread. GUI thread only, except the receiver's relevance
+// test.
+class CVExploreView : public CVViewWithFrameBase<CVExploreFrame>, public ClipboardUtility::CKezDropable
+{
+    DECLARE_DYNCREATE(CVExploreView)
+
+public:
+    static constexpr UINT IDD = 317;
+    static constexpr UINT kListId = 1006;
+    // The list's delete notification code.
+    static constexpr UINT kNotifyDelete = 32935;
+    // Type filters of the object-type combo: every type, folders and projects.
+    static constexpr int kTypeFilterAll = 4;
+    static constexpr int kTypeFilterContainers = 3;
+    // Colours of a file row without content (size 0 or no checksum).
+    static constexpr COLORREF kEmptyFileBackground = 0x9999FF;
+    // The number of images of the large image list before file rows add their own.
+    static constexpr int kLargeImagesFixed = 9;
+    // The registry key of the column settings below a layout's path.
+    static constexpr const wchar_t* kListSettingsKey = L"explore\\listcontrols\\main";
+
+    // The view's receiver of the server's change notifications. Registered before every
+    // full load; what arrives while a load runs is held and applied after it.
+    class CVUpdateInDBEngineReceiver : public IVUpdateInDBEngineReceiverWin
+    {
+    public:
+        CVUpdateInDBEngineReceiver(HWND& ownerWindow, CVExploreView* view);
+        // The relevance test, on the distributor's thread.
+        bool OnNotification(const std::uint16_t& serverId, const SUpdateInDBEngine& item) override;
+
+    private:
+        CVExploreView* m_pView;
+    };
+
+    CVExploreView();
+    ~CVExploreView() override;
+
+    // The list view of the frame; null without frame or view.
+    static CVExploreView* GetFromFrame(CVExploreFrame* frame);
+
+    // ---- What the tree calls ----
+
+    // The loading entry: a full load of the container of the server (fromTree true, both
+    // flags false, filters 4), or, from a forced reload, adding or removing projects and
+    // folders or narrowing by type. A load still running is cancelled and waited for.
+    void LoadInternal(std::uint16_t serverId, const CUUID& folder, bool fromTree, bool removeProjectsAndFolders,
+                      bool addProjectsAndFolders, int newTypeFilter, int oldTypeFilter);
+    // Reloads the shown container keeping and synchronising its rows; nothing while a load
+    // runs.
+    void ReloadCurrentFolder(bool removeProjectsAndFolders, bool addProjectsAndFolders, int newTypeFilter,
+                             int oldTypeFilter);
+    // Cancels the running load, if any, and waits for its thread; the rows it handed over
+    // stay.
+    void CancelLoad();
+    // Unregisters the receiver, deletes the rows, zeroes the counts; nothing is shown.
+    void Clear();
+    // Before a server is detached: clears the list when it shows that server.
+    void ClearServer(std::uint16_t serverId);
+    // Selects the row of the object and scrolls it into view.
+    void SelectObject(const CUUID& uuid);
+    void SetFolderIsPlainFolder(bool plainFolder) { m_bFolderIsPlainFolder = plainFolder; }
+    bool IsFolderPlainFolder() const { return m_bFolderIsPlainFolder; }
+    // Selected after the next full load, then cleared.
+    void SetObjectToSelect(const CUUID& uuid) { m_uuidObjectToSelect = uuid; }
+    const CUUID& GetObjectToSelect() const { return m_uuidObjectToSelect; }
+    std::uint16_t GetCurrentServer() const { return m_uiCurrentServer; }
+    const CUUID& GetCurrentFolder() const { return m_uuidCurrentFolder; }
+    // Whether a container is shown (a server and a folder other than the nothing-loaded one).
+    bool IsAnythingLoaded() const;
+    bool IsLoading() const { return m_bLoading; }
+    // The server's text colour changed: the list takes it when it shows that server.
+    void SetServerTextColor(std::uint16_t serverId, COLORREF color);
+    COLORREF GetListTextColor() const;
+    // The server index the type and user-name columns resolve names with.
+    std::uint16_t GetColumnServerIndex() const;
+    // The status text last written to pane 0 for the counts.
+    const std::wstring& GetStatusText() const { return m_strStatusText; }
+
+    // ---- What the toolbars and the frame call ----
+
+    // Report view and icon view.
+    void SwitchView();
+    bool IsIconView() const;
+    // The column layout and view mode under the layout's registry path.
+    void LoadListSettings(const std::wstring& layoutPath);
+    void SaveListSettings(const std::wstring& layoutPath);
+
+    // ---- Status and counts ----
+
+    void UpdateStatusText();
+    // "0 objects", "1 folder", "3 objects (1 project, 2 files)".
+    static void FormatObjectCountText(std::wstring& text, std::uint64_t projects, std::uint64_t folders,
+                                      std::uint64_t files);
+    std::uint64_t GetProjectCount() const { return m_ui64Projects; }
+    std::uint64_t GetFolderCount() const { return m_ui64Folders; }
+    std::uint64_t GetFileCount() const { return m_ui64Files; }
+    std::uint64_t GetExpectedCount() const { return m_ui64ExpectedCount; }
+    // The request flags of the displayed columns and the five always wanted.
+    std::uint32_t GetFilePoolRequestByActuallyDisplayedColumns() const;
+
+    CVListCtrl& GetListCtrl() { return m_LcFoldersAndFiles; }
+    CImageList& GetLargeImageList() { return m_ilLarge; }
+
+    // The message a loader posts when rows wait for the list; wParam the load's number.
+    static const UINT m_stcuiMessageRowsReady;
+
+protected:
+    void OnInitialUpdate() override;
+    virtual BOOL OnInitDialog();
+
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnDestroy();
+    void OnSize(UINT nType, int cx, int cy);
+    LRESULT OnRowsReady(WPARAM wParam, LPARAM lParam);
+    LRESULT OnUpdateInDBEngine(WPARAM wParam, LPARAM lParam);
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CVExploreFrame* GetExploreFrame();
+    CVExploreToolBarFoldersAndFiles* GetFoldersAndFilesToolBar();
+    void DefineColumns();
+    void BuildLargeImageList();
+    void SetServerIndexOfColumns(std::uint16_t serverIndex);
+    bool IsShowingProjectsAndFolders();
+    int GetToolbarTypeFilter();
+    void TellObjectTypeServer(std::uint16_t serverId);
+    CFMFCStatusBar* GetStatusBar();
+    void SetStatusPaneText(int pane, const std::wstring& text);
+    static std::wstring GetListSettingsPath(const std::wstring& layoutPath);
+    // Starts a loader: a full load (count, containers when shown, files) or the
+    // containers alone for a forced reload that adds them.
+    void StartLoad(std::uint16_t serverId, const CUUID& folder, bool fullLoad, bool containers);
+    void RemoveRows(bool removeContainers, int effectiveFilter);
+    // Takes the rows the loader handed over; finishes the load once it has ended.
+    void TakeRows();
+    void FinishLoad(bool enumerated, bool failed, int countResult);
+    void RecountRows();
+    bool IsReceiverServer(std::uint16_t serverId) const;
+    bool ConcernsShownRows(const IVUpdateInDBEngineReceiverWin::SNewMessageBase& change) const;
+    void ApplyHeldChanges();
+    void RegisterReceiver();
+    void UnregisterReceiver();
+
+    CVExploreFrame* m_pExploreFrame = nullptr;
+    CVListCtrl m_LcFoldersAndFiles;
+    CVUpdateInDBEngineReceiver m_receiver;
+    std::uint16_t m_uiCurrentServer = 0;
+    CUUID m_uuidCurrentFolder;
+    bool m_bFolderIsPlainFolder = false;
+    CUUID m_uuidObjectToSelect;
+    std::uint32_t m_uiRequest = 0;
+    std::uint64_t m_ui64ExpectedCount = 0;
+    std::uint64_t m_ui64Projects = 0;
+    std::uint64_t m_ui64Folders = 0;
+    std::uint64_t m_ui64Files = 0;
+    CImageList m_ilLarge;
+    bool m_bReloadForced = false;
+    CVListCtrl::SyncRows m_mapSync;
+    std::recursive_mutex m_csLoad;
+    bool m_bLoading = false;
+    COLORREF m_crText = 0;
+    std::wstring m_strStatusText;
+
+    // The running load: its loader, its number (posts of another number are ignored) and
+    // its kind.
+    std::unique_ptr<CExploreListLoader> m_pLoader;
+    std::uint64_t m_ui64LoadNumber = 0;
+    bool m_bLoadForced = false;
+    bool m_bLoadAdds = false;
+    bool m_bLoadFull = false;
+    std::uint64_t m_ui64Progress = 0;
+    bool m_bProgressShown = false;
+    std::unique_ptr<CPersistentWaitCursor> m_pWaitCursor;
+
+    // The server the receiver is registered with, read by its relevance test.
+    mutable std::mutex m_csReceiverState;
+    std::uint16_t m_uiReceiverServer = 0;
+    // Changes that arrived while a load ran; applied after it.
+    std::vector<std::unique_ptr<IVUpdateInDBEngineReceiverWin::SNewMessageBase>> m_vecHeldChanges;
+};
