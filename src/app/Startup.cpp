@@ -4,6 +4,7 @@
 #include "abstractdata/UserTablesPropertiesDisplay.h"
 #include "app/MainMenuLink.h"
 #include "controls/WindowsManager.h"
+#include "explore/ExploreLayoutState.h"
 #include "explore/ExploreWindows.h"
 #include "login/LoginApp.h"
 #include "options/ArchiveDefaultTemplate.h"
@@ -80,6 +81,7 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::shell::SetStartupLogin(&g_loginWindows);
 
     kez::explore::InstallExploreWindows();
+    kez::explore::InstallExploreLayoutState();
     kez::shell::InstallManagedWindowCommands();
     kez::shell::InstallMainFrameFactory();
     // The application's own layout manager answers once InitInstance has made it.
@@ -107,6 +109,7 @@ void RemoveSeams()
     kez::shell::SetMainFrameFactory({});
     kez::shell::SetLayoutManagerAccess(nullptr);
     kez::shell::SetExploreWindows(nullptr);
+    kez::shell::SetExploreLayoutState(nullptr);
     kez::win::SetMessageBoxPresenter(nullptr);
     KezDebug::SetErrorReportUi(nullptr);
 }
