@@ -140,6 +140,9 @@ public:
     // and the explorer's settings and destroys the frame. After a fatal error the final
     // stage runs at once.
     void CloseInStages(bool byCtrlQ);
+    // "CMainFrame::FinalCloseStage": runs the final stage after a fatal error, posted,
+    // since the failed check may come from inside a window that the final stage destroys.
+    static const UINT m_stcuiFinalCloseStage;
     // The stored close timer; 0 when none runs.
     UINT_PTR GetCloseTimerId() const { return m_closeTimerId; }
     // Large clipboard objects are rendered by this program and cannot outlive it.
@@ -224,6 +227,7 @@ protected:
     LRESULT OnDesktopAlertClicked(WPARAM wParam, LPARAM lParam);
     LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
     void OnTimer(UINT_PTR nIDEvent);
+    LRESULT OnFinalCloseStage(WPARAM wParam, LPARAM lParam);
     void OnMonitorServers();
     void OnUpdateMonitorServers(CCmdUI* pCmdUI);
 
@@ -294,6 +298,7 @@ private:
     bool m_bLoading = false;
     bool m_bCloseWhenLoaded = false;
     bool m_bFinalCloseStage = false;
+    bool m_bFinalCloseStagePosted = false;
     bool m_bToolWindowsRestored = false;
     UINT_PTR m_closeTimerId = 0;
     std::unique_ptr<CMainFrameEventsLog> m_pEventsLog;

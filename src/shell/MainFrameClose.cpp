@@ -52,6 +52,8 @@ std::wstring CancelFirstText(const wchar_t* what, const std::wstring& name)
 
 } // namespace
 
+const UINT CMainFrame::m_stcuiFinalCloseStage = ::RegisterWindowMessageW(L"CMainFrame::FinalCloseStage");
+
 namespace kez::shell {
 
 bool IsApplicationAborting()
@@ -156,7 +158,15 @@ void CMainFrame::CloseInStages(bool byCtrlQ)
     if (m_bFinalCloseStage)
         return;
     const bool aborting = IsApplicationAborting();
-    if (!aborting) {
+    if (aborting) {
+        m_bCloseInProgress = true;
+        if (!m_bFinalCloseStagePosted && PostMessage(m_stcuiFinalCloseStage)) {
+            m_bFinalCloseStagePosted = true;
+            return;
+        }
+        if (m_bFinalCloseStagePosted)
+            return;
+    } else {
         if (!m_bCloseInProgress && !AskBeforeClose(byCtrlQ))
             return;
         m_bCloseInProgress = true;
@@ -184,6 +194,13 @@ void CMainFrame::CloseInStages(bool byCtrlQ)
         }
     }
     RunFinalCloseStage(aborting);
+}
+
+LRESULT CMainFrame::OnFinalCloseStage(WPARAM, LPARAM)
+{
+    if (!m_bFinalCloseStage)
+        RunFinalCloseStage(IsApplicationAborting());
+    return 0;
 }
 
 void CMainFrame::OnTimer(UINT_PTR nIDEvent)

@@ -391,7 +391,9 @@ TEST_F(MainFrameCloseTest, AfterAFatalErrorTheCloseNeitherAsksNorWaits)
     boxes.Clear();
     KezDebug::GetRecordingErrorReportUi().SetFatalErrorReported(true);
     frame->SendMessage(WM_CLOSE);
-    EXPECT_FALSE(IsOpen());
+    // Posted: the failed check may come from inside a window the close destroys.
+    EXPECT_TRUE(IsOpen());
+    EXPECT_TRUE(RunLoopUntil([&] { return !IsOpen(); }));
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
