@@ -1,11 +1,11 @@
 #include "explore/ExploreWindows.h"
 
-#include "explore/ExploreView.h"
-
 #include "explore/ExploreToolBarFoldersAndFiles.h"
 #include "explore/ExploreToolBarLayout.h"
 #include "explore/ExploreToolBarMain.h"
 #include "explore/ExploreToolBarQuickSearch.h"
+#include "explore/ExploreView.h"
+#include "explore/ExploreViewServersAndFolders.h"
 #include "shell/ExplorePanes.h"
 
 #include <new>
@@ -20,7 +20,7 @@ const CRuntimeClass* CExploreWindows::GetViewClass(EExploreView view)
     case EExploreView::eList:
         return RUNTIME_CLASS(CVExploreView);
     case EExploreView::eTree:
-        return nullptr;
+        return RUNTIME_CLASS(CVExploreViewServersAndFolders);
     case EExploreView::eSearch:
         return nullptr;
     case EExploreView::eSearchResultMain:

@@ -105,20 +105,27 @@ TEST(UpdateInDBEngineDistributorTest, ProcessingTextsNameTheLookUps)
 
 TEST(UpdateInDBEngineDistributorTest, AMoveArrivesAsTheMoveARemovalAndACreation)
 {
-    CVQZServerUpdateInDBEngineReceiverDistributor distributor(3, kCurrent);
-    CEngineRecorder receiver;
-    ASSERT_TRUE(distributor.AddReceiver(distributor.GetReceiverSet(), &receiver, true));
-    // old parent 1, new parent 2, the folder 3
-    distributor.OnNotification(Update(102, 1, 2, 3));
-    ASSERT_NO_FATAL_FAILURE(Drain(distributor, 3));
-    // The creation needs the server, which is not connected here: it is dropped.
-    ASSERT_EQ(receiver.calls.size(), 2u);
-    EXPECT_EQ(receiver.calls[0].item.kind, 102u);
-    EXPECT_EQ(receiver.calls[1].item.kind, 101u);
-    EXPECT_EQ(receiver.calls[1].item.first, CUUID(1));
-    EXPECT_EQ(receiver.calls[1].item.second, CUUID(3));
-    EXPECT_EQ(receiver.calls[1].item.third, CUUID());
-    distributor.RemoveReceiver(distributor.GetReceiverSet(), &receiver);
+    // A folder move and a file move each give the removal from the old parent, with a null
+    // third identifier (the object itself stays), then the creation in the new parent.
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> moves = {{102, 101}, {108, 107}};
+    for (const auto& [move, removal] : moves) {
+        SCOPED_TRACE(std::to_string(move));
+        CVQZServerUpdateInDBEngineReceiverDistributor distributor(3, kCurrent);
+        CEngineRecorder receiver;
+        ASSERT_TRUE(distributor.AddReceiver(distributor.GetReceiverSet(), &receiver, true));
+        // old parent 1, new parent 2, the object 3
+        distributor.OnNotification(Update(move, 1, 2, 3));
+        ASSERT_NO_FATAL_FAILURE(Drain(distributor, 3));
+        // The creation needs the server, which is not connected here: it is dropped.
+        ASSERT_EQ(receiver.calls.size(), 2u);
+        EXPECT_EQ(receiver.calls[0].item.kind, move);
+        EXPECT_EQ(receiver.calls[0].item.third, CUUID(3));
+        EXPECT_EQ(receiver.calls[1].item.kind, removal);
+        EXPECT_EQ(receiver.calls[1].item.first, CUUID(1));
+        EXPECT_EQ(receiver.calls[1].item.second, CUUID(3));
+        EXPECT_EQ(receiver.calls[1].item.third, CUUID());
+        distributor.RemoveReceiver(distributor.GetReceiverSet(), &receiver);
+    }
 }
 
 TEST(UpdateInDBEngineDistributorTest, OlderServersGetTheUnknownFolder)

@@ -3,6 +3,7 @@
 #include "FileTypes.h"
 
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -152,11 +153,34 @@ private:
         return file;
     }
 
+    // A 16 x 16 icon of one colour per material, with a darker border.
+    static engine::PictureRecord Swatch(std::size_t material)
+    {
+        static const std::uint8_t kColours[][3] = {{176, 122, 68}, {94, 62, 40},    {168, 58, 44}, {150, 150, 146},
+                                                   {64, 64, 68},   {236, 232, 226}, {156, 84, 36}, {58, 86, 140},
+                                                   {120, 72, 42},  {84, 150, 60}};
+        const std::uint8_t* colour = kColours[material % std::size(kColours)];
+        engine::PictureRecord icon;
+        icon.width = 16;
+        icon.height = 16;
+        icon.bitsPerPixel = 24;
+        icon.pixels.reserve(16 * 16 * 3);
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                const bool border = x == 0 || y == 0 || x == 15 || y == 15;
+                for (int c = 0; c < 3; ++c)
+                    icon.pixels.push_back(static_cast<std::uint8_t>(border ? colour[c] / 2 : colour[c]));
+            }
+        }
+        return icon;
+    }
+
     // Adds the files and gives every tagged one its keywords.
     bool Files(const CUUID& folder, const std::vector<engine::NewFileRecord>& files,
-               const std::vector<std::vector<const char*>>& keywords)
+               const std::vector<std::vector<const char*>>& keywords, std::vector<CUUID>* created = nullptr)
     {
-        std::vector<CUUID> ids;
+        std::vector<CUUID> local;
+        std::vector<CUUID>& ids = created ? *created : local;
         if (!Step("adding files") || !m_engine.AddFiles(m_session, folder, files, ids, m_error))
             return false;
         m_summary.files += files.size();
@@ -220,8 +244,16 @@ private:
                 }
             }
         }
-        if (!Files(textures, files, {}))
+        std::vector<CUUID> textureIds;
+        if (!Files(textures, files, {}, &textureIds))
             return false;
+        // Each texture shows a swatch of its material as its icon.
+        for (std::size_t i = 0; i < textureIds.size(); ++i) {
+            if (!Step("setting the icon of \"" + files[i].name + "\"") ||
+                !m_engine.SetPicture(m_session, textureIds[i], engine::PictureRecord::eIcon,
+                                     Swatch(i / (std::size(kMaps) * 2)), m_error))
+                return false;
+        }
 
         CUUID plates;
         if (!Container(images, "Plates", 1, plates))

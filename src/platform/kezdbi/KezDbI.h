@@ -206,6 +206,11 @@ public:
     bool SetAccessRights(const GUID& uuid, std::uint32_t rights);
     // Lists the object (a file) in one more folder under name.
     bool WriteFolderLinkEx(const GUID& uuid, const GUID& folder, const char* name);
+    // Moves a folder or project, with everything below it, into target (null: the top level);
+    // never into itself or below it, and only where its name is free.
+    bool MoveFolder(const GUID& uuid, const GUID& target);
+    // Moves a file from source to target under the name source lists it by; 0 on failure.
+    int MoveFileW(const GUID& uuid, const GUID& source, const GUID& target);
     // With a folder (not null) removes the object from it; without, deletes the object. 0 on
     // failure.
     int DeleteFileW(const GUID& uuid, const GUID& folder, int flags = eDeleteRefNone);
@@ -233,6 +238,9 @@ public:
                  int unused = 0) const;
 
     // A standard server has no deploy partner.
+    // Whether the connection runs on the replication partner of its server. A standard server
+    // has no cluster: false, and state, when given, is left as the caller preset it.
+    bool IsRedirected(CLUSTER_STATE* state = nullptr) const;
     bool IsDeployReplicationServer() const { return false; }
     bool IsDeployMainServer() const { return false; }
     bool IsDeployPartner(const CKezDbI* other) const { return false; }

@@ -468,6 +468,7 @@ int CKezDbI::EnumTree(const GUID& parent, const EnumTreeFunction& callback, void
     query.depth = depth;
     query.pattern = EnginePattern(pattern);
     query.ignoreCase = true;
+    query.withIcons = (request & eRequestFolderLinks) != 0;
     CRecordPump pump(callback, userData, request);
     int engineCount = 0;
     if (!CEngineCall::Run(this, [&](IServerEngine& e, SessionId s, DBERROR& err) {
@@ -495,7 +496,7 @@ int CKezDbI::EnumTree(const std::vector<CUUID>& uuids, const EnumTreeFunction& c
     CRecordPump pump(callback, userData, request);
     int engineCount = 0;
     if (!CEngineCall::Run(this, [&](IServerEngine& e, SessionId s, DBERROR& err) {
-            return e.EnumObjects(s, uuids, std::ref(pump), engineCount, err);
+            return e.EnumObjects(s, uuids, (request & eRequestFolderLinks) != 0, std::ref(pump), engineCount, err);
         }))
         return -1;
     return pump.Count();
@@ -558,4 +559,36 @@ bool CKezDbI::WriteFolderLinkEx(const GUID& uuid, const GUID& folder, const char
     const std::string text(name);
     return CEngineCall::Run(
         this, [&](IServerEngine& e, SessionId s, DBERROR& err) { return e.AddLink(s, id, folderId, text, err); });
+}
+
+bool CKezDbI::MoveFolder(const GUID& uuid, const GUID& target)
+{
+    const CUUID id(uuid);
+    const CUUID targetId(target);
+    if (id.IsNull())
+        return Fail(EngineError::errInvalidArgument, "invalid argument to function: the top level is no object");
+    return CEngineCall::Run(
+        this, [&](IServerEngine& e, SessionId s, DBERROR& err) { return e.MoveContainer(s, id, targetId, err); });
+}
+
+int CKezDbI::MoveFileW(const GUID& uuid, const GUID& source, const GUID& target)
+{
+    const CUUID id(uuid);
+    const CUUID sourceId(source);
+    const CUUID targetId(target);
+    if (id.IsNull()) {
+        Fail(EngineError::errInvalidArgument, "invalid argument to function: the top level is no object");
+        return 0;
+    }
+    return CEngineCall::Run(this, [&](IServerEngine& e, SessionId s,
+                                      DBERROR& err) { return e.MoveFile(s, id, sourceId, targetId, err); })
+               ? 1
+               : 0;
+}
+
+bool CKezDbI::IsRedirected(CLUSTER_STATE* state) const
+{
+    // A standard server runs alone: nothing to redirect to, no cluster state to report.
+    static_cast<void>(state);
+    return false;
 }

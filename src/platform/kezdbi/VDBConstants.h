@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -112,6 +113,16 @@ public:
         eFileDateExpiration = 4,
     };
 
+    // The cluster state of a connection: the role codes of this server and of its partner
+    // (-4 and 3 "Main", -3 and 4 "Replication", 0 "Localhost", 1 "5-4-free", 2 "Multiuser")
+    // and the link state, each at its byte offset 0, 2 and 4.
+    struct CLUSTER_STATE
+    {
+        std::int16_t firstRole = 0;
+        std::int16_t secondRole = 0;
+        std::int16_t linkState = 0;
+    };
+
     // The error record of a failed call: a leading code (0 = no error), four signed 16-bit detail
     // codes addressed 1 to 4, and a message (UTF-8).
     class DBERROR
@@ -188,3 +199,7 @@ public:
     // continuation bytes after it) counts as one refused character.
     static void ValidateDbString(std::string& text, int mode, char replacement);
 };
+
+static_assert(sizeof(CVDBConstants::CLUSTER_STATE) == 6);
+static_assert(offsetof(CVDBConstants::CLUSTER_STATE, secondRole) == 2);
+static_assert(offsetof(CVDBConstants::CLUSTER_STATE, linkState) == 4);

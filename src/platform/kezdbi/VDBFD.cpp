@@ -1,5 +1,6 @@
 #include "platform/kezdbi/VDBFD.h"
 
+#include "platform/kezdbi/VIconData.h"
 #include "platform/kezdbi/engine/core/ObjectRecord.h"
 
 #include <algorithm>
@@ -36,6 +37,15 @@ void VDBFD::SetOriginalFileCheckSum(const CVOFChecksum& value)
     hasOriginalChecksum = !value.empty();
     originalChecksum = hasOriginalChecksum ? value.digest() : MD5::Digest{};
     mask |= ePresentOriginalChecksum;
+}
+
+bool VDBFD::GetIcon(CVPBM& picture) const
+{
+    if (!Has(ePresentIcon)) {
+        picture.Clear();
+        return false;
+    }
+    return CVIconData::Decode(icon, picture);
 }
 
 VDBFD VDBFD::FromObject(const kez::engine::ObjectRecord& object, std::uint32_t request)
@@ -113,6 +123,10 @@ void VDBFD::Fill(const kez::engine::ObjectRecord& object, std::uint32_t request)
     if (asked(eRequestFolderLinks)) {
         folderLinks = object.folderLinkCount;
         mask |= ePresentFolderLinks;
+        if (!object.icon.empty()) {
+            icon = object.icon;
+            mask |= ePresentIcon;
+        }
     }
     if (asked(eRequestDateExpiration)) {
         dateExpiration = object.expiration;

@@ -3,6 +3,7 @@
 #include "platform/kezdbi/CRC64.h"
 #include "platform/kezdbi/UUID.h"
 #include "platform/kezdbi/VOFChecksum.h"
+#include "platform/kezdbi/VPBM.h"
 
 #include <array>
 #include <cstddef>
@@ -99,7 +100,7 @@ struct VDBFD
     std::uint32_t fileLinks = 0; // objects that reference this one
     bool hasOriginalChecksum = false;
     std::array<std::uint8_t, 16> originalChecksum{};
-    std::vector<std::uint8_t> icon;
+    std::vector<std::uint8_t> icon; // CVIconData bytes, with ePresentIcon
     std::array<std::uint8_t, 28> reserved160{};
     std::uint32_t lockedBy = 0;
     std::uint32_t checkedOutBy = 0;
@@ -120,6 +121,10 @@ struct VDBFD
     // Empty when the record carries none.
     CVOFChecksum GetOriginalFileCheckSum() const;
     void SetOriginalFileCheckSum(const CVOFChecksum& checksum);
+
+    // The small icon the record carries; false (picture cleared) without one or when its data
+    // is no icon.
+    bool GetIcon(CVPBM& picture) const;
 
     // The record of an engine object with what request asks for; the UUID always.
     static VDBFD FromObject(const kez::engine::ObjectRecord& object, std::uint32_t request);

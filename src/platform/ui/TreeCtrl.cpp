@@ -442,6 +442,26 @@ BOOL CTreeCtrl::DeleteItem(HTREEITEM hItem)
     return TRUE;
 }
 
+BOOL CTreeCtrl::SortChildrenCB(LPTVSORTCB pSort)
+{
+    if (!pSort || !pSort->lpfnCompare)
+        return FALSE;
+    TreeNode* parent = ParentOf(pSort->hParent);
+    if (!parent)
+        return FALSE;
+    auto less = [pSort](const TreeNode& a, const TreeNode& b) {
+        return pSort->lpfnCompare(a.data, b.data, pSort->lParam) < 0;
+    };
+    if (m_model) {
+        m_model->SortChildren(parent, less);
+    } else {
+        std::stable_sort(
+            parent->children.begin(), parent->children.end(),
+            [&less](const std::unique_ptr<TreeNode>& a, const std::unique_ptr<TreeNode>& b) { return less(*a, *b); });
+    }
+    return TRUE;
+}
+
 UINT CTreeCtrl::GetCount() const
 {
     return static_cast<UINT>(m_live.size());

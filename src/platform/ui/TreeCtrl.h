@@ -44,6 +44,9 @@ public:
     BOOL DeleteItem(HTREEITEM hItem);
     BOOL DeleteAllItems() { return DeleteItem(TVI_ROOT); }
 
+    // Orders the direct children of pSort->hParent (TVI_ROOT: the top level) by the
+    // comparison, keeping the order of equal ones; the items keep their handles.
+    BOOL SortChildrenCB(LPTVSORTCB pSort);
     UINT GetCount() const;
     HTREEITEM GetNextItem(HTREEITEM hItem, UINT nCode) const;
     HTREEITEM GetRootItem() const { return GetNextItem(nullptr, TVGN_ROOT); }

@@ -2,6 +2,9 @@
 
 #include "platform/ui/TreeCtrl.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 namespace kez::ui {
 
 int TreeNode::Row() const
@@ -115,6 +118,35 @@ void TreeCtrlModel::Changed(const TreeNode* node)
     const QModelIndex index = IndexOf(node);
     if (index.isValid())
         emit dataChanged(index, index);
+}
+
+void TreeCtrlModel::SortChildren(TreeNode* parent, const std::function<bool(const TreeNode&, const TreeNode&)>& less)
+{
+    if (!parent || parent->children.size() < 2)
+        return;
+    const QModelIndex parentIndex = parent == m_root ? QModelIndex() : IndexOf(parent);
+    emit layoutAboutToBeChanged({QPersistentModelIndex(parentIndex)}, QAbstractItemModel::VerticalSortHint);
+    // The persistent indexes of the children, by node, to move them with their rows.
+    QModelIndexList before;
+    std::vector<const TreeNode*> nodes;
+    for (const QModelIndex& index : persistentIndexList()) {
+        if (index.parent() == parentIndex) {
+            before.push_back(index);
+            nodes.push_back(NodeOf(index));
+        }
+    }
+    std::stable_sort(
+        parent->children.begin(), parent->children.end(),
+        [&less](const std::unique_ptr<TreeNode>& a, const std::unique_ptr<TreeNode>& b) { return less(*a, *b); });
+    std::unordered_map<const TreeNode*, int> rows;
+    for (std::size_t i = 0; i < parent->children.size(); ++i)
+        rows.emplace(parent->children[i].get(), static_cast<int>(i));
+    QModelIndexList after;
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        after.push_back(
+            createIndex(rows[nodes[i]], before[static_cast<int>(i)].column(), const_cast<TreeNode*>(nodes[i])));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({QPersistentModelIndex(parentIndex)}, QAbstractItemModel::VerticalSortHint);
 }
 
 } // namespace kez::ui

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModel>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,8 @@ public:
     void BeginRemove(TreeNode* parent, int row);
     void EndRemove() { endRemoveRows(); }
     void Changed(const TreeNode* node);
+    // Reorders the parent's children by less (stable), keeping the view's indexes.
+    void SortChildren(TreeNode* parent, const std::function<bool(const TreeNode&, const TreeNode&)>& less);
     void BeginReset() { beginResetModel(); }
     void EndReset() { endResetModel(); }
     // The control is going: the view, which may outlive it briefly, sees no rows.

@@ -126,6 +126,16 @@ struct TVINSERTSTRUCTW
 };
 using TVINSERTSTRUCT = TVINSERTSTRUCTW;
 
+// SortChildrenCB: compare answers <0, 0 or >0 for the items' lParam values and lParamSort.
+using PFNTVCOMPARE = int (*)(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
+struct TVSORTCB
+{
+    HTREEITEM hParent = nullptr;
+    PFNTVCOMPARE lpfnCompare = nullptr;
+    LPARAM lParam = 0;
+};
+using LPTVSORTCB = TVSORTCB*;
+
 // TVN_SELCHANGING/ED, TVN_ITEMEXPANDING/ED (action TVE_*) and TVN_DELETEITEM (itemOld).
 struct NMTREEVIEWW
 {

@@ -16,6 +16,8 @@
 //   wait-changed K [MS]          changed K ID FLAGS NS    the next OnChanged of kind K (NS: when
 //                                                  it arrived), or "timeout"
 //   wait-message [MS]            message SENDER TEXT      likewise for OnMessage
+//   move-folder UUID TARGET      ok                MoveFolder (TARGET "-" for the top level)
+//   move-file UUID SOURCE TARGET ok                MoveFileW
 //   online                       ok ID ID ...      the server's online sessions
 //   session                      ok ID
 //   quit                         ok                then the peer ends with 0
@@ -271,6 +273,19 @@ bool Run(CPeerSession& session, const std::string& line)
     } else if (command == "wait-message") {
         const auto message = session.TakeMessage(Timeout(words));
         Answer(message ? "message " + message->sender + " " + message->text : "timeout");
+    } else if (command == "move-folder" || command == "move-file") {
+        std::vector<std::string> ids;
+        for (std::string id; words >> id;)
+            ids.push_back(id == "-" ? std::string() : id);
+        const bool file = command == "move-file";
+        if (ids.size() != (file ? 3u : 2u)) {
+            Answer("error 0 usage: move-folder UUID TARGET | move-file UUID SOURCE TARGET");
+            return true;
+        }
+        const auto uuid = [&](std::size_t i) { return ids[i].empty() ? CUUID() : CUUID(ids[i]); };
+        const bool moved =
+            file ? session.MoveFileW(uuid(0), uuid(1), uuid(2)) != 0 : session.MoveFolder(uuid(0), uuid(1));
+        Answer(moved ? "ok" : "error " + Failure(session));
     } else if (command == "online") {
         std::vector<CVDBAdmin::ONLINEUSER> users;
         if (!CVDBAdmin(&session).GetOnlineUser(&users)) {

@@ -133,6 +133,9 @@ public:
     bool Rename(SessionId session, const CUUID& uuid, const std::string& name, DBERROR& error) override;
     bool RenameLink(SessionId session, const CUUID& folder, const CUUID& uuid, const std::string& name,
                     DBERROR& error) override;
+    bool MoveContainer(SessionId session, const CUUID& uuid, const CUUID& target, DBERROR& error) override;
+    bool MoveFile(SessionId session, const CUUID& uuid, const CUUID& source, const CUUID& target,
+                  DBERROR& error) override;
     bool GetParent(SessionId session, const CUUID& uuid, CUUID& parent, DBERROR& error) override;
     bool HasSubContainer(SessionId session, const CUUID& parent, bool& has, DBERROR& error) override;
     bool CountFiles(SessionId session, const CUUID& folder, int typeFilter, int& count, DBERROR& error) override;
@@ -142,8 +145,9 @@ public:
                            DBERROR& error) override;
     bool EnumTree(SessionId session, const EnumTreeQuery& query, const ObjectVisitor& visit, int& count,
                   DBERROR& error) override;
-    bool EnumObjects(SessionId session, const std::vector<CUUID>& uuids, const ObjectVisitor& visit, int& count,
-                     DBERROR& error) override;
+    bool EnumObjects(SessionId session, const std::vector<CUUID>& uuids, bool withIcons, const ObjectVisitor& visit,
+                     int& count, DBERROR& error) override;
+    using IServerEngine::EnumObjects;
     bool EnumByKeyword(SessionId session, std::int16_t keyword, const ObjectVisitor& visit, int& count,
                        DBERROR& error) override;
     bool EnumFolderLinks(SessionId session, const CUUID& uuid, const ObjectVisitor& visit, int& count,

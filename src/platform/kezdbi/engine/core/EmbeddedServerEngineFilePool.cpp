@@ -641,6 +641,8 @@ bool EmbeddedServerEngine::EnumTree(SessionId session, const EnumTreeQuery& quer
                     }
                     for (std::size_t i = first; i < batch.size(); ++i)
                         batch[i].folderPath = folder.path;
+                    if (query.withIcons && !pool.ReadIcons(transaction, batch, first, storeError))
+                        return false;
                     if (read < limit) {
                         ++folderIndex;
                         afterKey.clear();
@@ -660,8 +662,8 @@ bool EmbeddedServerEngine::EnumTree(SessionId session, const EnumTreeQuery& quer
     return true;
 }
 
-bool EmbeddedServerEngine::EnumObjects(SessionId session, const std::vector<CUUID>& uuids, const ObjectVisitor& visit,
-                                       int& count, DBERROR& error)
+bool EmbeddedServerEngine::EnumObjects(SessionId session, const std::vector<CUUID>& uuids, bool withIcons,
+                                       const ObjectVisitor& visit, int& count, DBERROR& error)
 {
     count = 0;
     std::vector<CUUID> unique;
@@ -692,7 +694,7 @@ bool EmbeddedServerEngine::EnumObjects(SessionId session, const std::vector<CUUI
                         return false;
                     batch.push_back(std::move(*object));
                 }
-                return true;
+                return !withIcons || pool.ReadIcons(transaction, batch, 0, storeError);
             }))
             return false;
         for (const ObjectRecord& record : batch) {

@@ -1,6 +1,7 @@
 #include "platform/kezdbi/engine/core/FilePool.h"
 
 #include "platform/kezdbi/VDBConstants.h"
+#include "platform/kezdbi/VIconData.h"
 #include "platform/win/Text.h"
 #include "platform/win/Uuid.h"
 
@@ -458,6 +459,78 @@ bool FilePool::RenameLink(ITransaction& transaction, const CUUID& folder, const 
         transaction, "UPDATE engine_links SET name = ?3, name_key = ?4 WHERE folder = ?1 AND object = ?2",
         {StoreValue::Uuid(folder), StoreValue::Uuid(uuid), StoreValue::Text(name), StoreValue::Text(NameKey(name))},
         error);
+}
+
+bool FilePool::MoveLink(ITransaction& transaction, const CUUID& from, const CUUID& to, const CUUID& uuid,
+                        StoreError& error) const
+{
+    return m_sql.Run(transaction, "UPDATE engine_links SET folder = ?2 WHERE folder = ?1 AND object = ?3",
+                     {StoreValue::Uuid(from), StoreValue::Uuid(to), StoreValue::Uuid(uuid)}, error);
+}
+
+bool FilePool::IsWithin(ITransaction& transaction, const CUUID& container, const CUUID& ancestor, bool& within,
+                        StoreError& error) const
+{
+    within = false;
+    CUUID current = container;
+    for (int depth = 0; !current.IsNull(); ++depth) {
+        if (current == ancestor) {
+            within = true;
+            return true;
+        }
+        if (depth > kMaxDepth)
+            return error.Set(EStoreCode::damaged, "the folder links form a cycle");
+        std::vector<SLink> links;
+        if (!ReadLinks(transaction, current, links, error))
+            return false;
+        if (links.empty())
+            return true;
+        current = links.front().folder;
+    }
+    return true;
+}
+
+bool FilePool::ReadIcons(ITransaction& transaction, std::vector<ObjectRecord>& objects, std::size_t first,
+                         StoreError& error) const
+{
+    for (std::size_t i = first; i < objects.size(); ++i) {
+        ObjectRecord& object = objects[i];
+        object.icon.clear();
+        if (ObjectRecord::IsContainerType(object.type))
+            continue;
+        if (!m_sql.ReadRow(transaction,
+                           "SELECT width, height, bits, pixels FROM engine_pictures WHERE object = ?1 AND kind = 0",
+                           {StoreValue::Uuid(object.uuid)}, error, [&](const IStatement& row) {
+                               StoreValue pixels;
+                               if (!row.Column(3, EValueKind::blob, pixels, error))
+                                   return false;
+                               const std::int64_t width = EngineSql::Int(row, 0);
+                               const std::int64_t height = EngineSql::Int(row, 1);
+                               const std::int64_t bits = EngineSql::Int(row, 2);
+                               if (width <= 0 || height <= 0 || bits <= 0 || width > CVIconData::kMaxSide ||
+                                   height > CVIconData::kMaxSide || bits > 32)
+                                   return true;
+                               object.icon = CVIconData::Encode(static_cast<std::uint32_t>(width),
+                                                                static_cast<std::uint32_t>(height),
+                                                                static_cast<std::uint32_t>(bits), pixels.AsBlob());
+                               return true;
+                           }))
+            return false;
+    }
+    return true;
+}
+
+bool FilePool::ReadHolders(ITransaction& transaction, const CUUID& uuid, int& lockedBy, int& checkedOutBy,
+                           StoreError& error) const
+{
+    lockedBy = 0;
+    checkedOutBy = 0;
+    return m_sql.ReadRow(transaction, "SELECT locked_by, checked_out_by FROM engine_objects WHERE uuid = ?1",
+                         {StoreValue::Uuid(uuid)}, error, [&](const IStatement& row) {
+                             lockedBy = static_cast<int>(EngineSql::Int(row, 0));
+                             checkedOutBy = static_cast<int>(EngineSql::Int(row, 1));
+                             return true;
+                         });
 }
 
 bool FilePool::DeleteLink(ITransaction& transaction, const CUUID& folder, const CUUID& uuid, StoreError& error) const

@@ -141,6 +141,19 @@ public:
     bool RenameObject(ITransaction& transaction, const CUUID& uuid, const std::string& name, StoreError& error) const;
     bool RenameLink(ITransaction& transaction, const CUUID& folder, const CUUID& uuid, const std::string& name,
                     StoreError& error) const;
+    // Lists the object in to instead of from, keeping its name and position.
+    bool MoveLink(ITransaction& transaction, const CUUID& from, const CUUID& to, const CUUID& uuid,
+                  StoreError& error) const;
+    // Whether container is ancestor itself or lies below it (through first links).
+    bool IsWithin(ITransaction& transaction, const CUUID& container, const CUUID& ancestor, bool& within,
+                  StoreError& error) const;
+    // The small icons of the files among objects from first on, as CVIconData bytes; a stored
+    // picture that is no small icon gives none.
+    bool ReadIcons(ITransaction& transaction, std::vector<ObjectRecord>& objects, std::size_t first,
+                   StoreError& error) const;
+    // The users holding a lock and a check-out on the object (0: nobody).
+    bool ReadHolders(ITransaction& transaction, const CUUID& uuid, int& lockedBy, int& checkedOutBy,
+                     StoreError& error) const;
     bool DeleteLink(ITransaction& transaction, const CUUID& folder, const CUUID& uuid, StoreError& error) const;
     // The object row with its links, keywords, references, content units, version tag,
     // history and pictures.

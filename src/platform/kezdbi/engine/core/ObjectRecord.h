@@ -40,6 +40,9 @@ struct ObjectRecord
     std::uint32_t fileLinkCount = 0;   // objects that reference this one
     std::uint32_t folderLinkCount = 0; // folders that list it
     bool defect = false;               // unreadable: opening fails until restored or killed
+    // The small icon as CVIconData bytes; filled only by enumerations that ask for icons, and
+    // empty for an object without one.
+    std::vector<std::uint8_t> icon;
 
     bool operator==(const ObjectRecord& other) const = default;
 };
@@ -72,6 +75,7 @@ struct EnumTreeQuery
     int depth = 0;              // 0 = the direct children, -1 = the whole subtree, n = n levels below them
     std::string pattern;        // LIKE pattern on the listed name; empty for every name
     bool ignoreCase = false;    // pattern letters match either case (FilePool::NameKey's fold)
+    bool withIcons = false;     // the files' small icons in ObjectRecord::icon
 };
 
 } // namespace kez::engine

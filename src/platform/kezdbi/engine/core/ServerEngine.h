@@ -168,6 +168,15 @@ public:
     // The name under which folder lists the object.
     virtual bool RenameLink(SessionId session, const CUUID& folder, const CUUID& uuid, const std::string& name,
                             DBERROR& error) = 0;
+    // Moves a folder or project below target (null: the top level, for administrators only),
+    // under its own name, which must be free there; never into itself or below it. Needs the
+    // write bit on the container and on target. Notified as 102 (old parent, target, it).
+    virtual bool MoveContainer(SessionId session, const CUUID& uuid, const CUUID& target, DBERROR& error) = 0;
+    // Moves a file's listing from source to target (a container that does not list it yet),
+    // under the name source lists it by, which must be free there. Needs the write bit on the
+    // file and on target. Notified as 108 (source, target, the file).
+    virtual bool MoveFile(SessionId session, const CUUID& uuid, const CUUID& source, const CUUID& target,
+                          DBERROR& error) = 0;
     // Null for an object at the top level.
     virtual bool GetParent(SessionId session, const CUUID& uuid, CUUID& parent, DBERROR& error) = 0;
     virtual bool HasSubContainer(SessionId session, const CUUID& parent, bool& has, DBERROR& error) = 0;
@@ -183,9 +192,15 @@ public:
                                    DBERROR& error) = 0;
     virtual bool EnumTree(SessionId session, const EnumTreeQuery& query, const ObjectVisitor& visit, int& count,
                           DBERROR& error) = 0;
-    // Each listed object once, through its first folder; unknown ones are skipped.
-    virtual bool EnumObjects(SessionId session, const std::vector<CUUID>& uuids, const ObjectVisitor& visit, int& count,
-                             DBERROR& error) = 0;
+    // Each listed object once, through its first folder; unknown ones are skipped. withIcons
+    // fills the files' small icons.
+    virtual bool EnumObjects(SessionId session, const std::vector<CUUID>& uuids, bool withIcons,
+                             const ObjectVisitor& visit, int& count, DBERROR& error) = 0;
+    bool EnumObjects(SessionId session, const std::vector<CUUID>& uuids, const ObjectVisitor& visit, int& count,
+                     DBERROR& error)
+    {
+        return EnumObjects(session, uuids, false, visit, count, error);
+    }
     virtual bool EnumByKeyword(SessionId session, std::int16_t keyword, const ObjectVisitor& visit, int& count,
                                DBERROR& error) = 0;
     // The folders that list the object, each as a record of the folder itself.

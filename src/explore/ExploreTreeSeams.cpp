@@ -1,0 +1,68 @@
+#include "explore/ExploreTreeSeams.h"
+
+#include "shell/SeamSlot.h"
+
+namespace kez::explore {
+
+namespace {
+
+class CNoTreeHealthThreads : public ITreeHealthThreads
+{
+public:
+    bool Start(std::uint16_t, HWND) override { return false; }
+    bool StopAndRemove(std::uint16_t) override { return false; }
+};
+
+class CNoTreeDropTarget : public ITreeDropTarget
+{
+public:
+    const ClipboardUtility::CKezDropTarget* GetPrototype() override { return nullptr; }
+};
+
+class CNoTreeCommands : public ITreeCommands
+{
+public:
+    void OnContextMenu(CWnd*, HTREEITEM, POINT) override {}
+    bool OnCommand(CWnd*, UINT) override { return false; }
+    bool IsCommandAvailable(CWnd*, UINT) override { return false; }
+    bool OnKey(CWnd*, UINT) override { return false; }
+    bool CanEditLabel(CWnd*, HTREEITEM) override { return false; }
+};
+
+TSeamSlot<ITreeHealthThreads, CNoTreeHealthThreads> g_healthThreads;
+TSeamSlot<ITreeDropTarget, CNoTreeDropTarget> g_dropTarget;
+TSeamSlot<ITreeCommands, CNoTreeCommands> g_commands;
+
+} // namespace
+
+ITreeHealthThreads* SetTreeHealthThreads(ITreeHealthThreads* p)
+{
+    return g_healthThreads.Set(p);
+}
+
+ITreeHealthThreads& GetTreeHealthThreads()
+{
+    return g_healthThreads.Get();
+}
+
+ITreeDropTarget* SetTreeDropTarget(ITreeDropTarget* p)
+{
+    return g_dropTarget.Set(p);
+}
+
+ITreeDropTarget& GetTreeDropTarget()
+{
+    return g_dropTarget.Get();
+}
+
+ITreeCommands* SetTreeCommands(ITreeCommands* p)
+{
+    return g_commands.Set(p);
+}
+
+ITreeCommands& GetTreeCommands()
+{
+    return g_commands.Get();
+}
+
+} // namespace kez::explore

@@ -1,0 +1,203 @@
+#pragma once
+
+// The explorer's left-hand view: one root per attached server and, below each, the server's
+// folders and projects (never files), loaded only when a node opens, is selected through
+// SelectFolderOrProject or is refreshed. Selecting a node makes the folders-and-files list
+// show that container. The view follows the folder changes other sessions make through its
+// update receiver.
+//
+// The main frame attaches a server by posting CKezDbServerList::m_msgAttachServer to the
+// view's window and detaches one by calling CKezDbServerList::DetachServer on the window
+// CVExploreFrame::GetViewServersAndFolders gives.
+
+#include "abstractdata/RowFiles.h"
+#include "controls/KezDbServerList.h"
+#include "controls/KezDragDrop.h"
+#include "controls/VTreeCtrl.h"
+#include "platform/kezdbi/UUID.h"
+#include "serverdata/VUpdateInDBEngineReceiverWin.h"
+#include "shell/ExploreFrame.h"
+#include "shell/FrameWndBase.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CKezDbI;
+class CKezDbServer;
+class CKezDbServerBase;
+class CVExploreView;
+
+class CVExploreViewServersAndFolders : public CVViewWithNoScrollbarsWithMasterFrameBase<CVExploreFrame, CVExploreView>,
+                                       public CKezDbServerList,
+                                       public ClipboardUtility::CKezDropable
+{
+    DECLARE_DYNCREATE(CVExploreViewServersAndFolders)
+
+public:
+    static constexpr UINT IDD = 131;
+    static constexpr UINT IDC_TC_SERVERS_AND_FOLDERS = 1002;
+
+    // Images of the application's tree icon list.
+    static constexpr int kImageServer = 0;
+    static constexpr int kImageServerRedirectedMain = 1;
+    static constexpr int kImageServerRedirectedReplication = 2;
+    static constexpr int kImageFolder = 6;
+    static constexpr int kImageProject = 18;
+    static constexpr int kImageExpirationOffset = 6;
+    // The text colour of a root whose server is redirected to its partner.
+    static constexpr COLORREF kRedirectedColor = RGB(153, 0, 0);
+
+    // The update receiver: says which folder changes concern the tree and posts them to
+    // the tree's window.
+    class CVUpdateInDBEngineReceiver : public IVUpdateInDBEngineReceiverWin
+    {
+    public:
+        CVUpdateInDBEngineReceiver(HWND& ownerWindow, CVExploreViewServersAndFolders* view)
+            : IVUpdateInDBEngineReceiverWin(ownerWindow), m_pView(view)
+        {
+        }
+        ~CVUpdateInDBEngineReceiver() override = default;
+
+        // The relevance test; any thread.
+        bool OnNotification(const std::uint16_t& serverId, const SUpdateInDBEngine& item) override;
+
+    private:
+        CVExploreViewServersAndFolders* m_pView;
+    };
+
+    CVExploreViewServersAndFolders();
+    ~CVExploreViewServersAndFolders() override;
+
+    // ---- What the list, the address bar and other windows call ----
+
+    // Shows the container (the null UUID: the server's root) in the tree and the list,
+    // opening its path; the list then selects objectToSelect (null: nothing). notFound,
+    // when given, becomes true when the container is not on the server any more. True when
+    // the container is or becomes selected.
+    bool SelectFolderOrProject(std::uint16_t serverId, const CUUID& folder, bool* notFound,
+                               const CUUID& objectToSelect);
+    // Selects the parent of the selected container; nothing for a server root or no selection.
+    void SelectParentFolder();
+    // The server and container the list shows; 0 and the null UUID for none or a root.
+    std::uint16_t GetCurrentServer() const { return m_usCurrentServer; }
+    const CUUID& GetCurrentFolder() const { return m_uuidCurrentFolder; }
+    // The selected item's name; false without selection or when expected differs (reported).
+    bool GetNameOfSelectedItem(std::wstring& name, const CUUID* expected);
+    // Refreshes every loaded node and checks the buttons of the others.
+    void Refresh();
+    // The server's text colour from the auto-login list; 0 when the server is not
+    // connected or has no entry.
+    static COLORREF GetServerTextColor(std::uint16_t serverId);
+    // The master frame, or null.
+    CVExploreFrame* GetExploreFrame();
+
+    // ---- Items ----
+
+    // The item of the object (a server's root under the null UUID); null when none.
+    HTREEITEM GetItemOfServerAndUUID(std::uint16_t serverId, const CUUID& uuid) const;
+    // The item's row, null for none.
+    CRowFiles* GetItemRow(HTREEITEM item) const;
+    // Sets the root's colour: the redirected colour while the server is redirected, else
+    // its own. False when the server or its root is not there.
+    bool ChangeRedirectedIndicator(CKezDbServer* server);
+    void ExpandItem(HTREEITEM item, bool completely, bool force);
+    void RefreshItemCompletely(HTREEITEM item, bool force, bool sort);
+    // Switches the item's button off when nothing is below it on the server.
+    void CheckAndSetHasChildren(HTREEITEM item);
+    void DeleteItemWithChildrenAdaptForParent(HTREEITEM item);
+    void SetColorOfServerItems(std::uint16_t serverId, COLORREF color, bool redraw);
+    void SetColorOfItemAndChildren(HTREEITEM item, COLORREF color, bool redraw);
+    void DoSortChildrenOfItemOfTcServersAndFolders(HTREEITEM item);
+    HTREEITEM InsertTreeItem(HTREEITEM parent, std::uint16_t serverId, const CUUID& uuid, const std::wstring& name,
+                             unsigned short type, bool hasChildren, bool hasExpiration);
+
+    CVTreeCtrlEx& GetTreeCtrl() { return m_TcServersAndFolders; }
+    // The number of servers with items in the index, and of the items of one server.
+    std::size_t GetIndexedServerCount() const;
+    std::size_t GetIndexedItemCount(std::uint16_t serverId) const;
+    // While a server root is moved with its subtree, the handlers leave the tree alone.
+    void SetMovingItems(bool moving) { m_bMovingItems = moving; }
+
+    // The tree's folder and project images with and without expiration: 6..29 and the file
+    // types' blocks of eight from 40 to 151; other indices are left alone (false).
+    static bool HasExpirationImage(int image);
+    static bool AddExpirationToImage(int& image);
+    static bool RemoveExpirationFromImage(int& image);
+
+    // The handler of IVUpdateInDBEngineReceiverWin::m_stcuiNewMessageId; always 0.
+    LRESULT OnUpdateInDBEngine(WPARAM wParam, LPARAM lParam);
+    LRESULT OnAttachServerMessage(WPARAM wParam, LPARAM lParam);
+
+protected:
+    // CKezDbServerList
+    bool PostAttachServer(CKezDbServer* server, bool select) override;
+    bool PreDetachServer(CKezDbServer* server, bool selectOther, bool detachingAll) override;
+
+    // The list's side: load the container, clear a server's rows, select an object.
+    virtual bool LoadContainerInList(std::uint16_t serverId, const CUUID& folder, bool plainFolder,
+                                     const CUUID& objectToSelect);
+    virtual void ClearServerInList(std::uint16_t serverId);
+    virtual bool SelectObjectInList(const CUUID& object);
+    // Tells the explore frame's address bar that a folder was renamed or removed.
+    virtual void ReactOnFolderChanged(bool renamed, std::uint16_t serverId, const CUUID& uuid);
+    // The enumeration of one container's folders and projects; -1 on failure.
+    virtual int EnumChildren(CKezDbI& session, const CUUID& parent, std::uint16_t serverId,
+                             std::set<CRowFiles*, bool (*)(const CRowFiles*, const CRowFiles*)>& rows);
+
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnInitialUpdate() override;
+    void OnDestroy();
+
+    void OnItemExpandingTcServersAndFolders(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnSelchangedTcServersAndFolders(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnDeleteitemTcServersAndFolders(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnClickTcServersFolders(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnRclickTcServersFolders(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnBeginlabeleditTcServersFolders(NMHDR* pNMHDR, LRESULT* pResult);
+    // The commands of the tree's menus, left to ITreeCommands.
+    void OnTreeCommand(UINT commandId);
+    void OnUpdateTreeCommand(CCmdUI* pCmdUI);
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    using RowSet = std::set<CRowFiles*, bool (*)(const CRowFiles*, const CRowFiles*)>;
+
+    void AddServerRoot(std::uint16_t serverId, bool select);
+    bool RefreshItem(HTREEITEM item, const CUUID& uuid, CKezDbServerBase* server, std::uint16_t serverId, bool sort);
+    void RefreshIntern(HTREEITEM item);
+    void RefreshRecursive(HTREEITEM item);
+    // The relevance test; on the user-interface thread it also switches a collapsed
+    // parent's button on for a new child.
+    bool IsWanted(std::uint16_t serverId, const CKezDbI::SUpdateInDBEngine& item);
+    bool IsUiThread() const { return std::this_thread::get_id() == m_uiThread; }
+    void FileItem(std::uint16_t serverId, const CUUID& uuid, HTREEITEM item);
+    void UnfileItem(std::uint16_t serverId, const CUUID& uuid, HTREEITEM item);
+    void ApplyNewObject(const IVUpdateInDBEngineReceiverWin::SNewMessageFileFolderChanged& message);
+    void ApplyChangedObject(const IVUpdateInDBEngineReceiverWin::SNewMessageFileFolderChanged& message);
+    void ApplyRemovedObject(const IVUpdateInDBEngineReceiverWin::SNewMessageBase& message);
+    void ApplyMovedObject(const IVUpdateInDBEngineReceiverWin::SNewMessageBase& message);
+    // The parent item a change names: the server's root for the top level.
+    HTREEITEM GetParentItemOfChange(std::uint16_t serverId, const CUUID& parent, const CUUID& object) const;
+
+    CVUpdateInDBEngineReceiver m_updateReceiver;
+    // Servers the receiver is registered with.
+    std::set<std::uint16_t> m_setReceiverServers;
+    std::uint16_t m_usCurrentServer = 0;
+    CUUID m_uuidCurrentFolder;
+    // Every item by server and object; a root under the null UUID. Changed on the
+    // user-interface thread under m_indexLock, which the relevance test takes too.
+    std::map<std::uint16_t, std::map<CUUID, HTREEITEM>> m_mapIndex;
+    mutable std::mutex m_indexLock;
+    HTREEITEM m_hContextItem = nullptr;
+    CUUID m_uuidObjectToSelect;
+    bool m_bMovingItems = false;
+    bool m_bDropTargetRegistered = false;
+    std::thread::id m_uiThread;
+    CVTreeCtrlEx m_TcServersAndFolders;
+};
