@@ -493,8 +493,15 @@ void CMainFrame::ApplyTabLook()
 
 void CMainFrame::FocusServersAndFoldersView()
 {
-    if (CWnd* tree = CVExploreFrame::GetViewServersAndFolders(m_pExploreFrame); tree && tree->GetWidget())
-        tree->GetWidget()->setFocus(Qt::OtherFocusReason);
+    CWnd* view = CVExploreFrame::GetViewServersAndFolders(m_pExploreFrame);
+    if (!view || !view->GetSafeHwnd())
+        return;
+    // The view is a form: the focus goes to its tree control.
+    CWnd* target = FindFocusableChild(view, false);
+    if (!target)
+        target = view;
+    if (QWidget* widget = target->GetWidget())
+        widget->setFocus(Qt::OtherFocusReason);
 }
 
 void CMainFrame::RemoveMainMenuItem(UINT commandId)

@@ -1,5 +1,6 @@
 #include "explore/ExploreLayoutState.h"
 #include "explore/ExploreView.h"
+#include "explore/ExploreViewServersAndFolders.h"
 #include "explore/ExploreWindows.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Registry.h"
@@ -10,12 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
 #include <memory>
 
 namespace {
 
 // The main frame with the explorer's own windows over the program's registry key.
-class ExploreLayoutStateTest : public ::testing::Test
+class MainFrameExplorerTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -65,7 +70,7 @@ private:
     kez::shell::IExploreLayoutState* m_previousState = nullptr;
 };
 
-TEST_F(ExploreLayoutStateTest, TheListsColumnsGoWithTheLayoutState)
+TEST_F(MainFrameExplorerTest, TheListsColumnsGoWithTheLayoutState)
 {
     CVExploreView* list = NewFrameList();
     ASSERT_NE(list, nullptr);
@@ -79,6 +84,21 @@ TEST_F(ExploreLayoutStateTest, TheListsColumnsGoWithTheLayoutState)
     EXPECT_NE(list->GetListCtrl().GetColumnWidth(0), width);
     EXPECT_TRUE(frame->LoadPaneStates(true));
     EXPECT_EQ(list->GetListCtrl().GetColumnWidth(0), width);
+}
+
+TEST_F(MainFrameExplorerTest, TheFocusGoesToTheServersAndFoldersTree)
+{
+    ASSERT_NE(NewFrameList(), nullptr);
+    frame->ShowWindow(SW_SHOW);
+    QWidget* window = frame->GetWidget();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto* tree = dynamic_cast<CVExploreViewServersAndFolders*>(
+        CVExploreFrame::GetViewServersAndFolders(frame->GetExploreFrame()));
+    ASSERT_NE(tree, nullptr);
+    frame->FocusServersAndFoldersView();
+    EXPECT_EQ(QApplication::focusWidget(), tree->GetTreeCtrl().GetWidget());
 }
 
 } // namespace
