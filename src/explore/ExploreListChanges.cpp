@@ -1,16 +1,24 @@
 #include "explore/ExploreListChanges.h"
 
+#include "explore/ExploreView.h"
+
 namespace kez::explore {
 
 namespace {
 
-class CDroppedListChanges : public IExploreListChanges
+// Until changes are applied row by row, a change of the shown container reloads it.
+class CReloadingListChanges : public IExploreListChanges
 {
 public:
-    void ApplyChange(CVExploreView&, std::unique_ptr<IVUpdateInDBEngineReceiverWin::SNewMessageBase>) override {}
+    void ApplyChange(CVExploreView& view,
+                     std::unique_ptr<IVUpdateInDBEngineReceiverWin::SNewMessageBase> change) override
+    {
+        if (change && view.ConcernsShownRows(*change))
+            view.ReloadCurrentFolder(false, false, CVExploreView::kTypeFilterAll, CVExploreView::kTypeFilterAll);
+    }
 };
 
-CDroppedListChanges g_dropped;
+CReloadingListChanges g_reloading;
 IExploreListChanges* g_changes = nullptr;
 
 } // namespace
@@ -24,7 +32,7 @@ IExploreListChanges* SetExploreListChanges(IExploreListChanges* p)
 
 IExploreListChanges& GetExploreListChanges()
 {
-    return g_changes ? *g_changes : g_dropped;
+    return g_changes ? *g_changes : g_reloading;
 }
 
 } // namespace kez::explore

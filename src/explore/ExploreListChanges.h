@@ -9,9 +9,9 @@ class CVExploreView;
 namespace kez::explore {
 
 // Applies a server's change of a file or folder to the folders-and-files list while no load
-// runs (changes that arrive during a load are held and the changed rows reloaded after it).
-// Filled by the list's updates from server notifications; the default leaves the list as it
-// is and drops the change.
+// runs (changes that arrive during a load are held and applied after it). Filled by the
+// list's updates from server notifications; the default reloads the shown container when
+// the change concerns it, so no change is lost.
 class IExploreListChanges
 {
 public:

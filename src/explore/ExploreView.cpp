@@ -22,6 +22,8 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <set>
 
 IMPLEMENT_DYNCREATE(CVExploreView, "CVExploreView", CView)
@@ -34,9 +36,9 @@ namespace {
 const CUUID& NothingLoaded()
 {
     static const CUUID value = [] {
-        CUUID uuid;
-        uuid.initFromString("11111111-1111-1111-1111111111111111");
-        return uuid;
+        std::array<std::uint8_t, 16> bytes;
+        bytes.fill(0x11);
+        return CUUID::FromBytes(bytes);
     }();
     return value;
 }
@@ -127,7 +129,8 @@ int CVExploreView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CFormView::OnCreate(lpCreateStruct) == -1)
         return -1;
-    RECT client{0, 0, std::max(lpCreateStruct->cx, 1), std::max(lpCreateStruct->cy, 1)};
+    // The list fills the view and follows its size through the anchor.
+    RECT client{0, 0, std::max(lpCreateStruct->cx, 0), std::max(lpCreateStruct->cy, 0)};
     if (!m_LcFoldersAndFiles.Create(L"ListView", nullptr,
                                     WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
                                     client, this, kListId))
@@ -508,7 +511,13 @@ void CVExploreView::ReloadCurrentFolder(bool removeProjectsAndFolders, bool addP
                                         int oldTypeFilter)
 {
     std::lock_guard<std::recursive_mutex> lock(m_csLoad);
-    if (m_bLoading)
+    if (m_bLoading) {
+        // The running load ends; a full forced reload brings what it handed over in line.
+        CancelLoad();
+        removeProjectsAndFolders = addProjectsAndFolders = false;
+        newTypeFilter = oldTypeFilter = kTypeFilterAll;
+    }
+    if (!IsAnythingLoaded())
         return;
     m_bReloadForced = true;
     LoadInternal(m_uiCurrentServer, m_uuidCurrentFolder, false, removeProjectsAndFolders, addProjectsAndFolders,
@@ -516,10 +525,12 @@ void CVExploreView::ReloadCurrentFolder(bool removeProjectsAndFolders, bool addP
     m_bReloadForced = false;
 }
 
-void CVExploreView::LoadInternal(std::uint16_t serverId, const CUUID& folder, bool fromTree,
+void CVExploreView::LoadInternal(std::uint16_t serverId, const CUUID& folderArgument, bool fromTree,
                                  bool removeProjectsAndFolders, bool addProjectsAndFolders, int newTypeFilter,
                                  int oldTypeFilter)
 {
+    // A copy: the argument may be the current folder itself, which Clear resets.
+    const CUUID folder = folderArgument;
     if (!m_bReloadForced && serverId == m_uiCurrentServer && folder == m_uuidCurrentFolder)
         return;
     // A new selection ends the load that still runs; its rows go with the Clear below.
@@ -551,7 +562,7 @@ void CVExploreView::LoadInternal(std::uint16_t serverId, const CUUID& folder, bo
     StartLoad(serverId, folder, true, showContainers);
 }
 
-void CVExploreView::StartLoad(std::uint16_t serverId, const CUUID& folder, bool fullLoad, bool containers)
+void CVExploreView::StartLoad(std::uint16_t serverId, CUUID folder, bool fullLoad, bool containers)
 {
     auto session = std::make_unique<CVAcquireExecuteSession>();
     const std::uint64_t loadNumber = ++m_ui64LoadNumber;
@@ -694,17 +705,25 @@ void CVExploreView::FinishLoad(bool enumerated, bool failed, int countResult)
         ApplyHeldChanges();
         return;
     }
+    m_lastPhaseTimes = {};
+    const auto since = [](std::chrono::steady_clock::time_point start) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const auto start = std::chrono::steady_clock::now();
     if (m_bLoadAdds) {
         m_LcFoldersAndFiles.SyncRowsByKey(m_mapSync, false, true, false);
         RecountRows();
+        m_lastPhaseTimes.keySync = since(start);
     } else if (enumerated) {
         if (m_bLoadForced) {
             m_LcFoldersAndFiles.SyncRowsByKey(m_mapSync, true, true, false);
             RecountRows();
+            m_lastPhaseTimes.keySync = since(start);
         } else if (m_LcFoldersAndFiles.GetRowCount() > 0) {
             m_LcFoldersAndFiles.SetItemCountEx(static_cast<int>(m_LcFoldersAndFiles.GetRowCount()),
                                                LVSICF_NOINVALIDATEALL);
             m_LcFoldersAndFiles.Sort(false);
+            m_lastPhaseTimes.sort = since(start);
             SelectObject(m_uuidObjectToSelect);
         }
     }

@@ -68,8 +68,8 @@ public:
     // folders or narrowing by type. A load still running is cancelled and waited for.
     void LoadInternal(std::uint16_t serverId, const CUUID& folder, bool fromTree, bool removeProjectsAndFolders,
                       bool addProjectsAndFolders, int newTypeFilter, int oldTypeFilter);
-    // Reloads the shown container keeping and synchronising its rows; nothing while a load
-    // runs.
+    // Reloads the shown container keeping and synchronising its rows. A load still running
+    // is cancelled and the container loaded again in full.
     void ReloadCurrentFolder(bool removeProjectsAndFolders, bool addProjectsAndFolders, int newTypeFilter,
                              int oldTypeFilter);
     // Cancels the running load, if any, and waits for its thread; the rows it handed over
@@ -99,6 +99,9 @@ public:
     // The status text last written to pane 0 for the counts.
     const std::wstring& GetStatusText() const { return m_strStatusText; }
 
+    // Whether a change names the shown container or one of its rows.
+    bool ConcernsShownRows(const IVUpdateInDBEngineReceiverWin::SNewMessageBase& change) const;
+
     // ---- What the toolbars and the frame call ----
 
     // Report view and icon view.
@@ -120,6 +123,14 @@ public:
     std::uint64_t GetExpectedCount() const { return m_ui64ExpectedCount; }
     // The request flags of the displayed columns and the five always wanted.
     std::uint32_t GetFilePoolRequestByActuallyDisplayedColumns() const;
+
+    // How long the GUI thread spent in the last load's closing phases, in seconds.
+    struct SLoadPhaseTimes
+    {
+        double sort = 0;
+        double keySync = 0;
+    };
+    const SLoadPhaseTimes& GetLastLoadPhaseTimes() const { return m_lastPhaseTimes; }
 
     CVListCtrl& GetListCtrl() { return m_LcFoldersAndFiles; }
     CImageList& GetLargeImageList() { return m_ilLarge; }
@@ -153,14 +164,13 @@ private:
     static std::wstring GetListSettingsPath(const std::wstring& layoutPath);
     // Starts a loader: a full load (count, containers when shown, files) or the
     // containers alone for a forced reload that adds them.
-    void StartLoad(std::uint16_t serverId, const CUUID& folder, bool fullLoad, bool containers);
+    void StartLoad(std::uint16_t serverId, CUUID folder, bool fullLoad, bool containers);
     void RemoveRows(bool removeContainers, int effectiveFilter);
     // Takes the rows the loader handed over; finishes the load once it has ended.
     void TakeRows();
     void FinishLoad(bool enumerated, bool failed, int countResult);
     void RecountRows();
     bool IsReceiverServer(std::uint16_t serverId) const;
-    bool ConcernsShownRows(const IVUpdateInDBEngineReceiverWin::SNewMessageBase& change) const;
     void ApplyHeldChanges();
     void RegisterReceiver();
     void UnregisterReceiver();
@@ -195,6 +205,7 @@ private:
     std::uint64_t m_ui64Progress = 0;
     bool m_bProgressShown = false;
     std::unique_ptr<CPersistentWaitCursor> m_pWaitCursor;
+    SLoadPhaseTimes m_lastPhaseTimes;
 
     // The server the receiver is registered with, read by its relevance test.
     mutable std::mutex m_csReceiverState;

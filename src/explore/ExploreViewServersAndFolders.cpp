@@ -74,16 +74,21 @@ std::uint16_t ServerIdOf(CKezDbServer* server)
     CKezDbServers* servers = CKezDbServers::PeekInstance();
     if (!servers || !server)
         return 0;
-    CVLightLockGuard guard(CKezDbServers::GetLock());
+    // Takes the registry's lock itself.
     return servers->GetServerIdByName(CKezDbServerBase::GetDisplayName(server));
 }
 
-// The redirect state of a server: the first field of its cluster state, 0xFFFF when the
-// client library gives none. A standard server is never redirected.
-bool IsServerRedirected(const CKezDbI& /*server*/, std::uint16_t& firstField)
+// Whether the server is redirected, and the first field of its cluster state (0xFFFF when
+// the client library gives none).
+bool IsServerRedirected(const CKezDbI& server, std::uint16_t& firstField)
 {
-    firstField = 0xFFFF;
-    return false;
+    CVDBConstants::CLUSTER_STATE state;
+    state.firstRole = static_cast<std::int16_t>(0xFFFF);
+    state.secondRole = static_cast<std::int16_t>(0xFFFF);
+    state.linkState = static_cast<std::int16_t>(0xFFFF);
+    const bool redirected = server.IsRedirected(&state);
+    firstField = static_cast<std::uint16_t>(state.firstRole);
+    return redirected;
 }
 
 int RootImageOf(std::uint16_t firstField)

@@ -1,0 +1,509 @@
+// The folders-and-files list opening a folder of an embedded server on the offscreen
+// platform, against the client library's own time for the same folder in the same run
+// (GetFileCount and the two EnumTree calls the list makes, with the same request, into the
+// library's records, no rows built). Two folders: 100,000 and 1,000,000 files, made once
+// with the synthetic tree of the server tool and kept in the build tree between runs.
+//
+// Figures and targets: the first rows (tree selection to the first paint that holds a page
+// of rows) within 200 ms whatever the size; all rows (complete, sorted, selected) within
+// twice the library's time; the longest GUI-thread stall while the rows arrive under 100 ms,
+// and the longest of each later phase (the final sort, the key synchronisation of a
+// refresh) printed with its phase; the allocator's bytes per row within 1.25 times the row
+// benchmark's figure (the same file rows as bench/rows builds), resident memory beside it.
+//
+// Sizes from --small=N and --large=N (KEZ_BENCH_EXPLORE_SMALL, KEZ_BENCH_EXPLORE_LARGE);
+// runs per size from --runs=K (default 2, the best counts).
+
+#include "SyntheticTree.h"
+#include "shell/FakeMainFrame.h"
+#include "support/BenchOptions.h"
+
+#include "abstractdata/RowFiles.h"
+#include "app/Startup.h"
+#include "explore/ExploreView.h"
+#include "platform/kezdbi/engine/core/ServerConnector.h"
+#include "serverdata/ServerAttachment.h"
+#include "servers/KezDbServer.h"
+#include "servers/KezDbServers.h"
+#include "servers/SessionPools.h"
+#include "servers/VExecuteSessions.h"
+#include "shell/KezDbManagerShellApp.h"
+#include "shell/MainFrame.h"
+#include "utilities/TextConversion.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTableView>
+#include <QTimer>
+
+#include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint16_t kPort = 19396;
+constexpr std::uint32_t kLoginMask = 0x43F;
+constexpr double kTargetFirstRows = 0.200;
+constexpr double kTargetRatio = 2.0;
+constexpr double kTargetStall = 0.100;
+constexpr double kTargetBytesRatio = 1.25;
+constexpr const char* kProject = "Synthetic";
+
+std::size_t g_small = 100000;
+std::size_t g_large = 1000000;
+std::size_t g_runs = 2;
+std::filesystem::path g_home;
+
+double Since(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+double ResidentMiB()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// A private home for what the run writes; the servers live in the build tree's cache.
+bool MakeHome()
+{
+    char pattern[] = "/tmp/kez-bench-explore-XXXXXX";
+    if (!mkdtemp(pattern))
+        return false;
+    g_home = pattern;
+    const std::pair<const char*, const char*> folders[] = {
+        {"XDG_DATA_HOME", "data"},      {"XDG_CONFIG_HOME", "config"},        {"XDG_CACHE_HOME", "cache"},
+        {"XDG_RUNTIME_DIR", "runtime"}, {"KEZ_LOCAL_MACHINE_DIR", "machine"},
+    };
+    ::setenv("HOME", g_home.c_str(), 1);
+    for (const auto& [name, folder] : folders) {
+        std::filesystem::create_directories(g_home / folder);
+        ::setenv(name, (g_home / folder).c_str(), 1);
+    }
+    std::filesystem::permissions(g_home / "runtime", std::filesystem::perms::owner_all);
+    ::setenv("KEZ_KEY_STORE", "file", 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const std::filesystem::path naming = std::filesystem::path(KEZ_BENCH_CACHE_DIR) / "naming";
+    std::filesystem::create_directories(naming);
+    ::setenv("KEZ_NAMING_ROOT", naming.c_str(), 1);
+    return true;
+}
+
+// The administrator's password of the cached servers: made at random with the cache, kept
+// beside it readable by this user alone, never printed.
+std::string CachePassword()
+{
+    const std::filesystem::path file = std::filesystem::path(KEZ_BENCH_CACHE_DIR) / "admin.secret";
+    std::string password;
+    if (std::ifstream in(file); in && std::getline(in, password) && password.size() >= 16)
+        return password;
+    std::random_device device;
+    const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    password.clear();
+    for (int i = 0; i < 24; ++i)
+        password += digits[device() % (sizeof digits - 1)];
+    const mode_t old = ::umask(077);
+    std::ofstream(file, std::ios::trunc) << password << "\n";
+    ::umask(old);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    return password;
+}
+
+std::string ServerName(std::size_t files)
+{
+    return "List" + std::to_string(files);
+}
+
+// The server of the size with its one folder of files, made when the cache lacks it.
+bool EnsureServer(std::size_t files, const std::string& password)
+{
+    CVDBConstants::DBERROR error;
+    std::shared_ptr<kez::engine::IServerEngine> engine;
+    const std::string name = ServerName(files);
+    bool made = false;
+    if (!kez::engine::ServerConnector::Connect("LOCALHOST", name, kPort, engine, error)) {
+        if (!kez::engine::ServerConnector::CreateServer({"LOCALHOST", name, kPort, password}, error) ||
+            !kez::engine::ServerConnector::Connect("LOCALHOST", name, kPort, engine, error)) {
+            std::fprintf(stderr, "no server %s: %s\n", name.c_str(), error.GetText().c_str());
+            return false;
+        }
+        made = true;
+    }
+    kez::engine::SessionOpenRequest request;
+    request.appName = "bench";
+    kez::engine::SessionId session = 0;
+    kez::engine::UserRecord user;
+    if (!engine->OpenSession(request, session, error) ||
+        !engine->Login(session, "Administrator", password, user, error)) {
+        std::fprintf(stderr, "no session on %s: %s\n", name.c_str(), error.GetText().c_str());
+        return false;
+    }
+    CUUID project;
+    bool found = false;
+    bool ok = engine->FindChild(session, CUUID(), kProject, -1, project, found, error);
+    if (ok && !found) {
+        std::fprintf(stderr, "making %zu files for %s (kept for later runs)...\n", files, name.c_str());
+        kez::qzserver::SyntheticTree::SResult result;
+        ok = kez::qzserver::SyntheticTree::Build(*engine, session, kProject, files, 0, {}, result, error) &&
+             result.files == files;
+    }
+    (void)made;
+    engine->CloseSession(session, true);
+    if (!ok)
+        std::fprintf(stderr, "no tree on %s: %s\n", name.c_str(), error.GetText().c_str());
+    return ok;
+}
+
+// Counts the library's records; nothing is built from them.
+bool CountRecord(const char*, const VDBFD* record, void* userData)
+{
+    if (record)
+        ++*static_cast<std::uint64_t*>(userData);
+    return true;
+}
+
+// The longest gap between two ticks of a 5 ms timer of the GUI thread, split at a mark.
+class CStallWatch
+{
+public:
+    CStallWatch()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
+    }
+    void Start()
+    {
+        m_clock.start();
+        m_last = 0;
+        m_longest = 0;
+        m_timer.start();
+    }
+    // The gaps so far and the one now running; the next ones start afresh.
+    double Split()
+    {
+        Tick();
+        const double longest = static_cast<double>(m_longest) / 1e9;
+        m_longest = 0;
+        return longest;
+    }
+    void Stop() { m_timer.stop(); }
+
+private:
+    void Tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+// Notes the first paint of the list's view once it holds a page of rows.
+class CFirstPaint : public QObject
+{
+public:
+    CFirstPaint(CVListCtrl& list) : m_list(list) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_painted) {
+            const int page = std::max(1, m_list.GetCountPerPage());
+            if (m_list.GetItemCount() >= page) {
+                m_painted = true;
+                m_seconds = Since(m_start);
+            }
+        }
+        return false;
+    }
+    void Arm()
+    {
+        m_painted = false;
+        m_seconds = 0;
+        m_start = Clock::now();
+    }
+    bool Painted() const { return m_painted; }
+    double Seconds() const { return m_seconds; }
+
+private:
+    CVListCtrl& m_list;
+    Clock::time_point m_start;
+    bool m_painted = false;
+    double m_seconds = 0;
+};
+
+struct SFigures
+{
+    double library = 1e9;
+    double firstRows = 1e9;
+    double allRows = 1e9;
+    double enumerationStall = 0;
+    double sort = 0;
+    double sortStall = 0;
+    double refresh = 0;
+    double refreshStall = 0;
+    double keySync = 0;
+    double bytesPerRow = 0;
+    double residentMiB = 0;
+    std::size_t rows = 0;
+};
+
+// The bytes per row of the row benchmark: file rows with its seven columns.
+double RowBenchBytesPerRow(std::size_t count)
+{
+    std::vector<CRowFiles*> rows;
+    rows.reserve(count);
+    const std::size_t before = HeapInUse();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t bytes[8] = {static_cast<std::uint8_t>(i),
+                                       static_cast<std::uint8_t>(i >> 8),
+                                       static_cast<std::uint8_t>(i >> 16),
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       1};
+        wchar_t name[32];
+        std::swprintf(name, std::size(name), L"file_%07zu.dat", i);
+        auto* row = new CRowFiles(1, CUUID(static_cast<std::uint32_t>(i * 2654435761u), 0x1234, 0x5678, bytes), name,
+                                  static_cast<unsigned short>(7 + i % 6), i * 37, true);
+        row->AddDateModified(CTimeVQZA(1700000000 + static_cast<std::int64_t>(i)));
+        row->AddModifiedBy(static_cast<unsigned short>(1 + i % 5), true);
+        row->AddDateCreated(CTimeVQZA(1600000000 + static_cast<std::int64_t>(i)));
+        row->AddOwnedBy(static_cast<unsigned short>(1 + i % 5), true);
+        row->AddAccessRights(0x0222);
+        row->AddChecksum(CCRC64(static_cast<std::uint32_t>(i), 7));
+        row->AddFolderLinks(1);
+        rows.push_back(row);
+    }
+    const double perRow = static_cast<double>(HeapInUse() - before) / static_cast<double>(count);
+    for (CRowFiles* row : rows)
+        delete row;
+    return perRow;
+}
+
+bool WaitFor(const std::function<bool()>& done, double seconds)
+{
+    const auto start = Clock::now();
+    while (!done()) {
+        if (Since(start) > seconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+bool Measure(CVExploreView& view, std::size_t files, const std::string& password, SFigures& figures)
+{
+    auto connection =
+        std::make_unique<CKezDbServer>(L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
+                                       static_cast<CKezDbI::eReceiveNotification>(kLoginMask), L"NULL", 15000, true);
+    const std::wstring name = kez::utils::FromUtf8(ServerName(files));
+    if (!connection->OpenServerAny(name, L"LOCALHOST", kPort) ||
+        !connection->DoLogin(L"Administrator", kez::utils::FromUtf8(password))) {
+        std::fprintf(stderr, "no login on %ls\n", name.c_str());
+        return false;
+    }
+    const std::uint16_t id = CKezDbServers::Instance()->RegisterServer(connection.get());
+    if (id == 0 || !KezServerData::AttachServer(*connection, id))
+        return false;
+    const CUUID folder = connection->GetUuidFolder((std::string("/") + kProject + "/batch_000001").c_str());
+    bool ok = !folder.IsNull();
+
+    CVListCtrl& list = view.GetListCtrl();
+    CFirstPaint paint(list);
+    QWidget* viewport = list.View() ? list.View()->viewport() : nullptr;
+    if (viewport)
+        viewport->installEventFilter(&paint);
+    CStallWatch stalls;
+    const std::uint32_t request = view.GetFilePoolRequestByActuallyDisplayedColumns();
+
+    for (std::size_t run = 0; ok && run < g_runs; ++run) {
+        // The library alone, on the connection the list borrows from.
+        std::uint64_t records = 0;
+        auto start = Clock::now();
+        ok = connection->GetFileCount(folder) >= 0 &&
+             connection->EnumTree(folder, &CountRecord, &records, request, 3, 0, nullptr) >= 0 &&
+             connection->EnumTree(folder, &CountRecord, &records, request, 4, 0, nullptr) >= 0;
+        figures.library = std::min(figures.library, Since(start));
+
+        view.Clear();
+        malloc_trim(0);
+        const std::size_t heapBefore = HeapInUse();
+        paint.Arm();
+        stalls.Start();
+        start = Clock::now();
+        view.LoadInternal(id, folder, true, false, false, 4, 4);
+        // The rows arrive; the loader has ended once the view starts its closing phase.
+        ok = ok && WaitFor([&] { return !view.IsLoading(); }, 300);
+        const double all = Since(start);
+        const double stall = stalls.Split();
+        stalls.Stop();
+        figures.allRows = std::min(figures.allRows, all);
+        if (paint.Painted())
+            figures.firstRows = std::min(figures.firstRows, paint.Seconds());
+        // The closing phase runs in one GUI-thread call: its stall is its length.
+        figures.sort = std::max(figures.sort, view.GetLastLoadPhaseTimes().sort);
+        figures.sortStall = std::max(figures.sortStall, view.GetLastLoadPhaseTimes().sort);
+        figures.enumerationStall = std::max(figures.enumerationStall, std::max(0.0, stall - figures.sortStall));
+        figures.rows = list.GetRowCount();
+        figures.bytesPerRow =
+            static_cast<double>(HeapInUse() - heapBefore) / static_cast<double>(std::max<std::size_t>(1, figures.rows));
+        figures.residentMiB = ResidentMiB();
+        ok = ok && figures.rows == records;
+
+        // A refresh keeps the rows and brings them in line by key.
+        stalls.Start();
+        start = Clock::now();
+        view.ReloadCurrentFolder(false, false, 4, 4);
+        ok = ok && WaitFor([&] { return !view.IsLoading(); }, 300);
+        figures.refresh = std::max(figures.refresh, Since(start));
+        const double refreshStall = stalls.Split();
+        stalls.Stop();
+        figures.keySync = std::max(figures.keySync, view.GetLastLoadPhaseTimes().keySync);
+        figures.refreshStall = std::max(figures.refreshStall, std::max(0.0, refreshStall - figures.keySync));
+    }
+    if (viewport)
+        viewport->removeEventFilter(&paint);
+    view.ClearServer(id);
+    for (CVExecuteSessions* pool : {KezServers::GetExecuteSessions(), KezServers::GetWorkSessions()})
+        if (pool)
+            pool->RemoveSessionsOfServer(id, false);
+    KezServerData::DetachServer(*connection, id);
+    CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(connection.get()));
+    return ok;
+}
+
+void Report(const char* figure, double value, const char* unit, double target, const char* baselineName,
+            double baseline)
+{
+    std::printf("  %-44s %10.1f%s  (%s %.1f%s; target <= %.1f%s)  %s\n", figure, value, unit, baselineName, baseline,
+                unit, target, unit, value <= target ? "met" : "MISSED");
+}
+
+void Print(std::size_t files, const SFigures& f, double rowBenchBytes)
+{
+    std::printf("\nfolder of %zu files (%zu rows):\n", files, f.rows);
+    Report("first rows (selection to a painted page)", f.firstRows * 1e3, " ms", kTargetFirstRows * 1e3,
+           "library's whole enumeration", f.library * 1e3);
+    Report("all rows (complete, sorted, selected)", f.allRows * 1e3, " ms", kTargetRatio * f.library * 1e3, "library",
+           f.library * 1e3);
+    std::printf("  %-44s %10.2fx\n", "all rows / library", f.library > 0 ? f.allRows / f.library : 0);
+    Report("longest GUI stall while rows arrive", f.enumerationStall * 1e3, " ms", kTargetStall * 1e3, "target",
+           kTargetStall * 1e3);
+    std::printf("  %-44s %10.1f ms  (phase: final sort)\n", "longest GUI stall of the final sort", f.sortStall * 1e3);
+    std::printf("  %-44s %10.1f ms  (phase: refresh, rows arriving; the whole refresh %.1f ms)\n",
+                "longest GUI stall of a refresh's enumeration", f.refreshStall * 1e3, f.refresh * 1e3);
+    std::printf("  %-44s %10.1f ms  (phase: key synchronisation)\n", "longest GUI stall of the key sync",
+                f.keySync * 1e3);
+    Report("allocator bytes per row", f.bytesPerRow, " B", kTargetBytesRatio * rowBenchBytes, "row benchmark",
+           rowBenchBytes);
+    std::printf("  %-44s %10.1f MiB\n", "resident memory after the load", f.residentMiB);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using kez::bench::SSizeOption;
+    kez::bench::ReadSizeOptions(argc, argv,
+                                {SSizeOption{"--small=", "KEZ_BENCH_EXPLORE_SMALL", [](std::size_t n) { g_small = n; }},
+                                 SSizeOption{"--large=", "KEZ_BENCH_EXPLORE_LARGE", [](std::size_t n) { g_large = n; }},
+                                 SSizeOption{"--runs=", "KEZ_BENCH_EXPLORE_RUNS", [](std::size_t n) { g_runs = n; }}});
+    if (!MakeHome()) {
+        std::fprintf(stderr, "cannot make a private home\n");
+        return 1;
+    }
+    kez::engine::EngineSettings settings;
+    settings.passwordIterations = 1000;
+    kez::engine::ServerConnector::SetSettings(settings);
+    const std::string password = CachePassword();
+    for (std::size_t files : {g_small, g_large})
+        if (!EnsureServer(files, password))
+            return 1;
+
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication application(qtArgc, qtArgv);
+    auto app = std::make_unique<CKezDbManagerShellApp>();
+    app->AttachToUiThread();
+    kez::app::InstallSeams(*app);
+    // The application runs with a stand-in main window; the explorer sits in a main frame of
+    // its own, as the explorer's tests have it.
+    kez::test::FakeMainFrame::Record record;
+    const kez::shell::MainFrameFactory previousFactory =
+        kez::shell::SetMainFrameFactory([&record]() -> std::unique_ptr<kez::shell::IMainFrameForApp> {
+            return std::make_unique<kez::test::FakeMainFrame>(record);
+        });
+    if (!app->InitInstance()) {
+        std::fprintf(stderr, "start-up failed\n");
+        return 1;
+    }
+    auto* mainFrame = new CMainFrame;
+    if (!mainFrame->LoadMainFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
+        std::fprintf(stderr, "no main frame\n");
+        return 1;
+    }
+    mainFrame->MoveWindow(0, 0, 1280, 900);
+    mainFrame->ShowWindow(SW_SHOW);
+    WaitFor([] { return false; }, 0.2);
+    CVExploreView* view = CVExploreView::GetFromFrame(mainFrame->GetExploreFrame());
+    bool ok = view != nullptr;
+    if (!ok)
+        std::fprintf(stderr, "no folders-and-files list\n");
+    const double rowBenchBytes = RowBenchBytesPerRow(std::min<std::size_t>(g_small, 100000));
+
+    std::printf("folders-and-files list against the client library, best of %zu runs\n", g_runs);
+    for (std::size_t files : {g_small, g_large}) {
+        if (!ok)
+            break;
+        SFigures figures;
+        ok = Measure(*view, files, password, figures);
+        if (ok)
+            Print(files, figures, rowBenchBytes);
+        else
+            std::fprintf(stderr, "the folder of %zu files did not load\n", files);
+    }
+
+    mainFrame->DestroyWindow();
+    if (app->m_pMainWnd)
+        app->m_pMainWnd->DestroyWindow();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    app->ExitInstance();
+    kez::app::RemoveSeams();
+    app.reset();
+    kez::shell::SetMainFrameFactory(previousFactory);
+    std::error_code ignored;
+    std::filesystem::remove_all(g_home, ignored);
+    return ok ? 0 : 1;
+}

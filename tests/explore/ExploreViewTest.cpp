@@ -1,0 +1,445 @@
+#include "explore/ExploreView.h"
+
+#include "abstractdata/RowFilesForVListCtrl.h"
+#include "abstractdata/RowFilesForVListCtrlHelper.h"
+#include "explore/ExploreToolBarFoldersAndFiles.h"
+#include "explore/ExploreWindows.h"
+#include "platform/kezdbi/engine/core/ServerConnector.h"
+#include "serverdata/ServerAttachment.h"
+#include "servers/KezDbServer.h"
+#include "servers/KezDbServers.h"
+#include "shell/MainFrame.h"
+#include "shell/ShellAppFixture.h"
+#include "support/TestServerRoot.h"
+#include "support/UiTestSupport.h"
+#include "utilities/RecordingErrorReportUi.h"
+#include "utilities/RegistryAccess.h"
+#include "utilities/RegistryUtilityCU.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+using kez::ui::test::RunLoopUntil;
+
+namespace {
+
+constexpr std::uint32_t kLoginMask = 0x43F;
+constexpr std::uint16_t kTypeScene = 48;
+constexpr std::uint16_t kTypeImage = 49;
+
+std::wstring Wide(const char* text)
+{
+    return std::wstring(text, text + std::char_traits<char>::length(text));
+}
+
+// The threads of this process.
+std::size_t ThreadCount()
+{
+    std::size_t count = 0;
+    if (DIR* dir = ::opendir("/proc/self/task")) {
+        while (const dirent* entry = ::readdir(dir))
+            if (entry->d_name[0] != '.')
+                ++count;
+        ::closedir(dir);
+    }
+    return count;
+}
+
+kez::engine::NewFileRecord File(const std::string& name, std::uint16_t type, std::uint64_t size, bool checksum = true)
+{
+    kez::engine::NewFileRecord file;
+    file.name = name;
+    file.type = type;
+    file.size = size;
+    if (checksum)
+        file.checksum = CCRC64(0x1234, 0x5678);
+    return file;
+}
+
+// The application with a logged-in embedded server "Studio" and a main frame whose explore
+// frame holds the list.
+class ExploreViewTest : public kez::test::ShellAppTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellAppTest::SetUp();
+        CVDBConstants::DBERROR error;
+        ASSERT_TRUE(kez::engine::ServerConnector::CreateServer(
+            {"LOCALHOST", "Studio", kez::test::kPort, kez::test::kAdminPassword}, error))
+            << error.GetText();
+        ASSERT_TRUE(Start());
+        previousWindows = kez::explore::InstallExploreWindows();
+
+        connection = std::make_unique<CKezDbServer>(
+            L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
+            static_cast<CKezDbI::eReceiveNotification>(kLoginMask), L"NULL", 15000, true);
+        ASSERT_TRUE(connection->OpenServerAny(L"Studio", L"localhost", kez::test::kPort))
+            << connection->GetLastErrorStr();
+        ASSERT_TRUE(connection->DoLogin(L"Administrator", Wide(kez::test::kAdminPassword)));
+        ASSERT_TRUE(app->AddToAvailableServers(connection.get(), false));
+        ASSERT_FALSE(frame.attached.empty());
+        serverId = frame.attached.front();
+        ASSERT_TRUE(KezServerData::AttachServer(*connection, serverId));
+
+        ASSERT_TRUE(kez::engine::ServerConnector::Connect("LOCALHOST", "Studio", kez::test::kPort, engine, error));
+        kez::engine::SessionOpenRequest request;
+        request.appName = "explore test";
+        ASSERT_TRUE(engine->OpenSession(request, session, error));
+        kez::engine::UserRecord user;
+        ASSERT_TRUE(engine->Login(session, "Administrator", kez::test::kAdminPassword, user, error));
+
+        mainFrame = new CMainFrame;
+        ASSERT_TRUE(mainFrame->LoadMainFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
+        mainFrame->ShowWindow(SW_SHOW);
+        explore = mainFrame->GetExploreFrame();
+        ASSERT_NE(explore, nullptr);
+        view = CVExploreView::GetFromFrame(explore);
+        ASSERT_NE(view, nullptr);
+    }
+
+    void TearDown() override
+    {
+        // The main frame detaches and deletes every logged-in server as it goes.
+        if (mainFrame)
+            mainFrame->DestroyWindow();
+        else if (connection)
+            CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(connection.get()));
+        else
+            connection.reset();
+        if (mainFrame)
+            connection.release();
+        if (engine && session)
+            engine->CloseSession(session, true);
+        engine.reset();
+        kez::shell::SetExploreWindows(previousWindows);
+        ShellAppTest::TearDown();
+        connection.reset();
+    }
+
+    CUUID AddContainer(const CUUID& parent, const std::string& name, std::uint16_t type)
+    {
+        CVDBConstants::DBERROR error;
+        CUUID uuid;
+        EXPECT_TRUE(engine->AddContainer(session, parent, name, type, uuid, error)) << error.GetText();
+        return uuid;
+    }
+
+    std::vector<CUUID> AddFiles(const CUUID& folder, const std::vector<kez::engine::NewFileRecord>& files)
+    {
+        CVDBConstants::DBERROR error;
+        std::vector<CUUID> uuids;
+        EXPECT_TRUE(engine->AddFiles(session, folder, files, uuids, error)) << error.GetText();
+        return uuids;
+    }
+
+    std::vector<CUUID> AddManyFiles(const CUUID& folder, int count, const std::string& prefix)
+    {
+        std::vector<kez::engine::NewFileRecord> files;
+        for (int i = 0; i < count; ++i)
+            files.push_back(File(prefix + std::to_string(i) + ".scn", kTypeScene, 100 + i));
+        return AddFiles(folder, files);
+    }
+
+    // Selects the container as the tree does and waits for the load to end.
+    bool Load(const CUUID& folder)
+    {
+        view->LoadInternal(serverId, folder, true, false, false, 4, 4);
+        return WaitForLoad();
+    }
+    bool WaitForLoad(int timeoutMs = 20000)
+    {
+        return RunLoopUntil(
+            [this] {
+                app->OnIdle(0);
+                return !view->IsLoading();
+            },
+            timeoutMs);
+    }
+
+    std::vector<std::wstring> Names() const
+    {
+        std::vector<std::wstring> names;
+        for (const CRowForVListCtrl* row : view->GetListCtrl().GetRows())
+            if (const auto* file = dynamic_cast<const CRowFiles*>(row))
+                names.push_back(file->GetName().GetText());
+        return names;
+    }
+    CRowFilesForVListCtrlIIS* Row(const std::wstring& name) const
+    {
+        for (CRowForVListCtrl* row : view->GetListCtrl().GetRows()) {
+            auto* file = dynamic_cast<CRowFilesForVListCtrlIIS*>(row);
+            if (file && file->GetName().GetText() == name)
+                return file;
+        }
+        return nullptr;
+    }
+    CVExploreToolBarFoldersAndFiles* ToolBar() const
+    {
+        return dynamic_cast<CVExploreToolBarFoldersAndFiles*>(
+            CVExploreDockablePanesManager::GetToolBarFoldersAndFiles(CVExploreFrame::GetExplorePanesManager(explore)));
+    }
+
+    kez::shell::IExploreWindows* previousWindows = nullptr;
+    std::unique_ptr<CKezDbServer> connection;
+    std::uint16_t serverId = 0;
+    std::shared_ptr<kez::engine::IServerEngine> engine;
+    kez::engine::SessionId session = 0;
+    CMainFrame* mainFrame = nullptr;
+    CVExploreFrame* explore = nullptr;
+    CVExploreView* view = nullptr;
+    kez::test::TestServerRoot root{"naming"};
+};
+
+TEST(ExploreViewCountTextTest, CountsReadAsThePartsTheyHold)
+{
+    struct SCase
+    {
+        std::uint64_t projects, folders, files;
+        const wchar_t* text;
+    };
+    const SCase cases[] = {
+        {0, 0, 0, L"0 objects"},
+        {0, 1, 0, L"1 folder"},
+        {2, 0, 0, L"2 projects"},
+        {0, 0, 1, L"1 file"},
+        {1, 1, 1, L"3 objects (1 project, 1 folder, 1 file)"},
+        {1, 0, 2, L"3 objects (1 project, 2 files)"},
+        {0, 3, 4, L"7 objects (3 folders, 4 files)"},
+    };
+    for (const SCase& c : cases) {
+        std::wstring text;
+        CVExploreView::FormatObjectCountText(text, c.projects, c.folders, c.files);
+        EXPECT_EQ(text, c.text) << c.projects << " " << c.folders << " " << c.files;
+    }
+}
+
+TEST_F(ExploreViewTest, ChoosingAFolderLoadsItsRowsCountsIconsAndStatus)
+{
+    const CUUID folder = AddContainer(CUUID(), "shots", 1);
+    const CUUID sub = AddContainer(folder, "empty folder", 1);
+    const CUUID project = AddContainer(folder, "Project A", 2);
+    AddContainer(project, "inside", 1);
+    const std::vector<CUUID> files = AddFiles(
+        folder, {File("b.scn", kTypeScene, 10), File("a.png", kTypeImage, 20), File("empty.scn", kTypeScene, 0)});
+    ASSERT_EQ(files.size(), 3u);
+    view->SetObjectToSelect(files[1]);
+
+    ASSERT_TRUE(Load(folder));
+    EXPECT_EQ(view->GetCurrentServer(), serverId);
+    EXPECT_EQ(view->GetCurrentFolder(), folder);
+    EXPECT_EQ(view->GetListCtrl().GetItemCount(), 5);
+    // Projects, then folders, then files, each by name.
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Project A", L"empty folder", L"a.png", L"b.scn", L"empty.scn"}));
+    EXPECT_EQ(view->GetProjectCount(), 1u);
+    EXPECT_EQ(view->GetFolderCount(), 1u);
+    EXPECT_EQ(view->GetFileCount(), 3u);
+    EXPECT_EQ(view->GetStatusText(), L"5 objects (1 project, 1 folder, 3 files)");
+
+    auto* projectRow = Row(L"Project A");
+    auto* folderRow = Row(L"empty folder");
+    auto* scene = Row(L"b.scn");
+    auto* image = Row(L"a.png");
+    auto* empty = Row(L"empty.scn");
+    ASSERT_TRUE(projectRow && folderRow && scene && image && empty);
+    EXPECT_EQ(projectRow->GetImageSmall(), 20); // not empty
+    EXPECT_EQ(projectRow->CImageable::GetImage(), 4);
+    EXPECT_EQ(folderRow->GetImageSmall(), 6);
+    EXPECT_EQ(folderRow->CImageable::GetImage(), 1);
+    EXPECT_EQ(scene->GetImageSmall(), 112);
+    EXPECT_EQ(image->GetImageSmall(), 64);
+    // A file without content is light red; a folder never is.
+    EXPECT_TRUE(empty->HasColor(0, CVListCtrlColorInfo::kBackgroundColor));
+    EXPECT_FALSE(scene->HasColor(0, CVListCtrlColorInfo::kBackgroundColor));
+    EXPECT_FALSE(folderRow->HasColor(0, CVListCtrlColorInfo::kBackgroundColor));
+    // The object to select is selected, then forgotten.
+    std::vector<CRowFiles*> selected;
+    CRowFilesForVListCtrlHelper::GetSelectedRowFiles(view->GetListCtrl(), selected);
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(selected.front()->GetName().GetText(), L"a.png");
+    EXPECT_TRUE(view->GetObjectToSelect().IsNull());
+    EXPECT_EQ(view->GetColumnServerIndex(), serverId);
+    (void)sub;
+
+    // Choosing the container already shown does nothing.
+    view->LoadInternal(serverId, folder, true, false, false, 4, 4);
+    EXPECT_FALSE(view->IsLoading());
+}
+
+TEST_F(ExploreViewTest, TheEmptyTopLevelIsStillEnumerated)
+{
+    ASSERT_TRUE(Load(CUUID()));
+    // The "/data" project of every new server.
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"data"}));
+    EXPECT_EQ(view->GetStatusText(), L"1 project");
+}
+
+TEST_F(ExploreViewTest, ANewSelectionRefreshOrDetachDuringALoadCancelsItAndLeavesNoThread)
+{
+    const CUUID big = AddContainer(CUUID(), "big", 1);
+    const CUUID small = AddContainer(CUUID(), "small", 1);
+    AddManyFiles(big, 20000, "f");
+    AddFiles(small, {File("only.scn", kTypeScene, 5)});
+    ASSERT_TRUE(Load(small));
+    const std::size_t threads = ThreadCount();
+
+    enum class EInterrupt
+    {
+        eSelection,
+        eRefresh,
+        eDetach,
+    };
+    for (EInterrupt interrupt : {EInterrupt::eSelection, EInterrupt::eRefresh, EInterrupt::eDetach}) {
+        SCOPED_TRACE(static_cast<int>(interrupt));
+        view->LoadInternal(serverId, big, true, false, false, 4, 4);
+        EXPECT_TRUE(view->IsLoading());
+        switch (interrupt) {
+        case EInterrupt::eSelection:
+            view->LoadInternal(serverId, small, true, false, false, 4, 4);
+            ASSERT_TRUE(WaitForLoad());
+            EXPECT_EQ(Names(), (std::vector<std::wstring>{L"only.scn"}));
+            break;
+        case EInterrupt::eRefresh:
+            view->ReloadCurrentFolder(false, false, 4, 4);
+            ASSERT_TRUE(WaitForLoad(60000));
+            EXPECT_EQ(view->GetListCtrl().GetRowCount(), 20000u);
+            EXPECT_EQ(view->GetFileCount(), 20000u);
+            EXPECT_EQ(view->GetStatusText(), L"20,000 files");
+            break;
+        case EInterrupt::eDetach:
+            view->ClearServer(serverId);
+            EXPECT_FALSE(view->IsLoading());
+            EXPECT_EQ(view->GetListCtrl().GetRowCount(), 0u);
+            EXPECT_EQ(view->GetCurrentServer(), 0);
+            EXPECT_EQ(view->GetStatusText(), L"0 objects");
+            break;
+        }
+        EXPECT_TRUE(RunLoopUntil([&] { return ThreadCount() <= threads; }));
+        ASSERT_TRUE(Load(small));
+    }
+}
+
+TEST_F(ExploreViewTest, AChangeMadeWhileAFolderLoadsIsInTheListAfterwards)
+{
+    const CUUID big = AddContainer(CUUID(), "big", 1);
+    AddManyFiles(big, 5000, "f");
+    view->LoadInternal(serverId, big, true, false, false, 4, 4);
+    AddFiles(big, {File("late.scn", kTypeScene, 7)});
+    EXPECT_TRUE(RunLoopUntil(
+        [&] {
+            app->OnIdle(0);
+            return !view->IsLoading() && Row(L"late.scn") != nullptr;
+        },
+        30000));
+    EXPECT_EQ(view->GetFileCount(), 5001u);
+}
+
+TEST_F(ExploreViewTest, NarrowingByTypeAndTogglingContainersKeepsTheRestOfTheRows)
+{
+    const CUUID folder = AddContainer(CUUID(), "mixed", 1);
+    AddContainer(folder, "sub", 1);
+    AddFiles(folder, {File("a.scn", kTypeScene, 1), File("b.png", kTypeImage, 2), File("c.scn", kTypeScene, 3)});
+    ASSERT_TRUE(Load(folder));
+    ASSERT_EQ(view->GetListCtrl().GetRowCount(), 4u);
+
+    // From all types to one: the other files go, folders stay.
+    view->ReloadCurrentFolder(false, false, kTypeScene, 4);
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"sub", L"a.scn", L"c.scn"}));
+    EXPECT_EQ(view->GetFileCount(), 2u);
+    EXPECT_EQ(view->GetFolderCount(), 1u);
+
+    // Back to all types: a full load.
+    view->ReloadCurrentFolder(false, false, 4, kTypeScene);
+    ASSERT_TRUE(WaitForLoad());
+    EXPECT_EQ(view->GetListCtrl().GetRowCount(), 4u);
+
+    // Containers off: only folders and projects go.
+    CVExploreToolBarFoldersAndFiles* toolBar = ToolBar();
+    ASSERT_NE(toolBar, nullptr);
+    ASSERT_FALSE(toolBar->ToggleShowProjectsAndFolders());
+    view->ReloadCurrentFolder(true, false, 4, 4);
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"a.scn", L"b.png", L"c.scn"}));
+    EXPECT_EQ(view->GetFolderCount(), 0u);
+    // And on again: they come back without the files being loaded again.
+    const CRowForVListCtrl* fileRow = Row(L"a.scn");
+    ASSERT_TRUE(toolBar->ToggleShowProjectsAndFolders());
+    view->ReloadCurrentFolder(false, true, 4, 4);
+    ASSERT_TRUE(WaitForLoad());
+    EXPECT_EQ(Names().size(), 4u);
+    EXPECT_EQ(Row(L"a.scn"), fileRow);
+    EXPECT_EQ(view->GetFolderCount(), 1u);
+    EXPECT_EQ(view->GetFileCount(), 3u);
+}
+
+TEST_F(ExploreViewTest, ColumnsSortAndViewPersistPerLayout)
+{
+    const std::wstring layoutA = L"layouts\\Alpha";
+    const std::wstring layoutB = L"layouts\\Beta";
+    CVListCtrl& list = view->GetListCtrl();
+    list.RemoveColumn(CRowFiles::eColOwner);
+    list.SortByColumn(CRowFiles::eColSizeAndType, true, false, false, false);
+    view->SwitchView();
+    ASSERT_TRUE(view->IsIconView());
+    view->SaveListSettings(layoutA);
+    view->SwitchView();
+    view->SaveListSettings(layoutB);
+
+    // A new view of the same frame kind takes the settings of its layout.
+    mainFrame->DestroyWindow();
+    mainFrame = new CMainFrame;
+    ASSERT_TRUE(mainFrame->LoadMainFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
+    explore = mainFrame->GetExploreFrame();
+    view = CVExploreView::GetFromFrame(explore);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->GetListCtrl().IsColumnDisplayed(CRowFiles::eColOwner));
+    view->LoadListSettings(layoutA);
+    EXPECT_TRUE(view->IsIconView());
+    EXPECT_FALSE(view->GetListCtrl().IsColumnDisplayed(CRowFiles::eColOwner));
+    ASSERT_FALSE(view->GetListCtrl().GetSortKeys().empty());
+    EXPECT_EQ(view->GetListCtrl().GetSortKeys().front().m_iColumnId, CRowFiles::eColSizeAndType);
+    EXPECT_FALSE(view->GetListCtrl().GetSortKeys().front().m_bAscending);
+    ASSERT_NE(ToolBar(), nullptr);
+    EXPECT_TRUE(ToolBar()->IsIconView());
+    view->LoadListSettings(layoutB);
+    EXPECT_FALSE(view->IsIconView());
+}
+
+TEST_F(ExploreViewTest, ColumnSettingsWithDuplicateIdsOrNegativeWidthsAreRefusedSanely)
+{
+    const std::wstring layout = L"layouts\\Broken";
+    view->SaveListSettings(layout);
+    const std::wstring columns =
+        GetRegistryRootKeyPath() + L"\\" + layout + L"\\" + CVExploreView::kListSettingsKey + L"\\columns";
+    CRegistryUtilityCU key(columns);
+    std::vector<std::wstring> names;
+    key.GetSubKeys(names, false, false);
+    ASSERT_GE(names.size(), 2u);
+    // The second entry names the first's column again; the first gets a negative width.
+    std::sort(names.begin(), names.end());
+    {
+        // The first entry is the name column (id 2).
+        CRegistryUtilityCU first(columns + L"\\" + names[0]);
+        ASSERT_TRUE(first.WriteInt(L"Width", -40, false, false));
+        CRegistryUtilityCU second(columns + L"\\" + names[1]);
+        ASSERT_TRUE(second.WriteInt(L"Id", CRowFiles::eColName, false, false));
+    }
+    KezDebug::GetRecordingErrorReportUi().Reset();
+    view->LoadListSettings(layout);
+    CVListCtrl& list = view->GetListCtrl();
+    // Each column shows once, with a usable width.
+    std::set<std::int32_t> ids;
+    for (int i = 0; i < list.GetColumnCount(); ++i) {
+        EXPECT_TRUE(ids.insert(list.GetColumnIdAt(i)).second);
+        EXPECT_GT(list.GetColumnWidthById(list.GetColumnIdAt(i)), 0);
+    }
+    EXPECT_TRUE(list.IsColumnDisplayed(CRowFiles::eColName));
+}
+
+} // namespace
