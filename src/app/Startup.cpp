@@ -5,6 +5,7 @@
 #include "app/MainMenuLink.h"
 #include "controls/WindowsManager.h"
 #include "explore/ExploreLayoutState.h"
+#include "explore/ExploreSearch.h"
 #include "explore/ExploreWindows.h"
 #include "login/LoginApp.h"
 #include "options/ArchiveDefaultTemplate.h"
@@ -82,6 +83,7 @@ void InstallSeams(CKezDbManagerShellApp& app)
 
     kez::explore::InstallExploreWindows();
     kez::explore::InstallExploreLayoutState();
+    kez::explore::InstallExploreSearch();
     kez::shell::InstallManagedWindowCommands();
     kez::shell::InstallMainFrameFactory();
     // The application's own layout manager answers once InitInstance has made it.
@@ -110,6 +112,7 @@ void RemoveSeams()
     kez::shell::SetLayoutManagerAccess(nullptr);
     kez::shell::SetExploreWindows(nullptr);
     kez::shell::SetExploreLayoutState(nullptr);
+    kez::shell::SetExploreSearch(nullptr);
     kez::win::SetMessageBoxPresenter(nullptr);
     KezDebug::SetErrorReportUi(nullptr);
 }

@@ -1,24 +1,23 @@
 #include "explore/ExploreSearchHistory.h"
 
+#include "explore/ExploreSearch.h"
 #include "platform/win/Text.h"
 
 namespace kez::explore {
 
-bool GetSearchHistoryStrings(std::uint32_t, std::deque<std::wstring>& strings)
+bool GetSearchHistoryStrings(std::uint32_t kind, std::deque<std::wstring>& strings)
 {
-    strings.clear();
-    return false;
+    return GetExploreSearchLru().GetSearchStrings(kind, strings);
 }
 
-bool GetLastSearchHistoryString(std::uint32_t, std::wstring& text)
+bool GetLastSearchHistoryString(std::uint32_t kind, std::wstring& text)
 {
-    text.clear();
-    return false;
+    return GetExploreSearchLru().GetLastSearchString(kind, text);
 }
 
-bool AddSearchHistoryString(std::uint32_t, const std::wstring&)
+bool AddSearchHistoryString(std::uint32_t kind, const std::wstring& text)
 {
-    return false;
+    return GetExploreSearchLru().AddSearchString(kind, text);
 }
 
 bool IsSameSearchText(const std::wstring& a, const std::wstring& b)

@@ -6,9 +6,8 @@
 
 namespace kez::explore {
 
-// The main frame's recent search strings as the search toolbars use them: kind 0 name
-// searches, kind 1 free-text searches. Each answers false when the kind is refused or there
-// is no history.
+// The recent search strings as the search toolbars use them: kind 0 name searches, kind 1
+// free-text searches. Each answers false for a refused kind.
 bool GetSearchHistoryStrings(std::uint32_t kind, std::deque<std::wstring>& strings);
 bool GetLastSearchHistoryString(std::uint32_t kind, std::wstring& text);
 bool AddSearchHistoryString(std::uint32_t kind, const std::wstring& text);

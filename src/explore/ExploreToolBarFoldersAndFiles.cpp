@@ -1,5 +1,6 @@
 #include "explore/ExploreToolBarFoldersAndFiles.h"
 
+#include "explore/ExploreView.h"
 #include "platform/ui/CmdUI.h"
 #include "serverdata/VQZServersData.h"
 #include "shell/ExploreFrame.h"
@@ -48,10 +49,20 @@ bool CVExploreToolBarFoldersAndFiles::FillTypes(CVToolBarComboBoxButtonObjectTyp
     return true;
 }
 
+namespace {
+
+// The list of the application's explorer; null when a link is missing.
+CVExploreView* GetListView()
+{
+    return CVExploreView::GetFromFrame(kez::explore::GetExploreFrameOfApp());
+}
+
+} // namespace
+
 void CVExploreToolBarFoldersAndFiles::OnObjectTypeChanged(std::uint16_t newType, std::uint16_t oldType)
 {
-    (void)newType;
-    (void)oldType;
+    if (CVExploreView* list = GetListView())
+        list->ReloadCurrentFolder(false, false, newType, oldType);
 }
 
 void CVExploreToolBarFoldersAndFiles::OnObjectTypeSelected()
@@ -61,12 +72,17 @@ void CVExploreToolBarFoldersAndFiles::OnObjectTypeSelected()
 
 void CVExploreToolBarFoldersAndFiles::OnProjectsAndFoldersCommand()
 {
-    ToggleShowProjectsAndFolders();
+    const bool shown = ToggleShowProjectsAndFolders();
+    if (CVExploreView* list = GetListView())
+        list->ReloadCurrentFolder(!shown, shown, CVToolBarComboBoxButtonObjectTypes::kAllTypes,
+                                  CVToolBarComboBoxButtonObjectTypes::kAllTypes);
 }
 
 void CVExploreToolBarFoldersAndFiles::OnViewTypeCommand()
 {
     ToggleViewType();
+    if (CVExploreView* list = GetListView())
+        list->SwitchView();
 }
 
 void CVExploreToolBarFoldersAndFiles::OnUpdateObjectTypeChoice(CCmdUI* pCmdUI)

@@ -4,6 +4,7 @@
 #include "controls/VMFCToolbarLabel.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/win/MessageBox.h"
+#include "shell/DlgSaveLayoutAs.h"
 #include "shell/ExplorePanes.h"
 #include "shell/LayoutManager.h"
 
@@ -146,6 +147,9 @@ void CVExploreToolBarLayout::SaveCurrentLayoutAs()
     CVLayoutManager* manager = kez::shell::GetLayoutManager();
     if (!manager)
         return;
+    CVDlgSaveLayoutAs dialog(std::wstring(), nullptr);
+    if (dialog.DoModal() == IDOK)
+        manager->RefreshLayoutDisplay(std::wstring(), nullptr);
 }
 
 void CVExploreToolBarLayout::OnDropDownLayouts()

@@ -62,7 +62,9 @@ BOOL ForwardEnterInCombo(CMFCToolBar& toolBar, const MSG* pMsg)
         return FALSE;
     for (int i = 0; i < toolBar.GetCount(); ++i) {
         auto* combo = dynamic_cast<CMFCToolBarComboBoxButton*>(toolBar.GetButton(i));
-        if (!combo || !IsInComboButton(*combo, pMsg->hwnd))
+        // Only combos the user types into take Enter as their command.
+        if (!combo || (combo->GetComboStyle() & CBS_DROPDOWNLIST) == CBS_DROPDOWNLIST ||
+            !IsInComboButton(*combo, pMsg->hwnd))
             continue;
         CWnd* owner = toolBar.GetOwner();
         if (!owner || !owner->GetSafeHwnd())

@@ -7,7 +7,7 @@ class CVExploreFrame;
 
 // The base of the explore frame's toolbars, docked in one row along the frame's top. They
 // answer that they can float, yet floating reports success and leaves them docked, and
-// their widget is never floatable. Enter in one of their combo boxes reaches the owner as
+// their widget is never floatable. Enter in one of their editable combos reaches the owner as
 // WM_COMMAND with the combo button's id, code 0 and the combo window.
 class CVExploreToolBarsBase : public CFMFCToolBar
 {
@@ -38,8 +38,8 @@ template <class Button> Button* FindToolBarButton(const CMFCToolBar* toolBar, UI
     return index < 0 ? nullptr : dynamic_cast<Button*>(toolBar->GetButton(index));
 }
 
-// The key press is Enter in a combo box of the toolbar: the toolbar's owner gets
-// WM_COMMAND(id, 0) with the combo window. FALSE for any other message.
+// The key press is Enter in a combo box of the toolbar that has an edit part: the toolbar's
+// owner gets WM_COMMAND(id, 0) with the combo window. FALSE for any other message.
 BOOL ForwardEnterInCombo(CMFCToolBar& toolBar, const MSG* pMsg);
 
 // Gives the first button of the command the picture and redraws it; false without it.

@@ -1,5 +1,6 @@
 #include "explore/ExploreWindows.h"
 
+#include "explore/ExploreFrameSearch.h"
 #include "explore/ExploreToolBarFoldersAndFiles.h"
 #include "explore/ExploreToolBarLayout.h"
 #include "explore/ExploreToolBarMain.h"
@@ -22,7 +23,7 @@ const CRuntimeClass* CExploreWindows::GetViewClass(EExploreView view)
     case EExploreView::eTree:
         return RUNTIME_CLASS(CVExploreViewServersAndFolders);
     case EExploreView::eSearch:
-        return nullptr;
+        return RUNTIME_CLASS(CVExploreViewSearchHost);
     case EExploreView::eSearchResultMain:
         return nullptr;
     case EExploreView::eSearchResultServer:

@@ -6,6 +6,7 @@
 #include "abstractdata/SysApplicationNames.h"
 #include "abstractdata/UserTablesPropertiesDisplay.h"
 #include "controls/WindowsManager.h"
+#include "explore/ExploreSearch.h"
 #include "explore/ExploreWindows.h"
 #include "login/DlgLogin.h"
 #include "login/LoginApp.h"
@@ -106,6 +107,8 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
         {"login windows", [] { return kez::shell::IsStartupLoginInstalled(); }},
         {"explore windows",
          [] { return dynamic_cast<kez::explore::CExploreWindows*>(&kez::shell::GetExploreWindows()) != nullptr; }},
+        {"explore search",
+         [] { return dynamic_cast<kez::explore::CExploreSearch*>(&kez::shell::GetExploreSearch()) != nullptr; }},
         {"main frame factory", [] { return static_cast<bool>(kez::shell::GetMainFrameFactory()); }},
         {"named layouts",
          [] { return kez::shell::IsLayoutManagerAccessInstalled() && kez::shell::GetLayoutManager() != nullptr; }},

@@ -1,12 +1,20 @@
 #include "ExploreToolBarsTestSupport.h"
 
 #include "controls/FMFCToolBarComboBoxButton.h"
+#include "controls/ModalDriver.h"
 #include "explore/ExploreToolBarLayout.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/ComboBox.h"
+#include "shell/DlgSaveLayoutAs.h"
 #include "support/MessageBoxResponder.h"
 
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -163,6 +171,44 @@ TEST_F(ExploreToolBarLayoutTest, SelectingANameChoosesItsEntryWithoutRegardToCas
     EXPECT_EQ(toolBar->GetLayoutNameOfEntry(), L"beta");
     EXPECT_FALSE(kez::shell::SelectLayoutInToolBar(CVExploreDockablePanesManager::GetToolBarMain(panes), L"beta"));
     EXPECT_FALSE(kez::shell::SelectLayoutInToolBar(nullptr, L"beta"));
+}
+
+// Answers the next modal dialog from inside its loop: types the name into the control and
+// sends the command to the dialog. False when no dialog came.
+bool AnswerNextDialog(int nameId, const std::wstring& name, UINT command, const std::function<void()>& open)
+{
+    bool answered = false;
+    QTimer ticks;
+    ticks.setInterval(10);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        CWnd* wnd = dialog ? kez::test::WindowOf(*dialog) : nullptr;
+        if (answered || !wnd || !dialog->isVisible())
+            return;
+        answered = true;
+        if (CWnd* field = wnd->GetDlgItem(nameId))
+            field->SetWindowTextW(name.c_str());
+        wnd->SendMessage(WM_COMMAND, command, 0);
+    });
+    ticks.start();
+    open();
+    return answered;
+}
+
+TEST_F(ExploreToolBarLayoutTest, SaveAsStoresTheLayoutUnderTheNewNameAndShowsIt)
+{
+    host->mainWindow = true;
+    ASSERT_TRUE(AnswerNextDialog(CVDlgSaveLayoutAs::IDC_CB_LAYOUT_NAME, L"Delta", IDOK,
+                                 [&] { explore->SendMessage(WM_COMMAND, ID_EXPLORE_SAVE_LAYOUT_AS, 0); }));
+    EXPECT_TRUE(layouts->FindLayout(L"Delta"));
+    EXPECT_EQ(layouts->GetCurrentLayoutName(), L"Delta");
+    EXPECT_EQ(host->selected, (std::vector<std::wstring>{L"Delta"})) << "the display shows the new current layout";
+
+    // A cancelled dialog saves nothing and refreshes nothing.
+    ASSERT_TRUE(AnswerNextDialog(CVDlgSaveLayoutAs::IDC_CB_LAYOUT_NAME, L"Epsilon", IDCANCEL,
+                                 [&] { toolBar->SaveCurrentLayoutAs(); }));
+    EXPECT_FALSE(layouts->FindLayout(L"Epsilon"));
+    EXPECT_EQ(host->selected.size(), 1u);
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "explore/ExploreToolBarMain.h"
 #include "explore/ExploreToolBarQuickSearch.h"
 #include "explore/ExploreToolBarSearch.h"
+#include "explore/ExploreView.h"
 
+#include <QAction>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -51,6 +53,12 @@ TEST_F(ExploreToolBarsTest, EachToolBarHasItsButtonsAndControlsAfterItsReset)
         ASSERT_NE(toolBar, nullptr);
         EXPECT_STREQ(toolBar->GetRuntimeClass()->m_lpszClassName, c.className);
         EXPECT_EQ(DescribeButtons(*toolBar), c.buttons);
+        // Every button shows but the main toolbar's fourth.
+        for (int i = 0; i < toolBar->GetCount(); ++i) {
+            CMFCToolBarButton* button = toolBar->GetButton(i);
+            ASSERT_NE(button->GetAction(), nullptr);
+            EXPECT_EQ(button->GetAction()->isVisible(), button->m_nID != 33526) << button->m_nID;
+        }
         // A later reset builds the same controls anew.
         ASSERT_TRUE(toolBar->LoadToolBar(toolBar->GetResourceID(), 0, 0, TRUE));
         EXPECT_EQ(DescribeButtons(*toolBar), c.buttons);
@@ -150,13 +158,17 @@ TEST_F(ExploreToolBarsTest, TheTogglesKeepTheirStateWithTheirButtons)
     EXPECT_TRUE(toolBar->IsIconView());
     EXPECT_TRUE(checked(ID_EXPLORE_VIEW_TYPE));
 
-    // The frame's commands reach the toolbar.
+    // The frame's commands reach the toolbar, and the view type reaches the list.
+    CVExploreView* list = CVExploreView::GetFromFrame(explore);
+    ASSERT_NE(list, nullptr);
+    const bool listIcons = list->IsIconView();
     explore->SendMessage(WM_COMMAND, ID_EXPLORE_PROJECTS_AND_FOLDERS, 0);
     EXPECT_TRUE(toolBar->IsShowProjectsAndFolders());
     EXPECT_TRUE(checked(ID_EXPLORE_PROJECTS_AND_FOLDERS));
     explore->SendMessage(WM_COMMAND, ID_EXPLORE_VIEW_TYPE, 0);
     EXPECT_FALSE(toolBar->IsIconView());
     EXPECT_FALSE(checked(ID_EXPLORE_VIEW_TYPE));
+    EXPECT_NE(list->IsIconView(), listIcons);
 
     // A reset shows the kept state; the state stays with the toolbar.
     toolBar->ToggleViewType();

@@ -26,7 +26,7 @@ public:
     bool GetSaveState() override { return saveState; }
     void SetSaveState(bool on) override { saveState = on; }
     bool CleanState(const std::wstring&) override { return true; }
-    bool HasMainWindow() override { return false; }
+    bool HasMainWindow() override { return mainWindow; }
     void ShowMainWindow(int) override {}
     void SaveWindowStates() override { ++saves; }
     void LoadWindowStates() override { ++loads; }
@@ -34,6 +34,7 @@ public:
     void SelectLayoutInToolbar(CWnd*, const std::wstring& name) override { selected.push_back(name); }
 
     bool saveState = false;
+    bool mainWindow = false;
     int saves = 0;
     int loads = 0;
     int titles = 0;

@@ -1,11 +1,20 @@
 #include "shell/LayoutManager.h"
+#include "platform/ui/DockablePane.h"
+#include "platform/ui/FrameWndEx.h"
+#include "platform/ui/WinAppEx.h"
 #include "platform/win/Registry.h"
 #include "shell/MainWindowTitle.h"
+#include "support/UiTestSupport.h"
 #include "utilities/KezDebug.h"
 #include "utilities/RecordingErrorReportUi.h"
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QMainWindow>
+
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -621,6 +630,147 @@ TEST_F(LayoutManagerTest, TheAccessOfTheApplicationAnswersThroughItsManager)
     EXPECT_FALSE(access.SetCurrentLayout(L"Missing", false));
     kez::shell::SetLayoutManager(previous);
     kez::shell::SetLayoutManagerAccess(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The application's state store and a real frame: what a layout's "\main" holds is the
+// framework's own docking and placement state.
+class CStateStoreApp : public CWinAppEx
+{
+public:
+    CStateStoreApp()
+    {
+        SetRegistryKey(L"KezLayoutTest");
+        m_pszProfileName = L"manager";
+    }
+};
+
+class CStateStoreHost : public CFakeLayoutHost
+{
+public:
+    CStateStoreHost(CWinAppEx& app, CFrameWndEx& frame) : m_app(app), m_frame(frame) {}
+    std::wstring GetAppRegistryPath() override { return m_app.GetAppRegistryPath(); }
+    bool GetSaveState() override { return m_app.m_bSaveState != FALSE; }
+    void SetSaveState(bool on) override { m_app.m_bSaveState = on ? TRUE : FALSE; }
+    bool CleanState(const std::wstring& section) override { return m_app.CleanState(section.c_str()) != FALSE; }
+    void SaveWindowStates() override { m_app.SaveState(Section().c_str(), &m_frame); }
+    void LoadWindowStates() override { loaded.push_back(m_app.LoadState(Section().c_str(), &m_frame) != FALSE); }
+
+    std::vector<bool> loaded;
+
+private:
+    std::wstring Section() const
+    {
+        return CVLayoutManager::GetLayoutSection(manager->GetCurrentLayoutName()) + L"\\main";
+    }
+    CWinAppEx& m_app;
+    CFrameWndEx& m_frame;
+};
+
+// Every binary value below the key, replaced.
+void ReplaceBinaryValues(const std::wstring& path, const std::function<std::vector<BYTE>(std::vector<BYTE>)>& change)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ | KEY_WRITE, &key), ERROR_SUCCESS);
+    std::vector<std::pair<std::wstring, std::vector<BYTE>>> values;
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[256] = {};
+        DWORD nameLength = 256;
+        DWORD type = 0;
+        DWORD size = 0;
+        if (::RegEnumValueW(key, i, name, &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+            break;
+        if (type != REG_BINARY)
+            continue;
+        std::vector<BYTE> data(size);
+        ASSERT_EQ(::RegQueryValueExW(key, name, nullptr, &type, data.data(), &size), ERROR_SUCCESS);
+        values.emplace_back(name, data);
+    }
+    ASSERT_FALSE(values.empty());
+    for (auto& [name, data] : values) {
+        const std::vector<BYTE> changed = change(data);
+        ASSERT_EQ(
+            ::RegSetValueExW(key, name.c_str(), 0, REG_BINARY, changed.data(), static_cast<DWORD>(changed.size())),
+            ERROR_SUCCESS);
+    }
+    ::RegCloseKey(key);
+}
+
+TEST_F(LayoutManagerTest, DamagedWindowStatesAreRefusedAndTheWindowsStay)
+{
+    CStateStoreApp app;
+    auto* frame = new CFrameWndEx;
+    ASSERT_TRUE(frame->Create(nullptr, L"Layouts", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(100, 100, 900, 700)));
+    frame->EnableDocking(CBRS_ALIGN_ANY);
+    CDockablePane pane;
+    ASSERT_TRUE(pane.Create(L"Journal", frame, CRect(0, 0, 200, 150), TRUE, 621, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM,
+                            AFX_CBRS_REGULAR_TABS, AFX_DEFAULT_DOCKING_PANE_STYLE));
+    pane.EnableDocking(CBRS_ALIGN_ANY);
+    frame->DockPane(&pane, AFX_IDW_DOCKBAR_LEFT);
+    kez::ui::test::RunLoopUntil([] { return false; }, 20);
+
+    CStateStoreHost h(app, *frame);
+    CVLayoutManager& manager = StartAndCapture(h);
+    ASSERT_TRUE(manager.SaveLayoutAs(L"Report", true, false));
+    ASSERT_TRUE(manager.LoadLayout(L"Report"));
+    ASSERT_EQ(h.loaded, std::vector<bool>{true});
+
+    struct Case
+    {
+        const char* name;
+        std::function<std::vector<BYTE>(std::vector<BYTE>)> change;
+    };
+    const Case cases[] = {
+        {"truncated",
+         [](std::vector<BYTE> d) {
+             d.resize(d.size() / 2);
+             return d;
+         }},
+        {"cut to one byte",
+         [](std::vector<BYTE> d) {
+             d.resize(std::min<std::size_t>(d.size(), 1));
+             return d;
+         }},
+        {"empty", [](std::vector<BYTE>) { return std::vector<BYTE>(); }},
+        {"random",
+         [](std::vector<BYTE> d) {
+             unsigned seed = 12345;
+             for (BYTE& b : d) {
+                 seed = seed * 1103515245u + 12345u;
+                 b = static_cast<BYTE>(seed >> 16);
+             }
+             return d;
+         }},
+        {"flipped",
+         [](std::vector<BYTE> d) {
+             for (std::size_t i = 0; i < d.size(); i += 2)
+                 d[i] ^= 0xA5;
+             return d;
+         }},
+    };
+    const std::wstring section = app.GetAppRegistryPath() + L"\\layouts\\Report\\main";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(manager.SetLayoutLocked(L"Report", false));
+        ASSERT_TRUE(manager.LoadLayout(kDefaultLayoutName));
+        ASSERT_TRUE(manager.LoadLayout(L"Report"));
+        ReplaceBinaryValues(section, c.change);
+        ASSERT_TRUE(manager.SetLayoutLocked(L"Report", true));
+        ASSERT_TRUE(manager.LoadLayout(kDefaultLayoutName));
+        kez::ui::test::RunLoopUntil([] { return false; }, 200);
+        const QByteArray before = frame->GetMainWindowWidget()->saveState(1);
+        h.loaded.clear();
+        // The layout is still chosen; its windows' state is refused and the frame stays.
+        EXPECT_TRUE(manager.LoadLayout(L"Report"));
+        EXPECT_EQ(h.loaded, std::vector<bool>{false});
+        kez::ui::test::RunLoopUntil([] { return false; }, 10);
+        EXPECT_EQ(before, frame->GetMainWindowWidget()->saveState(1));
+        EXPECT_EQ(manager.GetCurrentLayoutName(), L"Report");
+    }
+    frame->DestroyWindow();
 }
 
 } // namespace

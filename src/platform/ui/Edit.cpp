@@ -684,7 +684,8 @@ void CEdit::ScrollCaret()
     OnUiThread([&] {
         if (m_plain)
             m_plain->ensureCursorVisible();
-        else if (m_line)
+        // Setting the cursor again would drop a selection, whose end is kept in view anyway.
+        else if (m_line && !m_line->hasSelectedText())
             m_line->setCursorPosition(m_line->cursorPosition());
     });
 }

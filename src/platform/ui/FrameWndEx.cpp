@@ -150,8 +150,11 @@ BOOL CFrameWndEx::LoadFrameState(const std::wstring& regPath)
     const QByteArray previousGeometry = topLevel ? mainWindow->saveGeometry() : QByteArray();
     const QByteArray geometry(reinterpret_cast<const char*>(placement.data()),
                               static_cast<qsizetype>(placement.size()));
-    // An inner frame's placement belongs to the pane around it.
-    if (topLevel && !mainWindow->restoreGeometry(geometry))
+    // An inner frame's placement belongs to the pane around it. Qt applies a cut-off
+    // geometry in part without failing: only one of the length and header this build
+    // writes is given to it.
+    if (topLevel && (geometry.size() != previousGeometry.size() || !geometry.startsWith(previousGeometry.left(8)) ||
+                     !mainWindow->restoreGeometry(geometry)))
         return FALSE;
     if (!m_dockManager.RestoreDockState(dockState)) {
         if (topLevel)

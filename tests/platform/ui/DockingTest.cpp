@@ -904,6 +904,8 @@ TEST_F(DockingTest, StateThatDoesNotReadIsRefused)
         {"oversized", std::vector<BYTE>((1 << 20) + 1, 0xFF), goodPlacement},
         {"no placement", good, {}},
         {"garbage placement", good, {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08}},
+        {"truncated placement", good,
+         std::vector<BYTE>(goodPlacement.begin(), goodPlacement.begin() + static_cast<long>(goodPlacement.size() / 2))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -318,6 +318,14 @@ TEST_P(EditCharTest, CueBannerAndGeometry)
     EXPECT_TRUE(edit.SendMessage(EM_SCROLLCARET));
     const CRect caret = edit.GetCaretRect();
     EXPECT_GT(caret.left, area.left);
+    // The caret comes into view with its selection kept.
+    edit.SetSel(1, 4);
+    EXPECT_TRUE(edit.SendMessage(EM_SCROLLCARET));
+    int start = 0;
+    int end = 0;
+    edit.GetSel(start, end);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(end, 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, EditCharTest, ::testing::Values(DWORD{0}, ES_MULTILINE),
