@@ -522,22 +522,29 @@ bool CVLayoutManager::SaveLayoutAs(const std::wstring& name, bool locked, bool a
         target = kCleanLayoutName;
 
     CCacheGuard guard(*this);
-    if (FindLayoutNoLock(target, nullptr)) {
-        CleanLayoutState(target);
-        EraseNoLock(target);
-    } else if (IsFullNoLock()) {
+    const bool known = FindLayoutNoLock(target, nullptr);
+    if (!known && IsFullNoLock())
         return false;
-    }
-    const bool lockedEntry = capture || locked;
-    InsertNoLock(target, lockedEntry);
-    // Written before the state, so the layout's key exists under its new letter case.
-    WriteIsLocked(target, lockedEntry);
-    // A new letter case of the current name is current too.
+    // The target becomes current first: when its value cannot be written, nothing of
+    // the old layout is deleted and no state goes under the wrong layout. A new letter
+    // case of the current name is written as well.
+    const std::wstring previous = m_currentLayoutName;
     if (IsSameLayoutName(target, m_currentLayoutName))
         m_currentLayoutName.clear();
     SetCurrentLayoutName(target);
-    if (capture || locked)
-        m_host.SetSaveState(true);
+    if (m_currentLayoutName != target) {
+        m_currentLayoutName = previous;
+        return false;
+    }
+    if (known) {
+        CleanLayoutState(target);
+        EraseNoLock(target);
+    }
+    const bool lockedEntry = capture || locked;
+    InsertNoLock(target, lockedEntry);
+    WriteIsLocked(target, lockedEntry);
+    // An explicit save stores the windows whatever the lock.
+    m_host.SetSaveState(true);
     m_host.SaveWindowStates();
     if (!capture) {
         guard.Leave();

@@ -75,8 +75,10 @@ public:
 // The named window layouts: the list of layouts with their lock flags, the current layout
 // of this running instance, and load, save-as, lock, remove and initialise. Every window
 // that keeps state under the current layout builds its section from
-// GetCurrentLayoutName. UI thread only; the cache is guarded by a lock that is not
-// re-entrant. Layout names compare without regard to letter case.
+// GetCurrentLayoutName. UI thread only. The cache is guarded by a light lock, held
+// across the host's saving and loading inside SaveLayoutAs and InitializeLayouts; what the
+// host calls back meanwhile finds the cache without taking the lock again. Layout names
+// compare without regard to letter case.
 class CVLayoutManager
 {
 public:

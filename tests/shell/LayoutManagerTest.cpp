@@ -407,8 +407,16 @@ TEST_F(LayoutManagerTest, AFailedWriteLeavesLockAndCurrentLayoutAsTheyWere)
     EXPECT_FALSE(manager.IsLayoutLocked(L"Report"));
     manager.SetCurrentLayoutName(L"Report");
     EXPECT_EQ(manager.GetCurrentLayoutName(), L"Studio");
+    // Saving over a layout keeps the old one whole when the layout cannot become current.
+    host.windows = L"new windows";
+    EXPECT_FALSE(manager.SaveLayoutAs(L"Report", true, false));
+    EXPECT_FALSE(manager.SaveLayoutAs(L"Other", false, false));
     kez::win::SetRegistryWriteFaultHook(nullptr);
     EXPECT_EQ(CurrentValue(), L"Studio");
+    EXPECT_EQ(manager.GetCurrentLayoutName(), L"Studio");
+    EXPECT_EQ(ReadText(LayoutsPath() + L"\\Report\\main", L"Windows"), L"as built");
+    EXPECT_FALSE(manager.IsLayoutLocked(L"Report"));
+    EXPECT_FALSE(manager.FindLayout(L"Other"));
 }
 
 TEST_F(LayoutManagerTest, RemovingDeletesOnlyTheLayoutsOwnSubtree)
@@ -610,6 +618,12 @@ TEST_F(LayoutManagerTest, NamesThatWouldReachAnotherKeyAreRefused)
     EXPECT_EQ(CurrentValue(), kDefaultLayoutName);
     for (const std::wstring& section : host.cleaned)
         EXPECT_TRUE(CVLayoutManager::IsSafeLayoutName(section.substr(8))) << section;
+
+    // Keys of such names written by hand are not offered as layouts.
+    ASSERT_TRUE(WriteText(LayoutsPath() + L"\\x/y", L"IsLocked", L"false"));
+    ASSERT_TRUE(WriteText(LayoutsPath() + L"\\ lead", L"IsLocked", L"false"));
+    CFakeLayoutHost restarted;
+    EXPECT_EQ(Names(Start(restarted)), (std::vector<std::wstring>{kCleanLayoutName}));
 }
 
 TEST_F(LayoutManagerTest, TheAccessOfTheApplicationAnswersThroughItsManager)
