@@ -63,36 +63,75 @@ void FillProject(const std::string& server, const std::string& password, CUUID& 
     ASSERT_TRUE(engine->AddFiles(session, project, files, uuids, error)) << kez::test::TestServerRoot::Describe(error);
 }
 
-TEST(ExploreBrowse, ALoginShowsTheServerAndAProjectListsItsObjects)
+// The console started on the offscreen platform with a server whose project holds two
+// folders and three files, logged in to through the login dialog.
+class ExploreBrowseTest : public ::testing::Test
 {
-    const std::string password = "browse-test-password";
+protected:
+    void SetUp() override
+    {
+        std::string failure;
+        ASSERT_TRUE(kez::test::TestServerRoot::CreateServer("Studio", failure, kPassword, kez::test::kPort)) << failure;
+        ASSERT_NO_FATAL_FAILURE(FillProject("Studio", kPassword, project));
+        app = std::make_unique<CKezDbManagerShellApp>();
+        app->AttachToUiThread();
+        kez::app::InstallSeams(*app);
+        // After the seams: the program's own boxes are answered too.
+        boxes = std::make_unique<kez::test::MessageBoxResponder>(IDYES);
+        ASSERT_TRUE(app->InitInstance());
+        frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+        ASSERT_NE(frame, nullptr);
+        hFrame = frame->GetSafeHwnd();
+        tree = dynamic_cast<CVExploreViewServersAndFolders*>(
+            CVExploreFrame::GetViewServersAndFolders(frame->GetExploreFrame()));
+        ASSERT_NE(tree, nullptr);
+        list = CVExploreView::GetFromFrame(frame->GetExploreFrame());
+        ASSERT_NE(list, nullptr);
+        ASSERT_NO_FATAL_FAILURE(
+            kez::test::LogInThroughTheDialog(L"Studio", L"Administrator", kPassword, kez::test::kPort));
+        ASSERT_EQ(CKezDbServers::Instance()->GetNumberOfServers(false, false, false), 1);
+        serverId = app->GetCurrentServerHandle();
+        ASSERT_NE(serverId, 0);
+        // The attach reaches the tree as a posted message: its root comes with the next turns.
+        ASSERT_TRUE(RunLoopUntil([&] { return tree->GetItemOfServerAndUUID(serverId, CUUID()) != nullptr; }));
+    }
+    void TearDown() override
+    {
+        // The close detaches the server from the tree before the connection goes.
+        if (::IsWindow(hFrame))
+            frame->SendMessage(WM_CLOSE);
+        EXPECT_TRUE(RunLoopUntil([&] { return !::IsWindow(hFrame); }));
+        if (CKezDbServers* servers = CKezDbServers::PeekInstance()) {
+            EXPECT_EQ(servers->GetNumberOfServers(false, false, false), 0);
+        }
+        if (app)
+            app->ExitInstance();
+        boxes.reset();
+        kez::app::RemoveSeams();
+        app.reset();
+    }
+
+    static constexpr const char* kPassword = "browse-test-password";
     kez::test::TestServerRoot root{"naming"};
-    std::string failure;
-    ASSERT_TRUE(kez::test::TestServerRoot::CreateServer("Studio", failure, password, kez::test::kPort)) << failure;
+    std::unique_ptr<kez::test::MessageBoxResponder> boxes;
     CUUID project;
-    ASSERT_NO_FATAL_FAILURE(FillProject("Studio", password, project));
+    std::unique_ptr<CKezDbManagerShellApp> app;
+    CMainFrame* frame = nullptr;
+    HWND hFrame = nullptr;
+    CVExploreViewServersAndFolders* tree = nullptr;
+    CVExploreView* list = nullptr;
+    std::uint16_t serverId = 0;
+};
 
-    auto app = std::make_unique<CKezDbManagerShellApp>();
-    app->AttachToUiThread();
-    kez::app::InstallSeams(*app);
-    kez::test::MessageBoxResponder boxes(IDYES);
-    ASSERT_TRUE(app->InitInstance());
-    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
-    ASSERT_NE(frame, nullptr);
-    const HWND hFrame = frame->GetSafeHwnd();
-    auto* tree = dynamic_cast<CVExploreViewServersAndFolders*>(
-        CVExploreFrame::GetViewServersAndFolders(frame->GetExploreFrame()));
-    ASSERT_NE(tree, nullptr);
-    CVExploreView* list = CVExploreView::GetFromFrame(frame->GetExploreFrame());
-    ASSERT_NE(list, nullptr);
+TEST_F(ExploreBrowseTest, ALoginShowsTheServersRootInTheTree)
+{
+    EXPECT_EQ(tree->GetCurrentServer(), 0);
+    frame->FocusServersAndFoldersView();
+    EXPECT_NE(tree->GetItemRow(tree->GetItemOfServerAndUUID(serverId, CUUID())), nullptr);
+}
 
-    ASSERT_NO_FATAL_FAILURE(kez::test::LogInThroughTheDialog(L"Studio", L"Administrator", password, kez::test::kPort));
-    ASSERT_EQ(CKezDbServers::Instance()->GetNumberOfServers(false, false, false), 1);
-    const std::uint16_t serverId = app->GetCurrentServerHandle();
-    ASSERT_NE(serverId, 0);
-
-    // The attach reaches the tree as a posted message: its root comes with the next turns.
-    EXPECT_TRUE(RunLoopUntil([&] { return tree->GetItemOfServerAndUUID(serverId, CUUID()) != nullptr; }));
+TEST_F(ExploreBrowseTest, AProjectChosenInTheTreeListsItsObjects)
+{
     bool notFound = false;
     EXPECT_TRUE(tree->SelectFolderOrProject(serverId, project, &notFound, CUUID()));
     EXPECT_FALSE(notFound);
@@ -102,13 +141,6 @@ TEST(ExploreBrowse, ALoginShowsTheServerAndAProjectListsItsObjects)
     EXPECT_EQ(list->GetCurrentFolder(), project);
     EXPECT_EQ(list->GetFolderCount(), 2u);
     EXPECT_EQ(list->GetListCtrl().GetItemCount(), 5);
-
-    // The close detaches the server from the tree before the connection goes.
-    frame->SendMessage(WM_CLOSE);
-    EXPECT_TRUE(RunLoopUntil([&] { return !::IsWindow(hFrame); }));
-    EXPECT_EQ(CKezDbServers::Instance()->GetNumberOfServers(false, false, false), 0);
-    app->ExitInstance();
-    kez::app::RemoveSeams();
 }
 
 } // namespace
