@@ -125,9 +125,13 @@ protected:
 
 TEST_F(ExploreBrowseTest, ALoginShowsTheServersRootInTheTree)
 {
-    EXPECT_EQ(tree->GetCurrentServer(), 0);
     frame->FocusServersAndFoldersView();
     EXPECT_NE(tree->GetItemRow(tree->GetItemOfServerAndUUID(serverId, CUUID())), nullptr);
+
+    // A log-off takes the root away at once, before the connection is deleted.
+    EXPECT_TRUE(frame->LogOffServer(&serverId, false, true));
+    EXPECT_EQ(tree->GetItemOfServerAndUUID(serverId, CUUID()), nullptr);
+    EXPECT_EQ(tree->GetIndexedItemCount(serverId), 0u);
 }
 
 TEST_F(ExploreBrowseTest, AProjectChosenInTheTreeListsItsObjects)
