@@ -7,6 +7,7 @@
 #include "explore/ExploreLayoutState.h"
 #include "explore/ExploreSearch.h"
 #include "explore/ExploreWindows.h"
+#include "explore/ServerTextColorsOfExplorer.h"
 #include "login/LoginApp.h"
 #include "options/ArchiveDefaultTemplate.h"
 #include "options/AutoLoginServersAccess.h"
@@ -83,6 +84,7 @@ void InstallSeams(CKezDbManagerShellApp& app)
 
     kez::explore::InstallExploreWindows();
     kez::explore::InstallExploreLayoutState();
+    kez::explore::InstallServerTextColors();
     kez::explore::InstallExploreSearch();
     kez::shell::InstallManagedWindowCommands();
     kez::shell::InstallMainFrameFactory();
@@ -112,6 +114,7 @@ void RemoveSeams()
     kez::shell::SetLayoutManagerAccess(nullptr);
     kez::shell::SetExploreWindows(nullptr);
     kez::shell::SetExploreLayoutState(nullptr);
+    kez::preferences::SetServerTextColors(nullptr);
     kez::shell::SetExploreSearch(nullptr);
     kez::win::SetMessageBoxPresenter(nullptr);
     KezDebug::SetErrorReportUi(nullptr);

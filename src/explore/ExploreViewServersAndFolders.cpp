@@ -3,6 +3,7 @@
 #include "controls/KezDbManagerApp.h"
 #include "controls/PersistentWaitCursor.h"
 #include "explore/ExploreTreeSeams.h"
+#include "explore/ExploreView.h"
 #include "login/AutoLoginServers.h"
 #include "options/AutoLoginServersAccess.h"
 #include "platform/ui/CmdUI.h"
@@ -43,10 +44,6 @@ constexpr std::uint32_t kFolderCreationDateChanged = 129;
 // Folders and projects, with size and expiration time.
 constexpr std::uint32_t kEnumRequest = 0xC00046;
 constexpr int kEnumFoldersAndProjects = 3;
-
-// The tree's window timer of the health blink.
-constexpr UINT kHealthTimer = 1;
-constexpr UINT kHealthTimerPeriodMs = 500;
 
 // The form's size in pixels: 112 x 286 dialog units of 8 point Tahoma.
 constexpr int kFormWidth = 168;
@@ -184,7 +181,8 @@ int CVExploreViewServersAndFolders::OnCreate(LPCREATESTRUCT lpCreateStruct)
 void CVExploreViewServersAndFolders::OnInitialUpdate()
 {
     CVViewWithNoScrollbarsWithMasterFrameBase::OnInitialUpdate();
-    if (CKezDbManagerApp* app = GetKezDbManagerApp())
+    // A tree made without the application (a frame on its own) has no icons.
+    if (auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
         m_TcServersAndFolders.SetImageList(app->GetCImageListOfTreeIcons(), TVSIL_NORMAL);
     AddAnchor(&m_TcServersAndFolders, TOP_LEFT, BOTTOM_RIGHT);
     if (const ClipboardUtility::CKezDropTarget* prototype = kez::explore::GetTreeDropTarget().GetPrototype()) {
@@ -230,8 +228,8 @@ bool CVExploreViewServersAndFolders::PostAttachServer(CKezDbServer* server, bool
         if (app && app->AddUpdateInDBEngineReceiver(id, &m_updateReceiver, true, nullptr, true))
             m_setReceiverServers.insert(id);
     }
+    // The health display (its thread's messages and the blink timer) comes with the thread.
     kez::explore::GetTreeHealthThreads().Start(id, m_hWnd);
-    SetTimer(kHealthTimer, kHealthTimerPeriodMs, nullptr);
     return true;
 }
 
@@ -801,7 +799,8 @@ void CVExploreViewServersAndFolders::OnDeleteitemTcServersAndFolders(NMHDR* pNMH
 {
     *pResult = 0;
     const auto* tree = reinterpret_cast<const NMTREEVIEW*>(pNMHDR);
-    if (!tree)
+    // A moved subtree's rows go with the items copied to the new place.
+    if (!tree || m_bMovingItems)
         return;
     auto* row = reinterpret_cast<CRowFiles*>(tree->itemOld.lParam);
     if (!row)
@@ -857,16 +856,31 @@ void CVExploreViewServersAndFolders::OnUpdateTreeCommand(CCmdUI* pCmdUI)
 
 // ---- The list's side ----
 
-bool CVExploreViewServersAndFolders::LoadContainerInList(std::uint16_t, const CUUID&, bool, const CUUID&)
+bool CVExploreViewServersAndFolders::LoadContainerInList(std::uint16_t serverId, const CUUID& folder, bool plainFolder,
+                                                         const CUUID& objectToSelect)
 {
-    return false;
+    CVExploreView* list = CVExploreView::GetFromFrame(GetExploreFrame());
+    if (!list)
+        return false;
+    list->SetFolderIsPlainFolder(plainFolder);
+    list->SetObjectToSelect(objectToSelect);
+    list->LoadInternal(serverId, folder, true, false, false, 4, 4);
+    return true;
 }
 
-void CVExploreViewServersAndFolders::ClearServerInList(std::uint16_t) {}
-
-bool CVExploreViewServersAndFolders::SelectObjectInList(const CUUID&)
+void CVExploreViewServersAndFolders::ClearServerInList(std::uint16_t serverId)
 {
-    return false;
+    if (CVExploreView* list = CVExploreView::GetFromFrame(GetExploreFrame()))
+        list->ClearServer(serverId);
+}
+
+bool CVExploreViewServersAndFolders::SelectObjectInList(const CUUID& object)
+{
+    CVExploreView* list = CVExploreView::GetFromFrame(GetExploreFrame());
+    if (!list)
+        return false;
+    list->SelectObject(object);
+    return true;
 }
 
 void CVExploreViewServersAndFolders::ReactOnFolderChanged(bool /*renamed*/, std::uint16_t /*serverId*/,

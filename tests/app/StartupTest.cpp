@@ -8,6 +8,7 @@
 #include "controls/WindowsManager.h"
 #include "explore/ExploreSearch.h"
 #include "explore/ExploreWindows.h"
+#include "explore/ServerTextColorsOfExplorer.h"
 #include "login/DlgLogin.h"
 #include "login/LoginApp.h"
 #include "options/ArchiveDefaultTemplate.h"
@@ -107,6 +108,11 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
         {"login windows", [] { return kez::shell::IsStartupLoginInstalled(); }},
         {"explore windows",
          [] { return dynamic_cast<kez::explore::CExploreWindows*>(&kez::shell::GetExploreWindows()) != nullptr; }},
+        {"server text colours",
+         [] {
+             return dynamic_cast<kez::explore::CServerTextColorsOfExplorer*>(kez::preferences::GetServerTextColors()) !=
+                    nullptr;
+         }},
         {"explore search",
          [] { return dynamic_cast<kez::explore::CExploreSearch*>(&kez::shell::GetExploreSearch()) != nullptr; }},
         {"main frame factory", [] { return static_cast<bool>(kez::shell::GetMainFrameFactory()); }},

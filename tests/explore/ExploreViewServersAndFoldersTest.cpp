@@ -400,3 +400,52 @@ TEST(ExploreTreeImages, ExpirationVariantsOfFolderAndFileImages)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ExploreTreeTest, RefreshFollowsTheServerAndKeepsRenamesForTheirNotification)
+{
+    ASSERT_TRUE(Attach());
+    HTREEITEM rootItem = Item(CUUID());
+    // No idle pass runs here, so only the refresh can show these.
+    const CUUID added = other.AddFolder(CUUID(), "Beta");
+    ASSERT_FALSE(added.IsNull());
+    CUUID renamed = alpha;
+    ASSERT_TRUE(other.SetName(renamed, "Zulu"));
+    ASSERT_NE(other.DeleteFileW(data, nullptr), 0) << other.GetLastErrorStr();
+
+    tree->Refresh();
+    EXPECT_EQ(Item(data), nullptr);
+    EXPECT_NE(Item(added), nullptr);
+    EXPECT_EQ(ChildTexts(rootItem), (std::vector<std::wstring>{L"Alpha", L"Beta"}));
+    EXPECT_EQ(tree->GetIndexedItemCount(serverId), 3u);
+}
+
+TEST_F(ExploreTreeTest, AServersColourReachesEveryItemBelowItsRoot)
+{
+    ASSERT_FALSE(other.AddFolder(alpha, "Inner").IsNull());
+    ASSERT_TRUE(Attach());
+    ASSERT_TRUE(Tc().Expand(Item(alpha), TVE_EXPAND));
+    const COLORREF color = RGB(10, 20, 30);
+    tree->SetColorOfServerItems(serverId, color, true);
+    for (HTREEITEM item : {Item(CUUID()), Item(alpha), Tc().GetChildItem(Item(alpha)), Item(data)})
+        EXPECT_EQ(Tc().GetItemColor(item), color);
+    // No auto-login list: no colour of its own.
+    EXPECT_EQ(CVExploreViewServersAndFolders::GetServerTextColor(serverId), 0u);
+}
+
+TEST_F(ExploreTreeTest, TheSelectedItemsNameIsGivenOnlyForTheExpectedObject)
+{
+    ASSERT_TRUE(Attach());
+    ASSERT_TRUE(tree->SelectFolderOrProject(serverId, alpha, nullptr, CUUID()));
+    std::wstring name = L"old";
+    EXPECT_TRUE(tree->GetNameOfSelectedItem(name, nullptr));
+    EXPECT_EQ(name, L"Alpha");
+    EXPECT_TRUE(tree->GetNameOfSelectedItem(name, &alpha));
+    KezDebug::GetRecordingErrorReportUi().Reset();
+    EXPECT_FALSE(tree->GetNameOfSelectedItem(name, &data));
+    EXPECT_TRUE(name.empty());
+    EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 1u);
+}
+
+} // namespace

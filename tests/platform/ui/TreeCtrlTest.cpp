@@ -160,6 +160,45 @@ TEST_F(TreeCtrlTest, WalksTheItemsAsInserted)
     EXPECT_FALSE(tree.SetItemText(reinterpret_cast<HTREEITEM>(&item), L"x"));
 }
 
+// Descending by item data.
+int CompareDataDescending(LPARAM a, LPARAM b, LPARAM sortParam)
+{
+    EXPECT_EQ(sortParam, 77);
+    return a == b ? 0 : (a > b ? -1 : 1);
+}
+
+TEST_F(TreeCtrlTest, SortingChildrenKeepsHandlesExpansionAndSelection)
+{
+    Fill();
+    HTREEITEM a3 = Insert(L"a3", a, 13);
+    HTREEITEM a21 = Insert(L"a21", a2, 121);
+    ASSERT_TRUE(tree.Expand(a, TVE_EXPAND));
+    ASSERT_TRUE(tree.Expand(a2, TVE_EXPAND));
+    ASSERT_TRUE(tree.SelectItem(a1));
+
+    TVSORTCB sort;
+    sort.hParent = a;
+    sort.lpfnCompare = &CompareDataDescending;
+    sort.lParam = 77;
+    ASSERT_TRUE(tree.SortChildrenCB(&sort));
+    EXPECT_EQ(tree.GetChildItem(a), a3);
+    EXPECT_EQ(tree.GetNextSiblingItem(a3), a2);
+    EXPECT_EQ(tree.GetNextSiblingItem(a2), a1);
+    EXPECT_EQ(tree.GetChildItem(a2), a21);
+    EXPECT_TRUE(View()->isExpanded(View()->model()->index(1, 0, View()->model()->index(0, 0))));
+    EXPECT_EQ(tree.GetSelectedItem(), a1);
+    EXPECT_EQ(View()->currentIndex().data().toString(), QStringLiteral("a1"));
+
+    sort.hParent = TVI_ROOT;
+    ASSERT_TRUE(tree.SortChildrenCB(&sort));
+    EXPECT_EQ(tree.GetRootItem(), c);
+    EXPECT_EQ(tree.GetNextSiblingItem(c), b);
+
+    sort.lpfnCompare = nullptr;
+    EXPECT_FALSE(tree.SortChildrenCB(&sort));
+    EXPECT_FALSE(tree.SortChildrenCB(nullptr));
+}
+
 TEST_F(TreeCtrlTest, ExpansionByUserAndCodeCanBeVetoed)
 {
     Fill();
