@@ -1,13 +1,12 @@
 #include "explore/ExploreWindows.h"
 
 #include "explore/ExploreFrameSearch.h"
-#include "explore/ExploreView.h"
-#include "explore/ExploreViewServersAndFolders.h"
 #include "explore/ExploreToolBarFoldersAndFiles.h"
 #include "explore/ExploreToolBarLayout.h"
 #include "explore/ExploreToolBarMain.h"
 #include "explore/ExploreToolBarQuickSearch.h"
 #include "explore/ExploreView.h"
+#include "explore/ExploreViewServersAndFolders.h"
 #include "shell/ExplorePanes.h"
 
 #include <new>
