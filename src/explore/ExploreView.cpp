@@ -641,7 +641,11 @@ void CVExploreView::TakeRows()
         return;
     std::vector<CRowFilesForVListCtrlIIS*> rows;
     kez::explore::SListRowCounts counts;
-    const bool ended = m_pLoader->Take(rows, counts);
+    CExploreListLoader::KeywordIds keywords;
+    const bool ended = m_pLoader->Take(rows, counts, &keywords);
+    // Keyword names come from the server's cache, which only this thread reads.
+    for (auto& [row, ids] : keywords)
+        kez::explore::AddKeywordsOfRow(*row, ids);
     m_ui64Projects += counts.projects;
     m_ui64Folders += counts.folders;
     m_ui64Files += counts.files;
