@@ -577,7 +577,8 @@ void CVExploreView::StartLoad(std::uint16_t serverId, CUUID folder, bool fullLoa
     load.target = m_hWnd;
     load.message = m_stcuiMessageRowsReady;
     load.loadNumber = static_cast<WPARAM>(loadNumber);
-    load.colourEmptyFiles = !m_bReloadForced;
+    // Rows a refresh brings are marked as a first load marks them.
+    load.colourEmptyFiles = true;
     load.typeFilter = GetToolbarTypeFilter();
     load.request = GetFilePoolRequestByActuallyDisplayedColumns();
     auto loader = std::make_unique<CExploreListLoader>(load);
