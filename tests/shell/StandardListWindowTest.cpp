@@ -3,6 +3,7 @@
 #include "abstractdata/RowForVListCtrl.h"
 #include "platform/ui/MenuTemplate.h"
 #include "platform/ui/StatusBar.h"
+#include "platform/ui/StringTable.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/ToolBarTemplate.h"
 #include "support/UiTestSupport.h"
@@ -83,8 +84,9 @@ class CTestInnerManager : public CVDockablePanesManagerInnerStandard<CFMFCToolBa
 public:
     static inline bool withToolBar = true;
     static inline bool withStatusBar = true;
+    static inline UINT toolBarResource = kToolBarResource;
     unsigned GetToolBarId() override { return withToolBar ? 39810 : 0; }
-    unsigned GetToolBarResourceId() override { return kToolBarResource; }
+    unsigned GetToolBarResourceId() override { return toolBarResource; }
     unsigned GetStatusBarId() override { return withStatusBar ? 213 : 0; }
 };
 
@@ -142,10 +144,16 @@ class CTestPanesManager : public CVDockablePanesManagerStandard
 {
 public:
     static inline bool withPanes = true;
+    static inline bool detailsFails = false;
     bool DoCreateDockablePanes(CFrameWndEx* frame) override
     {
         if (!withPanes)
             return true;
+        if (detailsFails)
+            return CreateFormPane<CTestFilterView>(frame, kStandardFilterPaneKey, L"Filter", 39811, CSize(200, 120),
+                                                   0) &&
+                   CreateFormPane<CTestDetailsView>(nullptr, kStandardDetailsPaneKey, L"Details", 39812,
+                                                    CSize(200, 120), 0);
         return CreateFormPane<CTestFilterView>(frame, kStandardFilterPaneKey, L"Filter", 39811, CSize(200, 120), 0) &&
                CreateFormPane<CTestDetailsView>(frame, kStandardDetailsPaneKey, L"Details", 39812, CSize(200, 120), 0);
     }
@@ -166,6 +174,8 @@ protected:
         CTestInnerManager::withToolBar = true;
         CTestInnerManager::withStatusBar = true;
         CTestPanesManager::withPanes = true;
+        CTestPanesManager::detailsFails = false;
+        CTestInnerManager::toolBarResource = kToolBarResource;
         CTestListView::contextMenuId = kMenuResource;
     }
     void TearDown() override
@@ -264,6 +274,26 @@ TEST_F(StandardListWindowTest, CreatesInnerFrameWithListViewBarsAndBothPanes)
         EXPECT_TRUE(IsPartVisible(id)) << id;
 }
 
+TEST_F(StandardListWindowTest, CreationFailsWhenAPaneOrTheInnerFrameCannotBeMade)
+{
+    struct SCase
+    {
+        const char* name;
+        bool detailsFails;
+        UINT toolBarResource;
+    };
+    for (const SCase& c : {SCase{"details pane", true, kToolBarResource}, SCase{"inner toolbar", false, 39899u}}) {
+        CTestPanesManager::detailsFails = c.detailsFails;
+        CTestInnerManager::toolBarResource = c.toolBarResource;
+        auto* failed = new CTestOuterFrame;
+        EXPECT_FALSE(failed->Create(nullptr, L"Standard", WS_OVERLAPPEDWINDOW, CRect(0, 0, 900, 600), nullptr, nullptr,
+                                    0, nullptr))
+            << c.name;
+        // A frame whose creation failed does not delete itself.
+        delete failed;
+    }
+}
+
 TEST_F(StandardListWindowTest, EachToggleCommandHidesItsPartAndShowsItAgain)
 {
     Create();
@@ -335,6 +365,9 @@ TEST_F(StandardListWindowTest, ToolTipsAndButtonsFollowTheirParts)
     EXPECT_EQ(ToolTip(kIdToggleToolBar), L"Show this toolbar\tShift+Ctrl+T");
     QTest::keyClick(view->GetListCtrl()->GetWidget(), Qt::Key_T, Qt::ShiftModifier | Qt::ControlModifier);
     EXPECT_TRUE(inner->IsToolBarVisible());
+
+    // The status-bar toggle's own table entry is its tip for toolbars of other frames.
+    EXPECT_EQ(kez::ui::FindString(kIdToggleStatusBar), std::wstring(L"\nToggle display of statusbar"));
 
     std::wstring text;
     CMFCToolBarButton other(kOwnCommand, -1);
