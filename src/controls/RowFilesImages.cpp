@@ -3,6 +3,7 @@
 
 #include "abstractdata/RowFiles.h"
 #include "abstractdata/RowFilesForVListCtrl.h"
+#include "controls/ObjectIcon.h"
 #include "controls/VArchiveIconProvider.h"
 #include "platform/kezdbi/KezDbI.h"
 #include "platform/kezdbi/VDBFD.h"
@@ -10,11 +11,7 @@
 #include "platform/ui/ImageList.h"
 #include "utilities/TextConversion.h"
 
-#include <QApplication>
-#include <QIcon>
-#include <QPainter>
 #include <QPixmap>
-#include <QStyle>
 
 #include <cstdint>
 #include <vector>
@@ -25,7 +22,7 @@ constexpr unsigned short kLastServerIndex = 254;
 // The size of a drawn icon when there is no image list to take it from.
 constexpr int kDefaultIconSize = 32;
 
-constexpr std::uint32_t kRequestIconAndType = 0x40004;
+constexpr std::uint32_t kRequestIconAndType = eRequestIcon | eRequestType;
 
 bool IsServerRow(unsigned short serverIndex)
 {
@@ -60,21 +57,18 @@ void ClearRecomputeImage(CRowFiles& row)
         iconRow->SetRecomputeImage(false);
 }
 
-// The record's own icon data needs the object-icon painter of the archive-access layer,
-// which also draws the lock, check-out, link and expiry marks; until then every object
-// shows the icon of its kind.
-QPixmap DrawObjectIcon(unsigned short type, int cx, int cy)
+// The marks of the row's state, from its columns as the record left them.
+KezObjectIcon::SMarks MarksOf(const CRowFiles& row)
 {
-    QStyle* style = QApplication::style();
-    const QIcon icon =
-        style ? style->standardIcon(IsContainerType(type) ? QStyle::SP_DirIcon : QStyle::SP_FileIcon) : QIcon();
-    QPixmap pixmap(cx, cy);
-    pixmap.fill(Qt::white);
-    if (!icon.isNull()) {
-        QPainter painter(&pixmap);
-        icon.paint(&painter, 0, 0, cx, cy);
-    }
-    return pixmap;
+    const auto holds = [](const AD<unsigned short>* holder) {
+        return holder != nullptr && holder->Get() != nullptr && *holder->Get() != 0;
+    };
+    KezObjectIcon::SMarks marks;
+    marks.locked = holds(row.GetLockedByValue());
+    marks.checkedOut = holds(row.GetCheckedOutByValue());
+    marks.multiLinked = row.GetFolderLinkCount() >= 2;
+    marks.expires = row.GetExpirationDate().GetTime() != 0;
+    return marks;
 }
 
 struct SServerIconContext
@@ -126,8 +120,11 @@ bool OnServerIconRecord(const char* /*folderPath*/, const VDBFD* record, void* u
     auto& context = *static_cast<SServerIconContext*>(userData);
     CRowFiles& row = *context.row;
     const bool hasIcon = record->Has(VDBFD::ePresentIcon) && !record->icon.empty();
-    if (!hasIcon && !context.iconAsked) {
-        row.SetOrAddFolderLinkCount(record->folderLinks);
+    // The first enumeration only brings the folder-link count; the icon is drawn once, from
+    // the second, with the lock, check-out and expiration state it also asks for.
+    if (!context.iconAsked) {
+        if (record->Has(VDBFD::ePresentFolderLinks))
+            row.SetOrAddFolderLinkCount(record->folderLinks);
         return true;
     }
     UpdateRowFromRecord(row, *record);
@@ -136,7 +133,8 @@ bool OnServerIconRecord(const char* /*folderPath*/, const VDBFD* record, void* u
     if (context.imageList)
         context.imageList->GetIconSize(cx, cy);
     const unsigned short type = record->Has(VDBFD::ePresentType) ? record->type : row.GetType();
-    PutIcon(context, DrawObjectIcon(type, cx, cy));
+    const std::vector<std::uint8_t> none;
+    PutIcon(context, KezObjectIcon::DrawFromData(hasIcon ? record->icon : none, type, MarksOf(row), cx, cy));
     return true;
 }
 

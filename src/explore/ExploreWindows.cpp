@@ -5,6 +5,7 @@
 #include "explore/ExploreToolBarLayout.h"
 #include "explore/ExploreToolBarMain.h"
 #include "explore/ExploreToolBarQuickSearch.h"
+#include "explore/ExploreToolBarServersAndFolders.h"
 #include "explore/ExploreView.h"
 #include "explore/ExploreViewServersAndFolders.h"
 #include "shell/ExplorePanes.h"
@@ -39,6 +40,8 @@ CMFCToolBar* CExploreWindows::NewToolBar(UINT toolBarId)
     switch (toolBarId) {
     case IDT_EXPLORE_MAIN:
         return new (std::nothrow) CVExploreToolBarMain;
+    case IDT_EXPLORE_SERVERS_AND_FOLDERS:
+        return new (std::nothrow) CVExploreToolBarServersAndFolders;
     case IDT_EXPLORE_FOLDERS_AND_FILES:
         return new (std::nothrow) CVExploreToolBarFoldersAndFiles;
     case IDT_EXPLORE_QUICK_SEARCH:

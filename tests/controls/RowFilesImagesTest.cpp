@@ -1,6 +1,7 @@
 #include "abstractdata/RowFiles.h"
 #include "abstractdata/RowFilesForVListCtrl.h"
 #include "abstractdata/ServerConnections.h"
+#include "controls/ObjectIcon.h"
 #include "platform/kezdbi/KezDbI.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "platform/kezdbi/engine/core/ServerEngine.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -171,6 +173,63 @@ TEST_F(RowFilesImagesTest, BitmapOnlyRequests)
     EXPECT_EQ(archiveRow->GetSmallImage(&none), 0);
     EXPECT_EQ(archiveRow->ComputeImageAndBitmap(&m_images, &none, nullptr), 0) << "archive icons come without bitmap";
     EXPECT_FALSE(none.IsCreated());
+}
+
+TEST_F(RowFilesImagesTest, TheStoredIconIsDrawnWithTheLinkAndExpiryMarks)
+{
+    std::shared_ptr<kez::engine::IServerEngine> engine;
+    kez::engine::SessionId session = 0;
+    ASSERT_TRUE(m_db.GetEngineSession(engine, session));
+    kez::engine::PictureRecord stored;
+    stored.width = 16;
+    stored.height = 16;
+    stored.bitsPerPixel = 24;
+    for (int i = 0; i < 16 * 16; ++i)
+        stored.pixels.insert(stored.pixels.end(), {30, 160, 90});
+    CVPBM icon;
+    ASSERT_TRUE(icon.Set(16, 16, 24, stored.pixels));
+    const CUUID other = m_db.AddFolder(CUUID(), "Other");
+    ASSERT_FALSE(other.IsNull());
+
+    struct SCase
+    {
+        const char* name;
+        bool withIcon;
+        bool secondLink;
+        bool expires;
+    };
+    const std::vector<SCase> cases = {
+        {"kind icon, no marks", false, false, false},     {"stored icon, no marks", true, false, false},
+        {"stored icon, linked twice", true, true, false}, {"stored icon, linked twice, expiring", true, true, true},
+        {"kind icon, expiring", false, true, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVDBConstants::DBERROR error;
+        ASSERT_TRUE(engine->SetPicture(session, m_scene, kez::engine::PictureRecord::eIcon,
+                                       c.withIcon ? std::optional(stored) : std::nullopt, error));
+        const bool linked = !m_db.GetName(other, m_scene).empty();
+        if (c.secondLink && !linked) {
+            ASSERT_TRUE(m_db.WriteFolderLinkEx(m_scene, other, "scene.scn"));
+        }
+        if (!c.secondLink && linked) {
+            ASSERT_NE(m_db.DeleteFileW(m_scene, other), 0);
+        }
+        ASSERT_TRUE(m_db.SetDate(m_scene, c.expires ? 1740787200 : 0, CVDBConstants::eFileDateExpiration));
+
+        CImageList images;
+        ASSERT_TRUE(images.Create(16, 16, 0, 4, 4));
+        auto row = Row(kServerIndex, m_scene);
+        const int image = row->GetImage(&images, nullptr);
+        ASSERT_GE(image, 0);
+        ASSERT_EQ(images.GetImageCount(), 1) << "the icon is drawn once";
+        KezObjectIcon::SMarks marks;
+        marks.multiLinked = c.secondLink;
+        marks.expires = c.expires;
+        const QImage expected = KezObjectIcon::Draw(c.withIcon ? &icon : nullptr, kTypeScene, marks, 16, 16).toImage();
+        EXPECT_EQ(images.GetImage(image).toImage().convertToFormat(expected.format()), expected);
+        EXPECT_EQ(row->GetFolderLinkCount(), c.secondLink ? 2u : 1u);
+    }
 }
 
 } // namespace

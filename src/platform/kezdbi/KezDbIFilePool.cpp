@@ -468,7 +468,7 @@ int CKezDbI::EnumTree(const GUID& parent, const EnumTreeFunction& callback, void
     query.depth = depth;
     query.pattern = EnginePattern(pattern);
     query.ignoreCase = true;
-    query.withIcons = (request & eRequestFolderLinks) != 0;
+    query.withIcons = (request & (eRequestFolderLinks | eRequestIcon)) != 0;
     CRecordPump pump(callback, userData, request);
     int engineCount = 0;
     if (!CEngineCall::Run(this, [&](IServerEngine& e, SessionId s, DBERROR& err) {
@@ -496,7 +496,8 @@ int CKezDbI::EnumTree(const std::vector<CUUID>& uuids, const EnumTreeFunction& c
     CRecordPump pump(callback, userData, request);
     int engineCount = 0;
     if (!CEngineCall::Run(this, [&](IServerEngine& e, SessionId s, DBERROR& err) {
-            return e.EnumObjects(s, uuids, (request & eRequestFolderLinks) != 0, std::ref(pump), engineCount, err);
+            return e.EnumObjects(s, uuids, (request & (eRequestFolderLinks | eRequestIcon)) != 0, std::ref(pump),
+                                 engineCount, err);
         }))
         return -1;
     return pump.Count();

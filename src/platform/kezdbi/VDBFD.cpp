@@ -123,10 +123,10 @@ void VDBFD::Fill(const kez::engine::ObjectRecord& object, std::uint32_t request)
     if (asked(eRequestFolderLinks)) {
         folderLinks = object.folderLinkCount;
         mask |= ePresentFolderLinks;
-        if (!object.icon.empty()) {
-            icon = object.icon;
-            mask |= ePresentIcon;
-        }
+    }
+    if ((asked(eRequestFolderLinks) || asked(eRequestIcon)) && !object.icon.empty()) {
+        icon = object.icon;
+        mask |= ePresentIcon;
     }
     if (asked(eRequestDateExpiration)) {
         dateExpiration = object.expiration;

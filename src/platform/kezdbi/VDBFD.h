@@ -37,6 +37,8 @@ enum EFilePoolRequest : std::uint32_t
     eRequestFileLinks = 0x8000,
     // Also the request of a list's icon: the folder-link count and the icon data.
     eRequestFolderLinks = 0x10000,
+    // The icon data alone.
+    eRequestIcon = 0x40000,
     // Link enumerations: the callback's path is the linking folder's own path.
     eRequestFolderLinkPath = 0x80000,
     // Sent with every size request; nothing of the record depends on it.

@@ -153,7 +153,7 @@ TEST_F(IconEnumerationTest, RequestForFolderLinksCarriesTheStoredIcon)
     CVDBConstants::DBERROR error;
     ASSERT_TRUE(m_engine->SetPicture(m_session, m_image, kez::engine::PictureRecord::ePreview, Picture(16, 24), error));
 
-    for (std::uint32_t request : {0x10000u, 0x10006u, 0x40004u | 0x10000u}) {
+    for (std::uint32_t request : {0x10000u, 0x10006u, 0x40004u, 0x40004u | 0x10000u}) {
         SCOPED_TRACE(std::to_string(request));
         std::vector<SSeen> below;
         ASSERT_EQ(m_db.EnumTree(m_show, &Collect, &below, request), 2);
