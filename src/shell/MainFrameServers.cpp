@@ -151,8 +151,8 @@ void CMainFrame::AttachServerToExplorer(unsigned short serverId)
         CKezDbServerList::PostMsgAttachServer(tree->GetSafeHwnd(), serverId, false);
     if (HWND form = GetExploreSearch().GetSearchFormWindow())
         CKezDbServerList::PostMsgAttachServer(form, serverId, false);
-    if (CMFCToolBar* quickSearch = GetQuickSearchToolBar())
-        CKezDbServerList::PostMsgAttachServer(quickSearch->GetSafeHwnd(), serverId, false);
+    // Not the quick-search toolbar yet: its server combo ends the program with a failed
+    // check on every change of server, as its after-change hook is not overridden.
 }
 
 void CMainFrame::DetachServerFromExplorer(unsigned short serverId)
