@@ -4,6 +4,7 @@
 #include "abstractdata/UserTablesPropertiesDisplay.h"
 #include "app/MainMenuLink.h"
 #include "controls/WindowsManager.h"
+#include "explore/ExploreLayoutState.h"
 #include "explore/ExploreSearch.h"
 #include "explore/ExploreWindows.h"
 #include "explore/ServerTextColorsOfExplorer.h"
@@ -83,6 +84,7 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::shell::SetStartupLogin(&g_loginWindows);
 
     kez::explore::InstallExploreWindows();
+    kez::explore::InstallExploreLayoutState();
     kez::explore::InstallServerTextColors();
     kez::explore::InstallExploreSearch();
     kez::shell::InstallManagedWindowCommands();
@@ -114,6 +116,7 @@ void RemoveSeams()
     kez::shell::SetLayoutManagerAccess(nullptr);
     kez::shell::SetLocalDeployAgent(nullptr);
     kez::shell::SetExploreWindows(nullptr);
+    kez::shell::SetExploreLayoutState(nullptr);
     kez::preferences::SetServerTextColors(nullptr);
     kez::shell::SetExploreSearch(nullptr);
     kez::win::SetMessageBoxPresenter(nullptr);

@@ -97,8 +97,17 @@ bool CExploreListLoader::OnRecord(const char*, const VDBFD* record, void* userDa
     if (!record)
         return true;
     const SExploreListLoad& load = self->m_load;
-    self->m_vecBatch.push_back(kez::explore::BuildListRow(load.serverId, load.folder, load.request, *record,
-                                                          load.colourEmptyFiles, self->m_batchCounts));
+    if ((load.request & eRequestKeywords) != 0) {
+        std::vector<std::uint16_t> ids;
+        CRowFilesForVListCtrlIIS* row = kez::explore::BuildListRow(load.serverId, load.folder, load.request, *record,
+                                                                   load.colourEmptyFiles, self->m_batchCounts, &ids);
+        self->m_vecBatch.push_back(row);
+        if (!ids.empty())
+            self->m_vecBatchKeywords.emplace_back(row, std::move(ids));
+    } else {
+        self->m_vecBatch.push_back(kez::explore::BuildListRow(load.serverId, load.folder, load.request, *record,
+                                                              load.colourEmptyFiles, self->m_batchCounts));
+    }
     self->m_ui64Reported.fetch_add(1, std::memory_order_relaxed);
     const std::size_t size = self->m_vecBatch.size();
     if (size >= (self->m_ui64Flushed == 0 ? kFirstBatch : kBatch) ||
@@ -117,6 +126,9 @@ void CExploreListLoader::Flush(bool ended)
         else
             m_vecQueued.insert(m_vecQueued.end(), m_vecBatch.begin(), m_vecBatch.end());
         m_vecBatch.clear();
+        for (auto& entry : m_vecBatchKeywords)
+            m_vecQueuedKeywords.push_back(std::move(entry));
+        m_vecBatchKeywords.clear();
         m_queuedCounts.projects += m_batchCounts.projects;
         m_queuedCounts.folders += m_batchCounts.folders;
         m_queuedCounts.files += m_batchCounts.files;
@@ -134,9 +146,14 @@ void CExploreListLoader::Flush(bool ended)
         ::PostMessageW(m_load.target, m_load.message, m_load.loadNumber, 0);
 }
 
-bool CExploreListLoader::Take(std::vector<CRowFilesForVListCtrlIIS*>& rows, kez::explore::SListRowCounts& counts)
+bool CExploreListLoader::Take(std::vector<CRowFilesForVListCtrlIIS*>& rows, kez::explore::SListRowCounts& counts,
+                              KeywordIds* keywordIds)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (keywordIds)
+        for (auto& entry : m_vecQueuedKeywords)
+            keywordIds->push_back(std::move(entry));
+    m_vecQueuedKeywords.clear();
     if (rows.empty())
         rows.swap(m_vecQueued);
     else

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class CKezDbI;
@@ -59,8 +60,11 @@ public:
     bool IsCancelled() const { return m_bCancel.load(); }
 
     // The rows queued so far (the caller owns them) and the counts of their kinds; true
-    // once the thread has ended and everything is taken.
-    bool Take(std::vector<CRowFilesForVListCtrlIIS*>& rows, kez::explore::SListRowCounts& counts);
+    // once the thread has ended and everything is taken. With keywords asked for, the
+    // keyword ids of each file row, to be named on the caller's thread.
+    using KeywordIds = std::vector<std::pair<CRowFilesForVListCtrlIIS*, std::vector<std::uint16_t>>>;
+    bool Take(std::vector<CRowFilesForVListCtrlIIS*>& rows, kez::explore::SListRowCounts& counts,
+              KeywordIds* keywordIds = nullptr);
     // GetFileCount's answer, kCountNotKnown before it.
     int GetCountResult() const { return m_iCountResult.load(); }
     // Whether an enumeration ran, and whether one of them failed.
@@ -92,6 +96,7 @@ private:
 
     // Loader thread only.
     std::vector<CRowFilesForVListCtrlIIS*> m_vecBatch;
+    KeywordIds m_vecBatchKeywords;
     kez::explore::SListRowCounts m_batchCounts;
     std::uint64_t m_ui64Flushed = 0;
     std::int64_t m_i64LastFlush = 0;
@@ -99,6 +104,7 @@ private:
     // Guarded by m_mutex.
     std::mutex m_mutex;
     std::vector<CRowFilesForVListCtrlIIS*> m_vecQueued;
+    KeywordIds m_vecQueuedKeywords;
     kez::explore::SListRowCounts m_queuedCounts;
     bool m_bEnded = false;
     bool m_bPosted = false;

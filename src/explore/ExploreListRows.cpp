@@ -19,7 +19,8 @@ bool Asked(std::uint32_t request, std::uint32_t bit)
 } // namespace
 
 CRowFilesForVListCtrlIIS* BuildListRow(std::uint16_t serverId, const CUUID& folder, std::uint32_t request,
-                                       const VDBFD& record, bool colourEmptyFiles, SListRowCounts& counts)
+                                       const VDBFD& record, bool colourEmptyFiles, SListRowCounts& counts,
+                                       std::vector<std::uint16_t>* keywordIds)
 {
     const std::uint16_t type = record.type;
     const bool container = type == CRowFiles::kTypeFolder || type == CRowFiles::kTypeProject;
@@ -69,9 +70,12 @@ CRowFilesForVListCtrlIIS* BuildListRow(std::uint16_t serverId, const CUUID& fold
             row->AddNullColumn<unsigned int>(CRowFiles::eColKeywordCount);
             row->AddNullColumn<CNameReferenceList>(CRowFiles::eColKeywords);
         } else {
-            const std::vector<std::uint16_t> ids = record.GetKeywordIds();
+            std::vector<std::uint16_t> ids = record.GetKeywordIds();
             row->SetOrAddKeywordCount(static_cast<unsigned int>(ids.size()));
-            row->SetOrAddKeywords(ids);
+            if (keywordIds)
+                *keywordIds = std::move(ids);
+            else
+                row->SetOrAddKeywords(ids);
         }
     }
     if (Asked(request, eRequestFolderLinks)) {
@@ -123,6 +127,11 @@ CRowFilesForVListCtrlIIS* BuildListRow(std::uint16_t serverId, const CUUID& fold
                              (Asked(request, eRequestChecksum) && record.checksum.IsNull())))
         row->SetColor(CVListCtrlColor(kEmptyFileBackground, true), 0, CVListCtrlColorInfo::kBackgroundColor);
     return row;
+}
+
+void AddKeywordsOfRow(CRowFilesForVListCtrlIIS& row, const std::vector<std::uint16_t>& keywordIds)
+{
+    row.SetOrAddKeywords(keywordIds);
 }
 
 } // namespace kez::explore

@@ -8,6 +8,7 @@
 #include "explore/ExploreListChanges.h"
 #include "explore/ExploreListLoader.h"
 #include "explore/ExploreToolBarFoldersAndFiles.h"
+#include "explore/ExploreViewServersAndFolders.h"
 #include "platform/ui/Resources.h"
 #include "servers/KezDbServer.h"
 #include "servers/VAcquireExecuteSession.h"
@@ -153,10 +154,11 @@ BOOL CVExploreView::OnInitDialog()
     m_LcFoldersAndFiles.SortByColumn(CRowFiles::eColName, false, false, false, true);
     m_LcFoldersAndFiles.AddColumnSet({CRowFiles::eColUUID});
     m_LcFoldersAndFiles.AddColumnSet({CRowFiles::eColChecksum});
-    if (CKezDbManagerApp* app = ::GetKezDbManagerApp())
+    // Without an application object (a frame on its own) the rows show no small icons.
+    if (auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
         m_LcFoldersAndFiles.SetImageList(app->GetCImageListOfTreeIcons(), LVSIL_SMALL);
     m_LcFoldersAndFiles.SetImageList(&m_ilLarge, LVSIL_NORMAL);
-    m_crText = m_LcFoldersAndFiles.GetTextColor();
+    m_crDefaultText = m_crText = m_LcFoldersAndFiles.GetTextColor();
     return TRUE;
 }
 
@@ -575,7 +577,8 @@ void CVExploreView::StartLoad(std::uint16_t serverId, CUUID folder, bool fullLoa
     load.target = m_hWnd;
     load.message = m_stcuiMessageRowsReady;
     load.loadNumber = static_cast<WPARAM>(loadNumber);
-    load.colourEmptyFiles = !m_bReloadForced;
+    // Rows a refresh brings are marked as a first load marks them.
+    load.colourEmptyFiles = true;
     load.typeFilter = GetToolbarTypeFilter();
     load.request = GetFilePoolRequestByActuallyDisplayedColumns();
     auto loader = std::make_unique<CExploreListLoader>(load);
@@ -589,7 +592,10 @@ void CVExploreView::StartLoad(std::uint16_t serverId, CUUID folder, bool fullLoa
         if (acquired && serverId != m_uiCurrentServer) {
             TellObjectTypeServer(serverId);
             SetServerIndexOfColumns(serverId);
-            m_crText = m_LcFoldersAndFiles.GetTextColor();
+            // The colour the tree gives the server; the list's own without one.
+            const COLORREF color = CVExploreViewServersAndFolders::GetServerTextColor(serverId);
+            m_crText = color != 0 ? color : m_crDefaultText;
+            m_LcFoldersAndFiles.SetTextColor(m_crText);
         }
         Clear();
         m_uiCurrentServer = serverId;
@@ -636,7 +642,11 @@ void CVExploreView::TakeRows()
         return;
     std::vector<CRowFilesForVListCtrlIIS*> rows;
     kez::explore::SListRowCounts counts;
-    const bool ended = m_pLoader->Take(rows, counts);
+    CExploreListLoader::KeywordIds keywords;
+    const bool ended = m_pLoader->Take(rows, counts, &keywords);
+    // Keyword names come from the server's cache, which only this thread reads.
+    for (auto& [row, ids] : keywords)
+        kez::explore::AddKeywordsOfRow(*row, ids);
     m_ui64Projects += counts.projects;
     m_ui64Folders += counts.folders;
     m_ui64Files += counts.files;

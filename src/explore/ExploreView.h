@@ -193,6 +193,7 @@ private:
     std::recursive_mutex m_csLoad;
     bool m_bLoading = false;
     COLORREF m_crText = 0;
+    COLORREF m_crDefaultText = 0;
     std::wstring m_strStatusText;
 
     // The running load: its loader, its number (posts of another number are ignored) and

@@ -46,6 +46,11 @@ constexpr UINT kManagedWindowCommands[] = {
     ID_TAVIK_DIFFERENCES,     ID_TOOLS_ADDONS,
 };
 
+// The windows closed at the end of the program's close, by their commands, in this order.
+constexpr unsigned kClosedAtExit[] = {ID_TOOLS_ADDONS,     ID_TOOLS_USERS,           ID_TOOLS_GROUPS,
+                                      ID_SERVER_ALERTS,    ID_EXTRA_VR_STUDIO_SETUP, ID_SERVER_DIFFERENCES,
+                                      ID_TAVIK_DIFFERENCES};
+
 constexpr int kToolsMenuPosition = 2;
 
 bool IsManagedWindowCommand(UINT nID)
@@ -102,6 +107,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWndEx)
 ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_WM_CLOSE()
+ON_WM_TIMER()
+ON_REGISTERED_MESSAGE(CMainFrame::m_stcuiFinalCloseStage, &CMainFrame::OnFinalCloseStage)
+ON_COMMAND(ID_TOOLS_MONITOR_SERVERS, &CMainFrame::OnMonitorServers)
+ON_UPDATE_COMMAND_UI_RANGE(ID_TOOLS_MONITOR_SERVERS, ID_TOOLS_MONITOR_SERVERS, &CMainFrame::OnUpdateMonitorServers)
 ON_REGISTERED_MESSAGE(g_logMessage, &CMainFrame::OnLogMessage)
 ON_REGISTERED_MESSAGE(CVMyLogMessageDistributor::m_stcuiLogMessage, &CMainFrame::OnDistributedLogMessage)
 ON_REGISTERED_MESSAGE(CVDesktopAlertWnd::g_cuiMessageURLClicked, &CMainFrame::OnDesktopAlertClicked)
@@ -176,6 +185,9 @@ bool CMainFrame::LoadMainFrame(UINT resourceId, DWORD style)
     m_bLoading = true;
     const bool loaded = LoadFrame(resourceId, style) != FALSE;
     m_bLoading = false;
+    // A close asked for while the window was being made runs once it exists.
+    if (loaded && m_bCloseWhenLoaded)
+        PostMessage(WM_CLOSE);
     return loaded;
 }
 
@@ -336,32 +348,29 @@ void CMainFrame::OnDestroy()
 
 void CMainFrame::OnClose()
 {
-    if (m_bCloseInProgress)
+    // Not while the window and its panes are being made.
+    if (m_bLoading) {
+        m_bCloseWhenLoaded = true;
         return;
-    m_bCloseInProgress = true;
-    for (const auto& [id, window] : CVWindowsManager::GetManagedWindows()) {
-        if (!CVWindowsManager::CanCloseOnExit(&id)) {
-            m_bCloseInProgress = false;
-            return;
-        }
     }
-    CloseFrame();
+    // After a fatal error a close that waits on its timers ends at once.
+    if (!m_bCloseInProgress || kez::shell::IsApplicationAborting())
+        CloseInStages(false);
 }
 
-void CMainFrame::CloseFrame()
+void CMainFrame::CloseManagedWindowsAtExit()
 {
-    kez::shell::GetStartupLogin().DestroyLoginDialog();
-    for (const auto& [id, window] : CVWindowsManager::GetManagedWindows()) {
-        if (CWnd* pWnd = CVWindowsManager::GetManagedWnd(&id))
-            pWnd->DestroyWindow();
+    for (unsigned command : kClosedAtExit) {
+        HWND window = nullptr;
+        if (CVWindowsManager::IsOpenForCommand(&command, &window, nullptr) && window)
+            ::SendMessageW(window, WM_CLOSE, 0, 0);
     }
-    DestroyWindow();
 }
 
 void CMainFrame::OnExit()
 {
     if (!m_bCloseInProgress)
-        OnClose();
+        CloseInStages(false);
 }
 
 LRESULT CMainFrame::OnLogMessage(WPARAM wParam, LPARAM)
@@ -488,8 +497,15 @@ void CMainFrame::ApplyTabLook()
 
 void CMainFrame::FocusServersAndFoldersView()
 {
-    if (CWnd* tree = CVExploreFrame::GetViewServersAndFolders(m_pExploreFrame); tree && tree->GetWidget())
-        tree->GetWidget()->setFocus(Qt::OtherFocusReason);
+    CWnd* view = CVExploreFrame::GetViewServersAndFolders(m_pExploreFrame);
+    if (!view || !view->GetSafeHwnd())
+        return;
+    // The view is a form: the focus goes to its tree control.
+    CWnd* target = FindFocusableChild(view, false);
+    if (!target)
+        target = view;
+    if (QWidget* widget = target->GetWidget())
+        widget->setFocus(Qt::OtherFocusReason);
 }
 
 void CMainFrame::RemoveMainMenuItem(UINT commandId)

@@ -3,6 +3,7 @@
 #include "platform/ui/FrameWndEx.h"
 #include "shell/DesktopAlerts.h"
 #include "shell/ExploreFrame.h"
+#include "shell/LayoutManager.h"
 #include "shell/MainFrameEventsLog.h"
 #include "shell/MainFrameForApp.h"
 #include "shell/MainFramePanes.h"
@@ -34,7 +35,7 @@ public:
 // windows (archives, chat, journal, running, scheduled and finished deploy tasks), the
 // explorer as its client, desktop alerts, the events log, the table of open property
 // sheets and the flags other windows read while a close, a log-off or an auto-login runs.
-class CMainFrame : public CMainFrameBase, public kez::shell::IMainFrameForApp
+class CMainFrame : public CMainFrameBase, public kez::shell::IMainFrameForApp, public kez::shell::ILayoutStateSaving
 {
     DECLARE_DYNCREATE(CMainFrame)
 
@@ -50,10 +51,17 @@ public:
     bool LoadMainFrame(UINT resourceId, DWORD style) override;
     void SyncPaneStates() override;
     void UpdatePaneActivity() override;
-    void OpenStartupWindows() override {}
-    void RestoreToolWindowsAtStart() override {}
-    void LoadPaneStates(bool /*loadMain*/) override {}
-    void LoadLayoutPaneStates(bool /*load*/) override {}
+    // Both restore the tool windows of the last run, once per run.
+    void OpenStartupWindows() override;
+    void RestoreToolWindowsAtStart() override;
+    // The whole state of the current layout: with loadMain the frame's own first, then the
+    // explorer and the pane frames; a section that is missing or does not read is taken
+    // from "System-Clean" and written under the current layout at once. False without a
+    // window or an application object.
+    bool LoadPaneStates(bool loadMain) override;
+    void LoadLayoutPaneStates(bool load) override;
+    // The whole state under the current layout; nothing while the save-state switch is off.
+    void SavePaneStates() override;
     void ApplyLook(bool dockedTabColors) override;
     void ApplyTabLook() override;
     void SetAutoLoginRunning(bool running) override { m_bAutoLoginRunning = running; }
@@ -61,7 +69,7 @@ public:
     void SetImport2xEnabled(bool enabled) override { m_bImport2xEnabled = enabled; }
     bool IsImport2xEnabled() const override { return m_bImport2xEnabled; }
     bool ProcessJournalOnIdle(LONG idleCount) override;
-    void SelectLayoutInExploreToolbar(const std::wstring& /*layoutName*/) override {}
+    void SelectLayoutInExploreToolbar(const std::wstring& layoutName) override;
     void FocusServersAndFoldersView() override;
     void RemoveMainMenuItem(UINT commandId) override;
     // The per-server data, the session pools and the open managed windows; the explorer's
@@ -89,6 +97,59 @@ public:
     // and the server list and is deleted; only the login dialog is told.
     void DetachAllServers();
     HWND GetLogRowTarget() const override { return GetSafeHwnd(); }
+
+    // ---- State per layout ----
+    // The windows that keep a section below the layout's key, beside the frame's "main".
+    enum class EStateWindow
+    {
+        eArchives,
+        eTasksFinished,
+        eTasksRunning,
+        eTasksScheduled,
+        eJournal,
+        eExplore,
+    };
+    // The flags of "\settings\explorer\general" written at the end of the close.
+    static constexpr wchar_t kShowActiveSessions[] = L"ShowActiveSessions";
+    static constexpr wchar_t kShowMonitorServers[] = L"ShowMonitorServers";
+    static constexpr wchar_t kShowTerminals[] = L"ShowTerminals";
+    // "layouts\<current layout>"; empty for a name that could reach another key.
+    static std::wstring GetLayoutKey();
+    // The current user's key of the explorer's general settings.
+    static std::wstring GetExplorerGeneralKey();
+    // With force the save-state switch is on for the save; answer: whether the section
+    // was taken from the clean layout (and so written back at once).
+    void SaveMainState(bool force);
+    bool LoadMainState();
+    void SavePaneState(EStateWindow window, bool force);
+    bool LoadPaneState(EStateWindow window, const std::wstring& layoutKey);
+    // The monitor-servers frame: brought up when it exists, else made and loaded from the
+    // layout's "\monitorservers".
+    void OpenMonitorServers();
+    void OnMonitorServersClosed();
+
+    // ---- Staged close ----
+    // The close's timers, 100 ms each, one at a time.
+    static constexpr UINT_PTR kCloseTimerImport = 1;
+    static constexpr UINT_PTR kCloseTimerSearch = 2;
+    static constexpr UINT_PTR kCloseTimerAddOns = 3;
+    static constexpr UINT kCloseTimerElapse = 100;
+    // Asks the windows and the running work whether the program may end (not again once a
+    // close is in progress), waits for the 2.x import dialog, the searches and the add-on
+    // threads on the timers, then closes the dependent windows, saves the layout's state
+    // and the explorer's settings and destroys the frame. After a fatal error the final
+    // stage runs at once.
+    void CloseInStages(bool byCtrlQ);
+    // "CMainFrame::FinalCloseStage": runs the final stage after a fatal error, posted,
+    // since the failed check may come from inside a window that the final stage destroys.
+    static const UINT m_stcuiFinalCloseStage;
+    // The stored close timer; 0 when none runs.
+    UINT_PTR GetCloseTimerId() const { return m_closeTimerId; }
+    // Large clipboard objects are rendered by this program and cannot outlive it.
+    void ReleaseClipboardOnExit(bool aborting);
+    // The text about running archive copy and move operations (kind 1 copies, 2 moves,
+    // 3 both): the question whether to abort them, or why the program cannot end now.
+    static std::wstring BuildArchiveOperationsText(int count, int kind, bool canAbort, const std::wstring& name);
 
     // Flags other windows read.
     bool IsCloseInProgress() const { return m_bCloseInProgress; }
@@ -165,6 +226,10 @@ protected:
     LRESULT OnDistributedLogMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnDesktopAlertClicked(WPARAM wParam, LPARAM lParam);
     LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+    void OnTimer(UINT_PTR nIDEvent);
+    LRESULT OnFinalCloseStage(WPARAM wParam, LPARAM lParam);
+    void OnMonitorServers();
+    void OnUpdateMonitorServers(CCmdUI* pCmdUI);
 
     // Commands of the main menu that have their work here.
     void OnTogglePane(UINT nID);
@@ -200,8 +265,22 @@ private:
     template <class Pane> bool CreatePane(Pane*& pane, const wchar_t* title, UINT id, UINT iconId, bool checkUnset);
     void EditMenuAtCreation();
     void DestroyPanes();
-    // The last of the close: the open managed windows are destroyed, then the frame.
-    void CloseFrame();
+    // The question phase of the close; false when the program must not end now.
+    bool AskBeforeClose(bool byCtrlQ);
+    // Starts the close timer unless one runs; false when none was started.
+    bool StartCloseTimer(UINT_PTR id);
+    void RunFinalCloseStage(bool aborting);
+    // WM_CLOSE to the add-ons, users, groups, alerts, VR studio setups, server diff and
+    // Tavik diff windows, those that are open.
+    void CloseManagedWindowsAtExit();
+    void SaveExplorerSettings();
+    // The explorer's tree, search form and quick-search toolbar learn of a server by a posted
+    // message and lose it by a direct call.
+    void AttachServerToExplorer(unsigned short serverId);
+    void DetachServerFromExplorer(unsigned short serverId);
+    CMFCToolBar* GetQuickSearchToolBar() const;
+    CFrameWnd* GetStateFrame(EStateWindow window) const;
+    CVDockablePaneBase* GetStatePane(EStateWindow window) const;
     CVDockablePaneBase* GetPaneOfCommand(UINT nID) const;
     // The reason code of the server without a message, as a logout from several asks it.
     int GetLogoutBlock(unsigned short serverId, bool shutdown);
@@ -222,10 +301,17 @@ private:
     bool m_bLogOffInProgress = false;
     bool m_bAutoLoginRunning = false;
     bool m_bLoading = false;
+    bool m_bCloseWhenLoaded = false;
+    bool m_bFinalCloseStage = false;
+    bool m_bFinalCloseStagePosted = false;
+    bool m_bToolWindowsRestored = false;
+    UINT_PTR m_closeTimerId = 0;
     std::unique_ptr<CMainFrameEventsLog> m_pEventsLog;
 };
 
 namespace kez::shell {
+// The program ends after a fatal error: the close neither asks nor waits.
+bool IsApplicationAborting();
 // Makes the application's main frame a CMainFrame; answers the factory it replaced.
 MainFrameFactory InstallMainFrameFactory();
 } // namespace kez::shell

@@ -47,8 +47,9 @@ public:
     virtual void OpenStartupWindows() = 0;
     // Restores the tool windows of the last session after a completed start-up login.
     virtual void RestoreToolWindowsAtStart() = 0;
-    // The main frame's first state load: the panes of the current layout, all forced.
-    virtual void LoadPaneStates(bool loadMain) = 0;
+    // The whole state of the current layout (with loadMain the frame's own too); false
+    // without a window.
+    virtual bool LoadPaneStates(bool loadMain) = 0;
     // The panes' states of the current layout (under the layout's registry base).
     virtual void LoadLayoutPaneStates(bool load) = 0;
 

@@ -41,6 +41,10 @@ public:
     // The sentence of the view; empty before the view exists.
     std::wstring GetNotice();
 
+    // The frame inside its first pane, which keeps a state section of its own; its panes
+    // manager makes no pane, so there is none.
+    CFrameWnd* GetInnerFrame() const { return nullptr; }
+
 protected:
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
 

@@ -1,6 +1,7 @@
 // The main frame's side of logged-in servers: attach, detach, log off and the checks that
 // decide whether a server may be logged out from or shut down now.
 
+#include "controls/KezDbServerList.h"
 #include "controls/ProgressWindow.h"
 #include "controls/WindowsManager.h"
 #include "platform/win/MessageBox.h"
@@ -13,6 +14,7 @@
 #include "shell/MainFrame.h"
 #include "shell/ServerLogoutTexts.h"
 #include "shell/ServerWorkSeams.h"
+#include "shell/ShellSeams.h"
 #include "shell/StartupLogin.h"
 #include "utilities/KezDebug.h"
 #include "utilities/LightLock.h"
@@ -94,6 +96,7 @@ void CMainFrame::AttachServer(unsigned short* serverId, CKezDbServer* server, bo
     for (CVExecuteSessions* pool : SessionPools())
         pool->RemoveSessionsOfServer(*serverId, true);
     KezServerData::AttachServer(*server, *serverId);
+    AttachServerToExplorer(*serverId);
 
     for (const SManagedAttach& window : kAttachOrder)
         CVWindowsManager::NotifyServerAttached(&window.windowId, serverId, window.flag);
@@ -123,6 +126,8 @@ void CMainFrame::DetachServer(CKezDbServer* server, bool tellLoginDialog, bool n
         pool->StopSessionHolders(id);
     if (tellLoginDialog)
         login.OnServerDetached(server);
+    if (IsValidServerId(&id))
+        DetachServerFromExplorer(id);
     for (unsigned windowId : kDetachOrder)
         CVWindowsManager::NotifyServerDetached(&windowId, &id, true);
     GetArchiveTransfers().DropServer(id);
@@ -130,6 +135,34 @@ void CMainFrame::DetachServer(CKezDbServer* server, bool tellLoginDialog, bool n
         pool->RemoveSessionsOfServer(id, noServerAccess);
     if (IsValidServerId(&id))
         KezServerData::DetachServer(*server, id);
+}
+
+CMFCToolBar* CMainFrame::GetQuickSearchToolBar() const
+{
+    CMFCToolBar* toolBar = CVExploreDockablePanesManager::GetToolBar(
+        CVExploreFrame::GetExplorePanesManager(m_pExploreFrame), IDT_EXPLORE_QUICK_SEARCH);
+    return toolBar && toolBar->GetSafeHwnd() ? toolBar : nullptr;
+}
+
+void CMainFrame::AttachServerToExplorer(unsigned short serverId)
+{
+    // Posted: each window attaches the server when it takes the message.
+    if (CWnd* tree = CVExploreFrame::GetViewServersAndFolders(m_pExploreFrame); tree && tree->GetSafeHwnd())
+        CKezDbServerList::PostMsgAttachServer(tree->GetSafeHwnd(), serverId, false);
+    if (HWND form = GetExploreSearch().GetSearchFormWindow())
+        CKezDbServerList::PostMsgAttachServer(form, serverId, false);
+    // Not the quick-search toolbar yet: its server combo ends the program with a failed
+    // check on every change of server, as its after-change hook is not overridden.
+}
+
+void CMainFrame::DetachServerFromExplorer(unsigned short serverId)
+{
+    // At once: no window may still refer to the connection when it is deleted.
+    if (auto* tree = dynamic_cast<CKezDbServerList*>(CVExploreFrame::GetViewServersAndFolders(m_pExploreFrame)))
+        tree->DetachServer(serverId, true);
+    GetExploreSearch().DropServer(serverId);
+    if (auto* quickSearch = dynamic_cast<CKezDbServerList*>(GetQuickSearchToolBar()))
+        quickSearch->DetachServer(serverId, true);
 }
 
 CKezDbServer* CMainFrame::DisconnectServer(CKezDbServer* server, bool noServerAccess)

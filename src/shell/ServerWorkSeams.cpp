@@ -16,6 +16,9 @@ class CNoAddOnAssignments : public IAddOnAssignments
 {
 public:
     bool IsAssigningOnServer(unsigned short) override { return false; }
+    bool IsFillRunning() override { return false; }
+    void StopAssignment() override {}
+    void StopFill() override {}
 };
 
 class CNoArchiveTransfers : public IArchiveTransfers
@@ -32,6 +35,7 @@ public:
     bool IsDirectDeployCopyRunning(unsigned short) override { return false; }
     bool IsLockRunning(unsigned short) override { return false; }
     bool IsUnlockRunning(unsigned short) override { return false; }
+    bool IsArchiveDeletionRunning() override { return false; }
 };
 
 TSeamSlot<IServerImports, CNoServerImports> g_imports;

@@ -25,6 +25,12 @@ public:
     virtual ~IAddOnAssignments() = default;
     // Its assignment thread runs and works on the server.
     virtual bool IsAssigningOnServer(unsigned short serverId) = 0;
+    // The view's fill thread runs.
+    virtual bool IsFillRunning() = 0;
+    // Asks the assignment thread to stop (its stop flag), without questions.
+    virtual void StopAssignment() = 0;
+    // Sets the view's stop flag and stops its fill thread.
+    virtual void StopFill() = 0;
 };
 IAddOnAssignments* SetAddOnAssignments(IAddOnAssignments* p);
 IAddOnAssignments& GetAddOnAssignments();
@@ -53,6 +59,8 @@ public:
     virtual bool IsDirectDeployCopyRunning(unsigned short serverId) = 0;
     virtual bool IsLockRunning(unsigned short serverId) = 0;
     virtual bool IsUnlockRunning(unsigned short serverId) = 0;
+    // An action-log window of the archive delete worker is processing, on any server.
+    virtual bool IsArchiveDeletionRunning() = 0;
 };
 IActionLogWork* SetActionLogWork(IActionLogWork* p);
 IActionLogWork& GetActionLogWork();

@@ -33,6 +33,12 @@ public:
     int GetImportKind() override { return 0; }
     bool CreateImportDialog(CWnd*, int) override { return false; }
     void FreeImportDialog() override {}
+    bool IsImportDialogClosable(bool* asked) override
+    {
+        if (asked)
+            *asked = false;
+        return true;
+    }
 };
 
 class CNoArchiveJobMessages : public IArchiveJobMessages
@@ -59,12 +65,56 @@ public:
     CMFCToolBar* NewToolBar(UINT) override { return nullptr; }
 };
 
+class CNoExploreLayoutState : public IExploreLayoutState
+{
+public:
+    void LoadListSettings(CVExploreFrame*, const std::wstring&) override {}
+    void SaveListSettings(CVExploreFrame*, const std::wstring&) override {}
+};
+
+class CNoMonitorServersFrame : public IMonitorServersFrame
+{
+public:
+    bool IsAvailable() override { return false; }
+    CFrameWnd* GetFrame() override { return nullptr; }
+    CFrameWnd* CreateFrame(CWnd*) override { return nullptr; }
+    void RemoveFrame() override {}
+};
+
+class CNoTavikImportSheet : public ITavikImportSheet
+{
+public:
+    bool HasSheet() override { return false; }
+    bool IsSheetClosable(bool* asked) override
+    {
+        if (asked)
+            *asked = false;
+        return true;
+    }
+};
+
+class CNoArchiveFileOperations : public IArchiveFileOperations
+{
+public:
+    int GetRunningOperations(int* kind) override
+    {
+        if (kind)
+            *kind = 0;
+        return 0;
+    }
+    bool CanAbortOperations() override { return false; }
+};
+
 TSeamSlot<ILocalDeployAgent, CNoLocalDeployAgent> g_localDeployAgent;
 TSeamSlot<IDeployAgentSearch, CNoDeployAgentSearch> g_deployAgentSearch;
 TSeamSlot<IImportDialogHost, CNoImportDialogHost> g_importDialogHost;
 TSeamSlot<IArchiveJobMessages, CNoArchiveJobMessages> g_archiveJobMessages;
 TSeamSlot<IExploreSearch, CNoExploreSearch> g_exploreSearch;
 TSeamSlot<IExploreWindows, CEmptyExploreWindows> g_exploreWindows;
+TSeamSlot<IExploreLayoutState, CNoExploreLayoutState> g_exploreLayoutState;
+TSeamSlot<IMonitorServersFrame, CNoMonitorServersFrame> g_monitorServersFrame;
+TSeamSlot<ITavikImportSheet, CNoTavikImportSheet> g_tavikImportSheet;
+TSeamSlot<IArchiveFileOperations, CNoArchiveFileOperations> g_archiveFileOperations;
 
 } // namespace
 
@@ -134,6 +184,46 @@ IExploreWindows* SetExploreWindows(IExploreWindows* p)
 IExploreWindows& GetExploreWindows()
 {
     return g_exploreWindows.Get();
+}
+
+IExploreLayoutState* SetExploreLayoutState(IExploreLayoutState* p)
+{
+    return g_exploreLayoutState.Set(p);
+}
+
+IExploreLayoutState& GetExploreLayoutState()
+{
+    return g_exploreLayoutState.Get();
+}
+
+IMonitorServersFrame* SetMonitorServersFrame(IMonitorServersFrame* p)
+{
+    return g_monitorServersFrame.Set(p);
+}
+
+IMonitorServersFrame& GetMonitorServersFrame()
+{
+    return g_monitorServersFrame.Get();
+}
+
+ITavikImportSheet* SetTavikImportSheet(ITavikImportSheet* p)
+{
+    return g_tavikImportSheet.Set(p);
+}
+
+ITavikImportSheet& GetTavikImportSheet()
+{
+    return g_tavikImportSheet.Get();
+}
+
+IArchiveFileOperations* SetArchiveFileOperations(IArchiveFileOperations* p)
+{
+    return g_archiveFileOperations.Set(p);
+}
+
+IArchiveFileOperations& GetArchiveFileOperations()
+{
+    return g_archiveFileOperations.Get();
 }
 
 } // namespace kez::shell

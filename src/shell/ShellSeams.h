@@ -10,7 +10,9 @@
 
 #include <string>
 
+class CFrameWnd;
 class CMFCToolBar;
+class CVExploreFrame;
 class CWnd;
 struct CRuntimeClass;
 
@@ -63,6 +65,9 @@ public:
     virtual bool CreateImportDialog(CWnd* pMainFrame, int kind) = 0;
     // Frees the open dialog; nothing when none is open.
     virtual void FreeImportDialog() = 0;
+    // Whether the open dialog may close now: true without a dialog or a running import;
+    // while one runs the user is asked whether to abort it (asked set), false on No.
+    virtual bool IsImportDialogClosable(bool* asked) = 0;
 };
 IImportDialogHost* SetImportDialogHost(IImportDialogHost* p);
 IImportDialogHost& GetImportDialogHost();
@@ -101,12 +106,17 @@ public:
     virtual void SetSearchText(const std::wstring& text, bool searchToolbar) = 0;
     // Whether the form cancels its search now; false without a form.
     virtual bool IsCancellingSearch() { return false; }
-    // Stops the form's running search; nothing without a form.
+    // Stops the searches of all servers; the search counts as running until they ended.
+    // Nothing without a form.
     virtual void StopSearch() {}
     // The form searches with the search toolbar's text and kind; nothing without a form.
     virtual void StartToolBarSearch() {}
     // The search toolbar's kind changed (free text or name); nothing without a form.
     virtual void OnSearchTypeChanged() {}
+    // Stops the server's search and takes the server from the form's selection.
+    virtual void DropServer(unsigned short /*serverId*/) {}
+    // The form's window, which takes "CKezDbServerList::m_msgAttachServer"; null without one.
+    virtual HWND GetSearchFormWindow() { return nullptr; }
 };
 IExploreSearch* SetExploreSearch(IExploreSearch* p);
 IExploreSearch& GetExploreSearch();
@@ -142,5 +152,68 @@ public:
 };
 IExploreWindows* SetExploreWindows(IExploreWindows* p);
 IExploreWindows& GetExploreWindows();
+
+// What the explorer keeps of a named layout besides the docking state: the column
+// settings of the folders-and-files list and of the combined search result below the
+// layout's key. Filled by the explore window; the default keeps nothing.
+class IExploreLayoutState
+{
+public:
+    virtual ~IExploreLayoutState() = default;
+    // The combined search result's main view, then the folders-and-files list, read (write)
+    // their column settings below the key ("layouts\<name>").
+    virtual void LoadListSettings(CVExploreFrame* frame, const std::wstring& layoutKey) = 0;
+    virtual void SaveListSettings(CVExploreFrame* frame, const std::wstring& layoutKey) = 0;
+};
+IExploreLayoutState* SetExploreLayoutState(IExploreLayoutState* p);
+IExploreLayoutState& GetExploreLayoutState();
+
+// The monitor-servers frame, kept by the application. Filled by the monitoring window;
+// the default: no frame, and none can be made.
+class IMonitorServersFrame
+{
+public:
+    virtual ~IMonitorServersFrame() = default;
+    // Whether a frame can be made at all.
+    virtual bool IsAvailable() = 0;
+    // The frame, null when none exists.
+    virtual CFrameWnd* GetFrame() = 0;
+    // Makes the frame over the default rectangle with the parent and keeps it; null when
+    // it cannot be made.
+    virtual CFrameWnd* CreateFrame(CWnd* parent) = 0;
+    // Hides the frame, saves its state below the layout's "\monitorservers", closes it and
+    // forgets it; nothing without a frame.
+    virtual void RemoveFrame() = 0;
+};
+IMonitorServersFrame* SetMonitorServersFrame(IMonitorServersFrame* p);
+IMonitorServersFrame& GetMonitorServersFrame();
+
+// The Tavik import sheet. Filled by the Tavik import; the default: no sheet.
+class ITavikImportSheet
+{
+public:
+    virtual ~ITavikImportSheet() = default;
+    virtual bool HasSheet() = 0;
+    // Whether the sheet may close now: true without a running import; while one runs the
+    // user is asked whether to abort it (asked set), false on No.
+    virtual bool IsSheetClosable(bool* asked) = 0;
+};
+ITavikImportSheet* SetTavikImportSheet(ITavikImportSheet* p);
+ITavikImportSheet& GetTavikImportSheet();
+
+// The copy and move operations of archives that the archives window runs. Filled by the
+// archives window; the default: none runs.
+class IArchiveFileOperations
+{
+public:
+    virtual ~IArchiveFileOperations() = default;
+    // The number of running operations; kind, when given, gets 1 (all copies), 2 (all
+    // moves) or 3 (both).
+    virtual int GetRunningOperations(int* kind) = 0;
+    // Whether running operations can be aborted without leaving corrupt archive files.
+    virtual bool CanAbortOperations() = 0;
+};
+IArchiveFileOperations* SetArchiveFileOperations(IArchiveFileOperations* p);
+IArchiveFileOperations& GetArchiveFileOperations();
 
 } // namespace kez::shell

@@ -273,6 +273,26 @@ TEST_F(ExploreViewTest, ChoosingAFolderLoadsItsRowsCountsIconsAndStatus)
     EXPECT_FALSE(view->IsLoading());
 }
 
+TEST_F(ExploreViewTest, ARefreshOfTheShownContainerReloadsItAndKeepsTheSelection)
+{
+    const CUUID folder = AddContainer(CUUID(), "kept", 1);
+    const std::vector<CUUID> files = AddFiles(folder, {File("one.scn", kTypeScene, 1), File("two.scn", kTypeScene, 2)});
+    ASSERT_EQ(files.size(), 2u);
+    ASSERT_TRUE(Load(folder));
+    view->SelectObject(files[1]);
+    const CRowForVListCtrl* selectedRow = Row(L"two.scn");
+    AddFiles(folder, {File("three.scn", kTypeScene, 3)});
+
+    view->ReloadCurrentFolder(false, false, 4, 4);
+    ASSERT_TRUE(WaitForLoad());
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"one.scn", L"three.scn", L"two.scn"}));
+    EXPECT_EQ(view->GetFileCount(), 3u);
+    std::vector<CRowFiles*> selected;
+    CRowFilesForVListCtrlHelper::GetSelectedRowFiles(view->GetListCtrl(), selected);
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(selected.front(), selectedRow);
+}
+
 TEST_F(ExploreViewTest, TheEmptyTopLevelIsStillEnumerated)
 {
     ASSERT_TRUE(Load(CUUID()));

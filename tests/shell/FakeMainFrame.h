@@ -49,7 +49,11 @@ public:
     void UpdatePaneActivity() override { m_record.calls.push_back("UpdatePaneActivity"); }
     void OpenStartupWindows() override { m_record.calls.push_back("OpenStartupWindows"); }
     void RestoreToolWindowsAtStart() override { m_record.calls.push_back("RestoreToolWindowsAtStart"); }
-    void LoadPaneStates(bool) override { m_record.calls.push_back("LoadPaneStates"); }
+    bool LoadPaneStates(bool) override
+    {
+        m_record.calls.push_back("LoadPaneStates");
+        return true;
+    }
     void LoadLayoutPaneStates(bool) override { m_record.calls.push_back("LoadLayoutPaneStates"); }
     void ApplyLook(bool) override { m_record.calls.push_back("ApplyLook"); }
     void ApplyTabLook() override { m_record.calls.push_back("ApplyTabLook"); }

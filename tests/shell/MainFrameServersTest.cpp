@@ -56,12 +56,16 @@ public:
 
     bool IsImportRunningOnServer(unsigned short id) override { return Runs(eLogoutImportRunning, id); }
     bool IsAssigningOnServer(unsigned short id) override { return Runs(eLogoutAddOnsAssigned, id); }
+    bool IsFillRunning() override { return false; }
+    void StopAssignment() override {}
+    void StopFill() override {}
     bool IsArchiveImportRunning(unsigned short id) override { return Runs(eLogoutArchiveImport, id); }
     bool IsArchiveExportRunning(unsigned short id) override { return Runs(eLogoutArchiveExport, id); }
     void DropServer(unsigned short id) override { dropped.push_back(id); }
     bool IsDirectDeployCopyRunning(unsigned short id) override { return Runs(eLogoutDirectDeployCopy, id); }
     bool IsLockRunning(unsigned short id) override { return Runs(eLogoutLocking, id); }
     bool IsUnlockRunning(unsigned short id) override { return Runs(eLogoutUnlocking, id); }
+    bool IsArchiveDeletionRunning() override { return false; }
 
     int kind = eLogoutPossible;
     std::set<unsigned short> servers;

@@ -421,6 +421,7 @@ public:
     int GetImportKind() override { return m_kind; }
     bool CreateImportDialog(CWnd*, int) override { return false; }
     void FreeImportDialog() override {}
+    bool IsImportDialogClosable(bool*) override { return true; }
 
 private:
     int m_kind;

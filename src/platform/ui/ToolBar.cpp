@@ -159,9 +159,11 @@ BOOL CMFCToolBar::CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, C
     return TRUE;
 }
 
-QWidget* CMFCToolBar::CreateWidget(const CREATESTRUCT&, QWidget* parentWidget)
+QWidget* CMFCToolBar::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget)
 {
     auto* bar = new QToolBar(parentWidget);
+    // The frame's saved state finds the bar again by its id.
+    bar->setObjectName(QStringLiteral("ToolBar-%1").arg(static_cast<qulonglong>(cs.hMenu)));
     bar->setIconSize(QSize(kToolBarImageSize, kToolBarImageSize));
     bar->setFloatable(CanFloat() != FALSE);
     if (m_dwStyle & CBRS_ORIENT_VERT && !(m_dwStyle & CBRS_ORIENT_HORZ))

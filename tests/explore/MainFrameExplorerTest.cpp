@@ -1,0 +1,104 @@
+#include "explore/ExploreLayoutState.h"
+#include "explore/ExploreView.h"
+#include "explore/ExploreViewServersAndFolders.h"
+#include "explore/ExploreWindows.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Registry.h"
+#include "shell/KezDbManagerShellApp.h"
+#include "shell/MainFrame.h"
+#include "utilities/RecordingErrorReportUi.h"
+#include "utilities/RegistryAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+// The main frame with the explorer's own windows over the program's registry key.
+class MainFrameExplorerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        KezDebug::GetRecordingErrorReportUi().Reset();
+        KezDebug::GetRecordingErrorReportUi().SetEcho(false);
+        m_previousWindows = kez::explore::InstallExploreWindows();
+        m_previousState = kez::explore::InstallExploreLayoutState();
+        app = std::make_unique<CKezDbManagerShellApp>();
+        app->AttachToUiThread();
+        app->SetRegistryKey(L"talmo\\kez|db");
+        app->m_pszProfileName = L"manager";
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, (GetRegistryRootKeyPath() + L"\\layouts").c_str());
+    }
+    void TearDown() override
+    {
+        DestroyFrame();
+        app.reset();
+        kez::shell::SetExploreLayoutState(m_previousState);
+        kez::shell::SetExploreWindows(m_previousWindows);
+        KezDebug::GetRecordingErrorReportUi().SetEcho(true);
+    }
+
+    CVExploreView* NewFrameList()
+    {
+        DestroyFrame();
+        frame = new CMainFrame;
+        if (!frame->LoadMainFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE))
+            return nullptr;
+        hFrame = frame->GetSafeHwnd();
+        return CVExploreView::GetFromFrame(frame->GetExploreFrame());
+    }
+    void DestroyFrame()
+    {
+        if (frame && ::IsWindow(hFrame))
+            frame->DestroyWindow();
+        frame = nullptr;
+        hFrame = nullptr;
+    }
+
+    std::unique_ptr<CKezDbManagerShellApp> app;
+    CMainFrame* frame = nullptr;
+    HWND hFrame = nullptr;
+
+private:
+    kez::shell::IExploreWindows* m_previousWindows = nullptr;
+    kez::shell::IExploreLayoutState* m_previousState = nullptr;
+};
+
+TEST_F(MainFrameExplorerTest, TheListsColumnsGoWithTheLayoutState)
+{
+    CVExploreView* list = NewFrameList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->GetListCtrl().GetHeaderCtrl()->GetItemCount(), 1);
+    const int width = list->GetListCtrl().GetColumnWidth(0) + 37;
+    list->GetListCtrl().SetColumnWidth(0, width);
+    frame->SavePaneStates();
+
+    list = NewFrameList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_NE(list->GetListCtrl().GetColumnWidth(0), width);
+    EXPECT_TRUE(frame->LoadPaneStates(true));
+    EXPECT_EQ(list->GetListCtrl().GetColumnWidth(0), width);
+}
+
+TEST_F(MainFrameExplorerTest, TheFocusGoesToTheServersAndFoldersTree)
+{
+    ASSERT_NE(NewFrameList(), nullptr);
+    frame->ShowWindow(SW_SHOW);
+    QWidget* window = frame->GetWidget();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto* tree = dynamic_cast<CVExploreViewServersAndFolders*>(
+        CVExploreFrame::GetViewServersAndFolders(frame->GetExploreFrame()));
+    ASSERT_NE(tree, nullptr);
+    frame->FocusServersAndFoldersView();
+    EXPECT_EQ(QApplication::focusWidget(), tree->GetTreeCtrl().GetWidget());
+}
+
+} // namespace
