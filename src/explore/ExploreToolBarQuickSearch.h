@@ -50,6 +50,8 @@ public:
     CVMFCToolBarComboBoxButtonCS* GetTextComboButton() const;
 
 protected:
+    // Choosing another server in the combo starts nothing; the search takes the server then.
+    void OnAfterChangingServer() override {}
     // "CKezDbServerList::m_msgAttachServer": wParam the server id, lParam non-zero to select.
     LRESULT OnAttachServerMessage(WPARAM wParam, LPARAM lParam);
     void OnDestroy();

@@ -151,8 +151,8 @@ void CMainFrame::AttachServerToExplorer(unsigned short serverId)
         CKezDbServerList::PostMsgAttachServer(tree->GetSafeHwnd(), serverId, false);
     if (HWND form = GetExploreSearch().GetSearchFormWindow())
         CKezDbServerList::PostMsgAttachServer(form, serverId, false);
-    // Not the quick-search toolbar yet: its server combo ends the program with a failed
-    // check on every change of server, as its after-change hook is not overridden.
+    if (CMFCToolBar* quickSearch = GetQuickSearchToolBar(); quickSearch && quickSearch->GetSafeHwnd())
+        CKezDbServerList::PostMsgAttachServer(quickSearch->GetSafeHwnd(), serverId, false);
 }
 
 void CMainFrame::DetachServerFromExplorer(unsigned short serverId)
