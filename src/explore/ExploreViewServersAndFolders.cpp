@@ -2,6 +2,7 @@
 
 #include "controls/KezDbManagerApp.h"
 #include "controls/PersistentWaitCursor.h"
+#include "explore/ExploreToolBarServersAndFolders.h"
 #include "explore/ExploreTreeSeams.h"
 #include "explore/ExploreView.h"
 #include "login/AutoLoginServers.h"
@@ -248,6 +249,8 @@ bool CVExploreViewServersAndFolders::PreDetachServer(CKezDbServer* server, bool 
         m_uuidCurrentFolder.Clear();
     }
     ClearServerInList(id);
+    if (auto* addresses = CVExploreToolBarServersAndFolders::Get(GetExploreFrame()))
+        addresses->RemoveServerAddresses(id);
     if (HTREEITEM root = GetItemOfServerAndUUID(id, CUUID())) {
         m_TcServersAndFolders.SetRedraw(FALSE);
         m_TcServersAndFolders.DeleteItem(root);
@@ -285,8 +288,13 @@ void CVExploreViewServersAndFolders::AddServerRoot(std::uint16_t serverId, bool 
             m_TcServersAndFolders.Expand(root, TVE_EXPAND);
     }
     m_TcServersAndFolders.SetRedraw(TRUE);
-    if (root && select)
+    if (!root)
+        return;
+    if (select) {
         SelectFolderOrProject(serverId, CUUID(), nullptr, CUUID());
+    } else if (auto* addresses = CVExploreToolBarServersAndFolders::Get(GetExploreFrame())) {
+        addresses->AddAddress(server, CUUID(), false);
+    }
 }
 
 // ---- Items ----
@@ -776,6 +784,8 @@ void CVExploreViewServersAndFolders::OnSelchangedTcServersAndFolders(NMHDR* pNMH
         return;
     m_usCurrentServer = row->GetServerIndex();
     m_uuidCurrentFolder = row->GetUUID();
+    if (auto* addresses = CVExploreToolBarServersAndFolders::Get(GetExploreFrame()))
+        addresses->AddAddress(FindConnectedServer(m_usCurrentServer), m_uuidCurrentFolder, true);
 
     if (!m_TcServersAndFolders.GetChildItem(item)) {
         bool hasChildren = false;
@@ -883,11 +893,24 @@ bool CVExploreViewServersAndFolders::SelectObjectInList(const CUUID& object)
     return true;
 }
 
-void CVExploreViewServersAndFolders::ReactOnFolderChanged(bool /*renamed*/, std::uint16_t /*serverId*/,
-                                                          const CUUID& /*uuid*/)
+void CVExploreViewServersAndFolders::ReactOnFolderChanged(bool renamed, std::uint16_t serverId, const CUUID& uuid)
 {
-    // The address bar's recent folders follow renames and removals; without an address
-    // toolbar there is nothing to tell.
+    auto* addresses = CVExploreToolBarServersAndFolders::Get(GetExploreFrame());
+    if (!addresses)
+        return;
+    CKezDbServer* server = nullptr;
+    CVAcquireExecuteSession session(serverId,
+                                    renamed ? L"CVExploreViewServersAndFolders::OnUpdateInDBEngine: "
+                                              L"CVExploreFrame::ReactOnFolderRenamed"
+                                            : L"CVExploreViewServersAndFolders::OnUpdateInDBEngine: "
+                                              L"CVExploreFrame::ReactOnFolderDeleted",
+                                    nullptr, false, &server);
+    if (!session.GetSession() || !server)
+        return;
+    if (renamed)
+        addresses->ReactOnFolderRenamed(server, uuid);
+    else
+        addresses->ReactOnFolderDeleted(server, uuid);
 }
 
 // ---- Change notifications ----
