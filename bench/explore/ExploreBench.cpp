@@ -182,11 +182,18 @@ bool EnsureServer(std::size_t files, const std::string& password)
     return ok;
 }
 
-// Counts the library's records; nothing is built from them.
+// Counts the library's records and notes when the first arrived; nothing is built from them.
+struct SCounted
+{
+    std::uint64_t records = 0;
+    Clock::time_point start;
+    double first = -1;
+};
 bool CountRecord(const char*, const VDBFD* record, void* userData)
 {
-    if (record)
-        ++*static_cast<std::uint64_t*>(userData);
+    auto* counted = static_cast<SCounted*>(userData);
+    if (record && counted->records++ == 0 && counted->first < 0)
+        counted->first = Since(counted->start);
     return true;
 }
 
@@ -264,6 +271,8 @@ private:
 struct SFigures
 {
     double library = 1e9;
+    // The library's first record after the start of its calls.
+    double libraryFirst = 1e9;
     double firstRows = 1e9;
     double allRows = 1e9;
     double enumerationStall = 0;
@@ -349,12 +358,15 @@ bool Measure(CVExploreView& view, std::size_t files, const std::string& password
 
     for (std::size_t run = 0; ok && run < g_runs; ++run) {
         // The library alone, on the connection the list borrows from.
-        std::uint64_t records = 0;
+        SCounted counted;
         auto start = Clock::now();
+        counted.start = start;
         ok = connection->GetFileCount(folder) >= 0 &&
-             connection->EnumTree(folder, &CountRecord, &records, request, 3, 0, nullptr) >= 0 &&
-             connection->EnumTree(folder, &CountRecord, &records, request, 4, 0, nullptr) >= 0;
+             connection->EnumTree(folder, &CountRecord, &counted, request, 3, 0, nullptr) >= 0 &&
+             connection->EnumTree(folder, &CountRecord, &counted, request, 4, 0, nullptr) >= 0;
         figures.library = std::min(figures.library, Since(start));
+        figures.libraryFirst = std::min(figures.libraryFirst, counted.first);
+        const std::uint64_t records = counted.records;
 
         view.Clear();
         malloc_trim(0);
@@ -414,7 +426,7 @@ void Print(std::size_t files, const SFigures& f, double rowBenchBytes)
 {
     std::printf("\nfolder of %zu files (%zu rows):\n", files, f.rows);
     Report("first rows (selection to a painted page)", f.firstRows * 1e3, " ms", kTargetFirstRows * 1e3,
-           "library's whole enumeration", f.library * 1e3);
+           "library's first record", f.libraryFirst * 1e3);
     Report("all rows (complete, sorted, selected)", f.allRows * 1e3, " ms", kTargetRatio * f.library * 1e3, "library",
            f.library * 1e3);
     std::printf("  %-44s %10.2fx\n", "all rows / library", f.library > 0 ? f.allRows / f.library : 0);
