@@ -351,7 +351,10 @@ bool FilePool::CountFiles(ITransaction& transaction, const CUUID& folder, int ty
     bool found = false;
     const bool ok =
         typeFilter == 0
-            ? m_sql.ReadInt(transaction, "SELECT COUNT(*) FROM engine_links WHERE folder = ?1 AND container = 0",
+            // All links less the container links: both counts are read from indexes alone.
+            ? m_sql.ReadInt(transaction,
+                            "SELECT (SELECT COUNT(*) FROM engine_links WHERE folder = ?1)"
+                            " - (SELECT COUNT(*) FROM engine_links WHERE folder = ?1 AND container = 1)",
                             {StoreValue::Uuid(folder)}, value, found, error)
             : m_sql.ReadInt(transaction,
                             "SELECT COUNT(*) FROM engine_links l JOIN engine_objects o ON o.uuid = l.object "
@@ -576,11 +579,15 @@ bool FilePool::ReadChildren(ITransaction& transaction, const CUUID& folder, int 
                             StoreError& error) const
 {
     const STypeFilter filter = FilterOf(selector);
+    // Containers only: the partial index of container links answers without reading the
+    // folder's files, so a folder of a million files lists its few folders at once.
+    const bool containersOnly = !filter.filesOnly && filter.high <= ObjectRecord::kTypeProject;
     return ReadRows(transaction,
                     std::string("SELECT ") + kObjectColumns +
                         " FROM engine_links l JOIN engine_objects o ON o.uuid = l.object"
                         " WHERE l.folder = ?1 AND l.name_key > ?2 AND o.type BETWEEN ?3 AND ?4"
-                        " AND NOT (?5 = 1 AND o.type IN (1, 2)) ORDER BY l.name_key LIMIT ?6",
+                        " AND NOT (?5 = 1 AND o.type IN (1, 2))" +
+                        (containersOnly ? " AND l.container = 1" : "") + " ORDER BY l.name_key LIMIT ?6",
                     {StoreValue::Uuid(folder), StoreValue::Text(afterKey), StoreValue::Int64(filter.low),
                      StoreValue::Int64(filter.high), StoreValue::Int64(filter.filesOnly ? 1 : 0),
                      StoreValue::Int64(static_cast<std::int64_t>(limit))},
