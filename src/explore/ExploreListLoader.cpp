@@ -65,20 +65,25 @@ void CExploreListLoader::Run()
 {
     m_i64LastFlush = NowMs();
     bool enumerate = true;
+    // The count is of files only: a container without files may still hold folders and
+    // projects, so only the files' enumeration is skipped for it.
+    bool files = m_load.files;
     if (m_load.count) {
         const int count = m_pDb->GetFileCount(m_load.folder);
         m_iCountResult.store(count);
         if (count < 0)
             enumerate = false;
-        else if (count == 0 && !m_load.folder.IsNull())
-            enumerate = false;
+        else if (count == 0 && !m_load.folder.IsNull()) {
+            files = false;
+            enumerate = m_load.containers;
+        }
     }
     if (enumerate && !m_bCancel.load()) {
         m_bEnumerated.store(true);
         if (m_load.containers &&
             m_pDb->EnumTree(m_load.folder, &CExploreListLoader::OnRecord, this, m_load.request, 3, 0, nullptr) == -1)
             m_bFailed.store(true);
-        if (m_load.files && !m_bFailed.load() && !m_bCancel.load() &&
+        if (files && !m_bFailed.load() && !m_bCancel.load() &&
             m_pDb->EnumTree(m_load.folder, &CExploreListLoader::OnRecord, this, m_load.request, m_load.typeFilter, 0,
                             nullptr) == -1)
             m_bFailed.store(true);

@@ -301,6 +301,24 @@ TEST_F(ExploreViewTest, TheEmptyTopLevelIsStillEnumerated)
     EXPECT_EQ(view->GetStatusText(), L"1 project");
 }
 
+TEST_F(ExploreViewTest, AContainerWithFoldersButNoFilesListsItsFolders)
+{
+    const CUUID project = AddContainer(CUUID(), "only folders", 2);
+    AddContainer(project, "Images", 1);
+    AddContainer(project, "Audio", 1);
+    ASSERT_TRUE(Load(project));
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Audio", L"Images"}));
+    EXPECT_EQ(view->GetStatusText(), L"2 folders");
+
+    // Without projects and folders shown, nothing is left to list.
+    const CUUID other = AddContainer(CUUID(), "other", 2);
+    AddContainer(other, "inside", 1);
+    ASSERT_NE(ToolBar(), nullptr);
+    ASSERT_FALSE(ToolBar()->ToggleShowProjectsAndFolders());
+    ASSERT_TRUE(Load(other));
+    EXPECT_TRUE(Names().empty());
+}
+
 TEST_F(ExploreViewTest, ANewSelectionRefreshOrDetachDuringALoadCancelsItAndLeavesNoThread)
 {
     const CUUID big = AddContainer(CUUID(), "big", 1);
