@@ -1,6 +1,7 @@
 #include "shell/LayoutManager.h"
 
 #include "platform/win/Registry.h"
+#include "platform/win/ScopedRegKey.h"
 #include "platform/win/Text.h"
 #include "utilities/KezDebug.h"
 
@@ -25,36 +26,16 @@ bool EndsWith(const std::wstring& text, const std::wstring& end)
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// An open registry key, closed at the end of its scope.
-class CKey
+// An open registry key with its string values, closed at the end of its scope.
+class CKey : public kez::win::CScopedRegKey
 {
 public:
-    CKey() = default;
-    ~CKey()
-    {
-        if (m_key)
-            ::RegCloseKey(m_key);
-    }
-    CKey(const CKey&) = delete;
-    CKey& operator=(const CKey&) = delete;
-
-    bool Open(const std::wstring& path, REGSAM access)
-    {
-        return ::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, access, &m_key) == ERROR_SUCCESS;
-    }
-    bool Create(const std::wstring& path)
-    {
-        return ::RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                 KEY_READ | KEY_WRITE, nullptr, &m_key, nullptr) == ERROR_SUCCESS;
-    }
-    HKEY Get() const { return m_key; }
-
     // A REG_SZ value; nothing for a missing value or another type.
     bool ReadString(const wchar_t* name, std::wstring& value) const
     {
         DWORD type = 0;
         DWORD size = 0;
-        if (::RegQueryValueExW(m_key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_SZ)
+        if (::RegQueryValueExW(Get(), name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_SZ)
             return false;
         // The size comes from the store: a bounded buffer of whole characters.
         constexpr DWORD kMaxBytes = 64 * 1024;
@@ -62,7 +43,7 @@ public:
             return false;
         std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1, L'\0');
         DWORD bytes = static_cast<DWORD>((buffer.size() - 1) * sizeof(wchar_t));
-        if (::RegQueryValueExW(m_key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &bytes) !=
+        if (::RegQueryValueExW(Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &bytes) !=
                 ERROR_SUCCESS ||
             type != REG_SZ)
             return false;
@@ -75,12 +56,9 @@ public:
     bool WriteString(const wchar_t* name, const std::wstring& value) const
     {
         const DWORD bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
-        return ::RegSetValueExW(m_key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes) ==
+        return ::RegSetValueExW(Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes) ==
                ERROR_SUCCESS;
     }
-
-private:
-    HKEY m_key = nullptr;
 };
 
 std::atomic<CVLayoutManager*> g_manager{nullptr};

@@ -6,6 +6,7 @@
 #include "platform/ui/MenuTemplate.h"
 #include "platform/ui/VisualManager.h"
 #include "platform/win/Registry.h"
+#include "platform/win/ScopedRegKey.h"
 
 #include <QMainWindow>
 
@@ -22,32 +23,7 @@ constexpr LPCWSTR kPlacementShowCmd = L"ShowCmd";
 // Coordinates beyond this are no screen's: a placement with them does not read.
 constexpr LONG kMaxCoordinate = 1 << 20;
 
-class RegKey
-{
-public:
-    RegKey() = default;
-    ~RegKey()
-    {
-        if (m_key)
-            ::RegCloseKey(m_key);
-    }
-    RegKey(const RegKey&) = delete;
-    RegKey& operator=(const RegKey&) = delete;
-
-    bool Open(const std::wstring& path, REGSAM access)
-    {
-        return ::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, access, &m_key) == ERROR_SUCCESS;
-    }
-    bool Create(const std::wstring& path)
-    {
-        return ::RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                 KEY_READ | KEY_WRITE, nullptr, &m_key, nullptr) == ERROR_SUCCESS;
-    }
-    HKEY Get() const { return m_key; }
-
-private:
-    HKEY m_key = nullptr;
-};
+using RegKey = kez::win::CScopedRegKey;
 
 std::wstring Text(LPCWSTR text)
 {
