@@ -288,7 +288,11 @@ TEST_F(MainFrameCloseTest, EachReasonRefusesOrAsksAndAYesCloses)
                 EXPECT_EQ(boxes.Last().text, c.box) << c.name;
             }
             const bool goesOn = c.yes != 0 && (c.box.empty() || answer == c.yes);
-            EXPECT_EQ(frame->IsCloseInProgress(), goesOn) << c.name << answer;
+            // A close with nothing to wait for destroys (and deletes) the frame at once.
+            if (IsOpen())
+                EXPECT_EQ(frame->IsCloseInProgress(), goesOn) << c.name << answer;
+            else
+                EXPECT_TRUE(goesOn) << c.name << answer;
             if (goesOn) {
                 // A running assignment is stopped, and the close waits for it.
                 if (work.assigning) {
