@@ -4,6 +4,7 @@
 #include "shell/DesktopAlerts.h"
 #include "shell/ExploreFrame.h"
 #include "shell/LayoutManager.h"
+#include "shell/LayoutMenuCommands.h"
 #include "shell/MainFrameEventsLog.h"
 #include "shell/MainFrameForApp.h"
 #include "shell/MainFramePanes.h"
@@ -258,6 +259,18 @@ protected:
     void OnImportSettings();
     void OnConfigureDeployAgent();
     void OnAbout();
+    // The "&Layouts" pop-up of the "&View" menu.
+    void OnLoadLayout(UINT nID);
+    void OnUpdateLoadLayout(CCmdUI* pCmdUI);
+    void OnSaveLayout();
+    void OnUpdateSaveLayout(CCmdUI* pCmdUI);
+    void OnSaveLayoutAs();
+    void OnUpdateSaveLayoutAs(CCmdUI* pCmdUI);
+    void OnToggleLayoutLock();
+    void OnUpdateToggleLayoutLock(CCmdUI* pCmdUI);
+    void OnMaintainLayouts();
+    // Rebuilds the load list when the menu is the "&Load layout" pop-up of the frame's menu.
+    bool RebuildLayoutLoadList(HMENU menu);
 
     DECLARE_MESSAGE_MAP()
 
@@ -295,6 +308,7 @@ private:
     CVDeployTasksFinishedDockablePane* m_pFinishedPane = nullptr;
     CVExploreFrame* m_pExploreFrame = nullptr;
     CPropertiesDispatcher m_properties;
+    kez::shell::CVLayoutMenuCommands m_layoutMenu;
     CDesktopAlerts m_alerts;
     bool m_bImport2xEnabled = true;
     bool m_bCloseInProgress = false;

@@ -86,6 +86,8 @@ void ShapeLoginItem(CMenu& menu, UINT position, bool popup, bool enabled, const 
 
 LRESULT CMainFrame::OnInitMenuPopup(WPARAM wParam, LPARAM)
 {
+    if (RebuildLayoutLoadList(reinterpret_cast<HMENU>(wParam)))
+        return 0;
     CMenu* bar = GetMenu();
     CMenu* serverMenu = bar ? bar->GetSubMenu(kServerMenuPosition) : nullptr;
     if (!serverMenu || reinterpret_cast<HMENU>(wParam) != serverMenu->GetSafeHmenu())
