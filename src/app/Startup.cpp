@@ -8,6 +8,7 @@
 #include "explore/ExploreSearch.h"
 #include "explore/ExploreWindows.h"
 #include "explore/ServerTextColorsOfExplorer.h"
+#include "explore/VCheckServerHealthThread.h"
 #include "login/LoginApp.h"
 #include "options/ArchiveDefaultTemplate.h"
 #include "options/AutoLoginServersAccess.h"
@@ -50,6 +51,7 @@ kez::shell::CUserTablesPropertiesShell g_userTablesProperties;
 kez::shell::CServerDataLogToMainFrame g_serverDataLog;
 kez::shell::CLoginWindows g_loginWindows;
 std::optional<kez::shell::CLoginAppOfShell> g_loginApp;
+CVCheckServerHealthThreads g_healthThreads;
 
 } // namespace
 
@@ -87,6 +89,7 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::explore::InstallExploreLayoutState();
     kez::explore::InstallServerTextColors();
     kez::explore::InstallExploreSearch();
+    kez::explore::SetTreeHealthThreads(&g_healthThreads);
     kez::shell::InstallManagedWindowCommands();
     kez::shell::InstallMainFrameFactory();
     // The application's own layout manager answers once InitInstance has made it.
@@ -117,6 +120,7 @@ void RemoveSeams()
     kez::shell::SetLocalDeployAgent(nullptr);
     kez::shell::SetExploreWindows(nullptr);
     kez::shell::SetExploreLayoutState(nullptr);
+    kez::explore::SetTreeHealthThreads(nullptr);
     kez::preferences::SetServerTextColors(nullptr);
     kez::shell::SetExploreSearch(nullptr);
     kez::win::SetMessageBoxPresenter(nullptr);

@@ -5,9 +5,11 @@
 #include "explore/ExploreToolBarServersAndFolders.h"
 #include "explore/ExploreTreeSeams.h"
 #include "explore/ExploreView.h"
+#include "explore/VCheckServerHealthThread.h"
 #include "login/AutoLoginServers.h"
 #include "options/AutoLoginServersAccess.h"
 #include "platform/ui/CmdUI.h"
+#include "platform/ui/ListViewDefs.h"
 #include "platform/win/MessageBox.h"
 #include "servers/KezDbServer.h"
 #include "servers/KezDbServers.h"
@@ -16,6 +18,7 @@
 #include "shell/MainFrame.h"
 #include "utilities/CaseFold.h"
 #include "utilities/KezDebug.h"
+#include "utilities/LightLock.h"
 #include "utilities/TextConversion.h"
 
 #include <QCursor>
@@ -154,6 +157,9 @@ ON_UPDATE_COMMAND_UI_RANGE(32930, 32934, &CVExploreViewServersAndFolders::OnUpda
 ON_REGISTERED_MESSAGE(CKezDbServerList::m_msgAttachServer, &CVExploreViewServersAndFolders::OnAttachServerMessage)
 ON_REGISTERED_MESSAGE(IVUpdateInDBEngineReceiverWin::m_stcuiNewMessageId,
                       &CVExploreViewServersAndFolders::OnUpdateInDBEngine)
+ON_REGISTERED_MESSAGE(CVCheckServerHealthThread::m_stcuiMessage,
+                      &CVExploreViewServersAndFolders::OnCheckServerHealthMessage)
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CVExploreViewServersAndFolders::CVExploreViewServersAndFolders()
@@ -231,6 +237,7 @@ bool CVExploreViewServersAndFolders::PostAttachServer(CKezDbServer* server, bool
     }
     // The health display (its thread's messages and the blink timer) comes with the thread.
     kez::explore::GetTreeHealthThreads().Start(id, m_hWnd);
+    SetTimer(kBlinkTimer, kBlinkMs);
     return true;
 }
 
@@ -1171,4 +1178,79 @@ bool CVExploreViewServersAndFolders::RemoveExpirationFromImage(int& image)
         return false;
     image -= (image <= 29) ? 6 : 4;
     return true;
+}
+
+// ---- Health display ----
+
+UINT CVExploreViewServersAndFolders::GetOverlayState(int healthState)
+{
+    switch (healthState) {
+    case CVCheckServerHealthThread::eWarning:
+        return INDEXTOOVERLAYMASK(2);
+    case CVCheckServerHealthThread::eAlarm:
+        return INDEXTOOVERLAYMASK(3);
+    default:
+        return 0;
+    }
+}
+
+LRESULT CVExploreViewServersAndFolders::OnCheckServerHealthMessage(WPARAM wParam, LPARAM lParam)
+{
+    auto* object = reinterpret_cast<CVCheckServerHealthThread::SMessage*>(wParam);
+    if (!object) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The health message carries no object.", true);
+        return 0;
+    }
+    std::unique_ptr<CVCheckServerHealthThread::SMessage> message(object);
+    if (lParam != CVCheckServerHealthThread::kCheckDone)
+        return 0;
+    const auto* done = dynamic_cast<const CVCheckServerHealthThread::SMessageCheckDone*>(message.get());
+    if (!done) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The health message is not a check result.", true);
+        return 0;
+    }
+    if (m_bMovingItems)
+        return 0;
+    HTREEITEM root = GetItemOfServerAndUUID(done->usServerId, CUUID());
+    CRowFiles* row = GetItemRow(root);
+    if (!row)
+        return 0;
+    const auto state = static_cast<unsigned short>(done->iHealthState);
+    if (row->HasColumn(kColHealthState) && row->GetColumn<unsigned short>(kColHealthState) == state)
+        return 0;
+    row->SetOrAddColumn(kColHealthState, state);
+    m_TcServersAndFolders.SetItemState(root, GetOverlayState(done->iHealthState), TVIS_OVERLAYMASK);
+    return 0;
+}
+
+void CVExploreViewServersAndFolders::OnTimer(UINT_PTR id)
+{
+    if (id != kBlinkTimer || m_bMovingItems)
+        return;
+    std::set<std::uint16_t> ids;
+    {
+        CVLightLockGuard guard(CKezDbServers::GetLock());
+        CKezDbServers::GetTable().GetServerIndexes(ids, 0);
+    }
+    bool decided = false;
+    bool show = false;
+    for (std::uint16_t serverId : ids) {
+        HTREEITEM root = GetItemOfServerAndUUID(serverId, CUUID());
+        CRowFiles* row = GetItemRow(root);
+        if (!row || !row->HasColumn(kColHealthState))
+            continue;
+        const int state = static_cast<short>(row->GetColumn<unsigned short>(kColHealthState));
+        const UINT overlay = GetOverlayState(state);
+        if (overlay == 0)
+            continue;
+        const bool showing = (m_TcServersAndFolders.GetItemState(root, TVIS_OVERLAYMASK) & TVIS_OVERLAYMASK) != 0;
+        if (!decided) {
+            decided = true;
+            show = !showing;
+        }
+        if (show && !showing)
+            m_TcServersAndFolders.SetItemState(root, overlay, TVIS_OVERLAYMASK);
+        else if (!show && showing)
+            m_TcServersAndFolders.SetItemState(root, 0, TVIS_OVERLAYMASK);
+    }
 }

@@ -133,6 +133,21 @@ public:
     LRESULT OnUpdateInDBEngine(WPARAM wParam, LPARAM lParam);
     LRESULT OnAttachServerMessage(WPARAM wParam, LPARAM lParam);
 
+    // ---- Health display ----
+
+    // The root's row keeps its server's health state here (-1 as 65535).
+    static constexpr unsigned int kColHealthState = 17;
+    // The blink of degraded roots' overlays.
+    static constexpr UINT_PTR kBlinkTimer = 1;
+    static constexpr UINT kBlinkMs = 500;
+    // The overlay state (mask TVIS_OVERLAYMASK) of a health state: overlay image 2 for a
+    // warning, 3 for an alarm, none otherwise.
+    static UINT GetOverlayState(int healthState);
+    // The handler of CVCheckServerHealthThread::m_stcuiMessage; deletes the message, 0.
+    LRESULT OnCheckServerHealthMessage(WPARAM wParam, LPARAM lParam);
+    // Timer 1 shows or hides the overlays of all degraded roots together.
+    void OnTimer(UINT_PTR id);
+
 protected:
     // CKezDbServerList
     bool PostAttachServer(CKezDbServer* server, bool select) override;

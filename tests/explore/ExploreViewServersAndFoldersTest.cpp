@@ -1,5 +1,8 @@
 #include "explore/ExploreViewServersAndFolders.h"
 
+#include "explore/ExploreTreeSeams.h"
+#include "explore/VCheckServerHealthThread.h"
+
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "serverdata/ServerAttachment.h"
 #include "servers/KezDbServer.h"
@@ -446,6 +449,108 @@ TEST_F(ExploreTreeTest, TheSelectedItemsNameIsGivenOnlyForTheExpectedObject)
     EXPECT_FALSE(tree->GetNameOfSelectedItem(name, &data));
     EXPECT_TRUE(name.empty());
     EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+class HealthDisplayTest : public ExploreTreeTest
+{
+protected:
+    LRESULT SendCheckDone(std::uint16_t id, int state)
+    {
+        auto* message = new CVCheckServerHealthThread::SMessageCheckDone;
+        message->usServerId = id;
+        message->iHealthState = state;
+        return tree->SendMessage(CVCheckServerHealthThread::m_stcuiMessage,
+                                 reinterpret_cast<WPARAM>(static_cast<CVCheckServerHealthThread::SMessage*>(message)),
+                                 CVCheckServerHealthThread::kCheckDone);
+    }
+    UINT Overlay() { return Tc().GetItemState(Item(CUUID()), TVIS_OVERLAYMASK) & TVIS_OVERLAYMASK; }
+    void Tick() { tree->OnTimer(CVExploreViewServersAndFolders::kBlinkTimer); }
+};
+
+TEST(ExploreTreeHealth, OverlayStatesOfTheHealthStates)
+{
+    EXPECT_EQ(CVExploreViewServersAndFolders::GetOverlayState(-1), 0u);
+    EXPECT_EQ(CVExploreViewServersAndFolders::GetOverlayState(0), 0u);
+    EXPECT_EQ(CVExploreViewServersAndFolders::GetOverlayState(1), 0x200u);
+    EXPECT_EQ(CVExploreViewServersAndFolders::GetOverlayState(2), 0x300u);
+    EXPECT_EQ(CVExploreViewServersAndFolders::GetOverlayState(3), 0u);
+}
+
+TEST_F(HealthDisplayTest, CheckResultsSetTheOverlayAndDegradedRootsBlink)
+{
+    ASSERT_TRUE(Attach());
+    struct Step
+    {
+        int state;    // -2: a blink tick instead of a check result
+        UINT overlay; // after the step
+        unsigned short column;
+    };
+    const Step steps[] = {
+        {CVCheckServerHealthThread::eWarning, 0x200, 1},
+        {-2, 0, 1},
+        {-2, 0x200, 1},
+        {CVCheckServerHealthThread::eAlarm, 0x300, 2},
+        {-2, 0, 2},
+        // The same state again leaves the overlay alone; the blink goes on.
+        {CVCheckServerHealthThread::eAlarm, 0, 2},
+        {-2, 0x300, 2},
+        {CVCheckServerHealthThread::eHealthy, 0, 0},
+        {-2, 0, 0},
+        {-2, 0, 0},
+        {CVCheckServerHealthThread::eNotDetermined, 0, 65535},
+        {-2, 0, 65535},
+    };
+    int index = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(index++);
+        if (step.state == -2)
+            Tick();
+        else
+            EXPECT_EQ(SendCheckDone(serverId, step.state), 0);
+        EXPECT_EQ(Overlay(), step.overlay);
+        CRowFiles* row = tree->GetItemRow(Item(CUUID()));
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(row->HasColumn(CVExploreViewServersAndFolders::kColHealthState));
+        EXPECT_EQ(row->GetColumn<unsigned short>(CVExploreViewServersAndFolders::kColHealthState), step.column);
+    }
+}
+
+TEST_F(HealthDisplayTest, ResultsForAbsentServersOtherKindsAndWhileMovingAreIgnored)
+{
+    ASSERT_TRUE(Attach());
+    EXPECT_EQ(SendCheckDone(static_cast<std::uint16_t>(serverId + 1), CVCheckServerHealthThread::eAlarm), 0);
+    auto* other = new CVCheckServerHealthThread::SMessageCheckDone;
+    other->usServerId = serverId;
+    other->iHealthState = CVCheckServerHealthThread::eAlarm;
+    EXPECT_EQ(tree->SendMessage(CVCheckServerHealthThread::m_stcuiMessage,
+                                reinterpret_cast<WPARAM>(static_cast<CVCheckServerHealthThread::SMessage*>(other)), 2),
+              0);
+    tree->SetMovingItems(true);
+    SendCheckDone(serverId, CVCheckServerHealthThread::eWarning);
+    tree->SetMovingItems(false);
+    EXPECT_EQ(Overlay(), 0u);
+    EXPECT_FALSE(tree->GetItemRow(Item(CUUID()))->HasColumn(CVExploreViewServersAndFolders::kColHealthState));
+}
+
+TEST_F(HealthDisplayTest, TheThreadReportsToTheTreeAndEndsWithTheDetach)
+{
+    CVCheckServerHealthThreads threads;
+    kez::explore::ITreeHealthThreads* previous = kez::explore::SetTreeHealthThreads(&threads);
+    ASSERT_TRUE(Attach());
+    EXPECT_TRUE(threads.Contains(serverId));
+    EXPECT_TRUE(WaitFor([&] {
+        CRowFiles* row = tree->GetItemRow(Item(CUUID()));
+        return row && row->HasColumn(CVExploreViewServersAndFolders::kColHealthState);
+    }));
+    EXPECT_EQ(Overlay(), 0u);
+    ASSERT_TRUE(tree->DetachServer(serverId, false));
+    EXPECT_FALSE(threads.Contains(serverId));
+    EXPECT_EQ(SendCheckDone(serverId, CVCheckServerHealthThread::eAlarm), 0);
+    kez::explore::SetTreeHealthThreads(previous);
 }
 
 } // namespace
