@@ -771,6 +771,12 @@ void CVExploreView::RecountRows()
     }
 }
 
+void CVExploreView::CountShownRows()
+{
+    RecountRows();
+    UpdateStatusText();
+}
+
 void CVExploreView::CancelLoad()
 {
     if (!m_pLoader)
