@@ -1,5 +1,6 @@
 #include "explore/ExploreListChanges.h"
 
+#include "explore/ExploreListChangesApply.h"
 #include "explore/ExploreView.h"
 
 namespace kez::explore {
@@ -32,7 +33,7 @@ IExploreListChanges* SetExploreListChanges(IExploreListChanges* p)
 
 IExploreListChanges& GetExploreListChanges()
 {
-    return g_changes ? *g_changes : g_reloading;
+    return g_changes ? *g_changes : GetRowListChanges();
 }
 
 } // namespace kez::explore

@@ -81,10 +81,14 @@ CVExploreView::CVUpdateInDBEngineReceiver::CVUpdateInDBEngineReceiver(HWND& owne
 {
 }
 
-bool CVExploreView::CVUpdateInDBEngineReceiver::OnNotification(const std::uint16_t& serverId, const SUpdateInDBEngine&)
+bool CVExploreView::CVUpdateInDBEngineReceiver::OnNotification(const std::uint16_t& serverId,
+                                                               const SUpdateInDBEngine& item)
 {
     // The distributor's thread: only the guarded copy of the shown server is read; the view
-    // tests the change again before it applies it.
+    // tests the change again before it applies it. Codes below 16 and those of the object
+    // history never concern the list.
+    if (item.kind < 16 || item.kind == 102 || item.kind == 105 || item.kind == 108)
+        return false;
     return m_pView && m_pView->IsReceiverServer(serverId);
 }
 
@@ -769,6 +773,12 @@ void CVExploreView::RecountRows()
         else
             ++m_ui64Files;
     }
+}
+
+void CVExploreView::CountShownRows()
+{
+    RecountRows();
+    UpdateStatusText();
 }
 
 void CVExploreView::CancelLoad()

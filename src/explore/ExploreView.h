@@ -99,6 +99,12 @@ public:
     // The status text last written to pane 0 for the counts.
     const std::wstring& GetStatusText() const { return m_strStatusText; }
 
+    // What the folders-and-files toolbar shows: projects and folders, and the type filter.
+    bool IsShowingProjectsAndFolders();
+    int GetToolbarTypeFilter();
+    // Recounts the rows after a change added or removed one and updates the status text.
+    void CountShownRows();
+
     // Whether a change names the shown container or one of its rows.
     bool ConcernsShownRows(const IVUpdateInDBEngineReceiverWin::SNewMessageBase& change) const;
 
@@ -156,8 +162,6 @@ private:
     void DefineColumns();
     void BuildLargeImageList();
     void SetServerIndexOfColumns(std::uint16_t serverIndex);
-    bool IsShowingProjectsAndFolders();
-    int GetToolbarTypeFilter();
     void TellObjectTypeServer(std::uint16_t serverId);
     CFMFCStatusBar* GetStatusBar();
     void SetStatusPaneText(int pane, const std::wstring& text);

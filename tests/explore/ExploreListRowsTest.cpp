@@ -1,4 +1,5 @@
 #include "explore/ExploreListRows.h"
+#include "explore/ExploreListChangesApply.h"
 #include "explore/ObjectTypeImages.h"
 
 #include "abstractdata/VListCtrlColorInfo.h"
@@ -151,3 +152,22 @@ TEST(ExploreListRowsTest, ContainersGetNullFileColumnsAndTheirOwnIcons)
 }
 
 } // namespace
+
+TEST(ExploreListChangeTargetTest, TheCodeSaysWhichUuidIsTheObjectAndWhichTheParent)
+{
+    const std::uint8_t tail[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const CUUID a(1, 0, 0, tail), b(2, 0, 0, tail), c(3, 0, 0, tail);
+    struct SCase
+    {
+        std::uint32_t code;
+        CUUID object;
+        CUUID parent;
+    };
+    for (const SCase& test :
+         {SCase{100, b, a}, SCase{106, b, a}, SCase{110, b, a}, SCase{111, b, a}, SCase{108, c, CUUID()},
+          SCase{103, a, b}, SCase{129, a, b}, SCase{109, a, CUUID()}, SCase{120, a, CUUID()}}) {
+        const kez::explore::SChangeTarget target = kez::explore::GetChangeTarget({a, b, c, test.code});
+        EXPECT_EQ(target.object, test.object) << test.code;
+        EXPECT_EQ(target.parent, test.parent) << test.code;
+    }
+}

@@ -2,8 +2,11 @@
 
 #include "abstractdata/RowFilesForVListCtrl.h"
 #include "abstractdata/RowFilesForVListCtrlHelper.h"
+#include "abstractdata/VListCtrlColorInfo.h"
+#include "explore/ExploreListChangesApply.h"
 #include "explore/ExploreToolBarFoldersAndFiles.h"
 #include "explore/ExploreWindows.h"
+#include "explore/ObjectTypeImages.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "serverdata/ServerAttachment.h"
 #include "servers/KezDbServer.h"
@@ -21,6 +24,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -481,3 +485,118 @@ TEST_F(ExploreViewTest, ColumnSettingsWithDuplicateIdsOrNegativeWidthsAreRefused
 }
 
 } // namespace
+
+// ---- Changes the server reports while a folder is shown ----
+
+class ExploreViewChangesTest : public ExploreViewTest
+{
+protected:
+    bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 20000)
+    {
+        return RunLoopUntil(
+            [&] {
+                for (LONG count = 0; count < 1000 && app->OnIdle(count); ++count) {
+                }
+                return !view->IsLoading() && condition();
+            },
+            timeoutMs);
+    }
+    static bool IsMarked(const CRowForVListCtrl* row, unsigned int column)
+    {
+        CVListCtrlColor color;
+        return row && row->GetColor(color, column, CVListCtrlColorInfo::kBackgroundColor, true) &&
+               color.GetColor() == kez::explore::kChangedCellBackground;
+    }
+    std::set<std::wstring> SelectedKeys()
+    {
+        std::set<std::wstring> keys;
+        view->GetListCtrl().GetSelectedRowKeys(&keys, false);
+        return keys;
+    }
+};
+
+TEST_F(ExploreViewChangesTest, NewFilesAndFoldersAppearAsRowsAndAreCounted)
+{
+    const CUUID folder = AddContainer(CUUID(), "shots", 1);
+    AddFiles(folder, {File("b.scn", kTypeScene, 10)});
+    ASSERT_TRUE(Load(folder));
+    ASSERT_EQ(Names().size(), 1u);
+
+    AddFiles(folder, {File("a.scn", kTypeScene, 5)});
+    AddContainer(folder, "sub", 1);
+    ASSERT_TRUE(WaitFor([&] { return Row(L"a.scn") && Row(L"sub"); }));
+    EXPECT_EQ(view->GetFileCount(), 2u);
+    EXPECT_EQ(view->GetFolderCount(), 1u);
+    EXPECT_EQ(view->GetListCtrl().GetRowCount(), 3u);
+    EXPECT_EQ(Row(L"a.scn")->GetFolderUUID(), folder);
+    EXPECT_FALSE(IsMarked(Row(L"a.scn"), CRowFiles::eColName));
+}
+
+TEST_F(ExploreViewChangesTest, ARenameChangesTheNameCellAndMarksIt)
+{
+    const CUUID folder = AddContainer(CUUID(), "names", 1);
+    const std::vector<CUUID> files =
+        AddFiles(folder, {File("old.scn", kTypeScene, 5), File("keep.scn", kTypeScene, 6)});
+    const CUUID sub = AddContainer(folder, "subold", 1);
+    ASSERT_TRUE(Load(folder));
+    CVDBConstants::DBERROR error;
+    ASSERT_TRUE(engine->RenameLink(session, folder, files[0], "new.scn", error)) << error.GetText();
+    ASSERT_TRUE(engine->Rename(session, sub, "subnew", error)) << error.GetText();
+    ASSERT_TRUE(WaitFor([&] { return Row(L"new.scn") && Row(L"subnew"); }));
+    EXPECT_TRUE(IsMarked(Row(L"new.scn"), CRowFiles::eColName));
+    EXPECT_TRUE(IsMarked(Row(L"subnew"), CRowFiles::eColName));
+    EXPECT_FALSE(IsMarked(Row(L"keep.scn"), CRowFiles::eColName));
+    EXPECT_EQ(Row(L"old.scn"), nullptr);
+    EXPECT_EQ(view->GetListCtrl().GetRowCount(), 3u);
+}
+
+TEST_F(ExploreViewChangesTest, RemovingAFileOrFolderDropsItsRowAndKeepsTheOtherSelection)
+{
+    const CUUID folder = AddContainer(CUUID(), "gone", 1);
+    const std::vector<CUUID> files = AddFiles(folder, {File("a.scn", kTypeScene, 5), File("b.scn", kTypeScene, 6)});
+    const CUUID sub = AddContainer(folder, "sub", 1);
+    ASSERT_TRUE(Load(folder));
+    view->SelectObject(files[0]);
+    view->SelectObject(files[1]);
+    std::set<std::wstring> keep;
+    view->GetListCtrl().GetSelectedRowKeys(&keep, false);
+    ASSERT_FALSE(keep.empty());
+
+    CVDBConstants::DBERROR error;
+    ASSERT_TRUE(engine->Remove(session, files[1], folder, error)) << error.GetText();
+    ASSERT_TRUE(engine->Remove(session, sub, folder, error)) << error.GetText();
+    ASSERT_TRUE(WaitFor([&] { return !Row(L"b.scn") && !Row(L"sub"); }));
+    EXPECT_NE(Row(L"a.scn"), nullptr);
+    EXPECT_EQ(view->GetFileCount(), 1u);
+    EXPECT_EQ(view->GetFolderCount(), 0u);
+    EXPECT_EQ(view->GetStatusText(), L"1 file");
+    for (const std::wstring& key : SelectedKeys())
+        EXPECT_TRUE(keep.count(key)) << "a row not selected before is selected";
+}
+
+TEST_F(ExploreViewChangesTest, AFolderCreatedInAShownSubfolderCountsIntoItsRow)
+{
+    const CUUID folder = AddContainer(CUUID(), "top", 1);
+    const CUUID sub = AddContainer(folder, "sub", 1);
+    ASSERT_TRUE(Load(folder));
+    const CRowFilesForVListCtrlIIS* row = Row(L"sub");
+    ASSERT_NE(row, nullptr);
+    const std::uint64_t before = row->GetSizeAndType().m_ui64Size;
+    AddContainer(sub, "inner", 1);
+    ASSERT_TRUE(WaitFor([&] { return Row(L"sub") && Row(L"sub")->GetSizeAndType().m_ui64Size == before + 1; }));
+    EXPECT_EQ(Row(L"inner"), nullptr);
+    EXPECT_EQ(Row(L"sub")->GetImageSmall(), kez::explore::GetSmallImageOfObject(1, true, false, false, false));
+}
+
+TEST_F(ExploreViewChangesTest, AChangeOfAnotherFolderLeavesTheListAlone)
+{
+    const CUUID shown = AddContainer(CUUID(), "shown", 1);
+    const CUUID other = AddContainer(CUUID(), "other", 1);
+    AddFiles(shown, {File("a.scn", kTypeScene, 5)});
+    ASSERT_TRUE(Load(shown));
+    AddFiles(other, {File("x.scn", kTypeScene, 5)});
+    AddFiles(shown, {File("z.scn", kTypeScene, 5)});
+    ASSERT_TRUE(WaitFor([&] { return Row(L"z.scn") != nullptr; }));
+    EXPECT_EQ(Row(L"x.scn"), nullptr);
+    EXPECT_EQ(view->GetListCtrl().GetRowCount(), 2u);
+}
