@@ -83,27 +83,35 @@ std::vector<SSettingsFileProgram> FindProgramPathsInSettingsFile(const std::wstr
     return programs;
 }
 
+namespace {
+
+// The settings file the user chooses in the open (open) or save dialog; empty when none.
+std::wstring AskForSettingsFile(CWnd* pMainFrame, bool open, const std::wstring& title, const std::wstring& proposed)
+{
+    CFileDialog dialog(open ? TRUE : FALSE, kSettingsFileExtension, nullptr, open ? kImportFlags : kExportFlags,
+                       kSettingsFileFilter, pMainFrame, 0, TRUE);
+    if (!dialog.SetFileNameBufferSize(kSettingsFileNameChars)) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
+        return std::wstring();
+    }
+    if (!proposed.empty()) {
+        const std::wstring name = proposed.substr(0, kSettingsFileNameChars - 1);
+        std::copy(name.begin(), name.end(), dialog.m_ofn.lpstrFile);
+        dialog.m_ofn.lpstrFile[name.size()] = 0;
+    }
+    dialog.m_ofn.lpstrTitle = title.c_str();
+    if (dialog.DoModal() != IDOK)
+        return std::wstring();
+    return dialog.GetPathName();
+}
+
+} // namespace
+
 void ExportSettingsToFile(CWnd* pMainFrame)
 {
     KEZ_FUNCTION_TRACE(L"kez::shell::ExportSettingsToFile");
-    const std::wstring name = GetApplicationName(false);
-    const std::wstring title = L"Export " + name + L" settings (incl. layouts) to...";
-    std::wstring path;
-    {
-        CFileDialog dialog(FALSE, kSettingsFileExtension, nullptr, kExportFlags, kSettingsFileFilter, pMainFrame, 0,
-                           TRUE);
-        if (!dialog.SetFileNameBufferSize(kSettingsFileNameChars)) {
-            KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
-            return;
-        }
-        const std::wstring proposed = GetDefaultSettingsExportName().substr(0, kSettingsFileNameChars - 1);
-        std::copy(proposed.begin(), proposed.end(), dialog.m_ofn.lpstrFile);
-        dialog.m_ofn.lpstrFile[proposed.size()] = 0;
-        dialog.m_ofn.lpstrTitle = title.c_str();
-        if (dialog.DoModal() != IDOK)
-            return;
-        path = dialog.GetPathName();
-    }
+    const std::wstring title = L"Export " + GetApplicationName(false) + L" settings (incl. layouts) to...";
+    const std::wstring path = AskForSettingsFile(pMainFrame, false, title, GetDefaultSettingsExportName());
     if (!path.empty())
         CManagerProfileUtility::ExportToFile(path, GetLocalComputerName(), GetWindowsUserName());
 }
@@ -121,21 +129,8 @@ bool PrepareSettingsImport(const std::wstring& file)
 void ImportSettingsFromFile(CWnd* pMainFrame)
 {
     KEZ_FUNCTION_TRACE(L"kez::shell::ImportSettingsFromFile");
-    const std::wstring name = GetApplicationName(false);
-    const std::wstring title = L"Import " + name + L" settings (incl. layouts) from...";
-    std::wstring path;
-    {
-        CFileDialog dialog(TRUE, kSettingsFileExtension, nullptr, kImportFlags, kSettingsFileFilter, pMainFrame, 0,
-                           TRUE);
-        if (!dialog.SetFileNameBufferSize(kSettingsFileNameChars)) {
-            KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
-            return;
-        }
-        dialog.m_ofn.lpstrTitle = title.c_str();
-        if (dialog.DoModal() != IDOK)
-            return;
-        path = dialog.GetPathName();
-    }
+    const std::wstring title = L"Import " + GetApplicationName(false) + L" settings (incl. layouts) from...";
+    const std::wstring path = AskForSettingsFile(pMainFrame, true, title, std::wstring());
     if (!path.empty())
         PrepareSettingsImport(path);
 }

@@ -19,13 +19,6 @@ protected:                                                                      
         static const AFX_MSGMAP_ENTRY messageEntries[] = {
 
 #define KEZ_END_TEMPLATE_MESSAGE_MAP()                                                                                 \
-    {                                                                                                                  \
-        kez::ui::EMapEntryKind::End, 0, 0, 0, 0, nullptr, nullptr                                                      \
-    }                                                                                                                  \
-    }                                                                                                                  \
-    ;                                                                                                                  \
-    static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &messageEntries[0]};                       \
-    return &messageMap;                                                                                                \
-    }                                                                                                                  \
+    END_MESSAGE_MAP()                                                                                                  \
                                                                                                                        \
 private:
