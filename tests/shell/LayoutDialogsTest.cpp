@@ -1,6 +1,7 @@
 #include "shell/DlgMaintainLayouts.h"
 #include "shell/DlgSaveLayoutAs.h"
 
+#include "FakeLayoutHost.h"
 #include "controls/ModalDriver.h"
 #include "platform/win/Registry.h"
 #include "shell/LayoutManager.h"
@@ -25,20 +26,10 @@ namespace {
 constexpr wchar_t kRoot[] = L"SOFTWARE\\KezLayoutDialogsTest\\manager";
 
 // The application as the layouts see it: the windows' state is one text per layout.
-class CLayoutHost : public kez::shell::ILayoutManagerHost
+class CLayoutHost : public kez::test::CFakeLayoutHostBase
 {
 public:
-    std::wstring GetAppRegistryPath() override { return kRoot; }
-    std::wstring GetInstanceNumber() override { return L"1"; }
-    bool GetSaveState() override { return saveState; }
-    void SetSaveState(bool on) override { saveState = on; }
-    bool CleanState(const std::wstring& section) override
-    {
-        const LSTATUS status = ::RegDeleteTreeW(HKEY_CURRENT_USER, (std::wstring(kRoot) + L"\\" + section).c_str());
-        return status == ERROR_SUCCESS || status == static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND);
-    }
-    bool HasMainWindow() override { return true; }
-    void ShowMainWindow(int) override {}
+    CLayoutHost() : CFakeLayoutHostBase(kRoot) {}
     void SaveWindowStates() override
     {
         if (saveState)
@@ -50,14 +41,9 @@ public:
         if (found != states.end())
             windows = found->second;
     }
-    void RebuildMainWindowTitle() override { ++titles; }
-    void SelectLayoutInToolbar(CWnd*, const std::wstring&) override {}
 
-    CVLayoutManager* manager = nullptr;
-    bool saveState = true;
     std::wstring windows = L"clean";
     std::map<std::wstring, std::wstring> states;
-    int titles = 0;
 };
 
 class CTestMaintainDialog : public CVDlgMaintainLayouts

@@ -1,4 +1,5 @@
 #include "shell/LayoutMenuCommands.h"
+#include "FakeLayoutHost.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/Menu.h"
 #include "platform/win/Registry.h"
@@ -25,34 +26,19 @@ namespace {
 constexpr wchar_t kRoot[] = L"SOFTWARE\\KezLayoutMenuTest\\manager";
 
 // The windows' state is one counter of saves; loads and titles are recorded.
-class CMenuLayoutHost : public kez::shell::ILayoutManagerHost
+class CMenuLayoutHost : public kez::test::CFakeLayoutHostBase
 {
 public:
-    std::wstring GetAppRegistryPath() override { return kRoot; }
-    std::wstring GetInstanceNumber() override { return L"1"; }
-    bool GetSaveState() override { return saveState; }
-    void SetSaveState(bool on) override { saveState = on; }
-    bool CleanState(const std::wstring& section) override
-    {
-        ::RegDeleteTreeW(HKEY_CURRENT_USER, (std::wstring(kRoot) + L"\\" + section).c_str());
-        return true;
-    }
-    bool HasMainWindow() override { return true; }
-    void ShowMainWindow(int) override {}
+    CMenuLayoutHost() : CFakeLayoutHostBase(kRoot) {}
     void SaveWindowStates() override
     {
         if (saveState)
             saves.push_back(manager->GetCurrentLayoutName());
     }
     void LoadWindowStates() override { loads.push_back(manager->GetCurrentLayoutName()); }
-    void RebuildMainWindowTitle() override { ++titles; }
-    void SelectLayoutInToolbar(CWnd*, const std::wstring&) override {}
 
-    CVLayoutManager* manager = nullptr;
-    bool saveState = true;
     std::vector<std::wstring> saves;
     std::vector<std::wstring> loads;
-    int titles = 0;
 };
 
 class CRecordingCmdUI : public CCmdUI
