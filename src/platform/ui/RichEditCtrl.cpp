@@ -48,6 +48,15 @@ QWidget* CRichEditCtrl::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidg
     edit->setAcceptRichText(false);
     edit->setPlainText(cs.lpszName ? QString::fromWCharArray(cs.lpszName) : QString());
     edit->setReadOnly((cs.style & ES_READONLY) != 0);
+    // Without ES_MULTILINE the control is one line: no wrapping and no scroll bars; a
+    // multi-line one shows the scroll bars its style asks for.
+    const bool multiLine = (cs.style & ES_MULTILINE) != 0;
+    edit->setLineWrapMode(multiLine && (cs.style & (ES_AUTOHSCROLL | WS_HSCROLL)) == 0 ? QTextEdit::WidgetWidth
+                                                                                       : QTextEdit::NoWrap);
+    edit->setVerticalScrollBarPolicy(multiLine && (cs.style & WS_VSCROLL) != 0 ? Qt::ScrollBarAsNeeded
+                                                                               : Qt::ScrollBarAlwaysOff);
+    edit->setHorizontalScrollBarPolicy(multiLine && (cs.style & WS_HSCROLL) != 0 ? Qt::ScrollBarAsNeeded
+                                                                                 : Qt::ScrollBarAlwaysOff);
     m_edit = edit;
     return edit;
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/RichEditCtrl.h"
 
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -114,6 +115,43 @@ TEST_F(RichEditCtrlTest, FindTextBothDirectionsWithCaseAndWholeWord)
         EXPECT_EQ(rich.SendMessage(EM_FINDTEXTEXW, c.flags, reinterpret_cast<LPARAM>(&find)), c.want);
     }
     EXPECT_EQ(rich.FindText(FR_DOWN, nullptr), -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RichEditCtrlStyleTest, OneLineUnlessMultiLineAndScrollBarsAsTheStyleAsks)
+{
+    struct Case
+    {
+        const char* name;
+        DWORD style;
+        QTextEdit::LineWrapMode wrap;
+        Qt::ScrollBarPolicy vertical;
+        Qt::ScrollBarPolicy horizontal;
+    };
+    const std::vector<Case> cases = {
+        {"single line", ES_READONLY, QTextEdit::NoWrap, Qt::ScrollBarAlwaysOff, Qt::ScrollBarAlwaysOff},
+        {"single line asking for bars", WS_VSCROLL | WS_HSCROLL, QTextEdit::NoWrap, Qt::ScrollBarAlwaysOff,
+         Qt::ScrollBarAlwaysOff},
+        {"multi-line wrapping", ES_MULTILINE | WS_VSCROLL, QTextEdit::WidgetWidth, Qt::ScrollBarAsNeeded,
+         Qt::ScrollBarAlwaysOff},
+        {"multi-line scrolling sideways", ES_MULTILINE | ES_AUTOHSCROLL | WS_HSCROLL, QTextEdit::NoWrap,
+         Qt::ScrollBarAlwaysOff, Qt::ScrollBarAsNeeded},
+    };
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, nullptr, 0, RECT{0, 0, 300, 200}, nullptr, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRichEditCtrl rich;
+        ASSERT_TRUE(rich.Create(nullptr, nullptr, WS_VISIBLE | c.style, RECT{0, 0, 300, 40}, &parent, 9));
+        auto* edit = qobject_cast<QTextEdit*>(rich.GetWidget());
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->lineWrapMode(), c.wrap);
+        EXPECT_EQ(edit->verticalScrollBarPolicy(), c.vertical);
+        EXPECT_EQ(edit->horizontalScrollBarPolicy(), c.horizontal);
+    }
 }
 
 } // namespace
