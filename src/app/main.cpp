@@ -1,9 +1,13 @@
+#include "KezVersion.h"
 #include "app/Startup.h"
+#include "platform/kezdbi/VFileVersion.h"
 #include "shell/KezDbManagerShellApp.h"
 
 #include <QApplication>
 
 #include <cstdlib>
+
+KEZ_EMBED_VERSION_INFO(consoleVersionInfo, KEZ_VERSION_INFO_ENTRIES);
 
 namespace {
 

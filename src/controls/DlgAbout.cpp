@@ -6,6 +6,7 @@
 #include "utilities/StringUtilities.h"
 
 #include <QPushButton>
+#include <QWidget>
 
 #include <cstdio>
 #include <utility>
@@ -97,6 +98,9 @@ constexpr SCredit kCredits[] = {
 };
 
 constexpr wchar_t kNotAvailable[] = L"N/A";
+// The labels reach to the version column: this platform's fonts are wider than the
+// dialog units were laid out for.
+constexpr int kLabelWidth = 140;
 
 const std::wstring& OrNotAvailable(const std::wstring& text)
 {
@@ -147,21 +151,23 @@ void CDlgAbout::CreateControls()
     CreateDialogStatic(m_stLine, *this, IDC_ST_LINE, L"", SS_ETCHEDHORZ, 6, 42, 254, 1);
     CreateDialogStatic(m_gbVersions, *this, IDC_GB_VERSIONS, L"", SS_ETCHEDFRAME, 6, 48, 254, 100);
     CreateDialogStatic(m_gbVersionsTitle, *this, kUnnamedControlId, L"Versions:", SS_LEFT, 10, 45, 40, 8);
-    CreateDialogStatic(m_stProgram, *this, IDC_ST_PROGRAM, L"Kez QZ Manager:", SS_LEFT, 48, 60, 60, 8);
+    CreateDialogStatic(m_stProgram, *this, IDC_ST_PROGRAM, L"Kez QZ Manager:", SS_LEFT, 48, 60, kLabelWidth, 8);
     CreateDialogStatic(m_stProgramVersion, *this, IDC_ST_PROGRAM_VERSION, L"M x.x.x.x", SS_RIGHT, 194, 60, 60, 8);
-    CreateDialogStatic(m_stImport, *this, IDC_ST_IMPORT, L"Kez 2.x Import:", SS_LEFT, 48, 74, 60, 8);
+    CreateDialogStatic(m_stImport, *this, IDC_ST_IMPORT, L"Kez 2.x Import:", SS_LEFT, 48, 74, kLabelWidth, 8);
     CreateDialogStatic(m_stImportVersion, *this, IDC_ST_IMPORT_VERSION, L"I x.x.x.x", SS_RIGHT, 194, 74, 60, 8);
-    CreateDialogStatic(m_stLinked, *this, IDC_ST_LINKED, L"Linked against:", SS_LEFT, 12, 90, 60, 8);
-    CreateDialogStatic(m_stKezDbI, *this, IDC_ST_KEZDBI, L"KezDbI.dll:", SS_LEFT, 48, 104, 60, 8);
+    CreateDialogStatic(m_stLinked, *this, IDC_ST_LINKED, L"Linked against:", SS_LEFT, 12, 90, kLabelWidth, 8);
+    CreateDialogStatic(m_stKezDbI, *this, IDC_ST_KEZDBI, L"KezDbI.dll:", SS_LEFT, 48, 104, kLabelWidth, 8);
     CreateDialogStatic(m_stKezDbIVersion, *this, IDC_ST_KEZDBI_VERSION, L"D x.x.x.x", SS_RIGHT, 194, 104, 60, 8);
-    CreateDialogStatic(m_stKezArchive, *this, IDC_ST_KEZARCHIVE, L"KezArchive.dll:", SS_LEFT, 48, 118, 60, 8);
+    CreateDialogStatic(m_stKezArchive, *this, IDC_ST_KEZARCHIVE, L"KezArchive.dll:", SS_LEFT, 48, 118, kLabelWidth, 8);
     CreateDialogStatic(m_stKezArchiveVersion, *this, IDC_ST_KEZARCHIVE_VERSION, L"A x.x.x.x", SS_RIGHT, 194, 118, 60,
                        8);
-    CreateDialogStatic(m_stKezDbImport, *this, IDC_ST_KEZDBIMPORT, L"KezDbImport.dll:", SS_LEFT, 48, 132, 60, 8);
+    CreateDialogStatic(m_stKezDbImport, *this, IDC_ST_KEZDBIMPORT, L"KezDbImport.dll:", SS_LEFT, 48, 132, kLabelWidth,
+                       8);
     CreateDialogStatic(m_stKezDbImportVersion, *this, IDC_ST_KEZDBIMPORT_VERSION, L"I x.x.x.x", SS_RIGHT, 194, 132, 60,
                        8);
     CreateDialogStatic(m_gbLicense, *this, IDC_GB_LICENSE, L"", SS_ETCHEDFRAME, 6, 150, 254, 124);
-    CreateDialogStatic(m_gbLicenseTitle, *this, kUnnamedControlId, L"3rd party license:", SS_LEFT, 10, 147, 70, 8);
+    CreateDialogStatic(m_gbLicenseTitle, *this, kUnnamedControlId, L"3rd party license:", SS_LEFT, 10, 147, kLabelWidth,
+                       8);
     m_edLicense.Create(L"Edit", L"",
                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
                            ES_AUTOVSCROLL | ES_AUTOHSCROLL,
@@ -181,7 +187,9 @@ BOOL CDlgAbout::OnInitDialog()
     if (app != nullptr)
         m_stIcon.SetIcon(app->GetMainFrameIcon(TRUE));
     m_reTitle.SetFontName(L"Tahoma", FALSE);
-    m_reTitle.SetFontHeight(::DialogUnitsToPixels(0, 0, 0, 19).bottom, FALSE);
+    // 19 points at the dialog's resolution.
+    const int dpi = GetWidget() ? GetWidget()->logicalDpiY() : 96;
+    m_reTitle.SetFontHeight((19 * dpi + 36) / 72, FALSE);
 
     AddAnchor(IDC_ST_ICON, TOP_LEFT);
     AddAnchor(IDC_RE_TITLE, TOP_LEFT, TOP_RIGHT);
