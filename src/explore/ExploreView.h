@@ -16,6 +16,7 @@
 
 class CExploreListLoader;
 class CPersistentWaitCursor;
+class CRowFilesForVListCtrlIIS;
 class CVExploreToolBarFoldersAndFiles;
 
 // The folders-and-files list: the right-hand view of the explore frame. It shows the
@@ -107,6 +108,20 @@ public:
 
     // Whether a change names the shown container or one of its rows.
     bool ConcernsShownRows(const IVUpdateInDBEngineReceiverWin::SNewMessageBase& change) const;
+
+    // ---- Updates from server notifications ----
+
+    // Whether a change of the server concerns the list. On the user-interface thread it reads
+    // the shown container, the toolbar and the rows; elsewhere only the guarded server and
+    // container the receiver was registered for, and leaves the rest to the handler, which
+    // asks again before it applies the change.
+    bool IsWanted(std::uint16_t serverId, const CKezDbI::SUpdateInDBEngine& item);
+    // The row whose unique key is the object's; null when the list has none.
+    CRowFilesForVListCtrlIIS* FindRowOfObject(const CUUID& uuid);
+    // Marks the changed cells of the row (none for a new row) and sorts again when one of them
+    // is a sort key and mayResort; otherwise redraws the cells.
+    void UpdateRowColumns(const std::vector<unsigned int>& changed, CRowFilesForVListCtrlIIS& row, bool isNew,
+                          bool mayResort);
 
     // ---- What the toolbars and the frame call ----
 
@@ -215,6 +230,8 @@ private:
     // The server the receiver is registered with, read by its relevance test.
     mutable std::mutex m_csReceiverState;
     std::uint16_t m_uiReceiverServer = 0;
+    // The container the receiver was registered for, beside the server.
+    CUUID m_uuidReceiverFolder;
     // Changes that arrived while a load ran; applied after it.
     std::vector<std::unique_ptr<IVUpdateInDBEngineReceiverWin::SNewMessageBase>> m_vecHeldChanges;
 };
