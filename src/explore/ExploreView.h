@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ class CExploreListLoader;
 class CMenu;
 class CPersistentWaitCursor;
 class CRow;
+class CRowExternalFile;
 class CRowFilesForVListCtrlIIS;
 class CVExploreToolBarFoldersAndFiles;
 
@@ -208,6 +210,63 @@ public:
     // The message a loader posts when rows wait for the list; wParam the load's number.
     static const UINT m_stcuiMessageRowsReady;
 
+    // ---- Keyboard, clipboard, drags, paste, delete and the right-drop commands ----
+
+    // The right-drag menu's commands and the delete variants.
+    static constexpr UINT kCmdLinkHere = 32930;
+    static constexpr UINT kCmdMoveHere = 32931;
+    static constexpr UINT kCmdDuplicateHere = 32932;
+    static constexpr UINT kCmdDuplicateWithReferencesHere = 32933;
+    static constexpr UINT kCmdCancelDrop = 32934;
+    static constexpr UINT kCmdDelete = 32935;
+    static constexpr UINT kCmdDeleteEverywhereElse = 32936;
+    static constexpr UINT kCmdDeletePhysically = 32937;
+    static constexpr UINT kCmdDeleteWithAllReferences = 32938;
+
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    // Puts the selected rows on the clipboard as "KezFiles" with the header (1 cut, 2 copy,
+    // 3 link), each stamped with the current folder as its source folder; false when
+    // nothing was put (no server object, no selection).
+    bool PutSelectionOnClipboard(DWORD header);
+    // Starts a drag of the selection (header 0); a right-button drag leaves the rows on
+    // the clipboard for the drop menu.
+    void BeginDragSelection(bool rightButton);
+    // Pastes the clipboard into the current folder (command 32910, Ctrl+V).
+    void DoPaste();
+    // What a paste would do now, for the context menu's paste item.
+    enum class EPasteKind
+    {
+        eNone,
+        eFiles,            // "KezFiles" of a connected server
+        eFilesFromArchive, // "KezFiles" out of an existing archive
+        eArchive,          // "KezArchives" whose first archive exists
+        eExternalFiles,    // CF_HDROP outside the root
+    };
+    struct SPasteOffer
+    {
+        EPasteKind kind = EPasteKind::eNone;
+        // The archive's file name with its extension, for the two archive kinds.
+        std::wstring archiveFileName;
+    };
+    SPasteOffer GetPasteOffer();
+    // The delete commands 32935 to 32938 (0: the list's own Del notification).
+    void DoDelete(UINT commandId);
+    // The right-drag menu's commands 32930 to 32934.
+    void OnPopupLcFoldersAndFilesRightDrag(UINT commandId);
+    // Replaces the pending drop with clones of the dropped entries and remembers the
+    // drop-highlighted item (-1: none); the right-drop commands consume them.
+    void SetPendingExternalFiles(std::span<CRowExternalFile* const> files, int dropIndex);
+    // Deletes the pending rows and forgets the drop item; without pending rows empties the
+    // clipboard, which a right-button drag of server objects left filled.
+    void ClearPendingDrop();
+    std::size_t GetPendingDropCount() const { return m_vecPendingDrop.size(); }
+    int GetPendingDropIndex() const { return m_iPendingDropIndex; }
+    // Imports the external files into the folder (the current server 1 to 254 only).
+    void ImportExternalFiles(std::span<CRow* const> entries, const CUUID& targetFolder);
+    // A left-button drop of external files: into the folder or project under the point (list
+    // coordinates), else into the current folder; nothing on an item without a row.
+    void ImportExternalFilesAtPoint(std::span<CRowExternalFile* const> entries, CPoint point);
+
 protected:
     void OnInitialUpdate() override;
     virtual BOOL OnInitDialog();
@@ -217,6 +276,13 @@ protected:
     void OnSize(UINT nType, int cx, int cy);
     LRESULT OnRowsReady(WPARAM wParam, LPARAM lParam);
     LRESULT OnUpdateInDBEngine(WPARAM wParam, LPARAM lParam);
+    // Keyboard, clipboard, drags, delete and selection of the list.
+    void OnDblclkLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnBegindragLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnBeginrdragLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnItemchangedLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnDeleteFromLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnKillFocus(CWnd* pNewWnd);
     // Context menu, label editing and the replace-references hand-off.
     void OnRclickLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult);
     void OnBeginlabeleditLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult);
@@ -294,6 +360,9 @@ private:
     // Changes that arrived while a load ran; applied after it.
     std::vector<std::unique_ptr<IVUpdateInDBEngineReceiverWin::SNewMessageBase>> m_vecHeldChanges;
 
+    // Keyboard, clipboard and right-drop state.
+    std::vector<std::unique_ptr<CRow>> m_vecPendingDrop;
+    int m_iPendingDropIndex = -1;
     // Context menu and label editing.
     bool m_bTrackingContextMenu = false;
     CLabelEdit m_LabelEdit;
