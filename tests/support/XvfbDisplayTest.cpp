@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -86,6 +87,21 @@ TEST_F(XvfbDisplayTest, ClientsRunOnTheDisplayWithQtsX11Platform)
         EXPECT_EQ(line, c.expected);
         EXPECT_EQ(client.Wait(), 0);
     }
+}
+
+TEST(XvfbDisplayMissing, NoServerOnThePathStartsNothingAndSaysWhy)
+{
+    const char* path = std::getenv("PATH");
+    const std::string saved = path ? path : "";
+    ::setenv("PATH", "/nonexistent", 1);
+    XvfbDisplay display;
+    const bool installed = XvfbDisplay::Installed();
+    const bool started = display.Start();
+    ::setenv("PATH", saved.c_str(), 1);
+    EXPECT_FALSE(installed);
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(display.Running());
+    EXPECT_EQ(display.Why(), "Xvfb is not installed");
 }
 
 TEST(XvfbDisplayStopped, HasNoDisplayForClients)
