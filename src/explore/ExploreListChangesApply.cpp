@@ -4,6 +4,8 @@
 #include "abstractdata/VListCtrlColorInfo.h"
 #include "explore/ExploreView.h"
 #include "explore/ObjectTypeImages.h"
+#include "servers/KezDbServerBase.h"
+#include "servers/VAcquireExecuteSession.h"
 
 #include <initializer_list>
 #include <set>
@@ -17,16 +19,21 @@ namespace {
 using SMessage = IVUpdateInDBEngineReceiverWin::SNewMessageBase;
 using SRowMessage = IVUpdateInDBEngineReceiverWin::SNewMessageFileFolderChanged;
 
-constexpr std::uint32_t kFolderCreated = 100;
-constexpr std::uint32_t kFolderRemoved = 101;
-constexpr std::uint32_t kFolderNameChanged = 103;
-constexpr std::uint32_t kFileCreated = 106;
-constexpr std::uint32_t kFileRemovedFromFolder = 107;
-constexpr std::uint32_t kFileChanged = 109;
-constexpr std::uint32_t kFileFolderLinkAdded = 110;
-constexpr std::uint32_t kFileLinkNameChanged = 111;
-constexpr std::uint32_t kFileOrigNameChanged = 112;
-constexpr std::uint32_t kFileDeleted = 120;
+constexpr std::uint32_t kFolderCreated = kChangeFolderCreated;
+constexpr std::uint32_t kFolderRemoved = kChangeFolderRemoved;
+constexpr std::uint32_t kFolderNameChanged = kChangeFolderNameChanged;
+constexpr std::uint32_t kFileCreated = kChangeFileCreated;
+constexpr std::uint32_t kFileRemovedFromFolder = kChangeFileRemovedFromFolder;
+constexpr std::uint32_t kFileChanged = kChangeFileChanged;
+constexpr std::uint32_t kFileFolderLinkAdded = kChangeFileFolderLinkAdded;
+constexpr std::uint32_t kFileLinkNameChanged = kChangeFileLinkNameChanged;
+constexpr std::uint32_t kFileOrigNameChanged = kChangeFileOrigNameChanged;
+constexpr std::uint32_t kFileDeleted = kChangeFileDeleted;
+constexpr std::uint32_t kFileUnlocked = 114;
+constexpr std::uint32_t kFileCheckedIn = 116;
+// The purpose under which the re-read of a name borrows its session.
+constexpr const wchar_t* kOrigNamePurpose =
+    L"CVExploreView::OnUpdateInDBEngine: KezDbDB::eUpdateNotificationFileOrigNameChanged";
 
 bool IsContainer(unsigned short type)
 {
@@ -114,11 +121,9 @@ private:
             return true;
         if ((code == kFileRemovedFromFolder || code == kFileFolderLinkAdded) && target.parent.IsNull())
             return true;
-        const bool containerCode = code == kFolderCreated || code == kFolderRemoved || code == kFolderNameChanged ||
-                                   code == 104 || code == 125 || code == 128 || code == 129;
-        if (containerCode && !view.IsShowingProjectsAndFolders())
+        if (IsContainerChange(code) && !view.IsShowingProjectsAndFolders())
             return true;
-        const bool inShown = target.parent == view.GetCurrentFolder();
+        const bool inShown = !target.hasParent || target.parent == view.GetCurrentFolder();
         const auto* rowMessage = dynamic_cast<const SRowMessage*>(&change);
 
         switch (change.event) {
@@ -150,11 +155,23 @@ private:
             if (!rowMessage)
                 return false;
             if (code == kFileOrigNameChanged) {
-                // Linked into several folders, the name shown here may differ from the
-                // file's own name: the folder is read again.
-                if (row->GetFolderLinkCount() != 1)
-                    return false;
-                return MarkColumns(view, *row, rowMessage->row, {CRowFiles::eColName}, false);
+                if (HasValue(*row, CRowFiles::eColFolderLinks) && row->GetFolderLinkCount() == 1)
+                    return MarkColumns(view, *row, rowMessage->row, {CRowFiles::eColName}, false);
+                ReReadName(view, target.object);
+                return true;
+            }
+            if (code == kFileUnlocked || code == kFileCheckedIn) {
+                // Whoever held the file, nobody does now.
+                const unsigned int column =
+                    code == kFileUnlocked ? CRowFiles::eColLockedBy : CRowFiles::eColCheckedOutBy;
+                bool changed = false;
+                if (row->HasColumn(column) &&
+                    (code == kFileUnlocked ? row->SetLockedBy(0, false, &changed)
+                                           : row->SetCheckedOutBy(0, false, &changed)) &&
+                    changed)
+                    Mark(view, *row, {column});
+                UpdateRowIcons(view, *row);
+                return true;
             }
             const std::vector<unsigned int> columns = ColumnsOfChange(code);
             if (columns.empty())
@@ -187,6 +204,26 @@ private:
         }
     }
 
+    // Linked into several folders, the name shown in this folder may differ from the file's
+    // own name: it is read again. Without a session, or when the read fails, nothing changes.
+    static void ReReadName(CVExploreView& view, const CUUID& uuid)
+    {
+        std::wstring name;
+        {
+            CVAcquireExecuteSession session(view.GetCurrentServer(), kOrigNamePurpose, nullptr);
+            if (!session.GetSession())
+                return;
+            name = session.GetSession()->GetName(view.GetCurrentFolder(), uuid);
+        }
+        if (name.empty())
+            return;
+        // The borrow may have served other messages meanwhile: the row is looked up again.
+        CRowFilesForVListCtrlIIS* row = view.FindRowOfObject(uuid);
+        bool changed = false;
+        if (row && row->SetName(name, &changed) && changed)
+            Mark(view, *row, {CRowFiles::eColName});
+    }
+
     // Takes the columns from the server's row; the changed ones are marked unless the row
     // is new. True always: a column the row lacks is not added.
     static bool MarkColumns(CVExploreView& view, CRowFilesForVListCtrlIIS& row, const CRowFiles& source,
@@ -216,18 +253,7 @@ private:
 
     static void Mark(CVExploreView& view, CRowFilesForVListCtrlIIS& row, const std::vector<unsigned int>& columns)
     {
-        if (columns.empty())
-            return;
-        CVListCtrl& list = view.GetListCtrl();
-        bool sortKey = false;
-        for (unsigned int column : columns) {
-            row.SetColor(CVListCtrlColor(kChangedCellBackground, true), column, CVListCtrlColorInfo::kBackgroundColor);
-            sortKey = sortKey || list.IsSortColumn(static_cast<std::int32_t>(column));
-        }
-        if (sortKey && list.Sort(false))
-            return;
-        for (unsigned int column : columns)
-            list.RedrawRowCell(&row, static_cast<std::int32_t>(column), false);
+        view.UpdateRowColumns(columns, row, false, true);
     }
 
     // Recomputes the small and large icons from the row's state.
@@ -335,28 +361,65 @@ CRowListChanges g_rowChanges;
 
 } // namespace
 
+bool IsContainerChange(std::uint32_t code)
+{
+    switch (code) {
+    case kChangeFolderCreated:
+    case kChangeFolderRemoved:
+    case kChangeFolderNameChanged:
+    case 104:
+    case 125:
+    case 128:
+    case 129:
+        return true;
+    default:
+        return false;
+    }
+}
+
 SChangeTarget GetChangeTarget(const CKezDbI::SUpdateInDBEngine& change)
 {
     switch (change.kind) {
     case 100:
-    case 101:
     case 106:
+    case 111:
+        // The null parent is the top level.
+        return {change.second, change.first, true};
     case 107:
     case 110:
-    case 111:
-        return {change.second, change.first};
+        // Files are never listed at the top level.
+        return {change.second, change.first, !change.first.IsNull()};
+    case 101:
+        return {change.second, change.first, !change.first.IsNull()};
     case 102:
     case 108:
-        return {change.third, CUUID()};
+        return {change.third, CUUID(), false};
     case 103:
     case 104:
     case 105:
     case 125:
     case 129:
-        return {change.first, change.second};
+        return {change.first, change.second, !change.second.IsNull()};
     default:
-        return {change.first, CUUID()};
+        return {change.first, CUUID(), false};
     }
+}
+
+void MarkChangedCells(CVExploreView& view, CRowFilesForVListCtrlIIS& row, const std::vector<unsigned int>& columns,
+                      bool mayResort)
+{
+    if (columns.empty())
+        return;
+    CVListCtrl& list = view.GetListCtrl();
+    bool sortKey = false;
+    for (unsigned int column : columns) {
+        row.SetColor(CVListCtrlColor(kChangedCellBackground, true), column, CVListCtrlColorInfo::kBackgroundColor);
+        sortKey = sortKey || (mayResort && list.IsSortColumn(static_cast<std::int32_t>(column)));
+    }
+    if (sortKey && list.Sort(false))
+        return;
+    for (unsigned int column : columns)
+        list.RedrawRowCell(&row, static_cast<std::int32_t>(column), false);
 }
 
 IExploreListChanges& GetRowListChanges()

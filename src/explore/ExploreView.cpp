@@ -84,12 +84,7 @@ CVExploreView::CVUpdateInDBEngineReceiver::CVUpdateInDBEngineReceiver(HWND& owne
 bool CVExploreView::CVUpdateInDBEngineReceiver::OnNotification(const std::uint16_t& serverId,
                                                                const SUpdateInDBEngine& item)
 {
-    // The distributor's thread: only the guarded copy of the shown server is read; the view
-    // tests the change again before it applies it. Codes below 16 and those of the object
-    // history never concern the list.
-    if (item.kind < 16 || item.kind == 102 || item.kind == 105 || item.kind == 108)
-        return false;
-    return m_pView && m_pView->IsReceiverServer(serverId);
+    return m_pView && m_pView->IsWanted(serverId, item);
 }
 
 // ---- View ----
@@ -398,6 +393,7 @@ void CVExploreView::RegisterReceiver()
     {
         std::lock_guard<std::mutex> lock(m_csReceiverState);
         m_uiReceiverServer = m_uiCurrentServer;
+        m_uuidReceiverFolder = m_uuidCurrentFolder;
     }
     if (!app->AddUpdateInDBEngineReceiver(m_uiCurrentServer, &m_receiver, true)) {
         std::lock_guard<std::mutex> lock(m_csReceiverState);
@@ -838,23 +834,26 @@ void CVExploreView::RemoveRows(bool removeContainers, int effectiveFilter)
 
 // ---- Changes ----
 
-LRESULT CVExploreView::OnUpdateInDBEngine(WPARAM wParam, LPARAM)
+LRESULT CVExploreView::OnUpdateInDBEngine(WPARAM wParam, LPARAM lParam)
 {
+    // The record is ours on every path, also when it is not one we take.
     auto* record = reinterpret_cast<CDynamicCastEnabler*>(wParam);
     std::unique_ptr<IVUpdateInDBEngineReceiverWin::SNewMessageBase> change(
         dynamic_cast<IVUpdateInDBEngineReceiverWin::SNewMessageBase*>(record));
-    if (!change) {
-        delete record;
+    if (!change || lParam != 0) {
+        if (!change)
+            delete record;
         return 0;
     }
-    if (change->serverId != m_uiCurrentServer)
-        return 0;
+    // The view may have moved on since the record was posted.
+    if (!IsWanted(change->serverId, change->para))
+        return 1;
     if (m_bLoading) {
         m_vecHeldChanges.push_back(std::move(change));
-        return 0;
+        return 1;
     }
     kez::explore::GetExploreListChanges().ApplyChange(*this, std::move(change));
-    return 0;
+    return 1;
 }
 
 bool CVExploreView::ConcernsShownRows(const IVUpdateInDBEngineReceiverWin::SNewMessageBase& change) const

@@ -11,6 +11,7 @@
 #include "serverdata/ServerAttachment.h"
 #include "servers/KezDbServer.h"
 #include "servers/KezDbServers.h"
+#include "servers/VAcquireExecuteSession.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellAppFixture.h"
 #include "support/TestServerRoot.h"
@@ -28,6 +29,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using kez::ui::test::RunLoopUntil;
@@ -600,3 +602,194 @@ TEST_F(ExploreViewChangesTest, AChangeOfAnotherFolderLeavesTheListAlone)
     EXPECT_EQ(Row(L"x.scn"), nullptr);
     EXPECT_EQ(view->GetListCtrl().GetRowCount(), 2u);
 }
+
+namespace {
+
+using SChangeMessage = IVUpdateInDBEngineReceiverWin::SNewMessageFileFolderChanged;
+
+// A change record the way the distributor posts it, with a copy of the row to change.
+std::unique_ptr<SChangeMessage> ChangeOfRow(std::uint16_t serverId, const CRowFiles& row, std::uint32_t code,
+                                            std::uint32_t event)
+{
+    auto message = std::make_unique<SChangeMessage>(row);
+    message->serverId = serverId;
+    message->event = event;
+    message->para.kind = code;
+    message->para.first = row.GetUUID();
+    return message;
+}
+
+TEST_F(ExploreViewChangesTest, TheRelevanceTestFollowsCodeParentRowAndColumns)
+{
+    const CUUID shown = AddContainer(CUUID(), "shown", 1);
+    const CUUID other = AddContainer(CUUID(), "other", 1);
+    const CUUID sub = AddContainer(shown, "sub", 1);
+    const CUUID file = AddFiles(shown, {File("a.scn", kTypeScene, 5)}).front();
+    const CUUID elsewhere = AddFiles(other, {File("x.scn", kTypeScene, 5)}).front();
+    ASSERT_TRUE(Load(shown));
+
+    struct SCase
+    {
+        const char* what;
+        std::uint32_t code;
+        CUUID first, second;
+        bool wanted;
+    };
+    const CUUID none;
+    const SCase cases[] = {
+        {"record of the session", 13, file, none, false},
+        {"file created here", 106, shown, file, true},
+        {"file created elsewhere", 106, other, elsewhere, false},
+        {"folder created here", 100, shown, sub, true},
+        {"folder created in a shown folder", 100, sub, CUUID(0xABCDu), true},
+        {"folder created elsewhere", 100, other, CUUID(0xABCDu), false},
+        {"folder removed without parent", 101, none, sub, false},
+        {"folder moved", 102, shown, other, false},
+        {"file linked elsewhere", 110, other, file, true},
+        {"file unlinked elsewhere", 107, other, file, true},
+        {"folder row without links unlinked elsewhere", 107, other, sub, false},
+        {"link renamed here", 111, shown, file, true},
+        {"link renamed elsewhere", 111, other, file, false},
+        {"content of a shown file", 109, file, none, true},
+        {"content of a file not shown", 109, elsewhere, none, false},
+        {"own name of a shown file", 112, file, none, true},
+        {"locked, the row has the column", 113, file, none, true},
+        {"keywords, the row lacks the columns", 117, file, none, false},
+        {"owner", 124, file, none, true},
+        {"folder renamed here", 103, sub, shown, true},
+        {"folder renamed, parent elsewhere", 103, sub, other, false},
+        {"unknown code", 140, file, none, false},
+        {"null object", 109, none, none, false},
+    };
+    for (const SCase& c : cases) {
+        CKezDbI::SUpdateInDBEngine item;
+        item.kind = c.code;
+        item.first = c.first;
+        item.second = c.second;
+        EXPECT_EQ(view->IsWanted(serverId, item), c.wanted) << c.what;
+    }
+
+    CKezDbI::SUpdateInDBEngine content;
+    content.kind = 109;
+    content.first = elsewhere;
+    EXPECT_FALSE(view->IsWanted(static_cast<std::uint16_t>(serverId + 1), content)) << "another server";
+    // Off the user-interface thread only the server and the container count; the rows are
+    // left to the handler.
+    bool offThread = false;
+    bool otherServer = true;
+    CKezDbI::SUpdateInDBEngine elsewhereCreated;
+    elsewhereCreated.kind = 106;
+    elsewhereCreated.first = other;
+    elsewhereCreated.second = elsewhere;
+    bool otherFolder = true;
+    std::thread([&] {
+        offThread = view->IsWanted(serverId, content);
+        otherServer = view->IsWanted(static_cast<std::uint16_t>(serverId + 1), content);
+        otherFolder = view->IsWanted(serverId, elsewhereCreated);
+    }).join();
+    EXPECT_TRUE(offThread);
+    EXPECT_FALSE(otherServer);
+    EXPECT_FALSE(otherFolder);
+
+    // With projects and folders hidden no container change is wanted.
+    ASSERT_FALSE(ToolBar()->ToggleShowProjectsAndFolders());
+    view->ReloadCurrentFolder(true, false, 4, 4);
+    CKezDbI::SUpdateInDBEngine created;
+    created.kind = 100;
+    created.first = shown;
+    created.second = CUUID(0xABCDu);
+    EXPECT_FALSE(view->IsWanted(serverId, created));
+    EXPECT_TRUE(ToolBar()->ToggleShowProjectsAndFolders());
+}
+
+TEST_F(ExploreViewChangesTest, CheckingOutAndInFillsAndEmptiesTheCellAndTheIconVariant)
+{
+    const CUUID folder = AddContainer(CUUID(), "held", 1);
+    AddFiles(folder, {File("a.scn", kTypeScene, 5)});
+    ASSERT_TRUE(Load(folder));
+    CRowFilesForVListCtrlIIS* row = Row(L"a.scn");
+    ASSERT_NE(row, nullptr);
+    const int plain = row->GetImageSmall();
+    const UINT message = IVUpdateInDBEngineReceiverWin::m_stcuiNewMessageId;
+
+    struct SCase
+    {
+        std::uint32_t code;
+        unsigned short user;
+        int image;
+    };
+    const int held = kez::explore::GetSmallImageOfObject(kTypeScene, false, false, true, false);
+    for (const SCase& c : {SCase{115, 1, held}, SCase{116, 0, plain}, SCase{113, 1, held}, SCase{114, 0, plain}}) {
+        SCOPED_TRACE(c.code);
+        auto change = ChangeOfRow(serverId, *row, c.code, SChangeMessage::eChanged);
+        const unsigned int column = c.code < 115 ? CRowFiles::eColLockedBy : CRowFiles::eColCheckedOutBy;
+        if (c.code == 115)
+            change->row.SetCheckedOutBy(c.user, false);
+        if (c.code == 113)
+            change->row.SetLockedBy(c.user, false);
+        row->SetColor(CVListCtrlColor(0xFFFFFF, true), column, CVListCtrlColorInfo::kBackgroundColor);
+        EXPECT_EQ(view->SendMessage(message, reinterpret_cast<WPARAM>(change.release()), 0), 1);
+        ASSERT_EQ(Row(L"a.scn"), row);
+        EXPECT_EQ(row->GetColumn<unsigned short>(column), c.user);
+        EXPECT_TRUE(IsMarked(row, column));
+        EXPECT_EQ(row->GetImageSmall(), c.image);
+    }
+
+    // A record with a stray lParam or of another server changes nothing, and is deleted.
+    auto stray = ChangeOfRow(serverId, *row, 115, SChangeMessage::eChanged);
+    stray->row.SetCheckedOutBy(1, false);
+    EXPECT_EQ(view->SendMessage(message, reinterpret_cast<WPARAM>(stray.release()), 1), 0);
+    auto foreign = ChangeOfRow(static_cast<std::uint16_t>(serverId + 1), *row, 115, SChangeMessage::eChanged);
+    foreign->row.SetCheckedOutBy(1, false);
+    EXPECT_EQ(view->SendMessage(message, reinterpret_cast<WPARAM>(foreign.release()), 0), 1);
+    EXPECT_EQ(row->GetColumn<unsigned short>(CRowFiles::eColCheckedOutBy), 0);
+}
+
+TEST_F(ExploreViewChangesTest, LinksInAnotherFolderCountInAndOutAndTheRowStays)
+{
+    const CUUID shown = AddContainer(CUUID(), "shown", 1);
+    const CUUID other = AddContainer(CUUID(), "other", 1);
+    const CUUID file = AddFiles(shown, {File("a.scn", kTypeScene, 5)}).front();
+    ASSERT_TRUE(Load(shown));
+    ASSERT_EQ(Row(L"a.scn")->GetFolderLinkCount(), 1u);
+    const int plain = Row(L"a.scn")->GetImageSmall();
+
+    CVDBConstants::DBERROR error;
+    ASSERT_TRUE(engine->AddLink(session, file, other, "alias.scn", error)) << error.GetText();
+    ASSERT_TRUE(WaitFor([&] { return Row(L"a.scn") && Row(L"a.scn")->GetFolderLinkCount() == 2; }));
+    EXPECT_TRUE(IsMarked(Row(L"a.scn"), CRowFiles::eColFolderLinks));
+    EXPECT_EQ(Row(L"a.scn")->GetImageSmall(),
+              kez::explore::GetSmallImageOfObject(kTypeScene, false, true, false, false));
+
+    // Renaming the link elsewhere is no change of the name shown here.
+    ASSERT_TRUE(engine->RenameLink(session, other, file, "alias2.scn", error)) << error.GetText();
+    ASSERT_TRUE(engine->Remove(session, file, other, error)) << error.GetText();
+    ASSERT_TRUE(WaitFor([&] { return Row(L"a.scn") && Row(L"a.scn")->GetFolderLinkCount() == 1; }));
+    EXPECT_EQ(Row(L"a.scn")->GetImageSmall(), plain);
+    EXPECT_EQ(view->GetListCtrl().GetRowCount(), 1u);
+    EXPECT_FALSE(IsMarked(Row(L"a.scn"), CRowFiles::eColName));
+}
+
+TEST_F(ExploreViewChangesTest, RenamingAFileLinkedElsewhereShowsTheNameOfThisFolder)
+{
+    // The file's first link lies in another folder, so its row as the server gives it by
+    // itself carries the name of that folder.
+    const CUUID first = AddContainer(CUUID(), "first", 1);
+    const CUUID shown = AddContainer(CUUID(), "shown", 1);
+    const CUUID file = AddFiles(first, {File("there.scn", kTypeScene, 5)}).front();
+    CVDBConstants::DBERROR error;
+    ASSERT_TRUE(engine->AddLink(session, file, shown, "here.scn", error)) << error.GetText();
+    ASSERT_TRUE(Load(shown));
+    ASSERT_NE(Row(L"here.scn"), nullptr);
+    ASSERT_EQ(Row(L"here.scn")->GetFolderLinkCount(), 2u);
+
+    ASSERT_TRUE(engine->Rename(session, file, "own.scn", error)) << error.GetText();
+    // Changes arrive in order: once the later file is there, the rename has been applied.
+    AddFiles(shown, {File("later.scn", kTypeScene, 5)});
+    ASSERT_TRUE(WaitFor([&] { return Row(L"later.scn") != nullptr; }));
+    EXPECT_NE(Row(L"here.scn"), nullptr);
+    EXPECT_EQ(Row(L"there.scn"), nullptr);
+    EXPECT_EQ(view->GetListCtrl().GetRowCount(), 2u);
+}
+
+} // namespace
