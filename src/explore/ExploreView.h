@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <span>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -246,6 +246,9 @@ public:
     // clipboard, which a right-button drag of server objects left filled.
     void ClearPendingDrop();
     std::size_t GetPendingDropCount() const { return m_vecPendingDrop.size(); }
+    // The selection text of the status bar's pane 1: "1 object selected", "1,234 objects
+    // selected", empty without selection.
+    const std::wstring& GetSelectionText() const { return m_strSelectionText; }
     int GetPendingDropIndex() const { return m_iPendingDropIndex; }
     // Imports the external files into the folder (the current server 1 to 254 only).
     void ImportExternalFiles(std::span<CRow* const> entries, const CUUID& targetFolder);
@@ -345,8 +348,11 @@ private:
     std::vector<std::unique_ptr<IVUpdateInDBEngineReceiverWin::SNewMessageBase>> m_vecHeldChanges;
 
     // Keyboard, clipboard and right-drop state.
+    bool ListHasFocus(HWND target) const;
+    void OpenContextMenuFromKeyboard();
     std::vector<std::unique_ptr<CRow>> m_vecPendingDrop;
     int m_iPendingDropIndex = -1;
+    std::wstring m_strSelectionText;
     // Context menu and label editing.
     bool m_bTrackingContextMenu = false;
     CLabelEdit m_LabelEdit;
