@@ -8,6 +8,7 @@
 #include "abstractdata/RowFilesForVListCtrlHelper.h"
 #include "controls/ClipboardObjects.h"
 #include "controls/KezDragDrop.h"
+#include "explore/ExploreAssignedAddOns.h"
 #include "explore/ExploreListKeys.h"
 #include "explore/ExploreOperations.h"
 #include "explore/ExploreViewServersAndFolders.h"
@@ -640,7 +641,7 @@ void CVExploreView::OnDblclkLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult)
         main->ShowPropertiesOfRow(main, row);
 }
 
-void CVExploreView::OnItemchangedLcFoldersAndFiles(NMHDR*, LRESULT* pResult)
+void CVExploreView::OnItemchangedLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult)
 {
     if (pResult)
         *pResult = 0;
@@ -649,6 +650,16 @@ void CVExploreView::OnItemchangedLcFoldersAndFiles(NMHDR*, LRESULT* pResult)
                                        : KezUtilities::FormatNumber(static_cast<std::uint64_t>(selected)) +
                                              (selected == 1 ? L" object selected" : L" objects selected");
     SetStatusPaneText(1, m_strSelectionText);
+
+    const auto* change = reinterpret_cast<const NMLISTVIEW*>(pNMHDR);
+    if (!change || change->iItem < 0 || static_cast<std::size_t>(change->iItem) >= m_LcFoldersAndFiles.GetRowCount() ||
+        !(change->uChanged & LVIF_STATE) || selected != 1)
+        return;
+    const int item = m_LcFoldersAndFiles.GetNextItem(-1, LVNI_SELECTED);
+    if (const auto* row =
+            item >= 0 ? dynamic_cast<const CRowFiles*>(m_LcFoldersAndFiles.GetRowAt(static_cast<std::uint64_t>(item)))
+                      : nullptr)
+        kez::explore::GetAssignedAddOnsView().ShowAddOnsOfRow(GetExploreFrame(), *row, row->GetName().GetText());
 }
 
 void CVExploreView::OnKillFocus(CWnd* pNewWnd)

@@ -3,6 +3,7 @@
 #include "abstractdata/RowExternalFile.h"
 #include "abstractdata/RowFilesForVListCtrl.h"
 #include "controls/ClipboardObjects.h"
+#include "explore/ExploreAssignedAddOns.h"
 #include "explore/ExploreOperations.h"
 #include "explore/ExploreViewServersAndFolders.h"
 #include "explore/ExploreWindows.h"
@@ -651,8 +652,20 @@ TEST_F(ExploreViewClipboardTest, AfterARightButtonDragTheClipboardIsEmptyAndALef
     EXPECT_TRUE(ClipboardUtility::IsFormatOnClipboard(ClipboardUtility::GetFormatKezFiles()));
 }
 
-TEST_F(ExploreViewClipboardTest, TheSelectionCountShowsWithDigitGrouping)
+class CRecordingAddOnsView : public kez::explore::IAssignedAddOnsView
 {
+public:
+    void ShowAddOnsOfRow(CVExploreFrame*, const CRowFiles& row, const std::wstring& text) override
+    {
+        shown.push_back(row.GetName().GetText() + L"|" + text);
+    }
+    std::vector<std::wstring> shown;
+};
+
+TEST_F(ExploreViewClipboardTest, TheSelectionCountShowsWithDigitGroupingAndOneRowItsAddOns)
+{
+    CRecordingAddOnsView addOns;
+    kez::explore::IAssignedAddOnsView* const before = kez::explore::SetAssignedAddOnsView(&addOns);
     const CUUID folder = AddContainer(CUUID(), "many");
     std::vector<kez::engine::NewFileRecord> files;
     for (int i = 0; i < 1234; ++i)
@@ -665,6 +678,9 @@ TEST_F(ExploreViewClipboardTest, TheSelectionCountShowsWithDigitGrouping)
     EXPECT_EQ(view->GetSelectionText(), L"1,234 objects selected");
     List().SetItemState(-1, 0, LVIS_SELECTED);
     EXPECT_EQ(view->GetSelectionText(), L"");
+    kez::explore::SetAssignedAddOnsView(before);
+    // Only the one selected row was shown; the whole selection and none were not.
+    EXPECT_EQ(addOns.shown, std::vector<std::wstring>{L"f0.scn|f0.scn"});
 }
 
 TEST_F(ExploreViewClipboardTest, BackspaceAndDoubleClickMoveThroughTheTree)
