@@ -683,7 +683,7 @@ TEST_F(ExploreViewClipboardTest, TheSelectionCountShowsWithDigitGroupingAndOneRo
     EXPECT_EQ(addOns.shown, std::vector<std::wstring>{L"f0.scn|f0.scn"});
 }
 
-TEST_F(ExploreViewClipboardTest, BackspaceAndDoubleClickMoveThroughTheTree)
+TEST_F(ExploreViewClipboardTest, BackspaceEnterAndDoubleClickMoveThroughTheTree)
 {
     const CUUID folder = AddContainer(CUUID(), "folder");
     const CUUID sub = AddContainer(folder, "sub");
@@ -707,6 +707,17 @@ TEST_F(ExploreViewClipboardTest, BackspaceAndDoubleClickMoveThroughTheTree)
     Press(Qt::Key_Backspace);
     ASSERT_TRUE(WaitForLoad());
     EXPECT_EQ(view->GetCurrentFolder(), folder);
+
+    // Enter opens the one selected folder, but not right after a rename ended with Enter.
+    Select({L"sub"});
+    view->SetEnterEndedEdit(true);
+    Press(Qt::Key_Return);
+    ASSERT_TRUE(WaitForLoad());
+    EXPECT_EQ(view->GetCurrentFolder(), folder);
+    EXPECT_FALSE(view->GetEnterEndedEdit());
+    Press(Qt::Key_Return);
+    ASSERT_TRUE(WaitForLoad());
+    EXPECT_EQ(view->GetCurrentFolder(), sub);
 }
 
 } // namespace
