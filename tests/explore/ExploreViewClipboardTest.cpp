@@ -617,6 +617,46 @@ TEST_F(ExploreViewClipboardTest, RightDropCommandsTakeThePendingRowsOrTheClipboa
     }
 }
 
+TEST_F(ExploreViewClipboardTest, ALeftDropOfDesktopFilesImportsIntoTheFolderUnderThePoint)
+{
+    const CUUID folder = AddContainer(CUUID(), "folder");
+    const CUUID sub = AddContainer(folder, "sub");
+    AddFiles(folder, {File("a.scn", kTypeScene)});
+    ASSERT_TRUE(Load(folder));
+    const std::string dropped = TempFile("dropped.png");
+    CRowExternalFile external(Wide(dropped));
+    CRowExternalFile* const entries[] = {&external};
+    // The hidden frame never laid the list out; it needs a size to be hit.
+    List().GetWidget()->resize(600, 400);
+    QCoreApplication::processEvents();
+    auto centre = [this](const wchar_t* name) {
+        RECT rect{};
+        EXPECT_TRUE(List().GetItemRect(IndexOf(name), &rect, LVIR_BOUNDS));
+        // Inside the first column: the list may be narrower than all its columns.
+        return CPoint(rect.left + 8, (rect.top + rect.bottom) / 2);
+    };
+    struct SCase
+    {
+        const char* name;
+        CPoint point;
+        CUUID target;
+    };
+    const SCase cases[] = {
+        {"on a folder", centre(L"sub"), sub},
+        {"on a file", centre(L"a.scn"), folder},
+        {"below the rows", CPoint(5, 2000), folder},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        operations.recorded.clear();
+        view->ImportExternalFilesAtPoint(entries, c.point);
+        ASSERT_EQ(operations.recorded.size(), 1u);
+        EXPECT_EQ(operations.recorded[0].operation, EExploreOperation::eImportExternalFiles);
+        EXPECT_EQ(operations.recorded[0].targetFolder, c.target);
+        EXPECT_EQ(operations.recorded[0].serverId, studio);
+    }
+}
+
 TEST_F(ExploreViewClipboardTest, AfterARightButtonDragTheClipboardIsEmptyAndALeftDragKeepsIt)
 {
     const CUUID folder = AddContainer(CUUID(), "folder");
