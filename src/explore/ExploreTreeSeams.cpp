@@ -19,19 +19,8 @@ public:
     const ClipboardUtility::CKezDropTarget* GetPrototype() override { return nullptr; }
 };
 
-class CNoTreeCommands : public ITreeCommands
-{
-public:
-    void OnContextMenu(CWnd*, HTREEITEM, POINT) override {}
-    bool OnCommand(CWnd*, UINT) override { return false; }
-    bool IsCommandAvailable(CWnd*, UINT) override { return false; }
-    bool OnKey(CWnd*, UINT) override { return false; }
-    bool CanEditLabel(CWnd*, HTREEITEM) override { return false; }
-};
-
 TSeamSlot<ITreeHealthThreads, CNoTreeHealthThreads> g_healthThreads;
 TSeamSlot<ITreeDropTarget, CNoTreeDropTarget> g_dropTarget;
-TSeamSlot<ITreeCommands, CNoTreeCommands> g_commands;
 
 } // namespace
 
@@ -53,16 +42,6 @@ ITreeDropTarget* SetTreeDropTarget(ITreeDropTarget* p)
 ITreeDropTarget& GetTreeDropTarget()
 {
     return g_dropTarget.Get();
-}
-
-ITreeCommands* SetTreeCommands(ITreeCommands* p)
-{
-    return g_commands.Set(p);
-}
-
-ITreeCommands& GetTreeCommands()
-{
-    return g_commands.Get();
 }
 
 } // namespace kez::explore

@@ -13,6 +13,7 @@
 #include "abstractdata/RowFiles.h"
 #include "controls/KezDbServerList.h"
 #include "controls/KezDragDrop.h"
+#include "controls/LabelEdit.h"
 #include "controls/VTreeCtrl.h"
 #include "platform/kezdbi/UUID.h"
 #include "serverdata/VUpdateInDBEngineReceiverWin.h"
@@ -30,6 +31,8 @@
 class CKezDbI;
 class CKezDbServer;
 class CKezDbServerBase;
+class CMenu;
+class CRowExternalFile;
 class CVExploreView;
 
 class CVExploreViewServersAndFolders : public CVViewWithNoScrollbarsWithMasterFrameBase<CVExploreFrame, CVExploreView>,
@@ -148,6 +151,40 @@ public:
     // Timer 1 shows or hides the overlays of all degraded roots together.
     void OnTimer(UINT_PTR id);
 
+    // ---- Tree commands: context menu, keys, label editing, delete, paste, right drops ----
+
+    // The context menu (its sub-menu 0) and the right-drop menu shared with other drop targets.
+    static constexpr UINT IDR_POPUP_TC_SERVERS_AND_FOLDERS = 385;
+    static constexpr UINT IDR_POPUP_RIGHT_DRAG = 386;
+    // The item the commands act on: the item right-clicked, or the selected item for a key.
+    HTREEITEM GetContextItem() const { return m_hContextItem; }
+    void SetContextItem(HTREEITEM item) { m_hContextItem = item; }
+    // Builds the context menu for the context item into menu (a new popup); false when no
+    // menu is to be shown (no item, no row, no template, no auto-login list for a root).
+    bool BuildPopupMenu(CMenu& menu);
+    // Builds and tracks the context menu at the point (client coordinates of the tree).
+    void ShowPopupMenu(POINT clientPoint);
+    // The commands of menu 385 and 32865-32868 on the context item.
+    void OnPopupTcServersAndFolders(UINT commandId);
+    // 32935 delete, 32936 everywhere else, 32937 physically, 32938 with all references; a
+    // server root is logged off instead.
+    void OnPopupDelete(UINT commandId);
+    // Pastes the clipboard's objects, archive or external files into the item's folder.
+    void PasteOnItem(HTREEITEM item);
+    // The commands 32930-32934 of the right-drop menu, on the stored right-drop data.
+    void OnPopupTcServersAndFoldersRightDrag(UINT commandId);
+    // Stores copies of the dropped external files and of the target item's row until the
+    // right-drop menu's command arrives; replaces what was stored.
+    void SetRightDragData(HTREEITEM target, const std::vector<CRowExternalFile*>& rows);
+    // Deletes the stored rows and target; with no rows stored, empties the clipboard.
+    void ClearRightDragData();
+    bool HasRightDragData() const { return m_pRightDragTarget != nullptr; }
+    const std::vector<CRowExternalFile*>& GetRightDragRows() const { return m_vecRightDragRows; }
+    // The tree's keys (context menu, rename, new, delete, clipboard, search, deploy).
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    // CLabelEdit::m_stcuiMessageIdEditLabel: edits the label of the item in wParam again.
+    LRESULT OnEditLabel(WPARAM wParam, LPARAM lParam);
+
 protected:
     // CKezDbServerList
     bool PostAttachServer(CKezDbServer* server, bool select) override;
@@ -174,8 +211,9 @@ protected:
     void OnClickTcServersFolders(NMHDR* pNMHDR, LRESULT* pResult);
     void OnRclickTcServersFolders(NMHDR* pNMHDR, LRESULT* pResult);
     void OnBeginlabeleditTcServersFolders(NMHDR* pNMHDR, LRESULT* pResult);
-    // The commands of the tree's menus, left to ITreeCommands.
-    void OnTreeCommand(UINT commandId);
+    // Tree commands: the end of a label edit, and the menus' update handler, which keeps
+    // the state the menu was built with.
+    void OnEndlabeleditTcServersFolders(NMHDR* pNMHDR, LRESULT* pResult);
     void OnUpdateTreeCommand(CCmdUI* pCmdUI);
 
     DECLARE_MESSAGE_MAP()
@@ -215,4 +253,9 @@ private:
     bool m_bDropTargetRegistered = false;
     std::thread::id m_uiThread;
     CVTreeCtrlEx m_TcServersAndFolders;
+
+    // Tree commands' state.
+    std::vector<CRowExternalFile*> m_vecRightDragRows;
+    CRowFiles* m_pRightDragTarget = nullptr;
+    CLabelEdit m_LabelEdit;
 };
