@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/KezDragDrop.h"
+#include "controls/LabelEdit.h"
 #include "controls/VListCtrl.h"
 #include "platform/kezdbi/UUID.h"
 #include "platform/ui/ImageList.h"
@@ -11,11 +12,16 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
+class CCmdUI;
 class CExploreListLoader;
+class CMenu;
 class CPersistentWaitCursor;
+class CRow;
+class CRowFilesForVListCtrlIIS;
 class CVExploreToolBarFoldersAndFiles;
 
 // The folders-and-files list: the right-hand view of the explore frame. It shows the
@@ -141,6 +147,50 @@ public:
     CVListCtrl& GetListCtrl() { return m_LcFoldersAndFiles; }
     CImageList& GetLargeImageList() { return m_ilLarge; }
 
+    // ---- Context menu and its commands; rename and create in the list ----
+
+    // The list's context menu; its items are the commands below.
+    static constexpr UINT kMenuContext = 384;
+    // Builds the context menu for the current selection and tracks it. The point is in
+    // screen coordinates from the mouse, else in list coordinates.
+    void DisplayContextMenu(CPoint point, bool fromMouse);
+    // Sets the items of the menu's popup (submenu 0 of menu 384) for the current state:
+    // checks, greying, texts, the default item and the items removed.
+    void PrepareContextMenu(CMenu& popup);
+    // Runs a command of the context menu; also what the keys and the single-command
+    // entries call.
+    void OnPopupLcFoldersAndFiles(UINT id);
+    // The keyword worker for the selection from the item, with the keywords or none.
+    void DoAssignKeywords(int item, const std::vector<CRow*>& keywords = {});
+    // Removes the corrupt file of the row after asking (administrators only).
+    void DoForcedRemoveCorruptFile(int item);
+    void DoRestore(int item);
+    // While a replace-references preparation runs, the menu offers no command on the
+    // selection; its end brings the list back to the folder and rows it started from.
+    bool IsReplaceReferencesPreparationRunning() const { return m_bReplaceReferencesPending; }
+
+    // A placeholder row for a new project or folder with a proposed name, open for editing;
+    // the object is made when the edit ends with Enter.
+    void NewFolderOrProject(bool project);
+    // The proposed name of a new project or folder: "New_Project", "New_Folder", then
+    // "New_Folder(1)" and so on while the current container holds that name.
+    std::wstring ProposeNewName(bool project);
+    // Opens the label edit on the one selected row; false unless exactly one is selected.
+    bool EditLabelOfSelection();
+    // A row of a project or folder with the columns a container row shows; server 0 and the
+    // null UUID make a placeholder.
+    static std::unique_ptr<CRowFilesForVListCtrlIIS>
+    CreateRowForFolderOrProject(std::uint16_t serverId, bool project, const std::wstring& name, const CUUID& uuid);
+    // Set when a label edit ended with Enter (and when the view loses the focus), so that
+    // the Enter that ended it is not taken as a command too.
+    bool GetEnterEndedEdit() const { return m_bEnterEndedEdit; }
+    void SetEnterEndedEdit(bool ended) { m_bEnterEndedEdit = ended; }
+    bool IsReEditPending() const { return m_bReEditPending; }
+
+    // The replace-references worker's preparation dialog opened and closed.
+    static const UINT m_stcuiMessageReplaceReferencesStarting;
+    static const UINT m_stcuiMessageReplaceReferencesFinished;
+
     // The message a loader posts when rows wait for the list; wParam the load's number.
     static const UINT m_stcuiMessageRowsReady;
 
@@ -153,6 +203,16 @@ protected:
     void OnSize(UINT nType, int cx, int cy);
     LRESULT OnRowsReady(WPARAM wParam, LPARAM lParam);
     LRESULT OnUpdateInDBEngine(WPARAM wParam, LPARAM lParam);
+    // Context menu, label editing and the replace-references hand-off.
+    void OnRclickLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnBeginlabeleditLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnEndlabeleditLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult);
+    LRESULT OnEditLabel(WPARAM wParam, LPARAM lParam);
+    LRESULT OnReplaceReferencesModelessPreparationStarting(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDlgReplaceReferencesClosed(WPARAM wParam, LPARAM lParam);
+    void OnPopupCommand(UINT id);
+    void OnUpdatePopupCommand(CCmdUI* pCmdUI);
+    void OnCreateDeployTask();
 
     DECLARE_MESSAGE_MAP()
 
@@ -217,4 +277,16 @@ private:
     std::uint16_t m_uiReceiverServer = 0;
     // Changes that arrived while a load ran; applied after it.
     std::vector<std::unique_ptr<IVUpdateInDBEngineReceiverWin::SNewMessageBase>> m_vecHeldChanges;
+
+    // Context menu and label editing.
+    bool m_bTrackingContextMenu = false;
+    CLabelEdit m_LabelEdit;
+    std::wstring m_strPreviousName;
+    bool m_bReEditPending = false;
+    bool m_bEnterEndedEdit = false;
+    // Where a replace-references preparation started: the rows' keys, server and folder.
+    bool m_bReplaceReferencesPending = false;
+    std::set<std::wstring> m_setReplaceReferencesKeys;
+    std::uint16_t m_uiReplaceReferencesServer = 0;
+    CUUID m_uuidReplaceReferencesFolder;
 };
