@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ class CMenu;
 class CPersistentWaitCursor;
 class CRow;
 class CRowFilesForVListCtrlIIS;
+class CRowExternalFile;
 class CVExploreToolBarFoldersAndFiles;
 
 // The folders-and-files list: the right-hand view of the explore frame. It shows the
@@ -194,6 +196,66 @@ public:
     // The message a loader posts when rows wait for the list; wParam the load's number.
     static const UINT m_stcuiMessageRowsReady;
 
+    // ---- Keyboard, clipboard, drags, paste, delete and the right-drop commands ----
+
+    // The right-drag menu's commands and the delete variants.
+    static constexpr UINT kCmdLinkHere = 32930;
+    static constexpr UINT kCmdMoveHere = 32931;
+    static constexpr UINT kCmdDuplicateHere = 32932;
+    static constexpr UINT kCmdDuplicateWithReferencesHere = 32933;
+    static constexpr UINT kCmdCancelDrop = 32934;
+    static constexpr UINT kCmdDelete = 32935;
+    static constexpr UINT kCmdDeleteEverywhereElse = 32936;
+    static constexpr UINT kCmdDeletePhysically = 32937;
+    static constexpr UINT kCmdDeleteWithAllReferences = 32938;
+
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    // Puts the selected rows on the clipboard as "KezFiles" with the header (1 cut, 2 copy,
+    // 3 link), each stamped with the current folder as its source folder; false when
+    // nothing was put (no server object, no selection).
+    bool PutSelectionOnClipboard(DWORD header);
+    // Starts a drag of the selection (header 0); a right-button drag leaves the rows on
+    // the clipboard for the drop menu.
+    void BeginDragSelection(bool rightButton);
+    // Pastes the clipboard into the current folder (command 32910, Ctrl+V).
+    void DoPaste();
+    // What a paste would do now, for the context menu's paste item.
+    enum class EPasteKind
+    {
+        eNone,
+        eFiles,            // "KezFiles" of a connected server
+        eFilesFromArchive, // "KezFiles" out of an existing archive
+        eArchive,          // "KezArchives" whose first archive exists
+        eExternalFiles,    // CF_HDROP outside the root
+    };
+    struct SPasteOffer
+    {
+        EPasteKind kind = EPasteKind::eNone;
+        // The archive's file name with its extension, for the two archive kinds.
+        std::wstring archiveFileName;
+    };
+    SPasteOffer GetPasteOffer();
+    // The delete commands 32935 to 32938 (0: the list's own Del notification).
+    void DoDelete(UINT commandId);
+    // The right-drag menu's commands 32930 to 32934.
+    void OnPopupLcFoldersAndFilesRightDrag(UINT commandId);
+    // Replaces the pending drop with clones of the dropped entries and remembers the
+    // drop-highlighted item (-1: none); the right-drop commands consume them.
+    void SetPendingExternalFiles(std::span<CRowExternalFile* const> files, int dropIndex);
+    // Deletes the pending rows and forgets the drop item; without pending rows empties the
+    // clipboard, which a right-button drag of server objects left filled.
+    void ClearPendingDrop();
+    std::size_t GetPendingDropCount() const { return m_vecPendingDrop.size(); }
+    int GetPendingDropIndex() const { return m_iPendingDropIndex; }
+    // Imports the external files into the folder (the current server 1 to 254 only).
+    void ImportExternalFiles(std::span<CRow* const> entries, const CUUID& targetFolder);
+    // A left-button drop of external files: into the folder or project under the point (list
+    // coordinates), else into the current folder; nothing on an item without a row.
+    void ImportExternalFilesAtPoint(std::span<CRowExternalFile* const> entries, CPoint point);
+    // Set when a rename ended with Enter, and on losing the focus; the next Enter clears it
+    // and reaches the list unhandled.
+    bool IsEnterEndedEdit() const { return m_bEnterEndedEdit; }
+
 protected:
     void OnInitialUpdate() override;
     virtual BOOL OnInitDialog();
@@ -213,6 +275,13 @@ protected:
     void OnPopupCommand(UINT id);
     void OnUpdatePopupCommand(CCmdUI* pCmdUI);
     void OnCreateDeployTask();
+    // Keyboard, clipboard, drags, delete and selection of the list.
+    void OnDblclkLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnBegindragLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnBeginrdragLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnItemchangedLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnDeleteFromLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnKillFocus(CWnd* pNewWnd);
 
     DECLARE_MESSAGE_MAP()
 
@@ -289,4 +358,7 @@ private:
     std::set<std::wstring> m_setReplaceReferencesKeys;
     std::uint16_t m_uiReplaceReferencesServer = 0;
     CUUID m_uuidReplaceReferencesFolder;
+    // Keyboard, clipboard and right-drop state.
+    std::vector<std::unique_ptr<CRow>> m_vecPendingDrop;
+    int m_iPendingDropIndex = -1;
 };
