@@ -151,6 +151,13 @@ public:
     // Timer 1 shows or hides the overlays of all degraded roots together.
     void OnTimer(UINT_PTR id);
 
+    // ---- Drops: the roots' order ----
+
+    // Moves the server's root with its subtree before the target root when it lies below
+    // it, else after it; the selection and the index follow. False when either root is
+    // missing or the target is no root.
+    bool MoveServerRoot(std::uint16_t serverId, HTREEITEM targetRoot);
+
     // ---- Tree commands: context menu, keys, label editing, delete, paste, right drops ----
 
     // The context menu (its sub-menu 0) and the right-drop menu shared with other drop targets.
