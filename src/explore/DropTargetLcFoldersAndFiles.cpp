@@ -15,6 +15,7 @@
 
 #include <QCursor>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -160,6 +161,14 @@ bool ImportWholeArchive(std::uint16_t serverId, const std::wstring& archivePath,
     request.targetFolder = targetFolder;
     request.parent = parent;
     return OpenOrReport(request);
+}
+
+bool AreServerObjects(const std::vector<CRow*>& rows)
+{
+    return !rows.empty() && std::all_of(rows.begin(), rows.end(), [](const CRow* row) {
+        const auto* file = dynamic_cast<const CRowFiles*>(row);
+        return file && !file->GetUUID().IsNull();
+    });
 }
 
 } // namespace kez::explore
@@ -437,14 +446,16 @@ DROPEFFECT CVDropTargetLcFoldersAndFiles::DropFiles(CVListCtrl& list, CVExploreV
     request.targetFolder = targetFolder;
     request.parent = AfxGetMainWnd();
     if (mode == kModeOverwrite) {
+        // The list may load another folder while the operation asks its questions.
+        const std::unique_ptr<CRow> overwritten(targetRow->Clone());
         request.operation = EExploreOperation::eOverwriteFile;
         request.rows.push_back(const_cast<CRowFiles*>(dragged));
-        request.targetRow = targetRow;
+        request.targetRow = overwritten.get();
         kez::explore::OpenOrReport(request);
         return EndDrop();
     }
     const std::vector<CRow*>& rows = m_files.LoadAll(dataObject);
-    if (rows.empty())
+    if (!kez::explore::AreServerObjects(rows))
         return EndDrop();
     request.operation = OperationOfMode(mode, !sameServer);
     request.rows = rows;

@@ -11,7 +11,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+class CRow;
 class CRowFiles;
 class CVExploreView;
 class CVListCtrl;
@@ -23,6 +25,10 @@ namespace kez::explore {
 // False when nothing was opened.
 bool ImportWholeArchive(std::uint16_t serverId, const std::wstring& archivePath, const CUUID& targetFolder,
                         CWnd* parent);
+
+// Whether there are rows and every one is a server object (a file row with an identifier).
+// The counts of a dragged header come from the other program and may not match its rows.
+bool AreServerObjects(const std::vector<CRow*>& rows);
 
 } // namespace kez::explore
 

@@ -313,12 +313,14 @@ DROPEFFECT CVDropTargetTcServersAndFolders::DropExternalFiles(const STarget& tar
         return EndDrop();
     }
     if (m_state.m_bRightButtonDrag) {
-        CMenuRightDrag menu;
+        // Its end tells the view to drop the files when no command took them.
+        CMenuRightDrag menu(target.view.GetSafeHwnd());
         if (LoadImportMenu(menu, L"Import here...")) {
             target.view.SetRightDragData(target.item, files.GetRows());
             Refuse(target.tree);
             menu.Track(TPM_RIGHTBUTTON, CursorPosition(), &target.view);
         } else {
+            menu.m_hWndNotify = nullptr;
             Refuse(target.tree);
         }
         return EndDrop();
@@ -454,7 +456,7 @@ DROPEFFECT CVDropTargetTcServersAndFolders::DropFiles(const STarget& target, COl
     }
     tree.SetInsertMark(nullptr);
     const std::vector<CRow*>& rows = m_files.LoadAll(dataObject);
-    if (rows.empty())
+    if (!kez::explore::AreServerObjects(rows))
         return EndDrop();
     if (mode == kModeLink && !m_state.m_bRightButtonDrag) {
         if (dropDefault == DROPEFFECT_COPY)

@@ -387,6 +387,14 @@ TEST_F(ListDropTest, LeftDropsHandTheirOperationOver)
         EXPECT_EQ(seen.targetRow, test.targetRow);
     }
 
+    // A header that counts a file over a server's root: the root goes to no operation.
+    operations.opened.clear();
+    std::unique_ptr<QMimeData> mismatched = OfferMismatched(names[0], Dragged(a, L"a.png", kTypeImage, elsewhere),
+                                                            FileRow(Studio(), CUUID(), names[0], 2, CUUID()));
+    EXPECT_EQ(Over(*mismatched, kNoKey, At(CUUID())), DROPEFFECT_LINK);
+    Drop(*mismatched, kNoKey, At(CUUID()));
+    EXPECT_TRUE(operations.opened.empty());
+
     // Archives: objects out of one, and only the first of several whole ones.
     operations.opened.clear();
     std::unique_ptr<QMimeData> fromArchive =

@@ -155,6 +155,27 @@ inline std::unique_ptr<QMimeData> OfferFiles(const std::wstring& source, const s
     return Offer(object);
 }
 
+// A stream whose header (counted from headerRows) does not tell its rows (bodyRows), as
+// another program may offer it.
+inline std::unique_ptr<QMimeData> OfferMismatched(const std::wstring& source, const CRowFiles& headerRow,
+                                                  const CRowFiles& bodyRow)
+{
+    ClipboardUtility::CClipboardKezFiles header(source, ClipboardUtility::kOperationNone, false);
+    header.AddRow(headerRow);
+    header.PrepareHeader();
+    ClipboardUtility::CClipboardKezFiles body(source, ClipboardUtility::kOperationNone, false);
+    body.AddRow(bodyRow);
+    body.PrepareHeader();
+    std::vector<std::uint8_t> bytes = ClipboardUtility::WriteToBytes(header, 1);
+    const std::vector<std::uint8_t> whole = ClipboardUtility::WriteToBytes(body);
+    const std::size_t bodyHeader = ClipboardUtility::WriteToBytes(body, 1).size();
+    bytes.insert(bytes.end(), whole.begin() + static_cast<std::ptrdiff_t>(bodyHeader), whole.end());
+    auto data = std::make_unique<QMimeData>();
+    data->setData(MimeTypeOfFormat(header.GetClipboardFormat()),
+                  QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    return data;
+}
+
 inline std::unique_ptr<QMimeData> OfferArchives(const std::vector<std::wstring>& paths)
 {
     ClipboardUtility::CClipboardKezArchives object;
