@@ -101,6 +101,16 @@ ON_WM_DESTROY()
 ON_WM_SIZE()
 ON_REGISTERED_MESSAGE(CVExploreView::m_stcuiMessageRowsReady, &CVExploreView::OnRowsReady)
 ON_REGISTERED_MESSAGE(IVUpdateInDBEngineReceiverWin::m_stcuiNewMessageId, &CVExploreView::OnUpdateInDBEngine)
+// Keyboard, clipboard, drags, delete and the right-drop commands.
+ON_NOTIFY(NM_DBLCLK, CVExploreView::kListId, &CVExploreView::OnDblclkLcFoldersAndFiles)
+ON_NOTIFY(LVN_BEGINDRAG, CVExploreView::kListId, &CVExploreView::OnBegindragLcFoldersAndFiles)
+ON_NOTIFY(LVN_BEGINRDRAG, CVExploreView::kListId, &CVExploreView::OnBeginrdragLcFoldersAndFiles)
+ON_NOTIFY(LVN_ITEMCHANGED, CVExploreView::kListId, &CVExploreView::OnItemchangedLcFoldersAndFiles)
+ON_NOTIFY(CVExploreView::kNotifyDelete, CVExploreView::kListId, &CVExploreView::OnDeleteFromLcFoldersAndFiles)
+ON_COMMAND_RANGE(CVExploreView::kCmdDelete, CVExploreView::kCmdDeleteWithAllReferences, &CVExploreView::DoDelete)
+ON_COMMAND_RANGE(CVExploreView::kCmdLinkHere, CVExploreView::kCmdCancelDrop,
+                 &CVExploreView::OnPopupLcFoldersAndFilesRightDrag)
+ON_WM_KILLFOCUS()
 END_MESSAGE_MAP()
 
 CVExploreView::CVExploreView()

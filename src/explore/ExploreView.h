@@ -22,8 +22,8 @@ class CExploreListLoader;
 class CMenu;
 class CPersistentWaitCursor;
 class CRow;
-class CRowFilesForVListCtrlIIS;
 class CRowExternalFile;
+class CRowFilesForVListCtrlIIS;
 class CVExploreToolBarFoldersAndFiles;
 
 // The folders-and-files list: the right-hand view of the explore frame. It shows the
@@ -246,15 +246,15 @@ public:
     // clipboard, which a right-button drag of server objects left filled.
     void ClearPendingDrop();
     std::size_t GetPendingDropCount() const { return m_vecPendingDrop.size(); }
+    // The selection text of the status bar's pane 1: "1 object selected", "1,234 objects
+    // selected", empty without selection.
+    const std::wstring& GetSelectionText() const { return m_strSelectionText; }
     int GetPendingDropIndex() const { return m_iPendingDropIndex; }
     // Imports the external files into the folder (the current server 1 to 254 only).
     void ImportExternalFiles(std::span<CRow* const> entries, const CUUID& targetFolder);
     // A left-button drop of external files: into the folder or project under the point (list
     // coordinates), else into the current folder; nothing on an item without a row.
     void ImportExternalFilesAtPoint(std::span<CRowExternalFile* const> entries, CPoint point);
-    // Set when a rename ended with Enter, and on losing the focus; the next Enter clears it
-    // and reaches the list unhandled.
-    bool IsEnterEndedEdit() const { return m_bEnterEndedEdit; }
 
 protected:
     void OnInitialUpdate() override;
@@ -265,6 +265,13 @@ protected:
     void OnSize(UINT nType, int cx, int cy);
     LRESULT OnRowsReady(WPARAM wParam, LPARAM lParam);
     LRESULT OnUpdateInDBEngine(WPARAM wParam, LPARAM lParam);
+    // Keyboard, clipboard, drags, delete and selection of the list.
+    void OnDblclkLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnBegindragLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnBeginrdragLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnItemchangedLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnDeleteFromLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnKillFocus(CWnd* pNewWnd);
     // Context menu, label editing and the replace-references hand-off.
     void OnRclickLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult);
     void OnBeginlabeleditLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult);
@@ -275,13 +282,6 @@ protected:
     void OnPopupCommand(UINT id);
     void OnUpdatePopupCommand(CCmdUI* pCmdUI);
     void OnCreateDeployTask();
-    // Keyboard, clipboard, drags, delete and selection of the list.
-    void OnDblclkLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult);
-    void OnBegindragLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult);
-    void OnBeginrdragLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult);
-    void OnItemchangedLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult);
-    void OnDeleteFromLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult);
-    void OnKillFocus(CWnd* pNewWnd);
 
     DECLARE_MESSAGE_MAP()
 
@@ -347,6 +347,12 @@ private:
     // Changes that arrived while a load ran; applied after it.
     std::vector<std::unique_ptr<IVUpdateInDBEngineReceiverWin::SNewMessageBase>> m_vecHeldChanges;
 
+    // Keyboard, clipboard and right-drop state.
+    bool ListHasFocus(HWND target) const;
+    void OpenContextMenuFromKeyboard();
+    std::vector<std::unique_ptr<CRow>> m_vecPendingDrop;
+    int m_iPendingDropIndex = -1;
+    std::wstring m_strSelectionText;
     // Context menu and label editing.
     bool m_bTrackingContextMenu = false;
     CLabelEdit m_LabelEdit;
@@ -358,7 +364,4 @@ private:
     std::set<std::wstring> m_setReplaceReferencesKeys;
     std::uint16_t m_uiReplaceReferencesServer = 0;
     CUUID m_uuidReplaceReferencesFolder;
-    // Keyboard, clipboard and right-drop state.
-    std::vector<std::unique_ptr<CRow>> m_vecPendingDrop;
-    int m_iPendingDropIndex = -1;
 };
