@@ -7,6 +7,7 @@
 #include "controls/KezDbManagerApp.h"
 #include "controls/LabelEdit.h"
 #include "explore/ExploreOperations.h"
+#include "explore/ExploreView.h"
 #include "explore/ExploreViewServersAndFolders.h"
 #include "login/AutoLoginServers.h"
 #include "login/DlgLogin.h"
@@ -720,14 +721,14 @@ void CVExploreViewServersAndFolders::ChooseServerTextColor(std::uint16_t serverI
     unsigned long color = oldColor;
     if (!kez::preferences::ChooseColor(this, color) || color == oldColor)
         return;
-    // A server without an entry keeps no colour; its items keep theirs.
-    if (!entry)
-        return;
-    CAutoLoginServers::SetTextColor(*entry, color);
-    autoLogin->Write();
+    // A server without an entry keeps no colour beyond this session.
+    if (entry) {
+        CAutoLoginServers::SetTextColor(*entry, color);
+        autoLogin->Write();
+    }
     SetColorOfServerItems(serverId, static_cast<COLORREF>(color), true);
-    if (kez::preferences::IServerTextColors* colors = kez::preferences::GetServerTextColors())
-        colors->SetServerTextColor(serverId, name, color);
+    if (CVExploreView* list = CVExploreView::GetFromFrame(GetExploreFrame()))
+        list->SetServerTextColor(serverId, static_cast<COLORREF>(color));
 }
 
 // ---- Paste ----

@@ -7,6 +7,7 @@
 #include "login/AutoLoginServers.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "platform/ui/Menu.h"
+#include "preferences/ServerTextColors.h"
 #include "serverdata/ServerAttachment.h"
 #include "servers/KezDbServer.h"
 #include "servers/KezDbServers.h"
@@ -164,12 +165,40 @@ protected:
             tree->DestroyWindow();
         parent.DestroyWindow();
         kez::explore::SetExploreOperations(previousOperations);
+        if (annex) {
+            KezServerData::DetachServer(*annex, annexId);
+            CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(annex.get()));
+        }
         if (connection) {
             KezServerData::DetachServer(*connection, serverId);
             CKezDbServers::Instance()->UnregisterServer(displayName);
         }
         ShellAppTest::TearDown();
+        annex.reset();
         connection.reset();
+    }
+
+    // Logs in to a second server "Annex" with the folder Bay and attaches it to the tree.
+    void AddSecondServer()
+    {
+        CVDBConstants::DBERROR error;
+        ASSERT_TRUE(kez::engine::ServerConnector::CreateServer(
+            {"LOCALHOST", "Annex", kez::test::kPort, kez::test::kAdminPassword}, error))
+            << error.GetText();
+        const std::string admin(kez::test::kAdminPassword);
+        annex = std::make_unique<CKezDbServer>(L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
+                                               static_cast<CKezDbI::eReceiveNotification>(kLoginMask), L"NULL", 15000,
+                                               true);
+        ASSERT_TRUE(annex->OpenServerAny(L"Annex", L"localhost", kez::test::kPort)) << annex->GetLastErrorStr();
+        ASSERT_TRUE(annex->DoLogin(L"Administrator", std::wstring(admin.begin(), admin.end())));
+        ASSERT_TRUE(app->AddToAvailableServers(annex.get(), false));
+        ASSERT_EQ(frame.attached.size(), 2u);
+        annexId = frame.attached.back();
+        ASSERT_TRUE(KezServerData::AttachServer(*annex, annexId));
+        bay = annex->AddFolder(CUUID(), "Bay");
+        ASSERT_FALSE(bay.IsNull());
+        ASSERT_TRUE(tree->AttachServer(annexId, false));
+        ASSERT_NE(tree->GetItemOfServerAndUUID(annexId, bay), nullptr);
     }
 
     CVTreeCtrlEx& Tc() { return tree->GetTreeCtrl(); }
@@ -233,6 +262,9 @@ protected:
     std::wstring displayName;
     CKezDbI other;
     CUUID alpha, inner, deep, data;
+    std::unique_ptr<CKezDbServer> annex;
+    std::uint16_t annexId = 0;
+    CUUID bay;
     CAutoLoginServers autoLogin;
     CRecordingOperations operations;
     kez::explore::IExploreOperations* previousOperations = nullptr;
@@ -521,6 +553,26 @@ TEST_F(ExploreTreeCommandsTest, TheAutoLoginEntryOfARootAsksAndIsWritten)
     EXPECT_FALSE(stored.Find(displayName)->IsChecked());
 }
 
+bool ChooseTeal(CWnd*, unsigned long& color)
+{
+    color = RGB(0, 128, 128);
+    return true;
+}
+
+TEST_F(ExploreTreeCommandsTest, ARootsTextColourIsChosenStoredAndShown)
+{
+    const kez::preferences::ColorChooser previous = kez::preferences::SetColorChooser(&ChooseTeal);
+    Command(Root(), View::ID_TC_ACCESS);
+    kez::preferences::SetColorChooser(previous);
+    EXPECT_EQ(CAutoLoginServers::GetTextColor(*autoLogin.Find(displayName)), RGB(0, 128, 128));
+    CAutoLoginServers stored;
+    stored.Read();
+    ASSERT_NE(stored.Find(displayName), nullptr);
+    EXPECT_EQ(CAutoLoginServers::GetTextColor(*stored.Find(displayName)), RGB(0, 128, 128));
+    for (HTREEITEM item : {Root(), Item(alpha), Item(data)})
+        EXPECT_EQ(Tc().GetItemColor(item), RGB(0, 128, 128));
+}
+
 TEST_F(ExploreTreeCommandsTest, ExpandAndCollapseCompletely)
 {
     Command(Item(alpha), View::ID_TC_EXPAND_COMPLETELY);
@@ -776,6 +828,51 @@ TEST_F(ExploreTreeCommandsTest, PasteHandsTheClipboardsObjectsToTheirOperation)
     EXPECT_EQ(operations.opened[0].operation, EExploreOperation::eImportExternalFiles);
     EXPECT_EQ(operations.opened[0].targetFolder, alpha);
     EXPECT_EQ(operations.opened[0].files, std::vector<std::wstring>{std::wstring(picture.begin(), picture.end())});
+}
+
+TEST_F(ExploreTreeCommandsTest, BetweenServersOnlyCopiesGoAndADirectCopyIsOffered)
+{
+    AddSecondServer();
+    Tc().Expand(Item(alpha), TVE_EXPAND);
+    HTREEITEM target = tree->GetItemOfServerAndUUID(annexId, bay);
+    const auto pasteEntry = [&] {
+        tree->SetContextItem(target);
+        CMenu menu;
+        EXPECT_TRUE(tree->BuildPopupMenu(menu));
+        return EntryOf(*menu.GetSubMenu(0), View::ID_TC_PASTE);
+    };
+
+    ASSERT_TRUE(
+        ClipboardUtility::CopyOrDragTreeItemRowFiles(Tc(), Item(inner), ClipboardUtility::kOperationDuplicate, false));
+    EXPECT_EQ(pasteEntry().text, L"&Copy here (DDC!)...\tCtrl+V");
+    tree->PasteOnItem(target);
+    ASSERT_EQ(operations.opened.size(), 1u);
+    EXPECT_EQ(operations.opened[0].operation, EExploreOperation::eDeployDirectCopy);
+    EXPECT_EQ(operations.opened[0].serverId, serverId);
+    EXPECT_EQ(operations.opened[0].rows, std::vector<CUUID>{inner});
+    EXPECT_EQ(operations.opened[0].targetServerId, annexId);
+    EXPECT_EQ(operations.opened[0].targetFolder, bay);
+
+    operations.opened.clear();
+    ASSERT_TRUE(
+        ClipboardUtility::CopyOrDragTreeItemRowFiles(Tc(), Item(inner), ClipboardUtility::kOperationMove, false));
+    EXPECT_EQ(pasteEntry().text, L"&Move here...\tCtrl+V");
+    tree->PasteOnItem(target);
+    EXPECT_TRUE(operations.opened.empty());
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, L"The file on the clipboard is from another server.\nIt is not possible to link or "
+                                 L"move files from one server to another.");
+
+    // With two servers the direct copy of a folder is offered; its targets are asked later.
+    tree->SetContextItem(Item(alpha));
+    CMenu menu;
+    ASSERT_TRUE(tree->BuildPopupMenu(menu));
+    EXPECT_TRUE(EntryOf(*menu.GetSubMenu(0), View::ID_TC_DEPLOY).enabled);
+    Command(Item(alpha), View::ID_TC_DEPLOY);
+    ASSERT_EQ(operations.opened.size(), 1u);
+    EXPECT_EQ(operations.opened[0].operation, EExploreOperation::eDeployDirectCopy);
+    EXPECT_EQ(operations.opened[0].targetServerId, 0);
+    EXPECT_TRUE(operations.opened[0].targetFolder.IsNull());
 }
 
 TEST_F(ExploreTreeCommandsTest, RightDropCommandsImportTheStoredFilesOrDropThem)
