@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/KezDragDrop.h"
+#include "controls/LabelEdit.h"
 #include "controls/VListCtrl.h"
 #include "platform/kezdbi/UUID.h"
 #include "platform/ui/ImageList.h"
@@ -11,11 +12,19 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
+class CCmdUI;
 class CExploreListLoader;
+class CMenu;
 class CPersistentWaitCursor;
+class CRow;
+class CRowExternalFile;
+class CRowFiles;
+class CRowFilesForVListCtrlIIS;
 class CVExploreToolBarFoldersAndFiles;
 
 // The folders-and-files list: the right-hand view of the explore frame. It shows the
@@ -141,8 +150,112 @@ public:
     CVListCtrl& GetListCtrl() { return m_LcFoldersAndFiles; }
     CImageList& GetLargeImageList() { return m_ilLarge; }
 
+    // ---- Context menu and its commands; rename and create in the list ----
+
+    // The list's context menu; its items are the commands below.
+    static constexpr UINT kMenuContext = 384;
+    // Builds the context menu for the current selection and tracks it. The point is in
+    // screen coordinates from the mouse, else in list coordinates.
+    void DisplayContextMenu(CPoint point, bool fromMouse);
+    // Sets the items of the menu's popup (submenu 0 of menu 384) for the current state:
+    // checks, greying, texts, the default item and the items removed.
+    void PrepareContextMenu(CMenu& popup);
+    // Runs a command of the context menu; also what the keys and the single-command
+    // entries call.
+    void OnPopupLcFoldersAndFiles(UINT id);
+    // The keyword worker for the selection from the item, with the keywords or none.
+    void DoAssignKeywords(int item, const std::vector<CRow*>& keywords = {});
+    // Removes the corrupt file of the row after asking (administrators only).
+    void DoForcedRemoveCorruptFile(int item);
+    void DoRestore(int item);
+    // While a replace-references preparation runs, the menu offers no command on the
+    // selection; its end brings the list back to the folder and rows it started from.
+    bool IsReplaceReferencesPreparationRunning() const { return m_bReplaceReferencesPending; }
+
+    // A placeholder row for a new project or folder with a proposed name, open for editing;
+    // the object is made when the edit ends with Enter.
+    void NewFolderOrProject(bool project);
+    // The proposed name of a new project or folder: "New_Project", "New_Folder", then
+    // "New_Folder(1)" and so on while the current container holds that name.
+    std::wstring ProposeNewName(bool project);
+    // Opens the label edit on the one selected row; false unless exactly one is selected.
+    bool EditLabelOfSelection();
+    // A row of a project or folder with the columns a container row shows; server 0 and the
+    // null UUID make a placeholder.
+    static std::unique_ptr<CRowFilesForVListCtrlIIS>
+    CreateRowForFolderOrProject(std::uint16_t serverId, bool project, const std::wstring& name, const CUUID& uuid);
+    // Set when a label edit ended with Enter (and when the view loses the focus), so that
+    // the Enter that ended it is not taken as a command too.
+    bool GetEnterEndedEdit() const { return m_bEnterEndedEdit; }
+    void SetEnterEndedEdit(bool ended) { m_bEnterEndedEdit = ended; }
+    bool IsReEditPending() const { return m_bReEditPending; }
+
+    // The replace-references worker's preparation dialog opened and closed.
+    static const UINT m_stcuiMessageReplaceReferencesStarting;
+    static const UINT m_stcuiMessageReplaceReferencesFinished;
+
     // The message a loader posts when rows wait for the list; wParam the load's number.
     static const UINT m_stcuiMessageRowsReady;
+
+    // ---- Keyboard, clipboard, drags, paste, delete and the right-drop commands ----
+
+    // The right-drag menu's commands and the delete variants.
+    static constexpr UINT kCmdLinkHere = 32930;
+    static constexpr UINT kCmdMoveHere = 32931;
+    static constexpr UINT kCmdDuplicateHere = 32932;
+    static constexpr UINT kCmdDuplicateWithReferencesHere = 32933;
+    static constexpr UINT kCmdCancelDrop = 32934;
+    static constexpr UINT kCmdDelete = 32935;
+    static constexpr UINT kCmdDeleteEverywhereElse = 32936;
+    static constexpr UINT kCmdDeletePhysically = 32937;
+    static constexpr UINT kCmdDeleteWithAllReferences = 32938;
+
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    // Puts the selected rows on the clipboard as "KezFiles" with the header (1 cut, 2 copy,
+    // 3 link), each stamped with the current folder as its source folder; false when
+    // nothing was put (no server object, no selection).
+    bool PutSelectionOnClipboard(DWORD header);
+    // Starts a drag of the selection (header 0); a right-button drag leaves the rows on
+    // the clipboard for the drop menu.
+    void BeginDragSelection(bool rightButton);
+    // Pastes the clipboard into the current folder (command 32910, Ctrl+V).
+    void DoPaste();
+    // What a paste would do now, for the context menu's paste item.
+    enum class EPasteKind
+    {
+        eNone,
+        eFiles,            // "KezFiles" of a connected server
+        eFilesFromArchive, // "KezFiles" out of an existing archive
+        eArchive,          // "KezArchives" whose first archive exists
+        eExternalFiles,    // CF_HDROP outside the root
+    };
+    struct SPasteOffer
+    {
+        EPasteKind kind = EPasteKind::eNone;
+        // The archive's file name with its extension, for the two archive kinds.
+        std::wstring archiveFileName;
+    };
+    SPasteOffer GetPasteOffer();
+    // The delete commands 32935 to 32938 (0: the list's own Del notification).
+    void DoDelete(UINT commandId);
+    // The right-drag menu's commands 32930 to 32934.
+    void OnPopupLcFoldersAndFilesRightDrag(UINT commandId);
+    // Replaces the pending drop with clones of the dropped entries and remembers the
+    // drop-highlighted item (-1: none); the right-drop commands consume them.
+    void SetPendingExternalFiles(std::span<CRowExternalFile* const> files, int dropIndex);
+    // Deletes the pending rows and forgets the drop item; without pending rows empties the
+    // clipboard, which a right-button drag of server objects left filled.
+    void ClearPendingDrop();
+    std::size_t GetPendingDropCount() const { return m_vecPendingDrop.size(); }
+    // The selection text of the status bar's pane 1: "1 object selected", "1,234 objects
+    // selected", empty without selection.
+    const std::wstring& GetSelectionText() const { return m_strSelectionText; }
+    int GetPendingDropIndex() const { return m_iPendingDropIndex; }
+    // Imports the external files into the folder (the current server 1 to 254 only).
+    void ImportExternalFiles(std::span<CRow* const> entries, const CUUID& targetFolder);
+    // A left-button drop of external files: into the folder or project under the point (list
+    // coordinates), else into the current folder; nothing on an item without a row.
+    void ImportExternalFilesAtPoint(std::span<CRowExternalFile* const> entries, CPoint point);
 
 protected:
     void OnInitialUpdate() override;
@@ -153,6 +266,23 @@ protected:
     void OnSize(UINT nType, int cx, int cy);
     LRESULT OnRowsReady(WPARAM wParam, LPARAM lParam);
     LRESULT OnUpdateInDBEngine(WPARAM wParam, LPARAM lParam);
+    // Keyboard, clipboard, drags, delete and selection of the list.
+    void OnDblclkLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnBegindragLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnBeginrdragLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnItemchangedLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnDeleteFromLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnKillFocus(CWnd* pNewWnd);
+    // Context menu, label editing and the replace-references hand-off.
+    void OnRclickLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnBeginlabeleditLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnEndlabeleditLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult);
+    LRESULT OnEditLabel(WPARAM wParam, LPARAM lParam);
+    LRESULT OnReplaceReferencesModelessPreparationStarting(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDlgReplaceReferencesClosed(WPARAM wParam, LPARAM lParam);
+    void OnPopupCommand(UINT id);
+    void OnUpdatePopupCommand(CCmdUI* pCmdUI);
+    void OnCreateDeployTask();
 
     DECLARE_MESSAGE_MAP()
 
@@ -217,4 +347,36 @@ private:
     std::uint16_t m_uiReceiverServer = 0;
     // Changes that arrived while a load ran; applied after it.
     std::vector<std::unique_ptr<IVUpdateInDBEngineReceiverWin::SNewMessageBase>> m_vecHeldChanges;
+
+    // Keyboard, clipboard and right-drop state.
+    bool ListHasFocus(HWND target) const;
+    void OpenContextMenuFromKeyboard();
+    std::vector<std::unique_ptr<CRow>> m_vecPendingDrop;
+    int m_iPendingDropIndex = -1;
+    std::wstring m_strSelectionText;
+    // Context menu and label editing.
+    bool m_bTrackingContextMenu = false;
+    CLabelEdit m_LabelEdit;
+    std::wstring m_strPreviousName;
+    bool m_bReEditPending = false;
+    bool m_bEnterEndedEdit = false;
+    // Where a replace-references preparation started: the rows' keys, server and folder.
+    bool m_bReplaceReferencesPending = false;
+    std::set<std::wstring> m_setReplaceReferencesKeys;
+    std::uint16_t m_uiReplaceReferencesServer = 0;
+    CUUID m_uuidReplaceReferencesFolder;
+    // The remembered rows are selected once the list has loaded their folder again.
+    bool m_bSelectRememberedAfterLoad = false;
+    bool IsCorruptFile(CRowFiles& row);
+    std::wstring GetShownContainerName();
+    void OpenArchiveFrame(int item);
+    void SelectRememberedRowsAfterLoad();
+    bool StartLabelEdit(int item);
+    void ReopenLabelEdit(int item);
+    void DeletePlaceholder(int item);
+    void RedrawRow(int item);
+    void MarkRenamedRow(CRowFilesForVListCtrlIIS& row);
+    // Each answers whether the edit is to be opened again.
+    bool EndRename(CRowFilesForVListCtrlIIS& row, int item, const std::wstring& text);
+    bool EndCreate(CRowFilesForVListCtrlIIS& row, int item, const std::wstring& text);
 };
