@@ -8,6 +8,7 @@
 #include "explore/DropTargetLcFoldersAndFiles.h"
 #include "explore/ExploreListChanges.h"
 #include "explore/ExploreListLoader.h"
+#include "explore/ExploreListMenu.h"
 #include "explore/ExploreToolBarFoldersAndFiles.h"
 #include "explore/ExploreViewServersAndFolders.h"
 #include "platform/ui/Resources.h"
@@ -111,6 +112,26 @@ ON_COMMAND_RANGE(CVExploreView::kCmdDelete, CVExploreView::kCmdDeleteWithAllRefe
 ON_COMMAND_RANGE(CVExploreView::kCmdLinkHere, CVExploreView::kCmdCancelDrop,
                  &CVExploreView::OnPopupLcFoldersAndFilesRightDrag)
 ON_WM_KILLFOCUS()
+// Context menu, its commands, label editing and the replace-references hand-off.
+ON_NOTIFY(NM_RCLICK, CVExploreView::kListId, &CVExploreView::OnRclickLcFoldersAndFiles)
+ON_NOTIFY(LVN_BEGINLABELEDIT, CVExploreView::kListId, &CVExploreView::OnBeginlabeleditLcFoldersAndFiles)
+ON_NOTIFY(LVN_ENDLABELEDIT, CVExploreView::kListId, &CVExploreView::OnEndlabeleditLcFoldersAndFiles)
+ON_COMMAND_RANGE(kez::explore::listmenu::kShowAsIcons, kez::explore::listmenu::kProperties,
+                 &CVExploreView::OnPopupCommand)
+ON_COMMAND_RANGE(kez::explore::listmenu::kSetExpirationDate, kez::explore::listmenu::kResave,
+                 &CVExploreView::OnPopupCommand)
+ON_UPDATE_COMMAND_UI_RANGE(kez::explore::listmenu::kShowAsIcons, kez::explore::listmenu::kProperties,
+                           &CVExploreView::OnUpdatePopupCommand)
+ON_UPDATE_COMMAND_UI_RANGE(kez::explore::listmenu::kSetExpirationDate, kez::explore::listmenu::kResave,
+                           &CVExploreView::OnUpdatePopupCommand)
+ON_UPDATE_COMMAND_UI_RANGE(kez::explore::listmenu::kDelete, kez::explore::listmenu::kDeleteWithAllReferences,
+                           &CVExploreView::OnUpdatePopupCommand)
+ON_COMMAND(kez::explore::listmenu::kCreateDeployTask, &CVExploreView::OnCreateDeployTask)
+ON_REGISTERED_MESSAGE(CLabelEdit::m_stcuiMessageIdEditLabel, &CVExploreView::OnEditLabel)
+ON_REGISTERED_MESSAGE(CVExploreView::m_stcuiMessageReplaceReferencesStarting,
+                      &CVExploreView::OnReplaceReferencesModelessPreparationStarting)
+ON_REGISTERED_MESSAGE(CVExploreView::m_stcuiMessageReplaceReferencesFinished,
+                      &CVExploreView::OnDlgReplaceReferencesClosed)
 END_MESSAGE_MAP()
 
 CVExploreView::CVExploreView()
@@ -771,6 +792,9 @@ void CVExploreView::FinishLoad(bool enumerated, bool failed, int countResult)
     if (m_bLoadFull)
         RegisterReceiver();
     ApplyHeldChanges();
+    // Rows remembered across the reload of their folder.
+    if (m_bLoadFull)
+        SelectRememberedRowsAfterLoad();
 }
 
 void CVExploreView::RecountRows()

@@ -23,6 +23,7 @@ class CMenu;
 class CPersistentWaitCursor;
 class CRow;
 class CRowExternalFile;
+class CRowFiles;
 class CRowFilesForVListCtrlIIS;
 class CVExploreToolBarFoldersAndFiles;
 
@@ -364,4 +365,18 @@ private:
     std::set<std::wstring> m_setReplaceReferencesKeys;
     std::uint16_t m_uiReplaceReferencesServer = 0;
     CUUID m_uuidReplaceReferencesFolder;
+    // The remembered rows are selected once the list has loaded their folder again.
+    bool m_bSelectRememberedAfterLoad = false;
+    bool IsCorruptFile(CRowFiles& row);
+    std::wstring GetShownContainerName();
+    void OpenArchiveFrame(int item);
+    void SelectRememberedRowsAfterLoad();
+    bool StartLabelEdit(int item);
+    void ReopenLabelEdit(int item);
+    void DeletePlaceholder(int item);
+    void RedrawRow(int item);
+    void MarkRenamedRow(CRowFilesForVListCtrlIIS& row);
+    // Each answers whether the edit is to be opened again.
+    bool EndRename(CRowFilesForVListCtrlIIS& row, int item, const std::wstring& text);
+    bool EndCreate(CRowFilesForVListCtrlIIS& row, int item, const std::wstring& text);
 };

@@ -1,6 +1,7 @@
 #include "explore/ExploreViewServersAndFolders.h"
 
 #include "controls/KezDbManagerApp.h"
+#include "controls/LabelEdit.h"
 #include "controls/PersistentWaitCursor.h"
 #include "explore/DropTargetTcServersAndFolders.h"
 #include "explore/ExploreToolBarServersAndFolders.h"

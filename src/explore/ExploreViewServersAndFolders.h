@@ -13,7 +13,6 @@
 #include "abstractdata/RowFiles.h"
 #include "controls/KezDbServerList.h"
 #include "controls/KezDragDrop.h"
-#include "controls/LabelEdit.h"
 #include "controls/VTreeCtrl.h"
 #include "platform/kezdbi/UUID.h"
 #include "serverdata/VUpdateInDBEngineReceiverWin.h"
@@ -28,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+class CAutoLoginServers;
 class CKezDbI;
 class CKezDbServer;
 class CKezDbServerBase;
@@ -169,6 +169,39 @@ public:
     // The context menu (its sub-menu 0) and the right-drop menu shared with other drop targets.
     static constexpr UINT IDR_POPUP_TC_SERVERS_AND_FOLDERS = 385;
     static constexpr UINT IDR_POPUP_RIGHT_DRAG = 386;
+    enum ETreeCommand : UINT
+    {
+        ID_TC_SET_EXPIRATION_DATE = 32865,
+        ID_TC_COMPRESS_IMAGES = 32866,
+        ID_TC_SET_CREATION_DATE = 32867,
+        ID_TC_RESAVE = 32868,
+        ID_TC_RDRAG_LINK = 32930, // "Import here..." for external files
+        ID_TC_RDRAG_MOVE = 32931,
+        ID_TC_RDRAG_DUPLICATE = 32932,
+        ID_TC_RDRAG_DUPLICATE_REFERENCES = 32933,
+        ID_TC_RDRAG_CANCEL = 32934,
+        ID_TC_DELETE = 32935,
+        ID_TC_DELETE_EVERYWHERE_ELSE = 32936,
+        ID_TC_DELETE_PHYSICALLY = 32937,
+        ID_TC_DELETE_ALL_REFERENCES = 32938,
+        ID_TC_OPEN = 32950,
+        ID_TC_EXPAND = 32951,
+        ID_TC_EXPAND_COMPLETELY = 32952,
+        ID_TC_COLLAPSE_COMPLETELY = 32953,
+        ID_TC_OWNER = 32954,  // a server root: auto-login on or off
+        ID_TC_ACCESS = 32955, // a server root: its text colour
+        ID_TC_PROPERTIES = 32956,
+        ID_TC_MOVE_THIS = 32958,
+        ID_TC_PASTE = 32959,
+        ID_TC_DEPLOY = 32960,
+        ID_TC_DEPLOY_TASK = 32961, // a server root: the server check
+        ID_TC_RENAME = 32962,
+        ID_TC_SEARCH = 32963,
+        ID_TC_LOWERCASE = 32964, // never shown
+        ID_TC_NEW_PROJECT = 32965,
+        ID_TC_NEW_FOLDER = 32966,
+        ID_TC_ARCHIVE = 32967, // a server root: archive import
+    };
     // The item the commands act on: the item right-clicked, or the selected item for a key.
     HTREEITEM GetContextItem() const { return m_hContextItem; }
     void SetContextItem(HTREEITEM item) { m_hContextItem = item; }
@@ -197,6 +230,11 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     // CLabelEdit::m_stcuiMessageIdEditLabel: edits the label of the item in wParam again.
     LRESULT OnEditLabel(WPARAM wParam, LPARAM lParam);
+    // The end of a label edit: text is null when the editor was closed without taking it,
+    // withReturn whether Return ended it. Renames the item's object or creates the new
+    // folder or project of a temporary item (server id 0); a refused or clashing name keeps
+    // the text in the item and edits it again.
+    void EndLabelEdit(HTREEITEM item, const std::wstring* text, bool withReturn);
 
 protected:
     // CKezDbServerList
@@ -228,6 +266,14 @@ protected:
     // the state the menu was built with.
     void OnEndlabeleditTcServersFolders(NMHDR* pNMHDR, LRESULT* pResult);
     void OnUpdateTreeCommand(CCmdUI* pCmdUI);
+    // What the commands call on the windows around the tree.
+    virtual CAutoLoginServers* GetAutoLoginServers();
+    virtual void SearchInFolder(std::uint16_t serverId, const CUUID& folder);
+    // False without an explore frame.
+    virtual bool ShowPropertiesOfRow(CRowFiles& row);
+    virtual bool LogOffServer(std::uint16_t serverId);
+    // Whether the key is held now (Shift, Control, Alt).
+    virtual bool IsKeyDown(int virtualKey) const;
 
     DECLARE_MESSAGE_MAP()
 
@@ -267,8 +313,21 @@ private:
     std::thread::id m_uiThread;
     CVTreeCtrlEx m_TcServersAndFolders;
 
-    // Tree commands' state.
+    // Tree commands' helpers and state.
+    void NewFolderOrProject(bool project);
+    void RenameObject(HTREEITEM item, CRowFiles& row, const std::wstring& text);
+    void CreateObject(HTREEITEM item, CRowFiles& row, const std::wstring& text);
+    // Shows the name check's message and the corrected text, and edits again; false when
+    // the text passes.
+    bool RefuseInvalidName(HTREEITEM item, const std::wstring& text);
+    void RestartLabelEdit(HTREEITEM item);
+    void ToggleAutoLogin(std::uint16_t serverId);
+    void ChooseServerTextColor(std::uint16_t serverId);
+    // Puts the item's row on the clipboard for moving; false for a root or no row.
+    bool PutItemOnClipboardForMoving(HTREEITEM item);
+
     std::vector<CRowExternalFile*> m_vecRightDragRows;
     CRowFiles* m_pRightDragTarget = nullptr;
-    CLabelEdit m_LabelEdit;
+    // Set when Return ends the label edit; cleared when one begins.
+    bool m_bLabelEditReturn = false;
 };
