@@ -567,7 +567,9 @@ DROPEFFECT CVDropTargetLcFoldersAndFiles::DropKeywords(CVListCtrl& list, CVExplo
     for (const CRow* row : rows)
         if (!dynamic_cast<const CRowKeyword*>(row))
             return EndDrop();
-    if (!rows.empty())
-        view.DoAssignKeywords(-1, rows);
+    // The selection from its first row: the assignment refuses a negative item.
+    const int first = list.GetNextItem(-1, LVNI_SELECTED);
+    if (!rows.empty() && first >= 0)
+        view.DoAssignKeywords(first, rows);
     return EndDrop();
 }

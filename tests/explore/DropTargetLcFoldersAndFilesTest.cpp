@@ -590,6 +590,20 @@ TEST_F(ListDropTest, RightDropsOfImportsOfferOneEntryAndKeepDesktopFilesForTheCo
         EXPECT_EQ(view->GetPendingDropCount(), 1u);
         EXPECT_EQ(view->GetPendingDropIndex(), Index(sub));
         EXPECT_EQ(List().GetDropHighlight(), -1);
+        // The command imports them into the highlighted folder; "&Cancel" after it finds none left.
+        EXPECT_TRUE(RunLoopUntil([this] { return view->GetPendingDropCount() == 0; }));
+        ASSERT_EQ(operations.opened.size(), 2u);
+        EXPECT_EQ(operations.opened[1].operation, EExploreOperation::eImportExternalFiles);
+        EXPECT_EQ(operations.opened[1].targetFolder, sub);
+    }
+    {
+        // A left drop imports at the drop point.
+        operations.opened.clear();
+        std::unique_ptr<QMimeData> desktop = OfferDesktopFiles({file});
+        Drop(*desktop, kNoKey, At(a));
+        ASSERT_EQ(operations.opened.size(), 1u);
+        EXPECT_EQ(operations.opened[0].operation, EExploreOperation::eImportExternalFiles);
+        EXPECT_EQ(operations.opened[0].targetFolder, shots) << "a file's row is no folder";
     }
 }
 
@@ -613,6 +627,20 @@ TEST_F(ListDropTest, DroppedKeywordsNeedASelectionAndTheirOwnServer)
         EXPECT_EQ(box.caption, L"Information");
         EXPECT_EQ(box.type, static_cast<UINT>(MB_ICONINFORMATION));
     }
+
+    // Keywords of the list's server go to the selected files.
+    CRecordingOperations operations;
+    ClipboardUtility::CClipboardKezKeywords own(names[0], 0);
+    own.AddRow(CRowKeyword(7));
+    own.AddRow(CRowKeyword(8));
+    std::unique_ptr<QMimeData> ownData = Offer(own);
+    COleDataObject ownObject(ownData.get());
+    target.OnDragEnter(&List(), &ownObject, kNoKey, At(a));
+    target.OnDropEx(&List(), &ownObject, DROPEFFECT_COPY, DROPEFFECT_COPY, At(a));
+    ASSERT_EQ(operations.opened.size(), 1u);
+    EXPECT_EQ(operations.opened[0].operation, EExploreOperation::eAssignKeywords);
+    EXPECT_EQ(operations.opened[0].keywords, 2u);
+    EXPECT_EQ(boxes.Boxes().size(), 2u);
 }
 
 TEST(RightDragMenuTest, TheMenuTellsItsWindowWhenItGoes)
