@@ -313,14 +313,16 @@ DROPEFFECT CVDropTargetTcServersAndFolders::DropExternalFiles(const STarget& tar
         return EndDrop();
     }
     if (m_state.m_bRightButtonDrag) {
-        // Its end tells the view to drop the files when no command took them.
-        CMenuRightDrag menu(target.view.GetSafeHwnd());
+        // The choice goes to the view's right-drop command at once: a command posted to the
+        // view would meet its update handler, which enables nothing outside a menu.
+        CMenuRightDrag menu;
         if (LoadImportMenu(menu, L"Import here...")) {
             target.view.SetRightDragData(target.item, files.GetRows());
             Refuse(target.tree);
-            menu.Track(TPM_RIGHTBUTTON, CursorPosition(), &target.view);
+            const UINT chosen = menu.Track(kTrackReturn, CursorPosition(), &target.view);
+            target.view.OnPopupTcServersAndFoldersRightDrag(
+                chosen == kez::explore::ID_RIGHTDRAG_LINK ? chosen : kez::explore::ID_RIGHTDRAG_CANCEL);
         } else {
-            menu.m_hWndNotify = nullptr;
             Refuse(target.tree);
         }
         return EndDrop();

@@ -290,8 +290,18 @@ TEST_F(TreeDropTest, TheRightDropMenuFitsWhatIsDragged)
             EXPECT_EQ(operations.opened[0].operation, test.operation);
         }
     }
-    EXPECT_TRUE(tree->HasRightDragData());
-    EXPECT_EQ(tree->GetRightDragRows().size(), 1u);
+    // Escape: the files kept for the command are gone with the menu.
+    EXPECT_FALSE(tree->HasRightDragData());
+
+    // "Import here..." reaches the view's right-drop command, which imports them.
+    operations.opened.clear();
+    CMenuAnswer menu(ID_RIGHTDRAG_LINK);
+    std::unique_ptr<QMimeData> desktop = OfferDesktopFiles({onDisk});
+    Drop(*desktop, MK_RBUTTON, At(Item(Studio(), alpha)));
+    EXPECT_FALSE(tree->HasRightDragData());
+    ASSERT_EQ(operations.opened.size(), 1u);
+    EXPECT_EQ(operations.opened[0].operation, EExploreOperation::eImportExternalFiles);
+    EXPECT_EQ(operations.opened[0].targetFolder, alpha);
 }
 
 TEST_F(TreeDropTest, DroppingARootOnAnotherReordersTheRootsAndKeepsTheSelection)
