@@ -8,6 +8,7 @@
 #include "abstractdata/RowFilesForVListCtrlHelper.h"
 #include "controls/ClipboardObjects.h"
 #include "controls/KezDragDrop.h"
+#include "explore/DropTargetLcFoldersAndFiles.h"
 #include "explore/ExploreAssignedAddOns.h"
 #include "explore/ExploreListKeys.h"
 #include "explore/ExploreOperations.h"
@@ -93,14 +94,16 @@ std::wstring FileNameOf(const std::wstring& path)
 }
 
 // The rows of a decoded "KezFiles" object, all of them file rows and as many as its header
-// counts; anything else did not decode.
-bool TakeFileRows(const ClipboardUtility::CClipboardKezFiles& object, std::vector<CRow*>& rows)
+// counts; anything else did not decode. Server objects also need their identifier: the null
+// one stands for a server's top level, which no paste or drop may move, link or copy.
+bool TakeFileRows(const ClipboardUtility::CClipboardKezFiles& object, std::vector<CRow*>& rows, bool serverObjects)
 {
     rows.clear();
     if (object.GetRows().empty() || object.GetRows().size() != object.GetCount())
         return false;
     for (CRow* row : object.GetRows()) {
-        if (!dynamic_cast<CRowFiles*>(row))
+        const auto* file = dynamic_cast<CRowFiles*>(row);
+        if (!file || (serverObjects && file->GetUUID().IsNull()))
             return false;
         rows.push_back(row);
     }
@@ -338,6 +341,7 @@ void CVExploreView::DoPaste()
         return;
     }
 
+    // Only the first archive is imported, so the header and the first row are enough.
     if (data.IsDataAvailable(ClipboardUtility::GetFormatKezArchives())) {
         ClipboardUtility::CClipboardKezArchives archives;
         if (!ClipboardUtility::ReadKezObjectFromClipboard(data, archives, true) || archives.GetRows().empty())
@@ -346,15 +350,8 @@ void CVExploreView::DoPaste()
         if (!first)
             return;
         const std::wstring path = FullPathOf(*first);
-        if (!IsExistingFile(path))
-            return;
-        SExploreOperationRequest request;
-        request.operation = EExploreOperation::eArchiveImport;
-        request.serverId = m_uiCurrentServer;
-        request.archiveFile = path;
-        request.targetFolder = m_uuidCurrentFolder;
-        request.parent = this;
-        kez::explore::OpenOrReport(request);
+        if (IsExistingFile(path))
+            kez::explore::ImportWholeArchive(m_uiCurrentServer, path, m_uuidCurrentFolder, this);
         return;
     }
 
@@ -370,7 +367,7 @@ void CVExploreView::DoPaste()
             return;
         ClipboardUtility::CClipboardKezFiles whole;
         std::vector<CRow*> rows;
-        if (!ClipboardUtility::ReadFromClipboard(data, whole, true) || !TakeFileRows(whole, rows))
+        if (!ClipboardUtility::ReadFromClipboard(data, whole, true) || !TakeFileRows(whole, rows, false))
             return;
         SExploreOperationRequest request;
         request.operation = EExploreOperation::eArchiveImport;
@@ -412,7 +409,7 @@ void CVExploreView::DoPaste()
     }
     ClipboardUtility::CClipboardKezFiles whole;
     std::vector<CRow*> rows;
-    if (!ClipboardUtility::ReadFromClipboard(data, whole, true) || !TakeFileRows(whole, rows))
+    if (!ClipboardUtility::ReadFromClipboard(data, whole, true) || !TakeFileRows(whole, rows, true))
         return;
     SExploreOperationRequest request;
     request.operation = sameServer ? CopyOperationOfMode(mode) : EExploreOperation::eDeployDirectCopy;
@@ -535,7 +532,7 @@ void CVExploreView::OnPopupLcFoldersAndFilesRightDrag(UINT commandId)
     if (rows.empty()) {
         COleDataObject data;
         if (!data.AttachClipboard() || !ClipboardUtility::ReadFromClipboard(data, fromClipboard, true) ||
-            !TakeFileRows(fromClipboard, rows)) {
+            !TakeFileRows(fromClipboard, rows, true)) {
             ClearPendingDrop();
             return;
         }
@@ -543,7 +540,9 @@ void CVExploreView::OnPopupLcFoldersAndFilesRightDrag(UINT commandId)
 
     if (const auto* first = dynamic_cast<const CRowFiles*>(rows.front()); first && first->GetServerIndex() != 0) {
         const std::uint16_t source = first->GetServerIndex();
-        if (!targetIsFile) {
+        if (!ServerOf(source)) {
+            // Rows of a server this console is not logged in to go nowhere.
+        } else if (!targetIsFile) {
             const int mode = static_cast<int>(commandId - kCmdLinkHere) + 1;
             if (source != targetServer && mode != 3) {
                 // Only a duplicate crosses servers.

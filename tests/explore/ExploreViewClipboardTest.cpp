@@ -414,6 +414,10 @@ TEST_F(ExploreViewClipboardTest, ClipboardDataThatDoesNotDecodeIsRefused)
     AddFiles(folder, {File("a.scn", kTypeScene), File("b.scn", kTypeScene)});
     ASSERT_TRUE(Load(folder));
     const QByteArray valid = FilesBytes(NameOf(studio), 2, {L"a.scn", L"b.scn"});
+    // A row without identifier stands for the server's top level.
+    ClipboardUtility::CClipboardKezFiles topLevel(NameOf(studio), 1, false);
+    topLevel.AddRow(CRowFiles(studio, CUUID(), L"top", CRowFiles::kTypeProject, 0, false));
+    const std::vector<std::uint8_t> topBytes = ClipboardUtility::WriteToBytes(topLevel);
     auto header = [](std::uint32_t operation, std::uint64_t count) {
         QByteArray bytes;
         for (int i = 0; i < 4; ++i)
@@ -436,6 +440,8 @@ TEST_F(ExploreViewClipboardTest, ClipboardDataThatDoesNotDecodeIsRefused)
         {"count without rows", kKezFilesMime, header(2, 2)},
         {"count beyond any size", kKezFilesMime, header(2, 0xFFFFFFFFFFFFull)},
         {"archives garbage", QStringLiteral("application/x-kez-KezArchives"), header(0, 0x7FFFFFFFull)},
+        {"the top level", kKezFilesMime,
+         QByteArray(reinterpret_cast<const char*>(topBytes.data()), static_cast<qsizetype>(topBytes.size()))},
         {"files of a far host", QStringLiteral("text/uri-list"), QByteArray("http://example.invalid/a.png\r\n")},
     };
     for (const SCase& c : cases) {
@@ -496,6 +502,22 @@ TEST_F(ExploreViewClipboardTest, FilesOfTheDesktopAndArchivesPasteAsImports)
         EXPECT_EQ(operations.recorded[0].targetFolder, folder);
         EXPECT_EQ(operations.recorded[0].rowNames, std::vector<std::wstring>{L"a.scn"});
     }
+
+    // A whole archive: the first one named, as one placeholder row for its root.
+    ClipboardUtility::CClipboardKezArchives archives;
+    archives.AddRow(CRowExternalFile(Wide(archive)));
+    archives.AddRow(CRowExternalFile(Wide(TempFile("second.kza"))));
+    const std::vector<std::uint8_t> bytes = ClipboardUtility::WriteToBytes(archives);
+    PutBytes(QStringLiteral("application/x-kez-KezArchives"),
+             QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    EXPECT_EQ(view->GetPasteOffer().kind, CVExploreView::EPasteKind::eArchive);
+    operations.recorded.clear();
+    view->DoPaste();
+    ASSERT_EQ(operations.recorded.size(), 1u);
+    EXPECT_EQ(operations.recorded[0].operation, EExploreOperation::eArchiveImport);
+    EXPECT_EQ(operations.recorded[0].archiveFile, Wide(archive));
+    EXPECT_EQ(operations.recorded[0].targetFolder, folder);
+    EXPECT_EQ(operations.recorded[0].rowNames, std::vector<std::wstring>{L""});
 }
 
 TEST_F(ExploreViewClipboardTest, DeleteKeysGiveTheirModesForTheSelection)
