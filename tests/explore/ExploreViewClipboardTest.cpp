@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -712,6 +713,35 @@ TEST_F(ExploreViewClipboardTest, AfterARightButtonDragTheClipboardIsEmptyAndALef
     ASSERT_TRUE(view->PutSelectionOnClipboard(ClipboardUtility::kOperationMove));
     Command(CVExploreView::kCmdCancelDrop);
     EXPECT_TRUE(ClipboardUtility::IsFormatOnClipboard(ClipboardUtility::GetFormatKezFiles()));
+}
+
+TEST_F(ExploreViewClipboardTest, TheMenuKeysOpenTheContextMenuOfTheFocusedList)
+{
+    const CUUID folder = AddContainer(CUUID(), "folder");
+    AddFiles(folder, {File("a.scn", kTypeScene)});
+    ASSERT_TRUE(Load(folder));
+    List().GetWidget()->resize(600, 400);
+    Select({L"a.scn"});
+    struct SCase
+    {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const SCase& c :
+         {SCase{"application key", Qt::Key_Menu, Qt::NoModifier}, SCase{"Shift+F10", Qt::Key_F10, Qt::ShiftModifier}}) {
+        SCOPED_TRACE(c.name);
+        bool shown = false;
+        // The menu runs its own loop; the timer closes it from inside.
+        QTimer::singleShot(0, [&] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                shown = true;
+                popup->close();
+            }
+        });
+        Press(c.key, c.modifiers);
+        EXPECT_TRUE(shown);
+    }
 }
 
 class CRecordingAddOnsView : public kez::explore::IAssignedAddOnsView
