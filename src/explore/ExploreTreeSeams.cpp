@@ -13,25 +13,7 @@ public:
     bool StopAndRemove(std::uint16_t) override { return false; }
 };
 
-class CNoTreeDropTarget : public ITreeDropTarget
-{
-public:
-    const ClipboardUtility::CKezDropTarget* GetPrototype() override { return nullptr; }
-};
-
-class CNoTreeCommands : public ITreeCommands
-{
-public:
-    void OnContextMenu(CWnd*, HTREEITEM, POINT) override {}
-    bool OnCommand(CWnd*, UINT) override { return false; }
-    bool IsCommandAvailable(CWnd*, UINT) override { return false; }
-    bool OnKey(CWnd*, UINT) override { return false; }
-    bool CanEditLabel(CWnd*, HTREEITEM) override { return false; }
-};
-
 TSeamSlot<ITreeHealthThreads, CNoTreeHealthThreads> g_healthThreads;
-TSeamSlot<ITreeDropTarget, CNoTreeDropTarget> g_dropTarget;
-TSeamSlot<ITreeCommands, CNoTreeCommands> g_commands;
 
 } // namespace
 
@@ -43,26 +25,6 @@ ITreeHealthThreads* SetTreeHealthThreads(ITreeHealthThreads* p)
 ITreeHealthThreads& GetTreeHealthThreads()
 {
     return g_healthThreads.Get();
-}
-
-ITreeDropTarget* SetTreeDropTarget(ITreeDropTarget* p)
-{
-    return g_dropTarget.Set(p);
-}
-
-ITreeDropTarget& GetTreeDropTarget()
-{
-    return g_dropTarget.Get();
-}
-
-ITreeCommands* SetTreeCommands(ITreeCommands* p)
-{
-    return g_commands.Set(p);
-}
-
-ITreeCommands& GetTreeCommands()
-{
-    return g_commands.Get();
 }
 
 } // namespace kez::explore

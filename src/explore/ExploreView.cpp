@@ -5,8 +5,10 @@
 #include "abstractdata/TextWithUShort.h"
 #include "controls/KezDbManagerApp.h"
 #include "controls/PersistentWaitCursor.h"
+#include "explore/DropTargetLcFoldersAndFiles.h"
 #include "explore/ExploreListChanges.h"
 #include "explore/ExploreListLoader.h"
+#include "explore/ExploreListMenu.h"
 #include "explore/ExploreToolBarFoldersAndFiles.h"
 #include "explore/ExploreViewServersAndFolders.h"
 #include "platform/ui/Resources.h"
@@ -95,6 +97,36 @@ ON_WM_DESTROY()
 ON_WM_SIZE()
 ON_REGISTERED_MESSAGE(CVExploreView::m_stcuiMessageRowsReady, &CVExploreView::OnRowsReady)
 ON_REGISTERED_MESSAGE(IVUpdateInDBEngineReceiverWin::m_stcuiNewMessageId, &CVExploreView::OnUpdateInDBEngine)
+// Keyboard, clipboard, drags, delete and the right-drop commands.
+ON_NOTIFY(NM_DBLCLK, CVExploreView::kListId, &CVExploreView::OnDblclkLcFoldersAndFiles)
+ON_NOTIFY(LVN_BEGINDRAG, CVExploreView::kListId, &CVExploreView::OnBegindragLcFoldersAndFiles)
+ON_NOTIFY(LVN_BEGINRDRAG, CVExploreView::kListId, &CVExploreView::OnBeginrdragLcFoldersAndFiles)
+ON_NOTIFY(LVN_ITEMCHANGED, CVExploreView::kListId, &CVExploreView::OnItemchangedLcFoldersAndFiles)
+ON_NOTIFY(CVExploreView::kNotifyDelete, CVExploreView::kListId, &CVExploreView::OnDeleteFromLcFoldersAndFiles)
+ON_COMMAND_RANGE(CVExploreView::kCmdDelete, CVExploreView::kCmdDeleteWithAllReferences, &CVExploreView::DoDelete)
+ON_COMMAND_RANGE(CVExploreView::kCmdLinkHere, CVExploreView::kCmdCancelDrop,
+                 &CVExploreView::OnPopupLcFoldersAndFilesRightDrag)
+ON_WM_KILLFOCUS()
+// Context menu, its commands, label editing and the replace-references hand-off.
+ON_NOTIFY(NM_RCLICK, CVExploreView::kListId, &CVExploreView::OnRclickLcFoldersAndFiles)
+ON_NOTIFY(LVN_BEGINLABELEDIT, CVExploreView::kListId, &CVExploreView::OnBeginlabeleditLcFoldersAndFiles)
+ON_NOTIFY(LVN_ENDLABELEDIT, CVExploreView::kListId, &CVExploreView::OnEndlabeleditLcFoldersAndFiles)
+ON_COMMAND_RANGE(kez::explore::listmenu::kShowAsIcons, kez::explore::listmenu::kProperties,
+                 &CVExploreView::OnPopupCommand)
+ON_COMMAND_RANGE(kez::explore::listmenu::kSetExpirationDate, kez::explore::listmenu::kResave,
+                 &CVExploreView::OnPopupCommand)
+ON_UPDATE_COMMAND_UI_RANGE(kez::explore::listmenu::kShowAsIcons, kez::explore::listmenu::kProperties,
+                           &CVExploreView::OnUpdatePopupCommand)
+ON_UPDATE_COMMAND_UI_RANGE(kez::explore::listmenu::kSetExpirationDate, kez::explore::listmenu::kResave,
+                           &CVExploreView::OnUpdatePopupCommand)
+ON_UPDATE_COMMAND_UI_RANGE(kez::explore::listmenu::kDelete, kez::explore::listmenu::kDeleteWithAllReferences,
+                           &CVExploreView::OnUpdatePopupCommand)
+ON_COMMAND(kez::explore::listmenu::kCreateDeployTask, &CVExploreView::OnCreateDeployTask)
+ON_REGISTERED_MESSAGE(CLabelEdit::m_stcuiMessageIdEditLabel, &CVExploreView::OnEditLabel)
+ON_REGISTERED_MESSAGE(CVExploreView::m_stcuiMessageReplaceReferencesStarting,
+                      &CVExploreView::OnReplaceReferencesModelessPreparationStarting)
+ON_REGISTERED_MESSAGE(CVExploreView::m_stcuiMessageReplaceReferencesFinished,
+                      &CVExploreView::OnDlgReplaceReferencesClosed)
 END_MESSAGE_MAP()
 
 CVExploreView::CVExploreView()
@@ -135,6 +167,8 @@ int CVExploreView::OnCreate(LPCREATESTRUCT lpCreateStruct)
                                     WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
                                     client, this, kListId))
         return -1;
+    // Drops onto the list: the list keeps a copy of the prototype.
+    RegisterDropTarget(&m_LcFoldersAndFiles, CVDropTargetLcFoldersAndFiles());
     OnInitDialog();
     return 0;
 }
@@ -754,6 +788,9 @@ void CVExploreView::FinishLoad(bool enumerated, bool failed, int countResult)
     if (m_bLoadFull)
         RegisterReceiver();
     ApplyHeldChanges();
+    // Rows remembered across the reload of their folder.
+    if (m_bLoadFull)
+        SelectRememberedRowsAfterLoad();
 }
 
 void CVExploreView::RecountRows()

@@ -23,6 +23,7 @@ class CMenu;
 class CPersistentWaitCursor;
 class CRow;
 class CRowExternalFile;
+class CRowFiles;
 class CRowFilesForVListCtrlIIS;
 class CVExploreToolBarFoldersAndFiles;
 
@@ -260,6 +261,9 @@ public:
     // clipboard, which a right-button drag of server objects left filled.
     void ClearPendingDrop();
     std::size_t GetPendingDropCount() const { return m_vecPendingDrop.size(); }
+    // The selection text of the status bar's pane 1: "1 object selected", "1,234 objects
+    // selected", empty without selection.
+    const std::wstring& GetSelectionText() const { return m_strSelectionText; }
     int GetPendingDropIndex() const { return m_iPendingDropIndex; }
     // Imports the external files into the folder (the current server 1 to 254 only).
     void ImportExternalFiles(std::span<CRow* const> entries, const CUUID& targetFolder);
@@ -361,8 +365,11 @@ private:
     std::vector<std::unique_ptr<IVUpdateInDBEngineReceiverWin::SNewMessageBase>> m_vecHeldChanges;
 
     // Keyboard, clipboard and right-drop state.
+    bool ListHasFocus(HWND target) const;
+    void OpenContextMenuFromKeyboard();
     std::vector<std::unique_ptr<CRow>> m_vecPendingDrop;
     int m_iPendingDropIndex = -1;
+    std::wstring m_strSelectionText;
     // Context menu and label editing.
     bool m_bTrackingContextMenu = false;
     CLabelEdit m_LabelEdit;
@@ -374,4 +381,18 @@ private:
     std::set<std::wstring> m_setReplaceReferencesKeys;
     std::uint16_t m_uiReplaceReferencesServer = 0;
     CUUID m_uuidReplaceReferencesFolder;
+    // The remembered rows are selected once the list has loaded their folder again.
+    bool m_bSelectRememberedAfterLoad = false;
+    bool IsCorruptFile(CRowFiles& row);
+    std::wstring GetShownContainerName();
+    void OpenArchiveFrame(int item);
+    void SelectRememberedRowsAfterLoad();
+    bool StartLabelEdit(int item);
+    void ReopenLabelEdit(int item);
+    void DeletePlaceholder(int item);
+    void RedrawRow(int item);
+    void MarkRenamedRow(CRowFilesForVListCtrlIIS& row);
+    // Each answers whether the edit is to be opened again.
+    bool EndRename(CRowFilesForVListCtrlIIS& row, int item, const std::wstring& text);
+    bool EndCreate(CRowFilesForVListCtrlIIS& row, int item, const std::wstring& text);
 };

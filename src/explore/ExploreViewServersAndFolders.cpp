@@ -1,7 +1,9 @@
 #include "explore/ExploreViewServersAndFolders.h"
 
 #include "controls/KezDbManagerApp.h"
+#include "controls/LabelEdit.h"
 #include "controls/PersistentWaitCursor.h"
+#include "explore/DropTargetTcServersAndFolders.h"
 #include "explore/ExploreToolBarServersAndFolders.h"
 #include "explore/ExploreTreeSeams.h"
 #include "explore/ExploreView.h"
@@ -146,10 +148,14 @@ ON_NOTIFY(NM_RCLICK, CVExploreViewServersAndFolders::IDC_TC_SERVERS_AND_FOLDERS,
           &CVExploreViewServersAndFolders::OnRclickTcServersFolders)
 ON_NOTIFY(TVN_BEGINLABELEDIT, CVExploreViewServersAndFolders::IDC_TC_SERVERS_AND_FOLDERS,
           &CVExploreViewServersAndFolders::OnBeginlabeleditTcServersFolders)
-ON_COMMAND_RANGE(kFirstTreeCommand, kLastTreeCommand, &CVExploreViewServersAndFolders::OnTreeCommand)
-ON_COMMAND_RANGE(32935, 32938, &CVExploreViewServersAndFolders::OnTreeCommand)
-ON_COMMAND_RANGE(32865, 32868, &CVExploreViewServersAndFolders::OnTreeCommand)
-ON_COMMAND_RANGE(32930, 32934, &CVExploreViewServersAndFolders::OnTreeCommand)
+// Tree commands
+ON_NOTIFY(TVN_ENDLABELEDIT, CVExploreViewServersAndFolders::IDC_TC_SERVERS_AND_FOLDERS,
+          &CVExploreViewServersAndFolders::OnEndlabeleditTcServersFolders)
+ON_COMMAND_RANGE(kFirstTreeCommand, kLastTreeCommand, &CVExploreViewServersAndFolders::OnPopupTcServersAndFolders)
+ON_COMMAND_RANGE(32935, 32938, &CVExploreViewServersAndFolders::OnPopupDelete)
+ON_COMMAND_RANGE(32865, 32868, &CVExploreViewServersAndFolders::OnPopupTcServersAndFolders)
+ON_COMMAND_RANGE(32930, 32934, &CVExploreViewServersAndFolders::OnPopupTcServersAndFoldersRightDrag)
+ON_REGISTERED_MESSAGE(CLabelEdit::m_stcuiMessageIdEditLabel, &CVExploreViewServersAndFolders::OnEditLabel)
 ON_UPDATE_COMMAND_UI_RANGE(kFirstTreeCommand, kLastTreeCommand, &CVExploreViewServersAndFolders::OnUpdateTreeCommand)
 ON_UPDATE_COMMAND_UI_RANGE(32935, 32938, &CVExploreViewServersAndFolders::OnUpdateTreeCommand)
 ON_UPDATE_COMMAND_UI_RANGE(32865, 32868, &CVExploreViewServersAndFolders::OnUpdateTreeCommand)
@@ -192,12 +198,12 @@ void CVExploreViewServersAndFolders::OnInitialUpdate()
     if (auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
         m_TcServersAndFolders.SetImageList(app->GetCImageListOfTreeIcons(), TVSIL_NORMAL);
     AddAnchor(&m_TcServersAndFolders, TOP_LEFT, BOTTOM_RIGHT);
-    if (const ClipboardUtility::CKezDropTarget* prototype = kez::explore::GetTreeDropTarget().GetPrototype()) {
-        m_bDropTargetRegistered = RegisterDropTarget(&m_TcServersAndFolders, *prototype);
-        if (!m_bDropTargetRegistered)
-            AfxMessageBox(L"CVExploreViewServersAndFolders::OnInitDialog: m_TcServersAndFolders could not be "
-                          L"registered as a valid drop-target!");
-    }
+    // The tree keeps a copy of the prototype.
+    const CVDropTargetTcServersAndFolders prototype;
+    m_bDropTargetRegistered = RegisterDropTarget(&m_TcServersAndFolders, prototype);
+    if (!m_bDropTargetRegistered)
+        AfxMessageBox(L"CVExploreViewServersAndFolders::OnInitDialog: m_TcServersAndFolders could not be "
+                      L"registered as a valid drop-target!");
 }
 
 void CVExploreViewServersAndFolders::OnDestroy()
@@ -845,30 +851,11 @@ void CVExploreViewServersAndFolders::OnRclickTcServersFolders(NMHDR*, LRESULT* p
 {
     *pResult = 0;
     const QPoint cursor = QCursor::pos();
-    POINT point{cursor.x(), cursor.y()};
-    CPoint client(point);
+    CPoint client(cursor.x(), cursor.y());
     m_TcServersAndFolders.ScreenToClient(&client);
     m_hContextItem = m_TcServersAndFolders.HitTest(client);
-    kez::explore::GetTreeCommands().OnContextMenu(this, m_hContextItem, point);
-}
-
-void CVExploreViewServersAndFolders::OnBeginlabeleditTcServersFolders(NMHDR* pNMHDR, LRESULT* pResult)
-{
-    const auto* info = reinterpret_cast<const NMTVDISPINFO*>(pNMHDR);
-    const bool allowed = info && kez::explore::GetTreeCommands().CanEditLabel(this, info->item.hItem);
-    *pResult = allowed ? 0 : 1;
-}
-
-void CVExploreViewServersAndFolders::OnTreeCommand(UINT commandId)
-{
-    if (!kez::explore::GetTreeCommands().OnCommand(this, commandId))
-        AfxMessageBox(L"This operation is not available.", MB_OK | MB_ICONINFORMATION);
-}
-
-void CVExploreViewServersAndFolders::OnUpdateTreeCommand(CCmdUI* pCmdUI)
-{
-    if (pCmdUI)
-        pCmdUI->Enable(kez::explore::GetTreeCommands().IsCommandAvailable(this, pCmdUI->m_nID));
+    if (m_hContextItem)
+        ShowPopupMenu(client);
 }
 
 // ---- The list's side ----

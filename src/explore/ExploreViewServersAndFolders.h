@@ -27,9 +27,12 @@
 #include <thread>
 #include <vector>
 
+class CAutoLoginServers;
 class CKezDbI;
 class CKezDbServer;
 class CKezDbServerBase;
+class CMenu;
+class CRowExternalFile;
 class CVExploreView;
 
 class CVExploreViewServersAndFolders : public CVViewWithNoScrollbarsWithMasterFrameBase<CVExploreFrame, CVExploreView>,
@@ -154,6 +157,85 @@ public:
     // Timer 1 shows or hides the overlays of all degraded roots together.
     void OnTimer(UINT_PTR id);
 
+    // ---- Drops: the roots' order ----
+
+    // Moves the server's root with its subtree before the target root when it lies below
+    // it, else after it; the selection and the index follow. False when either root is
+    // missing or the target is no root.
+    bool MoveServerRoot(std::uint16_t serverId, HTREEITEM targetRoot);
+
+    // ---- Tree commands: context menu, keys, label editing, delete, paste, right drops ----
+
+    // The context menu (its sub-menu 0) and the right-drop menu shared with other drop targets.
+    static constexpr UINT IDR_POPUP_TC_SERVERS_AND_FOLDERS = 385;
+    static constexpr UINT IDR_POPUP_RIGHT_DRAG = 386;
+    enum ETreeCommand : UINT
+    {
+        ID_TC_SET_EXPIRATION_DATE = 32865,
+        ID_TC_COMPRESS_IMAGES = 32866,
+        ID_TC_SET_CREATION_DATE = 32867,
+        ID_TC_RESAVE = 32868,
+        ID_TC_RDRAG_LINK = 32930, // "Import here..." for external files
+        ID_TC_RDRAG_MOVE = 32931,
+        ID_TC_RDRAG_DUPLICATE = 32932,
+        ID_TC_RDRAG_DUPLICATE_REFERENCES = 32933,
+        ID_TC_RDRAG_CANCEL = 32934,
+        ID_TC_DELETE = 32935,
+        ID_TC_DELETE_EVERYWHERE_ELSE = 32936,
+        ID_TC_DELETE_PHYSICALLY = 32937,
+        ID_TC_DELETE_ALL_REFERENCES = 32938,
+        ID_TC_OPEN = 32950,
+        ID_TC_EXPAND = 32951,
+        ID_TC_EXPAND_COMPLETELY = 32952,
+        ID_TC_COLLAPSE_COMPLETELY = 32953,
+        ID_TC_OWNER = 32954,  // a server root: auto-login on or off
+        ID_TC_ACCESS = 32955, // a server root: its text colour
+        ID_TC_PROPERTIES = 32956,
+        ID_TC_MOVE_THIS = 32958,
+        ID_TC_PASTE = 32959,
+        ID_TC_DEPLOY = 32960,
+        ID_TC_DEPLOY_TASK = 32961, // a server root: the server check
+        ID_TC_RENAME = 32962,
+        ID_TC_SEARCH = 32963,
+        ID_TC_LOWERCASE = 32964, // never shown
+        ID_TC_NEW_PROJECT = 32965,
+        ID_TC_NEW_FOLDER = 32966,
+        ID_TC_ARCHIVE = 32967, // a server root: archive import
+    };
+    // The item the commands act on: the item right-clicked, or the selected item for a key.
+    HTREEITEM GetContextItem() const { return m_hContextItem; }
+    void SetContextItem(HTREEITEM item) { m_hContextItem = item; }
+    // Builds the context menu for the context item into menu (a new popup); false when no
+    // menu is to be shown (no item, no row, no template, no auto-login list for a root).
+    bool BuildPopupMenu(CMenu& menu);
+    // Builds and tracks the context menu at the point (client coordinates of the tree).
+    void ShowPopupMenu(POINT clientPoint);
+    // The commands of menu 385 and 32865-32868 on the context item.
+    void OnPopupTcServersAndFolders(UINT commandId);
+    // 32935 delete, 32936 everywhere else, 32937 physically, 32938 with all references; a
+    // server root is logged off instead.
+    void OnPopupDelete(UINT commandId);
+    // Pastes the clipboard's objects, archive or external files into the item's folder.
+    void PasteOnItem(HTREEITEM item);
+    // The commands 32930-32934 of the right-drop menu, on the stored right-drop data.
+    void OnPopupTcServersAndFoldersRightDrag(UINT commandId);
+    // Stores copies of the dropped external files and of the target item's row until the
+    // right-drop menu's command arrives; replaces what was stored.
+    void SetRightDragData(HTREEITEM target, const std::vector<CRowExternalFile*>& rows);
+    // Deletes the stored rows and target; with no rows stored, empties the clipboard.
+    void ClearRightDragData();
+    bool HasRightDragData() const { return m_pRightDragTarget != nullptr; }
+    const std::vector<CRowExternalFile*>& GetRightDragRows() const { return m_vecRightDragRows; }
+    // The tree's keys (context menu, rename, new, delete, clipboard, search, deploy).
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    // CLabelEdit::m_stcuiMessageIdEditLabel: edits the label of the item in wParam again.
+    LRESULT OnEditLabel(WPARAM wParam, LPARAM lParam);
+    // The end of a label edit: text is null when the editor was closed without taking it,
+    // withReturn whether Return ended it. Renames the item's object or creates the new
+    // folder or project of a temporary item (server id 0); a refused or clashing name keeps
+    // the text in the item and edits it again.
+    void EndLabelEdit(HTREEITEM item, const std::wstring* text, bool withReturn);
+
 protected:
     // CKezDbServerList
     bool PostAttachServer(CKezDbServer* server, bool select) override;
@@ -180,9 +262,18 @@ protected:
     void OnClickTcServersFolders(NMHDR* pNMHDR, LRESULT* pResult);
     void OnRclickTcServersFolders(NMHDR* pNMHDR, LRESULT* pResult);
     void OnBeginlabeleditTcServersFolders(NMHDR* pNMHDR, LRESULT* pResult);
-    // The commands of the tree's menus, left to ITreeCommands.
-    void OnTreeCommand(UINT commandId);
+    // Tree commands: the end of a label edit, and the menus' update handler, which keeps
+    // the state the menu was built with.
+    void OnEndlabeleditTcServersFolders(NMHDR* pNMHDR, LRESULT* pResult);
     void OnUpdateTreeCommand(CCmdUI* pCmdUI);
+    // What the commands call on the windows around the tree.
+    virtual CAutoLoginServers* GetAutoLoginServers();
+    virtual void SearchInFolder(std::uint16_t serverId, const CUUID& folder);
+    // False without an explore frame.
+    virtual bool ShowPropertiesOfRow(CRowFiles& row);
+    virtual bool LogOffServer(std::uint16_t serverId);
+    // Whether the key is held now (Shift, Control, Alt).
+    virtual bool IsKeyDown(int virtualKey) const;
 
     DECLARE_MESSAGE_MAP()
 
@@ -221,4 +312,22 @@ private:
     bool m_bDropTargetRegistered = false;
     std::thread::id m_uiThread;
     CVTreeCtrlEx m_TcServersAndFolders;
+
+    // Tree commands' helpers and state.
+    void NewFolderOrProject(bool project);
+    void RenameObject(HTREEITEM item, CRowFiles& row, const std::wstring& text);
+    void CreateObject(HTREEITEM item, CRowFiles& row, const std::wstring& text);
+    // Shows the name check's message and the corrected text, and edits again; false when
+    // the text passes.
+    bool RefuseInvalidName(HTREEITEM item, const std::wstring& text);
+    void RestartLabelEdit(HTREEITEM item);
+    void ToggleAutoLogin(std::uint16_t serverId);
+    void ChooseServerTextColor(std::uint16_t serverId);
+    // Puts the item's row on the clipboard for moving; false for a root or no row.
+    bool PutItemOnClipboardForMoving(HTREEITEM item);
+
+    std::vector<CRowExternalFile*> m_vecRightDragRows;
+    CRowFiles* m_pRightDragTarget = nullptr;
+    // Set when Return ends the label edit; cleared when one begins.
+    bool m_bLabelEditReturn = false;
 };

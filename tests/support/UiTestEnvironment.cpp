@@ -13,8 +13,11 @@ class UiTestEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        // A screenshot run under Xvfb keeps the platform it was given.
-        if (qEnvironmentVariableIsEmpty("KEZ_SCREENSHOT") || qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        // A screenshot run under Xvfb, and a console a test starts on a display of its own,
+        // keep the platform they were given.
+        const bool keep =
+            !qEnvironmentVariableIsEmpty("KEZ_SCREENSHOT") || !qEnvironmentVariableIsEmpty("KEZ_TEST_ON_DISPLAY");
+        if (!keep || qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
         static char name[] = "test_ui";

@@ -216,7 +216,7 @@ public:
     int DeleteFileW(const GUID& uuid, const GUID& folder, int flags = eDeleteRefNone);
     int DeleteFileW(const GUID& uuid, std::nullptr_t folder, int flags = eDeleteRefNone);
     int DeleteFileW(const char* path, int flags = eDeleteRefNone);
-    // Removes an object whatever its state; 0 on success.
+    // Removes an object whatever its state (administrators only); 0 on success.
     int KillFile(const GUID& uuid);
     // The object then carries exactly these keywords (at most 20).
     bool SetKeywords(const GUID& uuid, const std::vector<int>& ids);

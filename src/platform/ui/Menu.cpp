@@ -2,6 +2,7 @@
 
 #include "platform/ui/CmdTarget.h"
 #include "platform/ui/CmdUI.h"
+#include "platform/ui/Gdi.h"
 #include "platform/ui/IdleDriver.h"
 #include "platform/ui/MenuTemplate.h"
 #include "platform/ui/Wnd.h"
@@ -9,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -452,6 +454,59 @@ UINT CMenu::GetMenuState(UINT nID, UINT nFlags) const
     if (SubMenuOf(action))
         state |= MF_POPUP;
     return state;
+}
+
+BOOL CMenu::ModifyMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem, LPCWSTR lpszNewItem)
+{
+    if ((nFlags & (MF_POPUP | MF_SEPARATOR | MF_BITMAP | MF_OWNERDRAW)) != 0)
+        return FALSE;
+    QAction* action = GetItemAction(nPosition, nFlags);
+    if (!action || action->isSeparator() || SubMenuOf(action))
+        return FALSE;
+    action->setText(lpszNewItem ? QString::fromWCharArray(lpszNewItem) : QString());
+    action->setProperty(kIdProperty, QVariant::fromValue(static_cast<UINT>(nIDNewItem)));
+    SetChecked(action, (nFlags & MF_CHECKED) != 0);
+    SetDisabledState(action, nFlags);
+    return TRUE;
+}
+
+BOOL CMenu::SetMenuItemBitmaps(UINT nPosition, UINT nFlags, const CBitmap* pBmpUnchecked, const CBitmap*)
+{
+    QAction* action = GetItemAction(nPosition, nFlags);
+    if (!action || action->isSeparator())
+        return FALSE;
+    action->setIcon(pBmpUnchecked && pBmpUnchecked->IsCreated() ? QIcon(pBmpUnchecked->Pixmap()) : QIcon());
+    return TRUE;
+}
+
+BOOL CMenu::SetDefaultItem(UINT uItem, BOOL fByPos)
+{
+    QMenu* menu = GetMenuWidget();
+    if (!menu)
+        return FALSE;
+    if (uItem == kNoItem) {
+        menu->setDefaultAction(nullptr);
+        return TRUE;
+    }
+    QMenu* holder = nullptr;
+    QAction* action = Locate(menu, uItem, fByPos ? MF_BYPOSITION : MF_BYCOMMAND, &holder);
+    if (!action || action->isSeparator() || holder != menu)
+        return FALSE;
+    menu->setDefaultAction(action);
+    return TRUE;
+}
+
+UINT CMenu::GetDefaultItem(UINT, BOOL fByPos) const
+{
+    const QMenu* menu = GetMenuWidget();
+    const QAction* action = menu ? menu->defaultAction() : nullptr;
+    if (!action)
+        return kNoItem;
+    if (!fByPos)
+        return IdOf(action);
+    const auto actions = menu->actions();
+    const auto it = std::find(actions.begin(), actions.end(), action);
+    return it == actions.end() ? kNoItem : static_cast<UINT>(it - actions.begin());
 }
 
 int CMenu::GetMenuItemCount() const

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+class CBitmap;
 class CCmdTarget;
 class CWnd;
 class QAction;
@@ -63,6 +64,17 @@ public:
     // MF_GRAYED, MF_DISABLED, MF_CHECKED, MF_SEPARATOR, MF_POPUP combined; 0xFFFFFFFF when
     // there is no such item.
     UINT GetMenuState(UINT nID, UINT nFlags) const;
+    // Gives a command item, by command (searching submenus) or with MF_BYPOSITION, a new
+    // text and id; MF_GRAYED, MF_DISABLED and MF_CHECKED set its state. Only MF_STRING items:
+    // FALSE for separators, popups, bitmaps or owner-drawn flags, or when there is no such item.
+    BOOL ModifyMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem = 0, LPCWSTR lpszNewItem = nullptr);
+    // The item's picture, shown beside its text in both states (the checked picture is
+    // ignored: the item shows its check mark instead); a null or empty bitmap removes it.
+    BOOL SetMenuItemBitmaps(UINT nPosition, UINT nFlags, const CBitmap* pBmpUnchecked, const CBitmap* pBmpChecked);
+    // The menu's default item, shown in bold; 0xFFFFFFFF for none. An item of a submenu
+    // cannot be this menu's default. GetDefaultItem answers 0xFFFFFFFF when there is none.
+    BOOL SetDefaultItem(UINT uItem, BOOL fByPos = FALSE);
+    UINT GetDefaultItem(UINT gmdiFlags, BOOL fByPos = FALSE) const;
     // -1 without a menu.
     int GetMenuItemCount() const;
     // 0 for a separator, 0xFFFFFFFF for a popup item or a position out of range.

@@ -1,8 +1,10 @@
 #include "support/UiTestSupport.h"
 
 #include "platform/ui/CmdUI.h"
+#include "platform/ui/Gdi.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuTemplate.h"
+#include "platform/ui/Resources.h"
 #include "platform/ui/Wnd.h"
 
 #include <QAction>
@@ -257,6 +259,50 @@ TEST(MenuEditTest, InsertAndDeleteByPositionAndCommand)
         CollectIds(menu, 0, ids);
         EXPECT_EQ(ids, c.expected) << c.name;
     }
+}
+
+TEST(MenuEditTest, ModifyBitmapsAndDefaultItem)
+{
+    CMenu menu;
+    CMenu sub;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    ASSERT_TRUE(sub.CreatePopupMenu());
+    ASSERT_TRUE(sub.AppendMenu(MF_STRING, ID_SUB_ITEM, L"Inner"));
+    ASSERT_TRUE(menu.AppendMenu(MF_STRING, ID_OPEN, L"&Open"));
+    ASSERT_TRUE(menu.AppendMenu(MF_SEPARATOR));
+    ASSERT_TRUE(menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub.GetSafeHmenu()), L"More"));
+
+    // Retitling keeps the position, takes the new id and state.
+    EXPECT_TRUE(menu.ModifyMenu(ID_SUB_ITEM, MF_BYCOMMAND | MF_STRING | MF_GRAYED, ID_SUB_ITEM, L"&Renamed"));
+    std::wstring text;
+    menu.GetMenuString(ID_SUB_ITEM, text, MF_BYCOMMAND);
+    EXPECT_EQ(text, L"&Renamed");
+    EXPECT_EQ(menu.GetMenuState(ID_SUB_ITEM, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);
+    EXPECT_TRUE(menu.ModifyMenu(0, MF_BYPOSITION | MF_STRING, ID_SAVE, L"&Save"));
+    EXPECT_EQ(menu.GetMenuItemID(0), ID_SAVE);
+    // Separators, popups, unknown items and popup flags are refused.
+    EXPECT_FALSE(menu.ModifyMenu(1, MF_BYPOSITION | MF_STRING, ID_OPEN, L"x"));
+    EXPECT_FALSE(menu.ModifyMenu(2, MF_BYPOSITION | MF_STRING, ID_OPEN, L"x"));
+    EXPECT_FALSE(menu.ModifyMenu(999, MF_BYCOMMAND | MF_STRING, ID_OPEN, L"x"));
+    EXPECT_FALSE(menu.ModifyMenu(ID_SAVE, MF_BYCOMMAND | MF_POPUP, ID_OPEN, L"x"));
+
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateFromPixmap(kez::ui::LoadBitmapPixmap(181)));
+    EXPECT_TRUE(menu.SetMenuItemBitmaps(ID_SAVE, MF_BYCOMMAND, &bitmap, &bitmap));
+    EXPECT_FALSE(menu.GetItemAction(ID_SAVE, MF_BYCOMMAND)->icon().isNull());
+    EXPECT_TRUE(menu.SetMenuItemBitmaps(ID_SAVE, MF_BYCOMMAND, nullptr, nullptr));
+    EXPECT_TRUE(menu.GetItemAction(ID_SAVE, MF_BYCOMMAND)->icon().isNull());
+    EXPECT_FALSE(menu.SetMenuItemBitmaps(999, MF_BYCOMMAND, &bitmap, &bitmap));
+
+    EXPECT_EQ(menu.GetDefaultItem(0), 0xFFFFFFFFu);
+    EXPECT_TRUE(menu.SetDefaultItem(ID_SAVE));
+    EXPECT_EQ(menu.GetDefaultItem(0), ID_SAVE);
+    EXPECT_EQ(menu.GetDefaultItem(0, TRUE), 0u);
+    // An item of a submenu is no default of this menu.
+    EXPECT_FALSE(menu.SetDefaultItem(ID_SUB_ITEM));
+    EXPECT_EQ(menu.GetDefaultItem(0), ID_SAVE);
+    EXPECT_TRUE(menu.SetDefaultItem(0xFFFFFFFF));
+    EXPECT_EQ(menu.GetDefaultItem(0), 0xFFFFFFFFu);
 }
 
 TEST(MenuEditTest, RemovedPopupLivesOnAndDeletedOneDies)

@@ -952,6 +952,8 @@ TEST_F(FilePoolTest, RightsFollowTheWriteBitsOfTheCallersClass)
          [&](SessionId s, DBERROR& e) { return Engine().Remove(s, adminFolder, CUUID(), e); }},
         {"kill an administrator's folder", joe, false,
          [&](SessionId s, DBERROR& e) { return Engine().Kill(s, adminFolder, e); }},
+        {"kill own folder, user", jane, false,
+         [&](SessionId s, DBERROR& e) { return Engine().Kill(s, janeFolder, e); }},
     };
     for (const SCase& c : cases) {
         DBERROR error;

@@ -535,6 +535,10 @@ bool EmbeddedServerEngine::Kill(SessionId session, const CUUID& uuid, DBERROR& e
                      FilePool::SAccess access;
                      if (!ResolveWriter(transaction, session, uuid, false, caller, access, storeError, failure))
                          return false;
+                     // The forced removal skips every check of the object's state.
+                     if (!IsAdministrator(caller))
+                         return EngineError::Fail(failure, EngineError::errAccessDenied,
+                                                  "only administrators remove an object by force");
                      if (ObjectRecord::IsContainerType(access.type)) {
                          std::vector<FilePool::SLink> links;
                          if (!pool.ReadLinks(transaction, uuid, links, storeError))

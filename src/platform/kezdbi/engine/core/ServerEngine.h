@@ -185,7 +185,7 @@ public:
     // With a folder: removes the object from that folder (deleting it with its last link);
     // without: deletes the object (a container with everything below it).
     virtual bool Remove(SessionId session, const CUUID& uuid, const CUUID& folder, DBERROR& error) = 0;
-    // Removes an object whatever its state.
+    // Removes an object whatever its state; administrators only.
     virtual bool Kill(SessionId session, const CUUID& uuid, DBERROR& error) = 0;
     // The object then carries exactly these keywords (at most 20).
     virtual bool SetObjectKeywords(SessionId session, const CUUID& uuid, const std::vector<std::int16_t>& keywords,
