@@ -230,6 +230,10 @@ TEST_F(VDBFileHoldsTest, AHeldFileRefusesEveryoneElsesWrites)
             EXPECT_EQ(session.GetLastError(4), Id(jane));
         }
     }
+    // Nor may the project that lists it go.
+    EXPECT_EQ(m_db.DeleteFileW(m_show, nullptr), 0);
+    EXPECT_EQ(m_db.GetLastError(), kAccessDenied) << Describe(m_db);
+    EXPECT_EQ(m_db.GetLastError(4), Id(jane));
     EXPECT_EQ(m_db.GetPathName(m_scene), "/Assets/Show/scene.scn");
     // Reads and copies stay open, and the holder writes as before.
     EXPECT_FALSE(m_db.Duplicate(m_show, m_scene, copyTarget, "copy.scn").IsNull()) << Describe(m_db);
@@ -266,4 +270,24 @@ TEST_F(VDBFileHoldsTest, HoldsInAnotherProcessAreHeardHere)
     EXPECT_FALSE(m_jane->SetName(m_scene, "x.scn"));
     EXPECT_EQ(ask("hold check-out " + m_show.ToString()).rfind("error -32765", 0), 0u);
     EXPECT_EQ(ask("quit"), "ok");
+}
+
+TEST_F(VDBFileHoldsTest, AUserWhoIsDeletedHoldsNothing)
+{
+    CUpdateListener listener;
+    ASSERT_TRUE(listener.OpenServerAny(kServer, "LOCALHOST", kPort)) << Describe(listener);
+    ASSERT_TRUE(listener.Login("Administrator", kAdminPassword)) << Describe(listener);
+    ASSERT_TRUE(Apply(jane, lock, m_scene)) << Describe(*m_jane);
+    ASSERT_TRUE(Apply(jane, checkOut, m_scene)) << Describe(*m_jane);
+    const int id = Id(jane);
+    m_jane.reset();
+    ASSERT_TRUE(CVDBUserTable(&m_db).Delete(id)) << Describe(m_db);
+    EXPECT_TRUE(listener.WaitFor(114, m_scene, CUUID(), CUUID()));
+    EXPECT_TRUE(listener.WaitFor(116, m_scene, CUUID(), CUUID()));
+    std::uint32_t lockedBy = 99;
+    std::uint32_t checkedOutBy = 99;
+    Holders(m_scene, lockedBy, checkedOutBy);
+    EXPECT_EQ(lockedBy, 0u);
+    EXPECT_EQ(checkedOutBy, 0u);
+    EXPECT_TRUE(m_joe->SetName(m_scene, "free.scn")) << Describe(*m_joe);
 }
