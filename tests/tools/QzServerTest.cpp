@@ -10,6 +10,7 @@
 #include "platform/kezdbi/VFileVersion.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <csignal>
@@ -384,6 +385,34 @@ TEST_F(QzServerTest, DemoWithNewPasswordFileRefusesLinksAndLeavesNoFileBehind)
     EXPECT_EQ(run.exitCode, 2);
 }
 
+TEST_F(QzServerTest, CheckReportsASoundServerAndEachFault)
+{
+    CreateDemo();
+    SRun run = Run({"check", "Demo"}, std::string(kAdminPassword) + "\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "Server \"Demo\" is sound.\n");
+    run = Run({"check", "Demo"}, "wrong\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.err, "password is wrong")) << run.err;
+
+    // A folder link to nothing, written behind the engine's back.
+    sqlite3* db = nullptr;
+    const std::string file = (m_root / "LOCALHOST" / "Demo" / "server.kzqdb").string();
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO engine_links (folder, object, name, name_key, position, container) SELECT "
+                           "uuid, x'00000000000000000000000000000002', 'ghost', 'ghost', 0, 0 FROM engine_objects "
+                           "WHERE name = 'data'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    run = Run({"check", "Demo"}, std::string(kAdminPassword) + "\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.out, "folder link to a missing object: ")) << run.out;
+    EXPECT_TRUE(Contains(run.err, "1 faults found in \"Demo\"")) << run.err;
+}
+
 TEST_F(QzServerTest, HelpDescribesCommandsAndExitsZero)
 {
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
@@ -392,7 +421,8 @@ TEST_F(QzServerTest, HelpDescribesCommandsAndExitsZero)
         const SRun run = Run(arguments);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_TRUE(Contains(run.out, "Usage: qzserver")) << run.out;
-        for (const char* command : {"create", "user add", "group add", "ls", "servers", "demo", "synth", "import"})
+        for (const char* command :
+             {"create", "user add", "group add", "ls", "servers", "demo", "synth", "import", "check"})
             EXPECT_TRUE(Contains(run.out, std::string("\n  ") + command)) << command;
         EXPECT_TRUE(Contains(run.out, "standard input")) << run.out;
     }

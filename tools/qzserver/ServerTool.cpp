@@ -139,6 +139,10 @@ void ServerTool::PrintHelp(std::ostream& out)
            "      its files of known extensions files of that type with their content and\n"
            "      modification time. Symbolic links, files of unknown type and names the server\n"
            "      refuses are skipped and reported. Asks the Administrator's password.\n"
+           "  check <server> [--admin-password-file FILE] [--naming HOST] [--port N]\n"
+           "      Checks that the server's links, references, holders and keywords agree and\n"
+           "      that its database is sound; lists each fault and fails when there is one.\n"
+           "      Asks the Administrator's password.\n"
            "\n"
            "Options:\n"
            "  --naming HOST   the naming service (default \"LOCALHOST\")\n"
@@ -190,6 +194,8 @@ int ServerTool::Run(const std::vector<std::string>& arguments)
         return Synth(rest);
     if (command == "import")
         return Import(rest);
+    if (command == "check")
+        return Check(rest);
     return Usage({}, "unknown command \"" + command + "\"");
 }
 
@@ -516,6 +522,32 @@ int ServerTool::Synth(const std::vector<std::string>& words)
     m_out << "Created " << result.files << " files in " << result.folders << " folders of \"" << Printable(project)
           << "\" in " << std::fixed << std::setprecision(2) << result.seconds << " s (" << std::setprecision(0) << rate
           << " files/s).\n";
+    return kExitOk;
+}
+
+int ServerTool::Check(const std::vector<std::string>& words)
+{
+    CommandLine line;
+    int exitCode = kExitOk;
+    if (!ParseWords("check", words, {kNaming, kPort, kAdminPasswordFile}, 1, line, exitCode))
+        return exitCode;
+    STarget target;
+    if (!ReadTarget(line, target, exitCode))
+        return exitCode;
+    std::shared_ptr<IServerEngine> engine;
+    SessionId session = 0;
+    SessionGuard guard(engine, session);
+    if (!OpenAsAdministrator(line, target, engine, session))
+        return kExitFailure;
+    DBERROR error;
+    std::vector<std::string> faults;
+    if (!engine->CheckIntegrity(session, faults, error))
+        return Failure("cannot check the server", error);
+    for (const std::string& fault : faults)
+        m_out << Printable(fault) << "\n";
+    if (!faults.empty())
+        return Failure(std::to_string(faults.size()) + " faults found in \"" + target.server + "\"");
+    m_out << "Server \"" << Printable(target.server) << "\" is sound.\n";
     return kExitOk;
 }
 

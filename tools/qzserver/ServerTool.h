@@ -52,6 +52,7 @@ private:
     int Demo(const std::vector<std::string>& words);
     int Synth(const std::vector<std::string>& words);
     int Import(const std::vector<std::string>& words);
+    int Check(const std::vector<std::string>& words);
 
     // Parses words; on failure or help the exit code to answer is in exitCode.
     bool ParseWords(const std::string& command, const std::vector<std::string>& words,

@@ -218,6 +218,34 @@ public:
     int DeleteFileW(const char* path, int flags = eDeleteRefNone);
     // Removes an object whatever its state (administrators only); 0 on success.
     int KillFile(const GUID& uuid);
+    // One object DeleteItems left: its path (its UUID's text when it has none), the reason, and
+    // the error that kept it.
+    struct SDeleteFailure
+    {
+        std::string item;
+        std::string reason;
+        DBERROR error;
+    };
+    // Asked before each object; false stops the deletion where it is.
+    using DeleteContinueCallback = bool (*)(void* context);
+    // Deletes the objects, a folder or project with everything below it, one object at a time
+    // and each for good (a file also listed outside a deleted container only loses its links
+    // inside it). An object the user may not write, or that another user holds, stays, and so do
+    // the containers above it; each such object adds a record to failed. The last error is
+    // cleared first, so afterwards it tells only of this call. The number of objects deleted,
+    // -1 when the call could not work at all.
+    int DeleteItems(const std::vector<CUUID>& uuids, std::vector<SDeleteFailure>& failed,
+                    DeleteContinueCallback shouldContinue, void* context);
+    // A copy of a file (content, attributes, keywords, references) listed in target under name,
+    // which must be free there; source names the folder that lists the original (null: its first
+    // folder). The copy's UUID, null on failure.
+    CUUID Duplicate(const GUID& source, const GUID& uuid, const GUID& target, const char* name);
+    // A copy listed in the same folder as the original.
+    CUUID Duplicate(const GUID& folder, const GUID& uuid, const char* name);
+    // The file then references replacement where it referenced original: -32765 when both are
+    // one, -32755 when it references replacement already, -32754 when it does not reference
+    // original.
+    bool ReplaceReference(const GUID& file, const GUID& replacement, const GUID& original);
     // The object then carries exactly these keywords (at most 20).
     bool SetKeywords(const GUID& uuid, const std::vector<int>& ids);
     // Below a folder: selector 0 everything, 1 folders, 2 projects, 3 both, 4 files, above 7 the

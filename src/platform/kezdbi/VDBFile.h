@@ -145,6 +145,18 @@ public:
     bool SetDateCreated(const GUID& uuid, std::int64_t seconds);
     bool SetDateModified(const GUID& uuid, std::int64_t seconds);
 
+    // Locks and check-outs of a file: a user takes one on a file they may write that no other
+    // user holds; only the holder or an administrator gives it back. While another user holds
+    // a file, its content, names, attributes and links cannot be changed and it cannot be moved
+    // or deleted, by administrators neither. Refusals: -32695 for a check-out and
+    // kFileLockedByOther for a lock of a file another user holds, -32752 for a missing right.
+    bool CheckOut(const GUID& uuid);
+    bool CheckIn(const GUID& uuid);
+    bool Lock(const GUID& uuid);
+    bool Unlock(const GUID& uuid);
+    // Removes the object from folder (null: deletes it); flags 0.
+    bool Delete(const GUID& folder, const GUID& uuid, int flags = 0);
+
     int GetLastError() const noexcept { return m_lastError.GetCode(); }
     const CVDBConstants::DBERROR& GetLastErrorDetail() const noexcept { return m_lastError; }
 

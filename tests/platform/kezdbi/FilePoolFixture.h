@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/kezdbi/KezDbI.h"
+#include "platform/kezdbi/VDBUserTable.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "platform/kezdbi/engine/core/ServerEngine.h"
 #include "support/TestServerRoot.h"
@@ -69,6 +70,19 @@ protected:
     }
 
     void TearDown() override {}
+
+    // A new user of group 2 (password: the name followed by " secret"), logged in on a session
+    // of its own.
+    std::unique_ptr<CKezDbI> LoginUser(const std::string& name)
+    {
+        const std::string password = name + " secret";
+        const int id = CVDBUserTable(&m_db).Add(name.c_str(), password.c_str(), 0, 2, name.c_str(), true, 0);
+        EXPECT_NE(id, 0) << Describe(m_db);
+        auto session = std::make_unique<CKezDbI>();
+        EXPECT_TRUE(session->OpenServerAny(kServer, "LOCALHOST", kPort)) << Describe(*session);
+        EXPECT_TRUE(session->Login(name.c_str(), password.c_str())) << Describe(*session);
+        return session;
+    }
 
     static std::string Describe(const CKezDbI& session)
     {

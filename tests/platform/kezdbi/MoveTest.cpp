@@ -1,4 +1,5 @@
 #include "FilePoolFixture.h"
+#include "UpdateListener.h"
 #include "platform/kezdbi/VDBUserTable.h"
 #include "support/PeerProcess.h"
 
@@ -17,54 +18,10 @@ using namespace std::chrono_literals;
 using kez::test::FilePoolFixture;
 using kez::test::kAdminPassword;
 using kez::test::kPort;
-using SUpdate = CKezDbI::SUpdateInDBEngine;
 
 namespace {
 
 const CUUID kMissing("0BADF00D-0000-4000-8000000000000001");
-constexpr std::uint32_t kUpdateMask = CKezDbI::eReceiveUpdateInDBEngine | CKezDbI::eReceiveUpdateInDBEngineEx;
-
-// A session that records the update records it hears.
-class CUpdateListener : public CKezDbI
-{
-public:
-    CUpdateListener()
-        : CKezDbI(nullptr, nullptr, 0, ePriorityHigh, eAccessReadWrite, static_cast<eReceiveNotification>(kUpdateMask))
-    {
-    }
-    ~CUpdateListener() override { EndCallbacks(); }
-
-    bool WaitFor(std::uint32_t kind, const CUUID& first, const CUUID& second, const CUUID& third)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_signal.wait_for(lock, 10s, [&] {
-            return std::any_of(m_updates.begin(), m_updates.end(), [&](const SUpdate& u) {
-                return u.kind == kind && u.first == first && u.second == second && u.third == third;
-            });
-        });
-    }
-    std::size_t CountOf(std::uint32_t kind)
-    {
-        std::lock_guard lock(m_mutex);
-        return static_cast<std::size_t>(
-            std::count_if(m_updates.begin(), m_updates.end(), [&](const SUpdate& u) { return u.kind == kind; }));
-    }
-
-protected:
-    void OnUpdateInDBEngine(const SUpdateInDBEngine& update) override
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_updates.push_back(update);
-        }
-        m_signal.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_signal;
-    std::vector<SUpdate> m_updates;
-};
 
 } // namespace
 
@@ -80,18 +37,7 @@ protected:
         ASSERT_TRUE(m_listener.Login("Administrator", kAdminPassword)) << Describe(m_listener);
     }
 
-    // A user of group 2, logged in on a session of its own.
-    std::unique_ptr<CKezDbI> LoginUser()
-    {
-        const int id = CVDBUserTable(&m_db).Add("jane", "jane's secret", 0, 2, "Jane", true, 0);
-        EXPECT_NE(id, 0) << Describe(m_db);
-        auto session = std::make_unique<CKezDbI>();
-        EXPECT_TRUE(session->OpenServerAny(kServer, "LOCALHOST", kPort)) << Describe(*session);
-        EXPECT_TRUE(session->Login("jane", "jane's secret")) << Describe(*session);
-        return session;
-    }
-
-    CUpdateListener m_listener;
+    kez::test::CUpdateListener m_listener;
 };
 
 TEST_F(MoveTest, AFolderMovesWithEverythingBelowIt)
@@ -187,7 +133,7 @@ TEST_F(MoveTest, RefusedMovesChangeNothing)
 
 TEST_F(MoveTest, MovesNeedTheWriteBitOnTheObjectAndTheTarget)
 {
-    const std::unique_ptr<CKezDbI> jane = LoginUser();
+    const std::unique_ptr<CKezDbI> jane = LoginUser("jane");
     ASSERT_TRUE(jane && jane->IsValid());
     // Everything is the Administrator's, with the default rights: others read only.
     EXPECT_FALSE(jane->MoveFolder(m_show, m_empty));

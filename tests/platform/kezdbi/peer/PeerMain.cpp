@@ -18,6 +18,13 @@
 //   wait-message [MS]            message SENDER TEXT      likewise for OnMessage
 //   move-folder UUID TARGET      ok                MoveFolder (TARGET "-" for the top level)
 //   move-file UUID SOURCE TARGET ok                MoveFileW
+//   hold lock|unlock|check-out|check-in UUID   ok  CVDBFile::Lock, Unlock, CheckOut, CheckIn
+//   duplicate SOURCE UUID TARGET NAME   ok COPY    CKezDbI::Duplicate
+//   replace-reference FILE NEW OLD      ok         CKezDbI::ReplaceReference
+//   delete FOLDER UUID           ok                CVDBFile::Delete (FOLDER "-" for none)
+//   delete-items PAUSE UUID ...  ok DELETED FAILED CKezDbI::DeleteItems; before each object it
+//                                                  writes "at I" (from 1), and at I = PAUSE (0:
+//                                                  never) it waits for an input line first
 //   online                       ok ID ID ...      the server's online sessions
 //   session                      ok ID
 //   quit                         ok                then the peer ends with 0
@@ -26,6 +33,7 @@
 
 #include "platform/kezdbi/KezDbI.h"
 #include "platform/kezdbi/VDBAdmin.h"
+#include "platform/kezdbi/VDBFile.h"
 #include "platform/kezdbi/VDBKeywordTable.h"
 #include "platform/kezdbi/VDBUserTable.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
@@ -286,6 +294,87 @@ bool Run(CPeerSession& session, const std::string& line)
         const bool moved =
             file ? session.MoveFileW(uuid(0), uuid(1), uuid(2)) != 0 : session.MoveFolder(uuid(0), uuid(1));
         Answer(moved ? "ok" : "error " + Failure(session));
+    } else if (command == "hold") {
+        std::string kind;
+        std::string id;
+        if (!(words >> kind >> id)) {
+            Answer("error 0 usage: hold lock|unlock|check-out|check-in UUID");
+            return true;
+        }
+        CVDBFile file(&session);
+        const CUUID uuid(id);
+        bool done = false;
+        if (kind == "lock")
+            done = file.Lock(uuid);
+        else if (kind == "unlock")
+            done = file.Unlock(uuid);
+        else if (kind == "check-out")
+            done = file.CheckOut(uuid);
+        else if (kind == "check-in")
+            done = file.CheckIn(uuid);
+        else {
+            Answer("error 0 usage: hold lock|unlock|check-out|check-in UUID");
+            return true;
+        }
+        Answer(done ? "ok" : "error " + Failure(session));
+    } else if (command == "duplicate") {
+        std::string source;
+        std::string id;
+        std::string target;
+        if (!(words >> source >> id >> target)) {
+            Answer("error 0 usage: duplicate SOURCE UUID TARGET NAME");
+            return true;
+        }
+        const std::string name = Rest(words);
+        const CUUID copy = session.Duplicate(CUUID(source), CUUID(id), CUUID(target), name.c_str());
+        Answer(!copy.IsNull() ? "ok " + copy.ToString() : "error " + Failure(session));
+    } else if (command == "replace-reference") {
+        std::string file;
+        std::string replacement;
+        std::string original;
+        if (!(words >> file >> replacement >> original)) {
+            Answer("error 0 usage: replace-reference FILE NEW OLD");
+            return true;
+        }
+        Answer(session.ReplaceReference(CUUID(file), CUUID(replacement), CUUID(original))
+                   ? "ok"
+                   : "error " + Failure(session));
+    } else if (command == "delete") {
+        std::string folder;
+        std::string id;
+        if (!(words >> folder >> id)) {
+            Answer("error 0 usage: delete FOLDER UUID");
+            return true;
+        }
+        CVDBFile file(&session);
+        Answer(file.Delete(folder == "-" ? CUUID() : CUUID(folder), CUUID(id)) ? "ok" : "error " + Failure(session));
+    } else if (command == "delete-items") {
+        long long pause = 0;
+        std::string text;
+        if (!(words >> text) || !ParseNumber(text, pause) || pause < 0) {
+            Answer("error 0 usage: delete-items PAUSE UUID ...");
+            return true;
+        }
+        std::vector<CUUID> uuids;
+        for (std::string id; words >> id;)
+            uuids.emplace_back(id);
+        struct SProgress
+        {
+            long long pause;
+            long long at = 0;
+        } progress{pause};
+        std::vector<CKezDbI::SDeleteFailure> failed;
+        const int deleted = session.DeleteItems(
+            uuids, failed,
+            [](void* context) {
+                auto& p = *static_cast<SProgress*>(context);
+                Answer("at " + std::to_string(++p.at));
+                std::string go;
+                return p.at != p.pause || static_cast<bool>(std::getline(std::cin, go));
+            },
+            &progress);
+        Answer(deleted >= 0 ? "ok " + std::to_string(deleted) + " " + std::to_string(failed.size())
+                            : "error " + Failure(session));
     } else if (command == "online") {
         std::vector<CVDBAdmin::ONLINEUSER> users;
         if (!CVDBAdmin(&session).GetOnlineUser(&users)) {

@@ -192,6 +192,14 @@ public:
                                DBERROR& error) override;
     bool Search(SessionId session, const SearchFilter& filter, const ObjectVisitor& visit, int& count,
                 DBERROR& error) override;
+    bool SetHold(SessionId session, const CUUID& file, EHold kind, bool take, DBERROR& error) override;
+    bool Duplicate(SessionId session, const CUUID& source, const CUUID& uuid, const CUUID& target,
+                   const std::string& name, CUUID& copy, DBERROR& error) override;
+    bool ReplaceReference(SessionId session, const CUUID& file, const CUUID& replacement, const CUUID& original,
+                          DBERROR& error) override;
+    bool DeleteItems(SessionId session, const std::vector<CUUID>& uuids, const ContinueCheck& shouldContinue,
+                     std::vector<DeleteFailure>& failures, int& deleted, DBERROR& error) override;
+    bool CheckIntegrity(SessionId session, std::vector<std::string>& faults, DBERROR& error) override;
 
 private:
     using Notes = std::vector<Notification>;

@@ -8,6 +8,9 @@
 
 #include <openssl/crypto.h>
 
+#include <utility>
+#include <vector>
+
 namespace kez::engine {
 
 namespace {
@@ -195,6 +198,31 @@ bool EmbeddedServerEngine::DeleteUser(SessionId session, int id, DBERROR& error)
                 return EngineError::Fail(failure, EngineError::errCantDeleteUser,
                                          "there is no user " + std::to_string(id));
             notes.push_back(Notification::Changed(Notification::kUserChanged, id, Notification::kDeleted, session));
+            // A user who is gone holds nothing: the files become free for everyone again.
+            std::vector<std::pair<CUUID, int>> released;
+            std::unique_ptr<IStatement> held = m_sql.Query(
+                transaction,
+                "SELECT uuid, (CASE WHEN locked_by = ?1 THEN 1 ELSE 0 END) + (CASE WHEN checked_out_by = ?1 THEN 2 "
+                "ELSE 0 END) FROM engine_objects WHERE locked_by = ?1 OR checked_out_by = ?1",
+                {StoreValue::Int64(id)}, storeError);
+            if (!held || !held->ForEachRow(storeError, [&](const IStatement& row) {
+                    released.emplace_back(EngineSql::Uuid(row, 0), static_cast<int>(EngineSql::Int(row, 1)));
+                    return true;
+                }))
+                return false;
+            held.reset();
+            if (!m_sql.Run(transaction, "UPDATE engine_objects SET locked_by = 0 WHERE locked_by = ?1",
+                           {StoreValue::Int64(id)}, storeError) ||
+                !m_sql.Run(transaction, "UPDATE engine_objects SET checked_out_by = 0 WHERE checked_out_by = ?1",
+                           {StoreValue::Int64(id)}, storeError))
+                return false;
+            for (const auto& [uuid, holds] : released) {
+                if ((holds & 1) != 0)
+                    notes.push_back(Notification::Update(Notification::kFileUnlocked, uuid, CUUID(), CUUID(), session));
+                if ((holds & 2) != 0)
+                    notes.push_back(
+                        Notification::Update(Notification::kFileCheckedIn, uuid, CUUID(), CUUID(), session));
+            }
             return true;
         });
 }

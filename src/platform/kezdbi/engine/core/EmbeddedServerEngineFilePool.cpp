@@ -62,12 +62,29 @@ private:
 // Deletes a container with everything below it, children first: one 101 per container, 120
 // per file. A file also listed outside the container only loses its links inside it (107 with
 // a null third identifier), so removing a folder never takes a file out of another one.
+// A file below that another user holds keeps the whole container.
 bool DeleteTree(ITransaction& transaction, const FilePool& pool, const ContentStore& content, const CUUID& container,
-                const CUUID& parent, SessionId session, int userId, std::vector<Notification>& notes, StoreError& error)
+                const CUUID& parent, SessionId session, int userId, std::vector<Notification>& notes, StoreError& error,
+                DBERROR& failure)
 {
     std::vector<FilePool::SSubtreeEntry> entries;
     if (!pool.ReadSubtreePostOrder(transaction, container, parent, entries, error))
         return false;
+    for (const auto& entry : entries) {
+        if (entry.container)
+            continue;
+        std::optional<FilePool::SAccess> access;
+        if (!pool.ReadAccess(transaction, entry.uuid, access, error))
+            return false;
+        if (!access)
+            continue;
+        const int holder =
+            access->lockedBy != 0 && access->lockedBy != userId
+                ? access->lockedBy
+                : (access->checkedOutBy != 0 && access->checkedOutBy != userId ? access->checkedOutBy : 0);
+        if (holder != 0)
+            return HeldByOther(*access, holder, failure);
+    }
     std::unordered_set<CUUID> doomed;
     for (const auto& entry : entries) {
         if (entry.container)
@@ -504,7 +521,7 @@ bool EmbeddedServerEngine::Remove(SessionId session, const CUUID& uuid, const CU
                 return NoObject(failure);
             if (ObjectRecord::IsContainerType(access.type))
                 return DeleteTree(transaction, pool, ContentStore(m_sql), uuid, links.front().folder, session,
-                                  caller.userId, notes, storeError);
+                                  caller.userId, notes, storeError, failure);
             if (folder.IsNull()) {
                 if (!pool.DeleteObject(transaction, uuid, storeError))
                     return false;
@@ -545,7 +562,7 @@ bool EmbeddedServerEngine::Kill(SessionId session, const CUUID& uuid, DBERROR& e
                              return false;
                          const CUUID parent = links.empty() ? CUUID() : links.front().folder;
                          return DeleteTree(transaction, pool, ContentStore(m_sql), uuid, parent, session, caller.userId,
-                                           notes, storeError);
+                                           notes, storeError, failure);
                      }
                      if (!pool.DeleteObject(transaction, uuid, storeError))
                          return false;
@@ -796,6 +813,10 @@ bool EmbeddedServerEngine::ResolveWriter(ITransaction& transaction, SessionId se
         return NoObject(error);
     if (!MayWrite(caller, *found))
         return Denied(error);
+    if (!containerOnly) {
+        if (const int holder = OtherHolder(caller, *found); holder != 0)
+            return HeldByOther(*found, holder, error);
+    }
     access = *found;
     return true;
 }

@@ -20,25 +20,6 @@ bool Refuse(DBERROR& error, const char* text)
     return EngineError::Fail(error, EngineError::errInvalidArgument, text);
 }
 
-// A lock or a check-out of another user keeps the object where it is, for administrators too.
-bool HeldByOther(ITransaction& transaction, const FilePool& pool, const CUUID& uuid, const Rights::Caller& caller,
-                 bool& held, StoreError& storeError, DBERROR& error)
-{
-    held = false;
-    int lockedBy = 0;
-    int checkedOutBy = 0;
-    if (!pool.ReadHolders(transaction, uuid, lockedBy, checkedOutBy, storeError))
-        return false;
-    const int holder =
-        lockedBy != 0 && lockedBy != caller.userId ? lockedBy : (checkedOutBy != caller.userId ? checkedOutBy : 0);
-    if (holder == 0)
-        return true;
-    held = true;
-    EngineError::Fail(error, EngineError::errAccessDenied,
-                      "access denied: the object is held by user " + std::to_string(holder));
-    return true;
-}
-
 } // namespace
 
 bool EmbeddedServerEngine::MoveContainer(SessionId session, const CUUID& uuid, const CUUID& target, DBERROR& error)
@@ -69,9 +50,6 @@ bool EmbeddedServerEngine::MoveContainer(SessionId session, const CUUID& uuid, c
                 if (within)
                     return Refuse(failure, "a folder cannot be moved into itself or below it");
             }
-            bool held = false;
-            if (!HeldByOther(transaction, pool, uuid, caller, held, storeError, failure) || held)
-                return false;
             std::vector<FilePool::SLink> links;
             if (!pool.ReadLinks(transaction, uuid, links, storeError))
                 return false;
@@ -113,9 +91,6 @@ bool EmbeddedServerEngine::MoveFile(SessionId session, const CUUID& uuid, const 
             if (ObjectRecord::IsContainerType(access.type))
                 return Refuse(failure, "a folder or project is moved as a folder");
             if (!ResolveWriter(transaction, session, target, true, caller, targetAccess, storeError, failure))
-                return false;
-            bool held = false;
-            if (!HeldByOther(transaction, pool, uuid, caller, held, storeError, failure) || held)
                 return false;
             std::vector<FilePool::SLink> links;
             if (!pool.ReadLinks(transaction, uuid, links, storeError))

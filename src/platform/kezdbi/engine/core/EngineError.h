@@ -17,6 +17,10 @@ public:
 
     // A session that is not open or was ended (disconnected, dropped, shut down).
     static constexpr int errSessionNotActive = 54;
+    // A lock refused because another user holds the file ("file is locked by another user").
+    static constexpr int errFileLockedByOther = 55;
+    // A call this server does not offer.
+    static constexpr int errNotSupported = 56;
 
     static constexpr int errInvalidPosition = -32766;
     static constexpr int errInvalidArgument = -32765;
@@ -45,6 +49,11 @@ public:
     static constexpr int errCantSetUserNickName = -32674;
     static constexpr int errCantSetUserPassWord = -32673;
     static constexpr int errCantSendMessage = -32697;
+    static constexpr int errCantSetCheckedOutBy = -32695;
+    static constexpr int errRefAlreadyExists = -32755;
+    static constexpr int errRefDoesNotExist = -32754;
+    static constexpr int errCantDeleteFile = -32746;
+    static constexpr int errCantDeleteFolder = -32745;
     static constexpr int errDatabaseError = -32669;
     static constexpr int errRQLEngineError = -32668;
     // The naming service of the given host cannot be reached (there is no such naming service).

@@ -203,13 +203,16 @@ bool FilePool::ReadAccess(ITransaction& transaction, const CUUID& uuid, std::opt
 {
     access.reset();
     return m_sql.ReadRow(transaction,
-                         "SELECT o.type, o.owner, COALESCE(u.group_id, 0), o.rights FROM engine_objects o "
+                         "SELECT o.type, o.owner, COALESCE(u.group_id, 0), o.rights, o.locked_by, "
+                         "o.checked_out_by FROM engine_objects o "
                          "LEFT JOIN engine_users u ON u.id = o.owner WHERE o.uuid = ?1",
                          {StoreValue::Uuid(uuid)}, error, [&](const IStatement& row) {
                              access = SAccess{static_cast<std::uint16_t>(EngineSql::Int(row, 0)),
                                               static_cast<int>(EngineSql::Int(row, 1)),
                                               static_cast<int>(EngineSql::Int(row, 2)),
-                                              static_cast<std::uint16_t>(EngineSql::Int(row, 3))};
+                                              static_cast<std::uint16_t>(EngineSql::Int(row, 3)),
+                                              static_cast<int>(EngineSql::Int(row, 4)),
+                                              static_cast<int>(EngineSql::Int(row, 5))};
                              return true;
                          });
 }
@@ -534,6 +537,14 @@ bool FilePool::ReadHolders(ITransaction& transaction, const CUUID& uuid, int& lo
                              checkedOutBy = static_cast<int>(EngineSql::Int(row, 1));
                              return true;
                          });
+}
+
+bool FilePool::WriteHolder(ITransaction& transaction, const CUUID& uuid, bool lock, int userId, StoreError& error) const
+{
+    return m_sql.Run(transaction,
+                     lock ? "UPDATE engine_objects SET locked_by = ?2 WHERE uuid = ?1"
+                          : "UPDATE engine_objects SET checked_out_by = ?2 WHERE uuid = ?1",
+                     {StoreValue::Uuid(uuid), StoreValue::Int64(userId)}, error);
 }
 
 bool FilePool::DeleteLink(ITransaction& transaction, const CUUID& folder, const CUUID& uuid, StoreError& error) const

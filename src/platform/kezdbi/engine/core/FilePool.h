@@ -49,6 +49,8 @@ public:
         int owner = 0;
         int ownerGroup = 0; // 0 when the owner is no user any more
         std::uint16_t rights = 0;
+        int lockedBy = 0;     // 0: nobody
+        int checkedOutBy = 0; // 0: nobody
     };
 
     struct SLink
@@ -154,6 +156,8 @@ public:
     // The users holding a lock and a check-out on the object (0: nobody).
     bool ReadHolders(ITransaction& transaction, const CUUID& uuid, int& lockedBy, int& checkedOutBy,
                      StoreError& error) const;
+    // Sets the lock (lock) or the check-out holder of the object; 0 gives it back.
+    bool WriteHolder(ITransaction& transaction, const CUUID& uuid, bool lock, int userId, StoreError& error) const;
     bool DeleteLink(ITransaction& transaction, const CUUID& folder, const CUUID& uuid, StoreError& error) const;
     // The object row with its links, keywords, references, content units, version tag,
     // history and pictures.

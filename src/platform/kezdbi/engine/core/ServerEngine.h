@@ -268,6 +268,44 @@ public:
     virtual bool SetReferences(SessionId session, const CUUID& uuid, const std::vector<CUUID>& references,
                                DBERROR& error) = 0;
 
+    // Locks and check-outs of a file. Taking one needs the write bit on the file and that no
+    // other user holds it (a lock of a file another user holds fails with errFileLockedByOther,
+    // a check-out with errCantSetCheckedOutBy); giving one back needs the holder or an
+    // administrator. While another user holds a file, every write of it, its links, its move
+    // and its deletion fail with errAccessDenied, for administrators too. Notified as 113 and
+    // 114 for locks, 115 and 116 for check-outs.
+    enum class EHold
+    {
+        lock,
+        checkOut,
+    };
+    virtual bool SetHold(SessionId session, const CUUID& file, EHold kind, bool take, DBERROR& error) = 0;
+    // A copy of a file listed in target under name (free there): content, attributes, keywords
+    // and references, the session's user as owner; source is the folder that lists the original
+    // (null: its first). Needs the write bit on target. Notified as 106 (target, the copy).
+    virtual bool Duplicate(SessionId session, const CUUID& source, const CUUID& uuid, const CUUID& target,
+                           const std::string& name, CUUID& copy, DBERROR& error) = 0;
+    // Replaces original by replacement among the references of file; needs the write bit on file.
+    virtual bool ReplaceReference(SessionId session, const CUUID& file, const CUUID& replacement, const CUUID& original,
+                                  DBERROR& error) = 0;
+    // One object DeleteItems left.
+    struct DeleteFailure
+    {
+        CUUID uuid;
+        std::string path;
+        DBERROR error;
+    };
+    // Asked before each object is deleted; false stops there.
+    using ContinueCheck = std::function<bool()>;
+    // Deletes the objects, containers with everything below them, children first, each object in
+    // a transaction of its own. An object the caller may not write or another user holds stays
+    // (with the containers above it) and adds a failure. deleted counts the objects deleted.
+    virtual bool DeleteItems(SessionId session, const std::vector<CUUID>& uuids, const ContinueCheck& shouldContinue,
+                             std::vector<DeleteFailure>& failures, int& deleted, DBERROR& error) = 0;
+    // Administrators only: checks that links, counts, references, holders and keywords agree,
+    // and the database's own integrity. Each fault found adds a line to faults.
+    virtual bool CheckIntegrity(SessionId session, std::vector<std::string>& faults, DBERROR& error) = 0;
+
     // Attributes; each needs the write bit on the object (administrators exempt).
     // rights: bits 0x333 only.
     virtual bool SetRights(SessionId session, const CUUID& uuid, std::uint16_t rights, DBERROR& error) = 0;
