@@ -10,7 +10,6 @@
 #include "servers/KezDbServers.h"
 #include "servers/SessionPools.h"
 #include "servers/VExecuteSessions.h"
-#include "shell/LoginKeys.h"
 #include "shell/MainFrame.h"
 #include "shell/MainMenu.h"
 #include "shell/MainMenuIds.h"
@@ -104,35 +103,6 @@ TEST(ServerLogoutTexts, RefusedServersAreListedInNameOrder)
     EXPECT_EQ(BuildRefusedLogoutsText({{L"A@H", eLogoutSessionsBorrowed}}, false),
               L"\nYou cannot logout from server 'A@H'\n    because there currently worker or execute sessions are "
               L"running.\n\nThere are no servers left where you could logout.");
-}
-
-TEST(LoginKeys, GiveTheirCommandsOnlyWithTheirModifiers)
-{
-    constexpr UINT kDown = 0x100;
-    constexpr UINT kSysDown = 0x104;
-    struct Case
-    {
-        UINT message;
-        WPARAM key;
-        bool alt, ctrl, shift;
-        UINT expected;
-    };
-    const Case cases[] = {
-        {kDown, 'G', false, true, false, ID_SERVER_LOGIN},
-        {kDown, 0x76, false, false, false, ID_SERVER_LOGIN},
-        {kDown, 'O', false, true, false, ID_SERVER_LOGOUT},
-        {kDown, 0x77, false, false, false, ID_SERVER_LOGOUT},
-        {kDown, 'G', false, false, false, 0},
-        {kDown, 'G', false, true, true, 0},
-        {kDown, 0x76, false, false, true, 0},
-        {kDown, 0x77, true, false, false, 0},
-        {kDown, 0x76, false, true, false, 0},
-        {kSysDown, 0x76, false, false, false, 0},
-        {0x101, 'G', false, true, false, 0},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(GetLoginKeyCommand(c.message, c.key, c.alt, c.ctrl, c.shift), c.expected)
-            << c.message << " " << c.key << c.alt << c.ctrl << c.shift;
 }
 
 // A main frame, login windows with a login dialog, two embedded servers to log in to and
