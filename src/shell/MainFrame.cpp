@@ -493,10 +493,12 @@ bool CMainFrame::ProcessJournalOnIdle(LONG idleCount)
     return journal ? journal->ProcessOnIdle(idleCount) : false;
 }
 
-void CMainFrame::ApplyLook(bool /*dockedTabColors*/)
+void CMainFrame::ApplyLook(bool dockedTabColors)
 {
+    CTabbedPane::EnableTabAutoColor(dockedTabColors ? TRUE : FALSE);
     AdjustDockingLayout();
     RecalcLayout(TRUE);
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 void CMainFrame::ApplyTabLook()

@@ -1,12 +1,13 @@
+#include "FakeFeatureWindows.h"
 #include "controls/WindowsManager.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/TabbedPane.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Text.h"
 #include "preferences/PropSheetOptions.h"
 #include "servers/KezDbServer.h"
 #include "servers/KezDbServers.h"
-#include "shell/FakeFeatureWindows.h"
 #include "shell/MainFrame.h"
 #include "shell/MainMenu.h"
 #include "shell/ShellSeams.h"
@@ -454,6 +455,16 @@ TEST_F(MainFrameCommandsTest, CtrlQAsksThenClosesInStagesAndIsSwallowedWhileClos
     EXPECT_TRUE(::IsWindow(hFrame));
     search.running = false;
     EXPECT_TRUE(RunLoopUntil([&] { return !::IsWindow(hFrame); }));
+}
+
+TEST_F(MainFrameCommandsTest, TabLookFollowsTheDockedTabColoursOption)
+{
+    const BOOL before = CTabbedPane::IsTabAutoColor();
+    for (bool colours : {true, false}) {
+        frame->ApplyLook(colours);
+        EXPECT_EQ(CTabbedPane::IsTabAutoColor() != FALSE, colours);
+    }
+    CTabbedPane::EnableTabAutoColor(before);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
+#include "FakeFeatureWindows.h"
 #include "platform/ui/Edit.h"
 #include "platform/win/Messages.h"
-#include "shell/FakeFeatureWindows.h"
 #include "shell/MainFrame.h"
 #include "shell/MainMenu.h"
 #include "utilities/RecordingErrorReportUi.h"
