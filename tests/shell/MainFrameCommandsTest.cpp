@@ -1,4 +1,5 @@
 #include "FakeFeatureWindows.h"
+#include "PaneTestClasses.h"
 #include "controls/WindowsManager.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "platform/ui/Edit.h"
@@ -465,6 +466,55 @@ TEST_F(MainFrameCommandsTest, TabLookFollowsTheDockedTabColoursOption)
         EXPECT_EQ(CTabbedPane::IsTabAutoColor() != FALSE, colours);
     }
     CTabbedPane::EnableTabAutoColor(before);
+}
+
+TEST_F(MainFrameCommandsTest, ClosingPanesAsksTheFrameworkPaneOrTheActiveTab)
+{
+    using kez::shell::test::CTestPane;
+    using kez::shell::test::Log;
+    // Panes do not delete themselves; these go after the frame.
+    auto firstPane = std::make_unique<CTestPane>("first");
+    auto secondPane = std::make_unique<CTestPane>("second");
+    CTestPane* first = firstPane.get();
+    CTestPane* second = secondPane.get();
+    ASSERT_TRUE(first->CreateIn(frame, 950));
+    ASSERT_TRUE(second->CreateIn(frame, 951));
+
+    // A docked pane decides for itself; one of no framework class may close.
+    first->allowClose = false;
+    EXPECT_FALSE(frame->OnCloseDockingPane(first));
+    first->allowClose = true;
+    EXPECT_TRUE(frame->OnCloseDockingPane(first));
+    CFDockablePane plain;
+    EXPECT_TRUE(frame->OnCloseDockingPane(&plain));
+
+    // A floating pane that refuses stays; one that may close is told it hides first.
+    ASSERT_TRUE(second->FloatPane(CRect(100, 100, 300, 300)));
+    CPaneFrameWnd* miniFrame = second->GetParentMiniFrame();
+    ASSERT_NE(miniFrame, nullptr);
+    second->allowClose = false;
+    Log().Clear();
+    EXPECT_FALSE(frame->OnCloseMiniFrame(miniFrame));
+    EXPECT_EQ(Log().calls, std::vector<std::string>{"second:canClose"});
+    second->allowClose = true;
+    Log().Clear();
+    EXPECT_TRUE(frame->OnCloseMiniFrame(miniFrame));
+    EXPECT_EQ(Log().calls, (std::vector<std::string>{"second:canClose", "second:beforeHide", "second:hideChildren"}));
+    EXPECT_TRUE(frame->OnCloseMiniFrame(nullptr));
+    second->DockToRecentPos();
+
+    // A tabbed group asks only the pane of its active tab.
+    auto* tabbed = dynamic_cast<CTabbedPane*>(second->AttachToTabWnd(first, DM_SHOW, TRUE));
+    ASSERT_NE(tabbed, nullptr);
+    auto* active = dynamic_cast<CTestPane*>(tabbed->GetTabWnd(tabbed->GetUnderlyingWindow()->GetActiveTab()));
+    ASSERT_NE(active, nullptr);
+    CTestPane* inactive = active == first ? second : first;
+    inactive->allowClose = false;
+    EXPECT_TRUE(frame->OnCloseDockingPane(tabbed));
+    active->allowClose = false;
+    EXPECT_FALSE(frame->OnCloseDockingPane(tabbed));
+    first->allowClose = second->allowClose = true;
+    frame->DestroyWindow();
 }
 
 } // namespace
