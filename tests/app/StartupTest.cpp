@@ -26,6 +26,7 @@
 #include "servers/ServerConnectionShell.h"
 #include "servers/SessionPools.h"
 #include "shell/AbortHook.h"
+#include "shell/FeatureWindows.h"
 #include "shell/KezDbManagerShellApp.h"
 #include "shell/LayoutManager.h"
 #include "shell/LayoutManagerAccess.h"
@@ -144,13 +145,14 @@ TEST_F(StartupTest, ArchiveTemplateFollowsTheLocale)
 TEST_F(StartupTest, SeamsWaitingForTheirLayersKeepTheirDefaults)
 {
     // Filled by the open-archive registry, the 2.x import, the
-    // managed-window registry, the deploy-task views (the agent search) and the windows whose
-    // work keeps a server from a logout (imports, add-on assignments, archive transfers,
-    // action logs) when they come; until then their defaults are the sound behaviour, so
-    // start-up leaves them alone.
-    // The login dialog made at start-up lends its auto-login list to the option sets.
+    // feature windows of the main menu, the managed-window registry, the deploy-task views (the agent search) and the
+    // windows whose work keeps a server from a logout (imports, add-on assignments, archive transfers, action logs)
+    // when they come; until then their defaults are the sound behaviour, so start-up leaves them alone. The login
+    // dialog made at start-up lends its auto-login list to the option sets.
     EXPECT_NE(CAutoLoginServersAccess::GetInstalled(), nullptr);
     EXPECT_EQ(KezServerData::GetOpenArchiveTables(), nullptr);
+    // The terminals command.
+    EXPECT_FALSE(kez::shell::GetFeatureWindows().IsAvailable(33019));
     EXPECT_EQ(app->GetMainFrame()->IsAutoLoginRunning(), false);
     EXPECT_EQ(boxes->Count(), 0u);
 }
