@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+#include <QWidget>
+
 #include <memory>
 #include <set>
 #include <string>
@@ -548,6 +551,30 @@ TEST_F(MainFrameServersTest, LoginCommandsShowTheDialog)
     fake.dialog = false;
     frame->SendMessage(WM_COMMAND, ID_SERVER_LOGIN, 0);
     EXPECT_EQ(fake.shown, 2);
+}
+
+TEST_F(MainFrameServersTest, LoginAndLogoutKeysShowTheirDialogs)
+{
+    frame->ShowWindow(SW_SHOW);
+    QWidget* target = frame->GetExploreFrame()->GetViewWnd()->GetWidget();
+    fake.dialog = true;
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_G, Qt::ControlModifier}, std::pair{Qt::Key_F7, Qt::NoModifier}}) {
+        fake.visible = false;
+        const int shown = fake.shown;
+        QTest::keyClick(target, key, modifiers);
+        EXPECT_EQ(fake.shown, shown + 1) << key;
+    }
+    // Without a server the logout keys open nothing; with one, the logout dialog.
+    const std::pair<Qt::Key, Qt::KeyboardModifier> logoutKeys[] = {{Qt::Key_O, Qt::ControlModifier},
+                                                                   {Qt::Key_F8, Qt::NoModifier}};
+    for (const auto& [key, modifiers] : logoutKeys)
+        QTest::keyClick(target, key, modifiers);
+    EXPECT_EQ(fake.disconnectRuns, 0);
+    LogIn(L"Studio");
+    for (const auto& [key, modifiers] : logoutKeys)
+        QTest::keyClick(target, key, modifiers);
+    EXPECT_EQ(fake.disconnectRuns, 2);
 }
 
 } // namespace
