@@ -33,6 +33,9 @@ bool IsCheckedCommand(UINT command)
 
 void CMainFrame::OnFeatureWindow(UINT nID)
 {
+    // The Tavik deploy task is made for the server the explorer's list shows.
+    if (nID == ID_TAVIK_CREATE_DEPLOY_TASK && (!m_pExploreFrame || !m_pExploreFrame->GetViewWnd()))
+        return;
     SFeatureWindowRequest request;
     request.command = nID;
     request.parent = this;
