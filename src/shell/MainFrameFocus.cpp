@@ -261,5 +261,12 @@ void CMainFrame::OnActivate(UINT nState, CWnd*, BOOL bMinimized)
         QCoreApplication::removePostedEvents(widget, QEvent::KeyPress);
         QCoreApplication::removePostedEvents(widget, QEvent::KeyRelease);
     }
+    // A focus child inside the remembered window keeps the focus, as the user left it.
+    QWidget* frameWidget = GetWidget();
+    QWidget* current = frameWidget ? frameWidget->focusWidget() : nullptr;
+    if (current && (current == remembered->GetWidget() || remembered->GetWidget()->isAncestorOf(current))) {
+        current->setFocus(Qt::ActiveWindowFocusReason);
+        return;
+    }
     FocusWindowOrChild(remembered);
 }

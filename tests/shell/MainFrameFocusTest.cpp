@@ -185,6 +185,11 @@ TEST_F(MainFrameFocusTest, ActivationGivesTheFocusBackToTheWindowItLeft)
         Activate();
         EXPECT_EQ(Focused(), c.restored) << c.name;
     }
+    // Where the focus is still inside the remembered window, it stays.
+    Focus(chatLast);
+    Deactivate();
+    Activate();
+    EXPECT_EQ(Focused(), &chatLast);
 }
 
 TEST_F(MainFrameFocusTest, OtherWindowsAreNotRememberedAndMinimisedChangesNothing)
