@@ -145,13 +145,14 @@ TEST_F(StartupTest, ArchiveTemplateFollowsTheLocale)
 TEST_F(StartupTest, SeamsWaitingForTheirLayersKeepTheirDefaults)
 {
     // Filled by the open-archive registry, the 2.x import, the
-    // feature windows of the main menu, the managed-window registry, the deploy-task views (the agent search) and the
-    // windows whose work keeps a server from a logout (imports, add-on assignments, archive transfers, action logs)
-    // when they come; until then their defaults are the sound behaviour, so start-up leaves them alone. The login
-    // dialog made at start-up lends its auto-login list to the option sets.
+    // managed-window registry, the deploy-task views (the agent search) and the windows whose
+    // work keeps a server from a logout (imports, add-on assignments, archive transfers,
+    // action logs) when they come; until then their defaults are the sound behaviour, so
+    // start-up leaves them alone.
+    // The login dialog made at start-up lends its auto-login list to the option sets.
     EXPECT_NE(CAutoLoginServersAccess::GetInstalled(), nullptr);
     EXPECT_EQ(KezServerData::GetOpenArchiveTables(), nullptr);
-    // The terminals command.
+    // The feature windows of the main menu wait for theirs: the terminals command.
     EXPECT_FALSE(kez::shell::GetFeatureWindows().IsAvailable(33019));
     EXPECT_EQ(app->GetMainFrame()->IsAutoLoginRunning(), false);
     EXPECT_EQ(boxes->Count(), 0u);
