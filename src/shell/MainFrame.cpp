@@ -8,6 +8,7 @@
 #include "platform/ui/ToolBar.h"
 #include "platform/win/Messages.h"
 #include "servers/KezDbServers.h"
+#include "shell/FeatureWindows.h"
 #include "shell/ImportPreCheck.h"
 #include "shell/MainFrameServices.h"
 #include "shell/MainMenuIds.h"
@@ -39,29 +40,12 @@ constexpr int kPaneHeightDenominator = 12;
 constexpr unsigned kActivatedWindows[] = {IDW_MANAGED_VR_STUDIO_SETUPS, IDW_MANAGED_ALERTS, IDW_MANAGED_GROUPS,
                                           IDW_MANAGED_USERS};
 
-// The commands that open windows of their own; none of those windows is built here.
-constexpr UINT kManagedWindowCommands[] = {
-    ID_VIEW_DUPLICATES,       ID_VIEW_OBJECT_TYPES, ID_SERVER_SHUTDOWN, ID_VIEW_ACTIVE_SESSIONS, ID_IMPORT_PREFERENCES,
-    ID_TOOLS_PREFERENCES,     ID_SERVER_TERMINALS,  ID_TOOLS_KEYWORDS,  ID_TOOLS_SEARCH_BY_UUID, ID_SERVER_CHECK,
-    ID_EXTRA_VR_STUDIO_SETUP, ID_SERVER_ALERTS,     ID_TOOLS_USERS,     ID_TOOLS_GROUPS,         ID_SERVER_DIFFERENCES,
-    ID_TAVIK_DIFFERENCES,     ID_TOOLS_ADDONS,
-};
-
 // The windows closed at the end of the program's close, by their commands, in this order.
 constexpr unsigned kClosedAtExit[] = {ID_TOOLS_ADDONS,     ID_TOOLS_USERS,           ID_TOOLS_GROUPS,
                                       ID_SERVER_ALERTS,    ID_EXTRA_VR_STUDIO_SETUP, ID_SERVER_DIFFERENCES,
                                       ID_TAVIK_DIFFERENCES};
 
 constexpr int kToolsMenuPosition = 2;
-
-bool IsManagedWindowCommand(UINT nID)
-{
-    for (UINT id : kManagedWindowCommands) {
-        if (id == nID)
-            return true;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -146,19 +130,6 @@ ON_UPDATE_COMMAND_UI_RANGE(ID_SERVER_LOGIN_ONE, ID_SERVER_LOGIN_MULTIPLE, &CMain
 ON_UPDATE_COMMAND_UI_RANGE(ID_SERVER_LOGOUT, ID_SERVER_LOGOUT, &CMainFrame::OnUpdateServerLogout)
 ON_UPDATE_COMMAND_UI_RANGE(ID_SERVER_LOGOUT_ONE, ID_SERVER_LOGOUT_ALL, &CMainFrame::OnUpdateServerLogout)
 ON_MESSAGE(WM_INITMENUPOPUP, &CMainFrame::OnInitMenuPopup)
-ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_DUPLICATES, ID_VIEW_DUPLICATES, &CMainFrame::OnUpdateManagedWindowCommand)
-ON_UPDATE_COMMAND_UI_RANGE(ID_TOOLS_PREFERENCES, ID_TOOLS_PREFERENCES, &CMainFrame::OnUpdateManagedWindowCommand)
-ON_UPDATE_COMMAND_UI_RANGE(ID_TOOLS_SEARCH_BY_UUID, ID_TOOLS_KEYWORDS, &CMainFrame::OnUpdateManagedWindowCommand)
-ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_ACTIVE_SESSIONS, ID_VIEW_OBJECT_TYPES, &CMainFrame::OnUpdateManagedWindowCommand)
-ON_UPDATE_COMMAND_UI_RANGE(ID_SERVER_TERMINALS, ID_SERVER_SHUTDOWN, &CMainFrame::OnUpdateManagedWindowCommand)
-ON_UPDATE_COMMAND_UI_RANGE(ID_IMPORT_PREFERENCES, ID_IMPORT_PREFERENCES, &CMainFrame::OnUpdateManagedWindowCommand)
-ON_UPDATE_COMMAND_UI_RANGE(ID_TOOLS_ADDONS, ID_TOOLS_ADDONS, &CMainFrame::OnUpdateManagedWindowCommand)
-ON_UPDATE_COMMAND_UI_RANGE(ID_SERVER_DIFFERENCES, ID_TAVIK_DIFFERENCES, &CMainFrame::OnUpdateManagedWindowCommand)
-ON_UPDATE_COMMAND_UI_RANGE(ID_SERVER_ALERTS, ID_SERVER_ALERTS, &CMainFrame::OnUpdateManagedWindowCommand)
-ON_UPDATE_COMMAND_UI_RANGE(ID_EXTRA_VR_STUDIO_SETUP, ID_EXTRA_VR_STUDIO_SETUP,
-                           &CMainFrame::OnUpdateManagedWindowCommand)
-ON_UPDATE_COMMAND_UI_RANGE(ID_SERVER_CHECK, ID_SERVER_CHECK, &CMainFrame::OnUpdateManagedWindowCommand)
-ON_UPDATE_COMMAND_UI_RANGE(ID_TOOLS_USERS, ID_TOOLS_GROUPS, &CMainFrame::OnUpdateManagedWindowCommand)
 ON_COMMAND(ID_TOOLS_EXPORT_SETTINGS, &CMainFrame::OnExportSettings)
 ON_COMMAND(ID_TOOLS_IMPORT_SETTINGS, &CMainFrame::OnImportSettings)
 ON_COMMAND(ID_TOOLS_CONFIGURE_DEPLOY_AGENT, &CMainFrame::OnConfigureDeployAgent)
@@ -172,6 +143,37 @@ ON_UPDATE_COMMAND_UI_RANGE(ID_LAYOUT_SAVE_AS, ID_LAYOUT_SAVE_AS, &CMainFrame::On
 ON_COMMAND(ID_LAYOUT_LOCK, &CMainFrame::OnToggleLayoutLock)
 ON_UPDATE_COMMAND_UI_RANGE(ID_LAYOUT_LOCK, ID_LAYOUT_LOCK, &CMainFrame::OnUpdateToggleLayoutLock)
 ON_COMMAND(ID_LAYOUT_MAINTAIN, &CMainFrame::OnMaintainLayouts)
+// The feature windows, the preferences, the panels, the filtered users and activation.
+ON_COMMAND_RANGE(ID_VIEW_DUPLICATES, ID_VIEW_DUPLICATES, &CMainFrame::OnFeatureWindow)
+ON_COMMAND_RANGE(ID_TOOLS_SEARCH_BY_UUID, ID_TOOLS_KEYWORDS, &CMainFrame::OnFeatureWindow)
+ON_COMMAND_RANGE(ID_VIEW_ACTIVE_SESSIONS, ID_VIEW_OBJECT_TYPES, &CMainFrame::OnFeatureWindow)
+ON_COMMAND_RANGE(ID_SERVER_TERMINALS, ID_SERVER_SHUTDOWN, &CMainFrame::OnFeatureWindow)
+ON_COMMAND_RANGE(ID_TOOLS_ADDONS, ID_TOOLS_ADDONS, &CMainFrame::OnFeatureWindow)
+ON_COMMAND_RANGE(ID_SERVER_DIFFERENCES, ID_TAVIK_DIFFERENCES, &CMainFrame::OnFeatureWindow)
+ON_COMMAND_RANGE(ID_SERVER_ALERTS, ID_SERVER_ALERTS, &CMainFrame::OnFeatureWindow)
+ON_COMMAND_RANGE(ID_EXTRA_VR_STUDIO_SETUP, ID_EXTRA_VR_STUDIO_SETUP, &CMainFrame::OnFeatureWindow)
+ON_COMMAND_RANGE(ID_SERVER_CHECK, ID_SERVER_CHECK, &CMainFrame::OnFeatureWindow)
+ON_COMMAND_RANGE(ID_TOOLS_USERS, ID_TOOLS_GROUPS, &CMainFrame::OnFeatureWindow)
+ON_COMMAND_RANGE(ID_TAVIK_CREATE_DEPLOY_TASK, ID_TAVIK_CREATE_DEPLOY_TASK, &CMainFrame::OnFeatureWindow)
+ON_COMMAND_RANGE(ID_TAVIK_IMPORT, ID_TAVIK_IMPORT, &CMainFrame::OnFeatureWindow)
+ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_DUPLICATES, ID_VIEW_DUPLICATES, &CMainFrame::OnUpdateFeatureWindow)
+ON_UPDATE_COMMAND_UI_RANGE(ID_TOOLS_SEARCH_BY_UUID, ID_TOOLS_KEYWORDS, &CMainFrame::OnUpdateFeatureWindow)
+ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_ACTIVE_SESSIONS, ID_VIEW_OBJECT_TYPES, &CMainFrame::OnUpdateFeatureWindow)
+ON_UPDATE_COMMAND_UI_RANGE(ID_SERVER_TERMINALS, ID_SERVER_SHUTDOWN, &CMainFrame::OnUpdateFeatureWindow)
+ON_UPDATE_COMMAND_UI_RANGE(ID_TOOLS_ADDONS, ID_TOOLS_ADDONS, &CMainFrame::OnUpdateFeatureWindow)
+ON_UPDATE_COMMAND_UI_RANGE(ID_SERVER_DIFFERENCES, ID_TAVIK_DIFFERENCES, &CMainFrame::OnUpdateFeatureWindow)
+ON_UPDATE_COMMAND_UI_RANGE(ID_SERVER_ALERTS, ID_SERVER_ALERTS, &CMainFrame::OnUpdateFeatureWindow)
+ON_UPDATE_COMMAND_UI_RANGE(ID_EXTRA_VR_STUDIO_SETUP, ID_EXTRA_VR_STUDIO_SETUP, &CMainFrame::OnUpdateFeatureWindow)
+ON_UPDATE_COMMAND_UI_RANGE(ID_SERVER_CHECK, ID_SERVER_CHECK, &CMainFrame::OnUpdateFeatureWindow)
+ON_UPDATE_COMMAND_UI_RANGE(ID_TOOLS_USERS, ID_TOOLS_GROUPS, &CMainFrame::OnUpdateFeatureWindow)
+ON_UPDATE_COMMAND_UI_RANGE(ID_TAVIK_CREATE_DEPLOY_TASK, ID_TAVIK_CREATE_DEPLOY_TASK, &CMainFrame::OnUpdateFeatureWindow)
+ON_COMMAND_RANGE(ID_TOOLS_PREFERENCES, ID_TOOLS_PREFERENCES, &CMainFrame::OnPreferences)
+ON_COMMAND_RANGE(ID_IMPORT_PREFERENCES, ID_IMPORT_PREFERENCES, &CMainFrame::OnPreferences)
+ON_UPDATE_COMMAND_UI_RANGE(ID_TOOLS_PREFERENCES, ID_TOOLS_PREFERENCES, &CMainFrame::OnUpdatePreferences)
+ON_UPDATE_COMMAND_UI_RANGE(ID_IMPORT_PREFERENCES, ID_IMPORT_PREFERENCES, &CMainFrame::OnUpdatePreferences)
+ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_PANEL_SERVERS_AND_FOLDERS, ID_VIEW_PANEL_ADDONS, &CMainFrame::OnUpdatePanel)
+ON_MESSAGE(CMainFrame::kMessageFilteredUsers, &CMainFrame::OnFilteredUsers)
+ON_MESSAGE(WM_ACTIVATE, &CMainFrame::OnActivateMessage)
 END_MESSAGE_MAP()
 
 UINT CMainFrame::GetLogMessageId()
@@ -494,10 +496,12 @@ bool CMainFrame::ProcessJournalOnIdle(LONG idleCount)
     return journal ? journal->ProcessOnIdle(idleCount) : false;
 }
 
-void CMainFrame::ApplyLook(bool /*dockedTabColors*/)
+void CMainFrame::ApplyLook(bool dockedTabColors)
 {
+    CTabbedPane::EnableTabAutoColor(dockedTabColors ? TRUE : FALSE);
     AdjustDockingLayout();
     RecalcLayout(TRUE);
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 void CMainFrame::ApplyTabLook()
@@ -732,8 +736,10 @@ void CMainFrame::OnUpdateImport(CCmdUI* pCmdUI)
     }
     kez::shell::IImportDialogHost& host = kez::shell::GetImportDialogHost();
     if (!host.GetImportDialog()) {
-        // The Tavik import has no work here yet.
-        pCmdUI->Enable(pCmdUI->m_nID == ID_TAVIK_IMPORT ? FALSE : TRUE);
+        // The Tavik import only when its wizard is built.
+        const bool enable =
+            pCmdUI->m_nID != ID_TAVIK_IMPORT || kez::shell::GetFeatureWindows().IsAvailable(ID_TAVIK_IMPORT);
+        pCmdUI->Enable(enable ? TRUE : FALSE);
         pCmdUI->SetCheck(0);
         return;
     }
@@ -747,19 +753,6 @@ void CMainFrame::OnUpdateImport(CCmdUI* pCmdUI)
     const bool mine = pCmdUI->m_nID == open;
     pCmdUI->Enable(mine ? TRUE : FALSE);
     pCmdUI->SetCheck(mine ? 1 : 0);
-}
-
-void CMainFrame::OnUpdateManagedWindowCommand(CCmdUI* pCmdUI)
-{
-    if (!IsManagedWindowCommand(pCmdUI->m_nID))
-        return;
-    const unsigned command = pCmdUI->m_nID;
-    unsigned windowId = 0;
-    CVWindowsManager::GetWindowIdOfCommand(&command, &windowId);
-    const bool open = CVWindowsManager::FindManagedWindow(&windowId) != nullptr &&
-                      CVWindowsManager::IsOpenForCommand(&command, nullptr, nullptr);
-    pCmdUI->SetCheck(open ? 1 : 0);
-    pCmdUI->Enable(FALSE);
 }
 
 namespace kez::shell {

@@ -208,7 +208,18 @@ public:
     CVMainPaneFrame* GetPaneFrame(UINT paneId) const;
     CVExploreFrame* GetExploreFrame() const { return m_pExploreFrame; }
 
+    // ---- Keys and focus ----
+    // Every shortcut of the menu texts and a few more; the frame loads no accelerator
+    // table and never asks its base.
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    // The WM_ACTIVATE handler: the focus window of the explorer or the chat is remembered
+    // when the frame loses activation and gets the focus back when it is activated again.
+    void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
+    // The window that gets the focus back at the next activation; null when none.
+    HWND GetRememberedFocusWindow() const { return m_hWndRememberedFocus; }
+    // "WM_USER + 8193": the users window of a server filtered by a group; wParam the group
+    // id, lParam the server id, both unsigned 16-bit. The group administration posts it.
+    static constexpr UINT kMessageFilteredUsers = WM_USER + 8193;
     // Saves the search history, closes the alerts and destroys the panes, then the frame.
     BOOL DestroyWindow() override;
 
@@ -274,6 +285,18 @@ protected:
     void OnMaintainLayouts();
     // Rebuilds the load list when the menu is the "&Load layout" pop-up of the frame's menu.
     bool RebuildLayoutLoadList(HMENU menu);
+    // The feature windows of the menu, opened through their seam or reported as not
+    // available; their items are enabled while the seam can open them and checked while
+    // they are open. The Tavik differences and deploy task need two logged-in servers.
+    void OnFeatureWindow(UINT nID);
+    void OnUpdateFeatureWindow(CCmdUI* pCmdUI);
+    // The preferences on page 0, or on the import page from the import menu.
+    void OnPreferences(UINT nID);
+    void OnUpdatePreferences(CCmdUI* pCmdUI);
+    // The three panel items: checked while the pane is visible or when it is missing.
+    void OnUpdatePanel(CCmdUI* pCmdUI);
+    LRESULT OnFilteredUsers(WPARAM wParam, LPARAM lParam);
+    LRESULT OnActivateMessage(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
 
@@ -302,6 +325,10 @@ private:
     int GetLogoutBlock(unsigned short serverId, bool shutdown);
     // The logged-in servers by display name, copied under the registry's lock.
     static std::map<std::wstring, unsigned short> GetLoggedInServers();
+    // The key's command as the menu would run it; TRUE when the key is taken.
+    BOOL RunKeyCommand(UINT command, const MSG& msg);
+    // The Tab key's move between the explorer's toolbar, tree and list and the chat.
+    BOOL CycleFocus();
 
     CVArchivesDockablePane* m_pArchivesPane = nullptr;
     CVChatDockablePane* m_pChatPane = nullptr;
@@ -323,6 +350,7 @@ private:
     bool m_bFinalCloseStagePosted = false;
     bool m_bToolWindowsRestored = false;
     UINT_PTR m_closeTimerId = 0;
+    HWND m_hWndRememberedFocus = nullptr;
     std::unique_ptr<CMainFrameEventsLog> m_pEventsLog;
 };
 

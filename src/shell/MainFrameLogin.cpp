@@ -1,13 +1,11 @@
-// The Server menu's login and logout commands, their menu states and their keys.
+// The Server menu's login and logout commands and their menu states.
 
 #include "options/KezDbManagerOptions.h"
 #include "options/OptionsGeneralLogin.h"
-#include "platform/ui/Accelerators.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/Menu.h"
 #include "servers/KezDbServers.h"
 #include "shell/AutoLoginRun.h"
-#include "shell/LoginKeys.h"
 #include "shell/MainFrame.h"
 #include "shell/MainMenuIds.h"
 #include "shell/StartupLogin.h"
@@ -146,25 +144,4 @@ void CMainFrame::OnServerLoginMultiple()
 void CMainFrame::OnServerLogoutAll()
 {
     LogoutFromServers(true, nullptr);
-}
-
-BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
-{
-    if (pMsg) {
-        const bool alt = (GetKeyState(static_cast<int>(VK_MENU)) & 0x8000) != 0;
-        const bool ctrl = (GetKeyState(static_cast<int>(VK_CONTROL)) & 0x8000) != 0;
-        const bool shift = (GetKeyState(static_cast<int>(VK_SHIFT)) & 0x8000) != 0;
-        switch (GetLoginKeyCommand(pMsg->message, pMsg->wParam, alt, ctrl, shift)) {
-        case ID_SERVER_LOGIN:
-            OnServerLogin();
-            return TRUE;
-        case ID_SERVER_LOGOUT:
-            if (HasLoggedInServer())
-                OnServerLogout();
-            return TRUE;
-        default:
-            break;
-        }
-    }
-    return CFrameWndEx::PreTranslateMessage(pMsg);
 }

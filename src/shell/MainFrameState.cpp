@@ -10,6 +10,7 @@
 #include "platform/ui/WinAppEx.h"
 #include "platform/win/MessageBox.h"
 #include "shell/ExploreLayoutToolBar.h"
+#include "shell/FeatureWindows.h"
 #include "shell/LayoutManagerAccess.h"
 #include "shell/MainFrame.h"
 #include "shell/MainMenuIds.h"
@@ -88,24 +89,32 @@ void PostOpenMonitorServers(CMainFrame& frame)
         frame.PostMessage(WM_COMMAND, ID_TOOLS_MONITOR_SERVERS, 0);
 }
 
+// A feature window opens at start-up only when it is built; the post reaches the menu's
+// command, so it opens as from the menu.
+template <UINT Command> void PostOpenFeatureWindow(CMainFrame& frame)
+{
+    if (GetFeatureWindows().IsAvailable(Command))
+        frame.PostMessage(WM_COMMAND, Command, 0);
+}
+
 struct SToolWindow
 {
     UINT command;
     const wchar_t* flag;
     unsigned option;
     unsigned onlyIfLastOpened;
-    // Null: the window cannot be opened in this program.
     void (*open)(CMainFrame& frame);
 };
 
 // In the order they are restored.
 constexpr SToolWindow kToolWindows[] = {
     {ID_VIEW_ACTIVE_SESSIONS, CMainFrame::kShowActiveSessions, COptionsGeneralStartup::idDoAutoOpenActiveSessions,
-     COptionsGeneralStartup::idDoAutoOpenActiveSessionsOnlyIfLastOpened, nullptr},
+     COptionsGeneralStartup::idDoAutoOpenActiveSessionsOnlyIfLastOpened,
+     &PostOpenFeatureWindow<ID_VIEW_ACTIVE_SESSIONS>},
     {ID_TOOLS_MONITOR_SERVERS, CMainFrame::kShowMonitorServers, COptionsGeneralStartup::idDoAutoOpenMonitorServers,
      COptionsGeneralStartup::idDoAutoOpenMonitorServersOnlyIfLastOpened, &PostOpenMonitorServers},
     {ID_SERVER_TERMINALS, CMainFrame::kShowTerminals, COptionsGeneralStartup::idDoAutoOpenTerminals,
-     COptionsGeneralStartup::idDoAutoOpenTerminalsOnlyIfLastOpened, nullptr},
+     COptionsGeneralStartup::idDoAutoOpenTerminalsOnlyIfLastOpened, &PostOpenFeatureWindow<ID_SERVER_TERMINALS>},
 };
 
 } // namespace

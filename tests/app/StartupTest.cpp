@@ -26,6 +26,7 @@
 #include "servers/ServerConnectionShell.h"
 #include "servers/SessionPools.h"
 #include "shell/AbortHook.h"
+#include "shell/FeatureWindows.h"
 #include "shell/KezDbManagerShellApp.h"
 #include "shell/LayoutManager.h"
 #include "shell/LayoutManagerAccess.h"
@@ -154,6 +155,8 @@ TEST_F(StartupTest, SeamsWaitingForTheirLayersKeepTheirDefaults)
     EXPECT_NE(CAutoLoginServersAccess::GetInstalled(), nullptr);
     EXPECT_EQ(KezServerData::GetOpenArchiveTables(), nullptr);
     EXPECT_FALSE(kez::shell::GetChatLines().HasChatWindow());
+    // The feature windows of the main menu wait for theirs: the terminals command.
+    EXPECT_FALSE(kez::shell::GetFeatureWindows().IsAvailable(33019));
     EXPECT_EQ(app->GetMainFrame()->IsAutoLoginRunning(), false);
     EXPECT_EQ(boxes->Count(), 0u);
 }

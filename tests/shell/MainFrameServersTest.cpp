@@ -10,7 +10,6 @@
 #include "servers/KezDbServers.h"
 #include "servers/SessionPools.h"
 #include "servers/VExecuteSessions.h"
-#include "shell/LoginKeys.h"
 #include "shell/MainFrame.h"
 #include "shell/MainMenu.h"
 #include "shell/MainMenuIds.h"
@@ -21,6 +20,9 @@
 #include "utilities/RecordingErrorReportUi.h"
 
 #include <gtest/gtest.h>
+
+#include <QTest>
+#include <QWidget>
 
 #include <memory>
 #include <set>
@@ -104,35 +106,6 @@ TEST(ServerLogoutTexts, RefusedServersAreListedInNameOrder)
     EXPECT_EQ(BuildRefusedLogoutsText({{L"A@H", eLogoutSessionsBorrowed}}, false),
               L"\nYou cannot logout from server 'A@H'\n    because there currently worker or execute sessions are "
               L"running.\n\nThere are no servers left where you could logout.");
-}
-
-TEST(LoginKeys, GiveTheirCommandsOnlyWithTheirModifiers)
-{
-    constexpr UINT kDown = 0x100;
-    constexpr UINT kSysDown = 0x104;
-    struct Case
-    {
-        UINT message;
-        WPARAM key;
-        bool alt, ctrl, shift;
-        UINT expected;
-    };
-    const Case cases[] = {
-        {kDown, 'G', false, true, false, ID_SERVER_LOGIN},
-        {kDown, 0x76, false, false, false, ID_SERVER_LOGIN},
-        {kDown, 'O', false, true, false, ID_SERVER_LOGOUT},
-        {kDown, 0x77, false, false, false, ID_SERVER_LOGOUT},
-        {kDown, 'G', false, false, false, 0},
-        {kDown, 'G', false, true, true, 0},
-        {kDown, 0x76, false, false, true, 0},
-        {kDown, 0x77, true, false, false, 0},
-        {kDown, 0x76, false, true, false, 0},
-        {kSysDown, 0x76, false, false, false, 0},
-        {0x101, 'G', false, true, false, 0},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(GetLoginKeyCommand(c.message, c.key, c.alt, c.ctrl, c.shift), c.expected)
-            << c.message << " " << c.key << c.alt << c.ctrl << c.shift;
 }
 
 // A main frame, login windows with a login dialog, two embedded servers to log in to and
@@ -578,6 +551,30 @@ TEST_F(MainFrameServersTest, LoginCommandsShowTheDialog)
     fake.dialog = false;
     frame->SendMessage(WM_COMMAND, ID_SERVER_LOGIN, 0);
     EXPECT_EQ(fake.shown, 2);
+}
+
+TEST_F(MainFrameServersTest, LoginAndLogoutKeysShowTheirDialogs)
+{
+    frame->ShowWindow(SW_SHOW);
+    QWidget* target = frame->GetExploreFrame()->GetViewWnd()->GetWidget();
+    fake.dialog = true;
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_G, Qt::ControlModifier}, std::pair{Qt::Key_F7, Qt::NoModifier}}) {
+        fake.visible = false;
+        const int shown = fake.shown;
+        QTest::keyClick(target, key, modifiers);
+        EXPECT_EQ(fake.shown, shown + 1) << key;
+    }
+    // Without a server the logout keys open nothing; with one, the logout dialog.
+    const std::pair<Qt::Key, Qt::KeyboardModifier> logoutKeys[] = {{Qt::Key_O, Qt::ControlModifier},
+                                                                   {Qt::Key_F8, Qt::NoModifier}};
+    for (const auto& [key, modifiers] : logoutKeys)
+        QTest::keyClick(target, key, modifiers);
+    EXPECT_EQ(fake.disconnectRuns, 0);
+    LogIn(L"Studio");
+    for (const auto& [key, modifiers] : logoutKeys)
+        QTest::keyClick(target, key, modifiers);
+    EXPECT_EQ(fake.disconnectRuns, 2);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "FakeFeatureWindows.h"
 #include "controls/WindowsManager.h"
 #include "options/KezDbManagerOptions.h"
 #include "options/OptionsGeneralStartup.h"
@@ -359,6 +360,24 @@ TEST_F(MainFrameStateTest, ToolWindowsOfTheLastRunOpenAsTheStartOptionsSay)
         EXPECT_EQ(monitor.created, c.opens ? 1 : 0);
         DestroyFrame();
     }
+    *options = saved;
+}
+
+TEST_F(MainFrameStateTest, BuiltToolWindowsOfTheLastRunOpenThroughTheirCommands)
+{
+    kez::test::FakeFeatureWindows windows;
+    COptionsGeneralStartup* options = CKezDbManagerOptions::Instance()->GetOptionsGeneralStartup();
+    const COptionsGeneralStartup saved(*options);
+    options->SetOptionValue<bool>(COptionsGeneralStartup::idDoAutoOpenAllLastOpenedWindows, true);
+    CRegistryUtility key(CMainFrame::GetExplorerGeneralKey(), HKEY_CURRENT_USER);
+    key.WriteBool(CMainFrame::kShowActiveSessions, true, false, false);
+    key.WriteBool(CMainFrame::kShowTerminals, true, false, false);
+    key.WriteBool(CMainFrame::kShowMonitorServers, false, false, false);
+    ASSERT_NE(NewFrame(), nullptr);
+    frame->RestoreToolWindowsAtStart();
+    EXPECT_TRUE(RunLoopUntil([&] { return windows.requests.size() == 2; }));
+    EXPECT_EQ(windows.Commands(), (std::vector<UINT>{ID_VIEW_ACTIVE_SESSIONS, ID_SERVER_TERMINALS}));
+    DestroyFrame();
     *options = saved;
 }
 
