@@ -5,6 +5,7 @@
 #include "actionlog/ActionLogWorkerBase.h"
 #include "controls/DialogControls.h"
 #include "controls/KezDbManagerApp.h"
+#include "controls/PersistentWaitCursor.h"
 #include "platform/ui/Accelerators.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/UiThread.h"
@@ -276,7 +277,8 @@ bool CDlgActionLog::IsWorkerRunningOnServer(const std::string& typeName, std::ui
     std::vector<CDlgActionLog*> windows;
     FindByWorkerType(typeName, windows);
     for (CDlgActionLog* window : windows) {
-        if (window->m_pbAction.GetSafeHwnd() && window->m_pbCancel.IsWindowEnabled())
+        // A run disables the cancel button until its end.
+        if (window->m_pbCancel.IsWindowEnabled())
             continue;
         if (!window->m_pWorker)
             return false;
@@ -1013,6 +1015,7 @@ bool CDlgActionLog::ProcessEntries()
         m_strTimeLeft.clear();
         m_StatusBar.SetText(L"", 2, 0);
         SetTimer(kTimerElapsed, 1000);
+        m_pWaitCursor = std::make_unique<CPersistentWaitCursor>();
         if (QWidget* list = m_lcEntries.GetWidget())
             list->setFocus(Qt::OtherFocusReason);
     });
@@ -1114,6 +1117,7 @@ bool CDlgActionLog::ProcessEntries()
                 m_uiTimerEndOfRun = SetTimer(kTimerEndOfRun, 100);
         });
     }
+    kez::ui::RunOnUiThread([this] { m_pWaitCursor.reset(); });
     return true;
 }
 

@@ -31,6 +31,7 @@
 #include <vector>
 
 class CActionLogWorkerBase;
+class CPersistentWaitCursor;
 
 class CDlgActionLog : public CResizableDialog
 {
@@ -251,6 +252,8 @@ private:
     std::vector<SLogColumn> m_vecLogColumns;
     std::wstring m_strLayoutKey;
     std::atomic<CRowForActionLog*> m_pCurrentEntry{nullptr};
+    // Held on the GUI thread for the whole run.
+    std::unique_ptr<CPersistentWaitCursor> m_pWaitCursor;
 
     CVListCtrl m_lcEntries{true};
     CCheckButton m_chkCloseIfNoProblems;

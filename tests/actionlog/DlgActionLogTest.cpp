@@ -2,7 +2,9 @@
 #include "actionlog/ActionLogWork.h"
 #include "actionlog/TestActionLogWorker.h"
 #include "controls/TestKezDbManagerApp.h"
+#include "platform/win/Messages.h"
 #include "support/MessageBoxResponder.h"
+#include "support/RecordingWindowTarget.h"
 #include "support/UiTestSupport.h"
 #include "utilities/LocalFolders.h"
 
@@ -61,10 +63,10 @@ protected:
     }
 
     CDlgActionLog* Open(const std::vector<int>& ids, const SActionLogParams& params, std::uint16_t server = 1,
-                        bool reuse = true)
+                        bool reuse = true, HWND notify = nullptr)
     {
         const CTestWorker prototype(server, m_control);
-        CDlgActionLog* window = CDlgActionLog::Open(params, prototype, nullptr, reuse, nullptr);
+        CDlgActionLog* window = CDlgActionLog::Open(params, prototype, nullptr, reuse, notify);
         if (window)
             Add(*window, ids);
         return window;
@@ -363,6 +365,8 @@ TEST_F(DlgActionLogTest, ClosesByItselfOnlyWhenNothingFailed)
         bool closed;
     };
     const Case cases[] = {{"all fine", {}, true}, {"one failed", {2}, false}};
+    auto target = std::make_shared<kez::test::RecordingWindowTarget>();
+    const HWND notify = kez::win::CreateWindowHandle(target);
     std::uint16_t server = 30;
     for (const Case& c : cases) {
         m_control = std::make_shared<SWorkerControl>();
@@ -370,7 +374,7 @@ TEST_F(DlgActionLogTest, ClosesByItselfOnlyWhenNothingFailed)
         SActionLogParams params = Params();
         params.m_bCloseIfNoProblems = true;
         const std::uint16_t id = server++;
-        CDlgActionLog* window = Open({1, 2}, params, id);
+        CDlgActionLog* window = Open({1, 2}, params, id, true, notify);
         ASSERT_NE(window, nullptr);
         window->OnAction();
         const auto gone = [&] {
@@ -381,6 +385,61 @@ TEST_F(DlgActionLogTest, ClosesByItselfOnlyWhenNothingFailed)
         ASSERT_TRUE(RunLoopUntil([&] { return m_control->ends.load() == 1; }, 10000)) << c.name;
         EXPECT_EQ(RunLoopUntil(gone, c.closed ? 5000 : 300), c.closed) << c.name;
     }
+    const std::vector<MSG> posted = target->Pending();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].message, CDlgActionLog::GetMessageIdActionLogDone());
+    EXPECT_EQ(posted[0].wParam, 1u);
+    CDlgActionLog::RemoveNotifyWindow(notify);
+    kez::win::DestroyWindowHandle(notify);
+}
+
+TEST_F(DlgActionLogTest, EscapeClosesAnIdleWindowOnly)
+{
+    CDlgActionLog* window = Open({1, 2}, Params());
+    ASSERT_NE(window, nullptr);
+    const auto gone = [&] {
+        std::vector<CDlgActionLog*> windows;
+        CDlgActionLog::FindByWorkerType(CDlgActionLog::GetWorkerTypeName(CTestWorker(1, m_control)), windows);
+        return windows.empty();
+    };
+    MSG escape{};
+    escape.hwnd = window->GetSafeHwnd();
+    escape.message = WM_KEYDOWN;
+    escape.wParam = VK_ESCAPE;
+    m_control->blockAt = 1;
+    window->OnAction();
+    ASSERT_TRUE(WaitUntilBlocked());
+    EXPECT_TRUE(window->PreTranslateMessage(&escape));
+    EXPECT_FALSE(RunLoopUntil(gone, 300));
+    m_control->Release();
+    ASSERT_TRUE(WaitForRunEnd(*window, 1));
+    EXPECT_TRUE(window->PreTranslateMessage(&escape));
+    EXPECT_TRUE(RunLoopUntil(gone));
+}
+
+TEST_F(DlgActionLogTest, OnlyUnprocessedEntriesAreRemoved)
+{
+    CDlgActionLog* window = Open({1, 2, 3}, Params());
+    ASSERT_NE(window, nullptr);
+    m_control->stopAfter = 1;
+    window->OnAction();
+    ASSERT_TRUE(WaitForRunEnd(*window, 1));
+    window->GetList().SelectRowAt(0, true, false);
+    window->GetList().SelectRowAt(1, false, false);
+    window->SendMessage(WM_COMMAND, CDlgActionLog::kCommandRemoveSelected, 0);
+    ASSERT_EQ(window->GetEntryCount(), 2u);
+    EXPECT_EQ(window->GetEntryAt(0)->GetStatus(), CDlgActionLog::eSucceeded);
+    EXPECT_EQ(m_boxes.Last().text, L"Already processed entries can not be removed!");
+    EXPECT_EQ(window->GetStatusText(0), L"Processed 1 of 2 entries.");
+
+    // Removing the last unprocessed entry leaves nothing to do.
+    window->GetList().SelectRowAt(1, true, false);
+    m_boxes.Clear();
+    window->SendMessage(WM_COMMAND, CDlgActionLog::kCommandRemoveSelected, 0);
+    EXPECT_EQ(window->GetEntryCount(), 1u);
+    EXPECT_EQ(m_boxes.Count(), 0u);
+    EXPECT_EQ(TextOf(window->GetActionButton()), L"Finished");
+    EXPECT_FALSE(window->GetActionButton().IsWindowEnabled());
 }
 
 TEST_F(DlgActionLogTest, TheLogFileHasALineForEveryFinishedItem)
