@@ -8,6 +8,7 @@
 #include "controls/PersistentWaitCursor.h"
 #include "platform/ui/Accelerators.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/Resources.h"
 #include "platform/ui/UiThread.h"
 #include "platform/ui/WinApp.h"
 #include "platform/win/Kernel.h"
@@ -49,6 +50,9 @@ constexpr int kMinHeight = 200;
 constexpr int kMaxCountsPart = 240;
 constexpr int kMaxTimesPart = 460;
 constexpr int kProgressUpdateStep = 100;
+constexpr UINT kIconNotProcessed = 320;
+constexpr UINT kIconSucceeded = 322;
+constexpr UINT kIconFailed = 323;
 // WM_SIZE's type of a minimised window.
 constexpr UINT kSizeMinimized = 1;
 
@@ -346,6 +350,13 @@ BOOL CDlgActionLog::OnInitDialog()
         m_lcEntries.SetNotifyDeleteKey(kNotifyDeleteKey);
     if (!m_pWorker || m_pWorker->GetWindow() != this)
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The action log window has no worker of its own!", true);
+
+    // The status icons: not yet processed, successful, failed.
+    if (m_ilStatus.Create(16, 16, ILC_COLOR32 | ILC_MASK, 3, 0)) {
+        for (const UINT icon : {kIconNotProcessed, kIconSucceeded, kIconFailed})
+            m_ilStatus.Add(kez::ui::LoadIconPixmap(icon, 16, 16));
+        m_lcEntries.SetImageList(&m_ilStatus, LVSIL_SMALL);
+    }
 
     if (m_Params.m_bShowReuseOptions) {
         m_chkReuse.SetCheck(m_Params.m_bReuse ? BST_CHECKED : BST_UNCHECKED);

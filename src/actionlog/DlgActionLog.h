@@ -19,6 +19,7 @@
 #include "controls/VListCtrl.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckButton.h"
+#include "platform/ui/ImageList.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/Resizable.h"
 #include "platform/ui/StatusBarCtrl.h"
@@ -264,5 +265,6 @@ private:
     CButton m_pbAction;
     CButton m_pbCancel;
     CStatusBarCtrl m_StatusBar;
+    CImageList m_ilStatus;
     CProgressBar m_ProgressBar;
 };

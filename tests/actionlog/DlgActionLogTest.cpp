@@ -260,6 +260,12 @@ TEST_F(DlgActionLogTest, StopAndGoOnProcessOnlyTheRemainingEntries)
     EXPECT_EQ(TextOf(window->GetActionButton()), L"Finished");
     EXPECT_FALSE(window->GetActionButton().IsWindowEnabled());
     EXPECT_EQ(m_control->begins.load(), 2);
+
+    // Entries added after the run make the button start again.
+    Add(*window, {4});
+    EXPECT_EQ(window->GetStatusText(0), L"Processed 3 of 4 entries.");
+    EXPECT_EQ(TextOf(window->GetActionButton()), L"&Test");
+    EXPECT_TRUE(window->GetActionButton().IsWindowEnabled());
 }
 
 TEST_F(DlgActionLogTest, AFalseResultOfTheWorkerEndsTheRunWithGoOn)
