@@ -3,6 +3,7 @@
 #include "actionlog/DlgActionLog.h"
 #include "controls/ProgressWindow.h"
 #include "controls/WndProgress.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/Messages.h"
 #include "utilities/KezDebug.h"
 
@@ -17,22 +18,86 @@ constexpr int kProgressShowDelayMs = 1000;
 
 } // namespace
 
+// ---- The drop target ----
+
+CActionLogWorkerBase::CDropTargetWrapper::CDropTargetWrapper(CActionLogWorkerBase* worker, CLIPFORMAT format)
+    : CKezDropTarget(format), m_pWorker(worker)
+{
+}
+
+bool CActionLogWorkerBase::CDropTargetWrapper::MayDrop(COleDataObject* dataObject) const
+{
+    const CDlgActionLog* window = m_pWorker->GetWindow();
+    return window && window->GetParams().m_bReuse && window->GetParams().m_bAcceptDrops && m_pWorker->CanAddItems() &&
+           m_pWorker->CanAcceptData(true, dataObject);
+}
+
+DROPEFFECT CActionLogWorkerBase::CDropTargetWrapper::OnDragEnter(CWnd* wnd, COleDataObject* dataObject, DWORD keyState,
+                                                                 CPoint point)
+{
+    if (!m_pWorker)
+        return DROPEFFECT_NONE;
+    const DROPEFFECT effect = CKezDropTarget::OnDragEnter(wnd, dataObject, keyState, point);
+    if (effect == DROPEFFECT_NONE)
+        return DROPEFFECT_NONE;
+    m_pWorker->ResetDragCache(dataObject);
+    return MayDrop(dataObject) ? effect : DROPEFFECT_NONE;
+}
+
+DROPEFFECT CActionLogWorkerBase::CDropTargetWrapper::OnDragOver(CWnd* wnd, COleDataObject* dataObject, DWORD keyState,
+                                                                CPoint point)
+{
+    if (!m_pWorker || !MayDrop(dataObject))
+        return DROPEFFECT_NONE;
+    return m_pWorker->OnDragOver(wnd, dataObject, keyState, point);
+}
+
+DROPEFFECT CActionLogWorkerBase::CDropTargetWrapper::OnDropEx(CWnd* wnd, COleDataObject* dataObject,
+                                                              DROPEFFECT dropDefault, DROPEFFECT dropList, CPoint point)
+{
+    return m_pWorker ? m_pWorker->OnDrop(wnd, dataObject, dropDefault, dropList, point) : DROPEFFECT_NONE;
+}
+
+void CActionLogWorkerBase::CDropTargetWrapper::OnDragLeave(CWnd* wnd)
+{
+    if (m_pWorker)
+        m_pWorker->OnDragLeave(wnd);
+}
+
+DROPEFFECT CActionLogWorkerBase::CDropTargetWrapper::OnDragScroll(CWnd* wnd, DWORD keyState, CPoint point)
+{
+    return m_pWorker ? m_pWorker->OnDragScroll(wnd, keyState, point) : DROPEFFECT_NONE;
+}
+
+ClipboardUtility::CKezDropTarget* CActionLogWorkerBase::CDropTargetWrapper::Clone() const
+{
+    if (!m_pWorker)
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The drop target belongs to no worker!", true);
+    return new CDropTargetWrapper(*this);
+}
+
+// ---- The worker ----
+
 CActionLogWorkerBase::CActionLogWorkerBase(std::wstring workerName, std::wstring logSubFolder,
                                            std::wstring fileNamePart, std::uint16_t clipboardFormat)
-    : m_uiClipboardFormat(clipboardFormat), m_strWorkerName(std::move(workerName)),
+    : m_DropTarget(this, clipboardFormat), m_uiClipboardFormat(clipboardFormat), m_strWorkerName(std::move(workerName)),
       m_strLogSubFolder(std::move(logSubFolder)), m_strFileNamePart(std::move(fileNamePart))
 {
 }
 
 CActionLogWorkerBase::CActionLogWorkerBase(const CActionLogWorkerBase& other)
-    : m_uiClipboardFormat(other.m_uiClipboardFormat), m_pWindow(other.m_pWindow), m_bPrepared(other.m_bPrepared),
-      m_bPreparing(other.m_bPreparing), m_strWorkerName(other.m_strWorkerName),
+    : m_DropTarget(other.m_DropTarget), m_uiClipboardFormat(other.m_uiClipboardFormat), m_pWindow(other.m_pWindow),
+      m_bPrepared(other.m_bPrepared), m_bPreparing(other.m_bPreparing), m_strWorkerName(other.m_strWorkerName),
       m_strLogSubFolder(other.m_strLogSubFolder), m_strFileNamePart(other.m_strFileNamePart)
 {
+    // The copy's target belongs to the copy.
+    m_DropTarget.SetWorker(this);
 }
 
 CActionLogWorkerBase::~CActionLogWorkerBase()
 {
+    m_DropTarget.Revoke();
+    m_DropTarget.SetWorker(nullptr);
     CloseProgress();
     for (CRow* row : m_vecPendingRows)
         delete row;
@@ -82,6 +147,42 @@ int CActionLogWorkerBase::PrepareAddToActionLogSpecialized(const std::vector<CRo
                      L"You must override this method, if you did not overload 'HasToBePrepared' to return false!",
                      true);
     return eNothingToAdd;
+}
+
+DROPEFFECT CActionLogWorkerBase::OnDragOver(CWnd* window, COleDataObject* data, DWORD keyState, CPoint point)
+{
+    return m_DropTarget.KeyStateEffect(window, data, keyState, point);
+}
+
+DROPEFFECT CActionLogWorkerBase::OnDrop(CWnd*, COleDataObject*, DROPEFFECT, DROPEFFECT, CPoint)
+{
+    return DROPEFFECT_NONE;
+}
+
+void CActionLogWorkerBase::OnDragLeave(CWnd*)
+{
+    if (m_DropTarget.GetDropState().m_bRightButtonDrag)
+        ClearPendingItems();
+}
+
+DROPEFFECT CActionLogWorkerBase::OnDragScroll(CWnd* window, DWORD keyState, CPoint point)
+{
+    return m_DropTarget.DefaultDragScroll(window, keyState, point);
+}
+
+void CActionLogWorkerBase::RegisterDropTarget(CVListCtrl* list)
+{
+    if (!list || !AcceptsDrops(list))
+        return;
+    if (!m_DropTarget.Register(list))
+        AfxMessageBox(L"Sorry, drag'n' drop will not be available for this not yet shown action-log window,\nbecause "
+                      L"it could not be registered as a valid drop-target!",
+                      MB_ICONINFORMATION);
+}
+
+void CActionLogWorkerBase::RevokeDropTarget()
+{
+    m_DropTarget.Revoke();
 }
 
 void CActionLogWorkerBase::ClearPendingItems()
@@ -204,9 +305,7 @@ bool CActionLogWorkerBase::CanPaste(bool fromDrag, COleDataObject* data)
         return false;
     if (!CanAddItems())
         return false;
-    // The clipboard formats of the drop target come with the file-row workers; a worker
-    // without a format takes no paste.
-    if (!fromDrag && m_uiClipboardFormat == kNoClipboardFormat)
+    if (!fromDrag && !m_DropTarget.HasAcceptedFormat())
         return false;
     return CanAcceptData(fromDrag, data);
 }

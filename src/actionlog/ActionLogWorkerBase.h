@@ -12,6 +12,7 @@
 // prototype), hands its rows to AddToActionLog of the window's worker and then calls
 // CDlgActionLog::DestroyIfHiddenAndEmpty.
 
+#include "controls/KezDragDrop.h"
 #include "controls/VListCtrl.h"
 
 #include <cstdint>
@@ -21,7 +22,6 @@
 
 class CDlgActionLog;
 class CMenu;
-class COleDataObject;
 class CRow;
 struct SProgressWindowHandle;
 
@@ -41,6 +41,42 @@ public:
     static constexpr std::uint16_t kNoServer = 255;
     // The clipboard format of a worker that takes no drops.
     static constexpr std::uint16_t kNoClipboardFormat = 65535;
+
+    // The drop target of the window's list: hands the drag events on to its worker, and
+    // answers no drop effect without one.
+    class CDropTargetWrapper : public ClipboardUtility::CKezDropTarget
+    {
+    public:
+        CDropTargetWrapper(CActionLogWorkerBase* worker, CLIPFORMAT format);
+        CDropTargetWrapper(const CDropTargetWrapper& other) = default;
+        CDropTargetWrapper& operator=(const CDropTargetWrapper&) = delete;
+
+        DROPEFFECT OnDragEnter(CWnd* wnd, COleDataObject* dataObject, DWORD keyState, CPoint point) override;
+        DROPEFFECT OnDragOver(CWnd* wnd, COleDataObject* dataObject, DWORD keyState, CPoint point) override;
+        DROPEFFECT OnDropEx(CWnd* wnd, COleDataObject* dataObject, DROPEFFECT dropDefault, DROPEFFECT dropList,
+                            CPoint point) override;
+        void OnDragLeave(CWnd* wnd) override;
+        DROPEFFECT OnDragScroll(CWnd* wnd, DWORD keyState, CPoint point) override;
+        ClipboardUtility::CKezDropTarget* Clone() const override;
+
+        CActionLogWorkerBase* GetWorker() const { return m_pWorker; }
+        void SetWorker(CActionLogWorkerBase* worker) { m_pWorker = worker; }
+        // The base rules, for the worker's defaults.
+        DROPEFFECT KeyStateEffect(CWnd* wnd, COleDataObject* dataObject, DWORD keyState, CPoint point)
+        {
+            return CKezDropTarget::OnDragOver(wnd, dataObject, keyState, point);
+        }
+        DROPEFFECT DefaultDragScroll(CWnd* wnd, DWORD keyState, CPoint point)
+        {
+            return COleDropTarget::OnDragScroll(wnd, keyState, point);
+        }
+
+    private:
+        // The window's parameters, CanAddItems and CanAcceptData let the drag in.
+        bool MayDrop(COleDataObject* dataObject) const;
+
+        CActionLogWorkerBase* m_pWorker;
+    };
 
     CActionLogWorkerBase(std::wstring workerName, std::wstring logSubFolder, std::wstring fileNamePart,
                          std::uint16_t clipboardFormat = kNoClipboardFormat);
@@ -90,6 +126,15 @@ public:
     virtual bool IsPreparationModeless() { return false; }
     virtual void ClearModelessPreparation() {}
     virtual UINT GetMessageIdModelessPreparationFinished() { return 0; }
+    virtual void ResetDragCache(COleDataObject* data) {}
+    // The drop target's key-state rule.
+    virtual DROPEFFECT OnDragOver(CWnd* window, COleDataObject* data, DWORD keyState, CPoint point);
+    // No drop by default.
+    virtual DROPEFFECT OnDrop(CWnd* window, COleDataObject* data, DROPEFFECT dropDefault, DROPEFFECT dropList,
+                              CPoint point);
+    // A drag with the right button leaving the list drops the pending rows.
+    virtual void OnDragLeave(CWnd* window);
+    virtual DROPEFFECT OnDragScroll(CWnd* window, DWORD keyState, CPoint point);
     virtual void ClearPendingItems();
     // Before the failed entries of a run are retried after the user agreed.
     virtual void ClearCaches() {}
@@ -116,6 +161,11 @@ public:
     // The paste conditions of PasteItems on their own.
     bool CanPaste(bool fromDrag, COleDataObject* data);
 
+    // Registers the drop target for the list when AcceptsDrops; says so when that fails.
+    void RegisterDropTarget(CVListCtrl* list);
+    void RevokeDropTarget();
+    CDropTargetWrapper& GetDropTarget() { return m_DropTarget; }
+
     CDlgActionLog* GetWindow() const { return m_pWindow; }
     void SetWindow(CDlgActionLog* window) { m_pWindow = window; }
     bool IsPrepared() const { return m_bPrepared; }
@@ -132,6 +182,7 @@ protected:
     void SetLogNames(std::wstring workerName, std::wstring logSubFolder, std::wstring fileNamePart);
 
 private:
+    CDropTargetWrapper m_DropTarget;
     std::uint16_t m_uiClipboardFormat;
     CDlgActionLog* m_pWindow = nullptr;
     SProgressWindowHandle* m_pProgress = nullptr;

@@ -350,6 +350,8 @@ BOOL CDlgActionLog::OnInitDialog()
         m_lcEntries.SetNotifyDeleteKey(kNotifyDeleteKey);
     if (!m_pWorker || m_pWorker->GetWindow() != this)
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The action log window has no worker of its own!", true);
+    else
+        m_pWorker->RegisterDropTarget(&m_lcEntries);
 
     // The status icons: not yet processed, successful, failed.
     if (m_ilStatus.Create(16, 16, ILC_COLOR32 | ILC_MASK, 3, 0)) {
@@ -911,6 +913,8 @@ void CDlgActionLog::OnDestroy()
             g_windows.erase(it);
     }
     m_LogFile.Close();
+    if (m_pWorker)
+        m_pWorker->RevokeDropTarget();
     CResizableDialog::OnDestroy();
 }
 

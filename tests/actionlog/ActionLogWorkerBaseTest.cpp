@@ -72,9 +72,27 @@ TEST_F(ActionLogWorkerBaseTest, ClonesStartWithoutPendingRows)
     EXPECT_TRUE(clone->IsSameWorkerType(&worker));
     EXPECT_FALSE(CTestWorker(2, m_control).IsSameWorkerType(&worker));
     EXPECT_FALSE(CPreparingWorker(1, m_control).IsSameWorkerType(&worker));
+    EXPECT_EQ(clone->GetDropTarget().GetWorker(), clone.get());
+    EXPECT_EQ(worker.GetDropTarget().GetWorker(), &worker);
     unsigned command = 3;
     worker.ExecuteContextMenuCommand(&command, nullptr);
     EXPECT_TRUE(worker.GetPendingRows().empty());
+}
+
+TEST_F(ActionLogWorkerBaseTest, ADragLeavingDropsThePendingRowsOfARightButtonDragOnly)
+{
+    for (const bool right : {false, true}) {
+        CTestWorker worker(1, m_control);
+        worker.GetPendingRows().push_back(new CRowTestItem(1, L"a"));
+        worker.GetDropTarget().GetDropState().m_bRightButtonDrag = right;
+        worker.GetDropTarget().OnDragLeave(nullptr);
+        EXPECT_EQ(worker.GetPendingRows().empty(), right);
+        // Without a window nothing may be dropped.
+        EXPECT_EQ(worker.GetDropTarget().OnDragOver(nullptr, nullptr, 0, CPoint()), DROPEFFECT_NONE);
+    }
+    CActionLogWorkerBase::CDropTargetWrapper orphan(nullptr, 1);
+    EXPECT_EQ(orphan.OnDragOver(nullptr, nullptr, 0, CPoint()), DROPEFFECT_NONE);
+    EXPECT_EQ(orphan.OnDropEx(nullptr, nullptr, 0, 0, CPoint()), DROPEFFECT_NONE);
 }
 
 } // namespace

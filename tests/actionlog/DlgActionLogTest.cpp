@@ -140,6 +140,7 @@ TEST_F(DlgActionLogTest, OpenReusesAWindowOfTheSameWorkerAndServerOnly)
         }
     }
     EXPECT_EQ(first->GetEntryCount(), 2u);
+    EXPECT_EQ(first->GetWorker()->GetDropTarget().GetRegisteredWindow(), &first->GetList());
     EXPECT_EQ(first->GetLayoutKey(), L"settings\\action log\\test items...\\layout\\");
     EXPECT_EQ(TextOf(*first), L"Test items... (on server 'S')");
 
@@ -148,6 +149,9 @@ TEST_F(DlgActionLogTest, OpenReusesAWindowOfTheSameWorkerAndServerOnly)
     noReuse.m_bReuse = false;
     CDlgActionLog* closed = Open({1}, noReuse, 3);
     ASSERT_NE(closed, nullptr);
+    // Nor does it take drops.
+    EXPECT_EQ(closed->GetWorker()->GetDropTarget().OnDragOver(&closed->GetList(), nullptr, 0, CPoint()),
+              DROPEFFECT_NONE);
     EXPECT_NE(Open({2}, Params(), 3), closed);
     EXPECT_EQ(m_boxes.Last().text, L"");
 }
