@@ -259,6 +259,7 @@ TEST_F(DlgActionLogTest, StopAndGoOnProcessOnlyTheRemainingEntries)
     window->OnAction();
     ASSERT_TRUE(WaitForRunEnd(*window, 2));
     EXPECT_EQ(m_control->Processed(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(m_control->threadName, "CDlgActionLog::Action");
     EXPECT_EQ(window->GetStatusText(0), L"Processed 3 of 3 entries.");
     EXPECT_NE(window->GetStatusText(2).find(L" / Finished at: "), std::wstring::npos);
     EXPECT_EQ(TextOf(window->GetActionButton()), L"Finished");

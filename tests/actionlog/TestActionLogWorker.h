@@ -7,6 +7,8 @@
 #include "abstractdata/RowSpecialized.h"
 #include "actionlog/ActionLogWorkerBase.h"
 #include "actionlog/DlgActionLog.h"
+#include "platform/win/Kernel.h"
+#include "platform/win/ThreadNames.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -65,6 +67,8 @@ struct SWorkerControl
     std::atomic<int> ends{0};
     std::atomic<int> cacheClears{0};
     std::vector<int> processed;
+    // The name of the thread that processed the last item.
+    std::string threadName;
 
     void Release()
     {
@@ -122,6 +126,7 @@ public:
             m_control->blocked = false;
         }
         m_control->processed.push_back(id);
+        m_control->threadName = kez::win::GetThreadFullName(::GetCurrentThreadId());
         if (m_control->failing.count(id) && m_control->failuresLeft-- > 0) {
             ok = false;
             window->SetInfo(L"Failed!");
