@@ -225,6 +225,7 @@ CDlgActionLog* CDlgActionLog::Open(const SActionLogParams& params, const CAction
             delete created;
             return nullptr;
         }
+        created->m_bDeleteWithWindow = true;
         if (!g_windows.empty()) {
             RECT last{};
             g_windows.back()->GetWindowRect(&last);
@@ -294,7 +295,9 @@ bool CDlgActionLog::IsWorkerRunningOnServer(const std::string& typeName, std::ui
 
 void CDlgActionLog::PostNcDestroy()
 {
-    delete this;
+    // A window whose creation failed is deleted by Open instead.
+    if (m_bDeleteWithWindow)
+        delete this;
 }
 
 // ---- Initialisation ----

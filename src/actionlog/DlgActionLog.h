@@ -227,6 +227,7 @@ private:
     std::wstring ActionButtonTextForMode() const;
     void MakeDefaultButton(CButton& button);
 
+    bool m_bDeleteWithWindow = false;
     std::uint32_t m_uiActionMode = 0;
     SActionLogParams m_Params;
     std::vector<HWND> m_vecNotifyWindows;
