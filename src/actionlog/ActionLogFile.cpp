@@ -106,7 +106,7 @@ std::string CActionLogFile::FormatLine(const std::vector<std::wstring>& fields)
     std::string line;
     for (const std::wstring& field : fields) {
         for (const wchar_t c : field) {
-            if (c == L'\t' || c == L'\r' || c == L'\n')
+            if (static_cast<std::uint32_t>(c) < 0x20 || c == 0x7F)
                 line += ' ';
             else if (static_cast<std::uint32_t>(c) > 0xFF)
                 line += '?';

@@ -4,8 +4,8 @@
 // line per processed entry, each field followed by a tab, lines ending in CR LF, 8-bit text
 // (ISO 8859-1; a character beyond it is written as '?'). The file is made exclusively with
 // mode 0600 and only appended to; every line goes out in one write, so a process killed at
-// any moment leaves only whole lines. Tabs, CR and LF inside a field become blanks, so a
-// field can never split a line.
+// any moment leaves only whole lines. Control characters inside a field (tabs, CR and LF
+// among them) become blanks, so a field can never split a line.
 
 #include <cstdint>
 #include <ctime>

@@ -75,6 +75,7 @@ TEST(ActionLogFileFormat, EveryFieldEndsInATabAndTheLineInCrLf)
         {{}, "\r\n"},
         // A field can never split its line.
         {{L"a\tb", L"c\r\nd"}, "a b\tc  d\t\r\n"},
+        {{std::wstring(L"x\0y\x1b", 4)}, "x y \t\r\n"},
         {{L"caf\u00e9"}, "caf\xe9\t\r\n"},
         {{L"\u20ac 5"}, "? 5\t\r\n"},
     };
