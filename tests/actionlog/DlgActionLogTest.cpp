@@ -275,14 +275,40 @@ TEST_F(DlgActionLogTest, StopAndGoOnProcessOnlyTheRemainingEntries)
 
 TEST_F(DlgActionLogTest, AFalseResultOfTheWorkerEndsTheRunWithGoOn)
 {
-    CDlgActionLog* window = Open({1, 2, 3}, Params());
-    ASSERT_NE(window, nullptr);
-    m_control->stopAfter = 1;
-    window->OnAction();
-    ASSERT_TRUE(WaitForRunEnd(*window, 1));
-    EXPECT_EQ(m_control->Processed(), (std::vector<int>{1}));
-    EXPECT_EQ(TextOf(window->GetActionButton()), L"&Go on");
-    EXPECT_TRUE(window->GetActionButton().IsWindowEnabled());
+    struct Case
+    {
+        int stopAfter;
+        std::vector<int> processed;
+        std::wstring button;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {1, {1}, L"&Go on", true},
+        // After the last entry it changes nothing.
+        {3, {1, 2, 3}, L"Finished", false},
+    };
+    std::uint16_t server = 50;
+    for (const Case& c : cases) {
+        m_control = std::make_shared<SWorkerControl>();
+        m_control->stopAfter = c.stopAfter;
+        CDlgActionLog* window = Open({1, 2, 3}, Params(), server++);
+        ASSERT_NE(window, nullptr);
+        window->OnAction();
+        ASSERT_TRUE(WaitForRunEnd(*window, 1));
+        EXPECT_EQ(m_control->Processed(), c.processed);
+        EXPECT_EQ(TextOf(window->GetActionButton()), c.button);
+        EXPECT_EQ(window->GetActionButton().IsWindowEnabled() != FALSE, c.enabled);
+    }
+    // A run over nothing left to do ends at once.
+    m_control = std::make_shared<SWorkerControl>();
+    CDlgActionLog* done = Open({1}, Params(), server++);
+    ASSERT_NE(done, nullptr);
+    done->OnAction();
+    ASSERT_TRUE(WaitForRunEnd(*done, 1));
+    done->OnAction();
+    ASSERT_TRUE(WaitForRunEnd(*done, 2));
+    EXPECT_EQ(TextOf(done->GetActionButton()), L"Finished");
+    EXPECT_EQ(done->GetStatusText(0), L"Processed 1 of 1 entries.");
 }
 
 TEST_F(DlgActionLogTest, FailedEntriesAreRetriedWhenTheUserAgrees)
