@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QPushButton>
+#include <QWidget>
 
 #include <cxxabi.h>
 
@@ -454,6 +455,15 @@ void CDlgActionLog::MakeDefaultButton(CButton& button)
         push->setFocus(Qt::OtherFocusReason);
 }
 
+void CDlgActionLog::BringToForeground()
+{
+    QWidget* widget = GetWidget();
+    if (!widget || !widget->isVisible())
+        return;
+    widget->raise();
+    widget->activateWindow();
+}
+
 void CDlgActionLog::SetStatusBarParts()
 {
     if (!m_StatusBar.GetSafeHwnd())
@@ -598,6 +608,7 @@ void CDlgActionLog::AddEntries(std::vector<CRow*> rows)
         if (count == 0 && m_Params.m_bCreateHidden)
             OnClose();
     } else {
+        BringToForeground();
         if (!m_bProgressBarCreated) {
             m_StatusBar.SetText(EntriesToBeProcessedText(count).c_str(), 0, 0);
             if (!m_pbAction.IsWindowEnabled()) {
@@ -1218,6 +1229,7 @@ void CDlgActionLog::FinishRun()
     if (!stopped || m_ui64Processed.load() >= m_lcEntries.GetRowCount()) {
         m_pbAction.EnableWindow(FALSE);
         m_pbAction.SetWindowText(L"Finished");
+        BringToForeground();
         MakeDefaultButton(m_pbCancel);
     } else {
         m_pbAction.EnableWindow(TRUE);

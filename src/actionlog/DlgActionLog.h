@@ -226,6 +226,7 @@ private:
     void CreateLogFile();
     std::wstring ActionButtonTextForMode() const;
     void MakeDefaultButton(CButton& button);
+    void BringToForeground();
 
     bool m_bDeleteWithWindow = false;
     std::uint32_t m_uiActionMode = 0;
