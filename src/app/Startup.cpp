@@ -2,6 +2,7 @@
 
 #include "abstractdata/ServerDirectory.h"
 #include "abstractdata/UserTablesPropertiesDisplay.h"
+#include "actionlog/ActionLogWork.h"
 #include "app/MainMenuLink.h"
 #include "controls/WindowsManager.h"
 #include "explore/ExploreLayoutState.h"
@@ -95,6 +96,7 @@ void InstallSeams(CKezDbManagerShellApp& app)
     // The application's own layout manager answers once InitInstance has made it.
     kez::shell::InstallLayoutManagerAccess();
     kez::shell::InstallLocalDeployAgent();
+    kez::actionlog::InstallActionLogWork();
     CKezDbManagerShellApp::SetHasNoManagedWindows(&CVWindowsManager::HasNoManagedWindows);
 }
 
@@ -118,6 +120,7 @@ void RemoveSeams()
     kez::shell::SetMainFrameFactory({});
     kez::shell::SetLayoutManagerAccess(nullptr);
     kez::shell::SetLocalDeployAgent(nullptr);
+    kez::shell::SetActionLogWork(nullptr);
     kez::shell::SetExploreWindows(nullptr);
     kez::shell::SetExploreLayoutState(nullptr);
     kez::explore::SetTreeHealthThreads(nullptr);

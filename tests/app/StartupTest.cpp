@@ -5,6 +5,7 @@
 #include "abstractdata/ServerDirectory.h"
 #include "abstractdata/SysApplicationNames.h"
 #include "abstractdata/UserTablesPropertiesDisplay.h"
+#include "actionlog/ActionLogWork.h"
 #include "controls/WindowsManager.h"
 #include "explore/ExploreSearch.h"
 #include "explore/ExploreWindows.h"
@@ -125,6 +126,8 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
         {"managed-window check", [] { return CKezDbManagerShellApp::IsManagedWindowsCheckInstalled(); }},
         {"local deploy agent",
          [] { return dynamic_cast<kez::shell::CLocalDeployAgent*>(&kez::shell::GetLocalDeployAgent()) != nullptr; }},
+        {"action-log work",
+         [] { return dynamic_cast<kez::actionlog::CActionLogWork*>(&kez::shell::GetActionLogWork()) != nullptr; }},
         {"main window of the servers",
          [=] {
              return CKezDbServers::GetMainWindow() &&
@@ -148,8 +151,8 @@ TEST_F(StartupTest, SeamsWaitingForTheirLayersKeepTheirDefaults)
 {
     // Filled by the open-archive registry, the 2.x import, the chat frame (failover lines), the
     // managed-window registry, the deploy-task views (the agent search) and the windows whose
-    // work keeps a server from a logout (imports, add-on assignments, archive transfers,
-    // action logs) when they come; until then their defaults are the sound behaviour, so
+    // work keeps a server from a logout (imports, add-on assignments, archive transfers)
+    // when they come; until then their defaults are the sound behaviour, so
     // start-up leaves them alone.
     // The login dialog made at start-up lends its auto-login list to the option sets.
     EXPECT_NE(CAutoLoginServersAccess::GetInstalled(), nullptr);
