@@ -681,9 +681,13 @@ LRESULT CVExploreView::OnDlgReplaceReferencesClosed(WPARAM, LPARAM)
         return 0;
     m_bReplaceReferencesPending = false;
     if (m_uiReplaceReferencesServer != m_uiCurrentServer || m_uuidReplaceReferencesFolder != m_uuidCurrentFolder) {
-        if (auto* tree = dynamic_cast<CVExploreViewServersAndFolders*>(
-                CVExploreFrame::GetViewServersAndFolders(GetExploreFrame())))
-            tree->SelectFolderOrProject(m_uiReplaceReferencesServer, m_uuidReplaceReferencesFolder, nullptr, CUUID());
+        auto* tree =
+            dynamic_cast<CVExploreViewServersAndFolders*>(CVExploreFrame::GetViewServersAndFolders(GetExploreFrame()));
+        // Without the tree's node the list loads the folder itself.
+        if (!tree ||
+            !tree->SelectFolderOrProject(m_uiReplaceReferencesServer, m_uuidReplaceReferencesFolder, nullptr, CUUID()))
+            LoadInternal(m_uiReplaceReferencesServer, m_uuidReplaceReferencesFolder, true, false, false, kTypeFilterAll,
+                         kTypeFilterAll);
     }
     // The folder's rows arrive on the loader's thread: they are selected when it ends.
     m_bSelectRememberedAfterLoad = true;
