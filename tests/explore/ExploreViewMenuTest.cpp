@@ -23,14 +23,19 @@
 #include "utilities/RecordingErrorReportUi.h"
 #include "utilities/TextConversion.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -353,6 +358,40 @@ TEST_F(ExploreViewMenuTest, ItemsFollowTheSelection)
     }
 }
 
+TEST_F(ExploreViewMenuTest, TheShownMenuKeepsItsStatesAndSendsTheChoice)
+{
+    ASSERT_TRUE(Load(shots));
+    Select({L"a.scn"});
+    std::map<QString, bool> enabled;
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [&enabled, poll] {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!popup || !popup->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        for (QAction* action : popup->actions())
+            if (!action->isSeparator())
+                enabled[action->text()] = action->isEnabled();
+        for (QAction* action : popup->actions())
+            if (action->text() == QStringLiteral("Set &owner..."))
+                popup->setActiveAction(action);
+        QTest::keyClick(popup, Qt::Key_Return);
+    });
+    poll->start(5);
+    QTimer::singleShot(5000, [] {
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    view->DisplayContextMenu(CPoint(10, 10), false);
+    EXPECT_FALSE(enabled[QStringLiteral("&Open")]);
+    EXPECT_TRUE(enabled[QStringLiteral("&Rename\tCtrl+R / F2")]);
+    EXPECT_FALSE(enabled[QStringLiteral("Deplo&y...\tCtrl+D")]);
+    // The choice arrives as a command to the view.
+    ASSERT_TRUE(WaitFor([&] { return !operations.requests.empty(); }));
+    EXPECT_EQ(operations.requests[0].operation, EExploreOperation::eSetOwner);
+}
+
 TEST_F(ExploreViewMenuTest, TheRootPlainFoldersAndTheSeamChangeTheMenu)
 {
     ASSERT_TRUE(Load(CUUID()));
@@ -560,6 +599,18 @@ TEST_F(ExploreViewMenuTest, RenamingChecksTheNameThenTheServer)
     ASSERT_NE(Row(L"c.scn"), nullptr);
     EXPECT_TRUE(Row(L"c.scn")->GetColor(color, CRowFiles::eColName, CVListCtrlColorInfo::kBackgroundColor, true));
     EXPECT_TRUE(view->GetEnterEndedEdit());
+
+    // A folder's name is checked against every container of the folder.
+    AddContainer(shots, "taken", 1);
+    ASSERT_TRUE(WaitFor([&] { return Row(L"taken") != nullptr; }));
+    Select({L"sub"});
+    ASSERT_TRUE(view->EditLabelOfSelection());
+    EndEdit(QStringLiteral("taken"));
+    EXPECT_EQ(boxes.Last().text, L"The folder could not be renamed!\nA folder/project 'taken' already exists in the "
+                                 L"current folder!\n\nPlease try with another name.");
+    EndEdit(QStringLiteral("scenes"));
+    EXPECT_EQ(connection->CKezDbI::GetName(sub), "scenes");
+    EXPECT_NE(Row(L"scenes"), nullptr);
 
     // Escape restores the name shown.
     Select({L"c.scn"});
