@@ -621,6 +621,22 @@ TEST_F(ExploreViewMenuTest, RenamingChecksTheNameThenTheServer)
     EXPECT_FALSE(view->GetEnterEndedEdit());
 }
 
+TEST_F(ExploreViewMenuTest, AnEditEndsOnItsOwnRowWhenRowsMoveMeanwhile)
+{
+    ASSERT_TRUE(Load(shots));
+    kez::test::MessageBoxResponder boxes;
+    Select({L"b.scn"});
+    ASSERT_TRUE(view->EditLabelOfSelection());
+    // A file that sorts before the edited one arrives while the edit is open.
+    AddFiles(shots, {File("aa.scn", 3)});
+    ASSERT_TRUE(WaitFor([&] { return Row(L"aa.scn") != nullptr; }));
+    ASSERT_NE(Editor(), nullptr);
+    EndEdit(QStringLiteral("moved.scn"));
+    EXPECT_EQ(ServerName(files[1]), "moved.scn");
+    EXPECT_EQ(ServerName(files[0]), "a.scn");
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
 TEST_F(ExploreViewMenuTest, NewFoldersAndProjectsAreMadeWhereTheListShows)
 {
     ASSERT_TRUE(Load(shots));
