@@ -494,6 +494,14 @@ TEST_F(ExploreViewMenuTest, CommandsHandTheSelectionToTheirOperation)
     view->OnPopupLcFoldersAndFiles(lm::kCheckIn);
     EXPECT_TRUE(operations.requests.empty());
 
+    // The main menu's deploy task, when the view gets it, names no rows.
+    view->SendMessage(WM_COMMAND, MAKEWPARAM(lm::kCreateDeployTask, 0), 0);
+    ASSERT_EQ(operations.requests.size(), 1u);
+    EXPECT_EQ(operations.requests[0].operation, EExploreOperation::eDeployTask);
+    EXPECT_EQ(operations.requests[0].list, nullptr);
+    EXPECT_EQ(operations.requests[0].serverId, serverId);
+    operations.requests.clear();
+
     // At the root without selection the archive item imports into the root.
     ASSERT_TRUE(Load(CUUID()));
     view->OnPopupLcFoldersAndFiles(lm::kArchive);
