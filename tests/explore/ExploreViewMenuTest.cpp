@@ -25,11 +25,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -449,6 +453,16 @@ TEST_F(ExploreViewMenuTest, ThePasteItemTakesTheClipboardsForm)
 
     // An archive that is gone offers nothing.
     std::remove(archive.c_str());
+    EXPECT_FALSE(Prepare()->Has(lm::kPaste));
+
+    // Files of the desktop are imported into a folder, never at the root.
+    const std::string photo = std::string(std::getenv("HOME")) + "/photo.png";
+    std::ofstream(photo) << "x";
+    auto* desktop = new QMimeData;
+    desktop->setUrls({QUrl::fromLocalFile(QString::fromStdString(photo))});
+    QGuiApplication::clipboard()->setMimeData(desktop);
+    EXPECT_EQ(Prepare()->Text(lm::kPaste), L"&Paste (Import)...\tCtrl+V");
+    ASSERT_TRUE(Load(CUUID()));
     EXPECT_FALSE(Prepare()->Has(lm::kPaste));
 }
 
