@@ -24,7 +24,6 @@
 
 #include <QCursor>
 
-#include <map>
 #include <optional>
 
 const UINT CVExploreView::m_stcuiMessageReplaceReferencesStarting =
@@ -105,18 +104,12 @@ void Retitle(CMenu& menu, UINT id, const std::wstring& text)
 
 void SetItemBitmaps(CMenu& menu)
 {
-    // Made once on the GUI thread; a bitmap that cannot be made is left out.
-    static std::map<UINT, CBitmap> bitmaps = [] {
-        std::map<UINT, CBitmap> made;
-        for (const auto& [command, resource] : kItemBitmaps) {
-            CBitmap bitmap;
-            if (bitmap.CreateFromPixmap(kez::ui::LoadBitmapPixmap(resource)))
-                made[command] = bitmap;
-        }
-        return made;
-    }();
-    for (const auto& [command, bitmap] : bitmaps)
-        menu.SetMenuItemBitmaps(command, MF_BYCOMMAND, &bitmap, &bitmap);
+    // The items keep copies of the pictures, so no bitmap outlives the menu's showing.
+    for (const auto& [command, resource] : kItemBitmaps) {
+        CBitmap bitmap;
+        if (bitmap.CreateFromPixmap(kez::ui::LoadBitmapPixmap(resource)))
+            menu.SetMenuItemBitmaps(command, MF_BYCOMMAND, &bitmap, &bitmap);
+    }
 }
 
 bool IsOperationAvailable(EExploreOperation operation)

@@ -403,6 +403,10 @@ TEST_F(ExploreViewMenuTest, TheRootPlainFoldersAndTheSeamChangeTheMenu)
     EXPECT_EQ(menu->Text(lm::kArchive), L"Import from &archive...\tShift+Ctrl+A");
     EXPECT_TRUE(menu->Enabled(lm::kArchive));
     EXPECT_TRUE(menu->Enabled(lm::kNewProject));
+    // Items with a picture show it; others show none.
+    EXPECT_FALSE(menu->popup->GetItemAction(lm::kNewFolder, MF_BYCOMMAND)->icon().isNull());
+    EXPECT_FALSE(menu->popup->GetItemAction(lm::kCheckIn, MF_BYCOMMAND)->icon().isNull());
+    EXPECT_TRUE(menu->popup->GetItemAction(lm::kRename, MF_BYCOMMAND)->icon().isNull());
 
     Select({L"shots"});
     menu = Prepare();
