@@ -127,6 +127,8 @@ protected:
         view = CVExploreView::GetFromFrame(explore);
         ASSERT_NE(view, nullptr);
 
+        // The clipboard is the process's: what an earlier test left there is gone.
+        QGuiApplication::clipboard()->clear();
         shots = AddContainer(CUUID(), "shots", 1);
         other = AddContainer(CUUID(), "other", 1);
         files = AddFiles(shots, {File("a.scn", 5), File("b.scn", 6), File("broken.scn", 0, false)});
