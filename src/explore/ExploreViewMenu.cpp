@@ -508,7 +508,9 @@ void CVExploreView::OnPopupLcFoldersAndFiles(UINT id)
         kez::explore::OpenOrReport(request);
         return;
     case lm::kRemoveCorrupt:
-        DoForcedRemoveCorruptFile(item);
+        // Only what the menu offers: a forced removal of a sound file would lose it.
+        if (selected == 1 && firstRow && IsCorruptFile(*firstRow))
+            DoForcedRemoveCorruptFile(item);
         return;
     case lm::kRestore:
         DoRestore(item);

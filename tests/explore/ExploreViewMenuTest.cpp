@@ -578,6 +578,10 @@ TEST_F(ExploreViewMenuTest, RemovingACorruptFileAsksFirst)
     EXPECT_NE(connection->GetTypeEx(files[2]), 0);
     view->DoForcedRemoveCorruptFile(item);
     EXPECT_EQ(connection->GetTypeEx(files[2]), 0);
+    // The command removes nothing that is sound, and asks nothing.
+    Select({L"a.scn"});
+    view->OnPopupLcFoldersAndFiles(lm::kRemoveCorrupt);
+    EXPECT_NE(connection->GetTypeEx(files[0]), 0);
     const auto shown = boxes.Boxes();
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0].text, L"Are you really sure you want to remove this corrupt file from the database?");
