@@ -376,6 +376,8 @@ private:
     std::wstring m_strPreviousName;
     bool m_bReEditPending = false;
     bool m_bEnterEndedEdit = false;
+    std::uint16_t m_uiLabelEditServer = 0;
+    CUUID m_uuidLabelEdit;
     // Where a replace-references preparation started: the rows' keys, server and folder.
     bool m_bReplaceReferencesPending = false;
     std::set<std::wstring> m_setReplaceReferencesKeys;
@@ -388,6 +390,9 @@ private:
     void OpenArchiveFrame(int item);
     void SelectRememberedRowsAfterLoad();
     bool StartLabelEdit(int item);
+    // The item of the row being edited (server and UUID, kept when the edit began), near
+    // hint; -1 when that row has gone meanwhile.
+    int FindLabelEditItem(int hint) const;
     void ReopenLabelEdit(int item);
     void DeletePlaceholder(int item);
     void RedrawRow(int item);

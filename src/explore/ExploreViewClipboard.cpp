@@ -214,6 +214,13 @@ bool CVExploreView::ListHasFocus(HWND target) const
         return false;
     if (target == list)
         return true;
+    // Keys typed into an open label edit belong to the edit.
+    if (const CEdit* edit = m_LcFoldersAndFiles.GetEditControl()) {
+        const QWidget* editor = edit->GetWidget();
+        if (target == edit->GetSafeHwnd() || (editor && editor->isAncestorOf(QApplication::focusWidget())) ||
+            editor == QApplication::focusWidget())
+            return false;
+    }
     // The key may name an inner widget of the list (its report or icon view).
     for (const QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget())
         if (kez::ui::WindowFromWidget(widget) == list)

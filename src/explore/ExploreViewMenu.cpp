@@ -24,7 +24,6 @@
 
 #include <QCursor>
 
-#include <map>
 #include <optional>
 
 const UINT CVExploreView::m_stcuiMessageReplaceReferencesStarting =
@@ -105,18 +104,12 @@ void Retitle(CMenu& menu, UINT id, const std::wstring& text)
 
 void SetItemBitmaps(CMenu& menu)
 {
-    // Made once on the GUI thread; a bitmap that cannot be made is left out.
-    static std::map<UINT, CBitmap> bitmaps = [] {
-        std::map<UINT, CBitmap> made;
-        for (const auto& [command, resource] : kItemBitmaps) {
-            CBitmap bitmap;
-            if (bitmap.CreateFromPixmap(kez::ui::LoadBitmapPixmap(resource)))
-                made[command] = bitmap;
-        }
-        return made;
-    }();
-    for (const auto& [command, bitmap] : bitmaps)
-        menu.SetMenuItemBitmaps(command, MF_BYCOMMAND, &bitmap, &bitmap);
+    // The items keep copies of the pictures, so no bitmap outlives the menu's showing.
+    for (const auto& [command, resource] : kItemBitmaps) {
+        CBitmap bitmap;
+        if (bitmap.CreateFromPixmap(kez::ui::LoadBitmapPixmap(resource)))
+            menu.SetMenuItemBitmaps(command, MF_BYCOMMAND, &bitmap, &bitmap);
+    }
 }
 
 bool IsOperationAvailable(EExploreOperation operation)
@@ -515,7 +508,9 @@ void CVExploreView::OnPopupLcFoldersAndFiles(UINT id)
         kez::explore::OpenOrReport(request);
         return;
     case lm::kRemoveCorrupt:
-        DoForcedRemoveCorruptFile(item);
+        // Only what the menu offers: a forced removal of a sound file would lose it.
+        if (selected == 1 && firstRow && IsCorruptFile(*firstRow))
+            DoForcedRemoveCorruptFile(item);
         return;
     case lm::kRestore:
         DoRestore(item);
@@ -681,9 +676,13 @@ LRESULT CVExploreView::OnDlgReplaceReferencesClosed(WPARAM, LPARAM)
         return 0;
     m_bReplaceReferencesPending = false;
     if (m_uiReplaceReferencesServer != m_uiCurrentServer || m_uuidReplaceReferencesFolder != m_uuidCurrentFolder) {
-        if (auto* tree = dynamic_cast<CVExploreViewServersAndFolders*>(
-                CVExploreFrame::GetViewServersAndFolders(GetExploreFrame())))
-            tree->SelectFolderOrProject(m_uiReplaceReferencesServer, m_uuidReplaceReferencesFolder, nullptr, CUUID());
+        auto* tree =
+            dynamic_cast<CVExploreViewServersAndFolders*>(CVExploreFrame::GetViewServersAndFolders(GetExploreFrame()));
+        // Without the tree's node the list loads the folder itself.
+        if (!tree ||
+            !tree->SelectFolderOrProject(m_uiReplaceReferencesServer, m_uuidReplaceReferencesFolder, nullptr, CUUID()))
+            LoadInternal(m_uiReplaceReferencesServer, m_uuidReplaceReferencesFolder, true, false, false, kTypeFilterAll,
+                         kTypeFilterAll);
     }
     // The folder's rows arrive on the loader's thread: they are selected when it ends.
     m_bSelectRememberedAfterLoad = true;

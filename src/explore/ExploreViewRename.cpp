@@ -129,8 +129,28 @@ LRESULT CVExploreView::OnEditLabel(WPARAM wParam, LPARAM lParam)
 {
     if (lParam != 0)
         KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"", true);
-    StartLabelEdit(static_cast<int>(wParam));
+    // Rows may have moved or gone since the edit was asked for again.
+    const int item = m_bReEditPending ? FindLabelEditItem(static_cast<int>(wParam)) : static_cast<int>(wParam);
+    if (item < 0 || !StartLabelEdit(item))
+        m_bReEditPending = false;
     return 0;
+}
+
+int CVExploreView::FindLabelEditItem(int hint) const
+{
+    const auto matches = [this](const CRowForVListCtrl* row) {
+        const auto* file = dynamic_cast<const CRowFiles*>(row);
+        return file && file->GetServerIndex() == m_uiLabelEditServer && file->GetUUID() == m_uuidLabelEdit;
+    };
+    const CVListCtrl& list = m_LcFoldersAndFiles;
+    if (hint >= 0 && static_cast<std::size_t>(hint) < list.GetRowCount() &&
+        matches(list.GetRowAt(static_cast<std::uint64_t>(hint))))
+        return hint;
+    const auto& rows = list.GetRows();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (matches(rows[i]))
+            return static_cast<int>(i);
+    return -1;
 }
 
 void CVExploreView::ReopenLabelEdit(int item)
@@ -150,13 +170,14 @@ void CVExploreView::OnBeginlabeleditLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pR
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
         return;
     }
-    if (!m_bReEditPending) {
-        const auto* row =
-            dynamic_cast<const CRowFiles*>(m_LcFoldersAndFiles.GetRowAt(static_cast<std::uint64_t>(item)));
-        if (row)
+    const auto* row = dynamic_cast<const CRowFiles*>(m_LcFoldersAndFiles.GetRowAt(static_cast<std::uint64_t>(item)));
+    if (row) {
+        m_uiLabelEditServer = row->GetServerIndex();
+        m_uuidLabelEdit = row->GetUUID();
+        if (!m_bReEditPending)
             m_strPreviousName = row->GetName().GetText();
-        else
-            KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
+    } else {
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
     }
     CEdit* edit = m_LcFoldersAndFiles.GetEditControl();
     if (!edit || m_LabelEdit.GetSubclassedWindow() || !m_LabelEdit.SubclassEdit(edit))
@@ -171,13 +192,20 @@ void CVExploreView::OnEndlabeleditLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pRes
     if (pResult)
         *pResult = FALSE;
     const auto* info = reinterpret_cast<const NMLVDISPINFO*>(pNMHDR);
-    const int item = info ? info->item.iItem : -1;
+    const int edited = info ? info->item.iItem : -1;
     const bool attached = m_LabelEdit.GetSubclassedWindow() != nullptr;
     const bool enter = attached && m_LabelEdit.EndedWithEnter();
     m_LabelEdit.UnsubclassWindow();
     m_bEnterEndedEdit = enter;
-    if (item < 0 || !attached) {
+    if (edited < 0 || !attached) {
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
+        m_bReEditPending = false;
+        return;
+    }
+    // A reload or a server's change may have moved the row or taken it away while it was
+    // edited: the name goes to the row the edit began on, or nowhere.
+    const int item = FindLabelEditItem(edited);
+    if (item < 0) {
         m_bReEditPending = false;
         return;
     }
