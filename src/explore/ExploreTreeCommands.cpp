@@ -14,8 +14,10 @@
 #include "platform/kezdbi/VDBConstants.h"
 #include "platform/ui/Accelerators.h"
 #include "platform/ui/CmdUI.h"
+#include "platform/ui/Gdi.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuTemplate.h"
+#include "platform/ui/Resources.h"
 #include "platform/ui/WinApp.h"
 #include "platform/win/MessageBox.h"
 #include "preferences/ServerTextColors.h"
@@ -29,10 +31,7 @@
 #include "utilities/TextConversion.h"
 #include "utilities/TextValidators.h"
 
-#include <QAction>
-#include <QMenu>
-#include <QString>
-
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -154,8 +153,10 @@ bool Available(EExploreOperation operation)
 
 void SetText(CMenu& menu, UINT id, const std::wstring& text)
 {
-    if (QAction* action = menu.GetItemAction(id, MF_BYCOMMAND))
-        action->setText(QString::fromStdWString(text));
+    const UINT state = menu.GetMenuState(id, MF_BYCOMMAND);
+    if (state == 0xFFFFFFFF)
+        return;
+    menu.ModifyMenu(id, MF_BYCOMMAND | MF_STRING | (state & (MF_GRAYED | MF_DISABLED | MF_CHECKED)), id, text.c_str());
 }
 
 void Enable(CMenu& menu, UINT id, bool enable)
@@ -163,12 +164,32 @@ void Enable(CMenu& menu, UINT id, bool enable)
     menu.EnableMenuItem(id, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
 }
 
-void SetDefault(CMenu& menu, UINT id)
+// The menu's bitmaps by map key: a server root's variant of an entry has its key + 1000.
+const std::map<UINT, CBitmap>& MenuBitmaps()
 {
-    QMenu* widget = menu.GetMenuWidget();
-    if (!widget)
-        return;
-    widget->setDefaultAction(id ? menu.GetItemAction(id, MF_BYCOMMAND) : nullptr);
+    static const std::pair<UINT, UINT> kBitmaps[] = {
+        {View::ID_TC_NEW_PROJECT, 181},    {View::ID_TC_NEW_FOLDER, 180}, {View::ID_TC_ARCHIVE, 701},
+        {View::ID_TC_ARCHIVE + 1000, 702}, {View::ID_TC_PROPERTIES, 708}, {View::ID_TC_PROPERTIES + 1000, 709},
+        {View::ID_TC_DELETE, 354},         {View::ID_TC_OWNER, 357},      {View::ID_TC_ACCESS, 358},
+    };
+    // Made once on the GUI thread; a bitmap that cannot be made is left out.
+    static const std::map<UINT, CBitmap> bitmaps = [] {
+        std::map<UINT, CBitmap> made;
+        for (const auto& [key, resource] : kBitmaps) {
+            CBitmap bitmap;
+            if (bitmap.CreateFromPixmap(kez::ui::LoadBitmapPixmap(resource)))
+                made[key] = bitmap;
+        }
+        return made;
+    }();
+    return bitmaps;
+}
+
+void SetBitmap(CMenu& menu, UINT id, UINT key)
+{
+    const auto& bitmaps = MenuBitmaps();
+    if (const auto found = bitmaps.find(key); found != bitmaps.end())
+        menu.SetMenuItemBitmaps(id, MF_BYCOMMAND, &found->second, &found->second);
 }
 
 // The position of the entry that is or holds the command, searched from the last one down.
@@ -384,6 +405,22 @@ bool CVExploreViewServersAndFolders::BuildPopupMenu(CMenu& menu)
     const std::uint16_t serverId = row->GetServerIndex();
     const std::wstring displayName = DisplayNameOf(serverId);
 
+    SetBitmap(m, ID_TC_NEW_PROJECT, ID_TC_NEW_PROJECT);
+    SetBitmap(m, ID_TC_NEW_FOLDER, ID_TC_NEW_FOLDER);
+    if (root) {
+        SetBitmap(m, ID_TC_ARCHIVE, ID_TC_ARCHIVE + 1000);
+        // The properties of a degraded server carry its health: 1 warning, 2 alarm.
+        const unsigned short health = row->HasColumn(kColHealthState) ? row->GetColumn<unsigned short>(kColHealthState)
+                                                                      : static_cast<unsigned short>(0xFFFF);
+        if (health == 1)
+            SetBitmap(m, ID_TC_PROPERTIES, ID_TC_PROPERTIES);
+        else if (health == 2)
+            SetBitmap(m, ID_TC_PROPERTIES, ID_TC_PROPERTIES + 1000);
+    } else {
+        for (UINT id : {ID_TC_ARCHIVE, ID_TC_DELETE, ID_TC_OWNER, ID_TC_ACCESS})
+            SetBitmap(m, id, id);
+    }
+
     DeleteWithSeparatorBefore(m, ID_TC_LOWERCASE);
     std::wstring searchName;
     if (root) {
@@ -477,7 +514,7 @@ bool CVExploreViewServersAndFolders::BuildPopupMenu(CMenu& menu)
     Enable(m, ID_TC_OPEN, !selected);
     if (selected && defaultId == ID_TC_OPEN)
         defaultId = 0;
-    SetDefault(m, defaultId);
+    m.SetDefaultItem(defaultId ? defaultId : 0xFFFFFFFF);
     return true;
 }
 

@@ -378,6 +378,30 @@ TEST_F(ExploreTreeCommandsTest, TheMenuOfEachKindOfItemShowsItsEntries)
     }
 }
 
+TEST_F(ExploreTreeCommandsTest, TheDefaultEntryOpensOrExpands)
+{
+    Tc().Expand(Item(alpha), TVE_EXPAND);
+    struct Case
+    {
+        const char* name;
+        CUUID uuid;
+        bool select;
+        UINT expected;
+    };
+    for (const Case& c :
+         {Case{"expanded", alpha, false, View::ID_TC_EXPAND}, Case{"with a button", inner, false, View::ID_TC_EXPAND},
+          Case{"without a button", data, false, View::ID_TC_OPEN},
+          Case{"selected without a button", data, true, 0xFFFFFFFF}}) {
+        SCOPED_TRACE(c.name);
+        if (c.select)
+            Tc().SelectItem(Item(c.uuid));
+        tree->SetContextItem(Item(c.uuid));
+        CMenu menu;
+        ASSERT_TRUE(tree->BuildPopupMenu(menu));
+        EXPECT_EQ(menu.GetSubMenu(0)->GetDefaultItem(0, FALSE), c.expected);
+    }
+}
+
 TEST_F(ExploreTreeCommandsTest, OperationsNotOfferedAreGrayedAndARootNeedsTheAutoLoginList)
 {
     operations.unavailable = {EExploreOperation::eSetOwner, EExploreOperation::eDelete,
