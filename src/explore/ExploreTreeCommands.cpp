@@ -856,6 +856,22 @@ void CVExploreViewServersAndFolders::PasteOnItem(HTREEITEM item)
     }
 }
 
+// ---- Drags out of the tree ----
+
+void CVExploreViewServersAndFolders::OnBegindragTcServersFolders(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    *pResult = 0;
+    const auto* info = reinterpret_cast<const NMTREEVIEW*>(pNMHDR);
+    if (info && GetItemRow(info->itemNew.hItem))
+        ClipboardUtility::CopyOrDragTreeItemRowFiles(m_TcServersAndFolders, info->itemNew.hItem,
+                                                     ClipboardUtility::kOperationNone, true);
+}
+
+void CVExploreViewServersAndFolders::OnBeginrdragTcServersFolders(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    OnBegindragTcServersFolders(pNMHDR, pResult);
+}
+
 // ---- New folders and projects, label editing ----
 
 void CVExploreViewServersAndFolders::NewFolderOrProject(bool project)

@@ -7,6 +7,7 @@
 #include "login/AutoLoginServers.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/Ole.h"
 #include "preferences/ServerTextColors.h"
 #include "serverdata/ServerAttachment.h"
 #include "servers/KezDbServer.h"
@@ -15,11 +16,16 @@
 #include "support/TestServerRoot.h"
 #include "support/UiTestSupport.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
@@ -810,6 +816,68 @@ TEST_F(ExploreTreeCommandsTest, KeysReachTheirCommandsOnTheSelectedItem)
     msg.wParam = '2';
     EXPECT_FALSE(tree->PreTranslateMessage(&msg));
     EXPECT_EQ(ChildNamed(Root(), L"New_Folder"), nullptr);
+}
+
+// ---- The mouse ----
+
+void SendMouse(QWidget* viewport, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint pos)
+{
+    QMouseEvent event(type, QPointF(pos), viewport->mapToGlobal(QPointF(pos)), button, held, {});
+    QCoreApplication::sendEvent(viewport, &event);
+}
+
+TEST_F(ExploreTreeCommandsTest, AnItemDraggedOutOfTheTreeCarriesItsRow)
+{
+    RECT rect{};
+    ASSERT_TRUE(Tc().GetItemRect(Item(alpha), &rect, TRUE));
+    const QPoint start((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    const QPoint end = start + QPoint(QApplication::startDragDistance() + 4, 0);
+    std::vector<CUUID> dragged;
+    SetDragHook([&](const DragRequest& request) {
+        COleDataObject data(request.data);
+        ClipboardUtility::CClipboardKezFiles object;
+        if (ClipboardUtility::ReadKezObjectFromDataObject(data, object, true))
+            for (const CRow* row : object.GetRows())
+                dragged.push_back(dynamic_cast<const CRowFiles&>(*row).GetUUID());
+        return DROPEFFECT_NONE;
+    });
+    QWidget* viewport = Tc().GetView()->viewport();
+    SendMouse(viewport, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, start);
+    SendMouse(viewport, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, end);
+    SendMouse(viewport, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, end);
+    SetDragHook(nullptr);
+    EXPECT_EQ(dragged, std::vector<CUUID>{alpha});
+}
+
+TEST_F(ExploreTreeCommandsTest, ARightClickShowsTheMenuOfTheItemUnderThePointer)
+{
+    RECT rect{};
+    ASSERT_TRUE(Tc().GetItemRect(Item(data), &rect, TRUE));
+    const QPoint point((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    QWidget* viewport = Tc().GetView()->viewport();
+    QCursor::setPos(viewport->mapToGlobal(point));
+    if (QCursor::pos() != viewport->mapToGlobal(point))
+        GTEST_SKIP() << "the platform does not move the pointer";
+
+    // The menu runs modally: a timer reads it and closes it.
+    QStringList shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (const QAction* action : menu->actions())
+                shown.push_back(action->text());
+            menu->close();
+        }
+    });
+    closer.start(10);
+    SendMouse(viewport, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, point);
+    SendMouse(viewport, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, point);
+    EXPECT_TRUE(RunLoopUntil([&] { return !shown.isEmpty(); }, 5000));
+    closer.stop();
+    EXPECT_EQ(tree->GetContextItem(), Item(data));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Search in 'data'...\tCtrl+S / Ctrl+F / F3")))
+        << shown.join(u'|').toStdString();
+    EXPECT_EQ(Tc().GetSelectedItem(), Root()) << "the right click selects nothing";
 }
 
 // ---- Paste and right drops ----
