@@ -1087,10 +1087,13 @@ BOOL CVExploreViewServersAndFolders::PreTranslateMessage(MSG* pMsg)
     const bool root = row && row->GetUUID().IsNull();
 
     if (m_TcServersAndFolders.IsEditing()) {
-        // The editor takes Return and Escape itself; Return marks the edit as confirmed.
-        if (key == VK_RETURN)
-            m_bLabelEditReturn = true;
-        return base();
+        // Return and Escape end the edit here, before a form's dialog keys can take them;
+        // only Return confirms it.
+        if (pMsg->message != WM_KEYDOWN || (key != VK_RETURN && key != VK_ESCAPE))
+            return base();
+        m_bLabelEditReturn = key == VK_RETURN;
+        m_TcServersAndFolders.EndEditLabelNow(key == VK_ESCAPE ? TRUE : FALSE);
+        return TRUE;
     }
     if ((key == VK_F10 && shift && pMsg->message == WM_SYSKEYDOWN) ||
         (key == VK_APPS && !alt && pMsg->message == WM_KEYDOWN)) {

@@ -6,6 +6,7 @@
 #include "controls/KezDragDrop.h"
 #include "login/AutoLoginServers.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
+#include "platform/ui/Accelerators.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Ole.h"
 #include "preferences/ServerTextColors.h"
@@ -25,6 +26,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
@@ -252,8 +254,11 @@ protected:
         if (!Tc().IsEditing() || !editor)
             return false;
         editor->setText(QString::fromStdWString(text));
-        Key(VK_RETURN);
-        return Tc().EndEditLabelNow(FALSE) != FALSE;
+        // Return reaches the view through the key walk first, then ends the edit.
+        kez::ui::InstallPreTranslateWalk();
+        tree->heldKeys.clear();
+        QTest::keyClick(editor, Qt::Key_Return);
+        return !Tc().IsEditing();
     }
     // Runs the loop until the tree edits a label again.
     bool EditingRestarts(int timeoutMs = 5000)
@@ -797,9 +802,10 @@ TEST_F(ExploreTreeCommandsTest, KeysReachTheirCommandsOnTheSelectedItem)
 
     EXPECT_TRUE(Key(VK_F2));
     EXPECT_TRUE(Tc().IsEditing());
-    // Return while editing confirms the edit but is left to the editor.
-    EXPECT_FALSE(Key(VK_RETURN));
-    Tc().EndEditLabelNow(TRUE);
+    // Escape while editing ends the edit without taking the text.
+    EXPECT_TRUE(Key(VK_ESCAPE));
+    EXPECT_FALSE(Tc().IsEditing());
+    EXPECT_EQ(Tc().GetItemText(Item(alpha)), L"Alpha");
     EXPECT_FALSE(Key(VK_F2, {shift}));
     EXPECT_FALSE(Tc().IsEditing());
 
