@@ -15,10 +15,10 @@
 #include "support/BenchOptions.h"
 
 #include "platform/kezdbi/KezDbI.h"
-#include "platform/kezdbi/PeerProcess.h"
 #include "platform/kezdbi/VDBKeywordTable.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "platform/kezdbi/engine/core/ServerEngine.h"
+#include "support/PeerProcess.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

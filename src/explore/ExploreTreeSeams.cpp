@@ -13,14 +13,7 @@ public:
     bool StopAndRemove(std::uint16_t) override { return false; }
 };
 
-class CNoTreeDropTarget : public ITreeDropTarget
-{
-public:
-    const ClipboardUtility::CKezDropTarget* GetPrototype() override { return nullptr; }
-};
-
 TSeamSlot<ITreeHealthThreads, CNoTreeHealthThreads> g_healthThreads;
-TSeamSlot<ITreeDropTarget, CNoTreeDropTarget> g_dropTarget;
 
 } // namespace
 
@@ -32,16 +25,6 @@ ITreeHealthThreads* SetTreeHealthThreads(ITreeHealthThreads* p)
 ITreeHealthThreads& GetTreeHealthThreads()
 {
     return g_healthThreads.Get();
-}
-
-ITreeDropTarget* SetTreeDropTarget(ITreeDropTarget* p)
-{
-    return g_dropTarget.Set(p);
-}
-
-ITreeDropTarget& GetTreeDropTarget()
-{
-    return g_dropTarget.Get();
 }
 
 } // namespace kez::explore

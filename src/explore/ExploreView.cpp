@@ -5,6 +5,7 @@
 #include "abstractdata/TextWithUShort.h"
 #include "controls/KezDbManagerApp.h"
 #include "controls/PersistentWaitCursor.h"
+#include "explore/DropTargetLcFoldersAndFiles.h"
 #include "explore/ExploreListChanges.h"
 #include "explore/ExploreListLoader.h"
 #include "explore/ExploreListMenu.h"
@@ -171,6 +172,8 @@ int CVExploreView::OnCreate(LPCREATESTRUCT lpCreateStruct)
                                     WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
                                     client, this, kListId))
         return -1;
+    // Drops onto the list: the list keeps a copy of the prototype.
+    RegisterDropTarget(&m_LcFoldersAndFiles, CVDropTargetLcFoldersAndFiles());
     OnInitDialog();
     return 0;
 }

@@ -369,7 +369,7 @@ void CVExploreView::DoPaste()
             return;
         ClipboardUtility::CClipboardKezFiles whole;
         std::vector<CRow*> rows;
-        if (!ClipboardUtility::ReadKezObjectFromClipboard(data, whole, true) || !TakeFileRows(whole, rows))
+        if (!ClipboardUtility::ReadFromClipboard(data, whole, true) || !TakeFileRows(whole, rows))
             return;
         SExploreOperationRequest request;
         request.operation = EExploreOperation::eArchiveImport;
@@ -411,7 +411,7 @@ void CVExploreView::DoPaste()
     }
     ClipboardUtility::CClipboardKezFiles whole;
     std::vector<CRow*> rows;
-    if (!ClipboardUtility::ReadKezObjectFromClipboard(data, whole, true) || !TakeFileRows(whole, rows))
+    if (!ClipboardUtility::ReadFromClipboard(data, whole, true) || !TakeFileRows(whole, rows))
         return;
     SExploreOperationRequest request;
     request.operation = sameServer ? CopyOperationOfMode(mode) : EExploreOperation::eDeployDirectCopy;
@@ -526,14 +526,14 @@ void CVExploreView::OnPopupLcFoldersAndFilesRightDrag(UINT commandId)
         return;
     }
 
-    // The rows: the pending external files, else the server objects on the clipboard.
+    // The rows: the pending external files, else the whole "KezFiles" object on the clipboard.
     ClipboardUtility::CClipboardKezFiles fromClipboard;
     std::vector<CRow*> rows;
     for (const auto& row : m_vecPendingDrop)
         rows.push_back(row.get());
     if (rows.empty()) {
         COleDataObject data;
-        if (!data.AttachClipboard() || !ClipboardUtility::ReadKezObjectFromClipboard(data, fromClipboard, true) ||
+        if (!data.AttachClipboard() || !ClipboardUtility::ReadFromClipboard(data, fromClipboard, true) ||
             !TakeFileRows(fromClipboard, rows)) {
             ClearPendingDrop();
             return;

@@ -3,6 +3,7 @@
 #include "controls/KezDbManagerApp.h"
 #include "controls/LabelEdit.h"
 #include "controls/PersistentWaitCursor.h"
+#include "explore/DropTargetTcServersAndFolders.h"
 #include "explore/ExploreToolBarServersAndFolders.h"
 #include "explore/ExploreTreeSeams.h"
 #include "explore/ExploreView.h"
@@ -201,12 +202,12 @@ void CVExploreViewServersAndFolders::OnInitialUpdate()
     if (auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
         m_TcServersAndFolders.SetImageList(app->GetCImageListOfTreeIcons(), TVSIL_NORMAL);
     AddAnchor(&m_TcServersAndFolders, TOP_LEFT, BOTTOM_RIGHT);
-    if (const ClipboardUtility::CKezDropTarget* prototype = kez::explore::GetTreeDropTarget().GetPrototype()) {
-        m_bDropTargetRegistered = RegisterDropTarget(&m_TcServersAndFolders, *prototype);
-        if (!m_bDropTargetRegistered)
-            AfxMessageBox(L"CVExploreViewServersAndFolders::OnInitDialog: m_TcServersAndFolders could not be "
-                          L"registered as a valid drop-target!");
-    }
+    // The tree keeps a copy of the prototype.
+    const CVDropTargetTcServersAndFolders prototype;
+    m_bDropTargetRegistered = RegisterDropTarget(&m_TcServersAndFolders, prototype);
+    if (!m_bDropTargetRegistered)
+        AfxMessageBox(L"CVExploreViewServersAndFolders::OnInitDialog: m_TcServersAndFolders could not be "
+                      L"registered as a valid drop-target!");
 }
 
 void CVExploreViewServersAndFolders::OnDestroy()

@@ -108,6 +108,12 @@ public:
     // Sets the root's colour: the redirected colour while the server is redirected, else
     // its own. False when the server or its root is not there.
     bool ChangeRedirectedIndicator(CKezDbServer* server);
+    // Failover notices: the root's colour as above and its image from the connection's
+    // present cluster state, which a failover or the return from one changes. False when the
+    // server or its root is not there.
+    bool MarkServerRedirection(CKezDbServer* server);
+    // The root image of a connection's cluster state: 1 or 2 while redirected, else 0.
+    static int GetRootImageOfServer(const CKezDbI& server);
     void ExpandItem(HTREEITEM item, bool completely, bool force);
     void RefreshItemCompletely(HTREEITEM item, bool force, bool sort);
     // Switches the item's button off when nothing is below it on the server.
@@ -150,6 +156,13 @@ public:
     LRESULT OnCheckServerHealthMessage(WPARAM wParam, LPARAM lParam);
     // Timer 1 shows or hides the overlays of all degraded roots together.
     void OnTimer(UINT_PTR id);
+
+    // ---- Drops: the roots' order ----
+
+    // Moves the server's root with its subtree before the target root when it lies below
+    // it, else after it; the selection and the index follow. False when either root is
+    // missing or the target is no root.
+    bool MoveServerRoot(std::uint16_t serverId, HTREEITEM targetRoot);
 
     // ---- Tree commands: context menu, keys, label editing, delete, paste, right drops ----
 

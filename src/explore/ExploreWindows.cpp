@@ -53,6 +53,12 @@ CMFCToolBar* CExploreWindows::NewToolBar(UINT toolBarId)
     }
 }
 
+bool CExploreWindows::MarkServerRedirection(CVExploreFrame* frame, CKezDbServer* server)
+{
+    auto* tree = dynamic_cast<CVExploreViewServersAndFolders*>(CVExploreFrame::GetViewServersAndFolders(frame));
+    return tree && tree->MarkServerRedirection(server);
+}
+
 kez::shell::IExploreWindows* InstallExploreWindows()
 {
     static CExploreWindows windows;

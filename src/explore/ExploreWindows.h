@@ -10,6 +10,7 @@ class CExploreWindows : public kez::shell::IExploreWindows
 public:
     const CRuntimeClass* GetViewClass(kez::shell::EExploreView view) override;
     CMFCToolBar* NewToolBar(UINT toolBarId) override;
+    bool MarkServerRedirection(CVExploreFrame* frame, CKezDbServer* server) override;
 };
 
 // Installs the explorer's windows for the explore frame; answers the one it replaced.

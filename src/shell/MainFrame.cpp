@@ -7,6 +7,7 @@
 #include "platform/ui/TabbedPane.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/win/Messages.h"
+#include "servers/KezDbServers.h"
 #include "shell/ImportPreCheck.h"
 #include "shell/MainFrameServices.h"
 #include "shell/MainMenuIds.h"
@@ -114,6 +115,8 @@ ON_UPDATE_COMMAND_UI_RANGE(ID_TOOLS_MONITOR_SERVERS, ID_TOOLS_MONITOR_SERVERS, &
 ON_REGISTERED_MESSAGE(g_logMessage, &CMainFrame::OnLogMessage)
 ON_REGISTERED_MESSAGE(CVMyLogMessageDistributor::m_stcuiLogMessage, &CMainFrame::OnDistributedLogMessage)
 ON_REGISTERED_MESSAGE(CVDesktopAlertWnd::g_cuiMessageURLClicked, &CMainFrame::OnDesktopAlertClicked)
+// Server failover notices
+ON_REGISTERED_MESSAGE(CKezDbServers::g_msgServerChanged, &CMainFrame::OnServerChanged)
 ON_MESSAGE(WM_IDLEUPDATECMDUI, &CMainFrame::OnIdleUpdateCmdUI)
 ON_COMMAND_RANGE(ID_VIEW_ARCHIVES, ID_VIEW_CHAT, &CMainFrame::OnTogglePane)
 ON_COMMAND_RANGE(ID_SERVER_JOURNAL, ID_SERVER_JOURNAL, &CMainFrame::OnTogglePane)

@@ -231,6 +231,9 @@ protected:
     LRESULT OnFinalCloseStage(WPARAM wParam, LPARAM lParam);
     void OnMonitorServers();
     void OnUpdateMonitorServers(CCmdUI* pCmdUI);
+    // Server failover notices: "CKezDbServers::g_msgServerChanged", wParam the heap record
+    // the frame deletes, lParam 0.
+    LRESULT OnServerChanged(WPARAM wParam, LPARAM lParam);
 
     // Commands of the main menu that have their work here.
     void OnTogglePane(UINT nID);

@@ -2,6 +2,32 @@
 
 namespace kez::shell {
 
+namespace {
+
+class CNoChatLines : public IChatLines
+{
+public:
+    bool HasChatWindow() const override { return false; }
+    void AddChatLine(const std::wstring&) override {}
+};
+
+CNoChatLines g_noChatLines;
+IChatLines* g_chatLines = nullptr;
+
+} // namespace
+
+IChatLines* SetChatLines(IChatLines* p)
+{
+    IChatLines* previous = g_chatLines;
+    g_chatLines = p;
+    return previous;
+}
+
+IChatLines& GetChatLines()
+{
+    return g_chatLines ? *g_chatLines : g_noChatLines;
+}
+
 std::vector<std::wstring> BuildServerChangeLines(const SServerChangeNotice& n)
 {
     const std::wstring& t = n.stamp;

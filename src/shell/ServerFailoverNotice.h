@@ -42,5 +42,8 @@ public:
     virtual bool HasChatWindow() const = 0;
     virtual void AddChatLine(const std::wstring& line) = 0;
 };
+// Filled by the chat frame; the default has no chat window and drops every line.
+IChatLines* SetChatLines(IChatLines* p);
+IChatLines& GetChatLines();
 
 } // namespace kez::shell

@@ -11,6 +11,7 @@
 #include <string>
 
 class CFrameWnd;
+class CKezDbServer;
 class CMFCToolBar;
 class CVExploreFrame;
 class CWnd;
@@ -149,6 +150,14 @@ public:
     // A new toolbar object (no window yet) for the toolbar id 33700 to 33704; null for a
     // plain toolbar of the buttons of its resource.
     virtual CMFCToolBar* NewToolBar(UINT toolBarId) = 0;
+    // After a failover or the return from one: the tree's root of the server shows whether
+    // the connection is redirected now. False when the frame has no tree or no such root.
+    virtual bool MarkServerRedirection(CVExploreFrame* frame, CKezDbServer* server)
+    {
+        (void)frame;
+        (void)server;
+        return false;
+    }
 };
 IExploreWindows* SetExploreWindows(IExploreWindows* p);
 IExploreWindows& GetExploreWindows();

@@ -39,6 +39,8 @@
 
 #include <QCoreApplication>
 
+#include "shell/ServerFailoverNotice.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -143,7 +145,7 @@ TEST_F(StartupTest, ArchiveTemplateFollowsTheLocale)
 
 TEST_F(StartupTest, SeamsWaitingForTheirLayersKeepTheirDefaults)
 {
-    // Filled by the open-archive registry, the 2.x import, the
+    // Filled by the open-archive registry, the 2.x import, the chat frame (failover lines), the
     // managed-window registry, the deploy-task views (the agent search) and the windows whose
     // work keeps a server from a logout (imports, add-on assignments, archive transfers,
     // action logs) when they come; until then their defaults are the sound behaviour, so
@@ -151,6 +153,7 @@ TEST_F(StartupTest, SeamsWaitingForTheirLayersKeepTheirDefaults)
     // The login dialog made at start-up lends its auto-login list to the option sets.
     EXPECT_NE(CAutoLoginServersAccess::GetInstalled(), nullptr);
     EXPECT_EQ(KezServerData::GetOpenArchiveTables(), nullptr);
+    EXPECT_FALSE(kez::shell::GetChatLines().HasChatWindow());
     EXPECT_EQ(app->GetMainFrame()->IsAutoLoginRunning(), false);
     EXPECT_EQ(boxes->Count(), 0u);
 }

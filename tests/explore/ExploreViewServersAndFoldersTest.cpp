@@ -437,6 +437,28 @@ TEST_F(ExploreTreeTest, AServersColourReachesEveryItemBelowItsRoot)
     EXPECT_EQ(CVExploreViewServersAndFolders::GetServerTextColor(serverId), 0u);
 }
 
+// A failover notice: the root shows the connection's present state again, whatever it showed.
+TEST_F(ExploreTreeTest, AFailoverNoticeMarksTheRootByThePresentRedirection)
+{
+    ASSERT_TRUE(Attach());
+    HTREEITEM rootItem = Item(CUUID());
+    Tc().SetItemImage(rootItem, CVExploreViewServersAndFolders::kImageServerRedirectedReplication,
+                      CVExploreViewServersAndFolders::kImageServerRedirectedReplication);
+    Tc().SetItemColor(rootItem, CVExploreViewServersAndFolders::kRedirectedColor);
+
+    EXPECT_TRUE(tree->MarkServerRedirection(connection.get()));
+    int image = -1;
+    int selected = -1;
+    ASSERT_TRUE(Tc().GetItemImage(rootItem, image, selected));
+    EXPECT_EQ(image, CVExploreViewServersAndFolders::kImageServer);
+    EXPECT_EQ(selected, CVExploreViewServersAndFolders::kImageServer);
+    EXPECT_EQ(Tc().GetItemColor(rootItem), 0u);
+
+    EXPECT_FALSE(tree->MarkServerRedirection(nullptr));
+    ASSERT_TRUE(tree->DetachServer(serverId, false));
+    EXPECT_FALSE(tree->MarkServerRedirection(connection.get()));
+}
+
 TEST_F(ExploreTreeTest, TheSelectedItemsNameIsGivenOnlyForTheExpectedObject)
 {
     ASSERT_TRUE(Attach());

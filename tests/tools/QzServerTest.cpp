@@ -1,8 +1,8 @@
-#include "platform/kezdbi/PeerProcess.h"
 #include "platform/kezdbi/VOFChecksum.h"
 #include "platform/kezdbi/engine/core/EngineError.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "platform/kezdbi/engine/store/SqliteStore.h"
+#include "support/PeerProcess.h"
 #include "support/TestEnvironment.h"
 #include "support/TestServerRoot.h"
 

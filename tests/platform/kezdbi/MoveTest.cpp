@@ -1,6 +1,6 @@
 #include "FilePoolFixture.h"
-#include "PeerProcess.h"
 #include "platform/kezdbi/VDBUserTable.h"
+#include "support/PeerProcess.h"
 
 #include <gtest/gtest.h>
 
