@@ -533,13 +533,14 @@ void CVExploreViewServersAndFolders::OnUpdateTreeCommand(CCmdUI* pCmdUI)
 {
     if (!pCmdUI)
         return;
-    // A menu item keeps the state the menu was built with.
+    // A menu item keeps the state the menu was built with; a command chosen from it (posted,
+    // so it arrives without a menu) is let through, and its handler checks its item again.
     if (pCmdUI->m_pMenu) {
         const UINT state = pCmdUI->m_pMenu->GetMenuState(pCmdUI->m_nIndex, MF_BYPOSITION);
         pCmdUI->Enable(state != 0xFFFFFFFF && (state & (MF_GRAYED | MF_DISABLED)) == 0);
         return;
     }
-    pCmdUI->Enable(FALSE);
+    pCmdUI->Enable(TRUE);
 }
 
 // ---- Commands ----

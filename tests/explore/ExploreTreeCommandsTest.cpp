@@ -865,24 +865,30 @@ TEST_F(ExploreTreeCommandsTest, ARightClickShowsTheMenuOfTheItemUnderThePointer)
     if (QCursor::pos() != viewport->mapToGlobal(point))
         GTEST_SKIP() << "the platform does not move the pointer";
 
-    // The menu runs modally: a timer reads it and closes it.
+    // The menu runs modally: a timer reads it and chooses its search entry.
+    const QString search = QStringLiteral("Search in 'data'...\tCtrl+S / Ctrl+F / F3");
     QStringList shown;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            for (const QAction* action : menu->actions())
-                shown.push_back(action->text());
-            menu->close();
+    QTimer chooser;
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions()) {
+            shown.push_back(action->text());
+            if (action->text() == search)
+                menu->setActiveAction(action);
         }
+        QTest::keyClick(menu, Qt::Key_Return);
     });
-    closer.start(10);
+    chooser.start(10);
     SendMouse(viewport, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, point);
     SendMouse(viewport, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, point);
-    EXPECT_TRUE(RunLoopUntil([&] { return !shown.isEmpty(); }, 5000));
-    closer.stop();
+    EXPECT_TRUE(RunLoopUntil([&] { return !tree->searches.empty(); }, 5000)) << shown.join(u'|').toStdString();
+    chooser.stop();
     EXPECT_EQ(tree->GetContextItem(), Item(data));
-    EXPECT_TRUE(shown.contains(QStringLiteral("Search in 'data'...\tCtrl+S / Ctrl+F / F3")))
-        << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.contains(search));
+    ASSERT_EQ(tree->searches.size(), 1u);
+    EXPECT_EQ(tree->searches[0], std::make_pair(serverId, data));
     EXPECT_EQ(Tc().GetSelectedItem(), Root()) << "the right click selects nothing";
 }
 
