@@ -967,6 +967,17 @@ TEST_F(ExploreTreeCommandsTest, BetweenServersOnlyCopiesGoAndADirectCopyIsOffere
     EXPECT_EQ(boxes.Last().text, L"The file on the clipboard is from another server.\nIt is not possible to link or "
                                  L"move files from one server to another.");
 
+    boxes.Clear();
+    ClipboardUtility::CClipboardKezFiles two(displayName, ClipboardUtility::kOperationLink, false);
+    two.AddRow(*tree->GetItemRow(Item(inner)));
+    two.AddRow(*tree->GetItemRow(Item(data)));
+    ASSERT_TRUE(ClipboardUtility::PutOnClipboardOrDrag(two, false, nullptr));
+    tree->PasteOnItem(target);
+    EXPECT_TRUE(operations.opened.empty());
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, L"The files on the clipboard are from another server.\nIt is not possible to link "
+                                 L"or move files from one server to another.");
+
     // With two servers the direct copy of a folder is offered; its targets are asked later.
     tree->SetContextItem(Item(alpha));
     CMenu menu;
@@ -977,6 +988,49 @@ TEST_F(ExploreTreeCommandsTest, BetweenServersOnlyCopiesGoAndADirectCopyIsOffere
     EXPECT_EQ(operations.opened[0].operation, EExploreOperation::eDeployDirectCopy);
     EXPECT_EQ(operations.opened[0].targetServerId, 0);
     EXPECT_TRUE(operations.opened[0].targetFolder.IsNull());
+}
+
+TEST_F(ExploreTreeCommandsTest, ArchivesOnTheClipboardAreImportedIntoTheItem)
+{
+    const std::string home = std::getenv("HOME");
+    const std::string archive = home + "/shots.kza";
+    std::ofstream(archive) << "archive";
+    const std::wstring archivePath(archive.begin(), archive.end());
+    const auto pasteEntry = [&](HTREEITEM item) {
+        tree->SetContextItem(item);
+        CMenu menu;
+        EXPECT_TRUE(tree->BuildPopupMenu(menu));
+        return EntryOf(*menu.GetSubMenu(0), View::ID_TC_PASTE);
+    };
+
+    // A whole archive.
+    ASSERT_TRUE(ClipboardUtility::CopyOrDragRowArchive(CRowExternalFile(archivePath), ClipboardUtility::kOperationNone,
+                                                       false, nullptr));
+    EXPECT_EQ(pasteEntry(Item(alpha)).text, L"&Paste (Import archive 'shots.kza')...\tCtrl+V");
+    tree->PasteOnItem(Item(alpha));
+    ASSERT_EQ(operations.opened.size(), 1u);
+    EXPECT_EQ(operations.opened[0].operation, EExploreOperation::eArchiveImport);
+    EXPECT_EQ(operations.opened[0].archiveFile, archivePath);
+    EXPECT_EQ(operations.opened[0].targetFolder, alpha);
+
+    // Objects out of an archive, also into a root.
+    operations.opened.clear();
+    ClipboardUtility::CClipboardKezFiles objects(archivePath, ClipboardUtility::kOperationNone, true);
+    objects.AddRow(CRowFiles(0, inner, L"Inner", CRowFiles::kTypeFolder, 0, false));
+    ASSERT_TRUE(ClipboardUtility::PutOnClipboardOrDrag(objects, false, nullptr));
+    EXPECT_EQ(pasteEntry(Root()).text, L"&Paste (Import from archive 'shots.kza')...\tCtrl+V");
+    tree->PasteOnItem(Root());
+    ASSERT_EQ(operations.opened.size(), 1u);
+    EXPECT_EQ(operations.opened[0].operation, EExploreOperation::eArchiveImport);
+    EXPECT_EQ(operations.opened[0].rows, std::vector<CUUID>{inner});
+    EXPECT_EQ(operations.opened[0].archiveFile, archivePath);
+    EXPECT_TRUE(operations.opened[0].targetFolder.IsNull());
+
+    // An archive file that is not there offers nothing.
+    ClipboardUtility::CClipboardKezFiles missing(archivePath + L".gone", ClipboardUtility::kOperationNone, true);
+    missing.AddRow(CRowFiles(0, inner, L"Inner", CRowFiles::kTypeFolder, 0, false));
+    ASSERT_TRUE(ClipboardUtility::PutOnClipboardOrDrag(missing, false, nullptr));
+    EXPECT_FALSE(pasteEntry(Item(alpha)).present);
 }
 
 TEST_F(ExploreTreeCommandsTest, RightDropCommandsImportTheStoredFilesOrDropThem)
