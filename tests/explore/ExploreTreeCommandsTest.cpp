@@ -892,6 +892,36 @@ TEST_F(ExploreTreeCommandsTest, ARightClickShowsTheMenuOfTheItemUnderThePointer)
     EXPECT_EQ(Tc().GetSelectedItem(), Root()) << "the right click selects nothing";
 }
 
+TEST_F(ExploreTreeCommandsTest, ShiftF10AndTheMenuKeyOpenTheMenuOfTheSelectedItem)
+{
+    struct Case
+    {
+        WPARAM key;
+        std::set<int> held;
+        UINT message;
+    };
+    Tc().SelectItem(Item(alpha));
+    for (const Case& c : {Case{VK_F10, {static_cast<int>(VK_SHIFT)}, WM_SYSKEYDOWN}, Case{VK_APPS, {}, WM_KEYDOWN}}) {
+        SCOPED_TRACE(c.key);
+        tree->SetContextItem(nullptr);
+        QStringList shown;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (const QAction* action : menu->actions())
+                    shown.push_back(action->text());
+                menu->close();
+            }
+        });
+        closer.start(10);
+        EXPECT_TRUE(Key(c.key, c.held, c.message));
+        closer.stop();
+        EXPECT_EQ(tree->GetContextItem(), Item(alpha));
+        EXPECT_TRUE(shown.contains(QStringLiteral("Search in 'Alpha'...\tCtrl+S / Ctrl+F / F3")));
+    }
+    EXPECT_FALSE(Key(VK_APPS, {static_cast<int>(VK_MENU)})) << "not with Alt";
+}
+
 // ---- Paste and right drops ----
 
 TEST_F(ExploreTreeCommandsTest, PasteHandsTheClipboardsObjectsToTheirOperation)
