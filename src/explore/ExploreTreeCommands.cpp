@@ -40,9 +40,6 @@ namespace {
 using kez::explore::EExploreOperation;
 using kez::explore::SExploreOperationRequest;
 
-constexpr UINT ID_RDRAG_LINK = 32930;
-constexpr UINT ID_RDRAG_CANCEL = 32934;
-
 bool IsLoggedInServerId(std::uint16_t id)
 {
     return id >= 1 && id <= 254;
@@ -90,11 +87,11 @@ void CVExploreViewServersAndFolders::OnPopupTcServersAndFoldersRightDrag(UINT co
 {
     if (!m_pRightDragTarget)
         return;
-    if (commandId == ID_RDRAG_CANCEL || !IsLoggedInServerId(m_pRightDragTarget->GetServerIndex())) {
+    if (commandId == ID_TC_RDRAG_CANCEL || !IsLoggedInServerId(m_pRightDragTarget->GetServerIndex())) {
         ClearRightDragData();
         return;
     }
-    if (commandId == ID_RDRAG_LINK && !m_vecRightDragRows.empty()) {
+    if (commandId == ID_TC_RDRAG_LINK && !m_vecRightDragRows.empty()) {
         // The target goes first, so that nothing started from here sees it again.
         const std::unique_ptr<CRowFiles> target(m_pRightDragTarget);
         m_pRightDragTarget = nullptr;
