@@ -368,7 +368,10 @@ DROPEFFECT CVDropTargetLcFoldersAndFiles::DropFiles(CVListCtrl& list, CVExploreV
     }
     const std::uint16_t source = m_files.GetSourceServerId();
     const bool sameServer = source == target;
-    CRowFiles* targetRow = RowAt(list, list.GetDropHighlight());
+    // A copy: the list may load another folder while the menu shows.
+    const CRowFiles* highlighted = RowAt(list, list.GetDropHighlight());
+    const std::unique_ptr<CRow> targetCopy(highlighted ? highlighted->Clone() : nullptr);
+    const auto* targetRow = dynamic_cast<const CRowFiles*>(targetCopy.get());
     const CUUID targetFolder = TargetFolderOf(list, view);
 
     const DWORD mix = m_files.GetMix(dataObject);
@@ -446,11 +449,9 @@ DROPEFFECT CVDropTargetLcFoldersAndFiles::DropFiles(CVListCtrl& list, CVExploreV
     request.targetFolder = targetFolder;
     request.parent = AfxGetMainWnd();
     if (mode == kModeOverwrite) {
-        // The list may load another folder while the operation asks its questions.
-        const std::unique_ptr<CRow> overwritten(targetRow->Clone());
         request.operation = EExploreOperation::eOverwriteFile;
         request.rows.push_back(const_cast<CRowFiles*>(dragged));
-        request.targetRow = overwritten.get();
+        request.targetRow = targetCopy.get();
         kez::explore::OpenOrReport(request);
         return EndDrop();
     }

@@ -14,6 +14,7 @@
 
 #include <QCursor>
 
+#include <memory>
 #include <vector>
 
 using ClipboardUtility::CClipboardExternalFiles;
@@ -285,7 +286,14 @@ DROPEFFECT CVDropTargetTcServersAndFolders::OnDropEx(CWnd* wnd, COleDataObject* 
         Refuse(*tree);
         return EndDrop();
     }
-    const STarget target{*tree, *view, item, *row};
+    // A copy of the row: the tree may change while a menu shows.
+    const std::unique_ptr<CRow> rowCopy(row->Clone());
+    auto* targetRow = dynamic_cast<CRowFiles*>(rowCopy.get());
+    if (!targetRow) {
+        Refuse(*tree);
+        return EndDrop();
+    }
+    const STarget target{*tree, *view, item, *targetRow};
     const CLIPFORMAT format = m_state.m_usFoundFormat;
     if (format == CF_HDROP)
         return DropExternalFiles(target, dataObject);

@@ -14,8 +14,10 @@
 #include "platform/kezdbi/VDBConstants.h"
 #include "platform/ui/Accelerators.h"
 #include "platform/ui/CmdUI.h"
+#include "platform/ui/Gdi.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuTemplate.h"
+#include "platform/ui/Resources.h"
 #include "platform/ui/WinApp.h"
 #include "platform/win/MessageBox.h"
 #include "preferences/ServerTextColors.h"
@@ -29,10 +31,7 @@
 #include "utilities/TextConversion.h"
 #include "utilities/TextValidators.h"
 
-#include <QAction>
-#include <QMenu>
-#include <QString>
-
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -40,9 +39,6 @@ namespace {
 
 using kez::explore::EExploreOperation;
 using kez::explore::SExploreOperationRequest;
-
-constexpr UINT ID_RDRAG_LINK = 32930;
-constexpr UINT ID_RDRAG_CANCEL = 32934;
 
 bool IsLoggedInServerId(std::uint16_t id)
 {
@@ -91,11 +87,11 @@ void CVExploreViewServersAndFolders::OnPopupTcServersAndFoldersRightDrag(UINT co
 {
     if (!m_pRightDragTarget)
         return;
-    if (commandId == ID_RDRAG_CANCEL || !IsLoggedInServerId(m_pRightDragTarget->GetServerIndex())) {
+    if (commandId == ID_TC_RDRAG_CANCEL || !IsLoggedInServerId(m_pRightDragTarget->GetServerIndex())) {
         ClearRightDragData();
         return;
     }
-    if (commandId == ID_RDRAG_LINK && !m_vecRightDragRows.empty()) {
+    if (commandId == ID_TC_RDRAG_LINK && !m_vecRightDragRows.empty()) {
         // The target goes first, so that nothing started from here sees it again.
         const std::unique_ptr<CRowFiles> target(m_pRightDragTarget);
         m_pRightDragTarget = nullptr;
@@ -154,8 +150,10 @@ bool Available(EExploreOperation operation)
 
 void SetText(CMenu& menu, UINT id, const std::wstring& text)
 {
-    if (QAction* action = menu.GetItemAction(id, MF_BYCOMMAND))
-        action->setText(QString::fromStdWString(text));
+    const UINT state = menu.GetMenuState(id, MF_BYCOMMAND);
+    if (state == 0xFFFFFFFF)
+        return;
+    menu.ModifyMenu(id, MF_BYCOMMAND | MF_STRING | (state & (MF_GRAYED | MF_DISABLED | MF_CHECKED)), id, text.c_str());
 }
 
 void Enable(CMenu& menu, UINT id, bool enable)
@@ -163,12 +161,32 @@ void Enable(CMenu& menu, UINT id, bool enable)
     menu.EnableMenuItem(id, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
 }
 
-void SetDefault(CMenu& menu, UINT id)
+// The menu's bitmaps by map key: a server root's variant of an entry has its key + 1000.
+const std::map<UINT, CBitmap>& MenuBitmaps()
 {
-    QMenu* widget = menu.GetMenuWidget();
-    if (!widget)
-        return;
-    widget->setDefaultAction(id ? menu.GetItemAction(id, MF_BYCOMMAND) : nullptr);
+    static const std::pair<UINT, UINT> kBitmaps[] = {
+        {View::ID_TC_NEW_PROJECT, 181},    {View::ID_TC_NEW_FOLDER, 180}, {View::ID_TC_ARCHIVE, 701},
+        {View::ID_TC_ARCHIVE + 1000, 702}, {View::ID_TC_PROPERTIES, 708}, {View::ID_TC_PROPERTIES + 1000, 709},
+        {View::ID_TC_DELETE, 354},         {View::ID_TC_OWNER, 357},      {View::ID_TC_ACCESS, 358},
+    };
+    // Made once on the GUI thread; a bitmap that cannot be made is left out.
+    static const std::map<UINT, CBitmap> bitmaps = [] {
+        std::map<UINT, CBitmap> made;
+        for (const auto& [key, resource] : kBitmaps) {
+            CBitmap bitmap;
+            if (bitmap.CreateFromPixmap(kez::ui::LoadBitmapPixmap(resource)))
+                made[key] = bitmap;
+        }
+        return made;
+    }();
+    return bitmaps;
+}
+
+void SetBitmap(CMenu& menu, UINT id, UINT key)
+{
+    const auto& bitmaps = MenuBitmaps();
+    if (const auto found = bitmaps.find(key); found != bitmaps.end())
+        menu.SetMenuItemBitmaps(id, MF_BYCOMMAND, &found->second, &found->second);
 }
 
 // The position of the entry that is or holds the command, searched from the last one down.
@@ -384,6 +402,22 @@ bool CVExploreViewServersAndFolders::BuildPopupMenu(CMenu& menu)
     const std::uint16_t serverId = row->GetServerIndex();
     const std::wstring displayName = DisplayNameOf(serverId);
 
+    SetBitmap(m, ID_TC_NEW_PROJECT, ID_TC_NEW_PROJECT);
+    SetBitmap(m, ID_TC_NEW_FOLDER, ID_TC_NEW_FOLDER);
+    if (root) {
+        SetBitmap(m, ID_TC_ARCHIVE, ID_TC_ARCHIVE + 1000);
+        // The properties of a degraded server carry its health: 1 warning, 2 alarm.
+        const unsigned short health = row->HasColumn(kColHealthState) ? row->GetColumn<unsigned short>(kColHealthState)
+                                                                      : static_cast<unsigned short>(0xFFFF);
+        if (health == 1)
+            SetBitmap(m, ID_TC_PROPERTIES, ID_TC_PROPERTIES);
+        else if (health == 2)
+            SetBitmap(m, ID_TC_PROPERTIES, ID_TC_PROPERTIES + 1000);
+    } else {
+        for (UINT id : {ID_TC_ARCHIVE, ID_TC_DELETE, ID_TC_OWNER, ID_TC_ACCESS})
+            SetBitmap(m, id, id);
+    }
+
     DeleteWithSeparatorBefore(m, ID_TC_LOWERCASE);
     std::wstring searchName;
     if (root) {
@@ -477,7 +511,7 @@ bool CVExploreViewServersAndFolders::BuildPopupMenu(CMenu& menu)
     Enable(m, ID_TC_OPEN, !selected);
     if (selected && defaultId == ID_TC_OPEN)
         defaultId = 0;
-    SetDefault(m, defaultId);
+    m.SetDefaultItem(defaultId ? defaultId : 0xFFFFFFFF);
     return true;
 }
 
@@ -496,13 +530,14 @@ void CVExploreViewServersAndFolders::OnUpdateTreeCommand(CCmdUI* pCmdUI)
 {
     if (!pCmdUI)
         return;
-    // A menu item keeps the state the menu was built with.
+    // A menu item keeps the state the menu was built with; a command chosen from it (posted,
+    // so it arrives without a menu) is let through, and its handler checks its item again.
     if (pCmdUI->m_pMenu) {
         const UINT state = pCmdUI->m_pMenu->GetMenuState(pCmdUI->m_nIndex, MF_BYPOSITION);
         pCmdUI->Enable(state != 0xFFFFFFFF && (state & (MF_GRAYED | MF_DISABLED)) == 0);
         return;
     }
-    pCmdUI->Enable(FALSE);
+    pCmdUI->Enable(TRUE);
 }
 
 // ---- Commands ----
@@ -819,6 +854,22 @@ void CVExploreViewServersAndFolders::PasteOnItem(HTREEITEM item)
     }
 }
 
+// ---- Drags out of the tree ----
+
+void CVExploreViewServersAndFolders::OnBegindragTcServersFolders(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    *pResult = 0;
+    const auto* info = reinterpret_cast<const NMTREEVIEW*>(pNMHDR);
+    if (info && GetItemRow(info->itemNew.hItem))
+        ClipboardUtility::CopyOrDragTreeItemRowFiles(m_TcServersAndFolders, info->itemNew.hItem,
+                                                     ClipboardUtility::kOperationNone, true);
+}
+
+void CVExploreViewServersAndFolders::OnBeginrdragTcServersFolders(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    OnBegindragTcServersFolders(pNMHDR, pResult);
+}
+
 // ---- New folders and projects, label editing ----
 
 void CVExploreViewServersAndFolders::NewFolderOrProject(bool project)
@@ -1034,10 +1085,13 @@ BOOL CVExploreViewServersAndFolders::PreTranslateMessage(MSG* pMsg)
     const bool root = row && row->GetUUID().IsNull();
 
     if (m_TcServersAndFolders.IsEditing()) {
-        // The editor takes Return and Escape itself; Return marks the edit as confirmed.
-        if (key == VK_RETURN)
-            m_bLabelEditReturn = true;
-        return base();
+        // Return and Escape end the edit here, before a form's dialog keys can take them;
+        // only Return confirms it.
+        if (pMsg->message != WM_KEYDOWN || (key != VK_RETURN && key != VK_ESCAPE))
+            return base();
+        m_bLabelEditReturn = key == VK_RETURN;
+        m_TcServersAndFolders.EndEditLabelNow(key == VK_ESCAPE ? TRUE : FALSE);
+        return TRUE;
     }
     if ((key == VK_F10 && shift && pMsg->message == WM_SYSKEYDOWN) ||
         (key == VK_APPS && !alt && pMsg->message == WM_KEYDOWN)) {

@@ -151,6 +151,10 @@ ON_NOTIFY(TVN_BEGINLABELEDIT, CVExploreViewServersAndFolders::IDC_TC_SERVERS_AND
 // Tree commands
 ON_NOTIFY(TVN_ENDLABELEDIT, CVExploreViewServersAndFolders::IDC_TC_SERVERS_AND_FOLDERS,
           &CVExploreViewServersAndFolders::OnEndlabeleditTcServersFolders)
+ON_NOTIFY(TVN_BEGINDRAG, CVExploreViewServersAndFolders::IDC_TC_SERVERS_AND_FOLDERS,
+          &CVExploreViewServersAndFolders::OnBegindragTcServersFolders)
+ON_NOTIFY(TVN_BEGINRDRAG, CVExploreViewServersAndFolders::IDC_TC_SERVERS_AND_FOLDERS,
+          &CVExploreViewServersAndFolders::OnBeginrdragTcServersFolders)
 ON_COMMAND_RANGE(kFirstTreeCommand, kLastTreeCommand, &CVExploreViewServersAndFolders::OnPopupTcServersAndFolders)
 ON_COMMAND_RANGE(32935, 32938, &CVExploreViewServersAndFolders::OnPopupDelete)
 ON_COMMAND_RANGE(32865, 32868, &CVExploreViewServersAndFolders::OnPopupTcServersAndFolders)

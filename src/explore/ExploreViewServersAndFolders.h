@@ -265,6 +265,9 @@ protected:
     // Tree commands: the end of a label edit, and the menus' update handler, which keeps
     // the state the menu was built with.
     void OnEndlabeleditTcServersFolders(NMHDR* pNMHDR, LRESULT* pResult);
+    // Drags of an item out of the tree, with either button.
+    void OnBegindragTcServersFolders(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnBeginrdragTcServersFolders(NMHDR* pNMHDR, LRESULT* pResult);
     void OnUpdateTreeCommand(CCmdUI* pCmdUI);
     // What the commands call on the windows around the tree.
     virtual CAutoLoginServers* GetAutoLoginServers();

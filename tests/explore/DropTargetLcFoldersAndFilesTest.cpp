@@ -8,9 +8,15 @@
 #include "support/RecordingWindowTarget.h"
 #include "support/UiTestSupport.h"
 
+#include <QApplication>
+#include <QMenu>
 #include <QMimeData>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -667,6 +673,53 @@ TEST(RightDragMenuTest, TheMenuTellsItsWindowWhenItGoes)
     EXPECT_EQ(posted[0].message, static_cast<UINT>(WM_COMMAND));
     EXPECT_EQ(posted[0].wParam, static_cast<WPARAM>(ID_RIGHTDRAG_CANCEL));
     kez::win::DestroyWindowHandle(handle);
+}
+
+TEST(RightDragMenuTest, AShownMenuKeepsItsEntriesStatesWhateverTheOwnerSays)
+{
+    using namespace kez::explore;
+    // A plain owner has no handlers: its update walk alone would disable every entry.
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, L"Owner", WS_OVERLAPPED | WS_VISIBLE, CRect(0, 0, 200, 200), nullptr, 0));
+    CMenuRightDrag menu;
+    ASSERT_TRUE(menu.Load());
+    menu.GrayItem(ID_RIGHTDRAG_MOVE);
+    menu.SetItemText(ID_RIGHTDRAG_LINK, L"Import here...");
+    std::map<std::wstring, bool> enabled;
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, &enabled] {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!popup || !popup->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        QAction* choice = nullptr;
+        for (QAction* action : popup->actions()) {
+            if (action->isSeparator())
+                continue;
+            enabled[action->text().toStdWString()] = action->isEnabled();
+            if (action->text() == "Import here...")
+                choice = action;
+        }
+        if (choice) {
+            popup->setActiveAction(choice);
+            QTest::keyClick(popup, Qt::Key_Return);
+        } else {
+            popup->close();
+        }
+    });
+    poll->start(5);
+    QTimer::singleShot(5000, [] {
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    EXPECT_EQ(menu.Track(TPM_RETURNCMD | TPM_RIGHTBUTTON, POINT{10, 10}, &owner), ID_RIGHTDRAG_LINK);
+    EXPECT_EQ(enabled, (std::map<std::wstring, bool>{{L"Import here...", true},
+                                                     {L"&Move here...", false},
+                                                     {L"&Duplicate here...", true},
+                                                     {L"&Duplicate with references here...", true},
+                                                     {L"&Cancel", true}}));
+    owner.DestroyWindow();
 }
 
 } // namespace

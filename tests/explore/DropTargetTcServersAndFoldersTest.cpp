@@ -331,4 +331,27 @@ TEST_F(TreeDropTest, DroppingARootOnAnotherReordersTheRootsAndKeepsTheSelection)
     EXPECT_TRUE(operations.opened.empty()) << "reordering opens no operation";
 }
 
+TEST_F(TreeDropTest, ThePointerInTheLastRowScrollsTheTreeAfterTheWait)
+{
+    for (int i = 0; i < 40; ++i)
+        ASSERT_FALSE(studio.AddFolder(CUUID(), ("More" + std::to_string(100 + i)).c_str()).IsNull());
+    tree->Refresh();
+    RECT client{};
+    Tc().GetClientRect(&client);
+    const CPoint lastRow(20, client.bottom - 2);
+    ASSERT_NE(Tc().HitTest(lastRow), nullptr);
+    ASSERT_NE(Tc().HitTest(lastRow), Tc().GetLastVisibleItem()) << "more rows below";
+    const HTREEITEM top = Tc().GetFirstVisibleItem();
+
+    std::unique_ptr<QMimeData> offered = OfferFiles(
+        names[0], {FileRow(Studio(), CUUID("0BADF00D-0000-4000-8000000000000021"), L"f", kTypeImage, alpha)});
+    EXPECT_EQ(Over(*offered, kNoKey, lastRow), DROPEFFECT_MOVE | DROPEFFECT_SCROLL);
+    EXPECT_EQ(Tc().GetFirstVisibleItem(), top) << "nothing scrolls before the wait";
+    EXPECT_TRUE(RunLoopUntil([&] { return target.CVTreeCtrlAutoScroll::IsTimerFired(); }, 5000));
+    COleDataObject object(offered.get());
+    EXPECT_EQ(target.OnDragOver(&Tc(), &object, kNoKey, lastRow), DROPEFFECT_MOVE | DROPEFFECT_SCROLL);
+    EXPECT_NE(Tc().GetFirstVisibleItem(), top);
+    target.OnDragLeave(&Tc());
+}
+
 } // namespace

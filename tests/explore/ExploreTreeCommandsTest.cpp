@@ -6,7 +6,9 @@
 #include "controls/KezDragDrop.h"
 #include "login/AutoLoginServers.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
+#include "platform/ui/Accelerators.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/Ole.h"
 #include "preferences/ServerTextColors.h"
 #include "serverdata/ServerAttachment.h"
 #include "servers/KezDbServer.h"
@@ -15,11 +17,17 @@
 #include "support/TestServerRoot.h"
 #include "support/UiTestSupport.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
@@ -246,8 +254,11 @@ protected:
         if (!Tc().IsEditing() || !editor)
             return false;
         editor->setText(QString::fromStdWString(text));
-        Key(VK_RETURN);
-        return Tc().EndEditLabelNow(FALSE) != FALSE;
+        // Return reaches the view through the key walk first, then ends the edit.
+        kez::ui::InstallPreTranslateWalk();
+        tree->heldKeys.clear();
+        QTest::keyClick(editor, Qt::Key_Return);
+        return !Tc().IsEditing();
     }
     // Runs the loop until the tree edits a label again.
     bool EditingRestarts(int timeoutMs = 5000)
@@ -375,6 +386,30 @@ TEST_F(ExploreTreeCommandsTest, TheMenuOfEachKindOfItemShowsItsEntries)
         if (c.expected != grayed && c.expected != enabled) {
             EXPECT_EQ(entry.text, c.expected);
         }
+    }
+}
+
+TEST_F(ExploreTreeCommandsTest, TheDefaultEntryOpensOrExpands)
+{
+    Tc().Expand(Item(alpha), TVE_EXPAND);
+    struct Case
+    {
+        const char* name;
+        CUUID uuid;
+        bool select;
+        UINT expected;
+    };
+    for (const Case& c :
+         {Case{"expanded", alpha, false, View::ID_TC_EXPAND}, Case{"with a button", inner, false, View::ID_TC_EXPAND},
+          Case{"without a button", data, false, View::ID_TC_OPEN},
+          Case{"selected without a button", data, true, 0xFFFFFFFF}}) {
+        SCOPED_TRACE(c.name);
+        if (c.select)
+            Tc().SelectItem(Item(c.uuid));
+        tree->SetContextItem(Item(c.uuid));
+        CMenu menu;
+        ASSERT_TRUE(tree->BuildPopupMenu(menu));
+        EXPECT_EQ(menu.GetSubMenu(0)->GetDefaultItem(0, FALSE), c.expected);
     }
 }
 
@@ -767,9 +802,10 @@ TEST_F(ExploreTreeCommandsTest, KeysReachTheirCommandsOnTheSelectedItem)
 
     EXPECT_TRUE(Key(VK_F2));
     EXPECT_TRUE(Tc().IsEditing());
-    // Return while editing confirms the edit but is left to the editor.
-    EXPECT_FALSE(Key(VK_RETURN));
-    Tc().EndEditLabelNow(TRUE);
+    // Escape while editing ends the edit without taking the text.
+    EXPECT_TRUE(Key(VK_ESCAPE));
+    EXPECT_FALSE(Tc().IsEditing());
+    EXPECT_EQ(Tc().GetItemText(Item(alpha)), L"Alpha");
     EXPECT_FALSE(Key(VK_F2, {shift}));
     EXPECT_FALSE(Tc().IsEditing());
 
@@ -786,6 +822,104 @@ TEST_F(ExploreTreeCommandsTest, KeysReachTheirCommandsOnTheSelectedItem)
     msg.wParam = '2';
     EXPECT_FALSE(tree->PreTranslateMessage(&msg));
     EXPECT_EQ(ChildNamed(Root(), L"New_Folder"), nullptr);
+}
+
+// ---- The mouse ----
+
+void SendMouse(QWidget* viewport, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint pos)
+{
+    QMouseEvent event(type, QPointF(pos), viewport->mapToGlobal(QPointF(pos)), button, held, {});
+    QCoreApplication::sendEvent(viewport, &event);
+}
+
+TEST_F(ExploreTreeCommandsTest, AnItemDraggedOutOfTheTreeCarriesItsRow)
+{
+    RECT rect{};
+    ASSERT_TRUE(Tc().GetItemRect(Item(alpha), &rect, TRUE));
+    const QPoint start((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    const QPoint end = start + QPoint(QApplication::startDragDistance() + 4, 0);
+    std::vector<CUUID> dragged;
+    SetDragHook([&](const DragRequest& request) {
+        COleDataObject data(request.data);
+        ClipboardUtility::CClipboardKezFiles object;
+        if (ClipboardUtility::ReadKezObjectFromDataObject(data, object, true))
+            for (const CRow* row : object.GetRows())
+                dragged.push_back(dynamic_cast<const CRowFiles&>(*row).GetUUID());
+        return DROPEFFECT_NONE;
+    });
+    QWidget* viewport = Tc().GetView()->viewport();
+    SendMouse(viewport, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, start);
+    SendMouse(viewport, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, end);
+    SendMouse(viewport, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, end);
+    SetDragHook(nullptr);
+    EXPECT_EQ(dragged, std::vector<CUUID>{alpha});
+}
+
+TEST_F(ExploreTreeCommandsTest, ARightClickShowsTheMenuOfTheItemUnderThePointer)
+{
+    RECT rect{};
+    ASSERT_TRUE(Tc().GetItemRect(Item(data), &rect, TRUE));
+    const QPoint point((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    QWidget* viewport = Tc().GetView()->viewport();
+    QCursor::setPos(viewport->mapToGlobal(point));
+    if (QCursor::pos() != viewport->mapToGlobal(point))
+        GTEST_SKIP() << "the platform does not move the pointer";
+
+    // The menu runs modally: a timer reads it and chooses its search entry.
+    const QString search = QStringLiteral("Search in 'data'...\tCtrl+S / Ctrl+F / F3");
+    QStringList shown;
+    QTimer chooser;
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions()) {
+            shown.push_back(action->text());
+            if (action->text() == search)
+                menu->setActiveAction(action);
+        }
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    chooser.start(10);
+    SendMouse(viewport, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, point);
+    SendMouse(viewport, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, point);
+    EXPECT_TRUE(RunLoopUntil([&] { return !tree->searches.empty(); }, 5000)) << shown.join(u'|').toStdString();
+    chooser.stop();
+    EXPECT_EQ(tree->GetContextItem(), Item(data));
+    EXPECT_TRUE(shown.contains(search));
+    ASSERT_EQ(tree->searches.size(), 1u);
+    EXPECT_EQ(tree->searches[0], std::make_pair(serverId, data));
+    EXPECT_EQ(Tc().GetSelectedItem(), Root()) << "the right click selects nothing";
+}
+
+TEST_F(ExploreTreeCommandsTest, ShiftF10AndTheMenuKeyOpenTheMenuOfTheSelectedItem)
+{
+    struct Case
+    {
+        WPARAM key;
+        std::set<int> held;
+        UINT message;
+    };
+    Tc().SelectItem(Item(alpha));
+    for (const Case& c : {Case{VK_F10, {static_cast<int>(VK_SHIFT)}, WM_SYSKEYDOWN}, Case{VK_APPS, {}, WM_KEYDOWN}}) {
+        SCOPED_TRACE(c.key);
+        tree->SetContextItem(nullptr);
+        QStringList shown;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (const QAction* action : menu->actions())
+                    shown.push_back(action->text());
+                menu->close();
+            }
+        });
+        closer.start(10);
+        EXPECT_TRUE(Key(c.key, c.held, c.message));
+        closer.stop();
+        EXPECT_EQ(tree->GetContextItem(), Item(alpha));
+        EXPECT_TRUE(shown.contains(QStringLiteral("Search in 'Alpha'...\tCtrl+S / Ctrl+F / F3")));
+    }
+    EXPECT_FALSE(Key(VK_APPS, {static_cast<int>(VK_MENU)})) << "not with Alt";
 }
 
 // ---- Paste and right drops ----
@@ -863,6 +997,17 @@ TEST_F(ExploreTreeCommandsTest, BetweenServersOnlyCopiesGoAndADirectCopyIsOffere
     EXPECT_EQ(boxes.Last().text, L"The file on the clipboard is from another server.\nIt is not possible to link or "
                                  L"move files from one server to another.");
 
+    boxes.Clear();
+    ClipboardUtility::CClipboardKezFiles two(displayName, ClipboardUtility::kOperationLink, false);
+    two.AddRow(*tree->GetItemRow(Item(inner)));
+    two.AddRow(*tree->GetItemRow(Item(data)));
+    ASSERT_TRUE(ClipboardUtility::PutOnClipboardOrDrag(two, false, nullptr));
+    tree->PasteOnItem(target);
+    EXPECT_TRUE(operations.opened.empty());
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, L"The files on the clipboard are from another server.\nIt is not possible to link "
+                                 L"or move files from one server to another.");
+
     // With two servers the direct copy of a folder is offered; its targets are asked later.
     tree->SetContextItem(Item(alpha));
     CMenu menu;
@@ -873,6 +1018,49 @@ TEST_F(ExploreTreeCommandsTest, BetweenServersOnlyCopiesGoAndADirectCopyIsOffere
     EXPECT_EQ(operations.opened[0].operation, EExploreOperation::eDeployDirectCopy);
     EXPECT_EQ(operations.opened[0].targetServerId, 0);
     EXPECT_TRUE(operations.opened[0].targetFolder.IsNull());
+}
+
+TEST_F(ExploreTreeCommandsTest, ArchivesOnTheClipboardAreImportedIntoTheItem)
+{
+    const std::string home = std::getenv("HOME");
+    const std::string archive = home + "/shots.kza";
+    std::ofstream(archive) << "archive";
+    const std::wstring archivePath(archive.begin(), archive.end());
+    const auto pasteEntry = [&](HTREEITEM item) {
+        tree->SetContextItem(item);
+        CMenu menu;
+        EXPECT_TRUE(tree->BuildPopupMenu(menu));
+        return EntryOf(*menu.GetSubMenu(0), View::ID_TC_PASTE);
+    };
+
+    // A whole archive.
+    ASSERT_TRUE(ClipboardUtility::CopyOrDragRowArchive(CRowExternalFile(archivePath), ClipboardUtility::kOperationNone,
+                                                       false, nullptr));
+    EXPECT_EQ(pasteEntry(Item(alpha)).text, L"&Paste (Import archive 'shots.kza')...\tCtrl+V");
+    tree->PasteOnItem(Item(alpha));
+    ASSERT_EQ(operations.opened.size(), 1u);
+    EXPECT_EQ(operations.opened[0].operation, EExploreOperation::eArchiveImport);
+    EXPECT_EQ(operations.opened[0].archiveFile, archivePath);
+    EXPECT_EQ(operations.opened[0].targetFolder, alpha);
+
+    // Objects out of an archive, also into a root.
+    operations.opened.clear();
+    ClipboardUtility::CClipboardKezFiles objects(archivePath, ClipboardUtility::kOperationNone, true);
+    objects.AddRow(CRowFiles(0, inner, L"Inner", CRowFiles::kTypeFolder, 0, false));
+    ASSERT_TRUE(ClipboardUtility::PutOnClipboardOrDrag(objects, false, nullptr));
+    EXPECT_EQ(pasteEntry(Root()).text, L"&Paste (Import from archive 'shots.kza')...\tCtrl+V");
+    tree->PasteOnItem(Root());
+    ASSERT_EQ(operations.opened.size(), 1u);
+    EXPECT_EQ(operations.opened[0].operation, EExploreOperation::eArchiveImport);
+    EXPECT_EQ(operations.opened[0].rows, std::vector<CUUID>{inner});
+    EXPECT_EQ(operations.opened[0].archiveFile, archivePath);
+    EXPECT_TRUE(operations.opened[0].targetFolder.IsNull());
+
+    // An archive file that is not there offers nothing.
+    ClipboardUtility::CClipboardKezFiles missing(archivePath + L".gone", ClipboardUtility::kOperationNone, true);
+    missing.AddRow(CRowFiles(0, inner, L"Inner", CRowFiles::kTypeFolder, 0, false));
+    ASSERT_TRUE(ClipboardUtility::PutOnClipboardOrDrag(missing, false, nullptr));
+    EXPECT_FALSE(pasteEntry(Item(alpha)).present);
 }
 
 TEST_F(ExploreTreeCommandsTest, RightDropCommandsImportTheStoredFilesOrDropThem)

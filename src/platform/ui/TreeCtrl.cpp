@@ -2,6 +2,7 @@
 
 #include "platform/ui/Gdi.h"
 #include "platform/ui/ImageList.h"
+#include "platform/ui/ListViewDefs.h"
 #include "platform/ui/TreeCtrlModel.h"
 #include "platform/win/Messages.h"
 
@@ -12,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTreeView>
@@ -88,6 +90,8 @@ public:
     {
         if (!m_tree)
             return false;
+        if (watched == m_view->viewport() && OnDragOrClick(event))
+            return true;
         if (watched == m_view->viewport() &&
             (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
             auto* mouse = static_cast<QMouseEvent*>(event);
@@ -115,6 +119,71 @@ public:
     }
 
 private:
+    // A press on an item that moves far enough with its button held begins a drag of that
+    // item (TVN_BEGINDRAG, or TVN_BEGINRDRAG for the right button); a release without a
+    // drag is a click (NM_CLICK, NM_RCLICK), told after the view has handled it. A right
+    // press leaves the selection alone. True when the view must not see the event.
+    bool OnDragOrClick(QEvent* event)
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+            return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint pos = mouse->position().toPoint();
+        if (type == QEvent::MouseButtonPress) {
+            if (mouse->button() != Qt::LeftButton && mouse->button() != Qt::RightButton)
+                return false;
+            UINT flags = 0;
+            HTREEITEM hit = m_tree->HitTest(CPoint(pos.x(), pos.y()), &flags);
+            m_pressButton = mouse->button();
+            m_pressPos = pos;
+            m_pressItem = (hit && (flags & TVHT_ONITEM)) ? hit : nullptr;
+            m_dragStarted = false;
+            return mouse->button() == Qt::RightButton;
+        }
+        if (type == QEvent::MouseMove) {
+            if (m_pressButton == Qt::NoButton || !m_pressItem || !(mouse->buttons() & m_pressButton))
+                return false;
+            if (!m_dragStarted && (pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+                m_dragStarted = true;
+                // The item may have gone since the press.
+                if (TreeNode* node = m_tree->NodeOf(m_pressItem)) {
+                    NMTREEVIEWW nm;
+                    nm.hdr.code = m_pressButton == Qt::RightButton ? TVN_BEGINRDRAG : TVN_BEGINDRAG;
+                    nm.itemNew.mask = TVIF_HANDLE | TVIF_PARAM | TVIF_STATE;
+                    nm.itemNew.hItem = m_pressItem;
+                    nm.itemNew.lParam = node->data;
+                    nm.itemNew.state = node->state;
+                    nm.ptDrag = POINT{m_pressPos.x(), m_pressPos.y()};
+                    m_tree->SendNotify(nm.hdr);
+                }
+            }
+            // A drag moves its item; it does not move the selection.
+            return true;
+        }
+        if (mouse->button() != m_pressButton)
+            return false;
+        const bool dragged = m_dragStarted;
+        const UINT code = m_pressButton == Qt::RightButton ? NM_RCLICK : NM_CLICK;
+        m_pressButton = Qt::NoButton;
+        m_pressItem = nullptr;
+        m_dragStarted = false;
+        if (dragged)
+            return code == NM_RCLICK;
+        QPointer<TreeCtrlBridge> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self, code] {
+                if (!self || !self->m_tree)
+                    return;
+                NMHDR hdr{};
+                hdr.code = code;
+                self->m_tree->SendNotify(hdr);
+            },
+            Qt::QueuedConnection);
+        return code == NM_RCLICK;
+    }
+
     bool OnKey(QKeyEvent* key)
     {
         if (m_tree->m_editing)
@@ -169,6 +238,10 @@ private:
 
     CTreeCtrl* m_tree;
     QTreeView* m_view;
+    Qt::MouseButton m_pressButton = Qt::NoButton;
+    QPoint m_pressPos;
+    HTREEITEM m_pressItem = nullptr;
+    bool m_dragStarted = false;
 };
 
 } // namespace kez::ui

@@ -1,16 +1,21 @@
 #include "platform/ui/TreeCtrl.h"
 #include "platform/ui/ImageList.h"
+#include "platform/ui/ListViewDefs.h"
 #include "platform/ui/MessageMap.h"
 #include "platform/ui/Wnd.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -30,6 +35,8 @@ public:
     bool refuseEdit = false;
     bool keepEdit = true;
     std::vector<std::wstring> editEnds;
+    // The items and press points of begun drags, by code.
+    std::vector<std::tuple<UINT, HTREEITEM, POINT>> drags;
     // Fills an item's children when it first opens.
     CTreeCtrl* lazyTree = nullptr;
     HTREEITEM lazyItem = nullptr;
@@ -52,6 +59,12 @@ public:
         }
         case TVN_SELCHANGING:
             return reinterpret_cast<NMTREEVIEW*>(hdr)->itemNew.hItem == vetoSelect && vetoSelect ? 1 : 0;
+        case TVN_BEGINDRAG:
+        case TVN_BEGINRDRAG: {
+            auto* nm = reinterpret_cast<NMTREEVIEW*>(hdr);
+            drags.emplace_back(hdr->code, nm->itemNew.hItem, nm->ptDrag);
+            return 0;
+        }
         case TVN_BEGINLABELEDIT:
             return refuseEdit ? 1 : 0;
         case TVN_ENDLABELEDIT: {
@@ -270,6 +283,68 @@ TEST_F(TreeCtrlTest, SelectionFollowsClicksUnlessRefused)
     // Collapsing over the selection moves it to the collapsed item.
     ASSERT_TRUE(tree.Expand(a, TVE_COLLAPSE));
     EXPECT_EQ(tree.GetSelectedItem(), a);
+}
+
+// Sends a mouse event with the buttons held to the tree's viewport.
+void SendMouse(QTreeView* view, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint pos)
+{
+    QMouseEvent event(type, QPointF(pos), view->viewport()->mapToGlobal(QPointF(pos)), button, held, {});
+    QCoreApplication::sendEvent(view->viewport(), &event);
+}
+
+TEST_F(TreeCtrlTest, DragsBeginOnItemsAndClicksAreToldAfterwards)
+{
+    Fill();
+    ASSERT_TRUE(tree.SelectItem(c));
+    QTreeView* view = View();
+    const int far = QApplication::startDragDistance() + 2;
+    struct Case
+    {
+        Qt::MouseButton button;
+        UINT code;
+    };
+    for (const Case& k : {Case{Qt::LeftButton, TVN_BEGINDRAG}, Case{Qt::RightButton, TVN_BEGINRDRAG}}) {
+        SCOPED_TRACE(k.code);
+        ASSERT_TRUE(tree.SelectItem(c));
+        parent.drags.clear();
+        parent.codes.clear();
+        const QPoint start = Center(a);
+        SendMouse(view, QEvent::MouseButtonPress, k.button, k.button, start);
+        SendMouse(view, QEvent::MouseMove, Qt::NoButton, k.button, start + QPoint(0, 1));
+        EXPECT_TRUE(parent.drags.empty()) << "not far enough";
+        SendMouse(view, QEvent::MouseMove, Qt::NoButton, k.button, start + QPoint(far, 0));
+        SendMouse(view, QEvent::MouseMove, Qt::NoButton, k.button, start + QPoint(far, 4));
+        ASSERT_EQ(parent.drags.size(), 1u) << "one drag per press";
+        EXPECT_EQ(std::get<0>(parent.drags[0]), k.code);
+        EXPECT_EQ(std::get<1>(parent.drags[0]), a);
+        EXPECT_EQ(std::get<2>(parent.drags[0]).x, start.x());
+        SendMouse(view, QEvent::MouseButtonRelease, k.button, Qt::NoButton, start + QPoint(far, 4));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(std::count(parent.codes.begin(), parent.codes.end(), NM_CLICK) +
+                      std::count(parent.codes.begin(), parent.codes.end(), NM_RCLICK),
+                  0)
+            << "a drag ends without a click";
+        if (k.button == Qt::RightButton) {
+            EXPECT_EQ(tree.GetSelectedItem(), c) << "a right drag does not select";
+        }
+    }
+    ASSERT_TRUE(tree.SelectItem(c));
+
+    // A right click is told after the event and leaves the selection where it was.
+    parent.codes.clear();
+    SendMouse(view, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, Center(b));
+    SendMouse(view, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, Center(b));
+    EXPECT_EQ(std::count(parent.codes.begin(), parent.codes.end(), NM_RCLICK), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(std::count(parent.codes.begin(), parent.codes.end(), NM_RCLICK), 1);
+    EXPECT_EQ(tree.GetSelectedItem(), c);
+    // A press beside the rows drags nothing.
+    parent.drags.clear();
+    const QPoint empty(5, view->viewport()->height() - 3);
+    SendMouse(view, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, empty);
+    SendMouse(view, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, empty + QPoint(far, 0));
+    SendMouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, empty + QPoint(far, 0));
+    EXPECT_TRUE(parent.drags.empty());
 }
 
 TEST_F(TreeCtrlTest, HitTestNamesThePartsOfARow)
