@@ -202,9 +202,11 @@ public:
     static unsigned AvailabilityCheckThreadFunction(void* pThread);
     static unsigned AutoLoginThreadFunction(void* pThread);
     // The thread's name and dialog, then the job.
-    static unsigned RunJobOnThread(void* pThread, unsigned (CDlgAutoLogin::*job)());
-    unsigned CheckAvailability();
-    unsigned AutoLogin();
+    static unsigned RunJobOnThread(void* pThread, unsigned (CDlgAutoLogin::*job)(HANDLE));
+    // Each job is given its thread's stop event: the rendezvous itself is already gone from
+    // the dialog while the destructor waits for the job.
+    unsigned CheckAvailability(HANDLE stop);
+    unsigned AutoLogin(HANDLE stop);
     CKezDbServer* LoginServerRow(CRowServerCheckableIS& row, unsigned short usPort, int& reason, std::wstring& detail);
 
 private:

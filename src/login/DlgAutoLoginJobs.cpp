@@ -215,7 +215,7 @@ std::wstring CDlgAutoLogin::GetLoginFailureText(int reason, const std::wstring& 
     return text;
 }
 
-unsigned CDlgAutoLogin::RunJobOnThread(void* pThread, unsigned (CDlgAutoLogin::*job)())
+unsigned CDlgAutoLogin::RunJobOnThread(void* pThread, unsigned (CDlgAutoLogin::*job)(HANDLE))
 {
     auto* thread = static_cast<RendezVous::CBaseThread*>(pThread);
     if (thread == nullptr) {
@@ -228,7 +228,7 @@ unsigned CDlgAutoLogin::RunJobOnThread(void* pThread, unsigned (CDlgAutoLogin::*
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"Failed Assertion", true);
         return 0;
     }
-    return (dialog->*job)();
+    return (dialog->*job)(thread->GetStopEvent());
 }
 
 unsigned CDlgAutoLogin::AvailabilityCheckThreadFunction(void* pThread)
@@ -241,7 +241,7 @@ unsigned CDlgAutoLogin::AutoLoginThreadFunction(void* pThread)
     return RunJobOnThread(pThread, &CDlgAutoLogin::AutoLogin);
 }
 
-unsigned CDlgAutoLogin::CheckAvailability()
+unsigned CDlgAutoLogin::CheckAvailability(HANDLE stop)
 {
     COptionsGeneralLogin* login = CKezDbManagerOptions::GetInstance()->GetOptionsGeneralLogin();
     const bool probing = login->CopyValue<bool>(COptionsGeneralLogin::idAutoLoginCheckAvailability);
@@ -319,7 +319,6 @@ unsigned CDlgAutoLogin::CheckAvailability()
         }
     });
     const std::wstring appName = GetApplicationName() + L" availability check";
-    const HANDLE stop = m_pRendezVous->GetStopEvent();
     std::uint64_t started = 0;
     std::uint64_t available = 0;
     bool anyUnchecked = false;
@@ -484,7 +483,7 @@ unsigned CDlgAutoLogin::CheckAvailability()
     return 0;
 }
 
-unsigned CDlgAutoLogin::AutoLogin()
+unsigned CDlgAutoLogin::AutoLogin(HANDLE stop)
 {
     std::uint64_t rows = 0;
     OnUi([&] {
@@ -503,7 +502,6 @@ unsigned CDlgAutoLogin::AutoLogin()
     std::set<std::wstring> partners;
     std::uint64_t errors = 0;
     bool cancelled = false;
-    const HANDLE stop = m_pRendezVous->GetStopEvent();
     for (std::uint64_t i = 0; i < rows; ++i) {
         if (IsStopped(stop)) {
             cancelled = true;
