@@ -321,8 +321,8 @@ DROPEFFECT CVDropTargetTcServersAndFolders::DropExternalFiles(const STarget& tar
         return EndDrop();
     }
     if (m_state.m_bRightButtonDrag) {
-        // The choice goes to the view's right-drop command at once: a command posted to the
-        // view would meet its update handler, which enables nothing outside a menu.
+        // The choice, or "&Cancel" for none, goes to the view's right-drop command at once,
+        // so the files kept for it never outlive the drop.
         CMenuRightDrag menu;
         if (LoadImportMenu(menu, L"Import here...")) {
             target.view.SetRightDragData(target.item, files.GetRows());
