@@ -1,5 +1,7 @@
 #include "explore/ExploreView.h"
 
+#include "ExploreViewFixture.h"
+
 #include "abstractdata/RowExternalFile.h"
 #include "abstractdata/RowFilesForVListCtrl.h"
 #include "abstractdata/VListCtrlColorInfo.h"
@@ -51,7 +53,6 @@ using kez::explore::EExploreOperation;
 
 namespace {
 
-constexpr std::uint32_t kLoginMask = 0x43F;
 constexpr std::uint16_t kTypeScene = 48;
 
 std::wstring Wide(const char* text)
@@ -87,46 +88,16 @@ public:
 // The application with a logged-in embedded server "Studio" and a main frame whose explore
 // frame holds the list; the folder "shots" holds two files, a corrupt one, a file linked
 // into a second folder and a subfolder.
-class ExploreViewMenuTest : public kez::test::ShellAppTest
+class ExploreViewMenuTest : public kez::test::ExploreViewFixture
 {
 protected:
     void SetUp() override
     {
-        ShellAppTest::SetUp();
-        CVDBConstants::DBERROR error;
-        ASSERT_TRUE(kez::engine::ServerConnector::CreateServer(
-            {"LOCALHOST", "Studio", kez::test::kPort, kez::test::kAdminPassword}, error))
-            << error.GetText();
-        ASSERT_TRUE(Start());
-        previousWindows = kez::explore::InstallExploreWindows();
+        ExploreViewFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         previousOperations = kez::explore::SetExploreOperations(&operations);
-
-        connection = std::make_unique<CKezDbServer>(
-            L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
-            static_cast<CKezDbI::eReceiveNotification>(kLoginMask), L"NULL", 15000, true);
-        ASSERT_TRUE(connection->OpenServerAny(L"Studio", L"localhost", kez::test::kPort))
-            << connection->GetLastErrorStr();
-        ASSERT_TRUE(connection->DoLogin(L"Administrator", Wide(kez::test::kAdminPassword)));
-        ASSERT_TRUE(app->AddToAvailableServers(connection.get(), false));
-        ASSERT_FALSE(frame.attached.empty());
-        serverId = frame.attached.front();
-        ASSERT_TRUE(KezServerData::AttachServer(*connection, serverId));
-
-        ASSERT_TRUE(kez::engine::ServerConnector::Connect("LOCALHOST", "Studio", kez::test::kPort, engine, error));
-        kez::engine::SessionOpenRequest request;
-        request.appName = "explore menu test";
-        ASSERT_TRUE(engine->OpenSession(request, session, error));
-        kez::engine::UserRecord user;
-        ASSERT_TRUE(engine->Login(session, "Administrator", kez::test::kAdminPassword, user, error));
-
-        mainFrame = new CMainFrame;
-        ASSERT_TRUE(mainFrame->LoadMainFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
-        mainFrame->ShowWindow(SW_SHOW);
-        explore = mainFrame->GetExploreFrame();
-        ASSERT_NE(explore, nullptr);
-        view = CVExploreView::GetFromFrame(explore);
-        ASSERT_NE(view, nullptr);
-
+        CVDBConstants::DBERROR error;
         // The clipboard is the process's: what an earlier test left there is gone.
         QGuiApplication::clipboard()->clear();
         shots = AddContainer(CUUID(), "shots", 1);
@@ -141,33 +112,7 @@ protected:
     void TearDown() override
     {
         kez::explore::SetExploreOperations(previousOperations);
-        if (mainFrame)
-            mainFrame->DestroyWindow();
-        else if (connection)
-            CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(connection.get()));
-        if (mainFrame)
-            connection.release();
-        if (engine && session)
-            engine->CloseSession(session, true);
-        engine.reset();
-        kez::shell::SetExploreWindows(previousWindows);
-        ShellAppTest::TearDown();
-        connection.reset();
-    }
-
-    CUUID AddContainer(const CUUID& parent, const std::string& name, std::uint16_t type)
-    {
-        CVDBConstants::DBERROR error;
-        CUUID uuid;
-        EXPECT_TRUE(engine->AddContainer(session, parent, name, type, uuid, error)) << error.GetText();
-        return uuid;
-    }
-    std::vector<CUUID> AddFiles(const CUUID& folder, const std::vector<kez::engine::NewFileRecord>& records)
-    {
-        CVDBConstants::DBERROR error;
-        std::vector<CUUID> uuids;
-        EXPECT_TRUE(engine->AddFiles(session, folder, records, uuids, error)) << error.GetText();
-        return uuids;
+        ExploreViewFixture::TearDown();
     }
 
     // Pumps the idle work (the server's notifications among it) until the condition holds.
@@ -194,13 +139,6 @@ protected:
             if (const auto* file = dynamic_cast<const CRowFiles*>(rows[i]); file && file->GetName().GetText() == name)
                 return static_cast<int>(i);
         return -1;
-    }
-    CRowFilesForVListCtrlIIS* Row(const std::wstring& name) const
-    {
-        const int item = Item(name);
-        return item < 0 ? nullptr
-                        : dynamic_cast<CRowFilesForVListCtrlIIS*>(
-                              view->GetListCtrl().GetRowAt(static_cast<std::uint64_t>(item)));
     }
     void Select(const std::vector<std::wstring>& names)
     {
@@ -270,17 +208,8 @@ protected:
 
     CRecordingOperations operations;
     kez::explore::IExploreOperations* previousOperations = nullptr;
-    kez::shell::IExploreWindows* previousWindows = nullptr;
-    std::unique_ptr<CKezDbServer> connection;
-    std::uint16_t serverId = 0;
-    std::shared_ptr<kez::engine::IServerEngine> engine;
-    kez::engine::SessionId session = 0;
-    CMainFrame* mainFrame = nullptr;
-    CVExploreFrame* explore = nullptr;
-    CVExploreView* view = nullptr;
     CUUID shots, other, sub, linked;
     std::vector<CUUID> files;
-    kez::test::TestServerRoot root{"naming"};
 };
 
 TEST_F(ExploreViewMenuTest, ItemsFollowTheSelection)

@@ -1,5 +1,7 @@
 #include "explore/ExploreView.h"
 
+#include "ExploreViewFixture.h"
+
 #include "abstractdata/RowFilesForVListCtrl.h"
 #include "abstractdata/RowFilesForVListCtrlHelper.h"
 #include "abstractdata/VListCtrlColorInfo.h"
@@ -36,14 +38,8 @@ using kez::ui::test::RunLoopUntil;
 
 namespace {
 
-constexpr std::uint32_t kLoginMask = 0x43F;
 constexpr std::uint16_t kTypeScene = 48;
 constexpr std::uint16_t kTypeImage = 49;
-
-std::wstring Wide(const char* text)
-{
-    return std::wstring(text, text + std::char_traits<char>::length(text));
-}
 
 // The threads of this process.
 std::size_t ThreadCount()
@@ -69,83 +65,9 @@ kez::engine::NewFileRecord File(const std::string& name, std::uint16_t type, std
     return file;
 }
 
-// The application with a logged-in embedded server "Studio" and a main frame whose explore
-// frame holds the list.
-class ExploreViewTest : public kez::test::ShellAppTest
+class ExploreViewTest : public kez::test::ExploreViewFixture
 {
 protected:
-    void SetUp() override
-    {
-        ShellAppTest::SetUp();
-        CVDBConstants::DBERROR error;
-        ASSERT_TRUE(kez::engine::ServerConnector::CreateServer(
-            {"LOCALHOST", "Studio", kez::test::kPort, kez::test::kAdminPassword}, error))
-            << error.GetText();
-        ASSERT_TRUE(Start());
-        previousWindows = kez::explore::InstallExploreWindows();
-
-        connection = std::make_unique<CKezDbServer>(
-            L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
-            static_cast<CKezDbI::eReceiveNotification>(kLoginMask), L"NULL", 15000, true);
-        ASSERT_TRUE(connection->OpenServerAny(L"Studio", L"localhost", kez::test::kPort))
-            << connection->GetLastErrorStr();
-        ASSERT_TRUE(connection->DoLogin(L"Administrator", Wide(kez::test::kAdminPassword)));
-        ASSERT_TRUE(app->AddToAvailableServers(connection.get(), false));
-        ASSERT_FALSE(frame.attached.empty());
-        serverId = frame.attached.front();
-        ASSERT_TRUE(KezServerData::AttachServer(*connection, serverId));
-
-        ASSERT_TRUE(kez::engine::ServerConnector::Connect("LOCALHOST", "Studio", kez::test::kPort, engine, error));
-        kez::engine::SessionOpenRequest request;
-        request.appName = "explore test";
-        ASSERT_TRUE(engine->OpenSession(request, session, error));
-        kez::engine::UserRecord user;
-        ASSERT_TRUE(engine->Login(session, "Administrator", kez::test::kAdminPassword, user, error));
-
-        mainFrame = new CMainFrame;
-        ASSERT_TRUE(mainFrame->LoadMainFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
-        mainFrame->ShowWindow(SW_SHOW);
-        explore = mainFrame->GetExploreFrame();
-        ASSERT_NE(explore, nullptr);
-        view = CVExploreView::GetFromFrame(explore);
-        ASSERT_NE(view, nullptr);
-    }
-
-    void TearDown() override
-    {
-        // The main frame detaches and deletes every logged-in server as it goes.
-        if (mainFrame)
-            mainFrame->DestroyWindow();
-        else if (connection)
-            CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(connection.get()));
-        else
-            connection.reset();
-        if (mainFrame)
-            connection.release();
-        if (engine && session)
-            engine->CloseSession(session, true);
-        engine.reset();
-        kez::shell::SetExploreWindows(previousWindows);
-        ShellAppTest::TearDown();
-        connection.reset();
-    }
-
-    CUUID AddContainer(const CUUID& parent, const std::string& name, std::uint16_t type)
-    {
-        CVDBConstants::DBERROR error;
-        CUUID uuid;
-        EXPECT_TRUE(engine->AddContainer(session, parent, name, type, uuid, error)) << error.GetText();
-        return uuid;
-    }
-
-    std::vector<CUUID> AddFiles(const CUUID& folder, const std::vector<kez::engine::NewFileRecord>& files)
-    {
-        CVDBConstants::DBERROR error;
-        std::vector<CUUID> uuids;
-        EXPECT_TRUE(engine->AddFiles(session, folder, files, uuids, error)) << error.GetText();
-        return uuids;
-    }
-
     std::vector<CUUID> AddManyFiles(const CUUID& folder, int count, const std::string& prefix)
     {
         std::vector<kez::engine::NewFileRecord> files;
@@ -153,55 +75,6 @@ protected:
             files.push_back(File(prefix + std::to_string(i) + ".scn", kTypeScene, 100 + i));
         return AddFiles(folder, files);
     }
-
-    // Selects the container as the tree does and waits for the load to end.
-    bool Load(const CUUID& folder)
-    {
-        view->LoadInternal(serverId, folder, true, false, false, 4, 4);
-        return WaitForLoad();
-    }
-    bool WaitForLoad(int timeoutMs = 20000)
-    {
-        return RunLoopUntil(
-            [this] {
-                app->OnIdle(0);
-                return !view->IsLoading();
-            },
-            timeoutMs);
-    }
-
-    std::vector<std::wstring> Names() const
-    {
-        std::vector<std::wstring> names;
-        for (const CRowForVListCtrl* row : view->GetListCtrl().GetRows())
-            if (const auto* file = dynamic_cast<const CRowFiles*>(row))
-                names.push_back(file->GetName().GetText());
-        return names;
-    }
-    CRowFilesForVListCtrlIIS* Row(const std::wstring& name) const
-    {
-        for (CRowForVListCtrl* row : view->GetListCtrl().GetRows()) {
-            auto* file = dynamic_cast<CRowFilesForVListCtrlIIS*>(row);
-            if (file && file->GetName().GetText() == name)
-                return file;
-        }
-        return nullptr;
-    }
-    CVExploreToolBarFoldersAndFiles* ToolBar() const
-    {
-        return dynamic_cast<CVExploreToolBarFoldersAndFiles*>(
-            CVExploreDockablePanesManager::GetToolBarFoldersAndFiles(CVExploreFrame::GetExplorePanesManager(explore)));
-    }
-
-    kez::shell::IExploreWindows* previousWindows = nullptr;
-    std::unique_ptr<CKezDbServer> connection;
-    std::uint16_t serverId = 0;
-    std::shared_ptr<kez::engine::IServerEngine> engine;
-    kez::engine::SessionId session = 0;
-    CMainFrame* mainFrame = nullptr;
-    CVExploreFrame* explore = nullptr;
-    CVExploreView* view = nullptr;
-    kez::test::TestServerRoot root{"naming"};
 };
 
 TEST(ExploreViewCountTextTest, CountsReadAsThePartsTheyHold)
