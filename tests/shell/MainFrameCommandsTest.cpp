@@ -1,4 +1,6 @@
 #include "FakeFeatureWindows.h"
+
+#include "MainFrameFixture.h"
 #include "PaneTestClasses.h"
 #include "controls/WindowsManager.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
@@ -31,8 +33,6 @@
 using kez::ui::test::RunLoopUntil;
 
 namespace {
-
-constexpr DWORD kMainFrameStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE;
 
 // The commands that open a feature window through its seam, with the window they check.
 struct SFeatureCommand
@@ -119,29 +119,16 @@ void UpdatePopups(CMenu* menu, CCmdTarget* target)
     }
 }
 
-class MainFrameCommandsTest : public ::testing::Test
+class MainFrameCommandsTest : public kez::test::MainFrameFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(kez::shell::IsMainMenuRegistered());
-        KezDebug::GetRecordingErrorReportUi().Reset();
-        KezDebug::GetRecordingErrorReportUi().SetEcho(false);
-        frame = new CMainFrame;
-        ASSERT_TRUE(frame->LoadMainFrame(IDR_MAINFRAME, kMainFrameStyle));
-        frame->MoveWindow(0, 0, 1200, 800);
-        frame->ShowWindow(SW_SHOW);
-        hFrame = frame->GetSafeHwnd();
-    }
     void TearDown() override
     {
         const unsigned sheet = IDW_MANAGED_PREFERENCES;
         if (CWnd* open = CVWindowsManager::GetManagedWnd(&sheet))
             open->DestroyWindow();
-        if (::IsWindow(hFrame))
-            frame->DestroyWindow();
+        MainFrameFixture::TearDown();
         EXPECT_TRUE(CVWindowsManager::HasNoManagedWindows());
-        KezDebug::GetRecordingErrorReportUi().SetEcho(true);
     }
 
     // MF_GRAYED clear, MF_CHECKED set, after the update pass.
@@ -158,8 +145,6 @@ protected:
 
     kez::test::FakeFeatureWindows windows;
     kez::test::MessageBoxResponder boxes;
-    CMainFrame* frame = nullptr;
-    HWND hFrame = nullptr;
 };
 
 TEST_F(MainFrameCommandsTest, EachFeatureCommandReachesItsWindowWithTheFrameAsParent)

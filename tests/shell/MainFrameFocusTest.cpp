@@ -1,4 +1,5 @@
 #include "FakeFeatureWindows.h"
+#include "MainFrameFixture.h"
 #include "platform/ui/Edit.h"
 #include "platform/win/Messages.h"
 #include "shell/MainFrame.h"
@@ -16,23 +17,16 @@
 
 namespace {
 
-constexpr DWORD kMainFrameStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE;
-
 // A main frame whose explorer toolbar, tree and list, and a chat frame in the chat pane,
 // each hold edits that take the focus.
-class MainFrameFocusTest : public ::testing::Test
+class MainFrameFocusTest : public kez::test::MainFrameFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(kez::shell::IsMainMenuRegistered());
-        KezDebug::GetRecordingErrorReportUi().Reset();
-        KezDebug::GetRecordingErrorReportUi().SetEcho(false);
-        frame = new CMainFrame;
-        ASSERT_TRUE(frame->LoadMainFrame(IDR_MAINFRAME, kMainFrameStyle));
-        frame->MoveWindow(0, 0, 1200, 800);
-        frame->ShowWindow(SW_SHOW);
-        hFrame = frame->GetSafeHwnd();
+        MainFrameFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         CVExploreFrame* explore = frame->GetExploreFrame();
         toolBar = CVExploreDockablePanesManager::GetToolBar(CVExploreFrame::GetExplorePanesManager(explore),
                                                             ID_VIEW_TOOLBAR_SERVERS_AND_FOLDERS);
@@ -64,9 +58,7 @@ protected:
         for (CWnd* wnd : made)
             if (wnd->GetSafeHwnd())
                 wnd->DestroyWindow();
-        if (::IsWindow(hFrame))
-            frame->DestroyWindow();
-        KezDebug::GetRecordingErrorReportUi().SetEcho(true);
+        MainFrameFixture::TearDown();
     }
 
     static void MakeEdit(CEdit& edit, CWnd* parent)
@@ -93,8 +85,6 @@ protected:
     }
 
     kez::test::FakeFeatureWindows windows;
-    CMainFrame* frame = nullptr;
-    HWND hFrame = nullptr;
     CMFCToolBar* toolBar = nullptr;
     CWnd* tree = nullptr;
     CWnd* list = nullptr;

@@ -1,5 +1,7 @@
 #include "shell/MainFrame.h"
 
+#include "MainFrameFixture.h"
+
 #include "abstractdata/RowLog.h"
 #include "controls/WindowsManager.h"
 #include "platform/win/Messages.h"
@@ -24,8 +26,6 @@
 using kez::ui::test::RunLoopUntil;
 
 namespace {
-
-constexpr DWORD kMainFrameStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE;
 
 // A managed window that may veto the program's close.
 class CManagedFrameWnd : public CWnd, public IVWindowManaged
@@ -56,30 +56,14 @@ std::wstring PaneCaption(CWnd* pane)
     return text;
 }
 
-class MainFrameTest : public ::testing::Test
+class MainFrameTest : public kez::test::MainFrameFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(kez::shell::IsMainMenuRegistered());
-        KezDebug::GetRecordingErrorReportUi().Reset();
-        KezDebug::GetRecordingErrorReportUi().SetEcho(false);
-        frame = new CMainFrame;
-        ASSERT_TRUE(frame->LoadMainFrame(IDR_MAINFRAME, kMainFrameStyle));
-        frame->MoveWindow(0, 0, 1200, 800);
-        frame->ShowWindow(SW_SHOW);
-        hFrame = frame->GetSafeHwnd();
-    }
     void TearDown() override
     {
-        if (::IsWindow(hFrame))
-            frame->DestroyWindow();
+        MainFrameFixture::TearDown();
         EXPECT_TRUE(CVWindowsManager::HasNoManagedWindows());
-        KezDebug::GetRecordingErrorReportUi().SetEcho(true);
     }
-
-    CMainFrame* frame = nullptr;
-    HWND hFrame = nullptr;
 };
 
 TEST_F(MainFrameTest, CreatesItsSixPanesWithIdsCaptionsAndNotices)

@@ -1,5 +1,7 @@
 #include "shell/MainFrame.h"
 
+#include "MainFrameFixture.h"
+
 #include "controls/DlgAbout.h"
 #include "controls/ModalDriver.h"
 #include "controls/WindowsManager.h"
@@ -27,8 +29,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr DWORD kMainFrameStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE;
 
 // Runs the action on the first visible modal window once it is up.
 void WhenModalShown(std::function<void(QWidget&)> action)
@@ -88,29 +88,14 @@ private:
     kez::shell::IDeployAgentProperties* m_previous = nullptr;
 };
 
-class MainFrameToolsTest : public ::testing::Test
+class MainFrameToolsTest : public kez::test::MainFrameFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(kez::shell::IsMainMenuRegistered());
-        KezDebug::GetRecordingErrorReportUi().Reset();
-        KezDebug::GetRecordingErrorReportUi().SetEcho(false);
-        frame = new CMainFrame;
-        ASSERT_TRUE(frame->LoadMainFrame(IDR_MAINFRAME, kMainFrameStyle));
-        frame->ShowWindow(SW_SHOW);
-        hFrame = frame->GetSafeHwnd();
-    }
     void TearDown() override
     {
-        if (::IsWindow(hFrame))
-            frame->DestroyWindow();
+        MainFrameFixture::TearDown();
         EXPECT_TRUE(CVWindowsManager::HasNoManagedWindows());
-        KezDebug::GetRecordingErrorReportUi().SetEcho(true);
     }
-
-    CMainFrame* frame = nullptr;
-    HWND hFrame = nullptr;
 };
 
 } // namespace
