@@ -13,7 +13,6 @@
 #include "servers/KezDbServer.h"
 #include "servers/KezDbServers.h"
 
-#include <QCursor>
 
 #include <algorithm>
 #include <memory>
@@ -26,6 +25,9 @@ using kez::explore::SExploreOperationRequest;
 using NVDragAndDropOptimize::eMixFolders;
 using NVDragAndDropOptimize::eMixFoldersAndProjects;
 using NVDragAndDropOptimize::eMixProjects;
+
+using kez::explore::AskRightDragArchiveImport;
+using kez::explore::GetDropCursorPosition;
 
 namespace {
 
@@ -71,12 +73,6 @@ bool HasCurrentFolder(const CVExploreView& view)
     return view.IsAnythingLoaded() && !view.GetCurrentFolder().IsNull();
 }
 
-POINT CursorPosition()
-{
-    const QPoint cursor = QCursor::pos();
-    return POINT{cursor.x(), cursor.y()};
-}
-
 std::wstring PathOf(const CRowExternalFile& row)
 {
     std::wstring path;
@@ -120,28 +116,6 @@ int ModeOfCommand(UINT command)
     default:
         return 0;
     }
-}
-
-// Menu 386 offering one import entry in place of "&Link here...".
-bool LoadImportMenu(CMenuRightDrag& menu, const std::wstring& text)
-{
-    if (!menu.Load())
-        return false;
-    for (UINT id : {kez::explore::ID_RIGHTDRAG_MOVE, kez::explore::ID_RIGHTDRAG_DUPLICATE,
-                    kez::explore::ID_RIGHTDRAG_DUPLICATE_REFERENCES})
-        menu.RemoveItem(id);
-    menu.SetItemText(kez::explore::ID_RIGHTDRAG_LINK, text);
-    menu.SetDefaultItem(kez::explore::ID_RIGHTDRAG_LINK);
-    return true;
-}
-
-// The import of an archive asked with the right button: true when the user chose it.
-bool AskArchiveImport(CWnd& owner, const std::wstring& fileName)
-{
-    CMenuRightDrag menu;
-    if (!LoadImportMenu(menu, L"&Import from archive '" + fileName + L"'"))
-        return false;
-    return menu.Track(kTrackReturnQuiet, CursorPosition(), &owner) == kez::explore::ID_RIGHTDRAG_LINK;
 }
 
 } // namespace
@@ -423,7 +397,7 @@ DROPEFFECT CVDropTargetLcFoldersAndFiles::DropFiles(CVListCtrl& list, CVExploreV
             menu.GrayItem(ID_RIGHTDRAG_MOVE);
             break;
         }
-        const UINT chosen = menu.Track(kTrackReturn, CursorPosition(), owner);
+        const UINT chosen = menu.Track(kTrackReturn, GetDropCursorPosition(), owner);
         // A greyed entry cannot be chosen; one that is not there (a stale command) ends the drop.
         if (ModeOfCommand(chosen) == 0 || menu.IsItemGrayed(chosen) ||
             menu.GetPopup()->GetMenuState(chosen, MF_BYCOMMAND) == 0xFFFFFFFF) {
@@ -475,7 +449,7 @@ DROPEFFECT CVDropTargetLcFoldersAndFiles::DropFilesFromArchive(CVListCtrl& list,
         return EndDrop();
     }
     const CUUID targetFolder = TargetFolderOf(list, view);
-    if (m_state.m_bRightButtonDrag && !AskArchiveImport(view, archive.GetFileName())) {
+    if (m_state.m_bRightButtonDrag && !AskRightDragArchiveImport(view, archive.GetFileName(), kTrackReturnQuiet)) {
         Refuse(list);
         return EndDrop();
     }
@@ -515,7 +489,7 @@ DROPEFFECT CVDropTargetLcFoldersAndFiles::DropArchives(CVListCtrl& list, CVExplo
     const CUUID targetFolder = TargetFolderOf(list, view);
     SFilePathParts parts;
     parts.SetFullPath(path, true, nullptr);
-    if (m_state.m_bRightButtonDrag && !AskArchiveImport(view, parts.GetFileName())) {
+    if (m_state.m_bRightButtonDrag && !AskRightDragArchiveImport(view, parts.GetFileName(), kTrackReturnQuiet)) {
         Refuse(list);
         return EndDrop();
     }
@@ -534,13 +508,13 @@ DROPEFFECT CVDropTargetLcFoldersAndFiles::DropExternalFiles(CVListCtrl& list, CV
     }
     if (m_state.m_bRightButtonDrag) {
         CMenuRightDrag menu(view.GetSafeHwnd());
-        if (!LoadImportMenu(menu, L"Import here...")) {
+        if (!menu.LoadAsImportMenu(L"Import here...")) {
             menu.m_hWndNotify = nullptr;
             Refuse(list);
             return EndDrop();
         }
         view.SetPendingExternalFiles(files.GetRows(), list.GetDropHighlight());
-        menu.Track(TPM_RIGHTBUTTON, CursorPosition(), &view);
+        menu.Track(TPM_RIGHTBUTTON, GetDropCursorPosition(), &view);
         Refuse(list);
         return EndDrop();
     }

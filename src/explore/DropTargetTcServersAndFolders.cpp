@@ -12,7 +12,6 @@
 #include "servers/KezDbServer.h"
 #include "servers/KezDbServers.h"
 
-#include <QCursor>
 
 #include <memory>
 #include <vector>
@@ -21,6 +20,9 @@ using ClipboardUtility::CClipboardExternalFiles;
 using ClipboardUtility::CClipboardKezArchives;
 using kez::explore::EExploreOperation;
 using kez::explore::SExploreOperationRequest;
+
+using kez::explore::AskRightDragArchiveImport;
+using kez::explore::GetDropCursorPosition;
 
 namespace {
 
@@ -70,32 +72,6 @@ bool AcceptsObjectsFrom(std::uint16_t target, std::uint16_t source)
         return true;
     CKezDbServer* sourceServer = ServerOf(source);
     return sourceServer && targetServer->IsDeployPartner(sourceServer);
-}
-
-POINT CursorPosition()
-{
-    const QPoint cursor = QCursor::pos();
-    return POINT{cursor.x(), cursor.y()};
-}
-
-bool LoadImportMenu(CMenuRightDrag& menu, const std::wstring& text)
-{
-    if (!menu.Load())
-        return false;
-    for (UINT id : {kez::explore::ID_RIGHTDRAG_MOVE, kez::explore::ID_RIGHTDRAG_DUPLICATE,
-                    kez::explore::ID_RIGHTDRAG_DUPLICATE_REFERENCES})
-        menu.RemoveItem(id);
-    menu.SetItemText(kez::explore::ID_RIGHTDRAG_LINK, text);
-    menu.SetDefaultItem(kez::explore::ID_RIGHTDRAG_LINK);
-    return true;
-}
-
-bool AskArchiveImport(CWnd& owner, const std::wstring& fileName)
-{
-    CMenuRightDrag menu;
-    if (!LoadImportMenu(menu, L"&Import from archive '" + fileName + L"'"))
-        return false;
-    return menu.Track(kTrackReturn, CursorPosition(), &owner) == kez::explore::ID_RIGHTDRAG_LINK;
 }
 
 int ModeOfCommand(UINT command)
@@ -324,10 +300,10 @@ DROPEFFECT CVDropTargetTcServersAndFolders::DropExternalFiles(const STarget& tar
         // The choice, or "&Cancel" for none, goes to the view's right-drop command at once,
         // so the files kept for it never outlive the drop.
         CMenuRightDrag menu;
-        if (LoadImportMenu(menu, L"Import here...")) {
+        if (menu.LoadAsImportMenu(L"Import here...")) {
             target.view.SetRightDragData(target.item, files.GetRows());
             Refuse(target.tree);
-            const UINT chosen = menu.Track(kTrackReturn, CursorPosition(), &target.view);
+            const UINT chosen = menu.Track(kTrackReturn, GetDropCursorPosition(), &target.view);
             target.view.OnPopupTcServersAndFoldersRightDrag(
                 chosen == kez::explore::ID_RIGHTDRAG_LINK ? chosen : kez::explore::ID_RIGHTDRAG_CANCEL);
         } else {
@@ -367,7 +343,7 @@ DROPEFFECT CVDropTargetTcServersAndFolders::DropArchives(const STarget& target, 
     }
     SFilePathParts parts;
     parts.SetFullPath(path, true, nullptr);
-    if (m_state.m_bRightButtonDrag && !AskArchiveImport(target.view, parts.GetFileName())) {
+    if (m_state.m_bRightButtonDrag && !AskRightDragArchiveImport(target.view, parts.GetFileName(), kTrackReturn)) {
         Refuse(target.tree);
         return EndDrop();
     }
@@ -383,7 +359,7 @@ DROPEFFECT CVDropTargetTcServersAndFolders::DropArchiveFiles(const STarget& targ
         Refuse(target.tree);
         return EndDrop();
     }
-    if (m_state.m_bRightButtonDrag && !AskArchiveImport(target.view, archive.GetFileName())) {
+    if (m_state.m_bRightButtonDrag && !AskRightDragArchiveImport(target.view, archive.GetFileName(), kTrackReturn)) {
         Refuse(target.tree);
         return EndDrop();
     }
@@ -449,7 +425,7 @@ DROPEFFECT CVDropTargetTcServersAndFolders::DropFiles(const STarget& target, COl
             menu.GrayItem(ID_RIGHTDRAG_LINK);
             menu.GrayItem(ID_RIGHTDRAG_MOVE);
         }
-        const UINT chosen = menu.Track(kTrackReturn, CursorPosition(), &target.view);
+        const UINT chosen = menu.Track(kTrackReturn, GetDropCursorPosition(), &target.view);
         if (ModeOfCommand(chosen) == 0 || menu.IsItemGrayed(chosen) ||
             menu.GetPopup()->GetMenuState(chosen, MF_BYCOMMAND) == 0xFFFFFFFF) {
             Refuse(tree);

@@ -4,6 +4,7 @@
 #include "platform/win/Messages.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QMenu>
 
 #include <utility>
@@ -51,6 +52,20 @@ const kez::ui::MenuTemplate& GetRightDragMenuTemplate()
 RightDragMenuTracker SetRightDragMenuTracker(RightDragMenuTracker tracker)
 {
     return std::exchange(Tracker(), std::move(tracker));
+}
+
+POINT GetDropCursorPosition()
+{
+    const QPoint cursor = QCursor::pos();
+    return POINT{cursor.x(), cursor.y()};
+}
+
+bool AskRightDragArchiveImport(CWnd& owner, const std::wstring& fileName, UINT trackFlags)
+{
+    CMenuRightDrag menu;
+    if (!menu.LoadAsImportMenu(L"&Import from archive '" + fileName + L"'"))
+        return false;
+    return menu.Track(trackFlags, GetDropCursorPosition(), &owner) == ID_RIGHTDRAG_LINK;
 }
 
 } // namespace kez::explore
@@ -102,6 +117,18 @@ bool CMenuRightDrag::RemoveItem(UINT id)
         return false;
     m_grayed.erase(id);
     m_texts.erase(id);
+    return true;
+}
+
+bool CMenuRightDrag::LoadAsImportMenu(const std::wstring& text)
+{
+    if (!Load())
+        return false;
+    for (UINT id : {kez::explore::ID_RIGHTDRAG_MOVE, kez::explore::ID_RIGHTDRAG_DUPLICATE,
+                    kez::explore::ID_RIGHTDRAG_DUPLICATE_REFERENCES})
+        RemoveItem(id);
+    SetItemText(kez::explore::ID_RIGHTDRAG_LINK, text);
+    SetDefaultItem(kez::explore::ID_RIGHTDRAG_LINK);
     return true;
 }
 

@@ -57,6 +57,9 @@ public:
     // the answer is nonzero when the menu showed.
     UINT Track(UINT flags, POINT screen, CWnd* owner);
 
+    // Loads the menu with one import entry in place of "&Link here...", as its default.
+    bool LoadAsImportMenu(const std::wstring& text);
+
     HWND m_hWndNotify = nullptr;
 
 private:
@@ -71,5 +74,11 @@ namespace kez::explore {
 // function shows the menu.
 using RightDragMenuTracker = std::function<UINT(CMenuRightDrag& menu, UINT flags, CWnd* owner)>;
 RightDragMenuTracker SetRightDragMenuTracker(RightDragMenuTracker tracker);
+
+// The mouse cursor in screen coordinates, where a drop's menu shows.
+POINT GetDropCursorPosition();
+// The import of an archive asked with the right button at the cursor (TPM_* flags with
+// TPM_RETURNCMD): true when the user chose it.
+bool AskRightDragArchiveImport(CWnd& owner, const std::wstring& fileName, UINT trackFlags);
 
 } // namespace kez::explore
