@@ -13,7 +13,6 @@
 #include "servers/KezDbServer.h"
 #include "servers/KezDbServers.h"
 
-
 #include <algorithm>
 #include <memory>
 #include <vector>

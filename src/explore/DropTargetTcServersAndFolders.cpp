@@ -12,7 +12,6 @@
 #include "servers/KezDbServer.h"
 #include "servers/KezDbServers.h"
 
-
 #include <memory>
 #include <vector>
 

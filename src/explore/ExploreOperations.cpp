@@ -1,6 +1,6 @@
 #include "explore/ExploreOperations.h"
 
-#include "platform/win/MessageBox.h"
+#include "shell/NotAvailable.h"
 #include "shell/SeamSlot.h"
 
 #include <array>
@@ -70,7 +70,7 @@ const wchar_t* GetOperationName(EExploreOperation operation)
 
 std::wstring GetNotAvailableText(EExploreOperation operation)
 {
-    return std::wstring(L"'") + GetOperationName(operation) + L"' is not available in this version.";
+    return kez::shell::GetNotAvailableText(GetOperationName(operation));
 }
 
 bool OpenOrReport(const SExploreOperationRequest& request)
@@ -78,8 +78,7 @@ bool OpenOrReport(const SExploreOperationRequest& request)
     IExploreOperations& operations = GetExploreOperations();
     if (operations.IsAvailable(request.operation))
         return operations.Open(request);
-    const std::wstring text = GetNotAvailableText(request.operation);
-    AfxMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION);
+    kez::shell::ReportNotAvailable(GetOperationName(request.operation));
     return false;
 }
 

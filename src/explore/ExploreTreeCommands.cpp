@@ -27,6 +27,8 @@
 #include "shell/KezDbManagerShellApp.h"
 #include "shell/MainFrame.h"
 #include "shell/MainFrameForApp.h"
+#include "shell/NotAvailable.h"
+#include "shell/ShellSeams.h"
 #include "utilities/KezDebug.h"
 #include "utilities/TextConversion.h"
 #include "utilities/TextValidators.h"
@@ -475,6 +477,7 @@ bool CVExploreViewServersAndFolders::BuildPopupMenu(CMenu& menu)
         searchName = row->GetName().GetText();
     }
     SetText(m, ID_TC_SEARCH, L"Search in '" + searchName + L"'...\tCtrl+S / Ctrl+F / F3");
+    Enable(m, ID_TC_SEARCH, kez::shell::GetExploreSearch().HasSearchForm());
 
     if (const auto paste = PasteEntryFor(*row, root)) {
         SetText(m, ID_TC_PASTE, paste->text);
@@ -655,6 +658,10 @@ void CVExploreViewServersAndFolders::OnPopupTcServersAndFolders(UINT commandId)
         m_TcServersAndFolders.EditLabel(item);
         break;
     case ID_TC_SEARCH:
+        if (!kez::shell::GetExploreSearch().HasSearchForm()) {
+            kez::shell::ReportNotAvailable(L"Search");
+            break;
+        }
         SearchInFolder(serverId, root ? CUUID() : row->GetUUID());
         break;
     case ID_TC_NEW_PROJECT:

@@ -16,6 +16,7 @@
 #include "servers/KezDbServers.h"
 #include "servers/VAcquireExecuteSession.h"
 #include "shell/MainFrame.h"
+#include "shell/NotAvailable.h"
 #include "shell/ShellSeams.h"
 #include "utilities/KezDebug.h"
 
@@ -132,12 +133,6 @@ std::optional<EExploreOperation> PasteOperation(const CVExploreView::SPasteOffer
         break;
     }
     return std::nullopt;
-}
-
-void ShowNotAvailable(const wchar_t* name)
-{
-    const std::wstring text = std::wstring(L"'") + name + L"' is not available in this version.";
-    AfxMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
 } // namespace
@@ -457,7 +452,7 @@ void CVExploreView::OnPopupLcFoldersAndFiles(UINT id)
         }
         CMainFrame* main = kez::explore::GetMainFrameOfApp();
         if (!main || !kez::shell::GetExploreSearch().HasSearchForm()) {
-            ShowNotAvailable(L"Search");
+            kez::shell::ReportNotAvailable(L"Search");
             return;
         }
         main->SearchInFolder(&searchServer, &folder);

@@ -1,6 +1,7 @@
 #include "shell/FeatureWindows.h"
 
-#include "platform/win/MessageBox.h"
+#include "shell/NotAvailable.h"
+
 #include "shell/MainMenuIds.h"
 #include "shell/SeamSlot.h"
 
@@ -63,7 +64,7 @@ const wchar_t* GetFeatureWindowName(UINT command)
 
 std::wstring GetFeatureWindowNotAvailableText(UINT command)
 {
-    return std::wstring(L"'") + GetFeatureWindowName(command) + L"' is not available in this version.";
+    return GetNotAvailableText(GetFeatureWindowName(command));
 }
 
 bool DisplayFeatureWindowOrReport(const SFeatureWindowRequest& request)
@@ -73,8 +74,7 @@ bool DisplayFeatureWindowOrReport(const SFeatureWindowRequest& request)
     IFeatureWindows& windows = GetFeatureWindows();
     if (windows.IsAvailable(request.command))
         return windows.Display(request);
-    const std::wstring text = GetFeatureWindowNotAvailableText(request.command);
-    AfxMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION);
+    ReportNotAvailable(GetFeatureWindowName(request.command));
     return false;
 }
 

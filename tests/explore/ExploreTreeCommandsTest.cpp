@@ -31,6 +31,8 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include "shell/ShellSeams.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -41,6 +43,23 @@
 #include <vector>
 
 namespace {
+
+// A search pane holding its form while it lives.
+class CSearchForm : public kez::shell::IExploreSearch
+{
+public:
+    CSearchForm() : m_previous(kez::shell::SetExploreSearch(this)) {}
+    ~CSearchForm() override { kez::shell::SetExploreSearch(m_previous); }
+    void LoadSearchHistory() override {}
+    void SaveSearchHistory() override {}
+    bool HasSearchForm() override { return true; }
+    bool IsSearchRunning() override { return false; }
+    bool SetUpSearch(unsigned short, const CUUID&, const std::wstring&, bool, HWND) override { return true; }
+    void SetSearchText(const std::wstring&, bool) override {}
+
+private:
+    kez::shell::IExploreSearch* m_previous;
+};
 
 using kez::explore::EExploreOperation;
 using kez::ui::test::RunLoopUntil;
@@ -339,7 +358,7 @@ TEST_F(ExploreTreeCommandsTest, TheMenuOfEachKindOfItemShowsItsEntries)
         {eRoot, View::ID_TC_ARCHIVE, L"Import from &archive...\tShift+Ctrl+A"},
         {eRoot, View::ID_TC_OWNER, L"&Disable server '" + name + L"' for Auto login..."},
         {eRoot, View::ID_TC_ACCESS, L"&Set text color for server '" + name + L"'..."},
-        {eRoot, View::ID_TC_SEARCH, L"Search in '" + name + L"'...\tCtrl+S / Ctrl+F / F3"},
+        {eRoot, View::ID_TC_SEARCH, grayed}, // no search form here
         {eRoot, View::ID_TC_DEPLOY, grayed},
         {eRoot, View::ID_TC_MOVE_THIS, grayed},
         {eRoot, View::ID_TC_RENAME, grayed},
@@ -356,7 +375,7 @@ TEST_F(ExploreTreeCommandsTest, TheMenuOfEachKindOfItemShowsItsEntries)
         {eTopFolder, View::ID_TC_DELETE_PHYSICALLY, L"Delete &physically (all folderlinks)...\tShift+Del"},
         {eTopFolder, View::ID_TC_OWNER, L"Set o&wner..."},
         {eTopFolder, View::ID_TC_SET_EXPIRATION_DATE, enabled},
-        {eTopFolder, View::ID_TC_SEARCH, L"Search in 'Alpha'...\tCtrl+S / Ctrl+F / F3"},
+        {eTopFolder, View::ID_TC_SEARCH, grayed},
         {eTopFolder, View::ID_TC_OPEN, enabled},
         {eTopFolder, View::ID_TC_EXPAND, L"Collaps&e"},
         {eTopFolder, View::ID_TC_LOWERCASE, removed},
@@ -547,7 +566,12 @@ TEST_F(ExploreTreeCommandsTest, CommandsHandTheirOperationOverWithTheItem)
     Command(Root(), View::ID_TC_DELETE_PHYSICALLY);
     EXPECT_EQ(tree->logOffs, std::vector<std::uint16_t>{serverId});
     Command(Item(alpha), View::ID_TC_SEARCH);
-    Command(Root(), View::ID_TC_SEARCH);
+    EXPECT_TRUE(tree->searches.empty()) << "searched without a search form";
+    {
+        CSearchForm form;
+        Command(Item(alpha), View::ID_TC_SEARCH);
+        Command(Root(), View::ID_TC_SEARCH);
+    }
     ASSERT_EQ(tree->searches.size(), 2u);
     EXPECT_EQ(tree->searches[0], std::make_pair(serverId, alpha));
     EXPECT_EQ(tree->searches[1], std::make_pair(serverId, CUUID()));
@@ -790,10 +814,13 @@ TEST_F(ExploreTreeCommandsTest, KeysReachTheirCommandsOnTheSelectedItem)
     const int ctrl = static_cast<int>(VK_CONTROL);
     const int shift = static_cast<int>(VK_SHIFT);
     Tc().SelectItem(Item(alpha));
-    EXPECT_TRUE(Key('F', {ctrl}));
-    EXPECT_TRUE(Key('S', {ctrl, shift}));
-    EXPECT_TRUE(Key(0x72));
-    EXPECT_FALSE(Key(0x72, {shift}));
+    {
+        CSearchForm form;
+        EXPECT_TRUE(Key('F', {ctrl}));
+        EXPECT_TRUE(Key('S', {ctrl, shift}));
+        EXPECT_TRUE(Key(0x72));
+        EXPECT_FALSE(Key(0x72, {shift}));
+    }
     EXPECT_EQ(tree->searches.size(), 3u);
 
     EXPECT_TRUE(Key('D', {ctrl})) << "handled though one server gives no direct copy";
@@ -866,6 +893,7 @@ TEST_F(ExploreTreeCommandsTest, ARightClickShowsTheMenuOfTheItemUnderThePointer)
         GTEST_SKIP() << "the platform does not move the pointer";
 
     // The menu runs modally: a timer reads it and chooses its search entry.
+    CSearchForm form;
     const QString search = QStringLiteral("Search in 'data'...\tCtrl+S / Ctrl+F / F3");
     QStringList shown;
     QTimer chooser;
