@@ -1,6 +1,7 @@
 #include "actionlog/ActionLogWorkerBaseRowFiles.h"
 #include "actionlog/ActionLogWorkersFileHolds.h"
 #include "actionlog/ServerWorkerFixture.h"
+#include "controls/ClipboardObjects.h"
 #include "platform/ui/Menu.h"
 #include "servers/VExecuteSessions.h"
 
@@ -132,6 +133,46 @@ TEST_F(ActionLogWorkerBasesTest, TheContextMenuOffersPropertiesDisabled)
     EXPECT_EQ(text.rfind(L"Properties...", 0), 0u);
     EXPECT_TRUE(menu.GetMenuState(CActionLogWorkerBaseRowFiles::kCommandProperties, MF_BYCOMMAND) & MF_GRAYED);
     menu.DestroyMenu();
+}
+
+TEST_F(ActionLogWorkerBasesTest, PastedFilesOfTheSameServerOnlyAreAdded)
+{
+    const CUUID first = AddFile("first.scn");
+    const CUUID pasted = AddFile("pasted.scn");
+    const auto row = Row(first, L"first.scn");
+    CDlgActionLog* window = CActionLogWorkerLockRowFiles::OpenActionLog(serverId, {row.get()}, nullptr, true, nullptr);
+    ASSERT_NE(window, nullptr);
+    struct Case
+    {
+        const char* name;
+        std::wstring source;
+        const wchar_t* menuText;
+        bool enabled;
+        std::size_t entries;
+    };
+    const Case cases[] = {
+        {"another server", L"Other@ELSEWHERE", L"Add 'pasted.scn' (Not the same server!)\tCtrl+V", false, 1},
+        {"this server", CKezDbServerBase::GetDisplayName(connection.get()), L"Add 'pasted.scn'\tCtrl+V", true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipboardUtility::CClipboardKezFiles object(c.source, ClipboardUtility::kOperationNone, false);
+        object.AddRow(CRowFiles(serverId, pasted, L"pasted.scn", kTypeScene, 10, false));
+        ASSERT_TRUE(ClipboardUtility::PutOnClipboardOrDrag(object, false, nullptr));
+        CMenu menu;
+        ASSERT_TRUE(menu.CreatePopupMenu());
+        window->GetWorker()->FillContextMenu(&menu, window, nullptr);
+        std::wstring text;
+        menu.GetMenuString(CActionLogWorkerBaseRowFiles::kCommandPaste, text, MF_BYCOMMAND);
+        EXPECT_EQ(text, c.menuText);
+        EXPECT_EQ((menu.GetMenuState(CActionLogWorkerBaseRowFiles::kCommandPaste, MF_BYCOMMAND) & MF_GRAYED) == 0,
+                  c.enabled);
+        menu.DestroyMenu();
+        const unsigned command = CActionLogWorkerBaseRowFiles::kCommandPaste;
+        window->GetWorker()->ExecuteContextMenuCommand(&command, window);
+        EXPECT_EQ(window->GetEntryCount(), c.entries);
+    }
+    ClipboardUtility::EmptyClipboard();
 }
 
 } // namespace
