@@ -97,6 +97,9 @@ SDeleteOutcome DeleteAllLinks(CKezDbI& db, const SDeleteItem& item, SDeleteConte
     SDeleteOutcome outcome;
     int count = 0;
     const std::vector<CUUID> folders = FolderLinks(db, item.uuid, count);
+    // An object that is gone has no links to enumerate: the same as one without links.
+    if (count == -1 && db.GetTypeEx(item.uuid) == 0)
+        count = 0;
     if (count == -1) {
         outcome.ok = false;
         outcome.info = LastError(db);
