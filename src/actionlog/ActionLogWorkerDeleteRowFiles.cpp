@@ -7,8 +7,6 @@
 #include "platform/win/MessageBox.h"
 #include "servers/KezDbServer.h"
 #include "servers/KezDbServers.h"
-#include "servers/SessionPools.h"
-#include "servers/VExecuteSessions.h"
 #include "utilities/KezDebug.h"
 #include "utilities/TextConversion.h"
 
@@ -31,13 +29,6 @@ SVListCtrlColumn TextColumn(std::int32_t id, const wchar_t* title, unsigned widt
     return column;
 }
 
-std::wstring ServerGoneText(std::uint16_t serverId)
-{
-    if (const std::wstring* name = CKezDbServers::Instance()->GetServerName(serverId))
-        return L"Sorry,\nthe server '" + *name + L"' is not available anymore!";
-    return L"Sorry,\nthe server with server handle '" + std::to_wstring(serverId) + L"' is not available anymore!";
-}
-
 SDeleteItem ItemOf(const CRowFiles& row)
 {
     SDeleteItem item;
@@ -58,7 +49,7 @@ bool ContinueUnlessStopped(void* context)
 } // namespace
 
 CActionLogWorkerDeleteRowFiles::CActionLogWorkerDeleteRowFiles(std::uint16_t serverId)
-    : CActionLogWorkerBase(L"DeleteFiles", L"", L""), m_serverId(serverId)
+    : CActionLogWorkerBaseRowFiles(L"DeleteFiles", L"", L"", serverId)
 {
     if (CKezDbServer* server = CKezDbServers::Instance()->GetServer(serverId)) {
         const std::wstring serverName = server->GetServerNameForFileName();
@@ -69,19 +60,16 @@ CActionLogWorkerDeleteRowFiles::CActionLogWorkerDeleteRowFiles(std::uint16_t ser
 }
 
 CActionLogWorkerDeleteRowFiles::CActionLogWorkerDeleteRowFiles(const CActionLogWorkerDeleteRowFiles& other)
-    : CActionLogWorkerBase(other), m_serverId(other.m_serverId), m_mode(other.m_mode), m_lastAnswer(other.m_lastAnswer),
+    : CActionLogWorkerBaseRowFiles(other), m_mode(other.m_mode), m_lastAnswer(other.m_lastAnswer),
       m_bDeleted(other.m_bDeleted), m_ask(other.m_ask)
 {
 }
 
-CActionLogWorkerDeleteRowFiles::~CActionLogWorkerDeleteRowFiles()
-{
-    EndProcessing();
-}
+CActionLogWorkerDeleteRowFiles::~CActionLogWorkerDeleteRowFiles() = default;
 
 CActionLogWorkerBase* CActionLogWorkerDeleteRowFiles::Clone() const
 {
-    if (m_serverId == 0 || m_serverId == kNoServer)
+    if (GetSourceServerId() == 0 || GetSourceServerId() == kNoServer)
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"A delete worker without server is cloned", true);
     return new CActionLogWorkerDeleteRowFiles(*this);
 }
@@ -119,55 +107,39 @@ CDlgActionLog* CActionLogWorkerDeleteRowFiles::OpenActionLogForSelection(std::ui
                                                                          int start, CWnd* parent, bool reuse,
                                                                          HWND notifyWindow, unsigned mode)
 {
-    if (!list)
-        return nullptr;
-    const int count = static_cast<int>(list->GetRowCount());
-    if (start < 0)
-        start = list->GetNextItem(-1, LVNI_SELECTED);
-    if (start < 0)
-        return nullptr;
-    if (start >= count) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The start index lies beyond the list's rows", true);
-        return nullptr;
-    }
     std::vector<CRow*> rows;
-    for (int index = start; index >= 0 && index < count; index = list->GetNextItem(index, LVNI_SELECTED))
-        if (CRow* row = list->GetRowAt(static_cast<std::uint64_t>(index)))
-            rows.push_back(row);
+    if (!CollectSelectedRows(list, start, rows))
+        return nullptr;
     return OpenActionLog(serverId, rows, parent, reuse, notifyWindow, mode);
 }
 
 void CActionLogWorkerDeleteRowFiles::DefineColumns(CVListCtrl::ColumnDefinitions& columns)
 {
+    CActionLogWorkerBaseRowFiles::DefineColumns(columns);
     for (const auto& [id, title, width] :
-         {std::tuple{2, L"File", 200u}, std::tuple{1, L"UUID", 230u}, std::tuple{kColPath, L"Path", 200u},
-          std::tuple{kColFolder, L"UUID of folder", 230u}, std::tuple{kColMode, L"Mode", 100u}})
+         {std::tuple{kColPath, L"Path", 200u}, std::tuple{kColFolder, L"UUID of folder", 230u},
+          std::tuple{kColMode, L"Mode", 100u}})
         columns.emplace_back(id, TextColumn(id, title, width));
 }
 
 bool CActionLogWorkerDeleteRowFiles::GetColumnIds(CVListCtrl::ColumnSet& ids)
 {
-    ids.insert(1);
+    CActionLogWorkerBaseRowFiles::GetColumnIds(ids);
     ids.insert(kColFolder);
     return true;
-}
-
-bool CActionLogWorkerDeleteRowFiles::IsSameSource(const CActionLogWorkerBase* other) const
-{
-    const auto* worker = dynamic_cast<const CActionLogWorkerDeleteRowFiles*>(other);
-    return worker && worker->m_serverId == m_serverId;
 }
 
 int CActionLogWorkerDeleteRowFiles::PrepareAddToActionLog(const std::vector<CRow*>& items)
 {
     CDlgActionLog* window = GetWindow();
-    if (!window || m_serverId == 0 || m_serverId == kNoServer) {
+    const std::uint16_t serverId = GetSourceServerId();
+    if (!window || serverId == 0 || serverId == kNoServer) {
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The delete worker has no window or server", true);
         return eNothingToAdd;
     }
-    CKezDbServer* server = CKezDbServers::Instance()->GetServer(m_serverId);
+    CKezDbServer* server = CKezDbServers::Instance()->GetServer(serverId);
     if (!server) {
-        AfxMessageBox(ServerGoneText(m_serverId).c_str(), MB_OK | MB_ICONINFORMATION);
+        AfxMessageBox(GetServerGoneText(serverId).c_str(), MB_OK | MB_ICONINFORMATION);
         return eServerGone;
     }
     std::vector<SDeleteItem> selected;
@@ -205,7 +177,7 @@ int CActionLogWorkerDeleteRowFiles::PrepareAddToActionLog(const std::vector<CRow
         const SDeleteItem& item = collected[i];
         if (IsProgressUpdateDue(i + 1, 50, 1))
             SetProgressLine(L"Preparing item " + std::to_wstring(i + 1) + L" of " + std::to_wstring(n));
-        auto* entry = new CRowFiles(m_serverId, item.uuid, Utf8ToWide(item.name), item.type, item.size, false);
+        auto* entry = new CRowFiles(serverId, item.uuid, Utf8ToWide(item.name), item.type, item.size, false);
         std::wstring path = L"all folders";
         if (!item.folder.IsNull()) {
             if (lastPath.empty() || item.folder != lastFolder) {
@@ -229,33 +201,10 @@ int CActionLogWorkerDeleteRowFiles::PrepareAddToActionLog(const std::vector<CRow
     return eAdded;
 }
 
-bool CActionLogWorkerDeleteRowFiles::BeginProcessing()
-{
-    if (m_pSession)
-        return true;
-    CVExecuteSessions* pool = KezServers::GetExecuteSessions();
-    CKezDbServer* server = CKezDbServers::Instance()->GetServer(m_serverId);
-    if (!pool || !server)
-        return false;
-    std::uint32_t result = 0;
-    CVDBConstants::DBERROR error;
-    m_pSession = pool->Acquire(L"Delete files", m_serverId, false, server, nullptr, &result, &error, true,
-                               CVExecuteSessions::kNoTryLimit);
-    return m_pSession != nullptr;
-}
-
-void CActionLogWorkerDeleteRowFiles::EndProcessing()
-{
-    if (!m_pSession)
-        return;
-    if (CVExecuteSessions* pool = KezServers::GetExecuteSessions())
-        pool->Release(&m_pSession);
-    m_pSession = nullptr;
-}
-
 bool CActionLogWorkerDeleteRowFiles::ProcessItem(CDlgActionLog* window, CRow* item, bool& ok)
 {
-    if (!m_pSession) {
+    CKezDbServerBase* session = GetWorkerSession();
+    if (!session) {
         ok = false;
         window->SetInfo(L"Critcal internal error concerning the worker session!!");
         return false;
@@ -282,7 +231,7 @@ bool CActionLogWorkerDeleteRowFiles::ProcessItem(CDlgActionLog* window, CRow* it
         });
         return answer;
     };
-    const SDeleteOutcome outcome = DeleteItem(*m_pSession, ItemOf(*row), context);
+    const SDeleteOutcome outcome = DeleteItem(*session, ItemOf(*row), context);
     m_lastAnswer = context.lastAnswer;
     if (outcome.deleted)
         m_bDeleted = true;

@@ -6,7 +6,7 @@
 // and, while it deletes something and something fails, starts again with the failed ones.
 
 #include "actionlog/ActionLogDeleteItems.h"
-#include "actionlog/ActionLogWorkerBase.h"
+#include "actionlog/ActionLogWorkerBaseRowFiles.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,7 +17,7 @@ class CKezDbServerBase;
 class CRowFiles;
 class CWnd;
 
-class CActionLogWorkerDeleteRowFiles : public CActionLogWorkerBase
+class CActionLogWorkerDeleteRowFiles : public CActionLogWorkerBaseRowFiles
 {
 public:
     static constexpr std::int32_t kColPath = 4711;
@@ -39,15 +39,10 @@ public:
     bool GetColumnIds(CVListCtrl::ColumnSet& ids) override;
     bool HasToBePrepared(const std::vector<CRow*>& items) override { return false; }
     CActionLogWorkerBase* Clone() const override;
-    bool BeginProcessing() override;
-    void EndProcessing() override;
     bool ConfirmStart() override;
-    bool NeedsWorkerSession() override { return true; }
     bool ProcessItem(CDlgActionLog* window, CRow* item, bool& ok) override;
     int PrepareAddToActionLogSpecialized(const std::vector<CRow*>& items) override { return eAdded; }
     int PrepareAddToActionLog(const std::vector<CRow*>& items) override;
-    bool IsSameSource(const CActionLogWorkerBase* other) const override;
-    std::uint16_t GetSourceServerId() const override { return m_serverId; }
 
     unsigned GetMode() const { return m_mode; }
     void SetMode(unsigned mode) { m_mode = mode; }
@@ -56,11 +51,8 @@ public:
     void SetAsk(std::function<unsigned(const std::string& name)> ask) { m_ask = std::move(ask); }
 
 private:
-    std::uint16_t m_serverId;
     unsigned m_mode = kez::actionlog::eDeleteFolderLinks;
     unsigned m_lastAnswer = kez::actionlog::eAnswerNo;
     bool m_bDeleted = true;
-    bool m_bStopRequested = false;
-    CKezDbServerBase* m_pSession = nullptr;
     std::function<unsigned(const std::string& name)> m_ask;
 };
