@@ -33,9 +33,12 @@ SDeleteItem ItemOf(const CRowFiles& row)
 {
     SDeleteItem item;
     item.uuid = row.GetUUID();
-    item.name = WideToUtf8(row.GetName().GetText());
-    item.type = row.GetType();
-    item.size = row.GetSizeAndType().m_ui64Size;
+    if (row.HasColumn(CRowFiles::eColName))
+        item.name = WideToUtf8(row.GetName().GetText());
+    if (row.HasColumn(CRowFiles::eColType))
+        item.type = row.GetType();
+    if (row.HasColumn(CRowFiles::eColSizeAndType))
+        item.size = row.GetSizeAndType().m_ui64Size;
     if (row.GetFolderUUIDValue())
         item.folder = row.GetFolderUUID();
     return item;
