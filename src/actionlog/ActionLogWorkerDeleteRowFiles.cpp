@@ -83,9 +83,10 @@ CDlgActionLog* CActionLogWorkerDeleteRowFiles::OpenActionLog(std::uint16_t serve
     std::wstring displayName;
     if (CKezDbServer* server = CKezDbServers::Instance()->GetServer(serverId))
         displayName = CKezDbServerBase::GetDisplayName(server);
+    // As the other file-row workers, but the close button is the default one.
     SActionLogParams params(L"Delete files...", L"Delete files... (on server '" + displayName + L"')", L"&Delete", 340,
-                            false, true, false, true, true, true, false, false, false, false, true, true, false, true,
-                            true, false, true, 2);
+                            false, false, true, false, true, true, true, false, true, true, true, false, false, true,
+                            false, false, true);
     CDlgActionLog* window = nullptr;
     {
         const CActionLogWorkerDeleteRowFiles prototype(serverId);
@@ -247,11 +248,20 @@ bool CActionLogWorkerDeleteRowFiles::ProcessItem(CDlgActionLog* window, CRow* it
 
 bool CActionLogWorkerDeleteRowFiles::ConfirmStart()
 {
+    // The retry starts once the window has finished this run (EndProcessing).
     CDlgActionLog* window = GetWindow();
-    if (!window || !m_bDeleted || window->GetFailedLastRun() == 0)
-        return true;
-    m_bDeleted = false;
-    EndProcessing();
-    window->PostCommand(CDlgActionLog::kCommandRetryFailed);
-    return false;
+    m_bRetryPending = window && m_bDeleted && window->GetFailedLastRun() != 0;
+    if (m_bRetryPending)
+        m_bDeleted = false;
+    return true;
+}
+
+void CActionLogWorkerDeleteRowFiles::EndProcessing()
+{
+    CActionLogWorkerBaseRowFiles::EndProcessing();
+    if (!m_bRetryPending)
+        return;
+    m_bRetryPending = false;
+    if (CDlgActionLog* window = GetWindow())
+        window->PostCommand(CDlgActionLog::kCommandRetryFailed);
 }

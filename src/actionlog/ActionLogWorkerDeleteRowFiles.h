@@ -8,6 +8,7 @@
 #include "actionlog/ActionLogDeleteItems.h"
 #include "actionlog/ActionLogWorkerBaseRowFiles.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,7 +40,10 @@ public:
     bool GetColumnIds(CVListCtrl::ColumnSet& ids) override;
     bool HasToBePrepared(const std::vector<CRow*>& items) override { return false; }
     CActionLogWorkerBase* Clone() const override;
+    // After a run that deleted something and left failed entries, the failed entries run
+    // again, until a run deletes nothing or nothing fails.
     bool ConfirmStart() override;
+    void EndProcessing() override;
     bool ProcessItem(CDlgActionLog* window, CRow* item, bool& ok) override;
     int PrepareAddToActionLogSpecialized(const std::vector<CRow*>& items) override { return eAdded; }
     int PrepareAddToActionLog(const std::vector<CRow*>& items) override;
@@ -54,5 +58,6 @@ private:
     unsigned m_mode = kez::actionlog::eDeleteFolderLinks;
     unsigned m_lastAnswer = kez::actionlog::eAnswerNo;
     bool m_bDeleted = true;
+    std::atomic<bool> m_bRetryPending{false};
     std::function<unsigned(const std::string& name)> m_ask;
 };
