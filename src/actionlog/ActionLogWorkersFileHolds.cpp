@@ -121,6 +121,15 @@ SActionLogParams CActionLogWorkerFileHoldBase::MakeParams(const SFileHoldTexts& 
                             true, true, true, false, true, true, true, false, false, true, false, false, true);
 }
 
+bool CActionLogWorkerFileHoldBase::BeginProcessing()
+{
+    if (!CActionLogWorkerBaseRowFiles::BeginProcessing())
+        return false;
+    CDlgActionLog* window = GetWindow();
+    m_vecNotifyWindows = window ? window->GetNotifyWindows() : std::vector<HWND>();
+    return true;
+}
+
 bool CActionLogWorkerFileHoldBase::ProcessItem(CDlgActionLog* window, CRow* item, bool& ok)
 {
     const bool ownSession = NeedsWorkerSession();
@@ -158,7 +167,7 @@ bool CActionLogWorkerFileHoldBase::ProcessItem(CDlgActionLog* window, CRow* item
     }
     window->SetInfo(m_pTexts->success);
     const UINT message = GetMessageId(*m_pTexts);
-    for (HWND target : window->GetNotifyWindows()) {
+    for (HWND target : m_vecNotifyWindows) {
         auto* copy = new CUUID(uuid);
         if (!::PostMessageW(target, message, reinterpret_cast<WPARAM>(copy), 0))
             delete copy;

@@ -43,6 +43,9 @@ public:
     CActionLogWorkerFileHoldBase(const CActionLogWorkerFileHoldBase& other) = default;
 
     bool HasToBePrepared(const std::vector<CRow*>&) override { return false; }
+    // Also takes the window's notify set for the run, so that the processing thread never
+    // reads the set the GUI thread changes.
+    bool BeginProcessing() override;
     bool ProcessItem(CDlgActionLog* window, CRow* item, bool& ok) override;
 
     const SFileHoldTexts& GetTexts() const { return *m_pTexts; }
@@ -62,6 +65,7 @@ protected:
 
 private:
     const SFileHoldTexts* m_pTexts;
+    std::vector<HWND> m_vecNotifyWindows;
 };
 
 class CActionLogWorkerCheckInRowFiles : public CActionLogWorkerFileHoldBase

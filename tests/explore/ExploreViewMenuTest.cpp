@@ -1,5 +1,8 @@
 #include "explore/ExploreView.h"
 
+#include "actionlog/ActionLogExploreOperations.h"
+#include "actionlog/DlgActionLog.h"
+
 #include "abstractdata/RowExternalFile.h"
 #include "abstractdata/RowFilesForVListCtrl.h"
 #include "abstractdata/VListCtrlColorInfo.h"
@@ -430,6 +433,34 @@ TEST_F(ExploreViewMenuTest, TheRootPlainFoldersAndTheSeamChangeTheMenu)
         EXPECT_FALSE(menu->Enabled(id)) << id;
     EXPECT_TRUE(menu->Enabled(lm::kRename));
     EXPECT_TRUE(menu->Enabled(lm::kDuplicate));
+}
+
+TEST_F(ExploreViewMenuTest, TheHoldItemsReachTheirWorkers)
+{
+    kez::actionlog::CActionLogExploreOperations workers;
+    kez::explore::SetExploreOperations(&workers);
+    ASSERT_TRUE(Load(shots));
+    Select({L"a.scn"});
+    auto menu = Prepare();
+    for (UINT id : {lm::kCheckIn, lm::kCheckOut, lm::kLock, lm::kUnlock})
+        EXPECT_TRUE(menu->Enabled(id)) << id;
+    for (UINT id : {lm::kSetOwner, lm::kDelete, lm::kRestore})
+        EXPECT_FALSE(menu->Enabled(id)) << id;
+
+    view->OnPopupLcFoldersAndFiles(lm::kLock);
+    std::vector<CDlgActionLog*> windows;
+    ASSERT_EQ(CDlgActionLog::FindByWorkerType("CActionLogWorkerLockRowFiles", windows), 1u);
+    CDlgActionLog* window = windows[0];
+    ASSERT_EQ(window->GetEntryCount(), 1u);
+    window->OnAction();
+    EXPECT_TRUE(WaitFor([&] { return !window->IsRunning() && window->GetCancelButton().IsWindowEnabled(); }));
+    EXPECT_EQ(window->GetEntryAt(0)->GetText(CDlgActionLog::eColInfo), L"Locked successfully!");
+    CVDBConstants::DBERROR error;
+    kez::engine::ObjectRecord object;
+    ASSERT_TRUE(engine->GetObject(session, files[0], CUUID(), object, error)) << error.GetText();
+    EXPECT_NE(object.lockedBy, 0);
+    window->DestroyWindow();
+    kez::explore::SetExploreOperations(&operations);
 }
 
 TEST_F(ExploreViewMenuTest, ThePasteItemTakesTheClipboardsForm)
