@@ -256,12 +256,20 @@ bool CActionLogWorkerDeleteRowFiles::ConfirmStart()
     return true;
 }
 
+bool CActionLogWorkerDeleteRowFiles::BeginProcessing()
+{
+    m_bRetryPending = false;
+    return CActionLogWorkerBaseRowFiles::BeginProcessing();
+}
+
 void CActionLogWorkerDeleteRowFiles::EndProcessing()
 {
     CActionLogWorkerBaseRowFiles::EndProcessing();
     if (!m_bRetryPending)
         return;
-    m_bRetryPending = false;
-    if (CDlgActionLog* window = GetWindow())
+    CDlgActionLog* window = GetWindow();
+    if (window)
         window->PostCommand(CDlgActionLog::kCommandRetryFailed);
+    else
+        m_bRetryPending = false;
 }

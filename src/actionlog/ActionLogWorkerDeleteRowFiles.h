@@ -43,7 +43,10 @@ public:
     // After a run that deleted something and left failed entries, the failed entries run
     // again, until a run deletes nothing or nothing fails.
     bool ConfirmStart() override;
+    bool BeginProcessing() override;
     void EndProcessing() override;
+    // A retry of the failed entries is due and has not started yet.
+    bool IsRetryPending() const { return m_bRetryPending.load(); }
     bool ProcessItem(CDlgActionLog* window, CRow* item, bool& ok) override;
     int PrepareAddToActionLogSpecialized(const std::vector<CRow*>& items) override { return eAdded; }
     int PrepareAddToActionLog(const std::vector<CRow*>& items) override;

@@ -142,7 +142,11 @@ TEST_F(CopyEtcAndDeleteWorkersTest, RefusedDeleteIsRetriedAfterARunThatDeleted)
     ASSERT_TRUE(Run(*window));
     // The run deleted o.scn, so the refused s.scn runs once more by itself, fails again, and
     // then the window rests: a run that deleted nothing starts no further one.
-    const auto idle = [&] { return !window->IsRunning() && window->GetCancelButton().IsWindowEnabled(); };
+    const auto* worker = dynamic_cast<CActionLogWorkerDeleteRowFiles*>(window->GetWorker());
+    ASSERT_NE(worker, nullptr);
+    const auto idle = [&] {
+        return !window->IsRunning() && window->GetCancelButton().IsWindowEnabled() && !worker->IsRetryPending();
+    };
     EXPECT_TRUE(RunLoopUntil(idle, 15000));
     EXPECT_FALSE(RunLoopUntil([&] { return !idle(); }, 500));
     EXPECT_EQ(window->GetProcessedTotal(), 2u);
