@@ -173,6 +173,9 @@ public:
     std::wstring GetStatusText(int part) const { return m_StatusBar.GetText(part); }
     std::uint64_t GetProcessedTotal() const { return m_ui64Processed.load(); }
     std::uint64_t GetFailedTotal() const { return m_ui64Failed.load(); }
+    std::uint64_t GetFailedLastRun() const { return m_ui64FailedLastRun.load(); }
+    // The user asked the run to stop after the current entry. Any thread.
+    bool IsStopRequested() const { return m_bStop.load(); }
     const std::string& GetLogFilePath() const { return m_LogFile.GetPath(); }
     const std::vector<HWND>& GetNotifyWindows() const { return m_vecNotifyWindows; }
 

@@ -36,8 +36,9 @@ TEST_F(ActionLogExploreOperationsTest, TheHoldOperationsOpenTheirWorkersAndTheRe
         {EExploreOperation::eCheckOut, "CActionLogWorkerCheckOutRowFiles"},
         {EExploreOperation::eLock, "CActionLogWorkerLockRowFiles"},
         {EExploreOperation::eUnlock, "CActionLogWorkerUnLockRowFiles"},
-        {EExploreOperation::eDelete, nullptr},
-        {EExploreOperation::eDuplicate, nullptr},
+        {EExploreOperation::eDelete, "CActionLogWorkerDeleteRowFiles"},
+        {EExploreOperation::eDuplicate, "CActionLogWorkerCopyEtcRowFiles"},
+        {EExploreOperation::eDeployDirectCopy, nullptr},
         {EExploreOperation::eRestore, nullptr},
         {EExploreOperation::eArchiveExport, nullptr},
     };
@@ -49,6 +50,7 @@ TEST_F(ActionLogExploreOperationsTest, TheHoldOperationsOpenTheirWorkersAndTheRe
         request.operation = c.operation;
         request.serverId = serverId;
         request.rows = {row.get()};
+        request.targetFolder = folder;
         const std::size_t before = boxes.Count();
         const bool opened = kez::explore::OpenOrReport(request);
         EXPECT_EQ(kez::explore::GetExploreOperations().IsAvailable(c.operation), c.worker != nullptr);

@@ -370,9 +370,9 @@ TEST_F(ExploreViewMenuTest, TheHoldItemsReachTheirWorkers)
     ASSERT_TRUE(Load(shots));
     Select({L"a.scn"});
     auto menu = Prepare();
-    for (UINT id : {lm::kCheckIn, lm::kCheckOut, lm::kLock, lm::kUnlock})
+    for (UINT id : {lm::kCheckIn, lm::kCheckOut, lm::kLock, lm::kUnlock, lm::kDelete, lm::kDeletePhysically})
         EXPECT_TRUE(menu->Enabled(id)) << id;
-    for (UINT id : {lm::kSetOwner, lm::kDelete, lm::kRestore})
+    for (UINT id : {lm::kSetOwner, lm::kRestore})
         EXPECT_FALSE(menu->Enabled(id)) << id;
 
     view->OnPopupLcFoldersAndFiles(lm::kLock);

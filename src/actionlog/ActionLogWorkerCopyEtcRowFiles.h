@@ -1,0 +1,69 @@
+#pragma once
+
+// Links, moves and duplicates objects inside one server, or duplicates them together with
+// everything they reference. Each entry keeps the mode it was prepared with in its "Action"
+// column; folders and projects are always moved. A worker towards another server (the direct
+// copy between servers) takes no entries here.
+
+#include "actionlog/ActionLogCopyEtcItems.h"
+#include "actionlog/ActionLogWorkerBaseRowFiles.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class CWnd;
+
+class CActionLogWorkerCopyEtcRowFiles : public CActionLogWorkerBaseRowFiles
+{
+public:
+    static constexpr std::int32_t kColAction = 4711;
+    static constexpr std::int32_t kColTargetFolder = 4714;
+    static constexpr std::int32_t kColTo = 4715;
+    static constexpr std::int32_t kColFrom = 4716;
+    static constexpr std::int32_t kColSourceFolder = 25;
+    // The target folder before one is set.
+    static const CUUID kNoTargetFolder;
+
+    CActionLogWorkerCopyEtcRowFiles(std::uint16_t sourceServerId, std::uint16_t targetServerId);
+    CActionLogWorkerCopyEtcRowFiles(const CActionLogWorkerCopyEtcRowFiles& other);
+    ~CActionLogWorkerCopyEtcRowFiles() override;
+
+    // mode 1 link, 2 move, 3 duplicate, 4 duplicate with all references, 0xFFFFFFFF ask.
+    // result, when given, receives the result of adding the rows. Null when no window stays
+    // open.
+    static CDlgActionLog* OpenActionLog(std::uint16_t sourceServerId, const std::vector<CRow*>& rows,
+                                        std::uint16_t targetServerId, const CUUID& targetFolder, std::uint32_t mode,
+                                        CWnd* parent, bool reuse, HWND notifyWindow, int* result = nullptr);
+    static CDlgActionLog* OpenActionLogForSelection(std::uint16_t sourceServerId, CVListCtrl* list, int start,
+                                                    std::uint16_t targetServerId, const CUUID& targetFolder,
+                                                    std::uint32_t mode, CWnd* parent, bool reuse, HWND notifyWindow,
+                                                    int* result = nullptr);
+    // The message posted to the notify windows after an entry changed something.
+    static UINT GetMessageIdCopyEtcDone();
+
+    void DefineColumns(CVListCtrl::ColumnDefinitions& columns) override;
+    bool GetColumnIds(CVListCtrl::ColumnSet& ids) override;
+    CActionLogWorkerBase* Clone() const override;
+    bool NeedsWorkerSession() override { return IsSameServer(); }
+    bool ProcessItem(CDlgActionLog* window, CRow* item, bool& ok) override;
+    int PrepareAddToActionLogSpecialized(const std::vector<CRow*>& items) override;
+    int PrepareAddToActionLog(const std::vector<CRow*>& items) override;
+    bool IsSameSource(const CActionLogWorkerBase* other) const override;
+
+    bool IsSameServer() const { return m_targetServerId == GetSourceServerId(); }
+    std::uint32_t GetMode() const { return m_mode; }
+    void SetMode(std::uint32_t mode) { m_mode = mode; }
+    const CUUID& GetTargetFolder() const { return m_targetFolder; }
+    void SetTargetFolder(const CUUID& folder) { m_targetFolder = folder; }
+    std::uint16_t GetTargetServerId() const { return m_targetServerId; }
+    void SetTargetServerId(std::uint16_t id) { m_targetServerId = id; }
+
+private:
+    std::uint16_t m_targetServerId;
+    std::uint32_t m_mode = kez::actionlog::eCopyEtcNone;
+    CUUID m_targetFolder;
+    // Used by the processing thread only.
+    kez::actionlog::SDuplicateMaps m_duplicates;
+};

@@ -1,0 +1,275 @@
+#include "actionlog/ActionLogWorkerDeleteRowFiles.h"
+
+#include "abstractdata/RowFiles.h"
+#include "actionlog/DlgActionLog.h"
+#include "controls/DlgAskExtended.h"
+#include "platform/ui/UiThread.h"
+#include "platform/win/MessageBox.h"
+#include "servers/KezDbServer.h"
+#include "servers/KezDbServers.h"
+#include "utilities/KezDebug.h"
+#include "utilities/TextConversion.h"
+
+using namespace kez::actionlog;
+using kez::utils::Utf8ToWide;
+using kez::utils::WideToUtf8;
+
+namespace {
+
+SVListCtrlColumn TextColumn(std::int32_t id, const wchar_t* title, unsigned width)
+{
+    const KezAD::ADTexterNullGlobalDefault nullTexter;
+    const KezAD::ADLesserNullGlobalDefault nullLesser;
+    SVListCtrlColumn column;
+    column.m_iId = id;
+    column.m_strName = title;
+    column.m_uiWidth = width;
+    column.m_ValueText = SVListCtrlColumnADInfo(KezAD::GetPlainTexter(), nullTexter, L"N/A");
+    column.m_ValueOrder = SVListCtrlColumnNullInfo(KezAD::GetPlainLesser(), nullLesser);
+    return column;
+}
+
+SDeleteItem ItemOf(const CRowFiles& row)
+{
+    SDeleteItem item;
+    item.uuid = row.GetUUID();
+    if (row.HasColumn(CRowFiles::eColName))
+        item.name = WideToUtf8(row.GetName().GetText());
+    if (row.HasColumn(CRowFiles::eColType))
+        item.type = row.GetType();
+    if (row.HasColumn(CRowFiles::eColSizeAndType))
+        item.size = row.GetSizeAndType().m_ui64Size;
+    if (row.GetFolderUUIDValue())
+        item.folder = row.GetFolderUUID();
+    return item;
+}
+
+bool ContinueUnlessStopped(void* context)
+{
+    return !static_cast<CDlgActionLog*>(context)->IsStopRequested();
+}
+
+} // namespace
+
+CActionLogWorkerDeleteRowFiles::CActionLogWorkerDeleteRowFiles(std::uint16_t serverId)
+    : CActionLogWorkerBaseRowFiles(L"DeleteFiles", L"", L"", serverId)
+{
+    if (CKezDbServer* server = CKezDbServers::Instance()->GetServer(serverId)) {
+        const std::wstring serverName = server->GetServerNameForFileName();
+        const std::wstring userName = server->GetUserNameForFileName();
+        SetLogNames(L"DeleteFiles", serverName + L"\\DeleteFiles\\" + userName,
+                    serverName + L"_DeleteFiles_" + userName);
+    }
+}
+
+CActionLogWorkerDeleteRowFiles::CActionLogWorkerDeleteRowFiles(const CActionLogWorkerDeleteRowFiles& other)
+    : CActionLogWorkerBaseRowFiles(other), m_mode(other.m_mode), m_lastAnswer(other.m_lastAnswer),
+      m_bDeleted(other.m_bDeleted), m_ask(other.m_ask)
+{
+}
+
+CActionLogWorkerDeleteRowFiles::~CActionLogWorkerDeleteRowFiles() = default;
+
+CActionLogWorkerBase* CActionLogWorkerDeleteRowFiles::Clone() const
+{
+    if (GetSourceServerId() == 0 || GetSourceServerId() == kNoServer)
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"A delete worker without server is cloned", true);
+    return new CActionLogWorkerDeleteRowFiles(*this);
+}
+
+CDlgActionLog* CActionLogWorkerDeleteRowFiles::OpenActionLog(std::uint16_t serverId, const std::vector<CRow*>& rows,
+                                                             CWnd* parent, bool reuse, HWND notifyWindow, unsigned mode)
+{
+    std::wstring displayName;
+    if (CKezDbServer* server = CKezDbServers::Instance()->GetServer(serverId))
+        displayName = CKezDbServerBase::GetDisplayName(server);
+    // As the other file-row workers, but the close button is the default one.
+    SActionLogParams params(L"Delete files...", L"Delete files... (on server '" + displayName + L"')", L"&Delete", 340,
+                            false, false, true, false, true, true, true, false, true, true, true, false, false, true,
+                            false, false, true);
+    CDlgActionLog* window = nullptr;
+    {
+        const CActionLogWorkerDeleteRowFiles prototype(serverId);
+        window = CDlgActionLog::Open(params, prototype, parent, reuse, notifyWindow);
+    }
+    if (!window) {
+        AfxMessageBox(L"Failed to open the action log window for deleting files!", MB_OK | MB_ICONERROR);
+        return nullptr;
+    }
+    auto* worker = dynamic_cast<CActionLogWorkerDeleteRowFiles*>(window->GetWorker());
+    if (!worker) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The window's worker is no delete worker", true);
+    } else {
+        worker->SetMode(mode);
+        worker->SetDeleted(true);
+        worker->AddToActionLog(rows);
+    }
+    return window->DestroyIfHiddenAndEmpty() ? nullptr : window;
+}
+
+CDlgActionLog* CActionLogWorkerDeleteRowFiles::OpenActionLogForSelection(std::uint16_t serverId, CVListCtrl* list,
+                                                                         int start, CWnd* parent, bool reuse,
+                                                                         HWND notifyWindow, unsigned mode)
+{
+    std::vector<CRow*> rows;
+    if (!CollectSelectedRows(list, start, rows))
+        return nullptr;
+    return OpenActionLog(serverId, rows, parent, reuse, notifyWindow, mode);
+}
+
+void CActionLogWorkerDeleteRowFiles::DefineColumns(CVListCtrl::ColumnDefinitions& columns)
+{
+    CActionLogWorkerBaseRowFiles::DefineColumns(columns);
+    for (const auto& [id, title, width] :
+         {std::tuple{kColPath, L"Path", 200u}, std::tuple{kColFolder, L"UUID of folder", 230u},
+          std::tuple{kColMode, L"Mode", 100u}})
+        columns.emplace_back(id, TextColumn(id, title, width));
+}
+
+bool CActionLogWorkerDeleteRowFiles::GetColumnIds(CVListCtrl::ColumnSet& ids)
+{
+    CActionLogWorkerBaseRowFiles::GetColumnIds(ids);
+    ids.insert(kColFolder);
+    return true;
+}
+
+int CActionLogWorkerDeleteRowFiles::PrepareAddToActionLog(const std::vector<CRow*>& items)
+{
+    CDlgActionLog* window = GetWindow();
+    const std::uint16_t serverId = GetSourceServerId();
+    if (!window || serverId == 0 || serverId == kNoServer) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The delete worker has no window or server", true);
+        return eNothingToAdd;
+    }
+    CKezDbServer* server = CKezDbServers::Instance()->GetServer(serverId);
+    if (!server) {
+        AfxMessageBox(GetServerGoneText(serverId).c_str(), MB_OK | MB_ICONINFORMATION);
+        return eServerGone;
+    }
+    std::vector<SDeleteItem> selected;
+    for (CRow* row : items) {
+        const auto* file = dynamic_cast<const CRowFiles*>(row);
+        if (!file)
+            return eNotPrepared;
+        selected.push_back(ItemOf(*file));
+    }
+    CDeleteCollector collector(*server);
+    std::vector<SDeleteItem> collected;
+    switch (m_mode) {
+    case eDeleteEverywhereElse:
+        collected = collector.CollectEverywhereElse(selected);
+        if (collected.empty())
+            AfxMessageBox(L"Did not find files to delete!", MB_OK | MB_ICONINFORMATION);
+        break;
+    case eDeletePhysically:
+    case eDeleteWithAllReferences:
+        collected = collector.CollectComplete(selected, m_mode == eDeleteWithAllReferences);
+        SortByDeleteRank(collected);
+        break;
+    default:
+        collected = selected;
+        break;
+    }
+    if (collected.empty())
+        return eAdded;
+    const unsigned n = static_cast<unsigned>(collected.size());
+    ShowProgress(L"Preparing items for adding to the Action Log...", n);
+    std::vector<CRow*> entries;
+    CUUID lastFolder;
+    std::wstring lastPath;
+    for (unsigned i = 0; i < n; ++i) {
+        const SDeleteItem& item = collected[i];
+        if (IsProgressUpdateDue(i + 1, 50, 1))
+            SetProgressLine(L"Preparing item " + std::to_wstring(i + 1) + L" of " + std::to_wstring(n));
+        auto* entry = new CRowFiles(serverId, item.uuid, Utf8ToWide(item.name), item.type, item.size, false);
+        std::wstring path = L"all folders";
+        if (!item.folder.IsNull()) {
+            if (lastPath.empty() || item.folder != lastFolder) {
+                lastFolder = item.folder;
+                std::wstring name = server->GetPathName(item.folder, false);
+                if (!name.empty() && name.front() == L'/')
+                    name.erase(0, 1);
+                lastPath = name;
+            }
+            path = lastPath;
+            entry->AddFolderUUID(item.folder);
+        }
+        entry->AddColumn<std::wstring>(kColMode, GetDeleteModeText(m_mode));
+        entry->AddColumn<std::wstring>(kColPath, path);
+        entries.push_back(entry);
+        if (IsProgressShown())
+            SetProgressPos(static_cast<int>(i + 1));
+    }
+    HideProgress();
+    window->AddEntries(std::move(entries));
+    return eAdded;
+}
+
+bool CActionLogWorkerDeleteRowFiles::ProcessItem(CDlgActionLog* window, CRow* item, bool& ok)
+{
+    CKezDbServerBase* session = GetWorkerSession();
+    if (!session) {
+        ok = false;
+        window->SetInfo(L"Critcal internal error concerning the worker session!!");
+        return false;
+    }
+    const auto* row = dynamic_cast<const CRowFiles*>(item);
+    if (!row) {
+        ok = false;
+        return true;
+    }
+    SDeleteContext context;
+    context.mode = m_mode;
+    context.lastAnswer = m_lastAnswer;
+    context.shouldContinue = &ContinueUnlessStopped;
+    context.continueContext = window;
+    context.stopRequested = [window] { return window->IsStopRequested(); };
+    context.ask = m_ask ? m_ask : [window](const std::string& name) {
+        unsigned answer = eAnswerCancel;
+        kez::ui::RunOnUiThread([&] {
+            CDlgAskExtended dialog(window,
+                                   L"The file '" + Utf8ToWide(name) +
+                                       L"' links into more than one folder!\nDo you nevertheless want to delete it?",
+                                   L"Question", CDlgAskExtended::eIconQuestion, true);
+            answer = static_cast<unsigned>(dialog.DoModal());
+        });
+        return answer;
+    };
+    const SDeleteOutcome outcome = DeleteItem(*session, ItemOf(*row), context);
+    m_lastAnswer = context.lastAnswer;
+    if (outcome.deleted)
+        m_bDeleted = true;
+    ok = outcome.ok;
+    window->SetInfo(outcome.info);
+    if (!outcome.errorCode.empty())
+        window->SetErrorCode(outcome.errorCode);
+    return !outcome.endRun;
+}
+
+bool CActionLogWorkerDeleteRowFiles::ConfirmStart()
+{
+    // The retry starts once the window has finished this run (EndProcessing).
+    CDlgActionLog* window = GetWindow();
+    m_bRetryPending = window && m_bDeleted && window->GetFailedLastRun() != 0;
+    if (m_bRetryPending)
+        m_bDeleted = false;
+    return true;
+}
+
+bool CActionLogWorkerDeleteRowFiles::BeginProcessing()
+{
+    m_bRetryPending = false;
+    return CActionLogWorkerBaseRowFiles::BeginProcessing();
+}
+
+void CActionLogWorkerDeleteRowFiles::EndProcessing()
+{
+    CActionLogWorkerBaseRowFiles::EndProcessing();
+    if (!m_bRetryPending)
+        return;
+    CDlgActionLog* window = GetWindow();
+    if (window)
+        window->PostCommand(CDlgActionLog::kCommandRetryFailed);
+    else
+        m_bRetryPending = false;
+}

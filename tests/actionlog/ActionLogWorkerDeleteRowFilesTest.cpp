@@ -1,0 +1,52 @@
+#include "actionlog/ActionLogWorkerDeleteRowFiles.h"
+#include "abstractdata/RowFiles.h"
+#include "actionlog/DlgActionLog.h"
+#include "controls/TestKezDbManagerApp.h"
+#include "support/MessageBoxResponder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kez::actionlog::test {
+namespace {
+
+class ActionLogWorkerDeleteRowFilesTest : public kez::test::AppFixture
+{
+protected:
+    kez::test::MessageBoxResponder m_boxes;
+};
+
+TEST_F(ActionLogWorkerDeleteRowFilesTest, ServerGoneOpensNoWindow)
+{
+    CRowFiles row(7, CUUID(42), L"scene.scn", 48, 100, false);
+    for (const unsigned mode : {0u, 1u, 2u, 3u}) {
+        SCOPED_TRACE(mode);
+        m_boxes.Clear();
+        EXPECT_EQ(CActionLogWorkerDeleteRowFiles::OpenActionLog(7, {&row}, nullptr, true, nullptr, mode), nullptr);
+        EXPECT_EQ(m_boxes.Last().text, L"Sorry,\nthe server with server handle '7' is not available anymore!");
+        std::vector<CDlgActionLog*> windows;
+        EXPECT_EQ(CDlgActionLog::FindByWorkerType(CDlgActionLog::GetWorkerTypeName(CActionLogWorkerDeleteRowFiles(7)),
+                                                  windows),
+                  0u);
+    }
+}
+
+TEST_F(ActionLogWorkerDeleteRowFilesTest, ClonesKeepServerAndMode)
+{
+    CActionLogWorkerDeleteRowFiles worker(7);
+    worker.SetMode(eDeleteWithAllReferences);
+    std::unique_ptr<CActionLogWorkerBase> clone(worker.Clone());
+    auto* copy = dynamic_cast<CActionLogWorkerDeleteRowFiles*>(clone.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetMode(), eDeleteWithAllReferences);
+    EXPECT_EQ(copy->GetSourceServerId(), 7);
+    EXPECT_TRUE(worker.IsSameSource(copy));
+    EXPECT_FALSE(worker.IsSameSource(std::make_unique<CActionLogWorkerDeleteRowFiles>(8).get()));
+    CVListCtrl::ColumnSet hidden;
+    EXPECT_TRUE(worker.GetColumnIds(hidden));
+    EXPECT_EQ(hidden, (CVListCtrl::ColumnSet{1, 25}));
+}
+
+} // namespace
+} // namespace kez::actionlog::test
