@@ -3,6 +3,7 @@
 #include "abstractdata/ADPolicies.h"
 #include "abstractdata/ADTimeVQZA.h"
 #include "actionlog/ActionLogWorkerBase.h"
+#include "actionlog/ActionLogWorkerNotInserted.h"
 #include "controls/DialogControls.h"
 #include "controls/KezDbManagerApp.h"
 #include "controls/PersistentWaitCursor.h"
@@ -630,8 +631,22 @@ void CDlgActionLog::AddEntries(std::vector<CRow*> rows)
         if (m_Params.m_bStartImmediately)
             OnAction();
     }
-    // Duplicates are dropped; the window that would list them is not part of this one.
+    if (!notInserted.empty() && m_chkWarnNotInserted.GetCheck() == BST_CHECKED)
+        ShowNotInserted(notInserted);
     destroy(notInserted);
+}
+
+void CDlgActionLog::ShowNotInserted(const std::vector<CRow*>& rows)
+{
+    const CActionLogWorkerNotInserted prototype(m_pWorker.get());
+    CDlgActionLog* window =
+        Open(CActionLogWorkerNotInserted::MakeParams(m_Params.m_strTitle), prototype, this, true, nullptr);
+    if (!window || !window->GetWorker()) {
+        AfxMessageBox(L"Failed to open informational window to display duplicates not inserted!", MB_OK);
+        return;
+    }
+    window->GetWorker()->AddToActionLog(rows);
+    window->DestroyIfHiddenAndEmpty();
 }
 
 void CDlgActionLog::UpdateCountsText()
@@ -925,6 +940,11 @@ void CDlgActionLog::OnDestroy()
             KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The action log window is not in the list of windows!", true);
         else
             g_windows.erase(it);
+        // A duplicates window may outlive this one: it no longer reaches this worker.
+        for (CDlgActionLog* open : g_windows) {
+            if (auto* duplicates = dynamic_cast<CActionLogWorkerNotInserted*>(open->m_pWorker.get()))
+                duplicates->ForgetSource(m_pWorker.get());
+        }
     }
     m_LogFile.Close();
     if (m_pWorker)

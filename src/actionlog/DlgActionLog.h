@@ -219,6 +219,8 @@ private:
     void SetStatusBarParts();
     void UpdateCountsText();
     void RemoveSelectedEntries();
+    // Lists the rows refused as duplicates in the informational window; they stay the caller's.
+    void ShowNotInserted(const std::vector<CRow*>& rows);
     void ShowContextMenu();
     void RetryFailedEntries(bool clearCaches);
     void FinishRun();
