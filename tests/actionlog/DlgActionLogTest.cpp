@@ -260,7 +260,8 @@ TEST_F(DlgActionLogTest, StopAndGoOnProcessOnlyTheRemainingEntries)
     EXPECT_EQ(TextOf(window->GetActionButton()), L"&Stop");
     EXPECT_FALSE(window->GetCancelButton().IsWindowEnabled());
     ASSERT_TRUE(WaitUntilBlocked());
-    EXPECT_EQ(window->GetStatusText(0), L"Processing 2 of 3 entries...");
+    // An entry that takes long shows while it runs.
+    EXPECT_TRUE(RunLoopUntil([&] { return window->GetStatusText(0) == L"Processing 2 of 3 entries..."; }, 2000));
     // The elapsed time shows while the run waits.
     ASSERT_TRUE(RunLoopUntil([&] { return window->GetStatusText(2).rfind(L"Running since: ", 0) == 0; }, 5000));
     EXPECT_NE(window->GetStatusText(2).find(L" / Time left: ~"), std::wstring::npos);
