@@ -191,13 +191,17 @@ private:
     qint64 m_longest = 0;
 };
 
+// Serves the GUI thread as its event loop does, sleeping until an event comes (a 5 ms timer
+// wakes it at the latest), so the run's thread does not compete with a spinning loop.
 bool WaitFor(const std::function<bool()>& done, double seconds)
 {
+    QTimer wake;
+    wake.start(5);
     const auto start = Clock::now();
     while (!done()) {
         if (Since(start) > seconds)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
