@@ -2,6 +2,7 @@
 
 #include "abstractdata/ServerDirectory.h"
 #include "abstractdata/UserTablesPropertiesDisplay.h"
+#include "actionlog/ActionLogExploreOperations.h"
 #include "actionlog/ActionLogWork.h"
 #include "app/MainMenuLink.h"
 #include "controls/WindowsManager.h"
@@ -97,6 +98,7 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::shell::InstallLayoutManagerAccess();
     kez::shell::InstallLocalDeployAgent();
     kez::actionlog::InstallActionLogWork();
+    kez::actionlog::InstallActionLogExploreOperations();
     CKezDbManagerShellApp::SetHasNoManagedWindows(&CVWindowsManager::HasNoManagedWindows);
 }
 
@@ -121,6 +123,7 @@ void RemoveSeams()
     kez::shell::SetLayoutManagerAccess(nullptr);
     kez::shell::SetLocalDeployAgent(nullptr);
     kez::shell::SetActionLogWork(nullptr);
+    kez::explore::SetExploreOperations(nullptr);
     kez::shell::SetExploreWindows(nullptr);
     kez::shell::SetExploreLayoutState(nullptr);
     kez::explore::SetTreeHealthThreads(nullptr);

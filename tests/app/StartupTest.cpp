@@ -5,6 +5,7 @@
 #include "abstractdata/ServerDirectory.h"
 #include "abstractdata/SysApplicationNames.h"
 #include "abstractdata/UserTablesPropertiesDisplay.h"
+#include "actionlog/ActionLogExploreOperations.h"
 #include "actionlog/ActionLogWork.h"
 #include "controls/WindowsManager.h"
 #include "explore/ExploreSearch.h"
@@ -128,6 +129,11 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
          [] { return dynamic_cast<kez::shell::CLocalDeployAgent*>(&kez::shell::GetLocalDeployAgent()) != nullptr; }},
         {"action-log work",
          [] { return dynamic_cast<kez::actionlog::CActionLogWork*>(&kez::shell::GetActionLogWork()) != nullptr; }},
+        {"explore operations",
+         [] {
+             return dynamic_cast<kez::actionlog::CActionLogExploreOperations*>(&kez::explore::GetExploreOperations()) !=
+                    nullptr;
+         }},
         {"main window of the servers",
          [=] {
              return CKezDbServers::GetMainWindow() &&
