@@ -1,9 +1,9 @@
-// Check-out and then check-in of the files of one folder of an embedded server in an
-// action-log window on the offscreen platform, against the same client-library calls
-// (CVDBFile::CheckOut, CheckIn) in a plain loop on one session in the same run. The window
-// is timed from its action button to the end of its run; adding the entries is not timed.
-// The folder (10,000 files by default, --files=N or KEZ_BENCH_ACTIONLOG_FILES) is made once
-// with the synthetic tree of the server tool and kept in the build tree between runs.
+// Check-out and then check-in of the files of one folder of an embedded server in the
+// action-log windows of the check-out and check-in workers on the offscreen platform, against the same client-library
+// calls (CVDBFile::CheckOut, CheckIn) in a plain loop on one session in the same run. The window is timed from its
+// action button to the end of its run; adding the entries is not timed. The folder (10,000 files by default, --files=N
+// or KEZ_BENCH_ACTIONLOG_FILES) is made once with the synthetic tree of the server tool and kept in the build tree
+// between runs.
 //
 // Figures: the window's time over the library's (target at most 1.5x), the time the window
 // adds per entry, the longest GUI-thread stall during the runs (target 100 ms), the
@@ -15,12 +15,13 @@
 #include "support/BenchOptions.h"
 
 #include "abstractdata/RowFiles.h"
-#include "actionlog/ActionLogWorkerBase.h"
+#include "actionlog/ActionLogWorkersFileHolds.h"
 #include "actionlog/DlgActionLog.h"
 #include "app/Startup.h"
 #include "platform/kezdbi/VDBFile.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "servers/KezDbServer.h"
+#include "servers/KezDbServers.h"
 #include "shell/KezDbManagerShellApp.h"
 #include "utilities/TextConversion.h"
 
@@ -48,7 +49,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint16_t kPort = 19397;
-constexpr std::uint16_t kServerId = 1;
 constexpr std::uint32_t kLoginMask = 0x43F;
 constexpr double kTargetRatio = 1.5;
 constexpr double kTargetStall = 0.100;
@@ -206,53 +206,6 @@ bool WaitFor(const std::function<bool()>& done, double seconds)
     return true;
 }
 
-// Checks each entry's file out or in with the library call of the plain loop.
-class CBenchCheckWorker : public CActionLogWorkerBase
-{
-public:
-    CBenchCheckWorker(const CKezDbI* db, bool checkOut)
-        : CActionLogWorkerBase(L"BenchCheck", L"bench\\Check", L"bench_Check"), m_pDb(db), m_bCheckOut(checkOut)
-    {
-    }
-    void DefineColumns(CVListCtrl::ColumnDefinitions& columns) override
-    {
-        const KezAD::ADTexterNullGlobalDefault nullTexter;
-        const KezAD::ADLesserNullGlobalDefault nullLesser;
-        SVListCtrlColumn column;
-        column.m_iId = CRowFiles::eColUUID;
-        column.m_strName = L"UUID";
-        column.m_uiWidth = 230;
-        column.m_ValueText = SVListCtrlColumnADInfo(KezAD::GetPlainTexter(), nullTexter, L"N/A");
-        column.m_ValueOrder = SVListCtrlColumnNullInfo(KezAD::GetPlainLesser(), nullLesser);
-        columns.emplace_back(CRowFiles::eColUUID, column);
-    }
-    bool HasToBePrepared(const std::vector<CRow*>&) override { return false; }
-    CActionLogWorkerBase* Clone() const override { return new CBenchCheckWorker(*this); }
-    bool ProcessItem(CDlgActionLog* window, CRow* item, bool& ok) override
-    {
-        CVDBFile file(m_pDb);
-        const GUID& uuid = static_cast<CRowFiles*>(item)->GetUUID();
-        ok = m_bCheckOut ? file.CheckOut(uuid) : file.CheckIn(uuid);
-        window->SetInfo(ok ? (m_bCheckOut ? L"Checked out!" : L"Checked in!") : L"Failed!");
-        return true;
-    }
-    int PrepareAddToActionLog(const std::vector<CRow*>& items) override
-    {
-        std::vector<CRow*> entries;
-        entries.reserve(items.size());
-        for (const CRow* item : items)
-            entries.push_back(item->Clone());
-        GetWindow()->AddEntries(std::move(entries));
-        return eAdded;
-    }
-    bool IsSameSource(const CActionLogWorkerBase* other) const override { return false; }
-    std::uint16_t GetSourceServerId() const override { return kServerId; }
-
-private:
-    const CKezDbI* m_pDb;
-    bool m_bCheckOut;
-};
-
 struct SFigures
 {
     double library = 0;
@@ -265,18 +218,15 @@ struct SFigures
     std::uint64_t failed = 0;
 };
 
-bool RunWindow(const CKezDbI& db, bool checkOut, const std::vector<CRow*>& rows, CStallWatch& stalls, SFigures& f)
+bool RunWindow(std::uint16_t serverId, bool checkOut, const std::vector<CRow*>& rows, CStallWatch& stalls, SFigures& f)
 {
-    SActionLogParams params(checkOut ? L"Check out..." : L"Check in...", L"Bench",
-                            checkOut ? L"Check &out" : L"Check &in", 0, true, false, false, false, false, false, false,
-                            false, false, false, false, false, false, false, false, false, false);
-    const CBenchCheckWorker prototype(&db, checkOut);
-    CDlgActionLog* window = CDlgActionLog::Open(params, prototype, nullptr, false, nullptr);
-    if (!window)
-        return false;
     malloc_trim(0);
     const std::size_t beforeAdd = HeapInUse();
-    window->GetWorker()->AddToActionLog(rows);
+    CDlgActionLog* window =
+        checkOut ? CActionLogWorkerCheckOutRowFiles::OpenActionLog(serverId, rows, nullptr, false, nullptr)
+                 : CActionLogWorkerCheckInRowFiles::OpenActionLog(serverId, rows, nullptr, false, nullptr);
+    if (!window)
+        return false;
     const std::size_t entries = window->GetEntryCount();
     f.entries = entries;
     f.bytesPerEntry = std::max(f.bytesPerEntry, static_cast<double>(HeapInUse() - beforeAdd) /
@@ -309,7 +259,8 @@ bool RunWindow(const CKezDbI& db, bool checkOut, const std::vector<CRow*>& rows,
     return ended;
 }
 
-bool Measure(const std::string& password, SFigures& f)
+bool Measure(CKezDbManagerShellApp& app, const kez::test::FakeMainFrame::Record& record, const std::string& password,
+             SFigures& f)
 {
     auto connection =
         std::make_unique<CKezDbServer>(L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
@@ -320,18 +271,29 @@ bool Measure(const std::string& password, SFigures& f)
         std::fprintf(stderr, "no login on %ls\n", name.c_str());
         return false;
     }
+    if (!app.AddToAvailableServers(connection.get(), false) || record.attached.empty() || record.attached.back() == 0) {
+        std::fprintf(stderr, "the server could not be added\n");
+        return false;
+    }
+    const std::uint16_t serverId = record.attached.back();
     const CUUID folder = connection->GetUuidFolder((std::string("/") + kProject + "/batch_000001").c_str());
     if (folder.IsNull())
         return false;
     std::vector<CRowFiles> files;
     files.reserve(g_files);
+    struct SCollect
+    {
+        std::uint16_t serverId;
+        std::vector<CRowFiles>& files;
+    } collected{serverId, files};
     const auto collect = [](const char*, const VDBFD* record, void* userData) {
+        auto* into = static_cast<SCollect*>(userData);
         if (record)
-            static_cast<std::vector<CRowFiles>*>(userData)->emplace_back(
-                kServerId, record->uuid, kez::utils::FromUtf8(record->name), record->type, record->size, false);
+            into->files.emplace_back(into->serverId, record->uuid, kez::utils::FromUtf8(record->name), record->type,
+                                     record->size, false);
         return true;
     };
-    if (connection->EnumTree(folder, +collect, &files, kRequest, 4, 0, nullptr) < 0 || files.size() != g_files) {
+    if (connection->EnumTree(folder, +collect, &collected, kRequest, 4, 0, nullptr) < 0 || files.size() != g_files) {
         std::fprintf(stderr, "the folder holds %zu files, not %zu\n", files.size(), g_files);
         return false;
     }
@@ -355,7 +317,8 @@ bool Measure(const std::string& password, SFigures& f)
     for (CRowFiles& row : files)
         rows.push_back(&row);
     CStallWatch stalls;
-    ok = RunWindow(*connection, true, rows, stalls, f) && RunWindow(*connection, false, rows, stalls, f);
+    ok = RunWindow(serverId, true, rows, stalls, f) && RunWindow(serverId, false, rows, stalls, f);
+    CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(connection.get()));
     return ok && f.failed == 0;
 }
 
@@ -394,7 +357,7 @@ int main(int argc, char** argv)
     }
 
     SFigures f;
-    const bool ok = Measure(password, f);
+    const bool ok = Measure(*app, record, password, f);
     if (ok) {
         const double entries = static_cast<double>(std::max<std::size_t>(1, f.entries));
         const double ratio = f.library > 0 ? f.window / f.library : 0;
