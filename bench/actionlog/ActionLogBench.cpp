@@ -313,6 +313,9 @@ bool Measure(CKezDbManagerShellApp& app, const kez::test::FakeMainFrame::Record&
         return false;
     }
 
+    // The notifications of the loop's changes reach the GUI thread before the windows run.
+    WaitFor([] { return false; }, 2.0);
+
     std::vector<CRow*> rows;
     for (CRowFiles& row : files)
         rows.push_back(&row);
