@@ -3,6 +3,7 @@
 #include "abstractdata/ADPolicies.h"
 #include "abstractdata/ADTimeVQZA.h"
 #include "actionlog/ActionLogWorkerBase.h"
+#include "actionlog/ActionLogWorkerNotInserted.h"
 #include "controls/DialogControls.h"
 #include "controls/KezDbManagerApp.h"
 #include "controls/PersistentWaitCursor.h"
@@ -36,6 +37,9 @@
 #include <typeinfo>
 
 namespace {
+
+// How often a run brings the list, the status bar and the progress bar up to date.
+constexpr std::chrono::milliseconds kRunDisplayInterval{50};
 
 // The global list of open windows, in creation order, and the lock that guards it.
 std::recursive_mutex g_lock;
@@ -630,8 +634,22 @@ void CDlgActionLog::AddEntries(std::vector<CRow*> rows)
         if (m_Params.m_bStartImmediately)
             OnAction();
     }
-    // Duplicates are dropped; the window that would list them is not part of this one.
+    if (!notInserted.empty() && m_chkWarnNotInserted.GetCheck() == BST_CHECKED)
+        ShowNotInserted(notInserted);
     destroy(notInserted);
+}
+
+void CDlgActionLog::ShowNotInserted(const std::vector<CRow*>& rows)
+{
+    const CActionLogWorkerNotInserted prototype(m_pWorker.get());
+    CDlgActionLog* window =
+        Open(CActionLogWorkerNotInserted::MakeParams(m_Params.m_strTitle), prototype, this, true, nullptr);
+    if (!window || !window->GetWorker()) {
+        AfxMessageBox(L"Failed to open informational window to display duplicates not inserted!", MB_OK);
+        return;
+    }
+    window->GetWorker()->AddToActionLog(rows);
+    window->DestroyIfHiddenAndEmpty();
 }
 
 void CDlgActionLog::UpdateCountsText()
@@ -925,6 +943,11 @@ void CDlgActionLog::OnDestroy()
             KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The action log window is not in the list of windows!", true);
         else
             g_windows.erase(it);
+        // A duplicates window may outlive this one: it no longer reaches this worker.
+        for (CDlgActionLog* open : g_windows) {
+            if (auto* duplicates = dynamic_cast<CActionLogWorkerNotInserted*>(open->m_pWorker.get()))
+                duplicates->ForgetSource(m_pWorker.get());
+        }
     }
     m_LogFile.Close();
     if (m_pWorker)
@@ -1044,6 +1067,7 @@ bool CDlgActionLog::ProcessEntries()
         m_strTimeLeft.clear();
         m_StatusBar.SetText(L"", 2, 0);
         SetTimer(kTimerElapsed, 1000);
+        SetTimer(kTimerRunDisplay, static_cast<UINT>(kRunDisplayInterval.count()));
         m_pWaitCursor = std::make_unique<CPersistentWaitCursor>();
         if (QWidget* list = m_lcEntries.GetWidget())
             list->setFocus(Qt::OtherFocusReason);
@@ -1051,6 +1075,32 @@ bool CDlgActionLog::ProcessEntries()
 
     const bool statusColumn = m_Params.m_bStatusColumn;
     bool goOn = true;
+    using Clock = std::chrono::steady_clock;
+    auto lastDisplay = Clock::now() - kRunDisplayInterval;
+    constexpr std::size_t kNoneUndisplayed = static_cast<std::size_t>(-1);
+    // The first entry processed since the list was last brought up to date.
+    std::size_t firstUndisplayed = kNoneUndisplayed;
+    const auto showProcessed = [&](std::size_t last) {
+        const std::wstring processed =
+            L"Processed " + Number(m_ui64Processed.load()) + L" of " + Number(entriesOfRun) + L" entries.";
+        const auto clampIndex = [](std::size_t index) {
+            return static_cast<int>(std::min<std::size_t>(index, INT_MAX));
+        };
+        const int first = clampIndex(firstUndisplayed);
+        const int through = clampIndex(std::max(last, firstUndisplayed));
+        onUi([this, first, through, &processed] {
+            if (m_lcEntries.GetDropHighlight() >= 0)
+                m_lcEntries.SetDropHighlight(-1, true);
+            m_lcEntries.RedrawItems(first, through);
+            m_lcEntries.UpdateWindow();
+            m_StatusBar.SetText(processed.c_str(), 0, 0);
+            if (m_bProgressBarCreated) {
+                m_ProgressBar.SetPos(static_cast<int>(std::min<std::uint64_t>(m_ui64Processed.load(), INT_MAX)));
+                m_ProgressBar.UpdateWindow();
+            }
+        });
+        firstUndisplayed = kNoneUndisplayed;
+    };
     for (std::size_t i = 0; i < entriesOfRun; ++i) {
         if (!goOn) {
             onUi([this] {
@@ -1069,16 +1119,22 @@ bool CDlgActionLog::ProcessEntries()
             if (!entry || entry->GetStatus() != eNotProcessed)
                 continue;
             m_pCurrentEntry = entry;
+            m_i64CurrentIndex = static_cast<std::int64_t>(i);
             entry->SetText(statusColumn ? eColStatus : eColInfo, statusColumn ? L"processing..." : L"Processing...");
         }
-        const std::wstring processing =
-            L"Processing " + Number(m_ui64Processed.load() + 1) + L" of " + Number(entriesOfRun) + L" entries...";
-        onUi([this, i, entriesOfRun, &processing] {
-            m_StatusBar.SetText(processing.c_str(), 0, 0);
-            m_lcEntries.EnsureVisible(static_cast<int>(std::min<std::size_t>(i + 2, entriesOfRun - 1)), FALSE);
-            m_lcEntries.SetDropHighlight(static_cast<std::int32_t>(i), true);
-            m_lcEntries.UpdateWindow();
-        });
+        // The GUI follows the run at most every kRunDisplayInterval: a repaint per entry
+        // would cost more than the entry's own work.
+        const bool displayDue = Clock::now() - lastDisplay >= kRunDisplayInterval;
+        if (displayDue) {
+            const std::wstring processing =
+                L"Processing " + Number(m_ui64Processed.load() + 1) + L" of " + Number(entriesOfRun) + L" entries...";
+            onUi([this, i, entriesOfRun, &processing] {
+                m_StatusBar.SetText(processing.c_str(), 0, 0);
+                m_lcEntries.EnsureVisible(static_cast<int>(std::min<std::size_t>(i + 2, entriesOfRun - 1)), FALSE);
+                m_lcEntries.SetDropHighlight(static_cast<std::int32_t>(i), true);
+                m_lcEntries.UpdateWindow();
+            });
+        }
 
         bool ok = true;
         goOn = m_pWorker->ProcessItem(this, entry->GetItem(), ok);
@@ -1106,6 +1162,7 @@ bool CDlgActionLog::ProcessEntries()
                 }
             }
             m_pCurrentEntry = nullptr;
+            m_i64CurrentIndex = -1;
         }
         if (m_LogFile.IsOpen()) {
             __timeb64 now{};
@@ -1114,25 +1171,22 @@ bool CDlgActionLog::ProcessEntries()
         }
         ++m_ui64Processed;
         ++m_ui64ProcessedInRun;
-        const std::wstring processed =
-            L"Processed " + Number(m_ui64Processed.load()) + L" of " + Number(entriesOfRun) + L" entries.";
-        onUi([this, entry, &processed] {
-            if (m_lcEntries.GetDropHighlight() >= 0)
-                m_lcEntries.SetDropHighlight(-1, true);
-            else
-                m_lcEntries.RedrawRow(entry, false);
-            m_lcEntries.UpdateWindow();
-            m_StatusBar.SetText(processed.c_str(), 0, 0);
-            if (m_bProgressBarCreated) {
-                m_ProgressBar.StepIt();
-                m_ProgressBar.UpdateWindow();
-            }
-        });
+        if (firstUndisplayed > i)
+            firstUndisplayed = i;
+        if (displayDue || i + 1 == entriesOfRun || !goOn || m_bStop) {
+            showProcessed(i);
+            lastDisplay = Clock::now();
+        }
     }
+    if (firstUndisplayed != kNoneUndisplayed)
+        showProcessed(entriesOfRun - 1);
 
     bool autoClose = false;
     onUi([this, &autoClose] {
         KillTimer(kTimerElapsed);
+        KillTimer(kTimerRunDisplay);
+        if (m_lcEntries.GetDropHighlight() >= 0)
+            m_lcEntries.SetDropHighlight(-1, true);
         if (m_chkCloseIfNoProblems.GetCheck() == BST_CHECKED && m_ui64Failed.load() == 0 &&
             m_ui64Processed.load() >= m_lcEntries.GetRowCount()) {
             autoClose = true;
@@ -1180,6 +1234,8 @@ void CDlgActionLog::OnTimer(UINT_PTR nIDEvent)
     if (IsRunning()) {
         if (nIDEvent == kTimerElapsed)
             UpdateElapsedTime();
+        else if (nIDEvent == kTimerRunDisplay)
+            ShowCurrentEntry();
         return;
     }
     if (nIDEvent == kTimerAutoClose && m_uiTimerAutoClose) {
@@ -1192,9 +1248,24 @@ void CDlgActionLog::OnTimer(UINT_PTR nIDEvent)
         OnClose();
     } else if (nIDEvent == kTimerEndOfRun && m_uiTimerEndOfRun) {
         FinishRun();
-    } else if (nIDEvent == kTimerElapsed) {
-        KillTimer(kTimerElapsed);
+    } else if (nIDEvent == kTimerElapsed || nIDEvent == kTimerRunDisplay) {
+        KillTimer(nIDEvent);
     }
+}
+
+void CDlgActionLog::ShowCurrentEntry()
+{
+    // An entry that takes longer than the display interval shows while it runs.
+    const std::int64_t index = m_i64CurrentIndex.load();
+    if (index < 0 || m_lcEntries.GetDropHighlight() == static_cast<std::int32_t>(index))
+        return;
+    const std::size_t entries = m_ui64EntriesOfRun.load();
+    const std::wstring processing =
+        L"Processing " + Number(m_ui64Processed.load() + 1) + L" of " + Number(entries) + L" entries...";
+    m_StatusBar.SetText(processing.c_str(), 0, 0);
+    m_lcEntries.EnsureVisible(static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(index) + 2, entries - 1)),
+                              FALSE);
+    m_lcEntries.SetDropHighlight(static_cast<std::int32_t>(index), true);
 }
 
 void CDlgActionLog::FinishRun()

@@ -54,6 +54,7 @@ public:
     static constexpr UINT_PTR kTimerElapsed = 1;
     static constexpr UINT_PTR kTimerAutoClose = 2;
     static constexpr UINT_PTR kTimerEndOfRun = 3;
+    static constexpr UINT_PTR kTimerRunDisplay = 4;
 
     // The window's own columns.
     enum EColumn : std::int32_t
@@ -222,10 +223,13 @@ private:
     void SetStatusBarParts();
     void UpdateCountsText();
     void RemoveSelectedEntries();
+    // Lists the rows refused as duplicates in the informational window; they stay the caller's.
+    void ShowNotInserted(const std::vector<CRow*>& rows);
     void ShowContextMenu();
     void RetryFailedEntries(bool clearCaches);
     void FinishRun();
     void UpdateElapsedTime();
+    void ShowCurrentEntry();
     void CreateLogFile();
     std::wstring ActionButtonTextForMode() const;
     void MakeDefaultButton(CButton& button);
@@ -258,6 +262,8 @@ private:
     std::vector<SLogColumn> m_vecLogColumns;
     std::wstring m_strLayoutKey;
     std::atomic<CRowForActionLog*> m_pCurrentEntry{nullptr};
+    // The index of m_pCurrentEntry; -1 between entries.
+    std::atomic<std::int64_t> m_i64CurrentIndex{-1};
     // Held on the GUI thread for the whole run.
     std::unique_ptr<CPersistentWaitCursor> m_pWaitCursor;
 

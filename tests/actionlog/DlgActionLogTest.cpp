@@ -1,5 +1,6 @@
 #include "actionlog/DlgActionLog.h"
 #include "actionlog/ActionLogWork.h"
+#include "actionlog/ActionLogWorkerNotInserted.h"
 #include "actionlog/TestActionLogWorker.h"
 #include "controls/TestKezDbManagerApp.h"
 #include "platform/win/Messages.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -49,6 +51,8 @@ protected:
         std::vector<CDlgActionLog*> windows;
         CDlgActionLog::FindByWorkerType(CDlgActionLog::GetWorkerTypeName(CTestWorker(1, m_control)), windows);
         for (CDlgActionLog* window : windows)
+            window->DestroyWindow();
+        for (CDlgActionLog* window : DuplicateWindows())
             window->DestroyWindow();
         EXPECT_EQ(Reports().GetReportCount(), 0u);
         AppFixture::TearDown();
@@ -105,6 +109,26 @@ protected:
         for (std::size_t i = 0; i < window.GetEntryCount(); ++i)
             statuses.push_back(window.GetEntryAt(i)->GetStatus());
         return statuses;
+    }
+
+    // A window that skips duplicates and, with warn, lists them.
+    static SActionLogParams DuplicateParams(bool warn)
+    {
+        SActionLogParams params = Params();
+        params.m_bShowReuseOptions = true;
+        params.m_bSkipDuplicates = true;
+        params.m_bShowWarnNotInserted = true;
+        params.m_bWarnNotInserted = warn;
+        return params;
+    }
+
+    static std::vector<CDlgActionLog*> DuplicateWindows()
+    {
+        std::vector<CDlgActionLog*> windows;
+        CTestWorker source(1, nullptr);
+        CDlgActionLog::FindByWorkerType(CDlgActionLog::GetWorkerTypeName(CActionLogWorkerNotInserted(&source)),
+                                        windows);
+        return windows;
     }
 
     std::shared_ptr<SWorkerControl> m_control = std::make_shared<SWorkerControl>();
@@ -236,7 +260,8 @@ TEST_F(DlgActionLogTest, StopAndGoOnProcessOnlyTheRemainingEntries)
     EXPECT_EQ(TextOf(window->GetActionButton()), L"&Stop");
     EXPECT_FALSE(window->GetCancelButton().IsWindowEnabled());
     ASSERT_TRUE(WaitUntilBlocked());
-    EXPECT_EQ(window->GetStatusText(0), L"Processing 2 of 3 entries...");
+    // An entry that takes long shows while it runs.
+    EXPECT_TRUE(RunLoopUntil([&] { return window->GetStatusText(0) == L"Processing 2 of 3 entries..."; }, 2000));
     // The elapsed time shows while the run waits.
     ASSERT_TRUE(RunLoopUntil([&] { return window->GetStatusText(2).rfind(L"Running since: ", 0) == 0; }, 5000));
     EXPECT_NE(window->GetStatusText(2).find(L" / Time left: ~"), std::wstring::npos);
@@ -543,6 +568,165 @@ TEST_F(DlgActionLogTest, RunningWindowsKeepTheirServerBusy)
     m_control->Release();
     ASSERT_TRUE(WaitForRunEnd(*window, 1));
     EXPECT_FALSE(CDlgActionLog::IsWorkerRunningOnServer(type, 7));
+}
+
+} // namespace
+} // namespace kez::actionlog::test
+
+namespace kez::actionlog::test {
+namespace {
+
+std::vector<int> EntryIds(const CDlgActionLog& window)
+{
+    std::vector<int> ids;
+    for (std::size_t i = 0; i < window.GetEntryCount(); ++i)
+        ids.push_back(static_cast<CRowTestItem*>(window.GetEntryAt(i)->GetItem())->GetId());
+    return ids;
+}
+
+TEST_F(DlgActionLogTest, RefusedDuplicatesAreListedOnlyWhenWarnIsChecked)
+{
+    struct Case
+    {
+        const char* name;
+        bool showOptions;
+        bool warn;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"warn checked", true, true, true},
+        {"warn unchecked", true, false, false},
+        {"options hidden", false, true, false},
+    };
+    std::uint16_t server = 40;
+    for (const Case& c : cases) {
+        SActionLogParams params = DuplicateParams(c.warn);
+        params.m_bShowReuseOptions = c.showOptions;
+        CDlgActionLog* window = Open({1, 2}, params, server++);
+        ASSERT_NE(window, nullptr) << c.name;
+        Add(*window, {2, 3});
+        EXPECT_EQ(EntryIds(*window), (std::vector<int>{1, 2, 3})) << c.name;
+        const std::vector<CDlgActionLog*> duplicates = DuplicateWindows();
+        ASSERT_EQ(duplicates.size(), c.listed ? 1u : 0u) << c.name;
+        if (c.listed) {
+            CDlgActionLog& shown = *duplicates[0];
+            EXPECT_EQ(TextOf(shown), L"ATTENTION: Duplicates not inserted for action 'Test items... (on server 'S')'");
+            EXPECT_TRUE(shown.IsWindowVisible());
+            EXPECT_EQ(EntryIds(shown), std::vector<int>{2});
+            // The source operation's columns, then the window's own.
+            const auto& columns = shown.GetList().GetColumnDefinitions();
+            ASSERT_GE(columns.size(), 2u);
+            EXPECT_EQ(columns[0].first, static_cast<std::int32_t>(CRowTestItem::eColName));
+            EXPECT_EQ(columns[1].first, static_cast<std::int32_t>(CRowTestItem::eColId));
+            EXPECT_EQ(TextOf(shown.GetActionButton()), L"&OK");
+            shown.DestroyWindow();
+        }
+        window->DestroyWindow();
+    }
+}
+
+TEST_F(DlgActionLogTest, TheDuplicatesWindowCollectsAllOperationsAndClosesAfterOk)
+{
+    CDlgActionLog* first = Open({1}, DuplicateParams(true), 50);
+    CDlgActionLog* second = Open({7}, DuplicateParams(true), 51);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first, second);
+    Add(*first, {1});
+    Add(*second, {7});
+    Add(*first, {1});
+    const std::vector<CDlgActionLog*> duplicates = DuplicateWindows();
+    ASSERT_EQ(duplicates.size(), 1u);
+    CDlgActionLog* shown = duplicates[0];
+    EXPECT_EQ(EntryIds(*shown), (std::vector<int>{1, 7, 1}));
+
+    // Nothing is pasted or dropped onto it.
+    EXPECT_FALSE(shown->GetWorker()->CanAddItems());
+    EXPECT_FALSE(shown->GetWorker()->CanPaste(true, nullptr));
+    EXPECT_EQ(shown->GetWorker()->OnDrop(&shown->GetList(), nullptr, DROPEFFECT_COPY, DROPEFFECT_COPY, CPoint()),
+              DROPEFFECT_NONE);
+
+    shown->OnAction();
+    ASSERT_TRUE(RunLoopUntil([&] { return DuplicateWindows().empty(); }, 10000));
+    // The source windows are untouched and their workers never ran.
+    EXPECT_EQ(first->GetEntryCount(), 1u);
+    EXPECT_EQ(second->GetEntryCount(), 1u);
+    EXPECT_TRUE(m_control->Processed().empty());
+}
+
+TEST_F(DlgActionLogTest, TheDuplicatesWindowOutlivesItsSourceSafely)
+{
+    // The window that AddEntries opens is owned by its source and goes with it.
+    CDlgActionLog* owner = Open({1}, DuplicateParams(true), 60);
+    ASSERT_NE(owner, nullptr);
+    Add(*owner, {1});
+    ASSERT_EQ(DuplicateWindows().size(), 1u);
+    owner->DestroyWindow();
+    EXPECT_TRUE(DuplicateWindows().empty());
+
+    // One without owner forgets the source's worker when the source goes.
+    CDlgActionLog* window = Open({1}, DuplicateParams(true), 61);
+    ASSERT_NE(window, nullptr);
+    const CActionLogWorkerNotInserted prototype(window->GetWorker());
+    CDlgActionLog* shown =
+        CDlgActionLog::Open(CActionLogWorkerNotInserted::MakeParams(L"T"), prototype, nullptr, true, nullptr);
+    ASSERT_NE(shown, nullptr);
+    Add(*shown, {4});
+    auto* worker = dynamic_cast<CActionLogWorkerNotInserted*>(shown->GetWorker());
+    ASSERT_NE(worker, nullptr);
+    EXPECT_EQ(worker->GetSource(), window->GetWorker());
+    EXPECT_EQ(shown->GetList().GetColumnDefinitions()[0].first, static_cast<std::int32_t>(CRowTestItem::eColName));
+    window->DestroyWindow();
+    ASSERT_EQ(DuplicateWindows().size(), 1u);
+    EXPECT_EQ(worker->GetSource(), nullptr);
+    EXPECT_EQ(worker->GetDoubleClickCommand(), 0);
+    CVListCtrl::ColumnDefinitions columns;
+    worker->DefineColumns(columns);
+    EXPECT_TRUE(columns.empty());
+    EXPECT_EQ(EntryIds(*shown), std::vector<int>{4});
+}
+
+TEST_F(DlgActionLogTest, TheDuplicatesWorkerAddsNothingWhenARowCannotBeCopied)
+{
+    CDlgActionLog* window = Open({1}, DuplicateParams(true), 70);
+    ASSERT_NE(window, nullptr);
+    Add(*window, {1});
+    ASSERT_EQ(DuplicateWindows().size(), 1u);
+    CDlgActionLog* shown = DuplicateWindows()[0];
+    CRowTestItem item(5, L"Item 5");
+    EXPECT_EQ(shown->GetWorker()->AddToActionLog({&item, nullptr}), CActionLogWorkerBase::eNotPrepared);
+    EXPECT_EQ(EntryIds(*shown), std::vector<int>{1});
+    // The row stays the caller's and the worker's run marks entries only.
+    bool ok = false;
+    EXPECT_TRUE(shown->GetWorker()->ProcessItem(shown, &item, ok));
+    EXPECT_TRUE(ok);
+}
+
+TEST_F(DlgActionLogTest, TheDuplicatesWorkerReportsWhatItCannotUse)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> act;
+    };
+    CTestWorker source(1, m_control);
+    const CActionLogWorkerNotInserted worker(&source);
+    const Case cases[] = {
+        {"no source", [] { CActionLogWorkerNotInserted none(nullptr); }},
+        {"other worker type", [&] { EXPECT_TRUE(worker.IsSameSource(&source)); }},
+        {"no window", [&] { EXPECT_EQ(CActionLogWorkerNotInserted(worker).PrepareAddToActionLog({}), 4); }},
+    };
+    EXPECT_EQ(worker.GetLogSubFolder(), L"server\\TestItems\\user\\DuplicatesNotInserted");
+    EXPECT_EQ(worker.GetFileNamePart(), L"server_TestItems_user");
+    EXPECT_EQ(worker.GetWorkerName(), L"DuplicatesNotInserted");
+    EXPECT_TRUE(worker.IsSameSource(&worker));
+    for (const Case& c : cases) {
+        Reports().Reset();
+        Reports().SetEcho(false);
+        c.act();
+        EXPECT_EQ(Reports().GetReportCount(), 1u) << c.name;
+    }
+    Reports().Reset();
 }
 
 } // namespace

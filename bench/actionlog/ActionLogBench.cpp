@@ -1,0 +1,395 @@
+// Check-out and then check-in of the files of one folder of an embedded server in the
+// action-log windows of the check-out and check-in workers on the offscreen platform, against the same client-library
+// calls (CVDBFile::CheckOut, CheckIn) in a plain loop on one session in the same run. The window is timed from its
+// action button to the end of its run; adding the entries is not timed. The folder (10,000 files by default, --files=N
+// or KEZ_BENCH_ACTIONLOG_FILES) is made once with the synthetic tree of the server tool and kept in the build tree
+// between runs.
+//
+// Figures: the window's time over the library's (target at most 1.5x), the time the window
+// adds per entry, the longest GUI-thread stall during the runs (target 100 ms), the
+// allocator's bytes per entry, and the window's growth during the runs beside the bytes of
+// the texts its entries got.
+
+#include "SyntheticTree.h"
+#include "shell/FakeMainFrame.h"
+#include "support/BenchOptions.h"
+
+#include "abstractdata/RowFiles.h"
+#include "actionlog/ActionLogWorkersFileHolds.h"
+#include "actionlog/DlgActionLog.h"
+#include "app/Startup.h"
+#include "platform/kezdbi/VDBFile.h"
+#include "platform/kezdbi/engine/core/ServerConnector.h"
+#include "servers/KezDbServer.h"
+#include "servers/KezDbServers.h"
+#include "shell/KezDbManagerShellApp.h"
+#include "utilities/TextConversion.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <malloc.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint16_t kPort = 19397;
+constexpr std::uint32_t kLoginMask = 0x43F;
+constexpr double kTargetRatio = 1.5;
+constexpr double kTargetStall = 0.100;
+constexpr const char* kProject = "Synthetic";
+// Request of the enumeration: UUID, name, type and size.
+constexpr std::uint32_t kRequest = 0x1B;
+
+std::size_t g_files = 10000;
+std::filesystem::path g_home;
+
+double Since(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// A private home for what the run writes; the server lives in the build tree's cache.
+bool MakeHome()
+{
+    char pattern[] = "/tmp/kez-bench-actionlog-XXXXXX";
+    if (!mkdtemp(pattern))
+        return false;
+    g_home = pattern;
+    const std::pair<const char*, const char*> folders[] = {
+        {"XDG_DATA_HOME", "data"},      {"XDG_CONFIG_HOME", "config"},        {"XDG_CACHE_HOME", "cache"},
+        {"XDG_RUNTIME_DIR", "runtime"}, {"KEZ_LOCAL_MACHINE_DIR", "machine"},
+    };
+    ::setenv("HOME", g_home.c_str(), 1);
+    for (const auto& [name, folder] : folders) {
+        std::filesystem::create_directories(g_home / folder);
+        ::setenv(name, (g_home / folder).c_str(), 1);
+    }
+    std::filesystem::permissions(g_home / "runtime", std::filesystem::perms::owner_all);
+    ::setenv("KEZ_KEY_STORE", "file", 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const std::filesystem::path naming = std::filesystem::path(KEZ_BENCH_CACHE_DIR) / "naming";
+    std::filesystem::create_directories(naming);
+    ::setenv("KEZ_NAMING_ROOT", naming.c_str(), 1);
+    return true;
+}
+
+// The administrator's password of the cached server: made at random with the cache, kept
+// beside it readable by this user alone, never printed.
+std::string CachePassword()
+{
+    const std::filesystem::path file = std::filesystem::path(KEZ_BENCH_CACHE_DIR) / "admin.secret";
+    std::string password;
+    if (std::ifstream in(file); in && std::getline(in, password) && password.size() >= 16)
+        return password;
+    std::random_device device;
+    const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    password.clear();
+    for (int i = 0; i < 24; ++i)
+        password += digits[device() % (sizeof digits - 1)];
+    const mode_t old = ::umask(077);
+    std::ofstream(file, std::ios::trunc) << password << "\n";
+    ::umask(old);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    return password;
+}
+
+std::string ServerName()
+{
+    return "Check" + std::to_string(g_files);
+}
+
+bool EnsureServer(const std::string& password)
+{
+    CVDBConstants::DBERROR error;
+    std::shared_ptr<kez::engine::IServerEngine> engine;
+    const std::string name = ServerName();
+    if (!kez::engine::ServerConnector::Connect("LOCALHOST", name, kPort, engine, error)) {
+        if (!kez::engine::ServerConnector::CreateServer({"LOCALHOST", name, kPort, password}, error) ||
+            !kez::engine::ServerConnector::Connect("LOCALHOST", name, kPort, engine, error)) {
+            std::fprintf(stderr, "no server %s: %s\n", name.c_str(), error.GetText().c_str());
+            return false;
+        }
+    }
+    kez::engine::SessionOpenRequest request;
+    request.appName = "bench";
+    kez::engine::SessionId session = 0;
+    kez::engine::UserRecord user;
+    if (!engine->OpenSession(request, session, error) ||
+        !engine->Login(session, "Administrator", password, user, error)) {
+        std::fprintf(stderr, "no session on %s: %s\n", name.c_str(), error.GetText().c_str());
+        return false;
+    }
+    CUUID project;
+    bool found = false;
+    bool ok = engine->FindChild(session, CUUID(), kProject, -1, project, found, error);
+    if (ok && !found) {
+        std::fprintf(stderr, "making %zu files for %s (kept for later runs)...\n", g_files, name.c_str());
+        kez::qzserver::SyntheticTree::SResult result;
+        ok = kez::qzserver::SyntheticTree::Build(*engine, session, kProject, g_files, 0, {}, result, error) &&
+             result.files == g_files;
+    }
+    engine->CloseSession(session, true);
+    if (!ok)
+        std::fprintf(stderr, "no tree on %s: %s\n", name.c_str(), error.GetText().c_str());
+    return ok;
+}
+
+// The longest gap between two ticks of a 5 ms timer of the GUI thread.
+class CStallWatch
+{
+public:
+    CStallWatch()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
+    }
+    void Start()
+    {
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+    void Stop()
+    {
+        Tick();
+        m_timer.stop();
+    }
+    double Longest() const { return static_cast<double>(m_longest) / 1e9; }
+
+private:
+    void Tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+// Serves the GUI thread as its event loop does, sleeping until an event comes (a 5 ms timer
+// wakes it at the latest), so the run's thread does not compete with a spinning loop.
+bool WaitFor(const std::function<bool()>& done, double seconds)
+{
+    QTimer wake;
+    wake.start(5);
+    const auto start = Clock::now();
+    while (!done()) {
+        if (Since(start) > seconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+struct SFigures
+{
+    double library = 0;
+    double window = 0;
+    double stall = 0;
+    double bytesPerEntry = 0;
+    double growth = 0;
+    double textBytes = 0;
+    std::size_t entries = 0;
+    std::uint64_t failed = 0;
+};
+
+bool RunWindow(std::uint16_t serverId, bool checkOut, const std::vector<CRow*>& rows, CStallWatch& stalls, SFigures& f)
+{
+    malloc_trim(0);
+    const std::size_t beforeAdd = HeapInUse();
+    CDlgActionLog* window =
+        checkOut ? CActionLogWorkerCheckOutRowFiles::OpenActionLog(serverId, rows, nullptr, false, nullptr)
+                 : CActionLogWorkerCheckInRowFiles::OpenActionLog(serverId, rows, nullptr, false, nullptr);
+    if (!window)
+        return false;
+    const std::size_t entries = window->GetEntryCount();
+    f.entries = entries;
+    f.bytesPerEntry = std::max(f.bytesPerEntry, static_cast<double>(HeapInUse() - beforeAdd) /
+                                                    static_cast<double>(std::max<std::size_t>(1, entries)));
+    WaitFor([] { return false; }, 0.05);
+
+    const std::size_t beforeRun = HeapInUse();
+    stalls.Start();
+    const auto start = Clock::now();
+    window->OnAction();
+    const bool ended = WaitFor(
+        [&] {
+            return !window->IsRunning() && window->GetProcessedTotal() == entries &&
+                   window->GetCancelButton().IsWindowEnabled();
+        },
+        600);
+    f.window += Since(start);
+    stalls.Stop();
+    f.stall = std::max(f.stall, stalls.Longest());
+    f.growth += static_cast<double>(HeapInUse()) - static_cast<double>(beforeRun);
+    f.failed += window->GetFailedTotal();
+    for (std::size_t i = 0; i < entries; ++i) {
+        const CDlgActionLog::CRowForActionLog* entry = window->GetEntryAt(i);
+        f.textBytes += static_cast<double>(
+            (entry->GetText(CDlgActionLog::eColInfo).size() + entry->GetText(CDlgActionLog::eColErrorCode).size()) *
+            sizeof(wchar_t));
+    }
+    window->DestroyWindow();
+    WaitFor([] { return false; }, 0.05);
+    return ended;
+}
+
+bool Measure(CKezDbManagerShellApp& app, const kez::test::FakeMainFrame::Record& record, const std::string& password,
+             SFigures& f)
+{
+    auto connection =
+        std::make_unique<CKezDbServer>(L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
+                                       static_cast<CKezDbI::eReceiveNotification>(kLoginMask), L"NULL", 15000, true);
+    const std::wstring name = kez::utils::FromUtf8(ServerName());
+    if (!connection->OpenServerAny(name, L"LOCALHOST", kPort) ||
+        !connection->DoLogin(L"Administrator", kez::utils::FromUtf8(password))) {
+        std::fprintf(stderr, "no login on %ls\n", name.c_str());
+        return false;
+    }
+    if (!app.AddToAvailableServers(connection.get(), false) || record.attached.empty() || record.attached.back() == 0) {
+        std::fprintf(stderr, "the server could not be added\n");
+        return false;
+    }
+    const std::uint16_t serverId = record.attached.back();
+    const CUUID folder = connection->GetUuidFolder((std::string("/") + kProject + "/batch_000001").c_str());
+    if (folder.IsNull())
+        return false;
+    std::vector<CRowFiles> files;
+    files.reserve(g_files);
+    struct SCollect
+    {
+        std::uint16_t serverId;
+        std::vector<CRowFiles>& files;
+    } collected{serverId, files};
+    const auto collect = [](const char*, const VDBFD* record, void* userData) {
+        auto* into = static_cast<SCollect*>(userData);
+        if (record)
+            into->files.emplace_back(into->serverId, record->uuid, kez::utils::FromUtf8(record->name), record->type,
+                                     record->size, false);
+        return true;
+    };
+    if (connection->EnumTree(folder, +collect, &collected, kRequest, 4, 0, nullptr) < 0 || files.size() != g_files) {
+        std::fprintf(stderr, "the folder holds %zu files, not %zu\n", files.size(), g_files);
+        return false;
+    }
+
+    // The library alone on the same session.
+    const auto start = Clock::now();
+    bool ok = true;
+    for (bool checkOut : {true, false}) {
+        for (const CRowFiles& row : files) {
+            CVDBFile file(connection.get());
+            ok = (checkOut ? file.CheckOut(row.GetUUID()) : file.CheckIn(row.GetUUID())) && ok;
+        }
+    }
+    f.library = Since(start);
+    if (!ok) {
+        std::fprintf(stderr, "the library's check-out or check-in failed\n");
+        return false;
+    }
+
+    // The notifications of the loop's changes reach the GUI thread before the windows run.
+    WaitFor([] { return false; }, 2.0);
+
+    std::vector<CRow*> rows;
+    for (CRowFiles& row : files)
+        rows.push_back(&row);
+    CStallWatch stalls;
+    ok = RunWindow(serverId, true, rows, stalls, f) && RunWindow(serverId, false, rows, stalls, f);
+    CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(connection.get()));
+    return ok && f.failed == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using kez::bench::SSizeOption;
+    kez::bench::ReadSizeOptions(
+        argc, argv, {SSizeOption{"--files=", "KEZ_BENCH_ACTIONLOG_FILES", [](std::size_t n) { g_files = n; }}});
+    if (!MakeHome()) {
+        std::fprintf(stderr, "cannot make a private home\n");
+        return 1;
+    }
+    kez::engine::EngineSettings settings;
+    settings.passwordIterations = 1000;
+    kez::engine::ServerConnector::SetSettings(settings);
+    const std::string password = CachePassword();
+    if (!EnsureServer(password))
+        return 1;
+
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication application(qtArgc, qtArgv);
+    auto app = std::make_unique<CKezDbManagerShellApp>();
+    app->AttachToUiThread();
+    kez::app::InstallSeams(*app);
+    kez::test::FakeMainFrame::Record record;
+    const kez::shell::MainFrameFactory previousFactory =
+        kez::shell::SetMainFrameFactory([&record]() -> std::unique_ptr<kez::shell::IMainFrameForApp> {
+            return std::make_unique<kez::test::FakeMainFrame>(record);
+        });
+    if (!app->InitInstance()) {
+        std::fprintf(stderr, "start-up failed\n");
+        return 1;
+    }
+
+    SFigures f;
+    const bool ok = Measure(*app, record, password, f);
+    if (ok) {
+        const double entries = static_cast<double>(std::max<std::size_t>(1, f.entries));
+        const double ratio = f.library > 0 ? f.window / f.library : 0;
+        std::printf("check-out then check-in of %zu files in an action-log window against the client library\n",
+                    f.entries);
+        std::printf("  %-44s %10.1f ms  (library %.1f ms)\n", "window runs (action button to end of run)",
+                    f.window * 1e3, f.library * 1e3);
+        std::printf("  %-44s %10.2fx  (target <= %.1fx)  %s\n", "window / library", ratio, kTargetRatio,
+                    ratio <= kTargetRatio ? "met" : "MISSED");
+        std::printf("  %-44s %10.1f us\n", "time the window adds per entry",
+                    (f.window - f.library) / (2.0 * entries) * 1e6);
+        std::printf("  %-44s %10.1f ms  (target <= %.1f ms)  %s\n", "longest GUI stall during the runs", f.stall * 1e3,
+                    kTargetStall * 1e3, f.stall <= kTargetStall ? "met" : "MISSED");
+        std::printf("  %-44s %10.1f B\n", "allocator bytes per entry", f.bytesPerEntry);
+        std::printf("  %-44s %10.1f KiB  (entries' texts %.1f KiB)\n", "window's growth during the runs",
+                    f.growth / 1024.0, f.textBytes / 1024.0);
+    } else {
+        std::fprintf(stderr, "the runs did not complete\n");
+    }
+
+    if (app->m_pMainWnd)
+        app->m_pMainWnd->DestroyWindow();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    app->ExitInstance();
+    kez::app::RemoveSeams();
+    app.reset();
+    kez::shell::SetMainFrameFactory(previousFactory);
+    std::error_code ignored;
+    std::filesystem::remove_all(g_home, ignored);
+    return ok ? 0 : 1;
+}
