@@ -12,6 +12,7 @@
 
 #include "SyntheticTree.h"
 #include "shell/FakeMainFrame.h"
+#include "support/BenchHome.h"
 #include "support/BenchOptions.h"
 
 #include "abstractdata/RowFiles.h"
@@ -37,10 +38,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -68,51 +67,6 @@ std::size_t HeapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
-}
-
-// A private home for what the run writes; the server lives in the build tree's cache.
-bool MakeHome()
-{
-    char pattern[] = "/tmp/kez-bench-actionlog-XXXXXX";
-    if (!mkdtemp(pattern))
-        return false;
-    g_home = pattern;
-    const std::pair<const char*, const char*> folders[] = {
-        {"XDG_DATA_HOME", "data"},      {"XDG_CONFIG_HOME", "config"},        {"XDG_CACHE_HOME", "cache"},
-        {"XDG_RUNTIME_DIR", "runtime"}, {"KEZ_LOCAL_MACHINE_DIR", "machine"},
-    };
-    ::setenv("HOME", g_home.c_str(), 1);
-    for (const auto& [name, folder] : folders) {
-        std::filesystem::create_directories(g_home / folder);
-        ::setenv(name, (g_home / folder).c_str(), 1);
-    }
-    std::filesystem::permissions(g_home / "runtime", std::filesystem::perms::owner_all);
-    ::setenv("KEZ_KEY_STORE", "file", 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const std::filesystem::path naming = std::filesystem::path(KEZ_BENCH_CACHE_DIR) / "naming";
-    std::filesystem::create_directories(naming);
-    ::setenv("KEZ_NAMING_ROOT", naming.c_str(), 1);
-    return true;
-}
-
-// The administrator's password of the cached server: made at random with the cache, kept
-// beside it readable by this user alone, never printed.
-std::string CachePassword()
-{
-    const std::filesystem::path file = std::filesystem::path(KEZ_BENCH_CACHE_DIR) / "admin.secret";
-    std::string password;
-    if (std::ifstream in(file); in && std::getline(in, password) && password.size() >= 16)
-        return password;
-    std::random_device device;
-    const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    password.clear();
-    for (int i = 0; i < 24; ++i)
-        password += digits[device() % (sizeof digits - 1)];
-    const mode_t old = ::umask(077);
-    std::ofstream(file, std::ios::trunc) << password << "\n";
-    ::umask(old);
-    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    return password;
 }
 
 std::string ServerName()
@@ -332,14 +286,15 @@ int main(int argc, char** argv)
     using kez::bench::SSizeOption;
     kez::bench::ReadSizeOptions(
         argc, argv, {SSizeOption{"--files=", "KEZ_BENCH_ACTIONLOG_FILES", [](std::size_t n) { g_files = n; }}});
-    if (!MakeHome()) {
+    g_home = kez::bench::MakeBenchHome("actionlog", KEZ_BENCH_CACHE_DIR);
+    if (g_home.empty()) {
         std::fprintf(stderr, "cannot make a private home\n");
         return 1;
     }
     kez::engine::EngineSettings settings;
     settings.passwordIterations = 1000;
     kez::engine::ServerConnector::SetSettings(settings);
-    const std::string password = CachePassword();
+    const std::string password = kez::bench::BenchCachePassword(KEZ_BENCH_CACHE_DIR);
     if (!EnsureServer(password))
         return 1;
 

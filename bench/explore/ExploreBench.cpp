@@ -16,6 +16,7 @@
 
 #include "SyntheticTree.h"
 #include "shell/FakeMainFrame.h"
+#include "support/BenchHome.h"
 #include "support/BenchOptions.h"
 
 #include "abstractdata/RowFiles.h"
@@ -46,9 +47,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -90,51 +89,6 @@ double ResidentMiB()
         std::fclose(statm);
     }
     return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-// A private home for what the run writes; the servers live in the build tree's cache.
-bool MakeHome()
-{
-    char pattern[] = "/tmp/kez-bench-explore-XXXXXX";
-    if (!mkdtemp(pattern))
-        return false;
-    g_home = pattern;
-    const std::pair<const char*, const char*> folders[] = {
-        {"XDG_DATA_HOME", "data"},      {"XDG_CONFIG_HOME", "config"},        {"XDG_CACHE_HOME", "cache"},
-        {"XDG_RUNTIME_DIR", "runtime"}, {"KEZ_LOCAL_MACHINE_DIR", "machine"},
-    };
-    ::setenv("HOME", g_home.c_str(), 1);
-    for (const auto& [name, folder] : folders) {
-        std::filesystem::create_directories(g_home / folder);
-        ::setenv(name, (g_home / folder).c_str(), 1);
-    }
-    std::filesystem::permissions(g_home / "runtime", std::filesystem::perms::owner_all);
-    ::setenv("KEZ_KEY_STORE", "file", 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const std::filesystem::path naming = std::filesystem::path(KEZ_BENCH_CACHE_DIR) / "naming";
-    std::filesystem::create_directories(naming);
-    ::setenv("KEZ_NAMING_ROOT", naming.c_str(), 1);
-    return true;
-}
-
-// The administrator's password of the cached servers: made at random with the cache, kept
-// beside it readable by this user alone, never printed.
-std::string CachePassword()
-{
-    const std::filesystem::path file = std::filesystem::path(KEZ_BENCH_CACHE_DIR) / "admin.secret";
-    std::string password;
-    if (std::ifstream in(file); in && std::getline(in, password) && password.size() >= 16)
-        return password;
-    std::random_device device;
-    const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    password.clear();
-    for (int i = 0; i < 24; ++i)
-        password += digits[device() % (sizeof digits - 1)];
-    const mode_t old = ::umask(077);
-    std::ofstream(file, std::ios::trunc) << password << "\n";
-    ::umask(old);
-    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    return password;
 }
 
 std::string ServerName(std::size_t files)
@@ -451,14 +405,15 @@ int main(int argc, char** argv)
                                 {SSizeOption{"--small=", "KEZ_BENCH_EXPLORE_SMALL", [](std::size_t n) { g_small = n; }},
                                  SSizeOption{"--large=", "KEZ_BENCH_EXPLORE_LARGE", [](std::size_t n) { g_large = n; }},
                                  SSizeOption{"--runs=", "KEZ_BENCH_EXPLORE_RUNS", [](std::size_t n) { g_runs = n; }}});
-    if (!MakeHome()) {
+    g_home = kez::bench::MakeBenchHome("explore", KEZ_BENCH_CACHE_DIR);
+    if (g_home.empty()) {
         std::fprintf(stderr, "cannot make a private home\n");
         return 1;
     }
     kez::engine::EngineSettings settings;
     settings.passwordIterations = 1000;
     kez::engine::ServerConnector::SetSettings(settings);
-    const std::string password = CachePassword();
+    const std::string password = kez::bench::BenchCachePassword(KEZ_BENCH_CACHE_DIR);
     for (std::size_t files : {g_small, g_large})
         if (!EnsureServer(files, password))
             return 1;
