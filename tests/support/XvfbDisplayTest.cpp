@@ -45,10 +45,19 @@ TEST_F(XvfbDisplayTest, TakesAFreeNumberAndAcceptsClientsUntilStopped)
     EXPECT_EQ(m_display.Name(), ":" + std::to_string(number));
     EXPECT_TRUE(Accepts(number));
 
+    // Displays of tests running beside this one take the lowest free numbers: one near the
+    // top of the range is not taken again the moment it is stopped.
+    XvfbDisplay high;
+    ASSERT_TRUE(high.Start(XvfbDisplay::kLastDisplay - 4, XvfbDisplay::kLastDisplay)) << high.Why();
+    const int highNumber = high.Number();
+    EXPECT_TRUE(Accepts(highNumber));
+    high.Stop();
+    EXPECT_FALSE(high.Running());
+    EXPECT_FALSE(Accepts(highNumber));
+    EXPECT_FALSE(std::filesystem::exists("/tmp/.X" + std::to_string(highNumber) + "-lock"));
+
     m_display.Stop();
     EXPECT_FALSE(m_display.Running());
-    EXPECT_FALSE(Accepts(number));
-    EXPECT_FALSE(std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"));
 }
 
 TEST_F(XvfbDisplayTest, SkipsTakenNumbersAndFailsWhenAllAreTaken)
