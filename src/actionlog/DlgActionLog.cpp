@@ -47,6 +47,8 @@ std::vector<CDlgActionLog*> g_windows;
 
 // A caption's height plus a sizing frame's: how far each new window is cascaded.
 constexpr int kCascadeOffset = 27;
+// Height of the status bar in pixels.
+constexpr int kStatusBarHeight = 20;
 constexpr int kMinWidth = 524;
 constexpr int kMinWidthContinueOnError = 624;
 constexpr int kMinHeight = 200;
@@ -237,6 +239,8 @@ CDlgActionLog* CDlgActionLog::Open(const SActionLogParams& params, const CAction
             created->SetWindowPos(&wndTop, last.left + kCascadeOffset, last.top + kCascadeOffset, 0, 0,
                                   SWP_NOSIZE | SWP_NOACTIVATE);
         } else {
+            if (!created->m_bPlacedFromLayout)
+                created->CenterWindow(parent ? parent : AfxGetMainWnd());
             created->SetWindowPos(&wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         }
         if (!params.m_bCreateHidden)
@@ -318,26 +322,29 @@ void CDlgActionLog::CreateControls()
         CCheckButton& check;
         int id;
         const wchar_t* text;
+        int x;
         int y;
+        int width;
     } checks[] = {
         {m_chkCloseIfNoProblems, IDC_CHK_CLOSE_IF_NO_PROBLEMS,
-         L"Close this window automatically if no problems occurred", 188},
-        {m_chkReuse, IDC_CHK_REUSE, L"Reuse this window for same actions", 199},
-        {m_chkSkipDuplicates, IDC_CHK_SKIP_DUPLICATES, L"Do not insert entries that are already in the list", 210},
-        {m_chkContinueOnError, IDC_CHK_CONTINUE_ON_ERROR, L"Automatically continue on error", 221},
-        {m_chkWarnNotInserted, IDC_CHK_WARN_NOT_INSERTED, L"Warn me about not inserted", 221},
+         L"Close this window automatically if no problems occurred", 7, 188, 300},
+        {m_chkReuse, IDC_CHK_REUSE, L"Reuse this window for same actions", 7, 199, 300},
+        {m_chkSkipDuplicates, IDC_CHK_SKIP_DUPLICATES, L"Do not insert entries that are already in the list", 7, 210,
+         300},
+        {m_chkContinueOnError, IDC_CHK_CONTINUE_ON_ERROR, L"Automatically continue on error", 7, 221, 140},
+        {m_chkWarnNotInserted, IDC_CHK_WARN_NOT_INSERTED, L"Warn me about not inserted", 150, 221, 165},
     };
-    for (const auto& c : checks) {
-        const int x = c.id == IDC_CHK_WARN_NOT_INSERTED ? 150 : 7;
-        c.check.Create(L"Button", c.text, WS_CHILD | WS_TABSTOP, ::DialogUnitsToPixels(x, c.y, 200, 10), this,
+    for (const auto& c : checks)
+        c.check.Create(L"Button", c.text, WS_CHILD | WS_TABSTOP, ::DialogUnitsToPixels(c.x, c.y, c.width, 10), this,
                        static_cast<UINT>(c.id));
-    }
     m_chkCloseIfNoProblems.ShowWindow(SW_SHOW);
     CreateDialogButton(m_pbAction, *this, IDC_PB_ACTION, L"&Action", 320, 220, 50, 14);
     CreateDialogButton(m_pbCancel, *this, IDC_PB_CANCEL, L"&Cancel", 378, 220, 50, 14);
+    // The status bar takes the bottom strip of the client area; the anchors keep it there.
     RECT client{};
     GetClientRect(&client);
-    m_StatusBar.Create(WS_CHILD | WS_VISIBLE, client, this, static_cast<UINT>(IDC_STATUS_BAR));
+    const RECT bar{0, client.bottom - kStatusBarHeight, client.right, client.bottom};
+    m_StatusBar.Create(WS_CHILD | WS_VISIBLE, bar, this, static_cast<UINT>(IDC_STATUS_BAR));
 }
 
 BOOL CDlgActionLog::OnInitDialog()
@@ -397,7 +404,7 @@ BOOL CDlgActionLog::OnInitDialog()
     ApplyTrackSizes();
 
     SetUpColumns();
-    LoadWindowRect((m_strLayoutKey + L"resizable state").c_str(), FALSE);
+    m_bPlacedFromLayout = LoadWindowRect((m_strLayoutKey + L"resizable state").c_str(), FALSE) != FALSE;
     m_lcEntries.LoadSettingsFromRegistry(GetRegistryRootKeyPath() + L"\\" + m_strLayoutKey + L"listcontrols", L"main");
 
     MakeDefaultButton(m_Params.m_bActionIsDefault ? m_pbAction : m_pbCancel);

@@ -236,6 +236,8 @@ private:
     void BringToForeground();
 
     bool m_bDeleteWithWindow = false;
+    // OnInitDialog restored the saved position and size.
+    bool m_bPlacedFromLayout = false;
     std::uint32_t m_uiActionMode = 0;
     SActionLogParams m_Params;
     std::vector<HWND> m_vecNotifyWindows;

@@ -10,6 +10,8 @@
 #include "utilities/LocalFolders.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -178,6 +180,34 @@ TEST_F(DlgActionLogTest, OpenReusesAWindowOfTheSameWorkerAndServerOnly)
               DROPEFFECT_NONE);
     EXPECT_NE(Open({2}, Params(), 3), closed);
     EXPECT_EQ(m_boxes.Last().text, L"");
+}
+
+TEST_F(DlgActionLogTest, TheFirstWindowIsCentredWithItsStatusBarAlongTheBottom)
+{
+    CDlgActionLog* window = Open({1}, Params());
+    ASSERT_NE(window, nullptr);
+    window->ShowWindow(SW_SHOW);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+    RECT frame{};
+    window->GetWindowRect(&frame);
+    EXPECT_NEAR((frame.left + frame.right) / 2, area.center().x(), 2);
+    EXPECT_NEAR((frame.top + frame.bottom) / 2, area.center().y(), 2);
+
+    // The bar keeps to the bottom strip when the window grows.
+    window->SetWindowPos(nullptr, 0, 0, frame.right - frame.left + 100, frame.bottom - frame.top + 80,
+                         SWP_NOMOVE | SWP_NOZORDER);
+    CWnd* bar = window->GetDlgItem(CDlgActionLog::IDC_STATUS_BAR);
+    ASSERT_NE(bar, nullptr);
+    RECT client{};
+    window->GetClientRect(&client);
+    RECT barRect{};
+    bar->GetWindowRect(&barRect);
+    window->ScreenToClient(&barRect);
+    EXPECT_EQ(barRect.bottom, client.bottom);
+    EXPECT_EQ(barRect.right, client.right);
+    EXPECT_GT(barRect.top, client.bottom / 2);
 }
 
 TEST_F(DlgActionLogTest, EntriesShowTheWorkerColumnsThenTheWindowsOwn)

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QString>
 #include <QTimer>
 #include <QVariant>
@@ -714,6 +715,30 @@ void CWnd::GetWindowRect(LPRECT lpRect) const
         }
         const QPoint origin = m_widget->mapToGlobal(QPoint(0, 0));
         *lpRect = RECT{origin.x(), origin.y(), origin.x() + m_widget->width(), origin.y() + m_widget->height()};
+    });
+}
+
+void CWnd::CenterWindow(CWnd* pAlternateOwner)
+{
+    OnOwnerThread([&] {
+        if (!m_widget || !m_widget->isWindow())
+            return;
+        QScreen* screen = m_widget->screen() ? m_widget->screen() : QGuiApplication::primaryScreen();
+        const QRect area = screen ? screen->availableGeometry() : QRect();
+        QRect over = area;
+        if (pAlternateOwner && pAlternateOwner->m_widget && pAlternateOwner->m_widget->isVisible())
+            over = pAlternateOwner->m_widget->isWindow()
+                       ? pAlternateOwner->m_widget->frameGeometry()
+                       : QRect(pAlternateOwner->m_widget->mapToGlobal(QPoint(0, 0)), pAlternateOwner->m_widget->size());
+        if (over.isEmpty())
+            return;
+        const QRect frame = m_widget->frameGeometry();
+        QPoint topLeft(over.center().x() - frame.width() / 2, over.center().y() - frame.height() / 2);
+        if (!area.isEmpty()) {
+            topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())));
+            topLeft.setY(std::clamp(topLeft.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
+        }
+        m_widget->move(topLeft);
     });
 }
 
