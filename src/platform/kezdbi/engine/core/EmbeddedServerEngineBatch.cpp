@@ -21,11 +21,6 @@ namespace {
 using DBERROR = CVDBConstants::DBERROR;
 using namespace filepool;
 
-bool Refuse(DBERROR& error, const char* text)
-{
-    return EngineError::Fail(error, EngineError::errInvalidArgument, text);
-}
-
 // What one step of DeleteItems did.
 enum class EDeleted
 {
@@ -53,8 +48,8 @@ bool EmbeddedServerEngine::SetHold(SessionId session, const CUUID& file, EHold k
                 return NoObject(failure);
             const FilePool::SAccess& access = *found;
             if (ObjectRecord::IsContainerType(access.type))
-                return Refuse(failure, lock ? "folders and projects cannot be locked"
-                                            : "folders and projects cannot be checked out");
+                return EngineError::Refuse(failure, lock ? "folders and projects cannot be locked"
+                                                         : "folders and projects cannot be checked out");
             const int holder = lock ? access.lockedBy : access.checkedOutBy;
             if (take) {
                 if (!MayWrite(caller, access))
@@ -72,7 +67,8 @@ bool EmbeddedServerEngine::SetHold(SessionId session, const CUUID& file, EHold k
                     return true;
             } else {
                 if (holder == 0)
-                    return Refuse(failure, lock ? "the file is not locked" : "the file is not checked out");
+                    return EngineError::Refuse(failure,
+                                               lock ? "the file is not locked" : "the file is not checked out");
                 if (holder != caller.userId && !IsAdministrator(caller))
                     return HeldByOther(access, holder, failure);
             }
@@ -92,9 +88,9 @@ bool EmbeddedServerEngine::Duplicate(SessionId session, const CUUID& source, con
 {
     copy.Clear();
     if (!NameRules::IsValid(name, NameRules::EKind::object))
-        return Refuse(error, "the name is not valid");
+        return EngineError::Refuse(error, "the name is not valid");
     if (target.IsNull())
-        return Refuse(error, "the top level holds only folders and projects");
+        return EngineError::Refuse(error, "the top level holds only folders and projects");
     const CUUID made = FilePool::NewUuid();
     if (made.IsNull())
         return EngineError::Fail(error, EngineError::errDatabaseError, "no identifier for the new object");
@@ -112,7 +108,7 @@ bool EmbeddedServerEngine::Duplicate(SessionId session, const CUUID& source, con
             if (!original)
                 return NoObject(failure);
             if (ObjectRecord::IsContainerType(original->type))
-                return Refuse(failure, "only files are duplicated");
+                return EngineError::Refuse(failure, "only files are duplicated");
             std::vector<FilePool::SLink> links;
             if (!pool.ReadLinks(transaction, uuid, links, storeError))
                 return false;
@@ -123,7 +119,7 @@ bool EmbeddedServerEngine::Duplicate(SessionId session, const CUUID& source, con
             if (!pool.IsNameUsed(transaction, target, name, used, storeError))
                 return false;
             if (used)
-                return Refuse(failure, "the name is already used in that folder");
+                return EngineError::Refuse(failure, "the name is already used in that folder");
             const std::vector<StoreValue> ids = {StoreValue::Uuid(uuid), StoreValue::Uuid(made)};
             const std::int64_t now = CTimeVQZA::Now().GetTime();
             // The copy is the caller's, with the original's rights, content and relations, and
@@ -188,9 +184,9 @@ bool EmbeddedServerEngine::ReplaceReference(SessionId session, const CUUID& file
                                             const CUUID& original, DBERROR& error)
 {
     if (replacement == original)
-        return Refuse(error, "Replacement is same as original!");
+        return EngineError::Refuse(error, "Replacement is same as original!");
     if (replacement == file)
-        return Refuse(error, "an object cannot reference itself");
+        return EngineError::Refuse(error, "an object cannot reference itself");
     const FilePool pool(m_sql);
     const ContentStore content(m_sql);
     return Write(

@@ -15,17 +15,12 @@ namespace {
 using DBERROR = CVDBConstants::DBERROR;
 using namespace filepool;
 
-bool Refuse(DBERROR& error, const char* text)
-{
-    return EngineError::Fail(error, EngineError::errInvalidArgument, text);
-}
-
 } // namespace
 
 bool EmbeddedServerEngine::MoveContainer(SessionId session, const CUUID& uuid, const CUUID& target, DBERROR& error)
 {
     if (uuid.IsNull())
-        return Refuse(error, "the top level cannot be moved");
+        return EngineError::Refuse(error, "the top level cannot be moved");
     const FilePool pool(m_sql);
     const ContentStore content(m_sql);
     return Write(
@@ -35,7 +30,7 @@ bool EmbeddedServerEngine::MoveContainer(SessionId session, const CUUID& uuid, c
             if (!ResolveWriter(transaction, session, uuid, false, caller, access, storeError, failure))
                 return false;
             if (!ObjectRecord::IsContainerType(access.type))
-                return Refuse(failure, "only a folder or project is moved with its contents");
+                return EngineError::Refuse(failure, "only a folder or project is moved with its contents");
             if (target.IsNull()) {
                 if (!IsAdministrator(caller))
                     return EngineError::Fail(failure, EngineError::errAccessDenied,
@@ -48,7 +43,7 @@ bool EmbeddedServerEngine::MoveContainer(SessionId session, const CUUID& uuid, c
                 if (!pool.IsWithin(transaction, target, uuid, within, storeError))
                     return false;
                 if (within)
-                    return Refuse(failure, "a folder cannot be moved into itself or below it");
+                    return EngineError::Refuse(failure, "a folder cannot be moved into itself or below it");
             }
             std::vector<FilePool::SLink> links;
             if (!pool.ReadLinks(transaction, uuid, links, storeError))
@@ -57,12 +52,12 @@ bool EmbeddedServerEngine::MoveContainer(SessionId session, const CUUID& uuid, c
                 return NoObject(failure);
             const FilePool::SLink& link = links.front();
             if (link.folder == target)
-                return Refuse(failure, "the object is already in that folder");
+                return EngineError::Refuse(failure, "the object is already in that folder");
             bool used = false;
             if (!pool.IsNameUsed(transaction, target, link.name, used, storeError))
                 return false;
             if (used)
-                return Refuse(failure, "the name is already used in that folder");
+                return EngineError::Refuse(failure, "the name is already used in that folder");
             if (!pool.MoveLink(transaction, link.folder, target, uuid, storeError) ||
                 !content.RecordChange(transaction, uuid, CVHistoryBaseTypes::eChangeFileLink, caller.userId, session,
                                       storeError))
@@ -76,9 +71,9 @@ bool EmbeddedServerEngine::MoveFile(SessionId session, const CUUID& uuid, const 
                                     DBERROR& error)
 {
     if (target.IsNull())
-        return Refuse(error, "the top level holds only folders and projects");
+        return EngineError::Refuse(error, "the top level holds only folders and projects");
     if (source == target)
-        return Refuse(error, "the object is already in that folder");
+        return EngineError::Refuse(error, "the object is already in that folder");
     const FilePool pool(m_sql);
     const ContentStore content(m_sql);
     return Write(
@@ -89,7 +84,7 @@ bool EmbeddedServerEngine::MoveFile(SessionId session, const CUUID& uuid, const 
             if (!ResolveWriter(transaction, session, uuid, false, caller, access, storeError, failure))
                 return false;
             if (ObjectRecord::IsContainerType(access.type))
-                return Refuse(failure, "a folder or project is moved as a folder");
+                return EngineError::Refuse(failure, "a folder or project is moved as a folder");
             if (!ResolveWriter(transaction, session, target, true, caller, targetAccess, storeError, failure))
                 return false;
             std::vector<FilePool::SLink> links;
@@ -100,12 +95,12 @@ bool EmbeddedServerEngine::MoveFile(SessionId session, const CUUID& uuid, const 
             if (from == links.end())
                 return NoObject(failure);
             if (std::any_of(links.begin(), links.end(), [&](const auto& link) { return link.folder == target; }))
-                return Refuse(failure, "the file is already listed in that folder");
+                return EngineError::Refuse(failure, "the file is already listed in that folder");
             bool used = false;
             if (!pool.IsNameUsed(transaction, target, from->name, used, storeError))
                 return false;
             if (used)
-                return Refuse(failure, "the name is already used in that folder");
+                return EngineError::Refuse(failure, "the name is already used in that folder");
             if (!pool.MoveLink(transaction, source, target, uuid, storeError) ||
                 !content.RecordChange(transaction, uuid, CVHistoryBaseTypes::eChangeFileLink, caller.userId, session,
                                       storeError))

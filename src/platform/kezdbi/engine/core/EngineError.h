@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace kez::engine {
 
@@ -74,6 +75,8 @@ public:
 
     // Fills error and returns false, so a failing path reads "return EngineError::Fail(...)".
     static bool Fail(DBERROR& error, int code, std::string text, const Detail& detail = {});
+    // Fail with errInvalidArgument: a request the engine refuses as it stands.
+    static bool Refuse(DBERROR& error, std::string text) { return Fail(error, errInvalidArgument, std::move(text)); }
 };
 
 } // namespace kez::engine
