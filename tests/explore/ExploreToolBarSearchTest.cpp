@@ -9,6 +9,7 @@
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
+#include "shell/FakeExploreSearch.h"
 #include "support/MessageBoxResponder.h"
 
 #include <gtest/gtest.h>
@@ -17,52 +18,6 @@
 #include <vector>
 
 namespace {
-
-// A search form that records what it is asked.
-class CRecordingSearch : public kez::shell::IExploreSearch
-{
-public:
-    CRecordingSearch() { m_previous = kez::shell::SetExploreSearch(this); }
-    ~CRecordingSearch() override { kez::shell::SetExploreSearch(m_previous); }
-
-    void LoadSearchHistory() override {}
-    void SaveSearchHistory() override {}
-    bool HasSearchForm() override { return form; }
-    bool IsSearchRunning() override { return running; }
-    bool IsCancellingSearch() override { return cancelling; }
-    void StopSearch() override { ++stops; }
-    void StartToolBarSearch() override { ++toolBarSearches; }
-    bool SetUpSearch(unsigned short serverId, const CUUID& folder, const std::wstring& text, bool startNow,
-                     HWND window) override
-    {
-        setUps.push_back({serverId, folder.IsNull(), text, startNow, window});
-        return true;
-    }
-    void SetSearchText(const std::wstring& text, bool searchToolbar) override
-    {
-        texts.push_back((searchToolbar ? L"search:" : L"quick:") + text);
-    }
-
-    struct SSetUp
-    {
-        unsigned short serverId;
-        bool nullFolder;
-        std::wstring text;
-        bool startNow;
-        HWND window;
-    };
-
-    bool form = true;
-    bool running = false;
-    bool cancelling = false;
-    int stops = 0;
-    int toolBarSearches = 0;
-    std::vector<SSetUp> setUps;
-    std::vector<std::wstring> texts;
-
-private:
-    kez::shell::IExploreSearch* m_previous = nullptr;
-};
 
 class ExploreToolBarSearchTest : public kez::test::explore::ExploreToolBarsFixture
 {
@@ -117,7 +72,7 @@ protected:
         return toolBar.PreTranslateMessage(&msg);
     }
 
-    CRecordingSearch form;
+    kez::test::FakeExploreSearch form;
     CVExploreToolBarQuickSearch* quick = nullptr;
     CVExploreToolBarSearch search;
 };
@@ -176,7 +131,7 @@ TEST_F(ExploreToolBarSearchTest, AQuickSearchHandsItsTextAndServerToTheSearchFor
     quick->StartQuickSearch();
     ASSERT_EQ(form.setUps.size(), 1u);
     EXPECT_EQ(form.setUps[0].serverId, 7);
-    EXPECT_TRUE(form.setUps[0].nullFolder);
+    EXPECT_TRUE(form.setUps[0].folder.IsNull());
     EXPECT_EQ(form.setUps[0].text, L"harbour");
     EXPECT_TRUE(form.setUps[0].startNow);
     CEdit* edit = quick->GetTextComboButton()->GetComboBox()->GetEditCtrl();

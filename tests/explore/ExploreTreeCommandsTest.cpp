@@ -13,6 +13,7 @@
 #include "serverdata/ServerAttachment.h"
 #include "servers/KezDbServer.h"
 #include "servers/KezDbServers.h"
+#include "shell/FakeExploreSearch.h"
 #include "shell/ShellAppFixture.h"
 #include "support/TestServerRoot.h"
 #include "support/UiTestSupport.h"
@@ -43,23 +44,6 @@
 #include <vector>
 
 namespace {
-
-// A search pane holding its form while it lives.
-class CSearchForm : public kez::shell::IExploreSearch
-{
-public:
-    CSearchForm() : m_previous(kez::shell::SetExploreSearch(this)) {}
-    ~CSearchForm() override { kez::shell::SetExploreSearch(m_previous); }
-    void LoadSearchHistory() override {}
-    void SaveSearchHistory() override {}
-    bool HasSearchForm() override { return true; }
-    bool IsSearchRunning() override { return false; }
-    bool SetUpSearch(unsigned short, const CUUID&, const std::wstring&, bool, HWND) override { return true; }
-    void SetSearchText(const std::wstring&, bool) override {}
-
-private:
-    kez::shell::IExploreSearch* m_previous;
-};
 
 using kez::explore::EExploreOperation;
 using kez::ui::test::RunLoopUntil;
@@ -568,7 +552,7 @@ TEST_F(ExploreTreeCommandsTest, CommandsHandTheirOperationOverWithTheItem)
     Command(Item(alpha), View::ID_TC_SEARCH);
     EXPECT_TRUE(tree->searches.empty()) << "searched without a search form";
     {
-        CSearchForm form;
+        kez::test::FakeExploreSearch form;
         Command(Item(alpha), View::ID_TC_SEARCH);
         Command(Root(), View::ID_TC_SEARCH);
     }
@@ -815,7 +799,7 @@ TEST_F(ExploreTreeCommandsTest, KeysReachTheirCommandsOnTheSelectedItem)
     const int shift = static_cast<int>(VK_SHIFT);
     Tc().SelectItem(Item(alpha));
     {
-        CSearchForm form;
+        kez::test::FakeExploreSearch form;
         EXPECT_TRUE(Key('F', {ctrl}));
         EXPECT_TRUE(Key('S', {ctrl, shift}));
         EXPECT_TRUE(Key(0x72));
@@ -893,7 +877,7 @@ TEST_F(ExploreTreeCommandsTest, ARightClickShowsTheMenuOfTheItemUnderThePointer)
         GTEST_SKIP() << "the platform does not move the pointer";
 
     // The menu runs modally: a timer reads it and chooses its search entry.
-    CSearchForm form;
+    kez::test::FakeExploreSearch form;
     const QString search = QStringLiteral("Search in 'data'...\tCtrl+S / Ctrl+F / F3");
     QStringList shown;
     QTimer chooser;

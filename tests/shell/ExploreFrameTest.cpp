@@ -1,4 +1,5 @@
 #include "shell/ExploreFrame.h"
+#include "FakeExploreSearch.h"
 
 #include "platform/ui/CmdUI.h"
 
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 using kez::ui::test::RunLoopUntil;
@@ -31,20 +33,6 @@ public:
     bool SaveLayoutAs(const std::wstring&, bool, bool) override { return false; }
 
     std::wstring current;
-};
-
-class CSearchState : public kez::shell::IExploreSearch
-{
-public:
-    void LoadSearchHistory() override {}
-    void SaveSearchHistory() override {}
-    bool HasSearchForm() override { return form; }
-    bool IsSearchRunning() override { return running; }
-    bool SetUpSearch(unsigned short, const CUUID&, const std::wstring&, bool, HWND) override { return false; }
-    void SetSearchText(const std::wstring&, bool) override {}
-
-    bool form = false;
-    bool running = false;
 };
 
 class ExploreFrameTest : public ::testing::Test
@@ -66,9 +54,8 @@ public:
     {
         if (layoutsInstalled)
             kez::shell::SetLayoutManagerAccess(previousLayouts);
-        if (searchInstalled)
-            kez::shell::SetExploreSearch(previousSearch);
-        layoutsInstalled = searchInstalled = false;
+        search.reset();
+        layoutsInstalled = false;
         frame->DestroyWindow();
         KezDebug::GetRecordingErrorReportUi().SetEcho(true);
     }
@@ -82,11 +69,10 @@ public:
     }
     void UseSearch(bool form, bool running)
     {
-        search.form = form;
-        search.running = running;
-        if (!searchInstalled)
-            previousSearch = kez::shell::SetExploreSearch(&search);
-        searchInstalled = true;
+        if (!search)
+            search.emplace();
+        search->form = form;
+        search->running = running;
     }
     // Shows or hides the pane and checks that it took the state.
     void ShowPane(unsigned key, bool show)
@@ -115,11 +101,9 @@ public:
     CVExploreFrame* explore = nullptr;
     CVExploreDockablePanesManager* manager = nullptr;
     CNamedLayout layouts;
-    CSearchState search;
+    std::optional<kez::test::FakeExploreSearch> search;
     kez::shell::ILayoutManagerAccess* previousLayouts = nullptr;
-    kez::shell::IExploreSearch* previousSearch = nullptr;
     bool layoutsInstalled = false;
-    bool searchInstalled = false;
 };
 
 TEST_F(ExploreFrameTest, ToolTipsFollowTheStateOfPanesBarsLayoutAndSearch)

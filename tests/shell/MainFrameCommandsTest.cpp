@@ -1,3 +1,4 @@
+#include "FakeExploreSearch.h"
 #include "FakeFeatureWindows.h"
 
 #include "MainFrameFixture.h"
@@ -401,27 +402,11 @@ TEST_F(MainFrameCommandsTest, CtrlNInsideTheArchiveExportViewOpensNothing)
     view.DestroyWindow();
 }
 
-// A search that runs until the test ends it, so the close waits on its timer.
-class CRunningSearch : public kez::shell::IExploreSearch
-{
-public:
-    CRunningSearch() { m_previous = kez::shell::SetExploreSearch(this); }
-    ~CRunningSearch() override { kez::shell::SetExploreSearch(m_previous); }
-    void LoadSearchHistory() override {}
-    void SaveSearchHistory() override {}
-    bool HasSearchForm() override { return true; }
-    bool IsSearchRunning() override { return running; }
-    bool SetUpSearch(unsigned short, const CUUID&, const std::wstring&, bool, HWND) override { return false; }
-    void SetSearchText(const std::wstring&, bool) override {}
-    bool running = true;
-
-private:
-    kez::shell::IExploreSearch* m_previous = nullptr;
-};
-
 TEST_F(MainFrameCommandsTest, CtrlQAsksThenClosesInStagesAndIsSwallowedWhileClosing)
 {
-    CRunningSearch search;
+    // A search that runs until the test ends it, so the close waits on its timer.
+    kez::test::FakeExploreSearch search;
+    search.running = true;
     boxes.QueueAnswer(IDNO);
     QTest::keyClick(ListWidget(), Qt::Key_Q, Qt::ControlModifier);
     ASSERT_EQ(boxes.Count(), 1u);

@@ -2,6 +2,7 @@
 
 #include "MainFrameFixture.h"
 
+#include "FakeExploreSearch.h"
 #include "abstractdata/RowLog.h"
 #include "controls/WindowsManager.h"
 #include "platform/win/Messages.h"
@@ -439,42 +440,9 @@ TEST_F(MainFrameTest, OpenImportDialogLeavesOnlyItsKindEnabledAndChecked)
 
 namespace {
 
-// A search form that records how it is set up.
-class CRecordingSearch : public kez::shell::IExploreSearch
-{
-public:
-    CRecordingSearch() { m_previous = kez::shell::SetExploreSearch(this); }
-    ~CRecordingSearch() override { kez::shell::SetExploreSearch(m_previous); }
-
-    struct SetUp
-    {
-        unsigned short server;
-        CUUID folder;
-        std::wstring text;
-        bool startNow;
-        HWND window;
-    };
-    std::vector<SetUp> setUps;
-
-    void LoadSearchHistory() override {}
-    void SaveSearchHistory() override {}
-    bool HasSearchForm() override { return true; }
-    bool IsSearchRunning() override { return false; }
-    bool SetUpSearch(unsigned short serverId, const CUUID& folder, const std::wstring& freeText, bool startNow,
-                     HWND window) override
-    {
-        setUps.push_back({serverId, folder, freeText, startNow, window});
-        return true;
-    }
-    void SetSearchText(const std::wstring&, bool) override {}
-
-private:
-    kez::shell::IExploreSearch* m_previous = nullptr;
-};
-
 TEST_F(MainFrameTest, SearchesGoToTheSearchFormAndShowItsPane)
 {
-    CRecordingSearch search;
+    kez::test::FakeExploreSearch search;
     CVExploreDockablePaneSearch* pane = CVExploreFrame::GetDockablePaneSearch(frame->GetExploreFrame());
     ASSERT_NE(pane, nullptr);
     ASSERT_FALSE(pane->IsPaneShown(true, true));
@@ -484,7 +452,7 @@ TEST_F(MainFrameTest, SearchesGoToTheSearchFormAndShowItsPane)
     frame->SearchInFolder(&server, &folder);
     EXPECT_TRUE(pane->IsPaneShown(true, true));
     ASSERT_EQ(search.setUps.size(), 1u);
-    EXPECT_EQ(search.setUps[0].server, server);
+    EXPECT_EQ(search.setUps[0].serverId, server);
     EXPECT_EQ(search.setUps[0].folder, folder);
     EXPECT_TRUE(search.setUps[0].text.empty());
     EXPECT_FALSE(search.setUps[0].startNow);
