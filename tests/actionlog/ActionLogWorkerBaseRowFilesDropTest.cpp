@@ -10,7 +10,9 @@
 #include "support/UiTestSupport.h"
 #include "utilities/LocaleInfo.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,31 @@ void PutOnClipboard(const std::wstring& source, const std::vector<CRowFiles>& ro
 bool FilesOnClipboard()
 {
     return ClipboardUtility::IsFormatOnClipboard(ClipboardUtility::GetFormatKezFiles());
+}
+
+// The entries of the menu as it shows for the owner (text, enabled); none shows it closed.
+std::map<std::wstring, bool> StatesWhileShown(CMenu& menu, CWnd& owner)
+{
+    std::map<std::wstring, bool> states;
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, &states] {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!popup || !popup->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        for (QAction* action : popup->actions())
+            if (!action->isSeparator())
+                states[action->text().toStdWString()] = action->isEnabled();
+        popup->close();
+    });
+    poll->start(5);
+    QTimer::singleShot(5000, [] {
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, 10, 10, &owner);
+    return states;
 }
 
 // A lock window of Studio holding one file, whose list's drop target the cases drive as the
@@ -149,7 +176,7 @@ TEST_F(ActionLogDropTest, TheDropMenuNamesWhatIsDroppedAndRefusesOtherServers)
         EXPECT_NE(menu.flags & TPM_RIGHTBUTTON, 0u);
         // No rows are kept for the menu: they wait on the clipboard.
         EXPECT_TRUE(Worker(*window).GetPendingRows().empty());
-        QCoreApplication::processEvents();
+        QApplication::processEvents();
         EXPECT_EQ(window->GetEntryCount(), 1u);
     }
     kez::win::ResetLocaleRecord();
@@ -278,6 +305,32 @@ TEST_F(ActionLogDropTest, ADragIsDecodedOnceHoweverOftenItMoves)
             EXPECT_EQ(cache.GetReadCount(), before + 1) << drag;
         }
         Worker(*window).GetDropTarget().OnDragLeave(&window->GetList());
+    }
+}
+
+TEST_F(ActionLogDropTest, TheContextMenuKeepsItsEntriesStatesWhileItShows)
+{
+    struct Case
+    {
+        const char* name;
+        std::wstring source;
+        std::wstring paste;
+        bool pasteEnabled;
+    };
+    const Case cases[] = {
+        {"files of this server", names[0], L"Add 'file120.scn'\tCtrl+V", true},
+        {"files of another server", names[1], L"Add 'file120.scn' (Not the same server!)\tCtrl+V", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PutOnClipboard(c.source, Files(Studio(), 120, 1), ClipboardUtility::kOperationDuplicate);
+        CMenu menu;
+        ASSERT_TRUE(menu.CreatePopupMenu());
+        Worker(*window).FillContextMenu(&menu, window, nullptr);
+        const std::map<std::wstring, bool> expected = {{c.paste, c.pasteEnabled},
+                                                       {L"Properties... (not available yet)", false}};
+        EXPECT_EQ(StatesWhileShown(menu, *window), expected);
+        menu.DestroyMenu();
     }
 }
 
