@@ -172,13 +172,15 @@ void CActionLogWorkerBaseRowFiles::AddItemsFromData(bool usePendingRows, COleDat
     COleDataObject clipboard;
     COleDataObject* source = data;
     if (!source || !source->IsAttached()) {
-        if (!clipboard.AttachClipboard())
-            return;
-        source = &clipboard;
+        if (clipboard.AttachClipboard())
+            source = &clipboard;
+        else
+            source = nullptr;
     }
+    // The header's counts come from whoever put the object there; the rows must bear them out.
     ClipboardUtility::CClipboardKezFiles object;
-    if (ClipboardUtility::ReadFromClipboard(*source, object, usePendingRows) && IsOwnFilesObject(object) &&
-        !object.GetRows().empty())
+    if (source && ClipboardUtility::ReadFromClipboard(*source, object, usePendingRows) && IsOwnFilesObject(object) &&
+        kez::explore::AreServerObjects(object.GetRows()))
         AddToActionLog(object.GetRows());
     if (usePendingRows)
         ClearPendingItems();

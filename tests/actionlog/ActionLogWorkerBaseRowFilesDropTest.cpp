@@ -265,6 +265,12 @@ TEST_F(ActionLogDropTest, ALeftDropAddsTheFilesOfTheWindowsServerOnly)
         EXPECT_EQ(Drop(*window, *data, kLeft, c.ontoList ? nullptr : mainFrame), DROPEFFECT_NONE);
         EXPECT_EQ(window->GetEntryCount(), before + c.added);
     }
+    // A header that does not tell its rows: the rows decide.
+    const std::size_t before = window->GetEntryCount();
+    const auto mismatched = OfferMismatched(names[0], Files(Studio(), 85, 1).front(),
+                                            FileRow(Studio(), CUUID(), L"new.scn", kTypeScene, CUUID()));
+    EXPECT_EQ(Drop(*window, *mismatched, kLeft), DROPEFFECT_NONE);
+    EXPECT_EQ(window->GetEntryCount(), before);
 }
 
 TEST_F(ActionLogDropTest, ALeftDropOnTheWindowOfAServerThatWentTellsWithoutWaiting)
