@@ -196,6 +196,10 @@ int CActionLogWorkerBase::AddToActionLog(const std::vector<CRow*>& items)
 {
     if (items.empty())
         return eNothingToAdd;
+    // The dialog of an open modeless preparation works on the worker's prepared items until
+    // it reports back; a second preparation would take them from under it.
+    if (m_bPreparing && IsPreparationModeless())
+        return eCancelled;
     if (HasToBePrepared(items) && !m_bPrepared) {
         m_bPreparing = true;
         const int result = PrepareAddToActionLogSpecialized(items);

@@ -3,10 +3,16 @@
 #include "abstractdata/RowFiles.h"
 #include "actionlog/DlgActionLog.h"
 #include "controls/ClipboardObjects.h"
+#include "controls/KezDbManagerApp.h"
+#include "controls/MessageBoxNonBlocking.h"
+#include "explore/DropTargetLcFoldersAndFiles.h"
+#include "explore/RightDragMenu.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Ole.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/Messages.h"
 #include "servers/KezDbServers.h"
+#include "utilities/FormatUtilities.h"
 #include "utilities/KezDebug.h"
 
 #include <climits>
@@ -75,7 +81,8 @@ int CActionLogWorkerBaseRowFiles::PrepareAddToActionLog(const std::vector<CRow*>
     bool stopped = false;
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (IsProgressShown() && IsProgressUpdateDue(static_cast<unsigned>(i + 1), 100, 1))
-            SetProgressLine(L"Preparing item " + std::to_wstring(i + 1) + L" of " + std::to_wstring(items.size()));
+            SetProgressLine(L"Preparing item " + KezUtilities::FormatNumber(static_cast<std::uint64_t>(i + 1)) +
+                            L" of " + KezUtilities::FormatNumber(static_cast<std::uint64_t>(items.size())));
         CRowFiles* entry = items[i] ? CreateEntryRow(items[i]) : nullptr;
         if (!entry) {
             stopped = true;
@@ -124,11 +131,22 @@ bool CActionLogWorkerBaseRowFiles::IsOwnFilesObject(const ClipboardUtility::CCli
     return servers && servers->GetServerIdByName(object.GetSourceText()) == GetSourceServerId();
 }
 
-bool CActionLogWorkerBaseRowFiles::CanAcceptData(bool fromDrag, COleDataObject*)
+std::wstring CActionLogWorkerBaseRowFiles::GetAddItemsText(std::uint64_t count, const std::wstring* name)
 {
-    // Drops onto the log are not taken yet.
-    if (fromDrag)
-        return false;
+    if (count == 1 && name)
+        return L"Add '" + *name + L"'";
+    return L"Add " + KezUtilities::FormatNumber(count) + L" items";
+}
+
+bool CActionLogWorkerBaseRowFiles::CanAcceptData(bool fromDrag, COleDataObject* data)
+{
+    if (fromDrag) {
+        // Decoded once per drag: every later drag event answers from the cache.
+        if (!m_DragCache.LoadHeader(data) || m_DragCache.GetHeaderFlag(data) || !m_DragCache.ResolveSourceServer(data))
+            return false;
+        m_DragCache.GetObjectMix(data);
+        return m_DragCache.GetSourceServerId() == GetSourceServerId() && m_DragCache.GetCountWithoutUUID() == 0;
+    }
     COleDataObject clipboard;
     if (!clipboard.AttachClipboard())
         return false;
@@ -140,6 +158,9 @@ void CActionLogWorkerBaseRowFiles::AddItemsFromData(bool usePendingRows, COleDat
 {
     if (!IsServerConnected(GetSourceServerId())) {
         AfxMessageBox(GetServerGoneText(GetSourceServerId()).c_str(), MB_OK | MB_ICONINFORMATION);
+        // The drop menu's choice ends the drop either way.
+        if (usePendingRows)
+            ClearPendingItems();
         return;
     }
     if (usePendingRows && !GetPendingRows().empty()) {
@@ -151,13 +172,15 @@ void CActionLogWorkerBaseRowFiles::AddItemsFromData(bool usePendingRows, COleDat
     COleDataObject clipboard;
     COleDataObject* source = data;
     if (!source || !source->IsAttached()) {
-        if (!clipboard.AttachClipboard())
-            return;
-        source = &clipboard;
+        if (clipboard.AttachClipboard())
+            source = &clipboard;
+        else
+            source = nullptr;
     }
+    // The header's counts come from whoever put the object there; the rows must bear them out.
     ClipboardUtility::CClipboardKezFiles object;
-    if (ClipboardUtility::ReadFromClipboard(*source, object, usePendingRows) && IsOwnFilesObject(object) &&
-        !object.GetRows().empty())
+    if (source && ClipboardUtility::ReadFromClipboard(*source, object, usePendingRows) && IsOwnFilesObject(object) &&
+        kez::explore::AreServerObjects(object.GetRows()))
         AddToActionLog(object.GetRows());
     if (usePendingRows)
         ClearPendingItems();
@@ -176,13 +199,13 @@ void CActionLogWorkerBaseRowFiles::FillContextMenu(CMenu* menu, CDlgActionLog* w
         if (clipboard.AttachClipboard() &&
             ClipboardUtility::ReadKezObjectHeaderFromClipboard(clipboard, header, true) && !header.IsArchive() &&
             header.GetCount() > 0) {
-            std::wstring text;
             ClipboardUtility::CClipboardKezFiles whole;
+            const CRowFiles* first = nullptr;
             if (header.GetCount() == 1 && ClipboardUtility::ReadFromClipboard(clipboard, whole, true) &&
-                whole.GetRows().size() == 1 && dynamic_cast<const CRowFiles*>(whole.GetRows().front()))
-                text = L"Add '" + static_cast<const CRowFiles*>(whole.GetRows().front())->GetName().GetText() + L"'";
-            else
-                text = L"Add " + std::to_wstring(header.GetCount()) + L" items";
+                whole.GetRows().size() == 1)
+                first = dynamic_cast<const CRowFiles*>(whole.GetRows().front());
+            const std::wstring name = first ? first->GetName().GetText() : std::wstring();
+            std::wstring text = GetAddItemsText(header.GetCount(), first ? &name : nullptr);
             bool enabled = true;
             if (!available) {
                 text += L" (Server not available anymore!)";
@@ -205,4 +228,83 @@ void CActionLogWorkerBaseRowFiles::ExecuteContextMenuCommand(const unsigned* com
     if (commandId && *commandId == kCommandProperties)
         return;
     CActionLogWorkerBaseForOneSourceServer::ExecuteContextMenuCommand(commandId, window);
+}
+
+void CActionLogWorkerBaseRowFiles::ResetDragCache(COleDataObject*)
+{
+    m_DragCache.Reset();
+}
+
+void CActionLogWorkerBaseRowFiles::ClearPendingItems()
+{
+    const bool hadRows = !GetPendingRows().empty();
+    CActionLogWorkerBaseForOneSourceServer::ClearPendingItems();
+    // A right-button drag left its files on the clipboard.
+    if (!hadRows)
+        ClipboardUtility::EmptyClipboardOfDraggedFiles();
+}
+
+DROPEFFECT CActionLogWorkerBaseRowFiles::OnDrop(CWnd* window, COleDataObject* data, DROPEFFECT, DROPEFFECT, CPoint)
+{
+    CDlgActionLog* log = GetWindow();
+    if (log && window && data && window->GetParent() == log && m_DragCache.LoadHeader(data) &&
+        !m_DragCache.GetHeaderFlag(data) && m_DragCache.GetCount(data) != 0) {
+        if (GetDropTarget().GetDropState().m_bRightButtonDrag) {
+            DropWithRightButton(*log, data);
+        } else if (!IsServerConnected(GetSourceServerId())) {
+            AfxMessageBoxNonBlocking(GetServerGoneText(GetSourceServerId()), MB_ICONINFORMATION, GetApplicationName());
+        } else if (CanPaste(true, data)) {
+            // The header comes from the drag source; the rows must bear it out.
+            const std::vector<CRow*>& rows = m_DragCache.LoadAll(data);
+            if (kez::explore::AreServerObjects(rows))
+                AddToActionLog(rows);
+        }
+    }
+    m_DragCache.Reset();
+    return DROPEFFECT_NONE;
+}
+
+bool CActionLogWorkerBaseRowFiles::GetDropMenuEntry(COleDataObject* data, std::wstring& text, bool& enabled)
+{
+    const std::uint64_t count = m_DragCache.GetCount(data);
+    std::wstring name;
+    if (count == 1) {
+        const std::vector<CRow*>& rows = m_DragCache.LoadContents(data);
+        const auto* first = rows.empty() ? nullptr : dynamic_cast<const CRowFiles*>(rows.front());
+        if (!first)
+            return false;
+        name = first->GetName().GetText();
+    }
+    text = GetAddItemsText(count, count == 1 ? &name : nullptr) + L" here";
+    enabled = false;
+    if (!m_DragCache.HasServer(data))
+        text += L" (Server not available anymore!)";
+    else if (m_DragCache.GetSourceServerId() != GetSourceServerId())
+        text += L" (Not the same server!)";
+    else
+        enabled = true;
+    return true;
+}
+
+void CActionLogWorkerBaseRowFiles::DropWithRightButton(CDlgActionLog& window, COleDataObject* data)
+{
+    std::wstring text;
+    bool enabled = false;
+    if (!GetDropMenuEntry(data, text, enabled))
+        return;
+    CMenuRightDrag menu;
+    if (!menu.Create({{kCommandAddPending, text}, {0, std::wstring()}, {kCommandCancelPending, L"Cancel"}}))
+        return;
+    if (!enabled)
+        menu.GrayItem(kCommandAddPending);
+    menu.SetDefaultItem(kCommandAddPending);
+    // The dragged files render on the clipboard, so no rows are kept for the menu: the
+    // earlier drop's rows go without touching the clipboard.
+    CActionLogWorkerBaseForOneSourceServer::ClearPendingItems();
+    UINT chosen =
+        menu.Track(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, kez::explore::GetDropCursorPosition(), &window);
+    // A menu closed without a choice cancels like "Cancel" does.
+    if (chosen != kCommandAddPending || menu.IsItemGrayed(chosen))
+        chosen = kCommandCancelPending;
+    window.PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen), 0), 0);
 }

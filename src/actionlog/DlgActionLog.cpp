@@ -8,6 +8,7 @@
 #include "controls/KezDbManagerApp.h"
 #include "controls/PersistentWaitCursor.h"
 #include "platform/ui/Accelerators.h"
+#include "platform/ui/CmdUI.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/UiThread.h"
@@ -176,6 +177,7 @@ ON_COMMAND(IDC_CHK_REUSE, &CDlgActionLog::OnReuseClicked)
 ON_COMMAND(IDC_CHK_SKIP_DUPLICATES, &CDlgActionLog::OnSkipDuplicatesClicked)
 ON_COMMAND(IDC_CHK_CONTINUE_ON_ERROR, &CDlgActionLog::OnContinueOnErrorClicked)
 ON_COMMAND_RANGE(1, 12, &CDlgActionLog::OnCommandRange)
+ON_UPDATE_COMMAND_UI_RANGE(1, 12, &CDlgActionLog::OnUpdateContextMenuCommand)
 ON_NOTIFY(kNotifyDeleteKey, IDC_LC_ENTRIES, &CDlgActionLog::OnListDeleteKey)
 ON_NOTIFY(NM_RCLICK, IDC_LC_ENTRIES, &CDlgActionLog::OnListRightClick)
 ON_NOTIFY(NM_DBLCLK, IDC_LC_ENTRIES, &CDlgActionLog::OnListDoubleClick)
@@ -779,6 +781,14 @@ void CDlgActionLog::OnCommandRange(UINT nID)
     } else if (nID == kCommandRetryFailed) {
         RetryFailedEntries(false);
     }
+}
+
+void CDlgActionLog::OnUpdateContextMenuCommand(CCmdUI* pCmdUI)
+{
+    if (!pCmdUI || !pCmdUI->m_pMenu)
+        return;
+    const UINT state = pCmdUI->m_pMenu->GetMenuState(pCmdUI->m_nIndex, MF_BYPOSITION);
+    pCmdUI->Enable(state != 0xFFFFFFFF && (state & (MF_GRAYED | MF_DISABLED)) == 0);
 }
 
 void CDlgActionLog::RetryFailedEntries(bool clearCaches)

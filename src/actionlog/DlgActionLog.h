@@ -195,6 +195,8 @@ protected:
     void OnTimer(UINT_PTR nIDEvent);
     void OnSize(UINT nType, int cx, int cy);
     void OnCommandRange(UINT nID);
+    // While the context menu shows, its entries keep the states the menu was built with.
+    void OnUpdateContextMenuCommand(CCmdUI* pCmdUI);
     void OnReuseClicked();
     void OnSkipDuplicatesClicked();
     void OnContinueOnErrorClicked();

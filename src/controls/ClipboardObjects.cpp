@@ -718,6 +718,16 @@ bool EmptyClipboard()
     return emptied;
 }
 
+bool EmptyClipboardOfDraggedFiles()
+{
+    COleDataObject data;
+    if (!data.AttachClipboard() || !data.IsDataAvailable(GetFormatKezFiles()))
+        return false;
+    CClipboardKezFiles header;
+    return ReadKezObjectHeaderFromClipboard(data, header, true) && header.GetOperationCode() == kOperationNone &&
+           EmptyClipboard();
+}
+
 bool CopyTextToClipboard(const std::wstring& text, HWND owner)
 {
     if (!::OpenClipboard(owner))

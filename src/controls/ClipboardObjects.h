@@ -296,6 +296,10 @@ std::vector<std::uint8_t> WriteToBytes(CClipboardKezObjectBase& object, LONG lin
 
 bool IsFormatOnClipboard(CLIPFORMAT format);
 bool EmptyClipboard();
+// Empties the clipboard only when it holds the files a drag with the right button left
+// there (a files object whose header carries no operation); whatever else the user put
+// there stays. True when it was emptied.
+bool EmptyClipboardOfDraggedFiles();
 bool CopyTextToClipboard(const std::wstring& text, HWND owner);
 
 } // namespace ClipboardUtility

@@ -491,17 +491,8 @@ void CVExploreView::ClearPendingDrop()
     const bool hadRows = !m_vecPendingDrop.empty();
     m_vecPendingDrop.clear();
     m_iPendingDropIndex = -1;
-    if (hadRows)
-        return;
-    // Only what a right-button drag of server objects left there goes; whatever else the
-    // user had on the clipboard stays.
-    COleDataObject data;
-    if (!data.AttachClipboard() || !data.IsDataAvailable(ClipboardUtility::GetFormatKezFiles()))
-        return;
-    ClipboardUtility::CClipboardKezFiles header;
-    if (ClipboardUtility::ReadKezObjectHeaderFromClipboard(data, header, true) &&
-        header.GetOperationCode() == ClipboardUtility::kOperationNone)
-        ClipboardUtility::EmptyClipboard();
+    if (!hadRows)
+        ClipboardUtility::EmptyClipboardOfDraggedFiles();
 }
 
 void CVExploreView::OnPopupLcFoldersAndFilesRightDrag(UINT commandId)

@@ -85,6 +85,32 @@ bool CMenuRightDrag::Load()
     return LoadMenu(kez::explore::kMenuRightDrag) && GetPopup();
 }
 
+bool CMenuRightDrag::Create(const std::vector<std::pair<UINT, std::wstring>>& items)
+{
+    if (GetSafeHmenu() || !CreatePopupMenu())
+        return false;
+    CMenu popup;
+    if (!popup.CreatePopupMenu()) {
+        DestroyMenu();
+        return false;
+    }
+    for (const auto& [id, text] : items) {
+        if (!(id == 0 ? popup.AppendMenu(MF_SEPARATOR) : popup.AppendMenu(MF_STRING, id, text.c_str()))) {
+            popup.DestroyMenu();
+            DestroyMenu();
+            return false;
+        }
+    }
+    if (!AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup.GetSafeHmenu()), L"")) {
+        popup.DestroyMenu();
+        DestroyMenu();
+        return false;
+    }
+    // The menu owns the popup now.
+    popup.Detach();
+    return GetPopup() != nullptr;
+}
+
 CMenu* CMenuRightDrag::GetPopup() const
 {
     return GetSafeHmenu() ? GetSubMenu(0) : nullptr;

@@ -10,6 +10,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CWnd;
 
@@ -56,6 +58,10 @@ public:
     // answers the chosen id (0 for none), otherwise the choice is posted to the owner and
     // the answer is nonzero when the menu showed.
     UINT Track(UINT flags, POINT screen, CWnd* owner);
+
+    // Builds the popup from the entries (id 0: a separator) in place of resource 386, for a
+    // drop menu of another window; false when a menu is held already or it cannot be built.
+    bool Create(const std::vector<std::pair<UINT, std::wstring>>& items);
 
     // Loads the menu with one import entry in place of "&Link here...", as its default.
     bool LoadAsImportMenu(const std::wstring& text);
