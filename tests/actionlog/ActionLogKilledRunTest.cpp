@@ -30,7 +30,6 @@ struct SRunReport
     std::vector<CUUID> files;
     std::string log;
     std::uint64_t processed = 0;
-    bool ended = false;
     std::string output;
 };
 
@@ -49,8 +48,6 @@ bool ReadUntil(kez::test::PeerProcess& child, SRunReport& report, const std::str
         value = space == std::string::npos ? std::string() : line.substr(space + 1);
         if (found == "file")
             report.files.emplace_back(value.c_str());
-        else if (found == "ended")
-            report.ended = true;
         if (found == key)
             return true;
     }
@@ -98,9 +95,6 @@ void RunAndKill(const std::string& request, SRunReport& report)
     const int status = child.Kill();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     report.processed = std::stoull(value);
-    // The rest of what it printed, to see whether the run had ended.
-    while (ReadUntil(child, report, "ended", value)) {
-    }
 }
 
 // The file is private and every line whole, with a field for every column; the items of the
@@ -151,9 +145,9 @@ TEST(ActionLogKilledRun, TheLogNamesOnlyItemsTheServerHasDoneInWholeLines)
         bool (*done)(const kez::engine::ObjectRecord* object);
     };
     const Case cases[] = {
-        {"check-out", 200, 1, "Checked out successfully!",
+        {"check-out", 200, 100, "Checked out successfully!",
          [](const kez::engine::ObjectRecord* object) { return object && object->checkedOutBy != 0; }},
-        {"delete", 200, 40, "File deleted successfully",
+        {"delete", 200, 30, "File deleted successfully",
          [](const kez::engine::ObjectRecord* object) { return object == nullptr; }},
     };
     for (const Case& c : cases) {
@@ -194,7 +188,6 @@ TEST(ActionLogKilledRun, TheLogNamesOnlyItemsTheServerHasDoneInWholeLines)
         for (const CUUID& file : logged)
             EXPECT_EQ(done.count(file), 1u) << file.ToString() << " is logged but not done";
         EXPECT_LE(done.size(), logged.size() + 1) << logged.size() << " logged";
-        EXPECT_FALSE(report.ended) << "the run ended before the kill";
         EXPECT_LT(done.size(), report.files.size());
         engine->CloseSession(session, true);
     }

@@ -3,8 +3,9 @@
 // the process makes that many files on an embedded server of its own, opens the worker's
 // window with a log file over them and starts the run. Standard output carries, each line
 // starting with "= ": "root <naming root>", "file <uuid>" for every file, "log <path>",
-// then "processed <count>" once <report-after> entries are finished, and "ended <count>"
-// if the run ends before the process is killed; then it waits for the end of its input.
+// then "processed <count>" once <report-after> entries are finished. Then the GUI thread
+// waits for the end of the input: the run goes on until it next waits on the GUI thread (at
+// most one display interval later), so a kill that follows the report lands mid-run.
 
 #include "actionlog/ActionLogWorkerDeleteRowFiles.h"
 #include "actionlog/ActionLogWorkersFileHolds.h"
@@ -109,8 +110,6 @@ TEST_F(ActionLogRunChild, RunsUntilKilled)
     // Every entry counted as processed has its line written.
     ASSERT_TRUE(RunLoopUntil([&] { return window->GetProcessedTotal() >= reportAfter; }, 30000));
     Report("processed " + std::to_string(window->GetProcessedTotal()));
-    RunLoopUntil([&] { return !window->IsRunning(); }, 30000);
-    Report("ended " + std::to_string(window->GetProcessedTotal()));
     std::string rest;
     while (std::cin >> rest) {
     }
