@@ -123,13 +123,23 @@ bool CActionLogFile::WriteAll(const std::string& bytes)
 {
     if (m_fd < 0)
         return false;
+    // A write that fails part-way (a full disk) is cut back to where the line began, so no
+    // later line runs on from a half-written one; when that cannot be done, nothing more is
+    // written.
+    struct stat st
+    {
+    };
+    const bool startKnown = ::fstat(m_fd, &st) == 0;
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            if (done > 0 && (!startKnown || ::ftruncate(m_fd, st.st_size) != 0))
+                Close();
             return false;
+        }
         done += static_cast<std::size_t>(n);
     }
     return true;

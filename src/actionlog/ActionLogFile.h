@@ -4,7 +4,8 @@
 // line per processed entry, each field followed by a tab, lines ending in CR LF, 8-bit text
 // (ISO 8859-1; a character beyond it is written as '?'). The file is made exclusively with
 // mode 0600 and only appended to; every line goes out in one write, so a process killed at
-// any moment leaves only whole lines. Control characters inside a field (tabs, CR and LF
+// any moment leaves only whole lines, and a write that fails part-way is cut back to the
+// line's start. Control characters inside a field (tabs, CR and LF
 // among them) become blanks, so a field can never split a line.
 
 #include <cstdint>

@@ -1,9 +1,12 @@
 #include "actionlog/ActionLogFile.h"
+#include "support/RunInChild.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -145,6 +148,33 @@ TEST_F(ActionLogFileTest, ALinkPlantedAsAFolderIsNotFollowed)
     CActionLogFile file;
     EXPECT_EQ(file.Create(Root(), L"srv\\W", L"x", 1700000000), CActionLogFile::ECreate::ePathNotCreated);
     EXPECT_TRUE(fs::is_empty(m_root / "elsewhere"));
+}
+
+TEST_F(ActionLogFileTest, AWriteCutShortLeavesNoPartOfItsLine)
+{
+    // A limit on file sizes cuts a line short as a full disk does; later lines still start
+    // on a line of their own.
+    kez::test::RunInChild([this](kez::test::ChildChecks& checks) {
+        const std::time_t now = 1700000000;
+        CActionLogFile file;
+        CHILD_CHECK(checks, file.Create(Root(), L"srv", L"x", now) == CActionLogFile::ECreate::eCreated);
+        CHILD_CHECK(checks, file.WriteHeader({L"File"}));
+        CHILD_CHECK(checks, file.WriteEntry(now, 1, {L"first"}));
+        const std::string before = Read(file.GetPath());
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        CHILD_CHECK(checks, ::getrlimit(RLIMIT_FSIZE, &limit) == 0);
+        const rlimit unlimited = limit;
+        limit.rlim_cur = before.size() + 10;
+        CHILD_CHECK(checks, ::setrlimit(RLIMIT_FSIZE, &limit) == 0);
+        CHILD_CHECK(checks, !file.WriteEntry(now, 2, {L"second"}));
+        CHILD_CHECK(checks, Read(file.GetPath()) == before);
+        CHILD_CHECK(checks, ::setrlimit(RLIMIT_FSIZE, &unlimited) == 0);
+        CHILD_CHECK(checks, file.WriteEntry(now, 3, {L"third"}));
+        const std::string after = Read(file.GetPath());
+        CHILD_CHECK(checks, after.rfind(before, 0) == 0);
+        CHILD_CHECK(checks, after.substr(before.size()) == "2023-11-14\t22:13:20:003\tthird\t\r\n");
+    });
 }
 
 } // namespace
