@@ -1,8 +1,15 @@
 #include "actionlog/ActionLogWorkerCopyEtcRowFiles.h"
 #include "actionlog/ActionLogWorkerDeleteRowFiles.h"
 #include "actionlog/ServerWorkerFixture.h"
+#include "controls/ClipboardObjects.h"
+#include "controls/KezDragDrop.h"
+#include "platform/ui/Menu.h"
 #include "platform/win/Messages.h"
 #include "support/RecordingWindowTarget.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -42,6 +49,50 @@ protected:
             infos.push_back(Info(window, i));
         return infos;
     }
+
+    // A copy window over the scene listed in a, with b as target.
+    CDlgActionLog* OpenCopy(std::uint32_t mode, int* result = nullptr)
+    {
+        auto row = ListedRow(scene, L"s.scn", a);
+        return CActionLogWorkerCopyEtcRowFiles::OpenActionLog(serverId, {row.get()}, serverId, b, mode, nullptr, false,
+                                                              nullptr, result);
+    }
+
+    // Puts files of the server (or of another source) on the clipboard with the operation.
+    void PutFiles(DWORD operation, std::vector<CRowFiles> rows, const std::wstring& source = std::wstring())
+    {
+        ClipboardUtility::CClipboardKezFiles object(
+            source.empty() ? CKezDbServerBase::GetDisplayName(connection.get()) : source, operation, false);
+        for (const CRowFiles& row : rows)
+            object.AddRow(row);
+        ASSERT_TRUE(ClipboardUtility::PutOnClipboardOrDrag(object, false, nullptr));
+    }
+
+    // Answers the next modal dialog that shows with its button of that text.
+    void ClickInNextModal(const QString& text)
+    {
+        m_modal = std::make_unique<QTimer>();
+        QObject::connect(m_modal.get(), &QTimer::timeout, [this, text] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog || !dialog->isVisible())
+                return;
+            for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                if (button->text() == text) {
+                    m_modal->stop();
+                    button->click();
+                    return;
+                }
+            }
+        });
+        m_modal->start(10);
+        // A dialog that was not answered must not hang the case.
+        QTimer::singleShot(5000, m_modal.get(), [] {
+            if (QWidget* dialog = QApplication::activeModalWidget())
+                dialog->close();
+        });
+    }
+
+    std::unique_ptr<QTimer> m_modal;
 
     CUUID a;
     CUUID b;
@@ -90,6 +141,198 @@ TEST_F(CopyEtcAndDeleteWorkersTest, EachModeChangesTheServerAndNotifies)
         EXPECT_EQ(done, expectedDone);
         CDlgActionLog::RemoveNotifyWindow(notify);
         window->DestroyWindow();
+    }
+}
+
+TEST_F(CopyEtcAndDeleteWorkersTest, EntriesShowActionFromAndTo)
+{
+    const CUUID c = AddContainer(folder, "c", 1);
+    auto listed = ListedRow(scene, L"s.scn", a);
+    auto unlisted = Row(scene, L"s.scn");
+    auto container = Row(c, L"c", 1);
+    container->AddFolderUUID(folder);
+    struct Case
+    {
+        const char* label;
+        std::uint32_t mode;
+        CRowFiles* row;
+        std::wstring action;
+        std::wstring from;
+    };
+    const Case cases[] = {
+        {"link", eCopyEtcLink, listed.get(), L"Link", L"work/a"},
+        {"duplicate without a folder", eCopyEtcDuplicate, unlisted.get(), L"Duplicate", L"Not available"},
+        {"a folder is moved", eCopyEtcLink, container.get(), L"Move", L"work"},
+        {"with references", eCopyEtcDuplicateAllReferences, listed.get(), L"Duplicate with references", L"work/a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CDlgActionLog* window = CActionLogWorkerCopyEtcRowFiles::OpenActionLog(serverId, {c.row}, serverId, b, c.mode,
+                                                                               nullptr, false, nullptr);
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(window->GetEntryCount(), 1u);
+        using W = CActionLogWorkerCopyEtcRowFiles;
+        EXPECT_EQ(CellText(*window, 0, W::kColAction), c.action);
+        EXPECT_EQ(CellText(*window, 0, W::kColFrom), c.from);
+        EXPECT_EQ(CellText(*window, 0, W::kColTo), L"work/b");
+        EXPECT_NE(CellText(*window, 0, W::kColTargetFolder), L"N/A");
+        window->DestroyWindow();
+    }
+}
+
+TEST_F(CopyEtcAndDeleteWorkersTest, AnOpenWithoutModeAsksForIt)
+{
+    struct Case
+    {
+        const char* button;
+        int result;
+        std::wstring action;
+    };
+    const Case cases[] = {
+        {"Move", 0, L"Move"},
+        {"Duplicate", 0, L"Duplicate"},
+        {"Cancel", 3, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        ClickInNextModal(c.button);
+        int result = -1;
+        CDlgActionLog* window = OpenCopy(eCopyEtcAsk, &result);
+        EXPECT_EQ(result, c.result);
+        if (c.action.empty()) {
+            EXPECT_EQ(window, nullptr);
+            continue;
+        }
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(window->GetEntryCount(), 1u);
+        EXPECT_EQ(CellText(*window, 0, CActionLogWorkerCopyEtcRowFiles::kColAction), c.action);
+        window->DestroyWindow();
+    }
+}
+
+TEST_F(CopyEtcAndDeleteWorkersTest, PastedFilesTakeTheirModeFromTheClipboard)
+{
+    const CUUID other = AddFile("o.scn");
+    CDlgActionLog* window = OpenCopy(eCopyEtcLink);
+    ASSERT_NE(window, nullptr);
+    auto* worker = dynamic_cast<CActionLogWorkerCopyEtcRowFiles*>(window->GetWorker());
+    ASSERT_NE(worker, nullptr);
+    CRowFiles listed(serverId, other, L"o.scn", kTypeScene, 10, false);
+    listed.AddFolderUUID(folder);
+    const CRowFiles unlisted(serverId, other, L"o.scn", kTypeScene, 10, false);
+    struct Case
+    {
+        const char* label;
+        DWORD operation;
+        const CRowFiles* row;
+        std::wstring source;
+        std::wstring menuText;
+        bool enabled;
+        // The pasted entry's action; empty: nothing is added.
+        std::wstring action;
+    };
+    const Case cases[] = {
+        {"cut", ClipboardUtility::kOperationMove, &listed, L"", L"Add 'o.scn' to Move to 'work/b'\tCtrl+V", true,
+         L"Move"},
+        {"copy", ClipboardUtility::kOperationDuplicate, &listed, L"", L"Add 'o.scn' to Duplicate to 'work/b'\tCtrl+V",
+         true, L"Duplicate"},
+        {"link", ClipboardUtility::kOperationLink, &listed, L"", L"Add 'o.scn' to Link to 'work/b'\tCtrl+V", true,
+         L"Link"},
+        {"another server", ClipboardUtility::kOperationMove, &listed, L"Other@ELSEWHERE",
+         L"Add 'o.scn' to Move to 'work/b' (Not the same server!)\tCtrl+V", false, L""},
+        {"files without their folder", ClipboardUtility::kOperationLink, &unlisted, L"",
+         L"Add 'o.scn' to Link to 'work/b'\tCtrl+V", true, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        // Each case adds to an emptied window.
+        for (std::size_t i = window->GetEntryCount(); i > 0; --i)
+            window->GetList().SetItemState(static_cast<int>(i - 1), LVIS_SELECTED, LVIS_SELECTED);
+        window->PostCommand(CDlgActionLog::kCommandRemoveSelected);
+        ASSERT_TRUE(RunLoopUntil([&] { return window->GetEntryCount() == 0; }, 5000));
+        PutFiles(c.operation, {*c.row}, c.source);
+        CMenu menu;
+        ASSERT_TRUE(menu.CreatePopupMenu());
+        worker->FillContextMenu(&menu, window, nullptr);
+        std::wstring text;
+        menu.GetMenuString(CActionLogWorkerBaseRowFiles::kCommandPaste, text, MF_BYCOMMAND);
+        EXPECT_EQ(text, c.menuText);
+        EXPECT_EQ((menu.GetMenuState(CActionLogWorkerBaseRowFiles::kCommandPaste, MF_BYCOMMAND) & MF_GRAYED) == 0,
+                  c.enabled);
+        menu.DestroyMenu();
+        const unsigned paste = CActionLogWorkerBaseRowFiles::kCommandPaste;
+        worker->ExecuteContextMenuCommand(&paste, window);
+        ASSERT_EQ(window->GetEntryCount(), c.action.empty() ? 0u : 1u);
+        if (!c.action.empty()) {
+            EXPECT_EQ(CellText(*window, 0, CActionLogWorkerCopyEtcRowFiles::kColAction), c.action);
+        }
+    }
+    ClipboardUtility::EmptyClipboard();
+}
+
+TEST_F(CopyEtcAndDeleteWorkersTest, TheDropMenuOffersModesByFolderAndServer)
+{
+    CDlgActionLog* window = OpenCopy(eCopyEtcLink);
+    ASSERT_NE(window, nullptr);
+    auto* worker = dynamic_cast<CActionLogWorkerCopyEtcRowFiles*>(window->GetWorker());
+    ASSERT_NE(worker, nullptr);
+    auto listed = ListedRow(scene, L"s.scn", a);
+    auto unlisted = Row(scene, L"s.scn");
+    using Entry = std::tuple<unsigned, std::wstring, bool>;
+    const std::wstring here = L" to 'work/b' here";
+    struct Case
+    {
+        const char* label;
+        std::vector<CRow*> rows;
+        std::uint16_t dragServer;
+        std::vector<Entry> entries;
+    };
+    const Case cases[] = {
+        {"one listed file",
+         {listed.get()},
+         serverId,
+         {{2, L"Add 's.scn' to Link" + here, true},
+          {5, L"Add 's.scn' to Duplicate" + here, true},
+          {6, L"Add 's.scn' to Move" + here, true}}},
+        {"files without folder are only linked",
+         {unlisted.get(), listed.get()},
+         serverId,
+         {{2, L"Add 2 items to Link" + here, true}}},
+        {"an unknown server",
+         {listed.get()},
+         CActionLogWorkerBase::kNoServer,
+         {{2, L"Add 's.scn' to Link" + here + L" (Server not available anymore!)", false},
+          {5, L"Add 's.scn' to Duplicate" + here + L" (Server not available anymore!)", false},
+          {6, L"Add 's.scn' to Move" + here + L" (Server not available anymore!)", false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<Entry> seen;
+        for (const auto& entry : worker->GetDropMenuEntries(c.rows, c.dragServer))
+            seen.emplace_back(entry.command, entry.text, entry.enabled);
+        std::vector<Entry> expected = c.entries;
+        expected.emplace_back(0, L"", true);
+        expected.emplace_back(3, L"Cancel", true);
+        EXPECT_EQ(seen, expected);
+    }
+    // The drop menu's choices add the pending rows with their mode.
+    struct Choice
+    {
+        unsigned command;
+        std::wstring action;
+    };
+    const Choice choices[] = {{2, L"Link"}, {5, L"Duplicate"}, {6, L"Move"}};
+    std::size_t entries = window->GetEntryCount();
+    for (const Choice& choice : choices) {
+        SCOPED_TRACE(choice.command);
+        const std::string name = "o" + std::to_string(choice.command) + ".scn";
+        auto pending = std::make_unique<CRowFiles>(serverId, AddFile(name), Wide(name.c_str()), kTypeScene, 10, false);
+        pending->AddFolderUUID(folder);
+        worker->GetPendingRows().push_back(pending.release());
+        worker->ExecuteContextMenuCommand(&choice.command, window);
+        ASSERT_EQ(window->GetEntryCount(), ++entries);
+        EXPECT_EQ(CellText(*window, entries - 1, CActionLogWorkerCopyEtcRowFiles::kColAction), choice.action);
+        EXPECT_TRUE(worker->GetPendingRows().empty());
     }
 }
 
