@@ -370,6 +370,82 @@ TEST_F(CopyEtcAndDeleteWorkersTest, DeletesByModeInTypeOrder)
     EXPECT_EQ(Db().GetTypeEx(a), 0);
 }
 
+TEST_F(CopyEtcAndDeleteWorkersTest, DeleteEntriesShowPathAndMode)
+{
+    struct Case
+    {
+        unsigned mode;
+        std::wstring path;
+        std::wstring modeText;
+    };
+    const Case cases[] = {
+        {eDeleteFolderLinks, L"work/a", L"Delete folder-links"},
+        {eDeletePhysically, L"all folders", L"Delete physically"},
+        {eDeleteWithAllReferences, L"all folders", L"Delete with all references"},
+        // The scene is listed in /work too.
+        {eDeleteEverywhereElse, L"work", L"Delete folder-links (everywhere else)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        auto row = ListedRow(scene, L"s.scn", a);
+        CDlgActionLog* window =
+            CActionLogWorkerDeleteRowFiles::OpenActionLog(serverId, {row.get()}, nullptr, false, nullptr, c.mode);
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(window->GetEntryCount(), 1u);
+        EXPECT_EQ(CellText(*window, 0, CActionLogWorkerDeleteRowFiles::kColPath), c.path);
+        EXPECT_EQ(CellText(*window, 0, CActionLogWorkerDeleteRowFiles::kColMode), c.modeText);
+        window->DestroyWindow();
+    }
+}
+
+TEST_F(CopyEtcAndDeleteWorkersTest, PropertiesNeedOneSelectedEntryWhoseObjectExists)
+{
+    const CUUID other = AddFile("o.scn");
+    auto first = ListedRow(scene, L"s.scn", a);
+    auto second = Row(other, L"o.scn");
+    CDlgActionLog* window = CActionLogWorkerDeleteRowFiles::OpenActionLog(serverId, {first.get(), second.get()},
+                                                                          nullptr, false, nullptr, eDeleteFolderLinks);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->GetEntryCount(), 2u);
+    const std::wstring deleted = L"The object has already been deleted in the database.\nTherefore it is not anymore "
+                                 L"possible to display it's properties.";
+    struct Case
+    {
+        const char* label;
+        std::vector<int> selected;
+        std::function<void()> before;
+        std::wstring box;
+    };
+    const Case cases[] = {
+        {"nothing selected", {}, [] {}, L""},
+        {"two selected", {0, 1}, [] {}, L""},
+        {"an existing object", {1}, [] {}, L""},
+        {"a deleted object",
+         {1},
+         [&] {
+             Db().KillFile(other);
+             ASSERT_EQ(Db().GetTypeEx(other), 0);
+         },
+         deleted},
+        {"the server gone",
+         {1},
+         [&] { CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(connection.get())); },
+         L"Sorry,\nthe server is not available anymore.\nThe properties cannot be displayed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (int i = 0; i < 2; ++i)
+            window->GetList().SetItemState(i, 0, LVIS_SELECTED);
+        for (const int i : c.selected)
+            window->GetList().SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+        c.before();
+        boxes.Clear();
+        const unsigned properties = CActionLogWorkerBaseRowFiles::kCommandProperties;
+        window->GetWorker()->ExecuteContextMenuCommand(&properties, window);
+        EXPECT_EQ(boxes.Last().text, c.box);
+    }
+}
+
 TEST_F(CopyEtcAndDeleteWorkersTest, RefusedDeleteIsRetriedAfterARunThatDeleted)
 {
     ASSERT_TRUE(AddJane());
