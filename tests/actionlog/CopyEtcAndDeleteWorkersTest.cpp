@@ -8,7 +8,10 @@
 #include "support/RecordingWindowTarget.h"
 
 #include <QApplication>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -334,6 +337,79 @@ TEST_F(CopyEtcAndDeleteWorkersTest, TheDropMenuOffersModesByFolderAndServer)
         EXPECT_EQ(CellText(*window, entries - 1, CActionLogWorkerCopyEtcRowFiles::kColAction), choice.action);
         EXPECT_TRUE(worker->GetPendingRows().empty());
     }
+}
+
+TEST_F(CopyEtcAndDeleteWorkersTest, ADropAddsWithTheDraggedOperationOrTheMenusChoice)
+{
+    CDlgActionLog* window = OpenCopy(eCopyEtcLink);
+    ASSERT_NE(window, nullptr);
+    auto* worker = dynamic_cast<CActionLogWorkerCopyEtcRowFiles*>(window->GetWorker());
+    ASSERT_NE(worker, nullptr);
+    CWnd elsewhere;
+    ASSERT_TRUE(elsewhere.CreateEx(0, nullptr, L"Elsewhere", WS_OVERLAPPED, CRect(0, 0, 50, 50), nullptr, 0));
+    struct Case
+    {
+        const char* label;
+        CWnd* on;
+        DWORD operation;
+        bool rightButton;
+        // The drop menu's entry to choose.
+        QString choice;
+        std::wstring action;
+    };
+    const Case cases[] = {
+        {"cut files", &window->GetList(), ClipboardUtility::kOperationMove, false, "", L"Move"},
+        {"linked files", &window->GetList(), ClipboardUtility::kOperationLink, false, "", L"Link"},
+        {"duplicate from the menu", &window->GetList(), ClipboardUtility::kOperationNone, true,
+         "Add 'd.scn' to Duplicate to 'work/b' here", L"Duplicate"},
+        {"another window", &elsewhere, ClipboardUtility::kOperationMove, false, "", L""},
+    };
+    QStringList shown;
+    QTimer chooser;
+    QString choice;
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        for (QAction* action : menu->actions()) {
+            shown.push_back(action->text());
+            if (action->text() == choice)
+                menu->setActiveAction(action);
+        }
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    chooser.start(10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::size_t before = window->GetEntryCount();
+        const std::string name = std::string(1, c.label[0]) + ".scn";
+        CRowFiles row(serverId, AddFile(name), Wide(name.c_str()), kTypeScene, 10, false);
+        row.AddFolderUUID(folder);
+        ClipboardUtility::CClipboardKezFiles object(CKezDbServerBase::GetDisplayName(connection.get()), c.operation,
+                                                    false);
+        object.AddRow(row);
+        object.PrepareHeader();
+        const std::vector<std::uint8_t> bytes = ClipboardUtility::WriteToBytes(object);
+        QMimeData mime;
+        mime.setData(MimeTypeOfFormat(object.GetClipboardFormat()),
+                     QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+        COleDataObject data(&mime);
+        worker->GetDropTarget().GetDropState().m_bRightButtonDrag = c.rightButton;
+        choice = c.choice;
+        shown.clear();
+        EXPECT_EQ(worker->OnDrop(c.on, &data, DROPEFFECT_COPY, DROPEFFECT_COPY, CPoint(5, 5)), DROPEFFECT_NONE);
+        if (c.action.empty()) {
+            RunLoopUntil([] { return false; }, 100);
+            EXPECT_EQ(window->GetEntryCount(), before);
+            continue;
+        }
+        ASSERT_TRUE(RunLoopUntil([&] { return window->GetEntryCount() == before + 1; }, 5000))
+            << shown.join(u'|').toStdString();
+        EXPECT_EQ(CellText(*window, before, CActionLogWorkerCopyEtcRowFiles::kColAction), c.action);
+        EXPECT_EQ(shown.contains(c.choice), !c.choice.isEmpty()) << shown.join(u'|').toStdString();
+    }
+    chooser.stop();
+    elsewhere.DestroyWindow();
 }
 
 TEST_F(CopyEtcAndDeleteWorkersTest, DeletesByModeInTypeOrder)
