@@ -192,6 +192,8 @@ void CActionLogWorkerCopyEtcRowFiles::DefineColumns(CVListCtrl::ColumnDefinition
 
 bool CActionLogWorkerCopyEtcRowFiles::GetColumnIds(CVListCtrl::ColumnSet& ids)
 {
+    if (!ids.empty())
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The set of hidden columns is not empty", true);
     CActionLogWorkerBaseRowFiles::GetColumnIds(ids);
     ids.insert(kColSourceFolder);
     ids.insert(kColTargetFolder);

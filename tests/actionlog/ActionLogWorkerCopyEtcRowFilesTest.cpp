@@ -3,6 +3,7 @@
 #include "actionlog/DlgActionLog.h"
 #include "controls/TestKezDbManagerApp.h"
 #include "support/MessageBoxResponder.h"
+#include "utilities/RecordingErrorReportUi.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,10 @@ TEST_F(ActionLogWorkerCopyEtcRowFilesTest, ClonesKeepModeAndTarget)
     CVListCtrl::ColumnSet hidden;
     EXPECT_TRUE(worker.GetColumnIds(hidden));
     EXPECT_EQ(hidden, (CVListCtrl::ColumnSet{1, 25, 4714}));
+    // A set handed over filled is a failed check.
+    KezDebug::GetRecordingErrorReportUi().Reset();
+    EXPECT_TRUE(worker.GetColumnIds(hidden));
+    EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 1u);
 }
 
 TEST_F(ActionLogWorkerCopyEtcRowFilesTest, DefinesItsColumnsAfterTheBase)
