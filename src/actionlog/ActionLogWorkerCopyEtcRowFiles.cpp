@@ -329,11 +329,21 @@ void CActionLogWorkerCopyEtcRowFiles::FillContextMenu(CMenu* menu, CDlgActionLog
     if (!clipboard.AttachClipboard() || !ClipboardUtility::ReadKezObjectHeaderFromClipboard(clipboard, header, true))
         return;
     const DWORD operation = header.GetOperationCode();
+    if (operation == ClipboardUtility::kOperationNone) {
+        // A drag left these files there: they are no paste, so the entry and its separator go.
+        for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+            if (menu->GetMenuItemID(i) != kCommandPaste)
+                continue;
+            menu->DeleteMenu(static_cast<UINT>(i), MF_BYPOSITION);
+            if (i < menu->GetMenuItemCount() && menu->GetMenuItemID(i) == 0)
+                menu->DeleteMenu(static_cast<UINT>(i), MF_BYPOSITION);
+            break;
+        }
+        return;
+    }
     const wchar_t* suffix = OperationSuffix(operation);
     if (!suffix) {
-        if (operation != ClipboardUtility::kOperationNone)
-            KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The files on the clipboard carry an unknown operation",
-                             true);
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The files on the clipboard carry an unknown operation", true);
         return;
     }
     std::wstring text;
@@ -381,8 +391,10 @@ bool CActionLogWorkerCopyEtcRowFiles::CanAcceptData(bool fromDrag, COleDataObjec
     }
     COleDataObject clipboard;
     CClipboardKezFiles header;
+    // Files without operation are a drag's, not a paste.
     if (!clipboard.AttachClipboard() || !ClipboardUtility::ReadKezObjectHeaderFromClipboard(clipboard, header, true) ||
-        header.IsArchive() || !IsOwnFilesObject(header))
+        header.IsArchive() || header.GetOperationCode() == ClipboardUtility::kOperationNone ||
+        !IsOwnFilesObject(header))
         return false;
     return !IsSameServer() || CarriesFolder(header);
 }

@@ -245,6 +245,7 @@ TEST_F(CopyEtcAndDeleteWorkersTest, PastedFilesTakeTheirModeFromTheClipboard)
          L"Add 'o.scn' to Move to 'work/b' (Not the same server!)\tCtrl+V", false, L""},
         {"files without their folder", ClipboardUtility::kOperationLink, &unlisted, L"",
          L"Add 'o.scn' to Link to 'work/b'\tCtrl+V", true, L""},
+        {"a drag's files", ClipboardUtility::kOperationNone, &listed, L"", L"", false, L""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -260,8 +261,14 @@ TEST_F(CopyEtcAndDeleteWorkersTest, PastedFilesTakeTheirModeFromTheClipboard)
         std::wstring text;
         menu.GetMenuString(CActionLogWorkerBaseRowFiles::kCommandPaste, text, MF_BYCOMMAND);
         EXPECT_EQ(text, c.menuText);
-        EXPECT_EQ((menu.GetMenuState(CActionLogWorkerBaseRowFiles::kCommandPaste, MF_BYCOMMAND) & MF_GRAYED) == 0,
-                  c.enabled);
+        const UINT state = menu.GetMenuState(CActionLogWorkerBaseRowFiles::kCommandPaste, MF_BYCOMMAND);
+        if (c.menuText.empty()) {
+            EXPECT_EQ(state, 0xFFFFFFFFu);
+            // Only the properties entry stays, with no separator left before it.
+            EXPECT_EQ(menu.GetMenuItemCount(), 1);
+        } else {
+            EXPECT_EQ((state & MF_GRAYED) == 0, c.enabled);
+        }
         menu.DestroyMenu();
         const unsigned paste = CActionLogWorkerBaseRowFiles::kCommandPaste;
         worker->ExecuteContextMenuCommand(&paste, window);
