@@ -515,10 +515,11 @@ DROPEFFECT CActionLogWorkerCopyEtcRowFiles::OnDrop(CWnd* window, COleDataObject*
     }
     const std::uint16_t sourceId = GetSourceServerId();
     if (!GetDropTarget().GetDropState().m_bRightButtonDrag) {
-        if (IsServerConnected(sourceId))
-            AddItemsWithOperation(object.GetOperationCode(), object.GetRows());
-        else
+        // Files of another server are never added, whatever let the drag in.
+        if (!IsServerConnected(sourceId))
             AfxMessageBoxNonBlocking(GetServerGoneText(sourceId), MB_ICONINFORMATION, GetApplicationName());
+        else if (IsOwnFilesObject(object))
+            AddItemsWithOperation(object.GetOperationCode(), object.GetRows());
         ResetDragCache(data);
         return DROPEFFECT_NONE;
     }

@@ -363,13 +363,17 @@ TEST_F(CopyEtcAndDeleteWorkersTest, ADropAddsWithTheDraggedOperationOrTheMenusCh
         // The drop menu's entry to choose.
         QString choice;
         std::wstring action;
+        // The files' server; empty: this one.
+        std::wstring source;
     };
     const Case cases[] = {
-        {"cut files", &window->GetList(), ClipboardUtility::kOperationMove, false, "", L"Move"},
-        {"linked files", &window->GetList(), ClipboardUtility::kOperationLink, false, "", L"Link"},
+        {"cut files", &window->GetList(), ClipboardUtility::kOperationMove, false, "", L"Move", L""},
+        {"linked files", &window->GetList(), ClipboardUtility::kOperationLink, false, "", L"Link", L""},
         {"duplicate from the menu", &window->GetList(), ClipboardUtility::kOperationNone, true,
-         "Add 'd.scn' to Duplicate to 'work/b' here", L"Duplicate"},
-        {"another window", &elsewhere, ClipboardUtility::kOperationMove, false, "", L""},
+         "Add 'd.scn' to Duplicate to 'work/b' here", L"Duplicate", L""},
+        {"another window", &elsewhere, ClipboardUtility::kOperationMove, false, "", L"", L""},
+        {"files of another server", &window->GetList(), ClipboardUtility::kOperationMove, false, "", L"",
+         L"Other@ELSEWHERE"},
     };
     QStringList shown;
     QTimer chooser;
@@ -392,8 +396,8 @@ TEST_F(CopyEtcAndDeleteWorkersTest, ADropAddsWithTheDraggedOperationOrTheMenusCh
         const std::string name = std::string(1, c.label[0]) + ".scn";
         CRowFiles row(serverId, AddFile(name), Wide(name.c_str()), kTypeScene, 10, false);
         row.AddFolderUUID(folder);
-        ClipboardUtility::CClipboardKezFiles object(CKezDbServerBase::GetDisplayName(connection.get()), c.operation,
-                                                    false);
+        ClipboardUtility::CClipboardKezFiles object(
+            c.source.empty() ? CKezDbServerBase::GetDisplayName(connection.get()) : c.source, c.operation, false);
         object.AddRow(row);
         object.PrepareHeader();
         const std::vector<std::uint8_t> bytes = ClipboardUtility::WriteToBytes(object);
