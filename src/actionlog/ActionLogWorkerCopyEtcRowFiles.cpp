@@ -529,14 +529,15 @@ DROPEFFECT CActionLogWorkerCopyEtcRowFiles::OnDrop(CWnd* window, COleDataObject*
         if (id != 0 && IsServerConnected(id))
             dragServerId = id;
     }
-    // The dropped rows wait as pending items for the menu's choice.
+    // The dropped rows of this server wait as pending items for the menu's choice.
     std::vector<CRow*>& pending = GetPendingRows();
     for (CRow* row : pending)
         delete row;
     pending.clear();
-    for (const CRow* row : object.GetRows())
-        if (CRow* copy = row ? row->Clone() : nullptr)
-            pending.push_back(copy);
+    if (IsOwnFilesObject(object))
+        for (const CRow* row : object.GetRows())
+            if (CRow* copy = row ? row->Clone() : nullptr)
+                pending.push_back(copy);
     CMenu menu;
     if (menu.CreatePopupMenu()) {
         for (const SDropMenuEntry& entry : GetDropMenuEntries(object.GetRows(), dragServerId)) {
