@@ -49,6 +49,24 @@ std::vector<CUUID> References(const CKezDbI& db, const CUUID& uuid)
 
 } // namespace
 
+void CCopyEntryValues::Intern(const std::wstring& targetText, const CUUID& sourceFolder,
+                              const std::function<std::wstring(const CUUID&)>& sourceText)
+{
+    m_pTargetText = &*m_targetTexts.insert(targetText).first;
+    auto [source, added] = m_sourceTexts.try_emplace(sourceFolder);
+    if (added)
+        source->second = sourceFolder.IsNull() ? std::wstring(L"Not available") : sourceText(sourceFolder);
+    m_pSourceText = &source->second;
+}
+
+void CCopyEntryValues::Clear()
+{
+    m_pTargetText = nullptr;
+    m_pSourceText = nullptr;
+    m_targetTexts.clear();
+    m_sourceTexts.clear();
+}
+
 const wchar_t* GetCopyEtcActionText(std::uint32_t mode)
 {
     switch (mode) {

@@ -8,7 +8,9 @@
 #include "platform/kezdbi/UUID.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,27 @@ struct SDuplicateMaps
     std::map<CUUID, CUUID> duplicates;
     // Object not yet duplicated -> duplicates that still reference it.
     std::map<CUUID, std::vector<CUUID>> pendingReferences;
+};
+
+// The "To" and "From" texts of a worker's entries, each made once: a folder's source text is
+// asked for only the first time the folder comes. The current texts are those of the item
+// interned last; they stay after it.
+class CCopyEntryValues
+{
+public:
+    // sourceText gives a folder's path; the null folder is "Not available".
+    void Intern(const std::wstring& targetText, const CUUID& sourceFolder,
+                const std::function<std::wstring(const CUUID&)>& sourceText);
+    void Clear();
+    // Null before the first item.
+    const std::wstring* GetTargetText() const { return m_pTargetText; }
+    const std::wstring* GetSourceText() const { return m_pSourceText; }
+
+private:
+    std::set<std::wstring> m_targetTexts;
+    std::map<CUUID, std::wstring> m_sourceTexts;
+    const std::wstring* m_pTargetText = nullptr;
+    const std::wstring* m_pSourceText = nullptr;
 };
 
 // "Link", "Move", "Duplicate", "Duplicate with references"; empty for another mode.

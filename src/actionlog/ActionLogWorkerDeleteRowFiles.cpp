@@ -16,7 +16,8 @@ using kez::utils::WideToUtf8;
 
 namespace {
 
-SVListCtrlColumn TextColumn(std::int32_t id, const wchar_t* title, unsigned width)
+SVListCtrlColumn TextColumn(std::int32_t id, const wchar_t* title, unsigned width,
+                            const KezAD::ADTexterBase& texter = KezAD::GetPlainTexter())
 {
     const KezAD::ADTexterNullGlobalDefault nullTexter;
     const KezAD::ADLesserNullGlobalDefault nullLesser;
@@ -24,7 +25,7 @@ SVListCtrlColumn TextColumn(std::int32_t id, const wchar_t* title, unsigned widt
     column.m_iId = id;
     column.m_strName = title;
     column.m_uiWidth = width;
-    column.m_ValueText = SVListCtrlColumnADInfo(KezAD::GetPlainTexter(), nullTexter, L"N/A");
+    column.m_ValueText = SVListCtrlColumnADInfo(texter, nullTexter, L"N/A");
     column.m_ValueOrder = SVListCtrlColumnNullInfo(KezAD::GetPlainLesser(), nullLesser);
     return column;
 }
@@ -50,6 +51,12 @@ bool ContinueUnlessStopped(void* context)
 }
 
 } // namespace
+
+std::wstring& ADTexterDeleteMode::GetText(std::wstring& out, const unsigned short& mode) const
+{
+    out = GetDeleteModeText(mode);
+    return out;
+}
 
 CActionLogWorkerDeleteRowFiles::CActionLogWorkerDeleteRowFiles(std::uint16_t serverId)
     : CActionLogWorkerBaseRowFiles(L"DeleteFiles", L"", L"", serverId)
@@ -120,10 +127,40 @@ CDlgActionLog* CActionLogWorkerDeleteRowFiles::OpenActionLogForSelection(std::ui
 void CActionLogWorkerDeleteRowFiles::DefineColumns(CVListCtrl::ColumnDefinitions& columns)
 {
     CActionLogWorkerBaseRowFiles::DefineColumns(columns);
-    for (const auto& [id, title, width] :
-         {std::tuple{kColPath, L"Path", 200u}, std::tuple{kColFolder, L"UUID of folder", 230u},
-          std::tuple{kColMode, L"Mode", 100u}})
-        columns.emplace_back(id, TextColumn(id, title, width));
+    columns.emplace_back(kColPath, TextColumn(kColPath, L"Path", 200));
+    columns.emplace_back(kColFolder, TextColumn(kColFolder, L"UUID of folder", 230));
+    columns.emplace_back(kColMode, TextColumn(kColMode, L"Mode", 100, ADTexter<unsigned short, ADTexterDeleteMode>()));
+}
+
+void CActionLogWorkerDeleteRowFiles::ExecuteContextMenuCommand(const unsigned* commandId, CDlgActionLog* window)
+{
+    if (!commandId || *commandId != kCommandProperties || !window) {
+        CActionLogWorkerBaseRowFiles::ExecuteContextMenuCommand(commandId, window);
+        return;
+    }
+    CVListCtrl& list = window->GetList();
+    if (list.GetSelectedCount() != 1)
+        return;
+    const int index = list.GetNextItem(-1, LVNI_SELECTED);
+    const CDlgActionLog::CRowForActionLog* entry =
+        index >= 0 ? window->GetEntryAt(static_cast<std::size_t>(index)) : nullptr;
+    const auto* row = entry ? dynamic_cast<const CRowFiles*>(entry->GetItem()) : nullptr;
+    if (!row) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The selected entry is no file row", true);
+        return;
+    }
+    CKezDbServer* server = CKezDbServers::Instance()->GetServer(GetSourceServerId());
+    if (!server) {
+        AfxMessageBox(L"Sorry,\nthe server is not available anymore.\nThe properties cannot be displayed.", MB_OK);
+        return;
+    }
+    if (server->GetTypeEx(row->GetUUID()) == 0) {
+        AfxMessageBox(L"The object has already been deleted in the database.\nTherefore it is not anymore possible to "
+                      L"display it's properties.",
+                      MB_OK);
+        return;
+    }
+    CActionLogWorkerBaseRowFiles::ExecuteContextMenuCommand(commandId, window);
 }
 
 bool CActionLogWorkerDeleteRowFiles::GetColumnIds(CVListCtrl::ColumnSet& ids)
@@ -194,7 +231,7 @@ int CActionLogWorkerDeleteRowFiles::PrepareAddToActionLog(const std::vector<CRow
             path = lastPath;
             entry->AddFolderUUID(item.folder);
         }
-        entry->AddColumn<std::wstring>(kColMode, GetDeleteModeText(m_mode));
+        entry->AddColumn<unsigned short>(kColMode, static_cast<unsigned short>(m_mode));
         entry->AddColumn<std::wstring>(kColPath, path);
         entries.push_back(entry);
         if (IsProgressShown())

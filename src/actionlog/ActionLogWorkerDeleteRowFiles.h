@@ -18,6 +18,12 @@ class CKezDbServerBase;
 class CRowFiles;
 class CWnd;
 
+// The text of a delete mode in the "Mode" column; an unknown mode as mode 0.
+struct ADTexterDeleteMode
+{
+    std::wstring& GetText(std::wstring& out, const unsigned short& mode) const;
+};
+
 class CActionLogWorkerDeleteRowFiles : public CActionLogWorkerBaseRowFiles
 {
 public:
@@ -36,6 +42,8 @@ public:
     static CDlgActionLog* OpenActionLogForSelection(std::uint16_t serverId, CVListCtrl* list, int start, CWnd* parent,
                                                     bool reuse, HWND notifyWindow, unsigned mode);
 
+    // The properties are shown for exactly one selected entry whose object still exists.
+    void ExecuteContextMenuCommand(const unsigned* commandId, CDlgActionLog* window) override;
     void DefineColumns(CVListCtrl::ColumnDefinitions& columns) override;
     bool GetColumnIds(CVListCtrl::ColumnSet& ids) override;
     bool HasToBePrepared(const std::vector<CRow*>& items) override { return false; }

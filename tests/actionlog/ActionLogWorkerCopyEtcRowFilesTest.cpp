@@ -3,10 +3,13 @@
 #include "actionlog/DlgActionLog.h"
 #include "controls/TestKezDbManagerApp.h"
 #include "support/MessageBoxResponder.h"
+#include "utilities/RecordingErrorReportUi.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
+#include <vector>
 
 namespace kez::actionlog::test {
 namespace {
@@ -75,6 +78,31 @@ TEST_F(ActionLogWorkerCopyEtcRowFilesTest, ClonesKeepModeAndTarget)
     CVListCtrl::ColumnSet hidden;
     EXPECT_TRUE(worker.GetColumnIds(hidden));
     EXPECT_EQ(hidden, (CVListCtrl::ColumnSet{1, 25, 4714}));
+    // A set handed over filled is a failed check.
+    KezDebug::GetRecordingErrorReportUi().Reset();
+    EXPECT_TRUE(worker.GetColumnIds(hidden));
+    EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 1u);
+}
+
+TEST_F(ActionLogWorkerCopyEtcRowFilesTest, DefinesItsColumnsAfterTheBase)
+{
+    CActionLogWorkerCopyEtcRowFiles worker(7, 7);
+    CVListCtrl::ColumnDefinitions columns;
+    worker.DefineColumns(columns);
+    std::vector<std::tuple<std::int32_t, std::wstring, std::uint32_t>> seen;
+    for (const auto& [id, column] : columns) {
+        seen.emplace_back(id, column.m_strName, column.m_uiWidth);
+        EXPECT_EQ(column.m_ValueText.m_strMissingText, L"N/A") << id;
+    }
+    const std::vector<std::tuple<std::int32_t, std::wstring, std::uint32_t>> expected = {
+        {2, L"File", 200},
+        {1, L"UUID", 230},
+        {4711, L"Action", 70},
+        {4716, L"From", 130},
+        {4715, L"To", 130},
+        {25, L"UUID of source folder", 230},
+        {4714, L"UUID of target folder", 230}};
+    EXPECT_EQ(seen, expected);
 }
 
 } // namespace

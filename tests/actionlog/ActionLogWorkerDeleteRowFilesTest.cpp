@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
+#include <vector>
 
 namespace kez::actionlog::test {
 namespace {
@@ -46,6 +48,21 @@ TEST_F(ActionLogWorkerDeleteRowFilesTest, ClonesKeepServerAndMode)
     CVListCtrl::ColumnSet hidden;
     EXPECT_TRUE(worker.GetColumnIds(hidden));
     EXPECT_EQ(hidden, (CVListCtrl::ColumnSet{1, 25}));
+}
+
+TEST_F(ActionLogWorkerDeleteRowFilesTest, DefinesItsColumnsAfterTheBase)
+{
+    CActionLogWorkerDeleteRowFiles worker(7);
+    CVListCtrl::ColumnDefinitions columns;
+    worker.DefineColumns(columns);
+    std::vector<std::tuple<std::int32_t, std::wstring, std::uint32_t>> seen;
+    for (const auto& [id, column] : columns) {
+        seen.emplace_back(id, column.m_strName, column.m_uiWidth);
+        EXPECT_EQ(column.m_ValueText.m_strMissingText, L"N/A") << id;
+    }
+    const std::vector<std::tuple<std::int32_t, std::wstring, std::uint32_t>> expected = {
+        {2, L"File", 200}, {1, L"UUID", 230}, {4711, L"Path", 200}, {25, L"UUID of folder", 230}, {30, L"Mode", 100}};
+    EXPECT_EQ(seen, expected);
 }
 
 } // namespace

@@ -157,6 +157,17 @@ protected:
     {
         return window.GetEntryAt(entry)->GetText(CDlgActionLog::eColErrorCode);
     }
+    // The entry's cell as the list shows it, through the column's texter.
+    static std::wstring CellText(CDlgActionLog& window, std::size_t entry, std::int32_t columnId)
+    {
+        const SVListCtrlColumn* column = window.GetList().GetColumn(columnId);
+        const CDlgActionLog::CRowForActionLog* row = window.GetEntryAt(entry);
+        if (!column || !row)
+            return L"<no column or entry>";
+        std::wstring text;
+        return column->m_ValueText.GetText(text, row->FindValue(static_cast<unsigned>(columnId)),
+                                           row->HasColumn(static_cast<unsigned>(columnId)));
+    }
 
     std::unique_ptr<CKezDbServer> connection;
     std::uint16_t serverId = 0;
