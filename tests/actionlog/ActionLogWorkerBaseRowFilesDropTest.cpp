@@ -7,6 +7,7 @@
 #include "platform/win/Locale.h"
 #include "support/LocaleRecords.h"
 #include "support/MessageBoxResponder.h"
+#include "support/PopupTestSupport.h"
 #include "support/UiTestSupport.h"
 #include "utilities/LocaleInfo.h"
 
@@ -63,22 +64,9 @@ bool FilesOnClipboard()
 std::map<std::wstring, bool> StatesWhileShown(CMenu& menu, CWnd& owner)
 {
     std::map<std::wstring, bool> states;
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, &states] {
-        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!popup || !popup->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        for (QAction* action : popup->actions())
-            if (!action->isSeparator())
-                states[action->text().toStdWString()] = action->isEnabled();
+    kez::ui::test::WhenPopupShows([&states](QMenu* popup) {
+        states = kez::ui::test::PopupEntryStates(*popup);
         popup->close();
-    });
-    poll->start(5);
-    QTimer::singleShot(5000, [] {
-        while (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
     });
     menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, 10, 10, &owner);
     return states;

@@ -1,5 +1,6 @@
 #include "VListCtrlAppearanceTestSupport.h"
 #include "platform/ui/Menu.h"
+#include "support/PopupTestSupport.h"
 #include "support/UiTestSupport.h"
 
 #include <QAction>
@@ -233,13 +234,7 @@ TEST_F(ColumnMenuTest, RightClickOnTheHeaderShowsTheMenuAndRunsTheChoice)
     if (header->mapFromGlobal(QCursor::pos()) != QPoint(point.x, point.y))
         GTEST_SKIP() << "the platform cannot place the cursor";
 
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll] {
-        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!popup || !popup->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
+    kez::ui::test::WhenPopupShows([](QMenu* popup) {
         for (QAction* action : popup->actions()) {
             if (action->text() == "&Hide this column") {
                 popup->setActiveAction(action);
@@ -248,11 +243,6 @@ TEST_F(ColumnMenuTest, RightClickOnTheHeaderShowsTheMenuAndRunsTheChoice)
             }
         }
         popup->close();
-    });
-    poll->start(5);
-    QTimer::singleShot(5000, [] {
-        while (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
     });
 
     list.GetHeaderCtrl()->OnHeaderRightClick(point.x, point.y);

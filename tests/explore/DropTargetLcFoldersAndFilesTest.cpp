@@ -5,6 +5,7 @@
 #include "explore/ExploreView.h"
 #include "platform/win/Messages.h"
 #include "support/MessageBoxResponder.h"
+#include "support/PopupTestSupport.h"
 #include "support/RecordingWindowTarget.h"
 #include "support/UiTestSupport.h"
 
@@ -686,32 +687,18 @@ TEST(RightDragMenuTest, AShownMenuKeepsItsEntriesStatesWhateverTheOwnerSays)
     menu.GrayItem(ID_RIGHTDRAG_MOVE);
     menu.SetItemText(ID_RIGHTDRAG_LINK, L"Import here...");
     std::map<std::wstring, bool> enabled;
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, &enabled] {
-        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!popup || !popup->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
+    kez::ui::test::WhenPopupShows([&enabled](QMenu* popup) {
+        enabled = kez::ui::test::PopupEntryStates(*popup);
         QAction* choice = nullptr;
-        for (QAction* action : popup->actions()) {
-            if (action->isSeparator())
-                continue;
-            enabled[action->text().toStdWString()] = action->isEnabled();
+        for (QAction* action : popup->actions())
             if (action->text() == "Import here...")
                 choice = action;
-        }
         if (choice) {
             popup->setActiveAction(choice);
             QTest::keyClick(popup, Qt::Key_Return);
         } else {
             popup->close();
         }
-    });
-    poll->start(5);
-    QTimer::singleShot(5000, [] {
-        while (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
     });
     EXPECT_EQ(menu.Track(TPM_RETURNCMD | TPM_RIGHTBUTTON, POINT{10, 10}, &owner), ID_RIGHTDRAG_LINK);
     EXPECT_EQ(enabled, (std::map<std::wstring, bool>{{L"Import here...", true},

@@ -22,6 +22,7 @@
 #include "shell/MainFrame.h"
 #include "shell/ShellAppFixture.h"
 #include "support/MessageBoxResponder.h"
+#include "support/PopupTestSupport.h"
 #include "support/TestServerRoot.h"
 #include "support/UiTestSupport.h"
 #include "utilities/RecordingErrorReportUi.h"
@@ -299,31 +300,18 @@ TEST_F(ExploreViewMenuTest, TheShownMenuKeepsItsStatesAndSendsTheChoice)
 {
     ASSERT_TRUE(Load(shots));
     Select({L"a.scn"});
-    std::map<QString, bool> enabled;
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [&enabled, poll] {
-        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!popup || !popup->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        for (QAction* action : popup->actions())
-            if (!action->isSeparator())
-                enabled[action->text()] = action->isEnabled();
+    std::map<std::wstring, bool> enabled;
+    kez::ui::test::WhenPopupShows([&enabled](QMenu* popup) {
+        enabled = kez::ui::test::PopupEntryStates(*popup);
         for (QAction* action : popup->actions())
             if (action->text() == QStringLiteral("Set &owner..."))
                 popup->setActiveAction(action);
         QTest::keyClick(popup, Qt::Key_Return);
     });
-    poll->start(5);
-    QTimer::singleShot(5000, [] {
-        while (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
-    });
     view->DisplayContextMenu(CPoint(10, 10), false);
-    EXPECT_FALSE(enabled[QStringLiteral("&Open")]);
-    EXPECT_TRUE(enabled[QStringLiteral("&Rename\tCtrl+R / F2")]);
-    EXPECT_FALSE(enabled[QStringLiteral("Deplo&y...\tCtrl+D")]);
+    EXPECT_FALSE(enabled[L"&Open"]);
+    EXPECT_TRUE(enabled[L"&Rename\tCtrl+R / F2"]);
+    EXPECT_FALSE(enabled[L"Deplo&y...\tCtrl+D"]);
     // The choice arrives as a command to the view.
     ASSERT_TRUE(WaitFor([&] { return !operations.requests.empty(); }));
     EXPECT_EQ(operations.requests[0].operation, EExploreOperation::eSetOwner);

@@ -1,3 +1,4 @@
+#include "support/PopupTestSupport.h"
 #include "support/UiTestSupport.h"
 
 #include "platform/ui/CmdUI.h"
@@ -77,25 +78,7 @@ QAction* ActionWithText(QMenu* popup, const QString& text)
     return nullptr;
 }
 
-// Runs `act` on the shown popup once it is up; a watchdog closes every popup so a test
-// that goes wrong fails instead of hanging.
-void WhenPopupShows(std::function<void(QMenu*)> act, const QMenu* other = nullptr)
-{
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act, other] {
-        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!popup || !popup->isVisible() || popup == other)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(popup);
-    });
-    poll->start(5);
-    QTimer::singleShot(5000, [] {
-        while (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
-    });
-}
+using kez::ui::test::WhenPopupShows;
 
 void ChooseItem(QMenu* popup, const QString& text)
 {
