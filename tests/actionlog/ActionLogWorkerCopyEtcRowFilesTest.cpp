@@ -1,6 +1,7 @@
 #include "actionlog/ActionLogWorkerCopyEtcRowFiles.h"
 #include "abstractdata/RowFiles.h"
 #include "actionlog/DlgActionLog.h"
+#include "actionlog/WorkerColumns.h"
 #include "controls/TestKezDbManagerApp.h"
 #include "support/MessageBoxResponder.h"
 #include "utilities/RecordingErrorReportUi.h"
@@ -87,22 +88,14 @@ TEST_F(ActionLogWorkerCopyEtcRowFilesTest, ClonesKeepModeAndTarget)
 TEST_F(ActionLogWorkerCopyEtcRowFilesTest, DefinesItsColumnsAfterTheBase)
 {
     CActionLogWorkerCopyEtcRowFiles worker(7, 7);
-    CVListCtrl::ColumnDefinitions columns;
-    worker.DefineColumns(columns);
-    std::vector<std::tuple<std::int32_t, std::wstring, std::uint32_t>> seen;
-    for (const auto& [id, column] : columns) {
-        seen.emplace_back(id, column.m_strName, column.m_uiWidth);
-        EXPECT_EQ(column.m_ValueText.m_strMissingText, L"N/A") << id;
-    }
-    const std::vector<std::tuple<std::int32_t, std::wstring, std::uint32_t>> expected = {
-        {2, L"File", 200},
-        {1, L"UUID", 230},
-        {4711, L"Action", 70},
-        {4716, L"From", 130},
-        {4715, L"To", 130},
-        {25, L"UUID of source folder", 230},
-        {4714, L"UUID of target folder", 230}};
-    EXPECT_EQ(seen, expected);
+    const ColumnTable expected = {{2, L"File", 200},
+                                  {1, L"UUID", 230},
+                                  {4711, L"Action", 70},
+                                  {4716, L"From", 130},
+                                  {4715, L"To", 130},
+                                  {25, L"UUID of source folder", 230},
+                                  {4714, L"UUID of target folder", 230}};
+    EXPECT_EQ(ColumnsOf(worker), expected);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "actionlog/ActionLogWorkerDeleteRowFiles.h"
 #include "abstractdata/RowFiles.h"
 #include "actionlog/DlgActionLog.h"
+#include "actionlog/WorkerColumns.h"
 #include "controls/TestKezDbManagerApp.h"
 #include "support/MessageBoxResponder.h"
 
@@ -53,16 +54,9 @@ TEST_F(ActionLogWorkerDeleteRowFilesTest, ClonesKeepServerAndMode)
 TEST_F(ActionLogWorkerDeleteRowFilesTest, DefinesItsColumnsAfterTheBase)
 {
     CActionLogWorkerDeleteRowFiles worker(7);
-    CVListCtrl::ColumnDefinitions columns;
-    worker.DefineColumns(columns);
-    std::vector<std::tuple<std::int32_t, std::wstring, std::uint32_t>> seen;
-    for (const auto& [id, column] : columns) {
-        seen.emplace_back(id, column.m_strName, column.m_uiWidth);
-        EXPECT_EQ(column.m_ValueText.m_strMissingText, L"N/A") << id;
-    }
-    const std::vector<std::tuple<std::int32_t, std::wstring, std::uint32_t>> expected = {
+    const ColumnTable expected = {
         {2, L"File", 200}, {1, L"UUID", 230}, {4711, L"Path", 200}, {25, L"UUID of folder", 230}, {30, L"Mode", 100}};
-    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(ColumnsOf(worker), expected);
 }
 
 } // namespace
