@@ -1,9 +1,9 @@
 // Check-out and then check-in of the files of one folder of an embedded server in the
 // action-log windows of the check-out and check-in workers on the offscreen platform, against the same client-library
-// calls (CVDBFile::CheckOut, CheckIn) in a plain loop on one session in the same run. The window is timed from its
-// action button to the end of its run; adding the entries is not timed. The folder (10,000 files by default, --files=N
-// or KEZ_BENCH_ACTIONLOG_FILES) is made once with the synthetic tree of the server tool and kept in the build tree
-// between runs.
+// calls (CVDBFile::CheckOut, CheckIn) in a plain loop on the work-pool session that the windows' runs borrow. The
+// window is timed from its action button to the end of its run; adding the entries is not timed. The folder (10,000
+// files by default, --files=N or KEZ_BENCH_ACTIONLOG_FILES) is made once with the synthetic tree of the server tool and
+// kept in the build tree between runs.
 //
 // Figures: the window's time over the library's (target at most 1.5x), the time the window
 // adds per entry, the longest GUI-thread stall during the runs (target 100 ms), the
@@ -23,6 +23,8 @@
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "servers/KezDbServer.h"
 #include "servers/KezDbServers.h"
+#include "servers/SessionPools.h"
+#include "servers/VExecuteSessions.h"
 #include "shell/KezDbManagerShellApp.h"
 #include "utilities/TextConversion.h"
 
@@ -252,16 +254,26 @@ bool Measure(CKezDbManagerShellApp& app, const kez::test::FakeMainFrame::Record&
         return false;
     }
 
-    // The library alone on the same session.
+    // The library alone, on a session of the work pool as the workers borrow it: made here, so
+    // the windows' runs borrow this same session again.
+    CVExecuteSessions* pool = KezServers::GetWorkSessions();
+    CKezDbServerBase* session = pool ? pool->Acquire(L"bench", serverId, false, connection.get(), nullptr, nullptr,
+                                                     nullptr, true, CVExecuteSessions::kNoTryLimit)
+                                     : nullptr;
+    if (!session) {
+        std::fprintf(stderr, "no session of the work pool\n");
+        return false;
+    }
     const auto start = Clock::now();
     bool ok = true;
     for (bool checkOut : {true, false}) {
         for (const CRowFiles& row : files) {
-            CVDBFile file(connection.get());
+            CVDBFile file(session);
             ok = (checkOut ? file.CheckOut(row.GetUUID()) : file.CheckIn(row.GetUUID())) && ok;
         }
     }
     f.library = Since(start);
+    pool->Release(&session);
     if (!ok) {
         std::fprintf(stderr, "the library's check-out or check-in failed\n");
         return false;

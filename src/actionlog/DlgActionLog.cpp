@@ -1073,6 +1073,8 @@ bool CDlgActionLog::ProcessEntries()
     m_tStart = static_cast<std::int64_t>(std::time(nullptr));
     m_ui64FailedLastRun = 0;
     m_ui64ProcessedInRun = 0;
+    m_i64FirstUndisplayed = -1;
+    m_i64LastProcessed = -1;
     std::size_t entriesOfRun = 0;
     {
         std::lock_guard lock(m_lcEntries.GetRowLock());
@@ -1092,32 +1094,6 @@ bool CDlgActionLog::ProcessEntries()
 
     const bool statusColumn = m_Params.m_bStatusColumn;
     bool goOn = true;
-    using Clock = std::chrono::steady_clock;
-    auto lastDisplay = Clock::now() - kRunDisplayInterval;
-    constexpr std::size_t kNoneUndisplayed = static_cast<std::size_t>(-1);
-    // The first entry processed since the list was last brought up to date.
-    std::size_t firstUndisplayed = kNoneUndisplayed;
-    const auto showProcessed = [&](std::size_t last) {
-        const std::wstring processed =
-            L"Processed " + Number(m_ui64Processed.load()) + L" of " + Number(entriesOfRun) + L" entries.";
-        const auto clampIndex = [](std::size_t index) {
-            return static_cast<int>(std::min<std::size_t>(index, INT_MAX));
-        };
-        const int first = clampIndex(firstUndisplayed);
-        const int through = clampIndex(std::max(last, firstUndisplayed));
-        onUi([this, first, through, &processed] {
-            if (m_lcEntries.GetDropHighlight() >= 0)
-                m_lcEntries.SetDropHighlight(-1, true);
-            m_lcEntries.RedrawItems(first, through);
-            m_lcEntries.UpdateWindow();
-            m_StatusBar.SetText(processed.c_str(), 0, 0);
-            if (m_bProgressBarCreated) {
-                m_ProgressBar.SetPos(static_cast<int>(std::min<std::uint64_t>(m_ui64Processed.load(), INT_MAX)));
-                m_ProgressBar.UpdateWindow();
-            }
-        });
-        firstUndisplayed = kNoneUndisplayed;
-    };
     for (std::size_t i = 0; i < entriesOfRun; ++i) {
         if (!goOn) {
             onUi([this] {
@@ -1138,19 +1114,6 @@ bool CDlgActionLog::ProcessEntries()
             m_pCurrentEntry = entry;
             m_i64CurrentIndex = static_cast<std::int64_t>(i);
             entry->SetText(statusColumn ? eColStatus : eColInfo, statusColumn ? L"processing..." : L"Processing...");
-        }
-        // The GUI follows the run at most every kRunDisplayInterval: a repaint per entry
-        // would cost more than the entry's own work.
-        const bool displayDue = Clock::now() - lastDisplay >= kRunDisplayInterval;
-        if (displayDue) {
-            const std::wstring processing =
-                L"Processing " + Number(m_ui64Processed.load() + 1) + L" of " + Number(entriesOfRun) + L" entries...";
-            onUi([this, i, entriesOfRun, &processing] {
-                m_StatusBar.SetText(processing.c_str(), 0, 0);
-                m_lcEntries.EnsureVisible(static_cast<int>(std::min<std::size_t>(i + 2, entriesOfRun - 1)), FALSE);
-                m_lcEntries.SetDropHighlight(static_cast<std::int32_t>(i), true);
-                m_lcEntries.UpdateWindow();
-            });
         }
 
         bool ok = true;
@@ -1188,22 +1151,20 @@ bool CDlgActionLog::ProcessEntries()
         }
         ++m_ui64Processed;
         ++m_ui64ProcessedInRun;
-        if (firstUndisplayed > i)
-            firstUndisplayed = i;
-        if (displayDue || i + 1 == entriesOfRun || !goOn || m_bStop) {
-            showProcessed(i);
-            lastDisplay = Clock::now();
-        }
+        // The display timer redraws from the first entry it has not shown through the last one.
+        m_i64LastProcessed = static_cast<std::int64_t>(i);
+        std::int64_t none = -1;
+        m_i64FirstUndisplayed.compare_exchange_strong(none, static_cast<std::int64_t>(i));
     }
-    if (firstUndisplayed != kNoneUndisplayed)
-        showProcessed(entriesOfRun - 1);
 
     bool autoClose = false;
     onUi([this, &autoClose] {
         KillTimer(kTimerElapsed);
         KillTimer(kTimerRunDisplay);
-        if (m_lcEntries.GetDropHighlight() >= 0)
-            m_lcEntries.SetDropHighlight(-1, true);
+        ShowRunProgress();
+        m_lcEntries.UpdateWindow();
+        if (m_bProgressBarCreated)
+            m_ProgressBar.UpdateWindow();
         if (m_chkCloseIfNoProblems.GetCheck() == BST_CHECKED && m_ui64Failed.load() == 0 &&
             m_ui64Processed.load() >= m_lcEntries.GetRowCount()) {
             autoClose = true;
@@ -1252,7 +1213,7 @@ void CDlgActionLog::OnTimer(UINT_PTR nIDEvent)
         if (nIDEvent == kTimerElapsed)
             UpdateElapsedTime();
         else if (nIDEvent == kTimerRunDisplay)
-            ShowCurrentEntry();
+            ShowRunProgress();
         return;
     }
     if (nIDEvent == kTimerAutoClose && m_uiTimerAutoClose) {
@@ -1270,19 +1231,32 @@ void CDlgActionLog::OnTimer(UINT_PTR nIDEvent)
     }
 }
 
-void CDlgActionLog::ShowCurrentEntry()
+void CDlgActionLog::ShowRunProgress()
 {
-    // An entry that takes longer than the display interval shows while it runs.
-    const std::int64_t index = m_i64CurrentIndex.load();
-    if (index < 0 || m_lcEntries.GetDropHighlight() == static_cast<std::int32_t>(index))
-        return;
+    // Only the GUI thread draws: the processing thread leaves its counters and the range of
+    // entries it finished since the last call, and never waits for a repaint.
+    const auto clampIndex = [](std::int64_t index) { return static_cast<int>(std::min<std::int64_t>(index, INT_MAX)); };
+    const std::int64_t first = m_i64FirstUndisplayed.exchange(-1);
+    if (first >= 0)
+        m_lcEntries.RedrawItems(clampIndex(first), clampIndex(std::max(first, m_i64LastProcessed.load())));
+    const std::uint64_t processed = m_ui64Processed.load();
     const std::size_t entries = m_ui64EntriesOfRun.load();
-    const std::wstring processing =
-        L"Processing " + Number(m_ui64Processed.load() + 1) + L" of " + Number(entries) + L" entries...";
-    m_StatusBar.SetText(processing.c_str(), 0, 0);
-    m_lcEntries.EnsureVisible(static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(index) + 2, entries - 1)),
-                              FALSE);
-    m_lcEntries.SetDropHighlight(static_cast<std::int32_t>(index), true);
+    const std::int64_t index = m_i64CurrentIndex.load();
+    if (index >= 0) {
+        // The entry in progress, shown while it runs.
+        const std::wstring text = L"Processing " + Number(processed + 1) + L" of " + Number(entries) + L" entries...";
+        m_StatusBar.SetText(text.c_str(), 0, 0);
+        m_lcEntries.EnsureVisible(
+            static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(index) + 2, entries - 1)), FALSE);
+        m_lcEntries.SetDropHighlight(static_cast<std::int32_t>(index), false);
+    } else {
+        const std::wstring text = L"Processed " + Number(processed) + L" of " + Number(entries) + L" entries.";
+        m_StatusBar.SetText(text.c_str(), 0, 0);
+        if (m_lcEntries.GetDropHighlight() >= 0)
+            m_lcEntries.SetDropHighlight(-1, false);
+    }
+    if (m_bProgressBarCreated)
+        m_ProgressBar.SetPos(static_cast<int>(std::min<std::uint64_t>(processed, INT_MAX)));
 }
 
 void CDlgActionLog::FinishRun()

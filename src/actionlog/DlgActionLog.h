@@ -9,9 +9,11 @@
 // A run (OnAction) processes the entries still at status 0 on the window's processing thread
 // "CDlgActionLog::Action". That thread writes the current entry's cells and the counters
 // under the list's row lock, which the paint takes too, and reaches every window through
-// calls that wait on the GUI thread, never while it holds the row lock. The GUI thread
-// changes no entry while a run is active: adding, removing, closing and a second start are
-// refused until the end-of-run timer has finished the run.
+// calls that wait on the GUI thread, never while it holds the row lock, and only as the run
+// starts and ends: the GUI thread's display timer shows the run's progress from its
+// counters, so no entry waits for a repaint. The GUI thread changes no entry while a run is
+// active: adding, removing, closing and a second start are refused until the end-of-run
+// timer has finished the run.
 
 #include "abstractdata/RowForVListCtrl.h"
 #include "actionlog/ActionLogFile.h"
@@ -231,7 +233,8 @@ private:
     void RetryFailedEntries(bool clearCaches);
     void FinishRun();
     void UpdateElapsedTime();
-    void ShowCurrentEntry();
+    // Brings the list, the status bar and the progress bar up to the run's state. GUI thread.
+    void ShowRunProgress();
     void CreateLogFile();
     std::wstring ActionButtonTextForMode() const;
     void MakeDefaultButton(CButton& button);
@@ -268,6 +271,10 @@ private:
     std::atomic<CRowForActionLog*> m_pCurrentEntry{nullptr};
     // The index of m_pCurrentEntry; -1 between entries.
     std::atomic<std::int64_t> m_i64CurrentIndex{-1};
+    // The first entry finished since the display last showed the run (-1: none) and the
+    // last entry finished.
+    std::atomic<std::int64_t> m_i64FirstUndisplayed{-1};
+    std::atomic<std::int64_t> m_i64LastProcessed{-1};
     // Held on the GUI thread for the whole run.
     std::unique_ptr<CPersistentWaitCursor> m_pWaitCursor;
 

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <regex>
@@ -326,6 +327,30 @@ TEST_F(DlgActionLogTest, StopAndGoOnProcessOnlyTheRemainingEntries)
     EXPECT_EQ(window->GetStatusText(0), L"Processed 3 of 4 entries.");
     EXPECT_EQ(TextOf(window->GetActionButton()), L"&Test");
     EXPECT_TRUE(window->GetActionButton().IsWindowEnabled());
+}
+
+TEST_F(DlgActionLogTest, TheRunNeverWaitsForTheGuiThreadBetweenItsStartAndEnd)
+{
+    std::vector<int> ids;
+    for (int id = 1; id <= 40; ++id)
+        ids.push_back(id);
+    CDlgActionLog* window = Open(ids, Params());
+    ASSERT_NE(window, nullptr);
+    m_control->blockAt = 1;
+    window->OnAction();
+    ASSERT_TRUE(WaitUntilBlocked());
+    // From here the GUI thread serves nothing until every entry is processed; only the
+    // run's end waits for it.
+    m_control->Release();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (m_control->Processed().size() < ids.size() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(m_control->Processed(), ids);
+    EXPECT_TRUE(window->IsRunning());
+    ASSERT_TRUE(WaitForRunEnd(*window, 1));
+    EXPECT_EQ(Statuses(*window), std::vector<CDlgActionLog::EStatus>(ids.size(), CDlgActionLog::eSucceeded));
+    EXPECT_EQ(window->GetStatusText(0), L"Processed 40 of 40 entries.");
+    EXPECT_EQ(window->GetList().GetDropHighlight(), -1);
 }
 
 TEST_F(DlgActionLogTest, AFalseResultOfTheWorkerEndsTheRunWithGoOn)
