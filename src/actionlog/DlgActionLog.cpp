@@ -998,10 +998,13 @@ void CDlgActionLog::OnAction()
     }
     m_bEndProcessingDue = true;
     const int count = static_cast<int>(std::min<std::size_t>(m_lcEntries.GetRowCount(), INT_MAX));
+    // The log file belongs to the first start, whether or not the progress bar could be made.
+    if (m_Params.m_bWriteLogFile && !m_bLogFileTried) {
+        m_bLogFileTried = true;
+        CreateLogFile();
+    }
     if (!m_bProgressBarCreated) {
         m_bProgressBarCreated = m_ProgressBar.Create(L"Progress:", &m_StatusBar, 1, 100, count) != FALSE;
-        if (m_Params.m_bWriteLogFile)
-            CreateLogFile();
     } else {
         m_StatusBar.SetText(L"", 1, 0);
         m_ProgressBar.ShowWindow(SW_SHOW);

@@ -243,6 +243,8 @@ private:
     bool m_bDeleteWithWindow = false;
     // OnInitDialog restored the saved position and size.
     bool m_bPlacedFromLayout = false;
+    // The first start made its attempt at the log file.
+    bool m_bLogFileTried = false;
     std::uint32_t m_uiActionMode = 0;
     SActionLogParams m_Params;
     std::vector<HWND> m_vecNotifyWindows;
