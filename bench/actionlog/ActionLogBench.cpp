@@ -202,6 +202,9 @@ bool RunWindow(std::uint16_t serverId, bool checkOut, const std::vector<CRow*>& 
     f.window += Since(start);
     stalls.Stop();
     f.stall = std::max(f.stall, stalls.Longest());
+    // The server's change notifications of the run wait in the GUI thread's queue; they are
+    // the server's, not the window's, so they are handled before the heap is read.
+    WaitFor([] { return false; }, 0.2);
     f.growth += static_cast<double>(HeapInUse()) - static_cast<double>(beforeRun);
     f.failed += window->GetFailedTotal();
     for (std::size_t i = 0; i < entries; ++i) {
@@ -342,8 +345,8 @@ int main(int argc, char** argv)
         std::printf("  %-44s %10.1f ms  (target <= %.1f ms)  %s\n", "longest GUI stall during the runs", f.stall * 1e3,
                     kTargetStall * 1e3, f.stall <= kTargetStall ? "met" : "MISSED");
         std::printf("  %-44s %10.1f B\n", "allocator bytes per entry", f.bytesPerEntry);
-        std::printf("  %-44s %10.1f KiB  (entries' texts %.1f KiB)\n", "window's growth during the runs",
-                    f.growth / 1024.0, f.textBytes / 1024.0);
+        std::printf("  %-44s %10.1f KiB  (target <= entries' texts %.1f KiB)  %s\n", "window's growth during the runs",
+                    f.growth / 1024.0, f.textBytes / 1024.0, f.growth <= f.textBytes ? "met" : "MISSED");
     } else {
         std::fprintf(stderr, "the runs did not complete\n");
     }
