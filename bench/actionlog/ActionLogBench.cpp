@@ -10,10 +10,10 @@
 // allocator's bytes per entry, and the window's growth during the runs beside the bytes of
 // the texts its entries got.
 
-#include "SyntheticTree.h"
 #include "shell/FakeMainFrame.h"
 #include "support/BenchHome.h"
 #include "support/BenchOptions.h"
+#include "support/BenchSyntheticServer.h"
 
 #include "abstractdata/RowFiles.h"
 #include "actionlog/ActionLogWorkersFileHolds.h"
@@ -74,42 +74,6 @@ std::size_t HeapInUse()
 std::string ServerName()
 {
     return "Check" + std::to_string(g_files);
-}
-
-bool EnsureServer(const std::string& password)
-{
-    CVDBConstants::DBERROR error;
-    std::shared_ptr<kez::engine::IServerEngine> engine;
-    const std::string name = ServerName();
-    if (!kez::engine::ServerConnector::Connect("LOCALHOST", name, kPort, engine, error)) {
-        if (!kez::engine::ServerConnector::CreateServer({"LOCALHOST", name, kPort, password}, error) ||
-            !kez::engine::ServerConnector::Connect("LOCALHOST", name, kPort, engine, error)) {
-            std::fprintf(stderr, "no server %s: %s\n", name.c_str(), error.GetText().c_str());
-            return false;
-        }
-    }
-    kez::engine::SessionOpenRequest request;
-    request.appName = "bench";
-    kez::engine::SessionId session = 0;
-    kez::engine::UserRecord user;
-    if (!engine->OpenSession(request, session, error) ||
-        !engine->Login(session, "Administrator", password, user, error)) {
-        std::fprintf(stderr, "no session on %s: %s\n", name.c_str(), error.GetText().c_str());
-        return false;
-    }
-    CUUID project;
-    bool found = false;
-    bool ok = engine->FindChild(session, CUUID(), kProject, -1, project, found, error);
-    if (ok && !found) {
-        std::fprintf(stderr, "making %zu files for %s (kept for later runs)...\n", g_files, name.c_str());
-        kez::qzserver::SyntheticTree::SResult result;
-        ok = kez::qzserver::SyntheticTree::Build(*engine, session, kProject, g_files, 0, {}, result, error) &&
-             result.files == g_files;
-    }
-    engine->CloseSession(session, true);
-    if (!ok)
-        std::fprintf(stderr, "no tree on %s: %s\n", name.c_str(), error.GetText().c_str());
-    return ok;
 }
 
 // The longest gap between two ticks of a 5 ms timer of the GUI thread.
@@ -310,7 +274,7 @@ int main(int argc, char** argv)
     settings.passwordIterations = 1000;
     kez::engine::ServerConnector::SetSettings(settings);
     const std::string password = kez::bench::BenchCachePassword(KEZ_BENCH_CACHE_DIR);
-    if (!EnsureServer(password))
+    if (!kez::bench::EnsureSyntheticServer(ServerName(), kPort, password, kProject, g_files))
         return 1;
 
     int qtArgc = 1;

@@ -14,10 +14,10 @@
 // Sizes from --small=N and --large=N (KEZ_BENCH_EXPLORE_SMALL, KEZ_BENCH_EXPLORE_LARGE);
 // runs per size from --runs=K (default 2, the best counts).
 
-#include "SyntheticTree.h"
 #include "shell/FakeMainFrame.h"
 #include "support/BenchHome.h"
 #include "support/BenchOptions.h"
+#include "support/BenchSyntheticServer.h"
 
 #include "abstractdata/RowFiles.h"
 #include "app/Startup.h"
@@ -94,46 +94,6 @@ double ResidentMiB()
 std::string ServerName(std::size_t files)
 {
     return "List" + std::to_string(files);
-}
-
-// The server of the size with its one folder of files, made when the cache lacks it.
-bool EnsureServer(std::size_t files, const std::string& password)
-{
-    CVDBConstants::DBERROR error;
-    std::shared_ptr<kez::engine::IServerEngine> engine;
-    const std::string name = ServerName(files);
-    bool made = false;
-    if (!kez::engine::ServerConnector::Connect("LOCALHOST", name, kPort, engine, error)) {
-        if (!kez::engine::ServerConnector::CreateServer({"LOCALHOST", name, kPort, password}, error) ||
-            !kez::engine::ServerConnector::Connect("LOCALHOST", name, kPort, engine, error)) {
-            std::fprintf(stderr, "no server %s: %s\n", name.c_str(), error.GetText().c_str());
-            return false;
-        }
-        made = true;
-    }
-    kez::engine::SessionOpenRequest request;
-    request.appName = "bench";
-    kez::engine::SessionId session = 0;
-    kez::engine::UserRecord user;
-    if (!engine->OpenSession(request, session, error) ||
-        !engine->Login(session, "Administrator", password, user, error)) {
-        std::fprintf(stderr, "no session on %s: %s\n", name.c_str(), error.GetText().c_str());
-        return false;
-    }
-    CUUID project;
-    bool found = false;
-    bool ok = engine->FindChild(session, CUUID(), kProject, -1, project, found, error);
-    if (ok && !found) {
-        std::fprintf(stderr, "making %zu files for %s (kept for later runs)...\n", files, name.c_str());
-        kez::qzserver::SyntheticTree::SResult result;
-        ok = kez::qzserver::SyntheticTree::Build(*engine, session, kProject, files, 0, {}, result, error) &&
-             result.files == files;
-    }
-    (void)made;
-    engine->CloseSession(session, true);
-    if (!ok)
-        std::fprintf(stderr, "no tree on %s: %s\n", name.c_str(), error.GetText().c_str());
-    return ok;
 }
 
 // Counts the library's records and notes when the first arrived; nothing is built from them.
@@ -415,7 +375,7 @@ int main(int argc, char** argv)
     kez::engine::ServerConnector::SetSettings(settings);
     const std::string password = kez::bench::BenchCachePassword(KEZ_BENCH_CACHE_DIR);
     for (std::size_t files : {g_small, g_large})
-        if (!EnsureServer(files, password))
+        if (!kez::bench::EnsureSyntheticServer(ServerName(files), kPort, password, kProject, files))
             return 1;
 
     int qtArgc = 1;

@@ -1,0 +1,57 @@
+#pragma once
+
+// Needs tools/qzserver on the include path and its SyntheticTree.cpp and FileTypes.cpp
+// among the benchmark's sources.
+
+#include "SyntheticTree.h"
+
+#include "platform/kezdbi/engine/core/ServerConnector.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace kez::bench {
+
+// The embedded server `name` of LOCALHOST on the port with the project of `files` files in
+// one folder, made when it is missing and kept for later runs; false, with the reason on
+// standard error, when it cannot be had.
+inline bool EnsureSyntheticServer(const std::string& name, std::uint16_t port, const std::string& password,
+                                  const char* project, std::size_t files)
+{
+    CVDBConstants::DBERROR error;
+    std::shared_ptr<kez::engine::IServerEngine> engine;
+    if (!kez::engine::ServerConnector::Connect("LOCALHOST", name, port, engine, error)) {
+        if (!kez::engine::ServerConnector::CreateServer({"LOCALHOST", name, port, password}, error) ||
+            !kez::engine::ServerConnector::Connect("LOCALHOST", name, port, engine, error)) {
+            std::fprintf(stderr, "no server %s: %s\n", name.c_str(), error.GetText().c_str());
+            return false;
+        }
+    }
+    kez::engine::SessionOpenRequest request;
+    request.appName = "bench";
+    kez::engine::SessionId session = 0;
+    kez::engine::UserRecord user;
+    if (!engine->OpenSession(request, session, error) ||
+        !engine->Login(session, "Administrator", password, user, error)) {
+        std::fprintf(stderr, "no session on %s: %s\n", name.c_str(), error.GetText().c_str());
+        return false;
+    }
+    CUUID folder;
+    bool found = false;
+    bool ok = engine->FindChild(session, CUUID(), project, -1, folder, found, error);
+    if (ok && !found) {
+        std::fprintf(stderr, "making %zu files for %s (kept for later runs)...\n", files, name.c_str());
+        kez::qzserver::SyntheticTree::SResult result;
+        ok = kez::qzserver::SyntheticTree::Build(*engine, session, project, files, 0, {}, result, error) &&
+             result.files == files;
+    }
+    engine->CloseSession(session, true);
+    if (!ok)
+        std::fprintf(stderr, "no tree on %s: %s\n", name.c_str(), error.GetText().c_str());
+    return ok;
+}
+
+} // namespace kez::bench
