@@ -2,6 +2,7 @@
 #include "actionlog/DlgActionLog.h"
 #include "platform/ui/UiThread.h"
 #include "platform/win/MessageBox.h"
+#include "servers/KezDbServer.h"
 #include "servers/KezDbServerBase.h"
 #include "servers/KezDbServers.h"
 #include "servers/SessionPools.h"
@@ -52,6 +53,19 @@ bool CActionLogWorkerBaseForOneSourceServer::IsServerConnected(std::uint16_t ser
         return false;
     CKezDbServers* servers = CKezDbServers::GetInstance();
     return servers && servers->GetServer(serverId) != nullptr;
+}
+
+std::optional<std::pair<std::wstring, std::wstring>>
+CActionLogWorkerBaseForOneSourceServer::GetServerLogNames(const std::wstring& workerName, std::uint16_t serverId)
+{
+    CKezDbServers* servers = CKezDbServers::GetInstance();
+    const CKezDbServer* server = servers ? servers->GetServer(serverId) : nullptr;
+    if (!server)
+        return std::nullopt;
+    const std::wstring serverName = server->GetServerNameForFileName();
+    const std::wstring userName = server->GetUserNameForFileName();
+    return std::make_pair(serverName + L"\\" + workerName + L"\\" + userName,
+                          serverName + L"_" + workerName + L"_" + userName);
 }
 
 std::wstring CActionLogWorkerBaseForOneSourceServer::GetServerGoneText(std::uint16_t serverId)

@@ -12,7 +12,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
 class CKezDbServerBase;
 
@@ -61,6 +63,11 @@ public:
     static std::wstring GetServerGoneText(std::uint16_t serverId);
     // Whether the server is logged in.
     static bool IsServerConnected(std::uint16_t serverId);
+    // The log folder part "<server>\<worker>\<user>" and file-name part
+    // "<server>_<worker>_<user>", server and user in their file-name forms; none when the
+    // server is not logged in.
+    static std::optional<std::pair<std::wstring, std::wstring>> GetServerLogNames(const std::wstring& workerName,
+                                                                                  std::uint16_t serverId);
 
     static constexpr const wchar_t* kAbortReasonServerGone = L"Aborted, because server is not available anymore!";
 

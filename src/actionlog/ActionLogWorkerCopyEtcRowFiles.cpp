@@ -74,15 +74,8 @@ CActionLogWorkerCopyEtcRowFiles::CActionLogWorkerCopyEtcRowFiles(std::uint16_t s
       m_targetFolder(kNoTargetFolder)
 {
     const std::wstring name = IsSameServer() ? L"CopyEtcOfFiles" : L"DeployDirectCopyOfFiles";
-    std::wstring subFolder;
-    std::wstring fileName;
-    if (CKezDbServer* server = CKezDbServers::Instance()->GetServer(sourceServerId)) {
-        const std::wstring serverName = server->GetServerNameForFileName();
-        const std::wstring userName = server->GetUserNameForFileName();
-        subFolder = serverName + L"\\" + name + L"\\" + userName;
-        fileName = serverName + L"_" + name + L"_" + userName;
-    }
-    SetLogNames(name, subFolder, fileName);
+    const auto names = GetServerLogNames(name, sourceServerId);
+    SetLogNames(name, names ? names->first : std::wstring(), names ? names->second : std::wstring());
 }
 
 CActionLogWorkerCopyEtcRowFiles::CActionLogWorkerCopyEtcRowFiles(const CActionLogWorkerCopyEtcRowFiles& other)

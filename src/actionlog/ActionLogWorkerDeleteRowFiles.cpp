@@ -61,12 +61,8 @@ std::wstring& ADTexterDeleteMode::GetText(std::wstring& out, const unsigned shor
 CActionLogWorkerDeleteRowFiles::CActionLogWorkerDeleteRowFiles(std::uint16_t serverId)
     : CActionLogWorkerBaseRowFiles(L"DeleteFiles", L"", L"", serverId)
 {
-    if (CKezDbServer* server = CKezDbServers::Instance()->GetServer(serverId)) {
-        const std::wstring serverName = server->GetServerNameForFileName();
-        const std::wstring userName = server->GetUserNameForFileName();
-        SetLogNames(L"DeleteFiles", serverName + L"\\DeleteFiles\\" + userName,
-                    serverName + L"_DeleteFiles_" + userName);
-    }
+    if (const auto names = GetServerLogNames(L"DeleteFiles", serverId))
+        SetLogNames(L"DeleteFiles", names->first, names->second);
 }
 
 CActionLogWorkerDeleteRowFiles::CActionLogWorkerDeleteRowFiles(const CActionLogWorkerDeleteRowFiles& other)

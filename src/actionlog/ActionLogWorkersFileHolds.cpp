@@ -82,10 +82,10 @@ CKezDbServer* ServerOf(std::uint16_t serverId)
 // Log folder part and file-name part: server, worker and user, in file-name forms.
 std::pair<std::wstring, std::wstring> LogNames(const wchar_t* workerName, std::uint16_t serverId)
 {
-    const CKezDbServer* server = ServerOf(serverId);
-    const std::wstring user = server ? server->GetUserNameForFileName() : std::wstring(L"unknown user");
-    const std::wstring name = server ? server->GetServerNameForFileName() : std::wstring(L"unknown server");
-    return {name + L"\\" + workerName + L"\\" + user, name + L"_" + workerName + L"_" + user};
+    if (auto names = CActionLogWorkerBaseForOneSourceServer::GetServerLogNames(workerName, serverId))
+        return std::move(*names);
+    const std::wstring worker = workerName;
+    return {L"unknown server\\" + worker + L"\\unknown user", L"unknown server_" + worker + L"_unknown user"};
 }
 
 // Registers the members' messages at start-up.
@@ -100,8 +100,13 @@ const bool s_registered = [] {
 } // namespace
 
 CActionLogWorkerFileHoldBase::CActionLogWorkerFileHoldBase(const SFileHoldTexts& texts, std::uint16_t serverId)
-    : CActionLogWorkerBaseRowFiles(texts.workerName, LogNames(texts.workerName, serverId).first,
-                                   LogNames(texts.workerName, serverId).second, serverId),
+    : CActionLogWorkerFileHoldBase(texts, serverId, LogNames(texts.workerName, serverId))
+{
+}
+
+CActionLogWorkerFileHoldBase::CActionLogWorkerFileHoldBase(const SFileHoldTexts& texts, std::uint16_t serverId,
+                                                           std::pair<std::wstring, std::wstring> logNames)
+    : CActionLogWorkerBaseRowFiles(texts.workerName, std::move(logNames.first), std::move(logNames.second), serverId),
       m_pTexts(&texts)
 {
 }

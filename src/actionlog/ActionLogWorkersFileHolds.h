@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 class CDlgActionLog;
 class CKezDbServerBase;
@@ -64,6 +65,10 @@ protected:
                                       CWnd* parent, bool reuse, HWND notifyWindow);
 
 private:
+    // logNames: the log folder part and file-name part.
+    CActionLogWorkerFileHoldBase(const SFileHoldTexts& texts, std::uint16_t serverId,
+                                 std::pair<std::wstring, std::wstring> logNames);
+
     const SFileHoldTexts* m_pTexts;
     std::vector<HWND> m_vecNotifyWindows;
 };
