@@ -4,6 +4,7 @@
 #include "explore/ExploreToolBarFoldersAndFiles.h"
 #include "explore/ExploreView.h"
 #include "explore/ExploreWindows.h"
+#include "platform/kezdbi/CRC64.h"
 #include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "serverdata/ServerAttachment.h"
 #include "servers/KezDbServer.h"
@@ -28,6 +29,19 @@ class ExploreViewFixture : public ShellAppTest
 {
 protected:
     static constexpr std::uint32_t kLoginMask = 0x43F;
+
+    // A file record of the type and size, with a checksum unless told otherwise.
+    static kez::engine::NewFileRecord File(const std::string& name, std::uint16_t type, std::uint64_t size,
+                                           bool checksum = true)
+    {
+        kez::engine::NewFileRecord file;
+        file.name = name;
+        file.type = type;
+        file.size = size;
+        if (checksum)
+            file.checksum = CCRC64(0x1234, 0x5678);
+        return file;
+    }
 
     void SetUp() override
     {

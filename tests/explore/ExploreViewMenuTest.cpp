@@ -63,17 +63,6 @@ std::wstring Wide(const char* text)
     return std::wstring(text, text + std::char_traits<char>::length(text));
 }
 
-kez::engine::NewFileRecord File(const std::string& name, std::uint64_t size, bool checksum = true)
-{
-    kez::engine::NewFileRecord file;
-    file.name = name;
-    file.type = kTypeScene;
-    file.size = size;
-    if (checksum)
-        file.checksum = CCRC64(0x1234, 0x5678);
-    return file;
-}
-
 // Offers every operation and records what it is asked to open.
 class CRecordingOperations : public kez::explore::IExploreOperations
 {
@@ -105,9 +94,10 @@ protected:
         QGuiApplication::clipboard()->clear();
         shots = AddContainer(CUUID(), "shots", 1);
         other = AddContainer(CUUID(), "other", 1);
-        files = AddFiles(shots, {File("a.scn", 5), File("b.scn", 6), File("broken.scn", 0, false)});
+        files = AddFiles(shots, {File("a.scn", kTypeScene, 5), File("b.scn", kTypeScene, 6),
+                                 File("broken.scn", kTypeScene, 0, false)});
         ASSERT_EQ(files.size(), 3u);
-        linked = AddFiles(other, {File("linked.scn", 7)}).front();
+        linked = AddFiles(other, {File("linked.scn", kTypeScene, 7)}).front();
         ASSERT_TRUE(engine->AddLink(session, linked, shots, "linked.scn", error)) << error.GetText();
         sub = AddContainer(shots, "sub", 1);
     }
@@ -607,7 +597,7 @@ TEST_F(ExploreViewMenuTest, AnEditEndsOnItsOwnRowWhenRowsMoveMeanwhile)
     Select({L"b.scn"});
     ASSERT_TRUE(view->EditLabelOfSelection());
     // A file that sorts before the edited one arrives while the edit is open.
-    AddFiles(shots, {File("aa.scn", 3)});
+    AddFiles(shots, {File("aa.scn", kTypeScene, 3)});
     ASSERT_TRUE(WaitFor([&] { return Row(L"aa.scn") != nullptr; }));
     ASSERT_NE(Editor(), nullptr);
     EndEdit(QStringLiteral("moved.scn"));

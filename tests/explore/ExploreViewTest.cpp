@@ -54,17 +54,6 @@ std::size_t ThreadCount()
     return count;
 }
 
-kez::engine::NewFileRecord File(const std::string& name, std::uint16_t type, std::uint64_t size, bool checksum = true)
-{
-    kez::engine::NewFileRecord file;
-    file.name = name;
-    file.type = type;
-    file.size = size;
-    if (checksum)
-        file.checksum = CCRC64(0x1234, 0x5678);
-    return file;
-}
-
 class ExploreViewTest : public kez::test::ExploreViewFixture
 {
 protected:
