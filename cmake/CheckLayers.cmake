@@ -5,12 +5,16 @@
 #   - a folder includes a header of a folder built after it,
 #   - a folder includes a file under src/ that no listed folder holds,
 #   - a folder's library links a kez_ library whose headers the folder does not include,
-#   - a folder includes headers of a library it does not link, directly or through its links.
+#   - a folder includes headers of a library it does not link itself or reach through the public
+#     links of what it links (a library's DEPS stay its own: the client library links the engine
+#     privately, so nothing above the client reaches the engine),
+#   - a folder under base/ (the build without the window layer) includes a Qt header.
 # Each fault is one line starting with "layer: ".
 
 if(NOT DEFINED KEZ_SOURCE_DIR)
     message(FATAL_ERROR "usage: cmake -DKEZ_SOURCE_DIR=<project root> -P CheckLayers.cmake")
 endif()
+cmake_policy(VERSION 3.25)
 set(src "${KEZ_SOURCE_DIR}/src")
 
 # Reads a CMakeLists.txt without its comments.
@@ -70,6 +74,10 @@ foreach(folder IN LISTS layers)
             set(name "${CMAKE_MATCH_2}")
             # Quoted names are looked up beside the file first, then from src/; a name found
             # in neither place is a system or generated header.
+            if(quote STREQUAL "<" AND folder MATCHES "^base/" AND name MATCHES "^(Q[A-Z][A-Za-z0-9]*|Qt[A-Za-z0-9]*/.*)$")
+                list(APPEND faults "src/${file} includes <${name}>, a Qt header below the window layer")
+                continue()
+            endif()
             if(quote STREQUAL "\"" AND EXISTS "${dir}/${name}")
                 cmake_path(SET target NORMALIZE "${dir}/${name}")
             elseif(EXISTS "${src}/${name}")
@@ -117,8 +125,19 @@ foreach(folder IN LISTS layers)
     set(library_${folder} "${name}")
     set(folder_of_${name} "${folder}")
     list(APPEND libraries "${name}")
-    list(FILTER arguments INCLUDE REGEX "^kez_")
-    set(links_${folder} "${arguments}")
+    # PUBLIC_DEPS pass on to whoever links the library; DEPS stay its own.
+    set(mode PUBLIC_DEPS)
+    set(public_${folder} "")
+    foreach(argument IN LISTS arguments)
+        if(argument STREQUAL "PUBLIC_DEPS" OR argument STREQUAL "DEPS")
+            set(mode "${argument}")
+        elseif(argument MATCHES "^kez_")
+            list(APPEND links_${folder} "${argument}")
+            if(mode STREQUAL "PUBLIC_DEPS")
+                list(APPEND public_${folder} "${argument}")
+            endif()
+        endif()
+    endforeach()
 endforeach()
 
 foreach(folder IN LISTS layers)
@@ -139,7 +158,7 @@ foreach(folder IN LISTS layers)
         endif()
     endforeach()
 
-    # Every folder reached through the links.
+    # Every folder reached: the ones it links, and what they link publicly, transitively.
     set(reached "")
     set(pending "${linked}")
     while(pending)
@@ -149,7 +168,7 @@ foreach(folder IN LISTS layers)
             continue()
         endif()
         list(APPEND reached "${next}")
-        foreach(library IN LISTS links_${next})
+        foreach(library IN LISTS public_${next})
             if(DEFINED folder_of_${library})
                 list(APPEND pending "${folder_of_${library}}")
             endif()

@@ -22,7 +22,7 @@
 #include "abstractdata/RowFiles.h"
 #include "app/Startup.h"
 #include "explore/ExploreView.h"
-#include "platform/kezdbi/engine/core/ServerConnector.h"
+#include "platform/engine/core/ServerConnector.h"
 #include "serverdata/ServerAttachment.h"
 #include "servers/KezDbServer.h"
 #include "servers/KezDbServers.h"

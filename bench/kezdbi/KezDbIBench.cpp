@@ -14,10 +14,10 @@
 
 #include "support/BenchOptions.h"
 
+#include "platform/engine/core/ServerConnector.h"
+#include "platform/engineapi/ServerEngine.h"
 #include "platform/kezdbi/KezDbI.h"
 #include "platform/kezdbi/VDBKeywordTable.h"
-#include "platform/kezdbi/engine/core/ServerConnector.h"
-#include "platform/kezdbi/engine/core/ServerEngine.h"
 #include "support/PeerProcess.h"
 
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 #include "app/Startup.h"
 #include "login/DlgLogin.h"
 #include "login/LoginApp.h"
-#include "platform/kezdbi/engine/core/ServerConnector.h"
+#include "platform/engine/core/ServerConnector.h"
 #include "platform/ui/Edit.h"
 #include "serverdata/ServerAttachment.h"
 #include "serverdata/ServerDataCaches.h"

@@ -7,7 +7,7 @@
 // zero checksum.
 
 #include "abstractdata/AD.h"
-#include "platform/kezdbi/CRC64.h"
+#include "platform/dbcommon/CRC64.h"
 
 #include <istream>
 #include <ostream>

@@ -6,7 +6,7 @@
 // of it, also of an empty word.
 
 #include "abstractdata/AD.h"
-#include "platform/kezdbi/DBVersion.h"
+#include "platform/dbcommon/DBVersion.h"
 
 #include <istream>
 #include <ostream>

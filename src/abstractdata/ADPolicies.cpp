@@ -4,7 +4,7 @@
 
 #include "abstractdata/ServerDataNames.h"
 #include "abstractdata/TextWithUShort.h"
-#include "platform/kezdbi/TimeVQZA.h"
+#include "platform/dbcommon/TimeVQZA.h"
 #include "utilities/FormatUtilities.h"
 #include "utilities/LocaleInfo.h"
 #include "utilities/ProcessorFrequency.h"

@@ -7,7 +7,7 @@
 // number of seconds.
 
 #include "abstractdata/AD.h"
-#include "platform/kezdbi/TimeVQZA.h"
+#include "platform/dbcommon/TimeVQZA.h"
 
 #include <istream>
 #include <ostream>

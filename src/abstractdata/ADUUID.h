@@ -4,7 +4,7 @@
 // 8-4-4-16 text, ordered by that text, equal by its bytes.
 
 #include "abstractdata/AD.h"
-#include "platform/kezdbi/UUID.h"
+#include "platform/dbcommon/UUID.h"
 
 template <> struct KezAD::ADValueTraits<CUUID> : KezAD::ADValueTraitsBase<CUUID>
 {

@@ -5,7 +5,7 @@
 // lower-case digest (nothing when empty) and read back from one word.
 
 #include "abstractdata/AD.h"
-#include "platform/kezdbi/VOFChecksum.h"
+#include "platform/dbcommon/VOFChecksum.h"
 
 template <> struct KezAD::ADValueTraits<CVOFChecksum> : KezAD::ADValueTraitsBase<CVOFChecksum>
 {

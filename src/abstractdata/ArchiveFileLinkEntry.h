@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/kezdbi/UUID.h"
+#include "platform/dbcommon/UUID.h"
 
 #include <cstdint>
 #include <string>

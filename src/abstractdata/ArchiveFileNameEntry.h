@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/dbcommon/UUID.h"
 #include "platform/kezarchive/AFileNameBase.h"
-#include "platform/kezdbi/UUID.h"
 
 #include <cstdint>
 #include <string>

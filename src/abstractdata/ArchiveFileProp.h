@@ -3,13 +3,13 @@
 #include "abstractdata/ArchiveFileUnit.h"
 #include "abstractdata/ArchiveKeyword.h"
 #include "abstractdata/ArchiveReference.h"
+#include "platform/dbcommon/CRC64.h"
+#include "platform/dbcommon/UUID.h"
+#include "platform/dbcommon/VHistoryEntry.h"
+#include "platform/dbcommon/VOFChecksum.h"
+#include "platform/dbcommon/VPBM.h"
 #include "platform/kezarchive/AFileHeader.h"
 #include "platform/kezarchive/AUserTable.h"
-#include "platform/kezdbi/CRC64.h"
-#include "platform/kezdbi/UUID.h"
-#include "platform/kezdbi/VHistoryEntry.h"
-#include "platform/kezdbi/VOFChecksum.h"
-#include "platform/kezdbi/VPBM.h"
 #include "platform/kezdbi/VersionTag.h"
 
 #include <cstdint>

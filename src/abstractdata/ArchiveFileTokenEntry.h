@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/kezdbi/CRC64.h"
+#include "platform/dbcommon/CRC64.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/kezdbi/CRC64.h"
-#include "platform/kezdbi/DBVersion.h"
+#include "platform/dbcommon/CRC64.h"
+#include "platform/dbcommon/DBVersion.h"
 
 #include <cstdint>
 #include <map>

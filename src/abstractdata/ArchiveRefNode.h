@@ -1,7 +1,7 @@
 #pragma once
 
 #include "abstractdata/RowFilesForVListCtrl.h"
-#include "platform/kezdbi/UUID.h"
+#include "platform/dbcommon/UUID.h"
 
 #include <memory>
 #include <set>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/kezdbi/CRC64.h"
-#include "platform/kezdbi/UUID.h"
+#include "platform/dbcommon/CRC64.h"
+#include "platform/dbcommon/UUID.h"
 
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@
 // feature id has the first agent version that understands it; callers may add an upper
 // bound of their own through SDeployAgentFeatureCheck.
 
-#include "platform/kezdbi/DBVersion.h"
+#include "platform/dbcommon/DBVersion.h"
 
 #include <cstdint>
 

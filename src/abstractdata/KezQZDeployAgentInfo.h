@@ -7,7 +7,7 @@
 
 #include "abstractdata/ADMT.h"
 #include "abstractdata/VHosts.h"
-#include "platform/kezdbi/DBVersion.h"
+#include "platform/dbcommon/DBVersion.h"
 
 #include <ace/INET_Addr.h>
 

@@ -6,7 +6,7 @@
 // server's shutdown task that runs once, immediately.
 
 #include "abstractdata/DBTask.h"
-#include "platform/kezdbi/DBVersion.h"
+#include "platform/dbcommon/DBVersion.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 // so values written by either version read back the same.
 
 #include "abstractdata/AD.h"
-#include "platform/kezdbi/UUID.h"
+#include "platform/dbcommon/UUID.h"
 
 #include <string>
 

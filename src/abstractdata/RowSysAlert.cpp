@@ -5,7 +5,7 @@
 #include "abstractdata/SysApplicationNames.h"
 #include "abstractdata/UserTableFieldValues.h"
 #include "abstractdata/UserTablesUtilities.h"
-#include "platform/kezdbi/DataTypes.h"
+#include "platform/dbcommon/DataTypes.h"
 #include "platform/kezdbi/VDBColumnInfo.h"
 #include "utilities/KezDebug.h"
 

@@ -1,7 +1,7 @@
 #include "abstractdata/RowUserTablesGeneric.h"
 
 #include "abstractdata/UserTablesUtilities.h"
-#include "platform/kezdbi/DataTypes.h"
+#include "platform/dbcommon/DataTypes.h"
 #include "platform/kezdbi/VDBColumnInfo.h"
 #include "platform/kezdbi/VDBField.h"
 #include "utilities/TextConversion.h"

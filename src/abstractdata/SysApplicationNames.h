@@ -5,7 +5,7 @@
 // and alert rows get a reference to nothing.
 
 #include "abstractdata/ADMT.h"
-#include "platform/kezdbi/UUID.h"
+#include "platform/dbcommon/UUID.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 // written in statements, the data type (KezDbDB::EDataType code), whether NULL is allowed and
 // which value class the column gets in a row.
 
-#include "platform/kezdbi/UUID.h"
+#include "platform/dbcommon/UUID.h"
 
 #include <cstdint>
 #include <string>

@@ -5,7 +5,7 @@
 // reads it afterwards, from any thread and without a lock.
 
 #include "abstractdata/UserTableColumnDescription.h"
-#include "platform/kezdbi/UUID.h"
+#include "platform/dbcommon/UUID.h"
 
 #include <cstdint>
 #include <map>

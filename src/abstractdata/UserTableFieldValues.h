@@ -5,7 +5,7 @@
 
 #include "abstractdata/AD.h"
 #include "abstractdata/ADUUID.h"
-#include "platform/kezdbi/UUID.h"
+#include "platform/dbcommon/UUID.h"
 #include "platform/kezdbi/VDBField.h"
 #include "platform/kezdbi/VDBFieldBase.h"
 #include "utilities/TextConversion.h"

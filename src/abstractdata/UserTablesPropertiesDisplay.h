@@ -4,7 +4,7 @@
 // connected server's session and object names (server connections) and the two property
 // sheets (the shell). Both are installed at start-up; without them nothing is displayed.
 
-#include "platform/kezdbi/UUID.h"
+#include "platform/dbcommon/UUID.h"
 
 #include <cstdint>
 #include <string>

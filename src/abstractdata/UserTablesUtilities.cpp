@@ -7,7 +7,7 @@
 #include "abstractdata/ADUUID.h"
 #include "abstractdata/ServerDirectory.h"
 #include "abstractdata/UserTablesPropertiesDisplay.h"
-#include "platform/kezdbi/DataTypes.h"
+#include "platform/dbcommon/DataTypes.h"
 #include "platform/kezdbi/KezDbI.h"
 #include "platform/kezdbi/VDBColumnInfo.h"
 #include "platform/kezdbi/VDBEngine.h"

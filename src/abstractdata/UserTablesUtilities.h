@@ -18,8 +18,8 @@
 #include "abstractdata/RowUserTablesGeneric.h"
 #include "abstractdata/UserTableColumnDescription.h"
 #include "abstractdata/VListCtrlColumn.h"
-#include "platform/kezdbi/TimeVQZA.h"
-#include "platform/kezdbi/UUID.h"
+#include "platform/dbcommon/TimeVQZA.h"
+#include "platform/dbcommon/UUID.h"
 
 #include <cstdint>
 #include <string>

@@ -3,8 +3,8 @@
 #include "abstractdata/ArchiveFileNameEntry.h"
 #include "abstractdata/ArchiveReference.h"
 #include "abstractdata/VJobMessageArchiveGeneral.h"
+#include "platform/dbcommon/UUID.h"
 #include "platform/kezarchive/AFileHeader.h"
-#include "platform/kezdbi/UUID.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,8 +2,8 @@
 
 #include "abstractdata/ArchiveFileTokenEntry.h"
 #include "abstractdata/VJobMessageArchiveGeneral.h"
-#include "platform/kezdbi/CRC64.h"
-#include "platform/kezdbi/UUID.h"
+#include "platform/dbcommon/CRC64.h"
+#include "platform/dbcommon/UUID.h"
 
 #include <vector>
 

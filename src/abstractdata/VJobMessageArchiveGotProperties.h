@@ -1,8 +1,8 @@
 #pragma once
 
 #include "abstractdata/VJobMessageArchiveGeneral.h"
+#include "platform/dbcommon/UUID.h"
 #include "platform/kezarchive/AFileHeader.h"
-#include "platform/kezdbi/UUID.h"
 
 #include <cstdint>
 #include <map>

@@ -2,7 +2,7 @@
 
 #include "abstractdata/ArchiveRefNode.h"
 #include "abstractdata/VJobMessageArchiveGeneral.h"
-#include "platform/kezdbi/UUID.h"
+#include "platform/dbcommon/UUID.h"
 
 #include <cstdint>
 #include <map>

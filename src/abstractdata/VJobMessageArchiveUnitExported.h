@@ -1,7 +1,7 @@
 #pragma once
 
 #include "abstractdata/VJobMessageArchiveGeneral.h"
-#include "platform/kezdbi/UUID.h"
+#include "platform/dbcommon/UUID.h"
 
 #include <string>
 

@@ -4,8 +4,8 @@
 // function answers whether the entry failed, whether it changed something, and the entry's
 // Info and Error code texts.
 
+#include "platform/dbcommon/UUID.h"
 #include "platform/kezdbi/KezDbI.h"
-#include "platform/kezdbi/UUID.h"
 
 #include <cstdint>
 #include <functional>

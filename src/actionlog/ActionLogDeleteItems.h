@@ -3,8 +3,8 @@
 // What the delete worker turns a selection into, and the deletion of one entry on the
 // worker session.
 
+#include "platform/dbcommon/UUID.h"
 #include "platform/kezdbi/KezDbI.h"
-#include "platform/kezdbi/UUID.h"
 
 #include <cstdint>
 #include <functional>

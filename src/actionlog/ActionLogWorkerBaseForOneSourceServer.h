@@ -7,7 +7,7 @@
 // false to NeedsWorkerSession and borrow nothing.
 
 #include "actionlog/ActionLogWorkerBase.h"
-#include "platform/kezdbi/VDBConstants.h"
+#include "platform/dbcommon/VDBConstants.h"
 #include "servers/VExecuteSessionThread.h"
 
 #include <atomic>

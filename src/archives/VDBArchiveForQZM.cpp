@@ -1,8 +1,8 @@
 #include "archives/VDBArchiveForQZM.h"
 
 #include "abstractdata/RowLog.h"
+#include "platform/dbcommon/TimeVQZA.h"
 #include "platform/kezarchive/VArchiveDB.h"
-#include "platform/kezdbi/TimeVQZA.h"
 #include "platform/win/Kernel.h"
 #include "servers/ServerConnectionShell.h"
 #include "utilities/TextConversion.h"

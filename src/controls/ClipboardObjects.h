@@ -9,7 +9,7 @@
 // oversized or malformed is refused and the object passed in is left as it was.
 
 #include "abstractdata/Row.h"
-#include "platform/kezdbi/UUID.h"
+#include "platform/dbcommon/UUID.h"
 #include "platform/ui/Ole.h"
 #include "platform/win/Archive.h"
 #include "platform/win/RuntimeClass.h"

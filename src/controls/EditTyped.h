@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/SpecialEdit.h"
-#include "platform/kezdbi/UUID.h"
+#include "platform/dbcommon/UUID.h"
 
 #include <string>
 

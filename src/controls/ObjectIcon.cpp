@@ -1,6 +1,6 @@
 #include "controls/ObjectIcon.h"
 
-#include "platform/kezdbi/VIconData.h"
+#include "platform/dbcommon/VIconData.h"
 #include "platform/ui/Gdi.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/kezdbi/VPBM.h"
+#include "platform/dbcommon/VPBM.h"
 
 #include <QColor>
 #include <QImage>

@@ -4,7 +4,7 @@
 // (before the first window) and kept until the process ends. Registered message numbers
 // and constants are read-only afterwards and may be read from any thread.
 
-#include "platform/kezdbi/UUID.h"
+#include "platform/dbcommon/UUID.h"
 #include "platform/win/WinTypes.h"
 
 #include <cstdint>

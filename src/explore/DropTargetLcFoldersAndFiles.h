@@ -7,7 +7,7 @@
 // button shows the right-drag menu first. GUI thread only.
 
 #include "controls/DragAndDropOptimize.h"
-#include "platform/kezdbi/UUID.h"
+#include "platform/dbcommon/UUID.h"
 
 #include <cstdint>
 #include <string>

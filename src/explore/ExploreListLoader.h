@@ -1,7 +1,7 @@
 #pragma once
 
 #include "explore/ExploreListRows.h"
-#include "platform/kezdbi/UUID.h"
+#include "platform/dbcommon/UUID.h"
 #include "platform/win/WinTypes.h"
 #include "servers/VExecuteSessionThread.h"
 

@@ -6,7 +6,7 @@
 // runs none of them, so every command that needs one is disabled and, when reached from the
 // keyboard, says that the operation is not available.
 
-#include "platform/kezdbi/UUID.h"
+#include "platform/dbcommon/UUID.h"
 #include "platform/ui/WindowDefs.h"
 #include "platform/win/WinTypes.h"
 

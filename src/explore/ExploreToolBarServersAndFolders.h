@@ -3,7 +3,7 @@
 #include "explore/ExploreToolBarsBase.h"
 #include "explore/ServerFileKey.h"
 #include "explore/ToolBarComboBoxButtonAddress.h"
-#include "platform/kezdbi/UUID.h"
+#include "platform/dbcommon/UUID.h"
 
 #include <cstdint>
 #include <deque>

@@ -11,7 +11,7 @@
 #include "explore/ExploreViewServersAndFolders.h"
 #include "login/AutoLoginServers.h"
 #include "login/DlgLogin.h"
-#include "platform/kezdbi/VDBConstants.h"
+#include "platform/dbcommon/VDBConstants.h"
 #include "platform/ui/Accelerators.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/Gdi.h"

@@ -3,7 +3,7 @@
 #include "controls/KezDragDrop.h"
 #include "controls/LabelEdit.h"
 #include "controls/VListCtrl.h"
-#include "platform/kezdbi/UUID.h"
+#include "platform/dbcommon/UUID.h"
 #include "platform/ui/ImageList.h"
 #include "serverdata/VUpdateInDBEngineReceiverWin.h"
 #include "shell/ExploreFrame.h"

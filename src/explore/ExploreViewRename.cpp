@@ -4,7 +4,7 @@
 #include "abstractdata/VListCtrlColorInfo.h"
 #include "controls/KezDbManagerApp.h"
 #include "explore/ExploreListChangesApply.h"
-#include "platform/kezdbi/VDBConstants.h"
+#include "platform/dbcommon/VDBConstants.h"
 #include "platform/ui/WinApp.h"
 #include "servers/KezDbServer.h"
 #include "servers/KezDbServers.h"

@@ -14,7 +14,7 @@
 #include "controls/KezDbServerList.h"
 #include "controls/KezDragDrop.h"
 #include "controls/VTreeCtrl.h"
-#include "platform/kezdbi/UUID.h"
+#include "platform/dbcommon/UUID.h"
 #include "serverdata/VUpdateInDBEngineReceiverWin.h"
 #include "shell/ExploreFrame.h"
 #include "shell/FrameWndBase.h"

@@ -1,6 +1,6 @@
 #include "login/LoginText.h"
 
-#include "platform/kezdbi/VDBConstants.h"
+#include "platform/dbcommon/VDBConstants.h"
 #include "platform/ui/Wnd.h"
 #include "platform/win/Text.h"
 #include "utilities/TextValidators.h"

@@ -4,7 +4,7 @@
 // with a value of the column's type; its value may still be null.
 
 #include "abstractdata/Row.h"
-#include "platform/kezdbi/UUID.h"
+#include "platform/dbcommon/UUID.h"
 
 #include <string>
 

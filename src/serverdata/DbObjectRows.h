@@ -7,7 +7,7 @@
 #include "abstractdata/ADNumbers.h"
 #include "abstractdata/ADUShort.h"
 #include "abstractdata/Row.h"
-#include "platform/kezdbi/UUID.h"
+#include "platform/dbcommon/UUID.h"
 #include "serverdata/VQZServerDataBase.h"
 #include "serverdata/VRowDbData.h"
 

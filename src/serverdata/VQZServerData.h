@@ -5,7 +5,7 @@
 // archive (257 and above) has index 0, so only its users, types and keywords caches read a
 // source, the archive's own tables.
 
-#include "platform/kezdbi/DBVersion.h"
+#include "platform/dbcommon/DBVersion.h"
 #include "platform/win/WinTypes.h"
 #include "serverdata/VQZServerChangedUsersEtcReceiverDistributor.h"
 #include "serverdata/VQZServerDataAddOnTemplateGroups.h"

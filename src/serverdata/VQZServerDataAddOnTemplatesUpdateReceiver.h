@@ -8,7 +8,7 @@
 #include "abstractdata/ADUUID.h"
 #include "abstractdata/RowSysAddOnTemplate.h"
 #include "abstractdata/ServerObjectKeys.h"
-#include "platform/kezdbi/TimeVQZA.h"
+#include "platform/dbcommon/TimeVQZA.h"
 #include "servers/VUpdateReceiver.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "abstractdata/ADUUID.h"
 #include "abstractdata/RowUserTablesGeneric.h"
-#include "platform/kezdbi/DBVersion.h"
+#include "platform/dbcommon/DBVersion.h"
 #include "platform/win/Clock.h"
 #include "serverdata/OpenArchiveTables.h"
 #include "serverdata/ServerDataLog.h"

@@ -10,7 +10,7 @@
 // failure in a row (so a server that is down is not asked on every idle pass).
 
 #include "abstractdata/ServerObjectKeys.h"
-#include "platform/kezdbi/UUID.h"
+#include "platform/dbcommon/UUID.h"
 #include "serverdata/VRowBaseForData.h"
 #include "utilities/LightLock.h"
 

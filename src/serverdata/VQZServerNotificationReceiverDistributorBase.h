@@ -10,7 +10,7 @@
 // The idle pass only tries the output mutex and never blocks. The mutex is re-entrant, so a
 // receiver's handler may remove receivers (and so clear the output queue) while it runs.
 
-#include "platform/kezdbi/DBVersion.h"
+#include "platform/dbcommon/DBVersion.h"
 #include "platform/win/WinTypes.h"
 #include "serverdata/Queue.h"
 #include "serverdata/VQZServerNotificationReceiver.h"

@@ -6,8 +6,8 @@
 // and calls their event operations.
 
 #include "abstractdata/RowFiles.h"
+#include "platform/dbcommon/UUID.h"
 #include "platform/kezdbi/KezDbI.h"
-#include "platform/kezdbi/UUID.h"
 #include "platform/kezdbi/VDBColumnDesc.h"
 #include "platform/kezdbi/VDBColumnInfo.h"
 #include "platform/kezdbi/VDBField.h"

@@ -4,7 +4,7 @@
 // (a change of server, a deploy reconnection, questions while deleting). The connections
 // already answer them, so a library that makes them finds the console ready.
 
-#include "platform/kezdbi/UUID.h"
+#include "platform/dbcommon/UUID.h"
 
 #include <cstdint>
 #include <string>

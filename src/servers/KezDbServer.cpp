@@ -1,6 +1,6 @@
 #include "servers/KezDbServer.h"
 
-#include "platform/kezdbi/TimeVQZA.h"
+#include "platform/dbcommon/TimeVQZA.h"
 #include "utilities/TextConversion.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include "abstractdata/AD.h"
 #include "abstractdata/RowKezUserSettings.h"
 #include "abstractdata/UserTablesUtilities.h"
-#include "platform/kezdbi/DataTypes.h"
+#include "platform/dbcommon/DataTypes.h"
 #include "platform/kezdbi/VDBEngine.h"
 #include "platform/singles/ApplicationName.h"
 #include "platform/win/MessageBox.h"

@@ -4,7 +4,7 @@
 // application's version. The application installs its implementation at start-up; until
 // then log rows are dropped and the version is empty. Tests install fakes.
 
-#include "platform/kezdbi/DBVersion.h"
+#include "platform/dbcommon/DBVersion.h"
 
 class CRowLog;
 

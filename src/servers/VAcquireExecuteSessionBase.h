@@ -5,7 +5,7 @@
 // when it ends (also when its scope is left by an exception or an early return). It belongs
 // to the thread that made it.
 
-#include "platform/kezdbi/VDBConstants.h"
+#include "platform/dbcommon/VDBConstants.h"
 
 #include <cstdint>
 #include <string>

@@ -9,8 +9,8 @@
 // One light lock guards everything, for the whole of each operation, the login of a new
 // session included.
 
+#include "platform/dbcommon/VDBConstants.h"
 #include "platform/kezdbi/VDBAdmin.h"
-#include "platform/kezdbi/VDBConstants.h"
 #include "servers/ExecuteSessionHistory.h"
 #include "utilities/LightLock.h"
 #include "utilities/TimerEnabler.h"

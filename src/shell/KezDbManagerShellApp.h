@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/KezDbManagerApp.h"
-#include "platform/kezdbi/DBVersion.h"
+#include "platform/dbcommon/DBVersion.h"
 #include "servers/ManagerProfileShell.h"
 #include "servers/ServerConnectionShell.h"
 #include "servers/SessionPools.h"

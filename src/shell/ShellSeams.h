@@ -5,7 +5,7 @@
 // default again) and answers the one replaced; Get never answers null. Every default
 // answers "nothing there" or "not available" and does nothing.
 
-#include "platform/kezdbi/UUID.h"
+#include "platform/dbcommon/UUID.h"
 #include "platform/win/WinTypes.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "utilities/FormatUtilities.h"
 
-#include "platform/kezdbi/CRC64.h"
+#include "platform/dbcommon/CRC64.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Kernel.h"
 #include "platform/win/Text.h"

@@ -3,7 +3,7 @@
 // The console's per-user folders and the version of program files. Folder texts use '/'
 // and have no trailing separator; a function that returns false leaves an empty text.
 
-#include "platform/kezdbi/DBVersion.h"
+#include "platform/dbcommon/DBVersion.h"
 #include "platform/win/WinTypes.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 
 // Values that exist once for the whole process.
 
-#include "platform/kezdbi/UUID.h"
+#include "platform/dbcommon/UUID.h"
 
 #include <string>
 

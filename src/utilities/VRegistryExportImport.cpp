@@ -1,6 +1,6 @@
 #include "utilities/VRegistryExportImport.h"
 
-#include "platform/kezdbi/DBVersion.h"
+#include "platform/dbcommon/DBVersion.h"
 #include "platform/singles/SystemNames.h"
 #include "platform/win/RegistryTransaction.h"
 #include "platform/win/SafeFile.h"

@@ -2,9 +2,9 @@
 
 #include "abstractdata/RowFiles.h"
 #include "abstractdata/ServerConnections.h"
+#include "platform/engine/core/ServerConnector.h"
+#include "platform/engineapi/ServerEngine.h"
 #include "platform/kezdbi/KezDbI.h"
-#include "platform/kezdbi/engine/core/ServerConnector.h"
-#include "platform/kezdbi/engine/core/ServerEngine.h"
 #include "support/TestServerRoot.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "abstractdata/RowKeyword.h"
+#include "platform/engine/core/ServerConnector.h"
 #include "platform/kezdbi/KezDbI.h"
 #include "platform/kezdbi/VDBKeywordTable.h"
-#include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "support/TestServerRoot.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 // Administrator logged in, for the statement and utility tests.
 
 #include "abstractdata/RowUserTablesGeneric.h"
+#include "platform/engine/core/ServerConnector.h"
 #include "platform/kezdbi/KezDbI.h"
 #include "platform/kezdbi/VDBEngine.h"
-#include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "support/TestServerRoot.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "platform/kezdbi/engine/core/ServerConnector.h"
-#include "platform/kezdbi/engine/core/ServerEngine.h"
+#include "platform/engine/core/ServerConnector.h"
+#include "platform/engineapi/ServerEngine.h"
 #include "support/PeerProcess.h"
 #include "support/TestServerRoot.h"
 

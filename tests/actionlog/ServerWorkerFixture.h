@@ -6,8 +6,8 @@
 
 #include "abstractdata/RowFiles.h"
 #include "actionlog/DlgActionLog.h"
-#include "platform/kezdbi/engine/core/GroupRecord.h"
-#include "platform/kezdbi/engine/core/ServerConnector.h"
+#include "platform/engine/core/ServerConnector.h"
+#include "platform/engineapi/GroupRecord.h"
 #include "servers/KezDbServer.h"
 #include "servers/KezDbServers.h"
 #include "shell/ShellAppFixture.h"

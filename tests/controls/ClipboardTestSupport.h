@@ -4,7 +4,7 @@
 
 #include "abstractdata/RowFiles.h"
 #include "abstractdata/ServerDirectory.h"
-#include "platform/kezdbi/UUID.h"
+#include "platform/dbcommon/UUID.h"
 
 #include <cstdint>
 #include <map>

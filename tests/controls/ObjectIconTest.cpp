@@ -1,5 +1,5 @@
 #include "controls/ObjectIcon.h"
-#include "platform/kezdbi/VIconData.h"
+#include "platform/dbcommon/VIconData.h"
 #include "platform/ui/Gdi.h"
 
 #include <gtest/gtest.h>

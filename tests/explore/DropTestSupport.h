@@ -9,7 +9,7 @@
 #include "explore/ExploreOperations.h"
 #include "explore/ExploreWindows.h"
 #include "explore/RightDragMenu.h"
-#include "platform/kezdbi/engine/core/ServerConnector.h"
+#include "platform/engine/core/ServerConnector.h"
 #include "serverdata/ServerAttachment.h"
 #include "servers/KezDbServer.h"
 #include "servers/KezDbServers.h"

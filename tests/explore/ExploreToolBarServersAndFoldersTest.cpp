@@ -2,7 +2,7 @@
 #include "ExploreToolBarsTestSupport.h"
 #include "explore/ExploreViewServersAndFolders.h"
 #include "explore/RecentFolders.h"
-#include "platform/kezdbi/engine/core/ServerConnector.h"
+#include "platform/engine/core/ServerConnector.h"
 #include "platform/ui/ComboBox.h"
 #include "servers/KezDbServer.h"
 #include "servers/KezDbServers.h"

@@ -5,7 +5,7 @@
 #include "controls/ClipboardObjects.h"
 #include "controls/KezDragDrop.h"
 #include "login/AutoLoginServers.h"
-#include "platform/kezdbi/engine/core/ServerConnector.h"
+#include "platform/engine/core/ServerConnector.h"
 #include "platform/ui/Accelerators.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Ole.h"

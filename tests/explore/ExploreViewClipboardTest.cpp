@@ -7,7 +7,7 @@
 #include "explore/ExploreOperations.h"
 #include "explore/ExploreViewServersAndFolders.h"
 #include "explore/ExploreWindows.h"
-#include "platform/kezdbi/engine/core/ServerConnector.h"
+#include "platform/engine/core/ServerConnector.h"
 #include "platform/ui/Ole.h"
 #include "serverdata/ServerAttachment.h"
 #include "servers/KezDbServer.h"

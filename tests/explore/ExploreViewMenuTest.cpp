@@ -14,7 +14,7 @@
 #include "explore/ExploreOperations.h"
 #include "explore/ExploreToolBarFoldersAndFiles.h"
 #include "explore/ExploreWindows.h"
-#include "platform/kezdbi/engine/core/ServerConnector.h"
+#include "platform/engine/core/ServerConnector.h"
 #include "platform/ui/Menu.h"
 #include "serverdata/ServerAttachment.h"
 #include "servers/KezDbServer.h"

@@ -3,7 +3,7 @@
 #include "explore/ExploreTreeSeams.h"
 #include "explore/VCheckServerHealthThread.h"
 
-#include "platform/kezdbi/engine/core/ServerConnector.h"
+#include "platform/engine/core/ServerConnector.h"
 #include "serverdata/ServerAttachment.h"
 #include "servers/KezDbServer.h"
 #include "servers/KezDbServers.h"

@@ -9,7 +9,7 @@
 #include "explore/ExploreToolBarFoldersAndFiles.h"
 #include "explore/ExploreWindows.h"
 #include "explore/ObjectTypeImages.h"
-#include "platform/kezdbi/engine/core/ServerConnector.h"
+#include "platform/engine/core/ServerConnector.h"
 #include "serverdata/ServerAttachment.h"
 #include "servers/KezDbServer.h"
 #include "servers/KezDbServers.h"

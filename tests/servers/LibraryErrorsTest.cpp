@@ -2,7 +2,7 @@
 // as "[nnn]" texts and end up as Error rows naming the server.
 
 #include "ServersTestSupport.h"
-#include "platform/kezdbi/engine/core/NamingService.h"
+#include "platform/engine/core/NamingService.h"
 #include "servers/ConnectionLostDistributor.h"
 
 #include <gtest/gtest.h>

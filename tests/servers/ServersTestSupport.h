@@ -2,8 +2,8 @@
 
 #include "abstractdata/RowLog.h"
 #include "options/KezDbManagerOptions.h"
+#include "platform/engine/core/ServerConnector.h"
 #include "platform/kezdbi/KezDbI.h"
-#include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "servers/KezDbServer.h"
 #include "servers/RegisteredServerLookup.h"
 #include "servers/ServerConnectionShell.h"

@@ -1,5 +1,5 @@
 #include "ShellAppFixture.h"
-#include "platform/kezdbi/engine/core/ServerConnector.h"
+#include "platform/engine/core/ServerConnector.h"
 #include "servers/KezDbServer.h"
 #include "servers/KezDbServers.h"
 #include "shell/ServerDirectoryOfServers.h"

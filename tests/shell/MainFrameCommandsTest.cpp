@@ -4,7 +4,7 @@
 #include "MainFrameFixture.h"
 #include "PaneTestClasses.h"
 #include "controls/WindowsManager.h"
-#include "platform/kezdbi/engine/core/ServerConnector.h"
+#include "platform/engine/core/ServerConnector.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/TabbedPane.h"
 #include "platform/win/Messages.h"

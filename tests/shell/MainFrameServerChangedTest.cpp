@@ -1,5 +1,5 @@
 #include "FakeStartupLogin.h"
-#include "platform/kezdbi/engine/core/ServerConnector.h"
+#include "platform/engine/core/ServerConnector.h"
 #include "platform/ui/Beep.h"
 #include "platform/win/Messages.h"
 #include "serverdata/VQZServersData.h"

@@ -2,7 +2,7 @@
 #include "controls/WindowsManager.h"
 #include "options/KezDbManagerOptions.h"
 #include "options/OptionsGeneralLogin.h"
-#include "platform/kezdbi/engine/core/ServerConnector.h"
+#include "platform/engine/core/ServerConnector.h"
 #include "platform/ui/Menu.h"
 #include "platform/win/Messages.h"
 #include "serverdata/VQZServersData.h"

@@ -2,8 +2,8 @@
 
 // Only for test programs that link the client library.
 
-#include "platform/kezdbi/engine/core/ServerConnector.h"
-#include "platform/kezdbi/engine/core/ServerEngine.h"
+#include "platform/engine/core/ServerConnector.h"
+#include "platform/engineapi/ServerEngine.h"
 #include "support/TestServerRoot.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 
 // Only for test programs that link the client library.
 
+#include "platform/dbcommon/VDBConstants.h"
+#include "platform/engine/core/EngineSettings.h"
+#include "platform/engine/core/ServerConnector.h"
 #include "platform/kezdbi/KezDbI.h"
-#include "platform/kezdbi/VDBConstants.h"
-#include "platform/kezdbi/engine/core/EngineSettings.h"
-#include "platform/kezdbi/engine/core/ServerConnector.h"
 #include "support/TestEnvironment.h"
 
 #include <chrono>

@@ -2,7 +2,7 @@
 // engine's name keys, the registry's look-ups and the console's CaseFold, and the decoders of
 // the registry, of path texts and of the conversions.
 
-#include "platform/kezdbi/engine/core/FilePool.h"
+#include "platform/engine/core/FilePool.h"
 #include "platform/singles/PathText.h"
 #include "platform/win/Registry.h"
 #include "platform/win/RegistryStore.h"

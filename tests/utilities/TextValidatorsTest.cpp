@@ -1,6 +1,6 @@
 #include "utilities/TextValidators.h"
 
-#include "platform/kezdbi/VDBConstants.h"
+#include "platform/dbcommon/VDBConstants.h"
 
 #include <gtest/gtest.h>
 

@@ -6,12 +6,12 @@
 #include "Printable.h"
 #include "SyntheticTree.h"
 
-#include "platform/kezdbi/engine/core/EmbeddedServerEngine.h"
-#include "platform/kezdbi/engine/core/EngineError.h"
-#include "platform/kezdbi/engine/core/NameRules.h"
-#include "platform/kezdbi/engine/core/NamingDirectory.h"
-#include "platform/kezdbi/engine/core/NamingService.h"
-#include "platform/kezdbi/engine/core/ServerConnector.h"
+#include "platform/engine/core/EmbeddedServerEngine.h"
+#include "platform/engine/core/NamingDirectory.h"
+#include "platform/engine/core/NamingService.h"
+#include "platform/engine/core/ServerConnector.h"
+#include "platform/engineapi/EngineError.h"
+#include "platform/engineapi/NameRules.h"
 
 #include <algorithm>
 #include <charconv>

@@ -3,9 +3,9 @@
 #include "CommandLine.h"
 #include "PasswordReader.h"
 
-#include "platform/kezdbi/VDBConstants.h"
-#include "platform/kezdbi/engine/core/ServerConnector.h"
-#include "platform/kezdbi/engine/core/ServerEngine.h"
+#include "platform/dbcommon/VDBConstants.h"
+#include "platform/engine/core/ServerConnector.h"
+#include "platform/engineapi/ServerEngine.h"
 
 #include <cstdint>
 #include <istream>

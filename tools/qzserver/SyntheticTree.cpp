@@ -2,7 +2,7 @@
 
 #include "FileTypes.h"
 
-#include "platform/kezdbi/engine/core/EngineError.h"
+#include "platform/engineapi/EngineError.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/kezdbi/VDBConstants.h"
-#include "platform/kezdbi/engine/core/ServerEngine.h"
+#include "platform/dbcommon/VDBConstants.h"
+#include "platform/engineapi/ServerEngine.h"
 
 #include <cstdint>
 #include <functional>

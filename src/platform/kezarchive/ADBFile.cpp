@@ -1,8 +1,8 @@
 #include "platform/kezarchive/ADBFile.h"
 
+#include "platform/dbcommon/VHistoryEntry.h"
 #include "platform/kezarchive/VDBArchive.h"
 #include "platform/kezdbi/VDBFile.h"
-#include "platform/kezdbi/VHistoryEntry.h"
 
 #include <algorithm>
 #include <cstring>

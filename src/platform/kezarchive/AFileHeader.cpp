@@ -1,10 +1,10 @@
 #include "platform/kezarchive/AFileHeader.h"
 
+#include "platform/dbcommon/VPBM.h"
 #include "platform/kezarchive/AFileName.h"
 #include "platform/kezarchive/AFileNameTable.h"
 #include "platform/kezarchive/APathNameTable.h"
 #include "platform/kezarchive/VDBArchive.h"
-#include "platform/kezdbi/VPBM.h"
 
 #include <algorithm>
 #include <unordered_set>

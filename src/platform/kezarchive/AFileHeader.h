@@ -3,13 +3,13 @@
 // The header of one object in the archive: what it is, its dates, rights, keywords,
 // references, links, pictures, its path names and its units.
 
+#include "platform/dbcommon/CRC64.h"
+#include "platform/dbcommon/UUID.h"
+#include "platform/dbcommon/VOFChecksum.h"
 #include "platform/kezarchive/AAddonsAssigned.h"
 #include "platform/kezarchive/AFileNameTable.h"
 #include "platform/kezarchive/AFileUnitHeader.h"
 #include "platform/kezarchive/AHeaderBase.h"
-#include "platform/kezdbi/CRC64.h"
-#include "platform/kezdbi/UUID.h"
-#include "platform/kezdbi/VOFChecksum.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // An entry of the archive: a name under which a folder (or the archive's top) lists a file, a
 // folder or a project. Entries are what enumerations and callbacks hand out.
 
+#include "platform/dbcommon/UUID.h"
 #include "platform/kezarchive/AHeaderBase.h"
-#include "platform/kezdbi/UUID.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/kezdbi/DBVersion.h"
+#include "platform/dbcommon/DBVersion.h"
 
 // The version of the archive library, as it writes it into new archives.
 DBVERSION GetKezArchiveLibraryVersion();

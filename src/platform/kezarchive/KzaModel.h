@@ -5,9 +5,9 @@
 // UTF-8. Positions are byte offsets of stored segments in the archive file; 0 means "not
 // stored (yet)".
 
-#include "platform/kezdbi/CRC64.h"
-#include "platform/kezdbi/DBVersion.h"
-#include "platform/kezdbi/UUID.h"
+#include "platform/dbcommon/CRC64.h"
+#include "platform/dbcommon/DBVersion.h"
+#include "platform/dbcommon/UUID.h"
 
 #include <array>
 #include <cstdint>

@@ -9,9 +9,9 @@
 // none of these. The original root is the folder the work treated as the top level: the
 // whole export sets it to the folder it exports from, so the archive records it.
 
-#include "platform/kezdbi/DBVersion.h"
+#include "platform/dbcommon/DBVersion.h"
+#include "platform/dbcommon/UUID.h"
 #include "platform/kezdbi/KezDbI.h"
-#include "platform/kezdbi/UUID.h"
 
 #include <optional>
 #include <string>

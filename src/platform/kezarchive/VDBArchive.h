@@ -12,6 +12,10 @@
 // the calling thread, through the virtual operations in this order: destructor, OnNotify,
 // DoDuplicateSelect, OnFileError, OnRestore, OnProgressInfo, OnDebugInfo.
 
+#include "platform/dbcommon/CRC64.h"
+#include "platform/dbcommon/DBVersion.h"
+#include "platform/dbcommon/UUID.h"
+#include "platform/dbcommon/VDBConstants.h"
 #include "platform/kezarchive/AAddonTempl.h"
 #include "platform/kezarchive/AComment.h"
 #include "platform/kezarchive/AContentTree.h"
@@ -23,10 +27,6 @@
 #include "platform/kezarchive/AUserTable.h"
 #include "platform/kezarchive/KzaFile.h"
 #include "platform/kezarchive/KzaModel.h"
-#include "platform/kezdbi/CRC64.h"
-#include "platform/kezdbi/DBVersion.h"
-#include "platform/kezdbi/UUID.h"
-#include "platform/kezdbi/VDBConstants.h"
 #include "platform/kezdbi/VPWD.h"
 
 #include <cstdint>

@@ -1,13 +1,13 @@
 // Import: archived objects back into the server of the archive's session. Every name and the
 // stored root are checked before anything is written; the server's rights stay the final check.
 
+#include "platform/engineapi/ContentUnits.h"
 #include "platform/kezarchive/VArchiveDB.h"
 #include "platform/kezarchive/VDBArchive.h"
 #include "platform/kezarchive/VDBArchiveState.h"
 #include "platform/kezdbi/VDBFile.h"
 #include "platform/kezdbi/VDBKeywordTable.h"
 #include "platform/kezdbi/VDBUserTable.h"
-#include "platform/kezdbi/engine/core/ServerEngine.h"
 #include "platform/win/Text.h"
 
 #include <algorithm>
@@ -398,9 +398,7 @@ bool CVDBArchive::ImportState::RestoreFile(CVDBArchive& archive, CAFileName* ent
         }
         if (decision == 1) {
             // Overwrite: the content and the attributes the mode keeps, in place.
-            std::shared_ptr<kez::engine::IServerEngine> engine;
-            kez::engine::SessionId session = 0;
-            if (!db.GetEngineSession(engine, session))
+            if (!db.IsOpen())
                 return archive.Fail(eErrNoSession, "No logged-in server session for the import");
             CADBFile data;
             std::size_t current = static_cast<std::size_t>(-1);
@@ -409,10 +407,8 @@ bool CVDBArchive::ImportState::RestoreFile(CVDBArchive& archive, CAFileName* ent
                 return archive.Fail(eErrNoEntry, "The archived content cannot be read");
             kez::engine::ContentWriteOptions options;
             options.modified = (mode & eImportKeepModified) != 0 ? header->GetModified() : 0;
-            CVDBConstants::DBERROR error;
-            if (!engine->WriteUnits(session, existing, units, ToVersionTag(header->GetRecord().version), options,
-                                    error))
-                return archive.FailDetail(error);
+            if (!db.WriteUnits(existing, units, ToVersionTag(header->GetRecord().version), options))
+                return archive.FailDetail(db.GetLastErrorDetail());
             if (!ApplyAttributes(archive, existing, *header, false))
                 return false;
             entry->SetValidatedUuid(existing);
@@ -427,9 +423,7 @@ bool CVDBArchive::ImportState::RestoreFile(CVDBArchive& archive, CAFileName* ent
     }
 
     // A new object made whole by one engine call.
-    std::shared_ptr<kez::engine::IServerEngine> engine;
-    kez::engine::SessionId session = 0;
-    if (!db.GetEngineSession(engine, session))
+    if (!db.IsOpen())
         return archive.Fail(eErrNoSession, "No logged-in server session for the import");
     if (!archive.OpenFile(0))
         return false;
@@ -478,11 +472,8 @@ bool CVDBArchive::ImportState::RestoreFile(CVDBArchive& archive, CAFileName* ent
         file.references.push_back(mapped != restored.end() ? mapped->second : reference.uuid);
     }
     kez::engine::CreatedFile created;
-    CVDBConstants::DBERROR error;
-    if (!engine->CreateFileWithContent(session, file, created, error)) {
-        db.SetLastError(error);
-        return archive.FailDetail(error);
-    }
+    if (!db.CreateFileWithContent(file, created))
+        return archive.FailDetail(db.GetLastErrorDetail());
     if (!created.missingReferences.empty())
         pendingReferences[created.uuid] = file.references;
     entry->SetValidatedUuid(created.uuid);
@@ -552,9 +543,7 @@ bool CVDBArchive::ImportState::LinkOtherNames(CVDBArchive& archive, const CAFile
 
 void CVDBArchive::ImportState::SetPendingReferences(CVDBArchive& archive)
 {
-    std::shared_ptr<kez::engine::IServerEngine> engine;
-    kez::engine::SessionId session = 0;
-    if (pendingReferences.empty() || !archive.m_pDB->GetEngineSession(engine, session))
+    if (pendingReferences.empty() || !archive.m_pDB->IsOpen())
         return;
     for (auto it = pendingReferences.begin(); it != pendingReferences.end();) {
         std::vector<CUUID> present;
@@ -567,8 +556,7 @@ void CVDBArchive::ImportState::SetPendingReferences(CVDBArchive& archive)
             else
                 complete = false;
         }
-        CVDBConstants::DBERROR error;
-        engine->SetReferences(session, it->first, present, error);
+        archive.m_pDB->SetReferences(it->first, present);
         it = complete ? pendingReferences.erase(it) : std::next(it);
     }
 }

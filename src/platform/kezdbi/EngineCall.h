@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/engineapi/ServerEngine.h"
 #include "platform/kezdbi/KezDbI.h"
-#include "platform/kezdbi/engine/core/ServerEngine.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/engineapi/GroupRecord.h"
+#include "platform/engineapi/UserRecord.h"
 #include "platform/kezdbi/VDBGroup.h"
 #include "platform/kezdbi/VDBUser.h"
-#include "platform/kezdbi/engine/core/GroupRecord.h"
-#include "platform/kezdbi/engine/core/UserRecord.h"
 
 // Conversions between the library's user and group objects and the engine's records.
 class CEngineRecords

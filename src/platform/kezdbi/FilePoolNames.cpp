@@ -1,6 +1,6 @@
 #include "platform/kezdbi/FilePoolNames.h"
 
-#include "platform/kezdbi/VDBConstants.h"
+#include "platform/dbcommon/VDBConstants.h"
 
 bool CFilePoolNames::IsValidName(const char* name)
 {

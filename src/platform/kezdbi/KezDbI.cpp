@@ -1,12 +1,12 @@
 #include "platform/kezdbi/KezDbI.h"
 
+#include "platform/engine/core/NamingService.h"
+#include "platform/engine/core/Notification.h"
+#include "platform/engine/core/ServerConnector.h"
+#include "platform/engineapi/EngineError.h"
+#include "platform/engineapi/ServerEngine.h"
 #include "platform/kezdbi/EngineCall.h"
 #include "platform/kezdbi/EngineRecords.h"
-#include "platform/kezdbi/engine/core/EngineError.h"
-#include "platform/kezdbi/engine/core/NamingService.h"
-#include "platform/kezdbi/engine/core/Notification.h"
-#include "platform/kezdbi/engine/core/ServerConnector.h"
-#include "platform/kezdbi/engine/core/ServerEngine.h"
 
 #include <array>
 #include <atomic>

@@ -1,18 +1,21 @@
 #pragma once
 
-#include "platform/kezdbi/DBVersion.h"
+#include "platform/dbcommon/DBVersion.h"
+#include "platform/dbcommon/UUID.h"
+#include "platform/dbcommon/VDBConstants.h"
+#include "platform/engineapi/ContentUnits.h"
+#include "platform/engineapi/ContentWriteOptions.h"
+#include "platform/engineapi/NotificationSink.h"
+#include "platform/engineapi/SessionRecord.h"
 #include "platform/kezdbi/NotifyHold.h"
-#include "platform/kezdbi/UUID.h"
-#include "platform/kezdbi/VDBConstants.h"
 #include "platform/kezdbi/VDBFD.h"
 #include "platform/kezdbi/VDBUser.h"
-#include "platform/kezdbi/engine/core/NotificationSink.h"
-#include "platform/kezdbi/engine/core/SessionRecord.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -248,6 +251,15 @@ public:
     bool ReplaceReference(const GUID& file, const GUID& replacement, const GUID& original);
     // The object then carries exactly these keywords (at most 20).
     bool SetKeywords(const GUID& uuid, const std::vector<int>& ids);
+
+    // Restores from an archive, each one engine transaction: the content of an existing file
+    // replaced by these units (its version tag with it); a new file made whole with its
+    // content, attributes, history, pictures and references; a file's references set anew.
+    bool WriteUnits(const GUID& file, const std::vector<kez::engine::NewUnit>& units,
+                    const std::optional<kez::engine::VersionTagRecord>& versionTag,
+                    const kez::engine::ContentWriteOptions& options);
+    bool CreateFileWithContent(const kez::engine::NewFileWithContent& file, kez::engine::CreatedFile& created);
+    bool SetReferences(const GUID& file, const std::vector<CUUID>& references);
     // Below a folder: selector 0 everything, 1 folders, 2 projects, 3 both, 4 files, above 7 the
     // files of that type; depth 0 the children, -1 the whole subtree; pattern a name pattern
     // ('*' and '?') or null. The number of records reported, -1 on failure.

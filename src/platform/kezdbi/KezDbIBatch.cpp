@@ -1,7 +1,7 @@
+#include "platform/engineapi/EngineError.h"
+#include "platform/engineapi/ServerEngine.h"
 #include "platform/kezdbi/EngineCall.h"
 #include "platform/kezdbi/KezDbI.h"
-#include "platform/kezdbi/engine/core/EngineError.h"
-#include "platform/kezdbi/engine/core/ServerEngine.h"
 
 #include <string>
 #include <utility>

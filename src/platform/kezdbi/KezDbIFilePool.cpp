@@ -1,8 +1,8 @@
+#include "platform/engineapi/EngineError.h"
+#include "platform/engineapi/ServerEngine.h"
 #include "platform/kezdbi/EngineCall.h"
 #include "platform/kezdbi/FilePoolNames.h"
 #include "platform/kezdbi/KezDbI.h"
-#include "platform/kezdbi/engine/core/EngineError.h"
-#include "platform/kezdbi/engine/core/ServerEngine.h"
 
 #include <string>
 #include <utility>
@@ -445,6 +445,32 @@ bool CKezDbI::SetKeywords(const GUID& uuid, const std::vector<int>& ids)
     const CUUID id(uuid);
     return CEngineCall::Run(
         this, [&](IServerEngine& e, SessionId s, DBERROR& err) { return e.SetObjectKeywords(s, id, keywords, err); });
+}
+
+// Restores from an archive --------------------------------------------------------------------
+
+bool CKezDbI::WriteUnits(const GUID& file, const std::vector<kez::engine::NewUnit>& units,
+                         const std::optional<kez::engine::VersionTagRecord>& versionTag,
+                         const kez::engine::ContentWriteOptions& options)
+{
+    const CUUID id(file);
+    return CEngineCall::Run(this, [&](IServerEngine& e, SessionId s, DBERROR& err) {
+        return e.WriteUnits(s, id, units, versionTag, options, err);
+    });
+}
+
+bool CKezDbI::CreateFileWithContent(const kez::engine::NewFileWithContent& file, kez::engine::CreatedFile& created)
+{
+    return CEngineCall::Run(this, [&](IServerEngine& e, SessionId s, DBERROR& err) {
+        return e.CreateFileWithContent(s, file, created, err);
+    });
+}
+
+bool CKezDbI::SetReferences(const GUID& file, const std::vector<CUUID>& references)
+{
+    const CUUID id(file);
+    return CEngineCall::Run(
+        this, [&](IServerEngine& e, SessionId s, DBERROR& err) { return e.SetReferences(s, id, references, err); });
 }
 
 // Enumerations ----------------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #include "platform/kezdbi/NotifyHold.h"
 
-#include "platform/kezdbi/engine/core/EngineThread.h"
+#include "platform/engine/core/EngineThread.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #include "platform/kezdbi/VDBAdmin.h"
 
+#include "platform/engineapi/EngineError.h"
 #include "platform/kezdbi/EngineCall.h"
-#include "platform/kezdbi/engine/core/EngineError.h"
 
 #include <openssl/crypto.h>
 

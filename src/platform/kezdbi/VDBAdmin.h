@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/kezdbi/VDBConstants.h"
+#include "platform/dbcommon/VDBConstants.h"
 
 #include <cstdint>
 #include <string>

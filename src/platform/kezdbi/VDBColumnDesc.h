@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/kezdbi/DataTypes.h"
-#include "platform/kezdbi/UUID.h"
+#include "platform/dbcommon/DataTypes.h"
+#include "platform/dbcommon/UUID.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
 #include "platform/kezdbi/VDBEngine.h"
 
+#include "platform/engine/exec/RqlError.h"
+#include "platform/engineapi/CatalogueTable.h"
+#include "platform/engineapi/EngineError.h"
+#include "platform/engineapi/RqlResult.h"
+#include "platform/engineapi/ServerEngine.h"
 #include "platform/kezdbi/KezDbI.h"
-#include "platform/kezdbi/engine/core/EngineError.h"
-#include "platform/kezdbi/engine/core/ServerEngine.h"
-#include "platform/kezdbi/engine/exec/RqlError.h"
-#include "platform/kezdbi/engine/exec/RqlResult.h"
-#include "platform/kezdbi/engine/store/CatalogueTable.h"
 
 #include <utility>
 

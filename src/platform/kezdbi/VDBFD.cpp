@@ -1,7 +1,7 @@
 #include "platform/kezdbi/VDBFD.h"
 
-#include "platform/kezdbi/VIconData.h"
-#include "platform/kezdbi/engine/core/ObjectRecord.h"
+#include "platform/dbcommon/VIconData.h"
+#include "platform/engineapi/ObjectRecord.h"
 
 #include <algorithm>
 #include <utility>

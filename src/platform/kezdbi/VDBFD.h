@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/kezdbi/CRC64.h"
-#include "platform/kezdbi/UUID.h"
-#include "platform/kezdbi/VOFChecksum.h"
-#include "platform/kezdbi/VPBM.h"
+#include "platform/dbcommon/CRC64.h"
+#include "platform/dbcommon/UUID.h"
+#include "platform/dbcommon/VOFChecksum.h"
+#include "platform/dbcommon/VPBM.h"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/kezdbi/TimeVQZA.h"
+#include "platform/dbcommon/TimeVQZA.h"
 #include "platform/kezdbi/VDBFieldBase.h"
 
 #include <cstdint>

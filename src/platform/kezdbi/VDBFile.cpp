@@ -1,9 +1,9 @@
 #include "platform/kezdbi/VDBFile.h"
 
+#include "platform/engineapi/EngineError.h"
+#include "platform/engineapi/ServerEngine.h"
 #include "platform/kezdbi/VDBFD.h"
 #include "platform/kezdbi/VDBFileCall.h"
-#include "platform/kezdbi/engine/core/EngineError.h"
-#include "platform/kezdbi/engine/core/ServerEngine.h"
 
 #include <memory>
 #include <utility>

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "platform/dbcommon/UUID.h"
+#include "platform/dbcommon/VDBConstants.h"
+#include "platform/dbcommon/VHistoryEntry.h"
+#include "platform/dbcommon/VOFChecksum.h"
+#include "platform/dbcommon/VPBM.h"
+#include "platform/engineapi/ObjectRecord.h"
 #include "platform/kezdbi/FileToken.h"
 #include "platform/kezdbi/KezDbI.h"
-#include "platform/kezdbi/UUID.h"
-#include "platform/kezdbi/VDBConstants.h"
-#include "platform/kezdbi/VHistoryEntry.h"
 #include "platform/kezdbi/VKeyword.h"
-#include "platform/kezdbi/VOFChecksum.h"
-#include "platform/kezdbi/VPBM.h"
 #include "platform/kezdbi/VersionTag.h"
-#include "platform/kezdbi/engine/core/ObjectRecord.h"
 
 #include <cstdint>
 #include <memory>

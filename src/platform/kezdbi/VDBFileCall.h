@@ -2,8 +2,8 @@
 
 // The definition of CVDBFile::Run, for the files that implement CVDBFile.
 
+#include "platform/engineapi/ServerEngine.h"
 #include "platform/kezdbi/VDBFile.h"
-#include "platform/kezdbi/engine/core/ServerEngine.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
+#include "platform/engineapi/EngineError.h"
+#include "platform/engineapi/ServerEngine.h"
 #include "platform/kezdbi/VDBFile.h"
 #include "platform/kezdbi/VDBFileCall.h"
-#include "platform/kezdbi/engine/core/EngineError.h"
-#include "platform/kezdbi/engine/core/ServerEngine.h"
 
 using kez::engine::EngineError;
 using kez::engine::IServerEngine;

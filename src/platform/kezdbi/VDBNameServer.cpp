@@ -1,6 +1,6 @@
 #include "platform/kezdbi/VDBNameServer.h"
 
-#include "platform/kezdbi/engine/core/NamingDirectory.h"
+#include "platform/engine/core/NamingDirectory.h"
 
 CVDBNameServer::CVDBNameServer(const std::string& namingService, std::uint16_t port, bool queryNow)
     : m_namingService(namingService), m_port(port)

@@ -1,7 +1,7 @@
 #include "platform/kezdbi/VDBNamingServicesUtility.h"
 
-#include "platform/kezdbi/engine/core/NamingDirectory.h"
-#include "platform/kezdbi/engine/core/NamingService.h"
+#include "platform/engine/core/NamingDirectory.h"
+#include "platform/engine/core/NamingService.h"
 
 #include <algorithm>
 

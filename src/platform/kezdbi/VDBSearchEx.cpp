@@ -1,9 +1,9 @@
 #include "platform/kezdbi/VDBSearchEx.h"
 
+#include "platform/engine/core/FileSearch.h"
+#include "platform/engineapi/EngineError.h"
+#include "platform/engineapi/ServerEngine.h"
 #include "platform/kezdbi/KezDbI.h"
-#include "platform/kezdbi/engine/core/EngineError.h"
-#include "platform/kezdbi/engine/core/FileSearch.h"
-#include "platform/kezdbi/engine/core/ServerEngine.h"
 #include "platform/win/ThreadNames.h"
 
 #include <memory>

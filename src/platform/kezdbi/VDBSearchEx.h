@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/kezdbi/UUID.h"
+#include "platform/dbcommon/UUID.h"
+#include "platform/engineapi/ObjectRecord.h"
+#include "platform/engineapi/SearchFilter.h"
 #include "platform/kezdbi/VDBBase.h"
 #include "platform/kezdbi/VDBFD.h"
-#include "platform/kezdbi/engine/core/ObjectRecord.h"
-#include "platform/kezdbi/engine/core/SearchFilter.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,10 +1,10 @@
 #include "platform/kezdbi/VDBUserTable.h"
 
+#include "platform/engineapi/EngineError.h"
+#include "platform/engineapi/ServerEngine.h"
 #include "platform/kezdbi/EngineCall.h"
 #include "platform/kezdbi/EngineRecords.h"
 #include "platform/kezdbi/KezDbI.h"
-#include "platform/kezdbi/engine/core/EngineError.h"
-#include "platform/kezdbi/engine/core/ServerEngine.h"
 
 #include <openssl/crypto.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/kezdbi/DBVersion.h"
+#include "platform/dbcommon/DBVersion.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/kezdbi/TimeVQZA.h"
+#include "platform/dbcommon/TimeVQZA.h"
 #include "platform/kezdbi/VQZAddonEnums.h"
 #include "platform/kezdbi/VQZTemplate.h"
 

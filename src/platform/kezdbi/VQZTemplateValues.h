@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/kezdbi/TimeVQZA.h"
-#include "platform/kezdbi/UUID.h"
+#include "platform/dbcommon/TimeVQZA.h"
+#include "platform/dbcommon/UUID.h"
 #include "platform/kezdbi/VQZAddonEnums.h"
 
 #include <cstdint>

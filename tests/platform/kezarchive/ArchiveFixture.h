@@ -4,9 +4,9 @@
 // with two units, a file that refers to it and to an object the archive lacks, users,
 // keywords, file types and an add-on template.
 
+#include "platform/dbcommon/UUID.h"
 #include "platform/kezarchive/KzaModel.h"
 #include "platform/kezdbi/FileToken.h"
-#include "platform/kezdbi/UUID.h"
 
 #include <cstdint>
 #include <string>

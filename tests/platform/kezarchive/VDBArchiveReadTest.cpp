@@ -1,9 +1,9 @@
 #include "ArchiveFixture.h"
 
+#include "platform/dbcommon/VHistoryEntry.h"
+#include "platform/dbcommon/VPBM.h"
 #include "platform/kezarchive/VDBArchive.h"
 #include "platform/kezdbi/VDBFile.h"
-#include "platform/kezdbi/VHistoryEntry.h"
-#include "platform/kezdbi/VPBM.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "ArchiveFixture.h"
 
+#include "platform/engineapi/ServerEngine.h"
 #include "platform/kezarchive/VArchiveDB.h"
 #include "platform/kezarchive/VDBArchive.h"
 #include "platform/kezdbi/FileToken.h"
 #include "platform/kezdbi/VDBFile.h"
 #include "platform/kezdbi/VDBUserTable.h"
-#include "platform/kezdbi/engine/core/ServerEngine.h"
 #include "support/TestEnvironment.h"
 #include "support/TestServerRoot.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/engine/core/ServerConnector.h"
+#include "platform/engineapi/ServerEngine.h"
 #include "platform/kezdbi/KezDbI.h"
 #include "platform/kezdbi/VDBUserTable.h"
-#include "platform/kezdbi/engine/core/ServerConnector.h"
-#include "platform/kezdbi/engine/core/ServerEngine.h"
 #include "support/TestServerRoot.h"
 
 #include <gtest/gtest.h>

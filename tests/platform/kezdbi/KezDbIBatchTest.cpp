@@ -1,8 +1,8 @@
 #include "FilePoolFixture.h"
 #include "UpdateListener.h"
+#include "platform/dbcommon/VHistoryEntry.h"
+#include "platform/engine/core/NamingService.h"
 #include "platform/kezdbi/VDBFile.h"
-#include "platform/kezdbi/VHistoryEntry.h"
-#include "platform/kezdbi/engine/core/NamingService.h"
 #include "support/PeerProcess.h"
 
 #include <gtest/gtest.h>

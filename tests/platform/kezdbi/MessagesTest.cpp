@@ -1,7 +1,7 @@
+#include "platform/engine/core/EmbeddedServerEngine.h"
+#include "platform/engine/core/ServerConnector.h"
+#include "platform/engineapi/ServerEngine.h"
 #include "platform/kezdbi/KezDbI.h"
-#include "platform/kezdbi/engine/core/EmbeddedServerEngine.h"
-#include "platform/kezdbi/engine/core/ServerConnector.h"
-#include "platform/kezdbi/engine/core/ServerEngine.h"
 #include "support/TestServerRoot.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
+#include "platform/engine/core/NamingService.h"
+#include "platform/engine/core/ServerConnector.h"
+#include "platform/engine/store/SqliteStore.h"
 #include "platform/kezdbi/KezDbI.h"
 #include "platform/kezdbi/VDBAdmin.h"
 #include "platform/kezdbi/VDBKeywordTable.h"
-#include "platform/kezdbi/engine/core/NamingService.h"
-#include "platform/kezdbi/engine/core/ServerConnector.h"
-#include "platform/kezdbi/engine/store/SqliteStore.h"
 #include "support/PeerProcess.h"
 #include "support/TestServerRoot.h"
 

@@ -1,5 +1,5 @@
 #include "platform/kezdbi/VDBFD.h"
-#include "platform/kezdbi/engine/core/ObjectRecord.h"
+#include "platform/engineapi/ObjectRecord.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "FilePoolFixture.h"
 #include "UpdateListener.h"
+#include "platform/dbcommon/VHistoryEntry.h"
 #include "platform/kezdbi/VDBFile.h"
-#include "platform/kezdbi/VHistoryEntry.h"
 #include "support/PeerProcess.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "FilePoolFixture.h"
-#include "platform/kezdbi/CRC64.h"
+#include "platform/dbcommon/CRC64.h"
+#include "platform/engineapi/ContentUnits.h"
+#include "platform/engineapi/EngineError.h"
 #include "platform/kezdbi/EngineCall.h"
 #include "platform/kezdbi/FileToken.h"
 #include "platform/kezdbi/VDBFile.h"
-#include "platform/kezdbi/engine/core/ContentUnits.h"
-#include "platform/kezdbi/engine/core/EngineError.h"
 
 #include <gtest/gtest.h>
 

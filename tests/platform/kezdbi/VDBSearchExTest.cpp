@@ -1,7 +1,7 @@
 #include "platform/kezdbi/VDBSearchEx.h"
 
 #include "FilePoolFixture.h"
-#include "platform/kezdbi/engine/core/EngineError.h"
+#include "platform/engineapi/EngineError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/kezdbi/VIconData.h"
+#include "platform/dbcommon/VIconData.h"
 #include "FilePoolFixture.h"
 
 #include <gtest/gtest.h>

@@ -31,12 +31,12 @@
 //
 // The peer also ends when its input ends, so it never outlives a parent that died.
 
+#include "platform/engine/core/ServerConnector.h"
 #include "platform/kezdbi/KezDbI.h"
 #include "platform/kezdbi/VDBAdmin.h"
 #include "platform/kezdbi/VDBFile.h"
 #include "platform/kezdbi/VDBKeywordTable.h"
 #include "platform/kezdbi/VDBUserTable.h"
-#include "platform/kezdbi/engine/core/ServerConnector.h"
 
 #include <unistd.h>
 
