@@ -10,23 +10,23 @@
 // allocator's bytes per entry, and the window's growth during the runs beside the bytes of
 // the texts its entries got.
 
-#include "shell/FakeMainFrame.h"
+#include "gui/shell/FakeMainFrame.h"
 #include "support/BenchHome.h"
 #include "support/BenchOptions.h"
 #include "support/BenchSyntheticServer.h"
 
-#include "abstractdata/RowFiles.h"
-#include "actionlog/ActionLogWorkersFileHolds.h"
-#include "actionlog/DlgActionLog.h"
 #include "app/Startup.h"
-#include "platform/engine/core/ServerConnector.h"
-#include "platform/kezdbi/VDBFile.h"
-#include "servers/KezDbServer.h"
-#include "servers/KezDbServers.h"
-#include "servers/SessionPools.h"
-#include "servers/VExecuteSessions.h"
-#include "shell/KezDbManagerShellApp.h"
-#include "utilities/TextConversion.h"
+#include "base/abstractdata/RowFiles.h"
+#include "base/platform/engine/core/ServerConnector.h"
+#include "base/platform/kezdbi/VDBFile.h"
+#include "base/servers/KezDbServer.h"
+#include "base/servers/KezDbServers.h"
+#include "base/servers/SessionPools.h"
+#include "base/servers/VExecuteSessions.h"
+#include "base/utilities/TextConversion.h"
+#include "gui/actionlog/ActionLogWorkersFileHolds.h"
+#include "gui/actionlog/DlgActionLog.h"
+#include "gui/shell/KezDbManagerShellApp.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

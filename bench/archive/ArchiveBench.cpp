@@ -10,13 +10,13 @@
 
 #include "support/BenchOptions.h"
 
-#include "platform/engine/core/ServerConnector.h"
-#include "platform/engineapi/ServerEngine.h"
-#include "platform/kezarchive/ADBFile.h"
-#include "platform/kezarchive/KzaFile.h"
-#include "platform/kezarchive/VArchiveDB.h"
-#include "platform/kezarchive/VDBArchive.h"
-#include "platform/kezdbi/KezDbI.h"
+#include "base/platform/engine/core/ServerConnector.h"
+#include "base/platform/engineapi/ServerEngine.h"
+#include "base/platform/kezarchive/ADBFile.h"
+#include "base/platform/kezarchive/KzaFile.h"
+#include "base/platform/kezarchive/VArchiveDB.h"
+#include "base/platform/kezarchive/VDBArchive.h"
+#include "base/platform/kezdbi/KezDbI.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

@@ -9,11 +9,11 @@
 
 #include "support/BenchOptions.h"
 
-#include "abstractdata/RowFiles.h"
-#include "controls/ClipboardObjects.h"
-#include "controls/DragAndDropOptimize.h"
-#include "controls/KezDragDrop.h"
-#include "platform/ui/UiThread.h"
+#include "base/abstractdata/RowFiles.h"
+#include "gui/controls/ClipboardObjects.h"
+#include "gui/controls/DragAndDropOptimize.h"
+#include "gui/controls/KezDragDrop.h"
+#include "gui/platform/ui/UiThread.h"
 
 #include <QApplication>
 #include <QByteArray>

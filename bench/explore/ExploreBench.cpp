@@ -14,23 +14,23 @@
 // Sizes from --small=N and --large=N (KEZ_BENCH_EXPLORE_SMALL, KEZ_BENCH_EXPLORE_LARGE);
 // runs per size from --runs=K (default 2, the best counts).
 
-#include "shell/FakeMainFrame.h"
+#include "gui/shell/FakeMainFrame.h"
 #include "support/BenchHome.h"
 #include "support/BenchOptions.h"
 #include "support/BenchSyntheticServer.h"
 
-#include "abstractdata/RowFiles.h"
 #include "app/Startup.h"
-#include "explore/ExploreView.h"
-#include "platform/engine/core/ServerConnector.h"
-#include "serverdata/ServerAttachment.h"
-#include "servers/KezDbServer.h"
-#include "servers/KezDbServers.h"
-#include "servers/SessionPools.h"
-#include "servers/VExecuteSessions.h"
-#include "shell/KezDbManagerShellApp.h"
-#include "shell/MainFrame.h"
-#include "utilities/TextConversion.h"
+#include "base/abstractdata/RowFiles.h"
+#include "base/platform/engine/core/ServerConnector.h"
+#include "base/serverdata/ServerAttachment.h"
+#include "base/servers/KezDbServer.h"
+#include "base/servers/KezDbServers.h"
+#include "base/servers/SessionPools.h"
+#include "base/servers/VExecuteSessions.h"
+#include "base/utilities/TextConversion.h"
+#include "gui/explore/ExploreView.h"
+#include "gui/shell/KezDbManagerShellApp.h"
+#include "gui/shell/MainFrame.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -12,8 +12,8 @@
 #include "FileTypes.h"
 #include "SyntheticTree.h"
 
-#include "platform/engine/core/ServerConnector.h"
-#include "platform/engineapi/ServerEngine.h"
+#include "base/platform/engine/core/ServerConnector.h"
+#include "base/platform/engineapi/ServerEngine.h"
 
 #include <sqlite3.h>
 

@@ -8,7 +8,7 @@
 
 #include "support/BenchOptions.h"
 
-#include "platform/kezarchive/KzaFile.h"
+#include "base/platform/kezarchive/KzaFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>

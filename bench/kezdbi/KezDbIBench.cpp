@@ -14,10 +14,10 @@
 
 #include "support/BenchOptions.h"
 
-#include "platform/engine/core/ServerConnector.h"
-#include "platform/engineapi/ServerEngine.h"
-#include "platform/kezdbi/KezDbI.h"
-#include "platform/kezdbi/VDBKeywordTable.h"
+#include "base/platform/engine/core/ServerConnector.h"
+#include "base/platform/engineapi/ServerEngine.h"
+#include "base/platform/kezdbi/KezDbI.h"
+#include "base/platform/kezdbi/VDBKeywordTable.h"
 #include "support/PeerProcess.h"
 
 #include <benchmark/benchmark.h>

@@ -16,16 +16,16 @@
 #include "support/BenchOptions.h"
 #include "support/BenchServerNames.h"
 
-#include "abstractdata/ADPolicies.h"
-#include "abstractdata/RowFiles.h"
-#include "abstractdata/RowFilesForVListCtrl.h"
-#include "abstractdata/ServerDataNames.h"
-#include "controls/VListCtrl.h"
-#include "platform/ui/ListViewDefs.h"
-#include "platform/ui/UiThread.h"
-#include "platform/ui/Wnd.h"
-#include "utilities/CaseFold.h"
-#include "utilities/FormatUtilities.h"
+#include "base/abstractdata/ADPolicies.h"
+#include "base/abstractdata/RowFiles.h"
+#include "base/abstractdata/RowFilesForVListCtrl.h"
+#include "base/abstractdata/ServerDataNames.h"
+#include "base/utilities/CaseFold.h"
+#include "base/utilities/FormatUtilities.h"
+#include "gui/controls/VListCtrl.h"
+#include "gui/platform/ui/ListViewDefs.h"
+#include "gui/platform/ui/UiThread.h"
+#include "gui/platform/ui/Wnd.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

@@ -8,10 +8,10 @@
 #include "support/BenchOptions.h"
 #include "support/BenchServerNames.h"
 
-#include "abstractdata/ADPolicies.h"
-#include "abstractdata/RowFiles.h"
-#include "abstractdata/ServerDataNames.h"
-#include "utilities/CaseFold.h"
+#include "base/abstractdata/ADPolicies.h"
+#include "base/abstractdata/RowFiles.h"
+#include "base/abstractdata/ServerDataNames.h"
+#include "base/utilities/CaseFold.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "abstractdata/ADMT.h"
-#include "abstractdata/ServerDataNames.h"
+#include "base/abstractdata/ADMT.h"
+#include "base/abstractdata/ServerDataNames.h"
 
 #include <iterator>
 #include <map>

@@ -5,7 +5,7 @@
 
 #include "SyntheticTree.h"
 
-#include "platform/engine/core/ServerConnector.h"
+#include "base/platform/engine/core/ServerConnector.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "app/MainMenuLink.h"
 
-#include "shell/MainMenu.h"
+#include "gui/shell/MainMenu.h"
 
 namespace kez::app {
 

@@ -1,7 +1,7 @@
 #include "KezVersion.h"
 #include "app/Startup.h"
-#include "platform/kezdbi/VFileVersion.h"
-#include "shell/KezDbManagerShellApp.h"
+#include "base/platform/kezdbi/VFileVersion.h"
+#include "gui/shell/KezDbManagerShellApp.h"
 
 #include <QApplication>
 

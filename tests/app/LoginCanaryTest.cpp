@@ -1,12 +1,12 @@
 #include "app/LoginDriver.h"
 #include "app/Startup.h"
-#include "servers/KezDbServers.h"
-#include "shell/KezDbManagerShellApp.h"
+#include "base/servers/KezDbServers.h"
+#include "base/utilities/TextConversion.h"
+#include "gui/shell/KezDbManagerShellApp.h"
 #include "support/MessageBoxResponder.h"
 #include "support/TestEnvironment.h"
 #include "support/TestServerRoot.h"
 #include "support/TraceLogCapture.h"
-#include "utilities/TextConversion.h"
 
 #include <gtest/gtest.h>
 

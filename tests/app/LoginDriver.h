@@ -1,8 +1,8 @@
 #pragma once
 
-#include "login/DlgLogin.h"
-#include "platform/ui/Edit.h"
-#include "utilities/TextConversion.h"
+#include "base/utilities/TextConversion.h"
+#include "gui/login/DlgLogin.h"
+#include "gui/platform/ui/Edit.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,9 +1,9 @@
 #include "app/LoginDriver.h"
 #include "app/Startup.h"
-#include "login/DlgDisconnect.h"
-#include "platform/ui/Button.h"
-#include "servers/KezDbServers.h"
-#include "shell/KezDbManagerShellApp.h"
+#include "base/servers/KezDbServers.h"
+#include "gui/login/DlgDisconnect.h"
+#include "gui/platform/ui/Button.h"
+#include "gui/shell/KezDbManagerShellApp.h"
 #include "support/MessageBoxResponder.h"
 #include "support/TestServerRoot.h"
 

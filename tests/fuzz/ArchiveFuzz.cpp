@@ -1,7 +1,7 @@
 // Clipboard and drag data come from other processes: every byte sequence must
 // either read cleanly or end in a CArchiveException, never in a crash or a huge
 // allocation.
-#include "platform/win/Archive.h"
+#include "base/platform/win/Archive.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // completely or be refused with the object unchanged, never crash or allocate by a
 // count the bytes cannot hold. The first byte picks the rendering (whole, header, header
 // and first row); KEZ_CLIPBOARD_KIND names the object class.
-#include "controls/ClipboardObjects.h"
+#include "gui/controls/ClipboardObjects.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Dropped file lists come from the desktop or another program as "text/uri-list": any
 // bytes must give a list of at most the limit of paths without line breaks, and every
 // path must be readable through the drop-list calls.
-#include "platform/ui/Ole.h"
+#include "gui/platform/ui/Ole.h"
 
 #include <cstddef>
 #include <cstdint>

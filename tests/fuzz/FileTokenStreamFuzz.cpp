@@ -1,7 +1,7 @@
 // A token unit's bytes come from a server or an archive that may be damaged: every byte sequence
 // must read as tokens and data or throw TOK::CTokenStreamError, never crash or read past the
 // unit. What reads without error and nests is written again and reads back the same.
-#include "platform/kezdbi/FileToken.h"
+#include "base/platform/kezdbi/FileToken.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,6 +1,6 @@
 // Icon data arrives in enumerated records from the server: any bytes must decode cleanly or be
 // refused, and what decodes must encode back to the same bytes.
-#include "platform/dbcommon/VIconData.h"
+#include "base/platform/dbcommon/VIconData.h"
 
 #include <cstddef>
 #include <cstdint>

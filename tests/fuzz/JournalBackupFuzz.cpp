@@ -1,8 +1,8 @@
 // Journal backup files are read from wherever the user picked them: every byte sequence
 // must read cleanly, without a crash, a hang or an unbounded allocation.
-#include "utilities/TextConversion.h"
-#include "utilities/VJournalBackupXmlFile.h"
-#include "utilities/VXmlDocumentHolder.h"
+#include "base/utilities/TextConversion.h"
+#include "base/utilities/VJournalBackupXmlFile.h"
+#include "base/utilities/VXmlDocumentHolder.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,9 +4,9 @@
 // Protected inputs are tried with the corpus's password.
 #include "KzaFuzzFile.h"
 
-#include "platform/kezarchive/KzaCodec.h"
-#include "platform/kezarchive/KzaFile.h"
-#include "platform/kezarchive/KzaFormat.h"
+#include "base/platform/kezarchive/KzaCodec.h"
+#include "base/platform/kezarchive/KzaFile.h"
+#include "base/platform/kezarchive/KzaFormat.h"
 
 #include <cstddef>
 #include <cstdint>

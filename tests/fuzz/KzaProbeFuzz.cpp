@@ -2,7 +2,7 @@
 // for every input without crashing.
 #include "KzaFuzzFile.h"
 
-#include "platform/kezarchive/KzaFile.h"
+#include "base/platform/kezarchive/KzaFile.h"
 
 #include <cstddef>
 #include <cstdint>

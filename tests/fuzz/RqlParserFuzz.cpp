@@ -1,8 +1,8 @@
 // RQL statements reach the engine from every session and, later, from an editor window: any byte
 // sequence must either parse or fail with an error inside the statement, never crash, hang or
 // recurse deeply. The same input is also tried as a LIKE pattern.
-#include "platform/engine/rql/LikePattern.h"
-#include "platform/engine/rql/Parser.h"
+#include "base/platform/engine/rql/LikePattern.h"
+#include "base/platform/engine/rql/Parser.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Settings files come from other machines and other users: every byte sequence must be
 // read or refused cleanly, without a crash, a hang or an unbounded allocation, and what
 // is accepted must write back and read again as the same tree.
-#include "utilities/TextConversion.h"
-#include "utilities/VRegistryExportImport.h"
+#include "base/utilities/TextConversion.h"
+#include "base/utilities/VRegistryExportImport.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // A task's command comes from the server's scheduler table: every text must read cleanly into
 // a command, and the values read must write and read back the same.
-#include "utilities/VStartShutdownTaskCommand.h"
+#include "base/utilities/VStartShutdownTaskCommand.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Texts of terminals arrive by UDP broadcast and over TCP from any machine of the network: every
 // byte sequence must be refused or read, never crash. What is read must be what the builder
 // writes back: the format has one text per command and one part per record.
-#include "platform/kezdbi/KezDbTerminalCommandBuilder.h"
-#include "platform/kezdbi/KezDbTerminalCommandInterpreter.h"
+#include "base/platform/kezdbi/KezDbTerminalCommandBuilder.h"
+#include "base/platform/kezdbi/KezDbTerminalCommandInterpreter.h"
 
 #include <cstddef>
 #include <cstdint>

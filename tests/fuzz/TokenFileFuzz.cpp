@@ -1,8 +1,8 @@
 // Token files are written by the console but also edited by hand and read by the deploy
 // agent service: any content must read cleanly or fail with a result code, and whatever
 // reads cleanly and is written again must read back the same.
-#include "utilities/TokenFileToken.h"
-#include "utilities/TokenFileUtility.h"
+#include "base/utilities/TokenFileToken.h"
+#include "base/utilities/TokenFileUtility.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // the bytes, it answers without crashing, and a recognised header is in the full layout.
 #include "KzaFuzzFile.h"
 
-#include "utilities/TextConversion.h"
-#include "utilities/VornFileHeader.h"
+#include "base/utilities/TextConversion.h"
+#include "base/utilities/VornFileHeader.h"
 
 #include <cstddef>
 #include <cstdint>

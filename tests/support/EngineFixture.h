@@ -2,8 +2,8 @@
 
 // Only for test programs that link the client library.
 
-#include "platform/engine/core/ServerConnector.h"
-#include "platform/engineapi/ServerEngine.h"
+#include "base/platform/engine/core/ServerConnector.h"
+#include "base/platform/engineapi/ServerEngine.h"
 #include "support/TestServerRoot.h"
 
 #include <gtest/gtest.h>

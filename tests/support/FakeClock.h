@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/win/Clock.h"
+#include "base/platform/win/Clock.h"
 
 #include <chrono>
 #include <mutex>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/win/SafeFile.h"
+#include "base/platform/win/SafeFile.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/win/Locale.h"
+#include "base/platform/win/Locale.h"
 
 namespace kez::test {
 

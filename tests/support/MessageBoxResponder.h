@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/win/MessageBox.h"
+#include "base/platform/win/MessageBox.h"
 
 #include <cstddef>
 #include <deque>

@@ -1,7 +1,7 @@
 #include "support/RecordingWindowTarget.h"
 
-#include "platform/win/Kernel.h"
-#include "platform/win/Messages.h"
+#include "base/platform/win/Kernel.h"
+#include "base/platform/win/Messages.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/win/MessageWindowTarget.h"
+#include "base/platform/win/MessageWindowTarget.h"
 
 #include <cstddef>
 #include <deque>

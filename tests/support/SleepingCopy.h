@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/win/Kernel.h"
+#include "base/platform/win/Kernel.h"
 
 #include <gtest/gtest.h>
 

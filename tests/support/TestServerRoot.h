@@ -2,10 +2,10 @@
 
 // Only for test programs that link the client library.
 
-#include "platform/dbcommon/VDBConstants.h"
-#include "platform/engine/core/EngineSettings.h"
-#include "platform/engine/core/ServerConnector.h"
-#include "platform/kezdbi/KezDbI.h"
+#include "base/platform/dbcommon/VDBConstants.h"
+#include "base/platform/engine/core/EngineSettings.h"
+#include "base/platform/engine/core/ServerConnector.h"
+#include "base/platform/kezdbi/KezDbI.h"
 #include "support/TestEnvironment.h"
 
 #include <chrono>

@@ -4,10 +4,10 @@
 // (English defaults unless a case sets others) and starts each case with an empty
 // error-report record; everything is restored afterwards.
 
-#include "platform/win/Locale.h"
+#include "base/platform/win/Locale.h"
+#include "base/utilities/LocaleInfo.h"
+#include "base/utilities/RecordingErrorReportUi.h"
 #include "support/LocaleRecords.h"
-#include "utilities/LocaleInfo.h"
-#include "utilities/RecordingErrorReportUi.h"
 
 #include <gtest/gtest.h>
 

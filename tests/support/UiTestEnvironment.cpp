@@ -1,4 +1,4 @@
-#include "platform/ui/UiThread.h"
+#include "gui/platform/ui/UiThread.h"
 
 #include <QApplication>
 

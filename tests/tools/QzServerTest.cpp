@@ -1,13 +1,13 @@
-#include "platform/dbcommon/VOFChecksum.h"
-#include "platform/engine/core/ServerConnector.h"
-#include "platform/engine/store/SqliteStore.h"
-#include "platform/engineapi/EngineError.h"
+#include "base/platform/dbcommon/VOFChecksum.h"
+#include "base/platform/engine/core/ServerConnector.h"
+#include "base/platform/engine/store/SqliteStore.h"
+#include "base/platform/engineapi/EngineError.h"
 #include "support/PeerProcess.h"
 #include "support/TestEnvironment.h"
 #include "support/TestServerRoot.h"
 
 #include "KezVersion.h"
-#include "platform/kezdbi/VFileVersion.h"
+#include "base/platform/kezdbi/VFileVersion.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

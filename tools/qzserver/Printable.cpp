@@ -1,6 +1,6 @@
 #include "Printable.h"
 
-#include "platform/win/Text.h"
+#include "base/platform/win/Text.h"
 
 #include <cstdio>
 

@@ -6,12 +6,12 @@
 #include "Printable.h"
 #include "SyntheticTree.h"
 
-#include "platform/engine/core/EmbeddedServerEngine.h"
-#include "platform/engine/core/NamingDirectory.h"
-#include "platform/engine/core/NamingService.h"
-#include "platform/engine/core/ServerConnector.h"
-#include "platform/engineapi/EngineError.h"
-#include "platform/engineapi/NameRules.h"
+#include "base/platform/engine/core/EmbeddedServerEngine.h"
+#include "base/platform/engine/core/NamingDirectory.h"
+#include "base/platform/engine/core/NamingService.h"
+#include "base/platform/engine/core/ServerConnector.h"
+#include "base/platform/engineapi/EngineError.h"
+#include "base/platform/engineapi/NameRules.h"
 
 #include <algorithm>
 #include <charconv>

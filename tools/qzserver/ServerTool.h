@@ -3,9 +3,9 @@
 #include "CommandLine.h"
 #include "PasswordReader.h"
 
-#include "platform/dbcommon/VDBConstants.h"
-#include "platform/engine/core/ServerConnector.h"
-#include "platform/engineapi/ServerEngine.h"
+#include "base/platform/dbcommon/VDBConstants.h"
+#include "base/platform/engine/core/ServerConnector.h"
+#include "base/platform/engineapi/ServerEngine.h"
 
 #include <cstdint>
 #include <istream>

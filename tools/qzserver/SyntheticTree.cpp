@@ -2,7 +2,7 @@
 
 #include "FileTypes.h"
 
-#include "platform/engineapi/EngineError.h"
+#include "base/platform/engineapi/EngineError.h"
 
 #include <algorithm>
 #include <chrono>

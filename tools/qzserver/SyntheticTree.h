@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/dbcommon/VDBConstants.h"
-#include "platform/engineapi/ServerEngine.h"
+#include "base/platform/dbcommon/VDBConstants.h"
+#include "base/platform/engineapi/ServerEngine.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "KezVersion.h"
 #include "ServerTool.h"
-#include "platform/kezdbi/VFileVersion.h"
+#include "base/platform/kezdbi/VFileVersion.h"
 
 #include <iostream>
 #include <string>

@@ -8,7 +8,7 @@
 // input to end; it then ends with 3 without finishing the creation. "failed TEXT" and 1 when
 // the creation fails before.
 
-#include "platform/engine/core/ServerConnector.h"
+#include "base/platform/engine/core/ServerConnector.h"
 
 #include <cstdlib>
 #include <iostream>

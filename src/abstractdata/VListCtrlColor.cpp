@@ -1,7 +1,0 @@
-#include "abstractdata/VListCtrlColor.h"
-
-CVListCtrlColor::CVListCtrlColor(unsigned long color, bool hasColor)
-{
-    if (hasColor)
-        AddColumn(kColorColumn, color);
-}

@@ -1,0 +1,459 @@
+#include "base/platform/dbcommon/TimeVQZA.h"
+#include "base/platform/dbcommon/VHistoryEntry.h"
+#include "base/platform/engine/core/ContentStore.h"
+#include "base/platform/engine/core/EmbeddedServerEngine.h"
+#include "base/platform/engine/core/FilePool.h"
+#include "base/platform/engine/core/FilePoolRights.h"
+#include "base/platform/engineapi/EngineError.h"
+#include "base/platform/engineapi/NameRules.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace kez::engine {
+
+namespace {
+
+using DBERROR = CVDBConstants::DBERROR;
+using namespace filepool;
+
+// What one step of DeleteItems did.
+enum class EDeleted
+{
+    deleted,
+    gone, // already deleted through another of its links
+    failed,
+};
+
+} // namespace
+
+bool EmbeddedServerEngine::SetHold(SessionId session, const CUUID& file, EHold kind, bool take, DBERROR& error)
+{
+    const FilePool pool(m_sql);
+    const ContentStore content(m_sql);
+    const bool lock = kind == EHold::lock;
+    return Write(
+        session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+            Rights::Caller caller;
+            if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))
+                return false;
+            std::optional<FilePool::SAccess> found;
+            if (!pool.ReadAccess(transaction, file, found, storeError))
+                return false;
+            if (!found || file.IsNull())
+                return NoObject(failure);
+            const FilePool::SAccess& access = *found;
+            if (ObjectRecord::IsContainerType(access.type))
+                return EngineError::Refuse(failure, lock ? "folders and projects cannot be locked"
+                                                         : "folders and projects cannot be checked out");
+            const int holder = lock ? access.lockedBy : access.checkedOutBy;
+            if (take) {
+                if (!MayWrite(caller, access))
+                    return Denied(failure);
+                if (const int other = OtherHolder(caller, access); other != 0) {
+                    const EngineError::Detail detail{static_cast<std::int16_t>(access.lockedBy == other ? 1 : 2), 0, 0,
+                                                     static_cast<std::int16_t>(other)};
+                    return lock ? EngineError::Fail(failure, EngineError::errFileLockedByOther,
+                                                    "file is locked by another user", detail)
+                                : EngineError::Fail(failure, EngineError::errCantSetCheckedOutBy,
+                                                    "failed to check-out file", detail);
+                }
+                // Taking what the caller holds already changes nothing.
+                if (holder == caller.userId)
+                    return true;
+            } else {
+                if (holder == 0)
+                    return EngineError::Refuse(failure,
+                                               lock ? "the file is not locked" : "the file is not checked out");
+                if (holder != caller.userId && !IsAdministrator(caller))
+                    return HeldByOther(access, holder, failure);
+            }
+            if (!pool.WriteHolder(transaction, file, lock, take ? caller.userId : 0, storeError) ||
+                !content.RecordChange(transaction, file, CVHistoryBaseTypes::eChangeState, caller.userId, session,
+                                      storeError))
+                return false;
+            const int note = lock ? (take ? Notification::kFileLocked : Notification::kFileUnlocked)
+                                  : (take ? Notification::kFileCheckedOut : Notification::kFileCheckedIn);
+            notes.push_back(Notification::Update(note, file, CUUID(), CUUID(), session));
+            return true;
+        });
+}
+
+bool EmbeddedServerEngine::Duplicate(SessionId session, const CUUID& source, const CUUID& uuid, const CUUID& target,
+                                     const std::string& name, CUUID& copy, DBERROR& error)
+{
+    copy.Clear();
+    if (!NameRules::IsValid(name, NameRules::EKind::object))
+        return EngineError::Refuse(error, "the name is not valid");
+    if (target.IsNull())
+        return EngineError::Refuse(error, "the top level holds only folders and projects");
+    const CUUID made = FilePool::NewUuid();
+    if (made.IsNull())
+        return EngineError::Fail(error, EngineError::errDatabaseError, "no identifier for the new object");
+    const FilePool pool(m_sql);
+    const ContentStore content(m_sql);
+    const bool done =
+        Write(session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+            Rights::Caller caller;
+            FilePool::SAccess targetAccess;
+            if (!ResolveWriter(transaction, session, target, true, caller, targetAccess, storeError, failure))
+                return false;
+            std::optional<FilePool::SAccess> original;
+            if (!pool.ReadAccess(transaction, uuid, original, storeError))
+                return false;
+            if (!original)
+                return NoObject(failure);
+            if (ObjectRecord::IsContainerType(original->type))
+                return EngineError::Refuse(failure, "only files are duplicated");
+            std::vector<FilePool::SLink> links;
+            if (!pool.ReadLinks(transaction, uuid, links, storeError))
+                return false;
+            if (!source.IsNull() &&
+                std::none_of(links.begin(), links.end(), [&](const auto& link) { return link.folder == source; }))
+                return NoObject(failure);
+            bool used = false;
+            if (!pool.IsNameUsed(transaction, target, name, used, storeError))
+                return false;
+            if (used)
+                return EngineError::Refuse(failure, "the name is already used in that folder");
+            const std::vector<StoreValue> ids = {StoreValue::Uuid(uuid), StoreValue::Uuid(made)};
+            const std::int64_t now = CTimeVQZA::Now().GetTime();
+            // The copy is the caller's, with the original's rights, content and relations, and
+            // held by nobody.
+            if (!m_sql.Run(
+                    transaction,
+                    "INSERT INTO engine_objects (uuid, type, name, size, created, modified, expires, owner, "
+                    "modified_by, checked_out_by, locked_by, rights, crc_lo, crc_hi, original_checksum, "
+                    "defect) SELECT ?2, type, ?3, size, ?4, modified, expires, ?5, ?5, 0, 0, rights, crc_lo, "
+                    "crc_hi, original_checksum, defect FROM engine_objects WHERE uuid = ?1",
+                    {ids[0], ids[1], StoreValue::Text(name), StoreValue::Int64(now), StoreValue::Int64(caller.userId)},
+                    storeError) ||
+                !m_sql.Run(transaction,
+                           "INSERT INTO engine_links (folder, object, name, name_key, position, container) "
+                           "VALUES (?1, ?2, ?3, ?4, 0, 0)",
+                           {StoreValue::Uuid(target), ids[1], StoreValue::Text(name),
+                            StoreValue::Text(FilePool::NameKey(name))},
+                           storeError) ||
+                !m_sql.Run(transaction,
+                           "INSERT INTO engine_object_keywords (object, position, keyword) SELECT ?2, position, "
+                           "keyword FROM engine_object_keywords WHERE object = ?1",
+                           ids, storeError) ||
+                !m_sql.Run(transaction,
+                           "INSERT INTO engine_references (object, referenced) SELECT ?2, referenced FROM "
+                           "engine_references WHERE object = ?1",
+                           ids, storeError) ||
+                !m_sql.Run(transaction,
+                           "INSERT INTO engine_content (object, unit, chunk, data) SELECT ?2, unit, chunk, data "
+                           "FROM engine_content WHERE object = ?1",
+                           ids, storeError) ||
+                !m_sql.Run(transaction,
+                           "INSERT INTO engine_units (object, unit, flag, fragments, size, tokens) SELECT ?2, unit, "
+                           "flag, fragments, size, tokens FROM engine_units WHERE object = ?1",
+                           ids, storeError) ||
+                !m_sql.Run(transaction,
+                           "INSERT INTO engine_unit_attributes (object, unit, position, text) SELECT ?2, unit, "
+                           "position, text FROM engine_unit_attributes WHERE object = ?1",
+                           ids, storeError) ||
+                !m_sql.Run(transaction,
+                           "INSERT INTO engine_version_tags (object, has_app_name, app_name, app_version, "
+                           "dbi_version, has_sys_name, sys_name, sys_version, has_extra, extra) SELECT ?2, "
+                           "has_app_name, app_name, app_version, dbi_version, has_sys_name, sys_name, sys_version, "
+                           "has_extra, extra FROM engine_version_tags WHERE object = ?1",
+                           ids, storeError) ||
+                !m_sql.Run(transaction,
+                           "INSERT INTO engine_pictures (object, kind, width, height, bits, pixels) SELECT ?2, kind, "
+                           "width, height, bits, pixels FROM engine_pictures WHERE object = ?1",
+                           ids, storeError) ||
+                !content.RecordChange(transaction, made,
+                                      CVHistoryBaseTypes::eChangeCreated | CVHistoryBaseTypes::eChangeCopied,
+                                      caller.userId, session, storeError))
+                return false;
+            notes.push_back(Notification::Update(Notification::kFileCreated, target, made, CUUID(), session));
+            return true;
+        });
+    if (done)
+        copy = made;
+    return done;
+}
+
+bool EmbeddedServerEngine::ReplaceReference(SessionId session, const CUUID& file, const CUUID& replacement,
+                                            const CUUID& original, DBERROR& error)
+{
+    if (replacement == original)
+        return EngineError::Refuse(error, "Replacement is same as original!");
+    if (replacement == file)
+        return EngineError::Refuse(error, "an object cannot reference itself");
+    const FilePool pool(m_sql);
+    const ContentStore content(m_sql);
+    return Write(
+        session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+            Rights::Caller caller;
+            FilePool::SAccess access;
+            if (!ResolveWriter(transaction, session, file, false, caller, access, storeError, failure))
+                return false;
+            std::optional<FilePool::SAccess> replacing;
+            if (!pool.ReadAccess(transaction, replacement, replacing, storeError))
+                return false;
+            if (!replacing)
+                return NoObject(failure);
+            const auto references = [&](const CUUID& referenced, bool& has) {
+                std::int64_t value = 0;
+                return m_sql.ReadInt(transaction,
+                                     "SELECT 1 FROM engine_references WHERE object = ?1 AND referenced = ?2",
+                                     {StoreValue::Uuid(file), StoreValue::Uuid(referenced)}, value, has, storeError);
+            };
+            bool hasNew = false;
+            bool hasOld = false;
+            if (!references(replacement, hasNew) || !references(original, hasOld))
+                return false;
+            if (hasNew)
+                return EngineError::Fail(
+                    failure, EngineError::errRefAlreadyExists,
+                    "ReplaceReference: the file already has the reference in its reference-table! (checked on "
+                    "parameter 'ruuidNewReference' of 'ReplaceReference'!)");
+            if (!hasOld)
+                return EngineError::Fail(
+                    failure, EngineError::errRefDoesNotExist,
+                    "ReplaceReference: the file does not have the reference in its reference-table! (checked on "
+                    "parameter 'ruuidOldReference' of 'ReplaceReference'!)");
+            if (!m_sql.Run(
+                    transaction, "UPDATE engine_references SET referenced = ?3 WHERE object = ?1 AND referenced = ?2",
+                    {StoreValue::Uuid(file), StoreValue::Uuid(original), StoreValue::Uuid(replacement)}, storeError) ||
+                !content.RecordChange(transaction, file, CVHistoryBaseTypes::eChangeReference, caller.userId, session,
+                                      storeError))
+                return false;
+            notes.push_back(Notification::Update(Notification::kFileChanged, file, CUUID(), CUUID(), session));
+            return true;
+        });
+}
+
+bool EmbeddedServerEngine::DeleteItems(SessionId session, const std::vector<CUUID>& uuids,
+                                       const ContinueCheck& shouldContinue, std::vector<DeleteFailure>& failures,
+                                       int& deleted, DBERROR& error)
+{
+    deleted = 0;
+    failures.clear();
+    const FilePool pool(m_sql);
+    const ContentStore content(m_sql);
+    const auto fail = [&](const CUUID& uuid, const DBERROR& reason) {
+        DeleteFailure record;
+        record.uuid = uuid;
+        DBERROR ignored;
+        GetPath(session, uuid, record.path, ignored);
+        record.error = reason;
+        failures.push_back(std::move(record));
+    };
+    for (const CUUID& uuid : uuids) {
+        // What goes, children before their containers, read before the first deletion.
+        std::vector<FilePool::SSubtreeEntry> entries;
+        DBERROR planError;
+        const bool planned =
+            Read(session, planError, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
+                Rights::Caller caller;
+                if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))
+                    return false;
+                std::optional<FilePool::SAccess> access;
+                if (!pool.ReadAccess(transaction, uuid, access, storeError))
+                    return false;
+                if (!access || uuid.IsNull())
+                    return NoObject(failure);
+                if (!ObjectRecord::IsContainerType(access->type)) {
+                    entries.push_back({uuid, CUUID(), false});
+                    return true;
+                }
+                std::vector<FilePool::SLink> links;
+                if (!pool.ReadLinks(transaction, uuid, links, storeError))
+                    return false;
+                return pool.ReadSubtreePostOrder(transaction, uuid, links.empty() ? CUUID() : links.front().folder,
+                                                 entries, storeError);
+            });
+        if (!planned) {
+            if (planError.GetCode() == EngineError::errSessionNotActive) {
+                error = planError;
+                return false;
+            }
+            fail(uuid, planError);
+            continue;
+        }
+        std::unordered_set<CUUID> doomed;
+        for (const auto& entry : entries) {
+            if (entry.container)
+                doomed.insert(entry.uuid);
+        }
+        // Containers that keep an object that could not be deleted.
+        std::unordered_set<CUUID> kept;
+        for (const auto& entry : entries) {
+            if (shouldContinue && !shouldContinue())
+                return true;
+            if (entry.container && kept.contains(entry.uuid)) {
+                kept.insert(entry.folder);
+                fail(entry.uuid, DBERROR(EngineError::errCantDeleteFolder, {},
+                                         "failed to delete folder: it still holds objects that could not be deleted"));
+                continue;
+            }
+            EDeleted result = EDeleted::failed;
+            DBERROR itemError;
+            const bool written =
+                Write(session, itemError,
+                      [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+                          Rights::Caller caller;
+                          if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))
+                              return false;
+                          std::optional<FilePool::SAccess> found;
+                          if (!pool.ReadAccess(transaction, entry.uuid, found, storeError))
+                              return false;
+                          if (!found) {
+                              result = EDeleted::gone;
+                              return true;
+                          }
+                          if (!MayWrite(caller, *found))
+                              return Denied(failure);
+                          if (const int holder = OtherHolder(caller, *found); holder != 0)
+                              return HeldByOther(*found, holder, failure);
+                          if (entry.container) {
+                              std::int64_t any = 0;
+                              bool hasChild = false;
+                              if (!m_sql.ReadInt(transaction, "SELECT 1 FROM engine_links WHERE folder = ?1 LIMIT 1",
+                                                 {StoreValue::Uuid(entry.uuid)}, any, hasChild, storeError))
+                                  return false;
+                              // Filled again since the plan was read.
+                              if (hasChild)
+                                  return EngineError::Fail(failure, EngineError::errCantDeleteFolder,
+                                                           "failed to delete folder: it is not empty");
+                              if (!pool.DeleteObject(transaction, entry.uuid, storeError))
+                                  return false;
+                              notes.push_back(Notification::Update(Notification::kFolderRemoved, entry.folder,
+                                                                   entry.uuid, CUUID(), session));
+                              result = EDeleted::deleted;
+                              return true;
+                          }
+                          std::vector<FilePool::SLink> links;
+                          if (!pool.ReadLinks(transaction, entry.uuid, links, storeError))
+                              return false;
+                          // A file also listed outside the deleted containers keeps those listings.
+                          const bool listedElsewhere =
+                              !entry.folder.IsNull() && std::any_of(links.begin(), links.end(), [&](const auto& link) {
+                                  return !doomed.contains(link.folder);
+                              });
+                          if (listedElsewhere) {
+                              if (!pool.DeleteLink(transaction, entry.folder, entry.uuid, storeError) ||
+                                  !content.RecordChange(transaction, entry.uuid, CVHistoryBaseTypes::eChangeFileLink,
+                                                        caller.userId, session, storeError))
+                                  return false;
+                              notes.push_back(Notification::Update(Notification::kFileRemoved, entry.folder, entry.uuid,
+                                                                   CUUID(), session));
+                          } else {
+                              if (!pool.DeleteObject(transaction, entry.uuid, storeError))
+                                  return false;
+                              notes.push_back(Notification::Update(Notification::kFileDeleted, entry.uuid, CUUID(),
+                                                                   CUUID(), session));
+                          }
+                          result = EDeleted::deleted;
+                          return true;
+                      });
+            if (!written) {
+                if (itemError.GetCode() == EngineError::errSessionNotActive) {
+                    error = itemError;
+                    return false;
+                }
+                kept.insert(entry.folder);
+                fail(entry.uuid, itemError);
+                continue;
+            }
+            if (result == EDeleted::deleted)
+                ++deleted;
+        }
+    }
+    return true;
+}
+
+bool EmbeddedServerEngine::CheckIntegrity(SessionId session, std::vector<std::string>& faults, DBERROR& error)
+{
+    faults.clear();
+    return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
+        Rights::Caller caller;
+        if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))
+            return false;
+        if (!IsAdministrator(caller))
+            return EngineError::Fail(failure, EngineError::errAccessDenied, "only administrators check a server");
+        struct SCheck
+        {
+            const char* fault;
+            const char* sql;
+        };
+        // Each query lists what breaks one rule: the first column names the object.
+        static const SCheck kChecks[] = {
+            {"object without a folder link",
+             "SELECT o.uuid FROM engine_objects o WHERE NOT EXISTS (SELECT 1 FROM engine_links l WHERE l.object = "
+             "o.uuid)"},
+            {"folder link to a missing object",
+             "SELECT l.object FROM engine_links l WHERE NOT EXISTS (SELECT 1 FROM engine_objects o WHERE o.uuid = "
+             "l.object)"},
+            {"folder link in a missing folder or a file",
+             "SELECT l.object FROM engine_links l WHERE l.folder <> ?1 AND NOT EXISTS (SELECT 1 FROM engine_objects "
+             "o WHERE o.uuid = l.folder AND o.type IN (1, 2))"},
+            {"folder or project with more than one folder link",
+             "SELECT l.object FROM engine_links l JOIN engine_objects o ON o.uuid = l.object WHERE o.type IN (1, 2) "
+             "GROUP BY l.object HAVING COUNT(*) > 1"},
+            {"folder link whose kind differs from its object's",
+             "SELECT l.object FROM engine_links l JOIN engine_objects o ON o.uuid = l.object WHERE l.container <> "
+             "(CASE WHEN o.type IN (1, 2) THEN 1 ELSE 0 END)"},
+            {"file at the top level", "SELECT l.object FROM engine_links l WHERE l.folder = ?1 AND l.container = 0"},
+            {"reference from or to a missing object",
+             "SELECT r.object FROM engine_references r WHERE NOT EXISTS (SELECT 1 FROM engine_objects o WHERE "
+             "o.uuid = r.object) OR NOT EXISTS (SELECT 1 FROM engine_objects o WHERE o.uuid = r.referenced)"},
+            {"keyword of a missing object or a missing keyword",
+             "SELECT k.object FROM engine_object_keywords k WHERE NOT EXISTS (SELECT 1 FROM engine_objects o WHERE "
+             "o.uuid = k.object) OR NOT EXISTS (SELECT 1 FROM engine_keywords w WHERE w.id = k.keyword)"},
+            {"more than 20 keywords", "SELECT object FROM engine_object_keywords GROUP BY object HAVING COUNT(*) > 20"},
+            {"held by a missing user, or a folder held",
+             "SELECT o.uuid FROM engine_objects o WHERE (o.locked_by <> 0 AND (o.type IN (1, 2) OR NOT EXISTS "
+             "(SELECT 1 FROM engine_users u WHERE u.id = o.locked_by))) OR (o.checked_out_by <> 0 AND (o.type IN "
+             "(1, 2) OR NOT EXISTS (SELECT 1 FROM engine_users u WHERE u.id = o.checked_out_by)))"},
+            {"content of a missing object",
+             "SELECT c.object FROM engine_content c WHERE NOT EXISTS (SELECT 1 FROM engine_objects o WHERE o.uuid = "
+             "c.object) UNION SELECT u.object FROM engine_units u WHERE NOT EXISTS (SELECT 1 FROM engine_objects o "
+             "WHERE o.uuid = u.object)"},
+        };
+        for (const SCheck& check : kChecks) {
+            std::vector<StoreValue> parameters;
+            if (std::string_view(check.sql).find("?1") != std::string_view::npos)
+                parameters.push_back(StoreValue::Uuid(CUUID()));
+            std::unique_ptr<IStatement> s = m_sql.Query(transaction, check.sql, parameters, storeError);
+            if (!s)
+                return false;
+            if (!s->ForEachRow(storeError, [&](const IStatement& row) {
+                    faults.push_back(std::string(check.fault) + ": " + EngineSql::Uuid(row, 0).ToString());
+                    return true;
+                }))
+                return false;
+        }
+        // Every container reached from the top level, so the links form no cycle.
+        std::int64_t unreached = 0;
+        bool found = false;
+        if (!m_sql.ReadInt(transaction,
+                           "WITH RECURSIVE reached(uuid) AS (SELECT object FROM engine_links WHERE folder = ?1 AND "
+                           "container = 1 UNION SELECT l.object FROM engine_links l JOIN reached r ON l.folder = "
+                           "r.uuid WHERE l.container = 1) SELECT COUNT(*) FROM engine_objects o WHERE o.type IN (1, "
+                           "2) AND o.uuid NOT IN (SELECT uuid FROM reached)",
+                           {StoreValue::Uuid(CUUID())}, unreached, found, storeError))
+            return false;
+        if (unreached != 0)
+            faults.push_back("folders or projects not reached from the top level: " + std::to_string(unreached));
+        std::unique_ptr<IStatement> s = m_sql.Query(transaction, "PRAGMA integrity_check", {}, storeError);
+        if (!s)
+            return false;
+        return s->ForEachRow(storeError, [&](const IStatement& row) {
+            const std::string line = EngineSql::Text(row, 0);
+            if (line != "ok")
+                faults.push_back("database: " + line);
+            return true;
+        });
+    });
+}
+
+} // namespace kez::engine

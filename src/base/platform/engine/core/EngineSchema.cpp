@@ -1,0 +1,332 @@
+#include "base/platform/engine/core/EngineSchema.h"
+
+#include "base/platform/dbcommon/DataTypes.h"
+#include "base/platform/engine/core/FilePool.h"
+#include "base/platform/engine/store/Catalogue.h"
+#include "base/platform/win/Text.h"
+
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace kez::engine {
+
+SchemaText::SchemaText(const Dialect& dialect)
+    : integer(dialect.ColumnType(KezDbDB::eDataTypeInt64)), text(dialect.ColumnType(KezDbDB::eDataTypeText)),
+      uuid(dialect.ColumnType(KezDbDB::eDataTypeUUID)),
+      // The dialect knows no byte-string type of its own; SQLite keeps UUIDs as BLOB, so that is
+      // the type a backend uses for raw bytes when its UUID type is binary.
+      bytes(uuid == "BLOB" ? uuid : std::string("bytea")), options(dialect.TableOptions())
+{
+}
+
+std::string SchemaText::Table(const std::string& name, const std::string& columns) const
+{
+    return "CREATE TABLE " + name + " (" + columns + ")" + options;
+}
+
+std::string SchemaText::Column(const std::string& name, const std::string& type)
+{
+    return name + " " + type + " NOT NULL";
+}
+
+bool EngineSchema::Create(ITransaction& transaction, const EngineSql& sql, const std::string& serverName,
+                          std::uint16_t port, std::int64_t createdMs, StoreError& error)
+{
+    const SchemaText schema(sql.GetDialect());
+    const std::string &integer = schema.integer, &text = schema.text, &uuid = schema.uuid, &bytes = schema.bytes;
+    const auto table = [&schema](const std::string& name, const std::string& columns) {
+        return schema.Table(name, columns);
+    };
+    const auto col = &SchemaText::Column;
+    const std::vector<std::string> statements = {
+        table("engine_server", col("id", integer) + " PRIMARY KEY, " + col("schema_version", integer) + ", " +
+                                   col("name", text) + ", " + col("port", integer) + ", " + col("created", integer) +
+                                   ", " + col("session_limit", integer) + ", " + col("next_session", integer) + ", " +
+                                   col("next_notification", integer)),
+        table("engine_groups", col("id", integer) + " PRIMARY KEY, " + col("name", text) + " UNIQUE, " +
+                                   col("rights", integer) + ", " + col("active", integer)),
+        table("engine_users",
+              col("id", integer) + " PRIMARY KEY, " + col("name", text) + " UNIQUE, " + col("full_name", text) + ", " +
+                  col("rights", integer) + ", " + col("group_id", integer) + " REFERENCES engine_groups (id), " +
+                  col("active", integer) + ", " + col("password_hash", text) + ", " + col("password_sealed", text)),
+        table("engine_keywords", col("id", integer) + " PRIMARY KEY, " + col("name", text) + " UNIQUE"),
+        table("engine_object_types", col("id", integer) + " PRIMARY KEY, " + col("name", text)),
+        table("engine_sessions",
+              col("id", integer) + " PRIMARY KEY, " + col("user_id", integer) + ", " + col("host", text) + ", " +
+                  col("pid", integer) + ", " + col("address", text) + ", " + col("app_name", text) + ", " +
+                  col("app_version", text) + ", " + col("extra_info", text) + ", " + col("priority", integer) + ", " +
+                  col("access", integer) + ", " + col("mask", integer) + ", " + col("state", integer) + ", " +
+                  col("login_time", integer) + ", " + col("last_activity", integer) + ", " + col("heartbeat", integer) +
+                  ", " + col("open_files", integer) + ", " + col("locked_files", integer) + ", " +
+                  col("read_position", integer) + " DEFAULT 0"),
+        table("engine_notifications",
+              col("seq", integer) + " PRIMARY KEY, " + col("created", integer) + ", " + col("category", integer) +
+                  ", " + col("kind", integer) + ", " + col("object_id", integer) + ", " + col("flags", integer) + ", " +
+                  col("origin", integer) + ", " + col("text", text) + ", " + col("sender", text) + ", " +
+                  col("first", uuid) + ", " + col("second", uuid) + ", " + col("third", uuid)),
+        table("engine_objects",
+              col("uuid", uuid) + " PRIMARY KEY, " + col("type", integer) + ", " + col("name", text) + ", " +
+                  col("size", integer) + ", " + col("created", integer) + ", " + col("modified", integer) + ", " +
+                  col("expires", integer) + ", " + col("owner", integer) + ", " + col("modified_by", integer) + ", " +
+                  col("checked_out_by", integer) + ", " + col("locked_by", integer) + ", " + col("rights", integer) +
+                  ", " + col("crc_lo", integer) + ", " + col("crc_hi", integer) + ", " +
+                  col("original_checksum", text) + ", " + col("defect", integer)),
+        // name_key is the case-folded link name: sibling names are unique without regard to case,
+        // and children are listed in its order. container copies the object's kind, so walking
+        // a tree reads only the container links.
+        table("engine_links", col("folder", uuid) + ", " + col("object", uuid) + ", " + col("name", text) + ", " +
+                                  col("name_key", text) + ", " + col("position", integer) + ", " +
+                                  col("container", integer)),
+        "CREATE UNIQUE INDEX engine_links_children ON engine_links (folder, name_key)",
+        "CREATE INDEX engine_links_containers ON engine_links (folder, name_key) WHERE container = 1",
+        "CREATE UNIQUE INDEX engine_links_of_object ON engine_links (object, position)",
+        table("engine_object_keywords", col("object", uuid) + ", " + col("position", integer) + ", " +
+                                            col("keyword", integer) + ", PRIMARY KEY (object, position)"),
+        "CREATE INDEX engine_object_keywords_keyword ON engine_object_keywords (keyword, object)",
+        table("engine_references",
+              col("object", uuid) + ", " + col("referenced", uuid) + ", PRIMARY KEY (object, referenced)"),
+        "CREATE INDEX engine_references_referenced ON engine_references (referenced)",
+        table("engine_content", col("object", uuid) + ", " + col("unit", integer) + ", " + col("chunk", integer) +
+                                    ", " + col("data", bytes) + ", PRIMARY KEY (object, unit, chunk)"),
+    };
+    for (const auto& statement : statements) {
+        if (!sql.Run(transaction, statement, {}, error))
+            return false;
+    }
+    if (!CreateContentTables(transaction, sql, error))
+        return false;
+    return sql.Run(transaction,
+                   "INSERT INTO engine_server (id, schema_version, name, port, created, session_limit, next_session, "
+                   "next_notification) VALUES (1, ?1, ?2, ?3, ?4, ?5, 1, 1)",
+                   {StoreValue::Int64(kVersion), StoreValue::Text(serverName), StoreValue::Int64(port),
+                    StoreValue::Int64(createdMs), StoreValue::Int64(kDefaultSessionLimit)},
+                   error);
+}
+
+const std::vector<ObjectTypeRecord>& EngineSchema::StandardObjectTypes()
+{
+    static const std::vector<ObjectTypeRecord> types = {
+        {47, "MATERIAL"},
+        {48, "SCENE"},
+        {49, "IMAGE"},
+        {50, "GEOM"},
+        {51, "FONT"},
+        {148, "BASE_FONT"},
+        {167, "SHARED_MEMORY_MAP"},
+        {195, "AUDIO_CLIP"},
+        {212, "MATERIAL_ADVANCED"},
+        {248, "VIDEO_CLIP"},
+        {256, "SUBSTANCE"},
+        {274, "MATERIAL_DEFINITION"},
+        {314, "FUSION_SHADER"},
+    };
+    return types;
+}
+
+bool EngineSchema::CreateStandardContent(ITransaction& transaction, const EngineSql& sql, int ownerId,
+                                         std::int64_t createdSeconds, StoreError& error)
+{
+    for (const ObjectTypeRecord& type : StandardObjectTypes()) {
+        if (!sql.Run(transaction, "INSERT INTO engine_object_types (id, name) VALUES (?1, ?2)",
+                     {StoreValue::Int64(type.id), StoreValue::Text(type.name)}, error))
+            return false;
+    }
+    constexpr std::int64_t kDay = 86400;
+    const std::int64_t firstRun = (createdSeconds / kDay + 1) * kDay;
+    const Dialect& d = sql.GetDialect();
+    const auto q = [&d](std::string_view name) { return d.QuoteIdentifier(name); };
+    // The row UUID of a task is its TaskID. No end time: the task recurs for ever. The command
+    // stays empty: this engine stores the task and runs only the shutdown task.
+    const std::string insert = "INSERT INTO " + q("sys_Scheduler_Task") + " (" + q(Catalogue::kRowUuidColumn) + ", " +
+                               q("TaskID") + ", " + q("StartDateTime") + ", " + q("EndDateTime") + ", " +
+                               q("Interval") + ", " + q("CreationDate") + ", " + q("ModificationDate") + ", " +
+                               q("OwnerID") + ", " + q("Note") + ", " + q("ApplicationID") + ", " + q("Host") + ", " +
+                               q("Name") + ", " + q("Paused") + ", " + q("Cleanup") + ", " + q("Command") +
+                               ") VALUES (?1, ?1, ?2, NULL, ?3, ?4, ?4, ?5, NULL, ?6, ?7, ?8, 0, 0, ?9)";
+    return sql.Run(transaction, insert,
+                   {StoreValue::Uuid(CUUID(kJournalBackupTaskId)), StoreValue::Time(CTimeVQZA(firstRun)),
+                    StoreValue::Int64(kJournalBackupInterval), StoreValue::Time(CTimeVQZA(createdSeconds)),
+                    StoreValue::Int64(ownerId), StoreValue::Uuid(CUUID()), StoreValue::Text(""),
+                    StoreValue::Text(kJournalBackupTaskName), StoreValue::Text("")},
+                   error);
+}
+
+bool EngineSchema::RecomputeNameKeys(ITransaction& transaction, const EngineSql& sql, const std::string& location,
+                                     StoreError& error)
+{
+    struct SLinkRow
+    {
+        CUUID folder;
+        CUUID object;
+        std::int64_t position = 0;
+        std::string name;
+        std::string oldKey;
+        std::string newKey;
+    };
+    std::vector<SLinkRow> rows;
+    {
+        std::unique_ptr<IStatement> s =
+            sql.Query(transaction,
+                      "SELECT l.folder, l.object, l.position, l.name, l.name_key FROM engine_links l "
+                      "LEFT JOIN engine_objects o ON o.uuid = l.object ORDER BY o.created, l.object, l.position",
+                      {}, error);
+        if (!s)
+            return false;
+        for (;;) {
+            const EStepResult step = s->Step(error);
+            if (step == EStepResult::error)
+                return false;
+            if (step != EStepResult::row)
+                break;
+            rows.push_back({EngineSql::Uuid(*s, 0),
+                            EngineSql::Uuid(*s, 1),
+                            EngineSql::Int(*s, 2),
+                            EngineSql::Text(*s, 3),
+                            EngineSql::Text(*s, 4),
+                            {}});
+        }
+    }
+    // (folder, key) -> the name that holds it.
+    std::map<std::pair<std::string, std::string>, std::string> taken;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SLinkRow& row = rows[i];
+        row.newKey = FilePool::NameKey(row.name);
+        const auto [it, inserted] = taken.emplace(std::make_pair(row.folder.ToString(), row.newKey), row.name);
+        if (!inserted) {
+            kez::win::ReportFoldCollision(location, it->second, row.name);
+            row.newKey += '\xFF';
+            row.newKey += std::to_string(i);
+        }
+    }
+    // Through a key of 0xFE and the row's number first, so that no update meets a key that
+    // another row still holds.
+    const char* const update = "UPDATE engine_links SET name_key = ?1 WHERE object = ?2 AND position = ?3";
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const SLinkRow& row = rows[i];
+            if (row.newKey == row.oldKey)
+                continue;
+            const std::string key = pass == 0 ? '\xFE' + std::to_string(i) : row.newKey;
+            if (!sql.Run(transaction, update,
+                         {StoreValue::Text(key), StoreValue::Uuid(row.object), StoreValue::Int64(row.position)}, error))
+                return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// Servers made before the sessions kept their read position of the notification log get the
+// column; their sessions start at 0 and write their position with their first heartbeat.
+bool AddReadPosition(IRelationalStore& store, const EngineSql& sql, StoreError& error)
+{
+    const auto hasColumn = [&](ITransaction& transaction) {
+        StoreError probe;
+        return sql.Query(transaction, "SELECT read_position FROM engine_sessions WHERE id = 0", {}, probe) != nullptr;
+    };
+    {
+        std::unique_ptr<ITransaction> reading = store.Begin(ETransactionKind::read, error);
+        if (!reading)
+            return false;
+        if (hasColumn(*reading))
+            return true;
+    }
+    std::unique_ptr<ITransaction> transaction = store.Begin(ETransactionKind::write, error);
+    if (!transaction)
+        return false;
+    if (hasColumn(*transaction))
+        return true;
+    return sql.Run(*transaction,
+                   "ALTER TABLE engine_sessions ADD COLUMN read_position " +
+                       sql.GetDialect().ColumnType(KezDbDB::eDataTypeInt64) + " NOT NULL DEFAULT 0",
+                   {}, error) &&
+           transaction->Commit(error);
+}
+
+} // namespace
+
+bool EngineSchema::Upgrade(IRelationalStore& store, const EngineSql& sql, const std::string& location,
+                           StoreError& error)
+{
+    // The version of the server row, 0 when there is none (ReadServer tells then).
+    const auto versionIn = [&](ITransaction& transaction, std::int64_t& version) {
+        version = 0;
+        std::unique_ptr<IStatement> probe =
+            sql.Query(transaction, sql.GetDialect().TableExistsQuery(), {StoreValue::Text("engine_server")}, error);
+        if (!probe)
+            return false;
+        const EStepResult step = probe->Step(error);
+        if (step != EStepResult::row)
+            return step != EStepResult::error;
+        probe.reset();
+        bool found = false;
+        return sql.ReadInt(transaction, "SELECT schema_version FROM engine_server WHERE id = 1", {}, version, found,
+                           error);
+    };
+    std::int64_t version = 0;
+    {
+        // Read first, so that opening a current server never waits for the write lock.
+        std::unique_ptr<ITransaction> reading = store.Begin(ETransactionKind::read, error);
+        if (!reading || !versionIn(*reading, version))
+            return false;
+    }
+    if (version != 0 && !AddReadPosition(store, sql, error))
+        return false;
+    const auto upgradable = [](std::int64_t v) { return v == kNarrowFoldVersion || v == kSingleUnitVersion; };
+    if (!upgradable(version))
+        return true;
+    // Another process may have upgraded it in between.
+    std::unique_ptr<ITransaction> transaction = store.Begin(ETransactionKind::write, error);
+    if (!transaction || !versionIn(*transaction, version))
+        return false;
+    if (!upgradable(version))
+        return true;
+    if (version == kNarrowFoldVersion && !RecomputeNameKeys(*transaction, sql, location, error))
+        return false;
+    return UpgradeContent(*transaction, sql, error) &&
+           sql.Run(*transaction, "UPDATE engine_server SET schema_version = ?1 WHERE id = 1",
+                   {StoreValue::Int64(kVersion)}, error) &&
+           transaction->Commit(error);
+}
+
+bool EngineSchema::ReadServer(ITransaction& transaction, const EngineSql& sql, std::string& serverName,
+                              std::uint16_t& port, std::int64_t& createdMs, StoreError& error)
+{
+    bool exists = false;
+    {
+        std::unique_ptr<IStatement> probe =
+            sql.Query(transaction, sql.GetDialect().TableExistsQuery(), {StoreValue::Text("engine_server")}, error);
+        if (!probe)
+            return false;
+        const EStepResult step = probe->Step(error);
+        if (step == EStepResult::error)
+            return false;
+        exists = step == EStepResult::row;
+    }
+    if (!exists)
+        return error.Set(EStoreCode::wrongVersion, "the database is no server of this engine");
+    std::unique_ptr<IStatement> statement =
+        sql.Query(transaction, "SELECT schema_version, name, port, created FROM engine_server WHERE id = 1", {}, error);
+    if (!statement)
+        return false;
+    const EStepResult step = statement->Step(error);
+    if (step == EStepResult::error)
+        return false;
+    if (step != EStepResult::row)
+        return error.Set(EStoreCode::damaged, "the server row is missing");
+    // Older servers differ in what Upgrade brings up to date.
+    const std::int64_t version = EngineSql::Int(*statement, 0);
+    if (version != kVersion && version != kSingleUnitVersion && version != kNarrowFoldVersion)
+        return error.Set(EStoreCode::wrongVersion, "the server was made by another version of the engine");
+    const std::int64_t storedPort = EngineSql::Int(*statement, 2);
+    if (storedPort <= 0 || storedPort > 65535)
+        return error.Set(EStoreCode::damaged, "the server row holds a bad port");
+    serverName = EngineSql::Text(*statement, 1);
+    port = static_cast<std::uint16_t>(storedPort);
+    createdMs = EngineSql::Int(*statement, 3);
+    return true;
+}
+
+} // namespace kez::engine

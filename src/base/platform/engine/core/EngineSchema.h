@@ -1,0 +1,99 @@
+#pragma once
+
+#include "base/platform/dbcommon/UUID.h"
+#include "base/platform/engine/core/EngineSql.h"
+#include "base/platform/engine/store/RelationalStore.h"
+#include "base/platform/engineapi/ObjectTypeRecord.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kez::engine {
+
+// The engine's own tables beside the RQL catalogue. Their names begin with "engine_", which
+// no system table uses:
+//   engine_server         one row: name, port, creation time, session limit, id counters
+//   engine_groups         the directory's groups
+//   engine_users          users with their password hash and sealed password copy
+//   engine_keywords       keywords
+//   engine_object_types   object types
+//   engine_sessions       online sessions of every process, with host, process id, heartbeat
+//   engine_notifications  the notification log every process follows
+//   engine_objects        objects of the file pool: folders, projects, files
+//   engine_links          the folders that list each object, with the name used there
+//   engine_object_keywords, engine_references, engine_content  per-object lists and content
+//   engine_units, engine_unit_attributes   the unit table of each file's content
+//   engine_version_tags, engine_history, engine_pictures   version tag, history, icon and preview
+// Column types and table text of the engine's tables in one dialect.
+struct SchemaText
+{
+    explicit SchemaText(const Dialect& dialect);
+
+    // "CREATE TABLE name (columns)" with the dialect's table options.
+    std::string Table(const std::string& name, const std::string& columns) const;
+    // A column that is NOT NULL.
+    static std::string Column(const std::string& name, const std::string& type);
+
+    std::string integer;
+    std::string text;
+    std::string uuid;
+    std::string bytes;
+    std::string options;
+};
+
+class EngineSchema
+{
+public:
+    static constexpr std::int64_t kVersion = 5;
+    // Version 4 kept a file's content as one unit without a unit table; such a server is
+    // upgraded when it is opened: its content becomes unit 0, raw.
+    static constexpr std::int64_t kSingleUnitVersion = 4;
+    // Version 3 folded the name keys of engine_links by a narrower rule (ASCII, Latin-1,
+    // Latin Extended-A, Greek and Cyrillic capitals only); such a server is upgraded when it
+    // is opened.
+    static constexpr std::int64_t kNarrowFoldVersion = 3;
+    // "System default" of the session limit: no limit of the server's own.
+    static constexpr int kDefaultSessionLimit = -2;
+
+    // The system task of "sys_Scheduler_Task" that backs up the journal; consoles find it by
+    // this TaskID and edit only its start time and interval.
+    static constexpr const char* kJournalBackupTaskId = "1764F3A5-D25A-45AF-A4FF0C90E3BA9219";
+    static constexpr const char* kJournalBackupTaskName = "Journal backup";
+    // Once a day, in seconds (a positive interval of the scheduler counts seconds).
+    static constexpr std::int32_t kJournalBackupInterval = 86400;
+
+    // The file types every new server knows, in id order.
+    static const std::vector<ObjectTypeRecord>& StandardObjectTypes();
+
+    static bool Create(ITransaction& transaction, const EngineSql& sql, const std::string& serverName,
+                       std::uint16_t port, std::int64_t createdMs, StoreError& error);
+    // What a new server holds beside its tables: the standard object types and the journal
+    // backup task, owned by ownerId, first due at the midnight (UTC) after createdSeconds.
+    // Runs after Create and after the catalogue made "sys_Scheduler_Task".
+    static bool CreateStandardContent(ITransaction& transaction, const EngineSql& sql, int ownerId,
+                                      std::int64_t createdSeconds, StoreError& error);
+    // The tables of content units, version tags, history and pictures (part of Create).
+    static bool CreateContentTables(ITransaction& transaction, const EngineSql& sql, StoreError& error);
+    // Brings a server of kSingleUnitVersion to kVersion: the tables of CreateContentTables,
+    // where missing, and a raw unit 0 for every file whose content has no unit row.
+    static bool UpgradeContent(ITransaction& transaction, const EngineSql& sql, StoreError& error);
+    // Brings a server of kNarrowFoldVersion or kSingleUnitVersion to kVersion in one write
+    // transaction: UpgradeContent, and for kNarrowFoldVersion first the name keys. Every name
+    // key is recomputed (FilePool::NameKey). Links are visited by their object's creation
+    // time, oldest first; a link whose new key an older sibling already holds keeps its row
+    // and its name under its key followed by the byte 0xFF and a number, which no well-formed
+    // name folds to (so the unique index holds and a look-up by name reaches the older one),
+    // and the pair is reported (kez::win::ReportFoldCollision). A server of any other version
+    // is left as it is. location names the server in reports.
+    static bool Upgrade(IRelationalStore& store, const EngineSql& sql, const std::string& location, StoreError& error);
+    // Recomputes the name keys in the write transaction in progress, as Upgrade does.
+    static bool RecomputeNameKeys(ITransaction& transaction, const EngineSql& sql, const std::string& location,
+                                  StoreError& error);
+    // Reads the server row of an existing database; wrongVersion when there is none or it is
+    // of a schema version other than kVersion, kSingleUnitVersion and kNarrowFoldVersion.
+    static bool ReadServer(ITransaction& transaction, const EngineSql& sql, std::string& serverName,
+                           std::uint16_t& port, std::int64_t& createdMs, StoreError& error);
+};
+
+} // namespace kez::engine

@@ -1,0 +1,677 @@
+#include "base/platform/engine/core/FilePool.h"
+
+#include "base/platform/dbcommon/VDBConstants.h"
+#include "base/platform/dbcommon/VIconData.h"
+#include "base/platform/win/Text.h"
+#include "base/platform/win/Uuid.h"
+
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <random>
+
+namespace kez::engine {
+
+namespace {
+
+// Container sizes are their child counts, computed here rather than stored, so they cannot
+// drift. SQLite's group_concat follows the scan order, which the primary key (object,
+// position) makes the keyword order.
+const char* const kObjectColumns =
+    "o.uuid, o.type, o.name, "
+    "CASE WHEN o.type IN (1, 2) THEN (SELECT COUNT(*) FROM engine_links c WHERE c.folder = o.uuid) ELSE o.size END, "
+    "o.created, o.modified, o.expires, o.owner, o.modified_by, o.checked_out_by, o.locked_by, o.rights, "
+    "o.crc_lo, o.crc_hi, o.original_checksum, o.defect, "
+    "(SELECT group_concat(k.keyword) FROM engine_object_keywords k WHERE k.object = o.uuid), "
+    "(SELECT COUNT(*) FROM engine_references r WHERE r.object = o.uuid), "
+    "(SELECT COUNT(*) FROM engine_references r WHERE r.referenced = o.uuid), "
+    "(SELECT COUNT(*) FROM engine_links f WHERE f.object = o.uuid), "
+    "l.folder, l.name, l.name_key";
+
+const char* const kFirstLinkJoin = " JOIN engine_links l ON l.object = o.uuid AND l.position = "
+                                   "(SELECT MIN(p.position) FROM engine_links p WHERE p.object = o.uuid)";
+
+// Deeper than any real tree; only a damaged database could recurse further.
+constexpr int kMaxDepth = 65536;
+
+std::vector<std::int16_t> ParseKeywords(const std::string& text)
+{
+    std::vector<std::int16_t> ids;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        int value = 0;
+        const auto [next, ec] = std::from_chars(p, end, value);
+        if (ec != std::errc())
+            break;
+        ids.push_back(static_cast<std::int16_t>(value));
+        p = next;
+        if (p < end && *p == ',')
+            ++p;
+    }
+    return ids;
+}
+
+// Fills o from the current row of s, reusing the storage o already holds.
+void ReadObjectRow(const IStatement& s, ObjectRecord& o, std::string& keywords)
+{
+    o.uuid = EngineSql::Uuid(s, 0);
+    o.type = static_cast<std::uint16_t>(EngineSql::Int(s, 1));
+    EngineSql::Text(s, 2, o.name);
+    o.size = static_cast<std::uint64_t>(EngineSql::Int(s, 3));
+    o.created = EngineSql::Int(s, 4);
+    o.modified = EngineSql::Int(s, 5);
+    o.expiration = EngineSql::Int(s, 6);
+    o.owner = static_cast<int>(EngineSql::Int(s, 7));
+    o.modifiedBy = static_cast<int>(EngineSql::Int(s, 8));
+    o.checkedOutBy = static_cast<int>(EngineSql::Int(s, 9));
+    o.lockedBy = static_cast<int>(EngineSql::Int(s, 10));
+    o.rights = static_cast<std::uint16_t>(EngineSql::Int(s, 11));
+    o.checksum =
+        CCRC64(static_cast<std::uint32_t>(EngineSql::Int(s, 13)), static_cast<std::uint32_t>(EngineSql::Int(s, 12)));
+    EngineSql::Text(s, 14, o.originalChecksum);
+    o.defect = EngineSql::Int(s, 15) != 0;
+    EngineSql::Text(s, 16, keywords);
+    o.keywords = ParseKeywords(keywords);
+    o.referenceCount = static_cast<std::uint32_t>(EngineSql::Int(s, 17));
+    o.fileLinkCount = static_cast<std::uint32_t>(EngineSql::Int(s, 18));
+    o.folderLinkCount = static_cast<std::uint32_t>(EngineSql::Int(s, 19));
+    o.folder = EngineSql::Uuid(s, 20);
+    EngineSql::Text(s, 21, o.linkName);
+}
+
+// The bounds of the type condition of ReadChildren: BETWEEN low AND high, and no container
+// when filesOnly.
+struct STypeFilter
+{
+    std::int64_t low = 0;
+    std::int64_t high = 65535;
+    bool filesOnly = false;
+};
+
+STypeFilter FilterOf(int selector)
+{
+    switch (selector) {
+    case EnumTreeQuery::kFolders:
+        return {1, 1, false};
+    case EnumTreeQuery::kProjects:
+        return {2, 2, false};
+    case EnumTreeQuery::kContainers:
+        return {1, 2, false};
+    case EnumTreeQuery::kFiles:
+        return {0, 65535, true};
+    default:
+        // Ids up to 7 are no real file types, so only a higher one filters.
+        if (selector > 7 && selector <= 65535)
+            return {selector, selector, true};
+        return {};
+    }
+}
+
+} // namespace
+
+std::string FilePool::NameKey(const std::string& name)
+{
+    return win::CaseFoldUtf8(name);
+}
+
+FilePool::UuidMaker::UuidMaker()
+{
+    UUID seed{};
+    if (UuidCreate(&seed) != RPC_S_OK)
+        return;
+    const auto seedBytes = CUUID(seed).ToBytes();
+    std::seed_seq sequence(seedBytes.begin(), seedBytes.end());
+    m_random.seed(sequence);
+    m_startMs = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
+    m_ready = true;
+}
+
+CUUID FilePool::UuidMaker::Next()
+{
+    constexpr std::uint64_t kCounterSpan = std::uint64_t{1} << 26;
+    const std::uint64_t ms = m_startMs + m_made / kCounterSpan;
+    const std::uint64_t counter = m_made % kCounterSpan;
+    ++m_made;
+    const std::uint64_t noise = m_random();
+    std::array<std::uint8_t, 16> b{};
+    for (int k = 0; k < 6; ++k)
+        b[k] = static_cast<std::uint8_t>(ms >> (40 - 8 * k));
+    b[6] = static_cast<std::uint8_t>(0x70 | ((counter >> 22) & 0x0F));
+    b[7] = static_cast<std::uint8_t>(counter >> 14);
+    b[8] = static_cast<std::uint8_t>(0x80 | ((counter >> 8) & 0x3F));
+    b[9] = static_cast<std::uint8_t>(counter);
+    for (int k = 0; k < 6; ++k)
+        b[10 + k] = static_cast<std::uint8_t>(noise >> (8 * k));
+    return CUUID::FromBytes(b);
+}
+
+std::vector<CUUID> FilePool::NewUuids(std::size_t count)
+{
+    UuidMaker maker;
+    if (!maker.Ready())
+        return {};
+    std::vector<CUUID> uuids;
+    uuids.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        uuids.push_back(maker.Next());
+    return uuids;
+}
+
+CUUID FilePool::NewUuid()
+{
+    const std::vector<CUUID> uuids = NewUuids(1);
+    return uuids.empty() ? CUUID() : uuids.front();
+}
+
+bool FilePool::MatchesMask(std::uint16_t type, int mask) noexcept
+{
+    if (mask == 3)
+        return ObjectRecord::IsContainerType(type);
+    if (mask == -1 || mask == 7)
+        return true;
+    return type == mask;
+}
+
+bool FilePool::CreateDataProject(ITransaction& transaction, int ownerId, std::int64_t now, StoreError& error) const
+{
+    const CUUID uuid = NewUuid();
+    if (uuid.IsNull())
+        return error.Set(EStoreCode::error, "no identifier for the data project");
+    return InsertContainer(transaction, CUUID(), uuid, kDataProject, ObjectRecord::kTypeProject, ownerId, kSharedRights,
+                           now, error);
+}
+
+bool FilePool::ReadAccess(ITransaction& transaction, const CUUID& uuid, std::optional<SAccess>& access,
+                          StoreError& error) const
+{
+    access.reset();
+    return m_sql.ReadRow(transaction,
+                         "SELECT o.type, o.owner, COALESCE(u.group_id, 0), o.rights, o.locked_by, "
+                         "o.checked_out_by FROM engine_objects o "
+                         "LEFT JOIN engine_users u ON u.id = o.owner WHERE o.uuid = ?1",
+                         {StoreValue::Uuid(uuid)}, error, [&](const IStatement& row) {
+                             access = SAccess{static_cast<std::uint16_t>(EngineSql::Int(row, 0)),
+                                              static_cast<int>(EngineSql::Int(row, 1)),
+                                              static_cast<int>(EngineSql::Int(row, 2)),
+                                              static_cast<std::uint16_t>(EngineSql::Int(row, 3)),
+                                              static_cast<int>(EngineSql::Int(row, 4)),
+                                              static_cast<int>(EngineSql::Int(row, 5))};
+                             return true;
+                         });
+}
+
+bool FilePool::ReadRows(ITransaction& transaction, const std::string& sql, const std::vector<StoreValue>& parameters,
+                        std::vector<ObjectRecord>& objects, std::string* lastKey, StoreError& error) const
+{
+    std::unique_ptr<IStatement> s = m_sql.Query(transaction, sql, parameters, error);
+    if (!s)
+        return false;
+    bool any = false;
+    std::string keywords;
+    if (!s->ForEachRow(error, [&](const IStatement& row) {
+            ReadObjectRow(row, objects.emplace_back(), keywords);
+            any = true;
+            return true;
+        }))
+        return false;
+    // The statement has no row left to read the key from; the key of the last row is its
+    // link name folded, which is how it was stored.
+    if (lastKey != nullptr && any)
+        *lastKey = NameKey(objects.back().linkName);
+    return true;
+}
+
+bool FilePool::ReadObject(ITransaction& transaction, const CUUID& uuid, const CUUID& folder,
+                          std::optional<ObjectRecord>& object, StoreError& error) const
+{
+    object.reset();
+    std::vector<ObjectRecord> rows;
+    const bool ok =
+        folder.IsNull()
+            ? ReadRows(transaction,
+                       std::string("SELECT ") + kObjectColumns + " FROM engine_objects o" + kFirstLinkJoin +
+                           " WHERE o.uuid = ?1",
+                       {StoreValue::Uuid(uuid)}, rows, nullptr, error)
+            : ReadRows(transaction,
+                       std::string("SELECT ") + kObjectColumns +
+                           " FROM engine_objects o JOIN engine_links l ON l.object = o.uuid AND l.folder = ?2"
+                           " WHERE o.uuid = ?1",
+                       {StoreValue::Uuid(uuid), StoreValue::Uuid(folder)}, rows, nullptr, error);
+    if (!ok)
+        return false;
+    if (!rows.empty())
+        object = std::move(rows.front());
+    return true;
+}
+
+bool FilePool::ReadLinks(ITransaction& transaction, const CUUID& uuid, std::vector<SLink>& links,
+                         StoreError& error) const
+{
+    links.clear();
+    std::unique_ptr<IStatement> s =
+        m_sql.Query(transaction, "SELECT folder, name FROM engine_links WHERE object = ?1 ORDER BY position",
+                    {StoreValue::Uuid(uuid)}, error);
+    if (!s)
+        return false;
+    return s->ForEachRow(error, [&](const IStatement& row) {
+        links.push_back({EngineSql::Uuid(row, 0), EngineSql::Text(row, 1)});
+        return true;
+    });
+}
+
+bool FilePool::ReadPath(ITransaction& transaction, const CUUID& uuid, std::string& path, bool& found,
+                        StoreError& error) const
+{
+    path.clear();
+    found = false;
+    if (uuid.IsNull()) {
+        path.assign(1, '/');
+        found = true;
+        return true;
+    }
+    std::vector<std::string> names;
+    CUUID current = uuid;
+    while (!current.IsNull()) {
+        if (names.size() > static_cast<std::size_t>(kMaxDepth))
+            return error.Set(EStoreCode::damaged, "the folder links form a cycle");
+        std::unique_ptr<IStatement> s = m_sql.Query(
+            transaction, "SELECT folder, name FROM engine_links WHERE object = ?1 ORDER BY position LIMIT 1",
+            {StoreValue::Uuid(current)}, error);
+        if (!s)
+            return false;
+        const EStepResult step = s->Step(error);
+        if (step == EStepResult::error)
+            return false;
+        if (step == EStepResult::done) {
+            if (names.empty())
+                return true;
+            return error.Set(EStoreCode::damaged, "a folder on the path has no link");
+        }
+        names.push_back(EngineSql::Text(*s, 1));
+        current = EngineSql::Uuid(*s, 0);
+    }
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        path.push_back('/');
+        path += *it;
+    }
+    found = true;
+    return true;
+}
+
+bool FilePool::FindChild(ITransaction& transaction, const CUUID& parent, const std::string& name, int mask,
+                         std::optional<CUUID>& child, StoreError& error) const
+{
+    child.reset();
+    return m_sql.ReadRow(transaction,
+                         "SELECT l.object, o.type FROM engine_links l JOIN engine_objects o ON o.uuid = l.object "
+                         "WHERE l.folder = ?1 AND l.name_key = ?2",
+                         {StoreValue::Uuid(parent), StoreValue::Text(NameKey(name))}, error,
+                         [&](const IStatement& row) {
+                             if (MatchesMask(static_cast<std::uint16_t>(EngineSql::Int(row, 1)), mask))
+                                 child = EngineSql::Uuid(row, 0);
+                             return true;
+                         });
+}
+
+bool FilePool::IsNameUsed(ITransaction& transaction, const CUUID& folder, const std::string& name, bool& used,
+                          StoreError& error) const
+{
+    std::optional<CUUID> child;
+    if (!FindChild(transaction, folder, name, -1, child, error))
+        return false;
+    used = child.has_value();
+    return true;
+}
+
+bool FilePool::HasSubContainer(ITransaction& transaction, const CUUID& parent, bool& has, StoreError& error) const
+{
+    std::int64_t one = 0;
+    return m_sql.ReadInt(transaction, "SELECT 1 FROM engine_links WHERE folder = ?1 AND container = 1 LIMIT 1",
+                         {StoreValue::Uuid(parent)}, one, has, error);
+}
+
+bool FilePool::CountFiles(ITransaction& transaction, const CUUID& folder, int typeFilter, int& count,
+                          StoreError& error) const
+{
+    std::int64_t value = 0;
+    bool found = false;
+    const bool ok =
+        typeFilter == 0
+            // All links less the container links: both counts are read from indexes alone.
+            ? m_sql.ReadInt(transaction,
+                            "SELECT (SELECT COUNT(*) FROM engine_links WHERE folder = ?1)"
+                            " - (SELECT COUNT(*) FROM engine_links WHERE folder = ?1 AND container = 1)",
+                            {StoreValue::Uuid(folder)}, value, found, error)
+            : m_sql.ReadInt(transaction,
+                            "SELECT COUNT(*) FROM engine_links l JOIN engine_objects o ON o.uuid = l.object "
+                            "WHERE l.folder = ?1 AND l.container = 0 AND o.type = ?2",
+                            {StoreValue::Uuid(folder), StoreValue::Int64(typeFilter)}, value, found, error);
+    count = static_cast<int>(value);
+    return ok;
+}
+
+bool FilePool::AllKeywordsExist(ITransaction& transaction, const std::vector<std::int16_t>& ids, bool& exist,
+                                StoreError& error) const
+{
+    exist = true;
+    for (const std::int16_t id : ids) {
+        std::int64_t one = 0;
+        bool found = false;
+        if (!m_sql.ReadInt(transaction, "SELECT 1 FROM engine_keywords WHERE id = ?1", {StoreValue::Int64(id)}, one,
+                           found, error))
+            return false;
+        if (!found) {
+            exist = false;
+            return true;
+        }
+    }
+    return true;
+}
+
+bool FilePool::InsertContainer(ITransaction& transaction, const CUUID& parent, const CUUID& uuid,
+                               const std::string& name, std::uint16_t type, int owner, std::uint16_t rights,
+                               std::int64_t now, StoreError& error) const
+{
+    return m_sql.Run(transaction,
+                     "INSERT INTO engine_objects (uuid, type, name, size, created, modified, expires, owner, "
+                     "modified_by, checked_out_by, locked_by, rights, crc_lo, crc_hi, original_checksum, defect) "
+                     "VALUES (?1, ?2, ?3, 0, ?4, ?4, 0, ?5, ?5, 0, 0, ?6, 0, 0, '', 0)",
+                     {StoreValue::Uuid(uuid), StoreValue::Int64(type), StoreValue::Text(name), StoreValue::Int64(now),
+                      StoreValue::Int64(owner), StoreValue::Int64(rights)},
+                     error) &&
+           m_sql.Run(transaction,
+                     "INSERT INTO engine_links (folder, object, name, name_key, position, container) "
+                     "VALUES (?1, ?2, ?3, ?4, 0, 1)",
+                     {StoreValue::Uuid(parent), StoreValue::Uuid(uuid), StoreValue::Text(name),
+                      StoreValue::Text(NameKey(name))},
+                     error);
+}
+
+bool FilePool::FileInserter::Prepare(ITransaction& transaction, const EngineSql& sql, StoreError& error)
+{
+    m_object = transaction.Prepare(
+        sql.Translate("INSERT INTO engine_objects (uuid, type, name, size, created, modified, expires, owner, "
+                      "modified_by, checked_out_by, locked_by, rights, crc_lo, crc_hi, original_checksum, defect) "
+                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, ?7, ?7, 0, 0, ?8, ?9, ?10, ?11, 0)"),
+        error);
+    m_link = m_object ? transaction.Prepare(sql.Translate("INSERT INTO engine_links (folder, object, name, name_key, "
+                                                          "position, container) VALUES (?1, ?2, ?3, ?4, 0, 0)"),
+                                            error)
+                      : nullptr;
+    m_keyword = m_link ? transaction.Prepare(sql.Translate("INSERT INTO engine_object_keywords (object, position, "
+                                                           "keyword) VALUES (?1, ?2, ?3)"),
+                                             error)
+                       : nullptr;
+    return m_keyword != nullptr;
+}
+
+bool FilePool::FileInserter::Insert(const CUUID& folder, const CUUID& uuid, const NewFileRecord& file, int owner,
+                                    std::int64_t now, StoreError& error)
+{
+    const std::int64_t created = file.created != 0 ? file.created : now;
+    const std::int64_t modified = file.modified != 0 ? file.modified : created;
+    IStatement& object = *m_object;
+    object.Reset();
+    if (!object.BindUuid(1, uuid, error) || !object.BindInt64(2, file.type, error) ||
+        !object.BindText(3, file.name, error) || !object.BindInt64(4, static_cast<std::int64_t>(file.size), error) ||
+        !object.BindInt64(5, created, error) || !object.BindInt64(6, modified, error) ||
+        !object.BindInt64(7, owner, error) || !object.BindInt64(8, kDefaultRights, error) ||
+        !object.BindInt64(9, file.checksum[0], error) || !object.BindInt64(10, file.checksum[1], error) ||
+        !object.BindText(11, file.originalChecksum, error) || !object.Run(error))
+        return false;
+    IStatement& link = *m_link;
+    link.Reset();
+    if (!link.BindUuid(1, folder, error) || !link.BindUuid(2, uuid, error) || !link.BindText(3, file.name, error) ||
+        !link.BindText(4, NameKey(file.name), error) || !link.Run(error))
+        return false;
+    for (std::size_t i = 0; i < file.keywords.size(); ++i) {
+        IStatement& keyword = *m_keyword;
+        keyword.Reset();
+        if (!keyword.BindUuid(1, uuid, error) || !keyword.BindInt64(2, static_cast<std::int64_t>(i), error) ||
+            !keyword.BindInt64(3, file.keywords[i], error) || !keyword.Run(error))
+            return false;
+    }
+    return true;
+}
+
+bool FilePool::RenameObject(ITransaction& transaction, const CUUID& uuid, const std::string& name,
+                            StoreError& error) const
+{
+    return m_sql.Run(transaction, "UPDATE engine_objects SET name = ?2 WHERE uuid = ?1",
+                     {StoreValue::Uuid(uuid), StoreValue::Text(name)}, error);
+}
+
+bool FilePool::RenameLink(ITransaction& transaction, const CUUID& folder, const CUUID& uuid, const std::string& name,
+                          StoreError& error) const
+{
+    return m_sql.Run(
+        transaction, "UPDATE engine_links SET name = ?3, name_key = ?4 WHERE folder = ?1 AND object = ?2",
+        {StoreValue::Uuid(folder), StoreValue::Uuid(uuid), StoreValue::Text(name), StoreValue::Text(NameKey(name))},
+        error);
+}
+
+bool FilePool::MoveLink(ITransaction& transaction, const CUUID& from, const CUUID& to, const CUUID& uuid,
+                        StoreError& error) const
+{
+    return m_sql.Run(transaction, "UPDATE engine_links SET folder = ?2 WHERE folder = ?1 AND object = ?3",
+                     {StoreValue::Uuid(from), StoreValue::Uuid(to), StoreValue::Uuid(uuid)}, error);
+}
+
+bool FilePool::IsWithin(ITransaction& transaction, const CUUID& container, const CUUID& ancestor, bool& within,
+                        StoreError& error) const
+{
+    within = false;
+    CUUID current = container;
+    for (int depth = 0; !current.IsNull(); ++depth) {
+        if (current == ancestor) {
+            within = true;
+            return true;
+        }
+        if (depth > kMaxDepth)
+            return error.Set(EStoreCode::damaged, "the folder links form a cycle");
+        std::vector<SLink> links;
+        if (!ReadLinks(transaction, current, links, error))
+            return false;
+        if (links.empty())
+            return true;
+        current = links.front().folder;
+    }
+    return true;
+}
+
+bool FilePool::ReadIcons(ITransaction& transaction, std::vector<ObjectRecord>& objects, std::size_t first,
+                         StoreError& error) const
+{
+    for (std::size_t i = first; i < objects.size(); ++i) {
+        ObjectRecord& object = objects[i];
+        object.icon.clear();
+        if (ObjectRecord::IsContainerType(object.type))
+            continue;
+        if (!m_sql.ReadRow(transaction,
+                           "SELECT width, height, bits, pixels FROM engine_pictures WHERE object = ?1 AND kind = 0",
+                           {StoreValue::Uuid(object.uuid)}, error, [&](const IStatement& row) {
+                               StoreValue pixels;
+                               if (!row.Column(3, EValueKind::blob, pixels, error))
+                                   return false;
+                               const std::int64_t width = EngineSql::Int(row, 0);
+                               const std::int64_t height = EngineSql::Int(row, 1);
+                               const std::int64_t bits = EngineSql::Int(row, 2);
+                               if (width <= 0 || height <= 0 || bits <= 0 || width > CVIconData::kMaxSide ||
+                                   height > CVIconData::kMaxSide || bits > 32)
+                                   return true;
+                               object.icon = CVIconData::Encode(static_cast<std::uint32_t>(width),
+                                                                static_cast<std::uint32_t>(height),
+                                                                static_cast<std::uint32_t>(bits), pixels.AsBlob());
+                               return true;
+                           }))
+            return false;
+    }
+    return true;
+}
+
+bool FilePool::ReadHolders(ITransaction& transaction, const CUUID& uuid, int& lockedBy, int& checkedOutBy,
+                           StoreError& error) const
+{
+    lockedBy = 0;
+    checkedOutBy = 0;
+    return m_sql.ReadRow(transaction, "SELECT locked_by, checked_out_by FROM engine_objects WHERE uuid = ?1",
+                         {StoreValue::Uuid(uuid)}, error, [&](const IStatement& row) {
+                             lockedBy = static_cast<int>(EngineSql::Int(row, 0));
+                             checkedOutBy = static_cast<int>(EngineSql::Int(row, 1));
+                             return true;
+                         });
+}
+
+bool FilePool::WriteHolder(ITransaction& transaction, const CUUID& uuid, bool lock, int userId, StoreError& error) const
+{
+    return m_sql.Run(transaction,
+                     lock ? "UPDATE engine_objects SET locked_by = ?2 WHERE uuid = ?1"
+                          : "UPDATE engine_objects SET checked_out_by = ?2 WHERE uuid = ?1",
+                     {StoreValue::Uuid(uuid), StoreValue::Int64(userId)}, error);
+}
+
+bool FilePool::DeleteLink(ITransaction& transaction, const CUUID& folder, const CUUID& uuid, StoreError& error) const
+{
+    return m_sql.Run(transaction, "DELETE FROM engine_links WHERE folder = ?1 AND object = ?2",
+                     {StoreValue::Uuid(folder), StoreValue::Uuid(uuid)}, error);
+}
+
+bool FilePool::DeleteObject(ITransaction& transaction, const CUUID& uuid, StoreError& error) const
+{
+    const std::vector<StoreValue> id = {StoreValue::Uuid(uuid)};
+    return m_sql.Run(transaction, "DELETE FROM engine_object_keywords WHERE object = ?1", id, error) &&
+           m_sql.Run(transaction, "DELETE FROM engine_references WHERE object = ?1 OR referenced = ?1", id, error) &&
+           m_sql.Run(transaction, "DELETE FROM engine_content WHERE object = ?1", id, error) &&
+           m_sql.Run(transaction, "DELETE FROM engine_units WHERE object = ?1", id, error) &&
+           m_sql.Run(transaction, "DELETE FROM engine_unit_attributes WHERE object = ?1", id, error) &&
+           m_sql.Run(transaction, "DELETE FROM engine_version_tags WHERE object = ?1", id, error) &&
+           m_sql.Run(transaction, "DELETE FROM engine_history WHERE object = ?1", id, error) &&
+           m_sql.Run(transaction, "DELETE FROM engine_pictures WHERE object = ?1", id, error) &&
+           m_sql.Run(transaction, "DELETE FROM engine_links WHERE object = ?1", id, error) &&
+           m_sql.Run(transaction, "DELETE FROM engine_objects WHERE uuid = ?1", id, error);
+}
+
+bool FilePool::WriteKeywords(ITransaction& transaction, const CUUID& uuid, const std::vector<std::int16_t>& keywords,
+                             StoreError& error) const
+{
+    if (!m_sql.Run(transaction, "DELETE FROM engine_object_keywords WHERE object = ?1", {StoreValue::Uuid(uuid)},
+                   error))
+        return false;
+    for (std::size_t i = 0; i < keywords.size(); ++i) {
+        if (!m_sql.Run(transaction,
+                       "INSERT INTO engine_object_keywords (object, position, keyword) VALUES (?1, ?2, ?3)",
+                       {StoreValue::Uuid(uuid), StoreValue::Int64(static_cast<std::int64_t>(i)),
+                        StoreValue::Int64(keywords[i])},
+                       error))
+            return false;
+    }
+    return true;
+}
+
+bool FilePool::ReadChildren(ITransaction& transaction, const CUUID& folder, int selector, const std::string& afterKey,
+                            std::size_t limit, std::vector<ObjectRecord>& children, std::string& lastKey,
+                            StoreError& error) const
+{
+    const STypeFilter filter = FilterOf(selector);
+    // Containers only: the partial index of container links answers without reading the
+    // folder's files, so a folder of a million files lists its few folders at once.
+    const bool containersOnly = !filter.filesOnly && filter.high <= ObjectRecord::kTypeProject;
+    return ReadRows(transaction,
+                    std::string("SELECT ") + kObjectColumns +
+                        " FROM engine_links l JOIN engine_objects o ON o.uuid = l.object"
+                        " WHERE l.folder = ?1 AND l.name_key > ?2 AND o.type BETWEEN ?3 AND ?4"
+                        " AND NOT (?5 = 1 AND o.type IN (1, 2))" +
+                        (containersOnly ? " AND l.container = 1" : "") + " ORDER BY l.name_key LIMIT ?6",
+                    {StoreValue::Uuid(folder), StoreValue::Text(afterKey), StoreValue::Int64(filter.low),
+                     StoreValue::Int64(filter.high), StoreValue::Int64(filter.filesOnly ? 1 : 0),
+                     StoreValue::Int64(static_cast<std::int64_t>(limit))},
+                    children, &lastKey, error);
+}
+
+bool FilePool::ReadSubtreeFolders(ITransaction& transaction, const SFolder& start, int maxLevel,
+                                  std::vector<SFolder>& folders, StoreError& error) const
+{
+    folders.clear();
+    std::unique_ptr<IStatement> s = m_sql.Query(
+        transaction,
+        "WITH RECURSIVE tree (uuid, path, level) AS ("
+        " SELECT ?1, ?2, 0"
+        " UNION ALL"
+        " SELECT l.object, CASE WHEN t.path = '/' THEN '/' || l.name ELSE t.path || '/' || l.name END, t.level + 1"
+        " FROM tree t JOIN engine_links l ON l.folder = t.uuid AND l.container = 1"
+        " WHERE (?3 < 0 AND t.level < ?4) OR t.level < ?3)"
+        " SELECT uuid, path, level FROM tree",
+        {StoreValue::Uuid(start.uuid), StoreValue::Text(start.path), StoreValue::Int64(maxLevel),
+         StoreValue::Int64(kMaxDepth)},
+        error);
+    if (!s)
+        return false;
+    return s->ForEachRow(error, [&](const IStatement& row) {
+        folders.push_back(
+            {EngineSql::Uuid(row, 0), EngineSql::Text(row, 1), static_cast<int>(EngineSql::Int(row, 2)) + start.level});
+        return true;
+    });
+}
+
+bool FilePool::ReadByKeyword(ITransaction& transaction, std::int16_t keyword, const CUUID& afterUuid, std::size_t limit,
+                             std::vector<ObjectRecord>& objects, StoreError& error) const
+{
+    return ReadRows(
+        transaction,
+        std::string("SELECT ") + kObjectColumns +
+            " FROM engine_object_keywords w JOIN engine_objects o ON o.uuid = w.object" + kFirstLinkJoin +
+            " WHERE w.keyword = ?1 AND w.object > ?2 ORDER BY w.object LIMIT ?3",
+        {StoreValue::Int64(keyword), StoreValue::Uuid(afterUuid), StoreValue::Int64(static_cast<std::int64_t>(limit))},
+        objects, nullptr, error);
+}
+
+bool FilePool::ReadSubtreePostOrder(ITransaction& transaction, const CUUID& container, const CUUID& parent,
+                                    std::vector<SSubtreeEntry>& entries, StoreError& error) const
+{
+    struct SFrame
+    {
+        SSubtreeEntry entry;
+        std::vector<SSubtreeEntry> children;
+        std::size_t next = 0;
+    };
+    const auto childrenOf = [&](const CUUID& folder, std::vector<SSubtreeEntry>& children) {
+        std::unique_ptr<IStatement> s =
+            m_sql.Query(transaction, "SELECT object, container FROM engine_links WHERE folder = ?1 ORDER BY name_key",
+                        {StoreValue::Uuid(folder)}, error);
+        if (!s)
+            return false;
+        return s->ForEachRow(error, [&](const IStatement& row) {
+            children.push_back({EngineSql::Uuid(row, 0), folder, EngineSql::Int(row, 1) != 0});
+            return true;
+        });
+    };
+    entries.clear();
+    std::vector<SFrame> stack;
+    stack.push_back({{container, parent, true}, {}, 0});
+    if (!childrenOf(container, stack.back().children))
+        return false;
+    while (!stack.empty()) {
+        SFrame& top = stack.back();
+        if (top.next == top.children.size()) {
+            entries.push_back(top.entry);
+            stack.pop_back();
+            continue;
+        }
+        const SSubtreeEntry child = top.children[top.next++];
+        if (!child.container) {
+            entries.push_back(child);
+            continue;
+        }
+        if (stack.size() > static_cast<std::size_t>(kMaxDepth))
+            return error.Set(EStoreCode::damaged, "the folder links form a cycle");
+        stack.push_back({child, {}, 0});
+        if (!childrenOf(child.uuid, stack.back().children))
+            return false;
+    }
+    return true;
+}
+
+} // namespace kez::engine

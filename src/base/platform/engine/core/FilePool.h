@@ -1,0 +1,202 @@
+#pragma once
+
+#include "base/platform/engine/core/EngineSql.h"
+#include "base/platform/engineapi/NameRules.h"
+#include "base/platform/engineapi/ObjectRecord.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace kez::engine {
+
+// The rows of the file pool (objects, the folder links that list them, their keywords),
+// read and written inside the caller's transaction. Rights, notifications and error codes are
+// the engine's business; this class only keeps the rows consistent.
+//
+// The top level is the folder with the null UUID. A container is listed by exactly one link,
+// a file by one or more; the first link (lowest position) gives an object its path. Sibling
+// names are unique per folder without regard to case (NameKey), for files as for containers,
+// so a path always names one object.
+class FilePool
+{
+public:
+    static constexpr std::size_t kMaxNameBytes = NameRules::kMaxObjectName;
+    static constexpr std::size_t kMaxKeywords = 20;
+    // Rows collected per read transaction by the enumerations, so that a visitor, which may
+    // call the engine again, never runs inside one.
+    static constexpr std::size_t kBatch = 2048;
+    // Rights of "/data": every user works in it.
+    static constexpr std::uint16_t kSharedRights = 0x333;
+    // Rights of a new object: owner and group read and write, everyone else reads.
+    static constexpr std::uint16_t kDefaultRights = 0x133;
+    static constexpr const char* kDataProject = "data";
+
+    // NameRules::IsObjectNameText: non-empty, at most kMaxNameBytes bytes of well-formed UTF-8,
+    // each character admitted by CVDBConstants::IsValidDbNameChar for names (so no '/').
+    static bool IsValidName(const std::string& name) { return NameRules::IsObjectNameText(name); }
+    // The case-folded form under which a name is unique among its siblings: the console's fold
+    // (kez::win::CaseFoldUtf8), whatever the locale; ill-formed bytes stay as they are.
+    static std::string NameKey(const std::string& name);
+
+    // What the rights of a write depend on.
+    struct SAccess
+    {
+        std::uint16_t type = 0;
+        int owner = 0;
+        int ownerGroup = 0; // 0 when the owner is no user any more
+        std::uint16_t rights = 0;
+        int lockedBy = 0;     // 0: nobody
+        int checkedOutBy = 0; // 0: nobody
+    };
+
+    struct SLink
+    {
+        CUUID folder;
+        std::string name;
+    };
+
+    // One folder whose children an enumeration lists.
+    struct SFolder
+    {
+        CUUID uuid;
+        std::string path; // "/" for the top level
+        int level = 0;
+    };
+
+    explicit FilePool(const EngineSql& sql) : m_sql(sql) {}
+
+    // Fresh identifiers, in ascending order: the milliseconds since 1970 in the first 48 bits
+    // (the layout of version 7 UUIDs), then a counter, then 48 random bits. Files created
+    // together then append to the indexes on UUIDs instead of touching random pages of them.
+    // Empty when the system has no random seed to give.
+    static std::vector<CUUID> NewUuids(std::size_t count);
+    // NewUuids one at a time, for files made while they are written.
+    class UuidMaker
+    {
+    public:
+        UuidMaker();
+        // False when the system had no random seed to give.
+        bool Ready() const noexcept { return m_ready; }
+        CUUID Next();
+
+    private:
+        std::mt19937_64 m_random;
+        std::uint64_t m_startMs = 0;
+        std::uint64_t m_made = 0;
+        bool m_ready = false;
+    };
+    // One of NewUuids; the null UUID on failure.
+    static CUUID NewUuid();
+    // Whether an object of type passes a FindChild mask: 3 any container, -1 or 7 any object,
+    // another value exactly that type.
+    static bool MatchesMask(std::uint16_t type, int mask) noexcept;
+
+    // The project "/data" of a new server, owned by ownerId.
+    bool CreateDataProject(ITransaction& transaction, int ownerId, std::int64_t now, StoreError& error) const;
+
+    bool ReadAccess(ITransaction& transaction, const CUUID& uuid, std::optional<SAccess>& access,
+                    StoreError& error) const;
+    // The object as folder lists it, or through its first link for a null folder; folderPath
+    // is left empty.
+    bool ReadObject(ITransaction& transaction, const CUUID& uuid, const CUUID& folder,
+                    std::optional<ObjectRecord>& object, StoreError& error) const;
+    bool ReadLinks(ITransaction& transaction, const CUUID& uuid, std::vector<SLink>& links, StoreError& error) const;
+    // "/a/b"; found is false for an unknown object. The top level's path is "/".
+    bool ReadPath(ITransaction& transaction, const CUUID& uuid, std::string& path, bool& found,
+                  StoreError& error) const;
+    // The child listed under name (any case) whose type matches mask.
+    bool FindChild(ITransaction& transaction, const CUUID& parent, const std::string& name, int mask,
+                   std::optional<CUUID>& child, StoreError& error) const;
+    bool IsNameUsed(ITransaction& transaction, const CUUID& folder, const std::string& name, bool& used,
+                    StoreError& error) const;
+    bool HasSubContainer(ITransaction& transaction, const CUUID& parent, bool& has, StoreError& error) const;
+    bool CountFiles(ITransaction& transaction, const CUUID& folder, int typeFilter, int& count,
+                    StoreError& error) const;
+    // Every keyword id that exists among ids.
+    bool AllKeywordsExist(ITransaction& transaction, const std::vector<std::int16_t>& ids, bool& exist,
+                          StoreError& error) const;
+
+    bool InsertContainer(ITransaction& transaction, const CUUID& parent, const CUUID& uuid, const std::string& name,
+                         std::uint16_t type, int owner, std::uint16_t rights, std::int64_t now,
+                         StoreError& error) const;
+
+    // Adds files to one folder with statements prepared once for the whole run.
+    class FileInserter
+    {
+    public:
+        // False when a statement does not prepare.
+        bool Prepare(ITransaction& transaction, const EngineSql& sql, StoreError& error);
+        // A name already used in the folder fails with EStoreCode::constraint.
+        bool Insert(const CUUID& folder, const CUUID& uuid, const NewFileRecord& file, int owner, std::int64_t now,
+                    StoreError& error);
+
+    private:
+        std::unique_ptr<IStatement> m_object;
+        std::unique_ptr<IStatement> m_link;
+        std::unique_ptr<IStatement> m_keyword;
+    };
+
+    bool RenameObject(ITransaction& transaction, const CUUID& uuid, const std::string& name, StoreError& error) const;
+    bool RenameLink(ITransaction& transaction, const CUUID& folder, const CUUID& uuid, const std::string& name,
+                    StoreError& error) const;
+    // Lists the object in to instead of from, keeping its name and position.
+    bool MoveLink(ITransaction& transaction, const CUUID& from, const CUUID& to, const CUUID& uuid,
+                  StoreError& error) const;
+    // Whether container is ancestor itself or lies below it (through first links).
+    bool IsWithin(ITransaction& transaction, const CUUID& container, const CUUID& ancestor, bool& within,
+                  StoreError& error) const;
+    // The small icons of the files among objects from first on, as CVIconData bytes; a stored
+    // picture that is no small icon gives none.
+    bool ReadIcons(ITransaction& transaction, std::vector<ObjectRecord>& objects, std::size_t first,
+                   StoreError& error) const;
+    // The users holding a lock and a check-out on the object (0: nobody).
+    bool ReadHolders(ITransaction& transaction, const CUUID& uuid, int& lockedBy, int& checkedOutBy,
+                     StoreError& error) const;
+    // Sets the lock (lock) or the check-out holder of the object; 0 gives it back.
+    bool WriteHolder(ITransaction& transaction, const CUUID& uuid, bool lock, int userId, StoreError& error) const;
+    bool DeleteLink(ITransaction& transaction, const CUUID& folder, const CUUID& uuid, StoreError& error) const;
+    // The object row with its links, keywords, references, content units, version tag,
+    // history and pictures.
+    bool DeleteObject(ITransaction& transaction, const CUUID& uuid, StoreError& error) const;
+    bool WriteKeywords(ITransaction& transaction, const CUUID& uuid, const std::vector<std::int16_t>& keywords,
+                       StoreError& error) const;
+
+    // The children of folder whose type passes the selector (an EnumTreeQuery selector), in
+    // name-key order: at most limit rows after afterKey, appended to children. lastKey receives
+    // the name key of the last row read.
+    bool ReadChildren(ITransaction& transaction, const CUUID& folder, int selector, const std::string& afterKey,
+                      std::size_t limit, std::vector<ObjectRecord>& children, std::string& lastKey,
+                      StoreError& error) const;
+    // The containers below start (itself at level 0) down to maxLevel (-1: all), parents before
+    // their children, in one recursive query.
+    bool ReadSubtreeFolders(ITransaction& transaction, const SFolder& start, int maxLevel,
+                            std::vector<SFolder>& folders, StoreError& error) const;
+    // Objects carrying keyword after the object afterUuid (null: from the start), through their
+    // first links, in UUID order.
+    bool ReadByKeyword(ITransaction& transaction, std::int16_t keyword, const CUUID& afterUuid, std::size_t limit,
+                       std::vector<ObjectRecord>& objects, StoreError& error) const;
+
+    // The files and containers below a container, children before their parents, each with the
+    // folder it is listed in.
+    struct SSubtreeEntry
+    {
+        CUUID uuid;
+        CUUID folder;
+        bool container = false;
+    };
+    bool ReadSubtreePostOrder(ITransaction& transaction, const CUUID& container, const CUUID& parent,
+                              std::vector<SSubtreeEntry>& entries, StoreError& error) const;
+
+private:
+    bool ReadRows(ITransaction& transaction, const std::string& sql, const std::vector<StoreValue>& parameters,
+                  std::vector<ObjectRecord>& objects, std::string* lastKey, StoreError& error) const;
+
+    const EngineSql& m_sql;
+};
+
+} // namespace kez::engine

@@ -1,0 +1,277 @@
+#include "base/platform/engine/core/FileSearch.h"
+
+#include <algorithm>
+#include <set>
+
+namespace kez::engine {
+
+namespace {
+
+// ?1 to ?4 belong to the statement itself; the criteria are bound from here on.
+constexpr int kFirstCriterion = 5;
+// Deeper than any real tree; only a damaged database could recurse further.
+constexpr int kMaxDepth = 65536;
+// Type ids up to this one are no file types; in a filter they stand for any type.
+constexpr std::uint16_t kLastPseudoType = 7;
+
+bool StartsWith(const std::string& text, std::size_t offset, const char* prefix)
+{
+    return text.compare(offset, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+bool AllConnected(std::uint32_t lastConnector, std::size_t count)
+{
+    return count < 2 || lastConnector == SearchFilter::kConnectorAll;
+}
+
+} // namespace
+
+FileSearch::SText FileSearch::ParseText(const std::string& text)
+{
+    SText parsed;
+    parsed.text = text;
+    if (!StartsWith(text, 0, SearchFilter::kFreeTextMarker))
+        return parsed;
+    std::size_t offset = std::char_traits<char>::length(SearchFilter::kFreeTextMarker);
+    parsed.freeText = true;
+    if (StartsWith(text, offset, SearchFilter::kObjectsOnlyMarker)) {
+        parsed.where = 1;
+        offset += std::char_traits<char>::length(SearchFilter::kObjectsOnlyMarker);
+    } else if (StartsWith(text, offset, SearchFilter::kAddOnsOnlyMarker)) {
+        parsed.where = 2;
+        offset += std::char_traits<char>::length(SearchFilter::kAddOnsOnlyMarker);
+    }
+    parsed.text = text.substr(offset);
+    return parsed;
+}
+
+bool FileSearch::Check(const SearchFilter& filter, std::string& problem)
+{
+    const SText text = ParseText(filter.text);
+    if (text.freeText || text.text.empty())
+        return true;
+    rql::LikePattern::Error error;
+    if (rql::LikePattern::Compile(FilePool::NameKey(text.text), &error))
+        return true;
+    problem = "the name pattern is not valid at offset " + std::to_string(error.offset) + ": " + error.message;
+    return false;
+}
+
+std::string FileSearch::Bind(StoreValue value)
+{
+    m_parameters.push_back(std::move(value));
+    return "?" + std::to_string(kFirstCriterion - 1 + static_cast<int>(m_parameters.size()));
+}
+
+std::string FileSearch::BindList(const std::vector<std::int64_t>& values)
+{
+    std::string list;
+    for (const std::int64_t value : values) {
+        if (!list.empty())
+            list += ", ";
+        list += Bind(StoreValue::Int64(value));
+    }
+    return list;
+}
+
+bool FileSearch::Compile(const SearchFilter& filter, std::string& problem)
+{
+    m_findsNothing = false;
+    m_conditions.clear();
+    m_parameters.clear();
+    m_pattern.reset();
+    m_freeText = false;
+    m_freeTextKey.clear();
+    m_folder = filter.folder;
+    // The whole server is every object through its first link; anything narrower needs the
+    // folders of the scope.
+    m_scoped = !filter.folder.IsNull() || !filter.recursive;
+    m_recursive = filter.recursive;
+
+    const SText text = ParseText(filter.text);
+    if (text.freeText) {
+        m_freeText = true;
+        if (text.where == 2)
+            m_findsNothing = true;
+        if (text.text != "*")
+            m_freeTextKey = FilePool::NameKey(text.text);
+    } else if (!text.text.empty()) {
+        rql::LikePattern::Error error;
+        m_pattern = rql::LikePattern::Compile(FilePool::NameKey(text.text), &error);
+        if (!m_pattern) {
+            problem = "the name pattern is not valid at offset " + std::to_string(error.offset) + ": " + error.message;
+            return false;
+        }
+    }
+    if (!filter.attributes.empty())
+        m_findsNothing = true;
+
+    const auto add = [&](const std::string& condition) { m_conditions += " AND " + condition; };
+
+    const bool anyType = std::any_of(filter.includedTypes.begin(), filter.includedTypes.end(),
+                                     [](std::uint16_t type) { return type <= kLastPseudoType; });
+    if (!filter.includedTypes.empty() && !anyType) {
+        const std::set<std::int64_t> types(filter.includedTypes.begin(), filter.includedTypes.end());
+        add("o.type IN (" + BindList({types.begin(), types.end()}) + ")");
+    }
+    if (!filter.excludedTypes.empty()) {
+        const std::set<std::int64_t> types(filter.excludedTypes.begin(), filter.excludedTypes.end());
+        add("o.type NOT IN (" + BindList({types.begin(), types.end()}) + ")");
+    }
+    if (filter.accessMask != 0) {
+        const std::string mask = Bind(StoreValue::Int64(filter.accessMask));
+        add("(o.rights & " + mask + ") = " + mask);
+    }
+    const auto user = [&](const char* column, std::uint16_t id) {
+        if (id == 0)
+            return;
+        const std::string value = Bind(StoreValue::Int64(id));
+        if (filter.useGroups)
+            add(std::string("o.") + column + " IN (SELECT u.id FROM engine_users u WHERE u.group_id = " + value + ")");
+        else
+            add(std::string("o.") + column + " = " + value);
+    };
+    user("owner", filter.owner);
+    user("modified_by", filter.modifiedBy);
+    user("checked_out_by", filter.checkedOutBy);
+
+    const auto range = [&](const char* column, std::int64_t from, std::int64_t until) {
+        if (from != 0)
+            add(std::string("o.") + column + " >= " + Bind(StoreValue::Int64(from)));
+        if (until != 0)
+            add(std::string("o.") + column + " < " + Bind(StoreValue::Int64(until)));
+    };
+    range("created", filter.createdFrom, filter.createdUntil);
+    range("modified", filter.modifiedFrom, filter.modifiedUntil);
+    range("expires", filter.expirationFrom, filter.expirationUntil);
+    if (filter.sizeAtLeast != 0)
+        add("o.size >= " + Bind(StoreValue::Int64(filter.sizeAtLeast)));
+    if (filter.sizeAtMost != 0)
+        add("o.size <= " + Bind(StoreValue::Int64(filter.sizeAtMost)));
+
+    if (!filter.keywords.empty()) {
+        std::set<std::int64_t> ids;
+        for (const auto& keyword : filter.keywords)
+            ids.insert(keyword.id);
+        const std::string list = BindList({ids.begin(), ids.end()});
+        const std::string matching =
+            "FROM engine_object_keywords k WHERE k.object = o.uuid AND k.keyword IN (" + list + ")";
+        if (AllConnected(filter.keywords.back().connector, filter.keywords.size()))
+            add("(SELECT COUNT(DISTINCT k.keyword) " + matching +
+                ") = " + Bind(StoreValue::Int64(static_cast<std::int64_t>(ids.size()))));
+        else
+            add("EXISTS (SELECT 1 " + matching + ")");
+    }
+
+    if (!filter.references.empty()) {
+        std::set<CUUID> uuids;
+        for (const auto& reference : filter.references)
+            uuids.insert(reference.uuid);
+        std::string list;
+        for (const CUUID& uuid : uuids) {
+            if (!list.empty())
+                list += ", ";
+            list += Bind(StoreValue::Uuid(uuid));
+        }
+        const bool usedBy = filter.referenceDirection == SearchFilter::eDirectionUsedBy;
+        const std::string matching =
+            usedBy ? "FROM engine_references r WHERE r.referenced = o.uuid AND r.object IN (" + list + ")"
+                   : "FROM engine_references r WHERE r.object = o.uuid AND r.referenced IN (" + list + ")";
+        const char* column = usedBy ? "r.object" : "r.referenced";
+        if (AllConnected(filter.references.back().connector, filter.references.size()))
+            add(std::string("(SELECT COUNT(DISTINCT ") + column + ") " + matching +
+                ") = " + Bind(StoreValue::Int64(static_cast<std::int64_t>(uuids.size()))));
+        else
+            add("EXISTS (SELECT 1 " + matching + ")");
+    }
+    return true;
+}
+
+bool FileSearch::LoadKeywordNames(ITransaction& transaction, StoreError& error)
+{
+    m_keywordKeys.clear();
+    if (!m_freeText || m_freeTextKey.empty())
+        return true;
+    std::unique_ptr<IStatement> s = m_sql.Query(transaction, "SELECT id, name FROM engine_keywords", {}, error);
+    if (!s)
+        return false;
+    return s->ForEachRow(error, [&](const IStatement& row) {
+        m_keywordKeys.emplace(EngineSql::Int(row, 0), FilePool::NameKey(EngineSql::Text(row, 1)));
+        return true;
+    });
+}
+
+bool FileSearch::ReadCandidates(ITransaction& transaction, const CUUID& afterUuid, std::size_t limit,
+                                std::vector<SCandidate>& candidates, StoreError& error) const
+{
+    candidates.clear();
+    std::vector<StoreValue> parameters = {StoreValue::Uuid(afterUuid),
+                                          StoreValue::Int64(static_cast<std::int64_t>(limit))};
+    std::string sql;
+    if (m_scoped) {
+        // The scope's folders: the folder itself, and with recursion every container below it.
+        // The object is reported through the first of its links that lies in the scope.
+        parameters.push_back(StoreValue::Uuid(m_folder));
+        parameters.push_back(StoreValue::Int64(m_recursive ? kMaxDepth : 0));
+        sql = "WITH RECURSIVE tree (uuid, level) AS ("
+              " SELECT ?3, 0"
+              " UNION ALL"
+              " SELECT l.object, t.level + 1 FROM tree t JOIN engine_links l ON l.folder = t.uuid AND l.container = 1"
+              " WHERE t.level < ?4),"
+              " scope (object, folder, name) AS ("
+              " SELECT s.object, s.folder, s.name FROM engine_links s WHERE s.folder IN (SELECT uuid FROM tree)"
+              " AND s.position = (SELECT MIN(p.position) FROM engine_links p"
+              " WHERE p.object = s.object AND p.folder IN (SELECT uuid FROM tree)))"
+              " SELECT o.uuid, c.folder, o.name, c.name FROM scope c JOIN engine_objects o ON o.uuid = c.object"
+              " WHERE o.uuid > ?1" +
+              m_conditions + " ORDER BY o.uuid LIMIT ?2";
+    } else {
+        // ?3 and ?4 keep their numbers, so the criteria's numbers hold for both statements.
+        parameters.push_back(StoreValue::Null());
+        parameters.push_back(StoreValue::Null());
+        sql = "SELECT o.uuid, NULL, o.name, (SELECT l.name FROM engine_links l WHERE l.object = o.uuid"
+              " ORDER BY l.position LIMIT 1) FROM engine_objects o WHERE o.uuid > ?1 AND ?3 IS NULL AND ?4 IS NULL" +
+              m_conditions + " ORDER BY o.uuid LIMIT ?2";
+    }
+    parameters.insert(parameters.end(), m_parameters.begin(), m_parameters.end());
+    std::unique_ptr<IStatement> s = m_sql.Query(transaction, sql, parameters, error);
+    if (!s)
+        return false;
+    return s->ForEachRow(error, [&](const IStatement& row) {
+        candidates.push_back({EngineSql::Uuid(row, 0), m_scoped ? EngineSql::Uuid(row, 1) : CUUID(),
+                              EngineSql::Text(row, 2), EngineSql::Text(row, 3)});
+        return true;
+    });
+}
+
+bool FileSearch::MatchesName(const SCandidate& candidate) const
+{
+    if (m_findsNothing)
+        return false;
+    if (!m_pattern)
+        return true;
+    if (m_pattern->Matches(FilePool::NameKey(candidate.linkName)))
+        return true;
+    return candidate.name != candidate.linkName && m_pattern->Matches(FilePool::NameKey(candidate.name));
+}
+
+bool FileSearch::Matches(const ObjectRecord& object) const
+{
+    if (m_findsNothing)
+        return false;
+    if (m_pattern)
+        return MatchesName({object.uuid, object.folder, object.name, object.linkName});
+    if (!m_freeText || m_freeTextKey.empty())
+        return true;
+    const auto contains = [&](const std::string& text) {
+        return FilePool::NameKey(text).find(m_freeTextKey) != std::string::npos;
+    };
+    if (contains(object.linkName) || contains(object.name) || contains(object.folderPath))
+        return true;
+    return std::any_of(object.keywords.begin(), object.keywords.end(), [&](std::int16_t id) {
+        const auto found = m_keywordKeys.find(id);
+        return found != m_keywordKeys.end() && found->second.find(m_freeTextKey) != std::string::npos;
+    });
+}
+
+} // namespace kez::engine

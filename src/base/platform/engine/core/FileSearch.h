@@ -1,0 +1,87 @@
+#pragma once
+
+#include "base/platform/engine/core/EngineSql.h"
+#include "base/platform/engine/core/FilePool.h"
+#include "base/platform/engine/rql/LikePattern.h"
+#include "base/platform/engineapi/ObjectRecord.h"
+#include "base/platform/engineapi/SearchFilter.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace kez::engine {
+
+// One search of the file pool, compiled from a SearchFilter. The criteria on the object rows
+// (types, rights, users, dates, sizes, keywords, references, the folder searched) become one
+// statement whose values are all bound; the name pattern and the free text are matched here
+// on the records read, with the pattern language of rql::LikePattern.
+//
+// Names compare without regard to case, as sibling names are unique (FilePool::NameKey).
+class FileSearch
+{
+public:
+    // An object of the searched scope, and the folder that puts it there (null for the first
+    // link of an object when the whole server is searched).
+    struct SCandidate
+    {
+        CUUID uuid;
+        CUUID folder;
+        std::string name;
+        std::string linkName; // the name under which that folder lists it
+    };
+
+    explicit FileSearch(const EngineSql& sql) : m_sql(sql), m_pool(sql) {}
+
+    // False with a message when the filter cannot be searched (a malformed name pattern).
+    bool Compile(const SearchFilter& filter, std::string& problem);
+    // Whether the compiled filter can find nothing at all (add-on criteria, add-ons only).
+    bool FindsNothing() const noexcept { return m_findsNothing; }
+    const CUUID& Folder() const noexcept { return m_folder; }
+
+    // The keyword names free text looks into; once per search, before Matches.
+    bool LoadKeywordNames(ITransaction& transaction, StoreError& error);
+    // Candidates in UUID order after afterUuid (null: from the start), at most limit.
+    bool ReadCandidates(ITransaction& transaction, const CUUID& afterUuid, std::size_t limit,
+                        std::vector<SCandidate>& candidates, StoreError& error) const;
+    // The criteria that the statement does not hold: the name pattern or the free text.
+    bool Matches(const ObjectRecord& object) const;
+    // The name pattern alone, on a candidate: an object whose names do not match is not read.
+    bool MatchesName(const SCandidate& candidate) const;
+
+    // Splits a search text into its parts; exposed for the client, which checks a filter
+    // before it starts a search.
+    struct SText
+    {
+        bool freeText = false;
+        // 0 everywhere, 1 objects only, 2 add-ons only.
+        int where = 0;
+        std::string text;
+    };
+    static SText ParseText(const std::string& text);
+    // Whether the filter can be searched, without a database: what Compile checks.
+    static bool Check(const SearchFilter& filter, std::string& problem);
+
+private:
+    std::string Bind(StoreValue value);
+    std::string BindList(const std::vector<std::int64_t>& values);
+
+    const EngineSql& m_sql;
+    const FilePool m_pool;
+    bool m_findsNothing = false;
+    CUUID m_folder;
+    bool m_scoped = false;
+    bool m_recursive = true;
+    std::string m_conditions;
+    std::vector<StoreValue> m_parameters;
+    std::optional<rql::LikePattern> m_pattern;
+    bool m_freeText = false;
+    // Folded; empty for every object.
+    std::string m_freeTextKey;
+    std::unordered_map<std::int64_t, std::string> m_keywordKeys;
+};
+
+} // namespace kez::engine

@@ -1,0 +1,43 @@
+#include "base/platform/engine/core/RqlSessionRights.h"
+
+#include "base/platform/engineapi/GroupRecord.h"
+
+namespace kez::engine {
+
+bool RqlSessionRights::MayRead(const CatalogueTable& table)
+{
+    return m_caller.loggedIn;
+}
+
+bool RqlSessionRights::MayWrite(const SRowWrite& write)
+{
+    if (!m_caller.loggedIn || write.table == nullptr)
+        return false;
+    if (m_caller.groupId == static_cast<int>(GroupRecord::kAdministrators))
+        return true;
+    if (write.table->name != kUserSettingsTable)
+        return true;
+    // An update must keep the row the caller's: both the stored and the new values count.
+    switch (write.kind) {
+    case EWrite::insert:
+        return IsOwnSettingsRow(*write.table, write.after);
+    case EWrite::update:
+        return IsOwnSettingsRow(*write.table, write.before) && IsOwnSettingsRow(*write.table, write.after);
+    case EWrite::remove:
+        return IsOwnSettingsRow(*write.table, write.before);
+    }
+    return false;
+}
+
+bool RqlSessionRights::IsOwnSettingsRow(const CatalogueTable& table, const std::vector<StoreValue>* values) const
+{
+    const CatalogueColumn* column = table.FindColumnByName(kUserIdColumn);
+    if (column == nullptr || values == nullptr)
+        return false;
+    const auto index = static_cast<std::size_t>(column->position - 1);
+    if (index >= values->size() || (*values)[index].IsNull())
+        return false;
+    return (*values)[index].AsInt64() == m_caller.userId;
+}
+
+} // namespace kez::engine

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "base/platform/dbcommon/VDBConstants.h"
+#include "base/platform/engine/core/EngineSettings.h"
+#include "base/platform/engineapi/ServerEngine.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace kez::engine {
+
+// Finds servers by naming service, server name and port, and keeps one engine per server and
+// process: every session of a process that opens the same server shares its engine, which
+// closes when the last of them lets go.
+class ServerConnector
+{
+public:
+    struct SCreateRequest
+    {
+        std::string namingService{"LOCALHOST"};
+        std::string serverName;
+        std::uint16_t port = 19396;
+        // The password of the user "Administrator"; a server has no built-in one.
+        std::string administratorPassword;
+    };
+
+    // Settings for the engines opened from now on.
+    static void SetSettings(const EngineSettings& settings);
+    static EngineSettings GetSettings();
+
+    // Makes a new server; the naming-service folder is made when missing. The server folder
+    // appears complete or not at all: it is built in a staging folder (ServerStaging) and
+    // renamed into place. Staging folders that killed creations left behind are removed first.
+    static bool CreateServer(const SCreateRequest& request, CVDBConstants::DBERROR& error);
+    // Called with the staging folder of each new server once it is complete, before it is
+    // renamed into place; for tests that stop a creation at that point. Empty for none.
+    static void SetCreationHook(std::function<void(const std::filesystem::path&)> hook);
+
+    // Fails with errNamingServiceUnreachable for a naming service that does not exist and with
+    // errCantOpenRead for an unknown server or a port other than the server's.
+    static bool Connect(std::string_view namingService, std::string_view serverName, std::uint16_t port,
+                        std::shared_ptr<IServerEngine>& engine, CVDBConstants::DBERROR& error);
+};
+
+} // namespace kez::engine

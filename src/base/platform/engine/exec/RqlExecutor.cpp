@@ -1,0 +1,348 @@
+#include "base/platform/engine/exec/RqlExecutor.h"
+
+#include "base/platform/engine/exec/RqlError.h"
+#include "base/platform/engine/rql/Parser.h"
+#include "base/platform/win/Uuid.h"
+
+#include <memory>
+#include <utility>
+
+namespace kez::engine {
+
+namespace {
+using DBERROR = CVDBConstants::DBERROR;
+
+bool StoreFailure(DBERROR& error, const StoreError& storeError)
+{
+    return RqlError::Fail(error, RqlError::errDatabaseError, RqlError::databaseFailure,
+                          "database error: " + storeError.message);
+}
+
+bool AccessDenied(DBERROR& error, const CatalogueTable& table)
+{
+    return RqlError::Fail(error, RqlError::errAccessDenied, RqlError::accessDenied,
+                          "access denied to table [" + table.name + "]");
+}
+
+std::unique_ptr<ITransaction> Begin(IRelationalStore& store, ETransactionKind kind, DBERROR& error)
+{
+    StoreError storeError;
+    std::unique_ptr<ITransaction> transaction = store.Begin(kind, storeError);
+    if (!transaction)
+        StoreFailure(error, storeError);
+    return transaction;
+}
+
+// Runs one single-row write that was already bound; anything but exactly one changed row means
+// the row went away inside our own write transaction, which only a damaged database can do.
+bool RunOneRow(IStatement& statement, DBERROR& error)
+{
+    StoreError storeError;
+    if (!statement.Run(storeError))
+        return StoreFailure(error, storeError);
+    if (statement.ChangedRows() != 1)
+        return RqlError::Fail(error, RqlError::errDatabaseError, RqlError::databaseFailure,
+                              "database error: a row selected for the change could not be changed");
+    statement.Reset();
+    statement.ClearBindings();
+    return true;
+}
+} // namespace
+
+RqlExecutor::RqlExecutor(IRelationalStore& store, const Catalogue& catalogue) noexcept
+    : m_store(store), m_catalogue(catalogue), m_planner(catalogue), m_builder(store.GetDialect())
+{
+}
+
+ERqlOutcome RqlExecutor::Execute(std::string_view statement, RqlResult& result, DBERROR& error,
+                                 const RqlHooks& hooks) const
+{
+    result.Clear();
+    const rql::ParseResult parsed = rql::Parser::Parse(statement);
+    if (!parsed) {
+        RqlError::Fail(error, rql::kSyntaxErrorCode, RqlError::syntax, parsed.error.ToText());
+        return ERqlOutcome::failed;
+    }
+    return Execute(*parsed.statement, result, error, hooks);
+}
+
+ERqlOutcome RqlExecutor::Execute(const rql::Statement& statement, RqlResult& result, DBERROR& error,
+                                 const RqlHooks& hooks) const
+{
+    result.Clear();
+    RqlPlan plan;
+    if (!m_planner.Plan(statement, plan, error))
+        return ERqlOutcome::failed;
+    return Run(plan, result, error, hooks);
+}
+
+ERqlOutcome RqlExecutor::Run(const RqlPlan& plan, RqlResult& result, DBERROR& error, const RqlHooks& hooks) const
+{
+    result.Clear();
+    error.Clear();
+    ERqlOutcome outcome = ERqlOutcome::failed;
+    switch (plan.kind) {
+    case RqlPlan::EKind::select:
+        outcome = RunSelect(plan, result, error, hooks);
+        break;
+    case RqlPlan::EKind::getRow:
+        outcome = RunGetRow(plan, result, error, hooks);
+        break;
+    case RqlPlan::EKind::insert:
+        outcome = RunInsert(plan, result, error, hooks);
+        break;
+    case RqlPlan::EKind::update:
+    case RqlPlan::EKind::remove:
+        outcome = RunUpdateOrRemove(plan, result, error, hooks);
+        break;
+    }
+    if (outcome != ERqlOutcome::done)
+        result.Clear();
+    result.kind = plan.resultKind;
+    return outcome;
+}
+
+ERqlOutcome RqlExecutor::RunSelect(const RqlPlan& plan, RqlResult& result, DBERROR& error, const RqlHooks& hooks) const
+{
+    for (const CatalogueTable* table : plan.tables) {
+        if (hooks.rights != nullptr && !hooks.rights->MayRead(*table)) {
+            AccessDenied(error, *table);
+            return ERqlOutcome::failed;
+        }
+    }
+    std::unique_ptr<ITransaction> transaction = Begin(m_store, ETransactionKind::read, error);
+    if (!transaction || !ReadRows(*transaction, plan, result.rows, error))
+        return ERqlOutcome::failed;
+    FillColumns(plan, result);
+    if (plan.row && result.rows.empty()) {
+        RqlError::SetNoRow(error);
+        return ERqlOutcome::noRow;
+    }
+    return ERqlOutcome::done;
+}
+
+ERqlOutcome RqlExecutor::RunGetRow(const RqlPlan& plan, RqlResult& result, DBERROR& error, const RqlHooks& hooks) const
+{
+    std::unique_ptr<ITransaction> transaction = Begin(m_store, ETransactionKind::read, error);
+    if (!transaction)
+        return ERqlOutcome::failed;
+    for (const CatalogueTable& table : m_catalogue.Tables()) {
+        const RqlPlan rowPlan = RqlPlanner::RowOf(table, *plan.row);
+        if (!ReadRows(*transaction, rowPlan, result.rows, error))
+            return ERqlOutcome::failed;
+        if (result.rows.empty())
+            continue;
+        if (hooks.rights != nullptr && !hooks.rights->MayRead(table)) {
+            AccessDenied(error, table);
+            return ERqlOutcome::failed;
+        }
+        FillColumns(rowPlan, result);
+        return ERqlOutcome::done;
+    }
+    RqlError::SetNoRow(error);
+    return ERqlOutcome::noRow;
+}
+
+ERqlOutcome RqlExecutor::RunInsert(const RqlPlan& plan, RqlResult& result, DBERROR& error, const RqlHooks& hooks) const
+{
+    const CatalogueTable& table = *plan.tables.front();
+    std::vector<StoreValue> values;
+    values.reserve(plan.assignments.size());
+    for (const auto& assignment : plan.assignments)
+        values.push_back(assignment.value);
+
+    CUUID row;
+    if (plan.rowUuidFrom) {
+        row = values.at(*plan.rowUuidFrom).AsUuid();
+    } else {
+        UUID fresh{};
+        if (UuidCreate(&fresh) != RPC_S_OK) {
+            RqlError::Fail(error, RqlError::errDatabaseError, RqlError::databaseFailure,
+                           "no UUID could be made for the new row");
+            return ERqlOutcome::failed;
+        }
+        row = CUUID(fresh);
+        if (plan.fillWithRowUuid)
+            values.at(*plan.fillWithRowUuid) = StoreValue::Uuid(row);
+    }
+
+    std::unique_ptr<ITransaction> transaction = Begin(m_store, ETransactionKind::write, error);
+    if (!transaction)
+        return ERqlOutcome::failed;
+    if (hooks.rights != nullptr &&
+        !hooks.rights->MayWrite({IRqlRights::EWrite::insert, &table, row, nullptr, &values})) {
+        AccessDenied(error, table);
+        return ERqlOutcome::failed;
+    }
+
+    StoreError storeError;
+    std::unique_ptr<IStatement> statement = transaction->Prepare(m_builder.InsertRow(table), storeError);
+    if (!statement || !statement->Bind(1, StoreValue::Uuid(row), storeError)) {
+        StoreFailure(error, storeError);
+        return ERqlOutcome::failed;
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!statement->Bind(static_cast<int>(i) + 2, values[i], storeError)) {
+            StoreFailure(error, storeError);
+            return ERqlOutcome::failed;
+        }
+    }
+    if (!statement->Run(storeError)) {
+        // Every other constraint was checked while planning; what is left is the row's UUID.
+        if (storeError.code == EStoreCode::constraint)
+            RqlError::Fail(error, RqlError::errRQLEngineError, RqlError::duplicateRow,
+                           "table [" + table.name + "] holds a row " + row.ToFullString() + " already");
+        else
+            StoreFailure(error, storeError);
+        return ERqlOutcome::failed;
+    }
+    statement.reset();
+
+    if (!Commit(*transaction, {{RowNotification::kRowNew, table.uuid, CUUID(), row}}, error, hooks))
+        return ERqlOutcome::failed;
+    result.changedRows.push_back(row);
+    return ERqlOutcome::done;
+}
+
+ERqlOutcome RqlExecutor::RunUpdateOrRemove(const RqlPlan& plan, RqlResult& result, DBERROR& error,
+                                           const RqlHooks& hooks) const
+{
+    const CatalogueTable& table = *plan.tables.front();
+    const bool isUpdate = plan.kind == RqlPlan::EKind::update;
+    std::unique_ptr<ITransaction> transaction = Begin(m_store, ETransactionKind::write, error);
+    if (!transaction)
+        return ERqlOutcome::failed;
+    std::vector<RqlResult::SRow> rows;
+    if (!ReadRows(*transaction, plan, rows, error))
+        return ERqlOutcome::failed;
+    if (rows.empty()) {
+        RqlError::SetNoRow(error);
+        return ERqlOutcome::noRow;
+    }
+
+    // Every row is checked before the first is written, so a refusal leaves nothing half done.
+    std::vector<std::vector<StoreValue>> after(rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const RqlResult::SRow& row = rows[r];
+        IRqlRights::SRowWrite write{IRqlRights::EWrite::remove, &table, row.rowUuids.front(), &row.values, nullptr};
+        if (isUpdate) {
+            after[r] = row.values;
+            for (const auto& assignment : plan.assignments)
+                after[r].at(static_cast<std::size_t>(assignment.column->position - 1)) = assignment.value;
+            write.kind = IRqlRights::EWrite::update;
+            write.after = &after[r];
+        }
+        if (hooks.rights != nullptr && !hooks.rights->MayWrite(write)) {
+            AccessDenied(error, table);
+            return ERqlOutcome::failed;
+        }
+    }
+
+    std::vector<const CatalogueColumn*> columns;
+    for (const auto& assignment : plan.assignments)
+        columns.push_back(assignment.column);
+    StoreError storeError;
+    std::unique_ptr<IStatement> statement =
+        transaction->Prepare(isUpdate ? m_builder.UpdateRow(table, columns) : m_builder.DeleteRow(table), storeError);
+    if (!statement) {
+        StoreFailure(error, storeError);
+        return ERqlOutcome::failed;
+    }
+    std::vector<RowNotification> notifications;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const CUUID& row = rows[r].rowUuids.front();
+        int index = 1;
+        if (isUpdate) {
+            for (const auto& assignment : plan.assignments) {
+                if (!statement->Bind(index++, assignment.value, storeError)) {
+                    StoreFailure(error, storeError);
+                    return ERqlOutcome::failed;
+                }
+            }
+        }
+        if (!statement->Bind(index, StoreValue::Uuid(row), storeError)) {
+            StoreFailure(error, storeError);
+            return ERqlOutcome::failed;
+        }
+        if (!RunOneRow(*statement, error))
+            return ERqlOutcome::failed;
+        if (isUpdate) {
+            for (const auto& assignment : plan.assignments) {
+                const auto position = static_cast<std::size_t>(assignment.column->position - 1);
+                if (rows[r].values.at(position) != after[r].at(position))
+                    notifications.push_back({RowNotification::kRowUpdate, table.uuid, assignment.column->uuid, row});
+            }
+        } else {
+            notifications.push_back({RowNotification::kRowDelete, table.uuid, CUUID(), row});
+        }
+        result.changedRows.push_back(row);
+    }
+    statement.reset();
+
+    if (!Commit(*transaction, notifications, error, hooks))
+        return ERqlOutcome::failed;
+    return ERqlOutcome::done;
+}
+
+bool RqlExecutor::ReadRows(ITransaction& transaction, const RqlPlan& plan, std::vector<RqlResult::SRow>& rows,
+                           DBERROR& error) const
+{
+    RqlSqlBuilder::SQuery query;
+    std::string problem;
+    if (!m_builder.Select(plan, query, problem))
+        return RqlError::Fail(error, RqlError::errRQLEngineError, RqlError::invalid, problem);
+    StoreError storeError;
+    std::unique_ptr<IStatement> statement = transaction.Prepare(query.sql, storeError);
+    if (!statement || !statement->BindAll(query.parameters, storeError))
+        return StoreFailure(error, storeError);
+    const std::size_t sources = plan.tables.size();
+    if (!statement->ForEachRow(storeError, [&](const IStatement& result) {
+            RqlResult::SRow row;
+            row.rowUuids.reserve(sources);
+            row.values.reserve(plan.output.size());
+            for (std::size_t source = 0; source < sources; ++source) {
+                StoreValue value;
+                if (!result.Column(static_cast<int>(source), EValueKind::uuid, value, storeError))
+                    return false;
+                row.rowUuids.push_back(value.AsUuid());
+            }
+            for (std::size_t i = 0; i < plan.output.size(); ++i) {
+                StoreValue value;
+                if (!result.Column(static_cast<int>(sources + i), plan.output[i].column->ValueKind(), value,
+                                   storeError))
+                    return false;
+                row.values.push_back(std::move(value));
+            }
+            rows.push_back(std::move(row));
+            return true;
+        }))
+        return StoreFailure(error, storeError);
+    return true;
+}
+
+bool RqlExecutor::Commit(ITransaction& transaction, const std::vector<RowNotification>& notifications, DBERROR& error,
+                         const RqlHooks& hooks) const
+{
+    StoreError storeError;
+    const bool notify = hooks.notifications != nullptr && !notifications.empty();
+    if (notify && !hooks.notifications->OnCommitting(transaction, notifications, storeError))
+        return StoreFailure(error, storeError);
+    if (!transaction.Commit(storeError))
+        return StoreFailure(error, storeError);
+    if (notify)
+        hooks.notifications->OnCommitted(notifications);
+    return true;
+}
+
+void RqlExecutor::FillColumns(const RqlPlan& plan, RqlResult& result)
+{
+    result.columns.clear();
+    for (const auto& column : plan.output) {
+        const CatalogueTable& table = *plan.tables[column.source];
+        result.columns.push_back(
+            {column.column->uuid, column.column->type, column.column->name, table.uuid, table.name, column.source});
+    }
+    result.isJoin = plan.tables.size() > 1;
+}
+
+} // namespace kez::engine

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "base/platform/engine/store/Dialect.h"
+#include "base/platform/engine/store/StoreError.h"
+#include "base/platform/engine/store/Transaction.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace kez::engine {
+
+enum class EOpenMode
+{
+    createNew,    // fails with alreadyExists when the database is there
+    openExisting, // fails with notFound when it is not
+};
+
+// The relational database under one server engine (SQLite now, PostgreSQL later).
+//
+// Statement text is made only by the engine's own code, from the catalogue and from its plans,
+// with identifiers quoted by the Dialect. No caller may ever splice a value into the text:
+// every value, whether it came from RQL text, a user or another server, is bound as a typed
+// parameter. That is what keeps a statement's meaning fixed whatever the values hold.
+//
+// A store is shared by every session of a process and is safe to use from any thread. Each
+// thread has at most one transaction open on a store at a time: Begin while one is open fails
+// with EStoreCode::nested (no savepoints), which keeps one transaction per engine call.
+// Readers run concurrently with each other and with the one writer; writers are serialised
+// within the process and across processes, each waiting at most about the busy timeout.
+class IRelationalStore
+{
+public:
+    virtual ~IRelationalStore() = default;
+
+    // location: the database file of a file backend, the connection text of a server backend.
+    virtual bool Open(const std::string& location, EOpenMode mode, StoreError& error) = 0;
+    // Transactions still open keep working until they end; Begin fails from now on.
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
+
+    virtual const Dialect& GetDialect() const = 0;
+
+    virtual std::unique_ptr<ITransaction> Begin(ETransactionKind kind, StoreError& error) = 0;
+
+    // A number that changes whenever any connection, of this or another process, has committed
+    // a change since the last call; cheap enough to poll.
+    virtual bool ReadDataVersion(std::int64_t& version, StoreError& error) = 0;
+};
+
+} // namespace kez::engine

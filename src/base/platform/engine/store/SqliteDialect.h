@@ -1,0 +1,25 @@
+#pragma once
+
+#include "base/platform/engine/store/Dialect.h"
+
+namespace kez::engine {
+
+// SQLite: "double-quoted" identifiers, numbered "?N" placeholders, STRICT tables, UUIDs as
+// 16-byte blobs, RQL patterns as GLOB patterns, REP as INSERT ... ON CONFLICT DO UPDATE.
+class SqliteDialect final : public Dialect
+{
+public:
+    std::string_view Name() const override { return "sqlite"; }
+    std::string QuoteIdentifier(std::string_view name) const override;
+    std::string Placeholder(int index) const override;
+    std::string ColumnType(KezDbDB::EDataType type) const override;
+    std::string_view TableOptions() const override { return " STRICT"; }
+    std::optional<std::string> DefaultLiteral(const StoreValue& value) const override;
+    std::string TableExistsQuery() const override;
+    std::optional<std::string> TranslatePattern(std::string_view rqlPattern) const override;
+    std::string PatternMatch(std::string_view expression, std::string_view placeholder, bool negated) const override;
+    std::string Upsert(std::string_view table, std::string_view keyColumn,
+                       const std::vector<std::string>& columns) const override;
+};
+
+} // namespace kez::engine

@@ -1,0 +1,138 @@
+#include "base/platform/engineapi/NameRules.h"
+
+#include "base/platform/engineapi/EngineError.h"
+#include "base/platform/win/Text.h"
+
+namespace kez::engine {
+
+namespace {
+
+bool IsControl(char32_t ch) noexcept
+{
+    return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F);
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) noexcept
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (fold(a[i]) != fold(b[i]))
+            return false;
+    }
+    return true;
+}
+
+const char* What(NameRules::EKind kind) noexcept
+{
+    switch (kind) {
+    case NameRules::EKind::user:
+        return "user name";
+    case NameRules::EKind::group:
+        return "group name";
+    case NameRules::EKind::fullName:
+        return "full name";
+    case NameRules::EKind::server:
+        return "server name";
+    case NameRules::EKind::object:
+        break;
+    }
+    return "name";
+}
+
+std::size_t Limit(NameRules::EKind kind) noexcept
+{
+    switch (kind) {
+    case NameRules::EKind::user:
+        return NameRules::kMaxUserName;
+    case NameRules::EKind::group:
+        return NameRules::kMaxGroupName;
+    case NameRules::EKind::fullName:
+        return NameRules::kMaxFullName;
+    case NameRules::EKind::server:
+        return NameRules::kMaxServerName;
+    case NameRules::EKind::object:
+        break;
+    }
+    return NameRules::kMaxObjectName;
+}
+
+} // namespace
+
+bool NameRules::IsPlainText(std::string_view text) noexcept
+{
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t ch = 0;
+        if (!kez::win::DecodeUtf8Char(text, i, ch) || IsControl(ch))
+            return false;
+    }
+    return true;
+}
+
+bool NameRules::IsObjectNameText(std::string_view name) noexcept
+{
+    if (name.empty() || name.size() > kMaxObjectName)
+        return false;
+    for (std::size_t i = 0; i < name.size();) {
+        const std::size_t start = i;
+        char32_t ch = 0;
+        if (!kez::win::DecodeUtf8Char(name, i, ch) ||
+            !CVDBConstants::IsValidDbNameChar(name[start], CVDBConstants::eValidateName))
+            return false;
+    }
+    return true;
+}
+
+std::string NameRules::Problem(std::string_view name, EKind kind)
+{
+    if (kind == EKind::object) {
+        if (name == "." || name == ".." || !IsObjectNameText(name))
+            return "the name is not valid";
+        return {};
+    }
+    const std::string what = What(kind);
+    if (name.empty()) {
+        switch (kind) {
+        case EKind::fullName:
+            return {};
+        case EKind::user:
+            return "a user needs a name";
+        case EKind::group:
+            return "a group needs a name";
+        default:
+            return "the " + what + " is empty";
+        }
+    }
+    if (name.size() > Limit(kind))
+        return "a " + what + " has at most " + std::to_string(Limit(kind)) + " bytes";
+    if (!IsPlainText(name))
+        return "the " + what + " holds control characters or is no well-formed UTF-8";
+    switch (kind) {
+    case EKind::user: {
+        std::string checked(name);
+        CVDBConstants::ValidateDbString(checked, CVDBConstants::eValidateNickname, '_');
+        if (checked != name)
+            return "the user name '" + std::string(name) + "' holds characters a login name cannot hold";
+        if (EqualsIgnoringAsciiCase(name, "Server"))
+            return "the user name '" + std::string(name) + "' is reserved for the server";
+        break;
+    }
+    case EKind::server:
+        // A leading '.' also refuses "." and "..", and the folders new servers are built in.
+        if (name.front() == '.' || name.find('/') != std::string_view::npos)
+            return "'" + std::string(name) + "' cannot be the name of a server";
+        break;
+    default:
+        break;
+    }
+    return {};
+}
+
+bool NameRules::Check(std::string_view name, EKind kind, int code, CVDBConstants::DBERROR& error)
+{
+    const std::string problem = Problem(name, kind);
+    return problem.empty() || EngineError::Fail(error, code, problem);
+}
+
+} // namespace kez::engine

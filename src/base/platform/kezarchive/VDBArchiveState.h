@@ -1,0 +1,79 @@
+#pragma once
+
+// What an export or an import keeps between its calls.
+
+#include "base/platform/kezarchive/VDBArchive.h"
+#include "base/platform/kezdbi/VDBFD.h"
+
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+struct CVDBArchive::ExportState
+{
+    // What an export asks the server for each object.
+    static constexpr std::uint32_t kRequest =
+        eRequestName | eRequestType | eRequestAccessRights | eRequestOwner | eRequestSize | eRequestChecksum |
+        eRequestKeywords | eRequestDateCreated | eRequestDateModified | eRequestModifiedBy | eRequestDateExpiration |
+        eRequestOriginalChecksum | eRequestReferences | eRequestFileLinks | eRequestFolderLinks;
+
+    // Files whose headers this run made; a reference or link back to one ends there.
+    std::unordered_set<CUUID> files;
+    // Folders whose content this run added (a cycle of folder links ends there).
+    std::unordered_set<CUUID> folders;
+    // Files whose unit data is read from the server when the archive is written.
+    std::unordered_set<CUUID> fromServer;
+    // Type names by id, as the server gave them during this run.
+    std::unordered_map<std::uint16_t, std::string> typeNames;
+    // The number of folders that list the file RecordFile read last; ~0u when not known.
+    std::uint32_t lastFolderLinks = ~0u;
+
+    static bool Begin(CVDBArchive& archive);
+    bool AddObject(CVDBArchive& archive, const CUUID& folder, const CUUID& object, bool recursive, bool inFolder);
+    bool AddFolder(CVDBArchive& archive, const CUUID& uuid, bool recursive);
+    // Records a folder or project and the folders above it up to the session's root.
+    bool RecordFolder(CVDBArchive& archive, const CUUID& uuid);
+    // listed: folder is known to list the file (it came from the folder's content).
+    bool AddFile(CVDBArchive& archive, const CUUID& uuid, const CUUID& folder, bool allNames, bool listed = false);
+    CAFileHeader* RecordFile(CVDBArchive& archive, const CUUID& uuid);
+    bool ReadRecord(CVDBArchive& archive, const CUUID& uuid, VDBFD& record);
+    void NoteUser(CVDBArchive& archive, std::uint32_t id);
+    void NoteKeywords(CVDBArchive& archive, const std::vector<std::uint16_t>& ids, std::vector<std::uint32_t>& out);
+    void NoteType(CVDBArchive& archive, std::uint16_t type, const std::string& name);
+    const std::string& TypeName(CVDBArchive& archive, std::uint16_t type);
+    bool WriteServerUnits(CVDBArchive& archive, kez::kza::FileHeaderRecord& file, CAFileNameBase* entry);
+};
+
+struct CVDBArchive::ImportState
+{
+    bool prepared = false;
+    // Archive user and keyword ids and their ids on the server (0: none there).
+    std::map<std::uint32_t, int> users;
+    std::map<std::uint32_t, std::int16_t> keywords;
+    // Archive folder UUID -> server folder UUID, for folders made or found by this run.
+    std::unordered_map<CUUID, CUUID> folders;
+    // Archived object -> the server object it became in this run (a linked object is written
+    // once, then linked).
+    std::unordered_map<CUUID, CUUID> restored;
+    // Archived objects one Restore call skipped already (a second name is not asked again).
+    std::unordered_set<CUUID> skipped;
+    // Restored objects whose references named objects not there yet.
+    std::unordered_map<CUUID, std::vector<CUUID>> pendingReferences;
+    bool failed = false;
+    bool aborted = false;
+    int count = 0;
+
+    bool Prepare(CVDBArchive& archive, bool create);
+    CUUID Base(CVDBArchive& archive) const;
+    bool RestoreEntry(CVDBArchive& archive, CAFileNameBase* entry, const CUUID& target,
+                      std::unordered_set<CUUID>& visiting);
+    // The server folder for an archive folder below target, made when it is missing.
+    CUUID EnsureFolder(CVDBArchive& archive, CAPathName* path, const CUUID& target);
+    bool RestoreFile(CVDBArchive& archive, CAFileName* entry, const CUUID& target);
+    bool ApplyAttributes(CVDBArchive& archive, const CUUID& uuid, const CAFileHeader& header, bool isNew);
+    bool LinkOtherNames(CVDBArchive& archive, const CAFileHeader& header, const CUUID& uuid, const CAFileName* done);
+    bool LinkFailed(CVDBArchive& archive);
+    void SetPendingReferences(CVDBArchive& archive);
+    bool Error(CVDBArchive& archive, CAFileNameBase* entry);
+};

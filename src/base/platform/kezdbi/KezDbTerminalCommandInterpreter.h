@@ -1,0 +1,50 @@
+#pragma once
+
+#include "base/platform/kezdbi/KezDbTerminalCommands.h"
+
+#include <cstdint>
+#include <string>
+
+// Reads the texts of the terminal protocol; the format is described in
+// KezDbTerminalCommandBuilder.h. Every text is outside input: a reader answers false for anything
+// it cannot take and never throws.
+//
+// The GetCommand... calls split a text into its command code, its sender and its part (the rest);
+// they accept any code, so the caller decides what an unknown code means. On failure the code is
+// 0, the rest empty and the sender 0.
+//
+// The record readers fill the record only when the whole part is read; on failure the record is
+// left as it was and, when given, error receives the reason (it never quotes a value).
+class CKezDbTerminalCommandInterpreter
+{
+public:
+    using SHostInfo = CKezDbTerminalCommands::SHostInfo;
+    using SMainInfos = CKezDbTerminalCommands::SMainInfos;
+    using SServerMainInfo = CKezDbTerminalCommands::SServerMainInfo;
+    using SNamingServiceMainInfo = CKezDbTerminalCommands::SNamingServiceMainInfo;
+
+    static bool GetCommandUDPToTerminal(const std::string& text, std::uint32_t& command, std::string& rest,
+                                        std::uint32_t* from = nullptr);
+    static bool GetCommandUDPFromTerminal(const std::string& text, std::uint32_t& command, std::string& rest,
+                                          std::uint32_t* from = nullptr);
+    static bool GetCommandToTerminal(const std::string& text, std::uint32_t& command, std::string& rest,
+                                     std::uint32_t* from = nullptr);
+    static bool GetCommandFromTerminal(const std::string& text, std::uint32_t& command, std::string& rest,
+                                       std::uint32_t* from = nullptr);
+
+    // refuseUnknownKeys: answer false for a key the record does not know instead of skipping it.
+    static bool GetHostInfo(const std::string& rest, SHostInfo& info, bool refuseUnknownKeys = false,
+                            std::string* error = nullptr);
+    static bool GetMainInfos(const std::string& rest, SMainInfos& infos, bool refuseUnknownKeys = false,
+                             std::string* error = nullptr);
+    static bool GetServerMainInfo(const std::string& rest, SServerMainInfo& info, bool refuseUnknownKeys = false,
+                                  std::string* error = nullptr);
+    static bool GetNamingServiceMainInfo(const std::string& rest, SNamingServiceMainInfo& info,
+                                         bool refuseUnknownKeys = false, std::string* error = nullptr);
+
+    // True when the text is a part: fields joined by TABs, or nothing.
+    static bool IsPart(const std::string& text);
+
+    // The value a field's text stands for; false on a raw or unknown escape.
+    static bool UnescapeValue(const std::string& text, std::string& value);
+};

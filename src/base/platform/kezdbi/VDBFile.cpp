@@ -1,0 +1,173 @@
+#include "base/platform/kezdbi/VDBFile.h"
+
+#include "base/platform/engineapi/EngineError.h"
+#include "base/platform/engineapi/ServerEngine.h"
+#include "base/platform/kezdbi/VDBFD.h"
+#include "base/platform/kezdbi/VDBFileCall.h"
+
+#include <memory>
+#include <utility>
+
+using kez::engine::EngineError;
+using kez::engine::IServerEngine;
+using kez::engine::ObjectRecord;
+using kez::engine::SessionId;
+
+namespace {
+
+constexpr int errCantGetType = -32717;
+constexpr int errNotOpen = -32767;
+
+} // namespace
+
+CVDBFile::CVDBFile(const CKezDbI* db) : m_db(db) {}
+
+CVDBFile::~CVDBFile()
+{
+    if (m_open)
+        Close();
+}
+
+int CVDBFile::Fail(int code, std::string text) const
+{
+    m_lastError = CVDBConstants::DBERROR(code, {}, std::move(text));
+    if (m_db != nullptr)
+        m_db->SetLastError(m_lastError);
+    return code;
+}
+
+int CVDBFile::Open(const GUID& uuid, int mode, int unused1, CVOFChecksum* checksum, int unused2)
+{
+    if (m_open)
+        Close();
+    const CUUID id(uuid);
+    if (id.IsNull())
+        return Fail(EngineError::errInvalidArgument, "invalid argument to function: the top level is no object");
+    ObjectRecord object;
+    if (!Run([&](IServerEngine& e, SessionId s, CVDBConstants::DBERROR& err) {
+            return e.GetObject(s, id, {}, object, err);
+        })) {
+        // A session that is gone keeps its own code; anything else means the object is.
+        if (m_lastError.GetCode() == EngineError::errSessionNotActive || m_lastError.GetCode() == -32757)
+            return m_lastError.GetCode();
+        return Fail(errCantGetType, "failed to get file-type: " + m_lastError.GetText());
+    }
+    if (object.defect)
+        return Fail(EngineError::errCantOpenRead, "failed to open/read file: the object is defect");
+    m_object = std::move(object);
+    ResetContent();
+    if (!LoadUnits()) {
+        const int code = m_lastError.GetCode();
+        m_object = ObjectRecord();
+        return code;
+    }
+    m_mode = mode;
+    m_open = true;
+    if (checksum != nullptr)
+        *checksum = CVOFChecksum(m_object.originalChecksum);
+    return 0;
+}
+
+int CVDBFile::Close(const GUID* uuid, bool flag)
+{
+    if (!m_open)
+        return Fail(errNotOpen, "file is not open or not opened correctly (read/write)");
+    if (uuid != nullptr && !CUUID(*uuid).IsNull() && CUUID(*uuid) != m_object.uuid)
+        return Fail(EngineError::errInvalidArgument, "invalid argument to function: another object is open");
+    m_open = false;
+    m_mode = 0;
+    m_object = ObjectRecord();
+    ResetContent();
+    return 0;
+}
+
+int CVDBFile::Close(const GUID& uuid, bool flag)
+{
+    return Close(&uuid, flag);
+}
+
+std::string CVDBFile::GetName() const
+{
+    return m_open ? m_object.name : std::string();
+}
+
+std::string CVDBFile::GetName(const GUID& folder) const
+{
+    if (!m_open) {
+        Fail(errNotOpen, "file is not open or not opened correctly (read/write)");
+        return {};
+    }
+    return m_db->GetName(folder, m_object.uuid);
+}
+
+std::uint16_t CVDBFile::GetType() const
+{
+    return m_open ? m_object.type : 0;
+}
+
+std::uint64_t CVDBFile::GetFileSize() const
+{
+    return m_open ? m_object.size : 0;
+}
+
+int CVDBFile::GetOwner() const
+{
+    return m_open ? m_object.owner : 0;
+}
+
+int CVDBFile::GetOwner(const GUID& uuid) const
+{
+    const CUUID id(uuid);
+    if (id.IsNull()) {
+        Fail(EngineError::errInvalidArgument, "invalid argument to function: the top level is no object");
+        return 0;
+    }
+    ObjectRecord object;
+    if (!Run([&](IServerEngine& e, SessionId s, CVDBConstants::DBERROR& err) {
+            return e.GetObject(s, id, {}, object, err);
+        }))
+        return 0;
+    return object.owner;
+}
+
+int CVDBFile::EnumFolderLinks(const GUID& uuid, CKezDbI::EnumTreeCallback callback, void* userData,
+                              std::uint32_t request) const
+{
+    CKezDbI::EnumTreeFunction function;
+    if (callback != nullptr)
+        function = callback;
+    return EnumFolderLinks(uuid, function, userData, request);
+}
+
+int CVDBFile::EnumFolderLinks(const GUID& uuid, const CKezDbI::EnumTreeFunction& callback, void* userData,
+                              std::uint32_t request) const
+{
+    if (!callback) {
+        Fail(EngineError::errInvalidArgument, "invalid argument to function: no callback");
+        return -1;
+    }
+    const CUUID id(uuid);
+    if (id.IsNull()) {
+        Fail(EngineError::errInvalidArgument, "invalid argument to function: the top level has no folder links");
+        return -1;
+    }
+    const bool ownPath = (request & eRequestFolderLinkPath) != 0;
+    VDBFD record;
+    int reported = 0;
+    int engineCount = 0;
+    const auto visit = [&](const ObjectRecord& folder) {
+        record.Fill(folder, request);
+        ++reported;
+        if (!ownPath)
+            return callback(folder.folderPath.c_str(), &record, userData);
+        const std::string path =
+            (folder.folderPath == "/" || folder.folderPath.empty() ? std::string("/") : folder.folderPath + "/") +
+            folder.name;
+        return callback(path.c_str(), &record, userData);
+    };
+    if (!Run([&](IServerEngine& e, SessionId s, CVDBConstants::DBERROR& err) {
+            return e.EnumFolderLinks(s, id, visit, engineCount, err);
+        }))
+        return -1;
+    return reported;
+}

@@ -1,0 +1,12 @@
+#include "base/platform/kezdbi/VQZAddons.h"
+
+#include "base/platform/kezdbi/VQZAddonXML.h"
+
+namespace NVQZAddons {
+
+EVErrorCode GetTemplateXML(const CVQZTemplate& source, std::string& xml, bool readable)
+{
+    return CVQZAddonXML::GetTemplateXML(source, xml, readable);
+}
+
+} // namespace NVQZAddons

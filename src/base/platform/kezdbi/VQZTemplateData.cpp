@@ -1,0 +1,3 @@
+#include "base/platform/kezdbi/VQZTemplateData.h"
+
+CVQZTemplateData::CVQZTemplateData(const CVQZTemplateEntryBase& own) : CVQZTemplateDataT<CVQZTemplateEntry>(own) {}

@@ -1,0 +1,3 @@
+#include "base/platform/kezdbi/VQZTemplateValues.h"
+
+CVQZTemplateValues::CVQZTemplateValues(const CUUID& id) : m_id(id) {}

@@ -1,0 +1,468 @@
+#include "base/platform/win/Archive.h"
+
+#include <cstring>
+#include <type_traits>
+
+namespace {
+
+// CP1252 bytes 0x80..0x9F; 0 marks the five bytes the code page leaves undefined,
+// which the platform maps to the control characters of the same value.
+constexpr char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+wchar_t WidenCp1252(unsigned char byte)
+{
+    if (byte >= 0x80 && byte <= 0x9F && kCp1252High[byte - 0x80] != 0)
+        return static_cast<wchar_t>(kCp1252High[byte - 0x80]);
+    return static_cast<wchar_t>(byte);
+}
+
+char NarrowCp1252(char32_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return static_cast<char>(c);
+    for (unsigned i = 0; i < 32; ++i) {
+        if (kCp1252High[i] == 0 ? c == 0x80 + i : kCp1252High[i] == c)
+            return static_cast<char>(0x80 + i);
+    }
+    return '?';
+}
+
+std::u16string ToUtf16(const std::wstring& text)
+{
+    std::u16string units;
+    units.reserve(text.size());
+    for (wchar_t wc : text) {
+        const auto c = static_cast<char32_t>(wc);
+        if (c < 0x10000) {
+            units.push_back(static_cast<char16_t>(c));
+        } else if (c <= 0x10FFFF) {
+            const char32_t v = c - 0x10000;
+            units.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+            units.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+        } else {
+            units.push_back(u'\uFFFD');
+        }
+    }
+    return units;
+}
+
+std::wstring FromUtf16(const std::u16string& units)
+{
+    std::wstring text;
+    text.reserve(units.size());
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char16_t u = units[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            const char32_t c = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            text.push_back(static_cast<wchar_t>(c));
+            ++i;
+        } else {
+            text.push_back(static_cast<wchar_t>(u));
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+const char* CArchiveException::what() const noexcept
+{
+    switch (m_cause) {
+    case readOnly:
+        return "archive: storing into an archive that loads";
+    case writeOnly:
+        return "archive: loading from an archive that stores";
+    case endOfFile:
+        return "archive: read past the end";
+    case badIndex:
+        return "archive: bad index";
+    case badClass:
+        return "archive: bad class";
+    case badSchema:
+        return "archive: bad schema";
+    case bufferFull:
+        return "archive: buffer full";
+    default:
+        return "archive: malformed data";
+    }
+}
+
+CArchive::CArchive(std::vector<std::uint8_t>& buffer, Mode mode) : m_mode(mode)
+{
+    if (mode == store) {
+        m_out = &buffer;
+        m_startSize = buffer.size();
+    } else {
+        m_in = std::span<const std::uint8_t>(buffer.data(), buffer.size());
+    }
+}
+
+CArchive::CArchive(std::span<const std::uint8_t> bytes) : m_mode(load), m_in(bytes) {}
+
+std::size_t CArchive::GetPosition() const
+{
+    return IsStoring() ? m_out->size() - m_startSize : m_pos;
+}
+
+std::size_t CArchive::BytesLeft() const
+{
+    return IsLoading() ? m_in.size() - m_pos : 0;
+}
+
+bool CArchive::IsBufferEmpty() const
+{
+    return IsLoading() && m_pos == m_in.size();
+}
+
+void CArchive::CheckStoring() const
+{
+    if (!IsStoring())
+        throw CArchiveException(CArchiveException::readOnly);
+}
+
+void CArchive::CheckLoading() const
+{
+    if (!IsLoading())
+        throw CArchiveException(CArchiveException::writeOnly);
+}
+
+void CArchive::Put(const void* data, std::size_t count)
+{
+    CheckStoring();
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    m_out->insert(m_out->end(), bytes, bytes + count);
+}
+
+void CArchive::Take(void* data, std::size_t count)
+{
+    CheckLoading();
+    if (count > m_in.size() - m_pos)
+        throw CArchiveException(CArchiveException::endOfFile);
+    if (count > 0)
+        std::memcpy(data, m_in.data() + m_pos, count);
+    m_pos += count;
+}
+
+template <typename T> void CArchive::PutLE(T value)
+{
+    std::uint8_t bytes[sizeof(T)];
+    using U = std::make_unsigned_t<T>;
+    auto v = static_cast<U>(value);
+    for (std::size_t i = 0; i < sizeof(T); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(v & 0xFF);
+        if constexpr (sizeof(T) > 1)
+            v = static_cast<U>(v >> 8);
+    }
+    Put(bytes, sizeof(T));
+}
+
+template <typename T> T CArchive::TakeLE()
+{
+    std::uint8_t bytes[sizeof(T)];
+    Take(bytes, sizeof(T));
+    using U = std::make_unsigned_t<T>;
+    U v = 0;
+    for (std::size_t i = sizeof(T); i-- > 0;) {
+        if constexpr (sizeof(T) > 1)
+            v = static_cast<U>(v << 8);
+        v = static_cast<U>(v | bytes[i]);
+    }
+    return static_cast<T>(v);
+}
+
+UINT CArchive::Read(void* data, UINT count)
+{
+    CheckLoading();
+    const std::size_t n = std::min<std::size_t>(count, BytesLeft());
+    Take(data, n);
+    return static_cast<UINT>(n);
+}
+
+void CArchive::Write(const void* data, UINT count)
+{
+    Put(data, count);
+}
+
+CArchive& CArchive::operator<<(BYTE value)
+{
+    PutLE(value);
+    return *this;
+}
+
+CArchive& CArchive::operator<<(WORD value)
+{
+    PutLE(value);
+    return *this;
+}
+
+CArchive& CArchive::operator<<(SHORT value)
+{
+    PutLE(value);
+    return *this;
+}
+
+CArchive& CArchive::operator<<(DWORD value)
+{
+    PutLE(value);
+    return *this;
+}
+
+CArchive& CArchive::operator<<(LONG value)
+{
+    PutLE(value);
+    return *this;
+}
+
+CArchive& CArchive::operator<<(long value)
+{
+    PutLE(static_cast<std::int64_t>(value));
+    return *this;
+}
+
+CArchive& CArchive::operator<<(unsigned long value)
+{
+    PutLE(static_cast<std::uint64_t>(value));
+    return *this;
+}
+
+CArchive& CArchive::operator<<(long long value)
+{
+    PutLE(static_cast<std::int64_t>(value));
+    return *this;
+}
+
+CArchive& CArchive::operator<<(unsigned long long value)
+{
+    PutLE(static_cast<std::uint64_t>(value));
+    return *this;
+}
+
+CArchive& CArchive::operator<<(float value)
+{
+    static_assert(sizeof(float) == 4);
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    PutLE(bits);
+    return *this;
+}
+
+CArchive& CArchive::operator<<(double value)
+{
+    static_assert(sizeof(double) == 8);
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    PutLE(bits);
+    return *this;
+}
+
+CArchive& CArchive::operator<<(bool value)
+{
+    PutLE(static_cast<std::uint8_t>(value ? 1 : 0));
+    return *this;
+}
+
+CArchive& CArchive::operator<<(char value)
+{
+    PutLE(static_cast<std::uint8_t>(value));
+    return *this;
+}
+
+CArchive& CArchive::operator<<(const std::wstring& text)
+{
+    CheckStoring();
+    const std::u16string units = ToUtf16(text);
+    AfxWriteStringLength(*this, units.size(), true);
+    for (char16_t u : units)
+        PutLE(static_cast<std::uint16_t>(u));
+    return *this;
+}
+
+CArchive& CArchive::operator<<(const wchar_t* text)
+{
+    return *this << std::wstring(text != nullptr ? text : L"");
+}
+
+CArchive& CArchive::operator<<(const std::string& text)
+{
+    CheckStoring();
+    AfxWriteStringLength(*this, text.size(), false);
+    Put(text.data(), text.size());
+    return *this;
+}
+
+CArchive& CArchive::operator>>(BYTE& value)
+{
+    value = TakeLE<BYTE>();
+    return *this;
+}
+
+CArchive& CArchive::operator>>(WORD& value)
+{
+    value = TakeLE<WORD>();
+    return *this;
+}
+
+CArchive& CArchive::operator>>(SHORT& value)
+{
+    value = TakeLE<SHORT>();
+    return *this;
+}
+
+CArchive& CArchive::operator>>(DWORD& value)
+{
+    value = TakeLE<DWORD>();
+    return *this;
+}
+
+CArchive& CArchive::operator>>(LONG& value)
+{
+    value = TakeLE<LONG>();
+    return *this;
+}
+
+CArchive& CArchive::operator>>(long& value)
+{
+    value = static_cast<long>(TakeLE<std::int64_t>());
+    return *this;
+}
+
+CArchive& CArchive::operator>>(unsigned long& value)
+{
+    value = static_cast<unsigned long>(TakeLE<std::uint64_t>());
+    return *this;
+}
+
+CArchive& CArchive::operator>>(long long& value)
+{
+    value = TakeLE<std::int64_t>();
+    return *this;
+}
+
+CArchive& CArchive::operator>>(unsigned long long& value)
+{
+    value = TakeLE<std::uint64_t>();
+    return *this;
+}
+
+CArchive& CArchive::operator>>(float& value)
+{
+    const std::uint32_t bits = TakeLE<std::uint32_t>();
+    std::memcpy(&value, &bits, sizeof value);
+    return *this;
+}
+
+CArchive& CArchive::operator>>(double& value)
+{
+    const std::uint64_t bits = TakeLE<std::uint64_t>();
+    std::memcpy(&value, &bits, sizeof value);
+    return *this;
+}
+
+CArchive& CArchive::operator>>(bool& value)
+{
+    value = TakeLE<std::uint8_t>() != 0;
+    return *this;
+}
+
+CArchive& CArchive::operator>>(char& value)
+{
+    value = static_cast<char>(TakeLE<std::uint8_t>());
+    return *this;
+}
+
+CArchive& CArchive::operator>>(std::wstring& text)
+{
+    int charSize = 1;
+    const std::uint64_t length = AfxReadStringLength(*this, charSize);
+    if (charSize == 2) {
+        std::u16string units(static_cast<std::size_t>(length), u'\0');
+        for (char16_t& u : units)
+            u = static_cast<char16_t>(TakeLE<std::uint16_t>());
+        text = FromUtf16(units);
+    } else {
+        std::string bytes(static_cast<std::size_t>(length), '\0');
+        Take(bytes.data(), bytes.size());
+        text.clear();
+        text.reserve(bytes.size());
+        for (char b : bytes)
+            text.push_back(WidenCp1252(static_cast<unsigned char>(b)));
+    }
+    return *this;
+}
+
+CArchive& CArchive::operator>>(std::string& text)
+{
+    int charSize = 1;
+    const std::uint64_t length = AfxReadStringLength(*this, charSize);
+    if (charSize == 2) {
+        std::u16string units(static_cast<std::size_t>(length), u'\0');
+        for (char16_t& u : units)
+            u = static_cast<char16_t>(TakeLE<std::uint16_t>());
+        const std::wstring wide = FromUtf16(units);
+        text.clear();
+        text.reserve(wide.size());
+        for (wchar_t c : wide)
+            text.push_back(NarrowCp1252(static_cast<char32_t>(c)));
+    } else {
+        text.assign(static_cast<std::size_t>(length), '\0');
+        Take(text.data(), text.size());
+    }
+    return *this;
+}
+
+void AfxWriteStringLength(CArchive& archive, std::uint64_t length, bool unicode)
+{
+    if (unicode)
+        archive << static_cast<BYTE>(0xFF) << static_cast<WORD>(0xFFFE);
+    if (length < 0xFF) {
+        archive << static_cast<BYTE>(length);
+    } else if (length < 0xFFFE) {
+        archive << static_cast<BYTE>(0xFF) << static_cast<WORD>(length);
+    } else if (length < 0xFFFFFFFFu) {
+        archive << static_cast<BYTE>(0xFF) << static_cast<WORD>(0xFFFF) << static_cast<DWORD>(length);
+    } else {
+        archive << static_cast<BYTE>(0xFF) << static_cast<WORD>(0xFFFF) << static_cast<DWORD>(0xFFFFFFFFu)
+                << static_cast<unsigned long long>(length);
+    }
+}
+
+std::uint64_t AfxReadStringLength(CArchive& archive, int& charSize)
+{
+    charSize = 1;
+    BYTE byteLength = 0;
+    archive >> byteLength;
+    std::uint64_t length = byteLength;
+    if (byteLength == 0xFF) {
+        WORD wordLength = 0;
+        archive >> wordLength;
+        if (wordLength == 0xFFFE) {
+            charSize = 2;
+            archive >> byteLength;
+            length = byteLength;
+            if (byteLength == 0xFF) {
+                archive >> wordLength;
+                length = wordLength;
+            }
+        } else {
+            length = wordLength;
+        }
+        if (byteLength == 0xFF && wordLength == 0xFFFF) {
+            DWORD dwordLength = 0;
+            archive >> dwordLength;
+            length = dwordLength;
+            if (dwordLength == 0xFFFFFFFFu) {
+                unsigned long long qwordLength = 0;
+                archive >> qwordLength;
+                length = qwordLength;
+            }
+        }
+    }
+    if (length > CArchive::kMaxStringLength)
+        throw CArchiveException(CArchiveException::genericException);
+    if (length * static_cast<std::uint64_t>(charSize) > archive.BytesLeft())
+        throw CArchiveException(CArchiveException::endOfFile);
+    return length;
+}

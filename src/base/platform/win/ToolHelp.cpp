@@ -1,0 +1,254 @@
+#include "base/platform/win/ToolHelp.h"
+
+#include "base/platform/win/KernelObject.h"
+#include "base/platform/win/Text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view kDeletedSuffix = " (deleted)";
+
+std::string ProcFile(DWORD processId, const char* name)
+{
+    return "/proc/" + std::to_string(processId) + "/" + name;
+}
+
+struct ProcessStatus
+{
+    DWORD parentId = 0;
+    DWORD threads = 0;
+    uid_t realUid = 0;
+};
+
+// The first number after a "Name:" line's tab; false when there is none.
+template <class T> bool ParseField(std::string_view line, std::string_view name, T& value)
+{
+    if (line.substr(0, name.size()) != name)
+        return false;
+    line.remove_prefix(name.size());
+    while (!line.empty() && (line.front() == '\t' || line.front() == ' '))
+        line.remove_prefix(1);
+    const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), value);
+    return error == std::errc() && end != line.data();
+}
+
+bool ReadStatus(DWORD processId, ProcessStatus& status)
+{
+    std::ifstream in(ProcFile(processId, "status"));
+    if (!in)
+        return false;
+    bool haveUid = false;
+    bool haveParent = false;
+    std::string line;
+    while (std::getline(in, line)) {
+        haveUid = ParseField(line, "Uid:", status.realUid) || haveUid;
+        haveParent = ParseField(line, "PPid:", status.parentId) || haveParent;
+        ParseField(line, "Threads:", status.threads);
+    }
+    return haveUid && haveParent;
+}
+
+bool ReadExeLink(DWORD processId, std::string& target)
+{
+    std::vector<char> buffer(256);
+    const std::string link = ProcFile(processId, "exe");
+    for (;;) {
+        const ssize_t length = ::readlink(link.c_str(), buffer.data(), buffer.size());
+        if (length < 0)
+            return false;
+        if (static_cast<std::size_t>(length) < buffer.size()) {
+            target.assign(buffer.data(), static_cast<std::size_t>(length));
+            return !target.empty();
+        }
+        if (buffer.size() >= 65536)
+            return false;
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The link target without the suffix the system gives a deleted executable. A file
+// whose name really ends in the suffix is told apart by its inode.
+std::string ExecutablePath(DWORD processId, const std::string& target, bool& deleted)
+{
+    deleted = false;
+    if (target.size() <= kDeletedSuffix.size() ||
+        target.compare(target.size() - kDeletedSuffix.size(), kDeletedSuffix.size(), kDeletedSuffix) != 0)
+        return target;
+    struct stat running
+    {
+    };
+    struct stat named
+    {
+    };
+    if (::stat(ProcFile(processId, "exe").c_str(), &running) == 0 && ::stat(target.c_str(), &named) == 0 &&
+        SameFile(running, named))
+        return target;
+    deleted = true;
+    return target.substr(0, target.size() - kDeletedSuffix.size());
+}
+
+class Snapshot : public kez::win::KernelObject
+{
+public:
+    explicit Snapshot(std::vector<PROCESSENTRY32W> entries)
+        : KernelObject(kez::win::ObjectKind::Snapshot), m_entries(std::move(entries))
+    {
+    }
+    bool IsSignalledFor(DWORD) const override { return false; }
+
+    // With KernelLock held.
+    bool Next(bool first, PROCESSENTRY32W& entry)
+    {
+        if (first)
+            m_next = 0;
+        if (m_next >= m_entries.size())
+            return false;
+        entry = m_entries[m_next++];
+        return true;
+    }
+
+private:
+    const std::vector<PROCESSENTRY32W> m_entries;
+    std::size_t m_next = 0;
+};
+
+bool ReadEntry(DWORD processId, PROCESSENTRY32W& entry)
+{
+    ProcessStatus status;
+    if (!ReadStatus(processId, status) || status.realUid != ::getuid())
+        return false;
+    std::string target;
+    if (!ReadExeLink(processId, target))
+        return false;
+    bool deleted = false;
+    const std::string path = ExecutablePath(processId, target, deleted);
+    const std::size_t slash = path.rfind('/');
+    const std::wstring name = kez::win::Utf8ToWide(slash == std::string::npos ? path : path.substr(slash + 1));
+    entry = PROCESSENTRY32W{};
+    entry.dwSize = sizeof(PROCESSENTRY32W);
+    entry.th32ProcessID = processId;
+    entry.th32ParentProcessID = status.parentId;
+    entry.cntThreads = status.threads;
+    const std::size_t length = std::min<std::size_t>(name.size(), MAX_PATH - 1);
+    std::copy_n(name.data(), length, entry.szExeFile);
+    entry.szExeFile[length] = L'\0';
+    return true;
+}
+
+BOOL NextEntry(HANDLE handle, LPPROCESSENTRY32W entry, bool first)
+{
+    auto snapshot = kez::win::ReferenceObjectOf<Snapshot>(handle, kez::win::ObjectKind::Snapshot);
+    if (snapshot == nullptr)
+        return FALSE;
+    if (entry == nullptr || entry->dwSize < sizeof(PROCESSENTRY32W)) {
+        SetLastError(ERROR_BAD_LENGTH);
+        return FALSE;
+    }
+    bool found;
+    {
+        std::lock_guard lock(kez::win::KernelLock());
+        found = snapshot->Next(first, *entry);
+    }
+    SetLastError(found ? ERROR_SUCCESS : ERROR_NO_MORE_FILES);
+    return found ? TRUE : FALSE;
+}
+
+} // namespace
+
+HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD)
+{
+    if (flags != TH32CS_SNAPPROCESS) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    std::vector<PROCESSENTRY32W> entries;
+    while (const dirent* item = ::readdir(proc)) {
+        DWORD processId = 0;
+        const std::string_view name(item->d_name);
+        const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), processId);
+        if (error != std::errc() || end != name.data() + name.size() || processId == 0)
+            continue;
+        PROCESSENTRY32W entry;
+        if (ReadEntry(processId, entry))
+            entries.push_back(entry);
+    }
+    ::closedir(proc);
+    HANDLE handle = kez::win::CreateKernelObject(nullptr, kez::win::ObjectKind::Snapshot,
+                                                 [&] { return std::make_shared<Snapshot>(std::move(entries)); });
+    return handle == nullptr ? INVALID_HANDLE_VALUE : handle;
+}
+
+BOOL Process32FirstW(HANDLE snapshot, LPPROCESSENTRY32W entry)
+{
+    return NextEntry(snapshot, entry, true);
+}
+
+BOOL Process32NextW(HANDLE snapshot, LPPROCESSENTRY32W entry)
+{
+    return NextEntry(snapshot, entry, false);
+}
+
+namespace kez::win {
+
+bool IsProcessOfThisUser(DWORD processId)
+{
+    ProcessStatus status;
+    return processId != 0 && ReadStatus(processId, status) && status.realUid == ::getuid();
+}
+
+bool GetProcessExecutablePath(DWORD processId, std::wstring& path, bool* deleted)
+{
+    std::string target;
+    if (!IsProcessOfThisUser(processId) || !ReadExeLink(processId, target))
+        return false;
+    bool wasDeleted = false;
+    path = Utf8ToWide(ExecutablePath(processId, target, wasDeleted));
+    if (deleted != nullptr)
+        *deleted = wasDeleted;
+    return true;
+}
+
+bool IsProcessRunningExecutable(DWORD processId, const std::wstring& executable)
+{
+    if (executable.empty() || executable.front() != L'/')
+        return false;
+    std::wstring running;
+    bool deleted = false;
+    if (!GetProcessExecutablePath(processId, running, &deleted))
+        return false;
+    const std::string wanted = WideToUtf8(executable);
+    struct stat runningFile
+    {
+    };
+    struct stat wantedFile
+    {
+    };
+    if (::stat(ProcFile(processId, "exe").c_str(), &runningFile) == 0 && ::stat(wanted.c_str(), &wantedFile) == 0 &&
+        SameFile(runningFile, wantedFile))
+        return true;
+    return deleted && running == executable;
+}
+
+} // namespace kez::win

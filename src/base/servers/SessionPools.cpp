@@ -1,0 +1,44 @@
+#include "base/servers/SessionPools.h"
+
+#include "base/servers/VExecuteSessions.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<ISessionPools*> g_pPools{nullptr};
+}
+
+namespace KezServers {
+
+ISessionPools* SetSessionPools(ISessionPools* pools)
+{
+    return g_pPools.exchange(pools);
+}
+
+ISessionPools* GetSessionPools()
+{
+    return g_pPools.load();
+}
+
+CVExecuteSessions* GetExecuteSessions()
+{
+    ISessionPools* pools = g_pPools.load();
+    return pools != nullptr ? pools->GetExecuteSessions() : nullptr;
+}
+
+CVExecuteSessions* GetWorkSessions()
+{
+    ISessionPools* pools = g_pPools.load();
+    return pools != nullptr ? pools->GetWorkSessions() : nullptr;
+}
+
+bool KeepsSeveralSessionsPerServer()
+{
+    for (const CVExecuteSessions* pool : {GetExecuteSessions(), GetWorkSessions()}) {
+        if (pool != nullptr && pool->GetMaxSessions() != 1)
+            return true;
+    }
+    return false;
+}
+
+} // namespace KezServers

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "platform/win/WinTypes.h"
-
-#include <string>
-
-// The string-table text of the id, or the default when the table has none (most callers
-// pass the fallback text "???").
-std::wstring LoadStringWithDefault(UINT nID, const std::wstring& strDefault);

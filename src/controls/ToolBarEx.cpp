@@ -1,3 +1,0 @@
-#include "controls/ToolBarEx.h"
-
-IMPLEMENT_SERIAL(CMFCToolBarEx, "CMFCToolBarEx", CMFCToolBar, 1)

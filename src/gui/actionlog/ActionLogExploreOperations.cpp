@@ -1,0 +1,113 @@
+#include "gui/actionlog/ActionLogExploreOperations.h"
+#include "gui/actionlog/ActionLogWorkerCopyEtcRowFiles.h"
+#include "gui/actionlog/ActionLogWorkerDeleteRowFiles.h"
+#include "gui/actionlog/ActionLogWorkersFileHolds.h"
+#include "gui/actionlog/DlgActionLog.h"
+
+namespace kez::actionlog {
+
+using kez::explore::EExploreOperation;
+using kez::explore::SExploreOperationRequest;
+
+namespace {
+
+CActionLogExploreOperations g_operations;
+
+// The window for the request's rows, or for the list's selection when no rows are given.
+template <typename Worker> bool OpenWorker(const SExploreOperationRequest& request)
+{
+    CDlgActionLog* window =
+        request.rows.empty()
+            ? Worker::OpenActionLog(request.serverId, request.list, request.firstItem, request.parent, true,
+                                    request.notifyWindow)
+            : Worker::OpenActionLog(request.serverId, request.rows, request.parent, true, request.notifyWindow);
+    return window != nullptr;
+}
+
+bool OpenDelete(const SExploreOperationRequest& request, unsigned mode)
+{
+    using Worker = CActionLogWorkerDeleteRowFiles;
+    CDlgActionLog* window =
+        request.rows.empty()
+            ? Worker::OpenActionLogForSelection(request.serverId, request.list, request.firstItem, request.parent, true,
+                                                request.notifyWindow, mode)
+            : Worker::OpenActionLog(request.serverId, request.rows, request.parent, true, request.notifyWindow, mode);
+    return window != nullptr;
+}
+
+// On the request's server only; a target on another server is the direct copy, not here.
+bool OpenCopyEtc(const SExploreOperationRequest& request, std::uint32_t mode)
+{
+    using Worker = CActionLogWorkerCopyEtcRowFiles;
+    if (request.targetServerId != 0 && request.targetServerId != request.serverId)
+        return false;
+    CDlgActionLog* window =
+        request.rows.empty()
+            ? Worker::OpenActionLogForSelection(request.serverId, request.list, request.firstItem, request.serverId,
+                                                request.targetFolder, mode, request.parent, true, request.notifyWindow)
+            : Worker::OpenActionLog(request.serverId, request.rows, request.serverId, request.targetFolder, mode,
+                                    request.parent, true, request.notifyWindow);
+    return window != nullptr;
+}
+
+} // namespace
+
+bool CActionLogExploreOperations::IsAvailable(EExploreOperation operation)
+{
+    switch (operation) {
+    case EExploreOperation::eCheckIn:
+    case EExploreOperation::eCheckOut:
+    case EExploreOperation::eLock:
+    case EExploreOperation::eUnlock:
+    case EExploreOperation::eLink:
+    case EExploreOperation::eMove:
+    case EExploreOperation::eDuplicate:
+    case EExploreOperation::eDuplicateAllReferences:
+    case EExploreOperation::eDelete:
+    case EExploreOperation::eDeletePhysically:
+    case EExploreOperation::eDeleteWithAllReferences:
+    case EExploreOperation::eDeleteEverywhereElse:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CActionLogExploreOperations::Open(const SExploreOperationRequest& request)
+{
+    switch (request.operation) {
+    case EExploreOperation::eCheckIn:
+        return OpenWorker<CActionLogWorkerCheckInRowFiles>(request);
+    case EExploreOperation::eCheckOut:
+        return OpenWorker<CActionLogWorkerCheckOutRowFiles>(request);
+    case EExploreOperation::eLock:
+        return OpenWorker<CActionLogWorkerLockRowFiles>(request);
+    case EExploreOperation::eUnlock:
+        return OpenWorker<CActionLogWorkerUnLockRowFiles>(request);
+    case EExploreOperation::eLink:
+        return OpenCopyEtc(request, eCopyEtcLink);
+    case EExploreOperation::eMove:
+        return OpenCopyEtc(request, eCopyEtcMove);
+    case EExploreOperation::eDuplicate:
+        return OpenCopyEtc(request, eCopyEtcDuplicate);
+    case EExploreOperation::eDuplicateAllReferences:
+        return OpenCopyEtc(request, eCopyEtcDuplicateAllReferences);
+    case EExploreOperation::eDelete:
+        return OpenDelete(request, eDeleteFolderLinks);
+    case EExploreOperation::eDeletePhysically:
+        return OpenDelete(request, eDeletePhysically);
+    case EExploreOperation::eDeleteWithAllReferences:
+        return OpenDelete(request, eDeleteWithAllReferences);
+    case EExploreOperation::eDeleteEverywhereElse:
+        return OpenDelete(request, eDeleteEverywhereElse);
+    default:
+        return false;
+    }
+}
+
+kez::explore::IExploreOperations* InstallActionLogExploreOperations()
+{
+    return kez::explore::SetExploreOperations(&g_operations);
+}
+
+} // namespace kez::actionlog

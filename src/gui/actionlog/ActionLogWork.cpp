@@ -1,0 +1,33 @@
+#include "gui/actionlog/ActionLogWork.h"
+
+#include "gui/actionlog/DlgActionLog.h"
+
+namespace kez::actionlog {
+
+bool CActionLogWork::IsDirectDeployCopyRunning(unsigned short)
+{
+    return false;
+}
+
+bool CActionLogWork::IsLockRunning(unsigned short serverId)
+{
+    return CDlgActionLog::IsWorkerRunningOnServer(kLockWorker, serverId);
+}
+
+bool CActionLogWork::IsUnlockRunning(unsigned short serverId)
+{
+    return CDlgActionLog::IsWorkerRunningOnServer(kUnlockWorker, serverId);
+}
+
+bool CActionLogWork::IsArchiveDeletionRunning()
+{
+    return false;
+}
+
+kez::shell::IActionLogWork* InstallActionLogWork()
+{
+    static CActionLogWork work;
+    return kez::shell::SetActionLogWork(&work);
+}
+
+} // namespace kez::actionlog

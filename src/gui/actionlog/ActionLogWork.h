@@ -1,0 +1,28 @@
+#pragma once
+
+// The busy answers of the open action-log windows for a logout or shutdown of a server:
+// a lock or unlock run in progress on it.
+
+#include "gui/shell/ServerWorkSeams.h"
+
+namespace kez::actionlog {
+
+class CActionLogWork : public kez::shell::IActionLogWork
+{
+public:
+    // The worker classes whose runs keep a server busy.
+    static constexpr const char* kLockWorker = "CActionLogWorkerLockRowFiles";
+    static constexpr const char* kUnlockWorker = "CActionLogWorkerUnLockRowFiles";
+
+    // The direct deploy copy and the archive deletion have no worker here yet: no window of
+    // theirs can run, so they answer false.
+    bool IsDirectDeployCopyRunning(unsigned short serverId) override;
+    bool IsLockRunning(unsigned short serverId) override;
+    bool IsUnlockRunning(unsigned short serverId) override;
+    bool IsArchiveDeletionRunning() override;
+};
+
+// Installs the one instance; answers what it replaced.
+kez::shell::IActionLogWork* InstallActionLogWork();
+
+} // namespace kez::actionlog

@@ -1,0 +1,111 @@
+#include "gui/actionlog/ActionLogWorkerBaseRowFilesWithModelessPreparation.h"
+
+#include "base/abstractdata/RowFiles.h"
+#include "base/platform/win/MessageBox.h"
+#include "base/utilities/FormatUtilities.h"
+#include "base/utilities/KezDebug.h"
+#include "gui/actionlog/DlgActionLog.h"
+#include "gui/platform/ui/WaitCursor.h"
+
+#include <algorithm>
+#include <climits>
+
+CActionLogWorkerBaseRowFilesWithModelessPreparation::CActionLogWorkerBaseRowFilesWithModelessPreparation(
+    const CActionLogWorkerBaseRowFilesWithModelessPreparation& other)
+    : CActionLogWorkerBaseRowFiles(other)
+{
+    m_vecPreparedItems.reserve(other.m_vecPreparedItems.size());
+    for (const CRowFiles* item : other.m_vecPreparedItems)
+        if (auto* copy = item ? dynamic_cast<CRowFiles*>(item->Clone()) : nullptr)
+            m_vecPreparedItems.push_back(copy);
+}
+
+CActionLogWorkerBaseRowFilesWithModelessPreparation::~CActionLogWorkerBaseRowFilesWithModelessPreparation()
+{
+    ClearModelessPreparation();
+}
+
+CRowFiles* CActionLogWorkerBaseRowFilesWithModelessPreparation::CreatePreparedItem(const CRow* row)
+{
+    return CreateEntryRow(row);
+}
+
+bool CActionLogWorkerBaseRowFilesWithModelessPreparation::CreateModelessPreparationDialog(
+    CDlgActionLog*, UINT, CActionLogWorkerBaseRowFilesWithModelessPreparation*, std::uint16_t)
+{
+    KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", true);
+    return false;
+}
+
+bool CActionLogWorkerBaseRowFilesWithModelessPreparation::CanAddItems()
+{
+    return !IsPreparing() && m_vecPreparedItems.empty() && CActionLogWorkerBaseRowFiles::CanAddItems();
+}
+
+int CActionLogWorkerBaseRowFilesWithModelessPreparation::PrepareAddToActionLogSpecialized(
+    const std::vector<CRow*>& items)
+{
+    CDlgActionLog* window = GetWindow();
+    const std::uint16_t serverId = GetSourceServerId();
+    if (!window || serverId == 0 || serverId == kNoServer || items.empty())
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"Nothing to prepare for the action log!", true);
+    // The dialog of an earlier preparation may still work on them.
+    if (!m_vecPreparedItems.empty()) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"A preparation is still under way!", true);
+        return eNotPrepared;
+    }
+    const unsigned total = static_cast<unsigned>(std::min<std::size_t>(items.size(), UINT_MAX));
+    ShowProgress(L"Preparing items for adding to the Action Log...", total);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (IsProgressUpdateDue(static_cast<unsigned>(std::min<std::size_t>(i + 1, UINT_MAX)), 100, 1))
+            SetProgressLine(L"Preparing item " + KezUtilities::FormatNumber(static_cast<std::uint64_t>(i + 1)) +
+                            L" of " + KezUtilities::FormatNumber(static_cast<std::uint64_t>(items.size())));
+        CRowFiles* item = items[i] ? CreatePreparedItem(items[i]) : nullptr;
+        if (!item) {
+            HideProgress();
+            return eNotPrepared;
+        }
+        m_vecPreparedItems.push_back(item);
+        if (IsProgressShown())
+            SetProgressPos(static_cast<int>(std::min<std::size_t>(i + 1, INT_MAX)));
+    }
+    HideProgress();
+    if (!window)
+        return eNotPrepared;
+    return CreateModelessPreparationDialog(window, CDlgActionLog::GetMessageIdModelessPreparationFinished(), this,
+                                           serverId)
+               ? eAdded
+               : eNotPrepared;
+}
+
+int CActionLogWorkerBaseRowFilesWithModelessPreparation::PrepareAddToActionLog(const std::vector<CRow*>& items)
+{
+    CWaitCursor wait;
+    CDlgActionLog* window = GetWindow();
+    const std::uint16_t serverId = GetSourceServerId();
+    if (!window || serverId == 0 || serverId == kNoServer || !items.empty())
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The prepared items cannot be handed over!", true);
+    if (!window)
+        return eNothingToAdd;
+    if (!IsServerConnected(serverId)) {
+        AfxMessageBox(GetServerGoneText(serverId).c_str(), MB_OK | MB_ICONINFORMATION);
+        return eServerGone;
+    }
+    std::vector<CRow*> entries(m_vecPreparedItems.begin(), m_vecPreparedItems.end());
+    // The window owns them now.
+    m_vecPreparedItems.clear();
+    window->AddEntries(std::move(entries));
+    return eAdded;
+}
+
+bool CActionLogWorkerBaseRowFilesWithModelessPreparation::IsSameSource(const CActionLogWorkerBase* other) const
+{
+    return m_vecPreparedItems.empty() && CActionLogWorkerBaseRowFiles::IsSameSource(other);
+}
+
+void CActionLogWorkerBaseRowFilesWithModelessPreparation::ClearModelessPreparation()
+{
+    for (CRowFiles* item : m_vecPreparedItems)
+        delete item;
+    m_vecPreparedItems.clear();
+}

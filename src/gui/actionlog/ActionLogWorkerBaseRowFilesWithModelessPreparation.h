@@ -1,0 +1,55 @@
+#pragma once
+
+// A file-row worker whose items are prepared in a modeless dialog. Adding rows makes one
+// prepared item per row (an entry row the worker owns) and opens the derived worker's dialog,
+// which works on the prepared items on a thread of its own and, when it is done, posts
+// CDlgActionLog::m_stcuiMessageIdModelessPreparationFinished to the window; the window's
+// answer (OnModelessPreparationFinished) hands the prepared items over. While prepared items
+// wait the worker takes no further items and its window is not reused, so nothing touches
+// them while the dialog does. The dialog must be gone before the worker is.
+
+#include "gui/actionlog/ActionLogWorkerBaseRowFiles.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CActionLogWorkerBaseRowFilesWithModelessPreparation : public CActionLogWorkerBaseRowFiles
+{
+public:
+    using CActionLogWorkerBaseRowFiles::CActionLogWorkerBaseRowFiles;
+    // The copy owns copies of the prepared items.
+    CActionLogWorkerBaseRowFilesWithModelessPreparation(
+        const CActionLogWorkerBaseRowFilesWithModelessPreparation& other);
+    // Destroys the prepared items.
+    ~CActionLogWorkerBaseRowFilesWithModelessPreparation() override;
+
+    // The prepared item of a row, owned by the caller; null stops the preparation. By default
+    // the row's entry row.
+    virtual CRowFiles* CreatePreparedItem(const CRow* row);
+    // Opens the dialog that works on worker's prepared items and posts finishedMessageId to
+    // window when it is done; false when there is no dialog. Every derived worker has its
+    // own; this one reports the missing case and answers false.
+    virtual bool CreateModelessPreparationDialog(CDlgActionLog* window, UINT finishedMessageId,
+                                                 CActionLogWorkerBaseRowFilesWithModelessPreparation* worker,
+                                                 std::uint16_t serverId);
+
+    bool CanAddItems() override;
+    // Prepares the items and opens the dialog: eAdded while the dialog runs, eNotPrepared
+    // otherwise (the items prepared so far stay until ClearModelessPreparation).
+    int PrepareAddToActionLogSpecialized(const std::vector<CRow*>& items) override;
+    // The window's call after the dialog's message, with no items: hands the prepared items
+    // to the window (eAdded), or keeps them when the server is gone (eServerGone).
+    int PrepareAddToActionLog(const std::vector<CRow*>& items) override;
+    // The same server, and no prepared items waiting here.
+    bool IsSameSource(const CActionLogWorkerBase* other) const override;
+    bool IsPreparationModeless() override { return true; }
+    void ClearModelessPreparation() override;
+
+    // Owned by the worker until the hand-over; the dialog's thread works on them meanwhile.
+    std::vector<CRowFiles*>& GetPreparedItems() { return m_vecPreparedItems; }
+    const std::vector<CRowFiles*>& GetPreparedItems() const { return m_vecPreparedItems; }
+
+private:
+    std::vector<CRowFiles*> m_vecPreparedItems;
+};

@@ -1,0 +1,215 @@
+#include "gui/controls/VListCtrl.h"
+
+#include "gui/platform/ui/WaitCursor.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+namespace {
+
+// One sort key resolved against the column definitions for one sort.
+struct SResolvedKey
+{
+    const KezAD::ADLesserBase* lesser;
+    const KezAD::ADLesserNullBase* nullLesser;
+    bool ascending;
+};
+
+// A row to sort with its position among the rows sorted, and the first key's precomputed
+// key kept in the entry, since most comparisons are decided by the first key.
+struct SSortEntry
+{
+    CVListCtrlSortColumn::SKey first;
+    std::size_t index;
+    CRowForVListCtrl* row;
+};
+
+} // namespace
+
+bool CVListCtrl::IsSortColumn(std::int32_t id) const
+{
+    return FindSortKeyPosition(id) != kNoSortKey;
+}
+
+std::uint32_t CVListCtrl::FindSortKeyPosition(std::int32_t id) const
+{
+    for (std::size_t i = 0; i < m_vecSortKeys.size(); ++i)
+        if (m_vecSortKeys[i].m_iColumnId == id)
+            return static_cast<std::uint32_t>(i + 1);
+    return kNoSortKey;
+}
+
+std::uint32_t CVListCtrl::GetSortKeyPosition(std::int32_t id) const
+{
+    const std::uint32_t position = FindSortKeyPosition(id);
+    return position == kNoSortKey ? 0 : position;
+}
+
+void CVListCtrl::SortByColumn(std::int32_t id, bool resort, bool addKey, bool removeKey, bool ascending)
+{
+    SVListCtrlColumn* definition = GetColumn(id);
+    if (!definition || !definition->m_bSortable || !IsColumnDisplayed(id))
+        return;
+    ClearHeaderSortMarks();
+
+    bool skipResort = false;
+    const std::uint32_t position = FindSortKeyPosition(id);
+    if (position != kNoSortKey) {
+        const std::size_t n = m_vecSortKeys.size();
+        const auto key = m_vecSortKeys.begin() + static_cast<std::ptrdiff_t>(position - 1);
+        if (n >= 2 && removeKey) {
+            m_vecSortKeys.erase(key);
+            // The rows are still in order by the keys before the last.
+            skipResort = position == n;
+        } else if (n >= 2 && !addKey) {
+            SVListCtrlSortKey only = *key;
+            only.m_bAscending = !only.m_bAscending;
+            m_vecSortKeys.assign(1, only);
+        } else if (n == 1 && addKey) {
+            m_vecSortKeys.clear();
+            skipResort = true;
+        } else {
+            key->m_bAscending = !key->m_bAscending;
+        }
+    } else {
+        if (!addKey)
+            m_vecSortKeys.clear();
+        m_vecSortKeys.push_back({id, ascending, &definition->m_ValueOrder});
+    }
+
+    UpdateHeaderSortMarks();
+    if (resort && !skipResort)
+        Sort(true);
+}
+
+void CVListCtrl::SortByColumnIndex(int index, bool resort, bool addKey, bool removeKey, bool ascending)
+{
+    if (index < 0 || index >= GetColumnCount())
+        return;
+    SortByColumn(GetColumnIdAt(index), resort, addKey, removeKey, ascending);
+}
+
+void CVListCtrl::RemoveSortKey(std::int32_t id, bool resort)
+{
+    if (IsSortColumn(id))
+        SortByColumn(id, resort, true, true, true);
+}
+
+void CVListCtrl::RemoveSortKeyAtIndex(int index, bool resort)
+{
+    if (index < 0 || index >= GetColumnCount())
+        return;
+    RemoveSortKey(GetColumnIdAt(index), resort);
+}
+
+void CVListCtrl::ClearSortKeys()
+{
+    ClearHeaderSortMarks();
+    m_vecSortKeys.clear();
+}
+
+bool CVListCtrl::Sort(bool waitCursor)
+{
+    const std::uint64_t rowCount = m_dequeRows.size();
+    if (m_vecSortKeys.empty() || rowCount < m_ui64FixedTopRows + m_ui64FixedBottomRows + 2 ||
+        m_ui64FixedTopRows + m_ui64FixedBottomRows < m_ui64FixedTopRows)
+        return false;
+
+    NotifyParent(m_uiNotifyBeforeSort, 0);
+    std::optional<CWaitCursor> wait;
+    if (waitCursor)
+        wait.emplace();
+
+    // An empty or complete selection stays as it is by index.
+    std::set<const CRowForVListCtrl*> selection;
+    const std::size_t selected = GetSelectedCount();
+    if (selected > 0 && selected < rowCount)
+        RememberSelection(selection);
+
+    // Keys of columns no longer defined are skipped.
+    std::vector<SResolvedKey> keys;
+    std::vector<unsigned int> keyColumns;
+    keys.reserve(m_vecSortKeys.size());
+    for (const SVListCtrlSortKey& key : m_vecSortKeys) {
+        const SVListCtrlColumn* definition = GetColumn(key.m_iColumnId);
+        if (!definition)
+            continue;
+        const SVListCtrlColumnNullInfo& order = key.m_pValueOrder ? *key.m_pValueOrder : definition->m_ValueOrder;
+        keys.push_back({order.m_pLesser ? order.m_pLesser.get() : &KezAD::GetPlainLesser(),
+                        order.m_pNullLesser ? order.m_pNullLesser.get() : &KezAD::GetGlobalDefaultNullLesser(),
+                        key.m_bAscending});
+        keyColumns.push_back(static_cast<unsigned int>(key.m_iColumnId));
+    }
+
+    {
+        const std::lock_guard<std::recursive_mutex> lock(m_RowLock);
+        const auto first = static_cast<std::size_t>(m_ui64FixedTopRows);
+        const auto end = static_cast<std::size_t>(rowCount - m_ui64FixedBottomRows);
+        const std::size_t count = end - first;
+        const std::size_t width = keys.size();
+
+        const std::vector<CRowForVListCtrl*> rows(m_dequeRows.begin() + static_cast<std::ptrdiff_t>(first),
+                                                  m_dequeRows.begin() + static_cast<std::ptrdiff_t>(end));
+        std::vector<const KezAD::ADBase*> values(count * width);
+        for (std::size_t i = 0; i < count; ++i)
+            for (std::size_t k = 0; k < width; ++k)
+                values[i * width + k] = rows[i] ? rows[i]->FindValue(keyColumns[k]) : nullptr;
+        // Comparing precomputed keys follows no value, which decides the time on large lists.
+        std::vector<CVListCtrlSortColumn> columns(width);
+        bool allBuilt = true;
+        for (std::size_t k = 0; k < width; ++k)
+            allBuilt =
+                columns[k].Build(values.data() + k, count, width, *keys[k].lesser, *keys[k].nullLesser) && allBuilt;
+        std::vector<SSortEntry> entries(count);
+        for (std::size_t i = 0; i < count; ++i)
+            entries[i] = {width > 0 && columns[0].IsBuilt() ? columns[0].GetKey(i) : CVListCtrlSortColumn::SKey(), i,
+                          rows[i]};
+        if (width > 0)
+            columns[0].ReleaseKeys();
+        if (allBuilt)
+            std::vector<const KezAD::ADBase*>().swap(values);
+
+        // A row lacking the column comes before every row holding it in ascending order.
+        const auto before = [&keys, &columns, &values, width](const SSortEntry& a, const SSortEntry& b) {
+            for (std::size_t k = 0; k < width; ++k) {
+                const SResolvedKey& key = keys[k];
+                const CVListCtrlSortColumn& column = columns[k];
+                if (column.IsBuilt()) {
+                    const int order = k == 0 ? column.CompareKeys(a.first, b.first) : column.Compare(a.index, b.index);
+                    if (order != 0)
+                        return key.ascending ? order < 0 : order > 0;
+                    continue;
+                }
+                const KezAD::ADBase* va = values[a.index * width + k];
+                const KezAD::ADBase* vb = values[b.index * width + k];
+                if (va && vb) {
+                    // The last key needs no equality test: one comparison decides.
+                    if (k + 1 == width)
+                        return key.ascending ? KezAD::IsLess(va, vb, *key.lesser, *key.nullLesser)
+                                             : KezAD::IsLess(vb, va, *key.lesser, *key.nullLesser);
+                    if (KezAD::IsLess(va, vb, *key.lesser, *key.nullLesser))
+                        return key.ascending;
+                    if (KezAD::IsLess(vb, va, *key.lesser, *key.nullLesser))
+                        return !key.ascending;
+                } else if (va) {
+                    return !key.ascending;
+                } else if (vb) {
+                    return key.ascending;
+                }
+            }
+            return false;
+        };
+        std::stable_sort(entries.begin(), entries.end(), before);
+        for (std::size_t i = 0; i < count; ++i)
+            m_dequeRows[first + i] = entries[i].row;
+    }
+
+    RestoreSelection(selection);
+    wait.reset();
+    NotifyParent(m_uiNotifyAfterSort, 0);
+    if (!m_dequeRows.empty())
+        RedrawItems(0, static_cast<int>(m_dequeRows.size()) - 1);
+    InvalidateList();
+    return true;
+}

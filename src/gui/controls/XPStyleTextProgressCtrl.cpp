@@ -1,0 +1,139 @@
+#include "gui/controls/XPStyleTextProgressCtrl.h"
+
+#include "gui/platform/ui/UiThread.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// Drawn over the bar while the marquee runs, so the bar itself keeps its plain look and
+// its position; the timer lives here so it dies with the widgets.
+class MarqueeOverlay : public QWidget
+{
+public:
+    MarqueeOverlay(QWidget* bar, std::function<void()> onTick) : QWidget(bar), m_onTick(std::move(onTick))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        bar->installEventFilter(this);
+        setGeometry(bar->rect());
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { m_onTick(); });
+    }
+
+    // The control is gone: no more ticks reach it.
+    void Detach()
+    {
+        m_timer.stop();
+        m_onTick = [] {};
+    }
+
+    void Set(bool on, int blockSize, int offset, int interval)
+    {
+        m_blockSize = blockSize;
+        m_offset = offset;
+        if (on) {
+            if (!m_timer.isActive() || m_timer.interval() != interval)
+                m_timer.start(interval);
+            show();
+            raise();
+        } else {
+            m_timer.stop();
+            hide();
+        }
+        update();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Resize)
+            setGeometry(static_cast<QWidget*>(parent())->rect());
+        return false;
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const int width = this->width();
+        const int left = width * m_offset / 100;
+        const int blockWidth = std::max(1, width * m_blockSize / 100);
+        const QColor colour = palette().color(QPalette::Highlight);
+        painter.fillRect(left, 1, std::min(blockWidth, width - left), height() - 2, colour);
+        // The part of the block that runs past the right edge comes in from the left.
+        if (left + blockWidth > width)
+            painter.fillRect(0, 1, left + blockWidth - width, height() - 2, colour);
+    }
+
+private:
+    std::function<void()> m_onTick;
+    QTimer m_timer;
+    int m_blockSize = 10;
+    int m_offset = 0;
+};
+
+template <class F> void RunOnGuiThread(F&& fn)
+{
+    if (kez::ui::IsUiThread())
+        fn();
+    else
+        kez::ui::RunOnUiThread(fn);
+}
+
+} // namespace
+
+CXPStyleTextProgressCtrl::CXPStyleTextProgressCtrl() = default;
+
+CXPStyleTextProgressCtrl::~CXPStyleTextProgressCtrl()
+{
+    if (m_overlay)
+        static_cast<MarqueeOverlay*>(m_overlay.data())->Detach();
+}
+
+QWidget* CXPStyleTextProgressCtrl::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget)
+{
+    QWidget* bar = CProgressCtrl::CreateWidget(cs, parentWidget);
+    if (bar) {
+        m_overlay = new MarqueeOverlay(bar, [this] { Advance(); });
+        m_overlay->hide();
+        ApplyMarquee();
+    }
+    return bar;
+}
+
+void CXPStyleTextProgressCtrl::ApplyMarquee()
+{
+    if (auto* overlay = static_cast<MarqueeOverlay*>(m_overlay.data()))
+        overlay->Set(m_marqueeOn, m_blockSize, m_offset, m_interval);
+}
+
+void CXPStyleTextProgressCtrl::Advance()
+{
+    m_offset = (m_offset + 1) % 100;
+    ApplyMarquee();
+}
+
+void CXPStyleTextProgressCtrl::SetMarqueeOptions(int nBlockSize)
+{
+    RunOnGuiThread([&] {
+        m_blockSize = std::clamp(nBlockSize, 1, 100);
+        ApplyMarquee();
+    });
+}
+
+void CXPStyleTextProgressCtrl::SetMarquee(BOOL bOn, int nInterval)
+{
+    RunOnGuiThread([&] {
+        m_marqueeOn = bOn != FALSE;
+        m_interval = std::max(nInterval, 1);
+        if (!m_marqueeOn)
+            m_offset = 0;
+        ApplyMarquee();
+    });
+}

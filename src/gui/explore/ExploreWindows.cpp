@@ -1,0 +1,68 @@
+#include "gui/explore/ExploreWindows.h"
+
+#include "gui/explore/ExploreFrameSearch.h"
+#include "gui/explore/ExploreToolBarFoldersAndFiles.h"
+#include "gui/explore/ExploreToolBarLayout.h"
+#include "gui/explore/ExploreToolBarMain.h"
+#include "gui/explore/ExploreToolBarQuickSearch.h"
+#include "gui/explore/ExploreToolBarServersAndFolders.h"
+#include "gui/explore/ExploreView.h"
+#include "gui/explore/ExploreViewServersAndFolders.h"
+#include "gui/shell/ExplorePanes.h"
+
+#include <new>
+
+namespace kez::explore {
+
+using kez::shell::EExploreView;
+
+const CRuntimeClass* CExploreWindows::GetViewClass(EExploreView view)
+{
+    switch (view) {
+    case EExploreView::eList:
+        return RUNTIME_CLASS(CVExploreView);
+    case EExploreView::eTree:
+        return RUNTIME_CLASS(CVExploreViewServersAndFolders);
+    case EExploreView::eSearch:
+        return RUNTIME_CLASS(CVExploreViewSearchHost);
+    case EExploreView::eSearchResultMain:
+        return nullptr;
+    case EExploreView::eSearchResultServer:
+        return nullptr;
+    case EExploreView::eAddOns:
+        return nullptr;
+    }
+    return nullptr;
+}
+
+CMFCToolBar* CExploreWindows::NewToolBar(UINT toolBarId)
+{
+    switch (toolBarId) {
+    case IDT_EXPLORE_MAIN:
+        return new (std::nothrow) CVExploreToolBarMain;
+    case IDT_EXPLORE_SERVERS_AND_FOLDERS:
+        return new (std::nothrow) CVExploreToolBarServersAndFolders;
+    case IDT_EXPLORE_FOLDERS_AND_FILES:
+        return new (std::nothrow) CVExploreToolBarFoldersAndFiles;
+    case IDT_EXPLORE_QUICK_SEARCH:
+        return new (std::nothrow) CVExploreToolBarQuickSearch;
+    case IDT_EXPLORE_LAYOUT:
+        return new (std::nothrow) CVExploreToolBarLayout;
+    default:
+        return nullptr;
+    }
+}
+
+bool CExploreWindows::MarkServerRedirection(CVExploreFrame* frame, CKezDbServer* server)
+{
+    auto* tree = dynamic_cast<CVExploreViewServersAndFolders*>(CVExploreFrame::GetViewServersAndFolders(frame));
+    return tree && tree->MarkServerRedirection(server);
+}
+
+kez::shell::IExploreWindows* InstallExploreWindows()
+{
+    static CExploreWindows windows;
+    return kez::shell::SetExploreWindows(&windows);
+}
+
+} // namespace kez::explore

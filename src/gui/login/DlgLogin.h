@@ -1,0 +1,228 @@
+#pragma once
+
+// The modeless login dialog: pick a naming service (found, remembered or typed), one of its
+// servers and one of that server's users, type the password and log in. The application
+// makes one at start-up and keeps it until it closes; the dialog is shown on demand and
+// hidden, never closed, after a login or when the user closes it. It owns the auto-login
+// server list, which the rest of the program reaches through GetLoginDialog().
+//
+// Everything runs on the GUI thread: the searches, connecting and logging in block it under
+// the wait cursor.
+//
+// The password is held in plain text only by the password field and, for the moment of
+// the login, m_strPassword, which is wiped as soon as the login is over or the dialog hides;
+// a password the auto-login list keeps is decrypted into the field just before it is shown.
+
+#include "gui/login/AutoLoginServers.h"
+#include "gui/login/LoginCommandLine.h"
+#include "gui/platform/ui/Button.h"
+#include "gui/platform/ui/CheckButton.h"
+#include "gui/platform/ui/ComboBox.h"
+#include "gui/platform/ui/Dialog.h"
+#include "gui/platform/ui/DialogMenuBar.h"
+#include "gui/platform/ui/Edit.h"
+#include "gui/platform/ui/Gdi.h"
+#include "gui/platform/ui/Static.h"
+#include "gui/platform/ui/StatusBarCtrl.h"
+
+#include <memory>
+#include <string>
+
+class CKezDbServer;
+class CVComboBox;
+
+class CDlgLogin : public CDialog
+{
+public:
+    enum
+    {
+        IDD = 104
+    };
+    // The dialog's menu bar and its one command.
+    static constexpr UINT IDR_MENU_LOGIN = 242;
+    static constexpr UINT ID_PREFERENCES = 32825;
+    static constexpr UINT IDB_LOGIN = 130;
+
+    // Control ids of the template.
+    static constexpr int IDC_STATUSBAR = 103;
+    static constexpr int IDC_PB_LOGIN = 1006;
+    static constexpr int IDC_EDT_PASSWORD = 1004;
+    static constexpr int IDC_CB_USER = 1009;
+    static constexpr int IDC_CB_SERVER = 1282;
+    static constexpr int IDC_CB_NAMING_SERVICE = 1283;
+    static constexpr int IDC_STC_CLIENT_VERSION = 1195;
+    static constexpr int IDC_STC_SERVER_VERSION = 1196;
+    static constexpr int IDC_GRP_USER = 1310;
+    static constexpr int IDC_STC_SERVER_TYPE = 2059;
+    static constexpr int IDC_CHK_AS_SYSADMIN = 2058;
+    static constexpr int IDC_CHK_AUTO_LOGIN = 2211;
+
+    // Server types the client library reports.
+    static constexpr int kServerTypeStandard = 1;
+    static constexpr int kServerTypeMain = 2;
+    static constexpr int kServerTypeReplication = 3;
+    // The administrators' group.
+    static constexpr int kAdministratorsGroup = 1;
+    static constexpr std::uint16_t kDefaultPort = 19396;
+
+    // What ConnectOrReuse found.
+    enum EConnectResult
+    {
+        eConnectFailed = 0,
+        eConnected = 1,
+        eAlreadyLoggedIn = 2,
+    };
+
+    // Made with new: the window deletes the object when it is destroyed (CloseOnExit).
+    CDlgLogin(const SLoginCommandLine& parameters, CWnd* pParent);
+    ~CDlgLogin() override;
+
+    // Makes the hidden modeless window and makes this the application's login dialog.
+    BOOL Create(CWnd* pParentWnd);
+
+    // The application's login dialog: set when it is made, cleared by CloseOnExit; null
+    // before and after.
+    static CDlgLogin* GetLoginDialog();
+    static void SetLoginDialog(CDlgLogin* dialog);
+    // The login dialog's auto-login list, null without a dialog.
+    static CAutoLoginServers* GetAutoLoginServersOfApp();
+
+    // Shows the dialog and starts the searches.
+    void ShowDialog();
+    // Presets and shows. A port of 0 takes the dialog's port (the default without one).
+    void ShowDialogFor(const std::wstring& namingService, const std::wstring& server, const std::wstring& user,
+                       int port);
+    void ShowDialogFor(const std::wstring& namingService, int port, const std::wstring& server);
+    // The main frame detached this server.
+    void OnServerDetached(CKezDbServer* server);
+    // The application closes: drops the connection the dialog owns and destroys the window.
+    void CloseOnExit();
+
+    CAutoLoginServers& GetAutoLoginServers() { return m_autoLoginServers; }
+    bool IsFirstHide() const { return m_bFirstHide; }
+    // The application ran the deferred start-up windows itself.
+    void ClearFirstHide() { m_bFirstHide = false; }
+
+    // The state, as the dialog's handlers leave it.
+    const std::wstring& GetNamingService() const { return m_strNamingService; }
+    const std::wstring& GetServer() const { return m_strServer; }
+    const std::wstring& GetUser() const { return m_strUser; }
+    int GetUserGroupId() const { return m_nUserGroupId; }
+    int GetPort() const { return m_nPort; }
+    int GetServerType() const { return m_nServerType; }
+    CKezDbServer* GetCurrentServer() const { return m_pServer; }
+    std::wstring GetStatusText() const;
+    // Whether the password field holds a text, without handing it out.
+    bool HasPasswordText() const;
+
+    // Registry texts of the remembered values.
+    static constexpr const wchar_t* kLruSectionGeneral = L"settings\\general\\login\\general";
+    static constexpr const wchar_t* kLruSectionNamingService = L"settings\\general\\login\\ns\\";
+    static constexpr const wchar_t* kLruNamingService = L"LRU-NameServer";
+    static constexpr const wchar_t* kLruServer = L"LRU-Server";
+    static constexpr const wchar_t* kLruUser = L"LRU-User_";
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    void PostNcDestroy() override;
+    BOOL OnInitDialog() override;
+    void OnCancel() override;
+
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnSelChangeNamingService();
+    void OnKillFocusNamingService();
+    void OnSelChangeServer();
+    void OnSelChangeUser();
+    void OnLogin();
+    void OnPreferences();
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // Form and state.
+    void CreateControls();
+    void ResetControls(bool keepNamingServices);
+    void SetStatusText(const std::wstring& text);
+    void InitNamingServiceAndPort();
+    void LoadLastNamingService();
+    void LoadDefaultPort();
+    void SelectServer();
+    void FillUserList();
+    void SelectUser();
+    void FocusPassword();
+    void WipePassword();
+
+    // Discovery.
+    void SearchNamingServices();
+    void SearchServers(bool interactive);
+
+    // Connecting and logging in.
+    bool FindLoggedInServer(const std::wstring& namingService, const std::wstring& server, std::wstring* user,
+                            CKezDbServer** found);
+    std::wstring GetLoggedInStatusText(CKezDbServer* server) const;
+    EConnectResult ConnectOrReuse(bool showLoggedInMessage);
+    bool Connect(bool interactive);
+    bool Login(bool& replacedPrevious);
+    bool CheckInput();
+    bool IsLocalServer();
+    void RecordLogin(CKezDbServer& server, const std::wstring& namingServiceText);
+
+    // The current connection: a connection the server registry does not hold is the
+    // dialog's own and is destroyed when it is replaced or dropped.
+    void SetCurrentServer(CKezDbServer* server);
+    void ReleaseConnection(CKezDbServer* server);
+    static bool IsRegistered(const CKezDbServer* server);
+    CKezDbServer* NewConnection(const std::wstring& server, const std::wstring& namingService, std::uint16_t port,
+                                std::uint32_t priority, std::uint32_t mask);
+
+    std::wstring DisplayName() const;
+    std::wstring ReadLru(const std::wstring& section, const std::wstring& entry, const std::wstring& suffix) const;
+    void WriteLru(const std::wstring& section, const std::wstring& entry, const std::wstring& value,
+                  const std::wstring& suffix) const;
+    int AppMessageBox(const std::wstring& text, const std::wstring& caption, UINT type) const;
+
+    std::wstring m_strNamingService;
+    std::wstring m_strServer;
+    std::wstring m_strUser;
+    int m_nUserGroupId = 0;
+    // Plain only from CheckInput to the end of the login.
+    std::wstring m_strPassword;
+    // 0 closed, -1 first show in progress, else the port.
+    int m_nPort = 0;
+    SLoginCommandLine m_loginParameters;
+    CKezDbServer* m_pServer = nullptr;
+    int m_nServerType = kServerTypeStandard;
+    CAutoLoginServers m_autoLoginServers;
+    bool m_bFirstHide = true;
+    // The edit part of the naming-service combo, looked up once.
+    HWND m_hwndNamingServiceEdit = nullptr;
+    bool m_bNamingServiceEditLookedUp = false;
+
+    std::unique_ptr<CVComboBox> m_cbNamingService;
+    CComboBox m_cbServer;
+    CComboBox m_cbUser;
+    CEdit m_edtPassword;
+    CCheckButton m_chkAsSysAdmin;
+    CCheckButton m_chkAutoLogin;
+    CButton m_btnLogin;
+    CButton m_btnClose;
+    CStatic m_stcServerType;
+    CStatic m_stcServerVersion;
+    CStatic m_stcClientVersion;
+    CStatic m_grpConnection;
+    CStatic m_grpUser;
+    CStatic m_stcConnection;
+    CStatic m_stcUserGroup;
+    CStatic m_stcHost;
+    CStatic m_stcServer;
+    CStatic m_stcServerTypeLabel;
+    CStatic m_stcName;
+    CStatic m_stcPassword;
+    // Outlives the static that shows it.
+    CBitmap m_bmpLogin;
+    CStatic m_stcBitmap;
+    // The status bar at the bottom, one part.
+    std::unique_ptr<CStatusBarCtrl> m_pStatusBar;
+    kez::ui::CDialogMenuBar m_menuBar;
+};

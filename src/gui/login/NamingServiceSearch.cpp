@@ -1,0 +1,59 @@
+#include "gui/login/NamingServiceSearch.h"
+
+#include "base/platform/kezdbi/KezDbTerminalCommands.h"
+#include "base/platform/kezdbi/VDBNameServer.h"
+#include "base/platform/kezdbi/VDBNamingServicesUtility.h"
+
+#include <atomic>
+
+namespace kez::login {
+
+namespace {
+
+// The counts the console passes to the broadcast search.
+constexpr unsigned kBroadcastCount = 1000;
+
+class CLibrarySearch : public INamingServiceSearch
+{
+public:
+    kezsd::SResult SearchByServiceLocation(std::vector<std::string>& names) override
+    {
+        return CVDBNamingServicesUtility::GetNamingServicesOSLP(names, false);
+    }
+    int SearchByBroadcast(std::vector<std::string>& names, std::uint16_t udpPort, unsigned timeoutMs) override
+    {
+        return CVDBNamingServicesUtility::GetNamingServices(names, udpPort, timeoutMs, false,
+                                                            CKezDbTerminalCommands::eCommandFromManager,
+                                                            kBroadcastCount, kBroadcastCount, kBroadcastCount);
+    }
+    std::vector<CVDBServer> ListServers(const std::string& namingService, std::uint16_t port) override
+    {
+        CVDBNameServer query(namingService, port, true);
+        std::vector<CVDBServer> servers;
+        for (int i = 0;; ++i) {
+            const CVDBServer* server = query[i];
+            if (!server)
+                break;
+            servers.push_back(*server);
+        }
+        return servers;
+    }
+};
+
+CLibrarySearch g_library;
+std::atomic<INamingServiceSearch*> g_installed{nullptr};
+
+} // namespace
+
+INamingServiceSearch& GetNamingServiceSearch()
+{
+    INamingServiceSearch* installed = g_installed.load();
+    return installed ? *installed : g_library;
+}
+
+INamingServiceSearch* SetNamingServiceSearch(INamingServiceSearch* search)
+{
+    return g_installed.exchange(search);
+}
+
+} // namespace kez::login

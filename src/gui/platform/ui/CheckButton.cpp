@@ -1,0 +1,53 @@
+#include "gui/platform/ui/CheckButton.h"
+
+#include "gui/platform/ui/Button.h"
+
+#include <QCheckBox>
+
+CCheckButton::~CCheckButton()
+{
+    if (m_check)
+        QObject::disconnect(m_check, nullptr, nullptr, nullptr);
+}
+
+QWidget* CCheckButton::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget)
+{
+    auto* check = new QCheckBox(parentWidget);
+    m_check = check;
+    if (cs.lpszName)
+        check->setText(QString::fromWCharArray(cs.lpszName));
+    QObject::connect(check, &QCheckBox::clicked, check, [this] { kez::ui::NotifyParentClicked(*this); });
+    return check;
+}
+
+QCheckBox* CCheckButton::CheckBox() const
+{
+    return GetWidget() ? m_check.data() : nullptr;
+}
+
+int CCheckButton::GetCheck() const
+{
+    QCheckBox* check = CheckBox();
+    return check && check->isChecked() ? static_cast<int>(BST_CHECKED) : static_cast<int>(BST_UNCHECKED);
+}
+
+void CCheckButton::SetCheck(int nCheck)
+{
+    if (QCheckBox* check = CheckBox())
+        check->setChecked(nCheck == static_cast<int>(BST_CHECKED));
+}
+
+void CCheckButton::SetWindowTextW(LPCWSTR lpszString)
+{
+    CWnd::SetWindowTextW(lpszString);
+    if (QCheckBox* check = CheckBox())
+        check->setText(QString::fromWCharArray(lpszString ? lpszString : L""));
+}
+
+void CCheckButton::GetWindowText(std::wstring& text) const
+{
+    if (QCheckBox* check = CheckBox())
+        text = check->text().toStdWString();
+    else
+        CWnd::GetWindowText(text);
+}

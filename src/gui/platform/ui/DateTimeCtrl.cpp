@@ -1,0 +1,197 @@
+#include "gui/platform/ui/DateTimeCtrl.h"
+
+#include "base/platform/win/Messages.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
+
+namespace {
+
+bool ToQt(const SYSTEMTIME& time, QDateTime& out)
+{
+    const QDate date(time.wYear, time.wMonth, time.wDay);
+    const QTime clock(time.wHour, time.wMinute, time.wSecond, time.wMilliseconds);
+    if (!date.isValid() || !clock.isValid())
+        return false;
+    out = QDateTime(date, clock);
+    return true;
+}
+
+SYSTEMTIME FromQt(const QDateTime& value)
+{
+    SYSTEMTIME time{};
+    const QDate date = value.date();
+    const QTime clock = value.time();
+    time.wYear = static_cast<WORD>(date.year());
+    time.wMonth = static_cast<WORD>(date.month());
+    time.wDay = static_cast<WORD>(date.day());
+    time.wDayOfWeek = static_cast<WORD>(date.dayOfWeek() % 7);
+    time.wHour = static_cast<WORD>(clock.hour());
+    time.wMinute = static_cast<WORD>(clock.minute());
+    time.wSecond = static_cast<WORD>(clock.second());
+    time.wMilliseconds = static_cast<WORD>(clock.msec());
+    return time;
+}
+
+// The platform's picture to Qt's: the letters mostly agree; "t" and "tt" are the AM/PM
+// marker, and literal text is quoted the same way.
+QString ToQtFormat(const std::wstring& format)
+{
+    QString result;
+    for (size_t i = 0; i < format.size(); ++i) {
+        const wchar_t c = format[i];
+        if (c == L'\'') {
+            const size_t end = format.find(L'\'', i + 1);
+            const size_t stop = end == std::wstring::npos ? format.size() : end;
+            result +=
+                QLatin1Char('\'') + QString::fromStdWString(format.substr(i + 1, stop - i - 1)) + QLatin1Char('\'');
+            i = stop;
+        } else if (c == L't') {
+            const bool two = i + 1 < format.size() && format[i + 1] == L't';
+            result += two ? QStringLiteral("AP") : QStringLiteral("A");
+            if (two)
+                ++i;
+        } else {
+            result += QChar(static_cast<char16_t>(c));
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+CDateTimeCtrl::~CDateTimeCtrl()
+{
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+QWidget* CDateTimeCtrl::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget)
+{
+    auto* frame = new QWidget(parentWidget);
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    if (cs.style & DTS_SHOWNONE) {
+        m_none = new QCheckBox(frame);
+        m_none->setChecked(true);
+        row->addWidget(m_none);
+        QObject::connect(m_none, &QCheckBox::toggled, frame, [this](bool on) {
+            if (m_edit)
+                m_edit->setEnabled(on);
+            if (!m_setting)
+                Notify();
+        });
+    }
+    m_edit = new QDateTimeEdit(QDateTime::currentDateTime(), frame);
+    m_edit->setCalendarPopup((cs.style & DTS_UPDOWN) == 0 && (cs.style & DTS_TIMEFORMAT) != DTS_TIMEFORMAT);
+    row->addWidget(m_edit, 1);
+    // Between the platform's limits of the control.
+    m_edit->setDateTimeRange(QDateTime(QDate(1601, 1, 1), QTime(0, 0)),
+                             QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)));
+    QObject::connect(m_edit, &QDateTimeEdit::dateTimeChanged, frame, [this](const QDateTime&) {
+        if (!m_setting)
+            Notify();
+    });
+    m_edit->setProperty("kezStyle", static_cast<uint>(cs.style));
+    ApplyDefaultFormat();
+    return frame;
+}
+
+void CDateTimeCtrl::ApplyDefaultFormat()
+{
+    if (!m_edit)
+        return;
+    const DWORD style = m_edit->property("kezStyle").toUInt();
+    const QLocale locale;
+    if ((style & DTS_TIMEFORMAT) == DTS_TIMEFORMAT)
+        m_edit->setDisplayFormat(locale.timeFormat(QLocale::ShortFormat));
+    else if (style & DTS_LONGDATEFORMAT)
+        m_edit->setDisplayFormat(locale.dateFormat(QLocale::LongFormat));
+    else
+        m_edit->setDisplayFormat(locale.dateFormat(QLocale::ShortFormat));
+}
+
+void CDateTimeCtrl::Notify()
+{
+    CWnd* parent = GetParent();
+    if (!m_hWnd || !parent || !parent->GetSafeHwnd())
+        return;
+    NMDATETIMECHANGE nm;
+    nm.nmhdr.hwndFrom = m_hWnd;
+    nm.nmhdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
+    nm.nmhdr.code = DTN_DATETIMECHANGE;
+    nm.dwFlags = GetTime(&nm.st);
+    ::SendMessageW(parent->GetSafeHwnd(), WM_NOTIFY, nm.nmhdr.idFrom, reinterpret_cast<LPARAM>(&nm));
+}
+
+DWORD CDateTimeCtrl::GetTime(SYSTEMTIME* pTime) const
+{
+    if (!m_edit || !pTime)
+        return GDT_ERROR;
+    if (m_none && !m_none->isChecked())
+        return GDT_NONE;
+    *pTime = FromQt(m_edit->dateTime());
+    return GDT_VALID;
+}
+
+BOOL CDateTimeCtrl::SetTime(const SYSTEMTIME* pTime)
+{
+    if (!m_edit)
+        return FALSE;
+    if (!pTime) {
+        if (!m_none)
+            return FALSE;
+        m_none->setChecked(false);
+        return TRUE;
+    }
+    QDateTime value;
+    if (!ToQt(*pTime, value) || value < m_edit->minimumDateTime() || value > m_edit->maximumDateTime())
+        return FALSE;
+    m_setting = true;
+    if (m_none)
+        m_none->setChecked(true);
+    m_edit->setDateTime(value);
+    m_setting = false;
+    return TRUE;
+}
+
+BOOL CDateTimeCtrl::SetRange(const SYSTEMTIME* pMin, const SYSTEMTIME* pMax)
+{
+    if (!m_edit)
+        return FALSE;
+    QDateTime low(QDate(1601, 1, 1), QTime(0, 0));
+    QDateTime high(QDate(9999, 12, 31), QTime(23, 59, 59));
+    if (pMin && !ToQt(*pMin, low))
+        return FALSE;
+    if (pMax && !ToQt(*pMax, high))
+        return FALSE;
+    if (low > high)
+        return FALSE;
+    m_rangeFlags = (pMin ? GDTR_MIN : 0) | (pMax ? GDTR_MAX : 0);
+    m_edit->setDateTimeRange(low, high);
+    return TRUE;
+}
+
+DWORD CDateTimeCtrl::GetRange(SYSTEMTIME* pMin, SYSTEMTIME* pMax) const
+{
+    if (!m_edit)
+        return 0;
+    if (pMin && (m_rangeFlags & GDTR_MIN))
+        *pMin = FromQt(m_edit->minimumDateTime());
+    if (pMax && (m_rangeFlags & GDTR_MAX))
+        *pMax = FromQt(m_edit->maximumDateTime());
+    return m_rangeFlags;
+}
+
+BOOL CDateTimeCtrl::SetFormat(LPCWSTR pszFormat)
+{
+    if (!m_edit)
+        return FALSE;
+    if (!pszFormat)
+        ApplyDefaultFormat();
+    else
+        m_edit->setDisplayFormat(ToQtFormat(pszFormat));
+    return TRUE;
+}

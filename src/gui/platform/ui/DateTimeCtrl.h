@@ -1,0 +1,73 @@
+#pragma once
+
+#include "gui/platform/ui/ListViewDefs.h"
+#include "gui/platform/ui/Wnd.h"
+
+#include <QPointer>
+
+#include <string>
+
+class QCheckBox;
+class QDateTimeEdit;
+
+constexpr DWORD DTS_UPDOWN = 0x0001;
+constexpr DWORD DTS_SHOWNONE = 0x0002;
+constexpr DWORD DTS_SHORTDATEFORMAT = 0x0000;
+constexpr DWORD DTS_LONGDATEFORMAT = 0x0004;
+constexpr DWORD DTS_TIMEFORMAT = 0x0009;
+
+constexpr DWORD GDT_ERROR = static_cast<DWORD>(-1);
+constexpr DWORD GDT_VALID = 0;
+constexpr DWORD GDT_NONE = 1;
+
+constexpr DWORD GDTR_MIN = 0x0001;
+constexpr DWORD GDTR_MAX = 0x0002;
+
+constexpr UINT DTN_FIRST2 = static_cast<UINT>(-753);
+constexpr UINT DTN_DATETIMECHANGE = DTN_FIRST2 - 6;
+
+// DTN_DATETIMECHANGE: dwFlags GDT_VALID with the new time, or GDT_NONE when the check box
+// of DTS_SHOWNONE was cleared.
+struct NMDATETIMECHANGE
+{
+    NMHDR nmhdr;
+    DWORD dwFlags = GDT_VALID;
+    SYSTEMTIME st{};
+};
+
+// A date and time picker: a date edit with a calendar (a spin box with DTS_UPDOWN), and
+// with DTS_SHOWNONE a leading check box that stands for "no value". Each change the user
+// makes, and each by SetTime, reaches the parent as DTN_DATETIMECHANGE.
+class CDateTimeCtrl : public CWnd
+{
+public:
+    CDateTimeCtrl() = default;
+    ~CDateTimeCtrl() override;
+
+    // GDT_VALID with the time, GDT_NONE for no value, GDT_ERROR without a window.
+    DWORD GetTime(SYSTEMTIME* pTime) const;
+    // Null clears the value (only with DTS_SHOWNONE); a time outside the range or not a
+    // valid date is refused.
+    BOOL SetTime(const SYSTEMTIME* pTime);
+    // Either bound may be null (GDTR_MIN, GDTR_MAX say which are given).
+    BOOL SetRange(const SYSTEMTIME* pMin, const SYSTEMTIME* pMax);
+    DWORD GetRange(SYSTEMTIME* pMin, SYSTEMTIME* pMax) const;
+    // The platform's format pictures: d, dd, ddd, dddd, M, MM, MMM, MMMM, y, yy, yyyy, h,
+    // hh, H, HH, m, mm, s, ss, t, tt and quoted text. Null restores the style's format.
+    BOOL SetFormat(LPCWSTR pszFormat);
+
+    QDateTimeEdit* Editor() const { return m_edit.data(); }
+    QCheckBox* NoneBox() const { return m_none.data(); }
+
+protected:
+    QWidget* CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget) override;
+
+private:
+    void Notify();
+    void ApplyDefaultFormat();
+
+    QPointer<QDateTimeEdit> m_edit;
+    QPointer<QCheckBox> m_none;
+    DWORD m_rangeFlags = 0;
+    bool m_setting = false;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "base/platform/win/WinTypes.h"
+
+#include <QDialog>
+
+namespace kez::ui {
+
+// The widget of a dialog window. Escape, Enter, accept, reject and the close button all
+// become the dialog's commands (IDCANCEL, the default id), so the dialog's handlers
+// decide whether it ends; the widget never hides itself.
+class DialogWidget : public QDialog
+{
+public:
+    DialogWidget(QWidget* parent, bool modal);
+
+    // The window the widget belongs to; the handle goes null when the window is
+    // destroyed, while the widget itself is deleted later.
+    void Attach(HWND hwnd) { m_hwnd = hwnd; }
+
+    void accept() override;
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void SendCommand(int nID);
+
+    HWND m_hwnd = nullptr;
+};
+
+} // namespace kez::ui

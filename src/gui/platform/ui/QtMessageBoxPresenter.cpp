@@ -1,0 +1,181 @@
+#include "gui/platform/ui/QtMessageBoxPresenter.h"
+
+#include "base/platform/win/MessageBox.h"
+#include "gui/platform/ui/UiThread.h"
+#include "gui/platform/ui/WinApp.h"
+#include "gui/platform/ui/Wnd.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <map>
+
+namespace kez::ui {
+
+namespace {
+
+// Keeps Escape and the close button from answering a box that has no Cancel button:
+// QMessageBox would otherwise pick No or the only button itself.
+class NoEscapeFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+                event->accept();
+                return event->type() == QEvent::KeyPress;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+QMessageBox::Icon IconOf(UINT type)
+{
+    switch (type & MB_ICONMASK) {
+    case MB_ICONHAND:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONEXCLAMATION:
+        return QMessageBox::Warning;
+    case MB_ICONASTERISK:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+int ShowOnUiThread(const win::MessageBoxRequest& request)
+{
+    const std::vector<QtMessageBoxPresenter::Button> buttons = QtMessageBoxPresenter::ButtonsOf(request.type);
+    const int defaultAnswer = win::DefaultMessageBoxAnswer(request.type);
+    const int escapeAnswer = QtMessageBoxPresenter::EscapeAnswer(request.type);
+
+    QWidget* parent = nullptr;
+    if (CWnd* owner = CWnd::FromHandlePermanent(request.owner))
+        parent = owner->GetWidget();
+
+    QMessageBox box(parent);
+    box.setWindowTitle(QString::fromStdWString(request.caption));
+    // Server and file texts can hold '<'; a box shows text as it is.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(QString::fromStdWString(request.text));
+    box.setIcon(IconOf(request.type));
+    box.setWindowModality(Qt::ApplicationModal);
+    if (request.type & MB_TOPMOST)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+
+    // One role for all, so the buttons keep the platform's order instead of Qt's.
+    std::map<QAbstractButton*, int> answers;
+    for (const QtMessageBoxPresenter::Button& button : buttons) {
+        const auto own = request.buttonTexts.find(button.answer);
+        const std::wstring& label = own != request.buttonTexts.end() ? own->second : button.label;
+        QPushButton* pushButton = box.addButton(QString::fromStdWString(label), QMessageBox::ActionRole);
+        answers[pushButton] = button.answer;
+        if (button.answer == defaultAnswer)
+            box.setDefaultButton(pushButton);
+        if (button.answer == escapeAnswer)
+            box.setEscapeButton(pushButton);
+    }
+    QPushButton* help = nullptr;
+    if (request.type & MB_HELP)
+        help = box.addButton(QStringLiteral("Help"), QMessageBox::ActionRole);
+
+    QCheckBox* check = nullptr;
+    if (!request.checkBoxText.empty()) {
+        check = new QCheckBox(QString::fromStdWString(request.checkBoxText), &box);
+        check->setChecked(request.checkBoxChecked);
+        box.setCheckBox(check);
+    }
+    const int checked = check ? XMB_CHECKBOX_CHECKED : 0;
+
+    NoEscapeFilter noEscape;
+    if (escapeAnswer == 0) {
+        box.setWindowFlag(Qt::WindowCloseButtonHint, false);
+        box.installEventFilter(&noEscape);
+    }
+    if (request.type & MB_SETFOREGROUND) {
+        box.show();
+        box.raise();
+        box.activateWindow();
+    }
+
+    for (;;) {
+        box.exec();
+        QAbstractButton* clicked = box.clickedButton();
+        if (clicked && clicked == help)
+            continue;
+        const int state = check && check->isChecked() ? checked : 0;
+        auto it = answers.find(clicked);
+        if (it != answers.end())
+            return it->second + state;
+        return (escapeAnswer != 0 ? escapeAnswer : defaultAnswer) + state;
+    }
+}
+
+} // namespace
+
+std::vector<QtMessageBoxPresenter::Button> QtMessageBoxPresenter::ButtonsOf(UINT type)
+{
+    static const std::map<int, std::wstring> labels = {{IDOK, L"OK"},
+                                                       {IDCANCEL, L"Cancel"},
+                                                       {IDABORT, L"&Abort"},
+                                                       {IDRETRY, L"&Retry"},
+                                                       {IDIGNORE, L"&Ignore"},
+                                                       {IDYES, L"&Yes"},
+                                                       {IDNO, L"&No"},
+                                                       {IDTRYAGAIN, L"&Try Again"},
+                                                       {IDCONTINUE, L"&Continue"},
+                                                       {IDYESTOALL, L"Y&es to All"},
+                                                       {IDNOTOALL, L"N&o to All"}};
+    std::vector<Button> buttons;
+    for (const int answer : win::MessageBoxButtons(type))
+        buttons.push_back({answer, labels.at(answer)});
+    return buttons;
+}
+
+int QtMessageBoxPresenter::EscapeAnswer(UINT type)
+{
+    const std::vector<Button> buttons = ButtonsOf(type);
+    for (const Button& button : buttons) {
+        if (button.answer == IDCANCEL)
+            return IDCANCEL;
+    }
+    return (type & MB_TYPEMASK) == MB_OK ? IDOK : 0;
+}
+
+int QtMessageBoxPresenter::Present(const win::MessageBoxRequest& request)
+{
+    if (ButtonsOf(request.type).empty())
+        return 0;
+    if (IsUiThread())
+        return ShowOnUiThread(request);
+    int answer = 0;
+    if (!RunOnUiThread([&] { answer = ShowOnUiThread(request); }))
+        return win::DefaultMessageBoxAnswer(request.type);
+    return answer;
+}
+
+std::shared_ptr<win::IMessageBoxPresenter> InstallQtMessageBoxPresenter()
+{
+    win::SetMessageBoxCaptionProvider([] {
+        CWinApp* app = AfxGetApp();
+        if (app && app->m_pszAppName && *app->m_pszAppName)
+            return std::wstring(app->m_pszAppName);
+        return std::wstring(L"Error");
+    });
+    return win::SetMessageBoxPresenter(std::make_shared<QtMessageBoxPresenter>());
+}
+
+} // namespace kez::ui

@@ -1,3 +1,0 @@
-#include "platform/kezdbi/VQZTemplateData.h"
-
-CVQZTemplateData::CVQZTemplateData(const CVQZTemplateEntryBase& own) : CVQZTemplateDataT<CVQZTemplateEntry>(own) {}

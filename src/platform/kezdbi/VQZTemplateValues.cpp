@@ -1,3 +1,0 @@
-#include "platform/kezdbi/VQZTemplateValues.h"
-
-CVQZTemplateValues::CVQZTemplateValues(const CUUID& id) : m_id(id) {}

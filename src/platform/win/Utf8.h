@@ -1,4 +1,0 @@
-#pragma once
-
-// The UTF-8 functions are part of the text rules of Text.h.
-#include "platform/win/Text.h"

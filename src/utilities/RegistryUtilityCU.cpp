@@ -1,5 +1,0 @@
-#include "utilities/RegistryUtilityCU.h"
-
-CRegistryUtilityCU::CRegistryUtilityCU(const std::wstring& subKey) : CRegistryUtility(subKey, HKEY_CURRENT_USER) {}
-
-CRegistryUtilityCU::~CRegistryUtilityCU() = default;

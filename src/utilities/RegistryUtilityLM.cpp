@@ -1,5 +1,0 @@
-#include "utilities/RegistryUtilityLM.h"
-
-CRegistryUtilityLM::CRegistryUtilityLM(const std::wstring& subKey) : CRegistryUtility(subKey, HKEY_LOCAL_MACHINE) {}
-
-CRegistryUtilityLM::~CRegistryUtilityLM() = default;

@@ -1,0 +1,245 @@
+#include "base/abstractdata/RowDeployTaskRunning.h"
+
+#include "base/abstractdata/VListCtrlColor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Row = CRowDeployTaskRunning;
+
+std::wstring TextOf(const CRow& row, unsigned int columnId)
+{
+    std::wstring text;
+    return KezAD::GetText(row.FindValue(columnId), text);
+}
+
+CUUID MakeUUID(const char* text)
+{
+    CUUID uuid;
+    EXPECT_TRUE(uuid.initFromString(text));
+    return uuid;
+}
+
+const CUUID kTask = MakeUUID("11111111-2222-3333-4444-555555555555");
+const CUUID kObjectA = MakeUUID("aaaaaaaa-0000-0000-0000-000000000001");
+const CUUID kObjectB = MakeUUID("bbbbbbbb-0000-0000-0000-000000000002");
+
+Row MakeRow(const std::wstring& agent = L"AGENT-A", unsigned int threadId = 4711)
+{
+    return Row(agent, threadId, L"Nightly", kTask, L"Main", 100, 10, CTimeVQZA(1700000000), true, 0, L"admin", 1, 2, 30,
+               40, kObjectA, L"/data/a.png", L"Mirror", 50);
+}
+
+// What one position report changes, as the running-tasks list applies it: the setters in
+// its order, then the progress, each change naming the column it redraws.
+struct SReport
+{
+    int state;
+    unsigned int actual;
+    unsigned int total;
+    unsigned long updateQueue;
+    unsigned long verifiedQueue;
+    CUUID currentUUID;
+    std::wstring currentObject;
+    std::wstring currentTargetServer;
+    short progress;
+};
+
+std::vector<unsigned int> ApplyReport(Row& row, const SReport& r)
+{
+    std::vector<unsigned int> redrawn;
+    if (row.SetState(r.state))
+        redrawn.push_back(Row::eColState);
+    if (row.SetActual(r.actual))
+        redrawn.push_back(Row::eColActual);
+    if (row.SetTotal(r.total))
+        redrawn.push_back(Row::eColTotal);
+    if (row.SetSizeOfUpdateQueue(r.updateQueue))
+        redrawn.push_back(Row::eColSizeOfUpdateQueue);
+    if (row.SetSizeOfVerifiedQueue(r.verifiedQueue))
+        redrawn.push_back(Row::eColSizeOfVerifiedQueue);
+    if (row.SetCurrentUUID(r.currentUUID))
+        redrawn.push_back(Row::eColCurrentUUID);
+    if (row.SetCurrentObject(r.currentObject))
+        redrawn.push_back(Row::eColCurrentObject);
+    if (row.SetCurrentTargetServer(r.currentTargetServer))
+        redrawn.push_back(Row::eColCurrentTargetServer);
+    if (row.GetCurrentPosition().m_sProgress != r.progress) {
+        row.GetCurrentPosition().m_sProgress = r.progress;
+        redrawn.push_back(Row::eColCurrentProgress);
+    }
+    return redrawn;
+}
+
+TEST(RowDeployTaskRunningTest, NewRowHasEveryColumnWithNeutralValues)
+{
+    const Row prototype = MakeRow();
+    std::unique_ptr<CRow> created(prototype.CreateNew());
+    auto* row = dynamic_cast<Row*>(created.get());
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->GetColumnCount(), 19u);
+    for (unsigned int id = 1; id <= 19; ++id) {
+        EXPECT_TRUE(row->HasColumn(id)) << id;
+        EXPECT_FALSE(row->FindValue(id)->IsNull()) << id;
+    }
+    for (unsigned int id : {1u, 3u, 5u, 11u, 17u, 18u})
+        EXPECT_EQ(TextOf(*row, id), L"") << id;
+    EXPECT_TRUE(row->GetColumn<CUUID>(Row::eColTaskUUID).IsNull());
+    EXPECT_TRUE(row->GetColumn<CUUID>(Row::eColCurrentUUID).IsNull());
+    EXPECT_EQ(row->GetColumn<CTimeVQZA>(Row::eColStarted).GetTime(), 0);
+    for (unsigned int id : {2u, 6u, 7u})
+        EXPECT_EQ(row->GetColumn<unsigned int>(id), 0u) << id;
+    EXPECT_EQ(row->GetColumn<short>(Row::eColPaused), 0);
+    EXPECT_EQ(row->GetColumn<int>(Row::eColType), 0);
+    EXPECT_EQ(row->GetColumn<int>(Row::eColState), 0);
+    EXPECT_EQ(row->GetColumn<unsigned long>(Row::eColSizeOfUpdateQueue), 0UL);
+    EXPECT_EQ(row->GetColumn<unsigned long>(Row::eColSizeOfVerifiedQueue), 0UL);
+    EXPECT_EQ(row->GetColumn<short>(Row::eColCurrentProgress), 0);
+    EXPECT_FALSE(row->GetColumn<bool>(Row::eColRecovered));
+}
+
+TEST(RowDeployTaskRunningTest, ConstructorFillsEveryColumn)
+{
+    const Row row = MakeRow();
+    EXPECT_EQ(row.GetColumnCount(), 19u);
+    EXPECT_EQ(row.GetAgentName(), L"AGENT-A");
+    EXPECT_EQ(row.GetThreadId(), 4711u);
+    EXPECT_EQ(TextOf(row, Row::eColName), L"Nightly");
+    EXPECT_EQ(row.GetColumn<CUUID>(Row::eColTaskUUID), kTask);
+    EXPECT_EQ(TextOf(row, Row::eColSourceServer), L"Main");
+    EXPECT_EQ(row.GetColumn<unsigned int>(Row::eColTotal), 100u);
+    EXPECT_EQ(row.GetColumn<unsigned int>(Row::eColActual), 10u);
+    EXPECT_EQ(row.GetColumn<CTimeVQZA>(Row::eColStarted).GetTime(), 1700000000);
+    EXPECT_TRUE(row.GetColumn<bool>(Row::eColRecovered));
+    EXPECT_EQ(row.GetColumn<short>(Row::eColPaused), 0);
+    EXPECT_EQ(TextOf(row, Row::eColOwner), L"admin");
+    EXPECT_EQ(row.GetColumn<int>(Row::eColType), 1);
+    EXPECT_EQ(row.GetColumn<int>(Row::eColState), 2);
+    EXPECT_EQ(row.GetColumn<unsigned long>(Row::eColSizeOfUpdateQueue), 30UL);
+    EXPECT_EQ(row.GetColumn<unsigned long>(Row::eColSizeOfVerifiedQueue), 40UL);
+    EXPECT_EQ(row.GetColumn<CUUID>(Row::eColCurrentUUID), kObjectA);
+    EXPECT_EQ(TextOf(row, Row::eColCurrentObject), L"/data/a.png");
+    EXPECT_EQ(TextOf(row, Row::eColCurrentTargetServer), L"Mirror");
+    EXPECT_EQ(row.GetColumn<short>(Row::eColCurrentProgress), 50);
+}
+
+TEST(RowDeployTaskRunningTest, PositionReportRedrawsOnlyTheChangedColumns)
+{
+    struct Case
+    {
+        const char* name;
+        SReport report;
+        std::vector<unsigned int> redrawn;
+    };
+    const SReport same{2, 10, 100, 30, 40, kObjectA, L"/data/a.png", L"Mirror", 50};
+    const std::vector<Case> cases = {
+        {"nothing new", same, {}},
+        {"progress of the same object", {2, 10, 100, 30, 40, kObjectA, L"/data/a.png", L"Mirror", 75}, {19}},
+        {"next object", {2, 11, 100, 29, 41, kObjectB, L"/data/b.png", L"Mirror", 0}, {7, 14, 15, 16, 17, 19}},
+        {"everything", {5, 12, 120, 1, 2, kObjectA, L"/data/c.png", L"Backup", 1}, {13, 7, 6, 14, 15, 16, 17, 18, 19}},
+        {"object text differs in case only", {5, 12, 120, 1, 2, kObjectA, L"/DATA/C.PNG", L"Backup", 1}, {17}},
+    };
+    Row row = MakeRow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ApplyReport(row, c.report), c.redrawn);
+        EXPECT_EQ(row.GetColumn<int>(Row::eColState), c.report.state);
+        EXPECT_EQ(row.GetColumn<unsigned int>(Row::eColActual), c.report.actual);
+        EXPECT_EQ(row.GetColumn<unsigned int>(Row::eColTotal), c.report.total);
+        EXPECT_EQ(row.GetColumn<CUUID>(Row::eColCurrentUUID), c.report.currentUUID);
+        EXPECT_EQ(TextOf(row, Row::eColCurrentObject), c.report.currentObject);
+        EXPECT_EQ(TextOf(row, Row::eColCurrentTargetServer), c.report.currentTargetServer);
+        EXPECT_EQ(row.GetColumn<short>(Row::eColCurrentProgress), c.report.progress);
+        EXPECT_EQ(ApplyReport(row, c.report), std::vector<unsigned int>{});
+    }
+}
+
+TEST(RowDeployTaskRunningTest, CountersAreAddedBackWhenMissing)
+{
+    Row row = MakeRow();
+    for (unsigned int id : {6u, 7u, 13u, 14u, 15u})
+        row.RemoveValue(id);
+    EXPECT_TRUE(row.SetTotal(0));
+    EXPECT_TRUE(row.SetActual(0));
+    EXPECT_TRUE(row.SetState(0));
+    EXPECT_TRUE(row.SetSizeOfUpdateQueue(0));
+    EXPECT_TRUE(row.SetSizeOfVerifiedQueue(0));
+    for (unsigned int id : {6u, 7u, 13u, 14u, 15u})
+        EXPECT_TRUE(row.HasColumn(id)) << id;
+}
+
+TEST(RowDeployTaskRunningTest, PausedCodeAnswersWhetherItsColumnExists)
+{
+    Row row = MakeRow();
+    EXPECT_TRUE(row.SetPausedCode(0));
+    EXPECT_TRUE(row.SetPausedCode(3));
+    EXPECT_TRUE(row.SetPausedCode(3));
+    EXPECT_EQ(row.GetColumn<short>(Row::eColPaused), 3);
+    row.RemoveValue(Row::eColPaused);
+    EXPECT_FALSE(row.SetPausedCode(1));
+    EXPECT_FALSE(row.HasColumn(Row::eColPaused));
+}
+
+TEST(RowDeployTaskRunningTest, CopiesShowTheirOwnPosition)
+{
+    auto original = std::make_unique<Row>(MakeRow());
+    original->SetColor(CVListCtrlColor(0xFF00, true), Row::eColState, 2);
+    std::unique_ptr<CRow> cloned(original->Clone());
+    auto* clone = dynamic_cast<Row*>(cloned.get());
+    ASSERT_NE(clone, nullptr);
+    Row assigned = MakeRow(L"AGENT-B", 1);
+    assigned = *original;
+
+    original->SetCurrentObject(L"/data/changed.png");
+    original->SetCurrentTargetServer(L"Elsewhere");
+    original->SetCurrentUUID(kObjectB);
+    original->GetCurrentPosition().m_sProgress = 99;
+    original.reset();
+
+    for (const Row* row : {static_cast<const Row*>(clone), static_cast<const Row*>(&assigned)}) {
+        EXPECT_EQ(TextOf(*row, Row::eColCurrentObject), L"/data/a.png");
+        EXPECT_EQ(TextOf(*row, Row::eColCurrentTargetServer), L"Mirror");
+        EXPECT_EQ(row->GetColumn<CUUID>(Row::eColCurrentUUID), kObjectA);
+        EXPECT_EQ(row->GetColumn<short>(Row::eColCurrentProgress), 50);
+        EXPECT_TRUE(row->HasColor(Row::eColState, 2));
+        EXPECT_EQ(row->GetAgentName(), L"AGENT-A");
+    }
+    clone->SetCurrentObject(L"/data/own.png");
+    EXPECT_EQ(TextOf(*clone, Row::eColCurrentObject), L"/data/own.png");
+    EXPECT_EQ(TextOf(assigned, Row::eColCurrentObject), L"/data/a.png");
+}
+
+TEST(RowDeployTaskRunningTest, RunningTaskIsNamedByAgentAndThreadId)
+{
+    const Row row = MakeRow(L"AGENT-A", 4711);
+    Row differentData = MakeRow(L"AGENT-A", 4711);
+    differentData.SetState(7);
+    differentData.SetCurrentObject(L"/other");
+
+    struct Case
+    {
+        const char* name;
+        CRowDeployTaskRunningPrimaryKey probe;
+        bool same;
+    };
+    const std::vector<Case> cases = {
+        {"same agent and thread", CRowDeployTaskRunningPrimaryKey(L"AGENT-A", 4711), true},
+        {"other thread", CRowDeployTaskRunningPrimaryKey(L"AGENT-A", 4712), false},
+        {"other agent", CRowDeployTaskRunningPrimaryKey(L"AGENT-B", 4711), false},
+        {"agent name in other case", CRowDeployTaskRunningPrimaryKey(L"agent-a", 4711), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(row.IsEqualInKey(c.probe, row.GetUniqueKey()), c.same);
+    }
+    EXPECT_TRUE(row.IsEqualInKey(differentData, Row::GetKey()));
+    EXPECT_EQ(&row.GetUniqueKey(), &CRowDeployTaskRunningPrimaryKey::GetKey());
+    EXPECT_EQ(&cases[0].probe.GetUniqueKey(), &CRowDeployTaskRunningPrimaryKey::GetKey());
+}
+
+} // namespace

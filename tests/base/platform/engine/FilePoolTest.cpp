@@ -1,0 +1,1040 @@
+#include "base/platform/engine/core/FilePool.h"
+#include "base/platform/engine/core/EngineSchema.h"
+#include "base/platform/engine/core/NamingService.h"
+#include "base/platform/engine/core/Notification.h"
+#include "base/platform/engine/core/NotificationLog.h"
+#include "base/platform/engine/core/ServerConnector.h"
+#include "base/platform/engine/store/SqliteStore.h"
+#include "base/platform/engineapi/EngineError.h"
+#include "base/platform/win/Text.h"
+#include "support/EngineFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace kez::engine;
+using namespace std::chrono_literals;
+using DBERROR = CVDBConstants::DBERROR;
+
+namespace {
+
+constexpr const char* kServer = "Pool";
+constexpr const char* kUserPassword = "user secret";
+constexpr std::uint16_t kImage = 49;
+constexpr std::uint16_t kGeom = 50;
+
+NewFileRecord File(const std::string& name, std::uint16_t type = kImage, std::uint64_t size = 0,
+                   std::vector<std::int16_t> keywords = {})
+{
+    NewFileRecord file;
+    file.name = name;
+    file.type = type;
+    file.size = size;
+    file.keywords = std::move(keywords);
+    return file;
+}
+
+// The files one after the other, for AddFilesFrom; given counts those handed out.
+IServerEngine::NewFileSource Source(const std::vector<NewFileRecord>& files, std::size_t& given)
+{
+    return [&files, &given](NewFileRecord& record) {
+        if (given == files.size())
+            return false;
+        record = files[given++];
+        return true;
+    };
+}
+
+std::string Describe(const DBERROR& error)
+{
+    return std::to_string(error.GetCode()) + " " + error.GetText();
+}
+
+struct SNote
+{
+    int kind;
+    CUUID first;
+    CUUID second;
+    CUUID third;
+    bool operator==(const SNote&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const SNote& note)
+{
+    return out << note.kind << " (" << note.first.ToString() << ", " << note.second.ToString() << ", "
+               << note.third.ToString() << ")";
+}
+
+class FilePoolTest : public kez::test::EngineFixture
+{
+protected:
+    FilePoolTest() : EngineFixture(kServer, "pool test", "pool") {}
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(EngineFixture::SetUp());
+        StoreError storeError;
+        ASSERT_TRUE(
+            m_log.Open((ServerFolder() / NamingService::kDatabaseFile).string(), EOpenMode::openExisting, storeError))
+            << storeError.message;
+        m_seen = LastSequence();
+    }
+    void TearDown() override
+    {
+        m_log.Close();
+        EngineFixture::TearDown();
+    }
+
+    SessionId Open()
+    {
+        SessionOpenRequest request;
+        request.appName = "pool test";
+        SessionId session = 0;
+        DBERROR error;
+        EXPECT_TRUE(m_engine->OpenSession(request, session, error)) << Describe(error);
+        return session;
+    }
+
+    SessionId Login(const std::string& name, const std::string& password)
+    {
+        const SessionId session = Open();
+        UserRecord user;
+        DBERROR error;
+        EXPECT_TRUE(m_engine->Login(session, name, password, user, error)) << Describe(error);
+        return session;
+    }
+
+    // A user of group 2, logged in on a session of its own.
+    SessionId LoginNewUser(const std::string& name)
+    {
+        int id = 0;
+        DBERROR error;
+        EXPECT_TRUE(m_engine->AddUser(m_admin, UserRecord{0, name, name, 0, 2, {}, true}, kUserPassword, id, error))
+            << Describe(error);
+        return Login(name, kUserPassword);
+    }
+
+    CUUID AddContainer(const CUUID& parent, const std::string& name, std::uint16_t type = 1, SessionId session = 0)
+    {
+        CUUID uuid;
+        DBERROR error;
+        EXPECT_TRUE(m_engine->AddContainer(session ? session : m_admin, parent, name, type, uuid, error))
+            << name << ": " << Describe(error);
+        return uuid;
+    }
+
+    CUUID AddFile(const CUUID& folder, const std::string& name, std::uint16_t type = kImage, std::uint64_t size = 7)
+    {
+        std::vector<CUUID> uuids;
+        DBERROR error;
+        NewFileRecord file;
+        file.name = name;
+        file.type = type;
+        file.size = size;
+        EXPECT_TRUE(m_engine->AddFiles(m_admin, folder, {file}, uuids, error)) << name << ": " << Describe(error);
+        return uuids.empty() ? CUUID() : uuids.front();
+    }
+
+    // Lists a file in one more folder. No call of the engine does that yet, so the row is
+    // written as the engine keeps it.
+    void AddSecondLink(const CUUID& folder, const CUUID& file, const std::string& name)
+    {
+        StoreError error;
+        auto transaction = m_log.Begin(ETransactionKind::write, error);
+        ASSERT_TRUE(transaction) << error.message;
+        const EngineSql sql(m_log.GetDialect());
+        ASSERT_TRUE(sql.Run(*transaction,
+                            "INSERT INTO engine_links (folder, object, name, name_key, position, container) "
+                            "VALUES (?1, ?2, ?3, ?4, 1, 0)",
+                            {StoreValue::Uuid(folder), StoreValue::Uuid(file), StoreValue::Text(name),
+                             StoreValue::Text(FilePool::NameKey(name))},
+                            error))
+            << error.message;
+        ASSERT_TRUE(transaction->Commit(error)) << error.message;
+    }
+
+    std::vector<ObjectRecord> Enum(const EnumTreeQuery& query, SessionId session = 0)
+    {
+        std::vector<ObjectRecord> records;
+        int count = -1;
+        DBERROR error;
+        EXPECT_TRUE(m_engine->EnumTree(
+            session ? session : m_admin, query,
+            [&](const ObjectRecord& record) {
+                records.push_back(record);
+                return true;
+            },
+            count, error))
+            << Describe(error);
+        EXPECT_EQ(count, static_cast<int>(records.size()));
+        return records;
+    }
+
+    static std::set<std::string> Listed(const std::vector<ObjectRecord>& records)
+    {
+        std::set<std::string> listed;
+        for (const auto& record : records)
+            listed.insert(record.folderPath + "|" + record.linkName);
+        return listed;
+    }
+
+    std::int64_t LastSequence()
+    {
+        StoreError error;
+        auto transaction = m_log.Begin(ETransactionKind::read, error);
+        const EngineSql sql(m_log.GetDialect());
+        std::int64_t sequence = 0;
+        EXPECT_TRUE(transaction && NotificationLog(sql).LastSequence(*transaction, sequence, error)) << error.message;
+        return sequence;
+    }
+
+    // The file-pool notifications written since the last call, in log order, read from the
+    // server's log itself so that no dispatcher timing is involved.
+    std::vector<SNote> TakeNotes()
+    {
+        std::vector<SNote> notes;
+        StoreError error;
+        auto transaction = m_log.Begin(ETransactionKind::read, error);
+        EXPECT_TRUE(transaction) << error.message;
+        const EngineSql sql(m_log.GetDialect());
+        const NotificationLog log(sql);
+        for (bool more = transaction != nullptr; more;) {
+            std::vector<Notification> entries;
+            EXPECT_TRUE(log.ReadAfter(*transaction, m_seen, entries, more, error)) << error.message;
+            for (const Notification& entry : entries) {
+                m_seen = entry.sequence;
+                if (entry.category == Notification::ECategory::update && entry.kind >= 100)
+                    notes.push_back({entry.kind, entry.first, entry.second, entry.third});
+            }
+        }
+        return notes;
+    }
+
+    SqliteStore m_log;
+    std::int64_t m_seen = 0;
+};
+
+TEST_F(FilePoolTest, NewServerHoldsTheDataProject)
+{
+    ObjectRecord data;
+    DBERROR error;
+    ASSERT_TRUE(Engine().GetObject(m_admin, m_data, CUUID(), data, error)) << Describe(error);
+    EXPECT_EQ(data.type, ObjectRecord::kTypeProject);
+    EXPECT_EQ(data.name, "data");
+    EXPECT_EQ(data.owner, 1);
+    EXPECT_EQ(data.folderPath, "/");
+    EXPECT_TRUE(data.folder.IsNull());
+    EXPECT_EQ(data.size, 0u);
+    CUUID parent(1);
+    ASSERT_TRUE(Engine().GetParent(m_admin, m_data, parent, error));
+    EXPECT_TRUE(parent.IsNull());
+}
+
+TEST_F(FilePoolTest, PathsResolveBackToTheirObjects)
+{
+    const CUUID a = AddContainer(m_data, "Alpha");
+    const CUUID b = AddContainer(a, "Beta", 2);
+    const CUUID file = AddFile(b, "scene.kz", kImage);
+    struct SCase
+    {
+        std::string path;
+        int mask;
+        CUUID expected; // null: not found
+    };
+    const std::vector<SCase> cases = {
+        {"/data", 3, m_data},
+        {"/data/", 3, m_data},
+        {"/DATA/alpha", 3, a},
+        {"/data/Alpha/Beta/", -1, b},
+        {"/data/Alpha/Beta/scene.kz", 7, file},
+        {"/data/Alpha/Beta/SCENE.KZ", -1, file},
+        {"/data/Alpha/Beta/scene.kz", kImage, file},
+        {"/data/Alpha/Beta/scene.kz", kGeom, CUUID()},
+        {"/data/Alpha/Beta/scene.kz", 3, CUUID()},
+        {"/data/Alpha/Beta", 2, b},
+        {"/data/Alpha/Beta", 1, CUUID()},
+        {"/data/Alpha/Beta/scene.kz/x", -1, CUUID()},
+        {"/data//Alpha", 3, CUUID()},
+        {"data/Alpha", 3, CUUID()},
+        {"/nothing", 3, CUUID()},
+        {"", 3, CUUID()},
+    };
+    for (const SCase& c : cases) {
+        CUUID uuid(5);
+        bool found = true;
+        DBERROR error;
+        ASSERT_TRUE(Engine().ResolvePath(m_admin, c.path, c.mask, uuid, found, error)) << c.path;
+        EXPECT_EQ(found, !c.expected.IsNull()) << c.path << " mask " << c.mask;
+        EXPECT_EQ(uuid, c.expected) << c.path << " mask " << c.mask;
+    }
+    for (const auto& [uuid, path] : std::vector<std::pair<CUUID, std::string>>{
+             {m_data, "/data"}, {a, "/data/Alpha"}, {b, "/data/Alpha/Beta"}, {file, "/data/Alpha/Beta/scene.kz"}}) {
+        std::string got;
+        DBERROR error;
+        ASSERT_TRUE(Engine().GetPath(m_admin, uuid, got, error));
+        EXPECT_EQ(got, path);
+        CUUID back;
+        bool found = false;
+        ASSERT_TRUE(Engine().ResolvePath(m_admin, got, -1, back, found, error));
+        EXPECT_EQ(back, uuid) << path;
+    }
+    CUUID child;
+    bool found = false;
+    DBERROR error;
+    ASSERT_TRUE(Engine().FindChild(m_admin, b, "Scene.KZ", kImage, child, found, error));
+    EXPECT_TRUE(found);
+    EXPECT_EQ(child, file);
+    std::string path;
+    EXPECT_FALSE(Engine().GetPath(m_admin, CUUID(77), path, error));
+    EXPECT_TRUE(path.empty());
+}
+
+TEST_F(FilePoolTest, BadAndTakenNamesAreRefused)
+{
+    const CUUID folder = AddContainer(m_data, "Folder");
+    AddFile(folder, "Élan");
+    struct SCase
+    {
+        std::string name;
+        bool valid;
+    };
+    const std::vector<SCase> cases = {
+        {"", false},
+        {"a/b", false},
+        {"a:b", false},
+        {"a*b", false},
+        {"tab\there", false},
+        {"\xC3", false},     // cut short
+        {"\xC0\xAF", false}, // overlong '/'
+        {std::string(256, 'n'), false},
+        {std::string(255, 'n'), true},
+        {"Ünïcode name", true},
+    };
+    for (const SCase& c : cases) {
+        EXPECT_EQ(FilePool::IsValidName(c.name), c.valid) << c.name;
+        CUUID uuid;
+        DBERROR error;
+        EXPECT_EQ(Engine().AddContainer(m_admin, folder, c.name, 1, uuid, error), c.valid) << c.name;
+        if (!c.valid) {
+            EXPECT_EQ(error.GetCode(), EngineError::errInvalidArgument) << c.name;
+        }
+        std::vector<CUUID> uuids;
+        EXPECT_EQ(Engine().AddFiles(m_admin, m_data, {File(c.name)}, uuids, error), c.valid) << c.name;
+    }
+    const std::vector<std::pair<CUUID, std::string>> taken = {
+        {m_data, "FOLDER"}, {m_data, "folder"}, {folder, "élan"}, {folder, "ÉLAN"}};
+    for (const auto& [parent, name] : taken) {
+        CUUID uuid;
+        DBERROR error;
+        EXPECT_FALSE(Engine().AddContainer(m_admin, parent, name, 1, uuid, error)) << name;
+        EXPECT_EQ(error.GetCode(), EngineError::errInvalidArgument) << name;
+    }
+    CUUID uuid;
+    DBERROR error;
+    EXPECT_FALSE(Engine().AddContainer(m_admin, m_data, "Folder3", 49, uuid, error));
+    EXPECT_FALSE(Engine().Rename(m_admin, folder, "a|b", error));
+}
+
+// A server of the narrower fold, which left "Ÿ" and "µ" as they are: "ÿ" and "Ÿ" were two
+// sibling names there, and "ſtar" was keyed "ſtar". The old state is written with SQL: the
+// version, the old keys, and the creation times that decide which sibling keeps its key.
+TEST_F(FilePoolTest, ANarrowFoldServerGetsTheConsolesFoldAndKeepsCollidingNames)
+{
+    const CUUID folder = AddContainer(m_data, "Folder");
+    const CUUID small = AddFile(folder, "\xC3\xBF");      // ÿ
+    const CUUID capital = AddFile(folder, "placeholder"); // becomes Ÿ
+    const CUUID star = AddFile(folder, "\xC5\xBFtar");    // ſtar
+    {
+        StoreError error;
+        auto transaction = m_log.Begin(ETransactionKind::write, error);
+        ASSERT_TRUE(transaction) << error.message;
+        const EngineSql sql(m_log.GetDialect());
+        const auto run = [&](const char* statement, std::vector<StoreValue> values) {
+            ASSERT_TRUE(sql.Run(*transaction, statement, values, error)) << statement << ": " << error.message;
+        };
+        const auto setLink = [&](const CUUID& object, const std::string& name, const std::string& key,
+                                 std::int64_t created) {
+            run("UPDATE engine_links SET name = ?2, name_key = ?3 WHERE object = ?1",
+                {StoreValue::Uuid(object), StoreValue::Text(name), StoreValue::Text(key)});
+            run("UPDATE engine_objects SET name = ?2, created = ?3 WHERE uuid = ?1",
+                {StoreValue::Uuid(object), StoreValue::Text(name), StoreValue::Int64(created)});
+        };
+        setLink(small, "\xC3\xBF", "\xC3\xBF", 1);
+        setLink(capital, "\xC5\xB8", "\xC5\xB8", 2);
+        setLink(star, "\xC5\xBFtar", "\xC5\xBFtar", 3);
+        run("UPDATE engine_server SET schema_version = ?1 WHERE id = 1",
+            {StoreValue::Int64(EngineSchema::kNarrowFoldVersion)});
+        ASSERT_TRUE(transaction->Commit(error)) << error.message;
+    }
+
+    std::vector<std::string> reports;
+    kez::win::SetFoldCollisionHook([&](std::string_view, std::string_view kept, std::string_view other) {
+        reports.push_back(std::string(kept) + "|" + std::string(other));
+    });
+    m_engine.reset();
+    DBERROR error;
+    ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", kServer, kez::test::kPort, m_engine, error)) << Describe(error);
+    kez::win::SetFoldCollisionHook(nullptr);
+    m_admin = Login("Administrator", kAdminPassword);
+    EXPECT_EQ(reports, std::vector<std::string>{"\xC3\xBF|\xC5\xB8"});
+
+    std::int64_t version = 0;
+    {
+        StoreError storeError;
+        auto transaction = m_log.Begin(ETransactionKind::read, storeError);
+        bool found = false;
+        ASSERT_TRUE(transaction && EngineSql(m_log.GetDialect())
+                                       .ReadInt(*transaction, "SELECT schema_version FROM engine_server WHERE id = 1",
+                                                {}, version, found, storeError))
+            << storeError.message;
+    }
+    EXPECT_EQ(version, EngineSchema::kVersion);
+
+    // Both rows stay; a look-up by either spelling reaches the older one.
+    EnumTreeQuery query;
+    query.parent = folder;
+    EXPECT_EQ(Listed(Enum(query)),
+              (std::set<std::string>{"/data/Folder|\xC3\xBF", "/data/Folder|\xC5\xB8", "/data/Folder|\xC5\xBFtar"}));
+    struct SCase
+    {
+        std::string path;
+        CUUID expected;
+    };
+    const std::vector<SCase> cases = {
+        {"/data/Folder/\xC5\xB8", small},
+        {"/data/Folder/\xC3\xBF", small},
+        {"/data/Folder/STAR", star},
+        {"/data/Folder/\xC5\xBFTAR", star},
+    };
+    for (const SCase& c : cases) {
+        CUUID uuid;
+        bool found = false;
+        ASSERT_TRUE(Engine().ResolvePath(m_admin, c.path, -1, uuid, found, error)) << c.path;
+        EXPECT_TRUE(found) << c.path;
+        EXPECT_EQ(uuid, c.expected) << c.path;
+    }
+    std::vector<CUUID> uuids;
+    EXPECT_FALSE(Engine().AddFiles(m_admin, folder, {File("Star")}, uuids, error));
+    EXPECT_EQ(error.GetCode(), EngineError::errInvalidArgument);
+
+    // A case-insensitive pattern takes both spellings of the colliding pair.
+    query.pattern = "\xC5\xB8";
+    query.ignoreCase = true;
+    EXPECT_EQ(Listed(Enum(query)), (std::set<std::string>{"/data/Folder|\xC3\xBF", "/data/Folder|\xC5\xB8"}));
+}
+
+// /data
+//   Folder1            x1 (image), y1 (geom), Folder2 { x2 (image) }
+//   Project1           z1 (image)
+//   top (image)
+class FilePoolTreeTest : public FilePoolTest
+{
+protected:
+    void SetUp() override
+    {
+        FilePoolTest::SetUp();
+        m_folder1 = AddContainer(m_data, "Folder1");
+        m_folder2 = AddContainer(m_folder1, "Folder2");
+        m_project1 = AddContainer(m_data, "Project1", 2);
+        m_x1 = AddFile(m_folder1, "x1", kImage, 100);
+        m_y1 = AddFile(m_folder1, "y1", kGeom, 200);
+        m_x2 = AddFile(m_folder2, "x2", kImage);
+        m_z1 = AddFile(m_project1, "z1", kImage);
+        m_top = AddFile(m_data, "top", kImage);
+        TakeNotes();
+    }
+
+    CUUID m_folder1, m_folder2, m_project1, m_x1, m_y1, m_x2, m_z1, m_top;
+};
+
+TEST_F(FilePoolTreeTest, SelectorAndDepth)
+{
+    const std::string d = "/data|", f1 = "/data/Folder1|", f2 = "/data/Folder1/Folder2|", p1 = "/data/Project1|";
+    struct SCase
+    {
+        int selector;
+        int depth;
+        std::set<std::string> expected;
+    };
+    const std::vector<SCase> cases = {
+        {EnumTreeQuery::kEverything, 0, {d + "Folder1", d + "Project1", d + "top"}},
+        {EnumTreeQuery::kFolders, 0, {d + "Folder1"}},
+        {EnumTreeQuery::kProjects, 0, {d + "Project1"}},
+        {EnumTreeQuery::kContainers, 0, {d + "Folder1", d + "Project1"}},
+        {EnumTreeQuery::kFiles, 0, {d + "top"}},
+        {EnumTreeQuery::kFiles, 1, {d + "top", f1 + "x1", f1 + "y1", p1 + "z1"}},
+        {EnumTreeQuery::kFiles, -1, {d + "top", f1 + "x1", f1 + "y1", p1 + "z1", f2 + "x2"}},
+        {EnumTreeQuery::kContainers, -1, {d + "Folder1", d + "Project1", f1 + "Folder2"}},
+        {EnumTreeQuery::kFolders, 5, {d + "Folder1", f1 + "Folder2"}},
+        {kGeom, -1, {f1 + "y1"}},
+        {kImage, 1, {d + "top", f1 + "x1", p1 + "z1"}},
+        {EnumTreeQuery::kEverything,
+         -1,
+         {d + "Folder1", d + "Project1", d + "top", f1 + "x1", f1 + "y1", f1 + "Folder2", p1 + "z1", f2 + "x2"}},
+    };
+    for (const SCase& c : cases) {
+        EnumTreeQuery query;
+        query.parent = m_data;
+        query.selector = c.selector;
+        query.depth = c.depth;
+        EXPECT_EQ(Listed(Enum(query)), c.expected) << "selector " << c.selector << " depth " << c.depth;
+    }
+
+    EnumTreeQuery top;
+    top.selector = EnumTreeQuery::kContainers;
+    EXPECT_EQ(Listed(Enum(top)), std::set<std::string>{"/|data"});
+}
+
+TEST_F(FilePoolTreeTest, RecordsCarryTheirFieldsAndContainerSizesCountChildren)
+{
+    EnumTreeQuery query;
+    query.parent = m_data;
+    query.depth = -1;
+    for (const ObjectRecord& record : Enum(query)) {
+        if (record.uuid == m_folder1) {
+            EXPECT_EQ(record.size, 3u);
+            EXPECT_EQ(record.folder, m_data);
+        } else if (record.uuid == m_y1) {
+            EXPECT_EQ(record.size, 200u);
+            EXPECT_EQ(record.type, kGeom);
+            EXPECT_EQ(record.folder, m_folder1);
+            EXPECT_EQ(record.owner, 1);
+            EXPECT_EQ(record.folderLinkCount, 1u);
+            EXPECT_NE(record.created, 0);
+        }
+    }
+    ObjectRecord data;
+    DBERROR error;
+    ASSERT_TRUE(Engine().GetObject(m_admin, m_data, CUUID(), data, error));
+    EXPECT_EQ(data.size, 3u);
+    bool has = false;
+    ASSERT_TRUE(Engine().HasSubContainer(m_admin, m_folder1, has, error));
+    EXPECT_TRUE(has);
+    ASSERT_TRUE(Engine().HasSubContainer(m_admin, m_folder2, has, error));
+    EXPECT_FALSE(has);
+    int count = -1;
+    ASSERT_TRUE(Engine().CountFiles(m_admin, m_folder1, 0, count, error));
+    EXPECT_EQ(count, 2);
+    ASSERT_TRUE(Engine().CountFiles(m_admin, m_folder1, kGeom, count, error));
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(FilePoolTreeTest, PatternsMatchTheListedName)
+{
+    struct SCase
+    {
+        std::string pattern;
+        std::set<std::string> expected;
+    };
+    const std::vector<SCase> cases = {
+        {"x*", {"/data/Folder1|x1", "/data/Folder1/Folder2|x2"}},
+        {"[xy]1", {"/data/Folder1|x1", "/data/Folder1|y1"}},
+        {"?1", {"/data/Folder1|x1", "/data/Folder1|y1", "/data/Project1|z1"}},
+        {"X1", {}}, // patterns compare case-sensitively
+    };
+    for (const SCase& c : cases) {
+        EnumTreeQuery query;
+        query.parent = m_data;
+        query.depth = -1;
+        query.pattern = c.pattern;
+        EXPECT_EQ(Listed(Enum(query)), c.expected) << c.pattern;
+    }
+    EnumTreeQuery bad;
+    bad.parent = m_data;
+    bad.pattern = "[x";
+    int count = 0;
+    DBERROR error;
+    EXPECT_FALSE(Engine().EnumTree(
+        m_admin, bad, [](const ObjectRecord&) { return true; }, count, error));
+}
+
+TEST_F(FilePoolTest, LargeFolderIsListedInBatchesToAVisitorThatCallsTheEngine)
+{
+    const CUUID folder = AddContainer(m_data, "Big");
+    std::vector<NewFileRecord> files;
+    const int total = static_cast<int>(FilePool::kBatch) * 2 + 17;
+    for (int i = 0; i < total; ++i)
+        files.push_back(File("file" + std::to_string(100000 + i), kImage, static_cast<std::uint64_t>(i)));
+    std::vector<CUUID> uuids;
+    DBERROR error;
+    ASSERT_TRUE(Engine().AddFiles(m_admin, folder, files, uuids, error)) << Describe(error);
+    ASSERT_EQ(uuids.size(), files.size());
+    EXPECT_EQ(std::set<CUUID>(uuids.begin(), uuids.end()).size(), uuids.size());
+
+    EnumTreeQuery query;
+    query.parent = folder;
+    std::vector<std::string> names;
+    int count = 0;
+    ASSERT_TRUE(Engine().EnumTree(
+        m_admin, query,
+        [&](const ObjectRecord& record) {
+            names.push_back(record.linkName);
+            if (names.size() % 1000 == 0) {
+                std::string path;
+                DBERROR inner;
+                EXPECT_TRUE(Engine().GetPath(m_admin, record.uuid, path, inner)) << Describe(inner);
+                EXPECT_EQ(path, "/data/Big/" + record.linkName);
+            }
+            return true;
+        },
+        count, error))
+        << Describe(error);
+    EXPECT_EQ(count, total);
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+
+    int seen = 0;
+    ASSERT_TRUE(Engine().EnumTree(
+        m_admin, query, [&](const ObjectRecord&) { return ++seen < 3; }, count, error));
+    EXPECT_EQ(count, 3);
+}
+
+TEST_F(FilePoolTest, AddFilesIsAllOrNothing)
+{
+    const CUUID folder = AddContainer(m_data, "Import");
+    AddFile(folder, "existing");
+    TakeNotes();
+    std::int16_t keyword = 0;
+    DBERROR error;
+    ASSERT_TRUE(Engine().AddKeyword(m_admin, "Red", keyword, error));
+    struct SCase
+    {
+        const char* what;
+        std::vector<NewFileRecord> files;
+    };
+    const std::vector<SCase> cases = {
+        {"bad name in the middle", {File("a", kImage), File("b/c", kImage), File("d", kImage)}},
+        {"same name twice", {File("a", kImage), File("A", kImage)}},
+        {"name taken", {File("a", kImage), File("EXISTING", kImage)}},
+        {"no file type", {File("a", kImage), File("b", 0)}},
+        {"container type", {File("a", 1)}},
+        {"unknown keyword", {File("a", kImage, 0, {keyword}), File("b", kImage, 0, {999})}},
+        {"too many keywords", {File("a", kImage, 0, std::vector<std::int16_t>(21, keyword))}},
+    };
+    for (const SCase& c : cases) {
+        std::vector<CUUID> uuids;
+        EXPECT_FALSE(Engine().AddFiles(m_admin, folder, c.files, uuids, error)) << c.what;
+        EXPECT_TRUE(uuids.empty()) << c.what;
+        std::size_t given = 0;
+        EXPECT_FALSE(Engine().AddFilesFrom(m_admin, folder, Source(c.files, given), uuids, error)) << c.what;
+        EXPECT_TRUE(uuids.empty()) << c.what;
+        int count = -1;
+        ASSERT_TRUE(Engine().CountFiles(m_admin, folder, 0, count, error));
+        EXPECT_EQ(count, 1) << c.what;
+    }
+    std::vector<CUUID> uuids;
+    EXPECT_FALSE(Engine().AddFiles(m_admin, CUUID(), {File("a", kImage)}, uuids, error));
+    EXPECT_FALSE(Engine().AddFiles(m_admin, CUUID(1234), {File("a", kImage)}, uuids, error));
+    const std::vector<NewFileRecord> one = {File("a", kImage)};
+    std::size_t given = 0;
+    EXPECT_FALSE(Engine().AddFilesFrom(m_admin, CUUID(), Source(one, given), uuids, error));
+    EXPECT_FALSE(Engine().AddFilesFrom(m_admin, CUUID(1234), Source(one, given), uuids, error));
+    EXPECT_TRUE(TakeNotes().empty());
+}
+
+// More files than the notes held in memory at once: a refused last file undoes every one
+// before it, and an accepted stream gives each file its note, in order.
+TEST_F(FilePoolTest, AddFilesFromStoresTheFilesAsTheyComeWithTheirNotes)
+{
+    const CUUID folder = AddContainer(m_data, "Stream");
+    TakeNotes();
+    std::vector<NewFileRecord> files;
+    for (int i = 0; i < 9000; ++i)
+        files.push_back(File("f" + std::to_string(i), kImage, static_cast<std::uint64_t>(i)));
+    std::vector<CUUID> uuids;
+    DBERROR error;
+    std::vector<NewFileRecord> refused = files;
+    refused.push_back(File("f17", kImage));
+    std::size_t given = 0;
+    EXPECT_FALSE(Engine().AddFilesFrom(m_admin, folder, Source(refused, given), uuids, error));
+    EXPECT_EQ(given, refused.size());
+    int count = -1;
+    ASSERT_TRUE(Engine().CountFiles(m_admin, folder, 0, count, error));
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(TakeNotes().empty());
+
+    given = 0;
+    ASSERT_TRUE(Engine().AddFilesFrom(m_admin, folder, Source(files, given), uuids, error)) << Describe(error);
+    ASSERT_EQ(uuids.size(), files.size());
+    EXPECT_TRUE(std::is_sorted(uuids.begin(), uuids.end()));
+    ASSERT_TRUE(Engine().CountFiles(m_admin, folder, 0, count, error));
+    EXPECT_EQ(count, static_cast<int>(files.size()));
+    std::vector<SNote> expected;
+    for (const CUUID& uuid : uuids)
+        expected.push_back({106, folder, uuid, {}});
+    EXPECT_EQ(TakeNotes(), expected);
+    ObjectRecord object;
+    ASSERT_TRUE(Engine().GetObject(m_admin, uuids[8999], folder, object, error)) << Describe(error);
+    EXPECT_EQ(object.name, "f8999");
+    EXPECT_EQ(object.size, 8999u);
+}
+
+// A stream of files stored in one bulk call and the same files added one call each give the
+// same rows: objects, links, name keys and keywords, and a creation note per file in order.
+TEST_F(FilePoolTest, BulkAndSingleAddsStoreTheSameRows)
+{
+    std::int16_t red = 0, blue = 0;
+    DBERROR error;
+    ASSERT_TRUE(Engine().AddKeyword(m_admin, "Red", red, error));
+    ASSERT_TRUE(Engine().AddKeyword(m_admin, "Blue", blue, error));
+    std::vector<NewFileRecord> files;
+    const std::vector<std::string> names = {"Zebra.PNG", "apple", "\xc3\x84rger", "\xc5\xb8 upper", "mid dle"};
+    for (int i = 0; i < 600; ++i) {
+        NewFileRecord file = File(names[i % names.size()] + std::to_string(i), i % 3 ? kImage : kGeom,
+                                  static_cast<std::uint64_t>(i) * 1000003u);
+        file.created = 1704067200 + i;
+        file.modified = i % 4 ? file.created + 60 : 0;
+        file.checksum = CCRC64(0x0123456789ABCDEFull + static_cast<std::uint64_t>(i));
+        file.originalChecksum = i % 5 ? "" : "md5:" + std::to_string(i);
+        if (i % 2)
+            file.keywords = i % 4 == 1 ? std::vector<std::int16_t>{red} : std::vector<std::int16_t>{blue, red};
+        files.push_back(file);
+    }
+    const CUUID bulk = AddContainer(m_data, "Bulk");
+    const CUUID single = AddContainer(m_data, "Single");
+    TakeNotes();
+    std::size_t given = 0;
+    std::vector<CUUID> bulkIds;
+    ASSERT_TRUE(Engine().AddFilesFrom(m_admin, bulk, Source(files, given), bulkIds, error)) << Describe(error);
+    std::vector<SNote> expected;
+    for (const CUUID& uuid : bulkIds)
+        expected.push_back({106, bulk, uuid, {}});
+    EXPECT_EQ(TakeNotes(), expected);
+    expected.clear();
+    for (const NewFileRecord& file : files) {
+        std::vector<CUUID> one;
+        ASSERT_TRUE(Engine().AddFiles(m_admin, single, {file}, one, error)) << Describe(error);
+        ASSERT_EQ(one.size(), 1u);
+        expected.push_back({106, single, one.front(), {}});
+    }
+    EXPECT_EQ(TakeNotes(), expected);
+
+    // Every column but the identifier, in name-key order.
+    const auto rows = [&](const CUUID& folder) {
+        std::vector<std::string> result;
+        StoreError storeError;
+        auto transaction = m_log.Begin(ETransactionKind::read, storeError);
+        const EngineSql sql(m_log.GetDialect());
+        auto statement =
+            transaction
+                ? sql.Query(*transaction,
+                            "SELECT o.type || '|' || o.name || '|' || o.size || '|' || o.created || '|' || "
+                            "o.modified || '|' || o.expires || '|' || o.owner || '|' || o.modified_by || '|' || "
+                            "o.checked_out_by || '|' || o.locked_by || '|' || o.rights || '|' || o.crc_lo || '|' || "
+                            "o.crc_hi || '|' || o.original_checksum || '|' || o.defect || '|' || l.name || '|' || "
+                            "l.name_key || '|' || l.position || '|' || l.container || '|' || "
+                            "(SELECT COUNT(*) FROM engine_links a WHERE a.object = o.uuid) || '|' || "
+                            "COALESCE((SELECT group_concat(position || ':' || keyword, ',') FROM "
+                            "(SELECT position, keyword FROM engine_object_keywords k WHERE k.object = o.uuid "
+                            "ORDER BY position)), '') "
+                            "FROM engine_links l JOIN engine_objects o ON o.uuid = l.object WHERE l.folder = ?1 "
+                            "ORDER BY l.name_key",
+                            {StoreValue::Uuid(folder)}, storeError)
+                : nullptr;
+        EXPECT_TRUE(statement) << storeError.message;
+        while (statement && statement->Step(storeError) == EStepResult::row)
+            result.push_back(EngineSql::Text(*statement, 0));
+        return result;
+    };
+    const std::vector<std::string> bulkRows = rows(bulk);
+    EXPECT_EQ(bulkRows.size(), files.size());
+    EXPECT_EQ(bulkRows, rows(single));
+}
+
+TEST_F(FilePoolTest, NotificationsNameTheirObjectsInTheConsolesOrder)
+{
+    const CUUID folder = AddContainer(m_data, "F");
+    const CUUID other = AddContainer(m_data, "G");
+    std::vector<CUUID> files;
+    DBERROR error;
+    ASSERT_TRUE(Engine().AddFiles(m_admin, folder, {File("one", kImage), File("two", kImage)}, files, error));
+    ASSERT_EQ(files.size(), 2u);
+    std::int16_t keyword = 0;
+    ASSERT_TRUE(Engine().AddKeyword(m_admin, "Blue", keyword, error));
+    EXPECT_EQ(TakeNotes(), (std::vector<SNote>{{100, m_data, folder, {}},
+                                               {100, m_data, other, {}},
+                                               {106, folder, files[0], {}},
+                                               {106, folder, files[1], {}}}));
+
+    AddSecondLink(other, files[0], "one in G");
+    ASSERT_TRUE(Engine().RenameLink(m_admin, other, files[0], "renamed link", error)) << Describe(error);
+    ASSERT_TRUE(Engine().Rename(m_admin, files[0], "own name", error));
+    ASSERT_TRUE(Engine().RenameLink(m_admin, m_data, folder, "F2", error)) << Describe(error);
+    ASSERT_TRUE(Engine().Rename(m_admin, other, "G2", error));
+    ASSERT_TRUE(Engine().SetObjectKeywords(m_admin, files[1], {keyword}, error));
+    EXPECT_EQ(TakeNotes(), (std::vector<SNote>{{111, other, files[0], {}},
+                                               {112, files[0], {}, {}},
+                                               {103, folder, m_data, {}},
+                                               {103, other, m_data, {}},
+                                               {117, files[1], {}, {}}}));
+
+    ObjectRecord inOther, inFolder;
+    ASSERT_TRUE(Engine().GetObject(m_admin, files[0], other, inOther, error));
+    ASSERT_TRUE(Engine().GetObject(m_admin, files[0], folder, inFolder, error));
+    EXPECT_EQ(inOther.linkName, "renamed link");
+    EXPECT_EQ(inOther.folderPath, "/data/G2");
+    EXPECT_EQ(inFolder.linkName, "one");
+    EXPECT_EQ(inFolder.name, "own name");
+    EXPECT_EQ(inFolder.folderLinkCount, 2u);
+
+    // Out of one of two folders: only unlinked; out of the last: gone.
+    ASSERT_TRUE(Engine().Remove(m_admin, files[0], other, error)) << Describe(error);
+    ASSERT_TRUE(Engine().Remove(m_admin, files[0], folder, error)) << Describe(error);
+    ASSERT_TRUE(Engine().Kill(m_admin, files[1], error));
+    EXPECT_EQ(
+        TakeNotes(),
+        (std::vector<SNote>{{107, other, files[0], {}}, {107, folder, files[0], files[0]}, {120, files[1], {}, {}}}));
+    EXPECT_FALSE(Engine().GetObject(m_admin, files[0], CUUID(), inFolder, error));
+    EXPECT_FALSE(Engine().Kill(m_admin, files[1], error));
+}
+
+TEST_F(FilePoolTreeTest, RemovingAContainerDeletesItsTreeButKeepsFilesListedElsewhere)
+{
+    AddSecondLink(m_project1, m_y1, "y1 too");
+    TakeNotes();
+    DBERROR error;
+    ASSERT_TRUE(Engine().Remove(m_admin, m_folder1, CUUID(), error)) << Describe(error);
+    EXPECT_EQ(TakeNotes(), (std::vector<SNote>{{120, m_x2, {}, {}},
+                                               {101, m_folder1, m_folder2, {}},
+                                               {120, m_x1, {}, {}},
+                                               {107, m_folder1, m_y1, {}},
+                                               {101, m_data, m_folder1, {}}}));
+    ObjectRecord y1;
+    ASSERT_TRUE(Engine().GetObject(m_admin, m_y1, CUUID(), y1, error));
+    EXPECT_EQ(y1.folder, m_project1);
+    EXPECT_EQ(y1.folderPath, "/data/Project1");
+    EXPECT_EQ(y1.folderLinkCount, 1u);
+    for (const CUUID& gone : {m_folder1, m_folder2, m_x1, m_x2}) {
+        ObjectRecord record;
+        EXPECT_FALSE(Engine().GetObject(m_admin, gone, CUUID(), record, error));
+    }
+}
+
+TEST_F(FilePoolTreeTest, KeywordsAndListedObjects)
+{
+    std::int16_t red = 0, green = 0;
+    DBERROR error;
+    ASSERT_TRUE(Engine().AddKeyword(m_admin, "Red", red, error));
+    ASSERT_TRUE(Engine().AddKeyword(m_admin, "Green", green, error));
+    ASSERT_TRUE(Engine().SetObjectKeywords(m_admin, m_x1, {green, red}, error));
+    ASSERT_TRUE(Engine().SetObjectKeywords(m_admin, m_z1, {red}, error));
+    EXPECT_FALSE(Engine().SetObjectKeywords(m_admin, m_z1, std::vector<std::int16_t>(21, red), error));
+    EXPECT_FALSE(Engine().SetObjectKeywords(m_admin, m_z1, {red, red}, error));
+    EXPECT_FALSE(Engine().SetObjectKeywords(m_admin, m_z1, {999}, error));
+    EXPECT_FALSE(Engine().SetObjectKeywords(m_admin, CUUID(42), {red}, error));
+
+    ObjectRecord x1;
+    ASSERT_TRUE(Engine().GetObject(m_admin, m_x1, CUUID(), x1, error));
+    EXPECT_EQ(x1.keywords, (std::vector<std::int16_t>{green, red}));
+
+    std::set<CUUID> withRed;
+    int count = 0;
+    ASSERT_TRUE(Engine().EnumByKeyword(
+        m_admin, red,
+        [&](const ObjectRecord& record) {
+            withRed.insert(record.uuid);
+            EXPECT_FALSE(record.folderPath.empty());
+            return true;
+        },
+        count, error));
+    EXPECT_EQ(withRed, (std::set<CUUID>{m_x1, m_z1}));
+    EXPECT_EQ(count, 2);
+
+    std::vector<std::string> listed;
+    ASSERT_TRUE(Engine().EnumObjects(
+        m_admin, {m_z1, CUUID(99), m_x1, m_z1, m_folder2},
+        [&](const ObjectRecord& record) {
+            listed.push_back(record.folderPath + "|" + record.linkName);
+            return true;
+        },
+        count, error));
+    EXPECT_EQ(listed, (std::vector<std::string>{"/data/Project1|z1", "/data/Folder1|x1", "/data/Folder1|Folder2"}));
+    EXPECT_EQ(count, 3);
+
+    AddSecondLink(m_project1, m_x1, "x1 again");
+    std::vector<CUUID> holders;
+    ASSERT_TRUE(Engine().EnumFolderLinks(
+        m_admin, m_x1,
+        [&](const ObjectRecord& record) {
+            holders.push_back(record.uuid);
+            EXPECT_EQ(record.folderPath, "/data");
+            return true;
+        },
+        count, error));
+    EXPECT_EQ(holders, (std::vector<CUUID>{m_folder1, m_project1}));
+}
+
+TEST_F(FilePoolTreeTest, KeywordsCountTheirObjectsAndADeletedOneLeavesThem)
+{
+    std::int16_t red = 0, green = 0;
+    DBERROR error;
+    ASSERT_TRUE(Engine().AddKeyword(m_admin, "Red", red, error));
+    ASSERT_TRUE(Engine().AddKeyword(m_admin, "Green", green, error));
+    ASSERT_TRUE(Engine().SetObjectKeywords(m_admin, m_x1, {green, red}, error));
+    ASSERT_TRUE(Engine().SetObjectKeywords(m_admin, m_z1, {red}, error));
+    std::vector<KeywordRecord> keywords;
+    ASSERT_TRUE(Engine().GetKeywords(m_admin, "*", keywords, error));
+    ASSERT_EQ(keywords.size(), 2u);
+    EXPECT_EQ(keywords[0], (KeywordRecord{red, "Red", 2}));
+    EXPECT_EQ(keywords[1], (KeywordRecord{green, "Green", 1}));
+
+    TakeNotes();
+    ASSERT_TRUE(Engine().DeleteKeyword(m_admin, red, error)) << Describe(error);
+    std::vector<SNote> expected{{Notification::kFileKeywordChanged, m_x1, CUUID(), CUUID()},
+                                {Notification::kFileKeywordChanged, m_z1, CUUID(), CUUID()}};
+    std::sort(expected.begin(), expected.end(), [](const SNote& a, const SNote& b) { return a.first < b.first; });
+    EXPECT_EQ(TakeNotes(), expected);
+
+    // A keyword that gets the freed id again is carried by nobody.
+    std::int16_t blue = 0;
+    ASSERT_TRUE(Engine().AddKeyword(m_admin, "Blue", blue, error));
+    ObjectRecord x1, z1;
+    ASSERT_TRUE(Engine().GetObject(m_admin, m_x1, CUUID(), x1, error));
+    ASSERT_TRUE(Engine().GetObject(m_admin, m_z1, CUUID(), z1, error));
+    EXPECT_EQ(x1.keywords, (std::vector<std::int16_t>{green}));
+    EXPECT_TRUE(z1.keywords.empty());
+    KeywordRecord record;
+    ASSERT_TRUE(Engine().GetKeyword(m_admin, blue, record, error));
+    EXPECT_EQ(record.objectCount, 0u);
+}
+
+TEST_F(FilePoolTest, RightsFollowTheWriteBitsOfTheCallersClass)
+{
+    const SessionId jane = LoginNewUser("jane");
+    const SessionId joe = LoginNewUser("joe");
+    const SessionId anonymous = Open();
+    const CUUID adminFolder = AddContainer(m_data, "Admin only");
+    const CUUID janeFolder = AddContainer(m_data, "Jane", 1, jane);
+    ASSERT_FALSE(janeFolder.IsNull());
+    int next = 0;
+    const auto fresh = [&next] { return "n" + std::to_string(++next); };
+    struct SCase
+    {
+        const char* what;
+        SessionId session;
+        bool allowed;
+        std::function<bool(SessionId, DBERROR&)> call;
+    };
+    const auto addIn = [&](const CUUID& parent) {
+        return [&, parent](SessionId s, DBERROR& e) {
+            CUUID uuid;
+            return Engine().AddContainer(s, parent, fresh(), 1, uuid, e);
+        };
+    };
+    const auto renameOf = [&](const CUUID& uuid) {
+        return [&, uuid](SessionId s, DBERROR& e) { return Engine().Rename(s, uuid, fresh(), e); };
+    };
+    const auto read = [&](SessionId s, DBERROR& e) {
+        std::string path;
+        return Engine().GetPath(s, m_data, path, e);
+    };
+    const std::vector<SCase> cases = {
+        {"read, not logged in", anonymous, false, read},
+        {"read, user", jane, true, read},
+        {"create in /data (shared)", jane, true, addIn(m_data)},
+        {"create at the top level, user", jane, false, addIn(CUUID())},
+        {"create at the top level, administrator", m_admin, true, addIn(CUUID())},
+        {"create, not logged in", anonymous, false, addIn(m_data)},
+        {"create in an administrator's folder", jane, false, addIn(adminFolder)},
+        {"rename an administrator's folder", jane, false, renameOf(adminFolder)},
+        {"rename own folder", jane, true, renameOf(janeFolder)},
+        {"rename a folder of the own group", joe, true, renameOf(janeFolder)},
+        {"administrator renames a user's folder", m_admin, true, renameOf(janeFolder)},
+        {"remove an administrator's folder", jane, false,
+         [&](SessionId s, DBERROR& e) { return Engine().Remove(s, adminFolder, CUUID(), e); }},
+        {"kill an administrator's folder", joe, false,
+         [&](SessionId s, DBERROR& e) { return Engine().Kill(s, adminFolder, e); }},
+        {"kill own folder, user", jane, false,
+         [&](SessionId s, DBERROR& e) { return Engine().Kill(s, janeFolder, e); }},
+    };
+    for (const SCase& c : cases) {
+        DBERROR error;
+        EXPECT_EQ(c.call(c.session, error), c.allowed) << c.what << ": " << Describe(error);
+        if (!c.allowed) {
+            EXPECT_EQ(error.GetCode(), EngineError::errAccessDenied) << c.what;
+        }
+    }
+}
+
+// Throughput of a million files in one folder; run by hand with --gtest_also_run_disabled_tests.
+TEST_F(FilePoolTest, DISABLED_MillionFilesThroughput)
+{
+    const CUUID folder = AddContainer(m_data, "Million");
+    const char* override = std::getenv("KEZ_POOL_BENCH_FILES");
+    const int kFiles = override ? std::atoi(override) : 1000000;
+    std::vector<NewFileRecord> files(kFiles);
+    for (int i = 0; i < kFiles; ++i)
+        files[i] = File("file" + std::to_string(i), kImage, static_cast<std::uint64_t>(i));
+    std::vector<CUUID> uuids;
+    DBERROR error;
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Engine().AddFiles(m_admin, folder, files, uuids, error)) << Describe(error);
+    const auto t1 = std::chrono::steady_clock::now();
+    EnumTreeQuery query;
+    query.parent = folder;
+    query.selector = EnumTreeQuery::kFiles;
+    int count = 0;
+    std::uint64_t sum = 0;
+    ASSERT_TRUE(Engine().EnumTree(
+        m_admin, query,
+        [&](const ObjectRecord& record) {
+            sum += record.size;
+            return true;
+        },
+        count, error));
+    const auto t2 = std::chrono::steady_clock::now();
+    EXPECT_EQ(count, kFiles);
+
+    // The same fields read by one plain statement into plain records.
+    StoreError storeError;
+    auto transaction = m_log.Begin(ETransactionKind::read, storeError);
+    ASSERT_TRUE(transaction);
+    auto statement = transaction->Prepare(
+        "SELECT o.uuid, o.type, o.name, o.size, o.created, o.modified, o.expires, o.owner, o.modified_by, "
+        "o.checked_out_by, o.locked_by, o.rights, o.crc_lo, o.crc_hi, o.original_checksum, o.defect, "
+        "(SELECT group_concat(k.keyword) FROM engine_object_keywords k WHERE k.object = o.uuid), "
+        "(SELECT COUNT(*) FROM engine_references r WHERE r.object = o.uuid), "
+        "(SELECT COUNT(*) FROM engine_references r WHERE r.referenced = o.uuid), "
+        "(SELECT COUNT(*) FROM engine_links f WHERE f.object = o.uuid), l.folder, l.name "
+        "FROM engine_links l JOIN engine_objects o ON o.uuid = l.object WHERE l.folder = ?1 ORDER BY l.name_key",
+        storeError);
+    ASSERT_TRUE(statement && statement->Bind(1, StoreValue::Uuid(folder), storeError));
+    int plain = 0;
+    std::uint64_t plainSum = 0;
+    while (statement->Step(storeError) == EStepResult::row) {
+        ObjectRecord record;
+        StoreValue value;
+        ASSERT_TRUE(statement->Column(0, EValueKind::uuid, value, storeError));
+        record.uuid = value.AsUuid();
+        record.type = static_cast<std::uint16_t>(EngineSql::Int(*statement, 1));
+        record.name = EngineSql::Text(*statement, 2);
+        record.size = static_cast<std::uint64_t>(EngineSql::Int(*statement, 3));
+        for (int column = 4; column < 14; ++column)
+            record.created += EngineSql::Int(*statement, column);
+        record.originalChecksum = EngineSql::Text(*statement, 14);
+        record.folderLinkCount = static_cast<std::uint32_t>(EngineSql::Int(*statement, 19));
+        ASSERT_TRUE(statement->Column(20, EValueKind::uuid, value, storeError));
+        record.folder = value.AsUuid();
+        record.linkName = EngineSql::Text(*statement, 21);
+        plainSum += record.size;
+        ++plain;
+    }
+    const auto t3 = std::chrono::steady_clock::now();
+    EXPECT_EQ(plain, kFiles);
+    EXPECT_EQ(plainSum, sum);
+    const auto ms = [](auto d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+    std::printf("AddFiles: %lld ms (%.0f files/s); EnumTree: %lld ms; plain read: %lld ms; ratio %.2f\n",
+                static_cast<long long>(ms(t1 - t0)), kFiles * 1000.0 / std::max<long long>(1, ms(t1 - t0)),
+                static_cast<long long>(ms(t2 - t1)), static_cast<long long>(ms(t3 - t2)),
+                static_cast<double>(ms(t2 - t1)) / std::max<long long>(1, ms(t3 - t2)));
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+#include "base/platform/engineapi/NameRules.h"
+#include "base/platform/engineapi/EngineError.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using kez::engine::NameRules;
+using EKind = NameRules::EKind;
+
+namespace {
+
+const char* KindName(EKind kind)
+{
+    switch (kind) {
+    case EKind::user:
+        return "user";
+    case EKind::group:
+        return "group";
+    case EKind::fullName:
+        return "full name";
+    case EKind::server:
+        return "server";
+    case EKind::object:
+        return "object";
+    }
+    return "?";
+}
+
+// Shows control characters and bytes above ASCII as hex, so a failing case can be read.
+std::string Shown(const std::string& text)
+{
+    if (text.size() > 40)
+        return std::to_string(text.size()) + " bytes of '" + text.substr(0, 1) + "'";
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+            shown += hex;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+} // namespace
+
+TEST(NameRulesTest, EachKindAcceptsAndRefusesItsNames)
+{
+    struct SCase
+    {
+        EKind kind;
+        std::string name;
+        bool valid;
+    };
+    const std::string hundredKilobytes(100 * 1024, 'a');
+    const std::vector<SCase> cases = {
+        // What every kind but objects refuses.
+        {EKind::group, "Artists", true},
+        {EKind::group, "Art and Design", true},
+        {EKind::group, "Künstler", true},
+        {EKind::group, "", false},
+        {EKind::group, std::string(255, 'g'), true},
+        {EKind::group, std::string(256, 'g'), false},
+        {EKind::group, hundredKilobytes, false},
+        {EKind::group, "Bell\x07", false},
+        {EKind::group, "Red\x1b[31m", false},
+        {EKind::group, "tab\there", false},
+        {EKind::group, "line\nbreak", false},
+        {EKind::group, std::string("nul\0byte", 8), false},
+        {EKind::group, "del\x7f", false},
+        {EKind::group,
+         "csi\xC2\x9B"
+         "31m",
+         false},                              // U+009B, the C1 control sequence introducer
+        {EKind::group, "nel\xC2\x85", false}, // U+0085
+        {EKind::group, "nbsp\xC2\xA0", true}, // U+00A0, the first character after C1
+        {EKind::group, "cut\xC3", false},
+        {EKind::group, "lone\x80", false},
+        {EKind::group, "bad\xFF", false},
+        {EKind::group, "overlong\xC0\xAF", false},
+        {EKind::group, "overlong\xE0\x80\xAF", false},
+        {EKind::group, "surrogate\xED\xA0\x80", false},
+        {EKind::group, "beyond\xF4\x90\x80\x80", false},
+        {EKind::group, "emoji\xF0\x9F\x98\x80", true},
+        // Users: the login-name characters, a limit, never "Server".
+        {EKind::user, "jane", true},
+        {EKind::user, "jane.doe-2_x", true},
+        {EKind::user, "Jürgen", true},
+        {EKind::user, "", false},
+        {EKind::user, "jane doe", false},
+        {EKind::user, "Server", false},
+        {EKind::user, "SERVER", false},
+        {EKind::user, std::string(255, 'u'), true},
+        {EKind::user, std::string(256, 'u'), false},
+        {EKind::user, hundredKilobytes, false},
+        {EKind::user, "ja\xC2\x9Bne", false},
+        {EKind::user, "ja\x1bne", false},
+        // Full names may be empty.
+        {EKind::fullName, "", true},
+        {EKind::fullName, "Jane Doe", true},
+        {EKind::fullName, "Jane \"JD\" Doe / Design", true},
+        {EKind::fullName, std::string(255, 'f'), true},
+        {EKind::fullName, std::string(256, 'f'), false},
+        {EKind::fullName, hundredKilobytes, false},
+        {EKind::fullName, "\x1b]0;title\x07", false},
+        {EKind::fullName, "Jane\xC2\x9B", false},
+        {EKind::fullName, "Jane\xE9", false},
+        // Servers: one folder name, short enough for the folder it is built in.
+        {EKind::server, "Demo", true},
+        {EKind::server, "Démo 2", true},
+        {EKind::server, "", false},
+        {EKind::server, ".", false},
+        {EKind::server, "..", false},
+        {EKind::server, ".hidden", false},
+        {EKind::server, "a/b", false},
+        {EKind::server, "De\x1bmo", false},
+        {EKind::server, "De\xC2\x9Bmo", false},
+        {EKind::server, "De\xFFmo", false},
+        {EKind::server, std::string(NameRules::kMaxServerName, 's'), true},
+        {EKind::server, std::string(NameRules::kMaxServerName + 1, 's'), false},
+        {EKind::server, std::string(255, 's'), false},
+        // Objects: the file pool's names, never "." or "..".
+        {EKind::object, "scene.scn", true},
+        {EKind::object, "...", true},
+        {EKind::object, ".hidden", true},
+        {EKind::object, "end.", true},
+        {EKind::object, ".", false},
+        {EKind::object, "..", false},
+        {EKind::object, "", false},
+        {EKind::object, "a/b", false},
+        {EKind::object, "bell\x07", false},
+        {EKind::object, std::string(255, 'o'), true},
+        {EKind::object, std::string(256, 'o'), false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string(KindName(c.kind)) + " '" + Shown(c.name) + "'");
+        const std::string problem = NameRules::Problem(c.name, c.kind);
+        EXPECT_EQ(problem.empty(), c.valid) << problem;
+        EXPECT_EQ(NameRules::IsValid(c.name, c.kind), c.valid);
+        CVDBConstants::DBERROR error;
+        EXPECT_EQ(NameRules::Check(c.name, c.kind, kez::engine::EngineError::errCantAddGroup, error), c.valid);
+        if (!c.valid) {
+            EXPECT_EQ(error.GetCode(), kez::engine::EngineError::errCantAddGroup);
+            EXPECT_EQ(error.GetText(), problem);
+            // The reason never carries a name too long to show.
+            EXPECT_LT(error.GetText().size(), 400u);
+        }
+    }
+}
+
+TEST(NameRulesTest, AServerNameAtTheLimitLeavesRoomForItsStagingFolder)
+{
+    EXPECT_EQ(1 + NameRules::kMaxServerName + NameRules::kStagingSuffix.size(), static_cast<std::size_t>(NAME_MAX));
+}

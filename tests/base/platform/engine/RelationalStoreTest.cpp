@@ -1,0 +1,989 @@
+#include "base/platform/engine/rql/LikePattern.h"
+#include "base/platform/engine/store/SqliteStore.h"
+#include "base/platform/win/ThreadNames.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace kez::engine;
+using namespace std::chrono_literals;
+
+namespace {
+
+mode_t ModeOf(const std::filesystem::path& path)
+{
+    struct stat info
+    {
+    };
+    EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+// Runs body on a named thread and joins it on destruction, so a failed assertion on the
+// main thread cannot leave it running.
+class NamedThread
+{
+public:
+    NamedThread(std::string name, std::function<void()> body)
+        : m_thread([name = std::move(name), body = std::move(body)] {
+              kez::win::SetCurrentThreadName(name);
+              body();
+          })
+    {
+    }
+    ~NamedThread() { m_thread.join(); }
+
+private:
+    std::thread m_thread;
+};
+
+// One write transaction that runs sql and commits.
+bool WriteOnce(IRelationalStore& store, const std::string& sql, const std::vector<StoreValue>& parameters = {})
+{
+    StoreError error;
+    std::unique_ptr<ITransaction> transaction = store.Begin(ETransactionKind::write, error);
+    return transaction && transaction->Execute(sql, parameters, error) && transaction->Commit(error);
+}
+
+class RelationalStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dir = kez::test::TestEnvironment::MakeTempDir("store");
+        m_path = (m_dir / "server.db").string();
+        ASSERT_TRUE(m_store.Open(m_path, EOpenMode::createNew, m_error)) << m_error.message;
+        // v has no declared type, so it keeps every value as it was bound.
+        ASSERT_TRUE(Write("CREATE TABLE t (id INTEGER PRIMARY KEY, v)"));
+    }
+
+    bool Write(const std::string& sql, const std::vector<StoreValue>& parameters = {})
+    {
+        return Write(m_store, sql, parameters);
+    }
+
+    static bool Write(IRelationalStore& store, const std::string& sql, const std::vector<StoreValue>& parameters = {})
+    {
+        StoreError error;
+        std::unique_ptr<ITransaction> transaction = store.Begin(ETransactionKind::write, error);
+        const bool ok = transaction && transaction->Execute(sql, parameters, error) && transaction->Commit(error);
+        EXPECT_TRUE(ok) << sql << ": " << error.message;
+        return ok;
+    }
+
+    static std::int64_t Count(ITransaction& transaction, const char* table = "t")
+    {
+        StoreError error;
+        std::unique_ptr<IStatement> statement =
+            transaction.Prepare(std::string("SELECT count(*) FROM ") + table, error);
+        if (!statement || statement->Step(error) != EStepResult::row) {
+            ADD_FAILURE() << error.message;
+            return -1;
+        }
+        return statement->ColumnValue(0).AsInt64();
+    }
+
+    static std::int64_t Count(IRelationalStore& store, const char* table = "t")
+    {
+        StoreError error;
+        std::unique_ptr<ITransaction> transaction = store.Begin(ETransactionKind::read, error);
+        if (!transaction) {
+            ADD_FAILURE() << error.message;
+            return -1;
+        }
+        return Count(*transaction, table);
+    }
+
+    std::int64_t Count(const char* table = "t") { return Count(m_store, table); }
+
+    std::filesystem::path m_dir;
+    std::string m_path;
+    SqliteStore m_store;
+    StoreError m_error;
+};
+
+// Inserts two rows as one change: the second fails on a duplicate key, and the early return
+// must take the first one with it.
+bool InsertPairOrNothing(IRelationalStore& store, std::int64_t first, std::int64_t second)
+{
+    StoreError error;
+    std::unique_ptr<ITransaction> transaction = store.Begin(ETransactionKind::write, error);
+    if (!transaction)
+        return false;
+    for (const std::int64_t id : {first, second}) {
+        if (!transaction->Execute("INSERT INTO t (id, v) VALUES (?1, 'x')", {StoreValue::Int64(id)}, error))
+            return false;
+    }
+    return transaction->Commit(error);
+}
+
+TEST_F(RelationalStoreTest, OnlyCommittedChangesAreKept)
+{
+    enum class EEnd
+    {
+        commit,
+        rollback,
+        dropped,
+    };
+    struct SCase
+    {
+        const char* name;
+        EEnd end;
+        std::int64_t rowsAdded;
+    };
+    const std::vector<SCase> cases = {
+        {"commit", EEnd::commit, 1},
+        {"rollback", EEnd::rollback, 0},
+        {"destroyed without commit", EEnd::dropped, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t before = Count();
+        {
+            std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::write, m_error);
+            ASSERT_TRUE(transaction) << m_error.message;
+            ASSERT_TRUE(transaction->Execute("INSERT INTO t (v) VALUES (1)", {}, m_error)) << m_error.message;
+            EXPECT_EQ(Count(*transaction), before + 1);
+            if (c.end == EEnd::commit)
+                EXPECT_TRUE(transaction->Commit(m_error)) << m_error.message;
+            else if (c.end == EEnd::rollback)
+                transaction->Rollback();
+            EXPECT_EQ(transaction->IsActive(), c.end == EEnd::dropped);
+        }
+        EXPECT_EQ(Count(), before + c.rowsAdded);
+    }
+}
+
+TEST_F(RelationalStoreTest, AnEarlyReturnRollsBackWhatWasDone)
+{
+    EXPECT_TRUE(InsertPairOrNothing(m_store, 1, 2));
+    EXPECT_FALSE(InsertPairOrNothing(m_store, 3, 1));
+    EXPECT_EQ(Count(), 2);
+    EXPECT_TRUE(InsertPairOrNothing(m_store, 3, 4));
+    EXPECT_EQ(Count(), 4);
+}
+
+TEST_F(RelationalStoreTest, AnEndedTransactionAndItsStatementsRefuseFurtherUse)
+{
+    std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::write, m_error);
+    ASSERT_TRUE(transaction);
+    std::unique_ptr<IStatement> statement = transaction->Prepare("INSERT INTO t (v) VALUES (?1)", m_error);
+    ASSERT_TRUE(statement);
+    ASSERT_TRUE(transaction->Commit(m_error));
+
+    StoreError error;
+    EXPECT_FALSE(transaction->Prepare("SELECT 1", error));
+    EXPECT_EQ(error.code, EStoreCode::misuse);
+    error.Clear();
+    EXPECT_FALSE(transaction->Commit(error));
+    EXPECT_EQ(error.code, EStoreCode::misuse);
+    error.Clear();
+    EXPECT_FALSE(statement->Bind(1, StoreValue::Int64(1), error));
+    EXPECT_EQ(error.code, EStoreCode::misuse);
+    error.Clear();
+    EXPECT_EQ(statement->Step(error), EStepResult::error);
+    EXPECT_EQ(error.code, EStoreCode::misuse);
+    EXPECT_EQ(Count(), 0);
+}
+
+TEST_F(RelationalStoreTest, OneThreadHasOneTransactionPerStore)
+{
+    const ETransactionKind kinds[] = {ETransactionKind::read, ETransactionKind::write};
+    for (const auto outer : kinds) {
+        for (const auto inner : kinds) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(outer)) + " then " + std::to_string(static_cast<int>(inner)));
+            std::unique_ptr<ITransaction> first = m_store.Begin(outer, m_error);
+            ASSERT_TRUE(first) << m_error.message;
+            StoreError error;
+            EXPECT_FALSE(m_store.Begin(inner, error));
+            EXPECT_EQ(error.code, EStoreCode::nested);
+            EXPECT_TRUE(first->IsActive());
+        }
+    }
+
+    // Another store (a copy between two servers) and another thread are no nesting.
+    SqliteStore other;
+    ASSERT_TRUE(other.Open((m_dir / "other.db").string(), EOpenMode::createNew, m_error)) << m_error.message;
+    std::unique_ptr<ITransaction> writer = m_store.Begin(ETransactionKind::write, m_error);
+    ASSERT_TRUE(writer);
+    std::unique_ptr<ITransaction> otherWriter = other.Begin(ETransactionKind::write, m_error);
+    EXPECT_TRUE(otherWriter) << m_error.message;
+    bool readerBegun = false;
+    {
+        NamedThread reader("store reader", [&] {
+            StoreError error;
+            readerBegun = m_store.Begin(ETransactionKind::read, error) != nullptr;
+        });
+    }
+    EXPECT_TRUE(readerBegun);
+}
+
+TEST_F(RelationalStoreTest, StatementTextsAreCheckedBeforeTheyRun)
+{
+    struct SCase
+    {
+        ETransactionKind kind;
+        const char* sql;
+        EStoreCode expected;
+    };
+    const std::vector<SCase> cases = {
+        {ETransactionKind::read, "SELECT v FROM t", EStoreCode::ok},
+        {ETransactionKind::read, "SELECT 1;  \n", EStoreCode::ok},
+        {ETransactionKind::read, "INSERT INTO t (v) VALUES (1)", EStoreCode::readOnly},
+        {ETransactionKind::read, "DELETE FROM t", EStoreCode::readOnly},
+        {ETransactionKind::read, "CREATE TABLE u (x)", EStoreCode::readOnly},
+        {ETransactionKind::write, "SELECT 1; DELETE FROM t", EStoreCode::misuse},
+        {ETransactionKind::write, "  ", EStoreCode::misuse},
+        {ETransactionKind::write, "SELEC v FROM t", EStoreCode::error},
+        {ETransactionKind::write, "SELECT nothing FROM t", EStoreCode::error},
+    };
+    ASSERT_TRUE(Write("INSERT INTO t (v) VALUES (1)"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        std::unique_ptr<ITransaction> transaction = m_store.Begin(c.kind, m_error);
+        ASSERT_TRUE(transaction);
+        StoreError error;
+        const bool prepared = transaction->Prepare(c.sql, error) != nullptr;
+        EXPECT_EQ(prepared, c.expected == EStoreCode::ok);
+        EXPECT_EQ(error.code, c.expected) << error.message;
+        if (c.expected == EStoreCode::error) {
+            EXPECT_NE(error.message.find("prepare: "), std::string::npos) << error.message;
+        }
+    }
+    EXPECT_EQ(Count(), 1);
+}
+
+TEST_F(RelationalStoreTest, EveryParameterKindRoundTrips)
+{
+    struct SCase
+    {
+        const char* name;
+        StoreValue value;
+        const char* storedAs; // typeof() in SQLite
+    };
+    const std::vector<SCase> cases = {
+        {"null", StoreValue::Null(), "null"},
+        {"zero", StoreValue::Int64(0), "integer"},
+        {"minus one", StoreValue::Int64(-1), "integer"},
+        {"smallest integer", StoreValue::Int64(INT64_MIN), "integer"},
+        {"largest integer", StoreValue::Int64(INT64_MAX), "integer"},
+        {"real", StoreValue::Real(2.5), "real"},
+        {"negative real", StoreValue::Real(-3.0), "real"},
+        {"tiny real", StoreValue::Real(1e-300), "real"},
+        {"empty text", StoreValue::Text(""), "text"},
+        {"quotes are data", StoreValue::Text("O'Neil'); DROP TABLE t; --"), "text"},
+        {"UTF-8 text", StoreValue::Text("Grüße ✓ 😀"), "text"},
+        {"text with NUL", StoreValue::Text(std::string("a\0b", 3)), "text"},
+        {"null UUID", StoreValue::Uuid(CUUID()), "blob"},
+        {"all-ones UUID", StoreValue::Uuid(CUUID("FFFFFFFF-FFFF-FFFF-FFFFFFFFFFFFFFFF")), "blob"},
+        {"UUID", StoreValue::Uuid(CUUID("49DEE533-C6FB-4837-9841B0BF403E0C89")), "blob"},
+        {"no time", StoreValue::Time(CTimeVQZA(0)), "integer"},
+        {"time before 1970", StoreValue::Time(CTimeVQZA(-86400)), "integer"},
+        {"time after 2038", StoreValue::Time(CTimeVQZA(4102444800)), "integer"},
+        {"empty blob", StoreValue::Blob({}), "blob"},
+        {"blob", StoreValue::Blob({0x00, 0x01, 0xFF, 0x00}), "blob"},
+    };
+    std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::write, m_error);
+    ASSERT_TRUE(transaction);
+    std::unique_ptr<IStatement> insert = transaction->Prepare("INSERT INTO t (id, v) VALUES (?1, ?2)", m_error);
+    std::unique_ptr<IStatement> select = transaction->Prepare("SELECT v, typeof(v) FROM t WHERE id = ?1", m_error);
+    ASSERT_TRUE(insert && select) << m_error.message;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const SCase& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const StoreValue id = StoreValue::Int64(static_cast<std::int64_t>(i));
+        ASSERT_TRUE(insert->BindAll({id, c.value}, m_error)) << m_error.message;
+        ASSERT_TRUE(insert->Run(m_error)) << m_error.message;
+        EXPECT_EQ(insert->ChangedRows(), 1);
+        insert->Reset();
+
+        ASSERT_TRUE(select->Bind(1, id, m_error));
+        ASSERT_EQ(select->Step(m_error), EStepResult::row) << m_error.message;
+        StoreValue read;
+        ASSERT_TRUE(select->Column(0, c.value.IsNull() ? EValueKind::int64 : c.value.Kind(), read, m_error))
+            << m_error.message;
+        EXPECT_EQ(read, c.value);
+        EXPECT_EQ(select->ColumnValue(1).AsText(), c.storedAs);
+        EXPECT_EQ(select->Step(m_error), EStepResult::done);
+        select->Reset();
+    }
+    ASSERT_TRUE(transaction->Commit(m_error)) << m_error.message;
+    EXPECT_EQ(Count(), static_cast<std::int64_t>(cases.size()));
+}
+
+TEST_F(RelationalStoreTest, AColumnReadAsAnotherKindFails)
+{
+    struct SCase
+    {
+        const char* name;
+        StoreValue stored;
+        EValueKind asked;
+        bool accepted;
+    };
+    const std::vector<SCase> cases = {
+        {"16 bytes as UUID", StoreValue::Blob(StoreValue::Bytes(16, 0xAB)), EValueKind::uuid, true},
+        {"15 bytes as UUID", StoreValue::Blob(StoreValue::Bytes(15, 0xAB)), EValueKind::uuid, false},
+        {"17 bytes as UUID", StoreValue::Blob(StoreValue::Bytes(17, 0xAB)), EValueKind::uuid, false},
+        {"UUID text as UUID", StoreValue::Text("49DEE533-C6FB-4837-9841B0BF403E0C89"), EValueKind::uuid, false},
+        {"integer as time", StoreValue::Int64(42), EValueKind::time, true},
+        {"integer as real", StoreValue::Int64(42), EValueKind::real, true},
+        {"real as integer", StoreValue::Real(1.5), EValueKind::int64, false},
+        {"digits as integer", StoreValue::Text("12"), EValueKind::int64, false},
+        {"text as time", StoreValue::Text("#0000000042#"), EValueKind::time, false},
+        {"integer as text", StoreValue::Int64(7), EValueKind::text, false},
+        {"null as UUID", StoreValue::Null(), EValueKind::uuid, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Write("DELETE FROM t"));
+        ASSERT_TRUE(Write("INSERT INTO t (v) VALUES (?1)", {c.stored}));
+        std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::read, m_error);
+        std::unique_ptr<IStatement> select = transaction->Prepare("SELECT v FROM t", m_error);
+        ASSERT_TRUE(select);
+        ASSERT_EQ(select->Step(m_error), EStepResult::row);
+        StoreValue read;
+        StoreError error;
+        EXPECT_EQ(select->Column(0, c.asked, read, error), c.accepted);
+        EXPECT_EQ(error.code, c.accepted ? EStoreCode::ok : EStoreCode::typeMismatch) << error.message;
+        if (c.accepted) {
+            EXPECT_EQ(read.Kind(), c.stored.IsNull() ? EValueKind::null : c.asked);
+        }
+    }
+}
+
+// The direct reads agree with reading the column's value: what is not of their kind reads as
+// 0, empty or the null UUID, as does a column past the last or a statement without a row.
+TEST_F(RelationalStoreTest, DirectColumnReadsAgreeWithColumnValues)
+{
+    const StoreValue::Bytes uuidBytes = {0x49, 0xDE, 0xE5, 0x33, 0xC6, 0xFB, 0x48, 0x37,
+                                         0x98, 0x41, 0xB0, 0xBF, 0x40, 0x3E, 0x0C, 0x89};
+    struct SCase
+    {
+        const char* name;
+        StoreValue stored;
+        std::int64_t integer;
+        std::string text;
+        bool uuid;
+    };
+    const std::vector<SCase> cases = {
+        {"integer", StoreValue::Int64(-42), -42, "", false},
+        {"text", StoreValue::Text("n\xC3\xA4me"), 0, "n\xC3\xA4me", false},
+        {"digits", StoreValue::Text("12"), 0, "12", false},
+        {"empty text", StoreValue::Text(""), 0, "", false},
+        {"real", StoreValue::Real(1.5), 0, "", false},
+        {"16 bytes", StoreValue::Blob(uuidBytes), 0, "", true},
+        {"15 bytes", StoreValue::Blob(StoreValue::Bytes(15, 0xAB)), 0, "", false},
+        {"null", StoreValue::Null(), 0, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Write("DELETE FROM t"));
+        ASSERT_TRUE(Write("INSERT INTO t (v) VALUES (?1)", {c.stored}));
+        std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::read, m_error);
+        std::unique_ptr<IStatement> select = transaction->Prepare("SELECT v FROM t", m_error);
+        ASSERT_TRUE(select);
+        std::string text = "left over";
+        EXPECT_EQ(select->ColumnInt64(0), 0) << "before the first row";
+        ASSERT_EQ(select->Step(m_error), EStepResult::row);
+        EXPECT_EQ(select->ColumnInt64(0), c.integer);
+        select->ColumnText(0, text);
+        EXPECT_EQ(text, c.text);
+        StoreValue value;
+        StoreError error;
+        const CUUID expected = select->Column(0, EValueKind::uuid, value, error) ? value.AsUuid() : CUUID();
+        EXPECT_EQ(select->ColumnUuid(0), expected);
+        EXPECT_EQ(select->ColumnUuid(0).IsNull(), !c.uuid);
+        EXPECT_EQ(select->ColumnInt64(1), 0);
+        select->ColumnText(1, text);
+        EXPECT_EQ(text, "");
+        EXPECT_TRUE(select->ColumnUuid(-1).IsNull());
+    }
+}
+
+TEST_F(RelationalStoreTest, UuidColumnsSortAsUuidsDo)
+{
+    // Neighbours in every field, so a byte order other than the text order shows.
+    std::vector<CUUID> uuids = {
+        CUUID("00000001-0000-0000-0000000000000000"),
+        CUUID("00000100-0000-0000-0000000000000000"),
+        CUUID("01000000-0000-0000-0000000000000000"),
+        CUUID("00000000-0001-0000-0000000000000000"),
+        CUUID("00000000-0100-0000-0000000000000000"),
+        CUUID("00000000-0000-0001-0000000000000000"),
+        CUUID("00000000-0000-0100-0000000000000000"),
+        CUUID("00000000-0000-0000-0000000000000001"),
+        CUUID("00000000-0000-0000-0100000000000000"),
+        CUUID("FFFFFFFF-FFFF-FFFF-FFFFFFFFFFFFFFFF"),
+        CUUID(),
+    };
+    for (const auto& uuid : uuids)
+        ASSERT_TRUE(Write("INSERT INTO t (v) VALUES (?1)", {StoreValue::Uuid(uuid)}));
+    std::sort(uuids.begin(), uuids.end());
+
+    std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::read, m_error);
+    std::unique_ptr<IStatement> select = transaction->Prepare("SELECT v FROM t ORDER BY v", m_error);
+    ASSERT_TRUE(select);
+    std::vector<CUUID> sorted;
+    while (select->Step(m_error) == EStepResult::row) {
+        StoreValue value;
+        ASSERT_TRUE(select->Column(0, EValueKind::uuid, value, m_error));
+        sorted.push_back(value.AsUuid());
+    }
+    EXPECT_EQ(sorted, uuids);
+}
+
+TEST_F(RelationalStoreTest, AReaderRunsBesideAnOpenWriterAndKeepsItsSnapshot)
+{
+    ASSERT_TRUE(Write("INSERT INTO t (v) VALUES (1)"));
+    std::promise<void> inserted;
+    std::promise<void> readerLooked;
+    std::promise<bool> committed;
+    std::shared_future<void> readerLookedFuture = readerLooked.get_future().share();
+    std::future<bool> committedFuture = committed.get_future();
+    NamedThread writer("store writer", [&] {
+        StoreError error;
+        std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::write, error);
+        const bool ok = transaction && transaction->Execute("INSERT INTO t (v) VALUES (2)", {}, error);
+        inserted.set_value();
+        readerLookedFuture.wait();
+        committed.set_value(ok && transaction->Commit(error));
+    });
+
+    inserted.get_future().wait();
+    std::unique_ptr<ITransaction> reader = m_store.Begin(ETransactionKind::read, m_error);
+    const bool begun = reader != nullptr;
+    const std::int64_t seenWhileOpen = begun ? Count(*reader) : -1;
+    readerLooked.set_value();
+    ASSERT_TRUE(begun) << m_error.message;
+    EXPECT_EQ(seenWhileOpen, 1);
+    ASSERT_TRUE(committedFuture.get());
+    EXPECT_EQ(Count(*reader), 1);
+    reader.reset();
+    EXPECT_EQ(Count(), 2);
+}
+
+TEST_F(RelationalStoreTest, ConcurrentWritersLoseNoUpdate)
+{
+    // Read, then write what was read plus one: any two writers that overlapped would lose one.
+    ASSERT_TRUE(Write("INSERT INTO t (id, v) VALUES (1, 0)"));
+    constexpr int kThreads = 4;
+    constexpr int kIncrements = 50;
+    SqliteStore other;
+    ASSERT_TRUE(other.Open(m_path, EOpenMode::openExisting, m_error));
+    std::atomic<int> failures{0};
+    {
+        std::vector<std::unique_ptr<NamedThread>> threads;
+        for (int i = 0; i < kThreads; ++i) {
+            IRelationalStore& store = i % 2 == 0 ? static_cast<IRelationalStore&>(m_store) : other;
+            threads.push_back(std::make_unique<NamedThread>("store writer " + std::to_string(i), [&store, &failures] {
+                for (int n = 0; n < kIncrements; ++n) {
+                    StoreError error;
+                    std::unique_ptr<ITransaction> transaction = store.Begin(ETransactionKind::write, error);
+                    std::unique_ptr<IStatement> read =
+                        transaction ? transaction->Prepare("SELECT v FROM t WHERE id = 1", error) : nullptr;
+                    if (!read || read->Step(error) != EStepResult::row) {
+                        ++failures;
+                        continue;
+                    }
+                    const std::int64_t value = read->ColumnValue(0).AsInt64();
+                    read.reset();
+                    if (!transaction->Execute("UPDATE t SET v = ?1 WHERE id = 1", {StoreValue::Int64(value + 1)},
+                                              error) ||
+                        !transaction->Commit(error))
+                        ++failures;
+                }
+            }));
+            threads.push_back(std::make_unique<NamedThread>("store reader " + std::to_string(i), [this, &failures] {
+                for (int n = 0; n < kIncrements; ++n) {
+                    if (Count() != 1)
+                        ++failures;
+                }
+            }));
+        }
+    }
+    EXPECT_EQ(failures.load(), 0);
+    std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::read, m_error);
+    std::unique_ptr<IStatement> read = transaction->Prepare("SELECT v FROM t WHERE id = 1", m_error);
+    ASSERT_EQ(read->Step(m_error), EStepResult::row);
+    EXPECT_EQ(read->ColumnValue(0).AsInt64(), kThreads * kIncrements);
+}
+
+TEST_F(RelationalStoreTest, DataVersionChangesWhenAnotherConnectionCommits)
+{
+    SqliteStore other;
+    ASSERT_TRUE(other.Open(m_path, EOpenMode::openExisting, m_error)) << m_error.message;
+    struct SCase
+    {
+        const char* name;
+        std::function<bool()> act;
+        bool changes;
+    };
+    const std::vector<SCase> cases = {
+        {"nothing", [] { return true; }, false},
+        {"a read", [&] { return Count() >= 0; }, false},
+        {"a rolled-back write",
+         [&] {
+             std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::write, m_error);
+             return transaction && transaction->Execute("INSERT INTO t (v) VALUES (1)", {}, m_error);
+         },
+         false},
+        {"a commit of this store", [&] { return Write("INSERT INTO t (v) VALUES (1)"); }, true},
+        {"a commit of another connection", [&] { return Write(other, "INSERT INTO t (v) VALUES (2)"); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::int64_t before = 0;
+        std::int64_t after = 0;
+        ASSERT_TRUE(m_store.ReadDataVersion(before, m_error)) << m_error.message;
+        ASSERT_TRUE(c.act());
+        ASSERT_TRUE(m_store.ReadDataVersion(after, m_error)) << m_error.message;
+        EXPECT_EQ(after != before, c.changes);
+    }
+    EXPECT_EQ(Count(), 2);
+}
+
+// The child is forked before this process opens the database: SQLite's per-process lock
+// records must not be inherited. It reports each step through a pipe.
+TEST(RelationalStoreProcessTest, DataVersionChangesWhenAnotherProcessCommits)
+{
+    const std::string path = (kez::test::TestEnvironment::MakeTempDir("store") / "server.db").string();
+    int toChild[2];
+    int toParent[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(toParent), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char go = 0;
+        char done = 'n';
+        if (read(toChild[0], &go, 1) == 1 && go == 'g') {
+            SqliteStore store;
+            StoreError error;
+            if (store.Open(path, EOpenMode::openExisting, error) && WriteOnce(store, "INSERT INTO t (v) VALUES (1)"))
+                done = 'y';
+        }
+        _exit(write(toParent[1], &done, 1) == 1 ? 0 : 1);
+    }
+    close(toChild[0]);
+    close(toParent[1]);
+
+    SqliteStore store;
+    StoreError error;
+    std::int64_t before = 0;
+    std::int64_t after = 0;
+    const bool ready = store.Open(path, EOpenMode::createNew, error) && WriteOnce(store, "CREATE TABLE t (v)") &&
+                       store.ReadDataVersion(before, error);
+    const char go = ready ? 'g' : 'q';
+    EXPECT_EQ(write(toChild[1], &go, 1), 1);
+    char done = 0;
+    EXPECT_EQ(read(toParent[0], &done, 1), 1);
+    int status = -1;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    close(toChild[1]);
+    close(toParent[0]);
+    ASSERT_TRUE(ready) << error.message;
+    EXPECT_EQ(done, 'y');
+    ASSERT_TRUE(store.ReadDataVersion(after, error)) << error.message;
+    EXPECT_NE(after, before);
+}
+
+// The settings a bulk write runs with hold inside it only; whatever the transaction's end, the
+// connection goes back to the pool as it was, and only a commit keeps the rows.
+TEST_F(RelationalStoreTest, ABulkWriteKeepsItsSettingsToItself)
+{
+    const auto pragma = [&](ITransaction& transaction, const std::string& name) {
+        std::unique_ptr<IStatement> statement = transaction.Prepare("PRAGMA " + name, m_error);
+        EXPECT_TRUE(statement && statement->Step(m_error) == EStepResult::row) << name << ": " << m_error.message;
+        return statement ? statement->ColumnValue(0).AsInt64() : -1;
+    };
+    std::int64_t synchronous = 0, checkpoint = 0;
+    {
+        std::unique_ptr<ITransaction> plain = m_store.Begin(ETransactionKind::write, m_error);
+        ASSERT_TRUE(plain) << m_error.message;
+        EXPECT_EQ(pragma(*plain, "page_size"), SqliteStore::kNewPageSize);
+        synchronous = pragma(*plain, "synchronous");
+        checkpoint = pragma(*plain, "wal_autocheckpoint");
+    }
+    EXPECT_EQ(synchronous, 2); // FULL
+    enum class EEnd
+    {
+        commit,
+        rollback,
+        dropped,
+    };
+    for (const EEnd end : {EEnd::commit, EEnd::rollback, EEnd::dropped}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        const std::int64_t before = Count();
+        {
+            std::unique_ptr<ITransaction> bulk = m_store.Begin(ETransactionKind::bulkWrite, m_error);
+            ASSERT_TRUE(bulk) << m_error.message;
+            EXPECT_EQ(bulk->Kind(), ETransactionKind::bulkWrite);
+            EXPECT_EQ(pragma(*bulk, "synchronous"), 1); // NORMAL
+            EXPECT_EQ(pragma(*bulk, "wal_autocheckpoint"),
+                      SqliteConnection::kBulkCheckpointBytes / SqliteStore::kNewPageSize);
+            ASSERT_TRUE(bulk->Execute("INSERT INTO t (v) VALUES (1)", {}, m_error)) << m_error.message;
+            if (end == EEnd::commit)
+                EXPECT_TRUE(bulk->Commit(m_error)) << m_error.message;
+            else if (end == EEnd::rollback)
+                bulk->Rollback();
+        }
+        EXPECT_EQ(Count(), before + (end == EEnd::commit ? 1 : 0));
+        // One transaction at a time on this thread: the pool hands back the same connection.
+        std::unique_ptr<ITransaction> after = m_store.Begin(ETransactionKind::write, m_error);
+        ASSERT_TRUE(after) << m_error.message;
+        EXPECT_EQ(pragma(*after, "synchronous"), synchronous);
+        EXPECT_EQ(pragma(*after, "wal_autocheckpoint"), checkpoint);
+    }
+}
+
+// A process killed inside a bulk write leaves the database as it was; one killed right after
+// its bulk commit, before any copy into the database file, leaves the rows it committed.
+TEST_F(RelationalStoreTest, AKilledBulkWriterLeavesWhatItCommitted)
+{
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "killed after the commit" : "killed inside the transaction");
+        const std::int64_t before = Count();
+        int toParent[2];
+        ASSERT_EQ(pipe(toParent), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SqliteStore store;
+            StoreError error;
+            char state = 'n';
+            std::unique_ptr<ITransaction> bulk;
+            if (store.Open(m_path, EOpenMode::openExisting, error))
+                bulk = store.Begin(ETransactionKind::bulkWrite, error);
+            bool ok = bulk != nullptr;
+            for (int i = 0; ok && i < 2000; ++i)
+                ok = bulk->Execute("INSERT INTO t (v) VALUES (?1)", {StoreValue::Int64(i)}, error);
+            if (ok && (!commit || bulk->Commit(error)))
+                state = 'y';
+            // Waits to be killed once it has told how far it came.
+            if (write(toParent[1], &state, 1) == 1)
+                pause();
+            _exit(1);
+        }
+        close(toParent[1]);
+        char state = 0;
+        EXPECT_EQ(read(toParent[0], &state, 1), 1);
+        close(toParent[0]);
+        kill(child, SIGKILL);
+        int status = 0;
+        EXPECT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        ASSERT_EQ(state, 'y');
+        EXPECT_EQ(Count(), before + (commit ? 2000 : 0));
+    }
+}
+
+TEST_F(RelationalStoreTest, AWriterWaitsForTheBusyTimeoutThenFails)
+{
+    SqliteStoreSettings settings;
+    settings.busyTimeout = 200ms;
+    SqliteStore waiting(settings);
+    ASSERT_TRUE(waiting.Open(m_path, EOpenMode::openExisting, m_error));
+    SqliteStore holding(settings);
+    ASSERT_TRUE(holding.Open(m_path, EOpenMode::openExisting, m_error));
+
+    struct SCase
+    {
+        const char* name;
+        IRelationalStore& holder; // held from another thread
+    };
+    const std::vector<SCase> cases = {
+        {"a writer of the same store", waiting},
+        {"a writer of another connection", holding},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::promise<bool> held;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        NamedThread holder("store holder", [&] {
+            StoreError error;
+            std::unique_ptr<ITransaction> transaction = c.holder.Begin(ETransactionKind::write, error);
+            held.set_value(transaction && transaction->Execute("INSERT INTO t (v) VALUES (1)", {}, error));
+            released.wait();
+            if (transaction)
+                transaction->Commit(error);
+        });
+        const bool isHeld = held.get_future().get();
+        const auto start = std::chrono::steady_clock::now();
+        StoreError error;
+        std::unique_ptr<ITransaction> refused = waiting.Begin(ETransactionKind::write, error);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        release.set_value();
+        ASSERT_TRUE(isHeld);
+        EXPECT_FALSE(refused);
+        EXPECT_EQ(error.code, EStoreCode::busy) << error.message;
+        EXPECT_GE(waited, 150ms);
+        // Readers are not held up by the writer.
+        EXPECT_GE(Count(waiting), 0);
+    }
+}
+
+TEST_F(RelationalStoreTest, AWaitingWriterGoesAheadWhenTheHolderCommits)
+{
+    SqliteStore other;
+    ASSERT_TRUE(other.Open(m_path, EOpenMode::openExisting, m_error));
+    IRelationalStore* holders[] = {&m_store, &other};
+    for (IRelationalStore* holderStore : holders) {
+        SCOPED_TRACE(holderStore == &m_store ? "same store" : "another connection");
+        const std::int64_t before = Count();
+        std::promise<bool> held;
+        NamedThread holder("store holder", [&] {
+            StoreError error;
+            std::unique_ptr<ITransaction> transaction = holderStore->Begin(ETransactionKind::write, error);
+            const bool ok = transaction && transaction->Execute("INSERT INTO t (v) VALUES (1)", {}, error);
+            held.set_value(ok);
+            std::this_thread::sleep_for(100ms);
+            if (ok)
+                transaction->Commit(error);
+        });
+        ASSERT_TRUE(held.get_future().get());
+        std::unique_ptr<ITransaction> writer = m_store.Begin(ETransactionKind::write, m_error);
+        ASSERT_TRUE(writer) << m_error.message;
+        EXPECT_EQ(Count(*writer), before + 1);
+    }
+}
+
+TEST_F(RelationalStoreTest, ANewDatabaseIsPrivateToItsUser)
+{
+    const std::filesystem::path folder = m_dir / "naming" / "SERVER";
+    const std::filesystem::path path = folder / "server.db";
+    SqliteStore store;
+    ASSERT_TRUE(store.Open(path.string(), EOpenMode::createNew, m_error)) << m_error.message;
+    ASSERT_TRUE(Write(store, "CREATE TABLE x (a)"));
+    std::unique_ptr<ITransaction> open = store.Begin(ETransactionKind::read, m_error);
+    ASSERT_TRUE(open);
+    Count(*open, "x");
+
+    EXPECT_EQ(ModeOf(m_dir / "naming"), 0700u);
+    EXPECT_EQ(ModeOf(folder), 0700u);
+    EXPECT_EQ(ModeOf(path), 0600u);
+    EXPECT_EQ(ModeOf(path.string() + "-wal"), 0600u);
+    EXPECT_EQ(ModeOf(path.string() + "-shm"), 0600u);
+}
+
+TEST_F(RelationalStoreTest, OpenModesRefuseWhatTheyDoNotExpect)
+{
+    const std::filesystem::path text = m_dir / "notes.txt";
+    std::ofstream(text) << "This is no database, although it is long enough to hold a header of one.\n"
+                        << std::string(200, 'x');
+    const std::filesystem::path leftover = m_dir / "old.db";
+    std::ofstream(leftover.string() + "-wal") << "frames of an earlier database";
+    const std::filesystem::path folder = m_dir / "folder.db";
+    std::filesystem::create_directory(folder);
+
+    struct SCase
+    {
+        const char* name;
+        std::filesystem::path path;
+        EOpenMode mode;
+        EStoreCode expected;
+    };
+    const std::vector<SCase> cases = {
+        {"create over a database", m_path, EOpenMode::createNew, EStoreCode::alreadyExists},
+        {"create over any file", text, EOpenMode::createNew, EStoreCode::alreadyExists},
+        {"create beside a leftover journal", leftover, EOpenMode::createNew, EStoreCode::alreadyExists},
+        {"create below a file", text / "server.db", EOpenMode::createNew, EStoreCode::cantOpen},
+        {"open a missing database", m_dir / "missing.db", EOpenMode::openExisting, EStoreCode::notFound},
+        {"open a text file", text, EOpenMode::openExisting, EStoreCode::notADatabase},
+        {"open a folder", folder, EOpenMode::openExisting, EStoreCode::cantOpen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SqliteStore store;
+        StoreError error;
+        EXPECT_FALSE(store.Open(c.path.string(), c.mode, error));
+        EXPECT_EQ(error.code, c.expected) << error.message;
+        EXPECT_FALSE(store.IsOpen());
+    }
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_EQ(Count(), 0);
+}
+
+TEST_F(RelationalStoreTest, ConnectionsUseWalAndEnforceForeignKeys)
+{
+    ASSERT_TRUE(Write("CREATE TABLE parent (id INTEGER PRIMARY KEY)"));
+    ASSERT_TRUE(Write("CREATE TABLE child (parent INTEGER NOT NULL REFERENCES parent (id))"));
+    ASSERT_TRUE(Write("INSERT INTO parent (id) VALUES (1)"));
+
+    // Two transactions at once, so they run on two connections of the pool.
+    std::unique_ptr<ITransaction> reader = m_store.Begin(ETransactionKind::read, m_error);
+    ASSERT_TRUE(reader);
+    std::unique_ptr<IStatement> mode = reader->Prepare("SELECT journal_mode FROM pragma_journal_mode", m_error);
+    ASSERT_TRUE(mode) << m_error.message;
+    ASSERT_EQ(mode->Step(m_error), EStepResult::row);
+    EXPECT_EQ(mode->ColumnValue(0).AsText(), "wal");
+
+    struct SCase
+    {
+        std::int64_t parent;
+        EStoreCode expected;
+    };
+    for (const SCase c : {SCase{1, EStoreCode::ok}, SCase{2, EStoreCode::constraint}}) {
+        std::promise<StoreError> result;
+        NamedThread writer("store writer", [&] {
+            StoreError error;
+            std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::write, error);
+            if (transaction &&
+                transaction->Execute("INSERT INTO child (parent) VALUES (?1)", {StoreValue::Int64(c.parent)}, error))
+                transaction->Commit(error);
+            result.set_value(error);
+        });
+        EXPECT_EQ(result.get_future().get().code, c.expected);
+    }
+    reader.reset();
+    EXPECT_EQ(Count("child"), 1);
+}
+
+TEST_F(RelationalStoreTest, CloseLetsOpenTransactionsFinish)
+{
+    std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::write, m_error);
+    ASSERT_TRUE(transaction);
+    m_store.Close();
+    EXPECT_FALSE(m_store.IsOpen());
+    StoreError error;
+    EXPECT_FALSE(m_store.Begin(ETransactionKind::read, error));
+    EXPECT_EQ(error.code, EStoreCode::misuse);
+    std::int64_t version = 0;
+    EXPECT_FALSE(m_store.ReadDataVersion(version, error));
+
+    EXPECT_TRUE(transaction->Execute("INSERT INTO t (v) VALUES (1)", {}, m_error)) << m_error.message;
+    EXPECT_TRUE(transaction->Commit(m_error)) << m_error.message;
+    transaction.reset();
+
+    ASSERT_TRUE(m_store.Open(m_path, EOpenMode::openExisting, m_error)) << m_error.message;
+    EXPECT_EQ(Count(), 1);
+}
+
+TEST(SqliteDialectTest, IdentifiersAreQuotedWhateverTheyHold)
+{
+    SqliteDialect dialect;
+    struct SCase
+    {
+        const char* name;
+        const char* quoted;
+    };
+    const std::vector<SCase> cases = {
+        {"sys_Journal", "\"sys_Journal\""},
+        {"we\"ird", "\"we\"\"ird\""},
+        {"\"", "\"\"\"\""},
+        {"a] b; DROP", "\"a] b; DROP\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dialect.QuoteIdentifier(c.name), c.quoted) << c.name;
+}
+
+TEST_F(RelationalStoreTest, QuotedIdentifiersNameTheirTable)
+{
+    const Dialect& d = m_store.GetDialect();
+    const std::string table = d.QuoteIdentifier("we\"ird; DROP TABLE t");
+    ASSERT_TRUE(Write("CREATE TABLE " + table + " (" + d.QuoteIdentifier("a\"b") + ")"));
+    ASSERT_TRUE(Write("INSERT INTO " + table + " VALUES (" + d.Placeholder(1) + ")", {StoreValue::Int64(5)}));
+    EXPECT_EQ(Count(), 0);
+    EXPECT_EQ(Count(table.c_str()), 1);
+}
+
+TEST(SqliteDialectTest, PatternsTranslateToGlob)
+{
+    SqliteDialect dialect;
+    struct SCase
+    {
+        const char* pattern;
+        const char* glob; // nullptr: the pattern does not compile
+    };
+    const std::vector<SCase> cases = {
+        {"*News?", "*News?"}, {"\\*", "[*]"},     {"a\\?b", "a[?]b"},     {"\\[x]", "[[]x]"},
+        {"[!a-c]", "[^a-c]"}, {"[z-a]", "[a-z]"}, {"[^]", "^"},           {"[!^]", "[^^]"},
+        {"[]-]", "[]-]"},     {"[-^]", "[-^]"},   {"[\\]-a]", "[]_-a^]"}, {"[", nullptr},
+        {"x[", nullptr},      {"[]", nullptr},    {"a\\", nullptr},       {"[a-\\", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const std::optional<std::string> glob = dialect.TranslatePattern(c.pattern);
+        ASSERT_EQ(glob.has_value(), c.glob != nullptr);
+        if (glob) {
+            EXPECT_EQ(*glob, c.glob);
+        }
+    }
+}
+
+// The database must match a translated pattern exactly as the engine's own matcher does.
+TEST_F(RelationalStoreTest, TranslatedPatternsMatchAsRqlPatternsDo)
+{
+    const std::vector<std::string> patterns = {
+        "",     "*",     "News",   "*News*", "N?ws",  "[abc]x", "[!abc]x", "[a-c]*",  "[z-a]",    "[]]",
+        "[]a]", "[!]]",  "[-a]",   "[a-]",   "[^a]",  "[^]",    "[!^]",    "[\\]-a]", "\\*",      "a\\?b",
+        "\\[x", "[\\]]", "[\\-a]", "*.txt",  "?",     "??",     "é?",      "[à-ü]",   "Gr[üu]ße", "[*?]",
+        "x[",   "a\\",   "[",      "[]",     "*a*b*", "[!é]",   "]",       "[a-c-e]", "\\a"};
+    const std::vector<std::string> texts = {"",  "News",  "news",  "xNewsy", "Nxws",     "ax",  "dx", "b",    "]", "-",
+                                            "^", "a",     "z",     "*",      "a?b",      "axb", "[x", "x[",   "é", "éa",
+                                            "ü", "Grüße", "Gruße", "\\",     "file.txt", "!",   "ab", "aXbY", "e", "?"};
+    const Dialect& d = m_store.GetDialect();
+    std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::read, m_error);
+    ASSERT_TRUE(transaction);
+    const std::string sql = "SELECT " + d.PatternMatch("?1", "?2", false) + ", " + d.PatternMatch("?1", "?2", true);
+    std::unique_ptr<IStatement> match = transaction->Prepare(sql, m_error);
+    ASSERT_TRUE(match) << m_error.message;
+    for (const auto& pattern : patterns) {
+        const std::optional<rql::LikePattern> expected = rql::LikePattern::Compile(pattern);
+        const std::optional<std::string> glob = d.TranslatePattern(pattern);
+        ASSERT_EQ(glob.has_value(), expected.has_value()) << pattern;
+        if (!glob)
+            continue;
+        for (const auto& text : texts) {
+            SCOPED_TRACE("pattern \"" + pattern + "\" (" + *glob + "), text \"" + text + "\"");
+            ASSERT_TRUE(match->BindAll({StoreValue::Text(text), StoreValue::Text(*glob)}, m_error));
+            ASSERT_EQ(match->Step(m_error), EStepResult::row) << m_error.message;
+            const bool matches = expected->Matches(text);
+            EXPECT_EQ(match->ColumnValue(0).AsInt64(), matches ? 1 : 0);
+            EXPECT_EQ(match->ColumnValue(1).AsInt64(), matches ? 0 : 1);
+            match->Reset();
+        }
+    }
+}
+
+TEST_F(RelationalStoreTest, UpsertReplacesTheRowOfTheSameKey)
+{
+    const Dialect& d = m_store.GetDialect();
+    ASSERT_TRUE(Write("CREATE TABLE r (k BLOB PRIMARY KEY NOT NULL, a, b, c)"));
+    const StoreValue key = StoreValue::Uuid(CUUID("49DEE533-C6FB-4837-9841B0BF403E0C89"));
+    const StoreValue otherKey = StoreValue::Uuid(CUUID("2E79C5CD-D4BE-47F9-B479E38C2C529587"));
+    ASSERT_TRUE(Write("INSERT INTO r (k, c) VALUES (?1, 'kept')", {key}));
+
+    const std::string upsert = d.Upsert("r", "k", {"a", "b"});
+    ASSERT_TRUE(Write(upsert, {key, StoreValue::Int64(1), StoreValue::Text("x")}));
+    ASSERT_TRUE(Write(upsert, {key, StoreValue::Int64(2), StoreValue::Text("y")}));
+    ASSERT_TRUE(Write(upsert, {otherKey, StoreValue::Int64(3), StoreValue::Text("z")}));
+    ASSERT_TRUE(Write(d.Upsert("r", "k", {}), {key}));
+
+    std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::read, m_error);
+    std::unique_ptr<IStatement> select = transaction->Prepare("SELECT a, b, c FROM r WHERE k = ?1", m_error);
+    ASSERT_TRUE(select && select->Bind(1, key, m_error));
+    ASSERT_EQ(select->Step(m_error), EStepResult::row);
+    EXPECT_EQ(select->ColumnValue(0), StoreValue::Int64(2));
+    EXPECT_EQ(select->ColumnValue(1), StoreValue::Text("y"));
+    EXPECT_EQ(select->ColumnValue(2), StoreValue::Text("kept"));
+    EXPECT_EQ(Count(*transaction, "r"), 2);
+}
+
+} // namespace

@@ -1,0 +1,437 @@
+#include "base/platform/engine/core/FilePool.h"
+#include "base/platform/engine/core/NamingService.h"
+#include "base/platform/engine/core/ServerConnector.h"
+#include "base/platform/engine/store/SqliteStore.h"
+#include "base/platform/engineapi/EngineError.h"
+#include "base/platform/engineapi/SearchFilter.h"
+#include "support/EngineFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace kez::engine;
+using namespace std::chrono_literals;
+using DBERROR = CVDBConstants::DBERROR;
+using Names = std::multiset<std::string>;
+
+namespace {
+
+constexpr const char* kServer = "Search";
+constexpr std::uint16_t kScene = 48;
+constexpr std::uint16_t kImage = 49;
+constexpr std::uint16_t kGeom = 50;
+constexpr int kUserGroup = 2;
+
+std::string Describe(const DBERROR& error)
+{
+    return std::to_string(error.GetCode()) + " " + error.GetText();
+}
+
+// The tree every case searches:
+//   /Assets                      folder
+//   /Assets/Show                 project
+//   /Assets/Show/scene.scn       48, 100 bytes, created 1000, modified 2000, "Wood", checked out by the user
+//   /Assets/Show/Wood.png        49, 200 bytes, created 3000, modified 4000, "Wood" "Oak", expires 5000
+//   /Assets/Show/car.geo         50, 5000 bytes, "Oak", owned by the user, rights 0x333
+//   /Assets/Cars                 folder
+//   /Assets/Cars/Car Red.png     49, 300 bytes; also listed in /Empty as "red.png"
+//   /Empty                       folder
+//   /data                        project of every new server
+// References: scene.scn uses Wood.png and car.geo; Car Red.png uses Wood.png.
+class SearchTest : public kez::test::EngineFixture
+{
+protected:
+    SearchTest() : EngineFixture(kServer, "search test", "search") {}
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(EngineFixture::SetUp());
+        DBERROR error;
+        ASSERT_TRUE(m_engine->AddUser(m_admin, UserRecord{0, "artist", "artist", 0, kUserGroup, {}, true}, "secret",
+                                      m_user, error))
+            << Describe(error);
+        StoreError storeError;
+        ASSERT_TRUE(
+            m_log.Open((ServerFolder() / NamingService::kDatabaseFile).string(), EOpenMode::openExisting, storeError))
+            << storeError.message;
+
+        ASSERT_TRUE(m_engine->AddKeyword(m_admin, "Wood", m_wood, error)) << Describe(error);
+        ASSERT_TRUE(m_engine->AddKeyword(m_admin, "Oak", m_oak, error)) << Describe(error);
+        m_assets = AddContainer(CUUID(), "Assets", ObjectRecord::kTypeFolder);
+        m_show = AddContainer(m_assets, "Show", ObjectRecord::kTypeProject);
+        m_cars = AddContainer(m_assets, "Cars", ObjectRecord::kTypeFolder);
+        m_empty = AddContainer(CUUID(), "Empty", ObjectRecord::kTypeFolder);
+        std::vector<CUUID> files;
+        ASSERT_TRUE(m_engine->AddFiles(m_admin, m_show,
+                                       {File("scene.scn", kScene, 100, 1000, 2000, {m_wood}),
+                                        File("Wood.png", kImage, 200, 3000, 4000, {m_wood, m_oak}),
+                                        File("car.geo", kGeom, 5000, 0, 0, {m_oak})},
+                                       files, error))
+            << Describe(error);
+        ASSERT_EQ(files.size(), 3u);
+        m_scene = files[0];
+        m_woodImage = files[1];
+        m_geom = files[2];
+        ASSERT_TRUE(m_engine->AddFiles(m_admin, m_cars, {File("Car Red.png", kImage, 300, 0, 0, {})}, files, error))
+            << Describe(error);
+        ASSERT_EQ(files.size(), 1u);
+        m_red = files[0];
+
+        Sql("UPDATE engine_objects SET checked_out_by = ?2 WHERE uuid = ?1",
+            {StoreValue::Uuid(m_scene), StoreValue::Int64(m_user)});
+        Sql("UPDATE engine_objects SET expires = 5000 WHERE uuid = ?1", {StoreValue::Uuid(m_woodImage)});
+        Sql("UPDATE engine_objects SET owner = ?2, rights = 819 WHERE uuid = ?1",
+            {StoreValue::Uuid(m_geom), StoreValue::Int64(m_user)});
+        Sql("INSERT INTO engine_links (folder, object, name, name_key, position, container) "
+            "VALUES (?1, ?2, 'red.png', 'red.png', 1, 0)",
+            {StoreValue::Uuid(m_empty), StoreValue::Uuid(m_red)});
+        for (const auto& [from, to] :
+             std::vector<std::pair<CUUID, CUUID>>{{m_scene, m_woodImage}, {m_scene, m_geom}, {m_red, m_woodImage}}) {
+            Sql("INSERT INTO engine_references (object, referenced) VALUES (?1, ?2)",
+                {StoreValue::Uuid(from), StoreValue::Uuid(to)});
+        }
+    }
+
+    void TearDown() override
+    {
+        m_log.Close();
+        EngineFixture::TearDown();
+    }
+
+    static NewFileRecord File(const std::string& name, std::uint16_t type, std::uint64_t size, std::int64_t created,
+                              std::int64_t modified, std::vector<std::int16_t> keywords)
+    {
+        NewFileRecord file;
+        file.name = name;
+        file.type = type;
+        file.size = size;
+        file.created = created;
+        file.modified = modified;
+        file.keywords = std::move(keywords);
+        return file;
+    }
+
+    SessionId Open()
+    {
+        SessionOpenRequest request;
+        request.appName = "search test";
+        SessionId session = 0;
+        DBERROR error;
+        EXPECT_TRUE(m_engine->OpenSession(request, session, error)) << Describe(error);
+        return session;
+    }
+
+    CUUID AddContainer(const CUUID& parent, const std::string& name, std::uint16_t type)
+    {
+        CUUID uuid;
+        DBERROR error;
+        EXPECT_TRUE(m_engine->AddContainer(m_admin, parent, name, type, uuid, error))
+            << name << ": " << Describe(error);
+        return uuid;
+    }
+
+    // Writes rows no call of the engine writes yet, as the engine keeps them.
+    void Sql(const std::string& statement, const std::vector<StoreValue>& parameters)
+    {
+        StoreError error;
+        auto transaction = m_log.Begin(ETransactionKind::write, error);
+        ASSERT_TRUE(transaction) << error.message;
+        const EngineSql sql(m_log.GetDialect());
+        ASSERT_TRUE(sql.Run(*transaction, statement, parameters, error)) << statement << ": " << error.message;
+        ASSERT_TRUE(transaction->Commit(error)) << error.message;
+    }
+
+    bool Search(const SearchFilter& filter, std::vector<ObjectRecord>& found, DBERROR& error, SessionId session = 0)
+    {
+        found.clear();
+        int count = 0;
+        const bool ok = m_engine->Search(
+            session ? session : m_admin, filter,
+            [&](const ObjectRecord& object) {
+                found.push_back(object);
+                return true;
+            },
+            count, error);
+        EXPECT_EQ(count, static_cast<int>(found.size()));
+        return ok;
+    }
+
+    Names Find(const SearchFilter& filter)
+    {
+        std::vector<ObjectRecord> found;
+        DBERROR error;
+        EXPECT_TRUE(Search(filter, found, error)) << Describe(error);
+        Names names;
+        for (const ObjectRecord& object : found)
+            names.insert(object.linkName);
+        return names;
+    }
+
+    SqliteStore m_log;
+    int m_user = 0;
+    std::int16_t m_wood = 0;
+    std::int16_t m_oak = 0;
+    CUUID m_assets, m_show, m_cars, m_empty;
+    CUUID m_scene, m_woodImage, m_geom, m_red;
+};
+
+const Names kContainers = {"Assets", "Show", "Cars", "Empty", "data"};
+const Names kFiles = {"scene.scn", "Wood.png", "car.geo", "Car Red.png"};
+
+Names Union(const Names& a, const Names& b)
+{
+    Names all = a;
+    all.insert(b.begin(), b.end());
+    return all;
+}
+
+TEST_F(SearchTest, FiltersFindTheirObjects)
+{
+    struct SCase
+    {
+        const char* what;
+        std::function<void(SearchFilter&)> set;
+        Names expected;
+    };
+    const Names everything = Union(kContainers, kFiles);
+    const std::vector<SCase> cases = {
+        {"no criterion: every object once", [](SearchFilter&) {}, everything},
+        {"name pattern, any case", [](SearchFilter& f) { f.text = "*.PNG"; }, {"Wood.png", "Car Red.png"}},
+        {"name pattern is whole-name", [](SearchFilter& f) { f.text = "car"; }, {}},
+        {"name pattern with set", [](SearchFilter& f) { f.text = "[c-d]ar*"; }, {"car.geo", "Car Red.png", "Cars"}},
+        {"escaped wildcard is literal", [](SearchFilter& f) { f.text = "Wood\\*"; }, {}},
+        {"free text in keyword names", [](SearchFilter& f) { f.text = "$freetext$oAk"; }, {"Wood.png", "car.geo"}},
+        {"free text in folder paths, objects only",
+         [](SearchFilter& f) { f.text = "$freetext$TreeViewOnly$show"; },
+         {"Show", "scene.scn", "Wood.png", "car.geo"}},
+        {"free text in names", [](SearchFilter& f) { f.text = "$freetext$red"; }, {"Car Red.png"}},
+        {"free text star finds everything", [](SearchFilter& f) { f.text = "$freetext$*"; }, everything},
+        {"free text markers are case-sensitive", [](SearchFilter& f) { f.text = "$FREETEXT$*"; }, {}},
+        {"add-ons only finds nothing", [](SearchFilter& f) { f.text = "$freetext$AddOnOnly$*"; }, {}},
+        {"add-on criteria find nothing", [](SearchFilter& f) { f.attributes = "x=1"; }, {}},
+        {"one included type", [](SearchFilter& f) { f.includedTypes = {kImage}; }, {"Wood.png", "Car Red.png"}},
+        {"two included types",
+         [](SearchFilter& f) {
+             f.includedTypes = {kImage, kGeom};
+         },
+         {"Wood.png", "Car Red.png", "car.geo"}},
+        {"a pseudo type means any type",
+         [](SearchFilter& f) {
+             f.includedTypes = {5, kImage};
+         },
+         everything},
+        {"excluded containers",
+         [](SearchFilter& f) {
+             f.excludedTypes = {1, 2};
+         },
+         kFiles},
+        {"included and excluded",
+         [](SearchFilter& f) {
+             f.includedTypes = {kImage, kScene};
+             f.excludedTypes = {kImage};
+         },
+         {"scene.scn"}},
+        {"all keywords",
+         [&](SearchFilter& f) {
+             f.keywords = {{1, m_wood}, {1, m_oak}};
+         },
+         {"Wood.png"}},
+        {"any keyword",
+         [&](SearchFilter& f) {
+             f.keywords = {{0, m_wood}, {0, m_oak}};
+         },
+         {"scene.scn", "Wood.png", "car.geo"}},
+        {"one keyword",
+         [&](SearchFilter& f) {
+             f.keywords = {{1, m_oak}};
+         },
+         {"Wood.png", "car.geo"}},
+        {"world write bit", [](SearchFilter& f) { f.accessMask = 0x200; }, {"car.geo", "data"}},
+        {"owner", [&](SearchFilter& f) { f.owner = static_cast<std::uint16_t>(m_user); }, {"car.geo"}},
+        {"owner group",
+         [](SearchFilter& f) {
+             f.owner = kUserGroup;
+             f.useGroups = true;
+         },
+         {"car.geo"}},
+        {"checked out by",
+         [&](SearchFilter& f) { f.checkedOutBy = static_cast<std::uint16_t>(m_user); },
+         {"scene.scn"}},
+        {"created from until",
+         [](SearchFilter& f) {
+             f.createdFrom = 1000;
+             f.createdUntil = 3000;
+         },
+         {"scene.scn"}},
+        {"modified until is exclusive",
+         [](SearchFilter& f) {
+             f.modifiedFrom = 2000;
+             f.modifiedUntil = 4000;
+         },
+         {"scene.scn"}},
+        {"expiration set", [](SearchFilter& f) { f.expirationFrom = 1; }, {"Wood.png"}},
+        {"size between",
+         [](SearchFilter& f) {
+             f.sizeAtLeast = 150;
+             f.sizeAtMost = 300;
+         },
+         {"Wood.png", "Car Red.png"}},
+        {"size at least", [](SearchFilter& f) { f.sizeAtLeast = 1000; }, {"car.geo"}},
+        {"uses",
+         [&](SearchFilter& f) {
+             f.references = {{1, m_woodImage}};
+         },
+         {"scene.scn", "Car Red.png"}},
+        {"uses all",
+         [&](SearchFilter& f) {
+             f.references = {{1, m_woodImage}, {1, m_geom}};
+         },
+         {"scene.scn"}},
+        {"uses any",
+         [&](SearchFilter& f) {
+             f.references = {{0, m_woodImage}, {0, m_geom}};
+         },
+         {"scene.scn", "Car Red.png"}},
+        {"used by",
+         [&](SearchFilter& f) {
+             f.references = {{1, m_scene}};
+             f.referenceDirection = SearchFilter::eDirectionUsedBy;
+         },
+         {"Wood.png", "car.geo"}},
+        {"direct children",
+         [&](SearchFilter& f) {
+             f.folder = m_assets;
+             f.recursive = false;
+         },
+         {"Show", "Cars"}},
+        {"whole subtree",
+         [&](SearchFilter& f) { f.folder = m_assets; },
+         {"Show", "Cars", "scene.scn", "Wood.png", "car.geo", "Car Red.png"}},
+        {"top level only", [](SearchFilter& f) { f.recursive = false; }, {"Assets", "Empty", "data"}},
+        {"through a second link",
+         [&](SearchFilter& f) {
+             f.folder = m_empty;
+             f.text = "RED.*";
+         },
+         {"red.png"}},
+        {"criteria combine",
+         [&](SearchFilter& f) {
+             f.folder = m_show;
+             f.text = "*o*";
+             f.includedTypes = {kImage};
+         },
+         {"Wood.png"}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SearchFilter filter;
+        c.set(filter);
+        EXPECT_EQ(Find(filter), c.expected);
+    }
+}
+
+TEST_F(SearchTest, RecordsCarryTheFolderTheyWereFoundIn)
+{
+    SearchFilter filter;
+    filter.text = "*red*";
+    std::vector<ObjectRecord> found;
+    DBERROR error;
+    ASSERT_TRUE(Search(filter, found, error)) << Describe(error);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].folderPath, "/Assets/Cars");
+    EXPECT_EQ(found[0].folder, m_cars);
+    EXPECT_EQ(found[0].folderLinkCount, 2u);
+
+    filter.folder = m_empty;
+    ASSERT_TRUE(Search(filter, found, error)) << Describe(error);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].uuid, m_red);
+    EXPECT_EQ(found[0].folderPath, "/Empty");
+    EXPECT_EQ(found[0].linkName, "red.png");
+    EXPECT_EQ(found[0].name, "Car Red.png");
+}
+
+TEST_F(SearchTest, BadRequestsFail)
+{
+    struct SCase
+    {
+        const char* what;
+        std::function<void(SearchFilter&)> set;
+        int code;
+        bool loggedIn;
+    };
+    const std::vector<SCase> cases = {
+        {"unclosed set", [](SearchFilter& f) { f.text = "[abc"; }, EngineError::errInvalidArgument, true},
+        {"trailing escape", [](SearchFilter& f) { f.text = "abc\\"; }, EngineError::errInvalidArgument, true},
+        {"a file as folder", [&](SearchFilter& f) { f.folder = m_scene; }, EngineError::errCantOpenRead, true},
+        {"an unknown folder",
+         [](SearchFilter& f) {
+             f.folder = CUUID(GUID{1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}});
+         },
+         EngineError::errCantOpenRead, true},
+        {"not logged in", [](SearchFilter&) {}, EngineError::errAccessDenied, false},
+    };
+    const SessionId anonymous = Open();
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SearchFilter filter;
+        c.set(filter);
+        std::vector<ObjectRecord> found;
+        DBERROR error;
+        EXPECT_FALSE(Search(filter, found, error, c.loggedIn ? m_admin : anonymous));
+        EXPECT_EQ(error.GetCode(), c.code) << Describe(error);
+        EXPECT_TRUE(found.empty());
+    }
+}
+
+TEST_F(SearchTest, ManyResultsArriveInBatchesAndCanBeEnded)
+{
+    const CUUID bulk = AddContainer(CUUID(), "Bulk", ObjectRecord::kTypeFolder);
+    constexpr int kCount = static_cast<int>(FilePool::kBatch) * 2 + 5;
+    std::vector<NewFileRecord> files;
+    for (int i = 0; i < kCount; ++i)
+        files.push_back(File("item" + std::to_string(i) + ".png", kImage, 1, 0, 0, {}));
+    std::vector<CUUID> uuids;
+    DBERROR error;
+    ASSERT_TRUE(m_engine->AddFiles(m_admin, bulk, files, uuids, error)) << Describe(error);
+
+    SearchFilter filter;
+    filter.folder = bulk;
+    filter.text = "item*";
+    std::vector<ObjectRecord> found;
+    ASSERT_TRUE(Search(filter, found, error)) << Describe(error);
+    ASSERT_EQ(found.size(), static_cast<std::size_t>(kCount));
+    std::set<CUUID> unique;
+    for (const ObjectRecord& object : found)
+        unique.insert(object.uuid);
+    EXPECT_EQ(unique.size(), found.size());
+
+    int count = 0;
+    int visited = 0;
+    ASSERT_TRUE(m_engine->Search(
+        m_admin, filter, [&](const ObjectRecord&) { return ++visited < 10; }, count, error));
+    EXPECT_EQ(visited, 10);
+    EXPECT_EQ(count, 10);
+
+    // Asked between batches: a search that may not go on ends after its first one.
+    int batches = 0;
+    filter.proceed = [&] { return ++batches < 1; };
+    visited = 0;
+    ASSERT_TRUE(m_engine->Search(
+        m_admin, filter,
+        [&](const ObjectRecord&) {
+            ++visited;
+            return true;
+        },
+        count, error));
+    EXPECT_EQ(visited, static_cast<int>(FilePool::kBatch));
+}
+
+} // namespace

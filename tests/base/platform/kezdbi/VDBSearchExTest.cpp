@@ -1,0 +1,285 @@
+#include "base/platform/kezdbi/VDBSearchEx.h"
+
+#include "FilePoolFixture.h"
+#include "base/platform/engineapi/EngineError.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+using kez::engine::EngineError;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct SFound
+{
+    std::string path;
+    VDBFD record;
+};
+
+bool Collect(const char* path, const VDBFD* record, void* userData)
+{
+    static_cast<std::vector<SFound>*>(userData)->push_back({path, *record});
+    return true;
+}
+
+std::set<std::string> NamesOf(const std::vector<SFound>& found)
+{
+    std::set<std::string> names;
+    for (const SFound& f : found)
+        names.insert(f.record.name);
+    return names;
+}
+
+class VDBSearchExTest : public kez::test::FilePoolFixture
+{
+protected:
+    // Polls as the search threads do; the sum of the Status answers is the number found. The
+    // bound is generous: a search of many thousand objects takes tens of seconds under the
+    // sanitizers on a busy machine.
+    static int WaitDone(CVDBSearchEx& search)
+    {
+        int total = 0;
+        const auto deadline = std::chrono::steady_clock::now() + 90s;
+        while (!search.IsDone() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(5ms);
+            int progress = 0;
+            const int added = search.Status(&progress);
+            if (added < 0)
+                return added;
+            total += added;
+        }
+        EXPECT_TRUE(search.IsDone());
+        int progress = 0;
+        const int added = search.Status(&progress);
+        EXPECT_EQ(progress, -1);
+        return added < 0 ? added : total + added;
+    }
+
+    static std::vector<SFound> EnumAll(CVDBSearchEx& search, std::uint32_t request)
+    {
+        std::vector<SFound> found;
+        while (search.EnumResult(Collect, &found, request) > 0) {
+        }
+        return found;
+    }
+
+    std::set<std::string> Run(CVDBSearchEx& search)
+    {
+        EXPECT_TRUE(search.Start()) << search.ErrorToString();
+        EXPECT_GE(WaitDone(search), 0) << search.ErrorToString();
+        return NamesOf(EnumAll(search, CKezDbI::eRequestName));
+    }
+};
+
+TEST_F(VDBSearchExTest, FindsByNameAndDeliversRequestedFields)
+{
+    CVDBSearchEx search(m_db);
+    search.SetName("*.PNG");
+    ASSERT_TRUE(search.Start()) << search.ErrorToString();
+    EXPECT_EQ(WaitDone(search), 1);
+    EXPECT_TRUE(search.IsResultAvailable());
+
+    std::vector<SFound> found;
+    const std::uint32_t request = CKezDbI::eRequestName | CKezDbI::eRequestSize | CKezDbI::eRequestKeywords;
+    EXPECT_EQ(search.EnumResult(Collect, &found, request), 1);
+    EXPECT_EQ(search.EnumResult(Collect, &found, request), 0);
+    EXPECT_FALSE(search.IsResultAvailable());
+    ASSERT_EQ(found.size(), 1u);
+    const VDBFD& record = found[0].record;
+    EXPECT_EQ(found[0].path, "/Assets/Show");
+    EXPECT_EQ(record.uuid, m_image);
+    EXPECT_EQ(record.name, "wood.png");
+    EXPECT_EQ(record.size, 200u);
+    EXPECT_TRUE(record.Has(VDBFD::ePresentName | VDBFD::ePresentSize | VDBFD::ePresentKeywords | VDBFD::ePresentUuid));
+    EXPECT_FALSE(record.Has(VDBFD::ePresentOwner));
+    EXPECT_FALSE(record.Has(VDBFD::ePresentDateCreated));
+    EXPECT_EQ(record.GetKeywordIds(), std::vector<std::uint16_t>{static_cast<std::uint16_t>(m_keyword)});
+    EXPECT_EQ(search.GetLastError(), 0);
+}
+
+TEST_F(VDBSearchExTest, CriteriaAndScopes)
+{
+    struct SCase
+    {
+        const char* what;
+        std::function<void(CVDBSearchEx&)> set;
+        std::function<bool(CVDBSearchEx&)> start;
+        std::set<std::string> expected;
+    };
+    const auto whole = [](CVDBSearchEx& s) { return s.Start(); };
+    const std::vector<SCase> cases = {
+        {"type", [](CVDBSearchEx& s) { s.SetType(kTypeScene); }, whole, {"scene.scn"}},
+        {"free text in a keyword name", [](CVDBSearchEx& s) { s.SetName("$freetext$WOOD"); }, whole, {"wood.png"}},
+        {"free text in objects",
+         [](CVDBSearchEx& s) { s.SetName("$freetext$TreeViewOnly$*"); },
+         whole,
+         {"Assets", "Show", "Empty", "data", "scene.scn", "wood.png"}},
+        {"two types",
+         [](CVDBSearchEx& s) {
+             CVDBSearchEx::FILTER filter;
+             filter.includedTypes = {kTypeScene, kTypeImage};
+             s.SetFilter(filter);
+         },
+         whole,
+         {"scene.scn", "wood.png"}},
+        {"excluded type",
+         [](CVDBSearchEx& s) {
+             CVDBSearchEx::FILTER filter;
+             filter.excludedTypes = {1, 2, kTypeImage};
+             s.SetFilter(filter);
+         },
+         whole,
+         {"scene.scn"}},
+        {"keyword",
+         [&](CVDBSearchEx& s) {
+             CVDBSearchEx::FILTER filter;
+             filter.keywords = {{1, m_keyword}};
+             s.SetFilter(filter);
+         },
+         whole,
+         {"wood.png"}},
+        {"direct children", [](CVDBSearchEx&) {}, [&](CVDBSearchEx& s) { return s.Start(m_assets, false); }, {"Show"}},
+        {"below a folder",
+         [](CVDBSearchEx&) {},
+         [&](CVDBSearchEx& s) { return s.Start(m_assets, true); },
+         {"Show", "scene.scn", "wood.png"}},
+        {"an empty folder", [](CVDBSearchEx&) {}, [&](CVDBSearchEx& s) { return s.Start(m_empty, true); }, {}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CVDBSearchEx search(&m_db);
+        c.set(search);
+        ASSERT_TRUE(c.start(search)) << search.ErrorToString();
+        EXPECT_GE(WaitDone(search), 0) << search.ErrorToString();
+        EXPECT_EQ(NamesOf(EnumAll(search, CKezDbI::eRequestName)), c.expected);
+    }
+    EXPECT_TRUE(m_db.Supports(CKezDbI::eFeatureMultiTypeSearch));
+    EXPECT_TRUE(m_db.Supports(CKezDbI::eFeatureServerTypeExclusion));
+}
+
+TEST_F(VDBSearchExTest, FilterCallsBuildTheFilter)
+{
+    CVDBSearchEx search(m_db);
+    search.AddUUID(m_scene);
+    search.AddUUID(0, m_image);
+    search.AddUUID(0, CUUID());
+    CVDBSearchEx::FILTER filter = search.GetFilter();
+    ASSERT_EQ(filter.references.size(), 2u);
+    EXPECT_EQ(filter.references[0], (CVDBSearchEx::FILTER::SReference{0, m_scene}));
+    EXPECT_EQ(filter.references[1], (CVDBSearchEx::FILTER::SReference{0, m_image}));
+    search.AddUUID(1, m_show);
+    filter = search.GetFilter();
+    ASSERT_EQ(filter.references.size(), 3u);
+    EXPECT_EQ(filter.references[1].connector, 1u);
+    EXPECT_EQ(filter.references[2].connector, 1u);
+
+    search.SetType(4);
+    EXPECT_EQ(search.GetFilter().includedTypes, std::vector<std::uint16_t>{0});
+    search.SetType(0);
+    EXPECT_TRUE(search.GetFilter().includedTypes.empty());
+    search.SetName("a*");
+    EXPECT_EQ(search.GetFilter().searchText, "a*");
+    search.ClearFilter();
+    EXPECT_EQ(search.GetFilter(), CVDBSearchEx::FILTER());
+}
+
+TEST_F(VDBSearchExTest, ResultsComeInTurnsWhenTheCallbackStops)
+{
+    CVDBSearchEx search(m_db);
+    ASSERT_TRUE(search.Start(m_show, false)) << search.ErrorToString();
+    EXPECT_EQ(WaitDone(search), 2);
+    std::vector<std::string> names;
+    const auto one = [&](const char*, const VDBFD* record, void*) {
+        names.push_back(record->name);
+        return false;
+    };
+    EXPECT_EQ(search.EnumResult(one, nullptr, CKezDbI::eRequestName), 1);
+    EXPECT_EQ(search.EnumResult(one, nullptr, CKezDbI::eRequestName), 1);
+    EXPECT_EQ(search.EnumResult(one, nullptr, CKezDbI::eRequestName), 0);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), (std::set<std::string>{"scene.scn", "wood.png"}));
+    EXPECT_EQ(search.EnumResult(CVDBSearchEx::EnumResultCallback(nullptr), nullptr, 0), -1);
+}
+
+TEST_F(VDBSearchExTest, FailuresAreReported)
+{
+    {
+        CVDBSearchEx search(m_db);
+        for (const char* pattern : {"[abc", "abc\\"}) {
+            SCOPED_TRACE(pattern);
+            search.SetName(pattern);
+            EXPECT_FALSE(search.Start());
+            EXPECT_EQ(search.GetLastError(), EngineError::errInvalidArgument);
+            EXPECT_FALSE(search.ErrorToString().empty());
+            EXPECT_EQ(search.Status(nullptr), -1);
+            EXPECT_FALSE(search.IsDone());
+        }
+    }
+    {
+        // Checked on the server: the start succeeds, the search fails.
+        CVDBSearchEx search(m_db);
+        ASSERT_TRUE(search.Start(m_scene, true));
+        EXPECT_LT(WaitDone(search), 0);
+        EXPECT_EQ(search.GetLastError(), EngineError::errCantOpenRead);
+        EXPECT_EQ(m_db.GetLastError(), EngineError::errCantOpenRead);
+        EXPECT_FALSE(search.IsResultAvailable());
+    }
+    {
+        CKezDbI closed;
+        CVDBSearchEx search(closed);
+        EXPECT_FALSE(search.Start());
+        EXPECT_EQ(search.GetLastError(), EngineError::errSessionNotActive);
+        CVDBSearchEx none(static_cast<const CKezDbI*>(nullptr));
+        EXPECT_FALSE(none.Start());
+        EXPECT_NE(none.GetLastError(), 0);
+    }
+}
+
+TEST_F(VDBSearchExTest, CancelEndsALongSearch)
+{
+    std::shared_ptr<kez::engine::IServerEngine> engine;
+    kez::engine::SessionId session = 0;
+    ASSERT_TRUE(m_db.GetEngineSession(engine, session));
+    const CUUID bulk = m_db.AddFolder(CUUID(), "Bulk");
+    constexpr int kCount = 20000;
+    std::vector<kez::engine::NewFileRecord> files(kCount);
+    for (int i = 0; i < kCount; ++i) {
+        files[i].name = "item" + std::to_string(i);
+        files[i].type = kTypeImage;
+    }
+    std::vector<CUUID> uuids;
+    CVDBConstants::DBERROR error;
+    ASSERT_TRUE(engine->AddFiles(session, bulk, files, uuids, error)) << error.GetText();
+
+    CVDBSearchEx search(m_db);
+    search.SetName("item*");
+    ASSERT_TRUE(search.Start(bulk, false));
+    EXPECT_TRUE(search.Cancel());
+    EXPECT_TRUE(search.IsDone());
+    int progress = 0;
+    EXPECT_GE(search.Status(&progress), 0);
+    EXPECT_EQ(progress, -1);
+    const auto cut = EnumAll(search, CKezDbI::eRequestName);
+    // Reading every object takes far longer than the start and the cancel together.
+    EXPECT_LT(cut.size(), static_cast<std::size_t>(kCount));
+
+    // The same object searches again, to the end.
+    ASSERT_TRUE(search.Start(bulk, false)) << search.ErrorToString();
+    EXPECT_EQ(WaitDone(search), kCount);
+    EXPECT_EQ(EnumAll(search, CKezDbI::eRequestName).size(), static_cast<std::size_t>(kCount));
+
+    // A running search may be destroyed: its thread is stopped and joined first.
+    auto running = std::make_unique<CVDBSearchEx>(m_db);
+    ASSERT_TRUE(running->Start());
+    EXPECT_FALSE(running->Start());
+    EXPECT_EQ(running->GetLastError(), EngineError::errInvalidArgument);
+    running.reset();
+}
+
+} // namespace

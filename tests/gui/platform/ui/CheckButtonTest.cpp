@@ -1,0 +1,51 @@
+#include "gui/platform/ui/CheckButton.h"
+
+#include <QCheckBox>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+constexpr int IDC_CHECK = 1201;
+
+// Records the commands its children send.
+class CRecordingParent : public CWnd
+{
+public:
+    std::vector<UINT> m_commands;
+
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        m_commands.push_back(LOWORD(wParam));
+        return CWnd::OnCommand(wParam, lParam);
+    }
+};
+
+TEST(CheckButton, TogglesAndTellsItsParent)
+{
+    CRecordingParent m_dialog;
+    ASSERT_TRUE(m_dialog.CreateEx(0, nullptr, L"parent", WS_VISIBLE, RECT{0, 0, 200, 100}, nullptr, 0));
+    CCheckButton check;
+    EXPECT_EQ(static_cast<int>(BST_UNCHECKED), check.GetCheck());
+    ASSERT_TRUE(
+        check.Create(L"Button", L"&Remember", WS_CHILD | WS_VISIBLE, RECT{10, 10, 150, 30}, &m_dialog, IDC_CHECK));
+    std::wstring text;
+    check.GetWindowText(text);
+    EXPECT_EQ(L"&Remember", text);
+
+    // Set from the program: no notification.
+    check.SetCheck(BST_CHECKED);
+    EXPECT_EQ(static_cast<int>(BST_CHECKED), check.GetCheck());
+    EXPECT_TRUE(m_dialog.m_commands.empty());
+
+    // Clicked: toggled, and the parent hears of it.
+    check.CheckBox()->click();
+    EXPECT_EQ(static_cast<int>(BST_UNCHECKED), check.GetCheck());
+    EXPECT_EQ(std::vector<UINT>{static_cast<UINT>(IDC_CHECK)}, m_dialog.m_commands);
+    check.SetWindowTextW(L"Other");
+    EXPECT_EQ(QStringLiteral("Other"), check.CheckBox()->text());
+}
+
+} // namespace

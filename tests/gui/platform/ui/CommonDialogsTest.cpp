@@ -1,0 +1,235 @@
+#include "support/UiTestSupport.h"
+
+#include "gui/platform/ui/CommonDialogs.h"
+#include "support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Runs the action on the first modal dialog of type T once it is up.
+template <class T> void WhenShown(std::function<void(T&)> action)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget()); dialog && dialog->isVisible()) {
+            poll->stop();
+            poll->deleteLater();
+            action(*dialog);
+        }
+    });
+    poll->start();
+}
+
+std::wstring Wide(const std::filesystem::path& path)
+{
+    return path.wstring();
+}
+
+TEST(CommonDialogsTest, FilterConversion)
+{
+    struct Case
+    {
+        const wchar_t* filter;
+        std::vector<std::wstring> expected;
+    };
+    const std::vector<Case> cases = {
+        {L"Text (*.txt)|*.txt|All (*.*)|*.*||", {L"Text (*.txt) (*.txt)", L"All (*.*) (*)"}},
+        {L"XLS files (*.xls)|*.xls||", {L"XLS files (*.xls) (*.xls)"}},
+        {L"XML files (*.xml)|*.xml|Visio files (*.vdx)|*.vdx||",
+         {L"XML files (*.xml) (*.xml)", L"Visio files (*.vdx) (*.vdx)"}},
+        {L"Images|*.png;*.jpg; *.bmp||", {L"Images (*.png *.jpg *.bmp)"}},
+        {L"Kez Archives (*.kza)|*.kza", {L"Kez Archives (*.kza) (*.kza)"}},
+        {L" | ||", {}},
+        {L"Empty||Later|*.x||", {}},
+        {L"Text|*.txt||Later|*.x||", {L"Text (*.txt)"}},
+        {L"No patterns| |Text|*.txt||", {L"Text (*.txt)"}},
+        {L"", {}},
+        {nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter ? std::string(c.filter, c.filter + std::wcslen(c.filter)) : "null");
+        EXPECT_EQ(c.expected, CFileDialog::ConvertFilter(c.filter));
+    }
+}
+
+class FileDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir = kez::test::TestEnvironment::MakeTempDir();
+        for (const char* name : {"a.txt", "b.log", "c.txt"})
+            std::ofstream(dir / name) << "x";
+    }
+
+    std::filesystem::path dir;
+};
+
+TEST_F(FileDialogTest, OpenOneFileThroughTheDialog)
+{
+    CFileDialog dialog(TRUE, L"txt", nullptr, OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR,
+                       L"Text (*.txt)|*.txt|All (*.*)|*.*||");
+    const std::wstring initial = Wide(dir);
+    dialog.m_ofn.lpstrInitialDir = initial.c_str();
+    dialog.m_ofn.lpstrTitle = L"Please select a text file";
+    dialog.m_ofn.nFilterIndex = 2;
+    const auto cwd = std::filesystem::current_path();
+    QString title;
+    QStringList filters;
+    QString selectedFilter;
+    QString directory;
+    bool native = true;
+    WhenShown<QFileDialog>([&](QFileDialog& shown) {
+        title = shown.windowTitle();
+        filters = shown.nameFilters();
+        selectedFilter = shown.selectedNameFilter();
+        directory = shown.directory().absolutePath();
+        native = !shown.testOption(QFileDialog::DontUseNativeDialog);
+        shown.selectFile(QStringLiteral("a.txt"));
+        static_cast<QDialog&>(shown).accept();
+    });
+    ASSERT_EQ(IDOK, dialog.DoModal());
+    EXPECT_EQ(QStringLiteral("Please select a text file"), title);
+    EXPECT_EQ((QStringList{QStringLiteral("Text (*.txt) (*.txt)"), QStringLiteral("All (*.*) (*)")}), filters);
+    // Shown without the patterns the toolkit reads.
+    EXPECT_EQ(QStringLiteral("All (*.*)"), selectedFilter);
+    EXPECT_EQ(QString::fromStdWString(initial), directory);
+    EXPECT_FALSE(native);
+    EXPECT_EQ(cwd, std::filesystem::current_path());
+
+    EXPECT_EQ(Wide(dir / "a.txt"), dialog.GetPathName());
+    EXPECT_EQ(L"a.txt", dialog.GetFileName());
+    EXPECT_EQ(L"txt", dialog.GetFileExt());
+    EXPECT_EQ(L"a", dialog.GetFileTitle());
+    EXPECT_EQ(initial, dialog.GetFolderPath());
+    EXPECT_EQ(Wide(dir / "a.txt"), std::wstring(dialog.m_ofn.lpstrFile));
+    POSITION pos = dialog.GetStartPosition();
+    EXPECT_EQ(Wide(dir / "a.txt"), dialog.GetNextPathName(pos));
+    EXPECT_EQ(nullptr, pos);
+}
+
+TEST_F(FileDialogTest, MultiSelectResultsWalkInOrder)
+{
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST,
+                       L"All (*.*)|*.*||");
+    const std::wstring initial = Wide(dir);
+    dialog.m_ofn.lpstrInitialDir = initial.c_str();
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    WhenShown<QFileDialog>([&](QFileDialog& shown) {
+        mode = shown.fileMode();
+        auto* edit = shown.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(nullptr, edit);
+        edit->setText(QStringLiteral("\"c.txt\" \"a.txt\""));
+        static_cast<QDialog&>(shown).accept();
+    });
+    ASSERT_EQ(IDOK, dialog.DoModal());
+    EXPECT_EQ(QFileDialog::ExistingFiles, mode);
+
+    std::vector<std::wstring> walked;
+    for (POSITION pos = dialog.GetStartPosition(); pos != nullptr;)
+        walked.push_back(dialog.GetNextPathName(pos));
+    ASSERT_EQ(2u, walked.size());
+    std::vector<std::wstring> expected = {Wide(dir / "c.txt"), Wide(dir / "a.txt")};
+    std::sort(walked.begin(), walked.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, walked);
+
+    // The platform's buffer form: the folder, each name, then an empty name.
+    const wchar_t* buffer = dialog.m_ofn.lpstrFile;
+    EXPECT_EQ(initial, std::wstring(buffer));
+    buffer += std::wcslen(buffer) + 1;
+    const std::wstring first = buffer;
+    buffer += first.size() + 1;
+    const std::wstring second = buffer;
+    buffer += second.size() + 1;
+    EXPECT_EQ(L'\0', *buffer);
+    EXPECT_EQ(Wide(dir / first), dialog.GetResults()[0]);
+    EXPECT_EQ(Wide(dir / second), dialog.GetResults()[1]);
+}
+
+TEST_F(FileDialogTest, SaveAddsTheDefaultExtensionAndCancelLeavesNoResult)
+{
+    CFileDialog save(FALSE, L"txt", nullptr, OFN_PATHMUSTEXIST, L"Text (*.txt)|*.txt||");
+    const std::wstring initial = Wide(dir);
+    save.m_ofn.lpstrInitialDir = initial.c_str();
+    bool confirms = true;
+    WhenShown<QFileDialog>([&](QFileDialog& shown) {
+        confirms = !shown.testOption(QFileDialog::DontConfirmOverwrite);
+        shown.selectFile(QStringLiteral("report"));
+        static_cast<QDialog&>(shown).accept();
+    });
+    ASSERT_EQ(IDOK, save.DoModal());
+    EXPECT_FALSE(confirms) << "no OFN_OVERWRITEPROMPT";
+    EXPECT_EQ(Wide(dir / "report.txt"), save.GetPathName());
+
+    CFileDialog open(TRUE, nullptr, (dir / "b.log").wstring().c_str(), OFN_FILEMUSTEXIST);
+    QString startDirectory;
+    WhenShown<QFileDialog>([&](QFileDialog& shown) {
+        startDirectory = shown.directory().absolutePath();
+        shown.reject();
+    });
+    EXPECT_EQ(IDCANCEL, open.DoModal());
+    EXPECT_EQ(QString::fromStdWString(initial), startDirectory) << "the start file's folder";
+    EXPECT_TRUE(open.GetPathName().empty());
+    EXPECT_EQ(nullptr, open.GetStartPosition());
+}
+
+TEST(CommonDialogsTest, FileNameBufferSize)
+{
+    CFileDialog dialog(TRUE);
+    EXPECT_TRUE(dialog.SetFileNameBufferSize(1048));
+    EXPECT_EQ(1048u, dialog.m_ofn.nMaxFile);
+    EXPECT_EQ(L'\0', dialog.m_ofn.lpstrFile[0]);
+    EXPECT_FALSE(dialog.SetFileNameBufferSize(0));
+    EXPECT_EQ(1048u, dialog.m_ofn.nMaxFile);
+}
+
+TEST(CommonDialogsTest, ColorDialogKeepsTheChosenColour)
+{
+    struct Case
+    {
+        const char* name;
+        bool accept;
+        INT_PTR expected;
+        COLORREF color;
+    };
+    const COLORREF initial = 0x00332211;
+    const std::vector<Case> cases = {
+        {"accepted", true, IDOK, 0x00FF8000},
+        {"cancelled", false, IDCANCEL, initial},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMFCColorDialog dialog(initial);
+        QColor shownInitial;
+        WhenShown<QColorDialog>([&](QColorDialog& shown) {
+            shownInitial = shown.currentColor();
+            shown.setCurrentColor(QColor(0x00, 0x80, 0xFF));
+            if (c.accept)
+                static_cast<QDialog&>(shown).accept();
+            else
+                shown.reject();
+        });
+        EXPECT_EQ(c.expected, dialog.DoModal());
+        EXPECT_EQ(QColor(0x11, 0x22, 0x33), shownInitial) << "0x00BBGGRR";
+        EXPECT_EQ(c.color, dialog.GetColor());
+    }
+}
+
+} // namespace

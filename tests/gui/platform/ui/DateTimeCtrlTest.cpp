@@ -1,0 +1,131 @@
+#include "gui/platform/ui/DateTimeCtrl.h"
+#include "gui/platform/ui/MessageMap.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class CPickerParent : public CWnd
+{
+public:
+    std::vector<NMDATETIMECHANGE> changes;
+    LRESULT OnNotify(WPARAM, LPARAM lParam)
+    {
+        auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+        if (hdr->code == DTN_DATETIMECHANGE)
+            changes.push_back(*reinterpret_cast<NMDATETIMECHANGE*>(hdr));
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CPickerParent, CWnd)
+ON_MESSAGE(WM_NOTIFY, &CPickerParent::OnNotify)
+END_MESSAGE_MAP()
+
+SYSTEMTIME Time(WORD year, WORD month, WORD day, WORD hour = 0, WORD minute = 0)
+{
+    SYSTEMTIME time{};
+    time.wYear = year;
+    time.wMonth = month;
+    time.wDay = day;
+    time.wHour = hour;
+    time.wMinute = minute;
+    return time;
+}
+
+class DateTimeCtrlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(
+            parent.CreateEx(0, L"Parent", L"Parent", WS_OVERLAPPED | WS_VISIBLE, RECT{0, 0, 300, 100}, nullptr, 0));
+        ASSERT_TRUE(picker.Create(L"SysDateTimePick32", nullptr, WS_CHILD | WS_VISIBLE | DTS_SHOWNONE,
+                                  RECT{0, 0, 200, 24}, &parent, 9));
+        ASSERT_TRUE(plain.Create(L"SysDateTimePick32", nullptr, WS_CHILD | WS_VISIBLE | DTS_UPDOWN,
+                                 RECT{0, 30, 200, 54}, &parent, 10));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(parent.GetWidget()));
+    }
+
+    CPickerParent parent;
+    CDateTimeCtrl picker;
+    CDateTimeCtrl plain;
+};
+
+TEST_F(DateTimeCtrlTest, SetTimeAcceptsAndRefusesAsThePlatformDoes)
+{
+    const SYSTEMTIME low = Time(2020, 1, 1), high = Time(2030, 12, 31, 23, 59);
+    ASSERT_TRUE(plain.SetRange(&low, &high));
+    struct Case
+    {
+        SYSTEMTIME time;
+        BOOL accepted;
+    };
+    const Case cases[] = {
+        {Time(2024, 2, 29, 13, 45), TRUE},   {Time(2023, 2, 29), FALSE}, {Time(2024, 13, 1), FALSE},
+        {Time(2019, 12, 31, 23, 59), FALSE}, {Time(2031, 1, 1), FALSE},  {Time(2020, 1, 1), TRUE},
+    };
+    SYSTEMTIME last = Time(2000, 1, 1);
+    for (const Case& c : cases) {
+        EXPECT_EQ(plain.SetTime(&c.time), c.accepted) << c.time.wYear << "-" << c.time.wMonth << "-" << c.time.wDay;
+        if (c.accepted)
+            last = c.time;
+        SYSTEMTIME read{};
+        ASSERT_EQ(plain.GetTime(&read), GDT_VALID);
+        if (last.wYear != 2000) {
+            EXPECT_EQ(read.wYear, last.wYear);
+            EXPECT_EQ(read.wMonth, last.wMonth);
+            EXPECT_EQ(read.wDay, last.wDay);
+            EXPECT_EQ(read.wHour, last.wHour);
+        }
+    }
+    SYSTEMTIME min{}, max{};
+    EXPECT_EQ(plain.GetRange(&min, &max), GDTR_MIN | GDTR_MAX);
+    EXPECT_EQ(max.wYear, 2030);
+    EXPECT_FALSE(plain.SetRange(&high, &low));
+    // Without DTS_SHOWNONE there is no "no value".
+    EXPECT_FALSE(plain.SetTime(nullptr));
+    EXPECT_EQ(plain.NoneBox(), nullptr);
+}
+
+TEST_F(DateTimeCtrlTest, TheUsersChangesReachTheParent)
+{
+    const SYSTEMTIME day = Time(2025, 6, 15, 8, 30);
+    ASSERT_TRUE(picker.SetTime(&day));
+    parent.changes.clear();
+    // The check box clears the value.
+    QTest::mouseClick(picker.NoneBox(), Qt::LeftButton);
+    ASSERT_EQ(parent.changes.size(), 1u);
+    EXPECT_EQ(parent.changes.back().dwFlags, GDT_NONE);
+    EXPECT_EQ(parent.changes.back().nmhdr.idFrom, 9u);
+    SYSTEMTIME read{};
+    EXPECT_EQ(picker.GetTime(&read), GDT_NONE);
+    EXPECT_FALSE(picker.Editor()->isEnabled());
+    QTest::mouseClick(picker.NoneBox(), Qt::LeftButton);
+    EXPECT_EQ(parent.changes.back().dwFlags, GDT_VALID);
+    EXPECT_EQ(parent.changes.back().st.wDay, 15);
+    // A step with the arrow key changes the section under the cursor.
+    ASSERT_TRUE(picker.SetFormat(L"dd'.'MM'.'yyyy"));
+    EXPECT_EQ(picker.Editor()->text(), QStringLiteral("15.06.2025"));
+    picker.Editor()->setFocus();
+    picker.Editor()->setCurrentSection(QDateTimeEdit::DaySection);
+    parent.changes.clear();
+    QTest::keyClick(picker.Editor(), Qt::Key_Up);
+    ASSERT_EQ(parent.changes.size(), 1u);
+    EXPECT_EQ(parent.changes.back().st.wDay, 16);
+    EXPECT_EQ(parent.changes.back().dwFlags, GDT_VALID);
+    // Null clears the value from code.
+    EXPECT_TRUE(picker.SetTime(nullptr));
+    EXPECT_EQ(picker.GetTime(&read), GDT_NONE);
+    ASSERT_TRUE(picker.SetFormat(L"hh':'mm tt"));
+    EXPECT_TRUE(picker.Editor()->displayFormat().endsWith(QStringLiteral("AP")));
+}
+
+} // namespace

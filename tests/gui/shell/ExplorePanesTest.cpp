@@ -1,0 +1,101 @@
+#include "gui/shell/ExploreFrame.h"
+
+#include "base/utilities/RecordingErrorReportUi.h"
+#include "gui/shell/MainFrame.h"
+#include "gui/shell/MainMenuIds.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::wstring TextOf(CWnd* wnd)
+{
+    std::wstring text;
+    wnd->GetWindowText(text);
+    return text;
+}
+
+class ExplorePanesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        KezDebug::GetRecordingErrorReportUi().Reset();
+        KezDebug::GetRecordingErrorReportUi().SetEcho(false);
+        frame = new CMainFrame;
+        ASSERT_TRUE(frame->LoadMainFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
+        explore = frame->GetExploreFrame();
+        ASSERT_NE(explore, nullptr);
+    }
+    void TearDown() override
+    {
+        frame->DestroyWindow();
+        KezDebug::GetRecordingErrorReportUi().SetEcho(true);
+    }
+
+    CMainFrame* frame = nullptr;
+    CVExploreFrame* explore = nullptr;
+};
+
+TEST_F(ExplorePanesTest, PerServerResultPanesComeAndGoTogether)
+{
+    CVExploreDockablePanesManagerForSearchResultsServer& manager = explore->GetSearchResultsServerManager();
+    const unsigned short first = 3;
+    const unsigned short second = 7;
+    CVExploreDockablePaneSearchResultServer* a =
+        manager.CreateDockablePaneSearchResultServer(explore, first, L"Studio@HOST", false);
+    CVExploreDockablePaneSearchResultServer* b =
+        manager.CreateDockablePaneSearchResultServer(explore, second, L"Archive@HOST", true);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->GetDlgCtrlID(), 1003);
+    EXPECT_EQ(TextOf(a), L"Search result 'Studio@HOST'");
+    EXPECT_FALSE(a->IsVisible());
+    EXPECT_EQ(CVExploreFrame::GetPaneSearchResultServer(explore, first), a);
+    EXPECT_EQ(CVExploreFrame::GetPaneSearchResultServer(explore, second), b);
+    // A pane of its own never takes part in saved docking state.
+    EXPECT_TRUE(a->SaveState(L"x"));
+    EXPECT_TRUE(a->LoadState(L"x"));
+    // A second pane for the same server is refused.
+    EXPECT_EQ(manager.CreateDockablePaneSearchResultServer(explore, first, L"Studio@HOST", false), nullptr);
+    EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 0u);
+
+    manager.DestroyAllPanes(true, true);
+    EXPECT_EQ(CVExploreFrame::GetPaneSearchResultServer(explore, first), nullptr);
+    EXPECT_TRUE(manager.GetPanes().empty());
+}
+
+TEST_F(ExplorePanesTest, MissingServerNameOrIdIsReported)
+{
+    const unsigned short none = 0;
+    CVExploreDockablePaneSearchResultServer* pane =
+        explore->GetSearchResultsServerManager().CreateDockablePaneSearchResultServer(explore, none, L"", false);
+    EXPECT_NE(pane, nullptr);
+    EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 2u);
+    explore->GetSearchResultsServerManager().DestroyAllPanes(false, false);
+}
+
+TEST_F(ExplorePanesTest, CaptionsSurviveLoadingALayout)
+{
+    CVAssignedAddOnsDockablePane* addOns = CVExploreFrame::GetAssignedAddOnsPane(explore);
+    CVExploreDockablePaneSearchResultMain* result = CVExploreFrame::GetSearchResultMainPane(explore);
+    ASSERT_NE(addOns, nullptr);
+    ASSERT_NE(result, nullptr);
+    result->SetWindowText(L"Search result (3 servers)");
+    explore->OnBeforeLoadState();
+    addOns->SetWindowText(L"Loaded");
+    result->SetWindowText(L"Loaded");
+    explore->OnAfterLoadState();
+    EXPECT_EQ(TextOf(addOns), L"Add-ons");
+    EXPECT_EQ(TextOf(result), L"Search result (3 servers)");
+}
+
+TEST_F(ExplorePanesTest, RefreshShowsItsStatusText)
+{
+    explore->RefreshExplorer();
+    EXPECT_EQ(explore->GetStatusBar().GetPaneText(0), L"Reloading files...");
+}
+
+} // namespace

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "base/platform/win/Messages.h"
+#include "base/utilities/RecordingErrorReportUi.h"
+#include "gui/shell/MainFrame.h"
+#include "gui/shell/MainMenu.h"
+
+#include <gtest/gtest.h>
+
+namespace kez::test {
+
+// A shown main frame of 1200 x 800 with error reports recorded, not echoed; TearDown destroys
+// it if it still exists.
+class MainFrameFixture : public ::testing::Test
+{
+protected:
+    static constexpr DWORD kMainFrameStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(kez::shell::IsMainMenuRegistered());
+        KezDebug::GetRecordingErrorReportUi().Reset();
+        KezDebug::GetRecordingErrorReportUi().SetEcho(false);
+        frame = new CMainFrame;
+        ASSERT_TRUE(frame->LoadMainFrame(IDR_MAINFRAME, kMainFrameStyle));
+        frame->MoveWindow(0, 0, 1200, 800);
+        frame->ShowWindow(SW_SHOW);
+        hFrame = frame->GetSafeHwnd();
+    }
+    void TearDown() override
+    {
+        if (::IsWindow(hFrame))
+            frame->DestroyWindow();
+        KezDebug::GetRecordingErrorReportUi().SetEcho(true);
+    }
+
+    CMainFrame* frame = nullptr;
+    HWND hFrame = nullptr;
+};
+
+} // namespace kez::test

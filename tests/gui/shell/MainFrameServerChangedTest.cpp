@@ -1,0 +1,282 @@
+#include "FakeStartupLogin.h"
+#include "base/platform/engine/core/ServerConnector.h"
+#include "base/platform/win/Messages.h"
+#include "base/serverdata/VQZServersData.h"
+#include "base/servers/KezDbServer.h"
+#include "base/servers/KezDbServers.h"
+#include "base/utilities/RecordingErrorReportUi.h"
+#include "gui/platform/ui/Beep.h"
+#include "gui/shell/MainFrame.h"
+#include "gui/shell/MainMenu.h"
+#include "gui/shell/ServerFailoverNotice.h"
+#include "gui/shell/ShellSeams.h"
+#include "support/MessageBoxResponder.h"
+#include "support/TestServerRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace kez::shell;
+
+constexpr DWORD kMainFrameStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE;
+constexpr std::uint32_t kLoginMask = 0x43F;
+
+class CRecordingChat : public IChatLines
+{
+public:
+    bool HasChatWindow() const override { return window; }
+    void AddChatLine(const std::wstring& line) override { lines.push_back(line); }
+
+    bool window = true;
+    std::vector<std::wstring> lines;
+};
+
+// The explorer's windows as by default, with the tree's redirection marks recorded.
+class CMarkRecordingExploreWindows : public IExploreWindows
+{
+public:
+    explicit CMarkRecordingExploreWindows(IExploreWindows& views) : m_views(views) {}
+    const CRuntimeClass* GetViewClass(EExploreView view) override { return m_views.GetViewClass(view); }
+    CMFCToolBar* NewToolBar(UINT toolBarId) override { return m_views.NewToolBar(toolBarId); }
+    bool MarkServerRedirection(CVExploreFrame*, CKezDbServer* server) override
+    {
+        marked.push_back(server);
+        return true;
+    }
+
+    std::vector<CKezDbServer*> marked;
+
+private:
+    IExploreWindows& m_views;
+};
+
+class MainFrameServerChangedTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(IsMainMenuRegistered());
+        KezDebug::GetRecordingErrorReportUi().Reset();
+        KezDebug::GetRecordingErrorReportUi().SetEcho(false);
+        previousData = KezServerData::SetServersData(&serversData);
+        previousChat = SetChatLines(&chat);
+        fake.dialog = true;
+        previousWindows = SetExploreWindows(nullptr);
+        windows = std::make_unique<CMarkRecordingExploreWindows>(GetExploreWindows());
+        SetExploreWindows(windows.get());
+        kez::ui::SetBeepHook([this](UINT type) { beeps.push_back(type); });
+        CVDBConstants::DBERROR error;
+        ASSERT_TRUE(kez::engine::ServerConnector::CreateServer(
+            {"LOCALHOST", "Studio", kez::test::kPort, kez::test::kAdminPassword}, error))
+            << error.GetText();
+        frame = new CMainFrame;
+        ASSERT_TRUE(frame->LoadMainFrame(IDR_MAINFRAME, kMainFrameStyle));
+        hFrame = frame->GetSafeHwnd();
+        LogIn();
+    }
+
+    void LogIn()
+    {
+        connection = std::make_unique<CKezDbServer>(
+            L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
+            static_cast<CKezDbI::eReceiveNotification>(kLoginMask), L"NULL", 15000, true);
+        const std::string password = kez::test::kAdminPassword;
+        ASSERT_TRUE(connection->OpenServerAny(L"Studio", L"localhost", kez::test::kPort))
+            << connection->GetLastErrorStr();
+        ASSERT_TRUE(connection->DoLogin(L"Administrator", std::wstring(password.begin(), password.end())));
+        id = CKezDbServers::Instance()->RegisterServer(connection.get());
+        ASSERT_NE(id, 0);
+        frame->AttachServer(&id, connection.get(), false);
+        name = CKezDbServerBase::GetDisplayName(connection.get());
+        KezDebug::GetRecordingErrorReportUi().Reset();
+    }
+
+    void TearDown() override
+    {
+        if (connection)
+            CKezDbServers::Instance()->UnregisterServer(name);
+        connection.reset();
+        if (::IsWindow(hFrame))
+            frame->DestroyWindow();
+        kez::ui::SetBeepHook({});
+        SetExploreWindows(previousWindows);
+        SetChatLines(previousChat);
+        KezServerData::SetServersData(previousData);
+        KezDebug::GetRecordingErrorReportUi().SetEcho(true);
+    }
+
+    LRESULT Send(CKezDbServer* server, std::uint32_t kind, bool flag, LPARAM lParam = 0)
+    {
+        auto* record = new SServerChangedPara{server, kind, flag};
+        return frame->SendMessage(CKezDbServers::g_msgServerChanged, reinterpret_cast<WPARAM>(record), lParam);
+    }
+
+    // The lines without their time stamp, which must lead each one.
+    std::vector<std::wstring> LinesWithoutStamp() const
+    {
+        std::vector<std::wstring> texts;
+        for (const std::wstring& line : chat.lines) {
+            const std::size_t end = line.find(L"> ");
+            EXPECT_TRUE(line.starts_with(L"<") && end != std::wstring::npos) << line;
+            texts.push_back(end == std::wstring::npos ? line : line.substr(end + 2));
+        }
+        return texts;
+    }
+
+    // Of the handler's own checks (the detach checks for an application window, which tests
+    // lack).
+    std::vector<int> ReportKinds() const
+    {
+        std::vector<int> kinds;
+        for (const auto& recorded : KezDebug::GetRecordingErrorReportUi().GetReports())
+            if (recorded.report.locationText.find(L"MainFrameServerChanged") != std::wstring::npos)
+                kinds.push_back(recorded.report.kind);
+        return kinds;
+    }
+
+    kez::test::TestServerRoot root{"naming"};
+    CVQZServersData serversData;
+    CVQZServersData* previousData = nullptr;
+    kez::test::FakeStartupLogin fake;
+    kez::test::ScopedStartupLogin installed{fake};
+    kez::test::MessageBoxResponder boxes;
+    CRecordingChat chat;
+    IChatLines* previousChat = nullptr;
+    IExploreWindows* previousWindows = nullptr;
+    std::unique_ptr<CMarkRecordingExploreWindows> windows;
+    std::vector<UINT> beeps;
+    CMainFrame* frame = nullptr;
+    HWND hFrame = nullptr;
+    std::unique_ptr<CKezDbServer> connection;
+    unsigned short id = 0;
+    std::wstring name;
+};
+
+struct SKindCase
+{
+    const char* what;
+    std::uint32_t kind;
+    bool flag;
+    bool locked;
+    bool chatWindow;
+    // With S for the server's display name and R for its partner's.
+    std::vector<std::wstring> lines;
+    bool marked;
+    bool disconnected;
+};
+
+std::wstring Expand(std::wstring text, const std::wstring& server, const std::wstring& partner)
+{
+    for (std::size_t at = text.find(L"{S}"); at != std::wstring::npos; at = text.find(L"{S}"))
+        text.replace(at, 3, server);
+    for (std::size_t at = text.find(L"{R}"); at != std::wstring::npos; at = text.find(L"{R}"))
+        text.replace(at, 3, partner);
+    return text;
+}
+
+TEST_F(MainFrameServerChangedTest, EachKindWritesItsLinesMarksOrDisconnectsAndAlerts)
+{
+    const std::wstring app = L"[Kez QZ Manager]: ";
+    const SKindCase cases[] = {
+        {"switched back",
+         1,
+         false,
+         false,
+         true,
+         {app + L"'{S}' is alive again! Reconnected back from replication server '{R}'!"},
+         true,
+         false},
+        {"switch noticed by the console", 0, false, false, false, {}, true, false},
+        {"ignored", 3, false, false, true, {L"Server change request ignored."}, false, false},
+        {"ignored while locked",
+         3,
+         false,
+         true,
+         true,
+         {L"Server change request ignored. (Session is locked to server '{S}')"},
+         false,
+         false},
+        {"failed to fail over",
+         2,
+         false,
+         false,
+         true,
+         {app + L"'{S}' is down! But: Reconnection to replication server '{R}' failed!",
+          app + L"Automatically disconnected from '{S}'!"},
+         false,
+         true},
+        {"replication down",
+         2,
+         true,
+         false,
+         true,
+         {app + L"Replication server '{S}' is down! Reconnection to main server '{R}' is not supported!",
+          app + L"Automatically disconnected from '{S}'!"},
+         false,
+         true},
+        {"failed without a chat window", 2, false, false, false, {}, false, true},
+    };
+    for (const SKindCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!connection)
+            LogIn();
+        chat.lines.clear();
+        chat.window = c.chatWindow;
+        windows->marked.clear();
+        beeps.clear();
+        frame->CloseDesktopAlert(kDesktopAlertServerMessage, true);
+        connection->LockOnServer(c.locked);
+        std::wstring partner;
+        CKezDbServerBase::BuildServerDisplayName(L"", L"", partner, true);
+
+        EXPECT_EQ(Send(connection.get(), c.kind, c.flag), 0);
+
+        std::vector<std::wstring> expected;
+        for (const std::wstring& line : c.lines)
+            expected.push_back(Expand(line, name, partner));
+        EXPECT_EQ(LinesWithoutStamp(), expected);
+        EXPECT_EQ(windows->marked.size(), c.marked ? 1u : 0u);
+        EXPECT_EQ(CKezDbServers::Instance()->GetServer(id) == nullptr, c.disconnected);
+        EXPECT_NE(frame->GetDesktopAlerts().GetAlert(kDesktopAlertServerMessage), nullptr);
+        EXPECT_EQ(beeps, std::vector<UINT>{MB_ICONEXCLAMATION});
+        EXPECT_TRUE(ReportKinds().empty());
+        if (c.disconnected) {
+            // The frame deleted the connection with the disconnect.
+            static_cast<void>(connection.release());
+        }
+    }
+}
+
+TEST_F(MainFrameServerChangedTest, FaultyRecordsAreReportedAndStaleOnesDropped)
+{
+    // No record at all.
+    EXPECT_EQ(frame->SendMessage(CKezDbServers::g_msgServerChanged, 0, 0), 0);
+    EXPECT_EQ(ReportKinds(), (std::vector<int>{KezDebug::eFailedAssertion, KezDebug::eOutOfMemory}));
+    EXPECT_TRUE(beeps.empty());
+
+    // A stray lParam is reported, and the record still handled.
+    KezDebug::GetRecordingErrorReportUi().Reset();
+    Send(connection.get(), 3, false, 1);
+    EXPECT_EQ(ReportKinds(), std::vector<int>{KezDebug::eFailedAssertion});
+    EXPECT_EQ(chat.lines.size(), 1u);
+
+    // A connection that is no longer registered (logged off after the post) is not touched.
+    KezDebug::GetRecordingErrorReportUi().Reset();
+    chat.lines.clear();
+    beeps.clear();
+    CKezDbServer gone(L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
+                      static_cast<CKezDbI::eReceiveNotification>(kLoginMask), L"NULL", 15000, true);
+    Send(&gone, 2, false);
+    Send(nullptr, 2, false);
+    EXPECT_EQ(ReportKinds(), std::vector<int>{KezDebug::eFailedAssertion});
+    EXPECT_TRUE(chat.lines.empty());
+    EXPECT_TRUE(beeps.empty());
+    EXPECT_NE(CKezDbServers::Instance()->GetServer(id), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+#include "gui/shell/RunningProcesses.h"
+
+#include "support/SleepingCopy.h"
+#include "support/SteppedChild.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kez::test::SleepingCopy;
+
+std::wstring OwnExecutable()
+{
+    return fs::read_symlink("/proc/self/exe").wstring();
+}
+
+// The ids of this process's forked children are unknown to the test; a forked child is
+// found as the one process beside this one that runs the test program.
+std::set<DWORD> ProcessesRunning(const std::wstring& executable)
+{
+    SProgramExecutables executables;
+    executables.importEngine = executable;
+    std::set<DWORD> found;
+    EXPECT_TRUE(kez::shell::EvaluateRunningProcesses(executables, nullptr, &found, nullptr));
+    return found;
+}
+
+TEST(RunningProcesses, CountsAForkedChildByItsExecutable)
+{
+    const std::set<DWORD> before = ProcessesRunning(OwnExecutable());
+    EXPECT_EQ(before.count(static_cast<DWORD>(::getpid())), 1u);
+
+    kez::test::SteppedChild child(1, [](int) { return 'x'; });
+    ASSERT_TRUE(child.Started());
+    // Other test processes of this program may come and go meanwhile: only the child is looked at.
+    const auto childId = static_cast<DWORD>(child.Pid());
+    EXPECT_EQ(ProcessesRunning(OwnExecutable()).count(childId), 1u);
+
+    SProgramExecutables executables;
+    executables.program = OwnExecutable();
+    executables.importEngine = OwnExecutable();
+    int instances = 0;
+    std::set<DWORD> engines;
+    ASSERT_TRUE(kez::shell::EvaluateRunningProcesses(executables, &instances, &engines, nullptr));
+    EXPECT_GE(instances, 2);
+    EXPECT_TRUE(engines.empty()) << "a process of the console is no engine";
+
+    EXPECT_EQ(child.Ask(), 'x');
+    EXPECT_TRUE(child.Finish());
+    EXPECT_EQ(ProcessesRunning(OwnExecutable()).count(childId), 0u);
+}
+
+TEST(RunningProcesses, SortsByConfiguredExecutableNotByName)
+{
+    const fs::path folder = kez::test::TestEnvironment::MakeTempDir("procs");
+    SleepingCopy console(folder, "kez-qz-manager");
+    SleepingCopy agent(folder, "deploy-agent");
+    SleepingCopy engine(folder, "kez-import");
+    SleepingCopy renamed(folder, "KezDbManager.exe");
+    fs::create_directory(folder / "other");
+    SleepingCopy sameName(folder / "other", "kez-qz-manager");
+
+    SProgramExecutables executables{console.Path().wstring(), engine.Path().wstring(), agent.Path().wstring()};
+    int instances = 5;
+    int agents = 7;
+    std::set<DWORD> engines{1};
+    ASSERT_TRUE(kez::shell::EvaluateRunningProcesses(executables, &instances, &engines, &agents));
+    EXPECT_EQ(instances, 6) << "counters are incremented";
+    EXPECT_EQ(agents, 8);
+    EXPECT_EQ(engines, (std::set<DWORD>{1, engine.Id()}));
+
+    // Null outputs are not looked for: the engine is not taken for an instance.
+    agents = 0;
+    engines.clear();
+    SProgramExecutables same{engine.Path().wstring(), engine.Path().wstring(), L""};
+    ASSERT_TRUE(kez::shell::EvaluateRunningProcesses(same, nullptr, &engines, &agents));
+    EXPECT_EQ(engines, std::set<DWORD>{engine.Id()});
+    EXPECT_EQ(agents, 0);
+
+    // Names alone recognise nothing.
+    instances = 0;
+    engines.clear();
+    SProgramExecutables names{L"kez-qz-manager", L"kez-import", L"KezDbManager.exe"};
+    ASSERT_TRUE(kez::shell::EvaluateRunningProcesses(names, &instances, &engines, &agents));
+    EXPECT_EQ(instances, 0);
+    EXPECT_TRUE(engines.empty());
+    EXPECT_EQ(agents, 0);
+}
+
+TEST(RunningProcesses, CountsThisInstance)
+{
+    int count = -1;
+    ASSERT_TRUE(kez::shell::CountRunningInstances(count));
+    EXPECT_GE(count, 1);
+    EXPECT_EQ(kez::shell::GetProgramExecutables().program, OwnExecutable());
+    EXPECT_EQ(kez::shell::GetProgramExecutables(L"/opt/agent").deployAgent, L"/opt/agent");
+}
+
+} // namespace
