@@ -26,7 +26,7 @@
 #include "base/utilities/TextConversion.h"
 #include "gui/actionlog/ActionLogWorkersFileHolds.h"
 #include "gui/actionlog/DlgActionLog.h"
-#include "gui/shell/KezDbManagerShellApp.h"
+#include "gui/shell/startup/KezDbManagerShellApp.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

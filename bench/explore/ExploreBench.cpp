@@ -28,9 +28,9 @@
 #include "base/servers/SessionPools.h"
 #include "base/servers/VExecuteSessions.h"
 #include "base/utilities/TextConversion.h"
-#include "gui/explore/ExploreView.h"
-#include "gui/shell/KezDbManagerShellApp.h"
-#include "gui/shell/MainFrame.h"
+#include "gui/explore/list/ExploreView.h"
+#include "gui/shell/frame/MainFrame.h"
+#include "gui/shell/startup/KezDbManagerShellApp.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

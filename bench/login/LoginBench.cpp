@@ -16,7 +16,7 @@
 #include "gui/login/DlgLogin.h"
 #include "gui/login/LoginApp.h"
 #include "gui/platform/ui/Edit.h"
-#include "gui/shell/KezDbManagerShellApp.h"
+#include "gui/shell/startup/KezDbManagerShellApp.h"
 #include "support/BenchOptions.h"
 
 #include <benchmark/benchmark.h>

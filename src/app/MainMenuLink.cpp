@@ -1,6 +1,6 @@
 #include "app/MainMenuLink.h"
 
-#include "gui/shell/MainMenu.h"
+#include "gui/shell/frame/MainMenu.h"
 
 namespace kez::app {
 

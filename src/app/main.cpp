@@ -1,7 +1,7 @@
 #include "KezVersion.h"
 #include "app/Startup.h"
 #include "base/platform/kezdbi/VFileVersion.h"
-#include "gui/shell/KezDbManagerShellApp.h"
+#include "gui/shell/startup/KezDbManagerShellApp.h"
 
 #include <QApplication>
 

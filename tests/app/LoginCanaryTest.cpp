@@ -2,7 +2,7 @@
 #include "app/Startup.h"
 #include "base/servers/KezDbServers.h"
 #include "base/utilities/TextConversion.h"
-#include "gui/shell/KezDbManagerShellApp.h"
+#include "gui/shell/startup/KezDbManagerShellApp.h"
 #include "support/MessageBoxResponder.h"
 #include "support/TestEnvironment.h"
 #include "support/TestServerRoot.h"

@@ -3,7 +3,7 @@
 #include "base/servers/KezDbServers.h"
 #include "gui/login/DlgDisconnect.h"
 #include "gui/platform/ui/Button.h"
-#include "gui/shell/KezDbManagerShellApp.h"
+#include "gui/shell/startup/KezDbManagerShellApp.h"
 #include "support/MessageBoxResponder.h"
 #include "support/TestServerRoot.h"
 

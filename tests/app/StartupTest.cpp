@@ -22,27 +22,27 @@
 #include "gui/actionlog/ActionLogExploreOperations.h"
 #include "gui/actionlog/ActionLogWork.h"
 #include "gui/controls/WindowsManager.h"
-#include "gui/explore/ExploreSearch.h"
 #include "gui/explore/ExploreWindows.h"
 #include "gui/explore/ServerTextColorsOfExplorer.h"
+#include "gui/explore/search/ExploreSearch.h"
 #include "gui/login/DlgLogin.h"
 #include "gui/login/LoginApp.h"
 #include "gui/platform/keychain/UserKeyStoreChooser.h"
 #include "gui/platform/ui/QtMessageBoxPresenter.h"
 #include "gui/platform/ui/Wnd.h"
-#include "gui/shell/AbortHook.h"
-#include "gui/shell/FeatureWindows.h"
-#include "gui/shell/KezDbManagerShellApp.h"
-#include "gui/shell/LayoutManager.h"
-#include "gui/shell/LayoutManagerAccess.h"
-#include "gui/shell/LocalDeployAgent.h"
-#include "gui/shell/MainFrameForApp.h"
-#include "gui/shell/StartupLogin.h"
+#include "gui/shell/frame/MainFrameForApp.h"
+#include "gui/shell/layouts/LayoutManager.h"
+#include "gui/shell/layouts/LayoutManagerAccess.h"
+#include "gui/shell/seams/FeatureWindows.h"
+#include "gui/shell/startup/AbortHook.h"
+#include "gui/shell/startup/KezDbManagerShellApp.h"
+#include "gui/shell/startup/LocalDeployAgent.h"
+#include "gui/shell/startup/StartupLogin.h"
 #include "support/MessageBoxResponder.h"
 
 #include <QCoreApplication>
 
-#include "gui/shell/ServerFailoverNotice.h"
+#include "gui/shell/frame/ServerFailoverNotice.h"
 
 #include <gtest/gtest.h>
 

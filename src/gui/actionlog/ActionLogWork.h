@@ -3,7 +3,7 @@
 // The busy answers of the open action-log windows for a logout or shutdown of a server:
 // a lock or unlock run in progress on it.
 
-#include "gui/shell/ServerWorkSeams.h"
+#include "gui/shell/seams/ServerWorkSeams.h"
 
 namespace kez::actionlog {
 

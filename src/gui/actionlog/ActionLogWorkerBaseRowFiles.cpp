@@ -10,8 +10,8 @@
 #include "gui/controls/ClipboardObjects.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/controls/MessageBoxNonBlocking.h"
-#include "gui/explore/DropTargetLcFoldersAndFiles.h"
-#include "gui/explore/RightDragMenu.h"
+#include "gui/explore/drops/DropTargetLcFoldersAndFiles.h"
+#include "gui/explore/drops/RightDragMenu.h"
 #include "gui/platform/ui/Menu.h"
 #include "gui/platform/ui/Ole.h"
 

@@ -1,7 +1,7 @@
 #include "gui/explore/ExploreOperations.h"
 
-#include "gui/shell/NotAvailable.h"
-#include "gui/shell/SeamSlot.h"
+#include "gui/shell/frame/NotAvailable.h"
+#include "gui/shell/seams/SeamSlot.h"
 
 #include <array>
 

@@ -1,14 +1,14 @@
 #include "gui/explore/ExploreWindows.h"
 
-#include "gui/explore/ExploreFrameSearch.h"
-#include "gui/explore/ExploreToolBarFoldersAndFiles.h"
-#include "gui/explore/ExploreToolBarLayout.h"
-#include "gui/explore/ExploreToolBarMain.h"
-#include "gui/explore/ExploreToolBarQuickSearch.h"
-#include "gui/explore/ExploreToolBarServersAndFolders.h"
-#include "gui/explore/ExploreView.h"
-#include "gui/explore/ExploreViewServersAndFolders.h"
-#include "gui/shell/ExplorePanes.h"
+#include "gui/explore/list/ExploreView.h"
+#include "gui/explore/search/ExploreFrameSearch.h"
+#include "gui/explore/toolbars/ExploreToolBarFoldersAndFiles.h"
+#include "gui/explore/toolbars/ExploreToolBarLayout.h"
+#include "gui/explore/toolbars/ExploreToolBarMain.h"
+#include "gui/explore/toolbars/ExploreToolBarQuickSearch.h"
+#include "gui/explore/toolbars/ExploreToolBarServersAndFolders.h"
+#include "gui/explore/tree/ExploreViewServersAndFolders.h"
+#include "gui/shell/frame/ExplorePanes.h"
 
 #include <new>
 

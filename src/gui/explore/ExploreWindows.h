@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/shell/ShellSeams.h"
+#include "gui/shell/seams/ShellSeams.h"
 
 namespace kez::explore {
 

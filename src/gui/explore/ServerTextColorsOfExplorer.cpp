@@ -1,9 +1,9 @@
 #include "gui/explore/ServerTextColorsOfExplorer.h"
 
-#include "gui/explore/ExploreView.h"
-#include "gui/explore/ExploreViewServersAndFolders.h"
+#include "gui/explore/list/ExploreView.h"
+#include "gui/explore/tree/ExploreViewServersAndFolders.h"
 #include "gui/platform/ui/WinApp.h"
-#include "gui/shell/MainFrame.h"
+#include "gui/shell/frame/MainFrame.h"
 
 namespace kez::explore {
 

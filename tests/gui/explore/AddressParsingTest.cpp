@@ -1,8 +1,8 @@
 #include "base/platform/win/RegistryTransaction.h"
 #include "base/utilities/RegistryUtilityCU.h"
-#include "gui/explore/RecentFolders.h"
-#include "gui/explore/ToolBarComboBoxButtonAddress.h"
-#include "gui/explore/TypedAddress.h"
+#include "gui/explore/toolbars/RecentFolders.h"
+#include "gui/explore/toolbars/ToolBarComboBoxButtonAddress.h"
+#include "gui/explore/toolbars/TypedAddress.h"
 
 #include <gtest/gtest.h>
 

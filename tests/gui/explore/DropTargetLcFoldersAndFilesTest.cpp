@@ -1,9 +1,9 @@
-#include "gui/explore/DropTargetLcFoldersAndFiles.h"
+#include "gui/explore/drops/DropTargetLcFoldersAndFiles.h"
 
 #include "DropTestSupport.h"
 #include "base/abstractdata/RowKeyword.h"
 #include "base/platform/win/Messages.h"
-#include "gui/explore/ExploreView.h"
+#include "gui/explore/list/ExploreView.h"
 #include "support/MessageBoxResponder.h"
 #include "support/PopupTestSupport.h"
 #include "support/RecordingWindowTarget.h"

@@ -1,7 +1,7 @@
-#include "gui/explore/DropTargetTcServersAndFolders.h"
+#include "gui/explore/drops/DropTargetTcServersAndFolders.h"
 
 #include "DropTestSupport.h"
-#include "gui/explore/ExploreViewServersAndFolders.h"
+#include "gui/explore/tree/ExploreViewServersAndFolders.h"
 #include "support/UiTestSupport.h"
 
 #include <QMimeData>

@@ -12,10 +12,10 @@
 #include "gui/controls/ClipboardObjects.h"
 #include "gui/explore/ExploreOperations.h"
 #include "gui/explore/ExploreWindows.h"
-#include "gui/explore/RightDragMenu.h"
-#include "gui/shell/MainFrame.h"
-#include "gui/shell/ServerDirectoryOfServers.h"
+#include "gui/explore/drops/RightDragMenu.h"
 #include "gui/shell/ShellAppFixture.h"
+#include "gui/shell/frame/MainFrame.h"
+#include "gui/shell/startup/ServerDirectoryOfServers.h"
 #include "support/TestServerRoot.h"
 
 #include <QMimeData>

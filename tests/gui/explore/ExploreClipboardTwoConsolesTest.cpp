@@ -3,7 +3,7 @@
 // the same server, rows and target folder. The test program starts itself twice as the two
 // consoles; each reads its orders from standard input and answers on standard output.
 
-#include "gui/explore/ExploreView.h"
+#include "gui/explore/list/ExploreView.h"
 
 #include "base/abstractdata/RowFiles.h"
 #include "base/platform/engine/core/EngineSettings.h"
@@ -13,9 +13,9 @@
 #include "base/servers/KezDbServers.h"
 #include "gui/explore/ExploreOperations.h"
 #include "gui/explore/ExploreWindows.h"
-#include "gui/shell/MainFrame.h"
-#include "gui/shell/ServerDirectoryOfServers.h"
 #include "gui/shell/ShellAppFixture.h"
+#include "gui/shell/frame/MainFrame.h"
+#include "gui/shell/startup/ServerDirectoryOfServers.h"
 #include "support/TestServerRoot.h"
 #include "support/UiTestSupport.h"
 #include "support/XvfbDisplay.h"

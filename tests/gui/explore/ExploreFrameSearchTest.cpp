@@ -1,14 +1,14 @@
-#include "gui/explore/ExploreFrameSearch.h"
+#include "gui/explore/search/ExploreFrameSearch.h"
 
 #include "base/utilities/RecordingErrorReportUi.h"
-#include "gui/explore/ExploreSearch.h"
 #include "gui/explore/ExploreWindows.h"
+#include "gui/explore/search/ExploreSearch.h"
 #include "gui/platform/ui/ComboBoxDefs.h"
 #include "gui/platform/ui/ToolBarButton.h"
 #include "gui/platform/ui/WinApp.h"
-#include "gui/shell/ExploreFrame.h"
-#include "gui/shell/MainFrame.h"
-#include "gui/shell/MainMenuIds.h"
+#include "gui/shell/frame/ExploreFrame.h"
+#include "gui/shell/frame/MainFrame.h"
+#include "gui/shell/frame/MainMenuIds.h"
 
 #include <gtest/gtest.h>
 

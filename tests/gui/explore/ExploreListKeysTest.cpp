@@ -1,4 +1,4 @@
-#include "gui/explore/ExploreListKeys.h"
+#include "gui/explore/list/ExploreListKeys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "gui/explore/ExploreListRows.h"
-#include "gui/explore/ExploreListChangesApply.h"
-#include "gui/explore/ObjectTypeImages.h"
+#include "gui/explore/list/ExploreListRows.h"
+#include "gui/explore/list/ExploreListChangesApply.h"
+#include "gui/explore/tree/ObjectTypeImages.h"
 
 #include "base/abstractdata/VListCtrlColorInfo.h"
 

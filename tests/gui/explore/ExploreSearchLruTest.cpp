@@ -1,4 +1,4 @@
-#include "gui/explore/ExploreSearchLru.h"
+#include "gui/explore/search/ExploreSearchLru.h"
 
 #include "base/platform/win/RegistryTransaction.h"
 #include "base/utilities/RegistryUtilityCU.h"

@@ -2,10 +2,10 @@
 
 #include "gui/controls/FMFCToolBarComboBoxButton.h"
 #include "gui/controls/ModalDriver.h"
-#include "gui/explore/ExploreToolBarLayout.h"
+#include "gui/explore/toolbars/ExploreToolBarLayout.h"
 #include "gui/platform/ui/CmdUI.h"
 #include "gui/platform/ui/ComboBox.h"
-#include "gui/shell/DlgSaveLayoutAs.h"
+#include "gui/shell/layouts/DlgSaveLayoutAs.h"
 #include "support/MessageBoxResponder.h"
 
 #include <QApplication>

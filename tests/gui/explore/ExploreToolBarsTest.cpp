@@ -1,11 +1,11 @@
 #include "ExploreToolBarsTestSupport.h"
 
-#include "gui/explore/ExploreToolBarFoldersAndFiles.h"
-#include "gui/explore/ExploreToolBarLayout.h"
-#include "gui/explore/ExploreToolBarMain.h"
-#include "gui/explore/ExploreToolBarQuickSearch.h"
-#include "gui/explore/ExploreToolBarSearch.h"
-#include "gui/explore/ExploreView.h"
+#include "gui/explore/list/ExploreView.h"
+#include "gui/explore/search/ExploreToolBarSearch.h"
+#include "gui/explore/toolbars/ExploreToolBarFoldersAndFiles.h"
+#include "gui/explore/toolbars/ExploreToolBarLayout.h"
+#include "gui/explore/toolbars/ExploreToolBarMain.h"
+#include "gui/explore/toolbars/ExploreToolBarQuickSearch.h"
 
 #include <QAction>
 #include <QToolBar>

@@ -2,9 +2,9 @@
 
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "gui/explore/ExploreWindows.h"
-#include "gui/shell/KezDbManagerShellApp.h"
-#include "gui/shell/LayoutManager.h"
-#include "gui/shell/MainFrame.h"
+#include "gui/shell/frame/MainFrame.h"
+#include "gui/shell/layouts/LayoutManager.h"
+#include "gui/shell/startup/KezDbManagerShellApp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "gui/explore/ExploreOperations.h"
-#include "gui/explore/ExploreViewServersAndFolders.h"
+#include "gui/explore/tree/ExploreViewServersAndFolders.h"
 
 #include "base/abstractdata/RowExternalFile.h"
 #include "base/platform/engine/core/ServerConnector.h"
@@ -32,7 +32,7 @@
 #include <QTreeView>
 #include <QUrl>
 
-#include "gui/shell/ShellSeams.h"
+#include "gui/shell/seams/ShellSeams.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "gui/explore/ExploreViewServersAndFolders.h"
+#include "gui/explore/tree/ExploreViewServersAndFolders.h"
 
-#include "gui/explore/ExploreTreeSeams.h"
-#include "gui/explore/VCheckServerHealthThread.h"
+#include "gui/explore/tree/ExploreTreeSeams.h"
+#include "gui/explore/tree/VCheckServerHealthThread.h"
 
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/serverdata/ServerAttachment.h"

@@ -1,4 +1,4 @@
-#include "gui/explore/ExploreView.h"
+#include "gui/explore/list/ExploreView.h"
 
 #include "ExploreViewFixture.h"
 
@@ -13,12 +13,12 @@
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "base/utilities/RegistryAccess.h"
 #include "base/utilities/RegistryUtilityCU.h"
-#include "gui/explore/ExploreListChangesApply.h"
-#include "gui/explore/ExploreToolBarFoldersAndFiles.h"
 #include "gui/explore/ExploreWindows.h"
-#include "gui/explore/ObjectTypeImages.h"
-#include "gui/shell/MainFrame.h"
+#include "gui/explore/list/ExploreListChangesApply.h"
+#include "gui/explore/toolbars/ExploreToolBarFoldersAndFiles.h"
+#include "gui/explore/tree/ObjectTypeImages.h"
 #include "gui/shell/ShellAppFixture.h"
+#include "gui/shell/frame/MainFrame.h"
 #include "support/TestServerRoot.h"
 #include "support/UiTestSupport.h"
 

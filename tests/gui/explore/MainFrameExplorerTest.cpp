@@ -2,12 +2,12 @@
 #include "base/platform/win/Registry.h"
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "base/utilities/RegistryAccess.h"
-#include "gui/explore/ExploreLayoutState.h"
-#include "gui/explore/ExploreView.h"
-#include "gui/explore/ExploreViewServersAndFolders.h"
 #include "gui/explore/ExploreWindows.h"
-#include "gui/shell/KezDbManagerShellApp.h"
-#include "gui/shell/MainFrame.h"
+#include "gui/explore/list/ExploreLayoutState.h"
+#include "gui/explore/list/ExploreView.h"
+#include "gui/explore/tree/ExploreViewServersAndFolders.h"
+#include "gui/shell/frame/MainFrame.h"
+#include "gui/shell/startup/KezDbManagerShellApp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "gui/explore/ToolBarObjectTypesAndViewType.h"
+#include "gui/explore/toolbars/ToolBarObjectTypesAndViewType.h"
 #include "base/serverdata/ServerDataTestSupport.h"
 #include "base/serverdata/VQZServersData.h"
-#include "gui/explore/ExploreToolBarFoldersAndFiles.h"
-#include "gui/shell/ExplorePanes.h"
+#include "gui/explore/toolbars/ExploreToolBarFoldersAndFiles.h"
+#include "gui/shell/frame/ExplorePanes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "gui/explore/VCheckServerHealthThread.h"
+#include "gui/explore/tree/VCheckServerHealthThread.h"
 
 #include "base/platform/win/Messages.h"
 #include "support/RecordingWindowTarget.h"

@@ -1,8 +1,8 @@
-#include "gui/shell/AboutBox.h"
+#include "gui/shell/frame/AboutBox.h"
 
 #include "base/utilities/TextConversion.h"
 #include "gui/controls/ModalDriver.h"
-#include "gui/shell/ModuleVersion.h"
+#include "gui/shell/startup/ModuleVersion.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -1,7 +1,7 @@
-#include "gui/shell/AppErrorReportUi.h"
+#include "gui/shell/startup/AppErrorReportUi.h"
 
 #include "ShellAppFixture.h"
-#include "gui/shell/AbortHook.h"
+#include "gui/shell/startup/AbortHook.h"
 
 #include <gtest/gtest.h>
 

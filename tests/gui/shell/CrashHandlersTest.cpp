@@ -1,7 +1,7 @@
-#include "gui/shell/CrashHandlers.h"
+#include "gui/shell/startup/CrashHandlers.h"
 
 #include "base/utilities/KezDebug.h"
-#include "gui/shell/AbortHook.h"
+#include "gui/shell/startup/AbortHook.h"
 #include "support/MessageBoxResponder.h"
 #include "support/TestEnvironment.h"
 #include "support/TraceLogCapture.h"

@@ -1,4 +1,4 @@
-#include "gui/shell/DesktopAlerts.h"
+#include "gui/shell/frame/DesktopAlerts.h"
 
 #include "base/platform/win/Messages.h"
 #include "base/utilities/RecordingErrorReportUi.h"

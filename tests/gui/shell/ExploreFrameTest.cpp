@@ -1,12 +1,12 @@
-#include "gui/shell/ExploreFrame.h"
+#include "gui/shell/frame/ExploreFrame.h"
 #include "FakeExploreSearch.h"
 
 #include "gui/platform/ui/CmdUI.h"
 
 #include "base/utilities/RecordingErrorReportUi.h"
-#include "gui/shell/LayoutManagerAccess.h"
-#include "gui/shell/MainFrame.h"
-#include "gui/shell/MainMenuIds.h"
+#include "gui/shell/frame/MainFrame.h"
+#include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/layouts/LayoutManagerAccess.h"
 #include "support/UiTestSupport.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "gui/shell/ExploreFrame.h"
+#include "gui/shell/frame/ExploreFrame.h"
 
 #include "base/utilities/RecordingErrorReportUi.h"
-#include "gui/shell/MainFrame.h"
-#include "gui/shell/MainMenuIds.h"
+#include "gui/shell/frame/MainFrame.h"
+#include "gui/shell/frame/MainMenuIds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/platform/dbcommon/UUID.h"
-#include "gui/shell/ShellSeams.h"
+#include "gui/shell/seams/ShellSeams.h"
 
 #include <string>
 #include <vector>

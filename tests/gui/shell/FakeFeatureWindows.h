@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/shell/FeatureWindows.h"
+#include "gui/shell/seams/FeatureWindows.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/platform/win/Registry.h"
-#include "gui/shell/LayoutManager.h"
+#include "gui/shell/layouts/LayoutManager.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 #include "base/utilities/LogMessageBase.h"
 #include "gui/platform/ui/WinApp.h"
 #include "gui/platform/ui/Wnd.h"
-#include "gui/shell/MainFrameForApp.h"
+#include "gui/shell/frame/MainFrameForApp.h"
 
 #include <string>
 #include <vector>

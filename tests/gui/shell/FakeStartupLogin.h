@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/shell/StartupLogin.h"
+#include "gui/shell/startup/StartupLogin.h"
 
 #include <functional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "gui/shell/ImportPreCheck.h"
+#include "gui/shell/startup/ImportPreCheck.h"
 
 #include "base/platform/singles/WindowMarker.h"
 #include "base/platform/win/ToolHelp.h"

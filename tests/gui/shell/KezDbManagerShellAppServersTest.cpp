@@ -2,7 +2,7 @@
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
-#include "gui/shell/ServerDirectoryOfServers.h"
+#include "gui/shell/startup/ServerDirectoryOfServers.h"
 #include "support/TestServerRoot.h"
 
 #include <gtest/gtest.h>

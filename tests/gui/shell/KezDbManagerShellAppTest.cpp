@@ -1,4 +1,4 @@
-#include "gui/shell/KezDbManagerShellApp.h"
+#include "gui/shell/startup/KezDbManagerShellApp.h"
 
 #include "FakeMainFrame.h"
 #include "FakeStartupLogin.h"
@@ -15,11 +15,11 @@
 #include "gui/platform/ui/DockablePane.h"
 #include "gui/platform/ui/PaneDivider.h"
 #include "gui/platform/ui/TabbedPane.h"
-#include "gui/shell/DockingClasses.h"
-#include "gui/shell/LayoutManagerAccess.h"
-#include "gui/shell/MainFrameForApp.h"
-#include "gui/shell/StartupLogin.h"
-#include "gui/shell/StartupSteps.h"
+#include "gui/shell/frame/MainFrameForApp.h"
+#include "gui/shell/layouts/LayoutManagerAccess.h"
+#include "gui/shell/panes/DockingClasses.h"
+#include "gui/shell/startup/StartupLogin.h"
+#include "gui/shell/startup/StartupSteps.h"
 #include "support/MessageBoxResponder.h"
 
 #include <QCoreApplication>

@@ -1,12 +1,12 @@
-#include "gui/shell/DlgMaintainLayouts.h"
-#include "gui/shell/DlgSaveLayoutAs.h"
+#include "gui/shell/layouts/DlgMaintainLayouts.h"
+#include "gui/shell/layouts/DlgSaveLayoutAs.h"
 
 #include "FakeLayoutHost.h"
 #include "base/platform/win/Registry.h"
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "gui/controls/ModalDriver.h"
-#include "gui/shell/LayoutManager.h"
-#include "gui/shell/RowLayout.h"
+#include "gui/shell/layouts/LayoutManager.h"
+#include "gui/shell/layouts/RowLayout.h"
 #include "support/MessageBoxResponder.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "FakeMainFrame.h"
 #include "ShellAppFixture.h"
 #include "base/platform/win/Registry.h"
-#include "gui/shell/KezDbManagerShellApp.h"
-#include "gui/shell/LayoutManager.h"
-#include "gui/shell/LayoutManagerAccess.h"
+#include "gui/shell/layouts/LayoutManager.h"
+#include "gui/shell/layouts/LayoutManagerAccess.h"
+#include "gui/shell/startup/KezDbManagerShellApp.h"
 
 #include <gtest/gtest.h>
 

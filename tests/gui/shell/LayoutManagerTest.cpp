@@ -1,11 +1,11 @@
-#include "gui/shell/LayoutManager.h"
+#include "gui/shell/layouts/LayoutManager.h"
 #include "base/platform/win/Registry.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "gui/platform/ui/DockablePane.h"
 #include "gui/platform/ui/FrameWndEx.h"
 #include "gui/platform/ui/WinAppEx.h"
-#include "gui/shell/MainWindowTitle.h"
+#include "gui/shell/frame/MainWindowTitle.h"
 #include "support/UiTestSupport.h"
 
 #include <gtest/gtest.h>

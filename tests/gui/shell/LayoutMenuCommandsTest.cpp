@@ -1,13 +1,13 @@
-#include "gui/shell/LayoutMenuCommands.h"
+#include "gui/shell/layouts/LayoutMenuCommands.h"
 #include "FakeLayoutHost.h"
 #include "base/platform/win/Registry.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "gui/platform/ui/CmdUI.h"
 #include "gui/platform/ui/Menu.h"
-#include "gui/shell/LayoutManager.h"
-#include "gui/shell/MainMenuIds.h"
-#include "gui/shell/MainWindowTitle.h"
+#include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/frame/MainWindowTitle.h"
+#include "gui/shell/layouts/LayoutManager.h"
 #include "support/MessageBoxResponder.h"
 
 #include <gtest/gtest.h>

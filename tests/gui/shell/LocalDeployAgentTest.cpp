@@ -1,4 +1,4 @@
-#include "gui/shell/LocalDeployAgent.h"
+#include "gui/shell/startup/LocalDeployAgent.h"
 
 #include "base/platform/win/Registry.h"
 #include "base/utilities/KezDebug.h"

@@ -1,6 +1,6 @@
-#include "gui/shell/LocaleHandover.h"
+#include "gui/shell/startup/LocaleHandover.h"
 
-#include "gui/shell/ArchiveTemplateDefault.h"
+#include "gui/shell/startup/ArchiveTemplateDefault.h"
 
 #include <gtest/gtest.h>
 

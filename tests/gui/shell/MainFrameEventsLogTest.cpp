@@ -1,4 +1,4 @@
-#include "gui/shell/MainFrameEventsLog.h"
+#include "gui/shell/frame/MainFrameEventsLog.h"
 
 #include "base/abstractdata/RowLog.h"
 #include "base/options/OptionsLogging.h"

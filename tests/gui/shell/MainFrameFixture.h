@@ -2,8 +2,8 @@
 
 #include "base/platform/win/Messages.h"
 #include "base/utilities/RecordingErrorReportUi.h"
-#include "gui/shell/MainFrame.h"
-#include "gui/shell/MainMenu.h"
+#include "gui/shell/frame/MainFrame.h"
+#include "gui/shell/frame/MainMenu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "gui/shell/MainFrameKeys.h"
+#include "gui/shell/frame/MainFrameKeys.h"
 
-#include "gui/shell/MainMenuIds.h"
+#include "gui/shell/frame/MainMenuIds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "gui/shell/MainFrameServices.h"
+#include "gui/shell/frame/MainFrameServices.h"
 
 #include "gui/platform/ui/Edit.h"
 #include "gui/platform/ui/Static.h"

@@ -1,4 +1,4 @@
-#include "gui/shell/MainFrame.h"
+#include "gui/shell/frame/MainFrame.h"
 
 #include "MainFrameFixture.h"
 
@@ -9,7 +9,7 @@
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "base/utilities/VMyLogMessageDistributor.h"
 #include "gui/controls/WindowsManager.h"
-#include "gui/shell/MainMenu.h"
+#include "gui/shell/frame/MainMenu.h"
 #include "support/UiTestSupport.h"
 
 #include <gtest/gtest.h>

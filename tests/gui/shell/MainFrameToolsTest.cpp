@@ -1,4 +1,4 @@
-#include "gui/shell/MainFrame.h"
+#include "gui/shell/frame/MainFrame.h"
 
 #include "MainFrameFixture.h"
 
@@ -8,9 +8,9 @@
 #include "gui/controls/DlgAbout.h"
 #include "gui/controls/ModalDriver.h"
 #include "gui/controls/WindowsManager.h"
-#include "gui/shell/LocalDeployAgent.h"
-#include "gui/shell/MainMenu.h"
-#include "gui/shell/MainMenuIds.h"
+#include "gui/shell/frame/MainMenu.h"
+#include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/startup/LocalDeployAgent.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "gui/shell/MainMenu.h"
+#include "gui/shell/frame/MainMenu.h"
 
 #include "gui/platform/ui/Menu.h"
 #include "gui/platform/ui/Wnd.h"

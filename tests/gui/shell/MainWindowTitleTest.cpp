@@ -1,4 +1,4 @@
-#include "gui/shell/MainWindowTitle.h"
+#include "gui/shell/frame/MainWindowTitle.h"
 
 #include <gtest/gtest.h>
 

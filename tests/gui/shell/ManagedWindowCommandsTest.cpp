@@ -1,7 +1,7 @@
-#include "gui/shell/ManagedWindowCommands.h"
+#include "gui/shell/frame/ManagedWindowCommands.h"
 
 #include "base/utilities/RecordingErrorReportUi.h"
-#include "gui/shell/MainMenuIds.h"
+#include "gui/shell/frame/MainMenuIds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "gui/shell/ModuleVersion.h"
+#include "gui/shell/startup/ModuleVersion.h"
 
 #include "base/platform/kezdbi/VFileVersion.h"
 #include "support/TestEnvironment.h"

@@ -1,7 +1,7 @@
-#include "gui/shell/PaneTemplates.h"
+#include "gui/shell/panes/PaneTemplates.h"
 
-#include "gui/shell/MainFrame.h"
-#include "gui/shell/PaneNoticeView.h"
+#include "gui/shell/frame/MainFrame.h"
+#include "gui/shell/panes/PaneNoticeView.h"
 #include "support/UiTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 // Frames, views and panes of the framework that record what is asked of them.
 
-#include "gui/shell/FrameWndBase.h"
-#include "gui/shell/ViewInner.h"
+#include "gui/shell/panes/FrameWndBase.h"
+#include "gui/shell/panes/ViewInner.h"
 
 #include <functional>
 #include <string>

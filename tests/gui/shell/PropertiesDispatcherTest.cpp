@@ -1,4 +1,4 @@
-#include "gui/shell/PropertiesDispatcher.h"
+#include "gui/shell/frame/PropertiesDispatcher.h"
 
 #include "base/abstractdata/RowFiles.h"
 #include "gui/platform/ui/Wnd.h"

@@ -1,4 +1,4 @@
-#include "gui/shell/RunningProcesses.h"
+#include "gui/shell/startup/RunningProcesses.h"
 
 #include "support/SleepingCopy.h"
 #include "support/SteppedChild.h"

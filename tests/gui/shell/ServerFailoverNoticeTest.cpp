@@ -1,4 +1,4 @@
-#include "gui/shell/ServerFailoverNotice.h"
+#include "gui/shell/frame/ServerFailoverNotice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "gui/shell/SettingsFileCommands.h"
+#include "gui/shell/frame/SettingsFileCommands.h"
 
 #include "base/platform/singles/ApplicationName.h"
 #include "base/platform/win/Registry.h"
@@ -9,7 +9,7 @@
 #include "base/utilities/RegistryKeyNode.h"
 #include "base/utilities/TextConversion.h"
 #include "base/utilities/VRegistryExportImport.h"
-#include "gui/shell/MainFrameServices.h"
+#include "gui/shell/frame/MainFrameServices.h"
 #include "support/MessageBoxResponder.h"
 #include "support/TestEnvironment.h"
 

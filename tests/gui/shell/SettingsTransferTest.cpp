@@ -1,4 +1,4 @@
-#include "gui/shell/SettingsTransfer.h"
+#include "gui/shell/startup/SettingsTransfer.h"
 
 #include "base/platform/win/Registry.h"
 #include "base/utilities/KezDebug.h"

@@ -3,9 +3,9 @@
 #include "FakeMainFrame.h"
 #include "base/servers/SessionPools.h"
 #include "base/utilities/RecordingErrorReportUi.h"
-#include "gui/shell/KezDbManagerShellApp.h"
-#include "gui/shell/MainFrameForApp.h"
-#include "gui/shell/StartupSteps.h"
+#include "gui/shell/frame/MainFrameForApp.h"
+#include "gui/shell/startup/KezDbManagerShellApp.h"
+#include "gui/shell/startup/StartupSteps.h"
 #include "support/MessageBoxResponder.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "gui/shell/StandardListViewBase.h"
+#include "gui/shell/panes/StandardListViewBase.h"
 
 #include "base/abstractdata/RowForVListCtrl.h"
 #include "base/utilities/RegistryAccess.h"

@@ -1,4 +1,4 @@
-#include "gui/shell/StartupCheck.h"
+#include "gui/shell/startup/StartupCheck.h"
 
 #include "support/MessageBoxResponder.h"
 

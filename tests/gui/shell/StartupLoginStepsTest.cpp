@@ -7,8 +7,8 @@
 #include "base/utilities/PasswordScrambler.h"
 #include "base/utilities/RegistryUtility.h"
 #include "base/utilities/TextConversion.h"
-#include "gui/shell/AutoLoginRun.h"
-#include "gui/shell/ShellSeams.h"
+#include "gui/shell/seams/ShellSeams.h"
+#include "gui/shell/startup/AutoLoginRun.h"
 
 #include <QCoreApplication>
 #include <QTest>

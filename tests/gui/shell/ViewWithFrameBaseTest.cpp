@@ -1,4 +1,4 @@
-#include "gui/shell/ViewWithFrameBase.h"
+#include "gui/shell/panes/ViewWithFrameBase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "gui/shell/VisualStyle.h"
-#include "gui/shell/SplitterDrawing.h"
-#include "gui/shell/VisualManagersEx.h"
+#include "gui/shell/panes/VisualStyle.h"
+#include "gui/shell/panes/SplitterDrawing.h"
+#include "gui/shell/panes/VisualManagersEx.h"
 
 #include "base/options/KezDbManagerOptions.h"
 #include "base/platform/win/Registry.h"

@@ -26,13 +26,13 @@
 #include "base/servers/SessionPools.h"
 #include "base/servers/VAcquireExecuteSession.h"
 #include "base/utilities/TextConversion.h"
-#include "gui/explore/ExploreView.h"
 #include "gui/explore/ExploreWindows.h"
+#include "gui/explore/list/ExploreView.h"
 #include "gui/platform/ui/UiThread.h"
 #include "gui/shell/FakeMainFrame.h"
-#include "gui/shell/KezDbManagerShellApp.h"
-#include "gui/shell/MainFrame.h"
-#include "gui/shell/StartupSteps.h"
+#include "gui/shell/frame/MainFrame.h"
+#include "gui/shell/startup/KezDbManagerShellApp.h"
+#include "gui/shell/startup/StartupSteps.h"
 
 #include <QApplication>
 

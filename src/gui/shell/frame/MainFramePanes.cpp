@@ -1,0 +1,47 @@
+#include "gui/shell/frame/MainFramePanes.h"
+
+namespace kez::shell {
+
+std::wstring GetMainPaneNotice(UINT paneId)
+{
+    switch (paneId) {
+    case IDP_MAIN_ARCHIVES:
+        return L"This pane will hold the archives: their contents, searches, copies and moves.";
+    case IDP_MAIN_CHAT:
+        return L"This pane will hold the messages: the servers with their users, and the chat.";
+    case IDP_MAIN_JOURNAL:
+        return L"This pane will hold the journal entries of the servers.";
+    case IDP_MAIN_DEPLOY_TASKS_RUNNING:
+        return L"This pane will hold the deploy tasks that are running, and the deploy agents.";
+    case IDP_MAIN_DEPLOY_TASKS_SCHEDULED:
+        return L"This pane will hold the scheduled deploy tasks.";
+    case IDP_MAIN_DEPLOY_TASKS_FINISHED:
+        return L"This pane will hold the finished deploy tasks.";
+    default:
+        return std::wstring();
+    }
+}
+
+} // namespace kez::shell
+
+void CVMainPaneFrame::OnPaneVisibility(bool visible)
+{
+    if (visible != m_bActive)
+        m_bActive = visible;
+}
+
+std::wstring CVMainPaneFrame::GetNotice()
+{
+    CVPaneNoticeView* view = GetViewTyped();
+    return view ? view->GetNotice() : std::wstring();
+}
+
+BOOL CVMainPaneFrame::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext)
+{
+    if (!CVFrameWndEx::OnCreateClient(lpcs, pContext))
+        return FALSE;
+    // The frame sits in its pane, whose id says which feature window it is.
+    if (CVPaneNoticeView* view = GetViewTyped(); view && GetParent())
+        view->SetNotice(kez::shell::GetMainPaneNotice(static_cast<UINT>(GetParent()->GetDlgCtrlID())));
+    return TRUE;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "gui/shell/panes/PaneNoticeView.h"
+#include "gui/shell/panes/PaneTemplates.h"
+
+#include <string>
+
+// The ids of the main frame's six panes.
+constexpr UINT IDP_MAIN_ARCHIVES = 621;
+constexpr UINT IDP_MAIN_CHAT = 221;
+constexpr UINT IDP_MAIN_JOURNAL = 241;
+constexpr UINT IDP_MAIN_DEPLOY_TASKS_RUNNING = 301;
+constexpr UINT IDP_MAIN_DEPLOY_TASKS_SCHEDULED = 321;
+constexpr UINT IDP_MAIN_DEPLOY_TASKS_FINISHED = 341;
+
+namespace kez::shell {
+// The sentence a main-frame pane shows while its feature window has nothing of its own
+// to show; empty for an id that is no main-frame pane.
+std::wstring GetMainPaneNotice(UINT paneId);
+} // namespace kez::shell
+
+// A feature window's frame has no bars or panes of its own yet: the manager makes none.
+class CVMainPaneFramePanes : public CVDockablePanesManagerBase
+{
+public:
+    bool DoCreateDockablePanes(CFrameWndEx*) override { return true; }
+};
+
+// The feature window inside one of the main frame's panes. Its view says in one sentence
+// what the pane will hold; it has no commands, and its idle work has nothing queued.
+class CVMainPaneFrame : public CVFrameWndEx<CVPaneNoticeView, CVMainPaneFramePanes>
+{
+public:
+    // The pane-visibility hook: acts only on a change of the pane's visibility.
+    void OnPaneVisibility(bool visible);
+    bool IsPaneActive() const { return m_bActive; }
+
+    // Takes the next batch of queued work; answers whether more remains. Nothing is queued.
+    bool ProcessOnIdle(LONG /*idleCount*/) { return false; }
+
+    // The sentence of the view; empty before the view exists.
+    std::wstring GetNotice();
+
+    // The frame inside its first pane, which keeps a state section of its own; its panes
+    // manager makes no pane, so there is none.
+    CFrameWnd* GetInnerFrame() const { return nullptr; }
+
+protected:
+    BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+
+private:
+    bool m_bActive = false;
+};
+
+// The main frame's panes: the five that hold a whole feature window, and the chat pane,
+// which is the simple template itself.
+class CVArchivesDockablePane : public CVDockablePaneWithDockableChilds<CVMainPaneFrame>
+{
+public:
+    ~CVArchivesDockablePane() override = default;
+};
+
+class CVJournalDockablePane : public CVDockablePaneWithDockableChilds<CVMainPaneFrame>
+{
+public:
+    ~CVJournalDockablePane() override = default;
+};
+
+class CVDeployTasksRunningDockablePane : public CVDockablePaneWithDockableChilds<CVMainPaneFrame>
+{
+public:
+    ~CVDeployTasksRunningDockablePane() override = default;
+};
+
+class CVDeployTasksScheduledDockablePane : public CVDockablePaneWithDockableChilds<CVMainPaneFrame>
+{
+public:
+    ~CVDeployTasksScheduledDockablePane() override = default;
+};
+
+class CVDeployTasksFinishedDockablePane : public CVDockablePaneWithDockableChilds<CVMainPaneFrame>
+{
+public:
+    ~CVDeployTasksFinishedDockablePane() override = default;
+};
+
+using CVChatDockablePane = CVDockablePaneSimple<CVMainPaneFrame>;
