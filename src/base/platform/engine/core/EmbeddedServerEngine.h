@@ -206,6 +206,8 @@ private:
     using WriteBody = std::function<bool(ITransaction&, Notes&, StoreError&, DBERROR&)>;
     using ReadBody = std::function<bool(ITransaction&, StoreError&, DBERROR&)>;
     using AuthorizedBody = std::function<bool(ITransaction&, const Rights::Caller&, Notes&, StoreError&, DBERROR&)>;
+    using ObjectBody =
+        std::function<bool(ITransaction&, Notes&, Rights::Caller&, const FilePool::SAccess&, StoreError&, DBERROR&)>;
 
     EmbeddedServerEngine(const std::filesystem::path& folder, const EngineSettings& settings);
 
@@ -237,6 +239,15 @@ private:
     bool AuthorizedWrite(SessionId session, Rights::EOperation operation, DBERROR& error, const AuthorizedBody& body);
     bool AuthorizedWrite(SessionId session, const std::function<Rights::EOperation(const Rights::Caller&)>& operation,
                          DBERROR& error, const AuthorizedBody& body);
+    // Write, with body run only when ResolveWriter lets the caller change uuid; body gets the
+    // caller and the access record of uuid.
+    bool WriteObject(SessionId session, const CUUID& uuid, DBERROR& error, const ObjectBody& body);
+    // WriteObject on a folder or project, in a transaction of kind.
+    bool WriteContainer(SessionId session, const CUUID& folder, DBERROR& error, const ObjectBody& body,
+                        ETransactionKind kind = ETransactionKind::write);
+    // Both: ResolveWriter with containerOnly, then body.
+    bool WriteResolved(SessionId session, const CUUID& uuid, bool containerOnly, ETransactionKind kind, DBERROR& error,
+                       const ObjectBody& body);
     bool Read(SessionId session, DBERROR& error, const ReadBody& body);
     // Read, with body run only when the session is logged in.
     bool ReadLoggedIn(SessionId session, DBERROR& error, const ReadBody& body);
