@@ -295,6 +295,8 @@ private:
     // Replaces the data units of a file by units.
     bool StoreUnits(ITransaction& transaction, const CUUID& file, const std::vector<NewUnit>& units,
                     bool originalFromContent, SStoredUnits& stored, StoreError& storeError, DBERROR& failure) const;
+    // Calls visit for each of records in turn, counting the calls; false once visit stopped.
+    static bool VisitRecords(const std::vector<ObjectRecord>& records, const ObjectVisitor& visit, int& count);
     // The objects uuid references (referenced) or that reference it.
     bool EnumRelated(SessionId session, const CUUID& uuid, bool referenced, const ObjectVisitor& visit, int& count,
                      DBERROR& error);

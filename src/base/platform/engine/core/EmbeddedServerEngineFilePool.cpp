@@ -589,6 +589,17 @@ bool EmbeddedServerEngine::SetObjectKeywords(SessionId session, const CUUID& uui
 // visitor only after it ended: the store allows one transaction per thread, and the visitor may
 // call the engine again. Each batch sees the database as it is when the batch is read.
 
+bool EmbeddedServerEngine::VisitRecords(const std::vector<ObjectRecord>& records, const ObjectVisitor& visit,
+                                        int& count)
+{
+    for (const ObjectRecord& record : records) {
+        ++count;
+        if (!visit(record))
+            return false;
+    }
+    return true;
+}
+
 bool EmbeddedServerEngine::EnumTree(SessionId session, const EnumTreeQuery& query, const ObjectVisitor& visit,
                                     int& count, DBERROR& error)
 {
@@ -660,11 +671,8 @@ bool EmbeddedServerEngine::EnumTree(SessionId session, const EnumTreeQuery& quer
                 return true;
             }))
             return false;
-        for (const ObjectRecord& record : batch) {
-            ++count;
-            if (!visit(record))
-                return true;
-        }
+        if (!VisitRecords(batch, visit, count))
+            return true;
     }
     return true;
 }
@@ -704,11 +712,8 @@ bool EmbeddedServerEngine::EnumObjects(SessionId session, const std::vector<CUUI
                 return !withIcons || pool.ReadIcons(transaction, batch, 0, storeError);
             }))
             return false;
-        for (const ObjectRecord& record : batch) {
-            ++count;
-            if (!visit(record))
-                return true;
-        }
+        if (!VisitRecords(batch, visit, count))
+            return true;
     } while (next < unique.size());
     return true;
 }
@@ -735,11 +740,8 @@ bool EmbeddedServerEngine::EnumByKeyword(SessionId session, std::int16_t keyword
                 return true;
             }))
             return false;
-        for (const ObjectRecord& record : batch) {
-            ++count;
-            if (!visit(record))
-                return true;
-        }
+        if (!VisitRecords(batch, visit, count))
+            return true;
         if (batch.size() < FilePool::kBatch)
             return true;
         after = batch.back().uuid;
@@ -778,11 +780,7 @@ bool EmbeddedServerEngine::EnumFolderLinks(SessionId session, const CUUID& uuid,
             return true;
         }))
         return false;
-    for (const ObjectRecord& record : folders) {
-        ++count;
-        if (!visit(record))
-            break;
-    }
+    VisitRecords(folders, visit, count);
     return true;
 }
 

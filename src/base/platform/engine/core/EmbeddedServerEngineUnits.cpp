@@ -598,11 +598,7 @@ bool EmbeddedServerEngine::EnumRelated(SessionId session, const CUUID& uuid, boo
             return true;
         }))
         return false;
-    for (const ObjectRecord& object : objects) {
-        ++count;
-        if (!visit(object))
-            break;
-    }
+    VisitRecords(objects, visit, count);
     return true;
 }
 
