@@ -31,7 +31,8 @@ CTimeVQZA KezAD::ADValueTraits<CTimeVQZA>::MakeDefault()
 std::wstring& KezAD::ADValueTraits<CTimeVQZA>::GetText(std::wstring& out, const CTimeVQZA& v)
 {
     const __int64 time = v.GetTime();
-    return KezUtilities::FormatDateTime(out, time, nullptr, nullptr, false, true, false, L" ", L"", L"N/A", true);
+    return KezUtilities::FormatDateTime(out, time, nullptr, nullptr, /*withSeconds=*/false, /*shortDate=*/true,
+                                        /*timeFirst=*/false, L" ", L"", L"N/A", /*withMinutes=*/true);
 }
 
 std::wistream& KezAD::ADValueTraits<CTimeVQZA>::Read(std::wistream& is, AD<CTimeVQZA>& holder)

@@ -324,17 +324,20 @@ void CUserTablesUtilities::FillColumnInfoFromRAZColumnInfo(const CVDBColumnInfo&
 
     static const ADLesser<std::wstring, ADLesserDataCaseRegarding> s_textLesser(ADLesserDataCaseRegarding(true));
     static const ADTexter<CTimeVQZA, ADTexterDataLocaleDateTime> s_timeTexter(
-        ADTexterDataLocaleDateTime(true, true, false, L" ", L"", L"N/A", true, false, false));
+        ADTexterDataLocaleDateTime(/*withSeconds=*/true, /*dateForm=*/true, /*timeFirst=*/false, L" ", L"", L"N/A",
+                                   /*withMinutes=*/true, /*useUserDatePattern=*/false, /*useUserTimePattern=*/false));
 
     const KezAD::ADTexterBase& texter = dataType == KezDbDB::eDataTypeTime ? s_timeTexter : KezAD::GetPlainTexter();
     const KezAD::ADLesserBase& lesser = dataType == KezDbDB::eDataTypeText ? s_textLesser : KezAD::GetPlainLesser();
 
     const SVListCtrlColumn defaults;
-    column = SVListCtrlColumn(static_cast<std::int32_t>(columnId), title, 200,
-                              left ? SVListCtrlColumn::kAlignLeft : SVListCtrlColumn::kAlignRight, true,
-                              SVListCtrlColumnADInfo(texter, nullTexter, nullText),
-                              SVListCtrlColumnNullInfo(lesser, KezAD::GetGlobalDefaultNullLesser()), false,
-                              defaults.m_uiTextColor, false, defaults.m_uiBackgroundColor, true, true, true);
+    column =
+        SVListCtrlColumn(static_cast<std::int32_t>(columnId), title, 200,
+                         left ? SVListCtrlColumn::kAlignLeft : SVListCtrlColumn::kAlignRight, /*removable=*/true,
+                         SVListCtrlColumnADInfo(texter, nullTexter, nullText),
+                         SVListCtrlColumnNullInfo(lesser, KezAD::GetGlobalDefaultNullLesser()), /*ownTextColor=*/false,
+                         defaults.m_uiTextColor, /*ownBackgroundColor=*/false, defaults.m_uiBackgroundColor,
+                         /*shadeAsSortColumn=*/true, /*shadeAlternateRows=*/true, /*sortable=*/true);
 }
 
 void CUserTablesUtilities::FillColumnInfosFromRAZResultInfo(std::vector<SVListCtrlColumn>* columns,

@@ -74,7 +74,8 @@ void COptionsAgentsDeploy::LoadAgents()
     std::vector<CVAgent> agents;
     for (const std::wstring& name : GetEntryNames(listKey)) {
         registry.SetSubKey(listKey + L"\\" + name);
-        const std::wstring address = registry.GetString(g_szIPAddressValueName, std::wstring(), false, false, false);
+        const std::wstring address = registry.GetString(g_szIPAddressValueName, std::wstring(), /*reportErrors=*/false,
+                                                        /*reportOpenErrors=*/false, /*mustNotBeEmpty=*/false);
         if (registry.GetOpenResult() != ERROR_SUCCESS || registry.GetLastResult() != ERROR_SUCCESS || address.empty())
             continue;
         const int port = registry.GetInt(g_szUDPPortValueName, CVAgent::kDefaultUDPPort, false, false);

@@ -25,7 +25,8 @@ void COptionsKezGeneral::SetKezExeDefault()
 std::wstring COptionsKezGeneral::GetKezExeFromRegistry()
 {
     CRegistryUtilityLM registry(g_szInstallationKey);
-    return registry.GetString(g_szInstallationPathValueName, std::wstring(), true, true, false);
+    return registry.GetString(g_szInstallationPathValueName, std::wstring(), /*reportErrors=*/true,
+                              /*reportOpenErrors=*/true, /*mustNotBeEmpty=*/false);
 }
 
 std::wstring COptionsKezGeneral::GetKezExe(bool resolveDefault) const

@@ -58,7 +58,8 @@ std::vector<std::wstring> COptionsLoginProfiles::ReadEntries(const std::wstring&
     std::vector<std::wstring> values;
     for (const std::wstring& entry : entries) {
         registry.SetSubKey(listKey + L"\\" + entry);
-        const std::wstring value = registry.GetString(valueName, std::wstring(), false, false, false);
+        const std::wstring value = registry.GetString(valueName, std::wstring(), /*reportErrors=*/false,
+                                                      /*reportOpenErrors=*/false, /*mustNotBeEmpty=*/false);
         if (registry.GetOpenResult() == ERROR_SUCCESS && registry.GetLastResult() == ERROR_SUCCESS && !value.empty())
             values.push_back(value);
     }
@@ -110,7 +111,8 @@ bool COptionsLoginProfiles::Load()
     for (const std::wstring& profileKey : profileKeys) {
         const std::wstring entryKey = m_strSetKey + L"\\" + profileKey;
         registry.SetSubKey(entryKey);
-        const std::wstring name = registry.GetString(g_szNameValueName, std::wstring(), false, false, false);
+        const std::wstring name = registry.GetString(g_szNameValueName, std::wstring(), /*reportErrors=*/false,
+                                                     /*reportOpenErrors=*/false, /*mustNotBeEmpty=*/false);
         if (registry.GetOpenResult() != ERROR_SUCCESS || registry.GetLastResult() != ERROR_SUCCESS || name.empty())
             continue;
         const auto [it, inserted] = m_mapProfiles.emplace(name, SProfile());
@@ -217,7 +219,8 @@ bool COptionsLoginProfiles::GetDeployAgentsOfProfile(const std::wstring& profile
 void COptionsLoginProfiles::GetLastUsedProfileName(std::wstring& name)
 {
     CRegistryUtility registry(LastUsedKeyPath(), HKEY_CURRENT_USER);
-    name = registry.GetString(g_szLastUsedValueName, std::wstring(), false, false, false);
+    name = registry.GetString(g_szLastUsedValueName, std::wstring(), /*reportErrors=*/false, /*reportOpenErrors=*/false,
+                              /*mustNotBeEmpty=*/false);
 }
 
 bool COptionsLoginProfiles::SetLastUsedProfileName(const std::wstring& name)

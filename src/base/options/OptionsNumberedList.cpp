@@ -22,7 +22,8 @@ void ReadNumberedList(CRegistryUtility& registry, const std::wstring& listKey, c
         std::sort(names.begin(), names.end());
     for (const std::wstring& name : names) {
         registry.SetSubKey(listKey + L"\\" + name);
-        const std::wstring& text = registry.GetString(valueName, std::wstring(), false, false, true);
+        const std::wstring& text = registry.GetString(valueName, std::wstring(), /*reportErrors=*/false,
+                                                      /*reportOpenErrors=*/false, /*mustNotBeEmpty=*/true);
         if (registry.GetOpenResult() == ERROR_SUCCESS && registry.GetLastResult() == ERROR_SUCCESS)
             insert(text);
     }

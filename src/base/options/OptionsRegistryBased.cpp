@@ -63,7 +63,8 @@ template <class T> void COptionsRegistryBased::LoadOption(AD<COption<T>>& holder
 {
     COption<T> option(*holder.Get());
     // A missing key or value, or any failure to read it, keeps the current value.
-    const std::wstring& text = m_pRegistry->GetString(option.GetValueName(), std::wstring(), false, false, false);
+    const std::wstring& text = m_pRegistry->GetString(option.GetValueName(), std::wstring(), /*reportErrors=*/false,
+                                                      /*reportOpenErrors=*/false, /*mustNotBeEmpty=*/false);
     if (m_pRegistry->GetOpenResult() != ERROR_SUCCESS || m_pRegistry->GetLastResult() != ERROR_SUCCESS)
         return;
     const T* current = option.GetValue().Get();

@@ -294,7 +294,8 @@ bool CManagerProfileUtility::PrepareImportFromFile(const std::wstring& source)
     question += L"computer '" + computer + L"'";
     if (time != 0) {
         question += L" exported at ";
-        question += KezUtilities::FormatDateTime(static_cast<__int64>(time), true, true, false, L" ", L"", L"", true);
+        question += KezUtilities::FormatDateTime(static_cast<__int64>(time), /*withSeconds=*/true, /*shortDate=*/true,
+                                                 /*timeFirst=*/false, L" ", L"", L"", /*withMinutes=*/true);
     }
     question += L".\n\nAll registry entries that are '" + name + L"' related will be overwritten!\n\nContinue anyway?";
     if (Ask(question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_SYSTEMMODAL) != IDYES)

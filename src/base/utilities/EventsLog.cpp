@@ -88,5 +88,5 @@ bool CEventsLog::WriteLine(const std::string& line)
         return true;
     if (m_logger.GetFileName().empty() && !SetUp())
         return false;
-    return m_logger.Write(line, false, false, false, "\t");
+    return m_logger.Write(line, /*reopen=*/false, /*flush=*/false, /*timeStamp=*/false, "\t");
 }

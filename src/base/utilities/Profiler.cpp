@@ -139,7 +139,8 @@ std::int64_t CProfiler::DoStop(DWORD threadId, const std::string& tag, const std
     const auto found = m_running.find(key);
     if (found == m_running.end()) {
         CLogger usage(kUsageErrorFile);
-        usage.Write("CProfiler::Stop: could not find start tag for '" + tag + "'!", true, true, true, "\t");
+        usage.Write("CProfiler::Stop: could not find start tag for '" + tag + "'!", /*reopen=*/true, /*flush=*/true,
+                    /*timeStamp=*/true, "\t");
         return 0;
     }
     const std::int64_t ticks = m_llLastCounter - found->second;
@@ -171,7 +172,7 @@ std::wstring CProfiler::DoWriteResults(const std::wstring& fileName, const std::
         const std::string line = std::to_string(record.depth) + "\t" + record.tag + "\t" +
                                  std::to_string(record.ticks) + "\tticks\t" + kez::utils::ToUtf8(seconds) + "\tsecs\t" +
                                  record.comment;
-        results.Write(line, false, false, false, "\t");
+        results.Write(line, /*reopen=*/false, /*flush=*/false, /*timeStamp=*/false, "\t");
     }
     m_finished.swap(kept);
     results.Close();

@@ -149,7 +149,7 @@ bool CRegistryUtility::CreateKey(bool reportErrors, bool forWrite, DWORD accessM
 bool CRegistryUtility::ExistsKey()
 {
     m_strValueName.clear();
-    return OpenKey(false, false, false);
+    return OpenKey(/*forWrite=*/false, /*create=*/false, /*reportErrors=*/false);
 }
 
 const std::wstring& CRegistryUtility::GetString(const std::wstring& name, const std::wstring& defaultValue,

@@ -238,6 +238,13 @@ bool CKezDbI::Fail(int code, const std::string& text) const
     return false;
 }
 
+bool CKezDbI::NamesObject(const CUUID& uuid) const
+{
+    if (!uuid.IsNull())
+        return true;
+    return Fail(EngineError::errInvalidArgument, "invalid argument to function: the top level is no object");
+}
+
 void CKezDbI::SetLastError(const DBERROR& error) const
 {
     std::lock_guard lock(m_errorMutex);

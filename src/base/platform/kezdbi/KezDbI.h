@@ -365,6 +365,8 @@ private:
     };
 
     bool Fail(int code, const std::string& text) const;
+    // Whether uuid names an object; the top level does not, and fails as an invalid argument.
+    bool NamesObject(const CUUID& uuid) const;
     // AddFolder and AddProject: a container of that type.
     CUUID AddContainer(const GUID& parent, const char* name, std::uint16_t type);
     bool OpenOn(const std::shared_ptr<kez::engine::IServerEngine>& engine, const std::string& serverName,

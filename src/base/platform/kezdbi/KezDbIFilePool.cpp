@@ -80,10 +80,8 @@ CKezDbI::EnumTreeFunction FromPointer(CKezDbI::EnumTreeCallback callback)
 
 std::uint16_t CKezDbI::GetTypeEx(const GUID& uuid) const
 {
-    if (CUUID(uuid).IsNull()) {
-        Fail(EngineError::errInvalidArgument, "invalid argument to function: the top level is no object");
+    if (!NamesObject(CUUID(uuid)))
         return 0;
-    }
     ObjectRecord object;
     const CUUID id(uuid);
     if (!CEngineCall::Run(
@@ -316,10 +314,8 @@ std::uint64_t CKezDbI::GetFileSize(const GUID& uuid) const
 {
     ObjectRecord object;
     const CUUID id(uuid);
-    if (id.IsNull()) {
-        Fail(EngineError::errInvalidArgument, "invalid argument to function: the top level is no object");
+    if (!NamesObject(id))
         return 0;
-    }
     if (!CEngineCall::Run(
             this, [&](IServerEngine& e, SessionId s, DBERROR& err) { return e.GetObject(s, id, {}, object, err); }))
         return 0;
@@ -334,10 +330,8 @@ std::int64_t CKezDbI::GetDate(const GUID& uuid, eFileDate kind) const
     }
     ObjectRecord object;
     const CUUID id(uuid);
-    if (id.IsNull()) {
-        Fail(EngineError::errInvalidArgument, "invalid argument to function: the top level is no object");
+    if (!NamesObject(id))
         return 0;
-    }
     if (!CEngineCall::Run(
             this, [&](IServerEngine& e, SessionId s, DBERROR& err) { return e.GetObject(s, id, {}, object, err); }))
         return 0;
@@ -355,10 +349,8 @@ std::uint16_t CKezDbI::GetAccessRights(const GUID& uuid) const
 {
     ObjectRecord object;
     const CUUID id(uuid);
-    if (id.IsNull()) {
-        Fail(EngineError::errInvalidArgument, "invalid argument to function: the top level is no object");
+    if (!NamesObject(id))
         return 0;
-    }
     if (!CEngineCall::Run(
             this, [&](IServerEngine& e, SessionId s, DBERROR& err) { return e.GetObject(s, id, {}, object, err); }))
         return 0;
@@ -557,8 +549,8 @@ int CKezDbI::EnumTree(int keywordId, const EnumTreeFunction& callback, void* use
 bool CKezDbI::SetDate(const GUID& uuid, std::int64_t seconds, eFileDate kind)
 {
     const CUUID id(uuid);
-    if (id.IsNull())
-        return Fail(EngineError::errInvalidArgument, "invalid argument to function: the top level is no object");
+    if (!NamesObject(id))
+        return false;
     return CEngineCall::Run(this, [&](IServerEngine& e, SessionId s, DBERROR& err) {
         return e.SetDate(s, id, static_cast<int>(kind), seconds, err);
     });
@@ -568,8 +560,8 @@ bool CKezDbI::SetAccessRights(const GUID& uuid, std::uint32_t rights)
 {
     // The console puts the reason into its own "Access rights could not be set!" text.
     const CUUID id(uuid);
-    if (id.IsNull())
-        return Fail(EngineError::errInvalidArgument, "invalid argument to function: the top level is no object");
+    if (!NamesObject(id))
+        return false;
     if (rights > 0xFFFF)
         return Fail(EngineError::errInvalidArgument, "invalid argument to function: no such access rights");
     return CEngineCall::Run(this, [&](IServerEngine& e, SessionId s, DBERROR& err) {
@@ -592,8 +584,8 @@ bool CKezDbI::MoveFolder(const GUID& uuid, const GUID& target)
 {
     const CUUID id(uuid);
     const CUUID targetId(target);
-    if (id.IsNull())
-        return Fail(EngineError::errInvalidArgument, "invalid argument to function: the top level is no object");
+    if (!NamesObject(id))
+        return false;
     return CEngineCall::Run(
         this, [&](IServerEngine& e, SessionId s, DBERROR& err) { return e.MoveContainer(s, id, targetId, err); });
 }
@@ -603,10 +595,8 @@ int CKezDbI::MoveFileW(const GUID& uuid, const GUID& source, const GUID& target)
     const CUUID id(uuid);
     const CUUID sourceId(source);
     const CUUID targetId(target);
-    if (id.IsNull()) {
-        Fail(EngineError::errInvalidArgument, "invalid argument to function: the top level is no object");
+    if (!NamesObject(id))
         return 0;
-    }
     return CEngineCall::Run(this, [&](IServerEngine& e, SessionId s,
                                       DBERROR& err) { return e.MoveFile(s, id, sourceId, targetId, err); })
                ? 1

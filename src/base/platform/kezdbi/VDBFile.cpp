@@ -36,13 +36,21 @@ int CVDBFile::Fail(int code, std::string text) const
     return code;
 }
 
+bool CVDBFile::NamesObject(const CUUID& uuid) const
+{
+    if (!uuid.IsNull())
+        return true;
+    Fail(EngineError::errInvalidArgument, "invalid argument to function: the top level is no object");
+    return false;
+}
+
 int CVDBFile::Open(const GUID& uuid, int mode, int unused1, CVOFChecksum* checksum, int unused2)
 {
     if (m_open)
         Close();
     const CUUID id(uuid);
-    if (id.IsNull())
-        return Fail(EngineError::errInvalidArgument, "invalid argument to function: the top level is no object");
+    if (!NamesObject(id))
+        return m_lastError.GetCode();
     ObjectRecord object;
     if (!Run([&](IServerEngine& e, SessionId s, CVDBConstants::DBERROR& err) {
             return e.GetObject(s, id, {}, object, err);
@@ -118,10 +126,8 @@ int CVDBFile::GetOwner() const
 int CVDBFile::GetOwner(const GUID& uuid) const
 {
     const CUUID id(uuid);
-    if (id.IsNull()) {
-        Fail(EngineError::errInvalidArgument, "invalid argument to function: the top level is no object");
+    if (!NamesObject(id))
         return 0;
-    }
     ObjectRecord object;
     if (!Run([&](IServerEngine& e, SessionId s, CVDBConstants::DBERROR& err) {
             return e.GetObject(s, id, {}, object, err);

@@ -163,6 +163,8 @@ public:
 private:
     template <typename Call> bool Run(Call call) const;
     int Fail(int code, std::string text) const;
+    // Whether uuid names an object; the top level does not, and fails as an invalid argument.
+    bool NamesObject(const CUUID& uuid) const;
 
     const CKezDbI* m_db;
     bool m_open = false;

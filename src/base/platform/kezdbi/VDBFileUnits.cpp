@@ -310,10 +310,8 @@ int CVDBFile::EnumRelated(const GUID& uuid, bool references, const CKezDbI::Enum
         return -1;
     }
     const CUUID id(uuid);
-    if (id.IsNull()) {
-        Fail(EngineError::errInvalidArgument, "invalid argument to function: the top level is no object");
+    if (!NamesObject(id))
         return -1;
-    }
     VDBFD record;
     int reported = 0;
     int engineCount = 0;
@@ -357,10 +355,8 @@ int CVDBFile::EnumFileLinks(const GUID& uuid, const CKezDbI::EnumTreeFunction& c
 bool CVDBFile::SetOwner(int owner, const GUID& uuid)
 {
     const CUUID id(uuid);
-    if (id.IsNull()) {
-        Fail(EngineError::errInvalidArgument, "invalid argument to function: the top level is no object");
+    if (!NamesObject(id))
         return false;
-    }
     if (!Run([&](IServerEngine& e, SessionId s, DBERROR& err) { return e.SetOwner(s, id, owner, err); }))
         return false;
     if (m_open && id == m_object.uuid)
@@ -371,10 +367,8 @@ bool CVDBFile::SetOwner(int owner, const GUID& uuid)
 bool CVDBFile::SetDate(const GUID& uuid, int kind, std::int64_t seconds)
 {
     const CUUID id(uuid);
-    if (id.IsNull()) {
-        Fail(EngineError::errInvalidArgument, "invalid argument to function: the top level is no object");
+    if (!NamesObject(id))
         return false;
-    }
     if (!Run([&](IServerEngine& e, SessionId s, DBERROR& err) { return e.SetDate(s, id, kind, seconds, err); }))
         return false;
     if (m_open && id == m_object.uuid)

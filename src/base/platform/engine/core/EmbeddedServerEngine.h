@@ -206,6 +206,8 @@ private:
     using WriteBody = std::function<bool(ITransaction&, Notes&, StoreError&, DBERROR&)>;
     using ReadBody = std::function<bool(ITransaction&, StoreError&, DBERROR&)>;
     using AuthorizedBody = std::function<bool(ITransaction&, const Rights::Caller&, Notes&, StoreError&, DBERROR&)>;
+    using ObjectBody =
+        std::function<bool(ITransaction&, Notes&, Rights::Caller&, const FilePool::SAccess&, StoreError&, DBERROR&)>;
 
     EmbeddedServerEngine(const std::filesystem::path& folder, const EngineSettings& settings);
 
@@ -237,6 +239,15 @@ private:
     bool AuthorizedWrite(SessionId session, Rights::EOperation operation, DBERROR& error, const AuthorizedBody& body);
     bool AuthorizedWrite(SessionId session, const std::function<Rights::EOperation(const Rights::Caller&)>& operation,
                          DBERROR& error, const AuthorizedBody& body);
+    // Write, with body run only when ResolveWriter lets the caller change uuid; body gets the
+    // caller and the access record of uuid.
+    bool WriteObject(SessionId session, const CUUID& uuid, DBERROR& error, const ObjectBody& body);
+    // WriteObject on a folder or project, in a transaction of kind.
+    bool WriteContainer(SessionId session, const CUUID& folder, DBERROR& error, const ObjectBody& body,
+                        ETransactionKind kind = ETransactionKind::write);
+    // Both: ResolveWriter with containerOnly, then body.
+    bool WriteResolved(SessionId session, const CUUID& uuid, bool containerOnly, ETransactionKind kind, DBERROR& error,
+                       const ObjectBody& body);
     bool Read(SessionId session, DBERROR& error, const ReadBody& body);
     // Read, with body run only when the session is logged in.
     bool ReadLoggedIn(SessionId session, DBERROR& error, const ReadBody& body);
@@ -284,6 +295,8 @@ private:
     // Replaces the data units of a file by units.
     bool StoreUnits(ITransaction& transaction, const CUUID& file, const std::vector<NewUnit>& units,
                     bool originalFromContent, SStoredUnits& stored, StoreError& storeError, DBERROR& failure) const;
+    // Calls visit for each of records in turn, counting the calls; false once visit stopped.
+    static bool VisitRecords(const std::vector<ObjectRecord>& records, const ObjectVisitor& visit, int& count);
     // The objects uuid references (referenced) or that reference it.
     bool EnumRelated(SessionId session, const CUUID& uuid, bool referenced, const ObjectVisitor& visit, int& count,
                      DBERROR& error);

@@ -96,12 +96,10 @@ bool EmbeddedServerEngine::Duplicate(SessionId session, const CUUID& source, con
         return EngineError::Fail(error, EngineError::errDatabaseError, "no identifier for the new object");
     const FilePool pool(m_sql);
     const ContentStore content(m_sql);
-    const bool done =
-        Write(session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-            Rights::Caller caller;
-            FilePool::SAccess targetAccess;
-            if (!ResolveWriter(transaction, session, target, true, caller, targetAccess, storeError, failure))
-                return false;
+    const bool done = WriteContainer(
+        session, target, error,
+        [&](ITransaction& transaction, Notes& notes, Rights::Caller& caller, const FilePool::SAccess&,
+            StoreError& storeError, DBERROR& failure) {
             std::optional<FilePool::SAccess> original;
             if (!pool.ReadAccess(transaction, uuid, original, storeError))
                 return false;
@@ -189,12 +187,10 @@ bool EmbeddedServerEngine::ReplaceReference(SessionId session, const CUUID& file
         return EngineError::Refuse(error, "an object cannot reference itself");
     const FilePool pool(m_sql);
     const ContentStore content(m_sql);
-    return Write(
-        session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-            Rights::Caller caller;
-            FilePool::SAccess access;
-            if (!ResolveWriter(transaction, session, file, false, caller, access, storeError, failure))
-                return false;
+    return WriteObject(
+        session, file, error,
+        [&](ITransaction& transaction, Notes& notes, Rights::Caller& caller, const FilePool::SAccess&,
+            StoreError& storeError, DBERROR& failure) {
             std::optional<FilePool::SAccess> replacing;
             if (!pool.ReadAccess(transaction, replacement, replacing, storeError))
                 return false;

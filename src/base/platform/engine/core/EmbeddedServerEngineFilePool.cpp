@@ -333,11 +333,8 @@ bool EmbeddedServerEngine::StoreNewFiles(SessionId session, const CUUID& folder,
     if (!maker.Ready())
         return EngineError::Fail(error, EngineError::errDatabaseError, "no identifiers for the new objects");
     std::vector<CUUID> created;
-    const auto body = [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-        Rights::Caller caller;
-        FilePool::SAccess access;
-        if (!ResolveWriter(transaction, session, folder, true, caller, access, storeError, failure))
-            return false;
+    const auto body = [&](ITransaction& transaction, Notes& notes, Rights::Caller& caller, const FilePool::SAccess&,
+                          StoreError& storeError, DBERROR& failure) {
         std::unordered_set<std::int16_t> knownKeywords;
         FilePool::FileInserter inserter;
         if (!inserter.Prepare(transaction, m_sql, storeError))
@@ -373,7 +370,7 @@ bool EmbeddedServerEngine::StoreNewFiles(SessionId session, const CUUID& folder,
         }
         return true;
     };
-    if (!Write(session, error, kind, body))
+    if (!WriteContainer(session, folder, error, body, kind))
         return false;
     uuids = std::move(created);
     return true;
@@ -384,38 +381,35 @@ bool EmbeddedServerEngine::Rename(SessionId session, const CUUID& uuid, const st
     if (!NameRules::IsValid(name, NameRules::EKind::object))
         return BadName(error);
     const FilePool pool(m_sql);
-    return Write(session, error,
-                 [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-                     Rights::Caller caller;
-                     FilePool::SAccess access;
-                     if (!ResolveWriter(transaction, session, uuid, false, caller, access, storeError, failure))
-                         return false;
-                     if (!pool.RenameObject(transaction, uuid, name, storeError) ||
-                         !ContentStore(m_sql).RecordChange(transaction, uuid, CVHistoryBaseTypes::eChangeName,
-                                                           caller.userId, session, storeError))
-                         return false;
-                     if (!ObjectRecord::IsContainerType(access.type)) {
-                         notes.push_back(
-                             Notification::Update(Notification::kFileOrigNameChanged, uuid, CUUID(), CUUID(), session));
-                         return true;
-                     }
-                     // A container's own name is also its only link name.
-                     std::vector<FilePool::SLink> links;
-                     if (!pool.ReadLinks(transaction, uuid, links, storeError))
-                         return false;
-                     if (links.empty())
-                         return NoObject(failure);
-                     std::optional<CUUID> other;
-                     if (!pool.FindChild(transaction, links.front().folder, name, -1, other, storeError))
-                         return false;
-                     if (other && *other != uuid)
-                         return NameUsed(failure);
-                     if (!pool.RenameLink(transaction, links.front().folder, uuid, name, storeError))
-                         return false;
-                     notes.push_back(Notification::Update(Notification::kFolderNameChanged, uuid, links.front().folder,
-                                                          CUUID(), session));
-                     return true;
-                 });
+    return WriteObject(session, uuid, error,
+                       [&](ITransaction& transaction, Notes& notes, Rights::Caller& caller,
+                           const FilePool::SAccess& access, StoreError& storeError, DBERROR& failure) {
+                           if (!pool.RenameObject(transaction, uuid, name, storeError) ||
+                               !ContentStore(m_sql).RecordChange(transaction, uuid, CVHistoryBaseTypes::eChangeName,
+                                                                 caller.userId, session, storeError))
+                               return false;
+                           if (!ObjectRecord::IsContainerType(access.type)) {
+                               notes.push_back(Notification::Update(Notification::kFileOrigNameChanged, uuid, CUUID(),
+                                                                    CUUID(), session));
+                               return true;
+                           }
+                           // A container's own name is also its only link name.
+                           std::vector<FilePool::SLink> links;
+                           if (!pool.ReadLinks(transaction, uuid, links, storeError))
+                               return false;
+                           if (links.empty())
+                               return NoObject(failure);
+                           std::optional<CUUID> other;
+                           if (!pool.FindChild(transaction, links.front().folder, name, -1, other, storeError))
+                               return false;
+                           if (other && *other != uuid)
+                               return NameUsed(failure);
+                           if (!pool.RenameLink(transaction, links.front().folder, uuid, name, storeError))
+                               return false;
+                           notes.push_back(Notification::Update(Notification::kFolderNameChanged, uuid,
+                                                                links.front().folder, CUUID(), session));
+                           return true;
+                       });
 }
 
 bool EmbeddedServerEngine::RenameLink(SessionId session, const CUUID& folder, const CUUID& uuid,
@@ -436,12 +430,10 @@ bool EmbeddedServerEngine::RenameLink(SessionId session, const CUUID& folder, co
     }
     if (container)
         return Rename(session, uuid, name, error);
-    return Write(
-        session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-            Rights::Caller caller;
-            FilePool::SAccess access;
-            if (!ResolveWriter(transaction, session, uuid, false, caller, access, storeError, failure))
-                return false;
+    return WriteObject(
+        session, uuid, error,
+        [&](ITransaction& transaction, Notes& notes, Rights::Caller& caller, const FilePool::SAccess&,
+            StoreError& storeError, DBERROR& failure) {
             std::vector<FilePool::SLink> links;
             if (!pool.ReadLinks(transaction, uuid, links, storeError))
                 return false;
@@ -505,12 +497,10 @@ bool EmbeddedServerEngine::CountFiles(SessionId session, const CUUID& folder, in
 bool EmbeddedServerEngine::Remove(SessionId session, const CUUID& uuid, const CUUID& folder, DBERROR& error)
 {
     const FilePool pool(m_sql);
-    return Write(
-        session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-            Rights::Caller caller;
-            FilePool::SAccess access;
-            if (!ResolveWriter(transaction, session, uuid, false, caller, access, storeError, failure))
-                return false;
+    return WriteObject(
+        session, uuid, error,
+        [&](ITransaction& transaction, Notes& notes, Rights::Caller& caller, const FilePool::SAccess& access,
+            StoreError& storeError, DBERROR& failure) {
             std::vector<FilePool::SLink> links;
             if (!pool.ReadLinks(transaction, uuid, links, storeError))
                 return false;
@@ -546,29 +536,27 @@ bool EmbeddedServerEngine::Remove(SessionId session, const CUUID& uuid, const CU
 bool EmbeddedServerEngine::Kill(SessionId session, const CUUID& uuid, DBERROR& error)
 {
     const FilePool pool(m_sql);
-    return Write(session, error,
-                 [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-                     Rights::Caller caller;
-                     FilePool::SAccess access;
-                     if (!ResolveWriter(transaction, session, uuid, false, caller, access, storeError, failure))
-                         return false;
-                     // The forced removal skips every check of the object's state.
-                     if (!IsAdministrator(caller))
-                         return EngineError::Fail(failure, EngineError::errAccessDenied,
-                                                  "only administrators remove an object by force");
-                     if (ObjectRecord::IsContainerType(access.type)) {
-                         std::vector<FilePool::SLink> links;
-                         if (!pool.ReadLinks(transaction, uuid, links, storeError))
-                             return false;
-                         const CUUID parent = links.empty() ? CUUID() : links.front().folder;
-                         return DeleteTree(transaction, pool, ContentStore(m_sql), uuid, parent, session, caller.userId,
-                                           notes, storeError, failure);
-                     }
-                     if (!pool.DeleteObject(transaction, uuid, storeError))
-                         return false;
-                     notes.push_back(Notification::Update(Notification::kFileDeleted, uuid, CUUID(), CUUID(), session));
-                     return true;
-                 });
+    return WriteObject(session, uuid, error,
+                       [&](ITransaction& transaction, Notes& notes, Rights::Caller& caller,
+                           const FilePool::SAccess& access, StoreError& storeError, DBERROR& failure) {
+                           // The forced removal skips every check of the object's state.
+                           if (!IsAdministrator(caller))
+                               return EngineError::Fail(failure, EngineError::errAccessDenied,
+                                                        "only administrators remove an object by force");
+                           if (ObjectRecord::IsContainerType(access.type)) {
+                               std::vector<FilePool::SLink> links;
+                               if (!pool.ReadLinks(transaction, uuid, links, storeError))
+                                   return false;
+                               const CUUID parent = links.empty() ? CUUID() : links.front().folder;
+                               return DeleteTree(transaction, pool, ContentStore(m_sql), uuid, parent, session,
+                                                 caller.userId, notes, storeError, failure);
+                           }
+                           if (!pool.DeleteObject(transaction, uuid, storeError))
+                               return false;
+                           notes.push_back(
+                               Notification::Update(Notification::kFileDeleted, uuid, CUUID(), CUUID(), session));
+                           return true;
+                       });
 }
 
 bool EmbeddedServerEngine::SetObjectKeywords(SessionId session, const CUUID& uuid,
@@ -579,12 +567,10 @@ bool EmbeddedServerEngine::SetObjectKeywords(SessionId session, const CUUID& uui
     if (std::unordered_set<std::int16_t>(keywords.begin(), keywords.end()).size() != keywords.size())
         return EngineError::Fail(error, EngineError::errInvalidArgument, "a keyword is given twice");
     const FilePool pool(m_sql);
-    return Write(
-        session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-            Rights::Caller caller;
-            FilePool::SAccess access;
-            if (!ResolveWriter(transaction, session, uuid, false, caller, access, storeError, failure))
-                return false;
+    return WriteObject(
+        session, uuid, error,
+        [&](ITransaction& transaction, Notes& notes, Rights::Caller& caller, const FilePool::SAccess&,
+            StoreError& storeError, DBERROR& failure) {
             bool exist = false;
             if (!pool.AllKeywordsExist(transaction, keywords, exist, storeError))
                 return false;
@@ -602,6 +588,17 @@ bool EmbeddedServerEngine::SetObjectKeywords(SessionId session, const CUUID& uui
 // The enumerations collect at most FilePool::kBatch records per read transaction and call the
 // visitor only after it ended: the store allows one transaction per thread, and the visitor may
 // call the engine again. Each batch sees the database as it is when the batch is read.
+
+bool EmbeddedServerEngine::VisitRecords(const std::vector<ObjectRecord>& records, const ObjectVisitor& visit,
+                                        int& count)
+{
+    for (const ObjectRecord& record : records) {
+        ++count;
+        if (!visit(record))
+            return false;
+    }
+    return true;
+}
 
 bool EmbeddedServerEngine::EnumTree(SessionId session, const EnumTreeQuery& query, const ObjectVisitor& visit,
                                     int& count, DBERROR& error)
@@ -674,11 +671,8 @@ bool EmbeddedServerEngine::EnumTree(SessionId session, const EnumTreeQuery& quer
                 return true;
             }))
             return false;
-        for (const ObjectRecord& record : batch) {
-            ++count;
-            if (!visit(record))
-                return true;
-        }
+        if (!VisitRecords(batch, visit, count))
+            return true;
     }
     return true;
 }
@@ -718,11 +712,8 @@ bool EmbeddedServerEngine::EnumObjects(SessionId session, const std::vector<CUUI
                 return !withIcons || pool.ReadIcons(transaction, batch, 0, storeError);
             }))
             return false;
-        for (const ObjectRecord& record : batch) {
-            ++count;
-            if (!visit(record))
-                return true;
-        }
+        if (!VisitRecords(batch, visit, count))
+            return true;
     } while (next < unique.size());
     return true;
 }
@@ -749,11 +740,8 @@ bool EmbeddedServerEngine::EnumByKeyword(SessionId session, std::int16_t keyword
                 return true;
             }))
             return false;
-        for (const ObjectRecord& record : batch) {
-            ++count;
-            if (!visit(record))
-                return true;
-        }
+        if (!VisitRecords(batch, visit, count))
+            return true;
         if (batch.size() < FilePool::kBatch)
             return true;
         after = batch.back().uuid;
@@ -792,11 +780,7 @@ bool EmbeddedServerEngine::EnumFolderLinks(SessionId session, const CUUID& uuid,
             return true;
         }))
         return false;
-    for (const ObjectRecord& record : folders) {
-        ++count;
-        if (!visit(record))
-            break;
-    }
+    VisitRecords(folders, visit, count);
     return true;
 }
 
@@ -819,6 +803,29 @@ bool EmbeddedServerEngine::ResolveWriter(ITransaction& transaction, SessionId se
     }
     access = *found;
     return true;
+}
+
+bool EmbeddedServerEngine::WriteObject(SessionId session, const CUUID& uuid, DBERROR& error, const ObjectBody& body)
+{
+    return WriteResolved(session, uuid, false, ETransactionKind::write, error, body);
+}
+
+bool EmbeddedServerEngine::WriteContainer(SessionId session, const CUUID& folder, DBERROR& error,
+                                          const ObjectBody& body, ETransactionKind kind)
+{
+    return WriteResolved(session, folder, true, kind, error, body);
+}
+
+bool EmbeddedServerEngine::WriteResolved(SessionId session, const CUUID& uuid, bool containerOnly,
+                                         ETransactionKind kind, DBERROR& error, const ObjectBody& body)
+{
+    return Write(
+        session, error, kind, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+            Rights::Caller caller;
+            FilePool::SAccess access;
+            return ResolveWriter(transaction, session, uuid, containerOnly, caller, access, storeError, failure) &&
+                   body(transaction, notes, caller, access, storeError, failure);
+        });
 }
 
 bool EmbeddedServerEngine::ResolveLoggedIn(ITransaction& transaction, SessionId session, Rights::Caller& caller,

@@ -23,12 +23,10 @@ bool EmbeddedServerEngine::MoveContainer(SessionId session, const CUUID& uuid, c
         return EngineError::Refuse(error, "the top level cannot be moved");
     const FilePool pool(m_sql);
     const ContentStore content(m_sql);
-    return Write(
-        session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-            Rights::Caller caller;
-            FilePool::SAccess access;
-            if (!ResolveWriter(transaction, session, uuid, false, caller, access, storeError, failure))
-                return false;
+    return WriteObject(
+        session, uuid, error,
+        [&](ITransaction& transaction, Notes& notes, Rights::Caller& caller, const FilePool::SAccess& access,
+            StoreError& storeError, DBERROR& failure) {
             if (!ObjectRecord::IsContainerType(access.type))
                 return EngineError::Refuse(failure, "only a folder or project is moved with its contents");
             if (target.IsNull()) {
@@ -76,15 +74,13 @@ bool EmbeddedServerEngine::MoveFile(SessionId session, const CUUID& uuid, const 
         return EngineError::Refuse(error, "the object is already in that folder");
     const FilePool pool(m_sql);
     const ContentStore content(m_sql);
-    return Write(
-        session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-            Rights::Caller caller;
-            FilePool::SAccess access;
-            FilePool::SAccess targetAccess;
-            if (!ResolveWriter(transaction, session, uuid, false, caller, access, storeError, failure))
-                return false;
+    return WriteObject(
+        session, uuid, error,
+        [&](ITransaction& transaction, Notes& notes, Rights::Caller& caller, const FilePool::SAccess& access,
+            StoreError& storeError, DBERROR& failure) {
             if (ObjectRecord::IsContainerType(access.type))
                 return EngineError::Refuse(failure, "a folder or project is moved as a folder");
+            FilePool::SAccess targetAccess;
             if (!ResolveWriter(transaction, session, target, true, caller, targetAccess, storeError, failure))
                 return false;
             std::vector<FilePool::SLink> links;

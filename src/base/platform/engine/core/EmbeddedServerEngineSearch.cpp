@@ -75,11 +75,8 @@ bool EmbeddedServerEngine::Search(SessionId session, const SearchFilter& filter,
         first = false;
         if (last)
             return true;
-        for (const ObjectRecord& record : found) {
-            ++count;
-            if (!visit(record))
-                return true;
-        }
+        if (!VisitRecords(found, visit, count))
+            return true;
         if (candidates.size() < FilePool::kBatch)
             return true;
         after = candidates.back().uuid;

@@ -439,12 +439,10 @@ bool EmbeddedServerEngine::WriteUnits(SessionId session, const CUUID& file, cons
         return EngineError::Fail(error, EngineError::errInvalidArgument, fault);
     const FilePool pool(m_sql);
     const ContentStore content(m_sql);
-    return Write(
-        session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-            Rights::Caller caller;
-            FilePool::SAccess access;
-            if (!ResolveWriter(transaction, session, file, false, caller, access, storeError, failure))
-                return false;
+    return WriteObject(
+        session, file, error,
+        [&](ITransaction& transaction, Notes& notes, Rights::Caller& caller, const FilePool::SAccess& access,
+            StoreError& storeError, DBERROR& failure) {
             if (ObjectRecord::IsContainerType(access.type))
                 return NoContent(failure);
             SFileInfo info;
@@ -546,21 +544,19 @@ bool EmbeddedServerEngine::SetPicture(SessionId session, const CUUID& file, Pict
     if (const char* fault = PictureFault(picture))
         return EngineError::Fail(error, EngineError::errInvalidArgument, fault);
     const ContentStore content(m_sql);
-    return Write(session, error,
-                 [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-                     Rights::Caller caller;
-                     FilePool::SAccess access;
-                     if (!ResolveWriter(transaction, session, file, false, caller, access, storeError, failure))
-                         return false;
-                     if (ObjectRecord::IsContainerType(access.type))
-                         return NoContent(failure);
-                     if (!content.WritePicture(transaction, file, kind, picture, storeError) ||
-                         !content.RecordChange(transaction, file, CVHistoryBaseTypes::eChangeData, caller.userId,
-                                               session, storeError))
-                         return false;
-                     notes.push_back(Notification::Update(Notification::kFileChanged, file, CUUID(), CUUID(), session));
-                     return true;
-                 });
+    return WriteObject(session, file, error,
+                       [&](ITransaction& transaction, Notes& notes, Rights::Caller& caller,
+                           const FilePool::SAccess& access, StoreError& storeError, DBERROR& failure) {
+                           if (ObjectRecord::IsContainerType(access.type))
+                               return NoContent(failure);
+                           if (!content.WritePicture(transaction, file, kind, picture, storeError) ||
+                               !content.RecordChange(transaction, file, CVHistoryBaseTypes::eChangeData, caller.userId,
+                                                     session, storeError))
+                               return false;
+                           notes.push_back(
+                               Notification::Update(Notification::kFileChanged, file, CUUID(), CUUID(), session));
+                           return true;
+                       });
 }
 
 bool EmbeddedServerEngine::EnumRelated(SessionId session, const CUUID& uuid, bool referenced,
@@ -602,11 +598,7 @@ bool EmbeddedServerEngine::EnumRelated(SessionId session, const CUUID& uuid, boo
             return true;
         }))
         return false;
-    for (const ObjectRecord& object : objects) {
-        ++count;
-        if (!visit(object))
-            break;
-    }
+    VisitRecords(objects, visit, count);
     return true;
 }
 
@@ -658,18 +650,17 @@ bool EmbeddedServerEngine::SetReferences(SessionId session, const CUUID& uuid, c
                                          DBERROR& error)
 {
     const ContentStore content(m_sql);
-    return Write(session, error,
-                 [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-                     Rights::Caller caller;
-                     FilePool::SAccess access;
-                     if (!ResolveWriter(transaction, session, uuid, false, caller, access, storeError, failure) ||
-                         !WriteReferences(transaction, uuid, references, nullptr, storeError, failure) ||
-                         !content.RecordChange(transaction, uuid, CVHistoryBaseTypes::eChangeReference, caller.userId,
-                                               session, storeError))
-                         return false;
-                     notes.push_back(Notification::Update(Notification::kFileChanged, uuid, CUUID(), CUUID(), session));
-                     return true;
-                 });
+    return WriteObject(session, uuid, error,
+                       [&](ITransaction& transaction, Notes& notes, Rights::Caller& caller, const FilePool::SAccess&,
+                           StoreError& storeError, DBERROR& failure) {
+                           if (!WriteReferences(transaction, uuid, references, nullptr, storeError, failure) ||
+                               !content.RecordChange(transaction, uuid, CVHistoryBaseTypes::eChangeReference,
+                                                     caller.userId, session, storeError))
+                               return false;
+                           notes.push_back(
+                               Notification::Update(Notification::kFileChanged, uuid, CUUID(), CUUID(), session));
+                           return true;
+                       });
 }
 
 bool EmbeddedServerEngine::WriteAttribute(SessionId session, const CUUID& uuid, std::uint32_t change,
@@ -677,28 +668,25 @@ bool EmbeddedServerEngine::WriteAttribute(SessionId session, const CUUID& uuid, 
 {
     const FilePool pool(m_sql);
     const ContentStore content(m_sql);
-    return Write(session, error,
-                 [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-                     Rights::Caller caller;
-                     FilePool::SAccess access;
-                     if (!ResolveWriter(transaction, session, uuid, false, caller, access, storeError, failure))
-                         return false;
-                     const bool container = ObjectRecord::IsContainerType(access.type);
-                     CUUID parent;
-                     if (container) {
-                         std::vector<FilePool::SLink> links;
-                         if (!pool.ReadLinks(transaction, uuid, links, storeError))
-                             return false;
-                         if (!links.empty())
-                             parent = links.front().folder;
-                     }
-                     int kind = 0;
-                     if (!body(transaction, container, kind, storeError, failure) ||
-                         !content.RecordChange(transaction, uuid, change, caller.userId, session, storeError))
-                         return false;
-                     notes.push_back(Notification::Update(kind, uuid, parent, CUUID(), session));
-                     return true;
-                 });
+    return WriteObject(session, uuid, error,
+                       [&](ITransaction& transaction, Notes& notes, Rights::Caller& caller,
+                           const FilePool::SAccess& access, StoreError& storeError, DBERROR& failure) {
+                           const bool container = ObjectRecord::IsContainerType(access.type);
+                           CUUID parent;
+                           if (container) {
+                               std::vector<FilePool::SLink> links;
+                               if (!pool.ReadLinks(transaction, uuid, links, storeError))
+                                   return false;
+                               if (!links.empty())
+                                   parent = links.front().folder;
+                           }
+                           int kind = 0;
+                           if (!body(transaction, container, kind, storeError, failure) ||
+                               !content.RecordChange(transaction, uuid, change, caller.userId, session, storeError))
+                               return false;
+                           notes.push_back(Notification::Update(kind, uuid, parent, CUUID(), session));
+                           return true;
+                       });
 }
 
 bool EmbeddedServerEngine::SetRights(SessionId session, const CUUID& uuid, std::uint16_t rights, DBERROR& error)
@@ -784,13 +772,12 @@ bool EmbeddedServerEngine::AddLink(SessionId session, const CUUID& uuid, const C
                                  "the top level holds only folders and projects");
     const FilePool pool(m_sql);
     const ContentStore content(m_sql);
-    return Write(
-        session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-            Rights::Caller caller;
-            FilePool::SAccess folderAccess;
+    return WriteContainer(
+        session, folder, error,
+        [&](ITransaction& transaction, Notes& notes, Rights::Caller& caller, const FilePool::SAccess&,
+            StoreError& storeError, DBERROR& failure) {
             FilePool::SAccess access;
-            if (!ResolveWriter(transaction, session, folder, true, caller, folderAccess, storeError, failure) ||
-                !ResolveWriter(transaction, session, uuid, false, caller, access, storeError, failure))
+            if (!ResolveWriter(transaction, session, uuid, false, caller, access, storeError, failure))
                 return false;
             if (ObjectRecord::IsContainerType(access.type))
                 return EngineError::Fail(failure, EngineError::errInvalidArgument,
@@ -863,91 +850,90 @@ bool EmbeddedServerEngine::CreateFileWithContent(SessionId session, const NewFil
     if (uuid.IsNull())
         return EngineError::Fail(error, EngineError::errDatabaseError, "no identifier for the new object");
     std::vector<CUUID> missing;
-    if (!Write(session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-            Rights::Caller caller;
-            FilePool::SAccess folderAccess;
-            if (!ResolveWriter(transaction, session, file.folder, true, caller, folderAccess, storeError, failure))
-                return false;
-            std::optional<FilePool::SAccess> taken;
-            if (!pool.ReadAccess(transaction, uuid, taken, storeError))
-                return false;
-            if (taken)
-                return EngineError::Fail(failure, EngineError::errCantAddFile,
-                                         "failed to add file: an object with the UUID " + uuid.ToString() +
-                                             " exists already");
-            bool used = false;
-            if (!pool.IsNameUsed(transaction, file.folder, file.name, used, storeError))
-                return false;
-            if (used)
-                return EngineError::Fail(failure, EngineError::errInvalidArgument,
-                                         "the name is already used in that folder");
-            const int owner = file.owner != 0 ? file.owner : caller.userId;
-            if (file.owner != 0) {
-                std::int64_t value = 0;
-                bool found = false;
-                if (!m_sql.ReadInt(transaction, "SELECT id FROM engine_users WHERE id = ?1", {StoreValue::Int64(owner)},
-                                   value, found, storeError))
+    if (!WriteContainer(
+            session, file.folder, error,
+            [&](ITransaction& transaction, Notes& notes, Rights::Caller& caller, const FilePool::SAccess&,
+                StoreError& storeError, DBERROR& failure) {
+                std::optional<FilePool::SAccess> taken;
+                if (!pool.ReadAccess(transaction, uuid, taken, storeError))
                     return false;
-                if (!found)
-                    return EngineError::Fail(failure, EngineError::errCantGetUserID, "no such user");
-            }
-            bool keywordsExist = false;
-            if (!pool.AllKeywordsExist(transaction, file.keywords, keywordsExist, storeError))
-                return false;
-            if (!keywordsExist)
-                return EngineError::Fail(failure, EngineError::errCantGetKeyword, "no such keyword");
+                if (taken)
+                    return EngineError::Fail(failure, EngineError::errCantAddFile,
+                                             "failed to add file: an object with the UUID " + uuid.ToString() +
+                                                 " exists already");
+                bool used = false;
+                if (!pool.IsNameUsed(transaction, file.folder, file.name, used, storeError))
+                    return false;
+                if (used)
+                    return EngineError::Fail(failure, EngineError::errInvalidArgument,
+                                             "the name is already used in that folder");
+                const int owner = file.owner != 0 ? file.owner : caller.userId;
+                if (file.owner != 0) {
+                    std::int64_t value = 0;
+                    bool found = false;
+                    if (!m_sql.ReadInt(transaction, "SELECT id FROM engine_users WHERE id = ?1",
+                                       {StoreValue::Int64(owner)}, value, found, storeError))
+                        return false;
+                    if (!found)
+                        return EngineError::Fail(failure, EngineError::errCantGetUserID, "no such user");
+                }
+                bool keywordsExist = false;
+                if (!pool.AllKeywordsExist(transaction, file.keywords, keywordsExist, storeError))
+                    return false;
+                if (!keywordsExist)
+                    return EngineError::Fail(failure, EngineError::errCantGetKeyword, "no such keyword");
 
-            SStoredUnits stored;
-            if (!StoreUnits(transaction, uuid, file.units, false, stored, storeError, failure))
-                return false;
-            if (file.expectedChecksum && *file.expectedChecksum != stored.checksum)
-                return EngineError::Fail(failure, EngineError::errCantAddFile,
-                                         "failed to add file: its content does not have the checksum given");
-            const std::int64_t now = CTimeVQZA::Now().GetTime();
-            const std::int64_t createdAt = file.created != 0 ? file.created : now;
-            const std::int64_t modified = file.modified != 0 ? file.modified : createdAt;
-            const StoreValue id = StoreValue::Uuid(uuid);
-            if (!m_sql.Run(transaction,
-                           "INSERT INTO engine_objects (uuid, type, name, size, created, modified, expires, owner, "
-                           "modified_by, checked_out_by, locked_by, rights, crc_lo, crc_hi, original_checksum, "
-                           "defect) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 0, 0, ?10, ?11, ?12, ?13, 0)",
-                           {id, StoreValue::Int64(file.type), StoreValue::Text(file.name),
-                            StoreValue::Int64(static_cast<std::int64_t>(stored.size)), StoreValue::Int64(createdAt),
-                            StoreValue::Int64(modified), StoreValue::Int64(file.expiration), StoreValue::Int64(owner),
-                            StoreValue::Int64(caller.userId),
-                            StoreValue::Int64(file.rights ? *file.rights : FilePool::kDefaultRights),
-                            StoreValue::Int64(stored.checksum[0]), StoreValue::Int64(stored.checksum[1]),
-                            StoreValue::Text(file.originalChecksum)},
-                           storeError) ||
-                !m_sql.Run(transaction,
-                           "INSERT INTO engine_links (folder, object, name, name_key, position, container) "
-                           "VALUES (?1, ?2, ?3, ?4, 0, 0)",
-                           {StoreValue::Uuid(file.folder), id, StoreValue::Text(file.name),
-                            StoreValue::Text(FilePool::NameKey(file.name))},
-                           storeError) ||
-                !pool.WriteKeywords(transaction, uuid, file.keywords, storeError) ||
-                !content.WriteVersionTag(transaction, uuid, file.versionTag, storeError) ||
-                !content.WritePicture(transaction, uuid, PictureRecord::eIcon, file.icon, storeError) ||
-                !content.WritePicture(transaction, uuid, PictureRecord::ePreview, file.preview, storeError) ||
-                !WriteReferences(transaction, uuid, file.references, &missing, storeError, failure))
-                return false;
-            for (const HistoryRecord& entry : file.history) {
-                if (!content.AppendHistory(transaction, uuid, entry, storeError))
+                SStoredUnits stored;
+                if (!StoreUnits(transaction, uuid, file.units, false, stored, storeError, failure))
                     return false;
-            }
-            HistoryRecord entry;
-            entry.time = now;
-            entry.serial[1] = static_cast<std::uint32_t>(session);
-            entry.userId = static_cast<std::uint32_t>(caller.userId);
-            entry.changes = file.historyChanges != 0 ? file.historyChanges : CVHistoryBaseTypes::eChangeCreated;
-            entry.extra = file.historyExtra;
-            if (entry.extra.empty() && !content.SessionExtra(transaction, session, entry.extra, storeError))
-                return false;
-            if (!content.AppendHistory(transaction, uuid, std::move(entry), storeError))
-                return false;
-            notes.push_back(Notification::Update(Notification::kFileCreated, file.folder, uuid, CUUID(), session));
-            return true;
-        }))
+                if (file.expectedChecksum && *file.expectedChecksum != stored.checksum)
+                    return EngineError::Fail(failure, EngineError::errCantAddFile,
+                                             "failed to add file: its content does not have the checksum given");
+                const std::int64_t now = CTimeVQZA::Now().GetTime();
+                const std::int64_t createdAt = file.created != 0 ? file.created : now;
+                const std::int64_t modified = file.modified != 0 ? file.modified : createdAt;
+                const StoreValue id = StoreValue::Uuid(uuid);
+                if (!m_sql.Run(transaction,
+                               "INSERT INTO engine_objects (uuid, type, name, size, created, modified, expires, owner, "
+                               "modified_by, checked_out_by, locked_by, rights, crc_lo, crc_hi, original_checksum, "
+                               "defect) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 0, 0, ?10, ?11, ?12, ?13, 0)",
+                               {id, StoreValue::Int64(file.type), StoreValue::Text(file.name),
+                                StoreValue::Int64(static_cast<std::int64_t>(stored.size)), StoreValue::Int64(createdAt),
+                                StoreValue::Int64(modified), StoreValue::Int64(file.expiration),
+                                StoreValue::Int64(owner), StoreValue::Int64(caller.userId),
+                                StoreValue::Int64(file.rights ? *file.rights : FilePool::kDefaultRights),
+                                StoreValue::Int64(stored.checksum[0]), StoreValue::Int64(stored.checksum[1]),
+                                StoreValue::Text(file.originalChecksum)},
+                               storeError) ||
+                    !m_sql.Run(transaction,
+                               "INSERT INTO engine_links (folder, object, name, name_key, position, container) "
+                               "VALUES (?1, ?2, ?3, ?4, 0, 0)",
+                               {StoreValue::Uuid(file.folder), id, StoreValue::Text(file.name),
+                                StoreValue::Text(FilePool::NameKey(file.name))},
+                               storeError) ||
+                    !pool.WriteKeywords(transaction, uuid, file.keywords, storeError) ||
+                    !content.WriteVersionTag(transaction, uuid, file.versionTag, storeError) ||
+                    !content.WritePicture(transaction, uuid, PictureRecord::eIcon, file.icon, storeError) ||
+                    !content.WritePicture(transaction, uuid, PictureRecord::ePreview, file.preview, storeError) ||
+                    !WriteReferences(transaction, uuid, file.references, &missing, storeError, failure))
+                    return false;
+                for (const HistoryRecord& entry : file.history) {
+                    if (!content.AppendHistory(transaction, uuid, entry, storeError))
+                        return false;
+                }
+                HistoryRecord entry;
+                entry.time = now;
+                entry.serial[1] = static_cast<std::uint32_t>(session);
+                entry.userId = static_cast<std::uint32_t>(caller.userId);
+                entry.changes = file.historyChanges != 0 ? file.historyChanges : CVHistoryBaseTypes::eChangeCreated;
+                entry.extra = file.historyExtra;
+                if (entry.extra.empty() && !content.SessionExtra(transaction, session, entry.extra, storeError))
+                    return false;
+                if (!content.AppendHistory(transaction, uuid, std::move(entry), storeError))
+                    return false;
+                notes.push_back(Notification::Update(Notification::kFileCreated, file.folder, uuid, CUUID(), session));
+                return true;
+            }))
         return false;
     created.uuid = uuid;
     created.missingReferences = std::move(missing);
