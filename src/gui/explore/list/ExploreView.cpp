@@ -11,7 +11,7 @@
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/controls/PersistentWaitCursor.h"
 #include "gui/explore/drops/DropTargetLcFoldersAndFiles.h"
-#include "gui/explore/list/ExploreListChanges.h"
+#include "gui/explore/list/ExploreListChangesApply.h"
 #include "gui/explore/list/ExploreListLoader.h"
 #include "gui/explore/list/ExploreListMenu.h"
 #include "gui/explore/toolbars/ExploreToolBarFoldersAndFiles.h"
@@ -889,7 +889,7 @@ LRESULT CVExploreView::OnUpdateInDBEngine(WPARAM wParam, LPARAM lParam)
         m_vecHeldChanges.push_back(std::move(change));
         return 1;
     }
-    kez::explore::GetExploreListChanges().ApplyChange(*this, std::move(change));
+    kez::explore::GetRowListChanges().ApplyChange(*this, std::move(change));
     return 1;
 }
 
