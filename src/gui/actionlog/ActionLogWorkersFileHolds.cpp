@@ -122,10 +122,12 @@ SActionLogParams CActionLogWorkerFileHoldBase::MakeParams(const SFileHoldTexts& 
 {
     const std::wstring title =
         std::wstring(texts.titlePrefix) + CKezDbServerBase::GetDisplayName(ServerOf(serverId)) + L"')";
-    // Action default, icon in dialog, reuse, reuse options, skip duplicates, warn not inserted
-    // and its option, created hidden, accepting drops and shown when filled.
-    return SActionLogParams(texts.progressCaption, title, texts.actionButton, texts.iconId, true, false, true, false,
-                            true, true, true, false, true, true, true, false, false, true, false, false, true);
+    return SActionLogParams(texts.progressCaption, title, texts.actionButton, texts.iconId, /*actionIsDefault=*/true,
+                            /*iconForWindow=*/false, /*iconInDialog=*/true, /*writeLogFile=*/false, /*reuse=*/true,
+                            /*showReuseOptions=*/true, /*skipDuplicates=*/true, /*closeIfNoProblems=*/false,
+                            /*warnNotInserted=*/true, /*showWarnNotInserted=*/true, /*createHidden=*/true,
+                            /*statusColumn=*/false, /*noRemove=*/false, /*acceptDrops=*/true, /*offerRetry=*/false,
+                            /*startImmediately=*/false, /*showWhenFilled=*/true);
 }
 
 bool CActionLogWorkerFileHoldBase::BeginProcessing()
