@@ -4,7 +4,7 @@
 
 namespace kez::app {
 
-bool RegisterMainMenu()
+bool KeepMainMenuLinkedIn()
 {
     return kez::shell::IsMainMenuRegistered();
 }

@@ -66,8 +66,8 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::shell::HandOverSystemLocale();
     kez::keychain::InstallUserKeyStore();
 
-    // The main menu's table stays linked in and registered.
-    RegisterMainMenu();
+    // The main menu's table stays linked in (it registers itself).
+    KeepMainMenuLinkedIn();
 
     KezServers::SetServerConnectionShell(&app);
     KezServers::SetManagerProfileShell(&app);

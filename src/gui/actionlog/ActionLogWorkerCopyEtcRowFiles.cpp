@@ -118,8 +118,11 @@ CDlgActionLog* CActionLogWorkerCopyEtcRowFiles::OpenActionLog(std::uint16_t sour
         allReferences ? L"Duplicate with all references..." : L"Duplicate, Link or Move...",
         (allReferences ? L"Duplicate... (on server '" : L"Duplicate, Link or Move... (on server '") + displayName +
             L"')",
-        L"&Proceed", 0, true, false, true, false, true, true, !allReferences, false, true, true, true, false, false,
-        true, allReferences, false, true, 0);
+        L"&Proceed", 0, /*actionIsDefault=*/true, /*iconForWindow=*/false, /*iconInDialog=*/true,
+        /*writeLogFile=*/false, /*reuse=*/true, /*showReuseOptions=*/true, !allReferences, /*closeIfNoProblems=*/false,
+        /*warnNotInserted=*/true, /*showWarnNotInserted=*/true, /*createHidden=*/true, /*statusColumn=*/false,
+        /*noRemove=*/false, /*acceptDrops=*/true, allReferences, /*startImmediately=*/false, /*showWhenFilled=*/true,
+        0);
     params.m_bProgressColumn = allReferences;
     params.m_bProgressInfoColumn = allReferences;
     CDlgActionLog* window = nullptr;

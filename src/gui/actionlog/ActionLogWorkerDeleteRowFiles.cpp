@@ -88,8 +88,11 @@ CDlgActionLog* CActionLogWorkerDeleteRowFiles::OpenActionLog(std::uint16_t serve
         displayName = CKezDbServerBase::GetDisplayName(server);
     // As the other file-row workers, but the close button is the default one.
     SActionLogParams params(L"Delete files...", L"Delete files... (on server '" + displayName + L"')", L"&Delete", 340,
-                            false, false, true, false, true, true, true, false, true, true, true, false, false, true,
-                            false, false, true);
+                            /*actionIsDefault=*/false, /*iconForWindow=*/false, /*iconInDialog=*/true,
+                            /*writeLogFile=*/false, /*reuse=*/true, /*showReuseOptions=*/true, /*skipDuplicates=*/true,
+                            /*closeIfNoProblems=*/false, /*warnNotInserted=*/true, /*showWarnNotInserted=*/true,
+                            /*createHidden=*/true, /*statusColumn=*/false, /*noRemove=*/false, /*acceptDrops=*/true,
+                            /*offerRetry=*/false, /*startImmediately=*/false, /*showWhenFilled=*/true);
     CDlgActionLog* window = nullptr;
     {
         const CActionLogWorkerDeleteRowFiles prototype(serverId);

@@ -99,15 +99,17 @@ const bool s_registered = [] {
 
 } // namespace
 
-CActionLogWorkerFileHoldBase::CActionLogWorkerFileHoldBase(const SFileHoldTexts& texts, std::uint16_t serverId)
-    : CActionLogWorkerFileHoldBase(texts, serverId, LogNames(texts.workerName, serverId))
+CActionLogWorkerFileHoldBase::CActionLogWorkerFileHoldBase(const SFileHoldTexts& texts, FileHoldCall call,
+                                                           std::uint16_t serverId)
+    : CActionLogWorkerFileHoldBase(texts, call, serverId, LogNames(texts.workerName, serverId))
 {
 }
 
-CActionLogWorkerFileHoldBase::CActionLogWorkerFileHoldBase(const SFileHoldTexts& texts, std::uint16_t serverId,
+CActionLogWorkerFileHoldBase::CActionLogWorkerFileHoldBase(const SFileHoldTexts& texts, FileHoldCall call,
+                                                           std::uint16_t serverId,
                                                            std::pair<std::wstring, std::wstring> logNames)
     : CActionLogWorkerBaseRowFiles(texts.workerName, std::move(logNames.first), std::move(logNames.second), serverId),
-      m_pTexts(&texts)
+      m_pTexts(&texts), m_call(call)
 {
 }
 
@@ -120,10 +122,12 @@ SActionLogParams CActionLogWorkerFileHoldBase::MakeParams(const SFileHoldTexts& 
 {
     const std::wstring title =
         std::wstring(texts.titlePrefix) + CKezDbServerBase::GetDisplayName(ServerOf(serverId)) + L"')";
-    // Action default, icon in dialog, reuse, reuse options, skip duplicates, warn not inserted
-    // and its option, created hidden, accepting drops and shown when filled.
-    return SActionLogParams(texts.progressCaption, title, texts.actionButton, texts.iconId, true, false, true, false,
-                            true, true, true, false, true, true, true, false, false, true, false, false, true);
+    return SActionLogParams(texts.progressCaption, title, texts.actionButton, texts.iconId, /*actionIsDefault=*/true,
+                            /*iconForWindow=*/false, /*iconInDialog=*/true, /*writeLogFile=*/false, /*reuse=*/true,
+                            /*showReuseOptions=*/true, /*skipDuplicates=*/true, /*closeIfNoProblems=*/false,
+                            /*warnNotInserted=*/true, /*showWarnNotInserted=*/true, /*createHidden=*/true,
+                            /*statusColumn=*/false, /*noRemove=*/false, /*acceptDrops=*/true, /*offerRetry=*/false,
+                            /*startImmediately=*/false, /*showWhenFilled=*/true);
 }
 
 bool CActionLogWorkerFileHoldBase::BeginProcessing()
@@ -159,7 +163,7 @@ bool CActionLogWorkerFileHoldBase::ProcessItem(CDlgActionLog* window, CRow* item
     }
     CVDBFile dbFile(connection);
     const CUUID uuid = file->GetUUID();
-    if (!Call(dbFile, uuid)) {
+    if (!(dbFile.*m_call)(uuid)) {
         ok = false;
         window->SetInfo(m_pTexts->failure);
         // The call's own error: the login connection's last error may be another caller's.
@@ -217,30 +221,73 @@ CDlgActionLog* CActionLogWorkerFileHoldBase::OpenForRows(const CActionLogWorkerF
     return window;
 }
 
-#define KEZ_FILE_HOLD_MEMBER(Class, Method)                                                                            \
-    bool Class::Call(CVDBFile& file, const GUID& uuid)                                                                 \
-    {                                                                                                                  \
-        return file.Method(uuid);                                                                                      \
-    }                                                                                                                  \
-    CDlgActionLog* Class::OpenActionLog(std::uint16_t serverId, CVListCtrl* list, int startIndex, CWnd* parent,        \
-                                        bool reuse, HWND notifyWindow)                                                 \
-    {                                                                                                                  \
-        const Class prototype(serverId);                                                                               \
-        return OpenForSelection(prototype, list, startIndex, parent, reuse, notifyWindow);                             \
-    }                                                                                                                  \
-    CDlgActionLog* Class::OpenActionLog(std::uint16_t serverId, const std::vector<CRow*>& rows, CWnd* parent,          \
-                                        bool reuse, HWND notifyWindow)                                                 \
-    {                                                                                                                  \
-        const Class prototype(serverId);                                                                               \
-        return OpenForRows(prototype, rows, parent, reuse, notifyWindow);                                              \
-    }
+CActionLogWorkerCheckInRowFiles::CActionLogWorkerCheckInRowFiles(std::uint16_t serverId)
+    : CActionLogWorkerFileHoldBase(kTexts, &CVDBFile::CheckIn, serverId)
+{
+}
 
-KEZ_FILE_HOLD_MEMBER(CActionLogWorkerCheckInRowFiles, CheckIn)
-KEZ_FILE_HOLD_MEMBER(CActionLogWorkerCheckOutRowFiles, CheckOut)
-KEZ_FILE_HOLD_MEMBER(CActionLogWorkerLockRowFiles, Lock)
-KEZ_FILE_HOLD_MEMBER(CActionLogWorkerUnLockRowFiles, Unlock)
+CDlgActionLog* CActionLogWorkerCheckInRowFiles::OpenActionLog(std::uint16_t serverId, CVListCtrl* list, int startIndex,
+                                                              CWnd* parent, bool reuse, HWND notifyWindow)
+{
+    return OpenForSelection(CActionLogWorkerCheckInRowFiles(serverId), list, startIndex, parent, reuse, notifyWindow);
+}
 
-#undef KEZ_FILE_HOLD_MEMBER
+CDlgActionLog* CActionLogWorkerCheckInRowFiles::OpenActionLog(std::uint16_t serverId, const std::vector<CRow*>& rows,
+                                                              CWnd* parent, bool reuse, HWND notifyWindow)
+{
+    return OpenForRows(CActionLogWorkerCheckInRowFiles(serverId), rows, parent, reuse, notifyWindow);
+}
+
+CActionLogWorkerCheckOutRowFiles::CActionLogWorkerCheckOutRowFiles(std::uint16_t serverId)
+    : CActionLogWorkerFileHoldBase(kTexts, &CVDBFile::CheckOut, serverId)
+{
+}
+
+CDlgActionLog* CActionLogWorkerCheckOutRowFiles::OpenActionLog(std::uint16_t serverId, CVListCtrl* list, int startIndex,
+                                                               CWnd* parent, bool reuse, HWND notifyWindow)
+{
+    return OpenForSelection(CActionLogWorkerCheckOutRowFiles(serverId), list, startIndex, parent, reuse, notifyWindow);
+}
+
+CDlgActionLog* CActionLogWorkerCheckOutRowFiles::OpenActionLog(std::uint16_t serverId, const std::vector<CRow*>& rows,
+                                                               CWnd* parent, bool reuse, HWND notifyWindow)
+{
+    return OpenForRows(CActionLogWorkerCheckOutRowFiles(serverId), rows, parent, reuse, notifyWindow);
+}
+
+CActionLogWorkerLockRowFiles::CActionLogWorkerLockRowFiles(std::uint16_t serverId)
+    : CActionLogWorkerFileHoldBase(kTexts, &CVDBFile::Lock, serverId)
+{
+}
+
+CDlgActionLog* CActionLogWorkerLockRowFiles::OpenActionLog(std::uint16_t serverId, CVListCtrl* list, int startIndex,
+                                                           CWnd* parent, bool reuse, HWND notifyWindow)
+{
+    return OpenForSelection(CActionLogWorkerLockRowFiles(serverId), list, startIndex, parent, reuse, notifyWindow);
+}
+
+CDlgActionLog* CActionLogWorkerLockRowFiles::OpenActionLog(std::uint16_t serverId, const std::vector<CRow*>& rows,
+                                                           CWnd* parent, bool reuse, HWND notifyWindow)
+{
+    return OpenForRows(CActionLogWorkerLockRowFiles(serverId), rows, parent, reuse, notifyWindow);
+}
+
+CActionLogWorkerUnLockRowFiles::CActionLogWorkerUnLockRowFiles(std::uint16_t serverId)
+    : CActionLogWorkerFileHoldBase(kTexts, &CVDBFile::Unlock, serverId)
+{
+}
+
+CDlgActionLog* CActionLogWorkerUnLockRowFiles::OpenActionLog(std::uint16_t serverId, CVListCtrl* list, int startIndex,
+                                                             CWnd* parent, bool reuse, HWND notifyWindow)
+{
+    return OpenForSelection(CActionLogWorkerUnLockRowFiles(serverId), list, startIndex, parent, reuse, notifyWindow);
+}
+
+CDlgActionLog* CActionLogWorkerUnLockRowFiles::OpenActionLog(std::uint16_t serverId, const std::vector<CRow*>& rows,
+                                                             CWnd* parent, bool reuse, HWND notifyWindow)
+{
+    return OpenForRows(CActionLogWorkerUnLockRowFiles(serverId), rows, parent, reuse, notifyWindow);
+}
 
 bool CActionLogWorkerLockRowFiles::IsRunningOnServer(std::uint16_t serverId)
 {

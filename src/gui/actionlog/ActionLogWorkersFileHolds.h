@@ -37,10 +37,13 @@ struct SFileHoldTexts
     const wchar_t* openFailed;
 };
 
+// The library call that changes one file's hold.
+using FileHoldCall = bool (CVDBFile::*)(const GUID& uuid);
+
 class CActionLogWorkerFileHoldBase : public CActionLogWorkerBaseRowFiles
 {
 public:
-    CActionLogWorkerFileHoldBase(const SFileHoldTexts& texts, std::uint16_t serverId);
+    CActionLogWorkerFileHoldBase(const SFileHoldTexts& texts, FileHoldCall call, std::uint16_t serverId);
     CActionLogWorkerFileHoldBase(const CActionLogWorkerFileHoldBase& other) = default;
 
     bool HasToBePrepared(const std::vector<CRow*>&) override { return false; }
@@ -55,8 +58,6 @@ public:
     static UINT GetMessageId(const SFileHoldTexts& texts);
 
 protected:
-    // The member's library call.
-    virtual bool Call(CVDBFile& file, const GUID& uuid) = 0;
     // Opens a window for the list's selection from startIndex (negative: the first selected
     // row) with a worker of the prototype's class; null when nothing is selected or opened.
     static CDlgActionLog* OpenForSelection(const CActionLogWorkerFileHoldBase& prototype, CVListCtrl* list,
@@ -66,10 +67,11 @@ protected:
 
 private:
     // logNames: the log folder part and file-name part.
-    CActionLogWorkerFileHoldBase(const SFileHoldTexts& texts, std::uint16_t serverId,
+    CActionLogWorkerFileHoldBase(const SFileHoldTexts& texts, FileHoldCall call, std::uint16_t serverId,
                                  std::pair<std::wstring, std::wstring> logNames);
 
     const SFileHoldTexts* m_pTexts;
+    FileHoldCall m_call;
     std::vector<HWND> m_vecNotifyWindows;
 };
 
@@ -77,41 +79,33 @@ class CActionLogWorkerCheckInRowFiles : public CActionLogWorkerFileHoldBase
 {
 public:
     static const SFileHoldTexts kTexts;
-    explicit CActionLogWorkerCheckInRowFiles(std::uint16_t serverId) : CActionLogWorkerFileHoldBase(kTexts, serverId) {}
+    explicit CActionLogWorkerCheckInRowFiles(std::uint16_t serverId);
     CActionLogWorkerBase* Clone() const override { return new CActionLogWorkerCheckInRowFiles(*this); }
     static CDlgActionLog* OpenActionLog(std::uint16_t serverId, CVListCtrl* list, int startIndex, CWnd* parent,
                                         bool reuse, HWND notifyWindow);
     // The same for given rows (the caller's).
     static CDlgActionLog* OpenActionLog(std::uint16_t serverId, const std::vector<CRow*>& rows, CWnd* parent,
                                         bool reuse, HWND notifyWindow);
-
-protected:
-    bool Call(CVDBFile& file, const GUID& uuid) override;
 };
 
 class CActionLogWorkerCheckOutRowFiles : public CActionLogWorkerFileHoldBase
 {
 public:
     static const SFileHoldTexts kTexts;
-    explicit CActionLogWorkerCheckOutRowFiles(std::uint16_t serverId) : CActionLogWorkerFileHoldBase(kTexts, serverId)
-    {
-    }
+    explicit CActionLogWorkerCheckOutRowFiles(std::uint16_t serverId);
     CActionLogWorkerBase* Clone() const override { return new CActionLogWorkerCheckOutRowFiles(*this); }
     static CDlgActionLog* OpenActionLog(std::uint16_t serverId, CVListCtrl* list, int startIndex, CWnd* parent,
                                         bool reuse, HWND notifyWindow);
     // The same for given rows (the caller's).
     static CDlgActionLog* OpenActionLog(std::uint16_t serverId, const std::vector<CRow*>& rows, CWnd* parent,
                                         bool reuse, HWND notifyWindow);
-
-protected:
-    bool Call(CVDBFile& file, const GUID& uuid) override;
 };
 
 class CActionLogWorkerLockRowFiles : public CActionLogWorkerFileHoldBase
 {
 public:
     static const SFileHoldTexts kTexts;
-    explicit CActionLogWorkerLockRowFiles(std::uint16_t serverId) : CActionLogWorkerFileHoldBase(kTexts, serverId) {}
+    explicit CActionLogWorkerLockRowFiles(std::uint16_t serverId);
     CActionLogWorkerBase* Clone() const override { return new CActionLogWorkerLockRowFiles(*this); }
     bool NeedsWorkerSession() override { return false; }
     static CDlgActionLog* OpenActionLog(std::uint16_t serverId, CVListCtrl* list, int startIndex, CWnd* parent,
@@ -121,16 +115,13 @@ public:
                                         bool reuse, HWND notifyWindow);
     // A locking run is in progress on the server.
     static bool IsRunningOnServer(std::uint16_t serverId);
-
-protected:
-    bool Call(CVDBFile& file, const GUID& uuid) override;
 };
 
 class CActionLogWorkerUnLockRowFiles : public CActionLogWorkerFileHoldBase
 {
 public:
     static const SFileHoldTexts kTexts;
-    explicit CActionLogWorkerUnLockRowFiles(std::uint16_t serverId) : CActionLogWorkerFileHoldBase(kTexts, serverId) {}
+    explicit CActionLogWorkerUnLockRowFiles(std::uint16_t serverId);
     CActionLogWorkerBase* Clone() const override { return new CActionLogWorkerUnLockRowFiles(*this); }
     bool NeedsWorkerSession() override { return false; }
     static CDlgActionLog* OpenActionLog(std::uint16_t serverId, CVListCtrl* list, int startIndex, CWnd* parent,
@@ -139,7 +130,4 @@ public:
     static CDlgActionLog* OpenActionLog(std::uint16_t serverId, const std::vector<CRow*>& rows, CWnd* parent,
                                         bool reuse, HWND notifyWindow);
     static bool IsRunningOnServer(std::uint16_t serverId);
-
-protected:
-    bool Call(CVDBFile& file, const GUID& uuid) override;
 };

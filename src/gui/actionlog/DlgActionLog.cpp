@@ -76,7 +76,9 @@ std::wstring EntriesToBeProcessedText(std::size_t count)
 
 std::wstring LocaleDateTimeText(std::time_t time)
 {
-    const ADTexterDataLocaleDateTime texter(true, false, false, L" ", L"", L"", true, true, true);
+    const ADTexterDataLocaleDateTime texter(/*withSeconds=*/true, /*dateForm=*/false, /*timeFirst=*/false, L" ", L"",
+                                            L"", /*withMinutes=*/true, /*useUserDatePattern=*/true,
+                                            /*useUserTimePattern=*/true);
     std::wstring text;
     texter.GetText(text, CTimeVQZA(static_cast<std::int64_t>(time)));
     return text;

@@ -10,9 +10,8 @@ class CKezDbServerListForCbServer : public CKezDbServerListForControlsBase, publ
 {
 public:
     // comboBox may be null and set later (toolbars).
-    CKezDbServerListForCbServer(CCbServerI* comboBox, bool the_bDoCallOnPostAttachServer,
-                                bool the_bDoCallOnPreDetachServer, bool the_bDoCallOnBeforeChangingServer,
-                                bool supportAllServers);
+    CKezDbServerListForCbServer(CCbServerI* comboBox, bool doCallOnPostAttachServer, bool doCallOnPreDetachServer,
+                                bool doCallOnBeforeChangingServer, bool supportAllServers);
     ~CKezDbServerListForCbServer() override;
 
 protected:

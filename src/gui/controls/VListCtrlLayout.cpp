@@ -105,7 +105,7 @@ std::optional<int> ReadNumber(const CLayoutKey& key, const wchar_t* name, int de
 
 std::optional<bool> ReadBool(CRegistryUtility& reg, const wchar_t* name, bool defaultValue)
 {
-    reg.GetString(name, L"", false, false, false);
+    reg.GetString(name, L"", /*reportErrors=*/false, /*reportOpenErrors=*/false, /*mustNotBeEmpty=*/false);
     if (reg.GetOpenResult() != ERROR_SUCCESS || reg.GetLastResult() != ERROR_SUCCESS)
         return defaultValue;
     const bool value = reg.GetBool(name, defaultValue, false, false);

@@ -165,7 +165,8 @@ bool CVListCtrl::AddRows(const Rows& rows, bool updateCount, bool allowScroll, b
         if (m_bCheckNotificationPerRow && m_uiNotifyCheckCountChanged != 0) {
             // The parent hears of every checked row as it enters, with the rows before it in place.
             for (CRowForVListCtrl* row : rows)
-                if (!InsertRow(row, false, true, false, true))
+                if (!InsertRow(row, /*updateCount=*/false, /*allowScroll=*/true, /*invalidateAll=*/false,
+                               /*append=*/true))
                     all = false;
         } else {
             // Nobody hears of a row as it enters, so the key map takes the whole set at once.
@@ -202,7 +203,7 @@ void CVListCtrl::SetRows(const Rows& rows, bool redraw, bool stopDrawing)
     m_dequeRows.clear();
     m_uiCheckedCount = 0;
     if (!rows.empty())
-        AddRows(rows, true, true, false);
+        AddRows(rows, /*updateCount=*/true, /*allowScroll=*/true, /*invalidateAll=*/false);
     if (redraw) {
         ResumeDrawing();
         InvalidateList();
@@ -295,7 +296,7 @@ void CVListCtrl::DeleteRowsAt(const std::set<std::uint64_t>& indices, bool redra
             if (*it >= m_dequeRows.size())
                 continue;
             selection.erase(m_dequeRows[static_cast<std::size_t>(*it)]);
-            DeleteRowAt(*it, false, true, true);
+            DeleteRowAt(*it, /*updateCount=*/false, /*allowScroll=*/true, /*redrawMovedRows=*/true);
         }
         SetItemCountFromRows(false, true);
         RestoreSelection(selection);
@@ -325,7 +326,7 @@ void CVListCtrl::DeleteSelectedRows(bool redraw, bool stopDrawing)
             {
                 CHeldNotifyCode held(m_uiNotifyCheckCountChanged, true);
                 for (auto it = selected.rbegin(); it != selected.rend(); ++it)
-                    DeleteRowAt(*it, false, true, true);
+                    DeleteRowAt(*it, /*updateCount=*/false, /*allowScroll=*/true, /*redrawMovedRows=*/true);
                 SetItemCountFromRows(false, true);
             }
             if (m_uiCheckedCount != checkedBefore)
@@ -408,7 +409,7 @@ void CVListCtrl::SyncRowsByKey(SyncRows& rows, bool deleteMissing, bool updateVa
             drawingStopped = true;
             for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
                 selection.erase(m_dequeRows[static_cast<std::size_t>(*it)]);
-                DeleteRowAt(*it, false, true, true);
+                DeleteRowAt(*it, /*updateCount=*/false, /*allowScroll=*/true, /*redrawMovedRows=*/true);
             }
             deleted = missing.size();
             RestoreSelection(selection);
@@ -466,7 +467,7 @@ void CVListCtrl::SyncRowsByKey(SyncRows& rows, bool deleteMissing, bool updateVa
             delete clone;
             continue;
         }
-        if (InsertRow(listRow, true, true, false, true))
+        if (InsertRow(listRow, /*updateCount=*/true, /*allowScroll=*/true, /*invalidateAll=*/false, /*append=*/true))
             inserted = true;
         else
             delete listRow;

@@ -93,7 +93,7 @@ void CVListCtrl::SortByColumnIndex(int index, bool resort, bool addKey, bool rem
 void CVListCtrl::RemoveSortKey(std::int32_t id, bool resort)
 {
     if (IsSortColumn(id))
-        SortByColumn(id, resort, true, true, true);
+        SortByColumn(id, resort, /*addKey=*/true, /*removeKey=*/true, /*ascending=*/true);
 }
 
 void CVListCtrl::RemoveSortKeyAtIndex(int index, bool resort)

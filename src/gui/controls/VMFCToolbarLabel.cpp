@@ -18,7 +18,8 @@ void CVMFCToolbarLabel::OnDraw(CDC* pDC, const CRect& rect, CImageList* pImages,
 {
     const UINT style = m_nStyle;
     m_nStyle &= ~(TBBS_PRESSED | TBBS_DISABLED);
-    CMFCToolBarButton::OnDraw(pDC, rect, pImages, bHorz, FALSE, FALSE, FALSE, FALSE);
+    CMFCToolBarButton::OnDraw(pDC, rect, pImages, bHorz, /*bCustomizeMode=*/FALSE, /*bHighlight=*/FALSE,
+                              /*bDrawBorder=*/FALSE, /*bGrayDisabledButtons=*/FALSE);
     m_nStyle = style;
 }
 

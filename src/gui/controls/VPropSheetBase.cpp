@@ -32,7 +32,7 @@ CVPropSheetBase::CVPropSheetBase(LPCWSTR pszCaption, CWnd* pParentWnd, UINT nNot
         m_psh.dwFlags |= PSH_NOAPPLYNOW;
     SetIsResizable(bResizable);
     if (bTree && !bWizard) {
-        SetTreeViewMode(TRUE, TRUE, TRUE);
+        SetTreeViewMode(/*bTreeViewMode=*/TRUE, /*bPageCaption=*/TRUE, /*bTreeImages=*/TRUE);
         SetSplitterMovable(false);
         SetAutoExpandTree(true);
         SetSkipEmptyPages(true);

@@ -1,6 +1,6 @@
 #include "gui/explore/ExploreAssignedAddOns.h"
 
-#include "gui/shell/seams/SeamSlot.h"
+#include "base/utilities/SeamSlot.h"
 
 namespace kez::explore {
 

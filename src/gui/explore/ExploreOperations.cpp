@@ -1,7 +1,7 @@
 #include "gui/explore/ExploreOperations.h"
 
+#include "base/utilities/SeamSlot.h"
 #include "gui/shell/frame/NotAvailable.h"
-#include "gui/shell/seams/SeamSlot.h"
 
 #include <array>
 

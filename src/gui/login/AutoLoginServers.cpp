@@ -55,19 +55,26 @@ std::wstring WidenVersionText(const std::string& text)
 bool ReadEntry(const std::wstring& path, CRowServerCheckable*& row)
 {
     CRegistryUtilityCU entry(path);
-    const std::wstring server = entry.GetString(kServer, L"", false, false, true);
+    const std::wstring server =
+        entry.GetString(kServer, L"", /*reportErrors=*/false, /*reportOpenErrors=*/false, /*mustNotBeEmpty=*/true);
     if (server.empty())
         return false;
-    const std::wstring typeText = entry.GetString(kType, L"", false, false, true);
+    const std::wstring typeText =
+        entry.GetString(kType, L"", /*reportErrors=*/false, /*reportOpenErrors=*/false, /*mustNotBeEmpty=*/true);
     const unsigned char type =
         typeText.empty() ? 1 : static_cast<unsigned char>(static_cast<unsigned int>(kez::utils::WToI(typeText)));
     DBVERSION version;
-    version = NarrowVersionText(entry.GetString(kVersion, L"0.0.0.0", false, false, true));
+    version = NarrowVersionText(entry.GetString(kVersion, L"0.0.0.0", /*reportErrors=*/false,
+                                                /*reportOpenErrors=*/false, /*mustNotBeEmpty=*/true));
     const auto userId = static_cast<unsigned short>(static_cast<unsigned int>(entry.GetInt(kUserId, 0, false, false)));
-    const std::wstring userName = entry.GetString(kUserName, L"", false, false, true);
-    const std::wstring password = entry.GetString(kPassword, L"", false, false, false);
-    const bool asSysAdmin = entry.GetBool(kAsSysAdmin, false, false, false);
-    const bool enabled = entry.GetBool(kEnableAutoLogin, false, false, false);
+    const std::wstring userName =
+        entry.GetString(kUserName, L"", /*reportErrors=*/false, /*reportOpenErrors=*/false, /*mustNotBeEmpty=*/true);
+    const std::wstring password =
+        entry.GetString(kPassword, L"", /*reportErrors=*/false, /*reportOpenErrors=*/false, /*mustNotBeEmpty=*/false);
+    const bool asSysAdmin =
+        entry.GetBool(kAsSysAdmin, /*defaultValue=*/false, /*reportErrors=*/false, /*reportOpenErrors=*/false);
+    const bool enabled =
+        entry.GetBool(kEnableAutoLogin, /*defaultValue=*/false, /*reportErrors=*/false, /*reportOpenErrors=*/false);
     const auto color = static_cast<unsigned long>(static_cast<unsigned int>(entry.GetInt(kTextColor, 0, false, false)));
 
     row =

@@ -210,6 +210,35 @@ public:
     CKezDbServer* LoginServerRow(CRowServerCheckableIS& row, unsigned short usPort, int& reason, std::wstring& detail);
 
 private:
+    // How one server of the availability check turned out.
+    enum class EAvailability
+    {
+        eAvailable,
+        eWrongName,
+        eNoNamingService,
+        eLoggedIn,
+        eNotAvailable
+    };
+    struct SAvailabilityRun;
+
+    // The phases of CheckAvailability. The rows to show: the selected profile's, else the
+    // auto-login servers' (false when there are none).
+    bool ReadAvailabilitySources(std::vector<std::unique_ptr<CRowServerCheckable>>& rows);
+    // Shows the checked rows and counts them by role.
+    void FillAvailabilityList(const std::vector<std::unique_ptr<CRowServerCheckable>>& rows, SAvailabilityRun& run);
+    void BeginAvailabilityProgress(SAvailabilityRun& run);
+    void CheckAvailabilityOfRow(SAvailabilityRun& run, std::uint64_t index);
+    EAvailability FindAvailability(SAvailabilityRun& run, std::uint64_t index, CRowServerCheckableIS& row,
+                                   const std::wstring& server, std::wstring& displayName);
+    // Opens a session to the server; on success updates the row's type, version and user id
+    // from it and stores the row when one of them changed.
+    bool ProbeServer(SAvailabilityRun& run, CRowServerCheckableIS& row, const std::wstring& name,
+                     const std::wstring& namingService);
+    // Unchecks and marks a row that is not available, and advances the progress.
+    void ShowAvailability(SAvailabilityRun& run, std::uint64_t index, CRowServerCheckableIS& row, EAvailability outcome,
+                          const std::wstring& server, const std::wstring& displayName);
+    void FinishAvailabilityCheck(SAvailabilityRun& run);
+
     void CreateControls();
     void StartLoginRun();
     void SetCheckedCountNotification(bool on);

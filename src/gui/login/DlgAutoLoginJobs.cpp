@@ -241,20 +241,56 @@ unsigned CDlgAutoLogin::AutoLoginThreadFunction(void* pThread)
     return RunJobOnThread(pThread, &CDlgAutoLogin::AutoLogin);
 }
 
+// The state of one availability check, shared by its phases.
+struct CDlgAutoLogin::SAvailabilityRun
+{
+    bool probing = false;
+    std::set<std::wstring> namingServices;
+    unsigned short port = 0;
+    std::wstring appName;
+    SRoleCounts counts;
+    std::uint64_t count = 0;
+    std::uint64_t started = 0;
+    std::uint64_t available = 0;
+    bool anyUnchecked = false;
+};
+
 unsigned CDlgAutoLogin::CheckAvailability(HANDLE stop)
 {
     COptionsGeneralLogin* login = CKezDbManagerOptions::GetInstance()->GetOptionsGeneralLogin();
-    const bool probing = login->CopyValue<bool>(COptionsGeneralLogin::idAutoLoginCheckAvailability);
-    std::set<std::wstring> namingServices;
-    if (probing) {
+    SAvailabilityRun run;
+    run.probing = login->CopyValue<bool>(COptionsGeneralLogin::idAutoLoginCheckAvailability);
+    if (run.probing) {
         OnUi([&] { m_wndStatusBar.SetText(L"Retrieving Kez Quozens for AutoLogin...", 0, 0); });
-        namingServices = FindNamingServices();
+        run.namingServices = FindNamingServices();
     }
 
-    // Source rows.
+    std::vector<std::unique_ptr<CRowServerCheckable>> rows;
+    if (!ReadAvailabilitySources(rows))
+        return 0;
+    run.port = run.probing ? login->CopyValue<unsigned short>(COptionsGeneralLogin::idPortTCP)
+                           : static_cast<unsigned short>(0);
+    FillAvailabilityList(rows, run);
+
+    if (!run.probing) {
+        OnUi([&] { ShowToggleLinks(run.counts.standard, run.counts.main, run.counts.replication, false); });
+        return 0;
+    }
+
+    BeginAvailabilityProgress(run);
+    run.appName = GetApplicationName() + L" availability check";
+    for (std::uint64_t i = 0; i < run.count && !IsStopped(stop); ++i) {
+        ++run.started;
+        CheckAvailabilityOfRow(run, i);
+    }
+    FinishAvailabilityCheck(run);
+    return 0;
+}
+
+bool CDlgAutoLogin::ReadAvailabilitySources(std::vector<std::unique_ptr<CRowServerCheckable>>& rows)
+{
     std::wstring profile;
     OnUi([&] { profile = GetSelectedProfileName(); });
-    std::vector<std::unique_ptr<CRowServerCheckable>> rows;
     bool fromProfile = false;
     if (!profile.empty()) {
         COptionsLoginProfiles* profiles = CKezDbManagerOptions::GetInstance()->GetOptionsLoginProfiles();
@@ -264,16 +300,18 @@ unsigned CDlgAutoLogin::CheckAvailability(HANDLE stop)
         rows.clear();
         CAutoLoginServers* servers = GetAutoLoginServers();
         if (servers == nullptr)
-            return 0;
+            return false;
         std::vector<CRowServerCheckable*> copies;
         servers->GetRows(copies, false);
         for (CRowServerCheckable* copy : copies)
             rows.emplace_back(copy);
     }
+    return true;
+}
 
-    const unsigned short port =
-        probing ? login->CopyValue<unsigned short>(COptionsGeneralLogin::idPortTCP) : static_cast<unsigned short>(0);
-    SRoleCounts counts;
+void CDlgAutoLogin::FillAvailabilityList(const std::vector<std::unique_ptr<CRowServerCheckable>>& rows,
+                                         SAvailabilityRun& run)
+{
     OnUi([&] {
         m_lcServers.SetRedraw(FALSE);
         for (const auto& source : rows) {
@@ -281,10 +319,11 @@ unsigned CDlgAutoLogin::CheckAvailability(HANDLE stop)
                 continue;
             auto* row = new CRowServerCheckableIS(*source, source->IsChecked(), eImageNotTried);
             std::wstring displayName;
-            const bool loggedIn = !probing && FindLoggedInServer(row->GetServer(), &displayName, nullptr) != nullptr;
+            const bool loggedIn =
+                !run.probing && FindLoggedInServer(row->GetServer(), &displayName, nullptr) != nullptr;
             if (!loggedIn)
-                counts.Count(CAutoLoginServers::GetType(*row));
-            if (probing) {
+                run.counts.Count(CAutoLoginServers::GetType(*row));
+            if (run.probing) {
                 KezAutoLoginRow::SetInfo(*row, L"Not yet checked for availability");
             } else if (loggedIn) {
                 row->SetCheck(false);
@@ -302,185 +341,181 @@ unsigned CDlgAutoLogin::CheckAvailability(HANDLE stop)
         m_lcServers.SetRedraw(TRUE);
         ShowWhenFilled();
     });
+}
 
-    if (!probing) {
-        OnUi([&] { ShowToggleLinks(counts.standard, counts.main, counts.replication, false); });
-        return 0;
-    }
-
-    std::uint64_t count = 0;
+void CDlgAutoLogin::BeginAvailabilityProgress(SAvailabilityRun& run)
+{
     OnUi([&] {
-        count = m_lcServers.GetRowCount();
+        run.count = m_lcServers.GetRowCount();
         m_wndStatusBar.SetText(L"", 1, 0);
         if (m_pProgressBar) {
-            m_pProgressBar->SetRange32(0, static_cast<int>(count));
+            m_pProgressBar->SetRange32(0, static_cast<int>(run.count));
             m_pProgressBar->SetPos(0);
             m_pProgressBar->ShowWindow(SW_SHOW);
         }
     });
-    const std::wstring appName = GetApplicationName() + L" availability check";
-    std::uint64_t started = 0;
-    std::uint64_t available = 0;
-    bool anyUnchecked = false;
-    for (std::uint64_t i = 0; i < count && !IsStopped(stop); ++i) {
-        ++started;
-        CRowServerCheckableIS* row = nullptr;
-        std::wstring server;
-        OnUi([&] {
-            row = GetServerRow(i);
-            if (row)
-                server = row->GetServer();
-        });
-        if (row == nullptr)
-            continue;
+}
 
-        enum class EOutcome
-        {
-            eAvailable,
-            eWrongName,
-            eNoNamingService,
-            eLoggedIn,
-            eNotAvailable
-        };
-        EOutcome outcome = EOutcome::eNotAvailable;
-        std::wstring displayName;
-        if (FindLoggedInServerByHostAliases(server, &displayName, nullptr) != nullptr) {
-            outcome = EOutcome::eLoggedIn;
-        } else {
-            OnUi([&] {
-                const std::wstring status = L"Checking availability of '" + server + L"' (" + std::to_wstring(i + 1) +
-                                            L" of " + std::to_wstring(count) + L")...";
-                m_wndStatusBar.SetText(status.c_str(), 0, 0);
-                m_lcServers.EnsureVisible(static_cast<int>(std::min(i + 2, count - 1)), FALSE);
-                KezAutoLoginRow::ModifyInfo(*row, L"Checking availability...");
-                m_lcServers.SetItemState(static_cast<int>(i), LVIS_DROPHILITED, LVIS_DROPHILITED);
-            });
-            std::wstring host;
-            std::wstring name;
-            if (!SplitServerAtNamingService(server, host, name, true)) {
-                outcome = EOutcome::eWrongName;
-            } else {
-                std::wstring namingService;
-                for (const std::wstring& alias : GetHostNamesOfServerText(host))
-                    if (namingServices.count(alias) != 0) {
-                        namingService = alias;
-                        break;
-                    }
-                if (namingService.empty()) {
-                    outcome = EOutcome::eNoNamingService;
-                } else {
-                    std::unique_ptr<CKezDbServerBase> probe;
-                    try {
-                        probe = std::make_unique<CKezDbServerBase>(
-                            name, UpperCase(namingService), port, static_cast<CVDBConstants::eSessionPriority>(1),
-                            appName, static_cast<CVDBConstants::eSessionAccess>(1),
-                            static_cast<CVDBConstants::eReceiveNotification>(0), L"NULL", 100, false);
-                    } catch (...) {
-                        probe.reset();
-                    }
-                    if (probe) {
-                        const unsigned char type = static_cast<unsigned char>(probe->GetServerType());
-                        const DBVERSION version = probe->GetServerVersion(false);
-                        OnUi([&] {
-                            const unsigned char rowType = CAutoLoginServers::GetType(*row);
-                            const bool typeDiffers = type != rowType;
-                            const bool versionDiffers = !(version == row->GetVersion());
-                            if (typeDiffers || versionDiffers || CAutoLoginServers::GetUserId(*row) == 0) {
-                                if (typeDiffers) {
-                                    counts.Uncount(rowType);
-                                    counts.Count(type);
-                                    KezAutoLoginRow::ModifyType(*row, type);
-                                    if (type != kTypeReplication)
-                                        KezAutoLoginRow::ModifyAsSysAdmin(*row, false);
-                                }
-                                if (versionDiffers && version.ToUnsignedLong() != 0xFFFFFFFFu)
-                                    KezAutoLoginRow::ModifyVersion(*row, version);
-                                if (CAutoLoginServers::GetUserId(*row) == 0) {
-                                    const CVDBUserTable users(probe.get());
-                                    const int id = users.GetUserID(
-                                        kez::utils::WideToNarrow(CAutoLoginServers::GetUserName(*row)).c_str());
-                                    KezAutoLoginRow::ModifyUserId(*row, static_cast<unsigned short>(id));
-                                }
-                                if (CAutoLoginServers* servers = GetAutoLoginServers()) {
-                                    servers->Add(*row, true);
-                                    servers->Write();
-                                }
-                            }
-                            KezAutoLoginRow::ModifyInfo(*row, L"Available");
-                        });
-                        probe.reset();
-                        ++available;
-                        outcome = EOutcome::eAvailable;
-                    }
-                }
-            }
-        }
+void CDlgAutoLogin::CheckAvailabilityOfRow(SAvailabilityRun& run, std::uint64_t index)
+{
+    CRowServerCheckableIS* row = nullptr;
+    std::wstring server;
+    OnUi([&] {
+        row = GetServerRow(index);
+        if (row)
+            server = row->GetServer();
+    });
+    if (row == nullptr)
+        return;
 
-        if (outcome == EOutcome::eLoggedIn) {
-            // Counted as available, and unchecked as already logged in.
-            ++available;
+    std::wstring displayName;
+    const EAvailability outcome = FindAvailability(run, index, *row, server, displayName);
+    // A server already logged in counts as available, and is unchecked as such.
+    if (outcome == EAvailability::eAvailable || outcome == EAvailability::eLoggedIn)
+        ++run.available;
+    ShowAvailability(run, index, *row, outcome, server, displayName);
+}
+
+CDlgAutoLogin::EAvailability CDlgAutoLogin::FindAvailability(SAvailabilityRun& run, std::uint64_t index,
+                                                             CRowServerCheckableIS& row, const std::wstring& server,
+                                                             std::wstring& displayName)
+{
+    if (FindLoggedInServerByHostAliases(server, &displayName, nullptr) != nullptr)
+        return EAvailability::eLoggedIn;
+    OnUi([&] {
+        const std::wstring status = L"Checking availability of '" + server + L"' (" + std::to_wstring(index + 1) +
+                                    L" of " + std::to_wstring(run.count) + L")...";
+        m_wndStatusBar.SetText(status.c_str(), 0, 0);
+        m_lcServers.EnsureVisible(static_cast<int>(std::min(index + 2, run.count - 1)), FALSE);
+        KezAutoLoginRow::ModifyInfo(row, L"Checking availability...");
+        m_lcServers.SetItemState(static_cast<int>(index), LVIS_DROPHILITED, LVIS_DROPHILITED);
+    });
+    std::wstring host;
+    std::wstring name;
+    if (!SplitServerAtNamingService(server, host, name, true))
+        return EAvailability::eWrongName;
+    std::wstring namingService;
+    for (const std::wstring& alias : GetHostNamesOfServerText(host))
+        if (run.namingServices.count(alias) != 0) {
+            namingService = alias;
+            break;
         }
-        OnUi([&] {
-            if (outcome != EOutcome::eAvailable) {
-                counts.Uncount(CAutoLoginServers::GetType(*row));
-                m_lcServers.SetRowCheck(i, false);
-                row->SetColor(
-                    CVListCtrlColor(outcome == EOutcome::eLoggedIn ? kColorAlreadyLoggedIn : kColorNotUsable, true), 0,
-                    KezAutoLoginRow::kColorKindBackground);
-                switch (outcome) {
-                case EOutcome::eWrongName:
-                    KezAutoLoginRow::SetInfo(*row, L"Note: Automatically unchecked, since this Kez Quozen is stored "
-                                                   L"with a wrong name in the registry");
-                    break;
-                case EOutcome::eNoNamingService:
-                    KezAutoLoginRow::SetInfo(
-                        *row, L"Note: Automatically unchecked, since the Naming Service where this Kez Quozen is bound "
-                              L"to seems not to be avaialable (at least the corresponding Kez QZ Terminal seems not to "
-                              L"be running)");
-                    break;
-                case EOutcome::eLoggedIn:
-                    KezAutoLoginRow::SetInfo(*row, AlreadyLoggedInNote(server, displayName));
-                    break;
-                default:
-                    KezAutoLoginRow::SetInfo(
-                        *row, L"Note: Automatically unchecked, since this Kez Quozen seems not to be available");
-                    break;
-                }
-                anyUnchecked = true;
-                m_bStartAutomatically = false;
-            }
-            if (m_lcServers.GetItemState(static_cast<int>(i), LVIS_DROPHILITED) & LVIS_DROPHILITED)
-                m_lcServers.SetItemState(static_cast<int>(i), 0, LVIS_DROPHILITED);
-            else
-                m_lcServers.RedrawItem(i, false);
-            if (m_pProgressBar)
-                m_pProgressBar->OffsetPos(1);
-        });
+    if (namingService.empty())
+        return EAvailability::eNoNamingService;
+    return ProbeServer(run, row, name, namingService) ? EAvailability::eAvailable : EAvailability::eNotAvailable;
+}
+
+bool CDlgAutoLogin::ProbeServer(SAvailabilityRun& run, CRowServerCheckableIS& row, const std::wstring& name,
+                                const std::wstring& namingService)
+{
+    std::unique_ptr<CKezDbServerBase> probe;
+    try {
+        probe = std::make_unique<CKezDbServerBase>(
+            name, UpperCase(namingService), run.port, static_cast<CVDBConstants::eSessionPriority>(1), run.appName,
+            static_cast<CVDBConstants::eSessionAccess>(1), static_cast<CVDBConstants::eReceiveNotification>(0), L"NULL",
+            100, false);
+    } catch (...) {
+        probe.reset();
     }
+    if (!probe)
+        return false;
+    const unsigned char type = static_cast<unsigned char>(probe->GetServerType());
+    const DBVERSION version = probe->GetServerVersion(false);
+    OnUi([&] {
+        const unsigned char rowType = CAutoLoginServers::GetType(row);
+        const bool typeDiffers = type != rowType;
+        const bool versionDiffers = !(version == row.GetVersion());
+        if (typeDiffers || versionDiffers || CAutoLoginServers::GetUserId(row) == 0) {
+            if (typeDiffers) {
+                run.counts.Uncount(rowType);
+                run.counts.Count(type);
+                KezAutoLoginRow::ModifyType(row, type);
+                if (type != kTypeReplication)
+                    KezAutoLoginRow::ModifyAsSysAdmin(row, false);
+            }
+            if (versionDiffers && version.ToUnsignedLong() != 0xFFFFFFFFu)
+                KezAutoLoginRow::ModifyVersion(row, version);
+            if (CAutoLoginServers::GetUserId(row) == 0) {
+                const CVDBUserTable users(probe.get());
+                const int id = users.GetUserID(kez::utils::WideToNarrow(CAutoLoginServers::GetUserName(row)).c_str());
+                KezAutoLoginRow::ModifyUserId(row, static_cast<unsigned short>(id));
+            }
+            if (CAutoLoginServers* servers = GetAutoLoginServers()) {
+                servers->Add(row, true);
+                servers->Write();
+            }
+        }
+        KezAutoLoginRow::ModifyInfo(row, L"Available");
+    });
+    probe.reset();
+    return true;
+}
 
+void CDlgAutoLogin::ShowAvailability(SAvailabilityRun& run, std::uint64_t index, CRowServerCheckableIS& row,
+                                     EAvailability outcome, const std::wstring& server, const std::wstring& displayName)
+{
+    OnUi([&] {
+        if (outcome != EAvailability::eAvailable) {
+            run.counts.Uncount(CAutoLoginServers::GetType(row));
+            m_lcServers.SetRowCheck(index, false);
+            row.SetColor(
+                CVListCtrlColor(outcome == EAvailability::eLoggedIn ? kColorAlreadyLoggedIn : kColorNotUsable, true), 0,
+                KezAutoLoginRow::kColorKindBackground);
+            switch (outcome) {
+            case EAvailability::eWrongName:
+                KezAutoLoginRow::SetInfo(row, L"Note: Automatically unchecked, since this Kez Quozen is stored "
+                                              L"with a wrong name in the registry");
+                break;
+            case EAvailability::eNoNamingService:
+                KezAutoLoginRow::SetInfo(
+                    row, L"Note: Automatically unchecked, since the Naming Service where this Kez Quozen is bound "
+                         L"to seems not to be avaialable (at least the corresponding Kez QZ Terminal seems not to "
+                         L"be running)");
+                break;
+            case EAvailability::eLoggedIn:
+                KezAutoLoginRow::SetInfo(row, AlreadyLoggedInNote(server, displayName));
+                break;
+            default:
+                KezAutoLoginRow::SetInfo(
+                    row, L"Note: Automatically unchecked, since this Kez Quozen seems not to be available");
+                break;
+            }
+            run.anyUnchecked = true;
+            m_bStartAutomatically = false;
+        }
+        if (m_lcServers.GetItemState(static_cast<int>(index), LVIS_DROPHILITED) & LVIS_DROPHILITED)
+            m_lcServers.SetItemState(static_cast<int>(index), 0, LVIS_DROPHILITED);
+        else
+            m_lcServers.RedrawItem(index, false);
+        if (m_pProgressBar)
+            m_pProgressBar->OffsetPos(1);
+    });
+}
+
+void CDlgAutoLogin::FinishAvailabilityCheck(SAvailabilityRun& run)
+{
     OnUi([&] {
         if (m_lcServers.GetRowCount() > 0)
             m_lcServers.EnsureVisible(0, FALSE);
-        if (anyUnchecked) {
+        if (run.anyUnchecked) {
             const std::uint32_t info = m_lcServers.GetColumnIndexById(static_cast<std::int32_t>(eColInfo));
             if (info != CVListCtrl::kColumnNotDisplayed)
                 m_lcServers.AutoSizeColumns(static_cast<int>(info));
         }
         std::wstring status;
-        if (started < count) {
-            status = L"Availablity check canceled: " + KezUtilities::FormatNumber(started) + L" of " +
-                     KezUtilities::FormatNumber(count) + L" were checked.";
+        if (run.started < run.count) {
+            status = L"Availablity check canceled: " + KezUtilities::FormatNumber(run.started) + L" of " +
+                     KezUtilities::FormatNumber(run.count) + L" were checked.";
             m_bStartAutomatically = false;
         } else {
-            status = L"Availablity check: " + KezUtilities::FormatNumber(available) + L" of " +
-                     KezUtilities::FormatNumber(count) + L" available.";
+            status = L"Availablity check: " + KezUtilities::FormatNumber(run.available) + L" of " +
+                     KezUtilities::FormatNumber(run.count) + L" available.";
         }
         m_wndStatusBar.SetText(status.c_str(), 0, 0);
         if (m_pProgressBar)
             m_pProgressBar->ShowWindow(SW_HIDE);
-        ShowToggleLinks(counts.standard, counts.main, counts.replication, true);
+        ShowToggleLinks(run.counts.standard, run.counts.main, run.counts.replication, true);
     });
-    return 0;
 }
 
 unsigned CDlgAutoLogin::AutoLogin(HANDLE stop)

@@ -251,7 +251,8 @@ std::wstring CDlgLogin::ReadLru(const std::wstring& section, const std::wstring&
                                 const std::wstring& suffix) const
 {
     CRegistryUtilityCU key(GetRegistryRootKeyPath() + L"\\" + section);
-    return key.GetString(CKezDbManagerApp::GetRegistryValueName(entry, suffix), L"", false, false, false);
+    return key.GetString(CKezDbManagerApp::GetRegistryValueName(entry, suffix), L"", /*reportErrors=*/false,
+                         /*reportOpenErrors=*/false, /*mustNotBeEmpty=*/false);
 }
 
 void CDlgLogin::WriteLru(const std::wstring& section, const std::wstring& entry, const std::wstring& value,

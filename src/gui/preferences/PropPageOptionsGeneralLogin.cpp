@@ -74,8 +74,9 @@ SVListCtrlColumn MakeColumn(int id, const wchar_t* title, std::uint32_t width, b
 {
     const SVListCtrlColumnADInfo text(KezAD::GetPlainTexter(), KezAD::GetGlobalDefaultNullTexter(), L"N/A");
     const SVListCtrlColumnNullInfo order(KezAD::GetPlainLesser(), KezAD::GetGlobalDefaultNullLesser());
-    return SVListCtrlColumn(id, title, width, SVListCtrlColumn::kAlignLeft, removable, text, order, false, 0, false, 0,
-                            true, true, true);
+    return SVListCtrlColumn(id, title, width, SVListCtrlColumn::kAlignLeft, removable, text, order,
+                            /*ownTextColor=*/false, 0, /*ownBackgroundColor=*/false, 0, /*shadeAsSortColumn=*/true,
+                            /*shadeAlternateRows=*/true, /*sortable=*/true);
 }
 
 bool IsKeyDown(WPARAM key)

@@ -65,7 +65,8 @@ std::span<const CPropSheetOptions::SPageEntry> CPropSheetOptions::SetPageTable(s
 }
 
 CPropSheetOptions::CPropSheetOptions(CWnd* pParent, int page)
-    : CVPropSheetBase(L"Preferences", pParent, 0, false, true, false, false, false, 0),
+    : CVPropSheetBase(L"Preferences", pParent, 0, /*bWizard=*/false, /*bTree=*/true, /*bResizable=*/false,
+                      /*bViewOnly=*/false, /*bKeepButtons=*/false, 0),
       IVWindowManaged(&kWindowId, &m_hWnd), m_pAutoLoginServers(std::make_unique<CAutoLoginServers>())
 {
     // An editing sheet: OK, Cancel and Apply.

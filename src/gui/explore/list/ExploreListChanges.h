@@ -9,9 +9,9 @@ class CVExploreView;
 namespace kez::explore {
 
 // Applies a server's change of a file or folder to the folders-and-files list while no load
-// runs (changes that arrive during a load are held and applied after it). Filled by the
-// list's updates from server notifications; the default reloads the shown container when
-// the change concerns it, so no change is lost.
+// runs (changes that arrive during a load are held, and the list is read again after it when
+// one concerns the shown rows). The list hands each change of its server notifications to
+// GetRowListChanges() (ExploreListChangesApply.h).
 class IExploreListChanges
 {
 public:
@@ -19,7 +19,5 @@ public:
     virtual void ApplyChange(CVExploreView& view,
                              std::unique_ptr<IVUpdateInDBEngineReceiverWin::SNewMessageBase> change) = 0;
 };
-IExploreListChanges* SetExploreListChanges(IExploreListChanges* p);
-IExploreListChanges& GetExploreListChanges();
 
 } // namespace kez::explore

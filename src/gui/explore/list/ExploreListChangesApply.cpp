@@ -334,11 +334,12 @@ private:
         if (IsContainer(type) || fileVariants) {
             UpdateRowIcons(view, *row);
         } else {
-            row->SetImageSmall(GetSmallImageOfObject(type, false, false, false, false));
+            row->SetImageSmall(GetSmallImageOfObject(type, /*notEmpty=*/false, /*linkedSeveral=*/false,
+                                                     /*lockedOrCheckedOut=*/false, /*expiring=*/false));
             row->SetRecomputeImage(true);
         }
         CVListCtrl& list = view.GetListCtrl();
-        if (!list.AddRow(row, true, false, false)) {
+        if (!list.AddRow(row, /*updateCount=*/true, /*allowScroll=*/false, /*invalidateAll=*/false)) {
             delete row;
             return;
         }

@@ -11,7 +11,7 @@
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/controls/PersistentWaitCursor.h"
 #include "gui/explore/drops/DropTargetLcFoldersAndFiles.h"
-#include "gui/explore/list/ExploreListChanges.h"
+#include "gui/explore/list/ExploreListChangesApply.h"
 #include "gui/explore/list/ExploreListLoader.h"
 #include "gui/explore/list/ExploreListMenu.h"
 #include "gui/explore/toolbars/ExploreToolBarFoldersAndFiles.h"
@@ -60,7 +60,8 @@ constexpr std::int32_t kDisplayedAtStart[] = {2, 5, 3, 6, 7, 9, 11, 13, 15, 17, 
 
 ADTexterDataLocaleDateTime DateTimeTexter(const wchar_t* unset)
 {
-    return ADTexterDataLocaleDateTime(true, false, false, L" ", L"", unset, true, true, true);
+    return ADTexterDataLocaleDateTime(/*withSeconds=*/true, /*dateForm=*/false, /*timeFirst=*/false, L" ", L"", unset,
+                                      /*withMinutes=*/true, /*useUserDatePattern=*/true, /*useUserTimePattern=*/true);
 }
 
 int ScreenDepth()
@@ -184,7 +185,8 @@ BOOL CVExploreView::OnInitDialog()
     DefineColumns();
     for (std::int32_t id : kDisplayedAtStart)
         m_LcFoldersAndFiles.DisplayColumn(id, false);
-    m_LcFoldersAndFiles.SortByColumn(CRowFiles::eColName, false, false, false, true);
+    m_LcFoldersAndFiles.SortByColumn(CRowFiles::eColName, /*resort=*/false, /*addKey=*/false, /*removeKey=*/false,
+                                     /*ascending=*/true);
     m_LcFoldersAndFiles.AddColumnSet({CRowFiles::eColUUID});
     m_LcFoldersAndFiles.AddColumnSet({CRowFiles::eColChecksum});
     // Without an application object (a frame on its own) the rows show no small icons.
@@ -706,7 +708,8 @@ void CVExploreView::TakeRows()
             }
         } else {
             CVListCtrl::Rows batch(rows.begin(), rows.end());
-            if (!m_LcFoldersAndFiles.AddRows(batch, true, false, false)) {
+            if (!m_LcFoldersAndFiles.AddRows(batch, /*updateCount=*/true, /*allowScroll=*/false,
+                                             /*invalidateAll=*/false)) {
                 // Refused rows (a key already listed) stay with the caller.
                 for (CRowForVListCtrl* row : batch) {
                     std::uint64_t index = 0;
@@ -755,12 +758,14 @@ void CVExploreView::FinishLoad(bool enumerated, bool failed, int countResult)
     };
     const auto start = std::chrono::steady_clock::now();
     if (m_bLoadAdds) {
-        m_LcFoldersAndFiles.SyncRowsByKey(m_mapSync, false, true, false);
+        m_LcFoldersAndFiles.SyncRowsByKey(m_mapSync, /*deleteMissing=*/false, /*updateValues=*/true,
+                                          /*forceResort=*/false);
         RecountRows();
         m_lastPhaseTimes.keySync = since(start);
     } else if (enumerated) {
         if (m_bLoadForced) {
-            m_LcFoldersAndFiles.SyncRowsByKey(m_mapSync, true, true, false);
+            m_LcFoldersAndFiles.SyncRowsByKey(m_mapSync, /*deleteMissing=*/true, /*updateValues=*/true,
+                                              /*forceResort=*/false);
             RecountRows();
             m_lastPhaseTimes.keySync = since(start);
         } else if (m_LcFoldersAndFiles.GetRowCount() > 0) {
@@ -889,7 +894,7 @@ LRESULT CVExploreView::OnUpdateInDBEngine(WPARAM wParam, LPARAM lParam)
         m_vecHeldChanges.push_back(std::move(change));
         return 1;
     }
-    kez::explore::GetExploreListChanges().ApplyChange(*this, std::move(change));
+    kez::explore::GetRowListChanges().ApplyChange(*this, std::move(change));
     return 1;
 }
 

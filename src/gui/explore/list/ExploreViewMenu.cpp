@@ -237,7 +237,8 @@ void CVExploreView::PrepareContextMenu(CMenu& popup)
         }
         if (!CVExploreFrame::CanAnyKindOfDeployTaskBeCreated(m_uiCurrentServer, true))
             Grey(popup, lm::kDeployTask);
-        if (CKezDbServers::Instance()->GetNumberOfServers(true, false, false) < 2)
+        if (CKezDbServers::Instance()->GetNumberOfServers(/*skipReplication=*/true, /*administratorsOnly=*/false,
+                                                          /*skipLocal=*/false) < 2)
             Grey(popup, lm::kDeploy);
         if (selected < 2) {
             if (containersOnly) {
@@ -471,7 +472,8 @@ void CVExploreView::OnPopupLcFoldersAndFiles(UINT id)
         DoPaste();
         return;
     case lm::kDeploy:
-        if (CKezDbServers::Instance()->GetNumberOfServers(true, false, false) < 2)
+        if (CKezDbServers::Instance()->GetNumberOfServers(/*skipReplication=*/true, /*administratorsOnly=*/false,
+                                                          /*skipLocal=*/false) < 2)
             return;
         request.operation = EExploreOperation::eDeployDirectCopy;
         request.targetServerId = 0;
@@ -676,7 +678,8 @@ LRESULT CVExploreView::OnDlgReplaceReferencesClosed(WPARAM, LPARAM)
         // Without the tree's node the list loads the folder itself.
         if (!tree ||
             !tree->SelectFolderOrProject(m_uiReplaceReferencesServer, m_uuidReplaceReferencesFolder, nullptr, CUUID()))
-            LoadInternal(m_uiReplaceReferencesServer, m_uuidReplaceReferencesFolder, true, false, false, kTypeFilterAll,
+            LoadInternal(m_uiReplaceReferencesServer, m_uuidReplaceReferencesFolder, /*fromTree=*/true,
+                         /*removeProjectsAndFolders=*/false, /*addProjectsAndFolders=*/false, kTypeFilterAll,
                          kTypeFilterAll);
     }
     // The folder's rows arrive on the loader's thread: they are selected when it ends.

@@ -103,7 +103,7 @@ void CVExploreView::NewFolderOrProject(bool project)
     row->AddNullColumn<CTimeVQZA>(CRowFiles::eColDateCreated);
     row->AddNullColumn<unsigned short>(CRowFiles::eColOwner);
     row->AddNullColumn<unsigned short>(CRowFiles::eColAccessRights);
-    if (!m_LcFoldersAndFiles.AddRow(row.get(), true, false, false))
+    if (!m_LcFoldersAndFiles.AddRow(row.get(), /*updateCount=*/true, /*allowScroll=*/false, /*invalidateAll=*/false))
         return;
     row.release();
     StartLabelEdit(static_cast<int>(m_LcFoldersAndFiles.GetRowCount()) - 1);
@@ -361,7 +361,8 @@ bool CVExploreView::EndCreate(CRowFilesForVListCtrlIIS& row, int item, const std
     m_LcFoldersAndFiles.DeleteRowAt(static_cast<std::uint64_t>(item), true, false);
     CRowFilesForVListCtrlIIS* shown = made.get();
     m_LcFoldersAndFiles.DeselectAllRows();
-    if (!m_LcFoldersAndFiles.AddRow(made.get(), true, false, false, true, true))
+    if (!m_LcFoldersAndFiles.AddRow(made.get(), /*updateCount=*/true, /*allowScroll=*/false, /*invalidateAll=*/false,
+                                    /*selectNewRow=*/true, /*deselectOthers=*/true))
         return false;
     made.release();
     m_LcFoldersAndFiles.Sort(false);

@@ -102,7 +102,8 @@ void CVExploreSearchLru::Load()
         for (const auto& [position, name] : positions) {
             if (strings.size() >= kMaxStrings)
                 break;
-            const std::wstring& text = key.GetString(name, std::wstring(), false, false, false);
+            const std::wstring& text = key.GetString(name, std::wstring(), /*reportErrors=*/false,
+                                                     /*reportOpenErrors=*/false, /*mustNotBeEmpty=*/false);
             if (text.empty())
                 continue;
             const bool repeated = std::any_of(strings.begin(), strings.end(),

@@ -75,7 +75,7 @@ void CVExploreToolBarLayout::FillLayouts()
     if (!manager)
         return;
     CVLayoutManager::LayoutSet layouts;
-    manager->GetLayouts(layouts, true, true, true);
+    manager->GetLayouts(layouts, /*includeDefault=*/true, /*includeClean=*/true, /*includeCurrent=*/true);
     const std::wstring current = manager->GetCurrentLayoutName();
     for (const CVLayoutManager::SLayout& layout : layouts) {
         std::wstring text = layout.name;

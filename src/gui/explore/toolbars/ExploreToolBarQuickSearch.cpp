@@ -33,7 +33,8 @@ ON_UPDATE_COMMAND_UI(ID_EXPLORE_QUICK_SEARCH_START, &CVExploreToolBarQuickSearch
 END_MESSAGE_MAP()
 
 CVExploreToolBarQuickSearch::CVExploreToolBarQuickSearch()
-    : CKezDbServerListForCbServer(nullptr, false, false, false, true)
+    : CKezDbServerListForCbServer(nullptr, /*doCallOnPostAttachServer=*/false, /*doCallOnPreDetachServer=*/false,
+                                  /*doCallOnBeforeChangingServer=*/false, /*supportAllServers=*/true)
 {
 }
 

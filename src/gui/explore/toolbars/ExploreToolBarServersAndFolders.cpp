@@ -142,7 +142,8 @@ const std::deque<CUUID>* CVExploreToolBarServersAndFolders::GetRecentFolders(std
 bool CVExploreToolBarServersAndFolders::IsAnyServerLoggedIn() const
 {
     CKezDbServers* servers = Servers();
-    return servers && servers->GetNumberOfServers(false, false, false) > 0;
+    return servers && servers->GetNumberOfServers(/*skipReplication=*/false, /*administratorsOnly=*/false,
+                                                  /*skipLocal=*/false) > 0;
 }
 
 bool CVExploreToolBarServersAndFolders::CanGoToAddress() const
@@ -338,7 +339,8 @@ void CVExploreToolBarServersAndFolders::GoToTypedAddress()
     CKezDbServer* server = nullptr;
     switch (address.serverBy) {
     case TypedAddress::EServerBy::theOnlyOne:
-        if (servers->GetNumberOfServers(false, false, false) != 1) {
+        if (servers->GetNumberOfServers(/*skipReplication=*/false, /*administratorsOnly=*/false, /*skipLocal=*/false) !=
+            1) {
             tell(kSpecifyServerMessage);
             return;
         }

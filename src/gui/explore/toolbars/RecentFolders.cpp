@@ -98,7 +98,8 @@ std::vector<CUUID> Load(const std::wstring& serverKey)
     for (const auto& [index, name] : indexed) {
         if (folders.size() == kMaxInMemory)
             break;
-        const std::wstring text = key.GetString(name, L"", false, false, false);
+        const std::wstring text =
+            key.GetString(name, L"", /*reportErrors=*/false, /*reportOpenErrors=*/false, /*mustNotBeEmpty=*/false);
         if (text.empty() || text.size() > CUUID::maxTextLength)
             continue;
         CUUID uuid;

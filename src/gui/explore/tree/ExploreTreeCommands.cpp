@@ -454,7 +454,9 @@ bool CVExploreViewServersAndFolders::BuildPopupMenu(CMenu& menu)
                    Available(EExploreOperation::eDeployTask));
         CKezDbServers* servers = CKezDbServers::PeekInstance();
         Enable(m, ID_TC_DEPLOY,
-               servers && servers->GetNumberOfServers(true, false, false) >= 2 &&
+               servers &&
+                   servers->GetNumberOfServers(/*skipReplication=*/true, /*administratorsOnly=*/false,
+                                               /*skipLocal=*/false) >= 2 &&
                    Available(EExploreOperation::eDeployDirectCopy));
         Enable(m, ID_TC_OWNER, Available(EExploreOperation::eSetOwner));
         Enable(m, ID_TC_ACCESS, Available(EExploreOperation::eSetAccess));
@@ -638,7 +640,9 @@ void CVExploreViewServersAndFolders::OnPopupTcServersAndFolders(UINT commandId)
         break;
     case ID_TC_DEPLOY: {
         CKezDbServers* servers = CKezDbServers::PeekInstance();
-        if (root || !servers || servers->GetNumberOfServers(true, false, false) < 2)
+        if (root || !servers ||
+            servers->GetNumberOfServers(/*skipReplication=*/true, /*administratorsOnly=*/false, /*skipLocal=*/false) <
+                2)
             break;
         // The targets are chosen in the copy's own window.
         request.targetServerId = 0;

@@ -1,6 +1,6 @@
 #include "gui/explore/tree/ExploreTreeSeams.h"
 
-#include "gui/shell/seams/SeamSlot.h"
+#include "base/utilities/SeamSlot.h"
 
 namespace kez::explore {
 

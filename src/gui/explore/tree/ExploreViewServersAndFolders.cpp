@@ -872,7 +872,8 @@ bool CVExploreViewServersAndFolders::LoadContainerInList(std::uint16_t serverId,
         return false;
     list->SetFolderIsPlainFolder(plainFolder);
     list->SetObjectToSelect(objectToSelect);
-    list->LoadInternal(serverId, folder, true, false, false, 4, 4);
+    list->LoadInternal(serverId, folder, /*fromTree=*/true, /*removeProjectsAndFolders=*/false,
+                       /*addProjectsAndFolders=*/false, 4, 4);
     return true;
 }
 

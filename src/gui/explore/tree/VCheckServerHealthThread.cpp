@@ -3,7 +3,7 @@
 #include "base/platform/win/Kernel.h"
 #include "base/platform/win/Messages.h"
 #include "base/utilities/ProcessUtilities.h"
-#include "gui/shell/seams/SeamSlot.h"
+#include "base/utilities/SeamSlot.h"
 
 #include <chrono>
 

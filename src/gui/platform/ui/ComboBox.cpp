@@ -1258,6 +1258,34 @@ LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!m_model)
         return CWnd::DefWindowProc(message, wParam, lParam);
+    if (const std::optional<LRESULT> result = DefItemMessage(message, wParam, lParam))
+        return *result;
+    if (const std::optional<LRESULT> result = DefItemTextMessage(message, wParam, lParam))
+        return *result;
+    if (const std::optional<LRESULT> result = DefEditMessage(message, wParam, lParam))
+        return *result;
+    if (const std::optional<LRESULT> result = DefDropDownMessage(message, wParam, lParam))
+        return *result;
+    if (const std::optional<LRESULT> result = DefGeometryMessage(message, wParam, lParam))
+        return *result;
+    if (const std::optional<LRESULT> result = DefTextMessage(message, wParam, lParam))
+        return *result;
+    if (message == WM_DESTROY) {
+        // Owners free what item data points at.
+        for (int i = 0; i < Count(); ++i)
+            SendDeleteItem(i);
+        return CWnd::DefWindowProc(message, wParam, lParam);
+    }
+    // The parts' colour requests go on to the combo's parent, as the platform's do.
+    if (kez::ui::IsControlColorMessage(message)) {
+        const CWnd* parent = GetParent();
+        return parent && parent->GetSafeHwnd() ? parent->SendMessage(message, wParam, lParam) : 0;
+    }
+    return CWnd::DefWindowProc(message, wParam, lParam);
+}
+
+std::optional<LRESULT> CComboBox::DefItemMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
     const auto index = static_cast<int>(static_cast<INT_PTR>(wParam));
     switch (message) {
     case CB_GETCOUNT:
@@ -1289,6 +1317,27 @@ LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             m_delegate->Forget();
         return CB_OKAY;
     }
+    case CB_SETITEMDATA:
+        if (!Valid(index))
+            return CB_ERR;
+        m_model->item(index)->setData(QVariant::fromValue<qulonglong>(static_cast<DWORD_PTR>(lParam)), kDataRole);
+        return TRUE;
+    case CB_GETITEMDATA:
+        return Valid(index) ? static_cast<LRESULT>(ItemData(index)) : CB_ERR;
+    case CB_INITSTORAGE:
+        // Items are stored one by one; only a count the list could never hold is refused.
+        if (index < 0 || index > INT_MAX - Count())
+            return CB_ERRSPACE;
+        return Count() + index;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<LRESULT> CComboBox::DefItemTextMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const auto index = static_cast<int>(static_cast<INT_PTR>(wParam));
+    switch (message) {
     case CB_GETLBTEXT: {
         if (!Valid(index) || !lParam)
             return CB_ERR;
@@ -1318,13 +1367,15 @@ LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             SetCurrentIndex(found);
         return found;
     }
-    case CB_SETITEMDATA:
-        if (!Valid(index))
-            return CB_ERR;
-        m_model->item(index)->setData(QVariant::fromValue<qulonglong>(static_cast<DWORD_PTR>(lParam)), kDataRole);
-        return TRUE;
-    case CB_GETITEMDATA:
-        return Valid(index) ? static_cast<LRESULT>(ItemData(index)) : CB_ERR;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<LRESULT> CComboBox::DefEditMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const auto index = static_cast<int>(static_cast<INT_PTR>(wParam));
+    switch (message) {
     case CB_SETEDITSEL: {
         if (!m_edit)
             return CB_ERR;
@@ -1363,11 +1414,23 @@ LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         else if (m_edit)
             m_edit->setMaxLength(index > 0 ? index : 32767);
         return TRUE;
-    case CB_INITSTORAGE:
-        // Items are stored one by one; only a count the list could never hold is refused.
-        if (index < 0 || index > INT_MAX - Count())
-            return CB_ERRSPACE;
-        return Count() + index;
+    case CB_SETCUEBANNER: {
+        const QString text = lParam ? QString::fromWCharArray(reinterpret_cast<LPCWSTR>(lParam)) : QString();
+        if (m_edit)
+            m_edit->setPlaceholderText(text);
+        else if (m_combo)
+            m_combo->setPlaceholderText(text);
+        return TRUE;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<LRESULT> CComboBox::DefDropDownMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const auto index = static_cast<int>(static_cast<INT_PTR>(wParam));
+    switch (message) {
     case CB_SHOWDROPDOWN:
         if (m_combo) {
             if (wParam && !m_dropped)
@@ -1388,6 +1451,17 @@ LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case CB_GETDROPPEDWIDTH:
         return std::max(m_droppedWidth, GetWidget()->width());
+    case CB_GETTOPINDEX:
+        return GetListTopIndex();
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<LRESULT> CComboBox::DefGeometryMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const auto index = static_cast<int>(static_cast<INT_PTR>(wParam));
+    switch (message) {
     case CB_SETITEMHEIGHT: {
         const auto height = static_cast<int>(lParam);
         if (height <= 0 || height > kMaxItemHeight)
@@ -1418,8 +1492,6 @@ LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         const int own = ItemHeight(index);
         return own > 0 ? own : DefaultItemHeight();
     }
-    case CB_GETTOPINDEX:
-        return GetListTopIndex();
     case CB_GETCOMBOBOXINFO: {
         auto* info = reinterpret_cast<PCOMBOBOXINFO>(lParam);
         if (!info)
@@ -1442,14 +1514,14 @@ LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return TRUE;
     }
-    case CB_SETCUEBANNER: {
-        const QString text = lParam ? QString::fromWCharArray(reinterpret_cast<LPCWSTR>(lParam)) : QString();
-        if (m_edit)
-            m_edit->setPlaceholderText(text);
-        else if (m_combo)
-            m_combo->setPlaceholderText(text);
-        return TRUE;
+    default:
+        return std::nullopt;
     }
+}
+
+std::optional<LRESULT> CComboBox::DefTextMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
     case WM_SETTEXT: {
         const QString text = lParam ? QString::fromWCharArray(reinterpret_cast<LPCWSTR>(lParam)) : QString();
         if (m_edit) {
@@ -1478,19 +1550,8 @@ LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         buffer[count] = L'\0';
         return static_cast<LRESULT>(count);
     }
-    case WM_DESTROY: {
-        // Owners free what item data points at.
-        for (int i = 0; i < Count(); ++i)
-            SendDeleteItem(i);
-        return CWnd::DefWindowProc(message, wParam, lParam);
-    }
     default:
-        // The parts' colour requests go on to the combo's parent, as the platform's do.
-        if (kez::ui::IsControlColorMessage(message)) {
-            const CWnd* parent = GetParent();
-            return parent && parent->GetSafeHwnd() ? parent->SendMessage(message, wParam, lParam) : 0;
-        }
-        return CWnd::DefWindowProc(message, wParam, lParam);
+        return std::nullopt;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class CDataExchange;
@@ -192,6 +193,20 @@ private:
     void AdoptLineEdit(QLineEdit* line);
     bool ForwardKey(QEvent* event);
     void DrawOwnerItem(QPainter* painter, const QRect& rect, int nIndex, UINT state, UINT action);
+
+    // DefWindowProc's message groups, each answering nothing for a message not its own.
+    // The items: counting, selecting, adding, removing and their data.
+    std::optional<LRESULT> DefItemMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The items' texts and the searches for them.
+    std::optional<LRESULT> DefItemTextMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The edit part.
+    std::optional<LRESULT> DefEditMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The list part: shown, its width and the first visible item.
+    std::optional<LRESULT> DefDropDownMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The heights of the field and the items, and the parts' rectangles.
+    std::optional<LRESULT> DefGeometryMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The window text: the edit part's, or the selected item's.
+    std::optional<LRESULT> DefTextMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     // Qt events of the widgets.
     void OnCurrentIndexChanged();

@@ -526,7 +526,7 @@ BOOL CDockablePane::FloatPane(CRect rectFloat, AFX_DOCK_METHOD dockMethod, bool 
     m_recentDockInfo.m_rectRecentFloatingRect = rectFloat;
     m_recentDockInfo.m_bRecentFloating = TRUE;
     if (bShow)
-        ShowPane(TRUE, FALSE, FALSE);
+        ShowPane(/*bShow=*/TRUE, /*bDelay=*/FALSE, /*bActivate=*/FALSE);
     OnAfterFloat();
     return TRUE;
 }
@@ -693,7 +693,7 @@ BOOL CDockablePane::RequestClose()
 
 void CDockablePane::OnPressCloseButton()
 {
-    ShowPane(FALSE, FALSE, FALSE);
+    ShowPane(/*bShow=*/FALSE, /*bDelay=*/FALSE, /*bActivate=*/FALSE);
 }
 
 int CDockablePane::GetCaptionHeight() const

@@ -436,9 +436,9 @@ void CDockingManager::ShowDelayShowMiniFrames(BOOL bShow)
     for (CPaneFrameWnd* frame : m_miniFrames) {
         auto* pane = dynamic_cast<CBasePane*>(frame->GetPane());
         if (pane && bShow && pane->GetRecentVisibleState())
-            pane->ShowPane(TRUE, FALSE, FALSE);
+            pane->ShowPane(/*bShow=*/TRUE, /*bDelay=*/FALSE, /*bActivate=*/FALSE);
         else if (pane && !bShow)
-            pane->ShowPane(FALSE, FALSE, FALSE);
+            pane->ShowPane(/*bShow=*/FALSE, /*bDelay=*/FALSE, /*bActivate=*/FALSE);
     }
 }
 

@@ -252,7 +252,7 @@ void CPaneFrameWnd::CloseMiniFrame()
     if (GetSafeHwnd())
         ShowWindow(SW_HIDE);
     if (GetPane())
-        m_pPane->ShowPane(FALSE, FALSE, FALSE);
+        m_pPane->ShowPane(/*bShow=*/FALSE, /*bDelay=*/FALSE, /*bActivate=*/FALSE);
 }
 
 BOOL CPaneFrameWnd::CanCloseMiniFrame()

@@ -225,7 +225,8 @@ bool CVExploreFrame::CanAnyKindOfDeployTaskBeCreated(const unsigned short& serve
             name && CKezDbServers::IsLocalHost(HostPartOf(*name)))
             return false;
     }
-    return servers && servers->GetNumberOfServers(true, false, true) > 1;
+    return servers &&
+           servers->GetNumberOfServers(/*skipReplication=*/true, /*administratorsOnly=*/false, /*skipLocal=*/true) > 1;
 }
 
 void CVExploreFrame::RefreshExplorer()
@@ -263,7 +264,7 @@ void CVExploreFrame::TogglePane(unsigned key)
     if (!pane)
         return;
     const bool show = pane->IsVisible() == FALSE;
-    pane->ShowPane(show ? TRUE : FALSE, FALSE, TRUE);
+    pane->ShowPane(show ? TRUE : FALSE, /*bDelay=*/FALSE, /*bActivate=*/TRUE);
     const UINT buttonId = key == IDP_EXPLORE_SERVERS_AND_FOLDERS ? ID_EXPLORE_TOGGLE_SERVERS_AND_FOLDERS
                           : key == IDP_EXPLORE_SEARCH            ? ID_EXPLORE_TOGGLE_SEARCH
                                                                  : ID_EXPLORE_TOGGLE_ADDONS;

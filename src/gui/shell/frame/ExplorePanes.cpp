@@ -136,7 +136,7 @@ bool CVExploreDockablePanesManager::DoCreateDockablePanes(CFrameWndEx* frame)
     if (auto* tabbedPane = dynamic_cast<CPane*>(tabbed))
         tabbedPane->SetMinSize(CSize(300, 200));
     // The servers-and-folders tab stays the active one.
-    tree->ShowPane(TRUE, FALSE, TRUE);
+    tree->ShowPane(/*bShow=*/TRUE, /*bDelay=*/FALSE, /*bActivate=*/TRUE);
 
     auto* addOns = CreatePane<CVAssignedAddOnsDockablePane>(frame, IDP_EXPLORE_ADDONS, kez::shell::kAddOnsCaption,
                                                             CSize(360, 204), 205, 0x56004140, 654, CSize(360, 200));

@@ -673,7 +673,7 @@ void CMainFrame::OnTogglePane(UINT nID)
     }
     if (!pane->GetSafeHwnd())
         return;
-    pane->ShowPane(pane->IsVisible() ? FALSE : TRUE, FALSE, TRUE);
+    pane->ShowPane(pane->IsVisible() ? FALSE : TRUE, /*bDelay=*/FALSE, /*bActivate=*/TRUE);
 }
 
 void CMainFrame::OnUpdateTogglePane(CCmdUI* pCmdUI)
@@ -691,7 +691,7 @@ void CMainFrame::OnToggleExploreToolBar(UINT nID)
         CVExploreDockablePanesManager::GetToolBar(CVExploreFrame::GetExplorePanesManager(m_pExploreFrame), nID);
     if (!toolBar || !toolBar->GetSafeHwnd() || !m_pExploreFrame)
         return;
-    m_pExploreFrame->ShowPane(toolBar, toolBar->IsVisible() ? FALSE : TRUE, FALSE, TRUE);
+    m_pExploreFrame->ShowPane(toolBar, toolBar->IsVisible() ? FALSE : TRUE, /*bDelay=*/FALSE, /*bActivate=*/TRUE);
 }
 
 void CMainFrame::OnUpdateToggleExploreToolBar(CCmdUI* pCmdUI)

@@ -30,7 +30,8 @@ constexpr unsigned kAskedAtExit[] = {IDW_MANAGED_ADDONS, IDW_MANAGED_SERVER_DIFF
 bool IsAnyServerLoggedIn()
 {
     const CKezDbServers* servers = CKezDbServers::PeekInstance();
-    return servers && servers->GetNumberOfServers(false, false, false) > 0;
+    return servers && servers->GetNumberOfServers(/*skipReplication=*/false, /*administratorsOnly=*/false,
+                                                  /*skipLocal=*/false) > 0;
 }
 
 bool Ask(const std::wstring& text, UINT type)

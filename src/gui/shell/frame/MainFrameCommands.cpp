@@ -18,7 +18,9 @@ constexpr unsigned kTavikMinimumServers = 2;
 unsigned LoggedInServers()
 {
     const CKezDbServers* servers = CKezDbServers::PeekInstance();
-    return servers ? static_cast<unsigned>(servers->GetNumberOfServers(false, false, false)) : 0u;
+    return servers ? static_cast<unsigned>(servers->GetNumberOfServers(
+                         /*skipReplication=*/false, /*administratorsOnly=*/false, /*skipLocal=*/false))
+                   : 0u;
 }
 
 // The windows manager knows the commands of the windows that exist at most once.

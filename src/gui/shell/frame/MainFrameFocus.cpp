@@ -26,7 +26,8 @@ bool IsHeld(int key)
 bool HasLoggedInServer()
 {
     const CKezDbServers* servers = CKezDbServers::PeekInstance();
-    return servers && servers->GetNumberOfServers(false, false, false) > 0;
+    return servers && servers->GetNumberOfServers(/*skipReplication=*/false, /*administratorsOnly=*/false,
+                                                  /*skipLocal=*/false) > 0;
 }
 
 HWND HandleOf(const CWnd* pWnd)

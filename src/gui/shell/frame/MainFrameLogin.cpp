@@ -39,14 +39,16 @@ SLoginMenuState GetLoginMenuState()
     const IStartupLogin& login = GetStartupLogin();
     state.loginEnabled = login.HasLoginDialog() && !login.IsLoginDialogVisible();
     const CKezDbServers* servers = CKezDbServers::PeekInstance();
-    state.logoutEnabled = servers && servers->GetNumberOfServers(false, false, false) > 0;
+    state.logoutEnabled = servers && servers->GetNumberOfServers(/*skipReplication=*/false,
+                                                                 /*administratorsOnly=*/false, /*skipLocal=*/false) > 0;
     return state;
 }
 
 bool HasLoggedInServer()
 {
     const CKezDbServers* servers = CKezDbServers::PeekInstance();
-    return servers && servers->GetNumberOfServers(false, false, false) > 0;
+    return servers && servers->GetNumberOfServers(/*skipReplication=*/false, /*administratorsOnly=*/false,
+                                                  /*skipLocal=*/false) > 0;
 }
 
 struct SPopupItem

@@ -38,7 +38,10 @@ kez::shell::SServerChangeNotice BuildNotice(const SServerChangedPara& record, co
     notice.redirected = server.IsRedirectedToDeployPartner();
     notice.lockedOnServer = server.IsLockedOnServer();
     const __int64 now = static_cast<__int64>(std::time(nullptr));
-    notice.stamp = L"<" + KezUtilities::FormatDateTime(now, true, true, false, L" ", L"", L"N/A", true) + L"> ";
+    notice.stamp = L"<" +
+                   KezUtilities::FormatDateTime(now, /*withSeconds=*/true, /*shortDate=*/true, /*timeFirst=*/false,
+                                                L" ", L"", L"N/A", /*withMinutes=*/true) +
+                   L"> ";
     notice.application = GetApplicationName(false);
     notice.server = CKezDbServerBase::GetDisplayName(&server);
     const CKezDbI::SDeployPartnerInfo partner = server.GetDeployPartnerInfo();

@@ -80,7 +80,7 @@ private:
 // Reads the tool window's flag of the last exit; missing or unreadable counts as false.
 bool ReadExplorerFlag(CRegistryUtility& key, const wchar_t* name)
 {
-    return key.GetBool(name, false, false, false);
+    return key.GetBool(name, /*defaultValue=*/false, /*reportErrors=*/false, /*reportOpenErrors=*/false);
 }
 
 void PostOpenMonitorServers(CMainFrame& frame)

@@ -158,7 +158,7 @@ void CVDlgMaintainLayouts::FillLcLayouts()
     if (CVLayoutManager* manager = kez::shell::GetLayoutManager()) {
         const std::wstring current = manager->GetCurrentLayoutName();
         CVLayoutManager::LayoutSet layouts;
-        manager->GetLayouts(layouts, true, true, true);
+        manager->GetLayouts(layouts, /*includeDefault=*/true, /*includeClean=*/true, /*includeCurrent=*/true);
         for (const auto& layout : layouts) {
             auto* row = new CRowLayout(layout.name, layout.locked);
             const bool isCurrent = CVLayoutManager::IsSameLayoutName(layout.name, current);

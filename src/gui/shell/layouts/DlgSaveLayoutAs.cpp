@@ -69,7 +69,7 @@ BOOL CVDlgSaveLayoutAs::OnInitDialog()
     bool isCurrent = false;
     if (manager) {
         kez::shell::CVLayoutManager::LayoutSet layouts;
-        manager->GetLayouts(layouts, true, false, true);
+        manager->GetLayouts(layouts, /*includeDefault=*/true, /*includeClean=*/false, /*includeCurrent=*/true);
         for (const auto& layout : layouts)
             m_cbLayoutName.AddString(layout.name.c_str());
         isCurrent = manager->IsCurrentLayout(m_strLayoutName);

@@ -19,7 +19,7 @@ void CVLayoutMenuCommands::RebuildLoadList(CVLayoutManager& manager, CMenu* subM
     m_loadNames.clear();
 
     CVLayoutManager::LayoutSet layouts;
-    manager.GetLayouts(layouts, true, true, true);
+    manager.GetLayouts(layouts, /*includeDefault=*/true, /*includeClean=*/true, /*includeCurrent=*/true);
     const std::wstring current = manager.GetCurrentLayoutName();
     const std::wstring* previous = nullptr;
     for (const auto& layout : layouts) {

@@ -130,7 +130,7 @@ void CVDockablePaneBase::HideTemporarily()
         return;
     if (IsVisible()) {
         m_bIsProgrammaticallyHidden = true;
-        ShowPane(FALSE, FALSE, FALSE);
+        ShowPane(/*bShow=*/FALSE, /*bDelay=*/FALSE, /*bActivate=*/FALSE);
     }
 }
 
@@ -138,7 +138,7 @@ void CVDockablePaneBase::RestoreTemporarilyHidden()
 {
     if (!GetSafeHwnd() || !m_bIsProgrammaticallyHidden)
         return;
-    ShowPane(TRUE, FALSE, FALSE);
+    ShowPane(/*bShow=*/TRUE, /*bDelay=*/FALSE, /*bActivate=*/FALSE);
     m_bIsProgrammaticallyHidden = false;
 }
 
@@ -313,7 +313,7 @@ void CVDockablePaneBase::ActivatePane()
     int tabIndex = 0;
     if (!IsPaneShown(true, true, &button, &tabs, &tabIndex)) {
         if (!IsVisible())
-            ShowPane(TRUE, FALSE, TRUE);
+            ShowPane(/*bShow=*/TRUE, /*bDelay=*/FALSE, /*bActivate=*/TRUE);
         if (button) {
             if (QWidget* widget = GetWidget())
                 widget->activateWindow();
@@ -415,7 +415,7 @@ void CVMultiPaneFrameWnd::CloseMiniFrame()
             framework->OnBeforeHide();
             framework->HideChildPanes();
             // The plain hiding, without the pane's own notifications a second time.
-            framework->CDockablePane::ShowPane(FALSE, FALSE, FALSE);
+            framework->CDockablePane::ShowPane(/*bShow=*/FALSE, /*bDelay=*/FALSE, /*bActivate=*/FALSE);
             framework->OnAfterHide();
         } else if (auto* tabbed = dynamic_cast<CTabbedPane*>(pane)) {
             std::vector<CVDockablePaneBase*> tabPanes;
@@ -428,11 +428,11 @@ void CVMultiPaneFrameWnd::CloseMiniFrame()
                 tabPane->OnBeforeHide();
                 tabPane->HideChildPanes();
             }
-            tabbed->ShowPane(FALSE, FALSE, FALSE);
+            tabbed->ShowPane(/*bShow=*/FALSE, /*bDelay=*/FALSE, /*bActivate=*/FALSE);
             for (CVDockablePaneBase* tabPane : tabPanes)
                 tabPane->OnAfterHide();
         } else if (pane->GetSafeHwnd()) {
-            pane->CDockablePane::ShowPane(FALSE, FALSE, FALSE);
+            pane->CDockablePane::ShowPane(/*bShow=*/FALSE, /*bDelay=*/FALSE, /*bActivate=*/FALSE);
         }
     }
 }

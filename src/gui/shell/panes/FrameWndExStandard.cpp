@@ -17,7 +17,7 @@ void Toggle(CBasePane* part)
 {
     if (!part)
         return;
-    part->ShowPane(part->IsVisible() ? FALSE : TRUE, FALSE, TRUE);
+    part->ShowPane(part->IsVisible() ? FALSE : TRUE, /*bDelay=*/FALSE, /*bActivate=*/TRUE);
 }
 
 bool IsShown(CBasePane* part)

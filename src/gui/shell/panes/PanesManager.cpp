@@ -52,7 +52,7 @@ void CVDockablePanesManagerBase::DestroyAllPanes(bool hideVisible, bool leaveAut
         if (!pane || !pane->GetSafeHwnd())
             continue;
         if (hideVisible && pane->IsVisible())
-            pane->ShowPane(FALSE, FALSE, FALSE);
+            pane->ShowPane(/*bShow=*/FALSE, /*bDelay=*/FALSE, /*bActivate=*/FALSE);
         if (leaveAutoHide && pane->IsAutoHideMode())
             pane->ToggleAutoHide();
         pane->DestroyWindow();

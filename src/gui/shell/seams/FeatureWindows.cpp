@@ -2,8 +2,8 @@
 
 #include "gui/shell/frame/NotAvailable.h"
 
+#include "base/utilities/SeamSlot.h"
 #include "gui/shell/frame/MainMenuIds.h"
-#include "gui/shell/seams/SeamSlot.h"
 
 namespace kez::shell {
 

@@ -1,6 +1,6 @@
 #include "gui/shell/seams/ShellSeams.h"
 
-#include "gui/shell/seams/SeamSlot.h"
+#include "base/utilities/SeamSlot.h"
 #include "gui/shell/startup/RunningProcesses.h"
 
 namespace kez::shell {

@@ -474,7 +474,10 @@ void CKezDbManagerShellApp::RunStartupLogin()
     std::wstring profile;
     const bool profileActive = withProfiles && GetCurrentLoginProfileName(profile);
     const CKezDbServers* servers = CKezDbServers::PeekInstance();
-    const bool complete = (servers && servers->GetNumberOfServers(false, false, false) > 0) || profileActive;
+    const bool complete =
+        (servers && servers->GetNumberOfServers(/*skipReplication=*/false, /*administratorsOnly=*/false,
+                                                /*skipLocal=*/false) > 0) ||
+        profileActive;
 
     EnterStartupStep(eStepManipulatedAutoLogin);
     if (autoLogin && !passwordValid)

@@ -5,8 +5,8 @@
 #include "base/utilities/PathFunctions.h"
 #include "base/utilities/ProgramConstants.h"
 #include "base/utilities/RegistryAccess.h"
+#include "base/utilities/SeamSlot.h"
 #include "base/utilities/TextConversion.h"
-#include "gui/shell/seams/SeamSlot.h"
 
 #include <cwctype>
 #include <sys/stat.h>

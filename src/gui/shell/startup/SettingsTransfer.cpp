@@ -87,7 +87,8 @@ void CopyLMValues(const std::wstring& key, std::initializer_list<const wchar_t*>
 {
     CRegistryUtilityLM lm(key);
     for (const wchar_t* name : names) {
-        const std::wstring text = lm.GetString(name, L"", false, false, false);
+        const std::wstring text =
+            lm.GetString(name, L"", /*reportErrors=*/false, /*reportOpenErrors=*/false, /*mustNotBeEmpty=*/false);
         if (lm.GetLastResult() == ERROR_SUCCESS)
             Put(table, target, name, text);
     }
@@ -173,7 +174,7 @@ void WriteTransferTable(const TransferTable& table, const std::wstring& prefix)
 void TransferSettingsIfNeeded(const TransferReport& report, const std::wstring& profileFile)
 {
     CRegistryUtilityCU cu(RootKey(L"\\internals"));
-    if (cu.GetBool(kMarker, false, false, false))
+    if (cu.GetBool(kMarker, /*defaultValue=*/false, /*reportErrors=*/false, /*reportOpenErrors=*/false))
         return;
     cu.SetSubKey(RootKey());
     if (cu.ExistsKey()) {
@@ -181,7 +182,7 @@ void TransferSettingsIfNeeded(const TransferReport& report, const std::wstring& 
         TransferSettingsFromLM();
     }
     cu.SetSubKey(RootKey(L"\\internals"));
-    cu.WriteBool(kMarker, true, false, false);
+    cu.WriteBool(kMarker, /*value=*/true, /*reportErrors=*/false, /*reportOpenErrors=*/false);
 }
 
 void TransferSettingsFromINI(const TransferReport& report, const std::wstring& profileFile)
@@ -222,7 +223,8 @@ void TransferSettingsFromLM()
         std::map<std::wstring, std::wstring> kept;
         for (DWORD i = 0; i < count; ++i) {
             const std::wstring name = KezUtilities::FormatNumber(static_cast<std::uint64_t>(i));
-            const std::wstring text = entry.GetString(name, L"", false, false, false);
+            const std::wstring text = entry.GetString(name, L"", /*reportErrors=*/false, /*reportOpenErrors=*/false,
+                                                      /*mustNotBeEmpty=*/false);
             if (!text.empty())
                 kept.emplace(name, text);
         }
