@@ -222,71 +222,23 @@ CDlgActionLog* CActionLogWorkerFileHoldBase::OpenForRows(const CActionLogWorkerF
 }
 
 CActionLogWorkerCheckInRowFiles::CActionLogWorkerCheckInRowFiles(std::uint16_t serverId)
-    : CActionLogWorkerFileHoldBase(kTexts, &CVDBFile::CheckIn, serverId)
+    : TActionLogWorkerFileHold(&CVDBFile::CheckIn, serverId)
 {
-}
-
-CDlgActionLog* CActionLogWorkerCheckInRowFiles::OpenActionLog(std::uint16_t serverId, CVListCtrl* list, int startIndex,
-                                                              CWnd* parent, bool reuse, HWND notifyWindow)
-{
-    return OpenForSelection(CActionLogWorkerCheckInRowFiles(serverId), list, startIndex, parent, reuse, notifyWindow);
-}
-
-CDlgActionLog* CActionLogWorkerCheckInRowFiles::OpenActionLog(std::uint16_t serverId, const std::vector<CRow*>& rows,
-                                                              CWnd* parent, bool reuse, HWND notifyWindow)
-{
-    return OpenForRows(CActionLogWorkerCheckInRowFiles(serverId), rows, parent, reuse, notifyWindow);
 }
 
 CActionLogWorkerCheckOutRowFiles::CActionLogWorkerCheckOutRowFiles(std::uint16_t serverId)
-    : CActionLogWorkerFileHoldBase(kTexts, &CVDBFile::CheckOut, serverId)
+    : TActionLogWorkerFileHold(&CVDBFile::CheckOut, serverId)
 {
-}
-
-CDlgActionLog* CActionLogWorkerCheckOutRowFiles::OpenActionLog(std::uint16_t serverId, CVListCtrl* list, int startIndex,
-                                                               CWnd* parent, bool reuse, HWND notifyWindow)
-{
-    return OpenForSelection(CActionLogWorkerCheckOutRowFiles(serverId), list, startIndex, parent, reuse, notifyWindow);
-}
-
-CDlgActionLog* CActionLogWorkerCheckOutRowFiles::OpenActionLog(std::uint16_t serverId, const std::vector<CRow*>& rows,
-                                                               CWnd* parent, bool reuse, HWND notifyWindow)
-{
-    return OpenForRows(CActionLogWorkerCheckOutRowFiles(serverId), rows, parent, reuse, notifyWindow);
 }
 
 CActionLogWorkerLockRowFiles::CActionLogWorkerLockRowFiles(std::uint16_t serverId)
-    : CActionLogWorkerFileHoldBase(kTexts, &CVDBFile::Lock, serverId)
+    : TActionLogWorkerFileHold(&CVDBFile::Lock, serverId)
 {
-}
-
-CDlgActionLog* CActionLogWorkerLockRowFiles::OpenActionLog(std::uint16_t serverId, CVListCtrl* list, int startIndex,
-                                                           CWnd* parent, bool reuse, HWND notifyWindow)
-{
-    return OpenForSelection(CActionLogWorkerLockRowFiles(serverId), list, startIndex, parent, reuse, notifyWindow);
-}
-
-CDlgActionLog* CActionLogWorkerLockRowFiles::OpenActionLog(std::uint16_t serverId, const std::vector<CRow*>& rows,
-                                                           CWnd* parent, bool reuse, HWND notifyWindow)
-{
-    return OpenForRows(CActionLogWorkerLockRowFiles(serverId), rows, parent, reuse, notifyWindow);
 }
 
 CActionLogWorkerUnLockRowFiles::CActionLogWorkerUnLockRowFiles(std::uint16_t serverId)
-    : CActionLogWorkerFileHoldBase(kTexts, &CVDBFile::Unlock, serverId)
+    : TActionLogWorkerFileHold(&CVDBFile::Unlock, serverId)
 {
-}
-
-CDlgActionLog* CActionLogWorkerUnLockRowFiles::OpenActionLog(std::uint16_t serverId, CVListCtrl* list, int startIndex,
-                                                             CWnd* parent, bool reuse, HWND notifyWindow)
-{
-    return OpenForSelection(CActionLogWorkerUnLockRowFiles(serverId), list, startIndex, parent, reuse, notifyWindow);
-}
-
-CDlgActionLog* CActionLogWorkerUnLockRowFiles::OpenActionLog(std::uint16_t serverId, const std::vector<CRow*>& rows,
-                                                             CWnd* parent, bool reuse, HWND notifyWindow)
-{
-    return OpenForRows(CActionLogWorkerUnLockRowFiles(serverId), rows, parent, reuse, notifyWindow);
 }
 
 bool CActionLogWorkerLockRowFiles::IsRunningOnServer(std::uint16_t serverId)

@@ -75,59 +75,62 @@ private:
     std::vector<HWND> m_vecNotifyWindows;
 };
 
-class CActionLogWorkerCheckInRowFiles : public CActionLogWorkerFileHoldBase
+// One member of its own class: the clone and the open functions make workers of Worker, whose
+// kTexts tell it from the others.
+template <class Worker> class TActionLogWorkerFileHold : public CActionLogWorkerFileHoldBase
+{
+public:
+    CActionLogWorkerBase* Clone() const override { return new Worker(static_cast<const Worker&>(*this)); }
+    // Opens a window for the list's selection from startIndex (negative: the first selected
+    // row); null when nothing is selected or opened.
+    static CDlgActionLog* OpenActionLog(std::uint16_t serverId, CVListCtrl* list, int startIndex, CWnd* parent,
+                                        bool reuse, HWND notifyWindow)
+    {
+        return OpenForSelection(Worker(serverId), list, startIndex, parent, reuse, notifyWindow);
+    }
+    // The same for given rows (the caller's).
+    static CDlgActionLog* OpenActionLog(std::uint16_t serverId, const std::vector<CRow*>& rows, CWnd* parent,
+                                        bool reuse, HWND notifyWindow)
+    {
+        return OpenForRows(Worker(serverId), rows, parent, reuse, notifyWindow);
+    }
+
+protected:
+    TActionLogWorkerFileHold(FileHoldCall call, std::uint16_t serverId)
+        : CActionLogWorkerFileHoldBase(Worker::kTexts, call, serverId)
+    {
+    }
+};
+
+class CActionLogWorkerCheckInRowFiles : public TActionLogWorkerFileHold<CActionLogWorkerCheckInRowFiles>
 {
 public:
     static const SFileHoldTexts kTexts;
     explicit CActionLogWorkerCheckInRowFiles(std::uint16_t serverId);
-    CActionLogWorkerBase* Clone() const override { return new CActionLogWorkerCheckInRowFiles(*this); }
-    static CDlgActionLog* OpenActionLog(std::uint16_t serverId, CVListCtrl* list, int startIndex, CWnd* parent,
-                                        bool reuse, HWND notifyWindow);
-    // The same for given rows (the caller's).
-    static CDlgActionLog* OpenActionLog(std::uint16_t serverId, const std::vector<CRow*>& rows, CWnd* parent,
-                                        bool reuse, HWND notifyWindow);
 };
 
-class CActionLogWorkerCheckOutRowFiles : public CActionLogWorkerFileHoldBase
+class CActionLogWorkerCheckOutRowFiles : public TActionLogWorkerFileHold<CActionLogWorkerCheckOutRowFiles>
 {
 public:
     static const SFileHoldTexts kTexts;
     explicit CActionLogWorkerCheckOutRowFiles(std::uint16_t serverId);
-    CActionLogWorkerBase* Clone() const override { return new CActionLogWorkerCheckOutRowFiles(*this); }
-    static CDlgActionLog* OpenActionLog(std::uint16_t serverId, CVListCtrl* list, int startIndex, CWnd* parent,
-                                        bool reuse, HWND notifyWindow);
-    // The same for given rows (the caller's).
-    static CDlgActionLog* OpenActionLog(std::uint16_t serverId, const std::vector<CRow*>& rows, CWnd* parent,
-                                        bool reuse, HWND notifyWindow);
 };
 
-class CActionLogWorkerLockRowFiles : public CActionLogWorkerFileHoldBase
+class CActionLogWorkerLockRowFiles : public TActionLogWorkerFileHold<CActionLogWorkerLockRowFiles>
 {
 public:
     static const SFileHoldTexts kTexts;
     explicit CActionLogWorkerLockRowFiles(std::uint16_t serverId);
-    CActionLogWorkerBase* Clone() const override { return new CActionLogWorkerLockRowFiles(*this); }
     bool NeedsWorkerSession() override { return false; }
-    static CDlgActionLog* OpenActionLog(std::uint16_t serverId, CVListCtrl* list, int startIndex, CWnd* parent,
-                                        bool reuse, HWND notifyWindow);
-    // The same for given rows (the caller's).
-    static CDlgActionLog* OpenActionLog(std::uint16_t serverId, const std::vector<CRow*>& rows, CWnd* parent,
-                                        bool reuse, HWND notifyWindow);
     // A locking run is in progress on the server.
     static bool IsRunningOnServer(std::uint16_t serverId);
 };
 
-class CActionLogWorkerUnLockRowFiles : public CActionLogWorkerFileHoldBase
+class CActionLogWorkerUnLockRowFiles : public TActionLogWorkerFileHold<CActionLogWorkerUnLockRowFiles>
 {
 public:
     static const SFileHoldTexts kTexts;
     explicit CActionLogWorkerUnLockRowFiles(std::uint16_t serverId);
-    CActionLogWorkerBase* Clone() const override { return new CActionLogWorkerUnLockRowFiles(*this); }
     bool NeedsWorkerSession() override { return false; }
-    static CDlgActionLog* OpenActionLog(std::uint16_t serverId, CVListCtrl* list, int startIndex, CWnd* parent,
-                                        bool reuse, HWND notifyWindow);
-    // The same for given rows (the caller's).
-    static CDlgActionLog* OpenActionLog(std::uint16_t serverId, const std::vector<CRow*>& rows, CWnd* parent,
-                                        bool reuse, HWND notifyWindow);
     static bool IsRunningOnServer(std::uint16_t serverId);
 };
