@@ -68,11 +68,12 @@ format: deps
 format-check: deps
 	@$(SOURCES_FIND) | xargs -0 -r -n 100 -P $(JOBS) $(CLANG_FORMAT) --dry-run --Werror
 
-# clang-tidy with .clang-tidy over the debug build's sources that match TIDY_FILES (a regex).
+# clang-tidy with .clang-tidy over the debug sources that match TIDY_FILES (a regex), from the
+# compile commands of the tidy preset: gcc's precompiled headers are no input for clang.
 TIDY_FILES ?= (src|tools)/.*\.cpp
 tidy: deps
-	cmake --preset debug
-	run-clang-tidy-$(CLANG_VERSION) -clang-tidy-binary $(CLANG_TIDY) -p build/debug -j $(JOBS) -quiet \
+	cmake --preset tidy
+	run-clang-tidy-$(CLANG_VERSION) -clang-tidy-binary $(CLANG_TIDY) -p build/tidy -j $(JOBS) -quiet \
 	    '$(CURDIR)/$(TIDY_FILES)$$'
 
 clean:
