@@ -15,7 +15,7 @@ CLANG_FORMAT := clang-format-$(CLANG_VERSION)
 CLANG_TIDY := clang-tidy-$(CLANG_VERSION)
 SOURCES_FIND := find src tests bench tools \( -name '*.h' -o -name '*.cpp' \) -print0
 
-.PHONY: all deps build run test test-nogui test-asan fuzz bench format format-check tidy clean
+.PHONY: all deps build run test test-nogui test-asan fuzz bench format format-check tidy tidy-changed clean
 
 all: build
 
@@ -75,6 +75,12 @@ tidy: deps
 	cmake --preset tidy
 	run-clang-tidy-$(CLANG_VERSION) -clang-tidy-binary $(CLANG_TIDY) -p build/tidy -j $(JOBS) -quiet \
 	    '$(CURDIR)/$(TIDY_FILES)$$'
+
+# clang-tidy over the .cpp files of src/ and tools/ changed since the commit in .ci/tidy-base
+# (TIDY_BASE overrides it).
+TIDY_BASE ?=
+tidy-changed: deps
+	@JOBS=$(JOBS) CLANG_VERSION=$(CLANG_VERSION) scripts/tidy-changed $(TIDY_BASE)
 
 clean:
 	rm -rf build
