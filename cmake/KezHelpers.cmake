@@ -167,3 +167,23 @@ function(kez_add_bench name)
         set_tests_properties(${name}.smoke PROPERTIES TIMEOUT 300 LABELS bench-smoke)
     endif()
 endfunction()
+
+# kez_define_in_users(<target> <name> <value>)
+# Defines <name> as the string <value> only in the sources of <target> that mention it. A value
+# that names a build folder then keeps ccache from sharing only those few objects between
+# presets and clones, not every object of the program.
+function(kez_define_in_users target name value)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${source_dir}")
+        if(NOT source MATCHES "\\.cpp$" OR NOT EXISTS "${source}")
+            continue()
+        endif()
+        file(STRINGS "${source}" uses REGEX "${name}" LIMIT_COUNT 1)
+        if(uses)
+            set_property(SOURCE "${source}" TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_DEFINITIONS
+                         "${name}=\"${value}\"")
+        endif()
+    endforeach()
+endfunction()
