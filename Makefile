@@ -15,7 +15,7 @@ CLANG_FORMAT := clang-format-$(CLANG_VERSION)
 CLANG_TIDY := clang-tidy-$(CLANG_VERSION)
 SOURCES_FIND := find src tests bench tools \( -name '*.h' -o -name '*.cpp' \) -print0
 
-.PHONY: all deps build run test test-nogui test-asan fuzz bench format format-check tidy clean
+.PHONY: all deps build run test test-nogui test-asan fuzz bench format format-check tidy tidy-changed clean
 
 all: build
 
@@ -68,12 +68,19 @@ format: deps
 format-check: deps
 	@$(SOURCES_FIND) | xargs -0 -r -n 100 -P $(JOBS) $(CLANG_FORMAT) --dry-run --Werror
 
-# clang-tidy with .clang-tidy over the debug build's sources that match TIDY_FILES (a regex).
+# clang-tidy with .clang-tidy over the debug sources that match TIDY_FILES (a regex), from the
+# compile commands of the tidy preset: gcc's precompiled headers are no input for clang.
 TIDY_FILES ?= (src|tools)/.*\.cpp
 tidy: deps
-	cmake --preset debug
-	run-clang-tidy-$(CLANG_VERSION) -clang-tidy-binary $(CLANG_TIDY) -p build/debug -j $(JOBS) -quiet \
+	cmake --preset tidy
+	run-clang-tidy-$(CLANG_VERSION) -clang-tidy-binary $(CLANG_TIDY) -p build/tidy -j $(JOBS) -quiet \
 	    '$(CURDIR)/$(TIDY_FILES)$$'
+
+# clang-tidy over the .cpp files of src/ and tools/ changed since the commit in .ci/tidy-base
+# (TIDY_BASE overrides it).
+TIDY_BASE ?=
+tidy-changed: deps
+	@JOBS=$(JOBS) CLANG_VERSION=$(CLANG_VERSION) scripts/tidy-changed $(TIDY_BASE)
 
 clean:
 	rm -rf build

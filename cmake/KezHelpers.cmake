@@ -3,6 +3,76 @@
 # Warnings for our own code only; dependencies are included as SYSTEM.
 set(KEZ_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter)
 
+# Precompiled headers: the standard library for every library and test program, the test
+# framework for the test programs, Qt Widgets for whatever links it. Each set is compiled once
+# by a donor target and reused: gcc takes a header only with the code-generation flags it was
+# made with (-fPIC for libraries and for programs that link Qt, -fPIE for other programs), so
+# each kind of target has its own donor.
+set(KEZ_PCH_STD <algorithm> <array> <atomic> <chrono> <condition_variable> <cstddef> <cstdint> <cstring>
+    <deque> <filesystem> <fstream> <functional> <map> <memory> <mutex> <optional> <set> <sstream>
+    <string> <string_view> <thread> <unordered_map> <utility> <vector>)
+set(KEZ_PCH_TESTS <gtest/gtest.h>)
+# Qt Test stays out, header and link: its macros name each test program's own folders, and gcc
+# refuses a header made under another definition of a macro that was defined when it was made.
+set(KEZ_PCH_QT <QAction> <QApplication> <QCoreApplication> <QEvent> <QFontMetrics> <QGuiApplication>
+    <QHeaderView> <QImage> <QKeyEvent> <QLabel> <QLineEdit> <QMainWindow> <QMenu> <QMouseEvent> <QPainter>
+    <QPixmap> <QPointer> <QPushButton> <QScrollBar> <QString> <QStyle> <QTableView> <QTimer> <QWidget>)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # ccache caches the users of a gcc header only from this kind of preprocessed output.
+    set(KEZ_PCH_OPTIONS -fpch-preprocess)
+endif()
+
+# kez_links_qt(<target> <out>): "Widgets" when <target> links Qt Widgets, directly or through
+# its links; "Other" when it links only other Qt modules; "" without Qt.
+function(kez_links_qt target out)
+    set(result "")
+    set(pending ${target})
+    set(seen "")
+    while(pending)
+        list(POP_FRONT pending next)
+        if(next IN_LIST seen OR NOT TARGET ${next})
+            continue()
+        endif()
+        list(APPEND seen ${next})
+        if(next MATCHES "^Qt6::")
+            if(next STREQUAL "Qt6::Widgets")
+                set(${out} "Widgets" PARENT_SCOPE)
+                return()
+            endif()
+            set(result "Other")
+            continue()
+        endif()
+        get_target_property(links ${next} INTERFACE_LINK_LIBRARIES)
+        if(next STREQUAL target)
+            get_target_property(links ${next} LINK_LIBRARIES)
+        endif()
+        if(links)
+            list(APPEND pending ${links})
+        endif()
+    endwhile()
+    set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+# kez_reuse_pch(<target> <donor> STATIC|EXECUTABLE <headers> <links>): <target> takes the
+# precompiled <headers> of <donor>, which is made on first use with the same warnings and links.
+function(kez_reuse_pch target donor kind headers links)
+    if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
+        return()
+    endif()
+    if(NOT TARGET ${donor})
+        if(kind STREQUAL "STATIC")
+            add_library(${donor} STATIC ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+        else()
+            add_executable(${donor} ${PROJECT_SOURCE_DIR}/cmake/empty_main.cpp)
+        endif()
+        target_compile_options(${donor} PRIVATE ${KEZ_WARNINGS} ${KEZ_PCH_OPTIONS})
+        target_link_libraries(${donor} PRIVATE ${links})
+        target_precompile_headers(${donor} PRIVATE ${headers})
+    endif()
+    target_compile_options(${target} PRIVATE ${KEZ_PCH_OPTIONS})
+    target_precompile_headers(${target} REUSE_FROM ${donor})
+endfunction()
+
 # kez_add_library(<name> [DEPS <targets...>] [PUBLIC_DEPS <targets...>])
 # One static library per folder, made of every .cpp in it (subfolders included).
 function(kez_add_library name)
@@ -16,6 +86,12 @@ function(kez_add_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_compile_options(${name} PRIVATE ${KEZ_WARNINGS})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
+    kez_links_qt(${name} _qt)
+    if(_qt STREQUAL "Widgets")
+        kez_reuse_pch(${name} kez_pch_widgets STATIC "${KEZ_PCH_STD};${KEZ_PCH_QT}" Qt6::Widgets)
+    elseif(_qt STREQUAL "")
+        kez_reuse_pch(${name} kez_pch_std STATIC "${KEZ_PCH_STD}" "")
+    endif()
 endfunction()
 
 # kez_add_test_program(<name> LIBS <targets...> [SOURCES <files...>] [TIMEOUT <s>] [LABELS <labels...>])
@@ -35,6 +111,12 @@ function(kez_add_test_program name)
     target_compile_options(${name} PRIVATE ${KEZ_WARNINGS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} kez_testsupport GTest::gmock GTest::gtest)
+    if("Qt6::Widgets" IN_LIST ARG_LIBS)
+        kez_reuse_pch(${name} kez_pch_tests_widgets EXECUTABLE "${KEZ_PCH_STD};${KEZ_PCH_TESTS};${KEZ_PCH_QT}"
+                      "Qt6::Widgets;GTest::gmock;GTest::gtest")
+    elseif(NOT ARG_LIBS MATCHES "Qt6::")
+        kez_reuse_pch(${name} kez_pch_tests EXECUTABLE "${KEZ_PCH_STD};${KEZ_PCH_TESTS}" "GTest::gmock;GTest::gtest")
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
@@ -84,4 +166,24 @@ function(kez_add_bench name)
         add_test(NAME ${name}.smoke COMMAND ${name} ${ARG_SMOKE_ARGS})
         set_tests_properties(${name}.smoke PROPERTIES TIMEOUT 300 LABELS bench-smoke)
     endif()
+endfunction()
+
+# kez_define_in_users(<target> <name> <value>)
+# Defines <name> as the string <value> only in the sources of <target> that mention it. A value
+# that names a build folder then keeps ccache from sharing only those few objects between
+# presets and clones, not every object of the program.
+function(kez_define_in_users target name value)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${source_dir}")
+        if(NOT source MATCHES "\\.cpp$" OR NOT EXISTS "${source}")
+            continue()
+        endif()
+        file(STRINGS "${source}" uses REGEX "${name}" LIMIT_COUNT 1)
+        if(uses)
+            set_property(SOURCE "${source}" TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_DEFINITIONS
+                         "${name}=\"${value}\"")
+        endif()
+    endforeach()
 endfunction()
