@@ -276,6 +276,31 @@ constexpr std::size_t kWindow = 1 << 20;
 
 namespace detail {
 
+// The walk of a linked chain from first, the same for every reader: read(position, head) reads
+// and checks the segment there as one of kind; a prev that is not where the walk came from, or
+// more than limit segments, is damage, so a loop ends at once; visit(position) takes each
+// segment. damaged(what) reports the damage and answers false.
+template <class ReadHead, class Visit, class Damaged>
+bool WalkChain(Position first, SegmentKind kind, std::uint64_t limit, ReadHead&& read, Visit&& visit, Damaged&& damaged)
+{
+    Position previous = 0;
+    std::uint64_t count = 0;
+    for (Position position = first; position != 0;) {
+        if (++count > limit)
+            return damaged("a " + Describe(kind) + " chain is longer than its count");
+        SegmentHead head;
+        if (!read(position, head))
+            return false;
+        if (head.prev != previous)
+            return damaged("the " + Describe(kind) + " chain is broken at " + std::to_string(position));
+        if (!visit(position))
+            return false;
+        previous = position;
+        position = head.next;
+    }
+    return true;
+}
+
 // Reads checked segments for ReadModel: through a window of the file, every CRC checked, every
 // payload decrypted, and no more segment bytes in total than the file holds (so a position
 // that several tables share, or any other loop, ends as damage).
@@ -348,27 +373,18 @@ public:
         return true;
     }
 
-    // Walks the chain from first, calling decode(position) for each segment read; a prev that
-    // is not where the walk came from is damage, so a loop ends at once.
+    // Walks the chain from first (WalkChain), calling decode(position) for each segment read.
     template <class Decode> bool Walk(Position first, SegmentKind kind, Decode&& decode, std::uint64_t limit = ~0ull)
     {
-        Position previous = 0;
-        std::uint64_t count = 0;
-        Position position = first;
-        while (position != 0) {
-            if (++count > limit)
-                return Damaged("a " + detail::Describe(kind) + " chain is longer than its count");
-            if (!Read(position, kind))
-                return false;
-            if (m_head.prev != previous)
-                return Damaged("the " + detail::Describe(kind) + " chain is broken at " + std::to_string(position));
-            const Position next = m_head.next;
-            if (!decode(position))
-                return false;
-            previous = position;
-            position = next;
-        }
-        return true;
+        return WalkChain(
+            first, kind, limit,
+            [this, kind](Position position, SegmentHead& head) {
+                if (!Read(position, kind))
+                    return false;
+                head = m_head;
+                return true;
+            },
+            decode, [this](const std::string& what) { return Damaged(what); });
     }
 
     bool Damaged(const std::string& what) { return m_file.Fail(kDamaged, "the archive is damaged: " + what); }
@@ -741,23 +757,28 @@ bool KzaFile::ReadModel(ArchiveModel& model, bool useQuickInfo)
                                   " does not match its names and units");
         return true;
     };
-    if (useQuickInfo && summary.quickInfo) {
+    // The file headers come from their chain either way; the quick-info index must list that
+    // chain as it runs.
+    const bool quick = useQuickInfo && summary.quickInfo;
+    std::vector<codec::QuickEntry> entries;
+    if (quick) {
         if (!reader.Read(summary.quickInfoPos, SegmentKind::QuickInfo))
             return false;
-        std::vector<codec::QuickEntry> entries;
         if (auto r = payload(); !codec::DecodeQuickInfo(r, entries) || entries.size() != summary.entryCount)
             return bad(SegmentKind::QuickInfo, summary.quickInfoPos);
-        for (const codec::QuickEntry& entry : entries) {
-            if (!reader.Read(entry.position, SegmentKind::FileHeader) || !readFile(entry.position))
-                return false;
-            if (result.files.back().uuid != entry.uuid)
-                return reader.Damaged("the quick info does not match the file header at " +
-                                      std::to_string(entry.position));
-        }
-    } else {
-        if (!reader.Walk(summary.firstFilePos, SegmentKind::FileHeader, readFile, summary.entryCount))
-            return false;
     }
+    std::size_t index = 0;
+    auto readListedFile = [&](Position position) {
+        if (quick && (index >= entries.size() || entries[index].position != position))
+            return reader.Damaged("the quick info does not list the file header at " + std::to_string(position));
+        if (!readFile(position))
+            return false;
+        if (quick && result.files.back().uuid != entries[index++].uuid)
+            return reader.Damaged("the quick info does not match the file header at " + std::to_string(position));
+        return true;
+    };
+    if (!reader.Walk(summary.firstFilePos, SegmentKind::FileHeader, readListedFile, summary.entryCount))
+        return false;
     if (result.files.size() != summary.entryCount)
         return reader.Damaged("its entry count does not match its file table");
 
@@ -841,6 +862,7 @@ bool KzaFile::Verify() const
     if (impl.fd < 0)
         return impl.Fail(kNotOpen, "the archive is not open");
     std::vector<std::uint8_t> bytes;
+    std::vector<Position> starts;
     CCRC64 fold;
     Position position = impl.summary.headerSize;
     while (position < impl.summary.fileSize) {
@@ -860,10 +882,48 @@ bool KzaFile::Verify() const
             return impl.Fail(kDamaged, "the archive is damaged: the segment at " + std::to_string(position) +
                                            " fails its checksum");
         fold.calc(stored, sizeof stored);
+        starts.push_back(position);
         position += head.length + fmt::kSegmentOverhead;
     }
     if (fold != impl.summary.checksum)
         return impl.Fail(kDamaged, "the archive is damaged: its segments do not match the header's checksum");
+
+    // The chains the header starts, walked as ReadModel walks them, from segment heads alone.
+    const FileSummary& summary = impl.summary;
+    auto damaged = [&impl](const std::string& what) { return impl.Fail(kDamaged, "the archive is damaged: " + what); };
+    std::uint64_t count = 0;
+    auto walk = [&](Position first, SegmentKind kind, std::uint64_t limit = ~0ull) {
+        count = 0;
+        auto readHead = [&](Position at, SegmentHead& head) {
+            if (!std::binary_search(starts.begin(), starts.end(), at))
+                return damaged("a " + detail::Describe(kind) + " position is not the start of a segment");
+            std::string text;
+            const int code = detail::ReadSegmentHead(impl.fd, summary.fileSize, at, head, text);
+            if (code != kOk)
+                return impl.Fail(code, text);
+            if (head.kind != static_cast<std::uint16_t>(kind))
+                return damaged("the " + detail::Describe(kind) + " at " + std::to_string(at) +
+                               " is a segment of another kind");
+            return true;
+        };
+        auto counted = [&count](Position) {
+            ++count;
+            return true;
+        };
+        return detail::WalkChain(first, kind, limit, readHead, counted, damaged);
+    };
+    if (!walk(summary.firstFilePos, SegmentKind::FileHeader, summary.entryCount))
+        return false;
+    if (count != summary.entryCount)
+        return damaged("its entry count does not match its file table");
+    const std::pair<Position, SegmentKind> chains[] = {
+        {summary.firstUserPos, SegmentKind::User},          {summary.firstKeywordPos, SegmentKind::Keyword},
+        {summary.firstPathPos, SegmentKind::PathName},      {summary.firstAddonPos, SegmentKind::AddonTemplate},
+        {summary.extHeaderPos, SegmentKind::ExtHeaderItem}, {summary.firstFreePos, SegmentKind::Free},
+    };
+    for (const auto& [first, kind] : chains)
+        if (!walk(first, kind))
+            return false;
     impl.Succeed();
     return true;
 }

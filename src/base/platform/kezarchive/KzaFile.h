@@ -95,15 +95,15 @@ public:
     bool NeedPassword() const noexcept;
     bool Unlock(std::string_view password);
 
-    // Reads every table into model. With useQuickInfo the file headers come from the quick-info
-    // index where the archive has one.
+    // Reads every table into model, each chain walked from its start. With useQuickInfo the
+    // quick-info index, where the archive has one, must list the file headers as their chain runs.
     bool ReadModel(ArchiveModel& model, bool useQuickInfo);
     // The raw (decompressed, decrypted) bytes of one chunk of unit data.
     bool ReadChunk(const ChunkRecord& chunk, std::vector<std::uint8_t>& out) const;
     // Every stored segment, in file order.
     bool GetSegments(std::vector<SegmentInfo>& segments) const;
-    // Reads the whole file and checks every segment's CRC-64 and the header's checksum of the
-    // segments; kDamaged when one fails.
+    // Reads the whole file and checks every segment's CRC-64, the header's checksum of the
+    // segments, and the chains the header starts as ReadModel walks them; kDamaged when one fails.
     bool Verify() const;
 
     int GetLastError() const noexcept;

@@ -1,6 +1,7 @@
 #include "base/platform/kezarchive/KzaCodec.h"
 #include "base/platform/kezarchive/KzaFile.h"
 #include "base/platform/kezarchive/KzaFormat.h"
+#include "base/platform/kezarchive/VDBArchive.h"
 
 #include "base/platform/kezarchive/KzaTestModel.h"
 #include "support/TestEnvironment.h"
@@ -272,6 +273,73 @@ TEST_F(KzaDamageTest, VerifyFindsWhatTheSegmentChecksAlone)
     KzaFile good;
     ASSERT_TRUE(good.Open(Path(), KzaFile::Access::Read));
     EXPECT_TRUE(good.Verify());
+}
+
+// A broken chain whose segments and checksums are all right again is refused by every reader
+// of the whole archive, not by the full table read alone.
+TEST_F(KzaDamageTest, EveryReaderRefusesABrokenChainWithItsChecksumsRight)
+{
+    struct Reader
+    {
+        const char* name;
+        std::function<int(const std::string& path)> read; // kOk, or the code of the refusal
+    };
+    const auto readModel = [](bool useQuickInfo) {
+        return [useQuickInfo](const std::string& path) {
+            KzaFile file;
+            ArchiveModel model;
+            if (!file.Open(path, KzaFile::Access::Read) || !file.ReadModel(model, useQuickInfo))
+                return file.GetLastError();
+            return int(kOk);
+        };
+    };
+    const Reader readers[] = {
+        {"full table", readModel(false)},
+        {"quick info", readModel(true)},
+        {"verify",
+         [](const std::string& path) {
+             KzaFile file;
+             if (!file.Open(path, KzaFile::Access::Read) || !file.Verify())
+                 return file.GetLastError();
+             return int(kOk);
+         }},
+        {"load",
+         [](const std::string& path) {
+             CVDBArchive archive;
+             return archive.Load(path.c_str(), CVDBArchive::eModeContent) ? int(kOk) : archive.GetLastError();
+         }},
+    };
+    const auto setNext = [](Bytes& b, Position segment, Position next) {
+        Put(b, segment + 20, next, 8);
+        ResignSegment(b, segment);
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(Bytes&, const ArchiveModel&)> apply;
+    };
+    const Case cases[] = {
+        {"file-chain-loop",
+         [&](Bytes& b, const ArchiveModel& m) { setNext(b, m.files[1].position, m.files[0].position); }},
+        {"file-chain-self-loop",
+         [&](Bytes& b, const ArchiveModel& m) { setNext(b, m.files[1].position, m.files[1].position); }},
+        {"file-chain-cut", [&](Bytes& b, const ArchiveModel& m) { setNext(b, m.files[0].position, 0); }},
+        {"user-chain-loop",
+         [&](Bytes& b, const ArchiveModel& m) { setNext(b, m.users[1].position, m.users[0].position); }},
+    };
+    for (const Reader& reader : readers) {
+        SCOPED_TRACE(reader.name);
+        EXPECT_EQ(reader.read(Path()), kOk);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            Bytes bytes = m_good;
+            c.apply(bytes, m_model);
+            ResignSegmentChecksum(bytes);
+            const std::string path = Path(std::string("chain-") + c.name + ".kza");
+            Save(path, bytes);
+            EXPECT_EQ(reader.read(path), kDamaged);
+        }
+    }
 }
 
 TEST_F(KzaDamageTest, ProbeTellsArchivesFromOtherFiles)

@@ -355,4 +355,18 @@ inline void ResignSegment(Bytes& b, std::size_t position)
     Put(b, position + 28 + length, crc.ToUInt64(), 8);
 }
 
+// Recomputes the header's checksum of the segments (and then the header's CRC) after segments
+// were resigned, so that the archive passes every CRC check.
+inline void ResignSegmentChecksum(Bytes& b)
+{
+    CCRC64 fold;
+    for (std::size_t position = 256; position + 36 <= b.size();) {
+        const std::size_t length = static_cast<std::size_t>(Get(b, position + 4, 8));
+        fold.calc(b.data() + position + 28 + length, 8);
+        position += 36 + length;
+    }
+    Put(b, 128, fold.ToUInt64(), 8);
+    ResignHeader(b);
+}
+
 } // namespace kez::test::kza
