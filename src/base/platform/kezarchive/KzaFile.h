@@ -119,7 +119,8 @@ private:
 // Writes an archive: a new one (Create, Save, export), or a change of an open one (removal,
 // comment, password, quick info), or a packed copy. The new content goes to a file beside the
 // target that is flushed and renamed over it at Commit, so a crash leaves the old archive
-// whole. Without Commit (Abort or destruction) nothing of the target changes.
+// whole. Without Commit (Abort or destruction) nothing of the target changes. The file that a
+// killed writer leaves is removed by the next writer of the archive (KzaFormat.h).
 class KzaWriter
 {
 public:

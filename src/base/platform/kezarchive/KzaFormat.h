@@ -96,14 +96,18 @@
 //   FreeList      not written by version 1 (the Free chain lists the free blocks)
 //   A file's FileName and UnitHeader segments follow its FileHeader.
 //
-// Crash safety: every commit writes a complete new file beside the target (created exclusively
-// in the same folder, the old file's mode or 0600), fsyncs it, renames it over the target and
-// fsyncs the folder. A change keeps kept unit data at its positions: the new file is a copy of
-// the old one in which unreferenced segments became Free segments (zeros), new unit data and
-// the new tables follow. Pack writes every live segment anew.
+// Crash safety: every commit writes a complete new file beside the target ("<archive>.XXXXXX",
+// six random letters or digits, created exclusively in the same folder, the old file's mode or
+// 0600), fsyncs it, renames it over the target and fsyncs the folder. The writer notes the new
+// file's name in the lock file before it makes the file; the next writer, holding the lock,
+// removes the noted files still there that no writer of its own process is writing, the files
+// of writers that were killed. Other files beside the archive are never touched. A change keeps kept unit data at its
+// positions: the new file is a copy of the old one in which unreferenced segments became Free segments (zeros), new
+// unit data and the new tables follow. Pack writes every live segment anew.
 //
 // Locking: an advisory OFD lock on the companion file "<archive>.lock" (never removed, so the
-// lock survives every rename of the archive): writers exclusive, readers shared.
+// lock survives every rename of the archive): writers exclusive, readers shared. Its content is
+// the writers' note: one name of a new file per line.
 //
 // Mode words of the archive API (interpreted there, one meaning each):
 //   0x10000000  open file: the file is opened and locked

@@ -88,4 +88,38 @@ bool KzaLock::WriterHolds(const std::string& archivePath)
     return held;
 }
 
+std::string KzaLock::ReadNote() const
+{
+    std::string note(kMaxNote, '\0');
+    std::size_t size = 0;
+    while (m_fd >= 0 && size < note.size()) {
+        const ssize_t got = ::pread(m_fd, note.data() + size, note.size() - size, static_cast<off_t>(size));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        size += static_cast<std::size_t>(got);
+    }
+    note.resize(size);
+    return note;
+}
+
+bool KzaLock::WriteNote(std::string_view note)
+{
+    if (m_fd < 0 || !m_exclusive || note.size() > kMaxNote)
+        return false;
+    // The new text first, then the cut: a writer killed between the two leaves the old tail
+    // after the new lines.
+    std::size_t done = 0;
+    while (done < note.size()) {
+        const ssize_t put = ::pwrite(m_fd, note.data() + done, note.size() - done, static_cast<off_t>(done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        done += static_cast<std::size_t>(put);
+    }
+    return ::ftruncate(m_fd, static_cast<off_t>(note.size())) == 0;
+}
+
 } // namespace kez::kza

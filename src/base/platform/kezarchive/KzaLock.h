@@ -2,9 +2,10 @@
 
 // The advisory lock of an archive: an OFD lock on the companion file "<archive>.lock" beside
 // it. The companion file is never removed or replaced, so the lock holds across the renames
-// that put a changed archive in place.
+// that put a changed archive in place. Its content is the note of the writer holding the lock.
 
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 
 namespace kez::kza {
@@ -35,6 +36,12 @@ public:
 
     // Whether a writer holds the archive's lock now, without taking it.
     static bool WriterHolds(const std::string& archivePath);
+
+    // The companion file's content, at most kMaxNote bytes; empty without a held lock.
+    std::string ReadNote() const;
+    // Replaces the content; only under the exclusive lock.
+    bool WriteNote(std::string_view note);
+    static constexpr std::size_t kMaxNote = 64 * 1024;
 
 private:
     int m_fd = -1;

@@ -10,6 +10,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
+#include <set>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
@@ -55,6 +58,79 @@ bool CopyRange(int from, int to, std::uint64_t offset, std::uint64_t size)
         size -= part;
     }
     return true;
+}
+
+// The files the writers of this process are writing now.
+struct LiveFiles
+{
+    std::mutex mutex;
+    std::set<std::string> paths;
+};
+
+LiveFiles& Live()
+{
+    static LiveFiles live;
+    return live;
+}
+
+bool IsLive(const std::string& path)
+{
+    std::lock_guard lock(Live().mutex);
+    return Live().paths.count(path) != 0;
+}
+
+void SetLive(const std::string& path, bool live)
+{
+    std::lock_guard lock(Live().mutex);
+    if (live)
+        Live().paths.insert(path);
+    else
+        Live().paths.erase(path);
+}
+
+// The new file of a writer of the archive named base: base, '.', kTempSuffix characters of
+// kTempAlphabet.
+constexpr std::size_t kTempSuffix = 6;
+constexpr std::string_view kTempAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+bool IsTempName(std::string_view name, std::string_view base)
+{
+    if (name.size() != base.size() + 1 + kTempSuffix || name.substr(0, base.size()) != base || name[base.size()] != '.')
+        return false;
+    return name.substr(base.size() + 1).find_first_not_of(kTempAlphabet) == std::string_view::npos;
+}
+
+// The companion file notes the new file of every writer before it is made. A later writer,
+// holding the lock, removes the noted files that are still there and that no writer of this
+// process is writing: their writers were killed. It answers the names to note again, those
+// still in use and those that could not be removed.
+std::vector<std::string> RemoveLeftFiles(const KzaLock& lock, const std::filesystem::path& folder,
+                                         const std::string& base)
+{
+    std::vector<std::string> keep;
+    const std::string note = lock.ReadNote();
+    for (std::size_t start = 0; start < note.size();) {
+        const std::size_t end = std::min(note.find('\n', start), note.size());
+        const std::string name = note.substr(start, end - start);
+        start = end + 1;
+        if (!IsTempName(name, base) || std::find(keep.begin(), keep.end(), name) != keep.end())
+            continue;
+        const std::string path = (folder / name).string();
+        if (IsLive(path)) {
+            keep.push_back(name);
+            continue;
+        }
+        struct stat info = {};
+        if (::lstat(path.c_str(), &info) != 0) {
+            if (errno != ENOENT)
+                keep.push_back(name);
+            continue;
+        }
+        // Anything but a plain file is not what a writer made: left alone, and no longer noted.
+        if (S_ISREG(info.st_mode) && ::unlink(path.c_str()) != 0 && errno != ENOENT)
+            keep.push_back(name);
+    }
+    return keep;
 }
 
 bool SyncFolderOf(const std::string& path)
@@ -199,16 +275,44 @@ struct KzaWriter::Impl
         return true;
     }
 
-    bool StartTemp()
+    // Makes the new file beside the target, first removing what killed writers left (the
+    // archive's exclusive lock is held).
+    bool StartTemp(KzaLock& lock)
     {
-        std::string name = target + ".XXXXXX";
-        fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd < 0)
-            return IoFailed("cannot create a file beside \"" + target + "\"");
-        tempPath = name;
-        if (::fchmod(fd, fileMode) != 0)
-            return IoFailed("cannot set the mode of \"" + tempPath + "\"");
-        return true;
+        const std::filesystem::path where(target);
+        const std::filesystem::path folder = where.parent_path().empty() ? "." : where.parent_path();
+        const std::string base = where.filename().string();
+        const std::vector<std::string> keep = RemoveLeftFiles(lock, folder, base);
+        std::string note;
+        for (const std::string& name : keep)
+            note += name + '\n';
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::uint8_t random[kTempSuffix];
+            if (!crypto::RandomBytes(random, sizeof random))
+                return Fail(kIoError, "no random numbers for a file beside \"" + target + "\"");
+            std::string name = base + '.';
+            for (const std::uint8_t byte : random)
+                name += kTempAlphabet[byte % kTempAlphabet.size()];
+            const std::string path = (folder / name).string();
+            SetLive(path, true);
+            if (!lock.WriteNote(note + name + '\n')) {
+                SetLive(path, false);
+                return IoFailed("cannot write the lock file of \"" + target + "\"");
+            }
+            fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0) {
+                const int reason = errno;
+                SetLive(path, false);
+                if (reason == EEXIST)
+                    continue;
+                return Fail(kIoError, SystemError("cannot create a file beside \"" + target + "\"", reason));
+            }
+            tempPath = path;
+            if (::fchmod(fd, fileMode) != 0)
+                return IoFailed("cannot set the mode of \"" + tempPath + "\"");
+            return true;
+        }
+        return Fail(kIoError, "cannot create a file beside \"" + target + "\": every name tried is taken");
     }
 
     bool Wrap(std::string_view password)
@@ -247,7 +351,7 @@ struct KzaWriter::Impl
         return true;
     }
 
-    bool Begin(const std::string& path)
+    bool Begin(const std::string& path, KzaLock& lock)
     {
         target = path;
         buffer.clear();
@@ -257,7 +361,7 @@ struct KzaWriter::Impl
         oldSegments.clear();
         cut = fmt::kHeaderSize;
         bufferPos = fmt::kHeaderSize;
-        return StartTemp();
+        return StartTemp(lock);
     }
 
     bool BeginFrom(KzaFile& from)
@@ -274,7 +378,7 @@ struct KzaWriter::Impl
         encrypted = file.summary.encrypted;
         key = file.contentKey;
         keys = file.crypto;
-        return Begin(file.path);
+        return Begin(file.path, file.lock);
     }
 
     void Reset() noexcept
@@ -282,8 +386,10 @@ struct KzaWriter::Impl
         if (fd >= 0)
             ::close(fd);
         fd = -1;
-        if (!tempPath.empty())
+        if (!tempPath.empty()) {
             ::unlink(tempPath.c_str());
+            SetLive(tempPath, false);
+        }
         tempPath.clear();
         ownLock.Release();
         key.Clear();
@@ -565,6 +671,7 @@ bool KzaWriter::Impl::Commit(ArchiveModel& model, bool writeQuickInfo)
         beforeRename();
     if (::rename(tempPath.c_str(), target.c_str()) != 0)
         return IoFailed("cannot put the new archive in place of \"" + target + "\"");
+    SetLive(tempPath, false);
     tempPath.clear();
     const bool folderSynced = SyncFolderOf(target);
     const int syncError = errno;
@@ -617,7 +724,7 @@ bool KzaWriter::BeginNew(const std::string& path, std::string_view password)
     case KzaLock::Result::Failed:
         return impl.Fail(kIoError, text);
     }
-    if (!impl.Begin(path)) {
+    if (!impl.Begin(path, impl.ownLock)) {
         const int code = impl.error;
         std::string reason = impl.errorText;
         impl.Reset();

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <set>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,9 +135,9 @@ TEST_F(KzaLockTest, AReaderInAnotherProcessKeepsWritersOutOnly)
     EXPECT_TRUE(writer.Open(Path(), KzaFile::Access::Write));
 }
 
-// Runs change in a child process that reports through a pipe when its new file is complete
-// and is killed there, before the rename.
-void KillBeforeRename(const std::function<bool(KzaWriter&)>& change)
+// Runs change in a child process that calls ready() where it is to be killed: ready reports
+// through a pipe and waits there for the kill.
+void KillWhenReady(const std::function<bool(KzaWriter&, const std::function<void()>& ready)>& change)
 {
     int report[2];
     ASSERT_EQ(::pipe(report), 0);
@@ -145,15 +147,14 @@ void KillBeforeRename(const std::function<bool(KzaWriter&)>& change)
         ::close(report[0]);
         ::alarm(60);
         KzaWriter writer;
-        writer.SetBeforeRename([&report] {
+        change(writer, [&report] {
             const char ready = 'r';
             if (::write(report[1], &ready, 1) != 1)
                 ::_exit(3);
             for (;;)
                 ::pause();
         });
-        change(writer);
-        ::_exit(2); // the rename was reached
+        ::_exit(2); // the kill point was not reached
     }
     ::close(report[1]);
     char ready = 0;
@@ -164,6 +165,16 @@ void KillBeforeRename(const std::function<bool(KzaWriter&)>& change)
     EXPECT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(status));
     ::close(report[0]);
+}
+
+// Runs change in a child process that is killed once its new file is complete, before the
+// rename.
+void KillBeforeRename(const std::function<bool(KzaWriter&)>& change)
+{
+    KillWhenReady([&change](KzaWriter& writer, const std::function<void()>& ready) {
+        writer.SetBeforeRename(ready);
+        return change(writer);
+    });
 }
 
 TEST_F(KzaLockTest, AProcessKilledBeforeTheRenameLeavesTheOldArchiveWhole)
@@ -182,11 +193,12 @@ TEST_F(KzaLockTest, AProcessKilledBeforeTheRenameLeavesTheOldArchiveWhole)
         return writer.BeginNew(Path(), {}) && writer.Commit(model, false);
     });
 
-    int leftOver = 0; // the complete new files of the killed writers
+    // The complete new file of the second killed writer, which removed that of the first.
+    int leftOver = 0;
     for (const auto& entry : fs::directory_iterator(m_dir))
         if (entry.path().filename().string().rfind("a.kza.", 0) == 0 && entry.path().extension() != ".lock")
             ++leftOver;
-    EXPECT_EQ(leftOver, 2);
+    EXPECT_EQ(leftOver, 1);
     EXPECT_EQ(KzaFile::Probe(Path()), kOk);
     KzaFile file;
     ASSERT_TRUE(file.Open(Path(), KzaFile::Access::Write)) << file.GetLastErrorText();
@@ -204,6 +216,98 @@ TEST_F(KzaLockTest, AProcessKilledBeforeTheRenameLeavesTheOldArchiveWhole)
     ASSERT_TRUE(writer.Commit(model, true));
     ASSERT_TRUE(file.ReadModel(model, true));
     EXPECT_EQ(model.info.comment, "after the crash");
+}
+
+// Files beside the archive whose names begin with its name, but for its lock file.
+std::set<std::string> Beside(const fs::path& folder, const std::string& archive)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(archive + ".", 0) == 0 && name != archive + ".lock")
+            names.insert(name);
+    }
+    return names;
+}
+
+TEST_F(KzaLockTest, ALaterWriterRemovesTheFilesKilledWritersLeft)
+{
+    // Files of the user's own that only look like a writer's.
+    const std::set<std::string> own = {"a.kza.backup", "a.kza.Ab12Cd", "a.kza.old"};
+    const Bytes copy = Load(Path());
+    for (const std::string& name : own)
+        fs::copy_file(Path(), m_dir / name);
+    const std::vector<std::uint8_t> data = Incompressible(6 << 20);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> kill;
+    };
+    const Case kills[] = {
+        {"a new archive amid its data",
+         [&] {
+             KillWhenReady([&](KzaWriter& writer, const std::function<void()>& ready) {
+                 UnitRecord unit;
+                 if (!writer.BeginNew(Path(), {}) || !writer.AppendUnitData(unit, ReaderOf(data)))
+                     return false;
+                 ready();
+                 return true;
+             });
+         }},
+        {"a change amid its data",
+         [&] {
+             KillWhenReady([&](KzaWriter& writer, const std::function<void()>& ready) {
+                 KzaFile file;
+                 UnitRecord unit;
+                 if (!file.Open(Path(), KzaFile::Access::Write) || !writer.BeginChange(file) ||
+                     !writer.AppendUnitData(unit, ReaderOf(data)))
+                     return false;
+                 ready();
+                 return true;
+             });
+         }},
+        {"a change before its rename",
+         [&] {
+             KillBeforeRename([this](KzaWriter& writer) {
+                 KzaFile file;
+                 ArchiveModel model;
+                 return file.Open(Path(), KzaFile::Access::Write) && file.ReadModel(model, true) &&
+                        writer.BeginChange(file) && writer.Commit(model, true);
+             });
+         }},
+    };
+    // Each killed writer leaves its file, and each one started after it removed the one before.
+    std::set<std::string> before = own;
+    for (const Case& c : kills) {
+        SCOPED_TRACE(c.name);
+        c.kill();
+        const std::set<std::string> after = Beside(m_dir, "a.kza");
+        EXPECT_EQ(after.size(), own.size() + 1);
+        EXPECT_TRUE(std::includes(after.begin(), after.end(), own.begin(), own.end()));
+        EXPECT_NE(after, before);
+        before = after;
+    }
+
+    // A writer of this process that is still at work keeps its file; the next one to start
+    // takes away only what the killed writers left.
+    KzaFile file;
+    ASSERT_TRUE(file.Open(Path(), KzaFile::Access::Write)) << file.GetLastErrorText();
+    ArchiveModel model;
+    ASSERT_TRUE(file.ReadModel(model, true));
+    KzaWriter working;
+    ASSERT_TRUE(working.BeginChange(file)) << working.GetLastErrorText();
+    KzaWriter next;
+    ASSERT_TRUE(next.BeginPack(file)) << next.GetLastErrorText();
+    EXPECT_EQ(Beside(m_dir, "a.kza").size(), own.size() + 2);
+    next.Abort();
+    EXPECT_EQ(Beside(m_dir, "a.kza").size(), own.size() + 1);
+    model.info.comment = "after the kills";
+    ASSERT_TRUE(working.Commit(model, true)) << working.GetLastErrorText();
+    EXPECT_EQ(Beside(m_dir, "a.kza"), own);
+    ASSERT_TRUE(file.ReadModel(model, true));
+    EXPECT_EQ(model.info.comment, "after the kills");
+    for (const std::string& name : own)
+        EXPECT_EQ(Load((m_dir / name).string()), copy) << name;
 }
 
 TEST_F(KzaLockTest, AKilledFirstSaveLeavesNoArchive)
