@@ -134,7 +134,10 @@ public:
     virtual ~CVDBArchive();
     // Slot 1: progress of a long operation on entry (never null); false aborts it.
     virtual bool OnNotify(CAFileNameBase* entry, std::uint32_t flags);
-    // Slot 2: of objects that share a name, the one to keep; the null GUID keeps all.
+    // Slot 2: an import that finds existing objects by name (eImportByName) met several objects
+    // of the target folder whose names fold like the entry's (kez::win::CaseFoldUtf8); the one
+    // the entry meets. The null GUID, or one not among them, keeps them all as they are and
+    // skips the entry (notified with eNotifyDuplicate | eNotifySkip).
     virtual GUID DoDuplicateSelect(const std::vector<GUID>& guids);
     // Slot 3: reading or writing entry failed; 0, or eNotifyRetry (0x800) to try once more.
     virtual std::uint32_t OnFileError(CAFileNameBase* entry, std::uint32_t flags);

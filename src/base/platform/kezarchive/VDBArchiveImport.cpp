@@ -230,6 +230,7 @@ int CVDBArchive::RestoreEntries(const std::vector<CAFileNameBase*>& entries, con
     state.aborted = false;
     state.count = 0;
     state.skipped.clear();
+    state.namesakes.clear();
     for (CAFileNameBase* entry : entries) {
         // Without a target, and when the structure is rebuilt, the entry lands below the
         // folders the archive puts above it.
@@ -353,9 +354,17 @@ bool CVDBArchive::ImportState::RestoreFile(CVDBArchive& archive, CAFileName* ent
     // The object on the server that the archived one meets: by name in the target folder, or
     // by its UUID anywhere.
     CUUID existing;
-    if ((mode & eImportByName) != 0)
-        existing = db.GetUuid(target, name.c_str(), -1);
-    else if (db.GetTypeEx(header->GetUuid()) != 0)
+    if ((mode & eImportByName) != 0) {
+        bool shared = false;
+        if (!FindByName(archive, target, name, existing, shared))
+            return false;
+        if (shared && existing.IsNull()) {
+            // None of them chosen: they all stay as they are.
+            archive.Notify(entry, eNotifyDuplicate | eNotifySkip);
+            skipped.insert(header->GetUuid());
+            return true;
+        }
+    } else if (db.GetTypeEx(header->GetUuid()) != 0)
         existing = header->GetUuid();
     bool duplicate = false;
     if (!existing.IsNull()) {
@@ -481,6 +490,39 @@ bool CVDBArchive::ImportState::RestoreFile(CVDBArchive& archive, CAFileName* ent
     ++count;
     archive.Notify(entry, eNotifyRestored);
     return LinkOtherNames(archive, *header, created.uuid, entry);
+}
+
+bool CVDBArchive::ImportState::FindByName(CVDBArchive& archive, const CUUID& folder, const std::string& name,
+                                          CUUID& found, bool& duplicate)
+{
+    CVArchiveDB& db = *archive.m_pDB;
+    duplicate = false;
+    auto listed = namesakes.find(folder);
+    if (listed == namesakes.end()) {
+        std::map<std::string, std::vector<CUUID>> byFold;
+        const int count = db.EnumTree(
+            folder,
+            [&byFold](const char*, const VDBFD* record, void*) {
+                byFold[kez::win::CaseFoldUtf8(record->name)].push_back(record->uuid);
+                return true;
+            },
+            nullptr, eRequestName);
+        if (count < 0)
+            return archive.FailDetail(db.GetLastErrorDetail());
+        std::erase_if(byFold, [](const auto& fold) { return fold.second.size() < 2; });
+        listed = namesakes.emplace(folder, std::move(byFold)).first;
+    }
+    const auto shared = listed->second.find(kez::win::CaseFoldUtf8(name));
+    if (shared == listed->second.end()) {
+        found = db.GetUuid(folder, name.c_str(), -1);
+        return true;
+    }
+    duplicate = true;
+    const std::vector<GUID> candidates(shared->second.begin(), shared->second.end());
+    const CUUID chosen(archive.DoDuplicateSelect(candidates));
+    const bool known = std::find(shared->second.begin(), shared->second.end(), chosen) != shared->second.end();
+    found = known ? chosen : CUUID();
+    return true;
 }
 
 bool CVDBArchive::ImportState::ApplyAttributes(CVDBArchive& archive, const CUUID& uuid, const CAFileHeader& header,

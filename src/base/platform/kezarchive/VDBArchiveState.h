@@ -60,6 +60,9 @@ struct CVDBArchive::ImportState
     std::unordered_set<CUUID> skipped;
     // Restored objects whose references named objects not there yet.
     std::unordered_map<CUUID, std::vector<CUUID>> pendingReferences;
+    // Server folder -> name fold -> its objects, for the folders this run looked into by name:
+    // only the folds that several objects share (names written before the fold was widened).
+    std::unordered_map<CUUID, std::map<std::string, std::vector<CUUID>>> namesakes;
     bool failed = false;
     bool aborted = false;
     int count = 0;
@@ -71,6 +74,10 @@ struct CVDBArchive::ImportState
     // The server folder for an archive folder below target, made when it is missing.
     CUUID EnsureFolder(CVDBArchive& archive, CAPathName* path, const CUUID& target);
     bool RestoreFile(CVDBArchive& archive, CAFileName* entry, const CUUID& target);
+    // The object of folder that an entry named name meets by name: the one the name finds, or,
+    // when several objects' names fold like it, the one DoDuplicateSelect chooses among them
+    // (null when it chooses none); false when the folder could not be listed.
+    bool FindByName(CVDBArchive& archive, const CUUID& folder, const std::string& name, CUUID& found, bool& duplicate);
     bool ApplyAttributes(CVDBArchive& archive, const CUUID& uuid, const CAFileHeader& header, bool isNew);
     bool LinkOtherNames(CVDBArchive& archive, const CAFileHeader& header, const CUUID& uuid, const CAFileName* done);
     bool LinkFailed(CVDBArchive& archive);

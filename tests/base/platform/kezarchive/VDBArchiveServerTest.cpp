@@ -1,5 +1,6 @@
 #include "ArchiveFixture.h"
 
+#include "base/platform/engine/core/NamingService.h"
 #include "base/platform/engineapi/ServerEngine.h"
 #include "base/platform/kezarchive/VArchiveDB.h"
 #include "base/platform/kezarchive/VDBArchive.h"
@@ -12,13 +13,16 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
+#include <sqlite3.h>
 
 namespace {
 
 using kez::test::TestServerRoot;
 namespace engine = kez::engine;
 
-// Answers every conflict with one word and counts the questions.
+// Answers every conflict with one word and counts the questions; answers every choice among
+// duplicates with one GUID and keeps the candidates.
 class CAskingArchive : public CVDBArchive
 {
 public:
@@ -32,12 +36,24 @@ public:
     {
         if ((flags & eNotifyRestoring) != 0)
             ++m_restoring;
+        if ((flags & eNotifyDuplicate) != 0)
+            ++m_duplicateNotes;
         return m_restoring <= m_stopAfter;
+    }
+    GUID DoDuplicateSelect(const std::vector<GUID>& guids) override
+    {
+        m_duplicates.emplace_back();
+        for (const GUID& guid : guids)
+            m_duplicates.back().insert(CUUID(guid));
+        return m_keep.GetGUID();
     }
     std::uint32_t m_answer = 2;
     int m_asked = 0;
     int m_restoring = 0;
     int m_stopAfter = 1000;
+    CUUID m_keep;
+    std::vector<std::set<CUUID>> m_duplicates;
+    int m_duplicateNotes = 0;
 };
 
 // What a file on a server holds, as the tests compare it.
@@ -204,6 +220,48 @@ protected:
 
     std::string Path(const char* name = "export.kza") const { return (m_dir / name).string(); }
 
+    // A file with one raw unit, made on db.
+    static CUUID AddFile(CVArchiveDB& db, const CUUID& folder, const std::string& name, std::vector<std::uint8_t> bytes)
+    {
+        std::shared_ptr<engine::IServerEngine> server;
+        engine::SessionId session = 0;
+        EXPECT_TRUE(db.GetEngineSession(server, session));
+        engine::NewFileWithContent file;
+        file.folder = folder;
+        file.name = name;
+        file.type = 48;
+        file.units.push_back(RawUnit(std::move(bytes)));
+        engine::CreatedFile created;
+        CVDBConstants::DBERROR error;
+        EXPECT_TRUE(server->CreateFileWithContent(session, file, created, error)) << error.GetText();
+        return created.uuid;
+    }
+
+    // Gives the target's object listed as from the name to, under a name key of its own: what
+    // a server keeps for a sibling whose name came to fold like an older one's.
+    void RenameBehindTheEngine(const std::string& from, const std::string& to)
+    {
+        const std::string file =
+            (m_root.ServerFolder(kTarget) / std::string(kez::engine::NamingService::kDatabaseFile)).string();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 10000);
+        const char* const statements[] = {
+            "UPDATE engine_objects SET name = ?2 WHERE uuid = (SELECT object FROM engine_links WHERE name = ?1)",
+            "UPDATE engine_links SET name = ?2, name_key = CAST(lower(?2) || x'FF31' AS TEXT) WHERE name = ?1",
+        };
+        for (const char* statement : statements) {
+            sqlite3_stmt* step = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(db, statement, -1, &step, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+            sqlite3_bind_text(step, 1, from.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(step, 2, to.c_str(), -1, SQLITE_TRANSIENT);
+            EXPECT_EQ(sqlite3_step(step), SQLITE_DONE) << sqlite3_errmsg(db);
+            EXPECT_EQ(sqlite3_changes(db), 1) << statement;
+            sqlite3_finalize(step);
+        }
+        sqlite3_close(db);
+    }
+
     // The whole export's steps: root "/data", the folder added with everything below it.
     void Export(const std::string& path, const char* password = nullptr)
     {
@@ -335,6 +393,59 @@ TEST_F(VDBArchiveServerTest, AnImportIntoAnEmptyFolderReproducesTheObjects)
     stopped.m_stopAfter = 2;
     EXPECT_EQ(stopped.Restore("/"), -2);
     EXPECT_EQ(stopped.GetLastError(), CVDBArchive::eErrAborted);
+}
+
+// Found by name, an archived file can meet two objects of its folder whose names fold alike;
+// the archive asks which one it meets, and with none chosen leaves both as they are.
+TEST_F(VDBArchiveServerTest, AnImportByNameAsksWhichOfTheNamesakesItMeets)
+{
+    ASSERT_NE(m_source->DeleteFileW(m_a, m_sub), 0) << m_source->GetLastErrorStr(); // a.txt: one name
+    ASSERT_NO_FATAL_FAILURE(Export(Path()));
+    const CUUID src = m_target->AddFolder(m_target->GetUuidFast("/data", 3), "src");
+    ASSERT_FALSE(src.IsNull()) << m_target->GetLastErrorStr();
+    const CUUID older = AddFile(*m_target, src, "a.txt", {5, 5, 5});
+    const CUUID newer = AddFile(*m_target, src, "placeholder", {6, 6});
+    const CUUID single = AddFile(*m_target, src, "b.doc", {7});
+    ASSERT_NO_FATAL_FAILURE(RenameBehindTheEngine("placeholder", "A.TXT"));
+    ASSERT_EQ(m_target->GetUuid(src, "A.TXT", -1), older);
+    const auto before = Describe(*m_target, src);
+    const auto source = Describe(*m_source, m_src);
+    ASSERT_EQ(before.count("/A.TXT"), 1u);
+
+    struct Case
+    {
+        const char* label;
+        CUUID keep;
+        CUUID overwritten; // null: neither namesake changes
+    };
+    const Case cases[] = {
+        {"none chosen", CUUID(), CUUID()},
+        {"the newer chosen", newer, newer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CAskingArchive archive(m_target.get());
+        ASSERT_TRUE(archive.Load(Path().c_str(), 0)) << archive.GetLastErrorStr();
+        archive.SetMode((archive.GetMode() | 0x20000u | 0x1u) & ~(0x100u | 0x200u));
+        archive.m_keep = c.keep;
+        ASSERT_TRUE(m_target->SetRoot("/data"));
+        EXPECT_GE(archive.Restore("/"), 0) << archive.GetLastErrorStr();
+
+        // One question, for a.txt only; b.doc has one namesake.
+        EXPECT_EQ(archive.m_duplicates, (std::vector<std::set<CUUID>>{{older, newer}}));
+        const auto after = Describe(*m_target, src);
+        EXPECT_EQ(after.at("/a.txt"), before.at("/a.txt"));
+        if (c.overwritten.IsNull()) {
+            EXPECT_EQ(archive.m_duplicateNotes, 1);
+            EXPECT_EQ(after.at("/A.TXT"), before.at("/A.TXT"));
+        } else {
+            EXPECT_EQ(after.at("/A.TXT").unitChecksums, source.at("/a.txt").unitChecksums);
+        }
+        EXPECT_EQ(m_target->GetName(src, older), "a.txt");
+        EXPECT_EQ(m_target->GetName(src, newer), "A.TXT");
+        EXPECT_EQ(after.at("/b.doc").unitChecksums, source.at("/b.doc").unitChecksums);
+        EXPECT_EQ(m_target->GetUuid(src, "b.doc", -1), single);
+    }
 }
 
 TEST_F(VDBArchiveServerTest, AnExportAddsToAnArchiveCreatedOrLoadedBefore)
