@@ -551,6 +551,35 @@ DROPEFFECT CActionLogWorkerCopyEtcRowFiles::OnDrop(CWnd* window, COleDataObject*
     return DROPEFFECT_NONE;
 }
 
+SCopyEtcItem CActionLogWorkerCopyEtcRowFiles::MakeCopyEtcItem(const CRowFiles& row) const
+{
+    SCopyEtcItem copy;
+    copy.uuid = row.GetUUID();
+    if (row.HasColumn(CRowFiles::eColName))
+        copy.name = WideToUtf8(row.GetName().GetText());
+    if (row.HasColumn(CRowFiles::eColType))
+        copy.type = row.GetType();
+    if (row.GetFolderUUIDValue())
+        copy.sourceFolder = row.GetFolderUUID();
+    if (row.HasColumn(CRowFiles::eColFolderLinks))
+        copy.folderLinkCount = row.GetFolderLinkCount();
+    if (row.HasColumn(kColTargetFolder))
+        copy.targetFolder = row.GetColumn<CUUID>(kColTargetFolder);
+    const std::uint32_t mode = row.HasColumn(kColAction) ? row.GetColumn<CTextWithUShort>(kColAction).GetUShort() : 0;
+    // A file row that names no source folder (a search result, for one): a move of a row
+    // that counts no links and a duplicate take the folders that list the file.
+    const bool container = copy.type == CRowFiles::kTypeFolder || copy.type == CRowFiles::kTypeProject;
+    const bool wanted = (mode == eCopyEtcMove && copy.folderLinkCount == 0) || mode == eCopyEtcDuplicate ||
+                        mode == eCopyEtcDuplicateAllReferences;
+    if (copy.sourceFolder.IsNull() && !container && wanted) {
+        std::vector<CRowFiles> links;
+        CRowFiles::GetFolderLinks(GetSourceServerId(), copy.uuid, links, CRowFiles::SFolderLinksOptions());
+        for (const CRowFiles& link : links)
+            copy.folderLinks.push_back(link.GetUUID());
+    }
+    return copy;
+}
+
 bool CActionLogWorkerCopyEtcRowFiles::ProcessItem(CDlgActionLog* window, CRow* item, bool& ok)
 {
     auto* row = dynamic_cast<CRowFiles*>(item);
@@ -564,17 +593,7 @@ bool CActionLogWorkerCopyEtcRowFiles::ProcessItem(CDlgActionLog* window, CRow* i
     }
     if (!row->HasColumn(kColAction) || !row->HasColumn(kColTargetFolder))
         return false;
-    SCopyEtcItem copy;
-    copy.uuid = row->GetUUID();
-    if (row->HasColumn(CRowFiles::eColName))
-        copy.name = WideToUtf8(row->GetName().GetText());
-    if (row->HasColumn(CRowFiles::eColType))
-        copy.type = row->GetType();
-    if (row->GetFolderUUIDValue())
-        copy.sourceFolder = row->GetFolderUUID();
-    if (row->HasColumn(CRowFiles::eColFolderLinks))
-        copy.folderLinkCount = row->GetFolderLinkCount();
-    copy.targetFolder = row->GetColumn<CUUID>(kColTargetFolder);
+    const SCopyEtcItem copy = MakeCopyEtcItem(*row);
     SItemOutcome outcome;
     switch (row->GetColumn<CTextWithUShort>(kColAction).GetUShort()) {
     case eCopyEtcLink:

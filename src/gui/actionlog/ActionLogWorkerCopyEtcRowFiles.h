@@ -80,6 +80,10 @@ public:
         bool enabled;
     };
     std::vector<SDropMenuEntry> GetDropMenuEntries(const std::vector<CRow*>& rows, std::uint16_t dragServerId);
+    // The item that processing an entry row hands to the item functions; a file row without
+    // a source folder gets the folders that list the file when its move or duplicate needs
+    // them.
+    kez::actionlog::SCopyEtcItem MakeCopyEtcItem(const CRowFiles& row) const;
     // The target text of the last prepared entry; before any, the target folder's path.
     std::wstring GetCurrentTargetText() const;
 

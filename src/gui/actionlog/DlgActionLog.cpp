@@ -344,6 +344,7 @@ void CDlgActionLog::CreateControls()
     m_chkCloseIfNoProblems.ShowWindow(SW_SHOW);
     CreateDialogButton(m_pbAction, *this, IDC_PB_ACTION, L"&Action", 320, 220, 50, 14);
     CreateDialogButton(m_pbCancel, *this, IDC_PB_CANCEL, L"&Cancel", 378, 220, 50, 14);
+    kez::controls::CreateDialogStatic(m_stIcon, *this, IDC_ST_ICON, L"", SS_ICON, 406, 194, 21, 20);
     // The status bar takes the bottom strip of the client area; the anchors keep it there.
     RECT client{};
     GetClientRect(&client);
@@ -354,9 +355,8 @@ void CDlgActionLog::CreateControls()
 BOOL CDlgActionLog::OnInitDialog()
 {
     CResizableDialog::OnInitDialog();
-    if (CKezDbManagerApp* app = GetKezDbManagerApp())
-        app->ApplyMainFrameIcons(this);
     CreateControls();
+    ApplyIcon();
     SetWindowText(m_Params.m_strTitle.c_str());
     m_pbAction.SetWindowText(m_Params.m_strActionButtonText.c_str());
     // Nothing to start until entries arrive (AddEntries enables it).
@@ -403,6 +403,7 @@ BOOL CDlgActionLog::OnInitDialog()
         AddAnchor(static_cast<UINT>(id), BOTTOM_LEFT);
     AddAnchor(IDC_PB_ACTION, BOTTOM_RIGHT);
     AddAnchor(IDC_PB_CANCEL, BOTTOM_RIGHT);
+    AddAnchor(IDC_ST_ICON, BOTTOM_RIGHT);
     AddAnchor(IDC_STATUS_BAR, BOTTOM_LEFT, BOTTOM_RIGHT);
     SetMinTrackSize(CSize(m_Params.m_bShowContinueOnError ? kMinWidthContinueOnError : kMinWidth, kMinHeight));
     ApplyTrackSizes();
@@ -413,6 +414,23 @@ BOOL CDlgActionLog::OnInitDialog()
 
     MakeDefaultButton(m_Params.m_bActionIsDefault ? m_pbAction : m_pbCancel);
     return FALSE;
+}
+
+void CDlgActionLog::ApplyIcon()
+{
+    const bool wanted = m_Params.m_uiIconId != 0 && (m_Params.m_bIconForWindow || m_Params.m_bIconInDialog);
+    HICON icon = wanted ? ::LoadIcon(m_Params.m_uiIconId) : nullptr;
+    if (icon && m_Params.m_bIconForWindow) {
+        SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    } else if (CKezDbManagerApp* app = GetKezDbManagerApp()) {
+        app->ApplyMainFrameIcons(this);
+    }
+    // "Automatically continue on error" takes the field's place.
+    if (icon && m_Params.m_bIconInDialog && !m_Params.m_bShowContinueOnError)
+        m_stIcon.SetIcon(icon);
+    else
+        m_stIcon.ShowWindow(SW_HIDE);
 }
 
 void CDlgActionLog::SetUpColumns()

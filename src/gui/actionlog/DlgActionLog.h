@@ -24,6 +24,7 @@
 #include "gui/platform/ui/ImageList.h"
 #include "gui/platform/ui/ProgressBar.h"
 #include "gui/platform/ui/Resizable.h"
+#include "gui/platform/ui/Static.h"
 #include "gui/platform/ui/StatusBarCtrl.h"
 
 #include <atomic>
@@ -49,6 +50,7 @@ public:
     static constexpr int IDC_PB_ACTION = 1523;
     static constexpr int IDC_PB_CANCEL = 1524;
     static constexpr int IDC_STATUS_BAR = 59393;
+    static constexpr int IDC_ST_ICON = 1537;
     // The list's notification code for the Del key.
     static constexpr UINT kNotifyDeleteKey = 11;
     static constexpr UINT kCommandRemoveSelected = 11;
@@ -173,6 +175,7 @@ public:
     CButton& GetActionButton() { return m_pbAction; }
     CButton& GetCancelButton() { return m_pbCancel; }
     CCheckButton& GetCloseIfNoProblemsCheck() { return m_chkCloseIfNoProblems; }
+    CStatic& GetIconField() { return m_stIcon; }
     std::wstring GetStatusText(int part) const { return m_StatusBar.GetText(part); }
     std::uint64_t GetProcessedTotal() const { return m_ui64Processed.load(); }
     std::uint64_t GetFailedTotal() const { return m_ui64Failed.load(); }
@@ -223,6 +226,9 @@ private:
     bool ProcessEntries();
 
     void CreateControls();
+    // The operation's icon as the window's icon and in the icon field, as the parameters
+    // ask; otherwise the main window's icons and no field.
+    void ApplyIcon();
     void SetUpColumns();
     void SetStatusBarParts();
     void UpdateCountsText();
@@ -288,6 +294,7 @@ private:
     CCheckButton m_chkWarnNotInserted;
     CButton m_pbAction;
     CButton m_pbCancel;
+    CStatic m_stIcon;
     CStatusBarCtrl m_StatusBar;
     CImageList m_ilStatus;
     CProgressBar m_ProgressBar;

@@ -438,10 +438,11 @@ void CVFlexTreeCtrl::ArrangeItems()
     QWidget* tree = GetWidget();
     if (!tree || !m_pRoot)
         return;
+    ++m_nLayoutPasses;
     CRect client;
     GetViewClientRect(&client);
     const CPoint scroll = GetScrollPosition();
-    std::int64_t top = -static_cast<std::int64_t>(scroll.y);
+    std::int64_t top = 0;
     struct Pending
     {
         CVFlexTreeItem* item;
@@ -457,19 +458,21 @@ void CVFlexTreeCtrl::ArrangeItems()
         const Pending next = stack.back();
         stack.pop_back();
         CVFlexTreeItem* item = next.item;
+        item->m_nTop = top;
         if (QWidget* row = item->GetWidget(); row && batch) {
             const int left = kIndent * (next.level - 1) - scroll.x;
             // Hidden explicitly: a child not yet hidden would show with a parent shown later.
             UINT flags = SWP_NOACTIVATE | (next.shown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
-            if (!previous)
+            // Restacking is costly: only a row not yet right after the one before it.
+            const CWnd* before = item->GetWindow(GW_HWNDPREV);
+            if (!previous || (before && before->GetSafeHwnd() == previous))
                 flags |= SWP_NOZORDER;
-            batch = ::DeferWindowPos(batch, item->GetSafeHwnd(), previous, left, ToInt(top),
+            batch = ::DeferWindowPos(batch, item->GetSafeHwnd(), previous, left, ToInt(top - scroll.y),
                                      std::max<LONG>(client.Width() - left, 0), ToInt(item->m_nHeight), flags);
-            if (next.shown) {
-                top += item->m_nHeight;
-                previous = item->GetSafeHwnd();
-            }
+            previous = item->GetSafeHwnd();
         }
+        if (next.shown)
+            top += item->m_nHeight;
         const bool childrenShown = next.shown && item->m_bExpanded;
         for (auto it = item->m_children.rbegin(); it != item->m_children.rend(); ++it)
             stack.push_back({*it, next.level + 1, childrenShown});
@@ -479,21 +482,67 @@ void CVFlexTreeCtrl::ArrangeItems()
     OnViewChildAdded();
 }
 
-void CVFlexTreeCtrl::UpdateScrollRange()
+CVFlexTreeItem* CVFlexTreeCtrl::LastRowOf(CVFlexTreeItem& item) const
 {
-    if (!GetWidget())
+    CVFlexTreeItem* last = &item;
+    while (!last->m_children.empty())
+        last = last->m_children.back();
+    return last == m_pRoot.get() ? nullptr : last;
+}
+
+void CVFlexTreeCtrl::MoveRowsAfter(CVFlexTreeItem& item, std::int64_t delta)
+{
+    // For the item and each ancestor, the later siblings with everything below them.
+    std::vector<CVFlexTreeItem*> rows;
+    for (CVFlexTreeItem* child = &item; child->m_pParent; child = child->m_pParent) {
+        const auto& siblings = child->m_pParent->m_children;
+        // From the back: a fill adds to the last rows.
+        const auto found = std::find(siblings.rbegin(), siblings.rend(), child);
+        for (auto it = siblings.end() - (found - siblings.rbegin()); it != siblings.end(); ++it) {
+            std::vector<CVFlexTreeItem*> stack{*it};
+            while (!stack.empty()) {
+                CVFlexTreeItem* row = stack.back();
+                stack.pop_back();
+                rows.push_back(row);
+                stack.insert(stack.end(), row->m_children.rbegin(), row->m_children.rend());
+            }
+        }
+    }
+    if (rows.empty() || delta == 0)
         return;
+    const CPoint scroll = GetScrollPosition();
+    HDWP batch = ::BeginDeferWindowPos(static_cast<int>(std::min<std::size_t>(rows.size(), INT_MAX)));
+    for (CVFlexTreeItem* row : rows) {
+        row->m_nTop += delta;
+        if (row->GetSafeHwnd() && batch)
+            batch = ::DeferWindowPos(batch, row->GetSafeHwnd(), nullptr, kIndent * (GetItemLevel(row) - 1) - scroll.x,
+                                     ToInt(row->m_nTop - scroll.y), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (batch)
+        ::EndDeferWindowPos(batch);
+}
+
+bool CVFlexTreeCtrl::SetScrollRange(std::int64_t displayedHeight)
+{
     if (m_bVerticalScrolling) {
-        SetScrollSizes(MM_TEXT, CSize(0, ToInt(GetTotalHeight())));
+        SetScrollSizes(MM_TEXT, CSize(0, ToInt(displayedHeight)));
     } else {
         CRect client;
         GetClientRect(&client);
         SetScrollSizes(MM_TEXT, client.Size());
     }
-    // A scroll bar that came or went changes the rows' width, the position their places.
     CRect client;
     GetViewClientRect(&client);
+    const bool changed = client.Width() != m_nLastWidth;
     m_nLastWidth = client.Width();
+    return changed;
+}
+
+void CVFlexTreeCtrl::UpdateScrollRange()
+{
+    if (!GetWidget())
+        return;
+    SetScrollRange(GetTotalHeight());
     ArrangeItems();
 }
 
@@ -538,15 +587,21 @@ CVFlexTreeItem* CVFlexTreeCtrl::InsertItem(CVFlexTreeItem* pParent, bool bExpand
     auto* item = new CVFlexTreeItem(parent, this, nHeight, bExpanded);
     item->m_bPlaceholder = bExpandable;
     const int level = GetItemLevel(parent) + 1;
+    const bool shown = parent->m_bExpanded && IsDisplayed(*parent);
+    // In display order the row follows the last row of its parent's subtree.
+    CVFlexTreeItem* previous = LastRowOf(*parent);
+    if (previous)
+        item->m_nTop = previous->m_nTop + (IsDisplayed(*previous) ? previous->m_nHeight : 0);
     CRect client;
     GetViewClientRect(&client);
-    const int left = kIndent * (level - 1);
-    const bool shown = parent->m_bExpanded && IsDisplayed(*parent);
+    const CPoint scroll = GetScrollPosition();
+    const int left = kIndent * (level - 1) - scroll.x;
+    const int top = ToInt(item->m_nTop - scroll.y);
     // A failed creation may end the window, whose end of life would delete the object.
     item->m_bKeepObject = true;
-    const BOOL created =
-        item->CreateEx(0, nullptr, nullptr, WS_CHILD | (shown ? WS_VISIBLE : 0),
-                       RECT{left, 0, std::max<LONG>(client.Width(), left), ToInt(nHeight)}, this, m_nItemCount + 1);
+    const BOOL created = item->CreateEx(
+        0, nullptr, nullptr, WS_CHILD | (shown ? WS_VISIBLE : 0),
+        RECT{left, top, left + std::max<LONG>(client.Width() - left, 0), top + ToInt(nHeight)}, this, m_nItemCount + 1);
     item->m_bKeepObject = false;
     if (!created) {
         delete item;
@@ -560,7 +615,19 @@ CVFlexTreeItem* CVFlexTreeCtrl::InsertItem(CVFlexTreeItem* pParent, bool bExpand
     if (parent != m_pRoot.get() && parent->m_pExpandButton)
         parent->m_pExpandButton->ShowWindow(SW_SHOWNOACTIVATE);
     ++m_nItemCount;
-    UpdateScrollRange();
+    // Only the new row and the rows after it move; every row is placed again only when
+    // the rows' width changed with the scroll range. A new window is the last in z-order,
+    // which is its place when it is the last row.
+    const CVFlexTreeItem* last = LastRowOf(*m_pRoot);
+    if (previous && last != item)
+        item->SetWindowPos(previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (shown)
+        MoveRowsAfter(*item, nHeight);
+    const std::int64_t displayed = last ? last->m_nTop + (IsDisplayed(*last) ? last->m_nHeight : 0) : 0;
+    if (SetScrollRange(displayed))
+        ArrangeItems();
+    else
+        OnViewChildAdded();
     return item;
 }
 

@@ -130,6 +130,9 @@ private:
     // The item was made expandable and has no real child yet.
     bool m_bPlaceholder = false;
     std::int64_t m_nHeight;
+    // The row's top in the tree's content, scrolling aside; hidden rows have the top the
+    // next displayed row would take.
+    std::int64_t m_nTop = 0;
     bool m_bExpanded;
     CButton* m_pExpandButton = nullptr;
     std::vector<CWnd*> m_controls;
@@ -188,6 +191,8 @@ public:
     // The latest displayed-height change of an expand, collapse or removal.
     std::int32_t GetLastHeightChange() const { return m_nLastHeightChange; }
     std::uint32_t GetItemCount() const { return m_nItemCount; }
+    // The passes that placed every row; an insertion places only what it moves.
+    std::uint32_t GetLayoutPassCount() const { return m_nLayoutPasses; }
     CToolTipCtrl* GetToolTip() const { return m_pToolTip.get(); }
 
     // Off while rows are added that should get no expand button.
@@ -229,11 +234,17 @@ private:
     // The item's displayed subtree height as if it were expanded.
     static std::int64_t ExpandedSubtreeHeight(const CVFlexTreeItem& item);
     static bool IsDisplayed(const CVFlexTreeItem& item);
+    // The last row of the item's subtree in display order; null for the root without rows.
+    CVFlexTreeItem* LastRowOf(CVFlexTreeItem& item) const;
     // Places every row for the display model: pre-order, stacked without gaps, indented
     // per level, hidden under collapsed items; z-order in display order.
     void ArrangeItems();
-    // The scroll range for the displayed height (or the window without scrolling), then
-    // the rows placed for it.
+    // Moves the rows after the item in display order (shown or hidden) by delta.
+    void MoveRowsAfter(CVFlexTreeItem& item, std::int64_t delta);
+    // The scroll range for the displayed height (or the window without scrolling); whether
+    // the rows' width changed with it, a scroll bar having come or gone.
+    bool SetScrollRange(std::int64_t displayedHeight);
+    // The scroll range, then every row placed for it.
     void UpdateScrollRange();
     void DestroyItem(CVFlexTreeItem* pItem, bool bNotify);
     void PostSizeChanged();
@@ -245,6 +256,7 @@ private:
     CFont* m_pFont = nullptr;
     CBrush m_background;
     std::uint32_t m_nItemCount = 0;
+    std::uint32_t m_nLayoutPasses = 0;
     int m_nLastWidth = 0;
     bool m_bVerticalScrolling = false;
     std::int32_t m_nLastHeightChange = 0;

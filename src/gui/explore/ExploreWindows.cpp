@@ -59,6 +59,14 @@ bool CExploreWindows::MarkServerRedirection(CVExploreFrame* frame, CKezDbServer*
     return tree && tree->MarkServerRedirection(server);
 }
 
+void CExploreWindows::RefreshViews(CVExploreFrame* frame)
+{
+    if (CVExploreView* list = CVExploreView::GetFromFrame(frame))
+        list->ReloadCurrentFolder(false, false, 4, 4);
+    if (auto* tree = dynamic_cast<CVExploreViewServersAndFolders*>(CVExploreFrame::GetViewServersAndFolders(frame)))
+        tree->Refresh();
+}
+
 kez::shell::IExploreWindows* InstallExploreWindows()
 {
     static CExploreWindows windows;

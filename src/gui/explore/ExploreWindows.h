@@ -11,6 +11,7 @@ public:
     const CRuntimeClass* GetViewClass(kez::shell::EExploreView view) override;
     CMFCToolBar* NewToolBar(UINT toolBarId) override;
     bool MarkServerRedirection(CVExploreFrame* frame, CKezDbServer* server) override;
+    void RefreshViews(CVExploreFrame* frame) override;
 };
 
 // Installs the explorer's windows for the explore frame; answers the one it replaced.

@@ -147,6 +147,57 @@ TEST_F(CopyEtcAndDeleteWorkersTest, EachModeChangesTheServerAndNotifies)
     }
 }
 
+// A row as a search result holds it: no source folder and no folder-link count.
+TEST_F(CopyEtcAndDeleteWorkersTest, EntriesWithoutSourceFolderTakeTheFoldersThatListTheFile)
+{
+    const CUUID only = AddFile("t.scn");
+    struct Case
+    {
+        const char* label;
+        CUUID file;
+        std::uint32_t mode;
+        std::vector<CUUID> folderLinks;
+    };
+    const Case cases[] = {
+        {"move", only, eCopyEtcMove, {folder}},
+        {"duplicate", only, eCopyEtcDuplicate, {folder}},
+        {"duplicate with references", only, eCopyEtcDuplicateAllReferences, {folder}},
+        {"link needs no source", only, eCopyEtcLink, {}},
+        {"listed twice", scene, eCopyEtcDuplicate, {folder, a}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto row = Row(c.file, L"t.scn");
+        CDlgActionLog* window = CActionLogWorkerCopyEtcRowFiles::OpenActionLog(serverId, {row.get()}, serverId, b,
+                                                                               c.mode, nullptr, false, nullptr);
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(window->GetEntryCount(), 1u);
+        auto* worker = dynamic_cast<CActionLogWorkerCopyEtcRowFiles*>(window->GetWorker());
+        auto* entry = dynamic_cast<CRowFiles*>(window->GetEntryAt(0)->GetItem());
+        ASSERT_TRUE(worker && entry);
+        const SCopyEtcItem item = worker->MakeCopyEtcItem(*entry);
+        EXPECT_TRUE(item.sourceFolder.IsNull());
+        std::vector<CUUID> links = item.folderLinks;
+        std::sort(links.begin(), links.end());
+        std::vector<CUUID> expected = c.folderLinks;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(links, expected);
+        EXPECT_EQ(item.targetFolder, b);
+        window->DestroyWindow();
+    }
+
+    // The move of the search result goes from the one folder that lists the file.
+    auto row = Row(only, L"t.scn");
+    CDlgActionLog* window = CActionLogWorkerCopyEtcRowFiles::OpenActionLog(serverId, {row.get()}, serverId, b,
+                                                                           eCopyEtcMove, nullptr, false, nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Run(*window));
+    EXPECT_EQ(Info(*window, 0), L"Moved successfully!");
+    EXPECT_EQ(Db().GetName(b, only), "t.scn");
+    EXPECT_TRUE(Db().GetName(folder, only).empty());
+    window->DestroyWindow();
+}
+
 TEST_F(CopyEtcAndDeleteWorkersTest, EntriesShowActionFromAndTo)
 {
     const CUUID c = AddContainer(folder, "c", 1);

@@ -251,6 +251,47 @@ TEST_F(DlgActionLogTest, EntriesShowTheWorkerColumnsThenTheWindowsOwn)
     }
 }
 
+TEST_F(DlgActionLogTest, TheOperationsIconGoesToTheWindowAndTheFieldAsAsked)
+{
+    constexpr UINT kIcon = 340;
+    struct Case
+    {
+        const char* name;
+        std::uint32_t iconId;
+        bool forWindow;
+        bool inDialog;
+        bool continueOnError;
+        bool windowIcon;
+        bool fieldIcon;
+    };
+    const Case cases[] = {
+        {"both", kIcon, true, true, false, true, true},
+        {"field only", kIcon, false, true, false, false, true},
+        {"window only", kIcon, true, false, false, true, false},
+        {"no icon", 0, true, true, false, false, false},
+        {"the continue box takes the field's place", kIcon, true, true, true, true, false},
+    };
+    std::uint16_t server = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SActionLogParams params = Params();
+        params.m_uiIconId = c.iconId;
+        params.m_bIconForWindow = c.forWindow;
+        params.m_bIconInDialog = c.inDialog;
+        params.m_bShowContinueOnError = c.continueOnError;
+        CDlgActionLog* window = Open({1}, params, server++, false);
+        ASSERT_NE(window, nullptr);
+        const HICON icon = ::LoadIcon(kIcon);
+        for (WPARAM size : {ICON_BIG, ICON_SMALL})
+            EXPECT_EQ(window->SendMessage(WM_GETICON, size, 0) == reinterpret_cast<LRESULT>(icon), c.windowIcon);
+        CStatic& field = window->GetIconField();
+        EXPECT_EQ(field.GetDlgCtrlID(), CDlgActionLog::IDC_ST_ICON);
+        EXPECT_EQ(field.GetIcon() == icon, c.fieldIcon);
+        EXPECT_EQ(!field.GetWidget()->isHidden(), c.fieldIcon);
+        window->DestroyWindow();
+    }
+}
+
 TEST_F(DlgActionLogTest, AddingIsRefusedWhereTheWindowSaysSo)
 {
     SActionLogParams params = Params();

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -279,6 +280,57 @@ TEST_F(VFlexTreeCtrlTest, CollapsingMovesTheRowsBelowByTheWholeDisplayedSubtree)
     EXPECT_EQ(tree.log, (std::vector<std::string>{"collapse", "expand"}));
     Pump();
     EXPECT_EQ(parent.sizeChanged, 2);
+}
+
+TEST_F(VFlexTreeCtrlTest, AFillOfAThousandRowsPlacesOnlyWhatItMoves)
+{
+    for (const bool scrolling : {false, true}) {
+        SCOPED_TRACE(scrolling);
+        CTestTree filled;
+        ASSERT_TRUE(filled.Create(RECT{0, 0, 300, 200}, &parent, 10, scrolling));
+        const std::uint32_t passes = filled.GetLayoutPassCount();
+        // Groups, some collapsed, each followed by its values.
+        std::vector<CVFlexTreeItem*> groups;
+        std::vector<CVFlexTreeItem*> rows;
+        for (int i = 0; i < 100; ++i) {
+            groups.push_back(filled.InsertItem(nullptr, true, i % 3 != 0, 0, 20));
+            rows.push_back(groups.back());
+            for (int j = 0; j < 9; ++j)
+                rows.push_back(filled.InsertItem(groups.back(), false, false, 0, 10 + j));
+        }
+        ASSERT_EQ(std::count(rows.begin(), rows.end(), nullptr), 0);
+        EXPECT_EQ(filled.GetItemCount(), 1000u);
+        EXPECT_LE(filled.GetLayoutPassCount() - passes, 1u) << "a scroll bar that comes may place them all once";
+        if (scrolling) {
+            EXPECT_EQ(filled.GetTotalSize().cy, filled.GetTotalHeight());
+        }
+
+        // Values added to earlier groups, shown and hidden, go in above rows already there.
+        for (CVFlexTreeItem* group : {groups[1], groups[3]}) {
+            auto after = std::find(rows.begin(), rows.end(), group) + 10;
+            rows.insert(after, filled.InsertItem(group, false, false, 0, 7));
+        }
+
+        // Where the fill put the rows is where laying out the whole tree puts them, and the
+        // z-order is the display order.
+        const auto zOrder = [&] {
+            std::vector<CVFlexTreeItem*> order;
+            for (CWnd* child = filled.GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+                if (auto* row = dynamic_cast<CVFlexTreeItem*>(child))
+                    order.push_back(row);
+            return order;
+        };
+        EXPECT_TRUE(zOrder() == rows);
+        std::vector<std::string> placed;
+        for (CVFlexTreeItem* row : rows)
+            placed.push_back(Geometry(row));
+        ASSERT_TRUE(filled.ExpandItem(groups[1], false));
+        ASSERT_TRUE(filled.ExpandItem(groups[1], true));
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(Geometry(rows[i]), placed[i]) << i;
+        EXPECT_TRUE(zOrder() == rows);
+        filled.DestroyWindow();
+    }
 }
 
 TEST_F(VFlexTreeCtrlTest, TheExpandButtonTogglesItsItem)

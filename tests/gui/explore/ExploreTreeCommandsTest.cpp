@@ -976,6 +976,36 @@ TEST_F(ExploreTreeCommandsTest, PasteHandsTheClipboardsObjectsToTheirOperation)
     EXPECT_EQ(operations.opened[0].files, std::vector<std::wstring>{std::wstring(picture.begin(), picture.end())});
 }
 
+TEST_F(ExploreTreeCommandsTest, PasteHandsOnEveryObjectOnTheClipboard)
+{
+    Tc().Expand(Item(alpha), TVE_EXPAND);
+    const std::string archive = std::string(std::getenv("HOME")) + "/several.kza";
+    std::ofstream(archive) << "archive";
+    const std::wstring archivePath(archive.begin(), archive.end());
+    struct Case
+    {
+        DWORD mode;
+        bool fromArchive;
+        EExploreOperation operation;
+    };
+    for (const Case& c : {Case{ClipboardUtility::kOperationMove, false, EExploreOperation::eMove},
+                          Case{ClipboardUtility::kOperationDuplicate, false, EExploreOperation::eDuplicate},
+                          Case{ClipboardUtility::kOperationLink, false, EExploreOperation::eLink},
+                          Case{ClipboardUtility::kOperationNone, true, EExploreOperation::eArchiveImport}}) {
+        SCOPED_TRACE(c.mode);
+        operations.opened.clear();
+        ClipboardUtility::CClipboardKezFiles objects(c.fromArchive ? archivePath : displayName, c.mode, c.fromArchive);
+        for (const CUUID& uuid : {inner, deep, alpha})
+            objects.AddRow(CRowFiles(serverId, uuid, L"Object", CRowFiles::kTypeFolder, 0, false));
+        ASSERT_TRUE(ClipboardUtility::PutOnClipboardOrDrag(objects, false, nullptr));
+        tree->PasteOnItem(Item(data));
+        ASSERT_EQ(operations.opened.size(), 1u);
+        EXPECT_EQ(operations.opened[0].operation, c.operation);
+        EXPECT_EQ(operations.opened[0].rows, (std::vector<CUUID>{inner, deep, alpha}));
+        EXPECT_EQ(operations.opened[0].targetFolder, data);
+    }
+}
+
 TEST_F(ExploreTreeCommandsTest, BetweenServersOnlyCopiesGoAndADirectCopyIsOffered)
 {
     AddSecondServer();

@@ -483,6 +483,28 @@ TEST_F(ExploreViewMenuTest, AdministratorOnlyCommandsSayWhyTheyRefuse)
     EXPECT_EQ(boxes.Boxes()[1].text, L"You have to log on as an Administrator to be able to use 'Restore'!");
 }
 
+TEST_F(ExploreViewMenuTest, PropertiesSayTheyAreNotAvailableWithoutTheirSheets)
+{
+    // The list asks the application's main window for the properties.
+    struct SMainWindow
+    {
+        CWinApp& app;
+        CWnd* previous;
+        ~SMainWindow() { app.m_pMainWnd = previous; }
+    } mainWindow{*app, app->m_pMainWnd};
+    app->m_pMainWnd = mainFrame;
+    ASSERT_TRUE(Load(shots));
+    for (const std::vector<std::wstring>& selection :
+         {std::vector<std::wstring>{L"a.scn"}, std::vector<std::wstring>{L"a.scn", L"sub"}}) {
+        SCOPED_TRACE(selection.size());
+        Select(selection);
+        kez::test::MessageBoxResponder boxes;
+        view->OnPopupLcFoldersAndFiles(lm::kProperties);
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Last().text, L"'Properties' is not available in this version.");
+    }
+}
+
 TEST_F(ExploreViewMenuTest, ReplaceReferencesBringsTheListBackToItsRows)
 {
     ASSERT_TRUE(Load(shots));

@@ -16,6 +16,7 @@
 #include "gui/explore/ExploreWindows.h"
 #include "gui/explore/list/ExploreListChangesApply.h"
 #include "gui/explore/toolbars/ExploreToolBarFoldersAndFiles.h"
+#include "gui/explore/tree/ExploreViewServersAndFolders.h"
 #include "gui/explore/tree/ObjectTypeImages.h"
 #include "gui/shell/ShellAppFixture.h"
 #include "gui/shell/frame/MainFrame.h"
@@ -40,6 +41,8 @@ namespace {
 
 constexpr std::uint16_t kTypeScene = 48;
 constexpr std::uint16_t kTypeImage = 49;
+// The main menu's "&Refresh explorer" (F5).
+constexpr UINT kCommandRefreshExplorer = 32980;
 
 // The threads of this process.
 std::size_t ThreadCount()
@@ -159,6 +162,25 @@ TEST_F(ExploreViewTest, ARefreshOfTheShownContainerReloadsItAndKeepsTheSelection
     CRowFilesForVListCtrlHelper::GetSelectedRowFiles(view->GetListCtrl(), selected);
     ASSERT_EQ(selected.size(), 1u);
     EXPECT_EQ(selected.front(), selectedRow);
+}
+
+TEST_F(ExploreViewTest, TheExplorersRefreshReloadsTheListAndTheTree)
+{
+    auto* tree = dynamic_cast<CVExploreViewServersAndFolders*>(CVExploreFrame::GetViewServersAndFolders(explore));
+    ASSERT_NE(tree, nullptr);
+    const CUUID folder = AddContainer(CUUID(), "shown", 1);
+    ASSERT_TRUE(tree->AttachServer(serverId, false));
+    ASSERT_TRUE(Load(folder));
+    // Made behind the console's back; no notice of them is handled before the refresh.
+    const CUUID later = AddContainer(CUUID(), "later", 1);
+    AddFiles(folder, {File("new.scn", kTypeScene, 1)});
+    ASSERT_EQ(tree->GetItemOfServerAndUUID(serverId, later), nullptr);
+
+    mainFrame->SendMessage(WM_COMMAND, kCommandRefreshExplorer, 0);
+    EXPECT_NE(tree->GetItemOfServerAndUUID(serverId, later), nullptr);
+    EXPECT_TRUE(view->IsLoading());
+    ASSERT_TRUE(WaitForLoad());
+    EXPECT_EQ(Names(), std::vector<std::wstring>{L"new.scn"});
 }
 
 TEST_F(ExploreViewTest, TheEmptyTopLevelIsStillEnumerated)

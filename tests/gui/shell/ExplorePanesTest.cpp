@@ -1,12 +1,16 @@
 #include "gui/shell/frame/ExploreFrame.h"
 
+#include "FakeExploreSearch.h"
+
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/shell/frame/MainMenuIds.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -17,6 +21,24 @@ std::wstring TextOf(CWnd* wnd)
     return text;
 }
 
+// The empty views, counting the refreshes of the frame's views; installed while it lives.
+class CRefreshCountingExploreWindows : public kez::shell::IExploreWindows
+{
+public:
+    CRefreshCountingExploreWindows() { m_previous = kez::shell::SetExploreWindows(this); }
+    ~CRefreshCountingExploreWindows() override { kez::shell::SetExploreWindows(m_previous); }
+    CRefreshCountingExploreWindows(const CRefreshCountingExploreWindows&) = delete;
+    CRefreshCountingExploreWindows& operator=(const CRefreshCountingExploreWindows&) = delete;
+    const CRuntimeClass* GetViewClass(kez::shell::EExploreView) override { return nullptr; }
+    CMFCToolBar* NewToolBar(UINT) override { return nullptr; }
+    void RefreshViews(CVExploreFrame* frame) override { refreshed.push_back(frame); }
+
+    std::vector<CVExploreFrame*> refreshed;
+
+private:
+    kez::shell::IExploreWindows* m_previous = nullptr;
+};
+
 class ExplorePanesTest : public ::testing::Test
 {
 protected:
@@ -24,6 +46,7 @@ protected:
     {
         KezDebug::GetRecordingErrorReportUi().Reset();
         KezDebug::GetRecordingErrorReportUi().SetEcho(false);
+        windows = std::make_unique<CRefreshCountingExploreWindows>();
         frame = new CMainFrame;
         ASSERT_TRUE(frame->LoadMainFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
         explore = frame->GetExploreFrame();
@@ -32,9 +55,11 @@ protected:
     void TearDown() override
     {
         frame->DestroyWindow();
+        windows.reset();
         KezDebug::GetRecordingErrorReportUi().SetEcho(true);
     }
 
+    std::unique_ptr<CRefreshCountingExploreWindows> windows;
     CMainFrame* frame = nullptr;
     CVExploreFrame* explore = nullptr;
 };
@@ -95,6 +120,15 @@ TEST_F(ExplorePanesTest, CaptionsSurviveLoadingALayout)
 TEST_F(ExplorePanesTest, RefreshShowsItsStatusText)
 {
     explore->RefreshExplorer();
+    EXPECT_EQ(explore->GetStatusBar().GetPaneText(0), L"Reloading files...");
+}
+
+TEST_F(ExplorePanesTest, TheRefreshCommandRefreshesTheViewsAndTheSearchForm)
+{
+    kez::test::FakeExploreSearch search;
+    frame->SendMessage(WM_COMMAND, ID_VIEW_REFRESH_EXPLORER, 0);
+    EXPECT_EQ(windows->refreshed, std::vector<CVExploreFrame*>{explore});
+    EXPECT_EQ(search.refreshes, 1);
     EXPECT_EQ(explore->GetStatusBar().GetPaneText(0), L"Reloading files...");
 }
 

@@ -34,6 +34,7 @@ public:
     bool IsCancellingSearch() override { return cancelling; }
     void StopSearch() override { ++stops; }
     void StartToolBarSearch() override { ++toolBarSearches; }
+    void RefreshSearchForm() override { ++refreshes; }
     bool SetUpSearch(unsigned short serverId, const CUUID& folder, const std::wstring& text, bool startNow,
                      HWND window) override
     {
@@ -52,6 +53,7 @@ public:
     bool setUpResult = true;
     int stops = 0;
     int toolBarSearches = 0;
+    int refreshes = 0;
     std::vector<SSetUp> setUps;
     std::vector<std::wstring> texts;
 

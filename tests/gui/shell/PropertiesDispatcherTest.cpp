@@ -242,11 +242,16 @@ TEST_F(PropertiesDispatcherTest, EmptySelectionAndMissingSheetsOpenNothing)
     EXPECT_EQ(dispatcher.ShowPropertiesOfSelection(nullptr, {nullptr}, nullptr), nullptr);
     EXPECT_EQ(boxes.Count(), 0u);
 
-    // Without the properties window no sheet is available.
+    // Without the properties window no sheet is available, and the command says so.
     kez::shell::SetPropertySheets(nullptr);
     CRowFiles row = Row(kFileType);
+    CRowFiles server = ServerRow();
     EXPECT_EQ(dispatcher.ShowPropertiesOfRow(nullptr, &row, nullptr), nullptr);
+    EXPECT_EQ(dispatcher.ShowPropertiesOfSelection(nullptr, {&server}, nullptr), nullptr);
     EXPECT_TRUE(dispatcher.GetOpenSheets().empty());
+    ASSERT_EQ(boxes.Count(), 2u);
+    for (const auto& box : boxes.Boxes())
+        EXPECT_EQ(box.text, L"'Properties' is not available in this version.");
     kez::shell::SetPropertySheets(&sheets);
 }
 

@@ -800,7 +800,7 @@ void CVExploreViewServersAndFolders::PasteOnItem(HTREEITEM item)
         ClipboardUtility::CClipboardKezFiles whole;
         COleDataObject data;
         const auto readWhole = [&] {
-            return data.AttachClipboard() && ClipboardUtility::ReadKezObjectFromClipboard(data, whole, true) &&
+            return data.AttachClipboard() && ClipboardUtility::ReadFromClipboard(data, whole, true) &&
                    !whole.GetRows().empty();
         };
         if (header.IsArchive()) {

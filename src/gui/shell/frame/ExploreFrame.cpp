@@ -234,6 +234,8 @@ void CVExploreFrame::RefreshExplorer()
     CWaitCursor wait;
     if (GetViewWnd() && m_wndStatusBar.GetSafeHwnd())
         m_wndStatusBar.SetPaneText(0, L"Reloading files...", TRUE);
+    kez::shell::GetExploreWindows().RefreshViews(this);
+    kez::shell::GetExploreSearch().RefreshSearchForm();
 }
 
 void CVExploreFrame::OnBeforeLoadState()

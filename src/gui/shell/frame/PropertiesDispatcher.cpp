@@ -6,6 +6,7 @@
 #include "base/servers/KezDbServers.h"
 #include "gui/platform/ui/Resources.h"
 #include "gui/platform/ui/Wnd.h"
+#include "gui/shell/frame/NotAvailable.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -34,6 +35,7 @@ int SheetOffset()
 class CNoPropertySheets : public IPropertySheets
 {
 public:
+    bool IsAvailable() override { return false; }
     IPropertySheetWindow* NewSheet(CWnd*, const std::wstring&, const std::vector<CRowFiles*>&, std::uint32_t) override
     {
         return nullptr;
@@ -147,6 +149,11 @@ CPropertiesDispatcher::ShowPropertiesOfSelection(CWnd* pParent, const std::vecto
 {
     if (rows.empty() || !rows.front())
         return nullptr;
+    IPropertySheets& sheets = kez::shell::GetPropertySheets();
+    if (!sheets.IsAvailable()) {
+        kez::shell::ReportNotAvailable(L"Properties");
+        return nullptr;
+    }
     const CRowFiles& first = *rows.front();
     const unsigned short serverId = first.GetServerIndex();
     const bool isServer = first.GetUUID() == kez::shell::ServerObjectUUID();
@@ -171,7 +178,6 @@ CPropertiesDispatcher::ShowPropertiesOfSelection(CWnd* pParent, const std::vecto
         title = L"Properties for '" + name + L"' on server '" + displayName + L"'";
 
     const std::uint32_t key = m_sheets.empty() ? 1 : m_sheets.rbegin()->first + 1;
-    IPropertySheets& sheets = kez::shell::GetPropertySheets();
     IPropertySheetWindow* sheet = sheets.NewSheet(pParent, title, rows, key);
     if (!sheet)
         return nullptr;

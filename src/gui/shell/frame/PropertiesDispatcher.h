@@ -59,8 +59,9 @@ public:
     CPropertiesDispatcher(const CPropertiesDispatcher&) = delete;
     CPropertiesDispatcher& operator=(const CPropertiesDispatcher&) = delete;
 
-    // The sheet opened, or null: an empty selection, a vanished server (with its box),
-    // no sheet available, or a sheet its pages vetoed. pMainFrame centres the first sheet.
+    // The sheet opened, or null: an empty selection, no sheets at all (with the box saying
+    // so), a vanished server (with its box), no sheet made, or a sheet its pages vetoed. pMainFrame centres the first
+    // sheet.
     IPropertySheetWindow* ShowPropertiesOfSelection(CWnd* pParent, const std::vector<CRowFiles*>& rows,
                                                     CWnd* pMainFrame);
     IPropertySheetWindow* ShowPropertiesOfRow(CWnd* pParent, CRowFiles* pRow, CWnd* pMainFrame);

@@ -52,6 +52,8 @@ class IPropertySheets
 public:
     virtual ~IPropertySheets() = default;
 
+    // Whether sheets can be made at all; the default's answer is no.
+    virtual bool IsAvailable() { return true; }
     // A new sheet for the rows (not owned by it) under the key, or null when none can be
     // made.
     virtual IPropertySheetWindow* NewSheet(CWnd* pParent, const std::wstring& title,
@@ -65,7 +67,7 @@ namespace kez::shell {
 // p is not owned and must outlive every use; null installs the default again. Answers
 // the one replaced.
 IPropertySheets* SetPropertySheets(IPropertySheets* p);
-// Never null: the default makes no sheet and knows of no duplicate.
+// Never null: the default is not available, makes no sheet and knows of no duplicate.
 IPropertySheets& GetPropertySheets();
 
 } // namespace kez::shell

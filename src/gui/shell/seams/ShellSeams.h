@@ -118,6 +118,9 @@ public:
     virtual void DropServer(unsigned short /*serverId*/) {}
     // The form's window, which takes "CKezDbServerList::m_msgAttachServer"; null without one.
     virtual HWND GetSearchFormWindow() { return nullptr; }
+    // The form fills its folder tree again, keeping the selected folder; nothing without a
+    // form.
+    virtual void RefreshSearchForm() {}
 };
 IExploreSearch* SetExploreSearch(IExploreSearch* p);
 IExploreSearch& GetExploreSearch();
@@ -158,6 +161,9 @@ public:
         (void)server;
         return false;
     }
+    // The explorer's refresh: the frame's list loads its container again and its tree
+    // enumerates every loaded node again; a missing view is skipped.
+    virtual void RefreshViews(CVExploreFrame* frame) { (void)frame; }
 };
 IExploreWindows* SetExploreWindows(IExploreWindows* p);
 IExploreWindows& GetExploreWindows();
