@@ -7,11 +7,6 @@ namespace kez::engine {
 
 namespace {
 
-bool IsControl(char32_t ch) noexcept
-{
-    return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F);
-}
-
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) noexcept
 {
     if (a.size() != b.size())
@@ -35,6 +30,10 @@ const char* What(NameRules::EKind kind) noexcept
         return "full name";
     case NameRules::EKind::server:
         return "server name";
+    case NameRules::EKind::keyword:
+        return "keyword";
+    case NameRules::EKind::objectType:
+        return "type name";
     case NameRules::EKind::object:
         break;
     }
@@ -52,6 +51,10 @@ std::size_t Limit(NameRules::EKind kind) noexcept
         return NameRules::kMaxFullName;
     case NameRules::EKind::server:
         return NameRules::kMaxServerName;
+    case NameRules::EKind::keyword:
+        return NameRules::kMaxKeywordName;
+    case NameRules::EKind::objectType:
+        return NameRules::kMaxTypeName;
     case NameRules::EKind::object:
         break;
     }
@@ -60,11 +63,16 @@ std::size_t Limit(NameRules::EKind kind) noexcept
 
 } // namespace
 
+bool NameRules::IsHidden(char32_t ch) noexcept
+{
+    return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F);
+}
+
 bool NameRules::IsPlainText(std::string_view text) noexcept
 {
     for (std::size_t i = 0; i < text.size();) {
         char32_t ch = 0;
-        if (!kez::win::DecodeUtf8Char(text, i, ch) || IsControl(ch))
+        if (!kez::win::DecodeUtf8Char(text, i, ch) || IsHidden(ch))
             return false;
     }
     return true;
@@ -77,7 +85,7 @@ bool NameRules::IsObjectNameText(std::string_view name) noexcept
     for (std::size_t i = 0; i < name.size();) {
         const std::size_t start = i;
         char32_t ch = 0;
-        if (!kez::win::DecodeUtf8Char(name, i, ch) ||
+        if (!kez::win::DecodeUtf8Char(name, i, ch) || IsHidden(ch) ||
             !CVDBConstants::IsValidDbNameChar(name[start], CVDBConstants::eValidateName))
             return false;
     }
@@ -100,6 +108,10 @@ std::string NameRules::Problem(std::string_view name, EKind kind)
             return "a user needs a name";
         case EKind::group:
             return "a group needs a name";
+        case EKind::keyword:
+            return "a keyword needs a name";
+        case EKind::objectType:
+            return "an object type needs a name";
         default:
             return "the " + what + " is empty";
         }

@@ -19,6 +19,7 @@ namespace {
 
 constexpr const char* kServer = "Names";
 constexpr std::uint16_t kFolderType = 1;
+constexpr std::uint16_t kProjectType = 2;
 constexpr std::uint16_t kImageType = 49;
 
 // Names the engine refuses for users, groups and full names alike.
@@ -222,6 +223,56 @@ TEST_F(NameRulesEngineTest, DotAndDotDotAreNoObjectNames)
     CUUID dots;
     EXPECT_TRUE(m_engine->AddContainer(m_session, folder, "...", kFolderType, dots, error));
     EXPECT_TRUE(m_engine->RenameLink(m_session, folder, files[0], ".image.png", error));
+}
+
+TEST_F(NameRulesEngineTest, KeywordTypeAndObjectNamesAreCheckedAsPlainText)
+{
+    DBERROR error;
+    std::int16_t keyword = 0;
+    ASSERT_TRUE(m_engine->AddKeyword(m_session, "approved", keyword, error)) << TestServerRoot::Describe(error);
+    CUUID folder;
+    ASSERT_TRUE(m_engine->AddContainer(m_session, CUUID(), "Folder", kFolderType, folder, error));
+
+    std::vector<std::string> names = BadTexts();
+    names.push_back("");
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.substr(0, 16));
+        std::int16_t id = 0;
+        error = DBERROR();
+        EXPECT_FALSE(m_engine->AddKeyword(m_session, name, id, error));
+        EXPECT_EQ(error.GetCode(), EngineError::errCantAddKeyword);
+        error = DBERROR();
+        EXPECT_FALSE(m_engine->RenameKeyword(m_session, keyword, name, error));
+        EXPECT_EQ(error.GetCode(), EngineError::errCantSetKeyword);
+        error = DBERROR();
+        EXPECT_FALSE(m_engine->WriteObjectType(m_session, {4000, name}, error));
+        EXPECT_EQ(error.GetCode(), EngineError::errCantSetType);
+        if (name.empty() || name.size() > NameRules::kMaxObjectName)
+            continue;
+        CUUID uuid;
+        error = DBERROR();
+        EXPECT_FALSE(m_engine->AddContainer(m_session, folder, name, kFolderType, uuid, error));
+        EXPECT_EQ(error.GetCode(), EngineError::errInvalidArgument);
+        error = DBERROR();
+        EXPECT_FALSE(m_engine->Rename(m_session, folder, name, error));
+        EXPECT_EQ(error.GetCode(), EngineError::errInvalidArgument);
+        error = DBERROR();
+        EXPECT_FALSE(m_engine->AddContainer(m_session, CUUID(), name, kProjectType, uuid, error));
+        EXPECT_EQ(error.GetCode(), EngineError::errInvalidArgument);
+    }
+    KeywordRecord kept;
+    ASSERT_TRUE(m_engine->GetKeyword(m_session, keyword, kept, error));
+    EXPECT_EQ(kept.name, "approved");
+    std::vector<ObjectTypeRecord> types;
+    ASSERT_TRUE(m_engine->GetObjectTypes(m_session, types, error));
+    EXPECT_TRUE(std::none_of(types.begin(), types.end(), [](const ObjectTypeRecord& t) { return t.id == 4000; }));
+    // Plain names are taken.
+    EXPECT_TRUE(m_engine->RenameKeyword(m_session, keyword,
+                                        "Approved\xC2\xA0"
+                                        "final",
+                                        error))
+        << TestServerRoot::Describe(error);
+    EXPECT_TRUE(m_engine->WriteObjectType(m_session, {4000, "Point Cloud"}, error)) << TestServerRoot::Describe(error);
 }
 
 TEST(NameRulesServerTest, AServerNameTooLongForItsFoldersIsRefusedBeforeAnythingIsMade)

@@ -22,6 +22,10 @@ const char* KindName(EKind kind)
         return "full name";
     case EKind::server:
         return "server";
+    case EKind::keyword:
+        return "keyword";
+    case EKind::objectType:
+        return "type";
     case EKind::object:
         return "object";
     }
@@ -136,6 +140,31 @@ TEST(NameRulesTest, EachKindAcceptsAndRefusesItsNames)
         {EKind::object, "bell\x07", false},
         {EKind::object, std::string(255, 'o'), true},
         {EKind::object, std::string(256, 'o'), false},
+        {EKind::object, "del\x7f", false},
+        {EKind::object,
+         "csi\xC2\x9B"
+         "31m",
+         false},
+        {EKind::object, "nel\xC2\x85", false},
+        {EKind::object, "nbsp\xC2\xA0", true},
+        {EKind::object, "Ümlaut", true},
+        {EKind::object, "cut\xC3", false},
+        // Keywords and object types: plain text with a limit.
+        {EKind::keyword, "approved", true},
+        {EKind::keyword, "night shot", true},
+        {EKind::keyword, "", false},
+        {EKind::keyword, std::string(NameRules::kMaxKeywordName, 'k'), true},
+        {EKind::keyword, std::string(NameRules::kMaxKeywordName + 1, 'k'), false},
+        {EKind::keyword, "bell\x07", false},
+        {EKind::keyword, "csi\xC2\x9B", false},
+        {EKind::keyword, "bad\xFF", false},
+        {EKind::objectType, "Image", true},
+        {EKind::objectType, "3D Geometry", true},
+        {EKind::objectType, "", false},
+        {EKind::objectType, std::string(NameRules::kMaxTypeName + 1, 't'), false},
+        {EKind::objectType, "Red\x1b[31m", false},
+        {EKind::objectType, "csi\xC2\x9B", false},
+        {EKind::objectType, "cut\xC3", false},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(std::string(KindName(c.kind)) + " '" + Shown(c.name) + "'");

@@ -458,8 +458,8 @@ bool EmbeddedServerEngine::FindKeyword(SessionId session, const std::string& nam
 
 bool EmbeddedServerEngine::AddKeyword(SessionId session, const std::string& name, std::int16_t& newId, DBERROR& error)
 {
-    if (name.empty())
-        return EngineError::Fail(error, EngineError::errCantAddKeyword, "a keyword needs a name");
+    if (!NameRules::Check(name, NameRules::EKind::keyword, EngineError::errCantAddKeyword, error))
+        return false;
     std::int16_t id = 0;
     if (!AuthorizedWrite(session, EOperation::writeKeyword, error,
                          [&](ITransaction& transaction, const Rights::Caller&, Notes& notes, StoreError& storeError,
@@ -488,8 +488,8 @@ bool EmbeddedServerEngine::AddKeyword(SessionId session, const std::string& name
 
 bool EmbeddedServerEngine::RenameKeyword(SessionId session, std::int16_t id, const std::string& name, DBERROR& error)
 {
-    if (name.empty())
-        return EngineError::Fail(error, EngineError::errCantSetKeyword, "a keyword needs a name");
+    if (!NameRules::Check(name, NameRules::EKind::keyword, EngineError::errCantSetKeyword, error))
+        return false;
     return AuthorizedWrite(
         session, EOperation::writeKeyword, error,
         [&](ITransaction& transaction, const Rights::Caller&, Notes& notes, StoreError& storeError, DBERROR& failure) {
@@ -541,8 +541,10 @@ bool EmbeddedServerEngine::GetObjectTypes(SessionId session, std::vector<ObjectT
 
 bool EmbeddedServerEngine::WriteObjectType(SessionId session, const ObjectTypeRecord& type, DBERROR& error)
 {
-    if (type.id <= 0 || type.id > 0xFFFF || type.name.empty())
-        return EngineError::Fail(error, EngineError::errCantSetType, "an object type needs a 16-bit id and a name");
+    if (type.id <= 0 || type.id > 0xFFFF)
+        return EngineError::Fail(error, EngineError::errCantSetType, "an object type needs a 16-bit id");
+    if (!NameRules::Check(type.name, NameRules::EKind::objectType, EngineError::errCantSetType, error))
+        return false;
     return AuthorizedWrite(
         session, EOperation::writeObjectType, error,
         [&](ITransaction& transaction, const Rights::Caller&, Notes& notes, StoreError& storeError, DBERROR& failure) {
