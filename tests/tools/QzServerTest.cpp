@@ -601,6 +601,42 @@ TEST_F(QzServerTest, PrintsNamesWithControlCharactersEscaped)
     EXPECT_TRUE(Contains(run.out, "  Us\\x1b]0;owned\\x07ers\n")) << run.out;
     EXPECT_TRUE(Contains(run.out, "  [Administrators]  Admin\\u009b31m \\\\ \\xff\n")) << run.out;
 }
+
+TEST_F(QzServerTest, RefusesAndEscapesInvisibleAndBidirectionalCharactersInNames)
+{
+    CreateDemo();
+    const std::string admin = std::string(kAdminPassword) + "\n";
+    const std::string rlo = "\xE2\x80\xAE";       // U+202E, right-to-left override
+    const std::string zeroWidth = "\xE2\x80\x8B"; // U+200B, zero-width space
+
+    // Refused by the engine, and echoed escaped.
+    SRun run = Run({"user", "add", "Demo", "ja" + rlo + "ne"}, admin + "pw\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.err, "\"ja\\u202ene\"")) << run.err;
+    run = Run({"group", "add", "Demo", "Art" + zeroWidth + "ists"}, admin);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.err, "\"Art\\u200bists\"")) << run.err;
+    for (const std::string& name : {std::string("."), std::string(".."), std::string("ADMINISTRATOR")}) {
+        SCOPED_TRACE(name);
+        run = Run({"user", "add", "Demo", name}, admin + "pw\n");
+        EXPECT_EQ(run.exitCode, 1) << run.out;
+    }
+    run = Run({"group", "add", "Demo", "."}, admin);
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    run = Run({"create", "De" + rlo + "mo"}, admin);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(Contains(run.err, "De\\u202emo")) << run.err;
+
+    // Names stored before the engine checked them are printed escaped.
+    ASSERT_NO_FATAL_FAILURE(StoreNames(m_root / "LOCALHOST" / "Demo", "Us" + rlo + "sre",
+                                       "Ad" + zeroWidth + "min \xEF\xBB\xBF\xF3\xA0\x80\x81"));
+    run = Run({"ls", "Demo"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(Contains(run.out, rlo)) << run.out;
+    EXPECT_FALSE(Contains(run.out, zeroWidth)) << run.out;
+    EXPECT_TRUE(Contains(run.out, "  Us\\u202esre\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "  [Administrators]  Ad\\u200bmin \\ufeff\\U000e0001\n")) << run.out;
+}
 } // namespace
 
 // Every object below the top level, counted through the engine: files and containers.

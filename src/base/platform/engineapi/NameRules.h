@@ -10,7 +10,8 @@
 namespace kez::engine {
 
 // The rules for the names the engine stores. Every name is well-formed UTF-8 without control
-// characters (C0, DEL, C1) and has a byte limit; the kinds add rules of their own:
+// characters (C0, DEL, C1), bidirectional controls or other invisible format characters, has a
+// byte limit and is never "." or ".."; the kinds add rules of their own:
 //   user       not empty; ASCII letters, digits, '_', '-', '.' and non-ASCII; never "Server"
 //   group      not empty
 //   full name  may be empty
@@ -19,7 +20,8 @@ namespace kez::engine {
 //   keyword    not empty
 //   type       not empty (the name of an object type)
 //   object     not empty, each character one CVDBConstants::IsValidDbNameChar admits for names
-//              (so no '/'); never "." or ".."
+//              (so no '/')
+// User and group names are unique under FoldedKey, as the names of sibling objects are.
 class NameRules
 {
 public:
@@ -55,8 +57,14 @@ public:
     static bool IsPlainText(std::string_view text) noexcept;
     // The characters and the length of an object name ("." and ".." pass here; Problem refuses them).
     static bool IsObjectNameText(std::string_view name) noexcept;
-    // Control characters: C0, DEL and C1.
+    // Control characters (C0, DEL, C1), bidirectional controls and the other invisible format
+    // characters (Unicode's Cf): what makes a printed name move the cursor, reorder or hide
+    // its text, or look like another name.
     static bool IsHidden(char32_t ch) noexcept;
+    // The form under which names are compared without regard to case: the console's fold
+    // (kez::win::CaseFoldUtf8), whatever the locale.
+    static std::string FoldedKey(std::string_view name);
+    static bool IsSameName(std::string_view a, std::string_view b) { return FoldedKey(a) == FoldedKey(b); }
 };
 
 } // namespace kez::engine

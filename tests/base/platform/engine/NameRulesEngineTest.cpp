@@ -31,7 +31,13 @@ std::vector<std::string> BadTexts()
             "Red\x1b[31m",
             "csi\xC2\x9B",
             "bad\xFF",
-            "cut\xC3"};
+            "cut\xC3",
+            "rlo\xE2\x80\xAE"
+            "gpj.exe", // U+202E, right-to-left override
+            "zw\xE2\x80\x8B"
+            "sp", // U+200B, zero-width space
+            ".",
+            ".."};
 }
 
 // A server with the Administrator logged in; "jane" in group 2 and the group "Artists".
@@ -172,6 +178,50 @@ TEST_F(NameRulesEngineTest, GroupNamesAreCheckedOnAddAndRename)
     renamed.name = "Art & Design";
     DBERROR error;
     EXPECT_TRUE(m_engine->UpdateGroup(m_session, renamed, error)) << TestServerRoot::Describe(error);
+}
+
+TEST_F(NameRulesEngineTest, UserAndGroupNamesAreUniqueWithoutRegardToCase)
+{
+    DBERROR error;
+    int bob = 0;
+    ASSERT_TRUE(m_engine->AddUser(m_session, {0, "bob", "", 0, 2, {}, true}, "pw", bob, error));
+    unsigned editors = 0;
+    ASSERT_TRUE(m_engine->AddGroup(m_session, {0, "Editors", 0, true}, editors, error));
+    for (const char* taken : {"ADMINISTRATOR", "administrator", "JANE", "Jane"}) {
+        SCOPED_TRACE(taken);
+        int id = 0;
+        error = DBERROR();
+        EXPECT_FALSE(m_engine->AddUser(m_session, {0, taken, "", 0, 2, {}, true}, "pw", id, error));
+        EXPECT_EQ(error.GetCode(), EngineError::errCantAddUser);
+        UserRecord renamed = Jane();
+        renamed.id = bob;
+        renamed.name = taken;
+        error = DBERROR();
+        EXPECT_FALSE(m_engine->UpdateUser(m_session, renamed, nullptr, error));
+        EXPECT_EQ(error.GetCode(), EngineError::errCantSetUserNickName);
+    }
+    for (const char* taken : {"ARTISTS", "administrators", "users", "artists"}) {
+        SCOPED_TRACE(taken);
+        unsigned id = 0;
+        error = DBERROR();
+        EXPECT_FALSE(m_engine->AddGroup(m_session, {0, taken, 0, true}, id, error));
+        EXPECT_EQ(error.GetCode(), EngineError::errCantAddGroup);
+        GroupRecord renamed{editors, taken, 0, true};
+        error = DBERROR();
+        EXPECT_FALSE(m_engine->UpdateGroup(m_session, renamed, error));
+        EXPECT_EQ(error.GetCode(), EngineError::errCantSetGroupName);
+    }
+    EXPECT_EQ(UserCount(), 3u);
+    EXPECT_EQ(GroupCount(), 4u);
+    // A user or group may change the case of its own name.
+    UserRecord jane = Jane();
+    jane.name = "Jane";
+    EXPECT_TRUE(m_engine->UpdateUser(m_session, jane, nullptr, error)) << TestServerRoot::Describe(error);
+    EXPECT_EQ(Jane().name, "Jane");
+    GroupRecord artists = Artists();
+    artists.name = "ARTISTS";
+    EXPECT_TRUE(m_engine->UpdateGroup(m_session, artists, error)) << TestServerRoot::Describe(error);
+    EXPECT_EQ(Artists().name, "ARTISTS");
 }
 
 TEST_F(NameRulesEngineTest, DotAndDotDotAreNoObjectNames)

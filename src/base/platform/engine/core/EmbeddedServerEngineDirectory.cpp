@@ -108,14 +108,14 @@ bool EmbeddedServerEngine::AddUser(SessionId session, const UserRecord& user, co
                 std::optional<GroupRecord> group;
                 std::optional<UserRecord> existing;
                 if (!m_directory.ReadGroup(transaction, static_cast<unsigned>(user.groupId), group, storeError) ||
-                    !m_directory.ReadUserByName(transaction, user.name, existing, storeError))
+                    !m_directory.ReadUserByFoldedName(transaction, user.name, existing, storeError))
                     return false;
                 if (!group)
                     return EngineError::Fail(failure, EngineError::errCantAddUser,
                                              "there is no group " + std::to_string(user.groupId));
                 if (existing)
                     return EngineError::Fail(failure, EngineError::errCantAddUser,
-                                             "there is a user '" + user.name + "' already");
+                                             "there is a user '" + existing->name + "' already");
                 id = user.id;
                 if (id == 0) {
                     if (!m_directory.NextUserId(transaction, id, storeError))
@@ -163,7 +163,7 @@ bool EmbeddedServerEngine::UpdateUser(SessionId session, const UserRecord& user,
             std::optional<UserRecord> sameName;
             std::optional<GroupRecord> group;
             if (!m_directory.ReadUser(transaction, user.id, existing, storeError) ||
-                !m_directory.ReadUserByName(transaction, user.name, sameName, storeError) ||
+                !m_directory.ReadUserByFoldedName(transaction, user.name, sameName, storeError) ||
                 !m_directory.ReadGroup(transaction, static_cast<unsigned>(user.groupId), group, storeError))
                 return false;
             if (!existing)
@@ -172,7 +172,7 @@ bool EmbeddedServerEngine::UpdateUser(SessionId session, const UserRecord& user,
                                          EngineError::UserToUpdateMissing());
             if (sameName && sameName->id != user.id)
                 return EngineError::Fail(failure, EngineError::errCantSetUserNickName,
-                                         "there is a user '" + user.name + "' already");
+                                         "there is a user '" + sameName->name + "' already");
             if (!group)
                 return EngineError::Fail(failure, EngineError::errCantSetUserNickName,
                                          "there is no group " + std::to_string(user.groupId));
@@ -317,9 +317,9 @@ bool EmbeddedServerEngine::AddGroup(SessionId session, const GroupRecord& group,
                              if (!m_directory.ReadGroups(transaction, groups, storeError))
                                  return false;
                              for (const GroupRecord& existing : groups) {
-                                 if (existing.name == group.name)
+                                 if (NameRules::IsSameName(existing.name, group.name))
                                      return EngineError::Fail(failure, EngineError::errCantAddGroup,
-                                                              "there is a group '" + group.name + "' already");
+                                                              "there is a group '" + existing.name + "' already");
                                  if (group.id != 0 && existing.id == group.id)
                                      return EngineError::Fail(failure, EngineError::errCantAddGroup,
                                                               "the group id " + std::to_string(group.id) + " is taken");
@@ -358,9 +358,9 @@ bool EmbeddedServerEngine::UpdateGroup(SessionId session, const GroupRecord& gro
             bool exists = false;
             for (const GroupRecord& existing : groups) {
                 exists = exists || existing.id == group.id;
-                if (existing.name == group.name && existing.id != group.id)
+                if (NameRules::IsSameName(existing.name, group.name) && existing.id != group.id)
                     return EngineError::Fail(failure, EngineError::errCantSetGroupName,
-                                             "there is a group '" + group.name + "' already");
+                                             "there is a group '" + existing.name + "' already");
             }
             if (!exists)
                 return EngineError::Fail(failure, EngineError::errCantGetGroupID,

@@ -38,8 +38,8 @@ public:
 
     // NameRules' rule for object names.
     static bool IsValidName(const std::string& name) { return NameRules::IsValid(name, NameRules::EKind::object); }
-    // The case-folded form under which a name is unique among its siblings: the console's fold
-    // (kez::win::CaseFoldUtf8), whatever the locale; ill-formed bytes stay as they are.
+    // The case-folded form under which a name is unique among its siblings (NameRules::FoldedKey),
+    // whatever the locale; ill-formed bytes stay as they are.
     static std::string NameKey(const std::string& name);
 
     // What the rights of a write depend on.
