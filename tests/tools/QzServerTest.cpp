@@ -413,6 +413,30 @@ TEST_F(QzServerTest, CheckReportsASoundServerAndEachFault)
     EXPECT_TRUE(Contains(run.err, "1 faults found in \"Demo\"")) << run.err;
 }
 
+TEST_F(QzServerTest, AnEmptyDatabaseFileIsRefusedAndLeftAsItIs)
+{
+    CreateDemo();
+    const std::filesystem::path folder = m_root / "LOCALHOST" / "Demo";
+    for (const char* journal : {"server.kzqdb-wal", "server.kzqdb-shm"})
+        std::filesystem::remove(folder / journal);
+    std::filesystem::resize_file(folder / "server.kzqdb", 0);
+
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"servers"}, {"ls", "Demo"}, {"check", "Demo"}}) {
+        SCOPED_TRACE(arguments.front());
+        const SRun run = Run(arguments, std::string(kAdminPassword) + "\n");
+        if (arguments.front() == "servers") {
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_EQ(run.out, "LOCALHOST\n  (no servers)\n");
+        } else {
+            EXPECT_EQ(run.exitCode, 1) << run.out;
+            EXPECT_TRUE(Contains(run.err, "empty")) << run.err;
+        }
+        EXPECT_EQ(std::filesystem::file_size(folder / "server.kzqdb"), 0u);
+        EXPECT_FALSE(std::filesystem::exists(folder / "server.kzqdb-wal"));
+    }
+}
+
 TEST_F(QzServerTest, HelpDescribesCommandsAndExitsZero)
 {
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
