@@ -1,5 +1,6 @@
 #include "base/platform/dbcommon/VOFChecksum.h"
 #include "base/platform/engine/core/ServerConnector.h"
+#include "base/platform/engine/core/ServerKey.h"
 #include "base/platform/engine/store/SqliteStore.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "support/PeerProcess.h"
@@ -411,6 +412,30 @@ TEST_F(QzServerTest, CheckReportsASoundServerAndEachFault)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(Contains(run.out, "folder link to a missing object: ")) << run.out;
     EXPECT_TRUE(Contains(run.err, "1 faults found in \"Demo\"")) << run.err;
+}
+
+TEST_F(QzServerTest, CheckFindsSealedPasswordsThatAReplacedKeyCannotOpen)
+{
+    CreateDemo();
+    const std::string admin = std::string(kAdminPassword) + "\n";
+    SRun run = Run({"user", "add", "Demo", "jane"}, admin + kUserPassword + "\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    // Another key in place of the server's: logins still work, the sealed copies do not open.
+    const std::filesystem::path keyFile = m_root / "LOCALHOST" / "Demo" / "server.key";
+    ASSERT_TRUE(std::filesystem::remove(keyFile));
+    ServerKey other;
+    std::string failure;
+    ASSERT_TRUE(other.CreateFile(keyFile, failure)) << failure;
+    EXPECT_TRUE(CanLogIn("jane", kUserPassword));
+
+    run = Run({"check", "Demo"}, admin);
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_TRUE(Contains(run.out, "sealed password copy that does not open under the server's key: user 1\n"))
+        << run.out;
+    EXPECT_TRUE(Contains(run.out, "sealed password copy that does not open under the server's key: user 2\n"))
+        << run.out;
+    EXPECT_TRUE(Contains(run.err, "2 faults found in \"Demo\"")) << run.err;
 }
 
 TEST_F(QzServerTest, AnEmptyDatabaseFileIsRefusedAndLeftAsItIs)

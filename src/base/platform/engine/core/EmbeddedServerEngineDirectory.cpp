@@ -41,6 +41,35 @@ bool EmbeddedServerEngine::MakeSecrets(int id, const std::string& password, Dire
     return true;
 }
 
+bool EmbeddedServerEngine::OpenSealed(const Directory::SUserSecrets& secrets, int id, std::string& plain) const
+{
+    std::vector<std::uint8_t> sealed;
+    if (HexCodec::Decode(secrets.sealed, sealed) && m_key.Unseal(sealed, SealContext(id), plain))
+        return true;
+    Wipe(plain);
+    return false;
+}
+
+bool EmbeddedServerEngine::CheckSealedCopies(ITransaction& transaction, std::vector<std::string>& faults,
+                                             StoreError& storeError) const
+{
+    std::vector<UserRecord> users;
+    if (!m_directory.ReadUsers(transaction, users, storeError))
+        return false;
+    for (const UserRecord& user : users) {
+        std::optional<Directory::SUserSecrets> secrets;
+        if (!m_directory.ReadUserSecrets(transaction, user.id, secrets, storeError))
+            return false;
+        std::string plain;
+        const bool opens = secrets && OpenSealed(*secrets, user.id, plain);
+        Wipe(plain);
+        if (!opens)
+            faults.push_back("sealed password copy that does not open under the server's key: user " +
+                             std::to_string(user.id));
+    }
+    return true;
+}
+
 bool EmbeddedServerEngine::CheckPassword(ITransaction& transaction, int id, const std::string& password, bool& matches,
                                          StoreError& storeError, DBERROR& error) const
 {
@@ -272,12 +301,9 @@ bool EmbeddedServerEngine::ReadUserPassword(SessionId session, int id, std::stri
             return true;
         }))
         return false;
-    std::vector<std::uint8_t> sealed;
     std::string plain;
-    if (!HexCodec::Decode(secrets->sealed, sealed) || !m_key.Unseal(sealed, SealContext(id), plain)) {
-        Wipe(plain);
+    if (!OpenSealed(*secrets, id, plain))
         return EngineError::Fail(error, EngineError::errCantGetUserPassWord, "the stored password does not open");
-    }
     password = std::move(plain);
     return true;
 }
