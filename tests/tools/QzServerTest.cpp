@@ -758,6 +758,77 @@ TEST_F(QzServerTest, SynthAddsFilesInFoldersOfTheGivenSize)
     EXPECT_TRUE(Contains(run.err, "password is wrong")) << run.err;
 }
 
+TEST_F(QzServerTest, RemoveTakesAServerAwayOnlyWhenConfirmed)
+{
+    CreateDemo();
+    SRun run = Run({"remove", "Demo"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(Contains(run.err, "give --yes to confirm")) << run.err;
+    EXPECT_TRUE(ServerExists("Demo"));
+
+    // A link in a server's place is no server.
+    const std::filesystem::path services = m_root / "LOCALHOST";
+    std::filesystem::create_directory_symlink(services / "Demo", services / "Link");
+    run = Run({"remove", "Link", "--yes"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(std::filesystem::exists(services / "Demo" / "server.kzqdb"));
+
+    run = Run({"remove", "Demo", "--yes"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "Removed server \"Demo\" from LOCALHOST.\n");
+    EXPECT_FALSE(ServerExists("Demo"));
+    run = Run({"remove", "Demo", "--yes"});
+    EXPECT_EQ(run.exitCode, 1);
+
+    // A server that does not open goes as well.
+    run = Run({"create", "Broken"}, std::string(kAdminPassword) + "\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::filesystem::resize_file(services / "Broken" / "server.kzqdb", 0);
+    run = Run({"remove", "Broken", "--yes"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(ServerExists("Broken"));
+}
+
+TEST_F(QzServerTest, DeleteRemovesAProjectOrFolderWithEverythingInIt)
+{
+    CreateDemo();
+    const std::string admin = std::string(kAdminPassword) + "\n";
+    const STreeCount before = CountTree("Demo", kAdminPassword);
+    SRun run = Run({"synth", "Demo", "--files", "25", "--per-folder", "10"}, admin);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    run = Run({"delete", "Demo", "/Synthetic/batch_000001"}, admin);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "Deleted 11 objects of \"/Synthetic/batch_000001\".\n");
+    run = Run({"delete", "Demo", "/Synthetic"}, admin);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "Deleted 18 objects of \"/Synthetic\".\n");
+    const STreeCount after = CountTree("Demo", kAdminPassword);
+    EXPECT_EQ(after.files, before.files);
+    EXPECT_EQ(after.containers, before.containers);
+
+    struct SCase
+    {
+        std::vector<std::string> arguments;
+        std::string input;
+        int exitCode;
+        std::string message;
+    };
+    const std::vector<SCase> cases = {
+        {{"delete", "Demo", "/Synthetic"}, admin, 1, "there is no project or folder \"/Synthetic\""},
+        {{"delete", "Demo", "/"}, admin, 2, "names a project or folder from the top level"},
+        {{"delete", "Demo", "data"}, admin, 2, "names a project or folder from the top level"},
+        {{"delete", "Demo", "/data"}, "wrong\n", 1, "password is wrong"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        run = Run(c.arguments, c.input);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out;
+        EXPECT_TRUE(Contains(run.err, c.message)) << run.err;
+    }
+    EXPECT_EQ(CountTree("Demo", kAdminPassword).containers, before.containers);
+}
+
 TEST(QzServerBinaryTest, CarriesTheProjectVersion)
 {
     CVFileVersion version;

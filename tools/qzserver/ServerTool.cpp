@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <iomanip>
 #include <map>
 #include <memory>
@@ -41,6 +42,7 @@ const CommandLine::SOption kPerFolder{"per-folder", true};
 const CommandLine::SOption kProject{"project", true};
 const CommandLine::SOption kInto{"into", true};
 const CommandLine::SOption kNewPasswordFile{"new-password-file", true};
+const CommandLine::SOption kYes{"yes", false};
 
 constexpr const char* kAdministratorPrompt = "Administrator's password";
 
@@ -144,6 +146,12 @@ void ServerTool::PrintHelp(std::ostream& out)
            "      its sealed password copies open under its key and that its database is sound;\n"
            "      lists each fault and fails when there is one.\n"
            "      Asks the Administrator's password.\n"
+           "  remove <server> --yes [--naming HOST]\n"
+           "      Removes the server with everything in it, also one that does not open.\n"
+           "  delete <server> <path> [--admin-password-file FILE] [--naming HOST] [--port N]\n"
+           "      Deletes the project or folder at PATH (such as \"/Synthetic\") with everything\n"
+           "      in it, one object at a time, and lists what could not be deleted. Asks the\n"
+           "      Administrator's password.\n"
            "\n"
            "Options:\n"
            "  --naming HOST   the naming service (default \"LOCALHOST\")\n"
@@ -197,6 +205,10 @@ int ServerTool::Run(const std::vector<std::string>& arguments)
         return Import(rest);
     if (command == "check")
         return Check(rest);
+    if (command == "remove")
+        return Remove(rest);
+    if (command == "delete")
+        return Delete(rest);
     return Usage({}, "unknown command \"" + command + "\"");
 }
 
@@ -549,6 +561,65 @@ int ServerTool::Check(const std::vector<std::string>& words)
     if (!faults.empty())
         return Failure(std::to_string(faults.size()) + " faults found in \"" + target.server + "\"");
     m_out << "Server \"" << Printable(target.server) << "\" is sound.\n";
+    return kExitOk;
+}
+
+int ServerTool::Remove(const std::vector<std::string>& words)
+{
+    CommandLine line;
+    int exitCode = kExitOk;
+    if (!ParseWords("remove", words, {kNaming, kYes}, 1, line, exitCode))
+        return exitCode;
+    STarget target;
+    if (!ReadTarget(line, target, exitCode))
+        return exitCode;
+    if (!line.Has(kYes.name))
+        return Usage("remove", "removing server \"" + target.server + "\" cannot be undone; give --yes to confirm");
+    DBERROR error;
+    if (!engine::ServerConnector::RemoveServer(target.namingService, target.server, error))
+        return Failure("cannot remove server \"" + target.server + "\"", error);
+    m_out << "Removed server \"" << Printable(target.server) << "\" from "
+          << Printable(engine::NamingService::FolderName(target.namingService)) << ".\n";
+    return kExitOk;
+}
+
+int ServerTool::Delete(const std::vector<std::string>& words)
+{
+    CommandLine line;
+    int exitCode = kExitOk;
+    if (!ParseWords("delete", words, {kNaming, kPort, kAdminPasswordFile}, 2, line, exitCode))
+        return exitCode;
+    STarget target;
+    if (!ReadTarget(line, target, exitCode))
+        return exitCode;
+    const std::string& path = line.Positional()[1];
+    if (path.size() < 2 || path.front() != '/')
+        return Usage("delete", "the path names a project or folder from the top level, such as \"/Synthetic\", not \"" +
+                                   path + "\"");
+
+    std::shared_ptr<IServerEngine> engine;
+    SessionId session = 0;
+    SessionGuard guard(engine, session);
+    if (!OpenAsAdministrator(line, target, engine, session))
+        return kExitFailure;
+    DBERROR error;
+    CUUID uuid;
+    bool found = false;
+    // Mask 3: folders and projects only.
+    if (!engine->ResolvePath(session, path, 3, uuid, found, error))
+        return Failure("cannot look up \"" + path + "\"", error);
+    if (!found || uuid.IsNull())
+        return Failure("there is no project or folder \"" + path + "\" on server \"" + target.server + "\"");
+    std::vector<IServerEngine::DeleteFailure> failures;
+    int deleted = 0;
+    if (!engine->DeleteItems(
+            session, {uuid}, [] { return true; }, failures, deleted, error))
+        return Failure("deleting \"" + path + "\" stopped after " + std::to_string(deleted) + " objects", error);
+    m_out << "Deleted " << deleted << " objects of \"" << Printable(path) << "\".\n";
+    for (const IServerEngine::DeleteFailure& failure : failures)
+        Failure("not deleted: \"" + failure.path + "\"", failure.error);
+    if (!failures.empty())
+        return Failure(std::to_string(failures.size()) + " objects of \"" + path + "\" were not deleted");
     return kExitOk;
 }
 

@@ -53,6 +53,8 @@ private:
     int Synth(const std::vector<std::string>& words);
     int Import(const std::vector<std::string>& words);
     int Check(const std::vector<std::string>& words);
+    int Remove(const std::vector<std::string>& words);
+    int Delete(const std::vector<std::string>& words);
 
     // Parses words; on failure or help the exit code to answer is in exitCode.
     bool ParseWords(const std::string& command, const std::vector<std::string>& words,
