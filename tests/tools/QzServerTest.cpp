@@ -758,6 +758,46 @@ TEST_F(QzServerTest, SynthAddsFilesInFoldersOfTheGivenSize)
     EXPECT_TRUE(Contains(run.err, "password is wrong")) << run.err;
 }
 
+TEST_F(QzServerTest, ADemoStoppedAfterItsRenameIsMadeAgainOnlyWithRedo)
+{
+    const std::string passwords = std::string(kAdminPassword) + "\n" + kUserPassword + "\n";
+    {
+        kez::test::PeerProcess demo;
+        ASSERT_TRUE(demo.Start({KEZ_QZSERVER_BINARY, "demo", "Demo"}));
+        ASSERT_TRUE(demo.WriteLine(kAdminPassword));
+        ASSERT_TRUE(demo.WriteLine(kUserPassword));
+        // Killed once the server is in place, long before its thousands of files are.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!ServerExists("Demo") && std::chrono::steady_clock::now() < deadline)
+            ::usleep(200);
+        ASSERT_TRUE(ServerExists("Demo"));
+        demo.Kill();
+    }
+    EXPECT_LT(CountTree("Demo", kAdminPassword).files, 2000);
+
+    SRun run = Run({"demo", "Demo"}, passwords);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.err, "did not finish; \"qzserver demo Demo --redo\" makes it again")) << run.err;
+    run = Run({"demo", "Demo", "--redo"}, passwords);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, "Removed the unfinished demo \"Demo\".\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "Created demo server \"Demo\"")) << run.out;
+    const STreeCount count = CountTree("Demo", kAdminPassword);
+    EXPECT_GE(count.files, 2000);
+    EXPECT_TRUE(CanLogIn("carla", kUserPassword));
+
+    // Neither a finished demo nor a server that is no demo is made again.
+    run = Run({"demo", "Demo", "--redo"}, passwords);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.err, "no unfinished demo")) << run.err;
+    EXPECT_EQ(CountTree("Demo", kAdminPassword).files, count.files);
+    run = Run({"create", "Other"}, std::string(kAdminPassword) + "\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    run = Run({"demo", "Other", "--redo"}, passwords);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(ServerExists("Other"));
+}
+
 TEST_F(QzServerTest, RemoveTakesAServerAwayOnlyWhenConfirmed)
 {
     CreateDemo();

@@ -42,6 +42,7 @@ const CommandLine::SOption kPerFolder{"per-folder", true};
 const CommandLine::SOption kProject{"project", true};
 const CommandLine::SOption kInto{"into", true};
 const CommandLine::SOption kNewPasswordFile{"new-password-file", true};
+const CommandLine::SOption kRedo{"redo", false};
 const CommandLine::SOption kYes{"yes", false};
 
 constexpr const char* kAdministratorPrompt = "Administrator's password";
@@ -120,15 +121,17 @@ void ServerTool::PrintHelp(std::ostream& out)
            "      Lists the server's groups and users.\n"
            "  servers\n"
            "      Lists the naming services and their servers with ports.\n"
-           "  demo <server> [--password-file FILE] [--users-password-file FILE] [--naming HOST]\n"
-           "       [--port N]\n"
-           "  demo <server> --new-password-file FILE [--naming HOST] [--port N]\n"
+           "  demo <server> [--password-file FILE] [--users-password-file FILE] [--redo]\n"
+           "       [--naming HOST] [--port N]\n"
+           "  demo <server> --new-password-file FILE [--redo] [--naming HOST] [--port N]\n"
            "      Makes a new server filled with demo content: groups and users, keywords, three\n"
            "      projects with scenes, images, geometries, fonts, materials, audio and video\n"
            "      clips, and shared fonts in /data. Asks the Administrator's password, then the\n"
            "      password all demo users get; with --new-password-file, makes a random password\n"
            "      for each of them and writes \"user: password\" lines into FILE, a new file\n"
-           "      (never an existing one) readable by you alone.\n"
+           "      (never an existing one) readable by you alone. A demo whose filling did not\n"
+           "      finish (it was stopped or failed) is refused; --redo removes it and makes it\n"
+           "      again.\n"
            "  synth <server> --files N [--per-folder K] [--project NAME]\n"
            "        [--admin-password-file FILE] [--naming HOST] [--port N]\n"
            "      Adds a generated project (default \"Synthetic\") of N files in folders of K files\n"
@@ -423,8 +426,8 @@ int ServerTool::Demo(const std::vector<std::string>& words)
     STarget target;
     engine::ServerConnector::SCreateRequest request;
     int exitCode = kExitOk;
-    const std::vector<CommandLine::SOption> allowed{kNaming, kPort, kPasswordFile, kUsersPasswordFile,
-                                                    kNewPasswordFile};
+    const std::vector<CommandLine::SOption> allowed{kNaming,          kPort, kPasswordFile, kUsersPasswordFile,
+                                                    kNewPasswordFile, kRedo};
     if (!ParseWords("demo", words, allowed, 1, line, exitCode))
         return exitCode;
     const std::optional<std::string> newPasswordFile = line.Option(kNewPasswordFile.name);
@@ -461,12 +464,29 @@ int ServerTool::Demo(const std::vector<std::string>& words)
             passwords[user] = usersPassword;
     }
 
+    if (!ClearUnfinishedDemo(target, line.Has(kRedo.name), exitCode)) {
+        if (passwordFile)
+            passwordFile->Remove();
+        return exitCode;
+    }
+    // The server carries the mark of an unfinished demo from before it is renamed into place,
+    // so a demo stopped at any point after that can be made again.
+    bool marked = false;
+    engine::ServerConnector::SetCreationHook([&marked](const std::filesystem::path& staging) {
+        marked = DemoServer::WriteMark(staging, DemoServer::EMark::filling);
+    });
     DBERROR error;
-    if (!engine::ServerConnector::CreateServer(request, error)) {
+    const bool created = engine::ServerConnector::CreateServer(request, error);
+    engine::ServerConnector::SetCreationHook({});
+    if (!created) {
         if (passwordFile)
             passwordFile->Remove();
         return Failure("cannot create server \"" + target.server + "\"", error);
     }
+    const std::string unfinished = "server \"" + target.server + "\" was created, but ";
+    const std::string redoHint = "; \"qzserver demo " + target.server + " --redo\" makes it again";
+    if (!marked)
+        return Failure(unfinished + "its demo mark cannot be written");
 
     std::shared_ptr<IServerEngine> engine;
     SessionId session = 0;
@@ -477,7 +497,11 @@ int ServerTool::Demo(const std::vector<std::string>& words)
     std::string step;
     const auto passwordFor = [&passwords](const std::string& user) { return passwords[user]; };
     if (!DemoServer::Fill(*engine, session, passwordFor, summary, step, error))
-        return Failure("server \"" + target.server + "\" was created, but filling it failed while " + step, error);
+        return Failure(unfinished + "filling it failed while " + step + redoHint, error);
+    std::filesystem::path folder;
+    if (!engine::NamingService::ResolveServer(target.namingService, target.server, folder, error) ||
+        !DemoServer::WriteMark(folder, DemoServer::EMark::complete))
+        return Failure(unfinished + "its completion cannot be marked" + redoHint);
     m_out << "Created demo server \"" << Printable(target.server) << "\" on "
           << Printable(engine::NamingService::FolderName(target.namingService)) << ", port " << target.port << ": "
           << summary.groups << " groups, " << summary.users << " users, " << summary.keywords << " keywords, "
@@ -562,6 +586,32 @@ int ServerTool::Check(const std::vector<std::string>& words)
         return Failure(std::to_string(faults.size()) + " faults found in \"" + target.server + "\"");
     m_out << "Server \"" << Printable(target.server) << "\" is sound.\n";
     return kExitOk;
+}
+
+bool ServerTool::ClearUnfinishedDemo(const STarget& target, bool redo, int& exitCode)
+{
+    std::filesystem::path folder;
+    DBERROR error;
+    const bool exists = engine::NamingService::ResolveServer(target.namingService, target.server, folder, error);
+    const bool unfinished = exists && DemoServer::ReadMark(folder) == DemoServer::EMark::filling;
+    if (redo && exists && !unfinished) {
+        exitCode =
+            Failure("server \"" + target.server + "\" is no unfinished demo; --redo makes only such a one again");
+        return false;
+    }
+    if (!unfinished)
+        return true;
+    if (!redo) {
+        exitCode = Failure("server \"" + target.server + "\" is a demo whose filling did not finish; \"qzserver demo " +
+                           target.server + " --redo\" makes it again");
+        return false;
+    }
+    if (!engine::ServerConnector::RemoveServer(target.namingService, target.server, error)) {
+        exitCode = Failure("cannot remove the unfinished demo \"" + target.server + "\"", error);
+        return false;
+    }
+    m_out << "Removed the unfinished demo \"" << Printable(target.server) << "\".\n";
+    return true;
 }
 
 int ServerTool::Remove(const std::vector<std::string>& words)

@@ -50,6 +50,9 @@ private:
     int List(const std::vector<std::string>& words);
     int Servers(const std::vector<std::string>& words);
     int Demo(const std::vector<std::string>& words);
+    // With a demo of target's name whose filling never finished: without redo, fails and says
+    // how to make it again; with redo, removes it. False with the exit code to answer.
+    bool ClearUnfinishedDemo(const STarget& target, bool redo, int& exitCode);
     int Synth(const std::vector<std::string>& words);
     int Import(const std::vector<std::string>& words);
     int Check(const std::vector<std::string>& words);
