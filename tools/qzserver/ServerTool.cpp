@@ -220,7 +220,7 @@ bool ServerTool::PrepareCreate(const std::string& command, const std::vector<std
                                engine::ServerConnector::SCreateRequest& request, int& exitCode,
                                bool readAdministratorPassword)
 {
-    if (!ParseWords(command, words, allowed, 1, line, exitCode) || !ReadTarget(line, target, exitCode))
+    if (!ParseTarget(command, words, allowed, 1, line, target, exitCode))
         return false;
     if (const std::string problem = engine::NameRules::Problem(target.server, engine::NameRules::EKind::server);
         !problem.empty()) {
@@ -261,11 +261,9 @@ int ServerTool::UserAdd(const std::vector<std::string>& words)
 {
     CommandLine line;
     int exitCode = kExitOk;
-    if (!ParseWords("user add", words, {kNaming, kPort, kGroup, kFullName, kPasswordFile, kAdminPasswordFile}, 2, line,
-                    exitCode))
-        return exitCode;
     STarget target;
-    if (!ReadTarget(line, target, exitCode))
+    if (!ParseTarget("user add", words, {kNaming, kPort, kGroup, kFullName, kPasswordFile, kAdminPasswordFile}, 2, line,
+                     target, exitCode))
         return exitCode;
     const std::string& name = line.Positional()[1];
     if (name.empty())
@@ -321,10 +319,8 @@ int ServerTool::GroupAdd(const std::vector<std::string>& words)
 {
     CommandLine line;
     int exitCode = kExitOk;
-    if (!ParseWords("group add", words, {kNaming, kPort, kAdminPasswordFile}, 2, line, exitCode))
-        return exitCode;
     STarget target;
-    if (!ReadTarget(line, target, exitCode))
+    if (!ParseTarget("group add", words, {kNaming, kPort, kAdminPasswordFile}, 2, line, target, exitCode))
         return exitCode;
     const std::string& name = line.Positional()[1];
     if (name.empty())
@@ -351,10 +347,8 @@ int ServerTool::List(const std::vector<std::string>& words)
 {
     CommandLine line;
     int exitCode = kExitOk;
-    if (!ParseWords("ls", words, {kNaming, kPort}, 1, line, exitCode))
-        return exitCode;
     STarget target;
-    if (!ReadTarget(line, target, exitCode))
+    if (!ParseTarget("ls", words, {kNaming, kPort}, 1, line, target, exitCode))
         return exitCode;
 
     std::shared_ptr<IServerEngine> engine;
@@ -515,11 +509,9 @@ int ServerTool::Synth(const std::vector<std::string>& words)
 {
     CommandLine line;
     int exitCode = kExitOk;
-    if (!ParseWords("synth", words, {kNaming, kPort, kAdminPasswordFile, kFiles, kPerFolder, kProject}, 1, line,
-                    exitCode))
-        return exitCode;
     STarget target;
-    if (!ReadTarget(line, target, exitCode))
+    if (!ParseTarget("synth", words, {kNaming, kPort, kAdminPasswordFile, kFiles, kPerFolder, kProject}, 1, line,
+                     target, exitCode))
         return exitCode;
     constexpr unsigned long kMaxFiles = 100000000ul;
     unsigned long files = 0;
@@ -566,10 +558,8 @@ int ServerTool::Check(const std::vector<std::string>& words)
 {
     CommandLine line;
     int exitCode = kExitOk;
-    if (!ParseWords("check", words, {kNaming, kPort, kAdminPasswordFile}, 1, line, exitCode))
-        return exitCode;
     STarget target;
-    if (!ReadTarget(line, target, exitCode))
+    if (!ParseTarget("check", words, {kNaming, kPort, kAdminPasswordFile}, 1, line, target, exitCode))
         return exitCode;
     std::shared_ptr<IServerEngine> engine;
     SessionId session = 0;
@@ -618,10 +608,8 @@ int ServerTool::Remove(const std::vector<std::string>& words)
 {
     CommandLine line;
     int exitCode = kExitOk;
-    if (!ParseWords("remove", words, {kNaming, kYes}, 1, line, exitCode))
-        return exitCode;
     STarget target;
-    if (!ReadTarget(line, target, exitCode))
+    if (!ParseTarget("remove", words, {kNaming, kYes}, 1, line, target, exitCode))
         return exitCode;
     if (!line.Has(kYes.name))
         return Usage("remove", "removing server \"" + target.server + "\" cannot be undone; give --yes to confirm");
@@ -637,10 +625,8 @@ int ServerTool::Delete(const std::vector<std::string>& words)
 {
     CommandLine line;
     int exitCode = kExitOk;
-    if (!ParseWords("delete", words, {kNaming, kPort, kAdminPasswordFile}, 2, line, exitCode))
-        return exitCode;
     STarget target;
-    if (!ReadTarget(line, target, exitCode))
+    if (!ParseTarget("delete", words, {kNaming, kPort, kAdminPasswordFile}, 2, line, target, exitCode))
         return exitCode;
     const std::string& path = line.Positional()[1];
     if (path.size() < 2 || path.front() != '/')
@@ -677,10 +663,8 @@ int ServerTool::Import(const std::vector<std::string>& words)
 {
     CommandLine line;
     int exitCode = kExitOk;
-    if (!ParseWords("import", words, {kNaming, kPort, kAdminPasswordFile, kInto}, 2, line, exitCode))
-        return exitCode;
     STarget target;
-    if (!ReadTarget(line, target, exitCode))
+    if (!ParseTarget("import", words, {kNaming, kPort, kAdminPasswordFile, kInto}, 2, line, target, exitCode))
         return exitCode;
     const std::string& local = line.Positional()[1];
     if (local.empty())
@@ -747,6 +731,13 @@ bool ServerTool::ParseWords(const std::string& command, const std::vector<std::s
         return false;
     }
     return true;
+}
+
+bool ServerTool::ParseTarget(const std::string& command, const std::vector<std::string>& words,
+                             const std::vector<CommandLine::SOption>& allowed, std::size_t positional,
+                             CommandLine& line, STarget& target, int& exitCode)
+{
+    return ParseWords(command, words, allowed, positional, line, exitCode) && ReadTarget(line, target, exitCode);
 }
 
 bool ServerTool::ReadTarget(const CommandLine& line, STarget& target, int& exitCode)

@@ -64,6 +64,10 @@ private:
                     const std::vector<CommandLine::SOption>& allowed, std::size_t positional, CommandLine& line,
                     int& exitCode);
     bool ReadTarget(const CommandLine& line, STarget& target, int& exitCode);
+    // ParseWords, then ReadTarget from its first positional argument.
+    bool ParseTarget(const std::string& command, const std::vector<std::string>& words,
+                     const std::vector<CommandLine::SOption>& allowed, std::size_t positional, CommandLine& line,
+                     STarget& target, int& exitCode);
     // Connects and opens a session; with an administrator password, logs in as the Administrator.
     // Reads the Administrator's password (--admin-password-file or standard input), then opens.
     bool OpenAsAdministrator(const CommandLine& line, const STarget& target,
