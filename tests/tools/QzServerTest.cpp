@@ -1,5 +1,6 @@
 #include "base/platform/dbcommon/VOFChecksum.h"
 #include "base/platform/engine/core/ServerConnector.h"
+#include "base/platform/engine/core/ServerKey.h"
 #include "base/platform/engine/store/SqliteStore.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "support/PeerProcess.h"
@@ -413,6 +414,54 @@ TEST_F(QzServerTest, CheckReportsASoundServerAndEachFault)
     EXPECT_TRUE(Contains(run.err, "1 faults found in \"Demo\"")) << run.err;
 }
 
+TEST_F(QzServerTest, CheckFindsSealedPasswordsThatAReplacedKeyCannotOpen)
+{
+    CreateDemo();
+    const std::string admin = std::string(kAdminPassword) + "\n";
+    SRun run = Run({"user", "add", "Demo", "jane"}, admin + kUserPassword + "\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    // Another key in place of the server's: logins still work, the sealed copies do not open.
+    const std::filesystem::path keyFile = m_root / "LOCALHOST" / "Demo" / "server.key";
+    ASSERT_TRUE(std::filesystem::remove(keyFile));
+    ServerKey other;
+    std::string failure;
+    ASSERT_TRUE(other.CreateFile(keyFile, failure)) << failure;
+    EXPECT_TRUE(CanLogIn("jane", kUserPassword));
+
+    run = Run({"check", "Demo"}, admin);
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_TRUE(Contains(run.out, "sealed password copy that does not open under the server's key: user 1\n"))
+        << run.out;
+    EXPECT_TRUE(Contains(run.out, "sealed password copy that does not open under the server's key: user 2\n"))
+        << run.out;
+    EXPECT_TRUE(Contains(run.err, "2 faults found in \"Demo\"")) << run.err;
+}
+
+TEST_F(QzServerTest, AnEmptyDatabaseFileIsRefusedAndLeftAsItIs)
+{
+    CreateDemo();
+    const std::filesystem::path folder = m_root / "LOCALHOST" / "Demo";
+    for (const char* journal : {"server.kzqdb-wal", "server.kzqdb-shm"})
+        std::filesystem::remove(folder / journal);
+    std::filesystem::resize_file(folder / "server.kzqdb", 0);
+
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"servers"}, {"ls", "Demo"}, {"check", "Demo"}}) {
+        SCOPED_TRACE(arguments.front());
+        const SRun run = Run(arguments, std::string(kAdminPassword) + "\n");
+        if (arguments.front() == "servers") {
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_EQ(run.out, "LOCALHOST\n  (no servers)\n");
+        } else {
+            EXPECT_EQ(run.exitCode, 1) << run.out;
+            EXPECT_TRUE(Contains(run.err, "empty")) << run.err;
+        }
+        EXPECT_EQ(std::filesystem::file_size(folder / "server.kzqdb"), 0u);
+        EXPECT_FALSE(std::filesystem::exists(folder / "server.kzqdb-wal"));
+    }
+}
+
 TEST_F(QzServerTest, HelpDescribesCommandsAndExitsZero)
 {
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
@@ -601,6 +650,42 @@ TEST_F(QzServerTest, PrintsNamesWithControlCharactersEscaped)
     EXPECT_TRUE(Contains(run.out, "  Us\\x1b]0;owned\\x07ers\n")) << run.out;
     EXPECT_TRUE(Contains(run.out, "  [Administrators]  Admin\\u009b31m \\\\ \\xff\n")) << run.out;
 }
+
+TEST_F(QzServerTest, RefusesAndEscapesInvisibleAndBidirectionalCharactersInNames)
+{
+    CreateDemo();
+    const std::string admin = std::string(kAdminPassword) + "\n";
+    const std::string rlo = "\xE2\x80\xAE";       // U+202E, right-to-left override
+    const std::string zeroWidth = "\xE2\x80\x8B"; // U+200B, zero-width space
+
+    // Refused by the engine, and echoed escaped.
+    SRun run = Run({"user", "add", "Demo", "ja" + rlo + "ne"}, admin + "pw\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.err, "\"ja\\u202ene\"")) << run.err;
+    run = Run({"group", "add", "Demo", "Art" + zeroWidth + "ists"}, admin);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.err, "\"Art\\u200bists\"")) << run.err;
+    for (const std::string& name : {std::string("."), std::string(".."), std::string("ADMINISTRATOR")}) {
+        SCOPED_TRACE(name);
+        run = Run({"user", "add", "Demo", name}, admin + "pw\n");
+        EXPECT_EQ(run.exitCode, 1) << run.out;
+    }
+    run = Run({"group", "add", "Demo", "."}, admin);
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    run = Run({"create", "De" + rlo + "mo"}, admin);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(Contains(run.err, "De\\u202emo")) << run.err;
+
+    // Names stored before the engine checked them are printed escaped.
+    ASSERT_NO_FATAL_FAILURE(StoreNames(m_root / "LOCALHOST" / "Demo", "Us" + rlo + "sre",
+                                       "Ad" + zeroWidth + "min \xEF\xBB\xBF\xF3\xA0\x80\x81"));
+    run = Run({"ls", "Demo"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(Contains(run.out, rlo)) << run.out;
+    EXPECT_FALSE(Contains(run.out, zeroWidth)) << run.out;
+    EXPECT_TRUE(Contains(run.out, "  Us\\u202esre\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "  [Administrators]  Ad\\u200bmin \\ufeff\\U000e0001\n")) << run.out;
+}
 } // namespace
 
 // Every object below the top level, counted through the engine: files and containers.
@@ -671,6 +756,117 @@ TEST_F(QzServerTest, SynthAddsFilesInFoldersOfTheGivenSize)
     run = Run({"synth", "Demo", "--files", "10"}, "wrong password\n");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(Contains(run.err, "password is wrong")) << run.err;
+}
+
+TEST_F(QzServerTest, ADemoStoppedAfterItsRenameIsMadeAgainOnlyWithRedo)
+{
+    const std::string passwords = std::string(kAdminPassword) + "\n" + kUserPassword + "\n";
+    {
+        kez::test::PeerProcess demo;
+        ASSERT_TRUE(demo.Start({KEZ_QZSERVER_BINARY, "demo", "Demo"}));
+        ASSERT_TRUE(demo.WriteLine(kAdminPassword));
+        ASSERT_TRUE(demo.WriteLine(kUserPassword));
+        // Killed once the server is in place, long before its thousands of files are.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!ServerExists("Demo") && std::chrono::steady_clock::now() < deadline)
+            ::usleep(200);
+        ASSERT_TRUE(ServerExists("Demo"));
+        demo.Kill();
+    }
+    EXPECT_LT(CountTree("Demo", kAdminPassword).files, 2000);
+
+    SRun run = Run({"demo", "Demo"}, passwords);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.err, "did not finish; \"qzserver demo Demo --redo\" makes it again")) << run.err;
+    run = Run({"demo", "Demo", "--redo"}, passwords);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, "Removed the unfinished demo \"Demo\".\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "Created demo server \"Demo\"")) << run.out;
+    const STreeCount count = CountTree("Demo", kAdminPassword);
+    EXPECT_GE(count.files, 2000);
+    EXPECT_TRUE(CanLogIn("carla", kUserPassword));
+
+    // Neither a finished demo nor a server that is no demo is made again.
+    run = Run({"demo", "Demo", "--redo"}, passwords);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.err, "no unfinished demo")) << run.err;
+    EXPECT_EQ(CountTree("Demo", kAdminPassword).files, count.files);
+    run = Run({"create", "Other"}, std::string(kAdminPassword) + "\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    run = Run({"demo", "Other", "--redo"}, passwords);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(ServerExists("Other"));
+}
+
+TEST_F(QzServerTest, RemoveTakesAServerAwayOnlyWhenConfirmed)
+{
+    CreateDemo();
+    SRun run = Run({"remove", "Demo"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(Contains(run.err, "give --yes to confirm")) << run.err;
+    EXPECT_TRUE(ServerExists("Demo"));
+
+    // A link in a server's place is no server.
+    const std::filesystem::path services = m_root / "LOCALHOST";
+    std::filesystem::create_directory_symlink(services / "Demo", services / "Link");
+    run = Run({"remove", "Link", "--yes"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(std::filesystem::exists(services / "Demo" / "server.kzqdb"));
+
+    run = Run({"remove", "Demo", "--yes"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "Removed server \"Demo\" from LOCALHOST.\n");
+    EXPECT_FALSE(ServerExists("Demo"));
+    run = Run({"remove", "Demo", "--yes"});
+    EXPECT_EQ(run.exitCode, 1);
+
+    // A server that does not open goes as well.
+    run = Run({"create", "Broken"}, std::string(kAdminPassword) + "\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::filesystem::resize_file(services / "Broken" / "server.kzqdb", 0);
+    run = Run({"remove", "Broken", "--yes"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(ServerExists("Broken"));
+}
+
+TEST_F(QzServerTest, DeleteRemovesAProjectOrFolderWithEverythingInIt)
+{
+    CreateDemo();
+    const std::string admin = std::string(kAdminPassword) + "\n";
+    const STreeCount before = CountTree("Demo", kAdminPassword);
+    SRun run = Run({"synth", "Demo", "--files", "25", "--per-folder", "10"}, admin);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    run = Run({"delete", "Demo", "/Synthetic/batch_000001"}, admin);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "Deleted 11 objects of \"/Synthetic/batch_000001\".\n");
+    run = Run({"delete", "Demo", "/Synthetic"}, admin);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "Deleted 18 objects of \"/Synthetic\".\n");
+    const STreeCount after = CountTree("Demo", kAdminPassword);
+    EXPECT_EQ(after.files, before.files);
+    EXPECT_EQ(after.containers, before.containers);
+
+    struct SCase
+    {
+        std::vector<std::string> arguments;
+        std::string input;
+        int exitCode;
+        std::string message;
+    };
+    const std::vector<SCase> cases = {
+        {{"delete", "Demo", "/Synthetic"}, admin, 1, "there is no project or folder \"/Synthetic\""},
+        {{"delete", "Demo", "/"}, admin, 2, "names a project or folder from the top level"},
+        {{"delete", "Demo", "data"}, admin, 2, "names a project or folder from the top level"},
+        {{"delete", "Demo", "/data"}, "wrong\n", 1, "password is wrong"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        run = Run(c.arguments, c.input);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out;
+        EXPECT_TRUE(Contains(run.err, c.message)) << run.err;
+    }
+    EXPECT_EQ(CountTree("Demo", kAdminPassword).containers, before.containers);
 }
 
 TEST(QzServerBinaryTest, CarriesTheProjectVersion)

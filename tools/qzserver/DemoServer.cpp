@@ -2,9 +2,12 @@
 
 #include "FileTypes.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <iterator>
 #include <map>
+#include <unistd.h>
 #include <vector>
 
 namespace kez::qzserver {
@@ -368,6 +371,53 @@ std::vector<std::string> DemoServer::UserNames()
     for (const SUser& user : kUsers)
         names.emplace_back(user.name);
     return names;
+}
+
+namespace {
+constexpr std::string_view kFillingText = "filling\n";
+constexpr std::string_view kCompleteText = "complete\n";
+} // namespace
+
+bool DemoServer::WriteMark(const std::filesystem::path& serverFolder, EMark mark)
+{
+    const std::filesystem::path file = serverFolder / kMarkFile;
+    const std::filesystem::path written = file.string() + ".new";
+    if (mark == EMark::none) {
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+        return !ec;
+    }
+    const std::string_view text = mark == EMark::filling ? kFillingText : kCompleteText;
+    const int fd = ::open(written.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    // The rename puts the new mark in place whole.
+    if (!ok || ::rename(written.c_str(), file.c_str()) != 0) {
+        ::unlink(written.c_str());
+        return false;
+    }
+    return true;
+}
+
+DemoServer::EMark DemoServer::ReadMark(const std::filesystem::path& serverFolder)
+{
+    const int fd = ::open((serverFolder / kMarkFile).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return EMark::none;
+    char buffer[16];
+    ssize_t length = 0;
+    do {
+        length = ::read(fd, buffer, sizeof buffer);
+    } while (length < 0 && errno == EINTR);
+    ::close(fd);
+    const std::string_view text(buffer, length > 0 ? static_cast<std::size_t>(length) : 0);
+    if (text == kCompleteText)
+        return EMark::complete;
+    if (text == kFillingText)
+        return EMark::filling;
+    return EMark::none;
 }
 
 bool DemoServer::Fill(engine::IServerEngine& engine, engine::SessionId session, const std::string& usersPassword,

@@ -4,8 +4,10 @@
 #include "base/platform/engineapi/ServerEngine.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kez::qzserver {
@@ -28,6 +30,19 @@ public:
 
     // The password a demo user gets, by user name.
     using PasswordFor = std::function<std::string(const std::string& user)>;
+
+    // The mark a demo server carries in its folder: filling from before the server is renamed
+    // into place, complete once Fill has finished. A server without one is no demo.
+    enum class EMark
+    {
+        none,
+        filling,
+        complete,
+    };
+    static constexpr std::string_view kMarkFile = "demo";
+    // Replaces the mark as a whole; false when it cannot be written.
+    static bool WriteMark(const std::filesystem::path& serverFolder, EMark mark);
+    static EMark ReadMark(const std::filesystem::path& serverFolder);
 
     // The login names of the demo users, in the order Fill adds them.
     static std::vector<std::string> UserNames();

@@ -1,5 +1,6 @@
 #include "Printable.h"
 
+#include "base/platform/engineapi/NameRules.h"
 #include "base/platform/win/Text.h"
 
 #include <cstdio>
@@ -10,7 +11,7 @@ namespace {
 
 void AppendEscape(std::string& out, const char* format, unsigned value)
 {
-    char buffer[8];
+    char buffer[16];
     std::snprintf(buffer, sizeof buffer, format, value);
     out += buffer;
 }
@@ -32,8 +33,8 @@ std::string Printable(std::string_view text)
         const std::size_t length = i - start;
         if (ch < 0x20 || ch == 0x7F)
             AppendEscape(out, "\\x%02x", static_cast<unsigned>(ch));
-        else if (ch >= 0x80 && ch <= 0x9F)
-            AppendEscape(out, "\\u%04x", static_cast<unsigned>(ch));
+        else if (engine::NameRules::IsHidden(ch))
+            AppendEscape(out, ch <= 0xFFFF ? "\\u%04x" : "\\U%08x", static_cast<unsigned>(ch));
         else if (ch == '\\')
             out += "\\\\";
         else

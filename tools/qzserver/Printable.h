@@ -5,10 +5,11 @@
 
 namespace kez::qzserver {
 
-// A text as it can be shown on a terminal: control characters (C0, DEL and C1) and bytes that
-// are no well-formed UTF-8 become "\xHH" (C1 characters "\u00HH"), and a backslash becomes
-// "\\", so a name can neither move the cursor nor send escape sequences, and its printed form
-// tells every byte.
+// A text as it can be shown on a terminal: C0 controls, DEL and bytes that are no well-formed
+// UTF-8 become "\xHH", C1 controls, bidirectional controls and other invisible format
+// characters "\uHHHH" (or "\UHHHHHHHH"), and a backslash becomes "\\", so a name can neither
+// move the cursor, send escape sequences nor reorder or hide what is printed, and its printed
+// form tells every byte.
 std::string Printable(std::string_view text);
 
 } // namespace kez::qzserver

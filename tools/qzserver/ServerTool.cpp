@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <iomanip>
 #include <map>
 #include <memory>
@@ -41,6 +42,8 @@ const CommandLine::SOption kPerFolder{"per-folder", true};
 const CommandLine::SOption kProject{"project", true};
 const CommandLine::SOption kInto{"into", true};
 const CommandLine::SOption kNewPasswordFile{"new-password-file", true};
+const CommandLine::SOption kRedo{"redo", false};
+const CommandLine::SOption kYes{"yes", false};
 
 constexpr const char* kAdministratorPrompt = "Administrator's password";
 
@@ -118,15 +121,17 @@ void ServerTool::PrintHelp(std::ostream& out)
            "      Lists the server's groups and users.\n"
            "  servers\n"
            "      Lists the naming services and their servers with ports.\n"
-           "  demo <server> [--password-file FILE] [--users-password-file FILE] [--naming HOST]\n"
-           "       [--port N]\n"
-           "  demo <server> --new-password-file FILE [--naming HOST] [--port N]\n"
+           "  demo <server> [--password-file FILE] [--users-password-file FILE] [--redo]\n"
+           "       [--naming HOST] [--port N]\n"
+           "  demo <server> --new-password-file FILE [--redo] [--naming HOST] [--port N]\n"
            "      Makes a new server filled with demo content: groups and users, keywords, three\n"
            "      projects with scenes, images, geometries, fonts, materials, audio and video\n"
            "      clips, and shared fonts in /data. Asks the Administrator's password, then the\n"
            "      password all demo users get; with --new-password-file, makes a random password\n"
            "      for each of them and writes \"user: password\" lines into FILE, a new file\n"
-           "      (never an existing one) readable by you alone.\n"
+           "      (never an existing one) readable by you alone. A demo whose filling did not\n"
+           "      finish (it was stopped or failed) is refused; --redo removes it and makes it\n"
+           "      again.\n"
            "  synth <server> --files N [--per-folder K] [--project NAME]\n"
            "        [--admin-password-file FILE] [--naming HOST] [--port N]\n"
            "      Adds a generated project (default \"Synthetic\") of N files in folders of K files\n"
@@ -140,9 +145,16 @@ void ServerTool::PrintHelp(std::ostream& out)
            "      modification time. Symbolic links, files of unknown type and names the server\n"
            "      refuses are skipped and reported. Asks the Administrator's password.\n"
            "  check <server> [--admin-password-file FILE] [--naming HOST] [--port N]\n"
-           "      Checks that the server's links, references, holders and keywords agree and\n"
-           "      that its database is sound; lists each fault and fails when there is one.\n"
+           "      Checks that the server's links, references, holders and keywords agree, that\n"
+           "      its sealed password copies open under its key and that its database is sound;\n"
+           "      lists each fault and fails when there is one.\n"
            "      Asks the Administrator's password.\n"
+           "  remove <server> --yes [--naming HOST]\n"
+           "      Removes the server with everything in it, also one that does not open.\n"
+           "  delete <server> <path> [--admin-password-file FILE] [--naming HOST] [--port N]\n"
+           "      Deletes the project or folder at PATH (such as \"/Synthetic\") with everything\n"
+           "      in it, one object at a time, and lists what could not be deleted. Asks the\n"
+           "      Administrator's password.\n"
            "\n"
            "Options:\n"
            "  --naming HOST   the naming service (default \"LOCALHOST\")\n"
@@ -196,6 +208,10 @@ int ServerTool::Run(const std::vector<std::string>& arguments)
         return Import(rest);
     if (command == "check")
         return Check(rest);
+    if (command == "remove")
+        return Remove(rest);
+    if (command == "delete")
+        return Delete(rest);
     return Usage({}, "unknown command \"" + command + "\"");
 }
 
@@ -204,7 +220,7 @@ bool ServerTool::PrepareCreate(const std::string& command, const std::vector<std
                                engine::ServerConnector::SCreateRequest& request, int& exitCode,
                                bool readAdministratorPassword)
 {
-    if (!ParseWords(command, words, allowed, 1, line, exitCode) || !ReadTarget(line, target, exitCode))
+    if (!ParseTarget(command, words, allowed, 1, line, target, exitCode))
         return false;
     if (const std::string problem = engine::NameRules::Problem(target.server, engine::NameRules::EKind::server);
         !problem.empty()) {
@@ -245,11 +261,9 @@ int ServerTool::UserAdd(const std::vector<std::string>& words)
 {
     CommandLine line;
     int exitCode = kExitOk;
-    if (!ParseWords("user add", words, {kNaming, kPort, kGroup, kFullName, kPasswordFile, kAdminPasswordFile}, 2, line,
-                    exitCode))
-        return exitCode;
     STarget target;
-    if (!ReadTarget(line, target, exitCode))
+    if (!ParseTarget("user add", words, {kNaming, kPort, kGroup, kFullName, kPasswordFile, kAdminPasswordFile}, 2, line,
+                     target, exitCode))
         return exitCode;
     const std::string& name = line.Positional()[1];
     if (name.empty())
@@ -305,10 +319,8 @@ int ServerTool::GroupAdd(const std::vector<std::string>& words)
 {
     CommandLine line;
     int exitCode = kExitOk;
-    if (!ParseWords("group add", words, {kNaming, kPort, kAdminPasswordFile}, 2, line, exitCode))
-        return exitCode;
     STarget target;
-    if (!ReadTarget(line, target, exitCode))
+    if (!ParseTarget("group add", words, {kNaming, kPort, kAdminPasswordFile}, 2, line, target, exitCode))
         return exitCode;
     const std::string& name = line.Positional()[1];
     if (name.empty())
@@ -335,10 +347,8 @@ int ServerTool::List(const std::vector<std::string>& words)
 {
     CommandLine line;
     int exitCode = kExitOk;
-    if (!ParseWords("ls", words, {kNaming, kPort}, 1, line, exitCode))
-        return exitCode;
     STarget target;
-    if (!ReadTarget(line, target, exitCode))
+    if (!ParseTarget("ls", words, {kNaming, kPort}, 1, line, target, exitCode))
         return exitCode;
 
     std::shared_ptr<IServerEngine> engine;
@@ -410,8 +420,8 @@ int ServerTool::Demo(const std::vector<std::string>& words)
     STarget target;
     engine::ServerConnector::SCreateRequest request;
     int exitCode = kExitOk;
-    const std::vector<CommandLine::SOption> allowed{kNaming, kPort, kPasswordFile, kUsersPasswordFile,
-                                                    kNewPasswordFile};
+    const std::vector<CommandLine::SOption> allowed{kNaming,          kPort, kPasswordFile, kUsersPasswordFile,
+                                                    kNewPasswordFile, kRedo};
     if (!ParseWords("demo", words, allowed, 1, line, exitCode))
         return exitCode;
     const std::optional<std::string> newPasswordFile = line.Option(kNewPasswordFile.name);
@@ -448,12 +458,29 @@ int ServerTool::Demo(const std::vector<std::string>& words)
             passwords[user] = usersPassword;
     }
 
+    if (!ClearUnfinishedDemo(target, line.Has(kRedo.name), exitCode)) {
+        if (passwordFile)
+            passwordFile->Remove();
+        return exitCode;
+    }
+    // The server carries the mark of an unfinished demo from before it is renamed into place,
+    // so a demo stopped at any point after that can be made again.
+    bool marked = false;
+    engine::ServerConnector::SetCreationHook([&marked](const std::filesystem::path& staging) {
+        marked = DemoServer::WriteMark(staging, DemoServer::EMark::filling);
+    });
     DBERROR error;
-    if (!engine::ServerConnector::CreateServer(request, error)) {
+    const bool created = engine::ServerConnector::CreateServer(request, error);
+    engine::ServerConnector::SetCreationHook({});
+    if (!created) {
         if (passwordFile)
             passwordFile->Remove();
         return Failure("cannot create server \"" + target.server + "\"", error);
     }
+    const std::string unfinished = "server \"" + target.server + "\" was created, but ";
+    const std::string redoHint = "; \"qzserver demo " + target.server + " --redo\" makes it again";
+    if (!marked)
+        return Failure(unfinished + "its demo mark cannot be written");
 
     std::shared_ptr<IServerEngine> engine;
     SessionId session = 0;
@@ -464,7 +491,11 @@ int ServerTool::Demo(const std::vector<std::string>& words)
     std::string step;
     const auto passwordFor = [&passwords](const std::string& user) { return passwords[user]; };
     if (!DemoServer::Fill(*engine, session, passwordFor, summary, step, error))
-        return Failure("server \"" + target.server + "\" was created, but filling it failed while " + step, error);
+        return Failure(unfinished + "filling it failed while " + step + redoHint, error);
+    std::filesystem::path folder;
+    if (!engine::NamingService::ResolveServer(target.namingService, target.server, folder, error) ||
+        !DemoServer::WriteMark(folder, DemoServer::EMark::complete))
+        return Failure(unfinished + "its completion cannot be marked" + redoHint);
     m_out << "Created demo server \"" << Printable(target.server) << "\" on "
           << Printable(engine::NamingService::FolderName(target.namingService)) << ", port " << target.port << ": "
           << summary.groups << " groups, " << summary.users << " users, " << summary.keywords << " keywords, "
@@ -478,11 +509,9 @@ int ServerTool::Synth(const std::vector<std::string>& words)
 {
     CommandLine line;
     int exitCode = kExitOk;
-    if (!ParseWords("synth", words, {kNaming, kPort, kAdminPasswordFile, kFiles, kPerFolder, kProject}, 1, line,
-                    exitCode))
-        return exitCode;
     STarget target;
-    if (!ReadTarget(line, target, exitCode))
+    if (!ParseTarget("synth", words, {kNaming, kPort, kAdminPasswordFile, kFiles, kPerFolder, kProject}, 1, line,
+                     target, exitCode))
         return exitCode;
     constexpr unsigned long kMaxFiles = 100000000ul;
     unsigned long files = 0;
@@ -529,10 +558,8 @@ int ServerTool::Check(const std::vector<std::string>& words)
 {
     CommandLine line;
     int exitCode = kExitOk;
-    if (!ParseWords("check", words, {kNaming, kPort, kAdminPasswordFile}, 1, line, exitCode))
-        return exitCode;
     STarget target;
-    if (!ReadTarget(line, target, exitCode))
+    if (!ParseTarget("check", words, {kNaming, kPort, kAdminPasswordFile}, 1, line, target, exitCode))
         return exitCode;
     std::shared_ptr<IServerEngine> engine;
     SessionId session = 0;
@@ -551,14 +578,93 @@ int ServerTool::Check(const std::vector<std::string>& words)
     return kExitOk;
 }
 
+bool ServerTool::ClearUnfinishedDemo(const STarget& target, bool redo, int& exitCode)
+{
+    std::filesystem::path folder;
+    DBERROR error;
+    const bool exists = engine::NamingService::ResolveServer(target.namingService, target.server, folder, error);
+    const bool unfinished = exists && DemoServer::ReadMark(folder) == DemoServer::EMark::filling;
+    if (redo && exists && !unfinished) {
+        exitCode =
+            Failure("server \"" + target.server + "\" is no unfinished demo; --redo makes only such a one again");
+        return false;
+    }
+    if (!unfinished)
+        return true;
+    if (!redo) {
+        exitCode = Failure("server \"" + target.server + "\" is a demo whose filling did not finish; \"qzserver demo " +
+                           target.server + " --redo\" makes it again");
+        return false;
+    }
+    if (!engine::ServerConnector::RemoveServer(target.namingService, target.server, error)) {
+        exitCode = Failure("cannot remove the unfinished demo \"" + target.server + "\"", error);
+        return false;
+    }
+    m_out << "Removed the unfinished demo \"" << Printable(target.server) << "\".\n";
+    return true;
+}
+
+int ServerTool::Remove(const std::vector<std::string>& words)
+{
+    CommandLine line;
+    int exitCode = kExitOk;
+    STarget target;
+    if (!ParseTarget("remove", words, {kNaming, kYes}, 1, line, target, exitCode))
+        return exitCode;
+    if (!line.Has(kYes.name))
+        return Usage("remove", "removing server \"" + target.server + "\" cannot be undone; give --yes to confirm");
+    DBERROR error;
+    if (!engine::ServerConnector::RemoveServer(target.namingService, target.server, error))
+        return Failure("cannot remove server \"" + target.server + "\"", error);
+    m_out << "Removed server \"" << Printable(target.server) << "\" from "
+          << Printable(engine::NamingService::FolderName(target.namingService)) << ".\n";
+    return kExitOk;
+}
+
+int ServerTool::Delete(const std::vector<std::string>& words)
+{
+    CommandLine line;
+    int exitCode = kExitOk;
+    STarget target;
+    if (!ParseTarget("delete", words, {kNaming, kPort, kAdminPasswordFile}, 2, line, target, exitCode))
+        return exitCode;
+    const std::string& path = line.Positional()[1];
+    if (path.size() < 2 || path.front() != '/')
+        return Usage("delete", "the path names a project or folder from the top level, such as \"/Synthetic\", not \"" +
+                                   path + "\"");
+
+    std::shared_ptr<IServerEngine> engine;
+    SessionId session = 0;
+    SessionGuard guard(engine, session);
+    if (!OpenAsAdministrator(line, target, engine, session))
+        return kExitFailure;
+    DBERROR error;
+    CUUID uuid;
+    bool found = false;
+    // Mask 3: folders and projects only.
+    if (!engine->ResolvePath(session, path, 3, uuid, found, error))
+        return Failure("cannot look up \"" + path + "\"", error);
+    if (!found || uuid.IsNull())
+        return Failure("there is no project or folder \"" + path + "\" on server \"" + target.server + "\"");
+    std::vector<IServerEngine::DeleteFailure> failures;
+    int deleted = 0;
+    if (!engine->DeleteItems(
+            session, {uuid}, [] { return true; }, failures, deleted, error))
+        return Failure("deleting \"" + path + "\" stopped after " + std::to_string(deleted) + " objects", error);
+    m_out << "Deleted " << deleted << " objects of \"" << Printable(path) << "\".\n";
+    for (const IServerEngine::DeleteFailure& failure : failures)
+        Failure("not deleted: \"" + failure.path + "\"", failure.error);
+    if (!failures.empty())
+        return Failure(std::to_string(failures.size()) + " objects of \"" + path + "\" were not deleted");
+    return kExitOk;
+}
+
 int ServerTool::Import(const std::vector<std::string>& words)
 {
     CommandLine line;
     int exitCode = kExitOk;
-    if (!ParseWords("import", words, {kNaming, kPort, kAdminPasswordFile, kInto}, 2, line, exitCode))
-        return exitCode;
     STarget target;
-    if (!ReadTarget(line, target, exitCode))
+    if (!ParseTarget("import", words, {kNaming, kPort, kAdminPasswordFile, kInto}, 2, line, target, exitCode))
         return exitCode;
     const std::string& local = line.Positional()[1];
     if (local.empty())
@@ -625,6 +731,13 @@ bool ServerTool::ParseWords(const std::string& command, const std::vector<std::s
         return false;
     }
     return true;
+}
+
+bool ServerTool::ParseTarget(const std::string& command, const std::vector<std::string>& words,
+                             const std::vector<CommandLine::SOption>& allowed, std::size_t positional,
+                             CommandLine& line, STarget& target, int& exitCode)
+{
+    return ParseWords(command, words, allowed, positional, line, exitCode) && ReadTarget(line, target, exitCode);
 }
 
 bool ServerTool::ReadTarget(const CommandLine& line, STarget& target, int& exitCode)

@@ -50,15 +50,24 @@ private:
     int List(const std::vector<std::string>& words);
     int Servers(const std::vector<std::string>& words);
     int Demo(const std::vector<std::string>& words);
+    // With a demo of target's name whose filling never finished: without redo, fails and says
+    // how to make it again; with redo, removes it. False with the exit code to answer.
+    bool ClearUnfinishedDemo(const STarget& target, bool redo, int& exitCode);
     int Synth(const std::vector<std::string>& words);
     int Import(const std::vector<std::string>& words);
     int Check(const std::vector<std::string>& words);
+    int Remove(const std::vector<std::string>& words);
+    int Delete(const std::vector<std::string>& words);
 
     // Parses words; on failure or help the exit code to answer is in exitCode.
     bool ParseWords(const std::string& command, const std::vector<std::string>& words,
                     const std::vector<CommandLine::SOption>& allowed, std::size_t positional, CommandLine& line,
                     int& exitCode);
     bool ReadTarget(const CommandLine& line, STarget& target, int& exitCode);
+    // ParseWords, then ReadTarget from its first positional argument.
+    bool ParseTarget(const std::string& command, const std::vector<std::string>& words,
+                     const std::vector<CommandLine::SOption>& allowed, std::size_t positional, CommandLine& line,
+                     STarget& target, int& exitCode);
     // Connects and opens a session; with an administrator password, logs in as the Administrator.
     // Reads the Administrator's password (--admin-password-file or standard input), then opens.
     bool OpenAsAdministrator(const CommandLine& line, const STarget& target,

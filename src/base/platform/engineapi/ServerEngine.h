@@ -303,7 +303,8 @@ public:
     virtual bool DeleteItems(SessionId session, const std::vector<CUUID>& uuids, const ContinueCheck& shouldContinue,
                              std::vector<DeleteFailure>& failures, int& deleted, DBERROR& error) = 0;
     // Administrators only: checks that links, counts, references, holders and keywords agree,
-    // and the database's own integrity. Each fault found adds a line to faults.
+    // that every user's sealed password copy opens under the server's key, and the database's
+    // own integrity. Each fault found adds a line to faults.
     virtual bool CheckIntegrity(SessionId session, std::vector<std::string>& faults, DBERROR& error) = 0;
 
     // Attributes; each needs the write bit on the object (administrators exempt).

@@ -1,13 +1,8 @@
 #include "base/platform/kezdbi/FilePoolNames.h"
 
-#include "base/platform/dbcommon/VDBConstants.h"
+#include "base/platform/engineapi/NameRules.h"
 
 bool CFilePoolNames::IsValidName(const char* name)
 {
-    if (name == nullptr || *name == '\0')
-        return false;
-    const std::string original = name;
-    std::string checked = original;
-    CVDBConstants::ValidateDbString(checked, CVDBConstants::eValidateName, '_');
-    return checked == original;
+    return name != nullptr && kez::engine::NameRules::IsValid(name, kez::engine::NameRules::EKind::object);
 }

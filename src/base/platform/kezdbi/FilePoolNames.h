@@ -6,7 +6,8 @@
 class CFilePoolNames
 {
 public:
-    // Not null, not empty, and every character one that object names may hold (a '/' would
-    // make the object's path name another object).
+    // Not null and a name the engine takes for an object (kez::engine::NameRules): not empty,
+    // not "." or "..", and every character one that object names may hold (a '/' would make the
+    // object's path name another object).
     static bool IsValidName(const char* name);
 };

@@ -276,6 +276,32 @@ TEST_F(EngineTest, CreateServerRefusesBadNamesAndExistingServers)
     EXPECT_FALSE(std::filesystem::exists(m_root / "escape"));
 }
 
+TEST_F(EngineTest, RemoveServerTakesAServerAwayOnceNoEngineHoldsIt)
+{
+    DBERROR error;
+    std::shared_ptr<IServerEngine> engine;
+    ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", kServer, kPort, engine, error)) << Describe(error);
+    EXPECT_FALSE(ServerConnector::RemoveServer("LOCALHOST", kServer, error));
+    EXPECT_EQ(error.GetCode(), EngineError::errCantDeleteFolder) << Describe(error);
+    EXPECT_TRUE(std::filesystem::exists(ServerFolder() / "server.kzqdb"));
+
+    // Paths, links and unknown names name no server.
+    std::filesystem::create_directory_symlink(ServerFolder(), m_root / "LOCALHOST" / "Link");
+    for (const char* name : {"Link", "..", "", "Missing", "a/b"}) {
+        SCOPED_TRACE(name);
+        error = DBERROR();
+        EXPECT_FALSE(ServerConnector::RemoveServer("LOCALHOST", name, error));
+        EXPECT_EQ(error.GetCode(), EngineError::errCantOpenRead) << Describe(error);
+    }
+    EXPECT_FALSE(ServerConnector::RemoveServer("NOWHERE", kServer, error));
+    EXPECT_EQ(error.GetCode(), EngineError::errNamingServiceUnreachable) << Describe(error);
+
+    engine.reset();
+    EXPECT_TRUE(ServerConnector::RemoveServer("127.0.0.1", kServer, error)) << Describe(error);
+    EXPECT_FALSE(std::filesystem::exists(ServerFolder()));
+    EXPECT_FALSE(ServerConnector::Connect("LOCALHOST", kServer, kPort, engine, error));
+}
+
 TEST_F(EngineTest, NewServerHoldsNoPasswordInClearAndKeepsItsKeyPrivate)
 {
     const auto mode = [](const std::filesystem::path& path) {

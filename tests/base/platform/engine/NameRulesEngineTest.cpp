@@ -19,6 +19,7 @@ namespace {
 
 constexpr const char* kServer = "Names";
 constexpr std::uint16_t kFolderType = 1;
+constexpr std::uint16_t kProjectType = 2;
 constexpr std::uint16_t kImageType = 49;
 
 // Names the engine refuses for users, groups and full names alike.
@@ -30,7 +31,13 @@ std::vector<std::string> BadTexts()
             "Red\x1b[31m",
             "csi\xC2\x9B",
             "bad\xFF",
-            "cut\xC3"};
+            "cut\xC3",
+            "rlo\xE2\x80\xAE"
+            "gpj.exe", // U+202E, right-to-left override
+            "zw\xE2\x80\x8B"
+            "sp", // U+200B, zero-width space
+            ".",
+            ".."};
 }
 
 // A server with the Administrator logged in; "jane" in group 2 and the group "Artists".
@@ -173,6 +180,50 @@ TEST_F(NameRulesEngineTest, GroupNamesAreCheckedOnAddAndRename)
     EXPECT_TRUE(m_engine->UpdateGroup(m_session, renamed, error)) << TestServerRoot::Describe(error);
 }
 
+TEST_F(NameRulesEngineTest, UserAndGroupNamesAreUniqueWithoutRegardToCase)
+{
+    DBERROR error;
+    int bob = 0;
+    ASSERT_TRUE(m_engine->AddUser(m_session, {0, "bob", "", 0, 2, {}, true}, "pw", bob, error));
+    unsigned editors = 0;
+    ASSERT_TRUE(m_engine->AddGroup(m_session, {0, "Editors", 0, true}, editors, error));
+    for (const char* taken : {"ADMINISTRATOR", "administrator", "JANE", "Jane"}) {
+        SCOPED_TRACE(taken);
+        int id = 0;
+        error = DBERROR();
+        EXPECT_FALSE(m_engine->AddUser(m_session, {0, taken, "", 0, 2, {}, true}, "pw", id, error));
+        EXPECT_EQ(error.GetCode(), EngineError::errCantAddUser);
+        UserRecord renamed = Jane();
+        renamed.id = bob;
+        renamed.name = taken;
+        error = DBERROR();
+        EXPECT_FALSE(m_engine->UpdateUser(m_session, renamed, nullptr, error));
+        EXPECT_EQ(error.GetCode(), EngineError::errCantSetUserNickName);
+    }
+    for (const char* taken : {"ARTISTS", "administrators", "users", "artists"}) {
+        SCOPED_TRACE(taken);
+        unsigned id = 0;
+        error = DBERROR();
+        EXPECT_FALSE(m_engine->AddGroup(m_session, {0, taken, 0, true}, id, error));
+        EXPECT_EQ(error.GetCode(), EngineError::errCantAddGroup);
+        GroupRecord renamed{editors, taken, 0, true};
+        error = DBERROR();
+        EXPECT_FALSE(m_engine->UpdateGroup(m_session, renamed, error));
+        EXPECT_EQ(error.GetCode(), EngineError::errCantSetGroupName);
+    }
+    EXPECT_EQ(UserCount(), 3u);
+    EXPECT_EQ(GroupCount(), 4u);
+    // A user or group may change the case of its own name.
+    UserRecord jane = Jane();
+    jane.name = "Jane";
+    EXPECT_TRUE(m_engine->UpdateUser(m_session, jane, nullptr, error)) << TestServerRoot::Describe(error);
+    EXPECT_EQ(Jane().name, "Jane");
+    GroupRecord artists = Artists();
+    artists.name = "ARTISTS";
+    EXPECT_TRUE(m_engine->UpdateGroup(m_session, artists, error)) << TestServerRoot::Describe(error);
+    EXPECT_EQ(Artists().name, "ARTISTS");
+}
+
 TEST_F(NameRulesEngineTest, DotAndDotDotAreNoObjectNames)
 {
     DBERROR error;
@@ -222,6 +273,56 @@ TEST_F(NameRulesEngineTest, DotAndDotDotAreNoObjectNames)
     CUUID dots;
     EXPECT_TRUE(m_engine->AddContainer(m_session, folder, "...", kFolderType, dots, error));
     EXPECT_TRUE(m_engine->RenameLink(m_session, folder, files[0], ".image.png", error));
+}
+
+TEST_F(NameRulesEngineTest, KeywordTypeAndObjectNamesAreCheckedAsPlainText)
+{
+    DBERROR error;
+    std::int16_t keyword = 0;
+    ASSERT_TRUE(m_engine->AddKeyword(m_session, "approved", keyword, error)) << TestServerRoot::Describe(error);
+    CUUID folder;
+    ASSERT_TRUE(m_engine->AddContainer(m_session, CUUID(), "Folder", kFolderType, folder, error));
+
+    std::vector<std::string> names = BadTexts();
+    names.push_back("");
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.substr(0, 16));
+        std::int16_t id = 0;
+        error = DBERROR();
+        EXPECT_FALSE(m_engine->AddKeyword(m_session, name, id, error));
+        EXPECT_EQ(error.GetCode(), EngineError::errCantAddKeyword);
+        error = DBERROR();
+        EXPECT_FALSE(m_engine->RenameKeyword(m_session, keyword, name, error));
+        EXPECT_EQ(error.GetCode(), EngineError::errCantSetKeyword);
+        error = DBERROR();
+        EXPECT_FALSE(m_engine->WriteObjectType(m_session, {4000, name}, error));
+        EXPECT_EQ(error.GetCode(), EngineError::errCantSetType);
+        if (name.empty() || name.size() > NameRules::kMaxObjectName)
+            continue;
+        CUUID uuid;
+        error = DBERROR();
+        EXPECT_FALSE(m_engine->AddContainer(m_session, folder, name, kFolderType, uuid, error));
+        EXPECT_EQ(error.GetCode(), EngineError::errInvalidArgument);
+        error = DBERROR();
+        EXPECT_FALSE(m_engine->Rename(m_session, folder, name, error));
+        EXPECT_EQ(error.GetCode(), EngineError::errInvalidArgument);
+        error = DBERROR();
+        EXPECT_FALSE(m_engine->AddContainer(m_session, CUUID(), name, kProjectType, uuid, error));
+        EXPECT_EQ(error.GetCode(), EngineError::errInvalidArgument);
+    }
+    KeywordRecord kept;
+    ASSERT_TRUE(m_engine->GetKeyword(m_session, keyword, kept, error));
+    EXPECT_EQ(kept.name, "approved");
+    std::vector<ObjectTypeRecord> types;
+    ASSERT_TRUE(m_engine->GetObjectTypes(m_session, types, error));
+    EXPECT_TRUE(std::none_of(types.begin(), types.end(), [](const ObjectTypeRecord& t) { return t.id == 4000; }));
+    // Plain names are taken.
+    EXPECT_TRUE(m_engine->RenameKeyword(m_session, keyword,
+                                        "Approved\xC2\xA0"
+                                        "final",
+                                        error))
+        << TestServerRoot::Describe(error);
+    EXPECT_TRUE(m_engine->WriteObjectType(m_session, {4000, "Point Cloud"}, error)) << TestServerRoot::Describe(error);
 }
 
 TEST(NameRulesServerTest, AServerNameTooLongForItsFoldersIsRefusedBeforeAnythingIsMade)

@@ -22,6 +22,10 @@ const char* KindName(EKind kind)
         return "full name";
     case EKind::server:
         return "server";
+    case EKind::keyword:
+        return "keyword";
+    case EKind::objectType:
+        return "type";
     case EKind::object:
         return "object";
     }
@@ -136,6 +140,31 @@ TEST(NameRulesTest, EachKindAcceptsAndRefusesItsNames)
         {EKind::object, "bell\x07", false},
         {EKind::object, std::string(255, 'o'), true},
         {EKind::object, std::string(256, 'o'), false},
+        {EKind::object, "del\x7f", false},
+        {EKind::object,
+         "csi\xC2\x9B"
+         "31m",
+         false},
+        {EKind::object, "nel\xC2\x85", false},
+        {EKind::object, "nbsp\xC2\xA0", true},
+        {EKind::object, "Ümlaut", true},
+        {EKind::object, "cut\xC3", false},
+        // Keywords and object types: plain text with a limit.
+        {EKind::keyword, "approved", true},
+        {EKind::keyword, "night shot", true},
+        {EKind::keyword, "", false},
+        {EKind::keyword, std::string(NameRules::kMaxKeywordName, 'k'), true},
+        {EKind::keyword, std::string(NameRules::kMaxKeywordName + 1, 'k'), false},
+        {EKind::keyword, "bell\x07", false},
+        {EKind::keyword, "csi\xC2\x9B", false},
+        {EKind::keyword, "bad\xFF", false},
+        {EKind::objectType, "Image", true},
+        {EKind::objectType, "3D Geometry", true},
+        {EKind::objectType, "", false},
+        {EKind::objectType, std::string(NameRules::kMaxTypeName + 1, 't'), false},
+        {EKind::objectType, "Red\x1b[31m", false},
+        {EKind::objectType, "csi\xC2\x9B", false},
+        {EKind::objectType, "cut\xC3", false},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(std::string(KindName(c.kind)) + " '" + Shown(c.name) + "'");
@@ -156,4 +185,71 @@ TEST(NameRulesTest, EachKindAcceptsAndRefusesItsNames)
 TEST(NameRulesTest, AServerNameAtTheLimitLeavesRoomForItsStagingFolder)
 {
     EXPECT_EQ(1 + NameRules::kMaxServerName + NameRules::kStagingSuffix.size(), static_cast<std::size_t>(NAME_MAX));
+}
+
+TEST(NameRulesTest, NoKindTakesInvisibleCharactersOrDotNames)
+{
+    const std::vector<std::string> refused = {
+        "ab\xE2\x80\xAE"
+        "cd", // U+202E, right-to-left override
+        "ab\xE2\x80\x8B"
+        "cd", // U+200B, zero-width space
+        "ab\xE2\x80\x8F"
+        "cd", // U+200F, right-to-left mark
+        "\xE2\x81\xA6"
+        "ab",             // U+2066, left-to-right isolate
+        "ab\xE2\x81\xA0", // U+2060, word joiner
+        "\xEF\xBB\xBF"
+        "ab", // U+FEFF, byte order mark
+        "ab\xC2\xAD"
+        "cd",                 // U+00AD, soft hyphen
+        "ab\xD8\x9C",         // U+061C, Arabic letter mark
+        "ab\xF3\xA0\x80\x81", // U+E0001, language tag
+        ".",
+        "..",
+    };
+    for (const EKind kind : {EKind::user, EKind::group, EKind::fullName, EKind::server, EKind::keyword,
+                             EKind::objectType, EKind::object}) {
+        for (const std::string& name : refused) {
+            SCOPED_TRACE(std::string(KindName(kind)) + " '" + Shown(name) + "'");
+            EXPECT_FALSE(NameRules::IsValid(name, kind));
+        }
+        // Visible characters beside them stay names.
+        SCOPED_TRACE(KindName(kind));
+        EXPECT_TRUE(NameRules::IsValid("ab\xE2\x80\x94"
+                                       "cd",
+                                       kind));                                     // U+2014, em dash
+        EXPECT_TRUE(NameRules::IsValid("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", kind)); // Hebrew, right to left itself
+    }
+}
+
+TEST(NameRulesTest, NamesCompareUnderTheConsolesFold)
+{
+    struct SCase
+    {
+        std::string a;
+        std::string b;
+        bool same;
+    };
+    const std::vector<SCase> cases = {
+        {"Administrator", "ADMINISTRATOR", true},
+        {"Artists", "artists", true},
+        {"\xC5\xB8", "\xC3\xBF", true}, // U+0178 and U+00FF
+        {"\xC5\xBF"
+         "erver",
+         "Server", true}, // U+017F, long s
+        {"jane", "jane2", false},
+        {"stra\xC3\x9F"
+         "e",
+         "strasse", false}, // simple folding keeps U+00DF
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(Shown(c.a) + " / " + Shown(c.b));
+        EXPECT_EQ(NameRules::IsSameName(c.a, c.b), c.same);
+        EXPECT_EQ(NameRules::FoldedKey(c.a) == NameRules::FoldedKey(c.b), c.same);
+    }
+    // The reserved user name is refused in every case the fold joins.
+    EXPECT_FALSE(NameRules::IsValid("\xC5\xBF"
+                                    "erver",
+                                    EKind::user));
 }

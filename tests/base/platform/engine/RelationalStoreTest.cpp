@@ -791,6 +791,8 @@ TEST_F(RelationalStoreTest, OpenModesRefuseWhatTheyDoNotExpect)
     std::ofstream(leftover.string() + "-wal") << "frames of an earlier database";
     const std::filesystem::path folder = m_dir / "folder.db";
     std::filesystem::create_directory(folder);
+    const std::filesystem::path empty = m_dir / "empty.db";
+    std::ofstream(empty.string()).close();
 
     struct SCase
     {
@@ -807,6 +809,7 @@ TEST_F(RelationalStoreTest, OpenModesRefuseWhatTheyDoNotExpect)
         {"open a missing database", m_dir / "missing.db", EOpenMode::openExisting, EStoreCode::notFound},
         {"open a text file", text, EOpenMode::openExisting, EStoreCode::notADatabase},
         {"open a folder", folder, EOpenMode::openExisting, EStoreCode::cantOpen},
+        {"open an empty file", empty, EOpenMode::openExisting, EStoreCode::notADatabase},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -817,6 +820,9 @@ TEST_F(RelationalStoreTest, OpenModesRefuseWhatTheyDoNotExpect)
         EXPECT_FALSE(store.IsOpen());
     }
     EXPECT_FALSE(std::filesystem::exists(leftover));
+    // The empty file is left as it was, with no journal beside it.
+    EXPECT_EQ(std::filesystem::file_size(empty), 0u);
+    EXPECT_FALSE(std::filesystem::exists(empty.string() + "-wal"));
     EXPECT_EQ(Count(), 0);
 }
 

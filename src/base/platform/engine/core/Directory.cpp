@@ -1,5 +1,9 @@
 #include "base/platform/engine/core/Directory.h"
 
+#include "base/platform/engineapi/NameRules.h"
+
+#include <algorithm>
+
 namespace kez::engine {
 
 namespace {
@@ -111,6 +115,21 @@ bool Directory::ReadUserByName(ITransaction& transaction, const std::string& nam
     if (!ReadUsersWhere(transaction, " WHERE u.name = ?1", {StoreValue::Text(name)}, users, error))
         return false;
     TakeFirst(users, user);
+    return true;
+}
+
+bool Directory::ReadUserByFoldedName(ITransaction& transaction, const std::string& name,
+                                     std::optional<UserRecord>& user, StoreError& error) const
+{
+    user.reset();
+    std::vector<UserRecord> users;
+    if (!ReadUsers(transaction, users, error))
+        return false;
+    const std::string key = NameRules::FoldedKey(name);
+    const auto found = std::find_if(users.begin(), users.end(),
+                                    [&](const UserRecord& row) { return NameRules::FoldedKey(row.name) == key; });
+    if (found != users.end())
+        user = std::move(*found);
     return true;
 }
 

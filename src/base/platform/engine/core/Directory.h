@@ -32,6 +32,9 @@ public:
     bool ReadUser(ITransaction& transaction, int id, std::optional<UserRecord>& user, StoreError& error) const;
     bool ReadUserByName(ITransaction& transaction, const std::string& name, std::optional<UserRecord>& user,
                         StoreError& error) const;
+    // The user whose name is name without regard to case (NameRules::FoldedKey).
+    bool ReadUserByFoldedName(ITransaction& transaction, const std::string& name, std::optional<UserRecord>& user,
+                              StoreError& error) const;
     bool ReadUserSecrets(ITransaction& transaction, int id, std::optional<SUserSecrets>& secrets,
                          StoreError& error) const;
     // The lowest free id from 1 on; 0 when all 16-bit ids are taken.

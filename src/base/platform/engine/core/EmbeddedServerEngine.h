@@ -256,6 +256,10 @@ private:
                  const std::string& password, UserRecord& user, DBERROR& error);
     // The check hash and the sealed copy of a new password for user id.
     bool MakeSecrets(int id, const std::string& password, Directory::SUserSecrets& secrets, DBERROR& error) const;
+    // Opens a user's sealed password copy; false when it was altered or sealed under another key.
+    bool OpenSealed(const Directory::SUserSecrets& secrets, int id, std::string& plain) const;
+    // Adds a fault for each user whose sealed password copy does not open under the server's key.
+    bool CheckSealedCopies(ITransaction& transaction, std::vector<std::string>& faults, StoreError& storeError) const;
     bool CheckPassword(ITransaction& transaction, int id, const std::string& password, bool& matches,
                        StoreError& storeError, DBERROR& error) const;
 

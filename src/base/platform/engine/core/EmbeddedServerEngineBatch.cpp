@@ -440,6 +440,8 @@ bool EmbeddedServerEngine::CheckIntegrity(SessionId session, std::vector<std::st
             return false;
         if (unreached != 0)
             faults.push_back("folders or projects not reached from the top level: " + std::to_string(unreached));
+        if (!CheckSealedCopies(transaction, faults, storeError))
+            return false;
         std::unique_ptr<IStatement> s = m_sql.Query(transaction, "PRAGMA integrity_check", {}, storeError);
         if (!s)
             return false;

@@ -41,6 +41,35 @@ bool EmbeddedServerEngine::MakeSecrets(int id, const std::string& password, Dire
     return true;
 }
 
+bool EmbeddedServerEngine::OpenSealed(const Directory::SUserSecrets& secrets, int id, std::string& plain) const
+{
+    std::vector<std::uint8_t> sealed;
+    if (HexCodec::Decode(secrets.sealed, sealed) && m_key.Unseal(sealed, SealContext(id), plain))
+        return true;
+    Wipe(plain);
+    return false;
+}
+
+bool EmbeddedServerEngine::CheckSealedCopies(ITransaction& transaction, std::vector<std::string>& faults,
+                                             StoreError& storeError) const
+{
+    std::vector<UserRecord> users;
+    if (!m_directory.ReadUsers(transaction, users, storeError))
+        return false;
+    for (const UserRecord& user : users) {
+        std::optional<Directory::SUserSecrets> secrets;
+        if (!m_directory.ReadUserSecrets(transaction, user.id, secrets, storeError))
+            return false;
+        std::string plain;
+        const bool opens = secrets && OpenSealed(*secrets, user.id, plain);
+        Wipe(plain);
+        if (!opens)
+            faults.push_back("sealed password copy that does not open under the server's key: user " +
+                             std::to_string(user.id));
+    }
+    return true;
+}
+
 bool EmbeddedServerEngine::CheckPassword(ITransaction& transaction, int id, const std::string& password, bool& matches,
                                          StoreError& storeError, DBERROR& error) const
 {
@@ -108,14 +137,14 @@ bool EmbeddedServerEngine::AddUser(SessionId session, const UserRecord& user, co
                 std::optional<GroupRecord> group;
                 std::optional<UserRecord> existing;
                 if (!m_directory.ReadGroup(transaction, static_cast<unsigned>(user.groupId), group, storeError) ||
-                    !m_directory.ReadUserByName(transaction, user.name, existing, storeError))
+                    !m_directory.ReadUserByFoldedName(transaction, user.name, existing, storeError))
                     return false;
                 if (!group)
                     return EngineError::Fail(failure, EngineError::errCantAddUser,
                                              "there is no group " + std::to_string(user.groupId));
                 if (existing)
                     return EngineError::Fail(failure, EngineError::errCantAddUser,
-                                             "there is a user '" + user.name + "' already");
+                                             "there is a user '" + existing->name + "' already");
                 id = user.id;
                 if (id == 0) {
                     if (!m_directory.NextUserId(transaction, id, storeError))
@@ -163,7 +192,7 @@ bool EmbeddedServerEngine::UpdateUser(SessionId session, const UserRecord& user,
             std::optional<UserRecord> sameName;
             std::optional<GroupRecord> group;
             if (!m_directory.ReadUser(transaction, user.id, existing, storeError) ||
-                !m_directory.ReadUserByName(transaction, user.name, sameName, storeError) ||
+                !m_directory.ReadUserByFoldedName(transaction, user.name, sameName, storeError) ||
                 !m_directory.ReadGroup(transaction, static_cast<unsigned>(user.groupId), group, storeError))
                 return false;
             if (!existing)
@@ -172,7 +201,7 @@ bool EmbeddedServerEngine::UpdateUser(SessionId session, const UserRecord& user,
                                          EngineError::UserToUpdateMissing());
             if (sameName && sameName->id != user.id)
                 return EngineError::Fail(failure, EngineError::errCantSetUserNickName,
-                                         "there is a user '" + user.name + "' already");
+                                         "there is a user '" + sameName->name + "' already");
             if (!group)
                 return EngineError::Fail(failure, EngineError::errCantSetUserNickName,
                                          "there is no group " + std::to_string(user.groupId));
@@ -272,12 +301,9 @@ bool EmbeddedServerEngine::ReadUserPassword(SessionId session, int id, std::stri
             return true;
         }))
         return false;
-    std::vector<std::uint8_t> sealed;
     std::string plain;
-    if (!HexCodec::Decode(secrets->sealed, sealed) || !m_key.Unseal(sealed, SealContext(id), plain)) {
-        Wipe(plain);
+    if (!OpenSealed(*secrets, id, plain))
         return EngineError::Fail(error, EngineError::errCantGetUserPassWord, "the stored password does not open");
-    }
     password = std::move(plain);
     return true;
 }
@@ -317,9 +343,9 @@ bool EmbeddedServerEngine::AddGroup(SessionId session, const GroupRecord& group,
                              if (!m_directory.ReadGroups(transaction, groups, storeError))
                                  return false;
                              for (const GroupRecord& existing : groups) {
-                                 if (existing.name == group.name)
+                                 if (NameRules::IsSameName(existing.name, group.name))
                                      return EngineError::Fail(failure, EngineError::errCantAddGroup,
-                                                              "there is a group '" + group.name + "' already");
+                                                              "there is a group '" + existing.name + "' already");
                                  if (group.id != 0 && existing.id == group.id)
                                      return EngineError::Fail(failure, EngineError::errCantAddGroup,
                                                               "the group id " + std::to_string(group.id) + " is taken");
@@ -358,9 +384,9 @@ bool EmbeddedServerEngine::UpdateGroup(SessionId session, const GroupRecord& gro
             bool exists = false;
             for (const GroupRecord& existing : groups) {
                 exists = exists || existing.id == group.id;
-                if (existing.name == group.name && existing.id != group.id)
+                if (NameRules::IsSameName(existing.name, group.name) && existing.id != group.id)
                     return EngineError::Fail(failure, EngineError::errCantSetGroupName,
-                                             "there is a group '" + group.name + "' already");
+                                             "there is a group '" + existing.name + "' already");
             }
             if (!exists)
                 return EngineError::Fail(failure, EngineError::errCantGetGroupID,
@@ -458,8 +484,8 @@ bool EmbeddedServerEngine::FindKeyword(SessionId session, const std::string& nam
 
 bool EmbeddedServerEngine::AddKeyword(SessionId session, const std::string& name, std::int16_t& newId, DBERROR& error)
 {
-    if (name.empty())
-        return EngineError::Fail(error, EngineError::errCantAddKeyword, "a keyword needs a name");
+    if (!NameRules::Check(name, NameRules::EKind::keyword, EngineError::errCantAddKeyword, error))
+        return false;
     std::int16_t id = 0;
     if (!AuthorizedWrite(session, EOperation::writeKeyword, error,
                          [&](ITransaction& transaction, const Rights::Caller&, Notes& notes, StoreError& storeError,
@@ -488,8 +514,8 @@ bool EmbeddedServerEngine::AddKeyword(SessionId session, const std::string& name
 
 bool EmbeddedServerEngine::RenameKeyword(SessionId session, std::int16_t id, const std::string& name, DBERROR& error)
 {
-    if (name.empty())
-        return EngineError::Fail(error, EngineError::errCantSetKeyword, "a keyword needs a name");
+    if (!NameRules::Check(name, NameRules::EKind::keyword, EngineError::errCantSetKeyword, error))
+        return false;
     return AuthorizedWrite(
         session, EOperation::writeKeyword, error,
         [&](ITransaction& transaction, const Rights::Caller&, Notes& notes, StoreError& storeError, DBERROR& failure) {
@@ -541,8 +567,10 @@ bool EmbeddedServerEngine::GetObjectTypes(SessionId session, std::vector<ObjectT
 
 bool EmbeddedServerEngine::WriteObjectType(SessionId session, const ObjectTypeRecord& type, DBERROR& error)
 {
-    if (type.id <= 0 || type.id > 0xFFFF || type.name.empty())
-        return EngineError::Fail(error, EngineError::errCantSetType, "an object type needs a 16-bit id and a name");
+    if (type.id <= 0 || type.id > 0xFFFF)
+        return EngineError::Fail(error, EngineError::errCantSetType, "an object type needs a 16-bit id");
+    if (!NameRules::Check(type.name, NameRules::EKind::objectType, EngineError::errCantSetType, error))
+        return false;
     return AuthorizedWrite(
         session, EOperation::writeObjectType, error,
         [&](ITransaction& transaction, const Rights::Caller&, Notes& notes, StoreError& storeError, DBERROR& failure) {

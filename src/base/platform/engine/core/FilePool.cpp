@@ -112,7 +112,7 @@ STypeFilter FilterOf(int selector)
 
 std::string FilePool::NameKey(const std::string& name)
 {
-    return win::CaseFoldUtf8(name);
+    return NameRules::FoldedKey(name);
 }
 
 FilePool::UuidMaker::UuidMaker()

@@ -36,11 +36,10 @@ public:
     static constexpr std::uint16_t kDefaultRights = 0x133;
     static constexpr const char* kDataProject = "data";
 
-    // NameRules::IsObjectNameText: non-empty, at most kMaxNameBytes bytes of well-formed UTF-8,
-    // each character admitted by CVDBConstants::IsValidDbNameChar for names (so no '/').
-    static bool IsValidName(const std::string& name) { return NameRules::IsObjectNameText(name); }
-    // The case-folded form under which a name is unique among its siblings: the console's fold
-    // (kez::win::CaseFoldUtf8), whatever the locale; ill-formed bytes stay as they are.
+    // NameRules' rule for object names.
+    static bool IsValidName(const std::string& name) { return NameRules::IsValid(name, NameRules::EKind::object); }
+    // The case-folded form under which a name is unique among its siblings (NameRules::FoldedKey),
+    // whatever the locale; ill-formed bytes stay as they are.
     static std::string NameKey(const std::string& name);
 
     // What the rights of a write depend on.

@@ -38,6 +38,21 @@ void DestroyEngine(EmbeddedServerEngine* engine)
     }).detach();
 }
 
+// The server's folder with every link in its path resolved, the key of its engine.
+bool ResolveCanonical(std::string_view namingService, std::string_view serverName, std::filesystem::path& canonical,
+                      CVDBConstants::DBERROR& error)
+{
+    std::filesystem::path folder;
+    if (!NamingService::ResolveServer(namingService, serverName, folder, error))
+        return false;
+    std::error_code ec;
+    canonical = std::filesystem::canonical(folder, ec);
+    if (ec)
+        return EngineError::Fail(error, EngineError::errCantOpenRead,
+                                 "there is no server '" + std::string(serverName) + "'");
+    return true;
+}
+
 void RemoveTree(const std::filesystem::path& folder)
 {
     std::error_code ignored;
@@ -110,17 +125,34 @@ bool ServerConnector::CreateServer(const SCreateRequest& request, CVDBConstants:
     return true;
 }
 
+bool ServerConnector::RemoveServer(std::string_view namingService, std::string_view serverName,
+                                   CVDBConstants::DBERROR& error)
+{
+    std::filesystem::path canonical;
+    if (!ResolveCanonical(namingService, serverName, canonical, error))
+        return false;
+    {
+        std::lock_guard lock(g_mutex);
+        const auto open = g_engines.find(canonical.string());
+        if (open != g_engines.end() && !open->second.expired())
+            return EngineError::Fail(error, EngineError::errCantDeleteFolder,
+                                     "the server '" + std::string(serverName) + "' is open");
+    }
+    // remove_all takes symbolic links inside the folder away, never what they point to.
+    std::error_code ec;
+    std::filesystem::remove_all(canonical, ec);
+    if (ec)
+        return EngineError::Fail(error, EngineError::errCantDeleteFolder,
+                                 "cannot remove the server '" + std::string(serverName) + "': " + ec.message());
+    return true;
+}
+
 bool ServerConnector::Connect(std::string_view namingService, std::string_view serverName, std::uint16_t port,
                               std::shared_ptr<IServerEngine>& engine, CVDBConstants::DBERROR& error)
 {
-    std::filesystem::path folder;
-    if (!NamingService::ResolveServer(namingService, serverName, folder, error))
+    std::filesystem::path canonical;
+    if (!ResolveCanonical(namingService, serverName, canonical, error))
         return false;
-    std::error_code ec;
-    const std::filesystem::path canonical = std::filesystem::canonical(folder, ec);
-    if (ec)
-        return EngineError::Fail(error, EngineError::errCantOpenRead,
-                                 "there is no server '" + std::string(serverName) + "'");
 
     std::shared_ptr<EmbeddedServerEngine> found;
     {

@@ -36,8 +36,13 @@ public:
     // appears complete or not at all: it is built in a staging folder (ServerStaging) and
     // renamed into place. Staging folders that killed creations left behind are removed first.
     static bool CreateServer(const SCreateRequest& request, CVDBConstants::DBERROR& error);
+    // Removes a server's folder with everything in it, whether or not the server opens, so a
+    // broken or half-made server can be cleaned up. Refused while this process has it open.
+    static bool RemoveServer(std::string_view namingService, std::string_view serverName,
+                             CVDBConstants::DBERROR& error);
     // Called with the staging folder of each new server once it is complete, before it is
-    // renamed into place; for tests that stop a creation at that point. Empty for none.
+    // renamed into place, to add files of its own or for tests that stop a creation at that
+    // point. Empty for none.
     static void SetCreationHook(std::function<void(const std::filesystem::path&)> hook);
 
     // Fails with errNamingServiceUnreachable for a naming service that does not exist and with

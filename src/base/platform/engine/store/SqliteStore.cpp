@@ -134,6 +134,9 @@ bool SqliteStore::Open(const std::string& location, EOpenMode mode, StoreError& 
         }
         if (!S_ISREG(info.st_mode))
             return error.Set(EStoreCode::cantOpen, "the database \"" + location + "\" is not a file");
+        // SQLite would take an empty file for a new database and write one into it.
+        if (info.st_size == 0)
+            return error.Set(EStoreCode::notADatabase, "the database \"" + location + "\" is empty");
     }
 
     std::unique_ptr<SqliteConnection> connection = SqliteConnection::Open(location, m_settings, error);
