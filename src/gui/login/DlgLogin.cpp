@@ -629,8 +629,8 @@ void CDlgLogin::FillUserList()
         if (!group || !group->IsValid() || !group->IsActive())
             continue;
         const std::wstring name = kez::utils::FromUtf8(user.GetName() ? user.GetName() : "");
-        // A name the server hands out is shown only when it is one a user can have.
-        if (name.empty() || !kez::login::IsListableName(name))
+        // Every user the server keeps is listed, whatever today's name rules say.
+        if (name.empty())
             continue;
         const int index = m_cbUser.AddString(name.c_str());
         if (index >= 0)
