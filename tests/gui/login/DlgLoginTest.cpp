@@ -559,6 +559,43 @@ TEST_F(DlgLoginTest, WithoutNamingServiceSaysSo)
     EXPECT_TRUE(search.m_queried.empty());
 }
 
+TEST_F(DlgLoginTest, FirstShowCountsTheWaitFromATimerBeforeAnySearch)
+{
+    RecordingSearch search;
+    search.m_located = {"LOCALHOST"};
+    SLoginCommandLine parameters;
+    parameters.nWaitSeconds = 2;
+    parameters.strNamingService = L"LOCALHOST";
+    CDlgLogin& dialog = MakeDialog(parameters);
+    auto waiting = [](int second) {
+        return L"Status: Initializing...(" + std::to_wstring(second) + L")... please wait.";
+    };
+    // Twice: hiding closes the dialog, so the next show waits again.
+    for (int show = 0; show < 2; ++show) {
+        SCOPED_TRACE(show);
+        search.m_broadcasts = 0;
+        QElapsedTimer clock;
+        clock.start();
+        dialog.ShowDialog();
+        EXPECT_LT(clock.elapsed(), 900) << "the wait must not block the GUI thread";
+        EXPECT_TRUE(dialog.IsWindowVisible());
+        EXPECT_EQ(waiting(1), dialog.GetStatusText());
+        EXPECT_EQ(0, search.m_broadcasts);
+        EXPECT_EQ(-1, dialog.GetPort());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.GetStatusText() == waiting(2); }, 5000));
+        EXPECT_GE(clock.elapsed(), 900);
+        EXPECT_EQ(0, search.m_broadcasts);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return search.m_broadcasts > 0; }, 5000));
+        EXPECT_GE(clock.elapsed(), 1900);
+        if (show == 0) {
+            EXPECT_EQ(L"LOCALHOST", dialog.GetNamingService());
+        }
+        EXPECT_GT(dialog.GetPort(), 0);
+        dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+        EXPECT_EQ(0, dialog.GetPort());
+    }
+}
+
 TEST_F(DlgLoginTest, MenuBarOpensThePreferences)
 {
     CDlgLogin& dialog = MakeDialog();
