@@ -10,6 +10,7 @@
 #include "base/servers/VExecuteSessions.h"
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "gui/controls/WindowsManager.h"
+#include "gui/platform/ui/Dialog.h"
 #include "gui/platform/ui/Menu.h"
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/shell/frame/MainMenu.h"
@@ -21,9 +22,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -575,6 +579,48 @@ TEST_F(MainFrameServersTest, LoginAndLogoutKeysShowTheirDialogs)
     for (const auto& [key, modifiers] : logoutKeys)
         QTest::keyClick(target, key, modifiers);
     EXPECT_EQ(fake.disconnectRuns, 2);
+}
+
+// A modal dialog over the frame that runs action once its loop is up.
+class CModalOverFrame : public CDialog
+{
+public:
+    CModalOverFrame(CWnd* parent, std::function<void(CModalOverFrame&)> run)
+        : CDialog(0, parent), action(std::move(run))
+    {
+    }
+    BOOL OnInitDialog() override
+    {
+        const BOOL result = CDialog::OnInitDialog();
+        QTimer::singleShot(0, GetWidget(), [this] { action(*this); });
+        return result;
+    }
+    std::function<void(CModalOverFrame&)> action;
+};
+
+TEST_F(MainFrameServersTest, KeysInAModalDialogOpenNothingOfTheFrame)
+{
+    frame->ShowWindow(SW_SHOW);
+    fake.dialog = true;
+    fake.visible = false;
+    LogIn(L"Studio");
+    int shownDuringModal = -1;
+    CModalOverFrame modal(frame, [&](CModalOverFrame& dialog) {
+        for (const auto& [key, modifiers] :
+             {std::pair{Qt::Key_G, Qt::ControlModifier}, std::pair{Qt::Key_F7, Qt::NoModifier},
+              std::pair{Qt::Key_O, Qt::ControlModifier}, std::pair{Qt::Key_F8, Qt::NoModifier}})
+            QTest::keyClick(dialog.GetWidget(), key, modifiers);
+        // A Login command posted meanwhile, as the start-up posts one.
+        frame->PostMessage(WM_COMMAND, ID_SERVER_LOGIN, 0);
+        QTest::qWait(300);
+        shownDuringModal = fake.shown;
+        dialog.EndDialog(IDOK);
+    });
+    EXPECT_EQ(modal.DoModal(), IDOK);
+    EXPECT_EQ(shownDuringModal, 0) << "the login dialog must not open behind a modal one";
+    EXPECT_EQ(fake.disconnectRuns, 0);
+    // The posted command shows it once the modal dialog is gone.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return fake.shown == 1; }, 5000));
 }
 
 } // namespace
