@@ -1,3 +1,4 @@
+#include "FakeFeatureWindows.h"
 #include "FakeStartupLogin.h"
 #include "base/options/KezDbManagerOptions.h"
 #include "base/options/OptionsGeneralLogin.h"
@@ -149,7 +150,7 @@ protected:
     }
 
     // Logs in and attaches; the id of the server.
-    unsigned short LogIn(const wchar_t* name)
+    unsigned short LogIn(const wchar_t* name, bool unattended = false)
     {
         auto connection = std::make_unique<CKezDbServer>(
             L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
@@ -159,7 +160,7 @@ protected:
         EXPECT_TRUE(connection->DoLogin(L"Administrator", std::wstring(password.begin(), password.end())));
         unsigned short id = CKezDbServers::Instance()->RegisterServer(connection.get());
         EXPECT_NE(id, 0);
-        frame->AttachServer(&id, connection.get(), false);
+        frame->AttachServer(&id, connection.get(), unattended);
         connections.push_back(std::move(connection));
         return id;
     }
@@ -400,6 +401,34 @@ TEST_F(MainFrameServersTest, TheFrameTakesTheServersLeftWithIt)
     EXPECT_FALSE(HasData(studio));
     EXPECT_FALSE(HasData(vault));
     EXPECT_EQ(fake.detached.size(), 2u) << "the login dialog drops what it held of them";
+}
+
+TEST_F(MainFrameServersTest, UnattendedLoginOpensShutdownOnlyWhenItsWindowExists)
+{
+    struct Case
+    {
+        const char* what;
+        bool available;
+        std::vector<UINT> opened;
+        std::wstring status;
+    } cases[] = {
+        {"the window opens", true, {33020}, L""},
+        {"only a status line without it", false, {}, L"'Shutdown' is not available in this version."},
+    };
+    const wchar_t* names[] = {L"Studio", L"Vault"};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        kez::test::FakeFeatureWindows windows;
+        windows.available = c.available;
+        frame->GetExploreFrame()->GetStatusBar().SetPaneText(0, L"", TRUE);
+        boxes.Clear();
+        LogIn(names[i], true);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(windows.Commands(), c.opened);
+        EXPECT_EQ(boxes.Count(), 0u);
+        EXPECT_EQ(frame->GetExploreFrame()->GetStatusBar().GetPaneText(0), c.status);
+    }
 }
 
 TEST_F(MainFrameServersTest, NoServerToLogOutFromIsTold)
