@@ -1,6 +1,9 @@
 #include "app/LoginDriver.h"
 #include "app/Startup.h"
+#include "base/abstractdata/RowLog.h"
 #include "base/servers/KezDbServers.h"
+#include "base/servers/ServerConnectionShell.h"
+#include "gui/shell/frame/MainFrameForApp.h"
 #include "gui/shell/startup/KezDbManagerShellApp.h"
 #include "gui/shell/startup/StartupLogin.h"
 #include "support/MessageBoxResponder.h"
@@ -15,11 +18,47 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr UINT kLogin = 33013;
+
+// The events-log rows the connections send, kept before they go on to the main frame.
+class RecordingConnectionShell : public IServerConnectionShell
+{
+public:
+    RecordingConnectionShell() : m_next(KezServers::SetServerConnectionShell(this)) {}
+    ~RecordingConnectionShell() override { KezServers::SetServerConnectionShell(m_next); }
+    RecordingConnectionShell(const RecordingConnectionShell&) = delete;
+    RecordingConnectionShell& operator=(const RecordingConnectionShell&) = delete;
+
+    bool SendLogRowToMainFrame(CRowLog* row) override
+    {
+        if (row) {
+            std::lock_guard lock(m_lock);
+            m_causes.push_back(row->GetCause());
+        }
+        return m_next ? m_next->SendLogRowToMainFrame(row) : (delete row, false);
+    }
+    DBVERSION GetApplicationVersion() const override { return m_next ? m_next->GetApplicationVersion() : DBVERSION(); }
+
+    int Count(const std::wstring& cause)
+    {
+        std::lock_guard lock(m_lock);
+        int count = 0;
+        for (const std::wstring& seen : m_causes)
+            count += seen == cause ? 1 : 0;
+        return count;
+    }
+
+private:
+    IServerConnectionShell* m_next;
+    std::mutex m_lock;
+    std::vector<std::wstring> m_causes;
+};
 
 class LoginStateTest : public ::testing::Test
 {
@@ -74,6 +113,23 @@ TEST_F(LoginStateTest, LoginItemIsEnabledExactlyWhileTheDialogIsHidden)
     app->m_pMainWnd->SendMessage(WM_COMMAND, kLogin, 0);
     EXPECT_TRUE(login.IsLoginDialogVisible());
     EXPECT_FALSE(LoginItemEnabled()) << "shown again";
+}
+
+TEST_F(LoginStateTest, EventsLogTellsEachLoginAndLogoutOnce)
+{
+    RecordingConnectionShell rows;
+    ASSERT_NO_FATAL_FAILURE(kez::test::LogInThroughTheDialog(L"Studio", L"Administrator", password, kez::test::kPort));
+    ASSERT_EQ(CKezDbServers::Instance()->GetNumberOfServers(false, false, false), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows.Count(L"user logged-in") > 0; }, 5000));
+    // Late duplicates would come within the notification poll.
+    QTest::qWait(1500);
+    EXPECT_EQ(rows.Count(L"user logged-in"), 1);
+    const unsigned short id = app->GetCurrentServerHandle();
+    ASSERT_NE(id, 0);
+    ASSERT_TRUE(app->GetMainFrame()->LogOffServer(&id, false, false));
+    QTest::qWait(1500);
+    EXPECT_EQ(rows.Count(L"user logged-out"), 1);
+    EXPECT_EQ(rows.Count(L"user logged-in"), 1);
 }
 
 } // namespace
