@@ -3,7 +3,12 @@
 #include "base/abstractdata/RowLog.h"
 #include "base/servers/KezDbServers.h"
 #include "base/servers/ServerConnectionShell.h"
+#include "gui/login/AutoLoginServers.h"
+#include "gui/login/DlgLogin.h"
+#include "gui/login/LoginApp.h"
+#include "gui/preferences/ServerTextColors.h"
 #include "gui/shell/frame/MainFrameForApp.h"
+#include "gui/shell/seams/ShellSeams.h"
 #include "gui/shell/startup/KezDbManagerShellApp.h"
 #include "gui/shell/startup/StartupLogin.h"
 #include "support/MessageBoxResponder.h"
@@ -20,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -130,6 +136,66 @@ TEST_F(LoginStateTest, EventsLogTellsEachLoginAndLogoutOnce)
     QTest::qWait(1500);
     EXPECT_EQ(rows.Count(L"user logged-out"), 1);
     EXPECT_EQ(rows.Count(L"user logged-in"), 1);
+}
+
+// The explorer's server colours and the running deploy tasks' agent search, recorded.
+class RecordingShellSide : public kez::preferences::IServerTextColors, public kez::shell::IDeployAgentSearch
+{
+public:
+    RecordingShellSide()
+        : m_colors(kez::preferences::SetServerTextColors(this)), m_search(kez::shell::SetDeployAgentSearch(this))
+    {
+    }
+    ~RecordingShellSide() override
+    {
+        kez::preferences::SetServerTextColors(m_colors);
+        kez::shell::SetDeployAgentSearch(m_search);
+    }
+    RecordingShellSide(const RecordingShellSide&) = delete;
+    RecordingShellSide& operator=(const RecordingShellSide&) = delete;
+
+    void SetServerTextColor(unsigned short serverId, const std::wstring&, unsigned long color) override
+    {
+        colored.emplace_back(serverId, color);
+    }
+    void SetSearchOnFirstShow() override {}
+    void SearchForRunningDeployAgents(bool clean) override { searches.push_back(clean); }
+
+    std::vector<std::pair<unsigned short, unsigned long>> colored;
+    std::vector<bool> searches;
+
+private:
+    kez::preferences::IServerTextColors* m_colors;
+    kez::shell::IDeployAgentSearch* m_search;
+};
+
+TEST_F(LoginStateTest, ShellShowsAutoLoginColoursAndSearchesTheAgents)
+{
+    ASSERT_NO_FATAL_FAILURE(kez::test::LogInThroughTheDialog(L"Studio", L"Administrator", password, kez::test::kPort));
+    CAutoLoginServers* servers = CDlgLogin::GetAutoLoginServersOfApp();
+    ASSERT_NE(servers, nullptr);
+    std::vector<CRowServerCheckable*> rows;
+    servers->GetRows(rows, false);
+    ASSERT_EQ(rows.size(), 1u);
+    const std::wstring server = rows.front()->GetServer();
+    for (CRowServerCheckable* row : rows)
+        delete row;
+
+    RecordingShellSide shell;
+    kez::login::ILoginApp& login = kez::login::GetKezDbManagerApp();
+    constexpr unsigned long kColor = 0x00336699;
+    EXPECT_TRUE(login.SetServerTextColor(server, kColor, 0));
+    EXPECT_EQ(shell.colored,
+              (std::vector<std::pair<unsigned short, unsigned long>>{{app->GetCurrentServerHandle(), kColor}}));
+    // Kept in the list and in the registry.
+    CAutoLoginServers stored;
+    stored.Read();
+    CRowServerCheckable* entry = stored.Find(server);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(CAutoLoginServers::GetTextColor(*entry), kColor);
+
+    login.SearchForRunningDeployAgents();
+    EXPECT_EQ(shell.searches, std::vector<bool>{true});
 }
 
 } // namespace
