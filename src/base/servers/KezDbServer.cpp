@@ -4,6 +4,7 @@
 #include "base/utilities/TextConversion.h"
 
 #include <cstdio>
+#include <utility>
 
 using kez::utils::FromUtf8;
 
@@ -211,10 +212,12 @@ void CKezDbServer::OnChanged(short id, int kind, unsigned flags)
     if (kind == kKindUser && !modified) {
         if (HasFlag(flags, kFlagLoggedOut)) {
             distribute(SChangePara::eLoggedOut);
-            SendLogRow(L"user logged-out", kLogUpdate);
+            if (TakeUserPresenceChange(id, false))
+                SendLogRow(L"user logged-out", kLogUpdate);
         } else if (flags == 0) {
             distribute(SChangePara::eLoggedIn);
-            SendLogRow(L"user logged-in", kLogUpdate);
+            if (TakeUserPresenceChange(id, true))
+                SendLogRow(L"user logged-in", kLogUpdate);
         } else {
             // Other flags still leave a row, with the text set so far (empty unless added).
             SendLogRow(text, kLogUpdate);
@@ -223,6 +226,15 @@ void CKezDbServer::OnChanged(short id, int kind, unsigned flags)
     }
     if (hasText)
         SendLogRow(text, kLogUpdate);
+}
+
+bool CKezDbServer::TakeUserPresenceChange(short userId, bool loggedIn)
+{
+    const CVDBUser& own = GetUser();
+    if (!own.IsValid() || userId != static_cast<short>(own.GetID()))
+        return true;
+    std::lock_guard lock(m_usersLock);
+    return std::exchange(m_bOwnUserPresent, loggedIn) != loggedIn;
 }
 
 void CKezDbServer::OnMessage(const char* message, const char* sender)

@@ -17,6 +17,7 @@
 #include "base/servers/KezDbServerServerChangedDistributor.h"
 
 #include <atomic>
+#include <mutex>
 
 class CKezDbServer : public CKezDbServerBase,
                      public CKezDbServerServerChangedDistributor,
@@ -118,6 +119,13 @@ protected:
 
 private:
     void SetMaskBits(std::uint32_t bits, bool on);
+    // Whether a user's login (or logout) gets its events-log row. The console logs its own
+    // user in with several sessions (this connection and its pools' sessions): for that
+    // user the log tells the coming and the going once.
+    bool TakeUserPresenceChange(short userId, bool loggedIn);
 
     std::atomic<bool> m_bServerChangeReported{false};
+    std::mutex m_usersLock;
+    // Whether the own user's login row was written and its logout row is still due.
+    bool m_bOwnUserPresent = false;
 };

@@ -19,6 +19,8 @@ namespace {
 
 std::atomic<bool> g_bServiceConfiguratorUsed{false};
 
+constexpr const char* kMissingFile = "it does not exist";
+
 std::vector<std::string> SplitLikeACE(const char* text)
 {
     std::vector<std::string> args;
@@ -70,7 +72,7 @@ bool IsSafeServiceConfigFile(const std::string& path, std::string& why)
 {
     struct stat info = {};
     if (::lstat(path.c_str(), &info) != 0) {
-        why = "it does not exist";
+        why = kMissingFile;
         return false;
     }
     if (!S_ISREG(info.st_mode)) {
@@ -141,39 +143,43 @@ int InitializeWithArguments(const char* programName, const char* serviceConfigFi
         openArgs.push_back(configFile);
     }
     const std::string openText = JoinArguments(openArgs.begin(), openArgs.end());
-    ACE_DEBUG((LM_NOTICE, ACE_TEXT("%n[%t]:calling ACE_Service_Config::open(%s).\n"), openText.c_str()));
 
+    // The log is configured before its first line: by the service configuration file, or
+    // else by the settings. Nothing is said about a file that does not exist.
     bool used = false;
-    std::string why = "no file is configured";
-    if (!configFile.empty() && IsSafeServiceConfigFile(configFile, why)) {
+    std::string why;
+    const bool safe = !configFile.empty() && IsSafeServiceConfigFile(configFile, why);
+    if (safe) {
         std::vector<char*> argv;
         for (std::string& arg : openArgs)
             argv.push_back(arg.data());
         argv.push_back(nullptr);
         used = ACE_Service_Config::open(static_cast<int>(openArgs.size()), argv.data(), ACE_DEFAULT_LOGGER_KEY, true,
                                         true, true) == 0;
-    } else {
-        ACE_DEBUG((LM_NOTICE, ACE_TEXT("%n[%t]:not loading the service configuration file \"%s\": %s.\n"),
-                   configFile.c_str(), why.c_str()));
     }
 
     int result = 0;
     if (used) {
         g_bServiceConfiguratorUsed = true;
+        ACE_DEBUG((LM_NOTICE, ACE_TEXT("%n[%t]:ACE_Service_Config::open(%s) configured the log.\n"), openText.c_str()));
     } else {
-        ACE_DEBUG((LM_NOTICE, ACE_TEXT("%n[%t]:using ACE_Service_Config failed.\n")));
         ACE_LOG_MSG->clr_flags(ACE_Log_Msg::MSG_CALLBACK);
-        std::string settings;
-        if (!applicationSettings.empty()) {
-            ACE_DEBUG((LM_NOTICE, ACE_TEXT("%n[%t]:applying application supplied ACELogSettings.\n")));
-            settings = JoinArguments(applicationSettings.begin(), applicationSettings.end());
-        } else {
-            ACE_DEBUG((LM_NOTICE, ACE_TEXT("%n[%t]:applying default ACELogSettings.\n")));
-            settings = DefaultSettings(program, toStderr);
-        }
+        const bool fromApplication = !applicationSettings.empty();
+        const std::string settings = fromApplication
+                                         ? JoinArguments(applicationSettings.begin(), applicationSettings.end())
+                                         : DefaultSettings(program, toStderr);
         result = ProcessACELogSettings(settings.c_str());
         if (result != 0)
             ACE_ERROR((LM_ERROR, ACE_TEXT("%n[%t]:ProcessACELogSettings(%s) failed.\n"), settings.c_str()));
+        else if (fromApplication)
+            ACE_DEBUG((LM_NOTICE, ACE_TEXT("%n[%t]:applied application supplied ACELogSettings.\n")));
+        else
+            ACE_DEBUG((LM_NOTICE, ACE_TEXT("%n[%t]:applied default ACELogSettings.\n")));
+        if (safe)
+            ACE_DEBUG((LM_NOTICE, ACE_TEXT("%n[%t]:ACE_Service_Config::open(%s) failed.\n"), openText.c_str()));
+        else if (!why.empty() && why != kMissingFile)
+            ACE_DEBUG((LM_NOTICE, ACE_TEXT("%n[%t]:not loading the service configuration file \"%s\": %s.\n"),
+                       configFile.c_str(), why.c_str()));
     }
 
     ACE_LOG_MSG->stop_tracing();
@@ -226,11 +232,13 @@ int ProcessACELogSettings(const char* settings)
     const std::string options = settings != nullptr ? settings : "";
     const std::string directive =
         "dynamic Logger Service_Object * ACE:_make_ACE_Logging_Strategy() \"" + options + "\"";
-    ACE_DEBUG((LM_NOTICE, ACE_TEXT("%n[%t]:applying ProcessACELogSettings(%s).\n"), directive.c_str()));
     ACE_LOG_MSG->clr_flags(ACE_Log_Msg::OSTREAM);
     ACE_LOG_MSG->msg_ostream(nullptr, false);
     CreatePrivateFile(StrategyLogFile(options.c_str()));
-    return ACE_Service_Config::current()->process_directive(directive.c_str());
+    const int result = ACE_Service_Config::current()->process_directive(directive.c_str());
+    // Said once the directive has configured the log, so the line goes where the log goes.
+    ACE_DEBUG((LM_NOTICE, ACE_TEXT("%n[%t]:applied ProcessACELogSettings(%s).\n"), directive.c_str()));
+    return result;
 }
 
 int ProcessACELogSettings(const wchar_t* settings)

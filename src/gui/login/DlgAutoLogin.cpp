@@ -838,7 +838,9 @@ void CDlgAutoLogin::DoSetTextColor()
         return;
     CAutoLoginServers::SetTextColor(*row, dialog.GetColor());
     m_lcServers.RedrawItem(static_cast<std::uint64_t>(index), true);
-    // No explorer window of this console repaints servers yet; the list keeps the colour.
+    // The explorer keeps and shows the colour; without one the list keeps it.
+    if (kez::login::GetKezDbManagerApp().SetServerTextColor(row->GetServer(), dialog.GetColor(), old))
+        return;
     if (CAutoLoginServers* servers = GetAutoLoginServers()) {
         if (CRowServerCheckable* entry = servers->Find(row->GetServer()))
             CAutoLoginServers::SetTextColor(*entry, dialog.GetColor());

@@ -175,7 +175,7 @@ void CDlgAutoLogin::SwitchProfileAndStart()
             COptionsLoginProfiles::SetLastUsedProfileName(selected);
             app.BuildAndSetMainWindowTitle();
         }
-        // The running-deploy-tasks frame searches again for its agents once it exists.
+        app.SearchForRunningDeployAgents();
     }
 
     SetCurrentLoginProfileChanged(false);

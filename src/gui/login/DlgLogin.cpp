@@ -28,6 +28,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -271,24 +272,73 @@ void CDlgLogin::ShowDialog()
     }
     if (m_nPort == 0)
         m_nPort = -1;
-    if (m_nPort == -1) {
+    if (m_nPort != -1) {
+        StopFirstShowWait();
+    } else {
+        // Shown again while the wait counts: the count goes on.
+        if (m_waitTimer && m_waitTimer->isActive())
+            return;
         ResetControls(false);
         RedrawWindow();
-        for (int i = 1; i <= m_loginParameters.nWaitSeconds; ++i) {
-            wchar_t text[96];
-            std::swprintf(text, sizeof text / sizeof text[0], L"Status: Initializing...(%d)... please wait.", i);
-            SetStatusText(text);
-            ::Sleep(1000);
+        if (m_loginParameters.nWaitSeconds > 0) {
+            StartFirstShowWait();
+            return;
         }
-        m_nPort = kDefaultPort;
-        SetStatusText(L"Status: Not connected to any server.");
-        std::wstring clientVersion;
-        if (CKezDbServer* current = kez::login::GetKezDbManagerApp().GetCurrentServer())
-            clientVersion = L"Client version: " + kez::utils::FromUtf8(current->GetClientVersion().ToString(true));
-        m_stcClientVersion.SetWindowTextW(clientVersion.c_str());
-        InitNamingServiceAndPort();
+        FinishFirstShow();
     }
+    SearchAndSelect();
+}
 
+void CDlgLogin::StartFirstShowWait()
+{
+    m_nWaitSecond = 1;
+    SetWaitStatus();
+    if (!m_waitTimer) {
+        m_waitTimer = std::make_unique<QTimer>();
+        m_waitTimer->setInterval(1000);
+        QObject::connect(m_waitTimer.get(), &QTimer::timeout, [this] { OnFirstShowWaitTick(); });
+    }
+    m_waitTimer->start();
+}
+
+void CDlgLogin::OnFirstShowWaitTick()
+{
+    if (++m_nWaitSecond <= m_loginParameters.nWaitSeconds) {
+        SetWaitStatus();
+        return;
+    }
+    StopFirstShowWait();
+    FinishFirstShow();
+    SearchAndSelect();
+}
+
+void CDlgLogin::StopFirstShowWait()
+{
+    if (m_waitTimer)
+        m_waitTimer->stop();
+    m_nWaitSecond = 0;
+}
+
+void CDlgLogin::SetWaitStatus()
+{
+    wchar_t text[96];
+    std::swprintf(text, sizeof text / sizeof text[0], L"Status: Initializing...(%d)... please wait.", m_nWaitSecond);
+    SetStatusText(text);
+}
+
+void CDlgLogin::FinishFirstShow()
+{
+    m_nPort = kDefaultPort;
+    SetStatusText(L"Status: Not connected to any server.");
+    std::wstring clientVersion;
+    if (CKezDbServer* current = kez::login::GetKezDbManagerApp().GetCurrentServer())
+        clientVersion = L"Client version: " + kez::utils::FromUtf8(current->GetClientVersion().ToString(true));
+    m_stcClientVersion.SetWindowTextW(clientVersion.c_str());
+    InitNamingServiceAndPort();
+}
+
+void CDlgLogin::SearchAndSelect()
+{
     SearchNamingServices();
 
     m_strNamingService = TrimBlanks(m_strNamingService);
@@ -406,6 +456,7 @@ void CDlgLogin::ResetControls(bool keepNamingServices)
 
 void CDlgLogin::OnCancel()
 {
+    StopFirstShowWait();
     WipePassword();
     m_edtPassword.SetWindowText(L"");
     m_chkAsSysAdmin.SetCheck(BST_UNCHECKED);
@@ -629,8 +680,8 @@ void CDlgLogin::FillUserList()
         if (!group || !group->IsValid() || !group->IsActive())
             continue;
         const std::wstring name = kez::utils::FromUtf8(user.GetName() ? user.GetName() : "");
-        // A name the server hands out is shown only when it is one a user can have.
-        if (name.empty() || !kez::login::IsListableName(name))
+        // Every user the server keeps is listed, whatever today's name rules say.
+        if (name.empty())
             continue;
         const int index = m_cbUser.AddString(name.c_str());
         if (index >= 0)
@@ -725,6 +776,7 @@ void CDlgLogin::OnServerDetached(CKezDbServer* server)
 
 void CDlgLogin::CloseOnExit()
 {
+    StopFirstShowWait();
     WipePassword();
     if (m_pServer && !IsRegistered(m_pServer))
         delete m_pServer;

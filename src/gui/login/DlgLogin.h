@@ -30,6 +30,7 @@
 
 class CKezDbServer;
 class CVComboBox;
+class QTimer;
 
 class CDlgLogin : public CDialog
 {
@@ -152,6 +153,14 @@ private:
     void SelectUser();
     void FocusPassword();
     void WipePassword();
+    // The first show: the command line's wait counts down from a timer, then the form
+    // gets its port and naming service and the searches start.
+    void StartFirstShowWait();
+    void OnFirstShowWaitTick();
+    void StopFirstShowWait();
+    void FinishFirstShow();
+    void SearchAndSelect();
+    void SetWaitStatus();
 
     // Discovery.
     void SearchNamingServices();
@@ -195,6 +204,9 @@ private:
     int m_nServerType = kServerTypeStandard;
     CAutoLoginServers m_autoLoginServers;
     bool m_bFirstHide = true;
+    // The second of the first show's wait now shown; the timer runs while it counts.
+    int m_nWaitSecond = 0;
+    std::unique_ptr<QTimer> m_waitTimer;
     // The edit part of the naming-service combo, looked up once.
     HWND m_hwndNamingServiceEdit = nullptr;
     bool m_bNamingServiceEditLookedUp = false;

@@ -30,6 +30,8 @@ public:
     void FocusServersAndFoldersView() override {}
     bool DisplayPreferences(int) override { return false; }
     void LogMessage(unsigned, const std::wstring&) override {}
+    bool SetServerTextColor(const std::wstring&, unsigned long, unsigned long) override { return false; }
+    void SearchForRunningDeployAgents() override {}
 };
 
 CNoLoginApp g_noApp;

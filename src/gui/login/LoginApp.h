@@ -55,6 +55,12 @@ public:
     virtual bool DisplayPreferences(int page) = 0;
     // An events-log entry: kind 2 information, 4 warning, 8 error.
     virtual void LogMessage(unsigned kind, const std::wstring& text) = 0;
+    // A server's new text colour ("name@NAMINGSERVICE") for the explorer, which keeps it in
+    // the auto-login list and repaints the server; false without an explorer, when the
+    // caller keeps the colour itself.
+    virtual bool SetServerTextColor(const std::wstring& server, unsigned long color, unsigned long oldColor) = 0;
+    // The running deploy tasks search again for their agents, after a login profile switch.
+    virtual void SearchForRunningDeployAgents() = 0;
 };
 
 // The installed application, or one that refuses everything.

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -252,6 +254,41 @@ TEST(KezDbServerCallbackTest, ALostSessionReachesTheReceiversOfItsRegisteredServ
 class KezDbServerTest : public ServerFixture
 {
 };
+
+// The rows of a cause among those logged so far.
+std::size_t RowsOf(FakeShell& shell, const std::wstring& cause)
+{
+    std::size_t count = 0;
+    for (const SLoggedRow& row : shell.Rows())
+        count += row.cause == cause ? 1 : 0;
+    return count;
+}
+
+TEST_F(KezDbServerTest, OwnUserComesAndGoesOnceWhateverSessionsThePoolsOpen)
+{
+    auto server = LoggedInConnection();
+    ASSERT_TRUE(server->IsValid());
+    ASSERT_TRUE(m_shell.WaitForCause(L"user logged-in"));
+    // The pools log the same user in twice more.
+    std::vector<std::unique_ptr<CKezDbServerBase>> pools;
+    for (int i = 0; i < 2; ++i) {
+        pools.push_back(MakePoolSession());
+        ASSERT_TRUE(pools.back()->OpenServerLike(*server)) << pools.back()->GetLastErrorStr();
+        ASSERT_TRUE(
+            pools.back()->DoLogin(static_cast<std::uint16_t>(server->GetUser().GetID()), server->GetPassword()));
+    }
+    const auto settled = [&](const std::wstring& cause, std::size_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (RowsOf(m_shell, cause) < count && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Late rows would come within the library's notification poll.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        return RowsOf(m_shell, cause);
+    };
+    EXPECT_EQ(settled(L"user logged-in", 1), 1u);
+    pools.clear();
+    EXPECT_EQ(settled(L"user logged-out", 1), 1u);
+}
 
 TEST_F(KezDbServerTest, TheLibrarysCallbacksReachTheReceiversOnTheLibrarysThread)
 {

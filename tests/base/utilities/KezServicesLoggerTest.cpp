@@ -101,17 +101,21 @@ TEST_P(ACEDefaultSettingsTest, UsesTheDefaultsInThePrivateLogFolder)
         const std::string log = StandardErrorOf(
             dir / "stderr.txt", [&] { result = InitializeACELogging(c.programName, "", c.settings, c.toStderr); });
         const std::string logFile = LogFolder() + "/kez-qz-manager.log";
+        ACE_LOG_MSG->msg_ostream()->flush();
+        // The lines go where the settings send them: standard error only when they say so.
+        const std::string written = c.toStderr ? log : ReadText(logFile);
         CHILD_CHECK(checks, result == 0);
         CHILD_CHECK(checks, !IsACEServiceConfiguratorUsed());
-        CHILD_CHECK(checks, Contains(log, "using ACE_Service_Config failed."));
-        CHILD_CHECK(checks, Contains(log, "applying default ACELogSettings."));
-        CHILD_CHECK(checks, Contains(log, "-p STARTUP|SHUTDOWN|~TRACE|~DEBUG|~INFO|WARNING|NOTICE|ERROR|CRITICAL|"
-                                          "ALERT|EMERGENCY"));
-        CHILD_CHECK(checks, Contains(log, std::string(c.flags) + " -i 60 -m 1000 -N 8 -o -s " + logFile + "\""));
+        CHILD_CHECK(checks, c.toStderr || log.empty());
+        CHILD_CHECK(checks, !Contains(written, "ACE_Service_Config"));
+        CHILD_CHECK(checks, Contains(written, "applied default ACELogSettings."));
+        CHILD_CHECK(checks, Contains(written, "-p STARTUP|SHUTDOWN|~TRACE|~DEBUG|~INFO|WARNING|NOTICE|ERROR|CRITICAL|"
+                                              "ALERT|EMERGENCY"));
+        CHILD_CHECK(checks, Contains(written, std::string(c.flags) + " -i 60 -m 1000 -N 8 -o -s " + logFile + "\""));
         CHILD_CHECK(checks, fs::exists(logFile));
         CHILD_CHECK(checks, ModeOf(logFile) == 0600);
         if (checks.Failed())
-            std::fprintf(stderr, "log:\n%s\n", log.c_str());
+            std::fprintf(stderr, "log:\n%s\nwritten:\n%s\n", log.c_str(), written.c_str());
     });
 }
 
@@ -133,14 +137,16 @@ TEST(ACELoggingTest, ApplicationSettingsQuoteArgumentsWithBlanks)
         int result = -1;
         const std::string log = StandardErrorOf(
             dir / "stderr.txt", [&] { result = InitializeACELogging("Kez QZ Manager", "", settings.c_str(), false); });
-        CHILD_CHECK(checks, result == 0);
-        CHILD_CHECK(checks, Contains(log, "applying application supplied ACELogSettings."));
-        CHILD_CHECK(checks, !Contains(log, "applying default ACELogSettings."));
-        CHILD_CHECK(checks, Contains(log, "-p NOTICE|ERROR -f OSTREAM -s \"" + logFile.string() + "\""));
-        CHILD_CHECK(checks, ModeOf(logFile) == 0600);
         ACE_DEBUG((LM_ERROR, ACE_TEXT("marker line\n")));
         ACE_LOG_MSG->msg_ostream()->flush();
-        CHILD_CHECK(checks, Contains(ReadText(logFile), "marker line"));
+        const std::string written = ReadText(logFile);
+        CHILD_CHECK(checks, result == 0);
+        CHILD_CHECK(checks, log.empty());
+        CHILD_CHECK(checks, Contains(written, "applied application supplied ACELogSettings."));
+        CHILD_CHECK(checks, !Contains(written, "applied default ACELogSettings."));
+        CHILD_CHECK(checks, Contains(written, "-p NOTICE|ERROR -f OSTREAM -s \"" + logFile.string() + "\""));
+        CHILD_CHECK(checks, ModeOf(logFile) == 0600);
+        CHILD_CHECK(checks, Contains(written, "marker line"));
         if (checks.Failed())
             std::fprintf(stderr, "log:\n%s\n", log.c_str());
     });
@@ -156,9 +162,12 @@ TEST(ACELoggingTest, ArgumentVectorSettingsSkipTheProgram)
         int result = -1;
         const std::string log = StandardErrorOf(
             dir / "stderr.txt", [&] { result = InitializeACELogging(L"kez-qz-manager", L"", 5, argv, false); });
+        ACE_LOG_MSG->msg_ostream()->flush();
+        const std::string written = ReadText(logFile);
         CHILD_CHECK(checks, result == 0);
-        CHILD_CHECK(checks, Contains(log, "ACE:_make_ACE_Logging_Strategy() \" -f OSTREAM -s " + logFile + "\""));
-        CHILD_CHECK(checks, !Contains(log, "ignored-program -f"));
+        CHILD_CHECK(checks, log.empty());
+        CHILD_CHECK(checks, Contains(written, "ACE:_make_ACE_Logging_Strategy() \" -f OSTREAM -s " + logFile + "\""));
+        CHILD_CHECK(checks, !Contains(written, "ignored-program -f"));
         CHILD_CHECK(checks, fs::exists(logFile));
     });
 }
@@ -202,13 +211,16 @@ TEST_P(ACEServiceConfigTest, TakesOnlyAFileNobodyElseCanWrite)
         const std::string log = StandardErrorOf(dir / "stderr.txt", [&] {
             result = InitializeACELogging("kez-qz-manager", quoted.c_str(), settings.c_str(), false);
         });
+        ACE_LOG_MSG->msg_ostream()->flush();
+        const std::string written = ReadText(c.used ? configLog : appLog);
         CHILD_CHECK(checks, result == 0);
-        CHILD_CHECK(checks,
-                    Contains(log, "calling ACE_Service_Config::open( kez-qz-manager -f \"" + config.string() + "\")."));
+        CHILD_CHECK(checks, log.empty());
+        CHILD_CHECK(checks, Contains(written, "ACE_Service_Config::open( kez-qz-manager -f \"" + config.string() +
+                                                  "\") configured the log.") == c.used);
         CHILD_CHECK(checks, IsACEServiceConfiguratorUsed() == c.used);
         CHILD_CHECK(checks, fs::exists(configLog) == c.used);
         CHILD_CHECK(checks, fs::exists(appLog) == !c.used);
-        CHILD_CHECK(checks, Contains(log, "group or others may write it") == !c.used);
+        CHILD_CHECK(checks, Contains(written, "group or others may write it") == !c.used);
         if (checks.Failed())
             std::fprintf(stderr, "log:\n%s\n", log.c_str());
     });
@@ -219,6 +231,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, ACEServiceConfigTest,
                                            ConfigCase{"GroupWritable", 0620, false},
                                            ConfigCase{"WorldWritable", 0666, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ACELoggingTest, AStartWithoutServiceConfigurationFileSaysNothing)
+{
+    RunInChild([](ChildChecks& checks) {
+        const fs::path dir = kez::test::TestEnvironment::MakeTempDir("ace quiet");
+        const fs::path logFile = dir / "Kez QZ Manager - ACE.log";
+        const std::string missing = "\"" + (dir / "Kez QZ Manager.conf").string() + "\"";
+        const std::string settings = " -p NOTICE|ERROR -f OSTREAM|VERBOSE_LITE -s \"" + logFile.string() + "\"";
+        int result = -1;
+        const std::string log = StandardErrorOf(dir / "stderr.txt", [&] {
+            result = InitializeACELogging("Kez QZ Manager", missing.c_str(), settings.c_str(), false);
+        });
+        ACE_LOG_MSG->msg_ostream()->flush();
+        const std::string written = ReadText(logFile);
+        CHILD_CHECK(checks, result == 0);
+        CHILD_CHECK(checks, log.empty());
+        CHILD_CHECK(checks, !Contains(written, "ACE_Service_Config"));
+        CHILD_CHECK(checks, !Contains(written, "does not exist"));
+        if (checks.Failed())
+            std::fprintf(stderr, "log:\n%s\nwritten:\n%s\n", log.c_str(), written.c_str());
+    });
+}
 
 TEST(ACELoggingTest, DefaultSvcConfOfTheCurrentFolderIsNeverRead)
 {

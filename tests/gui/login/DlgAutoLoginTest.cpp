@@ -20,10 +20,13 @@
 #include "support/MessageBoxResponder.h"
 #include "support/TestServerRoot.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -587,17 +590,18 @@ TEST_F(DlgAutoLoginTest, LoginProfileSwitchLogsOutOfTheOthers)
         std::size_t logOffs;
         std::wstring currentAfter;
         std::wstring lastUsedAfter;
+        int agentSearches;
         const wchar_t* box;
     };
     const Case cases[] = {
-        {"switch", L"", false, true, 1, 1, L"Night", L"Night", nullptr},
-        {"same profile", L"Night", false, true, 1, 0, L"Night", L"Before", nullptr},
-        {"same profile changed in the preferences", L"Night", true, true, 1, 1, L"Night", L"Before", nullptr},
-        {"cannot log out", L"", false, false, 0, 0, L"", L"Before",
+        {"switch", L"", false, true, 1, 1, L"Night", L"Night", 1, nullptr},
+        {"same profile", L"Night", false, true, 1, 0, L"Night", L"Before", 0, nullptr},
+        {"same profile changed in the preferences", L"Night", true, true, 1, 1, L"Night", L"Before", 1, nullptr},
+        {"cannot log out", L"", false, false, 0, 0, L"", L"Before", 0,
          L"It is currently not possible to login using the selected login profile 'Night',\nbecause we cannot logout "
          L"from all the servers where you are currently logged in.\n\nPlease wait until any running action on any "
          L"currently logged in server is finished and then try again."},
-        {"cannot log out of the previous profile", L"Day", false, false, 0, 0, L"Day", L"Before",
+        {"cannot log out of the previous profile", L"Day", false, false, 0, 0, L"Day", L"Before", 0,
          L"It is currently not possible to login using the selected login profile 'Night',\nbecause we cannot logout "
          L"from all the servers that are in the previously used login profile 'Day'.\n\nPlease wait until any "
          L"running action on any currently logged in server is finished and then try again."},
@@ -606,6 +610,7 @@ TEST_F(DlgAutoLoginTest, LoginProfileSwitchLogsOutOfTheOthers)
         SCOPED_TRACE(c.name);
         ForgetServers();
         m_app.loggedOff.clear();
+        m_app.m_agentSearches = 0;
         m_app.canLogOff = c.canLogOff;
         m_boxes.Clear();
         SetCurrentLoginProfileName(c.currentBefore);
@@ -642,6 +647,7 @@ TEST_F(DlgAutoLoginTest, LoginProfileSwitchLogsOutOfTheOthers)
         COptionsLoginProfiles::GetLastUsedProfileName(lastUsed);
         EXPECT_EQ(lastUsed, c.lastUsedAfter);
         EXPECT_EQ(m_app.loggedOff.size(), c.logOffs);
+        EXPECT_EQ(m_app.m_agentSearches, c.agentSearches) << "the running deploy agents are searched after a switch";
         for (const auto& [ask, keep] : m_app.loggedOff) {
             EXPECT_FALSE(ask);
             EXPECT_TRUE(keep.empty());
@@ -783,6 +789,56 @@ TEST_F(DlgAutoLoginTest, LoggedInServersAreUncheckedAndRefused)
     }
     CKezDbServers::GetInstance()->UnregisterServer(CKezDbServerBase::GetDisplayName(connection.get()));
     CKezDbServers::Instance(CKezDbServers::eDelete);
+}
+
+TEST_F(DlgAutoLoginTest, TextColourGoesToTheExplorerOrStaysInTheList)
+{
+    SetProbing(false);
+    constexpr COLORREF kChosen = 0x00336699;
+    struct Case
+    {
+        const char* name;
+        bool explorer;
+        COLORREF listedAfter;
+    } cases[] = {
+        {"the explorer keeps and shows it", true, 0},
+        {"without an explorer the list keeps it", false, kChosen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_list.Clear();
+        AddServer(L"Alpha@LOCALHOST");
+        m_list.Write();
+        m_app.m_hasExplorer = c.explorer;
+        m_app.m_textColors.clear();
+        auto dialog = MakeDialog(true, false);
+        COLORREF shown = 0;
+        Drive(*dialog, {{[&] { return Checked(*dialog); },
+                         [&](QWidget&) {
+                             dialog->GetServerList().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+                             auto* poll = new QTimer;
+                             poll->setInterval(5);
+                             QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+                                 if (auto* chooser = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) {
+                                     poll->stop();
+                                     poll->deleteLater();
+                                     chooser->setCurrentColor(QColor(0x99, 0x66, 0x33));
+                                     chooser->accept();
+                                 }
+                             });
+                             poll->start();
+                             dialog->SendMessage(WM_COMMAND, CDlgAutoLogin::ID_TEXT_COLOR_IN_EXPLORER, 0);
+                             if (CRowServerCheckableIS* row = dialog->GetServerRow(0))
+                                 shown = CAutoLoginServers::GetTextColor(*row);
+                             dialog->GetCancelButton().Button()->click();
+                         }}});
+        EXPECT_EQ(shown, kChosen);
+        ASSERT_EQ(m_app.m_textColors.size(), 1u);
+        EXPECT_EQ(m_app.m_textColors.front(), (kez::test::FakeLoginApp::STextColor{L"Alpha@LOCALHOST", kChosen, 0}));
+        CRowServerCheckable* entry = m_list.Find(L"Alpha@LOCALHOST");
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(CAutoLoginServers::GetTextColor(*entry), c.listedAfter);
+    }
 }
 
 TEST_F(DlgAutoLoginTest, RemovedServersStayInTheListDisabled)

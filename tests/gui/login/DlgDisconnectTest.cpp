@@ -45,6 +45,8 @@ public:
     void FocusServersAndFoldersView() override {}
     bool DisplayPreferences(int) override { return false; }
     void LogMessage(unsigned, const std::wstring&) override {}
+    bool SetServerTextColor(const std::wstring&, unsigned long, unsigned long) override { return false; }
+    void SearchForRunningDeployAgents() override {}
 
     CKezDbServer* current = nullptr;
 

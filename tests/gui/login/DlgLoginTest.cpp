@@ -2,6 +2,7 @@
 
 #include "base/options/KezDbManagerOptions.h"
 #include "base/options/OptionsGeneralLogin.h"
+#include "base/platform/engine/core/NamingService.h"
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/platform/engineapi/ServerEngine.h"
 #include "base/platform/win/NameResolution.h"
@@ -24,11 +25,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <memory>
@@ -144,6 +148,27 @@ protected:
         ASSERT_TRUE(engine->AddUser(admin, {0, "bob", "Bob", 0, kUsersGroup, {}, true}, kBobPassword, id, error))
             << TestServerRoot::Describe(error);
         engine->CloseSession(admin, true);
+    }
+
+    // Renames users in the server's database as an older server or an import may have
+    // named them, past the rules of today's user administration.
+    void RenameUsers(const std::string& server, const std::vector<std::pair<std::string, std::string>>& names)
+    {
+        sqlite3* db = nullptr;
+        const std::filesystem::path file =
+            m_root.ServerFolder(server) / std::string(kez::engine::NamingService::kDatabaseFile);
+        ASSERT_EQ(SQLITE_OK, sqlite3_open(file.c_str(), &db)) << file;
+        for (const auto& [from, to] : names) {
+            sqlite3_stmt* statement = nullptr;
+            ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(db, "UPDATE engine_users SET name = ?1 WHERE name = ?2", -1,
+                                                    &statement, nullptr));
+            sqlite3_bind_text(statement, 1, to.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(statement, 2, from.c_str(), -1, SQLITE_TRANSIENT);
+            EXPECT_EQ(SQLITE_DONE, sqlite3_step(statement));
+            sqlite3_finalize(statement);
+            EXPECT_EQ(1, sqlite3_changes(db)) << from;
+        }
+        sqlite3_close(db);
     }
 
     CDlgLogin& MakeDialog(const SLoginCommandLine& parameters = {})
@@ -271,6 +296,15 @@ TEST_F(DlgLoginTest, LogsInWithTheRightPasswordOnly)
     EXPECT_TRUE(PasswordScrambler::IsEncryptedForm(storedPassword.c_str()));
     EXPECT_TRUE(PasswordScrambler::Matches(kAnnaPassword, storedPassword.c_str()));
     EXPECT_EQ(std::string::npos, storedPassword.find(kAnnaPassword));
+}
+
+TEST_F(DlgLoginTest, ListsEveryActiveUserTheServerAccepts)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeServer("Studio"));
+    ASSERT_NO_FATAL_FAILURE(RenameUsers("Studio", {{"anna", "ops/night"}, {"bob", "team:blue\tx"}}));
+    CDlgLogin& dialog = MakeDialog();
+    dialog.ShowDialogFor(L"LOCALHOST", L"Studio", L"", 0);
+    EXPECT_EQ((std::vector<std::wstring>{L"Administrator", L"ops/night", L"team:blue\tx"}), Items(Users()));
 }
 
 TEST_F(DlgLoginTest, SecondLoginToTheSameServer)
@@ -523,6 +557,43 @@ TEST_F(DlgLoginTest, WithoutNamingServiceSaysSo)
     ASSERT_EQ(1u, m_boxes.Count());
     EXPECT_EQ(0u, m_boxes.Last().text.find(L"No naming service could be found on the local network."));
     EXPECT_TRUE(search.m_queried.empty());
+}
+
+TEST_F(DlgLoginTest, FirstShowCountsTheWaitFromATimerBeforeAnySearch)
+{
+    RecordingSearch search;
+    search.m_located = {"LOCALHOST"};
+    SLoginCommandLine parameters;
+    parameters.nWaitSeconds = 2;
+    parameters.strNamingService = L"LOCALHOST";
+    CDlgLogin& dialog = MakeDialog(parameters);
+    auto waiting = [](int second) {
+        return L"Status: Initializing...(" + std::to_wstring(second) + L")... please wait.";
+    };
+    // Twice: hiding closes the dialog, so the next show waits again.
+    for (int show = 0; show < 2; ++show) {
+        SCOPED_TRACE(show);
+        search.m_broadcasts = 0;
+        QElapsedTimer clock;
+        clock.start();
+        dialog.ShowDialog();
+        EXPECT_LT(clock.elapsed(), 900) << "the wait must not block the GUI thread";
+        EXPECT_TRUE(dialog.IsWindowVisible());
+        EXPECT_EQ(waiting(1), dialog.GetStatusText());
+        EXPECT_EQ(0, search.m_broadcasts);
+        EXPECT_EQ(-1, dialog.GetPort());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.GetStatusText() == waiting(2); }, 5000));
+        EXPECT_GE(clock.elapsed(), 900);
+        EXPECT_EQ(0, search.m_broadcasts);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return search.m_broadcasts > 0; }, 5000));
+        EXPECT_GE(clock.elapsed(), 1900);
+        if (show == 0) {
+            EXPECT_EQ(L"LOCALHOST", dialog.GetNamingService());
+        }
+        EXPECT_GT(dialog.GetPort(), 0);
+        dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+        EXPECT_EQ(0, dialog.GetPort());
+    }
 }
 
 TEST_F(DlgLoginTest, MenuBarOpensThePreferences)

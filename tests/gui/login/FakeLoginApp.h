@@ -79,6 +79,20 @@ public:
         return true;
     }
     void LogMessage(unsigned kind, const std::wstring& text) override { m_log.emplace_back(kind, text); }
+    bool SetServerTextColor(const std::wstring& server, unsigned long color, unsigned long oldColor) override
+    {
+        m_textColors.push_back({server, color, oldColor});
+        return m_hasExplorer;
+    }
+    void SearchForRunningDeployAgents() override { ++m_agentSearches; }
+
+    struct STextColor
+    {
+        std::wstring server;
+        unsigned long color = 0;
+        unsigned long oldColor = 0;
+        bool operator==(const STextColor&) const = default;
+    };
 
     // A refusal code to answer with; -1 accepts.
     int m_refuseWith = -1;
@@ -94,6 +108,10 @@ public:
     int m_focusCalls = 0;
     std::vector<int> m_preferencesPages;
     std::vector<std::pair<unsigned, std::wstring>> m_log;
+    // Whether an explorer takes the server colours.
+    bool m_hasExplorer = false;
+    std::vector<STextColor> m_textColors;
+    int m_agentSearches = 0;
 
 private:
     kez::login::ILoginApp* m_previous = nullptr;

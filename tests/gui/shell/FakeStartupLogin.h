@@ -21,8 +21,9 @@ public:
         bool frameFlagSet = false;
     };
 
-    bool CreateLoginDialog(const SCommandLineParameters&, kez::shell::IMainFrameForApp&) override
+    bool CreateLoginDialog(const SCommandLineParameters& parameters, kez::shell::IMainFrameForApp&) override
     {
+        waitSeconds = parameters.nWaitSeconds;
         dialog = canCreate;
         return dialog;
     }
@@ -55,6 +56,7 @@ public:
 
     bool canCreate = true;
     bool dialog = false;
+    int waitSeconds = -1;
     bool visible = false;
     int shown = 0;
     bool cleared = false;

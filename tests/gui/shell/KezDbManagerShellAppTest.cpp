@@ -269,7 +269,7 @@ TEST_F(ShellAppTest, TitleShowsTheInstalledLayoutAndProfile)
     SetLayoutManagerAccess(previousLayouts);
 }
 
-TEST_F(ShellAppTest, LoginCommandWaitsForTheCommandLineWithoutBlocking)
+TEST_F(ShellAppTest, LoginCommandComesAtOnceAndTheDialogCountsTheWait)
 {
     constexpr UINT kLogin = 33013;
     kez::test::FakeStartupLogin login;
@@ -280,12 +280,12 @@ TEST_F(ShellAppTest, LoginCommandWaitsForTheCommandLineWithoutBlocking)
     ASSERT_TRUE(Start());
     EXPECT_LT(timer.elapsed(), 900) << "start-up must not sleep through the wait";
     EXPECT_EQ(app->GetCommandLine().nWaitSeconds, 1);
+    // The login dialog shows at once and shows the wait itself.
     QCoreApplication::processEvents();
-    EXPECT_TRUE(frame.commands.empty());
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !frame.commands.empty(); }, 5000));
-    EXPECT_GE(timer.elapsed(), 1000);
+    EXPECT_LT(timer.elapsed(), 900);
     ASSERT_EQ(frame.commands.size(), 1u);
     EXPECT_EQ(frame.commands.front(), kLogin);
+    EXPECT_EQ(login.waitSeconds, 1);
 }
 
 TEST_F(ShellAppTest, WithoutALoginDialogNoLoginCommandIsPosted)

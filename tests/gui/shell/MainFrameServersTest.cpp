@@ -1,3 +1,4 @@
+#include "FakeFeatureWindows.h"
 #include "FakeStartupLogin.h"
 #include "base/options/KezDbManagerOptions.h"
 #include "base/options/OptionsGeneralLogin.h"
@@ -10,6 +11,7 @@
 #include "base/servers/VExecuteSessions.h"
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "gui/controls/WindowsManager.h"
+#include "gui/platform/ui/Dialog.h"
 #include "gui/platform/ui/Menu.h"
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/shell/frame/MainMenu.h"
@@ -21,9 +23,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -145,7 +150,7 @@ protected:
     }
 
     // Logs in and attaches; the id of the server.
-    unsigned short LogIn(const wchar_t* name)
+    unsigned short LogIn(const wchar_t* name, bool unattended = false)
     {
         auto connection = std::make_unique<CKezDbServer>(
             L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
@@ -155,7 +160,7 @@ protected:
         EXPECT_TRUE(connection->DoLogin(L"Administrator", std::wstring(password.begin(), password.end())));
         unsigned short id = CKezDbServers::Instance()->RegisterServer(connection.get());
         EXPECT_NE(id, 0);
-        frame->AttachServer(&id, connection.get(), false);
+        frame->AttachServer(&id, connection.get(), unattended);
         connections.push_back(std::move(connection));
         return id;
     }
@@ -398,6 +403,34 @@ TEST_F(MainFrameServersTest, TheFrameTakesTheServersLeftWithIt)
     EXPECT_EQ(fake.detached.size(), 2u) << "the login dialog drops what it held of them";
 }
 
+TEST_F(MainFrameServersTest, UnattendedLoginOpensShutdownOnlyWhenItsWindowExists)
+{
+    struct Case
+    {
+        const char* what;
+        bool available;
+        std::vector<UINT> opened;
+        std::wstring status;
+    } cases[] = {
+        {"the window opens", true, {33020}, L""},
+        {"only a status line without it", false, {}, L"'Shutdown' is not available in this version."},
+    };
+    const wchar_t* names[] = {L"Studio", L"Vault"};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        kez::test::FakeFeatureWindows windows;
+        windows.available = c.available;
+        frame->GetExploreFrame()->GetStatusBar().SetPaneText(0, L"", TRUE);
+        boxes.Clear();
+        LogIn(names[i], true);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(windows.Commands(), c.opened);
+        EXPECT_EQ(boxes.Count(), 0u);
+        EXPECT_EQ(frame->GetExploreFrame()->GetStatusBar().GetPaneText(0), c.status);
+    }
+}
+
 TEST_F(MainFrameServersTest, NoServerToLogOutFromIsTold)
 {
     frame->LogoutFromServers(true, nullptr);
@@ -575,6 +608,48 @@ TEST_F(MainFrameServersTest, LoginAndLogoutKeysShowTheirDialogs)
     for (const auto& [key, modifiers] : logoutKeys)
         QTest::keyClick(target, key, modifiers);
     EXPECT_EQ(fake.disconnectRuns, 2);
+}
+
+// A modal dialog over the frame that runs action once its loop is up.
+class CModalOverFrame : public CDialog
+{
+public:
+    CModalOverFrame(CWnd* parent, std::function<void(CModalOverFrame&)> run)
+        : CDialog(0, parent), action(std::move(run))
+    {
+    }
+    BOOL OnInitDialog() override
+    {
+        const BOOL result = CDialog::OnInitDialog();
+        QTimer::singleShot(0, GetWidget(), [this] { action(*this); });
+        return result;
+    }
+    std::function<void(CModalOverFrame&)> action;
+};
+
+TEST_F(MainFrameServersTest, KeysInAModalDialogOpenNothingOfTheFrame)
+{
+    frame->ShowWindow(SW_SHOW);
+    fake.dialog = true;
+    fake.visible = false;
+    LogIn(L"Studio");
+    int shownDuringModal = -1;
+    CModalOverFrame modal(frame, [&](CModalOverFrame& dialog) {
+        for (const auto& [key, modifiers] :
+             {std::pair{Qt::Key_G, Qt::ControlModifier}, std::pair{Qt::Key_F7, Qt::NoModifier},
+              std::pair{Qt::Key_O, Qt::ControlModifier}, std::pair{Qt::Key_F8, Qt::NoModifier}})
+            QTest::keyClick(dialog.GetWidget(), key, modifiers);
+        // A Login command posted meanwhile, as the start-up posts one.
+        frame->PostMessage(WM_COMMAND, ID_SERVER_LOGIN, 0);
+        QTest::qWait(300);
+        shownDuringModal = fake.shown;
+        dialog.EndDialog(IDOK);
+    });
+    EXPECT_EQ(modal.DoModal(), IDOK);
+    EXPECT_EQ(shownDuringModal, 0) << "the login dialog must not open behind a modal one";
+    EXPECT_EQ(fake.disconnectRuns, 0);
+    // The posted command shows it once the modal dialog is gone.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return fake.shown == 1; }, 5000));
 }
 
 } // namespace

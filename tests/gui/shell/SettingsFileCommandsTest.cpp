@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -167,6 +168,46 @@ TEST_F(SettingsFileCommandsTest, ExportProposesTheDefaultNameAndWritesTheFile)
     EXPECT_EQ(CVRegistryExportImport::ReadSettingsFileHeader(file.wstring(), &computer),
               CVRegistryExportImport::eSuccess);
     EXPECT_EQ(computer, GetLocalComputerName());
+}
+
+TEST_F(SettingsFileCommandsTest, ExportProposesTheDocumentsOrHomeFolderNeverTheWorkingOne)
+{
+    const fs::path home = kez::test::TestEnvironment::MakeTempDir("home");
+    const fs::path work = kez::test::TestEnvironment::MakeTempDir("work");
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const char* savedDocuments = std::getenv("XDG_DOCUMENTS_DIR");
+    const std::string documents = savedDocuments ? savedDocuments : "";
+    const fs::path savedCwd = fs::current_path();
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("XDG_DOCUMENTS_DIR");
+    fs::current_path(work);
+    struct Case
+    {
+        const char* what;
+        bool documentsExists;
+        fs::path expected;
+    } cases[] = {
+        {"no documents folder: the home folder", false, home},
+        {"the documents folder", true, home / "Documents"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.documentsExists)
+            fs::create_directories(home / "Documents");
+        QString proposed;
+        WhenFileDialogShown([&](QFileDialog& shown) {
+            proposed = shown.selectedFiles().value(0);
+            static_cast<QDialog&>(shown).reject();
+        });
+        kez::shell::ExportSettingsToFile(nullptr);
+        const fs::path path = proposed.toStdString();
+        EXPECT_EQ(fs::weakly_canonical(path.parent_path()), fs::weakly_canonical(c.expected)) << path;
+        EXPECT_EQ(path.filename().wstring().rfind(kez::shell::GetDefaultSettingsExportName(), 0), 0u) << path;
+    }
+    fs::current_path(savedCwd);
+    ::setenv("HOME", savedHome.c_str(), 1);
+    if (savedDocuments)
+        ::setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
 }
 
 TEST_F(SettingsFileCommandsTest, CancelledDialogsChangeNothing)

@@ -317,6 +317,8 @@ private:
     // message and lose it by a direct call.
     void AttachServerToExplorer(unsigned short serverId);
     void DetachServerFromExplorer(unsigned short serverId);
+    // The -D login's Shutdown command; without its window only a status line says so.
+    void OpenShutdownUnattended();
     CMFCToolBar* GetQuickSearchToolBar() const;
     CFrameWnd* GetStateFrame(EStateWindow window) const;
     CVDockablePaneBase* GetStatePane(EStateWindow window) const;

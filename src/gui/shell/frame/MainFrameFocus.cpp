@@ -92,6 +92,10 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
         return FALSE;
     const SMainFrameKey key = GetMainFrameKey(pMsg->message, pMsg->wParam, IsHeld(static_cast<int>(VK_MENU)),
                                               IsHeld(static_cast<int>(VK_CONTROL)), IsHeld(static_cast<int>(VK_SHIFT)));
+    // Keys typed while a modal dialog runs are the dialog's: nothing of the frame opens
+    // behind it.
+    if (key.action != EMainFrameKey::eNone && QApplication::activeModalWidget())
+        return FALSE;
     switch (key.action) {
     case EMainFrameKey::eNone:
         return FALSE;

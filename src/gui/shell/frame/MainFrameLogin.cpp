@@ -2,6 +2,7 @@
 
 #include "base/options/KezDbManagerOptions.h"
 #include "base/options/OptionsGeneralLogin.h"
+#include "base/platform/win/Messages.h"
 #include "base/servers/KezDbServers.h"
 #include "base/utilities/KezDebug.h"
 #include "gui/platform/ui/CmdUI.h"
@@ -11,6 +12,8 @@
 #include "gui/shell/startup/AutoLoginRun.h"
 #include "gui/shell/startup/StartupLogin.h"
 
+#include <QApplication>
+#include <QTimer>
 #include <QWidget>
 
 using namespace kez::shell;
@@ -20,6 +23,8 @@ namespace {
 constexpr UINT kLoginPosition = 0;
 constexpr UINT kLogoutPosition = 1;
 constexpr int kServerMenuPosition = 0;
+// How often a Login command that came during a modal dialog looks again.
+constexpr int kLoginRetryMs = 100;
 
 struct SLoginMenuState
 {
@@ -121,8 +126,17 @@ void CMainFrame::OnUpdateServerLogout(CCmdUI* pCmdUI)
 void CMainFrame::OnServerLogin()
 {
     IStartupLogin& login = GetStartupLogin();
-    if (login.HasLoginDialog())
-        login.ShowLoginDialog();
+    if (!login.HasLoginDialog())
+        return;
+    // A command that comes while a modal dialog runs (the start-up's posted one) waits for
+    // it: the modeless dialog never opens behind a modal one.
+    if (QApplication::activeModalWidget()) {
+        const HWND frame = GetSafeHwnd();
+        QTimer::singleShot(kLoginRetryMs, GetWidget(),
+                           [frame] { ::PostMessageW(frame, WM_COMMAND, ID_SERVER_LOGIN, 0); });
+        return;
+    }
+    login.ShowLoginDialog();
 }
 
 void CMainFrame::OnServerLogout()

@@ -14,6 +14,7 @@
 #include "gui/controls/WindowsManager.h"
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/shell/frame/ServerLogoutTexts.h"
+#include "gui/shell/seams/FeatureWindows.h"
 #include "gui/shell/seams/ServerWorkSeams.h"
 #include "gui/shell/seams/ShellSeams.h"
 #include "gui/shell/startup/KezDbManagerShellApp.h"
@@ -104,7 +105,19 @@ void CMainFrame::AttachServer(unsigned short* serverId, CKezDbServer* server, bo
     if (CVWindowsManager::FindManagedWindow(&onlineUsers))
         CVWindowsManager::NotifyServerAttached(&onlineUsers, serverId, false);
     else if (unattended)
+        OpenShutdownUnattended();
+}
+
+void CMainFrame::OpenShutdownUnattended()
+{
+    if (GetFeatureWindows().IsAvailable(kShutdownCommand)) {
         PostMessage(WM_COMMAND, kShutdownCommand, 0);
+        return;
+    }
+    // Nobody is there to close a box: the explorer's status line says it.
+    if (m_pExploreFrame && m_pExploreFrame->GetStatusBar().GetSafeHwnd())
+        m_pExploreFrame->GetStatusBar().SetPaneText(0, GetFeatureWindowNotAvailableText(kShutdownCommand).c_str(),
+                                                    TRUE);
 }
 
 void CMainFrame::DetachServer(CKezDbServer* server, bool tellLoginDialog, bool noServerAccess)

@@ -13,6 +13,9 @@
 #include "gui/platform/ui/CommonDialogs.h"
 #include "gui/shell/frame/MainFrameServices.h"
 
+#include <QDir>
+#include <QStandardPaths>
+
 namespace kez::shell {
 
 namespace {
@@ -73,6 +76,14 @@ std::wstring GetDefaultSettingsExportName()
     return name;
 }
 
+std::wstring GetDefaultSettingsExportFolder()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    return folder.toStdWString();
+}
+
 std::vector<SSettingsFileProgram> FindProgramPathsInSettingsFile(const std::wstring& file)
 {
     std::vector<SSettingsFileProgram> programs;
@@ -86,7 +97,8 @@ std::vector<SSettingsFileProgram> FindProgramPathsInSettingsFile(const std::wstr
 namespace {
 
 // The settings file the user chooses in the open (open) or save dialog; empty when none.
-std::wstring AskForSettingsFile(CWnd* pMainFrame, bool open, const std::wstring& title, const std::wstring& proposed)
+std::wstring AskForSettingsFile(CWnd* pMainFrame, bool open, const std::wstring& title, const std::wstring& proposed,
+                                const std::wstring& folder)
 {
     CFileDialog dialog(open ? TRUE : FALSE, kSettingsFileExtension, nullptr, open ? kImportFlags : kExportFlags,
                        kSettingsFileFilter, pMainFrame, 0, TRUE);
@@ -99,6 +111,8 @@ std::wstring AskForSettingsFile(CWnd* pMainFrame, bool open, const std::wstring&
         std::copy(name.begin(), name.end(), dialog.m_ofn.lpstrFile);
         dialog.m_ofn.lpstrFile[name.size()] = 0;
     }
+    if (!folder.empty())
+        dialog.m_ofn.lpstrInitialDir = folder.c_str();
     dialog.m_ofn.lpstrTitle = title.c_str();
     if (dialog.DoModal() != IDOK)
         return std::wstring();
@@ -111,7 +125,8 @@ void ExportSettingsToFile(CWnd* pMainFrame)
 {
     KEZ_FUNCTION_TRACE(L"kez::shell::ExportSettingsToFile");
     const std::wstring title = L"Export " + GetApplicationName(false) + L" settings (incl. layouts) to...";
-    const std::wstring path = AskForSettingsFile(pMainFrame, false, title, GetDefaultSettingsExportName());
+    const std::wstring path =
+        AskForSettingsFile(pMainFrame, false, title, GetDefaultSettingsExportName(), GetDefaultSettingsExportFolder());
     if (!path.empty())
         CManagerProfileUtility::ExportToFile(path, GetLocalComputerName(), GetWindowsUserName());
 }
@@ -130,7 +145,7 @@ void ImportSettingsFromFile(CWnd* pMainFrame)
 {
     KEZ_FUNCTION_TRACE(L"kez::shell::ImportSettingsFromFile");
     const std::wstring title = L"Import " + GetApplicationName(false) + L" settings (incl. layouts) from...";
-    const std::wstring path = AskForSettingsFile(pMainFrame, true, title, std::wstring());
+    const std::wstring path = AskForSettingsFile(pMainFrame, true, title, std::wstring(), std::wstring());
     if (!path.empty())
         PrepareSettingsImport(path);
 }

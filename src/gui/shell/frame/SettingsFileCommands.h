@@ -19,6 +19,9 @@ inline constexpr std::size_t kSettingsFileNameChars = 1048;
 // The name the export proposes: application name, " settings-", computer name, "-", user
 // name; characters that cannot stand in a file name are replaced.
 std::wstring GetDefaultSettingsExportName();
+// The folder the export proposes: the user's documents folder when it exists, else the
+// home folder; never the process's working folder.
+std::wstring GetDefaultSettingsExportFolder();
 
 // A value of the file that names a program the console starts: its key path below the
 // settings root, its name and its text.

@@ -55,10 +55,8 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
@@ -506,15 +504,8 @@ void CKezDbManagerShellApp::RunStartupLogin()
 
 void CKezDbManagerShellApp::PostLoginCommand()
 {
-    const HWND target = m_hMainFrame;
-    const int wait = std::clamp(m_commandLine.nWaitSeconds, 0, SCommandLineParameters::kMaxWaitSeconds);
-    if (wait == 0) {
-        ::PostMessageW(target, WM_COMMAND, kLoginCommand, 0);
-        return;
-    }
-    // -W: the GUI thread goes on serving its windows meanwhile; a post to a window that is
-    // gone by then fails harmlessly.
-    QTimer::singleShot(std::chrono::seconds(wait), [target] { ::PostMessageW(target, WM_COMMAND, kLoginCommand, 0); });
+    // The login dialog shows at once; its first show counts down the -W wait.
+    ::PostMessageW(m_hMainFrame, WM_COMMAND, kLoginCommand, 0);
 }
 
 void CKezDbManagerShellApp::ConfigureAceLogging(bool toStderr)

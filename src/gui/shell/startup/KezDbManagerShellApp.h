@@ -165,7 +165,7 @@ private:
     bool AddServer(CKezDbServer* server, bool unattended, int* result, CKezDbServer** alreadyLoggedIn, bool tell);
     bool CreateMainFrame();
     void RunStartupLogin();
-    // The Login command to the main frame, after the -W wait.
+    // The Login command to the main frame.
     void PostLoginCommand();
     void DeleteServiceObjects();
     void CreateLayoutManager();

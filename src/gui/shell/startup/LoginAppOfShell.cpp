@@ -1,7 +1,13 @@
 #include "gui/shell/startup/LoginAppOfShell.h"
 
+#include "base/servers/KezDbServers.h"
+#include "gui/login/DlgAutoLogin.h"
+#include "gui/login/DlgLogin.h"
 #include "gui/preferences/PropSheetOptions.h"
+#include "gui/preferences/ServerTextColors.h"
+#include "gui/shell/frame/MainFrame.h"
 #include "gui/shell/frame/MainFrameForApp.h"
+#include "gui/shell/seams/ShellSeams.h"
 #include "gui/shell/startup/KezDbManagerShellApp.h"
 
 namespace kez::shell {
@@ -86,6 +92,33 @@ bool CLoginAppOfShell::DisplayPreferences(int page)
 void CLoginAppOfShell::LogMessage(unsigned kind, const std::wstring& text)
 {
     m_app.LogMessage(kind, text);
+}
+
+bool CLoginAppOfShell::SetServerTextColor(const std::wstring& server, unsigned long color, unsigned long)
+{
+    IMainFrameForApp* frame = m_app.GetMainFrame();
+    auto* main = frame ? dynamic_cast<CMainFrame*>(frame->GetFrameWnd()) : nullptr;
+    if (!main || !main->GetExploreFrame())
+        return false;
+    if (CAutoLoginServers* servers = CDlgLogin::GetAutoLoginServersOfApp()) {
+        if (CRowServerCheckable* entry = servers->Find(server))
+            CAutoLoginServers::SetTextColor(*entry, static_cast<COLORREF>(color));
+        servers->Write();
+    }
+    std::wstring displayName;
+    kez::preferences::IServerTextColors* colors = kez::preferences::GetServerTextColors();
+    if (colors && CDlgAutoLogin::FindLoggedInServer(server, &displayName, nullptr)) {
+        const CKezDbServers* connected = CKezDbServers::PeekInstance();
+        if (const unsigned short id = connected ? connected->GetServerIdByName(displayName) : 0)
+            colors->SetServerTextColor(id, server, color);
+    }
+    return true;
+}
+
+void CLoginAppOfShell::SearchForRunningDeployAgents()
+{
+    if (m_app.GetMainFrame())
+        GetDeployAgentSearch().SearchForRunningDeployAgents(true);
 }
 
 } // namespace kez::shell

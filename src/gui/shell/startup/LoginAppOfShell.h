@@ -29,6 +29,8 @@ public:
     void FocusServersAndFoldersView() override;
     bool DisplayPreferences(int page) override;
     void LogMessage(unsigned kind, const std::wstring& text) override;
+    bool SetServerTextColor(const std::wstring& server, unsigned long color, unsigned long oldColor) override;
+    void SearchForRunningDeployAgents() override;
 
 private:
     CKezDbManagerShellApp& m_app;

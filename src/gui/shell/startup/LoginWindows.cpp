@@ -15,8 +15,8 @@ bool CLoginWindows::CreateLoginDialog(const SCommandLineParameters& parameters, 
     if (CDlgLogin::GetLoginDialog())
         return true;
     SLoginCommandLine presets;
-    // The application waits for -W itself, with a timer, before it asks for the dialog.
-    presets.nWaitSeconds = 0;
+    // The dialog's first show counts the wait down from a timer.
+    presets.nWaitSeconds = std::clamp(parameters.nWaitSeconds, 0, SCommandLineParameters::kMaxWaitSeconds);
     presets.nPort = parameters.nNamingServicePort;
     presets.strNamingService = parameters.strNamingServiceHost;
     presets.strServer = parameters.strServerName;
