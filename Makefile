@@ -15,7 +15,7 @@ CLANG_FORMAT := clang-format-$(CLANG_VERSION)
 CLANG_TIDY := clang-tidy-$(CLANG_VERSION)
 SOURCES_FIND := find src tests bench tools \( -name '*.h' -o -name '*.cpp' \) -print0
 
-.PHONY: all deps build run test test-nogui test-asan fuzz bench format format-check tidy tidy-changed clean
+.PHONY: all deps build run test test-nogui test-asan test-release fuzz bench format format-check tidy tidy-changed clean
 
 all: build
 
@@ -42,6 +42,12 @@ test-asan: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
+
+# The suite of the optimised build that `make bench` makes.
+test-release: deps
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS)
+	ctest --preset default
 
 # Every fuzz target of the clang build, each for FUZZ_SECONDS from its corpus, side by side.
 FUZZ_SECONDS ?= 60

@@ -2,6 +2,12 @@
 
 # Warnings for our own code only; dependencies are included as SYSTEM.
 set(KEZ_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter)
+# gcc 12 with optimisation finds out-of-bounds copies in inlined std::string concatenations
+# that cannot happen (a known fault of that version); they stay warnings there.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13
+   AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    list(APPEND KEZ_WARNINGS -Wno-error=array-bounds)
+endif()
 
 # Precompiled headers: the standard library for every library and test program, the test
 # framework for the test programs, Qt Widgets for whatever links it. Each set is compiled once

@@ -19,10 +19,10 @@ namespace kez::test {
 // The administrator's password and the port of every server a test makes.
 inline constexpr const char* kAdminPassword = "admin secret";
 inline constexpr std::uint16_t kPort = 19396;
-// How long a session of the tests' servers lives without a heartbeat: twenty heartbeats, so a
-// busy machine (sanitizers, parallel tests, a peer holding the write lock) never loses a live
-// session, while tests that wait for an expiry stay short.
-inline constexpr std::chrono::milliseconds kSessionExpiry{1000};
+// How long a session of the tests' servers lives without a heartbeat: far longer than any stall
+// of a live process on a busy machine (sanitizers, parallel tests, a peer holding the write
+// lock). A test that waits for an expiry sets a short one of its own.
+inline constexpr std::chrono::milliseconds kSessionExpiry{30000};
 
 // A naming root of its own for the embedded servers of one test, and engine settings fit for
 // tests: heartbeats every 50 ms, sessions given up after `expiry`, cheap password hashing. The

@@ -618,7 +618,6 @@ private:
     SOverflow* m_pOverflow = nullptr;
     std::uint16_t m_nCount = 0;
     bool m_bOwnSpace = false;
-    std::uint8_t m_nReserved = 0;
     std::uint16_t m_nSpaceUsed = 0;
     std::uint16_t m_nSpaceCapacity = 0;
     Slot m_aSlots[kInlineSlots];

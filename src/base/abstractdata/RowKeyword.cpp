@@ -116,7 +116,9 @@ void CRowKeyword::Serialize(CArchive& ar)
             break;
         }
         default:
-            KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", true);
+            // Nothing is read for it; only the stream's first such id is reported.
+            if (ar.FirstReport())
+                KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", true);
             break;
         }
     }

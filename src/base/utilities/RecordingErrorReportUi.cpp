@@ -4,6 +4,7 @@
 #include "base/utilities/TextConversion.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace KezDebug {
 
@@ -81,7 +82,7 @@ void CRecordingErrorReportUi::SetOnAbort(std::function<void()> callback)
 std::vector<SRecordedReport> CRecordingErrorReportUi::GetReports() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_reports;
+    return {m_reports.begin(), m_reports.end()};
 }
 
 std::size_t CRecordingErrorReportUi::GetReportCount() const
@@ -133,10 +134,17 @@ void CRecordingErrorReportUi::OnAbort()
         callback();
 }
 
+SRecordedReport& CRecordingErrorReportUi::AddRecord(SRecordedReport record)
+{
+    if (m_reports.size() >= kMaxKeptReports)
+        m_reports.pop_front();
+    return m_reports.emplace_back(std::move(record));
+}
+
 void CRecordingErrorReportUi::OnReport(const SErrorReport& report)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_reports.push_back(SRecordedReport{report, {}});
+    AddRecord(SRecordedReport{report, {}});
 }
 
 void CRecordingErrorReportUi::AddBox(const SRecordedBox& box)
@@ -144,9 +152,8 @@ void CRecordingErrorReportUi::AddBox(const SRecordedBox& box)
     if (m_bEcho)
         Echo(box);
     std::lock_guard<std::mutex> lock(m_lock);
-    if (m_reports.empty())
-        m_reports.emplace_back();
-    m_reports.back().boxes.push_back(box);
+    SRecordedReport& record = m_reports.empty() ? AddRecord(SRecordedReport()) : m_reports.back();
+    record.boxes.push_back(box);
 }
 
 int CRecordingErrorReportUi::MessageBox(const SErrorReport& report, const std::wstring& text,

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -26,13 +27,17 @@ struct SRecordedReport
     std::vector<SRecordedBox> boxes;
 };
 
-// The report UI in force until the application installs its own: it keeps every
-// report and box, answers each box with its default button (or the answer set), and
-// plays an application with a main window whose close returns at once. Each box is
-// also written to standard error unless echo is switched off. Thread-safe.
+// The report UI in force until the application installs its own: it keeps the last
+// kMaxKeptReports reports with their boxes, answers each box with its default button
+// (or the answer set), and plays an application with a main window whose close returns
+// at once. Each box is also written to standard error unless echo is switched off.
+// Thread-safe.
 class CRecordingErrorReportUi : public IErrorReportUi
 {
 public:
+    // Older reports are forgotten beyond this many, so a long run (a fuzzer) stays small.
+    static constexpr std::size_t kMaxKeptReports = 256;
+
     CRecordingErrorReportUi();
 
     // Forgets records, flags, counters, answers and callbacks; application and main
@@ -50,6 +55,7 @@ public:
     void SetOnCloseMainWindow(std::function<void()> callback);
     void SetOnAbort(std::function<void()> callback);
 
+    // The kept reports, oldest first, and their number.
     std::vector<SRecordedReport> GetReports() const;
     std::size_t GetReportCount() const;
     // The last report; an empty record when there is none.
@@ -76,9 +82,11 @@ public:
 
 private:
     void AddBox(const SRecordedBox& box);
+    // Appends a record, forgetting the oldest beyond the cap; m_lock held.
+    SRecordedReport& AddRecord(SRecordedReport record);
 
     mutable std::mutex m_lock;
-    std::vector<SRecordedReport> m_reports;
+    std::deque<SRecordedReport> m_reports;
     std::wstring m_strApplicationName;
     std::function<void(const SErrorReport&)> m_onMessageBox;
     std::function<void()> m_onCloseMainWindow;

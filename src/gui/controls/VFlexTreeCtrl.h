@@ -148,6 +148,7 @@ public:
     CVFlexTreeCtrl();
     ~CVFlexTreeCtrl() override;
 
+    using CScrollView::Create;
     virtual BOOL Create(const RECT& rect, CWnd* pParentWnd, UINT nID, bool bVerticalScrolling);
     // Mouse messages go by the tool tip first.
     BOOL PreTranslateMessage(MSG* pMsg) override;

@@ -78,6 +78,7 @@ public:
     CDlgLogin(const SLoginCommandLine& parameters, CWnd* pParent);
     ~CDlgLogin() override;
 
+    using CDialog::Create;
     // Makes the hidden modeless window and makes this the application's login dialog.
     BOOL Create(CWnd* pParentWnd);
 

@@ -19,8 +19,6 @@
 namespace {
 
 // The template, in dialog units.
-constexpr int kDialogWidth = 190;
-constexpr int kDialogHeight = 84;
 constexpr int kLabelX = 7;
 constexpr int kLabelWidth = 80;
 constexpr int kEditX = 90;

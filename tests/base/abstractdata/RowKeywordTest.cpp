@@ -150,6 +150,41 @@ TEST(RowKeyword, LoadKeepsFirstValuesAndReportsUnknownIds)
     EXPECT_TRUE(empty.IsEmpty());
 }
 
+TEST(RowKeyword, AStreamOfUnknownIdsIsReportedOnce)
+{
+    const auto unknownIds = [](CArchive& ar, DWORD count) {
+        ar << count;
+        for (DWORD i = 0; i < count; ++i)
+            ar << DWORD(100 + i);
+    };
+    struct Case
+    {
+        const char* name;
+        int rows;
+        std::function<void(CArchive&)> write;
+    };
+    const Case cases[] = {
+        {"one row of 82 unknown ids", 1, [&](CArchive& ar) { unknownIds(ar, 82); }},
+        {"three rows, each with unknown ids", 3,
+         [&](CArchive& ar) {
+             for (int row = 0; row < 3; ++row) {
+                 ar << DWORD(3) << DWORD(9) << DWORD(1) << WORD(row + 1);
+                 ar << DWORD(10);
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        CQuietReports reports;
+        const CBytes bytes = Bytes(c.write);
+        CArchive ar{std::span<const std::uint8_t>(bytes)};
+        CRowKeyword row(0);
+        for (int i = 0; i < c.rows; ++i)
+            row.Serialize(ar);
+        EXPECT_TRUE(ar.IsBufferEmpty()) << c.name;
+        EXPECT_EQ(reports.Count(), 1u) << c.name;
+    }
+}
+
 TEST(RowKeyword, ColumnsTheStreamCannotCarryAreReportedAndLeftOut)
 {
     CQuietReports reports;

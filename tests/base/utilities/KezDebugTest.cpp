@@ -15,8 +15,10 @@
 #include <fstream>
 #include <new>
 #include <sstream>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using KezDebug::CRecordingErrorReportUi;
@@ -245,6 +247,21 @@ TEST_F(KezDebugTest, ContinuableReportWarnsWithoutWaiting)
     EXPECT_EQ(Recorder().GetCloseMainWindowCalls(), 0);
     // Tracing goes on.
     EXPECT_THAT(U8(KezDebug::GetCallStackText(0)), HasSubstr("CTest::Continuable"));
+}
+
+TEST_F(KezDebugTest, TheRecorderKeepsOnlyTheLatestReports)
+{
+    constexpr std::size_t kCap = CRecordingErrorReportUi::kMaxKeptReports;
+    for (std::size_t i = 0; i < kCap + 50; ++i)
+        Check(std::to_wstring(i).c_str(), true);
+
+    ASSERT_EQ(Recorder().GetReportCount(), kCap);
+    const std::vector<SRecordedReport> kept = Recorder().GetReports();
+    ASSERT_EQ(kept.size(), kCap);
+    EXPECT_EQ(kept.front().report.message, L"50");
+    EXPECT_EQ(kept.back().report.message, std::to_wstring(kCap + 49));
+    EXPECT_EQ(kept.back().boxes.size(), 1u);
+    EXPECT_EQ(Recorder().GetLastReport().report.message, std::to_wstring(kCap + 49));
 }
 
 TEST_F(KezDebugTest, ReportsDuringAReportAreDropped)

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 #include <functional>
 #include <string>
@@ -38,11 +40,13 @@ Step Cancel()
     return [](CDlgPassword& dialog) { dynamic_cast<CButton*>(dialog.GetDlgItem(IDCANCEL))->Button()->click(); };
 }
 
-// Runs the action while each shown password dialog, in turn, gets the next step.
+// Runs the action while each shown password dialog, in turn, gets the next step. A dialog
+// is told from the one before by its widget, watched until it goes: a later dialog may be
+// made at the address of an ended one.
 void WithSteps(std::vector<Step> steps, const std::function<void()>& action, std::vector<std::wstring>* captions)
 {
     std::size_t next = 0;
-    CDlgPassword* last = nullptr;
+    QPointer<QWidget> last;
     QTimer ticks;
     ticks.setInterval(10);
     QObject::connect(&ticks, &QTimer::timeout, [&] {
@@ -50,9 +54,9 @@ void WithSteps(std::vector<Step> steps, const std::function<void()>& action, std
             auto* dialog = dynamic_cast<CDlgPassword*>(wnd);
             if (!dialog || !dialog->GetWidget() || !dialog->GetWidget()->isVisible())
                 continue;
-            if (dialog != last && captions)
+            if (dialog->GetWidget() != last && captions)
                 captions->push_back(dialog->m_strCaption);
-            last = dialog;
+            last = dialog->GetWidget();
             if (next < steps.size())
                 steps[next++](*dialog);
             else

@@ -170,25 +170,38 @@ TEST(CrashHandlersDeathTest, FaultsAndStackOverflowReachTheHandler)
         testing::ExitedWithCode(kFatalSignalExitBase + SIGSEGV), kSavedBox);
 }
 
-struct PureBase
+} // namespace
+
+// Outside the anonymous namespace, so the optimiser cannot know every class that derives
+// from the base and devirtualise the call to the one override it sees.
+struct CrashHandlersPureBase
 {
-    PureBase() { Call(); }
-    virtual ~PureBase() = default;
-    void Call() { Run(); }
+    CrashHandlersPureBase() { Call(); }
+    virtual ~CrashHandlersPureBase() = default;
+    // The object is hidden from the optimiser, so the call goes through the vtable the
+    // constructor installed, whose slot is the pure-call handler.
+    void Call()
+    {
+        CrashHandlersPureBase* self = this;
+        asm volatile("" : "+r"(self) : : "memory");
+        self->Run();
+    }
     virtual void Run() = 0;
 };
 
-struct PureDerived : PureBase
+struct CrashHandlersPureDerived : CrashHandlersPureBase
 {
     void Run() override {}
 };
+
+namespace {
 
 TEST(CrashHandlersDeathTest, PureCallAndTerminateEndWithMinusFive)
 {
     EXPECT_EXIT(
         {
             InstallCrashHandlers();
-            PureDerived object;
+            CrashHandlersPureDerived object;
         },
         testing::ExitedWithCode(kPureCallExitCode & 0xFF), kSavedBox);
     EXPECT_EXIT(

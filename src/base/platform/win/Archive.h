@@ -11,6 +11,7 @@
 #include <exception>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CArchiveException : public std::exception
@@ -68,6 +69,10 @@ public:
 
     void Flush() {}
     void Close() {}
+
+    // True the first time only: a reader reports the first malformed entry of a stream,
+    // so a stream made of bad entries gives one report, not one per entry.
+    bool FirstReport() { return !std::exchange(m_reported, true); }
 
     // Raw bytes. Read returns the number of bytes read, fewer at the end, and throws
     // only when the archive stores.
@@ -128,6 +133,7 @@ private:
     std::size_t m_startSize = 0;
     std::span<const std::uint8_t> m_in;
     std::size_t m_pos = 0;
+    bool m_reported = false;
 };
 
 // The length prefix of a text; unicode writes the FF FE FF marker first.

@@ -24,6 +24,7 @@ public:
     CVDropTargetTcServersAndFolders(const CVDropTargetTcServersAndFolders& other);
     ~CVDropTargetTcServersAndFolders() override;
 
+    using CVTreeCtrlAutoExpand::OnDragOver;
     DROPEFFECT OnDragOver(CWnd* wnd, COleDataObject* dataObject, DWORD keyState, CPoint point) override;
     DROPEFFECT OnDropEx(CWnd* wnd, COleDataObject* dataObject, DROPEFFECT dropDefault, DROPEFFECT dropList,
                         CPoint point) override;

@@ -47,6 +47,7 @@ public:
     CMFCDesktopAlertWnd();
     ~CMFCDesktopAlertWnd() override;
 
+    using CWnd::Create;
     // ptPos (-1, -1): the bottom right corner of the work area. FALSE when it exists
     // already or the window cannot be made.
     virtual BOOL Create(CWnd* pWndOwner, CMFCDesktopAlertWndInfo& params, HMENU hMenu = nullptr,

@@ -42,6 +42,7 @@ public:
     // How often a slid-out pane checks whether to slide back, in milliseconds.
     static int m_nAutoHideCheckInterval;
 
+    using CPane::Create;
     virtual BOOL Create(LPCWSTR lpszCaption, CWnd* pParentWnd, const RECT& rect, BOOL bHasGripper, UINT nID,
                         DWORD dwStyle, DWORD dwTabbedStyle = AFX_CBRS_REGULAR_TABS,
                         DWORD dwControlBarStyle = AFX_DEFAULT_DOCKING_PANE_STYLE);

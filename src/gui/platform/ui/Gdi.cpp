@@ -760,7 +760,7 @@ BOOL CRgn::PtInRegion(int x, int y) const
     return m_region.contains(QPoint(x, y)) ? TRUE : FALSE;
 }
 
-CPaintDC::CPaintDC(CWnd* pWnd) : m_pWnd(pWnd)
+CPaintDC::CPaintDC(CWnd* pWnd)
 {
     QWidget* widget = pWnd ? pWnd->GetWidget() : nullptr;
     if (!widget)

@@ -275,7 +275,4 @@ public:
     ~CPaintDC() override = default;
 
     PAINTSTRUCT m_ps;
-
-private:
-    CWnd* m_pWnd;
 };

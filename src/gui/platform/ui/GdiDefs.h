@@ -44,6 +44,9 @@ public:
     }
     bool operator==(const POINT& other) const { return x == other.x && y == other.y; }
     bool operator!=(const POINT& other) const { return !(*this == other); }
+    // Two points of this class compare through this exact match, not a reversed candidate.
+    bool operator==(const CPoint& other) const { return *this == static_cast<const POINT&>(other); }
+    bool operator!=(const CPoint& other) const { return !(*this == other); }
     CPoint operator+(const POINT& other) const { return CPoint(x + other.x, y + other.y); }
     CPoint operator-(const POINT& other) const { return CPoint(x - other.x, y - other.y); }
 };
@@ -61,6 +64,8 @@ public:
 
     bool operator==(const SIZE& other) const { return cx == other.cx && cy == other.cy; }
     bool operator!=(const SIZE& other) const { return !(*this == other); }
+    bool operator==(const CSize& other) const { return *this == static_cast<const SIZE&>(other); }
+    bool operator!=(const CSize& other) const { return !(*this == other); }
 };
 
 // Right and bottom lie outside the rectangle, as on the platform.

@@ -55,6 +55,7 @@ public:
     CIPAddressCtrl() = default;
     ~CIPAddressCtrl() override;
 
+    using CWnd::Create;
     virtual BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
 
     // The number of fields that are not blank; blank fields read as 0.

@@ -71,6 +71,7 @@ public:
     CLinkCtrl() = default;
     ~CLinkCtrl() override;
 
+    using CWnd::Create;
     virtual BOOL Create(LPCWSTR lpszLinkMarkup, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
     {

@@ -224,7 +224,7 @@ struct AFX_CMDHANDLERINFO
 #define DECLARE_MESSAGE_MAP()                                                                                          \
 protected:                                                                                                             \
     static const AFX_MSGMAP* GetThisMessageMap();                                                                      \
-    virtual const AFX_MSGMAP* GetMessageMap() const;                                                                   \
+    const AFX_MSGMAP* GetMessageMap() const override;                                                                  \
                                                                                                                        \
 private:
 

@@ -61,6 +61,7 @@ public:
     CPaneFrameWnd();
     ~CPaneFrameWnd() override;
 
+    using CWnd::Create;
     // Creates the frame's window for panes of the frame pParentWnd.
     virtual BOOL Create(LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd);
 

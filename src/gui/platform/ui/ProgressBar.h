@@ -15,6 +15,7 @@ public:
     CProgressBar() = default;
     ~CProgressBar() override;
 
+    using CProgressCtrl::Create;
     // nSize: percent of the pane, 1..100; nMaxValue: the upper end of the range (from 0).
     BOOL Create(LPCWSTR lpszText, CStatusBarCtrl* pStatusBar, int nPane = 0, int nSize = 100, int nMaxValue = 100);
     BOOL Success() const { return GetSafeHwnd() != nullptr ? TRUE : FALSE; }

@@ -36,6 +36,7 @@ public:
     CToolTipCtrl();
     ~CToolTipCtrl() override;
 
+    using CWnd::Create;
     // A hidden window under pParentWnd that holds the tools.
     virtual BOOL Create(CWnd* pParentWnd, DWORD dwStyle = 0);
 

@@ -1116,8 +1116,10 @@ TEST_F(EngineProcessTest, SessionOfAnotherHostLastsUntilItsHeartbeatExpires)
     Engine().CloseSession(watcher, true);
     m_engine.reset();
 
-    // ...until its heartbeat is older than the expiry.
-    ServerConnector::SetSettings(FastSettings());
+    // ...until its heartbeat is older than the expiry, a short one here.
+    EngineSettings shortExpiry = FastSettings();
+    shortExpiry.sessionExpiry = 500ms;
+    ServerConnector::SetSettings(shortExpiry);
     const SessionId fastWatcher = Open();
     bool gone = false;
     for (int i = 0; i < 200 && !gone; ++i) {

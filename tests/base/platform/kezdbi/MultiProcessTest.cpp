@@ -21,6 +21,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -220,6 +221,28 @@ TEST_F(MultiProcessTest, EachProcessSeesTheOthersSession)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_TRUE(m_main->WaitFor({1, 16, 0x1}));
     EXPECT_FALSE(IsOnline(*m_main, peerSession));
+}
+
+// A loaded machine may leave a live process without a heartbeat for seconds: the other
+// process must not take its session for gone.
+TEST_F(MultiProcessTest, APeerThatStallsForSecondsStaysOnline)
+{
+    PeerProcess peer;
+    const int peerSession = StartPeer(peer, "stalled peer");
+    ASSERT_NE(peerSession, 0);
+
+    ASSERT_EQ(::kill(peer.Pid(), SIGSTOP), 0);
+    std::this_thread::sleep_for(2500ms);
+    const bool online = IsOnline(*m_main, peerSession);
+    ASSERT_EQ(::kill(peer.Pid(), SIGCONT), 0);
+    EXPECT_TRUE(online);
+
+    const auto listed = Words(Ask(peer, "online"));
+    ASSERT_FALSE(listed.empty());
+    EXPECT_EQ(listed[0], "ok");
+    EXPECT_NE(std::find(listed.begin(), listed.end(), std::to_string(peerSession)), listed.end());
+    EXPECT_EQ(Ask(peer, "quit"), "ok");
+    peer.Wait();
 }
 
 TEST_F(MultiProcessTest, AChangeInOneProcessReachesTheOther)

@@ -33,6 +33,7 @@
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/shell/startup/KezDbManagerShellApp.h"
 #include "gui/shell/startup/StartupSteps.h"
+#include "support/TestServerRoot.h"
 
 #include <QApplication>
 
@@ -303,7 +304,7 @@ int main(int argc, char** argv)
     // The same engine timings as the test that started it.
     kez::engine::EngineSettings settings;
     settings.heartbeatPeriod = 50ms;
-    settings.sessionExpiry = 1000ms;
+    settings.sessionExpiry = kez::test::kSessionExpiry;
     settings.passwordIterations = 1000;
     kez::engine::ServerConnector::SetSettings(settings);
 
