@@ -15,6 +15,7 @@
 #include "base/utilities/RegistryUtilityCU.h"
 #include "gui/explore/ExploreWindows.h"
 #include "gui/explore/list/ExploreListChangesApply.h"
+#include "gui/explore/list/ExploreListLoader.h"
 #include "gui/explore/toolbars/ExploreToolBarFoldersAndFiles.h"
 #include "gui/explore/tree/ObjectTypeImages.h"
 #include "gui/shell/ShellAppFixture.h"
@@ -159,6 +160,45 @@ TEST_F(ExploreViewTest, ARefreshOfTheShownContainerReloadsItAndKeepsTheSelection
     CRowFilesForVListCtrlHelper::GetSelectedRowFiles(view->GetListCtrl(), selected);
     ASSERT_EQ(selected.size(), 1u);
     EXPECT_EQ(selected.front(), selectedRow);
+}
+
+TEST_F(ExploreViewTest, ARefreshWhoseEnumerationFailsPartWayKeepsTheListAndSaysSo)
+{
+    // More files than the engine reads in one batch, so the session can go between batches.
+    const CUUID folder = AddContainer(CUUID(), "partial", 1);
+    AddContainer(folder, "inner", 1);
+    const std::vector<CUUID> files = AddManyFiles(folder, 2100, "f");
+    ASSERT_TRUE(Load(folder));
+    const std::vector<std::wstring> before = Names();
+    ASSERT_EQ(before.size(), 2101u);
+    view->SelectObject(files.back());
+    const CRowForVListCtrl* selectedRow = Row(L"f2099.scn");
+    ASSERT_NE(selectedRow, nullptr);
+
+    // An administrator disconnects the list's session once the first objects are read.
+    bool disconnected = false;
+    CExploreListLoader::SetRecordHook([&](CKezDbI& db, std::uint64_t reported) {
+        std::shared_ptr<kez::engine::IServerEngine> listEngine;
+        kez::engine::SessionId listSession = 0;
+        CVDBConstants::DBERROR error;
+        if (reported == 100 && db.GetEngineSession(listEngine, listSession))
+            disconnected = engine->DisconnectSession(session, listSession, error);
+    });
+    view->ReloadCurrentFolder(false, false, 4, 4);
+    const bool ended = WaitForLoad();
+    CExploreListLoader::SetRecordHook(nullptr);
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(disconnected);
+
+    EXPECT_EQ(Names(), before);
+    EXPECT_EQ(view->GetFileCount(), 2100u);
+    EXPECT_EQ(view->GetFolderCount(), 1u);
+    std::vector<CRowFiles*> selected;
+    CRowFilesForVListCtrlHelper::GetSelectedRowFiles(view->GetListCtrl(), selected);
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(selected.front(), selectedRow);
+    const std::wstring status = explore->GetStatusBar().GetPaneText(0);
+    EXPECT_EQ(status.rfind(CVExploreView::kLoadIncomplete, 0), 0u) << std::string(status.begin(), status.end());
 }
 
 TEST_F(ExploreViewTest, TheEmptyTopLevelIsStillEnumerated)

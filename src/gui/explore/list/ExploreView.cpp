@@ -8,6 +8,7 @@
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/RegistryAccess.h"
+#include "base/utilities/TextConversion.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/controls/PersistentWaitCursor.h"
 #include "gui/explore/drops/DropTargetLcFoldersAndFiles.h"
@@ -660,7 +661,7 @@ void CVExploreView::StartLoad(std::uint16_t serverId, CUUID folder, bool fullLoa
     m_pLoader = std::move(loader);
     if (!m_pLoader->Start(std::move(session))) {
         m_pLoader.reset();
-        FinishLoad(false, false, CExploreListLoader::kCountNotKnown);
+        FinishLoad(false, false, CExploreListLoader::kCountNotKnown, {});
     }
 }
 
@@ -735,14 +736,14 @@ void CVExploreView::TakeRows()
     if (ended) {
         const bool enumerated = m_pLoader->HasEnumerated();
         const bool failed = m_pLoader->HasFailed();
+        const std::string failure = m_pLoader->GetFailureText();
         m_pLoader.reset();
-        FinishLoad(enumerated, failed, count);
+        FinishLoad(enumerated, failed, count, failure);
     }
 }
 
-void CVExploreView::FinishLoad(bool enumerated, bool failed, int countResult)
+void CVExploreView::FinishLoad(bool enumerated, bool failed, int countResult, const std::string& failure)
 {
-    (void)failed;
     m_pWaitCursor.reset();
     if (m_bLoadFull && countResult < 0) {
         m_mapSync.clear();
@@ -757,7 +758,13 @@ void CVExploreView::FinishLoad(bool enumerated, bool failed, int countResult)
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     const auto start = std::chrono::steady_clock::now();
-    if (m_bLoadAdds) {
+    if (failed && (m_bLoadForced || m_bLoadAdds)) {
+        // What was read is only part of the container: synchronising against it would
+        // delete every row not read yet, so the list stays as it was.
+        for (auto& [key, row] : m_mapSync)
+            delete row;
+        RecountRows();
+    } else if (m_bLoadAdds) {
         m_LcFoldersAndFiles.SyncRowsByKey(m_mapSync, /*deleteMissing=*/false, /*updateValues=*/true,
                                           /*forceResort=*/false);
         RecountRows();
@@ -788,6 +795,12 @@ void CVExploreView::FinishLoad(bool enumerated, bool failed, int countResult)
             bar->EnablePaneProgressBar(1, -1);
         }
         m_bProgressShown = false;
+    }
+    if (failed) {
+        std::wstring text = kLoadIncomplete;
+        if (!failure.empty())
+            text += L" (Reason: " + kez::utils::Utf8ToWide(failure) + L")";
+        SetStatusPaneText(0, text);
     }
     m_bLoading = false;
     if (m_bLoadFull)

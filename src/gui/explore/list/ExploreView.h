@@ -48,6 +48,8 @@ public:
     static constexpr COLORREF kEmptyFileBackground = 0x9999FF;
     // The number of images of the large image list before file rows add their own.
     static constexpr int kLargeImagesFixed = 9;
+    // Status text of a load whose enumeration failed part-way; the reason follows.
+    static constexpr const wchar_t* kLoadIncomplete = L"The folder could not be read completely!";
     // The registry key of the column settings below a layout's path.
     static constexpr const wchar_t* kListSettingsKey = L"explore\\listcontrols\\main";
 
@@ -316,7 +318,8 @@ private:
     void RemoveRows(bool removeContainers, int effectiveFilter);
     // Takes the rows the loader handed over; finishes the load once it has ended.
     void TakeRows();
-    void FinishLoad(bool enumerated, bool failed, int countResult);
+    // A failed enumeration keeps the rows a refresh had and says so in the status bar.
+    void FinishLoad(bool enumerated, bool failed, int countResult, const std::string& failure);
     void RecountRows();
     bool IsReceiverServer(std::uint16_t serverId) const;
     void ApplyHeldChanges();
