@@ -13,6 +13,8 @@
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "base/utilities/RegistryAccess.h"
 #include "base/utilities/RegistryUtilityCU.h"
+#include "gui/actionlog/ActionLogWorkerDeleteRowFiles.h"
+#include "gui/actionlog/DlgActionLog.h"
 #include "gui/explore/ExploreWindows.h"
 #include "gui/explore/list/ExploreListChangesApply.h"
 #include "gui/explore/list/ExploreListLoader.h"
@@ -24,6 +26,9 @@
 #include "support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QItemSelectionModel>
+#include <QTableView>
 
 #include <dirent.h>
 
@@ -476,6 +481,59 @@ TEST_F(ExploreViewChangesTest, RemovingAFileOrFolderDropsItsRowAndKeepsTheOtherS
     EXPECT_EQ(view->GetStatusText(), L"1 file");
     for (const std::wstring& key : SelectedKeys())
         EXPECT_TRUE(keep.count(key)) << "a row not selected before is selected";
+}
+
+TEST_F(ExploreViewChangesTest, ADeleteOfALargeSelectionStopsBetweenEntriesAndItsRowsGoInBatches)
+{
+    constexpr std::size_t kFiles = 400;
+    const CUUID folder = AddContainer(CUUID(), "many", 1);
+    const std::vector<CUUID> files = AddManyFiles(folder, static_cast<int>(kFiles), "f");
+    ASSERT_EQ(files.size(), kFiles);
+    ASSERT_TRUE(Load(folder));
+    CVListCtrl& list = view->GetListCtrl();
+    list.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
+    ASSERT_EQ(list.GetSelectedCount(), kFiles);
+    // Every change of the window's selection is told to the view, which walks the selection.
+    int selectionChanges = 0;
+    const QMetaObject::Connection counting = QObject::connect(
+        list.View()->selectionModel(), &QItemSelectionModel::selectionChanged, [&] { ++selectionChanges; });
+
+    CDlgActionLog* window = CActionLogWorkerDeleteRowFiles::OpenActionLogForSelection(
+        serverId, &list, -1, nullptr, false, nullptr, kez::actionlog::eDeleteFolderLinks);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->GetEntryCount(), kFiles);
+    const auto ended = [&] { return !window->IsRunning() && window->GetCancelButton().IsWindowEnabled(); };
+    const auto onServer = [&] {
+        std::size_t count = 0;
+        for (const CUUID& file : files)
+            count += connection->GetTypeEx(file) != 0 ? 1 : 0;
+        return count;
+    };
+
+    // Stopped after the first entries, the run ends before the next one.
+    window->OnAction();
+    ASSERT_TRUE(WaitFor([&] { return window->GetProcessedTotal() >= 3; }));
+    window->OnAction();
+    ASSERT_TRUE(WaitFor(ended));
+    const std::size_t left = kFiles - window->GetProcessedTotal();
+    EXPECT_GT(left, kFiles / 2);
+    EXPECT_EQ(onServer(), left);
+    EXPECT_TRUE(WaitFor([&] { return list.GetRowCount() == left; }));
+    EXPECT_EQ(list.GetSelectedCount(), left);
+    EXPECT_EQ(view->GetFileCount(), left);
+
+    // Going on deletes the rest, and the list empties.
+    window->OnAction();
+    ASSERT_TRUE(WaitFor(ended));
+    EXPECT_EQ(onServer(), 0u);
+    EXPECT_TRUE(WaitFor([&] { return list.GetRowCount() == 0; }));
+    EXPECT_EQ(view->GetStatusText(), L"0 objects");
+    EXPECT_EQ(view->GetSelectionText(), L"");
+    QObject::disconnect(counting);
+    // Selecting the remaining rows again after each deleted one changes the selection about
+    // kFiles * kFiles / 2 times.
+    EXPECT_LT(selectionChanges, static_cast<int>(kFiles));
+    window->DestroyWindow();
 }
 
 TEST_F(ExploreViewChangesTest, AFolderCreatedInAShownSubfolderCountsIntoItsRow)

@@ -97,6 +97,7 @@ BEGIN_MESSAGE_MAP(CVExploreView, CFormView)
 ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_WM_SIZE()
+ON_WM_TIMER()
 ON_REGISTERED_MESSAGE(CVExploreView::m_stcuiMessageRowsReady, &CVExploreView::OnRowsReady)
 ON_REGISTERED_MESSAGE(IVUpdateInDBEngineReceiverWin::m_stcuiNewMessageId, &CVExploreView::OnUpdateInDBEngine)
 // Keyboard, clipboard, drags, delete and the right-drop commands.
@@ -206,6 +207,10 @@ void CVExploreView::OnInitialUpdate()
 
 void CVExploreView::OnDestroy()
 {
+    if (m_bRemovalTimerSet)
+        KillTimer(kTimerRemoveRows);
+    m_bRemovalTimerSet = false;
+    m_setQueuedRemovals.clear();
     m_pLoader.reset();
     m_pWaitCursor.reset();
     UnregisterReceiver();
@@ -456,6 +461,7 @@ void CVExploreView::UnregisterReceiver()
 
 void CVExploreView::Clear()
 {
+    RemoveQueuedRows();
     CancelLoad();
     UnregisterReceiver();
     if (!m_bReloadForced) {
@@ -574,6 +580,7 @@ void CVExploreView::LoadInternal(std::uint16_t serverId, const CUUID& folderArgu
         return;
     // A new selection ends the load that still runs; its rows go with the Clear below.
     CancelLoad();
+    RemoveQueuedRows();
     std::lock_guard<std::recursive_mutex> lock(m_csLoad);
     CWaitCursor wait;
     const bool showContainers = IsShowingProjectsAndFolders();
@@ -911,6 +918,12 @@ LRESULT CVExploreView::OnUpdateInDBEngine(WPARAM wParam, LPARAM lParam)
     return 1;
 }
 
+void CVExploreView::OnTimer(UINT_PTR id)
+{
+    if (id == kTimerRemoveRows)
+        RemoveQueuedRows();
+}
+
 bool CVExploreView::ConcernsShownRows(const IVUpdateInDBEngineReceiverWin::SNewMessageBase& change) const
 {
     if (change.serverId != m_uiCurrentServer)
@@ -918,11 +931,7 @@ bool CVExploreView::ConcernsShownRows(const IVUpdateInDBEngineReceiverWin::SNewM
     for (const CUUID* uuid : {&change.para.first, &change.para.second, &change.para.third}) {
         if (*uuid == m_uuidCurrentFolder && !uuid->IsNull())
             return true;
-        if (uuid->IsNull())
-            continue;
-        const CRowFiles key(m_uiCurrentServer, *uuid, L"", 0, 0, false);
-        std::uint64_t index = 0;
-        if (m_LcFoldersAndFiles.FindMatchingRowIndex(key, index))
+        if (FindRowOfObject(*uuid))
             return true;
     }
     // A change at the top level names the null folder.
