@@ -9,6 +9,13 @@
 // adds per entry, the longest GUI-thread stall during the runs (target 100 ms), the
 // allocator's bytes per entry, and the window's growth during the runs beside the bytes of
 // the texts its entries got.
+//
+// Then a delete of as many files, all selected in the folders-and-files list of an explorer,
+// through "Delete..." (the delete worker's window for the selection, folder links), while the
+// application's idle processing hands the server's notifications to the list as the program's
+// loop does. The files are made for the run in a folder of their own. Figures: the run's time,
+// the longest GUI-thread stall from the action button until the list is empty (target 100 ms),
+// and how long after the run's end the list is empty (target 1 s).
 
 #include "gui/shell/FakeMainFrame.h"
 #include "support/BenchHome.h"
@@ -19,13 +26,19 @@
 #include "base/abstractdata/RowFiles.h"
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/platform/kezdbi/VDBFile.h"
+#include "base/serverdata/ServerAttachment.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
 #include "base/servers/SessionPools.h"
 #include "base/servers/VExecuteSessions.h"
 #include "base/utilities/TextConversion.h"
+#include "gui/actionlog/ActionLogDeleteItems.h"
+#include "gui/actionlog/ActionLogWorkerDeleteRowFiles.h"
 #include "gui/actionlog/ActionLogWorkersFileHolds.h"
 #include "gui/actionlog/DlgActionLog.h"
+#include "gui/explore/list/ExploreView.h"
+#include "gui/platform/ui/IdleDriver.h"
+#include "gui/shell/frame/MainFrame.h"
 #include "gui/shell/startup/KezDbManagerShellApp.h"
 
 #include <QApplication>
@@ -34,6 +47,7 @@
 
 #include <malloc.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -53,9 +67,12 @@ constexpr std::uint16_t kPort = 19397;
 constexpr std::uint32_t kLoginMask = 0x43F;
 constexpr double kTargetRatio = 1.5;
 constexpr double kTargetStall = 0.100;
+constexpr double kTargetListAfterRun = 1.0;
 constexpr const char* kProject = "Synthetic";
 // Request of the enumeration: UUID, name, type and size.
 constexpr std::uint32_t kRequest = 0x1B;
+// The files made for the delete: scenes.
+constexpr std::uint16_t kDeleteType = 48;
 
 std::size_t g_files = 10000;
 std::filesystem::path g_home;
@@ -182,8 +199,127 @@ bool RunWindow(std::uint16_t serverId, bool checkOut, const std::vector<CRow*>& 
     return ended;
 }
 
+struct SDeleteFigures
+{
+    std::size_t entries = 0;
+    double run = 0;
+    double stall = 0;
+    double listAfterRun = 0;
+};
+
+// An administrator's session on the bench's server, beside the console's.
+class CAdminSession
+{
+public:
+    explicit CAdminSession(const std::string& password)
+    {
+        kez::engine::SessionOpenRequest request;
+        request.appName = "bench";
+        kez::engine::UserRecord user;
+        if (!kez::engine::ServerConnector::Connect("LOCALHOST", ServerName(), kPort, m_engine, error) ||
+            !m_engine->OpenSession(request, m_session, error) ||
+            !m_engine->Login(m_session, "Administrator", password, user, error))
+            std::fprintf(stderr, "no engine session: %s\n", error.GetText().c_str());
+        else
+            m_open = true;
+    }
+    ~CAdminSession()
+    {
+        if (m_engine && m_session)
+            m_engine->CloseSession(m_session, true);
+    }
+    CAdminSession(const CAdminSession&) = delete;
+    CAdminSession& operator=(const CAdminSession&) = delete;
+
+    bool IsOpen() const { return m_open; }
+    kez::engine::IServerEngine& Engine() { return *m_engine; }
+    kez::engine::SessionId Id() const { return m_session; }
+    CVDBConstants::DBERROR error;
+
+private:
+    std::shared_ptr<kez::engine::IServerEngine> m_engine;
+    kez::engine::SessionId m_session = 0;
+    bool m_open = false;
+};
+
+// The files to delete, in a new folder at the top level; its UUID, null on failure.
+CUUID MakeFilesToDelete(CAdminSession& admin)
+{
+    CUUID folder;
+    const std::string name =
+        "Delete " + std::to_string(::getpid()) + "-" + std::to_string(Clock::now().time_since_epoch().count());
+    std::vector<kez::engine::NewFileRecord> files(g_files);
+    for (std::size_t i = 0; i < g_files; ++i) {
+        files[i].name = "d" + std::to_string(100000000 + i).substr(1) + ".scn";
+        files[i].type = kDeleteType;
+        files[i].size = 1000 + i;
+    }
+    std::vector<CUUID> made;
+    if (!admin.Engine().AddContainer(admin.Id(), CUUID(), name, 1, folder, admin.error) ||
+        !admin.Engine().AddFiles(admin.Id(), folder, files, made, admin.error) || made.size() != g_files) {
+        std::fprintf(stderr, "no files to delete: %s\n", admin.error.GetText().c_str());
+        return CUUID();
+    }
+    return folder;
+}
+
+// The files all selected in the explorer's list, deleted through the delete worker's window.
+bool MeasureDelete(CKezDbManagerShellApp& app, CVExploreView& view, CKezDbServer& connection, std::uint16_t serverId,
+                   const std::string& password, SDeleteFigures& f)
+{
+    CAdminSession admin(password);
+    const CUUID folder = admin.IsOpen() ? MakeFilesToDelete(admin) : CUUID();
+    if (folder.IsNull())
+        return false;
+    // The server's notifications reach the list through the server's data, handed on by the
+    // application's idle processing as its loop runs it.
+    if (!KezServerData::AttachServer(connection, serverId)) {
+        std::fprintf(stderr, "the server's data could not be attached\n");
+        return false;
+    }
+    kez::ui::IdleDriver idle(&app);
+    CVListCtrl& list = view.GetListCtrl();
+    view.LoadInternal(serverId, folder, true, false, false, 4, 4);
+    bool ok = WaitFor([&] { return !view.IsLoading(); }, 120) && list.GetRowCount() == g_files;
+    CDlgActionLog* window = nullptr;
+    if (ok) {
+        list.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
+        window = CActionLogWorkerDeleteRowFiles::OpenActionLogForSelection(serverId, &list, -1, nullptr, false, nullptr,
+                                                                           kez::actionlog::eDeleteFolderLinks);
+        ok = window != nullptr && window->GetEntryCount() == g_files;
+    }
+    if (ok) {
+        f.entries = window->GetEntryCount();
+        WaitFor([] { return false; }, 0.05);
+        CStallWatch stalls;
+        stalls.Start();
+        const auto start = Clock::now();
+        window->OnAction();
+        ok = WaitFor(
+            [&] {
+                return !window->IsRunning() && window->GetProcessedTotal() == f.entries &&
+                       window->GetCancelButton().IsWindowEnabled();
+            },
+            600);
+        f.run = Since(start);
+        const auto end = Clock::now();
+        ok = ok && WaitFor([&] { return list.GetRowCount() == 0; }, 600);
+        f.listAfterRun = Since(end);
+        stalls.Stop();
+        f.stall = stalls.Longest();
+        ok = ok && window->GetFailedTotal() == 0;
+    }
+    if (window)
+        window->DestroyWindow();
+    view.ClearServer(serverId);
+    WaitFor([] { return false; }, 0.05);
+    KezServerData::DetachServer(connection, serverId);
+    admin.Engine().Remove(admin.Id(), folder, CUUID(), admin.error);
+    return ok;
+}
+
 bool Measure(CKezDbManagerShellApp& app, const kez::test::FakeMainFrame::Record& record, const std::string& password,
-             SFigures& f)
+             SFigures& f, SDeleteFigures& deletes)
 {
     auto connection =
         std::make_unique<CKezDbServer>(L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
@@ -253,9 +389,26 @@ bool Measure(CKezDbManagerShellApp& app, const kez::test::FakeMainFrame::Record&
     for (CRowFiles& row : files)
         rows.push_back(&row);
     CStallWatch stalls;
-    ok = RunWindow(serverId, true, rows, stalls, f) && RunWindow(serverId, false, rows, stalls, f);
+    ok = RunWindow(serverId, true, rows, stalls, f) && RunWindow(serverId, false, rows, stalls, f) && f.failed == 0;
+
+    // The explorer sits in a main frame of its own beside the stand-in main window; it goes
+    // after the server, which a main frame that goes would log off.
+    auto* mainFrame = new CMainFrame;
+    CVExploreView* view = nullptr;
+    if (mainFrame->LoadMainFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
+        mainFrame->MoveWindow(0, 0, 1280, 900);
+        mainFrame->ShowWindow(SW_SHOW);
+        view = CVExploreView::GetFromFrame(mainFrame->GetExploreFrame());
+    }
+    if (ok && (!view || !MeasureDelete(app, *view, *connection, serverId, password, deletes))) {
+        std::fprintf(stderr, "the delete did not complete\n");
+        ok = false;
+    }
     CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(connection.get()));
-    return ok && f.failed == 0;
+    if (mainFrame->GetSafeHwnd())
+        mainFrame->DestroyWindow();
+    WaitFor([] { return false; }, 0.05);
+    return ok;
 }
 
 } // namespace
@@ -294,7 +447,8 @@ int main(int argc, char** argv)
     }
 
     SFigures f;
-    const bool ok = Measure(*app, record, password, f);
+    SDeleteFigures deletes;
+    const bool ok = Measure(*app, record, password, f, deletes);
     if (ok) {
         const double entries = static_cast<double>(std::max<std::size_t>(1, f.entries));
         const double ratio = f.library > 0 ? f.window / f.library : 0;
@@ -311,6 +465,13 @@ int main(int argc, char** argv)
         std::printf("  %-44s %10.1f B\n", "allocator bytes per entry", f.bytesPerEntry);
         std::printf("  %-44s %10.1f KiB  (target <= entries' texts %.1f KiB)  %s\n", "window's growth during the runs",
                     f.growth / 1024.0, f.textBytes / 1024.0, f.growth <= f.textBytes ? "met" : "MISSED");
+        std::printf("delete of %zu files selected in the folders-and-files list (\"Delete...\")\n", deletes.entries);
+        std::printf("  %-44s %10.1f ms\n", "delete run (action button to end of run)", deletes.run * 1e3);
+        std::printf("  %-44s %10.1f ms  (target <= %.1f ms)  %s\n", "longest GUI stall until the list is empty",
+                    deletes.stall * 1e3, kTargetStall * 1e3, deletes.stall <= kTargetStall ? "met" : "MISSED");
+        std::printf("  %-44s %10.1f ms  (target <= %.1f ms)  %s\n", "list empty after the run's end",
+                    deletes.listAfterRun * 1e3, kTargetListAfterRun * 1e3,
+                    deletes.listAfterRun <= kTargetListAfterRun ? "met" : "MISSED");
     } else {
         std::fprintf(stderr, "the runs did not complete\n");
     }

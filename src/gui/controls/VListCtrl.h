@@ -268,6 +268,12 @@ private:
     // EnterKey for a whole set at once, in row order (a key already entered, also by an
     // earlier row of the set, is not); whether each row was entered. Null rows are not.
     std::vector<std::uint8_t> EnterKeys(const std::vector<CRowForVListCtrl*>& rows);
+    // Deletes the rows at the indices (those beyond the rows are skipped) and their items,
+    // keeping the selection of the others by row; whether fewer items are selected now.
+    // The item count follows; the check count changes without a notification.
+    bool DeleteRowRuns(const std::set<std::uint64_t>& indices);
+    // One LVN_ITEMCHANGED for every item, as after deselecting rows.
+    void NotifySelectionShrank();
     void RememberSelection(std::set<const CRowForVListCtrl*>& selection);
     void RestoreSelection(std::set<const CRowForVListCtrl*>& selection);
     void OnViewScrolled(bool horizontal);

@@ -283,30 +283,82 @@ void CVListCtrl::DeleteRowsAt(const std::set<std::uint64_t>& indices, bool redra
         StopDrawing();
     const std::size_t count = m_dequeRows.size();
     if (indices.size() == count && *indices.begin() == 0 && *indices.rbegin() == count - 1) {
+        const bool selected = HasSelection();
         DeleteAllRows(redraw, false);
+        if (selected)
+            NotifySelectionShrank();
         return;
     }
 
     const std::uint32_t checkedBefore = m_uiCheckedCount;
+    bool selectionShrank = false;
     {
         CHeldNotifyCode held(m_uiNotifyCheckCountChanged, true);
-        std::set<const CRowForVListCtrl*> selection;
-        RememberSelection(selection);
-        for (auto it = indices.rbegin(); it != indices.rend(); ++it) {
-            if (*it >= m_dequeRows.size())
-                continue;
-            selection.erase(m_dequeRows[static_cast<std::size_t>(*it)]);
-            DeleteRowAt(*it, /*updateCount=*/false, /*allowScroll=*/true, /*redrawMovedRows=*/true);
-        }
+        selectionShrank = DeleteRowRuns(indices);
         SetItemCountFromRows(false, true);
-        RestoreSelection(selection);
     }
     if (m_uiCheckedCount != checkedBefore)
         NotifyCheckCountChanged(kNotifyManyRows);
+    if (selectionShrank)
+        NotifySelectionShrank();
     if (redraw) {
         ResumeDrawing();
         InvalidateList();
     }
+}
+
+bool CVListCtrl::DeleteRowRuns(const std::set<std::uint64_t>& indices)
+{
+    const UINT selectedBefore = GetSelectedCount();
+    // Run by run of consecutive indices from the back, so the indices in front stay valid.
+    // The window drops each run at once and moves the selection of the rows behind it:
+    // re-selecting them row by row would tell the parent of every one.
+    auto it = indices.rbegin();
+    while (it != indices.rend()) {
+        if (*it >= m_dequeRows.size()) {
+            ++it;
+            continue;
+        }
+        const auto last = static_cast<std::size_t>(*it);
+        std::size_t first = last;
+        for (++it; it != indices.rend() && *it + 1 == first; ++it)
+            first = static_cast<std::size_t>(*it);
+        if (m_uiKeyMode == eKeyModeUnique && m_mapKeys.size() != m_dequeRows.size())
+            KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"The key map does not hold one entry per row.", false);
+        const auto removeRun = [this, first, last] {
+            for (std::size_t i = first; i <= last; ++i) {
+                CRowForVListCtrl* row = m_dequeRows[i];
+                if (m_uiKeyMode == eKeyModeUnique)
+                    m_mapKeys.Erase(row);
+                if (row->IsChecked() && m_uiCheckedCount > 0)
+                    --m_uiCheckedCount;
+                if (m_bOwnsRows)
+                    delete row;
+            }
+            m_dequeRows.erase(m_dequeRows.begin() + static_cast<std::ptrdiff_t>(first),
+                              m_dequeRows.begin() + static_cast<std::ptrdiff_t>(last + 1));
+        };
+        // Rows beyond the item count have no items.
+        const int items = GetItemCount();
+        if (static_cast<int>(first) >= items ||
+            !DeleteItemRange(static_cast<int>(first), std::min(static_cast<int>(last), items - 1), removeRun))
+            removeRun();
+    }
+    return GetSelectedCount() != selectedBefore;
+}
+
+void CVListCtrl::NotifySelectionShrank()
+{
+    if (!m_hWnd)
+        return;
+    // As the window tells a change of every item.
+    NMLISTVIEW change{};
+    change.hdr.code = LVN_ITEMCHANGED;
+    change.iItem = -1;
+    change.uOldState = LVIS_SELECTED;
+    change.uNewState = 0;
+    change.uChanged = LVIF_STATE;
+    SendNotify(change.hdr);
 }
 
 void CVListCtrl::DeleteSelectedRows(bool redraw, bool stopDrawing)
@@ -403,16 +455,14 @@ void CVListCtrl::SyncRowsByKey(SyncRows& rows, bool deleteMissing, bool updateVa
             if (rows.find(m_dequeRows[i]->GetKeyText()) == rows.end())
                 missing.push_back(i);
         if (!missing.empty()) {
-            std::set<const CRowForVListCtrl*> selection;
-            RememberSelection(selection);
             StopDrawing();
             drawingStopped = true;
-            for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-                selection.erase(m_dequeRows[static_cast<std::size_t>(*it)]);
-                DeleteRowAt(*it, /*updateCount=*/false, /*allowScroll=*/true, /*redrawMovedRows=*/true);
-            }
+            const std::uint32_t checkedBefore = m_uiCheckedCount;
+            if (DeleteRowRuns(std::set<std::uint64_t>(missing.begin(), missing.end())))
+                NotifySelectionShrank();
+            if (m_uiCheckedCount != checkedBefore)
+                NotifyCheckCountChanged(kNotifyManyRows);
             deleted = missing.size();
-            RestoreSelection(selection);
         }
     }
 

@@ -369,6 +369,68 @@ TEST_F(VListRowsTest, DeletingIndicesKeepsTheSelectionByRow)
     EXPECT_EQ(SelectedNames(), (Names{L"b", L"e"}));
 }
 
+TEST_F(VListRowsTest, DeletingIndicesMovesTheSelectionAlongAndTellsTheParentOnce)
+{
+    // 2,000 rows "r0000" to "r1999".
+    std::vector<std::wstring> names;
+    for (int i = 0; i < 2000; ++i) {
+        std::wstring number = std::to_wstring(i);
+        names.push_back(L"r" + std::wstring(4 - number.size(), L'0') + number);
+    }
+    const auto range = [](int first, int last) {
+        std::vector<int> rows;
+        for (int i = first; i <= last; ++i)
+            rows.push_back(i);
+        return rows;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<int> selected;
+        std::set<std::uint64_t> deleted;
+        std::size_t changes; // LVN_ITEMCHANGED the parent hears
+    };
+    std::set<std::uint64_t> firstHalf;
+    std::set<std::uint64_t> everyOther;
+    std::set<std::uint64_t> every;
+    for (std::uint64_t i = 0; i < 1000; ++i) {
+        firstHalf.insert(i);
+        everyOther.insert(2 * i);
+        every.insert({2 * i, 2 * i + 1});
+    }
+    const Case cases[] = {
+        {"unselected rows in front of selected ones", {1500, 1999}, {0, 1, 2, 1000}, 0},
+        {"half of a selection of all", range(0, 1999), firstHalf, 1},
+        {"every other of a selection of all", range(0, 1999), everyOther, 1},
+        {"selected and unselected rows", {3, 4, 5, 1998}, {4, 6, 1998, 1999}, 1},
+        {"every row of a selection", {7}, every, 1},
+        {"every row, none selected", {}, every, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        list.DeleteAllRows();
+        Fill(names);
+        Select(c.selected);
+        std::vector<std::wstring> kept;
+        std::vector<std::wstring> keptSelected;
+        const std::set<int> selected(c.selected.begin(), c.selected.end());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (c.deleted.count(i))
+                continue;
+            kept.push_back(names[i]);
+            if (selected.count(static_cast<int>(i)))
+                keptSelected.push_back(names[i]);
+        }
+        parent.notifications.clear();
+        list.DeleteRowsAt(c.deleted);
+        EXPECT_EQ(RowNames(), kept);
+        EXPECT_EQ(SelectedNames(), keptSelected);
+        EXPECT_EQ(list.GetSelectedCount(), keptSelected.size());
+        EXPECT_EQ(parent.WithCode(LVN_ITEMCHANGED).size(), c.changes);
+        ExpectInStep();
+    }
+}
+
 TEST_F(VListRowsTest, DeleteSelectedRowsNotifiesOnlyForCheckedRows)
 {
     struct Case

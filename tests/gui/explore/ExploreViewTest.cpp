@@ -13,8 +13,11 @@
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "base/utilities/RegistryAccess.h"
 #include "base/utilities/RegistryUtilityCU.h"
+#include "gui/actionlog/ActionLogWorkerDeleteRowFiles.h"
+#include "gui/actionlog/DlgActionLog.h"
 #include "gui/explore/ExploreWindows.h"
 #include "gui/explore/list/ExploreListChangesApply.h"
+#include "gui/explore/list/ExploreListLoader.h"
 #include "gui/explore/toolbars/ExploreToolBarFoldersAndFiles.h"
 #include "gui/explore/tree/ExploreViewServersAndFolders.h"
 #include "gui/explore/tree/ObjectTypeImages.h"
@@ -24,6 +27,9 @@
 #include "support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QItemSelectionModel>
+#include <QTableView>
 
 #include <dirent.h>
 
@@ -181,6 +187,45 @@ TEST_F(ExploreViewTest, TheExplorersRefreshReloadsTheListAndTheTree)
     EXPECT_TRUE(view->IsLoading());
     ASSERT_TRUE(WaitForLoad());
     EXPECT_EQ(Names(), std::vector<std::wstring>{L"new.scn"});
+}
+
+TEST_F(ExploreViewTest, ARefreshWhoseEnumerationFailsPartWayKeepsTheListAndSaysSo)
+{
+    // More files than the engine reads in one batch, so the session can go between batches.
+    const CUUID folder = AddContainer(CUUID(), "partial", 1);
+    AddContainer(folder, "inner", 1);
+    const std::vector<CUUID> files = AddManyFiles(folder, 2100, "f");
+    ASSERT_TRUE(Load(folder));
+    const std::vector<std::wstring> before = Names();
+    ASSERT_EQ(before.size(), 2101u);
+    view->SelectObject(files.back());
+    const CRowForVListCtrl* selectedRow = Row(L"f2099.scn");
+    ASSERT_NE(selectedRow, nullptr);
+
+    // An administrator disconnects the list's session once the first objects are read.
+    bool disconnected = false;
+    CExploreListLoader::SetRecordHook([&](CKezDbI& db, std::uint64_t reported) {
+        std::shared_ptr<kez::engine::IServerEngine> listEngine;
+        kez::engine::SessionId listSession = 0;
+        CVDBConstants::DBERROR error;
+        if (reported == 100 && db.GetEngineSession(listEngine, listSession))
+            disconnected = engine->DisconnectSession(session, listSession, error);
+    });
+    view->ReloadCurrentFolder(false, false, 4, 4);
+    const bool ended = WaitForLoad();
+    CExploreListLoader::SetRecordHook(nullptr);
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(disconnected);
+
+    EXPECT_EQ(Names(), before);
+    EXPECT_EQ(view->GetFileCount(), 2100u);
+    EXPECT_EQ(view->GetFolderCount(), 1u);
+    std::vector<CRowFiles*> selected;
+    CRowFilesForVListCtrlHelper::GetSelectedRowFiles(view->GetListCtrl(), selected);
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(selected.front(), selectedRow);
+    const std::wstring status = explore->GetStatusBar().GetPaneText(0);
+    EXPECT_EQ(status.rfind(CVExploreView::kLoadIncomplete, 0), 0u) << std::string(status.begin(), status.end());
 }
 
 TEST_F(ExploreViewTest, TheEmptyTopLevelIsStillEnumerated)
@@ -458,6 +503,59 @@ TEST_F(ExploreViewChangesTest, RemovingAFileOrFolderDropsItsRowAndKeepsTheOtherS
     EXPECT_EQ(view->GetStatusText(), L"1 file");
     for (const std::wstring& key : SelectedKeys())
         EXPECT_TRUE(keep.count(key)) << "a row not selected before is selected";
+}
+
+TEST_F(ExploreViewChangesTest, ADeleteOfALargeSelectionStopsBetweenEntriesAndItsRowsGoInBatches)
+{
+    constexpr std::size_t kFiles = 400;
+    const CUUID folder = AddContainer(CUUID(), "many", 1);
+    const std::vector<CUUID> files = AddManyFiles(folder, static_cast<int>(kFiles), "f");
+    ASSERT_EQ(files.size(), kFiles);
+    ASSERT_TRUE(Load(folder));
+    CVListCtrl& list = view->GetListCtrl();
+    list.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
+    ASSERT_EQ(list.GetSelectedCount(), kFiles);
+    // Every change of the window's selection is told to the view, which walks the selection.
+    int selectionChanges = 0;
+    const QMetaObject::Connection counting = QObject::connect(
+        list.View()->selectionModel(), &QItemSelectionModel::selectionChanged, [&] { ++selectionChanges; });
+
+    CDlgActionLog* window = CActionLogWorkerDeleteRowFiles::OpenActionLogForSelection(
+        serverId, &list, -1, nullptr, false, nullptr, kez::actionlog::eDeleteFolderLinks);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->GetEntryCount(), kFiles);
+    const auto ended = [&] { return !window->IsRunning() && window->GetCancelButton().IsWindowEnabled(); };
+    const auto onServer = [&] {
+        std::size_t count = 0;
+        for (const CUUID& file : files)
+            count += connection->GetTypeEx(file) != 0 ? 1 : 0;
+        return count;
+    };
+
+    // Stopped after the first entries, the run ends before the next one.
+    window->OnAction();
+    ASSERT_TRUE(WaitFor([&] { return window->GetProcessedTotal() >= 3; }));
+    window->OnAction();
+    ASSERT_TRUE(WaitFor(ended));
+    const std::size_t left = kFiles - window->GetProcessedTotal();
+    EXPECT_GT(left, kFiles / 2);
+    EXPECT_EQ(onServer(), left);
+    EXPECT_TRUE(WaitFor([&] { return list.GetRowCount() == left; }));
+    EXPECT_EQ(list.GetSelectedCount(), left);
+    EXPECT_EQ(view->GetFileCount(), left);
+
+    // Going on deletes the rest, and the list empties.
+    window->OnAction();
+    ASSERT_TRUE(WaitFor(ended));
+    EXPECT_EQ(onServer(), 0u);
+    EXPECT_TRUE(WaitFor([&] { return list.GetRowCount() == 0; }));
+    EXPECT_EQ(view->GetStatusText(), L"0 objects");
+    EXPECT_EQ(view->GetSelectionText(), L"");
+    QObject::disconnect(counting);
+    // Selecting the remaining rows again after each deleted one changes the selection about
+    // kFiles * kFiles / 2 times.
+    EXPECT_LT(selectionChanges, static_cast<int>(kFiles));
+    window->DestroyWindow();
 }
 
 TEST_F(ExploreViewChangesTest, AFolderCreatedInAShownSubfolderCountsIntoItsRow)

@@ -94,22 +94,14 @@ public:
     {
         if (!change || change->serverId != view.GetCurrentServer() || !view.IsAnythingLoaded())
             return;
+        // Rows whose objects went come first, so no other change finds one of them.
+        if (change->event != SMessage::eRemoved)
+            view.RemoveQueuedRows();
         if (!Apply(view, *change) && view.ConcernsShownRows(*change))
             view.ReloadCurrentFolder(false, false, CVExploreView::kTypeFilterAll, CVExploreView::kTypeFilterAll);
     }
 
 private:
-    static CRowFilesForVListCtrlIIS* FindRow(CVExploreView& view, const CUUID& uuid)
-    {
-        if (uuid.IsNull())
-            return nullptr;
-        const CRowFiles key(view.GetCurrentServer(), uuid, L"", 0, 0, false);
-        std::uint64_t index = 0;
-        if (!view.GetListCtrl().FindMatchingRowIndex(key, index))
-            return nullptr;
-        return dynamic_cast<CRowFilesForVListCtrlIIS*>(view.GetListCtrl().GetRowAt(index));
-    }
-
     // True when the change was applied or needs nothing; false leaves it to a reload.
     static bool Apply(CVExploreView& view, const SMessage& change)
     {
@@ -130,18 +122,18 @@ private:
         case SMessage::eNew:
             if (code == kFolderCreated || code == kFileCreated || code == kFileFolderLinkAdded) {
                 if (code == kFolderCreated && !inShown) {
-                    AdjustContainerSize(view, FindRow(view, target.parent), true);
+                    AdjustContainerSize(view, view.FindRowOfObject(target.parent), true);
                     return true;
                 }
                 if (code == kFileFolderLinkAdded && !inShown)
-                    return SetLinks(view, FindRow(view, target.object), rowMessage);
+                    return SetLinks(view, view.FindRowOfObject(target.object), rowMessage);
                 if (!inShown)
                     return true;
                 if (!rowMessage)
                     return false;
-                if (FindRow(view, target.object))
+                if (view.FindRowOfObject(target.object))
                     return code != kFolderCreated ||
-                           MarkColumns(view, *FindRow(view, target.object), rowMessage->row,
+                           MarkColumns(view, *view.FindRowOfObject(target.object), rowMessage->row,
                                        {CRowFiles::eColDateCreated, CRowFiles::eColOwner, CRowFiles::eColAccessRights},
                                        true);
                 InsertRow(view, rowMessage->row, code);
@@ -149,7 +141,7 @@ private:
             }
             return false;
         case SMessage::eChanged: {
-            CRowFilesForVListCtrlIIS* row = FindRow(view, target.object);
+            CRowFilesForVListCtrlIIS* row = view.FindRowOfObject(target.object);
             if (!row)
                 return true;
             if (!rowMessage)
@@ -182,10 +174,10 @@ private:
             if (code != kFolderRemoved && code != kFileRemovedFromFolder && code != kFileDeleted)
                 return true;
             if (code == kFolderRemoved && !target.parent.IsNull() && !inShown) {
-                AdjustContainerSize(view, FindRow(view, target.parent), false);
+                AdjustContainerSize(view, view.FindRowOfObject(target.parent), false);
                 return true;
             }
-            CRowFilesForVListCtrlIIS* row = FindRow(view, target.object);
+            CRowFilesForVListCtrlIIS* row = view.FindRowOfObject(target.object);
             if (!row)
                 return true;
             if (code == kFileRemovedFromFolder && !inShown) {
@@ -347,15 +339,7 @@ private:
         view.CountShownRows();
     }
 
-    static void DeleteRow(CVExploreView& view, CRowFilesForVListCtrlIIS& row)
-    {
-        CVListCtrl& list = view.GetListCtrl();
-        std::set<std::wstring> keys;
-        list.GetSelectedRowKeys(&keys, false);
-        list.DeleteRowByPointer(&row, true, false);
-        list.SelectRowsByKey(keys, true, true);
-        view.CountShownRows();
-    }
+    static void DeleteRow(CVExploreView& view, CRowFilesForVListCtrlIIS& row) { view.QueueRowRemoval(row); }
 };
 
 CRowListChanges g_rowChanges;

@@ -14,6 +14,9 @@ constexpr std::size_t kFirstBatch = 64;
 constexpr std::size_t kBatch = 2000;
 constexpr std::int64_t kFlushIntervalMs = 30;
 
+std::mutex g_hookMutex;
+CExploreListLoader::RecordHook g_recordHook;
+
 std::int64_t NowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -50,6 +53,12 @@ bool CExploreListLoader::Start(std::unique_ptr<CVAcquireExecuteSession> session)
     return true;
 }
 
+void CExploreListLoader::SetRecordHook(RecordHook hook)
+{
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    g_recordHook = std::move(hook);
+}
+
 void CExploreListLoader::Cancel()
 {
     m_bCancel.store(true);
@@ -63,6 +72,10 @@ void CExploreListLoader::Join()
 
 void CExploreListLoader::Run()
 {
+    {
+        std::lock_guard<std::mutex> lock(g_hookMutex);
+        m_recordHook = g_recordHook;
+    }
     m_i64LastFlush = NowMs();
     bool enumerate = true;
     // The count is of files only: a container without files may still hold folders and
@@ -87,6 +100,8 @@ void CExploreListLoader::Run()
             m_pDb->EnumTree(m_load.folder, &CExploreListLoader::OnRecord, this, m_load.request, m_load.typeFilter, 0,
                             nullptr) == -1)
             m_bFailed.store(true);
+        if (m_bFailed.load())
+            m_strFailure = m_pDb->GetLastErrorStr();
     }
     // The session goes back to the pool before the list takes the last rows.
     m_pDb = nullptr;
@@ -113,7 +128,9 @@ bool CExploreListLoader::OnRecord(const char*, const VDBFD* record, void* userDa
         self->m_vecBatch.push_back(kez::explore::BuildListRow(load.serverId, load.folder, load.request, *record,
                                                               load.colourEmptyFiles, self->m_batchCounts));
     }
-    self->m_ui64Reported.fetch_add(1, std::memory_order_relaxed);
+    const std::uint64_t reported = self->m_ui64Reported.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (self->m_recordHook)
+        self->m_recordHook(*self->m_pDb, reported);
     const std::size_t size = self->m_vecBatch.size();
     if (size >= (self->m_ui64Flushed == 0 ? kFirstBatch : kBatch) ||
         ((size & 63) == 0 && NowMs() - self->m_i64LastFlush >= kFlushIntervalMs))

@@ -7,8 +7,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -70,9 +72,16 @@ public:
     // Whether an enumeration ran, and whether one of them failed.
     bool HasEnumerated() const { return m_bEnumerated.load(); }
     bool HasFailed() const { return m_bFailed.load(); }
+    // The session's error text of a failed enumeration; read once Take has told the end.
+    const std::string& GetFailureText() const { return m_strFailure; }
     const SExploreListLoad& GetLoad() const { return m_load; }
     // Objects reported so far, on the loader thread's count.
     std::uint64_t GetReported() const { return m_ui64Reported.load(); }
+
+    // Called on the loader thread with the session and the count of objects reported so far,
+    // after each object; for tests that act at a given point of a load. Empty for none.
+    using RecordHook = std::function<void(CKezDbI& db, std::uint64_t reported)>;
+    static void SetRecordHook(RecordHook hook);
 
     // The pool may ask a holder to stop, as at a logout.
     bool CanStopThread() override { return true; }
@@ -93,6 +102,8 @@ private:
     std::atomic<bool> m_bEnumerated{false};
     std::atomic<bool> m_bFailed{false};
     std::atomic<std::uint64_t> m_ui64Reported{0};
+    std::string m_strFailure;
+    RecordHook m_recordHook;
 
     // Loader thread only.
     std::vector<CRowFilesForVListCtrlIIS*> m_vecBatch;

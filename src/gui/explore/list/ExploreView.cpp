@@ -8,6 +8,7 @@
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/RegistryAccess.h"
+#include "base/utilities/TextConversion.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/controls/PersistentWaitCursor.h"
 #include "gui/explore/drops/DropTargetLcFoldersAndFiles.h"
@@ -96,6 +97,7 @@ BEGIN_MESSAGE_MAP(CVExploreView, CFormView)
 ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_WM_SIZE()
+ON_WM_TIMER()
 ON_REGISTERED_MESSAGE(CVExploreView::m_stcuiMessageRowsReady, &CVExploreView::OnRowsReady)
 ON_REGISTERED_MESSAGE(IVUpdateInDBEngineReceiverWin::m_stcuiNewMessageId, &CVExploreView::OnUpdateInDBEngine)
 // Keyboard, clipboard, drags, delete and the right-drop commands.
@@ -205,6 +207,10 @@ void CVExploreView::OnInitialUpdate()
 
 void CVExploreView::OnDestroy()
 {
+    if (m_bRemovalTimerSet)
+        KillTimer(kTimerRemoveRows);
+    m_bRemovalTimerSet = false;
+    m_setQueuedRemovals.clear();
     m_pLoader.reset();
     m_pWaitCursor.reset();
     UnregisterReceiver();
@@ -455,6 +461,7 @@ void CVExploreView::UnregisterReceiver()
 
 void CVExploreView::Clear()
 {
+    RemoveQueuedRows();
     CancelLoad();
     UnregisterReceiver();
     if (!m_bReloadForced) {
@@ -573,6 +580,7 @@ void CVExploreView::LoadInternal(std::uint16_t serverId, const CUUID& folderArgu
         return;
     // A new selection ends the load that still runs; its rows go with the Clear below.
     CancelLoad();
+    RemoveQueuedRows();
     std::lock_guard<std::recursive_mutex> lock(m_csLoad);
     CWaitCursor wait;
     const bool showContainers = IsShowingProjectsAndFolders();
@@ -660,7 +668,7 @@ void CVExploreView::StartLoad(std::uint16_t serverId, CUUID folder, bool fullLoa
     m_pLoader = std::move(loader);
     if (!m_pLoader->Start(std::move(session))) {
         m_pLoader.reset();
-        FinishLoad(false, false, CExploreListLoader::kCountNotKnown);
+        FinishLoad(false, false, CExploreListLoader::kCountNotKnown, {});
     }
 }
 
@@ -735,14 +743,14 @@ void CVExploreView::TakeRows()
     if (ended) {
         const bool enumerated = m_pLoader->HasEnumerated();
         const bool failed = m_pLoader->HasFailed();
+        const std::string failure = m_pLoader->GetFailureText();
         m_pLoader.reset();
-        FinishLoad(enumerated, failed, count);
+        FinishLoad(enumerated, failed, count, failure);
     }
 }
 
-void CVExploreView::FinishLoad(bool enumerated, bool failed, int countResult)
+void CVExploreView::FinishLoad(bool enumerated, bool failed, int countResult, const std::string& failure)
 {
-    (void)failed;
     m_pWaitCursor.reset();
     if (m_bLoadFull && countResult < 0) {
         m_mapSync.clear();
@@ -757,7 +765,13 @@ void CVExploreView::FinishLoad(bool enumerated, bool failed, int countResult)
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     const auto start = std::chrono::steady_clock::now();
-    if (m_bLoadAdds) {
+    if (failed && (m_bLoadForced || m_bLoadAdds)) {
+        // What was read is only part of the container: synchronising against it would
+        // delete every row not read yet, so the list stays as it was.
+        for (auto& [key, row] : m_mapSync)
+            delete row;
+        RecountRows();
+    } else if (m_bLoadAdds) {
         m_LcFoldersAndFiles.SyncRowsByKey(m_mapSync, /*deleteMissing=*/false, /*updateValues=*/true,
                                           /*forceResort=*/false);
         RecountRows();
@@ -788,6 +802,12 @@ void CVExploreView::FinishLoad(bool enumerated, bool failed, int countResult)
             bar->EnablePaneProgressBar(1, -1);
         }
         m_bProgressShown = false;
+    }
+    if (failed) {
+        std::wstring text = kLoadIncomplete;
+        if (!failure.empty())
+            text += L" (Reason: " + kez::utils::Utf8ToWide(failure) + L")";
+        SetStatusPaneText(0, text);
     }
     m_bLoading = false;
     if (m_bLoadFull)
@@ -898,6 +918,12 @@ LRESULT CVExploreView::OnUpdateInDBEngine(WPARAM wParam, LPARAM lParam)
     return 1;
 }
 
+void CVExploreView::OnTimer(UINT_PTR id)
+{
+    if (id == kTimerRemoveRows)
+        RemoveQueuedRows();
+}
+
 bool CVExploreView::ConcernsShownRows(const IVUpdateInDBEngineReceiverWin::SNewMessageBase& change) const
 {
     if (change.serverId != m_uiCurrentServer)
@@ -905,11 +931,7 @@ bool CVExploreView::ConcernsShownRows(const IVUpdateInDBEngineReceiverWin::SNewM
     for (const CUUID* uuid : {&change.para.first, &change.para.second, &change.para.third}) {
         if (*uuid == m_uuidCurrentFolder && !uuid->IsNull())
             return true;
-        if (uuid->IsNull())
-            continue;
-        const CRowFiles key(m_uiCurrentServer, *uuid, L"", 0, 0, false);
-        std::uint64_t index = 0;
-        if (m_LcFoldersAndFiles.FindMatchingRowIndex(key, index))
+        if (FindRowOfObject(*uuid))
             return true;
     }
     // A change at the top level names the null folder.

@@ -48,6 +48,8 @@ public:
     static constexpr COLORREF kEmptyFileBackground = 0x9999FF;
     // The number of images of the large image list before file rows add their own.
     static constexpr int kLargeImagesFixed = 9;
+    // Status text of a load whose enumeration failed part-way; the reason follows.
+    static constexpr const wchar_t* kLoadIncomplete = L"The folder could not be read completely!";
     // The registry key of the column settings below a layout's path.
     static constexpr const wchar_t* kListSettingsKey = L"explore\\listcontrols\\main";
 
@@ -125,7 +127,12 @@ public:
     // asks again before it applies the change.
     bool IsWanted(std::uint16_t serverId, const CKezDbI::SUpdateInDBEngine& item);
     // The row whose unique key is the object's; null when the list has none.
-    CRowFilesForVListCtrlIIS* FindRowOfObject(const CUUID& uuid);
+    CRowFilesForVListCtrlIIS* FindRowOfObject(const CUUID& uuid) const;
+    // The row's object is gone: the row goes with the others reported within a short pause,
+    // in one removal (a large delete reports its objects one by one).
+    void QueueRowRemoval(const CRowFilesForVListCtrlIIS& row);
+    // Removes the queued rows now; any other change, a load and a clearing come after them.
+    void RemoveQueuedRows();
     // Marks the changed cells of the row (none for a new row) and sorts again when one of them
     // is a sort key and mayResort; otherwise redraws the cells.
     void UpdateRowColumns(const std::vector<unsigned int>& changed, CRowFilesForVListCtrlIIS& row, bool isNew,
@@ -278,6 +285,7 @@ protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
     void OnDestroy();
     void OnSize(UINT nType, int cx, int cy);
+    void OnTimer(UINT_PTR id);
     LRESULT OnRowsReady(WPARAM wParam, LPARAM lParam);
     LRESULT OnUpdateInDBEngine(WPARAM wParam, LPARAM lParam);
     // Keyboard, clipboard, drags, delete and selection of the list.
@@ -316,7 +324,8 @@ private:
     void RemoveRows(bool removeContainers, int effectiveFilter);
     // Takes the rows the loader handed over; finishes the load once it has ended.
     void TakeRows();
-    void FinishLoad(bool enumerated, bool failed, int countResult);
+    // A failed enumeration keeps the rows a refresh had and says so in the status bar.
+    void FinishLoad(bool enumerated, bool failed, int countResult, const std::string& failure);
     void RecountRows();
     bool IsReceiverServer(std::uint16_t serverId) const;
     void ApplyHeldChanges();
@@ -363,6 +372,11 @@ private:
     CUUID m_uuidReceiverFolder;
     // Changes that arrived while a load ran; applied after it.
     std::vector<std::unique_ptr<IVUpdateInDBEngineReceiverWin::SNewMessageBase>> m_vecHeldChanges;
+    // The keys of rows whose objects are gone, removed together when the timer fires.
+    static constexpr UINT_PTR kTimerRemoveRows = 1;
+    static constexpr UINT kRemoveRowsDelayMs = 50;
+    std::set<std::wstring> m_setQueuedRemovals;
+    bool m_bRemovalTimerSet = false;
 
     // Keyboard, clipboard and right-drop state.
     bool ListHasFocus(HWND target) const;

@@ -5,6 +5,8 @@
 #include "gui/platform/ui/UiThread.h"
 
 #include <mutex>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -112,15 +114,46 @@ bool CVExploreView::IsWanted(std::uint16_t serverId, const CKezDbI::SUpdateInDBE
     }
 }
 
-CRowFilesForVListCtrlIIS* CVExploreView::FindRowOfObject(const CUUID& uuid)
+CRowFilesForVListCtrlIIS* CVExploreView::FindRowOfObject(const CUUID& uuid) const
 {
     if (uuid.IsNull() || !m_LcFoldersAndFiles.GetSafeHwnd())
         return nullptr;
+    // By the key map: every change of a large delete asks, so no walk over the rows.
     const CRowFiles key(m_uiCurrentServer, uuid, L"", 0, 0, false);
-    std::uint64_t index = 0;
-    if (!m_LcFoldersAndFiles.FindMatchingRowIndex(key, index))
-        return nullptr;
-    return dynamic_cast<CRowFilesForVListCtrlIIS*>(m_LcFoldersAndFiles.GetRowAt(index));
+    return dynamic_cast<CRowFilesForVListCtrlIIS*>(m_LcFoldersAndFiles.FindMatchingRow(key));
+}
+
+void CVExploreView::QueueRowRemoval(const CRowFilesForVListCtrlIIS& row)
+{
+    m_setQueuedRemovals.insert(row.GetKeyText());
+    if (!m_bRemovalTimerSet && GetSafeHwnd() && SetTimer(kTimerRemoveRows, kRemoveRowsDelayMs, nullptr))
+        m_bRemovalTimerSet = true;
+    if (!m_bRemovalTimerSet)
+        RemoveQueuedRows();
+}
+
+void CVExploreView::RemoveQueuedRows()
+{
+    if (m_bRemovalTimerSet) {
+        KillTimer(kTimerRemoveRows);
+        m_bRemovalTimerSet = false;
+    }
+    if (m_setQueuedRemovals.empty())
+        return;
+    std::set<const CRowForVListCtrl*> rows;
+    for (const std::wstring& key : m_setQueuedRemovals)
+        if (const CRowForVListCtrl* row = m_LcFoldersAndFiles.FindRowByKey(key))
+            rows.insert(row);
+    m_setQueuedRemovals.clear();
+    std::set<std::uint64_t> indices;
+    const CVListCtrl::Rows& all = m_LcFoldersAndFiles.GetRows();
+    for (std::size_t i = 0; i < all.size() && indices.size() < rows.size(); ++i)
+        if (rows.count(all[i]) != 0)
+            indices.insert(indices.end(), i);
+    if (indices.empty())
+        return;
+    m_LcFoldersAndFiles.DeleteRowsAt(indices, /*redraw=*/true, /*stopDrawing=*/true);
+    CountShownRows();
 }
 
 void CVExploreView::UpdateRowColumns(const std::vector<unsigned int>& changed, CRowFilesForVListCtrlIIS& row,

@@ -1033,6 +1033,9 @@ void CVExploreViewServersAndFolders::RenameObject(HTREEITEM item, CRowFiles& row
     row.SetName(text);
     m_TcServersAndFolders.SetItemText(item, text.c_str());
     DoSortChildrenOfItemOfTcServersAndFolders(m_TcServersAndFolders.GetParentItem(item));
+    // The server's notification of this rename finds the row renamed already, so the
+    // addresses are brought up to date here.
+    ReactOnFolderChanged(true, row.GetServerIndex(), uuid);
 }
 
 void CVExploreViewServersAndFolders::CreateObject(HTREEITEM item, CRowFiles& row, const std::wstring& text)

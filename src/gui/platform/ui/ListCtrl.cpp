@@ -245,6 +245,27 @@ BOOL CListCtrl::SetItemCountEx(int iCount, DWORD dwFlags)
     return TRUE;
 }
 
+BOOL CListCtrl::DeleteItemRange(int nFirst, int nLast, const std::function<void()>& ownerRemoves)
+{
+    if (!m_model || nFirst < 0 || nLast < nFirst || nLast >= GetItemCount())
+        return FALSE;
+    m_bulkChange = true;
+    m_model->RemoveItems(nFirst, nLast, ownerRemoves);
+    m_bulkChange = false;
+    const int removed = nLast - nFirst + 1;
+    std::set<int> lit;
+    for (const int row : m_dropHilited) {
+        if (row < nFirst)
+            lit.insert(lit.end(), row);
+        else if (row > nLast)
+            lit.insert(lit.end(), row - removed);
+    }
+    m_dropHilited.swap(lit);
+    const QModelIndex current = m_view->selectionModel()->currentIndex();
+    m_focusRow = current.isValid() ? current.row() : -1;
+    return TRUE;
+}
+
 int CListCtrl::InsertColumn(int nCol, const LVCOLUMN* pColumn)
 {
     if (!m_model || !pColumn || nCol < 0)

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -61,6 +62,11 @@ public:
     // asked again; the view never scrolls on its own, so LVSICF_NOSCROLL always holds.
     BOOL SetItemCountEx(int iCount, DWORD dwFlags = LVSICF_NOINVALIDATEALL);
     void SetItemCount(int nItems) { SetItemCountEx(nItems, 0); }
+    // Removes the items nFirst to nLast, as LVM_DELETEITEM does item by item for owner data:
+    // the items behind them move up with their selection, focus and drop highlight, and
+    // nothing is told, as for items a smaller count drops. ownerRemoves, when given, takes
+    // the items out of the owner's rows at the moment the view expects them to go.
+    BOOL DeleteItemRange(int nFirst, int nLast, const std::function<void()>& ownerRemoves = {});
 
     // nCol beyond the end appends; answers the new column's index, -1 when nCol < 0.
     int InsertColumn(int nCol, const LVCOLUMN* pColumn);

@@ -38,6 +38,19 @@ void ListCtrlModel::SetItemCount(int count)
     }
 }
 
+void ListCtrlModel::RemoveItems(int first, int last, const std::function<void()>& ownerRemoves)
+{
+    first = std::max(first, 0);
+    last = std::min(last, m_itemCount - 1);
+    if (first > last)
+        return;
+    beginRemoveRows(QModelIndex(), first, last);
+    if (ownerRemoves)
+        ownerRemoves();
+    m_itemCount -= last - first + 1;
+    endRemoveRows();
+}
+
 int ListCtrlModel::InsertColumn(int index, Column column)
 {
     index = std::clamp(index, 0, ColumnCount());

@@ -42,6 +42,10 @@ public:
     int ItemCount() const { return m_itemCount; }
     // Grows or shrinks at the end, so selection and scroll position stay by index.
     void SetItemCount(int count);
+    // Removes the rows first to last; the views move the selection of the rows behind them.
+    // ownerRemoves, when given, takes the rows out of the owner's store while the views
+    // expect them to go.
+    void RemoveItems(int first, int last, const std::function<void()>& ownerRemoves = {});
 
     int ColumnCount() const { return static_cast<int>(m_columns.size()); }
     // Clamps the index to the end; answers the index used.

@@ -377,6 +377,51 @@ TEST_F(ListCtrlTest, ItemStatesRoundTripAndNotifyTheParent)
     }
 }
 
+TEST_F(ListCtrlTest, DeletedItemRangesTakeTheirStatesAlongAndTellNothing)
+{
+    constexpr int kItems = 20;
+    struct Case
+    {
+        const char* name;
+        int first, last;
+        BOOL result;
+        std::vector<int> selected; // afterwards
+        int focused;
+        int lit;
+    };
+    // Before each case: 2, 7, 8 and 15 selected, 15 focused, 12 drop-highlighted.
+    const std::vector<Case> cases = {
+        {"in front of every state", 0, 1, TRUE, {0, 5, 6, 13}, 13, 10},
+        {"a selected run", 7, 8, TRUE, {2, 13}, 13, 10},
+        // The focus goes to the item in front of the run.
+        {"the focused item", 14, 15, TRUE, {2, 7, 8}, 13, 12},
+        {"behind every state", 16, 19, TRUE, {2, 7, 8, 15}, 15, 12},
+        {"beyond the items", 18, 20, FALSE, {2, 7, 8, 15}, 15, 12},
+        {"backwards", 5, 4, FALSE, {2, 7, 8, 15}, 15, 12},
+    };
+    AddColumns(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list.SetItemCountEx(kItems);
+        list.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED | LVIS_DROPHILITED);
+        for (int item : {2, 7, 8, 15})
+            list.SetItemState(item, LVIS_SELECTED, LVIS_SELECTED);
+        list.SetItemState(15, LVIS_FOCUSED, LVIS_FOCUSED);
+        list.SetItemState(12, LVIS_DROPHILITED, LVIS_DROPHILITED);
+        parent.changes.clear();
+        int ownerRemoved = -1;
+        EXPECT_EQ(list.DeleteItemRange(c.first, c.last, [&] { ownerRemoved = list.GetItemCount(); }), c.result);
+        // The owner's rows go while the window still counts the items.
+        EXPECT_EQ(ownerRemoved, c.result ? kItems : -1);
+        EXPECT_EQ(list.GetItemCount(), c.result ? kItems - (c.last - c.first + 1) : kItems);
+        EXPECT_EQ(SelectedByGetNextItem(), c.selected);
+        EXPECT_EQ(list.GetNextItem(-1, LVNI_FOCUSED), c.focused);
+        EXPECT_EQ(list.GetItemState(c.lit, LVIS_DROPHILITED), static_cast<UINT>(LVIS_DROPHILITED));
+        EXPECT_TRUE(parent.changes.empty());
+        list.SetItemCountEx(0);
+    }
+}
+
 TEST_F(ListCtrlTest, GetNextItemSearchesAfterTheStart)
 {
     AddColumns(1);
