@@ -131,9 +131,9 @@ private:
                     return true;
                 if (!rowMessage)
                     return false;
-                if (view.FindRowOfObject(target.object))
+                if (CRowFilesForVListCtrlIIS* row = view.FindRowOfObject(target.object))
                     return code != kFolderCreated ||
-                           MarkColumns(view, *view.FindRowOfObject(target.object), rowMessage->row,
+                           MarkColumns(view, *row, rowMessage->row,
                                        {CRowFiles::eColDateCreated, CRowFiles::eColOwner, CRowFiles::eColAccessRights},
                                        true);
                 InsertRow(view, rowMessage->row, code);
