@@ -93,6 +93,20 @@ protected:
         EngineFixture::TearDown();
     }
 
+    // The server row's schema version; 0 when it cannot be read.
+    std::int64_t SchemaVersion()
+    {
+        std::int64_t version = 0;
+        StoreError storeError;
+        auto transaction = m_log.Begin(ETransactionKind::read, storeError);
+        bool found = false;
+        EXPECT_TRUE(transaction && EngineSql(m_log.GetDialect())
+                                       .ReadInt(*transaction, "SELECT schema_version FROM engine_server WHERE id = 1",
+                                                {}, version, found, storeError))
+            << storeError.message;
+        return version;
+    }
+
     SessionId Open()
     {
         SessionOpenRequest request;
@@ -386,17 +400,7 @@ TEST_F(FilePoolTest, ANarrowFoldServerGetsTheConsolesFoldAndKeepsCollidingNames)
     m_admin = Login("Administrator", kAdminPassword);
     EXPECT_EQ(reports, std::vector<std::string>{"\xC3\xBF|\xC5\xB8"});
 
-    std::int64_t version = 0;
-    {
-        StoreError storeError;
-        auto transaction = m_log.Begin(ETransactionKind::read, storeError);
-        bool found = false;
-        ASSERT_TRUE(transaction && EngineSql(m_log.GetDialect())
-                                       .ReadInt(*transaction, "SELECT schema_version FROM engine_server WHERE id = 1",
-                                                {}, version, found, storeError))
-            << storeError.message;
-    }
-    EXPECT_EQ(version, EngineSchema::kVersion);
+    EXPECT_EQ(SchemaVersion(), EngineSchema::kVersion);
 
     // Both rows stay; a look-up by either spelling reaches the older one.
     EnumTreeQuery query;
@@ -461,16 +465,7 @@ TEST_F(FilePoolTest, AServerWithoutContainerTypesGetsThemWhenOpened)
         ASSERT_GE(types.size(), 2u);
         EXPECT_EQ(types[0], (ObjectTypeRecord{1, "Folder"}));
         EXPECT_EQ(types[1], (ObjectTypeRecord{2, *kept != 0 ? kept : "Project"}));
-
-        std::int64_t version = 0;
-        StoreError storeError;
-        auto transaction = m_log.Begin(ETransactionKind::read, storeError);
-        bool found = false;
-        ASSERT_TRUE(transaction && EngineSql(m_log.GetDialect())
-                                       .ReadInt(*transaction, "SELECT schema_version FROM engine_server WHERE id = 1",
-                                                {}, version, found, storeError))
-            << storeError.message;
-        EXPECT_EQ(version, EngineSchema::kVersion);
+        EXPECT_EQ(SchemaVersion(), EngineSchema::kVersion);
     }
 }
 
