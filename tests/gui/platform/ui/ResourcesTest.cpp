@@ -51,6 +51,7 @@ TEST(ResourcesTest, PicturesAreThemeIconsNotNumberedSquares)
         {4000, "text-x-generic"},  {4024, "image-x-generic"}, {4032, "video-x-generic"},
         {4040, "audio-x-generic"}, {4016, "font-x-generic"},
     };
+    kez::ui::UseFallbackIconTheme();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         ASSERT_NE(kez::ui::ThemeIconName(c.id), nullptr);
