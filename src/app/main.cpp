@@ -1,6 +1,7 @@
 #include "KezVersion.h"
 #include "app/Startup.h"
 #include "base/platform/kezdbi/VFileVersion.h"
+#include "gui/platform/ui/Resources.h"
 #include "gui/shell/startup/KezDbManagerShellApp.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ constexpr const char* kQuitWhenIdleSetting = "KEZ_QUIT_WHEN_IDLE";
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    kez::ui::UseFallbackIconTheme();
     // This thread is the GUI thread from here on; windows are made on it during start-up.
     theApp.AttachToUiThread();
     kez::app::InstallSeams(theApp);

@@ -1,5 +1,6 @@
 #include "app/LoginDriver.h"
 #include "app/Startup.h"
+#include "base/abstractdata/ADPolicies.h"
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/platform/engineapi/ServerEngine.h"
 #include "base/platform/win/Messages.h"
@@ -16,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -145,6 +147,13 @@ TEST_F(ExploreBrowseTest, AProjectChosenInTheTreeListsItsObjects)
     EXPECT_EQ(list->GetCurrentFolder(), project);
     EXPECT_EQ(list->GetFolderCount(), 2u);
     EXPECT_EQ(list->GetListCtrl().GetItemCount(), 5);
+
+    // The Type column and the type filter name containers by the server's type rows.
+    const ADTexterDataTypeNameFromId typeTexter(serverId);
+    for (const auto& [type, name] : {std::pair<unsigned short, const wchar_t*>{1, L"Folder"}, {2, L"Project"}}) {
+        std::wstring text;
+        EXPECT_EQ(typeTexter.GetText(text, type), name);
+    }
 }
 
 } // namespace

@@ -2,12 +2,10 @@
 
 #include "base/platform/dbcommon/VIconData.h"
 #include "gui/platform/ui/Gdi.h"
+#include "gui/platform/ui/Resources.h"
 
-#include <QApplication>
-#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyle>
 
 #include <algorithm>
 
@@ -15,9 +13,31 @@ namespace KezObjectIcon {
 
 namespace {
 
-bool IsContainerType(std::uint16_t type)
+struct STypeImage
 {
-    return type == 1 || type == 2;
+    std::uint32_t type;
+    int image;
+};
+
+constexpr STypeImage kTypeImages[] = {
+    {1, 6},     {2, 18},   {47, 88},  {48, 112}, {49, 64},   {50, 104},  {51, 56},   {148, 48},
+    {167, 120}, {195, 80}, {212, 96}, {248, 72}, {256, 128}, {274, 136}, {314, 144},
+};
+
+constexpr int kFileImageDefault = 40;
+
+// The tree list's pictures from image 6 are resources 3900 on, from image 40 resources 4000 on.
+constexpr int kFirstContainerImage = 6;
+constexpr UINT kFirstContainerResource = 3900;
+constexpr int kFirstFileImage = 40;
+constexpr UINT kFirstFileResource = 4000;
+
+UINT KindIconResource(std::uint16_t type)
+{
+    const int image = TreeImageOfType(type);
+    if (image >= kFirstFileImage)
+        return kFirstFileResource + static_cast<UINT>(image - kFirstFileImage);
+    return kFirstContainerResource + static_cast<UINT>(image - kFirstContainerImage);
 }
 
 int MarkSide(int cx, int cy)
@@ -25,14 +45,10 @@ int MarkSide(int cx, int cy)
     return std::max(4, std::min(cx, cy) * 7 / 16);
 }
 
+// The mime-type icon of the kind, as the tree shows it without marks.
 void DrawKindIcon(QPainter& painter, std::uint16_t type, int cx, int cy)
 {
-    QStyle* style = QApplication::style();
-    if (style == nullptr)
-        return;
-    const QIcon icon = style->standardIcon(IsContainerType(type) ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
-    if (!icon.isNull())
-        icon.paint(&painter, 0, 0, cx, cy);
+    painter.drawPixmap(0, 0, kez::ui::LoadIconPixmap(KindIconResource(type), cx, cy));
 }
 
 // A filled square of the mark's colour with a white sign on it.
@@ -71,6 +87,14 @@ void DrawMark(QPainter& painter, EMark mark, int cx, int cy)
 }
 
 } // namespace
+
+int TreeImageOfType(std::uint32_t typeId)
+{
+    for (const STypeImage& entry : kTypeImages)
+        if (entry.type == typeId)
+            return entry.image;
+    return kFileImageDefault;
+}
 
 QRect MarkRect(EMark mark, int cx, int cy)
 {

@@ -12,7 +12,7 @@
 
 class CBitmap;
 
-// Draws an object's icon: its stored small icon, or the icon of its kind when it has none,
+// Draws an object's icon: its stored small icon, or the mime-type icon of its kind when it has none,
 // with the marks of its state in the corners: checked out at the top left, locked at the top
 // right, listed in several folders at the bottom left, an expiration date at the bottom right.
 namespace KezObjectIcon {
@@ -32,6 +32,10 @@ struct SMarks
     bool multiLinked = false;
     bool expires = false;
 };
+
+// The small-icon index of an object type in the shared list of tree icons: 6 folder,
+// 18 project, file types from 40 on in blocks of eight.
+int TreeImageOfType(std::uint32_t typeId);
 
 // Where a mark sits on an icon of that size, and the colour that fills it.
 QRect MarkRect(EMark mark, int cx, int cy);

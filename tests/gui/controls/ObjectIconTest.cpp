@@ -1,6 +1,10 @@
 #include "gui/controls/ObjectIcon.h"
 #include "base/platform/dbcommon/VIconData.h"
 #include "gui/platform/ui/Gdi.h"
+#include "gui/platform/ui/Resources.h"
+
+#include <QIcon>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -144,4 +148,33 @@ TEST(ObjectIconTest, DataThatIsNoIconGivesTheKindsIcon)
     CBitmap none;
     EXPECT_FALSE(KezObjectIcon::CreateObjectIconBitmap({}, 48, {}, 0, kSide, none));
     EXPECT_FALSE(none.IsCreated());
+}
+
+TEST(ObjectIconTest, AnObjectWithoutIconShowsTheMimeTypeIconOfItsKind)
+{
+    struct Case
+    {
+        std::uint16_t type;
+        const char* name;
+    };
+    const Case cases[] = {
+        {1, "folder"},
+        {2, "package-x-generic"},
+        {49, "image-x-generic"},
+        {195, "audio-x-generic"},
+        {248, "video-x-generic"},
+        {51, "font-x-generic"},
+        {148, "font-x-generic"},
+        {9999, "text-x-generic"},
+    };
+    kez::ui::UseFallbackIconTheme();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        QPixmap expected(kSide, kSide);
+        expected.fill(Qt::white);
+        QPainter painter(&expected);
+        QIcon::fromTheme(QLatin1String(c.name)).paint(&painter, 0, 0, kSide, kSide);
+        painter.end();
+        EXPECT_EQ(KezObjectIcon::Draw(nullptr, c.type, {}, kSide, kSide).toImage(), expected.toImage());
+    }
 }

@@ -1,21 +1,11 @@
 #include "gui/explore/tree/ObjectTypeImages.h"
 
+#include "gui/controls/ObjectIcon.h"
+
 namespace kez::explore {
 
 namespace {
 
-struct STypeImage
-{
-    std::uint32_t type;
-    int image;
-};
-
-constexpr STypeImage kTypeImages[] = {
-    {1, 6},     {2, 18},   {47, 88},  {48, 112}, {49, 64},   {50, 104},  {51, 56},   {148, 48},
-    {167, 120}, {195, 80}, {212, 96}, {248, 72}, {256, 128}, {274, 136}, {314, 144},
-};
-
-constexpr int kFileImageDefault = 40;
 constexpr int kFileImageFirst = 40;
 constexpr int kFileImageLastBase = 144;
 
@@ -23,10 +13,7 @@ constexpr int kFileImageLastBase = 144;
 
 int GetImageIndexForObjectType(std::uint32_t typeId)
 {
-    for (const STypeImage& entry : kTypeImages)
-        if (entry.type == typeId)
-            return entry.image;
-    return kFileImageDefault;
+    return KezObjectIcon::TreeImageOfType(typeId);
 }
 
 int GetSmallImageOfObject(std::uint16_t typeId, bool notEmpty, bool linkedSeveral, bool lockedOrCheckedOut,

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QDir>
 #include <QFile>
-#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -40,28 +41,218 @@ QString BitmapPath(UINT id)
     return QStringLiteral(":/bitmaps/%1.png").arg(id);
 }
 
-QImage PlaceholderImage(UINT id, int cx, int cy)
+// Theme icon names by resource id; an id not listed takes kGenericIcon.
+struct SNamedIcon
 {
+    UINT id;
+    const char* name;
+    unsigned marks;
+};
+
+constexpr unsigned kMarkLink = 1;
+constexpr unsigned kMarkLock = 2;
+constexpr unsigned kMarkExpiry = 4;
+constexpr unsigned kMarkCheckOut = 8;
+
+constexpr const char* kGenericIcon = "application-x-generic";
+constexpr const char* kFolderIcon = "folder";
+constexpr const char* kProjectIcon = "package-x-generic";
+
+constexpr SNamedIcon kNamedIcons[] = {
+    // The application and its servers.
+    {128, "network-server", 0},
+    {136, "network-server", 0},
+    {542, "network-server", 0},
+    {543, "network-workgroup", 0},
+    {704, "network-workgroup", 0},
+    // The tree's overlays: lock, check-out, link.
+    {705, "emblem-readonly", 0},
+    {706, "emblem-synchronizing", 0},
+    {707, "emblem-shared", 0},
+    // Large pictures of files, folders and projects.
+    {211, "text-x-generic", 0},
+    {642, kFolderIcon, 0},
+    {210, kProjectIcon, 0},
+    {647, kFolderIcon, 0},
+    {425, kProjectIcon, 0},
+    {539, kFolderIcon, kMarkExpiry},
+    {540, kProjectIcon, kMarkExpiry},
+    {488, kFolderIcon, kMarkExpiry},
+    {564, kProjectIcon, kMarkExpiry},
+    // Action log states and windows.
+    {320, "appointment-soon", 0},
+    {322, "emblem-default", 0},
+    {323, "dialog-error", 0},
+    {338, "document-save", 0},
+    {339, "document-open", 0},
+    {341, "changes-prevent", 0},
+    {345, "changes-allow", 0},
+    // Menu items.
+    {180, "folder-new", 0},
+    {181, "document-new", 0},
+    {701, kProjectIcon, 0},
+    {702, kProjectIcon, 0},
+    {708, "document-properties", 0},
+    {709, "document-properties", 0},
+    {349, "list-remove", 0},
+    {350, "list-add", 0},
+    {351, "changes-allow", 0},
+    {352, "document-save", 0},
+    {353, "document-open", 0},
+    {354, "edit-delete", 0},
+    {355, "changes-prevent", 0},
+    {356, "edit-find-replace", 0},
+    {357, "system-users", 0},
+    {358, "dialog-password", 0},
+    // Panes and preference pages.
+    {889, kProjectIcon, 0},
+    {650, "mail-message-new", 0},
+    {657, "accessories-text-editor", 0},
+    {652, "system-run", 0},
+    {653, "appointment-new", 0},
+    {651, "emblem-default", 0},
+    {660, "application-x-addon", 0},
+    {454, "preferences-system", 0},
+    // Dialog pictures.
+    {130, "dialog-password", 0},
+    {221, "system-log-out", 0},
+    {481, "edit-copy", 0},
+    // Toolbar buttons, and the cancel faces of the search strips.
+    {33413, "system-file-manager", 0},
+    {33524, "system-search", 0},
+    {33525, "application-x-addon", 0},
+    {33526, kGenericIcon, 0},
+    {33414, "go-up", 0},
+    {33415, "go-jump", 0},
+    {33416, "go-jump", 0},
+    {33417, "go-next", 0},
+    {33418, "text-x-generic", 0},
+    {33419, "text-x-generic", 0},
+    {33420, kFolderIcon, 0},
+    {33421, "view-restore", 0},
+    {33422, "preferences-desktop-theme", 0},
+    {33423, "preferences-desktop-theme", 0},
+    {33424, "document-save", 0},
+    {33425, "document-save-as", 0},
+    {33676, "edit-find", 0},
+    {33677, "network-server", 0},
+    {33678, "insert-text", 0},
+    {33679, "system-search", 0},
+    {33680, "edit-find", 0},
+    {33681, "insert-text", 0},
+    {33682, "system-search", 0},
+    {730, "process-stop", 0},
+    {731, "process-stop", 0},
+};
+
+// The tree's folder and project pictures: 12 each; odd ones are open, the second half
+// of each twelve expires.
+constexpr UINT kFirstContainerIcon = 3900;
+constexpr UINT kContainerIcons = 24;
+// The tree's file pictures: 8 per kind; bit 0 linked, bit 1 locked, bit 2 expires.
+constexpr UINT kFirstFileIcon = 4000;
+constexpr const char* kFileKinds[] = {
+    "text-x-generic",        "font-x-generic",        "font-x-generic",          "image-x-generic",
+    "video-x-generic",       "audio-x-generic",       "x-office-drawing",        "x-office-drawing",
+    "x-office-presentation", "x-office-presentation", "application-x-sharedlib", "x-office-drawing",
+    "x-office-document",     "text-x-script",
+};
+constexpr UINT kFileIcons = 8 * (sizeof(kFileKinds) / sizeof(kFileKinds[0]));
+
+std::optional<SNamedIcon> NamedIcon(UINT id)
+{
+    for (const SNamedIcon& entry : kNamedIcons)
+        if (entry.id == id)
+            return entry;
+    if (id >= kFirstContainerIcon && id < kFirstContainerIcon + kContainerIcons) {
+        const UINT offset = id - kFirstContainerIcon;
+        const bool project = offset >= kContainerIcons / 2;
+        const UINT variant = offset % (kContainerIcons / 2);
+        const char* name = project ? kProjectIcon : (variant % 2 != 0 ? "folder-open" : kFolderIcon);
+        return SNamedIcon{id, name, variant >= 6 ? kMarkExpiry : 0};
+    }
+    if (id >= kFirstFileIcon && id < kFirstFileIcon + kFileIcons) {
+        const UINT offset = id - kFirstFileIcon;
+        unsigned marks = 0;
+        if (offset & 1)
+            marks |= kMarkLink;
+        if (offset & 2)
+            marks |= kMarkLock;
+        if (offset & 4)
+            marks |= kMarkExpiry;
+        return SNamedIcon{id, kFileKinds[offset / 8], marks};
+    }
+    return std::nullopt;
+}
+
+// The icon folders of the XDG data folders, for platforms that give Qt none.
+QStringList XdgIconFolders()
+{
+    QStringList folders;
+    const QString home = qEnvironmentVariable("XDG_DATA_HOME");
+    folders << (home.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share") : home) + QStringLiteral("/icons");
+    QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (dirs.isEmpty())
+        dirs = QStringLiteral("/usr/local/share:/usr/share");
+    for (const QString& dir : dirs.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        folders << dir + QStringLiteral("/icons");
+    return folders;
+}
+
+} // namespace
+
+namespace kez::ui {
+
+void UseFallbackIconTheme()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString& folder : XdgIconFolders())
+            if (!paths.contains(folder))
+                paths << folder;
+        QIcon::setThemeSearchPaths(paths);
+        QIcon::setFallbackThemeName(QLatin1String(kFallbackIconTheme));
+        // Without a desktop theme the fallback alone is never asked.
+        if (QIcon::themeName().isEmpty())
+            QIcon::setThemeName(QStringLiteral("hicolor"));
+    });
+}
+
+} // namespace kez::ui
+
+namespace {
+
+QIcon ThemeIcon(const char* name)
+{
+    kez::ui::UseFallbackIconTheme();
+    return QIcon::fromTheme(QLatin1String(name));
+}
+
+// The picture of an id: its theme icon with the emblems of its marks in the corners.
+QImage NamedImage(UINT id, int cx, int cy)
+{
+    const SNamedIcon entry = NamedIcon(id).value_or(SNamedIcon{id, kGenericIcon, 0});
     QImage image(cx, cy, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    // A multiplier coprime to 360 spreads neighbouring ids over distant hues.
-    const int hue = static_cast<int>((id * 137u) % 360u);
-    const QColor fill = QColor::fromHsv(hue, 160, 200);
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(0.5, 0.5, cx - 1.0, cy - 1.0);
-    const qreal radius = std::min(cx, cy) / 5.0;
-    painter.setPen(QPen(fill.darker(160), 1.0));
-    painter.setBrush(fill);
-    painter.drawRoundedRect(box, radius, radius);
-    // The last three digits keep the label legible at 16 pixels.
-    const QString label = QString::number(id % 1000u);
-    QFont font;
-    font.setPixelSize(std::max(5, std::min(cy / 2, (cx * 2) / std::max<int>(3, label.size() * 2))));
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(fill.lightness() > 128 ? Qt::black : Qt::white);
-    painter.drawText(box, Qt::AlignCenter, label);
+    ThemeIcon(entry.name).paint(&painter, 0, 0, cx, cy);
+    const int side = std::max(6, std::min(cx, cy) / 2);
+    const struct
+    {
+        unsigned mark;
+        const char* emblem;
+        int x, y;
+    } emblems[] = {
+        {kMarkCheckOut, "emblem-synchronizing", 0, 0},
+        {kMarkLock, "emblem-readonly", cx - side, 0},
+        {kMarkLink, "emblem-shared", 0, cy - side},
+        {kMarkExpiry, "emblem-urgent", cx - side, cy - side},
+    };
+    for (const auto& e : emblems)
+        if (entry.marks & e.mark)
+            ThemeIcon(e.emblem).paint(&painter, e.x, e.y, side, side);
+    painter.end();
     return image;
 }
 
@@ -104,10 +295,10 @@ QIcon BuildIcon(UINT id, int cx, int cy)
         return icon;
     }
     if (cx > 0 && cy > 0) {
-        icon.addPixmap(QPixmap::fromImage(PlaceholderImage(id, cx, cy)));
+        icon.addPixmap(QPixmap::fromImage(NamedImage(id, cx, cy)));
     } else {
-        icon.addPixmap(QPixmap::fromImage(PlaceholderImage(id, 16, 16)));
-        icon.addPixmap(QPixmap::fromImage(PlaceholderImage(id, 32, 32)));
+        icon.addPixmap(QPixmap::fromImage(NamedImage(id, 16, 16)));
+        icon.addPixmap(QPixmap::fromImage(NamedImage(id, 32, 32)));
     }
     return icon;
 }
@@ -231,7 +422,7 @@ QPixmap LoadIconPixmap(UINT nIDResource, int cx, int cy)
 {
     if (QFile::exists(IconPath(nIDResource)))
         return QPixmap(IconPath(nIDResource)).scaled(cx, cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return PlaceholderPixmap(nIDResource, cx, cy);
+    return ThemePixmap(nIDResource, cx, cy);
 }
 
 QPixmap LoadBitmapPixmap(UINT nIDResource)
@@ -240,14 +431,35 @@ QPixmap LoadBitmapPixmap(UINT nIDResource)
         return QPixmap(BitmapPath(nIDResource));
     if (nIDResource == IDB_SHELL_SORT_UP || nIDResource == IDB_SHELL_SORT_DOWN)
         return SortArrow(nIDResource == IDB_SHELL_SORT_UP);
-    return PlaceholderPixmap(nIDResource, 16, 16);
+    return ThemePixmap(nIDResource, 16, 16);
 }
 
-QPixmap PlaceholderPixmap(UINT nIDResource, int cx, int cy)
+QPixmap ThemePixmap(UINT nIDResource, int cx, int cy)
 {
     if (cx <= 0 || cy <= 0)
         return {};
-    return QPixmap::fromImage(PlaceholderImage(nIDResource, cx, cy));
+    return QPixmap::fromImage(NamedImage(nIDResource, cx, cy));
+}
+
+const char* ThemeIconName(UINT nIDResource)
+{
+    const std::optional<SNamedIcon> entry = NamedIcon(nIDResource);
+    return entry ? entry->name : nullptr;
+}
+
+std::vector<std::pair<UINT, const char*>> ThemeIconTable()
+{
+    std::vector<std::pair<UINT, const char*>> table;
+    for (const SNamedIcon& entry : kNamedIcons)
+        table.emplace_back(entry.id, entry.name);
+    for (UINT id = kFirstContainerIcon; id < kFirstContainerIcon + kContainerIcons; ++id)
+        table.emplace_back(id, ThemeIconName(id));
+    for (UINT id = kFirstFileIcon; id < kFirstFileIcon + kFileIcons; ++id)
+        table.emplace_back(id, ThemeIconName(id));
+    for (const char* emblem : {"emblem-synchronizing", "emblem-readonly", "emblem-shared", "emblem-urgent"})
+        table.emplace_back(0, emblem);
+    table.emplace_back(0, kGenericIcon);
+    return table;
 }
 
 bool HasIconResource(UINT nIDResource)

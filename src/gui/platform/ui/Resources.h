@@ -5,10 +5,14 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <utility>
+#include <vector>
+
 // Icons and bitmaps by numeric resource id. A picture compiled into the program's
-// resources (":/icons/<id>.png", ":/bitmaps/<id>.png") wins; any other id gets a
-// placeholder drawn from the id (a coloured rounded square with the id as its label),
-// so every id the program names has a picture and the same id always looks the same.
+// resources (":/icons/<id>.png", ":/bitmaps/<id>.png") wins; any other id is drawn from
+// the desktop's icon theme by the freedesktop name the id's table entry gives, with the
+// emblems of its marks (lock, check-out, link, expiry) over it; an id without an entry
+// takes a generic file icon. Names the desktop's theme lacks come from the fallback theme.
 // Pictures are made on the GUI thread, as QPixmap requires.
 
 // An icon: a handle that stands for a QIcon of this layer. Icons loaded by id are
@@ -64,10 +68,19 @@ QIcon IconFromHandle(HICON hIcon);
 // The icon of the id as a picture of the size.
 QPixmap LoadIconPixmap(UINT nIDResource, int cx = 16, int cy = 16);
 // A bitmap resource at its natural size; 133 and 134 are the sort arrows (8 x 7, drawn
-// in the window text colour on transparent). Placeholders are 16 x 16.
+// in the window text colour on transparent); theme pictures are 16 x 16.
 QPixmap LoadBitmapPixmap(UINT nIDResource);
-// The deterministic placeholder of an id at the size.
-QPixmap PlaceholderPixmap(UINT nIDResource, int cx, int cy);
+// The theme picture of an id at the size; null for an empty size.
+QPixmap ThemePixmap(UINT nIDResource, int cx, int cy);
+// The theme icon name of the id's entry; null for an id without one.
+const char* ThemeIconName(UINT nIDResource);
+// Every name the pictures use, with its id (0 for the emblems and the generic icon).
+std::vector<std::pair<UINT, const char*>> ThemeIconTable();
+// The icon theme that fills in names the desktop's theme lacks.
+constexpr const char* kFallbackIconTheme = "Adwaita";
+// Makes the fallback theme and the XDG icon folders known to Qt; once, on the GUI thread.
+// Theme pictures call it themselves.
+void UseFallbackIconTheme();
 // Whether the program's resources hold a picture of its own for the icon id.
 bool HasIconResource(UINT nIDResource);
 

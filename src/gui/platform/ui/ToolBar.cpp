@@ -195,15 +195,14 @@ BOOL CMFCToolBar::LoadToolBar(UINT uiResID, UINT, UINT, BOOL bLocked, UINT, UINT
     if (count > 0 && strip.width() >= count * kToolBarImageSize && strip.height() >= kToolBarImageSize) {
         m_Images.Add(strip.copy(0, 0, count * kToolBarImageSize, kToolBarImageSize));
     } else {
-        // Without a strip of its own each picture is its command's placeholder; the
-        // extra pictures follow, drawn from the strip's id and their position.
+        // Without a strip of its own each picture is its command's theme icon; the
+        // extra pictures follow, named by the strip's id and their position.
         for (UINT id : toolBar->buttons) {
             if (id != 0)
-                m_Images.Add(kez::ui::PlaceholderPixmap(id, kToolBarImageSize, kToolBarImageSize));
+                m_Images.Add(kez::ui::ThemePixmap(id, kToolBarImageSize, kToolBarImageSize));
         }
         for (int i = 0; i < toolBar->nExtraImages; ++i)
-            m_Images.Add(
-                kez::ui::PlaceholderPixmap(bitmap + static_cast<UINT>(i), kToolBarImageSize, kToolBarImageSize));
+            m_Images.Add(kez::ui::ThemePixmap(bitmap + static_cast<UINT>(i), kToolBarImageSize, kToolBarImageSize));
     }
 
     int image = 0;

@@ -793,10 +793,13 @@ TEST_F(EngineTest, KeywordsAndObjectTypes)
     EXPECT_FALSE(Engine().DeleteKeyword(admin, keyword.id, error));
     EXPECT_EQ(error.GetCode(), EngineError::errCantDeleteKeyword);
 
-    // A new server already knows the standard file types, all above 12.
+    // A new server already knows folders, projects and the standard file types, all above 12.
     std::vector<ObjectTypeRecord> expected;
     ASSERT_TRUE(Engine().GetObjectTypes(admin, expected, error));
-    expected.insert(expected.begin(), {12, "Picture"});
+    const auto above =
+        std::find_if(expected.begin(), expected.end(), [](const ObjectTypeRecord& t) { return t.id > 12; });
+    ASSERT_TRUE(std::all_of(expected.begin(), above, [](const ObjectTypeRecord& t) { return t.id <= 2; }));
+    expected.insert(above, {12, "Picture"});
     ASSERT_TRUE(Engine().WriteObjectType(admin, {12, "Image"}, error));
     ASSERT_TRUE(Engine().WriteObjectType(admin, {12, "Picture"}, error));
     std::vector<ObjectTypeRecord> types;

@@ -93,6 +93,20 @@ protected:
         EngineFixture::TearDown();
     }
 
+    // The server row's schema version; 0 when it cannot be read.
+    std::int64_t SchemaVersion()
+    {
+        std::int64_t version = 0;
+        StoreError storeError;
+        auto transaction = m_log.Begin(ETransactionKind::read, storeError);
+        bool found = false;
+        EXPECT_TRUE(transaction && EngineSql(m_log.GetDialect())
+                                       .ReadInt(*transaction, "SELECT schema_version FROM engine_server WHERE id = 1",
+                                                {}, version, found, storeError))
+            << storeError.message;
+        return version;
+    }
+
     SessionId Open()
     {
         SessionOpenRequest request;
@@ -386,17 +400,7 @@ TEST_F(FilePoolTest, ANarrowFoldServerGetsTheConsolesFoldAndKeepsCollidingNames)
     m_admin = Login("Administrator", kAdminPassword);
     EXPECT_EQ(reports, std::vector<std::string>{"\xC3\xBF|\xC5\xB8"});
 
-    std::int64_t version = 0;
-    {
-        StoreError storeError;
-        auto transaction = m_log.Begin(ETransactionKind::read, storeError);
-        bool found = false;
-        ASSERT_TRUE(transaction && EngineSql(m_log.GetDialect())
-                                       .ReadInt(*transaction, "SELECT schema_version FROM engine_server WHERE id = 1",
-                                                {}, version, found, storeError))
-            << storeError.message;
-    }
-    EXPECT_EQ(version, EngineSchema::kVersion);
+    EXPECT_EQ(SchemaVersion(), EngineSchema::kVersion);
 
     // Both rows stay; a look-up by either spelling reaches the older one.
     EnumTreeQuery query;
@@ -429,6 +433,40 @@ TEST_F(FilePoolTest, ANarrowFoldServerGetsTheConsolesFoldAndKeepsCollidingNames)
     query.pattern = "\xC5\xB8";
     query.ignoreCase = true;
     EXPECT_EQ(Listed(Enum(query)), (std::set<std::string>{"/data/Folder|\xC3\xBF", "/data/Folder|\xC5\xB8"}));
+}
+
+// A server of the version before folders and projects had type rows gets them when opened;
+// a name an operator gave either id stays.
+TEST_F(FilePoolTest, AServerWithoutContainerTypesGetsThemWhenOpened)
+{
+    for (const char* kept : {"", "Binder"}) {
+        SCOPED_TRACE(kept);
+        {
+            StoreError error;
+            auto transaction = m_log.Begin(ETransactionKind::write, error);
+            ASSERT_TRUE(transaction) << error.message;
+            EngineSql sql(m_log.GetDialect());
+            ASSERT_TRUE(sql.Run(*transaction, "DELETE FROM engine_object_types WHERE id IN (1, 2)", {}, error));
+            if (*kept != 0) {
+                ASSERT_TRUE(sql.Run(*transaction, "INSERT INTO engine_object_types (id, name) VALUES (2, ?1)",
+                                    {StoreValue::Text(kept)}, error));
+            }
+            ASSERT_TRUE(sql.Run(*transaction, "UPDATE engine_server SET schema_version = ?1 WHERE id = 1",
+                                {StoreValue::Int64(EngineSchema::kNoContainerTypesVersion)}, error));
+            ASSERT_TRUE(transaction->Commit(error)) << error.message;
+        }
+        m_engine.reset();
+        DBERROR error;
+        ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", kServer, kez::test::kPort, m_engine, error))
+            << Describe(error);
+        m_admin = Login("Administrator", kAdminPassword);
+        std::vector<ObjectTypeRecord> types;
+        ASSERT_TRUE(Engine().GetObjectTypes(m_admin, types, error));
+        ASSERT_GE(types.size(), 2u);
+        EXPECT_EQ(types[0], (ObjectTypeRecord{1, "Folder"}));
+        EXPECT_EQ(types[1], (ObjectTypeRecord{2, *kept != 0 ? kept : "Project"}));
+        EXPECT_EQ(SchemaVersion(), EngineSchema::kVersion);
+    }
 }
 
 // /data

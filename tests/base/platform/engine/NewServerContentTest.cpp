@@ -49,12 +49,14 @@ protected:
     std::int64_t m_after = 0;
 };
 
-TEST_F(NewServerContentTest, ObjectTypesAreTheStandardFileTypes)
+TEST_F(NewServerContentTest, ObjectTypesAreFoldersProjectsAndTheStandardFileTypes)
 {
     std::vector<ObjectTypeRecord> types;
     DBERROR error;
     ASSERT_TRUE(m_engine->GetObjectTypes(m_admin, types, error)) << Describe(error);
     const std::vector<ObjectTypeRecord> expected = {
+        {1, "Folder"},
+        {2, "Project"},
         {47, "MATERIAL"},
         {48, "SCENE"},
         {49, "IMAGE"},
@@ -70,9 +72,9 @@ TEST_F(NewServerContentTest, ObjectTypesAreTheStandardFileTypes)
         {314, "FUSION_SHADER"},
     };
     EXPECT_EQ(types, expected);
-    // Folders, projects and the other ids up to 7 are no file types.
+    // The other ids up to 7 are no types.
     for (const ObjectTypeRecord& type : types)
-        EXPECT_GT(type.id, 7) << type.name;
+        EXPECT_TRUE(type.id <= 2 || type.id > 7) << type.name;
 }
 
 TEST_F(NewServerContentTest, JournalBackupTaskIsFoundByItsTaskId)

@@ -689,8 +689,10 @@ TEST_F(KezDbISessionTest, ObjectTypesIterateInIdOrder)
     CKezDbI admin;
     ASSERT_TRUE(admin.OpenServerAny(kServer, "LOCALHOST", kPort));
     ASSERT_TRUE(admin.Login("Administrator", kAdminPassword));
-    // The first of the standard types of a new server.
-    EXPECT_EQ(admin.GetNextFileType(0), 47);
+    // The first of the standard types of a new server: folders, then projects.
+    EXPECT_EQ(admin.GetNextFileType(0), 1);
+    EXPECT_EQ(admin.GetNextFileType(1), 2);
+    EXPECT_EQ(admin.GetNextFileType(2), 47);
     std::shared_ptr<IServerEngine> engine;
     SessionId session = 0;
     ASSERT_TRUE(admin.GetEngineSession(engine, session));
@@ -702,7 +704,8 @@ TEST_F(KezDbISessionTest, ObjectTypesIterateInIdOrder)
     std::vector<std::pair<int, std::string>> seen;
     for (int id = admin.GetNextFileType(0); id >= 1 && id < 47; id = admin.GetNextFileType(id))
         seen.emplace_back(id, admin.GetFileType(id));
-    EXPECT_EQ(seen, (std::vector<std::pair<int, std::string>>{{3, "Scene"}, {12, "Image"}, {40, "Font"}}));
+    EXPECT_EQ(seen, (std::vector<std::pair<int, std::string>>{
+                        {1, "Folder"}, {2, "Project"}, {3, "Scene"}, {12, "Image"}, {40, "Font"}}));
     EXPECT_EQ(admin.GetNextFileType(40), 47);
     EXPECT_EQ(admin.GetFileType(314), "FUSION_SHADER");
     EXPECT_EQ(admin.GetNextFileType(314), 0);

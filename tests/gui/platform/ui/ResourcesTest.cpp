@@ -1,9 +1,12 @@
 #include "gui/platform/ui/Resources.h"
 
+#include <QIcon>
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -22,15 +25,60 @@ TEST(ResourcesTest, EveryIdGivesASharedIcon)
     }
 }
 
-TEST(ResourcesTest, PlaceholdersAreDeterministicAndDifferById)
+TEST(ResourcesTest, EveryTableNameIsInTheIconTheme)
 {
-    const QImage a = kez::ui::PlaceholderPixmap(542, 16, 16).toImage();
-    const QImage again = kez::ui::PlaceholderPixmap(542, 16, 16).toImage();
-    const QImage b = kez::ui::PlaceholderPixmap(543, 16, 16).toImage();
-    EXPECT_EQ(a.size(), QSize(16, 16));
-    EXPECT_EQ(a, again);
-    EXPECT_NE(a, b);
-    EXPECT_TRUE(kez::ui::PlaceholderPixmap(1, 0, 16).isNull());
+    kez::ui::UseFallbackIconTheme();
+    const auto table = kez::ui::ThemeIconTable();
+    ASSERT_FALSE(table.empty());
+    for (const auto& [id, name] : table) {
+        SCOPED_TRACE(std::to_string(id) + " " + name);
+        EXPECT_TRUE(QIcon::hasThemeIcon(QLatin1String(name)));
+        EXPECT_FALSE(QIcon::fromTheme(QLatin1String(name)).pixmap(16, 16).isNull());
+    }
+}
+
+TEST(ResourcesTest, PicturesAreThemeIconsNotNumberedSquares)
+{
+    struct Case
+    {
+        UINT id;
+        const char* name;
+    };
+    // Servers, toolbar commands, dialog pictures, the tree's folders, projects and files.
+    const std::vector<Case> cases = {
+        {542, "network-server"},   {33414, "go-up"},          {130, "dialog-password"},
+        {3900, "folder"},          {3901, "folder-open"},     {3912, "package-x-generic"},
+        {4000, "text-x-generic"},  {4024, "image-x-generic"}, {4032, "video-x-generic"},
+        {4040, "audio-x-generic"}, {4016, "font-x-generic"},
+    };
+    kez::ui::UseFallbackIconTheme();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_NE(kez::ui::ThemeIconName(c.id), nullptr);
+        EXPECT_STREQ(kez::ui::ThemeIconName(c.id), c.name);
+        QImage expected(16, 16, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        QPainter painter(&expected);
+        QIcon::fromTheme(QLatin1String(c.name)).paint(&painter, 0, 0, 16, 16);
+        painter.end();
+        EXPECT_EQ(kez::ui::LoadIconPixmap(c.id, 16, 16).toImage().convertToFormat(expected.format()), expected);
+    }
+    EXPECT_EQ(kez::ui::ThemeIconName(61999), nullptr);
+    EXPECT_TRUE(kez::ui::ThemePixmap(1, 0, 16).isNull());
+    // An id without an entry still gets a picture of the theme.
+    EXPECT_FALSE(kez::ui::LoadIconPixmap(61999, 16, 16).isNull());
+}
+
+TEST(ResourcesTest, MarkedVariantsKeepTheirEmblemsAsOverlays)
+{
+    // A linked, locked and expiring file differs from the plain one; so does an expiring folder.
+    const QImage plain = kez::ui::LoadIconPixmap(4000, 32, 32).toImage();
+    for (UINT id : {4001u, 4002u, 4004u}) {
+        SCOPED_TRACE(id);
+        EXPECT_STREQ(kez::ui::ThemeIconName(id), "text-x-generic");
+        EXPECT_NE(kez::ui::LoadIconPixmap(id, 32, 32).toImage(), plain);
+    }
+    EXPECT_NE(kez::ui::LoadIconPixmap(3906, 32, 32).toImage(), kez::ui::LoadIconPixmap(3900, 32, 32).toImage());
 }
 
 TEST(ResourcesTest, IconSizes)
@@ -91,7 +139,7 @@ TEST(ResourcesTest, SortArrowsPointUpAndDown)
 
 TEST(ResourcesTest, OwnIconHandles)
 {
-    const QIcon source(kez::ui::PlaceholderPixmap(7, 16, 16));
+    const QIcon source(kez::ui::ThemePixmap(7, 16, 16));
     const HICON icon = CreateIconHandle(source);
     ASSERT_NE(icon, nullptr);
     EXPECT_FALSE(kez::ui::IconFromHandle(icon).isNull());

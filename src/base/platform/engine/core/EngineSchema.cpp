@@ -3,6 +3,7 @@
 #include "base/platform/dbcommon/DataTypes.h"
 #include "base/platform/engine/core/FilePool.h"
 #include "base/platform/engine/store/Catalogue.h"
+#include "base/platform/engineapi/ObjectRecord.h"
 #include "base/platform/win/Text.h"
 
 #include <map>
@@ -107,6 +108,8 @@ bool EngineSchema::Create(ITransaction& transaction, const EngineSql& sql, const
 const std::vector<ObjectTypeRecord>& EngineSchema::StandardObjectTypes()
 {
     static const std::vector<ObjectTypeRecord> types = {
+        {ObjectRecord::kTypeFolder, "Folder"},
+        {ObjectRecord::kTypeProject, "Project"},
         {47, "MATERIAL"},
         {48, "SCENE"},
         {49, "IMAGE"},
@@ -122,6 +125,20 @@ const std::vector<ObjectTypeRecord>& EngineSchema::StandardObjectTypes()
         {314, "FUSION_SHADER"},
     };
     return types;
+}
+
+bool EngineSchema::AddContainerTypes(ITransaction& transaction, const EngineSql& sql, StoreError& error)
+{
+    for (const ObjectTypeRecord& type : StandardObjectTypes()) {
+        if (!ObjectRecord::IsContainerType(static_cast<std::uint16_t>(type.id)))
+            continue;
+        if (!sql.Run(transaction,
+                     "INSERT INTO engine_object_types (id, name) SELECT ?1, ?2 WHERE NOT EXISTS "
+                     "(SELECT 1 FROM engine_object_types WHERE id = ?1)",
+                     {StoreValue::Int64(type.id), StoreValue::Text(type.name)}, error))
+            return false;
+    }
+    return true;
 }
 
 bool EngineSchema::CreateStandardContent(ITransaction& transaction, const EngineSql& sql, int ownerId,
@@ -274,7 +291,9 @@ bool EngineSchema::Upgrade(IRelationalStore& store, const EngineSql& sql, const 
     }
     if (version != 0 && !AddReadPosition(store, sql, error))
         return false;
-    const auto upgradable = [](std::int64_t v) { return v == kNarrowFoldVersion || v == kSingleUnitVersion; };
+    const auto upgradable = [](std::int64_t v) {
+        return v == kNarrowFoldVersion || v == kSingleUnitVersion || v == kNoContainerTypesVersion;
+    };
     if (!upgradable(version))
         return true;
     // Another process may have upgraded it in between.
@@ -285,7 +304,9 @@ bool EngineSchema::Upgrade(IRelationalStore& store, const EngineSql& sql, const 
         return true;
     if (version == kNarrowFoldVersion && !RecomputeNameKeys(*transaction, sql, location, error))
         return false;
-    return UpgradeContent(*transaction, sql, error) &&
+    if (version != kNoContainerTypesVersion && !UpgradeContent(*transaction, sql, error))
+        return false;
+    return AddContainerTypes(*transaction, sql, error) &&
            sql.Run(*transaction, "UPDATE engine_server SET schema_version = ?1 WHERE id = 1",
                    {StoreValue::Int64(kVersion)}, error) &&
            transaction->Commit(error);
@@ -318,7 +339,8 @@ bool EngineSchema::ReadServer(ITransaction& transaction, const EngineSql& sql, s
         return error.Set(EStoreCode::damaged, "the server row is missing");
     // Older servers differ in what Upgrade brings up to date.
     const std::int64_t version = EngineSql::Int(*statement, 0);
-    if (version != kVersion && version != kSingleUnitVersion && version != kNarrowFoldVersion)
+    if (version != kVersion && version != kNoContainerTypesVersion && version != kSingleUnitVersion &&
+        version != kNarrowFoldVersion)
         return error.Set(EStoreCode::wrongVersion, "the server was made by another version of the engine");
     const std::int64_t storedPort = EngineSql::Int(*statement, 2);
     if (storedPort <= 0 || storedPort > 65535)

@@ -45,7 +45,9 @@ struct SchemaText
 class EngineSchema
 {
 public:
-    static constexpr std::int64_t kVersion = 5;
+    static constexpr std::int64_t kVersion = 6;
+    // Version 5 had no type rows for folders and projects; they are added when it is opened.
+    static constexpr std::int64_t kNoContainerTypesVersion = 5;
     // Version 4 kept a file's content as one unit without a unit table; such a server is
     // upgraded when it is opened: its content becomes unit 0, raw.
     static constexpr std::int64_t kSingleUnitVersion = 4;
@@ -63,8 +65,11 @@ public:
     // Once a day, in seconds (a positive interval of the scheduler counts seconds).
     static constexpr std::int32_t kJournalBackupInterval = 86400;
 
-    // The file types every new server knows, in id order.
+    // The object types every new server knows, in id order: folders, projects and the
+    // standard file types.
     static const std::vector<ObjectTypeRecord>& StandardObjectTypes();
+    // Adds the type rows of folders and projects where an id has none.
+    static bool AddContainerTypes(ITransaction& transaction, const EngineSql& sql, StoreError& error);
 
     static bool Create(ITransaction& transaction, const EngineSql& sql, const std::string& serverName,
                        std::uint16_t port, std::int64_t createdMs, StoreError& error);
@@ -78,8 +83,9 @@ public:
     // Brings a server of kSingleUnitVersion to kVersion: the tables of CreateContentTables,
     // where missing, and a raw unit 0 for every file whose content has no unit row.
     static bool UpgradeContent(ITransaction& transaction, const EngineSql& sql, StoreError& error);
-    // Brings a server of kNarrowFoldVersion or kSingleUnitVersion to kVersion in one write
-    // transaction: UpgradeContent, and for kNarrowFoldVersion first the name keys. Every name
+    // Brings a server of kNarrowFoldVersion, kSingleUnitVersion or kNoContainerTypesVersion to
+    // kVersion in one write transaction: AddContainerTypes, before it UpgradeContent for the
+    // older two, and for kNarrowFoldVersion first the name keys. Every name
     // key is recomputed (FilePool::NameKey). Links are visited by their object's creation
     // time, oldest first; a link whose new key an older sibling already holds keeps its row
     // and its name under its key followed by the byte 0xFF and a number, which no well-formed
@@ -91,7 +97,7 @@ public:
     static bool RecomputeNameKeys(ITransaction& transaction, const EngineSql& sql, const std::string& location,
                                   StoreError& error);
     // Reads the server row of an existing database; wrongVersion when there is none or it is
-    // of a schema version other than kVersion, kSingleUnitVersion and kNarrowFoldVersion.
+    // of a schema version Upgrade neither writes nor brings up to date.
     static bool ReadServer(ITransaction& transaction, const EngineSql& sql, std::string& serverName,
                            std::uint16_t& port, std::int64_t& createdMs, StoreError& error);
 };
