@@ -132,12 +132,14 @@ public:
                 !m_engine.SetOwner(m_session, project, m_userIds[kProjects[p].owner], m_error))
                 return false;
             // Everything below is made by the owner, so it carries the owner's rights.
-            const engine::SessionId administrator = m_session;
-            if (!LogIn(kProjects[p].owner, m_session))
+            engine::SessionId owner = 0;
+            if (!LogIn(kProjects[p].owner, owner))
                 return false;
+            const engine::SessionId administrator = m_session;
+            m_session = owner;
             const bool filled = ProjectContent(project, random);
-            m_engine.CloseSession(m_session, true);
             m_session = administrator;
+            m_engine.CloseSession(owner, true);
             if (!filled)
                 return false;
         }
