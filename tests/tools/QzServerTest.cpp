@@ -741,6 +741,50 @@ TEST_F(QzServerTest, DemoMakesAServerOfProjectsUsersAndThousandsOfFiles)
     EXPECT_EQ(CountTree("Demo", kAdminPassword).files, count.files);
 }
 
+// The first demo user writes two projects, through the group and as the owner, and may only
+// read the third.
+TEST_F(QzServerTest, DemoProjectsAreWrittenByTheirGroups)
+{
+    const SRun run = Run({"demo", "Demo"}, std::string(kAdminPassword) + "\n" + kUserPassword + "\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::shared_ptr<IServerEngine> engine;
+    DBERROR error;
+    ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", "Demo", 19396, engine, error)) << error.GetText();
+    struct SCase
+    {
+        const char* user;
+        const char* path;
+        bool mayWrite;
+    };
+    const SCase cases[] = {
+        {"anna", "/Aurora Commercial/Materials", true},
+        {"anna", "/Northwind Trailer/Audio/Music", true},
+        {"anna", "/Harbor Documentary/Materials", false},
+        {"anna", "/Harbor Documentary", false},
+        {"carla", "/Harbor Documentary/Video/Dailies", true},
+        {"eve", "/Aurora Commercial/Materials", false},
+        {"anna", "/data", true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " in " + c.path);
+        SessionId session = 0;
+        UserRecord user;
+        ASSERT_TRUE(engine->OpenSession({}, session, error));
+        ASSERT_TRUE(engine->Login(session, c.user, kUserPassword, user, error)) << error.GetText();
+        CUUID folder;
+        bool found = false;
+        ASSERT_TRUE(engine->ResolvePath(session, c.path, 3, folder, found, error));
+        ASSERT_TRUE(found);
+        CUUID created;
+        DBERROR refusal;
+        EXPECT_EQ(engine->AddContainer(session, folder, "try", 1, created, refusal), c.mayWrite) << refusal.GetText();
+        if (!c.mayWrite) {
+            EXPECT_EQ(refusal.GetCode(), EngineError::errAccessDenied);
+        }
+        engine->CloseSession(session, true);
+    }
+}
+
 TEST_F(QzServerTest, SynthAddsFilesInFoldersOfTheGivenSize)
 {
     CreateDemo();

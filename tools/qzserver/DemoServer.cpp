@@ -29,7 +29,17 @@ const SUser kUsers[] = {
 };
 const char* const kKeywords[] = {"approved", "draft", "final",   "hero",  "background", "character",
                                  "vehicle",  "prop",  "outdoor", "night", "archive",    "review"};
-const char* const kProjects[] = {"Aurora Commercial", "Harbor Documentary", "Northwind Trailer"};
+struct SProject
+{
+    const char* name;
+    const char* owner;
+};
+// Each project belongs to a member of the group that works in it and has the rights of a new
+// object: its owner's group writes, everyone else reads. The first user, anna, writes "Aurora
+// Commercial" as an Artist and "Northwind Trailer" as its owner; "Harbor Documentary" belongs to
+// the Operators and is read-only for her.
+const SProject kProjects[] = {
+    {"Aurora Commercial", "ben"}, {"Harbor Documentary", "carla"}, {"Northwind Trailer", "anna"}};
 
 // 2025-03-01 00:00:00 UTC.
 constexpr std::int64_t kBaseTime = 1740787200;
@@ -70,6 +80,7 @@ public:
 
     bool Directory(const DemoServer::PasswordFor& passwordFor)
     {
+        m_passwordFor = passwordFor;
         std::map<std::string, unsigned> groupIds;
         std::vector<engine::GroupRecord> groups;
         if (!Step("reading the groups") || !m_engine.GetGroups(m_session, groups, m_error))
@@ -97,6 +108,7 @@ public:
             if (!Step(std::string("adding user \"") + entry.name + "\"") ||
                 !m_engine.AddUser(m_session, user, passwordFor(entry.name), id, m_error))
                 return false;
+            m_userIds[entry.name] = id;
             ++m_summary.users;
         }
         for (const char* name : kKeywords) {
@@ -115,15 +127,20 @@ public:
         for (std::size_t p = 0; p < std::size(kProjects); ++p) {
             Sequence random(0xD3A0 + p);
             CUUID project;
-            if (!Container(CUUID(), kProjects[p], 2, project))
+            if (!Container(CUUID(), kProjects[p].name, 2, project) ||
+                !Step(std::string("giving \"") + kProjects[p].name + "\" to \"" + kProjects[p].owner + "\"") ||
+                !m_engine.SetOwner(m_session, project, m_userIds[kProjects[p].owner], m_error))
                 return false;
-            if (!Scenes(project, random) || !Images(project, random) || !Geometries(project, random) ||
-                !Leaf(project, "Materials", ".mtl",
-                      {"metal_brushed", "glass_clear", "rubber_black", "paint_red", "wood_oak", "concrete_wet"}, random,
-                      3, {"final"}) ||
-                !Leaf(project, "Fonts", ".ttf", {"Title Display Bold", "Subtitle Sans Regular", "Credits Condensed"},
-                      random, 1, {}) ||
-                !Audio(project, random) || !Video(project, random))
+            // Everything below is made by the owner, so it carries the owner's rights.
+            engine::SessionId owner = 0;
+            if (!LogIn(kProjects[p].owner, owner))
+                return false;
+            const engine::SessionId administrator = m_session;
+            m_session = owner;
+            const bool filled = ProjectContent(project, random);
+            m_session = administrator;
+            m_engine.CloseSession(owner, true);
+            if (!filled)
                 return false;
         }
         return SharedFonts();
@@ -134,6 +151,30 @@ private:
     {
         m_step = what;
         return true;
+    }
+
+    bool LogIn(const std::string& user, engine::SessionId& session)
+    {
+        engine::SessionOpenRequest request;
+        request.appName = "qzserver";
+        engine::UserRecord record;
+        if (!Step("logging in as \"" + user + "\"") || !m_engine.OpenSession(request, session, m_error))
+            return false;
+        if (m_engine.Login(session, user, m_passwordFor(user), record, m_error))
+            return true;
+        m_engine.CloseSession(session, true);
+        return false;
+    }
+
+    bool ProjectContent(const CUUID& project, Sequence& random)
+    {
+        return Scenes(project, random) && Images(project, random) && Geometries(project, random) &&
+               Leaf(project, "Materials", ".mtl",
+                    {"metal_brushed", "glass_clear", "rubber_black", "paint_red", "wood_oak", "concrete_wet"}, random,
+                    3, {"final"}) &&
+               Leaf(project, "Fonts", ".ttf", {"Title Display Bold", "Subtitle Sans Regular", "Credits Condensed"},
+                    random, 1, {}) &&
+               Audio(project, random) && Video(project, random);
     }
 
     bool Container(const CUUID& parent, const std::string& name, std::uint16_t type, CUUID& uuid)
@@ -357,6 +398,8 @@ private:
 
     engine::IServerEngine& m_engine;
     engine::SessionId m_session;
+    DemoServer::PasswordFor m_passwordFor;
+    std::map<std::string, int> m_userIds;
     DemoServer::SSummary& m_summary;
     std::string& m_step;
     CVDBConstants::DBERROR& m_error;

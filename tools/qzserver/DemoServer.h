@@ -14,8 +14,9 @@ namespace kez::qzserver {
 
 // Fills a new server with what an operator would recognise: groups and users, keywords, three
 // production projects with folders of scenes, images, geometries, fonts, materials, audio and
-// video clips (some thousands of files), and shared fonts in "/data". The same server name gives
-// the same content.
+// video clips (some thousands of files), and shared fonts in "/data". Each project and all in it
+// belongs to a demo user, so that the user's group writes it. The same server name gives the
+// same content.
 class DemoServer
 {
 public:

@@ -318,6 +318,40 @@ void CClipboardKezObjectBase::AddRow(const CRow& row)
     }
 }
 
+namespace {
+
+// The name a row is known by; empty for a row of another kind.
+std::wstring NameOfRow(const CRow& row)
+{
+    if (const auto* file = dynamic_cast<const CRowFiles*>(&row))
+        return file->GetName().GetText();
+    if (const auto* keyword = dynamic_cast<const CRowKeyword*>(&row))
+        return keyword->GetKeyword();
+    if (const auto* addOnTemplate = dynamic_cast<const CRowAddOnTemplate*>(&row))
+        return addOnTemplate->GetName();
+    if (const auto* external = dynamic_cast<const CRowExternalFilePrimaryKey*>(&row)) {
+        const std::wstring extension = external->GetExtension();
+        return external->GetFileName() + (extension.empty() ? L"" : L"." + extension);
+    }
+    return {};
+}
+
+} // namespace
+
+std::wstring CClipboardKezObjectBase::GetPlainText() const
+{
+    std::wstring text;
+    for (const CRow* row : m_rows) {
+        const std::wstring name = row ? NameOfRow(*row) : std::wstring();
+        if (name.empty())
+            continue;
+        if (!text.empty())
+            text += L'\n';
+        text += name;
+    }
+    return text;
+}
+
 void CClipboardKezObjectBase::SerializeHeader(CArchive& ar)
 {
     if (ar.IsStoring()) {

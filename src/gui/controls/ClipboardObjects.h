@@ -52,6 +52,8 @@ public:
     virtual bool UseDelayedRendering() const { return false; }
     // Takes the content of an object of the same class; false for another class.
     virtual bool MoveFrom(CClipboardObject& other) = 0;
+    // The plain-text form offered with a copy: the names, one per line; empty for none.
+    virtual std::wstring GetPlainText() const { return {}; }
 
 protected:
     CClipboardObject() = default;
@@ -67,6 +69,7 @@ public:
     // Adds a clone of the row; nothing when the clone fails.
     void AddRow(const CRow& row);
     const std::vector<CRow*>& GetRows() const { return m_rows; }
+    std::wstring GetPlainText() const override;
     DWORD GetOperationCode() const { return m_dwOperationCode; }
     void SetOperationCode(DWORD code) { m_dwOperationCode = code; }
     // The rows held after writing; the producer's count after reading a header.

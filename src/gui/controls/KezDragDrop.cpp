@@ -76,6 +76,9 @@ bool PutOnClipboardOrDrag(CClipboardObject& object, bool drag, COleDropSourceKez
     if (!dataSource)
         return false;
     if (!drag) {
+        // Names paste into a text editor as well.
+        if (const std::wstring text = object.GetPlainText(); !text.empty())
+            dataSource->CacheText(text);
         dataSource->SetClipboardObject(&object, true);
         dataSource->InternalRelease();
         return true;

@@ -2,6 +2,7 @@
 
 #include "ClipboardTestSupport.h"
 
+#include "base/abstractdata/RowAddOnTemplate.h"
 #include "base/abstractdata/RowExternalFile.h"
 #include "base/abstractdata/RowKeyword.h"
 #include "base/abstractdata/ServerConnections.h"
@@ -17,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 using namespace ClipboardUtility;
 using kez::controls::test::MakeFileRow;
@@ -127,6 +130,64 @@ TEST(KezDropTarget, HasAcceptedFormatLooksAtTheClipboardOnce)
     EXPECT_TRUE(target.HasAcceptedFormat());
     RecordingTarget fresh(GetFormatKezFiles());
     EXPECT_FALSE(fresh.HasAcceptedFormat());
+}
+
+TEST(KezClipboardCopy, ACopyOffersTheNamesAsPlainTextBesideItsOwnFormat)
+{
+    CRowKeyword red(1);
+    red.SetOrAddColumn(CRowKeyword::eColKeyword, std::wstring(L"red"));
+    CRowKeyword blue(2);
+    blue.SetOrAddColumn(CRowKeyword::eColKeyword, std::wstring(L"blue"));
+    struct Case
+    {
+        const char* name;
+        std::function<std::unique_ptr<CClipboardKezObjectBase>()> make;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"files",
+         [] {
+             auto o = std::make_unique<CClipboardKezFiles>(L"s", kOperationNone, false);
+             o->AddRow(MakeFileRow(1, 9));
+             o->AddRow(MakeFileRow(2, CRowFiles::kTypeFolder));
+             return o;
+         },
+         "object1\nobject2"},
+        {"keywords",
+         [&] {
+             auto o = std::make_unique<CClipboardKezKeywords>(L"s", kOperationNone);
+             o->AddRow(red);
+             o->AddRow(blue);
+             return o;
+         },
+         "red\nblue"},
+        {"archives",
+         [] {
+             auto o = std::make_unique<CClipboardKezArchives>(kOperationNone);
+             o->AddRow(CRowExternalFile(L"/data", L"week 1", L"kza"));
+             o->AddRow(CRowExternalFile(L"/data", L"plain", L""));
+             return o;
+         },
+         "week 1.kza\nplain"},
+        {"add-on templates",
+         [] {
+             auto o = std::make_unique<CClipboardKezAddOnTemplates>(L"", kOperationNone);
+             o->AddRow(CRowAddOnTemplate(MakeUuid(5), L"tpl"));
+             return o;
+         },
+         "tpl"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        std::unique_ptr<CClipboardKezObjectBase> object = c.make();
+        ASSERT_TRUE(PutOnClipboardOrDrag(*object, false, nullptr));
+        const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+        ASSERT_NE(mime, nullptr);
+        EXPECT_TRUE(mime->hasFormat(QStringLiteral("text/plain")));
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8(c.text));
+        EXPECT_TRUE(IsFormatOnClipboard(object->GetClipboardFormat()));
+    }
 }
 
 class DropWindowTest : public ::testing::Test

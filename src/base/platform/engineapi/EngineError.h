@@ -73,6 +73,16 @@ public:
     // A password change whose current password is not the user's, with errCantSetUserPassWord.
     static Detail PasswordChangeWrongCurrent() { return {4, 5, 4, 2}; }
 
+    // File-pool refusals: {7, what, why, 0}, so that no refusal reads as all zeros.
+    static Detail ObjectMissing() { return {7, 1, 1, 0}; }
+    static Detail NoWriteRight() { return {7, 2, 1, 0}; }
+    static Detail AdministratorsOnly() { return {7, 2, 2, 0}; }
+    static Detail NameNotValid() { return {7, 3, 1, 0}; }
+    static Detail NameTaken() { return {7, 3, 2, 0}; }
+    // Release of a lock (lock) or a check-out that nobody holds.
+    static Detail NotHeld(bool lock) { return {7, 4, static_cast<std::int16_t>(lock ? 1 : 2), 0}; }
+    static Detail ContainerNotHeld() { return {7, 4, 3, 0}; }
+
     // Fills error and returns false, so a failing path reads "return EngineError::Fail(...)".
     static bool Fail(DBERROR& error, int code, std::string text, const Detail& detail = {});
     // Fail with errInvalidArgument: a request the engine refuses as it stands.

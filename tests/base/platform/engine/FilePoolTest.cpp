@@ -1002,6 +1002,59 @@ TEST_F(FilePoolTest, RightsFollowTheWriteBitsOfTheCallersClass)
     }
 }
 
+// Each refusal of the file pool carries detail codes of its own, so that none reads as "no error".
+TEST_F(FilePoolTest, RefusalsCarryTheirDetailCodes)
+{
+    const SessionId jane = LoginNewUser("jane");
+    const CUUID adminFolder = AddContainer(m_data, "Admin only");
+    const CUUID folder = AddContainer(m_data, "Folder");
+    const CUUID file = AddFile(folder, "taken.png");
+    const CUUID missing = FilePool::NewUuid();
+    using EHold = IServerEngine::EHold;
+    struct SCase
+    {
+        const char* what;
+        std::function<bool(DBERROR&)> call;
+        int code;
+        EngineError::Detail detail;
+    };
+    const std::vector<SCase> cases = {
+        {"rename without the write bit", [&](DBERROR& e) { return Engine().Rename(jane, adminFolder, "n", e); },
+         EngineError::errAccessDenied, EngineError::NoWriteRight()},
+        {"rename a missing object", [&](DBERROR& e) { return Engine().Rename(m_admin, missing, "n", e); },
+         EngineError::errCantOpenRead, EngineError::ObjectMissing()},
+        {"rename to a bad name", [&](DBERROR& e) { return Engine().Rename(m_admin, folder, "a|b", e); },
+         EngineError::errInvalidArgument, EngineError::NameNotValid()},
+        {"add a taken name",
+         [&](DBERROR& e) {
+             CUUID uuid;
+             return Engine().AddContainer(m_admin, m_data, "FOLDER", 1, uuid, e);
+         },
+         EngineError::errInvalidArgument, EngineError::NameTaken()},
+        {"create at the top level as a user",
+         [&](DBERROR& e) {
+             CUUID uuid;
+             return Engine().AddContainer(jane, CUUID(), "Mine", 2, uuid, e);
+         },
+         EngineError::errAccessDenied, EngineError::AdministratorsOnly()},
+        {"check in a file not checked out",
+         [&](DBERROR& e) { return Engine().SetHold(m_admin, file, EHold::checkOut, false, e); },
+         EngineError::errInvalidArgument, EngineError::NotHeld(false)},
+        {"unlock a file not locked", [&](DBERROR& e) { return Engine().SetHold(m_admin, file, EHold::lock, false, e); },
+         EngineError::errInvalidArgument, EngineError::NotHeld(true)},
+        {"lock a folder", [&](DBERROR& e) { return Engine().SetHold(m_admin, folder, EHold::lock, true, e); },
+         EngineError::errInvalidArgument, EngineError::ContainerNotHeld()},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        DBERROR error;
+        EXPECT_FALSE(c.call(error));
+        EXPECT_EQ(error.GetCode(), c.code) << Describe(error);
+        EXPECT_EQ(error.GetDetail(), c.detail) << Describe(error);
+        EXPECT_FALSE(error.GetDetail().IsZero()) << Describe(error);
+    }
+}
+
 // Throughput of a million files in one folder; run by hand with --gtest_also_run_disabled_tests.
 TEST_F(FilePoolTest, DISABLED_MillionFilesThroughput)
 {

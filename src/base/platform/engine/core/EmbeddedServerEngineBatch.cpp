@@ -48,8 +48,10 @@ bool EmbeddedServerEngine::SetHold(SessionId session, const CUUID& file, EHold k
                 return NoObject(failure);
             const FilePool::SAccess& access = *found;
             if (ObjectRecord::IsContainerType(access.type))
-                return EngineError::Refuse(failure, lock ? "folders and projects cannot be locked"
-                                                         : "folders and projects cannot be checked out");
+                return EngineError::Fail(failure, EngineError::errInvalidArgument,
+                                         lock ? "folders and projects cannot be locked"
+                                              : "folders and projects cannot be checked out",
+                                         EngineError::ContainerNotHeld());
             const int holder = lock ? access.lockedBy : access.checkedOutBy;
             if (take) {
                 if (!MayWrite(caller, access))
@@ -67,8 +69,9 @@ bool EmbeddedServerEngine::SetHold(SessionId session, const CUUID& file, EHold k
                     return true;
             } else {
                 if (holder == 0)
-                    return EngineError::Refuse(failure,
-                                               lock ? "the file is not locked" : "the file is not checked out");
+                    return EngineError::Fail(failure, EngineError::errInvalidArgument,
+                                             lock ? "the file is not locked" : "the file is not checked out",
+                                             EngineError::NotHeld(lock));
                 if (holder != caller.userId && !IsAdministrator(caller))
                     return HeldByOther(access, holder, failure);
             }
@@ -88,7 +91,7 @@ bool EmbeddedServerEngine::Duplicate(SessionId session, const CUUID& source, con
 {
     copy.Clear();
     if (!NameRules::IsValid(name, NameRules::EKind::object))
-        return EngineError::Refuse(error, "the name is not valid");
+        return BadName(error);
     if (target.IsNull())
         return EngineError::Refuse(error, "the top level holds only folders and projects");
     const CUUID made = FilePool::NewUuid();
@@ -117,7 +120,7 @@ bool EmbeddedServerEngine::Duplicate(SessionId session, const CUUID& source, con
             if (!pool.IsNameUsed(transaction, target, name, used, storeError))
                 return false;
             if (used)
-                return EngineError::Refuse(failure, "the name is already used in that folder");
+                return NameUsed(failure);
             const std::vector<StoreValue> ids = {StoreValue::Uuid(uuid), StoreValue::Uuid(made)};
             const std::int64_t now = CTimeVQZA::Now().GetTime();
             // The copy is the caller's, with the original's rights, content and relations, and

@@ -19,16 +19,6 @@ namespace {
 using DBERROR = CVDBConstants::DBERROR;
 using namespace filepool;
 
-bool BadName(DBERROR& error)
-{
-    return EngineError::Fail(error, EngineError::errInvalidArgument, "the name is not valid");
-}
-
-bool NameUsed(DBERROR& error)
-{
-    return EngineError::Fail(error, EngineError::errInvalidArgument, "the name is already used in that folder");
-}
-
 std::int64_t Now()
 {
     return CTimeVQZA::Now().GetTime();
@@ -241,7 +231,8 @@ bool EmbeddedServerEngine::AddContainer(SessionId session, const CUUID& parent, 
             if (parent.IsNull()) {
                 if (!IsAdministrator(caller))
                     return EngineError::Fail(failure, EngineError::errAccessDenied,
-                                             "only administrators create at the top level");
+                                             "only administrators create at the top level",
+                                             EngineError::AdministratorsOnly());
             } else {
                 std::optional<FilePool::SAccess> access;
                 if (!pool.ReadAccess(transaction, parent, access, storeError))
@@ -542,7 +533,8 @@ bool EmbeddedServerEngine::Kill(SessionId session, const CUUID& uuid, DBERROR& e
                            // The forced removal skips every check of the object's state.
                            if (!IsAdministrator(caller))
                                return EngineError::Fail(failure, EngineError::errAccessDenied,
-                                                        "only administrators remove an object by force");
+                                                        "only administrators remove an object by force",
+                                                        EngineError::AdministratorsOnly());
                            if (ObjectRecord::IsContainerType(access.type)) {
                                std::vector<FilePool::SLink> links;
                                if (!pool.ReadLinks(transaction, uuid, links, storeError))

@@ -55,7 +55,7 @@ bool EmbeddedServerEngine::MoveContainer(SessionId session, const CUUID& uuid, c
             if (!pool.IsNameUsed(transaction, target, link.name, used, storeError))
                 return false;
             if (used)
-                return EngineError::Refuse(failure, "the name is already used in that folder");
+                return NameUsed(failure);
             if (!pool.MoveLink(transaction, link.folder, target, uuid, storeError) ||
                 !content.RecordChange(transaction, uuid, CVHistoryBaseTypes::eChangeFileLink, caller.userId, session,
                                       storeError))
@@ -96,7 +96,7 @@ bool EmbeddedServerEngine::MoveFile(SessionId session, const CUUID& uuid, const 
             if (!pool.IsNameUsed(transaction, target, from->name, used, storeError))
                 return false;
             if (used)
-                return EngineError::Refuse(failure, "the name is already used in that folder");
+                return NameUsed(failure);
             if (!pool.MoveLink(transaction, source, target, uuid, storeError) ||
                 !content.RecordChange(transaction, uuid, CVHistoryBaseTypes::eChangeFileLink, caller.userId, session,
                                       storeError))

@@ -766,7 +766,7 @@ bool EmbeddedServerEngine::AddLink(SessionId session, const CUUID& uuid, const C
                                    DBERROR& error)
 {
     if (!NameRules::IsValid(name, NameRules::EKind::object))
-        return EngineError::Fail(error, EngineError::errInvalidArgument, "the name is not valid");
+        return BadName(error);
     if (folder.IsNull())
         return EngineError::Fail(error, EngineError::errInvalidArgument,
                                  "the top level holds only folders and projects");
@@ -792,8 +792,7 @@ bool EmbeddedServerEngine::AddLink(SessionId session, const CUUID& uuid, const C
             if (!pool.IsNameUsed(transaction, folder, name, used, storeError))
                 return false;
             if (used)
-                return EngineError::Fail(failure, EngineError::errInvalidArgument,
-                                         "the name is already used in that folder");
+                return NameUsed(failure);
             std::int64_t last = 0;
             bool found = false;
             if (!m_sql.ReadInt(transaction, "SELECT MAX(position) FROM engine_links WHERE object = ?1",
@@ -865,8 +864,7 @@ bool EmbeddedServerEngine::CreateFileWithContent(SessionId session, const NewFil
                 if (!pool.IsNameUsed(transaction, file.folder, file.name, used, storeError))
                     return false;
                 if (used)
-                    return EngineError::Fail(failure, EngineError::errInvalidArgument,
-                                             "the name is already used in that folder");
+                    return NameUsed(failure);
                 const int owner = file.owner != 0 ? file.owner : caller.userId;
                 if (file.owner != 0) {
                     std::int64_t value = 0;

@@ -26,12 +26,25 @@ namespace kez::engine::filepool {
 
 inline bool NoObject(CVDBConstants::DBERROR& error)
 {
-    return EngineError::Fail(error, EngineError::errCantOpenRead, "no such object");
+    return EngineError::Fail(error, EngineError::errCantOpenRead, "no such object", EngineError::ObjectMissing());
 }
 
 inline bool Denied(CVDBConstants::DBERROR& error)
 {
-    return EngineError::Fail(error, EngineError::errAccessDenied, "no right to change this object");
+    return EngineError::Fail(error, EngineError::errAccessDenied, "no right to change this object",
+                             EngineError::NoWriteRight());
+}
+
+inline bool BadName(CVDBConstants::DBERROR& error)
+{
+    return EngineError::Fail(error, EngineError::errInvalidArgument, "the name is not valid",
+                             EngineError::NameNotValid());
+}
+
+inline bool NameUsed(CVDBConstants::DBERROR& error)
+{
+    return EngineError::Fail(error, EngineError::errInvalidArgument, "the name is already used in that folder",
+                             EngineError::NameTaken());
 }
 
 // The user other than the caller who holds a lock or a check-out of the object; 0 for none.
