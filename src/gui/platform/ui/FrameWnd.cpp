@@ -14,6 +14,7 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QWindow>
 
 #include <functional>
@@ -27,6 +28,21 @@ void CollectDescendants(const CWnd* pWnd, std::vector<CWnd*>& out)
         out.push_back(child);
         CollectDescendants(child, out);
     }
+}
+
+// A top-level frame made without a rectangle of its own: three quarters of the screen's
+// work area (never below what its layout needs), centred on it.
+void PlaceOnScreen(QWidget* widget)
+{
+    QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize least = widget->minimumSizeHint().expandedTo(widget->minimumSize());
+    const QSize size = QSize(area.width() * 3 / 4, area.height() * 3 / 4).expandedTo(least).boundedTo(area.size());
+    const QPoint topLeft(area.left() + (area.width() - size.width()) / 2,
+                         area.top() + (area.height() - size.height()) / 2);
+    widget->setGeometry(QRect(topLeft, size));
 }
 
 constexpr int kFrameStateVersion = 1;
@@ -153,6 +169,8 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
     if (!Create(nullptr, title.empty() ? nullptr : title.c_str(), dwDefaultStyle, rectDefault, pParentWnd, menuName, 0,
                 pContext))
         return FALSE;
+    if (!child && m_frameWidget && m_frameWidget->isWindow())
+        PlaceOnScreen(m_frameWidget);
     HICON icon = ::LoadIcon(nIDResource);
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
