@@ -9,15 +9,19 @@
 #include "gui/platform/ui/WinAppEx.h"
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -63,9 +67,70 @@ public:
             setWindowFlags(Qt::Widget);
         setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks |
                        QMainWindow::GroupedDragging);
+        installEventFilter(this);
     }
 
 protected:
+    // Seen before the layout applies a shrink: the docked panes give up the lost space first,
+    // down to their smallest sizes, so the client keeps its own.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == this && event->type() == QEvent::Resize && centralWidget()) {
+            const auto* resize = static_cast<QResizeEvent*>(event);
+            if (resize->oldSize().isValid()) {
+                GiveUpDockSpace(Qt::Horizontal, resize->oldSize().width() - resize->size().width());
+                GiveUpDockSpace(Qt::Vertical, resize->oldSize().height() - resize->size().height());
+            }
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
+
+    // The lost space is shared among the dock areas across the orientation by their extents;
+    // the panes of one area keep one extent.
+    void GiveUpDockSpace(Qt::Orientation orientation, int lost)
+    {
+        if (lost <= 0)
+            return;
+        const bool across = orientation == Qt::Horizontal;
+        struct Area
+        {
+            Qt::DockWidgetArea area;
+            QList<QDockWidget*> docks;
+            int extent = 0;
+            int least = 0;
+        };
+        std::vector<Area> areas;
+        int total = 0;
+        for (QDockWidget* dock : findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
+            const Qt::DockWidgetArea area = dockWidgetArea(dock);
+            const bool side = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
+            if (dock->isFloating() || dock->isHidden() || area == Qt::NoDockWidgetArea || side != across)
+                continue;
+            auto found = std::find_if(areas.begin(), areas.end(), [&](const Area& a) { return a.area == area; });
+            if (found == areas.end())
+                found = areas.insert(areas.end(), Area{area, {}, 0, 0});
+            const QSize least = dock->minimumSizeHint().expandedTo(dock->minimumSize());
+            found->docks.push_back(dock);
+            found->extent = std::max(found->extent, across ? dock->width() : dock->height());
+            found->least = std::max(found->least, across ? least.width() : least.height());
+        }
+        for (const Area& a : areas)
+            total += a.extent;
+        if (total <= 0)
+            return;
+        const int given = std::min(lost, total);
+        QList<QDockWidget*> docks;
+        QList<int> sizes;
+        for (const Area& a : areas) {
+            const int share = static_cast<int>(static_cast<qint64>(given) * a.extent / total);
+            for (QDockWidget* dock : a.docks) {
+                docks.push_back(dock);
+                sizes.push_back(std::max(a.least, a.extent - share));
+            }
+        }
+        resizeDocks(docks, sizes, orientation);
+    }
+
     // A top-level frame hears WM_ACTIVATE when it gains or loses activation; lParam is
     // the other window, when it is one of the layer's.
     void changeEvent(QEvent* event) override
