@@ -23,6 +23,8 @@ constexpr int kEmptyNameWidth = 60;
 constexpr int kSortMarkWidth = 24;
 // A renamed sort key's header text gets at most this many further characters.
 constexpr std::size_t kSortSuffixMax = 20;
+// The size type of WM_SIZE for a minimised window.
+constexpr WPARAM kSizeMinimized = 1;
 
 int ColumnFormat(std::uint32_t alignment)
 {
@@ -93,6 +95,18 @@ LRESULT CVListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     const LRESULT result = CListCtrl::WindowProc(message, wParam, lParam);
     if (message == WM_CREATE && result != -1)
         InitializeAppearance();
+    else if (message == WM_SIZE && wParam != kSizeMinimized && !m_setFillColumns.empty()) {
+        if (!m_pFitContext)
+            m_pFitContext = std::make_unique<QObject>();
+        // Once the view has laid out its client area for the new size.
+        QMetaObject::invokeMethod(
+            m_pFitContext.get(),
+            [this] {
+                if (GetSafeHwnd())
+                    FitFillColumns();
+            },
+            Qt::QueuedConnection);
+    }
     return result;
 }
 
@@ -120,8 +134,11 @@ void CVListCtrl::SetColumns(const ColumnDefinitions& columns)
     if (columns.size() > kMaxColumns || &columns == &m_vecColumns)
         return;
     ResetColumns();
-    for (const auto& definition : columns)
+    for (const auto& definition : columns) {
         m_vecColumns.push_back(definition);
+        if (definition.second.m_uiWidth == SVListCtrlColumn::kWidthFill)
+            m_setFillColumns.insert(definition.first);
+    }
     RebuildDefinedColumns();
 }
 
@@ -136,11 +153,14 @@ void CVListCtrl::AddColumn(std::int32_t id, const SVListCtrlColumn& column)
     }
     m_vecColumns.emplace_back(id, column);
     m_mapDefinedColumns.emplace(id, &m_vecColumns.back().second);
+    if (column.m_uiWidth == SVListCtrlColumn::kWidthFill)
+        m_setFillColumns.insert(id);
 }
 
 void CVListCtrl::ResetColumns()
 {
     m_mapDisplayedColumns.clear();
+    m_setFillColumns.clear();
     m_mapDefinedColumns.clear();
     m_vecSortKeys.clear();
     m_vecColumns.clear();
@@ -192,6 +212,31 @@ void CVListCtrl::SetListColumnWidth(int index, int width, SVListCtrlColumn* defi
         definition->m_uiWidth = static_cast<std::uint32_t>(std::max(width, 0));
 }
 
+int CVListCtrl::FillWidth(int index, const SVListCtrlColumn& definition) const
+{
+    int others = 0;
+    for (int i = 0, count = GetColumnCount(); i < count; ++i)
+        if (i != index)
+            others += GetColumnWidth(i);
+    const int width = ClientWidth() - others;
+    // Other columns already as wide as the client area: the name still fits.
+    if (width > 0)
+        return width;
+    return definition.m_strName.empty() ? kEmptyNameWidth : TextWidth(definition.m_strName) + kHeaderTextMargin;
+}
+
+void CVListCtrl::FitFillColumns()
+{
+    for (const std::int32_t id : m_setFillColumns) {
+        const std::uint32_t index = GetColumnIndexById(id);
+        SVListCtrlColumn* definition = GetColumn(id);
+        // A hidden column stays hidden.
+        if (index == kColumnNotDisplayed || !definition || GetColumnWidth(static_cast<int>(index)) == 0)
+            continue;
+        SetListColumnWidth(static_cast<int>(index), FillWidth(static_cast<int>(index), *definition), definition);
+    }
+}
+
 void CVListCtrl::DisplayColumn(std::int32_t id, bool computeWidth)
 {
     SVListCtrlColumn* definition = GetColumn(id);
@@ -204,23 +249,13 @@ void CVListCtrl::DisplayColumn(std::int32_t id, bool computeWidth)
         return;
     }
 
-    const auto nameWidth = [&] {
-        return definition->m_strName.empty() ? kEmptyNameWidth : TextWidth(definition->m_strName) + kHeaderTextMargin;
-    };
     int width = 0;
     if (definition->m_uiWidth == SVListCtrlColumn::kWidthFill) {
-        int others = 0;
-        for (int i = 0, count = GetColumnCount(); i < count; ++i)
-            if (i != index)
-                others += GetColumnWidth(i);
-        width = ClientWidth() - others;
-        // Other columns already as wide as the client area: the name still fits.
-        if (width <= 0)
-            width = nameWidth();
+        width = FillWidth(index, *definition);
     } else if (definition->m_uiWidth != 0) {
         width = ToListWidth(definition->m_uiWidth);
     } else if (computeWidth) {
-        width = nameWidth();
+        width = definition->m_strName.empty() ? kEmptyNameWidth : TextWidth(definition->m_strName) + kHeaderTextMargin;
     }
     SetListColumnWidth(index, width, definition);
 
@@ -353,6 +388,7 @@ void CVListCtrl::CopyColumnLayoutFrom(const CVListCtrl& other)
         return;
     SetColumns(other.m_vecColumns);
     m_setColumnSet = other.m_setColumnSet;
+    m_setFillColumns = other.m_setFillColumns;
     m_vecSortKeys.clear();
     for (const SVListCtrlSortKey& key : other.m_vecSortKeys) {
         if (SVListCtrlColumn* definition = GetColumn(key.m_iColumnId))

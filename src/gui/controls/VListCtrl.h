@@ -33,6 +33,8 @@ struct SVListCtrlColorRemovalRequest
 // row store as CRowForVListCtrl pointers. The window knows only the item count; a
 // cell's text and images are made from the row's value when the cell is painted,
 // through the column definitions' texters. Used on the GUI thread only.
+class QObject;
+
 class CVListCtrl : public CListCtrl
 {
 public:
@@ -261,6 +263,10 @@ private:
     int TextWidth(const std::wstring& text) const;
     int ClientWidth() const;
     void SetListColumnWidth(int index, int width, SVListCtrlColumn* definition);
+    // The width that makes the column end at the client area's right edge; at least its name's.
+    int FillWidth(int index, const SVListCtrlColumn& definition) const;
+    // Columns displayed to fill the client area take its width again after a resize.
+    void FitFillColumns();
     bool IsSortKey(std::int32_t id) const;
     void EraseSortKey(std::int32_t id);
     void SetItemCountFromRows(bool invalidateAll, bool allowScroll);
@@ -285,6 +291,9 @@ protected:
     ColumnMap m_mapDisplayedColumns;
     std::vector<SVListCtrlSortKey> m_vecSortKeys;
     ColumnSet m_setColumnSet;
+    std::set<std::int32_t> m_setFillColumns;
+    // The receiver of the fits queued after a resize; they go with the list.
+    std::unique_ptr<QObject> m_pFitContext;
     std::vector<ColumnSet> m_vecColumnSets;
     bool m_bOwnsRows;
     bool m_bNumberSortKeys = true;

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTableView>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -209,6 +210,32 @@ TEST_F(DlgActionLogTest, TheFirstWindowIsCentredWithItsStatusBarAlongTheBottom)
     EXPECT_EQ(barRect.bottom, client.bottom);
     EXPECT_EQ(barRect.right, client.right);
     EXPECT_GT(barRect.top, client.bottom / 2);
+}
+
+// The last column takes the rest of the list's width, also after the window grows or narrows.
+TEST_F(DlgActionLogTest, TheLastColumnFillsTheListAsTheWindowResizes)
+{
+    CDlgActionLog* window = Open({1}, Params());
+    ASSERT_NE(window, nullptr);
+    window->ShowWindow(SW_SHOW);
+    CVListCtrl& list = window->GetList();
+    const auto columnsWidth = [&list] {
+        int sum = 0;
+        for (int i = 0, count = list.GetColumnCount(); i < count; ++i)
+            sum += list.GetColumnWidth(i);
+        return sum;
+    };
+    ASSERT_NE(list.View(), nullptr);
+    const auto listWidth = [&list] { return list.View()->viewport()->width(); };
+    RECT frame{};
+    window->GetWindowRect(&frame);
+    for (const int grow : {200, 100, 0}) {
+        SCOPED_TRACE(grow);
+        window->SetWindowPos(nullptr, 0, 0, frame.right - frame.left + grow, frame.bottom - frame.top,
+                             SWP_NOMOVE | SWP_NOZORDER);
+        EXPECT_TRUE(RunLoopUntil([&] { return columnsWidth() == listWidth(); }, 500))
+            << columnsWidth() << " of " << listWidth();
+    }
 }
 
 TEST_F(DlgActionLogTest, EntriesShowTheWorkerColumnsThenTheWindowsOwn)

@@ -5,6 +5,7 @@
 #include "gui/platform/ui/DialogWidget.h"
 #include "gui/platform/ui/IdleDriver.h"
 #include "gui/platform/ui/UiThread.h"
+#include "gui/platform/ui/WinApp.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -140,7 +141,11 @@ BOOL CDialog::CreateDialogWindow(CWnd* pParentWnd, bool modal)
         return FALSE;
     if (auto* widget = dynamic_cast<kez::ui::DialogWidget*>(GetWidget()))
         widget->Attach(m_hWnd);
+    const QPoint placed = GetWidget() ? GetWidget()->pos() : QPoint();
     SendMessage(WM_INITDIALOG, 0, 0);
+    // A dialog its own code did not move opens centred over its owner, else the main window.
+    if (m_hWnd && GetWidget() && GetWidget()->isWindow() && GetWidget()->pos() == placed)
+        CenterWindow(GetWidget()->parentWidget() ? nullptr : AfxGetMainWnd());
     // OnInitDialog may have ended or destroyed the dialog already.
     return m_hWnd ? TRUE : FALSE;
 }

@@ -9,14 +9,19 @@
 #include "gui/platform/ui/WinAppEx.h"
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -27,6 +32,21 @@ void CollectDescendants(const CWnd* pWnd, std::vector<CWnd*>& out)
         out.push_back(child);
         CollectDescendants(child, out);
     }
+}
+
+// A top-level frame made without a rectangle of its own: three quarters of the screen's
+// work area (never below what its layout needs), centred on it.
+void PlaceOnScreen(QWidget* widget)
+{
+    QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize least = widget->minimumSizeHint().expandedTo(widget->minimumSize());
+    const QSize size = QSize(area.width() * 3 / 4, area.height() * 3 / 4).expandedTo(least).boundedTo(area.size());
+    const QPoint topLeft(area.left() + (area.width() - size.width()) / 2,
+                         area.top() + (area.height() - size.height()) / 2);
+    widget->setGeometry(QRect(topLeft, size));
 }
 
 constexpr int kFrameStateVersion = 1;
@@ -47,9 +67,70 @@ public:
             setWindowFlags(Qt::Widget);
         setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks |
                        QMainWindow::GroupedDragging);
+        installEventFilter(this);
     }
 
 protected:
+    // Seen before the layout applies a shrink: the docked panes give up the lost space first,
+    // down to their smallest sizes, so the client keeps its own.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == this && event->type() == QEvent::Resize && centralWidget()) {
+            const auto* resize = static_cast<QResizeEvent*>(event);
+            if (resize->oldSize().isValid()) {
+                GiveUpDockSpace(Qt::Horizontal, resize->oldSize().width() - resize->size().width());
+                GiveUpDockSpace(Qt::Vertical, resize->oldSize().height() - resize->size().height());
+            }
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
+
+    // The lost space is shared among the dock areas across the orientation by their extents;
+    // the panes of one area keep one extent.
+    void GiveUpDockSpace(Qt::Orientation orientation, int lost)
+    {
+        if (lost <= 0)
+            return;
+        const bool across = orientation == Qt::Horizontal;
+        struct Area
+        {
+            Qt::DockWidgetArea area;
+            QList<QDockWidget*> docks;
+            int extent = 0;
+            int least = 0;
+        };
+        std::vector<Area> areas;
+        int total = 0;
+        for (QDockWidget* dock : findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
+            const Qt::DockWidgetArea area = dockWidgetArea(dock);
+            const bool side = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
+            if (dock->isFloating() || dock->isHidden() || area == Qt::NoDockWidgetArea || side != across)
+                continue;
+            auto found = std::find_if(areas.begin(), areas.end(), [&](const Area& a) { return a.area == area; });
+            if (found == areas.end())
+                found = areas.insert(areas.end(), Area{area, {}, 0, 0});
+            const QSize least = dock->minimumSizeHint().expandedTo(dock->minimumSize());
+            found->docks.push_back(dock);
+            found->extent = std::max(found->extent, across ? dock->width() : dock->height());
+            found->least = std::max(found->least, across ? least.width() : least.height());
+        }
+        for (const Area& a : areas)
+            total += a.extent;
+        if (total <= 0)
+            return;
+        const int given = std::min(lost, total);
+        QList<QDockWidget*> docks;
+        QList<int> sizes;
+        for (const Area& a : areas) {
+            const int share = static_cast<int>(static_cast<qint64>(given) * a.extent / total);
+            for (QDockWidget* dock : a.docks) {
+                docks.push_back(dock);
+                sizes.push_back(std::max(a.least, a.extent - share));
+            }
+        }
+        resizeDocks(docks, sizes, orientation);
+    }
+
     // A top-level frame hears WM_ACTIVATE when it gains or loses activation; lParam is
     // the other window, when it is one of the layer's.
     void changeEvent(QEvent* event) override
@@ -153,6 +234,8 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
     if (!Create(nullptr, title.empty() ? nullptr : title.c_str(), dwDefaultStyle, rectDefault, pParentWnd, menuName, 0,
                 pContext))
         return FALSE;
+    if (!child && m_frameWidget && m_frameWidget->isWindow())
+        PlaceOnScreen(m_frameWidget);
     HICON icon = ::LoadIcon(nIDResource);
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));

@@ -279,18 +279,22 @@ BOOL CWinAppEx::LoadState(LPCWSTR lpszSectionName, CFrameWnd* pFrame)
     RegKey stored;
     if (!placement && stored.Open(GetRegSectionPath(kPlacementKey), KEY_READ))
         return FALSE; // saved, but it does not read
-    // The frame's own state first: refused, nothing of the saved state applies.
-    if (!pFrame->LoadFrameState(GetRegSectionPath()))
-        return FALSE;
     const bool untouched = normal.left == current.left && normal.top == current.top && normal.right == current.right &&
                            normal.bottom == current.bottom;
     QMainWindow* widget = pFrame->GetMainWindowWidget();
-    if (placement && widget && widget->isWindow()) {
-        if (!untouched && !normal.IsRectEmpty())
-            widget->setGeometry(normal.left, normal.top, normal.Width(), normal.Height());
-        if (showCmd == SW_SHOWMAXIMIZED || (flags & WPF_RESTORETOMAXIMIZED))
-            widget->setWindowState(widget->windowState() | Qt::WindowMaximized);
+    const bool place = placement && widget && widget->isWindow();
+    // The saved rectangle before the panes: a resize after them would change their saved sizes.
+    const QRect before = widget ? widget->geometry() : QRect();
+    if (place && !untouched && !normal.IsRectEmpty())
+        widget->setGeometry(normal.left, normal.top, normal.Width(), normal.Height());
+    // Refused, nothing of the saved state applies.
+    if (!pFrame->LoadFrameState(GetRegSectionPath())) {
+        if (widget && widget->geometry() != before)
+            widget->setGeometry(before);
+        return FALSE;
     }
+    if (place && (showCmd == SW_SHOWMAXIMIZED || (flags & WPF_RESTORETOMAXIMIZED)))
+        widget->setWindowState(widget->windowState() | Qt::WindowMaximized);
     return TRUE;
 }
 

@@ -726,10 +726,11 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner)
         QScreen* screen = m_widget->screen() ? m_widget->screen() : QGuiApplication::primaryScreen();
         const QRect area = screen ? screen->availableGeometry() : QRect();
         QRect over = area;
-        if (pAlternateOwner && pAlternateOwner->m_widget && pAlternateOwner->m_widget->isVisible())
-            over = pAlternateOwner->m_widget->isWindow()
-                       ? pAlternateOwner->m_widget->frameGeometry()
-                       : QRect(pAlternateOwner->m_widget->mapToGlobal(QPoint(0, 0)), pAlternateOwner->m_widget->size());
+        // Without an alternate owner, the window that owns this one.
+        QWidget* owner = pAlternateOwner ? pAlternateOwner->m_widget.data()
+                                         : (m_widget->parentWidget() ? m_widget->parentWidget()->window() : nullptr);
+        if (owner && owner->isVisible() && !owner->isMinimized())
+            over = owner->isWindow() ? owner->frameGeometry() : QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size());
         if (over.isEmpty())
             return;
         const QRect frame = m_widget->frameGeometry();

@@ -147,8 +147,8 @@ public:
     void MoveWindow(LPCRECT lpRect, BOOL bRepaint = TRUE);
     // pWndInsertAfter: &wndTop, &wndBottom, or a sibling to go just below.
     BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
-    // A top-level window over the centre of pAlternateOwner when it is shown, else of the
-    // screen's work area; kept inside that work area.
+    // A top-level window over the centre of pAlternateOwner (without one, of its owner) when
+    // that is shown, else of the screen's work area; kept inside that work area.
     void CenterWindow(CWnd* pAlternateOwner = nullptr);
     void ScreenToClient(LPPOINT lpPoint) const;
     void ScreenToClient(LPRECT lpRect) const;

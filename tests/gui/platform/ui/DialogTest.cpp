@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -296,6 +297,37 @@ TEST(DialogTest, ModelessDialogWithoutVisibleStyleStaysHidden)
     ASSERT_TRUE(dialog.Create(301));
     EXPECT_FALSE(dialog.IsWindowVisible());
     dialog.DestroyWindow();
+}
+
+TEST(DialogTest, DialogOpensCentredOverItsOwnerUnlessItPlacesItself)
+{
+    CTestDialog owner;
+    ASSERT_TRUE(owner.Create(303));
+    owner.GetWidget()->setGeometry(400, 300, 360, 240);
+    const QPoint ownerCentre = owner.GetWidget()->frameGeometry().center();
+
+    struct Case
+    {
+        const char* name;
+        bool placesItself;
+    };
+    for (const Case& c : {Case{"unplaced", false}, Case{"placed by its own code", true}}) {
+        SCOPED_TRACE(c.name);
+        CTestDialog dialog;
+        dialog.m_rcInitial = RECT{0, 0, 120, 80};
+        if (c.placesItself)
+            dialog.atInit = [](CTestDialog& self) { self.GetWidget()->move(20, 30); };
+        ASSERT_TRUE(dialog.Create(304, &owner));
+        const QRect frame = dialog.GetWidget()->frameGeometry();
+        if (c.placesItself) {
+            EXPECT_EQ(QPoint(20, 30), dialog.GetWidget()->pos());
+        } else {
+            EXPECT_LE(std::abs(frame.center().x() - ownerCentre.x()), 1);
+            EXPECT_LE(std::abs(frame.center().y() - ownerCentre.y()), 1);
+        }
+        dialog.DestroyWindow();
+    }
+    owner.DestroyWindow();
 }
 
 class DataExchangeTest : public ::testing::Test

@@ -246,6 +246,41 @@ TEST_F(DockingTest, PanesDockAtEachSideInDockPaneOrder)
     }
 }
 
+// A shrinking frame takes the space from its docked panes first, down to their smallest
+// sizes; only then does the client give way.
+TEST_F(DockingTest, ShrinkingFrameTakesSpaceFromThePanesBeforeTheClient)
+{
+    auto* client = new QWidget;
+    MainWindow()->setCentralWidget(client);
+    CDockablePane* side = MakePane(331, L"side");
+    CDockablePane* bottom = MakePane(332, L"bottom");
+    frame->DockPane(side, AFX_IDW_DOCKBAR_RIGHT);
+    frame->DockPane(bottom, AFX_IDW_DOCKBAR_BOTTOM);
+    Settle();
+    MainWindow()->resizeDocks({side->GetDockWidget()}, {300}, Qt::Horizontal);
+    MainWindow()->resizeDocks({bottom->GetDockWidget()}, {250}, Qt::Vertical);
+    Settle();
+    const QSize clientBefore = client->size();
+    const int sideBefore = side->GetDockWidget()->width();
+    const int bottomBefore = bottom->GetDockWidget()->height();
+    ASSERT_GT(sideBefore, 200);
+    ASSERT_GT(bottomBefore, 150);
+
+    const QSize frameBefore = MainWindow()->size();
+    MainWindow()->resize(frameBefore - QSize(100, 80));
+    Settle();
+    EXPECT_EQ(clientBefore, client->size());
+    EXPECT_EQ(sideBefore - 100, side->GetDockWidget()->width());
+    EXPECT_EQ(bottomBefore - 80, bottom->GetDockWidget()->height());
+
+    // Far beyond what the panes hold: they stop at their smallest, the client gives the rest.
+    MainWindow()->resize(MainWindow()->size() - QSize(600, 0));
+    Settle();
+    const QDockWidget* dock = side->GetDockWidget();
+    EXPECT_EQ(dock->minimumSizeHint().expandedTo(dock->minimumSize()).width(), dock->width());
+    EXPECT_LT(client->width(), clientBefore.width());
+}
+
 TEST_F(DockingTest, DockPaneWithoutSiteUsesThePaneStyleSide)
 {
     // The main frame's order: all six take CBRS_BOTTOM; the last one docked is innermost.

@@ -11,11 +11,13 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -187,6 +189,21 @@ TEST_F(FrameWndTest, LoadFrameBringsMenuIconAcceleratorsAndView)
     EXPECT_EQ(view->initialUpdates, 1);
     EXPECT_EQ(frame->GetActiveView(), view);
     EXPECT_TRUE(frame->IsWindowVisible());
+    frame->DestroyWindow();
+}
+
+TEST_F(FrameWndTest, LoadedFrameTakesThreeQuartersOfTheScreenCentred)
+{
+    CTestFrame* frame = MakeFrame();
+    QMainWindow* main = frame->GetMainWindowWidget();
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(main->screen(), nullptr);
+    const QRect area = main->screen()->availableGeometry();
+    const QRect placed = main->geometry();
+    EXPECT_EQ(placed.width(), area.width() * 3 / 4);
+    EXPECT_EQ(placed.height(), area.height() * 3 / 4);
+    EXPECT_LE(std::abs(placed.center().x() - area.center().x()), 1);
+    EXPECT_LE(std::abs(placed.center().y() - area.center().y()), 1);
     frame->DestroyWindow();
 }
 

@@ -6,6 +6,7 @@
 #include "gui/platform/ui/MenuTemplate.h"
 #include "gui/platform/ui/WinAppEx.h"
 
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QToolBar>
@@ -152,6 +153,32 @@ TEST(WinAppExTest, StateSavesLoadsCleansAndExists)
     EXPECT_TRUE(app.LoadState(L"layouts\\Main\\main"));
     app.m_pMainWnd = nullptr;
     EXPECT_FALSE(app.SaveState(L"layouts\\NoFrame\\main"));
+    frame->DestroyWindow();
+}
+
+// The saved rectangle applies before the panes, so a frame loaded smaller than it stands
+// keeps the panes at their saved sizes.
+TEST(WinAppExTest, LoadedStateKeepsThePanesSavedSizes)
+{
+    CStateApp app;
+    QDockWidget* dock = nullptr;
+    CFrameWnd* frame = MakeFrame(nullptr, &dock);
+    QMainWindow* main = frame->GetMainWindowWidget();
+    main->setCentralWidget(new QWidget);
+    frame->ShowWindow(SW_SHOW);
+    main->resizeDocks({dock}, {150}, Qt::Horizontal);
+    QCoreApplication::processEvents();
+    const int saved = dock->width();
+    const std::wstring section = L"layouts\\Sizes\\main";
+    ASSERT_TRUE(app.SaveState(section.c_str(), frame));
+
+    frame->MoveWindow(10, 20, 700, 500);
+    main->resizeDocks({dock}, {300}, Qt::Horizontal);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(app.LoadState(section.c_str(), frame));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main->width(), 400);
+    EXPECT_EQ(dock->width(), saved);
     frame->DestroyWindow();
 }
 
