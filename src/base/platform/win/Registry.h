@@ -20,6 +20,7 @@
 
 #include "base/platform/win/WinTypes.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -178,6 +179,11 @@ void SetRegistryReadHook(RegistryReadHook hook);
 // removes it.
 using RegistryLogHook = std::function<void(const std::wstring& text)>;
 void SetRegistryLogHook(RegistryLogHook hook);
+
+// Transactions the process committed to any registry file since it started: each
+// write outside a RegistryTransaction counts one, a RegistryTransaction one however many
+// writes it holds. Start-up and benchmarks read it to keep the disk syncs few.
+std::uint64_t GetRegistryCommitCount();
 
 // Closes the calling thread's connections that no transaction or snapshot holds; a thread's
 // connections also close when it ends.

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -25,6 +26,13 @@ constexpr int kBusyTimeoutMs = 5000;
 // the case fold there and the upper-case form in name_upper.
 constexpr int kSchemaVersion = 2;
 constexpr int kUpperCaseFoldVersion = 1;
+
+std::atomic<std::uint64_t> g_commits{0};
+
+void CountCommit()
+{
+    g_commits.fetch_add(1, std::memory_order_relaxed);
+}
 
 constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS keys("
                                 " id INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -532,8 +540,11 @@ template <class Body> DWORD RegistryStore::Write(Body&& body)
                 m_fault = result;
         }
     }
-    if (result == ERROR_SUCCESS)
+    if (result == ERROR_SUCCESS) {
         result = Execute(nested ? "RELEASE registry_write" : "COMMIT");
+        if (result == ERROR_SUCCESS && !nested)
+            CountCommit();
+    }
     if (result != ERROR_SUCCESS) {
         if (nested) {
             sqlite3_exec(m_db, "ROLLBACK TO registry_write", nullptr, nullptr, nullptr);
@@ -816,6 +827,8 @@ DWORD RegistryStore::CommitTransaction()
         RollbackTransaction();
         return result;
     }
+    if (m_scopeFaults.size() == 1)
+        CountCommit();
     m_scopeFaults.pop_back();
     return ERROR_SUCCESS;
 }
@@ -867,6 +880,11 @@ void RegistryStore::EndSnapshot()
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         m_snapshotTransaction = false;
     }
+}
+
+std::uint64_t GetRegistryCommitCount()
+{
+    return g_commits.load(std::memory_order_relaxed);
 }
 
 std::string RegistryWideToUtf8(std::wstring_view text)

@@ -758,6 +758,36 @@ TEST_F(RegistryTransactionTest, CommitKeepsEveryWriteAndAnEndWithoutCommitKeepsN
     EXPECT_TRUE(HasNewTree());
 }
 
+TEST_F(RegistryTransactionTest, TheCommitCountCountsEachWriteAloneAndEachTransactionOnce)
+{
+    const std::uint64_t before = kez::win::GetRegistryCommitCount();
+    ASSERT_TRUE(ReplaceTree()); // a delete, three keys, three values: seven commits
+    EXPECT_EQ(kez::win::GetRegistryCommitCount() - before, 7u);
+
+    const std::uint64_t inside = kez::win::GetRegistryCommitCount();
+    {
+        kez::win::RegistryTransaction outer(HKEY_CURRENT_USER);
+        ASSERT_TRUE(ReplaceTree());
+        kez::win::RegistryTransaction inner(HKEY_CURRENT_USER);
+        ASSERT_EQ(SetText(HKEY_CURRENT_USER, L"inner", L"1"), ERROR_SUCCESS);
+        EXPECT_EQ(inner.Commit(), ERROR_SUCCESS);
+        EXPECT_EQ(kez::win::GetRegistryCommitCount(), inside);
+        EXPECT_EQ(outer.Commit(), ERROR_SUCCESS);
+    }
+    EXPECT_EQ(kez::win::GetRegistryCommitCount() - inside, 1u);
+
+    // Neither a rolled-back transaction nor a failed write counts.
+    const std::uint64_t undone = kez::win::GetRegistryCommitCount();
+    {
+        kez::win::RegistryTransaction transaction(HKEY_CURRENT_USER);
+        ASSERT_TRUE(ReplaceTree());
+    }
+    kez::win::SetRegistryWriteFaultHook([]() -> LONG { return ERROR_DISK_FULL; });
+    EXPECT_EQ(SetText(HKEY_CURRENT_USER, L"v", L"x"), ERROR_DISK_FULL);
+    kez::win::SetRegistryWriteFaultHook(nullptr);
+    EXPECT_EQ(kez::win::GetRegistryCommitCount(), undone);
+}
+
 TEST_F(RegistryTransactionTest, AStoreFaultRollsTheWholeTransactionBack)
 {
     struct Case
