@@ -419,6 +419,51 @@ TEST_F(LayoutManagerTest, AFailedWriteLeavesLockAndCurrentLayoutAsTheyWere)
     EXPECT_FALSE(manager.FindLayout(L"Other"));
 }
 
+TEST_F(LayoutManagerTest, ASaveIsOneCommitAndAStoreFaultInItKeepsTheOldLayoutWhole)
+{
+    CVLayoutManager& manager = StartAndCapture(host);
+    ASSERT_TRUE(manager.SaveLayoutAs(L"Report", false, false));
+    ASSERT_TRUE(manager.SaveLayoutAs(L"Studio", true, false));
+    const std::uint64_t before = kez::win::GetRegistryCommitCount();
+    host.windows = L"again";
+    ASSERT_TRUE(manager.SaveLayoutAs(L"Report", false, false));
+    EXPECT_EQ(kez::win::GetRegistryCommitCount() - before, 1u);
+    ASSERT_TRUE(manager.SaveLayoutAs(kCleanLayoutName, true, true));
+    EXPECT_EQ(kez::win::GetRegistryCommitCount() - before, 2u);
+
+    // The host's own write of the windows fails: the old windows stay, and so do the
+    // current layout, its lock and the save-state switch.
+    struct Case
+    {
+        const wchar_t* label;
+        const wchar_t* name;
+        bool locked;
+        bool allowClean;
+    };
+    const Case cases[] = {
+        {L"over a layout", L"Report", true, false},
+        {L"a new layout", L"Other", false, false},
+        {L"the capture", kCleanLayoutName, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::wstring old = ReadText(LayoutsPath() + L"\\" + c.name + L"\\main", L"Windows");
+        const bool saveState = host.saveState;
+        host.windows = L"lost";
+        kez::win::SetRegistryWriteFaultHook(
+            [this]() -> LONG { return host.saves.empty() ? 0 : static_cast<LONG>(ERROR_WRITE_FAULT); });
+        host.saves.clear();
+        EXPECT_FALSE(manager.SaveLayoutAs(c.name, c.locked, c.allowClean));
+        kez::win::SetRegistryWriteFaultHook(nullptr);
+        EXPECT_EQ(ReadText(LayoutsPath() + L"\\" + c.name + L"\\main", L"Windows"), old);
+        EXPECT_EQ(manager.GetCurrentLayoutName(), L"Report");
+        EXPECT_EQ(CurrentValue(), L"Report");
+        EXPECT_FALSE(manager.IsLayoutLocked(L"Report"));
+        EXPECT_FALSE(manager.FindLayout(L"Other"));
+        EXPECT_EQ(host.saveState, saveState);
+    }
+}
+
 TEST_F(LayoutManagerTest, RemovingDeletesOnlyTheLayoutsOwnSubtree)
 {
     CVLayoutManager& manager = StartAndCapture(host);

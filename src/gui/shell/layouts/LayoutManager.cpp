@@ -1,6 +1,7 @@
 #include "gui/shell/layouts/LayoutManager.h"
 
 #include "base/platform/win/Registry.h"
+#include "base/platform/win/RegistryTransaction.h"
 #include "base/platform/win/ScopedRegKey.h"
 #include "base/platform/win/Text.h"
 #include "base/utilities/KezDebug.h"
@@ -491,6 +492,29 @@ bool CVLayoutManager::SaveLayoutAs(const std::wstring& name, bool locked, bool a
 {
     if (!IsValidNameForSave(name, allowClean) || !IsSafeLayoutName(name))
         return false;
+    LayoutSet layouts;
+    std::wstring current;
+    const bool saveState = m_host.GetSaveState();
+    {
+        CCacheGuard guard(*this);
+        layouts = m_layouts;
+        current = m_currentLayoutName;
+    }
+    // The layout's old windows are cleaned and the new ones written as one transaction.
+    kez::win::RegistryTransaction transaction(HKEY_CURRENT_USER);
+    if (!WriteLayoutAs(name, locked, allowClean))
+        return false;
+    if (!transaction.IsActive() || transaction.Commit() == ERROR_SUCCESS)
+        return true;
+    CCacheGuard guard(*this);
+    m_layouts = std::move(layouts);
+    m_currentLayoutName = std::move(current);
+    m_host.SetSaveState(saveState);
+    return false;
+}
+
+bool CVLayoutManager::WriteLayoutAs(const std::wstring& name, bool locked, bool allowClean)
+{
     const std::wstring remembered = GetCurrentLayoutName();
     const bool capture = allowClean && IsSameLayoutName(name, kCleanLayoutName);
     std::wstring target = name;

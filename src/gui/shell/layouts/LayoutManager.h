@@ -159,7 +159,9 @@ public:
     bool LoadLayout(const std::wstring& name);
     // Stores the present window state as the layout and makes it current. A capture
     // ("System-Clean" allowed and named) keeps the current layout current. False for an
-    // empty, unsafe or refused name, and for a new name when the cache is full.
+    // empty, unsafe or refused name, for a new name when the cache is full, and when the
+    // registry cannot keep it: the layout is written as one transaction, whole or not at
+    // all, and a failed one leaves the cache and the current layout as they were.
     bool SaveLayoutAs(const std::wstring& name, bool locked, bool allowClean);
     // Locks or unlocks one layout; false for a protected name or when the write fails.
     bool SetLayoutLocked(const std::wstring& name, bool locked);
@@ -186,6 +188,7 @@ private:
     class CCacheGuard;
 
     bool IsLayoutLockedNoLock(const std::wstring& name);
+    bool WriteLayoutAs(const std::wstring& name, bool locked, bool allowClean);
     bool FindLayoutNoLock(const std::wstring& name, SLayout* entry) const;
     bool InsertNoLock(const std::wstring& name, bool locked);
     bool EraseNoLock(const std::wstring& name);
