@@ -1,7 +1,8 @@
 // Start-up time and memory of the console against a bare Qt program, each as a whole
 // process: from its start to its end after the first idle pass with nothing queued (the
 // console's KEZ_QUIT_WHEN_IDLE), on the offscreen platform and, when Xvfb is there, on an
-// X server of its own.
+// X server of its own. Beside them the registry commits of a warm start, as the console
+// counts them (KEZ_REGISTRY_COMMITS_FILE): each is a disk sync of the settings.
 #include "support/BenchOptions.h"
 
 #include <sys/resource.h>
@@ -82,11 +83,29 @@ struct SFigures
 {
     double seconds = 0;
     long rssKb = 0;
+    // The most registry commits of one counted run, by the console's own count; -1 when
+    // the program wrote none (the bare one).
+    long commits = -1;
     bool ok = true;
 };
 
+// The commit count a console run left in the file, removed after reading; -1 without one.
+long TakeCommits(const std::filesystem::path& file)
+{
+    long commits = -1;
+    if (FILE* f = std::fopen(file.c_str(), "r")) {
+        if (std::fscanf(f, "%ld", &commits) != 1)
+            commits = -1;
+        std::fclose(f);
+    }
+    std::error_code error;
+    std::filesystem::remove(file, error);
+    return commits;
+}
+
 // One warm-up run, then the counted ones; each in the same private home.
-SFigures Measure(const std::string& program, const std::vector<std::string>& environment, std::size_t runs)
+SFigures Measure(const std::string& program, const std::vector<std::string>& environment, std::size_t runs,
+                 const std::filesystem::path& commitsFile)
 {
     SFigures figures;
     std::vector<double> times;
@@ -98,14 +117,21 @@ SFigures Measure(const std::string& program, const std::vector<std::string>& env
             figures.ok = false;
             return figures;
         }
+        const long commits = TakeCommits(commitsFile);
         if (i == 0)
             continue;
+        figures.commits = std::max(figures.commits, commits);
         times.push_back(run.seconds);
         rss.push_back(static_cast<double>(run.maxRssKb));
     }
     figures.seconds = Median(times);
     figures.rssKb = static_cast<long>(Median(rss));
     return figures;
+}
+
+std::filesystem::path CommitsFile(const std::filesystem::path& home)
+{
+    return home / "registry-commits";
 }
 
 std::vector<std::string> Environment(const std::filesystem::path& home, const std::string& platform,
@@ -120,6 +146,7 @@ std::vector<std::string> Environment(const std::filesystem::path& home, const st
         "KEZ_LOCAL_MACHINE_DIR=" + (home / "machine").string(),
         "KEZ_KEY_STORE=file",
         "KEZ_QUIT_WHEN_IDLE=1",
+        "KEZ_REGISTRY_COMMITS_FILE=" + CommitsFile(home).string(),
         "QT_QPA_PLATFORM=" + platform,
         "PATH=/usr/bin:/bin",
     };
@@ -203,6 +230,7 @@ void StopXvfb(SXServer& server)
 
 constexpr double kTargetRatio = 3.0;
 constexpr double kTargetWarmSeconds = 1.0;
+constexpr long kTargetCommits = 10;
 
 bool Report(const char* platform, const SFigures& console, const SFigures& bare)
 {
@@ -213,9 +241,12 @@ bool Report(const char* platform, const SFigures& console, const SFigures& bare)
                 console.seconds * 1000, bare.seconds * 1000, ratio, kTargetRatio, ratioMet ? "met" : "MISSED");
     std::printf("startup %-9s console warm %7.1f ms (target < %.0f ms) %s\n", platform, console.seconds * 1000,
                 kTargetWarmSeconds * 1000, timeMet ? "met" : "MISSED");
+    const bool commitsMet = console.commits >= 0 && console.commits <= kTargetCommits;
+    std::printf("startup %-9s registry commits per warm start %ld (target <= %ld) %s\n", platform, console.commits,
+                kTargetCommits, commitsMet ? "met" : "MISSED");
     std::printf("startup %-9s resident memory after start-up: console %ld KiB  bare %ld KiB\n", platform, console.rssKb,
                 bare.rssKb);
-    return ratioMet && timeMet;
+    return ratioMet && timeMet && commitsMet;
 }
 
 } // namespace
@@ -249,8 +280,8 @@ int main(int argc, char* argv[])
 
     for (const SPlatform& platform : platforms) {
         const auto env = Environment(home, platform.qpa, platform.display);
-        const SFigures bare = Measure(KEZ_BARE_PATH, env, runs);
-        const SFigures console = Measure(KEZ_CONSOLE_PATH, env, runs);
+        const SFigures bare = Measure(KEZ_BARE_PATH, env, runs, CommitsFile(home));
+        const SFigures console = Measure(KEZ_CONSOLE_PATH, env, runs, CommitsFile(home));
         if (!bare.ok || !console.ok) {
             ok = false;
             continue;
