@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <utility>
+
 namespace {
 
 QColor FromColorRef(COLORREF color)
@@ -58,11 +60,19 @@ int CImageList::Add(const QPixmap& pixmap)
     const int first = GetImageCount();
     if (pixmap.height() == m_cy && pixmap.width() > m_cx && pixmap.width() % m_cx == 0) {
         for (int x = 0; x < pixmap.width(); x += m_cx)
-            m_images.push_back(Fit(pixmap.copy(x, 0, m_cx, m_cy)));
+            m_images.push_back({Fit(pixmap.copy(x, 0, m_cx, m_cy)), {}});
     } else {
-        m_images.push_back(Fit(pixmap));
+        m_images.push_back({Fit(pixmap), {}});
     }
     return first;
+}
+
+int CImageList::AddDeferred(std::function<QPixmap()> make)
+{
+    if (!m_created || !make)
+        return -1;
+    m_images.push_back({QPixmap(), std::move(make)});
+    return GetImageCount() - 1;
 }
 
 int CImageList::Add(const QPixmap& pixmap, COLORREF crMask)
@@ -87,7 +97,7 @@ BOOL CImageList::Replace(int nImage, const QPixmap& pixmap)
 {
     if (!m_created || nImage < 0 || nImage >= GetImageCount() || pixmap.isNull())
         return FALSE;
-    m_images[static_cast<std::size_t>(nImage)] = Fit(pixmap);
+    m_images[static_cast<std::size_t>(nImage)] = {Fit(pixmap), {}};
     return TRUE;
 }
 
@@ -118,7 +128,13 @@ QPixmap CImageList::GetImage(int nImage) const
 {
     if (nImage < 0 || nImage >= GetImageCount())
         return QPixmap();
-    return m_images[static_cast<std::size_t>(nImage)];
+    SImage& image = m_images[static_cast<std::size_t>(nImage)];
+    if (image.make) {
+        const QPixmap drawn = std::exchange(image.make, {})();
+        if (!drawn.isNull())
+            image.pixmap = Fit(drawn);
+    }
+    return image.pixmap;
 }
 
 BOOL CImageList::SetOverlayImage(int nImage, int nOverlay)

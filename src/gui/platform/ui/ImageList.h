@@ -4,6 +4,7 @@
 
 #include <QPixmap>
 
+#include <functional>
 #include <vector>
 
 class CDC;
@@ -31,6 +32,10 @@ public:
     int Add(const QPixmap& pixmap, COLORREF crMask);
     // One image filled with the colour.
     int Add(COLORREF crFill);
+    // One image that make draws when the image is first asked for (GetImage, Draw), so a
+    // list of pictures that may never show costs nothing until one does; a null picture
+    // then stays null. Answers its index, or -1.
+    int AddDeferred(std::function<QPixmap()> make);
     BOOL Replace(int nImage, const QPixmap& pixmap);
     // -1 removes every image; later images move down by one.
     BOOL Remove(int nImage);
@@ -49,7 +54,13 @@ public:
 private:
     QPixmap Fit(const QPixmap& pixmap) const;
 
-    std::vector<QPixmap> m_images;
+    // An image, or the function that draws it while it has not been asked for.
+    struct SImage
+    {
+        QPixmap pixmap;
+        std::function<QPixmap()> make;
+    };
+    mutable std::vector<SImage> m_images;
     int m_cx = 0;
     int m_cy = 0;
     UINT m_flags = 0;

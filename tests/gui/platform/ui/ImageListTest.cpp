@@ -138,4 +138,41 @@ TEST(ImageListTest, RemoveAndReplace)
     }
 }
 
+TEST(ImageListTest, ADeferredImageIsDrawnOnceWhenFirstAskedFor)
+{
+    CImageList list;
+    EXPECT_EQ(list.AddDeferred([] { return QPixmap(); }), -1); // not created
+    ASSERT_TRUE(list.Create(8, 8, ILC_COLOR32, 3, 1));
+    EXPECT_EQ(list.AddDeferred({}), -1);
+    int draws = 0;
+    const auto green = [&draws] {
+        ++draws;
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::green);
+        return pixmap;
+    };
+    list.Add(kRed);
+    EXPECT_EQ(list.AddDeferred(green), 1);
+    EXPECT_EQ(list.AddDeferred([] { return QPixmap(); }), 2);
+    EXPECT_EQ(list.GetImageCount(), 3);
+    EXPECT_EQ(draws, 0);
+
+    // Removing an image before it moves the deferred one down with its function.
+    ASSERT_TRUE(list.Remove(0));
+    const QPixmap drawn = list.GetImage(0);
+    EXPECT_EQ(drawn.size(), QSize(8, 8)); // fitted to the list
+    EXPECT_EQ(PixelAt(drawn, 1, 1), QColor(Qt::green));
+    list.GetImage(0);
+    EXPECT_EQ(draws, 1);
+    EXPECT_TRUE(list.GetImage(1).isNull());
+
+    // A replaced deferred image is never drawn.
+    EXPECT_EQ(list.AddDeferred(green), 2);
+    QPixmap blue(8, 8);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(list.Replace(2, blue));
+    EXPECT_EQ(PixelAt(list.GetImage(2), 1, 1), QColor(Qt::blue));
+    EXPECT_EQ(draws, 1);
+}
+
 } // namespace
