@@ -232,8 +232,9 @@ void CVExploreView::BuildLargeImageList()
         return;
     const UINT flags = (ScreenDepth() > 16 ? ILC_COLOR32 : ILC_COLOR24) | ILC_MASK;
     m_ilLarge.Create(64, 64, flags, 5, 50);
+    // Drawn when the icon view first shows them: loading them is most of a start-up's cost.
     for (UINT id : kLargeIconResources)
-        m_ilLarge.Add(kez::ui::LoadIconPixmap(id, 64, 64));
+        m_ilLarge.AddDeferred([id] { return kez::ui::LoadIconPixmap(id, 64, 64); });
 }
 
 void CVExploreView::DefineColumns()
