@@ -232,23 +232,36 @@ bool GetProcessExecutablePath(DWORD processId, std::wstring& path, bool* deleted
 
 bool IsProcessRunningExecutable(DWORD processId, const std::wstring& executable)
 {
-    if (executable.empty() || executable.front() != L'/')
-        return false;
+    return FindProcessExecutable(processId, {executable}) == 0;
+}
+
+int FindProcessExecutable(DWORD processId, const std::vector<std::wstring>& executables)
+{
+    const auto absolute = [](const std::wstring& path) { return !path.empty() && path.front() == L'/'; };
+    if (std::none_of(executables.begin(), executables.end(), absolute))
+        return -1;
     std::wstring running;
     bool deleted = false;
     if (!GetProcessExecutablePath(processId, running, &deleted))
-        return false;
-    const std::string wanted = WideToUtf8(executable);
+        return -1;
     struct stat runningFile
     {
     };
-    struct stat wantedFile
-    {
-    };
-    if (::stat(ProcFile(processId, "exe").c_str(), &runningFile) == 0 && ::stat(wanted.c_str(), &wantedFile) == 0 &&
-        SameFile(runningFile, wantedFile))
-        return true;
-    return deleted && running == executable;
+    const bool runningKnown = ::stat(ProcFile(processId, "exe").c_str(), &runningFile) == 0;
+    for (std::size_t i = 0; i < executables.size(); ++i) {
+        const std::wstring& executable = executables[i];
+        if (!absolute(executable))
+            continue;
+        struct stat wantedFile
+        {
+        };
+        if (runningKnown && ::stat(WideToUtf8(executable).c_str(), &wantedFile) == 0 &&
+            SameFile(runningFile, wantedFile))
+            return static_cast<int>(i);
+        if (deleted && running == executable)
+            return static_cast<int>(i);
+    }
+    return -1;
 }
 
 } // namespace kez::win

@@ -7,6 +7,7 @@
 #include "base/platform/win/WinTypes.h"
 
 #include <string>
+#include <vector>
 
 constexpr DWORD TH32CS_SNAPPROCESS = 0x2;
 constexpr DWORD ERROR_BAD_LENGTH = 24;
@@ -54,6 +55,9 @@ bool GetProcessExecutablePath(DWORD processId, std::wstring& path, bool* deleted
 // and inode, so links to it count) or, for an executable deleted or replaced since the
 // start, the same path as the file had. An empty or relative path matches nothing.
 bool IsProcessRunningExecutable(DWORD processId, const std::wstring& executable);
+// The first of the executables the process runs, by the same rule, reading the process
+// once for all of them; -1 for none.
+int FindProcessExecutable(DWORD processId, const std::vector<std::wstring>& executables);
 
 // Whether the process's real user id is this process's real user id.
 bool IsProcessOfThisUser(DWORD processId);

@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include <vector>
+
 namespace kez::shell {
 
 namespace {
@@ -43,14 +45,40 @@ bool EvaluateRunningProcesses(const SProgramExecutables& executables, int* insta
         CloseHandle(snapshot);
         return false;
     }
+    // Each process is read once for the executables asked about, in this order.
+    enum Kind
+    {
+        kInstance,
+        kAgent,
+        kImportEngine
+    };
+    std::vector<std::wstring> wanted;
+    std::vector<Kind> kinds;
+    const auto ask = [&](bool asked, const std::wstring& executable, Kind kind) {
+        if (asked) {
+            wanted.push_back(executable);
+            kinds.push_back(kind);
+        }
+    };
+    ask(instances != nullptr, executables.program, kInstance);
+    ask(agents != nullptr, executables.deployAgent, kAgent);
+    ask(importEngines != nullptr, executables.importEngine, kImportEngine);
     do {
         const DWORD id = entry.th32ProcessID;
-        if (instances != nullptr && kez::win::IsProcessRunningExecutable(id, executables.program))
+        const int found = wanted.empty() ? -1 : kez::win::FindProcessExecutable(id, wanted);
+        if (found < 0)
+            continue;
+        switch (kinds[static_cast<std::size_t>(found)]) {
+        case kInstance:
             ++*instances;
-        else if (agents != nullptr && kez::win::IsProcessRunningExecutable(id, executables.deployAgent))
+            break;
+        case kAgent:
             ++*agents;
-        else if (importEngines != nullptr && kez::win::IsProcessRunningExecutable(id, executables.importEngine))
+            break;
+        case kImportEngine:
             importEngines->insert(id);
+            break;
+        }
     } while (Process32NextW(snapshot, &entry));
     CloseHandle(snapshot);
     return true;

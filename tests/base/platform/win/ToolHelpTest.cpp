@@ -180,6 +180,23 @@ TEST(ProcessExecutable, RecognisesTheFileNotTheName)
     };
     for (const Case& c : cases)
         EXPECT_EQ(kez::win::IsProcessRunningExecutable(copy.Id(), c.executable), c.recognised) << c.what;
+
+    // Several at once: the first one it runs, by the same rule.
+    const std::wstring twin = (folder / "twin").wstring();
+    const std::wstring link = (folder / "link").wstring();
+    struct Many
+    {
+        std::vector<std::wstring> executables;
+        int found;
+    };
+    const Many many[] = {
+        {{}, -1},
+        {{twin, L"", L"kez-qz-manager"}, -1},
+        {{twin, L"", link}, 2},
+        {{L"/bin/sleep", copy.Path().wstring(), link}, 1},
+    };
+    for (const Many& m : many)
+        EXPECT_EQ(kez::win::FindProcessExecutable(copy.Id(), m.executables), m.found) << m.executables.size();
 }
 
 TEST(ProcessExecutable, NamesADeletedFileByItsPath)
