@@ -1,8 +1,9 @@
 // Start-up time and memory of the console against a bare Qt program, each as a whole
 // process: from its start to its end after the first idle pass with nothing queued (the
 // console's KEZ_QUIT_WHEN_IDLE), on the offscreen platform and, when Xvfb is there, on an
-// X server of its own. Beside them the registry commits of a warm start, as the console
-// counts them (KEZ_REGISTRY_COMMITS_FILE): each is a disk sync of the settings.
+// X server of its own. Beside them, from the console's own report (KEZ_STARTUP_REPORT_FILE),
+// the registry commits of a warm start (each a disk sync of the settings) and the time of
+// each start-up step.
 #include "support/BenchOptions.h"
 
 #include <sys/resource.h>
@@ -79,6 +80,14 @@ double Median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+// What the console's report file says of one run.
+struct SReport
+{
+    long commits = -1;
+    // Each step's name and its beginning, in milliseconds from the start of main.
+    std::vector<std::pair<std::string, double>> steps;
+};
+
 struct SFigures
 {
     double seconds = 0;
@@ -86,30 +95,43 @@ struct SFigures
     // The most registry commits of one counted run, by the console's own count; -1 when
     // the program wrote none (the bare one).
     long commits = -1;
+    // The median milliseconds of each step, to the next step's beginning, in their order;
+    // the last ("Exit") runs to the process's end and holds its loading before main too.
+    std::vector<std::pair<std::string, double>> steps;
     bool ok = true;
 };
 
-// The commit count a console run left in the file, removed after reading; -1 without one.
-long TakeCommits(const std::filesystem::path& file)
+// The report a console run left, removed after reading; empty without one.
+SReport TakeReport(const std::filesystem::path& file)
 {
-    long commits = -1;
+    SReport report;
     if (FILE* f = std::fopen(file.c_str(), "r")) {
-        if (std::fscanf(f, "%ld", &commits) != 1)
-            commits = -1;
+        char kind[32] = {};
+        char name[64] = {};
+        double value = 0;
+        while (std::fscanf(f, "%31s", kind) == 1) {
+            if (std::strcmp(kind, "Commits") == 0 && std::fscanf(f, "%lf", &value) == 1)
+                report.commits = static_cast<long>(value);
+            else if (std::strcmp(kind, "Step") == 0 && std::fscanf(f, "%63s %lf", name, &value) == 2)
+                report.steps.emplace_back(name, value);
+            else
+                break;
+        }
         std::fclose(f);
     }
     std::error_code error;
     std::filesystem::remove(file, error);
-    return commits;
+    return report;
 }
 
 // One warm-up run, then the counted ones; each in the same private home.
 SFigures Measure(const std::string& program, const std::vector<std::string>& environment, std::size_t runs,
-                 const std::filesystem::path& commitsFile)
+                 const std::filesystem::path& reportFile)
 {
     SFigures figures;
     std::vector<double> times;
     std::vector<double> rss;
+    std::vector<SReport> reports;
     for (std::size_t i = 0; i <= runs; ++i) {
         const SRun run = RunOnce(program, environment);
         if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0) {
@@ -117,21 +139,42 @@ SFigures Measure(const std::string& program, const std::vector<std::string>& env
             figures.ok = false;
             return figures;
         }
-        const long commits = TakeCommits(commitsFile);
+        SReport report = TakeReport(reportFile);
         if (i == 0)
             continue;
-        figures.commits = std::max(figures.commits, commits);
+        figures.commits = std::max(figures.commits, report.commits);
+        if (!report.steps.empty()) {
+            // main's own beginning opens the list (QApplication's construction follows it),
+            // the run's end closes it: the last step, from the end of the event loop, also
+            // holds the loading of the program before main.
+            report.steps.insert(report.steps.begin(), {"Main", 0.0});
+            report.steps.emplace_back("End", run.seconds * 1000);
+            reports.push_back(std::move(report));
+        }
         times.push_back(run.seconds);
         rss.push_back(static_cast<double>(run.maxRssKb));
     }
     figures.seconds = Median(times);
     figures.rssKb = static_cast<long>(Median(rss));
+    // Steps of runs that went the same way only.
+    if (!reports.empty()) {
+        const auto& first = reports.front().steps;
+        for (std::size_t k = 0; k + 1 < first.size(); ++k) {
+            std::vector<double> lengths;
+            for (const SReport& r : reports) {
+                if (r.steps.size() != first.size() || r.steps[k].first != first[k].first)
+                    continue;
+                lengths.push_back(r.steps[k + 1].second - r.steps[k].second);
+            }
+            figures.steps.emplace_back(first[k].first, Median(lengths));
+        }
+    }
     return figures;
 }
 
-std::filesystem::path CommitsFile(const std::filesystem::path& home)
+std::filesystem::path ReportFile(const std::filesystem::path& home)
 {
-    return home / "registry-commits";
+    return home / "startup-report";
 }
 
 std::vector<std::string> Environment(const std::filesystem::path& home, const std::string& platform,
@@ -146,7 +189,7 @@ std::vector<std::string> Environment(const std::filesystem::path& home, const st
         "KEZ_LOCAL_MACHINE_DIR=" + (home / "machine").string(),
         "KEZ_KEY_STORE=file",
         "KEZ_QUIT_WHEN_IDLE=1",
-        "KEZ_REGISTRY_COMMITS_FILE=" + CommitsFile(home).string(),
+        "KEZ_STARTUP_REPORT_FILE=" + ReportFile(home).string(),
         "QT_QPA_PLATFORM=" + platform,
         "PATH=/usr/bin:/bin",
     };
@@ -246,6 +289,12 @@ bool Report(const char* platform, const SFigures& console, const SFigures& bare)
                 kTargetCommits, commitsMet ? "met" : "MISSED");
     std::printf("startup %-9s resident memory after start-up: console %ld KiB  bare %ld KiB\n", platform, console.rssKb,
                 bare.rssKb);
+    // Where the console's time goes: the steps of a millisecond or more.
+    std::printf("startup %-9s console steps (median ms):", platform);
+    for (const auto& [name, ms] : console.steps)
+        if (ms >= 1.0)
+            std::printf(" %s %.1f", name.c_str(), ms);
+    std::printf("\n");
     return ratioMet && timeMet && commitsMet;
 }
 
@@ -280,8 +329,8 @@ int main(int argc, char* argv[])
 
     for (const SPlatform& platform : platforms) {
         const auto env = Environment(home, platform.qpa, platform.display);
-        const SFigures bare = Measure(KEZ_BARE_PATH, env, runs, CommitsFile(home));
-        const SFigures console = Measure(KEZ_CONSOLE_PATH, env, runs, CommitsFile(home));
+        const SFigures bare = Measure(KEZ_BARE_PATH, env, runs, ReportFile(home));
+        const SFigures console = Measure(KEZ_CONSOLE_PATH, env, runs, ReportFile(home));
         if (!bare.ok || !console.ok) {
             ok = false;
             continue;

@@ -3,13 +3,17 @@
 #include "base/platform/kezdbi/VFileVersion.h"
 #include "gui/platform/ui/Resources.h"
 #include "gui/shell/startup/KezDbManagerShellApp.h"
+#include "gui/shell/startup/StartupSteps.h"
 
 #include <QApplication>
 
 #include "base/platform/win/Registry.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 KEZ_EMBED_VERSION_INFO(consoleVersionInfo, KEZ_VERSION_INFO_ENTRIES);
 
@@ -20,24 +24,42 @@ CKezDbManagerShellApp theApp;
 
 // Start-up timing: end after the first idle pass with nothing queued.
 constexpr const char* kQuitWhenIdleSetting = "KEZ_QUIT_WHEN_IDLE";
-// With it: the file that receives the number of registry commits the run made.
-constexpr const char* kRegistryCommitsFileSetting = "KEZ_REGISTRY_COMMITS_FILE";
+// With it: the file that receives the start-up's report, one line per figure: the
+// registry commits of the run, then each step's name with the milliseconds from the
+// start of main to its beginning ("Step Name 12.3").
+constexpr const char* kStartupReportFileSetting = "KEZ_STARTUP_REPORT_FILE";
 
-void WriteRegistryCommits()
+class StartupReport
 {
-    const char* path = std::getenv(kRegistryCommitsFileSetting);
-    if (!path || !*path)
-        return;
-    if (FILE* file = std::fopen(path, "w")) {
-        std::fprintf(file, "%llu\n", static_cast<unsigned long long>(kez::win::GetRegistryCommitCount()));
+public:
+    StartupReport() : m_start(std::chrono::steady_clock::now()) {}
+
+    void Mark(const char* name) { m_marks.emplace_back(name, std::chrono::steady_clock::now()); }
+
+    void Write() const
+    {
+        const char* path = std::getenv(kStartupReportFileSetting);
+        if (!path || !*path)
+            return;
+        FILE* file = std::fopen(path, "w");
+        if (!file)
+            return;
+        std::fprintf(file, "Commits %llu\n", static_cast<unsigned long long>(kez::win::GetRegistryCommitCount()));
+        for (const auto& [name, at] : m_marks)
+            std::fprintf(file, "Step %s %.3f\n", name, std::chrono::duration<double, std::milli>(at - m_start).count());
         std::fclose(file);
     }
-}
+
+private:
+    std::chrono::steady_clock::time_point m_start;
+    std::vector<std::pair<const char*, std::chrono::steady_clock::time_point>> m_marks;
+};
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    StartupReport report;
     QApplication application(argc, argv);
     kez::ui::UseFallbackIconTheme();
     // This thread is the GUI thread from here on; windows are made on it during start-up.
@@ -45,16 +67,29 @@ int main(int argc, char* argv[])
     kez::app::InstallSeams(theApp);
     const char* quit = std::getenv(kQuitWhenIdleSetting);
     const bool timed = quit && *quit == '1';
-    if (timed)
+    if (timed) {
         theApp.SetQuitWhenIdle(true);
+        report.Mark("QApplication");
+        kez::shell::SetStartupStepHook([&report](int step) {
+            report.Mark(kez::shell::GetStartupStepName(step));
+            return true;
+        });
+    }
 
     int code = 0;
-    if (!theApp.InitInstance())
+    if (!theApp.InitInstance()) {
         code = theApp.ExitInstance();
-    else
+    } else {
+        if (timed)
+            report.Mark("EventLoop");
         code = theApp.Run();
+    }
+    if (timed) {
+        report.Mark("Exit");
+        kez::shell::SetStartupStepHook({});
+    }
     kez::app::RemoveSeams();
     if (timed)
-        WriteRegistryCommits();
+        report.Write();
     return code;
 }

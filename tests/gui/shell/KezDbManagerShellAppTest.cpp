@@ -61,6 +61,7 @@ TEST_F(ShellAppTest, StartupRunsItsStepsInOrder)
                                        eStepListTreeLook,
                                        eStepDockingSettings,
                                        eStepMainFrame,
+                                       eStepFirstStateLoad,
                                        eStepRemoveLoggingPanel,
                                        eStepLogDistributor,
                                        eStepEventsLogStart,
@@ -109,6 +110,20 @@ struct FailingStep
 class ShellAppFailingStepTest : public ShellAppTest, public ::testing::WithParamInterface<FailingStep>
 {
 };
+
+TEST(StartupStepNames, EachStepIsNamedAsInItsEnumeration)
+{
+    const std::pair<int, const char*> cases[] = {
+        {eStepTrace, "Trace"},
+        {eStepMainFrame, "MainFrame"},
+        {eStepFirstStateLoad, "FirstStateLoad"},
+        {eStepDone, "Done"},
+        {0, "?"},
+        {eStepDone + 1, "?"},
+    };
+    for (const auto& [step, name] : cases)
+        EXPECT_STREQ(kez::shell::GetStartupStepName(step), name) << step;
+}
 
 TEST_P(ShellAppFailingStepTest, EndsStartupWithItsMessage)
 {

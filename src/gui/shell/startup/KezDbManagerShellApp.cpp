@@ -428,6 +428,7 @@ bool CKezDbManagerShellApp::CreateMainFrame()
     CKezDbServers::SetMainWindow(m_hMainFrame);
     // The frame's first state load, which shows it maximised; the frame does not ask for
     // it while it loads.
+    EnterStartupStep(eStepFirstStateLoad);
     LoadState();
     return true;
 }

@@ -26,6 +26,7 @@ enum EStartupStep : int
     eStepListTreeLook,
     eStepDockingSettings,
     eStepMainFrame,
+    eStepFirstStateLoad,
     eStepRemoveLoggingPanel,
     eStepLogDistributor,
     eStepEventsLogStart,
@@ -55,8 +56,12 @@ inline constexpr wchar_t kOutOfMemoryMessage[] = L"Out of memory!";
 inline constexpr wchar_t kMainFrameNewFailedMessage[] = L"Out of memory!\n\nFailed to create/new the main frame!";
 inline constexpr wchar_t kMainFrameLoadFailedMessage[] = L"Failed to load/create the main frame!";
 
+// The step's name as it stands in the enumeration without "eStep"; "?" for no step.
+const char* GetStartupStepName(int step);
+
 // Called as each step begins; answering false makes a step that can fail (OLE, the
-// service objects, the main frame) fail. For tests; empty by default.
+// service objects, the main frame) fail. For tests and for timing start-up; empty by
+// default.
 using StartupStepHook = std::function<bool(int step)>;
 StartupStepHook SetStartupStepHook(StartupStepHook hook);
 // Tells the hook that the step begins; true when it may go on.
