@@ -8,7 +8,7 @@
 #include <charconv>
 #include <cstring>
 #include <dirent.h>
-#include <fstream>
+#include <fcntl.h>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,16 +46,27 @@ template <class T> bool ParseField(std::string_view line, std::string_view name,
 
 bool ReadStatus(DWORD processId, ProcessStatus& status)
 {
-    std::ifstream in(ProcFile(processId, "status"));
-    if (!in)
+    const int fd = ::open(ProcFile(processId, "status").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::string text;
+    char buffer[4096];
+    ssize_t length = 0;
+    while ((length = ::read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(length));
+    ::close(fd);
+    if (length < 0)
         return false;
     bool haveUid = false;
     bool haveParent = false;
-    std::string line;
-    while (std::getline(in, line)) {
+    std::string_view rest(text);
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
         haveUid = ParseField(line, "Uid:", status.realUid) || haveUid;
         haveParent = ParseField(line, "PPid:", status.parentId) || haveParent;
         ParseField(line, "Threads:", status.threads);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     }
     return haveUid && haveParent;
 }
@@ -240,25 +251,33 @@ int FindProcessExecutable(DWORD processId, const std::vector<std::wstring>& exec
     const auto absolute = [](const std::wstring& path) { return !path.empty() && path.front() == L'/'; };
     if (std::none_of(executables.begin(), executables.end(), absolute))
         return -1;
+    // The running file first: most processes run none of the executables, and telling so
+    // takes one call. Only a match, or a file that is gone (no link left to it), reads the
+    // process's owner and the path its executable had.
+    struct stat runningFile
+    {
+    };
+    if (::stat(ProcFile(processId, "exe").c_str(), &runningFile) != 0)
+        return -1;
+    int sameFile = -1;
+    for (std::size_t i = 0; i < executables.size() && sameFile < 0; ++i) {
+        struct stat wantedFile
+        {
+        };
+        if (absolute(executables[i]) && ::stat(WideToUtf8(executables[i]).c_str(), &wantedFile) == 0 &&
+            SameFile(runningFile, wantedFile))
+            sameFile = static_cast<int>(i);
+    }
+    if (sameFile < 0 && runningFile.st_nlink > 0)
+        return -1;
     std::wstring running;
     bool deleted = false;
     if (!GetProcessExecutablePath(processId, running, &deleted))
         return -1;
-    struct stat runningFile
-    {
-    };
-    const bool runningKnown = ::stat(ProcFile(processId, "exe").c_str(), &runningFile) == 0;
     for (std::size_t i = 0; i < executables.size(); ++i) {
-        const std::wstring& executable = executables[i];
-        if (!absolute(executable))
-            continue;
-        struct stat wantedFile
-        {
-        };
-        if (runningKnown && ::stat(WideToUtf8(executable).c_str(), &wantedFile) == 0 &&
-            SameFile(runningFile, wantedFile))
-            return static_cast<int>(i);
-        if (deleted && running == executable)
+        if (static_cast<int>(i) == sameFile)
+            return sameFile;
+        if (deleted && absolute(executables[i]) && running == executables[i])
             return static_cast<int>(i);
     }
     return -1;
