@@ -246,41 +246,90 @@ bool IsProcessRunningExecutable(DWORD processId, const std::wstring& executable)
     return FindProcessExecutable(processId, {executable}) == 0;
 }
 
-int FindProcessExecutable(DWORD processId, const std::vector<std::wstring>& executables)
+namespace {
+
+// An executable looked for, with its file as it is now.
+struct WantedExecutable
 {
-    const auto absolute = [](const std::wstring& path) { return !path.empty() && path.front() == L'/'; };
-    if (std::none_of(executables.begin(), executables.end(), absolute))
-        return -1;
-    // The running file first: most processes run none of the executables, and telling so
-    // takes one call. Only a match, or a file that is gone (no link left to it), reads the
-    // process's owner and the path its executable had.
+    const std::wstring* path = nullptr;
+    bool absolute = false;
+    bool exists = false;
+    struct stat file
+    {
+    };
+};
+
+std::vector<WantedExecutable> LookUp(const std::vector<std::wstring>& executables)
+{
+    std::vector<WantedExecutable> wanted(executables.size());
+    for (std::size_t i = 0; i < executables.size(); ++i) {
+        wanted[i].path = &executables[i];
+        wanted[i].absolute = !executables[i].empty() && executables[i].front() == L'/';
+        wanted[i].exists = wanted[i].absolute && ::stat(WideToUtf8(executables[i]).c_str(), &wanted[i].file) == 0;
+    }
+    return wanted;
+}
+
+// The running file first: most processes run none of the executables, and telling so
+// takes one call. Only a match, or a file that is gone (no link left to it), reads the
+// process's owner and the path its executable had.
+int FindIn(DWORD processId, const std::vector<WantedExecutable>& wanted)
+{
     struct stat runningFile
     {
     };
     if (::stat(ProcFile(processId, "exe").c_str(), &runningFile) != 0)
         return -1;
     int sameFile = -1;
-    for (std::size_t i = 0; i < executables.size() && sameFile < 0; ++i) {
-        struct stat wantedFile
-        {
-        };
-        if (absolute(executables[i]) && ::stat(WideToUtf8(executables[i]).c_str(), &wantedFile) == 0 &&
-            SameFile(runningFile, wantedFile))
+    for (std::size_t i = 0; i < wanted.size() && sameFile < 0; ++i)
+        if (wanted[i].exists && SameFile(runningFile, wanted[i].file))
             sameFile = static_cast<int>(i);
-    }
     if (sameFile < 0 && runningFile.st_nlink > 0)
         return -1;
     std::wstring running;
     bool deleted = false;
     if (!GetProcessExecutablePath(processId, running, &deleted))
         return -1;
-    for (std::size_t i = 0; i < executables.size(); ++i) {
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
         if (static_cast<int>(i) == sameFile)
             return sameFile;
-        if (deleted && absolute(executables[i]) && running == executables[i])
+        if (deleted && wanted[i].absolute && running == *wanted[i].path)
             return static_cast<int>(i);
     }
     return -1;
+}
+
+} // namespace
+
+int FindProcessExecutable(DWORD processId, const std::vector<std::wstring>& executables)
+{
+    const std::vector<WantedExecutable> wanted = LookUp(executables);
+    if (std::none_of(wanted.begin(), wanted.end(), [](const WantedExecutable& w) { return w.absolute; }))
+        return -1;
+    return FindIn(processId, wanted);
+}
+
+bool FindProcessesRunning(const std::vector<std::wstring>& executables, std::vector<std::pair<DWORD, int>>& processes)
+{
+    processes.clear();
+    const std::vector<WantedExecutable> wanted = LookUp(executables);
+    if (std::none_of(wanted.begin(), wanted.end(), [](const WantedExecutable& w) { return w.absolute; }))
+        return true;
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr)
+        return false;
+    while (const dirent* item = ::readdir(proc)) {
+        DWORD processId = 0;
+        const std::string_view name(item->d_name);
+        const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), processId);
+        if (error != std::errc() || end != name.data() + name.size() || processId == 0)
+            continue;
+        const int found = FindIn(processId, wanted);
+        if (found >= 0)
+            processes.emplace_back(processId, found);
+    }
+    ::closedir(proc);
+    return true;
 }
 
 } // namespace kez::win

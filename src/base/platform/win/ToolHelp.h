@@ -7,6 +7,7 @@
 #include "base/platform/win/WinTypes.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 constexpr DWORD TH32CS_SNAPPROCESS = 0x2;
@@ -58,6 +59,10 @@ bool IsProcessRunningExecutable(DWORD processId, const std::wstring& executable)
 // The first of the executables the process runs, by the same rule, reading the process
 // once for all of them; -1 for none.
 int FindProcessExecutable(DWORD processId, const std::vector<std::wstring>& executables);
+// Every process of this user that runs one of the executables, with the index of the
+// first it runs; without a snapshot of all processes. False when the processes cannot
+// be listed.
+bool FindProcessesRunning(const std::vector<std::wstring>& executables, std::vector<std::pair<DWORD, int>>& processes);
 
 // Whether the process's real user id is this process's real user id.
 bool IsProcessOfThisUser(DWORD processId);

@@ -36,15 +36,6 @@ SProgramExecutables GetProgramExecutables(const std::wstring& deployAgentExecuta
 bool EvaluateRunningProcesses(const SProgramExecutables& executables, int* instances, std::set<DWORD>* importEngines,
                               int* agents)
 {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
-        return false;
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof(entry);
-    if (!Process32FirstW(snapshot, &entry)) {
-        CloseHandle(snapshot);
-        return false;
-    }
     // Each process is read once for the executables asked about, in this order.
     enum Kind
     {
@@ -63,11 +54,10 @@ bool EvaluateRunningProcesses(const SProgramExecutables& executables, int* insta
     ask(instances != nullptr, executables.program, kInstance);
     ask(agents != nullptr, executables.deployAgent, kAgent);
     ask(importEngines != nullptr, executables.importEngine, kImportEngine);
-    do {
-        const DWORD id = entry.th32ProcessID;
-        const int found = wanted.empty() ? -1 : kez::win::FindProcessExecutable(id, wanted);
-        if (found < 0)
-            continue;
+    std::vector<std::pair<DWORD, int>> running;
+    if (!kez::win::FindProcessesRunning(wanted, running))
+        return false;
+    for (const auto& [id, found] : running) {
         switch (kinds[static_cast<std::size_t>(found)]) {
         case kInstance:
             ++*instances;
@@ -79,8 +69,7 @@ bool EvaluateRunningProcesses(const SProgramExecutables& executables, int* insta
             importEngines->insert(id);
             break;
         }
-    } while (Process32NextW(snapshot, &entry));
-    CloseHandle(snapshot);
+    }
     return true;
 }
 

@@ -197,6 +197,15 @@ TEST(ProcessExecutable, RecognisesTheFileNotTheName)
     };
     for (const Many& m : many)
         EXPECT_EQ(kez::win::FindProcessExecutable(copy.Id(), m.executables), m.found) << m.executables.size();
+
+    // The same over every process: the copy is found, with the first executable it runs.
+    for (const Many& m : many) {
+        std::vector<std::pair<DWORD, int>> running;
+        ASSERT_TRUE(kez::win::FindProcessesRunning(m.executables, running));
+        const auto it = std::find_if(running.begin(), running.end(),
+                                     [&copy](const std::pair<DWORD, int>& p) { return p.first == copy.Id(); });
+        EXPECT_EQ(it == running.end() ? -1 : it->second, m.found) << m.executables.size();
+    }
 }
 
 TEST(ProcessExecutable, NamesADeletedFileByItsPath)
