@@ -368,6 +368,40 @@ TEST_F(ListCtrlDrawTest, RowLockIsHeldAroundEachDisplayRequest)
     EXPECT_EQ(locking.depth, 0);
 }
 
+// A column sized to its cells leaves the whole text room after the images it shows.
+TEST_F(ListCtrlDrawTest, AutoSizedColumnsMakeRoomForTheirImages)
+{
+    struct Case
+    {
+        const char* name;
+        int column;
+        bool smallImages;
+        DWORD extendedStyle;
+    };
+    const Case cases[] = {
+        {"first column, small images", 0, true, 0},
+        {"first column, small images and check boxes", 0, true, LVS_EX_CHECKBOXES},
+        {"second column with its own images", 1, true, LVS_EX_SUBITEMIMAGES},
+        {"first column without images", 0, false, 0},
+    };
+    AddColumns(2, 20);
+    list.SetItemCountEx(5);
+    CImageList small;
+    MakeImages(small, {kRed, kGreen, kBlue});
+    const QFontMetrics metrics = View()->fontMetrics();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list.SetImageList(c.smallImages ? &small : nullptr, LVSIL_SMALL);
+        list.SetExtendedStyle(c.extendedStyle);
+        ASSERT_TRUE(list.SetColumnWidth(c.column, LVSCW_AUTOSIZE));
+        CRect label;
+        ASSERT_TRUE(list.GetSubItemRect(0, c.column, LVIR_LABEL, label));
+        const QString text = QStringLiteral("r0c%1").arg(c.column);
+        EXPECT_GT(label.Width(), metrics.horizontalAdvance(text)) << label.Width();
+        list.SetColumnWidth(c.column, 20);
+    }
+}
+
 TEST_F(ListCtrlDrawTest, ItemRectsAndHitTestsAgree)
 {
     AddColumns(3, 90);
