@@ -286,9 +286,7 @@ void CVListCtrl::FitColumnsToFirstRows()
         ClientWidth() <= 0 || GetColumnCount() == 0)
         return;
     m_bFitColumnsPending = false;
-    StopDrawing();
     FitColumns(0, GetColumnCount() - 1, true, true, ClientWidth() / 2);
-    ResumeDrawing();
     InvalidateList();
 }
 
