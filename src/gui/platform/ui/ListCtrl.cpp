@@ -357,7 +357,10 @@ int CListCtrl::AutoWidth(int nCol, bool useHeader) const
 {
     const QHeaderView* header = m_view->horizontalHeader();
     if (useHeader) {
-        const int width = header->fontMetrics().horizontalAdvance(m_model->GetColumn(nCol)->text) + kTextPadding;
+        // The header's own layout says what room its text, bitmap and sort mark need.
+        const auto* own = dynamic_cast<const kez::ui::HeaderView*>(header);
+        const int width = own ? own->FittingWidth(nCol)
+                              : header->fontMetrics().horizontalAdvance(m_model->GetColumn(nCol)->text) + kTextPadding;
         if (header->visualIndex(nCol) != header->count() - 1)
             return width;
         int others = 0;

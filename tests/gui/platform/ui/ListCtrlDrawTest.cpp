@@ -524,6 +524,43 @@ TEST_F(ListCtrlHeaderTest, ItemsRoundTrip)
     EXPECT_EQ(header->GetItemCount(), 3);
 }
 
+// A column sized to its header shows the whole header text beside its bitmap or sort mark.
+TEST_F(ListCtrlHeaderTest, HeaderSizedColumnsShowTheirWholeText)
+{
+    struct Case
+    {
+        const char* name;
+        int format;
+        bool bitmap;
+    };
+    const Case cases[] = {
+        {"text only", 0, false},
+        {"sort mark", HDF_SORTUP, false},
+        {"bitmap left of the text", HDF_BITMAP, true},
+        {"bitmap right of the text", HDF_BITMAP | HDF_BITMAP_ON_RIGHT, true},
+        {"bitmap left and sort mark", HDF_BITMAP | HDF_SORTDOWN, true},
+    };
+    AddColumns(3, 10);
+    CHeaderCtrl* header = list.GetHeaderCtrl();
+    ASSERT_NE(header, nullptr);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(nullptr, 12, 8);
+    wchar_t text[] = L"Date modified";
+    const int textWidth = Header()->fontMetrics().horizontalAdvance(QString::fromWCharArray(text));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HDITEM set;
+        set.mask = HDI_TEXT | HDI_FORMAT | HDI_BITMAP;
+        set.pszText = text;
+        set.fmt = HDF_STRING | c.format;
+        set.hbm = c.bitmap ? static_cast<HBITMAP>(bitmap) : nullptr;
+        ASSERT_TRUE(header->SetItem(1, &set));
+        ASSERT_TRUE(list.SetColumnWidth(1, LVSCW_AUTOSIZE_USEHEADER));
+        EXPECT_GT(Header()->TextRect(1).width(), textWidth) << list.GetColumnWidth(1);
+        list.SetColumnWidth(1, 10);
+    }
+}
+
 TEST_F(ListCtrlHeaderTest, SortMarkPaintsRightOfTheText)
 {
     AddColumns(2, 150);
