@@ -4,6 +4,7 @@
 #include "base/utilities/KezDebug.h"
 #include "gui/platform/ui/ListIconView.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMetaObject>
@@ -13,6 +14,8 @@
 #include <algorithm>
 #include <climits>
 #include <cwchar>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -44,6 +47,23 @@ int ToListWidth(std::uint32_t width)
     return static_cast<int>(std::min<std::uint32_t>(width, INT_MAX));
 }
 
+// Tells of the view's being shown.
+class CShowWatcher : public QObject
+{
+public:
+    explicit CShowWatcher(std::function<void()> onShow) : m_onShow(std::move(onShow)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            m_onShow();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onShow;
+};
+
 void CopyTruncated(const std::wstring& text, LPWSTR buffer, int bufferSize)
 {
     if (!buffer || bufferSize <= 0)
@@ -72,6 +92,13 @@ QWidget* CVListCtrl::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget)
 {
     QWidget* widget = CListCtrl::CreateWidget(cs, parentWidget);
     if (QTableView* view = View()) {
+        // Rows given while the list was hidden are measured once it shows.
+        m_pFitContext = std::make_unique<CShowWatcher>([this] {
+            if (m_bFitColumnsPending && !m_dequeRows.empty())
+                QueueColumnFits();
+        });
+        view->installEventFilter(m_pFitContext.get());
+        m_bFitQueued = false;
         // The parent hears of a scroll after the view has moved, as after WM_HSCROLL and
         // WM_VSCROLL; programmatic scrolls are not the user's and are not reported.
         auto connectBar = [this, view](QScrollBar* bar, bool horizontal) {
@@ -95,18 +122,8 @@ LRESULT CVListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     const LRESULT result = CListCtrl::WindowProc(message, wParam, lParam);
     if (message == WM_CREATE && result != -1)
         InitializeAppearance();
-    else if (message == WM_SIZE && wParam != kSizeMinimized && !m_setFillColumns.empty()) {
-        if (!m_pFitContext)
-            m_pFitContext = std::make_unique<QObject>();
-        // Once the view has laid out its client area for the new size.
-        QMetaObject::invokeMethod(
-            m_pFitContext.get(),
-            [this] {
-                if (GetSafeHwnd())
-                    FitFillColumns();
-            },
-            Qt::QueuedConnection);
-    }
+    else if (message == WM_SIZE && wParam != kSizeMinimized && (!m_setFillColumns.empty() || m_bFitColumnsPending))
+        QueueColumnFits();
     return result;
 }
 
@@ -222,7 +239,7 @@ int CVListCtrl::FillWidth(int index, const SVListCtrlColumn& definition) const
     // Other columns already as wide as the client area: the name still fits.
     if (width > 0)
         return width;
-    return definition.m_strName.empty() ? kEmptyNameWidth : TextWidth(definition.m_strName) + kHeaderTextMargin;
+    return NameWidth(definition);
 }
 
 void CVListCtrl::FitFillColumns()
@@ -235,6 +252,42 @@ void CVListCtrl::FitFillColumns()
             continue;
         SetListColumnWidth(static_cast<int>(index), FillWidth(static_cast<int>(index), *definition), definition);
     }
+}
+
+int CVListCtrl::NameWidth(const SVListCtrlColumn& definition) const
+{
+    return definition.m_strName.empty() ? kEmptyNameWidth : TextWidth(definition.m_strName) + kHeaderTextMargin;
+}
+
+void CVListCtrl::QueueColumnFits()
+{
+    if (m_bFitQueued)
+        return;
+    if (!m_pFitContext)
+        m_pFitContext = std::make_unique<QObject>();
+    m_bFitQueued = true;
+    // Once the view has laid out its client area, and with every row the events at hand add.
+    QMetaObject::invokeMethod(
+        m_pFitContext.get(),
+        [this] {
+            m_bFitQueued = false;
+            if (!GetSafeHwnd())
+                return;
+            FitColumnsToFirstRows();
+            FitFillColumns();
+        },
+        Qt::QueuedConnection);
+}
+
+void CVListCtrl::FitColumnsToFirstRows()
+{
+    const QTableView* view = View();
+    if (!m_bFitColumnsPending || GetItemCount() == 0 || !IsReportView() || !view || !view->isVisible() ||
+        ClientWidth() <= 0 || GetColumnCount() == 0)
+        return;
+    m_bFitColumnsPending = false;
+    FitColumns(0, GetColumnCount() - 1, true, true, ClientWidth() / 2);
+    InvalidateList();
 }
 
 void CVListCtrl::DisplayColumn(std::int32_t id, bool computeWidth)
@@ -255,7 +308,7 @@ void CVListCtrl::DisplayColumn(std::int32_t id, bool computeWidth)
     } else if (definition->m_uiWidth != 0) {
         width = ToListWidth(definition->m_uiWidth);
     } else if (computeWidth) {
-        width = definition->m_strName.empty() ? kEmptyNameWidth : TextWidth(definition->m_strName) + kHeaderTextMargin;
+        width = NameWidth(*definition);
     }
     SetListColumnWidth(index, width, definition);
 
@@ -291,9 +344,7 @@ void CVListCtrl::ShowColumn(std::int32_t id, bool all)
         if (GetColumnWidth(index) != 0)
             return;
         SVListCtrlColumn* definition = GetColumn(columnId);
-        const int width =
-            definition->m_strName.empty() ? kEmptyNameWidth : TextWidth(definition->m_strName) + kHeaderTextMargin;
-        SetListColumnWidth(index, width, definition);
+        SetListColumnWidth(index, NameWidth(*definition), definition);
     };
     if (all) {
         for (const auto& [columnId, column] : m_vecColumns)
@@ -312,7 +363,7 @@ void CVListCtrl::ShowHiddenColumn(std::int32_t id)
     SVListCtrlColumn* definition = GetColumn(id);
     int width = ToListWidth(definition->m_uiWidth);
     if (definition->m_uiWidth == 0 || definition->m_uiWidth == SVListCtrlColumn::kWidthFill)
-        width = definition->m_strName.empty() ? kEmptyNameWidth : TextWidth(definition->m_strName) + kHeaderTextMargin;
+        width = NameWidth(*definition);
     SetListColumnWidth(static_cast<int>(index), width, definition);
 }
 
@@ -389,6 +440,7 @@ void CVListCtrl::CopyColumnLayoutFrom(const CVListCtrl& other)
     SetColumns(other.m_vecColumns);
     m_setColumnSet = other.m_setColumnSet;
     m_setFillColumns = other.m_setFillColumns;
+    m_bFitColumnsPending = other.m_bFitColumnsPending;
     m_vecSortKeys.clear();
     for (const SVListCtrlSortKey& key : other.m_vecSortKeys) {
         if (SVListCtrlColumn* definition = GetColumn(key.m_iColumnId))
@@ -424,36 +476,44 @@ void CVListCtrl::AutoSizeColumns(int columnIndex, bool stopDrawing, bool skipHid
         return;
     if (stopDrawing)
         StopDrawing();
-    // An empty column after the last keeps the last one from being stretched to the
-    // client width when sized to its header.
-    const bool spare = columnIndex == -2 || columnIndex >= 0;
-    if (spare)
-        InsertColumn(count, L"", LVCFMT_LEFT, 0, -1);
     int first = 0;
     int last = count - 1;
     if (columnIndex >= 0) {
         first = columnIndex;
         last = std::min(columnIndex, count - 1);
     }
+    // An empty column after the last keeps the last one from being stretched to the
+    // client width when sized to its header.
+    FitColumns(first, last, skipHidden, columnIndex == -2 || columnIndex >= 0, 0);
+    if (stopDrawing) {
+        ResumeDrawing();
+        InvalidateList();
+    }
+}
+
+void CVListCtrl::FitColumns(int first, int last, bool skipHidden, bool spare, int maxWidth)
+{
+    const int count = GetColumnCount();
+    if (spare)
+        InsertColumn(count, L"", LVCFMT_LEFT, 0, -1);
     for (int i = first; i <= last; ++i) {
-        if (skipHidden && GetColumnWidth(i) == 0)
-            continue;
         const std::int32_t id = GetColumnIdAt(i);
+        SVListCtrlColumn* definition = GetColumn(id);
+        if ((skipHidden && GetColumnWidth(i) == 0) || (maxWidth > 0 && m_setFillColumns.count(id) != 0))
+            continue;
         SetColumnWidth(i, LVSCW_AUTOSIZE);
         const int contentWidth = GetColumnWidth(i);
         SetColumnWidth(i, LVSCW_AUTOSIZE_USEHEADER);
         int headerWidth = GetColumnWidth(i);
         if (IsSortKey(id))
             headerWidth += kSortMarkWidth;
-        const int width = std::max({contentWidth, headerWidth, ToListWidth(m_uiMinColumnWidth)});
-        SetListColumnWidth(i, width, GetColumn(id));
+        int width = std::max({contentWidth, headerWidth, ToListWidth(m_uiMinColumnWidth)});
+        if (maxWidth > 0)
+            width = std::min(width, std::max(maxWidth, headerWidth));
+        SetListColumnWidth(i, width, definition);
     }
     if (spare)
         DeleteColumn(count);
-    if (stopDrawing) {
-        ResumeDrawing();
-        InvalidateList();
-    }
 }
 
 int CVListCtrl::GetColumnCount() const
@@ -579,6 +639,8 @@ BOOL CVListCtrl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     auto* hdr = reinterpret_cast<NMHDR*>(lParam);
     if (hdr && hdr->code == HDN_ENDTRACKW) {
+        // A width the user chose stays.
+        m_bFitColumnsPending = false;
         NMHEADERW header = *reinterpret_cast<NMHEADERW*>(hdr);
         if (header.pitem && (header.pitem->mask & HDI_WIDTH) && header.iItem >= 0) {
             if (SVListCtrlColumn* definition = GetColumn(GetColumnIdAt(header.iItem)))

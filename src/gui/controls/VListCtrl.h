@@ -113,6 +113,12 @@ public:
     // The list column's width, or 0 without one.
     int GetColumnWidthById(std::int32_t id) const;
 
+    // Until a saved layout or the user sets the widths, the displayed columns take the widths
+    // that fit their header and the texts of the first page of rows once the list shows rows,
+    // each at most half the list's width. Off for lists whose columns follow another's.
+    void SetFitColumnsToFirstRows(bool fit) { m_bFitColumnsPending = fit; }
+    bool IsFitColumnsToFirstRowsPending() const { return m_bFitColumnsPending; }
+
     std::uint32_t GetMinimumColumnWidth() const { return m_uiMinColumnWidth; }
     void SetMinimumColumnWidth(std::uint32_t width) { m_uiMinColumnWidth = width; }
 
@@ -267,6 +273,17 @@ private:
     int FillWidth(int index, const SVListCtrlColumn& definition) const;
     // Columns displayed to fill the client area take its width again after a resize.
     void FitFillColumns();
+    // A column's name with the header's margins.
+    int NameWidth(const SVListCtrlColumn& definition) const;
+    // Sizes the list columns first to last to their header texts (with the sort mark) and
+    // the cells of the rows on the page, at least the minimum column width. A spare column
+    // keeps the last from stretching to the client width. A maxWidth above 0 bounds them
+    // (never below the header text) and leaves the fill columns alone.
+    void FitColumns(int first, int last, bool skipHidden, bool spare, int maxWidth);
+    // The pending fit of the columns, once the list shows rows in its report view.
+    void FitColumnsToFirstRows();
+    // One fit of the columns after the events at hand, as the view lays out its client area.
+    void QueueColumnFits();
     bool IsSortKey(std::int32_t id) const;
     void EraseSortKey(std::int32_t id);
     void SetItemCountFromRows(bool invalidateAll, bool allowScroll);
@@ -292,8 +309,10 @@ protected:
     std::vector<SVListCtrlSortKey> m_vecSortKeys;
     ColumnSet m_setColumnSet;
     std::set<std::int32_t> m_setFillColumns;
-    // The receiver of the fits queued after a resize; they go with the list.
+    // The receiver of the fits queued after a resize or a show; they go with the list.
     std::unique_ptr<QObject> m_pFitContext;
+    bool m_bFitQueued = false;
+    bool m_bFitColumnsPending = true;
     std::vector<ColumnSet> m_vecColumnSets;
     bool m_bOwnsRows;
     bool m_bNumberSortKeys = true;

@@ -218,6 +218,8 @@ bool CVListCtrl::LoadSettingsFromRegistry(const std::wstring& key, const std::ws
 
     const std::vector<SVListCtrlSortKey> previous = m_vecSortKeys;
     RemoveAllColumns();
+    // The stored widths are the user's.
+    m_bFitColumnsPending = false;
 
     struct SStoredKey
     {

@@ -39,6 +39,8 @@ void CVListCtrl::SetItemCountFromRows(bool invalidateAll, bool allowScroll)
     if (!allowScroll)
         flags |= LVSICF_NOSCROLL;
     SetItemCountEx(static_cast<int>(m_dequeRows.size()), flags);
+    if (m_bFitColumnsPending && !m_dequeRows.empty())
+        QueueColumnFits();
 }
 
 bool CVListCtrl::EnterKey(CRowForVListCtrl* row)

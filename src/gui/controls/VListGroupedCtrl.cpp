@@ -247,6 +247,8 @@ bool CVListGroupedCtrl::CreateBand(SGroup& band, int top, UINT iconId, UINT repo
     Adopt(report);
     report.SetWindowPos(&CWnd::wndTop, kReportListLeft, top, reportWidth, height, SWP_NOACTIVATE);
     report.SetExtendedStyle(report.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
+    // The band's columns follow the header list's.
+    report.SetFitColumnsToFirstRows(false);
     const CVListCtrl::ColumnDefinitions& header = m_HeaderList.GetColumnDefinitions();
     if (header.size() > 1) {
         report.SetColumns(CVListCtrl::ColumnDefinitions(header.begin() + 1, header.end()));

@@ -2,6 +2,9 @@
 #include "base/platform/win/Registry.h"
 #include "base/utilities/RegistryUtilityCU.h"
 
+#include <QCoreApplication>
+#include <QFontMetrics>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -189,6 +192,92 @@ TEST_F(LayoutTest, RoundTripRestoresOrderWidthsKeysAndMarks)
     EXPECT_EQ(HeaderText(static_cast<int>(list.GetColumnIndexById(kColName))), L"Name (2)");
     EXPECT_NE(HeaderBitmap(static_cast<int>(list.GetColumnIndexById(kColNote))), nullptr);
     EXPECT_EQ(list.GetViewStyle(), LVS_ICON);
+}
+
+// Without a saved layout the columns take the widths their texts need once the list
+// first shows rows; a stored or chosen width stays.
+TEST_F(LayoutTest, ColumnsFitTheirTextsWhenTheListFirstShowsRows)
+{
+    enum class EExpect
+    {
+        Fits,
+        HalfTheList,
+        Kept
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> before;
+        std::wstring longName;
+        bool hidden;
+        EExpect expect;
+    };
+    const auto nothing = [] {};
+    const Case cases[] = {
+        {"fresh list", nothing, L"a rather long name of a file in the list.txt", false, EExpect::Fits},
+        {"rows given while hidden", nothing, L"a rather long name of a file in the list.txt", true, EExpect::Fits},
+        {"one very long name", nothing, std::wstring(400, L'x'), false, EExpect::HalfTheList},
+        {"saved layout",
+         [this] {
+             ASSERT_TRUE(list.SaveSettingsToRegistry(kKey, kSubKey));
+             Redefine();
+             ASSERT_TRUE(list.LoadSettingsFromRegistry(kKey, kSubKey));
+         },
+         L"a rather long name of a file in the list.txt", false, EExpect::Kept},
+        {"width the user chose",
+         [this] {
+             HDITEM item;
+             item.mask = HDI_WIDTH;
+             item.cxy = 80;
+             list.GetHeaderCtrl()->OnHeaderNotify(HDN_ENDTRACKW, 1, 0, &item);
+         },
+         L"a rather long name of a file in the list.txt", false, EExpect::Kept},
+    };
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Redefine();
+        list.SetFitColumnsToFirstRows(true);
+        c.before();
+        if (c.hidden)
+            parent.ShowWindow(SW_HIDE);
+        for (const std::wstring& name : {std::wstring(L"short.txt"), c.longName})
+            AddNamed(name);
+        settle();
+        if (c.hidden) {
+            EXPECT_EQ(Widths(), (std::vector<int>{80, 80, 80})) << "measured while hidden";
+            parent.ShowWindow(SW_SHOW);
+            settle();
+        }
+        const QFontMetrics metrics = list.View()->fontMetrics();
+        const int name = list.GetColumnWidthById(kColName);
+        switch (c.expect) {
+        case EExpect::Fits:
+            EXPECT_GT(name, metrics.horizontalAdvance(QString::fromStdWString(c.longName)));
+            for (const std::int32_t id : {kColSize, kColNote}) {
+                const int width = list.GetColumnWidthById(id);
+                EXPECT_GT(width, metrics.horizontalAdvance(QString::fromStdWString(list.GetColumn(id)->m_strName)));
+                EXPECT_LT(width, 80) << id;
+            }
+            break;
+        case EExpect::HalfTheList:
+            EXPECT_EQ(name, list.View()->viewport()->width() / 2);
+            break;
+        case EExpect::Kept:
+            EXPECT_EQ(Widths(), (std::vector<int>{80, 80, 80}));
+            break;
+        }
+        // Later rows leave the widths as they are.
+        const std::vector<int> fitted = Widths();
+        list.DeleteAllRows();
+        AddNamed(std::wstring(120, L'y'));
+        settle();
+        EXPECT_EQ(Widths(), fitted);
+        list.DeleteAllRows();
+    }
 }
 
 TEST_F(LayoutTest, SaveRefusesWhatItCannotWrite)

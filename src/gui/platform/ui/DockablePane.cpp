@@ -15,6 +15,7 @@
 #include <QDockWidget>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
@@ -423,10 +424,15 @@ void CDockablePane::ShowPane(BOOL bShow, BOOL bDelay, BOOL bActivate)
     }
     if (bShow && GetWidget() && GetWidget()->isHidden())
         GetWidget()->show();
+    QMainWindow* mainWindow = m_pDockingManager ? m_pDockingManager->GetMainWindow() : nullptr;
+    // Opened docked on a shown frame: the pane's room comes from the other panes first.
+    const QWidget* client = mainWindow ? mainWindow->centralWidget() : nullptr;
+    const bool opening = bShow && bActivate && client && m_dock->isHidden() && !m_dock->isFloating() &&
+                         mainWindow->isVisible() && mainWindow->dockWidgetArea(m_dock) != Qt::NoDockWidgetArea;
+    const QSize clientBefore = opening ? client->size() : QSize();
     m_dock->setVisible(bShow != FALSE);
     if (bShow && m_cxFirstShow > 0 && !m_dock->isFloating()) {
         // Hidden since it was made: Qt would give it only its content's smallest size.
-        QMainWindow* mainWindow = m_pDockingManager ? m_pDockingManager->GetMainWindow() : nullptr;
         const Qt::DockWidgetArea area = mainWindow ? mainWindow->dockWidgetArea(m_dock) : Qt::NoDockWidgetArea;
         if (area != Qt::NoDockWidgetArea) {
             const bool across = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
@@ -434,6 +440,12 @@ void CDockablePane::ShowPane(BOOL bShow, BOOL bDelay, BOOL bActivate)
                                     across ? Qt::Horizontal : Qt::Vertical);
             m_cxFirstShow = m_cyFirstShow = 0;
         }
+    }
+    if (opening && mainWindow->layout()) {
+        mainWindow->layout()->activate();
+        const QSize clientAfter = client->size();
+        kez::ui::GiveUpDockSpace(*mainWindow, Qt::Horizontal, clientBefore.width() - clientAfter.width(), m_dock);
+        kez::ui::GiveUpDockSpace(*mainWindow, Qt::Vertical, clientBefore.height() - clientAfter.height(), m_dock);
     }
     if (bShow && bActivate) {
         m_dock->raise();

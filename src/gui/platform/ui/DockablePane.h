@@ -58,6 +58,9 @@ public:
     const CRuntimeClass* GetTabbedPaneRTC() const { return m_pTabbedControlBarRTC; }
     DWORD GetTabbedStyle() const { return m_dwTabbedStyle; }
 
+    // A pane shown and activated docked on a shown frame takes its room from the other
+    // docked panes across the same direction, down to their smallest sizes, before the
+    // frame's client gives any.
     void ShowPane(BOOL bShow, BOOL bDelay, BOOL bActivate) override;
     BOOL IsVisible() const override;
     BOOL IsAutoHideMode() const override { return m_pAutoHideBar != nullptr; }

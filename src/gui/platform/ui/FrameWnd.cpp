@@ -56,6 +56,50 @@ constexpr LPCWSTR kFrameStateValue = L"DockingState";
 
 namespace kez::ui {
 
+void GiveUpDockSpace(QMainWindow& window, Qt::Orientation orientation, int lost, const QDockWidget* except)
+{
+    if (lost <= 0)
+        return;
+    const bool across = orientation == Qt::Horizontal;
+    struct Area
+    {
+        Qt::DockWidgetArea area;
+        QList<QDockWidget*> docks;
+        int extent = 0;
+        int least = 0;
+    };
+    std::vector<Area> areas;
+    int total = 0;
+    for (QDockWidget* dock : window.findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
+        const Qt::DockWidgetArea area = window.dockWidgetArea(dock);
+        const bool side = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
+        if (dock == except || dock->isFloating() || dock->isHidden() || area == Qt::NoDockWidgetArea || side != across)
+            continue;
+        auto found = std::find_if(areas.begin(), areas.end(), [&](const Area& a) { return a.area == area; });
+        if (found == areas.end())
+            found = areas.insert(areas.end(), Area{area, {}, 0, 0});
+        const QSize least = dock->minimumSizeHint().expandedTo(dock->minimumSize());
+        found->docks.push_back(dock);
+        found->extent = std::max(found->extent, across ? dock->width() : dock->height());
+        found->least = std::max(found->least, across ? least.width() : least.height());
+    }
+    for (const Area& a : areas)
+        total += a.extent;
+    if (total <= 0)
+        return;
+    const int given = std::min(lost, total);
+    QList<QDockWidget*> docks;
+    QList<int> sizes;
+    for (const Area& a : areas) {
+        const int share = static_cast<int>(static_cast<qint64>(given) * a.extent / total);
+        for (QDockWidget* dock : a.docks) {
+            docks.push_back(dock);
+            sizes.push_back(std::max(a.least, a.extent - share));
+        }
+    }
+    window.resizeDocks(docks, sizes, orientation);
+}
+
 // The main window of a frame. A child frame is a plain widget inside its parent; a close
 // request of a top-level frame becomes WM_CLOSE through the window's bridge.
 class FrameWidget : public QMainWindow
@@ -78,57 +122,11 @@ protected:
         if (watched == this && event->type() == QEvent::Resize && centralWidget()) {
             const auto* resize = static_cast<QResizeEvent*>(event);
             if (resize->oldSize().isValid()) {
-                GiveUpDockSpace(Qt::Horizontal, resize->oldSize().width() - resize->size().width());
-                GiveUpDockSpace(Qt::Vertical, resize->oldSize().height() - resize->size().height());
+                GiveUpDockSpace(*this, Qt::Horizontal, resize->oldSize().width() - resize->size().width());
+                GiveUpDockSpace(*this, Qt::Vertical, resize->oldSize().height() - resize->size().height());
             }
         }
         return QMainWindow::eventFilter(watched, event);
-    }
-
-    // The lost space is shared among the dock areas across the orientation by their extents;
-    // the panes of one area keep one extent.
-    void GiveUpDockSpace(Qt::Orientation orientation, int lost)
-    {
-        if (lost <= 0)
-            return;
-        const bool across = orientation == Qt::Horizontal;
-        struct Area
-        {
-            Qt::DockWidgetArea area;
-            QList<QDockWidget*> docks;
-            int extent = 0;
-            int least = 0;
-        };
-        std::vector<Area> areas;
-        int total = 0;
-        for (QDockWidget* dock : findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
-            const Qt::DockWidgetArea area = dockWidgetArea(dock);
-            const bool side = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
-            if (dock->isFloating() || dock->isHidden() || area == Qt::NoDockWidgetArea || side != across)
-                continue;
-            auto found = std::find_if(areas.begin(), areas.end(), [&](const Area& a) { return a.area == area; });
-            if (found == areas.end())
-                found = areas.insert(areas.end(), Area{area, {}, 0, 0});
-            const QSize least = dock->minimumSizeHint().expandedTo(dock->minimumSize());
-            found->docks.push_back(dock);
-            found->extent = std::max(found->extent, across ? dock->width() : dock->height());
-            found->least = std::max(found->least, across ? least.width() : least.height());
-        }
-        for (const Area& a : areas)
-            total += a.extent;
-        if (total <= 0)
-            return;
-        const int given = std::min(lost, total);
-        QList<QDockWidget*> docks;
-        QList<int> sizes;
-        for (const Area& a : areas) {
-            const int share = static_cast<int>(static_cast<qint64>(given) * a.extent / total);
-            for (QDockWidget* dock : a.docks) {
-                docks.push_back(dock);
-                sizes.push_back(std::max(a.least, a.extent - share));
-            }
-        }
-        resizeDocks(docks, sizes, orientation);
     }
 
     // A top-level frame hears WM_ACTIVATE when it gains or loses activation; lParam is

@@ -20,8 +20,15 @@ class QMainWindow;
 struct HACCEL__;
 using HACCEL = HACCEL__*;
 
+class QDockWidget;
+
 namespace kez::ui {
 class FrameWidget;
+
+// The docked panes of window across orientation give up lost pixels, shared among their
+// dock areas by the areas' extents (the panes of one area keep one extent), each down to
+// its smallest size; except keeps its size.
+void GiveUpDockSpace(QMainWindow& window, Qt::Orientation orientation, int lost, const QDockWidget* except = nullptr);
 } // namespace kez::ui
 
 // A class whose objects the framework makes by run-time class (views and frames in

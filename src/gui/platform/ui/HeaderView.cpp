@@ -65,6 +65,33 @@ HeaderView::Layout HeaderView::LayoutSection(const QRect& rect, int logicalIndex
     return layout;
 }
 
+int HeaderView::FittingWidth(int logicalIndex) const
+{
+    const QAbstractItemModel* source = model();
+    if (!source)
+        return 0;
+    const int format = source->headerData(logicalIndex, Qt::Horizontal, ListCtrlModel::HeaderFormatRole).toInt();
+    const QString text = source->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString();
+    const QPixmap* bitmap = (format & HDF_BITMAP) ? BitmapOf(source, logicalIndex) : nullptr;
+    const bool bitmapRight = bitmap && (format & HDF_BITMAP_ON_RIGHT);
+    int width = 2 * kMargin + fontMetrics().horizontalAdvance(text) + 1 + kGap;
+    if (bitmap && !bitmapRight)
+        width += bitmap->width() + kGap;
+    if (bitmapRight)
+        width += bitmap->width();
+    else if (format & (HDF_SORTUP | HDF_SORTDOWN))
+        width += kSortMarkWidth;
+    return width;
+}
+
+QRect HeaderView::TextRect(int logicalIndex) const
+{
+    if (logicalIndex < 0 || logicalIndex >= count())
+        return QRect();
+    const QRect section(sectionViewportPosition(logicalIndex), 0, sectionSize(logicalIndex), height());
+    return LayoutSection(section, logicalIndex).text;
+}
+
 QRect HeaderView::SortMarkRect(int logicalIndex) const
 {
     if (logicalIndex < 0 || logicalIndex >= count() || isSectionHidden(logicalIndex))

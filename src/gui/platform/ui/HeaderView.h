@@ -15,6 +15,10 @@ public:
     // Where the sort mark of a section goes, in the header's coordinates; empty when the
     // section shows none.
     QRect SortMarkRect(int logicalIndex) const;
+    // The narrowest section that shows the whole text beside its bitmap or sort mark.
+    int FittingWidth(int logicalIndex) const;
+    // Where a section's text goes at the section's width, in the header's coordinates.
+    QRect TextRect(int logicalIndex) const;
 
     static constexpr int kSortMarkWidth = 9;
     static constexpr int kSortMarkHeight = 5;

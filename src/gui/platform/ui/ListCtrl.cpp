@@ -357,7 +357,10 @@ int CListCtrl::AutoWidth(int nCol, bool useHeader) const
 {
     const QHeaderView* header = m_view->horizontalHeader();
     if (useHeader) {
-        const int width = header->fontMetrics().horizontalAdvance(m_model->GetColumn(nCol)->text) + kTextPadding;
+        // The header's own layout says what room its text, bitmap and sort mark need.
+        const auto* own = dynamic_cast<const kez::ui::HeaderView*>(header);
+        const int width = own ? own->FittingWidth(nCol)
+                              : header->fontMetrics().horizontalAdvance(m_model->GetColumn(nCol)->text) + kTextPadding;
         if (header->visualIndex(nCol) != header->count() - 1)
             return width;
         int others = 0;
@@ -375,7 +378,7 @@ int CListCtrl::AutoWidth(int nCol, bool useHeader) const
     auto* self = const_cast<CListCtrl*>(this);
     for (int row = top; row < end; ++row)
         widest = std::max(widest, metrics.horizontalAdvance(self->RequestCellText(row, nCol)));
-    return widest + kTextPadding;
+    return LabelOffset(nCol) + widest + kTextPadding;
 }
 
 BOOL CListCtrl::SetColumnWidth(int nCol, int cx)
@@ -934,6 +937,22 @@ CImageList* CListCtrl::GetImageList(int nImageList) const
     default:
         return nullptr;
     }
+}
+
+int CListCtrl::LabelOffset(int column) const
+{
+    int offset = kCellMargin;
+    int cx = 0;
+    int cy = 0;
+    const auto add = [&](const CImageList* list) {
+        if (list && list->GetIconSize(cx, cy))
+            offset += cx + kCellMargin;
+    };
+    if (column == 0)
+        add(GetImageList(LVSIL_STATE));
+    if (column == 0 || (m_extendedStyle & LVS_EX_SUBITEMIMAGES))
+        add(m_smallImages);
+    return offset;
 }
 
 CListCtrl::CellLayout CListCtrl::LayoutCell(int row, int column) const

@@ -247,6 +247,8 @@ private:
         QRect label;
     };
     CellLayout LayoutCell(int row, int column) const;
+    // Where a column's text starts in its cell: after the images the column shows.
+    int LabelOffset(int column) const;
     // The parts of an item of the icon views within its cell (viewport coordinates).
     CellLayout LayoutIcon(const QRect& cell) const;
     CellLayout LayoutIcon(int row) const;

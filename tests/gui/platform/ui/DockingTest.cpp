@@ -281,6 +281,62 @@ TEST_F(DockingTest, ShrinkingFrameTakesSpaceFromThePanesBeforeTheClient)
     EXPECT_LT(client->width(), clientBefore.width());
 }
 
+// A pane opened on a visible frame takes its room from the other docked panes across the
+// same direction, down to their smallest sizes, before the client gives any.
+TEST_F(DockingTest, OpeningAPaneTakesSpaceFromTheOtherPanesBeforeTheClient)
+{
+    struct Case
+    {
+        const char* name;
+        DWORD otherBar;
+        DWORD openedBar;
+        bool otherAtSmallest;
+    };
+    const Case cases[] = {
+        {"right pane beside a left one", AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_RIGHT, false},
+        {"left pane beside a right one", AFX_IDW_DOCKBAR_RIGHT, AFX_IDW_DOCKBAR_LEFT, false},
+        {"bottom pane with a top one", AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_BOTTOM, false},
+        {"other pane already at its smallest", AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_RIGHT, true},
+    };
+    auto* client = new QWidget;
+    MainWindow()->setCentralWidget(client);
+    UINT id = 340;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool across = c.openedBar == AFX_IDW_DOCKBAR_LEFT || c.openedBar == AFX_IDW_DOCKBAR_RIGHT;
+        const auto extent = [across](const QWidget* widget) { return across ? widget->width() : widget->height(); };
+        CDockablePane* other = MakePane(++id, L"other");
+        CDockablePane* opened = MakePane(++id, L"opened");
+        frame->DockPane(other, c.otherBar);
+        frame->DockPane(opened, c.openedBar);
+        opened->ShowPane(FALSE, FALSE, FALSE);
+        Settle();
+        QDockWidget* otherDock = other->GetDockWidget();
+        const QSize least = otherDock->minimumSizeHint().expandedTo(otherDock->minimumSize());
+        const int smallest = across ? least.width() : least.height();
+        MainWindow()->resizeDocks({otherDock}, {c.otherAtSmallest ? smallest : 300},
+                                  across ? Qt::Horizontal : Qt::Vertical);
+        Settle();
+        const int clientBefore = extent(client);
+        const int otherBefore = extent(otherDock);
+
+        opened->ShowPane(TRUE, FALSE, TRUE);
+        Settle();
+        const int openedExtent = extent(opened->GetDockWidget());
+        EXPECT_GT(openedExtent, 0);
+        if (c.otherAtSmallest) {
+            EXPECT_EQ(otherBefore, extent(otherDock));
+            EXPECT_LT(extent(client), clientBefore);
+        } else {
+            EXPECT_EQ(clientBefore, extent(client)) << "opened " << openedExtent;
+            EXPECT_LT(extent(otherDock), otherBefore);
+        }
+        opened->ShowPane(FALSE, FALSE, FALSE);
+        other->ShowPane(FALSE, FALSE, FALSE);
+        Settle();
+    }
+}
+
 TEST_F(DockingTest, DockPaneWithoutSiteUsesThePaneStyleSide)
 {
     // The main frame's order: all six take CBRS_BOTTOM; the last one docked is innermost.

@@ -368,6 +368,40 @@ TEST_F(ListCtrlDrawTest, RowLockIsHeldAroundEachDisplayRequest)
     EXPECT_EQ(locking.depth, 0);
 }
 
+// A column sized to its cells leaves the whole text room after the images it shows.
+TEST_F(ListCtrlDrawTest, AutoSizedColumnsMakeRoomForTheirImages)
+{
+    struct Case
+    {
+        const char* name;
+        int column;
+        bool smallImages;
+        DWORD extendedStyle;
+    };
+    const Case cases[] = {
+        {"first column, small images", 0, true, 0},
+        {"first column, small images and check boxes", 0, true, LVS_EX_CHECKBOXES},
+        {"second column with its own images", 1, true, LVS_EX_SUBITEMIMAGES},
+        {"first column without images", 0, false, 0},
+    };
+    AddColumns(2, 20);
+    list.SetItemCountEx(5);
+    CImageList small;
+    MakeImages(small, {kRed, kGreen, kBlue});
+    const QFontMetrics metrics = View()->fontMetrics();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list.SetImageList(c.smallImages ? &small : nullptr, LVSIL_SMALL);
+        list.SetExtendedStyle(c.extendedStyle);
+        ASSERT_TRUE(list.SetColumnWidth(c.column, LVSCW_AUTOSIZE));
+        CRect label;
+        ASSERT_TRUE(list.GetSubItemRect(0, c.column, LVIR_LABEL, label));
+        const QString text = QStringLiteral("r0c%1").arg(c.column);
+        EXPECT_GT(label.Width(), metrics.horizontalAdvance(text)) << label.Width();
+        list.SetColumnWidth(c.column, 20);
+    }
+}
+
 TEST_F(ListCtrlDrawTest, ItemRectsAndHitTestsAgree)
 {
     AddColumns(3, 90);
@@ -488,6 +522,43 @@ TEST_F(ListCtrlHeaderTest, ItemsRoundTrip)
     EXPECT_FALSE(header->GetItem(3, &get));
     EXPECT_FALSE(header->SetItem(-1, &set));
     EXPECT_EQ(header->GetItemCount(), 3);
+}
+
+// A column sized to its header shows the whole header text beside its bitmap or sort mark.
+TEST_F(ListCtrlHeaderTest, HeaderSizedColumnsShowTheirWholeText)
+{
+    struct Case
+    {
+        const char* name;
+        int format;
+        bool bitmap;
+    };
+    const Case cases[] = {
+        {"text only", 0, false},
+        {"sort mark", HDF_SORTUP, false},
+        {"bitmap left of the text", HDF_BITMAP, true},
+        {"bitmap right of the text", HDF_BITMAP | HDF_BITMAP_ON_RIGHT, true},
+        {"bitmap left and sort mark", HDF_BITMAP | HDF_SORTDOWN, true},
+    };
+    AddColumns(3, 10);
+    CHeaderCtrl* header = list.GetHeaderCtrl();
+    ASSERT_NE(header, nullptr);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(nullptr, 12, 8);
+    wchar_t text[] = L"Date modified";
+    const int textWidth = Header()->fontMetrics().horizontalAdvance(QString::fromWCharArray(text));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HDITEM set;
+        set.mask = HDI_TEXT | HDI_FORMAT | HDI_BITMAP;
+        set.pszText = text;
+        set.fmt = HDF_STRING | c.format;
+        set.hbm = c.bitmap ? static_cast<HBITMAP>(bitmap) : nullptr;
+        ASSERT_TRUE(header->SetItem(1, &set));
+        ASSERT_TRUE(list.SetColumnWidth(1, LVSCW_AUTOSIZE_USEHEADER));
+        EXPECT_GT(Header()->TextRect(1).width(), textWidth) << list.GetColumnWidth(1);
+        list.SetColumnWidth(1, 10);
+    }
 }
 
 TEST_F(ListCtrlHeaderTest, SortMarkPaintsRightOfTheText)
