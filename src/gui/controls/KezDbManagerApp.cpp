@@ -106,8 +106,9 @@ CImageList* CKezDbManagerApp::GetCImageListOfTreeIcons()
         const UINT colour = depth < 17 ? ILC_COLOR24 : ILC_COLOR32;
         auto list = std::make_unique<CImageList>();
         if (list->Create(16, 16, colour | ILC_MASK, 56, 1)) {
+            // Each picture is drawn when a tree or list first shows it.
             for (UINT id : TreeIconIds())
-                list->Add(kez::ui::LoadIconPixmap(id, 16, 16));
+                list->AddDeferred([id] { return kez::ui::LoadIconPixmap(id, 16, 16); });
             for (int overlay = 1; overlay <= 3; ++overlay)
                 list->SetOverlayImage(kFirstOverlayImage + overlay - 1, overlay);
             m_pTreeIcons = std::move(list);
