@@ -15,6 +15,8 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
+#include <string_view>
 #include <tuple>
 
 namespace {
@@ -223,10 +225,18 @@ void UseFallbackIconTheme()
 
 namespace {
 
+// The theme's icon of a name, looked up once per name: the lookup walks the theme's
+// folders. The icons live to the process's end, past the application object.
 QIcon ThemeIcon(const char* name)
 {
     kez::ui::UseFallbackIconTheme();
-    return QIcon::fromTheme(QLatin1String(name));
+    static std::mutex mutex;
+    static auto* icons = new std::map<std::string, QIcon, std::less<>>;
+    std::lock_guard lock(mutex);
+    const auto found = icons->find(std::string_view(name));
+    if (found != icons->end())
+        return found->second;
+    return icons->emplace(name, QIcon::fromTheme(QLatin1String(name))).first->second;
 }
 
 // The picture of an id: its theme icon with the emblems of its marks in the corners.
