@@ -7,10 +7,14 @@
 #include "gui/platform/ui/UiThread.h"
 #include "gui/platform/ui/WinApp.h"
 
+#include <algorithm>
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QThread>
 
@@ -100,6 +104,22 @@ private:
 };
 
 } // namespace
+
+SIZE GetDialogBaseUnits()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return SIZE{6, 13};
+    const QFontMetrics metrics(QGuiApplication::font());
+    const int letters =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return SIZE{std::max((letters + 26) / 52, 1), std::max(metrics.height(), 1)};
+}
+
+RECT DialogUnitsToPixels(LONG x, LONG y, LONG cx, LONG cy)
+{
+    const SIZE base = GetDialogBaseUnits();
+    return RECT{x * base.cx / 4, y * base.cy / 8, (x + cx) * base.cx / 4, (y + cy) * base.cy / 8};
+}
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
 ON_MESSAGE(WM_INITDIALOG, &CDialog::HandleInitDialog)
