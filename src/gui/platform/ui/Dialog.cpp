@@ -4,6 +4,8 @@
 #include "gui/platform/ui/DataExchange.h"
 #include "gui/platform/ui/DialogWidget.h"
 #include "gui/platform/ui/IdleDriver.h"
+#include "gui/platform/ui/LabelFit.h"
+#include "gui/platform/ui/Resizable.h"
 #include "gui/platform/ui/UiThread.h"
 #include "gui/platform/ui/WinApp.h"
 
@@ -163,6 +165,13 @@ BOOL CDialog::CreateDialogWindow(CWnd* pParentWnd, bool modal)
         widget->Attach(m_hWnd);
     const QPoint placed = GetWidget() ? GetWidget()->pos() : QPoint();
     SendMessage(WM_INITDIALOG, 0, 0);
+    if (m_hWnd) {
+        // The template's labels in this platform's fonts; a resizable layout keeps the fitted sizes.
+        auto* layout = dynamic_cast<CResizableLayout*>(this);
+        for (CWnd* fitted : kez::ui::FitLabelsToText(*this))
+            if (layout)
+                layout->UpdateAnchor(fitted->GetSafeHwnd());
+    }
     // A dialog its own code did not move opens centred over its owner, else the main window.
     if (m_hWnd && GetWidget() && GetWidget()->isWindow() && GetWidget()->pos() == placed)
         CenterWindow(GetWidget()->parentWidget() ? nullptr : AfxGetMainWnd());
