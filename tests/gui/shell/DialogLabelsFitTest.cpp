@@ -23,12 +23,15 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionViewItem>
+#include <QTreeView>
 
 #include <climits>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -101,6 +104,26 @@ void ExpectLabelsFit(CWnd& window, const std::string& name)
     for (CWnd* control : window.GetChildren()) {
         const std::string misfit = MisfitOf(*control);
         EXPECT_TRUE(misfit.empty()) << name << ": " << misfit;
+    }
+}
+
+// Every caption of the sheet's page tree shows whole beside its indentation.
+void ExpectTreeCaptionsFit(CWnd& sheet)
+{
+    auto* view = sheet.GetWidget()->findChild<QTreeView*>();
+    ASSERT_NE(view, nullptr);
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    std::vector<QModelIndex> pending{QModelIndex()};
+    while (!pending.empty()) {
+        const QModelIndex parent = pending.back();
+        pending.pop_back();
+        for (int row = 0; row < view->model()->rowCount(parent); ++row) {
+            const QModelIndex index = view->model()->index(row, 0, parent);
+            pending.push_back(index);
+            const int right = view->visualRect(index).left() + view->itemDelegate()->sizeHint(option, index).width();
+            EXPECT_LE(right, view->viewport()->width()) << "page tree: " << index.data().toString().toStdString();
+        }
     }
 }
 
@@ -199,6 +222,7 @@ TEST_F(DialogLabelsFitFixture, EveryPreferencesPageShowsItsWholeTexts)
         ASSERT_NE(page->GetSafeHwnd(), nullptr);
         ExpectLabelsFit(*page, "preferences page (dialog " + std::to_string(page->GetTemplateID()) + ")");
         ExpectLabelsFit(*sheet, "preferences sheet");
+        ExpectTreeCaptionsFit(*sheet);
         sheet->DestroyWindow();
     }
     CDlgLogin::SetLoginDialog(nullptr);
