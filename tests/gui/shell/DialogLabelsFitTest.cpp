@@ -17,10 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionViewItem>
@@ -225,6 +227,32 @@ TEST_F(DialogLabelsFitFixture, EveryPreferencesPageShowsItsWholeTexts)
         ExpectTreeCaptionsFit(*sheet);
         sheet->DestroyWindow();
     }
+    CDlgLogin::SetLoginDialog(nullptr);
+}
+
+// A shown sheet grows to hold each page whole as the user switches to it.
+TEST_F(DialogLabelsFitFixture, ShownSheetGrowsToEachPage)
+{
+    CDlgLogin login(SLoginCommandLine{}, nullptr);
+    CDlgLogin::SetLoginDialog(&login);
+    const auto table = CPropSheetOptions::GetPageTable();
+    CPropSheetOptions* sheet = CPropSheetOptions::Display(nullptr, table.front().index);
+    ASSERT_NE(sheet, nullptr);
+    sheet->ShowWindow(SW_SHOW);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto* stack = sheet->GetWidget()->findChild<QStackedWidget*>();
+    ASSERT_NE(stack, nullptr);
+    for (size_t index = 1; index < table.size(); ++index) {
+        const QSize before = sheet->GetWidget()->size();
+        const QSize area = stack->size();
+        ASSERT_TRUE(sheet->SelectOptionsPage(static_cast<int>(index)));
+        const QSize page = sheet->GetOptionsPage(static_cast<int>(index))->GetWidget()->minimumSize();
+        const QSize after = sheet->GetWidget()->size();
+        EXPECT_GE(after.width(), before.width() + page.width() - area.width()) << "page " << index;
+        EXPECT_GE(after.height(), before.height() + page.height() - area.height()) << "page " << index;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    sheet->DestroyWindow();
     CDlgLogin::SetLoginDialog(nullptr);
 }
 
