@@ -57,6 +57,8 @@ constexpr int kMinHeight = 200;
 // (the times) is at most kMaxTimesPart wide.
 constexpr int kMaxCountsPart = 240;
 constexpr int kMaxTimesPart = 460;
+// The progress part keeps this much while the times take room from it.
+constexpr int kMinProgressPart = 80;
 constexpr int kProgressUpdateStep = 100;
 constexpr UINT kIconNotProcessed = 320;
 constexpr UINT kIconSucceeded = 322;
@@ -514,6 +516,12 @@ void CDlgActionLog::SetStatusBarParts()
         if (w - b > kMaxTimesPart)
             b = w - kMaxTimesPart;
         edges[1] = b;
+    }
+    // The times take what their whole line needs, from the progress and then the counts.
+    const int times = m_StatusBar.GetTextExtent(2);
+    if (w - edges[1] < times) {
+        edges[1] = std::max(w - times, 0);
+        edges[0] = std::min(edges[0], std::max(edges[1] - kMinProgressPart, edges[1] / 2));
     }
     edges[2] = w;
     m_StatusBar.SetParts(3, edges);
@@ -1228,6 +1236,7 @@ void CDlgActionLog::UpdateElapsedTime()
             text += m_strTimeLeft;
     }
     m_StatusBar.SetText(text.c_str(), 2, 0);
+    SetStatusBarParts();
 }
 
 void CDlgActionLog::OnTimer(UINT_PTR nIDEvent)
@@ -1307,6 +1316,7 @@ void CDlgActionLog::FinishRun()
     }
     text += LocaleDateTimeText(static_cast<std::time_t>(now));
     m_StatusBar.SetText(text.c_str(), 2, 0);
+    SetStatusBarParts();
 
     m_pbCancel.SetWindowText(L"&Close");
     m_pbCancel.EnableWindow(TRUE);

@@ -143,7 +143,7 @@ void CPropPageOptionsGeneralLogin::CreateControls()
     CreatePageControl(m_edPort, *this, L"Edit", L"", WS_TABSTOP | WS_BORDER | ES_NUMBER | ES_AUTOHSCROLL, IDC_ED_PORT,
                       106, 14, 40, 12);
     CreatePageControl(m_pbPortDefault, *this, L"Button", L"Set default", kPush, IDC_PB_PORT_DEFAULT, 150, 13, 50, 14);
-    CreatePageControl(m_gbAutoLogin, *this, L"Button", L"Auto login", 0, IDC_GB_AUTO_LOGIN, 7, 36, 286, 170);
+    CreatePageControl(m_gbAutoLogin, *this, L"Button", L"Auto login", 0, IDC_GB_AUTO_LOGIN, 7, 36, 286, 176);
     CreatePageControl(m_cbUseAutoLogin, *this, L"Button", L"Use Auto login", kCheck, IDC_CB_USE_AUTO_LOGIN, 14, 48, 120,
                       10);
     CreatePageControl(m_cbProtectAutoLogin, *this, L"Button", L"Protect Auto login with password", kCheck,
@@ -164,21 +164,21 @@ void CPropPageOptionsGeneralLogin::CreateControls()
     CreatePageControl(m_stNote, *this, L"Static",
                       L"Note: Use buttons to the left to change Auto login order. Use context menu in the list of "
                       L"servers for more options!",
-                      SS_LEFT, IDC_ST_NOTE, 146, 160, 140, 18);
+                      SS_LEFT, IDC_ST_NOTE, 146, 160, 140, 24);
     CreatePageControl(m_cbPrecheckAvailability, *this, L"Button", L"Precheck availability of servers before login",
-                      kCheck, IDC_CB_PRECHECK_AVAILABILITY, 14, 180, 200, 10);
+                      kCheck, IDC_CB_PRECHECK_AVAILABILITY, 14, 186, 200, 10);
     CreatePageControl(m_cbAutoLoginAnytime, *this, L"Button",
                       L"Enable 'Login to multiple servers' using Auto login at any time", kCheck,
-                      IDC_CB_AUTO_LOGIN_ANYTIME, 14, 192, 260, 10);
-    CreatePageControl(m_pbRemoveAll, *this, L"Button", L"&E", kPush, IDC_PB_SERVERS_REMOVE_ALL, 240, 180, 10, 10);
-    CreatePageControl(m_pbTextColor, *this, L"Button", L"&C", kPush, IDC_PB_SERVERS_TEXT_COLOR, 252, 180, 10, 10);
+                      IDC_CB_AUTO_LOGIN_ANYTIME, 14, 198, 260, 10);
+    CreatePageControl(m_pbRemoveAll, *this, L"Button", L"&E", kPush, IDC_PB_SERVERS_REMOVE_ALL, 240, 186, 10, 10);
+    CreatePageControl(m_pbTextColor, *this, L"Button", L"&C", kPush, IDC_PB_SERVERS_TEXT_COLOR, 252, 186, 10, 10);
     m_pbRemoveAll.ShowWindow(SW_HIDE);
     m_pbTextColor.ShowWindow(SW_HIDE);
     CreatePageControl(m_cbLogoffAll, *this, L"Button", L"Enable 'Logout from all servers'", kCheck, IDC_CB_LOGOFF_ALL,
-                      7, 212, 200, 10);
+                      7, 218, 200, 10);
     CreatePageControl(m_cbIP2Hostname, *this, L"Button", L"After login by IP: show hostname instead of IP address",
-                      kCheck, IDC_CB_IP_TO_HOSTNAME, 7, 224, 240, 10);
-    CreatePageControl(m_pbSetDefaults, *this, L"Button", L"Set defaults", kPush, IDC_PB_SET_DEFAULTS, 236, 230, 57, 14);
+                      kCheck, IDC_CB_IP_TO_HOSTNAME, 7, 230, 240, 10);
+    CreatePageControl(m_pbSetDefaults, *this, L"Button", L"Set defaults", kPush, IDC_PB_SET_DEFAULTS, 236, 234, 57, 14);
     for (CButton* move : {&m_pbUp, &m_pbTop, &m_pbDown, &m_pbBottom})
         move->EnableWindow(FALSE);
 }

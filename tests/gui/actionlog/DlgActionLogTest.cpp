@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QTableView>
 #include <QTimer>
@@ -210,6 +211,38 @@ TEST_F(DlgActionLogTest, TheFirstWindowIsCentredWithItsStatusBarAlongTheBottom)
     EXPECT_EQ(barRect.bottom, client.bottom);
     EXPECT_EQ(barRect.right, client.right);
     EXPECT_GT(barRect.top, client.bottom / 2);
+}
+
+// The times part of the status bar shows its whole line when a run ends, in the window's
+// first size and in a narrow one.
+TEST_F(DlgActionLogTest, TheFinishedLineShowsWhole)
+{
+    for (const int narrower : {0, 200}) {
+        SCOPED_TRACE(narrower);
+        m_control = std::make_shared<SWorkerControl>();
+        CDlgActionLog* window = Open({1, 2}, Params(), static_cast<std::uint16_t>(40 + narrower));
+        ASSERT_NE(window, nullptr);
+        window->ShowWindow(SW_SHOW);
+        if (narrower) {
+            RECT frame{};
+            window->GetWindowRect(&frame);
+            window->SetWindowPos(nullptr, 0, 0, frame.right - frame.left - narrower, frame.bottom - frame.top,
+                                 SWP_NOMOVE | SWP_NOZORDER);
+        }
+        window->OnAction();
+        ASSERT_TRUE(WaitForRunEnd(*window, 1));
+        const QString line = QString::fromStdWString(window->GetStatusText(2));
+        ASSERT_TRUE(line.contains(QStringLiteral("Finished at: "))) << line.toStdString();
+        CWnd* bar = window->GetDlgItem(CDlgActionLog::IDC_STATUS_BAR);
+        ASSERT_NE(bar, nullptr);
+        QLabel* part = nullptr;
+        for (QLabel* label : bar->GetWidget()->findChildren<QLabel*>())
+            if (label->text() == line)
+                part = label;
+        ASSERT_NE(part, nullptr);
+        EXPECT_GE(part->width(), part->sizeHint().width()) << line.toStdString();
+        window->DestroyWindow();
+    }
 }
 
 // The last column takes the rest of the list's width, also after the window grows or narrows.

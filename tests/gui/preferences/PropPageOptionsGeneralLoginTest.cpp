@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
@@ -229,6 +230,23 @@ TEST_F(LoginPageTest, OpensCleanAndShowsTheStoredServers)
         EXPECT_EQ(Shown(), (std::vector<std::wstring>{L"alpha@HOST", L"beta@HOST", L"gamma@HOST"}));
         EXPECT_FALSE(Item(Page::IDC_PB_SET_DEFAULTS)->IsWindowVisible());
         sheet->DestroyWindow();
+    }
+}
+
+// Labels that grew to show their whole text leave the controls around them uncovered.
+TEST_F(LoginPageTest, GrownLabelsCoverNoOtherControl)
+{
+    Open();
+    const UINT labels[] = {Page::IDC_ST_PORT, Page::IDC_ST_SERVERS, Page::IDC_ST_NOTE, Page::IDC_CB_PROTECT_AUTO_LOGIN,
+                           Page::IDC_CB_AUTO_LOGIN_ANYTIME};
+    for (const UINT id : labels) {
+        const QRect label = Item(id)->GetWidget()->geometry();
+        for (CWnd* other : page->GetChildren()) {
+            QWidget* widget = other->GetWidget();
+            if (other == Item(id) || !widget || widget->isHidden() || qobject_cast<QGroupBox*>(widget))
+                continue;
+            EXPECT_FALSE(label.intersects(widget->geometry())) << id << " covers " << other->GetDlgCtrlID();
+        }
     }
 }
 

@@ -4,13 +4,19 @@
 #include "gui/platform/ui/DataExchange.h"
 #include "gui/platform/ui/DialogWidget.h"
 #include "gui/platform/ui/IdleDriver.h"
+#include "gui/platform/ui/LabelFit.h"
+#include "gui/platform/ui/Resizable.h"
 #include "gui/platform/ui/UiThread.h"
 #include "gui/platform/ui/WinApp.h"
+
+#include <algorithm>
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QThread>
 
@@ -101,6 +107,22 @@ private:
 
 } // namespace
 
+SIZE GetDialogBaseUnits()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return SIZE{6, 13};
+    const QFontMetrics metrics(QGuiApplication::font());
+    const int letters =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return SIZE{std::max((letters + 26) / 52, 1), std::max(metrics.height(), 1)};
+}
+
+RECT DialogUnitsToPixels(LONG x, LONG y, LONG cx, LONG cy)
+{
+    const SIZE base = GetDialogBaseUnits();
+    return RECT{x * base.cx / 4, y * base.cy / 8, (x + cx) * base.cx / 4, (y + cy) * base.cy / 8};
+}
+
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
 ON_MESSAGE(WM_INITDIALOG, &CDialog::HandleInitDialog)
 ON_COMMAND(IDOK, &CDialog::OnOK)
@@ -143,6 +165,13 @@ BOOL CDialog::CreateDialogWindow(CWnd* pParentWnd, bool modal)
         widget->Attach(m_hWnd);
     const QPoint placed = GetWidget() ? GetWidget()->pos() : QPoint();
     SendMessage(WM_INITDIALOG, 0, 0);
+    if (m_hWnd) {
+        // The template's labels in this platform's fonts; a resizable layout keeps the fitted sizes.
+        auto* layout = dynamic_cast<CResizableLayout*>(this);
+        for (CWnd* fitted : kez::ui::FitLabelsToText(*this))
+            if (layout)
+                layout->UpdateAnchor(fitted->GetSafeHwnd());
+    }
     // A dialog its own code did not move opens centred over its owner, else the main window.
     if (m_hWnd && GetWidget() && GetWidget()->isWindow() && GetWidget()->pos() == placed)
         CenterWindow(GetWidget()->parentWidget() ? nullptr : AfxGetMainWnd());

@@ -9,13 +9,15 @@ constexpr UINT WM_INITDIALOG = 0x0110;
 // WM_KICKIDLE's wParam while a dialog's modal loop is idle.
 constexpr WPARAM MSGF_DIALOGBOX = 0;
 
-// A rectangle of a dialog template, in dialog units, in pixels. The templates' 8-point
-// font gives 6 x 13 pixels per 4 x 8 units at 96 dots per inch; each edge is converted on
-// its own, as the platform's MapDialogRect does.
-constexpr RECT DialogUnitsToPixels(LONG x, LONG y, LONG cx, LONG cy)
-{
-    return RECT{x * 6 / 4, y * 13 / 8, (x + cx) * 6 / 4, (y + cy) * 13 / 8};
-}
+// The dialog base units: the average width of the letters A-Z and a-z and the height of
+// the font dialogs are shown in, as the platform computes them from a dialog's font. 6 x 13
+// (an 8-point font at 96 dots per inch) before there is a GUI application.
+SIZE GetDialogBaseUnits();
+
+// A rectangle of a dialog template, in dialog units, in pixels: a horizontal unit is a
+// quarter of the base width, a vertical unit an eighth of the base height. Each edge is
+// converted on its own, as the platform's MapDialogRect does.
+RECT DialogUnitsToPixels(LONG x, LONG y, LONG cx, LONG cy);
 
 // A dialog box over a Qt dialog widget. The window is made hidden, WM_INITDIALOG runs
 // OnInitDialog (which loads the members into the controls), and the dialog is shown

@@ -19,6 +19,8 @@
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <QTableView>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
 #include <cstdlib>
@@ -38,6 +40,33 @@ constexpr int kLabelLines = 2;
 // The width of a label in the small-icon and list views.
 constexpr int kSmallLabelWidth = 120;
 constexpr int kSmallMargin = 2;
+
+} // namespace
+
+QString kez::ui::IconLabelText(const QString& text, const QFont& font, int width, int maxLines)
+{
+    const QFontMetrics metrics(font);
+    if (width <= 0 || maxLines <= 0)
+        return QString();
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() + 1 == maxLines) {
+            lines << metrics.elidedText(text.mid(line.textStart()).trimmed(), Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines.join(u'\n');
+}
+
+namespace {
 
 COLORREF Resolve(COLORREF color, COLORREF fallback)
 {
@@ -304,10 +333,11 @@ void CListCtrl::PaintIconItem(QPainter* painter, const QRect& cell, int row, boo
 
     const QFont font = m_view->font();
     const QFontMetrics metrics(font);
-    const int flags = large ? static_cast<int>(Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap)
+    const int flags = large ? static_cast<int>(Qt::AlignHCenter | Qt::AlignTop)
                             : static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine);
-    const QString text =
-        large ? display.text : metrics.elidedText(display.text, Qt::ElideRight, std::max(layout.label.width() - 2, 0));
+    const int textWidth = std::max(layout.label.width() - 2, 0);
+    const QString text = large ? kez::ui::IconLabelText(display.text, font, textWidth, kLabelLines)
+                               : metrics.elidedText(display.text, Qt::ElideRight, textWidth);
     QRect textRect = metrics.boundingRect(layout.label, flags, text).intersected(layout.label);
     if (!large) {
         textRect.setTop(layout.label.top());

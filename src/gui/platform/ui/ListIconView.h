@@ -6,6 +6,11 @@
 
 namespace kez::ui {
 
+// A label under a large icon: the text wrapped at words (inside a word longer than the
+// line) into at most maxLines lines of width, the last line elided at its end, the lines
+// joined by '\n'.
+QString IconLabelText(const QString& text, const QFont& font, int width, int maxLines);
+
 // The icon, small-icon and list views of a list control: items of one fixed cell size on a
 // grid, in rows from the top-left corner (or, with columns first, in columns from the left
 // edge). Every position is computed from the index, so a million owner-data items cost

@@ -287,6 +287,17 @@ void CPropertySheet::OnDestroy()
     m_tabs = nullptr;
 }
 
+void CPropertySheet::GrowToPage(const QWidget& page)
+{
+    // A sheet shown already keeps its size; a page made later than it gets the room it needs.
+    QWidget* sheet = GetWidget();
+    if (!sheet || !m_stack || !sheet->isVisible())
+        return;
+    const QSize missing = (page.minimumSize() - m_stack->size()).expandedTo(QSize(0, 0));
+    if (missing.width() > 0 || missing.height() > 0)
+        sheet->resize(sheet->size() + missing);
+}
+
 BOOL CPropertySheet::ShowPage(int nPage)
 {
     CPropertyPage* page = GetPage(nPage);
@@ -295,8 +306,10 @@ BOOL CPropertySheet::ShowPage(int nPage)
     if (!page->m_hWnd) {
         if (!page->CreatePage(this))
             return FALSE;
-        if (QWidget* pageWidget = page->GetWidget())
+        if (QWidget* pageWidget = page->GetWidget()) {
             m_stack->addWidget(pageWidget);
+            GrowToPage(*pageWidget);
+        }
     }
     // Its own OnInitDialog may have removed or destroyed it.
     if (!page->m_hWnd || GetPage(nPage) != page)

@@ -107,6 +107,8 @@ private:
     // Makes the page's window when it has none and shows it; FALSE when its OnSetActive
     // refused.
     BOOL ShowPage(int nPage);
+    // Grows a shown sheet so that its page area holds the page.
+    void GrowToPage(const QWidget& page);
     BOOL ChangePage(int nPage);
     void MoveWizard(int direction, LRESULT target);
     // OnKillActive then OnApply of each page with a window; FALSE at the first refusal.

@@ -7,10 +7,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QSpacerItem>
 
+#include <algorithm>
 #include <map>
 
 namespace kez::ui {
@@ -56,6 +61,23 @@ QMessageBox::Icon IconOf(UINT type)
     }
 }
 
+// Widens the box so that its title bar shows the whole caption: the caption in a bold
+// title font with room for the window's icon and buttons, within the screen.
+void FitTitle(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid || box.windowTitle().isEmpty())
+        return;
+    QFont font = box.font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    int width = metrics.horizontalAdvance(box.windowTitle()) + 5 * metrics.height();
+    if (const QScreen* screen = box.screen())
+        width = std::min(width, screen->availableGeometry().width() - 2 * metrics.height());
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 int ShowOnUiThread(const win::MessageBoxRequest& request)
 {
     const std::vector<QtMessageBoxPresenter::Button> buttons = QtMessageBoxPresenter::ButtonsOf(request.type);
@@ -98,6 +120,7 @@ int ShowOnUiThread(const win::MessageBoxRequest& request)
         check->setChecked(request.checkBoxChecked);
         box.setCheckBox(check);
     }
+    FitTitle(box);
     const int checked = check ? XMB_CHECKBOX_CHECKED : 0;
 
     NoEscapeFilter noEscape;

@@ -125,6 +125,14 @@ void CResizableLayout::AddAnchor(CWnd* pWnd, ANCHOR topLeft, ANCHOR bottomRight)
         m_anchors.push_back(entry);
 }
 
+void CResizableLayout::UpdateAnchor(HWND hWnd)
+{
+    const auto entry =
+        std::find_if(m_anchors.begin(), m_anchors.end(), [&](const Anchored& a) { return a.hWnd == hWnd; });
+    if (entry != m_anchors.end())
+        AddAnchor(hWnd, entry->topLeft, entry->bottomRight);
+}
+
 void CResizableLayout::GetTotalClientRect(LPRECT lpRect) const
 {
     *lpRect = RECT{};

@@ -66,6 +66,9 @@ public:
     BOOL RemoveAnchor(HWND hWnd);
     void RemoveAllAnchors() { m_anchors.clear(); }
     int GetAnchorCount() const { return static_cast<int>(m_anchors.size()); }
+    // Takes the control's current rectangle as the one its anchors keep, after it was
+    // moved or sized outside the layout; nothing for a control without anchors.
+    void UpdateAnchor(HWND hWnd);
 
     // Places every anchored control for the parent's current client size; controls that
     // were destroyed since are dropped.

@@ -153,6 +153,16 @@ BOOL CStatusBarCtrl::GetRect(int nPane, LPRECT lpRect) const
     return done;
 }
 
+int CStatusBarCtrl::GetTextExtent(int nPane) const
+{
+    int width = 0;
+    OnUiThread([&] {
+        if (m_bar && nPane >= 0 && static_cast<std::size_t>(nPane) < m_bar->labels.size())
+            width = m_bar->labels[static_cast<std::size_t>(nPane)]->sizeHint().width();
+    });
+    return width;
+}
+
 LRESULT CStatusBarCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {

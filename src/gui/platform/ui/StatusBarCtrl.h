@@ -41,6 +41,9 @@ public:
     std::wstring GetText(int nPane) const;
     // The part's rectangle in the bar's client coordinates; FALSE for a part that does not exist.
     BOOL GetRect(int nPane, LPRECT lpRect) const;
+    // The width the part needs to show its whole text, frame included; 0 for a part that
+    // does not exist.
+    int GetTextExtent(int nPane) const;
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

@@ -8,10 +8,15 @@
 #include <QSizeGrip>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace TreePropSheet {
 
@@ -137,8 +142,42 @@ void CTreePropSheetEx::BuildTree()
                 pending.push_back(c);
         }
     }
+    FitTreeToCaptions();
     QObject::connect(stack, &QStackedWidget::currentChanged, splitter, [this](int) { SyncTreeToActivePage(); });
     SyncTreeToActivePage();
+}
+
+void CTreePropSheetEx::FitTreeToCaptions()
+{
+    QTreeView* view = m_pTree ? m_pTree->GetView() : nullptr;
+    QWidget* widget = GetWidget();
+    if (!view || !widget || !m_splitter)
+        return;
+    // The widest caption beside its indentation, the frame and room for a scroll bar.
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    int widest = 0;
+    std::vector<std::pair<QModelIndex, int>> pending{{QModelIndex(), view->rootIsDecorated() ? 1 : 0}};
+    while (!pending.empty()) {
+        const auto [parent, depth] = pending.back();
+        pending.pop_back();
+        for (int row = 0; row < view->model()->rowCount(parent); ++row) {
+            const QModelIndex index = view->model()->index(row, 0, parent);
+            widest =
+                std::max(widest, depth * view->indentation() + view->itemDelegate()->sizeHint(option, index).width());
+            pending.emplace_back(index, depth + 1);
+        }
+    }
+    const int frame = 2 * view->frameWidth();
+    const int needed = widest + frame + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QList<int> sizes = m_splitter->sizes();
+    if (sizes.size() != 2 || needed <= sizes[0])
+        return;
+    // The sheet grows by what the tree needs more, the page area keeps its width.
+    const int grow = needed - sizes[0];
+    widget->resize(widget->width() + grow, widget->height());
+    m_splitter->setSizes({needed, sizes[1]});
+    view->setMinimumWidth(needed);
 }
 
 HTREEITEM CTreePropSheetEx::FindOrAddNode(HTREEITEM hParent, const std::wstring& text)

@@ -73,6 +73,8 @@ protected:
 
 private:
     void BuildTree();
+    // Widens the tree and the sheet with it so that every page caption shows whole.
+    void FitTreeToCaptions();
     HTREEITEM FindOrAddNode(HTREEITEM hParent, const std::wstring& text);
     void OnTreeSelChanged(HTREEITEM hOld, HTREEITEM hNew);
     void SyncTreeToActivePage();

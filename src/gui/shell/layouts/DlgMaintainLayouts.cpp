@@ -68,7 +68,7 @@ CVDlgMaintainLayouts::~CVDlgMaintainLayouts() = default;
 
 void CVDlgMaintainLayouts::CreateControls()
 {
-    m_lcLayouts.Create(L"ListView", nullptr, kListStyle, ::DialogUnitsToPixels(7, 7, 218, 186), this,
+    m_lcLayouts.Create(L"ListView", nullptr, kListStyle, ::DialogUnitsToPixels(7, 7, 190, 186), this,
                        static_cast<UINT>(IDC_LC_LAYOUTS));
     struct SButton
     {
@@ -86,7 +86,7 @@ void CVDlgMaintainLayouts::CreateControls()
         {m_pbClose, IDCANCEL, L"Close", 179},
     };
     for (const SButton& button : buttons)
-        kez::controls::CreateDialogButton(button.button, *this, button.id, button.text, 231, button.y, 82, 14);
+        kez::controls::CreateDialogButton(button.button, *this, button.id, button.text, 203, button.y, 110, 14);
     MakeCloseDefault();
 }
 

@@ -7,6 +7,8 @@
 #include "support/MessageBoxResponder.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -423,3 +425,45 @@ TEST_F(DataExchangeTest, MissingControlFailsTheExchange)
 }
 
 } // namespace
+
+namespace {
+
+// Restores the application's font when a test changed it.
+class FontGuard
+{
+public:
+    FontGuard() : m_font(QGuiApplication::font()) {}
+    ~FontGuard() { QGuiApplication::setFont(m_font); }
+    QFont Font() const { return m_font; }
+    FontGuard(const FontGuard&) = delete;
+    FontGuard& operator=(const FontGuard&) = delete;
+
+private:
+    QFont m_font;
+};
+
+} // namespace
+
+// A template scales with the font dialogs are shown in: 4 x 8 units are the average width
+// of the letters and the height of that font.
+TEST(DialogTest, DialogUnitsFollowTheDialogFont)
+{
+    FontGuard guard;
+    for (const int points : {8, 9, 12, 16}) {
+        QFont font = guard.Font();
+        font.setPointSize(points);
+        QGuiApplication::setFont(font);
+        const QFontMetrics metrics(font);
+        const int average =
+            (metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) + 26) /
+            52;
+        const RECT unit = DialogUnitsToPixels(0, 0, 4, 8);
+        EXPECT_EQ(unit.right, average) << points;
+        EXPECT_EQ(unit.bottom, metrics.height()) << points;
+        const RECT rect = DialogUnitsToPixels(7, 14, 40, 12);
+        EXPECT_EQ(rect.left, 7 * average / 4) << points;
+        EXPECT_EQ(rect.top, 14 * metrics.height() / 8) << points;
+        EXPECT_EQ(rect.right, 47 * average / 4) << points;
+        EXPECT_EQ(rect.bottom, 26 * metrics.height() / 8) << points;
+    }
+}

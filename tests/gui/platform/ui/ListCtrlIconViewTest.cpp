@@ -149,6 +149,48 @@ TEST_F(ListCtrlIconViewTest, PaintsTheLargeImagesAndAsksForThem)
     }
 }
 
+// A label wider than its cell is drawn on two lines, not centred on one and cut at both ends.
+TEST_F(ListCtrlIconViewTest, LongLabelsWrapOntoASecondLine)
+{
+    parent.handler = [](NMHDR* hdr) -> LRESULT {
+        if (hdr->code != LVN_GETDISPINFOW)
+            return kez::ui::test::CListTestParent::kPass;
+        LVITEM& item = reinterpret_cast<NMLVDISPINFO*>(hdr)->item;
+        if (item.mask & LVIF_TEXT)
+            std::swprintf(item.pszText, static_cast<std::size_t>(item.cchTextMax), L"%ls",
+                          item.iItem == 0 ? L"QuarterlyReportOfTheNorthernRegion.txt"
+                                          : L"Quarterly report of the board");
+        if (item.mask & LVIF_IMAGE)
+            item.iImage = 0;
+        return 0;
+    };
+    list.SetItemCountEx(2);
+    list.SetIconSpacing(80, 90);
+    list.SetView(LV_VIEW_ICON);
+    const QImage image = GrabIcons();
+    const int line = Icons()->fontMetrics().height();
+    const QColor base = Icons()->palette().color(QPalette::Base);
+    for (int item = 0; item < 2; ++item) {
+        SCOPED_TRACE(item);
+        CRect label;
+        ASSERT_TRUE(list.GetItemRect(item, label, LVIR_LABEL));
+        const QPoint topLeft = IconViewport(label.TopLeft());
+        // Rows of the label's first and second line that hold ink.
+        int inked[2] = {0, 0};
+        for (int y = 0; y < 2 * line; ++y) {
+            for (int x = 0; x < label.Width(); ++x) {
+                const QPoint at(topLeft.x() + x, topLeft.y() + y);
+                if (image.rect().contains(at) && image.pixelColor(at) != base) {
+                    ++inked[y / line];
+                    break;
+                }
+            }
+        }
+        EXPECT_GT(inked[0], 0);
+        EXPECT_GT(inked[1], 0);
+    }
+}
+
 TEST_F(ListCtrlIconViewTest, SwitchingViewsKeepsSelectionFocusAndItems)
 {
     list.SetItemCountEx(40);
@@ -343,6 +385,44 @@ TEST_F(ListCtrlIconViewTest, LabelEditOpensOverTheIconsLabel)
     list.SetView(LV_VIEW_DETAILS);
     EXPECT_EQ(list.GetEditControl(), nullptr);
     EXPECT_EQ(parent.Count(LVN_ENDLABELEDITW), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A large icon's label keeps its start, takes at most two lines of the label's width and
+// ends in an ellipsis when the text needs more.
+TEST(IconLabelTextTest, WrapsOnTwoLinesAndElidesAtTheEnd)
+{
+    const QFont font = QApplication::font();
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(QStringLiteral("Quarterly")) * 2;
+    struct Case
+    {
+        QString text;
+        int lines;
+        bool elided;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("Notes"), 1, false},
+        {QStringLiteral("Quarterly report"), 1, false},
+        {QStringLiteral("Quarterly report of the board"), 2, false},
+        {QStringLiteral("Quarterly report of the northern region for the board and the auditors"), 2, true},
+        {QStringLiteral("QuarterlyReportOfTheNorthernRegionForTheBoardAndTheAuditors.txt"), 2, true},
+    };
+    for (const Case& c : cases) {
+        const QString label = kez::ui::IconLabelText(c.text, font, width, 2);
+        const QStringList lines = label.split(u'\n');
+        EXPECT_EQ(lines.size(), c.lines) << c.text.toStdString() << " -> " << label.toStdString();
+        for (const QString& line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
+        EXPECT_TRUE(c.text.startsWith(lines.front())) << label.toStdString();
+        EXPECT_EQ(lines.back().endsWith(QChar(0x2026)), c.elided) << label.toStdString();
+        if (!c.elided) {
+            EXPECT_EQ(QString(label).replace(u'\n', QString()).remove(u' '), QString(c.text).remove(u' '));
+        }
+    }
 }
 
 } // namespace

@@ -5,13 +5,17 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -75,6 +79,7 @@ public:
 
     QStringList labels;
     QString title;
+    int width = 0;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     bool topmost = false;
@@ -92,6 +97,7 @@ private:
             for (QAbstractButton* button : box->buttons())
                 labels << button->text();
             title = box->windowTitle();
+            width = box->width();
             text = box->text();
             icon = box->icon();
             topmost = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
@@ -289,3 +295,26 @@ TEST(QtMessageBoxPresenterInstallTest, InstallReplacesAndReturnsThePrevious)
 }
 
 } // namespace
+
+// The box is wide enough for its whole caption in a bold title font beside the title
+// bar's buttons, and never wider than the screen.
+TEST_F(QtMessageBoxPresenterTest, BoxWidensToShowItsWholeTitle)
+{
+    const std::vector<std::wstring> captions = {
+        L"Kez QZ Manager - Import integrity check failed!",
+        L"Kez QZ Manager - The connection to the server was lost while the import was running",
+        std::wstring(400, L'W'),
+    };
+    const int screen = QGuiApplication::primaryScreen()->availableGeometry().width();
+    for (const std::wstring& caption : captions) {
+        SCOPED_TRACE(QString::fromStdWString(caption).toStdString());
+        BoxUser user({Click("OK")});
+        EXPECT_EQ(IDOK, ::MessageBoxW(nullptr, L"Failed.", caption.c_str(), MB_OK | MB_ICONHAND));
+        QFont font = QApplication::font();
+        font.setBold(true);
+        const QFontMetrics metrics(font);
+        const int needed = metrics.horizontalAdvance(QString::fromStdWString(caption)) + 2 * metrics.height();
+        EXPECT_GE(user.width, std::min(needed, screen - 2 * metrics.height()));
+        EXPECT_LE(user.width, screen);
+    }
+}

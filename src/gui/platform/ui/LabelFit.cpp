@@ -1,0 +1,179 @@
+#include "gui/platform/ui/LabelFit.h"
+
+#include "gui/platform/ui/Static.h"
+#include "gui/platform/ui/Wnd.h"
+
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+
+#include <algorithm>
+#include <climits>
+
+namespace kez::ui {
+
+namespace {
+
+// Space kept between a grown label and the control after it or the window's edge.
+constexpr int kGap = 4;
+
+// What a label's text needs inside its control.
+struct Need
+{
+    // The width and height short of the text's; 0 or less when it fits.
+    int width = 0;
+    int height = 0;
+    // Wrapped statics: the text's flags, the frame around the text area.
+    bool wraps = false;
+    int flags = 0;
+    QString text;
+    int frame = 0;
+};
+
+QRect ButtonTextArea(QAbstractButton& button, QStyle::SubElement element)
+{
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.text = button.text();
+    return button.style()->subElementRect(element, &option, &button);
+}
+
+// What the text of a control that shows one needs; nothing for any other control.
+bool MeasureLabel(CWnd& control, QWidget& widget, Need& need)
+{
+    const QFontMetrics metrics(widget.font());
+    QRect area;
+    QString text;
+    if (auto* group = qobject_cast<QGroupBox*>(&widget)) {
+        if (group->title().isEmpty())
+            return false;
+        QStyleOptionGroupBox option;
+        option.initFrom(group);
+        option.text = group->title();
+        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        option.textAlignment = group->alignment();
+        const QRect label =
+            group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+        // The title keeps the same distance from the right edge as from the left one.
+        need.width = label.right() + 1 + label.left() - widget.width();
+        need.height = 0;
+        return true;
+    }
+    if (auto* check = qobject_cast<QCheckBox*>(&widget)) {
+        area = ButtonTextArea(*check, QStyle::SE_CheckBoxContents);
+        text = check->text();
+    } else if (auto* radio = qobject_cast<QRadioButton*>(&widget)) {
+        area = ButtonTextArea(*radio, QStyle::SE_RadioButtonContents);
+        text = radio->text();
+    } else if (auto* push = qobject_cast<QPushButton*>(&widget)) {
+        area = ButtonTextArea(*push, QStyle::SE_PushButtonContents);
+        text = push->text();
+    } else if (auto* label = dynamic_cast<CStatic*>(&control)) {
+        const DWORD style = label->GetStyle();
+        const DWORD kind = style & SS_TYPEMASK;
+        if (kind != SS_LEFT && kind != SS_CENTER && kind != SS_RIGHT && kind != SS_SIMPLE && kind != SS_LEFTNOWORDWRAP)
+            return false;
+        if (style & SS_ELLIPSISMASK)
+            return false;
+        std::wstring value;
+        label->GetWindowText(value);
+        text = QString::fromStdWString(value);
+        if (!(style & SS_NOPREFIX))
+            text = StripMnemonics(text);
+        area = widget.contentsRect();
+        need.wraps = (kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT) && !(style & SS_CENTERIMAGE);
+        need.flags = Qt::TextWordWrap | (kind == SS_CENTER ? Qt::AlignHCenter : kind == SS_RIGHT ? Qt::AlignRight : 0);
+        need.text = text;
+        need.frame = widget.width() - area.width();
+        if (text.isEmpty())
+            return false;
+        need.width = metrics.horizontalAdvance(text) - area.width();
+        need.height = metrics.height() - area.height();
+        return true;
+    } else {
+        return false;
+    }
+    if (text.isEmpty())
+        return false;
+    text = StripMnemonics(text);
+    need.width = metrics.horizontalAdvance(text) - area.width();
+    need.height = metrics.height() - area.height();
+    return true;
+}
+
+// The rightmost edge the control may grow to: before the next shown control on its rows,
+// inside the group box around it, inside the window.
+int RightLimit(const QWidget& widget)
+{
+    const QWidget* parent = widget.parentWidget();
+    const QRect own = widget.geometry();
+    int limit = parent->width() - kGap;
+    for (const QObject* object : parent->children()) {
+        const auto* sibling = qobject_cast<const QWidget*>(object);
+        if (!sibling || sibling == &widget || sibling->isWindow() || sibling->isHidden())
+            continue;
+        const QRect other = sibling->geometry();
+        if (qobject_cast<const QGroupBox*>(sibling)) {
+            if (other.contains(own.topLeft()) && other.right() > own.left())
+                limit = std::min(limit, other.right() - kGap);
+            continue;
+        }
+        const bool sameRows = other.top() <= own.bottom() && other.bottom() >= own.top();
+        if (sameRows && other.left() > own.left() && other.left() >= own.right() - 1)
+            limit = std::min(limit, other.left() - kGap);
+    }
+    return limit;
+}
+
+} // namespace
+
+std::vector<CWnd*> FitLabelsToText(CWnd& window)
+{
+    std::vector<CWnd*> changed;
+    for (CWnd* control : window.GetChildren()) {
+        QWidget* widget = control->GetWidget();
+        if (!widget || !widget->parentWidget() || widget->isWindow())
+            continue;
+        Need need;
+        if (!MeasureLabel(*control, *widget, need) || (need.width <= 0 && need.height <= 0))
+            continue;
+        QRect rect = widget->geometry();
+        const int room = std::max(RightLimit(*widget) - rect.right(), 0);
+        if (need.wraps && need.width > 0) {
+            // As wide as there is room for, then as many lines as the text takes there.
+            const QFontMetrics metrics(widget->font());
+            rect.setWidth(rect.width() + std::min(need.width, room));
+            int textWidth = rect.width() - need.frame;
+            QRect lines = metrics.boundingRect(QRect(0, 0, textWidth, INT_MAX / 2), need.flags, need.text);
+            if (lines.width() > textWidth) {
+                // A word longer than the line: the line takes the word.
+                rect.setWidth(rect.width() + lines.width() - textWidth);
+                textWidth = lines.width();
+                lines = metrics.boundingRect(QRect(0, 0, textWidth, INT_MAX / 2), need.flags, need.text);
+            }
+            const int height = lines.height() + (widget->height() - widget->contentsRect().height());
+            if (height > rect.height())
+                rect.setHeight(height);
+        } else {
+            if (need.width > 0) {
+                // Past the next control when it must: a label shows whole.
+                const int edge = widget->parentWidget()->width() - rect.right() - 1;
+                rect.setWidth(rect.width() + std::min(need.width, std::max(room, edge)));
+            }
+            if (need.height > 0)
+                rect.setHeight(rect.height() + need.height);
+        }
+        if (rect == widget->geometry())
+            continue;
+        control->MoveWindow(rect.x(), rect.y(), rect.width(), rect.height(), FALSE);
+        changed.push_back(control);
+    }
+    return changed;
+}
+
+} // namespace kez::ui
