@@ -517,7 +517,15 @@ TEST_F(FilePoolTest, StoredLinkAndReferenceCountsFollowEveryChange)
     const CUUID b = AddFile(f, "b");
     const CUUID c = AddFile(f, "c");
     const CUUID d = AddFile(f, "d");
+    const CUUID h = AddContainer(m_data, "H");
+    AddFile(h, "in h");
     CUUID copy;
+    NewFileWithContent withContent;
+    withContent.folder = f;
+    withContent.name = "e";
+    withContent.type = kImage;
+    withContent.references = {c};
+    CreatedFile created;
     std::vector<IServerEngine::DeleteFailure> failures;
     int deleted = 0;
     struct SStep
@@ -542,8 +550,11 @@ TEST_F(FilePoolTest, StoredLinkAndReferenceCountsFollowEveryChange)
         {"remove a link", [&](DBERROR& e) { return Engine().Remove(m_admin, a, g, e); }, a, 1, 2, 0},
         {"delete a referenced file", [&](DBERROR& e) { return Engine().Remove(m_admin, d, CUUID(), e); }, a, 1, 1, 0},
         {"kill a referencing file", [&](DBERROR& e) { return Engine().Kill(m_admin, a, e); }, b, 1, 0, 1},
+        {"create with content",
+         [&](DBERROR& e) { return Engine().CreateFileWithContent(m_admin, withContent, created, e); }, c, 1, 0, 1},
+        {"move a folder", [&](DBERROR& e) { return Engine().MoveContainer(m_admin, h, f, e); }, h, 1, 0, 0},
         {"delete a folder",
-         [&](DBERROR& e) { return Engine().DeleteItems(m_admin, {g}, nullptr, failures, deleted, e); }, c, 1, 0, 0},
+         [&](DBERROR& e) { return Engine().DeleteItems(m_admin, {g}, nullptr, failures, deleted, e); }, c, 1, 0, 1},
     };
     for (const SStep& step : steps) {
         SCOPED_TRACE(step.name);
