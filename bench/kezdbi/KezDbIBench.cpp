@@ -344,9 +344,11 @@ public:
             ok = Exec("BEGIN IMMEDIATE");
             for (std::size_t i = first; ok && i < std::min(files.size(), first + kChunk); ++i) {
                 const NewFileRecord& file = files[i];
+                // Ascending keys, as the engine's time-ordered UUIDs are.
                 std::uint8_t uuid[16] = {};
                 const std::uint64_t n = ++serial;
-                std::memcpy(uuid, &n, sizeof n);
+                for (int k = 0; k < 8; ++k)
+                    uuid[k] = static_cast<std::uint8_t>(n >> (56 - 8 * k));
                 sqlite3_bind_blob(m_insert, 1, uuid, 16, SQLITE_TRANSIENT);
                 sqlite3_bind_int(m_insert, 2, file.type);
                 sqlite3_bind_text(m_insert, 3, file.name.c_str(), -1, SQLITE_TRANSIENT);
