@@ -3,7 +3,8 @@
 //                       process hears it, against one added by a second session of this process;
 //                       median and p90 of M changes
 //   EnumTree            the files of one folder of N files through the engine, against one SELECT
-//                       of the same fields from a plain SQLite table holding the same rows
+//                       of the same fields (keywords and counts included) from a plain SQLite
+//                       table holding the same rows
 //   AddFiles            N new files through the engine, against plain SQLite inserts of the
 //                       same rows in transactions of the same size
 //
@@ -283,7 +284,22 @@ bool NewFolder(const std::string& name, CUUID& folder, std::string& failure)
     return false;
 }
 
-// The baseline: the fields of ObjectRecord in one plain table, keyed as a folder listing.
+// Keyword ids from their comma-separated text, as the engine's rows carry them.
+std::vector<std::int16_t> ParseKeywords(const char* text)
+{
+    std::vector<std::int16_t> ids;
+    while (text != nullptr && *text != 0) {
+        char* end = nullptr;
+        ids.push_back(static_cast<std::int16_t>(std::strtol(text, &end, 10)));
+        if (end == text)
+            break;
+        text = *end == ',' ? end + 1 : end;
+    }
+    return ids;
+}
+
+// The baseline: the fields of ObjectRecord in one plain table, keyed as a folder listing, with
+// the keywords and the counts the engine keeps elsewhere or works out stored as plain values.
 class CPlainStore
 {
 public:
@@ -302,14 +318,17 @@ public:
                Exec("CREATE TABLE objects(uuid BLOB PRIMARY KEY, type INTEGER, name TEXT, size INTEGER, created "
                     "INTEGER, modified INTEGER, expiration INTEGER, owner INTEGER, modified_by INTEGER, "
                     "checked_out_by INTEGER, locked_by INTEGER, rights INTEGER, crc_lo INTEGER, crc_hi INTEGER, "
-                    "ofc_md5 TEXT, reference_count INTEGER, file_link_count INTEGER, folder_link_count INTEGER)") &&
+                    "ofc_md5 TEXT, defect INTEGER, keywords TEXT, reference_count INTEGER, file_link_count INTEGER, "
+                    "folder_link_count INTEGER)") &&
                Exec("CREATE TABLE folder_links(folder BLOB, object BLOB REFERENCES objects(uuid), link_name TEXT, "
                     "PRIMARY KEY(folder, link_name))") &&
-               Prepare("INSERT INTO objects VALUES(?1, ?2, ?3, ?4, ?5, ?6, 0, 1, 1, 0, 0, 0x3FF, ?7, ?8, '', 0, 0, 1)",
+               Prepare("INSERT INTO objects VALUES(?1, ?2, ?3, ?4, ?5, ?6, 0, 1, 1, 0, 0, 0x3FF, ?7, ?8, '', 0, '', 0, "
+                       "0, 1)",
                        m_insert) &&
                Prepare("SELECT o.uuid, o.type, o.name, l.link_name, o.size, o.created, o.modified, o.expiration, "
                        "o.owner, o.modified_by, o.checked_out_by, o.locked_by, o.rights, o.crc_lo, o.crc_hi, "
-                       "o.ofc_md5, o.reference_count, o.file_link_count, o.folder_link_count "
+                       "o.ofc_md5, o.defect, o.keywords, o.reference_count, o.file_link_count, o.folder_link_count, "
+                       "l.folder "
                        "FROM folder_links l JOIN objects o ON o.uuid = l.object WHERE l.folder = ?1 "
                        "ORDER BY l.link_name",
                        m_select);
@@ -325,9 +344,11 @@ public:
             ok = Exec("BEGIN IMMEDIATE");
             for (std::size_t i = first; ok && i < std::min(files.size(), first + kChunk); ++i) {
                 const NewFileRecord& file = files[i];
+                // Ascending keys, as the engine's time-ordered UUIDs are.
                 std::uint8_t uuid[16] = {};
                 const std::uint64_t n = ++serial;
-                std::memcpy(uuid, &n, sizeof n);
+                for (int k = 0; k < 8; ++k)
+                    uuid[k] = static_cast<std::uint8_t>(n >> (56 - 8 * k));
                 sqlite3_bind_blob(m_insert, 1, uuid, 16, SQLITE_TRANSIENT);
                 sqlite3_bind_int(m_insert, 2, file.type);
                 sqlite3_bind_text(m_insert, 3, file.name.c_str(), -1, SQLITE_TRANSIENT);
@@ -364,7 +385,8 @@ public:
             record.type = static_cast<std::uint16_t>(sqlite3_column_int(m_select, 1));
             record.name = reinterpret_cast<const char*>(sqlite3_column_text(m_select, 2));
             record.linkName = reinterpret_cast<const char*>(sqlite3_column_text(m_select, 3));
-            record.folder = folder;
+            std::memcpy(&guid, sqlite3_column_blob(m_select, 21), sizeof guid);
+            record.folder = CUUID(guid);
             record.folderPath = "/enum";
             record.size = static_cast<std::uint64_t>(sqlite3_column_int64(m_select, 4));
             record.created = sqlite3_column_int64(m_select, 5);
@@ -378,9 +400,11 @@ public:
             record.checksum = CCRC64(static_cast<std::uint32_t>(sqlite3_column_int64(m_select, 14)),
                                      static_cast<std::uint32_t>(sqlite3_column_int64(m_select, 13)));
             record.originalChecksum = reinterpret_cast<const char*>(sqlite3_column_text(m_select, 15));
-            record.referenceCount = static_cast<std::uint32_t>(sqlite3_column_int(m_select, 16));
-            record.fileLinkCount = static_cast<std::uint32_t>(sqlite3_column_int(m_select, 17));
-            record.folderLinkCount = static_cast<std::uint32_t>(sqlite3_column_int(m_select, 18));
+            record.defect = sqlite3_column_int(m_select, 16) != 0;
+            record.keywords = ParseKeywords(reinterpret_cast<const char*>(sqlite3_column_text(m_select, 17)));
+            record.referenceCount = static_cast<std::uint32_t>(sqlite3_column_int(m_select, 18));
+            record.fileLinkCount = static_cast<std::uint32_t>(sqlite3_column_int(m_select, 19));
+            record.folderLinkCount = static_cast<std::uint32_t>(sqlite3_column_int(m_select, 20));
             ++count;
             if (!visit(record))
                 break;
@@ -605,6 +629,10 @@ int main(int argc, char** argv)
                 const double engine = Median(g_enumSeconds[0]);
                 const double plain = Median(g_enumSeconds[1]);
                 const double ratio = plain > 0 ? engine / plain : 0;
+                std::printf("EnumTree reads per file, on both sides: UUID, type, names, folder, size, dates, "
+                            "holders, rights, checksums, defect, keywords, reference, file link and folder link "
+                            "counts\n  engine: object row, folder link row, keyword rows; baseline: one object row "
+                            "(keywords and counts as plain values), one link row\n");
                 std::printf("EnumTree, N = %zu, medians: engine %.1f ms, baseline %.1f ms, %.2fx; target at most "
                             "1.5x %s\n",
                             g_nFiles, engine * 1000, plain * 1000, ratio, ratio > 0 && ratio <= 1.5 ? "met" : "MISSED");

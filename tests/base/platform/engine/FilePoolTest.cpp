@@ -157,8 +157,7 @@ protected:
         return uuids.empty() ? CUUID() : uuids.front();
     }
 
-    // Lists a file in one more folder. No call of the engine does that yet, so the row is
-    // written as the engine keeps it.
+    // Lists a file in one more folder, with the rows written as the engine keeps them.
     void AddSecondLink(const CUUID& folder, const CUUID& file, const std::string& name)
     {
         StoreError error;
@@ -172,6 +171,7 @@ protected:
                              StoreValue::Text(FilePool::NameKey(name))},
                             error))
             << error.message;
+        ASSERT_TRUE(FilePool(sql).AddLinkCount(*transaction, file, 1, error)) << error.message;
         ASSERT_TRUE(transaction->Commit(error)) << error.message;
     }
 
@@ -230,6 +230,44 @@ protected:
             }
         }
         return notes;
+    }
+
+    // The objects whose stored link or reference counts differ from their rows; -1 when the
+    // columns cannot be read.
+    std::int64_t DriftedCounts()
+    {
+        StoreError error;
+        auto transaction = m_log.Begin(ETransactionKind::read, error);
+        std::int64_t drifted = -1;
+        bool found = false;
+        EXPECT_TRUE(transaction &&
+                    EngineSql(m_log.GetDialect())
+                        .ReadInt(*transaction,
+                                 "SELECT COUNT(*) FROM engine_objects o WHERE o.link_count <> (SELECT COUNT(*) FROM "
+                                 "engine_links l WHERE l.object = o.uuid) OR o.reference_count <> (SELECT COUNT(*) "
+                                 "FROM engine_references r WHERE r.object = o.uuid) OR o.referenced_count <> (SELECT "
+                                 "COUNT(*) FROM engine_references r WHERE r.referenced = o.uuid)",
+                                 {}, drifted, found, error))
+            << error.message;
+        return drifted;
+    }
+
+    std::vector<std::string> Faults()
+    {
+        std::vector<std::string> faults;
+        DBERROR error;
+        EXPECT_TRUE(m_engine->CheckIntegrity(m_admin, faults, error)) << Describe(error);
+        return faults;
+    }
+
+    // Reopens the server, as a new process would.
+    void Reopen()
+    {
+        m_engine.reset();
+        DBERROR error;
+        ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", kServer, kez::test::kPort, m_engine, error))
+            << Describe(error);
+        m_admin = Login("Administrator", kAdminPassword);
     }
 
     SqliteStore m_log;
@@ -467,6 +505,118 @@ TEST_F(FilePoolTest, AServerWithoutContainerTypesGetsThemWhenOpened)
         EXPECT_EQ(types[1], (ObjectTypeRecord{2, *kept != 0 ? kept : "Project"}));
         EXPECT_EQ(SchemaVersion(), EngineSchema::kVersion);
     }
+}
+
+// The link and reference counts an object row keeps follow every change of links and
+// references, and a listing reports them.
+TEST_F(FilePoolTest, StoredLinkAndReferenceCountsFollowEveryChange)
+{
+    const CUUID f = AddContainer(m_data, "F");
+    const CUUID g = AddContainer(m_data, "G");
+    const CUUID a = AddFile(f, "a");
+    const CUUID b = AddFile(f, "b");
+    const CUUID c = AddFile(f, "c");
+    const CUUID d = AddFile(f, "d");
+    const CUUID h = AddContainer(m_data, "H");
+    AddFile(h, "in h");
+    CUUID copy;
+    NewFileWithContent withContent;
+    withContent.folder = f;
+    withContent.name = "e";
+    withContent.type = kImage;
+    withContent.references = {c};
+    CreatedFile created;
+    std::vector<IServerEngine::DeleteFailure> failures;
+    int deleted = 0;
+    struct SStep
+    {
+        const char* name;
+        std::function<bool(DBERROR&)> change;
+        CUUID object; // whose listed counts are checked, through its first folder
+        std::uint32_t links, references, referencedBy;
+    };
+    const std::vector<SStep> steps = {
+        {"add", [](DBERROR&) { return true; }, a, 1, 0, 0},
+        {"link", [&](DBERROR& e) { return Engine().AddLink(m_admin, a, g, "a2", e); }, a, 2, 0, 0},
+        {"refer",
+         [&](DBERROR& e) {
+             return Engine().SetReferences(m_admin, a, {b, c}, e);
+         },
+         a, 2, 2, 0},
+        {"referred to", [](DBERROR&) { return true; }, b, 1, 0, 1},
+        {"replace", [&](DBERROR& e) { return Engine().ReplaceReference(m_admin, a, d, c, e); }, d, 1, 0, 1},
+        {"copy", [&](DBERROR& e) { return Engine().Duplicate(m_admin, f, a, g, "copy", copy, e); }, b, 1, 0, 2},
+        {"move", [&](DBERROR& e) { return Engine().MoveFile(m_admin, b, f, g, e); }, b, 1, 0, 2},
+        {"remove a link", [&](DBERROR& e) { return Engine().Remove(m_admin, a, g, e); }, a, 1, 2, 0},
+        {"delete a referenced file", [&](DBERROR& e) { return Engine().Remove(m_admin, d, CUUID(), e); }, a, 1, 1, 0},
+        {"kill a referencing file", [&](DBERROR& e) { return Engine().Kill(m_admin, a, e); }, b, 1, 0, 1},
+        {"create with content",
+         [&](DBERROR& e) { return Engine().CreateFileWithContent(m_admin, withContent, created, e); }, c, 1, 0, 1},
+        {"move a folder", [&](DBERROR& e) { return Engine().MoveContainer(m_admin, h, f, e); }, h, 1, 0, 0},
+        {"delete a folder",
+         [&](DBERROR& e) { return Engine().DeleteItems(m_admin, {g}, nullptr, failures, deleted, e); }, c, 1, 0, 1},
+    };
+    for (const SStep& step : steps) {
+        SCOPED_TRACE(step.name);
+        DBERROR error;
+        ASSERT_TRUE(step.change(error)) << Describe(error);
+        EXPECT_EQ(DriftedCounts(), 0);
+        EXPECT_EQ(Faults(), std::vector<std::string>{});
+        ObjectRecord record;
+        ASSERT_TRUE(Engine().GetObject(m_admin, step.object, CUUID(), record, error)) << Describe(error);
+        EXPECT_EQ(record.folderLinkCount, step.links);
+        EXPECT_EQ(record.referenceCount, step.references);
+        EXPECT_EQ(record.fileLinkCount, step.referencedBy);
+    }
+    EXPECT_TRUE(failures.empty());
+
+    // A count changed behind the engine's back is a fault.
+    {
+        StoreError error;
+        auto transaction = m_log.Begin(ETransactionKind::write, error);
+        ASSERT_TRUE(transaction) << error.message;
+        ASSERT_TRUE(EngineSql(m_log.GetDialect())
+                        .Run(*transaction, "UPDATE engine_objects SET link_count = 5 WHERE uuid = ?1",
+                             {StoreValue::Uuid(c)}, error))
+            << error.message;
+        ASSERT_TRUE(transaction->Commit(error)) << error.message;
+    }
+    EXPECT_EQ(Faults(),
+              std::vector<std::string>{"link or reference counts that differ from the rows: " + c.ToString()});
+}
+
+// A server of the version before the object rows kept their counts gets them, filled from its
+// rows, when opened; later changes keep them.
+TEST_F(FilePoolTest, AServerWithoutStoredCountsGetsThemWhenOpened)
+{
+    const CUUID f = AddContainer(m_data, "F");
+    const CUUID a = AddFile(f, "a");
+    const CUUID b = AddFile(f, "b");
+    DBERROR error;
+    ASSERT_TRUE(Engine().SetReferences(m_admin, a, {b}, error)) << Describe(error);
+    {
+        StoreError storeError;
+        auto transaction = m_log.Begin(ETransactionKind::write, storeError);
+        ASSERT_TRUE(transaction) << storeError.message;
+        const EngineSql sql(m_log.GetDialect());
+        for (const char* statement : {"ALTER TABLE engine_objects DROP COLUMN link_count",
+                                      "ALTER TABLE engine_objects DROP COLUMN reference_count",
+                                      "ALTER TABLE engine_objects DROP COLUMN referenced_count"})
+            ASSERT_TRUE(sql.Run(*transaction, statement, {}, storeError)) << statement << ": " << storeError.message;
+        ASSERT_TRUE(sql.Run(*transaction, "UPDATE engine_server SET schema_version = ?1 WHERE id = 1",
+                            {StoreValue::Int64(EngineSchema::kNoStoredCountsVersion)}, storeError));
+        ASSERT_TRUE(transaction->Commit(storeError)) << storeError.message;
+    }
+    ASSERT_NO_FATAL_FAILURE(Reopen());
+    EXPECT_EQ(SchemaVersion(), EngineSchema::kVersion);
+    EXPECT_EQ(DriftedCounts(), 0);
+    ASSERT_TRUE(Engine().AddLink(m_admin, b, m_data, "b2", error)) << Describe(error);
+    EXPECT_EQ(DriftedCounts(), 0);
+    EXPECT_EQ(Faults(), std::vector<std::string>{});
+    ObjectRecord record;
+    ASSERT_TRUE(Engine().GetObject(m_admin, b, CUUID(), record, error)) << Describe(error);
+    EXPECT_EQ(record.folderLinkCount, 2u);
+    EXPECT_EQ(record.fileLinkCount, 1u);
 }
 
 // /data

@@ -92,11 +92,15 @@ protected:
         Sql("INSERT INTO engine_links (folder, object, name, name_key, position, container) "
             "VALUES (?1, ?2, 'red.png', 'red.png', 1, 0)",
             {StoreValue::Uuid(m_empty), StoreValue::Uuid(m_red)});
+        auto transaction = m_log.Begin(ETransactionKind::write, storeError);
+        ASSERT_TRUE(transaction) << storeError.message;
+        const EngineSql sql(m_log.GetDialect());
+        const FilePool pool(sql);
+        ASSERT_TRUE(pool.AddLinkCount(*transaction, m_red, 1, storeError)) << storeError.message;
         for (const auto& [from, to] :
-             std::vector<std::pair<CUUID, CUUID>>{{m_scene, m_woodImage}, {m_scene, m_geom}, {m_red, m_woodImage}}) {
-            Sql("INSERT INTO engine_references (object, referenced) VALUES (?1, ?2)",
-                {StoreValue::Uuid(from), StoreValue::Uuid(to)});
-        }
+             std::vector<std::pair<CUUID, CUUID>>{{m_scene, m_woodImage}, {m_scene, m_geom}, {m_red, m_woodImage}})
+            ASSERT_TRUE(pool.InsertReference(*transaction, from, to, storeError)) << storeError.message;
+        ASSERT_TRUE(transaction->Commit(storeError)) << storeError.message;
     }
 
     void TearDown() override

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -394,9 +395,13 @@ TEST_F(KezDbIBatchTest, TheIntegrityCheckFindsBrokenRows)
         << sqlite3_errmsg(db);
     sqlite3_close(db);
     const std::vector<std::string> faults = Faults();
-    ASSERT_EQ(faults.size(), 2u);
+    ASSERT_EQ(faults.size(), 4u);
     EXPECT_EQ(faults[0], "object without a folder link: " + m_image.ToString());
     EXPECT_EQ(faults[1], "reference from or to a missing object: " + m_scene.ToString());
+    // Neither change kept the counts of the object rows.
+    EXPECT_EQ(std::set<std::string>(faults.begin() + 2, faults.end()),
+              (std::set<std::string>{"link or reference counts that differ from the rows: " + m_image.ToString(),
+                                     "link or reference counts that differ from the rows: " + m_scene.ToString()}));
 
     const std::unique_ptr<CKezDbI> jane = LoginUser("jane");
     ASSERT_TRUE(jane && jane->IsValid());

@@ -129,8 +129,8 @@ bool EmbeddedServerEngine::Duplicate(SessionId session, const CUUID& source, con
                     transaction,
                     "INSERT INTO engine_objects (uuid, type, name, size, created, modified, expires, owner, "
                     "modified_by, checked_out_by, locked_by, rights, crc_lo, crc_hi, original_checksum, "
-                    "defect) SELECT ?2, type, ?3, size, ?4, modified, expires, ?5, ?5, 0, 0, rights, crc_lo, "
-                    "crc_hi, original_checksum, defect FROM engine_objects WHERE uuid = ?1",
+                    "defect, link_count) SELECT ?2, type, ?3, size, ?4, modified, expires, ?5, ?5, 0, 0, rights, "
+                    "crc_lo, crc_hi, original_checksum, defect, 1 FROM engine_objects WHERE uuid = ?1",
                     {ids[0], ids[1], StoreValue::Text(name), StoreValue::Int64(now), StoreValue::Int64(caller.userId)},
                     storeError) ||
                 !m_sql.Run(transaction,
@@ -143,10 +143,7 @@ bool EmbeddedServerEngine::Duplicate(SessionId session, const CUUID& source, con
                            "INSERT INTO engine_object_keywords (object, position, keyword) SELECT ?2, position, "
                            "keyword FROM engine_object_keywords WHERE object = ?1",
                            ids, storeError) ||
-                !m_sql.Run(transaction,
-                           "INSERT INTO engine_references (object, referenced) SELECT ?2, referenced FROM "
-                           "engine_references WHERE object = ?1",
-                           ids, storeError) ||
+                !pool.CopyReferences(transaction, uuid, made, storeError) ||
                 !m_sql.Run(transaction,
                            "INSERT INTO engine_content (object, unit, chunk, data) SELECT ?2, unit, chunk, data "
                            "FROM engine_content WHERE object = ?1",
@@ -219,9 +216,7 @@ bool EmbeddedServerEngine::ReplaceReference(SessionId session, const CUUID& file
                     failure, EngineError::errRefDoesNotExist,
                     "ReplaceReference: the file does not have the reference in its reference-table! (checked on "
                     "parameter 'ruuidOldReference' of 'ReplaceReference'!)");
-            if (!m_sql.Run(
-                    transaction, "UPDATE engine_references SET referenced = ?3 WHERE object = ?1 AND referenced = ?2",
-                    {StoreValue::Uuid(file), StoreValue::Uuid(original), StoreValue::Uuid(replacement)}, storeError) ||
+            if (!pool.ReplaceReference(transaction, file, original, replacement, storeError) ||
                 !content.RecordChange(transaction, file, CVHistoryBaseTypes::eChangeReference, caller.userId, session,
                                       storeError))
                 return false;
@@ -413,6 +408,11 @@ bool EmbeddedServerEngine::CheckIntegrity(SessionId session, std::vector<std::st
              "SELECT o.uuid FROM engine_objects o WHERE (o.locked_by <> 0 AND (o.type IN (1, 2) OR NOT EXISTS "
              "(SELECT 1 FROM engine_users u WHERE u.id = o.locked_by))) OR (o.checked_out_by <> 0 AND (o.type IN "
              "(1, 2) OR NOT EXISTS (SELECT 1 FROM engine_users u WHERE u.id = o.checked_out_by)))"},
+            {"link or reference counts that differ from the rows",
+             "SELECT o.uuid FROM engine_objects o WHERE o.link_count <> (SELECT COUNT(*) FROM engine_links l "
+             "WHERE l.object = o.uuid) OR o.reference_count <> (SELECT COUNT(*) FROM engine_references r WHERE "
+             "r.object = o.uuid) OR o.referenced_count <> (SELECT COUNT(*) FROM engine_references r WHERE "
+             "r.referenced = o.uuid)"},
             {"content of a missing object",
              "SELECT c.object FROM engine_content c WHERE NOT EXISTS (SELECT 1 FROM engine_objects o WHERE o.uuid = "
              "c.object) UNION SELECT u.object FROM engine_units u WHERE NOT EXISTS (SELECT 1 FROM engine_objects o "

@@ -619,8 +619,7 @@ bool EmbeddedServerEngine::WriteReferences(ITransaction& transaction, const CUUI
                                            StoreError& storeError, DBERROR& failure) const
 {
     const FilePool pool(m_sql);
-    const StoreValue id = StoreValue::Uuid(uuid);
-    if (!m_sql.Run(transaction, "DELETE FROM engine_references WHERE object = ?1", {id}, storeError))
+    if (!pool.DeleteReferencesFrom(transaction, uuid, storeError))
         return false;
     std::unordered_set<CUUID> seen;
     for (const CUUID& other : references) {
@@ -639,8 +638,7 @@ bool EmbeddedServerEngine::WriteReferences(ITransaction& transaction, const CUUI
             missing->push_back(other);
             continue;
         }
-        if (!m_sql.Run(transaction, "INSERT INTO engine_references (object, referenced) VALUES (?1, ?2)",
-                       {id, StoreValue::Uuid(other)}, storeError))
+        if (!pool.InsertReference(transaction, uuid, other, storeError))
             return false;
     }
     return true;
@@ -803,6 +801,7 @@ bool EmbeddedServerEngine::AddLink(SessionId session, const CUUID& uuid, const C
                            {StoreValue::Uuid(folder), StoreValue::Uuid(uuid), StoreValue::Text(name),
                             StoreValue::Text(FilePool::NameKey(name)), StoreValue::Int64(last + 1)},
                            storeError) ||
+                !pool.AddLinkCount(transaction, uuid, 1, storeError) ||
                 !content.RecordChange(transaction, uuid, CVHistoryBaseTypes::eChangeFileLink, caller.userId, session,
                                       storeError))
                 return false;
@@ -894,7 +893,8 @@ bool EmbeddedServerEngine::CreateFileWithContent(SessionId session, const NewFil
                 if (!m_sql.Run(transaction,
                                "INSERT INTO engine_objects (uuid, type, name, size, created, modified, expires, owner, "
                                "modified_by, checked_out_by, locked_by, rights, crc_lo, crc_hi, original_checksum, "
-                               "defect) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 0, 0, ?10, ?11, ?12, ?13, 0)",
+                               "defect, link_count) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 0, 0, ?10, ?11, ?12, "
+                               "?13, 0, 1)",
                                {id, StoreValue::Int64(file.type), StoreValue::Text(file.name),
                                 StoreValue::Int64(static_cast<std::int64_t>(stored.size)), StoreValue::Int64(createdAt),
                                 StoreValue::Int64(modified), StoreValue::Int64(file.expiration),

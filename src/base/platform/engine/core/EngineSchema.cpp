@@ -31,6 +31,28 @@ std::string SchemaText::Column(const std::string& name, const std::string& type)
     return name + " " + type + " NOT NULL";
 }
 
+namespace {
+
+// The counts an object row keeps of the rows about it, so that a listing reads them with the
+// row: the folder links that list it, the references it makes and those made to it. FilePool
+// changes them with the rows they count.
+const char* const kCountColumns[] = {"link_count", "reference_count", "referenced_count"};
+
+std::string CountColumn(const char* name, const std::string& integer)
+{
+    return SchemaText::Column(name, integer) + " DEFAULT 0";
+}
+
+std::string CountColumns(const std::string& integer)
+{
+    std::string columns;
+    for (const char* name : kCountColumns)
+        columns += (columns.empty() ? "" : ", ") + CountColumn(name, integer);
+    return columns;
+}
+
+} // namespace
+
 bool EngineSchema::Create(ITransaction& transaction, const EngineSql& sql, const std::string& serverName,
                           std::uint16_t port, std::int64_t createdMs, StoreError& error)
 {
@@ -72,7 +94,7 @@ bool EngineSchema::Create(ITransaction& transaction, const EngineSql& sql, const
                   col("expires", integer) + ", " + col("owner", integer) + ", " + col("modified_by", integer) + ", " +
                   col("checked_out_by", integer) + ", " + col("locked_by", integer) + ", " + col("rights", integer) +
                   ", " + col("crc_lo", integer) + ", " + col("crc_hi", integer) + ", " +
-                  col("original_checksum", text) + ", " + col("defect", integer)),
+                  col("original_checksum", text) + ", " + col("defect", integer) + ", " + CountColumns(integer)),
         // name_key is the case-folded link name: sibling names are unique without regard to case,
         // and children are listed in its order. container copies the object's kind, so walking
         // a tree reads only the container links.
@@ -125,6 +147,25 @@ const std::vector<ObjectTypeRecord>& EngineSchema::StandardObjectTypes()
         {314, "FUSION_SHADER"},
     };
     return types;
+}
+
+bool EngineSchema::AddStoredCounts(ITransaction& transaction, const EngineSql& sql, StoreError& error)
+{
+    const std::string integer = sql.GetDialect().ColumnType(KezDbDB::eDataTypeInt64);
+    for (const char* column : kCountColumns) {
+        StoreError probe;
+        if (sql.Query(transaction, std::string("SELECT ") + column + " FROM engine_objects WHERE 0", {}, probe))
+            continue;
+        if (!sql.Run(transaction, "ALTER TABLE engine_objects ADD COLUMN " + CountColumn(column, integer), {}, error))
+            return false;
+    }
+    return sql.Run(transaction,
+                   "UPDATE engine_objects SET "
+                   "link_count = (SELECT COUNT(*) FROM engine_links l WHERE l.object = engine_objects.uuid), "
+                   "reference_count = (SELECT COUNT(*) FROM engine_references r WHERE r.object = engine_objects.uuid), "
+                   "referenced_count = (SELECT COUNT(*) FROM engine_references r "
+                   "WHERE r.referenced = engine_objects.uuid)",
+                   {}, error);
 }
 
 bool EngineSchema::AddContainerTypes(ITransaction& transaction, const EngineSql& sql, StoreError& error)
@@ -291,9 +332,7 @@ bool EngineSchema::Upgrade(IRelationalStore& store, const EngineSql& sql, const 
     }
     if (version != 0 && !AddReadPosition(store, sql, error))
         return false;
-    const auto upgradable = [](std::int64_t v) {
-        return v == kNarrowFoldVersion || v == kSingleUnitVersion || v == kNoContainerTypesVersion;
-    };
+    const auto upgradable = [](std::int64_t v) { return v >= kNarrowFoldVersion && v <= kNoStoredCountsVersion; };
     if (!upgradable(version))
         return true;
     // Another process may have upgraded it in between.
@@ -304,9 +343,11 @@ bool EngineSchema::Upgrade(IRelationalStore& store, const EngineSql& sql, const 
         return true;
     if (version == kNarrowFoldVersion && !RecomputeNameKeys(*transaction, sql, location, error))
         return false;
-    if (version != kNoContainerTypesVersion && !UpgradeContent(*transaction, sql, error))
+    if (version < kNoContainerTypesVersion && !UpgradeContent(*transaction, sql, error))
         return false;
-    return AddContainerTypes(*transaction, sql, error) &&
+    if (version < kNoStoredCountsVersion && !AddContainerTypes(*transaction, sql, error))
+        return false;
+    return AddStoredCounts(*transaction, sql, error) &&
            sql.Run(*transaction, "UPDATE engine_server SET schema_version = ?1 WHERE id = 1",
                    {StoreValue::Int64(kVersion)}, error) &&
            transaction->Commit(error);
@@ -339,8 +380,7 @@ bool EngineSchema::ReadServer(ITransaction& transaction, const EngineSql& sql, s
         return error.Set(EStoreCode::damaged, "the server row is missing");
     // Older servers differ in what Upgrade brings up to date.
     const std::int64_t version = EngineSql::Int(*statement, 0);
-    if (version != kVersion && version != kNoContainerTypesVersion && version != kSingleUnitVersion &&
-        version != kNarrowFoldVersion)
+    if (version < kNarrowFoldVersion || version > kVersion)
         return error.Set(EStoreCode::wrongVersion, "the server was made by another version of the engine");
     const std::int64_t storedPort = EngineSql::Int(*statement, 2);
     if (storedPort <= 0 || storedPort > 65535)

@@ -45,7 +45,10 @@ struct SchemaText
 class EngineSchema
 {
 public:
-    static constexpr std::int64_t kVersion = 6;
+    static constexpr std::int64_t kVersion = 7;
+    // Version 6 kept no link and reference counts in engine_objects; they are filled in when it
+    // is opened.
+    static constexpr std::int64_t kNoStoredCountsVersion = 6;
     // Version 5 had no type rows for folders and projects; they are added when it is opened.
     static constexpr std::int64_t kNoContainerTypesVersion = 5;
     // Version 4 kept a file's content as one unit without a unit table; such a server is
@@ -68,6 +71,9 @@ public:
     // The object types every new server knows, in id order: folders, projects and the
     // standard file types.
     static const std::vector<ObjectTypeRecord>& StandardObjectTypes();
+    // Adds link_count, reference_count and referenced_count to engine_objects where missing and
+    // fills them from the rows.
+    static bool AddStoredCounts(ITransaction& transaction, const EngineSql& sql, StoreError& error);
     // Adds the type rows of folders and projects where an id has none.
     static bool AddContainerTypes(ITransaction& transaction, const EngineSql& sql, StoreError& error);
 
@@ -83,9 +89,10 @@ public:
     // Brings a server of kSingleUnitVersion to kVersion: the tables of CreateContentTables,
     // where missing, and a raw unit 0 for every file whose content has no unit row.
     static bool UpgradeContent(ITransaction& transaction, const EngineSql& sql, StoreError& error);
-    // Brings a server of kNarrowFoldVersion, kSingleUnitVersion or kNoContainerTypesVersion to
-    // kVersion in one write transaction: AddContainerTypes, before it UpgradeContent for the
-    // older two, and for kNarrowFoldVersion first the name keys. Every name
+    // Brings a server of kNarrowFoldVersion, kSingleUnitVersion, kNoContainerTypesVersion or
+    // kNoStoredCountsVersion to kVersion in one write transaction: AddStoredCounts, before it
+    // AddContainerTypes for the older three, UpgradeContent for the older two, and for
+    // kNarrowFoldVersion first the name keys. Every name
     // key is recomputed (FilePool::NameKey). Links are visited by their object's creation
     // time, oldest first; a link whose new key an older sibling already holds keeps its row
     // and its name under its key followed by the byte 0xFF and a number, which no well-formed

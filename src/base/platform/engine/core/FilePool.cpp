@@ -15,17 +15,16 @@ namespace kez::engine {
 namespace {
 
 // Container sizes are their child counts, computed here rather than stored, so they cannot
-// drift. SQLite's group_concat follows the scan order, which the primary key (object,
-// position) makes the keyword order.
+// drift. The link and reference counts are the object row's own, which every write of links
+// and references keeps. SQLite's group_concat follows the scan order, which the primary key
+// (object, position) makes the keyword order.
 const char* const kObjectColumns =
     "o.uuid, o.type, o.name, "
     "CASE WHEN o.type IN (1, 2) THEN (SELECT COUNT(*) FROM engine_links c WHERE c.folder = o.uuid) ELSE o.size END, "
     "o.created, o.modified, o.expires, o.owner, o.modified_by, o.checked_out_by, o.locked_by, o.rights, "
     "o.crc_lo, o.crc_hi, o.original_checksum, o.defect, "
     "(SELECT group_concat(k.keyword) FROM engine_object_keywords k WHERE k.object = o.uuid), "
-    "(SELECT COUNT(*) FROM engine_references r WHERE r.object = o.uuid), "
-    "(SELECT COUNT(*) FROM engine_references r WHERE r.referenced = o.uuid), "
-    "(SELECT COUNT(*) FROM engine_links f WHERE f.object = o.uuid), "
+    "o.reference_count, o.referenced_count, o.link_count, "
     "l.folder, l.name, l.name_key";
 
 const char* const kFirstLinkJoin = " JOIN engine_links l ON l.object = o.uuid AND l.position = "
@@ -377,8 +376,8 @@ bool FilePool::InsertContainer(ITransaction& transaction, const CUUID& parent, c
 {
     return m_sql.Run(transaction,
                      "INSERT INTO engine_objects (uuid, type, name, size, created, modified, expires, owner, "
-                     "modified_by, checked_out_by, locked_by, rights, crc_lo, crc_hi, original_checksum, defect) "
-                     "VALUES (?1, ?2, ?3, 0, ?4, ?4, 0, ?5, ?5, 0, 0, ?6, 0, 0, '', 0)",
+                     "modified_by, checked_out_by, locked_by, rights, crc_lo, crc_hi, original_checksum, defect, "
+                     "link_count) VALUES (?1, ?2, ?3, 0, ?4, ?4, 0, ?5, ?5, 0, 0, ?6, 0, 0, '', 0, 1)",
                      {StoreValue::Uuid(uuid), StoreValue::Int64(type), StoreValue::Text(name), StoreValue::Int64(now),
                       StoreValue::Int64(owner), StoreValue::Int64(rights)},
                      error) &&
@@ -394,8 +393,8 @@ bool FilePool::FileInserter::Prepare(ITransaction& transaction, const EngineSql&
 {
     m_object = transaction.Prepare(
         sql.Translate("INSERT INTO engine_objects (uuid, type, name, size, created, modified, expires, owner, "
-                      "modified_by, checked_out_by, locked_by, rights, crc_lo, crc_hi, original_checksum, defect) "
-                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, ?7, ?7, 0, 0, ?8, ?9, ?10, ?11, 0)"),
+                      "modified_by, checked_out_by, locked_by, rights, crc_lo, crc_hi, original_checksum, defect, "
+                      "link_count) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, ?7, ?7, 0, 0, ?8, ?9, ?10, ?11, 0, 1)"),
         error);
     m_link = m_object ? transaction.Prepare(sql.Translate("INSERT INTO engine_links (folder, object, name, name_key, "
                                                           "position, container) VALUES (?1, ?2, ?3, ?4, 0, 0)"),
@@ -536,14 +535,79 @@ bool FilePool::WriteHolder(ITransaction& transaction, const CUUID& uuid, bool lo
 bool FilePool::DeleteLink(ITransaction& transaction, const CUUID& folder, const CUUID& uuid, StoreError& error) const
 {
     return m_sql.Run(transaction, "DELETE FROM engine_links WHERE folder = ?1 AND object = ?2",
-                     {StoreValue::Uuid(folder), StoreValue::Uuid(uuid)}, error);
+                     {StoreValue::Uuid(folder), StoreValue::Uuid(uuid)}, error) &&
+           AddLinkCount(transaction, uuid, -1, error);
+}
+
+bool FilePool::AddLinkCount(ITransaction& transaction, const CUUID& uuid, int delta, StoreError& error) const
+{
+    return m_sql.Run(transaction, "UPDATE engine_objects SET link_count = link_count + ?2 WHERE uuid = ?1",
+                     {StoreValue::Uuid(uuid), StoreValue::Int64(delta)}, error);
+}
+
+bool FilePool::InsertReference(ITransaction& transaction, const CUUID& object, const CUUID& referenced,
+                               StoreError& error) const
+{
+    const std::vector<StoreValue> ids = {StoreValue::Uuid(object), StoreValue::Uuid(referenced)};
+    return m_sql.Run(transaction, "INSERT INTO engine_references (object, referenced) VALUES (?1, ?2)", ids, error) &&
+           m_sql.Run(transaction,
+                     "UPDATE engine_objects SET reference_count = reference_count + (uuid = ?1), "
+                     "referenced_count = referenced_count + (uuid = ?2) WHERE uuid IN (?1, ?2)",
+                     ids, error);
+}
+
+bool FilePool::ReplaceReference(ITransaction& transaction, const CUUID& object, const CUUID& original,
+                                const CUUID& replacement, StoreError& error) const
+{
+    const std::vector<StoreValue> ids = {StoreValue::Uuid(object), StoreValue::Uuid(original),
+                                         StoreValue::Uuid(replacement)};
+    return m_sql.Run(transaction, "UPDATE engine_references SET referenced = ?3 WHERE object = ?1 AND referenced = ?2",
+                     ids, error) &&
+           m_sql.Run(transaction,
+                     "UPDATE engine_objects SET referenced_count = referenced_count + (uuid = ?3) - (uuid = ?2) "
+                     "WHERE uuid IN (?2, ?3)",
+                     ids, error);
+}
+
+bool FilePool::CopyReferences(ITransaction& transaction, const CUUID& object, const CUUID& copy,
+                              StoreError& error) const
+{
+    const std::vector<StoreValue> ids = {StoreValue::Uuid(object), StoreValue::Uuid(copy)};
+    return m_sql.Run(transaction,
+                     "INSERT INTO engine_references (object, referenced) SELECT ?2, referenced FROM "
+                     "engine_references WHERE object = ?1",
+                     ids, error) &&
+           m_sql.Run(transaction,
+                     "UPDATE engine_objects SET referenced_count = referenced_count + 1 "
+                     "WHERE uuid IN (SELECT referenced FROM engine_references WHERE object = ?2)",
+                     ids, error) &&
+           m_sql.Run(transaction,
+                     "UPDATE engine_objects SET reference_count = (SELECT COUNT(*) FROM engine_references "
+                     "WHERE object = ?2) WHERE uuid = ?2",
+                     ids, error);
+}
+
+bool FilePool::DeleteReferencesFrom(ITransaction& transaction, const CUUID& object, StoreError& error) const
+{
+    const std::vector<StoreValue> id = {StoreValue::Uuid(object)};
+    return m_sql.Run(transaction,
+                     "UPDATE engine_objects SET referenced_count = referenced_count - 1 "
+                     "WHERE uuid IN (SELECT referenced FROM engine_references WHERE object = ?1)",
+                     id, error) &&
+           m_sql.Run(transaction, "UPDATE engine_objects SET reference_count = 0 WHERE uuid = ?1", id, error) &&
+           m_sql.Run(transaction, "DELETE FROM engine_references WHERE object = ?1", id, error);
 }
 
 bool FilePool::DeleteObject(ITransaction& transaction, const CUUID& uuid, StoreError& error) const
 {
     const std::vector<StoreValue> id = {StoreValue::Uuid(uuid)};
     return m_sql.Run(transaction, "DELETE FROM engine_object_keywords WHERE object = ?1", id, error) &&
-           m_sql.Run(transaction, "DELETE FROM engine_references WHERE object = ?1 OR referenced = ?1", id, error) &&
+           DeleteReferencesFrom(transaction, uuid, error) &&
+           m_sql.Run(transaction,
+                     "UPDATE engine_objects SET reference_count = reference_count - 1 "
+                     "WHERE uuid IN (SELECT object FROM engine_references WHERE referenced = ?1)",
+                     id, error) &&
+           m_sql.Run(transaction, "DELETE FROM engine_references WHERE referenced = ?1", id, error) &&
            m_sql.Run(transaction, "DELETE FROM engine_content WHERE object = ?1", id, error) &&
            m_sql.Run(transaction, "DELETE FROM engine_units WHERE object = ?1", id, error) &&
            m_sql.Run(transaction, "DELETE FROM engine_unit_attributes WHERE object = ?1", id, error) &&

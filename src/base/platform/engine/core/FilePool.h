@@ -159,6 +159,20 @@ public:
     // Sets the lock (lock) or the check-out holder of the object; 0 gives it back.
     bool WriteHolder(ITransaction& transaction, const CUUID& uuid, bool lock, int userId, StoreError& error) const;
     bool DeleteLink(ITransaction& transaction, const CUUID& folder, const CUUID& uuid, StoreError& error) const;
+
+    // Every write of links and references keeps the counts of the object rows (link_count,
+    // reference_count, referenced_count) in the same transaction: a new object row carries one
+    // link, AddLinkCount follows any other link added or removed, and references change only
+    // through these calls.
+    bool AddLinkCount(ITransaction& transaction, const CUUID& uuid, int delta, StoreError& error) const;
+    bool InsertReference(ITransaction& transaction, const CUUID& object, const CUUID& referenced,
+                         StoreError& error) const;
+    bool ReplaceReference(ITransaction& transaction, const CUUID& object, const CUUID& original,
+                          const CUUID& replacement, StoreError& error) const;
+    // The references object makes, given to copy as well.
+    bool CopyReferences(ITransaction& transaction, const CUUID& object, const CUUID& copy, StoreError& error) const;
+    // The references object makes.
+    bool DeleteReferencesFrom(ITransaction& transaction, const CUUID& object, StoreError& error) const;
     // The object row with its links, keywords, references, content units, version tag,
     // history and pictures.
     bool DeleteObject(ITransaction& transaction, const CUUID& uuid, StoreError& error) const;
