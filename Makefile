@@ -62,11 +62,7 @@ fuzz: deps
 bench: deps
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
-	@for b in build/release/bench/bench_*; do \
-	    [ -x "$$b" ] || continue; \
-	    if [ "$${b##*/}" = bench_kezdbi ]; then \
-	        for n in 100000 1000000; do echo "== $$b --files=$$n"; "$$b" --files=$$n || exit 1; done; \
-	    else echo "== $$b"; "$$b" || exit 1; fi; done
+	scripts/run-bench
 
 format: deps
 	@$(SOURCES_FIND) | xargs -0 -r -n 100 -P $(JOBS) $(CLANG_FORMAT) -i
