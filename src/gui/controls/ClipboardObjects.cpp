@@ -312,28 +312,41 @@ void CClipboardKezObjectBase::Clear()
 
 void CClipboardKezObjectBase::AddRow(const CRow& row)
 {
-    if (CRow* clone = row.Clone()) {
-        m_rows.push_back(clone);
-        m_ullRowsVersion = NextRowsVersion();
-    }
+    if (CRow* clone = row.Clone())
+        AdoptRow(clone);
+}
+
+void CClipboardKezObjectBase::AdoptRow(CRow* row)
+{
+    std::unique_ptr<CRow> owned(row);
+    m_rows.push_back(owned.get());
+    owned.release();
+    m_ullRowsVersion = NextRowsVersion();
 }
 
 namespace {
 
-// The name a row is known by; empty for a row of another kind.
-std::wstring NameOfRow(const CRow& row)
+// Appends the name a row is known by, after a line break when text is not empty; nothing
+// for a row of another kind or without a name.
+void AppendNameOfRow(const CRow& row, std::wstring& text)
 {
+    const auto append = [&text](const std::wstring& name) {
+        if (name.empty())
+            return;
+        if (!text.empty())
+            text += L'\n';
+        text += name;
+    };
     if (const auto* file = dynamic_cast<const CRowFiles*>(&row))
-        return file->GetName().GetText();
+        return append(file->GetName().GetText());
     if (const auto* keyword = dynamic_cast<const CRowKeyword*>(&row))
-        return keyword->GetKeyword();
+        return append(keyword->GetKeyword());
     if (const auto* addOnTemplate = dynamic_cast<const CRowAddOnTemplate*>(&row))
-        return addOnTemplate->GetName();
+        return append(addOnTemplate->GetName());
     if (const auto* external = dynamic_cast<const CRowExternalFilePrimaryKey*>(&row)) {
         const std::wstring extension = external->GetExtension();
-        return external->GetFileName() + (extension.empty() ? L"" : L"." + extension);
+        append(external->GetFileName() + (extension.empty() ? L"" : L"." + extension));
     }
-    return {};
 }
 
 } // namespace
@@ -341,14 +354,9 @@ std::wstring NameOfRow(const CRow& row)
 std::wstring CClipboardKezObjectBase::GetPlainText() const
 {
     std::wstring text;
-    for (const CRow* row : m_rows) {
-        const std::wstring name = row ? NameOfRow(*row) : std::wstring();
-        if (name.empty())
-            continue;
-        if (!text.empty())
-            text += L'\n';
-        text += name;
-    }
+    for (const CRow* row : m_rows)
+        if (row)
+            AppendNameOfRow(*row, text);
     return text;
 }
 
@@ -532,15 +540,18 @@ void CClipboardKezFiles::Serialize(CArchive& ar)
     // name decides while it is not known.
     SerializeHeader(ar);
     CheckRowCount(ar, m_ullCount, kMinFileRowBytes);
-    CRowFiles working(KezAD::GetServerIdByName(m_strSource), GUID{}, std::wstring(), 0, 0, false);
+    unsigned short serverIndex = KezAD::GetServerIdByName(m_strSource);
     // The count fits 32 bits: it was checked against the bytes left.
     const auto count = static_cast<UINT>(m_ullCount);
     m_rows.reserve(count);
     CFilesProgress progress(false, count);
     for (UINT i = 0; i < count; ++i) {
         const bool due = progress.Before(i);
-        working.Serialize(ar);
-        AddRow(working);
+        // Each row is read into its own object; a server found by name serves the rows after it.
+        auto row = std::make_unique<CRowFiles>(serverIndex, GUID{}, std::wstring(), 0, 0, false);
+        row->Serialize(ar);
+        serverIndex = row->GetServerIndex();
+        AdoptRow(row.release());
         progress.After(i, due);
     }
 }

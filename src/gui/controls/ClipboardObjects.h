@@ -95,6 +95,8 @@ protected:
     CClipboardKezObjectBase& operator=(CClipboardKezObjectBase&& other) noexcept;
 
     void DeleteRows();
+    // Takes ownership of a row built for this object.
+    void AdoptRow(CRow* row);
     // The whole object with rows of the working row's type.
     void SerializeAll(CArchive& ar, CRow& working);
     // The header and at most the first row; a fresh row of working's type is read.
