@@ -8,6 +8,9 @@
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
 
+#include <array>
+#include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -284,7 +287,15 @@ KEZ_USER_NAME_SETTERS(LockedBy, s_LockedBy)
 
 void CRowFiles::SetOrAddAccessRights(const unsigned short& rights, bool* changed)
 {
-    SetOrAddValue(eColAccessRights, AD<unsigned short>(rights), nullptr, true, changed);
+    // A new column is a cell, not a holder, so that it stays in the row's space.
+    if (FindIndex(eColAccessRights) == kNotFound) {
+        AddColumn(eColAccessRights, rights);
+        if (changed)
+            *changed = true;
+        return;
+    }
+    if (!SetColumn(eColAccessRights, rights, changed))
+        SetOrAddValue(eColAccessRights, AD<unsigned short>(rights), nullptr, true, changed);
 }
 
 void CRowFiles::SetOrAddKeywords(const std::vector<unsigned short>& keywordIds)
@@ -298,7 +309,22 @@ bool CRowFiles::SetOrAddSourceFolderUUID(const GUID& uuid)
 {
     if (FindIndex(eColFolderUUID) != kNotFound)
         return false;
-    return InsertValue(eColFolderUUID, new AD<CUUID>(CUUID(uuid)));
+    return AddReference(eColFolderUUID, GetSharedFolderUUID(uuid));
+}
+
+void CRowFiles::SetOrAddFolderUUID(const GUID& uuid)
+{
+    // A present reference takes the new target; a present value takes the UUID's value.
+    SetOrAddHolder(eColFolderUUID, ADp<CUUID>(GetSharedFolderUUID(uuid)));
+}
+
+const CUUID* CRowFiles::GetSharedFolderUUID(const GUID& uuid)
+{
+    static std::mutex s_lock;
+    static auto* const s_uuids = new std::map<std::array<std::uint8_t, 16>, CUUID>;
+    const CUUID value(uuid);
+    const std::lock_guard<std::mutex> lock(s_lock);
+    return &s_uuids->try_emplace(value.ToBytes(), value).first->second;
 }
 
 void CRowFiles::GetKeywordValues(const unsigned short& serverIndex, std::vector<const ADpMT<std::wstring>*>& out,
