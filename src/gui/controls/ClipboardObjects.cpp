@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -29,6 +30,8 @@ namespace {
 // the others their column count.
 constexpr std::size_t kMinFileRowBytes = 5;
 constexpr std::size_t kMinRowBytes = 4;
+// The most a stream reserves ahead from the size of its first row.
+constexpr std::size_t kMaxReservedBytes = 64u * 1024u * 1024u;
 
 // Registered during static initialisation so that every process that links this library
 // numbers the formats alike.
@@ -531,7 +534,11 @@ void CClipboardKezFiles::Serialize(CArchive& ar)
         CFilesProgress progress(true, count);
         for (UINT i = 0; i < count; ++i) {
             const bool due = progress.Before(i);
+            const std::size_t start = ar.GetPosition();
             m_rows[i]->Serialize(ar);
+            // The first row tells about how many bytes the others take.
+            if (i == 0)
+                ar.Reserve(std::min((ar.GetPosition() - start) * (count - 1) / 8 * 9, kMaxReservedBytes));
             progress.After(i, due);
         }
         return;

@@ -167,6 +167,12 @@ void CArchive::Write(const void* data, UINT count)
     Put(data, count);
 }
 
+void CArchive::Reserve(std::size_t bytes)
+{
+    CheckStoring();
+    m_out->reserve(m_out->size() + bytes);
+}
+
 CArchive& CArchive::operator<<(BYTE value)
 {
     PutLE(value);
