@@ -710,9 +710,8 @@ bool ReadFromBytes(std::span<const std::uint8_t> bytes, CClipboardKezObjectBase&
     });
 }
 
-std::vector<std::uint8_t> WriteToBytes(CClipboardKezObjectBase& object, LONG lindex)
+void AppendToBytes(CClipboardKezObjectBase& object, LONG lindex, std::vector<std::uint8_t>& bytes)
 {
-    std::vector<std::uint8_t> bytes;
     CArchive ar(bytes, CArchive::store);
     if (lindex == 1)
         object.SerializeHeader(ar);
@@ -720,6 +719,12 @@ std::vector<std::uint8_t> WriteToBytes(CClipboardKezObjectBase& object, LONG lin
         object.SerializeContents(ar);
     else
         object.Serialize(ar);
+}
+
+std::vector<std::uint8_t> WriteToBytes(CClipboardKezObjectBase& object, LONG lindex)
+{
+    std::vector<std::uint8_t> bytes;
+    AppendToBytes(object, lindex, bytes);
     return bytes;
 }
 

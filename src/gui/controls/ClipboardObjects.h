@@ -296,6 +296,8 @@ bool ReadKezObjectHeaderFromDataObject(COleDataObject& dataObject, CClipboardKez
 bool ReadFromBytes(std::span<const std::uint8_t> bytes, CClipboardKezObjectBase& object, LONG lindex = -1);
 // Writes the rendering lindex asks for.
 std::vector<std::uint8_t> WriteToBytes(CClipboardKezObjectBase& object, LONG lindex = -1);
+// WriteToBytes, appending to bytes.
+void AppendToBytes(CClipboardKezObjectBase& object, LONG lindex, std::vector<std::uint8_t>& bytes);
 
 // ---- Clipboard utilities ----
 

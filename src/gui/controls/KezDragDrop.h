@@ -58,7 +58,7 @@ public:
         m_format = FormatOf(*object);
         if (copy) {
             for (LONG lindex : {-1L, 1L, 2L})
-                RenderInto(*object, lindex, m_rendered[RenderingIndex(lindex)]);
+                AppendToBytes(*object, lindex, m_rendered[RenderingIndex(lindex)]);
             m_bRendered = true;
         }
     }
@@ -75,7 +75,7 @@ public:
             const std::vector<std::uint8_t>& rendered = m_rendered[RenderingIndex(formatEtc->lindex)];
             file->Buffer().insert(file->Buffer().end(), rendered.begin(), rendered.end());
         } else {
-            RenderInto(*m_pObject, formatEtc->lindex, file->Buffer());
+            AppendToBytes(*m_pObject, formatEtc->lindex, file->Buffer());
         }
         return TRUE;
     }
@@ -111,16 +111,6 @@ private:
     }
     // The whole object (lindex -1 or any other), the header (1) or the header and the first row (2).
     static std::size_t RenderingIndex(LONG lindex) { return lindex == 1 ? 1 : lindex == 2 ? 2 : 0; }
-    static void RenderInto(T& object, LONG lindex, std::vector<std::uint8_t>& bytes)
-    {
-        CArchive ar(bytes, CArchive::store);
-        if (lindex == 1)
-            object.SerializeHeader(ar);
-        else if (lindex == 2)
-            object.SerializeContents(ar);
-        else
-            object.Serialize(ar);
-    }
     bool HasData() const { return m_bRendered || m_pObject; }
 
     T* m_pObject;
