@@ -2,8 +2,8 @@
 // decoded once per drag and every drag-over decision (count, mix, folder, source server,
 // effect of the keys) must take under 1 ms; the baseline decodes the whole data on every
 // move, in the same run. Then copying the N rows to the clipboard and pasting them back:
-// under one second and within twice writing and reading the same fields of plain structs
-// through a QDataStream.
+// under one second and within twice writing and reading the same rows' fields through a
+// QDataStream into one plain heap object per row.
 //
 // N comes from --rows=N or KEZ_BENCH_ROWS; iterations from --iterations=K (default 3).
 
@@ -176,14 +176,17 @@ void BM_ClipboardCopyPaste(benchmark::State& state)
     Figures()["clipboard"] = total / g_nIterations;
 }
 
+// The baseline: the same fields of the same rows in plain structs, the ids as values,
+// written as the texts the clipboard carries and read back into one heap object per row,
+// as a paste builds one row object per row.
 struct SPlainFile
 {
-    QByteArray id;
+    CUUID id;
     QString name;
     quint16 type;
     quint64 size;
     quint16 sizeType;
-    QByteArray folder;
+    CUUID folder;
 };
 
 void BM_QDataStreamPlain(benchmark::State& state)
@@ -192,9 +195,8 @@ void BM_QDataStreamPlain(benchmark::State& state)
     files.reserve(g_nRows);
     for (const CRow* row : Files().GetRows()) {
         const auto* file = static_cast<const CRowFiles*>(row);
-        files.push_back({QByteArray::fromStdString(file->GetUUID().ToString()),
-                         QString::fromStdWString(file->GetColumn<std::wstring>(2)), file->GetType(), 1000, 0,
-                         QByteArray::fromStdString(MakeUuid(7, 2).ToString())});
+        files.push_back({file->GetUUID(), QString::fromStdWString(file->GetName().GetText()), file->GetType(),
+                         file->GetSizeAndType().m_ui64Size, file->GetSizeAndType().m_usTypeId, file->GetFolderUUID()});
     }
     double total = 0;
     for (auto _ : state) {
@@ -204,22 +206,29 @@ void BM_QDataStreamPlain(benchmark::State& state)
             QDataStream out(&bytes, QIODevice::WriteOnly);
             out << QString::fromStdWString(L"bench@host") << quint64(files.size());
             for (const SPlainFile& f : files)
-                out << QString() << f.id << f.name << f.type << f.size << f.sizeType << f.folder;
+                out << QString() << QByteArray::fromStdString(f.id.ToString()) << f.name << f.type << f.size
+                    << f.sizeType << QByteArray::fromStdString(f.folder.ToString());
         }
-        std::vector<SPlainFile> read;
+        std::vector<std::unique_ptr<SPlainFile>> read;
         {
             QDataStream in(bytes);
             QString source;
             quint64 count = 0;
             in >> source >> count;
             read.reserve(count);
+            QString server;
+            QByteArray id;
+            QByteArray folder;
             for (quint64 i = 0; i < count; ++i) {
-                SPlainFile f;
-                QString server;
-                in >> server >> f.id >> f.name >> f.type >> f.size >> f.sizeType >> f.folder;
+                auto f = std::make_unique<SPlainFile>();
+                in >> server >> id >> f->name >> f->type >> f->size >> f->sizeType >> folder;
+                f->id = CUUID(id.toStdString());
+                f->folder = CUUID(folder.toStdString());
                 read.push_back(std::move(f));
             }
         }
+        if (read.size() != files.size() || read.back()->id != files.back().id)
+            state.SkipWithError("baseline read back other rows");
         benchmark::DoNotOptimize(read.data());
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         total += seconds;

@@ -1,5 +1,5 @@
-// File rows against plain structs holding the same data: build, clone, sort by name and
-// destroy, each timed against its baseline in the same run, and the heap bytes each
+// File rows against plain structs holding the same data: build, clone, sort by name (as
+// the lists sort rows) and destroy, each timed against its baseline in the same run, and the heap bytes each
 // row costs as the allocator counts them.
 //
 // N comes from --rows=N or KEZ_BENCH_ROWS (default 1,000,000); the iterations of each
@@ -10,6 +10,7 @@
 
 #include "base/abstractdata/ADPolicies.h"
 #include "base/abstractdata/RowFiles.h"
+#include "base/abstractdata/RowSortColumn.h"
 #include "base/abstractdata/ServerDataNames.h"
 #include "base/utilities/CaseFold.h"
 
@@ -275,9 +276,12 @@ void BM_SortRows(benchmark::State& state)
     for (auto _ : state) {
         std::vector<CRowFiles*> rows(source);
         const auto start = CClock::now();
-        std::sort(rows.begin(), rows.end(), RowLess);
+        KezAD::SortRowsByColumn(rows, CRowFiles::eColName, NameLesser(), KezAD::GetGlobalDefaultNullLesser());
         state.SetIterationTime(Seconds(start));
         benchmark::DoNotOptimize(rows.data());
+        // The list's sort of rows gives the order of the column's lesser.
+        if (!std::is_sorted(rows.begin(), rows.end(), RowLess))
+            state.SkipWithError("rows out of the name order");
     }
 }
 

@@ -8,8 +8,12 @@
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
 
+#include <array>
+#include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -283,7 +287,15 @@ KEZ_USER_NAME_SETTERS(LockedBy, s_LockedBy)
 
 void CRowFiles::SetOrAddAccessRights(const unsigned short& rights, bool* changed)
 {
-    SetOrAddValue(eColAccessRights, AD<unsigned short>(rights), nullptr, true, changed);
+    // A new column is a cell, not a holder, so that it stays in the row's space.
+    if (FindIndex(eColAccessRights) == kNotFound) {
+        AddColumn(eColAccessRights, rights);
+        if (changed)
+            *changed = true;
+        return;
+    }
+    if (!SetColumn(eColAccessRights, rights, changed))
+        SetOrAddValue(eColAccessRights, AD<unsigned short>(rights), nullptr, true, changed);
 }
 
 void CRowFiles::SetOrAddKeywords(const std::vector<unsigned short>& keywordIds)
@@ -297,7 +309,22 @@ bool CRowFiles::SetOrAddSourceFolderUUID(const GUID& uuid)
 {
     if (FindIndex(eColFolderUUID) != kNotFound)
         return false;
-    return InsertValue(eColFolderUUID, new AD<CUUID>(CUUID(uuid)));
+    return AddReference(eColFolderUUID, GetSharedFolderUUID(uuid));
+}
+
+void CRowFiles::SetOrAddFolderUUID(const GUID& uuid)
+{
+    // A present reference takes the new target; a present value takes the UUID's value.
+    SetOrAddHolder(eColFolderUUID, ADp<CUUID>(GetSharedFolderUUID(uuid)));
+}
+
+const CUUID* CRowFiles::GetSharedFolderUUID(const GUID& uuid)
+{
+    static std::mutex s_lock;
+    static auto* const s_uuids = new std::map<std::array<std::uint8_t, 16>, CUUID>;
+    const CUUID value(uuid);
+    const std::lock_guard<std::mutex> lock(s_lock);
+    return &s_uuids->try_emplace(value.ToBytes(), value).first->second;
 }
 
 void CRowFiles::GetKeywordValues(const unsigned short& serverIndex, std::vector<const ADpMT<std::wstring>*>& out,
@@ -465,9 +492,9 @@ std::wstring StreamText(const KezAD::ADBase& holder)
 }
 
 // holder holds a value of the payload's type.
-void WritePayload(CArchive& ar, const KezAD::ADBase& holder, EPayload payload)
+// text is a buffer the caller reuses between entries.
+void WritePayload(CArchive& ar, const KezAD::ADBase& holder, EPayload payload, std::wstring& text)
 {
-    std::wstring text;
     switch (payload) {
     case EPayload::eUShort:
         ar << static_cast<WORD>(ValueOf<unsigned short>(holder));
@@ -501,87 +528,120 @@ void WritePayload(CArchive& ar, const KezAD::ADBase& holder, EPayload payload)
     }
 }
 
-template <class T> KezAD::ADBase* ReadStreamed(const std::wstring& text)
+template <class T> AD<T> ReadStreamed(const std::wstring& text)
 {
-    AD<T>* holder = new AD<T>();
+    AD<T> holder;
     std::wistringstream stream(text);
-    KezAD::ReadValue(holder, stream);
+    KezAD::ReadValue(&holder, stream);
     return holder;
 }
 
-KezAD::ADBase* ReadPayload(CArchive& ar, EPayload payload)
+// A UUID's text is ASCII: read without a narrow copy on the heap.
+CUUID UUIDOfText(const std::wstring& text)
 {
-    std::wstring text;
+    char ascii[64];
+    if (text.size() >= sizeof ascii)
+        return CUUID(kez::utils::ToNarrow(text));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] <= 0 || text[i] >= 0x80)
+            return CUUID(kez::utils::ToNarrow(text));
+        ascii[i] = static_cast<char>(text[i]);
+    }
+    ascii[text.size()] = '\0';
+    return CUUID(ascii);
+}
+
+// Adds the column read; a repeated id keeps its first value, the later one is read and
+// dropped.
+template <class T> void AddRead(CRowFiles& row, unsigned int id, T&& value)
+{
+    row.AddColumn(id, std::forward<T>(value));
+}
+template <class T> void AddReadHolder(CRowFiles& row, unsigned int id, const AD<T>& holder)
+{
+    if (const T* value = holder.Get())
+        row.AddColumn(id, *value);
+    else
+        row.AddNullColumn<T>(id);
+}
+
+template <class T> void AddNull(CRowFiles& row, unsigned int id)
+{
+    row.AddNullColumn<T>(id);
+}
+
+void AddNullColumnOf(CRowFiles& row, unsigned int id, EPayload payload)
+{
+    switch (payload) {
+    case EPayload::eUShort:
+        return AddNull<unsigned short>(row, id);
+    case EPayload::eUInt:
+        return AddNull<unsigned int>(row, id);
+    case EPayload::eTime:
+        return AddNull<CTimeVQZA>(row, id);
+    case EPayload::eUUID:
+        return AddNull<CUUID>(row, id);
+    case EPayload::eSizeAndType:
+        return AddNull<SSizeAndType>(row, id);
+    case EPayload::eTextWithUShort:
+        return AddNull<CTextWithUShort>(row, id);
+    case EPayload::eText:
+        return AddNull<std::wstring>(row, id);
+    case EPayload::eCRC64:
+        return AddNull<CCRC64>(row, id);
+    case EPayload::eOFChecksum:
+        return AddNull<CVOFChecksum>(row, id);
+    case EPayload::eNone:
+        break;
+    }
+}
+
+// Reads the entry's value straight into the row's own memory.
+void ReadColumn(CArchive& ar, CRowFiles& row, unsigned int id, EPayload payload, std::wstring& text)
+{
     switch (payload) {
     case EPayload::eUShort: {
         WORD value = 0;
         ar >> value;
-        return new AD<unsigned short>(value);
+        return AddRead(row, id, static_cast<unsigned short>(value));
     }
     case EPayload::eUInt: {
         DWORD value = 0;
         ar >> value;
-        return new AD<unsigned int>(value);
+        return AddRead(row, id, static_cast<unsigned int>(value));
     }
     case EPayload::eTime: {
         unsigned long long value = 0;
         ar >> value;
-        return new AD<CTimeVQZA>(CTimeVQZA(static_cast<std::int64_t>(value)));
+        return AddRead(row, id, CTimeVQZA(static_cast<std::int64_t>(value)));
     }
-    case EPayload::eUUID:
+    case EPayload::eUUID: {
         ar >> text;
-        return new AD<CUUID>(CUUID(kez::utils::ToNarrow(text)));
+        return AddRead(row, id, UUIDOfText(text));
+    }
     case EPayload::eSizeAndType: {
         unsigned long long size = 0;
         WORD type = 0;
         ar >> size >> type;
-        return new AD<SSizeAndType>(SSizeAndType{size, type});
+        return AddRead(row, id, SSizeAndType{size, type});
     }
     case EPayload::eTextWithUShort: {
         WORD tag = 0;
         ar >> text >> tag;
-        return new AD<CTextWithUShort>(CTextWithUShort(tag, text));
+        return AddRead(row, id, CTextWithUShort(tag, text));
     }
     case EPayload::eText:
         ar >> text;
-        return new AD<std::wstring>(text);
+        return AddRead(row, id, text);
     case EPayload::eCRC64:
         ar >> text;
-        return ReadStreamed<CCRC64>(text);
+        return AddReadHolder(row, id, ReadStreamed<CCRC64>(text));
     case EPayload::eOFChecksum:
         ar >> text;
-        return ReadStreamed<CVOFChecksum>(text);
+        return AddReadHolder(row, id, ReadStreamed<CVOFChecksum>(text));
     case EPayload::eNone:
         break;
     }
-    return nullptr;
-}
-
-KezAD::ADBase* MakeNull(EPayload payload)
-{
-    switch (payload) {
-    case EPayload::eUShort:
-        return new AD<unsigned short>();
-    case EPayload::eUInt:
-        return new AD<unsigned int>();
-    case EPayload::eTime:
-        return new AD<CTimeVQZA>();
-    case EPayload::eUUID:
-        return new AD<CUUID>();
-    case EPayload::eSizeAndType:
-        return new AD<SSizeAndType>();
-    case EPayload::eTextWithUShort:
-        return new AD<CTextWithUShort>();
-    case EPayload::eText:
-        return new AD<std::wstring>();
-    case EPayload::eCRC64:
-        return new AD<CCRC64>();
-    case EPayload::eOFChecksum:
-        return new AD<CVOFChecksum>();
-    case EPayload::eNone:
-        break;
-    }
-    return nullptr;
 }
 
 constexpr WORD kValue = 0;
@@ -594,6 +654,7 @@ void CRowFiles::Serialize(CArchive& ar)
     if (ar.IsStoring()) {
         ar << KezAD::GetServerDisplayName(m_usServerIndex);
         ar << static_cast<DWORD>(GetColumnCount());
+        std::wstring text;
         for (std::size_t i = 0; i < GetColumnCount(); ++i) {
             const unsigned int id = GetColumnIdAt(i);
             const KezAD::ADBase* holder = GetValueAt(i);
@@ -604,7 +665,7 @@ void CRowFiles::Serialize(CArchive& ar)
                 holder && !holder->IsNull() && (payload == EPayload::eNone || HoldsPayloadType(*holder, payload));
             ar << static_cast<DWORD>(id) << (hasValue ? kValue : kNull);
             if (hasValue && payload != EPayload::eNone)
-                WritePayload(ar, *holder, payload);
+                WritePayload(ar, *holder, payload, text);
         }
         return;
     }
@@ -616,6 +677,7 @@ void CRowFiles::Serialize(CArchive& ar)
         m_usServerIndex = KezAD::GetServerIdByName(serverName);
     DWORD count = 0;
     ar >> count;
+    std::wstring text;
     for (DWORD i = 0; i < count; ++i) {
         DWORD id = 0;
         WORD flag = 0;
@@ -623,7 +685,9 @@ void CRowFiles::Serialize(CArchive& ar)
         const EPayload payload = PayloadOf(id);
         if (payload == EPayload::eNone)
             continue;
-        // A repeated id keeps its first value; InsertValue deletes the later one.
-        InsertValue(id, flag == kNull ? MakeNull(payload) : ReadPayload(ar, payload));
+        if (flag == kNull)
+            AddNullColumnOf(*this, id, payload);
+        else
+            ReadColumn(ar, *this, id, payload, text);
     }
 }

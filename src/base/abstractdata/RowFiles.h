@@ -272,9 +272,13 @@ public:
     }
 
     bool AddFolderUUID(const GUID& uuid) { return AddColumn(eColFolderUUID, CUUID(uuid)); }
-    // Inserts only when column 25 is absent; true only when it inserted.
+    // Inserts only when column 25 is absent; true only when it inserted. The column refers
+    // to the folder's shared UUID, so the rows of one folder hold no copy of it.
     bool SetOrAddSourceFolderUUID(const GUID& uuid);
-    void SetOrAddFolderUUID(const GUID& uuid) { SetOrAddColumn(eColFolderUUID, CUUID(uuid)); }
+    // Column 25 then refers to the folder's shared UUID, whether it held a value or a reference.
+    void SetOrAddFolderUUID(const GUID& uuid);
+    // The one copy of a folder's UUID that rows refer to; it lives as long as the process.
+    static const CUUID* GetSharedFolderUUID(const GUID& uuid);
 
     // The path must outlive the row.
     bool SetPathReference(const std::wstring* path) { return AddHolder(eColPath, ADp<std::wstring>(path)); }
@@ -386,10 +390,11 @@ private:
     // The type's cached name; type 0 reads column 3.
     const ADpMT<std::wstring>* FindTypeName(unsigned short type) const;
 
-    // A folder listing's columns: the name's holder and the cells of id, type and its
-    // name, size, both dates, owner and modifier with their names, rights, links and
-    // checksum; further columns go to blocks of their own.
-    static constexpr std::size_t kListingBytes = sizeof(AD<CTextWithUShort>) + 2 * 16 + 11 * 8;
+    // A folder listing's columns: the name's holder, the cells of id and size, of type,
+    // both dates, expiration, owner, modifier, checked out and locked by, rights, links and
+    // checksum, and the reference to the folder's UUID; further columns go to blocks of
+    // their own.
+    static constexpr std::size_t kListingBytes = sizeof(AD<CTextWithUShort>) + 2 * 16 + 11 * 8 + 8;
 
     SSpace Space() { return {static_cast<void*>(&m_space), sizeof m_space}; }
 

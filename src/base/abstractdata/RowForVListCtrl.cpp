@@ -43,21 +43,42 @@ bool CRowForVListCtrl::RemoveColorAll(int kind, bool includeWholeRow, const unsi
     return removed;
 }
 
+CColorable::CColorable(const CColorable& other)
+    : m_pColors(other.m_pColors ? std::make_unique<Colors>(*other.m_pColors) : nullptr)
+{
+}
+
+CColorable& CColorable::operator=(const CColorable& other)
+{
+    if (this != &other)
+        m_pColors = other.m_pColors ? std::make_unique<Colors>(*other.m_pColors) : nullptr;
+    return *this;
+}
+
+const CColorable::Colors& CColorable::GetColors() const
+{
+    static const Colors s_none;
+    return m_pColors ? *m_pColors : s_none;
+}
+
 void CColorable::SetColor(const CVListCtrlColor& color, unsigned int columnId, int kind)
 {
-    auto found = m_mapColors.find(columnId);
-    if (found != m_mapColors.end()) {
+    if (!m_pColors)
+        m_pColors = std::make_unique<Colors>();
+    auto found = m_pColors->find(columnId);
+    if (found != m_pColors->end()) {
         found->second.SetColor(color, kind);
         return;
     }
-    if (!m_mapColors.emplace(columnId, CVListCtrlColorInfo(color, kind)).second)
+    if (!m_pColors->emplace(columnId, CVListCtrlColorInfo(color, kind)).second)
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
 }
 
 bool CColorable::GetColor(CVListCtrlColor& color, unsigned int columnId, int kind, bool columnOnly) const
 {
-    auto found = m_mapColors.find(columnId);
-    if (found != m_mapColors.end()) {
+    const Colors& colors = GetColors();
+    auto found = colors.find(columnId);
+    if (found != colors.end()) {
         if (const CRow* stored = found->second.GetColor(kind)) {
             static_cast<CRow&>(color) = *stored;
             return true;
@@ -70,8 +91,9 @@ bool CColorable::GetColor(CVListCtrlColor& color, unsigned int columnId, int kin
 
 bool CColorable::HasColor(unsigned int columnId, int kind, const unsigned long* colorValue) const
 {
-    auto found = m_mapColors.find(columnId);
-    if (found == m_mapColors.end())
+    const Colors& colors = GetColors();
+    auto found = colors.find(columnId);
+    if (found == colors.end())
         return false;
     const CRow* stored = found->second.GetColor(kind);
     if (!stored)
@@ -83,14 +105,16 @@ bool CColorable::HasColor(unsigned int columnId, int kind, const unsigned long* 
 
 bool CColorable::RemoveColor(unsigned int columnId, int kind, const unsigned long* colorValue)
 {
-    auto found = m_mapColors.find(columnId);
-    if (found == m_mapColors.end())
+    if (!m_pColors)
+        return false;
+    auto found = m_pColors->find(columnId);
+    if (found == m_pColors->end())
         return false;
     if (colorValue && !HasColor(columnId, kind, colorValue))
         return false;
     if (!found->second.RemoveColor(kind))
         return false;
     if (found->second.IsEmpty())
-        m_mapColors.erase(found);
+        m_pColors->erase(found);
     return true;
 }

@@ -10,6 +10,7 @@
 #include "base/abstractdata/VListCtrlColorInfo.h"
 
 #include <map>
+#include <memory>
 
 class CImageList;
 class CVListCtrl;
@@ -95,8 +96,10 @@ class CColorable
 {
 public:
     CColorable() = default;
-    CColorable(const CColorable&) = default;
-    CColorable& operator=(const CColorable&) = default;
+    CColorable(const CColorable& other);
+    CColorable(CColorable&&) noexcept = default;
+    CColorable& operator=(const CColorable& other);
+    CColorable& operator=(CColorable&&) noexcept = default;
     virtual ~CColorable() = default;
 
     void SetColor(const CVListCtrlColor& color, unsigned int columnId, int kind);
@@ -107,10 +110,12 @@ public:
     // record without value counts as 0).
     bool HasColor(unsigned int columnId, int kind, const unsigned long* colorValue = nullptr) const;
 
-    const std::map<unsigned int, CVListCtrlColorInfo>& GetColors() const { return m_mapColors; }
+    using Colors = std::map<unsigned int, CVListCtrlColorInfo>;
+    const Colors& GetColors() const;
 
-protected:
-    std::map<unsigned int, CVListCtrlColorInfo> m_mapColors;
+private:
+    // Few rows are coloured: the colours live out of line, made by the first one set.
+    std::unique_ptr<Colors> m_pColors;
 };
 
 // ---- Generic list rows ----

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -29,6 +30,8 @@ namespace {
 // the others their column count.
 constexpr std::size_t kMinFileRowBytes = 5;
 constexpr std::size_t kMinRowBytes = 4;
+// The most a stream reserves ahead from the size of its first row.
+constexpr std::size_t kMaxReservedBytes = 64u * 1024u * 1024u;
 
 // Registered during static initialisation so that every process that links this library
 // numbers the formats alike.
@@ -312,28 +315,41 @@ void CClipboardKezObjectBase::Clear()
 
 void CClipboardKezObjectBase::AddRow(const CRow& row)
 {
-    if (CRow* clone = row.Clone()) {
-        m_rows.push_back(clone);
-        m_ullRowsVersion = NextRowsVersion();
-    }
+    if (CRow* clone = row.Clone())
+        AdoptRow(clone);
+}
+
+void CClipboardKezObjectBase::AdoptRow(CRow* row)
+{
+    std::unique_ptr<CRow> owned(row);
+    m_rows.push_back(owned.get());
+    owned.release();
+    m_ullRowsVersion = NextRowsVersion();
 }
 
 namespace {
 
-// The name a row is known by; empty for a row of another kind.
-std::wstring NameOfRow(const CRow& row)
+// Appends the name a row is known by, after a line break when text is not empty; nothing
+// for a row of another kind or without a name.
+void AppendNameOfRow(const CRow& row, std::wstring& text)
 {
+    const auto append = [&text](const std::wstring& name) {
+        if (name.empty())
+            return;
+        if (!text.empty())
+            text += L'\n';
+        text += name;
+    };
     if (const auto* file = dynamic_cast<const CRowFiles*>(&row))
-        return file->GetName().GetText();
+        return append(file->GetName().GetText());
     if (const auto* keyword = dynamic_cast<const CRowKeyword*>(&row))
-        return keyword->GetKeyword();
+        return append(keyword->GetKeyword());
     if (const auto* addOnTemplate = dynamic_cast<const CRowAddOnTemplate*>(&row))
-        return addOnTemplate->GetName();
+        return append(addOnTemplate->GetName());
     if (const auto* external = dynamic_cast<const CRowExternalFilePrimaryKey*>(&row)) {
         const std::wstring extension = external->GetExtension();
-        return external->GetFileName() + (extension.empty() ? L"" : L"." + extension);
+        append(external->GetFileName() + (extension.empty() ? L"" : L"." + extension));
     }
-    return {};
 }
 
 } // namespace
@@ -341,14 +357,9 @@ std::wstring NameOfRow(const CRow& row)
 std::wstring CClipboardKezObjectBase::GetPlainText() const
 {
     std::wstring text;
-    for (const CRow* row : m_rows) {
-        const std::wstring name = row ? NameOfRow(*row) : std::wstring();
-        if (name.empty())
-            continue;
-        if (!text.empty())
-            text += L'\n';
-        text += name;
-    }
+    for (const CRow* row : m_rows)
+        if (row)
+            AppendNameOfRow(*row, text);
     return text;
 }
 
@@ -523,7 +534,11 @@ void CClipboardKezFiles::Serialize(CArchive& ar)
         CFilesProgress progress(true, count);
         for (UINT i = 0; i < count; ++i) {
             const bool due = progress.Before(i);
+            const std::size_t start = ar.GetPosition();
             m_rows[i]->Serialize(ar);
+            // The first row tells about how many bytes the others take.
+            if (i == 0)
+                ar.Reserve(std::min((ar.GetPosition() - start) * (count - 1) / 8 * 9, kMaxReservedBytes));
             progress.After(i, due);
         }
         return;
@@ -532,15 +547,18 @@ void CClipboardKezFiles::Serialize(CArchive& ar)
     // name decides while it is not known.
     SerializeHeader(ar);
     CheckRowCount(ar, m_ullCount, kMinFileRowBytes);
-    CRowFiles working(KezAD::GetServerIdByName(m_strSource), GUID{}, std::wstring(), 0, 0, false);
+    unsigned short serverIndex = KezAD::GetServerIdByName(m_strSource);
     // The count fits 32 bits: it was checked against the bytes left.
     const auto count = static_cast<UINT>(m_ullCount);
     m_rows.reserve(count);
     CFilesProgress progress(false, count);
     for (UINT i = 0; i < count; ++i) {
         const bool due = progress.Before(i);
-        working.Serialize(ar);
-        AddRow(working);
+        // Each row is read into its own object; a server found by name serves the rows after it.
+        auto row = std::make_unique<CRowFiles>(serverIndex, GUID{}, std::wstring(), 0, 0, false);
+        row->Serialize(ar);
+        serverIndex = row->GetServerIndex();
+        AdoptRow(row.release());
         progress.After(i, due);
     }
 }
@@ -692,9 +710,8 @@ bool ReadFromBytes(std::span<const std::uint8_t> bytes, CClipboardKezObjectBase&
     });
 }
 
-std::vector<std::uint8_t> WriteToBytes(CClipboardKezObjectBase& object, LONG lindex)
+void AppendToBytes(CClipboardKezObjectBase& object, LONG lindex, std::vector<std::uint8_t>& bytes)
 {
-    std::vector<std::uint8_t> bytes;
     CArchive ar(bytes, CArchive::store);
     if (lindex == 1)
         object.SerializeHeader(ar);
@@ -702,6 +719,12 @@ std::vector<std::uint8_t> WriteToBytes(CClipboardKezObjectBase& object, LONG lin
         object.SerializeContents(ar);
     else
         object.Serialize(ar);
+}
+
+std::vector<std::uint8_t> WriteToBytes(CClipboardKezObjectBase& object, LONG lindex)
+{
+    std::vector<std::uint8_t> bytes;
+    AppendToBytes(object, lindex, bytes);
     return bytes;
 }
 

@@ -95,6 +95,8 @@ protected:
     CClipboardKezObjectBase& operator=(CClipboardKezObjectBase&& other) noexcept;
 
     void DeleteRows();
+    // Takes ownership of a row built for this object.
+    void AdoptRow(CRow* row);
     // The whole object with rows of the working row's type.
     void SerializeAll(CArchive& ar, CRow& working);
     // The header and at most the first row; a fresh row of working's type is read.
@@ -294,6 +296,8 @@ bool ReadKezObjectHeaderFromDataObject(COleDataObject& dataObject, CClipboardKez
 bool ReadFromBytes(std::span<const std::uint8_t> bytes, CClipboardKezObjectBase& object, LONG lindex = -1);
 // Writes the rendering lindex asks for.
 std::vector<std::uint8_t> WriteToBytes(CClipboardKezObjectBase& object, LONG lindex = -1);
+// WriteToBytes, appending to bytes.
+void AppendToBytes(CClipboardKezObjectBase& object, LONG lindex, std::vector<std::uint8_t>& bytes);
 
 // ---- Clipboard utilities ----
 

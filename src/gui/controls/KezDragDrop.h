@@ -10,9 +10,11 @@
 #include "gui/platform/ui/Ole.h"
 #include "gui/platform/ui/TreeViewDefs.h"
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 class CRowFiles;
 class CTreeCtrl;
@@ -46,38 +48,41 @@ bool CacheClipboardObject(COleDataSource& dataSource, CClipboardObject& object, 
 template <class T> class COleDataSourceKezTyped : public COleDataSourceKez
 {
 public:
-    // With copy the source keeps its own copy; else the caller keeps object alive while
-    // the source is in use.
-    COleDataSourceKezTyped(T* object, bool copy) : m_pObject(copy && object ? new T(*object) : object), m_bOwns(copy)
+    // With copy the source renders the object at once and keeps the renderings, so the
+    // object may change or go; else the caller keeps object alive while the source is in use.
+    COleDataSourceKezTyped(T* object, bool copy) : m_pObject(copy ? nullptr : object)
     {
-        if (m_pObject)
-            m_pObject->PrepareHeader();
+        if (!object)
+            return;
+        object->PrepareHeader();
+        m_format = FormatOf(*object);
+        if (copy) {
+            for (LONG lindex : {-1L, 1L, 2L})
+                AppendToBytes(*object, lindex, m_rendered[RenderingIndex(lindex)]);
+            m_bRendered = true;
+        }
     }
 
-    CLIPFORMAT GetFormat() const
-    {
-        const CLIPFORMAT format = T().GetClipboardFormat();
-        return format ? format : (m_pObject ? m_pObject->GetClipboardFormat() : 0);
-    }
+    CLIPFORMAT GetFormat() const { return m_format; }
+    // The object of a source that renders on demand; null for one that copied.
     T* GetObject() const { return m_pObject; }
 
     BOOL OnRenderFileData(FORMATETC* formatEtc, CMemFile* file) override
     {
-        if (!m_pObject || !formatEtc || !file || formatEtc->cfFormat != GetFormat())
+        if (!HasData() || !formatEtc || !file || formatEtc->cfFormat != GetFormat())
             return FALSE;
-        CArchive ar(file->Buffer(), CArchive::store);
-        if (formatEtc->lindex == 1)
-            m_pObject->SerializeHeader(ar);
-        else if (formatEtc->lindex == 2)
-            m_pObject->SerializeContents(ar);
-        else
-            m_pObject->Serialize(ar);
+        if (m_bRendered) {
+            const std::vector<std::uint8_t>& rendered = m_rendered[RenderingIndex(formatEtc->lindex)];
+            file->Buffer().insert(file->Buffer().end(), rendered.begin(), rendered.end());
+        } else {
+            AppendToBytes(*m_pObject, formatEtc->lindex, file->Buffer());
+        }
         return TRUE;
     }
 
     void SetClipboardObject(CClipboardObject*, bool offerData) override
     {
-        if (!m_pObject)
+        if (!HasData())
             return;
         if (offerData)
             DelayRenderFileData(GetFormat());
@@ -87,28 +92,31 @@ public:
     DROPEFFECT DoDragDropObject(CClipboardObject*, DROPEFFECT allowed, const RECT* startRect,
                                 COleDropSource* dropSource) override
     {
-        if (!m_pObject)
+        if (!HasData())
             return DROPEFFECT_NONE;
         DelayRenderFileData(GetFormat());
         return DoDragDrop(allowed, startRect, dropSource);
     }
 
-    void ForgetObject() override
-    {
-        if (!m_bOwns)
-            m_pObject = nullptr;
-    }
+    void ForgetObject() override { m_pObject = nullptr; }
 
 protected:
-    ~COleDataSourceKezTyped() override
-    {
-        if (m_bOwns)
-            delete m_pObject;
-    }
+    ~COleDataSourceKezTyped() override = default;
 
 private:
+    static CLIPFORMAT FormatOf(const T& object)
+    {
+        const CLIPFORMAT format = T().GetClipboardFormat();
+        return format ? format : object.GetClipboardFormat();
+    }
+    // The whole object (lindex -1 or any other), the header (1) or the header and the first row (2).
+    static std::size_t RenderingIndex(LONG lindex) { return lindex == 1 ? 1 : lindex == 2 ? 2 : 0; }
+    bool HasData() const { return m_bRendered || m_pObject; }
+
     T* m_pObject;
-    bool m_bOwns;
+    CLIPFORMAT m_format = 0;
+    bool m_bRendered = false;
+    std::vector<std::uint8_t> m_rendered[3];
 };
 
 // Shows the drag image 12 pixels right of the pointer.

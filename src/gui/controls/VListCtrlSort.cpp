@@ -20,7 +20,7 @@ struct SResolvedKey
 // key kept in the entry, since most comparisons are decided by the first key.
 struct SSortEntry
 {
-    CVListCtrlSortColumn::SKey first;
+    CRowSortColumn::SKey first;
     std::size_t index;
     CRowForVListCtrl* row;
 };
@@ -156,14 +156,14 @@ bool CVListCtrl::Sort(bool waitCursor)
             for (std::size_t k = 0; k < width; ++k)
                 values[i * width + k] = rows[i] ? rows[i]->FindValue(keyColumns[k]) : nullptr;
         // Comparing precomputed keys follows no value, which decides the time on large lists.
-        std::vector<CVListCtrlSortColumn> columns(width);
+        std::vector<CRowSortColumn> columns(width);
         bool allBuilt = true;
         for (std::size_t k = 0; k < width; ++k)
             allBuilt =
                 columns[k].Build(values.data() + k, count, width, *keys[k].lesser, *keys[k].nullLesser) && allBuilt;
         std::vector<SSortEntry> entries(count);
         for (std::size_t i = 0; i < count; ++i)
-            entries[i] = {width > 0 && columns[0].IsBuilt() ? columns[0].GetKey(i) : CVListCtrlSortColumn::SKey(), i,
+            entries[i] = {width > 0 && columns[0].IsBuilt() ? columns[0].GetKey(i) : CRowSortColumn::SKey(), i,
                           rows[i]};
         if (width > 0)
             columns[0].ReleaseKeys();
@@ -174,7 +174,7 @@ bool CVListCtrl::Sort(bool waitCursor)
         const auto before = [&keys, &columns, &values, width](const SSortEntry& a, const SSortEntry& b) {
             for (std::size_t k = 0; k < width; ++k) {
                 const SResolvedKey& key = keys[k];
-                const CVListCtrlSortColumn& column = columns[k];
+                const CRowSortColumn& column = columns[k];
                 if (column.IsBuilt()) {
                     const int order = k == 0 ? column.CompareKeys(a.first, b.first) : column.Compare(a.index, b.index);
                     if (order != 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/abstractdata/RowSortColumn.h"
 #include "base/abstractdata/VListCtrlColumn.h"
 
 #include <cstddef>
@@ -13,76 +14,4 @@ struct SVListCtrlSortKey
     std::int32_t m_iColumnId = 0;
     bool m_bAscending = true;
     const SVListCtrlColumnNullInfo* m_pValueOrder = nullptr;
-};
-
-// The values of one sort key's column for the rows of one sort, turned once into keys
-// that order exactly as KezAD::IsLess with the key's lesser and null lesser orders the
-// values, a row lacking the column before every row holding it. Comparing two keys
-// follows no value and calls no lesser, which decides the time of large sorts.
-//
-// Keys exist for integer order keys under the plain lesser (every row holding a non-null
-// value of one type), for texts under the plain lesser, and for texts and tagged texts
-// under ADLesserDataCaseRegarding (the tag's rank first, then the text, folded when the
-// lesser ignores case). Other lessers keep comparing the values.
-class CVListCtrlSortColumn
-{
-public:
-    // A row's key: the head decides unless two heads are equal; a text key then compares
-    // its text.
-    struct SKey
-    {
-        std::uint64_t m_ui64Head = 0;
-        std::uint32_t m_uiOffset = 0;
-        std::uint32_t m_uiLength = 0;
-    };
-
-    // values[i * stride] is the value of row i, null when the row lacks the column. False
-    // when the column gives no keys; nothing is kept then.
-    bool Build(const KezAD::ADBase* const* values, std::size_t count, std::size_t stride,
-               const KezAD::ADLesserBase& lesser, const KezAD::ADLesserNullBase& nullLesser);
-    bool IsBuilt() const { return m_bBuilt; }
-    const SKey& GetKey(std::size_t row) const { return m_vecKeys[row]; }
-    // <0, 0 or >0 as the rows' values order ascending.
-    int Compare(std::size_t a, std::size_t b) const { return CompareKeys(m_vecKeys[a], m_vecKeys[b]); }
-    int CompareKeys(const SKey& a, const SKey& b) const
-    {
-        if (a.m_ui64Head != b.m_ui64Head)
-            return a.m_ui64Head < b.m_ui64Head ? -1 : 1;
-        if (!m_bText)
-            return 0;
-        return m_bWideText ? CompareTexts(m_vecWideText.data(), a, b) : CompareTexts(m_vecNarrowText.data(), a, b);
-    }
-    // The keys are held by the caller from here on; Compare is no longer used.
-    void ReleaseKeys() { std::vector<SKey>().swap(m_vecKeys); }
-    // Bytes held for the keys and their texts.
-    std::size_t GetMemorySize() const;
-
-private:
-    template <class Unit> static int CompareTexts(const Unit* text, const SKey& a, const SKey& b)
-    {
-        const std::uint32_t n = a.m_uiLength < b.m_uiLength ? a.m_uiLength : b.m_uiLength;
-        const Unit* pa = text + a.m_uiOffset;
-        const Unit* pb = text + b.m_uiOffset;
-        for (std::uint32_t i = 0; i < n; ++i)
-            if (pa[i] != pb[i])
-                return pa[i] < pb[i] ? -1 : 1;
-        if (a.m_uiLength == b.m_uiLength)
-            return 0;
-        return a.m_uiLength < b.m_uiLength ? -1 : 1;
-    }
-
-    bool BuildOrderKeys(const KezAD::ADBase* const* values, std::size_t count, std::size_t stride,
-                        const KezAD::ADLesserBase& lesser);
-    template <class Read>
-    bool BuildTextKeys(const KezAD::ADBase* const* values, std::size_t count, std::size_t stride,
-                       const KezAD::ADLesserNullBase& nullLesser, bool fold, Read read);
-    void AppendUnit(std::uint32_t unit);
-
-    bool m_bBuilt = false;
-    bool m_bText = false;
-    // Texts are kept in 16-bit units while every unit fits.
-    bool m_bWideText = false;
-    std::vector<SKey> m_vecKeys;
-    std::vector<std::uint16_t> m_vecNarrowText;
-    std::vector<std::uint32_t> m_vecWideText;
 };

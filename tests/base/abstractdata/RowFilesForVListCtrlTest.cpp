@@ -2,6 +2,7 @@
 #include "base/abstractdata/RowFilesForVListCtrlHelper.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <functional>
 #include <memory>
@@ -113,6 +114,59 @@ TEST(RowFilesForVListCtrl, CloneCopiesColumnsAndListStateCreateNewStartsEmpty)
         EXPECT_FALSE(empty->HasColor(0, kText));
         EXPECT_EQ(&empty->GetUniqueKey(), &CRowFilesPrimaryKey::GetKey());
     }
+}
+
+std::size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// A folder listing's row holds its columns in its own object, the folder's UUID by
+// reference, and no colour storage until a colour is set. Many rows, so that chunks the
+// allocator keeps at hand cannot hide an allocation.
+TEST(RowFilesForVListCtrl, ListingColumnsTakeNoHeapBeyondTheRow)
+{
+    const CUUID folder("0A1B2C3D-4E5F-6071-8293A4B5C6D7E8F9");
+    CRowFiles::GetSharedFolderUUID(folder);
+    std::vector<std::unique_ptr<CRowFilesForVListCtrlCoIS>> rows;
+    for (int i = 0; i < 64; ++i)
+        rows.push_back(std::make_unique<CRowFilesForVListCtrlCoIS>(4, ObjectId(), L"s", kFileType, 1234, false));
+    const std::function<void(CRowFilesForVListCtrlCoIS&)> columns[] = {
+        [&](auto& row) { row.SetOrAddSourceFolderUUID(folder); },
+        [](auto& row) { row.SetOrAddDateModified(CTimeVQZA(1700000000)); },
+        [](auto& row) { row.SetOrAddModifiedBy(2, false); },
+        [](auto& row) { row.SetOrAddDateCreated(CTimeVQZA(1600000000)); },
+        [](auto& row) { row.SetOrAddOwnedBy(2, false); },
+        [](auto& row) { row.SetOrAddCheckedOutBy(0, false); },
+        [](auto& row) { row.SetOrAddLockedBy(0, false); },
+        [](auto& row) { row.SetOrAddAccessRights(0x0222); },
+        [](auto& row) { row.SetOrAddFolderLinkCount(1); },
+        [](auto& row) { row.SetOrAddChecksum(CCRC64(1, 2)); },
+        [](auto& row) { row.SetOrAddExpirationDate(CTimeVQZA(0)); },
+        [](auto& row) { row.SetImageSmall(3); },
+    };
+    for (std::size_t i = 0; i < std::size(columns); ++i) {
+        const std::size_t before = HeapInUse();
+        for (auto& row : rows)
+            columns[i](*row);
+        EXPECT_EQ(HeapInUse(), before) << "step " << i;
+    }
+    CRowFilesForVListCtrlCoIS& row = *rows.front();
+    EXPECT_EQ(row.GetFolderUUID(), folder);
+    EXPECT_EQ(row.GetAccessRights(), 0x0222);
+    EXPECT_LE(sizeof(CColorable), 2 * sizeof(void*));
+
+    // Colours set on a row and copied with it stay the row's own.
+    row.SetColor(CVListCtrlColor(0x112233, true), 0, kText);
+    CRowFilesForVListCtrlCoIS copy(row);
+    EXPECT_TRUE(copy.HasColor(0, kText));
+    EXPECT_TRUE(copy.RemoveColor(0, kText));
+    EXPECT_FALSE(copy.HasColor(0, kText));
+    EXPECT_TRUE(row.HasColor(0, kText));
+    EXPECT_TRUE(copy.GetColors().empty());
+    copy = row;
+    EXPECT_EQ(copy.GetColors().size(), 1u);
 }
 
 TEST(RowFilesForVListCtrl, DestroyedThroughAMixinPointer)

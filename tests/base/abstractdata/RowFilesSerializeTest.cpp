@@ -4,6 +4,7 @@
 #include "base/platform/win/Archive.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstdint>
 #include <functional>
@@ -240,6 +241,37 @@ TEST_F(RowFilesSerializeTest, LoadingSkipsUnknownIdsAndKeepsTheFirstOfRepeatedOn
     ASSERT_TRUE(row.HasAccessRights());
     EXPECT_TRUE(row.FindValue(CRowFiles::eColAccessRights)->IsNull());
     EXPECT_EQ(row.GetOwnerID(), 5);
+}
+
+std::size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// A folder listing's row read back keeps its values in the row's own memory: the heap
+// grows by the name's text alone, not by a holder per column.
+TEST_F(RowFilesSerializeTest, ReadingAListingRowAllocatesOnlyItsName)
+{
+    const std::wstring name = L"a_rather_long_scene_name_0000001.dat";
+    CRowFiles row(kServer, ObjectId(), name, kFileType, 4096, false);
+    row.AddDateModified(CTimeVQZA(1700000000));
+    row.AddModifiedBy(5, false);
+    row.AddDateCreated(CTimeVQZA(1600000000));
+    row.AddOwnedBy(5, false);
+    row.AddAccessRights(0x0222);
+    row.AddFolderLinks(1);
+    row.AddFolderUUID(FolderId().GetGUID());
+    const CBytes bytes = Store(row);
+
+    CRowFiles loaded(0, CUUID().GetGUID(), L"", 0, 0, false);
+    const std::size_t before = HeapInUse();
+    Load(loaded, bytes);
+    const std::size_t grown = HeapInUse() - before;
+    EXPECT_LE(grown, (name.size() + 1) * sizeof(wchar_t) + 32);
+    EXPECT_EQ(loaded.GetName().GetText(), name);
+    EXPECT_EQ(loaded.GetFolderUUID(), FolderId());
+    EXPECT_EQ(loaded.GetOwnerID(), 5);
 }
 
 TEST_F(RowFilesSerializeTest, NullColumnsComeBackNullOfTheirType)

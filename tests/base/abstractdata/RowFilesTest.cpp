@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -586,6 +587,51 @@ TEST_F(RowFilesTest, SourceFolderIsInsertedOnlyWhenAbsent)
     nullFolder.AddNullColumn<CUUID>(CRowFiles::eColFolderUUID);
     EXPECT_FALSE(nullFolder.SetOrAddSourceFolderUUID(first));
     EXPECT_TRUE(nullFolder.GetFolderUUIDValue()->IsNull());
+}
+
+// The rows of one folder refer to one copy of its UUID, however they got the column.
+TEST_F(RowFilesTest, RowsOfOneFolderShareItsUUID)
+{
+    const CUUID folder("00000000-0000-0000-0000000000000007");
+    CRowFiles source = MakeFile();
+    ASSERT_TRUE(source.SetOrAddSourceFolderUUID(folder));
+    const CUUID* shared = &source.GetFolderUUID();
+    EXPECT_EQ(*shared, folder);
+    EXPECT_EQ(shared, CRowFiles::GetSharedFolderUUID(folder));
+
+    const struct
+    {
+        const char* label;
+        std::function<std::unique_ptr<CRowFiles>()> make;
+    } cases[] = {
+        {"source folder of another row",
+         [&] {
+             auto row = std::make_unique<CRowFiles>(MakeFile());
+             row->SetOrAddSourceFolderUUID(folder);
+             return row;
+         }},
+        {"folder set on a row without one",
+         [&] {
+             auto row = std::make_unique<CRowFiles>(MakeFile());
+             row->SetOrAddFolderUUID(folder);
+             return row;
+         }},
+        {"clone", [&] { return std::unique_ptr<CRowFiles>(static_cast<CRowFiles*>(source.Clone())); }},
+        {"copy", [&] { return std::make_unique<CRowFiles>(source); }},
+    };
+    for (const auto& c : cases) {
+        const std::unique_ptr<CRowFiles> row = c.make();
+        EXPECT_EQ(&row->GetFolderUUID(), shared) << c.label;
+        ASSERT_NE(row->GetFolderUUIDValue(), nullptr) << c.label;
+        EXPECT_EQ(*row->GetFolderUUIDValue()->Get(), folder) << c.label;
+    }
+
+    // Moving a row to another folder leaves the first folder's UUID alone.
+    CRowFiles moved(source);
+    moved.SetOrAddFolderUUID(ObjectId());
+    EXPECT_EQ(moved.GetFolderUUID(), ObjectId());
+    EXPECT_EQ(source.GetFolderUUID(), folder);
+    EXPECT_EQ(*shared, folder);
 }
 
 TEST_F(RowFilesTest, PathAndPlainTextColumns)

@@ -152,7 +152,7 @@ TEST(VListSortKeyTest, KeysOrderExactlyAsTheColumnComparison)
                                                           static_cast<const KezAD::ADLesserNullBase*>(&nullsLast)}) {
             SCOPED_TRACE(std::string(c.label) + (nullLesser == &nullsFirst ? ", nulls first" : ", nulls last"));
             const SValues v = c.values();
-            CVListCtrlSortColumn column;
+            CRowSortColumn column;
             ASSERT_TRUE(column.Build(v.values.data(), v.values.size(), 1, *c.lesser, *nullLesser));
             for (std::size_t a = 0; a < v.values.size(); ++a)
                 for (std::size_t b = 0; b < v.values.size(); ++b)
@@ -177,8 +177,8 @@ TEST(VListSortKeyTest, KeysReadEveryStrideAndOrderKeysServeIntegers)
     }
     const KezAD::ADLesserNullGlobalDefault nulls;
     const CTextLesser noCase(ADLesserDataCaseRegarding(true));
-    CVListCtrlSortColumn integers;
-    CVListCtrlSortColumn names;
+    CRowSortColumn integers;
+    CRowSortColumn names;
     ASSERT_TRUE(integers.Build(values.data(), numbers.size(), 2, KezAD::GetPlainLesser(), nulls));
     ASSERT_TRUE(names.Build(values.data() + 1, texts.size(), 2, noCase, nulls));
     for (std::size_t a = 0; a < numbers.size(); ++a) {
@@ -224,7 +224,7 @@ TEST(VListSortKeyTest, ColumnsWithoutKeysAreLeftToTheirLesser)
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.label);
-        CVListCtrlSortColumn column;
+        CRowSortColumn column;
         EXPECT_FALSE(column.Build(c.values.data(), c.values.size(), 1, *c.lesser, nulls));
         EXPECT_FALSE(column.IsBuilt());
         EXPECT_EQ(column.GetMemorySize(), 0u);

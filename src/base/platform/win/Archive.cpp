@@ -30,25 +30,6 @@ char NarrowCp1252(char32_t c)
     return '?';
 }
 
-std::u16string ToUtf16(const std::wstring& text)
-{
-    std::u16string units;
-    units.reserve(text.size());
-    for (wchar_t wc : text) {
-        const auto c = static_cast<char32_t>(wc);
-        if (c < 0x10000) {
-            units.push_back(static_cast<char16_t>(c));
-        } else if (c <= 0x10FFFF) {
-            const char32_t v = c - 0x10000;
-            units.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
-            units.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
-        } else {
-            units.push_back(u'\uFFFD');
-        }
-    }
-    return units;
-}
-
 std::wstring FromUtf16(const std::u16string& units)
 {
     std::wstring text;
@@ -186,6 +167,12 @@ void CArchive::Write(const void* data, UINT count)
     Put(data, count);
 }
 
+void CArchive::Reserve(std::size_t bytes)
+{
+    CheckStoring();
+    m_out->reserve(m_out->size() + bytes);
+}
+
 CArchive& CArchive::operator<<(BYTE value)
 {
     PutLE(value);
@@ -273,10 +260,30 @@ CArchive& CArchive::operator<<(char value)
 CArchive& CArchive::operator<<(const std::wstring& text)
 {
     CheckStoring();
-    const std::u16string units = ToUtf16(text);
-    AfxWriteStringLength(*this, units.size(), true);
-    for (char16_t u : units)
-        PutLE(static_cast<std::uint16_t>(u));
+    // UTF-16 units, straight into the buffer: a code point above the BMP takes two.
+    std::size_t units = text.size();
+    for (wchar_t wc : text)
+        units += static_cast<char32_t>(wc) >= 0x10000 && static_cast<char32_t>(wc) <= 0x10FFFF ? 1 : 0;
+    AfxWriteStringLength(*this, units, true);
+    const std::size_t at = m_out->size();
+    m_out->resize(at + 2 * units);
+    std::uint8_t* out = m_out->data() + at;
+    const auto put = [&out](char16_t u) {
+        *out++ = static_cast<std::uint8_t>(u & 0xFF);
+        *out++ = static_cast<std::uint8_t>(u >> 8);
+    };
+    for (wchar_t wc : text) {
+        const auto c = static_cast<char32_t>(wc);
+        if (c < 0x10000) {
+            put(static_cast<char16_t>(c));
+        } else if (c <= 0x10FFFF) {
+            const char32_t v = c - 0x10000;
+            put(static_cast<char16_t>(0xD800 + (v >> 10)));
+            put(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+        } else {
+            put(u'\uFFFD');
+        }
+    }
     return *this;
 }
 
@@ -377,18 +384,29 @@ CArchive& CArchive::operator>>(std::wstring& text)
 {
     int charSize = 1;
     const std::uint64_t length = AfxReadStringLength(*this, charSize);
+    // AfxReadStringLength checked that the units are there.
+    const std::uint8_t* in = m_in.data() + m_pos;
+    const auto count = static_cast<std::size_t>(length);
+    m_pos += count * static_cast<unsigned>(charSize);
+    text.resize(count);
+    wchar_t* out = text.data();
     if (charSize == 2) {
-        std::u16string units(static_cast<std::size_t>(length), u'\0');
-        for (char16_t& u : units)
-            u = static_cast<char16_t>(TakeLE<std::uint16_t>());
-        text = FromUtf16(units);
+        // UTF-16 units decoded in place: a surrogate pair gives one code point.
+        const auto unit = [in](std::size_t i) { return static_cast<char16_t>(in[2 * i] | in[2 * i + 1] << 8); };
+        for (std::size_t i = 0; i < count; ++i) {
+            const char16_t u = unit(i);
+            if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
+                *out++ = static_cast<wchar_t>(0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) +
+                                              (unit(i + 1) - 0xDC00));
+                ++i;
+            } else {
+                *out++ = static_cast<wchar_t>(u);
+            }
+        }
+        text.resize(static_cast<std::size_t>(out - text.data()));
     } else {
-        std::string bytes(static_cast<std::size_t>(length), '\0');
-        Take(bytes.data(), bytes.size());
-        text.clear();
-        text.reserve(bytes.size());
-        for (char b : bytes)
-            text.push_back(WidenCp1252(static_cast<unsigned char>(b)));
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = WidenCp1252(in[i]);
     }
     return *this;
 }

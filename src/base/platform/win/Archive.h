@@ -78,6 +78,8 @@ public:
     // only when the archive stores.
     UINT Read(void* data, UINT count);
     void Write(const void* data, UINT count);
+    // Storing: room for this many more bytes, so that a large write grows the buffer once.
+    void Reserve(std::size_t bytes);
 
     CArchive& operator<<(BYTE value);
     CArchive& operator<<(WORD value);

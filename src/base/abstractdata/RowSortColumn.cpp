@@ -1,9 +1,10 @@
-#include "gui/controls/VListCtrlSortKey.h"
+#include "base/abstractdata/RowSortColumn.h"
 
 #include "base/abstractdata/ADPolicies.h"
 #include "base/abstractdata/ADTextWithUShort.h"
 #include "base/utilities/CaseFold.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -47,8 +48,8 @@ struct SText
 
 } // namespace
 
-bool CVListCtrlSortColumn::Build(const KezAD::ADBase* const* values, std::size_t count, std::size_t stride,
-                                 const KezAD::ADLesserBase& lesser, const KezAD::ADLesserNullBase& nullLesser)
+bool CRowSortColumn::Build(const KezAD::ADBase* const* values, std::size_t count, std::size_t stride,
+                           const KezAD::ADLesserBase& lesser, const KezAD::ADLesserNullBase& nullLesser)
 {
     m_bBuilt = false;
     m_bText = false;
@@ -103,8 +104,8 @@ bool CVListCtrlSortColumn::Build(const KezAD::ADBase* const* values, std::size_t
 
 // Order keys serve when every row holds a non-null value of one type that gives one;
 // they then order exactly as the values' own order.
-bool CVListCtrlSortColumn::BuildOrderKeys(const KezAD::ADBase* const* values, std::size_t count, std::size_t stride,
-                                          const KezAD::ADLesserBase& lesser)
+bool CRowSortColumn::BuildOrderKeys(const KezAD::ADBase* const* values, std::size_t count, std::size_t stride,
+                                    const KezAD::ADLesserBase& lesser)
 {
     m_vecKeys.assign(count, SKey());
     const void* type = nullptr;
@@ -123,8 +124,8 @@ bool CVListCtrlSortColumn::BuildOrderKeys(const KezAD::ADBase* const* values, st
 }
 
 template <class Read>
-bool CVListCtrlSortColumn::BuildTextKeys(const KezAD::ADBase* const* values, std::size_t count, std::size_t stride,
-                                         const KezAD::ADLesserNullBase& nullLesser, bool fold, Read read)
+bool CRowSortColumn::BuildTextKeys(const KezAD::ADBase* const* values, std::size_t count, std::size_t stride,
+                                   const KezAD::ADLesserNullBase& nullLesser, bool fold, Read read)
 {
     m_bText = true;
     m_vecKeys.assign(count, SKey());
@@ -168,7 +169,7 @@ bool CVListCtrlSortColumn::BuildTextKeys(const KezAD::ADBase* const* values, std
 
 // Narrow storage holds a unit while it is below 0x10000 and keeps its order among such
 // units; the first one that does not fit moves every unit to wide storage.
-void CVListCtrlSortColumn::AppendUnit(std::uint32_t unit)
+void CRowSortColumn::AppendUnit(std::uint32_t unit)
 {
     if (!m_bWideText && unit <= 0xFFFF) {
         m_vecNarrowText.push_back(static_cast<std::uint16_t>(unit));
@@ -182,8 +183,51 @@ void CVListCtrlSortColumn::AppendUnit(std::uint32_t unit)
     m_vecWideText.push_back(unit);
 }
 
-std::size_t CVListCtrlSortColumn::GetMemorySize() const
+std::size_t CRowSortColumn::GetMemorySize() const
 {
     return m_vecKeys.capacity() * sizeof(SKey) + m_vecNarrowText.capacity() * sizeof(std::uint16_t) +
            m_vecWideText.capacity() * sizeof(std::uint32_t);
 }
+
+namespace KezAD {
+
+void SortOrderByColumn(const ADBase* const* values, std::size_t count, const ADLesserBase& lesser,
+                       const ADLesserNullBase& nullLesser, bool ascending, std::vector<std::uint32_t>& order)
+{
+    order.resize(count);
+    CRowSortColumn column;
+    if (count <= std::numeric_limits<std::uint32_t>::max() && column.Build(values, count, 1, lesser, nullLesser)) {
+        // The key sits next to the row's index: comparisons follow no value.
+        struct SEntry
+        {
+            CRowSortColumn::SKey key;
+            std::uint32_t index;
+        };
+        std::vector<SEntry> entries(count);
+        for (std::size_t i = 0; i < count; ++i)
+            entries[i] = {column.GetKey(i), static_cast<std::uint32_t>(i)};
+        column.ReleaseKeys();
+        std::stable_sort(entries.begin(), entries.end(), [&column, ascending](const SEntry& a, const SEntry& b) {
+            const int compared = column.CompareKeys(a.key, b.key);
+            return ascending ? compared < 0 : compared > 0;
+        });
+        for (std::size_t i = 0; i < count; ++i)
+            order[i] = entries[i].index;
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        order[i] = static_cast<std::uint32_t>(i);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const ADBase* va = values[a];
+        const ADBase* vb = values[b];
+        if (va && vb)
+            return ascending ? IsLess(va, vb, lesser, nullLesser) : IsLess(vb, va, lesser, nullLesser);
+        if (va)
+            return !ascending;
+        if (vb)
+            return ascending;
+        return false;
+    });
+}
+
+} // namespace KezAD
