@@ -94,7 +94,7 @@ QWidget* CVListCtrl::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget)
     if (QTableView* view = View()) {
         // Rows given while the list was hidden are measured once it shows.
         m_pFitContext = std::make_unique<CShowWatcher>([this] {
-            if (m_bFitColumnsPending && !m_dequeRows.empty())
+            if (m_bFitColumnsPending && m_bFitDue && !m_dequeRows.empty())
                 QueueColumnFits();
         });
         view->installEventFilter(m_pFitContext.get());
@@ -183,6 +183,8 @@ void CVListCtrl::ResetColumns()
     m_vecColumns.clear();
     for (int count = GetColumnCount(); count > 0; --count)
         DeleteColumn(count - 1);
+    // New columns take their template widths until rows show.
+    m_bColumnsFitted = false;
 }
 
 void CVListCtrl::ClearColumns()
@@ -282,11 +284,13 @@ void CVListCtrl::QueueColumnFits()
 void CVListCtrl::FitColumnsToFirstRows()
 {
     const QTableView* view = View();
-    if (!m_bFitColumnsPending || GetItemCount() == 0 || !IsReportView() || !view || !view->isVisible() ||
+    if (!m_bFitColumnsPending || !m_bFitDue || GetItemCount() == 0 || !IsReportView() || !view || !view->isVisible() ||
         ClientWidth() <= 0 || GetColumnCount() == 0)
         return;
-    m_bFitColumnsPending = false;
-    FitColumns(0, GetColumnCount() - 1, true, true, ClientWidth() / 2);
+    m_bFitDue = false;
+    // A later fill (another folder) widens what its texts need and narrows nothing.
+    FitColumns(0, GetColumnCount() - 1, true, true, ClientWidth() / 2, m_bColumnsFitted);
+    m_bColumnsFitted = true;
     InvalidateList();
 }
 
@@ -441,6 +445,7 @@ void CVListCtrl::CopyColumnLayoutFrom(const CVListCtrl& other)
     m_setColumnSet = other.m_setColumnSet;
     m_setFillColumns = other.m_setFillColumns;
     m_bFitColumnsPending = other.m_bFitColumnsPending;
+    m_bColumnsFitted = other.m_bColumnsFitted;
     m_vecSortKeys.clear();
     for (const SVListCtrlSortKey& key : other.m_vecSortKeys) {
         if (SVListCtrlColumn* definition = GetColumn(key.m_iColumnId))
@@ -491,7 +496,7 @@ void CVListCtrl::AutoSizeColumns(int columnIndex, bool stopDrawing, bool skipHid
     }
 }
 
-void CVListCtrl::FitColumns(int first, int last, bool skipHidden, bool spare, int maxWidth)
+void CVListCtrl::FitColumns(int first, int last, bool skipHidden, bool spare, int maxWidth, bool widenOnly)
 {
     const int count = GetColumnCount();
     if (spare)
@@ -501,6 +506,7 @@ void CVListCtrl::FitColumns(int first, int last, bool skipHidden, bool spare, in
         SVListCtrlColumn* definition = GetColumn(id);
         if ((skipHidden && GetColumnWidth(i) == 0) || (maxWidth > 0 && m_setFillColumns.count(id) != 0))
             continue;
+        const int before = GetColumnWidth(i);
         SetColumnWidth(i, LVSCW_AUTOSIZE);
         const int contentWidth = GetColumnWidth(i);
         SetColumnWidth(i, LVSCW_AUTOSIZE_USEHEADER);
@@ -510,6 +516,8 @@ void CVListCtrl::FitColumns(int first, int last, bool skipHidden, bool spare, in
         int width = std::max({contentWidth, headerWidth, ToListWidth(m_uiMinColumnWidth)});
         if (maxWidth > 0)
             width = std::min(width, std::max(maxWidth, headerWidth));
+        if (widenOnly)
+            width = std::max(width, before);
         SetListColumnWidth(i, width, definition);
     }
     if (spare)

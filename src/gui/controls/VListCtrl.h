@@ -279,7 +279,7 @@ private:
     // the cells of the rows on the page, at least the minimum column width. A spare column
     // keeps the last from stretching to the client width. A maxWidth above 0 bounds them
     // (never below the header text) and leaves the fill columns alone.
-    void FitColumns(int first, int last, bool skipHidden, bool spare, int maxWidth);
+    void FitColumns(int first, int last, bool skipHidden, bool spare, int maxWidth, bool widenOnly = false);
     // The pending fit of the columns, once the list shows rows in its report view.
     void FitColumnsToFirstRows();
     // One fit of the columns after the events at hand, as the view lays out its client area.
@@ -312,7 +312,11 @@ protected:
     // The receiver of the fits queued after a resize or a show; they go with the list.
     std::unique_ptr<QObject> m_pFitContext;
     bool m_bFitQueued = false;
+    // Columns fit their texts while no width was chosen or loaded: the first page of each
+    // fill from empty, the first fit exactly, later ones widening only.
     bool m_bFitColumnsPending = true;
+    bool m_bFitDue = true;
+    bool m_bColumnsFitted = false;
     std::vector<ColumnSet> m_vecColumnSets;
     bool m_bOwnsRows;
     bool m_bNumberSortKeys = true;

@@ -39,7 +39,7 @@ void CVListCtrl::SetItemCountFromRows(bool invalidateAll, bool allowScroll)
     if (!allowScroll)
         flags |= LVSICF_NOSCROLL;
     SetItemCountEx(static_cast<int>(m_dequeRows.size()), flags);
-    if (m_bFitColumnsPending && !m_dequeRows.empty())
+    if (m_bFitColumnsPending && m_bFitDue && !m_dequeRows.empty())
         QueueColumnFits();
 }
 
@@ -405,6 +405,7 @@ void CVListCtrl::DeleteAllRows(bool redraw, bool stopDrawing, const bool* keepRo
         for (CRowForVListCtrl* row : m_dequeRows)
             delete row;
     m_dequeRows.clear();
+    m_bFitDue = true;
     if (m_uiCheckedCount != 0) {
         m_uiCheckedCount = 0;
         if (m_hWnd)

@@ -270,12 +270,25 @@ TEST_F(LayoutTest, ColumnsFitTheirTextsWhenTheListFirstShowsRows)
             EXPECT_EQ(Widths(), (std::vector<int>{80, 80, 80}));
             break;
         }
-        // Later rows leave the widths as they are.
+        // Rows added to the filled list leave the widths as they are.
         const std::vector<int> fitted = Widths();
-        list.DeleteAllRows();
         AddNamed(std::wstring(120, L'y'));
         settle();
         EXPECT_EQ(Widths(), fitted);
+        // A fill from empty (another folder) widens what its texts need, up to half the
+        // list, and narrows nothing; widths the user chose or loaded stay.
+        list.DeleteAllRows();
+        AddNamed(L"x");
+        AddNamed(std::wstring(120, L'z'));
+        settle();
+        const std::vector<int> refilled = Widths();
+        ASSERT_EQ(refilled.size(), fitted.size());
+        for (std::size_t i = 0; i < fitted.size(); ++i)
+            EXPECT_GE(refilled[i], fitted[i]) << i;
+        if (c.expect == EExpect::Kept)
+            EXPECT_EQ(refilled, fitted);
+        else
+            EXPECT_EQ(list.GetColumnWidthById(kColName), std::max(name, list.View()->viewport()->width() / 2));
         list.DeleteAllRows();
     }
 }
