@@ -1317,6 +1317,8 @@ void CDlgActionLog::FinishRun()
     text += LocaleDateTimeText(static_cast<std::time_t>(now));
     m_StatusBar.SetText(text.c_str(), 2, 0);
     SetStatusBarParts();
+    // The entries' results are longer than "Not yet processed!".
+    m_lcEntries.WidenColumnsToFirstRows();
 
     m_pbCancel.SetWindowText(L"&Close");
     m_pbCancel.EnableWindow(TRUE);

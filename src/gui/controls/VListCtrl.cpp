@@ -294,6 +294,17 @@ void CVListCtrl::FitColumnsToFirstRows()
     InvalidateList();
 }
 
+void CVListCtrl::WidenColumnsToFirstRows()
+{
+    const QTableView* view = View();
+    if (!m_bFitColumnsPending || GetItemCount() == 0 || !IsReportView() || !view || !view->isVisible() ||
+        ClientWidth() <= 0 || GetColumnCount() == 0)
+        return;
+    FitColumns(0, GetColumnCount() - 1, true, true, ClientWidth() / 2, true);
+    FitFillColumns();
+    InvalidateList();
+}
+
 void CVListCtrl::DisplayColumn(std::int32_t id, bool computeWidth)
 {
     SVListCtrlColumn* definition = GetColumn(id);

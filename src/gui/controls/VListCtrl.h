@@ -100,6 +100,9 @@ public:
     // columnIndex -1: every list column; -2: every one with a spare column so the last is
     // not stretched.
     void AutoSizeColumns(int columnIndex = -1, bool stopDrawing = true, bool skipHidden = true);
+    // While no width was chosen or loaded: widens the columns that the first page's texts,
+    // changed since the rows were shown, no longer fit (up to half the list); narrows none.
+    void WidenColumnsToFirstRows();
 
     SVListCtrlColumn* GetColumn(std::int32_t id) const;
     using CListCtrl::GetColumn;

@@ -1,6 +1,7 @@
 #include "gui/actionlog/DlgActionLog.h"
 #include "base/platform/win/Messages.h"
 #include "base/utilities/LocalFolders.h"
+#include "base/utilities/RegistryAccess.h"
 #include "gui/actionlog/ActionLogWork.h"
 #include "gui/actionlog/ActionLogWorkerNotInserted.h"
 #include "gui/actionlog/TestActionLogWorker.h"
@@ -243,6 +244,29 @@ TEST_F(DlgActionLogTest, TheFinishedLineShowsWhole)
         EXPECT_GE(part->width(), part->sizeHint().width()) << line.toStdString();
         window->DestroyWindow();
     }
+}
+
+// The results of a run, longer than the entries' first info, show whole in their column.
+TEST_F(DlgActionLogTest, TheResultsOfARunShowWholeInTheirColumn)
+{
+    m_control = std::make_shared<SWorkerControl>();
+    m_control->doneInfo = L"Checked out successfully and kept as it was";
+    // As on a fresh profile: no column widths stored by an earlier window.
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, (GetRegistryRootKeyPath() + L"\\settings\\action log").c_str());
+    CDlgActionLog* window = Open({1, 2}, Params());
+    ASSERT_NE(window, nullptr);
+    window->ShowWindow(SW_SHOW);
+    QCoreApplication::processEvents();
+    CVListCtrl& list = window->GetList();
+    ASSERT_NE(list.View(), nullptr);
+    const int before = list.GetColumnWidthById(CDlgActionLog::eColInfo);
+    window->OnAction();
+    ASSERT_TRUE(WaitForRunEnd(*window, 1));
+    const int needed = list.View()->fontMetrics().horizontalAdvance(QString::fromStdWString(m_control->doneInfo));
+    ASSERT_LT(needed, list.View()->viewport()->width() / 2) << "the window is too narrow for the case";
+    EXPECT_GT(list.GetColumnWidthById(CDlgActionLog::eColInfo), needed);
+    EXPECT_GE(list.GetColumnWidthById(CDlgActionLog::eColInfo), before);
+    window->DestroyWindow();
 }
 
 // The last column takes the rest of the list's width, also after the window grows or narrows.

@@ -62,6 +62,8 @@ struct SWorkerControl
     std::atomic<int> failuresLeft{1000};
     // ProcessItem answers false (end the run) for this id.
     int stopAfter = -1;
+    // The info text of an item that went well.
+    std::wstring doneInfo = L"Done!";
     bool allowBegin = true;
     std::atomic<int> begins{0};
     std::atomic<int> ends{0};
@@ -132,7 +134,7 @@ public:
             window->SetInfo(L"Failed!");
             window->SetErrorCode(L"[1,2,3,4]");
         } else {
-            window->SetInfo(L"Done!");
+            window->SetInfo(m_control->doneInfo.c_str());
         }
         return id != m_control->stopAfter;
     }
