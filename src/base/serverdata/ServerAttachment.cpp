@@ -61,4 +61,17 @@ bool DetachServer(CKezDbServer& connection, unsigned short serverId)
     return registry->RemoveServer(serverId);
 }
 
+bool LoadNameCaches(unsigned short serverId)
+{
+    CVQZServersData::NameMap names;
+    CVQZServersData::GetUserNames(serverId, &names);
+    CVQZServersData::GetGroupNames(serverId, &names);
+    CVQZServersData::GetKeywordNames(serverId, &names);
+    CVQZServersData::GetTypeNames(serverId, &names);
+    CVQZServersData* registry = GetServersData();
+    return registry != nullptr && registry->GetUsersCache(serverId)->IsLoaded() &&
+           registry->GetGroupsCache(serverId)->IsLoaded() && registry->GetKeywordsCache(serverId)->IsLoaded() &&
+           registry->GetTypesCache(serverId)->IsLoaded();
+}
+
 } // namespace KezServerData
