@@ -69,9 +69,12 @@ bool LoadNameCaches(unsigned short serverId)
     CVQZServersData::GetKeywordNames(serverId, &names);
     CVQZServersData::GetTypeNames(serverId, &names);
     CVQZServersData* registry = GetServersData();
-    return registry != nullptr && registry->GetUsersCache(serverId)->IsLoaded() &&
-           registry->GetGroupsCache(serverId)->IsLoaded() && registry->GetKeywordsCache(serverId)->IsLoaded() &&
-           registry->GetTypesCache(serverId)->IsLoaded();
+    if (registry == nullptr)
+        return false;
+    // An unknown id has no caches.
+    const auto loaded = [](auto* cache) { return cache != nullptr && cache->IsLoaded(); };
+    return loaded(registry->GetUsersCache(serverId)) && loaded(registry->GetGroupsCache(serverId)) &&
+           loaded(registry->GetKeywordsCache(serverId)) && loaded(registry->GetTypesCache(serverId));
 }
 
 } // namespace KezServerData
