@@ -42,6 +42,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -134,37 +135,6 @@ public:
 private:
     sqlite3* m_db = nullptr;
     bool m_held = false;
-};
-
-// The longest gap between two ticks of a 5 ms timer of the GUI thread.
-class StallWatch
-{
-public:
-    StallWatch()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
-        m_clock.start();
-        m_timer.start();
-    }
-    qint64 LongestMs()
-    {
-        Tick();
-        return m_longest;
-    }
-
-private:
-    void Tick()
-    {
-        const qint64 now = m_clock.elapsed();
-        m_longest = std::max(m_longest, now - m_last);
-        m_last = now;
-    }
-
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
 };
 
 class DlgLoginTest : public ::testing::Test
@@ -403,7 +373,17 @@ TEST_F(DlgLoginTest, LoginRunsOnItsJobWhileTheFormWaitsDisabled)
         std::map<int, bool> before;
         for (int id : form)
             before[id] = m_dialog->GetDlgItem(id)->IsWindowEnabled() != FALSE;
-        StallWatch stalls;
+        // The longest gap between two ticks of a 5 ms timer of the GUI thread.
+        QElapsedTimer clock;
+        qint64 last = 0;
+        qint64 longest = 0;
+        QTimer ticks;
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            longest = std::max(longest, now - std::exchange(last, now));
+        });
+        clock.start();
+        ticks.start(5);
 
         // The server is busy: the login waits for it on its own thread.
         HeldWriteLock busy(m_root.ServerFolder("Studio") / std::string(kez::engine::NamingService::kDatabaseFile));
@@ -419,7 +399,8 @@ TEST_F(DlgLoginTest, LoginRunsOnItsJobWhileTheFormWaitsDisabled)
         EXPECT_EQ(0, m_app.m_addCalls);
         busy.Release();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.IsLoginRunning(); }, kLoginWaitMs));
-        EXPECT_LT(stalls.LongestMs(), 1000) << "the GUI thread kept turning";
+        ticks.stop();
+        EXPECT_LT(std::max(longest, clock.elapsed() - last), 1000) << "the GUI thread kept turning";
 
         EXPECT_EQ(c.loggedIn ? 1 : 0, m_app.m_addCalls);
         EXPECT_EQ(!c.loggedIn, dialog.IsWindowVisible() != FALSE);
