@@ -36,9 +36,9 @@ constexpr std::uint32_t kNotificationMask = 1087;
 constexpr const wchar_t* kNull = L"NULL";
 // Library error of a login refused for its password, with its four details.
 constexpr int kErrorLoginRefused = -32706;
-// Sessions made for the execute pool before the hand-over: one for the caches' loads and one
-// for the main frame's first borrow.
-constexpr int kSpareSessions = 2;
+// Sessions made for the execute pool before the hand-over: one for the caches' loads and two
+// for the borrows of the main frame's windows as they attach the server.
+constexpr int kSpareSessions = 3;
 constexpr const wchar_t* kSpareSessionModule = L"CDlgLogin::RunLoginJob: made at login";
 
 const wchar_t* ServerTypeText(int type)
