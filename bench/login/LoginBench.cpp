@@ -1,13 +1,12 @@
 // Logging in through the login dialog of the started console: from showing it for the
 // demo server (which connects) and pressing Login until the server's caches are loaded,
 // against the same connect, login and cache loads in a plain loop in the same run. The
-// longest stall of the GUI thread during the dialog's logins is printed beside them.
+// longest stall of the GUI thread during the dialog's logins is printed beside them, with its
+// target.
 #include "DemoServer.h"
 #include "app/Startup.h"
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/serverdata/ServerAttachment.h"
-#include "base/serverdata/ServerDataCaches.h"
-#include "base/serverdata/VQZServersData.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
 #include "base/servers/SessionPools.h"
@@ -42,6 +41,7 @@ namespace {
 constexpr std::uint16_t kPort = 19396;
 constexpr double kTargetRatio = 1.5;
 constexpr double kTargetSeconds = 1.0;
+constexpr double kStallTargetSeconds = 0.1;
 constexpr std::uint32_t kLoginMask = 0x43F;
 const wchar_t kServer[] = L"Demo";
 // The demo user make run logs in as.
@@ -104,19 +104,6 @@ bool MakeDemoServer()
     const bool filled = kez::qzserver::DemoServer::Fill(*engine, session, g_password, summary, step, error);
     engine->CloseSession(session, true);
     return filled;
-}
-
-// Asks for the users, groups, keywords and types of the server, which loads each cache.
-bool LoadCaches(unsigned short id)
-{
-    CVQZServersData::NameMap names;
-    CVQZServersData::GetUserNames(id, &names);
-    CVQZServersData::GetGroupNames(id, &names);
-    CVQZServersData::GetKeywordNames(id, &names);
-    CVQZServersData::GetTypeNames(id, &names);
-    CVQZServersData* data = KezServerData::GetServersData();
-    return data && data->GetUsersCache(id)->IsLoaded() && data->GetGroupsCache(id)->IsLoaded() &&
-           data->GetKeywordsCache(id)->IsLoaded() && data->GetTypesCache(id)->IsLoaded();
 }
 
 unsigned short DemoServerId()
@@ -191,8 +178,11 @@ void BM_LoginDialog(benchmark::State& state)
         }
         const auto ok = std::chrono::steady_clock::now();
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgLogin::IDC_PB_LOGIN, 0), 0);
+        // The login runs on its job while the GUI thread turns.
+        while (dialog->IsLoginRunning())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         const unsigned short id = DemoServerId();
-        const bool loaded = id != 0 && LoadCaches(id);
+        const bool loaded = id != 0 && KezServerData::LoadNameCaches(id);
         QCoreApplication::processEvents();
         g_stalls->Stop();
         const auto end = std::chrono::steady_clock::now();
@@ -219,7 +209,7 @@ void BM_PlainLoop(benchmark::State& state)
         bool ok = connection->OpenServerAny(kServer, L"LOCALHOST", kPort) &&
                   connection->DoLogin(kUser, kez::utils::FromUtf8(password));
         const unsigned short id = ok ? CKezDbServers::Instance()->RegisterServer(connection.get()) : 0;
-        ok = id != 0 && KezServerData::AttachServer(*connection, id) && LoadCaches(id);
+        ok = id != 0 && KezServerData::AttachServer(*connection, id) && KezServerData::LoadNameCaches(id);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (id != 0) {
             // As a log-off does: the server's pooled sessions go with it.
@@ -306,7 +296,10 @@ int main(int argc, char** argv)
         std::printf("of which showing the dialog (connecting): %.1f ms, Login until the caches are loaded: %.1f ms\n",
                     g_showSeconds / static_cast<double>(g_dialogLogins) * 1e3,
                     g_okSeconds / static_cast<double>(g_dialogLogins) * 1e3);
-    std::printf("longest GUI-thread stall during the dialog's logins: %.1f ms\n", stalls.LongestSeconds() * 1e3);
+    const double stall = stalls.LongestSeconds();
+    std::printf("longest GUI-thread stall during the dialog's logins: %.1f ms (target under %.0f ms): %s\n",
+                stall * 1e3, kStallTargetSeconds * 1e3,
+                g_dialogLogins > 0 && stall < kStallTargetSeconds ? "met" : "MISSED");
 
     g_stalls = nullptr;
     app->m_pMainWnd->DestroyWindow();

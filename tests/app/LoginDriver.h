@@ -3,6 +3,7 @@
 #include "base/utilities/TextConversion.h"
 #include "gui/login/DlgLogin.h"
 #include "gui/platform/ui/Edit.h"
+#include "support/Wait.h"
 
 #include <QApplication>
 #include <QTest>
@@ -15,7 +16,7 @@
 namespace kez::test {
 
 // Logs in through the login dialog made at start-up, as a person would: the dialog shown
-// for the server, the password typed, Login pressed.
+// for the server, the password typed, Login pressed; returns once the login has ended.
 inline void LogInThroughTheDialog(const wchar_t* server, const wchar_t* user, const std::string& password, int port)
 {
     CDlgLogin* dialog = CDlgLogin::GetLoginDialog();
@@ -29,6 +30,8 @@ inline void LogInThroughTheDialog(const wchar_t* server, const wchar_t* user, co
     QApplication::setActiveWindow(widget);
     ASSERT_TRUE(QTest::qWaitForWindowActive(widget));
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgLogin::IDC_PB_LOGIN, 0), 0);
+    // The login runs on its job while the event loop turns.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->IsLoginRunning(); }, static_cast<int>(kWaitLimit.count())));
 }
 
 } // namespace kez::test

@@ -61,4 +61,20 @@ bool DetachServer(CKezDbServer& connection, unsigned short serverId)
     return registry->RemoveServer(serverId);
 }
 
+bool LoadNameCaches(unsigned short serverId)
+{
+    CVQZServersData::NameMap names;
+    CVQZServersData::GetUserNames(serverId, &names);
+    CVQZServersData::GetGroupNames(serverId, &names);
+    CVQZServersData::GetKeywordNames(serverId, &names);
+    CVQZServersData::GetTypeNames(serverId, &names);
+    CVQZServersData* registry = GetServersData();
+    if (registry == nullptr)
+        return false;
+    // An unknown id has no caches.
+    const auto loaded = [](auto* cache) { return cache != nullptr && cache->IsLoaded(); };
+    return loaded(registry->GetUsersCache(serverId)) && loaded(registry->GetGroupsCache(serverId)) &&
+           loaded(registry->GetKeywordsCache(serverId)) && loaded(registry->GetTypesCache(serverId));
+}
+
 } // namespace KezServerData

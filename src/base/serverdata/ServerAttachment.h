@@ -21,4 +21,8 @@ bool AttachServer(CKezDbServer& connection, unsigned short serverId);
 // False when the server had no data.
 bool DetachServer(CKezDbServer& connection, unsigned short serverId);
 
+// Loads the user, group, keyword and type caches of an attached server unless they are
+// loaded; safe on any thread while the server stays attached. True when all four are loaded.
+bool LoadNameCaches(unsigned short serverId);
+
 } // namespace KezServerData

@@ -205,6 +205,31 @@ void CVExecuteSessions::DropLostSessionsLocked(std::vector<SessionPair>& session
     sessions.swap(kept);
 }
 
+bool CVExecuteSessions::AddFreeSession(std::uint16_t serverId, CKezDbServerBase* session, const std::wstring& module)
+{
+    std::unique_ptr<CKezDbServerBase> owned(session);
+    if (owned == nullptr)
+        return false;
+    std::unique_ptr<CVExecuteSessionRecord> record;
+    try {
+        record = CVExecuteSessionRecord::Create(m_nHistoryDepth, nullptr, module);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (record == nullptr)
+        return false;
+    record->MarkFree();
+    CVLightLockGuard guard(m_lock);
+    try {
+        m_mapSessions[serverId].emplace_back(owned.get(), record.get());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    owned.release();
+    record.release();
+    return true;
+}
+
 bool CVExecuteSessions::Release(CKezDbServerBase** session)
 {
     if (session == nullptr)

@@ -74,6 +74,10 @@ public:
                                               bool keepState, std::uint32_t* result, CVDBConstants::DBERROR* error,
                                               bool priority, bool access);
 
+    // Pools a session CreateNewSession made for the server as a free one, so that a borrower
+    // finds it made; the pool owns the session then (it is deleted when no record can be made).
+    // Making sessions ahead keeps their logins off the thread that borrows them.
+    bool AddFreeSession(std::uint16_t serverId, CKezDbServerBase* session, const std::wstring& module);
     // Deletes the server's free sessions; borrowed ones stay. noServerAccess: the server
     // connection is gone, so the sessions do not end themselves on the server.
     void RemoveSessionsOfServer(std::uint16_t serverId, bool noServerAccess);

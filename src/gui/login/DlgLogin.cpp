@@ -24,6 +24,7 @@
 #include "gui/platform/ui/DataExchange.h"
 #include "gui/platform/ui/MenuTemplate.h"
 #include "gui/platform/ui/Resources.h"
+#include "gui/platform/ui/WaitCursor.h"
 #include "gui/platform/ui/WinApp.h"
 
 #include <QComboBox>
@@ -85,6 +86,7 @@ CDlgLogin::CDlgLogin(const SLoginCommandLine& parameters, CWnd* pParent)
 
 CDlgLogin::~CDlgLogin()
 {
+    StopLoginJob();
     WipePassword();
     if (g_pLoginDialog.load() == this)
         SetLoginDialog(nullptr);
@@ -270,6 +272,9 @@ void CDlgLogin::ShowDialog()
         widget->raise();
         widget->activateWindow();
     }
+    // A running login keeps the form as it is.
+    if (m_bLoginRunning)
+        return;
     if (m_nPort == 0)
         m_nPort = -1;
     if (m_nPort != -1) {
@@ -376,6 +381,10 @@ void CDlgLogin::SearchAndSelect()
 void CDlgLogin::ShowDialogFor(const std::wstring& namingService, const std::wstring& server, const std::wstring& user,
                               int port)
 {
+    if (m_bLoginRunning) {
+        ShowDialog();
+        return;
+    }
     if (port == 0)
         port = m_nPort > 0 ? m_nPort : kDefaultPort;
     m_strNamingService = kez::win::UpperCase(TrimBlanks(namingService));
@@ -388,6 +397,10 @@ void CDlgLogin::ShowDialogFor(const std::wstring& namingService, const std::wstr
 
 void CDlgLogin::ShowDialogFor(const std::wstring& namingService, int port, const std::wstring& server)
 {
+    if (m_bLoginRunning) {
+        ShowDialog();
+        return;
+    }
     m_strNamingService = kez::win::UpperCase(TrimBlanks(namingService));
     m_loginParameters.strServer = TrimBlanks(server);
     m_loginParameters.nPort = port;
@@ -456,6 +469,9 @@ void CDlgLogin::ResetControls(bool keepNamingServices)
 
 void CDlgLogin::OnCancel()
 {
+    // The dialog stays until a running login has ended; a successful one hides it then.
+    if (m_bLoginRunning)
+        return;
     StopFirstShowWait();
     WipePassword();
     m_edtPassword.SetWindowText(L"");
@@ -507,7 +523,7 @@ BOOL CDlgLogin::PreTranslateMessage(MSG* pMsg)
 void CDlgLogin::OnKillFocusNamingService()
 {
     QWidget* widget = GetWidget();
-    if (m_nPort <= 0 || !IsWindowVisible() || !widget || !widget->isActiveWindow() ||
+    if (m_bLoginRunning || m_nPort <= 0 || !IsWindowVisible() || !widget || !widget->isActiveWindow() ||
         m_cbNamingService->GetCurSel() != CB_ERR)
         return;
     std::wstring text;
@@ -530,6 +546,8 @@ void CDlgLogin::OnKillFocusNamingService()
 
 void CDlgLogin::OnSelChangeNamingService()
 {
+    if (m_bLoginRunning)
+        return;
     const int index = m_cbNamingService->GetCurSel();
     if (index == CB_ERR)
         return;
@@ -548,6 +566,8 @@ void CDlgLogin::OnSelChangeNamingService()
 
 void CDlgLogin::OnSelChangeServer()
 {
+    if (m_bLoginRunning)
+        return;
     const int index = m_cbServer.GetCurSel();
     if (index == CB_ERR)
         return;
@@ -564,6 +584,8 @@ void CDlgLogin::OnSelChangeServer()
 
 void CDlgLogin::OnSelChangeUser()
 {
+    if (m_bLoginRunning)
+        return;
     const int index = m_cbUser.GetCurSel();
     if (index == CB_ERR)
         return;
@@ -578,12 +600,19 @@ void CDlgLogin::OnSelChangeUser()
 
 void CDlgLogin::OnPreferences()
 {
+    if (m_bLoginRunning)
+        return;
     kez::login::GetKezDbManagerApp().DisplayPreferences(0);
     LoadDefaultPort();
 }
 
 void CDlgLogin::FocusPassword()
 {
+    // The field is disabled while the login runs: its end gives the focus.
+    if (m_bLoginRunning) {
+        m_bFocusPasswordAfterLogin = true;
+        return;
+    }
     m_edtPassword.SetSel(0, -1);
     kez::login::FocusWindow(m_edtPassword);
 }
@@ -750,7 +779,8 @@ void CDlgLogin::SelectUser()
 
 void CDlgLogin::OnServerDetached(CKezDbServer* server)
 {
-    if (!server)
+    // A running login checks the servers it uses on the GUI thread itself.
+    if (!server || m_bLoginRunning)
         return;
     m_strNamingService = TrimBlanks(m_strNamingService);
     if (!server->IsNameServer(kez::utils::ToUtf8(m_strNamingService).c_str()))
@@ -776,6 +806,7 @@ void CDlgLogin::OnServerDetached(CKezDbServer* server)
 
 void CDlgLogin::CloseOnExit()
 {
+    StopLoginJob();
     StopFirstShowWait();
     WipePassword();
     if (m_pServer && !IsRegistered(m_pServer))

@@ -6,8 +6,11 @@
 // hidden, never closed, after a login or when the user closes it. It owns the auto-login
 // server list, which the rest of the program reaches through GetLoginDialog().
 //
-// Everything runs on the GUI thread: the searches, connecting and logging in block it under
-// the wait cursor.
+// The searches and the connect of a chosen server run on the GUI thread under the wait
+// cursor. The Login button's login (connect, login, hand-over, the name caches' loads) runs
+// on a job thread while the dialog's controls are disabled and its status line tells the
+// steps; every step that touches a window, the dialog's state or the application runs on
+// the GUI thread through a blocking call.
 //
 // The password is held in plain text only by the password field and, for the moment of
 // the login, m_strPassword, which is wiped as soon as the login is over or the dialog hides;
@@ -25,11 +28,18 @@
 #include "gui/platform/ui/Static.h"
 #include "gui/platform/ui/StatusBarCtrl.h"
 
+#include <atomic>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 class CKezDbServer;
+class CKezDbServerBase;
 class CVComboBox;
+class CWaitCursor;
 class QTimer;
 
 class CDlgLogin : public CDialog
@@ -116,6 +126,8 @@ public:
     std::wstring GetStatusText() const;
     // Whether the password field holds a text, without handing it out.
     bool HasPasswordText() const;
+    // Whether a login of the Login button still runs on its job.
+    bool IsLoginRunning() const { return m_bLoginRunning; }
 
     // Registry texts of the remembered values.
     static constexpr const wchar_t* kLruSectionGeneral = L"settings\\general\\login\\general";
@@ -178,10 +190,32 @@ private:
     bool IsLocalServer();
     void RecordLogin(CKezDbServer& server, const std::wstring& namingServiceText);
 
+    // The login job. Start disables the controls and starts the thread, Run is the thread,
+    // Finish runs on the GUI thread at its end and gives the controls back.
+    void StartLoginJob(const std::wstring& namingServiceText);
+    void RunLoginJob(const std::wstring& namingServiceText);
+    void FinishLoginJob(bool handedOver, const std::wstring& namingServiceText);
+    // Logged-in sessions of the server for the execute pool; none without a pool.
+    std::vector<std::unique_ptr<CKezDbServerBase>> MakeSpareSessions(const CKezDbServer& server) const;
+    // Waits for the job's thread; nothing when none was started.
+    void JoinLoginJob();
+    // Lets a running job end without handing anything over and waits for its thread.
+    void StopLoginJob();
+    bool IsLoginStopped() const { return m_bStopLogin.load(); }
+    // Runs fn on the GUI thread, at once there; skipped once the job is stopped.
+    void OnUiThread(const std::function<void()>& fn);
+    // Enables or disables; while the job runs, the state it gives back instead.
+    void SetControlEnabled(CWnd& control, bool enabled);
+
     // The current connection: a connection the server registry does not hold is the
     // dialog's own and is destroyed when it is replaced or dropped.
     void SetCurrentServer(CKezDbServer* server);
     void ReleaseConnection(CKezDbServer* server);
+    // As SetCurrentServer, but the connection to drop is handed back (null for none) for the
+    // caller to delete on its own thread.
+    CKezDbServer* SwapCurrentServer(CKezDbServer* server);
+    // server when it is the dialog's own and not the current one, else null.
+    CKezDbServer* ConnectionToRelease(CKezDbServer* server) const;
     static bool IsRegistered(const CKezDbServer* server);
     CKezDbServer* NewConnection(const std::wstring& server, const std::wstring& namingService, std::uint16_t port,
                                 std::uint32_t priority, std::uint32_t mask);
@@ -208,6 +242,16 @@ private:
     // The second of the first show's wait now shown; the timer runs while it counts.
     int m_nWaitSecond = 0;
     std::unique_ptr<QTimer> m_waitTimer;
+    std::thread m_loginJob;
+    // Set by the job's thread as it ends.
+    HANDLE m_hLoginJobEnded = nullptr;
+    std::atomic<bool> m_bStopLogin{false};
+    bool m_bLoginRunning = false;
+    // Set when the job's end is to focus the password field.
+    bool m_bFocusPasswordAfterLogin = false;
+    // The controls the job disabled, with the state each gets back.
+    std::map<CWnd*, bool> m_loginDisabled;
+    std::unique_ptr<CWaitCursor> m_loginWait;
     // The edit part of the naming-service combo, looked up once.
     HWND m_hwndNamingServiceEdit = nullptr;
     bool m_bNamingServiceEditLookedUp = false;

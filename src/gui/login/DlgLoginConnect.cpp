@@ -3,11 +3,16 @@
 
 #include "base/options/KezDbManagerOptions.h"
 #include "base/options/OptionsGeneralTimeouts.h"
+#include "base/platform/win/Kernel.h"
 #include "base/platform/win/MessageBox.h"
 #include "base/platform/win/Text.h"
+#include "base/serverdata/ServerAttachment.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
+#include "base/servers/SessionPools.h"
+#include "base/servers/VExecuteSessions.h"
 #include "base/utilities/PasswordScrambler.h"
+#include "base/utilities/ProcessUtilities.h"
 #include "base/utilities/ProgramConstants.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/controls/VComboBox.h"
@@ -15,9 +20,13 @@
 #include "gui/login/LoginApp.h"
 #include "gui/login/LoginText.h"
 #include "gui/login/SecretText.h"
+#include "gui/platform/ui/UiThread.h"
 #include "gui/platform/ui/WaitCursor.h"
 
 #include <QWidget>
+
+#include <algorithm>
+#include <thread>
 
 using kez::login::TrimBlanks;
 
@@ -27,6 +36,10 @@ constexpr std::uint32_t kNotificationMask = 1087;
 constexpr const wchar_t* kNull = L"NULL";
 // Library error of a login refused for its password, with its four details.
 constexpr int kErrorLoginRefused = -32706;
+// Sessions made for the execute pool before the hand-over: one for the caches' loads and two
+// for the borrows of the main frame's windows as they attach the server.
+constexpr int kSpareSessions = 3;
+constexpr const wchar_t* kSpareSessionModule = L"CDlgLogin::RunLoginJob: made at login";
 
 const wchar_t* ServerTypeText(int type)
 {
@@ -60,18 +73,26 @@ bool CDlgLogin::IsRegistered(const CKezDbServer* server)
     return false;
 }
 
+CKezDbServer* CDlgLogin::ConnectionToRelease(CKezDbServer* server) const
+{
+    return server && server != m_pServer && !IsRegistered(server) ? server : nullptr;
+}
+
 void CDlgLogin::ReleaseConnection(CKezDbServer* server)
 {
-    if (server && server != m_pServer && !IsRegistered(server))
-        delete server;
+    delete ConnectionToRelease(server);
+}
+
+CKezDbServer* CDlgLogin::SwapCurrentServer(CKezDbServer* server)
+{
+    CKezDbServer* previous = m_pServer;
+    m_pServer = server;
+    return previous != server ? ConnectionToRelease(previous) : nullptr;
 }
 
 void CDlgLogin::SetCurrentServer(CKezDbServer* server)
 {
-    CKezDbServer* previous = m_pServer;
-    m_pServer = server;
-    if (previous != server)
-        ReleaseConnection(previous);
+    delete SwapCurrentServer(server);
 }
 
 CKezDbServer* CDlgLogin::NewConnection(const std::wstring& server, const std::wstring& namingService,
@@ -131,45 +152,60 @@ std::wstring CDlgLogin::GetLoggedInStatusText(CKezDbServer* server) const
 
 CDlgLogin::EConnectResult CDlgLogin::ConnectOrReuse(bool showLoggedInMessage)
 {
-    std::wstring user = m_strUser;
-    CKezDbServer* found = nullptr;
-    EConnectResult result = eConnected;
-    if (FindLoggedInServer(m_strNamingService, m_strServer, &user, &found)) {
-        m_edtPassword.EnableWindow(FALSE);
-        SetCurrentServer(found);
-        if (showLoggedInMessage) {
-            std::wstring text =
-                L"You are already logged in at server '" + DisplayName() + L"' as user '" + m_strUser + L"'";
-            if (found->GetHost() != m_strNamingService)
-                text += L"\n(via '" + CKezDbServerBase::GetDisplayName(found) + L"')";
-            text += L".";
-            AfxMessageBox(text.c_str(), MB_OK);
+    EConnectResult result = eConnectFailed;
+    bool ownConnection = false;
+    // A session's end writes to the server: a dropped connection goes where the caller runs.
+    CKezDbServer* dropped = nullptr;
+    OnUiThread([&] {
+        std::wstring user = m_strUser;
+        CKezDbServer* found = nullptr;
+        result = eConnected;
+        if (FindLoggedInServer(m_strNamingService, m_strServer, &user, &found)) {
+            SetControlEnabled(m_edtPassword, false);
+            dropped = SwapCurrentServer(found);
+            if (showLoggedInMessage) {
+                std::wstring text =
+                    L"You are already logged in at server '" + DisplayName() + L"' as user '" + m_strUser + L"'";
+                if (found->GetHost() != m_strNamingService)
+                    text += L"\n(via '" + CKezDbServerBase::GetDisplayName(found) + L"')";
+                text += L".";
+                AfxMessageBox(text.c_str(), MB_OK);
+            }
+            result = eAlreadyLoggedIn;
+        } else {
+            // The dialog's own connection to this server, not logged in yet. A logged-in one
+            // belongs to the main frame and is never logged in again under another user.
+            ownConnection = m_pServer && !IsRegistered(m_pServer) && !m_strServer.empty() &&
+                            !m_strNamingService.empty() && m_pServer->GetServerName() == m_strServer &&
+                            m_pServer->GetHost() == m_strNamingService;
         }
-        result = eAlreadyLoggedIn;
-    } else if (m_pServer && !IsRegistered(m_pServer) && !m_strServer.empty() && !m_strNamingService.empty() &&
-               m_pServer->GetServerName() == m_strServer && m_pServer->GetHost() == m_strNamingService) {
-        // The dialog's own connection to this server, not logged in yet. A logged-in one
-        // belongs to the main frame and is never logged in again under another user.
-    } else if (!Connect(true)) {
+    });
+    delete dropped;
+    if (result == eConnectFailed || IsLoginStopped())
         return eConnectFailed;
-    }
+    if (result == eConnected && !ownConnection && !Connect(true))
+        return eConnectFailed;
 
-    m_stcClientVersion.SetWindowTextW(
-        (L"Client version: " + kez::utils::FromUtf8(m_pServer->GetClientVersion().ToString(true))).c_str());
-    m_stcClientVersion.ShowWindow(SW_SHOW);
-    m_stcServerVersion.SetWindowTextW(
-        (L"Kez Quozen version: " + kez::utils::FromUtf8(m_pServer->GetServerVersion().ToString(true))).c_str());
-    m_stcServerVersion.ShowWindow(SW_SHOW);
-    SetStatusText(result == eAlreadyLoggedIn ? GetLoggedInStatusText(m_pServer)
-                                             : L"Status: Connected to server '" + DisplayName() + L"'.");
-
-    m_nServerType = m_pServer->GetServerType();
-    const wchar_t* typeText = ServerTypeText(m_nServerType);
-    if (m_nServerType == kServerTypeStandard && IsLocalServer())
-        typeText = L"Local server";
-    m_stcServerType.SetWindowTextW(typeText);
-    m_stcServerType.ShowWindow(SW_SHOW);
-    return result;
+    CKezDbServer* server = m_pServer;
+    if (!server)
+        return eConnectFailed;
+    const int type = server->GetServerType();
+    // The probe connects: it runs where the caller does.
+    const bool local = type == kServerTypeStandard && IsLocalServer();
+    OnUiThread([&] {
+        m_stcClientVersion.SetWindowTextW(
+            (L"Client version: " + kez::utils::FromUtf8(server->GetClientVersion().ToString(true))).c_str());
+        m_stcClientVersion.ShowWindow(SW_SHOW);
+        m_stcServerVersion.SetWindowTextW(
+            (L"Kez Quozen version: " + kez::utils::FromUtf8(server->GetServerVersion().ToString(true))).c_str());
+        m_stcServerVersion.ShowWindow(SW_SHOW);
+        SetStatusText(result == eAlreadyLoggedIn ? GetLoggedInStatusText(server)
+                                                 : L"Status: Connected to server '" + DisplayName() + L"'.");
+        m_nServerType = type;
+        m_stcServerType.SetWindowTextW(local ? L"Local server" : ServerTypeText(type));
+        m_stcServerType.ShowWindow(SW_SHOW);
+    });
+    return IsLoginStopped() ? eConnectFailed : result;
 }
 
 bool CDlgLogin::IsLocalServer()
@@ -194,16 +230,32 @@ bool CDlgLogin::IsLocalServer()
 bool CDlgLogin::Connect(bool interactive)
 {
     const std::wstring name = DisplayName();
-    SetStatusText(L"Status: Connecting to server '" + name + L"'...");
-    CKezDbServer* previous = m_pServer;
-    m_pServer = nullptr;
+    CKezDbServer* previous = nullptr;
+    OnUiThread([&] {
+        SetStatusText(L"Status: Connecting to server '" + name + L"'...");
+        previous = m_pServer;
+        m_pServer = nullptr;
+    });
+    // Runs on the GUI thread, as the lookup tells the status line; the connection to drop is
+    // deleted where the caller runs.
+    CKezDbServer* dropped = nullptr;
     auto releasePrevious = [&] {
         if (!interactive || !previous)
             return;
         CKezDbServer* loggedIn = nullptr;
         if (!FindLoggedInServer(previous->GetHost(), previous->GetServerName(), nullptr, &loggedIn) ||
             loggedIn != previous)
-            ReleaseConnection(previous);
+            dropped = ConnectionToRelease(previous);
+    };
+    auto fail = [&](const std::wstring& message, bool showMessage) {
+        OnUiThread([&] {
+            SetStatusText(L"Status: Connection to server '" + name + L"' failed.");
+            if (showMessage)
+                AppMessageBox(message, L"Error", MB_OK | MB_ICONEXCLAMATION);
+            releasePrevious();
+        });
+        delete dropped;
+        return false;
     };
 
     CKezDbServer* connection = nullptr;
@@ -212,27 +264,25 @@ bool CDlgLogin::Connect(bool interactive)
     } catch (int) {
         connection = nullptr;
     }
-    if (!connection) {
-        SetStatusText(L"Status: Connection to server '" + name + L"' failed.");
-        if (interactive)
-            AppMessageBox(L"An unknown error occurred while\nconnecting to server '" + name + L"'.", L"Error",
-                          MB_OK | MB_ICONEXCLAMATION);
-        releasePrevious();
-        return false;
-    }
+    if (!connection)
+        return fail(L"An unknown error occurred while\nconnecting to server '" + name + L"'.", interactive);
     if (!connection->OpenServerAny(m_strServer, m_strNamingService, static_cast<std::uint16_t>(m_nPort))) {
-        SetStatusText(L"Status: Connection to server '" + name + L"' failed.");
-        if (interactive)
-            AppMessageBox(CKezDbServerBase::GetErrorStringFromLastDBERROR(connection, false), L"Error",
-                          MB_OK | MB_ICONEXCLAMATION);
+        const std::wstring text =
+            interactive ? CKezDbServerBase::GetErrorStringFromLastDBERROR(connection, false) : std::wstring();
         delete connection;
-        releasePrevious();
-        return false;
+        return fail(text, interactive);
     }
-    SetStatusText(L"Status: Connected to server '" + name + L"'.");
-    m_pServer = connection;
-    releasePrevious();
-    return true;
+    bool taken = false;
+    OnUiThread([&] {
+        SetStatusText(L"Status: Connected to server '" + name + L"'.");
+        m_pServer = connection;
+        taken = true;
+        releasePrevious();
+    });
+    delete dropped;
+    if (!taken)
+        delete connection;
+    return taken;
 }
 
 bool CDlgLogin::Login(bool& replacedPrevious)
@@ -241,44 +291,69 @@ bool CDlgLogin::Login(bool& replacedPrevious)
     if (ConnectOrReuse(true) != eConnected || !m_pServer)
         return false;
 
+    // The same server logged in under another user is replaced. That connection belongs to
+    // the main frame, so everything done with it runs on the GUI thread.
     CKezDbServer* previous = nullptr;
-    FindLoggedInServer(m_strNamingService, m_strServer, nullptr, &previous);
-    if (previous == m_pServer)
-        previous = nullptr;
-    // Taken before the logout, which forgets the user.
-    const std::wstring previousUser = previous ? previous->GetUserName() : std::wstring();
-    if (previous && !previous->Logout()) {
-        AfxMessageBox((L"The logout from Kez Quozen '" + CKezDbServerBase::GetDisplayName(previous) + L"' failed." +
-                       L"\n\nThe following error occurred:\n\n" +
-                       CKezDbServerBase::GetErrorStringFromLastDBERROR(previous, false))
-                          .c_str(),
-                      MB_OK | MB_ICONERROR);
+    std::wstring previousUser;
+    bool loggedOut = false;
+    bool sysAdminBox = false;
+    bool asSysAdmin = false;
+    OnUiThread([&] {
+        FindLoggedInServer(m_strNamingService, m_strServer, nullptr, &previous);
+        if (previous == m_pServer)
+            previous = nullptr;
+        // Taken before the logout, which forgets the user.
+        previousUser = previous ? previous->GetUserName() : std::wstring();
+        if (previous && !previous->Logout()) {
+            AfxMessageBox((L"The logout from Kez Quozen '" + CKezDbServerBase::GetDisplayName(previous) + L"' failed." +
+                           L"\n\nThe following error occurred:\n\n" +
+                           CKezDbServerBase::GetErrorStringFromLastDBERROR(previous, false))
+                              .c_str(),
+                          MB_OK | MB_ICONERROR);
+            return;
+        }
+        loggedOut = true;
+        sysAdminBox = m_chkAsSysAdmin.IsWindowVisible() != FALSE;
+        asSysAdmin = m_chkAsSysAdmin.GetCheck() == static_cast<int>(BST_CHECKED);
+    });
+    if (!loggedOut || IsLoginStopped())
         return false;
-    }
 
-    if (m_chkAsSysAdmin.IsWindowVisible()) {
+    if (sysAdminBox) {
         const std::wstring prefix = L"Connection to Kez Quozen '" + DisplayName() + L"' failed.";
-        const std::uint32_t priority = m_chkAsSysAdmin.GetCheck() == static_cast<int>(BST_CHECKED)
-                                           ? CVDBConstants::ePrioritySystemAdministrator
-                                           : CVDBConstants::ePriorityHigh;
+        const std::uint32_t priority =
+            asSysAdmin ? CVDBConstants::ePrioritySystemAdministrator : CVDBConstants::ePriorityHigh;
         CKezDbServer* recreated = nullptr;
         try {
             recreated = NewConnection(m_strServer, m_strNamingService, static_cast<std::uint16_t>(m_nPort), priority,
                                       kNotificationMask);
         } catch (int) {
-            AfxMessageBox((prefix + L"\n\nThe following error occurred:\n\n" +
-                           CKezDbServerBase::GetErrorStringFromLastDBERROR(m_pServer, false))
-                              .c_str(),
-                          MB_OK | MB_ICONERROR);
-            SetCurrentServer(nullptr);
+            CKezDbServer* dropped = nullptr;
+            OnUiThread([&] {
+                AfxMessageBox((prefix + L"\n\nThe following error occurred:\n\n" +
+                               CKezDbServerBase::GetErrorStringFromLastDBERROR(m_pServer, false))
+                                  .c_str(),
+                              MB_OK | MB_ICONERROR);
+                dropped = SwapCurrentServer(nullptr);
+            });
+            delete dropped;
             return false;
         }
         if (!recreated) {
-            AfxMessageBox((prefix + L"\n\nAn unknown error occurred.").c_str(), MB_OK | MB_ICONERROR);
+            OnUiThread(
+                [&] { AfxMessageBox((prefix + L"\n\nAn unknown error occurred.").c_str(), MB_OK | MB_ICONERROR); });
             return false;
         }
-        SetCurrentServer(recreated);
-        m_strNamingService = kez::utils::FromUtf8(m_pServer->GetActualNameServerName());
+        CKezDbServer* dropped = nullptr;
+        OnUiThread([&] {
+            dropped = SwapCurrentServer(recreated);
+            m_strNamingService = kez::utils::FromUtf8(m_pServer->GetActualNameServerName());
+        });
+        delete dropped;
+        if (m_pServer != recreated) {
+            delete recreated;
+            return false;
+        }
     }
 
     const std::wstring prefix = L"The login to Kez Quozen '" + DisplayName() + L"' failed.";
@@ -300,27 +375,40 @@ bool CDlgLogin::Login(bool& replacedPrevious)
         else
             text = prefix + L"\n\nThe following error occurred:\n\n" +
                    CKezDbServerBase::GetErrorStringFromLastDBERROR(m_pServer, false);
-        AfxMessageBox(text.c_str(), MB_OK | MB_ICONERROR);
-        if (previous) {
-            // The server stays logged in for its former user.
-            previous->DoLogin(previousUser, previous->GetPassword());
-            SetCurrentServer(previous);
-        } else {
-            SetCurrentServer(nullptr);
-        }
-        FocusPassword();
+        CKezDbServer* dropped = nullptr;
+        OnUiThread([&] {
+            AfxMessageBox(text.c_str(), MB_OK | MB_ICONERROR);
+            // The server stays logged in for its former user, unless the main frame let it go
+            // meanwhile.
+            if (previous && IsRegistered(previous)) {
+                previous->DoLogin(previousUser, previous->GetPassword());
+                dropped = SwapCurrentServer(previous);
+            } else {
+                dropped = SwapCurrentServer(nullptr);
+            }
+            FocusPassword();
+        });
+        delete dropped;
         return false;
     }
+    if (IsLoginStopped())
+        return false;
 
     if (previous) {
-        const std::wstring previousName = CKezDbServerBase::GetDisplayName(previous);
-        kez::login::GetKezDbManagerApp().DetachServer(previous, 0);
-        CKezDbServers::GetInstance()->UnregisterServer(previousName);
-        if (previous != m_pServer)
-            delete previous;
-        replacedPrevious = true;
+        CKezDbServer* detached = nullptr;
+        OnUiThread([&] {
+            if (!IsRegistered(previous))
+                return;
+            const std::wstring previousName = CKezDbServerBase::GetDisplayName(previous);
+            kez::login::GetKezDbManagerApp().DetachServer(previous, 0);
+            CKezDbServers::GetInstance()->UnregisterServer(previousName);
+            if (previous != m_pServer)
+                detached = previous;
+            replacedPrevious = true;
+        });
+        delete detached;
     }
-    return true;
+    return !IsLoginStopped();
 }
 
 bool CDlgLogin::CheckInput()
@@ -349,12 +437,9 @@ bool CDlgLogin::CheckInput()
 void CDlgLogin::OnLogin()
 {
     QWidget* widget = GetWidget();
-    if (!widget || !widget->isActiveWindow() || !m_btnLogin.IsWindowEnabled())
+    if (m_bLoginRunning || !widget || !widget->isActiveWindow() || !m_btnLogin.IsWindowEnabled())
         return;
     m_btnLogin.EnableWindow(FALSE);
-    CWaitCursor wait;
-    // The plain password lives only for this login.
-    kez::login::CWipeOnScopeExit<std::wstring> wipe(m_strPassword);
 
     std::wstring namingServiceText;
     const int selected = m_cbNamingService->GetCurSel();
@@ -368,16 +453,120 @@ void CDlgLogin::OnLogin()
         OnKillFocusNamingService();
         return;
     }
-
-    bool replaced = false;
-    if (!CheckInput() || !Login(replaced)) {
+    if (!CheckInput()) {
+        WipePassword();
         m_btnLogin.EnableWindow(TRUE);
         return;
     }
+    StartLoginJob(namingServiceText);
+}
 
-    m_edtPassword.EnableWindow(FALSE);
-    int refusal = kez::login::ILoginApp::kRefusedGeneral;
-    if (!kez::login::GetKezDbManagerApp().AddToAvailableServers(m_pServer, m_loginParameters.bOpenShutdown, &refusal)) {
+void CDlgLogin::OnUiThread(const std::function<void()>& fn)
+{
+    if (kez::ui::IsUiThread()) {
+        fn();
+        return;
+    }
+    // Checked again on the GUI thread: the stop may come while the call waits there.
+    if (!IsLoginStopped())
+        kez::ui::RunOnUiThread([&] {
+            if (!IsLoginStopped())
+                fn();
+        });
+}
+
+void CDlgLogin::SetControlEnabled(CWnd& control, bool enabled)
+{
+    const auto held = m_loginDisabled.find(&control);
+    if (m_bLoginRunning && held != m_loginDisabled.end())
+        held->second = enabled;
+    else
+        control.EnableWindow(enabled ? TRUE : FALSE);
+}
+
+void CDlgLogin::StartLoginJob(const std::wstring& namingServiceText)
+{
+    JoinLoginJob();
+    m_bLoginRunning = true;
+    m_bStopLogin = false;
+    m_bFocusPasswordAfterLogin = false;
+    m_loginWait = std::make_unique<CWaitCursor>();
+    for (CWnd* control : {static_cast<CWnd*>(m_cbNamingService.get()), static_cast<CWnd*>(&m_cbServer),
+                          static_cast<CWnd*>(&m_cbUser), static_cast<CWnd*>(&m_edtPassword),
+                          static_cast<CWnd*>(&m_chkAsSysAdmin), static_cast<CWnd*>(&m_chkAutoLogin)}) {
+        m_loginDisabled[control] = control->IsWindowEnabled() != FALSE;
+        control->EnableWindow(FALSE);
+    }
+    m_hLoginJobEnded = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE ended = m_hLoginJobEnded;
+    m_loginJob = std::thread([this, ended, namingServiceText] {
+        kez::utils::SetThreadName(::GetCurrentThreadId(), "Login");
+        RunLoginJob(namingServiceText);
+        ::SetEvent(ended);
+    });
+}
+
+void CDlgLogin::RunLoginJob(const std::wstring& namingServiceText)
+{
+    bool replaced = false;
+    bool handedOver = false;
+    if (Login(replaced)) {
+        std::vector<std::unique_ptr<CKezDbServerBase>> spares = MakeSpareSessions(*m_pServer);
+        unsigned short serverId = 0;
+        OnUiThread([&] {
+            SetControlEnabled(m_edtPassword, false);
+            int refusal = kez::login::ILoginApp::kRefusedGeneral;
+            handedOver = kez::login::GetKezDbManagerApp().AddToAvailableServers(
+                m_pServer, m_loginParameters.bOpenShutdown, &refusal);
+            if (handedOver)
+                serverId = CKezDbServers::GetInstance()->GetServerIdByName(CKezDbServerBase::GetDisplayName(m_pServer));
+            // Pooled before the main frame's posted attach borrows a session.
+            if (CVExecuteSessions* pool = KezServers::GetExecuteSessions(); pool && serverId != 0)
+                for (auto& spare : spares)
+                    pool->AddFreeSession(serverId, spare.release(), kSpareSessionModule);
+        });
+        // The new server's name caches load here rather than at the GUI thread's first look-up.
+        if (serverId != 0 && !IsLoginStopped())
+            KezServerData::LoadNameCaches(serverId);
+    }
+    OnUiThread([&] { FinishLoginJob(handedOver, namingServiceText); });
+}
+
+std::vector<std::unique_ptr<CKezDbServerBase>> CDlgLogin::MakeSpareSessions(const CKezDbServer& server) const
+{
+    std::vector<std::unique_ptr<CKezDbServerBase>> spares(kSpareSessions);
+    CVExecuteSessions* pool = KezServers::GetExecuteSessions();
+    if (!pool || IsLoginStopped())
+        return {};
+    // Each login takes its time in the key derivation: they run side by side.
+    std::vector<std::thread> makers;
+    for (int i = 0; i < kSpareSessions; ++i)
+        makers.emplace_back([&, i] {
+            std::uint32_t result = 0;
+            CVDBConstants::DBERROR error;
+            spares[i].reset(CVExecuteSessions::CreateNewSession(
+                &server, pool->GetName() + L" " + std::to_wstring(i + 1), false, &result, &error, false, false));
+        });
+    for (std::thread& maker : makers)
+        maker.join();
+    spares.erase(std::remove(spares.begin(), spares.end(), nullptr), spares.end());
+    return spares;
+}
+
+void CDlgLogin::FinishLoginJob(bool handedOver, const std::wstring& namingServiceText)
+{
+    // The plain password lives only for this login.
+    kez::login::CWipeOnScopeExit<std::wstring> wipe(m_strPassword);
+    m_bLoginRunning = false;
+    for (const auto& [control, enabled] : m_loginDisabled)
+        control->EnableWindow(enabled ? TRUE : FALSE);
+    m_loginDisabled.clear();
+    m_loginWait.reset();
+    if (m_bFocusPasswordAfterLogin) {
+        m_bFocusPasswordAfterLogin = false;
+        FocusPassword();
+    }
+    if (!handedOver) {
         m_btnLogin.EnableWindow(TRUE);
         return;
     }
@@ -393,6 +582,31 @@ void CDlgLogin::OnLogin()
     m_btnLogin.EnableWindow(TRUE);
     OnCancel();
     m_loginParameters.bOpenShutdown = false;
+}
+
+void CDlgLogin::JoinLoginJob()
+{
+    if (!m_loginJob.joinable())
+        return;
+    // The job may wait for a call onto this thread; the kernel wait serves it.
+    ::WaitForSingleObject(m_hLoginJobEnded, INFINITE);
+    m_loginJob.join();
+    ::CloseHandle(m_hLoginJobEnded);
+    m_hLoginJobEnded = nullptr;
+}
+
+void CDlgLogin::StopLoginJob()
+{
+    if (!m_loginJob.joinable())
+        return;
+    m_bStopLogin = true;
+    JoinLoginJob();
+    m_bStopLogin = false;
+    // Whatever the job did not hand over stays the dialog's, to be dropped with it.
+    m_bLoginRunning = false;
+    m_loginDisabled.clear();
+    m_loginWait.reset();
+    WipePassword();
 }
 
 void CDlgLogin::RecordLogin(CKezDbServer& server, const std::wstring& namingServiceText)

@@ -93,6 +93,36 @@ public:
     }
 };
 
+TEST_F(ServerAttachmentTest, LoadNameCachesLoadsTheFourCachesOfAnAttachedServerOnly)
+{
+    struct Case
+    {
+        const char* what;
+        bool attached;
+        bool loaded;
+    };
+    const Case cases[] = {
+        {"not attached", false, false},
+        {"attached", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.attached) {
+            ASSERT_TRUE(KezServerData::AttachServer(*m_server, m_id));
+        }
+        EXPECT_EQ(KezServerData::LoadNameCaches(m_id), c.loaded);
+        if (!c.attached)
+            continue;
+        CVQZServerData* data = m_registry->GetServerData(m_id);
+        EXPECT_TRUE(data->m_Users.IsLoaded());
+        EXPECT_TRUE(data->m_Groups.IsLoaded());
+        EXPECT_TRUE(data->m_Keywords.IsLoaded());
+        EXPECT_TRUE(data->m_Types.IsLoaded());
+        EXPECT_TRUE(KezServerData::LoadNameCaches(m_id)) << "loaded ones stay loaded";
+        ASSERT_TRUE(KezServerData::DetachServer(*m_server, m_id));
+    }
+}
+
 TEST_F(ServerAttachmentTest, ReceiversJoinAndLeaveTheSetsOfTheServersDistributors)
 {
     using KezServerData::EReceiverSet;

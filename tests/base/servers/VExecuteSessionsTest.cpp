@@ -116,6 +116,48 @@ TEST_F(VExecuteSessionsTest, AFullPoolRefusesAtOnceAndLendsAReleasedSessionAgain
         pool.Release(&session);
 }
 
+TEST_F(VExecuteSessionsTest, ASessionMadeAheadIsLentBeforeANewOneIsMade)
+{
+    struct Case
+    {
+        const char* what;
+        int ahead;
+        // Borrows after the sessions made ahead, and the pool's size once they hold.
+        int borrows;
+        std::size_t size;
+    };
+    const Case cases[] = {
+        {"none made ahead", 0, 1, 1},
+        {"one made ahead, one borrow", 1, 1, 1},
+        {"two made ahead, two borrows", 2, 2, 2},
+        {"one made ahead, two borrows", 1, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CVExecuteSessions pool(4, false, L"Kez execute");
+        std::set<CKezDbServerBase*> made;
+        for (int i = 1; i <= c.ahead; ++i) {
+            CKezDbServerBase* session = CVExecuteSessions::CreateNewSession(
+                m_source.get(), L"Kez execute " + std::to_wstring(i), false, &m_result, &m_error, false, false);
+            ASSERT_NE(session, nullptr);
+            made.insert(session);
+            ASSERT_TRUE(pool.AddFreeSession(kServerId, session, L"made ahead"));
+        }
+        EXPECT_EQ(pool.GetNumberOfSessions(kServerId), made.size());
+        std::vector<CKezDbServerBase*> borrowed;
+        for (int i = 0; i < c.borrows; ++i) {
+            borrowed.push_back(Borrow(pool, L"borrower"));
+            ASSERT_NE(borrowed.back(), nullptr) << i;
+        }
+        for (std::size_t i = 0; i < borrowed.size(); ++i)
+            EXPECT_EQ(made.count(borrowed[i]) != 0, i < made.size()) << "borrow " << i;
+        EXPECT_EQ(pool.GetNumberOfSessions(kServerId), c.size);
+        EXPECT_FALSE(pool.AddFreeSession(kServerId, nullptr, L"nothing"));
+        for (CKezDbServerBase*& session : borrowed)
+            pool.Release(&session);
+    }
+}
+
 TEST_F(VExecuteSessionsTest, WithoutMayCreateTheTryLimitEndsTheWalk)
 {
     CVExecuteSessions pool(4, false, L"P");

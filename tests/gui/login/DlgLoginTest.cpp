@@ -22,6 +22,7 @@
 #include "support/MessageBoxResponder.h"
 #include "support/TestServerRoot.h"
 #include "support/UiTestSupport.h"
+#include "support/Wait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,14 +30,19 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -47,6 +53,7 @@ using kez::test::TestServerRoot;
 constexpr const char* kAnnaPassword = "anna's secret";
 constexpr const char* kBobPassword = "bob's secret";
 constexpr int kUsersGroup = 2;
+constexpr int kLoginWaitMs = static_cast<int>(kez::test::kWaitLimit.count());
 
 // The naming services the searches find, and what they were asked.
 class RecordingSearch : public kez::login::INamingServiceSearch
@@ -98,6 +105,36 @@ private:
         }
     } m_library;
     kez::login::INamingServiceSearch* m_previous = nullptr;
+};
+
+// Holds the write lock of a server's database, as a busy server would, until released.
+class HeldWriteLock
+{
+public:
+    explicit HeldWriteLock(const std::filesystem::path& file)
+    {
+        if (sqlite3_open(file.c_str(), &m_db) == SQLITE_OK)
+            m_held = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~HeldWriteLock()
+    {
+        Release();
+        sqlite3_close(m_db);
+    }
+    HeldWriteLock(const HeldWriteLock&) = delete;
+    HeldWriteLock& operator=(const HeldWriteLock&) = delete;
+
+    bool IsHeld() const { return m_held; }
+    void Release()
+    {
+        if (m_held)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_held = false;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    bool m_held = false;
 };
 
 class DlgLoginTest : public ::testing::Test
@@ -216,7 +253,14 @@ protected:
         }
         Password().SetWindowText(kez::utils::FromUtf8(password).c_str());
         ASSERT_NO_FATAL_FAILURE(Activate());
+        ASSERT_NO_FATAL_FAILURE(PressLogin());
+    }
+
+    // Presses Login and lets the event loop run until the login's job has ended.
+    void PressLogin()
+    {
         m_dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgLogin::IDC_PB_LOGIN, 0), 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_dialog->IsLoginRunning(); }, kLoginWaitMs));
     }
 
     static std::wstring StoredValue(const std::wstring& section, const std::wstring& name)
@@ -296,6 +340,90 @@ TEST_F(DlgLoginTest, LogsInWithTheRightPasswordOnly)
     EXPECT_TRUE(PasswordScrambler::IsEncryptedForm(storedPassword.c_str()));
     EXPECT_TRUE(PasswordScrambler::Matches(kAnnaPassword, storedPassword.c_str()));
     EXPECT_EQ(std::string::npos, storedPassword.find(kAnnaPassword));
+}
+
+TEST_F(DlgLoginTest, LoginRunsOnItsJobWhileTheFormWaitsDisabled)
+{
+    struct Case
+    {
+        const char* what;
+        const char* password;
+        bool loggedIn;
+    };
+    const Case cases[] = {
+        {"wrong password", "not anna's", false},
+        {"right password", kAnnaPassword, true},
+    };
+    const int form[] = {CDlgLogin::IDC_CB_NAMING_SERVICE, CDlgLogin::IDC_CB_SERVER, CDlgLogin::IDC_CB_USER,
+                        CDlgLogin::IDC_EDT_PASSWORD, CDlgLogin::IDC_PB_LOGIN};
+    // A login that waits for the busy server gives up after this.
+    const kez::engine::EngineSettings settings = kez::engine::ServerConnector::GetSettings();
+    kez::engine::EngineSettings shortWait = settings;
+    shortWait.busyTimeout = std::chrono::seconds(3);
+    kez::engine::ServerConnector::SetSettings(shortWait);
+    ASSERT_NO_FATAL_FAILURE(MakeServer("Studio"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_boxes.Clear();
+        CDlgLogin& dialog = MakeDialog();
+        dialog.ShowDialogFor(L"LOCALHOST", L"Studio", L"anna", 0);
+        ASSERT_TRUE(Password().IsWindowEnabled());
+        Password().SetWindowText(kez::utils::FromUtf8(c.password).c_str());
+        ASSERT_NO_FATAL_FAILURE(Activate());
+        std::map<int, bool> before;
+        for (int id : form)
+            before[id] = m_dialog->GetDlgItem(id)->IsWindowEnabled() != FALSE;
+        // The longest gap between two ticks of a 5 ms timer of the GUI thread.
+        QElapsedTimer clock;
+        qint64 last = 0;
+        qint64 longest = 0;
+        QTimer ticks;
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            longest = std::max(longest, now - std::exchange(last, now));
+        });
+        clock.start();
+        ticks.start(5);
+
+        // The server is busy: the login waits for it on its own thread.
+        HeldWriteLock busy(m_root.ServerFolder("Studio") / std::string(kez::engine::NamingService::kDatabaseFile));
+        ASSERT_TRUE(busy.IsHeld());
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgLogin::IDC_PB_LOGIN, 0), 0);
+        QTest::qWait(100);
+        EXPECT_TRUE(dialog.IsLoginRunning());
+        for (int id : form)
+            EXPECT_FALSE(m_dialog->GetDlgItem(id)->IsWindowEnabled()) << id;
+        // Closing waits for the login's end.
+        dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+        EXPECT_TRUE(dialog.IsWindowVisible());
+        EXPECT_EQ(0, m_app.m_addCalls);
+        busy.Release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.IsLoginRunning(); }, kLoginWaitMs));
+        ticks.stop();
+        EXPECT_LT(std::max(longest, clock.elapsed() - last), 1000) << "the GUI thread kept turning";
+
+        EXPECT_EQ(c.loggedIn ? 1 : 0, m_app.m_addCalls);
+        EXPECT_EQ(!c.loggedIn, dialog.IsWindowVisible() != FALSE);
+        // The form as before; a logged-in password is not typed again.
+        for (int id : form)
+            EXPECT_EQ(before[id] && !(c.loggedIn && id == CDlgLogin::IDC_EDT_PASSWORD),
+                      m_dialog->GetDlgItem(id)->IsWindowEnabled() != FALSE)
+                << id;
+        if (c.loggedIn) {
+            EXPECT_EQ(0u, m_boxes.Count()) << kez::utils::ToUtf8(m_boxes.Last().text);
+        } else {
+            ASSERT_EQ(1u, m_boxes.Count());
+            EXPECT_NE(std::wstring::npos, m_boxes.Last().text.find(L"is incorrect"))
+                << kez::utils::ToUtf8(m_boxes.Last().text);
+        }
+        m_dialog->CloseOnExit();
+        m_dialog = nullptr;
+        for (const auto& server : m_app.m_servers)
+            CKezDbServers::GetInstance()->UnregisterServer(CKezDbServerBase::GetDisplayName(server.get()));
+        m_app.m_servers.clear();
+        m_app.m_addCalls = 0;
+    }
+    kez::engine::ServerConnector::SetSettings(settings);
 }
 
 TEST_F(DlgLoginTest, ListsEveryActiveUserTheServerAccepts)
@@ -681,7 +809,7 @@ TEST_F(DlgLoginTest, FillsInTheStoredPasswordOnlyWhenAllowed)
             // The password filled in logs in, and the entry keeps it encrypted anew.
             m_app.m_refuseWith = -1;
             ASSERT_NO_FATAL_FAILURE(Activate());
-            dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgLogin::IDC_PB_LOGIN, 0), 0);
+            ASSERT_NO_FATAL_FAILURE(PressLogin());
             EXPECT_EQ(0u, m_boxes.Count()) << kez::utils::ToUtf8(m_boxes.Last().text);
             EXPECT_EQ(1, m_app.m_addCalls);
             const CRowServerCheckable* entry = dialog.GetAutoLoginServers().Find(L"Studio@LOCALHOST");
