@@ -1,0 +1,65 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+class CVListCtrl;
+class CRowForVListCtrl;
+
+// Brings a list in line with rows made elsewhere, by key, in steps of bounded length on
+// the list's thread. Afterwards the list holds one row per given row, in the given order:
+// a row whose key it held already stays (its values updated from the given row, its
+// selection kept), the other given rows enter, and the list's rows whose keys are not
+// given go. A change of the list's rows between two steps starts the matching again.
+class CVListCtrlRowSync
+{
+public:
+    struct SEntry
+    {
+        std::wstring key;
+        CRowForVListCtrl* row = nullptr;
+    };
+
+    // Takes the rows; their keys are distinct.
+    CVListCtrlRowSync(CVListCtrl& list, std::vector<SEntry> entries);
+    // Deletes the given rows that did not enter the list.
+    ~CVListCtrlRowSync();
+    CVListCtrlRowSync(const CVListCtrlRowSync&) = delete;
+    CVListCtrlRowSync& operator=(const CVListCtrlRowSync&) = delete;
+
+    // Works until the budget is spent; true once everything is done.
+    bool Step(std::chrono::microseconds budget);
+    bool IsDone() const { return m_ePhase == EPhase::eDone; }
+    std::size_t GetSteps() const { return m_nSteps; }
+    // The longest step so far, in seconds.
+    double GetLongestStep() const { return m_dLongestStep; }
+
+private:
+    enum class EPhase
+    {
+        eMatch,
+        eMissing,
+        eSwap,
+        eRelease,
+        eDone,
+    };
+
+    void Restart();
+    void Swap();
+
+    CVListCtrl& m_list;
+    std::vector<SEntry> m_vecEntries;
+    // The list's row for each entry, null while the entry's own row is to enter.
+    std::vector<CRowForVListCtrl*> m_vecOrder;
+    std::unordered_set<const CRowForVListCtrl*> m_setKept;
+    std::vector<CRowForVListCtrl*> m_vecMissing;
+    EPhase m_ePhase = EPhase::eMatch;
+    std::size_t m_nNext = 0;
+    std::uint64_t m_ui64Stamp = 0;
+    std::size_t m_nSteps = 0;
+    double m_dLongestStep = 0;
+};
