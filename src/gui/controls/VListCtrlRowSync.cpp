@@ -31,8 +31,11 @@ void CVListCtrlRowSync::Restart()
     m_ePhase = EPhase::eMatch;
     m_nNext = 0;
     m_vecOrder.assign(m_vecEntries.size(), nullptr);
+    m_nKept = 0;
     m_setKept.clear();
     m_vecMissing.clear();
+    m_dequeNext.clear();
+    m_vecEntering.clear();
     m_ui64Stamp = m_list.GetRowsStamp();
 }
 
@@ -42,62 +45,76 @@ bool CVListCtrlRowSync::Step(std::chrono::microseconds budget)
         return true;
     const Clock::time_point start = Clock::now();
     const Clock::time_point deadline = start + budget;
-    // Rows that entered or left meanwhile make the matching so far stale.
-    if (m_ePhase != EPhase::eRelease && m_list.GetRowsStamp() != m_ui64Stamp)
+    // Rows that entered, left or moved meanwhile make the work so far stale.
+    if (m_ePhase < EPhase::eRelease && m_list.GetRowsStamp() != m_ui64Stamp)
         Restart();
     // The swap takes a step of its own once the steps before it spent their budget.
     const bool swapDue = m_ePhase == EPhase::eSwap;
-    const auto spent = [&](std::size_t done) { return done % kRowsPerClockRead == 0 && Clock::now() >= deadline; };
+    std::size_t done = 0;
+    const auto spent = [&] { return ++done % kRowsPerClockRead == 0 && Clock::now() >= deadline; };
+    // Runs the phase's work for the items from m_nNext to count, then moves on to next.
+    const auto run = [&](EPhase phase, std::size_t count, EPhase next, const auto& work) {
+        if (m_ePhase != phase)
+            return;
+        for (; m_nNext < count; ++m_nNext) {
+            if (spent())
+                return;
+            work(m_nNext);
+        }
+        m_nNext = 0;
+        m_ePhase = next;
+    };
 
-    if (m_ePhase == EPhase::eMatch) {
-        const bool unique = m_list.GetUniqueKeyMode() == CVListCtrl::eKeyModeUnique;
-        for (std::size_t done = 1; m_nNext < m_vecEntries.size(); ++m_nNext, ++done) {
-            if (spent(done))
-                break;
-            const SEntry& entry = m_vecEntries[m_nNext];
-            if (!entry.row)
-                continue;
-            CRowForVListCtrl* existing = unique ? m_list.FindRowByKey(entry.key) : m_list.FindMatchingRow(*entry.row);
-            if (existing && m_setKept.insert(existing).second) {
-                existing->UpdateFrom(*entry.row, false);
-                m_vecOrder[m_nNext] = existing;
-            }
+    const bool unique = m_list.GetUniqueKeyMode() == CVListCtrl::eKeyModeUnique;
+    const std::size_t rows = m_list.m_dequeRows.size();
+    run(EPhase::eMatch, m_vecEntries.size(), EPhase::eMark, [&](std::size_t k) {
+        const SEntry& entry = m_vecEntries[k];
+        if (!entry.row)
+            return;
+        CRowForVListCtrl* existing = unique ? m_list.FindRowByKey(entry.key) : m_list.FindMatchingRow(*entry.row);
+        if (existing) {
+            existing->UpdateFrom(*entry.row, false);
+            m_vecOrder[k] = existing;
+            ++m_nKept;
         }
-        if (m_nNext == m_vecEntries.size()) {
-            m_nNext = 0;
-            m_ePhase = m_setKept.size() == m_list.m_dequeRows.size() ? EPhase::eSwap : EPhase::eMissing;
+    });
+    // Which of the list's rows go is asked only when some do.
+    if (m_ePhase == EPhase::eMark && m_nKept == rows)
+        m_ePhase = EPhase::eOrder;
+    run(EPhase::eMark, m_vecOrder.size(), EPhase::eMissing, [&](std::size_t k) {
+        if (m_vecOrder[k])
+            m_setKept.insert(m_vecOrder[k]);
+    });
+    run(EPhase::eMissing, rows, EPhase::eOrder, [&](std::size_t i) {
+        CRowForVListCtrl* row = m_list.m_dequeRows[i];
+        if (m_setKept.count(row) == 0)
+            m_vecMissing.push_back(row);
+    });
+    run(EPhase::eOrder, m_vecOrder.size(), EPhase::eSwap, [&](std::size_t k) {
+        if (!m_vecOrder[k]) {
+            if (!m_vecEntries[k].row)
+                return;
+            m_vecEntering.push_back(k);
         }
-    }
-    if (m_ePhase == EPhase::eMissing) {
-        const CVListCtrl::Rows& rows = m_list.m_dequeRows;
-        for (std::size_t done = 1; m_nNext < rows.size(); ++m_nNext, ++done) {
-            if (spent(done))
-                break;
-            if (m_setKept.count(rows[m_nNext]) == 0)
-                m_vecMissing.push_back(rows[m_nNext]);
-        }
-        if (m_nNext == rows.size())
-            m_ePhase = EPhase::eSwap;
-    }
+        m_dequeNext.push_back(m_vecOrder[k]);
+    });
     if (m_ePhase == EPhase::eSwap && (swapDue || Clock::now() < deadline)) {
         Swap();
         m_nNext = 0;
         m_ePhase = EPhase::eRelease;
     }
-    if (m_ePhase == EPhase::eRelease) {
-        // The given rows of kept keys go; the list never saw them.
-        for (std::size_t done = 1; m_nNext < m_vecEntries.size(); ++m_nNext, ++done) {
-            if (spent(done))
-                break;
-            delete m_vecEntries[m_nNext].row;
-            m_vecEntries[m_nNext].row = nullptr;
-        }
-        if (m_nNext == m_vecEntries.size()) {
-            m_vecEntries.clear();
-            m_vecOrder.clear();
-            m_setKept.clear();
-            m_ePhase = EPhase::eDone;
-        }
+    // The given rows of kept keys go, the list never saw them; so does what the steps kept.
+    run(EPhase::eRelease, m_vecEntries.size(), EPhase::eDone, [&](std::size_t k) {
+        delete m_vecEntries[k].row;
+        m_vecEntries[k].row = nullptr;
+        std::wstring().swap(m_vecEntries[k].key);
+        if (!m_setKept.empty())
+            m_setKept.erase(m_setKept.begin());
+    });
+    if (m_ePhase == EPhase::eDone) {
+        m_setKept.clear();
+        m_vecEntries.clear();
+        std::vector<CRowForVListCtrl*>().swap(m_vecOrder);
     }
     ++m_nSteps;
     m_dLongestStep = std::max(m_dLongestStep, std::chrono::duration<double>(Clock::now() - start).count());
@@ -127,32 +144,32 @@ void CVListCtrlRowSync::Swap()
     }
 
     std::vector<CRowForVListCtrl*> entering;
-    for (std::size_t k = 0; k < m_vecOrder.size(); ++k)
-        if (!m_vecOrder[k] && m_vecEntries[k].row)
-            entering.push_back(m_vecEntries[k].row);
+    entering.reserve(m_vecEntering.size());
+    for (std::size_t k : m_vecEntering)
+        entering.push_back(m_vecEntries[k].row);
     const std::vector<std::uint8_t> entered = list.EnterKeys(entering);
-
-    CVListCtrl::Rows rows;
-    std::size_t next = 0;
-    for (std::size_t k = 0; k < m_vecOrder.size(); ++k) {
-        if (m_vecOrder[k]) {
-            rows.push_back(m_vecOrder[k]);
-            continue;
-        }
-        CRowForVListCtrl*& row = m_vecEntries[k].row;
-        if (!row)
-            continue;
+    bool refused = false;
+    std::size_t position = 0;
+    for (std::size_t i = 0; i < m_vecEntering.size(); ++i, ++position) {
+        // The entering rows' places, in order, are the nulls of the new order.
+        while (m_dequeNext[position])
+            ++position;
+        CRowForVListCtrl*& row = m_vecEntries[m_vecEntering[i]].row;
         // A row the key map refused stays with the entries and goes with them.
-        if (entered[next++]) {
-            rows.push_back(row);
-            if (row->IsChecked())
-                ++list.m_uiCheckedCount;
-            row = nullptr;
+        if (!entered[i]) {
+            refused = true;
+            continue;
         }
+        m_dequeNext[position] = row;
+        if (row->IsChecked())
+            ++list.m_uiCheckedCount;
+        row = nullptr;
     }
+    if (refused)
+        m_dequeNext.erase(std::remove(m_dequeNext.begin(), m_dequeNext.end(), nullptr), m_dequeNext.end());
     {
         const std::lock_guard<std::recursive_mutex> lock(list.m_RowLock);
-        list.m_dequeRows.swap(rows);
+        list.m_dequeRows.swap(m_dequeNext);
         ++list.m_ui64RowsStamp;
     }
     // The view stays where it was scrolled to.
@@ -162,10 +179,14 @@ void CVListCtrlRowSync::Swap()
             delete row;
     m_vecMissing.clear();
     list.RestoreSelection(selection);
-    const auto at = std::find(list.m_dequeRows.begin(), list.m_dequeRows.end(), focused);
-    if (focused && at != list.m_dequeRows.end())
-        list.SetItemState(static_cast<int>(at - list.m_dequeRows.begin()), LVIS_FOCUSED, LVIS_FOCUSED);
+    if (focused) {
+        const auto at = std::find(list.m_dequeRows.begin(), list.m_dequeRows.end(), focused);
+        if (at != list.m_dequeRows.end())
+            list.SetItemState(static_cast<int>(at - list.m_dequeRows.begin()), LVIS_FOCUSED, LVIS_FOCUSED);
+    }
     if (list.m_uiCheckedCount != checkedBefore)
         list.NotifyCheckCountChanged(CVListCtrl::kNotifyManyRows);
     list.InvalidateList();
+    // The old order, pointers only.
+    std::deque<CRowForVListCtrl*>().swap(m_dequeNext);
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -42,7 +43,9 @@ private:
     enum class EPhase
     {
         eMatch,
+        eMark,
         eMissing,
+        eOrder,
         eSwap,
         eRelease,
         eDone,
@@ -55,8 +58,13 @@ private:
     std::vector<SEntry> m_vecEntries;
     // The list's row for each entry, null while the entry's own row is to enter.
     std::vector<CRowForVListCtrl*> m_vecOrder;
+    std::size_t m_nKept = 0;
+    // Only when some of the list's rows are to go: the rows kept, and those going.
     std::unordered_set<const CRowForVListCtrl*> m_setKept;
     std::vector<CRowForVListCtrl*> m_vecMissing;
+    // The rows in their new order, made ahead of the swap; nulls where rows enter.
+    std::deque<CRowForVListCtrl*> m_dequeNext;
+    std::vector<std::size_t> m_vecEntering;
     EPhase m_ePhase = EPhase::eMatch;
     std::size_t m_nNext = 0;
     std::uint64_t m_ui64Stamp = 0;
