@@ -58,24 +58,12 @@ protected:
         return rows;
     }
 
-    std::vector<std::wstring> SelectedNames() const
+    // In step, and every row found by its key.
+    void ExpectKeyedInStep() const
     {
-        std::vector<std::wstring> names;
-        for (int i : Selected())
-            names.push_back(static_cast<const CTestRow*>(list.GetRowAt(static_cast<std::uint64_t>(i)))->Name());
-        return names;
-    }
-
-    void ExpectInStep() const
-    {
-        EXPECT_EQ(static_cast<std::size_t>(list.GetItemCount()), list.GetRowCount());
-        EXPECT_EQ(list.GetKeyMap().size(), list.GetRowCount());
+        ExpectInStep();
         for (const CRowForVListCtrl* row : list.GetRows())
             EXPECT_EQ(list.FindRowByKey(row->GetKeyText()), row);
-        std::uint32_t checked = 0;
-        for (const CRowForVListCtrl* row : list.GetRows())
-            checked += row->IsChecked() ? 1 : 0;
-        EXPECT_EQ(list.GetCheckedCount(), checked);
     }
 };
 
@@ -118,7 +106,7 @@ TEST_F(VListRowSyncTest, TheListHoldsTheGivenRowsInTheirOrderKeepingRowsSelectio
         }
 
         EXPECT_EQ(RowNames(), c.given);
-        ExpectInStep();
+        ExpectKeyedInStep();
         // Rows of kept keys are the same rows, with the given values.
         for (const auto& [name, row] : RowsByName()) {
             const auto before = rowsBefore.find(name);
@@ -172,7 +160,7 @@ TEST_F(VListRowSyncTest, StepsStayShortAndAChangeOfTheRowsBetweenThemStartsTheMa
         const std::size_t steps = RunToEnd(sync, std::chrono::microseconds(0));
         EXPECT_GT(steps, 10u);
         EXPECT_EQ(RowNames(), given);
-        ExpectInStep();
+        ExpectKeyedInStep();
     }
 }
 
