@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <system_error>
 
 namespace {
 
@@ -22,6 +23,8 @@ CVListCtrlRowSync::CVListCtrlRowSync(CVListCtrl& list, std::vector<SEntry> entri
 
 CVListCtrlRowSync::~CVListCtrlRowSync()
 {
+    if (m_releaser.joinable())
+        m_releaser.join();
     for (SEntry& entry : m_vecEntries)
         delete entry.row;
 }
@@ -102,23 +105,51 @@ bool CVListCtrlRowSync::Step(std::chrono::microseconds budget)
         Swap();
         m_nNext = 0;
         m_ePhase = EPhase::eRelease;
+        StartReleaser();
     }
-    // The given rows of kept keys go, the list never saw them; so does what the steps kept.
-    run(EPhase::eRelease, m_vecEntries.size(), EPhase::eDone, [&](std::size_t k) {
-        delete m_vecEntries[k].row;
-        m_vecEntries[k].row = nullptr;
-        std::wstring().swap(m_vecEntries[k].key);
-        if (!m_setKept.empty())
-            m_setKept.erase(m_setKept.begin());
-    });
-    if (m_ePhase == EPhase::eDone) {
-        m_setKept.clear();
-        m_vecEntries.clear();
-        std::vector<CRowForVListCtrl*>().swap(m_vecOrder);
-    }
+    if (m_ePhase == EPhase::eRelease)
+        Release(spent);
     ++m_nSteps;
     m_dLongestStep = std::max(m_dLongestStep, std::chrono::duration<double>(Clock::now() - start).count());
     return m_ePhase == EPhase::eDone;
+}
+
+void CVListCtrlRowSync::StartReleaser()
+{
+    // The thread has the entries, the order and the kept set to itself until it is done.
+    try {
+        m_releaser = std::thread([this] {
+            for (SEntry& entry : m_vecEntries)
+                delete entry.row;
+            std::vector<SEntry>().swap(m_vecEntries);
+            std::vector<CRowForVListCtrl*>().swap(m_vecOrder);
+            std::unordered_set<const CRowForVListCtrl*>().swap(m_setKept);
+            m_bReleased.store(true);
+        });
+    } catch (const std::system_error&) {
+        // No thread: the rows go step by step on this one.
+    }
+}
+
+void CVListCtrlRowSync::Release(const std::function<bool()>& spent)
+{
+    if (m_releaser.joinable()) {
+        if (!m_bReleased.load())
+            return;
+        m_releaser.join();
+        m_ePhase = EPhase::eDone;
+        return;
+    }
+    for (; m_nNext < m_vecEntries.size(); ++m_nNext) {
+        if (spent())
+            return;
+        delete m_vecEntries[m_nNext].row;
+        m_vecEntries[m_nNext].row = nullptr;
+    }
+    m_vecEntries.clear();
+    m_setKept.clear();
+    std::vector<CRowForVListCtrl*>().swap(m_vecOrder);
+    m_ePhase = EPhase::eDone;
 }
 
 void CVListCtrlRowSync::Swap()

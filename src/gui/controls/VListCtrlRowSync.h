@@ -1,10 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -27,7 +30,7 @@ public:
 
     // Takes the rows; their keys are distinct.
     CVListCtrlRowSync(CVListCtrl& list, std::vector<SEntry> entries);
-    // Deletes the given rows that did not enter the list.
+    // Deletes the given rows that did not enter the list; waits for the thread that does.
     ~CVListCtrlRowSync();
     CVListCtrlRowSync(const CVListCtrlRowSync&) = delete;
     CVListCtrlRowSync& operator=(const CVListCtrlRowSync&) = delete;
@@ -35,6 +38,12 @@ public:
     // Works until the budget is spent; true once everything is done.
     bool Step(std::chrono::microseconds budget);
     bool IsDone() const { return m_ePhase == EPhase::eDone; }
+    // Whether the list holds the given rows; what is left is giving back memory, which
+    // needs no more steps when a thread of its own does it.
+    bool IsInLine() const
+    {
+        return m_ePhase == EPhase::eDone || (m_ePhase == EPhase::eRelease && m_releaser.joinable());
+    }
     std::size_t GetSteps() const { return m_nSteps; }
     // The longest step so far, in seconds.
     double GetLongestStep() const { return m_dLongestStep; }
@@ -53,6 +62,11 @@ private:
 
     void Restart();
     void Swap();
+    // The given rows that did not enter go on a thread of their own: their memory came
+    // from another thread, and giving much of it back can take long. Without a thread
+    // they go here, step by step.
+    void StartReleaser();
+    void Release(const std::function<bool()>& spent);
 
     CVListCtrl& m_list;
     std::vector<SEntry> m_vecEntries;
@@ -65,6 +79,8 @@ private:
     // The rows in their new order, made ahead of the swap; nulls where rows enter.
     std::deque<CRowForVListCtrl*> m_dequeNext;
     std::vector<std::size_t> m_vecEntering;
+    std::thread m_releaser;
+    std::atomic<bool> m_bReleased{false};
     EPhase m_ePhase = EPhase::eMatch;
     std::size_t m_nNext = 0;
     std::uint64_t m_ui64Stamp = 0;

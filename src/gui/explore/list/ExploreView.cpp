@@ -154,6 +154,7 @@ CVExploreView::~CVExploreView()
 {
     // The loader's thread and the synchronisation end before the rows and the list go.
     m_pSync.reset();
+    m_pSyncReleasing.reset();
     m_pLoader.reset();
     UnregisterReceiver();
 }
@@ -711,13 +712,13 @@ void CVExploreView::ContinueKeySync()
 {
     if (!m_pSync)
         return;
-    if (!m_pSync->Step(kKeySyncStep)) {
+    if (!m_pSync->Step(kKeySyncStep) && !m_pSync->IsInLine()) {
         ::PostMessageW(m_hWnd, m_stcuiMessageRowsReady, static_cast<WPARAM>(m_ui64LoadNumber), kKeySyncStepPosted);
         return;
     }
     const double longest = m_pSync->GetLongestStep();
     const std::size_t steps = m_pSync->GetSteps();
-    m_pSync.reset();
+    m_pSyncReleasing = std::move(m_pSync);
     FinishLoad(true, false, static_cast<int>(m_ui64ExpectedCount), {});
     m_lastPhaseTimes.keySync = std::max(m_lastPhaseTimes.keySync, longest);
     m_lastPhaseTimes.keySyncSteps = steps;
@@ -799,6 +800,7 @@ void CVExploreView::TakeRows()
                 delete row;
             }
             m_pLoader.reset();
+            m_pSyncReleasing.reset();
             m_pSync = std::make_unique<CVListCtrlRowSync>(m_LcFoldersAndFiles, std::move(entries));
             ContinueKeySync();
             return;

@@ -371,6 +371,8 @@ private:
     // A refresh's key synchronisation after its loader has ended; whether the loader
     // ordered the rows, and whether the counts are to be made again from the rows.
     std::unique_ptr<CVListCtrlRowSync> m_pSync;
+    // The last one while it gives its memory back on a thread of its own.
+    std::unique_ptr<CVListCtrlRowSync> m_pSyncReleasing;
     bool m_bSyncSorted = false;
     bool m_bSyncRecount = false;
     std::uint64_t m_ui64LoadNumber = 0;
