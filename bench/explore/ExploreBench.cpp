@@ -8,7 +8,8 @@
 // of rows) within 200 ms whatever the size; all rows (complete, sorted, selected) within
 // twice the library's time; the longest GUI-thread stall while the rows arrive under 100 ms,
 // and the longest of each later phase (the final sort, the key synchronisation of a
-// refresh) printed with its phase; the allocator's bytes per row within 1.25 times the row
+// refresh) printed with its phase; the longest GUI-thread stall of a whole refresh (rows
+// arriving, key synchronisation and sort) under 100 ms; the allocator's bytes per row within 1.25 times the row
 // benchmark's figure (the same file rows as bench/rows builds), resident memory beside it.
 //
 // Sizes from --small=N and --large=N (KEZ_BENCH_EXPLORE_SMALL, KEZ_BENCH_EXPLORE_LARGE);
@@ -195,6 +196,7 @@ struct SFigures
     double refresh = 0;
     double refreshStall = 0;
     double keySync = 0;
+    std::size_t keySyncSteps = 0;
     double bytesPerRow = 0;
     double residentMiB = 0;
     std::size_t rows = 0;
@@ -313,10 +315,12 @@ bool Measure(CVExploreView& view, std::size_t files, const std::string& password
         view.ReloadCurrentFolder(false, false, 4, 4);
         ok = ok && WaitFor([&] { return !view.IsLoading(); }, 300);
         figures.refresh = std::max(figures.refresh, Since(start));
-        const double refreshStall = stalls.Split();
+        // The refresh runs in GUI-thread steps between the timer's ticks: its longest gap is
+        // its longest stall, whatever the phase.
+        figures.refreshStall = std::max(figures.refreshStall, stalls.Split());
         stalls.Stop();
         figures.keySync = std::max(figures.keySync, view.GetLastLoadPhaseTimes().keySync);
-        figures.refreshStall = std::max(figures.refreshStall, std::max(0.0, refreshStall - figures.keySync));
+        figures.keySyncSteps = std::max(figures.keySyncSteps, view.GetLastLoadPhaseTimes().keySyncSteps);
     }
     if (viewport)
         viewport->removeEventFilter(&paint);
@@ -347,10 +351,10 @@ void Print(std::size_t files, const SFigures& f, double rowBenchBytes)
     Report("longest GUI stall while rows arrive", f.enumerationStall * 1e3, " ms", kTargetStall * 1e3, "target",
            kTargetStall * 1e3);
     std::printf("  %-44s %10.1f ms  (phase: final sort)\n", "longest GUI stall of the final sort", f.sortStall * 1e3);
-    std::printf("  %-44s %10.1f ms  (phase: refresh, rows arriving; the whole refresh %.1f ms)\n",
-                "longest GUI stall of a refresh's enumeration", f.refreshStall * 1e3, f.refresh * 1e3);
-    std::printf("  %-44s %10.1f ms  (phase: key synchronisation)\n", "longest GUI stall of the key sync",
-                f.keySync * 1e3);
+    Report("longest GUI stall during a refresh", f.refreshStall * 1e3, " ms", kTargetStall * 1e3, "whole refresh",
+           f.refresh * 1e3);
+    std::printf("  %-44s %10.1f ms  (phase: key synchronisation, %zu steps)\n", "longest GUI step of the key sync",
+                f.keySync * 1e3, f.keySyncSteps);
     Report("allocator bytes per row", f.bytesPerRow, " B", kTargetBytesRatio * rowBenchBytes, "row benchmark",
            rowBenchBytes);
     std::printf("  %-44s %10.1f MiB\n", "resident memory after the load", f.residentMiB);

@@ -29,6 +29,16 @@ struct SVListCtrlColorRemovalRequest
     COLORREF m_crColorB = 0;
 };
 
+// One sort key resolved against a list's column definitions: the column, the ordering of
+// its definition and the direction.
+struct SVListCtrlResolvedSortKey
+{
+    unsigned int columnId = 0;
+    const KezAD::ADLesserBase* lesser = nullptr;
+    const KezAD::ADLesserNullBase* nullLesser = nullptr;
+    bool ascending = true;
+};
+
 // The list control of every list: an owner-data list whose rows live in the control's
 // row store as CRowForVListCtrl pointers. The window knows only the item count; a
 // cell's text and images are made from the row's value when the cell is painted,
@@ -240,6 +250,15 @@ public:
     // ---- Members of the sorting, selection and appearance parts this part calls ----
 
     bool Sort(bool waitCursor = true);
+    // The sort keys against the column definitions; the orderings stay the definitions'.
+    std::vector<SVListCtrlResolvedSortKey> ResolveSortKeys() const;
+    // Orders the rows stably by the keys. With keysOnly nothing changes, and the answer is
+    // false, unless every key's column gives precomputed keys: the comparisons then call no
+    // ordering, so any thread may sort rows that it alone holds.
+    static bool SortRowsByKeys(std::vector<CRowForVListCtrl*>& rows, const std::vector<SVListCtrlResolvedSortKey>& keys,
+                               bool keysOnly);
+    // Changes whenever rows enter, leave or move in the row store.
+    std::uint64_t GetRowsStamp() const { return m_ui64RowsStamp; }
     void UpdateHeaderSortMarks();
     void ClearHeaderSortMarks();
     bool GetVisibleRange(std::uint64_t& first, std::uint64_t& last) const;
@@ -366,7 +385,10 @@ protected:
     bool m_bDoubleBufferInIconView = true;
     bool m_bAppearanceInitialized = false;
 
+    std::uint64_t m_ui64RowsStamp = 0;
+
 private:
+    friend class CVListCtrlRowSync;
     std::recursive_mutex m_RowLock;
 
     // --- appear: begin

@@ -86,6 +86,7 @@ CRowForVListCtrl* CVListCtrl::InsertRow(CRowForVListCtrl* row, bool updateCount,
         RememberSelection(selection);
 
     std::size_t index = count;
+    ++m_ui64RowsStamp;
     if (appended) {
         m_dequeRows.push_back(row);
     } else if (position == 0) {
@@ -184,6 +185,7 @@ bool CVListCtrl::AddRows(const Rows& rows, bool updateCount, bool allowScroll, b
                     continue;
                 }
                 m_dequeRows.push_back(batch[i]);
+                ++m_ui64RowsStamp;
                 if (batch[i]->IsChecked() && m_uiCheckedCount < m_dequeRows.size())
                     ++m_uiCheckedCount;
             }
@@ -203,6 +205,7 @@ void CVListCtrl::SetRows(const Rows& rows, bool redraw, bool stopDrawing)
     SetItemCountEx(0, 0);
     m_mapKeys.clear();
     m_dequeRows.clear();
+    ++m_ui64RowsStamp;
     m_uiCheckedCount = 0;
     if (!rows.empty())
         AddRows(rows, /*updateCount=*/true, /*allowScroll=*/true, /*invalidateAll=*/false);
@@ -237,6 +240,7 @@ bool CVListCtrl::DeleteRowAt(std::uint64_t index, bool updateCount, bool allowSc
     if (m_bOwnsRows)
         delete row;
     m_dequeRows.erase(m_dequeRows.begin() + static_cast<std::ptrdiff_t>(position));
+    ++m_ui64RowsStamp;
     if (static_cast<int>(index) < GetItemCount())
         SetItemState(static_cast<int>(index), 0, LVIS_SELECTED);
 
@@ -339,6 +343,7 @@ bool CVListCtrl::DeleteRowRuns(const std::set<std::uint64_t>& indices)
             }
             m_dequeRows.erase(m_dequeRows.begin() + static_cast<std::ptrdiff_t>(first),
                               m_dequeRows.begin() + static_cast<std::ptrdiff_t>(last + 1));
+            ++m_ui64RowsStamp;
         };
         // Rows beyond the item count have no items.
         const int items = GetItemCount();
@@ -406,6 +411,7 @@ void CVListCtrl::DeleteAllRows(bool redraw, bool stopDrawing, const bool* keepRo
             delete row;
     m_dequeRows.clear();
     m_bFitDue = true;
+    ++m_ui64RowsStamp;
     if (m_uiCheckedCount != 0) {
         m_uiCheckedCount = 0;
         if (m_hWnd)

@@ -8,14 +8,6 @@
 
 namespace {
 
-// One sort key resolved against the column definitions for one sort.
-struct SResolvedKey
-{
-    const KezAD::ADLesserBase* lesser;
-    const KezAD::ADLesserNullBase* nullLesser;
-    bool ascending;
-};
-
 // A row to sort with its position among the rows sorted, and the first key's precomputed
 // key kept in the entry, since most comparisons are decided by the first key.
 struct SSortEntry
@@ -109,6 +101,84 @@ void CVListCtrl::ClearSortKeys()
     m_vecSortKeys.clear();
 }
 
+std::vector<SVListCtrlResolvedSortKey> CVListCtrl::ResolveSortKeys() const
+{
+    // Keys of columns no longer defined are skipped.
+    std::vector<SVListCtrlResolvedSortKey> keys;
+    keys.reserve(m_vecSortKeys.size());
+    for (const SVListCtrlSortKey& key : m_vecSortKeys) {
+        const SVListCtrlColumn* definition = GetColumn(key.m_iColumnId);
+        if (!definition)
+            continue;
+        const SVListCtrlColumnNullInfo& order = key.m_pValueOrder ? *key.m_pValueOrder : definition->m_ValueOrder;
+        keys.push_back({static_cast<unsigned int>(key.m_iColumnId),
+                        order.m_pLesser ? order.m_pLesser.get() : &KezAD::GetPlainLesser(),
+                        order.m_pNullLesser ? order.m_pNullLesser.get() : &KezAD::GetGlobalDefaultNullLesser(),
+                        key.m_bAscending});
+    }
+    return keys;
+}
+
+bool CVListCtrl::SortRowsByKeys(std::vector<CRowForVListCtrl*>& rows,
+                                const std::vector<SVListCtrlResolvedSortKey>& keys, bool keysOnly)
+{
+    const std::size_t count = rows.size();
+    const std::size_t width = keys.size();
+    std::vector<const KezAD::ADBase*> values(count * width);
+    for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t k = 0; k < width; ++k)
+            values[i * width + k] = rows[i] ? rows[i]->FindValue(keys[k].columnId) : nullptr;
+    // Comparing precomputed keys follows no value, which decides the time on large lists.
+    std::vector<CRowSortColumn> columns(width);
+    bool allBuilt = true;
+    for (std::size_t k = 0; k < width; ++k)
+        allBuilt = columns[k].Build(values.data() + k, count, width, *keys[k].lesser, *keys[k].nullLesser) && allBuilt;
+    if (keysOnly && !allBuilt)
+        return false;
+    std::vector<SSortEntry> entries(count);
+    for (std::size_t i = 0; i < count; ++i)
+        entries[i] = {width > 0 && columns[0].IsBuilt() ? columns[0].GetKey(i) : CRowSortColumn::SKey(), i, rows[i]};
+    if (width > 0)
+        columns[0].ReleaseKeys();
+    if (allBuilt)
+        std::vector<const KezAD::ADBase*>().swap(values);
+
+    // A row lacking the column comes before every row holding it in ascending order.
+    const auto before = [&keys, &columns, &values, width](const SSortEntry& a, const SSortEntry& b) {
+        for (std::size_t k = 0; k < width; ++k) {
+            const SVListCtrlResolvedSortKey& key = keys[k];
+            const CRowSortColumn& column = columns[k];
+            if (column.IsBuilt()) {
+                const int order = k == 0 ? column.CompareKeys(a.first, b.first) : column.Compare(a.index, b.index);
+                if (order != 0)
+                    return key.ascending ? order < 0 : order > 0;
+                continue;
+            }
+            const KezAD::ADBase* va = values[a.index * width + k];
+            const KezAD::ADBase* vb = values[b.index * width + k];
+            if (va && vb) {
+                // The last key needs no equality test: one comparison decides.
+                if (k + 1 == width)
+                    return key.ascending ? KezAD::IsLess(va, vb, *key.lesser, *key.nullLesser)
+                                         : KezAD::IsLess(vb, va, *key.lesser, *key.nullLesser);
+                if (KezAD::IsLess(va, vb, *key.lesser, *key.nullLesser))
+                    return key.ascending;
+                if (KezAD::IsLess(vb, va, *key.lesser, *key.nullLesser))
+                    return !key.ascending;
+            } else if (va) {
+                return !key.ascending;
+            } else if (vb) {
+                return key.ascending;
+            }
+        }
+        return false;
+    };
+    std::stable_sort(entries.begin(), entries.end(), before);
+    for (std::size_t i = 0; i < count; ++i)
+        rows[i] = entries[i].row;
+    return true;
+}
+
 bool CVListCtrl::Sort(bool waitCursor)
 {
     const std::uint64_t rowCount = m_dequeRows.size();
@@ -127,82 +197,15 @@ bool CVListCtrl::Sort(bool waitCursor)
     if (selected > 0 && selected < rowCount)
         RememberSelection(selection);
 
-    // Keys of columns no longer defined are skipped.
-    std::vector<SResolvedKey> keys;
-    std::vector<unsigned int> keyColumns;
-    keys.reserve(m_vecSortKeys.size());
-    for (const SVListCtrlSortKey& key : m_vecSortKeys) {
-        const SVListCtrlColumn* definition = GetColumn(key.m_iColumnId);
-        if (!definition)
-            continue;
-        const SVListCtrlColumnNullInfo& order = key.m_pValueOrder ? *key.m_pValueOrder : definition->m_ValueOrder;
-        keys.push_back({order.m_pLesser ? order.m_pLesser.get() : &KezAD::GetPlainLesser(),
-                        order.m_pNullLesser ? order.m_pNullLesser.get() : &KezAD::GetGlobalDefaultNullLesser(),
-                        key.m_bAscending});
-        keyColumns.push_back(static_cast<unsigned int>(key.m_iColumnId));
-    }
-
+    const std::vector<SVListCtrlResolvedSortKey> keys = ResolveSortKeys();
     {
         const std::lock_guard<std::recursive_mutex> lock(m_RowLock);
-        const auto first = static_cast<std::size_t>(m_ui64FixedTopRows);
-        const auto end = static_cast<std::size_t>(rowCount - m_ui64FixedBottomRows);
-        const std::size_t count = end - first;
-        const std::size_t width = keys.size();
-
-        const std::vector<CRowForVListCtrl*> rows(m_dequeRows.begin() + static_cast<std::ptrdiff_t>(first),
-                                                  m_dequeRows.begin() + static_cast<std::ptrdiff_t>(end));
-        std::vector<const KezAD::ADBase*> values(count * width);
-        for (std::size_t i = 0; i < count; ++i)
-            for (std::size_t k = 0; k < width; ++k)
-                values[i * width + k] = rows[i] ? rows[i]->FindValue(keyColumns[k]) : nullptr;
-        // Comparing precomputed keys follows no value, which decides the time on large lists.
-        std::vector<CRowSortColumn> columns(width);
-        bool allBuilt = true;
-        for (std::size_t k = 0; k < width; ++k)
-            allBuilt =
-                columns[k].Build(values.data() + k, count, width, *keys[k].lesser, *keys[k].nullLesser) && allBuilt;
-        std::vector<SSortEntry> entries(count);
-        for (std::size_t i = 0; i < count; ++i)
-            entries[i] = {width > 0 && columns[0].IsBuilt() ? columns[0].GetKey(i) : CRowSortColumn::SKey(), i,
-                          rows[i]};
-        if (width > 0)
-            columns[0].ReleaseKeys();
-        if (allBuilt)
-            std::vector<const KezAD::ADBase*>().swap(values);
-
-        // A row lacking the column comes before every row holding it in ascending order.
-        const auto before = [&keys, &columns, &values, width](const SSortEntry& a, const SSortEntry& b) {
-            for (std::size_t k = 0; k < width; ++k) {
-                const SResolvedKey& key = keys[k];
-                const CRowSortColumn& column = columns[k];
-                if (column.IsBuilt()) {
-                    const int order = k == 0 ? column.CompareKeys(a.first, b.first) : column.Compare(a.index, b.index);
-                    if (order != 0)
-                        return key.ascending ? order < 0 : order > 0;
-                    continue;
-                }
-                const KezAD::ADBase* va = values[a.index * width + k];
-                const KezAD::ADBase* vb = values[b.index * width + k];
-                if (va && vb) {
-                    // The last key needs no equality test: one comparison decides.
-                    if (k + 1 == width)
-                        return key.ascending ? KezAD::IsLess(va, vb, *key.lesser, *key.nullLesser)
-                                             : KezAD::IsLess(vb, va, *key.lesser, *key.nullLesser);
-                    if (KezAD::IsLess(va, vb, *key.lesser, *key.nullLesser))
-                        return key.ascending;
-                    if (KezAD::IsLess(vb, va, *key.lesser, *key.nullLesser))
-                        return !key.ascending;
-                } else if (va) {
-                    return !key.ascending;
-                } else if (vb) {
-                    return key.ascending;
-                }
-            }
-            return false;
-        };
-        std::stable_sort(entries.begin(), entries.end(), before);
-        for (std::size_t i = 0; i < count; ++i)
-            m_dequeRows[first + i] = entries[i].row;
+        const auto first = static_cast<std::ptrdiff_t>(m_ui64FixedTopRows);
+        const auto end = static_cast<std::ptrdiff_t>(rowCount - m_ui64FixedBottomRows);
+        std::vector<CRowForVListCtrl*> rows(m_dequeRows.begin() + first, m_dequeRows.begin() + end);
+        SortRowsByKeys(rows, keys, /*keysOnly=*/false);
+        std::copy(rows.begin(), rows.end(), m_dequeRows.begin() + first);
+        ++m_ui64RowsStamp;
     }
 
     RestoreSelection(selection);

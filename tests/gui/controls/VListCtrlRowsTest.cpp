@@ -40,26 +40,6 @@ protected:
         for (int row : rows)
             list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
     }
-
-    std::vector<std::wstring> SelectedNames() const
-    {
-        std::vector<std::wstring> names;
-        for (int i : Selected())
-            names.push_back(static_cast<const CTestRow*>(list.GetRowAt(static_cast<std::uint64_t>(i)))->Name());
-        return names;
-    }
-
-    void ExpectInStep() const
-    {
-        EXPECT_EQ(static_cast<std::size_t>(list.GetItemCount()), list.GetRowCount());
-        if (list.GetUniqueKeyMode() == CVListCtrl::eKeyModeUnique) {
-            EXPECT_EQ(list.GetKeyMap().size(), list.GetRowCount());
-        }
-        std::uint32_t checked = 0;
-        for (const CRowForVListCtrl* row : list.GetRows())
-            checked += row->IsChecked() ? 1 : 0;
-        EXPECT_EQ(list.GetCheckedCount(), checked);
-    }
 };
 
 class VListNotOwningTest : public VListRowsTest

@@ -175,6 +175,27 @@ protected:
         return rows;
     }
 
+    std::vector<std::wstring> SelectedNames() const
+    {
+        std::vector<std::wstring> names;
+        for (int i : Selected())
+            names.push_back(static_cast<const CTestRow*>(list.GetRowAt(static_cast<std::uint64_t>(i)))->Name());
+        return names;
+    }
+
+    // The item count, the key map and the check count agree with the rows.
+    void ExpectInStep() const
+    {
+        EXPECT_EQ(static_cast<std::size_t>(list.GetItemCount()), list.GetRowCount());
+        if (list.GetUniqueKeyMode() == CVListCtrl::eKeyModeUnique) {
+            EXPECT_EQ(list.GetKeyMap().size(), list.GetRowCount());
+        }
+        std::uint32_t checked = 0;
+        for (const CRowForVListCtrl* row : list.GetRows())
+            checked += row->IsChecked() ? 1 : 0;
+        EXPECT_EQ(list.GetCheckedCount(), checked);
+    }
+
     // Declared first so the list, a child, goes before it.
     CRecordingParent parent;
     CVListCtrl list;

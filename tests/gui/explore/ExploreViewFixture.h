@@ -115,10 +115,10 @@ protected:
     }
 
     // Selects the container as the tree does and waits for the load to end.
-    bool Load(const CUUID& folder)
+    bool Load(const CUUID& folder, int timeoutMs = 20000)
     {
         view->LoadInternal(serverId, folder, true, false, false, 4, 4);
-        return WaitForLoad();
+        return WaitForLoad(timeoutMs);
     }
     bool WaitForLoad(int timeoutMs = 20000)
     {

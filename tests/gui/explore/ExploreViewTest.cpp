@@ -28,8 +28,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QTableView>
+#include <QTimer>
 
 #include <dirent.h>
 
@@ -226,6 +228,77 @@ TEST_F(ExploreViewTest, ARefreshWhoseEnumerationFailsPartWayKeepsTheListAndSaysS
     EXPECT_EQ(selected.front(), selectedRow);
     const std::wstring status = explore->GetStatusBar().GetPaneText(0);
     EXPECT_EQ(status.rfind(CVExploreView::kLoadIncomplete, 0), 0u) << std::string(status.begin(), status.end());
+}
+
+TEST_F(ExploreViewTest, ARefreshBringsTheChangesInAndKeepsSelectionFocusAndOrder)
+{
+    const CUUID folder = AddContainer(CUUID(), "changing", 1);
+    AddContainer(folder, "sub", 1);
+    const std::vector<CUUID> files = AddFiles(folder, {File("a.scn", kTypeScene, 1), File("b.scn", kTypeScene, 2),
+                                                       File("c.scn", kTypeScene, 3), File("d.scn", kTypeScene, 4)});
+    ASSERT_EQ(files.size(), 4u);
+    ASSERT_TRUE(Load(folder));
+    ASSERT_EQ(Names(), (std::vector<std::wstring>{L"sub", L"a.scn", L"b.scn", L"c.scn", L"d.scn"}));
+    CVListCtrl& list = view->GetListCtrl();
+    const CRowForVListCtrl* b = Row(L"b.scn");
+    const CRowForVListCtrl* d = Row(L"d.scn");
+    list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+    list.SetItemState(4, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+
+    // Made behind the console's back: one renamed to the end, one removed, one added.
+    CVDBConstants::DBERROR error;
+    ASSERT_TRUE(engine->RenameLink(session, folder, files[0], "z.scn", error)) << error.GetText();
+    ASSERT_TRUE(engine->Remove(session, files[2], folder, error)) << error.GetText();
+    AddFiles(folder, {File("bb.scn", kTypeScene, 5)});
+
+    view->ReloadCurrentFolder(false, false, 4, 4);
+    ASSERT_TRUE(WaitForLoad());
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"sub", L"b.scn", L"bb.scn", L"d.scn", L"z.scn"}));
+    EXPECT_EQ(view->GetFileCount(), 4u);
+    EXPECT_EQ(view->GetFolderCount(), 1u);
+    EXPECT_EQ(view->GetStatusText(), L"5 objects (1 folder, 4 files)");
+    EXPECT_EQ(Row(L"b.scn"), b);
+    EXPECT_EQ(Row(L"d.scn"), d);
+    std::vector<CRowFiles*> selected;
+    CRowFilesForVListCtrlHelper::GetSelectedRowFiles(list, selected);
+    EXPECT_EQ(std::set<const CRowForVListCtrl*>(selected.begin(), selected.end()),
+              (std::set<const CRowForVListCtrl*>{b, d}));
+    const int focused = list.GetNextItem(-1, LVNI_FOCUSED);
+    ASSERT_GE(focused, 0);
+    EXPECT_EQ(list.GetRowAt(static_cast<std::uint64_t>(focused)), d);
+    EXPECT_EQ(static_cast<std::size_t>(list.GetItemCount()), list.GetRowCount());
+}
+
+TEST_F(ExploreViewTest, ARefreshOfALargeFolderLeavesTheGuiThreadServingItsEvents)
+{
+    const CUUID folder = AddContainer(CUUID(), "large", 1);
+    AddManyFiles(folder, 50000, "f");
+    ASSERT_TRUE(Load(folder, 60000));
+    const std::vector<std::wstring> before = Names();
+    ASSERT_EQ(before.size(), 50000u);
+
+    // The longest gap between two ticks of a timer of the GUI thread while the refresh runs.
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer ticks;
+    ticks.setInterval(1);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    clock.start();
+    ticks.start();
+    view->ReloadCurrentFolder(false, false, 4, 4);
+    ASSERT_TRUE(WaitForLoad(60000));
+    longest = std::max(longest, clock.elapsed() - last);
+    ticks.stop();
+
+    EXPECT_EQ(Names(), before);
+    EXPECT_EQ(view->GetStatusText(), L"50,000 files");
+    EXPECT_LT(longest, 100) << "ms";
+    EXPECT_GT(view->GetLastLoadPhaseTimes().keySyncSteps, 1u);
 }
 
 TEST_F(ExploreViewTest, TheEmptyTopLevelIsStillEnumerated)

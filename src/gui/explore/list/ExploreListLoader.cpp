@@ -6,6 +6,8 @@
 #include "base/servers/VAcquireExecuteSession.h"
 
 #include <chrono>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -34,6 +36,12 @@ CExploreListLoader::~CExploreListLoader()
     for (CRowFilesForVListCtrlIIS* row : m_vecBatch)
         delete row;
     for (CRowFilesForVListCtrlIIS* row : m_vecQueued)
+        delete row;
+    for (CRowFilesForVListCtrlIIS* row : m_vecKept)
+        delete row;
+    for (CVListCtrlRowSync::SEntry& entry : m_vecKeptEntries)
+        delete entry.row;
+    for (CRowFilesForVListCtrlIIS* row : m_vecKeptDuplicates)
         delete row;
 }
 
@@ -106,6 +114,11 @@ void CExploreListLoader::Run()
     // The session goes back to the pool before the list takes the last rows.
     m_pDb = nullptr;
     m_pSession.reset();
+    if (m_load.keepRows) {
+        Flush(false);
+        if (!m_bFailed.load() && !m_bCancel.load())
+            OrderKeptRows();
+    }
     Flush(true);
 }
 
@@ -141,6 +154,17 @@ bool CExploreListLoader::OnRecord(const char*, const VDBFD* record, void* userDa
 void CExploreListLoader::Flush(bool ended)
 {
     bool post = false;
+    if (m_load.keepRows) {
+        // Kept rows are the loader thread's alone until it ends.
+        m_vecKept.insert(m_vecKept.end(), m_vecBatch.begin(), m_vecBatch.end());
+        m_vecBatch.clear();
+        // Keywords are named once the rows go out, and only when they do.
+        for (auto& entry : m_vecBatchKeywords)
+            m_vecKeptKeywords.push_back(std::move(entry));
+        m_vecBatchKeywords.clear();
+        if (ended && m_bKeptOrdered)
+            m_vecBatchKeywords.swap(m_vecKeptKeywords);
+    }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_vecQueued.empty())
@@ -157,7 +181,7 @@ void CExploreListLoader::Flush(bool ended)
         m_batchCounts = {};
         if (ended)
             m_bEnded = true;
-        if (!m_bPosted && (ended || !m_vecQueued.empty())) {
+        if (!m_bPosted && (ended || !m_vecQueued.empty() || m_load.keepRows)) {
             m_bPosted = true;
             post = true;
         }
@@ -187,4 +211,42 @@ bool CExploreListLoader::Take(std::vector<CRowFilesForVListCtrlIIS*>& rows, kez:
     m_queuedCounts = {};
     m_bPosted = false;
     return m_bEnded;
+}
+
+void CExploreListLoader::OrderKeptRows()
+{
+    std::vector<CRowForVListCtrl*> rows(m_vecKept.begin(), m_vecKept.end());
+    m_vecKept.clear();
+    // Ties keep the order of the enumeration, as a first load has them.
+    const bool sorted =
+        !m_load.sortKeys.empty() && CVListCtrl::SortRowsByKeys(rows, m_load.sortKeys, /*keysOnly=*/true);
+    std::vector<CVListCtrlRowSync::SEntry> entries;
+    std::vector<CRowFilesForVListCtrlIIS*> duplicates;
+    // The entries never move once reserved, so the set refers to their keys.
+    entries.reserve(rows.size());
+    std::unordered_set<std::wstring_view> keys;
+    keys.reserve(rows.size());
+    for (CRowForVListCtrl* row : rows) {
+        entries.push_back({row->GetKeyText(), row});
+        if (!keys.insert(entries.back().key).second) {
+            entries.pop_back();
+            duplicates.push_back(static_cast<CRowFilesForVListCtrlIIS*>(row));
+        }
+    }
+    m_bKeptOrdered = true;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_vecKeptEntries = std::move(entries);
+    m_vecKeptDuplicates = std::move(duplicates);
+    m_bKeptSorted = sorted;
+}
+
+bool CExploreListLoader::TakeKept(std::vector<CVListCtrlRowSync::SEntry>& entries,
+                                  std::vector<CRowFilesForVListCtrlIIS*>& duplicates)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    entries = std::move(m_vecKeptEntries);
+    m_vecKeptEntries.clear();
+    duplicates = std::move(m_vecKeptDuplicates);
+    m_vecKeptDuplicates.clear();
+    return m_bKeptSorted;
 }

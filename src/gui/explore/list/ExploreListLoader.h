@@ -3,6 +3,8 @@
 #include "base/platform/dbcommon/UUID.h"
 #include "base/platform/win/WinTypes.h"
 #include "base/servers/VExecuteSessionThread.h"
+#include "gui/controls/VListCtrl.h"
+#include "gui/controls/VListCtrlRowSync.h"
 #include "gui/explore/list/ExploreListRows.h"
 
 #include <atomic>
@@ -31,6 +33,11 @@ struct SExploreListLoad
     // GetFileCount first; its count 0 skips the enumeration except at the top level.
     bool count = true;
     bool colourEmptyFiles = true;
+    // The rows stay with the loader until the enumeration has ended and then go out at
+    // once with their key texts, ordered by the sort keys when these order them without
+    // the list's help.
+    bool keepRows = false;
+    std::vector<SVListCtrlResolvedSortKey> sortKeys;
     HWND target = nullptr;
     UINT message = 0;
     WPARAM loadNumber = 0;
@@ -67,6 +74,10 @@ public:
     using KeywordIds = std::vector<std::pair<CRowFilesForVListCtrlIIS*, std::vector<std::uint16_t>>>;
     bool Take(std::vector<CRowFilesForVListCtrlIIS*>& rows, kez::explore::SListRowCounts& counts,
               KeywordIds* keywordIds = nullptr);
+    // The kept rows of a complete enumeration, once Take has told the end (empty after a
+    // failure or a cancel): one entry per key, and the rows of a key met before; their
+    // keyword ids came with Take. True when the entries are in the order of the sort keys.
+    bool TakeKept(std::vector<CVListCtrlRowSync::SEntry>& entries, std::vector<CRowFilesForVListCtrlIIS*>& duplicates);
     // GetFileCount's answer, kCountNotKnown before it.
     int GetCountResult() const { return m_iCountResult.load(); }
     // Whether an enumeration ran, and whether one of them failed.
@@ -92,6 +103,7 @@ private:
     void Run();
     static bool OnRecord(const char* folderPath, const VDBFD* record, void* userData);
     void Flush(bool ended);
+    void OrderKeptRows();
 
     const SExploreListLoad m_load;
     std::unique_ptr<CVAcquireExecuteSession> m_pSession;
@@ -111,6 +123,8 @@ private:
     kez::explore::SListRowCounts m_batchCounts;
     std::uint64_t m_ui64Flushed = 0;
     std::int64_t m_i64LastFlush = 0;
+    KeywordIds m_vecKeptKeywords;
+    bool m_bKeptOrdered = false;
 
     // Guarded by m_mutex.
     std::mutex m_mutex;
@@ -118,5 +132,10 @@ private:
     KeywordIds m_vecQueuedKeywords;
     kez::explore::SListRowCounts m_queuedCounts;
     bool m_bEnded = false;
+    // Kept rows: filled by the loader thread, taken once it has ended.
+    std::vector<CRowFilesForVListCtrlIIS*> m_vecKept;
+    std::vector<CVListCtrlRowSync::SEntry> m_vecKeptEntries;
+    std::vector<CRowFilesForVListCtrlIIS*> m_vecKeptDuplicates;
+    bool m_bKeptSorted = false;
     bool m_bPosted = false;
 };

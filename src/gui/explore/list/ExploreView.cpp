@@ -11,6 +11,7 @@
 #include "base/utilities/TextConversion.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/controls/PersistentWaitCursor.h"
+#include "gui/controls/VListCtrlRowSync.h"
 #include "gui/explore/drops/DropTargetLcFoldersAndFiles.h"
 #include "gui/explore/list/ExploreListChangesApply.h"
 #include "gui/explore/list/ExploreListLoader.h"
@@ -56,6 +57,18 @@ constexpr const wchar_t* kConnectionLost = L"Connection to server not available 
 constexpr UINT kLargeIconResources[] = {211, 642, 210, 647, 425, 539, 540, 488, 564};
 
 constexpr UINT kSizeMinimized = 1;
+
+// The lParam of the rows-ready message that asks for the next step of a key synchronisation.
+constexpr LPARAM kKeySyncStepPosted = 1;
+
+// Whether the loader's order of the rows is the list's order now.
+bool SameSortKeys(const std::vector<SVListCtrlResolvedSortKey>& a, const std::vector<SVListCtrlResolvedSortKey>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.columnId == y.columnId && x.lesser == y.lesser && x.nullLesser == y.nullLesser &&
+               x.ascending == y.ascending;
+    });
+}
 
 constexpr std::int32_t kDisplayedAtStart[] = {2, 5, 3, 6, 7, 9, 11, 13, 15, 17, 20};
 
@@ -139,7 +152,9 @@ CVExploreView::CVExploreView()
 
 CVExploreView::~CVExploreView()
 {
-    // The loader's thread ends before the rows and the list go.
+    // The loader's thread and the synchronisation end before the rows and the list go.
+    m_pSync.reset();
+    m_pSyncReleasing.reset();
     m_pLoader.reset();
     UnregisterReceiver();
 }
@@ -626,6 +641,15 @@ void CVExploreView::StartLoad(std::uint16_t serverId, CUUID folder, bool fullLoa
     load.colourEmptyFiles = true;
     load.typeFilter = GetToolbarTypeFilter();
     load.request = GetFilePoolRequestByActuallyDisplayedColumns();
+    // A refresh brings its rows in one piece, ordered on the loader thread unless the
+    // keywords, which only this thread names, are a sort key.
+    load.keepRows = fullLoad && m_bReloadForced;
+    if (load.keepRows) {
+        load.sortKeys = m_LcFoldersAndFiles.ResolveSortKeys();
+        if (std::any_of(load.sortKeys.begin(), load.sortKeys.end(),
+                        [](const auto& key) { return key.columnId == CRowFiles::eColKeywords; }))
+            load.sortKeys.clear();
+    }
     auto loader = std::make_unique<CExploreListLoader>(load);
 
     CKezDbServer* server = nullptr;
@@ -673,12 +697,31 @@ void CVExploreView::StartLoad(std::uint16_t serverId, CUUID folder, bool fullLoa
     }
 }
 
-LRESULT CVExploreView::OnRowsReady(WPARAM wParam, LPARAM)
+LRESULT CVExploreView::OnRowsReady(WPARAM wParam, LPARAM lParam)
 {
-    if (!m_pLoader || wParam != static_cast<WPARAM>(m_ui64LoadNumber))
+    if (wParam != static_cast<WPARAM>(m_ui64LoadNumber))
         return 0;
-    TakeRows();
+    if (lParam == kKeySyncStepPosted)
+        ContinueKeySync();
+    else if (m_pLoader)
+        TakeRows();
     return 0;
+}
+
+void CVExploreView::ContinueKeySync()
+{
+    if (!m_pSync)
+        return;
+    if (!m_pSync->Step(kKeySyncStep) && !m_pSync->IsInLine()) {
+        ::PostMessageW(m_hWnd, m_stcuiMessageRowsReady, static_cast<WPARAM>(m_ui64LoadNumber), kKeySyncStepPosted);
+        return;
+    }
+    const double longest = m_pSync->GetLongestStep();
+    const std::size_t steps = m_pSync->GetSteps();
+    m_pSyncReleasing = std::move(m_pSync);
+    FinishLoad(true, false, static_cast<int>(m_ui64ExpectedCount), {});
+    m_lastPhaseTimes.keySync = std::max(m_lastPhaseTimes.keySync, longest);
+    m_lastPhaseTimes.keySyncSteps = steps;
 }
 
 void CVExploreView::TakeRows()
@@ -745,6 +788,23 @@ void CVExploreView::TakeRows()
         const bool enumerated = m_pLoader->HasEnumerated();
         const bool failed = m_pLoader->HasFailed();
         const std::string failure = m_pLoader->GetFailureText();
+        if (m_pLoader->GetLoad().keepRows && enumerated && !failed && count >= 0) {
+            std::vector<CVListCtrlRowSync::SEntry> entries;
+            std::vector<CRowFilesForVListCtrlIIS*> duplicates;
+            const bool sorted = m_pLoader->TakeKept(entries, duplicates);
+            m_bSyncSorted =
+                sorted && SameSortKeys(m_pLoader->GetLoad().sortKeys, m_LcFoldersAndFiles.ResolveSortKeys());
+            m_bSyncRecount = !duplicates.empty();
+            for (CRowFilesForVListCtrlIIS* row : duplicates) {
+                KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"CVExploreView: two rows of one key", true);
+                delete row;
+            }
+            m_pLoader.reset();
+            m_pSyncReleasing.reset();
+            m_pSync = std::make_unique<CVListCtrlRowSync>(m_LcFoldersAndFiles, std::move(entries));
+            ContinueKeySync();
+            return;
+        }
         m_pLoader.reset();
         FinishLoad(enumerated, failed, count, failure);
     }
@@ -779,10 +839,14 @@ void CVExploreView::FinishLoad(bool enumerated, bool failed, int countResult, co
         m_lastPhaseTimes.keySync = since(start);
     } else if (enumerated) {
         if (m_bLoadForced) {
-            m_LcFoldersAndFiles.SyncRowsByKey(m_mapSync, /*deleteMissing=*/true, /*updateValues=*/true,
-                                              /*forceResort=*/false);
-            RecountRows();
-            m_lastPhaseTimes.keySync = since(start);
+            // The rows are in line with the server's by now (ContinueKeySync); the counts
+            // are the loader's unless it met a key twice.
+            if (!m_bSyncSorted) {
+                m_LcFoldersAndFiles.Sort(false);
+                m_lastPhaseTimes.sort = since(start);
+            }
+            if (m_bSyncRecount)
+                RecountRows();
         } else if (m_LcFoldersAndFiles.GetRowCount() > 0) {
             m_LcFoldersAndFiles.SetItemCountEx(static_cast<int>(m_LcFoldersAndFiles.GetRowCount()),
                                                LVSICF_NOINVALIDATEALL);
@@ -842,10 +906,14 @@ void CVExploreView::CountShownRows()
 
 void CVExploreView::CancelLoad()
 {
-    if (!m_pLoader)
+    if (!m_pLoader && !m_pSync)
         return;
-    m_pLoader->Cancel();
-    m_pLoader->Join();
+    // Rows brought in line so far stay; those not entered yet go with the synchronisation.
+    m_pSync.reset();
+    if (m_pLoader) {
+        m_pLoader->Cancel();
+        m_pLoader->Join();
+    }
     // What the loader built but the list had not taken yet goes with it.
     m_pLoader.reset();
     for (auto& [key, row] : m_mapSync)

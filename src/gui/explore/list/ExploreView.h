@@ -9,6 +9,7 @@
 #include "gui/shell/frame/ExploreFrame.h"
 #include "gui/shell/panes/ViewWithFrameBase.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -26,12 +27,14 @@ class CRowExternalFile;
 class CRowFiles;
 class CRowFilesForVListCtrlIIS;
 class CVExploreToolBarFoldersAndFiles;
+class CVListCtrlRowSync;
 
 // The folders-and-files list: the right-hand view of the explore frame. It shows the
 // projects, folders and files directly inside the container chosen in the tree. A load
 // runs on a loader thread with a session borrowed from the execute pool; the rows reach
-// the list in batches on the GUI thread. GUI thread only, except the receiver's relevance
-// test.
+// the list in batches on the GUI thread. A refresh keeps its rows on the loader thread,
+// which orders them, and brings the list in line with them by key in short steps of the
+// GUI thread. GUI thread only, except the receiver's relevance test.
 class CVExploreView : public CVViewWithFrameBase<CVExploreFrame>, public ClipboardUtility::CKezDropable
 {
     DECLARE_DYNCREATE(CVExploreView)
@@ -160,12 +163,18 @@ public:
     // The request flags of the displayed columns and the five always wanted.
     std::uint32_t GetFilePoolRequestByActuallyDisplayedColumns() const;
 
-    // How long the GUI thread spent in the last load's closing phases, in seconds.
+    // How long the GUI thread spent in the last load's closing phases, in seconds: the
+    // final sort, and the longest step of a refresh's key synchronisation with the number
+    // of its steps.
     struct SLoadPhaseTimes
     {
         double sort = 0;
         double keySync = 0;
+        std::size_t keySyncSteps = 0;
     };
+    // The most a step of a refresh's key synchronisation works before the GUI thread
+    // serves its other events.
+    static constexpr std::chrono::microseconds kKeySyncStep{4000};
     const SLoadPhaseTimes& GetLastLoadPhaseTimes() const { return m_lastPhaseTimes; }
 
     CVListCtrl& GetListCtrl() { return m_LcFoldersAndFiles; }
@@ -324,6 +333,9 @@ private:
     void RemoveRows(bool removeContainers, int effectiveFilter);
     // Takes the rows the loader handed over; finishes the load once it has ended.
     void TakeRows();
+    // One step of a refresh's key synchronisation; the next is posted, the last finishes
+    // the load.
+    void ContinueKeySync();
     // A failed enumeration keeps the rows a refresh had and says so in the status bar.
     void FinishLoad(bool enumerated, bool failed, int countResult, const std::string& failure);
     void RecountRows();
@@ -356,6 +368,13 @@ private:
     // The running load: its loader, its number (posts of another number are ignored) and
     // its kind.
     std::unique_ptr<CExploreListLoader> m_pLoader;
+    // A refresh's key synchronisation after its loader has ended; whether the loader
+    // ordered the rows, and whether the counts are to be made again from the rows.
+    std::unique_ptr<CVListCtrlRowSync> m_pSync;
+    // The last one while it gives its memory back on a thread of its own.
+    std::unique_ptr<CVListCtrlRowSync> m_pSyncReleasing;
+    bool m_bSyncSorted = false;
+    bool m_bSyncRecount = false;
     std::uint64_t m_ui64LoadNumber = 0;
     bool m_bLoadForced = false;
     bool m_bLoadAdds = false;
