@@ -275,8 +275,19 @@ BOOL CPropertySheet::OnInitDialog()
         }
     }
     const BOOL result = CDialog::OnInitDialog();
-    if (QWidget* widget = GetWidget())
+    if (QWidget* widget = GetWidget()) {
         widget->adjustSize();
+        // Once shown, with the platform's window laid out: the first page gets its room too.
+        QMetaObject::invokeMethod(
+            widget,
+            [this, hwnd = GetSafeHwnd()] {
+                if (CWnd::FromHandlePermanent(hwnd) != this || !m_stack)
+                    return;
+                if (QWidget* page = m_stack->currentWidget())
+                    GrowToPage(*page);
+            },
+            Qt::QueuedConnection);
+    }
     return result;
 }
 
