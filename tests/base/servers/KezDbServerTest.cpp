@@ -269,6 +269,20 @@ TEST_F(KezDbServerTest, OwnUserComesAndGoesOnceWhateverSessionsThePoolsOpen)
     auto server = LoggedInConnection();
     ASSERT_TRUE(server->IsValid());
     ASSERT_TRUE(m_shell.WaitForCause(L"user logged-in"));
+    UserRecorder users;
+    ASSERT_TRUE(server->Register(&users, true));
+    // The notices of one kind the connection has had so far, waited for up to a deadline.
+    const auto notices = [&users](std::uint32_t action, std::size_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            std::size_t got = 0;
+            for (const SChangePara& record : users.Records())
+                got += record.action == action ? 1 : 0;
+            if (got >= count || std::chrono::steady_clock::now() >= deadline)
+                return got;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
     // The pools log the same user in twice more.
     std::vector<std::unique_ptr<CKezDbServerBase>> pools;
     for (int i = 0; i < 2; ++i) {
@@ -277,17 +291,22 @@ TEST_F(KezDbServerTest, OwnUserComesAndGoesOnceWhateverSessionsThePoolsOpen)
         ASSERT_TRUE(
             pools.back()->DoLogin(static_cast<std::uint16_t>(server->GetUser().GetID()), server->GetPassword()));
     }
-    const auto settled = [&](const std::wstring& cause, std::size_t count) {
+    // The rows of a cause once the notices that make them have all arrived, however late
+    // the library delivers them, and a row they made has reached the shell.
+    const auto rows = [&](const std::wstring& cause) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (RowsOf(m_shell, cause) < count && std::chrono::steady_clock::now() < deadline)
+        while (RowsOf(m_shell, cause) == 0 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        // Late rows would come within the library's notification poll.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         return RowsOf(m_shell, cause);
     };
-    EXPECT_EQ(settled(L"user logged-in", 1), 1u);
+    ASSERT_EQ(notices(SChangePara::eLoggedIn, 2), 2u);
+    EXPECT_EQ(rows(L"user logged-in"), 1u);
     pools.clear();
-    EXPECT_EQ(settled(L"user logged-out", 1), 1u);
+    ASSERT_EQ(notices(SChangePara::eLoggedOut, 2), 2u);
+    EXPECT_EQ(rows(L"user logged-out"), 1u);
+    EXPECT_EQ(RowsOf(m_shell, L"user logged-in"), 1u);
+    EXPECT_TRUE(server->UnRegisterUserChangedReceiver(&users, nullptr, true));
 }
 
 TEST_F(KezDbServerTest, TheLibrarysCallbacksReachTheReceiversOnTheLibrarysThread)
