@@ -25,6 +25,23 @@ std::string ProcFile(DWORD processId, const char* name)
     return "/proc/" + std::to_string(processId) + "/" + name;
 }
 
+// Calls visit(processId) for each process the system lists; false when it lists none.
+template <class Visit> bool ForEachProcessId(Visit&& visit)
+{
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr)
+        return false;
+    while (const dirent* item = ::readdir(proc)) {
+        DWORD processId = 0;
+        const std::string_view name(item->d_name);
+        const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), processId);
+        if (error == std::errc() && end == name.data() + name.size() && processId != 0)
+            visit(processId);
+    }
+    ::closedir(proc);
+    return true;
+}
+
 struct ProcessStatus
 {
     DWORD parentId = 0;
@@ -189,23 +206,16 @@ HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD)
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    DIR* proc = ::opendir("/proc");
-    if (proc == nullptr) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
-    }
     std::vector<PROCESSENTRY32W> entries;
-    while (const dirent* item = ::readdir(proc)) {
-        DWORD processId = 0;
-        const std::string_view name(item->d_name);
-        const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), processId);
-        if (error != std::errc() || end != name.data() + name.size() || processId == 0)
-            continue;
+    const bool listed = ForEachProcessId([&entries](DWORD processId) {
         PROCESSENTRY32W entry;
         if (ReadEntry(processId, entry))
             entries.push_back(entry);
+    });
+    if (!listed) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
     }
-    ::closedir(proc);
     HANDLE handle = kez::win::CreateKernelObject(nullptr, kez::win::ObjectKind::Snapshot,
                                                  [&] { return std::make_shared<Snapshot>(std::move(entries)); });
     return handle == nullptr ? INVALID_HANDLE_VALUE : handle;
@@ -315,21 +325,11 @@ bool FindProcessesRunning(const std::vector<std::wstring>& executables, std::vec
     const std::vector<WantedExecutable> wanted = LookUp(executables);
     if (std::none_of(wanted.begin(), wanted.end(), [](const WantedExecutable& w) { return w.absolute; }))
         return true;
-    DIR* proc = ::opendir("/proc");
-    if (proc == nullptr)
-        return false;
-    while (const dirent* item = ::readdir(proc)) {
-        DWORD processId = 0;
-        const std::string_view name(item->d_name);
-        const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), processId);
-        if (error != std::errc() || end != name.data() + name.size() || processId == 0)
-            continue;
+    return ForEachProcessId([&](DWORD processId) {
         const int found = FindIn(processId, wanted);
         if (found >= 0)
             processes.emplace_back(processId, found);
-    }
-    ::closedir(proc);
-    return true;
+    });
 }
 
 } // namespace kez::win
