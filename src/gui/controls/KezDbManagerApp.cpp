@@ -1,4 +1,5 @@
 #include "gui/controls/KezDbManagerApp.h"
+#include "gui/controls/ObjectIcon.h"
 
 #include "base/abstractdata/RowLog.h"
 #include "base/platform/win/Kernel.h"
@@ -15,19 +16,6 @@
 #include <vector>
 
 namespace {
-
-// The tree icons in the order that gives their indexes; overlays 1-3 are images 3-5.
-std::vector<UINT> TreeIconIds()
-{
-    std::vector<UINT> ids = {542, 543, 704, 705, 706, 707};
-    for (UINT id = 3900; id <= 3923; ++id)
-        ids.push_back(id);
-    for (UINT id : {278u, 279u, 280u, 281u, 205u, 206u, 207u, 208u, 209u, 541u})
-        ids.push_back(id);
-    for (UINT id = 4000; id <= 4111; ++id)
-        ids.push_back(id);
-    return ids;
-}
 
 constexpr int kFirstOverlayImage = 3;
 
@@ -107,7 +95,7 @@ CImageList* CKezDbManagerApp::GetCImageListOfTreeIcons()
         auto list = std::make_unique<CImageList>();
         if (list->Create(16, 16, colour | ILC_MASK, 56, 1)) {
             // Each picture is drawn when a tree or list first shows it.
-            for (UINT id : TreeIconIds())
+            for (UINT id : KezObjectIcon::TreeIconIds())
                 list->AddDeferred([id] { return kez::ui::LoadIconPixmap(id, 16, 16); });
             for (int overlay = 1; overlay <= 3; ++overlay)
                 list->SetOverlayImage(kFirstOverlayImage + overlay - 1, overlay);

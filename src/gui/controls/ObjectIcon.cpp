@@ -26,18 +26,9 @@ constexpr STypeImage kTypeImages[] = {
 
 constexpr int kFileImageDefault = 40;
 
-// The tree list's pictures from image 6 are resources 3900 on, from image 40 resources 4000 on.
-constexpr int kFirstContainerImage = 6;
-constexpr UINT kFirstContainerResource = 3900;
-constexpr int kFirstFileImage = 40;
-constexpr UINT kFirstFileResource = 4000;
-
 UINT KindIconResource(std::uint16_t type)
 {
-    const int image = TreeImageOfType(type);
-    if (image >= kFirstFileImage)
-        return kFirstFileResource + static_cast<UINT>(image - kFirstFileImage);
-    return kFirstContainerResource + static_cast<UINT>(image - kFirstContainerImage);
+    return TreeIconIds().at(static_cast<std::size_t>(TreeImageOfType(type)));
 }
 
 int MarkSide(int cx, int cy)
@@ -94,6 +85,21 @@ int TreeImageOfType(std::uint32_t typeId)
         if (entry.type == typeId)
             return entry.image;
     return kFileImageDefault;
+}
+
+const std::vector<unsigned>& TreeIconIds()
+{
+    static const std::vector<unsigned> ids = [] {
+        std::vector<unsigned> order = {542, 543, 704, 705, 706, 707};
+        for (unsigned id = 3900; id <= 3923; ++id)
+            order.push_back(id);
+        for (unsigned id : {278u, 279u, 280u, 281u, 205u, 206u, 207u, 208u, 209u, 541u})
+            order.push_back(id);
+        for (unsigned id = 4000; id <= 4111; ++id)
+            order.push_back(id);
+        return order;
+    }();
+    return ids;
 }
 
 QRect MarkRect(EMark mark, int cx, int cy)

@@ -36,6 +36,9 @@ struct SMarks
 // The small-icon index of an object type in the shared list of tree icons: 6 folder,
 // 18 project, file types from 40 on in blocks of eight.
 int TreeImageOfType(std::uint32_t typeId);
+// The picture resources of the shared list of tree icons, in the order of their indexes;
+// overlays 1-3 are images 3-5.
+const std::vector<unsigned>& TreeIconIds();
 
 // Where a mark sits on an icon of that size, and the colour that fills it.
 QRect MarkRect(EMark mark, int cx, int cy);
