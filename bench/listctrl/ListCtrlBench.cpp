@@ -5,8 +5,8 @@
 //
 // Painting and scrolling must do work for the visible rows only, so they run at two sizes
 // (the small one 10,000 rows, or N when that is smaller) and the large/small ratio should
-// stay within 20 %. Setting N = 1,000,000 rows should take under half a second, sorting
-// them by name at most 1.5 times the plain model's time. Beside the times the heap each
+// stay within 20 %: the ratio of the medians, the two sizes timed in turns. Setting N = 1,000,000 rows should take
+// under half a second, sorting them by name at most 1.5 times the plain model's time. Beside the times the heap each
 // side holds is printed per million rows.
 //
 // N comes from --rows=N or KEZ_BENCH_ROWS (default 1,000,000); iterations from
@@ -409,43 +409,104 @@ void BM_SetRowsPlain(benchmark::State& state)
     QApplication::processEvents();
 }
 
-template <class Side> void FirstPaint(benchmark::State& state, Side& side, void (*reset)(Side&))
+// The item count alone is set again: setting the rows would rebuild the key map, which
+// BM_SetRowsList times.
+void ResetForPaint(SListSide& side)
 {
-    for (auto _ : state) {
-        reset(side);
-        QApplication::processEvents();
-        const auto start = CClock::now();
-        Paint(side.View());
-        state.SetIterationTime(Seconds(start));
-    }
+    side.list.SetItemCount(0);
+    side.list.SetItemCount(static_cast<int>(side.list.GetRowCount()));
+}
+
+void ResetForPaint(SPlainSide& side)
+{
+    side.model.SetRows(side.original);
+}
+
+template <class Side> double TimeFirstPaint(Side& side)
+{
+    ResetForPaint(side);
+    QApplication::processEvents();
+    const auto start = CClock::now();
+    Paint(side.View());
+    return Seconds(start);
+}
+
+template <class Side> void PrepareScroll(Side& side)
+{
+    ScrollToMiddle(side.View());
+    Paint(side.View());
+}
+
+template <class Side> double TimeScrollPage(Side& side)
+{
+    const auto start = CClock::now();
+    ScrollPage(side.View());
+    Paint(side.View());
+    return Seconds(start);
+}
+
+template <class Side> void FirstPaint(benchmark::State& state, Side& side)
+{
+    for (auto _ : state)
+        state.SetIterationTime(TimeFirstPaint(side));
 }
 
 void BM_FirstPaintList(benchmark::State& state)
 {
-    // The item count alone is set again: setting the rows would rebuild the key map,
-    // which BM_SetRowsList times.
-    FirstPaint<SListSide>(state, *SidesOf(static_cast<std::size_t>(state.range(0))).list, [](SListSide& side) {
-        side.list.SetItemCount(0);
-        side.list.SetItemCount(static_cast<int>(side.list.GetRowCount()));
-    });
+    FirstPaint(state, *SidesOf(static_cast<std::size_t>(state.range(0))).list);
 }
 
 void BM_FirstPaintPlain(benchmark::State& state)
 {
-    FirstPaint<SPlainSide>(state, *SidesOf(static_cast<std::size_t>(state.range(0))).plain,
-                           [](SPlainSide& side) { side.model.SetRows(side.original); });
+    FirstPaint(state, *SidesOf(static_cast<std::size_t>(state.range(0))).plain);
 }
 
 template <class Side> void ScrollPages(benchmark::State& state, Side& side)
 {
-    ScrollToMiddle(side.View());
-    Paint(side.View());
-    for (auto _ : state) {
-        const auto start = CClock::now();
-        ScrollPage(side.View());
-        Paint(side.View());
-        state.SetIterationTime(Seconds(start));
+    PrepareScroll(side);
+    for (auto _ : state)
+        state.SetIterationTime(TimeScrollPage(side));
+}
+
+double Median(std::vector<double> times)
+{
+    if (times.empty())
+        return 0;
+    const auto middle = times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2);
+    std::nth_element(times.begin(), middle, times.end());
+    return *middle;
+}
+
+// The large size's median time over the small size's, the two timed in turns so that a change
+// in the machine's load falls on both alike.
+template <class Side> double LargeToSmallInTurns(Side& small, Side& large, double (*time)(Side&))
+{
+    std::vector<double> smallTimes;
+    std::vector<double> largeTimes;
+    for (int i = 0; i < g_nPaintIterations; ++i) {
+        smallTimes.push_back(time(small));
+        largeTimes.push_back(time(large));
     }
+    const double smallMedian = Median(std::move(smallTimes));
+    return smallMedian > 0 ? Median(std::move(largeTimes)) / smallMedian : 0;
+}
+
+struct SSizeRatios
+{
+    double paint = 0;
+    double scroll = 0;
+};
+
+template <class Side> SSizeRatios LargeToSmallRatios(std::unique_ptr<Side> SSides::*side)
+{
+    Side& small = *(SidesOf(g_nSmallRows).*side);
+    Side& large = *(SidesOf(g_nRows).*side);
+    SSizeRatios ratios;
+    ratios.paint = LargeToSmallInTurns<Side>(small, large, TimeFirstPaint<Side>);
+    PrepareScroll(small);
+    PrepareScroll(large);
+    ratios.scroll = LargeToSmallInTurns<Side>(small, large, TimeScrollPage<Side>);
+    return ratios;
 }
 
 void BM_ScrollPageList(benchmark::State& state)
@@ -556,10 +617,6 @@ public:
     {
         return Ratio(Time(operation, "List", rows), Time(operation, "Plain", rows));
     }
-    double LargeToSmall(const std::string& operation, const char* side) const
-    {
-        return Ratio(Time(operation, side, g_nRows), Time(operation, side, g_nSmallRows));
-    }
 
 private:
     std::map<std::string, double> m_times;
@@ -630,14 +687,16 @@ int main(int argc, char** argv)
     CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    const double paint = reporter.LargeToSmall("FirstPaint", "List");
-    const double scroll = reporter.LargeToSmall("ScrollPage", "List");
+    const SSizeRatios listRatios = LargeToSmallRatios(&SSides::list);
+    const SSizeRatios plainRatios = LargeToSmallRatios(&SSides::plain);
+    const double paint = listRatios.paint;
+    const double scroll = listRatios.scroll;
     const double sortName = reporter.ListToPlain("SortName", g_nRows);
     const double sortSize = reporter.ListToPlain("SortSize", g_nRows);
     const double setRows = reporter.Time("SetRows", "List", g_nRows);
-    std::printf("\nlist at %zu rows / at %zu rows: first paint %.2fx, page scroll %.2fx (baseline %.2fx, %.2fx)\n",
-                g_nRows, g_nSmallRows, paint, scroll, reporter.LargeToSmall("FirstPaint", "Plain"),
-                reporter.LargeToSmall("ScrollPage", "Plain"));
+    std::printf("\nlist at %zu rows / at %zu rows, medians of %d turns: first paint %.2fx, page scroll %.2fx "
+                "(baseline %.2fx, %.2fx)\n",
+                g_nRows, g_nSmallRows, g_nPaintIterations, paint, scroll, plainRatios.paint, plainRatios.scroll);
     std::printf("list/baseline, N = %zu: set rows %.2fx, first paint %.2fx, page scroll %.2fx, sort by name %.2fx, "
                 "sort by size %.2fx, select all %.2fx\n",
                 g_nRows, reporter.ListToPlain("SetRows", g_nRows), reporter.ListToPlain("FirstPaint", g_nRows),
