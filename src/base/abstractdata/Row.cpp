@@ -586,9 +586,11 @@ void CRow::TakeColumnsFrom(CRow& other) noexcept
     }
     if (other.m_pSpace) {
         m_pSpace = std::exchange(other.m_pSpace, nullptr);
-        m_bOwnSpace = std::exchange(other.m_bOwnSpace, false);
+        m_bOwnSpace = other.m_bOwnSpace;
         m_nSpaceUsed = std::exchange(other.m_nSpaceUsed, 0);
-        m_nSpaceCapacity = std::exchange(other.m_nSpaceCapacity, 0);
+        m_nSpaceCapacity = other.m_nSpaceCapacity;
+        other.m_bOwnSpace = false;
+        other.m_nSpaceCapacity = 0;
     }
     m_pOverflow = std::exchange(other.m_pOverflow, nullptr);
     m_nMask = std::exchange(other.m_nMask, 0);

@@ -670,14 +670,17 @@ private:
     void CopyColumnsFrom(const CRow& other);
     void TakeColumnsFrom(CRow& other) noexcept;
 
+    // The counts come last and fill six bytes of the last word, so that a row class's
+    // first small member takes the other two.
     std::uint64_t m_nMask = 0;
     unsigned char* m_pSpace = nullptr;
     SOverflow* m_pOverflow = nullptr;
-    std::uint16_t m_nCount = 0;
-    bool m_bOwnSpace = false;
-    std::uint16_t m_nSpaceUsed = 0;
-    std::uint16_t m_nSpaceCapacity = 0;
     Slot m_aSlots[kInlineSlots];
+    std::uint16_t m_nCount = 0;
+    std::uint16_t m_nSpaceUsed = 0;
+    static_assert(kMaxHolderBytes < (std::size_t{1} << 15));
+    std::uint16_t m_nSpaceCapacity : 15 = 0;
+    std::uint16_t m_bOwnSpace : 1 = 0;
 };
 
 // Rows as values (colour records, maps of rows): the row order and equality; no text.
