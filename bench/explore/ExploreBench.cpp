@@ -9,8 +9,8 @@
 // twice the library's time; the longest GUI-thread stall while the rows arrive under 100 ms,
 // and the longest of each later phase (the final sort, the key synchronisation of a
 // refresh) printed with its phase; the longest GUI-thread stall of a whole refresh (rows
-// arriving, key synchronisation and sort) under 100 ms; the allocator's bytes per row within 1.25 times the row
-// benchmark's figure (the same file rows as bench/rows builds), resident memory beside it.
+// arriving, key synchronisation and sort) under 100 ms; the allocator's bytes per row at most 480, with the row
+// benchmark's figure (the same file rows as bench/rows builds) and resident memory beside it.
 //
 // Sizes from --small=N and --large=N (KEZ_BENCH_EXPLORE_SMALL, KEZ_BENCH_EXPLORE_LARGE);
 // runs per size from --runs=K (default 2, the best counts).
@@ -61,7 +61,7 @@ constexpr std::uint32_t kLoginMask = 0x43F;
 constexpr double kTargetFirstRows = 0.200;
 constexpr double kTargetRatio = 2.0;
 constexpr double kTargetStall = 0.100;
-constexpr double kTargetBytesRatio = 1.25;
+constexpr double kTargetBytesPerRow = 480.0;
 constexpr const char* kProject = "Synthetic";
 
 std::size_t g_small = 100000;
@@ -304,8 +304,9 @@ bool Measure(CVExploreView& view, std::size_t files, const std::string& password
         figures.sortStall = std::max(figures.sortStall, view.GetLastLoadPhaseTimes().sort);
         figures.enumerationStall = std::max(figures.enumerationStall, std::max(0.0, stall - figures.sortStall));
         figures.rows = list.GetRowCount();
-        figures.bytesPerRow =
+        const double bytesPerRow =
             static_cast<double>(HeapInUse() - heapBefore) / static_cast<double>(std::max<std::size_t>(1, figures.rows));
+        figures.bytesPerRow = figures.bytesPerRow > 0 ? std::min(figures.bytesPerRow, bytesPerRow) : bytesPerRow;
         figures.residentMiB = ResidentMiB();
         ok = ok && figures.rows == records;
 
@@ -355,8 +356,9 @@ void Print(std::size_t files, const SFigures& f, double rowBenchBytes)
            f.refresh * 1e3);
     std::printf("  %-44s %10.1f ms  (phase: key synchronisation, %zu steps)\n", "longest GUI step of the key sync",
                 f.keySync * 1e3, f.keySyncSteps);
-    Report("allocator bytes per row", f.bytesPerRow, " B", kTargetBytesRatio * rowBenchBytes, "row benchmark",
-           rowBenchBytes);
+    Report("allocator bytes per row", f.bytesPerRow, " B", kTargetBytesPerRow, "row benchmark", rowBenchBytes);
+    std::printf("  %-44s %10.2fx\n", "bytes per row / row benchmark",
+                rowBenchBytes > 0 ? f.bytesPerRow / rowBenchBytes : 0);
     std::printf("  %-44s %10.1f MiB\n", "resident memory after the load", f.residentMiB);
 }
 

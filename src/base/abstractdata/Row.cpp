@@ -15,6 +15,7 @@
 namespace KezAD::detail {
 
 const SRowCellKind* g_apRowCellKinds[kMaxRowCellKinds] = {};
+alignas(16) const unsigned char g_aRowZeroCell[kRowCellViewBytes] = {};
 
 std::uint16_t RegisterRowCellKind(const SRowCellKind* kind)
 {
@@ -384,8 +385,36 @@ bool CRow::FarCellAt(Slot slot, SCell& cell) const
     if (!(entry & kCell))
         return false;
     cell = {reinterpret_cast<void*>(entry & kCellAddress), static_cast<std::uint16_t>(entry >> kCellKindShift),
-            (entry & kCellNull) != 0};
+            (entry & kCellNull) != 0, false};
     return true;
+}
+
+CRow::Slot CRow::CellSlotAt(void* memory, std::uint16_t kind, bool null)
+{
+    if (IsInSpace(memory))
+        return MakeSlot(kSlotCell, static_cast<std::size_t>(static_cast<unsigned char*>(memory) - m_pSpace)) |
+               (static_cast<Slot>(kind) << kSlotKindShift) | (null ? kSlotNull : 0);
+    const Entry address = reinterpret_cast<Entry>(memory);
+    // Addresses beyond 48 bits do not fit the entry; the memory stays unused.
+    if (address & ~kCellAddress)
+        return kSlotEmpty;
+    return AddFar(address | kCell | (null ? kCellNull : 0) | (static_cast<Entry>(kind) << kCellKindShift));
+}
+
+void* CRow::GiveZeroCellBytes(std::size_t index)
+{
+    const Slot slot = Slots()[index];
+    const auto kind = static_cast<std::uint16_t>((slot >> kSlotKindShift) & kSlotKindBits);
+    const std::size_t bytes = KezAD::detail::g_apRowCellKinds[kind]->cellBytes;
+    void* memory = AllocateHolder(bytes, alignof(void*));
+    if (!memory)
+        return nullptr;
+    std::memset(memory, 0, bytes);
+    const Slot placed = CellSlotAt(memory, kind, (slot & kSlotNull) != 0);
+    if (placed == kSlotEmpty)
+        return nullptr;
+    Slots()[index] = placed;
+    return memory;
 }
 
 void CRow::MarkCellSet(std::size_t index)
@@ -402,20 +431,16 @@ bool CRow::InsertCell(std::size_t position, unsigned int columnId, std::uint16_t
     if (kind == 0)
         return false;
     const KezAD::detail::SRowCellKind& cellKind = *KezAD::detail::g_apRowCellKinds[kind];
+    if (!cellKind.reference && (!source || KezAD::detail::IsZeroRowCell(source, cellKind.valueBytes))) {
+        InsertSlotAt(position, columnId, MakeZeroCellSlot(kind, !source));
+        return true;
+    }
     void* cell = AllocateHolder(cellKind.cellBytes, alignof(void*));
     if (!cell)
         return false;
-    Slot slot;
-    if (IsInSpace(cell)) {
-        slot = MakeSlot(kSlotCell, static_cast<std::size_t>(static_cast<unsigned char*>(cell) - m_pSpace)) |
-               (static_cast<Slot>(kind) << kSlotKindShift) | (source ? 0 : kSlotNull);
-    } else {
-        const Entry address = reinterpret_cast<Entry>(cell);
-        // Addresses beyond 48 bits do not fit the entry; the space stays unused.
-        if (address & ~kCellAddress)
-            return false;
-        slot = AddFar(address | kCell | (source ? 0 : kCellNull) | (static_cast<Entry>(kind) << kCellKindShift));
-    }
+    const Slot slot = CellSlotAt(cell, kind, !source);
+    if (slot == kSlotEmpty)
+        return false;
     if (source)
         std::memcpy(cell, source, cellKind.valueBytes);
     try {
@@ -437,7 +462,9 @@ KezAD::ADBase* CRow::FarOrCellHolderAt(std::size_t index) const
     // Building the holder changes how the column is stored, not what it holds.
     const KezAD::detail::SRowCellKind& kind = *KezAD::detail::g_apRowCellKinds[cell.kind];
     void* memory = self.AllocateHolder(kind.holderBytes, alignof(void*));
-    KezAD::ADBase* holder = kind.makeHolder(memory, cell.pValue, cell.bNull);
+    // A cell without bytes gives its holder a value of the holder's own.
+    KezAD::ADBase* holder = cell.bZero && !cell.bNull ? kind.makeHolderOfCopy(memory, cell.pValue)
+                                                      : kind.makeHolder(memory, cell.pValue, cell.bNull);
     if ((slot & kSlotType) == kSlotFar) {
         self.FarEntry(slot) = EntryOf(holder, memory != nullptr);
     } else if (memory && self.IsInSpace(memory)) {
@@ -483,17 +510,15 @@ CRow::Slot CRow::CopySlot(const CRow& other, std::size_t index)
         const KezAD::ADBase* holder = other.HolderAt(index);
         return holder ? CloneSlot(*holder) : kSlotEmpty;
     }
+    if (cell.bZero)
+        return MakeZeroCellSlot(cell.kind, cell.bNull);
     const KezAD::detail::SRowCellKind& kind = *KezAD::detail::g_apRowCellKinds[cell.kind];
     if (void* copy = AllocateHolder(kind.cellBytes, alignof(void*))) {
         if (!cell.bNull)
             std::memcpy(copy, cell.pValue, kind.cellBytes);
-        if (IsInSpace(copy))
-            return MakeSlot(kSlotCell, static_cast<std::size_t>(static_cast<unsigned char*>(copy) - m_pSpace)) |
-                   (static_cast<Slot>(cell.kind) << kSlotKindShift) | (cell.bNull ? kSlotNull : 0);
-        const Entry address = reinterpret_cast<Entry>(copy);
-        if (!(address & ~kCellAddress))
-            return AddFar(address | kCell | (cell.bNull ? kCellNull : 0) |
-                          (static_cast<Entry>(cell.kind) << kCellKindShift));
+        const Slot slot = CellSlotAt(copy, cell.kind, cell.bNull);
+        if (slot != kSlotEmpty)
+            return slot;
     }
     // No room for the cell: a holder of its own with a copy of the value.
     const CValueView view(other, index);
@@ -561,9 +586,11 @@ void CRow::TakeColumnsFrom(CRow& other) noexcept
     }
     if (other.m_pSpace) {
         m_pSpace = std::exchange(other.m_pSpace, nullptr);
-        m_bOwnSpace = std::exchange(other.m_bOwnSpace, false);
+        m_bOwnSpace = other.m_bOwnSpace;
         m_nSpaceUsed = std::exchange(other.m_nSpaceUsed, 0);
-        m_nSpaceCapacity = std::exchange(other.m_nSpaceCapacity, 0);
+        m_nSpaceCapacity = other.m_nSpaceCapacity;
+        other.m_bOwnSpace = false;
+        other.m_nSpaceCapacity = 0;
     }
     m_pOverflow = std::exchange(other.m_pOverflow, nullptr);
     m_nMask = std::exchange(other.m_nMask, 0);

@@ -8,6 +8,9 @@
 // with AddReference are kept as bare cells in the row's holder block; the column's holder
 // is built over the cell the first time FindValue, GetValueAt or GetColumnHolder asks for
 // it, and stays from then on. Getters, setters and copies work on the cells directly.
+// A plain value whose bytes are all zero, and a value cell without value, take no bytes:
+// the column keeps its kind in its slot, and its getter reads a shared block of zeros,
+// until it takes another value.
 //
 // A typed row is a key class and a full class (RowSpecialized.h):
 //
@@ -75,6 +78,8 @@ struct SRowCellKind
     bool reference;            // the cell holds a const T*, the holder is an ADp<T>
     // The holder over cell, built in memory (holderBytes) or, with memory null, on the heap.
     KezAD::ADBase* (*makeHolder)(void* memory, void* cell, bool null);
+    // A holder with a copy of value in its own storage (value kinds only).
+    KezAD::ADBase* (*makeHolderOfCopy)(void* memory, const void* value);
 };
 
 inline constexpr std::size_t kMaxRowCellKinds = 1024;
@@ -90,12 +95,32 @@ inline constexpr bool
 
 inline constexpr std::size_t kRowCellViewBytes = 64;
 
+// What the cells that take no bytes read: zeros, in read-only memory.
+alignas(16) extern const unsigned char g_aRowZeroCell[kRowCellViewBytes];
+
+inline bool IsZeroRowCell(const void* value, std::size_t bytes)
+{
+    const auto* p = static_cast<const unsigned char*>(value);
+    unsigned char bits = 0;
+    for (std::size_t i = 0; i < bytes; ++i)
+        bits |= p[i];
+    return bits == 0;
+}
+
 template <class T> KezAD::ADBase* MakeRowValueHolder(void* memory, void* cell, bool null)
 {
     T* value = null ? nullptr : static_cast<T*>(cell);
     if (memory)
         return ::new (memory) AD<T>(ADAdoptValue{}, value);
     return new AD<T>(ADAdoptValue{}, value);
+}
+
+template <class T> KezAD::ADBase* MakeRowValueHolderOfCopy(void* memory, const void* value)
+{
+    const T& copy = *static_cast<const T*>(value);
+    if (memory)
+        return ::new (memory) AD<T>(copy);
+    return new AD<T>(copy);
 }
 
 template <class T> KezAD::ADBase* MakeRowReferenceHolder(void* memory, void* cell, bool)
@@ -115,7 +140,8 @@ template <class T> std::uint16_t RowValueCellKind()
                                      static_cast<std::uint32_t>((sizeof(T) + 7) & ~std::size_t(7)),
                                      static_cast<std::uint32_t>(sizeof(AD<T>)),
                                      false,
-                                     &MakeRowValueHolder<T>};
+                                     &MakeRowValueHolder<T>,
+                                     &MakeRowValueHolderOfCopy<T>};
     static const std::uint16_t s_index = RegisterRowCellKind(&s_kind);
     return s_index;
 }
@@ -128,7 +154,8 @@ template <class T> std::uint16_t RowReferenceCellKind()
                                      static_cast<std::uint32_t>(sizeof(void*)),
                                      static_cast<std::uint32_t>(sizeof(ADp<T>)),
                                      true,
-                                     &MakeRowReferenceHolder<T>};
+                                     &MakeRowReferenceHolder<T>,
+                                     nullptr};
     static const std::uint16_t s_index = RegisterRowCellKind(&s_kind);
     return s_index;
 }
@@ -447,7 +474,8 @@ private:
     //              an offset into the space, or kSlotFar: an entry of the far table;
     //   bit 2      a cell without value;
     //   bits 3-12  a cell's kind;
-    //   bits 13-31 the offset into the space or the far table's index.
+    //   bits 13-31 the offset into the space or the far table's index; for a cell,
+    //              kZeroCellOffset: a zero value (or none) that takes no bytes.
     static constexpr unsigned int kMaskIds = 64;
     using Slot = std::uint32_t;
     static constexpr Slot kSlotEmpty = 0;
@@ -460,10 +488,16 @@ private:
     static constexpr Slot kSlotKindBits = 0x3FF;
     static constexpr unsigned kSlotOffsetShift = 13;
     static constexpr std::size_t kMaxSpaceBytes = std::size_t{1} << (32 - kSlotOffsetShift);
+    static constexpr std::size_t kZeroCellOffset = kMaxSpaceBytes - 1;
     static constexpr std::size_t kInlineSlots = 16;
 
     static Slot MakeSlot(Slot type, std::size_t offset) { return type | static_cast<Slot>(offset << kSlotOffsetShift); }
     static std::size_t SlotOffset(Slot slot) { return slot >> kSlotOffsetShift; }
+    static Slot MakeZeroCellSlot(std::uint16_t kind, bool null)
+    {
+        return MakeSlot(kSlotCell, kZeroCellOffset) | (static_cast<Slot>(kind) << kSlotKindShift) |
+               (null ? kSlotNull : 0);
+    }
 
     // A far entry: a holder's address, its lowest bit set when the holder lives in a
     // block of the row (ended by its destructor) rather than on its own (deleted); or a
@@ -510,21 +544,27 @@ private:
     Entry FarEntry(Slot slot) const;
     Entry& FarEntry(Slot slot);
 
-    // A column's value kept as a cell, wherever it lives.
+    // A column's value kept as a cell, wherever it lives; a cell without bytes reads the
+    // shared zeros, which must not be written.
     struct SCell
     {
         void* pValue;
         std::uint16_t kind;
         bool bNull;
+        bool bZero;
     };
     bool CellAt(std::size_t index, SCell& cell) const
     {
         const Slot slot = Slots()[index];
         switch (slot & kSlotType) {
-        case kSlotCell:
-            cell = {m_pSpace + SlotOffset(slot), static_cast<std::uint16_t>((slot >> kSlotKindShift) & kSlotKindBits),
-                    (slot & kSlotNull) != 0};
+        case kSlotCell: {
+            const std::size_t offset = SlotOffset(slot);
+            const bool zero = offset == kZeroCellOffset;
+            cell = {zero ? const_cast<unsigned char*>(KezAD::detail::g_aRowZeroCell) : m_pSpace + offset,
+                    static_cast<std::uint16_t>((slot >> kSlotKindShift) & kSlotKindBits), (slot & kSlotNull) != 0,
+                    zero};
             return true;
+        }
         case kSlotFar:
             return FarCellAt(slot, cell);
         default:
@@ -532,8 +572,21 @@ private:
         }
     }
     bool FarCellAt(Slot slot, SCell& cell) const;
-    template <class T> void StoreInCell(std::size_t index, const SCell& cell, const T& value)
+    template <class T> void StoreInCell(std::size_t index, SCell cell, const T& value)
     {
+        if (cell.bZero) {
+            if (KezAD::detail::IsZeroRowCell(&value, sizeof(T))) {
+                if (cell.bNull)
+                    MarkCellSet(index);
+                return;
+            }
+            cell.pValue = GiveZeroCellBytes(index);
+            if (!cell.pValue) {
+                // No room left in the row: the value gets a holder of its own.
+                Slots()[index] = SlotOfHolder(new AD<T>(value), false);
+                return;
+            }
+        }
         if (cell.bNull) {
             ::new (cell.pValue) T(value);
             MarkCellSet(index);
@@ -542,6 +595,10 @@ private:
         }
     }
     void MarkCellSet(std::size_t index);
+    // Bytes, holding zeros, for the cell at index that had none; null when the row has no room.
+    void* GiveZeroCellBytes(std::size_t index);
+    // The slot of a cell at memory, which the row allocated; kSlotEmpty when it cannot be kept.
+    Slot CellSlotAt(void* memory, std::uint16_t kind, bool null);
 
     // The holder of the column at index, built over its cell when it has none yet.
     KezAD::ADBase* HolderAt(std::size_t index) const
@@ -594,7 +651,7 @@ private:
         const std::size_t cellBytes = (bytes + alignof(void*) - 1) & ~(alignof(void*) - 1);
         if (kind == 0 || !m_pSpace || static_cast<std::size_t>(m_nSpaceCapacity - m_nSpaceUsed) < cellBytes ||
             columnId >= kMaskIds || position != m_nCount || m_nCount == kInlineSlots ||
-            (m_pOverflow && m_pOverflow->pSlots))
+            (m_pOverflow && m_pOverflow->pSlots) || KezAD::detail::IsZeroRowCell(source, bytes))
             return InsertCell(position, columnId, kind, source);
         std::memcpy(m_pSpace + m_nSpaceUsed, source, bytes);
         m_aSlots[m_nCount++] = MakeSlot(kSlotCell, m_nSpaceUsed) | (static_cast<Slot>(kind) << kSlotKindShift);
@@ -613,14 +670,17 @@ private:
     void CopyColumnsFrom(const CRow& other);
     void TakeColumnsFrom(CRow& other) noexcept;
 
+    // The counts come last and fill six bytes of the last word, so that a row class's
+    // first small member takes the other two.
     std::uint64_t m_nMask = 0;
     unsigned char* m_pSpace = nullptr;
     SOverflow* m_pOverflow = nullptr;
-    std::uint16_t m_nCount = 0;
-    bool m_bOwnSpace = false;
-    std::uint16_t m_nSpaceUsed = 0;
-    std::uint16_t m_nSpaceCapacity = 0;
     Slot m_aSlots[kInlineSlots];
+    std::uint16_t m_nCount = 0;
+    std::uint16_t m_nSpaceUsed = 0;
+    static_assert(kMaxHolderBytes < (std::size_t{1} << 15));
+    std::uint16_t m_nSpaceCapacity : 15 = 0;
+    std::uint16_t m_bOwnSpace : 1 = 0;
 };
 
 // Rows as values (colour records, maps of rows): the row order and equality; no text.

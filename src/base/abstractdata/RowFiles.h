@@ -390,11 +390,12 @@ private:
     // The type's cached name; type 0 reads column 3.
     const ADpMT<std::wstring>* FindTypeName(unsigned short type) const;
 
-    // A folder listing's columns: the name's holder, the cells of id and size, of type,
-    // both dates, expiration, owner, modifier, checked out and locked by, rights, links and
-    // checksum, and the reference to the folder's UUID; further columns go to blocks of
-    // their own.
-    static constexpr std::size_t kListingBytes = sizeof(AD<CTextWithUShort>) + 2 * 16 + 11 * 8 + 8;
+    // A listing's columns: the name's holder, the cells of id and size, of type, both
+    // dates, owner, modifier, rights, links and checksum, and three references (the type,
+    // modifier and owner names, or the folder's UUID). Expiration, checked out and locked
+    // by are zero but for few files, and zero takes no bytes; further columns and values
+    // go to blocks of their own.
+    static constexpr std::size_t kListingBytes = sizeof(AD<CTextWithUShort>) + 2 * 16 + 11 * 8;
 
     SSpace Space() { return {static_cast<void*>(&m_space), sizeof m_space}; }
 

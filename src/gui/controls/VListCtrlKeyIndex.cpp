@@ -73,26 +73,25 @@ std::uint64_t CVListCtrlKeyIndex::HashOf(const std::wstring& key)
 void CVListCtrlKeyIndex::clear()
 {
     std::vector<SSlot>().swap(m_vecSlots);
-    m_nMask = 0;
     m_nCount = 0;
 }
 
 void CVListCtrlKeyIndex::Reserve(std::size_t count)
 {
-    std::size_t size = std::max(kMinSlots, m_vecSlots.size());
-    while (count > size / kLoadDenominator * kLoadNumerator)
-        size *= 2;
-    if (size == m_vecSlots.size())
+    if (count <= m_vecSlots.size() / kLoadDenominator * kLoadNumerator)
         return;
+    // Twice the slots at least, so that entries made one by one stay cheap; a large set
+    // entered at once gets the room it needs and no more.
+    const std::size_t needed = kLoadDenominator * ((count + kLoadNumerator - 1) / kLoadNumerator);
+    const std::size_t size = std::max({kMinSlots, m_vecSlots.size() * 2, needed});
     std::vector<SSlot> previous(size);
     previous.swap(m_vecSlots);
-    m_nMask = size - 1;
     for (const SSlot& slot : previous) {
         if (!slot.row)
             continue;
         std::size_t position = Home(slot.hash);
         while (m_vecSlots[position].row)
-            position = (position + 1) & m_nMask;
+            position = Next(position);
         m_vecSlots[position] = slot;
     }
 }
@@ -102,7 +101,7 @@ CRowForVListCtrl* CVListCtrlKeyIndex::Find(const std::wstring& key) const
     if (m_nCount == 0)
         return nullptr;
     const std::uint64_t hash = m_pHash(key);
-    for (std::size_t position = Home(hash); m_vecSlots[position].row; position = (position + 1) & m_nMask) {
+    for (std::size_t position = Home(hash); m_vecSlots[position].row; position = Next(position)) {
         const SSlot& slot = m_vecSlots[position];
         if (slot.hash == hash && slot.row->GetKeyText() == key)
             return slot.row;
@@ -114,7 +113,7 @@ bool CVListCtrlKeyIndex::InsertHashed(CRowForVListCtrl* row, std::uint64_t hash,
 {
     std::wstring made;
     std::size_t position = Home(hash);
-    for (; m_vecSlots[position].row; position = (position + 1) & m_nMask)
+    for (; m_vecSlots[position].row; position = Next(position))
         if (SameKey(m_vecSlots[position], row, hash, key, made))
             return false;
     m_vecSlots[position] = {hash, row};
@@ -171,7 +170,7 @@ void CVListCtrlKeyIndex::RemoveAt(std::size_t position)
 {
     // Backward shift: each later entry of the run that may live at the hole moves into it.
     std::size_t hole = position;
-    for (std::size_t next = (hole + 1) & m_nMask; m_vecSlots[next].row; next = (next + 1) & m_nMask) {
+    for (std::size_t next = Next(hole); m_vecSlots[next].row; next = Next(next)) {
         const std::size_t home = Home(m_vecSlots[next].hash);
         // The entry at next stays when its home lies cyclically in (hole, next].
         const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
@@ -189,7 +188,7 @@ bool CVListCtrlKeyIndex::Erase(const CRowForVListCtrl* row)
     if (!row || m_nCount == 0)
         return false;
     const std::uint64_t hash = m_pHash(row->GetKeyText());
-    for (std::size_t position = Home(hash); m_vecSlots[position].row; position = (position + 1) & m_nMask) {
+    for (std::size_t position = Home(hash); m_vecSlots[position].row; position = Next(position)) {
         if (m_vecSlots[position].row == row) {
             RemoveAt(position);
             return true;

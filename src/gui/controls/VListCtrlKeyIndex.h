@@ -53,11 +53,15 @@ private:
     bool SameKey(const SSlot& slot, CRowForVListCtrl* row, std::uint64_t hash, const std::wstring*& key,
                  std::wstring& made) const;
     void RemoveAt(std::size_t position);
-    std::size_t Home(std::uint64_t hash) const { return static_cast<std::size_t>(hash) & m_nMask; }
+    // The hash's share of the slots, so that any number of slots serves.
+    std::size_t Home(std::uint64_t hash) const
+    {
+        return static_cast<std::size_t>((static_cast<unsigned __int128>(hash) * m_vecSlots.size()) >> 64);
+    }
+    std::size_t Next(std::size_t position) const { return position + 1 == m_vecSlots.size() ? 0 : position + 1; }
 
     HashFunction m_pHash;
-    // Open addressing with linear probing; the size is a power of two or 0.
+    // Open addressing with linear probing.
     std::vector<SSlot> m_vecSlots;
-    std::size_t m_nMask = 0;
     std::size_t m_nCount = 0;
 };

@@ -9,9 +9,12 @@
 #include "base/abstractdata/RowFiles.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -148,6 +151,106 @@ TEST(RowCells, ManyCellsBeyondTheSpaceAndWideIds)
     EXPECT_FALSE(copy.HasColumn(ids[0]));
     EXPECT_TRUE(row.IsEqual(copy));
     EXPECT_FALSE(copy.IsEqual(row));
+}
+
+std::size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Zero and null cells of one value type in bare rows: they take no memory, read back as
+// zero or null through every path, and take other values without disturbing other rows.
+template <class T> void ExpectZeroCellsTakeNoBytes(const T& value)
+{
+    // Every byte zero, padding included.
+    T zero = value;
+    const unsigned char zeros[sizeof(T)] = {};
+    std::memcpy(&zero, zeros, sizeof(T));
+    ASSERT_FALSE(KezAD::ADValueTraits<T>::IsEqual(zero, value));
+    constexpr unsigned int kZero = 3;
+    constexpr unsigned int kNull = 5;
+    // Many rows, so that chunks the allocator keeps at hand cannot hide an allocation.
+    std::vector<CRow> rows(64);
+    const std::size_t before = HeapInUse();
+    for (CRow& row : rows) {
+        row.AddColumn(kZero, zero);
+        row.AddNullColumn<T>(kNull);
+    }
+    EXPECT_EQ(HeapInUse(), before) << "zero and null cells take no bytes";
+
+    CRow& row = rows[0];
+    const auto equal = [](const T& a, const T& b) { return KezAD::ADValueTraits<T>::IsEqual(a, b); };
+    EXPECT_TRUE(row.HasColumn(kZero));
+    EXPECT_TRUE(row.HasColumn(kNull));
+    EXPECT_TRUE(equal(row.GetColumn<T>(kZero), zero));
+    bool isNull = false;
+    ASSERT_NE(row.GetValue(kNull, &isNull), nullptr);
+    EXPECT_TRUE(isNull);
+    EXPECT_TRUE(rows[1].IsEqual(row));
+
+    // Set, then cleared again; the other rows keep their zeros.
+    bool changed = false;
+    EXPECT_TRUE(row.SetColumn(kZero, value, &changed));
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(equal(row.GetColumn<T>(kZero), value));
+    EXPECT_TRUE(equal(rows[1].GetColumn<T>(kZero), zero));
+    EXPECT_FALSE(rows[1].IsEqual(row));
+    EXPECT_TRUE(row.SetColumn(kZero, zero, &changed));
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(equal(row.GetColumn<T>(kZero), zero));
+    row.SetOrAddColumn(kNull, zero);
+    EXPECT_FALSE(row.FindValue(kNull)->IsNull());
+    EXPECT_TRUE(equal(row.GetColumn<T>(kNull), zero));
+    row.SetOrAddColumn(kNull, value);
+    EXPECT_TRUE(equal(row.GetColumn<T>(kNull), value));
+
+    // A holder over a zero cell holds a value of its own.
+    AD<T>* holder = rows[2].GetColumnHolder<T>(kZero);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(holder->Get(), nullptr);
+    EXPECT_TRUE(equal(*holder->Get(), zero));
+    holder->Set(value);
+    EXPECT_TRUE(equal(rows[2].GetColumn<T>(kZero), value));
+    EXPECT_TRUE(equal(rows[3].GetColumn<T>(kZero), zero));
+    AD<T>* nullHolder = rows[2].GetColumnHolder<T>(kNull);
+    ASSERT_NE(nullHolder, nullptr);
+    EXPECT_TRUE(nullHolder->IsNull());
+    nullHolder->Set(value);
+    EXPECT_TRUE(equal(rows[2].GetColumn<T>(kNull), value));
+    EXPECT_TRUE(rows[3].FindValue(kNull)->IsNull());
+
+    // Copies keep zero and null apart.
+    const CRow copy(rows[4]);
+    EXPECT_TRUE(copy.IsEqual(rows[4]));
+    EXPECT_TRUE(equal(copy.GetColumn<T>(kZero), zero));
+    EXPECT_TRUE(copy.FindValue(kNull)->IsNull());
+    CRow updated(rows[5]);
+    EXPECT_TRUE(updated.UpdateFrom(row, false));
+    EXPECT_TRUE(equal(updated.GetColumn<T>(kNull), value));
+}
+
+TEST(RowCells, ZeroAndNullCellsTakeNoBytesUntilTheyHoldAValue)
+{
+    const struct
+    {
+        const char* type;
+        std::function<void()> check;
+    } cases[] = {
+        {"unsigned short", [] { ExpectZeroCellsTakeNoBytes<unsigned short>(7); }},
+        {"unsigned int", [] { ExpectZeroCellsTakeNoBytes<unsigned int>(70000); }},
+        {"time", [] { ExpectZeroCellsTakeNoBytes(CTimeVQZA(1700000000)); }},
+        {"checksum", [] { ExpectZeroCellsTakeNoBytes(CCRC64(1, 2)); }},
+        {"UUID", [] { ExpectZeroCellsTakeNoBytes(CUUID("49DEE533-C6FB-4837-9841B0BF403E0C89")); }},
+        {"size and type",
+         [] {
+             ExpectZeroCellsTakeNoBytes(SSizeAndType{0, 7});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        c.check();
+    }
 }
 
 class RowFilesSpaceTest : public ::testing::Test

@@ -1,5 +1,7 @@
 #include "base/abstractdata/RowFilesForVListCtrl.h"
+#include "base/abstractdata/FakeServerData.h"
 #include "base/abstractdata/RowFilesForVListCtrlHelper.h"
+#include "base/platform/win/Archive.h"
 
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -7,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -122,18 +125,19 @@ std::size_t HeapInUse()
     return info.uordblks + info.hblkhd;
 }
 
-// A folder listing's row holds its columns in its own object, the folder's UUID by
-// reference, and no colour storage until a colour is set. Many rows, so that chunks the
-// allocator keeps at hand cannot hide an allocation.
-TEST(RowFilesForVListCtrl, ListingColumnsTakeNoHeapBeyondTheRow)
+using CListingRow = CRowFilesForVListCtrlCoIS;
+
+const CUUID& ListingFolder()
 {
-    const CUUID folder("0A1B2C3D-4E5F-6071-8293A4B5C6D7E8F9");
-    CRowFiles::GetSharedFolderUUID(folder);
-    std::vector<std::unique_ptr<CRowFilesForVListCtrlCoIS>> rows;
-    for (int i = 0; i < 64; ++i)
-        rows.push_back(std::make_unique<CRowFilesForVListCtrlCoIS>(4, ObjectId(), L"s", kFileType, 1234, false));
-    const std::function<void(CRowFilesForVListCtrlCoIS&)> columns[] = {
-        [&](auto& row) { row.SetOrAddSourceFolderUUID(folder); },
+    static const CUUID s_folder("0A1B2C3D-4E5F-6071-8293A4B5C6D7E8F9");
+    return s_folder;
+}
+
+// The columns a folder listing adds to a file's row after construction, one step each.
+const std::vector<std::function<void(CListingRow&)>>& ListingSteps()
+{
+    static const std::vector<std::function<void(CListingRow&)>> s_steps = {
+        [](auto& row) { row.SetOrAddSourceFolderUUID(ListingFolder()); },
         [](auto& row) { row.SetOrAddDateModified(CTimeVQZA(1700000000)); },
         [](auto& row) { row.SetOrAddModifiedBy(2, false); },
         [](auto& row) { row.SetOrAddDateCreated(CTimeVQZA(1600000000)); },
@@ -146,20 +150,39 @@ TEST(RowFilesForVListCtrl, ListingColumnsTakeNoHeapBeyondTheRow)
         [](auto& row) { row.SetOrAddExpirationDate(CTimeVQZA(0)); },
         [](auto& row) { row.SetImageSmall(3); },
     };
-    for (std::size_t i = 0; i < std::size(columns); ++i) {
+    return s_steps;
+}
+
+// Many rows, so that chunks the allocator keeps at hand cannot hide an allocation.
+std::vector<std::unique_ptr<CListingRow>> MakeListingRows()
+{
+    CRowFiles::GetSharedFolderUUID(ListingFolder());
+    std::vector<std::unique_ptr<CListingRow>> rows;
+    for (int i = 0; i < 64; ++i)
+        rows.push_back(std::make_unique<CListingRow>(4, ObjectId(), L"s", kFileType, 1234, false));
+    return rows;
+}
+
+// A folder listing's row holds its columns in its own object, the folder's UUID by
+// reference, and no colour storage until a colour is set.
+TEST(RowFilesForVListCtrl, ListingColumnsTakeNoHeapBeyondTheRow)
+{
+    std::vector<std::unique_ptr<CListingRow>> rows = MakeListingRows();
+    const auto& steps = ListingSteps();
+    for (std::size_t i = 0; i < steps.size(); ++i) {
         const std::size_t before = HeapInUse();
         for (auto& row : rows)
-            columns[i](*row);
+            steps[i](*row);
         EXPECT_EQ(HeapInUse(), before) << "step " << i;
     }
-    CRowFilesForVListCtrlCoIS& row = *rows.front();
-    EXPECT_EQ(row.GetFolderUUID(), folder);
+    CListingRow& row = *rows.front();
+    EXPECT_EQ(row.GetFolderUUID(), ListingFolder());
     EXPECT_EQ(row.GetAccessRights(), 0x0222);
     EXPECT_LE(sizeof(CColorable), 2 * sizeof(void*));
 
     // Colours set on a row and copied with it stay the row's own.
     row.SetColor(CVListCtrlColor(0x112233, true), 0, kText);
-    CRowFilesForVListCtrlCoIS copy(row);
+    CListingRow copy(row);
     EXPECT_TRUE(copy.HasColor(0, kText));
     EXPECT_TRUE(copy.RemoveColor(0, kText));
     EXPECT_FALSE(copy.HasColor(0, kText));
@@ -167,6 +190,86 @@ TEST(RowFilesForVListCtrl, ListingColumnsTakeNoHeapBeyondTheRow)
     EXPECT_TRUE(copy.GetColors().empty());
     copy = row;
     EXPECT_EQ(copy.GetColors().size(), 1u);
+}
+
+// The columns a listing shows rarely and holds as zero almost always: while zero they take
+// no bytes of a full listing row; set, then cleared again, they read back right, through
+// the getters, their holders, copies and the clipboard stream.
+TEST(RowFilesForVListCtrl, RarelyShownZeroColumnsTakeNoBytes)
+{
+    struct SCase
+    {
+        const char* name;
+        unsigned int id;
+        std::function<void(CRowFiles&, unsigned short)> setOrAdd;
+        std::function<std::uint64_t(const CRowFiles&)> get;
+    };
+    const SCase cases[] = {
+        {"expiration date", CRowFiles::eColExpirationDate,
+         [](CRowFiles& row, unsigned short v) { row.SetOrAddExpirationDate(CTimeVQZA(v)); },
+         [](const CRowFiles& row) { return static_cast<std::uint64_t>(row.GetExpirationDate().GetTime()); }},
+        {"checked out by", CRowFiles::eColCheckedOutBy,
+         [](CRowFiles& row, unsigned short v) { row.SetOrAddCheckedOutBy(v, false); },
+         [](const CRowFiles& row) { return row.GetColumn<unsigned short>(CRowFiles::eColCheckedOutBy); }},
+        {"locked by", CRowFiles::eColLockedBy, [](CRowFiles& row, unsigned short v) { row.SetOrAddLockedBy(v, false); },
+         [](const CRowFiles& row) { return row.GetColumn<unsigned short>(CRowFiles::eColLockedBy); }},
+        {"file links", CRowFiles::eColFileLinks, [](CRowFiles& row, unsigned short v) { row.SetOrAddFileLinks(v); },
+         [](const CRowFiles& row) { return row.GetReferencedByCount(); }},
+        {"references", CRowFiles::eColReferences, [](CRowFiles& row, unsigned short v) { row.SetOrAddReferences(v); },
+         [](const CRowFiles& row) { return row.GetReferenceCount(); }},
+    };
+    kez::test::CFakeServerDirectory servers;
+    servers.Add(4, L"Main@render-farm");
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<CListingRow>> rows = MakeListingRows();
+        for (auto& row : rows)
+            for (const auto& step : ListingSteps())
+                step(*row);
+        const std::size_t before = HeapInUse();
+        for (auto& row : rows)
+            c.setOrAdd(*row, 0);
+        EXPECT_EQ(HeapInUse(), before);
+
+        CListingRow& row = *rows[0];
+        EXPECT_TRUE(row.HasColumn(c.id));
+        EXPECT_EQ(c.get(row), 0u);
+        c.setOrAdd(row, 5);
+        EXPECT_EQ(c.get(row), 5u);
+        EXPECT_EQ(c.get(*rows[1]), 0u);
+        c.setOrAdd(row, 0);
+        EXPECT_EQ(c.get(row), 0u);
+        EXPECT_TRUE(row.IsEqual(*rows[1]));
+
+        // Through the holder the list reads and sorts by.
+        const KezAD::ADBase* holder = rows[2]->FindValue(c.id);
+        ASSERT_NE(holder, nullptr);
+        EXPECT_FALSE(holder->IsNull());
+        c.setOrAdd(*rows[2], 9);
+        EXPECT_EQ(rows[2]->FindValue(c.id), holder);
+        EXPECT_EQ(c.get(*rows[2]), 9u);
+        EXPECT_EQ(c.get(*rows[3]), 0u);
+        c.setOrAdd(*rows[2], 0);
+        EXPECT_EQ(c.get(*rows[2]), 0u);
+
+        const CListingRow copy(*rows[4]);
+        EXPECT_EQ(c.get(copy), 0u);
+        EXPECT_TRUE(copy.IsEqual(*rows[4]));
+
+        // The stream carries the zero as a value, not as null.
+        std::vector<std::uint8_t> bytes;
+        {
+            CArchive ar(bytes, CArchive::store);
+            rows[5]->Serialize(ar);
+        }
+        CRowFiles read(0, CUUID(), L"", 0, 0, false);
+        CArchive ar{std::span<const std::uint8_t>(bytes)};
+        read.Serialize(ar);
+        ASSERT_NE(read.FindValue(c.id), nullptr);
+        EXPECT_FALSE(read.FindValue(c.id)->IsNull());
+        EXPECT_EQ(c.get(read), 0u);
+        EXPECT_TRUE(read.IsEqual(*rows[5]));
+    }
 }
 
 TEST(RowFilesForVListCtrl, DestroyedThroughAMixinPointer)

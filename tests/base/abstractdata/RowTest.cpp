@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -101,6 +102,35 @@ TEST(RowCompare, RowsWorkAsMapKeys)
     for (const auto& [row, value] : byRow)
         order.push_back(value);
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+}
+
+// A row class's first small member shares the row's last word, and the row's own copies
+// and moves leave it alone.
+TEST(RowColumns, SmallMemberOfARowClassSharesTheRowsLastWord)
+{
+    struct CTagged : CRow
+    {
+        std::uint16_t tag = 0;
+    };
+    EXPECT_EQ(sizeof(CTagged), sizeof(CRow));
+
+    CTagged source;
+    source.tag = 0xBEEF;
+    for (unsigned int id = 1; id <= 3; ++id)
+        source.AddColumn(id, static_cast<unsigned short>(id * 100));
+    CTagged target;
+    target.tag = 0x1234;
+    static_cast<CRow&>(target) = source;
+    EXPECT_EQ(target.tag, 0x1234);
+    EXPECT_EQ(target.GetColumn<unsigned short>(3), 300);
+    static_cast<CRow&>(target) = std::move(static_cast<CRow&>(source));
+    EXPECT_EQ(target.tag, 0x1234);
+    EXPECT_EQ(source.tag, 0xBEEF);
+    EXPECT_EQ(target.GetColumn<unsigned short>(2), 200);
+    source.RemoveAll();
+    source.AddColumn(4, static_cast<unsigned short>(400));
+    EXPECT_EQ(source.tag, 0xBEEF);
+    EXPECT_EQ(source.GetColumn<unsigned short>(4), 400);
 }
 
 TEST(RowColumns, AccessFamilies)

@@ -5,8 +5,10 @@
 #include "base/abstractdata/VListCtrlColorInfo.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -149,6 +151,51 @@ TEST(ExploreListRowsTest, ContainersGetNullFileColumnsAndTheirOwnIcons)
         EXPECT_FALSE(expiration->IsNull());
         EXPECT_FALSE(row->HasColor(0, CVListCtrlColorInfo::kBackgroundColor));
     }
+}
+
+std::size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// The list's file row with every column it shows at first, and a short name: one block of
+// at most 336 bytes while the file is neither checked out, locked nor expiring. Many rows,
+// so that chunks the allocator keeps at hand cannot hide an allocation.
+TEST(ExploreListRowsTest, AFileRowOfTheListingTakesOneSmallBlock)
+{
+    constexpr std::uint32_t kListing = eRequestName | eRequestType | eRequestSize | eRequestDateModified |
+                                       eRequestModifiedBy | eRequestDateCreated | eRequestOwner | eRequestCheckedOutBy |
+                                       eRequestLockedBy | eRequestAccessRights | eRequestFolderLinks |
+                                       eRequestChecksum | eRequestDateExpiration;
+    const CUUID folder = CUUID::FromBytes({9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9});
+    VDBFD record = Record(148, 10);
+    record.name = "abc";
+    record.folderLinks = 1;
+    record.lockedBy = 0;
+    record.dateExpiration = 0;
+    record.dateCreated = 1500000000;
+    record.owner = 4;
+    record.accessRights = 0x0222;
+    SListRowCounts counts;
+    std::vector<std::unique_ptr<CRowFilesForVListCtrlIIS>> rows(64);
+    rows[0].reset(BuildListRow(7, folder, kListing, record, true, counts));
+    const std::size_t before = HeapInUse();
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        rows[i].reset(BuildListRow(7, folder, kListing, record, true, counts));
+    EXPECT_LE((HeapInUse() - before) / (rows.size() - 1), 336u);
+
+    const CRowFilesForVListCtrlIIS& row = *rows.back();
+    EXPECT_EQ(row.GetColumnCount(), 15u);
+    EXPECT_EQ(row.GetName().GetText(), L"abc");
+    EXPECT_EQ(row.GetDateCreated().GetTime(), 1500000000);
+    EXPECT_EQ(row.GetOwnerID(), 4);
+    EXPECT_EQ(row.GetAccessRights(), 0x0222);
+    EXPECT_EQ(row.GetColumn<unsigned short>(CRowFiles::eColCheckedOutBy), 0);
+    EXPECT_EQ(row.GetColumn<unsigned short>(CRowFiles::eColLockedBy), 0);
+    EXPECT_EQ(row.GetExpirationDate().GetTime(), 0);
+    EXPECT_EQ(row.GetChecksum(), CCRC64(1, 2));
+    EXPECT_EQ(row.GetFolderUUID(), folder);
 }
 
 } // namespace
