@@ -13,6 +13,7 @@
 #include "gui/platform/ui/UiThread.h"
 #include "gui/platform/ui/WaitCursor.h"
 
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QIcon>
 
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <memory>
 #include <new>
+#include <optional>
 
 namespace ClipboardUtility {
 
@@ -55,9 +57,9 @@ std::uint64_t NextRowsVersion()
     return ++s_version;
 }
 
-std::span<const std::uint8_t> BytesOf(const CMemFile& file)
+std::span<const std::uint8_t> BytesOf(const QByteArray& bytes)
 {
-    return {file.Buffer().data(), file.Buffer().size()};
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())};
 }
 
 template <class T> T* MakeEmptyLike(const CObject& object)
@@ -111,28 +113,24 @@ bool ReadObject(COleDataObject& dataObject, CClipboardObject& object)
     auto* kez = dynamic_cast<CClipboardKezObjectBase*>(&object);
     if (!kez)
         return false;
-    std::unique_ptr<CMemFile> file = dataObject.GetFileData(object.GetClipboardFormat());
-    if (!file)
-        return false;
-    return ReadFromBytes(BytesOf(*file), *kez, -1);
+    const std::optional<QByteArray> bytes = dataObject.GetData(object.GetClipboardFormat());
+    return bytes && ReadFromBytes(BytesOf(*bytes), *kez, -1);
 }
 
 // Header (lindex 1) or header and first row (2): asks for the partial rendering first
 // and, from a source that cached only the whole rendering, for that.
 bool ReadPartial(COleDataObject& dataObject, CClipboardKezObjectBase& object, LONG lindex)
 {
-    std::unique_ptr<CMemFile> file;
+    std::optional<QByteArray> bytes;
     if (object.UseDelayedRendering()) {
         FORMATETC request;
         request.cfFormat = object.GetClipboardFormat();
         request.lindex = lindex;
-        file = dataObject.GetFileData(request.cfFormat, &request);
+        bytes = dataObject.GetData(request.cfFormat, &request);
     }
-    if (!file)
-        file = dataObject.GetFileData(object.GetClipboardFormat());
-    if (!file)
-        return false;
-    return ReadFromBytes(BytesOf(*file), object, lindex);
+    if (!bytes)
+        bytes = dataObject.GetData(object.GetClipboardFormat());
+    return bytes && ReadFromBytes(BytesOf(*bytes), object, lindex);
 }
 
 // The progress window of a long files copy or paste: shown after a second, its text

@@ -10,6 +10,8 @@
 #include "gui/platform/ui/Ole.h"
 #include "gui/platform/ui/TreeViewDefs.h"
 
+#include <QByteArray>
+
 #include <cstdint>
 #include <map>
 #include <set>
@@ -57,8 +59,13 @@ public:
         object->PrepareHeader();
         m_format = FormatOf(*object);
         if (copy) {
-            for (LONG lindex : {-1L, 1L, 2L})
-                AppendToBytes(*object, lindex, m_rendered[RenderingIndex(lindex)]);
+            std::vector<std::uint8_t> bytes;
+            for (LONG lindex : {-1L, 1L, 2L}) {
+                bytes.clear();
+                AppendToBytes(*object, lindex, bytes);
+                m_rendered[RenderingIndex(lindex)] =
+                    QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+            }
             m_bRendered = true;
         }
     }
@@ -72,8 +79,12 @@ public:
         if (!HasData() || !formatEtc || !file || formatEtc->cfFormat != GetFormat())
             return FALSE;
         if (m_bRendered) {
-            const std::vector<std::uint8_t>& rendered = m_rendered[RenderingIndex(formatEtc->lindex)];
-            file->Buffer().insert(file->Buffer().end(), rendered.begin(), rendered.end());
+            // Qt shares the kept rendering; other files get a copy.
+            const QByteArray& rendered = m_rendered[RenderingIndex(formatEtc->lindex)];
+            if (auto* shared = dynamic_cast<COleRenderFile*>(file); shared && file->GetLength() == 0)
+                shared->ShareBytes(rendered);
+            else
+                file->Buffer().insert(file->Buffer().end(), rendered.begin(), rendered.end());
         } else {
             AppendToBytes(*m_pObject, formatEtc->lindex, file->Buffer());
         }
@@ -116,7 +127,7 @@ private:
     T* m_pObject;
     CLIPFORMAT m_format = 0;
     bool m_bRendered = false;
-    std::vector<std::uint8_t> m_rendered[3];
+    QByteArray m_rendered[3];
 };
 
 // Shows the drag image 12 pixels right of the pointer.

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -234,6 +235,13 @@ void DragFinish(HDROP drop)
 
 // ---- Data sources ----
 
+QByteArray COleRenderFile::TakeBytes()
+{
+    if (m_shared)
+        return *std::exchange(m_shared, std::nullopt);
+    return ToByteArray(Buffer());
+}
+
 void COleDataSource::InternalRelease()
 {
     if (--m_refs == 0)
@@ -309,10 +317,10 @@ std::optional<QByteArray> COleDataSource::Render(const QString& mimeType)
     FORMATETC request;
     request.cfFormat = format;
     request.lindex = lindex;
-    CMemFile file(4096);
+    COleRenderFile file(4096);
     if (!OnRenderFileData(&request, &file))
         return std::nullopt;
-    return ToByteArray(file.Buffer());
+    return file.TakeBytes();
 }
 
 QMimeData* COleDataSource::CreateMimeData()
@@ -374,16 +382,24 @@ BOOL COleDataObject::IsDataAvailable(CLIPFORMAT format, const FORMATETC* formatE
 
 std::unique_ptr<CMemFile> COleDataObject::GetFileData(CLIPFORMAT format, const FORMATETC* formatEtc) const
 {
-    if (!m_data)
-        return nullptr;
-    const QString mime = MimeTypeOfFormat(format, formatEtc ? formatEtc->lindex : -1);
-    if (mime.isEmpty() || !m_data->hasFormat(mime))
-        return nullptr;
-    const QByteArray bytes = m_data->data(mime);
-    if (bytes.isNull())
+    const std::optional<QByteArray> bytes = GetData(format, formatEtc);
+    if (!bytes)
         return nullptr;
     return std::make_unique<CMemFile>(std::span<const std::uint8_t>(
-        reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
+        reinterpret_cast<const std::uint8_t*>(bytes->constData()), static_cast<std::size_t>(bytes->size())));
+}
+
+std::optional<QByteArray> COleDataObject::GetData(CLIPFORMAT format, const FORMATETC* formatEtc) const
+{
+    if (!m_data)
+        return std::nullopt;
+    const QString mime = MimeTypeOfFormat(format, formatEtc ? formatEtc->lindex : -1);
+    if (mime.isEmpty() || !m_data->hasFormat(mime))
+        return std::nullopt;
+    QByteArray bytes = m_data->data(mime);
+    if (bytes.isNull())
+        return std::nullopt;
+    return bytes;
 }
 
 HDROP COleDataObject::GetGlobalData(CLIPFORMAT format) const
