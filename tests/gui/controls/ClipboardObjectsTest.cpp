@@ -457,6 +457,45 @@ TEST(ClipboardUtilities, ObjectsAndTextReachTheClipboard)
     EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
 }
 
+TEST(ClipboardUtilities, CopiedFilesOfferTheirNamesAsText)
+{
+    struct Case
+    {
+        std::vector<std::wstring> names;
+        QString text; // empty: no text offered
+    };
+    const std::vector<Case> cases = {
+        {{L"a.dat"}, QStringLiteral("a.dat")},
+        {{L"a.dat", L"folder", L"b.dat"}, QStringLiteral("a.dat\nfolder\nb.dat")},
+        {{L"sc\u00E8ne \U0001F600.dat", L"\u65E5\u672C"},
+         QString::fromWCharArray(L"sc\u00E8ne \U0001F600.dat\n\u65E5\u672C")},
+        {{L"", L"named", L""}, QStringLiteral("named")},
+        {{L""}, QString()},
+        {{}, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        CClipboardKezFiles object(L"srv@host", kOperationNone, false);
+        std::uint32_t id = 1;
+        for (const std::wstring& name : c.names)
+            object.AddRow(CRowFiles(0, MakeUuid(id++).GetGUID(), name, CRowFiles::kTypeFolder, 0, false));
+        ASSERT_TRUE(PutOnClipboardOrDrag(object, false, nullptr));
+        // The object may go once copied.
+        object.Clear();
+        const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+        ASSERT_NE(mime, nullptr);
+        EXPECT_EQ(mime->hasText(), !c.text.isEmpty());
+        // Asked twice, the text stays the same.
+        EXPECT_EQ(mime->text(), c.text);
+        EXPECT_EQ(mime->text(), c.text);
+        CClipboardKezFiles pasted;
+        COleDataObject data;
+        ASSERT_TRUE(ReadFromClipboard(data, pasted, true));
+        EXPECT_EQ(pasted.GetRows().size(), c.names.size());
+    }
+    EXPECT_TRUE(ClipboardUtility::EmptyClipboard());
+}
+
 TEST(ClipboardRuntimeClasses, TheSixClassesAreEnrolledWithSchemaOne)
 {
     for (const char* name : {"CClipboardKezFiles", "CClipboardKezKeywords", "CClipboardKezAddOnTemplates",

@@ -251,18 +251,18 @@ void COleDataSource::InternalRelease()
 void COleDataSource::DelayRenderFileData(CLIPFORMAT format, const FORMATETC*)
 {
     if (format)
-        m_entries[format] = Entry{true, {}};
+        m_entries[format] = Entry{true, {}, {}};
 }
 
 void COleDataSource::CacheGlobalData(CLIPFORMAT format, std::vector<std::uint8_t> block)
 {
     if (format)
-        m_entries[format] = Entry{false, ToByteArray(block)};
+        m_entries[format] = Entry{false, ToByteArray(block), {}};
 }
 
-void COleDataSource::CacheText(const std::wstring& text)
+void COleDataSource::CacheText(std::wstring text)
 {
-    m_entries[CF_UNICODETEXT] = Entry{false, QString::fromStdWString(text).toUtf8()};
+    m_entries[CF_UNICODETEXT] = Entry{false, {}, std::move(text)};
 }
 
 void COleDataSource::CacheDropFiles(const std::vector<std::wstring>& paths)
@@ -270,7 +270,7 @@ void COleDataSource::CacheDropFiles(const std::vector<std::wstring>& paths)
     QByteArray list;
     for (const std::wstring& path : paths)
         list += QUrl::fromLocalFile(QString::fromStdWString(path)).toEncoded() + "\r\n";
-    m_entries[CF_HDROP] = Entry{false, list};
+    m_entries[CF_HDROP] = Entry{false, list, {}};
 }
 
 void COleDataSource::Empty()
@@ -312,8 +312,14 @@ std::optional<QByteArray> COleDataSource::Render(const QString& mimeType)
     const auto it = m_entries.find(format);
     if (it == m_entries.end())
         return std::nullopt;
-    if (!it->second.delayed)
-        return lindex == -1 ? std::optional<QByteArray>(it->second.cached) : std::nullopt;
+    Entry& entry = it->second;
+    if (!entry.delayed) {
+        if (lindex != -1)
+            return std::nullopt;
+        if (entry.text)
+            entry.cached = QString::fromStdWString(*std::exchange(entry.text, std::nullopt)).toUtf8();
+        return entry.cached;
+    }
     FORMATETC request;
     request.cfFormat = format;
     request.lindex = lindex;

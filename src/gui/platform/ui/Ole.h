@@ -137,7 +137,8 @@ public:
     void DelayRenderFileData(CLIPFORMAT format, const FORMATETC* formatEtc = nullptr);
     // Offered with bytes rendered now; answers only requests without a special lindex.
     void CacheGlobalData(CLIPFORMAT format, std::vector<std::uint8_t> block);
-    void CacheText(const std::wstring& text);
+    // Kept as given; converted when a reader first asks for it.
+    void CacheText(std::wstring text);
     void CacheDropFiles(const std::vector<std::wstring>& paths);
     void Empty();
     bool IsOffered(CLIPFORMAT format) const;
@@ -165,6 +166,8 @@ private:
     {
         bool delayed = false;
         QByteArray cached;
+        // A text not yet converted to cached.
+        std::optional<std::wstring> text;
     };
     std::map<CLIPFORMAT, Entry> m_entries;
     int m_refs = 1;
