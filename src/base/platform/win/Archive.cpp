@@ -433,18 +433,33 @@ CArchive& CArchive::operator>>(std::string& text)
 
 void AfxWriteStringLength(CArchive& archive, std::uint64_t length, bool unicode)
 {
-    if (unicode)
-        archive << static_cast<BYTE>(0xFF) << static_cast<WORD>(0xFFFE);
-    if (length < 0xFF) {
-        archive << static_cast<BYTE>(length);
-    } else if (length < 0xFFFE) {
-        archive << static_cast<BYTE>(0xFF) << static_cast<WORD>(length);
-    } else if (length < 0xFFFFFFFFu) {
-        archive << static_cast<BYTE>(0xFF) << static_cast<WORD>(0xFFFF) << static_cast<DWORD>(length);
-    } else {
-        archive << static_cast<BYTE>(0xFF) << static_cast<WORD>(0xFFFF) << static_cast<DWORD>(0xFFFFFFFFu)
-                << static_cast<unsigned long long>(length);
+    // The prefix goes out in one write: at most the marker, FF, FFFF, FFFFFFFF and 8 bytes.
+    std::uint8_t prefix[18];
+    std::size_t size = 0;
+    const auto put = [&prefix, &size](std::uint64_t value, std::size_t bytes) {
+        for (std::size_t i = 0; i < bytes; ++i)
+            prefix[size++] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    if (unicode) {
+        put(0xFF, 1);
+        put(0xFFFE, 2);
     }
+    if (length < 0xFF) {
+        put(length, 1);
+    } else if (length < 0xFFFE) {
+        put(0xFF, 1);
+        put(length, 2);
+    } else if (length < 0xFFFFFFFFu) {
+        put(0xFF, 1);
+        put(0xFFFF, 2);
+        put(length, 4);
+    } else {
+        put(0xFF, 1);
+        put(0xFFFF, 2);
+        put(0xFFFFFFFFu, 4);
+        put(length, 8);
+    }
+    archive.Write(prefix, static_cast<UINT>(size));
 }
 
 std::uint64_t AfxReadStringLength(CArchive& archive, int& charSize)
