@@ -113,6 +113,11 @@ public:
     // Columns 1, 2, 3 and 5 always; column 4 when withTypeName is set and type is not 0.
     CRowFiles(const unsigned short& serverIndex, const GUID& uuid, const std::wstring& name, unsigned short type,
               std::uint64_t size, bool withTypeName);
+    // No column at all, for a reader that fills the row from a stream.
+    struct SNoColumns
+    {
+    };
+    CRowFiles(unsigned short serverIndex, SNoColumns) : m_usServerIndex(serverIndex) { UseSpace(Space()); }
     CRowFiles(const CRowFiles& other) : CRowFilesPrimaryKey(), m_usServerIndex(other.m_usServerIndex)
     {
         UseSpace(Space());

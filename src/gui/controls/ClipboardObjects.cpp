@@ -553,7 +553,7 @@ void CClipboardKezFiles::Serialize(CArchive& ar)
     for (UINT i = 0; i < count; ++i) {
         const bool due = progress.Before(i);
         // Each row is read into its own object; a server found by name serves the rows after it.
-        auto row = std::make_unique<CRowFiles>(serverIndex, GUID{}, std::wstring(), 0, 0, false);
+        auto row = std::make_unique<CRowFiles>(serverIndex, CRowFiles::SNoColumns{});
         row->Serialize(ar);
         serverIndex = row->GetServerIndex();
         AdoptRow(row.release());
