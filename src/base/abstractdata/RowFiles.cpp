@@ -669,8 +669,19 @@ constexpr WORD kNull = 1;
 
 void CRowFiles::Serialize(CArchive& ar)
 {
+    SStreamServers servers;
+    Serialize(ar, servers);
+}
+
+void CRowFiles::Serialize(CArchive& ar, SStreamServers& servers)
+{
     if (ar.IsStoring()) {
-        ar << KezAD::GetServerDisplayName(m_usServerIndex);
+        if (!servers.stored || servers.storedIndex != m_usServerIndex) {
+            servers.storedName = KezAD::GetServerDisplayName(m_usServerIndex);
+            servers.storedIndex = m_usServerIndex;
+            servers.stored = true;
+        }
+        ar << servers.storedName;
         ar << static_cast<DWORD>(GetColumnCount());
         std::wstring text;
         for (std::size_t i = 0; i < GetColumnCount(); ++i) {
@@ -689,10 +700,16 @@ void CRowFiles::Serialize(CArchive& ar)
     }
 
     RemoveAll();
-    std::wstring serverName;
+    std::wstring& serverName = servers.readName;
     ar >> serverName;
-    if (m_usServerIndex == 0 && !serverName.empty())
-        m_usServerIndex = KezAD::GetServerIdByName(serverName);
+    if (m_usServerIndex == 0 && !serverName.empty()) {
+        if (!servers.found || servers.foundName != serverName) {
+            servers.foundIndex = KezAD::GetServerIdByName(serverName);
+            servers.foundName = serverName;
+            servers.found = true;
+        }
+        m_usServerIndex = servers.foundIndex;
+    }
     DWORD count = 0;
     ar >> count;
     std::wstring text;

@@ -530,10 +530,14 @@ void CClipboardKezFiles::Serialize(CArchive& ar)
         SerializeHeader(ar);
         const auto count = static_cast<UINT>(m_rows.size());
         CFilesProgress progress(true, count);
+        CRowFiles::SStreamServers servers;
         for (UINT i = 0; i < count; ++i) {
             const bool due = progress.Before(i);
             const std::size_t start = ar.GetPosition();
-            m_rows[i]->Serialize(ar);
+            if (auto* file = dynamic_cast<CRowFiles*>(m_rows[i]))
+                file->Serialize(ar, servers);
+            else
+                m_rows[i]->Serialize(ar);
             // The first row tells about how many bytes the others take.
             if (i == 0)
                 ar.Reserve(std::min((ar.GetPosition() - start) * (count - 1) / 8 * 9, kMaxReservedBytes));
@@ -550,11 +554,12 @@ void CClipboardKezFiles::Serialize(CArchive& ar)
     const auto count = static_cast<UINT>(m_ullCount);
     m_rows.reserve(count);
     CFilesProgress progress(false, count);
+    CRowFiles::SStreamServers servers;
     for (UINT i = 0; i < count; ++i) {
         const bool due = progress.Before(i);
         // Each row is read into its own object; a server found by name serves the rows after it.
         auto row = std::make_unique<CRowFiles>(serverIndex, CRowFiles::SNoColumns{});
-        row->Serialize(ar);
+        row->Serialize(ar, servers);
         serverIndex = row->GetServerIndex();
         AdoptRow(row.release());
         progress.After(i, due);

@@ -274,6 +274,46 @@ TEST(ClipboardFilesHeader, RowsTakeTheHeaderServerOrTheFirstRowThatResolves)
     EXPECT_EQ(dynamic_cast<CRowFiles*>(read.GetRows()[2])->GetServerIndex(), 3);
 }
 
+// A run of rows of one server looks the server up once, writing and reading.
+TEST(ClipboardFilesHeader, RowsOfOneServerLookTheServerUpOnce)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<unsigned short> servers; // of the rows written
+        int nameLookups;                     // writing
+        int idLookups;                       // reading, the header's source included
+    };
+    const std::vector<Case> cases = {
+        {"one server", {3, 3, 3, 3}, 1, 2},
+        {"two runs", {3, 3, 4, 4, 4}, 2, 3},
+        {"alternating", {3, 4, 3}, 3, 4},
+        {"no server", {0, 0, 0}, 0, 1},
+        {"empty", {}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CClipboardKezFiles object(L"src@host", kOperationNone, false);
+        std::uint32_t id = 1;
+        for (unsigned short server : c.servers)
+            object.AddRow(MakeFileRow(id++, 9, server));
+        std::vector<std::uint8_t> bytes;
+        {
+            FakeServerDirectory writer({{3, L"three@host"}, {4, L"four@host"}});
+            bytes = WriteToBytes(object);
+            EXPECT_EQ(writer.NameLookups(), c.nameLookups);
+        }
+        // The reader knows none of them: every row's name is looked up, once a run.
+        FakeServerDirectory reader({{5, L"other@host"}});
+        CClipboardKezFiles read;
+        ASSERT_TRUE(ReadFromBytes(bytes, read));
+        EXPECT_EQ(reader.IdLookups(), c.idLookups);
+        ASSERT_EQ(read.GetRows().size(), c.servers.size());
+        for (const CRow* row : read.GetRows())
+            EXPECT_EQ(dynamic_cast<const CRowFiles*>(row)->GetServerIndex(), 0);
+    }
+}
+
 // ---- Bad input ----
 
 TEST(ClipboardBadInput, TruncatedStreamsAreRefusedAndChangeNothing)
