@@ -127,23 +127,27 @@ void CArchive::Take(void* data, std::size_t count)
     m_pos += count;
 }
 
+// The fixed-size values go byte by byte straight into and out of the buffer: no call
+// per value.
 template <typename T> void CArchive::PutLE(T value)
 {
-    std::uint8_t bytes[sizeof(T)];
+    CheckStoring();
     using U = std::make_unsigned_t<T>;
     auto v = static_cast<U>(value);
     for (std::size_t i = 0; i < sizeof(T); ++i) {
-        bytes[i] = static_cast<std::uint8_t>(v & 0xFF);
+        m_out->push_back(static_cast<std::uint8_t>(v & 0xFF));
         if constexpr (sizeof(T) > 1)
             v = static_cast<U>(v >> 8);
     }
-    Put(bytes, sizeof(T));
 }
 
 template <typename T> T CArchive::TakeLE()
 {
-    std::uint8_t bytes[sizeof(T)];
-    Take(bytes, sizeof(T));
+    CheckLoading();
+    if (sizeof(T) > m_in.size() - m_pos)
+        throw CArchiveException(CArchiveException::endOfFile);
+    const std::uint8_t* bytes = m_in.data() + m_pos;
+    m_pos += sizeof(T);
     using U = std::make_unsigned_t<T>;
     U v = 0;
     for (std::size_t i = sizeof(T); i-- > 0;) {
