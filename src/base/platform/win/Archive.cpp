@@ -85,7 +85,22 @@ CArchive::CArchive(std::span<const std::uint8_t> bytes) : m_mode(load), m_in(byt
 
 std::size_t CArchive::GetPosition() const
 {
-    return IsStoring() ? m_out->size() - m_startSize : m_pos;
+    return IsStoring() ? m_flushed + m_out->size() - m_startSize : m_pos;
+}
+
+void CArchive::Flush()
+{
+    if (!IsStoring() || !m_sink || m_out->size() == m_startSize)
+        return;
+    m_sink->Append(std::span<const std::uint8_t>(m_out->data() + m_startSize, m_out->size() - m_startSize));
+    m_flushed += m_out->size() - m_startSize;
+    m_out->resize(m_startSize);
+}
+
+void CArchive::SetSink(CSink* sink)
+{
+    CheckStoring();
+    m_sink = sink;
 }
 
 std::size_t CArchive::BytesLeft() const
@@ -174,7 +189,10 @@ void CArchive::Write(const void* data, UINT count)
 void CArchive::Reserve(std::size_t bytes)
 {
     CheckStoring();
-    m_out->reserve(m_out->size() + bytes);
+    if (m_sink)
+        m_sink->Reserve(bytes);
+    else
+        m_out->reserve(m_out->size() + bytes);
 }
 
 CArchive& CArchive::operator<<(BYTE value)
