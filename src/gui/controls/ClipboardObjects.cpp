@@ -34,6 +34,8 @@ constexpr std::size_t kMinFileRowBytes = 5;
 constexpr std::size_t kMinRowBytes = 4;
 // The most a stream reserves ahead from the size of its first row.
 constexpr std::size_t kMaxReservedBytes = 64u * 1024u * 1024u;
+// Rows written between two flushes of an archive that has a sink.
+constexpr std::size_t kRowsPerFlush = 1024;
 
 // Registered during static initialisation so that every process that links this library
 // numbers the formats alike.
@@ -381,8 +383,11 @@ void CClipboardKezObjectBase::SerializeAll(CArchive& ar, CRow& working)
     CWaitCursor wait;
     if (ar.IsStoring()) {
         SerializeHeader(ar);
-        for (CRow* row : m_rows)
-            row->Serialize(ar);
+        for (std::size_t i = 0; i < m_rows.size(); ++i) {
+            m_rows[i]->Serialize(ar);
+            if ((i + 1) % kRowsPerFlush == 0)
+                ar.Flush();
+        }
         return;
     }
     SerializeHeader(ar);
@@ -541,6 +546,8 @@ void CClipboardKezFiles::Serialize(CArchive& ar)
             // The first row tells about how many bytes the others take.
             if (i == 0)
                 ar.Reserve(std::min((ar.GetPosition() - start) * (count - 1) / 8 * 9, kMaxReservedBytes));
+            if ((i + 1) % kRowsPerFlush == 0)
+                ar.Flush();
             progress.After(i, due);
         }
         return;
@@ -713,15 +720,45 @@ bool ReadFromBytes(std::span<const std::uint8_t> bytes, CClipboardKezObjectBase&
     });
 }
 
-void AppendToBytes(CClipboardKezObjectBase& object, LONG lindex, std::vector<std::uint8_t>& bytes)
+namespace {
+
+void WriteRendering(CClipboardKezObjectBase& object, LONG lindex, CArchive& ar)
 {
-    CArchive ar(bytes, CArchive::store);
     if (lindex == 1)
         object.SerializeHeader(ar);
     else if (lindex == 2)
         object.SerializeContents(ar);
     else
         object.Serialize(ar);
+}
+
+} // namespace
+
+void AppendToBytes(CClipboardKezObjectBase& object, LONG lindex, std::vector<std::uint8_t>& bytes)
+{
+    CArchive ar(bytes, CArchive::store);
+    WriteRendering(object, lindex, ar);
+}
+
+QByteArray WriteToByteArray(CClipboardKezObjectBase& object, LONG lindex)
+{
+    class CByteArraySink : public CArchive::CSink
+    {
+    public:
+        void Reserve(std::size_t bytes) override { m_bytes.reserve(m_bytes.size() + static_cast<qsizetype>(bytes)); }
+        void Append(std::span<const std::uint8_t> bytes) override
+        {
+            m_bytes.append(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+        }
+        QByteArray m_bytes;
+    };
+    CByteArraySink sink;
+    std::vector<std::uint8_t> buffer;
+    CArchive ar(buffer, CArchive::store);
+    ar.SetSink(&sink);
+    WriteRendering(object, lindex, ar);
+    ar.Flush();
+    return std::move(sink.m_bytes);
 }
 
 std::vector<std::uint8_t> WriteToBytes(CClipboardKezObjectBase& object, LONG lindex)

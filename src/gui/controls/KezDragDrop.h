@@ -59,13 +59,8 @@ public:
         object->PrepareHeader();
         m_format = FormatOf(*object);
         if (copy) {
-            std::vector<std::uint8_t> bytes;
-            for (LONG lindex : {-1L, 1L, 2L}) {
-                bytes.clear();
-                AppendToBytes(*object, lindex, bytes);
-                m_rendered[RenderingIndex(lindex)] =
-                    QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-            }
+            for (LONG lindex : {-1L, 1L, 2L})
+                m_rendered[RenderingIndex(lindex)] = WriteToByteArray(*object, lindex);
             m_bRendered = true;
         }
     }
@@ -78,13 +73,18 @@ public:
     {
         if (!HasData() || !formatEtc || !file || formatEtc->cfFormat != GetFormat())
             return FALSE;
+        // Qt takes a rendering as it is; other files get a copy.
+        auto* shared = dynamic_cast<COleRenderFile*>(file);
+        if (shared && file->GetLength() != 0)
+            shared = nullptr;
         if (m_bRendered) {
-            // Qt shares the kept rendering; other files get a copy.
             const QByteArray& rendered = m_rendered[RenderingIndex(formatEtc->lindex)];
-            if (auto* shared = dynamic_cast<COleRenderFile*>(file); shared && file->GetLength() == 0)
+            if (shared)
                 shared->ShareBytes(rendered);
             else
                 file->Buffer().insert(file->Buffer().end(), rendered.begin(), rendered.end());
+        } else if (shared) {
+            shared->ShareBytes(WriteToByteArray(*m_pObject, formatEtc->lindex));
         } else {
             AppendToBytes(*m_pObject, formatEtc->lindex, file->Buffer());
         }

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -385,6 +386,48 @@ TEST(ClipboardRenderings, CachedSourcesAnswerPartialReadsFromTheWholeRendering)
     EXPECT_EQ(first.GetRows().size(), 1u);
     CClipboardKezFiles wrongKind;
     EXPECT_FALSE(ReadFromDataObject(data, wrongKind, true));
+}
+
+// The rendering handed to Qt is written piecewise and equals the one written whole.
+TEST(ClipboardRenderings, RenderingsForQtEqualTheWholeWrittenOnes)
+{
+    struct Case
+    {
+        const char* label;
+        std::size_t files;
+        std::size_t keywords;
+    };
+    const std::vector<Case> cases = {
+        {"empty", 0, 0},         {"one row", 1, 1},        {"just under a piece", 1023, 1023},
+        {"a piece", 1024, 1024}, {"one over", 1025, 1025}, {"several pieces", 2500, 2100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CClipboardKezFiles files(L"srv@host", kOperationMove, false);
+        for (std::size_t i = 0; i < c.files; ++i) {
+            CRowFiles row = MakeFileRow(static_cast<std::uint32_t>(i + 1), i % 3 == 0 ? CRowFiles::kTypeFolder : 9);
+            if (i % 2 == 0)
+                row.AddFolderUUID(MakeUuid(7).GetGUID());
+            files.AddRow(row);
+        }
+        CClipboardKezKeywords keywords(L"srv@host", kOperationNone);
+        for (std::size_t i = 0; i < c.keywords; ++i)
+            keywords.AddRow(MakeKeyword(static_cast<unsigned short>(i), L"k" + std::to_wstring(i), 1));
+        for (CClipboardKezObjectBase* object :
+             {static_cast<CClipboardKezObjectBase*>(&files), static_cast<CClipboardKezObjectBase*>(&keywords)}) {
+            for (LONG lindex : {-1L, 1L, 2L}) {
+                const std::vector<std::uint8_t> whole = WriteToBytes(*object, lindex);
+                const QByteArray pieces = WriteToByteArray(*object, lindex);
+                ASSERT_EQ(static_cast<std::size_t>(pieces.size()), whole.size()) << lindex;
+                EXPECT_TRUE(
+                    std::equal(whole.begin(), whole.end(), reinterpret_cast<const std::uint8_t*>(pieces.constData())))
+                    << lindex;
+            }
+        }
+        std::unique_ptr<CClipboardKezFiles> read = RoundTripThroughMime(files);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->GetRows().size(), c.files);
+    }
 }
 
 TEST(ClipboardRenderings, EmptyObjectGivesItsHeaderAndNoRow)
