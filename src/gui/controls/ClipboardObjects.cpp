@@ -329,26 +329,18 @@ void CClipboardKezObjectBase::AdoptRow(CRow* row)
 
 namespace {
 
-// Appends the name a row is known by, after a line break when text is not empty; nothing
-// for a row of another kind or without a name.
-void AppendNameOfRow(const CRow& row, std::wstring& text)
+// Hands the name a row is known by to use; nothing for a row of another kind.
+template <class Use> void UseNameOfRow(const CRow& row, Use use)
 {
-    const auto append = [&text](const std::wstring& name) {
-        if (name.empty())
-            return;
-        if (!text.empty())
-            text += L'\n';
-        text += name;
-    };
     if (const auto* file = dynamic_cast<const CRowFiles*>(&row))
-        return append(file->GetName().GetText());
+        return use(file->GetName().GetText());
     if (const auto* keyword = dynamic_cast<const CRowKeyword*>(&row))
-        return append(keyword->GetKeyword());
+        return use(keyword->GetKeyword());
     if (const auto* addOnTemplate = dynamic_cast<const CRowAddOnTemplate*>(&row))
-        return append(addOnTemplate->GetName());
+        return use(addOnTemplate->GetName());
     if (const auto* external = dynamic_cast<const CRowExternalFilePrimaryKey*>(&row)) {
         const std::wstring extension = external->GetExtension();
-        append(external->GetFileName() + (extension.empty() ? L"" : L"." + extension));
+        use(external->GetFileName() + (extension.empty() ? L"" : L"." + extension));
     }
 }
 
@@ -356,10 +348,24 @@ void AppendNameOfRow(const CRow& row, std::wstring& text)
 
 std::wstring CClipboardKezObjectBase::GetPlainText() const
 {
-    std::wstring text;
+    // The length first, so that the text of many rows grows once.
+    std::size_t length = 0;
     for (const CRow* row : m_rows)
         if (row)
-            AppendNameOfRow(*row, text);
+            UseNameOfRow(*row, [&length](const std::wstring& name) { length += name.size() + 1; });
+    std::wstring text;
+    text.reserve(length);
+    for (const CRow* row : m_rows) {
+        if (!row)
+            continue;
+        UseNameOfRow(*row, [&text](const std::wstring& name) {
+            if (name.empty())
+                return;
+            if (!text.empty())
+                text += L'\n';
+            text += name;
+        });
+    }
     return text;
 }
 

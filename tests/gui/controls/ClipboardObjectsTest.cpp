@@ -540,6 +540,55 @@ TEST(ClipboardUtilities, ObjectsAndTextReachTheClipboard)
     EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
 }
 
+TEST(ClipboardUtilities, PlainTextIsTheNamesOfEveryKindOnePerLine)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<std::unique_ptr<CClipboardKezObjectBase>()> make;
+        std::wstring text;
+    };
+    const std::vector<Case> cases = {
+        {"files",
+         [] {
+             auto o = std::make_unique<CClipboardKezFiles>(L"s", kOperationNone, false);
+             o->AddRow(MakeFileRow(1, 9));
+             o->AddRow(CRowFiles(0, MakeUuid(2).GetGUID(), L"", 9, 0, false));
+             o->AddRow(MakeFileRow(3, CRowFiles::kTypeFolder));
+             return o;
+         },
+         L"object1\nobject3"},
+        {"keywords",
+         [] {
+             auto o = std::make_unique<CClipboardKezKeywords>(L"s", kOperationNone);
+             o->AddRow(MakeKeyword(1, L"tree", 1));
+             o->AddRow(MakeKeyword(2, L"leaf", 2));
+             return o;
+         },
+         L"tree\nleaf"},
+        {"add-on templates",
+         [] {
+             auto o = std::make_unique<CClipboardKezAddOnTemplates>(L"s", kOperationNone);
+             o->AddRow(CRowAddOnTemplate(MakeUuid(5), L"tpl"));
+             return o;
+         },
+         L"tpl"},
+        {"archives",
+         [] {
+             auto o = std::make_unique<CClipboardKezArchives>(kOperationNone);
+             o->AddRow(CRowExternalFile(L"/data/a.kza"));
+             o->AddRow(CRowExternalFile(L"/data/readme"));
+             return o;
+         },
+         L"a.kza\nreadme"},
+        {"none", [] { return std::make_unique<CClipboardKezKeywords>(L"s", kOperationNone); }, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(c.make()->GetPlainText(), c.text);
+    }
+}
+
 TEST(ClipboardUtilities, CopiedFilesOfferTheirNamesAsText)
 {
     struct Case
