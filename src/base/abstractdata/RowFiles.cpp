@@ -8,6 +8,7 @@
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <mutex>
@@ -536,18 +537,37 @@ template <class T> AD<T> ReadStreamed(const std::wstring& text)
     return holder;
 }
 
-// A UUID's text is ASCII: read without a narrow copy on the heap.
-CUUID UUIDOfText(const std::wstring& text)
+void SkipBytes(CArchive& ar, std::size_t count)
 {
-    char ascii[64];
-    if (text.size() >= sizeof ascii)
-        return CUUID(kez::utils::ToNarrow(text));
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] <= 0 || text[i] >= 0x80)
-            return CUUID(kez::utils::ToNarrow(text));
-        ascii[i] = static_cast<char>(text[i]);
+    std::uint8_t scratch[256];
+    while (count > 0) {
+        const std::size_t step = std::min(count, sizeof scratch);
+        ar.Read(scratch, static_cast<UINT>(step));
+        count -= step;
     }
-    ascii[text.size()] = '\0';
+}
+
+// A UUID's text, in either text form, read straight from the stream: only a short ASCII
+// text parses, so any other text is skipped and gives the null UUID.
+CUUID ReadUUID(CArchive& ar)
+{
+    int charSize = 1;
+    const std::uint64_t length = AfxReadStringLength(ar, charSize);
+    const auto bytes = static_cast<std::size_t>(length) * static_cast<unsigned>(charSize);
+    if (length > CUUID::maxTextLength) {
+        SkipBytes(ar, bytes);
+        return CUUID();
+    }
+    std::uint8_t raw[2 * CUUID::maxTextLength];
+    ar.Read(raw, static_cast<UINT>(bytes));
+    char ascii[CUUID::maxTextLength + 1];
+    for (std::size_t i = 0; i < length; ++i) {
+        const unsigned unit = charSize == 2 ? raw[2 * i] | raw[2 * i + 1] << 8 : raw[i];
+        if (unit == 0 || unit >= 0x80)
+            return CUUID();
+        ascii[i] = static_cast<char>(unit);
+    }
+    ascii[length] = '\0';
     return CUUID(ascii);
 }
 
@@ -615,10 +635,8 @@ void ReadColumn(CArchive& ar, CRowFiles& row, unsigned int id, EPayload payload,
         ar >> value;
         return AddRead(row, id, CTimeVQZA(static_cast<std::int64_t>(value)));
     }
-    case EPayload::eUUID: {
-        ar >> text;
-        return AddRead(row, id, UUIDOfText(text));
-    }
+    case EPayload::eUUID:
+        return AddRead(row, id, ReadUUID(ar));
     case EPayload::eSizeAndType: {
         unsigned long long size = 0;
         WORD type = 0;
@@ -628,7 +646,7 @@ void ReadColumn(CArchive& ar, CRowFiles& row, unsigned int id, EPayload payload,
     case EPayload::eTextWithUShort: {
         WORD tag = 0;
         ar >> text >> tag;
-        return AddRead(row, id, CTextWithUShort(tag, text));
+        return AddRead(row, id, CTextWithUShort(tag, std::wstring(text)));
     }
     case EPayload::eText:
         ar >> text;
@@ -651,8 +669,19 @@ constexpr WORD kNull = 1;
 
 void CRowFiles::Serialize(CArchive& ar)
 {
+    SStreamServers servers;
+    Serialize(ar, servers);
+}
+
+void CRowFiles::Serialize(CArchive& ar, SStreamServers& servers)
+{
     if (ar.IsStoring()) {
-        ar << KezAD::GetServerDisplayName(m_usServerIndex);
+        if (!servers.stored || servers.storedIndex != m_usServerIndex) {
+            servers.storedName = KezAD::GetServerDisplayName(m_usServerIndex);
+            servers.storedIndex = m_usServerIndex;
+            servers.stored = true;
+        }
+        ar << servers.storedName;
         ar << static_cast<DWORD>(GetColumnCount());
         std::wstring text;
         for (std::size_t i = 0; i < GetColumnCount(); ++i) {
@@ -671,10 +700,16 @@ void CRowFiles::Serialize(CArchive& ar)
     }
 
     RemoveAll();
-    std::wstring serverName;
+    std::wstring& serverName = servers.readName;
     ar >> serverName;
-    if (m_usServerIndex == 0 && !serverName.empty())
-        m_usServerIndex = KezAD::GetServerIdByName(serverName);
+    if (m_usServerIndex == 0 && !serverName.empty()) {
+        if (!servers.found || servers.foundName != serverName) {
+            servers.foundIndex = KezAD::GetServerIdByName(serverName);
+            servers.foundName = serverName;
+            servers.found = true;
+        }
+        m_usServerIndex = servers.foundIndex;
+    }
     DWORD count = 0;
     ar >> count;
     std::wstring text;

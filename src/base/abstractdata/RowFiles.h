@@ -113,6 +113,11 @@ public:
     // Columns 1, 2, 3 and 5 always; column 4 when withTypeName is set and type is not 0.
     CRowFiles(const unsigned short& serverIndex, const GUID& uuid, const std::wstring& name, unsigned short type,
               std::uint64_t size, bool withTypeName);
+    // No column at all, for a reader that fills the row from a stream.
+    struct SNoColumns
+    {
+    };
+    CRowFiles(unsigned short serverIndex, SNoColumns) : m_usServerIndex(serverIndex) { UseSpace(Space()); }
     CRowFiles(const CRowFiles& other) : CRowFilesPrimaryKey(), m_usServerIndex(other.m_usServerIndex)
     {
         UseSpace(Space());
@@ -129,8 +134,22 @@ public:
 
     CRow* CreateNew() const override;
     CRow* Clone() const override { return new CRowFiles(*this); }
-    // The clipboard and drag stream; the reference columns do not travel.
-    void Serialize(CArchive& ar) override;
+    // The clipboard and drag stream; the reference columns do not travel. Final, so that
+    // a stream of rows may take the form with SStreamServers for any file row.
+    void Serialize(CArchive& ar) final;
+    // The server names of one stream of rows: a run of rows of one server looks its name
+    // (writing) or its index (reading) up once.
+    struct SStreamServers
+    {
+        bool stored = false;
+        unsigned short storedIndex = 0;
+        std::wstring storedName;
+        bool found = false;
+        std::wstring foundName;
+        unsigned short foundIndex = 0;
+        std::wstring readName;
+    };
+    void Serialize(CArchive& ar, SStreamServers& servers);
 
     const unsigned short& GetServerIndex() const { return m_usServerIndex; }
     // The session of the row's connected server; null for index 0, 255 and above, and for

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <utility>
 
 // A text with a 16-bit tag: in file rows the object's name with its object type id. It
 // prints, compares and orders by the text alone; the tag rides along.
@@ -11,8 +12,11 @@ class CTextWithUShort
 public:
     CTextWithUShort() = default;
     CTextWithUShort(std::uint16_t tag, const std::wstring& text) : m_usTag(tag), m_Text(text) {}
+    CTextWithUShort(std::uint16_t tag, std::wstring&& text) : m_usTag(tag), m_Text(std::move(text)) {}
     CTextWithUShort(const CTextWithUShort&) = default;
+    CTextWithUShort(CTextWithUShort&&) noexcept = default;
     CTextWithUShort& operator=(const CTextWithUShort&) = default;
+    CTextWithUShort& operator=(CTextWithUShort&&) noexcept = default;
     ~CTextWithUShort() = default;
 
     std::uint16_t GetUShort() const { return m_usTag; }

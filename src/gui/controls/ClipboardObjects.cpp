@@ -13,6 +13,7 @@
 #include "gui/platform/ui/UiThread.h"
 #include "gui/platform/ui/WaitCursor.h"
 
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QIcon>
 
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <memory>
 #include <new>
+#include <optional>
 
 namespace ClipboardUtility {
 
@@ -32,6 +34,8 @@ constexpr std::size_t kMinFileRowBytes = 5;
 constexpr std::size_t kMinRowBytes = 4;
 // The most a stream reserves ahead from the size of its first row.
 constexpr std::size_t kMaxReservedBytes = 64u * 1024u * 1024u;
+// Rows written between two flushes of an archive that has a sink.
+constexpr std::size_t kRowsPerFlush = 1024;
 
 // Registered during static initialisation so that every process that links this library
 // numbers the formats alike.
@@ -55,9 +59,9 @@ std::uint64_t NextRowsVersion()
     return ++s_version;
 }
 
-std::span<const std::uint8_t> BytesOf(const CMemFile& file)
+std::span<const std::uint8_t> BytesOf(const QByteArray& bytes)
 {
-    return {file.Buffer().data(), file.Buffer().size()};
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())};
 }
 
 template <class T> T* MakeEmptyLike(const CObject& object)
@@ -111,28 +115,24 @@ bool ReadObject(COleDataObject& dataObject, CClipboardObject& object)
     auto* kez = dynamic_cast<CClipboardKezObjectBase*>(&object);
     if (!kez)
         return false;
-    std::unique_ptr<CMemFile> file = dataObject.GetFileData(object.GetClipboardFormat());
-    if (!file)
-        return false;
-    return ReadFromBytes(BytesOf(*file), *kez, -1);
+    const std::optional<QByteArray> bytes = dataObject.GetData(object.GetClipboardFormat());
+    return bytes && ReadFromBytes(BytesOf(*bytes), *kez, -1);
 }
 
 // Header (lindex 1) or header and first row (2): asks for the partial rendering first
 // and, from a source that cached only the whole rendering, for that.
 bool ReadPartial(COleDataObject& dataObject, CClipboardKezObjectBase& object, LONG lindex)
 {
-    std::unique_ptr<CMemFile> file;
+    std::optional<QByteArray> bytes;
     if (object.UseDelayedRendering()) {
         FORMATETC request;
         request.cfFormat = object.GetClipboardFormat();
         request.lindex = lindex;
-        file = dataObject.GetFileData(request.cfFormat, &request);
+        bytes = dataObject.GetData(request.cfFormat, &request);
     }
-    if (!file)
-        file = dataObject.GetFileData(object.GetClipboardFormat());
-    if (!file)
-        return false;
-    return ReadFromBytes(BytesOf(*file), object, lindex);
+    if (!bytes)
+        bytes = dataObject.GetData(object.GetClipboardFormat());
+    return bytes && ReadFromBytes(BytesOf(*bytes), object, lindex);
 }
 
 // The progress window of a long files copy or paste: shown after a second, its text
@@ -329,26 +329,18 @@ void CClipboardKezObjectBase::AdoptRow(CRow* row)
 
 namespace {
 
-// Appends the name a row is known by, after a line break when text is not empty; nothing
-// for a row of another kind or without a name.
-void AppendNameOfRow(const CRow& row, std::wstring& text)
+// Hands the name a row is known by to use; nothing for a row of another kind.
+template <class Use> void UseNameOfRow(const CRow& row, Use use)
 {
-    const auto append = [&text](const std::wstring& name) {
-        if (name.empty())
-            return;
-        if (!text.empty())
-            text += L'\n';
-        text += name;
-    };
     if (const auto* file = dynamic_cast<const CRowFiles*>(&row))
-        return append(file->GetName().GetText());
+        return use(file->GetName().GetText());
     if (const auto* keyword = dynamic_cast<const CRowKeyword*>(&row))
-        return append(keyword->GetKeyword());
+        return use(keyword->GetKeyword());
     if (const auto* addOnTemplate = dynamic_cast<const CRowAddOnTemplate*>(&row))
-        return append(addOnTemplate->GetName());
+        return use(addOnTemplate->GetName());
     if (const auto* external = dynamic_cast<const CRowExternalFilePrimaryKey*>(&row)) {
         const std::wstring extension = external->GetExtension();
-        append(external->GetFileName() + (extension.empty() ? L"" : L"." + extension));
+        use(external->GetFileName() + (extension.empty() ? L"" : L"." + extension));
     }
 }
 
@@ -356,10 +348,24 @@ void AppendNameOfRow(const CRow& row, std::wstring& text)
 
 std::wstring CClipboardKezObjectBase::GetPlainText() const
 {
-    std::wstring text;
+    // The length first, so that the text of many rows grows once.
+    std::size_t length = 0;
     for (const CRow* row : m_rows)
         if (row)
-            AppendNameOfRow(*row, text);
+            UseNameOfRow(*row, [&length](const std::wstring& name) { length += name.size() + 1; });
+    std::wstring text;
+    text.reserve(length);
+    for (const CRow* row : m_rows) {
+        if (!row)
+            continue;
+        UseNameOfRow(*row, [&text](const std::wstring& name) {
+            if (name.empty())
+                return;
+            if (!text.empty())
+                text += L'\n';
+            text += name;
+        });
+    }
     return text;
 }
 
@@ -383,8 +389,11 @@ void CClipboardKezObjectBase::SerializeAll(CArchive& ar, CRow& working)
     CWaitCursor wait;
     if (ar.IsStoring()) {
         SerializeHeader(ar);
-        for (CRow* row : m_rows)
-            row->Serialize(ar);
+        for (std::size_t i = 0; i < m_rows.size(); ++i) {
+            m_rows[i]->Serialize(ar);
+            if ((i + 1) % kRowsPerFlush == 0)
+                ar.Flush();
+        }
         return;
     }
     SerializeHeader(ar);
@@ -532,13 +541,19 @@ void CClipboardKezFiles::Serialize(CArchive& ar)
         SerializeHeader(ar);
         const auto count = static_cast<UINT>(m_rows.size());
         CFilesProgress progress(true, count);
+        CRowFiles::SStreamServers servers;
         for (UINT i = 0; i < count; ++i) {
             const bool due = progress.Before(i);
             const std::size_t start = ar.GetPosition();
-            m_rows[i]->Serialize(ar);
+            if (auto* file = dynamic_cast<CRowFiles*>(m_rows[i]))
+                file->Serialize(ar, servers);
+            else
+                m_rows[i]->Serialize(ar);
             // The first row tells about how many bytes the others take.
             if (i == 0)
                 ar.Reserve(std::min((ar.GetPosition() - start) * (count - 1) / 8 * 9, kMaxReservedBytes));
+            if ((i + 1) % kRowsPerFlush == 0)
+                ar.Flush();
             progress.After(i, due);
         }
         return;
@@ -552,11 +567,12 @@ void CClipboardKezFiles::Serialize(CArchive& ar)
     const auto count = static_cast<UINT>(m_ullCount);
     m_rows.reserve(count);
     CFilesProgress progress(false, count);
+    CRowFiles::SStreamServers servers;
     for (UINT i = 0; i < count; ++i) {
         const bool due = progress.Before(i);
         // Each row is read into its own object; a server found by name serves the rows after it.
-        auto row = std::make_unique<CRowFiles>(serverIndex, GUID{}, std::wstring(), 0, 0, false);
-        row->Serialize(ar);
+        auto row = std::make_unique<CRowFiles>(serverIndex, CRowFiles::SNoColumns{});
+        row->Serialize(ar, servers);
         serverIndex = row->GetServerIndex();
         AdoptRow(row.release());
         progress.After(i, due);
@@ -710,15 +726,45 @@ bool ReadFromBytes(std::span<const std::uint8_t> bytes, CClipboardKezObjectBase&
     });
 }
 
-void AppendToBytes(CClipboardKezObjectBase& object, LONG lindex, std::vector<std::uint8_t>& bytes)
+namespace {
+
+void WriteRendering(CClipboardKezObjectBase& object, LONG lindex, CArchive& ar)
 {
-    CArchive ar(bytes, CArchive::store);
     if (lindex == 1)
         object.SerializeHeader(ar);
     else if (lindex == 2)
         object.SerializeContents(ar);
     else
         object.Serialize(ar);
+}
+
+} // namespace
+
+void AppendToBytes(CClipboardKezObjectBase& object, LONG lindex, std::vector<std::uint8_t>& bytes)
+{
+    CArchive ar(bytes, CArchive::store);
+    WriteRendering(object, lindex, ar);
+}
+
+QByteArray WriteToByteArray(CClipboardKezObjectBase& object, LONG lindex)
+{
+    class CByteArraySink : public CArchive::CSink
+    {
+    public:
+        void Reserve(std::size_t bytes) override { m_bytes.reserve(m_bytes.size() + static_cast<qsizetype>(bytes)); }
+        void Append(std::span<const std::uint8_t> bytes) override
+        {
+            m_bytes.append(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+        }
+        QByteArray m_bytes;
+    };
+    CByteArraySink sink;
+    std::vector<std::uint8_t> buffer;
+    CArchive ar(buffer, CArchive::store);
+    ar.SetSink(&sink);
+    WriteRendering(object, lindex, ar);
+    ar.Flush();
+    return std::move(sink.m_bytes);
 }
 
 std::vector<std::uint8_t> WriteToBytes(CClipboardKezObjectBase& object, LONG lindex)

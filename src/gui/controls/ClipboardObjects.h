@@ -14,6 +14,8 @@
 #include "base/platform/win/RuntimeClass.h"
 #include "gui/platform/ui/Ole.h"
 
+#include <QByteArray>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -298,6 +300,9 @@ bool ReadFromBytes(std::span<const std::uint8_t> bytes, CClipboardKezObjectBase&
 std::vector<std::uint8_t> WriteToBytes(CClipboardKezObjectBase& object, LONG lindex = -1);
 // WriteToBytes, appending to bytes.
 void AppendToBytes(CClipboardKezObjectBase& object, LONG lindex, std::vector<std::uint8_t>& bytes);
+// WriteToBytes into the form Qt hands to readers, written piecewise: the stream is never
+// held twice.
+QByteArray WriteToByteArray(CClipboardKezObjectBase& object, LONG lindex = -1);
 
 // ---- Clipboard utilities ----
 

@@ -7,6 +7,7 @@
 #include "gui/platform/ui/TreeCtrl.h"
 
 #include <memory>
+#include <utility>
 
 namespace ClipboardUtility {
 
@@ -77,8 +78,8 @@ bool PutOnClipboardOrDrag(CClipboardObject& object, bool drag, COleDropSourceKez
         return false;
     if (!drag) {
         // Names paste into a text editor as well.
-        if (const std::wstring text = object.GetPlainText(); !text.empty())
-            dataSource->CacheText(text);
+        if (std::wstring text = object.GetPlainText(); !text.empty())
+            dataSource->CacheText(std::move(text));
         dataSource->SetClipboardObject(&object, true);
         dataSource->InternalRelease();
         return true;

@@ -10,6 +10,8 @@
 #include "gui/platform/ui/Ole.h"
 #include "gui/platform/ui/TreeViewDefs.h"
 
+#include <QByteArray>
+
 #include <cstdint>
 #include <map>
 #include <set>
@@ -58,7 +60,7 @@ public:
         m_format = FormatOf(*object);
         if (copy) {
             for (LONG lindex : {-1L, 1L, 2L})
-                AppendToBytes(*object, lindex, m_rendered[RenderingIndex(lindex)]);
+                m_rendered[RenderingIndex(lindex)] = WriteToByteArray(*object, lindex);
             m_bRendered = true;
         }
     }
@@ -71,9 +73,18 @@ public:
     {
         if (!HasData() || !formatEtc || !file || formatEtc->cfFormat != GetFormat())
             return FALSE;
+        // Qt takes a rendering as it is; other files get a copy.
+        auto* shared = dynamic_cast<COleRenderFile*>(file);
+        if (shared && file->GetLength() != 0)
+            shared = nullptr;
         if (m_bRendered) {
-            const std::vector<std::uint8_t>& rendered = m_rendered[RenderingIndex(formatEtc->lindex)];
-            file->Buffer().insert(file->Buffer().end(), rendered.begin(), rendered.end());
+            const QByteArray& rendered = m_rendered[RenderingIndex(formatEtc->lindex)];
+            if (shared)
+                shared->ShareBytes(rendered);
+            else
+                file->Buffer().insert(file->Buffer().end(), rendered.begin(), rendered.end());
+        } else if (shared) {
+            shared->ShareBytes(WriteToByteArray(*m_pObject, formatEtc->lindex));
         } else {
             AppendToBytes(*m_pObject, formatEtc->lindex, file->Buffer());
         }
@@ -116,7 +127,7 @@ private:
     T* m_pObject;
     CLIPFORMAT m_format = 0;
     bool m_bRendered = false;
-    std::vector<std::uint8_t> m_rendered[3];
+    QByteArray m_rendered[3];
 };
 
 // Shows the drag image 12 pixels right of the pointer.

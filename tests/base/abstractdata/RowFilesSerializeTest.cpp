@@ -243,6 +243,51 @@ TEST_F(RowFilesSerializeTest, LoadingSkipsUnknownIdsAndKeepsTheFirstOfRepeatedOn
     EXPECT_EQ(row.GetOwnerID(), 5);
 }
 
+// The UUID columns read whatever text form a writer used; a text that is no UUID reads
+// as the null UUID and the entries after it stay in step.
+TEST_F(RowFilesSerializeTest, UUIDTextsReadInEitherFormAndOthersGiveTheNullUUID)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<void(CArchive&)> writeText;
+        CUUID expected;
+    };
+    const CUUID null;
+    const std::vector<Case> cases = {
+        {"wide", [](CArchive& ar) { ar << std::wstring(L"0A1B2C3D-4E5F-6071-8293A4B5C6D7E8F9"); }, FolderId()},
+        {"narrow", [](CArchive& ar) { ar << std::string("0A1B2C3D-4E5F-6071-8293A4B5C6D7E8F9"); }, FolderId()},
+        {"lower case", [](CArchive& ar) { ar << std::wstring(L"0a1b2c3d-4e5f-6071-8293a4b5c6d7e8f9"); }, FolderId()},
+        {"braces", [](CArchive& ar) { ar << std::wstring(L"{0A1B2C3D-4E5F-6071-8293A4B5C6D7E8F9}"); }, FolderId()},
+        {"five groups", [](CArchive& ar) { ar << std::wstring(L"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"); }, FolderId()},
+        {"empty", [](CArchive& ar) { ar << std::wstring(); }, null},
+        {"short", [](CArchive& ar) { ar << std::wstring(L"0A1B2C3D"); }, null},
+        {"not hex", [](CArchive& ar) { ar << std::wstring(L"0A1B2C3D-4E5F-6071-8293A4B5C6D7E8FG"); }, null},
+        {"non-ASCII", [](CArchive& ar) { ar << std::wstring(L"0A1B2C3D-4E5F-6071-8293A4B5C6D7E8F\u00E9"); }, null},
+        {"narrow CP1252", [](CArchive& ar) { ar << std::string("0A1B2C3D-4E5F-6071-8293A4B5C6D7E8F\x89"); }, null},
+        {"inner NUL", [](CArchive& ar) { ar << std::wstring(L"0A1B2C3D-4E5F-6071-8293A4B5C6D7E8F9\0", 36); }, null},
+        {"trailing text", [](CArchive& ar) { ar << std::wstring(L"0A1B2C3D-4E5F-6071-8293A4B5C6D7E8F9 x"); }, null},
+        {"long", [](CArchive& ar) { ar << std::wstring(300, L'A'); }, null},
+        {"long narrow", [](CArchive& ar) { ar << std::string(70000, '0'); }, null},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const CBytes bytes = Expected([&c](CArchive& ar) {
+            ar << std::wstring() << DWORD(3);
+            ar << DWORD(CRowFiles::eColFolderUUID) << WORD(0);
+            c.writeText(ar);
+            ar << DWORD(CRowFiles::eColUUID) << WORD(0) << std::wstring(L"49DEE533-C6FB-4837-9841B0BF403E0C89");
+            ar << DWORD(CRowFiles::eColType) << WORD(0) << WORD(kFileType);
+        });
+        CRowFiles row = EmptyRow(0);
+        Load(row, bytes);
+        ASSERT_EQ(row.GetColumnCount(), 3u);
+        EXPECT_EQ(row.GetFolderUUID(), c.expected);
+        EXPECT_EQ(row.GetUUID(), ObjectId());
+        EXPECT_EQ(row.GetType(), kFileType);
+    }
+}
+
 std::size_t HeapInUse()
 {
     const struct mallinfo2 info = mallinfo2();

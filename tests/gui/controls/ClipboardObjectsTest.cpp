@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -274,6 +275,46 @@ TEST(ClipboardFilesHeader, RowsTakeTheHeaderServerOrTheFirstRowThatResolves)
     EXPECT_EQ(dynamic_cast<CRowFiles*>(read.GetRows()[2])->GetServerIndex(), 3);
 }
 
+// A run of rows of one server looks the server up once, writing and reading.
+TEST(ClipboardFilesHeader, RowsOfOneServerLookTheServerUpOnce)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<unsigned short> servers; // of the rows written
+        int nameLookups;                     // writing
+        int idLookups;                       // reading, the header's source included
+    };
+    const std::vector<Case> cases = {
+        {"one server", {3, 3, 3, 3}, 1, 2},
+        {"two runs", {3, 3, 4, 4, 4}, 2, 3},
+        {"alternating", {3, 4, 3}, 3, 4},
+        {"no server", {0, 0, 0}, 0, 1},
+        {"empty", {}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CClipboardKezFiles object(L"src@host", kOperationNone, false);
+        std::uint32_t id = 1;
+        for (unsigned short server : c.servers)
+            object.AddRow(MakeFileRow(id++, 9, server));
+        std::vector<std::uint8_t> bytes;
+        {
+            FakeServerDirectory writer({{3, L"three@host"}, {4, L"four@host"}});
+            bytes = WriteToBytes(object);
+            EXPECT_EQ(writer.NameLookups(), c.nameLookups);
+        }
+        // The reader knows none of them: every row's name is looked up, once a run.
+        FakeServerDirectory reader({{5, L"other@host"}});
+        CClipboardKezFiles read;
+        ASSERT_TRUE(ReadFromBytes(bytes, read));
+        EXPECT_EQ(reader.IdLookups(), c.idLookups);
+        ASSERT_EQ(read.GetRows().size(), c.servers.size());
+        for (const CRow* row : read.GetRows())
+            EXPECT_EQ(dynamic_cast<const CRowFiles*>(row)->GetServerIndex(), 0);
+    }
+}
+
 // ---- Bad input ----
 
 TEST(ClipboardBadInput, TruncatedStreamsAreRefusedAndChangeNothing)
@@ -345,6 +386,48 @@ TEST(ClipboardRenderings, CachedSourcesAnswerPartialReadsFromTheWholeRendering)
     EXPECT_EQ(first.GetRows().size(), 1u);
     CClipboardKezFiles wrongKind;
     EXPECT_FALSE(ReadFromDataObject(data, wrongKind, true));
+}
+
+// The rendering handed to Qt is written piecewise and equals the one written whole.
+TEST(ClipboardRenderings, RenderingsForQtEqualTheWholeWrittenOnes)
+{
+    struct Case
+    {
+        const char* label;
+        std::size_t files;
+        std::size_t keywords;
+    };
+    const std::vector<Case> cases = {
+        {"empty", 0, 0},         {"one row", 1, 1},        {"just under a piece", 1023, 1023},
+        {"a piece", 1024, 1024}, {"one over", 1025, 1025}, {"several pieces", 2500, 2100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CClipboardKezFiles files(L"srv@host", kOperationMove, false);
+        for (std::size_t i = 0; i < c.files; ++i) {
+            CRowFiles row = MakeFileRow(static_cast<std::uint32_t>(i + 1), i % 3 == 0 ? CRowFiles::kTypeFolder : 9);
+            if (i % 2 == 0)
+                row.AddFolderUUID(MakeUuid(7).GetGUID());
+            files.AddRow(row);
+        }
+        CClipboardKezKeywords keywords(L"srv@host", kOperationNone);
+        for (std::size_t i = 0; i < c.keywords; ++i)
+            keywords.AddRow(MakeKeyword(static_cast<unsigned short>(i), L"k" + std::to_wstring(i), 1));
+        for (CClipboardKezObjectBase* object :
+             {static_cast<CClipboardKezObjectBase*>(&files), static_cast<CClipboardKezObjectBase*>(&keywords)}) {
+            for (LONG lindex : {-1L, 1L, 2L}) {
+                const std::vector<std::uint8_t> whole = WriteToBytes(*object, lindex);
+                const QByteArray pieces = WriteToByteArray(*object, lindex);
+                ASSERT_EQ(static_cast<std::size_t>(pieces.size()), whole.size()) << lindex;
+                EXPECT_TRUE(
+                    std::equal(whole.begin(), whole.end(), reinterpret_cast<const std::uint8_t*>(pieces.constData())))
+                    << lindex;
+            }
+        }
+        std::unique_ptr<CClipboardKezFiles> read = RoundTripThroughMime(files);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->GetRows().size(), c.files);
+    }
 }
 
 TEST(ClipboardRenderings, EmptyObjectGivesItsHeaderAndNoRow)
@@ -455,6 +538,94 @@ TEST(ClipboardUtilities, ObjectsAndTextReachTheClipboard)
     EXPECT_FALSE(IsFormatOnClipboard(GetFormatKezKeywords()));
     EXPECT_TRUE(ClipboardUtility::EmptyClipboard());
     EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+}
+
+TEST(ClipboardUtilities, PlainTextIsTheNamesOfEveryKindOnePerLine)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<std::unique_ptr<CClipboardKezObjectBase>()> make;
+        std::wstring text;
+    };
+    const std::vector<Case> cases = {
+        {"files",
+         [] {
+             auto o = std::make_unique<CClipboardKezFiles>(L"s", kOperationNone, false);
+             o->AddRow(MakeFileRow(1, 9));
+             o->AddRow(CRowFiles(0, MakeUuid(2).GetGUID(), L"", 9, 0, false));
+             o->AddRow(MakeFileRow(3, CRowFiles::kTypeFolder));
+             return o;
+         },
+         L"object1\nobject3"},
+        {"keywords",
+         [] {
+             auto o = std::make_unique<CClipboardKezKeywords>(L"s", kOperationNone);
+             o->AddRow(MakeKeyword(1, L"tree", 1));
+             o->AddRow(MakeKeyword(2, L"leaf", 2));
+             return o;
+         },
+         L"tree\nleaf"},
+        {"add-on templates",
+         [] {
+             auto o = std::make_unique<CClipboardKezAddOnTemplates>(L"s", kOperationNone);
+             o->AddRow(CRowAddOnTemplate(MakeUuid(5), L"tpl"));
+             return o;
+         },
+         L"tpl"},
+        {"archives",
+         [] {
+             auto o = std::make_unique<CClipboardKezArchives>(kOperationNone);
+             o->AddRow(CRowExternalFile(L"/data/a.kza"));
+             o->AddRow(CRowExternalFile(L"/data/readme"));
+             return o;
+         },
+         L"a.kza\nreadme"},
+        {"none", [] { return std::make_unique<CClipboardKezKeywords>(L"s", kOperationNone); }, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(c.make()->GetPlainText(), c.text);
+    }
+}
+
+TEST(ClipboardUtilities, CopiedFilesOfferTheirNamesAsText)
+{
+    struct Case
+    {
+        std::vector<std::wstring> names;
+        QString text; // empty: no text offered
+    };
+    const std::vector<Case> cases = {
+        {{L"a.dat"}, QStringLiteral("a.dat")},
+        {{L"a.dat", L"folder", L"b.dat"}, QStringLiteral("a.dat\nfolder\nb.dat")},
+        {{L"sc\u00E8ne \U0001F600.dat", L"\u65E5\u672C"},
+         QString::fromWCharArray(L"sc\u00E8ne \U0001F600.dat\n\u65E5\u672C")},
+        {{L"", L"named", L""}, QStringLiteral("named")},
+        {{L""}, QString()},
+        {{}, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        CClipboardKezFiles object(L"srv@host", kOperationNone, false);
+        std::uint32_t id = 1;
+        for (const std::wstring& name : c.names)
+            object.AddRow(CRowFiles(0, MakeUuid(id++).GetGUID(), name, CRowFiles::kTypeFolder, 0, false));
+        ASSERT_TRUE(PutOnClipboardOrDrag(object, false, nullptr));
+        // The object may go once copied.
+        object.Clear();
+        const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+        ASSERT_NE(mime, nullptr);
+        EXPECT_EQ(mime->hasText(), !c.text.isEmpty());
+        // Asked twice, the text stays the same.
+        EXPECT_EQ(mime->text(), c.text);
+        EXPECT_EQ(mime->text(), c.text);
+        CClipboardKezFiles pasted;
+        COleDataObject data;
+        ASSERT_TRUE(ReadFromClipboard(data, pasted, true));
+        EXPECT_EQ(pasted.GetRows().size(), c.names.size());
+    }
+    EXPECT_TRUE(ClipboardUtility::EmptyClipboard());
 }
 
 TEST(ClipboardRuntimeClasses, TheSixClassesAreEnrolledWithSchemaOne)

@@ -80,19 +80,27 @@ public:
 
     std::wstring GetDisplayName(unsigned short serverIndex) const override
     {
+        ++m_nameLookups;
         const auto it = m_servers.find(serverIndex);
         return it != m_servers.end() ? it->second : std::wstring();
     }
     unsigned short GetServerIdByName(const std::wstring& displayName) const override
     {
+        ++m_idLookups;
         for (const auto& [id, name] : m_servers)
             if (name == displayName)
                 return id;
         return 0;
     }
 
+    // Calls of GetDisplayName and of GetServerIdByName so far.
+    int NameLookups() const { return m_nameLookups; }
+    int IdLookups() const { return m_idLookups; }
+
 private:
     std::map<unsigned short, std::wstring> m_servers;
+    mutable int m_nameLookups = 0;
+    mutable int m_idLookups = 0;
 };
 
 } // namespace kez::controls::test

@@ -85,7 +85,22 @@ CArchive::CArchive(std::span<const std::uint8_t> bytes) : m_mode(load), m_in(byt
 
 std::size_t CArchive::GetPosition() const
 {
-    return IsStoring() ? m_out->size() - m_startSize : m_pos;
+    return IsStoring() ? m_flushed + m_out->size() - m_startSize : m_pos;
+}
+
+void CArchive::Flush()
+{
+    if (!IsStoring() || !m_sink || m_out->size() == m_startSize)
+        return;
+    m_sink->Append(std::span<const std::uint8_t>(m_out->data() + m_startSize, m_out->size() - m_startSize));
+    m_flushed += m_out->size() - m_startSize;
+    m_out->resize(m_startSize);
+}
+
+void CArchive::SetSink(CSink* sink)
+{
+    CheckStoring();
+    m_sink = sink;
 }
 
 std::size_t CArchive::BytesLeft() const
@@ -127,23 +142,27 @@ void CArchive::Take(void* data, std::size_t count)
     m_pos += count;
 }
 
+// The fixed-size values go byte by byte straight into and out of the buffer: no call
+// per value.
 template <typename T> void CArchive::PutLE(T value)
 {
-    std::uint8_t bytes[sizeof(T)];
+    CheckStoring();
     using U = std::make_unsigned_t<T>;
     auto v = static_cast<U>(value);
     for (std::size_t i = 0; i < sizeof(T); ++i) {
-        bytes[i] = static_cast<std::uint8_t>(v & 0xFF);
+        m_out->push_back(static_cast<std::uint8_t>(v & 0xFF));
         if constexpr (sizeof(T) > 1)
             v = static_cast<U>(v >> 8);
     }
-    Put(bytes, sizeof(T));
 }
 
 template <typename T> T CArchive::TakeLE()
 {
-    std::uint8_t bytes[sizeof(T)];
-    Take(bytes, sizeof(T));
+    CheckLoading();
+    if (sizeof(T) > m_in.size() - m_pos)
+        throw CArchiveException(CArchiveException::endOfFile);
+    const std::uint8_t* bytes = m_in.data() + m_pos;
+    m_pos += sizeof(T);
     using U = std::make_unsigned_t<T>;
     U v = 0;
     for (std::size_t i = sizeof(T); i-- > 0;) {
@@ -170,7 +189,10 @@ void CArchive::Write(const void* data, UINT count)
 void CArchive::Reserve(std::size_t bytes)
 {
     CheckStoring();
-    m_out->reserve(m_out->size() + bytes);
+    if (m_sink)
+        m_sink->Reserve(bytes);
+    else
+        m_out->reserve(m_out->size() + bytes);
 }
 
 CArchive& CArchive::operator<<(BYTE value)
@@ -433,18 +455,33 @@ CArchive& CArchive::operator>>(std::string& text)
 
 void AfxWriteStringLength(CArchive& archive, std::uint64_t length, bool unicode)
 {
-    if (unicode)
-        archive << static_cast<BYTE>(0xFF) << static_cast<WORD>(0xFFFE);
-    if (length < 0xFF) {
-        archive << static_cast<BYTE>(length);
-    } else if (length < 0xFFFE) {
-        archive << static_cast<BYTE>(0xFF) << static_cast<WORD>(length);
-    } else if (length < 0xFFFFFFFFu) {
-        archive << static_cast<BYTE>(0xFF) << static_cast<WORD>(0xFFFF) << static_cast<DWORD>(length);
-    } else {
-        archive << static_cast<BYTE>(0xFF) << static_cast<WORD>(0xFFFF) << static_cast<DWORD>(0xFFFFFFFFu)
-                << static_cast<unsigned long long>(length);
+    // The prefix goes out in one write: at most the marker, FF, FFFF, FFFFFFFF and 8 bytes.
+    std::uint8_t prefix[18];
+    std::size_t size = 0;
+    const auto put = [&prefix, &size](std::uint64_t value, std::size_t bytes) {
+        for (std::size_t i = 0; i < bytes; ++i)
+            prefix[size++] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    if (unicode) {
+        put(0xFF, 1);
+        put(0xFFFE, 2);
     }
+    if (length < 0xFF) {
+        put(length, 1);
+    } else if (length < 0xFFFE) {
+        put(0xFF, 1);
+        put(length, 2);
+    } else if (length < 0xFFFFFFFFu) {
+        put(0xFF, 1);
+        put(0xFFFF, 2);
+        put(length, 4);
+    } else {
+        put(0xFF, 1);
+        put(0xFFFF, 2);
+        put(0xFFFFFFFFu, 4);
+        put(length, 8);
+    }
+    archive.Write(prefix, static_cast<UINT>(size));
 }
 
 std::uint64_t AfxReadStringLength(CArchive& archive, int& charSize)

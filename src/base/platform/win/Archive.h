@@ -67,8 +67,24 @@ public:
     // True when loading and every byte has been read.
     bool IsBufferEmpty() const;
 
-    void Flush() {}
-    void Close() {}
+    // Where a storing archive's bytes end up when the buffer only passes them on.
+    class CSink
+    {
+    public:
+        virtual ~CSink() = default;
+        // Room for this many more bytes.
+        virtual void Reserve(std::size_t bytes) = 0;
+        virtual void Append(std::span<const std::uint8_t> bytes) = 0;
+    };
+
+    // Storing with a sink: hands the bytes stored since the last flush to the sink and
+    // takes them out of the buffer, so a long stream never sits in the buffer whole.
+    // Nothing otherwise.
+    void Flush();
+    void Close() { Flush(); }
+    // Storing: where Flush puts the bytes (null: none); the sink must outlive the
+    // archive. GetPosition counts the flushed bytes, and Reserve goes to the sink.
+    void SetSink(CSink* sink);
 
     // True the first time only: a reader reports the first malformed entry of a stream,
     // so a stream made of bad entries gives one report, not one per entry.
@@ -133,6 +149,8 @@ private:
     Mode m_mode;
     std::vector<std::uint8_t>* m_out = nullptr;
     std::size_t m_startSize = 0;
+    CSink* m_sink = nullptr;
+    std::size_t m_flushed = 0;
     std::span<const std::uint8_t> m_in;
     std::size_t m_pos = 0;
     bool m_reported = false;

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -234,6 +235,13 @@ void DragFinish(HDROP drop)
 
 // ---- Data sources ----
 
+QByteArray COleRenderFile::TakeBytes()
+{
+    if (m_shared)
+        return *std::exchange(m_shared, std::nullopt);
+    return ToByteArray(Buffer());
+}
+
 void COleDataSource::InternalRelease()
 {
     if (--m_refs == 0)
@@ -243,18 +251,18 @@ void COleDataSource::InternalRelease()
 void COleDataSource::DelayRenderFileData(CLIPFORMAT format, const FORMATETC*)
 {
     if (format)
-        m_entries[format] = Entry{true, {}};
+        m_entries[format] = Entry{true, {}, {}};
 }
 
 void COleDataSource::CacheGlobalData(CLIPFORMAT format, std::vector<std::uint8_t> block)
 {
     if (format)
-        m_entries[format] = Entry{false, ToByteArray(block)};
+        m_entries[format] = Entry{false, ToByteArray(block), {}};
 }
 
-void COleDataSource::CacheText(const std::wstring& text)
+void COleDataSource::CacheText(std::wstring text)
 {
-    m_entries[CF_UNICODETEXT] = Entry{false, QString::fromStdWString(text).toUtf8()};
+    m_entries[CF_UNICODETEXT] = Entry{false, {}, std::move(text)};
 }
 
 void COleDataSource::CacheDropFiles(const std::vector<std::wstring>& paths)
@@ -262,7 +270,7 @@ void COleDataSource::CacheDropFiles(const std::vector<std::wstring>& paths)
     QByteArray list;
     for (const std::wstring& path : paths)
         list += QUrl::fromLocalFile(QString::fromStdWString(path)).toEncoded() + "\r\n";
-    m_entries[CF_HDROP] = Entry{false, list};
+    m_entries[CF_HDROP] = Entry{false, list, {}};
 }
 
 void COleDataSource::Empty()
@@ -304,15 +312,21 @@ std::optional<QByteArray> COleDataSource::Render(const QString& mimeType)
     const auto it = m_entries.find(format);
     if (it == m_entries.end())
         return std::nullopt;
-    if (!it->second.delayed)
-        return lindex == -1 ? std::optional<QByteArray>(it->second.cached) : std::nullopt;
+    Entry& entry = it->second;
+    if (!entry.delayed) {
+        if (lindex != -1)
+            return std::nullopt;
+        if (entry.text)
+            entry.cached = QString::fromStdWString(*std::exchange(entry.text, std::nullopt)).toUtf8();
+        return entry.cached;
+    }
     FORMATETC request;
     request.cfFormat = format;
     request.lindex = lindex;
-    CMemFile file(4096);
+    COleRenderFile file(4096);
     if (!OnRenderFileData(&request, &file))
         return std::nullopt;
-    return ToByteArray(file.Buffer());
+    return file.TakeBytes();
 }
 
 QMimeData* COleDataSource::CreateMimeData()
@@ -374,16 +388,24 @@ BOOL COleDataObject::IsDataAvailable(CLIPFORMAT format, const FORMATETC* formatE
 
 std::unique_ptr<CMemFile> COleDataObject::GetFileData(CLIPFORMAT format, const FORMATETC* formatEtc) const
 {
-    if (!m_data)
-        return nullptr;
-    const QString mime = MimeTypeOfFormat(format, formatEtc ? formatEtc->lindex : -1);
-    if (mime.isEmpty() || !m_data->hasFormat(mime))
-        return nullptr;
-    const QByteArray bytes = m_data->data(mime);
-    if (bytes.isNull())
+    const std::optional<QByteArray> bytes = GetData(format, formatEtc);
+    if (!bytes)
         return nullptr;
     return std::make_unique<CMemFile>(std::span<const std::uint8_t>(
-        reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
+        reinterpret_cast<const std::uint8_t*>(bytes->constData()), static_cast<std::size_t>(bytes->size())));
+}
+
+std::optional<QByteArray> COleDataObject::GetData(CLIPFORMAT format, const FORMATETC* formatEtc) const
+{
+    if (!m_data)
+        return std::nullopt;
+    const QString mime = MimeTypeOfFormat(format, formatEtc ? formatEtc->lindex : -1);
+    if (mime.isEmpty() || !m_data->hasFormat(mime))
+        return std::nullopt;
+    QByteArray bytes = m_data->data(mime);
+    if (bytes.isNull())
+        return std::nullopt;
+    return bytes;
 }
 
 HDROP COleDataObject::GetGlobalData(CLIPFORMAT format) const

@@ -106,6 +106,20 @@ void DragFinish(HDROP drop);
 
 class COleDropSource;
 
+// The file a data source renders into: a source that keeps a rendering as a QByteArray
+// hands it over shared instead of writing a copy of it.
+class COleRenderFile : public CMemFile
+{
+public:
+    using CMemFile::CMemFile;
+    void ShareBytes(const QByteArray& bytes) { m_shared = bytes; }
+    // The shared bytes when some were handed over, else a copy of the written ones.
+    QByteArray TakeBytes();
+
+private:
+    std::optional<QByteArray> m_shared;
+};
+
 // A source of offered data. Reference counted: whoever creates it with new holds one
 // reference and gives it back with InternalRelease; the clipboard and a running drag hold
 // one each while they offer it.
@@ -123,7 +137,8 @@ public:
     void DelayRenderFileData(CLIPFORMAT format, const FORMATETC* formatEtc = nullptr);
     // Offered with bytes rendered now; answers only requests without a special lindex.
     void CacheGlobalData(CLIPFORMAT format, std::vector<std::uint8_t> block);
-    void CacheText(const std::wstring& text);
+    // Kept as given; converted when a reader first asks for it.
+    void CacheText(std::wstring text);
     void CacheDropFiles(const std::vector<std::wstring>& paths);
     void Empty();
     bool IsOffered(CLIPFORMAT format) const;
@@ -151,6 +166,8 @@ private:
     {
         bool delayed = false;
         QByteArray cached;
+        // A text not yet converted to cached.
+        std::optional<std::wstring> text;
     };
     std::map<CLIPFORMAT, Entry> m_entries;
     int m_refs = 1;
@@ -178,6 +195,8 @@ public:
     BOOL IsDataAvailable(CLIPFORMAT format, const FORMATETC* formatEtc = nullptr) const;
     // The bytes of the rendering the request asks for; null when not offered.
     std::unique_ptr<CMemFile> GetFileData(CLIPFORMAT format, const FORMATETC* formatEtc = nullptr) const;
+    // The same bytes as Qt holds them, without a copy; none when not offered.
+    std::optional<QByteArray> GetData(CLIPFORMAT format, const FORMATETC* formatEtc = nullptr) const;
     // CF_HDROP as a drop list (release with DragFinish); null when not offered.
     HDROP GetGlobalData(CLIPFORMAT format) const;
     // CF_UNICODETEXT or CF_TEXT; none when there is no text.

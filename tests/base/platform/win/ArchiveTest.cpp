@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -325,4 +327,74 @@ TEST(ArchiveTest, RawBytesPositionsAndAppending)
     EXPECT_EQ(loading.Read(raw, 8), 5u) << "a raw read stops at the end";
     EXPECT_TRUE(loading.IsBufferEmpty());
     EXPECT_EQ(loading.Read(raw, 1), 0u);
+}
+
+namespace {
+
+struct CCollectingSink : CArchive::CSink
+{
+    void Reserve(std::size_t n) override { reserved += n; }
+    void Append(std::span<const std::uint8_t> chunk) override
+    {
+        bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+        ++appends;
+    }
+    Bytes bytes;
+    std::size_t reserved = 0;
+    int appends = 0;
+};
+
+// Writes a few values, flushing after the ones whose indexes are listed.
+void WriteFlushingAfter(CArchive& archive, const std::vector<int>& flushAfter)
+{
+    const std::vector<std::function<void(CArchive&)>> writes = {
+        [](CArchive& a) { a << DWORD{0x01020304}; },       [](CArchive& a) { a << std::wstring(L"wide \U0001F600"); },
+        [](CArchive& a) { a << std::string("narrow"); },   [](CArchive& a) { a.Write("raw", 3); },
+        [](CArchive& a) { a << std::wstring(300, L'x'); },
+    };
+    for (int i = 0; i < static_cast<int>(writes.size()); ++i) {
+        writes[static_cast<std::size_t>(i)](archive);
+        if (std::find(flushAfter.begin(), flushAfter.end(), i) != flushAfter.end())
+            archive.Flush();
+    }
+}
+
+} // namespace
+
+TEST(ArchiveTest, ASinkTakesTheBytesAtEachFlushInOrder)
+{
+    const Bytes whole = Store([](CArchive& a) { WriteFlushingAfter(a, {}); });
+    const std::vector<std::vector<int>> flushings = {{}, {0}, {1, 2}, {0, 1, 2, 3}, {4}, {0, 1, 2, 3, 4}};
+    for (const std::vector<int>& flushAfter : flushings) {
+        SCOPED_TRACE(::testing::PrintToString(flushAfter));
+        CCollectingSink sink;
+        Bytes buffer{0xEE};
+        {
+            CArchive archive(buffer, CArchive::store);
+            archive.SetSink(&sink);
+            archive.Reserve(1u << 20);
+            EXPECT_EQ(sink.reserved, 1u << 20) << "a reserve goes to the sink";
+            WriteFlushingAfter(archive, flushAfter);
+            EXPECT_EQ(archive.GetPosition(), whole.size()) << "the position counts the flushed bytes";
+            archive.Close();
+            EXPECT_EQ(archive.GetPosition(), whole.size());
+            archive.Flush();
+        }
+        EXPECT_EQ(sink.bytes, whole);
+        EXPECT_EQ(buffer, Bytes{0xEE}) << "the bytes before the archive's own stay";
+        EXPECT_LT(buffer.capacity(), 1u << 20) << "not to the buffer";
+        // Close hands over what is left; an empty flush hands over nothing.
+        const std::size_t lastIsFlushed = !flushAfter.empty() && flushAfter.back() == 4 ? 1 : 0;
+        EXPECT_EQ(sink.appends, static_cast<int>(flushAfter.size() + 1 - lastIsFlushed));
+    }
+
+    // Without a sink a flush leaves the bytes in the buffer.
+    EXPECT_EQ(Store([](CArchive& a) { WriteFlushingAfter(a, {0, 1, 2, 3, 4}); }), whole);
+
+    Bytes in{1, 2};
+    CArchive loading(in, CArchive::load);
+    CCollectingSink sink;
+    EXPECT_EQ(CauseOf([&] { loading.SetSink(&sink); }), CArchiveException::readOnly);
+    loading.Flush();
+    EXPECT_EQ(loading.BytesLeft(), 2u);
 }
