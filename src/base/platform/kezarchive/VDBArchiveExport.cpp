@@ -214,15 +214,16 @@ bool CVDBArchive::ExportState::AddFolder(CVDBArchive& archive, const CUUID& uuid
     {
         CUUID uuid;
         std::uint16_t type;
+        std::string name; // as the folder lists it
     };
     std::vector<Child> children;
     const int count = archive.m_pDB->EnumTree(
         uuid,
         [&children](const char*, const VDBFD* record, void*) {
-            children.push_back({record->uuid, record->type});
+            children.push_back({record->uuid, record->type, record->name});
             return true;
         },
-        nullptr, eRequestType, 0, 0, nullptr);
+        nullptr, eRequestType | eRequestName, 0, 0, nullptr);
     if (count < 0) {
         // The folder went away (or cannot be listed) while the export ran.
         const auto error = archive.m_pDB->GetLastErrorDetail();
@@ -232,7 +233,7 @@ bool CVDBArchive::ExportState::AddFolder(CVDBArchive& archive, const CUUID& uuid
     for (const Child& child : children) {
         const bool ok = child.type == 1 || child.type == 2
                             ? AddFolder(archive, child.uuid, true)
-                            : AddFile(archive, child.uuid, uuid, !archive.m_doNotAddLinkedFolders, true);
+                            : AddFile(archive, child.uuid, uuid, !archive.m_doNotAddLinkedFolders, true, &child.name);
         if (!ok)
             return false;
     }
@@ -341,7 +342,7 @@ CAFileHeader* CVDBArchive::ExportState::RecordFile(CVDBArchive& archive, const C
 }
 
 bool CVDBArchive::ExportState::AddFile(CVDBArchive& archive, const CUUID& uuid, const CUUID& folder, bool allNames,
-                                       bool listed)
+                                       bool listed, const std::string* listedName)
 {
     CVArchiveDB& db = *archive.m_pDB;
     const bool known = archive.m_files.GetFile(uuid) != nullptr;
@@ -375,7 +376,10 @@ bool CVDBArchive::ExportState::AddFile(CVDBArchive& archive, const CUUID& uuid, 
         const CUUID stored = place == root ? CUUID() : place;
         if (std::any_of(names.begin(), names.end(), [&stored](const auto& name) { return name.folder == stored; }))
             continue;
-        const std::string name = place.IsNull() ? db.GetName(uuid) : db.GetName(place, uuid);
+        // The folder's listing gave the name there.
+        const std::string name = place == folder && !place.IsNull() && listedName != nullptr ? *listedName
+                                 : place.IsNull()                                            ? db.GetName(uuid)
+                                                                                             : db.GetName(place, uuid);
         if (name.empty())
             continue;
         if (!stored.IsNull() && (place == folder || !archive.m_doNotAddLinkedFolders) && !RecordFolder(archive, stored))

@@ -34,8 +34,10 @@ struct CVDBArchive::ExportState
     bool AddFolder(CVDBArchive& archive, const CUUID& uuid, bool recursive);
     // Records a folder or project and the folders above it up to the session's root.
     bool RecordFolder(CVDBArchive& archive, const CUUID& uuid);
-    // listed: folder is known to list the file (it came from the folder's content).
-    bool AddFile(CVDBArchive& archive, const CUUID& uuid, const CUUID& folder, bool allNames, bool listed = false);
+    // listed: folder is known to list the file (it came from the folder's content); listedName:
+    // the name it lists the file under, when known.
+    bool AddFile(CVDBArchive& archive, const CUUID& uuid, const CUUID& folder, bool allNames, bool listed = false,
+                 const std::string* listedName = nullptr);
     CAFileHeader* RecordFile(CVDBArchive& archive, const CUUID& uuid);
     bool ReadRecord(CVDBArchive& archive, const CUUID& uuid, VDBFD& record);
     void NoteUser(CVDBArchive& archive, std::uint32_t id);
