@@ -106,8 +106,33 @@ bool CVDBArchive::ExportState::AddObject(CVDBArchive& archive, const CUUID& fold
     return true;
 }
 
+void CVDBArchive::ExportState::ReadAhead(CVDBArchive& archive, const std::vector<CUUID>& uuids)
+{
+    readAhead.clear();
+    std::vector<CUUID> wanted;
+    for (const CUUID& uuid : uuids)
+        if (archive.m_files.GetFile(uuid) == nullptr)
+            wanted.push_back(uuid);
+    if (wanted.size() < 2)
+        return;
+    const int count = archive.m_pDB->EnumTree(
+        wanted,
+        [this](const char*, const VDBFD* object, void*) {
+            readAhead.emplace(object->uuid, *object);
+            return true;
+        },
+        nullptr, kRequest);
+    if (count < 0)
+        readAhead.clear();
+}
+
 bool CVDBArchive::ExportState::ReadRecord(CVDBArchive& archive, const CUUID& uuid, VDBFD& record)
 {
+    if (const auto ahead = readAhead.find(uuid); ahead != readAhead.end()) {
+        record = std::move(ahead->second);
+        readAhead.erase(ahead);
+        return true;
+    }
     bool found = false;
     const int count = archive.m_pDB->EnumTree(
         std::vector<CUUID>{uuid},
@@ -230,13 +255,24 @@ bool CVDBArchive::ExportState::AddFolder(CVDBArchive& archive, const CUUID& uuid
         archive.m_lastError = CVDBConstants::DBERROR(eErrNoEntry, error.GetDetail(), "FolderID not found");
         return false;
     }
-    for (const Child& child : children) {
+    for (std::size_t index = 0; index < children.size(); ++index) {
+        if (index % kReadAhead == 0) {
+            std::vector<CUUID> files;
+            for (std::size_t next = index; next < std::min(children.size(), index + kReadAhead); ++next)
+                if (children[next].type != 1 && children[next].type != 2)
+                    files.push_back(children[next].uuid);
+            ReadAhead(archive, files);
+        }
+        const Child& child = children[index];
         const bool ok = child.type == 1 || child.type == 2
                             ? AddFolder(archive, child.uuid, true)
                             : AddFile(archive, child.uuid, uuid, !archive.m_doNotAddLinkedFolders, true, &child.name);
-        if (!ok)
+        if (!ok) {
+            readAhead.clear();
             return false;
+        }
     }
+    readAhead.clear();
     return true;
 }
 
