@@ -180,9 +180,12 @@ std::string CUUID::ToString_8_4_4_4_12() const
     return out;
 }
 
+static_assert(sizeof(GUID) == 16, "a GUID's fields fill its 16 bytes");
+
 bool CUUID::operator==(const CUUID& other) const noexcept
 {
-    return (*this <=> other) == 0;
+    // The same fields are the same text: no need to put them in text order first.
+    return std::memcmp(&m_guid, &other.m_guid, sizeof m_guid) == 0;
 }
 
 std::strong_ordering CUUID::operator<=>(const CUUID& other) const noexcept
@@ -198,14 +201,15 @@ std::strong_ordering CUUID::operator<=>(const CUUID& other) const noexcept
 
 std::size_t std::hash<CUUID>::operator()(const CUUID& uuid) const noexcept
 {
-    std::uint8_t bytes[16];
-    ToTextOrder(uuid.GetGUID(), bytes);
-    // FNV-1a over the 16 bytes.
-    std::uint64_t value = 1469598103934665603ull;
-    for (std::uint8_t byte : bytes) {
-        value ^= byte;
-        value *= 1099511628211ull;
-    }
+    // The two halves of the fields as stored, mixed (equal UUIDs have equal fields).
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::memcpy(&low, &uuid.GetGUID(), sizeof low);
+    std::memcpy(&high, reinterpret_cast<const unsigned char*>(&uuid.GetGUID()) + sizeof low, sizeof high);
+    std::uint64_t value = (low * 0x9E3779B97F4A7C15ull) ^ high;
+    value ^= value >> 32;
+    value *= 0xD6E8FEB86659FD93ull;
+    value ^= value >> 32;
     return static_cast<std::size_t>(value);
 }
 

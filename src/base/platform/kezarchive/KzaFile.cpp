@@ -676,7 +676,7 @@ bool KzaFile::Unlock(std::string_view password)
     return true;
 }
 
-bool KzaFile::ReadModel(ArchiveModel& model, bool useQuickInfo)
+bool KzaFile::ReadModel(ArchiveModel& model, bool useQuickInfo, const FileSink& takeFile)
 {
     const Impl& impl = *m_impl;
     if (impl.fd < 0)
@@ -732,9 +732,9 @@ bool KzaFile::ReadModel(ArchiveModel& model, bool useQuickInfo)
         return false;
 
     // Room for the counts the header gives, up to a bound: a hostile count cannot reserve much.
-    result.files.reserve(std::min<std::uint32_t>(summary.entryCount, 1u << 20));
-    auto readFile = [&](Position position) {
-        FileHeaderRecord& file = result.files.emplace_back();
+    if (!takeFile)
+        result.files.reserve(std::min<std::uint32_t>(summary.entryCount, 1u << 20));
+    auto readFile = [&](Position position, FileHeaderRecord& file) {
         codec::FileLinks links;
         auto r = payload();
         if (!codec::DecodeFileHeader(r, file, links))
@@ -768,18 +768,24 @@ bool KzaFile::ReadModel(ArchiveModel& model, bool useQuickInfo)
             return bad(SegmentKind::QuickInfo, summary.quickInfoPos);
     }
     std::size_t index = 0;
+    std::uint64_t filesRead = 0;
+    FileHeaderRecord taken;
     auto readListedFile = [&](Position position) {
         if (quick && (index >= entries.size() || entries[index].position != position))
             return reader.Damaged("the quick info does not list the file header at " + std::to_string(position));
-        if (!readFile(position))
+        FileHeaderRecord& file = takeFile ? (taken = FileHeaderRecord(), taken) : result.files.emplace_back();
+        if (!readFile(position, file))
             return false;
-        if (quick && result.files.back().uuid != entries[index++].uuid)
+        if (quick && file.uuid != entries[index++].uuid)
             return reader.Damaged("the quick info does not match the file header at " + std::to_string(position));
+        ++filesRead;
+        if (takeFile)
+            takeFile(std::move(file));
         return true;
     };
     if (!reader.Walk(summary.firstFilePos, SegmentKind::FileHeader, readListedFile, summary.entryCount))
         return false;
-    if (result.files.size() != summary.entryCount)
+    if (filesRead != summary.entryCount)
         return reader.Damaged("its entry count does not match its file table");
 
     if (summary.entryPointsPos != 0) {

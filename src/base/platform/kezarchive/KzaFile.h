@@ -95,9 +95,14 @@ public:
     bool NeedPassword() const noexcept;
     bool Unlock(std::string_view password);
 
+    // Takes the file headers one by one, in their chain's order.
+    using FileSink = std::function<void(FileHeaderRecord&& file)>;
+
     // Reads every table into model, each chain walked from its start. With useQuickInfo the
     // quick-info index, where the archive has one, must list the file headers as their chain runs.
-    bool ReadModel(ArchiveModel& model, bool useQuickInfo);
+    // With takeFile the file headers go to it as they are read, so that they are not held twice,
+    // and model.files stays empty; after a failed read the caller drops the ones it took.
+    bool ReadModel(ArchiveModel& model, bool useQuickInfo, const FileSink& takeFile = {});
     // The raw (decompressed, decrypted) bytes of one chunk of unit data.
     bool ReadChunk(const ChunkRecord& chunk, std::vector<std::uint8_t>& out) const;
     // Every stored segment, in file order.

@@ -225,17 +225,21 @@ void CVDBArchive::ClearObjects()
 void CVDBArchive::BuildObjects()
 {
     ClearObjects();
+    // The records move into their headers; RebuildModel fills m_model.files again before use.
+    m_files.Reserve(m_model.files.size());
+    for (auto& file : m_model.files)
+        m_files.Add(std::move(file), this);
+    BuildTableObjects();
+}
 
+void CVDBArchive::BuildTableObjects()
+{
     for (const auto& user : m_model.users)
         m_users.Add(user, this);
     for (const auto& keyword : m_model.keywords)
         m_keywords.Add(keyword, this);
     for (const auto& path : m_model.paths)
         m_paths.Add(path, this);
-    // The records move into their headers; RebuildModel fills m_model.files again before use.
-    m_files.Reserve(m_model.files.size());
-    for (auto& file : m_model.files)
-        m_files.Add(std::move(file), this);
     for (const auto& templ : m_model.addonTemplates) {
         m_addonTempls.push_back(std::make_unique<CAAddonTempl>(templ));
         m_addonTempls.back()->SetArchive(this);
@@ -342,17 +346,24 @@ bool CVDBArchive::ReadTables()
 {
     kez::kza::ArchiveModel model;
     const bool quick = (m_mode & eModeQuickInfo) != 0 && m_summary.quickInfoPos != 0;
+    // The file headers go into their objects as they are read.
+    ClearObjects();
+    m_files.Reserve(std::min<std::size_t>(m_summary.entryCount, std::size_t{1} << 20));
+    const auto take = [this](kez::kza::FileHeaderRecord&& file) { m_files.Add(std::move(file), this); };
     // A damaged quick-info index does not hide the file table: it is read in full instead.
-    bool read = m_pFile->ReadModel(model, quick);
+    bool read = m_pFile->ReadModel(model, quick, take);
     if (!read && quick) {
+        m_files.Clear();
         model = kez::kza::ArchiveModel();
-        read = m_pFile->ReadModel(model, false);
+        read = m_pFile->ReadModel(model, false, take);
     }
-    if (!read)
+    if (!read) {
+        m_files.Clear();
         return FailFile(m_pFile->GetLastError(), m_pFile->GetLastErrorText());
+    }
     m_model = std::move(model);
     m_tablesPending = false;
-    BuildObjects();
+    BuildTableObjects();
     return true;
 }
 

@@ -338,7 +338,10 @@ private:
     bool WritePendingContent();
     int RestoreEntries(const std::vector<CAFileNameBase*>& entries, const char* targetPath);
     void ClearObjects();
+    // ClearObjects, then the objects of every record of m_model.
     void BuildObjects();
+    // The objects of every record of m_model but the file headers'.
+    void BuildTableObjects();
     void RebuildModel();
     void RefreshEntryPoints();
     bool OpenArchiveFile(kez::kza::KzaFile::Access access);

@@ -106,8 +106,33 @@ bool CVDBArchive::ExportState::AddObject(CVDBArchive& archive, const CUUID& fold
     return true;
 }
 
+void CVDBArchive::ExportState::ReadAhead(CVDBArchive& archive, const std::vector<CUUID>& uuids)
+{
+    readAhead.clear();
+    std::vector<CUUID> wanted;
+    for (const CUUID& uuid : uuids)
+        if (archive.m_files.GetFile(uuid) == nullptr)
+            wanted.push_back(uuid);
+    if (wanted.size() < 2)
+        return;
+    const int count = archive.m_pDB->EnumTree(
+        wanted,
+        [this](const char*, const VDBFD* object, void*) {
+            readAhead.emplace(object->uuid, *object);
+            return true;
+        },
+        nullptr, kRequest);
+    if (count < 0)
+        readAhead.clear();
+}
+
 bool CVDBArchive::ExportState::ReadRecord(CVDBArchive& archive, const CUUID& uuid, VDBFD& record)
 {
+    if (const auto ahead = readAhead.find(uuid); ahead != readAhead.end()) {
+        record = std::move(ahead->second);
+        readAhead.erase(ahead);
+        return true;
+    }
     bool found = false;
     const int count = archive.m_pDB->EnumTree(
         std::vector<CUUID>{uuid},
@@ -214,28 +239,40 @@ bool CVDBArchive::ExportState::AddFolder(CVDBArchive& archive, const CUUID& uuid
     {
         CUUID uuid;
         std::uint16_t type;
+        std::string name; // as the folder lists it
     };
     std::vector<Child> children;
     const int count = archive.m_pDB->EnumTree(
         uuid,
         [&children](const char*, const VDBFD* record, void*) {
-            children.push_back({record->uuid, record->type});
+            children.push_back({record->uuid, record->type, record->name});
             return true;
         },
-        nullptr, eRequestType, 0, 0, nullptr);
+        nullptr, eRequestType | eRequestName, 0, 0, nullptr);
     if (count < 0) {
         // The folder went away (or cannot be listed) while the export ran.
         const auto error = archive.m_pDB->GetLastErrorDetail();
         archive.m_lastError = CVDBConstants::DBERROR(eErrNoEntry, error.GetDetail(), "FolderID not found");
         return false;
     }
-    for (const Child& child : children) {
+    for (std::size_t index = 0; index < children.size(); ++index) {
+        if (index % kReadAhead == 0) {
+            std::vector<CUUID> files;
+            for (std::size_t next = index; next < std::min(children.size(), index + kReadAhead); ++next)
+                if (children[next].type != 1 && children[next].type != 2)
+                    files.push_back(children[next].uuid);
+            ReadAhead(archive, files);
+        }
+        const Child& child = children[index];
         const bool ok = child.type == 1 || child.type == 2
                             ? AddFolder(archive, child.uuid, true)
-                            : AddFile(archive, child.uuid, uuid, !archive.m_doNotAddLinkedFolders, true);
-        if (!ok)
+                            : AddFile(archive, child.uuid, uuid, !archive.m_doNotAddLinkedFolders, true, &child.name);
+        if (!ok) {
+            readAhead.clear();
             return false;
+        }
     }
+    readAhead.clear();
     return true;
 }
 
@@ -341,7 +378,7 @@ CAFileHeader* CVDBArchive::ExportState::RecordFile(CVDBArchive& archive, const C
 }
 
 bool CVDBArchive::ExportState::AddFile(CVDBArchive& archive, const CUUID& uuid, const CUUID& folder, bool allNames,
-                                       bool listed)
+                                       bool listed, const std::string* listedName)
 {
     CVArchiveDB& db = *archive.m_pDB;
     const bool known = archive.m_files.GetFile(uuid) != nullptr;
@@ -375,7 +412,10 @@ bool CVDBArchive::ExportState::AddFile(CVDBArchive& archive, const CUUID& uuid, 
         const CUUID stored = place == root ? CUUID() : place;
         if (std::any_of(names.begin(), names.end(), [&stored](const auto& name) { return name.folder == stored; }))
             continue;
-        const std::string name = place.IsNull() ? db.GetName(uuid) : db.GetName(place, uuid);
+        // The folder's listing gave the name there.
+        const std::string name = place == folder && !place.IsNull() && listedName != nullptr ? *listedName
+                                 : place.IsNull()                                            ? db.GetName(uuid)
+                                                                                             : db.GetName(place, uuid);
         if (name.empty())
             continue;
         if (!stored.IsNull() && (place == folder || !archive.m_doNotAddLinkedFolders) && !RecordFolder(archive, stored))

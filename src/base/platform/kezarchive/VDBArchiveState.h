@@ -28,16 +28,25 @@ struct CVDBArchive::ExportState
     std::unordered_map<std::uint16_t, std::string> typeNames;
     // The number of folders that list the file RecordFile read last; ~0u when not known.
     std::uint32_t lastFolderLinks = ~0u;
+    // Records of files about to be recorded, read together; ReadRecord takes them from here.
+    std::unordered_map<CUUID, VDBFD> readAhead;
+    // Files of a folder whose records are read together.
+    static constexpr std::size_t kReadAhead = 256;
 
     static bool Begin(CVDBArchive& archive);
     bool AddObject(CVDBArchive& archive, const CUUID& folder, const CUUID& object, bool recursive, bool inFolder);
     bool AddFolder(CVDBArchive& archive, const CUUID& uuid, bool recursive);
     // Records a folder or project and the folders above it up to the session's root.
     bool RecordFolder(CVDBArchive& archive, const CUUID& uuid);
-    // listed: folder is known to list the file (it came from the folder's content).
-    bool AddFile(CVDBArchive& archive, const CUUID& uuid, const CUUID& folder, bool allNames, bool listed = false);
+    // listed: folder is known to list the file (it came from the folder's content); listedName:
+    // the name it lists the file under, when known.
+    bool AddFile(CVDBArchive& archive, const CUUID& uuid, const CUUID& folder, bool allNames, bool listed = false,
+                 const std::string* listedName = nullptr);
     CAFileHeader* RecordFile(CVDBArchive& archive, const CUUID& uuid);
     bool ReadRecord(CVDBArchive& archive, const CUUID& uuid, VDBFD& record);
+    // Reads the records of the files among uuids that are not recorded yet into readAhead; one
+    // it cannot give is read by ReadRecord later, on its own.
+    void ReadAhead(CVDBArchive& archive, const std::vector<CUUID>& uuids);
     void NoteUser(CVDBArchive& archive, std::uint32_t id);
     void NoteKeywords(CVDBArchive& archive, const std::vector<std::uint16_t>& ids, std::vector<std::uint32_t>& out);
     void NoteType(CVDBArchive& archive, std::uint16_t type, const std::string& name);

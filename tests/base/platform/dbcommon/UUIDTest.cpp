@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -202,6 +203,26 @@ TEST(UUIDTest, HashAgreesWithEquality)
     set.insert(CUUID(kServerMarker));
     EXPECT_EQ(set.size(), 2u);
     EXPECT_EQ(set.count(CUUID("{FFFFFFFF-FFFF-FFFF-FFFFFFFFFFFFFFFF}")), 1u);
+}
+
+// Two UUIDs that differ in one byte of any field are unequal and, for these, hash apart.
+TEST(UUIDTest, EveryByteTellsUuidsApart)
+{
+    const std::array<std::uint8_t, 16> base = {0x49, 0xDE, 0xE5, 0x33, 0xC6, 0xFB, 0x48, 0x37,
+                                               0x98, 0x41, 0xB0, 0xBF, 0x40, 0x3E, 0x0C, 0x89};
+    const CUUID original = CUUID::FromBytes(base);
+    std::unordered_set<std::size_t> hashes = {std::hash<CUUID>{}(original)};
+    for (std::size_t at = 0; at < base.size(); ++at) {
+        SCOPED_TRACE(at);
+        std::array<std::uint8_t, 16> bytes = base;
+        bytes[at] ^= 0x01;
+        const CUUID changed = CUUID::FromBytes(bytes);
+        EXPECT_FALSE(changed == original);
+        EXPECT_TRUE(changed != original);
+        EXPECT_TRUE(changed == CUUID::FromBytes(bytes));
+        EXPECT_EQ(std::hash<CUUID>{}(changed), std::hash<CUUID>{}(CUUID::FromBytes(bytes)));
+        EXPECT_TRUE(hashes.insert(std::hash<CUUID>{}(changed)).second);
+    }
 }
 } // namespace
 

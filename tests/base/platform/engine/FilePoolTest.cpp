@@ -865,6 +865,80 @@ TEST_F(FilePoolTest, AddFilesFromStoresTheFilesAsTheyComeWithTheirNotes)
     EXPECT_EQ(object.size, 8999u);
 }
 
+// Files are written some rows to a statement: every count of files around those groups is
+// stored whole with its counts, and a name used twice or taken refuses the whole call wherever
+// in a group it stands.
+TEST_F(FilePoolTest, AddedFilesAreStoredWholeAcrossTheirRowGroups)
+{
+    constexpr std::size_t group = FilePool::FileInserter::kBatchRows;
+    const CUUID taken = AddContainer(m_data, "Taken");
+    AddFile(taken, "existing");
+    const auto files = [](std::size_t count) {
+        std::vector<NewFileRecord> result;
+        for (std::size_t i = 0; i < count; ++i)
+            result.push_back(File("f" + std::to_string(i), kImage, i));
+        return result;
+    };
+    struct SCase
+    {
+        const char* what;
+        std::size_t count;
+        std::size_t renamed; // the file given the name "name", or count for none
+        const char* name;
+    };
+    const std::vector<SCase> cases = {
+        {"one", 1, 1, ""},
+        {"one short of a group", group - 1, group - 1, ""},
+        {"a group", group, group, ""},
+        {"a group and one", group + 1, group + 1, ""},
+        {"two groups and one", 2 * group + 1, 2 * group + 1, ""},
+        {"same name in the next group", group + 1, group, "F0"},
+        {"same name in the last, partial group", group + 3, group + 2, "f64"},
+        {"taken name ending a group", group, group - 1, "EXISTING"},
+        {"taken name ending the last, partial group", group + 2, group + 1, "existing"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<NewFileRecord> batch = files(c.count);
+        if (c.renamed < c.count)
+            batch[c.renamed].name = c.name;
+        const bool refused = c.renamed < c.count;
+        for (const bool stream : {false, true}) {
+            SCOPED_TRACE(stream ? "AddFilesFrom" : "AddFiles");
+            const CUUID folder = refused ? taken : AddContainer(m_data, std::string(c.what) + (stream ? " s" : ""));
+            TakeNotes();
+            std::vector<CUUID> uuids;
+            std::size_t given = 0;
+            DBERROR error;
+            const bool added = stream ? Engine().AddFilesFrom(m_admin, folder, Source(batch, given), uuids, error)
+                                      : Engine().AddFiles(m_admin, folder, batch, uuids, error);
+            int count = -1;
+            ASSERT_TRUE(Engine().CountFiles(m_admin, folder, 0, count, error)) << Describe(error);
+            if (refused) {
+                EXPECT_FALSE(added);
+                EXPECT_EQ(error.GetDetail(), EngineError::NameTaken()) << Describe(error);
+                EXPECT_TRUE(uuids.empty());
+                EXPECT_EQ(count, 1);
+                EXPECT_TRUE(TakeNotes().empty());
+            } else {
+                ASSERT_TRUE(added) << Describe(error);
+                ASSERT_EQ(uuids.size(), c.count);
+                EXPECT_EQ(count, static_cast<int>(c.count));
+                EXPECT_EQ(TakeNotes().size(), c.count);
+                for (std::size_t i = 0; i < c.count; i += group - 1) {
+                    ObjectRecord object;
+                    ASSERT_TRUE(Engine().GetObject(m_admin, uuids[i], folder, object, error)) << Describe(error);
+                    EXPECT_EQ(object.name, batch[i].name);
+                    EXPECT_EQ(object.size, i);
+                    EXPECT_EQ(object.folderLinkCount, 1u);
+                }
+            }
+            EXPECT_EQ(DriftedCounts(), 0);
+        }
+    }
+    EXPECT_EQ(Faults(), std::vector<std::string>{});
+}
+
 // A stream of files stored in one bulk call and the same files added one call each give the
 // same rows: objects, links, name keys and keywords, and a creation note per file in order.
 TEST_F(FilePoolTest, BulkAndSingleAddsStoreTheSameRows)

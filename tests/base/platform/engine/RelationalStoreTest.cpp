@@ -737,6 +737,23 @@ TEST_F(RelationalStoreTest, AWriterWaitsForTheBusyTimeoutThenFails)
         // Readers are not held up by the writer.
         EXPECT_GE(Count(waiting), 0);
     }
+    // The refused writer's connections begin, commit and roll back again once the holders are
+    // gone, however often.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(Write(waiting, "INSERT INTO t (v) VALUES (2)"));
+        StoreError error;
+        std::unique_ptr<ITransaction> undone = waiting.Begin(ETransactionKind::write, error);
+        ASSERT_TRUE(undone) << error.message;
+        EXPECT_TRUE(undone->Execute("INSERT INTO t (v) VALUES (3)", {}, error)) << error.message;
+        undone.reset();
+    }
+    StoreError error;
+    std::unique_ptr<ITransaction> reader = waiting.Begin(ETransactionKind::read, error);
+    ASSERT_TRUE(reader) << error.message;
+    std::unique_ptr<IStatement> rows = reader->Prepare("SELECT count(*) FROM t WHERE v = 3", error);
+    ASSERT_TRUE(rows && rows->Step(error) == EStepResult::row) << error.message;
+    EXPECT_EQ(rows->ColumnValue(0).AsInt64(), 0);
 }
 
 TEST_F(RelationalStoreTest, AWaitingWriterGoesAheadWhenTheHolderCommits)

@@ -93,6 +93,19 @@ int LoadAll(const std::string& path)
         return file.GetLastError();
     if (Dump(quick) != Dump(full))
         return -1;
+    // Taken one by one, the file headers are those the model holds, in the same order.
+    for (const bool useQuickInfo : {true, false}) {
+        ArchiveModel taken;
+        std::vector<FileHeaderRecord> files;
+        if (!file.ReadModel(taken, useQuickInfo,
+                            [&files](FileHeaderRecord&& header) { files.push_back(std::move(header)); }))
+            return file.GetLastError();
+        if (!taken.files.empty())
+            return -1;
+        taken.files = std::move(files);
+        if (Dump(taken) != Dump(full))
+            return -1;
+    }
     std::vector<std::uint8_t> bytes;
     for (const FileHeaderRecord& header : full.files)
         for (const UnitRecord& unit : header.units)

@@ -201,6 +201,42 @@ TEST_F(KzaDamageTest, EveryDamageIsRefusedAsDamaged)
         Check(damage);
 }
 
+// A quick-info index that stops matching after some file headers were read is dropped: the
+// archive loads from the full table, each file once, with its own record.
+TEST_F(KzaDamageTest, ALoadPastADamagedQuickInfoHoldsEachFileOnce)
+{
+    ASSERT_GE(m_model.files.size(), 2u);
+    Bytes bytes = m_good;
+    const std::size_t quick = Get(bytes, 88, 8);
+    // the second entry's position: segment head, count, then uuid and position to an entry
+    Put(bytes, quick + 28 + 4 + 24 + 16, Get(bytes, 56, 8), 8);
+    ResignSegment(bytes, quick);
+    const std::string path = Path("quick-info-second-entry.kza");
+    Save(path, bytes);
+    {
+        KzaFile file;
+        ArchiveModel model;
+        std::size_t taken = 0;
+        ASSERT_TRUE(file.Open(path, KzaFile::Access::Read));
+        EXPECT_FALSE(file.ReadModel(model, true, [&taken](FileHeaderRecord&&) { ++taken; }));
+        EXPECT_EQ(taken, 1u);
+    }
+    const std::uint32_t modes[] = {CVDBArchive::eModeHeader | CVDBArchive::eModeQuickInfo, CVDBArchive::eModeHeader};
+    for (const std::uint32_t mode : modes) {
+        SCOPED_TRACE(mode);
+        CVDBArchive archive;
+        ASSERT_TRUE(archive.Load(path.c_str(), mode)) << archive.GetLastErrorStr();
+        const auto& headers = archive.GetFileTable().Unsorted();
+        ASSERT_EQ(headers.size(), m_model.files.size());
+        EXPECT_EQ(archive.GetNumberEntries(), m_model.files.size());
+        for (std::size_t i = 0; i < headers.size(); ++i) {
+            EXPECT_EQ(headers[i]->GetUuid(), m_model.files[i].uuid);
+            EXPECT_EQ(headers[i]->GetFileName(), m_model.files[i].fileName);
+            EXPECT_EQ(archive.GetFileTable().GetFile(m_model.files[i].uuid.GetGUID()), headers[i]);
+        }
+    }
+}
+
 TEST_F(KzaDamageTest, AProtectedArchiveRefusesAChangedPayloadEvenWithItsChecksumFixed)
 {
     ArchiveModel model = FullModel();

@@ -328,7 +328,7 @@ bool EmbeddedServerEngine::StoreNewFiles(SessionId session, const CUUID& folder,
                           StoreError& storeError, DBERROR& failure) {
         std::unordered_set<std::int16_t> knownKeywords;
         FilePool::FileInserter inserter;
-        if (!inserter.Prepare(transaction, m_sql, storeError))
+        if (!inserter.Prepare(transaction, m_sql, folder, caller.userId, storeError))
             return false;
         const std::int64_t now = Now();
         NewFileRecord file;
@@ -348,7 +348,7 @@ bool EmbeddedServerEngine::StoreNewFiles(SessionId session, const CUUID& folder,
                 knownKeywords.insert(id);
             }
             const CUUID uuid = maker.Next();
-            if (!inserter.Insert(folder, uuid, file, caller.userId, now, storeError))
+            if (!inserter.Insert(uuid, file, now, storeError))
                 return storeError.code == EStoreCode::constraint ? NameUsed(failure) : false;
             // The log takes the notes in order as they fill up; Write logs the rest.
             if (notes.size() == kNoteBatch) {
@@ -359,6 +359,8 @@ bool EmbeddedServerEngine::StoreNewFiles(SessionId session, const CUUID& folder,
             notes.push_back(Notification::Update(Notification::kFileCreated, folder, uuid, CUUID(), session));
             created.push_back(uuid);
         }
+        if (!inserter.Finish(storeError))
+            return storeError.code == EStoreCode::constraint ? NameUsed(failure) : false;
         return true;
     };
     if (!WriteContainer(session, folder, error, body, kind))

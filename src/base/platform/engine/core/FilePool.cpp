@@ -389,43 +389,60 @@ bool FilePool::InsertContainer(ITransaction& transaction, const CUUID& parent, c
                      error);
 }
 
-bool FilePool::FileInserter::Prepare(ITransaction& transaction, const EngineSql& sql, StoreError& error)
+std::unique_ptr<IStatement> FilePool::FileInserter::PrepareBatch(std::size_t rows, bool objects,
+                                                                 StoreError& error) const
 {
-    m_object = transaction.Prepare(
-        sql.Translate("INSERT INTO engine_objects (uuid, type, name, size, created, modified, expires, owner, "
-                      "modified_by, checked_out_by, locked_by, rights, crc_lo, crc_hi, original_checksum, defect, "
-                      "link_count) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, ?7, ?7, 0, 0, ?8, ?9, ?10, ?11, 0, 1)"),
-        error);
-    m_link = m_object ? transaction.Prepare(sql.Translate("INSERT INTO engine_links (folder, object, name, name_key, "
-                                                          "position, container) VALUES (?1, ?2, ?3, ?4, 0, 0)"),
-                                            error)
-                      : nullptr;
-    m_keyword = m_link ? transaction.Prepare(sql.Translate("INSERT INTO engine_object_keywords (object, position, "
-                                                           "keyword) VALUES (?1, ?2, ?3)"),
-                                             error)
-                       : nullptr;
+    // ?1 and ?2 are shared by every row: the owner and the rights of the objects, the folder of
+    // the links. The rows' own values follow, kObjectValues or kLinkValues to a row; in each
+    // row's pattern, @ stands for the next of them.
+    std::string sql(m_sql->GetDialect().BatchInsert());
+    sql += objects ? " INTO engine_objects (uuid, type, name, size, created, modified, expires, owner, modified_by, "
+                     "checked_out_by, locked_by, rights, crc_lo, crc_hi, original_checksum, defect, link_count) VALUES "
+                   : " INTO engine_links (folder, object, name, name_key, position, container) VALUES ";
+    const std::string_view pattern =
+        objects ? "(@, @, @, @, @, @, 0, ?1, ?1, 0, 0, ?2, @, @, @, 0, 1)" : "(?1, @, @, @, 0, 0)";
+    std::size_t next = 3;
+    for (std::size_t row = 0; row < rows; ++row) {
+        if (row != 0)
+            sql += ", ";
+        for (const char c : pattern) {
+            if (c != '@') {
+                sql += c;
+                continue;
+            }
+            sql += '?';
+            sql += std::to_string(next++);
+        }
+    }
+    return m_transaction->Prepare(m_sql->Translate(sql), error);
+}
+
+bool FilePool::FileInserter::Prepare(ITransaction& transaction, const EngineSql& sql, const CUUID& folder, int owner,
+                                     StoreError& error)
+{
+    m_transaction = &transaction;
+    m_sql = &sql;
+    m_folder = folder;
+    m_owner = owner;
+    m_rows.resize(kBatchRows);
+    m_held = 0;
+    m_objects = PrepareBatch(kBatchRows, true, error);
+    m_links = m_objects ? PrepareBatch(kBatchRows, false, error) : nullptr;
+    m_keyword = m_links ? transaction.Prepare(sql.Translate("INSERT INTO engine_object_keywords (object, position, "
+                                                            "keyword) VALUES (?1, ?2, ?3)"),
+                                              error)
+                        : nullptr;
     return m_keyword != nullptr;
 }
 
-bool FilePool::FileInserter::Insert(const CUUID& folder, const CUUID& uuid, const NewFileRecord& file, int owner,
-                                    std::int64_t now, StoreError& error)
+bool FilePool::FileInserter::Insert(const CUUID& uuid, const NewFileRecord& file, std::int64_t now, StoreError& error)
 {
-    const std::int64_t created = file.created != 0 ? file.created : now;
-    const std::int64_t modified = file.modified != 0 ? file.modified : created;
-    IStatement& object = *m_object;
-    object.Reset();
-    if (!object.BindUuid(1, uuid, error) || !object.BindInt64(2, file.type, error) ||
-        !object.BindText(3, file.name, error) || !object.BindInt64(4, static_cast<std::int64_t>(file.size), error) ||
-        !object.BindInt64(5, created, error) || !object.BindInt64(6, modified, error) ||
-        !object.BindInt64(7, owner, error) || !object.BindInt64(8, kDefaultRights, error) ||
-        !object.BindInt64(9, file.checksum[0], error) || !object.BindInt64(10, file.checksum[1], error) ||
-        !object.BindText(11, file.originalChecksum, error) || !object.Run(error))
-        return false;
-    IStatement& link = *m_link;
-    link.Reset();
-    if (!link.BindUuid(1, folder, error) || !link.BindUuid(2, uuid, error) || !link.BindText(3, file.name, error) ||
-        !link.BindText(4, NameKey(file.name), error) || !link.Run(error))
-        return false;
+    SRow& row = m_rows[m_held++];
+    row.uuid = uuid;
+    row.file = file;
+    row.nameKey = NameKey(file.name);
+    row.created = file.created != 0 ? file.created : now;
+    row.modified = file.modified != 0 ? file.modified : row.created;
     for (std::size_t i = 0; i < file.keywords.size(); ++i) {
         IStatement& keyword = *m_keyword;
         keyword.Reset();
@@ -433,7 +450,41 @@ bool FilePool::FileInserter::Insert(const CUUID& folder, const CUUID& uuid, cons
             !keyword.BindInt64(3, file.keywords[i], error) || !keyword.Run(error))
             return false;
     }
-    return true;
+    return m_held < kBatchRows || WriteRows(*m_objects, *m_links, error);
+}
+
+bool FilePool::FileInserter::Finish(StoreError& error)
+{
+    if (m_held == 0)
+        return true;
+    const std::unique_ptr<IStatement> objects = PrepareBatch(m_held, true, error);
+    const std::unique_ptr<IStatement> links = objects ? PrepareBatch(m_held, false, error) : nullptr;
+    return links && WriteRows(*objects, *links, error);
+}
+
+bool FilePool::FileInserter::WriteRows(IStatement& objects, IStatement& links, StoreError& error)
+{
+    objects.Reset();
+    links.Reset();
+    if (!objects.BindInt64(1, m_owner, error) || !objects.BindInt64(2, kDefaultRights, error) ||
+        !links.BindUuid(1, m_folder, error))
+        return false;
+    for (std::size_t index = 0; index < m_held; ++index) {
+        const SRow& row = m_rows[index];
+        const NewFileRecord& file = row.file;
+        const int o = static_cast<int>(3 + index * kObjectValues);
+        const int l = static_cast<int>(3 + index * kLinkValues);
+        if (!objects.BindUuid(o, row.uuid, error) || !objects.BindInt64(o + 1, file.type, error) ||
+            !objects.BindText(o + 2, file.name, error) ||
+            !objects.BindInt64(o + 3, static_cast<std::int64_t>(file.size), error) ||
+            !objects.BindInt64(o + 4, row.created, error) || !objects.BindInt64(o + 5, row.modified, error) ||
+            !objects.BindInt64(o + 6, file.checksum[0], error) || !objects.BindInt64(o + 7, file.checksum[1], error) ||
+            !objects.BindText(o + 8, file.originalChecksum, error) || !links.BindUuid(l, row.uuid, error) ||
+            !links.BindText(l + 1, file.name, error) || !links.BindText(l + 2, row.nameKey, error))
+            return false;
+    }
+    m_held = 0;
+    return objects.Run(error) && links.Run(error);
 }
 
 bool FilePool::RenameObject(ITransaction& transaction, const CUUID& uuid, const std::string& name,

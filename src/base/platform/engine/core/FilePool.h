@@ -124,20 +124,48 @@ public:
                          std::uint16_t type, int owner, std::uint16_t rights, std::int64_t now,
                          StoreError& error) const;
 
-    // Adds files to one folder with statements prepared once for the whole run.
+    // Adds files owned by owner to folder, kBatchRows object and link rows to a statement,
+    // with statements prepared once for the whole run.
     class FileInserter
     {
     public:
+        static constexpr std::size_t kBatchRows = 64;
+
         // False when a statement does not prepare.
-        bool Prepare(ITransaction& transaction, const EngineSql& sql, StoreError& error);
-        // A name already used in the folder fails with EStoreCode::constraint.
-        bool Insert(const CUUID& folder, const CUUID& uuid, const NewFileRecord& file, int owner, std::int64_t now,
-                    StoreError& error);
+        bool Prepare(ITransaction& transaction, const EngineSql& sql, const CUUID& folder, int owner,
+                     StoreError& error);
+        // Takes the file into the current batch, which it writes when full. A name already used
+        // in the folder fails with EStoreCode::constraint, by Finish at the latest.
+        bool Insert(const CUUID& uuid, const NewFileRecord& file, std::int64_t now, StoreError& error);
+        // Writes the files still held.
+        bool Finish(StoreError& error);
 
     private:
-        std::unique_ptr<IStatement> m_object;
-        std::unique_ptr<IStatement> m_link;
+        struct SRow
+        {
+            CUUID uuid;
+            NewFileRecord file;
+            std::string nameKey;
+            std::int64_t created = 0;
+            std::int64_t modified = 0;
+        };
+
+        // Values of its own each row binds.
+        static constexpr std::size_t kObjectValues = 9;
+        static constexpr std::size_t kLinkValues = 3;
+
+        std::unique_ptr<IStatement> PrepareBatch(std::size_t rows, bool objects, StoreError& error) const;
+        bool WriteRows(IStatement& objects, IStatement& links, StoreError& error);
+
+        ITransaction* m_transaction = nullptr;
+        const EngineSql* m_sql = nullptr;
+        CUUID m_folder;
+        int m_owner = 0;
+        std::unique_ptr<IStatement> m_objects;
+        std::unique_ptr<IStatement> m_links;
         std::unique_ptr<IStatement> m_keyword;
+        std::vector<SRow> m_rows;
+        std::size_t m_held = 0;
     };
 
     bool RenameObject(ITransaction& transaction, const CUUID& uuid, const std::string& name, StoreError& error) const;

@@ -44,6 +44,11 @@ public:
     // The condition "expression matches the pattern bound at placeholder" (or does not).
     virtual std::string PatternMatch(std::string_view expression, std::string_view placeholder, bool negated) const = 0;
 
+    // The head ("INSERT" and what the backend needs beside it) of an insert of many rows whose
+    // failure fails the whole transaction: the rows it wrote before a failed row need not be
+    // taken back by the statement itself, which spares the backend keeping their old pages.
+    virtual std::string_view BatchInsert() const = 0;
+
     // "RQL REP": one statement that inserts a row or, when a row with the same key exists,
     // replaces the values of the other given columns (columns not given keep theirs).
     // Parameters: the key first, then the columns in the order given.

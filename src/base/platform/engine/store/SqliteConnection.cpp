@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <string>
 
 namespace kez::engine {
@@ -53,6 +54,8 @@ SqliteConnection::~SqliteConnection()
 {
     for (auto& [sql, statement] : m_cache)
         sqlite3_finalize(statement);
+    for (sqlite3_stmt* statement : m_transactionStatements)
+        sqlite3_finalize(statement);
     sqlite3_close_v2(m_db);
 }
 
@@ -62,6 +65,28 @@ bool SqliteConnection::Exec(const char* sql, StoreError& error)
     if (rc != SQLITE_OK)
         return Fail(rc, sql, error);
     return true;
+}
+
+bool SqliteConnection::Run(ETransactionStatement which, StoreError& error)
+{
+    static const char* const kTexts[] = {"BEGIN", "BEGIN IMMEDIATE", "COMMIT", "ROLLBACK"};
+    static_assert(std::size(kTexts) == std::size(decltype(m_transactionStatements){}));
+    const auto index = static_cast<std::size_t>(which);
+    const char* const sql = kTexts[index];
+    sqlite3_stmt*& statement = m_transactionStatements[index];
+    if (statement == nullptr) {
+        const int rc = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(statement);
+            statement = nullptr;
+            return Fail(rc, sql, error);
+        }
+    }
+    const int rc = sqlite3_step(statement);
+    // The reason is taken before the reset, which would report it again.
+    const bool done = rc == SQLITE_DONE || Fail(rc, sql, error);
+    sqlite3_reset(statement);
+    return done;
 }
 
 sqlite3_stmt* SqliteConnection::Take(std::string_view sql, StoreError& error)

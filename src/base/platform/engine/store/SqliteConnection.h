@@ -32,6 +32,16 @@ public:
     // Runs statement text of the store's own (no parameters, no rows wanted).
     bool Exec(const char* sql, StoreError& error);
 
+    // The statements that begin and end transactions, each prepared once for the connection.
+    enum class ETransactionStatement
+    {
+        begin,
+        beginImmediate,
+        commit,
+        rollback,
+    };
+    bool Run(ETransactionStatement which, StoreError& error);
+
     // A statement for sql, reused from the cache when one is there. Exactly one statement:
     // text after the first one fails with misuse.
     sqlite3_stmt* Take(std::string_view sql, StoreError& error);
@@ -70,6 +80,7 @@ private:
     std::int64_t m_synchronous = -1;
     std::int64_t m_autoCheckpoint = -1;
     std::unordered_map<std::string, sqlite3_stmt*> m_cache;
+    sqlite3_stmt* m_transactionStatements[4] = {};
 };
 
 } // namespace kez::engine

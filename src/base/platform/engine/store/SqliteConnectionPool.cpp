@@ -34,7 +34,7 @@ void SqliteConnectionPool::Release(std::unique_ptr<SqliteConnection> connection)
         return;
     if (connection->InTransaction()) {
         StoreError ignored;
-        connection->Exec("ROLLBACK", ignored);
+        connection->Run(SqliteConnection::ETransactionStatement::rollback, ignored);
     }
     std::unique_lock lock(m_mutex);
     if (m_closed || m_idle.size() >= m_settings.maxIdleConnections) {

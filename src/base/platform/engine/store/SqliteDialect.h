@@ -18,6 +18,8 @@ public:
     std::string TableExistsQuery() const override;
     std::optional<std::string> TranslatePattern(std::string_view rqlPattern) const override;
     std::string PatternMatch(std::string_view expression, std::string_view placeholder, bool negated) const override;
+    // OR FAIL: no statement journal, which a many-row insert with unique keys would need.
+    std::string_view BatchInsert() const override { return "INSERT OR FAIL"; }
     std::string Upsert(std::string_view table, std::string_view keyColumn,
                        const std::vector<std::string>& columns) const override;
 };

@@ -37,11 +37,11 @@ std::unique_ptr<ITransaction> SqliteTransaction::Begin(const std::shared_ptr<Sql
     }
     if (IsWrite(kind)) {
         connection.SetBusyTimeout(std::max(timeout - waited, std::chrono::milliseconds(0)));
-        const bool begun = connection.Exec("BEGIN IMMEDIATE", error);
+        const bool begun = connection.Run(SqliteConnection::ETransactionStatement::beginImmediate, error);
         connection.RestoreBusyTimeout();
         if (!begun)
             return nullptr;
-    } else if (!connection.Exec("BEGIN", error)) {
+    } else if (!connection.Run(SqliteConnection::ETransactionStatement::begin, error)) {
         return nullptr;
     }
     transaction->m_active = true;
@@ -91,10 +91,10 @@ bool SqliteTransaction::Commit(StoreError& error)
         End();
         return error.Set(EStoreCode::error, "the transaction was rolled back after an earlier failure");
     }
-    if (!m_connection->Exec("COMMIT", error)) {
+    if (!m_connection->Run(SqliteConnection::ETransactionStatement::commit, error)) {
         if (m_connection->InTransaction()) {
             StoreError ignored;
-            m_connection->Exec("ROLLBACK", ignored);
+            m_connection->Run(SqliteConnection::ETransactionStatement::rollback, ignored);
         }
         End();
         return false;
@@ -110,7 +110,7 @@ void SqliteTransaction::Rollback()
     ResetStatements();
     if (m_connection->InTransaction()) {
         StoreError ignored;
-        m_connection->Exec("ROLLBACK", ignored);
+        m_connection->Run(SqliteConnection::ETransactionStatement::rollback, ignored);
     }
     End();
 }
