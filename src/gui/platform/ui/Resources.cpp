@@ -215,9 +215,10 @@ void UseFallbackIconTheme()
                 paths << folder;
         QIcon::setThemeSearchPaths(paths);
         QIcon::setFallbackThemeName(QLatin1String(kFallbackIconTheme));
-        // Without a desktop theme the fallback alone is never asked.
+        // Without a desktop theme the fallback is the theme: every name is its own, so
+        // the large index of the base theme it inherits is never read.
         if (QIcon::themeName().isEmpty())
-            QIcon::setThemeName(QStringLiteral("hicolor"));
+            QIcon::setThemeName(QLatin1String(kFallbackIconTheme));
     });
 }
 
