@@ -438,7 +438,7 @@ QPixmap LoadIconPixmap(UINT nIDResource, int cx, int cy)
 
 QPixmap LoadBitmapPixmap(UINT nIDResource)
 {
-    if (QFile::exists(BitmapPath(nIDResource)))
+    if (HasBitmapResource(nIDResource))
         return QPixmap(BitmapPath(nIDResource));
     if (nIDResource == IDB_SHELL_SORT_UP || nIDResource == IDB_SHELL_SORT_DOWN)
         return SortArrow(nIDResource == IDB_SHELL_SORT_UP);
@@ -476,6 +476,11 @@ std::vector<std::pair<UINT, const char*>> ThemeIconTable()
 bool HasIconResource(UINT nIDResource)
 {
     return QFile::exists(IconPath(nIDResource));
+}
+
+bool HasBitmapResource(UINT nIDResource)
+{
+    return QFile::exists(BitmapPath(nIDResource));
 }
 
 } // namespace kez::ui
