@@ -215,9 +215,10 @@ void UseFallbackIconTheme()
                 paths << folder;
         QIcon::setThemeSearchPaths(paths);
         QIcon::setFallbackThemeName(QLatin1String(kFallbackIconTheme));
-        // Without a desktop theme the fallback alone is never asked.
+        // Without a desktop theme the fallback is the theme: every name is its own, so
+        // the large index of the base theme it inherits is never read.
         if (QIcon::themeName().isEmpty())
-            QIcon::setThemeName(QStringLiteral("hicolor"));
+            QIcon::setThemeName(QLatin1String(kFallbackIconTheme));
     });
 }
 
@@ -437,7 +438,7 @@ QPixmap LoadIconPixmap(UINT nIDResource, int cx, int cy)
 
 QPixmap LoadBitmapPixmap(UINT nIDResource)
 {
-    if (QFile::exists(BitmapPath(nIDResource)))
+    if (HasBitmapResource(nIDResource))
         return QPixmap(BitmapPath(nIDResource));
     if (nIDResource == IDB_SHELL_SORT_UP || nIDResource == IDB_SHELL_SORT_DOWN)
         return SortArrow(nIDResource == IDB_SHELL_SORT_UP);
@@ -475,6 +476,11 @@ std::vector<std::pair<UINT, const char*>> ThemeIconTable()
 bool HasIconResource(UINT nIDResource)
 {
     return QFile::exists(IconPath(nIDResource));
+}
+
+bool HasBitmapResource(UINT nIDResource)
+{
+    return QFile::exists(BitmapPath(nIDResource));
 }
 
 } // namespace kez::ui

@@ -83,5 +83,7 @@ constexpr const char* kFallbackIconTheme = "Adwaita";
 void UseFallbackIconTheme();
 // Whether the program's resources hold a picture of its own for the icon id.
 bool HasIconResource(UINT nIDResource);
+// Whether the program's resources hold a bitmap of its own for the id.
+bool HasBitmapResource(UINT nIDResource);
 
 } // namespace kez::ui

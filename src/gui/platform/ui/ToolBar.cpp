@@ -191,7 +191,10 @@ BOOL CMFCToolBar::LoadToolBar(UINT uiResID, UINT, UINT, BOOL bLocked, UINT, UINT
     const int count = toolBar->GetImageCount();
     m_Images.Create(kToolBarImageSize, kToolBarImageSize, ILC_COLOR32 | ILC_MASK, count, 0);
     const UINT bitmap = toolBar->nIDBitmap ? toolBar->nIDBitmap : uiResID;
-    const QPixmap strip = kez::ui::LoadBitmapPixmap(bitmap);
+    // A strip of several pictures is only ever a bitmap of the toolbar's own: a theme
+    // picture is one picture, so it is drawn only for a toolbar of one.
+    const QPixmap strip =
+        count == 1 || kez::ui::HasBitmapResource(bitmap) ? kez::ui::LoadBitmapPixmap(bitmap) : QPixmap();
     if (count > 0 && strip.width() >= count * kToolBarImageSize && strip.height() >= kToolBarImageSize) {
         m_Images.Add(strip.copy(0, 0, count * kToolBarImageSize, kToolBarImageSize));
     } else {

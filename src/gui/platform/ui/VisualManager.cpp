@@ -35,9 +35,13 @@ void CMFCVisualManager::SetDefaultManager(const CRuntimeClass* pRTI)
         return;
     std::unique_ptr<CMFCVisualManager> manager(static_cast<CMFCVisualManager*>(created));
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
-        // Setting a style resets the palette, so the palette comes second.
-        if (QStyle* style = QStyleFactory::create(manager->GetStyleName()))
-            QApplication::setStyle(style);
+        // Setting a style resets the palette, so the palette comes second. The style in
+        // use already stays: a new one would polish every widget again.
+        const QString name = manager->GetStyleName();
+        if (QApplication::style()->name().compare(name, Qt::CaseInsensitive) != 0) {
+            if (QStyle* style = QStyleFactory::create(name))
+                QApplication::setStyle(style);
+        }
         QApplication::setPalette(manager->GetPalette());
     }
     Current() = std::move(manager);

@@ -37,6 +37,14 @@ TEST(ResourcesTest, EveryTableNameIsInTheIconTheme)
     }
 }
 
+TEST(ResourcesTest, WithoutADesktopThemeTheFallbackIsTheTheme)
+{
+    // The test platform names no theme of its own.
+    kez::ui::UseFallbackIconTheme();
+    EXPECT_EQ(QIcon::themeName(), QLatin1String(kez::ui::kFallbackIconTheme));
+    EXPECT_EQ(QIcon::fallbackThemeName(), QLatin1String(kez::ui::kFallbackIconTheme));
+}
+
 TEST(ResourcesTest, PicturesAreThemeIconsNotNumberedSquares)
 {
     struct Case

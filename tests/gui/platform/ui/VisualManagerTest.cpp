@@ -50,6 +50,21 @@ TEST_F(VisualManagerTest, DefaultManagerIsCreatedByClassAndPaintsTheApplication)
     EXPECT_EQ(faces.size(), classes.size()) << "every look has a face colour of its own";
 }
 
+TEST_F(VisualManagerTest, LooksOfTheStyleInUseKeepItsStyleObject)
+{
+    // Every look is drawn by one style: a look after the first polishes no widget again.
+    CMFCVisualManager::SetDefaultManager(RUNTIME_CLASS(CMFCVisualManager));
+    const QStyle* style = QApplication::style();
+    for (const CRuntimeClass* rtc : {RUNTIME_CLASS(CMFCVisualManagerOffice2003), RUNTIME_CLASS(CMFCVisualManagerVS2008),
+                                     RUNTIME_CLASS(CMFCVisualManager)}) {
+        CMFCVisualManager::SetDefaultManager(rtc);
+        EXPECT_EQ(QApplication::style(), style) << rtc->m_lpszClassName;
+        EXPECT_EQ(QApplication::palette().color(QPalette::Button),
+                  CMFCVisualManager::GetInstance()->GetPalette().color(QPalette::Button))
+            << rtc->m_lpszClassName;
+    }
+}
+
 TEST_F(VisualManagerTest, ClassesThatAreNotManagersLeaveTheCurrentOne)
 {
     CMFCVisualManager::SetDefaultManager(RUNTIME_CLASS(CMFCVisualManagerVS2008));
