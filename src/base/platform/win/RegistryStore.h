@@ -83,6 +83,9 @@ public:
     DWORD CommitTransaction();
     void RollbackTransaction();
     int TransactionDepth() const { return static_cast<int>(m_scopeFaults.size()); }
+    // The first store failure inside the innermost scoped transaction; ERROR_SUCCESS for
+    // none, or outside one.
+    DWORD InnermostFault() const { return m_scopeFaults.empty() ? ERROR_SUCCESS : m_scopeFaults.back(); }
 
     // Scoped read snapshots: from the outermost one's start to its end every read of this
     // connection sees the file as it was at that start. Inside a scoped transaction a

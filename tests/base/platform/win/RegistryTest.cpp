@@ -803,11 +803,15 @@ TEST_F(RegistryTransactionTest, AStoreFaultRollsTheWholeTransactionBack)
             [&writes, &c]() -> LONG { return ++writes == c.failingWrite ? ERROR_WRITE_FAULT : 0; });
         kez::win::RegistryTransaction transaction(HKEY_CURRENT_USER);
         ASSERT_EQ(transaction.Status(), ERROR_SUCCESS);
+        EXPECT_FALSE(transaction.HasFailedWrite());
         EXPECT_FALSE(ReplaceTree());
+        EXPECT_TRUE(transaction.HasFailedWrite());
         // Carrying on after the fault does not help: the commit refuses.
         Key extra;
         EXPECT_EQ(Create(HKEY_CURRENT_USER, L"T\\Extra", extra), ERROR_SUCCESS);
+        EXPECT_TRUE(transaction.HasFailedWrite());
         EXPECT_EQ(transaction.Commit(), ERROR_WRITE_FAULT);
+        EXPECT_FALSE(transaction.HasFailedWrite());
         kez::win::SetRegistryWriteFaultHook(nullptr);
         EXPECT_TRUE(HasOldTree());
     }
@@ -827,7 +831,13 @@ TEST_F(RegistryTransactionTest, AnInnerTransactionIsUndoneAlone)
         kez::win::RegistryTransaction inner(HKEY_CURRENT_USER);
         ASSERT_EQ(inner.Status(), ERROR_SUCCESS);
         ASSERT_EQ(SetText(HKEY_CURRENT_USER, L"inner", L"1"), ERROR_SUCCESS);
+        // A fault in the inner one is its own.
+        kez::win::SetRegistryWriteFaultHook([]() -> LONG { return ERROR_WRITE_FAULT; });
+        EXPECT_EQ(SetText(HKEY_CURRENT_USER, L"inner", L"2"), ERROR_WRITE_FAULT);
+        kez::win::SetRegistryWriteFaultHook(nullptr);
+        EXPECT_TRUE(inner.HasFailedWrite());
     }
+    EXPECT_FALSE(outer.HasFailedWrite());
     {
         kez::win::RegistryTransaction inner(HKEY_CURRENT_USER);
         ASSERT_EQ(SetText(HKEY_CURRENT_USER, L"kept", L"1"), ERROR_SUCCESS);
