@@ -74,6 +74,8 @@ public:
     DWORD DeleteValue(std::int64_t id, std::wstring_view name);
     DWORD EnumValue(std::int64_t id, DWORD index, RegistryValue& value);
     DWORD ListValues(std::int64_t id, std::vector<RegistryValue>& values);
+    // The key's values and subkeys with everything below them; tree's name is left as it is.
+    DWORD ReadTree(std::int64_t id, RegistryTree& tree);
 
     // Scoped transactions: the outermost holds the file's write lock until it ends; inner
     // ones are savepoints. Every write of this connection in between joins the innermost.
