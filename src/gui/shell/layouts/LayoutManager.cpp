@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -64,67 +63,14 @@ public:
     }
 };
 
-// A key's values in their enumeration order and its subkeys, each exactly as stored.
-struct SStoredKey
+// The key as stored; nothing for a missing key. False when it cannot be read.
+bool ReadStoredKey(const std::wstring& path, std::optional<kez::win::RegistryTree>& stored)
 {
-    struct SValue
-    {
-        std::wstring name;
-        DWORD type = REG_NONE;
-        std::vector<BYTE> data;
-        bool operator==(const SValue&) const = default;
-    };
-    std::wstring name;
-    std::vector<SValue> values;
-    std::vector<SStoredKey> subKeys;
-    bool operator==(const SStoredKey&) const = default;
-};
-
-// False when the key cannot be read whole; a missing key reads as absent.
-bool ReadStoredKey(HKEY parent, const std::wstring& name, std::optional<SStoredKey>& stored)
-{
-    stored.reset();
-    HKEY key = nullptr;
-    const LSTATUS opened = ::RegOpenKeyExW(parent, name.c_str(), 0, KEY_READ, &key);
-    if (opened == static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND))
-        return true;
-    if (opened != ERROR_SUCCESS)
-        return false;
-    const std::unique_ptr<HKEY__, decltype(&::RegCloseKey)> closer(key, &::RegCloseKey);
-    DWORD subKeys = 0;
-    DWORD maxSubKey = 0;
-    DWORD values = 0;
-    DWORD maxValueName = 0;
-    DWORD maxValue = 0;
-    if (::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, &maxSubKey, nullptr, &values, &maxValueName,
-                           &maxValue, nullptr, nullptr) != ERROR_SUCCESS)
-        return false;
-    SStoredKey& node = stored.emplace();
-    node.name = name;
-    std::vector<wchar_t> text(std::max(maxSubKey, maxValueName) + 1);
-    node.values.resize(values);
-    for (DWORD index = 0; index < values; ++index) {
-        SStoredKey::SValue& value = node.values[index];
-        DWORD length = static_cast<DWORD>(text.size());
-        value.data.resize(maxValue);
-        DWORD bytes = maxValue;
-        if (::RegEnumValueW(key, index, text.data(), &length, nullptr, &value.type, value.data.data(), &bytes) !=
-            ERROR_SUCCESS)
-            return false;
-        value.name.assign(text.data(), length);
-        value.data.resize(bytes);
-    }
-    node.subKeys.reserve(subKeys);
-    for (DWORD index = 0; index < subKeys; ++index) {
-        DWORD length = static_cast<DWORD>(text.size());
-        if (::RegEnumKeyExW(key, index, text.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            return false;
-        std::optional<SStoredKey> sub;
-        if (!ReadStoredKey(key, std::wstring(text.data(), length), sub) || !sub)
-            return false;
-        node.subKeys.push_back(std::move(*sub));
-    }
-    return true;
+    stored.emplace();
+    const LSTATUS status = kez::win::ReadRegistryTree(HKEY_CURRENT_USER, path.c_str(), *stored);
+    if (status == static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND))
+        stored.reset();
+    return status == ERROR_SUCCESS || !stored;
 }
 
 std::atomic<CVLayoutManager*> g_manager{nullptr};
@@ -569,14 +515,14 @@ bool CVLayoutManager::SaveLayoutAs(const std::wstring& name, bool locked, bool a
     // which is kept only when the layouts' tree it leaves differs from the stored one.
     kez::win::RegistryTransaction transaction(HKEY_CURRENT_USER);
     const std::wstring path = GetLayoutsKeyPath();
-    std::optional<SStoredKey> before;
-    const bool held = transaction.IsActive() && ReadStoredKey(HKEY_CURRENT_USER, path, before);
+    std::optional<kez::win::RegistryTree> before;
+    const bool held = transaction.IsActive() && ReadStoredKey(path, before);
     if (!WriteLayoutAs(name, locked, allowClean))
         return false;
     if (!transaction.IsActive())
         return true;
-    std::optional<SStoredKey> after;
-    if (held && !transaction.HasFailedWrite() && ReadStoredKey(HKEY_CURRENT_USER, path, after) && after == before) {
+    std::optional<kez::win::RegistryTree> after;
+    if (held && !transaction.HasFailedWrite() && ReadStoredKey(path, after) && after == before) {
         transaction.Rollback();
         return true;
     }
