@@ -464,6 +464,69 @@ TEST_F(LayoutManagerTest, ASaveIsOneCommitAndAStoreFaultInItKeepsTheOldLayoutWho
     }
 }
 
+TEST_F(LayoutManagerTest, AWarmStartsCaptureCommitsOnlyWhenItChangesTheStoredLayouts)
+{
+    // Each case: a first start captures "clean", something changes, and a second start's
+    // capture of "clean" commits as many times as given and leaves the values given.
+    struct Case
+    {
+        const char* label;
+        std::function<void()> change;
+        std::uint64_t commits;
+        const wchar_t* windows;
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, 0u, L"clean"},
+        {"other windows", [this] { host.windows = L"moved"; }, 1u, L"moved"},
+        {"a value gone",
+         [] {
+             HKEY key = nullptr;
+             ASSERT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, (LayoutsPath() + L"\\System-Clean\\main").c_str(), 0,
+                                       KEY_WRITE, &key),
+                       ERROR_SUCCESS);
+             ::RegDeleteValueW(key, L"Windows");
+             ::RegCloseKey(key);
+         },
+         1u, L"clean"},
+        {"the layout gone", [] { ::RegDeleteTreeW(HKEY_CURRENT_USER, (LayoutsPath() + L"\\System-Clean").c_str()); },
+         1u, L"clean"},
+        {"a value of another type",
+         [] {
+             HKEY key = nullptr;
+             ASSERT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, (LayoutsPath() + L"\\System-Clean\\main").c_str(), 0,
+                                       KEY_WRITE, &key),
+                       ERROR_SUCCESS);
+             const wchar_t text[] = L"clean";
+             ::RegSetValueExW(key, L"Windows", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(text), sizeof(text));
+             ::RegCloseKey(key);
+         },
+         1u, L"clean"},
+        {"a left-over window",
+         [] { ASSERT_TRUE(WriteText(LayoutsPath() + L"\\System-Clean\\old", L"Windows", L"stale")); }, 1u, L"clean"},
+        {"the lock in other letters",
+         [] { ASSERT_TRUE(WriteText(LayoutsPath() + L"\\System-Clean", L"IsLocked", L"TRUE")); }, 1u, L"clean"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\KezLayoutTest");
+        managers.clear();
+        host = CFakeLayoutHost();
+        StartAndCapture(host);
+        host.windows = L"clean";
+        c.change();
+        CVLayoutManager& manager = Start(host);
+        const std::uint64_t before = kez::win::GetRegistryCommitCount();
+        EXPECT_TRUE(manager.SaveLayoutAs(kCleanLayoutName, true, true));
+        EXPECT_EQ(kez::win::GetRegistryCommitCount() - before, c.commits);
+        EXPECT_EQ(ReadText(LayoutsPath() + L"\\System-Clean\\main", L"Windows"), c.windows);
+        EXPECT_FALSE(KeyExists(LayoutsPath() + L"\\System-Clean\\old"));
+        EXPECT_EQ(ReadText(LayoutsPath() + L"\\System-Clean", L"IsLocked"), L"true");
+        EXPECT_EQ(CurrentValue(), kDefaultLayoutName);
+        EXPECT_EQ(manager.GetCurrentLayoutName(), kDefaultLayoutName);
+        EXPECT_TRUE(manager.IsLayoutLocked(kCleanLayoutName));
+    }
+}
+
 TEST_F(LayoutManagerTest, RemovingDeletesOnlyTheLayoutsOwnSubtree)
 {
     CVLayoutManager& manager = StartAndCapture(host);

@@ -495,6 +495,32 @@ LSTATUS RegEnumValueW(HKEY hKey, DWORD index, LPWSTR valueName, LPDWORD valueNam
     return static_cast<LSTATUS>(kez::win::CopyData(value, type, data, dataSize));
 }
 
+namespace kez::win {
+
+LSTATUS ReadRegistryTree(HKEY key, LPCWSTR subKey, RegistryTree& tree)
+{
+    tree = RegistryTree();
+    Target target;
+    DWORD code = ResolveFor(key, KEY_QUERY_VALUE, target);
+    if (code != ERROR_SUCCESS)
+        return static_cast<LSTATUS>(code);
+    if (target.store == nullptr)
+        return Text(subKey).find_first_not_of(L'\\') != std::wstring_view::npos ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS;
+    code = target.store->BeginSnapshot();
+    if (code != ERROR_SUCCESS)
+        return static_cast<LSTATUS>(code);
+    std::int64_t id = target.record.id;
+    code = target.store->FindKey(target.record.id, Text(subKey), id);
+    if (code == ERROR_SUCCESS)
+        code = target.store->ReadTree(id, tree);
+    target.store->EndSnapshot();
+    if (code != ERROR_SUCCESS)
+        tree = RegistryTree();
+    return static_cast<LSTATUS>(code);
+}
+
+} // namespace kez::win
+
 LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR keyClass, LPDWORD classLength, LPDWORD reserved, LPDWORD subKeys,
                          LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength,
                          LPDWORD maxValueLength, LPDWORD securityDescriptorSize, FILETIME* lastWriteTime)

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct HKEY__;
 using HKEY = HKEY__*;
@@ -184,6 +185,29 @@ void SetRegistryLogHook(RegistryLogHook hook);
 // write outside a RegistryTransaction counts one, a RegistryTransaction one however many
 // writes it holds. Start-up and benchmarks read it to keep the disk syncs few.
 std::uint64_t GetRegistryCommitCount();
+
+// A key as stored: its values in their enumeration order (text in the store's UTF-8 form,
+// other types as their bytes) and its subkeys in theirs, each with everything below it.
+struct RegistryTree
+{
+    struct Value
+    {
+        std::wstring name;
+        DWORD type = REG_NONE;
+        std::string data;
+        bool operator==(const Value&) const = default;
+    };
+    std::wstring name;
+    std::vector<Value> values;
+    std::vector<RegistryTree> subKeys;
+    bool operator==(const RegistryTree&) const = default;
+};
+
+// The key subKey names below key (null or empty: key itself) with its whole subtree, read
+// as one state of the file (inside a RegistryTransaction, that transaction's tree). The
+// top node's name is left empty. ERROR_FILE_NOT_FOUND for a missing key; needs
+// KEY_QUERY_VALUE on key.
+LSTATUS ReadRegistryTree(HKEY key, LPCWSTR subKey, RegistryTree& tree);
 
 // Closes the calling thread's connections that no transaction or snapshot holds; a thread's
 // connections also close when it ends.

@@ -799,6 +799,38 @@ DWORD RegistryStore::ListValues(std::int64_t id, std::vector<RegistryValue>& val
     return rc == SQLITE_DONE ? ERROR_SUCCESS : CodeOf(rc);
 }
 
+DWORD RegistryStore::ReadTree(std::int64_t id, RegistryTree& tree)
+{
+    std::vector<RegistryValue> values;
+    DWORD result = ListValues(id, values);
+    if (result != ERROR_SUCCESS)
+        return result;
+    tree.values.clear();
+    tree.values.reserve(values.size());
+    for (RegistryValue& value : values)
+        tree.values.push_back({std::move(value.name), value.type, std::move(value.data)});
+    // The subkeys are listed whole before the first is read: the statement is shared.
+    std::vector<std::int64_t> ids;
+    tree.subKeys.clear();
+    {
+        Statement stmt(*this, "SELECT id, name FROM keys WHERE parent = ?1 ORDER BY name_upper, name_fold");
+        stmt.Bind(1, id);
+        int rc = SQLITE_ROW;
+        while ((rc = stmt.Step()) == SQLITE_ROW) {
+            ids.push_back(stmt.Int(0));
+            tree.subKeys.emplace_back().name = stmt.Text(1);
+        }
+        if (rc != SQLITE_DONE)
+            return CodeOf(rc);
+    }
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        result = ReadTree(ids[i], tree.subKeys[i]);
+        if (result != ERROR_SUCCESS)
+            return result;
+    }
+    return ERROR_SUCCESS;
+}
+
 DWORD RegistryStore::BeginTransaction()
 {
     if (!m_writable)

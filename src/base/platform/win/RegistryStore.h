@@ -74,6 +74,8 @@ public:
     DWORD DeleteValue(std::int64_t id, std::wstring_view name);
     DWORD EnumValue(std::int64_t id, DWORD index, RegistryValue& value);
     DWORD ListValues(std::int64_t id, std::vector<RegistryValue>& values);
+    // The key's values and subkeys with everything below them; tree's name is left as it is.
+    DWORD ReadTree(std::int64_t id, RegistryTree& tree);
 
     // Scoped transactions: the outermost holds the file's write lock until it ends; inner
     // ones are savepoints. Every write of this connection in between joins the innermost.
@@ -83,6 +85,9 @@ public:
     DWORD CommitTransaction();
     void RollbackTransaction();
     int TransactionDepth() const { return static_cast<int>(m_scopeFaults.size()); }
+    // The first store failure inside the innermost scoped transaction; ERROR_SUCCESS for
+    // none, or outside one.
+    DWORD InnermostFault() const { return m_scopeFaults.empty() ? ERROR_SUCCESS : m_scopeFaults.back(); }
 
     // Scoped read snapshots: from the outermost one's start to its end every read of this
     // connection sees the file as it was at that start. Inside a scoped transaction a

@@ -37,6 +37,11 @@ RegistryTransaction::~RegistryTransaction()
     Rollback();
 }
 
+bool RegistryTransaction::HasFailedWrite() const
+{
+    return m_store != nullptr && m_store->InnermostFault() != ERROR_SUCCESS;
+}
+
 DWORD RegistryTransaction::Commit()
 {
     if (m_store == nullptr)

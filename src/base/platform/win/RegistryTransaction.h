@@ -34,6 +34,8 @@ public:
     // or inside a read snapshot of this thread's).
     DWORD Status() const { return m_status; }
     bool IsActive() const { return m_store != nullptr; }
+    // A write of it has failed in the store so far: Commit will roll it back.
+    bool HasFailedWrite() const;
 
     // Makes the writes visible; on failure nothing is kept. ERROR_INVALID_PARAMETER when
     // the transaction is not active (never began, or already ended).

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <vector>
 
 namespace kez::shell {
@@ -61,6 +62,16 @@ public:
                ERROR_SUCCESS;
     }
 };
+
+// The key as stored; nothing for a missing key. False when it cannot be read.
+bool ReadStoredKey(const std::wstring& path, std::optional<kez::win::RegistryTree>& stored)
+{
+    stored.emplace();
+    const LSTATUS status = kez::win::ReadRegistryTree(HKEY_CURRENT_USER, path.c_str(), *stored);
+    if (status == static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND))
+        stored.reset();
+    return status == ERROR_SUCCESS || !stored;
+}
 
 std::atomic<CVLayoutManager*> g_manager{nullptr};
 
@@ -500,11 +511,22 @@ bool CVLayoutManager::SaveLayoutAs(const std::wstring& name, bool locked, bool a
         layouts = m_layouts;
         current = m_currentLayoutName;
     }
-    // The layout's old windows are cleaned and the new ones written as one transaction.
+    // The layout's old windows are cleaned and the new ones written as one transaction,
+    // which is kept only when the layouts' tree it leaves differs from the stored one.
     kez::win::RegistryTransaction transaction(HKEY_CURRENT_USER);
+    const std::wstring path = GetLayoutsKeyPath();
+    std::optional<kez::win::RegistryTree> before;
+    const bool held = transaction.IsActive() && ReadStoredKey(path, before);
     if (!WriteLayoutAs(name, locked, allowClean))
         return false;
-    if (!transaction.IsActive() || transaction.Commit() == ERROR_SUCCESS)
+    if (!transaction.IsActive())
+        return true;
+    std::optional<kez::win::RegistryTree> after;
+    if (held && !transaction.HasFailedWrite() && ReadStoredKey(path, after) && after == before) {
+        transaction.Rollback();
+        return true;
+    }
+    if (transaction.Commit() == ERROR_SUCCESS)
         return true;
     CCacheGuard guard(*this);
     m_layouts = std::move(layouts);

@@ -697,6 +697,71 @@ TEST(RegistryFilesTest, DefaultsFollowTheEnvironment)
 }
 
 // The old tree: T\Old with "v" = "old".
+TEST_F(RegistryTest, ATreeReadsAsStoredInTheOrderOfTheEnumeration)
+{
+    using Tree = kez::win::RegistryTree;
+    {
+        Key top;
+        ASSERT_EQ(Create(HKEY_CURRENT_USER, L"R\\Top", top), ERROR_SUCCESS);
+        ASSERT_EQ(SetText(top, L"z", L"last"), ERROR_SUCCESS);
+        ASSERT_EQ(SetText(top, L"A", L"\u00e9"), ERROR_SUCCESS);
+        const BYTE bytes[] = {1, 0, 2};
+        ASSERT_EQ(RegSetValueExW(top, L"bin", 0, REG_BINARY, bytes, sizeof(bytes)), ERROR_SUCCESS);
+        ASSERT_EQ(SetText(top, L"z", L"again"), ERROR_SUCCESS); // keeps its place
+        for (const wchar_t* path : {L"b", L"A\\deep", L"c"}) {
+            Key sub;
+            ASSERT_EQ(Create(top, path, sub), ERROR_SUCCESS);
+        }
+        Key deep;
+        ASSERT_EQ(RegOpenKeyExW(top, L"A\\deep", 0, KEY_ALL_ACCESS, &deep), ERROR_SUCCESS);
+        ASSERT_EQ(SetText(deep, L"v", L"1"), ERROR_SUCCESS);
+    }
+    Tree deep{L"deep", {{L"v", REG_SZ, "1"}}, {}};
+    const Tree expected{
+        L"",
+        {{L"z", REG_SZ, "again"}, {L"A", REG_SZ, "\xc3\xa9"}, {L"bin", REG_BINARY, std::string("\x01\x00\x02", 3)}},
+        {Tree{L"A", {}, {deep}}, Tree{L"b", {}, {}}, Tree{L"c", {}, {}}}};
+
+    struct Case
+    {
+        const char* label;
+        HKEY root;
+        const wchar_t* path;
+        LSTATUS status;
+        Tree tree;
+    };
+    Key opened;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"R\\Top", 0, KEY_READ, &opened), ERROR_SUCCESS);
+    Key writeOnly;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"R\\Top", 0, KEY_SET_VALUE, &writeOnly), ERROR_SUCCESS);
+    const Case cases[] = {
+        {"by path", HKEY_CURRENT_USER, L"R\\Top", ERROR_SUCCESS, expected},
+        {"the key itself", opened, nullptr, ERROR_SUCCESS, expected},
+        {"below an open key", opened, L"A", ERROR_SUCCESS, Tree{L"", {}, {deep}}},
+        {"a missing key", HKEY_CURRENT_USER, L"R\\None", ERROR_FILE_NOT_FOUND, Tree{}},
+        {"without the right to read", writeOnly, nullptr, ERROR_ACCESS_DENIED, Tree{}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Tree tree{L"old", {{L"x", REG_SZ, "y"}}, {}};
+        EXPECT_EQ(kez::win::ReadRegistryTree(c.root, c.path, tree), c.status);
+        EXPECT_EQ(tree, c.tree);
+    }
+
+    // Inside a transaction the read sees its writes; after a rollback the old tree again.
+    {
+        kez::win::RegistryTransaction transaction(HKEY_CURRENT_USER);
+        ASSERT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, L"R\\Top\\A"), ERROR_SUCCESS);
+        Tree tree;
+        ASSERT_EQ(kez::win::ReadRegistryTree(HKEY_CURRENT_USER, L"R\\Top", tree), ERROR_SUCCESS);
+        EXPECT_EQ(tree.subKeys.size(), 2u);
+        EXPECT_NE(tree, expected);
+    }
+    Tree tree;
+    ASSERT_EQ(kez::win::ReadRegistryTree(HKEY_CURRENT_USER, L"R\\Top", tree), ERROR_SUCCESS);
+    EXPECT_EQ(tree, expected);
+}
+
 class RegistryTransactionTest : public RegistryTest
 {
 protected:
@@ -803,11 +868,15 @@ TEST_F(RegistryTransactionTest, AStoreFaultRollsTheWholeTransactionBack)
             [&writes, &c]() -> LONG { return ++writes == c.failingWrite ? ERROR_WRITE_FAULT : 0; });
         kez::win::RegistryTransaction transaction(HKEY_CURRENT_USER);
         ASSERT_EQ(transaction.Status(), ERROR_SUCCESS);
+        EXPECT_FALSE(transaction.HasFailedWrite());
         EXPECT_FALSE(ReplaceTree());
+        EXPECT_TRUE(transaction.HasFailedWrite());
         // Carrying on after the fault does not help: the commit refuses.
         Key extra;
         EXPECT_EQ(Create(HKEY_CURRENT_USER, L"T\\Extra", extra), ERROR_SUCCESS);
+        EXPECT_TRUE(transaction.HasFailedWrite());
         EXPECT_EQ(transaction.Commit(), ERROR_WRITE_FAULT);
+        EXPECT_FALSE(transaction.HasFailedWrite());
         kez::win::SetRegistryWriteFaultHook(nullptr);
         EXPECT_TRUE(HasOldTree());
     }
@@ -827,7 +896,13 @@ TEST_F(RegistryTransactionTest, AnInnerTransactionIsUndoneAlone)
         kez::win::RegistryTransaction inner(HKEY_CURRENT_USER);
         ASSERT_EQ(inner.Status(), ERROR_SUCCESS);
         ASSERT_EQ(SetText(HKEY_CURRENT_USER, L"inner", L"1"), ERROR_SUCCESS);
+        // A fault in the inner one is its own.
+        kez::win::SetRegistryWriteFaultHook([]() -> LONG { return ERROR_WRITE_FAULT; });
+        EXPECT_EQ(SetText(HKEY_CURRENT_USER, L"inner", L"2"), ERROR_WRITE_FAULT);
+        kez::win::SetRegistryWriteFaultHook(nullptr);
+        EXPECT_TRUE(inner.HasFailedWrite());
     }
+    EXPECT_FALSE(outer.HasFailedWrite());
     {
         kez::win::RegistryTransaction inner(HKEY_CURRENT_USER);
         ASSERT_EQ(SetText(HKEY_CURRENT_USER, L"kept", L"1"), ERROR_SUCCESS);
