@@ -7,6 +7,7 @@
 // KEZ_BENCH_RUNS (default 3). The servers live in temporary folders removed at the end.
 // Targets: at least 100,000 files/s at 10 N, and peak memory at 10 N at most 1.2 times that at N.
 
+#include "support/BenchMedian.h"
 #include "support/BenchOptions.h"
 
 #include "FileTypes.h"
@@ -166,12 +167,6 @@ bool RunChild(bool engine, std::uint64_t files, SRun& run)
     return true;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 struct SFigures
 {
     double rate = 0;
@@ -189,7 +184,7 @@ bool Measure(bool engine, std::uint64_t files, SFigures& figures)
         rates.push_back(static_cast<double>(files) / run.seconds);
         peaks.push_back(run.peakMb);
     }
-    figures = {Median(rates), Median(peaks)};
+    figures = {kez::bench::Median(rates), kez::bench::Median(peaks)};
     std::printf("%-8s %10llu files: %9.0f files/s, peak RSS %7.1f MB\n", engine ? "engine" : "baseline",
                 static_cast<unsigned long long>(files), figures.rate, figures.peakMb);
     std::fflush(stdout);

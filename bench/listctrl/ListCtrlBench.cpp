@@ -13,6 +13,7 @@
 // --iterations=K (default 3) and, for painting and scrolling, --paint-iterations=K
 // (default 30).
 
+#include "support/BenchMedian.h"
 #include "support/BenchOptions.h"
 #include "support/BenchServerNames.h"
 
@@ -468,15 +469,6 @@ template <class Side> void ScrollPages(benchmark::State& state, Side& side)
         state.SetIterationTime(TimeScrollPage(side));
 }
 
-double Median(std::vector<double> times)
-{
-    if (times.empty())
-        return 0;
-    const auto middle = times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2);
-    std::nth_element(times.begin(), middle, times.end());
-    return *middle;
-}
-
 // The large size's median time over the small size's, the two timed in turns so that a change
 // in the machine's load falls on both alike.
 template <class Side> double LargeToSmallInTurns(Side& small, Side& large, double (*time)(Side&))
@@ -487,8 +479,8 @@ template <class Side> double LargeToSmallInTurns(Side& small, Side& large, doubl
         smallTimes.push_back(time(small));
         largeTimes.push_back(time(large));
     }
-    const double smallMedian = Median(std::move(smallTimes));
-    return smallMedian > 0 ? Median(std::move(largeTimes)) / smallMedian : 0;
+    const double smallMedian = kez::bench::Median(std::move(smallTimes));
+    return smallMedian > 0 ? kez::bench::Median(std::move(largeTimes)) / smallMedian : 0;
 }
 
 struct SSizeRatios

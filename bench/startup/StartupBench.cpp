@@ -4,6 +4,7 @@
 // X server of its own. Beside them, from the console's own report (KEZ_STARTUP_REPORT_FILE),
 // the registry commits of a warm start (each a disk sync of the settings) and the time of
 // each start-up step.
+#include "support/BenchMedian.h"
 #include "support/BenchOptions.h"
 
 #include <sys/resource.h>
@@ -72,12 +73,6 @@ SRun RunOnce(const std::string& program, const std::vector<std::string>& environ
     run.maxRssKb = usage.ru_maxrss;
     run.status = status;
     return run;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 // What the console's report file says of one run.
@@ -154,8 +149,8 @@ SFigures Measure(const std::string& program, const std::vector<std::string>& env
         times.push_back(run.seconds);
         rss.push_back(static_cast<double>(run.maxRssKb));
     }
-    figures.seconds = Median(times);
-    figures.rssKb = static_cast<long>(Median(rss));
+    figures.seconds = kez::bench::Median(times);
+    figures.rssKb = static_cast<long>(kez::bench::Median(rss));
     // Steps of runs that went the same way only.
     if (!reports.empty()) {
         const auto& first = reports.front().steps;
@@ -166,7 +161,7 @@ SFigures Measure(const std::string& program, const std::vector<std::string>& env
                     continue;
                 lengths.push_back(r.steps[k + 1].second - r.steps[k].second);
             }
-            figures.steps.emplace_back(first[k].first, Median(lengths));
+            figures.steps.emplace_back(first[k].first, kez::bench::Median(lengths));
         }
     }
     return figures;
