@@ -801,14 +801,9 @@ DWORD RegistryStore::ListValues(std::int64_t id, std::vector<RegistryValue>& val
 
 DWORD RegistryStore::ReadTree(std::int64_t id, RegistryTree& tree)
 {
-    std::vector<RegistryValue> values;
-    DWORD result = ListValues(id, values);
+    DWORD result = ListValues(id, tree.values);
     if (result != ERROR_SUCCESS)
         return result;
-    tree.values.clear();
-    tree.values.reserve(values.size());
-    for (RegistryValue& value : values)
-        tree.values.push_back({std::move(value.name), value.type, std::move(value.data)});
     // The subkeys are listed whole before the first is read: the statement is shared.
     std::vector<std::int64_t> ids;
     tree.subKeys.clear();

@@ -26,12 +26,7 @@ namespace kez::win {
 
 // A value in its stored form: UTF-8 text for REG_SZ and REG_EXPAND_SZ, each string of a
 // REG_MULTI_SZ in UTF-8 followed by a NUL byte, the exact bytes for every other type.
-struct RegistryValue
-{
-    std::wstring name;
-    DWORD type = REG_NONE;
-    std::string data;
-};
+using RegistryValue = RegistryTree::Value;
 
 class RegistryStore
 {
