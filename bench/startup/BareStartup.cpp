@@ -1,5 +1,5 @@
-// The baseline of the start-up bench: one main window with six dock widgets, shown, ended
-// when the event loop is first about to block with nothing queued.
+// The baseline of the start-up bench: one main window with six dock widgets, shown and
+// drawn, ended when the event loop is next about to block after its first paint.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDockWidget>
@@ -7,10 +7,29 @@
 #include <QMainWindow>
 #include <QTreeView>
 
+namespace {
+
+// Notes its first paint: the console's figure holds the drawing of its frame, so the
+// baseline's holds the drawing of its window.
+class Window : public QMainWindow
+{
+public:
+    bool painted = false;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        painted = true;
+        QMainWindow::paintEvent(event);
+    }
+};
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    QMainWindow window;
+    Window window;
     window.setWindowTitle(QStringLiteral("Bare"));
     window.setCentralWidget(new QLabel(QStringLiteral("central")));
     const Qt::DockWidgetArea areas[] = {Qt::LeftDockWidgetArea,  Qt::LeftDockWidgetArea,   Qt::RightDockWidgetArea,
@@ -25,6 +44,9 @@ int main(int argc, char* argv[])
     window.resize(1024, 768);
     window.show();
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &application,
-                     [] { QCoreApplication::quit(); });
+                     [&window] {
+                         if (window.painted)
+                             QCoreApplication::quit();
+                     });
     return application.exec();
 }

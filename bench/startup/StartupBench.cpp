@@ -1,6 +1,6 @@
 // Start-up time and memory of the console against a bare Qt program, each as a whole
-// process: from its start to its end after the first idle pass with nothing queued (the
-// console's KEZ_QUIT_WHEN_IDLE), on the offscreen platform and, when Xvfb is there, on an
+// process: from its start to its end after its window is drawn and the event loop is idle
+// (the console's KEZ_QUIT_WHEN_IDLE), on the offscreen platform and, when Xvfb is there, on an
 // X server of its own. Beside them, from the console's own report (KEZ_STARTUP_REPORT_FILE),
 // the registry commits of a warm start (each a disk sync of the settings) and the time of
 // each start-up step.
