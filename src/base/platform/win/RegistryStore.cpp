@@ -546,6 +546,8 @@ template <class Body> DWORD RegistryStore::Write(Body&& body)
             CountCommit();
     }
     if (result != ERROR_SUCCESS) {
+        // Keys made by the write are gone with it.
+        ForgetKeys();
         if (nested) {
             sqlite3_exec(m_db, "ROLLBACK TO registry_write", nullptr, nullptr, nullptr);
             sqlite3_exec(m_db, "RELEASE registry_write", nullptr, nullptr, nullptr);
@@ -556,6 +558,27 @@ template <class Body> DWORD RegistryStore::Write(Body&& body)
     if (nested && m_fault != ERROR_SUCCESS && m_scopeFaults.back() == ERROR_SUCCESS)
         m_scopeFaults.back() = m_fault;
     return result;
+}
+
+std::size_t RegistryStore::ChildNameHash::operator()(const ChildName& key) const noexcept
+{
+    return std::hash<std::wstring>()(key.name) ^ (std::hash<std::int64_t>()(key.parent) * 0x9E3779B97F4A7C15ULL);
+}
+
+void RegistryStore::ForgetKeys()
+{
+    m_children.clear();
+    m_liveKeys.clear();
+}
+
+void RegistryStore::CheckKeyCache()
+{
+    Statement stmt(*this, "PRAGMA data_version");
+    const std::int64_t version = stmt.Step() == SQLITE_ROW ? stmt.Int(0) : -1;
+    if (version != m_dataVersion || version < 0) {
+        ForgetKeys();
+        m_dataVersion = version;
+    }
 }
 
 DWORD RegistryStore::CheckKey(std::int64_t id)
@@ -571,10 +594,16 @@ DWORD RegistryStore::CheckKey(std::int64_t id)
 
 DWORD RegistryStore::FindChild(std::int64_t parent, std::wstring_view name, std::int64_t& id)
 {
+    ChildName key{parent, std::wstring(name)};
+    if (const auto found = m_children.find(key); found != m_children.end()) {
+        id = found->second;
+        return ERROR_SUCCESS;
+    }
     Statement stmt(*this, "SELECT id FROM keys WHERE parent = ?1 AND name_fold = ?2");
     const int rc = stmt.Bind(1, parent).BindText(2, Fold(name)).Step();
     if (rc == SQLITE_ROW) {
         id = stmt.Int(0);
+        m_children.emplace(std::move(key), id);
         return ERROR_SUCCESS;
     }
     return rc == SQLITE_DONE ? ERROR_FILE_NOT_FOUND : CodeOf(rc);
@@ -590,9 +619,14 @@ DWORD RegistryStore::HasChildren(std::int64_t id, bool& has)
 
 DWORD RegistryStore::FindKey(std::int64_t base, std::wstring_view path, std::int64_t& id)
 {
-    DWORD result = CheckKey(base);
-    if (result != ERROR_SUCCESS)
-        return result;
+    CheckKeyCache();
+    DWORD result = ERROR_SUCCESS;
+    if (!m_liveKeys.contains(base)) {
+        result = CheckKey(base);
+        if (result != ERROR_SUCCESS)
+            return result;
+        m_liveKeys.insert(base);
+    }
     std::int64_t current = base;
     for (std::wstring_view part : SplitPath(path)) {
         result = FindChild(current, part, current);
@@ -609,6 +643,7 @@ DWORD RegistryStore::CreateKey(std::int64_t base, std::wstring_view path, std::i
     std::int64_t current = base;
     bool madeAny = false;
     const DWORD result = Write([&]() -> DWORD {
+        CheckKeyCache();
         DWORD step = CheckKey(base);
         if (step != ERROR_SUCCESS)
             return step;
@@ -625,6 +660,7 @@ DWORD RegistryStore::CreateKey(std::int64_t base, std::wstring_view path, std::i
                 if (step != ERROR_SUCCESS)
                     return step;
                 child = sqlite3_last_insert_rowid(m_db);
+                m_children.emplace(ChildName{current, std::wstring(part)}, child);
                 madeAny = true;
             } else if (step != ERROR_SUCCESS) {
                 return step;
@@ -643,6 +679,12 @@ DWORD RegistryStore::CreateKey(std::int64_t base, std::wstring_view path, std::i
 DWORD RegistryStore::DeleteKey(std::int64_t base, std::wstring_view path)
 {
     return Write([&]() -> DWORD {
+        // The deleted key's names and id are forgotten whatever comes of the delete.
+        const struct Forget
+        {
+            RegistryStore& store;
+            ~Forget() { store.ForgetKeys(); }
+        } forget{*this};
         std::int64_t id = 0;
         DWORD step = FindKey(base, path, id);
         if (step != ERROR_SUCCESS)
@@ -667,6 +709,11 @@ DWORD RegistryStore::DeleteKey(std::int64_t base, std::wstring_view path)
 DWORD RegistryStore::DeleteTree(std::int64_t base, std::wstring_view path, bool keepKey)
 {
     return Write([&]() -> DWORD {
+        const struct Forget
+        {
+            RegistryStore& store;
+            ~Forget() { store.ForgetKeys(); }
+        } forget{*this};
         std::int64_t id = 0;
         DWORD step = FindKey(base, path, id);
         if (step != ERROR_SUCCESS)
@@ -864,6 +911,7 @@ void RegistryStore::RollbackTransaction()
 {
     if (m_scopeFaults.empty())
         return;
+    ForgetKeys();
     if (m_scopeFaults.size() == 1) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     } else {

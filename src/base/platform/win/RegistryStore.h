@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 struct sqlite3;
@@ -105,11 +107,31 @@ private:
 
     DWORD FindChild(std::int64_t parent, std::wstring_view name, std::int64_t& id);
     DWORD HasChildren(std::int64_t id, bool& has);
+    // Forgets the looked-up keys when another connection changed the file since the last
+    // look; run before each path walk, inside the write transaction of a write.
+    void CheckKeyCache();
+    void ForgetKeys();
 
     std::filesystem::path m_file;
     sqlite3* m_db = nullptr;
     bool m_writable = false;
     std::vector<std::pair<const char*, sqlite3_stmt*>> m_statements;
+    // Keys this connection looked up or made: a parent's child by the name as asked for,
+    // and keys known to exist. Valid while the file's data version (its changes by other
+    // connections) stays the same and nothing of this connection is deleted or rolled back.
+    struct ChildName
+    {
+        std::int64_t parent;
+        std::wstring name;
+        bool operator==(const ChildName&) const = default;
+    };
+    struct ChildNameHash
+    {
+        std::size_t operator()(const ChildName& key) const noexcept;
+    };
+    std::unordered_map<ChildName, std::int64_t, ChildNameHash> m_children;
+    std::unordered_set<std::int64_t> m_liveKeys;
+    std::int64_t m_dataVersion = -1;
     // The first store failure of the write in progress.
     DWORD m_fault = 0;
     // One entry per open scoped transaction: the first store failure inside it.

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -1038,3 +1039,68 @@ TEST_F(RegistryTransactionTest, ASnapshotInsideATransactionReadsItsWrites)
 }
 
 } // namespace
+
+// Key lookups are remembered per connection; each way a remembered key can go or change
+// must be seen by the next lookup on that connection.
+TEST_F(RegistryTransactionTest, ALookedUpKeyThatGoesOrComesBackIsFoundAsItIsNow)
+{
+    const auto onAnotherThread = [](const std::function<void()>& body) {
+        std::thread other([&body] {
+            body();
+            kez::win::CloseThreadRegistryConnections();
+        });
+        other.join();
+    };
+    ASSERT_EQ(GetText(HKEY_CURRENT_USER, L"T\\Old", L"v"), L"old");
+
+    // Deleted and made again by another connection: the new key is found, not the old id.
+    onAnotherThread([] {
+        ASSERT_EQ(SHDeleteKeyW(HKEY_CURRENT_USER, L"T"), ERROR_SUCCESS);
+        Key key;
+        ASSERT_EQ(Create(HKEY_CURRENT_USER, L"T\\Old", key), ERROR_SUCCESS);
+        ASSERT_EQ(SetText(key, L"v", L"again"), ERROR_SUCCESS);
+    });
+    EXPECT_EQ(GetText(HKEY_CURRENT_USER, L"T\\Old", L"v"), L"again");
+    {
+        Key key;
+        ASSERT_EQ(Create(HKEY_CURRENT_USER, L"T\\Old", key), ERROR_SUCCESS);
+        EXPECT_EQ(SetText(key, L"w", L"written"), ERROR_SUCCESS);
+    }
+    EXPECT_EQ(GetText(HKEY_CURRENT_USER, L"T\\Old", L"w"), L"written");
+
+    // Deleted by this connection.
+    ASSERT_EQ(SHDeleteKeyW(HKEY_CURRENT_USER, L"T\\Old"), ERROR_SUCCESS);
+    EXPECT_EQ(GetText(HKEY_CURRENT_USER, L"T\\Old", L"v"), L"<" + std::to_wstring(ERROR_FILE_NOT_FOUND) + L">");
+    {
+        Key key;
+        ASSERT_EQ(Create(HKEY_CURRENT_USER, L"T\\Old\\Child", key), ERROR_SUCCESS);
+    }
+    ASSERT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, L"T\\Old\\Child"), ERROR_SUCCESS);
+    Key gone;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"T\\Old\\Child", 0, KEY_READ, &gone), ERROR_FILE_NOT_FOUND);
+
+    // Made inside a transaction that is rolled back, outer and inner.
+    for (const bool inner : {false, true}) {
+        kez::win::RegistryTransaction outer(HKEY_CURRENT_USER);
+        {
+            std::optional<kez::win::RegistryTransaction> nested;
+            if (inner)
+                nested.emplace(HKEY_CURRENT_USER);
+            Key key;
+            ASSERT_EQ(Create(HKEY_CURRENT_USER, L"T\\Undone", key), ERROR_SUCCESS);
+            ASSERT_EQ(SetText(key, L"v", L"undone"), ERROR_SUCCESS);
+        }
+        if (inner)
+            ASSERT_EQ(outer.Commit(), ERROR_SUCCESS);
+        else
+            outer.Rollback();
+        Key undone;
+        EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"T\\Undone", 0, KEY_READ, &undone), ERROR_FILE_NOT_FOUND)
+            << (inner ? "inner" : "outer");
+        Key made;
+        ASSERT_EQ(Create(HKEY_CURRENT_USER, L"T\\Undone", made), ERROR_SUCCESS);
+        EXPECT_EQ(SetText(made, L"v", L"kept"), ERROR_SUCCESS);
+        EXPECT_EQ(GetText(HKEY_CURRENT_USER, L"T\\Undone", L"v"), L"kept");
+        ASSERT_EQ(SHDeleteKeyW(HKEY_CURRENT_USER, L"T\\Undone"), ERROR_SUCCESS);
+    }
+}
