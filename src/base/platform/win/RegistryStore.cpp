@@ -514,8 +514,13 @@ DWORD RegistryStore::Fault(int sqliteCode)
 
 DWORD RegistryStore::Execute(const char* sql)
 {
-    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
-    return rc == SQLITE_OK ? ERROR_SUCCESS : Fault(rc);
+    // Transaction control runs around every write: prepared once, not parsed each time.
+    sqlite3_stmt* stmt = Prepare(sql);
+    if (stmt == nullptr)
+        return m_fault != ERROR_SUCCESS ? m_fault : static_cast<DWORD>(ERROR_CANTWRITE);
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    return rc == SQLITE_DONE || rc == SQLITE_ROW ? ERROR_SUCCESS : Fault(rc);
 }
 
 // One write: its own transaction, or a savepoint inside the scoped transaction in
