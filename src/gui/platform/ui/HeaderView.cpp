@@ -4,8 +4,12 @@
 #include "gui/platform/ui/ListCtrlModel.h"
 #include "gui/platform/ui/ListViewDefs.h"
 
+#include <QEvent>
+#include <QFont>
+#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QStyleOptionHeader>
 
 #include <algorithm>
@@ -30,6 +34,40 @@ const QPixmap* BitmapOf(const QAbstractItemModel* model, int logicalIndex)
 } // namespace
 
 HeaderView::HeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+QSize HeaderView::sectionSizeFromContents(int logicalIndex) const
+{
+    const QAbstractItemModel* source = model();
+    if (!source || source->headerData(logicalIndex, orientation(), Qt::SizeHintRole).isValid())
+        return QHeaderView::sectionSizeFromContents(logicalIndex);
+    // Everything the measure reads of the section besides the header's own font and style.
+    const QVariant font = source->headerData(logicalIndex, orientation(), Qt::FontRole);
+    const QVariant picture = source->headerData(logicalIndex, orientation(), Qt::DecorationRole);
+    qint64 pictureKey = 0;
+    if (picture.metaType() == QMetaType::fromType<QIcon>())
+        pictureKey = picture.value<QIcon>().cacheKey();
+    else if (picture.metaType() == QMetaType::fromType<QPixmap>())
+        pictureKey = picture.value<QPixmap>().cacheKey();
+    else if (picture.isValid())
+        return QHeaderView::sectionSizeFromContents(logicalIndex);
+    const QString key = source->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString() + QChar(0x1F) +
+                        (font.isValid() ? qvariant_cast<QFont>(font).key() : QString()) + QChar(0x1F) +
+                        QString::number(pictureKey) + (isSortIndicatorShown() ? u'S' : u'-');
+    if (const auto found = m_contentSizes.constFind(key); found != m_contentSizes.constEnd())
+        return *found;
+    const QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+    if (m_contentSizes.size() >= 256)
+        m_contentSizes.clear();
+    m_contentSizes.insert(key, size);
+    return size;
+}
+
+void HeaderView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_contentSizes.clear();
+    QHeaderView::changeEvent(event);
+}
 
 HeaderView::Layout HeaderView::LayoutSection(const QRect& rect, int logicalIndex) const
 {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QHeaderView>
+#include <QSize>
+#include <QString>
 
 namespace kez::ui {
 
@@ -25,6 +28,10 @@ public:
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    // The style's size of a section for its contents, measured once per text, font,
+    // picture and sort mark: each column a list gains would measure every section again.
+    QSize sectionSizeFromContents(int logicalIndex) const override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Layout
@@ -35,6 +42,8 @@ private:
         int format = 0;
     };
     Layout LayoutSection(const QRect& rect, int logicalIndex) const;
+
+    mutable QHash<QString, QSize> m_contentSizes;
 };
 
 } // namespace kez::ui

@@ -561,6 +561,39 @@ TEST_F(ListCtrlHeaderTest, HeaderSizedColumnsShowTheirWholeText)
     }
 }
 
+// A section's size follows its text, the header's font and the sort mark, though each
+// is measured only once.
+TEST_F(ListCtrlHeaderTest, SectionSizesFollowTextFontAndSortMark)
+{
+    AddColumns(2);
+    CHeaderCtrl* header = list.GetHeaderCtrl();
+    ASSERT_NE(header, nullptr);
+    const auto widthFor = [&](const wchar_t* text) {
+        std::wstring copy = text;
+        HDITEM set;
+        set.mask = HDI_TEXT;
+        set.pszText = copy.data();
+        EXPECT_TRUE(header->SetItem(1, &set));
+        return Header()->sectionSizeHint(1);
+    };
+    const int shortWidth = widthFor(L"Size");
+    EXPECT_GT(widthFor(L"Size of the stored file"), shortWidth);
+    EXPECT_EQ(widthFor(L"Size"), shortWidth);
+
+    Header()->setSortIndicatorShown(!Header()->isSortIndicatorShown());
+    const int marked = widthFor(L"Size");
+    Header()->setSortIndicatorShown(!Header()->isSortIndicatorShown());
+    EXPECT_NE(marked, shortWidth);
+    EXPECT_EQ(widthFor(L"Size"), shortWidth);
+
+    const int height = Header()->sizeHint().height();
+    QFont bigger = Header()->font();
+    bigger.setPointSizeF(bigger.pointSizeF() * 2);
+    Header()->setFont(bigger);
+    EXPECT_GT(widthFor(L"Size"), shortWidth);
+    EXPECT_GT(Header()->sizeHint().height(), height);
+}
+
 TEST_F(ListCtrlHeaderTest, SortMarkPaintsRightOfTheText)
 {
     AddColumns(2, 150);
