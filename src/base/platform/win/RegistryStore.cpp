@@ -683,13 +683,7 @@ DWORD RegistryStore::CreateKey(std::int64_t base, std::wstring_view path, std::i
 
 DWORD RegistryStore::DeleteKey(std::int64_t base, std::wstring_view path)
 {
-    return Write([&]() -> DWORD {
-        // The deleted key's names and id are forgotten whatever comes of the delete.
-        const struct Forget
-        {
-            RegistryStore& store;
-            ~Forget() { store.ForgetKeys(); }
-        } forget{*this};
+    const DWORD result = Write([&]() -> DWORD {
         std::int64_t id = 0;
         DWORD step = FindKey(base, path, id);
         if (step != ERROR_SUCCESS)
@@ -709,16 +703,14 @@ DWORD RegistryStore::DeleteKey(std::int64_t base, std::wstring_view path)
         Statement key(*this, "DELETE FROM keys WHERE id = ?1");
         return key.Bind(1, id).Run();
     });
+    // The deleted keys' names and ids are forgotten whatever comes of the delete.
+    ForgetKeys();
+    return result;
 }
 
 DWORD RegistryStore::DeleteTree(std::int64_t base, std::wstring_view path, bool keepKey)
 {
-    return Write([&]() -> DWORD {
-        const struct Forget
-        {
-            RegistryStore& store;
-            ~Forget() { store.ForgetKeys(); }
-        } forget{*this};
+    const DWORD result = Write([&]() -> DWORD {
         std::int64_t id = 0;
         DWORD step = FindKey(base, path, id);
         if (step != ERROR_SUCCESS)
@@ -736,6 +728,8 @@ DWORD RegistryStore::DeleteTree(std::int64_t base, std::wstring_view path, bool 
                               " DELETE FROM keys WHERE id IN tree AND (?2 = 0 OR id <> ?1)");
         return keys.Bind(1, id).Bind(2, keepKey ? 1 : 0).Run();
     });
+    ForgetKeys();
+    return result;
 }
 
 DWORD RegistryStore::EnumKey(std::int64_t id, DWORD index, std::wstring& name)
