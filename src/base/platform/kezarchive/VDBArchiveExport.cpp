@@ -447,14 +447,26 @@ bool CVDBArchive::ExportState::WriteServerUnits(CVDBArchive& archive, kez::kza::
                                                 CAFileNameBase* entry)
 {
     CVArchiveDB& db = *archive.m_pDB;
-    // One open object serves every unit; after a failure the next try opens it again.
+    // One open object serves every unit. It starts from the unit table recorded when the
+    // file was added; after a failure the next try opens the object afresh.
     std::unique_ptr<CVDBFile> content;
+    bool recorded = true;
     for (std::size_t index = 0; index < file.units.size(); ++index) {
         for (int attempt = 0;; ++attempt) {
             bool ok = true;
             if (!content) {
                 content = std::make_unique<CVDBFile>(&db);
-                ok = content->Open(file.uuid) == 0 && content->ReadForTokens(false);
+                if (recorded) {
+                    std::vector<CVDBFile::SUnitInfo> units;
+                    units.reserve(file.units.size());
+                    for (const kez::kza::UnitRecord& unit : file.units)
+                        units.push_back(
+                            {unit.flag, static_cast<int>(unit.fragments), unit.size, unit.attributes, unit.tokens});
+                    ok = content->OpenWithUnits(file.uuid, std::move(units)) == 0;
+                } else {
+                    ok = content->Open(file.uuid) == 0;
+                }
+                ok = ok && content->ReadForTokens(false);
             }
             ok = ok && content->Seek(static_cast<std::uint32_t>(index)) == 0;
             if (ok) {
@@ -475,6 +487,7 @@ bool CVDBArchive::ExportState::WriteServerUnits(CVDBArchive& archive, kez::kza::
             // The server could not give the data now: the program may ask for another try.
             const auto detail = content->GetLastErrorDetail();
             content.reset();
+            recorded = false;
             archive.m_lastError =
                 CVDBConstants::DBERROR(eErrRetry, detail.GetDetail(),
                                        "Reading the content of '" + file.fileName + "' failed: " + detail.GetText());

@@ -76,6 +76,22 @@ int CVDBFile::Open(const GUID& uuid, int mode, int unused1, CVOFChecksum* checks
     return 0;
 }
 
+int CVDBFile::OpenWithUnits(const GUID& uuid, std::vector<SUnitInfo> units)
+{
+    if (m_open)
+        Close();
+    const CUUID id(uuid);
+    if (!NamesObject(id))
+        return m_lastError.GetCode();
+    m_object = ObjectRecord();
+    m_object.uuid = id;
+    ResetContent();
+    m_units = std::move(units);
+    m_mode = eOpenRead;
+    m_open = true;
+    return 0;
+}
+
 int CVDBFile::Close(const GUID* uuid, bool flag)
 {
     if (!m_open)

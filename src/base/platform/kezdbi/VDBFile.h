@@ -84,6 +84,12 @@ public:
     // -32759, what Seek answers for a unit that holds no tokens.
     static constexpr int errNoTokenUnit = -32759;
 
+    // Opens the object for reading its units with a unit table read before (an archive keeps
+    // the one it recorded while adding the file), sparing the engine the object and unit
+    // reads; each read still asks the engine, which checks the object and the session's
+    // rights. Only the unit calls serve: the object's other values stay empty. 0 when opened.
+    int OpenWithUnits(const GUID& uuid, std::vector<SUnitInfo> units);
+
     const std::vector<SUnitInfo>& GetUnitTable() const noexcept { return m_units; }
     std::uint32_t GetUnitCount() const noexcept { return static_cast<std::uint32_t>(m_units.size()); }
     // -1 for no such unit.

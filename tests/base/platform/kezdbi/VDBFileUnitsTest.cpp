@@ -218,6 +218,38 @@ TEST_F(VDBFileUnitsTest, RawUnitsReadInChunks)
     EXPECT_EQ(Bytes(version.begin(), version.begin() + 4), (Bytes{'K', 'V', 'U', '1'}));
 }
 
+// Opened with a unit table read before, a file reads the bytes that opening it reads;
+// an object that is not there fails at its first read.
+TEST_F(VDBFileUnitsTest, AKnownUnitTableReadsAsTheOpenedFileDoes)
+{
+    std::vector<CVDBFile::SUnitInfo> units;
+    {
+        CVDBFile opened(&m_db);
+        ASSERT_EQ(opened.Open(m_scene), 0);
+        units = opened.GetUnitTable();
+    }
+    CVDBFile file(&m_db);
+    ASSERT_EQ(file.OpenWithUnits(m_scene, units), 0);
+    ASSERT_TRUE(file.ReadForTokens(false));
+    for (std::uint32_t unit : {0u, 1u}) {
+        SCOPED_TRACE(unit);
+        ASSERT_EQ(file.Seek(unit, 0, false), 0);
+        Bytes read(file.GetUnitTable()[unit].size);
+        EXPECT_EQ(file.Read(read.data(), static_cast<std::uint32_t>(read.size())), read.size());
+        EXPECT_EQ(read, unit == 0 ? m_raw : m_tokens);
+        EXPECT_TRUE(file.IsEOU());
+    }
+
+    CVDBFile missing(&m_db);
+    ASSERT_EQ(missing.OpenWithUnits(CUUID(12345), units), 0);
+    ASSERT_TRUE(missing.ReadForTokens(false));
+    ASSERT_EQ(missing.Seek(0, 0, false), 0);
+    std::uint8_t byte = 0;
+    EXPECT_EQ(missing.Read(&byte, 1), 0u);
+    EXPECT_NE(missing.GetLastError(), 0);
+    EXPECT_NE(CVDBFile(&m_db).OpenWithUnits(CUUID(), units), 0);
+}
+
 TEST_F(VDBFileUnitsTest, VersionHistoryPicturesAndKeywordsOfTheOpenFile)
 {
     DBERROR error;
