@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifndef KEZ_CONSOLE_PATH
@@ -119,53 +120,76 @@ SReport TakeReport(const std::filesystem::path& file)
     return report;
 }
 
-// One warm-up run, then the counted ones; each in the same private home.
-SFigures Measure(const std::string& program, const std::vector<std::string>& environment, std::size_t runs,
-                 const std::filesystem::path& reportFile)
+// The runs of one program in the same private home, taken one at a time so that the
+// console and the bare program take turns and a change in the machine's load falls on
+// both alike. The first run warms the caches and is not counted.
+class Sampler
 {
-    SFigures figures;
-    std::vector<double> times;
-    std::vector<double> rss;
-    std::vector<SReport> reports;
-    for (std::size_t i = 0; i <= runs; ++i) {
-        const SRun run = RunOnce(program, environment);
+public:
+    Sampler(std::string program, std::vector<std::string> environment, std::filesystem::path reportFile)
+        : m_program(std::move(program)), m_environment(std::move(environment)), m_reportFile(std::move(reportFile))
+    {
+    }
+
+    // False when the program failed.
+    bool Next()
+    {
+        const SRun run = RunOnce(m_program, m_environment);
         if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0) {
-            std::fprintf(stderr, "%s ended with status %d\n", program.c_str(), run.status);
-            figures.ok = false;
-            return figures;
+            std::fprintf(stderr, "%s ended with status %d\n", m_program.c_str(), run.status);
+            m_figures.ok = false;
+            return false;
         }
-        SReport report = TakeReport(reportFile);
-        if (i == 0)
-            continue;
-        figures.commits = std::max(figures.commits, report.commits);
+        SReport report = TakeReport(m_reportFile);
+        if (m_warm++ == 0)
+            return true;
+        m_figures.commits = std::max(m_figures.commits, report.commits);
         if (!report.steps.empty()) {
             // main's own beginning opens the list (QApplication's construction follows it),
             // the run's end closes it: the last step, from the end of the event loop, also
             // holds the loading of the program before main.
             report.steps.insert(report.steps.begin(), {"Main", 0.0});
             report.steps.emplace_back("End", run.seconds * 1000);
-            reports.push_back(std::move(report));
+            m_reports.push_back(std::move(report));
         }
-        times.push_back(run.seconds);
-        rss.push_back(static_cast<double>(run.maxRssKb));
+        m_times.push_back(run.seconds);
+        m_rss.push_back(static_cast<double>(run.maxRssKb));
+        return true;
     }
-    figures.seconds = kez::bench::Median(times);
-    figures.rssKb = static_cast<long>(kez::bench::Median(rss));
-    // Steps of runs that went the same way only.
-    if (!reports.empty()) {
-        const auto& first = reports.front().steps;
-        for (std::size_t k = 0; k + 1 < first.size(); ++k) {
-            std::vector<double> lengths;
-            for (const SReport& r : reports) {
-                if (r.steps.size() != first.size() || r.steps[k].first != first[k].first)
-                    continue;
-                lengths.push_back(r.steps[k + 1].second - r.steps[k].second);
+
+    SFigures Figures() const
+    {
+        SFigures figures = m_figures;
+        if (!figures.ok)
+            return figures;
+        figures.seconds = kez::bench::Median(m_times);
+        figures.rssKb = static_cast<long>(kez::bench::Median(m_rss));
+        // Steps of runs that went the same way only.
+        if (!m_reports.empty()) {
+            const auto& first = m_reports.front().steps;
+            for (std::size_t k = 0; k + 1 < first.size(); ++k) {
+                std::vector<double> lengths;
+                for (const SReport& r : m_reports) {
+                    if (r.steps.size() != first.size() || r.steps[k].first != first[k].first)
+                        continue;
+                    lengths.push_back(r.steps[k + 1].second - r.steps[k].second);
+                }
+                figures.steps.emplace_back(first[k].first, kez::bench::Median(lengths));
             }
-            figures.steps.emplace_back(first[k].first, kez::bench::Median(lengths));
         }
+        return figures;
     }
-    return figures;
-}
+
+private:
+    std::string m_program;
+    std::vector<std::string> m_environment;
+    std::filesystem::path m_reportFile;
+    SFigures m_figures;
+    std::size_t m_warm = 0;
+    std::vector<double> m_times;
+    std::vector<double> m_rss;
+    std::vector<SReport> m_reports;
+};
 
 std::filesystem::path ReportFile(const std::filesystem::path& home)
 {
@@ -297,7 +321,7 @@ bool Report(const char* platform, const SFigures& console, const SFigures& bare)
 
 int main(int argc, char* argv[])
 {
-    std::size_t runs = 5;
+    std::size_t runs = 9;
     kez::bench::ReadSizeOptions(argc, argv, {{"--runs=", "KEZ_BENCH_STARTUP_RUNS", [&](std::size_t n) { runs = n; }}});
 
     char pattern[] = "/tmp/kez-startup-bench-XXXXXX";
@@ -324,8 +348,12 @@ int main(int argc, char* argv[])
 
     for (const SPlatform& platform : platforms) {
         const auto env = Environment(home, platform.qpa, platform.display);
-        const SFigures bare = Measure(KEZ_BARE_PATH, env, runs, ReportFile(home));
-        const SFigures console = Measure(KEZ_CONSOLE_PATH, env, runs, ReportFile(home));
+        Sampler bareRuns(KEZ_BARE_PATH, env, ReportFile(home));
+        Sampler consoleRuns(KEZ_CONSOLE_PATH, env, ReportFile(home));
+        for (std::size_t i = 0; i <= runs && bareRuns.Next() && consoleRuns.Next(); ++i) {
+        }
+        const SFigures bare = bareRuns.Figures();
+        const SFigures console = consoleRuns.Figures();
         if (!bare.ok || !console.ok) {
             ok = false;
             continue;
