@@ -21,12 +21,10 @@ public:
     // A table row or an object of the file pool changed; what the identifiers name depends on
     // the kind (for rows: table, changed column or null, row).
     virtual void OnUpdateInDBEngine(const CUUID& first, const CUUID& second, const CUUID& third, std::uint32_t kind) {}
-    // A command sent to this session with SendCommand, from the sending user. true with an
-    // answer that the engine sends back to the sending session.
-    virtual bool OnDoCommand(const std::string& command, const std::string& sender, std::string& answer)
-    {
-        return false;
-    }
+    // A command sent to this session with SendCommand, from the sending user. The session
+    // answers it, when it will, with IServerEngine::AnswerCommand and commandId; the engine
+    // waits for no answer.
+    virtual void OnDoCommand(const std::string& command, const std::string& sender, std::uint64_t commandId) {}
     // The answer of a session to a command this session sent; sender names the answering user.
     virtual void OnCommandAnswer(const std::string& sender, const std::string& answer) {}
     // The session ended without its owner asking: disconnected by an administrator, or taken

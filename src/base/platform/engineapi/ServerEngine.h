@@ -85,6 +85,11 @@ public:
     virtual bool SendCommand(SessionId session, const std::string& text, const std::string& module,
                              const std::string& address, int id, bool useGroups, DBERROR& error) = 0;
     virtual bool SendSessionCommand(SessionId session, SessionId target, const std::string& text, DBERROR& error) = 0;
+    // The session's answer to a command it received (OnDoCommand's commandId): it reaches the
+    // sending session through OnCommandAnswer. A command is answered once; an id that names no
+    // unanswered command of this session fails as an invalid argument.
+    virtual bool AnswerCommand(SessionId session, std::uint64_t commandId, const std::string& answer,
+                               DBERROR& error) = 0;
 
     // Administrators only: the notice "Server shutdown in progress!!!" from "Server" to every
     // session, then every session of the server, in every process, ends (OnConnectionLost).

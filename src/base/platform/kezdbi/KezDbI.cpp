@@ -218,11 +218,18 @@ void CKezDbI::CSink::OnError(int code, const std::string& detail)
         m_owner.OnError("[405] %s: %s", server.c_str(), detail.c_str());
 }
 
-bool CKezDbI::CSink::OnDoCommand(const std::string& command, const std::string& sender, std::string& answer)
+void CKezDbI::CSink::OnDoCommand(const std::string& command, const std::string& sender, std::uint64_t commandId)
 {
+    std::string answer;
     if (!m_owner.OnDoCommand(command.c_str(), sender.c_str(), answer))
         answer = kUnknownCommandAnswer;
-    return true;
+    std::shared_ptr<IServerEngine> engine;
+    SessionId session = 0;
+    if (!m_owner.GetEngineSession(engine, session))
+        return;
+    // An answer that cannot be sent is dropped, as one whose sender has gone.
+    DBERROR ignored;
+    engine->AnswerCommand(session, commandId, answer, ignored);
 }
 
 void CKezDbI::CSink::OnCommandAnswer(const std::string& sender, const std::string& answer)

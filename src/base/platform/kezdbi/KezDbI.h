@@ -355,7 +355,7 @@ private:
         void OnMessage(const std::string& text, const std::string& sender, bool fromServer) override;
         void OnConnectionLost() override;
         void OnError(int code, const std::string& detail) override;
-        bool OnDoCommand(const std::string& command, const std::string& sender, std::string& answer) override;
+        void OnDoCommand(const std::string& command, const std::string& sender, std::uint64_t commandId) override;
         void OnCommandAnswer(const std::string& sender, const std::string& answer) override;
         void OnUpdateInDBEngine(const CUUID& first, const CUUID& second, const CUUID& third,
                                 std::uint32_t kind) override;

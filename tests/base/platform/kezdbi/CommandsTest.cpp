@@ -1,4 +1,5 @@
 #include "base/platform/engine/core/ServerConnector.h"
+#include "base/platform/engineapi/EngineError.h"
 #include "base/platform/engineapi/ServerEngine.h"
 #include "base/platform/kezdbi/KezDbI.h"
 #include "support/TestServerRoot.h"
@@ -13,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -243,6 +245,60 @@ TEST_F(CommandsTest, RefusedCommands)
     ASSERT_TRUE(m_sender->SendCommand(anonymous.GetSessionID(), "probe", nullptr));
     ASSERT_TRUE(anonymous.WaitForCommand("probe"));
     EXPECT_EQ(anonymous.Commands(), (std::vector<Pair>{{"probe", "Administrator"}}));
+}
+
+// A command is answered by the session it went to, once: another session, an id that names
+// no command and a second answer are refused, and only the one answer reaches the sender.
+TEST_F(CommandsTest, OnlyTheSessionACommandWentToAnswersItAndOnce)
+{
+    struct SilentSink : kez::engine::INotificationSink
+    {
+        void OnChanged(std::int16_t, int, std::uint32_t) override {}
+        void OnConnectionLost() override {}
+        void OnDoCommand(const std::string& command, const std::string&, std::uint64_t commandId) override
+        {
+            {
+                std::lock_guard lock(mutex);
+                ids.push_back(commandId);
+            }
+            signal.notify_all();
+        }
+        std::mutex mutex;
+        std::condition_variable signal;
+        std::vector<std::uint64_t> ids;
+    };
+    std::shared_ptr<IServerEngine> engine;
+    SessionId sender = 0;
+    ASSERT_TRUE(m_sender->GetEngineSession(engine, sender));
+    DBERROR error;
+    kez::engine::SessionOpenRequest request;
+    request.appName = "raw";
+    request.notificationMask = kCommandMask;
+    SessionId target = 0;
+    ASSERT_TRUE(engine->OpenSession(request, target, error)) << error.GetText();
+    kez::engine::UserRecord user;
+    ASSERT_TRUE(engine->Login(target, "jane", kUserPassword, user, error)) << error.GetText();
+    SilentSink sink;
+    engine->Subscribe(target, &sink);
+
+    ASSERT_TRUE(m_sender->SendCommand(static_cast<int>(target), "ask", nullptr));
+    std::uint64_t id = 0;
+    {
+        std::unique_lock lock(sink.mutex);
+        ASSERT_TRUE(sink.signal.wait_for(lock, 10s, [&] { return !sink.ids.empty(); }));
+        id = sink.ids.front();
+    }
+    EXPECT_FALSE(engine->AnswerCommand(sender, id, "forged", error));
+    EXPECT_EQ(error.GetCode(), kez::engine::EngineError::errInvalidArgument);
+    EXPECT_FALSE(engine->AnswerCommand(target, id + 1000, "unknown", error));
+    EXPECT_TRUE(engine->AnswerCommand(target, id, "yes", error)) << error.GetText();
+    EXPECT_FALSE(engine->AnswerCommand(target, id, "again", error));
+
+    ASSERT_TRUE(m_sender->WaitForAnswers(1));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(m_sender->Answers(), (std::vector<Pair>{{"jane", "yes"}}));
+    engine->Unsubscribe(target);
+    engine->CloseSession(target, true);
 }
 
 } // namespace

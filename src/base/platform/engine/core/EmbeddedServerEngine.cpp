@@ -153,9 +153,6 @@ bool EmbeddedServerEngine::Load(DBERROR& error)
         return EngineError::Fail(error, EngineError::errCantOpenRead, keyError);
     m_hub.SetAddressee(
         [this](SessionId session, const Notification& message) { return IsAddressed(session, message); });
-    m_hub.SetCommandAnswered([this](SessionId answering, const Notification& command, const std::string& answer) {
-        PostCommandAnswer(answering, command, answer);
-    });
     m_hub.SetShutdownHandler([this](const Notification& shutdown) { EndSessionsForShutdown(shutdown); });
     m_hub.SetWakeFolder(m_folder);
     m_sessions.SetDatabaseFile(path);
@@ -712,35 +709,45 @@ bool EmbeddedServerEngine::PostCommands(SessionId session, const std::string& te
                            });
 }
 
-void EmbeddedServerEngine::PostCommandAnswer(SessionId answering, const Notification& command,
-                                             const std::string& answer)
+bool EmbeddedServerEngine::AnswerCommand(SessionId session, std::uint64_t commandId, const std::string& answer,
+                                         DBERROR& error)
 {
+    Notification command;
+    if (!m_hub.TakeCommand(session, commandId, command))
+        return EngineError::Fail(error, EngineError::errInvalidArgument,
+                                 "invalid argument to function: no unanswered command " + std::to_string(commandId) +
+                                     " of this session");
+    return PostCommandAnswer(session, command, answer, error);
+}
+
+bool EmbeddedServerEngine::PostCommandAnswer(SessionId answering, const Notification& command,
+                                             const std::string& answer, DBERROR& error)
+{
+    // A command the engine sent itself has nobody to hear the answer.
     if (command.origin == 0)
-        return;
-    // On the dispatcher thread: an answer that cannot be written is dropped, as one whose
-    // sender has gone.
-    DBERROR ignored;
-    Write(answering, ignored, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
-        Rights::Caller caller;
-        if (!ResolveCaller(transaction, answering, caller, storeError, failure))
-            return false;
-        Notification reply;
-        reply.category = Notification::ECategory::commandAnswer;
-        reply.kind = Notification::kToSession;
-        reply.id = command.origin;
-        reply.origin = answering;
-        reply.text = answer;
-        reply.sender = "session " + std::to_string(answering);
-        if (caller.loggedIn) {
-            std::optional<UserRecord> user;
-            if (!m_directory.ReadUser(transaction, caller.userId, user, storeError))
-                return false;
-            if (user)
-                reply.sender = user->name;
-        }
-        notes.push_back(std::move(reply));
         return true;
-    });
+    return Write(answering, error,
+                 [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
+                     Rights::Caller caller;
+                     if (!ResolveCaller(transaction, answering, caller, storeError, failure))
+                         return false;
+                     Notification reply;
+                     reply.category = Notification::ECategory::commandAnswer;
+                     reply.kind = Notification::kToSession;
+                     reply.id = command.origin;
+                     reply.origin = answering;
+                     reply.text = answer;
+                     reply.sender = "session " + std::to_string(answering);
+                     if (caller.loggedIn) {
+                         std::optional<UserRecord> user;
+                         if (!m_directory.ReadUser(transaction, caller.userId, user, storeError))
+                             return false;
+                         if (user)
+                             reply.sender = user->name;
+                     }
+                     notes.push_back(std::move(reply));
+                     return true;
+                 });
 }
 
 // Shutdown ------------------------------------------------------------------------------------

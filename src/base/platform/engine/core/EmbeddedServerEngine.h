@@ -83,6 +83,7 @@ public:
     bool SendCommand(SessionId session, const std::string& text, const std::string& module, const std::string& address,
                      int id, bool useGroups, DBERROR& error) override;
     bool SendSessionCommand(SessionId session, SessionId target, const std::string& text, DBERROR& error) override;
+    bool AnswerCommand(SessionId session, std::uint64_t commandId, const std::string& answer, DBERROR& error) override;
     bool Shutdown(SessionId session, DBERROR& error) override;
     bool ReadDataStorePassword(SessionId session, std::string& password, DBERROR& error) override;
     void Subscribe(SessionId session, INotificationSink* sink) override;
@@ -273,7 +274,7 @@ private:
     // Writes one command entry for each target, from the session's logged-in user.
     bool PostCommands(SessionId session, const std::string& text, const std::vector<SessionId>& targets,
                       DBERROR& error);
-    void PostCommandAnswer(SessionId answering, const Notification& command, const std::string& answer);
+    bool PostCommandAnswer(SessionId answering, const Notification& command, const std::string& answer, DBERROR& error);
     // Ends this process's sessions that a shutdown entry covers.
     void EndSessionsForShutdown(const Notification& shutdown);
 

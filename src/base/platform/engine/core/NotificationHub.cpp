@@ -21,9 +21,15 @@ void NotificationHub::SetAddressee(Addressee addressee)
     m_addressee = std::move(addressee);
 }
 
-void NotificationHub::SetCommandAnswered(CommandAnswered answered)
+bool NotificationHub::TakeCommand(SessionId session, std::uint64_t commandId, Notification& command)
 {
-    m_commandAnswered = std::move(answered);
+    std::lock_guard lock(m_mutex);
+    const auto it = m_pendingCommands.find(commandId);
+    if (it == m_pendingCommands.end() || static_cast<SessionId>(it->second.id) != session)
+        return false;
+    command = std::move(it->second);
+    m_pendingCommands.erase(it);
+    return true;
 }
 
 void NotificationHub::SetShutdownHandler(ShutdownHandler handler)
@@ -136,6 +142,8 @@ void NotificationHub::Unsubscribe(SessionId session)
     }
     if (it != m_subscriptions.end())
         m_subscriptions.erase(it);
+    std::erase_if(m_pendingCommands,
+                  [session](const auto& pending) { return static_cast<SessionId>(pending.second.id) == session; });
     m_changed.notify_all();
 }
 
@@ -221,13 +229,18 @@ void NotificationHub::DeliverToSession(const Notification& notification)
         return;
     }
     const std::uint32_t bit = notification.MaskBit();
-    bool answered = false;
-    std::string answer;
+    const auto id = static_cast<std::uint64_t>(notification.sequence);
     CallSession(
         session, [bit](std::uint32_t mask) { return (mask & bit) != 0; },
-        [&](INotificationSink& sink) { answered = sink.OnDoCommand(notification.text, notification.sender, answer); });
-    if (answered && m_commandAnswered)
-        m_commandAnswered(session, notification, answer);
+        [&](INotificationSink& sink) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_pendingCommands[id] = notification;
+                while (m_pendingCommands.size() > kMaxPendingCommands)
+                    m_pendingCommands.erase(m_pendingCommands.begin());
+            }
+            sink.OnDoCommand(notification.text, notification.sender, id);
+        });
 }
 
 void NotificationHub::Deliver(const Notification& notification)

@@ -33,9 +33,6 @@ public:
     // Whether a message is for the session (its user, its user's group, or everyone); called on
     // the dispatcher thread outside the hub's lock, so it may read the database.
     using Addressee = std::function<bool(SessionId, const Notification&)>;
-    // A session answered a command; called on the dispatcher thread, outside the hub's lock.
-    using CommandAnswered =
-        std::function<void(SessionId answering, const Notification& command, const std::string& answer)>;
     // A shutdown entry reached this process; called on the dispatcher thread, outside the lock.
     using ShutdownHandler = std::function<void(const Notification& shutdown)>;
 
@@ -46,8 +43,7 @@ public:
 
     // Before Start; without one, messages reach nobody.
     void SetAddressee(Addressee addressee);
-    // Before Start; without them, command answers and shutdowns are dropped.
-    void SetCommandAnswered(CommandAnswered answered);
+    // Before Start; without it, shutdowns are dropped.
     void SetShutdownHandler(ShutdownHandler handler);
     // Before Start: the server's folder, where the processes of the server wake each other
     // after their commits. Without it, or when the folder cannot hold a private wake channel,
@@ -65,6 +61,10 @@ public:
     void Subscribe(SessionId session, INotificationSink* sink, std::uint32_t mask);
     void SetMask(SessionId session, std::uint32_t mask);
     void Unsubscribe(SessionId session);
+
+    // The command commandId that was handed to the session and is not answered yet; it is
+    // then answered. False when there is none.
+    bool TakeCommand(SessionId session, std::uint64_t commandId, Notification& command);
 
     // Calls the session's OnConnectionLost, if it is subscribed.
     void DeliverConnectionLost(SessionId session);
@@ -104,12 +104,15 @@ private:
     const NotificationLog& m_log;
     const std::chrono::milliseconds m_poll;
     Addressee m_addressee;
-    CommandAnswered m_commandAnswered;
     ShutdownHandler m_shutdown;
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::map<SessionId, Subscription> m_subscriptions;
+    // Commands handed to their sessions and not answered yet, by their sequence; a session's
+    // go with its subscription, and the oldest go first past kMaxPendingCommands.
+    std::map<std::uint64_t, Notification> m_pendingCommands;
+    static constexpr std::size_t kMaxPendingCommands = 4096;
     bool m_stop = false;
     bool m_woken = false;
 
