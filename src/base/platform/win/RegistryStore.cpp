@@ -586,6 +586,17 @@ void RegistryStore::CheckKeyCache()
     }
 }
 
+DWORD RegistryStore::CheckWalkBase(std::int64_t base)
+{
+    CheckKeyCache();
+    if (m_liveKeys.contains(base))
+        return ERROR_SUCCESS;
+    const DWORD result = CheckKey(base);
+    if (result == ERROR_SUCCESS)
+        m_liveKeys.insert(base);
+    return result;
+}
+
 DWORD RegistryStore::CheckKey(std::int64_t id)
 {
     if (id == kRootId)
@@ -624,14 +635,9 @@ DWORD RegistryStore::HasChildren(std::int64_t id, bool& has)
 
 DWORD RegistryStore::FindKey(std::int64_t base, std::wstring_view path, std::int64_t& id)
 {
-    CheckKeyCache();
-    DWORD result = ERROR_SUCCESS;
-    if (!m_liveKeys.contains(base)) {
-        result = CheckKey(base);
-        if (result != ERROR_SUCCESS)
-            return result;
-        m_liveKeys.insert(base);
-    }
+    DWORD result = CheckWalkBase(base);
+    if (result != ERROR_SUCCESS)
+        return result;
     std::int64_t current = base;
     for (std::wstring_view part : SplitPath(path)) {
         result = FindChild(current, part, current);
@@ -648,8 +654,7 @@ DWORD RegistryStore::CreateKey(std::int64_t base, std::wstring_view path, std::i
     std::int64_t current = base;
     bool madeAny = false;
     const DWORD result = Write([&]() -> DWORD {
-        CheckKeyCache();
-        DWORD step = CheckKey(base);
+        DWORD step = CheckWalkBase(base);
         if (step != ERROR_SUCCESS)
             return step;
         for (std::wstring_view part : SplitPath(path)) {

@@ -111,6 +111,8 @@ private:
     // look; run before each path walk, inside the write transaction of a write.
     void CheckKeyCache();
     void ForgetKeys();
+    // The start of a path walk: the cache checked, then the base key, which must exist.
+    DWORD CheckWalkBase(std::int64_t base);
 
     std::filesystem::path m_file;
     sqlite3* m_db = nullptr;
