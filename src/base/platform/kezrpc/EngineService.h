@@ -1,0 +1,267 @@
+#pragma once
+
+#include "base/platform/engineapi/ServerEngine.h"
+#include "base/platform/kezrpc/RpcRecords.h"
+
+#include "kez_engine.grpc.pb.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kez::rpc {
+
+// Serves engines over the protocol. A connection first attaches (its event stream); the
+// sessions it opens are bound to that connection: a handle is 128 random bits, and a handle
+// used on another connection, guessed or replayed, fails with errSessionNotActive. When the
+// event stream ends (the client went, its channel broke, or it read its events too slowly),
+// the connection's sessions end on the server with their logged-out notices. The engine's
+// own rules hold for every call: the service only passes calls on, for the session a handle
+// names, and fills in what the client must not claim (its address).
+class EngineService final : public Engine::Service
+{
+public:
+    using DBERROR = CVDBConstants::DBERROR;
+    using Opener = std::function<bool(const std::string& server, std::uint16_t port,
+                                      std::shared_ptr<engine::IServerEngine>& engine, DBERROR& error)>;
+    using Lister = std::function<bool(std::vector<std::pair<std::string, std::uint16_t>>& servers, DBERROR& error)>;
+
+    struct SOptions
+    {
+        // Opens a server by name and port; by default one of this process's default naming
+        // service (ServerConnector).
+        Opener open;
+        // Lists the servers served; by default those of the default naming service.
+        Lister list;
+        // Events a connection may have queued before it is given up.
+        std::size_t maxQueuedEvents = 65536;
+        // Where uploads are spooled (a private folder is made in it) and how large one may be.
+        std::filesystem::path spoolFolder;
+        std::uint64_t maxUploadBytes = std::uint64_t{8} << 30;
+        // Records served per message of an enumeration.
+        std::size_t batch = 2048;
+        // One line per connection, login, refusal and lost connection; never a password or a
+        // handle. Empty for none.
+        std::function<void(const std::string& line)> log;
+    };
+
+    // A version the service speaks; OpenSession of another fails.
+    static constexpr std::uint32_t kProtocolVersion = 1;
+
+    explicit EngineService(SOptions options);
+    ~EngineService() override;
+    EngineService(const EngineService&) = delete;
+    EngineService& operator=(const EngineService&) = delete;
+
+    // Ends every connection: its event stream ends and its sessions end on the server. The
+    // service answers nothing afterwards.
+    void Shutdown();
+    // Connections attached now (for tests and the log).
+    std::size_t ConnectionCount() const;
+
+    // The address of a peer as gRPC names it ("ipv4:10.0.0.5:41234", "ipv6:[::1]:5",
+    // "unix:..."), without its port; "127.0.0.1" for a local socket.
+    static std::string PeerAddress(const std::string& peer);
+
+    grpc::Status Attach(grpc::ServerContext* context, const AttachRequest* request,
+                        grpc::ServerWriter<Event>* writer) override;
+    grpc::Status ListServers(grpc::ServerContext* context, const ListServersRequest* request,
+                             ListServersReply* reply) override;
+    grpc::Status OpenServer(grpc::ServerContext* context, const OpenServerRequest* request,
+                            OpenServerReply* reply) override;
+
+    // Sessions, messages and commands (EngineService.cpp).
+    grpc::Status OpenSession(grpc::ServerContext* context, const OpenSessionRequest* request,
+                             OpenSessionReply* reply) override;
+    grpc::Status CloseSession(grpc::ServerContext* context, const CloseSessionRequest* request,
+                              ResultReply* reply) override;
+    grpc::Status Login(grpc::ServerContext* context, const LoginRequest* request, UserReply* reply) override;
+    grpc::Status Logout(grpc::ServerContext* context, const SessionRequest* request, ResultReply* reply) override;
+    grpc::Status IsSessionActive(grpc::ServerContext* context, const SessionRequest* request,
+                                 BoolReply* reply) override;
+    grpc::Status SetNotificationMask(grpc::ServerContext* context, const UInt32Request* request,
+                                     ResultReply* reply) override;
+    grpc::Status SetSessionState(grpc::ServerContext* context, const UInt32Request* request,
+                                 ResultReply* reply) override;
+    grpc::Status SetAppInfo(grpc::ServerContext* context, const AppInfoRequest* request, ResultReply* reply) override;
+    grpc::Status ListSessions(grpc::ServerContext* context, const SessionRequest* request,
+                              SessionsReply* reply) override;
+    grpc::Status DisconnectSession(grpc::ServerContext* context, const TargetSessionRequest* request,
+                                   ResultReply* reply) override;
+    grpc::Status GetSessionLimit(grpc::ServerContext* context, const SessionRequest* request,
+                                 Int32Reply* reply) override;
+    grpc::Status SetSessionLimit(grpc::ServerContext* context, const Int32Request* request,
+                                 ResultReply* reply) override;
+    grpc::Status GetServerTimes(grpc::ServerContext* context, const SessionRequest* request,
+                                ServerTimesReply* reply) override;
+    grpc::Status SendMessage(grpc::ServerContext* context, const SendMessageRequest* request,
+                             ResultReply* reply) override;
+    grpc::Status SendGroupMessage(grpc::ServerContext* context, const SendMessageRequest* request,
+                                  ResultReply* reply) override;
+    grpc::Status SendCommand(grpc::ServerContext* context, const SendCommandRequest* request,
+                             ResultReply* reply) override;
+    grpc::Status SendSessionCommand(grpc::ServerContext* context, const TargetSessionRequest* request,
+                                    ResultReply* reply) override;
+    grpc::Status AnswerCommand(grpc::ServerContext* context, const AnswerCommandRequest* request,
+                               ResultReply* reply) override;
+    grpc::Status Shutdown(grpc::ServerContext* context, const SessionRequest* request, ResultReply* reply) override;
+    grpc::Status ReadDataStorePassword(grpc::ServerContext* context, const SessionRequest* request,
+                                       TextReply* reply) override;
+    grpc::Status Subscribe(grpc::ServerContext* context, const SubscribeRequest* request, ResultReply* reply) override;
+
+    // Users, groups, keywords and object types (EngineServiceDirectory.cpp).
+    grpc::Status GetUsers(grpc::ServerContext* context, const SessionRequest* request, UsersReply* reply) override;
+    grpc::Status GetUser(grpc::ServerContext* context, const Int32Request* request, UserReply* reply) override;
+    grpc::Status FindUser(grpc::ServerContext* context, const TextRequest* request, UserReply* reply) override;
+    grpc::Status AddUser(grpc::ServerContext* context, const AddUserRequest* request, Int32Reply* reply) override;
+    grpc::Status UpdateUser(grpc::ServerContext* context, const UpdateUserRequest* request,
+                            ResultReply* reply) override;
+    grpc::Status DeleteUser(grpc::ServerContext* context, const Int32Request* request, ResultReply* reply) override;
+    grpc::Status SetUserPassword(grpc::ServerContext* context, const SetUserPasswordRequest* request,
+                                 ResultReply* reply) override;
+    grpc::Status ReadUserPassword(grpc::ServerContext* context, const Int32Request* request, TextReply* reply) override;
+    grpc::Status GetGroups(grpc::ServerContext* context, const SessionRequest* request, GroupsReply* reply) override;
+    grpc::Status GetGroup(grpc::ServerContext* context, const Int32Request* request, GroupReply* reply) override;
+    grpc::Status AddGroup(grpc::ServerContext* context, const GroupRequest* request, Int32Reply* reply) override;
+    grpc::Status UpdateGroup(grpc::ServerContext* context, const GroupRequest* request, ResultReply* reply) override;
+    grpc::Status DeleteGroup(grpc::ServerContext* context, const Int32Request* request, ResultReply* reply) override;
+    grpc::Status GetKeywords(grpc::ServerContext* context, const TextRequest* request, KeywordsReply* reply) override;
+    grpc::Status GetKeyword(grpc::ServerContext* context, const Int32Request* request, KeywordReply* reply) override;
+    grpc::Status FindKeyword(grpc::ServerContext* context, const TextRequest* request, KeywordReply* reply) override;
+    grpc::Status AddKeyword(grpc::ServerContext* context, const TextRequest* request, Int32Reply* reply) override;
+    grpc::Status RenameKeyword(grpc::ServerContext* context, const KeywordRequest* request,
+                               ResultReply* reply) override;
+    grpc::Status DeleteKeyword(grpc::ServerContext* context, const Int32Request* request, ResultReply* reply) override;
+    grpc::Status GetObjectTypes(grpc::ServerContext* context, const SessionRequest* request,
+                                ObjectTypesReply* reply) override;
+    grpc::Status WriteObjectType(grpc::ServerContext* context, const ObjectTypeRequest* request,
+                                 ResultReply* reply) override;
+    grpc::Status DeleteObjectType(grpc::ServerContext* context, const Int32Request* request,
+                                  ResultReply* reply) override;
+
+    // The file pool's single calls (EngineServicePool.cpp).
+    grpc::Status GetObject(grpc::ServerContext* context, const ObjectRequest* request, ObjectReply* reply) override;
+    grpc::Status GetPath(grpc::ServerContext* context, const ObjectRequest* request, TextReply* reply) override;
+    grpc::Status FindChild(grpc::ServerContext* context, const ObjectRequest* request, UuidReply* reply) override;
+    grpc::Status ResolvePath(grpc::ServerContext* context, const ObjectRequest* request, UuidReply* reply) override;
+    grpc::Status AddContainer(grpc::ServerContext* context, const ObjectRequest* request, UuidReply* reply) override;
+    grpc::Status AddFiles(grpc::ServerContext* context, const AddFilesRequest* request, UuidsReply* reply) override;
+    grpc::Status Rename(grpc::ServerContext* context, const ObjectRequest* request, ResultReply* reply) override;
+    grpc::Status RenameLink(grpc::ServerContext* context, const ObjectRequest* request, ResultReply* reply) override;
+    grpc::Status MoveContainer(grpc::ServerContext* context, const ObjectRequest* request, ResultReply* reply) override;
+    grpc::Status MoveFile(grpc::ServerContext* context, const ObjectRequest* request, ResultReply* reply) override;
+    grpc::Status GetParent(grpc::ServerContext* context, const ObjectRequest* request, UuidReply* reply) override;
+    grpc::Status HasSubContainer(grpc::ServerContext* context, const ObjectRequest* request, BoolReply* reply) override;
+    grpc::Status CountFiles(grpc::ServerContext* context, const ObjectRequest* request, Int32Reply* reply) override;
+    grpc::Status Remove(grpc::ServerContext* context, const ObjectRequest* request, ResultReply* reply) override;
+    grpc::Status Kill(grpc::ServerContext* context, const ObjectRequest* request, ResultReply* reply) override;
+    grpc::Status SetObjectKeywords(grpc::ServerContext* context, const UuidListRequest* request,
+                                   ResultReply* reply) override;
+    grpc::Status SetReferences(grpc::ServerContext* context, const UuidListRequest* request,
+                               ResultReply* reply) override;
+    grpc::Status SetHold(grpc::ServerContext* context, const HoldRequest* request, ResultReply* reply) override;
+    grpc::Status Duplicate(grpc::ServerContext* context, const DuplicateRequest* request, UuidReply* reply) override;
+    grpc::Status ReplaceReference(grpc::ServerContext* context, const ReplaceReferenceRequest* request,
+                                  ResultReply* reply) override;
+    grpc::Status CheckIntegrity(grpc::ServerContext* context, const SessionRequest* request,
+                                LinesReply* reply) override;
+    grpc::Status SetRights(grpc::ServerContext* context, const ObjectRequest* request, ResultReply* reply) override;
+    grpc::Status SetOwner(grpc::ServerContext* context, const ObjectRequest* request, ResultReply* reply) override;
+    grpc::Status SetDate(grpc::ServerContext* context, const ObjectRequest* request, ResultReply* reply) override;
+    grpc::Status AddLink(grpc::ServerContext* context, const ObjectRequest* request, ResultReply* reply) override;
+    grpc::Status DescribeRqlTable(grpc::ServerContext* context, const ObjectRequest* request,
+                                  DescribeTableReply* reply) override;
+
+    // Enumerations, the search, deletion and RQL: the streams (EngineServiceStreams.cpp).
+    grpc::Status EnumTree(grpc::ServerContext* context, const EnumTreeRequest* request,
+                          grpc::ServerWriter<ObjectBatch>* writer) override;
+    grpc::Status EnumObjects(grpc::ServerContext* context, const UuidListRequest* request,
+                             grpc::ServerWriter<ObjectBatch>* writer) override;
+    grpc::Status EnumByKeyword(grpc::ServerContext* context, const ObjectRequest* request,
+                               grpc::ServerWriter<ObjectBatch>* writer) override;
+    grpc::Status EnumFolderLinks(grpc::ServerContext* context, const ObjectRequest* request,
+                                 grpc::ServerWriter<ObjectBatch>* writer) override;
+    grpc::Status EnumReferences(grpc::ServerContext* context, const ObjectRequest* request,
+                                grpc::ServerWriter<ObjectBatch>* writer) override;
+    grpc::Status EnumFileLinks(grpc::ServerContext* context, const ObjectRequest* request,
+                               grpc::ServerWriter<ObjectBatch>* writer) override;
+    grpc::Status Search(grpc::ServerContext* context, const SearchRequest* request,
+                        grpc::ServerWriter<ObjectBatch>* writer) override;
+    grpc::Status DeleteItems(grpc::ServerContext* context,
+                             grpc::ServerReaderWriter<DeleteItemsReply, DeleteItemsRequest>* stream) override;
+    grpc::Status ExecuteRql(grpc::ServerContext* context, const RqlRequest* request,
+                            grpc::ServerWriter<RqlReply>* writer) override;
+
+    // Content: uploads are spooled before the engine's write (EngineServiceContent.cpp).
+    grpc::Status AddFilesFrom(grpc::ServerContext* context, grpc::ServerReader<UploadPart>* reader,
+                              UploadReply* reply) override;
+    grpc::Status WriteContent(grpc::ServerContext* context, grpc::ServerReader<UploadPart>* reader,
+                              UploadReply* reply) override;
+    grpc::Status ReadContent(grpc::ServerContext* context, const ReadRequest* request,
+                             grpc::ServerWriter<Chunk>* writer) override;
+    grpc::Status GetUnits(grpc::ServerContext* context, const ReadRequest* request, UnitsReply* reply) override;
+    grpc::Status ReadUnit(grpc::ServerContext* context, const ReadRequest* request,
+                          grpc::ServerWriter<Chunk>* writer) override;
+    grpc::Status ReadUnitBytes(grpc::ServerContext* context, const ReadRequest* request, BytesReply* reply) override;
+    grpc::Status WriteUnits(grpc::ServerContext* context, grpc::ServerReader<UploadPart>* reader,
+                            UploadReply* reply) override;
+    grpc::Status GetVersionTag(grpc::ServerContext* context, const ReadRequest* request,
+                               VersionTagReply* reply) override;
+    grpc::Status GetHistory(grpc::ServerContext* context, const ReadRequest* request, HistoryReply* reply) override;
+    grpc::Status GetPicture(grpc::ServerContext* context, const PictureRequest* request, PictureReply* reply) override;
+    grpc::Status SetPicture(grpc::ServerContext* context, const PictureRequest* request, ResultReply* reply) override;
+    grpc::Status CreateFileWithContent(grpc::ServerContext* context, grpc::ServerReader<UploadPart>* reader,
+                                       UploadReply* reply) override;
+
+private:
+    struct SLink;
+    struct SSession;
+    class CSink;
+
+    // The engine and session a handle names on this connection.
+    struct SBound
+    {
+        std::shared_ptr<engine::IServerEngine> engine;
+        engine::SessionId id = 0;
+    };
+    // False, with errSessionNotActive, for a handle that names no open session of this
+    // connection.
+    bool Bind(const grpc::ServerContext& context, const std::string& handle, SBound& bound, DBERROR& error) const;
+
+    // A call that names its session: runs call(engine, session, error) for the bound session
+    // and puts its outcome into the reply's result.
+    template <class Request, class Reply, class Call>
+    grpc::Status Unary(const grpc::ServerContext& context, const Request& request, Reply& reply, Call&& call) const
+    {
+        SBound bound;
+        DBERROR error;
+        const bool ok = Bind(context, request.session(), bound, error) && call(*bound.engine, bound.id, error);
+        SetResult(ok, error, *reply.mutable_result());
+        return grpc::Status::OK;
+    }
+
+    // An enumeration streamed in batches: run(engine, session, visit, count, error) is the
+    // engine's call; a visitor of it answers false once the client has gone or cancelled.
+    using EnumerationCall = std::function<bool(engine::IServerEngine&, engine::SessionId,
+                                               const engine::IServerEngine::ObjectVisitor&, int&, DBERROR&)>;
+    grpc::Status Enumerate(grpc::ServerContext& context, const std::string& handle,
+                           grpc::ServerWriter<ObjectBatch>& writer, const EnumerationCall& run) const;
+
+    void Log(const std::string& line) const;
+    void EndLink(const std::shared_ptr<SLink>& link, const char* why);
+    static std::string RandomBytes(std::size_t count);
+
+    SOptions m_options;
+    mutable std::mutex m_mutex;
+    bool m_shutdown = false;
+    std::map<std::string, std::shared_ptr<SLink>> m_links;       // by link id
+    std::map<std::string, std::shared_ptr<SSession>> m_sessions; // by handle
+};
+
+} // namespace kez::rpc
