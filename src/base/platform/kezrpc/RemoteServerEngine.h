@@ -38,18 +38,19 @@ public:
     using engine::IServerEngine::WriteContent;
 
     // Sessions, messages and commands (RemoteServerEngine.cpp).
-    bool OpenSession(const SessionOpenRequest& request, SessionId& session, DBERROR& error) override;
+    bool OpenSession(const engine::SessionOpenRequest& request, SessionId& session, DBERROR& error) override;
     void CloseSession(SessionId session, bool endOnServer) override;
-    bool Login(SessionId session, const std::string& userName, const std::string& password, UserRecord& user,
+    bool Login(SessionId session, const std::string& userName, const std::string& password, engine::UserRecord& user,
                DBERROR& error) override;
-    bool Login(SessionId session, int userId, const std::string& password, UserRecord& user, DBERROR& error) override;
+    bool Login(SessionId session, int userId, const std::string& password, engine::UserRecord& user,
+               DBERROR& error) override;
     bool Logout(SessionId session, DBERROR& error) override;
     bool IsSessionActive(SessionId session) const override;
     bool SetNotificationMask(SessionId session, std::uint32_t mask, DBERROR& error) override;
     bool SetSessionState(SessionId session, std::uint32_t state, DBERROR& error) override;
     bool SetAppInfo(SessionId session, const std::string& appName, const DBVERSION& appVersion,
                     const std::string& extraInfo, DBERROR& error) override;
-    bool ListSessions(SessionId session, std::vector<SessionRecord>& sessions, DBERROR& error) override;
+    bool ListSessions(SessionId session, std::vector<engine::SessionRecord>& sessions, DBERROR& error) override;
     bool DisconnectSession(SessionId session, SessionId target, DBERROR& error) override;
     bool GetSessionLimit(SessionId session, int& limit, DBERROR& error) override;
     bool SetSessionLimit(SessionId session, int limit, DBERROR& error) override;
@@ -62,38 +63,40 @@ public:
     bool AnswerCommand(SessionId session, std::uint64_t commandId, const std::string& answer, DBERROR& error) override;
     bool Shutdown(SessionId session, DBERROR& error) override;
     bool ReadDataStorePassword(SessionId session, std::string& password, DBERROR& error) override;
-    void Subscribe(SessionId session, INotificationSink* sink) override;
+    void Subscribe(SessionId session, engine::INotificationSink* sink) override;
     void Unsubscribe(SessionId session) override;
 
     // Users, groups, keywords and object types (RemoteServerEngineDirectory.cpp).
-    bool GetUsers(SessionId session, std::vector<UserRecord>& users, DBERROR& error) override;
-    bool GetUser(SessionId session, int id, UserRecord& user, DBERROR& error) override;
-    bool FindUser(SessionId session, const std::string& name, UserRecord& user, DBERROR& error) override;
-    bool AddUser(SessionId session, const UserRecord& user, const std::string& password, int& newId,
+    bool GetUsers(SessionId session, std::vector<engine::UserRecord>& users, DBERROR& error) override;
+    bool GetUser(SessionId session, int id, engine::UserRecord& user, DBERROR& error) override;
+    bool FindUser(SessionId session, const std::string& name, engine::UserRecord& user, DBERROR& error) override;
+    bool AddUser(SessionId session, const engine::UserRecord& user, const std::string& password, int& newId,
                  DBERROR& error) override;
-    bool UpdateUser(SessionId session, const UserRecord& user, const std::string* password, DBERROR& error) override;
+    bool UpdateUser(SessionId session, const engine::UserRecord& user, const std::string* password,
+                    DBERROR& error) override;
     bool DeleteUser(SessionId session, int id, DBERROR& error) override;
     bool SetUserPassword(SessionId session, int id, const std::string& newPassword, const std::string& currentPassword,
                          DBERROR& error) override;
     bool ReadUserPassword(SessionId session, int id, std::string& password, DBERROR& error) override;
-    bool GetGroups(SessionId session, std::vector<GroupRecord>& groups, DBERROR& error) override;
-    bool GetGroup(SessionId session, unsigned id, GroupRecord& group, DBERROR& error) override;
-    bool AddGroup(SessionId session, const GroupRecord& group, unsigned& newId, DBERROR& error) override;
-    bool UpdateGroup(SessionId session, const GroupRecord& group, DBERROR& error) override;
+    bool GetGroups(SessionId session, std::vector<engine::GroupRecord>& groups, DBERROR& error) override;
+    bool GetGroup(SessionId session, unsigned id, engine::GroupRecord& group, DBERROR& error) override;
+    bool AddGroup(SessionId session, const engine::GroupRecord& group, unsigned& newId, DBERROR& error) override;
+    bool UpdateGroup(SessionId session, const engine::GroupRecord& group, DBERROR& error) override;
     bool DeleteGroup(SessionId session, unsigned id, DBERROR& error) override;
-    bool GetKeywords(SessionId session, const std::string& pattern, std::vector<KeywordRecord>& keywords,
+    bool GetKeywords(SessionId session, const std::string& pattern, std::vector<engine::KeywordRecord>& keywords,
                      DBERROR& error) override;
-    bool GetKeyword(SessionId session, std::int16_t id, KeywordRecord& keyword, DBERROR& error) override;
-    bool FindKeyword(SessionId session, const std::string& name, KeywordRecord& keyword, DBERROR& error) override;
+    bool GetKeyword(SessionId session, std::int16_t id, engine::KeywordRecord& keyword, DBERROR& error) override;
+    bool FindKeyword(SessionId session, const std::string& name, engine::KeywordRecord& keyword,
+                     DBERROR& error) override;
     bool AddKeyword(SessionId session, const std::string& name, std::int16_t& newId, DBERROR& error) override;
     bool RenameKeyword(SessionId session, std::int16_t id, const std::string& name, DBERROR& error) override;
     bool DeleteKeyword(SessionId session, std::int16_t id, DBERROR& error) override;
-    bool GetObjectTypes(SessionId session, std::vector<ObjectTypeRecord>& types, DBERROR& error) override;
-    bool WriteObjectType(SessionId session, const ObjectTypeRecord& type, DBERROR& error) override;
+    bool GetObjectTypes(SessionId session, std::vector<engine::ObjectTypeRecord>& types, DBERROR& error) override;
+    bool WriteObjectType(SessionId session, const engine::ObjectTypeRecord& type, DBERROR& error) override;
     bool DeleteObjectType(SessionId session, int id, DBERROR& error) override;
 
     // The file pool's single calls (RemoteServerEnginePool.cpp).
-    bool GetObject(SessionId session, const CUUID& uuid, const CUUID& folder, ObjectRecord& object,
+    bool GetObject(SessionId session, const CUUID& uuid, const CUUID& folder, engine::ObjectRecord& object,
                    DBERROR& error) override;
     bool GetPath(SessionId session, const CUUID& uuid, std::string& path, DBERROR& error) override;
     bool FindChild(SessionId session, const CUUID& parent, const std::string& name, int mask, CUUID& uuid, bool& found,
@@ -102,7 +105,7 @@ public:
                      DBERROR& error) override;
     bool AddContainer(SessionId session, const CUUID& parent, const std::string& name, std::uint16_t type, CUUID& uuid,
                       DBERROR& error) override;
-    bool AddFiles(SessionId session, const CUUID& folder, const std::vector<NewFileRecord>& files,
+    bool AddFiles(SessionId session, const CUUID& folder, const std::vector<engine::NewFileRecord>& files,
                   std::vector<CUUID>& uuids, DBERROR& error) override;
     bool Rename(SessionId session, const CUUID& uuid, const std::string& name, DBERROR& error) override;
     bool RenameLink(SessionId session, const CUUID& folder, const CUUID& uuid, const std::string& name,
@@ -117,7 +120,7 @@ public:
     bool Kill(SessionId session, const CUUID& uuid, DBERROR& error) override;
     bool SetObjectKeywords(SessionId session, const CUUID& uuid, const std::vector<std::int16_t>& keywords,
                            DBERROR& error) override;
-    bool DescribeRqlTable(SessionId session, const CUUID& tableOrColumn, CatalogueTable& table,
+    bool DescribeRqlTable(SessionId session, const CUUID& tableOrColumn, engine::CatalogueTable& table,
                           DBERROR& error) override;
     bool SetReferences(SessionId session, const CUUID& uuid, const std::vector<CUUID>& references,
                        DBERROR& error) override;
@@ -134,7 +137,7 @@ public:
                  DBERROR& error) override;
 
     // Enumerations, the search, deletion and RQL (RemoteServerEngineStreams.cpp).
-    bool EnumTree(SessionId session, const EnumTreeQuery& query, const ObjectVisitor& visit, int& count,
+    bool EnumTree(SessionId session, const engine::EnumTreeQuery& query, const ObjectVisitor& visit, int& count,
                   DBERROR& error) override;
     bool EnumObjects(SessionId session, const std::vector<CUUID>& uuids, bool withIcons, const ObjectVisitor& visit,
                      int& count, DBERROR& error) override;
@@ -142,39 +145,40 @@ public:
                        DBERROR& error) override;
     bool EnumFolderLinks(SessionId session, const CUUID& uuid, const ObjectVisitor& visit, int& count,
                          DBERROR& error) override;
-    bool ExecuteRql(SessionId session, std::string_view statement, RqlResult& result, DBERROR& error) override;
+    bool ExecuteRql(SessionId session, std::string_view statement, engine::RqlResult& result, DBERROR& error) override;
     bool EnumReferences(SessionId session, const CUUID& uuid, const ObjectVisitor& visit, int& count,
                         DBERROR& error) override;
     bool EnumFileLinks(SessionId session, const CUUID& uuid, const ObjectVisitor& visit, int& count,
                        DBERROR& error) override;
     bool DeleteItems(SessionId session, const std::vector<CUUID>& uuids, const ContinueCheck& shouldContinue,
                      std::vector<DeleteFailure>& failures, int& deleted, DBERROR& error) override;
-    bool Search(SessionId session, const SearchFilter& filter, const ObjectVisitor& visit, int& count,
+    bool Search(SessionId session, const engine::SearchFilter& filter, const ObjectVisitor& visit, int& count,
                 DBERROR& error) override;
 
     // Content (RemoteServerEngineContent.cpp).
     bool AddFilesFrom(SessionId session, const CUUID& folder, const NewFileSource& next, std::vector<CUUID>& uuids,
                       DBERROR& error) override;
-    bool WriteContent(SessionId session, const CUUID& file, const ContentReader& reader,
-                      const ContentWriteOptions& options, DBERROR& error) override;
-    bool ReadContent(SessionId session, const CUUID& file, const ContentSink& sink, DBERROR& error) override;
-    bool GetUnits(SessionId session, const CUUID& file, std::vector<UnitHeader>& units, DBERROR& error) override;
-    bool ReadUnit(SessionId session, const CUUID& file, std::uint32_t unit, const ContentSink& sink,
+    bool WriteContent(SessionId session, const CUUID& file, const engine::ContentReader& reader,
+                      const engine::ContentWriteOptions& options, DBERROR& error) override;
+    bool ReadContent(SessionId session, const CUUID& file, const engine::ContentSink& sink, DBERROR& error) override;
+    bool GetUnits(SessionId session, const CUUID& file, std::vector<engine::UnitHeader>& units,
+                  DBERROR& error) override;
+    bool ReadUnit(SessionId session, const CUUID& file, std::uint32_t unit, const engine::ContentSink& sink,
                   DBERROR& error) override;
     bool ReadUnitBytes(SessionId session, const CUUID& file, std::uint32_t unit, std::uint64_t offset,
                        std::size_t maxBytes, std::vector<std::uint8_t>& bytes, DBERROR& error) override;
-    bool WriteUnits(SessionId session, const CUUID& file, const std::vector<NewUnit>& units,
-                    const std::optional<VersionTagRecord>& versionTag, const ContentWriteOptions& options,
-                    DBERROR& error) override;
-    bool GetVersionTag(SessionId session, const CUUID& file, std::optional<VersionTagRecord>& tag,
+    bool WriteUnits(SessionId session, const CUUID& file, const std::vector<engine::NewUnit>& units,
+                    const std::optional<engine::VersionTagRecord>& versionTag,
+                    const engine::ContentWriteOptions& options, DBERROR& error) override;
+    bool GetVersionTag(SessionId session, const CUUID& file, std::optional<engine::VersionTagRecord>& tag,
                        DBERROR& error) override;
-    bool GetHistory(SessionId session, const CUUID& object, std::vector<HistoryRecord>& history,
+    bool GetHistory(SessionId session, const CUUID& object, std::vector<engine::HistoryRecord>& history,
                     DBERROR& error) override;
-    bool GetPicture(SessionId session, const CUUID& file, PictureRecord::EKind kind,
-                    std::optional<PictureRecord>& picture, DBERROR& error) override;
-    bool SetPicture(SessionId session, const CUUID& file, PictureRecord::EKind kind,
-                    const std::optional<PictureRecord>& picture, DBERROR& error) override;
-    bool CreateFileWithContent(SessionId session, const NewFileWithContent& file, CreatedFile& created,
+    bool GetPicture(SessionId session, const CUUID& file, engine::PictureRecord::EKind kind,
+                    std::optional<engine::PictureRecord>& picture, DBERROR& error) override;
+    bool SetPicture(SessionId session, const CUUID& file, engine::PictureRecord::EKind kind,
+                    const std::optional<engine::PictureRecord>& picture, DBERROR& error) override;
+    bool CreateFileWithContent(SessionId session, const engine::NewFileWithContent& file, engine::CreatedFile& created,
                                DBERROR& error) override;
 
 private:

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "base/platform/dbcommon/VDBConstants.h"
+#include "base/platform/engineapi/ServerEngine.h"
+#include "base/platform/kezrpc/RemoteChannel.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kez::rpc {
+
+// Chooses the engine for a naming service: "LOCALHOST" and "127.0.0.1" (any letter case) are
+// this user's own naming service, whose servers run embedded in this process; every other
+// host is a naming service on the network, whose servers `qzserver serve` offers on the port.
+class EngineConnector
+{
+public:
+    using DBERROR = CVDBConstants::DBERROR;
+
+    // The PEM certificates a naming service's servers are trusted through, or empty for the
+    // system's authorities; a failure to read them is told in problem.
+    using TrustSource = std::function<bool(const std::string& host, std::string& pem, std::string& problem)>;
+
+    // Fails with errNamingServiceUnreachable for a naming service that does not exist or does
+    // not answer, and with errCantOpenRead for an unknown server or a port other than its own.
+    static bool Connect(std::string_view namingService, std::string_view serverName, std::uint16_t port,
+                        std::shared_ptr<engine::IServerEngine>& engine, DBERROR& error);
+    // The servers of a naming service (name and port).
+    static bool ListServers(std::string_view namingService, std::uint16_t port,
+                            std::vector<std::pair<std::string, std::uint16_t>>& servers, DBERROR& error);
+    // Whether a naming service is this user's own, served embedded.
+    static bool IsEmbedded(std::string_view namingService);
+
+    // Installed at start-up; without one, every server is trusted through the system's
+    // authorities.
+    static void SetTrust(TrustSource trust);
+    // Sends a naming service's calls to this endpoint instead, the embedded one included (for
+    // tests); nullopt ends the route.
+    static void SetRoute(const std::string& namingService, std::optional<SEndpoint> endpoint);
+
+private:
+    static bool Endpoint(std::string_view namingService, std::uint16_t port, SEndpoint& endpoint, bool& embedded,
+                         DBERROR& error);
+};
+
+} // namespace kez::rpc

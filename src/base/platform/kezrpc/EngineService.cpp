@@ -1,0 +1,728 @@
+#include "base/platform/kezrpc/EngineService.h"
+
+#include "base/platform/engine/core/NamingDirectory.h"
+#include "base/platform/engine/core/NamingService.h"
+#include "base/platform/engine/core/ServerConnector.h"
+#include "base/platform/engineapi/EngineError.h"
+
+#include <openssl/rand.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <set>
+
+namespace kez::rpc {
+
+using engine::EngineError;
+using engine::IServerEngine;
+using engine::SessionId;
+
+// One attached connection: its event queue, filled by the sinks of its sessions and emptied
+// by its Attach call.
+struct EngineService::SLink
+{
+    std::string id;
+    std::string peer;
+    std::string address;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Event> events;
+    bool ended = false;
+    bool overflowed = false;
+    std::set<std::string> sessions; // handles; guarded by the service's mutex
+};
+
+// Queues the events of one session on its connection; never waits.
+class EngineService::CSink final : public engine::INotificationSink
+{
+public:
+    CSink(std::shared_ptr<SLink> link, std::string handle, std::size_t maxQueued)
+        : m_link(std::move(link)), m_handle(std::move(handle)), m_maxQueued(maxQueued)
+    {
+    }
+
+    void OnChanged(std::int16_t id, int kind, std::uint32_t flags) override
+    {
+        Event event;
+        auto& changed = *event.mutable_changed();
+        changed.set_id(id);
+        changed.set_kind(kind);
+        changed.set_flags(flags);
+        Push(std::move(event));
+    }
+    void OnMessage(const std::string& text, const std::string& sender, bool fromServer) override
+    {
+        Event event;
+        auto& message = *event.mutable_message();
+        message.set_text(text);
+        message.set_sender(sender);
+        message.set_from_server(fromServer);
+        Push(std::move(event));
+    }
+    void OnUpdateInDBEngine(const CUUID& first, const CUUID& second, const CUUID& third, std::uint32_t kind) override
+    {
+        Event event;
+        auto& update = *event.mutable_update();
+        update.set_first(ToBytes(first));
+        update.set_second(ToBytes(second));
+        update.set_third(ToBytes(third));
+        update.set_kind(kind);
+        Push(std::move(event));
+    }
+    void OnDoCommand(const std::string& command, const std::string& sender, std::uint64_t commandId) override
+    {
+        Event event;
+        auto& doCommand = *event.mutable_do_command();
+        doCommand.set_command(command);
+        doCommand.set_sender(sender);
+        doCommand.set_command_id(commandId);
+        Push(std::move(event));
+    }
+    void OnCommandAnswer(const std::string& sender, const std::string& answer) override
+    {
+        Event event;
+        auto& commandAnswer = *event.mutable_command_answer();
+        commandAnswer.set_sender(sender);
+        commandAnswer.set_answer(answer);
+        Push(std::move(event));
+    }
+    void OnConnectionLost() override
+    {
+        Event event;
+        event.set_connection_lost(true);
+        Push(std::move(event));
+    }
+    void OnError(int code, const std::string& detail) override
+    {
+        Event event;
+        auto& fault = *event.mutable_error();
+        fault.set_code(code);
+        fault.set_detail(detail);
+        Push(std::move(event));
+    }
+
+private:
+    void Push(Event event)
+    {
+        event.set_session(m_handle);
+        std::lock_guard lock(m_link->mutex);
+        if (m_link->ended || m_link->overflowed)
+            return;
+        if (m_link->events.size() >= m_maxQueued)
+            m_link->overflowed = true;
+        else
+            m_link->events.push_back(std::move(event));
+        m_link->changed.notify_one();
+    }
+
+    const std::shared_ptr<SLink> m_link;
+    const std::string m_handle;
+    const std::size_t m_maxQueued;
+};
+
+struct EngineService::SSession
+{
+    std::string handle;
+    std::shared_ptr<SLink> link;
+    std::shared_ptr<IServerEngine> engine;
+    SessionId id = 0;
+    std::string server;
+    // Subscription and closing, one at a time.
+    std::mutex mutex;
+    std::unique_ptr<CSink> sink;
+    bool subscribed = false;
+    bool closed = false;
+
+    // Ends the session: no event reaches its sink afterwards.
+    void Close(bool endOnServer)
+    {
+        std::lock_guard lock(mutex);
+        if (closed)
+            return;
+        closed = true;
+        if (subscribed)
+            engine->Unsubscribe(id);
+        subscribed = false;
+        engine->CloseSession(id, endOnServer);
+    }
+};
+
+namespace {
+bool OpenDefault(const std::string& server, std::uint16_t port, std::shared_ptr<IServerEngine>& engine,
+                 CVDBConstants::DBERROR& error)
+{
+    return engine::ServerConnector::Connect(engine::NamingService::kDefaultName, server, port, engine, error);
+}
+
+bool ListDefault(std::vector<std::pair<std::string, std::uint16_t>>& servers, CVDBConstants::DBERROR& error)
+{
+    std::vector<engine::NamingDirectory::SServerEntry> entries;
+    if (!engine::NamingDirectory::ListServers(engine::NamingService::kDefaultName, entries, error))
+        return false;
+    servers.clear();
+    for (auto& entry : entries)
+        servers.emplace_back(std::move(entry.name), entry.port);
+    return true;
+}
+
+int FromHex(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string PercentDecoded(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            const int high = FromHex(text[i + 1]);
+            const int low = FromHex(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                out.push_back(static_cast<char>(high * 16 + low));
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+CVDBConstants::DBERROR NotActive(const char* why)
+{
+    CVDBConstants::DBERROR error;
+    EngineError::Fail(error, EngineError::errSessionNotActive, std::string("session not active: ") + why);
+    return error;
+}
+} // namespace
+
+EngineService::EngineService(SOptions options) : m_options(std::move(options))
+{
+    if (!m_options.open)
+        m_options.open = OpenDefault;
+    if (!m_options.list)
+        m_options.list = ListDefault;
+    if (m_options.batch == 0)
+        m_options.batch = 1;
+}
+
+EngineService::~EngineService()
+{
+    Shutdown();
+}
+
+void EngineService::Shutdown()
+{
+    std::vector<std::shared_ptr<SLink>> links;
+    {
+        std::lock_guard lock(m_mutex);
+        m_shutdown = true;
+        for (const auto& [id, link] : m_links)
+            links.push_back(link);
+    }
+    for (const auto& link : links)
+        EndLink(link, "the service stops");
+}
+
+std::size_t EngineService::ConnectionCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_links.size();
+}
+
+std::string EngineService::PeerAddress(const std::string& peer)
+{
+    const std::string decoded = PercentDecoded(peer);
+    std::string_view text = decoded;
+    if (text.starts_with("ipv4:")) {
+        text.remove_prefix(5);
+        const std::size_t colon = text.rfind(':');
+        return std::string(colon == std::string_view::npos ? text : text.substr(0, colon));
+    }
+    if (text.starts_with("ipv6:")) {
+        text.remove_prefix(5);
+        if (text.starts_with('[')) {
+            const std::size_t close = text.find(']');
+            if (close != std::string_view::npos)
+                return std::string(text.substr(1, close - 1));
+        }
+        const std::size_t colon = text.rfind(':');
+        return std::string(colon == std::string_view::npos ? text : text.substr(0, colon));
+    }
+    return "127.0.0.1";
+}
+
+std::string EngineService::RandomBytes(std::size_t count)
+{
+    std::string bytes(count, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(count)) != 1)
+        throw std::runtime_error("no random bytes");
+    return bytes;
+}
+
+void EngineService::Log(const std::string& line) const
+{
+    if (m_options.log)
+        m_options.log(line);
+}
+
+bool EngineService::Bind(const grpc::ServerContext& context, const std::string& handle, SBound& bound,
+                         DBERROR& error) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto found = m_sessions.find(handle);
+    // A handle of another connection reads as one that does not exist.
+    if (found == m_sessions.end() || found->second->link->peer != context.peer()) {
+        error = NotActive("the session is not open on this connection");
+        return false;
+    }
+    bound.engine = found->second->engine;
+    bound.id = found->second->id;
+    return true;
+}
+
+void EngineService::EndLink(const std::shared_ptr<SLink>& link, const char* why)
+{
+    std::vector<std::shared_ptr<SSession>> sessions;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_links.erase(link->id) == 0)
+            return;
+        for (const std::string& handle : link->sessions) {
+            const auto found = m_sessions.find(handle);
+            if (found != m_sessions.end()) {
+                sessions.push_back(found->second);
+                m_sessions.erase(found);
+            }
+        }
+        link->sessions.clear();
+    }
+    {
+        std::lock_guard lock(link->mutex);
+        link->ended = true;
+        link->events.clear();
+        link->changed.notify_all();
+    }
+    for (const auto& session : sessions)
+        session->Close(true);
+    Log("connection from " + link->address + " ended (" + why + "), " + std::to_string(sessions.size()) +
+        " session(s) closed");
+}
+
+// Connection --------------------------------------------------------------------------------
+
+grpc::Status EngineService::Attach(grpc::ServerContext* context, const AttachRequest* request,
+                                   grpc::ServerWriter<Event>* writer)
+{
+    auto link = std::make_shared<SLink>();
+    link->id = RandomBytes(16);
+    link->peer = context->peer();
+    link->address = PeerAddress(link->peer);
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_shutdown)
+            return {grpc::StatusCode::UNAVAILABLE, "the service stops"};
+        m_links.emplace(link->id, link);
+    }
+    Log("connection from " + link->address);
+    Event attached;
+    attached.set_attached(link->id);
+    if (!writer->Write(attached)) {
+        EndLink(link, "the client went");
+        return grpc::Status::OK;
+    }
+    const char* why = "the client went";
+    std::deque<Event> sending;
+    for (;;) {
+        {
+            std::unique_lock lock(link->mutex);
+            link->changed.wait_for(lock, std::chrono::milliseconds(200),
+                                   [&] { return !link->events.empty() || link->ended || link->overflowed; });
+            if (link->overflowed) {
+                why = "its events were not read in time";
+                break;
+            }
+            if (link->ended) {
+                why = "the service stops";
+                break;
+            }
+            sending.swap(link->events);
+        }
+        if (context->IsCancelled())
+            break;
+        bool written = true;
+        for (Event& event : sending) {
+            if (!writer->Write(event)) {
+                written = false;
+                break;
+            }
+        }
+        sending.clear();
+        if (!written)
+            break;
+    }
+    const bool overflowed = link->overflowed;
+    EndLink(link, why);
+    if (overflowed)
+        return {grpc::StatusCode::RESOURCE_EXHAUSTED, "events were not read in time"};
+    return grpc::Status::OK;
+}
+
+grpc::Status EngineService::ListServers(grpc::ServerContext* context, const ListServersRequest* request,
+                                        ListServersReply* reply)
+{
+    std::vector<std::pair<std::string, std::uint16_t>> servers;
+    DBERROR error;
+    const bool ok = m_options.list(servers, error);
+    if (ok) {
+        for (const auto& [name, port] : servers) {
+            auto& entry = *reply->add_servers();
+            entry.set_name(name);
+            entry.set_port(port);
+        }
+    }
+    SetResult(ok, error, *reply->mutable_result());
+    return grpc::Status::OK;
+}
+
+grpc::Status EngineService::OpenServer(grpc::ServerContext* context, const OpenServerRequest* request,
+                                       OpenServerReply* reply)
+{
+    std::shared_ptr<IServerEngine> engine;
+    DBERROR error;
+    const bool ok = request->port() <= 0xFFFF &&
+                    m_options.open(request->server(), static_cast<std::uint16_t>(request->port()), engine, error);
+    if (ok) {
+        reply->set_name(engine->GetServerName());
+        reply->set_port(engine->GetPort());
+        ToProto(engine->GetServerVersion(), *reply->mutable_version());
+        reply->set_type(engine->GetServerType());
+    } else if (!error.IsError()) {
+        EngineError::Fail(error, EngineError::errCantOpenRead, "there is no server '" + request->server() + "'");
+    }
+    SetResult(ok, error, *reply->mutable_result());
+    return grpc::Status::OK;
+}
+
+// Sessions ----------------------------------------------------------------------------------
+
+grpc::Status EngineService::OpenSession(grpc::ServerContext* context, const OpenSessionRequest* request,
+                                        OpenSessionReply* reply)
+{
+    DBERROR error;
+    std::shared_ptr<SLink> link;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_links.find(request->link());
+        if (found != m_links.end() && found->second->peer == context->peer())
+            link = found->second;
+    }
+    if (!link) {
+        SetResult(false, NotActive("the connection is not attached"), *reply->mutable_result());
+        return grpc::Status::OK;
+    }
+    if (request->protocol_version() != kProtocolVersion) {
+        EngineError::Fail(error, EngineError::errNotSupported,
+                          "the server speaks protocol version " + std::to_string(kProtocolVersion) + ", not " +
+                              std::to_string(request->protocol_version()));
+        SetResult(false, error, *reply->mutable_result());
+        return grpc::Status::OK;
+    }
+    std::shared_ptr<IServerEngine> engine;
+    if (request->port() > 0xFFFF ||
+        !m_options.open(request->server(), static_cast<std::uint16_t>(request->port()), engine, error)) {
+        if (!error.IsError())
+            EngineError::Fail(error, EngineError::errCantOpenRead, "there is no server '" + request->server() + "'");
+        SetResult(false, error, *reply->mutable_result());
+        return grpc::Status::OK;
+    }
+    engine::SessionOpenRequest open;
+    open.appName = request->app_name();
+    open.appVersion = FromProto(request->app_version());
+    open.extraInfo = request->extra_info();
+    open.priority = request->priority();
+    open.access = request->access();
+    open.notificationMask = request->notification_mask();
+    open.state = request->state();
+    // The address is the socket's, whatever the client would claim.
+    open.address = link->address;
+    SessionId id = 0;
+    if (!engine->OpenSession(open, id, error)) {
+        SetResult(false, error, *reply->mutable_result());
+        return grpc::Status::OK;
+    }
+    auto session = std::make_shared<SSession>();
+    session->handle = RandomBytes(16);
+    session->link = link;
+    session->engine = engine;
+    session->id = id;
+    session->server = request->server();
+    bool attached = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_links.contains(link->id)) {
+            m_sessions.emplace(session->handle, session);
+            link->sessions.insert(session->handle);
+            attached = true;
+        }
+    }
+    if (!attached) {
+        session->Close(true);
+        SetResult(false, NotActive("the connection ended"), *reply->mutable_result());
+        return grpc::Status::OK;
+    }
+    reply->set_session(session->handle);
+    reply->set_id(id);
+    SetResult(true, error, *reply->mutable_result());
+    return grpc::Status::OK;
+}
+
+grpc::Status EngineService::CloseSession(grpc::ServerContext* context, const CloseSessionRequest* request,
+                                         ResultReply* reply)
+{
+    std::shared_ptr<SSession> session;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_sessions.find(request->session());
+        if (found != m_sessions.end() && found->second->link->peer == context->peer()) {
+            session = found->second;
+            session->link->sessions.erase(session->handle);
+            m_sessions.erase(found);
+        }
+    }
+    if (!session) {
+        SetResult(false, NotActive("the session is not open on this connection"), *reply->mutable_result());
+        return grpc::Status::OK;
+    }
+    session->Close(request->end_on_server());
+    SetResult(true, {}, *reply->mutable_result());
+    return grpc::Status::OK;
+}
+
+grpc::Status EngineService::Login(grpc::ServerContext* context, const LoginRequest* request, UserReply* reply)
+{
+    std::string server;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_sessions.find(request->session());
+        if (found != m_sessions.end())
+            server = found->second->server;
+    }
+    const std::string who = request->who_case() == LoginRequest::kUserId ? "user " + std::to_string(request->user_id())
+                                                                         : "'" + request->user_name() + "'";
+    DBERROR failure;
+    const grpc::Status status =
+        Unary(*context, *request, *reply, [&](IServerEngine& engine, SessionId session, DBERROR& error) {
+            engine::UserRecord user;
+            const bool ok = request->who_case() == LoginRequest::kUserId
+                                ? engine.Login(session, request->user_id(), request->password(), user, error)
+                                : engine.Login(session, request->user_name(), request->password(), user, error);
+            if (ok)
+                ToProto(user, *reply->mutable_user());
+            failure = error;
+            return ok;
+        });
+    const std::string address = PeerAddress(context->peer());
+    if (reply->result().ok())
+        Log("login of " + who + " from " + address + " on '" + server + "'");
+    else
+        Log("login of " + who + " from " + address + (server.empty() ? "" : " on '" + server + "'") + " refused (" +
+            std::to_string(failure.GetCode()) + ")");
+    return status;
+}
+
+grpc::Status EngineService::Logout(grpc::ServerContext* context, const SessionRequest* request, ResultReply* reply)
+{
+    return Unary(*context, *request, *reply, [&](IServerEngine& engine, SessionId session, DBERROR& error) {
+        return engine.Logout(session, error);
+    });
+}
+
+grpc::Status EngineService::IsSessionActive(grpc::ServerContext* context, const SessionRequest* request,
+                                            BoolReply* reply)
+{
+    return Unary(*context, *request, *reply, [&](IServerEngine& engine, SessionId session, DBERROR&) {
+        reply->set_value(engine.IsSessionActive(session));
+        return true;
+    });
+}
+
+grpc::Status EngineService::SetNotificationMask(grpc::ServerContext* context, const UInt32Request* request,
+                                                ResultReply* reply)
+{
+    return Unary(*context, *request, *reply, [&](IServerEngine& engine, SessionId session, DBERROR& error) {
+        return engine.SetNotificationMask(session, request->value(), error);
+    });
+}
+
+grpc::Status EngineService::SetSessionState(grpc::ServerContext* context, const UInt32Request* request,
+                                            ResultReply* reply)
+{
+    return Unary(*context, *request, *reply, [&](IServerEngine& engine, SessionId session, DBERROR& error) {
+        return engine.SetSessionState(session, request->value(), error);
+    });
+}
+
+grpc::Status EngineService::SetAppInfo(grpc::ServerContext* context, const AppInfoRequest* request, ResultReply* reply)
+{
+    return Unary(*context, *request, *reply, [&](IServerEngine& engine, SessionId session, DBERROR& error) {
+        return engine.SetAppInfo(session, request->app_name(), FromProto(request->app_version()), request->extra_info(),
+                                 error);
+    });
+}
+
+grpc::Status EngineService::ListSessions(grpc::ServerContext* context, const SessionRequest* request,
+                                         SessionsReply* reply)
+{
+    return Unary(*context, *request, *reply, [&](IServerEngine& engine, SessionId session, DBERROR& error) {
+        std::vector<engine::SessionRecord> sessions;
+        if (!engine.ListSessions(session, sessions, error))
+            return false;
+        for (const auto& record : sessions)
+            ToProto(record, *reply->add_sessions());
+        return true;
+    });
+}
+
+grpc::Status EngineService::DisconnectSession(grpc::ServerContext* context, const TargetSessionRequest* request,
+                                              ResultReply* reply)
+{
+    return Unary(*context, *request, *reply, [&](IServerEngine& engine, SessionId session, DBERROR& error) {
+        return engine.DisconnectSession(session, request->target(), error);
+    });
+}
+
+grpc::Status EngineService::GetSessionLimit(grpc::ServerContext* context, const SessionRequest* request,
+                                            Int32Reply* reply)
+{
+    return Unary(*context, *request, *reply, [&](IServerEngine& engine, SessionId session, DBERROR& error) {
+        int limit = 0;
+        if (!engine.GetSessionLimit(session, limit, error))
+            return false;
+        reply->set_value(limit);
+        return true;
+    });
+}
+
+grpc::Status EngineService::SetSessionLimit(grpc::ServerContext* context, const Int32Request* request,
+                                            ResultReply* reply)
+{
+    return Unary(*context, *request, *reply, [&](IServerEngine& engine, SessionId session, DBERROR& error) {
+        return engine.SetSessionLimit(session, request->value(), error);
+    });
+}
+
+grpc::Status EngineService::GetServerTimes(grpc::ServerContext* context, const SessionRequest* request,
+                                           ServerTimesReply* reply)
+{
+    return Unary(*context, *request, *reply, [&](IServerEngine& engine, SessionId session, DBERROR& error) {
+        std::int64_t start = 0;
+        std::int64_t now = 0;
+        if (!engine.GetServerTimes(session, start, now, error))
+            return false;
+        reply->set_start_time(start);
+        reply->set_current_time(now);
+        return true;
+    });
+}
+
+grpc::Status EngineService::SendMessage(grpc::ServerContext* context, const SendMessageRequest* request,
+                                        ResultReply* reply)
+{
+    return Unary(*context, *request, *reply, [&](IServerEngine& engine, SessionId session, DBERROR& error) {
+        return engine.SendMessage(session, request->text(), request->id(), error);
+    });
+}
+
+grpc::Status EngineService::SendGroupMessage(grpc::ServerContext* context, const SendMessageRequest* request,
+                                             ResultReply* reply)
+{
+    return Unary(*context, *request, *reply, [&](IServerEngine& engine, SessionId session, DBERROR& error) {
+        return engine.SendGroupMessage(session, request->text(), request->id(), error);
+    });
+}
+
+grpc::Status EngineService::SendCommand(grpc::ServerContext* context, const SendCommandRequest* request,
+                                        ResultReply* reply)
+{
+    return Unary(*context, *request, *reply, [&](IServerEngine& engine, SessionId session, DBERROR& error) {
+        return engine.SendCommand(session, request->text(), request->module(), request->address(), request->id(),
+                                  request->use_groups(), error);
+    });
+}
+
+grpc::Status EngineService::SendSessionCommand(grpc::ServerContext* context, const TargetSessionRequest* request,
+                                               ResultReply* reply)
+{
+    return Unary(*context, *request, *reply, [&](IServerEngine& engine, SessionId session, DBERROR& error) {
+        return engine.SendSessionCommand(session, request->target(), request->text(), error);
+    });
+}
+
+grpc::Status EngineService::AnswerCommand(grpc::ServerContext* context, const AnswerCommandRequest* request,
+                                          ResultReply* reply)
+{
+    return Unary(*context, *request, *reply, [&](IServerEngine& engine, SessionId session, DBERROR& error) {
+        return engine.AnswerCommand(session, request->command_id(), request->answer(), error);
+    });
+}
+
+grpc::Status EngineService::Shutdown(grpc::ServerContext* context, const SessionRequest* request, ResultReply* reply)
+{
+    return Unary(*context, *request, *reply, [&](IServerEngine& engine, SessionId session, DBERROR& error) {
+        return engine.Shutdown(session, error);
+    });
+}
+
+grpc::Status EngineService::ReadDataStorePassword(grpc::ServerContext* context, const SessionRequest* request,
+                                                  TextReply* reply)
+{
+    return Unary(*context, *request, *reply, [&](IServerEngine& engine, SessionId session, DBERROR& error) {
+        std::string password;
+        if (!engine.ReadDataStorePassword(session, password, error))
+            return false;
+        reply->set_text(password);
+        return true;
+    });
+}
+
+grpc::Status EngineService::Subscribe(grpc::ServerContext* context, const SubscribeRequest* request, ResultReply* reply)
+{
+    std::shared_ptr<SSession> session;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_sessions.find(request->session());
+        if (found != m_sessions.end() && found->second->link->peer == context->peer())
+            session = found->second;
+    }
+    if (!session) {
+        SetResult(false, NotActive("the session is not open on this connection"), *reply->mutable_result());
+        return grpc::Status::OK;
+    }
+    {
+        std::lock_guard lock(session->mutex);
+        if (!session->closed) {
+            if (request->subscribe() && !session->subscribed) {
+                if (!session->sink)
+                    session->sink = std::make_unique<CSink>(session->link, session->handle, m_options.maxQueuedEvents);
+                session->engine->Subscribe(session->id, session->sink.get());
+                session->subscribed = true;
+            } else if (!request->subscribe() && session->subscribed) {
+                session->engine->Unsubscribe(session->id);
+                session->subscribed = false;
+            }
+        }
+    }
+    SetResult(true, {}, *reply->mutable_result());
+    return grpc::Status::OK;
+}
+
+} // namespace kez::rpc

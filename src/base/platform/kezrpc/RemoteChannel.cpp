@@ -1,0 +1,290 @@
+#include "base/platform/kezrpc/RemoteChannel.h"
+
+#include "base/platform/engineapi/EngineError.h"
+#include "base/platform/kezrpc/RpcRecords.h"
+
+#include <grpcpp/security/credentials.h>
+
+namespace kez::rpc {
+
+using engine::EngineError;
+using engine::INotificationSink;
+
+namespace {
+constexpr int kMaxMessageBytes = 64 * 1024 * 1024;
+
+std::mutex g_timeoutMutex;
+SRemoteTimeouts g_timeouts;
+
+// One slot per endpoint: making its channel waits for the server, so each endpoint has a lock
+// of its own rather than all of them sharing one.
+struct SSlot
+{
+    std::mutex mutex;
+    std::weak_ptr<RemoteChannel> channel;
+};
+std::mutex g_slotsMutex;
+std::map<std::string, std::shared_ptr<SSlot>> g_slots;
+
+thread_local const RemoteChannel* t_deliveringFor = nullptr;
+} // namespace
+
+std::string SEndpoint::Target() const
+{
+    if (host.find(':') != std::string::npos && !host.starts_with('['))
+        return "[" + host + "]:" + std::to_string(port);
+    return host + ":" + std::to_string(port);
+}
+
+void SetRemoteTimeouts(const SRemoteTimeouts& timeouts)
+{
+    std::lock_guard lock(g_timeoutMutex);
+    g_timeouts = timeouts;
+}
+
+SRemoteTimeouts GetRemoteTimeouts()
+{
+    std::lock_guard lock(g_timeoutMutex);
+    return g_timeouts;
+}
+
+std::shared_ptr<RemoteChannel> RemoteChannel::Get(const SEndpoint& endpoint, DBERROR& error)
+{
+    const std::string key = endpoint.Target() + '\n' + endpoint.serverName + '\n' + endpoint.rootCertificates;
+    std::shared_ptr<SSlot> slot;
+    {
+        std::lock_guard lock(g_slotsMutex);
+        auto& found = g_slots[key];
+        if (!found)
+            found = std::make_shared<SSlot>();
+        slot = found;
+    }
+    std::lock_guard lock(slot->mutex);
+    if (auto channel = slot->channel.lock(); channel && !channel->IsLost())
+        return channel;
+    // The last user may let go of a channel on the channel's own thread, which its destructor
+    // joins; such a channel is destroyed on a thread of its own.
+    std::shared_ptr<RemoteChannel> channel(new RemoteChannel(endpoint), [](RemoteChannel* gone) {
+        if (t_deliveringFor != gone) {
+            delete gone;
+            return;
+        }
+        std::thread([gone] { delete gone; }).detach();
+    });
+    if (!channel->Start(error))
+        return nullptr;
+    slot->channel = channel;
+    return channel;
+}
+
+RemoteChannel::RemoteChannel(SEndpoint endpoint) : m_endpoint(std::move(endpoint))
+{
+    const SRemoteTimeouts timeouts = GetRemoteTimeouts();
+    grpc::SslCredentialsOptions ssl;
+    ssl.pem_root_certs = m_endpoint.rootCertificates;
+    grpc::ChannelArguments arguments;
+    const int keepalive = static_cast<int>(timeouts.keepalive.count());
+    arguments.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, keepalive);
+    arguments.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, keepalive);
+    arguments.SetInt(GRPC_ARG_KEEPALIVE_PERMIT_WITHOUT_CALLS, 1);
+    arguments.SetInt(GRPC_ARG_HTTP2_MAX_PINGS_WITHOUT_DATA, 0);
+    arguments.SetMaxReceiveMessageSize(kMaxMessageBytes);
+    arguments.SetMaxSendMessageSize(kMaxMessageBytes);
+    // A connection of its own: sessions are bound to it, so it is never shared with another
+    // channel of the process.
+    arguments.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
+    if (!m_endpoint.serverName.empty())
+        arguments.SetSslTargetNameOverride(m_endpoint.serverName);
+    m_channel = grpc::CreateCustomChannel(m_endpoint.Target(), grpc::SslCredentials(ssl), arguments);
+    m_stub = Engine::NewStub(m_channel);
+}
+
+RemoteChannel::~RemoteChannel()
+{
+    m_attachContext.TryCancel();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+bool RemoteChannel::Start(DBERROR& error)
+{
+    const SRemoteTimeouts timeouts = GetRemoteTimeouts();
+    const auto unreachable = [&](const std::string& why) {
+        return EngineError::Fail(error, EngineError::errNamingServiceUnreachable,
+                                 "cannot reach the naming service '" + m_endpoint.host + "': " + why);
+    };
+    if (!m_channel->WaitForConnected(std::chrono::system_clock::now() + timeouts.openTimeout))
+        return unreachable("no answer at " + m_endpoint.Target() + " over TLS within " +
+                           std::to_string(timeouts.openTimeout.count() / 1000) + " s");
+    AttachRequest request;
+    request.set_protocol_version(1);
+    m_events = m_stub->Attach(&m_attachContext, request);
+    Event first;
+    if (!m_events->Read(&first) || first.kind_case() != Event::kAttached) {
+        const grpc::Status status = m_events->Finish();
+        m_events.reset();
+        return unreachable(status.ok() ? std::string("the server did not attach") : status.error_message());
+    }
+    m_link = first.attached();
+    m_started = true;
+    m_thread = std::thread([this] { Run(); });
+    return true;
+}
+
+bool RemoteChannel::IsLost() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lost;
+}
+
+void RemoteChannel::Run()
+{
+    Event event;
+    while (m_events->Read(&event))
+        Deliver(event);
+    m_events->Finish();
+    DeliverLost();
+}
+
+template <class Call> void RemoteChannel::CallSink(const std::string& handle, Call&& call)
+{
+    INotificationSink* sink = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_sessions.find(handle);
+        if (found == m_sessions.end() || found->second.sink == nullptr)
+            return;
+        sink = found->second.sink;
+        ++found->second.calls;
+        found->second.caller = std::this_thread::get_id();
+    }
+    t_deliveringFor = this;
+    call(*sink);
+    t_deliveringFor = nullptr;
+    std::lock_guard lock(m_mutex);
+    const auto found = m_sessions.find(handle);
+    if (found != m_sessions.end()) {
+        --found->second.calls;
+        found->second.caller = {};
+    }
+    m_changed.notify_all();
+}
+
+void RemoteChannel::Deliver(const Event& event)
+{
+    const std::string& handle = event.session();
+    switch (event.kind_case()) {
+    case Event::kChanged:
+        CallSink(handle, [&](INotificationSink& sink) {
+            sink.OnChanged(static_cast<std::int16_t>(event.changed().id()), event.changed().kind(),
+                           event.changed().flags());
+        });
+        break;
+    case Event::kMessage:
+        CallSink(handle, [&](INotificationSink& sink) {
+            sink.OnMessage(event.message().text(), event.message().sender(), event.message().from_server());
+        });
+        break;
+    case Event::kUpdate:
+        CallSink(handle, [&](INotificationSink& sink) {
+            sink.OnUpdateInDBEngine(UuidFrom(event.update().first()), UuidFrom(event.update().second()),
+                                    UuidFrom(event.update().third()), event.update().kind());
+        });
+        break;
+    case Event::kDoCommand:
+        CallSink(handle, [&](INotificationSink& sink) {
+            sink.OnDoCommand(event.do_command().command(), event.do_command().sender(),
+                             event.do_command().command_id());
+        });
+        break;
+    case Event::kCommandAnswer:
+        CallSink(handle, [&](INotificationSink& sink) {
+            sink.OnCommandAnswer(event.command_answer().sender(), event.command_answer().answer());
+        });
+        break;
+    case Event::kConnectionLost: {
+        {
+            std::lock_guard lock(m_mutex);
+            const auto found = m_sessions.find(handle);
+            if (found == m_sessions.end() || found->second.lostHeard)
+                break;
+            found->second.lostHeard = true;
+        }
+        CallSink(handle, [](INotificationSink& sink) { sink.OnConnectionLost(); });
+        break;
+    }
+    case Event::kError:
+        CallSink(handle, [&](INotificationSink& sink) { sink.OnError(event.error().code(), event.error().detail()); });
+        break;
+    default:
+        break;
+    }
+}
+
+void RemoteChannel::DeliverLost()
+{
+    std::vector<std::string> handles;
+    {
+        std::lock_guard lock(m_mutex);
+        m_lost = true;
+        for (auto& [handle, entry] : m_sessions) {
+            if (!entry.lostHeard) {
+                entry.lostHeard = true;
+                handles.push_back(handle);
+            }
+        }
+    }
+    for (const std::string& handle : handles)
+        CallSink(handle, [](INotificationSink& sink) { sink.OnConnectionLost(); });
+}
+
+void RemoteChannel::AddSession(const std::string& handle)
+{
+    std::lock_guard lock(m_mutex);
+    m_sessions.try_emplace(handle);
+}
+
+void RemoteChannel::SetSink(const std::string& handle, INotificationSink* sink)
+{
+    std::unique_lock lock(m_mutex);
+    const auto found = m_sessions.find(handle);
+    if (found == m_sessions.end())
+        return;
+    found->second.sink = sink;
+    if (sink == nullptr && found->second.caller != std::this_thread::get_id())
+        m_changed.wait(lock, [&] {
+            const auto entry = m_sessions.find(handle);
+            return entry == m_sessions.end() || entry->second.calls == 0;
+        });
+}
+
+void RemoteChannel::ForgetSession(const std::string& handle)
+{
+    SetSink(handle, nullptr);
+    std::lock_guard lock(m_mutex);
+    m_sessions.erase(handle);
+}
+
+bool RemoteChannel::Failed(const grpc::Status& status, DBERROR& error)
+{
+    switch (status.error_code()) {
+    case grpc::StatusCode::RESOURCE_EXHAUSTED:
+        return EngineError::Fail(error, EngineError::errInvalidArgument,
+                                 "the request or its answer is larger than the connection takes: " +
+                                     status.error_message());
+    case grpc::StatusCode::UNIMPLEMENTED:
+        return EngineError::Fail(error, EngineError::errNotSupported,
+                                 "the server does not offer this call: " + status.error_message());
+    default:
+        return EngineError::Fail(error, EngineError::errSessionNotActive,
+                                 "session not active: the connection to the server is lost (" + status.error_message() +
+                                     ")");
+    }
+}
+
+void RemoteChannel::Prepare(grpc::ClientContext& context) const
+{
+    context.set_wait_for_ready(false);
+}
+
+} // namespace kez::rpc
