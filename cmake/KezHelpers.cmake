@@ -100,10 +100,13 @@ function(kez_add_library name)
     endif()
 endfunction()
 
-# kez_add_test_program(<name> LIBS <targets...> [SOURCES <files...>] [TIMEOUT <s>] [LABELS <labels...>])
+# kez_add_test_program(<name> LIBS <targets...> [SOURCES <files...>] [TIMEOUT <s>] [LABELS <labels...>]
+#                      [BOTH_ENGINES])
 # One GoogleTest program per folder of tests/; every case becomes a CTest test with a time-out.
+# BOTH_ENGINES runs every case a second time, named "remote.<case>" and labelled remote, with the
+# default naming service's servers reached through the engine service on loopback.
 function(kez_add_test_program name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS;SOURCES;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "BOTH_ENGINES" "TIMEOUT" "LIBS;SOURCES;LABELS" ${ARGN})
     if(NOT ARG_SOURCES)
         file(GLOB_RECURSE ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     endif()
@@ -127,6 +130,14 @@ function(kez_add_test_program name)
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
+    if(ARG_BOTH_ENGINES)
+        target_link_libraries(${name} PRIVATE kez_testsupport_remote)
+        gtest_discover_tests(${name}
+            DISCOVERY_MODE PRE_TEST
+            DISCOVERY_TIMEOUT 60
+            TEST_PREFIX remote.
+            PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS};remote" ENVIRONMENT KEZ_TEST_ENGINE=remote)
+    endif()
 endfunction()
 
 # kez_add_fuzz_target(<name> SOURCES <files...> LIBS <targets...> CORPUS <dir>)

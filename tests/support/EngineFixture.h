@@ -3,6 +3,7 @@
 // Only for test programs that link the client library.
 
 #include "base/platform/engine/core/ServerConnector.h"
+#include "base/platform/kezrpc/EngineConnector.h"
 #include "base/platform/engineapi/ServerEngine.h"
 #include "support/TestServerRoot.h"
 
@@ -14,8 +15,9 @@
 
 namespace kez::test {
 
-// A new embedded server of the default naming service in a naming root of the case's own, its
-// engine connected, the administrator logged in on a session of its own and the "/data" project
+// A new server of the default naming service in a naming root of the case's own, its engine
+// connected through the client library's connector (embedded, or through the engine service in a
+// remote run), the administrator logged in on a session of its own and the "/data" project
 // of every new server resolved. Members a case adds are destroyed before the engine and the
 // root.
 class EngineFixture : public ::testing::Test
@@ -46,7 +48,7 @@ protected:
     void ConnectAsAdministrator()
     {
         CVDBConstants::DBERROR error;
-        ASSERT_TRUE(kez::engine::ServerConnector::Connect("LOCALHOST", m_server, kPort, m_engine, error))
+        ASSERT_TRUE(kez::rpc::EngineConnector::Connect("LOCALHOST", m_server, kPort, m_engine, error))
             << TestServerRoot::Describe(error);
         kez::engine::SessionOpenRequest request;
         request.appName = m_appName;

@@ -1,5 +1,7 @@
 #include "base/platform/kezdbi/KezDbI.h"
 
+#include "base/platform/kezrpc/EngineConnector.h"
+
 #include "base/platform/engine/core/NamingService.h"
 #include "base/platform/engine/core/Notification.h"
 #include "base/platform/engine/core/ServerConnector.h"
@@ -57,6 +59,16 @@ void ApplyCommunicationTimeout(std::uint32_t seconds)
     kez::engine::EngineSettings settings = kez::engine::ServerConnector::GetSettings();
     settings.busyTimeout = std::chrono::seconds(seconds);
     kez::engine::ServerConnector::SetSettings(settings);
+    kez::rpc::SRemoteTimeouts timeouts = kez::rpc::GetRemoteTimeouts();
+    timeouts.callTimeout = std::chrono::seconds(seconds);
+    kez::rpc::SetRemoteTimeouts(timeouts);
+}
+
+void ApplyOpenTimeout(std::uint32_t seconds)
+{
+    kez::rpc::SRemoteTimeouts timeouts = kez::rpc::GetRemoteTimeouts();
+    timeouts.openTimeout = std::chrono::seconds(seconds);
+    kez::rpc::SetRemoteTimeouts(timeouts);
 }
 } // namespace
 
@@ -74,6 +86,7 @@ void CKezDbI::fini()
     g_communicationTimeout = 30;
     g_openTimeout = 15;
     ApplyCommunicationTimeout(30);
+    ApplyOpenTimeout(15);
 }
 
 bool CKezDbI::SetGlobalTimeout(std::uint32_t seconds)
@@ -90,6 +103,7 @@ bool CKezDbI::SetOpenServerTimeout(std::uint32_t seconds)
     if (seconds == 0)
         return false;
     g_openTimeout = seconds;
+    ApplyOpenTimeout(seconds);
     return true;
 }
 
@@ -422,7 +436,7 @@ bool CKezDbI::OpenServerAny(const char* serverName, const char* namingService, s
         return Fail(EngineError::errInvalidArgument, "invalid argument to function: the session is open already");
     std::shared_ptr<IServerEngine> engine;
     DBERROR error;
-    if (!kez::engine::ServerConnector::Connect(namingService, serverName, port, engine, error)) {
+    if (!kez::rpc::EngineConnector::Connect(namingService, serverName, port, engine, error)) {
         SetLastError(error);
         return false;
     }

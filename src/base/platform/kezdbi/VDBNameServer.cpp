@@ -1,6 +1,6 @@
 #include "base/platform/kezdbi/VDBNameServer.h"
 
-#include "base/platform/engine/core/NamingDirectory.h"
+#include "base/platform/kezrpc/EngineConnector.h"
 
 CVDBNameServer::CVDBNameServer(const std::string& namingService, std::uint16_t port, bool queryNow)
     : m_namingService(namingService), m_port(port)
@@ -13,12 +13,12 @@ bool CVDBNameServer::Query()
 {
     m_servers.clear();
     m_error = CVDBConstants::DBERROR();
-    std::vector<kez::engine::NamingDirectory::SServerEntry> entries;
-    if (!kez::engine::NamingDirectory::ListServers(m_namingService, entries, m_error))
+    std::vector<std::pair<std::string, std::uint16_t>> entries;
+    if (!kez::rpc::EngineConnector::ListServers(m_namingService, m_port, entries, m_error))
         return false;
-    for (auto& entry : entries) {
-        if (entry.port == m_port)
-            m_servers.emplace_back(std::move(entry.name), entry.port);
+    for (auto& [name, port] : entries) {
+        if (port == m_port)
+            m_servers.emplace_back(std::move(name), port);
     }
     return true;
 }

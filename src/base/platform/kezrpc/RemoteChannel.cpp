@@ -5,6 +5,9 @@
 
 #include <grpcpp/security/credentials.h>
 
+#include <netdb.h>
+#include <sys/socket.h>
+
 namespace kez::rpc {
 
 using engine::EngineError;
@@ -113,9 +116,31 @@ bool RemoteChannel::Start(DBERROR& error)
         return EngineError::Fail(error, EngineError::errNamingServiceUnreachable,
                                  "cannot reach the naming service '" + m_endpoint.host + "': " + why);
     };
-    if (!m_channel->WaitForConnected(std::chrono::system_clock::now() + timeouts.openTimeout))
-        return unreachable("no answer at " + m_endpoint.Target() + " over TLS within " +
-                           std::to_string(timeouts.openTimeout.count() / 1000) + " s");
+    // A name that does not resolve fails at once rather than after the open time-out.
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const std::string host = m_endpoint.host.starts_with('[') && m_endpoint.host.ends_with(']')
+                                 ? m_endpoint.host.substr(1, m_endpoint.host.size() - 2)
+                                 : m_endpoint.host;
+    const int resolved = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
+    if (resolved != 0)
+        return unreachable(std::string("the name does not resolve (") + ::gai_strerror(resolved) + ")");
+    ::freeaddrinfo(found);
+    // A refused connection or a failed handshake fails at once too; a silent host after the
+    // open time-out.
+    const auto deadline = std::chrono::system_clock::now() + timeouts.openTimeout;
+    for (;;) {
+        const grpc_connectivity_state state = m_channel->GetState(true);
+        if (state == GRPC_CHANNEL_READY)
+            break;
+        if (state == GRPC_CHANNEL_TRANSIENT_FAILURE || state == GRPC_CHANNEL_SHUTDOWN)
+            return unreachable("no TLS connection to " + m_endpoint.Target() +
+                               " (nothing listens there, or its certificate is not trusted)");
+        if (!m_channel->WaitForStateChange(state, deadline))
+            return unreachable("no answer at " + m_endpoint.Target() + " within " +
+                               std::to_string(timeouts.openTimeout.count() / 1000) + " s");
+    }
     AttachRequest request;
     request.set_protocol_version(1);
     m_events = m_stub->Attach(&m_attachContext, request);
