@@ -67,7 +67,7 @@ public:
 
     // The sink that hears the events of a session handle; null stops delivery. Setting null
     // returns when no call of the old sink runs, unless it is made from that call.
-    void SetSink(const std::string& handle, INotificationSink* sink);
+    void SetSink(const std::string& handle, engine::INotificationSink* sink);
     // The handle is known to the channel from its opening until it is forgotten; a handle
     // forgotten hears nothing, not even the loss of the channel.
     void AddSession(const std::string& handle);
@@ -81,7 +81,7 @@ public:
 private:
     struct SSessionSink
     {
-        INotificationSink* sink = nullptr;
+        engine::INotificationSink* sink = nullptr;
         int calls = 0;
         std::thread::id caller;
         bool lostHeard = false;
