@@ -20,6 +20,31 @@ class RemoteServerEngine final : public engine::IServerEngine
 {
 public:
     using SessionId = engine::SessionId;
+    // The engine's records; several of the protocol's messages in this namespace share their
+    // names.
+    using CatalogueTable = engine::CatalogueTable;
+    using ContentReader = engine::ContentReader;
+    using ContentSink = engine::ContentSink;
+    using ContentWriteOptions = engine::ContentWriteOptions;
+    using CreatedFile = engine::CreatedFile;
+    using EnumTreeQuery = engine::EnumTreeQuery;
+    using GroupRecord = engine::GroupRecord;
+    using HistoryRecord = engine::HistoryRecord;
+    using INotificationSink = engine::INotificationSink;
+    using KeywordRecord = engine::KeywordRecord;
+    using NewFileRecord = engine::NewFileRecord;
+    using NewFileWithContent = engine::NewFileWithContent;
+    using NewUnit = engine::NewUnit;
+    using ObjectRecord = engine::ObjectRecord;
+    using ObjectTypeRecord = engine::ObjectTypeRecord;
+    using PictureRecord = engine::PictureRecord;
+    using RqlResult = engine::RqlResult;
+    using SearchFilter = engine::SearchFilter;
+    using SessionOpenRequest = engine::SessionOpenRequest;
+    using SessionRecord = engine::SessionRecord;
+    using UnitHeader = engine::UnitHeader;
+    using UserRecord = engine::UserRecord;
+    using VersionTagRecord = engine::VersionTagRecord;
 
     // One engine per endpoint and server in a process, shared by every session that opens it.
     // Fails with errNamingServiceUnreachable when the endpoint does not answer and with
