@@ -1,0 +1,375 @@
+#include "base/platform/kezrpc/EngineService.h"
+
+#include <grpcpp/grpcpp.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace kez::rpc {
+
+namespace {
+
+using DBERROR = CVDBConstants::DBERROR;
+
+// A message of a stream is sent before its records pass this many bytes, whatever the batch:
+// icons and RQL values can make a full batch larger than a message may be.
+constexpr std::size_t kBatchBytes = std::size_t{4} << 20;
+// How long a deletion waits for the client's answer to an ask, and after its last reply for
+// the client to end its side.
+constexpr std::chrono::seconds kAnswerTimeout{30};
+
+grpc::Status Gone()
+{
+    return {grpc::StatusCode::CANCELLED, "the client has gone"};
+}
+
+std::vector<CUUID> UuidsFrom(const google::protobuf::RepeatedPtrField<std::string>& bytes)
+{
+    std::vector<CUUID> uuids;
+    uuids.reserve(static_cast<std::size_t>(bytes.size()));
+    for (const std::string& uuid : bytes)
+        uuids.push_back(UuidFrom(uuid));
+    return uuids;
+}
+
+// The objects of an enumeration as they are visited, sent each time a batch is full. Once a
+// write failed or the client cancelled, every visit answers false.
+class CObjectStream
+{
+public:
+    CObjectStream(grpc::ServerContext& context, grpc::ServerWriter<ObjectBatch>& writer, std::size_t batch)
+        : m_context(context), m_writer(writer), m_batch(std::max<std::size_t>(batch, 1))
+    {
+    }
+
+    bool Add(const engine::ObjectRecord& object)
+    {
+        if (!Open())
+            return false;
+        Object& out = *m_pending.add_objects();
+        ToProto(object, out);
+        m_bytes += out.ByteSizeLong();
+        if (static_cast<std::size_t>(m_pending.objects_size()) < m_batch && m_bytes < kBatchBytes)
+            return true;
+        return Send();
+    }
+
+    // A search's question whether to go on: sends the pending objects with the question and
+    // goes on while the client is there. The client answers by cancelling the stream.
+    bool AskProceed()
+    {
+        if (!Open())
+            return false;
+        m_pending.set_proceed_asked(true);
+        return Send() && !m_context.IsCancelled();
+    }
+
+    // The last message: the pending objects, the call's outcome and its count.
+    grpc::Status Finish(bool ok, const DBERROR& error, int count)
+    {
+        if (!Open())
+            return Gone();
+        m_pending.set_done(true);
+        SetResult(ok, error, *m_pending.mutable_result());
+        m_pending.set_count(count);
+        if (!m_writer.Write(m_pending))
+            return Gone();
+        return grpc::Status::OK;
+    }
+
+private:
+    bool Open()
+    {
+        if (!m_gone && m_context.IsCancelled())
+            m_gone = true;
+        return !m_gone;
+    }
+
+    bool Send()
+    {
+        if (!m_writer.Write(m_pending))
+            m_gone = true;
+        m_pending.Clear();
+        m_bytes = 0;
+        return !m_gone;
+    }
+
+    grpc::ServerContext& m_context;
+    grpc::ServerWriter<ObjectBatch>& m_writer;
+    const std::size_t m_batch;
+    ObjectBatch m_pending;
+    std::size_t m_bytes = 0;
+    bool m_gone = false;
+};
+
+// The client's answers to a deletion's asks. Its messages are read on a thread of their own so
+// that an ask waits for its answer at most kAnswerTimeout; no answer, a broken stream or an
+// answer to stop stops the deletion, and every ask after that answers false unasked. Only one
+// message is read per ask, so a client cannot make the service hold more.
+class CDeleteAnswers
+{
+public:
+    using Stream = grpc::ServerReaderWriter<DeleteItemsReply, DeleteItemsRequest>;
+
+    CDeleteAnswers(grpc::ServerContext& context, Stream& stream) : m_context(context), m_stream(stream)
+    {
+        m_reader = std::thread([this] { Run(); });
+    }
+
+    ~CDeleteAnswers() { End(); }
+    CDeleteAnswers(const CDeleteAnswers&) = delete;
+    CDeleteAnswers& operator=(const CDeleteAnswers&) = delete;
+
+    // Announces the next object and answers whether to delete it.
+    bool Ask()
+    {
+        if (m_stopped)
+            return false;
+        DeleteItemsReply asked;
+        asked.set_asked(true);
+        if (!m_stream.Write(asked)) {
+            m_stopped = true;
+            return false;
+        }
+        std::unique_lock lock(m_mutex);
+        m_wanted = true;
+        m_changed.notify_all();
+        if (!m_changed.wait_for(lock, kAnswerTimeout, [this] { return m_answered || m_ended; }) || !m_answered) {
+            m_stopped = true;
+            return false;
+        }
+        m_answered = false;
+        m_stopped = m_answer.stop();
+        return !m_stopped;
+    }
+
+    // After the last reply: waits for the client to end its side (at most kAnswerTimeout, then
+    // the call is cancelled), so that the stream is done with before the call returns.
+    void End()
+    {
+        if (!m_reader.joinable())
+            return;
+        {
+            std::unique_lock lock(m_mutex);
+            m_ending = true;
+            m_changed.notify_all();
+            if (!m_changed.wait_for(lock, kAnswerTimeout, [this] { return m_ended; }))
+                m_context.TryCancel();
+        }
+        m_reader.join();
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_wanted || m_ending; });
+            m_wanted = false;
+            lock.unlock();
+            DeleteItemsRequest request;
+            const bool read = m_stream.Read(&request);
+            lock.lock();
+            if (!read) {
+                m_ended = true;
+                m_changed.notify_all();
+                return;
+            }
+            if (!m_ending) {
+                m_answer = std::move(request);
+                m_answered = true;
+                m_changed.notify_all();
+            }
+        }
+    }
+
+    grpc::ServerContext& m_context;
+    Stream& m_stream;
+    bool m_stopped = false; // the deletion's thread only
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_wanted = false;   // an ask waits for a message
+    bool m_answered = false; // m_answer holds a message not yet taken
+    bool m_ending = false;   // the last reply is written: read until the client's end
+    bool m_ended = false;    // the client's side has ended or broken
+    DeleteItemsRequest m_answer;
+    std::thread m_reader;
+};
+
+} // namespace
+
+grpc::Status EngineService::Enumerate(grpc::ServerContext& context, const std::string& handle,
+                                      grpc::ServerWriter<ObjectBatch>& writer, const EnumerationCall& run) const
+{
+    CObjectStream out(context, writer, m_options.batch);
+    SBound bound;
+    DBERROR error;
+    int count = 0;
+    const bool ok = Bind(context, handle, bound, error) &&
+                    run(
+                        *bound.engine, bound.id, [&out](const engine::ObjectRecord& object) { return out.Add(object); },
+                        count, error);
+    return out.Finish(ok, error, count);
+}
+
+grpc::Status EngineService::EnumTree(grpc::ServerContext* context, const EnumTreeRequest* request,
+                                     grpc::ServerWriter<ObjectBatch>* writer)
+{
+    engine::EnumTreeQuery query;
+    FromProto(request->query(), query);
+    return Enumerate(*context, request->session(), *writer,
+                     [&](engine::IServerEngine& engine, engine::SessionId session,
+                         const engine::IServerEngine::ObjectVisitor& visit, int& count,
+                         DBERROR& error) { return engine.EnumTree(session, query, visit, count, error); });
+}
+
+grpc::Status EngineService::EnumObjects(grpc::ServerContext* context, const UuidListRequest* request,
+                                        grpc::ServerWriter<ObjectBatch>* writer)
+{
+    const std::vector<CUUID> uuids = UuidsFrom(request->uuids());
+    return Enumerate(*context, request->session(), *writer,
+                     [&](engine::IServerEngine& engine, engine::SessionId session,
+                         const engine::IServerEngine::ObjectVisitor& visit, int& count, DBERROR& error) {
+                         return engine.EnumObjects(session, uuids, request->with_icons(), visit, count, error);
+                     });
+}
+
+grpc::Status EngineService::EnumByKeyword(grpc::ServerContext* context, const ObjectRequest* request,
+                                          grpc::ServerWriter<ObjectBatch>* writer)
+{
+    if (request->value() < std::numeric_limits<std::int16_t>::min() ||
+        request->value() > std::numeric_limits<std::int16_t>::max())
+        return {grpc::StatusCode::INVALID_ARGUMENT, "a keyword id is 16 bits"};
+    const auto keyword = static_cast<std::int16_t>(request->value());
+    return Enumerate(*context, request->session(), *writer,
+                     [&](engine::IServerEngine& engine, engine::SessionId session,
+                         const engine::IServerEngine::ObjectVisitor& visit, int& count,
+                         DBERROR& error) { return engine.EnumByKeyword(session, keyword, visit, count, error); });
+}
+
+grpc::Status EngineService::EnumFolderLinks(grpc::ServerContext* context, const ObjectRequest* request,
+                                            grpc::ServerWriter<ObjectBatch>* writer)
+{
+    const CUUID uuid = UuidFrom(request->uuid());
+    return Enumerate(*context, request->session(), *writer,
+                     [&](engine::IServerEngine& engine, engine::SessionId session,
+                         const engine::IServerEngine::ObjectVisitor& visit, int& count,
+                         DBERROR& error) { return engine.EnumFolderLinks(session, uuid, visit, count, error); });
+}
+
+grpc::Status EngineService::EnumReferences(grpc::ServerContext* context, const ObjectRequest* request,
+                                           grpc::ServerWriter<ObjectBatch>* writer)
+{
+    const CUUID uuid = UuidFrom(request->uuid());
+    return Enumerate(*context, request->session(), *writer,
+                     [&](engine::IServerEngine& engine, engine::SessionId session,
+                         const engine::IServerEngine::ObjectVisitor& visit, int& count,
+                         DBERROR& error) { return engine.EnumReferences(session, uuid, visit, count, error); });
+}
+
+grpc::Status EngineService::EnumFileLinks(grpc::ServerContext* context, const ObjectRequest* request,
+                                          grpc::ServerWriter<ObjectBatch>* writer)
+{
+    const CUUID uuid = UuidFrom(request->uuid());
+    return Enumerate(*context, request->session(), *writer,
+                     [&](engine::IServerEngine& engine, engine::SessionId session,
+                         const engine::IServerEngine::ObjectVisitor& visit, int& count,
+                         DBERROR& error) { return engine.EnumFileLinks(session, uuid, visit, count, error); });
+}
+
+// As Enumerate, with the search's question whether to go on when the client asked for it.
+grpc::Status EngineService::Search(grpc::ServerContext* context, const SearchRequest* request,
+                                   grpc::ServerWriter<ObjectBatch>* writer)
+{
+    CObjectStream out(*context, *writer, m_options.batch);
+    engine::SearchFilter filter;
+    FromProto(request->filter(), filter);
+    if (request->filter().ask_proceed())
+        filter.proceed = [&out] { return out.AskProceed(); };
+    SBound bound;
+    DBERROR error;
+    int count = 0;
+    const bool ok =
+        Bind(*context, request->session(), bound, error) &&
+        bound.engine->Search(
+            bound.id, filter, [&out](const engine::ObjectRecord& object) { return out.Add(object); }, count, error);
+    return out.Finish(ok, error, count);
+}
+
+grpc::Status EngineService::DeleteItems(grpc::ServerContext* context,
+                                        grpc::ServerReaderWriter<DeleteItemsReply, DeleteItemsRequest>* stream)
+{
+    DeleteItemsRequest first;
+    if (!stream->Read(&first))
+        return {grpc::StatusCode::INVALID_ARGUMENT, "a deletion starts with the objects to delete"};
+    const std::vector<CUUID> uuids = UuidsFrom(first.uuids());
+
+    DeleteItemsReply last;
+    last.set_done(true);
+    SBound bound;
+    DBERROR error;
+    if (!Bind(*context, first.session(), bound, error)) {
+        SetResult(false, error, *last.mutable_result());
+        return stream->Write(last) ? grpc::Status::OK : Gone();
+    }
+
+    CDeleteAnswers answers(*context, *stream);
+    std::vector<engine::IServerEngine::DeleteFailure> failures;
+    int deleted = 0;
+    const bool ok = bound.engine->DeleteItems(
+        bound.id, uuids, [&answers] { return answers.Ask(); }, failures, deleted, error);
+    SetResult(ok, error, *last.mutable_result());
+    for (const engine::IServerEngine::DeleteFailure& failure : failures) {
+        DeleteItemsReply::Failure& out = *last.add_failures();
+        out.set_uuid(ToBytes(failure.uuid));
+        out.set_path(failure.path);
+        ToProto(failure.error, *out.mutable_error());
+    }
+    last.set_deleted(deleted);
+    const bool written = stream->Write(last);
+    answers.End();
+    return written ? grpc::Status::OK : Gone();
+}
+
+// The engine's result is complete before the reply starts: the head, the rows in batches, then
+// the outcome. The result travels whatever the outcome, as the engine leaves it after a failure
+// ("no row" among them).
+grpc::Status EngineService::ExecuteRql(grpc::ServerContext* context, const RqlRequest* request,
+                                       grpc::ServerWriter<RqlReply>* writer)
+{
+    SBound bound;
+    DBERROR error;
+    engine::RqlResult result;
+    const bool ok = Bind(*context, request->session(), bound, error) &&
+                    bound.engine->ExecuteRql(bound.id, request->statement(), result, error);
+
+    const std::size_t batch = std::max<std::size_t>(m_options.batch, 1);
+    RqlReply reply;
+    ToProtoHead(result, reply);
+    std::size_t bytes = 0;
+    for (const engine::RqlResult::SRow& row : result.rows) {
+        if (static_cast<std::size_t>(reply.rows_size()) >= batch || bytes >= kBatchBytes) {
+            if (!writer->Write(reply))
+                return Gone();
+            reply.Clear();
+            bytes = 0;
+        }
+        RqlReply::Row& out = *reply.add_rows();
+        ToProto(row, out);
+        bytes += out.ByteSizeLong();
+    }
+    reply.set_done(true);
+    SetResult(ok, error, *reply.mutable_result());
+    return writer->Write(reply) ? grpc::Status::OK : Gone();
+}
+
+} // namespace kez::rpc
