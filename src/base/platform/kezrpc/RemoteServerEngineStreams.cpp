@@ -1,0 +1,210 @@
+#include "base/platform/kezrpc/RemoteServerEngine.h"
+
+#include <grpcpp/grpcpp.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace kez::rpc {
+
+namespace {
+
+using DBERROR = CVDBConstants::DBERROR;
+
+// Rows reserved ahead at most, whatever the server announces.
+constexpr std::uint64_t kReservedRows = 65536;
+
+// The status of a stream that ended: one that ended well without its last message broke too.
+grpc::Status Ended(const grpc::Status& status)
+{
+    if (!status.ok())
+        return status;
+    return {grpc::StatusCode::INTERNAL, "the stream ended before its last message"};
+}
+
+// Ends a stream the client no longer reads.
+template <class Stream, class Message> void Cancel(grpc::ClientContext& context, Stream& stream, Message& message)
+{
+    context.TryCancel();
+    while (stream.Read(&message)) {
+    }
+    stream.Finish();
+}
+
+} // namespace
+
+// The objects are visited as each batch arrives, on the calling thread, holding nothing: a
+// visitor may call the engine again. As the embedded engine counts, the object whose visit
+// answers false is counted, and the call then answers true.
+bool RemoteServerEngine::ReadObjects(grpc::ClientContext& context, ObjectStream stream, const ObjectVisitor& visit,
+                                     int& count, DBERROR& error, const std::function<bool()>& proceed) const
+{
+    ObjectBatch batch;
+    while (stream->Read(&batch)) {
+        for (const Object& object : batch.objects()) {
+            engine::ObjectRecord record;
+            FromProto(object, record);
+            ++count;
+            if (!visit(record)) {
+                Cancel(context, *stream, batch);
+                return true;
+            }
+        }
+        if (batch.done()) {
+            stream->Finish();
+            return Outcome(batch.result(), error);
+        }
+        if (batch.proceed_asked() && proceed && !proceed()) {
+            Cancel(context, *stream, batch);
+            return true;
+        }
+    }
+    return RemoteChannel::Failed(Ended(stream->Finish()), error);
+}
+
+bool RemoteServerEngine::EnumTree(SessionId session, const EnumTreeQuery& query, const ObjectVisitor& visit, int& count,
+                                  DBERROR& error)
+{
+    EnumTreeRequest request;
+    ToProto(query, *request.mutable_query());
+    return Enumerate(&Engine::Stub::EnumTree, session, request, visit, count, error);
+}
+
+bool RemoteServerEngine::EnumObjects(SessionId session, const std::vector<CUUID>& uuids, bool withIcons,
+                                     const ObjectVisitor& visit, int& count, DBERROR& error)
+{
+    UuidListRequest request;
+    for (const CUUID& uuid : uuids)
+        request.add_uuids(ToBytes(uuid));
+    request.set_with_icons(withIcons);
+    return Enumerate(&Engine::Stub::EnumObjects, session, request, visit, count, error);
+}
+
+bool RemoteServerEngine::EnumByKeyword(SessionId session, std::int16_t keyword, const ObjectVisitor& visit, int& count,
+                                       DBERROR& error)
+{
+    ObjectRequest request;
+    request.set_value(keyword);
+    return Enumerate(&Engine::Stub::EnumByKeyword, session, request, visit, count, error);
+}
+
+bool RemoteServerEngine::EnumFolderLinks(SessionId session, const CUUID& uuid, const ObjectVisitor& visit, int& count,
+                                         DBERROR& error)
+{
+    ObjectRequest request;
+    request.set_uuid(ToBytes(uuid));
+    return Enumerate(&Engine::Stub::EnumFolderLinks, session, request, visit, count, error);
+}
+
+bool RemoteServerEngine::EnumReferences(SessionId session, const CUUID& uuid, const ObjectVisitor& visit, int& count,
+                                        DBERROR& error)
+{
+    ObjectRequest request;
+    request.set_uuid(ToBytes(uuid));
+    return Enumerate(&Engine::Stub::EnumReferences, session, request, visit, count, error);
+}
+
+bool RemoteServerEngine::EnumFileLinks(SessionId session, const CUUID& uuid, const ObjectVisitor& visit, int& count,
+                                       DBERROR& error)
+{
+    ObjectRequest request;
+    request.set_uuid(ToBytes(uuid));
+    return Enumerate(&Engine::Stub::EnumFileLinks, session, request, visit, count, error);
+}
+
+bool RemoteServerEngine::Search(SessionId session, const SearchFilter& filter, const ObjectVisitor& visit, int& count,
+                                DBERROR& error)
+{
+    SearchRequest request;
+    ToProto(filter, *request.mutable_filter());
+    request.mutable_filter()->set_ask_proceed(static_cast<bool>(filter.proceed));
+    return Enumerate(&Engine::Stub::Search, session, request, visit, count, error, filter.proceed);
+}
+
+// Each object the server is about to delete is asked about here, on the calling thread, and
+// answered before the server goes on.
+bool RemoteServerEngine::DeleteItems(SessionId session, const std::vector<CUUID>& uuids,
+                                     const ContinueCheck& shouldContinue, std::vector<DeleteFailure>& failures,
+                                     int& deleted, DBERROR& error)
+{
+    deleted = 0;
+    failures.clear();
+    // The embedded engine has nothing to check for no objects.
+    if (uuids.empty())
+        return true;
+    std::string handle;
+    if (!Handle(session, handle, error))
+        return false;
+    DeleteItemsRequest first;
+    first.set_session(std::move(handle));
+    for (const CUUID& uuid : uuids)
+        first.add_uuids(ToBytes(uuid));
+
+    grpc::ClientContext context;
+    m_channel->Prepare(context);
+    const auto stream = m_channel->Stub().DeleteItems(&context);
+    // A write that fails shows as the end of the stream.
+    stream->Write(first);
+    DeleteItemsReply reply;
+    while (stream->Read(&reply)) {
+        if (reply.done()) {
+            stream->WritesDone();
+            stream->Finish();
+            for (const DeleteItemsReply::Failure& failure : reply.failures()) {
+                DeleteFailure& out = failures.emplace_back();
+                out.uuid = UuidFrom(failure.uuid());
+                out.path = failure.path();
+                out.error = FromProto(failure.error());
+            }
+            deleted = reply.deleted();
+            return Outcome(reply.result(), error);
+        }
+        if (reply.asked()) {
+            DeleteItemsRequest answer;
+            answer.set_stop(shouldContinue && !shouldContinue());
+            stream->Write(answer);
+        }
+    }
+    stream->WritesDone();
+    return RemoteChannel::Failed(Ended(stream->Finish()), error);
+}
+
+// The result as the server's engine left it, whatever the outcome.
+bool RemoteServerEngine::ExecuteRql(SessionId session, std::string_view statement, RqlResult& result, DBERROR& error)
+{
+    result.Clear();
+    std::string handle;
+    if (!Handle(session, handle, error))
+        return false;
+    RqlRequest request;
+    request.set_session(std::move(handle));
+    request.set_statement(std::string(statement));
+
+    grpc::ClientContext context;
+    m_channel->Prepare(context);
+    const auto stream = m_channel->Stub().ExecuteRql(&context, request);
+    RqlResult received;
+    bool head = true;
+    RqlReply reply;
+    while (stream->Read(&reply)) {
+        if (head) {
+            FromProtoHead(reply, received);
+            received.rows.clear();
+            received.rows.reserve(static_cast<std::size_t>(std::min(reply.row_count(), kReservedRows)));
+            head = false;
+        }
+        for (const RqlReply::Row& row : reply.rows())
+            FromProto(row, received.rows.emplace_back());
+        if (reply.done()) {
+            stream->Finish();
+            result = std::move(received);
+            return Outcome(reply.result(), error);
+        }
+    }
+    return RemoteChannel::Failed(Ended(stream->Finish()), error);
+}
+
+} // namespace kez::rpc
