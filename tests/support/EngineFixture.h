@@ -3,8 +3,8 @@
 // Only for test programs that link the client library.
 
 #include "base/platform/engine/core/ServerConnector.h"
-#include "base/platform/kezrpc/EngineConnector.h"
 #include "base/platform/engineapi/ServerEngine.h"
+#include "base/platform/kezrpc/EngineConnector.h"
 #include "support/TestServerRoot.h"
 
 #include <gtest/gtest.h>

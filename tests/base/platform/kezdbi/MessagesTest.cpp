@@ -233,7 +233,12 @@ TEST_F(MessagesTest, OnlyTheServersOwnNoticesCarryTheServerFlag)
     MessageSession both(kLoginMask), serverOnly(0x1), usersOnly(0x2);
     for (MessageSession* session : {&both, &serverOnly, &usersOnly})
         OpenAs(*session, "jane", kUserPassword);
-    auto* embedded = dynamic_cast<EmbeddedServerEngine*>(m_engine.get());
+    // The server's own engine in this process: the session's, or the one the test service
+    // serves it through.
+    std::shared_ptr<IServerEngine> own;
+    DBERROR connectError;
+    ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", kServer, kPort, own, connectError));
+    auto* embedded = dynamic_cast<EmbeddedServerEngine*>(own.get());
     ASSERT_NE(embedded, nullptr);
 
     // The flag as the engine hands it to a sink.

@@ -124,8 +124,9 @@ TEST_F(NamingServicesTest, NameServerListsTheServersAtItsPort)
         {"LOCALHOST", kPort, true, {"Alpha", "Demo"}, 0},
         {"127.0.0.1", kPort, true, {"Alpha", "Demo"}, 0},
         {"localhost", 19400, true, {"Other"}, 0},
-        {"buildhost", kPort, true, {"Build"}, 0},
-        {"BUILDHOST", 19400, true, {}, 0},
+        // Any other host is a naming service on the network, whatever folders lie here.
+        {"buildhost", kPort, false, {}, EngineError::errNamingServiceUnreachable},
+        {"BUILDHOST", 19400, false, {}, EngineError::errNamingServiceUnreachable},
         {"LOCALHOST", 0, true, {}, 0},
         {"NOWHERE", kPort, false, {}, EngineError::errNamingServiceUnreachable},
         {"stray", kPort, false, {}, EngineError::errNamingServiceUnreachable},
