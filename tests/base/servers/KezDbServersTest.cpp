@@ -10,6 +10,7 @@
 #include "base/utilities/LightLock.h"
 #include "base/utilities/ProgramConstants.h"
 #include "base/utilities/TextConversion.h"
+#include "support/NetworkNamingServices.h"
 #include "support/RecordingWindowTarget.h"
 
 #include <gtest/gtest.h>
@@ -63,11 +64,14 @@ protected:
         CKezDbServers::GetTable().Clear();
     }
 
-    static void CreateServer(const std::string& namingService, const std::string& name)
+    // A server of another host's naming service is served as that host's `qzserver serve` would.
+    void CreateServer(const std::string& namingService, const std::string& name)
     {
         CVDBConstants::DBERROR error;
         ASSERT_TRUE(kez::engine::ServerConnector::CreateServer({namingService, name, kPort, kAdminPassword}, error))
             << error.GetText();
+        if (namingService != "LOCALHOST")
+            m_network.Serve(namingService);
     }
 
     // A logged-in login connection to a server that exists.
@@ -86,6 +90,7 @@ protected:
         server.reset();
     }
 
+    kez::test::NetworkNamingServices m_network;
     CKezDbServers* m_registry = nullptr;
     std::shared_ptr<kez::win::INameResolver> m_previousResolver;
 };
