@@ -5,6 +5,8 @@
 #include "base/abstractdata/UserTablesPropertiesDisplay.h"
 #include "base/options/ArchiveDefaultTemplate.h"
 #include "base/options/AutoLoginServersAccess.h"
+#include "base/options/NamingServiceTrust.h"
+#include "base/platform/kezdbi/KezDbI.h"
 #include "base/platform/win/Locale.h"
 #include "base/platform/win/MessageBox.h"
 #include "base/serverdata/ServerDataLog.h"
@@ -68,6 +70,9 @@ void InstallSeams(CKezDbManagerShellApp& app)
 
     // The main menu's table stays linked in (it registers itself).
     KeepMainMenuLinkedIn();
+
+    // Naming services on the network: their servers are trusted through the settings' CA files.
+    CKezDbI::SetNamingServiceTrust(&KezOptions::ReadNamingServiceTrust);
 
     KezServers::SetServerConnectionShell(&app);
     KezServers::SetManagerProfileShell(&app);

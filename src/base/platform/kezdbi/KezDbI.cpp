@@ -107,6 +107,11 @@ bool CKezDbI::SetOpenServerTimeout(std::uint32_t seconds)
     return true;
 }
 
+void CKezDbI::SetNamingServiceTrust(NamingServiceTrust trust)
+{
+    kez::rpc::EngineConnector::SetTrust(std::move(trust));
+}
+
 std::uint32_t CKezDbI::GetGlobalTimeout()
 {
     return g_communicationTimeout;

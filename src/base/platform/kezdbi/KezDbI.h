@@ -77,6 +77,11 @@ public:
     static bool SetOpenServerTimeout(std::uint32_t seconds);
     static std::uint32_t GetGlobalTimeout();
     static std::uint32_t GetOpenServerTimeout();
+    // Where the certificates a naming service on the network is trusted through come from: for
+    // a host, its PEM certificates (empty for the system's authorities), or false with the
+    // reason. Installed at start-up; without one, the system's authorities.
+    using NamingServiceTrust = std::function<bool(const std::string& host, std::string& pem, std::string& problem)>;
+    static void SetNamingServiceTrust(NamingServiceTrust trust);
 
     // Whether a server of that version has the feature: true exactly for the features whose
     // calls this library has, on a server at or above the feature's first version. info, when
