@@ -30,7 +30,17 @@ struct EngineService::SLink
     std::deque<Event> events;
     bool ended = false;
     bool overflowed = false;
+    // The Attach call while it runs; cancelling it ends a write that waits on a client that
+    // reads nothing.
+    grpc::ServerContext* attach = nullptr;
     std::set<std::string> sessions; // handles; guarded by the service's mutex
+
+    // Under mutex.
+    void CancelAttach()
+    {
+        if (attach != nullptr)
+            attach->TryCancel();
+    }
 };
 
 // Queues the events of one session on its connection; never waits.
@@ -109,9 +119,10 @@ private:
         std::lock_guard lock(m_link->mutex);
         if (m_link->ended || m_link->overflowed)
             return;
-        if (m_link->events.size() >= m_maxQueued)
+        if (m_link->events.size() >= m_maxQueued) {
             m_link->overflowed = true;
-        else
+            m_link->CancelAttach();
+        } else
             m_link->events.push_back(std::move(event));
         m_link->changed.notify_one();
     }
@@ -309,6 +320,7 @@ void EngineService::EndLink(const std::shared_ptr<SLink>& link, const char* why)
         std::lock_guard lock(link->mutex);
         link->ended = true;
         link->events.clear();
+        link->CancelAttach();
         link->changed.notify_all();
     }
     for (const auto& session : sessions)
@@ -326,6 +338,7 @@ grpc::Status EngineService::Attach(grpc::ServerContext* context, const AttachReq
     link->id = RandomBytes(16);
     link->peer = context->peer();
     link->address = PeerAddress(link->peer);
+    link->attach = context;
     {
         std::lock_guard lock(m_mutex);
         if (m_shutdown)
@@ -333,9 +346,15 @@ grpc::Status EngineService::Attach(grpc::ServerContext* context, const AttachReq
         m_links.emplace(link->id, link);
     }
     Log("connection from " + link->address);
+    // The context goes with this call: nothing may cancel it afterwards.
+    const auto detach = [&] {
+        std::lock_guard lock(link->mutex);
+        link->attach = nullptr;
+    };
     Event attached;
     attached.set_attached(link->id);
     if (!writer->Write(attached)) {
+        detach();
         EndLink(link, "the client went");
         return grpc::Status::OK;
     }
@@ -369,7 +388,14 @@ grpc::Status EngineService::Attach(grpc::ServerContext* context, const AttachReq
         if (!written)
             break;
     }
-    const bool overflowed = link->overflowed;
+    detach();
+    bool overflowed = false;
+    {
+        std::lock_guard lock(link->mutex);
+        overflowed = link->overflowed;
+    }
+    if (overflowed)
+        why = "its events were not read in time";
     EndLink(link, why);
     if (overflowed)
         return {grpc::StatusCode::RESOURCE_EXHAUSTED, "events were not read in time"};

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using kez::engine::EngineError;
@@ -81,6 +82,37 @@ TEST_F(ServiceConnectionTest, AClientThatGoesLosesItsSessionsWithTheirLogoutNoti
         },
         std::chrono::seconds(20)));
     m_embedded->Unsubscribe(m_admin);
+}
+
+TEST_F(ServiceConnectionTest, AClientThatReadsNoEventsIsCutOffAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(Restart([](kez::rpc::EngineService::SOptions& options) { options.maxQueuedEvents = 8; }));
+    auto slow = Attach();
+    auto reader = Attach();
+    const std::string slowHandle = slow->Open("jane", kJanePassword);
+    const std::string readerHandle = reader->Open("Administrator", kez::test::kAdminPassword);
+    slow->Subscribe(slowHandle);
+    reader->Subscribe(readerHandle);
+    std::atomic<int> heard{0};
+    std::thread reading([&] {
+        kez::rpc::Event event;
+        while (reader->events->Read(&event))
+            if (event.kind_case() == kez::rpc::Event::kMessage)
+                ++heard;
+    });
+    // More than the connection and its socket buffer, so that writes to the slow client wait.
+    constexpr int kMessages = 400;
+    const std::string text(64 * 1024, 'x');
+    CVDBConstants::DBERROR error;
+    for (int i = 0; i < kMessages; ++i)
+        ASSERT_TRUE(m_embedded->SendGroupMessage(m_admin, text, -1, error)) << error.GetText();
+
+    EXPECT_TRUE(kez::test::WaitUntil([&] { return !JaneOnline(); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(kez::test::WaitUntil([&] { return heard.load() == kMessages; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(reader->IsActive(readerHandle));
+    EXPECT_FALSE(slow->IsActive(slowHandle));
+    reader->attachContext.TryCancel();
+    reading.join();
 }
 
 TEST_F(ServiceConnectionTest, AStoppedServiceLosesTheClientsSessionsOnce)

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -62,6 +63,19 @@ protected:
         if (m_embedded)
             m_embedded->CloseSession(m_admin, true);
         m_embedded.reset();
+    }
+
+    // The service again, on a new port, with other options.
+    void Restart(const std::function<void(kez::rpc::EngineService::SOptions&)>& adjust)
+    {
+        m_host.Stop();
+        kez::rpc::ServiceHost::SOptions options;
+        options.listen = "127.0.0.1:0";
+        options.certificatePem = m_pair.certificatePem;
+        options.privateKeyPem = m_pair.privateKeyPem;
+        adjust(options.service);
+        std::string problem;
+        ASSERT_TRUE(m_host.Start(std::move(options), problem)) << problem;
     }
 
     kez::rpc::SEndpoint Endpoint() const
@@ -120,6 +134,26 @@ public:
                 EXPECT_TRUE(logged.result().ok()) << logged.result().error().text();
             }
             return reply.session();
+        }
+
+        void Subscribe(const std::string& handle)
+        {
+            kez::rpc::SubscribeRequest request;
+            request.set_session(handle);
+            request.set_subscribe(true);
+            kez::rpc::ResultReply reply;
+            grpc::ClientContext context;
+            EXPECT_TRUE(stub->Subscribe(&context, request, &reply).ok());
+            EXPECT_TRUE(reply.result().ok());
+        }
+
+        bool IsActive(const std::string& handle)
+        {
+            kez::rpc::SessionRequest request;
+            request.set_session(handle);
+            kez::rpc::BoolReply reply;
+            grpc::ClientContext context;
+            return stub->IsSessionActive(&context, request, &reply).ok() && reply.result().ok() && reply.value();
         }
     };
 
