@@ -285,13 +285,23 @@ void EngineService::Log(const std::string& line) const
         m_options.log(line);
 }
 
+bool EngineService::OnConnection(const grpc::ServerContext& context, const SLink& link)
+{
+    if (link.peer != context.peer())
+        return false;
+    // A local socket's peers all look alike; the link each call names tells them apart.
+    const auto& metadata = context.client_metadata();
+    const auto named = metadata.find(kLinkMetadata);
+    return named != metadata.end() && std::string_view(named->second.data(), named->second.size()) == link.id;
+}
+
 bool EngineService::Bind(const grpc::ServerContext& context, const std::string& handle, SBound& bound,
                          DBERROR& error) const
 {
     std::lock_guard lock(m_mutex);
     const auto found = m_sessions.find(handle);
     // A handle of another connection reads as one that does not exist.
-    if (found == m_sessions.end() || found->second->link->peer != context.peer()) {
+    if (found == m_sessions.end() || !OnConnection(context, *found->second->link)) {
         error = NotActive("the session is not open on this connection");
         return false;
     }
@@ -448,7 +458,7 @@ grpc::Status EngineService::OpenSession(grpc::ServerContext* context, const Open
     {
         std::lock_guard lock(m_mutex);
         const auto found = m_links.find(request->link());
-        if (found != m_links.end() && found->second->peer == context->peer())
+        if (found != m_links.end() && OnConnection(*context, *found->second))
             link = found->second;
     }
     if (!link) {
@@ -518,7 +528,7 @@ grpc::Status EngineService::CloseSession(grpc::ServerContext* context, const Clo
     {
         std::lock_guard lock(m_mutex);
         const auto found = m_sessions.find(request->session());
-        if (found != m_sessions.end() && found->second->link->peer == context->peer()) {
+        if (found != m_sessions.end() && OnConnection(*context, *found->second->link)) {
             session = found->second;
             session->link->sessions.erase(session->handle);
             m_sessions.erase(found);
@@ -726,7 +736,7 @@ grpc::Status EngineService::Subscribe(grpc::ServerContext* context, const Subscr
     {
         std::lock_guard lock(m_mutex);
         const auto found = m_sessions.find(request->session());
-        if (found != m_sessions.end() && found->second->link->peer == context->peer())
+        if (found != m_sessions.end() && OnConnection(*context, *found->second->link))
             session = found->second;
     }
     if (!session) {

@@ -53,6 +53,8 @@ public:
 
     // A version the service speaks; OpenSession of another fails.
     static constexpr std::uint32_t kProtocolVersion = 1;
+    // Every call after Attach names its connection's link in this metadata entry.
+    static constexpr const char* kLinkMetadata = "kez-link-bin";
 
     explicit EngineService(SOptions options);
     ~EngineService() override;
@@ -230,6 +232,8 @@ private:
         std::shared_ptr<engine::IServerEngine> engine;
         engine::SessionId id = 0;
     };
+    // Whether a call came over the link's connection: the same peer and the link's id.
+    static bool OnConnection(const grpc::ServerContext& context, const SLink& link);
     // False, with errSessionNotActive, for a handle that names no open session of this
     // connection.
     bool Bind(const grpc::ServerContext& context, const std::string& handle, SBound& bound, DBERROR& error) const;

@@ -1,6 +1,7 @@
 #include "base/platform/kezrpc/RemoteChannel.h"
 
 #include "base/platform/engineapi/EngineError.h"
+#include "base/platform/kezrpc/EngineService.h"
 #include "base/platform/kezrpc/RpcRecords.h"
 
 #include <grpcpp/security/credentials.h>
@@ -310,6 +311,7 @@ bool RemoteChannel::Failed(const grpc::Status& status, DBERROR& error)
 void RemoteChannel::Prepare(grpc::ClientContext& context) const
 {
     context.set_wait_for_ready(false);
+    context.AddMetadata(EngineService::kLinkMetadata, m_link);
 }
 
 } // namespace kez::rpc

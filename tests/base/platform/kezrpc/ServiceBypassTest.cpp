@@ -25,6 +25,7 @@ int UsersCode(RawClient& client, const std::string& handle)
     request.set_session(handle);
     kez::rpc::UsersReply reply;
     grpc::ClientContext context;
+    client.Name(context);
     EXPECT_TRUE(client.stub->GetUsers(&context, request, &reply).ok());
     return reply.result().ok() ? 0 : reply.result().error().code();
 }
@@ -47,6 +48,7 @@ TEST_F(ServiceBypassTest, AHandleServesOnlyTheConnectionThatOpenedIt)
         request.set_end_on_server(true);
         kez::rpc::ResultReply reply;
         grpc::ClientContext context;
+        owner->Name(context);
         ASSERT_TRUE(owner->stub->CloseSession(&context, request, &reply).ok());
         ASSERT_TRUE(reply.result().ok());
     }
@@ -96,6 +98,7 @@ TEST_F(ServiceBypassTest, ASessionOpensOnlyOnItsOwnAttachedConnection)
         request.set_protocol_version(c.version);
         kez::rpc::OpenSessionReply reply;
         grpc::ClientContext context;
+        other->Name(context);
         ASSERT_TRUE(other->stub->OpenSession(&context, request, &reply).ok());
         EXPECT_EQ(reply.result().ok() ? 0 : reply.result().error().code(), c.code);
     }
@@ -121,6 +124,7 @@ TEST_F(ServiceBypassTest, AnAdministratorCallAsAUserIsRefusedAsEmbedded)
     request.set_value(1);
     kez::rpc::TextReply reply;
     grpc::ClientContext context;
+    client->Name(context);
     ASSERT_TRUE(client->stub->ReadUserPassword(&context, request, &reply).ok());
     ASSERT_FALSE(reply.result().ok());
     EXPECT_EQ(reply.result().error().code(), embedded.GetCode());
@@ -140,6 +144,7 @@ TEST_F(ServiceBypassTest, TheSenderAndTheSocketAddressAreTheServicesNotTheClient
         request.set_subscribe(true);
         kez::rpc::ResultReply reply;
         grpc::ClientContext context;
+        admin->Name(context);
         ASSERT_TRUE(admin->stub->Subscribe(&context, request, &reply).ok());
         ASSERT_TRUE(reply.result().ok());
     }
@@ -150,6 +155,7 @@ TEST_F(ServiceBypassTest, TheSenderAndTheSocketAddressAreTheServicesNotTheClient
         request.set_id(1);
         kez::rpc::ResultReply reply;
         grpc::ClientContext context;
+        jane->Name(context);
         ASSERT_TRUE(jane->stub->SendMessage(&context, request, &reply).ok());
         ASSERT_TRUE(reply.result().ok()) << reply.result().error().text();
     }
@@ -165,6 +171,7 @@ TEST_F(ServiceBypassTest, TheSenderAndTheSocketAddressAreTheServicesNotTheClient
     request.set_session(adminHandle);
     kez::rpc::SessionsReply reply;
     grpc::ClientContext context;
+    admin->Name(context);
     ASSERT_TRUE(admin->stub->ListSessions(&context, request, &reply).ok());
     ASSERT_TRUE(reply.result().ok());
     const auto janes = std::count_if(reply.sessions().begin(), reply.sessions().end(), [&](const auto& session) {
@@ -179,6 +186,7 @@ TEST_F(ServiceBypassTest, PlainTcpAgainstTheTlsServiceFailsBeforeAnyCall)
     kez::rpc::ListServersRequest request;
     kez::rpc::ListServersReply reply;
     grpc::ClientContext context;
+    plain->Name(context);
     context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(5));
     EXPECT_FALSE(plain->stub->ListServers(&context, request, &reply).ok());
     EXPECT_EQ(reply.servers_size(), 0);
@@ -195,6 +203,7 @@ TEST_F(ServiceBypassTest, TheLogNamesLoginsAndRefusalsButNoSecret)
     wrong.set_password("not jane's password");
     kez::rpc::UserReply reply;
     grpc::ClientContext context;
+    client->Name(context);
     ASSERT_TRUE(client->stub->Login(&context, wrong, &reply).ok());
     ASSERT_FALSE(reply.result().ok());
 

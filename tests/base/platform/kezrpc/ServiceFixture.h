@@ -110,6 +110,13 @@ public:
                 events->Finish();
         }
 
+        // Names the connection's link in a call, as every call after Attach must.
+        void Name(grpc::ClientContext& context) const
+        {
+            if (!link.empty())
+                context.AddMetadata(kez::rpc::EngineService::kLinkMetadata, link);
+        }
+
         // Opens a session of the served server and, with a user, logs it in; the handle.
         std::string Open(const std::string& user = {}, const std::string& password = {})
         {
@@ -121,6 +128,7 @@ public:
             request.set_notification_mask(0xFFFFFFFF);
             kez::rpc::OpenSessionReply reply;
             grpc::ClientContext context;
+            Name(context);
             EXPECT_TRUE(stub->OpenSession(&context, request, &reply).ok());
             EXPECT_TRUE(reply.result().ok()) << reply.result().error().text();
             if (!user.empty()) {
@@ -130,6 +138,7 @@ public:
                 login.set_password(password);
                 kez::rpc::UserReply logged;
                 grpc::ClientContext loginContext;
+                Name(loginContext);
                 EXPECT_TRUE(stub->Login(&loginContext, login, &logged).ok());
                 EXPECT_TRUE(logged.result().ok()) << logged.result().error().text();
             }
@@ -143,6 +152,7 @@ public:
             request.set_subscribe(true);
             kez::rpc::ResultReply reply;
             grpc::ClientContext context;
+            Name(context);
             EXPECT_TRUE(stub->Subscribe(&context, request, &reply).ok());
             EXPECT_TRUE(reply.result().ok());
         }
@@ -153,6 +163,7 @@ public:
             request.set_session(handle);
             kez::rpc::BoolReply reply;
             grpc::ClientContext context;
+            Name(context);
             return stub->IsSessionActive(&context, request, &reply).ok() && reply.result().ok() && reply.value();
         }
     };
