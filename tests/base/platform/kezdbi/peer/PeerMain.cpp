@@ -1,8 +1,12 @@
-// A second console process on an embedded server, driven line by line through its standard
+// A second console process on a server, driven line by line through its standard
 // input, for tests and benchmarks that need several processes on one server.
 //
 //   kez-db-peer --root DIR --server NAME [--naming LOCALHOST] [--port 19396] [--user Administrator]
 //               [--app NAME] [--mask HEX] [--heartbeat MS] [--expiry MS] [--poll MS]
+//               [--serve ADDR:PORT --ca FILE]
+//
+// With --serve the naming service is reached through that engine service (`qzserver serve`),
+// trusted through the certificates of FILE, instead of embedded or at its own address.
 //
 // The first input line is the password (never an argument, so it shows in no process list).
 // After the login the peer writes "ready SESSION PID", or "failed CODE TEXT" and ends with 1.
@@ -37,6 +41,7 @@
 #include "base/platform/kezdbi/VDBFile.h"
 #include "base/platform/kezdbi/VDBKeywordTable.h"
 #include "base/platform/kezdbi/VDBUserTable.h"
+#include "base/platform/kezrpc/EngineConnector.h"
 
 #include <unistd.h>
 
@@ -47,7 +52,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -68,6 +75,8 @@ struct SOptions
     std::string app = "peer";
     std::uint32_t mask = 0x3F;
     kez::engine::EngineSettings settings;
+    std::string serve;
+    std::string ca;
 };
 
 std::int64_t MonotonicNs()
@@ -198,10 +207,15 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
             options.settings.sessionExpiry = std::chrono::milliseconds(number);
         else if (name == "--poll" && numeric && number > 0)
             options.settings.notificationPoll = std::chrono::milliseconds(number);
+        else if (name == "--serve")
+            options.serve = value;
+        else if (name == "--ca")
+            options.ca = value;
         else
             return false;
     }
-    return (argc % 2) == 1 && !options.root.empty() && !options.server.empty();
+    return (argc % 2) == 1 && !options.root.empty() && !options.server.empty() &&
+           options.serve.empty() == options.ca.empty();
 }
 
 std::chrono::milliseconds Timeout(std::istringstream& words)
@@ -398,18 +412,42 @@ bool Run(CPeerSession& session, const std::string& line)
 
 } // namespace
 
+// Routes the naming service to the engine service given.
+bool RouteToService(const SOptions& options)
+{
+    const std::size_t colon = options.serve.rfind(':');
+    long long port = 0;
+    if (colon == std::string::npos || !ParseNumber(options.serve.substr(colon + 1), port) || port <= 0 || port > 0xFFFF)
+        return false;
+    std::ifstream file(options.ca, std::ios::binary);
+    std::string pem((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (pem.empty())
+        return false;
+    kez::rpc::SEndpoint endpoint;
+    endpoint.host = options.serve.substr(0, colon);
+    endpoint.port = static_cast<std::uint16_t>(port);
+    endpoint.rootCertificates = pem;
+    kez::rpc::EngineConnector::SetRoute(options.naming, endpoint);
+    return true;
+}
+
 int main(int argc, char** argv)
 {
     SOptions options;
     options.settings.passwordIterations = 1000;
     if (!ParseOptions(argc, argv, options)) {
         std::fputs("usage: kez-db-peer --root DIR --server NAME [--naming NAME] [--port N] [--user NAME] "
-                   "[--app NAME] [--mask N] [--heartbeat MS] [--expiry MS] [--poll MS]\n",
+                   "[--app NAME] [--mask N] [--heartbeat MS] [--expiry MS] [--poll MS] "
+                   "[--serve ADDR:PORT --ca FILE]\n",
                    stderr);
         return 2;
     }
     ::setenv("KEZ_NAMING_ROOT", options.root.c_str(), 1);
     kez::engine::ServerConnector::SetSettings(options.settings);
+    if (!options.serve.empty() && !RouteToService(options)) {
+        Answer("failed 0 the service to use is not usable");
+        return 1;
+    }
 
     std::string password;
     if (!std::getline(std::cin, password)) {
