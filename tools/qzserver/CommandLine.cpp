@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace kez::qzserver {
 
@@ -95,6 +96,14 @@ std::optional<std::string> CommandLine::Option(std::string_view name) const
     if (found == m_options.end())
         return std::nullopt;
     return found->second;
+}
+
+bool CommandLine::ParseUnsigned(const std::string& text, unsigned long max, unsigned long& value)
+{
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && value <= max;
 }
 
 } // namespace kez::qzserver

@@ -34,6 +34,8 @@ public:
     // An option that would carry a password itself ("--password", "--admin-password=..."), as
     // opposed to one that names a file holding it.
     static bool IsPasswordOption(std::string_view name) noexcept;
+    // A decimal number of digits only (no sign, no spaces) that is at most max.
+    static bool ParseUnsigned(const std::string& text, unsigned long max, unsigned long& value);
 
 private:
     bool m_help = false;

@@ -14,7 +14,6 @@
 #include "base/platform/engineapi/NameRules.h"
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
 #include <iomanip>
 #include <map>
@@ -65,14 +64,6 @@ private:
     std::shared_ptr<IServerEngine>& m_engine;
     SessionId& m_session;
 };
-
-bool ParseUnsigned(const std::string& text, unsigned long max, unsigned long& value)
-{
-    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size() && value <= max;
-}
 
 bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b)
 {
@@ -291,7 +282,7 @@ int ServerTool::UserAdd(const std::vector<std::string>& words)
         return Failure("cannot read the groups", error);
     const std::string groupText = line.Option(kGroup.name).value_or("Users");
     unsigned long groupId = 0;
-    const bool byId = ParseUnsigned(groupText, 0xFFFFFFFFul, groupId);
+    const bool byId = CommandLine::ParseUnsigned(groupText, 0xFFFFFFFFul, groupId);
     auto group = std::find_if(groups.begin(), groups.end(), [&](const engine::GroupRecord& g) {
         return byId ? g.id == groupId : g.name == groupText;
     });
@@ -518,11 +509,12 @@ int ServerTool::Synth(const std::vector<std::string>& words)
     const auto filesText = line.Option(kFiles.name);
     if (!filesText)
         return Usage("synth", "--files N is needed");
-    if (!ParseUnsigned(*filesText, kMaxFiles, files) || files == 0)
+    if (!CommandLine::ParseUnsigned(*filesText, kMaxFiles, files) || files == 0)
         return Usage("synth", "--files must be a number from 1 to " + std::to_string(kMaxFiles) + ", not \"" +
                                   *filesText + "\"");
     unsigned long perFolder = 10000;
-    if (const auto text = line.Option(kPerFolder.name); text && !ParseUnsigned(*text, kMaxFiles, perFolder))
+    if (const auto text = line.Option(kPerFolder.name);
+        text && !CommandLine::ParseUnsigned(*text, kMaxFiles, perFolder))
         return Usage("synth", "--per-folder must be a number from 0 to " + std::to_string(kMaxFiles) + ", not \"" +
                                   *text + "\"");
     const std::string project = line.Option(kProject.name).value_or("Synthetic");
@@ -751,7 +743,7 @@ bool ServerTool::ReadTarget(const CommandLine& line, STarget& target, int& exitC
     target.port = engine::NamingService::kDefaultPort;
     if (const auto port = line.Option(kPort.name)) {
         unsigned long value = 0;
-        if (!ParseUnsigned(*port, 65535, value) || value == 0) {
+        if (!CommandLine::ParseUnsigned(*port, 65535, value) || value == 0) {
             exitCode = Usage({}, "the port must be a number from 1 to 65535, not \"" + *port + "\"");
             return false;
         }
