@@ -62,7 +62,7 @@ bool CommandLine::Parse(const std::vector<std::string>& words, const std::vector
             message = "unknown option \"--" + std::string(body) + "\"";
             return false;
         }
-        if (m_options.count(body) != 0) {
+        if (m_options.count(body) != 0 && !spec->repeats) {
             message = "option \"--" + std::string(body) + "\" given twice";
             return false;
         }
@@ -80,7 +80,7 @@ bool CommandLine::Parse(const std::vector<std::string>& words, const std::vector
             message = "option \"--" + std::string(body) + "\" takes no value";
             return false;
         }
-        m_options.emplace(std::string(body), std::move(value));
+        m_options[std::string(body)].push_back(std::move(value));
     }
 
     if (m_positional.size() != positional) {
@@ -95,7 +95,13 @@ std::optional<std::string> CommandLine::Option(std::string_view name) const
     const auto found = m_options.find(name);
     if (found == m_options.end())
         return std::nullopt;
-    return found->second;
+    return found->second.front();
+}
+
+std::vector<std::string> CommandLine::Values(std::string_view name) const
+{
+    const auto found = m_options.find(name);
+    return found == m_options.end() ? std::vector<std::string>{} : found->second;
 }
 
 bool CommandLine::ParseUnsigned(const std::string& text, unsigned long max, unsigned long& value)
