@@ -38,8 +38,10 @@ public:
     }
 
     // argv[0] is the program's path. extraEnvironment holds "NAME=value" entries that are added
-    // to (or replace those of) this process's environment.
-    bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnvironment = {})
+    // to (or replace those of) this process's environment. With errorFile, the peer's standard
+    // error goes to that file (made anew) instead of ours.
+    bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnvironment = {},
+               const std::string& errorFile = {})
     {
         if (m_pid > 0 || argv.empty())
             return false;
@@ -80,6 +82,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, input[1], 0);
         posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+        if (!errorFile.empty())
+            posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         pid_t pid = -1;
         const int rc = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
