@@ -3,6 +3,7 @@
 #include "base/platform/engine/core/ServerKey.h"
 #include "base/platform/engine/store/SqliteStore.h"
 #include "base/platform/engineapi/EngineError.h"
+#include "base/platform/kezrpc/Certificates.h"
 #include "support/PeerProcess.h"
 #include "support/TestEnvironment.h"
 #include "support/TestServerRoot.h"
@@ -11,8 +12,12 @@
 #include "base/platform/kezdbi/VFileVersion.h"
 
 #include <gtest/gtest.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
 #include <sqlite3.h>
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -213,6 +218,9 @@ TEST_F(QzServerTest, ReadsPasswordsFromFirstLineOfFiles)
 
 TEST_F(QzServerTest, BadArgumentsExitTwoWithMessage)
 {
+    // Only names: every case fails before a file is written.
+    const std::string newCert = (m_dir / "new.crt").string();
+    const std::string newKey = (m_dir / "new.key").string();
     struct SCase
     {
         std::vector<std::string> arguments;
@@ -245,6 +253,19 @@ TEST_F(QzServerTest, BadArgumentsExitTwoWithMessage)
         {{"synth", "Demo", "--files", "10", "--per-folder", "-1"}, "--per-folder must be a number"},
         {{"demo"}, "missing argument"},
         {{"demo", "../Demo"}, "no valid server name"},
+        {{"cert"}, "--out-cert FILE is needed"},
+        {{"cert", "--out-cert", newCert}, "--out-key FILE is needed"},
+        {{"cert", "--out-key", newKey}, "--out-cert FILE is needed"},
+        {{"cert", "--out-cert", "", "--out-key", newKey}, "--out-cert FILE is needed"},
+        {{"cert", "--out-cert", newCert, "--out-key", newKey, "--days", "0"}, "--days must be a number"},
+        {{"cert", "--out-cert", newCert, "--out-key", newKey, "--days", "36526"}, "--days must be a number"},
+        {{"cert", "--out-cert", newCert, "--out-key", newKey, "--days", "1y"}, "--days must be a number"},
+        {{"cert", "--out-cert", newCert, "--out-key", newKey, "--name", "bad name"}, "neither a DNS name"},
+        {{"cert", "--out-cert", newCert, "--out-key", newKey, "--name", "localhost", "--name", ""},
+         "neither a DNS name"},
+        {{"cert", "--out-cert", newCert, "--out-key", newKey, "--name", "a,IP:10.0.0.1"}, "neither a DNS name"},
+        {{"cert", "--out-cert", newCert, "--out-key", newKey, "--days", "1", "--days", "2"}, "given twice"},
+        {{"cert", "--out-cert", newCert, "--out-key", newKey, "extra"}, "too many arguments"},
     };
     for (const SCase& c : cases) {
         std::string label;
@@ -255,7 +276,10 @@ TEST_F(QzServerTest, BadArgumentsExitTwoWithMessage)
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(Contains(run.err, c.message)) << run.err;
         EXPECT_FALSE(ServerExists("Demo"));
+        EXPECT_TRUE(run.out.empty()) << run.out;
     }
+    EXPECT_FALSE(std::filesystem::exists(newCert));
+    EXPECT_FALSE(std::filesystem::exists(newKey));
 }
 
 TEST_F(QzServerTest, RefusesPasswordsGivenAsArguments)
@@ -471,7 +495,7 @@ TEST_F(QzServerTest, HelpDescribesCommandsAndExitsZero)
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_TRUE(Contains(run.out, "Usage: qzserver")) << run.out;
         for (const char* command :
-             {"create", "user add", "group add", "ls", "servers", "demo", "synth", "import", "check"})
+             {"create", "user add", "group add", "ls", "servers", "demo", "synth", "import", "check", "cert"})
             EXPECT_TRUE(Contains(run.out, std::string("\n  ") + command)) << command;
         EXPECT_TRUE(Contains(run.out, "standard input")) << run.out;
     }
@@ -1133,3 +1157,110 @@ TEST_F(QzServerImportTest, ListsAtMostTenUnknownFilesAndReportsProgress)
 }
 
 } // namespace
+
+namespace {
+
+struct X509Free
+{
+    void operator()(X509* certificate) const { X509_free(certificate); }
+};
+
+// The subject alternative names of a PEM certificate, "DNS:name" or "IP:address".
+std::set<std::string> AlternativeNames(const std::string& pem)
+{
+    BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+    std::unique_ptr<X509, X509Free> certificate(PEM_read_bio_X509(bio, nullptr, nullptr, nullptr));
+    BIO_free(bio);
+    std::set<std::string> names;
+    if (!certificate)
+        return names;
+    auto* all =
+        static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(certificate.get(), NID_subject_alt_name, nullptr, nullptr));
+    for (int i = 0; all != nullptr && i < sk_GENERAL_NAME_num(all); ++i) {
+        int type = 0;
+        const auto* value =
+            static_cast<const ASN1_STRING*>(GENERAL_NAME_get0_value(sk_GENERAL_NAME_value(all, i), &type));
+        const std::string bytes(reinterpret_cast<const char*>(ASN1_STRING_get0_data(value)),
+                                static_cast<std::size_t>(ASN1_STRING_length(value)));
+        char text[INET6_ADDRSTRLEN] = {};
+        if (type == GEN_IPADD)
+            inet_ntop(bytes.size() == 4 ? AF_INET : AF_INET6, bytes.data(), text, sizeof text);
+        names.insert(type == GEN_DNS ? "DNS:" + bytes : std::string("IP:") + text);
+    }
+    GENERAL_NAMES_free(all);
+    return names;
+}
+
+unsigned FileMode(const std::filesystem::path& file)
+{
+    struct stat info
+    {
+    };
+    EXPECT_EQ(::stat(file.c_str(), &info), 0) << file;
+    return info.st_mode & 07777;
+}
+
+// The value after "label: " on a line of text; empty when there is none.
+std::string LineValue(const std::string& text, const std::string& label)
+{
+    const std::size_t start = text.find(label + ": ");
+    if (start == std::string::npos)
+        return {};
+    const std::size_t from = start + label.size() + 2;
+    return text.substr(from, text.find('\n', from) - from);
+}
+
+} // namespace
+
+TEST_F(QzServerTest, CertWritesAPrivateKeyAndPrintsTheFingerprint)
+{
+    struct SCase
+    {
+        std::vector<std::string> names;
+        std::set<std::string> expected;
+        int days;
+    };
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    std::set<std::string> defaults{"DNS:localhost", "IP:127.0.0.1"};
+    if (kez::rpc::IsCertificateName(host))
+        defaults.insert(std::string("DNS:") + host);
+    const std::vector<SCase> cases = {
+        {{}, defaults, 825},
+        {{"files.example.org", "10.0.0.5", "::1"}, {"DNS:files.example.org", "IP:10.0.0.5", "IP:::1"}, 30},
+    };
+    int index = 0;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(index);
+        const std::filesystem::path certificate = m_dir / ("out" + std::to_string(index) + ".crt");
+        const std::filesystem::path key = m_dir / ("out" + std::to_string(index++) + ".key");
+        std::vector<std::string> arguments{"cert", "--out-cert", certificate.string(), "--out-key", key.string()};
+        for (const std::string& name : c.names) {
+            arguments.push_back("--name");
+            arguments.push_back(name);
+        }
+        if (c.days != 825)
+            arguments.push_back("--days=" + std::to_string(c.days));
+        const SRun run = Run(arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(FileMode(certificate), 0644u);
+        EXPECT_EQ(FileMode(key), 0600u);
+        const std::string pem = ReadAll(certificate);
+        EXPECT_EQ(AlternativeNames(pem), c.expected);
+        EXPECT_EQ(LineValue(run.out, "SHA-256 fingerprint"), kez::rpc::Fingerprint(pem)) << run.out;
+        EXPECT_TRUE(Contains(run.out, "valid for " + std::to_string(c.days) + " days")) << run.out;
+        EXPECT_FALSE(Contains(run.out + run.err, "PRIVATE KEY"));
+
+        // Neither file is overwritten, and neither is made when one of them exists.
+        const std::string keyBefore = ReadAll(key);
+        const SRun again = Run(arguments);
+        EXPECT_EQ(again.exitCode, 1);
+        EXPECT_TRUE(Contains(again.err, "will not overwrite")) << again.err;
+        EXPECT_EQ(ReadAll(certificate), pem);
+        EXPECT_EQ(ReadAll(key), keyBefore);
+        const std::filesystem::path fresh = m_dir / "fresh.key";
+        const SRun half = Run({"cert", "--out-cert", certificate.string(), "--out-key", fresh.string()});
+        EXPECT_EQ(half.exitCode, 1);
+        EXPECT_FALSE(std::filesystem::exists(fresh));
+    }
+}

@@ -146,6 +146,20 @@ void ServerTool::PrintHelp(std::ostream& out)
            "      Deletes the project or folder at PATH (such as \"/Synthetic\") with everything\n"
            "      in it, one object at a time, and lists what could not be deleted. Asks the\n"
            "      Administrator's password.\n"
+           "  cert --out-cert FILE --out-key FILE [--name NAME]... [--days N]\n"
+           "      Makes a self-signed certificate for serve that is also its own authority:\n"
+           "      clients trust it by naming its FILE as their CA file. Each NAME is a DNS\n"
+           "      name or an IP address the clients connect to (default \"localhost\",\n"
+           "      \"127.0.0.1\" and this computer's name; the first is also the common name);\n"
+           "      valid for N days (default 825); an ECDSA P-256 key. The key file is readable\n"
+           "      by you alone; neither file is ever overwritten. Prints the certificate's\n"
+           "      SHA-256 fingerprint. The same with openssl:\n"
+           "        openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -noenc\n"
+           "          -sha256 -days 825 -subj /CN=localhost -keyout KEY -out CERT\n"
+           "          -addext \"subjectAltName=DNS:localhost,IP:127.0.0.1\"\n"
+           "          -addext \"basicConstraints=critical,CA:TRUE\"\n"
+           "          -addext \"keyUsage=critical,digitalSignature,keyCertSign\"\n"
+           "          -addext \"extendedKeyUsage=serverAuth\"\n"
            "\n"
            "Options:\n"
            "  --naming HOST   the naming service (default \"LOCALHOST\")\n"
@@ -203,6 +217,8 @@ int ServerTool::Run(const std::vector<std::string>& arguments)
         return Remove(rest);
     if (command == "delete")
         return Delete(rest);
+    if (command == "cert")
+        return Cert(rest);
     return Usage({}, "unknown command \"" + command + "\"");
 }
 

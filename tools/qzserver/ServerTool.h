@@ -58,6 +58,8 @@ private:
     int Check(const std::vector<std::string>& words);
     int Remove(const std::vector<std::string>& words);
     int Delete(const std::vector<std::string>& words);
+    // The certificate of the service that serves the engines (ServeCommands.cpp).
+    int Cert(const std::vector<std::string>& words);
 
     // Parses words; on failure or help the exit code to answer is in exitCode.
     bool ParseWords(const std::string& command, const std::vector<std::string>& words,
