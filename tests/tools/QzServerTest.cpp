@@ -4,6 +4,7 @@
 #include "base/platform/engine/store/SqliteStore.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/kezrpc/Certificates.h"
+#include "base/platform/kezrpc/RemoteServerEngine.h"
 #include "support/PeerProcess.h"
 #include "support/TestEnvironment.h"
 #include "support/TestServerRoot.h"
@@ -18,6 +19,7 @@
 #include <sqlite3.h>
 
 #include <arpa/inet.h>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -28,8 +30,10 @@
 #include <map>
 #include <memory>
 #include <poll.h>
+#include <regex>
 #include <set>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -218,7 +222,10 @@ TEST_F(QzServerTest, ReadsPasswordsFromFirstLineOfFiles)
 
 TEST_F(QzServerTest, BadArgumentsExitTwoWithMessage)
 {
-    // Only names: every case fails before a file is written.
+    // Only names: every case fails before a file is read or written.
+    const std::string root = m_dir.string();
+    const std::string cert = (m_dir / "serve.crt").string();
+    const std::string key = (m_dir / "serve.key").string();
     const std::string newCert = (m_dir / "new.crt").string();
     const std::string newKey = (m_dir / "new.key").string();
     struct SCase
@@ -253,6 +260,30 @@ TEST_F(QzServerTest, BadArgumentsExitTwoWithMessage)
         {{"synth", "Demo", "--files", "10", "--per-folder", "-1"}, "--per-folder must be a number"},
         {{"demo"}, "missing argument"},
         {{"demo", "../Demo"}, "no valid server name"},
+        {{"serve"}, "--root is needed"},
+        {{"serve", "--listen", "127.0.0.1:0", "--cert", cert, "--key", key}, "--root is needed"},
+        {{"serve", "--root", root, "--cert", cert, "--key", key}, "--listen is needed"},
+        {{"serve", "--root", root, "--listen", "127.0.0.1:0", "--key", key}, "--cert is needed"},
+        {{"serve", "--root", root, "--listen", "127.0.0.1:0", "--cert", cert}, "--key is needed"},
+        {{"serve", "--root", root, "--listen", "127.0.0.1:0", "--cert", cert, "--key", key, "--udp", "19396"},
+         "discovery requests is not offered yet"},
+        {{"serve", "--udp", "19396"}, "discovery requests is not offered yet"},
+        {{"serve", "--root", root, "--listen", "127.0.0.1", "--cert", cert, "--key", key}, "ADDR:PORT"},
+        {{"serve", "--root", root, "--listen", "127.0.0.1:70000", "--cert", cert, "--key", key}, "ADDR:PORT"},
+        {{"serve", "--root", root, "--listen", "127.0.0.1:-1", "--cert", cert, "--key", key}, "ADDR:PORT"},
+        {{"serve", "--root", root, "--listen", ":19396", "--cert", cert, "--key", key}, "ADDR:PORT"},
+        {{"serve", "--root", root, "--listen", "::1:19396", "--cert", cert, "--key", key}, "ADDR:PORT"},
+        {{"serve", "--root", root, "--listen", "[::1]19396", "--cert", cert, "--key", key}, "ADDR:PORT"},
+        {{"serve", "--root", root, "--listen", "a b:19396", "--cert", cert, "--key", key}, "ADDR:PORT"},
+        {{"serve", "--root", root, "--listen", "unix:/tmp/x", "--cert", cert, "--key", key}, "ADDR:PORT"},
+        {{"serve", "--root", root, "--listen", "127.0.0.1:0", "--cert", cert, "--key", key, "--unix", ""},
+         "--unix needs the path"},
+        {{"serve", "--root", root + "/missing", "--listen", "127.0.0.1:0", "--cert", cert, "--key", key},
+         "is no folder"},
+        {{"serve", "--root", "/dev/null", "--listen", "127.0.0.1:0", "--cert", cert, "--key", key}, "is no folder"},
+        {{"serve", "--root", root, "--root", root}, "given twice"},
+        {{"serve", "Demo"}, "too many arguments"},
+        {{"serve", "--port", "19396"}, "unknown option \"--port\""},
         {{"cert"}, "--out-cert FILE is needed"},
         {{"cert", "--out-cert", newCert}, "--out-key FILE is needed"},
         {{"cert", "--out-key", newKey}, "--out-cert FILE is needed"},
@@ -495,7 +526,7 @@ TEST_F(QzServerTest, HelpDescribesCommandsAndExitsZero)
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_TRUE(Contains(run.out, "Usage: qzserver")) << run.out;
         for (const char* command :
-             {"create", "user add", "group add", "ls", "servers", "demo", "synth", "import", "check", "cert"})
+             {"create", "user add", "group add", "ls", "servers", "demo", "synth", "import", "check", "serve", "cert"})
             EXPECT_TRUE(Contains(run.out, std::string("\n  ") + command)) << command;
         EXPECT_TRUE(Contains(run.out, "standard input")) << run.out;
     }
@@ -1262,5 +1293,171 @@ TEST_F(QzServerTest, CertWritesAPrivateKeyAndPrintsTheFingerprint)
         const SRun half = Run({"cert", "--out-cert", certificate.string(), "--out-key", fresh.string()});
         EXPECT_EQ(half.exitCode, 1);
         EXPECT_FALSE(std::filesystem::exists(fresh));
+    }
+}
+
+namespace {
+
+using kez::rpc::SCertificatePair;
+
+// The sessions a process holds on a server, as rows of its database; -1 when they cannot be read.
+int SessionRows(const std::filesystem::path& serverFolder, pid_t pid)
+{
+    sqlite3* db = nullptr;
+    int rows = -1;
+    const std::string file = (serverFolder / "server.kzqdb").string();
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 30000);
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM engine_sessions WHERE pid = ?1", -1, &statement, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_bind_int64(statement, 1, pid);
+            if (sqlite3_step(statement) == SQLITE_ROW)
+                rows = sqlite3_column_int(statement, 0);
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+// A certificate pair for the loopback names, written beside the test's files.
+class QzServerServeTest : public QzServerTest
+{
+protected:
+    void SetUp() override
+    {
+        QzServerTest::SetUp();
+        std::string problem;
+        ASSERT_TRUE(kez::rpc::MakeSelfSigned({"localhost", "127.0.0.1"}, 2, m_pair, problem)) << problem;
+        m_certificate = m_dir / "serve.crt";
+        m_key = m_dir / "serve.key";
+        ASSERT_TRUE(kez::rpc::WritePair(m_pair, m_certificate, m_key, problem)) << problem;
+    }
+
+    // The serve command's arguments for the naming root, on a free loopback port.
+    std::vector<std::string> ServeArguments() const
+    {
+        return {"serve", "--root",      m_root.string(), "--listen", "127.0.0.1:0", "--cert", m_certificate.string(),
+                "--key", m_key.string()};
+    }
+
+    SCertificatePair m_pair;
+    std::filesystem::path m_certificate;
+    std::filesystem::path m_key;
+};
+
+} // namespace
+
+TEST_F(QzServerServeTest, ServeFailsOnUnreadableCertificatesAndWarnsOfAnOpenRoot)
+{
+    std::filesystem::create_directories(m_root);
+    const std::filesystem::path text = m_dir / "text.pem";
+    WriteAll(text, "no PEM here\n");
+    const std::string root = m_root.string();
+    const std::string cert = m_certificate.string();
+    const std::string key = m_key.string();
+    struct SCase
+    {
+        mode_t rootMode;
+        std::string certificate;
+        std::string key;
+        std::string message;
+    };
+    const std::vector<SCase> cases = {
+        {0700, (m_dir / "missing.crt").string(), key, "the certificate: cannot open"},
+        {0700, text.string(), key, "the certificate: \"" + text.string() + "\" holds no PEM block"},
+        {0700, key, key, "holds no certificate"},
+        {0700, cert, (m_dir / "missing.key").string(), "the key: cannot open"},
+        {0755, (m_dir / "missing.crt").string(), key, "the certificate: cannot open"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.message + " " + std::to_string(c.rootMode));
+        std::filesystem::permissions(m_root, static_cast<std::filesystem::perms>(c.rootMode));
+        const SRun run =
+            Run({"serve", "--root", root, "--listen", "127.0.0.1:0", "--cert", c.certificate, "--key", c.key});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(Contains(run.err, c.message)) << run.err;
+        EXPECT_EQ(Contains(run.err, "is open to other users (mode 0755)"), c.rootMode == 0755) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+    }
+}
+
+TEST_F(QzServerServeTest, ServesTheRootsServersUntilAStopSignal)
+{
+    CreateDemo();
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        const std::filesystem::path socket = m_dir / ("serve" + std::to_string(signal) + ".sock");
+        const std::filesystem::path log = m_dir / "serve.log";
+        std::vector<std::string> arguments{KEZ_QZSERVER_BINARY};
+        for (const std::string& word : ServeArguments())
+            arguments.push_back(word);
+        arguments.insert(arguments.end(), {"--unix", socket.string()});
+        kez::test::PeerProcess serve;
+        // Another root in the environment: --root is the one served.
+        ASSERT_TRUE(serve.Start(arguments, {"KEZ_NAMING_ROOT=" + (m_dir / "elsewhere").string()}, log.string()));
+        std::string line;
+        ASSERT_TRUE(serve.ReadLine(line, std::chrono::seconds(60))) << ReadAll(log);
+        ASSERT_EQ(line.rfind("listening ", 0), 0u) << line;
+        unsigned long port = 0;
+        const std::string portText = line.substr(10);
+        const auto [end, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
+        ASSERT_TRUE(ec == std::errc() && end == portText.data() + portText.size() && port > 0 && port <= 65535) << line;
+        EXPECT_TRUE(std::filesystem::is_socket(socket));
+
+        {
+            std::shared_ptr<IServerEngine> engine;
+            DBERROR error;
+            kez::rpc::SEndpoint endpoint;
+            endpoint.host = "127.0.0.1";
+            endpoint.port = static_cast<std::uint16_t>(port);
+            endpoint.rootCertificates = m_pair.certificatePem;
+            ASSERT_TRUE(kez::rpc::RemoteServerEngine::Connect(endpoint, "Demo", 19396, engine, error))
+                << kez::test::TestServerRoot::Describe(error);
+            SessionId session = 0;
+            ASSERT_TRUE(engine->OpenSession({}, session, error)) << kez::test::TestServerRoot::Describe(error);
+            UserRecord user;
+            const std::size_t before = ReadAll(log).size();
+            ASSERT_TRUE(engine->Login(session, "Administrator", kAdminPassword, user, error))
+                << kez::test::TestServerRoot::Describe(error);
+            const std::size_t afterLogin = ReadAll(log).size();
+            EXPECT_GT(afterLogin, before);
+            SessionId refused = 0;
+            ASSERT_TRUE(engine->OpenSession({}, refused, error)) << kez::test::TestServerRoot::Describe(error);
+            EXPECT_FALSE(engine->Login(refused, "Administrator", "not the password", user, error));
+            EXPECT_EQ(error.GetCode(), EngineError::errCantLogin);
+            EXPECT_GT(ReadAll(log).size(), afterLogin);
+            // A name a client chose reaches the log escaped.
+            EXPECT_FALSE(engine->Login(refused, "mallory\x1b[2J\r\nforged line", "x", user, error));
+            EXPECT_GE(SessionRows(m_root / "LOCALHOST" / "Demo", serve.Pid()), 2);
+
+            // The stop ends every session the service holds, on the server too.
+            const pid_t pid = serve.Pid();
+            ASSERT_TRUE(serve.Signal(signal));
+            const int status = serve.Wait();
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_EQ(SessionRows(m_root / "LOCALHOST" / "Demo", pid), 0);
+            engine->CloseSession(session, false);
+            engine->CloseSession(refused, false);
+        }
+
+        // Every line has its UTC time; no password is ever logged.
+        const std::string text = ReadAll(log);
+        std::istringstream lines(text);
+        int stamped = 0;
+        for (std::string entry; std::getline(lines, entry);) {
+            if (entry.rfind("qzserver: ", 0) == 0)
+                continue;
+            EXPECT_TRUE(std::regex_search(entry, std::regex(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z )"))) << entry;
+            ++stamped;
+        }
+        EXPECT_GE(stamped, 4) << text;
+        EXPECT_TRUE(Contains(text, std::string("stopping on ") + (signal == SIGTERM ? "SIGTERM" : "SIGINT"))) << text;
+        EXPECT_FALSE(Contains(text, kAdminPassword)) << text;
+        EXPECT_FALSE(Contains(text, "not the password")) << text;
+        EXPECT_FALSE(HoldsControls(text)) << text;
+        EXPECT_FALSE(Contains(text, "\nforged line")) << text;
     }
 }

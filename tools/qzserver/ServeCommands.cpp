@@ -2,14 +2,30 @@
 #include "ServerTool.h"
 
 #include "base/platform/kezrpc/Certificates.h"
+#include "base/platform/kezrpc/ServiceHost.h"
 
+#include <chrono>
 #include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <mutex>
+#include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kez::qzserver {
 
 namespace {
 
+const CommandLine::SOption kRoot{"root", true};
+const CommandLine::SOption kListen{"listen", true};
+const CommandLine::SOption kUnix{"unix", true};
+const CommandLine::SOption kCert{"cert", true};
+const CommandLine::SOption kKey{"key", true};
+const CommandLine::SOption kUdp{"udp", true};
 const CommandLine::SOption kOutCert{"out-cert", true};
 const CommandLine::SOption kOutKey{"out-key", true};
 const CommandLine::SOption kName{"name", true, true};
@@ -17,6 +33,46 @@ const CommandLine::SOption kDays{"days", true};
 
 constexpr unsigned long kDefaultDays = 825;
 constexpr unsigned long kMaxDays = 36525;
+
+// "ADDR:PORT" with ADDR a host name, an IPv4 address or a bracketed IPv6 address.
+bool IsListenAddress(const std::string& text)
+{
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0)
+        return false;
+    const std::string host = text.substr(0, colon);
+    unsigned long port = 0;
+    if (!CommandLine::ParseUnsigned(text.substr(colon + 1), 65535, port))
+        return false;
+    for (const char c : host) {
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F || c == '/')
+            return false;
+    }
+    if (host.front() == '[')
+        return host.size() > 2 && host.back() == ']' && host.find_first_of("[]", 1) == host.size() - 1;
+    return host.find_first_of(":[]") == std::string::npos;
+}
+
+// Now in UTC, such as "2026-03-01T12:34:56.789Z".
+std::string UtcTimestamp()
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm utc{};
+    ::gmtime_r(&seconds, &utc);
+    char text[40];
+    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+    std::snprintf(text + length, sizeof text - length, ".%03dZ", static_cast<int>(millis));
+    return text;
+}
+
+std::string OctalMode(mode_t mode)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
 
 // This computer's name, empty when it has none.
 std::string HostName()
@@ -28,6 +84,95 @@ std::string HostName()
 }
 
 } // namespace
+
+int ServerTool::Serve(const std::vector<std::string>& words)
+{
+    CommandLine line;
+    int exitCode = kExitOk;
+    if (!ParseWords("serve", words, {kRoot, kListen, kUnix, kCert, kKey, kUdp}, 0, line, exitCode))
+        return exitCode;
+    if (line.Has(kUdp.name))
+        return Usage("serve", "--udp: answering discovery requests is not offered yet; clients name the host "
+                              "and port of --listen");
+    for (const CommandLine::SOption& option : {kRoot, kListen, kCert, kKey}) {
+        if (!line.Has(option.name))
+            return Usage("serve", "--" + std::string(option.name) + " is needed");
+    }
+    const std::string root = *line.Option(kRoot.name);
+    const std::string listen = *line.Option(kListen.name);
+    const std::string unixPath = line.Option(kUnix.name).value_or("");
+    if (!IsListenAddress(listen))
+        return Usage("serve", "--listen takes ADDR:PORT (such as \"0.0.0.0:19396\" or \"[::1]:0\"; a port from 0 to "
+                              "65535), not \"" +
+                                  listen + "\"");
+    if (line.Has(kUnix.name) && unixPath.empty())
+        return Usage("serve", "--unix needs the path of the socket");
+
+    struct stat info
+    {
+    };
+    if (root.empty() || ::stat(root.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return Usage("serve", "--root \"" + root + "\" is no folder");
+    if ((info.st_mode & S_IRWXO) != 0)
+        m_err << "qzserver: serve: warning: the naming root \"" << Printable(root) << "\" is open to other users (mode "
+              << OctalMode(info.st_mode) << "); its servers' files should be readable by this account alone\n";
+
+    std::string problem;
+    kez::rpc::ServiceHost::SOptions options;
+    options.listen = listen;
+    options.unixPath = unixPath;
+    if (!kez::rpc::ReadPemFile(*line.Option(kCert.name), options.certificatePem, problem))
+        return Failure("serve: the certificate: " + problem);
+    const std::string fingerprint = kez::rpc::Fingerprint(options.certificatePem);
+    if (fingerprint.empty())
+        return Failure("serve: \"" + *line.Option(kCert.name) + "\" holds no certificate");
+    if (!kez::rpc::ReadPemFile(*line.Option(kKey.name), options.privateKeyPem, problem))
+        return Failure("serve: the key: " + problem);
+    if (::stat(line.Option(kKey.name)->c_str(), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        m_err << "qzserver: serve: warning: the key file \"" << Printable(*line.Option(kKey.name))
+              << "\" is readable by others (mode " << OctalMode(info.st_mode) << "); chmod 600 it\n";
+
+    // The engines find their servers below this root; a relative one would be ignored.
+    std::error_code error;
+    const std::filesystem::path absoluteRoot = std::filesystem::absolute(root, error).lexically_normal();
+    if (error || ::setenv("KEZ_NAMING_ROOT", absoluteRoot.c_str(), 1) != 0)
+        return Failure("serve: cannot use the naming root \"" + root + "\"");
+
+    // The stop signals are taken by sigwait below, never by a handler: they are blocked before
+    // any thread starts, so every thread of the service inherits the mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    if (::pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr) != 0)
+        return Failure("serve: cannot block the stop signals");
+
+    // Lines of the service's threads, one at a time, each with its time; escaped, since they
+    // carry names that clients chose.
+    std::mutex logMutex;
+    const auto log = [this, &logMutex](const std::string& text) {
+        const std::string stamped = UtcTimestamp() + " " + Printable(text) + "\n";
+        const std::lock_guard<std::mutex> lock(logMutex);
+        m_err << stamped << std::flush;
+    };
+    options.service.log = log;
+
+    kez::rpc::ServiceHost host;
+    if (!host.Start(std::move(options), problem))
+        return Failure("serve: cannot serve on \"" + listen + "\": " + problem);
+    log("serving the naming root " + absoluteRoot.string() + " on " + listen +
+        (unixPath.empty() ? "" : " and " + unixPath) + ", port " + std::to_string(host.Port()) +
+        "; certificate SHA-256 " + fingerprint);
+    m_out << "listening " << host.Port() << "\n" << std::flush;
+
+    int signal = 0;
+    while (::sigwait(&stopSignals, &signal) != 0) {
+    }
+    log(std::string("stopping on ") + (signal == SIGINT ? "SIGINT" : "SIGTERM"));
+    host.Stop();
+    log("stopped");
+    return kExitOk;
+}
 
 int ServerTool::Cert(const std::vector<std::string>& words)
 {

@@ -146,6 +146,15 @@ void ServerTool::PrintHelp(std::ostream& out)
            "      Deletes the project or folder at PATH (such as \"/Synthetic\") with everything\n"
            "      in it, one object at a time, and lists what could not be deleted. Asks the\n"
            "      Administrator's password.\n"
+           "  serve --root DIR --listen ADDR:PORT --cert FILE --key FILE [--unix PATH]\n"
+           "      Serves every server of the naming root DIR to the network: over TLS on\n"
+           "      ADDR:PORT (such as \"0.0.0.0:19396\" or \"[::]:19396\"; port 0 takes a free\n"
+           "      one) and, with --unix, on the Unix socket PATH too. --cert and --key name\n"
+           "      the PEM files of the certificate (with its chain) and of its private key.\n"
+           "      Prints \"listening PORT\" once ready, logs each connection, login and\n"
+           "      refusal on standard error with its UTC time, and ends on SIGTERM or SIGINT,\n"
+           "      ending every client's sessions. DIR should be readable by you alone.\n"
+           "      (--udp PORT, answering discovery requests, is not offered yet.)\n"
            "  cert --out-cert FILE --out-key FILE [--name NAME]... [--days N]\n"
            "      Makes a self-signed certificate for serve that is also its own authority:\n"
            "      clients trust it by naming its FILE as their CA file. Each NAME is a DNS\n"
@@ -217,6 +226,8 @@ int ServerTool::Run(const std::vector<std::string>& arguments)
         return Remove(rest);
     if (command == "delete")
         return Delete(rest);
+    if (command == "serve")
+        return Serve(rest);
     if (command == "cert")
         return Cert(rest);
     return Usage({}, "unknown command \"" + command + "\"");

@@ -16,7 +16,8 @@
 
 namespace kez::qzserver {
 
-// The qzserver commands over the embedded server engine. Run answers the process's exit code.
+// The qzserver commands over the embedded server engine, and the service that serves it. Run
+// answers the process's exit code.
 class ServerTool
 {
 public:
@@ -58,7 +59,8 @@ private:
     int Check(const std::vector<std::string>& words);
     int Remove(const std::vector<std::string>& words);
     int Delete(const std::vector<std::string>& words);
-    // The certificate of the service that serves the engines (ServeCommands.cpp).
+    // Serving the naming root over the network, and its certificate (ServeCommands.cpp).
+    int Serve(const std::vector<std::string>& words);
     int Cert(const std::vector<std::string>& words);
 
     // Parses words; on failure or help the exit code to answer is in exitCode.
