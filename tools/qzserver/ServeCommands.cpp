@@ -26,6 +26,9 @@ const CommandLine::SOption kUnix{"unix", true};
 const CommandLine::SOption kCert{"cert", true};
 const CommandLine::SOption kKey{"key", true};
 const CommandLine::SOption kUdp{"udp", true};
+// For tests: the service stops itself (SIGSTOP) once a call reaches the point named, after
+// printing "stopped POINT", so that a test can kill it just there.
+const CommandLine::SOption kStopAt{"stop-at", true};
 const CommandLine::SOption kOutCert{"out-cert", true};
 const CommandLine::SOption kOutKey{"out-key", true};
 const CommandLine::SOption kName{"name", true, true};
@@ -89,7 +92,7 @@ int ServerTool::Serve(const std::vector<std::string>& words)
 {
     CommandLine line;
     int exitCode = kExitOk;
-    if (!ParseWords("serve", words, {kRoot, kListen, kUnix, kCert, kKey, kUdp}, 0, line, exitCode))
+    if (!ParseWords("serve", words, {kRoot, kListen, kUnix, kCert, kKey, kUdp, kStopAt}, 0, line, exitCode))
         return exitCode;
     if (line.Has(kUdp.name))
         return Usage("serve", "--udp: answering discovery requests is not offered yet; clients name the host "
@@ -156,6 +159,14 @@ int ServerTool::Serve(const std::vector<std::string>& words)
         m_err << stamped << std::flush;
     };
     options.service.log = log;
+    if (const auto stopAt = line.Option(kStopAt.name)) {
+        options.service.trace = [this, point = *stopAt](std::string_view reached) {
+            if (reached != point)
+                return;
+            m_out << "stopped " << point << "\n" << std::flush;
+            ::raise(SIGSTOP);
+        };
+    }
 
     kez::rpc::ServiceHost host;
     if (!host.Start(std::move(options), problem))

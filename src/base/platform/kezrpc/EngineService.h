@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,9 @@ public:
         // One line per connection, login, refusal and lost connection; never a password or a
         // handle. Empty for none.
         std::function<void(const std::string& line)> log;
+        // Called where a call reaches a point tests wait for, on the call's thread:
+        // "add-files" once AddFilesFrom's write holds its first file. Empty for none.
+        std::function<void(std::string_view point)> trace;
     };
 
     // A version the service speaks; OpenSession of another fails.

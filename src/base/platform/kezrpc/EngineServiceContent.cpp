@@ -559,8 +559,17 @@ grpc::Status EngineService::AddFilesFrom(grpc::ServerContext* context, grpc::Ser
         [&](engine::IServerEngine& engine, engine::SessionId session, const UploadPart& head, CUpload& upload,
             DBERROR& error) {
             std::vector<CUUID> uuids;
-            const bool ok =
-                engine.AddFilesFrom(session, UuidFrom(head.add_files().folder()), upload.Files(), uuids, error);
+            const engine::IServerEngine::NewFileSource files = upload.Files();
+            bool traced = !m_options.trace;
+            const auto next = [&](engine::NewFileRecord& record) {
+                const bool more = files(record);
+                if (more && !traced) {
+                    traced = true;
+                    m_options.trace("add-files");
+                }
+                return more;
+            };
+            const bool ok = engine.AddFilesFrom(session, UuidFrom(head.add_files().folder()), next, uuids, error);
             if (upload.SpoolUnreadable()) {
                 Log("an upload from " + PeerAddress(context->peer()) + " could not be read back from its spool");
                 return EngineError::Fail(error, EngineError::errCantOpenRead,
