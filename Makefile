@@ -75,6 +75,7 @@ format-check: deps
 TIDY_FILES ?= (src|tools)/.*\.cpp
 tidy: deps
 	cmake --preset tidy
+	cmake --build build/tidy --target kez_kezrpc_generated
 	run-clang-tidy-$(CLANG_VERSION) -clang-tidy-binary $(CLANG_TIDY) -p build/tidy -j $(JOBS) -quiet \
 	    '$(CURDIR)/$(TIDY_FILES)$$'
 
