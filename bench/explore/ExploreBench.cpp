@@ -12,17 +12,23 @@
 // arriving, key synchronisation and sort) under 100 ms; the allocator's bytes per row at most 480, with the row
 // benchmark's figure (the same file rows as bench/rows builds) and resident memory beside it.
 //
+// Then the large folder again through the engine service (`qzserver serve` of the same servers,
+// over TLS on loopback): the list and the library's time both go over the network, with the
+// same figures and targets.
+//
 // Sizes from --small=N and --large=N (KEZ_BENCH_EXPLORE_SMALL, KEZ_BENCH_EXPLORE_LARGE);
 // runs per size from --runs=K (default 2, the best counts).
 
 #include "gui/shell/FakeMainFrame.h"
 #include "support/BenchHome.h"
 #include "support/BenchOptions.h"
+#include "support/BenchService.h"
 #include "support/BenchSyntheticServer.h"
 
 #include "app/Startup.h"
 #include "base/abstractdata/RowFiles.h"
 #include "base/platform/engine/core/ServerConnector.h"
+#include "base/platform/kezrpc/EngineConnector.h"
 #include "base/serverdata/ServerAttachment.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
@@ -341,9 +347,9 @@ void Report(const char* figure, double value, const char* unit, double target, c
                 unit, target, unit, value <= target ? "met" : "MISSED");
 }
 
-void Print(std::size_t files, const SFigures& f, double rowBenchBytes)
+void Print(std::size_t files, const char* how, const SFigures& f, double rowBenchBytes)
 {
-    std::printf("\nfolder of %zu files (%zu rows):\n", files, f.rows);
+    std::printf("\nfolder of %zu files%s (%zu rows):\n", files, how, f.rows);
     Report("first rows (selection to a painted page)", f.firstRows * 1e3, " ms", kTargetFirstRows * 1e3,
            "library's first record", f.libraryFirst * 1e3);
     Report("all rows (complete, sorted, selected)", f.allRows * 1e3, " ms", kTargetRatio * f.library * 1e3, "library",
@@ -422,9 +428,27 @@ int main(int argc, char** argv)
         SFigures figures;
         ok = Measure(*view, files, password, figures);
         if (ok)
-            Print(files, figures, rowBenchBytes);
+            Print(files, "", figures, rowBenchBytes);
         else
             std::fprintf(stderr, "the folder of %zu files did not load\n", files);
+    }
+    if (ok) {
+        // The same folder with this process's naming service routed to the engine service.
+        kez::bench::CBenchService service;
+        std::string problem;
+        ok = service.Start(std::filesystem::path(KEZ_BENCH_CACHE_DIR) / "naming", g_home / "service", problem);
+        if (ok) {
+            kez::rpc::EngineConnector::SetRoute("LOCALHOST", service.Endpoint());
+            SFigures figures;
+            ok = Measure(*view, g_large, password, figures);
+            kez::rpc::EngineConnector::SetRoute("LOCALHOST", std::nullopt);
+            if (ok)
+                Print(g_large, " through the engine service", figures, rowBenchBytes);
+            else
+                std::fprintf(stderr, "the folder of %zu files did not load through the engine service\n", g_large);
+        } else {
+            std::fprintf(stderr, "%s\n", problem.c_str());
+        }
     }
 
     mainFrame->DestroyWindow();

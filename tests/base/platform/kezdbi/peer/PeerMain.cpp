@@ -3,13 +3,15 @@
 //
 //   kez-db-peer --root DIR --server NAME [--naming LOCALHOST] [--port 19396] [--user Administrator]
 //               [--app NAME] [--mask HEX] [--heartbeat MS] [--expiry MS] [--poll MS]
-//               [--serve ADDR:PORT --ca FILE]
+//               [--serve ADDR:PORT --ca FILE] [--pool N]
 //
 // With --serve the naming service is reached through that engine service (`qzserver serve`),
 // trusted through the certificates of FILE, instead of embedded or at its own address.
 //
 // The first input line is the password (never an argument, so it shows in no process list).
-// After the login the peer writes "ready SESSION PID", or "failed CODE TEXT" and ends with 1.
+// --pool N logs N more sessions of the user in beside the first, hearing nothing, as a
+// console's session pools hold them. After the logins the peer writes "ready SESSION PID", or
+// "failed CODE TEXT" and ends with 1.
 // Then each command gets one answer line, "ok ..." or "error CODE TEXT":
 //
 //   keyword add NAME             ok ID NS          NS: steady clock (ns) once committed
@@ -55,6 +57,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -77,6 +80,7 @@ struct SOptions
     kez::engine::EngineSettings settings;
     std::string serve;
     std::string ca;
+    long long pool = 0;
 };
 
 std::int64_t MonotonicNs()
@@ -211,6 +215,8 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
             options.serve = value;
         else if (name == "--ca")
             options.ca = value;
+        else if (name == "--pool" && numeric && number <= 1000)
+            options.pool = number;
         else
             return false;
     }
@@ -438,7 +444,7 @@ int main(int argc, char** argv)
     if (!ParseOptions(argc, argv, options)) {
         std::fputs("usage: kez-db-peer --root DIR --server NAME [--naming NAME] [--port N] [--user NAME] "
                    "[--app NAME] [--mask N] [--heartbeat MS] [--expiry MS] [--poll MS] "
-                   "[--serve ADDR:PORT --ca FILE]\n",
+                   "[--serve ADDR:PORT --ca FILE] [--pool N]\n",
                    stderr);
         return 2;
     }
@@ -460,6 +466,17 @@ int main(int argc, char** argv)
         !session.Login(options.user.c_str(), password.c_str())) {
         Answer("failed " + Failure(session));
         return 1;
+    }
+    std::vector<std::unique_ptr<CKezDbI>> pool;
+    for (long long i = 0; i < options.pool; ++i) {
+        auto member = std::make_unique<CKezDbI>(nullptr, nullptr, 0, CKezDbI::ePriorityHigh, CKezDbI::eAccessReadWrite,
+                                                CKezDbI::eReceiveNone);
+        member->SetAppInfo(options.app.c_str(), DBVERSION(), "");
+        if (!member->openServer(&session) || !member->Login(options.user.c_str(), password.c_str())) {
+            Answer("failed " + Failure(*member));
+            return 1;
+        }
+        pool.push_back(std::move(member));
     }
     password.assign(password.size(), '\0');
     Answer("ready " + std::to_string(session.GetSessionID()) + " " + std::to_string(::getpid()));
