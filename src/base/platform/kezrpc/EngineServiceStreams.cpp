@@ -3,11 +3,14 @@
 #include <grpcpp/grpcpp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -40,24 +43,31 @@ std::vector<CUUID> UuidsFrom(const google::protobuf::RepeatedPtrField<std::strin
     return uuids;
 }
 
-// The objects of an enumeration as they are visited, sent each time a batch is full. Once a
-// write failed or the client cancelled, every visit answers false.
+// The objects of an enumeration as they are visited, sent each time a batch is full. A thread
+// of its own writes the batches, so that the engine reads the next ones meanwhile; at most
+// kQueuedBatches wait for it. Once a write failed or the client cancelled, every visit answers
+// false.
 class CObjectStream
 {
 public:
     CObjectStream(grpc::ServerContext& context, grpc::ServerWriter<ObjectBatch>& writer, std::size_t batch)
-        : m_context(context), m_writer(writer), m_batch(std::max<std::size_t>(batch, 1))
+        : m_context(context), m_writer(writer), m_batch(std::max<std::size_t>(batch, 1)),
+          m_pending(std::make_unique<ObjectBatch>())
     {
+        m_thread = std::thread([this] { Write(); });
     }
+    ~CObjectStream() { Stop(); }
+    CObjectStream(const CObjectStream&) = delete;
+    CObjectStream& operator=(const CObjectStream&) = delete;
 
     bool Add(const engine::ObjectRecord& object)
     {
-        if (!Open())
+        if (m_gone.load(std::memory_order_relaxed))
             return false;
-        Object& out = *m_pending.add_objects();
-        ToProto(object, out);
-        m_bytes += out.ByteSizeLong();
-        if (static_cast<std::size_t>(m_pending.objects_size()) < m_batch && m_bytes < kBatchBytes)
+        ToProto(object, *m_pending->add_objects(), &m_objects);
+        m_bytes += kObjectBytes + object.name.size() + object.linkName.size() + object.folderPath.size() +
+                   object.originalChecksum.size() + object.icon.size() + 2 * object.keywords.size();
+        if (static_cast<std::size_t>(m_pending->objects_size()) < m_batch && m_bytes < kBatchBytes)
             return true;
         return Send();
     }
@@ -66,48 +76,106 @@ public:
     // goes on while the client is there. The client answers by cancelling the stream.
     bool AskProceed()
     {
-        if (!Open())
+        if (m_gone.load())
             return false;
-        m_pending.set_proceed_asked(true);
-        return Send() && !m_context.IsCancelled();
+        m_pending->set_proceed_asked(true);
+        return Send();
     }
 
-    // The last message: the pending objects, the call's outcome and its count.
+    // The last message: the pending objects, the call's outcome and its count, once every
+    // batch before it is written.
     grpc::Status Finish(bool ok, const DBERROR& error, int count)
     {
-        if (!Open())
-            return Gone();
-        m_pending.set_done(true);
-        SetResult(ok, error, *m_pending.mutable_result());
-        m_pending.set_count(count);
-        if (!m_writer.Write(m_pending))
+        m_pending->set_done(true);
+        SetResult(ok, error, *m_pending->mutable_result());
+        m_pending->set_count(count);
+        Send();
+        Stop();
+        if (m_gone.load())
             return Gone();
         return grpc::Status::OK;
     }
 
 private:
-    bool Open()
-    {
-        if (!m_gone && m_context.IsCancelled())
-            m_gone = true;
-        return !m_gone;
-    }
+    // A batch's records beside their texts, for the bound on a message's size.
+    static constexpr std::size_t kObjectBytes = 96;
+    static constexpr std::size_t kQueuedBatches = 4;
 
     bool Send()
     {
-        if (!m_writer.Write(m_pending))
+        if (m_context.IsCancelled())
             m_gone = true;
-        m_pending.Clear();
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [&] { return m_queue.size() < kQueuedBatches || m_gone.load(); });
+            if (!m_gone.load())
+                m_queue.push_back(std::move(m_pending));
+            if (!m_free.empty()) {
+                m_pending = std::move(m_free.back());
+                m_free.pop_back();
+            }
+        }
+        m_changed.notify_all();
+        if (!m_pending)
+            m_pending = std::make_unique<ObjectBatch>();
+        m_pending->Clear();
+        m_objects.any = false;
         m_bytes = 0;
-        return !m_gone;
+        return !m_gone.load();
+    }
+
+    void Write()
+    {
+        for (;;) {
+            std::unique_ptr<ObjectBatch> batch;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return !m_queue.empty() || m_stopping; });
+                if (m_queue.empty())
+                    return;
+                batch = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            m_changed.notify_all();
+            if (!m_gone.load() && !m_writer.Write(*batch)) {
+                m_gone = true;
+                std::lock_guard lock(m_mutex);
+                m_queue.clear();
+            }
+            {
+                // Written batches are filled again: their records keep their memory.
+                std::lock_guard lock(m_mutex);
+                m_free.push_back(std::move(batch));
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    void Stop()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
     }
 
     grpc::ServerContext& m_context;
     grpc::ServerWriter<ObjectBatch>& m_writer;
     const std::size_t m_batch;
-    ObjectBatch m_pending;
+    std::unique_ptr<ObjectBatch> m_pending;
     std::size_t m_bytes = 0;
-    bool m_gone = false;
+    std::atomic<bool> m_gone{false};
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::unique_ptr<ObjectBatch>> m_queue;
+    std::vector<std::unique_ptr<ObjectBatch>> m_free;
+    SObjectBatchContext m_objects;
+    bool m_stopping = false;
+    std::thread m_thread;
 };
 
 // The client's answers to a deletion's asks. Its messages are read on a thread of their own so

@@ -3,10 +3,16 @@
 #include <grpcpp/grpcpp.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace kez::rpc {
 
@@ -25,14 +31,114 @@ grpc::Status Ended(const grpc::Status& status)
     return {grpc::StatusCode::INTERNAL, "the stream ended before its last message"};
 }
 
-// Ends a stream the client no longer reads.
-template <class Stream, class Message> void Cancel(grpc::ClientContext& context, Stream& stream, Message& message)
+// Reads a stream's batches on a thread of its own, a few ahead of the caller, so that the
+// next batches arrive while the caller visits one.
+class CBatchReader
 {
-    context.TryCancel();
-    while (stream.Read(&message)) {
+public:
+    using Stream = grpc::ClientReader<ObjectBatch>;
+
+    CBatchReader(grpc::ClientContext& context, Stream& stream) : m_context(context), m_stream(stream)
+    {
+        m_thread = std::thread([this] { Read(); });
     }
-    stream.Finish();
-}
+    ~CBatchReader() { Cancel(); }
+    CBatchReader(const CBatchReader&) = delete;
+    CBatchReader& operator=(const CBatchReader&) = delete;
+
+    // The next batch; null once the stream ended (Finish then tells how).
+    std::unique_ptr<ObjectBatch> Next()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return !m_queue.empty() || m_ended; });
+        if (m_queue.empty())
+            return nullptr;
+        auto batch = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_changed.notify_all();
+        return batch;
+    }
+
+    // A batch visited, to be read into again.
+    void Recycle(std::unique_ptr<ObjectBatch> batch)
+    {
+        std::lock_guard lock(m_mutex);
+        m_free.push_back(std::move(batch));
+    }
+
+    // Stops reading: the stream is cancelled and drained.
+    void Cancel()
+    {
+        if (!m_thread.joinable())
+            return;
+        m_context.TryCancel();
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+        m_stream.Finish();
+    }
+
+    // After Next answered null: the stream's status.
+    grpc::Status Finish()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_stream.Finish();
+    }
+
+private:
+    static constexpr std::size_t kAhead = 4;
+
+    void Read()
+    {
+        for (;;) {
+            std::unique_ptr<ObjectBatch> batch;
+            {
+                std::lock_guard lock(m_mutex);
+                if (!m_free.empty()) {
+                    batch = std::move(m_free.back());
+                    m_free.pop_back();
+                }
+            }
+            if (!batch)
+                batch = std::make_unique<ObjectBatch>();
+            const bool read = m_stream.Read(batch.get());
+            std::unique_lock lock(m_mutex);
+            if (!read || m_stopping) {
+                m_ended = true;
+                m_changed.notify_all();
+                lock.unlock();
+                if (read) {
+                    ObjectBatch rest;
+                    while (m_stream.Read(&rest)) {
+                    }
+                }
+                return;
+            }
+            const bool last = batch->done();
+            m_queue.push_back(std::move(batch));
+            m_changed.notify_all();
+            if (last) {
+                m_ended = true;
+                return;
+            }
+            m_changed.wait(lock, [&] { return m_queue.size() < kAhead || m_stopping; });
+        }
+    }
+
+    grpc::ClientContext& m_context;
+    Stream& m_stream;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::unique_ptr<ObjectBatch>> m_queue;
+    std::vector<std::unique_ptr<ObjectBatch>> m_free;
+    bool m_ended = false;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -42,27 +148,28 @@ template <class Stream, class Message> void Cancel(grpc::ClientContext& context,
 bool RemoteServerEngine::ReadObjects(grpc::ClientContext& context, ObjectStream stream, const ObjectVisitor& visit,
                                      int& count, DBERROR& error, const std::function<bool()>& proceed) const
 {
-    ObjectBatch batch;
-    while (stream->Read(&batch)) {
-        for (const Object& object : batch.objects()) {
-            engine::ObjectRecord record;
+    CBatchReader reader(context, *stream);
+    engine::ObjectRecord record;
+    for (auto batch = reader.Next(); batch; batch = reader.Next()) {
+        for (const Object& object : batch->objects()) {
             FromProto(object, record);
             ++count;
             if (!visit(record)) {
-                Cancel(context, *stream, batch);
+                reader.Cancel();
                 return true;
             }
         }
-        if (batch.done()) {
-            stream->Finish();
-            return Outcome(batch.result(), error);
+        if (batch->done()) {
+            reader.Finish();
+            return Outcome(batch->result(), error);
         }
-        if (batch.proceed_asked() && proceed && !proceed()) {
-            Cancel(context, *stream, batch);
+        if (batch->proceed_asked() && proceed && !proceed()) {
+            reader.Cancel();
             return true;
         }
+        reader.Recycle(std::move(batch));
     }
-    return RemoteChannel::Failed(Ended(stream->Finish()), error);
+    return RemoteChannel::Failed(Ended(reader.Finish()), error);
 }
 
 bool RemoteServerEngine::EnumTree(SessionId session, const EnumTreeQuery& query, const ObjectVisitor& visit, int& count,

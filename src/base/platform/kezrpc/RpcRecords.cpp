@@ -112,14 +112,60 @@ void SetResult(bool ok, const DBERROR& error, Result& out)
         ToProto(error, *out.mutable_error());
 }
 
-void ToProto(const engine::ObjectRecord& object, Object& out)
+namespace {
+std::uint64_t Word(const engine::StoreValue::UuidBytes& bytes, std::size_t from)
 {
-    out.set_uuid(ToBytes(object.uuid));
+    std::uint64_t word = 0;
+    for (std::size_t i = from; i < from + 8; ++i)
+        word = word << 8 | bytes[i];
+    return word;
+}
+
+void ToWords(const CUUID& uuid, std::uint64_t& high, std::uint64_t& low)
+{
+    const engine::StoreValue::UuidBytes bytes = engine::StoreValue::ToBytes(uuid);
+    high = Word(bytes, 0);
+    low = Word(bytes, 8);
+}
+
+CUUID FromWords(std::uint64_t high, std::uint64_t low)
+{
+    engine::StoreValue::UuidBytes bytes{};
+    for (std::size_t i = 0; i < 8; ++i) {
+        bytes[7 - i] = static_cast<std::uint8_t>(high >> (8 * i));
+        bytes[15 - i] = static_cast<std::uint8_t>(low >> (8 * i));
+    }
+    return engine::StoreValue::FromBytes(bytes);
+}
+} // namespace
+
+void ToProto(const engine::ObjectRecord& object, Object& out, SObjectBatchContext* context)
+{
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    ToWords(object.uuid, high, low);
+    out.set_uuid_high(high);
+    out.set_uuid_low(low);
     out.set_type(object.type);
     out.set_name(object.name);
-    out.set_link_name(object.linkName);
-    out.set_folder(ToBytes(object.folder));
-    out.set_folder_path(object.folderPath);
+    if (object.linkName == object.name)
+        out.set_link_name_is_name(true);
+    else
+        out.set_link_name(object.linkName);
+    if (context != nullptr && context->any && context->folder == object.folder &&
+        context->folderPath == object.folderPath) {
+        out.set_folder_as_before(true);
+    } else {
+        ToWords(object.folder, high, low);
+        out.set_folder_high(high);
+        out.set_folder_low(low);
+        out.set_folder_path(object.folderPath);
+        if (context != nullptr) {
+            context->any = true;
+            context->folder = object.folder;
+            context->folderPath = object.folderPath;
+        }
+    }
     out.set_size(object.size);
     out.set_created(object.created);
     out.set_modified(object.modified);
@@ -136,17 +182,23 @@ void ToProto(const engine::ObjectRecord& object, Object& out)
     out.set_file_link_count(object.fileLinkCount);
     out.set_folder_link_count(object.folderLinkCount);
     out.set_defect(object.defect);
-    out.set_icon(BytesOf(object.icon));
+    if (!object.icon.empty())
+        out.set_icon(BytesOf(object.icon));
 }
 
 void FromProto(const Object& object, engine::ObjectRecord& out)
 {
-    out.uuid = UuidFrom(object.uuid());
+    out.uuid = FromWords(object.uuid_high(), object.uuid_low());
     out.type = static_cast<std::uint16_t>(object.type());
     out.name = object.name();
-    out.linkName = object.link_name();
-    out.folder = UuidFrom(object.folder());
-    out.folderPath = object.folder_path();
+    if (object.link_name_is_name())
+        out.linkName = out.name;
+    else
+        out.linkName = object.link_name();
+    if (!object.folder_as_before()) {
+        out.folder = FromWords(object.folder_high(), object.folder_low());
+        out.folderPath = object.folder_path();
+    }
     out.size = object.size();
     out.created = object.created();
     out.modified = object.modified();
@@ -158,12 +210,14 @@ void FromProto(const Object& object, engine::ObjectRecord& out)
     out.rights = static_cast<std::uint16_t>(object.rights());
     out.checksum = CCRC64(object.checksum());
     out.originalChecksum = object.original_checksum();
-    out.keywords = KeywordsFrom(object.keywords());
+    out.keywords.clear();
+    for (const std::int32_t id : object.keywords())
+        out.keywords.push_back(static_cast<std::int16_t>(id));
     out.referenceCount = object.reference_count();
     out.fileLinkCount = object.file_link_count();
     out.folderLinkCount = object.folder_link_count();
     out.defect = object.defect();
-    out.icon = BytesFrom(object.icon());
+    out.icon.assign(object.icon().begin(), object.icon().end());
 }
 
 void ToProto(const engine::NewFileRecord& file, NewFile& out)

@@ -38,7 +38,16 @@ CVDBConstants::DBERROR FromProto(const Error& error);
 // The result of a call: ok, or the error it failed with.
 void SetResult(bool ok, const CVDBConstants::DBERROR& error, Result& out);
 
-void ToProto(const engine::ObjectRecord& object, Object& out);
+// The folder of the object a batch sent last, which the next one may share.
+struct SObjectBatchContext
+{
+    bool any = false;
+    CUUID folder;
+    std::string folderPath;
+};
+// With a context, an object of the same folder as the one before it carries neither folder nor
+// path; FromProto then keeps those out holds, which must be the object before's.
+void ToProto(const engine::ObjectRecord& object, Object& out, SObjectBatchContext* context = nullptr);
 void FromProto(const Object& object, engine::ObjectRecord& out);
 void ToProto(const engine::NewFileRecord& file, NewFile& out);
 void FromProto(const NewFile& file, engine::NewFileRecord& out);
