@@ -455,3 +455,44 @@ TEST(RpcRecordsTest, ForeignValuesReadWithoutFailing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RpcRecordsTest, ABatchSendsAFolderOnceAndReadsBackEveryObjectWhole)
+{
+    engine::ObjectRecord first = FullObject();
+    engine::ObjectRecord sameFolder = FullObject();
+    sameFolder.uuid = kSecond;
+    sameFolder.name = "own";
+    sameFolder.linkName = "own";
+    sameFolder.icon.clear();
+    engine::ObjectRecord otherFolder = sameFolder;
+    otherFolder.folder = kFirst;
+    engine::ObjectRecord samePathOtherFolder = otherFolder;
+    samePathOtherFolder.folder = CUUID();
+    engine::ObjectRecord top = samePathOtherFolder;
+    top.folderPath = "/";
+    const std::vector<engine::ObjectRecord> sent = {first, sameFolder, otherFolder, samePathOtherFolder, top};
+    const std::vector<bool> folderAsBefore = {false, true, false, false, false};
+
+    kez::rpc::ObjectBatch batch;
+    kez::rpc::SObjectBatchContext context;
+    for (const engine::ObjectRecord& object : sent)
+        kez::rpc::ToProto(object, *batch.add_objects(), &context);
+    kez::rpc::ObjectBatch received;
+    ASSERT_TRUE(received.ParseFromString(batch.SerializeAsString()));
+    ASSERT_EQ(received.objects_size(), static_cast<int>(sent.size()));
+    // One record read into again and again, as a stream's reader does.
+    engine::ObjectRecord record = FullObject();
+    record.folderPath = "left over";
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        SCOPED_TRACE(i);
+        const kez::rpc::Object& object = received.objects(static_cast<int>(i));
+        EXPECT_EQ(object.folder_as_before(), folderAsBefore[i]);
+        EXPECT_EQ(object.link_name_is_name(), sent[i].linkName == sent[i].name);
+        kez::rpc::FromProto(object, record);
+        EXPECT_EQ(record, sent[i]);
+    }
+}
+
+} // namespace
