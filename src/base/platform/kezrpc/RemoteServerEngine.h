@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace kez::rpc {
@@ -254,6 +255,12 @@ private:
         m_channel->Prepare(context);
         return ReadObjects(context, (m_channel->Stub().*method)(&context, request), visit, count, error, proceed);
     }
+
+    // ReadContent and ReadUnit (with a unit): the chunks of a download to the sink.
+    using DownloadMethod = std::unique_ptr<grpc::ClientReader<Chunk>> (Engine::Stub::*)(grpc::ClientContext*,
+                                                                                        const ReadRequest&);
+    bool Download(DownloadMethod method, SessionId session, const CUUID& file, std::optional<std::uint32_t> unit,
+                  const ContentSink& sink, DBERROR& error) const;
 
     const std::shared_ptr<RemoteChannel> m_channel;
     const std::string m_name;

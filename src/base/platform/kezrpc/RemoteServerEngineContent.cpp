@@ -245,26 +245,7 @@ bool RemoteServerEngine::WriteContent(SessionId session, const CUUID& file, cons
 
 bool RemoteServerEngine::ReadContent(SessionId session, const CUUID& file, const ContentSink& sink, DBERROR& error)
 {
-    if (!sink)
-        return EngineError::Fail(error, EngineError::errInvalidArgument, "no receiver for the content");
-    std::string handle;
-    if (!Handle(session, handle, error))
-        return false;
-    ReadRequest request;
-    request.set_session(std::move(handle));
-    request.set_file(ToBytes(file));
-    Result result;
-    grpc::Status status;
-    switch (ReceiveChunks(*m_channel, &Engine::Stub::ReadContent, request, sink, result, status)) {
-    case EDownload::stopped:
-        // As embedded: a sink's false ends the read well.
-        return true;
-    case EDownload::broken:
-        return RemoteChannel::Failed(status, error);
-    case EDownload::finished:
-        break;
-    }
-    return Outcome(result, error);
+    return Download(&Engine::Stub::ReadContent, session, file, std::nullopt, sink, error);
 }
 
 bool RemoteServerEngine::GetUnits(SessionId session, const CUUID& file, std::vector<UnitHeader>& units, DBERROR& error)
@@ -287,6 +268,12 @@ bool RemoteServerEngine::GetUnits(SessionId session, const CUUID& file, std::vec
 bool RemoteServerEngine::ReadUnit(SessionId session, const CUUID& file, std::uint32_t unit, const ContentSink& sink,
                                   DBERROR& error)
 {
+    return Download(&Engine::Stub::ReadUnit, session, file, unit, sink, error);
+}
+
+bool RemoteServerEngine::Download(DownloadMethod method, SessionId session, const CUUID& file,
+                                  std::optional<std::uint32_t> unit, const ContentSink& sink, DBERROR& error) const
+{
     if (!sink)
         return EngineError::Fail(error, EngineError::errInvalidArgument, "no receiver for the content");
     std::string handle;
@@ -295,11 +282,13 @@ bool RemoteServerEngine::ReadUnit(SessionId session, const CUUID& file, std::uin
     ReadRequest request;
     request.set_session(std::move(handle));
     request.set_file(ToBytes(file));
-    request.set_unit(unit);
+    if (unit)
+        request.set_unit(*unit);
     Result result;
     grpc::Status status;
-    switch (ReceiveChunks(*m_channel, &Engine::Stub::ReadUnit, request, sink, result, status)) {
+    switch (ReceiveChunks(*m_channel, method, request, sink, result, status)) {
     case EDownload::stopped:
+        // As embedded: a sink's false ends the read well.
         return true;
     case EDownload::broken:
         return RemoteChannel::Failed(status, error);
