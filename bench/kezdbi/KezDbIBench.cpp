@@ -13,6 +13,7 @@
 // KEZ_BENCH_ITERATIONS (default 3). The servers live in a temporary folder removed at the end.
 // --benchmark_filter=ChangeToCallback runs the change to callback pair alone.
 
+#include "support/BenchKeywordWatcher.h"
 #include "support/BenchOptions.h"
 
 #include "base/platform/engine/core/ServerConnector.h"
@@ -61,12 +62,6 @@ std::size_t g_nFiles = 100000;
 std::size_t g_nChanges = 200;
 int g_nIterations = 3;
 std::filesystem::path g_root;
-
-std::int64_t MonotonicNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 double Seconds(std::chrono::steady_clock::time_point start)
 {
@@ -129,40 +124,8 @@ bool OpenServer(std::string& failure)
 
 // Change to callback ---------------------------------------------------------------------------
 
-// Keeps when each keyword change arrived, by keyword id.
-class CWatcher : public CKezDbI
-{
-public:
-    CWatcher() : CKezDbI(nullptr, nullptr, 0, ePriorityHigh, eAccessReadWrite, eReceiveKeyWChng) {}
-    ~CWatcher() override { EndCallbacks(); }
-
-    // When the change of keyword id arrived; 0 when it did not within the time-out.
-    std::int64_t WaitFor(short id)
-    {
-        std::unique_lock lock(m_mutex);
-        m_signal.wait_for(lock, 5s, [&] { return m_arrived.count(id) != 0; });
-        const auto it = m_arrived.find(id);
-        return it == m_arrived.end() ? 0 : it->second;
-    }
-
-protected:
-    void OnChanged(short id, int kind, unsigned flags) override
-    {
-        const std::int64_t now = MonotonicNs();
-        if (kind != 18 || (flags & 0x100) == 0)
-            return;
-        {
-            std::lock_guard lock(m_mutex);
-            m_arrived.emplace(id, now);
-        }
-        m_signal.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_signal;
-    std::map<short, std::int64_t> m_arrived;
-};
+using CWatcher = kez::bench::CKeywordWatcher;
+using kez::bench::MonotonicNs;
 
 // The keyword change of one process; answers the id and when it was committed.
 using Change = bool (*)(const std::string& name, short& id, std::int64_t& committed, std::string& failure);

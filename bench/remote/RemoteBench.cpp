@@ -17,6 +17,7 @@
 // (KEZ_BENCH_ITERATIONS, 5), S from --consoles=S (KEZ_BENCH_CONSOLES, 20). The server is made
 // with the engine's bulk AddFiles in a temporary folder removed at the end.
 
+#include "support/BenchKeywordWatcher.h"
 #include "support/BenchMedian.h"
 #include "support/BenchOptions.h"
 #include "support/BenchService.h"
@@ -79,11 +80,6 @@ std::size_t g_nIterations = 5;
 std::size_t g_nConsoles = 20;
 std::filesystem::path g_root;
 std::string g_password;
-
-std::int64_t MonotonicNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
 
 double Ms(Clock::time_point start, Clock::time_point end)
 {
@@ -282,40 +278,8 @@ bool MeasureGetObject(SSide sides[2], const CUUID& folder, const std::vector<CUU
 
 // Change to callback -------------------------------------------------------------------------------
 
-// Keeps when each keyword change arrived, by keyword id.
-class CWatcher : public CKezDbI
-{
-public:
-    CWatcher() : CKezDbI(nullptr, nullptr, 0, ePriorityHigh, eAccessReadWrite, eReceiveKeyWChng) {}
-    ~CWatcher() override { EndCallbacks(); }
-
-    // When the change of keyword id arrived; 0 when it did not within the time-out.
-    std::int64_t WaitFor(short id)
-    {
-        std::unique_lock lock(m_mutex);
-        m_signal.wait_for(lock, 5s, [&] { return m_arrived.count(id) != 0; });
-        const auto it = m_arrived.find(id);
-        return it == m_arrived.end() ? 0 : it->second;
-    }
-
-protected:
-    void OnChanged(short id, int kind, unsigned flags) override
-    {
-        const std::int64_t now = MonotonicNs();
-        if (kind != 18 || (flags & 0x100) == 0)
-            return;
-        {
-            std::lock_guard lock(m_mutex);
-            m_arrived.emplace(id, now);
-        }
-        m_signal.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_signal;
-    std::map<short, std::int64_t> m_arrived;
-};
+using CWatcher = kez::bench::CKeywordWatcher;
+using kez::bench::MonotonicNs;
 
 // A peer program given the Administrator's password; PeerReady waits for its login.
 bool StartPeer(PeerProcess& peer, const std::vector<std::string>& extra)
