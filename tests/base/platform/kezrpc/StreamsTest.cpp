@@ -174,3 +174,42 @@ TEST_F(StreamsTest, DeletionStopsWhereTheCheckSaysFalse)
 }
 
 } // namespace
+
+namespace {
+
+// A visitor may start a stream of its own while its stream is open: each file's folder links
+// come in the middle of the folder's enumeration, over the same channel.
+TEST_F(StreamsTest, AVisitorMayStartAStreamOfItsOwn)
+{
+    EnumTreeQuery query;
+    query.parent = m_data;
+    query.selector = -1;
+    int visited = 0;
+    int count = 0;
+    int linksSeen = 0;
+    DBERROR error;
+    ASSERT_TRUE(Engine().EnumTree(
+        m_admin, query,
+        [&](const ObjectRecord& object) {
+            ++visited;
+            int links = 0;
+            DBERROR nested;
+            EXPECT_TRUE(Engine().EnumFolderLinks(
+                m_admin, object.uuid,
+                [&](const ObjectRecord& folder) {
+                    EXPECT_EQ(folder.uuid, m_data);
+                    return true;
+                },
+                links, nested))
+                << Describe(nested);
+            linksSeen += links;
+            return true;
+        },
+        count, error))
+        << Describe(error);
+    EXPECT_EQ(count, visited);
+    EXPECT_EQ(visited, kFiles);
+    EXPECT_EQ(linksSeen, kFiles);
+}
+
+} // namespace
