@@ -303,13 +303,14 @@ void StopPeer(PeerProcess& peer)
         peer.Kill();
 }
 
-// The delay from the writer's return to the listener's callback, in ms; negative on failure.
-double ChangeMs(PeerProcess& writer, CWatcher& listener, const std::string& name, std::string& failure)
+// The delay from the writer's return to the listener's callback, in ms: negative when the
+// callback came first.
+bool ChangeMs(PeerProcess& writer, CWatcher& listener, const std::string& name, double& ms, std::string& failure)
 {
     std::string answer;
     if (!writer.WriteLine("keyword add " + name) || !writer.ReadLine(answer, 10s)) {
         failure = "the writer does not answer";
-        return -1;
+        return false;
     }
     std::istringstream words(answer);
     std::string ok;
@@ -317,27 +318,31 @@ double ChangeMs(PeerProcess& writer, CWatcher& listener, const std::string& name
     std::int64_t committed = 0;
     if (!(words >> ok >> id >> committed) || ok != "ok") {
         failure = answer;
-        return -1;
+        return false;
     }
     const std::int64_t arrived = listener.WaitFor(static_cast<short>(id));
     if (arrived == 0) {
         failure = "a change was never heard";
-        return -1;
+        return false;
     }
-    // The callback may come before the writer reads its clock; that counts as no delay.
-    return static_cast<double>(std::max<std::int64_t>(arrived - committed, 0)) / 1e6;
+    ms = static_cast<double>(arrived - committed) / 1e6;
+    return true;
 }
 
-bool MeasureChanges(PeerProcess writers[2], CWatcher listeners[2], std::vector<double> ms[2], std::string& failure)
+// The delays of each side (a callback before the writer's return counts as no delay, as in
+// bench/kezdbi) and how many callbacks came first.
+bool MeasureChanges(PeerProcess writers[2], CWatcher listeners[2], std::vector<double> ms[2], std::size_t early[2],
+                    std::string& failure)
 {
     for (std::size_t i = 0; i < g_nChanges; ++i) {
         for (int k = 0; k < 2; ++k) {
             const int s = (static_cast<int>(i) + k) % 2;
-            const double t =
-                ChangeMs(writers[s], listeners[s], "change-" + std::to_string(s) + "-" + std::to_string(i), failure);
-            if (t < 0)
+            double t = 0;
+            if (!ChangeMs(writers[s], listeners[s], "change-" + std::to_string(s) + "-" + std::to_string(i), t,
+                          failure))
                 return false;
-            ms[s].push_back(t);
+            early[s] += t < 0 ? 1 : 0;
+            ms[s].push_back(std::max(t, 0.0));
         }
     }
     return true;
@@ -487,12 +492,13 @@ int Run()
                               listeners[1].Login("Administrator", g_password.c_str()) &&
                               PeerReady(writers[0], ready[0]) && PeerReady(writers[1], ready[1]);
         std::vector<double> changeMs[2];
+        std::size_t early[2] = {0, 0};
         if (!sessions) {
             std::fprintf(stderr, "no sessions for the change benchmark: %s %s %s %s\n",
                          listeners[0].GetLastErrorStr().c_str(), listeners[1].GetLastErrorStr().c_str(),
                          ready[0].c_str(), ready[1].c_str());
             rc = 1;
-        } else if (!MeasureChanges(writers, listeners, changeMs, failure)) {
+        } else if (!MeasureChanges(writers, listeners, changeMs, early, failure)) {
             std::fprintf(stderr, "change to callback failed: %s\n", failure.c_str());
             rc = 1;
         }
@@ -506,6 +512,7 @@ int Run()
         std::printf("  %-44s %10s  %10s\n", "", "remote", "embedded");
         std::printf("  %-44s %7.2f ms  %7.2f ms\n", "median", median[1], median[0]);
         std::printf("  %-44s %7.2f ms  %7.2f ms\n", "p90", p90[1], p90[0]);
+        std::printf("  %-44s %10zu  %10zu\n", "callbacks before the writer's return", early[1], early[0]);
         std::printf("  %-44s %10.2f ms  (embedded cross-process %.2f ms; target <= %.2f ms)  %s\n",
                     "remote median (writer, service, listener)", median[1], median[0], median[0] + kTargetChangeExtraMs,
                     Verdict(median[1] <= median[0] + kTargetChangeExtraMs));
