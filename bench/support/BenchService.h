@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -54,13 +55,17 @@ public:
         if (!kez::rpc::MakeSelfSigned({"localhost", "127.0.0.1"}, 2, pair, problem) ||
             !kez::rpc::WritePair(pair, m_certificateFile, key, problem))
             return false;
+        const std::filesystem::path log = folder / "service.log";
         std::string line;
         if (!m_process.Start({KEZ_QZSERVER, "serve", "--root", namingRoot.string(), "--listen", "127.0.0.1:0", "--cert",
                               m_certificateFile.string(), "--key", key.string()},
-                             {}, (folder / "service.log").string()) ||
+                             {}, log.string()) ||
             !m_process.ReadLine(line, std::chrono::seconds(30)) || !line.starts_with("listening ")) {
-            problem = "qzserver serve did not start (see " + (folder / "service.log").string() + ")";
             m_process.Kill();
+            // The log goes with the run's folder: its end tells why.
+            std::ifstream in(log);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            problem = "qzserver serve did not start: " + text.substr(text.size() > 2000 ? text.size() - 2000 : 0);
             return false;
         }
         m_endpoint.host = "127.0.0.1";
