@@ -4,6 +4,7 @@
 #include "base/platform/engine/core/Rights.h"
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/platform/engineapi/EngineError.h"
+#include "base/platform/kezrpc/EngineConnector.h"
 #include "support/TestEnvironment.h"
 #include "support/TestServerRoot.h"
 
@@ -149,7 +150,8 @@ protected:
     {
         if (!m_engine) {
             DBERROR error;
-            EXPECT_TRUE(ServerConnector::Connect("LOCALHOST", kServer, kPort, m_engine, error)) << Describe(error);
+            EXPECT_TRUE(kez::rpc::EngineConnector::Connect("LOCALHOST", kServer, kPort, m_engine, error))
+                << Describe(error);
         }
         return *m_engine;
     }
