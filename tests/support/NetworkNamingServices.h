@@ -2,7 +2,6 @@
 
 // Only for test programs that link the client library and kez_kezrpc.
 
-#include "base/platform/engine/core/NamingDirectory.h"
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/platform/kezrpc/Certificates.h"
 #include "base/platform/kezrpc/EngineConnector.h"
@@ -57,12 +56,7 @@ public:
         };
         options.service.list = [host](std::vector<std::pair<std::string, std::uint16_t>>& servers,
                                       CVDBConstants::DBERROR& error) {
-            std::vector<kez::engine::NamingDirectory::SServerEntry> entries;
-            if (!kez::engine::NamingDirectory::ListServers(host, entries, error))
-                return false;
-            for (auto& entry : entries)
-                servers.emplace_back(std::move(entry.name), entry.port);
-            return true;
+            return kez::rpc::ListServersOf(host, servers, error);
         };
         std::string problem;
         ASSERT_TRUE(served->Start(std::move(options), problem)) << problem;

@@ -1,9 +1,9 @@
 #include "base/platform/kezrpc/EngineConnector.h"
 
-#include "base/platform/engine/core/NamingDirectory.h"
 #include "base/platform/engine/core/NamingService.h"
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/platform/engineapi/EngineError.h"
+#include "base/platform/kezrpc/EngineService.h"
 #include "base/platform/kezrpc/RemoteServerEngine.h"
 
 #include <map>
@@ -92,15 +92,9 @@ bool EngineConnector::ListServers(std::string_view namingService, std::uint16_t 
     bool embedded = false;
     if (!Endpoint(namingService, port, endpoint, embedded, error))
         return false;
+    if (embedded)
+        return ListServersOf(namingService, servers, error);
     servers.clear();
-    if (embedded) {
-        std::vector<engine::NamingDirectory::SServerEntry> entries;
-        if (!engine::NamingDirectory::ListServers(namingService, entries, error))
-            return false;
-        for (auto& entry : entries)
-            servers.emplace_back(std::move(entry.name), entry.port);
-        return true;
-    }
     std::shared_ptr<RemoteChannel> channel = RemoteChannel::Get(endpoint, error);
     if (!channel)
         return false;

@@ -168,13 +168,7 @@ bool OpenDefault(const std::string& server, std::uint16_t port, std::shared_ptr<
 
 bool ListDefault(std::vector<std::pair<std::string, std::uint16_t>>& servers, CVDBConstants::DBERROR& error)
 {
-    std::vector<engine::NamingDirectory::SServerEntry> entries;
-    if (!engine::NamingDirectory::ListServers(engine::NamingService::kDefaultName, entries, error))
-        return false;
-    servers.clear();
-    for (auto& entry : entries)
-        servers.emplace_back(std::move(entry.name), entry.port);
-    return true;
+    return ListServersOf(engine::NamingService::kDefaultName, servers, error);
 }
 
 int FromHex(char c)
@@ -213,7 +207,24 @@ CVDBConstants::DBERROR NotActive(const char* why)
     EngineError::Fail(error, EngineError::errSessionNotActive, std::string("session not active: ") + why);
     return error;
 }
+
+CVDBConstants::DBERROR NotOnConnection()
+{
+    return NotActive("the session is not open on this connection");
+}
 } // namespace
+
+bool ListServersOf(std::string_view namingService, std::vector<std::pair<std::string, std::uint16_t>>& servers,
+                   CVDBConstants::DBERROR& error)
+{
+    std::vector<engine::NamingDirectory::SServerEntry> entries;
+    if (!engine::NamingDirectory::ListServers(namingService, entries, error))
+        return false;
+    servers.clear();
+    for (auto& entry : entries)
+        servers.emplace_back(std::move(entry.name), entry.port);
+    return true;
+}
 
 EngineService::EngineService(SOptions options) : m_options(std::move(options))
 {
@@ -295,18 +306,27 @@ bool EngineService::OnConnection(const grpc::ServerContext& context, const SLink
     return named != metadata.end() && std::string_view(named->second.data(), named->second.size()) == link.id;
 }
 
-bool EngineService::Bind(const grpc::ServerContext& context, const std::string& handle, SBound& bound,
-                         DBERROR& error) const
+std::shared_ptr<EngineService::SSession> EngineService::Find(const grpc::ServerContext& context,
+                                                             const std::string& handle) const
 {
     std::lock_guard lock(m_mutex);
     const auto found = m_sessions.find(handle);
     // A handle of another connection reads as one that does not exist.
-    if (found == m_sessions.end() || !OnConnection(context, *found->second->link)) {
-        error = NotActive("the session is not open on this connection");
+    if (found == m_sessions.end() || !OnConnection(context, *found->second->link))
+        return nullptr;
+    return found->second;
+}
+
+bool EngineService::Bind(const grpc::ServerContext& context, const std::string& handle, SBound& bound,
+                         DBERROR& error) const
+{
+    const std::shared_ptr<SSession> session = Find(context, handle);
+    if (!session) {
+        error = NotOnConnection();
         return false;
     }
-    bound.engine = found->second->engine;
-    bound.id = found->second->id;
+    bound.engine = session->engine;
+    bound.id = session->id;
     return true;
 }
 
@@ -524,19 +544,15 @@ grpc::Status EngineService::OpenSession(grpc::ServerContext* context, const Open
 grpc::Status EngineService::CloseSession(grpc::ServerContext* context, const CloseSessionRequest* request,
                                          ResultReply* reply)
 {
-    std::shared_ptr<SSession> session;
+    const std::shared_ptr<SSession> session = Find(*context, request->session());
+    if (!session) {
+        SetResult(false, NotOnConnection(), *reply->mutable_result());
+        return grpc::Status::OK;
+    }
     {
         std::lock_guard lock(m_mutex);
-        const auto found = m_sessions.find(request->session());
-        if (found != m_sessions.end() && OnConnection(*context, *found->second->link)) {
-            session = found->second;
-            session->link->sessions.erase(session->handle);
-            m_sessions.erase(found);
-        }
-    }
-    if (!session) {
-        SetResult(false, NotActive("the session is not open on this connection"), *reply->mutable_result());
-        return grpc::Status::OK;
+        session->link->sessions.erase(session->handle);
+        m_sessions.erase(session->handle);
     }
     session->Close(request->end_on_server());
     SetResult(true, {}, *reply->mutable_result());
@@ -545,13 +561,8 @@ grpc::Status EngineService::CloseSession(grpc::ServerContext* context, const Clo
 
 grpc::Status EngineService::Login(grpc::ServerContext* context, const LoginRequest* request, UserReply* reply)
 {
-    std::string server;
-    {
-        std::lock_guard lock(m_mutex);
-        const auto found = m_sessions.find(request->session());
-        if (found != m_sessions.end())
-            server = found->second->server;
-    }
+    const std::shared_ptr<SSession> named = Find(*context, request->session());
+    const std::string server = named ? named->server : std::string();
     const std::string who = request->who_case() == LoginRequest::kUserId ? "user " + std::to_string(request->user_id())
                                                                          : "'" + request->user_name() + "'";
     DBERROR failure;
@@ -732,15 +743,9 @@ grpc::Status EngineService::ReadDataStorePassword(grpc::ServerContext* context, 
 
 grpc::Status EngineService::Subscribe(grpc::ServerContext* context, const SubscribeRequest* request, ResultReply* reply)
 {
-    std::shared_ptr<SSession> session;
-    {
-        std::lock_guard lock(m_mutex);
-        const auto found = m_sessions.find(request->session());
-        if (found != m_sessions.end() && OnConnection(*context, *found->second->link))
-            session = found->second;
-    }
+    const std::shared_ptr<SSession> session = Find(*context, request->session());
     if (!session) {
-        SetResult(false, NotActive("the session is not open on this connection"), *reply->mutable_result());
+        SetResult(false, NotOnConnection(), *reply->mutable_result());
         return grpc::Status::OK;
     }
     {

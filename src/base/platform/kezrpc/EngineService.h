@@ -18,6 +18,10 @@
 
 namespace kez::rpc {
 
+// The servers (name and port) of a naming service of this machine's naming root.
+bool ListServersOf(std::string_view namingService, std::vector<std::pair<std::string, std::uint16_t>>& servers,
+                   CVDBConstants::DBERROR& error);
+
 // Serves engines over the protocol. A connection first attaches (its event stream); the
 // sessions it opens are bound to that connection: a handle is 128 random bits, and a handle
 // used on another connection, guessed or replayed, fails with errSessionNotActive. When the
@@ -238,6 +242,8 @@ private:
     };
     // Whether a call came over the link's connection: the same peer and the link's id.
     static bool OnConnection(const grpc::ServerContext& context, const SLink& link);
+    // The open session of this connection the handle names; null for none.
+    std::shared_ptr<SSession> Find(const grpc::ServerContext& context, const std::string& handle) const;
     // False, with errSessionNotActive, for a handle that names no open session of this
     // connection.
     bool Bind(const grpc::ServerContext& context, const std::string& handle, SBound& bound, DBERROR& error) const;

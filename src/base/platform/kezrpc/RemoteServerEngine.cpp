@@ -66,18 +66,22 @@ RemoteServerEngine::~RemoteServerEngine()
         handles.swap(m_handles);
     }
     // Sessions nobody closed are forgotten here; their rows expire on the server.
-    for (const auto& [id, handle] : handles) {
-        m_channel->ForgetSession(handle);
-        if (m_channel->IsLost())
-            continue;
-        CloseSessionRequest request;
-        request.set_session(handle);
-        request.set_end_on_server(false);
-        ResultReply reply;
-        grpc::ClientContext context;
-        m_channel->Prepare(context);
-        m_channel->Stub().CloseSession(&context, request, &reply);
-    }
+    for (const auto& [id, handle] : handles)
+        Close(handle, false);
+}
+
+void RemoteServerEngine::Close(const std::string& handle, bool endOnServer) const
+{
+    m_channel->ForgetSession(handle);
+    if (m_channel->IsLost())
+        return;
+    CloseSessionRequest request;
+    request.set_session(handle);
+    request.set_end_on_server(endOnServer);
+    ResultReply reply;
+    grpc::ClientContext context;
+    m_channel->Prepare(context);
+    m_channel->Stub().CloseSession(&context, request, &reply);
 }
 
 bool RemoteServerEngine::Handle(SessionId session, std::string& handle, DBERROR& error) const
@@ -152,16 +156,7 @@ void RemoteServerEngine::CloseSession(SessionId session, bool endOnServer)
         handle = std::move(found->second);
         m_handles.erase(found);
     }
-    m_channel->ForgetSession(handle);
-    if (m_channel->IsLost())
-        return;
-    CloseSessionRequest request;
-    request.set_session(handle);
-    request.set_end_on_server(endOnServer);
-    ResultReply reply;
-    grpc::ClientContext context;
-    m_channel->Prepare(context);
-    m_channel->Stub().CloseSession(&context, request, &reply);
+    Close(handle, endOnServer);
 }
 
 bool RemoteServerEngine::Login(SessionId session, const std::string& userName, const std::string& password,

@@ -214,6 +214,8 @@ private:
     // The handle of one of this engine's sessions; false, with errSessionNotActive, for a
     // session it does not know or one whose channel was lost.
     bool Handle(SessionId session, std::string& handle, DBERROR& error) const;
+    // Ends a session the engine no longer lists: its events stop, and the server closes it.
+    void Close(const std::string& handle, bool endOnServer) const;
     // The reply's result as the call's outcome.
     static bool Outcome(const Result& result, DBERROR& error);
 
