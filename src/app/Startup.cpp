@@ -72,7 +72,7 @@ void InstallSeams(CKezDbManagerShellApp& app)
     KeepMainMenuLinkedIn();
 
     // Naming services on the network: their servers are trusted through the settings' CA files.
-    CKezDbI::SetNamingServiceTrust(&KezOptions::ReadNamingServiceTrust);
+    CKezDbI::SetNamingServiceTrust(&KezOptions::ReadNamingServiceCredentials);
 
     KezServers::SetServerConnectionShell(&app);
     KezServers::SetManagerProfileShell(&app);

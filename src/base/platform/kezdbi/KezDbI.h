@@ -77,10 +77,12 @@ public:
     static bool SetOpenServerTimeout(std::uint32_t seconds);
     static std::uint32_t GetGlobalTimeout();
     static std::uint32_t GetOpenServerTimeout();
-    // Where the certificates a naming service on the network is trusted through come from: for
-    // a host, its PEM certificates (empty for the system's authorities), or false with the
-    // reason. Installed at start-up; without one, the system's authorities.
-    using NamingServiceTrust = std::function<bool(const std::string& host, std::string& pem, std::string& problem)>;
+    // How the servers of a naming service on the network are trusted: for a host, the PEM
+    // certificates of its authorities (empty for the system's) or the SHA-256 fingerprint (64
+    // lower-case hex digits) of the one certificate pinned for it, or false with the reason.
+    // Installed at start-up; without one, the system's authorities.
+    using NamingServiceTrust =
+        std::function<bool(const std::string& host, std::string& pem, std::string& pinnedSha256, std::string& problem)>;
     static void SetNamingServiceTrust(NamingServiceTrust trust);
 
     // Whether a server of that version has the feature: true exactly for the features whose

@@ -66,7 +66,7 @@ bool EngineConnector::Endpoint(std::string_view namingService, std::uint16_t por
     endpoint.port = port;
     if (trust) {
         std::string problem;
-        if (!trust(endpoint.host, endpoint.rootCertificates, problem))
+        if (!trust(endpoint.host, endpoint.rootCertificates, endpoint.pinnedSha256, problem))
             return EngineError::Fail(error, EngineError::errNamingServiceUnreachable,
                                      "cannot trust the naming service '" + endpoint.host + "': " + problem);
     }

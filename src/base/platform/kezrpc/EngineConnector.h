@@ -23,9 +23,11 @@ class EngineConnector
 public:
     using DBERROR = CVDBConstants::DBERROR;
 
-    // The PEM certificates a naming service's servers are trusted through, or empty for the
-    // system's authorities; a failure to read them is told in problem.
-    using TrustSource = std::function<bool(const std::string& host, std::string& pem, std::string& problem)>;
+    // How a naming service's servers are trusted: the PEM certificates of their authorities
+    // (empty for the system's), or the fingerprint of the one certificate pinned for them
+    // (SEndpoint::pinnedSha256); a failure to read either is told in problem.
+    using TrustSource =
+        std::function<bool(const std::string& host, std::string& pem, std::string& pinnedSha256, std::string& problem)>;
 
     // Fails with errNamingServiceUnreachable for a naming service that does not exist or does
     // not answer, and with errCantOpenRead for an unknown server or a port other than its own.

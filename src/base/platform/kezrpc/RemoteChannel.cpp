@@ -54,7 +54,8 @@ SRemoteTimeouts GetRemoteTimeouts()
 
 std::shared_ptr<RemoteChannel> RemoteChannel::Get(const SEndpoint& endpoint, DBERROR& error)
 {
-    const std::string key = endpoint.Target() + '\n' + endpoint.serverName + '\n' + endpoint.rootCertificates;
+    const std::string key = endpoint.Target() + '\n' + endpoint.serverName + '\n' + endpoint.pinnedSha256 + '\n' +
+                            endpoint.rootCertificates;
     std::shared_ptr<SSlot> slot;
     {
         std::lock_guard lock(g_slotsMutex);

@@ -27,6 +27,9 @@ struct SEndpoint
     std::string rootCertificates;
     // The name the server's certificate must carry, when it is not the host itself.
     std::string serverName;
+    // When not empty, the SHA-256 fingerprint (64 lower-case hex digits) of the one certificate
+    // trusted; then neither authorities nor names are checked.
+    std::string pinnedSha256;
 
     std::string Target() const;
 };
