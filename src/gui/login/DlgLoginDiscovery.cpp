@@ -135,10 +135,12 @@ void CDlgLogin::SearchServers(bool interactive)
     SetStatusText(L"Status: Searching for servers on naming service '" + shown + L"'...");
 
     std::vector<CVDBServer> servers;
+    std::string failure;
     std::uint16_t queryPort = static_cast<std::uint16_t>(m_nPort);
     {
         CPersistentWaitCursor wait;
-        servers = kez::login::GetNamingServiceSearch().ListServers(kez::utils::ToUtf8(m_strNamingService), queryPort);
+        servers = kez::login::GetNamingServiceSearch().ListServers(kez::utils::ToUtf8(m_strNamingService), queryPort,
+                                                                   failure);
     }
     int listedCount = 0;
     for (const CVDBServer& server : servers) {
@@ -166,7 +168,11 @@ void CDlgLogin::SearchServers(bool interactive)
             const std::wstring text =
                 L"No server running on naming service '" + m_strNamingService +
                 L"' could be found!\nPlease check the spelling of the naming service.\nIf it is correct, then there is "
-                L"no server running at the moment!\nNote:\nYou may also try to enter its IP address.";
+                L"no server running at the moment!\nNote:\nYou may also try to enter its IP address." +
+                // Why the naming service could not be asked: an untrusted certificate's
+                // fingerprint is named here, for an administrator to pin.
+                (failure.empty() ? std::wstring()
+                                 : L"\n\nThe naming service could not be asked: " + kez::utils::FromUtf8(failure));
             AfxMessageBox(text.c_str(), MB_OK);
         }
         return;

@@ -26,10 +26,15 @@ public:
                                                             CKezDbTerminalCommands::eCommandFromManager,
                                                             kBroadcastCount, kBroadcastCount, kBroadcastCount);
     }
-    std::vector<CVDBServer> ListServers(const std::string& namingService, std::uint16_t port) override
+    std::vector<CVDBServer> ListServers(const std::string& namingService, std::uint16_t port,
+                                        std::string& failure) override
     {
-        CVDBNameServer query(namingService, port, true);
+        CVDBNameServer query(namingService, port, false);
         std::vector<CVDBServer> servers;
+        if (!query.Query()) {
+            failure = query.GetLastError().GetText();
+            return servers;
+        }
         for (int i = 0;; ++i) {
             const CVDBServer* server = query[i];
             if (!server)

@@ -23,8 +23,11 @@ public:
     // The broadcast search on udpPort, waiting timeoutMs for answers; appends to names.
     // 0 on success, 1 when no socket could be opened, 2 when the broadcast was not sent.
     virtual int SearchByBroadcast(std::vector<std::string>& names, std::uint16_t udpPort, unsigned timeoutMs) = 0;
-    // The servers the naming service lists at the port, in its order.
-    virtual std::vector<CVDBServer> ListServers(const std::string& namingService, std::uint16_t port) = 0;
+    // The servers the naming service lists at the port, in its order. When the naming service
+    // could not be asked (it does not exist, does not answer, or its certificate is not
+    // trusted), failure tells why; it stays empty for a naming service without servers.
+    virtual std::vector<CVDBServer> ListServers(const std::string& namingService, std::uint16_t port,
+                                                std::string& failure) = 0;
 };
 
 // The installed search, else the library's.

@@ -76,10 +76,15 @@ public:
         return m_broadcastResult;
     }
     // The servers come from the naming root, as the library lists them.
-    std::vector<CVDBServer> ListServers(const std::string& namingService, std::uint16_t port) override
+    std::vector<CVDBServer> ListServers(const std::string& namingService, std::uint16_t port,
+                                        std::string& failure) override
     {
         m_queried.push_back(namingService);
-        return m_library.ListServers(namingService, port);
+        if (!m_listFailure.empty()) {
+            failure = m_listFailure;
+            return {};
+        }
+        return m_library.ListServers(namingService, port, failure);
     }
 
     std::vector<std::string> m_located;
@@ -90,16 +95,19 @@ public:
     unsigned m_timeoutMs = 0;
     int m_broadcasts = 0;
     std::vector<std::string> m_queried;
+    // When set, every server query fails so.
+    std::string m_listFailure;
 
 private:
     // The default search: the one installed when none is.
     class Library
     {
     public:
-        std::vector<CVDBServer> ListServers(const std::string& namingService, std::uint16_t port)
+        std::vector<CVDBServer> ListServers(const std::string& namingService, std::uint16_t port, std::string& failure)
         {
             kez::login::INamingServiceSearch* mine = kez::login::SetNamingServiceSearch(nullptr);
-            std::vector<CVDBServer> servers = kez::login::GetNamingServiceSearch().ListServers(namingService, port);
+            std::vector<CVDBServer> servers =
+                kez::login::GetNamingServiceSearch().ListServers(namingService, port, failure);
             kez::login::SetNamingServiceSearch(mine);
             return servers;
         }
@@ -492,6 +500,11 @@ TEST_F(DlgLoginTest, ServersOfANamingService)
         std::vector<std::wstring> listed;
         std::wstring chosen;
         bool noServerMessage;
+        // Why the query failed, as the message tells it after the no-server text; empty when
+        // the query answered.
+        std::string failure = {};
+        // Installed as the query's failure; empty to ask the library.
+        std::string injected = {};
     } cases[] = {
         {"one server is chosen and connected", {"Solo"}, L"localhost", L"", L"", {L"Solo"}, L"Solo", false},
         {"the preset server of several",
@@ -519,9 +532,35 @@ TEST_F(DlgLoginTest, ServersOfANamingService)
          L"",
          false},
         {"a naming service without servers", {}, L"LOCALHOST", L"", L"", {}, L"", true},
-        {"an unknown naming service", {"Alpha"}, L"NOWHERE", L"Alpha", L"", {}, L"", true},
-        {"a naming service of a path", {"Alpha"}, L"/", L"Alpha", L"", {}, L"", true},
-        {"a naming service of a leading dot", {"Alpha"}, L".HIDDEN", L"Alpha", L"", {}, L"", true},
+        {"an unknown naming service",
+         {"Alpha"},
+         L"NOWHERE",
+         L"Alpha",
+         L"",
+         {},
+         L"",
+         true,
+         "cannot reach the naming service 'NOWHERE'"},
+        {"a naming service whose certificate is not trusted",
+         {"Alpha"},
+         L"STUDIO",
+         L"Alpha",
+         L"",
+         {},
+         L"",
+         true,
+         "(SHA-256 sha256:0a1b) is not trusted",
+         "the certificate of the naming service 'STUDIO' (SHA-256 sha256:0a1b) is not trusted"},
+        {"a naming service of a path", {"Alpha"}, L"/", L"Alpha", L"", {}, L"", true, "there is no naming service"},
+        {"a naming service of a leading dot",
+         {"Alpha"},
+         L".HIDDEN",
+         L"Alpha",
+         L"",
+         {},
+         L"",
+         true,
+         "cannot reach the naming service '.HIDDEN'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -534,6 +573,8 @@ TEST_F(DlgLoginTest, ServersOfANamingService)
             key.WriteString(CDlgLogin::kLruServer, c.rememberedServer, false, false);
         }
         m_boxes.Clear();
+        RecordingSearch search;
+        search.m_listFailure = c.injected;
         CDlgLogin& dialog = MakeDialog();
         dialog.ShowDialogFor(c.namingService, c.server, L"", 0);
         EXPECT_EQ(c.listed, Items(Servers()));
@@ -542,8 +583,15 @@ TEST_F(DlgLoginTest, ServersOfANamingService)
         EXPECT_EQ(c.listed.size() >= 2, Servers().IsWindowEnabled() != FALSE);
         if (c.noServerMessage) {
             ASSERT_EQ(1u, m_boxes.Count());
-            EXPECT_EQ(0u, m_boxes.Last().text.find(L"No server running on naming service '" +
-                                                   kez::win::UpperCase(c.namingService) + L"' could be found!"));
+            const std::wstring& text = m_boxes.Last().text;
+            EXPECT_EQ(0u, text.find(L"No server running on naming service '" + kez::win::UpperCase(c.namingService) +
+                                    L"' could be found!"));
+            const std::size_t reason = text.find(L"\n\nThe naming service could not be asked: ");
+            EXPECT_EQ(reason != std::wstring::npos, !c.failure.empty()) << kez::utils::ToUtf8(text);
+            if (!c.failure.empty()) {
+                EXPECT_NE(std::wstring::npos, text.find(kez::utils::FromUtf8(c.failure), reason))
+                    << kez::utils::ToUtf8(text);
+            }
             EXPECT_FALSE(Users().IsWindowEnabled());
         } else {
             EXPECT_EQ(0u, m_boxes.Count()) << kez::utils::ToUtf8(m_boxes.Last().text);
