@@ -18,6 +18,7 @@
 #include "gui/platform/ui/Menu.h"
 #include "gui/platform/ui/MenuTemplate.h"
 #include "gui/preferences/AutoLoginPasswordPrompts.h"
+#include "gui/preferences/DlgNamingServiceTrust.h"
 #include "gui/preferences/LoginDialogServers.h"
 #include "gui/preferences/PropSheetOptions.h"
 #include "gui/preferences/ServerTextColors.h"
@@ -104,6 +105,8 @@ ON_COMMAND(CPropPageOptionsGeneralLogin::IDC_CB_AUTO_LOGIN_ANYTIME,
            &CPropPageOptionsGeneralLogin::OnBnClickedCbEnableAutoLoginAnytime)
 ON_COMMAND(CPropPageOptionsGeneralLogin::IDC_CB_LOGOFF_ALL, &CPropPageOptionsGeneralLogin::OnBnClickedCbEnableLogoffAll)
 ON_COMMAND(CPropPageOptionsGeneralLogin::IDC_CB_IP_TO_HOSTNAME, &CPropPageOptionsGeneralLogin::OnBnClickedCbIP2Hostname)
+ON_COMMAND(CPropPageOptionsGeneralLogin::IDC_PB_NAMING_SERVICE_TRUST,
+           &CPropPageOptionsGeneralLogin::OnBnClickedPbNamingServiceTrust)
 ON_COMMAND(CPropPageOptionsGeneralLogin::IDC_PB_SERVERS_UP, &CPropPageOptionsGeneralLogin::OnBnClickedPbServersMoveUp)
 ON_COMMAND(CPropPageOptionsGeneralLogin::IDC_PB_SERVERS_TOP,
            &CPropPageOptionsGeneralLogin::OnBnClickedPbServersMoveToTop)
@@ -143,6 +146,8 @@ void CPropPageOptionsGeneralLogin::CreateControls()
     CreatePageControl(m_edPort, *this, L"Edit", L"", WS_TABSTOP | WS_BORDER | ES_NUMBER | ES_AUTOHSCROLL, IDC_ED_PORT,
                       106, 14, 40, 12);
     CreatePageControl(m_pbPortDefault, *this, L"Button", L"Set default", kPush, IDC_PB_PORT_DEFAULT, 150, 13, 50, 14);
+    CreatePageControl(m_pbNamingServiceTrust, *this, L"Button", L"Server trust...", kPush, IDC_PB_NAMING_SERVICE_TRUST,
+                      210, 13, 76, 14);
     CreatePageControl(m_gbAutoLogin, *this, L"Button", L"Auto login", 0, IDC_GB_AUTO_LOGIN, 7, 36, 286, 176);
     CreatePageControl(m_cbUseAutoLogin, *this, L"Button", L"Use Auto login", kCheck, IDC_CB_USE_AUTO_LOGIN, 14, 48, 120,
                       10);
@@ -222,6 +227,7 @@ BOOL CPropPageOptionsGeneralLogin::OnInitDialog()
 
     for (UINT id : {IDC_GB_GENERAL, IDC_ST_SERVERS})
         AddAnchor(id, TOP_LEFT, TOP_RIGHT);
+    AddAnchor(IDC_PB_NAMING_SERVICE_TRUST, TOP_RIGHT);
     for (UINT id : {IDC_ST_PORT, IDC_ED_PORT, IDC_PB_PORT_DEFAULT, IDC_CB_USE_AUTO_LOGIN, IDC_CB_PROTECT_AUTO_LOGIN,
                     IDC_PB_CHANGE_PASSWORD, IDC_CB_CONFIRM_AUTO_LOGIN})
         AddAnchor(id, TOP_LEFT);
@@ -360,6 +366,12 @@ void CPropPageOptionsGeneralLogin::OnBnClickedCbEnableLogoffAll()
 void CPropPageOptionsGeneralLogin::OnBnClickedCbIP2Hostname()
 {
     StoreCheck(m_cbIP2Hostname, Login::idIP2Hostname);
+}
+
+void CPropPageOptionsGeneralLogin::OnBnClickedPbNamingServiceTrust()
+{
+    CDlgNamingServiceTrust dialog(this);
+    dialog.DoModal();
 }
 
 void CPropPageOptionsGeneralLogin::OnBnClickedCbUseAutoLogin()

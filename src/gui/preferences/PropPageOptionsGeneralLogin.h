@@ -48,6 +48,7 @@ public:
         IDC_CB_LOGOFF_ALL = 2197,
         IDC_CB_IP_TO_HOSTNAME = 2199,
         IDC_ST_NOTE = 2824,
+        IDC_PB_NAMING_SERVICE_TRUST = 2856,
     };
     // The server list's context menu and its commands.
     enum : UINT
@@ -112,6 +113,9 @@ protected:
     void OnBnClickedCbEnableAutoLoginAnytime();
     void OnBnClickedCbEnableLogoffAll();
     void OnBnClickedCbIP2Hostname();
+    // How the servers of each naming service on the network are trusted, in a dialog of its
+    // own that stores what it reads at once.
+    void OnBnClickedPbNamingServiceTrust();
     void OnBnClickedPbServersMoveUp();
     void OnBnClickedPbServersMoveToTop();
     void OnBnClickedPbServersMoveDown();
@@ -161,6 +165,7 @@ private:
     CStatic m_stNote;
     CEdit m_edPort;
     CButton m_pbPortDefault;
+    CButton m_pbNamingServiceTrust;
     CCheckButton m_cbUseAutoLogin;
     CCheckButton m_cbProtectAutoLogin;
     CButton m_pbChangePassword;

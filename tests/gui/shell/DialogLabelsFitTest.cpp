@@ -9,6 +9,7 @@
 #include "gui/login/DlgPassword.h"
 #include "gui/login/LoginCommandLine.h"
 #include "gui/platform/ui/Static.h"
+#include "gui/preferences/DlgNamingServiceTrust.h"
 #include "gui/preferences/PropPageOptionsBase.h"
 #include "gui/preferences/PropSheetOptions.h"
 #include "gui/shell/layouts/DlgMaintainLayouts.h"
@@ -147,6 +148,8 @@ const DialogCase kDialogs[] = {
      Make<CDlgAskExtended>(nullptr, std::wstring(L"Replace the existing item?"), std::wstring(L"Copy"), 0u, true)},
     {"about", CDlgAbout::IDD, Make<CDlgAbout>(nullptr, SAboutVersions{})},
     {"save layout as", CVDlgSaveLayoutAs::IDD, Make<CVDlgSaveLayoutAs>(std::wstring(L"Layout"), nullptr)},
+    {"naming service trust", CDlgNamingServiceTrust::IDD,
+     Make<CDlgNamingServiceTrust>(nullptr, std::wstring(L"STUDIO"))},
     {"maintain layouts", CVDlgMaintainLayouts::IDD, Make<CVDlgMaintainLayouts>(nullptr)},
     {"disconnect", CDlgDisconnect::IDD, Make<CDlgDisconnect>(nullptr)},
     {"enter password", CDlgPassword::IDD,
