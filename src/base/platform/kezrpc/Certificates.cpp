@@ -343,7 +343,11 @@ bool ReadPemFile(const std::filesystem::path& file, std::string& pem, std::strin
     return true;
 }
 
-std::string Fingerprint(const std::string& certificatePem)
+namespace {
+
+// The SHA-256 of the DER of the first certificate of a PEM text, each byte as two hex digits
+// of the alphabet given, separated by separator when it is not '\0'; empty when none.
+std::string Digest(const std::string& certificatePem, const char* hex, char separator)
 {
     Bio bio(BIO_new_mem_buf(certificatePem.data(), static_cast<int>(certificatePem.size())));
     Certificate certificate(bio ? PEM_read_bio_X509(bio.get(), nullptr, NoPassword, nullptr) : nullptr);
@@ -353,15 +357,26 @@ std::string Fingerprint(const std::string& certificatePem)
         ERR_clear_error();
         return {};
     }
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string text;
     for (unsigned int i = 0; i < size; ++i) {
-        if (i > 0)
-            text += ':';
-        text += kHex[digest[i] >> 4];
-        text += kHex[digest[i] & 0x0f];
+        if (i > 0 && separator != '\0')
+            text += separator;
+        text += hex[digest[i] >> 4];
+        text += hex[digest[i] & 0x0f];
     }
     return text;
+}
+
+} // namespace
+
+std::string Fingerprint(const std::string& certificatePem)
+{
+    return Digest(certificatePem, "0123456789ABCDEF", ':');
+}
+
+std::string FingerprintHex(const std::string& certificatePem)
+{
+    return Digest(certificatePem, "0123456789abcdef", '\0');
 }
 
 bool WritePair(const SCertificatePair& pair, const std::filesystem::path& certificate, const std::filesystem::path& key,

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kez::rpc {
@@ -26,9 +27,13 @@ bool MakeSelfSigned(const std::vector<std::string>& names, int days, SCertificat
 // A PEM file read whole; false with problem (missing, unreadable, no PEM block).
 bool ReadPemFile(const std::filesystem::path& file, std::string& pem, std::string& problem);
 
-// The SHA-256 fingerprint of the first certificate of a PEM text, "AB:CD:..." upper-case;
-// empty when none.
+// The SHA-256 fingerprint (of the DER) of the first certificate of a PEM text, "AB:CD:..."
+// upper-case; empty when none.
 std::string Fingerprint(const std::string& certificatePem);
+// The same fingerprint in the form a pin takes: 64 lower-case hex digits; empty when none.
+std::string FingerprintHex(const std::string& certificatePem);
+// What stands before FingerprintHex where a pin is written ("sha256:<hex>").
+inline constexpr std::string_view kPinPrefix = "sha256:";
 
 // Writes the pair: the certificate 0644, the key 0600 (created so, never wider even for a
 // moment); refuses to overwrite either file, and leaves neither behind when it fails.

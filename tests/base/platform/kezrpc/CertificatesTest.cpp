@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -389,6 +390,24 @@ TEST(CertificatesTest, FingerprintIsTheDigestOfTheFirstCertificate)
     for (const std::string& text : {std::string(), std::string("no certificate"), pair.privateKeyPem,
                                     std::string("-----BEGIN CERTIFICATE-----\n!!!!\n-----END CERTIFICATE-----\n")})
         EXPECT_EQ(kez::rpc::Fingerprint(text), "") << text;
+}
+
+TEST(CertificatesTest, FingerprintHexIsThePinFormOfTheSameDigest)
+{
+    EXPECT_EQ(kez::rpc::FingerprintHex(kKnownCertificate),
+              "3c28b4d1decb66e634d7a34e24f9e3016f083a99ba54e679c38cf34266d521a3");
+    const SCertificatePair pair = Make({"localhost"});
+    const std::string hex = kez::rpc::FingerprintHex(pair.certificatePem);
+    EXPECT_TRUE(std::regex_match(hex, std::regex("[0-9a-f]{64}"))) << hex;
+    std::string colonless;
+    for (const char c : kez::rpc::Fingerprint(pair.certificatePem)) {
+        if (c != ':')
+            colonless += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    EXPECT_EQ(hex, colonless);
+    EXPECT_EQ(kez::rpc::FingerprintHex(pair.privateKeyPem + pair.certificatePem), hex);
+    for (const std::string& text : {std::string(), std::string("no certificate"), pair.privateKeyPem})
+        EXPECT_EQ(kez::rpc::FingerprintHex(text), "") << text;
 }
 
 TEST(CertificatesTest, ReadsPemFilesAndRefusesOthers)
