@@ -1,10 +1,13 @@
 #include "base/platform/kezrpc/RemoteChannel.h"
 
 #include "base/platform/engineapi/EngineError.h"
+#include "base/platform/kezrpc/Certificates.h"
 #include "base/platform/kezrpc/EngineService.h"
 #include "base/platform/kezrpc/RpcRecords.h"
 
 #include <grpcpp/security/credentials.h>
+#include <grpcpp/security/tls_certificate_verifier.h>
+#include <grpcpp/security/tls_credentials_options.h>
 
 #include <netdb.h>
 #include <sys/socket.h>
@@ -31,6 +34,117 @@ std::mutex g_slotsMutex;
 std::map<std::string, std::shared_ptr<SSlot>> g_slots;
 
 thread_local const RemoteChannel* t_deliveringFor = nullptr;
+
+using grpc::experimental::ExternalCertificateVerifier;
+using grpc::experimental::TlsCustomVerificationCheckRequest;
+
+std::string PeerFingerprint(const TlsCustomVerificationCheckRequest& request)
+{
+    const grpc::string_ref pem = request.peer_cert();
+    return FingerprintHex(std::string(pem.data(), pem.size()));
+}
+
+// Admits exactly the server whose certificate has the pinned fingerprint.
+class PinnedVerifier final : public ExternalCertificateVerifier
+{
+public:
+    explicit PinnedVerifier(std::string pinnedSha256) : m_pinnedSha256(std::move(pinnedSha256)) {}
+
+    bool Verify(TlsCustomVerificationCheckRequest* request, std::function<void(grpc::Status)>,
+                grpc::Status* syncStatus) override
+    {
+        const std::string seen = PeerFingerprint(*request);
+        *syncStatus =
+            !seen.empty() && seen == m_pinnedSha256
+                ? grpc::Status::OK
+                : grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "the server's certificate is not the one pinned");
+        return true;
+    }
+    void Cancel(TlsCustomVerificationCheckRequest*) override {}
+
+private:
+    const std::string m_pinnedSha256;
+};
+
+// The fingerprint a server showed in a handshake.
+struct SSeenCertificate
+{
+    std::mutex mutex;
+    std::string fingerprint;
+};
+
+// Keeps the fingerprint of the server's certificate and refuses the server, so that a channel
+// made with it never carries a call.
+class RecordingVerifier final : public ExternalCertificateVerifier
+{
+public:
+    explicit RecordingVerifier(std::shared_ptr<SSeenCertificate> seen) : m_seen(std::move(seen)) {}
+
+    bool Verify(TlsCustomVerificationCheckRequest* request, std::function<void(grpc::Status)>,
+                grpc::Status* syncStatus) override
+    {
+        const std::string fingerprint = PeerFingerprint(*request);
+        {
+            std::lock_guard lock(m_seen->mutex);
+            m_seen->fingerprint = fingerprint;
+        }
+        *syncStatus = grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "only the certificate was asked for");
+        return true;
+    }
+    void Cancel(TlsCustomVerificationCheckRequest*) override {}
+
+private:
+    const std::shared_ptr<SSeenCertificate> m_seen;
+};
+
+// TLS whose server is judged by the verifier alone: neither authorities nor the name of the
+// target or of a call are checked.
+std::shared_ptr<grpc::ChannelCredentials>
+VerifierCredentials(std::shared_ptr<grpc::experimental::CertificateVerifier> verifier)
+{
+    grpc::experimental::TlsChannelCredentialsOptions options;
+    options.set_verify_server_certs(false);
+    options.set_check_call_host(false);
+    options.set_certificate_verifier(std::move(verifier));
+    return grpc::experimental::TlsCredentials(options);
+}
+
+grpc::ChannelArguments ChannelArguments(const SEndpoint& endpoint, const SRemoteTimeouts& timeouts)
+{
+    grpc::ChannelArguments arguments;
+    const int keepalive = static_cast<int>(timeouts.keepalive.count());
+    arguments.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, keepalive);
+    arguments.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, keepalive);
+    arguments.SetInt(GRPC_ARG_KEEPALIVE_PERMIT_WITHOUT_CALLS, 1);
+    arguments.SetInt(GRPC_ARG_HTTP2_MAX_PINGS_WITHOUT_DATA, 0);
+    arguments.SetMaxReceiveMessageSize(kMaxMessageBytes);
+    arguments.SetMaxSendMessageSize(kMaxMessageBytes);
+    // A connection of its own: sessions are bound to it, so it is never shared with another
+    // channel of the process.
+    arguments.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
+    if (!endpoint.serverName.empty())
+        arguments.SetSslTargetNameOverride(endpoint.serverName);
+    return arguments;
+}
+
+// The fingerprint (FingerprintHex) of the certificate the server at the endpoint shows in a
+// TLS handshake; empty when no handshake gets that far by the deadline.
+std::string ServerFingerprint(const SEndpoint& endpoint, const SRemoteTimeouts& timeouts,
+                              std::chrono::system_clock::time_point deadline)
+{
+    auto seen = std::make_shared<SSeenCertificate>();
+    const auto channel = grpc::CreateCustomChannel(
+        endpoint.Target(), VerifierCredentials(ExternalCertificateVerifier::Create<RecordingVerifier>(seen)),
+        ChannelArguments(endpoint, timeouts));
+    for (;;) {
+        const grpc_connectivity_state state = channel->GetState(true);
+        if (state == GRPC_CHANNEL_READY || state == GRPC_CHANNEL_TRANSIENT_FAILURE || state == GRPC_CHANNEL_SHUTDOWN ||
+            !channel->WaitForStateChange(state, deadline))
+            break;
+    }
+    std::lock_guard lock(seen->mutex);
+    return seen->fingerprint;
+}
 } // namespace
 
 std::string SEndpoint::Target() const
@@ -84,23 +198,16 @@ std::shared_ptr<RemoteChannel> RemoteChannel::Get(const SEndpoint& endpoint, DBE
 
 RemoteChannel::RemoteChannel(SEndpoint endpoint) : m_endpoint(std::move(endpoint))
 {
-    const SRemoteTimeouts timeouts = GetRemoteTimeouts();
-    grpc::SslCredentialsOptions ssl;
-    ssl.pem_root_certs = m_endpoint.rootCertificates;
-    grpc::ChannelArguments arguments;
-    const int keepalive = static_cast<int>(timeouts.keepalive.count());
-    arguments.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, keepalive);
-    arguments.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, keepalive);
-    arguments.SetInt(GRPC_ARG_KEEPALIVE_PERMIT_WITHOUT_CALLS, 1);
-    arguments.SetInt(GRPC_ARG_HTTP2_MAX_PINGS_WITHOUT_DATA, 0);
-    arguments.SetMaxReceiveMessageSize(kMaxMessageBytes);
-    arguments.SetMaxSendMessageSize(kMaxMessageBytes);
-    // A connection of its own: sessions are bound to it, so it is never shared with another
-    // channel of the process.
-    arguments.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
-    if (!m_endpoint.serverName.empty())
-        arguments.SetSslTargetNameOverride(m_endpoint.serverName);
-    m_channel = grpc::CreateCustomChannel(m_endpoint.Target(), grpc::SslCredentials(ssl), arguments);
+    std::shared_ptr<grpc::ChannelCredentials> credentials;
+    if (!m_endpoint.pinnedSha256.empty()) {
+        credentials = VerifierCredentials(ExternalCertificateVerifier::Create<PinnedVerifier>(m_endpoint.pinnedSha256));
+    } else {
+        grpc::SslCredentialsOptions ssl;
+        ssl.pem_root_certs = m_endpoint.rootCertificates;
+        credentials = grpc::SslCredentials(ssl);
+    }
+    m_channel =
+        grpc::CreateCustomChannel(m_endpoint.Target(), credentials, ChannelArguments(m_endpoint, GetRemoteTimeouts()));
     m_stub = Engine::NewStub(m_channel);
 }
 
@@ -136,9 +243,20 @@ bool RemoteChannel::Start(DBERROR& error)
         const grpc_connectivity_state state = m_channel->GetState(true);
         if (state == GRPC_CHANNEL_READY)
             break;
-        if (state == GRPC_CHANNEL_TRANSIENT_FAILURE || state == GRPC_CHANNEL_SHUTDOWN)
+        if (state == GRPC_CHANNEL_TRANSIENT_FAILURE || state == GRPC_CHANNEL_SHUTDOWN) {
+            // A server that completes a handshake has a certificate; when it is not the one
+            // trusted, its fingerprint is what an administrator pins.
+            const std::string seen =
+                ServerFingerprint(m_endpoint, timeouts, std::chrono::system_clock::now() + timeouts.openTimeout);
+            if (!seen.empty() && seen != m_endpoint.pinnedSha256)
+                return EngineError::Fail(error, EngineError::errNamingServiceUnreachable,
+                                         "the certificate of the naming service '" + m_endpoint.host + "' (SHA-256 " +
+                                             std::string(kPinPrefix) + seen +
+                                             ") is not trusted: pin it in the login preferences, or name its "
+                                             "authority's file there");
             return unreachable("no TLS connection to " + m_endpoint.Target() +
                                " (nothing listens there, or its certificate is not trusted)");
+        }
         if (!m_channel->WaitForStateChange(state, deadline))
             return unreachable("no answer at " + m_endpoint.Target() + " within " +
                                std::to_string(timeouts.openTimeout.count() / 1000) + " s");

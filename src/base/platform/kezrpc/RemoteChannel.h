@@ -56,7 +56,8 @@ public:
 
     // The channel to the endpoint, made and attached when there is none or the last one was
     // lost. Fails with errNamingServiceUnreachable when the server does not answer within the
-    // open time-out or its certificate is not trusted.
+    // open time-out or its certificate is not trusted; then the text names the certificate's
+    // fingerprint as a pin takes it ("sha256:<hex>"), when the server showed one.
     static std::shared_ptr<RemoteChannel> Get(const SEndpoint& endpoint, DBERROR& error);
 
     ~RemoteChannel();
