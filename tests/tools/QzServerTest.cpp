@@ -284,6 +284,10 @@ TEST_F(QzServerTest, BadArgumentsExitTwoWithMessage)
         {{"serve", "--root", root, "--root", root}, "given twice"},
         {{"serve", "Demo"}, "too many arguments"},
         {{"serve", "--port", "19396"}, "unknown option \"--port\""},
+        {{"serve", "--print-fingerprint"}, "--print-fingerprint needs --cert FILE"},
+        {{"serve", "--print-fingerprint", "--cert", ""}, "--print-fingerprint needs --cert FILE"},
+        {{"serve", "--print-fingerprint", "--root", root, "--key", key}, "--print-fingerprint needs --cert FILE"},
+        {{"serve", "--print-fingerprint=yes", "--cert", cert}, "takes no value"},
         {{"cert"}, "--out-cert FILE is needed"},
         {{"cert", "--out-cert", newCert}, "--out-key FILE is needed"},
         {{"cert", "--out-key", newKey}, "--out-cert FILE is needed"},
@@ -1278,7 +1282,7 @@ TEST_F(QzServerTest, CertWritesAPrivateKeyAndPrintsTheFingerprint)
         EXPECT_EQ(FileMode(key), 0600u);
         const std::string pem = ReadAll(certificate);
         EXPECT_EQ(AlternativeNames(pem), c.expected);
-        EXPECT_EQ(LineValue(run.out, "SHA-256 fingerprint"), kez::rpc::Fingerprint(pem)) << run.out;
+        EXPECT_EQ(LineValue(run.out, "SHA-256 fingerprint"), "sha256:" + kez::rpc::FingerprintHex(pem)) << run.out;
         EXPECT_TRUE(Contains(run.out, "valid for " + std::to_string(c.days) + " days")) << run.out;
         EXPECT_FALSE(Contains(run.out + run.err, "PRIVATE KEY"));
 
@@ -1293,6 +1297,54 @@ TEST_F(QzServerTest, CertWritesAPrivateKeyAndPrintsTheFingerprint)
         const SRun half = Run({"cert", "--out-cert", certificate.string(), "--out-key", fresh.string()});
         EXPECT_EQ(half.exitCode, 1);
         EXPECT_FALSE(std::filesystem::exists(fresh));
+    }
+}
+
+TEST_F(QzServerTest, ServePrintsTheFingerprintOfItsCertificateAsAPin)
+{
+    const std::filesystem::path certificate = m_dir / "pin.crt";
+    const std::filesystem::path key = m_dir / "pin.key";
+    const SRun made = Run({"cert", "--out-cert", certificate.string(), "--out-key", key.string()});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::string pin = "sha256:" + kez::rpc::FingerprintHex(ReadAll(certificate));
+    ASSERT_EQ(pin.size(), 7U + 64U);
+    EXPECT_EQ(LineValue(made.out, "SHA-256 fingerprint"), pin);
+
+    // The first certificate of a chain is the server's own.
+    kez::rpc::SCertificatePair authority;
+    std::string problem;
+    ASSERT_TRUE(kez::rpc::MakeSelfSigned({"authority.example"}, 2, authority, problem)) << problem;
+    const std::filesystem::path chain = m_dir / "chain.pem";
+    WriteAll(chain, ReadAll(certificate) + authority.certificatePem);
+    const std::string missing = (m_dir / "missing.crt").string();
+    struct SCase
+    {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string out;
+        const char* err;
+    };
+    const std::vector<SCase> cases = {
+        {{"serve", "--cert", certificate.string(), "--print-fingerprint"}, 0, pin + "\n", ""},
+        {{"serve", "--print-fingerprint", "--cert=" + chain.string()}, 0, pin + "\n", ""},
+        // Nothing but the certificate is read: the other options need not hold.
+        {{"serve", "--print-fingerprint", "--cert", certificate.string(), "--root", missing, "--listen", "x"},
+         0,
+         pin + "\n",
+         ""},
+        {{"serve", "--print-fingerprint", "--cert", key.string()}, 1, "", "holds no certificate"},
+        {{"serve", "--print-fingerprint", "--cert", missing}, 1, "", "cannot open"},
+    };
+    for (const SCase& c : cases) {
+        std::string label;
+        for (const std::string& word : c.arguments)
+            label += "[" + word + "]";
+        SCOPED_TRACE(label);
+        const SRun run = Run(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_TRUE(Contains(run.err, c.err)) << run.err;
+        EXPECT_FALSE(Contains(run.out + run.err, "PRIVATE KEY"));
     }
 }
 

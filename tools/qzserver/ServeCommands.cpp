@@ -26,6 +26,7 @@ const CommandLine::SOption kUnix{"unix", true};
 const CommandLine::SOption kCert{"cert", true};
 const CommandLine::SOption kKey{"key", true};
 const CommandLine::SOption kUdp{"udp", true};
+const CommandLine::SOption kPrintFingerprint{"print-fingerprint", false};
 // For tests: the service stops itself (SIGSTOP) once a call reaches the point named, after
 // printing "stopped POINT", so that a test can kill it just there.
 const CommandLine::SOption kStopAt{"stop-at", true};
@@ -77,6 +78,14 @@ std::string OctalMode(mode_t mode)
     return text;
 }
 
+// A certificate's fingerprint as a pin takes it, "sha256:<64 lower-case hex>"; empty when the
+// text holds no certificate.
+std::string PinOf(const std::string& certificatePem)
+{
+    const std::string hex = kez::rpc::FingerprintHex(certificatePem);
+    return hex.empty() ? std::string() : std::string(kez::rpc::kPinPrefix) + hex;
+}
+
 // This computer's name, empty when it has none.
 std::string HostName()
 {
@@ -92,8 +101,22 @@ int ServerTool::Serve(const std::vector<std::string>& words)
 {
     CommandLine line;
     int exitCode = kExitOk;
-    if (!ParseWords("serve", words, {kRoot, kListen, kUnix, kCert, kKey, kUdp, kStopAt}, 0, line, exitCode))
+    if (!ParseWords("serve", words, {kRoot, kListen, kUnix, kCert, kKey, kUdp, kStopAt, kPrintFingerprint}, 0, line,
+                    exitCode))
         return exitCode;
+    if (line.Has(kPrintFingerprint.name)) {
+        if (!line.Has(kCert.name) || line.Option(kCert.name)->empty())
+            return Usage("serve", "--print-fingerprint needs --cert FILE");
+        std::string problem;
+        std::string certificatePem;
+        if (!kez::rpc::ReadPemFile(*line.Option(kCert.name), certificatePem, problem))
+            return Failure("serve: the certificate: " + problem);
+        const std::string pin = PinOf(certificatePem);
+        if (pin.empty())
+            return Failure("serve: \"" + *line.Option(kCert.name) + "\" holds no certificate");
+        m_out << pin << "\n";
+        return kExitOk;
+    }
     if (line.Has(kUdp.name))
         return Usage("serve", "--udp: answering discovery requests is not offered yet; clients name the host "
                               "and port of --listen");
@@ -126,7 +149,7 @@ int ServerTool::Serve(const std::vector<std::string>& words)
     options.unixPath = unixPath;
     if (!kez::rpc::ReadPemFile(*line.Option(kCert.name), options.certificatePem, problem))
         return Failure("serve: the certificate: " + problem);
-    const std::string fingerprint = kez::rpc::Fingerprint(options.certificatePem);
+    const std::string fingerprint = PinOf(options.certificatePem);
     if (fingerprint.empty())
         return Failure("serve: \"" + *line.Option(kCert.name) + "\" holds no certificate");
     if (!kez::rpc::ReadPemFile(*line.Option(kKey.name), options.privateKeyPem, problem))
@@ -172,8 +195,8 @@ int ServerTool::Serve(const std::vector<std::string>& words)
     if (!host.Start(std::move(options), problem))
         return Failure("serve: cannot serve on \"" + listen + "\": " + problem);
     log("serving the naming root " + absoluteRoot.string() + " on " + listen +
-        (unixPath.empty() ? "" : " and " + unixPath) + ", port " + std::to_string(host.Port()) +
-        "; certificate SHA-256 " + fingerprint);
+        (unixPath.empty() ? "" : " and " + unixPath) + ", port " + std::to_string(host.Port()) + "; certificate " +
+        fingerprint);
     m_out << "listening " << host.Port() << "\n" << std::flush;
 
     int signal = 0;
@@ -228,7 +251,7 @@ int ServerTool::Cert(const std::vector<std::string>& words)
         shown += (shown.empty() ? "" : ", ") + name;
     m_out << "Wrote the certificate \"" << Printable(certificate) << "\" and its key \"" << Printable(key)
           << "\" (readable by you alone) for " << Printable(shown) << ", valid for " << days << " days.\n"
-          << "SHA-256 fingerprint: " << kez::rpc::Fingerprint(pair.certificatePem) << "\n";
+          << "SHA-256 fingerprint: " << PinOf(pair.certificatePem) << "\n";
     return kExitOk;
 }
 
