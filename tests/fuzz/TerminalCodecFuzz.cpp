@@ -77,6 +77,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     ReadRecords(text);
 
+    Commands::SHostInfo host;
+    if (Interpreter::GetNamingServiceSearch(text, host, &from)) {
+        Commands::SHostInfo again;
+        Check(Interpreter::GetNamingServiceSearch(
+                  Builder::BuildCommandUDPToNamingService(host, static_cast<Commands::ECommandFrom>(from)), again) &&
+              again == host);
+    }
+    if (Interpreter::GetNamingServiceAnswer(text, host)) {
+        Commands::SHostInfo again;
+        Check(Interpreter::GetNamingServiceAnswer(Builder::BuildCommandUDPFromNamingService(host), again) &&
+              again == host);
+    }
+
     std::string value;
     if (Interpreter::UnescapeValue(text, value))
         Check(Builder::EscapeValue(value) == text);

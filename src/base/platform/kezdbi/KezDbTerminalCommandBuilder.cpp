@@ -60,6 +60,18 @@ std::string CKezDbTerminalCommandBuilder::BuildCommandUDPFromTerminal(const std:
     return Command(command, from, hostInfoPart);
 }
 
+std::string CKezDbTerminalCommandBuilder::BuildCommandUDPToNamingService(const SHostInfo& console,
+                                                                         Commands::ECommandFrom from)
+{
+    return Command(Commands::eCommandUDPToNamingServiceSearch, from, BuildClientInfoPart(console));
+}
+
+std::string CKezDbTerminalCommandBuilder::BuildCommandUDPFromNamingService(const SHostInfo& namingService)
+{
+    return Command(Commands::eCommandUDPFromNamingServiceAnnounce, Commands::eCommandFromNamingService,
+                   BuildClientInfoPart(namingService));
+}
+
 std::string CKezDbTerminalCommandBuilder::BuildCommandToTerminal(Commands::ECommandToTerminal command,
                                                                  Commands::ECommandFrom from)
 {

@@ -30,7 +30,9 @@
 //
 // The commands 3, 4 and 5 to a terminal carry no fields. For example, the main-information
 // request of the console is "3\t47114711", and a terminal "T1" listening on 19400 answers the
-// search with "1\t47114712\thost=T1\tport=19400".
+// search with "1\t47114712\thost=T1\tport=19400". The console "WS-07" searching for naming
+// services from port 51234 sends "47114720\t47114711\thost=WS-07\tport=51234", and a naming
+// service "ns1" serving on 19396 answers "47114721\t47114713\thost=ns1\tport=19396".
 //
 // Reading (CKezDbTerminalCommandInterpreter): a text is refused when it is empty, longer than
 // CKezDbTerminalCommands::kMaxTextLength, holds a NUL before its end (one NUL at the very end is
@@ -59,6 +61,14 @@ public:
     static std::string BuildCommandUDPFromTerminal(
         const std::string& hostInfoPart, CKezDbTerminalCommands::ECommandUDPFromTerminal command,
         CKezDbTerminalCommands::ECommandFrom from = CKezDbTerminalCommands::eCommandFromTerminal);
+
+    // The search broadcast for naming services, carrying the console's host info.
+    static std::string BuildCommandUDPToNamingService(
+        const SHostInfo& console,
+        CKezDbTerminalCommands::ECommandFrom from = CKezDbTerminalCommands::eCommandFromManager);
+
+    // A naming service's answer to that search.
+    static std::string BuildCommandUDPFromNamingService(const SHostInfo& namingService);
 
     static std::string BuildCommandToTerminal(CKezDbTerminalCommands::ECommandToTerminal command,
                                               CKezDbTerminalCommands::ECommandFrom from);

@@ -270,6 +270,29 @@ bool CKezDbTerminalCommandInterpreter::GetCommandFromTerminal(const std::string&
     return SplitCommand(text, command, rest, from);
 }
 
+bool CKezDbTerminalCommandInterpreter::GetNamingServiceSearch(const std::string& text, SHostInfo& console,
+                                                              std::uint32_t* from)
+{
+    std::uint32_t command = 0;
+    std::uint32_t sender = 0;
+    std::string rest;
+    if (!SplitCommand(text, command, rest, &sender) || command != Commands::eCommandUDPToNamingServiceSearch ||
+        !GetHostInfo(rest, console))
+        return false;
+    if (from != nullptr)
+        *from = sender;
+    return true;
+}
+
+bool CKezDbTerminalCommandInterpreter::GetNamingServiceAnswer(const std::string& text, SHostInfo& namingService)
+{
+    std::uint32_t command = 0;
+    std::uint32_t sender = 0;
+    std::string rest;
+    return SplitCommand(text, command, rest, &sender) && command == Commands::eCommandUDPFromNamingServiceAnnounce &&
+           sender == Commands::eCommandFromNamingService && GetHostInfo(rest, namingService);
+}
+
 bool CKezDbTerminalCommandInterpreter::GetHostInfo(const std::string& rest, SHostInfo& info, bool refuseUnknownKeys,
                                                    std::string* error)
 {

@@ -32,6 +32,13 @@ public:
     static bool GetCommandFromTerminal(const std::string& text, std::uint32_t& command, std::string& rest,
                                        std::uint32_t* from = nullptr);
 
+    // A naming-service search (any sender) with the console's host info; false for any other
+    // text, a terminal's search among them.
+    static bool GetNamingServiceSearch(const std::string& text, SHostInfo& console, std::uint32_t* from = nullptr);
+    // A naming service's answer (sent as eCommandFromNamingService) with its host info; false for
+    // any other text, a terminal's announcement among them.
+    static bool GetNamingServiceAnswer(const std::string& text, SHostInfo& namingService);
+
     // refuseUnknownKeys: answer false for a key the record does not know instead of skipping it.
     static bool GetHostInfo(const std::string& rest, SHostInfo& info, bool refuseUnknownKeys = false,
                             std::string* error = nullptr);

@@ -6,8 +6,9 @@
 #include <cstdint>
 
 // Codes and records of the terminal protocol: a UDP search for terminals, then commands and state
-// reports over TCP. CKezDbTerminalCommandBuilder writes the texts, CKezDbTerminalCommandInterpreter
-// reads them.
+// reports over TCP; and the UDP search for naming services, which a naming service answers
+// itself. CKezDbTerminalCommandBuilder writes the texts, CKezDbTerminalCommandInterpreter reads
+// them.
 class CKezDbTerminalCommands
 {
 public:
@@ -16,6 +17,7 @@ public:
     {
         eCommandFromManager = 47114711, // every text of the console
         eCommandFromTerminal = 47114712,
+        eCommandFromNamingService = 47114713,
     };
 
     // The search broadcast, carrying the console's SHostInfo.
@@ -28,6 +30,20 @@ public:
     enum ECommandUDPFromTerminal : std::uint32_t
     {
         eCommandUDPFromTerminalAnnounce = 1,
+    };
+
+    // The search broadcast for naming services, carrying the console's SHostInfo (the port its
+    // answers go to).
+    enum ECommandUDPToNamingService : std::uint32_t
+    {
+        eCommandUDPToNamingServiceSearch = 47114720,
+    };
+
+    // A naming service's answer to that search, carrying its SHostInfo: the name clients reach it
+    // by and the TCP port it serves on.
+    enum ECommandUDPFromNamingService : std::uint32_t
+    {
+        eCommandUDPFromNamingServiceAnnounce = 47114721,
     };
 
     // Commands over TCP; they carry no fields.

@@ -44,6 +44,10 @@ TEST(TerminalCodecTest, TextsHaveTheDocumentedForm)
          Builder::BuildCommandUDPFromTerminal(Builder::BuildClientInfoPart({"T1", 19400}),
                                               Commands::eCommandUDPFromTerminalAnnounce),
          "1\t47114712\thost=T1\tport=19400"},
+        {"naming-service search", Builder::BuildCommandUDPToNamingService({"WS-07", 51234}),
+         "47114720\t47114711\thost=WS-07\tport=51234"},
+        {"naming-service answer", Builder::BuildCommandUDPFromNamingService({"ns1", 19396}),
+         "47114721\t47114713\thost=ns1\tport=19396"},
         {"main information", Builder::BuildCommandFromTerminal(mainInfos),
          "3\t47114712\tns.host=localhost\tns.port=19394\tns.up=1\tserver.host=srv\tserver.port=19396\tserver.up=0\t"
          "server.name=Demo"},
@@ -114,6 +118,74 @@ TEST(TerminalCodecTest, SearchAndAnnouncementRoundTrip)
             ASSERT_TRUE(Interpreter::GetHostInfo(rest, read, true));
             EXPECT_EQ(read, host);
         }
+    }
+}
+
+// The naming-service search and its answer carry a host info too, and read back whatever it holds.
+TEST(TerminalCodecTest, NamingServiceSearchAndAnswerRoundTrip)
+{
+    const std::vector<Commands::SHostInfo> hosts = {{"", 0}, {"WS-07", 65535}, {kAwkward, 19394}, {"\\", 1}};
+    for (const Commands::SHostInfo& host : hosts) {
+        const std::string search = Builder::BuildCommandUDPToNamingService(host, Commands::eCommandFromTerminal);
+        Commands::SHostInfo read;
+        std::uint32_t from = 0;
+        ASSERT_TRUE(Interpreter::GetNamingServiceSearch(search, read, &from)) << search;
+        EXPECT_EQ(read, host);
+        EXPECT_EQ(from, Commands::eCommandFromTerminal);
+
+        const std::string answer = Builder::BuildCommandUDPFromNamingService(host);
+        read = {};
+        ASSERT_TRUE(Interpreter::GetNamingServiceAnswer(answer, read)) << answer;
+        EXPECT_EQ(read, host);
+        EXPECT_EQ(answer.find('\0'), std::string::npos);
+    }
+}
+
+// Each reader takes its own texts alone: neither a terminal's search or announcement nor the
+// other direction, nor a text whose host info is broken.
+TEST(TerminalCodecTest, NamingServiceTexts)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool search;
+        bool answer;
+    };
+    const std::string longValue(Commands::kMaxTextLength - std::string("47114721\t47114713\tport=1\thost=").size(),
+                                'x');
+    const std::vector<Case> cases = {
+        {"search", "47114720\t47114711\thost=WS\tport=1", true, false},
+        {"search with its terminator", "47114720\t47114711\thost=WS\tport=1\0"s, true, false},
+        {"search from any sender", "47114720\t0\thost=WS\tport=1", true, false},
+        {"search with a newer field", "47114720\t47114711\tport=1\thost=WS\tuser=u", true, false},
+        {"answer", "47114721\t47114713\thost=ns\tport=19396", false, true},
+        {"answer with its terminator", "47114721\t47114713\thost=ns\tport=19396\0"s, false, true},
+        {"longest answer", "47114721\t47114713\tport=1\thost=" + longValue, false, true},
+        {"answer too long", "47114721\t47114713\tport=1\thost=x" + longValue, false, false},
+        {"answer from a terminal", "47114721\t47114712\thost=ns\tport=19396", false, false},
+        {"answer from the console", "47114721\t47114711\thost=ns\tport=19396", false, false},
+        {"terminal search", "47114710\t47114711\thost=WS\tport=1", false, false},
+        {"terminal announcement", "1\t47114712\thost=T1\tport=19400", false, false},
+        {"announcement code from a naming service", "1\t47114713\thost=T1\tport=19400", false, false},
+        {"no port", "47114720\t47114711\thost=WS", false, false},
+        {"no host", "47114721\t47114713\tport=1", false, false},
+        {"repeated host", "47114721\t47114713\thost=a\thost=b\tport=1", false, false},
+        {"port with letters", "47114721\t47114713\thost=a\tport=1x", false, false},
+        {"cut escape", "47114721\t47114713\thost=a\\\tport=1", false, false},
+        {"no fields", "47114720\t47114711", false, false},
+        {"trailing tab", "47114720\t47114711\thost=WS\tport=1\t", false, false},
+        {"bytes after the terminator", "47114721\t47114713\thost=ns\tport=1\0x"s, false, false},
+        {"empty", "", false, false},
+    };
+    for (const Case& c : cases) {
+        const Commands::SHostInfo before{"keep", 7};
+        Commands::SHostInfo info = before;
+        EXPECT_EQ(Interpreter::GetNamingServiceSearch(c.text, info), c.search) << c.name;
+        EXPECT_TRUE(c.search || info == before) << c.name << ": a refused text changes nothing";
+        info = before;
+        EXPECT_EQ(Interpreter::GetNamingServiceAnswer(c.text, info), c.answer) << c.name;
+        EXPECT_TRUE(c.answer || info == before) << c.name << ": a refused text changes nothing";
     }
 }
 
