@@ -2,30 +2,45 @@
 
 #include "base/platform/engine/core/NamingDirectory.h"
 #include "base/platform/engine/core/NamingService.h"
+#include "base/platform/kezdbi/KezDbTerminalCommandBuilder.h"
+#include "base/platform/kezdbi/KezDbTerminalCommandInterpreter.h"
+#include "base/platform/net/UdpSearch.h"
+
+#include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <utility>
 
 namespace {
-bool AppendNamingServices(std::vector<std::string>& namingServices, CVDBConstants::DBERROR& error)
+
+void AppendOnce(std::vector<std::string>& namingServices, std::string name)
 {
-    std::vector<std::string> found;
-    if (!kez::engine::NamingDirectory::ListNamingServices(found, error))
-        return false;
-    for (std::string& name : found) {
-        const bool listed = std::any_of(namingServices.begin(), namingServices.end(), [&](const std::string& known) {
-            return kez::engine::NamingService::IsSame(known, name);
-        });
-        if (!listed)
-            namingServices.push_back(std::move(name));
-    }
-    return true;
+    const bool listed = std::any_of(namingServices.begin(), namingServices.end(), [&](const std::string& known) {
+        return kez::engine::NamingService::IsSame(known, name);
+    });
+    if (!listed)
+        namingServices.push_back(std::move(name));
 }
+
+std::string ThisHostName()
+{
+    char name[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        return {};
+    return name;
+}
+
 } // namespace
 
 kezsd::SResult CVDBNamingServicesUtility::GetNamingServicesOSLP(std::vector<std::string>& namingServices, bool flag)
 {
     CVDBConstants::DBERROR error;
-    if (!AppendNamingServices(namingServices, error))
+    std::vector<std::string> found;
+    const bool listed = kez::engine::NamingDirectory::ListNamingServices(found, error);
+    for (std::string& name : found)
+        AppendOnce(namingServices, std::move(name));
+    if (!listed)
         return kezsd::SResult::Error("The naming services could not be listed: " + error.GetText());
     return kezsd::SResult::Ok();
 }
@@ -35,6 +50,25 @@ int CVDBNamingServicesUtility::GetNamingServices(std::vector<std::string>& namin
                                                  CKezDbTerminalCommands::ECommandFrom from, unsigned count1,
                                                  unsigned count2, unsigned count3)
 {
-    CVDBConstants::DBERROR error;
-    return AppendNamingServices(namingServices, error) ? eSearchOk : eSearchFailed;
+    const std::string host = ThisHostName();
+    const auto makeSearch = [&](std::uint16_t localPort) {
+        return CKezDbTerminalCommandBuilder::BuildCommandUDPToNamingService({host, localPort}, from);
+    };
+    const auto onAnswer = [&](const std::string& datagram, const sockaddr_in&) {
+        CKezDbTerminalCommands::SHostInfo namingService;
+        if (CKezDbTerminalCommandInterpreter::GetNamingServiceAnswer(datagram, namingService) &&
+            namingService.m_port != 0 && kez::net::IsHostName(namingService.m_host))
+            AppendOnce(namingServices, std::move(namingService.m_host));
+    };
+    // A text and its NUL.
+    const int result =
+        kez::net::Search(udpPort, makeSearch, timeoutMs, CKezDbTerminalCommands::kMaxTextLength + 1, onAnswer);
+    switch (result) {
+    case kez::net::eSearchOk:
+        return eSearchOk;
+    case kez::net::eSearchNoSocket:
+        return eSearchNoSocket;
+    default:
+        return eSearchNotSent;
+    }
 }

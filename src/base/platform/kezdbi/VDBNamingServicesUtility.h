@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-// Finds naming services. The embedded engine's naming services are the folders of the naming
-// root, so both searches answer from it; each appends the naming services not yet in the list
-// (compared as host texts of the same naming service) and keeps what the list holds.
+// Finds naming services. Each search appends the naming services not yet in the list (compared
+// as host texts of the same naming service), in the order found, and keeps what the list holds.
 class CVDBNamingServicesUtility
 {
 public:
@@ -19,18 +18,19 @@ public:
         eSearchOk = 0,
         eSearchNoSocket = 1,
         eSearchNotSent = 2,
-        // The naming root could not be read.
-        eSearchFailed = 3,
     };
 
     static constexpr std::uint16_t kDefaultUdpPort = 19394;
 
-    // The service-location query. Not ok, with the reason, when the naming root cannot be read;
-    // a missing root holds no naming services.
+    // The service-location query: the naming services of the naming root (the embedded engine's
+    // folders). Not ok, with the reason, when the naming root cannot be read; a missing root
+    // holds no naming services.
     static kezsd::SResult GetNamingServicesOSLP(std::vector<std::string>& namingServices, bool flag);
 
-    // The broadcast search. Port, time-out, caller kind and the three counts shape a network
-    // search, which a naming root answers without.
+    // The broadcast search on udpPort (kez::net::Search): appends each naming service that
+    // answers within timeoutMs under the name it gives. The search names this computer and is
+    // sent as from; an answer that is malformed or names no valid host is ignored. The flag and
+    // the three counts mean nothing to this search.
     static int
     GetNamingServices(std::vector<std::string>& namingServices, std::uint16_t udpPort = kDefaultUdpPort,
                       unsigned timeoutMs = 500, bool flag = false,

@@ -75,7 +75,7 @@ protected:
     std::string m_previousRoot;
 };
 
-TEST_F(NamingServicesTest, SearchesAppendTheNamingServicesNotYetListed)
+TEST_F(NamingServicesTest, ServiceLocationAppendsTheNamingServicesNotYetListed)
 {
     CreateDirectory();
     struct Case
@@ -91,21 +91,15 @@ TEST_F(NamingServicesTest, SearchesAppendTheNamingServicesNotYetListed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.before));
-        Names viaServiceLocation = c.before;
-        const kezsd::SResult result = CVDBNamingServicesUtility::GetNamingServicesOSLP(viaServiceLocation, false);
+        Names names = c.before;
+        const kezsd::SResult result = CVDBNamingServicesUtility::GetNamingServicesOSLP(names, false);
         EXPECT_TRUE(result.IsOk());
         EXPECT_FALSE(result.IsNotOk());
-        EXPECT_EQ(viaServiceLocation, c.after);
+        EXPECT_EQ(names, c.after);
 
-        Names viaBroadcast = c.before;
-        EXPECT_EQ(CVDBNamingServicesUtility::GetNamingServices(
-                      viaBroadcast, 19394, 500, false, CKezDbTerminalCommands::eCommandFromManager, 100, 100, 100),
-                  CVDBNamingServicesUtility::eSearchOk);
-        EXPECT_EQ(viaBroadcast, c.after);
-
-        // Both searches fill one list; the second finds nothing new.
-        EXPECT_EQ(CVDBNamingServicesUtility::GetNamingServices(viaServiceLocation), 0);
-        EXPECT_EQ(viaServiceLocation, c.after);
+        // A second query finds nothing new.
+        EXPECT_TRUE(CVDBNamingServicesUtility::GetNamingServicesOSLP(names, false).IsOk());
+        EXPECT_EQ(names, c.after);
     }
 }
 
@@ -184,7 +178,6 @@ TEST_F(NamingServicesTest, EmptyOrMissingRootHoldsNoNamingService)
             std::filesystem::remove_all(m_root);
         Names names = {"KEPT"};
         EXPECT_TRUE(CVDBNamingServicesUtility::GetNamingServicesOSLP(names, false).IsOk());
-        EXPECT_EQ(CVDBNamingServicesUtility::GetNamingServices(names), CVDBNamingServicesUtility::eSearchOk);
         EXPECT_EQ(names, Names{"KEPT"});
 
         CVDBNameServer nameServer("LOCALHOST", kPort, true);
@@ -203,7 +196,6 @@ TEST_F(NamingServicesTest, UnreadableRootIsReportedAsAFailure)
     const kezsd::SResult result = CVDBNamingServicesUtility::GetNamingServicesOSLP(names, false);
     EXPECT_TRUE(result.IsNotOk());
     EXPECT_NE(result.ToString().find("naming"), std::string::npos) << result.ToString();
-    EXPECT_EQ(CVDBNamingServicesUtility::GetNamingServices(names), CVDBNamingServicesUtility::eSearchFailed);
     EXPECT_EQ(names, Names{"KEPT"});
 }
 
