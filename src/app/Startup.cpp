@@ -7,6 +7,7 @@
 #include "base/options/AutoLoginServersAccess.h"
 #include "base/options/NamingServiceTrust.h"
 #include "base/platform/kezdbi/KezDbI.h"
+#include "base/platform/kezdbi/VDBNamingServicesUtility.h"
 #include "base/platform/win/Locale.h"
 #include "base/platform/win/MessageBox.h"
 #include "base/serverdata/ServerDataLog.h"
@@ -73,6 +74,8 @@ void InstallSeams(CKezDbManagerShellApp& app)
 
     // Naming services on the network: their servers are trusted through the settings' CA files.
     CKezDbI::SetNamingServiceTrust(&KezOptions::ReadNamingServiceCredentials);
+    // The service-location query lists the naming services the settings trust.
+    CVDBNamingServicesUtility::SetConfiguredNamingServices(&KezOptions::ConfiguredNamingServices);
 
     KezServers::SetServerConnectionShell(&app);
     KezServers::SetManagerProfileShell(&app);
@@ -124,6 +127,7 @@ void RemoveSeams()
     KezServers::SetManagerProfileShell(nullptr);
     KezServers::SetServerConnectionShell(nullptr);
     CKezDbManagerShellApp::SetHasNoManagedWindows({});
+    CVDBNamingServicesUtility::SetConfiguredNamingServices({});
     kez::shell::SetMainFrameFactory({});
     kez::shell::SetLayoutManagerAccess(nullptr);
     kez::shell::SetLocalDeployAgent(nullptr);

@@ -10,9 +10,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <mutex>
 #include <utility>
 
 namespace {
+
+std::mutex g_configuredMutex;
+CVDBNamingServicesUtility::ConfiguredNamingServices g_configured;
 
 void AppendOnce(std::vector<std::string>& namingServices, std::string name)
 {
@@ -33,6 +37,12 @@ std::string ThisHostName()
 
 } // namespace
 
+void CVDBNamingServicesUtility::SetConfiguredNamingServices(ConfiguredNamingServices configured)
+{
+    const std::lock_guard<std::mutex> lock(g_configuredMutex);
+    g_configured = std::move(configured);
+}
+
 kezsd::SResult CVDBNamingServicesUtility::GetNamingServicesOSLP(std::vector<std::string>& namingServices, bool flag)
 {
     CVDBConstants::DBERROR error;
@@ -40,6 +50,16 @@ kezsd::SResult CVDBNamingServicesUtility::GetNamingServicesOSLP(std::vector<std:
     const bool listed = kez::engine::NamingDirectory::ListNamingServices(found, error);
     for (std::string& name : found)
         AppendOnce(namingServices, std::move(name));
+
+    ConfiguredNamingServices configured;
+    {
+        const std::lock_guard<std::mutex> lock(g_configuredMutex);
+        configured = g_configured;
+    }
+    if (configured) {
+        for (std::string& name : configured())
+            AppendOnce(namingServices, std::move(name));
+    }
     if (!listed)
         return kezsd::SResult::Error("The naming services could not be listed: " + error.GetText());
     return kezsd::SResult::Ok();

@@ -4,6 +4,7 @@
 #include "base/platform/kezdbi/SResult.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,13 @@ public:
 
     static constexpr std::uint16_t kDefaultUdpPort = 19394;
 
+    // The naming services the console's settings name; installed at start-up, none without.
+    using ConfiguredNamingServices = std::function<std::vector<std::string>()>;
+    static void SetConfiguredNamingServices(ConfiguredNamingServices configured);
+
     // The service-location query: the naming services of the naming root (the embedded engine's
-    // folders). Not ok, with the reason, when the naming root cannot be read; a missing root
-    // holds no naming services.
+    // folders), then the configured ones. Not ok, with the reason, when the naming root cannot be
+    // read (the configured ones are still appended); a missing root holds no naming services.
     static kezsd::SResult GetNamingServicesOSLP(std::vector<std::string>& namingServices, bool flag);
 
     // The broadcast search on udpPort (kez::net::Search): appends each naming service that

@@ -45,6 +45,7 @@ protected:
     {
         ::setenv("KEZ_NAMING_ROOT", m_previousRoot.c_str(), 1);
         ServerConnector::SetSettings(EngineSettings{});
+        CVDBNamingServicesUtility::SetConfiguredNamingServices({});
     }
 
     void CreateServer(const std::string& namingService, const std::string& name, std::uint16_t port)
@@ -101,6 +102,44 @@ TEST_F(NamingServicesTest, ServiceLocationAppendsTheNamingServicesNotYetListed)
         EXPECT_TRUE(CVDBNamingServicesUtility::GetNamingServicesOSLP(names, false).IsOk());
         EXPECT_EQ(names, c.after);
     }
+}
+
+// The settings' naming services follow the root's, each once.
+TEST_F(NamingServicesTest, ServiceLocationAppendsTheConfiguredNamingServices)
+{
+    CreateDirectory();
+    struct Case
+    {
+        const char* name;
+        Names configured;
+        Names before;
+        Names after;
+    };
+    const std::vector<Case> cases = {
+        {"none", {}, {}, {"LOCALHOST", "BUILDHOST"}},
+        {"new ones in their order", {"FAR", "NEAR"}, {}, {"LOCALHOST", "BUILDHOST", "FAR", "NEAR"}},
+        {"the root's and repeated ones once",
+         {"BUILDHOST", "127.0.0.1", "FAR", "far", "localhost"},
+         {},
+         {"LOCALHOST", "BUILDHOST", "FAR"}},
+        {"listed before", {"FAR", "NEAR"}, {"near"}, {"near", "LOCALHOST", "BUILDHOST", "FAR"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int asked = 0;
+        CVDBNamingServicesUtility::SetConfiguredNamingServices([&] {
+            ++asked;
+            return c.configured;
+        });
+        Names names = c.before;
+        EXPECT_TRUE(CVDBNamingServicesUtility::GetNamingServicesOSLP(names, false).IsOk());
+        EXPECT_EQ(names, c.after);
+        EXPECT_EQ(asked, 1);
+    }
+    CVDBNamingServicesUtility::SetConfiguredNamingServices({});
+    Names names;
+    EXPECT_TRUE(CVDBNamingServicesUtility::GetNamingServicesOSLP(names, false).IsOk());
+    EXPECT_EQ(names, (Names{"LOCALHOST", "BUILDHOST"}));
 }
 
 TEST_F(NamingServicesTest, NameServerListsTheServersAtItsPort)
@@ -192,11 +231,14 @@ TEST_F(NamingServicesTest, UnreadableRootIsReportedAsAFailure)
     std::filesystem::remove_all(m_root);
     std::ofstream(m_root) << "no folder";
 
+    // The configured naming services are still listed.
+    CVDBNamingServicesUtility::SetConfiguredNamingServices([] { return Names{"FAR", "kept"}; });
     Names names = {"KEPT"};
     const kezsd::SResult result = CVDBNamingServicesUtility::GetNamingServicesOSLP(names, false);
+    CVDBNamingServicesUtility::SetConfiguredNamingServices({});
     EXPECT_TRUE(result.IsNotOk());
     EXPECT_NE(result.ToString().find("naming"), std::string::npos) << result.ToString();
-    EXPECT_EQ(names, Names{"KEPT"});
+    EXPECT_EQ(names, (Names{"KEPT", "FAR"}));
 }
 
 class TripletTest : public ::testing::Test
