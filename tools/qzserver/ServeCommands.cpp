@@ -1,8 +1,10 @@
+#include "NamingResponder.h"
 #include "Printable.h"
 #include "ServerTool.h"
 
 #include "base/platform/kezrpc/Certificates.h"
 #include "base/platform/kezrpc/ServiceHost.h"
+#include "base/platform/net/UdpSearch.h"
 
 #include <chrono>
 #include <climits>
@@ -27,6 +29,7 @@ const CommandLine::SOption kCert{"cert", true};
 const CommandLine::SOption kKey{"key", true};
 const CommandLine::SOption kUdp{"udp", true};
 const CommandLine::SOption kPrintFingerprint{"print-fingerprint", false};
+const CommandLine::SOption kUdpName{"udp-name", true};
 // For tests: the service stops itself (SIGSTOP) once a call reaches the point named, after
 // printing "stopped POINT", so that a test can kill it just there.
 const CommandLine::SOption kStopAt{"stop-at", true};
@@ -101,8 +104,8 @@ int ServerTool::Serve(const std::vector<std::string>& words)
 {
     CommandLine line;
     int exitCode = kExitOk;
-    if (!ParseWords("serve", words, {kRoot, kListen, kUnix, kCert, kKey, kUdp, kStopAt, kPrintFingerprint}, 0, line,
-                    exitCode))
+    if (!ParseWords("serve", words, {kRoot, kListen, kUnix, kCert, kKey, kUdp, kUdpName, kStopAt, kPrintFingerprint}, 0,
+                    line, exitCode))
         return exitCode;
     if (line.Has(kPrintFingerprint.name)) {
         if (!line.Has(kCert.name) || line.Option(kCert.name)->empty())
@@ -117,9 +120,22 @@ int ServerTool::Serve(const std::vector<std::string>& words)
         m_out << pin << "\n";
         return kExitOk;
     }
-    if (line.Has(kUdp.name))
-        return Usage("serve", "--udp: answering discovery requests is not offered yet; clients name the host "
-                              "and port of --listen");
+    unsigned long udpPort = 0;
+    if (const auto text = line.Option(kUdp.name);
+        text && (!CommandLine::ParseUnsigned(*text, 65535, udpPort) || udpPort == 0))
+        return Usage("serve",
+                     "--udp takes a port from 1 to 65535 (the naming services' port is 19394), not \"" + *text + "\"");
+    std::string udpName;
+    if (line.Has(kUdp.name)) {
+        udpName = line.Option(kUdpName.name).value_or(HostName());
+        if (!kez::net::IsHostName(udpName))
+            return Usage("serve", line.Has(kUdpName.name)
+                                      ? "--udp-name \"" + udpName + "\" is no host name"
+                                      : "this computer's name \"" + udpName +
+                                            "\" is no host name the consoles can reach; give one with --udp-name");
+    } else if (line.Has(kUdpName.name)) {
+        return Usage("serve", "--udp-name needs --udp");
+    }
     for (const CommandLine::SOption& option : {kRoot, kListen, kCert, kKey}) {
         if (!line.Has(option.name))
             return Usage("serve", "--" + std::string(option.name) + " is needed");
@@ -197,12 +213,23 @@ int ServerTool::Serve(const std::vector<std::string>& words)
     log("serving the naming root " + absoluteRoot.string() + " on " + listen +
         (unixPath.empty() ? "" : " and " + unixPath) + ", port " + std::to_string(host.Port()) + "; certificate " +
         fingerprint);
+    // Bound before the readiness line, so that a search sent after it is heard.
+    NamingResponder responder;
+    if (udpPort != 0) {
+        if (!responder.Start(static_cast<std::uint16_t>(udpPort), udpName, static_cast<std::uint16_t>(host.Port()), log,
+                             problem)) {
+            host.Stop();
+            return Failure("serve: " + problem);
+        }
+        log("answering naming-service searches on UDP port " + std::to_string(udpPort) + " as " + udpName);
+    }
     m_out << "listening " << host.Port() << "\n" << std::flush;
 
     int signal = 0;
     while (::sigwait(&stopSignals, &signal) != 0) {
     }
     log(std::string("stopping on ") + (signal == SIGINT ? "SIGINT" : "SIGTERM"));
+    responder.Stop();
     host.Stop();
     log("stopped");
     return kExitOk;
