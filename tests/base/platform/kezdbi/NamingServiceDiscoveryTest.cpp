@@ -178,6 +178,21 @@ TEST_F(NamingServiceDiscoveryTest, ListsEachAnsweringNamingServiceOnceInTheOrder
     EXPECT_EQ(from, Commands::eCommandFromManager);
 }
 
+TEST_F(NamingServiceDiscoveryTest, NamingServicesFoundGoBeforeTheConfiguredOnes)
+{
+    CVDBNamingServicesUtility::SetConfiguredNamingServices([] { return Names{"STUDIO", "ARCHIVE"}; });
+    TargetResponder();
+    m_responder.Answer({Answer("found1"), Answer("archive"), Answer("found2")});
+    Names names = {"LOCALHOST", "STUDIO", "ARCHIVE"};
+    {
+        const kez::test::RunningOutClock clock(4);
+        EXPECT_EQ(CVDBNamingServicesUtility::GetNamingServices(names, 19394, 60000),
+                  CVDBNamingServicesUtility::eSearchOk);
+    }
+    CVDBNamingServicesUtility::SetConfiguredNamingServices({});
+    EXPECT_EQ(names, (Names{"LOCALHOST", "found1", "found2", "STUDIO", "ARCHIVE"}));
+}
+
 TEST_F(NamingServiceDiscoveryTest, NoAnswerLeavesTheListAsItWas)
 {
     TargetResponder();
