@@ -128,6 +128,7 @@ void RemoveSeams()
     KezServers::SetServerConnectionShell(nullptr);
     CKezDbManagerShellApp::SetHasNoManagedWindows({});
     CVDBNamingServicesUtility::SetConfiguredNamingServices({});
+    CKezDbI::SetNamingServiceTrust({});
     kez::shell::SetMainFrameFactory({});
     kez::shell::SetLayoutManagerAccess(nullptr);
     kez::shell::SetLocalDeployAgent(nullptr);

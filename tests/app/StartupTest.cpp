@@ -7,6 +7,9 @@
 #include "base/abstractdata/UserTablesPropertiesDisplay.h"
 #include "base/options/ArchiveDefaultTemplate.h"
 #include "base/options/AutoLoginServersAccess.h"
+#include "base/options/NamingServiceTrust.h"
+#include "base/platform/kezdbi/KezDbI.h"
+#include "base/platform/kezdbi/VDBNamingServicesUtility.h"
 #include "base/platform/win/Locale.h"
 #include "base/platform/win/MessageBox.h"
 #include "base/serverdata/OpenArchiveTables.h"
@@ -133,6 +136,17 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
          [] {
              return dynamic_cast<kez::actionlog::CActionLogExploreOperations*>(&kez::explore::GetExploreOperations()) !=
                     nullptr;
+         }},
+        {"naming-service trust", [] { return CKezDbI::HasNamingServiceTrust(); }},
+        {"configured naming services",
+         [] {
+             std::string problem;
+             if (!KezOptions::WriteNamingServiceTrust("STARTUP-CHECK", "ca:/startup-check.pem", problem))
+                 return false;
+             std::vector<std::string> found;
+             CVDBNamingServicesUtility::GetNamingServicesOSLP(found, false);
+             KezOptions::WriteNamingServiceTrust("STARTUP-CHECK", "", problem);
+             return std::find(found.begin(), found.end(), "STARTUP-CHECK") != found.end();
          }},
         {"main window of the servers",
          [=] {

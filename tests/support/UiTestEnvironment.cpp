@@ -1,3 +1,4 @@
+#include "base/platform/net/UdpSearch.h"
 #include "gui/platform/ui/UiThread.h"
 
 #include <QApplication>
@@ -24,6 +25,15 @@ public:
         static char* argv[] = {name, nullptr};
         m_app = new QApplication(argc, argv);
         kez::ui::InitializeUiThread();
+        // The windows' searches on the network (the login dialog's naming services, the
+        // auto-login check) stay on this computer.
+        kez::net::SetBroadcastTargets([](std::uint16_t port) {
+            sockaddr_in loopback{};
+            loopback.sin_family = AF_INET;
+            loopback.sin_port = htons(port);
+            loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            return std::vector<sockaddr_in>{loopback};
+        });
     }
 
 private:

@@ -112,6 +112,11 @@ void CKezDbI::SetNamingServiceTrust(NamingServiceTrust trust)
     kez::rpc::EngineConnector::SetTrust(std::move(trust));
 }
 
+bool CKezDbI::HasNamingServiceTrust()
+{
+    return kez::rpc::EngineConnector::HasTrust();
+}
+
 std::uint32_t CKezDbI::GetGlobalTimeout()
 {
     return g_communicationTimeout;

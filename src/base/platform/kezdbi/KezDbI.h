@@ -84,6 +84,7 @@ public:
     using NamingServiceTrust =
         std::function<bool(const std::string& host, std::string& pem, std::string& pinnedSha256, std::string& problem)>;
     static void SetNamingServiceTrust(NamingServiceTrust trust);
+    static bool HasNamingServiceTrust();
 
     // Whether a server of that version has the feature: true exactly for the features whose
     // calls this library has, on a server at or above the feature's first version. info, when

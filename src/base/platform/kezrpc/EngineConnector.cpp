@@ -31,6 +31,12 @@ void EngineConnector::SetTrust(TrustSource trust)
     g_trust = std::move(trust);
 }
 
+bool EngineConnector::HasTrust()
+{
+    std::lock_guard lock(g_mutex);
+    return static_cast<bool>(g_trust);
+}
+
 void EngineConnector::SetRoute(const std::string& namingService, std::optional<SEndpoint> endpoint)
 {
     std::lock_guard lock(g_mutex);

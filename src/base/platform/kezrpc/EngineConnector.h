@@ -42,6 +42,7 @@ public:
     // Installed at start-up; without one, every server is trusted through the system's
     // authorities.
     static void SetTrust(TrustSource trust);
+    static bool HasTrust();
     // Sends a naming service's calls to this endpoint instead, the embedded one included (for
     // tests); nullopt ends the route.
     static void SetRoute(const std::string& namingService, std::optional<SEndpoint> endpoint);
