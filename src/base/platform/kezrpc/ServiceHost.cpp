@@ -39,6 +39,8 @@ bool ServiceHost::Start(SOptions options, std::string& problem)
     if (!options.unixPath.empty())
         builder.AddListeningPort("unix:" + options.unixPath, credentials);
     builder.RegisterService(m_service.get());
+    if (!options.interceptors.empty())
+        builder.experimental().SetInterceptorCreators(std::move(options.interceptors));
     builder.SetMaxReceiveMessageSize(kMaxMessageBytes);
     builder.SetMaxSendMessageSize(kMaxMessageBytes);
     // Clients ping every second, with or without calls; the service pings them as often, so a

@@ -2,9 +2,12 @@
 
 #include "base/platform/kezrpc/EngineService.h"
 
+#include <grpcpp/support/server_interceptor.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace grpc {
 class Server;
@@ -26,6 +29,8 @@ public:
         std::string certificatePem;
         std::string privateKeyPem;
         EngineService::SOptions service;
+        // Interceptors of every call (tests record the requests with one); none by default.
+        std::vector<std::unique_ptr<grpc::experimental::ServerInterceptorFactoryInterface>> interceptors;
     };
 
     ServiceHost();
