@@ -7,6 +7,7 @@
 #include "base/platform/kezrpc/EngineConnector.h"
 #include "base/platform/kezrpc/ServiceHost.h"
 #include "support/RemoteEngine.h"
+#include "support/RequestRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,9 @@ public:
         options.listen = "127.0.0.1:0";
         options.certificatePem = pair.certificatePem;
         options.privateKeyPem = pair.privateKeyPem;
+        // The fuzz target's corpus of requests is recorded from these runs.
+        if (const char* folder = std::getenv("KEZ_RECORD_REQUESTS"); folder != nullptr && *folder != '\0')
+            options.interceptors.push_back(MakeRequestRecorder(folder));
         if (!m_host.Start(std::move(options), problem))
             throw std::runtime_error("the test service does not start: " + problem);
         kez::rpc::SEndpoint endpoint;
