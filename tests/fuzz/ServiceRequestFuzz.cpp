@@ -1,7 +1,7 @@
 // Whatever a client sends the engine service must be refused or served, never crash, hang or
 // leak. Once per process an engine service is served in-process (no sockets) over a server of
-// a temporary naming root, with one connection attached and two sessions logged in on it: a
-// plain user's and the Administrator's. Each input is one call of that connection:
+// a temporary naming root, with one connection attached and three sessions open on it: a
+// plain user's, the Administrator's and one not logged in. Each input is one call of that connection:
 //   [method index in the Engine service][flags][request bytes]
 // (support/RequestRecorder.h: the flags, and the client-streaming calls' framing). The bytes go
 // to the service as they are, for it to decode; only when a flag asks for the connection's own
@@ -136,7 +136,7 @@ public:
         kez::rpc::EngineService::SOptions options;
         options.spoolFolder = m_root / "spool";
         std::filesystem::create_directories(options.spoolFolder);
-        options.maxUploadBytes = 64 * 1024;
+        options.maxUploadBytes = 4096;
         options.batch = 16;
         m_service = std::make_unique<kez::rpc::EngineService>(std::move(options));
         grpc::ServerBuilder builder;
@@ -187,6 +187,8 @@ public:
         Call(service, method, flags, messages);
         if (Undoes(method.name()))
             Restore(true);
+        else if ((flags & flags::kFreshSession) != 0)
+            Renew(m_fresh, {}, {});
     }
 
 private:
@@ -217,7 +219,10 @@ private:
         const auto* reflection = message->GetReflection();
         if (const auto* field = Field(*message, "session", FieldDescriptor::CPPTYPE_STRING);
             field != nullptr && (flags & flags::kSessionHandle) != 0)
-            reflection->SetString(message.get(), field, (flags & flags::kAdminSession) != 0 ? m_admin : m_user);
+            reflection->SetString(message.get(), field,
+                                  (flags & flags::kFreshSession) != 0   ? m_fresh
+                                  : (flags & flags::kAdminSession) != 0 ? m_admin
+                                                                        : m_user);
         if (const auto* field = Field(*message, "link", FieldDescriptor::CPPTYPE_STRING);
             field != nullptr && (flags & flags::kLinkField) != 0)
             reflection->SetString(message.get(), field, m_link);
@@ -349,7 +354,7 @@ private:
         m_events.reset();
     }
 
-    // The plain user as made, the session limit as it was, and both sessions open and logged in.
+    // The plain user as made, the session limit as it was, and the three sessions open anew.
     void Restore(bool again)
     {
         CVDBConstants::DBERROR error;
@@ -364,11 +369,18 @@ private:
                     m_janeId = id;
             }
             m_embedded->SetSessionLimit(m_embeddedAdmin, m_sessionLimit, error);
-            Close(m_user);
-            Close(m_admin);
         }
-        m_user = Open("jane", kUserPassword);
-        m_admin = Open("Administrator", kAdminPassword);
+        Renew(m_user, "jane", kUserPassword);
+        Renew(m_admin, "Administrator", kAdminPassword);
+        Renew(m_fresh, {}, {});
+    }
+
+    // A new session in place of handle's; logged in with a user.
+    void Renew(std::string& handle, const std::string& user, const std::string& password)
+    {
+        if (!handle.empty())
+            Close(handle);
+        handle = Open(user, password);
     }
 
     template <class Request, class Reply>
@@ -391,6 +403,8 @@ private:
         request.set_notification_mask(0xFFFFFFFF);
         kez::rpc::OpenSessionReply reply;
         Unary(&kez::rpc::Engine::Stub::OpenSession, request, reply);
+        if (user.empty())
+            return reply.session();
         kez::rpc::LoginRequest login;
         login.set_session(reply.session());
         login.set_user_name(user);
@@ -430,6 +444,7 @@ private:
     std::string m_link;
     std::string m_user;
     std::string m_admin;
+    std::string m_fresh; // open, not logged in
 };
 
 CHarness* g_harness = nullptr;

@@ -24,13 +24,14 @@ using google::protobuf::Message;
 
 constexpr int kMaxPerMethod = 300;
 
-// What the recorder shares between calls: the handles of sessions logged in as the
-// Administrator and how many requests of each method were written.
+// What the recorder shares between calls: the handles of sessions logged in (as the
+// Administrator) and how many requests of each method were written.
 struct SRecording
 {
     std::filesystem::path folder;
     std::mutex mutex;
     std::set<std::string> adminHandles;
+    std::set<std::string> loggingIn; // handles a Login named
     std::map<int, int> written;
     std::atomic<unsigned> next{0};
 };
@@ -99,7 +100,10 @@ private:
             if (!handle.empty()) {
                 m_flags |= flags::kSessionHandle;
                 std::lock_guard lock(m_recording.mutex);
-                if (m_recording.adminHandles.contains(handle))
+                const bool login = dynamic_cast<const kez::rpc::LoginRequest*>(&received) != nullptr;
+                if (login && m_recording.loggingIn.insert(handle).second)
+                    m_flags |= flags::kFreshSession;
+                else if (m_recording.adminHandles.contains(handle))
                     m_flags |= flags::kAdminSession;
                 reflection->ClearField(message.get(), field);
             }

@@ -26,6 +26,8 @@ inline constexpr std::uint8_t kLinkMetadata = 0x04;
 inline constexpr std::uint8_t kLinkField = 0x08;
 // Put the served server's name and port into the "server" and "port" fields.
 inline constexpr std::uint8_t kServedServer = 0x10;
+// The handle is of a session not logged in yet (a Login's first); before kAdminSession.
+inline constexpr std::uint8_t kFreshSession = 0x20;
 } // namespace request_flags
 
 // Writes every request the service receives into folder, as above (at most a few hundred per
