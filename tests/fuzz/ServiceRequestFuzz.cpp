@@ -181,13 +181,14 @@ public:
         if (method.name() == "Shutdown")
             return;
         std::vector<std::string> messages = SplitMessages(rest, method.client_streaming());
+        bool fresh = false;
         for (std::string& message : messages)
-            if (!Prepare(method, flags, message))
+            if (!Prepare(method, flags, message, fresh))
                 return;
         Call(service, method, flags, messages);
         if (Undoes(method.name()))
             Restore(true);
-        else if ((flags & flags::kFreshSession) != 0)
+        else if (fresh)
             Renew(m_fresh, {}, {});
     }
 
@@ -205,7 +206,8 @@ private:
     }
 
     // Puts the connection's own values in where the flags ask; false for a call left out.
-    bool Prepare(const MethodDescriptor& method, std::uint8_t flags, std::string& bytes) const
+    // fresh tells that the session not logged in was named.
+    bool Prepare(const MethodDescriptor& method, std::uint8_t flags, std::string& bytes, bool& fresh) const
     {
         const Message* prototype =
             google::protobuf::MessageFactory::generated_factory()->GetPrototype(method.input_type());
@@ -218,11 +220,13 @@ private:
             return true;
         const auto* reflection = message->GetReflection();
         if (const auto* field = Field(*message, "session", FieldDescriptor::CPPTYPE_STRING);
-            field != nullptr && (flags & flags::kSessionHandle) != 0)
+            field != nullptr && (flags & flags::kSessionHandle) != 0) {
+            fresh = fresh || (flags & flags::kFreshSession) != 0;
             reflection->SetString(message.get(), field,
                                   (flags & flags::kFreshSession) != 0   ? m_fresh
                                   : (flags & flags::kAdminSession) != 0 ? m_admin
                                                                         : m_user);
+        }
         if (const auto* field = Field(*message, "link", FieldDescriptor::CPPTYPE_STRING);
             field != nullptr && (flags & flags::kLinkField) != 0)
             reflection->SetString(message.get(), field, m_link);
