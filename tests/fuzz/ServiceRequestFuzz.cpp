@@ -1,7 +1,8 @@
 // Whatever a client sends the engine service must be refused or served, never crash, hang or
 // leak. Once per process an engine service is served in-process (no sockets) over a server of
 // a temporary naming root, with one connection attached and three sessions open on it: a
-// plain user's, the Administrator's and one not logged in. Each input is one call of that connection:
+// plain user's, the Administrator's and one not logged in. Each input is one call of that
+// connection:
 //   [method index in the Engine service][flags][request bytes]
 // (support/RequestRecorder.h: the flags, and the client-streaming calls' framing). The bytes go
 // to the service as they are, for it to decode; only when a flag asks for the connection's own
@@ -13,6 +14,8 @@
 // Administrators' or Users' group, disconnecting the harness's own embedded session. What the
 // other calls may undo (the plain user, the session limit, the sessions themselves) is put back
 // after each call that can undo it.
+// The corpus holds a few requests of each method recorded from the remote suites (the recorder
+// says how) and some made by hand: empty ones, huge lengths, wrong wire types, deep nesting.
 #include "base/platform/engine/core/EngineSettings.h"
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/platform/kezrpc/EngineService.h"
