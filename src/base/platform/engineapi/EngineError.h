@@ -66,6 +66,8 @@ public:
     static Detail LoginWrongPassword() { return {0, 1, 1, 2}; }
     static Detail LoginNotActive() { return {0, 1, 1, 3}; }
     static Detail LoginSessionLimit() { return {0, 1, 2, 1}; }
+    // Logins refused for a while after too many failed ones from the same address.
+    static Detail LoginThrottled() { return {0, 1, 3, 1}; }
     // Directory writes whose tuples the console tests.
     static Detail UserToUpdateMissing() { return {4, 5, 3, 9}; }
     static Detail GroupToUpdateMissing() { return {20, 6, 2, 13}; }

@@ -212,6 +212,16 @@ CVDBConstants::DBERROR NotOnConnection()
 {
     return NotActive("the session is not open on this connection");
 }
+
+// A failure that says the password or the user name was wrong: what guessing produces.
+bool IsGuessFailure(const CVDBConstants::DBERROR& error)
+{
+    if (error.GetCode() == EngineError::errCantLogin)
+        return error.GetDetail() == EngineError::LoginUnknownUser() ||
+               error.GetDetail() == EngineError::LoginWrongPassword();
+    return error.GetCode() == EngineError::errCantSetUserPassWord &&
+           error.GetDetail() == EngineError::PasswordChangeWrongCurrent();
+}
 } // namespace
 
 bool ListServersOf(std::string_view namingService, std::vector<std::pair<std::string, std::uint16_t>>& servers,
@@ -234,6 +244,8 @@ EngineService::EngineService(SOptions options) : m_options(std::move(options))
         m_options.list = ListDefault;
     if (m_options.batch == 0)
         m_options.batch = 1;
+    if (!m_options.clock)
+        m_options.clock = [] { return std::chrono::steady_clock::now(); };
 }
 
 EngineService::~EngineService()
@@ -357,6 +369,89 @@ void EngineService::EndLink(const std::shared_ptr<SLink>& link, const char* why)
         session->Close(true);
     Log("connection from " + link->address + " ended (" + why + "), " + std::to_string(sessions.size()) +
         " session(s) closed");
+}
+
+// Login throttling ----------------------------------------------------------------------------
+
+bool EngineService::BeginLoginAttempt(const std::string& address, int code, DBERROR& error)
+{
+    const auto now = m_options.clock();
+    const SServiceLimits& limits = m_options.limits;
+    std::lock_guard lock(m_loginMutex);
+    auto found = m_logins.find(address);
+    if (found == m_logins.end()) {
+        if (m_logins.size() >= kMaxLoginAddresses)
+            TrimLoginRecords(now);
+        found = m_logins.emplace(address, SLoginRecord{}).first;
+    }
+    SLoginRecord& record = found->second;
+    record.last = now;
+    while (!record.failures.empty() && record.failures.front() + limits.loginWindow <= now)
+        record.failures.pop_front();
+    // Attempts the engine answers now may all fail: together with the failures they stay below
+    // the count that locks the address out, so that parallel guesses gain nothing.
+    if (now < record.lockedUntil || record.failures.size() + record.pending >= limits.loginFailures) {
+        const char* what = code == EngineError::errCantLogin ? "failed to login to server" : "cannot set the password";
+        return EngineError::Fail(error, code,
+                                 std::string(what) + ": too many failed logins from this address; try again later",
+                                 EngineError::LoginThrottled());
+    }
+    ++record.pending;
+    return true;
+}
+
+void EngineService::EndLoginAttempt(const std::string& address, bool failed)
+{
+    const auto now = m_options.clock();
+    const SServiceLimits& limits = m_options.limits;
+    bool locked = false;
+    {
+        std::lock_guard lock(m_loginMutex);
+        const auto found = m_logins.find(address);
+        if (found == m_logins.end())
+            return;
+        SLoginRecord& record = found->second;
+        if (record.pending > 0)
+            --record.pending;
+        record.last = now;
+        if (failed) {
+            record.failures.push_back(now);
+            while (record.failures.front() + limits.loginWindow <= now)
+                record.failures.pop_front();
+            if (record.failures.size() >= limits.loginFailures && record.lockedUntil <= now) {
+                record.lockedUntil = now + limits.loginLockout;
+                record.failures.clear();
+                locked = true;
+            }
+        }
+        if (record.failures.empty() && record.pending == 0 && record.lockedUntil <= now)
+            m_logins.erase(found);
+    }
+    if (locked)
+        Log("logins from " + address + " refused for " + std::to_string(limits.loginLockout.count()) + " s after " +
+            std::to_string(limits.loginFailures) + " failures");
+}
+
+void EngineService::TrimLoginRecords(std::chrono::steady_clock::time_point now)
+{
+    for (auto it = m_logins.begin(); it != m_logins.end();) {
+        const SLoginRecord& record = it->second;
+        const bool recent = !record.failures.empty() && record.failures.back() + m_options.limits.loginWindow > now;
+        if (record.pending == 0 && !recent && record.lockedUntil <= now)
+            it = m_logins.erase(it);
+        else
+            ++it;
+    }
+    while (m_logins.size() >= kMaxLoginAddresses) {
+        auto oldest = m_logins.end();
+        for (auto it = m_logins.begin(); it != m_logins.end(); ++it) {
+            if (it->second.pending == 0 && (oldest == m_logins.end() || it->second.last < oldest->second.last))
+                oldest = it;
+        }
+        if (oldest == m_logins.end())
+            return;
+        m_logins.erase(oldest);
+    }
 }
 
 // Connection --------------------------------------------------------------------------------
@@ -561,6 +656,13 @@ grpc::Status EngineService::CloseSession(grpc::ServerContext* context, const Clo
 
 grpc::Status EngineService::Login(grpc::ServerContext* context, const LoginRequest* request, UserReply* reply)
 {
+    const std::string address = PeerAddress(context->peer());
+    DBERROR refusal;
+    // A locked-out address does not reach the engine; its lockout was logged once.
+    if (!BeginLoginAttempt(address, EngineError::errCantLogin, refusal)) {
+        SetResult(false, refusal, *reply->mutable_result());
+        return grpc::Status::OK;
+    }
     const std::shared_ptr<SSession> named = Find(*context, request->session());
     const std::string server = named ? named->server : std::string();
     const std::string who = request->who_case() == LoginRequest::kUserId ? "user " + std::to_string(request->user_id())
@@ -577,12 +679,13 @@ grpc::Status EngineService::Login(grpc::ServerContext* context, const LoginReque
             failure = error;
             return ok;
         });
-    const std::string address = PeerAddress(context->peer());
-    if (reply->result().ok())
+    const bool ok = reply->result().ok();
+    if (ok)
         Log("login of " + who + " from " + address + " on '" + server + "'");
     else
         Log("login of " + who + " from " + address + (server.empty() ? "" : " on '" + server + "'") + " refused (" +
             std::to_string(failure.GetCode()) + ")");
+    EndLoginAttempt(address, !ok && IsGuessFailure(failure));
     return status;
 }
 

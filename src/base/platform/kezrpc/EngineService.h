@@ -2,10 +2,13 @@
 
 #include "base/platform/engineapi/ServerEngine.h"
 #include "base/platform/kezrpc/RpcRecords.h"
+#include "base/platform/kezrpc/ServeConfig.h"
 
 #include "kez_engine.grpc.pb.h"
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -36,6 +39,7 @@ public:
     using Opener = std::function<bool(const std::string& server, std::uint16_t port,
                                       std::shared_ptr<engine::IServerEngine>& engine, DBERROR& error)>;
     using Lister = std::function<bool(std::vector<std::pair<std::string, std::uint16_t>>& servers, DBERROR& error)>;
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
     struct SOptions
     {
@@ -51,6 +55,10 @@ public:
         std::uint64_t maxUploadBytes = std::uint64_t{8} << 30;
         // Records served per message of an enumeration.
         std::size_t batch = 2048;
+        // Login throttling and the bounds of requests, sessions and streams.
+        SServiceLimits limits;
+        // The time of login throttling; the steady clock by default.
+        Clock clock;
         // One line per connection, login, refusal and lost connection; never a password or a
         // handle. Empty for none.
         std::function<void(const std::string& line)> log;
@@ -78,6 +86,8 @@ public:
     // The address of a peer as gRPC names it ("ipv4:10.0.0.5:41234", "ipv6:[::1]:5",
     // "unix:..."), without its port; "127.0.0.1" for a local socket.
     static std::string PeerAddress(const std::string& peer);
+    // Addresses whose failed logins are remembered at most; the oldest are forgotten first.
+    static constexpr std::size_t kMaxLoginAddresses = 4096;
 
     grpc::Status Attach(grpc::ServerContext* context, const AttachRequest* request,
                         grpc::ServerWriter<Event>* writer) override;
@@ -234,6 +244,24 @@ private:
     struct SSession;
     class CSink;
 
+    // The failed logins of one address: their times within the window, the lockout's end and
+    // the attempts the engine answers now.
+    struct SLoginRecord
+    {
+        std::deque<std::chrono::steady_clock::time_point> failures;
+        std::chrono::steady_clock::time_point lockedUntil{};
+        std::chrono::steady_clock::time_point last{};
+        std::size_t pending = 0;
+    };
+    // Admits a login attempt of the address, or refuses it (with code, as a login or a password
+    // change refuses) while the address is locked out or has as many attempts pending as it
+    // may still fail. An admitted attempt ends with EndLoginAttempt.
+    bool BeginLoginAttempt(const std::string& address, int code, DBERROR& error);
+    void EndLoginAttempt(const std::string& address, bool failed);
+    // Under m_loginMutex: forgets addresses that have nothing left to remember, then the oldest,
+    // until there is room for another.
+    void TrimLoginRecords(std::chrono::steady_clock::time_point now);
+
     // The engine and session a handle names on this connection.
     struct SBound
     {
@@ -276,6 +304,8 @@ private:
     bool m_shutdown = false;
     std::map<std::string, std::shared_ptr<SLink>> m_links;       // by link id
     std::map<std::string, std::shared_ptr<SSession>> m_sessions; // by handle
+    std::mutex m_loginMutex;
+    std::map<std::string, SLoginRecord> m_logins; // by address
 };
 
 } // namespace kez::rpc

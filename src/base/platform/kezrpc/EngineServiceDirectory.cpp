@@ -1,5 +1,7 @@
 #include "base/platform/kezrpc/EngineService.h"
 
+#include "base/platform/engineapi/EngineError.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -112,11 +114,25 @@ grpc::Status EngineService::DeleteUser(grpc::ServerContext* context, const Int32
 grpc::Status EngineService::SetUserPassword(grpc::ServerContext* context, const SetUserPasswordRequest* request,
                                             ResultReply* reply)
 {
-    return Unary(*context, *request, *reply,
-                 [&](engine::IServerEngine& engine, engine::SessionId session, DBERROR& error) {
-                     return engine.SetUserPassword(session, request->id(), request->new_password(),
+    // The current password is checked as a login's is, and guessed as well: throttled alike.
+    const std::string address = PeerAddress(context->peer());
+    DBERROR refusal;
+    if (!BeginLoginAttempt(address, engine::EngineError::errCantSetUserPassWord, refusal)) {
+        SetResult(false, refusal, *reply->mutable_result());
+        return grpc::Status::OK;
+    }
+    DBERROR failure;
+    const grpc::Status status = Unary(
+        *context, *request, *reply, [&](engine::IServerEngine& engine, engine::SessionId session, DBERROR& error) {
+            const bool ok = engine.SetUserPassword(session, request->id(), request->new_password(),
                                                    request->current_password(), error);
-                 });
+            failure = error;
+            return ok;
+        });
+    EndLoginAttempt(address, !reply->result().ok() &&
+                                 failure.GetCode() == engine::EngineError::errCantSetUserPassWord &&
+                                 failure.GetDetail() == engine::EngineError::PasswordChangeWrongCurrent());
+    return status;
 }
 
 grpc::Status EngineService::ReadUserPassword(grpc::ServerContext* context, const Int32Request* request,

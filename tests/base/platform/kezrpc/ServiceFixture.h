@@ -65,14 +65,19 @@ protected:
         m_embedded.reset();
     }
 
-    // The service again, on a new port, with other options.
-    void Restart(const std::function<void(kez::rpc::EngineService::SOptions&)>& adjust)
+    // The service again, on a new port (of listen), with other options; the log goes on.
+    void Restart(const std::function<void(kez::rpc::EngineService::SOptions&)>& adjust,
+                 const std::string& listen = "127.0.0.1:0")
     {
         m_host.Stop();
         kez::rpc::ServiceHost::SOptions options;
-        options.listen = "127.0.0.1:0";
+        options.listen = listen;
         options.certificatePem = m_pair.certificatePem;
         options.privateKeyPem = m_pair.privateKeyPem;
+        options.service.log = [this](const std::string& line) {
+            std::lock_guard lock(m_logMutex);
+            m_log.push_back(line);
+        };
         adjust(options.service);
         std::string problem;
         ASSERT_TRUE(m_host.Start(std::move(options), problem)) << problem;
@@ -169,16 +174,19 @@ public:
     };
 
 protected:
-    // A raw client of its own connection, attached.
-    std::unique_ptr<RawClient> Attach(bool tls = true)
+    // A raw client of its own connection, attached; host is the service's address ("[::1]"
+    // is served when the service listens on every address).
+    std::unique_ptr<RawClient> Attach(bool tls = true, const std::string& host = "127.0.0.1")
     {
         auto client = std::make_unique<RawClient>();
         grpc::SslCredentialsOptions ssl;
         ssl.pem_root_certs = m_pair.certificatePem;
         grpc::ChannelArguments arguments;
         arguments.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
+        // The certificate names 127.0.0.1, whatever host is.
+        arguments.SetSslTargetNameOverride("127.0.0.1");
         client->channel =
-            grpc::CreateCustomChannel("127.0.0.1:" + std::to_string(m_host.Port()),
+            grpc::CreateCustomChannel(host + ":" + std::to_string(m_host.Port()),
                                       tls ? grpc::SslCredentials(ssl) : grpc::InsecureChannelCredentials(), arguments);
         client->stub = kez::rpc::Engine::NewStub(client->channel);
         if (!tls)
