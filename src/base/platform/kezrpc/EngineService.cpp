@@ -34,6 +34,7 @@ struct EngineService::SLink
     // reads nothing.
     grpc::ServerContext* attach = nullptr;
     std::set<std::string> sessions; // handles; guarded by the service's mutex
+    std::size_t streams = 0;        // streaming calls running; guarded by the service's mutex
 
     // Under mutex.
     void CancelAttach()
@@ -371,6 +372,43 @@ void EngineService::EndLink(const std::shared_ptr<SLink>& link, const char* why)
         " session(s) closed");
 }
 
+EngineService::CStreamSlot::CStreamSlot(const EngineService& service, const grpc::ServerContext& context)
+    : m_service(service)
+{
+    const auto& metadata = context.client_metadata();
+    const auto named = metadata.find(kLinkMetadata);
+    if (named == metadata.end())
+        return;
+    std::lock_guard lock(service.m_mutex);
+    const auto found = service.m_links.find(std::string(named->second.data(), named->second.size()));
+    // A call of no connection fails on its handle.
+    if (found == service.m_links.end() || !OnConnection(context, *found->second))
+        return;
+    if (found->second->streams >= service.m_options.limits.streams) {
+        m_refused = true;
+        return;
+    }
+    m_link = found->second;
+    ++m_link->streams;
+}
+
+EngineService::CStreamSlot::~CStreamSlot()
+{
+    if (!m_link)
+        return;
+    std::lock_guard lock(m_service.m_mutex);
+    --m_link->streams;
+}
+
+bool EngineService::CStreamSlot::Taken(DBERROR& error) const
+{
+    if (!m_refused)
+        return true;
+    return EngineError::Fail(error, EngineError::errInvalidArgument,
+                             "the connection runs " + std::to_string(m_service.m_options.limits.streams) +
+                                 " streaming calls already, as many as the server takes at once");
+}
+
 // Login throttling ----------------------------------------------------------------------------
 
 bool EngineService::BeginLoginAttempt(const std::string& address, int code, DBERROR& error)
@@ -570,16 +608,29 @@ grpc::Status EngineService::OpenSession(grpc::ServerContext* context, const Open
 {
     DBERROR error;
     std::shared_ptr<SLink> link;
+    bool full = false;
     {
         std::lock_guard lock(m_mutex);
         const auto found = m_links.find(request->link());
-        if (found != m_links.end() && OnConnection(*context, *found->second))
+        if (found != m_links.end() && OnConnection(*context, *found->second)) {
             link = found->second;
+            full = link->sessions.size() >= m_options.limits.sessions;
+        }
     }
     if (!link) {
         SetResult(false, NotActive("the connection is not attached"), *reply->mutable_result());
         return grpc::Status::OK;
     }
+    const auto tooMany = [&] {
+        DBERROR refusal;
+        EngineError::Fail(refusal, EngineError::errCantOpenCreate,
+                          "cannot open a session: the connection has " + std::to_string(m_options.limits.sessions) +
+                              " sessions open, as many as the server takes");
+        SetResult(false, refusal, *reply->mutable_result());
+        return grpc::Status::OK;
+    };
+    if (full)
+        return tooMany();
     if (request->protocol_version() != kProtocolVersion) {
         EngineError::Fail(error, EngineError::errNotSupported,
                           "the server speaks protocol version " + std::to_string(kProtocolVersion) + ", not " +
@@ -619,11 +670,16 @@ grpc::Status EngineService::OpenSession(grpc::ServerContext* context, const Open
     bool attached = false;
     {
         std::lock_guard lock(m_mutex);
-        if (m_links.contains(link->id)) {
+        full = link->sessions.size() >= m_options.limits.sessions;
+        if (m_links.contains(link->id) && !full) {
             m_sessions.emplace(session->handle, session);
             link->sessions.insert(session->handle);
             attached = true;
         }
+    }
+    if (full) {
+        session->Close(true);
+        return tooMany();
     }
     if (!attached) {
         session->Close(true);
@@ -632,6 +688,8 @@ grpc::Status EngineService::OpenSession(grpc::ServerContext* context, const Open
     }
     reply->set_session(session->handle);
     reply->set_id(id);
+    reply->set_max_request_bytes(m_options.limits.message);
+    reply->set_max_rql_bytes(m_options.limits.rql);
     SetResult(true, error, *reply->mutable_result());
     return grpc::Status::OK;
 }

@@ -244,6 +244,23 @@ private:
     struct SSession;
     class CSink;
 
+    // A streaming call's place among those of its connection, given back when it ends.
+    class CStreamSlot
+    {
+    public:
+        CStreamSlot(const EngineService& service, const grpc::ServerContext& context);
+        ~CStreamSlot();
+        CStreamSlot(const CStreamSlot&) = delete;
+        CStreamSlot& operator=(const CStreamSlot&) = delete;
+        // False, with the refusal, when the connection ran as many streams as it may.
+        bool Taken(DBERROR& error) const;
+
+    private:
+        const EngineService& m_service;
+        std::shared_ptr<SLink> m_link;
+        bool m_refused = false;
+    };
+
     // The failed logins of one address: their times within the window, the lockout's end and
     // the attempts the engine answers now.
     struct SLoginRecord

@@ -466,6 +466,13 @@ grpc::Status ServeUpload(grpc::ServerContext& context, grpc::ServerReader<Upload
     return grpc::Status::OK;
 }
 
+// An upload refused before its first part is read.
+grpc::Status AnswerRefused(UploadReply& reply, const DBERROR& error)
+{
+    SetResult(false, error, *reply.mutable_result());
+    return grpc::Status::OK;
+}
+
 // The sink of a download: each chunk one message; false once the client has gone or cancelled.
 engine::ContentSink ChunkWriter(grpc::ServerContext& context, grpc::ServerWriter<Chunk>& writer)
 {
@@ -552,6 +559,9 @@ engine::NewFileWithContent NewFileOf(const CreateFileHead& head)
 grpc::Status EngineService::AddFilesFrom(grpc::ServerContext* context, grpc::ServerReader<UploadPart>* reader,
                                          UploadReply* reply)
 {
+    const CStreamSlot slot(*this, *context);
+    if (DBERROR refusal; !slot.Taken(refusal))
+        return AnswerRefused(*reply, refusal);
     return ServeUpload<SBound>(
         *context, *reader, *reply, UploadPart::kAddFiles, CUpload::EKind::files, m_options,
         [this](const std::string& line) { Log(line); },
@@ -586,6 +596,9 @@ grpc::Status EngineService::AddFilesFrom(grpc::ServerContext* context, grpc::Ser
 grpc::Status EngineService::WriteContent(grpc::ServerContext* context, grpc::ServerReader<UploadPart>* reader,
                                          UploadReply* reply)
 {
+    const CStreamSlot slot(*this, *context);
+    if (DBERROR refusal; !slot.Taken(refusal))
+        return AnswerRefused(*reply, refusal);
     return ServeUpload<SBound>(
         *context, *reader, *reply, UploadPart::kWriteContent, CUpload::EKind::content, m_options,
         [this](const std::string& line) { Log(line); },
@@ -601,6 +614,9 @@ grpc::Status EngineService::WriteContent(grpc::ServerContext* context, grpc::Ser
 grpc::Status EngineService::WriteUnits(grpc::ServerContext* context, grpc::ServerReader<UploadPart>* reader,
                                        UploadReply* reply)
 {
+    const CStreamSlot slot(*this, *context);
+    if (DBERROR refusal; !slot.Taken(refusal))
+        return AnswerRefused(*reply, refusal);
     return ServeUpload<SBound>(
         *context, *reader, *reply, UploadPart::kWriteUnits, CUpload::EKind::units, m_options,
         [this](const std::string& line) { Log(line); },
@@ -617,6 +633,9 @@ grpc::Status EngineService::WriteUnits(grpc::ServerContext* context, grpc::Serve
 grpc::Status EngineService::CreateFileWithContent(grpc::ServerContext* context, grpc::ServerReader<UploadPart>* reader,
                                                   UploadReply* reply)
 {
+    const CStreamSlot slot(*this, *context);
+    if (DBERROR refusal; !slot.Taken(refusal))
+        return AnswerRefused(*reply, refusal);
     return ServeUpload<SBound>(
         *context, *reader, *reply, UploadPart::kCreateFile, CUpload::EKind::units, m_options,
         [this](const std::string& line) { Log(line); },
@@ -638,10 +657,11 @@ grpc::Status EngineService::CreateFileWithContent(grpc::ServerContext* context, 
 grpc::Status EngineService::ReadContent(grpc::ServerContext* context, const ReadRequest* request,
                                         grpc::ServerWriter<Chunk>* writer)
 {
+    const CStreamSlot slot(*this, *context);
     SBound bound;
     DBERROR error;
     const bool ok =
-        Bind(*context, request->session(), bound, error) &&
+        slot.Taken(error) && Bind(*context, request->session(), bound, error) &&
         bound.engine->ReadContent(bound.id, UuidFrom(request->file()), ChunkWriter(*context, *writer), error);
     return FinishDownload(*context, *writer, ok, error);
 }
@@ -649,9 +669,10 @@ grpc::Status EngineService::ReadContent(grpc::ServerContext* context, const Read
 grpc::Status EngineService::ReadUnit(grpc::ServerContext* context, const ReadRequest* request,
                                      grpc::ServerWriter<Chunk>* writer)
 {
+    const CStreamSlot slot(*this, *context);
     SBound bound;
     DBERROR error;
-    const bool ok = Bind(*context, request->session(), bound, error) &&
+    const bool ok = slot.Taken(error) && Bind(*context, request->session(), bound, error) &&
                     bound.engine->ReadUnit(bound.id, UuidFrom(request->file()), request->unit(),
                                            ChunkWriter(*context, *writer), error);
     return FinishDownload(*context, *writer, ok, error);

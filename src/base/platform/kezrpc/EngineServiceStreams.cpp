@@ -1,3 +1,4 @@
+#include "base/platform/engineapi/EngineError.h"
 #include "base/platform/kezrpc/EngineService.h"
 
 #include <grpcpp/grpcpp.h>
@@ -22,12 +23,14 @@ namespace {
 
 using DBERROR = CVDBConstants::DBERROR;
 
-// A message of a stream is sent before its records pass this many bytes, whatever the batch:
-// icons and RQL values can make a full batch larger than a message may be.
-constexpr std::size_t kBatchBytes = std::size_t{4} << 20;
+// A message of a stream is sent once its records pass this many bytes, whatever the batch:
+// icons and RQL values can make a full batch large; so no message grows past 1 MiB.
+constexpr std::size_t kBatchBytes = std::size_t{512} << 10;
 // How long a deletion waits for the client's answer to an ask, and after its last reply for
 // the client to end its side.
 constexpr std::chrono::seconds kAnswerTimeout{30};
+// Objects one deletion takes.
+constexpr std::size_t kMaxDeleteItems = 1000000;
 
 grpc::Status Gone()
 {
@@ -278,11 +281,12 @@ private:
 grpc::Status EngineService::Enumerate(grpc::ServerContext& context, const std::string& handle,
                                       grpc::ServerWriter<ObjectBatch>& writer, const EnumerationCall& run) const
 {
+    const CStreamSlot slot(*this, context);
     CObjectStream out(context, writer, m_options.batch);
     SBound bound;
     DBERROR error;
     int count = 0;
-    const bool ok = Bind(context, handle, bound, error) &&
+    const bool ok = slot.Taken(error) && Bind(context, handle, bound, error) &&
                     run(
                         *bound.engine, bound.id, [&out](const engine::ObjectRecord& object) { return out.Add(object); },
                         count, error);
@@ -358,6 +362,7 @@ grpc::Status EngineService::EnumFileLinks(grpc::ServerContext* context, const Ob
 grpc::Status EngineService::Search(grpc::ServerContext* context, const SearchRequest* request,
                                    grpc::ServerWriter<ObjectBatch>* writer)
 {
+    const CStreamSlot slot(*this, *context);
     CObjectStream out(*context, *writer, m_options.batch);
     engine::SearchFilter filter;
     FromProto(request->filter(), filter);
@@ -367,7 +372,7 @@ grpc::Status EngineService::Search(grpc::ServerContext* context, const SearchReq
     DBERROR error;
     int count = 0;
     const bool ok =
-        Bind(*context, request->session(), bound, error) &&
+        slot.Taken(error) && Bind(*context, request->session(), bound, error) &&
         bound.engine->Search(
             bound.id, filter, [&out](const engine::ObjectRecord& object) { return out.Add(object); }, count, error);
     return out.Finish(ok, error, count);
@@ -376,16 +381,30 @@ grpc::Status EngineService::Search(grpc::ServerContext* context, const SearchReq
 grpc::Status EngineService::DeleteItems(grpc::ServerContext* context,
                                         grpc::ServerReaderWriter<DeleteItemsReply, DeleteItemsRequest>* stream)
 {
+    const CStreamSlot slot(*this, *context);
+    DeleteItemsReply last;
+    last.set_done(true);
+    DBERROR error;
+    if (!slot.Taken(error)) {
+        SetResult(false, error, *last.mutable_result());
+        return stream->Write(last) ? grpc::Status::OK : Gone();
+    }
     DeleteItemsRequest first;
     if (!stream->Read(&first))
         return {grpc::StatusCode::INVALID_ARGUMENT, "a deletion starts with the objects to delete"};
-    const std::vector<CUUID> uuids = UuidsFrom(first.uuids());
+    std::vector<CUUID> uuids = UuidsFrom(first.uuids());
+    // A long list comes in several messages, each but the last saying more follow.
+    for (DeleteItemsRequest next = first; next.more() && uuids.size() <= kMaxDeleteItems;) {
+        if (!stream->Read(&next))
+            return {grpc::StatusCode::INVALID_ARGUMENT, "a deletion's list of objects ended before its last part"};
+        for (const std::string& uuid : next.uuids())
+            uuids.push_back(UuidFrom(uuid));
+    }
 
-    DeleteItemsReply last;
-    last.set_done(true);
     SBound bound;
-    DBERROR error;
-    if (!Bind(*context, first.session(), bound, error)) {
+    if (uuids.size() > kMaxDeleteItems)
+        engine::EngineError::Refuse(error, "a deletion takes at most " + std::to_string(kMaxDeleteItems) + " objects");
+    if (error.IsError() || !Bind(*context, first.session(), bound, error)) {
         SetResult(false, error, *last.mutable_result());
         return stream->Write(last) ? grpc::Status::OK : Gone();
     }
@@ -414,10 +433,16 @@ grpc::Status EngineService::DeleteItems(grpc::ServerContext* context,
 grpc::Status EngineService::ExecuteRql(grpc::ServerContext* context, const RqlRequest* request,
                                        grpc::ServerWriter<RqlReply>* writer)
 {
+    const CStreamSlot slot(*this, *context);
     SBound bound;
     DBERROR error;
     engine::RqlResult result;
-    const bool ok = Bind(*context, request->session(), bound, error) &&
+    const std::size_t maxRql = m_options.limits.rql;
+    const bool ok = slot.Taken(error) && Bind(*context, request->session(), bound, error) &&
+                    (request->statement().size() <= maxRql ||
+                     engine::EngineError::Fail(error, engine::EngineError::errInvalidArgument,
+                                               "the RQL statement is longer than the server takes (" +
+                                                   std::to_string(maxRql) + " bytes)")) &&
                     bound.engine->ExecuteRql(bound.id, request->statement(), result, error);
 
     const std::size_t batch = std::max<std::size_t>(m_options.batch, 1);

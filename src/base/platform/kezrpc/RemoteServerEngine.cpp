@@ -109,6 +109,21 @@ bool RemoteServerEngine::Outcome(const Result& result, DBERROR& error)
     return false;
 }
 
+std::size_t RemoteServerEngine::RequestLimit() const
+{
+    const std::uint64_t said = m_maxRequest.load();
+    return said != 0 ? static_cast<std::size_t>(said) : std::size_t{1} << 20;
+}
+
+bool RemoteServerEngine::Fits(const google::protobuf::Message& request, DBERROR& error) const
+{
+    const std::uint64_t limit = m_maxRequest.load();
+    if (limit == 0 || request.ByteSizeLong() <= limit)
+        return true;
+    return EngineError::Fail(error, EngineError::errInvalidArgument,
+                             "the request is larger than the server takes (" + std::to_string(limit) + " bytes)");
+}
+
 // Sessions ----------------------------------------------------------------------------------
 
 bool RemoteServerEngine::OpenSession(const engine::SessionOpenRequest& open, SessionId& session, DBERROR& error)
@@ -136,6 +151,10 @@ bool RemoteServerEngine::OpenSession(const engine::SessionOpenRequest& open, Ses
         return RemoteChannel::Failed(status, error);
     if (!Outcome(reply.result(), error))
         return false;
+    if (reply.max_request_bytes() != 0)
+        m_maxRequest = reply.max_request_bytes();
+    if (reply.max_rql_bytes() != 0)
+        m_maxRql = reply.max_rql_bytes();
     m_channel->AddSession(reply.session());
     {
         std::lock_guard lock(m_mutex);

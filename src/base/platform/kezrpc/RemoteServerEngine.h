@@ -4,6 +4,8 @@
 #include "base/platform/kezrpc/RemoteChannel.h"
 #include "base/platform/kezrpc/RpcRecords.h"
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -218,6 +220,10 @@ private:
     void Close(const std::string& handle, bool endOnServer) const;
     // The reply's result as the call's outcome.
     static bool Outcome(const Result& result, DBERROR& error);
+    // False, with errInvalidArgument, for a request larger than the server takes.
+    bool Fits(const google::protobuf::Message& request, DBERROR& error) const;
+    // The bytes a request may have on the server: what it said, 1 MiB before it said anything.
+    std::size_t RequestLimit() const;
 
     // A call that names its session: sets the request's handle, makes the call and answers the
     // reply's result.
@@ -229,6 +235,8 @@ private:
         if (!Handle(session, handle, error))
             return false;
         request.set_session(std::move(handle));
+        if (!Fits(request, error))
+            return false;
         grpc::ClientContext context;
         m_channel->Prepare(context);
         const grpc::Status status = (m_channel->Stub().*method)(&context, request, &reply);
@@ -253,6 +261,8 @@ private:
         if (!Handle(session, handle, error))
             return false;
         request.set_session(std::move(handle));
+        if (!Fits(request, error))
+            return false;
         grpc::ClientContext context;
         m_channel->Prepare(context);
         return ReadObjects(context, (m_channel->Stub().*method)(&context, request), visit, count, error, proceed);
@@ -269,6 +279,10 @@ private:
     const std::uint16_t m_port;
     const DBVERSION m_version;
     const int m_type;
+
+    // What the server said it takes (OpenSession); 0 before it said.
+    std::atomic<std::uint64_t> m_maxRequest{0};
+    std::atomic<std::uint64_t> m_maxRql{0};
 
     mutable std::mutex m_mutex;
     std::map<SessionId, std::string> m_handles;

@@ -24,7 +24,7 @@ using engine::kContentChunkSize;
 
 // Files sent per part, and the bytes after which a part goes out before it is full.
 constexpr int kFilesPerPart = 2048;
-constexpr std::size_t kPartBytes = std::size_t{16} << 20;
+constexpr std::size_t kPartBytes = std::size_t{256} << 10;
 // Bytes one ReadUnitBytes request reads at most.
 constexpr std::size_t kReadBytes = std::size_t{4} << 20;
 

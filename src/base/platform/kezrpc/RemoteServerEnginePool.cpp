@@ -102,6 +102,19 @@ bool RemoteServerEngine::AddFiles(SessionId session, const CUUID& folder, const 
     request.mutable_files()->Reserve(static_cast<int>(files.size()));
     for (const NewFileRecord& file : files)
         ToProto(file, *request.add_files());
+    // Too many for one message: the same single transaction, uploaded in parts.
+    if (request.ByteSizeLong() > RequestLimit() / 2) {
+        std::size_t next = 0;
+        return AddFilesFrom(
+            session, folder,
+            [&](NewFileRecord& record) {
+                if (next == files.size())
+                    return false;
+                record = files[next++];
+                return true;
+            },
+            uuids, error);
+    }
     UuidsReply reply;
     if (!Call(&Engine::Stub::AddFiles, session, request, reply, error))
         return false;

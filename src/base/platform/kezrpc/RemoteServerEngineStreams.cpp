@@ -1,5 +1,7 @@
 #include "base/platform/kezrpc/RemoteServerEngine.h"
 
+#include "base/platform/engineapi/EngineError.h"
+
 #include <grpcpp/grpcpp.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -22,6 +25,9 @@ using DBERROR = CVDBConstants::DBERROR;
 
 // Rows reserved ahead at most, whatever the server announces.
 constexpr std::uint64_t kReservedRows = 65536;
+// Objects named per request of a long list (about 300 KiB of ids), well within what any
+// server takes.
+constexpr std::size_t kUuidsPerRequest = 16384;
 
 // The status of a stream that ended: one that ended well without its last message broke too.
 grpc::Status Ended(const grpc::Status& status)
@@ -183,11 +189,42 @@ bool RemoteServerEngine::EnumTree(SessionId session, const EnumTreeQuery& query,
 bool RemoteServerEngine::EnumObjects(SessionId session, const std::vector<CUUID>& uuids, bool withIcons,
                                      const ObjectVisitor& visit, int& count, DBERROR& error)
 {
-    UuidListRequest request;
-    for (const CUUID& uuid : uuids)
-        request.add_uuids(ToBytes(uuid));
-    request.set_with_icons(withIcons);
-    return Enumerate(&Engine::Stub::EnumObjects, session, request, visit, count, error);
+    if (uuids.size() <= kUuidsPerRequest) {
+        UuidListRequest request;
+        for (const CUUID& uuid : uuids)
+            request.add_uuids(ToBytes(uuid));
+        request.set_with_icons(withIcons);
+        return Enumerate(&Engine::Stub::EnumObjects, session, request, visit, count, error);
+    }
+    // A long list in several requests: each object once, in the list's order, as one request
+    // would visit them.
+    std::vector<CUUID> unique;
+    {
+        std::unordered_set<CUUID> seen;
+        for (const CUUID& uuid : uuids) {
+            if (seen.insert(uuid).second)
+                unique.push_back(uuid);
+        }
+    }
+    count = 0;
+    bool stopped = false;
+    const ObjectVisitor visitOn = [&](const engine::ObjectRecord& object) {
+        stopped = !visit(object);
+        return !stopped;
+    };
+    for (std::size_t first = 0; first < unique.size() && !stopped; first += kUuidsPerRequest) {
+        UuidListRequest request;
+        const std::size_t end = std::min(unique.size(), first + kUuidsPerRequest);
+        for (std::size_t i = first; i < end; ++i)
+            request.add_uuids(ToBytes(unique[i]));
+        request.set_with_icons(withIcons);
+        int visited = 0;
+        const bool ok = Enumerate(&Engine::Stub::EnumObjects, session, request, visitOn, visited, error);
+        count += visited;
+        if (!ok)
+            return false;
+    }
+    return true;
 }
 
 bool RemoteServerEngine::EnumByKeyword(SessionId session, std::int16_t keyword, const ObjectVisitor& visit, int& count,
@@ -245,16 +282,21 @@ bool RemoteServerEngine::DeleteItems(SessionId session, const std::vector<CUUID>
     std::string handle;
     if (!Handle(session, handle, error))
         return false;
-    DeleteItemsRequest first;
-    first.set_session(std::move(handle));
-    for (const CUUID& uuid : uuids)
-        first.add_uuids(ToBytes(uuid));
-
     grpc::ClientContext context;
     m_channel->Prepare(context);
     const auto stream = m_channel->Stub().DeleteItems(&context);
-    // A write that fails shows as the end of the stream.
-    stream->Write(first);
+    // A long list goes in several messages; a write that fails shows as the end of the stream.
+    for (std::size_t first = 0; first < uuids.size(); first += kUuidsPerRequest) {
+        DeleteItemsRequest part;
+        if (first == 0)
+            part.set_session(handle);
+        const std::size_t end = std::min(uuids.size(), first + kUuidsPerRequest);
+        for (std::size_t i = first; i < end; ++i)
+            part.add_uuids(ToBytes(uuids[i]));
+        part.set_more(end < uuids.size());
+        if (!stream->Write(part))
+            break;
+    }
     DeleteItemsReply reply;
     while (stream->Read(&reply)) {
         if (reply.done()) {
@@ -286,9 +328,15 @@ bool RemoteServerEngine::ExecuteRql(SessionId session, std::string_view statemen
     std::string handle;
     if (!Handle(session, handle, error))
         return false;
+    if (const std::uint64_t limit = m_maxRql.load(); limit != 0 && statement.size() > limit)
+        return engine::EngineError::Fail(error, engine::EngineError::errInvalidArgument,
+                                         "the RQL statement is longer than the server takes (" + std::to_string(limit) +
+                                             " bytes)");
     RqlRequest request;
     request.set_session(std::move(handle));
     request.set_statement(std::string(statement));
+    if (!Fits(request, error))
+        return false;
 
     grpc::ClientContext context;
     m_channel->Prepare(context);

@@ -3,13 +3,16 @@
 #include <grpcpp/grpcpp.h>
 #include <grpcpp/security/server_credentials.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 
 namespace kez::rpc {
 
 namespace {
-constexpr int kMaxMessageBytes = 64 * 1024 * 1024;
-}
+// Replies may be as large; what a request may have is the service's limit.
+constexpr int kMaxSendBytes = 64 * 1024 * 1024;
+} // namespace
 
 ServiceHost::ServiceHost() = default;
 
@@ -32,6 +35,7 @@ bool ServiceHost::Start(SOptions options, std::string& problem)
     ssl.pem_key_cert_pairs.push_back({options.privateKeyPem, options.certificatePem});
     const auto credentials = grpc::SslServerCredentials(ssl);
 
+    const std::size_t maxRequest = std::min<std::size_t>(options.service.limits.message, INT_MAX);
     m_service = std::make_unique<EngineService>(std::move(options.service));
     grpc::ServerBuilder builder;
     int port = 0;
@@ -41,8 +45,8 @@ bool ServiceHost::Start(SOptions options, std::string& problem)
     builder.RegisterService(m_service.get());
     if (!options.interceptors.empty())
         builder.experimental().SetInterceptorCreators(std::move(options.interceptors));
-    builder.SetMaxReceiveMessageSize(kMaxMessageBytes);
-    builder.SetMaxSendMessageSize(kMaxMessageBytes);
+    builder.SetMaxReceiveMessageSize(static_cast<int>(maxRequest));
+    builder.SetMaxSendMessageSize(kMaxSendBytes);
     // Clients ping every second, with or without calls; the service pings them as often, so a
     // vanished client's sessions end within seconds.
     builder.AddChannelArgument(GRPC_ARG_HTTP2_MIN_RECV_PING_INTERVAL_WITHOUT_DATA_MS, 500);

@@ -8,6 +8,7 @@
 #include <vector>
 
 using kez::engine::EngineError;
+using kez::test::kAdminPassword;
 using kez::test::ServiceFixture;
 using DBERROR = CVDBConstants::DBERROR;
 
@@ -32,6 +33,12 @@ private:
 std::vector<int> DetailOf(const kez::rpc::Result& result)
 {
     return {result.error().detail().begin(), result.error().detail().end()};
+}
+
+// An id no object has, the nth.
+CUUID Unknown(std::uint32_t n)
+{
+    return CUUID(n, 0x4b45, 0x5a21, {0xfe, 0xed, 0, 0, 0, 0, 0, 1});
 }
 
 const std::vector<int> kThrottled{0, 1, 3, 1};
@@ -210,6 +217,253 @@ TEST_F(ServiceLimitsTest, WrongCurrentPasswordsOfAPasswordChangeCount)
     EXPECT_EQ(DetailOf(refused), kThrottled);
     const auto other = Attach();
     EXPECT_EQ(DetailOf(Login(*other, other->Open(), "jane", kJanePassword)), kThrottled);
+}
+
+// A request larger than the server takes: refused by the transport, a clear error through the
+// client library, which checks what it sends against what the server said.
+TEST_F(ServiceLimitsTest, RequestsLargerThanTheServerTakesAreRefused)
+{
+    const auto client = Attach();
+    const std::string handle = client->Open("Administrator", kAdminPassword);
+    kez::rpc::AddFilesRequest request;
+    request.set_session(handle);
+    for (int i = 0; i < 2000; ++i)
+        request.add_files()->set_name(std::string(600, 'a') + std::to_string(i));
+    ASSERT_GT(request.ByteSizeLong(), std::size_t{1} << 20);
+    kez::rpc::UuidsReply reply;
+    grpc::ClientContext context;
+    client->Name(context);
+    const grpc::Status status = client->stub->AddFiles(&context, request, &reply);
+    EXPECT_EQ(status.error_code(), grpc::StatusCode::RESOURCE_EXHAUSTED);
+    DBERROR error;
+    EXPECT_FALSE(kez::rpc::RemoteChannel::Failed(status, error));
+    EXPECT_EQ(error.GetCode(), EngineError::errInvalidArgument);
+    EXPECT_NE(error.GetText().find("larger"), std::string::npos) << error.GetText();
+
+    std::shared_ptr<kez::engine::IServerEngine> engine;
+    ASSERT_TRUE(kez::rpc::RemoteServerEngine::Connect(Endpoint(), kServer, kez::test::kPort, engine, error));
+    kez::engine::SessionId session = 0;
+    ASSERT_TRUE(engine->OpenSession({}, session, error));
+    kez::engine::UserRecord admin;
+    ASSERT_TRUE(engine->Login(session, "Administrator", kAdminPassword, admin, error));
+    // Replacing a file's references is one change; it is not split.
+    const std::vector<CUUID> references(70000, Unknown(1));
+    EXPECT_FALSE(engine->SetReferences(session, Unknown(2), references, error));
+    EXPECT_EQ(error.GetCode(), EngineError::errInvalidArgument);
+    EXPECT_EQ(error.GetText(), "the request is larger than the server takes (1048576 bytes)");
+    EXPECT_TRUE(engine->IsSessionActive(session));
+    engine->CloseSession(session, true);
+}
+
+// Lists of files and objects beyond one message's size travel in parts, as one call.
+TEST_F(ServiceLimitsTest, LongListsTravelInParts)
+{
+    DBERROR error;
+    std::shared_ptr<kez::engine::IServerEngine> engine;
+    ASSERT_TRUE(kez::rpc::RemoteServerEngine::Connect(Endpoint(), kServer, kez::test::kPort, engine, error));
+    kez::engine::SessionId session = 0;
+    ASSERT_TRUE(engine->OpenSession({}, session, error));
+    kez::engine::UserRecord admin;
+    ASSERT_TRUE(engine->Login(session, "Administrator", kAdminPassword, admin, error));
+    CUUID folder;
+    ASSERT_TRUE(engine->AddContainer(session, CUUID(), "bulk", 1, folder, error)) << error.GetText();
+
+    constexpr int kFiles = 12000;
+    std::vector<kez::engine::NewFileRecord> files(kFiles);
+    for (int i = 0; i < kFiles; ++i) {
+        files[i].name = std::string(100, 'f') + std::to_string(i);
+        files[i].type = 49;
+    }
+    std::vector<CUUID> uuids;
+    ASSERT_TRUE(engine->AddFiles(session, folder, files, uuids, error)) << error.GetText();
+    ASSERT_EQ(uuids.size(), static_cast<std::size_t>(kFiles));
+
+    // Each object once, in the list's order, unknown ones skipped, across the parts.
+    std::vector<CUUID> listed = uuids;
+    for (std::uint32_t i = 0; i < 10000; ++i)
+        listed.push_back(Unknown(i));
+    listed.insert(listed.end(), uuids.begin(), uuids.end());
+    std::vector<CUUID> seen;
+    int count = 0;
+    ASSERT_TRUE(engine->EnumObjects(
+        session, listed,
+        [&](const kez::engine::ObjectRecord& object) {
+            seen.push_back(object.uuid);
+            return true;
+        },
+        count, error))
+        << error.GetText();
+    EXPECT_EQ(count, kFiles);
+    EXPECT_EQ(seen, uuids);
+    // A visitor's false ends the call within a later part.
+    seen.clear();
+    ASSERT_TRUE(engine->EnumObjects(
+        session, listed,
+        [&](const kez::engine::ObjectRecord& object) {
+            seen.push_back(object.uuid);
+            return seen.size() < 5;
+        },
+        count, error));
+    EXPECT_EQ(seen.size(), 5u);
+    engine->CloseSession(session, true);
+}
+
+// A deletion's list may come in several messages.
+TEST_F(ServiceLimitsTest, ADeletionsListComesInParts)
+{
+    DBERROR error;
+    std::vector<CUUID> folders(2);
+    for (std::size_t i = 0; i < folders.size(); ++i)
+        ASSERT_TRUE(m_embedded->AddContainer(m_admin, CUUID(), "part " + std::to_string(i), 1, folders[i], error));
+    const auto client = Attach();
+    const std::string handle = client->Open("Administrator", kAdminPassword);
+    grpc::ClientContext context;
+    client->Name(context);
+    const auto stream = client->stub->DeleteItems(&context);
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        kez::rpc::DeleteItemsRequest part;
+        if (i == 0)
+            part.set_session(handle);
+        part.add_uuids(kez::rpc::ToBytes(folders[i]));
+        part.set_more(i + 1 < folders.size());
+        ASSERT_TRUE(stream->Write(part));
+    }
+    kez::rpc::DeleteItemsReply reply;
+    while (stream->Read(&reply) && !reply.done()) {
+        if (reply.asked()) {
+            ASSERT_TRUE(stream->Write(kez::rpc::DeleteItemsRequest()));
+        }
+    }
+    stream->WritesDone();
+    EXPECT_TRUE(stream->Finish().ok());
+    EXPECT_TRUE(reply.result().ok()) << reply.result().error().text();
+    EXPECT_EQ(reply.deleted(), 2);
+}
+
+// An RQL statement longer than the server takes is refused before the engine reads it.
+TEST_F(ServiceLimitsTest, RqlLongerThanTheServerTakesIsRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(Serve([](kez::rpc::SServiceLimits& limits) { limits.rql = 64; }));
+    const auto client = Attach();
+    const std::string handle = client->Open("Administrator", kAdminPassword);
+    for (const std::size_t length : {64, 65}) {
+        kez::rpc::RqlRequest request;
+        request.set_session(handle);
+        request.set_statement("SELECT" + std::string(length - 6, ' '));
+        grpc::ClientContext context;
+        client->Name(context);
+        const auto stream = client->stub->ExecuteRql(&context, request);
+        kez::rpc::RqlReply reply;
+        kez::rpc::RqlReply last;
+        while (stream->Read(&reply))
+            last = reply;
+        EXPECT_TRUE(stream->Finish().ok());
+        ASSERT_TRUE(last.done());
+        const bool refused =
+            last.result().error().text() == "the RQL statement is longer than the server takes (64 bytes)";
+        EXPECT_EQ(refused, length > 64) << last.result().error().text();
+        if (refused) {
+            EXPECT_EQ(last.result().error().code(), EngineError::errInvalidArgument);
+        }
+    }
+}
+
+// A connection opens as many sessions as the server takes; others and a closed one's place
+// stay open.
+TEST_F(ServiceLimitsTest, SessionsBeyondTheConnectionsLimitAreRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(Serve([](kez::rpc::SServiceLimits& limits) { limits.sessions = 2; }));
+    const auto client = Attach();
+    const auto open = [](RawClient& connection) {
+        kez::rpc::OpenSessionRequest request;
+        request.set_link(connection.link);
+        request.set_server(kServer);
+        request.set_port(kez::test::kPort);
+        request.set_protocol_version(1);
+        kez::rpc::OpenSessionReply reply;
+        grpc::ClientContext context;
+        connection.Name(context);
+        EXPECT_TRUE(connection.stub->OpenSession(&context, request, &reply).ok());
+        return reply;
+    };
+    const kez::rpc::OpenSessionReply first = open(*client);
+    EXPECT_TRUE(first.result().ok());
+    EXPECT_EQ(first.max_request_bytes(), 1048576u);
+    EXPECT_TRUE(open(*client).result().ok());
+    const kez::rpc::OpenSessionReply third = open(*client);
+    EXPECT_FALSE(third.result().ok());
+    EXPECT_EQ(third.result().error().code(), EngineError::errCantOpenCreate);
+    EXPECT_EQ(third.result().error().text(),
+              "cannot open a session: the connection has 2 sessions open, as many as the server takes");
+    EXPECT_TRUE(open(*Attach()).result().ok());
+
+    kez::rpc::CloseSessionRequest close;
+    close.set_session(first.session());
+    close.set_end_on_server(true);
+    kez::rpc::ResultReply closed;
+    grpc::ClientContext context;
+    client->Name(context);
+    ASSERT_TRUE(client->stub->CloseSession(&context, close, &closed).ok());
+    EXPECT_TRUE(open(*client).result().ok());
+}
+
+// While a connection runs as many streaming calls as the server takes, another is refused at
+// once; its place is free again when one ends.
+TEST_F(ServiceLimitsTest, StreamsBeyondTheConnectionsLimitAreRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(Serve([](kez::rpc::SServiceLimits& limits) { limits.streams = 1; }));
+    DBERROR error;
+    CUUID folder;
+    ASSERT_TRUE(m_embedded->AddContainer(m_admin, CUUID(), "held", 1, folder, error));
+    const auto client = Attach();
+    const std::string handle = client->Open("Administrator", kAdminPassword);
+
+    // A deletion that waits for its answer holds the connection's one stream.
+    grpc::ClientContext deleting;
+    client->Name(deleting);
+    const auto deletion = client->stub->DeleteItems(&deleting);
+    kez::rpc::DeleteItemsRequest first;
+    first.set_session(handle);
+    first.add_uuids(kez::rpc::ToBytes(folder));
+    ASSERT_TRUE(deletion->Write(first));
+    kez::rpc::DeleteItemsReply asked;
+    ASSERT_TRUE(deletion->Read(&asked));
+    ASSERT_TRUE(asked.asked());
+
+    const auto enumerate = [&](RawClient& connection, const std::string& session) {
+        kez::rpc::EnumTreeRequest request;
+        request.set_session(session);
+        request.mutable_query()->set_parent(kez::rpc::ToBytes(folder));
+        request.mutable_query()->set_depth(1);
+        request.mutable_query()->set_selector(-1);
+        grpc::ClientContext context;
+        connection.Name(context);
+        const auto stream = connection.stub->EnumTree(&context, request);
+        kez::rpc::ObjectBatch batch;
+        kez::rpc::ObjectBatch last;
+        while (stream->Read(&batch))
+            last = batch;
+        EXPECT_TRUE(stream->Finish().ok());
+        EXPECT_TRUE(last.done());
+        return last.result();
+    };
+    const kez::rpc::Result refused = enumerate(*client, handle);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code(), EngineError::errInvalidArgument);
+    EXPECT_EQ(refused.error().text(),
+              "the connection runs 1 streaming calls already, as many as the server takes at once");
+    const auto other = Attach();
+    EXPECT_TRUE(enumerate(*other, other->Open("Administrator", kAdminPassword)).ok());
+
+    kez::rpc::DeleteItemsRequest stop;
+    stop.set_stop(true);
+    ASSERT_TRUE(deletion->Write(stop));
+    kez::rpc::DeleteItemsReply reply;
+    while (deletion->Read(&reply) && !reply.done()) {
+    }
+    deletion->WritesDone();
+    EXPECT_TRUE(deletion->Finish().ok());
+    EXPECT_TRUE(enumerate(*client, handle).ok());
 }
 
 } // namespace
