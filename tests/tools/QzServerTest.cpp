@@ -329,6 +329,37 @@ TEST_F(QzServerTest, BadArgumentsExitTwoWithMessage)
     EXPECT_FALSE(std::filesystem::exists(newKey));
 }
 
+// serve reads its configuration before it serves: a file others could change, or one with a
+// bad line, ends it with the tool's failure.
+TEST_F(QzServerTest, ServeRefusesAnUnsafeOrBadConfiguration)
+{
+    const std::filesystem::path config = m_dir / "serve.conf";
+    struct SCase
+    {
+        std::string text;
+        mode_t mode;
+        std::string message;
+    };
+    const std::vector<SCase> cases{
+        {"limit.sessions = 8\n", 0644, "has mode 0644; it must be 0600"},
+        {"limit.sessions = 8\n", 0660, "has mode 0660; it must be 0600"},
+        {"limit.sessions = 8\nlimit.session = 9\n", 0600, "line 2: unknown key \"limit.session\""},
+        {"login.lockout = forever\n", 0600, "line 1: login.lockout takes a number from 1 to 86400"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.message);
+        WriteAll(config, c.text);
+        ASSERT_EQ(::chmod(config.c_str(), c.mode), 0);
+        const SRun run = Run({"serve", "--root", m_dir.string(), "--listen", "127.0.0.1:0", "--cert",
+                              (m_dir / "missing.crt").string(), "--key", (m_dir / "missing.key").string(), "--config",
+                              config.string()});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(Contains(run.err, "qzserver: serve: the configuration \"" + config.string() + "\"")) << run.err;
+        EXPECT_TRUE(Contains(run.err, c.message)) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+    }
+}
+
 TEST_F(QzServerTest, RefusesPasswordsGivenAsArguments)
 {
     CreateDemo();

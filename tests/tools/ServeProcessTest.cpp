@@ -17,9 +17,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
@@ -313,3 +315,49 @@ TEST_F(ServeProcessTest, AServiceKilledInsideABatchKeepsNoneOfItAndServesAgain)
 }
 
 } // namespace
+
+// The limits of a configuration file hold; a file others could change is refused before
+// anything is served.
+TEST_F(ServeProcessTest, ServesWithTheLimitsOfItsConfigurationFile)
+{
+    ASSERT_TRUE(m_serve.Signal(SIGTERM));
+    m_serve.Wait();
+    const std::filesystem::path folder = kez::test::TestEnvironment::MakeTempDir("serve-config");
+    const std::filesystem::path config = folder / "serve.conf";
+    {
+        std::ofstream(config) << "# one session a connection\nlimit.sessions = 1\n";
+    }
+    ASSERT_EQ(::chmod(config.c_str(), 0644), 0);
+    std::vector<std::string> argv = {KEZ_QZSERVER_BINARY,
+                                     "serve",
+                                     "--root",
+                                     m_root.Path().string(),
+                                     "--listen",
+                                     "127.0.0.1:0",
+                                     "--cert",
+                                     m_certificate.string(),
+                                     "--key",
+                                     m_key.string(),
+                                     "--config",
+                                     config.string()};
+    PeerProcess refused;
+    ASSERT_TRUE(refused.Start(argv));
+    std::string line;
+    EXPECT_FALSE(refused.ReadLine(line, kDeadline)) << line;
+    const int status = refused.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+
+    ASSERT_EQ(::chmod(config.c_str(), 0600), 0);
+    ASSERT_NO_FATAL_FAILURE(StartServe({"--config", config.string()}));
+    std::shared_ptr<kez::engine::IServerEngine> engine;
+    const kez::engine::SessionId session = Open(engine);
+    ASSERT_NE(session, 0);
+    kez::engine::SessionId second = 0;
+    CVDBConstants::DBERROR error;
+    EXPECT_FALSE(engine->OpenSession({}, second, error));
+    EXPECT_EQ(error.GetCode(), EngineError::errCantOpenCreate);
+    EXPECT_EQ(error.GetText(),
+              "cannot open a session: the connection has 1 sessions open, as many as the server takes");
+    engine->CloseSession(session, true);
+    m_serve.Kill();
+}

@@ -3,6 +3,7 @@
 #include "ServerTool.h"
 
 #include "base/platform/kezrpc/Certificates.h"
+#include "base/platform/kezrpc/ServeConfig.h"
 #include "base/platform/kezrpc/ServiceHost.h"
 #include "base/platform/net/UdpSearch.h"
 
@@ -30,6 +31,8 @@ const CommandLine::SOption kKey{"key", true};
 const CommandLine::SOption kUdp{"udp", true};
 const CommandLine::SOption kPrintFingerprint{"print-fingerprint", false};
 const CommandLine::SOption kUdpName{"udp-name", true};
+// Login throttling and the protocol's limits ("key = value" lines; a file of mode 0600).
+const CommandLine::SOption kConfig{"config", true};
 // For tests: the service stops itself (SIGSTOP) once a call reaches the point named, after
 // printing "stopped POINT", so that a test can kill it just there.
 const CommandLine::SOption kStopAt{"stop-at", true};
@@ -104,8 +107,9 @@ int ServerTool::Serve(const std::vector<std::string>& words)
 {
     CommandLine line;
     int exitCode = kExitOk;
-    if (!ParseWords("serve", words, {kRoot, kListen, kUnix, kCert, kKey, kUdp, kUdpName, kStopAt, kPrintFingerprint}, 0,
-                    line, exitCode))
+    if (!ParseWords("serve", words,
+                    {kRoot, kListen, kUnix, kCert, kKey, kUdp, kUdpName, kStopAt, kPrintFingerprint, kConfig}, 0, line,
+                    exitCode))
         return exitCode;
     if (line.Has(kPrintFingerprint.name)) {
         if (!line.Has(kCert.name) || line.Option(kCert.name)->empty())
@@ -161,6 +165,9 @@ int ServerTool::Serve(const std::vector<std::string>& words)
 
     std::string problem;
     kez::rpc::ServiceHost::SOptions options;
+    if (const auto config = line.Option(kConfig.name);
+        config && !kez::rpc::ReadServeConfig(*config, options.service.limits, problem))
+        return Failure("serve: the configuration " + problem);
     options.listen = listen;
     options.unixPath = unixPath;
     if (!kez::rpc::ReadPemFile(*line.Option(kCert.name), options.certificatePem, problem))
