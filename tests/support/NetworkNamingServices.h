@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,6 +50,8 @@ public:
         options.listen = "127.0.0.1:0";
         options.certificatePem = m_pair.certificatePem;
         options.privateKeyPem = m_pair.privateKeyPem;
+        // The suites fail logins on purpose, case after case, all from this address.
+        options.service.limits.loginFailures = std::numeric_limits<std::uint32_t>::max();
         options.service.open = [host](const std::string& server, std::uint16_t port,
                                       std::shared_ptr<kez::engine::IServerEngine>& engine,
                                       CVDBConstants::DBERROR& error) {

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -35,6 +36,8 @@ public:
         // The fuzz target's corpus of requests is recorded from these runs.
         if (const char* folder = std::getenv("KEZ_RECORD_REQUESTS"); folder != nullptr && *folder != '\0')
             options.interceptors.push_back(MakeRequestRecorder(folder));
+        // The suites fail logins on purpose, case after case, all from this address.
+        options.service.limits.loginFailures = std::numeric_limits<std::uint32_t>::max();
         if (!m_host.Start(std::move(options), problem))
             throw std::runtime_error("the test service does not start: " + problem);
         kez::rpc::SEndpoint endpoint;

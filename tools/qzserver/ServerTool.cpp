@@ -147,7 +147,7 @@ void ServerTool::PrintHelp(std::ostream& out)
            "      in it, one object at a time, and lists what could not be deleted. Asks the\n"
            "      Administrator's password.\n"
            "  serve --root DIR --listen ADDR:PORT --cert FILE --key FILE [--unix PATH]\n"
-           "        [--udp PORT [--udp-name NAME]]\n"
+           "        [--udp PORT [--udp-name NAME]] [--config FILE]\n"
            "      Serves every server of the naming root DIR to the network: over TLS on\n"
            "      ADDR:PORT (such as \"0.0.0.0:19396\" or \"[::]:19396\"; port 0 takes a free\n"
            "      one) and, with --unix, on the Unix socket PATH too. --cert and --key name\n"
