@@ -418,7 +418,7 @@ bool EngineService::BeginLoginAttempt(const std::string& address, int code, DBER
     std::lock_guard lock(m_loginMutex);
     auto found = m_logins.find(address);
     if (found == m_logins.end()) {
-        if (m_logins.size() >= kMaxLoginAddresses)
+        if (m_logins.size() >= m_options.maxLoginAddresses)
             TrimLoginRecords(now);
         found = m_logins.emplace(address, SLoginRecord{}).first;
     }
@@ -480,7 +480,7 @@ void EngineService::TrimLoginRecords(std::chrono::steady_clock::time_point now)
         else
             ++it;
     }
-    while (m_logins.size() >= kMaxLoginAddresses) {
+    while (m_logins.size() >= m_options.maxLoginAddresses) {
         auto oldest = m_logins.end();
         for (auto it = m_logins.begin(); it != m_logins.end(); ++it) {
             if (it->second.pending == 0 && (oldest == m_logins.end() || it->second.last < oldest->second.last))

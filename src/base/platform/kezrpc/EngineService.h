@@ -59,6 +59,8 @@ public:
         SServiceLimits limits;
         // The time of login throttling; the steady clock by default.
         Clock clock;
+        // Addresses whose failed logins are remembered at most; the oldest are forgotten first.
+        std::size_t maxLoginAddresses = 4096;
         // One line per connection, login, refusal and lost connection; never a password or a
         // handle. Empty for none.
         std::function<void(const std::string& line)> log;
@@ -86,8 +88,6 @@ public:
     // The address of a peer as gRPC names it ("ipv4:10.0.0.5:41234", "ipv6:[::1]:5",
     // "unix:..."), without its port; "127.0.0.1" for a local socket.
     static std::string PeerAddress(const std::string& peer);
-    // Addresses whose failed logins are remembered at most; the oldest are forgotten first.
-    static constexpr std::size_t kMaxLoginAddresses = 4096;
 
     grpc::Status Attach(grpc::ServerContext* context, const AttachRequest* request,
                         grpc::ServerWriter<Event>* writer) override;

@@ -192,6 +192,28 @@ TEST_F(ServiceLimitsTest, AnotherAddressIsNotLockedOut)
     EXPECT_EQ(LinesWith("refused for").size(), 1u);
 }
 
+// The addresses remembered are bounded: a new one makes the oldest be forgotten.
+TEST_F(ServiceLimitsTest, TheOldestAddressIsForgottenForANewOne)
+{
+    ASSERT_NO_FATAL_FAILURE(Restart(
+        [&](kez::rpc::EngineService::SOptions& options) {
+            options.clock = m_clock.Function();
+            options.maxLoginAddresses = 1;
+        },
+        "[::]:0"));
+    const auto v4 = Attach(true, "127.0.0.1");
+    const auto v6 = Attach(true, "[::1]");
+    const std::string v4Handle = v4->Open();
+    const std::string v6Handle = v6->Open();
+    Fail(*v4, v4Handle, 4);
+    m_clock.Advance(1);
+    Fail(*v6, v6Handle, 1);
+    // The four failures of the first address are gone: one more does not lock it out.
+    Fail(*v4, v4Handle, 1);
+    EXPECT_TRUE(LinesWith("refused for").empty());
+    EXPECT_TRUE(Login(*v4, v4Handle, "jane", kJanePassword).ok());
+}
+
 // A password change checks the current password as a login does: its wrong guesses count.
 TEST_F(ServiceLimitsTest, WrongCurrentPasswordsOfAPasswordChangeCount)
 {
