@@ -231,9 +231,22 @@ void CKezDbServer::OnChanged(short id, int kind, unsigned flags)
 bool CKezDbServer::TakeUserPresenceChange(short userId, bool loggedIn)
 {
     const CVDBUser& own = GetUser();
-    if (!own.IsValid() || userId != static_cast<short>(own.GetID()))
-        return true;
     std::lock_guard lock(m_usersLock);
+    if (!own.IsValid()) {
+        // The notice of this connection's own login may come before the login has told it who
+        // its user is: what each user's last notice said is kept, so that the own user's later
+        // notices are compared with it, and a notice that repeats it makes no row.
+        const auto [entry, added] = m_presenceBeforeOwnUser.try_emplace(userId, loggedIn);
+        return added || std::exchange(entry->second, loggedIn) != loggedIn;
+    }
+    if (!m_presenceBeforeOwnUser.empty()) {
+        if (const auto found = m_presenceBeforeOwnUser.find(static_cast<short>(own.GetID()));
+            found != m_presenceBeforeOwnUser.end())
+            m_bOwnUserPresent = found->second;
+        m_presenceBeforeOwnUser.clear();
+    }
+    if (userId != static_cast<short>(own.GetID()))
+        return true;
     return std::exchange(m_bOwnUserPresent, loggedIn) != loggedIn;
 }
 

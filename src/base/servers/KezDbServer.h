@@ -17,6 +17,7 @@
 #include "base/servers/KezDbServerServerChangedDistributor.h"
 
 #include <atomic>
+#include <map>
 #include <mutex>
 
 class CKezDbServer : public CKezDbServerBase,
@@ -128,4 +129,6 @@ private:
     std::mutex m_usersLock;
     // Whether the own user's login row was written and its logout row is still due.
     bool m_bOwnUserPresent = false;
+    // The users' presence as their notices told it before the own user was known.
+    std::map<short, bool> m_presenceBeforeOwnUser;
 };

@@ -264,6 +264,28 @@ std::size_t RowsOf(FakeShell& shell, const std::wstring& cause)
     return count;
 }
 
+// The library may tell a connection of its own login before the login has told it its user.
+TEST_F(KezDbServerTest, OwnLoginHeardBeforeTheLoginEndedIsLoggedOnce)
+{
+    constexpr int kKindUser = 16;
+    constexpr unsigned kFlagLoggedOut = 0x1;
+    CallbackServer server;
+    ASSERT_TRUE(server.OpenServerAny(L"Studio", L"localhost", kPort)) << server.GetLastErrorStr();
+    // The notice of its own login comes first, then the login ends.
+    server.OnChanged(1, kKindUser, 0);
+    ASSERT_TRUE(server.DoLogin(L"Administrator", kAdminPasswordWide));
+    const auto own = static_cast<short>(server.GetUser().GetID());
+    ASSERT_EQ(own, 1);
+    // The library's own notice of that login, before or after the login ended, and the pools'
+    // logins of the same user add no row.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    server.OnChanged(own, kKindUser, 0);
+    server.OnChanged(own, kKindUser, 0);
+    EXPECT_EQ(RowsOf(m_shell, L"user logged-in"), 1u);
+    server.OnChanged(own, kKindUser, kFlagLoggedOut);
+    EXPECT_EQ(RowsOf(m_shell, L"user logged-out"), 1u);
+}
+
 TEST_F(KezDbServerTest, OwnUserComesAndGoesOnceWhateverSessionsThePoolsOpen)
 {
     auto server = LoggedInConnection();
