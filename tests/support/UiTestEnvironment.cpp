@@ -27,13 +27,8 @@ public:
         kez::ui::InitializeUiThread();
         // The windows' searches on the network (the login dialog's naming services, the
         // auto-login check) stay on this computer.
-        kez::net::SetBroadcastTargets([](std::uint16_t port) {
-            sockaddr_in loopback{};
-            loopback.sin_family = AF_INET;
-            loopback.sin_port = htons(port);
-            loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            return std::vector<sockaddr_in>{loopback};
-        });
+        kez::net::SetBroadcastTargets(
+            [](std::uint16_t port) { return std::vector<sockaddr_in>{kez::net::Ipv4Address(INADDR_LOOPBACK, port)}; });
     }
 
 private:

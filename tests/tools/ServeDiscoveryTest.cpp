@@ -45,15 +45,6 @@ constexpr int kWaitMs = 20000;
 constexpr int kSkipped = 77;
 constexpr const char* kName = "ns1.example.test";
 
-sockaddr_in Address(std::uint32_t hostOrder, std::uint16_t port)
-{
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(hostOrder);
-    address.sin_port = htons(port);
-    return address;
-}
-
 const std::uint32_t kLoopbackBroadcast = 0x7FFFFFFFu;
 
 // Moves this process into a network namespace of its own (with a user namespace when it may
@@ -121,7 +112,7 @@ int SharingSocket(std::uint16_t port)
 {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     const int on = 1;
-    const sockaddr_in local = Address(INADDR_ANY, port);
+    const sockaddr_in local = kez::net::Ipv4Address(INADDR_ANY, port);
     if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
         ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0 ||
         ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
@@ -134,7 +125,7 @@ int SharingSocket(std::uint16_t port)
 
 bool Broadcast(int fd, const std::string& text, std::uint16_t port)
 {
-    const sockaddr_in target = Address(kLoopbackBroadcast, port);
+    const sockaddr_in target = kez::net::Ipv4Address(kLoopbackBroadcast, port);
     return ::sendto(fd, text.data(), text.size(), 0, reinterpret_cast<const sockaddr*>(&target), sizeof target) ==
            static_cast<ssize_t>(text.size());
 }
@@ -319,7 +310,7 @@ TEST_F(ServeDiscoveryTest, APortHeldAloneIsRefused)
 {
     const int held = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(held, 0);
-    sockaddr_in local = Address(INADDR_ANY, 0);
+    sockaddr_in local = kez::net::Ipv4Address(INADDR_ANY, 0);
     socklen_t length = sizeof local;
     ASSERT_EQ(::bind(held, reinterpret_cast<const sockaddr*>(&local), sizeof local), 0);
     ASSERT_EQ(::getsockname(held, reinterpret_cast<sockaddr*>(&local), &length), 0);

@@ -23,15 +23,6 @@ namespace {
 std::mutex g_targetsMutex;
 BroadcastTargets g_targets;
 
-sockaddr_in Address(std::uint32_t hostOrder, std::uint16_t port)
-{
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(hostOrder);
-    address.sin_port = htons(port);
-    return address;
-}
-
 // Closes the socket when the search ends.
 class Socket
 {
@@ -95,7 +86,7 @@ std::vector<sockaddr_in> InterfaceBroadcastTargets(std::uint16_t port)
         ::freeifaddrs(interfaces);
     }
     if (targets.empty())
-        targets.push_back(Address(0x7FFFFFFFu, port));
+        targets.push_back(Ipv4Address(0x7FFFFFFFu, port));
     return targets;
 }
 
@@ -107,7 +98,7 @@ int Search(std::uint16_t port, const std::function<std::string(std::uint16_t loc
     if (socket.Get() < 0)
         return eSearchNoSocket;
     const int on = 1;
-    sockaddr_in local = Address(INADDR_ANY, 0);
+    sockaddr_in local = Ipv4Address(INADDR_ANY, 0);
     socklen_t length = sizeof local;
     if (::setsockopt(socket.Get(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0 ||
         ::bind(socket.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
@@ -164,6 +155,15 @@ bool IsHostName(std::string_view name) noexcept
             return true;
         begin = dot + 1;
     }
+}
+
+sockaddr_in Ipv4Address(std::uint32_t hostOrder, std::uint16_t port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(hostOrder);
+    address.sin_port = htons(port);
+    return address;
 }
 
 std::string ToText(const sockaddr_in& address)

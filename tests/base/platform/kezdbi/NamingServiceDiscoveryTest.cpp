@@ -34,11 +34,7 @@ constexpr int kWaitMs = 20000;
 
 sockaddr_in Loopback(std::uint16_t port)
 {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    return address;
+    return kez::net::Ipv4Address(INADDR_LOOPBACK, port);
 }
 
 // A UDP socket on a free loopback port that answers the first datagram it gets with a script.
