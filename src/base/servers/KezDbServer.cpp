@@ -235,9 +235,9 @@ bool CKezDbServer::TakeUserPresenceChange(short userId, bool loggedIn)
     if (!own.IsValid()) {
         // The notice of this connection's own login may come before the login has told it who
         // its user is: what each user's last notice said is kept, so that the own user's later
-        // notices are compared with it, and a notice that repeats it makes no row.
-        const auto [entry, added] = m_presenceBeforeOwnUser.try_emplace(userId, loggedIn);
-        return added || std::exchange(entry->second, loggedIn) != loggedIn;
+        // notices are compared with it.
+        m_presenceBeforeOwnUser[userId] = loggedIn;
+        return true;
     }
     if (!m_presenceBeforeOwnUser.empty()) {
         if (const auto found = m_presenceBeforeOwnUser.find(static_cast<short>(own.GetID()));

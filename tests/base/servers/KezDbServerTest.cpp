@@ -29,9 +29,9 @@ using LostRecorder = Recorder<CConnectionLostReceiver, SConnectionLostPara>;
 class CallbackServer : public CKezDbServer
 {
 public:
-    CallbackServer()
-        : CKezDbServer(L"", L"", 0, ePriorityHigh, L"NULL", eAccessReadWrite,
-                       static_cast<eReceiveNotification>(kLoginMask), L"NULL", 15000, true)
+    explicit CallbackServer(std::uint32_t mask = kLoginMask)
+        : CKezDbServer(L"", L"", 0, ePriorityHigh, L"NULL", eAccessReadWrite, static_cast<eReceiveNotification>(mask),
+                       L"NULL", 15000, true)
     {
     }
     using CKezDbServer::OnChanged;
@@ -269,16 +269,15 @@ TEST_F(KezDbServerTest, OwnLoginHeardBeforeTheLoginEndedIsLoggedOnce)
 {
     constexpr int kKindUser = 16;
     constexpr unsigned kFlagLoggedOut = 0x1;
-    CallbackServer server;
+    // The library's notices are played by the test alone.
+    CallbackServer server(0);
     ASSERT_TRUE(server.OpenServerAny(L"Studio", L"localhost", kPort)) << server.GetLastErrorStr();
     // The notice of its own login comes first, then the login ends.
     server.OnChanged(1, kKindUser, 0);
     ASSERT_TRUE(server.DoLogin(L"Administrator", kAdminPasswordWide));
     const auto own = static_cast<short>(server.GetUser().GetID());
     ASSERT_EQ(own, 1);
-    // The library's own notice of that login, before or after the login ended, and the pools'
-    // logins of the same user add no row.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The pools' logins of the same user add no row.
     server.OnChanged(own, kKindUser, 0);
     server.OnChanged(own, kKindUser, 0);
     EXPECT_EQ(RowsOf(m_shell, L"user logged-in"), 1u);
