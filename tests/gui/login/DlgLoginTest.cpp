@@ -725,6 +725,32 @@ TEST_F(DlgLoginTest, PassesTheBroadcastSettingsAndReportsFailures)
     }
 }
 
+// A naming service typed over the chosen one is searched once the box loses the focus.
+TEST_F(DlgLoginTest, ATypedNamingServiceIsSearchedWhenTheBoxIsLeft)
+{
+    RecordingSearch search;
+    search.m_broadcast = {"ALPHA"};
+    CDlgLogin& dialog = MakeDialog();
+    dialog.ShowDialog();
+    ASSERT_NO_FATAL_FAILURE(Activate());
+    // The naming service found is chosen, then another one typed over it.
+    NamingServices().SetCurSel(0);
+    search.m_queried.clear();
+    m_boxes.Clear();
+    QLineEdit* edit = NamingServices().EditPart();
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "studio");
+    // The focus leaves (the other controls wait disabled for a server).
+    NamingServices().GetWidget()->clearFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(search.m_queried, std::vector<std::string>{"STUDIO"});
+    EXPECT_EQ(dialog.GetNamingService(), L"STUDIO");
+    m_dialog->CloseOnExit();
+    m_dialog = nullptr;
+}
+
 TEST_F(DlgLoginTest, WithoutNamingServiceSaysSo)
 {
     RecordingSearch search;

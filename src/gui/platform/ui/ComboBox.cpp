@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
@@ -891,6 +892,18 @@ void CComboBox::OnActivated()
 
 void CComboBox::OnTextEdited()
 {
+    // As on the platform, a drop-down whose text the user edits has no item selected any more
+    // (its text stays as typed).
+    if (m_combo && m_combo->isEditable() && m_combo->currentIndex() >= 0) {
+        if (QLineEdit* line = m_combo->lineEdit()) {
+            const QString text = line->text();
+            const int cursor = line->cursorPosition();
+            const QSignalBlocker blocker(m_combo);
+            m_combo->setCurrentIndex(-1);
+            line->setText(text);
+            line->setCursorPosition(cursor);
+        }
+    }
     NotifyParent(CBN_EDITUPDATE);
     NotifyParent(CBN_EDITCHANGE);
 }

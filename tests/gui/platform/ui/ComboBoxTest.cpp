@@ -279,8 +279,13 @@ TEST_F(ComboFixture, EditPartTypingAndSelection)
     EXPECT_EQ(Text(), L"two");
     combo.LimitText(5);
     edit->setCursorPosition(3);
+    parent.codes.clear();
     QTest::keyClicks(edit, "xyz");
     EXPECT_EQ(Text(), L"twoxy");
+    // An edit leaves no item selected, and selects none by itself.
+    EXPECT_EQ(combo.GetCurSel(), CB_ERR);
+    EXPECT_EQ(edit->cursorPosition(), 5);
+    EXPECT_EQ(std::count(parent.codes.begin(), parent.codes.end(), static_cast<WORD>(CBN_SELCHANGE)), 0);
 }
 
 TEST_F(ComboFixture, DropDownListHasNoEditPart)
