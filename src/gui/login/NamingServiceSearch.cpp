@@ -3,6 +3,7 @@
 #include "base/platform/kezdbi/KezDbTerminalCommands.h"
 #include "base/platform/kezdbi/VDBNameServer.h"
 #include "base/platform/kezdbi/VDBNamingServicesUtility.h"
+#include "gui/platform/ui/UiThread.h"
 
 #include <atomic>
 
@@ -20,18 +21,26 @@ public:
     {
         return CVDBNamingServicesUtility::GetNamingServicesOSLP(names, false);
     }
+    // The broadcast waits its whole time-out for answers, and the server query may wait for a
+    // naming service on the network: the dialog keeps painting meanwhile.
     int SearchByBroadcast(std::vector<std::string>& names, std::uint16_t udpPort, unsigned timeoutMs) override
     {
-        return CVDBNamingServicesUtility::GetNamingServices(names, udpPort, timeoutMs, false,
-                                                            CKezDbTerminalCommands::eCommandFromManager,
-                                                            kBroadcastCount, kBroadcastCount, kBroadcastCount);
+        int result = 0;
+        kez::ui::RunAwayFromUiThread([&] {
+            result = CVDBNamingServicesUtility::GetNamingServices(names, udpPort, timeoutMs, false,
+                                                                  CKezDbTerminalCommands::eCommandFromManager,
+                                                                  kBroadcastCount, kBroadcastCount, kBroadcastCount);
+        });
+        return result;
     }
     std::vector<CVDBServer> ListServers(const std::string& namingService, std::uint16_t port,
                                         std::string& failure) override
     {
         CVDBNameServer query(namingService, port, false);
         std::vector<CVDBServer> servers;
-        if (!query.Query()) {
+        bool answered = false;
+        kez::ui::RunAwayFromUiThread([&] { answered = query.Query(); });
+        if (!answered) {
             failure = query.GetLastError().GetText();
             return servers;
         }

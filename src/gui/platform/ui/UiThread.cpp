@@ -6,8 +6,11 @@
 #include "gui/platform/ui/MessageReceiver.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QMetaObject>
 
 #include <atomic>
+#include <thread>
 
 namespace kez::ui {
 
@@ -64,6 +67,25 @@ void PostToUiThread(std::function<void()> fn)
 void ServeCallsInWaits()
 {
     win::SetCurrentThreadWaitHook([] { QCoreApplication::sendPostedEvents(nullptr, MessageEventTypes::Call()); });
+}
+
+void RunAwayFromUiThread(const std::function<void()>& work)
+{
+    if (!IsUiThread() || QCoreApplication::instance() == nullptr) {
+        std::thread(work).join();
+        return;
+    }
+    QEventLoop loop;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        work();
+        done = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    // The quit may come before the loop runs; the flag then ends it at once.
+    if (!done)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
 }
 
 } // namespace kez::ui

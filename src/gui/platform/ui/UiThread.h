@@ -26,4 +26,9 @@ void PostToUiThread(std::function<void()> fn);
 // it cannot deadlock. Posted messages and input are not dispatched by such waits.
 void ServeCallsInWaits();
 
+// Runs work on a thread of its own and returns when it has ended. On the GUI thread the
+// windows keep painting and timers keep running meanwhile (events other than user input are
+// handled), so a wait on the network does not freeze them; elsewhere the caller just waits.
+void RunAwayFromUiThread(const std::function<void()>& work);
+
 } // namespace kez::ui

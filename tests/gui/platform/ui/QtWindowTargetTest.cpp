@@ -7,9 +7,12 @@
 
 #include <QCoreApplication>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -230,3 +233,27 @@ TEST(QtWindowTargetTest, RunOnUiThreadFromWorkerRunsThere)
 }
 
 } // namespace
+
+// A wait away from the GUI thread leaves its timers running (the windows paint meanwhile).
+TEST(RunAwayFromUiThreadTest, TheWorkRunsElsewhereWhileTheGuiThreadsTimersFire)
+{
+    ASSERT_TRUE(kez::ui::IsUiThread());
+    std::atomic<bool> fired{false};
+    QTimer::singleShot(0, [&fired] { fired = true; });
+    std::thread::id ranOn;
+    bool sawTimer = false;
+    kez::ui::RunAwayFromUiThread([&] {
+        ranOn = std::this_thread::get_id();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!fired && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sawTimer = fired;
+    });
+    EXPECT_NE(ranOn, std::this_thread::get_id());
+    EXPECT_TRUE(sawTimer);
+
+    // Off the GUI thread the caller just waits for it.
+    bool ranAway = false;
+    std::thread([&] { kez::ui::RunAwayFromUiThread([&] { ranAway = true; }); }).join();
+    EXPECT_TRUE(ranAway);
+}
