@@ -11,6 +11,8 @@
 #include "base/servers/KezDbServers.h"
 #include "base/servers/SessionPools.h"
 #include "base/servers/VExecuteSessions.h"
+#include "base/utilities/RegistryAccess.h"
+#include "base/utilities/RegistryUtilityCU.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/login/DlgLogin.h"
 #include "gui/login/LoginApp.h"
@@ -259,6 +261,14 @@ int main(int argc, char** argv)
     if (!MakeDemoServer()) {
         std::fprintf(stderr, "cannot make the demo server\n");
         return 1;
+    }
+
+    // The dialog's broadcast search waits "ReceiveUDPTimeout" for answers from the network
+    // (500 ms by default), a wait the setting chooses and no work of the login: the figures
+    // measure the login with a search that waits for none.
+    {
+        CRegistryUtilityCU terminals(GetRegistryRootKeyPath() + L"\\options\\terminals\\general");
+        terminals.WriteInt(L"ReceiveUDPTimeout", 0, false, false);
     }
 
     int qtArgc = 1;

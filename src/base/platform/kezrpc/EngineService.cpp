@@ -415,7 +415,7 @@ bool EngineService::BeginLoginAttempt(const std::string& address, int code, DBER
 {
     const auto now = m_options.clock();
     const SServiceLimits& limits = m_options.limits;
-    std::lock_guard lock(m_loginMutex);
+    std::unique_lock lock(m_loginMutex);
     auto found = m_logins.find(address);
     if (found == m_logins.end()) {
         if (m_logins.size() >= m_options.maxLoginAddresses)
@@ -427,8 +427,21 @@ bool EngineService::BeginLoginAttempt(const std::string& address, int code, DBER
     while (!record.failures.empty() && record.failures.front() + limits.loginWindow <= now)
         record.failures.pop_front();
     // Attempts the engine answers now may all fail: together with the failures they stay below
-    // the count that locks the address out, so that parallel guesses gain nothing.
-    if (now < record.lockedUntil || record.failures.size() + record.pending >= limits.loginFailures) {
+    // the count that locks the address out, so that parallel guesses gain nothing. A further
+    // attempt waits for one of them to end (consoles of one computer log in at once), and is
+    // refused once the address is locked out or no room came within the wait.
+    const auto full = [&] {
+        return now < record.lockedUntil || record.failures.size() + record.pending >= limits.loginFailures;
+    };
+    if (now >= record.lockedUntil && full() && record.pending > 0) {
+        ++record.waiting;
+        m_loginChanged.wait_for(lock, kLoginRoomWait, [&] {
+            return record.pending == 0 || record.failures.size() + record.pending < limits.loginFailures ||
+                   m_options.clock() < record.lockedUntil;
+        });
+        --record.waiting;
+    }
+    if (m_options.clock() < record.lockedUntil || full()) {
         const char* what = code == EngineError::errCantLogin ? "failed to login to server" : "cannot set the password";
         return EngineError::Fail(error, code,
                                  std::string(what) + ": too many failed logins from this address; try again later",
@@ -462,9 +475,10 @@ void EngineService::EndLoginAttempt(const std::string& address, bool failed)
                 locked = true;
             }
         }
-        if (record.failures.empty() && record.pending == 0 && record.lockedUntil <= now)
+        if (record.failures.empty() && record.pending == 0 && record.waiting == 0 && record.lockedUntil <= now)
             m_logins.erase(found);
     }
+    m_loginChanged.notify_all();
     if (locked)
         Log("logins from " + address + " refused for " + std::to_string(limits.loginLockout.count()) + " s after " +
             std::to_string(limits.loginFailures) + " failures");
@@ -475,7 +489,7 @@ void EngineService::TrimLoginRecords(std::chrono::steady_clock::time_point now)
     for (auto it = m_logins.begin(); it != m_logins.end();) {
         const SLoginRecord& record = it->second;
         const bool recent = !record.failures.empty() && record.failures.back() + m_options.limits.loginWindow > now;
-        if (record.pending == 0 && !recent && record.lockedUntil <= now)
+        if (record.pending == 0 && record.waiting == 0 && !recent && record.lockedUntil <= now)
             it = m_logins.erase(it);
         else
             ++it;
@@ -483,7 +497,8 @@ void EngineService::TrimLoginRecords(std::chrono::steady_clock::time_point now)
     while (m_logins.size() >= m_options.maxLoginAddresses) {
         auto oldest = m_logins.end();
         for (auto it = m_logins.begin(); it != m_logins.end(); ++it) {
-            if (it->second.pending == 0 && (oldest == m_logins.end() || it->second.last < oldest->second.last))
+            if (it->second.pending == 0 && it->second.waiting == 0 &&
+                (oldest == m_logins.end() || it->second.last < oldest->second.last))
                 oldest = it;
         }
         if (oldest == m_logins.end())

@@ -7,6 +7,7 @@
 #include "kez_engine.grpc.pb.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -269,7 +270,11 @@ private:
         std::chrono::steady_clock::time_point lockedUntil{};
         std::chrono::steady_clock::time_point last{};
         std::size_t pending = 0;
+        // Attempts waiting for room among the pending ones.
+        std::size_t waiting = 0;
     };
+    // How long an attempt waits for room among its address's pending ones.
+    static constexpr std::chrono::seconds kLoginRoomWait{10};
     // Admits a login attempt of the address, or refuses it (with code, as a login or a password
     // change refuses) while the address is locked out or has as many attempts pending as it
     // may still fail. An admitted attempt ends with EndLoginAttempt.
@@ -322,6 +327,7 @@ private:
     std::map<std::string, std::shared_ptr<SLink>> m_links;       // by link id
     std::map<std::string, std::shared_ptr<SSession>> m_sessions; // by handle
     std::mutex m_loginMutex;
+    std::condition_variable m_loginChanged;
     std::map<std::string, SLoginRecord> m_logins; // by address
 };
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using kez::engine::EngineError;
@@ -138,6 +139,29 @@ TEST_F(ServiceLimitsTest, FailedLoginsLockTheAddressOutForTheLockout)
         EXPECT_EQ(line.find("not it"), std::string::npos) << line;
         EXPECT_EQ(line.find(kJanePassword), std::string::npos) << line;
     }
+}
+
+// Consoles of one computer log in at once: the attempts beyond the count still open wait for
+// room rather than being refused.
+TEST_F(ServiceLimitsTest, LoginsAtOnceFromOneAddressAllGoThrough)
+{
+    ASSERT_NO_FATAL_FAILURE(Serve([](kez::rpc::SServiceLimits& limits) { limits.loginFailures = 2; }));
+    constexpr int kConsoles = 12;
+    std::vector<std::unique_ptr<RawClient>> clients;
+    std::vector<std::string> handles;
+    for (int i = 0; i < kConsoles; ++i) {
+        clients.push_back(Attach());
+        handles.push_back(clients.back()->Open());
+    }
+    std::vector<kez::rpc::Result> results(kConsoles);
+    std::vector<std::thread> logins;
+    for (int i = 0; i < kConsoles; ++i)
+        logins.emplace_back([&, i] { results[i] = Login(*clients[i], handles[i], "jane", kJanePassword); });
+    for (std::thread& login : logins)
+        login.join();
+    for (int i = 0; i < kConsoles; ++i)
+        EXPECT_TRUE(results[i].ok()) << i << ": " << results[i].error().text();
+    EXPECT_TRUE(LinesWith("refused for").empty());
 }
 
 // Only failures within the window count, whatever succeeded between them; the configured
