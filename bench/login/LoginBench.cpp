@@ -263,14 +263,6 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // The dialog's broadcast search waits "ReceiveUDPTimeout" for answers from the network
-    // (500 ms by default), a wait the setting chooses and no work of the login: the figures
-    // measure the login with a search that waits for none.
-    {
-        CRegistryUtilityCU terminals(GetRegistryRootKeyPath() + L"\\options\\terminals\\general");
-        terminals.WriteInt(L"ReceiveUDPTimeout", 0, false, false);
-    }
-
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication application(qtArgc, qtArgv);
@@ -281,6 +273,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "start-up failed\n");
         return 1;
     }
+    // The dialog's broadcast search waits "ReceiveUDPTimeout" for answers from the network
+    // (500 ms by default), a wait the setting chooses and no work of the login: the figures
+    // measure the login with a search that waits for none.
+    {
+        CRegistryUtilityCU terminals(GetRegistryRootKeyPath() + L"\\options\\terminals\\general");
+        terminals.WriteInt(L"ReceiveUDPTimeout", 0, false, false);
+    }
+
     CStallWatch stalls;
     g_stalls = &stalls;
 
