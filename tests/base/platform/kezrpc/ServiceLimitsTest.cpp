@@ -98,6 +98,16 @@ protected:
         }
     }
 
+    // The client library's remote engine over the service, with a session of the Administrator.
+    void ConnectAsAdministrator(std::shared_ptr<kez::engine::IServerEngine>& engine, kez::engine::SessionId& session)
+    {
+        DBERROR error;
+        ASSERT_TRUE(kez::rpc::RemoteServerEngine::Connect(Endpoint(), kServer, kez::test::kPort, engine, error));
+        ASSERT_TRUE(engine->OpenSession({}, session, error));
+        kez::engine::UserRecord admin;
+        ASSERT_TRUE(engine->Login(session, "Administrator", kAdminPassword, admin, error));
+    }
+
     CFakeClock m_clock;
 };
 
@@ -287,11 +297,8 @@ TEST_F(ServiceLimitsTest, RequestsLargerThanTheServerTakesAreRefused)
     EXPECT_NE(error.GetText().find("larger"), std::string::npos) << error.GetText();
 
     std::shared_ptr<kez::engine::IServerEngine> engine;
-    ASSERT_TRUE(kez::rpc::RemoteServerEngine::Connect(Endpoint(), kServer, kez::test::kPort, engine, error));
     kez::engine::SessionId session = 0;
-    ASSERT_TRUE(engine->OpenSession({}, session, error));
-    kez::engine::UserRecord admin;
-    ASSERT_TRUE(engine->Login(session, "Administrator", kAdminPassword, admin, error));
+    ASSERT_NO_FATAL_FAILURE(ConnectAsAdministrator(engine, session));
     // Replacing a file's references is one change; it is not split.
     const std::vector<CUUID> references(70000, Unknown(1));
     EXPECT_FALSE(engine->SetReferences(session, Unknown(2), references, error));
@@ -306,11 +313,8 @@ TEST_F(ServiceLimitsTest, LongListsTravelInParts)
 {
     DBERROR error;
     std::shared_ptr<kez::engine::IServerEngine> engine;
-    ASSERT_TRUE(kez::rpc::RemoteServerEngine::Connect(Endpoint(), kServer, kez::test::kPort, engine, error));
     kez::engine::SessionId session = 0;
-    ASSERT_TRUE(engine->OpenSession({}, session, error));
-    kez::engine::UserRecord admin;
-    ASSERT_TRUE(engine->Login(session, "Administrator", kAdminPassword, admin, error));
+    ASSERT_NO_FATAL_FAILURE(ConnectAsAdministrator(engine, session));
     CUUID folder;
     ASSERT_TRUE(engine->AddContainer(session, CUUID(), "bulk", 1, folder, error)) << error.GetText();
 
