@@ -14,7 +14,22 @@
 
 namespace {
 thread_local CWinThread* t_thread = nullptr;
+
+// Ends a thread's message target on its own thread, after its loop: the messages still queued
+// for it are dropped, a sender that holds the target for a moment is waited for (briefly), and
+// the receiver is deleted before the thread ends. Released elsewhere, the receiver's deletion
+// would be queued to a thread that no longer runs and never happen.
+void ReleaseThreadTarget(std::shared_ptr<kez::ui::QtWindowTarget>& target)
+{
+    if (!target)
+        return;
+    QCoreApplication::removePostedEvents(target->Receiver());
+    for (int wait = 0; target.use_count() > 1 && wait < 1000; ++wait)
+        ::Sleep(1);
+    target.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+} // namespace
 
 BEGIN_MESSAGE_MAP(CWinThread, CCmdTarget)
 END_MESSAGE_MAP()
@@ -114,7 +129,7 @@ int CWinThread::RunEventLoop(bool applicationLoop)
         m_loop = nullptr;
     }
     kez::win::UnregisterThreadMessageTarget();
-    m_threadTarget.reset();
+    ReleaseThreadTarget(m_threadTarget);
     return ExitInstance();
 }
 
@@ -150,7 +165,7 @@ DWORD CWinThread::ThreadMain(LPVOID self)
         exitCode = static_cast<DWORD>(thread->Run());
     } else {
         kez::win::UnregisterThreadMessageTarget();
-        thread->m_threadTarget.reset();
+        ReleaseThreadTarget(thread->m_threadTarget);
         exitCode = static_cast<DWORD>(thread->ExitInstance());
     }
     t_thread = nullptr;
