@@ -302,16 +302,29 @@ int main(int argc, char** argv)
 
     const std::string entries = (root / "entries.kza").string();
     if (rc == 0 && WriteEntries(entries)) {
-        CVDBArchive loaded;
-        loaded.SetFileName(entries);
-        const Clock::time_point start = Clock::now();
-        const bool ok = loaded.Load(entries.c_str(), CVDBArchive::eModeHeader | CVDBArchive::eModeQuickInfo);
-        const double ms = Seconds(start) * 1000.0;
-        if (ok && loaded.GetNumberEntries() == g_nEntries) {
+        // The median of five loads: one load alone swings with what the machine does meanwhile.
+        constexpr int kLoads = 5;
+        std::vector<double> times;
+        bool ok = true;
+        std::size_t loadedEntries = 0;
+        std::string failure;
+        for (int load = 0; load < kLoads && ok; ++load) {
+            CVDBArchive loaded;
+            loaded.SetFileName(entries);
+            const Clock::time_point start = Clock::now();
+            ok = loaded.Load(entries.c_str(), CVDBArchive::eModeHeader | CVDBArchive::eModeQuickInfo);
+            times.push_back(Seconds(start) * 1000.0);
+            loadedEntries = loaded.GetNumberEntries();
+            if (!ok)
+                failure = loaded.GetLastErrorStr();
+        }
+        std::sort(times.begin(), times.end());
+        const double ms = times[times.size() / 2];
+        if (ok && loadedEntries == g_nEntries) {
             std::printf("target: load header and tables of %zu entries with quick info under %.0f ms: %.1f ms %s\n",
                         g_nEntries, kTargetLoadMs, ms, Verdict(ms < kTargetLoadMs));
         } else {
-            std::fprintf(stderr, "entries load failed: %s\n", loaded.GetLastErrorStr().c_str());
+            std::fprintf(stderr, "entries load failed: %s\n", failure.c_str());
             rc = 1;
         }
     } else {
