@@ -92,15 +92,6 @@ std::string PinOf(const std::string& certificatePem)
     return hex.empty() ? std::string() : std::string(kez::rpc::kPinPrefix) + hex;
 }
 
-// This computer's name, empty when it has none.
-std::string HostName()
-{
-    char name[HOST_NAME_MAX + 1] = {};
-    if (::gethostname(name, sizeof name - 1) != 0)
-        return {};
-    return name;
-}
-
 } // namespace
 
 int ServerTool::Serve(const std::vector<std::string>& words)
@@ -131,7 +122,7 @@ int ServerTool::Serve(const std::vector<std::string>& words)
                      "--udp takes a port from 1 to 65535 (the naming services' port is 19394), not \"" + *text + "\"");
     std::string udpName;
     if (line.Has(kUdp.name)) {
-        udpName = line.Option(kUdpName.name).value_or(HostName());
+        udpName = line.Option(kUdpName.name).value_or(kez::net::LocalHostName());
         if (!kez::net::IsHostName(udpName))
             return Usage("serve", line.Has(kUdpName.name)
                                       ? "--udp-name \"" + udpName + "\" is no host name"
@@ -264,7 +255,7 @@ int ServerTool::Cert(const std::vector<std::string>& words)
     }
     if (names.empty()) {
         names = {"localhost", "127.0.0.1"};
-        const std::string host = HostName();
+        const std::string host = kez::net::LocalHostName();
         if (kez::rpc::IsCertificateName(host))
             names.push_back(host);
         else if (!host.empty())

@@ -5,21 +5,10 @@
 #include "base/utilities/RegistryUtilityCU.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/controls/DialogControls.h"
+#include "gui/login/LoginText.h"
 #include "gui/platform/ui/ComboBoxDefs.h"
 
 #include <QPushButton>
-
-namespace {
-
-std::wstring Trimmed(const std::wstring& text)
-{
-    const std::size_t first = text.find_first_not_of(L" \t");
-    if (first == std::wstring::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(L" \t") - first + 1);
-}
-
-} // namespace
 
 BEGIN_MESSAGE_MAP(CDlgNamingServiceTrust, CDialog)
 ON_CONTROL(CBN_SELCHANGE, CDlgNamingServiceTrust::IDC_CB_NAMING_SERVICE,
@@ -73,7 +62,7 @@ BOOL CDlgNamingServiceTrust::OnInitDialog()
 
 void CDlgNamingServiceTrust::ShowStored(const std::wstring& namingService)
 {
-    const std::wstring name = Trimmed(namingService);
+    const std::wstring name = kez::login::TrimBlanks(namingService);
     std::wstring text;
     // The stored text as it stands, so that a malformed one can be mended here.
     if (!name.empty()) {
@@ -104,7 +93,7 @@ void CDlgNamingServiceTrust::OnOK()
 {
     std::wstring name;
     m_cbNamingService.GetWindowText(name);
-    name = Trimmed(name);
+    name = kez::login::TrimBlanks(name);
     std::wstring text;
     m_edTrust.GetWindowText(text);
     if (name.empty()) {

@@ -40,14 +40,6 @@ void AppendOnce(std::vector<std::string>& namingServices, std::string name)
         namingServices.push_back(std::move(name));
 }
 
-std::string ThisHostName()
-{
-    char name[HOST_NAME_MAX + 1] = {};
-    if (::gethostname(name, sizeof name - 1) != 0)
-        return {};
-    return name;
-}
-
 } // namespace
 
 void CVDBNamingServicesUtility::SetConfiguredNamingServices(ConfiguredNamingServices configured)
@@ -76,7 +68,7 @@ int CVDBNamingServicesUtility::GetNamingServices(std::vector<std::string>& namin
                                                  CKezDbTerminalCommands::ECommandFrom from, unsigned count1,
                                                  unsigned count2, unsigned count3)
 {
-    const std::string host = ThisHostName();
+    const std::string host = kez::net::LocalHostName();
     // The naming services found go before the configured ones the list holds, so that it reads:
     // this computer's, those found, those configured.
     const std::vector<std::string> configured = Configured();

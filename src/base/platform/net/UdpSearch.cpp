@@ -157,6 +157,14 @@ bool IsHostName(std::string_view name) noexcept
     }
 }
 
+std::string LocalHostName()
+{
+    char name[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        return {};
+    return name;
+}
+
 sockaddr_in Ipv4Address(std::uint32_t hostOrder, std::uint16_t port)
 {
     sockaddr_in address{};

@@ -49,6 +49,9 @@ int Search(std::uint16_t port, const std::function<std::string(std::uint16_t loc
 // address is one too.
 bool IsHostName(std::string_view name) noexcept;
 
+// This computer's name, empty when it has none.
+std::string LocalHostName();
+
 // The IPv4 address (in host order, such as INADDR_LOOPBACK) with the port.
 sockaddr_in Ipv4Address(std::uint32_t hostOrder, std::uint16_t port);
 
