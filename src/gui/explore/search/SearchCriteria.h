@@ -2,6 +2,7 @@
 
 #include "base/platform/kezdbi/VDBSearchEx.h"
 #include "base/platform/win/WinTypes.h"
+#include "gui/platform/ui/ControlDefs.h"
 
 #include <cstdint>
 #include <string>
