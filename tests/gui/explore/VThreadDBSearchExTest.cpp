@@ -1,4 +1,5 @@
 #include "gui/explore/search/VThreadDBSearchEx.h"
+#include "base/servers/VExecuteSessions.h"
 #include "gui/explore/tree/ObjectTypeImages.h"
 
 #include "base/abstractdata/RowFilesForVListCtrl.h"
@@ -496,3 +497,32 @@ TEST_F(SearchThreadTest, NamesAndStopTimeOutsOfTheThreadClasses)
 }
 
 } // namespace
+
+// A logout asks the session pool to stop the holders of the server's sessions. The borrower of
+// a managed search is the manager's holder of the server, which is still there when the pool
+// calls it after the thread ended and was deleted.
+TEST_F(SearchThreadTest, TheSessionPoolStopsAManagedSearchThroughTheManagersHolder)
+{
+    const CUUID folder = AddContainer(data, "logout");
+    ASSERT_NO_FATAL_FAILURE(AddFiles(folder, 150));
+    CVThreadManagerServerSearches manager;
+    auto* thread =
+        new CVThreadDBSearchIntegratedSearch(&manager, window, serverId, displayName, -1, kNameAndSize, false, false,
+                                             false, Pattern("f*"), folder, true, nullptr, nullptr, true);
+    ASSERT_TRUE(thread->Pause(nullptr, 1));
+    ASSERT_TRUE(manager.StartAllThreads(false));
+    ASSERT_TRUE(WaitUntil([&] { return thread->IsStandingAtPausePoint(); }));
+    EXPECT_TRUE(app->IsAnySessionInUse(serverId, nullptr, true, CVExecuteSessions::eInUseStoppable));
+
+    app->StopSessionHolders(serverId);
+    EXPECT_FALSE(manager.GetThreadIdForServer(serverId, nullptr));
+    EXPECT_FALSE(app->IsAnySessionInUse(serverId, nullptr, true, CVExecuteSessions::eInUseAll));
+    EXPECT_TRUE(WaitUntil([&] { return manager.GetThreadCount() == 0; }));
+    // The thread is gone; the holder the pool knew still answers.
+    IVExecuteSessionThread* holder = manager.GetSessionHolder(serverId);
+    holder->DoStopThread();
+    holder->WaitForThreadEnd();
+    const SPosted posted = Posted();
+    ASSERT_FALSE(posted.finished.empty());
+    EXPECT_EQ(posted.finished.back(), 0x10000000u);
+}

@@ -419,6 +419,9 @@ CVThreadDBSearchIntegratedSearch::CVThreadDBSearchIntegratedSearch(
                          givenSession, reportProgress)
 {
     if (m_pSessionHolder == nullptr)
+        if (auto* searches = dynamic_cast<CVThreadManagerServerSearches*>(manager))
+            m_pSessionHolder = searches->GetSessionHolder(serverId);
+    if (m_pSessionHolder == nullptr)
         m_pSessionHolder = this;
 }
 
@@ -476,6 +479,23 @@ bool CVThreadManagerServerSearches::StopSearchOnServer(std::uint16_t serverId, b
     if (!GetThreadIdForServer(serverId, &threadId))
         return true;
     return StopThread(threadId, nullptr, 1, wait);
+}
+
+IVExecuteSessionThread* CVThreadManagerServerSearches::GetSessionHolder(std::uint16_t serverId)
+{
+    CVLightLockGuard guard(m_mapLock);
+    std::unique_ptr<CServerSessionHolder>& holder = m_mapHolders[serverId];
+    if (!holder)
+        holder = std::make_unique<CServerSessionHolder>(*this, serverId);
+    return holder.get();
+}
+
+void CVThreadManagerServerSearches::CServerSessionHolder::WaitForThreadEnd()
+{
+    // The search gives its session back before it leaves the map.
+    DWORD threadId = 0;
+    if (m_manager.GetThreadIdForServer(m_usServerId, &threadId) && threadId != GetCurrentThreadId())
+        m_manager.WaitForThread(threadId);
 }
 
 void CVThreadManagerServerSearches::DetachWindowAndStopAll()

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -118,11 +119,14 @@ private:
 };
 
 // The variant of the search form: owned by its manager, which waits for it; stops faster; and
-// may be asked by the session pool to end before its session must be given back.
+// may be asked by the session pool to end before its session must be given back. Under a
+// CVThreadManagerServerSearches the pool's borrower is the manager's holder of the server,
+// which outlives the thread (the manager deletes the thread as soon as it ended).
 class CVThreadDBSearchIntegratedSearch : public CVThreadDBSearchEx, public IVExecuteSessionThread
 {
 public:
-    // Without a session holder the thread is the borrower itself.
+    // Without a session holder the borrower is the manager's holder of the server, or the
+    // thread itself without such a manager.
     CVThreadDBSearchIntegratedSearch(CVThreadManager* manager, HWND target, std::uint16_t serverId,
                                      const std::wstring* serverDisplayName, std::int32_t rowColour,
                                      std::uint32_t requestFlags, bool keywordCountWanted, bool keywordNamesWanted,
@@ -156,8 +160,28 @@ public:
     // No thread posts anything from then on; the threads are stopped and waited for up to
     // their stop time-out.
     void DetachWindowAndStopAll();
+    // The borrower of the sessions of the server's searches: stopping it stops the server's
+    // search, waiting for it waits for that search's end. Lives as long as the manager.
+    IVExecuteSessionThread* GetSessionHolder(std::uint16_t serverId);
 
 private:
+    class CServerSessionHolder : public IVExecuteSessionThread
+    {
+    public:
+        CServerSessionHolder(CVThreadManagerServerSearches& manager, std::uint16_t serverId)
+            : m_manager(manager), m_usServerId(serverId)
+        {
+        }
+        bool CanStopThread() override { return true; }
+        void DoStopThread() override { m_manager.StopSearchOnServer(m_usServerId, false); }
+        void WaitForThreadEnd() override;
+
+    private:
+        CVThreadManagerServerSearches& m_manager;
+        std::uint16_t m_usServerId;
+    };
+
     std::map<std::uint16_t, DWORD> m_mapServerThreads;
+    std::map<std::uint16_t, std::unique_ptr<CServerSessionHolder>> m_mapHolders;
     CVLightLock m_mapLock;
 };
