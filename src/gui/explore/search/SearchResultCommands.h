@@ -51,6 +51,8 @@ public:
     // Builds and shows the menu at the point (screen coordinates when inScreen, else the
     // list's client coordinates).
     void DisplayContextMenuForLcSearchResult(POINT point, bool inScreen);
+    // Sets the entries of the menu's submenu 0 for the current selection.
+    void PrepareContextMenuForLcSearchResult(CMenu& popup);
     // The handler of the commands 32845 to 32868 and 32935 to 32938.
     void OnPopupSearchResult(UINT commandId);
 
