@@ -1,5 +1,6 @@
 #include "gui/explore/search/SearchResultCommands.h"
 
+#include "ExploreViewFixture.h"
 #include "base/abstractdata/ADPolicies.h"
 #include "base/abstractdata/RowFilesForVListCtrl.h"
 #include "base/abstractdata/RowKeyword.h"
@@ -13,11 +14,13 @@
 #include "gui/controls/VListCtrl.h"
 #include "gui/explore/ExploreOperations.h"
 #include "gui/explore/search/SearchResultMenu.h"
+#include "gui/explore/tree/ExploreViewServersAndFolders.h"
 #include "gui/platform/ui/Menu.h"
 #include "gui/platform/ui/Ole.h"
 #include "gui/platform/ui/WinApp.h"
 #include "gui/shell/ShellAppFixture.h"
 #include "gui/shell/frame/ExploreFrame.h"
+#include "gui/shell/seams/PropertySheetsSeam.h"
 #include "support/NetworkNamingServices.h"
 #include "support/TestServerRoot.h"
 
@@ -656,6 +659,113 @@ TEST_F(SearchResultDeployTaskTest, TheSelectedObjectsGoToTheDeployTask)
     EXPECT_FALSE(Prepare()->DeployTaskEnabled());
     commands.OnPopupSearchResult(rm::kDeployTaskOfSelection);
     EXPECT_EQ(operations.requests.size(), 1u);
+}
+
+// Records the sheets asked for and makes none.
+class CRecordingPropertySheets : public IPropertySheets
+{
+public:
+    IPropertySheetWindow* NewSheet(CWnd* pParent, const std::wstring& title, const std::vector<CRowFiles*>& rows,
+                                   std::uint32_t) override
+    {
+        parents.push_back(pParent);
+        titles.push_back(title);
+        counts.push_back(rows.size());
+        return nullptr;
+    }
+    bool DoesAtLeastOneDuplicateExist(const CRowFiles&) override { return false; }
+    std::vector<CWnd*> parents;
+    std::vector<std::wstring> titles;
+    std::vector<std::size_t> counts;
+};
+
+// The application's main frame with its explorer, the file "a.scn" in the folder "shots", and
+// a result list beside it.
+class SearchResultExplorerTest : public kez::test::ExploreViewFixture
+{
+protected:
+    void SetUp() override
+    {
+        ExploreViewFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        shots = AddContainer(CUUID(), "shots", CRowFiles::kTypeFolder);
+        AddContainer(CUUID(), "other", CRowFiles::kTypeFolder);
+        file = AddFiles(shots, {File("a.scn", kTypeScene, 5)}).front();
+        previousSheets = kez::shell::SetPropertySheets(&sheets);
+        // The commands reach the explorer and the properties through the application's main window.
+        previousMainWindow = app->m_pMainWnd;
+        app->m_pMainWnd = mainFrame;
+        ASSERT_TRUE(parent.CreateEx(0, nullptr, L"Results", WS_OVERLAPPED, CRect(0, 0, 400, 300), nullptr, 0));
+        ASSERT_TRUE(list.Create(L"ListView", nullptr, WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA,
+                                CRect(0, 0, 400, 300), &parent, 1006));
+        const KezAD::ADTexterBase texter;
+        const KezAD::ADLesserBase lesser;
+        list.SetColumns({{CRowFiles::eColName,
+                          SVListCtrlColumn(CRowFiles::eColName, L"Name", 160, SVListCtrlColumn::kAlignLeft, false,
+                                           SVListCtrlColumnADInfo(texter, KezAD::ADTexterNullGlobalDefault(), L"N/A"),
+                                           SVListCtrlColumnNullInfo(lesser, KezAD::ADLesserNullGlobalDefault()), false,
+                                           0xEFEFEF, false, 0xF7F7F7, true, true, true)}});
+        list.DisplayColumns({CRowFiles::eColName}, false);
+        list.SetUniqueKeyMode(CVListCtrl::eKeyModePlain);
+        list.AddRow(new CRowFilesForVListCtrlIIS(serverId, file.GetGUID(), L"a.scn", kTypeScene, 5, false));
+        list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        host.list = &list;
+        host.window = &parent;
+        host.serverId = kSeveralServers;
+    }
+    void TearDown() override
+    {
+        list.DestroyWindow();
+        parent.DestroyWindow();
+        kez::shell::SetPropertySheets(previousSheets);
+        if (app)
+            app->m_pMainWnd = previousMainWindow;
+        ExploreViewFixture::TearDown();
+    }
+
+    CUUID shots;
+    CUUID file;
+    CRecordingPropertySheets sheets;
+    IPropertySheets* previousSheets = nullptr;
+    CWnd* previousMainWindow = nullptr;
+    CWnd parent;
+    CVListCtrl list;
+    CFakeHost host;
+    CSearchResultCommands commands{host};
+};
+
+TEST_F(SearchResultExplorerTest, OpenInExplorerShowsTheFileInItsFolder)
+{
+    auto* tree = dynamic_cast<CVExploreViewServersAndFolders*>(CVExploreFrame::GetViewServersAndFolders(explore));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(tree->AttachServer(serverId, false));
+    CVExploreDockablePaneServersAndFolders* pane = CVExploreFrame::GetPaneServersAndFolders(explore);
+    ASSERT_NE(pane, nullptr);
+    pane->ShowPane(FALSE, FALSE, FALSE);
+    commands.OnPopupSearchResult(rm::kOpenInExplorer);
+    ASSERT_TRUE(kez::ui::test::RunLoopUntil(
+        [&] {
+            app->OnIdle(0);
+            return !view->IsLoading() && tree->GetCurrentFolder() == shots &&
+                   view->GetListCtrl().GetSelectedCount() == 1;
+        },
+        20000));
+    EXPECT_EQ(tree->GetCurrentServer(), serverId);
+    const auto* selected = dynamic_cast<const CRowFiles*>(
+        view->GetListCtrl().GetRowAt(static_cast<std::uint64_t>(view->GetListCtrl().GetNextItem(-1, LVNI_SELECTED))));
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->GetUUID(), file);
+    EXPECT_TRUE(pane->IsVisible());
+}
+
+TEST_F(SearchResultExplorerTest, PropertiesShowTheRowWithTheViewAsParent)
+{
+    commands.OnPopupSearchResult(rm::kProperties);
+    ASSERT_EQ(sheets.titles.size(), 1u);
+    EXPECT_EQ(sheets.parents[0], &parent);
+    EXPECT_EQ(sheets.counts[0], 1u);
+    EXPECT_NE(sheets.titles[0].find(L"'a.scn'"), std::wstring::npos);
 }
 
 } // namespace
