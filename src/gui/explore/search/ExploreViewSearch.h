@@ -307,6 +307,12 @@ public:
     bool IsSearchRunning() const { return m_bRunning; }
     bool IsSearchStopping() const { return m_bStopping; }
     CVThreadManagerServerSearches* GetThreadManager() const { return m_pThreadManager; }
+    // Makes the thread manager when there is none; false when that fails.
+    bool CreateThreadManager();
+    // Stops and awaits every search thread and deletes the thread manager.
+    void DeleteThreadManager();
+    // Stops and awaits the search thread of the server, if one runs.
+    void StopServerSearch(std::uint16_t serverId);
 
 protected:
     // ---- The form ----
