@@ -2,6 +2,7 @@
 
 #include "base/platform/dbcommon/UUID.h"
 #include "base/platform/win/WinTypes.h"
+#include "gui/platform/ui/WindowDefs.h"
 
 #include <cstdint>
 #include <memory>
