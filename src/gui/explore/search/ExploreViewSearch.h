@@ -50,6 +50,7 @@ class CVExploreViewSearch : public CVViewWithMasterFrameBase<CVExploreFrame, CVE
                             public ClipboardUtility::CKezDropable
 {
     DECLARE_DYNCREATE(CVExploreViewSearch)
+    friend class CVExploreViewSearchTestAccess;
 
 public:
     static constexpr UINT IDD = 641;
@@ -231,6 +232,9 @@ public:
         bool stopAll = false;
         // A keyword or reference did not fit and the user answered No.
         bool abandoned = false;
+        // The questions asked because a keyword or a reference did not fit.
+        bool keywordQuestionAsked = false;
+        bool referenceQuestionAsked = false;
     };
     // Fills the filter of one server from the form's criteria; asks the budget questions.
     // False when the start must end (stopAll or abandoned).
@@ -368,8 +372,10 @@ protected:
     // Marks the server row red and unchecked, or removes the red, by its free-text support.
     bool ApplyFreeTextSupport(int row, bool freeText);
     static bool SupportsFreeText(const CKezDbServer* server);
-    static bool SupportsFreeText(const std::wstring& version);
+    static bool SupportsFreeText(const DBVERSION& version);
     CKezDbServer* GetFormServer() const;
+    // The file and folder receiver leaves every listed server.
+    void UnregisterUpdateReceiver();
 
     void OnClickedUseSelectedServersOnly();
     void OnClickedUseSearchInFolder();
