@@ -94,9 +94,9 @@ TEST_F(ExploreFrameSearchTest, TheSearchPaneHoldsTheFrameWithItsToolbarAndNoStat
     EXPECT_EQ(toolBar->GetDlgCtrlID(), static_cast<int>(IDT_EXPLORE_SEARCH));
     EXPECT_GE(toolBar->CommandToIndex(ID_EXPLORE_SEARCH_START), 0);
     EXPECT_EQ(search->GetStatusBar(), nullptr);
-    auto* view = dynamic_cast<CVExploreViewSearchUnavailable*>(search->GetViewWnd());
+    auto* view = dynamic_cast<CVExploreViewSearch*>(search->GetViewWnd());
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->GetNotice(), L"The search is not available.");
+    EXPECT_EQ(search->GetSearchForm(), view);
 }
 
 TEST_F(ExploreFrameSearchTest, ToolTipsNameTheButtonsAndFollowTheSearch)
@@ -155,8 +155,8 @@ TEST_F(ExploreFrameSearchTest, SearchTextReachesTheSearchToolbar)
     kez::shell::IExploreSearch* previous = kez::explore::InstallExploreSearch();
     kez::shell::GetExploreSearch().SetSearchText(L"needle", true);
     EXPECT_EQ(toolBar->GetSearchText(), L"needle");
-    EXPECT_FALSE(kez::shell::GetExploreSearch().HasSearchForm());
-    EXPECT_FALSE(kez::shell::GetExploreSearch().SetUpSearch(1, CUUID(), L"x", true, nullptr));
+    EXPECT_TRUE(kez::shell::GetExploreSearch().HasSearchForm());
+    EXPECT_EQ(kez::shell::GetExploreSearch().GetSearchFormWindow(), search->GetSearchForm()->GetSafeHwnd());
     kez::shell::SetExploreSearch(previous);
 }
 

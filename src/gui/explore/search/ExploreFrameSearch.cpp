@@ -17,13 +17,6 @@ constexpr DWORD kToolBarDocking = 0xF000;
 
 } // namespace
 
-// CVExploreViewSearchUnavailable
-
-CVExploreViewSearchUnavailable::CVExploreViewSearchUnavailable()
-{
-    SetNotice(L"The search is not available.");
-}
-
 // CVExploreSearchDockablePanesManager
 
 bool CVExploreSearchDockablePanesManager::CreateToolBar(CFrameWndEx* frame)
@@ -62,6 +55,12 @@ CVExploreToolBarSearch* CVExploreFrameSearch::GetSearchToolBar()
     auto* manager = dynamic_cast<CVExploreSearchDockablePanesManager*>(GetPanesManager());
     CVExploreToolBarSearch* toolBar = manager ? manager->GetToolBar() : nullptr;
     return toolBar && toolBar->GetSafeHwnd() ? toolBar : nullptr;
+}
+
+CVExploreViewSearch* CVExploreFrameSearch::GetSearchForm()
+{
+    auto* form = dynamic_cast<CVExploreViewSearch*>(GetViewWnd());
+    return form && form->GetSafeHwnd() ? form : nullptr;
 }
 
 BOOL CVExploreFrameSearch::GetToolbarButtonToolTipText(CMFCToolBarButton* pButton, std::wstring& strTTText)

@@ -1,19 +1,12 @@
 #pragma once
 
 #include "gui/explore/search/ExploreToolBarSearch.h"
+#include "gui/explore/search/ExploreViewSearch.h"
 #include "gui/shell/panes/FrameWndBase.h"
-#include "gui/shell/panes/PaneNoticeView.h"
 #include "gui/shell/panes/PanesManager.h"
 #include "gui/shell/panes/ViewInner.h"
 
 #include <string>
-
-// The search pane's frame view while there is no search form: it says so.
-class CVExploreViewSearchUnavailable : public CVPaneNoticeView
-{
-public:
-    CVExploreViewSearchUnavailable();
-};
 
 // The search frame's bars: the search toolbar (215, resource 731) and no status bar.
 class CVExploreSearchDockablePanesManager
@@ -29,8 +22,7 @@ public:
 // The frame in the explorer's search pane: the search toolbar above the search form. It
 // routes the toolbar's three commands to the toolbar and the form and gives their tips.
 // Without a form the commands are disabled.
-class CVExploreFrameSearch
-    : public CVFrameWndExInner<CVExploreViewSearchUnavailable, CVExploreSearchDockablePanesManager>
+class CVExploreFrameSearch : public CVFrameWndExInner<CVExploreViewSearch, CVExploreSearchDockablePanesManager>
 {
     DECLARE_DYNCREATE(CVExploreFrameSearch)
 
@@ -40,6 +32,8 @@ public:
 
     BOOL GetToolbarButtonToolTipText(CMFCToolBarButton* pButton, std::wstring& strTTText) override;
     CVExploreToolBarSearch* GetSearchToolBar();
+    // The search form; null before it exists.
+    CVExploreViewSearch* GetSearchForm();
 
     void OnSearchTypeChanged();
     void OnSearchTextEntered();

@@ -1,6 +1,7 @@
 #include "gui/explore/search/ExploreSearch.h"
 
 #include "gui/explore/search/ExploreFrameSearch.h"
+#include "gui/explore/search/ExploreViewSearch.h"
 #include "gui/explore/toolbars/ExploreToolBarQuickSearch.h"
 #include "gui/explore/toolbars/ExploreToolBarsBase.h"
 #include "gui/shell/frame/ExploreFrame.h"
@@ -18,9 +19,69 @@ CExploreSearch& TheExploreSearch()
 
 } // namespace
 
-bool CExploreSearch::SetUpSearch(unsigned short, const CUUID&, const std::wstring&, bool, HWND)
+CVExploreViewSearch* CExploreSearch::GetForm()
 {
-    return false;
+    CMainFrame* main = GetMainFrameOfApp();
+    CVExploreFrameSearch* frame = main ? GetExploreFrameSearch(main->GetExploreFrame()) : nullptr;
+    return frame ? frame->GetSearchForm() : nullptr;
+}
+
+bool CExploreSearch::IsSearchRunning()
+{
+    CVExploreViewSearch* form = GetForm();
+    return form && form->IsSearchRunning();
+}
+
+bool CExploreSearch::IsCancellingSearch()
+{
+    CVExploreViewSearch* form = GetForm();
+    return form && form->IsSearchStopping();
+}
+
+bool CExploreSearch::SetUpSearch(unsigned short serverId, const CUUID& folder, const std::wstring& freeText,
+                                 bool startNow, HWND window)
+{
+    CVExploreViewSearch* form = GetForm();
+    if (!form)
+        return false;
+    form->PrepareSearch(serverId, folder, freeText, startNow, window);
+    return true;
+}
+
+void CExploreSearch::StopSearch()
+{
+    if (CVExploreViewSearch* form = GetForm())
+        form->StopSearch();
+}
+
+void CExploreSearch::StartToolBarSearch()
+{
+    if (CVExploreViewSearch* form = GetForm())
+        form->RequestSearch();
+}
+
+void CExploreSearch::OnSearchTypeChanged()
+{
+    if (CVExploreViewSearch* form = GetForm())
+        form->OnSearchTypeChanged();
+}
+
+void CExploreSearch::DropServer(unsigned short serverId)
+{
+    if (CVExploreViewSearch* form = GetForm())
+        form->RemoveServer(serverId);
+}
+
+HWND CExploreSearch::GetSearchFormWindow()
+{
+    CVExploreViewSearch* form = GetForm();
+    return form ? form->GetSafeHwnd() : nullptr;
+}
+
+void CExploreSearch::RefreshSearchForm()
+{
+    if (CVExploreViewSearch* form = GetForm())
+        form->RefreshTcFolders();
 }
 
 void CExploreSearch::SetSearchText(const std::wstring& text, bool searchToolbar)

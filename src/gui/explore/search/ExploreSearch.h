@@ -5,28 +5,38 @@
 
 class CVExploreFrame;
 class CVExploreFrameSearch;
+class CVExploreViewSearch;
 
 namespace kez::explore {
 
 // The explorer's search as the main frame and the toolbars reach it: the recent search
-// strings, and the search pane's frame. The search form is not there yet, so there is no
-// form, no running search, and setting one up fails.
+// strings, and the search form in the search pane's frame, to which the search calls go.
 class CExploreSearch : public kez::shell::IExploreSearch
 {
 public:
     void LoadSearchHistory() override { m_lru.Load(); }
     void SaveSearchHistory() override { m_lru.Save(); }
-    bool HasSearchForm() override { return false; }
-    bool IsSearchRunning() override { return false; }
+    bool HasSearchForm() override { return GetForm() != nullptr; }
+    bool IsSearchRunning() override;
     bool SetUpSearch(unsigned short serverId, const CUUID& folder, const std::wstring& freeText, bool startNow,
                      HWND window) override;
     // searchToolbar: the search pane's toolbar takes the text; otherwise the quick-search
     // toolbar does.
     void SetSearchText(const std::wstring& text, bool searchToolbar) override;
+    bool IsCancellingSearch() override;
+    void StopSearch() override;
+    void StartToolBarSearch() override;
+    void OnSearchTypeChanged() override;
+    void DropServer(unsigned short serverId) override;
+    HWND GetSearchFormWindow() override;
+    void RefreshSearchForm() override;
 
     CVExploreSearchLru& GetLru() { return m_lru; }
 
 private:
+    // The form in the application's explore frame; null when a link is missing.
+    static CVExploreViewSearch* GetForm();
+
     CVExploreSearchLru m_lru;
 };
 
