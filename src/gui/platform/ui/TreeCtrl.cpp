@@ -3,6 +3,7 @@
 #include "base/platform/win/Messages.h"
 #include "gui/platform/ui/Gdi.h"
 #include "gui/platform/ui/ImageList.h"
+#include "gui/platform/ui/ListCtrlBridge.h"
 #include "gui/platform/ui/ListViewDefs.h"
 #include "gui/platform/ui/TreeCtrlModel.h"
 
@@ -188,6 +189,16 @@ private:
     {
         if (m_tree->m_editing)
             return false;
+        if (const unsigned vkey = ListCtrlBridge::VirtualKeyOf(key->key())) {
+            NMTVKEYDOWN nm;
+            nm.hdr.code = TVN_KEYDOWN;
+            nm.wVKey = static_cast<WORD>(vkey);
+            QPointer<TreeCtrlBridge> self(this);
+            m_tree->SendNotify(nm.hdr);
+            // The owner may have emptied or destroyed the tree.
+            if (!self || !m_tree)
+                return true;
+        }
         TreeNode* node = m_tree->m_selected;
         if (!node)
             return false;

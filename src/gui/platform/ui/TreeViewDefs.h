@@ -96,6 +96,7 @@ constexpr UINT TVN_BEGINRDRAGW = TVN_FIRST - 57;
 constexpr UINT TVN_DELETEITEMW = TVN_FIRST - 58;
 constexpr UINT TVN_BEGINLABELEDITW = TVN_FIRST - 59;
 constexpr UINT TVN_ENDLABELEDITW = TVN_FIRST - 60;
+constexpr UINT TVN_KEYDOWN = TVN_FIRST - 12;
 constexpr UINT TVN_SELCHANGING = TVN_SELCHANGINGW;
 constexpr UINT TVN_SELCHANGED = TVN_SELCHANGEDW;
 constexpr UINT TVN_ITEMEXPANDING = TVN_ITEMEXPANDINGW;
@@ -161,6 +162,16 @@ struct NMTVDISPINFOW
     TVITEMW item;
 };
 using NMTVDISPINFO = NMTVDISPINFOW;
+
+// TVN_KEYDOWN, for every key pressed while the tree has the focus and no label is being
+// edited: wVKey is the platform's virtual-key code.
+struct NMTVKEYDOWN
+{
+    NMHDR hdr;
+    WORD wVKey = 0;
+    UINT flags = 0;
+};
+using LPNMTVKEYDOWN = NMTVKEYDOWN*;
 
 struct TVHITTESTINFO
 {

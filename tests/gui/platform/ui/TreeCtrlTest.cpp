@@ -40,6 +40,7 @@ public:
     // Fills an item's children when it first opens.
     CTreeCtrl* lazyTree = nullptr;
     HTREEITEM lazyItem = nullptr;
+    std::vector<WORD> keys;
 
     LRESULT OnNotify(WPARAM, LPARAM lParam)
     {
@@ -65,6 +66,9 @@ public:
             drags.emplace_back(hdr->code, nm->itemNew.hItem, nm->ptDrag);
             return 0;
         }
+        case TVN_KEYDOWN:
+            keys.push_back(reinterpret_cast<NMTVKEYDOWN*>(hdr)->wVKey);
+            return 0;
         case TVN_BEGINLABELEDIT:
             return refuseEdit ? 1 : 0;
         case TVN_ENDLABELEDIT: {
@@ -263,6 +267,29 @@ TEST_F(TreeCtrlTest, ExpansionByUserAndCodeCanBeVetoed)
     EXPECT_EQ(tree.GetSelectedItem(), a);
     QTest::keyClick(view, Qt::Key_Left);
     EXPECT_FALSE(tree.GetItemState(a, TVIS_EXPANDED));
+}
+
+TEST_F(TreeCtrlTest, KeysAreToldBeforeTheTreeActsOnThem)
+{
+    Fill();
+    QTreeView* view = View();
+    view->setFocus();
+    // Without a selection too, so a refresh key works on an empty tree.
+    QTest::keyClick(view, Qt::Key_F5);
+    ASSERT_TRUE(tree.SelectItem(a));
+    QTest::keyClick(view, Qt::Key_R, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_Right);
+    // The modifier is a key of its own, as the platform reports it.
+    EXPECT_EQ(parent.keys, (std::vector<WORD>{VK_F5, VK_CONTROL, 'R', VK_RIGHT}));
+    EXPECT_TRUE(tree.GetItemState(a, TVIS_EXPANDED));
+
+    // While a label is edited the keys are the editor's.
+    parent.keys.clear();
+    ASSERT_TRUE(tree.EditLabel(c));
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_TRUE(parent.keys.empty());
 }
 
 TEST_F(TreeCtrlTest, SelectionFollowsClicksUnlessRefused)
