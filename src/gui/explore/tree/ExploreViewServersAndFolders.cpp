@@ -108,22 +108,6 @@ bool RowLess(const CRowFiles* a, const CRowFiles* b)
     return a->GetUUID() < b->GetUUID();
 }
 
-// Folders and projects in name order (case folded), ties by identifier.
-int CompareRows(LPARAM lParam1, LPARAM lParam2, LPARAM)
-{
-    const auto* a = reinterpret_cast<const CRowFiles*>(lParam1);
-    const auto* b = reinterpret_cast<const CRowFiles*>(lParam2);
-    if (!a || !b)
-        return a ? 1 : (b ? -1 : 0);
-    const std::wstring na = kez::utils::CaseFold(a->GetName().GetText());
-    const std::wstring nb = kez::utils::CaseFold(b->GetName().GetText());
-    if (na != nb)
-        return na < nb ? -1 : 1;
-    if (a->GetUUID() != b->GetUUID())
-        return a->GetUUID() < b->GetUUID() ? -1 : 1;
-    return 0;
-}
-
 bool HasExpiration(const CRowFiles& row)
 {
     return row.HasColumn(CRowFiles::eColExpirationDate) && row.GetExpirationDate().IsSet();
@@ -486,11 +470,26 @@ void CVExploreViewServersAndFolders::SetColorOfItemAndChildren(HTREEITEM item, C
     }
 }
 
+int CVExploreViewServersAndFolders::CompareFolderRowsByName(LPARAM lParam1, LPARAM lParam2, LPARAM)
+{
+    const auto* a = reinterpret_cast<const CRowFiles*>(lParam1);
+    const auto* b = reinterpret_cast<const CRowFiles*>(lParam2);
+    if (!a || !b)
+        return a ? 1 : (b ? -1 : 0);
+    const std::wstring na = kez::utils::CaseFold(a->GetName().GetText());
+    const std::wstring nb = kez::utils::CaseFold(b->GetName().GetText());
+    if (na != nb)
+        return na < nb ? -1 : 1;
+    if (a->GetUUID() != b->GetUUID())
+        return a->GetUUID() < b->GetUUID() ? -1 : 1;
+    return 0;
+}
+
 void CVExploreViewServersAndFolders::DoSortChildrenOfItemOfTcServersAndFolders(HTREEITEM item)
 {
     TVSORTCB sort;
     sort.hParent = item;
-    sort.lpfnCompare = &CompareRows;
+    sort.lpfnCompare = &CompareFolderRowsByName;
     m_TcServersAndFolders.SortChildrenCB(&sort);
 }
 

@@ -98,6 +98,9 @@ public:
     static COLORREF GetServerTextColor(std::uint16_t serverId);
     // The master frame, or null.
     CVExploreFrame* GetExploreFrame();
+    // The order of folder and project items whose data are file rows: by name, case
+    // folded, ties by UUID. A comparison of TVSORTCB.
+    static int CompareFolderRowsByName(LPARAM lParam1, LPARAM lParam2, LPARAM);
 
     // ---- Items ----
 
