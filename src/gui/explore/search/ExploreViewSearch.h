@@ -294,6 +294,28 @@ public:
     // Both add-on receivers: visible while the form's window is.
     bool IsVisible() override;
 
+    // The wanted tests of the add-on receivers: changes of the form's server; of templates
+    // only those that are not drafts (stage 0).
+    using GroupKey = CVQZServerDataAddOnTemplateGroupsUpdateReceiver::CKey;
+    using TemplateKey = CVQZServerDataAddOnTemplatesUpdateReceiver::CKey;
+    using Stage = CVQZServerDataAddOnTemplatesUpdateReceiver::Stage;
+    bool WantsNameChange(const std::uint16_t& serverId, const GroupKey& key) override;
+    bool WantsSortIDChange(const std::uint16_t& serverId, const GroupKey& key) override;
+    bool WantsParentIDChange(const std::uint16_t& serverId, const GroupKey& key) override;
+    bool WantsDeleted(const std::uint16_t& serverId, const GroupKey& key) override;
+    bool WantsAdded(const std::uint16_t& serverId) override;
+    bool WantsNameChange(const std::uint16_t& serverId, const Stage& stage, const TemplateKey& key) override;
+    bool WantsSortIDChange(const std::uint16_t& serverId, const Stage& stage, const TemplateKey& key) override;
+    bool WantsStageIDChange(const std::uint16_t& serverId, const Stage& stage, const TemplateKey& key) override;
+    bool WantsTypeIDChange(const std::uint16_t& serverId, const Stage& stage, const TemplateKey& key) override;
+    bool WantsModifiedByChange(const std::uint16_t& serverId, const Stage& stage, const TemplateKey& key) override;
+    bool WantsModifiedAtChange(const std::uint16_t& serverId, const Stage& stage, const TemplateKey& key) override;
+    bool WantsDataChange(const std::uint16_t& serverId, const Stage& stage, const TemplateKey& key) override;
+    bool WantsGroupIDChange(const std::uint16_t& serverId, const Stage& stage, const TemplateKey& key) override;
+    bool WantsAdvancedInfoChange(const std::uint16_t& serverId, const Stage& stage, const TemplateKey& key) override;
+    bool WantsDeleted(const std::uint16_t& serverId, const Stage& stage, const TemplateKey& key) override;
+    bool WantsAdded(const std::uint16_t& serverId, const Stage& stage) override;
+
     // ---- The search run ----
 
     void StartSearch();
@@ -435,6 +457,10 @@ protected:
     LRESULT OnUpdateInDBEngine(WPARAM wParam, LPARAM lParam);
     LRESULT OnAddOnTemplatesChanged(WPARAM wParam, LPARAM lParam);
     LRESULT OnAddOnTemplateGroupsChanged(WPARAM wParam, LPARAM lParam);
+    bool IsAddOnsChangeWanted(std::uint16_t serverId, std::int32_t stage, bool isTemplate) const;
+    // Refills the add-ons control after a server's change unless the user checked or
+    // expanded an entry.
+    void RefillAddOnsCtrlAfterChange();
 
     DECLARE_MESSAGE_MAP()
 
