@@ -221,15 +221,7 @@ private:
     static bool MarkColumns(CVExploreView& view, CRowFilesForVListCtrlIIS& row, const CRowFiles& source,
                             const std::vector<unsigned int>& columns, bool isNew)
     {
-        std::vector<unsigned int> changed;
-        for (unsigned int column : columns) {
-            KezAD::ADBase* value = source.FindValue(column);
-            if (!value)
-                continue;
-            bool differs = false;
-            if (row.SetValue(column, *value, &differs) && differs)
-                changed.push_back(column);
-        }
+        const std::vector<unsigned int> changed = CopyChangedColumns(row, source, columns);
         if (!isNew)
             Mark(view, row, changed);
         UpdateRowIcons(view, row);
@@ -248,43 +240,14 @@ private:
         view.UpdateRowColumns(columns, row, false, true);
     }
 
-    // Recomputes the small and large icons from the row's state.
     static void UpdateRowIcons(CVExploreView& view, CRowFilesForVListCtrlIIS& row)
     {
-        const unsigned short type = row.GetType();
-        const bool expiring = HasValue(row, CRowFiles::eColExpirationDate) && row.GetExpirationDate().GetTime() != 0;
-        int small = 0;
-        if (IsContainer(type)) {
-            const bool notEmpty = row.GetSizeAndType().m_ui64Size > 0;
-            small = GetSmallImageOfObject(type, notEmpty, false, false, expiring);
-            row.SetImage(GetLargeImageOfContainer(type, notEmpty, expiring));
-        } else {
-            const bool linked = HasValue(row, CRowFiles::eColFolderLinks) && row.GetFolderLinkCount() > 1;
-            const bool held = row.GetColumn<unsigned short>(CRowFiles::eColLockedBy) != 0 ||
-                              row.GetColumn<unsigned short>(CRowFiles::eColCheckedOutBy) != 0;
-            small = GetSmallImageOfObject(type, false, linked, held, expiring);
-            row.SetRecomputeImage(true);
-        }
-        if (small == row.GetImageSmall())
-            return;
-        row.SetImageSmall(small);
-        if (view.IsIconView())
-            view.GetListCtrl().Invalidate();
-        else
-            view.GetListCtrl().RedrawRowCell(&row, CRowFiles::eColName, false);
+        UpdateRowImages(&view.GetListCtrl(), row);
     }
 
-    // A container shown as a row gained or lost a child.
     static void AdjustContainerSize(CVExploreView& view, CRowFilesForVListCtrlIIS* row, bool added)
     {
-        if (!row || !IsContainer(row->GetType()))
-            return;
-        const std::uint64_t size = row->GetSizeAndType().m_ui64Size;
-        if (!added && size == 0)
-            return;
-        row->SetSize(added ? size + 1 : size - 1);
-        UpdateRowIcons(view, *row);
-        view.GetListCtrl().RedrawRowCell(row, CRowFiles::eColSizeAndType, false);
+        UpdateFolderContentCount(&view.GetListCtrl(), row, added);
     }
 
     static void InsertRow(CVExploreView& view, const CRowFiles& source, std::uint32_t code)
@@ -393,18 +356,78 @@ SChangeTarget GetChangeTarget(const CKezDbI::SUpdateInDBEngine& change)
 void MarkChangedCells(CVExploreView& view, CRowFilesForVListCtrlIIS& row, const std::vector<unsigned int>& columns,
                       bool mayResort)
 {
+    MarkChangedCells(&view.GetListCtrl(), row, columns, mayResort);
+}
+
+void MarkChangedCells(CVListCtrl* list, CRowFilesForVListCtrlIIS& row, const std::vector<unsigned int>& columns,
+                      bool mayResort)
+{
     if (columns.empty())
         return;
-    CVListCtrl& list = view.GetListCtrl();
     bool sortKey = false;
     for (unsigned int column : columns) {
         row.SetColor(CVListCtrlColor(kChangedCellBackground, true), column, CVListCtrlColorInfo::kBackgroundColor);
-        sortKey = sortKey || (mayResort && list.IsSortColumn(static_cast<std::int32_t>(column)));
+        sortKey = sortKey || (list && mayResort && list->IsSortColumn(static_cast<std::int32_t>(column)));
     }
-    if (sortKey && list.Sort(false))
+    if (!list || (sortKey && list->Sort(false)))
         return;
     for (unsigned int column : columns)
-        list.RedrawRowCell(&row, static_cast<std::int32_t>(column), false);
+        list->RedrawRowCell(&row, static_cast<std::int32_t>(column), false);
+}
+
+std::vector<unsigned int> CopyChangedColumns(CRowFilesForVListCtrlIIS& row, const CRowFiles& source,
+                                             const std::vector<unsigned int>& columns)
+{
+    std::vector<unsigned int> changed;
+    for (unsigned int column : columns) {
+        KezAD::ADBase* value = source.FindValue(column);
+        if (!value)
+            continue;
+        bool differs = false;
+        if (row.SetValue(column, *value, &differs) && differs)
+            changed.push_back(column);
+    }
+    return changed;
+}
+
+void UpdateRowImages(CVListCtrl* list, CRowFilesForVListCtrlIIS& row)
+{
+    const unsigned short type = row.GetType();
+    const bool expiring = HasValue(row, CRowFiles::eColExpirationDate) && row.GetExpirationDate().GetTime() != 0;
+    int small = 0;
+    if (IsContainer(type)) {
+        const bool notEmpty = row.GetSizeAndType().m_ui64Size > 0;
+        small = GetSmallImageOfObject(type, notEmpty, false, false, expiring);
+        row.SetImage(GetLargeImageOfContainer(type, notEmpty, expiring));
+    } else {
+        const bool linked = HasValue(row, CRowFiles::eColFolderLinks) && row.GetFolderLinkCount() > 1;
+        const bool held = row.GetColumn<unsigned short>(CRowFiles::eColLockedBy) != 0 ||
+                          row.GetColumn<unsigned short>(CRowFiles::eColCheckedOutBy) != 0;
+        small = GetSmallImageOfObject(type, false, linked, held, expiring);
+        row.SetRecomputeImage(true);
+    }
+    if (small == row.GetImageSmall())
+        return;
+    row.SetImageSmall(small);
+    if (!list || !list->GetSafeHwnd())
+        return;
+    if (list->GetViewStyle() == LVS_ICON)
+        list->Invalidate();
+    else
+        list->RedrawRowCell(&row, CRowFiles::eColName, false);
+}
+
+void UpdateFolderContentCount(CVListCtrl* list, CRowFilesForVListCtrlIIS* row, bool added)
+{
+    if (!row || !IsContainer(row->GetType()))
+        return;
+    const std::uint64_t size = row->GetSizeAndType().m_ui64Size;
+    if (!added && size == 0)
+        return;
+    row->SetSize(added ? size + 1 : size - 1);
+    UpdateRowImages(list, *row);
+    if (list && list->GetSafeHwnd())
+        list->RedrawRowCell(row, CRowFiles::eColSizeAndType, false);
 }
 
 IExploreListChanges& GetRowListChanges()

@@ -6,6 +6,8 @@
 #include <vector>
 
 class CRowFilesForVListCtrlIIS;
+class CRowFiles;
+class CVListCtrl;
 
 namespace kez::explore {
 
@@ -43,6 +45,19 @@ SChangeTarget GetChangeTarget(const CKezDbI::SUpdateInDBEngine& change);
 // mayResort, else redraws them.
 void MarkChangedCells(CVExploreView& view, CRowFilesForVListCtrlIIS& row, const std::vector<unsigned int>& columns,
                       bool mayResort);
+// The same in the list, or only the colours without a list.
+void MarkChangedCells(CVListCtrl* list, CRowFilesForVListCtrlIIS& row, const std::vector<unsigned int>& columns,
+                      bool mayResort);
+// Takes the columns the row holds from the server's row; the ids of those whose value
+// differed, in the order given.
+std::vector<unsigned int> CopyChangedColumns(CRowFilesForVListCtrlIIS& row, const CRowFiles& source,
+                                             const std::vector<unsigned int>& columns);
+// Recomputes the row's small and large images from its state (folders and projects: content
+// and expiration; files: several folder links, locked or checked out, expiration) and
+// redraws them in the list when there is one.
+void UpdateRowImages(CVListCtrl* list, CRowFilesForVListCtrlIIS& row);
+// A folder or project shown as a row gained or lost a child: its count and image follow.
+void UpdateFolderContentCount(CVListCtrl* list, CRowFilesForVListCtrlIIS* row, bool added);
 
 // Applies the changes row by row: new rows, removals, new names and replaced content are
 // applied in place and the changed cells marked; a change that comes without the data it
