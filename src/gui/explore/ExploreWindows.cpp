@@ -2,6 +2,9 @@
 
 #include "gui/explore/list/ExploreView.h"
 #include "gui/explore/search/ExploreFrameSearch.h"
+#include "gui/explore/search/ExploreSearchPanes.h"
+#include "gui/explore/search/ExploreViewSearchResultMain.h"
+#include "gui/explore/search/ExploreViewSearchResultServer.h"
 #include "gui/explore/toolbars/ExploreToolBarFoldersAndFiles.h"
 #include "gui/explore/toolbars/ExploreToolBarLayout.h"
 #include "gui/explore/toolbars/ExploreToolBarMain.h"
@@ -26,9 +29,9 @@ const CRuntimeClass* CExploreWindows::GetViewClass(EExploreView view)
     case EExploreView::eSearch:
         return RUNTIME_CLASS(CVExploreViewSearchHost);
     case EExploreView::eSearchResultMain:
-        return nullptr;
+        return RUNTIME_CLASS(CVExploreViewSearchResultMain);
     case EExploreView::eSearchResultServer:
-        return nullptr;
+        return RUNTIME_CLASS(CVExploreViewSearchResultServer);
     case EExploreView::eAddOns:
         return nullptr;
     }
@@ -65,6 +68,12 @@ void CExploreWindows::RefreshViews(CVExploreFrame* frame)
         list->ReloadCurrentFolder(false, false, 4, 4);
     if (auto* tree = dynamic_cast<CVExploreViewServersAndFolders*>(CVExploreFrame::GetViewServersAndFolders(frame)))
         tree->Refresh();
+}
+
+void CExploreWindows::OnSearchResultLayoutLoaded(CVExploreFrame* frame)
+{
+    if (CVExploreViewSearchResultMain* view = GetSearchResultMainView(frame))
+        view->UpdateLargeImageList();
 }
 
 kez::shell::IExploreWindows* InstallExploreWindows()

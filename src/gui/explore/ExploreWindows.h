@@ -12,6 +12,7 @@ public:
     CMFCToolBar* NewToolBar(UINT toolBarId) override;
     bool MarkServerRedirection(CVExploreFrame* frame, CKezDbServer* server) override;
     void RefreshViews(CVExploreFrame* frame) override;
+    void OnSearchResultLayoutLoaded(CVExploreFrame* frame) override;
 };
 
 // Installs the explorer's windows for the explore frame; answers the one it replaced.

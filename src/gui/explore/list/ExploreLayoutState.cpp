@@ -1,18 +1,23 @@
 #include "gui/explore/list/ExploreLayoutState.h"
 
 #include "gui/explore/list/ExploreView.h"
+#include "gui/explore/search/ExploreSearchPanes.h"
+#include "gui/explore/search/ExploreViewSearchResultMain.h"
 
 namespace kez::explore {
 
-// The combined search result keeps no columns of its own yet: only the list's are kept.
 void CExploreLayoutState::LoadListSettings(CVExploreFrame* frame, const std::wstring& layoutKey)
 {
+    if (CVExploreViewSearchResultMain* result = GetSearchResultMainView(frame))
+        result->LoadListLayout(layoutKey);
     if (CVExploreView* list = CVExploreView::GetFromFrame(frame))
         list->LoadListSettings(layoutKey);
 }
 
 void CExploreLayoutState::SaveListSettings(CVExploreFrame* frame, const std::wstring& layoutKey)
 {
+    if (CVExploreViewSearchResultMain* result = GetSearchResultMainView(frame))
+        result->SaveListLayout(layoutKey);
     if (CVExploreView* list = CVExploreView::GetFromFrame(frame))
         list->SaveListSettings(layoutKey);
 }

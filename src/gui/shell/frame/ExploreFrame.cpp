@@ -250,8 +250,10 @@ void CVExploreFrame::OnAfterLoadState()
 {
     if (CVAssignedAddOnsDockablePane* addOns = GetAssignedAddOnsPane(this))
         addOns->OnAfterLoadState();
-    if (CVExploreDockablePaneSearchResultMain* result = GetSearchResultMainPane(this))
+    if (CVExploreDockablePaneSearchResultMain* result = GetSearchResultMainPane(this)) {
         result->OnAfterLoadState();
+        kez::shell::GetExploreWindows().OnSearchResultLayoutLoaded(this);
+    }
 }
 
 void CVExploreFrame::NotifySearchPaneVisibility()

@@ -164,6 +164,9 @@ public:
     // The explorer's refresh: the frame's list loads its container again and its tree
     // enumerates every loaded node again; a missing view is skipped.
     virtual void RefreshViews(CVExploreFrame* frame) { (void)frame; }
+    // After a layout's docking state was loaded: the combined search result's list takes
+    // the image list of its view mode again.
+    virtual void OnSearchResultLayoutLoaded(CVExploreFrame* frame) { (void)frame; }
 };
 IExploreWindows* SetExploreWindows(IExploreWindows* p);
 IExploreWindows& GetExploreWindows();
