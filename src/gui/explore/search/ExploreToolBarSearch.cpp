@@ -1,5 +1,7 @@
 #include "gui/explore/search/ExploreToolBarSearch.h"
 
+#include <QWidget>
+
 #include "base/platform/win/MessageBox.h"
 #include "gui/explore/search/ExploreSearchHistory.h"
 #include "gui/explore/toolbars/ExploreToolBarsBase.h"
@@ -217,6 +219,18 @@ void CVExploreToolBarSearch::UpdateRepeatMarker()
     CVMFCToolBarComboBoxButtonWhat* button = GetSearchTextComboButton();
     if (button && !button->HasFocus())
         m_bRepeatAllowed = true;
+}
+
+bool CVExploreToolBarSearch::SetFocusToSearchText()
+{
+    CVMFCToolBarComboBoxButtonWhat* button = GetSafeHwnd() ? GetSearchTextComboButton() : nullptr;
+    CEdit* edit = button ? button->GetEditCtrl() : nullptr;
+    if (!edit || !edit->GetSafeHwnd())
+        return false;
+    if (QWidget* widget = edit->GetWidget())
+        widget->setFocus(Qt::OtherFocusReason);
+    m_bRepeatAllowed = false;
+    return true;
 }
 
 bool CVExploreToolBarSearch::ShowStartImage()

@@ -57,6 +57,9 @@ public:
     void UpdateRepeatMarker();
     bool ShowStartImage();
     bool ShowCancelImage();
+    // Gives the focus to the text field and clears the search button's mark; false without
+    // the window, the button or its edit control.
+    bool SetFocusToSearchText();
 
     // The text of 33681; SetSearchText also enters it into the list while the kind is free
     // text.
