@@ -1,5 +1,7 @@
 #include "gui/explore/search/ExploreSearchPanes.h"
 
+#include "gui/explore/search/ExploreViewSearch.h"
+
 #include "base/utilities/KezDebug.h"
 #include "gui/explore/search/ExploreViewSearchResultMain.h"
 #include "gui/explore/search/ExploreViewSearchResultServer.h"
@@ -40,7 +42,9 @@ std::wstring CaptionOf(const std::wstring& serverName)
 ISearchRunReceiver* GetSearchRunReceiver(CVExploreFrame* frame)
 {
     const auto found = RunReceivers().find(frame);
-    return found == RunReceivers().end() ? nullptr : found->second;
+    if (found != RunReceivers().end())
+        return found->second;
+    return CVExploreViewSearch::GetFromExploreFrame(frame);
 }
 
 void SetSearchRunReceiver(CVExploreFrame* frame, ISearchRunReceiver* receiver)

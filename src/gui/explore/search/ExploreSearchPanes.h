@@ -27,8 +27,8 @@ public:
     virtual void OnServerSearchDone(std::uint16_t serverId, std::uint32_t found) = 0;
     virtual void OnServerSearchFinished(std::uint16_t serverId, std::uint32_t kind, std::int32_t error) = 0;
 };
-// The receiver of the frame's search runs; null until the search form sets itself (and
-// after it set null).
+// The receiver of the frame's search runs: the one set for the frame, else the frame's
+// search form; null without either.
 ISearchRunReceiver* GetSearchRunReceiver(CVExploreFrame* frame);
 void SetSearchRunReceiver(CVExploreFrame* frame, ISearchRunReceiver* receiver);
 

@@ -10,6 +10,7 @@
 #include "gui/controls/KezDragDrop.h"
 #include "gui/controls/VListCtrl.h"
 #include "gui/controls/VTreeCtrl.h"
+#include "gui/explore/search/ExploreSearchPanes.h"
 #include "gui/explore/search/SearchAddOnsSeam.h"
 #include "gui/platform/ui/Button.h"
 #include "gui/platform/ui/CheckButton.h"
@@ -47,7 +48,8 @@ struct VDBFD;
 class CVExploreViewSearch : public CVViewWithMasterFrameBase<CVExploreFrame, CVExploreView>,
                             public CVQZServerDataAddOnTemplateGroupsUpdateReceiverWin,
                             public CVQZServerDataAddOnTemplatesUpdateReceiverWin,
-                            public ClipboardUtility::CKezDropable
+                            public ClipboardUtility::CKezDropable,
+                            public kez::explore::ISearchRunReceiver
 {
     DECLARE_DYNCREATE(CVExploreViewSearch)
     friend class CVExploreViewSearchTestAccess;
@@ -321,8 +323,8 @@ public:
     void StartSearch();
     void RequestSearch();
     void StopSearch();
-    void OnServerSearchDone(std::uint16_t serverId, std::uint32_t value);
-    void OnServerSearchFinished(std::uint16_t serverId, std::uint32_t kind, std::int32_t error);
+    void OnServerSearchDone(std::uint16_t serverId, std::uint32_t value) override;
+    void OnServerSearchFinished(std::uint16_t serverId, std::uint32_t kind, std::int32_t error) override;
     // serverId 255: all servers; a null folder: none.
     void PrepareSearch(std::uint16_t serverId, const CUUID& folder, const std::wstring& text, bool start,
                        HWND focusWindow);
