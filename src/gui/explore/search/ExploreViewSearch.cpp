@@ -11,6 +11,7 @@
 #include "gui/explore/search/ExploreFrameSearch.h"
 #include "gui/explore/search/ExploreSearch.h"
 #include "gui/explore/search/ExploreToolBarSearch.h"
+#include "gui/explore/search/ExploreViewSearchMenu.h"
 #include "gui/explore/search/SearchCriteria.h"
 #include "gui/explore/toolbars/ExploreToolBarsBase.h"
 #include "gui/explore/tree/ExploreViewServersAndFolders.h"
@@ -284,20 +285,6 @@ constexpr const wchar_t* kAnyTypeName = L"Any type";
 
 } // namespace
 
-// CVExploreViewSearch::CVUpdateReceiver
-
-CVExploreViewSearch::CVUpdateReceiver::CVUpdateReceiver(HWND& ownerWindow, CVExploreViewSearch* form)
-    : IVUpdateInDBEngineReceiverWin(ownerWindow), m_pForm(form)
-{
-}
-
-bool CVExploreViewSearch::CVUpdateReceiver::OnNotification(const std::uint16_t& serverId, const SUpdateInDBEngine& item)
-{
-    (void)serverId;
-    (void)m_pForm;
-    return (item.kind >= 100 && item.kind <= 103) || item.kind == 129;
-}
-
 // CVExploreViewSearch
 
 IMPLEMENT_DYNCREATE(CVExploreViewSearch, "CVExploreViewSearch", CView)
@@ -356,6 +343,7 @@ ON_NOTIFY(static_cast<UINT>(CVExploreViewSearch::kNotifyServerCheckChanged), CVE
           &CVExploreViewSearch::OnServerCheckChanged)
 ON_NOTIFY(TVN_ITEMEXPANDING, CVExploreViewSearch::kIdTcFolders, &CVExploreViewSearch::OnItemExpandingTcFolders)
 ON_NOTIFY(TVN_DELETEITEM, CVExploreViewSearch::kIdTcFolders, &CVExploreViewSearch::OnDeleteItemTcFolders)
+ON_NOTIFY(TVN_KEYDOWN, CVExploreViewSearch::kIdTcFolders, &CVExploreViewSearch::OnKeyDownTcFolders)
 ON_NOTIFY(NM_RCLICK, CVExploreViewSearch::kIdTcFolders, &CVExploreViewSearch::OnRClickTcFolders)
 ON_NOTIFY(LVN_BEGINDRAG, CVExploreViewSearch::kIdLcKeywords, &CVExploreViewSearch::OnBeginDragLcKeywords)
 ON_NOTIFY(LVN_BEGINRDRAG, CVExploreViewSearch::kIdLcKeywords, &CVExploreViewSearch::OnBeginRDragLcKeywords)
@@ -363,11 +351,11 @@ ON_NOTIFY(NM_RCLICK, CVExploreViewSearch::kIdLcReferences, &CVExploreViewSearch:
 ON_NOTIFY(NM_DBLCLK, CVExploreViewSearch::kIdLcReferences, &CVExploreViewSearch::OnDblClkLcReferences)
 ON_NOTIFY(kez::search::kAddOnsCtrlHeightChanged, CVExploreViewSearch::kIdAddOnsCtrl,
           &CVExploreViewSearch::OnAddOnsCtrlHeightNotify)
-ON_COMMAND(32870, &CVExploreViewSearch::OnReferencesRemoveSelected)
-ON_COMMAND(32871, &CVExploreViewSearch::OnReferencesOpenInExplorer)
-ON_COMMAND(32872, &CVExploreViewSearch::OnReferencesProperties)
-ON_COMMAND(32927, &CVExploreViewSearch::OnFoldersProperties)
-ON_COMMAND(33855, &CVExploreViewSearch::OnFoldersRefresh)
+ON_COMMAND(kez::explore::searchmenu::kReferencesRemoveSelected, &CVExploreViewSearch::OnReferencesRemoveSelected)
+ON_COMMAND(kez::explore::searchmenu::kReferencesOpenInExplorer, &CVExploreViewSearch::OnReferencesOpenInExplorer)
+ON_COMMAND(kez::explore::searchmenu::kReferencesProperties, &CVExploreViewSearch::OnReferencesProperties)
+ON_COMMAND(kez::explore::searchmenu::kFoldersProperties, &CVExploreViewSearch::OnFoldersProperties)
+ON_COMMAND(kez::explore::searchmenu::kFoldersRefresh, &CVExploreViewSearch::OnFoldersRefresh)
 ON_REGISTERED_MESSAGE(CKezDbServerList::m_msgAttachServer, &CVExploreViewSearch::OnAttachServer)
 ON_REGISTERED_MESSAGE(IVUpdateInDBEngineReceiverWin::m_stcuiNewMessageId, &CVExploreViewSearch::OnUpdateInDBEngine)
 ON_REGISTERED_MESSAGE(CVQZServerDataAddOnTemplatesUpdateReceiverWin::m_stcuiMessageId,
@@ -378,7 +366,8 @@ END_MESSAGE_MAP()
 
 CVExploreViewSearch::CVExploreViewSearch()
     : CSearchFormBase(IDD), CVQZServerDataAddOnTemplateGroupsUpdateReceiverWin(m_hWnd),
-      CVQZServerDataAddOnTemplatesUpdateReceiverWin(m_hWnd), m_AddOnsCtrl(kez::search::CreateSearchAddOnsCtrl())
+      CVQZServerDataAddOnTemplatesUpdateReceiverWin(m_hWnd), m_AddOnsCtrl(kez::search::CreateSearchAddOnsCtrl()),
+      m_pUpdateReceiver(std::make_unique<CVUpdateReceiver>(m_hWnd, this))
 {
 }
 
@@ -1317,8 +1306,6 @@ bool CVExploreViewSearch::AddServer(CKezDbServer& server)
         SetExpanded(m_PbExpandSelectedServersOnly, true);
     // Appending a row sends no check notification.
     UpdateControls();
-    if (!m_pUpdateReceiver)
-        m_pUpdateReceiver = std::make_unique<CVUpdateReceiver>(m_hWnd, this);
     if (auto* app = dynamic_cast<CKezDbManagerShellApp*>(AfxGetApp()))
         app->AddUpdateInDBEngineReceiver(serverId, m_pUpdateReceiver.get(), true);
     return true;
