@@ -38,6 +38,7 @@ public:
     CWnd& WhereLabel() { return f.m_stWhere; }
     CColorCtrl<CStatic>& TypeLabel() { return f.m_StType; }
     CVListCtrl& Servers() { return f.m_LcServers; }
+    CTreeCtrl& Folders() { return f.m_TcFolders; }
     CVListCtrl& Keywords() { return f.m_LcKeywords; }
     CVListCtrl& References() { return f.m_LcReferences; }
     CEdit& Size1() { return f.m_EdSize1; }
@@ -524,6 +525,31 @@ TEST_F(ExploreViewSearchTest, TheFilterOfOneServerFollowsTheControls)
     EXPECT_EQ(filter.createdFrom, 0);
     EXPECT_EQ(filter.sizeAtMost, 0u);
     EXPECT_EQ(filter.accessMask, 0);
+}
+
+TEST_F(ExploreViewSearchTest, TheStartFolderIsTheSelectedFolderOfOneServer)
+{
+    const CUUID folder = AddContainer(CUUID(), "Cars", 1);
+    SetFreeText(false);
+    Attach(serverId);
+    access->Click(Form::kIdCbUseSearchInFolder, true);
+    ASSERT_TRUE(form->IsSearchInFolderUsed());
+    CTreeCtrl& tree = access->Folders();
+    HTREEITEM item = tree.GetChildItem(TVI_ROOT);
+    ASSERT_NE(item, nullptr) << "using the group fills the tree's top level";
+    ASSERT_TRUE(tree.SelectItem(item));
+
+    Form::SServerFilterOutcome outcome;
+    Build(false, 1, L"car", &outcome);
+    EXPECT_TRUE(outcome.hasStartFolder);
+    EXPECT_EQ(outcome.startFolder, folder);
+    EXPECT_TRUE(outcome.recursive);
+
+    access->Use(Form::kIdCbSearchInSubfolders).SetCheck(BST_UNCHECKED);
+    Build(false, 1, L"car", &outcome);
+    EXPECT_FALSE(outcome.recursive);
+    Build(false, 2, L"car", &outcome);
+    EXPECT_FALSE(outcome.hasStartFolder) << "several servers have no start folder";
 }
 
 TEST_F(ExploreViewSearchTest, KeywordsCarryTheAllStateAndAskWhenTheyDoNotFit)
