@@ -735,8 +735,9 @@ DROPEFFECT CVExploreViewSearchResultBase::CKezDropTargetLcSearchResult::OnDropEx
 DROPEFFECT CVExploreViewSearchResultBase::CKezDropTargetLcSearchResult::DropKeywords(
     CVListCtrl& list, CVExploreViewSearchResultBase& view, COleDataObject* dataObject)
 {
+    const bool resolved = m_keywords.ResolveSourceServer(dataObject);
     const std::vector<CRow*>& keywords = m_keywords.LoadAll(dataObject);
-    if (keywords.empty() || !m_keywords.ResolveSourceServer(dataObject)) {
+    if (keywords.empty() || !resolved) {
         ShowDropMessage(L"Sorry,\nno keywords are available anymore for the drop operation.");
         return DROPEFFECT_NONE;
     }
