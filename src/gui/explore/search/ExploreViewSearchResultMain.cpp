@@ -311,7 +311,8 @@ LRESULT CVExploreViewSearchResultMain::OnSearchFinished(WPARAM wParam, LPARAM lP
     return 0;
 }
 
-void CVExploreViewSearchResultMain::DisplaySearchFinished(std::uint32_t kind, std::int32_t error)
+void CVExploreViewSearchResultMain::DisplaySearchFinished(std::uint32_t kind, std::int32_t error,
+                                                          const std::wstring& errorText)
 {
     m_bFinished = true;
     CFMFCStatusBar* bar = m_pStatusBar ? m_pStatusBar : GetpStatusBar();
@@ -331,9 +332,13 @@ void CVExploreViewSearchResultMain::DisplaySearchFinished(std::uint32_t kind, st
         kindText = L"Search failed (critical error)";
         break;
     case 4:
-        kindText = L"Search failed (" +
-                   (error != 0 ? kez::utils::FromUtf8(CErrorText(error).ErrorToString()) : L"server busy - try again") +
-                   L")";
+        if (!errorText.empty())
+            kindText = L"Search failed (" + errorText + L")";
+        else
+            kindText =
+                L"Search failed (" +
+                (error != 0 ? kez::utils::FromUtf8(CErrorText(error).ErrorToString()) : L"server busy - try again") +
+                L")";
         break;
     default:
         kindText = L"Search failed (unknown error)";

@@ -35,8 +35,9 @@ public:
     // Empties the view for a new search; unless keepFreeText the per-server panes go first.
     void ResetResults(bool singleServer, const std::wstring& freeText, bool keepFreeText);
     void ResetResults(bool keepFreeText) { ResetResults(false, std::wstring(), keepFreeText); }
-    // The final texts of the combined pane when a server's search has ended.
-    void DisplaySearchFinished(std::uint32_t kind, std::int32_t error);
+    // The final texts of the combined pane when a server's search has ended. errorText: the
+    // library's text of a failed start (kind 4), shown instead of the one of the number.
+    void DisplaySearchFinished(std::uint32_t kind, std::int32_t error, const std::wstring& errorText = {});
     // The request flags of a new search from the displayed columns, kept in the view.
     const std::uint32_t* GetFilePoolRequest(bool* keywordCountWanted, bool* keywordNamesWanted,
                                             bool* parentFolderWanted);

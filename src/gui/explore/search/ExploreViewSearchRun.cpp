@@ -172,7 +172,7 @@ void CVExploreViewSearch::StopSearch()
     CVExploreViewSearchResultMain* view = kez::explore::GetSearchResultMainView(pane);
     if (!m_bRestartRequested || !view || !view->GetSafeHwnd()) {
         if (m_pThreadManager)
-            m_pThreadManager->StopAllThreads(0);
+            m_pThreadManager->StopAllThreads(1);
         return;
     }
     if (m_pThreadManager)
@@ -202,7 +202,10 @@ void CVExploreViewSearch::OnServerSearchFinished(std::uint16_t serverId, std::ui
     CVExploreDockablePaneSearchResultMain* pane = CVExploreFrame::GetSearchResultMainPane(frame);
     if (CVExploreViewSearchResultMain* view = kez::explore::GetSearchResultMainView(pane)) {
         SetSmallIconAndRedrawCaption(*pane, kIconSearchFinished);
-        view->DisplaySearchFinished(kind, error);
+        const std::wstring errorText = kind == eSearchFinishedStartFailed
+                                           ? kez::utils::FromUtf8(kez::search::TakeSearchStartError(serverId))
+                                           : std::wstring();
+        view->DisplaySearchFinished(kind, error, errorText);
     }
     if (m_setAwaitingFinished.erase(serverId) == 0 || !m_setAwaitingFinished.empty())
         return;

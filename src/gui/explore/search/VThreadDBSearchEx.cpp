@@ -14,6 +14,8 @@
 #include "base/utilities/TextConversion.h"
 #include "gui/explore/tree/ObjectTypeImages.h"
 
+#include <map>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -32,6 +34,9 @@ public:
 
 TSeamSlot<ISearchServerFeatures, CSessionFeatures> g_features;
 
+std::mutex g_startErrorsMutex;
+std::map<std::uint16_t, std::string> g_startErrors;
+
 } // namespace
 
 ISearchServerFeatures* SetSearchServerFeatures(ISearchServerFeatures* features)
@@ -42,6 +47,23 @@ ISearchServerFeatures* SetSearchServerFeatures(ISearchServerFeatures* features)
 ISearchServerFeatures& GetSearchServerFeatures()
 {
     return g_features.Get();
+}
+
+void KeepSearchStartError(std::uint16_t serverId, const std::string& text)
+{
+    std::lock_guard lock(g_startErrorsMutex);
+    g_startErrors[serverId] = text;
+}
+
+std::string TakeSearchStartError(std::uint16_t serverId)
+{
+    std::lock_guard lock(g_startErrorsMutex);
+    const auto found = g_startErrors.find(serverId);
+    if (found == g_startErrors.end())
+        return {};
+    std::string text = std::move(found->second);
+    g_startErrors.erase(found);
+    return text;
 }
 
 } // namespace kez::search
@@ -220,6 +242,7 @@ DWORD CVThreadDBSearchEx::RunSearch(CVDBSearchEx& search, std::int32_t& running)
         return kExitStopped;
     }
     if (!started) {
+        kez::search::KeepSearchStartError(m_data.usServerId, search.ErrorToString());
         PostFinished(MakeSearchFinishedCode(eSearchFinishedStartFailed, LibraryError(search)));
         return eSearchFinishedStartFailed;
     }

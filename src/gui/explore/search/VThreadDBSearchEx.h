@@ -39,6 +39,11 @@ public:
 ISearchServerFeatures* SetSearchServerFeatures(ISearchServerFeatures* features);
 ISearchServerFeatures& GetSearchServerFeatures();
 
+// The library's text of the last search start that failed on the server (the status code
+// of m_stcuiFinished carries only the error's number), kept until taken; empty without one.
+void KeepSearchStartError(std::uint16_t serverId, const std::string& text);
+std::string TakeSearchStartError(std::uint16_t serverId);
+
 } // namespace kez::search
 
 struct CVThreadDataDBSearchEx
