@@ -373,6 +373,14 @@ CVExploreViewSearch::CVExploreViewSearch()
 
 CVExploreViewSearch::~CVExploreViewSearch() = default;
 
+CVExploreFrame* CVExploreViewSearch::GetMasterFrame()
+{
+    for (CWnd* parent = GetParent(); parent; parent = parent->GetParent())
+        if (auto* frame = dynamic_cast<CVExploreFrame*>(parent))
+            return frame;
+    return nullptr;
+}
+
 CVExploreViewSearch* CVExploreViewSearch::GetFromExploreFrame(CVExploreFrame* frame)
 {
     CVExploreFrameSearch* searchFrame = kez::explore::GetExploreFrameSearch(frame);
