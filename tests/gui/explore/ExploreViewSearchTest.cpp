@@ -10,8 +10,11 @@
 #include "gui/explore/search/DeployTaskSearchCriteria.h"
 #include "gui/explore/search/ExploreFrameSearch.h"
 #include "gui/explore/search/ExploreSearch.h"
+#include "gui/explore/search/ExploreSearchPanes.h"
 #include "gui/explore/search/ExploreToolBarSearch.h"
+#include "gui/explore/search/ExploreViewSearchResultMain.h"
 #include "gui/explore/search/SearchCriteria.h"
+#include "gui/explore/search/VThreadDBSearchEx.h"
 #include "gui/platform/ui/Beep.h"
 #include "gui/platform/ui/ComboBoxDefs.h"
 #include "gui/platform/ui/Resizable.h"
@@ -21,8 +24,13 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Reaches the form's controls and data for the tests.
@@ -690,3 +698,228 @@ TEST_F(ExploreViewSearchTest, TheSearchSeamReachesTheForm)
 }
 
 } // namespace
+
+// ---- The search runs ----
+
+namespace {
+
+// Holds every search thread that asks for the multi-type feature until released, so that a
+// test acts while the searches run; answers true.
+class CHeldFeatures : public kez::search::ISearchServerFeatures
+{
+public:
+    bool Supports(const CKezDbI&, CVDBConstants::EFeature) override
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_waiting;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_released; });
+        return true;
+    }
+    bool WaitForWaiting(int count)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_waiting >= count; });
+    }
+    void Release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_waiting = 0;
+    bool m_released = false;
+};
+
+class ExploreViewSearchRunTest : public ExploreViewSearchTest
+{
+protected:
+    void SetUp() override
+    {
+        ExploreViewSearchTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        bool found = false;
+        CVDBConstants::DBERROR error;
+        ASSERT_TRUE(engine->ResolvePath(session, "/data", 3, data, found, error));
+        AddFiles(data, {File("car01.png", 49, 10), File("car02.png", 49, 20), File("tree.max", 48, 30)});
+        SetFreeText(false);
+        Attach(serverId);
+    }
+    void TearDown() override
+    {
+        if (held) {
+            held->Release();
+            kez::search::SetSearchServerFeatures(nullptr);
+        }
+        ExploreViewSearchTest::TearDown();
+    }
+
+    // Searches the toolbar's text as a name search and waits for the run's end.
+    bool Search(const std::wstring& pattern)
+    {
+        toolBar->SetSearchText(pattern);
+        form->RequestSearch();
+        return WaitForIdle();
+    }
+    bool WaitForIdle()
+    {
+        return kez::ui::test::RunLoopUntil(
+            [this] {
+                app->OnIdle(0);
+                return !form->IsSearchRunning();
+            },
+            20000);
+    }
+    CVExploreViewSearchResultMain* Results() { return kez::explore::GetSearchResultMainView(explore); }
+    std::vector<std::wstring> ResultNames()
+    {
+        std::vector<std::wstring> names;
+        if (CVExploreViewSearchResultMain* results = Results())
+            for (const CRowForVListCtrl* row : results->GetListCtrl().GetRows())
+                if (const auto* file = dynamic_cast<const CRowFiles*>(row))
+                    names.push_back(file->GetName().GetText());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::wstring StatusText(int pane)
+    {
+        CFMFCStatusBar* bar = kez::explore::GetStatusBarOfResultPane(CVExploreFrame::GetSearchResultMainPane(explore));
+        return bar ? bar->GetPaneText(pane) : std::wstring();
+    }
+    std::wstring MainCaption()
+    {
+        std::wstring caption;
+        if (CWnd* pane = CVExploreFrame::GetSearchResultMainPane(explore))
+            pane->GetWindowText(caption);
+        return caption;
+    }
+    // Two included types make every search ask for the multi-type feature on its thread.
+    void HoldSearches()
+    {
+        held = std::make_unique<CHeldFeatures>();
+        kez::search::SetSearchServerFeatures(held.get());
+        access->SetTypeStates({{L"IMAGE", 1}, {L"SCENE", 1}});
+    }
+
+    CUUID data;
+    std::unique_ptr<CHeldFeatures> held;
+};
+
+} // namespace
+
+TEST_F(ExploreViewSearchRunTest, WithoutACheckedServerNothingStarts)
+{
+    access->Click(Form::kIdCbUseSelectedServersOnly, true);
+    access->Servers().SetAllRowsCheck(false);
+    form->UpdateControls();
+    boxes.Clear();
+    toolBar->SetSearchText(L"car*");
+    form->RequestSearch();
+    EXPECT_FALSE(form->IsSearchRunning());
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, L"Sorry,\nno search can be performed, because no server is checked.");
+    // The toolbar keeps its idle face and a later search starts normally.
+    access->Servers().SetAllRowsCheck(true);
+    form->UpdateControls();
+    ASSERT_TRUE(Search(L"car*"));
+    EXPECT_EQ(ResultNames(), (std::vector<std::wstring>{L"car01.png", L"car02.png"}));
+}
+
+TEST_F(ExploreViewSearchRunTest, OneServerFillsTheCombinedPaneBoundToIt)
+{
+    ASSERT_TRUE(Search(L"car*"));
+    EXPECT_EQ(ResultNames(), (std::vector<std::wstring>{L"car01.png", L"car02.png"}));
+    ASSERT_NE(Results(), nullptr);
+    EXPECT_EQ(Results()->GetServerId(), serverId);
+    EXPECT_TRUE(Results()->IsFinished());
+    EXPECT_NE(MainCaption().find(L"Search result '"), std::wstring::npos);
+    EXPECT_TRUE(explore->GetSearchResultsServerManager().GetPanes().empty());
+    // A search finding nothing empties the pane; no server stays awaited.
+    ASSERT_TRUE(Search(L"nothing*"));
+    EXPECT_TRUE(ResultNames().empty());
+    EXPECT_FALSE(form->IsSearchStopping());
+}
+
+TEST_F(ExploreViewSearchRunTest, AMalformedPatternShowsTheEnginesRefusal)
+{
+    ASSERT_TRUE(Search(L"[a"));
+    EXPECT_TRUE(ResultNames().empty());
+    const std::wstring failure = StatusText(1);
+    EXPECT_EQ(failure.rfind(L"Search failed (", 0), 0u) << failure;
+    EXPECT_EQ(failure.find(L"Search failed (server busy"), std::wstring::npos) << failure;
+    EXPECT_NE(failure.find(L"unclosed '['"), std::wstring::npos) << failure;
+}
+
+TEST_F(ExploreViewSearchRunTest, TwoServersGetAPaneEachAndOneLeavingEndsItsPart)
+{
+    const std::uint16_t vault = AddSecondServer();
+    ASSERT_NE(vault, 0);
+    Attach(vault);
+    ASSERT_NO_FATAL_FAILURE(HoldSearches());
+    toolBar->SetSearchText(L"*.*");
+    form->RequestSearch();
+    ASSERT_TRUE(form->IsSearchRunning());
+    ASSERT_TRUE(held->WaitForWaiting(2));
+    EXPECT_EQ(MainCaption(), L"Search result (All servers)");
+    EXPECT_EQ(explore->GetSearchResultsServerManager().GetPanes().size(), 2u);
+
+    // The second server leaves while its search runs: its thread is stopped and waited for.
+    std::thread release([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        held->Release();
+    });
+    form->RemoveServer(vault);
+    release.join();
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(ResultNames(), (std::vector<std::wstring>{L"car01.png", L"car02.png", L"tree.max"}));
+    DWORD threadId = 0;
+    EXPECT_FALSE(form->GetThreadManager()->GetThreadIdForServer(vault, &threadId));
+}
+
+TEST_F(ExploreViewSearchRunTest, ARequestWhileRunningRestartsOnceAfterTheLastServerEnded)
+{
+    ASSERT_NO_FATAL_FAILURE(HoldSearches());
+    toolBar->SetSearchText(L"car*");
+    form->RequestSearch();
+    ASSERT_TRUE(held->WaitForWaiting(1));
+    form->RequestSearch();
+    form->RequestSearch(); // a second request before the restart changes nothing
+    held->Release();
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(ResultNames(), (std::vector<std::wstring>{L"car01.png", L"car02.png"}));
+    EXPECT_TRUE(Results()->IsFinished());
+}
+
+TEST_F(ExploreViewSearchRunTest, StoppingEndsTheRunAsCanceled)
+{
+    ASSERT_NO_FATAL_FAILURE(HoldSearches());
+    toolBar->SetSearchText(L"car*");
+    form->RequestSearch();
+    ASSERT_TRUE(held->WaitForWaiting(1));
+    std::thread release([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        held->Release();
+    });
+    form->StopSearch();
+    release.join();
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_TRUE(ResultNames().empty());
+    EXPECT_EQ(StatusText(1), L"Search has been canceled");
+}
+
+TEST_F(ExploreViewSearchRunTest, PrepareSearchChecksTheServerAndStartsAFreeTextSearch)
+{
+    access->Servers().SetAllRowsCheck(false);
+    // The caller puts the text into the toolbar first, as the quick search does.
+    toolBar->SetSearchText(L"car");
+    form->PrepareSearch(serverId, CUUID(), L"car", true, nullptr);
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_TRUE(form->IsFreeTextSearch());
+    EXPECT_TRUE(form->IsSelectedServersOnlyUsed());
+    EXPECT_EQ(ResultNames(), (std::vector<std::wstring>{L"car01.png", L"car02.png"}));
+}
