@@ -84,6 +84,14 @@ void CExploreSearch::RefreshSearchForm()
         form->RefreshTcFolders();
 }
 
+void CExploreSearch::OnSearchPaneShown()
+{
+    if (CVExploreViewSearch* form = GetForm()) {
+        form->ClearUpdatePostponedByLogout();
+        form->UpdateControls();
+    }
+}
+
 void CExploreSearch::SetSearchText(const std::wstring& text, bool searchToolbar)
 {
     CMainFrame* main = GetMainFrameOfApp();

@@ -30,6 +30,7 @@ public:
     void DropServer(unsigned short serverId) override;
     HWND GetSearchFormWindow() override;
     void RefreshSearchForm() override;
+    void OnSearchPaneShown() override;
 
     CVExploreSearchLru& GetLru() { return m_lru; }
 

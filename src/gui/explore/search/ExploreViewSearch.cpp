@@ -378,7 +378,8 @@ CVExploreFrame* CVExploreViewSearch::GetMasterFrame()
     for (CWnd* parent = GetParent(); parent; parent = parent->GetParent())
         if (auto* frame = dynamic_cast<CVExploreFrame*>(parent))
             return frame;
-    return nullptr;
+    // A floating pane lies in a frame of its own: the main window's explore frame then.
+    return kez::explore::GetExploreFrameOfApp();
 }
 
 CVExploreViewSearch* CVExploreViewSearch::GetFromExploreFrame(CVExploreFrame* frame)

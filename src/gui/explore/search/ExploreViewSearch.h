@@ -193,7 +193,8 @@ public:
     // The search form of the explore frame's search pane; null when a link is missing.
     static CVExploreViewSearch* GetFromExploreFrame(CVExploreFrame* frame);
     // The explore frame around the search pane. The form sits in the search frame inside the
-    // pane's view, one frame deeper than the pane views the base looks through.
+    // pane's view, one frame deeper than the pane views the base looks through; a floating
+    // pane has a frame of its own, and the main window's explore frame counts then.
     CVExploreFrame* GetMasterFrame();
 
     // ---- The form: window, groups, enabling, servers, criteria rows, filter ----

@@ -139,8 +139,15 @@ class CVExploreDockablePaneSearch : public CVDockablePaneSimple<CVExploreViewFra
 {
 public:
     ~CVExploreDockablePaneSearch() override = default;
-    // The visibility hook: keeps whether the pane is visible.
-    void OnVisibility(bool visible) { m_bVisible = visible; }
+    // The visibility hook: keeps whether the pane is visible; once shown, the search form
+    // catches up.
+    void OnVisibility(bool visible)
+    {
+        const bool shown = visible && !m_bVisible;
+        m_bVisible = visible;
+        if (shown)
+            kez::shell::GetExploreSearch().OnSearchPaneShown();
+    }
     bool IsMarkedVisible() const { return m_bVisible; }
 
 private:

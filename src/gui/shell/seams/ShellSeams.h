@@ -121,6 +121,9 @@ public:
     // The form fills its folder tree again, keeping the selected folder; nothing without a
     // form.
     virtual void RefreshSearchForm() {}
+    // The search pane was shown: the form catches up on updates it held back; nothing
+    // without a form.
+    virtual void OnSearchPaneShown() {}
 };
 IExploreSearch* SetExploreSearch(IExploreSearch* p);
 IExploreSearch& GetExploreSearch();
