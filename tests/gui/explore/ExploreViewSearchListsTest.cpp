@@ -1,14 +1,20 @@
 #include "DropTestSupport.h"
 
 #include "base/abstractdata/RowKeyword.h"
+#include "base/serverdata/VQZServerData.h"
+#include "base/serverdata/VQZServersData.h"
 #include "gui/controls/VListCtrl.h"
 #include "gui/controls/VTreeCtrl.h"
 #include "gui/explore/search/ExploreSearch.h"
 #include "gui/explore/search/ExploreToolBarSearch.h"
 #include "gui/explore/search/ExploreViewSearch.h"
+#include "gui/explore/search/SearchAddOnsSeam.h"
+#include "gui/explore/tree/ExploreViewServersAndFolders.h"
 #include "gui/platform/ui/CheckButton.h"
 #include "gui/platform/ui/Edit.h"
 #include "gui/platform/ui/ListViewDefs.h"
+#include "gui/platform/ui/Static.h"
+#include "gui/shell/frame/ExploreFrame.h"
 #include "support/UiTestSupport.h"
 
 #include <QLineEdit>
@@ -321,7 +327,128 @@ TEST_F(ExploreViewSearchListsTest, RemovingTheSelectedReferencesDisablesRemoveAl
     EXPECT_EQ(ColumnNames(), (std::vector<std::wstring>{L"File", L"Type"}));
 }
 
+TEST_F(ExploreViewSearchListsTest, OpenInExplorerShowsTheFolderOfTheReferencedFile)
+{
+    const CUUID folder = AddContainer(AddContainer(CUUID(), "Shots"), "Day 1");
+    const std::vector<CUUID> files = AddFiles(folder, {"a.png"});
+    ASSERT_EQ(files.size(), 1u);
+    Drop(names[0], {FileRow(Studio(), files[0], L"a.png", kTypeImage, folder)});
+    ASSERT_TRUE(references->SelectRowAt(0, true, true));
+    auto* servers = dynamic_cast<CVExploreViewServersAndFolders*>(CVExploreFrame::GetViewServersAndFolders(explore));
+    ASSERT_NE(servers, nullptr);
+    // The servers were logged in before the window was made.
+    ASSERT_TRUE(servers->GetItemOfServerAndUUID(Studio(), CUUID()) || servers->AttachServer(Studio(), false));
+    form->SendMessage(WM_COMMAND, 32871, 0);
+    EXPECT_EQ(servers->GetCurrentServer(), Studio());
+    EXPECT_EQ(servers->GetCurrentFolder(), folder);
+}
+
 // ---- Add-ons ----
+
+// An add-ons control with content that counts its fillings; the user's checks and expanded
+// entries are set by the test.
+class CCountingAddOnsCtrl : public kez::search::ISearchAddOnsCtrl
+{
+public:
+    static inline CCountingAddOnsCtrl* last = nullptr;
+
+    CCountingAddOnsCtrl() { last = this; }
+    ~CCountingAddOnsCtrl() override
+    {
+        if (last == this)
+            last = nullptr;
+    }
+    static std::unique_ptr<kez::search::ISearchAddOnsCtrl> Make() { return std::make_unique<CCountingAddOnsCtrl>(); }
+
+    bool Create(CWnd& parent, UINT id, const RECT& rect) override
+    {
+        return m_window.Create(L"Static", L"", WS_CHILD | WS_VISIBLE, rect, &parent, id) != FALSE;
+    }
+    CWnd* GetWindow() override { return m_window.GetSafeHwnd() ? &m_window : nullptr; }
+    int GetTotalHeight() const override { return fills > 0 ? 40 : 0; }
+    int GetHeightChange() const override { return 0; }
+    void EnableControls(bool) override {}
+    int Fill(std::uint16_t serverId, const std::set<CVQZTemplateGroup>&, const std::set<CVQZTemplate>&) override
+    {
+        ++fills;
+        filledFor = serverId;
+        return GetTotalHeight();
+    }
+    void Detach() override {}
+    bool HasCheckedEntry() const override { return checked; }
+    bool HasExpandedEntry() const override { return expanded; }
+    void GetEnteredAddons(std::set<kez::search::SSearchAddOnValue>& values, bool) override { values.clear(); }
+    std::string GetAttributeFromAddons(const std::set<kez::search::SSearchAddOnValue>&) override { return {}; }
+
+    int fills = 0;
+    std::uint16_t filledFor = 0;
+    bool checked = false;
+    bool expanded = false;
+
+private:
+    CStatic m_window;
+};
+
+// The form's add-ons control is the counting one.
+class ExploreViewSearchAddOnsTest : public ExploreViewSearchListsTest
+{
+protected:
+    ExploreViewSearchAddOnsTest() : previousFactory(kez::search::SetSearchAddOnsCtrlFactory(&CCountingAddOnsCtrl::Make))
+    {
+    }
+    ~ExploreViewSearchAddOnsTest() override { kez::search::SetSearchAddOnsCtrlFactory(previousFactory); }
+
+    kez::search::SearchAddOnsCtrlFactory previousFactory;
+};
+
+TEST_F(ExploreViewSearchAddOnsTest, ServerChangesRefillTheControlUnlessTheUserIsWorkingInIt)
+{
+    CCountingAddOnsCtrl* control = CCountingAddOnsCtrl::last;
+    ASSERT_NE(control, nullptr);
+    form->FillAddOnsCtrl(true);
+    ASSERT_GT(control->fills, 0);
+    EXPECT_EQ(control->filledFor, Studio());
+    // Filling registers the form for the server's add-on changes.
+    CVQZServerData* data = KezServerData::GetServersData()->GetServerData(Studio());
+    EXPECT_TRUE(
+        data->m_AddOnTemplates.IsReceiverRegistered(static_cast<CVQZServerDataAddOnTemplatesUpdateReceiverWin*>(form)));
+    EXPECT_TRUE(data->m_AddOnTemplateGroups.IsReceiverRegistered(
+        static_cast<CVQZServerDataAddOnTemplateGroupsUpdateReceiverWin*>(form)));
+
+    using Templates = CVQZServerDataAddOnTemplatesUpdateReceiverWin;
+    using Groups = CVQZServerDataAddOnTemplateGroupsUpdateReceiverWin;
+    struct Case
+    {
+        const char* what;
+        bool group;
+        std::uint16_t serverId;
+        std::int32_t stage;
+        bool checked;
+        bool expanded;
+        bool refilled;
+    };
+    const Case cases[] = {
+        {"template", false, Studio(), 1, false, false, true},
+        {"group", true, Studio(), 0, false, false, true},
+        {"draft template", false, Studio(), 0, false, false, false},
+        {"other server", false, Depot(), 1, false, false, false},
+        {"checked entry", false, Studio(), 1, true, false, false},
+        {"expanded entry", true, Studio(), 0, false, true, false},
+    };
+    for (const Case& test : cases) {
+        control->checked = test.checked;
+        control->expanded = test.expanded;
+        const int before = control->fills;
+        // Each payload is the form's to delete.
+        if (test.group)
+            form->SendMessage(Groups::m_stcuiMessageId,
+                              reinterpret_cast<WPARAM>(new Groups::SMessageBase(Groups::eNameChanged, test.serverId)));
+        else
+            form->SendMessage(Templates::m_stcuiMessageId, reinterpret_cast<WPARAM>(new Templates::SMessageBase(
+                                                               Templates::eDataChanged, test.serverId, test.stage)));
+        EXPECT_EQ(control->fills, before + (test.refilled ? 1 : 0)) << test.what;
+    }
+}
 
 TEST_F(ExploreViewSearchListsTest, AddOnChangesAreWantedForTheFormsServerAndNotForDrafts)
 {
