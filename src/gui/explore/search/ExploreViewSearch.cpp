@@ -434,7 +434,7 @@ bool CVExploreViewSearch::CreateControls()
         check(use, useId, L"", 8, y + 1, 10);
         label(caption, captionId, text, 20, y + 2, 126);
         // The text tells the layout's state: "-" expanded, "+" collapsed; created expanded.
-        ok = CreatePageControl(expand, form, L"Button", L"-", kTab, expandId, 150, y + 1, 12, 10) && ok;
+        ok = CreatePageControl(expand, form, L"Button", L"-", kTab | BS_PUSHLIKE, expandId, 150, y + 1, 12, 10) && ok;
     };
     auto dateRow = [&](CColorCtrl<CStatic>& st, CComboBox& cb, CDateTimeCtrl& dp1, CStatic& stAnd, CDateTimeCtrl& dp2,
                        UINT stId, UINT cbId, UINT dp1Id, UINT andId, UINT dp2Id, const wchar_t* text, int y) {
@@ -446,8 +446,8 @@ bool CVExploreViewSearch::CreateControls()
     };
 
     label(m_StType, kIdStType, L"Type:", 8, 6, 30);
-    ok = m_ccbType.Create(kTab | WS_VSCROLL | WS_DISABLED | CBS_SORT, ::DialogUnitsToPixels(40, 4, 121, 120), this,
-                          kIdCcbType) &&
+    ok = m_ccbType.Create(WS_CHILD | WS_VISIBLE | kTab | WS_VSCROLL | WS_DISABLED | CBS_SORT,
+                          ::DialogUnitsToPixels(40, 4, 121, 120), this, kIdCcbType) &&
          ok;
     label(m_stWhere, kIdStWhere, L"Where:", 8, 22, 30);
     combo(m_cbWhere, kIdCbWhere, kDropList | WS_DISABLED, 40, 20, 121);

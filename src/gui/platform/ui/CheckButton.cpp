@@ -16,6 +16,10 @@ QWidget* CCheckButton::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidge
     m_check = check;
     if (cs.lpszName)
         check->setText(QString::fromWCharArray(cs.lpszName));
+    if ((static_cast<DWORD>(cs.style) & BS_PUSHLIKE) != 0)
+        check->setStyleSheet(QStringLiteral("QCheckBox { border: 1px solid palette(mid); border-radius: 2px; "
+                                            "padding: 0px; } "
+                                            "QCheckBox::indicator { width: 0px; height: 0px; }"));
     QObject::connect(check, &QCheckBox::clicked, check, [this] { kez::ui::NotifyParentClicked(*this); });
     return check;
 }

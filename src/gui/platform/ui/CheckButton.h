@@ -7,6 +7,9 @@ class QCheckBox;
 constexpr UINT BST_UNCHECKED = 0;
 constexpr UINT BST_CHECKED = 1;
 
+// The check box looks like a push button: its text, in a frame, without the box.
+constexpr DWORD BS_PUSHLIKE = 0x00001000;
+
 // An automatic check box: a click toggles it and sends the parent WM_COMMAND with
 // BN_CLICKED and the control's id. SetCheck never notifies. GUI thread only.
 class CCheckButton : public CWnd
