@@ -113,14 +113,15 @@ TEST_F(ExploreToolBarSearchTest, TheSearchTextComboFillsTheToolBarButForItsSpare
 {
     CVMFCToolBarComboBoxButtonWhat* what = search.GetSearchTextComboButton();
     ASSERT_NE(what, nullptr);
-    for (const int width : {600, 400}) {
+    const int spare = CVMFCToolBarComboBoxButtonWhat::kSpareWidth + CVMFCToolBarComboBoxButtonWhat::kLayoutWidth;
+    for (const int width : {600, 400, 300}) {
         SCOPED_TRACE(width);
         search.SetWindowPos(nullptr, 0, 0, width, 30, SWP_NOMOVE | SWP_NOZORDER);
         search.AdjustLayout();
         CRect client;
         search.GetClientRect(&client);
-        ASSERT_GT(client.Width(), 95);
-        EXPECT_EQ(what->GetWidth(), client.Width() - 95);
+        ASSERT_GT(client.Width(), spare);
+        EXPECT_EQ(what->GetWidth(), client.Width() - spare);
     }
 }
 

@@ -12,7 +12,7 @@ SIZE CVMFCToolBarComboBoxButtonWhat::OnCalculateSize(CDC* pDC, const CSize& size
         CRect client;
         toolBar->GetClientRect(&client);
         if (client.right > 0 && client.bottom > 0) {
-            const int width = std::max(client.Width() - kSpareWidth, 0);
+            const int width = std::max(client.Width() - kSpareWidth - kLayoutWidth, kMinimumWidth);
             if (width != m_iWidth) {
                 m_iWidth = width;
                 toolBar->AdjustLayout();
