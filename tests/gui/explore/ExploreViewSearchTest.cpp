@@ -836,6 +836,12 @@ TEST_F(ExploreViewSearchRunTest, OneServerFillsTheCombinedPaneBoundToIt)
     EXPECT_EQ(ResultNames(), (std::vector<std::wstring>{L"car01.png", L"car02.png"}));
     ASSERT_NE(Results(), nullptr);
     EXPECT_EQ(Results()->GetServerId(), serverId);
+    // The rows name their type for the "Type" column.
+    for (const CRowForVListCtrl* row : Results()->GetListCtrl().GetRows()) {
+        if (const auto* file = dynamic_cast<const CRowFiles*>(row)) {
+            EXPECT_TRUE(file->HasTypeName()) << file->GetName().GetText();
+        }
+    }
     EXPECT_TRUE(Results()->IsFinished());
     EXPECT_NE(MainCaption().find(L"Search result '"), std::wstring::npos);
     EXPECT_TRUE(explore->GetSearchResultsServerManager().GetPanes().empty());

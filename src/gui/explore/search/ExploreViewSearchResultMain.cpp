@@ -277,7 +277,12 @@ LRESULT CVExploreViewSearchResultMain::OnSearchAddRowFiles(WPARAM wParam, LPARAM
         return 0;
     }
     for (CRowFilesForVListCtrlIIS* row : message->m_vecRows) {
-        if (!row || IsContainer(row->GetType()))
+        if (!row)
+            continue;
+        // The type's name, from the server's type cache, which the GUI thread reads.
+        if (!row->HasTypeName())
+            row->SetTypeNameReference(row->GetType());
+        if (IsContainer(row->GetType()))
             continue;
         const bool noSize = (m_uiRequest & kRequestSizes) != 0 && row->GetSizeAndType().m_ui64Size == 0;
         const bool noChecksum = (m_uiRequest & kRequestChecksums) != 0 && row->GetChecksum().IsNull();
