@@ -20,6 +20,7 @@
 // runs per size from --runs=K (default 2, the best counts).
 
 #include "gui/shell/FakeMainFrame.h"
+#include "support/BenchGuiMeters.h"
 #include "support/BenchHome.h"
 #include "support/BenchOptions.h"
 #include "support/BenchService.h"
@@ -40,10 +41,8 @@
 #include "gui/shell/startup/KezDbManagerShellApp.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QTableView>
-#include <QTimer>
 
 #include <malloc.h>
 #include <sys/stat.h>
@@ -60,6 +59,8 @@
 
 namespace {
 
+using kez::bench::CStallWatch;
+using kez::bench::HeapInUse;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint16_t kPort = 19396;
@@ -78,12 +79,6 @@ std::filesystem::path g_home;
 double Since(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-std::size_t HeapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
 }
 
 double ResidentMiB()
@@ -117,45 +112,6 @@ bool CountRecord(const char*, const VDBFD* record, void* userData)
         counted->first = Since(counted->start);
     return true;
 }
-
-// The longest gap between two ticks of a 5 ms timer of the GUI thread, split at a mark.
-class CStallWatch
-{
-public:
-    CStallWatch()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
-    }
-    void Start()
-    {
-        m_clock.start();
-        m_last = 0;
-        m_longest = 0;
-        m_timer.start();
-    }
-    // The gaps so far and the one now running; the next ones start afresh.
-    double Split()
-    {
-        Tick();
-        const double longest = static_cast<double>(m_longest) / 1e9;
-        m_longest = 0;
-        return longest;
-    }
-    void Stop() { m_timer.stop(); }
-
-private:
-    void Tick()
-    {
-        const qint64 now = m_clock.nsecsElapsed();
-        m_longest = std::max(m_longest, now - m_last);
-        m_last = now;
-    }
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
 
 // Notes the first paint of the list's view once it holds a page of rows.
 class CFirstPaint : public QObject
