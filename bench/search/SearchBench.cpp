@@ -45,7 +45,6 @@
 #include "gui/explore/search/ExploreToolBarSearch.h"
 #include "gui/explore/search/ExploreViewSearch.h"
 #include "gui/explore/search/ExploreViewSearchResultMain.h"
-#include "gui/explore/search/VThreadDBSearchEx.h"
 #include "gui/explore/search/VThreadDBSearchExMessages.h"
 #include "gui/platform/ui/MessageEvent.h"
 #include "gui/platform/ui/MessageEventTypes.h"
@@ -380,72 +379,21 @@ private:
     CVExploreToolBarSearch& m_toolBar;
 };
 
-// Without the form's run: one search thread per server under a thread manager of its own, aimed
-// at the combined view as the form aims its threads, the panes prepared as for a search of
-// several servers.
-class CThreadSearch
-{
-public:
-    CThreadSearch(CVExploreFrame& frame, CVExploreViewSearchResultMain& view) : m_frame(frame), m_view(view) {}
-
-    bool Start(const std::vector<CServer*>& servers)
-    {
-        CVExploreDockablePaneSearchResultMain* pane = CVExploreFrame::GetSearchResultMainPane(&m_frame);
-        if (!pane)
-            return false;
-        kez::explore::OnSearchStarting(pane, servers.size() == 1, std::wstring());
-        bool keywordCount = false;
-        bool keywordNames = false;
-        bool parentFolder = false;
-        const std::uint32_t* request = m_view.GetFilePoolRequest(&keywordCount, &keywordNames, &parentFolder);
-        if (!request)
-            return false;
-        m_manager = std::make_unique<CVThreadManagerServerSearches>();
-        for (CServer* server : servers) {
-            const std::wstring* name = CKezDbServers::Instance()->GetServerName(server->Id());
-            if (!name || !kez::explore::GetSearchResultServerPane(&m_frame, server->Id(), name, false))
-                return false;
-            new CVThreadDBSearchIntegratedSearch(m_manager.get(), m_view.GetSafeHwnd(), server->Id(), name, -1,
-                                                 *request, keywordCount, keywordNames, parentFolder, NameFilter(),
-                                                 CUUID(), true, nullptr, nullptr, true);
-        }
-        if (!pane->IsVisible())
-            pane->ShowPane(TRUE, FALSE, TRUE);
-        return m_manager->StartAllThreads(false);
-    }
-    void End()
-    {
-        if (m_manager)
-            m_manager->WaitForAllThreads();
-        m_manager.reset();
-    }
-
-private:
-    CVExploreFrame& m_frame;
-    CVExploreViewSearchResultMain& m_view;
-    std::unique_ptr<CVThreadManagerServerSearches> m_manager;
-};
-
-// The console's search of the two servers: the form's run, or the threads directly while the
-// form's run cannot reach its explore frame.
+// The console's search of the two servers: the form's run, started as the search toolbar starts
+// it.
 class CConsoleSearch
 {
 public:
-    CConsoleSearch(CFormSearch& form, CThreadSearch& threads) : m_form(form), m_threads(threads) {}
+    explicit CConsoleSearch(CFormSearch& form) : m_form(form) {}
 
     CFormSearch& Form() { return m_form; }
-    bool ThroughForm() { return m_form.CanRun(); }
     bool Prepare() { return m_form.Prepare(); }
-    bool Start(const std::vector<CServer*>& servers)
-    {
-        return ThroughForm() ? m_form.Start() : m_threads.Start(servers);
-    }
+    bool Start(const std::vector<CServer*>&) { return m_form.CanRun() && m_form.Start(); }
     bool IsRunning() const { return m_form.IsRunning(); }
-    void End() { m_threads.End(); }
+    void End() {}
 
 private:
     CFormSearch& m_form;
-    CThreadSearch& m_threads;
 };
 
 struct SConsoleFigures
@@ -676,20 +624,18 @@ int main(int argc, char** argv)
         ok = false;
     }
     std::unique_ptr<CFormSearch> formSearch;
-    std::unique_ptr<CThreadSearch> threadSearch;
     std::unique_ptr<CConsoleSearch> search;
     if (toolBar) {
         formSearch = std::make_unique<CFormSearch>(*form, *toolBar);
-        threadSearch = std::make_unique<CThreadSearch>(*frame, *view);
-        search = std::make_unique<CConsoleSearch>(*formSearch, *threadSearch);
+        search = std::make_unique<CConsoleSearch>(*formSearch);
+        if (!formSearch->CanRun()) {
+            std::fprintf(stderr, "the search form does not reach its explore frame\n");
+            ok = false;
+        }
     }
 
     std::printf("explorer's search of two servers against the client library, best of %zu runs\n", g_runs);
-    if (search)
-        std::printf("  the search %s\n", search->ThroughForm()
-                                             ? "starts from the search toolbar through the search form"
-                                             : "form cannot reach its explore frame: its threads are started "
-                                               "directly");
+    std::printf("  the search starts from the search toolbar through the search form\n");
     ok = ok && MeasureBoth("", *search, *view, password);
     if (ok) {
         // The same servers with this process's naming service routed to the engine service.
@@ -706,7 +652,6 @@ int main(int argc, char** argv)
     }
 
     search.reset();
-    threadSearch.reset();
     formSearch.reset();
     mainFrame->DestroyWindow();
     if (app->m_pMainWnd)
