@@ -438,11 +438,11 @@ bool CVExploreViewSearch::CreateControls()
     };
     auto dateRow = [&](CColorCtrl<CStatic>& st, CComboBox& cb, CDateTimeCtrl& dp1, CStatic& stAnd, CDateTimeCtrl& dp2,
                        UINT stId, UINT cbId, UINT dp1Id, UINT andId, UINT dp2Id, const wchar_t* text, int y) {
-        label(st, stId, text, 8, y + 2, 42);
-        combo(cb, cbId, kDropList, 50, y, 34);
-        ok = CreatePageControl(dp1, form, L"SysDateTimePick32", L"", kTab, dp1Id, 86, y, 72, 12) && ok;
-        label(stAnd, andId, L"and", 70, y + 16, 14);
-        ok = CreatePageControl(dp2, form, L"SysDateTimePick32", L"", kTab, dp2Id, 86, y + 14, 72, 12) && ok;
+        label(st, stId, text, 8, y + 2, 44);
+        combo(cb, cbId, kDropList, 52, y, 44);
+        ok = CreatePageControl(dp1, form, L"SysDateTimePick32", L"", kTab, dp1Id, 98, y, 62, 12) && ok;
+        label(stAnd, andId, L"and", 82, y + 16, 14);
+        ok = CreatePageControl(dp2, form, L"SysDateTimePick32", L"", kTab, dp2Id, 98, y + 14, 62, 12) && ok;
     };
 
     label(m_StType, kIdStType, L"Type:", 8, 6, 30);
@@ -469,18 +469,18 @@ bool CVExploreViewSearch::CreateControls()
     group(m_GbMoreProperties, m_CbUseMoreProperties, m_StMoreProperties, m_PbExpandMoreProperties, kIdGbMoreProperties,
           kIdCbUseMoreProperties, kIdStMoreProperties, kIdPbExpandMoreProperties, L"Search by advanced properties", 228,
           220);
-    label(m_StSize, kIdStSize, L"Size (in KB):", 8, 244, 42);
-    combo(m_CbSize, kIdCbSize, kDropList, 50, 242, 34);
+    label(m_StSize, kIdStSize, L"Size (in KB):", 8, 244, 44);
+    combo(m_CbSize, kIdCbSize, kDropList, 52, 242, 44);
     ok = CreatePageControl(m_EdSize1, form, L"Edit", L"0", kTab | WS_BORDER | ES_NUMBER | ES_RIGHT | ES_AUTOHSCROLL,
-                           kIdEdSize1, 86, 242, 62, 12) &&
+                           kIdEdSize1, 98, 242, 50, 12) &&
          ok;
     ok = CreatePageControl(m_SpSize1, form, L"msctls_updown32", L"",
                            UDS_SETBUDDYINT | UDS_NOTHOUSANDS | UDS_ALIGNRIGHT | UDS_ARROWKEYS, kIdSpSize1, 148, 242, 10,
                            12) &&
          ok;
-    label(m_StSizeAnd, kIdStSizeAnd, L"and", 70, 258, 14);
+    label(m_StSizeAnd, kIdStSizeAnd, L"and", 82, 258, 14);
     ok = CreatePageControl(m_EdSize2, form, L"Edit", L"1", kTab | WS_BORDER | ES_NUMBER | ES_RIGHT | ES_AUTOHSCROLL,
-                           kIdEdSize2, 86, 256, 62, 12) &&
+                           kIdEdSize2, 98, 256, 50, 12) &&
          ok;
     ok = CreatePageControl(m_SpSize2, form, L"msctls_updown32", L"",
                            UDS_SETBUDDYINT | UDS_NOTHOUSANDS | UDS_ALIGNRIGHT | UDS_ARROWKEYS, kIdSpSize2, 148, 256, 10,
@@ -493,12 +493,12 @@ bool CVExploreViewSearch::CreateControls()
     dateRow(m_stExpDate, m_cbExpDate, m_dpExpDate1, m_stExpDateAnd, m_dpExpDate2, kIdStExpDate, kIdCbExpDate,
             kIdDpExpDate1, kIdStExpDateAnd, kIdDpExpDate2, L"Expiration:", 332);
     check(m_CbUseGroups, kIdCbUseGroups, L"Use groups inst. of users", 8, 362, 150);
-    label(m_StOwnedBy, kIdStOwnedBy, L"Owned by:", 8, 376, 50);
-    combo(m_CbOwnedBy, kIdCbOwnedBy, kDropList | CBS_SORT, 60, 374, 98);
-    label(m_StModifiedBy, kIdStModifiedBy, L"Modified by:", 8, 390, 50);
-    combo(m_CbModifiedBy, kIdCbModifiedBy, kDropList | CBS_SORT, 60, 388, 98);
-    label(m_StCheckedOutBy, kIdStCheckedOutBy, L"Checked out by:", 8, 404, 50);
-    combo(m_CbCheckedOutBy, kIdCbCheckedOutBy, kDropList | CBS_SORT, 60, 402, 98);
+    label(m_StOwnedBy, kIdStOwnedBy, L"Owned by:", 8, 376, 56);
+    combo(m_CbOwnedBy, kIdCbOwnedBy, kDropList | CBS_SORT, 66, 374, 94);
+    label(m_StModifiedBy, kIdStModifiedBy, L"Modified by:", 8, 390, 56);
+    combo(m_CbModifiedBy, kIdCbModifiedBy, kDropList | CBS_SORT, 66, 388, 94);
+    label(m_StCheckedOutBy, kIdStCheckedOutBy, L"Checked out by:", 8, 404, 56);
+    combo(m_CbCheckedOutBy, kIdCbCheckedOutBy, kDropList | CBS_SORT, 66, 402, 94);
     check(m_CbSearchByAccessRights, kIdCbSearchByAccessRights, L"Search by access-rights", 8, 418, 150);
     if (QCheckBox* box = m_CbSearchByAccessRights.CheckBox())
         box->setLayoutDirection(Qt::RightToLeft);
