@@ -356,27 +356,25 @@ void CVExploreViewSearchResultBase::SetSearchFinished(std::uint16_t serverId, st
     CFMFCStatusBar* bar = kez::explore::GetStatusBarOfResultPane(pane);
     if (!bar)
         return;
-    std::wstring kindText;
+    ShowFinalStatus(*bar, FinishedKindText(kind, L"server busy - try again"));
+}
+
+std::wstring CVExploreViewSearchResultBase::FinishedKindText(std::uint32_t kind, const std::wstring& failure)
+{
     switch (kind) {
     case 0:
-        break;
+        return {};
     case 1:
-        kindText = L"Search has been canceled";
-        break;
+        return L"Search has been canceled";
     case 2:
-        kindText = L"Search failed (session could not be acquired)";
-        break;
+        return L"Search failed (session could not be acquired)";
     case 3:
-        kindText = L"Search failed (critical error)";
-        break;
+        return L"Search failed (critical error)";
     case 4:
-        kindText = L"Search failed (server busy - try again)";
-        break;
+        return L"Search failed (" + failure + L")";
     default:
-        kindText = L"Search failed (unknown error)";
-        break;
+        return L"Search failed (unknown error)";
     }
-    ShowFinalStatus(*bar, kindText);
 }
 
 void CVExploreViewSearchResultBase::ShowFinalStatus(CFMFCStatusBar& bar, const std::wstring& kindText)

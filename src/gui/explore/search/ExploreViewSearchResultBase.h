@@ -181,6 +181,8 @@ protected:
     void ClearRowsAndTotals();
     // The status texts of the end of a search into the bar; kindText empty keeps pane 1.
     void ShowFinalStatus(CFMFCStatusBar& bar, const std::wstring& kindText);
+    // Pane 1's text of a search's end by its kind; failure names why a start failed (kind 4).
+    static std::wstring FinishedKindText(std::uint32_t kind, const std::wstring& failure);
     void SetStatusText(int pane, const std::wstring& text);
     void ReportUnlessBound() const;
     void CheckIdAndMode(std::uint16_t serverId) const;

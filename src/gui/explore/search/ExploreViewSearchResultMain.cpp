@@ -323,32 +323,10 @@ void CVExploreViewSearchResultMain::DisplaySearchFinished(std::uint32_t kind, st
     CFMFCStatusBar* bar = m_pStatusBar ? m_pStatusBar : GetpStatusBar();
     if (!bar)
         return;
-    std::wstring kindText;
-    switch (kind) {
-    case 0:
-        break;
-    case 1:
-        kindText = L"Search has been canceled";
-        break;
-    case 2:
-        kindText = L"Search failed (session could not be acquired)";
-        break;
-    case 3:
-        kindText = L"Search failed (critical error)";
-        break;
-    case 4:
-        if (!errorText.empty())
-            kindText = L"Search failed (" + errorText + L")";
-        else
-            kindText =
-                L"Search failed (" +
-                (error != 0 ? kez::utils::FromUtf8(CErrorText(error).ErrorToString()) : L"server busy - try again") +
-                L")";
-        break;
-    default:
-        kindText = L"Search failed (unknown error)";
-        break;
-    }
+    std::wstring failure = errorText;
+    if (failure.empty())
+        failure = error != 0 ? kez::utils::FromUtf8(CErrorText(error).ErrorToString()) : L"server busy - try again";
+    const std::wstring kindText = FinishedKindText(kind, failure);
     ShowFinalStatus(*bar, kindText);
     MessageBeep(MB_ICONEXCLAMATION);
 }
