@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -266,6 +269,84 @@ TEST_P(SearchThreadBothEnginesTest, HitsArriveInBatchesOfAHundredThenDoneAndFini
             EXPECT_EQ(row->GetType(), kTypeScene);
             EXPECT_EQ(row->GetName().GetText().front(), L'f');
         }
+        kez::win::RemovePostedMessages(window, 0);
+    }
+}
+
+// Each criterion of the filter against a small folder, with the names it finds.
+TEST_P(SearchThreadBothEnginesTest, EachCriterionFindsItsObjects)
+{
+    CVDBConstants::DBERROR error;
+    const CUUID folder = AddContainer(data, "criteria");
+    std::vector<kez::engine::NewFileRecord> files(3);
+    const std::pair<const char*, std::uint16_t> names[] = {
+        {"a.png", kTypeImage}, {"b.max", kTypeScene}, {"c.png", kTypeImage}};
+    const std::uint64_t sizes[] = {2048, 10240, 100};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        files[i].name = names[i].first;
+        files[i].type = names[i].second;
+        files[i].size = sizes[i];
+        files[i].checksum = CCRC64(0x1234, 0x5678);
+    }
+    std::vector<CUUID> uuids;
+    ASSERT_TRUE(engine->AddFiles(session, folder, files, uuids, error)) << error.GetText();
+    ASSERT_EQ(uuids.size(), 3u);
+    // User and group write everywhere; world write on c.png only.
+    for (std::size_t i = 0; i < uuids.size(); ++i)
+        ASSERT_TRUE(engine->SetRights(session, uuids[i], i == 2 ? 0x0333 : 0x0033, error)) << error.GetText();
+    std::int16_t hero = 0;
+    ASSERT_TRUE(engine->AddKeyword(session, "HERO", hero, error)) << error.GetText();
+    ASSERT_TRUE(engine->SetObjectKeywords(session, uuids[1], {hero}, error)) << error.GetText();
+    // a.png uses b.max.
+    ASSERT_TRUE(engine->SetReferences(session, uuids[0], {uuids[1]}, error)) << error.GetText();
+
+    struct SCase
+    {
+        const char* name;
+        std::function<void(CVDBSearchEx::FILTER&)> set;
+        std::vector<std::wstring> found;
+    };
+    const SCase cases[] = {
+        {"name pattern", [](auto& f) { f.searchText = "*.png"; }, {L"a.png", L"c.png"}},
+        {"included type", [](auto& f) { f.includedTypes = {kTypeImage}; }, {L"a.png", L"c.png"}},
+        {"excluded type", [](auto& f) { f.excludedTypes = {kTypeImage}; }, {L"b.max"}},
+        {"size at least", [](auto& f) { f.sizeAtLeast = 4096; }, {L"b.max"}},
+        {"size at most", [](auto& f) { f.sizeAtMost = 1024; }, {L"c.png"}},
+        {"size between", [](auto& f) { f.sizeAtLeast = 1024, f.sizeAtMost = 4096; }, {L"a.png"}},
+        {"world write", [](auto& f) { f.accessMask = 0x200; }, {L"c.png"}},
+        {"user and group write", [](auto& f) { f.accessMask = 0x022; }, {L"a.png", L"b.max", L"c.png"}},
+        {"keyword",
+         [&](auto& f) {
+             f.keywords = {{1, hero}};
+         },
+         {L"b.max"}},
+        {"uses",
+         [&](auto& f) {
+             f.references = {{1, uuids[1]}}, f.referenceDirection = 1;
+         },
+         {L"a.png"}},
+        {"used by",
+         [&](auto& f) {
+             f.references = {{1, uuids[0]}}, f.referenceDirection = 2;
+         },
+         {L"b.max"}},
+        {"free text in keyword names", [](auto& f) { f.searchText = "$freetext$hero"; }, {L"b.max"}},
+        {"created before 1970", [](auto& f) { f.createdUntil = 1; }, {}},
+        {"several at once", [](auto& f) { f.searchText = "*.png", f.accessMask = 0x200; }, {L"c.png"}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVDBSearchEx::FILTER filter;
+        c.set(filter);
+        auto thread = MakeThread(filter, folder);
+        EXPECT_EQ(RunToEnd(*thread), CVThreadDBSearchEx::kExitNormal);
+        const SPosted posted = Posted();
+        std::vector<std::wstring> found;
+        for (CRowFilesForVListCtrlIIS* row : posted.rows)
+            found.push_back(row->GetName().GetText());
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(posted.finished, std::vector<std::uint32_t>{0u});
         kez::win::RemovePostedMessages(window, 0);
     }
 }
