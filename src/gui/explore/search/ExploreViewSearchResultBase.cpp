@@ -1,5 +1,7 @@
 #include "gui/explore/search/ExploreViewSearchResultBase.h"
 
+#include "gui/platform/ui/CmdUI.h"
+
 #include "base/abstractdata/ADPolicies.h"
 #include "base/abstractdata/RowFilesForVListCtrl.h"
 #include "base/abstractdata/RowFilesForVListCtrlHelper.h"
@@ -101,6 +103,11 @@ ON_NOTIFY(LVN_BEGINRDRAG, CVExploreViewSearchResultBase::kListId,
           &CVExploreViewSearchResultBase::OnBegindragLcSearchResult)
 ON_NOTIFY(CVExploreViewSearchResultBase::kNotifyDelete, CVExploreViewSearchResultBase::kListId,
           &CVExploreViewSearchResultBase::OnDeleteFromLcSearchResult)
+ON_UPDATE_COMMAND_UI_RANGE(CVExploreViewSearchResultBase::kFirstCommand, CVExploreViewSearchResultBase::kLastCommand,
+                           &CVExploreViewSearchResultBase::OnUpdatePopupSearchResult)
+ON_UPDATE_COMMAND_UI_RANGE(CVExploreViewSearchResultBase::kFirstDeleteCommand,
+                           CVExploreViewSearchResultBase::kLastDeleteCommand,
+                           &CVExploreViewSearchResultBase::OnUpdatePopupSearchResult)
 ON_COMMAND_RANGE(CVExploreViewSearchResultBase::kFirstCommand, CVExploreViewSearchResultBase::kLastCommand,
                  &CVExploreViewSearchResultBase::OnPopupSearchResult)
 ON_COMMAND_RANGE(CVExploreViewSearchResultBase::kFirstDeleteCommand, CVExploreViewSearchResultBase::kLastDeleteCommand,
@@ -549,6 +556,15 @@ void CVExploreViewSearchResultBase::OnDeleteFromLcSearchResult(NMHDR*, LRESULT* 
     const int first = m_LcSearchResult.GetNextItem(-1, LVNI_SELECTED);
     if (first >= 0)
         m_commands.DoDelete(first);
+}
+
+void CVExploreViewSearchResultBase::OnUpdatePopupSearchResult(CCmdUI* pCmdUI)
+{
+    // The popup's states are set when it is built; the update pass keeps them.
+    if (!pCmdUI || !pCmdUI->m_pMenu)
+        return;
+    const UINT state = pCmdUI->m_pMenu->GetMenuState(pCmdUI->m_nIndex, MF_BYPOSITION);
+    pCmdUI->Enable(state != 0xFFFFFFFF && (state & (MF_GRAYED | MF_DISABLED)) == 0);
 }
 
 void CVExploreViewSearchResultBase::OnPopupSearchResult(UINT commandId)

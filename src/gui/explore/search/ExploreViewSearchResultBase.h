@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+class CCmdUI;
 class CFMFCStatusBar;
 class CImageList;
 class CMenu;
@@ -175,6 +176,7 @@ protected:
     void OnBegindragLcSearchResult(NMHDR* pNMHDR, LRESULT* pResult);
     void OnDeleteFromLcSearchResult(NMHDR* pNMHDR, LRESULT* pResult);
     void OnPopupSearchResult(UINT commandId);
+    void OnUpdatePopupSearchResult(CCmdUI* pCmdUI);
     LRESULT OnUpdateInDBEngine(WPARAM wParam, LPARAM lParam);
 
     // Resets the binding, the totals, the rows and the maps; used by the combined view.
