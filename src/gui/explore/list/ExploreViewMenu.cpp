@@ -362,10 +362,8 @@ std::wstring CVExploreView::GetShownContainerName()
 void CVExploreView::OnUpdatePopupCommand(CCmdUI* pCmdUI)
 {
     // The menu's states are set when it is built; elsewhere the command's handler decides.
-    if (!m_bTrackingContextMenu || !pCmdUI || !pCmdUI->m_pMenu)
-        return;
-    const UINT state = pCmdUI->m_pMenu->GetMenuState(pCmdUI->m_nIndex, MF_BYPOSITION);
-    pCmdUI->Enable(state != 0xFFFFFFFF && (state & (MF_GRAYED | MF_DISABLED)) == 0);
+    if (m_bTrackingContextMenu && pCmdUI)
+        pCmdUI->KeepMenuItemState();
 }
 
 void CVExploreView::OnRclickLcFoldersAndFiles(NMHDR*, LRESULT* pResult)

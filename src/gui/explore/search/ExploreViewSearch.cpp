@@ -16,6 +16,7 @@
 #include "gui/explore/toolbars/ExploreToolBarsBase.h"
 #include "gui/explore/tree/ExploreViewServersAndFolders.h"
 #include "gui/platform/ui/Beep.h"
+#include "gui/platform/ui/CmdUI.h"
 #include "gui/platform/ui/ComboBoxDefs.h"
 #include "gui/platform/ui/ControlDefs.h"
 #include "gui/platform/ui/TreeViewDefs.h"
@@ -356,6 +357,10 @@ ON_COMMAND(kez::explore::searchmenu::kReferencesOpenInExplorer, &CVExploreViewSe
 ON_COMMAND(kez::explore::searchmenu::kReferencesProperties, &CVExploreViewSearch::OnReferencesProperties)
 ON_COMMAND(kez::explore::searchmenu::kFoldersProperties, &CVExploreViewSearch::OnFoldersProperties)
 ON_COMMAND(kez::explore::searchmenu::kFoldersRefresh, &CVExploreViewSearch::OnFoldersRefresh)
+ON_UPDATE_COMMAND_UI_RANGE(kez::explore::searchmenu::kReferencesRemoveSelected,
+                           kez::explore::searchmenu::kReferencesProperties, &CVExploreViewSearch::OnUpdatePopupCommand)
+ON_UPDATE_COMMAND_UI(kez::explore::searchmenu::kFoldersProperties, &CVExploreViewSearch::OnUpdatePopupCommand)
+ON_UPDATE_COMMAND_UI(kez::explore::searchmenu::kFoldersRefresh, &CVExploreViewSearch::OnUpdatePopupCommand)
 ON_REGISTERED_MESSAGE(CKezDbServerList::m_msgAttachServer, &CVExploreViewSearch::OnAttachServer)
 ON_REGISTERED_MESSAGE(IVUpdateInDBEngineReceiverWin::m_stcuiNewMessageId, &CVExploreViewSearch::OnUpdateInDBEngine)
 ON_REGISTERED_MESSAGE(CVQZServerDataAddOnTemplatesUpdateReceiverWin::m_stcuiMessageId,
@@ -372,6 +377,13 @@ CVExploreViewSearch::CVExploreViewSearch()
 }
 
 CVExploreViewSearch::~CVExploreViewSearch() = default;
+
+void CVExploreViewSearch::OnUpdatePopupCommand(CCmdUI* pCmdUI)
+{
+    // The popups' states are set when they are built; the update pass keeps them.
+    if (pCmdUI)
+        pCmdUI->KeepMenuItemState();
+}
 
 CVExploreFrame* CVExploreViewSearch::GetMasterFrame()
 {

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+class CCmdUI;
 class CKezDbServer;
 class CVExploreFrame;
 class CVExploreToolBarSearch;
@@ -455,6 +456,7 @@ protected:
     void OnChangeKeywordSearch();
     void OnClickedRemoveAllReferences();
     // Menu 305.
+    void OnUpdatePopupCommand(CCmdUI* pCmdUI);
     void OnReferencesRemoveSelected();
     void OnReferencesOpenInExplorer();
     void OnReferencesProperties();

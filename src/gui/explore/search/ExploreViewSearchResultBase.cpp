@@ -561,10 +561,8 @@ void CVExploreViewSearchResultBase::OnDeleteFromLcSearchResult(NMHDR*, LRESULT* 
 void CVExploreViewSearchResultBase::OnUpdatePopupSearchResult(CCmdUI* pCmdUI)
 {
     // The popup's states are set when it is built; the update pass keeps them.
-    if (!pCmdUI || !pCmdUI->m_pMenu)
-        return;
-    const UINT state = pCmdUI->m_pMenu->GetMenuState(pCmdUI->m_nIndex, MF_BYPOSITION);
-    pCmdUI->Enable(state != 0xFFFFFFFF && (state & (MF_GRAYED | MF_DISABLED)) == 0);
+    if (pCmdUI)
+        pCmdUI->KeepMenuItemState();
 }
 
 void CVExploreViewSearchResultBase::OnPopupSearchResult(UINT commandId)

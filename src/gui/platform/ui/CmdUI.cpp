@@ -1,6 +1,7 @@
 #include "gui/platform/ui/CmdUI.h"
 
 #include "gui/platform/ui/CmdTarget.h"
+#include "gui/platform/ui/Menu.h"
 #include "gui/platform/ui/Wnd.h"
 
 namespace {
@@ -32,6 +33,14 @@ void CCmdUI::SetText(LPCWSTR lpszText)
 {
     if (m_pOther && lpszText)
         m_pOther->SetWindowTextW(lpszText);
+}
+
+void CCmdUI::KeepMenuItemState()
+{
+    if (!m_pMenu)
+        return;
+    const UINT state = m_pMenu->GetMenuState(m_nIndex, MF_BYPOSITION);
+    Enable(state != 0xFFFFFFFF && (state & (MF_GRAYED | MF_DISABLED)) == 0);
 }
 
 void CCmdUI::ContinueRouting()

@@ -31,6 +31,9 @@ public:
     virtual void SetText(LPCWSTR lpszText);
     // The handler leaves the request to the next target in the route.
     void ContinueRouting();
+    // For a popup menu whose items' states were set when it was built: keeps the item's
+    // state. Nothing for a request that is not a menu item's.
+    void KeepMenuItemState();
 
     // Asks the target's route. Without an update handler that decides the enabled state,
     // and with bDisableIfNoHndler, the item is enabled exactly when the route has a

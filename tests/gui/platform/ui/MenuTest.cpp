@@ -614,4 +614,28 @@ TEST_F(LoadedMenuTest, RefillingShowsTopLevelEdits)
     EXPECT_TRUE(bar.actions().isEmpty());
 }
 
+// A popup whose states were set when it was built keeps them through the update pass.
+TEST(MenuCmdUiTest, KeepMenuItemStateKeepsWhatTheMenuSays)
+{
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    ASSERT_TRUE(menu.AppendMenu(MF_STRING, ID_OPEN, L"&Open"));
+    ASSERT_TRUE(menu.AppendMenu(MF_STRING | MF_GRAYED, ID_SAVE, L"&Save"));
+    for (const auto& [index, enabled] : {std::pair{0u, TRUE}, std::pair{1u, FALSE}}) {
+        SCOPED_TRACE(index);
+        CCmdUI cmdUI;
+        cmdUI.m_pMenu = &menu;
+        cmdUI.m_nIndex = index;
+        cmdUI.m_bEnabled = !enabled;
+        cmdUI.KeepMenuItemState();
+        EXPECT_EQ(cmdUI.m_bEnabled, enabled);
+    }
+    // A request that is no menu item's changes nothing.
+    CCmdUI other;
+    other.m_bEnabled = FALSE;
+    other.KeepMenuItemState();
+    EXPECT_FALSE(other.m_bEnabled);
+    menu.DestroyMenu();
+}
+
 } // namespace
