@@ -7,6 +7,9 @@
 #include "support/BenchMedian.h"
 #include "support/BenchOptions.h"
 
+#include "base/utilities/RegistryAccess.h"
+#include "base/utilities/RegistryUtilityCU.h"
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -319,6 +322,18 @@ bool Report(const char* platform, const SFigures& console, const SFigures& bare)
 
 } // namespace
 
+// The login dialog's broadcast search waits "ReceiveUDPTimeout" for answers from the network
+// (500 ms by default), a wait the setting chooses and no work of the start-up: the runs' console
+// searches with a wait of none, as the login benchmark's does. Written into the runs' settings
+// once the first run has made them.
+bool SetNoBroadcastWait(const std::filesystem::path& home)
+{
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    setenv("KEZ_LOCAL_MACHINE_DIR", (home / "machine").c_str(), 1);
+    CRegistryUtilityCU terminals(GetRegistryRootKeyPath() + L"\\options\\terminals\\general");
+    return terminals.WriteInt(L"ReceiveUDPTimeout", 0, false, false);
+}
+
 int main(int argc, char* argv[])
 {
     std::size_t runs = 9;
@@ -350,7 +365,13 @@ int main(int argc, char* argv[])
         const auto env = Environment(home, platform.qpa, platform.display);
         Sampler bareRuns(KEZ_BARE_PATH, env, ReportFile(home));
         Sampler consoleRuns(KEZ_CONSOLE_PATH, env, ReportFile(home));
-        for (std::size_t i = 0; i <= runs && bareRuns.Next() && consoleRuns.Next(); ++i) {
+        // The first runs warm the caches and make the settings.
+        if (bareRuns.Next() && consoleRuns.Next() && !SetNoBroadcastWait(home)) {
+            std::fprintf(stderr, "startup: the runs' settings cannot be written\n");
+            ok = false;
+            continue;
+        }
+        for (std::size_t i = 0; i < runs && bareRuns.Next() && consoleRuns.Next(); ++i) {
         }
         const SFigures bare = bareRuns.Figures();
         const SFigures console = consoleRuns.Figures();
