@@ -277,3 +277,39 @@ TEST(ExploreFrameRouting, TheToolBarsCarryOutAndUpdateTheirOwnCommands)
 }
 
 } // namespace
+
+namespace {
+
+// A running search stops once the search pane goes while no result pane shows it.
+TEST_F(ExploreFrameTest, HidingTheSearchPaneStopsASearchNoResultPaneShows)
+{
+    struct SCase
+    {
+        const char* name;
+        bool running;
+        bool resultShown;
+        int stops;
+    };
+    const SCase cases[] = {
+        {"running, no result pane", true, false, 1},
+        {"running, the result pane shown", true, true, 0},
+        {"no search running", false, false, 0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseSearch(true, c.running);
+        search->stops = 0;
+        ASSERT_NO_FATAL_FAILURE(ShowPane(IDP_EXPLORE_SEARCH_RESULT_MAIN, c.resultShown));
+        ASSERT_NO_FATAL_FAILURE(ShowPane(IDP_EXPLORE_SEARCH, true));
+        explore->NotifySearchPaneVisibility();
+        EXPECT_EQ(search->stops, 0);
+        ASSERT_NO_FATAL_FAILURE(ShowPane(IDP_EXPLORE_SEARCH, false));
+        explore->NotifySearchPaneVisibility();
+        EXPECT_EQ(search->stops, c.stops);
+        // Staying hidden stops nothing more.
+        explore->NotifySearchPaneVisibility();
+        EXPECT_EQ(search->stops, c.stops);
+    }
+}
+
+} // namespace

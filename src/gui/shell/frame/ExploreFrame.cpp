@@ -258,8 +258,29 @@ void CVExploreFrame::OnAfterLoadState()
 
 void CVExploreFrame::NotifySearchPaneVisibility()
 {
-    if (CVExploreDockablePaneSearch* search = GetDockablePaneSearch(this))
-        search->OnVisibility(search->IsVisible() != FALSE);
+    CVExploreDockablePaneSearch* search = GetDockablePaneSearch(this);
+    if (!search)
+        return;
+    const bool wasVisible = search->IsMarkedVisible();
+    const bool visible = search->IsVisible() != FALSE;
+    search->OnVisibility(visible);
+    // A search that nothing shows any more ends: the search pane went while no result pane shows.
+    if (!wasVisible || visible || IsAnySearchResultPaneVisible())
+        return;
+    kez::shell::IExploreSearch& form = kez::shell::GetExploreSearch();
+    if (form.HasSearchForm() && form.IsSearchRunning() && !form.IsCancellingSearch())
+        form.StopSearch();
+}
+
+bool CVExploreFrame::IsAnySearchResultPaneVisible() const
+{
+    if (CVExploreDockablePaneSearchResultMain* main = GetSearchResultMainPane(const_cast<CVExploreFrame*>(this)))
+        if (main->IsVisible())
+            return true;
+    for (const auto& [key, pane] : m_managerSearchResultsServer.GetPanes())
+        if (pane && pane->GetSafeHwnd() && pane->IsVisible())
+            return true;
+    return false;
 }
 
 void CVExploreFrame::TogglePane(unsigned key)

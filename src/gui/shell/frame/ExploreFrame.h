@@ -36,8 +36,11 @@ public:
     // Around loading a layout's docking state: panes 3 and 4 keep their captions.
     void OnBeforeLoadState();
     void OnAfterLoadState();
-    // Tells the search pane whether it is visible now.
+    // Tells the search pane whether it is visible now; a running search stops when the search
+    // pane went while no result pane shows.
     void NotifySearchPaneVisibility();
+    // Whether the combined or a per-server search-result pane is visible.
+    bool IsAnySearchResultPaneVisible() const;
 
     // Shows pane 1, 2 or 4 when hidden and hides it when visible, then sets the main
     // toolbar's button of the pane to the new state.
