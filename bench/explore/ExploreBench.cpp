@@ -20,6 +20,7 @@
 // runs per size from --runs=K (default 2, the best counts).
 
 #include "gui/shell/FakeMainFrame.h"
+#include "support/BenchConsole.h"
 #include "support/BenchGuiMeters.h"
 #include "support/BenchHome.h"
 #include "support/BenchOptions.h"
@@ -346,76 +347,48 @@ int main(int argc, char** argv)
         if (!kez::bench::EnsureSyntheticServer(ServerName(files), kPort, password, kProject, files))
             return 1;
 
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    QApplication application(qtArgc, qtArgv);
-    auto app = std::make_unique<CKezDbManagerShellApp>();
-    app->AttachToUiThread();
-    kez::app::InstallSeams(*app);
-    // The application runs with a stand-in main window; the explorer sits in a main frame of
-    // its own, as the explorer's tests have it.
-    kez::test::FakeMainFrame::Record record;
-    const kez::shell::MainFrameFactory previousFactory =
-        kez::shell::SetMainFrameFactory([&record]() -> std::unique_ptr<kez::shell::IMainFrameForApp> {
-            return std::make_unique<kez::test::FakeMainFrame>(record);
-        });
-    if (!app->InitInstance()) {
-        std::fprintf(stderr, "start-up failed\n");
-        return 1;
-    }
-    auto* mainFrame = new CMainFrame;
-    if (!mainFrame->LoadMainFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
-        std::fprintf(stderr, "no main frame\n");
-        return 1;
-    }
-    mainFrame->MoveWindow(0, 0, 1280, 900);
-    mainFrame->ShowWindow(SW_SHOW);
-    WaitFor([] { return false; }, 0.2);
-    CVExploreView* view = CVExploreView::GetFromFrame(mainFrame->GetExploreFrame());
-    bool ok = view != nullptr;
-    if (!ok)
-        std::fprintf(stderr, "no folders-and-files list\n");
-    const double rowBenchBytes = RowBenchBytesPerRow(std::min<std::size_t>(g_small, 100000));
-
-    std::printf("folders-and-files list against the client library, best of %zu runs\n", g_runs);
-    for (std::size_t files : {g_small, g_large}) {
+    bool ok = false;
+    {
+        kez::bench::CBenchConsole console(argv[0]);
+        if (!console.Start())
+            return 1;
+        CMainFrame* mainFrame = console.MainFrame();
+        CVExploreView* view = CVExploreView::GetFromFrame(mainFrame->GetExploreFrame());
+        ok = view != nullptr;
         if (!ok)
-            break;
-        SFigures figures;
-        ok = Measure(*view, files, password, figures);
-        if (ok)
-            Print(files, "", figures, rowBenchBytes);
-        else
-            std::fprintf(stderr, "the folder of %zu files did not load\n", files);
-    }
-    if (ok) {
-        // The same folder with this process's naming service routed to the engine service.
-        kez::bench::CBenchService service;
-        std::string problem;
-        ok = service.Start(std::filesystem::path(KEZ_BENCH_CACHE_DIR) / "naming", g_home / "service", problem);
-        if (ok) {
-            kez::rpc::EngineConnector::SetRoute("LOCALHOST", service.Endpoint());
+            std::fprintf(stderr, "no folders-and-files list\n");
+        const double rowBenchBytes = RowBenchBytesPerRow(std::min<std::size_t>(g_small, 100000));
+
+        std::printf("folders-and-files list against the client library, best of %zu runs\n", g_runs);
+        for (std::size_t files : {g_small, g_large}) {
+            if (!ok)
+                break;
             SFigures figures;
-            ok = Measure(*view, g_large, password, figures);
-            kez::rpc::EngineConnector::SetRoute("LOCALHOST", std::nullopt);
+            ok = Measure(*view, files, password, figures);
             if (ok)
-                Print(g_large, " through the engine service", figures, rowBenchBytes);
+                Print(files, "", figures, rowBenchBytes);
             else
-                std::fprintf(stderr, "the folder of %zu files did not load through the engine service\n", g_large);
-        } else {
-            std::fprintf(stderr, "%s\n", problem.c_str());
+                std::fprintf(stderr, "the folder of %zu files did not load\n", files);
+        }
+        if (ok) {
+            // The same folder with this process's naming service routed to the engine service.
+            kez::bench::CBenchService service;
+            std::string problem;
+            ok = service.Start(std::filesystem::path(KEZ_BENCH_CACHE_DIR) / "naming", g_home / "service", problem);
+            if (ok) {
+                kez::rpc::EngineConnector::SetRoute("LOCALHOST", service.Endpoint());
+                SFigures figures;
+                ok = Measure(*view, g_large, password, figures);
+                kez::rpc::EngineConnector::SetRoute("LOCALHOST", std::nullopt);
+                if (ok)
+                    Print(g_large, " through the engine service", figures, rowBenchBytes);
+                else
+                    std::fprintf(stderr, "the folder of %zu files did not load through the engine service\n", g_large);
+            } else {
+                std::fprintf(stderr, "%s\n", problem.c_str());
+            }
         }
     }
-
-    mainFrame->DestroyWindow();
-    if (app->m_pMainWnd)
-        app->m_pMainWnd->DestroyWindow();
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    app->ExitInstance();
-    kez::app::RemoveSeams();
-    app.reset();
-    kez::shell::SetMainFrameFactory(previousFactory);
     std::error_code ignored;
     std::filesystem::remove_all(g_home, ignored);
     return ok ? 0 : 1;

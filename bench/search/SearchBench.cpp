@@ -23,6 +23,7 @@
 // from --runs=K (default 2, the best counts).
 
 #include "gui/shell/FakeMainFrame.h"
+#include "support/BenchConsole.h"
 #include "support/BenchGuiMeters.h"
 #include "support/BenchHome.h"
 #include "support/BenchOptions.h"
@@ -584,84 +585,54 @@ int main(int argc, char** argv)
         if (!kez::bench::EnsureSyntheticServer(ServerName(files), kPort, password, kProject, files))
             return 1;
 
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    QApplication application(qtArgc, qtArgv);
-    auto app = std::make_unique<CKezDbManagerShellApp>();
-    app->AttachToUiThread();
-    kez::app::InstallSeams(*app);
-    // The application runs with a stand-in main window; the explorer sits in a main frame of
-    // its own, as the explorer's tests have it.
-    kez::test::FakeMainFrame::Record record;
-    const kez::shell::MainFrameFactory previousFactory =
-        kez::shell::SetMainFrameFactory([&record]() -> std::unique_ptr<kez::shell::IMainFrameForApp> {
-            return std::make_unique<kez::test::FakeMainFrame>(record);
-        });
-    if (!app->InitInstance()) {
-        std::fprintf(stderr, "start-up failed\n");
-        return 1;
-    }
-    auto* mainFrame = new CMainFrame;
-    bool ok = mainFrame->LoadMainFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE);
-    if (ok) {
-        mainFrame->MoveWindow(0, 0, 1280, 900);
-        mainFrame->ShowWindow(SW_SHOW);
-        WaitFor([] { return false; }, 0.2);
-    } else {
-        std::fprintf(stderr, "no main frame\n");
-    }
-
-    CVExploreFrame* frame = ok ? mainFrame->GetExploreFrame() : nullptr;
-    CVExploreViewSearchResultMain* view = frame ? kez::explore::GetSearchResultMainView(frame) : nullptr;
-    if (ok && !view) {
-        std::fprintf(stderr, "no combined search result view\n");
-        ok = false;
-    }
-    CVExploreViewSearch* form = view ? CVExploreViewSearch::GetFromExploreFrame(frame) : nullptr;
-    CVExploreToolBarSearch* toolBar = form ? form->GetSearchToolBar() : nullptr;
-    if (view && !toolBar) {
-        std::fprintf(stderr, "no search form with its toolbar\n");
-        ok = false;
-    }
-    std::unique_ptr<CFormSearch> formSearch;
-    std::unique_ptr<CConsoleSearch> search;
-    if (toolBar) {
-        formSearch = std::make_unique<CFormSearch>(*form, *toolBar);
-        search = std::make_unique<CConsoleSearch>(*formSearch);
-        if (!formSearch->CanRun()) {
-            std::fprintf(stderr, "the search form does not reach its explore frame\n");
+    bool ok = false;
+    {
+        kez::bench::CBenchConsole console(argv[0]);
+        ok = console.Start();
+        CMainFrame* mainFrame = console.MainFrame();
+        CVExploreFrame* frame = ok ? mainFrame->GetExploreFrame() : nullptr;
+        CVExploreViewSearchResultMain* view = frame ? kez::explore::GetSearchResultMainView(frame) : nullptr;
+        if (ok && !view) {
+            std::fprintf(stderr, "no combined search result view\n");
             ok = false;
         }
-    }
-
-    std::printf("explorer's search of two servers against the client library, best of %zu runs\n", g_runs);
-    std::printf("  the search starts from the search toolbar through the search form\n");
-    ok = ok && MeasureBoth("", *search, *view, password);
-    if (ok) {
-        // The same servers with this process's naming service routed to the engine service.
-        kez::bench::CBenchService service;
-        std::string problem;
-        ok = service.Start(std::filesystem::path(KEZ_BENCH_CACHE_DIR) / "naming", home / "service", problem);
-        if (ok) {
-            kez::rpc::EngineConnector::SetRoute("LOCALHOST", service.Endpoint());
-            ok = MeasureBoth(" through the engine service", *search, *view, password);
-            kez::rpc::EngineConnector::SetRoute("LOCALHOST", std::nullopt);
-        } else {
-            std::fprintf(stderr, "%s\n", problem.c_str());
+        CVExploreViewSearch* form = view ? CVExploreViewSearch::GetFromExploreFrame(frame) : nullptr;
+        CVExploreToolBarSearch* toolBar = form ? form->GetSearchToolBar() : nullptr;
+        if (view && !toolBar) {
+            std::fprintf(stderr, "no search form with its toolbar\n");
+            ok = false;
         }
-    }
+        std::unique_ptr<CFormSearch> formSearch;
+        std::unique_ptr<CConsoleSearch> search;
+        if (toolBar) {
+            formSearch = std::make_unique<CFormSearch>(*form, *toolBar);
+            search = std::make_unique<CConsoleSearch>(*formSearch);
+            if (!formSearch->CanRun()) {
+                std::fprintf(stderr, "the search form does not reach its explore frame\n");
+                ok = false;
+            }
+        }
 
-    search.reset();
-    formSearch.reset();
-    mainFrame->DestroyWindow();
-    if (app->m_pMainWnd)
-        app->m_pMainWnd->DestroyWindow();
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    app->ExitInstance();
-    kez::app::RemoveSeams();
-    app.reset();
-    kez::shell::SetMainFrameFactory(previousFactory);
+        std::printf("explorer's search of two servers against the client library, best of %zu runs\n", g_runs);
+        std::printf("  the search starts from the search toolbar through the search form\n");
+        ok = ok && MeasureBoth("", *search, *view, password);
+        if (ok) {
+            // The same servers with this process's naming service routed to the engine service.
+            kez::bench::CBenchService service;
+            std::string problem;
+            ok = service.Start(std::filesystem::path(KEZ_BENCH_CACHE_DIR) / "naming", home / "service", problem);
+            if (ok) {
+                kez::rpc::EngineConnector::SetRoute("LOCALHOST", service.Endpoint());
+                ok = MeasureBoth(" through the engine service", *search, *view, password);
+                kez::rpc::EngineConnector::SetRoute("LOCALHOST", std::nullopt);
+            } else {
+                std::fprintf(stderr, "%s\n", problem.c_str());
+            }
+        }
+
+        search.reset();
+        formSearch.reset();
+    }
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
     return ok ? 0 : 1;
