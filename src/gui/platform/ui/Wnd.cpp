@@ -654,6 +654,21 @@ int CWnd::SetDlgCtrlID(int nID)
     return previous;
 }
 
+CWnd* CWnd::SetFocus()
+{
+    CWnd* previous = GetFocus();
+    if (QWidget* widget = GetWidget())
+        widget->setFocus(Qt::OtherFocusReason);
+    return previous;
+}
+
+CWnd* CWnd::GetFocus()
+{
+    const QWidget* focus = QApplication::focusWidget();
+    const HWND hWnd = focus ? kez::ui::WindowFromWidget(focus) : nullptr;
+    return hWnd ? FromHandlePermanent(hWnd) : nullptr;
+}
+
 BOOL CWnd::ShowWindow(int nCmdShow)
 {
     BOOL wasVisible = FALSE;

@@ -112,6 +112,10 @@ public:
     // Answers whether the window was disabled before.
     BOOL EnableWindow(BOOL bEnable = TRUE);
     BOOL IsWindowEnabled() const;
+    // Gives the window the keyboard focus; answers the window that had it, or null.
+    CWnd* SetFocus();
+    // The window object of the focused widget or its nearest ancestor with one; null if none.
+    static CWnd* GetFocus();
     // The window's text: the title here; a control's content where the control overrides it.
     virtual void SetWindowTextW(LPCWSTR lpszString);
     void SetWindowText(LPCWSTR lpszString) { SetWindowTextW(lpszString); }
