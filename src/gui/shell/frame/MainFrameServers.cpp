@@ -97,6 +97,7 @@ void CMainFrame::AttachServer(unsigned short* serverId, CKezDbServer* server, bo
     for (CVExecuteSessions* pool : SessionPools())
         pool->RemoveSessionsOfServer(*serverId, true);
     KezServerData::AttachServer(*server, *serverId);
+    m_properties.AttachServerToPropertySheets(*serverId);
     AttachServerToExplorer(*serverId);
 
     for (const SManagedAttach& window : kAttachOrder)
@@ -139,8 +140,10 @@ void CMainFrame::DetachServer(CKezDbServer* server, bool tellLoginDialog, bool n
         pool->StopSessionHolders(id);
     if (tellLoginDialog)
         login.OnServerDetached(server);
-    if (IsValidServerId(&id))
+    if (IsValidServerId(&id)) {
+        m_properties.DetachServerFromPropertySheets(id);
         DetachServerFromExplorer(id);
+    }
     for (unsigned windowId : kDetachOrder)
         CVWindowsManager::NotifyServerDetached(&windowId, &id, true);
     GetArchiveTransfers().DropServer(id);

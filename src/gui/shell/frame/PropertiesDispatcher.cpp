@@ -215,6 +215,27 @@ void CPropertiesDispatcher::ForgetPropertySheet(std::uint32_t key)
     m_sheets.erase(key);
 }
 
+void CPropertiesDispatcher::AttachServerToPropertySheets(unsigned short serverId)
+{
+    // A sheet may close while it is told; walk a copy.
+    const auto sheets = m_sheets;
+    for (const auto& [key, sheet] : sheets) {
+        CWnd* pWnd = sheet->GetWnd();
+        if (pWnd && pWnd->GetSafeHwnd())
+            sheet->AttachServer(serverId);
+    }
+}
+
+void CPropertiesDispatcher::DetachServerFromPropertySheets(unsigned short serverId)
+{
+    const auto sheets = m_sheets;
+    for (const auto& [key, sheet] : sheets) {
+        CWnd* pWnd = sheet->GetWnd();
+        if (pWnd && pWnd->GetSafeHwnd())
+            sheet->DetachServer(serverId);
+    }
+}
+
 void CPropertiesDispatcher::PlaceSheet(IPropertySheetWindow& sheet, CWnd* pMainFrame) const
 {
     CWnd* pWnd = sheet.GetWnd();

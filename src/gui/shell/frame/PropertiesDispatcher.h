@@ -70,6 +70,9 @@ public:
                                          CWnd* pMainFrame);
     // Nothing for a key not in the table.
     void ForgetPropertySheet(std::uint32_t key);
+    // Tells every open sheet whose window exists that the server logged in or goes.
+    void AttachServerToPropertySheets(unsigned short serverId);
+    void DetachServerFromPropertySheets(unsigned short serverId);
 
     const std::map<std::uint32_t, IPropertySheetWindow*>& GetOpenSheets() const { return m_sheets; }
 

@@ -43,6 +43,9 @@ public:
     virtual void EndDialog(int nResult) = 0;
     // The sheet's window, once created.
     virtual CWnd* GetWnd() = 0;
+    // A server logged in, or goes; only a sheet of that server's own pages acts on it.
+    virtual void AttachServer(unsigned short serverId) { (void)serverId; }
+    virtual void DetachServer(unsigned short serverId) { (void)serverId; }
 };
 
 // The property sheets and pages of the objects on a server; filled by the properties
