@@ -26,6 +26,7 @@
 #include "gui/login/LoginApp.h"
 #include "gui/platform/keychain/UserKeyStoreChooser.h"
 #include "gui/platform/ui/QtMessageBoxPresenter.h"
+#include "gui/properties/PropertySheets.h"
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/shell/frame/MainFrameForApp.h"
 #include "gui/shell/frame/ManagedWindowCommands.h"
@@ -107,6 +108,7 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::shell::InstallLocalDeployAgent();
     kez::actionlog::InstallActionLogWork();
     kez::actionlog::InstallActionLogExploreOperations();
+    kez::properties::InstallPropertySheets();
     CKezDbManagerShellApp::SetHasNoManagedWindows(&CVWindowsManager::HasNoManagedWindows);
 }
 
@@ -133,6 +135,7 @@ void RemoveSeams()
     kez::shell::SetLayoutManagerAccess(nullptr);
     kez::shell::SetLocalDeployAgent(nullptr);
     kez::shell::SetActionLogWork(nullptr);
+    kez::properties::RemovePropertySheets();
     kez::explore::SetExploreOperations(nullptr);
     kez::shell::SetExploreWindows(nullptr);
     kez::shell::SetExploreLayoutState(nullptr);

@@ -1,0 +1,66 @@
+// Pages whose window is not made yet: the sheet leaves them out.
+#include "gui/properties/PropertyPageMakers.h"
+
+namespace kez::properties {
+
+CDlgPropertyPageBase* NewPropPageGeneral(CDlgPropertySheet*)
+{
+    return nullptr;
+}
+
+CDlgPropertyPageBase* NewPropPageKeywords(CDlgPropertySheet*)
+{
+    return nullptr;
+}
+
+CDlgPropertyPageBase* NewPropPageRefsAndLinks(CDlgPropertySheet*)
+{
+    return nullptr;
+}
+
+CDlgPropertyPageBase* NewPropPageDuplicates(CDlgPropertySheet*)
+{
+    return nullptr;
+}
+
+bool DoesAtLeastOneDuplicateExist(const CRowFiles&)
+{
+    return false;
+}
+
+CDlgPropertyPageBase* NewPropPageTotalFileSize(CDlgPropertySheet*)
+{
+    return nullptr;
+}
+
+CDlgPropertyPageBase* NewPropPageContent(CDlgPropertySheet*)
+{
+    return nullptr;
+}
+
+CDlgPropertyPageBase* NewPropPageHistory(CDlgPropertySheet*)
+{
+    return nullptr;
+}
+
+CDlgPropertyPageBase* NewPropPageAvailability(CDlgPropertySheet*)
+{
+    return nullptr;
+}
+
+CDlgPropertyPageBase* NewPropPageAssignedAddOns(CDlgPropertySheet*)
+{
+    return nullptr;
+}
+
+CDlgPropertyPageBase* NewPropPageServerGeneral(CDlgPropertySheet*)
+{
+    return nullptr;
+}
+
+CDlgPropertyPageBase* NewPropPageServerChecksum(CDlgPropertySheet*)
+{
+    return nullptr;
+}
+
+} // namespace kez::properties
