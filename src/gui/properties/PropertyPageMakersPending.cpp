@@ -48,11 +48,6 @@ CDlgPropertyPageBase* NewPropPageAvailability(CDlgPropertySheet*)
     return nullptr;
 }
 
-CDlgPropertyPageBase* NewPropPageAssignedAddOns(CDlgPropertySheet*)
-{
-    return nullptr;
-}
-
 CDlgPropertyPageBase* NewPropPageServerGeneral(CDlgPropertySheet*)
 {
     return nullptr;
