@@ -33,6 +33,8 @@
 #include "gui/platform/keychain/UserKeyStoreChooser.h"
 #include "gui/platform/ui/QtMessageBoxPresenter.h"
 #include "gui/platform/ui/Wnd.h"
+#include "gui/properties/AssignedAddOnsFrameSeam.h"
+#include "gui/properties/PropertySheets.h"
 #include "gui/shell/frame/MainFrameForApp.h"
 #include "gui/shell/layouts/LayoutManager.h"
 #include "gui/shell/layouts/LayoutManagerAccess.h"
@@ -137,6 +139,7 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
              return dynamic_cast<kez::actionlog::CActionLogExploreOperations*>(&kez::explore::GetExploreOperations()) !=
                     nullptr;
          }},
+        {"property sheets", [] { return dynamic_cast<CPropertySheets*>(&kez::shell::GetPropertySheets()) != nullptr; }},
         {"naming-service trust", [] { return CKezDbI::HasNamingServiceTrust(); }},
         {"configured naming services",
          [] {
@@ -180,6 +183,9 @@ TEST_F(StartupTest, SeamsWaitingForTheirLayersKeepTheirDefaults)
     EXPECT_FALSE(kez::shell::GetChatLines().HasChatWindow());
     // The feature windows of the main menu wait for theirs: the terminals command.
     EXPECT_FALSE(kez::shell::GetFeatureWindows().IsAvailable(33019));
+    // The Add-Ons page's frame waits for the add-ons windows.
+    std::unique_ptr<kez::properties::IAssignedAddOnsFrame> addOns = kez::properties::CreateAssignedAddOnsFrame();
+    EXPECT_EQ(addOns->GetWindow(), nullptr);
     EXPECT_EQ(app->GetMainFrame()->IsAutoLoginRunning(), false);
     EXPECT_EQ(boxes->Count(), 0u);
 }
