@@ -2,6 +2,7 @@
 #include "base/platform/dbcommon/VHistoryEntry.h"
 #include "base/platform/dbcommon/VPBM.h"
 #include "base/platform/engine/core/ContentStore.h"
+#include "base/platform/engine/core/ContentVersions.h"
 #include "base/platform/engine/core/EmbeddedServerEngine.h"
 #include "base/platform/engine/core/FilePool.h"
 #include "base/platform/engine/core/FilePoolRights.h"
@@ -406,7 +407,9 @@ bool EmbeddedServerEngine::StoreUnits(ITransaction& transaction, const CUUID& fi
     const ContentStore content(m_sql);
     stored = {};
     CVOFChecksum md5;
-    if (!content.DeleteUnits(transaction, file, storeError))
+    // The content replaced stays as the file's newest earlier version (RestoreFile).
+    if (!ContentVersions(m_sql).Keep(transaction, file, storeError) ||
+        !content.DeleteUnits(transaction, file, storeError))
         return false;
     for (std::size_t i = 0; i < units.size(); ++i) {
         ContentStore::SWritten written;

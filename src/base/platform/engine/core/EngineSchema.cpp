@@ -117,7 +117,7 @@ bool EngineSchema::Create(ITransaction& transaction, const EngineSql& sql, const
         if (!sql.Run(transaction, statement, {}, error))
             return false;
     }
-    if (!CreateContentTables(transaction, sql, error))
+    if (!CreateContentTables(transaction, sql, error) || !CreateVersionTables(transaction, sql, error))
         return false;
     return sql.Run(transaction,
                    "INSERT INTO engine_server (id, schema_version, name, port, created, session_limit, next_session, "
@@ -330,7 +330,7 @@ bool EngineSchema::Upgrade(IRelationalStore& store, const EngineSql& sql, const 
         if (!reading || !versionIn(*reading, version))
             return false;
     }
-    if (version != 0 && !AddReadPosition(store, sql, error))
+    if (version != 0 && (!AddReadPosition(store, sql, error) || !AddVersionTables(store, sql, error)))
         return false;
     const auto upgradable = [](std::int64_t v) { return v >= kNarrowFoldVersion && v <= kNoStoredCountsVersion; };
     if (!upgradable(version))

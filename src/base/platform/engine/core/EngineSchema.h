@@ -25,6 +25,8 @@ namespace kez::engine {
 //   engine_object_keywords, engine_references, engine_content  per-object lists and content
 //   engine_units, engine_unit_attributes   the unit table of each file's content
 //   engine_version_tags, engine_history, engine_pictures   version tag, history, icon and preview
+//   engine_content_versions, engine_version_units, engine_version_unit_attributes,
+//   engine_version_chunks   the earlier contents kept of each file (ContentVersions)
 // Column types and table text of the engine's tables in one dialect.
 struct SchemaText
 {
@@ -86,6 +88,11 @@ public:
                                       std::int64_t createdSeconds, StoreError& error);
     // The tables of content units, version tags, history and pictures (part of Create).
     static bool CreateContentTables(ITransaction& transaction, const EngineSql& sql, StoreError& error);
+    // The tables of the earlier contents of files and the index of the checksums that duplicate
+    // searches use (part of Create).
+    static bool CreateVersionTables(ITransaction& transaction, const EngineSql& sql, StoreError& error);
+    // CreateVersionTables for a server made before them, whatever its version; Upgrade runs it.
+    static bool AddVersionTables(IRelationalStore& store, const EngineSql& sql, StoreError& error);
     // Brings a server of kSingleUnitVersion to kVersion: the tables of CreateContentTables,
     // where missing, and a raw unit 0 for every file whose content has no unit row.
     static bool UpgradeContent(ITransaction& transaction, const EngineSql& sql, StoreError& error);

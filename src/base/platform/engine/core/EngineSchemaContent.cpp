@@ -82,3 +82,75 @@ bool EngineSchema::UpgradeContent(ITransaction& transaction, const EngineSql& sq
 }
 
 } // namespace kez::engine
+
+namespace kez::engine {
+
+namespace {
+
+std::vector<std::string> VersionTableStatements(const EngineSql& sql)
+{
+    const SchemaText schema(sql.GetDialect());
+    const std::string &integer = schema.integer, &text = schema.text, &uuid = schema.uuid, &bytes = schema.bytes;
+    const auto table = [&schema](const std::string& name, const std::string& columns) {
+        return schema.Table(name, columns);
+    };
+    const auto col = &SchemaText::Column;
+    const std::string key = col("object", uuid) + ", " + col("version", integer) + ", ";
+    return {
+        table("engine_content_versions", key + col("size", integer) + ", " + col("crc_lo", integer) + ", " +
+                                             col("crc_hi", integer) + ", " + col("original_checksum", text) + ", " +
+                                             col("modified", integer) + ", " + col("modified_by", integer) +
+                                             ", PRIMARY KEY (object, version)"),
+        table("engine_version_units", key + col("unit", integer) + ", " + col("flag", integer) + ", " +
+                                          col("fragments", integer) + ", " + col("size", integer) + ", " +
+                                          col("tokens", integer) + ", PRIMARY KEY (object, version, unit)"),
+        table("engine_version_unit_attributes", key + col("unit", integer) + ", " + col("position", integer) + ", " +
+                                                    col("text", text) +
+                                                    ", PRIMARY KEY (object, version, unit, position)"),
+        table("engine_version_chunks", key + col("unit", integer) + ", " + col("chunk", integer) + ", " +
+                                           col("data", bytes) + ", PRIMARY KEY (object, version, unit, chunk)"),
+        "CREATE INDEX engine_objects_checksum ON engine_objects (crc_lo, crc_hi)",
+    };
+}
+
+} // namespace
+
+bool EngineSchema::CreateVersionTables(ITransaction& transaction, const EngineSql& sql, StoreError& error)
+{
+    for (const std::string& statement : VersionTableStatements(sql)) {
+        if (!sql.Run(transaction, statement, {}, error))
+            return false;
+    }
+    return true;
+}
+
+bool EngineSchema::AddVersionTables(IRelationalStore& store, const EngineSql& sql, StoreError& error)
+{
+    const auto exists = [&](ITransaction& transaction, bool& found) {
+        found = false;
+        std::unique_ptr<IStatement> probe = sql.Query(transaction, sql.GetDialect().TableExistsQuery(),
+                                                      {StoreValue::Text("engine_content_versions")}, error);
+        if (!probe)
+            return false;
+        const EStepResult step = probe->Step(error);
+        found = step == EStepResult::row;
+        return step != EStepResult::error;
+    };
+    bool found = false;
+    {
+        // Read first, so that opening a current server never waits for the write lock.
+        std::unique_ptr<ITransaction> reading = store.Begin(ETransactionKind::read, error);
+        if (!reading || !exists(*reading, found))
+            return false;
+        if (found)
+            return true;
+    }
+    std::unique_ptr<ITransaction> transaction = store.Begin(ETransactionKind::write, error);
+    if (!transaction || !exists(*transaction, found))
+        return false;
+    if (found)
+        return true;
+    return CreateVersionTables(*transaction, sql, error) && transaction->Commit(error);
+}
+
+} // namespace kez::engine

@@ -2,6 +2,7 @@
 
 #include "base/platform/dbcommon/VDBConstants.h"
 #include "base/platform/dbcommon/VIconData.h"
+#include "base/platform/engine/core/ContentVersions.h"
 #include "base/platform/win/Text.h"
 #include "base/platform/win/Uuid.h"
 
@@ -665,6 +666,7 @@ bool FilePool::DeleteObject(ITransaction& transaction, const CUUID& uuid, StoreE
            m_sql.Run(transaction, "DELETE FROM engine_version_tags WHERE object = ?1", id, error) &&
            m_sql.Run(transaction, "DELETE FROM engine_history WHERE object = ?1", id, error) &&
            m_sql.Run(transaction, "DELETE FROM engine_pictures WHERE object = ?1", id, error) &&
+           ContentVersions(m_sql).DeleteAll(transaction, uuid, error) &&
            m_sql.Run(transaction, "DELETE FROM engine_links WHERE object = ?1", id, error) &&
            m_sql.Run(transaction, "DELETE FROM engine_objects WHERE uuid = ?1", id, error);
 }
