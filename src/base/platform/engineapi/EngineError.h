@@ -85,6 +85,14 @@ public:
     static Detail NotHeld(bool lock) { return {7, 4, static_cast<std::int16_t>(lock ? 1 : 2), 0}; }
     static Detail ContainerNotHeld() { return {7, 4, 3, 0}; }
 
+    // Checksums of file content: the stored one could not be read or computed, or no content of
+    // the file gives it.
+    static constexpr int errCantGetChecksum = -32739;
+    static constexpr int errChecksumInvalid = -32670;
+    static Detail NoReadRight() { return {7, 2, 3, 0}; }
+    static Detail NotDamaged() { return {7, 5, 1, 0}; }
+    static Detail NoSoundVersion() { return {7, 5, 2, 0}; }
+
     // Fills error and returns false, so a failing path reads "return EngineError::Fail(...)".
     static bool Fail(DBERROR& error, int code, std::string text, const Detail& detail = {});
     // Fail with errInvalidArgument: a request the engine refuses as it stands.

@@ -336,6 +336,25 @@ public:
     // folder that is no container with errCantOpenRead.
     virtual bool Search(SessionId session, const SearchFilter& filter, const ObjectVisitor& visit, int& count,
                         DBERROR& error) = 0;
+
+    // Checksums of file content. Reading one needs the read bit of the caller's class on the
+    // file (0x001 its owner, 0x010 the owner's group, 0x100 everyone else), administrators
+    // exempt; a folder or project has none.
+    // The checksum stored with the file's content.
+    virtual bool GetChecksum(SessionId session, const CUUID& file, CCRC64& checksum, DBERROR& error) = 0;
+    // The first file after cursor (null: from the start), in UUID order, that carries checksum,
+    // is of type (-1: any) and is not exclude; cursor becomes it. found is false, and cursor
+    // stays, when there is none. Files the caller may not read are passed over; the null
+    // checksum and the "not verifiable" (1, 1) match nothing.
+    virtual bool NextDuplicate(SessionId session, const CCRC64& checksum, int type, const CUUID& exclude, CUUID& cursor,
+                               bool& found, DBERROR& error) = 0;
+    // Brings a damaged file back: one whose defect mark is set, whose checksum is null with size
+    // 0, or whose stored content does not give its size and checksum. The newest earlier content
+    // that does (each content write keeps a few) becomes its content, as a change of data and
+    // state. Needs the write bit on the file. A file that is not damaged fails with
+    // errInvalidArgument, one without a sound earlier content with errChecksumInvalid.
+    // Notified as 109.
+    virtual bool RestoreFile(SessionId session, const CUUID& file, DBERROR& error) = 0;
 };
 
 } // namespace kez::engine

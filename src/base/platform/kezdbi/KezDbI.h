@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/platform/dbcommon/CRC64.h"
 #include "base/platform/dbcommon/DBVersion.h"
 #include "base/platform/dbcommon/UUID.h"
 #include "base/platform/dbcommon/VDBConstants.h"
@@ -268,6 +269,22 @@ public:
                     const kez::engine::ContentWriteOptions& options);
     bool CreateFileWithContent(const kez::engine::NewFileWithContent& file, kez::engine::CreatedFile& created);
     bool SetReferences(const GUID& file, const std::vector<CUUID>& references);
+    // Checksums of file content; each needs the read bit on the file. The checksum stored with
+    // the content; the null checksum on failure.
+    CCRC64 GetCheckSum(const GUID& uuid) const;
+    // Told, while CalcCheckSum reads, the bytes read so far and the file's size; false stops it.
+    using CheckSumProgressCallback = bool (*)(std::uint64_t done, std::uint64_t total, void* context);
+    // The checksum of the file's content as it reads now, computed here from the bytes as the
+    // server computes it on a write (empty content gives (1, 1)), into checksum: 0, or the error
+    // code (checksum then null). Content that does not add up to the file's size fails, and so
+    // does a file marked defect.
+    int CalcCheckSum(const GUID& uuid, CCRC64& checksum, CheckSumProgressCallback progress = nullptr,
+                     void* context = nullptr) const;
+    // Brings a damaged file back to the newest earlier content of it that matches its checksum
+    // (the server keeps a few): 0 when restored, else the error code (-32765 for a file that is
+    // not damaged, -32670 for one without such content). Needs the write bit on the file.
+    int RestoreFile(const GUID& uuid);
+
     // Below a folder: selector 0 everything, 1 folders, 2 projects, 3 both, 4 files, above 7 the
     // files of that type; depth 0 the children, -1 the whole subtree; pattern a name pattern
     // ('*' and '?') or null. The number of records reported, -1 on failure.

@@ -163,6 +163,15 @@ public:
     // Removes the object from folder (null: deletes it); flags 0.
     bool Delete(const GUID& folder, const GUID& uuid, int flags = 0);
 
+    // Files of the same content, found in a stable order through cursor (null: from the
+    // first), which becomes the file found. With a file: another file of any type carrying its
+    // checksum (the flag is kept for callers and means nothing here). With a checksum and a
+    // type id: the next file of that type carrying it. False when there is none, and on
+    // failure (with a last error). Files the user may not read are not found; the null and the
+    // "not verifiable" (1, 1) checksums match nothing.
+    bool GetNextDuplicate(const GUID& uuid, CUUID& cursor, bool flag) const;
+    bool GetNextDuplicate(const CCRC64& checksum, int type, CUUID& cursor) const;
+
     int GetLastError() const noexcept { return m_lastError.GetCode(); }
     const CVDBConstants::DBERROR& GetLastErrorDetail() const noexcept { return m_lastError; }
 

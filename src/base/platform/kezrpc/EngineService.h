@@ -198,6 +198,10 @@ public:
     grpc::Status AddLink(grpc::ServerContext* context, const ObjectRequest* request, ResultReply* reply) override;
     grpc::Status DescribeRqlTable(grpc::ServerContext* context, const ObjectRequest* request,
                                   DescribeTableReply* reply) override;
+    grpc::Status GetChecksum(grpc::ServerContext* context, const ObjectRequest* request, ChecksumReply* reply) override;
+    grpc::Status NextDuplicate(grpc::ServerContext* context, const NextDuplicateRequest* request,
+                               UuidReply* reply) override;
+    grpc::Status RestoreFile(grpc::ServerContext* context, const ObjectRequest* request, ResultReply* reply) override;
 
     // Enumerations, the search, deletion and RQL: the streams (EngineServiceStreams.cpp).
     grpc::Status EnumTree(grpc::ServerContext* context, const EnumTreeRequest* request,

@@ -158,6 +158,10 @@ public:
     bool ReplaceReference(SessionId session, const CUUID& file, const CUUID& replacement, const CUUID& original,
                           DBERROR& error) override;
     bool CheckIntegrity(SessionId session, std::vector<std::string>& faults, DBERROR& error) override;
+    bool GetChecksum(SessionId session, const CUUID& file, CCRC64& checksum, DBERROR& error) override;
+    bool NextDuplicate(SessionId session, const CCRC64& checksum, int type, const CUUID& exclude, CUUID& cursor,
+                       bool& found, DBERROR& error) override;
+    bool RestoreFile(SessionId session, const CUUID& file, DBERROR& error) override;
     bool SetRights(SessionId session, const CUUID& uuid, std::uint16_t rights, DBERROR& error) override;
     bool SetOwner(SessionId session, const CUUID& uuid, int owner, DBERROR& error) override;
     bool SetDate(SessionId session, const CUUID& uuid, int kind, std::int64_t value, DBERROR& error) override;

@@ -201,6 +201,10 @@ public:
     bool DeleteItems(SessionId session, const std::vector<CUUID>& uuids, const ContinueCheck& shouldContinue,
                      std::vector<DeleteFailure>& failures, int& deleted, DBERROR& error) override;
     bool CheckIntegrity(SessionId session, std::vector<std::string>& faults, DBERROR& error) override;
+    bool GetChecksum(SessionId session, const CUUID& file, CCRC64& checksum, DBERROR& error) override;
+    bool NextDuplicate(SessionId session, const CCRC64& checksum, int type, const CUUID& exclude, CUUID& cursor,
+                       bool& found, DBERROR& error) override;
+    bool RestoreFile(SessionId session, const CUUID& file, DBERROR& error) override;
 
 private:
     using Notes = std::vector<Notification>;

@@ -13,6 +13,7 @@
 //
 //   operation                         not logged in   user                          administrator
 //   any read or enumeration           no              yes                           yes
+//   checksum, duplicates              no              read bit on the object        yes
 //   create in a folder or project     no              write bit on that container   yes
 //   create at the top level           no              no                            yes
 //   rename, remove, kill, keywords,   no              write bit on the object       yes
@@ -21,7 +22,8 @@
 //   user locked or checked out
 //
 // The write bit is that of the caller's class on the object: 0x002 for its owner, 0x020 for a
-// member of the owner's group, 0x200 for everyone else.
+// member of the owner's group, 0x200 for everyone else; the read bit likewise 0x001, 0x010 and
+// 0x100.
 namespace kez::engine::filepool {
 
 inline bool NoObject(CVDBConstants::DBERROR& error)
@@ -85,6 +87,27 @@ inline bool MayWrite(const Rights::Caller& caller, const FilePool::SAccess& acce
     else if (access.ownerGroup != 0 && access.ownerGroup == caller.groupId)
         bit = 0x020;
     return (access.rights & bit) != 0;
+}
+
+// The read bit of the caller's class, as MayWrite's write bit: 0x001, 0x010 or 0x100.
+inline bool MayRead(const Rights::Caller& caller, const FilePool::SAccess& access)
+{
+    if (IsAdministrator(caller))
+        return true;
+    if (!caller.loggedIn)
+        return false;
+    std::uint16_t bit = 0x100;
+    if (access.owner == caller.userId)
+        bit = 0x001;
+    else if (access.ownerGroup != 0 && access.ownerGroup == caller.groupId)
+        bit = 0x010;
+    return (access.rights & bit) != 0;
+}
+
+inline bool NotReadable(CVDBConstants::DBERROR& error)
+{
+    return EngineError::Fail(error, EngineError::errAccessDenied, "no right to read this object",
+                             EngineError::NoReadRight());
 }
 
 } // namespace kez::engine::filepool

@@ -1,0 +1,191 @@
+#include "base/platform/dbcommon/TimeVQZA.h"
+#include "base/platform/dbcommon/VHistoryEntry.h"
+#include "base/platform/engine/core/ContentStore.h"
+#include "base/platform/engine/core/ContentVersions.h"
+#include "base/platform/engine/core/EmbeddedServerEngine.h"
+#include "base/platform/engine/core/FilePool.h"
+#include "base/platform/engine/core/FilePoolRights.h"
+#include "base/platform/engineapi/EngineError.h"
+
+#include <optional>
+#include <vector>
+
+// Checksums of file content, the search for files of the same content and the restore of a
+// damaged file from its earlier contents (ContentVersions).
+
+namespace kez::engine {
+
+namespace {
+
+using DBERROR = CVDBConstants::DBERROR;
+using namespace filepool;
+
+bool NoChecksum(DBERROR& error)
+{
+    return EngineError::Fail(error, EngineError::errInvalidArgument, "a folder or project has no content checksum");
+}
+
+struct SStoredFile
+{
+    std::uint64_t size = 0;
+    CCRC64 checksum;
+    bool defect = false;
+};
+
+bool ReadStoredFile(ITransaction& transaction, const EngineSql& sql, const CUUID& file, SStoredFile& stored,
+                    StoreError& error)
+{
+    return sql.ReadRow(transaction, "SELECT size, crc_lo, crc_hi, defect FROM engine_objects WHERE uuid = ?1",
+                       {StoreValue::Uuid(file)}, error, [&](const IStatement& row) {
+                           stored.size = static_cast<std::uint64_t>(EngineSql::Int(row, 0));
+                           stored.checksum = CCRC64(static_cast<std::uint32_t>(EngineSql::Int(row, 2)),
+                                                    static_cast<std::uint32_t>(EngineSql::Int(row, 1)));
+                           stored.defect = EngineSql::Int(row, 3) != 0;
+                           return true;
+                       });
+}
+
+} // namespace
+
+bool EmbeddedServerEngine::GetChecksum(SessionId session, const CUUID& file, CCRC64& checksum, DBERROR& error)
+{
+    checksum.clear();
+    const FilePool pool(m_sql);
+    return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
+        Rights::Caller caller;
+        std::optional<FilePool::SAccess> access;
+        if (!ResolveLoggedIn(transaction, session, caller, storeError, failure) ||
+            !pool.ReadAccess(transaction, file, access, storeError))
+            return false;
+        if (!access)
+            return NoObject(failure);
+        if (ObjectRecord::IsContainerType(access->type))
+            return NoChecksum(failure);
+        if (!MayRead(caller, *access))
+            return NotReadable(failure);
+        SStoredFile stored;
+        if (!ReadStoredFile(transaction, m_sql, file, stored, storeError))
+            return false;
+        checksum = stored.checksum;
+        return true;
+    });
+}
+
+bool EmbeddedServerEngine::NextDuplicate(SessionId session, const CCRC64& checksum, int type, const CUUID& exclude,
+                                         CUUID& cursor, bool& found, DBERROR& error)
+{
+    found = false;
+    if (type < -1 || type > 0xFFFF)
+        return EngineError::Refuse(error, "an object type is a 16-bit id");
+    return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
+        found = false;
+        Rights::Caller caller;
+        if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))
+            return false;
+        // Neither marks content that two files could be found to share.
+        if (checksum.IsNull() || checksum == ContentStore::kNotVerifiable)
+            return true;
+        std::string sql = "SELECT o.uuid, o.type, o.owner, COALESCE(u.group_id, 0), o.rights, o.locked_by, "
+                          "o.checked_out_by FROM engine_objects o LEFT JOIN engine_users u ON u.id = o.owner "
+                          "WHERE o.crc_lo = ?1 AND o.crc_hi = ?2 AND o.type <> ?3 AND o.type <> ?4 AND o.uuid > ?5 "
+                          "AND o.uuid <> ?6";
+        std::vector<StoreValue> values = {StoreValue::Int64(checksum[0]),
+                                          StoreValue::Int64(checksum[1]),
+                                          StoreValue::Int64(ObjectRecord::kTypeFolder),
+                                          StoreValue::Int64(ObjectRecord::kTypeProject),
+                                          StoreValue::Uuid(cursor),
+                                          StoreValue::Uuid(exclude)};
+        if (type != -1) {
+            sql += " AND o.type = ?7";
+            values.push_back(StoreValue::Int64(type));
+        }
+        sql += " ORDER BY o.uuid";
+        std::unique_ptr<IStatement> s = m_sql.Query(transaction, sql, values, storeError);
+        if (!s)
+            return false;
+        for (;;) {
+            const EStepResult step = s->Step(storeError);
+            if (step == EStepResult::error)
+                return false;
+            if (step == EStepResult::done)
+                return true;
+            const FilePool::SAccess access{
+                static_cast<std::uint16_t>(EngineSql::Int(*s, 1)), static_cast<int>(EngineSql::Int(*s, 2)),
+                static_cast<int>(EngineSql::Int(*s, 3)),           static_cast<std::uint16_t>(EngineSql::Int(*s, 4)),
+                static_cast<int>(EngineSql::Int(*s, 5)),           static_cast<int>(EngineSql::Int(*s, 6))};
+            if (!MayRead(caller, access))
+                continue;
+            cursor = EngineSql::Uuid(*s, 0);
+            found = true;
+            return true;
+        }
+    });
+}
+
+bool EmbeddedServerEngine::RestoreFile(SessionId session, const CUUID& file, DBERROR& error)
+{
+    const ContentVersions versions(m_sql);
+    return WriteObject(
+        session, file, error,
+        [&](ITransaction& transaction, Notes& notes, Rights::Caller& caller, const FilePool::SAccess& access,
+            StoreError& storeError, DBERROR& failure) {
+            if (ObjectRecord::IsContainerType(access.type))
+                return NoChecksum(failure);
+            SStoredFile stored;
+            ContentVersions::SComputed current;
+            if (!ReadStoredFile(transaction, m_sql, file, stored, storeError) ||
+                !versions.ComputeCurrent(transaction, file, current, storeError))
+                return false;
+            // Empty content carries the "not verifiable" checksum and is sound; content of any
+            // other size with that checksum cannot be checked, so nothing shows it is damaged.
+            const bool unverifiable = stored.checksum == ContentStore::kNotVerifiable && current.size == stored.size;
+            const bool sound = ContentVersions::Holds(stored.size, stored.checksum, current);
+            if (!stored.defect && (unverifiable || sound))
+                return EngineError::Fail(failure, EngineError::errInvalidArgument,
+                                         "the file is not damaged: its content matches its checksum",
+                                         EngineError::NotDamaged());
+            const auto recordRestore = [&]() {
+                if (!ContentStore(m_sql).RecordChange(
+                        transaction, file, CVHistoryBaseTypes::eChangeData | CVHistoryBaseTypes::eChangeState,
+                        caller.userId, session, storeError))
+                    return false;
+                notes.push_back(Notification::Update(Notification::kFileChanged, file, CUUID(), CUUID(), session));
+                return true;
+            };
+            // Marked defect, yet its content holds: the mark is all that goes.
+            if (sound)
+                return m_sql.Run(transaction, "UPDATE engine_objects SET defect = 0 WHERE uuid = ?1",
+                                 {StoreValue::Uuid(file)}, storeError) &&
+                       recordRestore();
+            std::vector<ContentVersions::SVersion> kept;
+            if (!versions.List(transaction, file, kept, storeError))
+                return false;
+            const ContentVersions::SVersion* earlier = nullptr;
+            for (const ContentVersions::SVersion& version : kept) {
+                ContentVersions::SComputed computed;
+                if (!versions.Compute(transaction, file, version.version, computed, storeError))
+                    return false;
+                if (ContentVersions::Holds(version.size, version.checksum, computed)) {
+                    earlier = &version;
+                    break;
+                }
+            }
+            if (earlier == nullptr)
+                return EngineError::Fail(failure, EngineError::errChecksumInvalid,
+                                         "the file cannot be restored: no earlier content of it matches its checksum",
+                                         EngineError::NoSoundVersion());
+            if (!versions.Reinstate(transaction, file, earlier->version, storeError) ||
+                !m_sql.Run(transaction,
+                           "UPDATE engine_objects SET size = ?2, crc_lo = ?3, crc_hi = ?4, original_checksum = ?5, "
+                           "defect = 0, modified = ?6, modified_by = ?7 WHERE uuid = ?1",
+                           {StoreValue::Uuid(file), StoreValue::Int64(static_cast<std::int64_t>(earlier->size)),
+                            StoreValue::Int64(earlier->checksum[0]), StoreValue::Int64(earlier->checksum[1]),
+                            StoreValue::Text(earlier->originalChecksum), StoreValue::Int64(CTimeVQZA::Now().GetTime()),
+                            StoreValue::Int64(caller.userId)},
+                           storeError))
+                return false;
+            return recordRestore();
+        });
+}
+
+} // namespace kez::engine

@@ -1,0 +1,364 @@
+#include "base/platform/dbcommon/VHistoryEntry.h"
+#include "base/platform/engine/core/ContentVersions.h"
+#include "base/platform/engine/core/NamingService.h"
+#include "base/platform/engine/core/Notification.h"
+#include "base/platform/engine/store/SqliteStore.h"
+#include "base/platform/engineapi/EngineError.h"
+#include "support/EngineFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace kez::engine;
+using DBERROR = CVDBConstants::DBERROR;
+
+namespace {
+
+constexpr const char* kServer = "Checksums";
+constexpr const char* kUserPassword = "user secret";
+constexpr std::uint16_t kImage = 49;
+constexpr std::uint16_t kScene = 48;
+const CUUID kUnknown("{6B29FC40-CA47-1067-B31D-00DD010662DA}");
+
+std::string Describe(const DBERROR& error)
+{
+    return std::to_string(error.GetCode()) + " " + error.GetText();
+}
+
+std::vector<std::uint8_t> Bytes(std::size_t size, std::uint8_t seed)
+{
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<std::uint8_t>(seed + i * 7);
+    return bytes;
+}
+
+CCRC64 Crc(const std::vector<std::uint8_t>& bytes)
+{
+    CCRC64 crc;
+    return crc.calc(bytes.data(), bytes.size());
+}
+
+// A server whose store the case reaches directly, to damage content as a failing disk would,
+// and a user "jane" of group 2 (the administrator's files are "everyone else" to her).
+class ChecksumTest : public kez::test::EngineFixture
+{
+protected:
+    ChecksumTest() : EngineFixture(kServer, "", "checksums") {}
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(EngineFixture::SetUp());
+        StoreError storeError;
+        ASSERT_TRUE(
+            m_db.Open((ServerFolder() / NamingService::kDatabaseFile).string(), EOpenMode::openExisting, storeError))
+            << storeError.message;
+        DBERROR error;
+        int id = 0;
+        ASSERT_TRUE(m_engine->AddUser(m_admin, UserRecord{0, "jane", "Jane", 0, 2, {}, true}, kUserPassword, id, error))
+            << Describe(error);
+        ASSERT_TRUE(m_engine->OpenSession({}, m_user, error)) << Describe(error);
+        UserRecord user;
+        ASSERT_TRUE(m_engine->Login(m_user, "jane", kUserPassword, user, error)) << Describe(error);
+    }
+    void TearDown() override
+    {
+        m_db.Close();
+        EngineFixture::TearDown();
+    }
+
+    CUUID AddFile(const std::string& name, std::uint16_t type = kImage)
+    {
+        NewFileRecord file;
+        file.name = name;
+        file.type = type;
+        std::vector<CUUID> uuids;
+        DBERROR error;
+        EXPECT_TRUE(m_engine->AddFiles(m_admin, m_data, {file}, uuids, error)) << Describe(error);
+        return uuids.empty() ? CUUID() : uuids.front();
+    }
+
+    void Write(const CUUID& file, const std::vector<std::uint8_t>& bytes)
+    {
+        std::size_t position = 0;
+        DBERROR error;
+        ASSERT_TRUE(m_engine->WriteContent(
+            m_admin, file,
+            [&](void* buffer, std::size_t size) -> long {
+                const std::size_t n = std::min(size, bytes.size() - position);
+                std::memcpy(buffer, bytes.data() + position, n);
+                position += n;
+                return static_cast<long>(n);
+            },
+            error))
+            << Describe(error);
+    }
+
+    std::vector<std::uint8_t> Read(const CUUID& file)
+    {
+        std::vector<std::uint8_t> bytes;
+        DBERROR error;
+        EXPECT_TRUE(m_engine->ReadContent(
+            m_admin, file,
+            [&](const void* data, std::size_t size) {
+                const auto* p = static_cast<const std::uint8_t*>(data);
+                bytes.insert(bytes.end(), p, p + size);
+                return true;
+            },
+            error))
+            << Describe(error);
+        return bytes;
+    }
+
+    ObjectRecord Object(const CUUID& uuid)
+    {
+        ObjectRecord object;
+        DBERROR error;
+        EXPECT_TRUE(m_engine->GetObject(m_admin, uuid, CUUID(), object, error)) << Describe(error);
+        return object;
+    }
+
+    // Runs a statement on the store, as damage from outside the engine would come.
+    void Damage(const std::string& statement, const CUUID& file)
+    {
+        StoreError error;
+        auto transaction = m_db.Begin(ETransactionKind::write, error);
+        ASSERT_TRUE(transaction) << error.message;
+        const EngineSql sql(m_db.GetDialect());
+        ASSERT_TRUE(sql.Run(*transaction, statement, {StoreValue::Uuid(file)}, error)) << error.message;
+        ASSERT_TRUE(transaction->Commit(error)) << error.message;
+    }
+
+    std::int64_t Count(const std::string& query, const CUUID& file)
+    {
+        StoreError error;
+        auto transaction = m_db.Begin(ETransactionKind::read, error);
+        EXPECT_TRUE(transaction) << error.message;
+        const EngineSql sql(m_db.GetDialect());
+        std::int64_t value = -1;
+        bool found = false;
+        EXPECT_TRUE(sql.ReadInt(*transaction, query, {StoreValue::Uuid(file)}, value, found, error)) << error.message;
+        return value;
+    }
+
+    std::vector<CUUID> Duplicates(SessionId session, const CCRC64& checksum, int type, const CUUID& exclude)
+    {
+        std::vector<CUUID> found;
+        CUUID cursor;
+        for (;;) {
+            bool more = false;
+            DBERROR error;
+            EXPECT_TRUE(m_engine->NextDuplicate(session, checksum, type, exclude, cursor, more, error))
+                << Describe(error);
+            if (!more || found.size() > 10)
+                return found;
+            found.push_back(cursor);
+        }
+    }
+
+    SqliteStore m_db;
+    SessionId m_user = 0;
+};
+
+TEST_F(ChecksumTest, GetChecksumAnswersTheStoredOneToReadersOnly)
+{
+    const CUUID file = AddFile("plate.png");
+    const std::vector<std::uint8_t> bytes = Bytes(3000, 1);
+    ASSERT_NO_FATAL_FAILURE(Write(file, bytes));
+    const CUUID hidden = AddFile("hidden.png");
+    DBERROR error;
+    ASSERT_TRUE(m_engine->SetRights(m_admin, hidden, 0x033, error)) << Describe(error);
+    SessionId anonymous = 0;
+    ASSERT_TRUE(m_engine->OpenSession({}, anonymous, error));
+
+    struct SCase
+    {
+        const char* label;
+        SessionId session;
+        CUUID uuid;
+        int code; // 0: answered
+    };
+    const std::vector<SCase> cases = {
+        {"the owner's class", m_admin, file, 0},
+        {"everyone else with the read bit", m_user, file, 0},
+        {"everyone else without it", m_user, hidden, EngineError::errAccessDenied},
+        {"not logged in", anonymous, file, EngineError::errAccessDenied},
+        {"a project", m_admin, m_data, EngineError::errInvalidArgument},
+        {"no object", m_admin, kUnknown, EngineError::errCantOpenRead},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        CCRC64 checksum(7, 7);
+        DBERROR failure;
+        EXPECT_EQ(m_engine->GetChecksum(c.session, c.uuid, checksum, failure), c.code == 0) << Describe(failure);
+        EXPECT_EQ(failure.GetCode(), c.code);
+        EXPECT_EQ(checksum, c.code == 0 ? Crc(bytes) : CCRC64());
+    }
+}
+
+TEST_F(ChecksumTest, NextDuplicateWalksFilesOfOneChecksumInUuidOrder)
+{
+    const std::vector<std::uint8_t> same = Bytes(500, 3);
+    std::vector<CUUID> images = {AddFile("a.png"), AddFile("b.png"), AddFile("c.png")};
+    const CUUID scene = AddFile("a.scn", kScene);
+    const CUUID other = AddFile("other.png");
+    for (const CUUID& file : images)
+        ASSERT_NO_FATAL_FAILURE(Write(file, same));
+    ASSERT_NO_FATAL_FAILURE(Write(scene, same));
+    ASSERT_NO_FATAL_FAILURE(Write(other, Bytes(500, 4)));
+    const CUUID empty1 = AddFile("empty1.png");
+    const CUUID empty2 = AddFile("empty2.png");
+    ASSERT_NO_FATAL_FAILURE(Write(empty1, {}));
+    ASSERT_NO_FATAL_FAILURE(Write(empty2, {}));
+    // The order the cursor walks, whatever the order the files were made in.
+    std::vector<CUUID> ordered = images;
+    std::sort(ordered.begin(), ordered.end(), [](const CUUID& a, const CUUID& b) {
+        return std::memcmp(StoreValue::ToBytes(a).data(), StoreValue::ToBytes(b).data(), 16) < 0;
+    });
+    DBERROR error;
+    ASSERT_TRUE(m_engine->SetRights(m_admin, ordered[1], 0x033, error)) << Describe(error);
+
+    EXPECT_EQ(Duplicates(m_admin, Crc(same), kImage, CUUID()), ordered);
+    EXPECT_EQ(Duplicates(m_admin, Crc(same), kScene, CUUID()), std::vector<CUUID>{scene});
+    EXPECT_EQ(Duplicates(m_admin, Crc(same), -1, ordered[0]).size(), 3u) << "any type, without the one excluded";
+    EXPECT_EQ(Duplicates(m_user, Crc(same), kImage, CUUID()), (std::vector<CUUID>{ordered[0], ordered[2]}))
+        << "a file the user may not read is passed over";
+    EXPECT_TRUE(Duplicates(m_admin, CCRC64(1, 1), -1, CUUID()).empty()) << "empty content is not compared";
+    EXPECT_TRUE(Duplicates(m_admin, CCRC64(), -1, CUUID()).empty());
+    EXPECT_TRUE(Duplicates(m_admin, Crc(Bytes(500, 9)), -1, CUUID()).empty());
+
+    CUUID cursor;
+    bool found = true;
+    EXPECT_FALSE(m_engine->NextDuplicate(m_admin, Crc(same), 0x10000, CUUID(), cursor, found, error));
+    EXPECT_EQ(error.GetCode(), EngineError::errInvalidArgument);
+    EXPECT_FALSE(found);
+}
+
+TEST_F(ChecksumTest, RestoreBringsBackTheNewestEarlierContentThatHolds)
+{
+    const std::vector<std::uint8_t> first = Bytes(700000, 1), second = Bytes(1200, 2), third = Bytes(900, 3);
+    struct SCase
+    {
+        const char* label;
+        // Damage to the current content and, when given, to the version written second.
+        const char* damage;
+        bool damageSecond;
+        const std::vector<std::uint8_t>* expected;
+    };
+    const std::vector<SCase> cases = {
+        {"a chunk altered", "UPDATE engine_content SET data = X'00' WHERE object = ?1", false, &second},
+        {"checksum null with size 0", "UPDATE engine_objects SET size = 0, crc_lo = 0, crc_hi = 0 WHERE uuid = ?1",
+         false, &second},
+        {"marked defect, the newest earlier one damaged too", "UPDATE engine_objects SET defect = 1 WHERE uuid = ?1",
+         true, &first},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const CUUID file = AddFile(std::string(c.label) + ".png");
+        ASSERT_NO_FATAL_FAILURE(Write(file, first));
+        ASSERT_NO_FATAL_FAILURE(Write(file, second));
+        ASSERT_NO_FATAL_FAILURE(Write(file, third));
+        ASSERT_NO_FATAL_FAILURE(Damage(c.damage, file));
+        ASSERT_NO_FATAL_FAILURE(
+            Damage("UPDATE engine_content SET data = X'0102' WHERE object = ?1 AND chunk = 0", file));
+        if (c.damageSecond) {
+            ASSERT_NO_FATAL_FAILURE(Damage("UPDATE engine_version_chunks SET data = X'00' WHERE object = ?1 AND "
+                                           "version = (SELECT MAX(version) FROM engine_version_chunks WHERE "
+                                           "object = ?1)",
+                                           file));
+        }
+        std::vector<HistoryRecord> before;
+        DBERROR error;
+        ASSERT_TRUE(m_engine->GetHistory(m_admin, file, before, error)) << Describe(error);
+
+        ASSERT_TRUE(m_engine->RestoreFile(m_admin, file, error)) << Describe(error);
+        const ObjectRecord object = Object(file);
+        EXPECT_FALSE(object.defect);
+        EXPECT_EQ(object.size, c.expected->size());
+        EXPECT_EQ(object.checksum, Crc(*c.expected));
+        EXPECT_TRUE(Read(file) == *c.expected);
+        std::vector<HistoryRecord> after;
+        ASSERT_TRUE(m_engine->GetHistory(m_admin, file, after, error)) << Describe(error);
+        ASSERT_EQ(after.size(), before.size() + 1);
+        EXPECT_EQ(after.back().changes, CVHistoryBaseTypes::eChangeData | CVHistoryBaseTypes::eChangeState);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM engine_notifications WHERE first = ?1 AND kind = " +
+                            std::to_string(Notification::kFileChanged),
+                        file),
+                  4);
+        // Restored, it is whole: a second restore finds nothing to do.
+        EXPECT_FALSE(m_engine->RestoreFile(m_admin, file, error));
+        EXPECT_EQ(error.GetCode(), EngineError::errInvalidArgument);
+    }
+}
+
+TEST_F(ChecksumTest, RestoreOfASoundFileMarkedDefectOnlyClearsTheMark)
+{
+    const CUUID file = AddFile("marked.png");
+    const std::vector<std::uint8_t> bytes = Bytes(100, 5);
+    ASSERT_NO_FATAL_FAILURE(Write(file, bytes));
+    ASSERT_NO_FATAL_FAILURE(Damage("UPDATE engine_objects SET defect = 1 WHERE uuid = ?1", file));
+    DBERROR error;
+    ASSERT_TRUE(m_engine->RestoreFile(m_admin, file, error)) << Describe(error);
+    EXPECT_FALSE(Object(file).defect);
+    EXPECT_TRUE(Read(file) == bytes);
+}
+
+TEST_F(ChecksumTest, RestoreRefusesWhatItCannotOrMayNotRestore)
+{
+    const CUUID sound = AddFile("sound.png");
+    ASSERT_NO_FATAL_FAILURE(Write(sound, Bytes(100, 1)));
+    const CUUID empty = AddFile("empty.png");
+    ASSERT_NO_FATAL_FAILURE(Write(empty, {}));
+    const CUUID alone = AddFile("alone.png");
+    ASSERT_NO_FATAL_FAILURE(Write(alone, Bytes(100, 2)));
+    ASSERT_NO_FATAL_FAILURE(Damage("UPDATE engine_content SET data = X'00' WHERE object = ?1", alone));
+    const CUUID foreign = AddFile("foreign.png");
+    ASSERT_NO_FATAL_FAILURE(Write(foreign, Bytes(100, 3)));
+    ASSERT_NO_FATAL_FAILURE(Write(foreign, Bytes(100, 4)));
+    ASSERT_NO_FATAL_FAILURE(Damage("UPDATE engine_content SET data = X'00' WHERE object = ?1", foreign));
+
+    struct SCase
+    {
+        const char* label;
+        SessionId session;
+        CUUID uuid;
+        int code;
+    };
+    const std::vector<SCase> cases = {
+        {"a sound file", m_admin, sound, EngineError::errInvalidArgument},
+        {"empty content", m_admin, empty, EngineError::errInvalidArgument},
+        {"no earlier content", m_admin, alone, EngineError::errChecksumInvalid},
+        {"a user without the write bit", m_user, foreign, EngineError::errAccessDenied},
+        {"a project", m_admin, m_data, EngineError::errInvalidArgument},
+        {"no object", m_admin, kUnknown, EngineError::errCantOpenRead},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        DBERROR error;
+        EXPECT_FALSE(m_engine->RestoreFile(c.session, c.uuid, error));
+        EXPECT_EQ(error.GetCode(), c.code) << Describe(error);
+    }
+    EXPECT_EQ(Object(foreign).checksum, Crc(Bytes(100, 4))) << "a refused restore changes nothing";
+}
+
+TEST_F(ChecksumTest, WritesKeepAFewEarlierContentsThatGoWithTheFile)
+{
+    const CUUID file = AddFile("often.png");
+    for (std::uint8_t i = 0; i < 6; ++i)
+        ASSERT_NO_FATAL_FAILURE(Write(file, Bytes(300000, i)));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM engine_content_versions WHERE object = ?1", file), ContentVersions::kKept);
+    EXPECT_EQ(Count("SELECT COUNT(DISTINCT version) FROM engine_version_chunks WHERE object = ?1", file),
+              ContentVersions::kKept);
+    DBERROR error;
+    ASSERT_TRUE(m_engine->Remove(m_admin, file, CUUID(), error)) << Describe(error);
+    for (const char* table : {"engine_content_versions", "engine_version_units", "engine_version_chunks"}) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(Count(std::string("SELECT COUNT(*) FROM ") + table + " WHERE object = ?1", file), 0);
+    }
+}
+
+} // namespace
