@@ -1,0 +1,41 @@
+#pragma once
+
+#include "base/platform/dbcommon/UUID.h"
+#include "base/platform/win/WinTypes.h"
+
+#include <cstdint>
+#include <string>
+
+class CWnd;
+
+namespace kez::properties {
+
+// Where the object pages send the user from one of their objects: the properties sheet of
+// another object, and the object in the explorer's tree and list. The default goes through
+// the main frame and answers nothing without one.
+class IPropPageObjectNavigation
+{
+public:
+    virtual ~IPropPageObjectNavigation() = default;
+
+    // Opens the properties sheet of the object; its window, or null when none opened.
+    virtual HWND ShowProperties(CWnd* pParent, unsigned short serverId, const CUUID& uuid, const std::wstring& name,
+                                unsigned short type, std::uint64_t size);
+    // Selects the folder in the explorer's tree and the object in its list; false without an
+    // explorer.
+    virtual bool SelectInExplorer(unsigned short serverId, const CUUID& folder, const CUUID& object);
+};
+
+// p is not owned and must outlive every use; null installs the default again. Answers the
+// one replaced.
+IPropPageObjectNavigation* SetPropPageObjectNavigation(IPropPageObjectNavigation* p);
+// Never null.
+IPropPageObjectNavigation& GetPropPageObjectNavigation();
+
+// Selects the object in the explorer, in the first folder it is linked into on the server
+// (nothing when it is in none); false when nothing was selected.
+bool OpenObjectInExplorer(unsigned short serverId, const CUUID& object);
+// Brings the window to the top when it is still a window.
+void BringSheetToTop(HWND hWnd);
+
+} // namespace kez::properties
