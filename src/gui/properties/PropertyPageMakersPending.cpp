@@ -43,11 +43,6 @@ CDlgPropertyPageBase* NewPropPageHistory(CDlgPropertySheet*)
     return nullptr;
 }
 
-CDlgPropertyPageBase* NewPropPageAvailability(CDlgPropertySheet*)
-{
-    return nullptr;
-}
-
 CDlgPropertyPageBase* NewPropPageServerGeneral(CDlgPropertySheet*)
 {
     return nullptr;
