@@ -3,6 +3,7 @@
 #include "base/abstractdata/RowFiles.h"
 #include "base/platform/win/Messages.h"
 #include "gui/explore/tree/ExploreViewServersAndFolders.h"
+#include "gui/platform/ui/MenuTemplate.h"
 #include "gui/platform/ui/WinApp.h"
 #include "gui/platform/ui/WindowDefs.h"
 #include "gui/platform/ui/Wnd.h"
@@ -50,6 +51,16 @@ IPropPageObjectNavigation* SetPropPageObjectNavigation(IPropPageObjectNavigation
 IPropPageObjectNavigation& GetPropPageObjectNavigation()
 {
     return g_installed ? *g_installed : g_default;
+}
+
+void RegisterObjectLinksMenu()
+{
+    static const bool registered = kez::ui::RegisterMenuTemplate(
+        kIdrMenuObjectLinks,
+        {kez::ui::MenuPopup(L"Object",
+                            {kez::ui::MenuItem(kIdPopupOpenInExplorer, L"Open in &explorer"), kez::ui::MenuSeparator(),
+                             kez::ui::MenuItem(kIdPopupProperties, L"&Properties...")})});
+    (void)registered;
 }
 
 bool OpenObjectInExplorer(unsigned short serverId, const CUUID& object)

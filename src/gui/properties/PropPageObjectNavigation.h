@@ -32,6 +32,14 @@ IPropPageObjectNavigation* SetPropPageObjectNavigation(IPropPageObjectNavigation
 // Never null.
 IPropPageObjectNavigation& GetPropPageObjectNavigation();
 
+// The context menu of an object that a page lists: "Open in &explorer", a separator and
+// "&Properties...".
+constexpr UINT kIdrMenuObjectLinks = 215;
+constexpr UINT kIdPopupProperties = 32815;
+constexpr UINT kIdPopupOpenInExplorer = 32816;
+// Registers the menu once.
+void RegisterObjectLinksMenu();
+
 // Selects the object in the explorer, in the first folder it is linked into on the server
 // (nothing when it is in none); false when nothing was selected.
 bool OpenObjectInExplorer(unsigned short serverId, const CUUID& object);

@@ -28,11 +28,6 @@ bool DoesAtLeastOneDuplicateExist(const CRowFiles&)
     return false;
 }
 
-CDlgPropertyPageBase* NewPropPageTotalFileSize(CDlgPropertySheet*)
-{
-    return nullptr;
-}
-
 CDlgPropertyPageBase* NewPropPageContent(CDlgPropertySheet*)
 {
     return nullptr;
