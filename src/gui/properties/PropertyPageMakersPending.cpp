@@ -18,16 +18,6 @@ CDlgPropertyPageBase* NewPropPageRefsAndLinks(CDlgPropertySheet*)
     return nullptr;
 }
 
-CDlgPropertyPageBase* NewPropPageDuplicates(CDlgPropertySheet*)
-{
-    return nullptr;
-}
-
-bool DoesAtLeastOneDuplicateExist(const CRowFiles&)
-{
-    return false;
-}
-
 CDlgPropertyPageBase* NewPropPageContent(CDlgPropertySheet*)
 {
     return nullptr;
