@@ -68,7 +68,8 @@ protected:
 
     void TearDown() override
     {
-        if (!m_sheetWidget.isNull() && m_sheet)
+        // The handle outlives the sheet object, so a sheet a case closed is never touched.
+        if (m_sheetHwnd && ::IsWindow(m_sheetHwnd) && m_sheet)
             m_sheet->DestroyWindow();
         if (engine && admin)
             engine->CloseSession(admin, true);
@@ -145,6 +146,7 @@ protected:
             return nullptr;
         }
         m_sheet = sheet;
+        m_sheetHwnd = sheet->GetSafeHwnd();
         m_sheetWidget = sheet->GetWidget();
         return sheet;
     }
@@ -166,6 +168,7 @@ protected:
 
 private:
     CDlgPropertySheet* m_sheet = nullptr;
+    HWND m_sheetHwnd = nullptr;
     QPointer<QWidget> m_sheetWidget;
 };
 
