@@ -32,13 +32,41 @@ QCheckBox* CCheckButton::CheckBox() const
 int CCheckButton::GetCheck() const
 {
     QCheckBox* check = CheckBox();
-    return check && check->isChecked() ? static_cast<int>(BST_CHECKED) : static_cast<int>(BST_UNCHECKED);
+    if (!check)
+        return static_cast<int>(BST_UNCHECKED);
+    switch (check->checkState()) {
+    case Qt::Checked:
+        return static_cast<int>(BST_CHECKED);
+    case Qt::PartiallyChecked:
+        return static_cast<int>(BST_INDETERMINATE);
+    default:
+        return static_cast<int>(BST_UNCHECKED);
+    }
 }
 
 void CCheckButton::SetCheck(int nCheck)
 {
+    QCheckBox* check = CheckBox();
+    if (!check)
+        return;
+    if (nCheck == static_cast<int>(BST_INDETERMINATE)) {
+        check->setTristate(true);
+        check->setCheckState(Qt::PartiallyChecked);
+        return;
+    }
+    check->setCheckState(nCheck == static_cast<int>(BST_CHECKED) ? Qt::Checked : Qt::Unchecked);
+}
+
+void CCheckButton::SetThreeState(bool bThreeState)
+{
     if (QCheckBox* check = CheckBox())
-        check->setChecked(nCheck == static_cast<int>(BST_CHECKED));
+        check->setTristate(bThreeState);
+}
+
+bool CCheckButton::IsThreeState() const
+{
+    QCheckBox* check = CheckBox();
+    return check && check->isTristate();
 }
 
 void CCheckButton::SetWindowTextW(LPCWSTR lpszString)

@@ -6,6 +6,8 @@ class QCheckBox;
 
 constexpr UINT BST_UNCHECKED = 0;
 constexpr UINT BST_CHECKED = 1;
+// A three-state box's third state: neither checked nor unchecked (several values differ).
+constexpr UINT BST_INDETERMINATE = 2;
 
 // The check box looks like a push button: its text, in a frame, without the box.
 constexpr DWORD BS_PUSHLIKE = 0x00001000;
@@ -18,9 +20,14 @@ public:
     CCheckButton() = default;
     ~CCheckButton() override;
 
-    // BST_CHECKED or BST_UNCHECKED; unchecked without a window.
+    // BST_CHECKED, BST_UNCHECKED or (three-state only) BST_INDETERMINATE; unchecked without
+    // a window.
     int GetCheck() const;
+    // BST_INDETERMINATE makes the box three-state first.
     void SetCheck(int nCheck);
+    // A three-state box cycles through the three states when clicked.
+    void SetThreeState(bool bThreeState);
+    bool IsThreeState() const;
     void SetWindowTextW(LPCWSTR lpszString) override;
     void GetWindowText(std::wstring& text) const override;
     QCheckBox* CheckBox() const;

@@ -49,3 +49,30 @@ TEST(CheckButton, TogglesAndTellsItsParent)
 }
 
 } // namespace
+
+TEST(CheckButton, ThreeStateBoxShowsAndCyclesTheMixedState)
+{
+    CRecordingParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", WS_VISIBLE, RECT{0, 0, 200, 100}, nullptr, 0));
+    CCheckButton check;
+    ASSERT_TRUE(check.Create(L"Button", L"Write", WS_CHILD | WS_VISIBLE, RECT{10, 10, 150, 30}, &parent, IDC_CHECK));
+    EXPECT_FALSE(check.IsThreeState());
+
+    // The mixed state turns the box three-state.
+    check.SetCheck(BST_INDETERMINATE);
+    EXPECT_TRUE(check.IsThreeState());
+    EXPECT_EQ(static_cast<int>(BST_INDETERMINATE), check.GetCheck());
+
+    // A click moves on from the mixed state and tells the parent.
+    check.CheckBox()->click();
+    EXPECT_NE(static_cast<int>(BST_INDETERMINATE), check.GetCheck());
+    EXPECT_EQ(1u, parent.m_commands.size());
+
+    // A two-state box never answers the mixed state.
+    check.SetThreeState(false);
+    check.SetCheck(BST_CHECKED);
+    for (int i = 0; i < 3; ++i) {
+        check.CheckBox()->click();
+        EXPECT_NE(static_cast<int>(BST_INDETERMINATE), check.GetCheck());
+    }
+}
