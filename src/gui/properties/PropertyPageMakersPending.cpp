@@ -3,11 +3,6 @@
 
 namespace kez::properties {
 
-CDlgPropertyPageBase* NewPropPageGeneral(CDlgPropertySheet*)
-{
-    return nullptr;
-}
-
 CDlgPropertyPageBase* NewPropPageKeywords(CDlgPropertySheet*)
 {
     return nullptr;
