@@ -656,14 +656,6 @@ void CDlgPropPageGeneral::ShowDefectView()
     m_pSheet->SetTitle((title + L"  -  *** DEFECT ***").c_str());
 }
 
-// Restoring a damaged file needs the client library's restore call; until the library has
-// it, a restore is reported as not possible and the user may still remove the file.
-static bool RestoreDamagedFile(CKezDbI&, const CUUID&, std::wstring& error)
-{
-    error = L"Restoring files is not available with this client library.";
-    return false;
-}
-
 int CDlgPropPageGeneral::HandleOpenFailure(const CUUID& uuid, CVDBFile& file)
 {
     CKezDbServer* server = GetConnectedServer(false);
@@ -695,8 +687,7 @@ int CDlgPropPageGeneral::HandleOpenFailure(const CUUID& uuid, CVDBFile& file)
         return 0;
     };
     if (answer == IDYES) {
-        std::wstring error;
-        if (RestoreDamagedFile(*server, uuid, error)) {
+        if (server->RestoreFile(uuid) == 0) {
             AfxMessageBox(L"The invalid file has been successfully restored to a valid file!",
                           MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
             if (file.Open(uuid, CVDBFile::eOpenRead) != 0) {
@@ -708,7 +699,8 @@ int CDlgPropPageGeneral::HandleOpenFailure(const CUUID& uuid, CVDBFile& file)
             }
             return 2;
         }
-        const std::wstring text = L"The file could not be restored!\n\nError:\n" + error +
+        const std::wstring text = L"The file could not be restored!\n\nError:\n" +
+                                  CKezDbServerBase::GetErrorStringFromLastDBERROR(server, false) +
                                   L"\n\nIt is recommended now to remove this invalid file completely from the "
                                   L"database.\nDo you want to remove this file from the database?";
         if (AfxMessageBox(text.c_str(), MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION | MB_TOPMOST) != IDYES)
