@@ -84,6 +84,9 @@ public:
     // Release of a lock (lock) or a check-out that nobody holds.
     static Detail NotHeld(bool lock) { return {7, 4, static_cast<std::int16_t>(lock ? 1 : 2), 0}; }
     static Detail ContainerNotHeld() { return {7, 4, 3, 0}; }
+    // A server checksum that could not be made, whatever the reason: its failure always shows in
+    // the detail.
+    static Detail ServerChecksumFailed() { return {8, 1, 0, 0}; }
 
     // Checksums of file content: the stored one could not be read or computed, or no content of
     // the file gives it.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/platform/dbcommon/CRC64.h"
 #include "base/platform/dbcommon/DBVersion.h"
 #include "base/platform/dbcommon/VDBConstants.h"
 #include "base/platform/engineapi/CatalogueTable.h"
@@ -12,6 +13,7 @@
 #include "base/platform/engineapi/ObjectTypeRecord.h"
 #include "base/platform/engineapi/RqlResult.h"
 #include "base/platform/engineapi/SearchFilter.h"
+#include "base/platform/engineapi/ServerStateRecords.h"
 #include "base/platform/engineapi/SessionOpenRequest.h"
 #include "base/platform/engineapi/SessionRecord.h"
 #include "base/platform/engineapi/UserRecord.h"
@@ -355,6 +357,20 @@ public:
     // errInvalidArgument, one without a sound earlier content with errChecksumInvalid.
     // Notified as 109.
     virtual bool RestoreFile(SessionId session, const CUUID& file, DBERROR& error) = 0;
+
+    // The server's state. A sample of its monitoring figures, for a logged-in session.
+    virtual bool GetMonitoringData(SessionId session, MonitoringRecord& data, DBERROR& error) = 0;
+    // Administrators only: the disk limit in MiB that the monitoring figures deduct from the free
+    // space, 0 for none; negative values are refused.
+    virtual bool SetDiskLimit(SessionId session, std::int64_t megabytes, DBERROR& error) = 0;
+    // The server's place in a cluster; open to every session.
+    virtual bool GetClusterState(SessionId session, ClusterRecord& state, DBERROR& error) = 0;
+    // The objects of one type, or of every type for type 0, for a logged-in session; each object
+    // counts once, however many folders list it.
+    virtual bool GetObjectTotals(SessionId session, int type, ObjectTotalsRecord& totals, DBERROR& error) = 0;
+    // Administrators only: a CRC-64 over an ordered walk of what request (EServerChecksum) covers,
+    // by paths and content, never by UUID, so two servers of the same content answer the same.
+    virtual bool GetServerChecksum(SessionId session, int request, CCRC64& checksum, DBERROR& error) = 0;
 };
 
 } // namespace kez::engine

@@ -41,7 +41,7 @@ const std::array<SFeature, 17> kFeatures = {{
     {CKezDbI::eFeatureVRStudioSetups, DBVERSION(2, 4, 0, 0, false), false},
     {CKezDbI::eFeatureFreeTextSearch, DBVERSION(2, 2, 0, 0, false), true},
     {CKezDbI::eFeatureCheckServer, DBVERSION(2, 2, 2, 0, false), false},
-    {CKezDbI::eFeatureServerChecksum, DBVERSION(2, 2, 2, 0, false), false},
+    {CKezDbI::eFeatureServerChecksum, DBVERSION(2, 2, 2, 0, false), true},
     {CKezDbI::eFeatureAgentServerVersion, DBVERSION(2, 3, 0, 0, false), false},
     {CKezDbI::eFeatureSessionTransactionCount, DBVERSION(2, 2, 2, 0, false), true},
     {CKezDbI::eFeatureSessionCommands, DBVERSION(2, 2, 2, 0, false), true},
@@ -188,6 +188,7 @@ void CKezDbI::Close()
         m_session = 0;
         m_loggedIn = false;
         m_user = CVDBUser();
+        m_deployInfo.reset();
     }
     // Outside the lock: a callback that is running may be waiting for it.
     if (engine)

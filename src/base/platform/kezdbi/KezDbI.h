@@ -7,6 +7,7 @@
 #include "base/platform/engineapi/ContentUnits.h"
 #include "base/platform/engineapi/ContentWriteOptions.h"
 #include "base/platform/engineapi/NotificationSink.h"
+#include "base/platform/engineapi/ServerStateRecords.h"
 #include "base/platform/engineapi/SessionRecord.h"
 #include "base/platform/kezdbi/NotifyHold.h"
 #include "base/platform/kezdbi/VDBFD.h"
@@ -302,15 +303,24 @@ public:
     int EnumTree(int keywordId, const EnumTreeFunction& callback, void* userData, std::uint32_t request,
                  int unused = 0) const;
 
-    // A standard server has no deploy partner.
-    // Whether the connection runs on the replication partner of its server. A standard server
-    // has no cluster: false, and state, when given, is left as the caller preset it.
+    // Deploy pairing and cluster. The connection keeps what the server last told of its place in
+    // a cluster: FillServerDeployInfo asks again (false, with a last error, when it cannot); the
+    // questions below ask once when nothing is kept yet and otherwise answer what is kept,
+    // without touching the last error. A standalone server has the role 0 ("Localhost") and no
+    // partner.
+    bool FillServerDeployInfo();
+    CLUSTER_STATE ClusterState() const;
+    // An empty host means none.
+    SDeployPartnerInfo GetDeployPartnerInfo() const;
+    bool IsDeployReplicationServer() const;
+    bool IsDeployMainServer() const;
+    // Whether other is connected to this server's deploy partner.
+    bool IsDeployPartner(const CKezDbI* other) const;
+    // Whether the connection runs on the replication partner of its server. A standalone
+    // server has nothing to redirect to: false, and state, when given, is left as the caller
+    // preset it.
     bool IsRedirected(CLUSTER_STATE* state = nullptr) const;
-    bool IsDeployReplicationServer() const { return false; }
-    bool IsDeployMainServer() const { return false; }
-    bool IsDeployPartner(const CKezDbI* other) const { return false; }
     bool IsRedirectedToDeployPartner() const { return false; }
-    SDeployPartnerInfo GetDeployPartnerInfo() const { return {}; }
 
     // The last error: the leading code, or with a kind from 1 to 4 that detail code.
     int GetLastError() const;
@@ -399,6 +409,11 @@ private:
     bool LoginWith(
         const std::function<bool(kez::engine::IServerEngine&, kez::engine::SessionId, DBERROR&, CVDBUser&)>& login);
     void Close();
+    // The server's cluster record into the kept deploy information; false with error when the
+    // server cannot be asked.
+    bool FetchDeployInfo(DBERROR& error) const;
+    // The kept record, asked for first when there is none.
+    kez::engine::ClusterRecord DeployInfo() const;
 
     mutable std::mutex m_mutex;
     std::uint32_t m_priority;
@@ -423,6 +438,8 @@ private:
     bool m_loggedIn = false;
     CVDBUser m_user;
     CUUID m_root;
+    // What FetchDeployInfo last received; none after a close.
+    mutable std::optional<kez::engine::ClusterRecord> m_deployInfo;
 
     mutable std::mutex m_errorMutex;
     mutable DBERROR m_lastError;

@@ -602,10 +602,3 @@ int CKezDbI::MoveFileW(const GUID& uuid, const GUID& source, const GUID& target)
                ? 1
                : 0;
 }
-
-bool CKezDbI::IsRedirected(CLUSTER_STATE* state) const
-{
-    // A standard server runs alone: nothing to redirect to, no cluster state to report.
-    static_cast<void>(state);
-    return false;
-}

@@ -5,7 +5,9 @@
 
 #include <openssl/crypto.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 using kez::engine::EngineError;
 using kez::engine::IServerEngine;
@@ -161,11 +163,115 @@ int CVDBAdmin::GetServerState(bool& clusterMain, bool& recovering) const
 {
     clusterMain = false;
     recovering = false;
-    std::int64_t start = 0;
-    std::int64_t now = 0;
+    kez::engine::ClusterRecord state;
+    if (!CEngineCall::Run(
+            m_session, [&](IServerEngine& e, SessionId s, DBERROR& err) { return e.GetClusterState(s, state, err); }))
+        return -1;
+    clusterMain = state.firstRole == kez::engine::ClusterRecord::kRoleMain;
+    recovering = !state.partnerHost.empty() && state.linkState == kez::engine::ClusterRecord::kLinkRecovering;
+    return state.openTransactions;
+}
+
+bool CVDBAdmin::IsClusterConnected() const
+{
+    kez::engine::ClusterRecord state;
+    return CEngineCall::Run(m_session, [&](IServerEngine& e, SessionId s,
+                                           DBERROR& err) { return e.GetClusterState(s, state, err); }) &&
+           state.connected;
+}
+
+int CVDBAdmin::GetClusterWaitingForSwitchbackStartTime() const
+{
+    kez::engine::ClusterRecord state;
+    if (!CEngineCall::Run(
+            m_session, [&](IServerEngine& e, SessionId s, DBERROR& err) { return e.GetClusterState(s, state, err); }))
+        return 0;
+    return static_cast<int>(std::clamp<std::int64_t>(state.switchbackWaitStart, 0, std::numeric_limits<int>::max()));
+}
+
+namespace {
+
+std::int32_t Saturated(std::int64_t value)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
+} // namespace
+
+bool CVDBAdmin::GetMonitoringDataEx(MONITORING_DATA_EX* data) const
+{
+    if (data == nullptr) {
+        if (m_session != nullptr)
+            m_session->SetLastError(
+                DBERROR(EngineError::errInvalidArgument, {}, "invalid argument to function: no monitoring record"));
+        return false;
+    }
+    kez::engine::MonitoringRecord record;
     if (!CEngineCall::Run(m_session, [&](IServerEngine& e, SessionId s, DBERROR& err) {
-            return e.GetServerTimes(s, start, now, err);
+            return e.GetMonitoringData(s, record, err);
+        }))
+        return false;
+    MONITORING_DATA_EX out{};
+    out.RestartRecommended = record.restartRecommended ? 1 : 0;
+    out.RestartNecessary = record.restartNecessary ? 1 : 0;
+    out.ActiveSessions = Saturated(record.activeSessions);
+    out.Deadlocks = Saturated(record.deadlocks);
+    out.FileOpens = Saturated(record.fileOpens);
+    out.Files = Saturated(record.files);
+    out.FilesInMemory = Saturated(record.filesInMemory);
+    out.DiskFreeGrossMB = Saturated(record.diskFreeGrossMb);
+    out.DiskTotalMB = Saturated(record.diskTotalMb);
+    out.DiskFreeMB = Saturated(record.diskFreeMb);
+    out.DiskLimitMB = Saturated(record.diskLimitMb);
+    out.MemoryUsedPercent = Saturated(record.memoryUsedPercent);
+    out.MemoryTotalMB = Saturated(record.memoryTotalMb);
+    out.MemoryFreeMB = Saturated(record.memoryFreeMb);
+    out.Calls = record.calls;
+    *data = out;
+    return true;
+}
+
+int CVDBAdmin::GetTotalFiles(int type, int* inMemory) const
+{
+    if (inMemory != nullptr)
+        *inMemory = 0;
+    kez::engine::ObjectTotalsRecord totals;
+    if (!CEngineCall::Run(m_session, [&](IServerEngine& e, SessionId s, DBERROR& err) {
+            return e.GetObjectTotals(s, type, totals, err);
         }))
         return -1;
-    return 0;
+    if (inMemory != nullptr)
+        *inMemory = static_cast<int>(std::clamp<std::int64_t>(totals.inMemory, 0, std::numeric_limits<int>::max()));
+    return static_cast<int>(std::clamp<std::int64_t>(totals.count, 0, std::numeric_limits<int>::max()));
+}
+
+std::uint32_t CVDBAdmin::GetTotalFileSize(int type) const
+{
+    kez::engine::ObjectTotalsRecord totals;
+    if (!CEngineCall::Run(m_session, [&](IServerEngine& e, SessionId s, DBERROR& err) {
+            return e.GetObjectTotals(s, type, totals, err);
+        }))
+        return kTotalFileSizeFailed;
+    const std::uint64_t kib = totals.bytes / 1024 + (totals.bytes % 1024 != 0 ? 1 : 0);
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(kib, kTotalFileSizeFailed - 1));
+}
+
+CCRC64 CVDBAdmin::GetServerChecksum(int request) const
+{
+    if (m_session == nullptr)
+        return {};
+    m_session->SetLastError(DBERROR());
+    CCRC64 checksum;
+    if (CEngineCall::Run(m_session, [&](IServerEngine& e, SessionId s, DBERROR& err) {
+            return e.GetServerChecksum(s, request, checksum, err);
+        }))
+        return checksum;
+    // The caller tells a failure by the detail alone.
+    DBERROR failure = m_session->GetLastErrorDetail();
+    if (failure.GetDetail().IsZero()) {
+        failure.SetDetail(EngineError::ServerChecksumFailed());
+        m_session->SetLastError(failure);
+    }
+    return {};
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "base/platform/dbcommon/CRC64.h"
 #include "base/platform/dbcommon/VDBConstants.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,7 +12,7 @@ class CKezDbI;
 
 // Administration of the server of a session. Reading (the online sessions, the session limits,
 // transaction counts and the server's state) is open to every session, since the status views
-// show it to every operator; changing the server and GetSpecialInfo need an administrator
+// show it to every operator; changing the server, GetSpecialInfo and GetServerChecksum need an administrator
 // (group 1), which the server checks itself (errAccessDenied otherwise). Failures leave their
 // reason in the session's last error.
 class CVDBAdmin : public CVDBConstants
@@ -75,13 +77,67 @@ public:
     // which runs each call in a transaction of its own. -1 for an unknown session, with
     // *failed set when given.
     int GetSessionTransactionCount(int sessionId, bool* failed = nullptr) const;
-    // Open transactions of the server, -1 when it cannot be asked; the flags (a cluster's main
-    // role, a recovery running) are false on a standard server.
+    // Open transactions of the server, -1 when it cannot be asked. clusterMain tells whether the
+    // server holds the main role of a cluster, recovering whether its link to its partner is
+    // recovering; both false on a standalone server.
     int GetServerState(bool& clusterMain, bool& recovering) const;
-    bool IsClusterConnected() const { return false; }
-    // Seconds since 1970 at which a cluster began waiting for its main server; 0 for none.
-    int GetClusterWaitingForSwitchbackStartTime() const { return 0; }
+    // Whether the server's cluster link is connected; false for a standalone server and when
+    // the server cannot be asked.
+    bool IsClusterConnected() const;
+    // Seconds since 1970 at which a cluster began waiting for its main server; 0 for none and
+    // when the server cannot be asked.
+    int GetClusterWaitingForSwitchbackStartTime() const;
+
+    // One sample of the server's monitoring figures, a plain record of 72 bytes as laid out
+    // below, which callers zero ({} or memset). Sizes are in MiB (saturated at the i32 maximum);
+    // DiskFreeMB is DiskFreeGrossMB less the disk limit, never below 0.
+    struct MONITORING_DATA_EX
+    {
+        std::uint8_t RestartRecommended;
+        std::uint8_t RestartNecessary;
+        std::uint8_t Unused1[2];
+        std::int32_t ActiveSessions;
+        std::int32_t Deadlocks;
+        std::int32_t FileOpens;
+        std::int32_t Files;
+        std::int32_t FilesInMemory;
+        std::int32_t Unused2;
+        std::int32_t DiskFreeGrossMB;
+        std::int32_t DiskTotalMB;
+        std::int32_t DiskFreeMB;
+        std::int32_t DiskLimitMB;
+        std::int32_t MemoryUsedPercent;
+        std::int32_t MemoryTotalMB;
+        std::int32_t MemoryFreeMB;
+        std::uint8_t Unused3[8];
+        std::uint64_t Calls; // calls of sessions the server served since it started
+    };
+
+    // Fills *data for a logged-in session; false (data untouched) on failure or a null data.
+    bool GetMonitoringDataEx(MONITORING_DATA_EX* data) const;
+
+    // Objects of one type (1 folders, 2 projects, 0 every type) on the whole server, each once
+    // however many folders list it: their number, negative on failure; *inMemory, when given,
+    // receives how many the server keeps in memory (none).
+    int GetTotalFiles(int type, int* inMemory = nullptr) const;
+    // Their size in KiB, rounded up and saturated below kTotalFileSizeFailed, which stands for
+    // a failure.
+    static constexpr std::uint32_t kTotalFileSizeFailed = 0xFFFFFFFF;
+    std::uint32_t GetTotalFileSize(int type) const;
+
+    // Administrators only: a checksum over the server's content. request 0 everything, 16 the
+    // folder structure, 32 the folder structure with the files' data, 48 the files' data
+    // alone, 64 the file references. The last error is cleared first; a failure answers a null
+    // checksum and always leaves a non-zero detail in the last error.
+    CCRC64 GetServerChecksum(int request) const;
 
 private:
     const CKezDbI* m_session;
 };
+
+static_assert(sizeof(CVDBAdmin::MONITORING_DATA_EX) == 72);
+static_assert(offsetof(CVDBAdmin::MONITORING_DATA_EX, ActiveSessions) == 4);
+static_assert(offsetof(CVDBAdmin::MONITORING_DATA_EX, DiskFreeGrossMB) == 28);
+static_assert(offsetof(CVDBAdmin::MONITORING_DATA_EX, DiskFreeMB) == 36);
+static_assert(offsetof(CVDBAdmin::MONITORING_DATA_EX, MemoryFreeMB) == 52);
+static_assert(offsetof(CVDBAdmin::MONITORING_DATA_EX, Calls) == 64);

@@ -244,6 +244,17 @@ public:
     grpc::Status CreateFileWithContent(grpc::ServerContext* context, grpc::ServerReader<UploadPart>* reader,
                                        UploadReply* reply) override;
 
+    // The server's state (EngineServiceStatus.cpp).
+    grpc::Status GetMonitoringData(grpc::ServerContext* context, const SessionRequest* request,
+                                   MonitoringReply* reply) override;
+    grpc::Status SetDiskLimit(grpc::ServerContext* context, const Int64Request* request, ResultReply* reply) override;
+    grpc::Status GetClusterState(grpc::ServerContext* context, const SessionRequest* request,
+                                 ClusterStateReply* reply) override;
+    grpc::Status GetObjectTotals(grpc::ServerContext* context, const Int32Request* request,
+                                 ObjectTotalsReply* reply) override;
+    grpc::Status GetServerChecksum(grpc::ServerContext* context, const Int32Request* request,
+                                   ChecksumReply* reply) override;
+
 private:
     struct SLink;
     struct SSession;

@@ -213,6 +213,13 @@ public:
     bool CreateFileWithContent(SessionId session, const engine::NewFileWithContent& file, engine::CreatedFile& created,
                                DBERROR& error) override;
 
+    // The server's state (RemoteServerEngineStatus.cpp).
+    bool GetMonitoringData(SessionId session, engine::MonitoringRecord& data, DBERROR& error) override;
+    bool SetDiskLimit(SessionId session, std::int64_t megabytes, DBERROR& error) override;
+    bool GetClusterState(SessionId session, engine::ClusterRecord& state, DBERROR& error) override;
+    bool GetObjectTotals(SessionId session, int type, engine::ObjectTotalsRecord& totals, DBERROR& error) override;
+    bool GetServerChecksum(SessionId session, int request, CCRC64& checksum, DBERROR& error) override;
+
 private:
     RemoteServerEngine(std::shared_ptr<RemoteChannel> channel, std::string name, std::uint16_t port, DBVERSION version,
                        int type);

@@ -307,7 +307,7 @@ TEST_F(KezDbISessionTest, SupportsAnswersOnlyForFeaturesThatAreBuilt)
         {CKezDbI::eFeatureExpirationDate, true, true},
         {CKezDbI::eFeatureServerTypeExclusion, true, true},
         {CKezDbI::eFeatureCheckServer, true, false},
-        {CKezDbI::eFeatureServerChecksum, true, false},
+        {CKezDbI::eFeatureServerChecksum, true, true},
         {CKezDbI::eFeatureSessionTransactionCount, true, true},
         {CKezDbI::eFeatureSessionCommands, true, true},
         {CKezDbI::eFeatureMonitorSessions, true, false},

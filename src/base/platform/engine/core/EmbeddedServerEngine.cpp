@@ -277,8 +277,10 @@ bool EmbeddedServerEngine::OpenSession(const SessionOpenRequest& request, Sessio
     StoreError storeError;
     if (!m_sessions.Open(request, session, storeError))
         return StoreFailure(storeError, error);
-    if (m_shutDown.exchange(false))
+    if (m_shutDown.exchange(false)) {
         m_startTime = CTimeVQZA::Now();
+        m_sessions.ResetCallCount();
+    }
     return true;
 }
 

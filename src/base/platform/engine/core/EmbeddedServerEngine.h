@@ -206,6 +206,13 @@ public:
                        bool& found, DBERROR& error) override;
     bool RestoreFile(SessionId session, const CUUID& file, DBERROR& error) override;
 
+    // The server's state (EmbeddedServerEngineStatus.cpp).
+    bool GetMonitoringData(SessionId session, MonitoringRecord& data, DBERROR& error) override;
+    bool SetDiskLimit(SessionId session, std::int64_t megabytes, DBERROR& error) override;
+    bool GetClusterState(SessionId session, ClusterRecord& state, DBERROR& error) override;
+    bool GetObjectTotals(SessionId session, int type, ObjectTotalsRecord& totals, DBERROR& error) override;
+    bool GetServerChecksum(SessionId session, int request, CCRC64& checksum, DBERROR& error) override;
+
 private:
     using Notes = std::vector<Notification>;
     using WriteBody = std::function<bool(ITransaction&, Notes&, StoreError&, DBERROR&)>;

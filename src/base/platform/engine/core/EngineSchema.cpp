@@ -66,7 +66,8 @@ bool EngineSchema::Create(ITransaction& transaction, const EngineSql& sql, const
         table("engine_server", col("id", integer) + " PRIMARY KEY, " + col("schema_version", integer) + ", " +
                                    col("name", text) + ", " + col("port", integer) + ", " + col("created", integer) +
                                    ", " + col("session_limit", integer) + ", " + col("next_session", integer) + ", " +
-                                   col("next_notification", integer)),
+                                   col("next_notification", integer) + ", " + col("disk_limit", integer) +
+                                   " DEFAULT 0"),
         table("engine_groups", col("id", integer) + " PRIMARY KEY, " + col("name", text) + " UNIQUE, " +
                                    col("rights", integer) + ", " + col("active", integer)),
         table("engine_users",
@@ -276,13 +277,13 @@ bool EngineSchema::RecomputeNameKeys(ITransaction& transaction, const EngineSql&
 
 namespace {
 
-// Servers made before the sessions kept their read position of the notification log get the
-// column; their sessions start at 0 and write their position with their first heartbeat.
-bool AddReadPosition(IRelationalStore& store, const EngineSql& sql, StoreError& error)
+// Adds an integer column with a default of 0 to a table of a server made before it had one.
+bool AddIntColumn(IRelationalStore& store, const EngineSql& sql, const std::string& table, const std::string& column,
+                  StoreError& error)
 {
     const auto hasColumn = [&](ITransaction& transaction) {
         StoreError probe;
-        return sql.Query(transaction, "SELECT read_position FROM engine_sessions WHERE id = 0", {}, probe) != nullptr;
+        return sql.Query(transaction, "SELECT " + column + " FROM " + table + " WHERE id = 0", {}, probe) != nullptr;
     };
     {
         std::unique_ptr<ITransaction> reading = store.Begin(ETransactionKind::read, error);
@@ -297,10 +298,19 @@ bool AddReadPosition(IRelationalStore& store, const EngineSql& sql, StoreError& 
     if (hasColumn(*transaction))
         return true;
     return sql.Run(*transaction,
-                   "ALTER TABLE engine_sessions ADD COLUMN read_position " +
+                   "ALTER TABLE " + table + " ADD COLUMN " + column + " " +
                        sql.GetDialect().ColumnType(KezDbDB::eDataTypeInt64) + " NOT NULL DEFAULT 0",
                    {}, error) &&
            transaction->Commit(error);
+}
+
+// Servers made before the sessions kept their read position of the notification log get the
+// column; their sessions start at 0 and write their position with their first heartbeat.
+// Servers made before they had a disk limit get one of 0 (none).
+bool AddLaterColumns(IRelationalStore& store, const EngineSql& sql, StoreError& error)
+{
+    return AddIntColumn(store, sql, "engine_sessions", "read_position", error) &&
+           AddIntColumn(store, sql, "engine_server", "disk_limit", error);
 }
 
 } // namespace
@@ -330,7 +340,7 @@ bool EngineSchema::Upgrade(IRelationalStore& store, const EngineSql& sql, const 
         if (!reading || !versionIn(*reading, version))
             return false;
     }
-    if (version != 0 && (!AddReadPosition(store, sql, error) || !AddVersionTables(store, sql, error)))
+    if (version != 0 && (!AddLaterColumns(store, sql, error) || !AddVersionTables(store, sql, error)))
         return false;
     const auto upgradable = [](std::int64_t v) { return v >= kNarrowFoldVersion && v <= kNoStoredCountsVersion; };
     if (!upgradable(version))

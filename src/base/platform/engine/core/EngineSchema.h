@@ -13,7 +13,7 @@ namespace kez::engine {
 
 // The engine's own tables beside the RQL catalogue. Their names begin with "engine_", which
 // no system table uses:
-//   engine_server         one row: name, port, creation time, session limit, id counters
+//   engine_server         one row: name, port, creation time, session and disk limits, id counters
 //   engine_groups         the directory's groups
 //   engine_users          users with their password hash and sealed password copy
 //   engine_keywords       keywords

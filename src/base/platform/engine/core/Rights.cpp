@@ -21,6 +21,8 @@ bool Rights::IsAllowed(EOperation operation, const Caller& caller) noexcept
     case EOperation::disconnectSession:
     case EOperation::shutdown:
     case EOperation::readCredential:
+    case EOperation::setDiskLimit:
+    case EOperation::serverChecksum:
         return caller.loggedIn && caller.groupId == static_cast<int>(GroupRecord::kAdministrators);
     }
     return false;

@@ -18,6 +18,8 @@ namespace kez::engine {
 //   disconnectSession    no              no     yes
 //   shutdown             no              no     yes
 //   readCredential       no              no     yes     a user's password read back
+//   setDiskLimit         no              no     yes
+//   serverChecksum       no              no     yes     a checksum over the whole file pool
 class Rights
 {
 public:
@@ -34,6 +36,8 @@ public:
         disconnectSession,
         shutdown,
         readCredential,
+        setDiskLimit,
+        serverChecksum,
     };
 
     struct Caller

@@ -173,6 +173,7 @@ std::optional<SessionManager::SLocal> SessionManager::Local(SessionId session) c
 
 void SessionManager::Touch(SessionId session)
 {
+    m_calls.fetch_add(1, std::memory_order_relaxed);
     std::lock_guard lock(m_mutex);
     const auto it = m_activity.find(session);
     if (it != m_activity.end())

@@ -8,6 +8,7 @@
 #include "base/platform/engineapi/SessionOpenRequest.h"
 #include "base/platform/engineapi/SessionRecord.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -61,8 +62,12 @@ public:
     void Forget(SessionId session);
 
     std::optional<SLocal> Local(SessionId session) const;
-    // Marks a call of the session, for the last-activity time written with the next heartbeat.
+    // Marks a call of the session, for the last-activity time written with the next heartbeat,
+    // and counts it.
     void Touch(SessionId session);
+    // The calls marked since the manager was made or the count was last reset.
+    std::uint64_t CallCount() const noexcept { return m_calls.load(std::memory_order_relaxed); }
+    void ResetCallCount() noexcept { m_calls.store(0, std::memory_order_relaxed); }
     void SetLocalUser(SessionId session, int userId);
     void SetLocalMask(SessionId session, std::uint32_t mask);
     void SetLocalState(SessionId session, std::uint32_t state);
@@ -112,6 +117,7 @@ private:
     const std::int64_t m_pid;
 
     mutable std::mutex m_mutex;
+    std::atomic<std::uint64_t> m_calls{0};
     std::condition_variable m_wake;
     std::map<SessionId, SLocal> m_local;
     std::map<SessionId, std::int64_t> m_activity;
