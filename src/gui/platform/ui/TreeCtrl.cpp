@@ -109,7 +109,16 @@ public:
                 return true;
             }
             if (event->type() == QEvent::MouseButtonDblClick && (flags & (TVHT_ONITEMLABEL | TVHT_ONITEMICON))) {
-                m_tree->DoExpand(node, !(node->state & TVIS_EXPANDED), TVC_BYMOUSE);
+                // The owner hears of it first; a non-zero answer keeps the item as it is.
+                QPointer<TreeCtrlBridge> self(this);
+                NMHDR hdr{};
+                hdr.code = NM_DBLCLK;
+                const LRESULT handled = m_tree->SendNotify(hdr);
+                if (!self || !m_tree)
+                    return true;
+                node = m_tree->NodeOf(hit);
+                if (!handled && node)
+                    m_tree->DoExpand(node, !(node->state & TVIS_EXPANDED), TVC_BYMOUSE);
                 return true;
             }
             return false;

@@ -25,7 +25,8 @@ class TreeCtrlBridge;
 // closes (a non-zero answer vetoes it, for the user's clicks and keys as for Expand),
 // TVN_ITEMEXPANDED after, TVN_SELCHANGING (non-zero refuses) and TVN_SELCHANGED,
 // TVN_DELETEITEM for every item that goes (children first), TVN_BEGINLABELEDIT (non-zero
-// refuses the edit) and TVN_ENDLABELEDIT (non-zero keeps the new text). A notification
+// refuses the edit), TVN_ENDLABELEDIT (non-zero keeps the new text) and NM_DBLCLK on a
+// double click of an item's label or icon (non-zero keeps it from opening or closing). A notification
 // goes first to OnReflectedNotify, the control's own handler; when that does not handle
 // it, the parent gets it. Client coordinates are the view's viewport.
 class CTreeCtrl : public CWnd

@@ -41,6 +41,8 @@ public:
     CTreeCtrl* lazyTree = nullptr;
     HTREEITEM lazyItem = nullptr;
     std::vector<WORD> keys;
+    // The answer to NM_DBLCLK.
+    LRESULT dblclkAnswer = 0;
 
     LRESULT OnNotify(WPARAM, LPARAM lParam)
     {
@@ -71,6 +73,8 @@ public:
             return 0;
         case TVN_BEGINLABELEDIT:
             return refuseEdit ? 1 : 0;
+        case NM_DBLCLK:
+            return dblclkAnswer;
         case TVN_ENDLABELEDIT: {
             auto* info = reinterpret_cast<NMTVDISPINFO*>(hdr);
             editEnds.push_back(info->item.pszText ? info->item.pszText : L"<cancelled>");
@@ -267,6 +271,26 @@ TEST_F(TreeCtrlTest, ExpansionByUserAndCodeCanBeVetoed)
     EXPECT_EQ(tree.GetSelectedItem(), a);
     QTest::keyClick(view, Qt::Key_Left);
     EXPECT_FALSE(tree.GetItemState(a, TVIS_EXPANDED));
+}
+
+TEST_F(TreeCtrlTest, ADoubleClickIsToldAndOpensTheItemUnlessTheOwnerHandledIt)
+{
+    Fill();
+    QTreeView* view = View();
+    struct Case
+    {
+        LRESULT answer;
+        bool opens;
+    };
+    for (const Case& c : {Case{0, true}, Case{1, false}}) {
+        SCOPED_TRACE(c.answer);
+        ASSERT_TRUE(tree.Expand(a, TVE_COLLAPSE) || !tree.GetItemState(a, TVIS_EXPANDED));
+        parent.dblclkAnswer = c.answer;
+        parent.codes.clear();
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, Center(a));
+        EXPECT_EQ(std::count(parent.codes.begin(), parent.codes.end(), NM_DBLCLK), 1);
+        EXPECT_EQ(tree.GetItemState(a, TVIS_EXPANDED) != 0, c.opens);
+    }
 }
 
 TEST_F(TreeCtrlTest, KeysAreToldBeforeTheTreeActsOnThem)
