@@ -500,6 +500,17 @@ TEST_F(KeywordsPageTest, DroppedKeywordsAreAddedUpToTheLimitCountingOnlyNewOnes)
     EXPECT_EQ(page->m_LcAssignedKeywords.GetRowCount(), 20u);
 }
 
+TEST_F(KeywordsPageTest, AKeywordDraggedTwiceIsAddedOnce)
+{
+    CDlgPropPageKeywords* page = Open(FileWith({}));
+    ASSERT_NE(page, nullptr);
+    const auto data = Dragged(Source(), {"twice", "twice"});
+    Drop(*page, page->m_LcAssignedKeywords, *data);
+    EXPECT_EQ(Names(page->m_LcAssignedKeywords), (std::vector<std::wstring>{L"twice"}));
+    EXPECT_EQ(page->m_setAssignedKeywordIds.size(), 1u);
+    EXPECT_EQ(Text(page->m_stCount), L"1");
+}
+
 TEST_F(KeywordsPageTest, DropsAreRefusedOrIgnoredAsTheirSourceAndPlaceSay)
 {
     CDlgPropPageKeywords* page = Open(FileWith({"on"}));
