@@ -18,11 +18,6 @@ CDlgPropertyPageBase* NewPropPageContent(CDlgPropertySheet*)
     return nullptr;
 }
 
-CDlgPropertyPageBase* NewPropPageHistory(CDlgPropertySheet*)
-{
-    return nullptr;
-}
-
 CDlgPropertyPageBase* NewPropPageServerGeneral(CDlgPropertySheet*)
 {
     return nullptr;

@@ -1,0 +1,172 @@
+#include "gui/properties/DlgPropPageHistory.h"
+
+#include "base/abstractdata/ADTimeVQZA.h"
+#include "base/abstractdata/PropPageHistoryTexts.h"
+#include "base/abstractdata/RowFiles.h"
+#include "base/platform/kezdbi/VDBFile.h"
+#include "base/servers/KezDbServer.h"
+#include "base/utilities/KezDebug.h"
+#include "gui/controls/KezDbManagerApp.h"
+#include "gui/platform/ui/ControlDefs.h"
+#include "gui/platform/ui/Dialog.h"
+#include "gui/platform/ui/ListViewDefs.h"
+#include "gui/platform/ui/WaitCursor.h"
+#include "gui/properties/DlgPropertySheet.h"
+#include "gui/properties/PropertyPageMakers.h"
+
+#include <vector>
+
+namespace {
+
+constexpr int kPageWidthDlu = 298;
+constexpr int kPageHeightDlu = 313;
+
+} // namespace
+
+CDlgPropPageHistory::CDlgPropPageHistory(CDlgPropertySheet* pSheet)
+    : CDlgPropertyPageBase(pSheet, 'H', IDD, L"&History", kTreeIcon)
+{
+    m_rcInitial = ::DialogUnitsToPixels(0, 0, kPageWidthDlu, kPageHeightDlu);
+}
+
+CDlgPropPageHistory::~CDlgPropPageHistory() = default;
+
+BOOL CDlgPropPageHistory::OnInitDialog()
+{
+    if (IsLoadFailed())
+        return TRUE;
+    m_header.Create(*this, kPageWidthDlu);
+    const int top = SPropPageHeader::kHeightDlu + 4;
+    m_stLine.Create(L"Static", L"", WS_CHILD | WS_VISIBLE | WS_DISABLED | SS_BLACKFRAME,
+                    ::DialogUnitsToPixels(6, top, kPageWidthDlu - 12, 1), this, IDC_ST_LINE);
+    m_listHistory.Create(
+        L"ListView", nullptr,
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+        ::DialogUnitsToPixels(6, top + 6, kPageWidthDlu - 12, kPageHeightDlu - top - 13), this, IDC_LC_HISTORY);
+    CDlgPropertyPageBase::OnInitDialog();
+    SetHeaderControls(&m_header.stIcon, nullptr, nullptr, nullptr);
+
+    for (UINT id :
+         {SPropPageHeader::IDC_ST_NAME_LABEL, SPropPageHeader::IDC_ST_TYPE_LABEL, SPropPageHeader::IDC_ST_UUID_LABEL})
+        AddAnchor(id, TOP_LEFT);
+    for (UINT id : {static_cast<UINT>(SPropPageHeader::IDC_ST_NAME), static_cast<UINT>(SPropPageHeader::IDC_ST_TYPE),
+                    static_cast<UINT>(SPropPageHeader::IDC_ED_UUID), static_cast<UINT>(IDC_ST_LINE)})
+        AddAnchor(id, TOP_LEFT, TOP_RIGHT);
+    AddAnchor(SPropPageHeader::IDC_ST_ICON, TOP_LEFT);
+    AddAnchor(IDC_LC_HISTORY, TOP_LEFT, BOTTOM_RIGHT);
+    m_pWndLastFocus = &m_listHistory;
+    return TRUE;
+}
+
+BOOL CDlgPropPageHistory::OnSetActive()
+{
+    const bool first = m_bFirstActivation;
+    m_bFirstActivation = false;
+    CDlgPropertyPageBase::OnSetActive();
+    if (IsLoadFailed())
+        return TRUE;
+    SetHeaderControls(&m_header.stIcon, &m_header.stName, &m_header.stType, &m_header.edUUID);
+    if (!first)
+        return TRUE;
+    FillHeader(m_header);
+    if (!GetConnectedServer())
+        return TRUE;
+    m_listHistory.SetExtendedStyle(m_listHistory.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
+    m_listHistory.SetUniqueKeyMode(CVListCtrl::eKeyModePlain);
+    DefineColumns();
+    m_listHistory.DisplayAllColumns();
+    m_listHistory.SortByColumn(eColDate, false, false, false, true);
+    FillHistory();
+    return TRUE;
+}
+
+void CDlgPropPageHistory::DefineColumns()
+{
+    const CRowFiles* row = GetFirstRow();
+    unsigned short serverId = row ? row->GetServerIndex() : 0;
+    if (serverId == 255)
+        serverId = 0;
+    const KezAD::ADTexterNull nullTexter(L"N/A");
+    const KezAD::ADLesserNullGlobalDefault nullLesser;
+    const ADTexter<CTimeVQZA, ADTexterDataLocaleDateTime> dateTexter(
+        ADTexterDataLocaleDateTime(true, false, false, L" ", L"", L"", true, true, true));
+    const ADTexter<unsigned short, ADTexterDataUserNameFromId> userTexter{ADTexterDataUserNameFromId(serverId)};
+    const ADLesser<unsigned short, ADLesserDataUserNameFromId> userLesser{ADLesserDataUserNameFromId(serverId)};
+    const struct
+    {
+        EColumn id;
+        const wchar_t* name;
+        std::uint32_t width;
+        const KezAD::ADTexterBase& texter;
+        const KezAD::ADLesserBase& lesser;
+    } columns[] = {
+        {eColDate, L"Date", 110, dateTexter, KezAD::GetPlainLesser()},
+        {eColUser, L"User", 60, userTexter, userLesser},
+        {eColChanges, L"Changes", 130, KezAD::GetPlainTexter(), KezAD::GetPlainLesser()},
+        {eColSerial, L"Serial number", 130, KezAD::GetPlainTexter(), KezAD::GetPlainLesser()},
+        {eColModule, L"Module", 163, KezAD::GetPlainTexter(), KezAD::GetPlainLesser()},
+        {eColVersion, L"Version", 80, KezAD::GetPlainTexter(), KezAD::GetPlainLesser()},
+        {eColSource, L"Source", 360, KezAD::GetPlainTexter(), KezAD::GetPlainLesser()},
+    };
+    const SVListCtrlColumn common;
+    CVListCtrl::ColumnDefinitions definitions;
+    for (const auto& column : columns)
+        definitions.emplace_back(
+            column.id, SVListCtrlColumn(column.id, column.name, column.width, SVListCtrlColumn::kAlignLeft, false,
+                                        SVListCtrlColumnADInfo(column.texter, nullTexter, L"N/A"),
+                                        SVListCtrlColumnNullInfo(column.lesser, nullLesser), common.m_bOwnTextColor,
+                                        common.m_uiTextColor, common.m_bOwnBackgroundColor, common.m_uiBackgroundColor,
+                                        common.m_bShadeAsSortColumn, common.m_bShadeAlternateRows, true));
+    m_listHistory.SetColumns(definitions);
+}
+
+void CDlgPropPageHistory::FillHistory()
+{
+    CKezDbServer* server = GetConnectedServer();
+    const CRowFiles* row = GetFirstRow();
+    if (!server || !row)
+        return;
+    CWaitCursor wait;
+    CVDBFile file(server);
+    if (file.Open(row->GetUUID(), CVDBFile::eOpenRead, -1, nullptr, 0) != 0) {
+        ShowAppMessageBox(CKezDbServerBase::GetErrorStringFromLastDBERROR(server, false).c_str(), L"",
+                          MB_OK | MB_ICONEXCLAMATION, 0);
+        return;
+    }
+    m_listHistory.SetRedraw(FALSE);
+    std::vector<CVHistoryEntry> history;
+    file.GetHistory(history);
+    for (const CVHistoryEntry& entry : history) {
+        auto* item = new CRowForVListCtrl();
+        item->AddColumn<CTimeVQZA>(eColDate, CTimeVQZA(entry.GetTime()));
+        item->AddColumn<unsigned short>(eColUser, static_cast<unsigned short>(entry.GetUserId() & 0xFFFF));
+        item->AddColumn<std::wstring>(eColChanges, kez::prophistory::ChangesText(entry.GetChanges()));
+        item->AddColumn<std::wstring>(eColSerial, kez::prophistory::SerialText(entry.GetSN()));
+        if (entry.HasExtraInfo()) {
+            const kez::prophistory::SExtraColumns extra = kez::prophistory::ParseExtra(entry.GetExtraInfo());
+            for (const auto& [id, text] : {std::pair{eColModule, &extra.module}, std::pair{eColVersion, &extra.version},
+                                           std::pair{eColSource, &extra.source}})
+                if (!text->empty())
+                    item->AddColumn<std::wstring>(id, *text);
+        }
+        if (!m_listHistory.InsertRow(item, false)) {
+            delete item;
+            KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
+        }
+    }
+    if (m_listHistory.GetSafeHwnd())
+        m_listHistory.SetItemCountEx(static_cast<int>(m_listHistory.GetRowCount()), LVSICF_NOINVALIDATEALL);
+    m_listHistory.Sort(false);
+    m_listHistory.AutoSizeColumns();
+    m_listHistory.SetRedraw(TRUE);
+    m_listHistory.Invalidate();
+}
+
+namespace kez::properties {
+
+CDlgPropertyPageBase* NewPropPageHistory(CDlgPropertySheet* pSheet)
+{
+    return new CDlgPropPageHistory(pSheet);
+}
+
+} // namespace kez::properties
