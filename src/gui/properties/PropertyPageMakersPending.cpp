@@ -13,11 +13,6 @@ CDlgPropertyPageBase* NewPropPageRefsAndLinks(CDlgPropertySheet*)
     return nullptr;
 }
 
-CDlgPropertyPageBase* NewPropPageContent(CDlgPropertySheet*)
-{
-    return nullptr;
-}
-
 CDlgPropertyPageBase* NewPropPageServerGeneral(CDlgPropertySheet*)
 {
     return nullptr;

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "gui/controls/VTreeCtrl.h"
+#include "gui/platform/ui/Button.h"
+#include "gui/properties/DlgPropertyPageBase.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CVDBFile;
+class CVOFChecksum;
+struct SProgressWindowHandle;
+
+namespace kez::propcontent {
+struct SContentNode;
+}
+namespace kez::win {
+class SafeFile;
+}
+
+// The "&Advanced" page of one file: its checksum (verified on request against one computed
+// from its data), its original file's checksum, its version tag, and a tree of its units
+// with their attributes and content. A unit's content is read when its node is opened, or
+// before an export; the tree is exported to a file or copied (Ctrl+C) as indented text with
+// an opening and a closing line for every node that has children. The page changes nothing.
+class CDlgPropPageContent : public CDlgPropertyPageBase
+{
+public:
+    enum : UINT
+    {
+        IDD = 878,
+        IDC_ST_UNITS_LABEL = 1834,
+        IDC_ST_UNITS = 1835,
+        IDC_ST_VERSION_LABEL = 1836,
+        IDC_ST_ORIGINAL_LABEL = 1837,
+        IDC_ST_CHECKSUM_LABEL = 1833,
+        IDC_ST_CHECKSUM = 1839,
+        IDC_ST_VERSION = 1840,
+        IDC_ST_ORIGINAL = 1841,
+        IDC_TC_CONTENT = 1874,
+        IDC_ST_LINE1 = 1895,
+        IDC_ST_LINE2 = 1896,
+        IDC_PB_VERIFY = 1918,
+        IDC_PB_EXPORT = 3595,
+        ID_CALCULATE_CHECKSUM = 3596,
+        ID_CALCULATE_CHECKSUM_ALL = 3597,
+        ID_EXPORT_UNIT = 33791,
+    };
+    static constexpr UINT kTreeIcon = 674;
+    // Reading kinds in the top four bits of a pending content node's item data.
+    static constexpr DWORD_PTR kKindVersion = 2;
+    static constexpr DWORD_PTR kKindTokens = 3;
+    static constexpr DWORD_PTR kUnitMask = 0x0FFFFFFF;
+
+    explicit CDlgPropPageContent(CDlgPropertySheet* pSheet);
+    ~CDlgPropPageContent() override;
+
+    BOOL OnInitDialog() override;
+    BOOL OnSetActive() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+    void OnExport();
+    void OnVerify();
+    void CopyContentToClipboard();
+
+    // Writes the item, its following siblings and everything below them: to the file when
+    // given, else to the text. False after a failed write, which was shown.
+    bool WriteTree(kez::win::SafeFile* pFile, std::wstring* pText, HTREEITEM hItem, int depth);
+
+    CVTreeCtrlEx& GetTree() { return m_treeContent; }
+    SPropPageHeader& GetHeader() { return m_header; }
+    CStatic& GetChecksumValue() { return m_stChecksum; }
+    CStatic& GetOriginalChecksumValue() { return m_stOriginalChecksum; }
+    CPropLabel& GetOriginalChecksumLabel() { return m_lblOriginalChecksum; }
+    CStatic& GetVersionValue() { return m_stVersion; }
+    CStatic& GetUnitsValue() { return m_stUnits; }
+    CButton& GetVerifyButton() { return m_btVerify; }
+    const std::map<HTREEITEM, std::uint64_t>& GetPendingContent() const { return m_mapPendingContent; }
+    std::uint64_t GetReadProgressPos() const { return m_progress.position; }
+
+protected:
+    void OnItemExpanding(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnRightClick(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnCalculateChecksum();
+    void OnCalculateChecksumAll();
+    void OnExportUnit();
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    struct SReadProgress
+    {
+        SProgressWindowHandle* handle = nullptr;
+        std::uint64_t total = 0;
+        std::uint64_t position = 0;
+        int percent = -1;
+    };
+
+    void CreateControls();
+    void FillContent(CVDBFile& file, const CVOFChecksum& original);
+    void ShowDefectObject();
+
+    bool ReadPendingContent(HTREEITEM hContent, CVDBFile* pFile);
+    bool ReadTokenUnit(HTREEITEM hContent, std::uint32_t unit, CVDBFile* pFile);
+    bool ReadVersionUnit(HTREEITEM hContent, std::uint32_t unit, CVDBFile* pFile);
+    // The shared file, opened when it is not yet; else a file of the page's own.
+    CVDBFile* OpenFile(CVDBFile* pShared, std::unique_ptr<CVDBFile>& own);
+    void InsertNodes(HTREEITEM hContent, const std::vector<kez::propcontent::SContentNode>& nodes);
+    // Reads every pending unit under the progress text.
+    void ReadAllPendingContent(const std::wstring& progressText);
+    // The zero-based unit of the top-level node above hItem ("Unit n: ..."), -1 for none.
+    int LocateUnit(HTREEITEM hItem) const;
+
+    void ShowReadProgress(const std::wstring& text, std::uint64_t total);
+    void SetReadProgressPos(std::uint64_t position);
+    void HideReadProgress();
+    int Percent(std::uint64_t position) const;
+
+    SPropPageHeader m_header;
+    CStatic m_stLine1;
+    CStatic m_stLine2;
+    CStatic m_stChecksum;
+    CStatic m_stOriginalChecksum;
+    CStatic m_stVersion;
+    CStatic m_stUnits;
+    CPropLabel m_lblChecksum;
+    CPropLabel m_lblOriginalChecksum;
+    CPropLabel m_lblVersion;
+    CPropLabel m_lblUnits;
+    CButton m_btVerify;
+    CButton m_btExport;
+    SReadProgress m_progress;
+    CVTreeCtrlEx m_treeContent;
+    std::map<HTREEITEM, std::uint64_t> m_mapPendingContent;
+    bool m_bFirstActivation = true;
+};
