@@ -3,16 +3,6 @@
 
 namespace kez::properties {
 
-CDlgPropertyPageBase* NewPropPageKeywords(CDlgPropertySheet*)
-{
-    return nullptr;
-}
-
-CDlgPropertyPageBase* NewPropPageRefsAndLinks(CDlgPropertySheet*)
-{
-    return nullptr;
-}
-
 CDlgPropertyPageBase* NewPropPageServerGeneral(CDlgPropertySheet*)
 {
     return nullptr;
