@@ -31,10 +31,21 @@ int CProgressCtrl::Clamp(long long pos) const
     return static_cast<int>(std::clamp(pos, low, high));
 }
 
+void CProgressCtrl::SetWindowTextW(LPCWSTR lpszString)
+{
+    OnUiThread([&] {
+        m_text = lpszString ? lpszString : L"";
+        CWnd::SetWindowTextW(lpszString);
+        Show();
+    });
+}
+
 void CProgressCtrl::Show()
 {
     if (!m_bar)
         return;
+    m_bar->setFormat(QString::fromStdWString(m_text));
+    m_bar->setTextVisible(!m_text.empty());
     const int low = std::min(m_lower, m_upper);
     const int high = std::max(m_lower, m_upper);
     if (low == high) {

@@ -3,11 +3,14 @@
 #include "gui/platform/ui/ControlDefs.h"
 #include "gui/platform/ui/Wnd.h"
 
+#include <string>
+
 class QProgressBar;
 
 // A progress bar. The range defaults to 0..100 and the step to 10; positions are kept
 // inside the range. The control keeps its own range and position, so an empty range
-// (lower equal to upper) shows an empty bar rather than a busy one.
+// (lower equal to upper) shows an empty bar rather than a busy one. A window text is drawn
+// inside the bar; an empty one shows none.
 class CProgressCtrl : public CWnd
 {
 public:
@@ -25,6 +28,8 @@ public:
     int StepIt();
     int GetPos() const;
 
+    void SetWindowTextW(LPCWSTR lpszString) override;
+
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
@@ -40,4 +45,5 @@ private:
     int m_upper = 100;
     int m_pos = 0;
     int m_step = 10;
+    std::wstring m_text;
 };

@@ -100,3 +100,35 @@ TEST_F(ProgressCtrlTest, Messages)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProgressCtrlTest, WindowTextIsDrawnInsideTheBar)
+{
+    EXPECT_FALSE(Bar()->isTextVisible());
+    struct Case
+    {
+        const wchar_t* text;
+        bool visible;
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {L"Pass 2 of 7", true, "Pass 2 of 7"}, {L"50% done", true, "50% done"}, {L"", false, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        progress.SetWindowTextW(c.text);
+        EXPECT_EQ(Bar()->isTextVisible(), c.visible);
+        if (c.visible) {
+            EXPECT_EQ(Bar()->text(), QString::fromUtf8(c.shown));
+        }
+        std::wstring text;
+        progress.GetWindowText(text);
+        EXPECT_EQ(text, c.text);
+    }
+    // Moving the bar keeps its text.
+    progress.SetWindowTextW(L"Pass 1 of 3");
+    progress.SetPos(30);
+    EXPECT_EQ(Bar()->text(), QStringLiteral("Pass 1 of 3"));
+}
+
+} // namespace
