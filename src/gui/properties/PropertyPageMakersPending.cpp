@@ -3,11 +3,6 @@
 
 namespace kez::properties {
 
-CDlgPropertyPageBase* NewPropPageServerGeneral(CDlgPropertySheet*)
-{
-    return nullptr;
-}
-
 CDlgPropertyPageBase* NewPropPageServerChecksum(CDlgPropertySheet*)
 {
     return nullptr;
