@@ -3,9 +3,4 @@
 
 namespace kez::properties {
 
-CDlgPropertyPageBase* NewPropPageServerChecksum(CDlgPropertySheet*)
-{
-    return nullptr;
-}
-
 } // namespace kez::properties
