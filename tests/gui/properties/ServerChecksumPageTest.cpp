@@ -233,6 +233,43 @@ TEST_F(ServerChecksumPageTest, AServerLoggingInWhileOpenIsAddedOnce)
     EXPECT_EQ(page->m_tree.GetCount(), 1u);
 }
 
+TEST_F(ServerChecksumPageTest, AServerThatLoggedOutKeepsItsItemButGivesNoChecksums)
+{
+    LogInSecondServer();
+    Page* page = OpenPage(serverId);
+    ASSERT_NE(page, nullptr);
+    HTREEITEM item = page->m_tree.GetRootItem();
+    ASSERT_NE(item, nullptr);
+    // As the main frame tells the sheet, then the server leaves the registry.
+    sheet->DetachServer(secondId);
+    KezServerData::DetachServer(*second, secondId);
+    ASSERT_TRUE(CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(second.get())));
+    EXPECT_EQ(page->m_tree.GetCount(), 1u);
+
+    page->m_tree.Expand(item, TVE_EXPAND);
+    ASSERT_TRUE(kez::ui::test::RunLoopUntil([&] { return page->m_tree.GetChildItem(item) != nullptr; }, 5000));
+    ASSERT_TRUE(WaitIdle(*page));
+    std::size_t children = 0;
+    for (HTREEITEM child = page->m_tree.GetChildItem(item); child; child = page->m_tree.GetNextSiblingItem(child)) {
+        ++children;
+        EXPECT_EQ(page->m_tree.GetItemText(child), L"N/A");
+        EXPECT_EQ(page->m_tree.GetItemData(child), Page::eKindFailed);
+        EXPECT_EQ(page->m_tree.GetItemState(child, TVIS_OVERLAYMASK), INDEXTOOVERLAYMASK(Page::kOverlayFailed));
+    }
+    EXPECT_EQ(children, 5u);
+
+    // Nothing to compare with a server that is gone.
+    CRecordingComparison windows;
+    SetServerPageWindows(&windows);
+    page->m_tree.SelectItem(item);
+    CMenu menu;
+    ASSERT_TRUE(page->PrepareContextMenu(menu));
+    EXPECT_EQ(page->m_menuContext.kind, Page::eKindFailed);
+    EXPECT_NE(menu.GetMenuState(Page::ID_OPEN_DIFFERENCES, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    page->RunContextMenuCommand(Page::ID_OPEN_DIFFERENCES);
+    EXPECT_TRUE(windows.calls.empty());
+}
+
 TEST_F(ServerChecksumPageTest, ContextMenuCommandsReachTheComparison)
 {
     LogInSecondServer();
