@@ -65,6 +65,9 @@ COLORREF GetSysColor(int nIndex)
 {
     const QPalette palette = QApplication::palette();
     switch (nIndex) {
+    case COLOR_INACTIVECAPTION:
+        // No caption of this layer has a colour of its own: a window that is not active.
+        return FromQColor(palette.color(QPalette::Inactive, QPalette::Window));
     case COLOR_WINDOW:
         return FromQColor(palette.color(QPalette::Base));
     case COLOR_WINDOWTEXT:

@@ -2,6 +2,7 @@
 #include "gui/platform/ui/ImageList.h"
 #include "gui/platform/ui/ListViewDefs.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -55,6 +56,10 @@ TEST(GdiTest, ColoursConvertBothWays)
     EXPECT_EQ(FromQColor(QColor(10, 20, 30)), RGB(10, 20, 30));
     EXPECT_NE(GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWTEXT));
     EXPECT_NE(GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_WINDOW));
+    // The background of an inactive window, never the black of an unknown index.
+    EXPECT_EQ(GetSysColor(COLOR_INACTIVECAPTION),
+              FromQColor(QApplication::palette().color(QPalette::Inactive, QPalette::Window)));
+    EXPECT_NE(GetSysColor(COLOR_INACTIVECAPTION), kBlack);
 }
 
 TEST(GdiTest, FillSolidRectLeavesRightAndBottomOut)
