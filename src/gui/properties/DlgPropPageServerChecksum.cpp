@@ -163,6 +163,7 @@ END_MESSAGE_MAP()
 CDlgPropPageServerChecksum::CDlgPropPageServerChecksum(CDlgPropertySheet* pSheet)
     : CDlgPropertyPageBase(pSheet, 'C', IDD, L"&Checksum", kTreeIcon), CKezDbServerList(true, false)
 {
+    m_rcInitial = ::DialogUnitsToPixels(0, 0, 300, 252);
     for (CLed* led : {&m_ledHealth, &m_ledDisk, &m_ledMemory})
         led->SetLed(CLed::eBlue, CLed::eDisabled, CLed::eRound);
 }
@@ -207,7 +208,7 @@ void CDlgPropPageServerChecksum::CreateControls()
     const DWORD value = SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS;
     CreateAt(m_stName, *this, L"Static", kNA, value, IDC_ST_NAME, 58, 7, 180, 8);
     CreateAt(m_stType, *this, L"Static", kNA, value, IDC_ST_TYPE, 58, 18, 180, 8);
-    CreateAt(m_edVersion, *this, L"Edit", L"", ES_READONLY | ES_AUTOHSCROLL, IDC_ED_VERSION, 58, 28, 180, 11);
+    CreateAt(m_edVersion, *this, L"Edit", L"", ES_READONLY | ES_AUTOHSCROLL, IDC_ED_VERSION, 58, 28, 170, 11);
     const UINT ownIds[] = {IDC_ST_TOTAL, IDC_ST_STRUCTURE, IDC_ST_STRUCTURE_DATA, IDC_ST_DATA, IDC_ST_REFERENCES};
     for (std::size_t i = 0; i < std::size(ownIds); ++i)
         CreateAt(m_stOwn[i], *this, L"Static", kNA, value, ownIds[i], 130, 48 + 11 * static_cast<int>(i), 163, 8);

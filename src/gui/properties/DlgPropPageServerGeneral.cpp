@@ -36,7 +36,6 @@ constexpr wchar_t kOwner[] = L"CDlgPropPageServerGeneral";
 constexpr COLORREF kOrange = RGB(233, 131, 0);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kDefault = CLR_DEFAULT;
-constexpr int kColorInactiveCaption = 3;
 constexpr std::int64_t kMiB = std::int64_t{1} << 20;
 
 // How a descriptor label is coloured: not, at initialisation, or as a header descriptor
@@ -164,6 +163,7 @@ END_MESSAGE_MAP()
 CDlgPropPageServerGeneral::CDlgPropPageServerGeneral(CDlgPropertySheet* pSheet)
     : CDlgPropertyPageBase(pSheet, 'G', IDD, L"&General", kTreeIcon), m_graphMemory(100, 5, 100.0, 0.0, RGB(0, 0, 0))
 {
+    m_rcInitial = ::DialogUnitsToPixels(0, 0, 300, 260);
     m_ledHealth.SetLed(CLed::eGreen, CLed::eOff, CLed::eRound);
     m_ledDisk.SetLed(CLed::eGreen, CLed::eOff, CLed::eRound);
     m_ledMemory.SetLed(CLed::eGreen, CLed::eOff, CLed::eRound);
@@ -314,7 +314,7 @@ BOOL CDlgPropPageServerGeneral::OnSetActive()
 
     m_chartDisk.Set3DPieParams(70.0, 28.0);
     m_chartDisk.SetChartType(CChartCtrl::eChart3DPie);
-    m_chartDisk.SetBackgroundColor(::GetSysColor(kColorInactiveCaption));
+    m_chartDisk.SetBackgroundColor(::GetSysColor(COLOR_INACTIVECAPTION));
     m_chartDisk.ShowLegend(false);
     m_chartDisk.ShowTexts(false);
     m_chartDisk.ShowLabels(false);

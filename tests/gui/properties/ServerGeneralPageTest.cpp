@@ -126,6 +126,23 @@ TEST_F(ServerGeneralPageTest, LoadsTheServerAtItsFirstActivation)
     EXPECT_EQ(page->m_ledHealth.GetColor(), static_cast<UINT>(CLed::eGreen));
 }
 
+TEST_F(ServerGeneralPageTest, ControlsOnTheRightStayInsideThePage)
+{
+    Page* page = OpenPage();
+    ASSERT_NE(page, nullptr);
+    CRect pageRect;
+    page->GetWindowRect(&pageRect);
+    for (UINT id : {Page::IDC_LED_HEALTH, Page::IDC_LED_DISK, Page::IDC_LED_MEMORY, Page::IDC_ST_HEALTH_LED_LABEL,
+                    Page::IDC_PB_REFRESH, Page::IDC_PB_MONITOR, Page::IDC_ST_RUNNING, Page::IDC_ED_VERSION,
+                    Page::IDC_MEMORY_GRAPH}) {
+        SCOPED_TRACE(id);
+        CRect rect;
+        page->GetDlgItem(static_cast<int>(id))->GetWindowRect(&rect);
+        EXPECT_LE(rect.right, pageRect.right);
+        EXPECT_GE(rect.left, pageRect.left);
+    }
+}
+
 TEST_F(ServerGeneralPageTest, DiskAndMemoryLevelsColourLampsAndTexts)
 {
     Page* page = OpenPage();
