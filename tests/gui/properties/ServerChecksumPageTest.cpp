@@ -270,6 +270,24 @@ TEST_F(ServerChecksumPageTest, AServerThatLoggedOutKeepsItsItemButGivesNoChecksu
     EXPECT_TRUE(windows.calls.empty());
 }
 
+TEST_F(ServerChecksumPageTest, AServerGoneBeforeTheFirstActivationIsNotAsked)
+{
+    serverRow = std::make_unique<CRowFiles>(serverId, kez::shell::ServerObjectUUID(), L"Studio", 0, 0, false);
+    sheet = OpenSheet({serverRow.get()}, {EPropertyPage::eServerGeneral, EPropertyPage::eServerChecksum});
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(connection.get())));
+    const std::size_t before = boxes.Count();
+    sheet->SetActivePage(1);
+    auto* page = dynamic_cast<Page*>(sheet->GetPage(1));
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(boxes.Count(), before + 1);
+    EXPECT_EQ(boxes.Last().text, L"The server is not available anymore!");
+    EXPECT_EQ(Text(*page->GetDlgItem(Page::IDC_ED_VERSION)), L"N/A");
+    EXPECT_EQ(Text(*page->GetDlgItem(Page::IDC_ST_TOTAL)), L"N/A");
+    EXPECT_FALSE(page->IsBusy());
+    EXPECT_EQ(page->m_ledHealth.GetColor(), static_cast<UINT>(CLed::eBlue));
+}
+
 TEST_F(ServerChecksumPageTest, ContextMenuCommandsReachTheComparison)
 {
     LogInSecondServer();
