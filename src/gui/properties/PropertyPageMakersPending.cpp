@@ -1,6 +1,0 @@
-// Pages whose window is not made yet: the sheet leaves them out.
-#include "gui/properties/PropertyPageMakers.h"
-
-namespace kez::properties {
-
-} // namespace kez::properties
