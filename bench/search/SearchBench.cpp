@@ -596,7 +596,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "no combined search result view\n");
             ok = false;
         }
-        CVExploreViewSearch* form = view ? CVExploreViewSearch::GetFromExploreFrame(frame) : nullptr;
+        CVExploreViewSearch* form = view ? CVExploreViewSearch::MakeInExploreFrame(frame) : nullptr;
         CVExploreToolBarSearch* toolBar = form ? form->GetSearchToolBar() : nullptr;
         if (view && !toolBar) {
             std::fprintf(stderr, "no search form with its toolbar\n");

@@ -47,6 +47,8 @@ protected:
         frame = new CMainFrame;
         ASSERT_TRUE(frame->LoadMainFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
         app.m_pMainWnd = frame;
+        // The search pane makes its form when it is first shown.
+        ASSERT_TRUE(CVExploreFrame::GetDockablePaneSearch(frame->GetExploreFrame())->EnsureInnerWindow());
         search = kez::explore::GetExploreFrameSearch(frame->GetExploreFrame());
         ASSERT_NE(search, nullptr);
         toolBar = search->GetSearchToolBar();

@@ -55,7 +55,7 @@ protected:
         previousSearch = kez::explore::InstallExploreSearch();
         previousMain = app->m_pMainWnd;
         app->m_pMainWnd = mainFrame;
-        form = CVExploreViewSearch::GetFromExploreFrame(explore);
+        form = CVExploreViewSearch::MakeInExploreFrame(explore);
         ASSERT_NE(form, nullptr);
         // Only "Studio" qualifies, so it is the form's server.
         form->RemoveServer(Depot());

@@ -159,13 +159,18 @@ protected:
         previousSearch = kez::explore::InstallExploreSearch();
         previousMain = app->m_pMainWnd;
         app->m_pMainWnd = mainFrame;
+        // The search pane makes its form when it is first shown.
+        ASSERT_TRUE(CVExploreFrame::GetDockablePaneSearch(explore)->EnsureInnerWindow());
         CVExploreFrameSearch* frame = kez::explore::GetExploreFrameSearch(explore);
         ASSERT_NE(frame, nullptr);
         form = frame->GetSearchForm();
         ASSERT_NE(form, nullptr);
         toolBar = frame->GetSearchToolBar();
         ASSERT_NE(toolBar, nullptr);
+        // The form took the server logged in before it; the cases attach their servers themselves.
+        form->RemoveServer(serverId);
         access = std::make_unique<CVExploreViewSearchTestAccess>(*form);
+        ASSERT_EQ(access->Servers().GetRowCount(), 0u);
     }
     void TearDown() override
     {

@@ -26,6 +26,23 @@ CVExploreViewSearch* CExploreSearch::GetForm()
     return frame ? frame->GetSearchForm() : nullptr;
 }
 
+CVExploreViewSearch* CExploreSearch::MakeForm()
+{
+    if (CVExploreViewSearch* form = GetForm())
+        return form;
+    CMainFrame* main = GetMainFrameOfApp();
+    return main ? CVExploreViewSearch::MakeInExploreFrame(main->GetExploreFrame()) : nullptr;
+}
+
+bool CExploreSearch::HasSearchForm()
+{
+    if (GetForm())
+        return true;
+    CMainFrame* main = GetMainFrameOfApp();
+    CVExploreDockablePaneSearch* pane = main ? CVExploreFrame::GetDockablePaneSearch(main->GetExploreFrame()) : nullptr;
+    return pane && pane->GetSafeHwnd() && pane->IsInnerWindowDeferred() && !pane->GetInnerWindow();
+}
+
 bool CExploreSearch::IsSearchRunning()
 {
     CVExploreViewSearch* form = GetForm();
@@ -41,7 +58,7 @@ bool CExploreSearch::IsCancellingSearch()
 bool CExploreSearch::SetUpSearch(unsigned short serverId, const CUUID& folder, const std::wstring& freeText,
                                  bool startNow, HWND window)
 {
-    CVExploreViewSearch* form = GetForm();
+    CVExploreViewSearch* form = MakeForm();
     if (!form)
         return false;
     form->PrepareSearch(serverId, folder, freeText, startNow, window);
@@ -56,7 +73,7 @@ void CExploreSearch::StopSearch()
 
 void CExploreSearch::StartToolBarSearch()
 {
-    if (CVExploreViewSearch* form = GetForm())
+    if (CVExploreViewSearch* form = MakeForm())
         form->RequestSearch();
 }
 
@@ -86,7 +103,11 @@ void CExploreSearch::RefreshSearchForm()
 
 void CExploreSearch::OnSearchPaneShown()
 {
-    if (CVExploreViewSearch* form = GetForm()) {
+    // A pane behind another tab or slid in is not seen: its form waits.
+    CMainFrame* main = GetMainFrameOfApp();
+    CVExploreDockablePaneSearch* pane = main ? CVExploreFrame::GetDockablePaneSearch(main->GetExploreFrame()) : nullptr;
+    const bool seen = pane && pane->IsPaneShown(true, true);
+    if (CVExploreViewSearch* form = seen ? MakeForm() : GetForm()) {
         form->ClearUpdatePostponedByLogout();
         form->UpdateControls();
     }
@@ -99,6 +120,7 @@ void CExploreSearch::SetSearchText(const std::wstring& text, bool searchToolbar)
     if (!explore)
         return;
     if (searchToolbar) {
+        MakeForm();
         CVExploreFrameSearch* frame = GetExploreFrameSearch(explore);
         if (CVExploreToolBarSearch* toolBar = frame ? frame->GetSearchToolBar() : nullptr)
             toolBar->SetSearchText(text);

@@ -16,7 +16,8 @@ class CExploreSearch : public kez::shell::IExploreSearch
 public:
     void LoadSearchHistory() override { m_lru.Load(); }
     void SaveSearchHistory() override { m_lru.Save(); }
-    bool HasSearchForm() override { return GetForm() != nullptr; }
+    // True also while the search pane has not made its form yet: it makes it when asked.
+    bool HasSearchForm() override;
     bool IsSearchRunning() override;
     bool SetUpSearch(unsigned short serverId, const CUUID& folder, const std::wstring& freeText, bool startNow,
                      HWND window) override;
@@ -34,10 +35,13 @@ public:
 
     CVExploreSearchLru& GetLru() { return m_lru; }
 
-private:
-    // The form in the application's explore frame; null when a link is missing.
+    // The form in the application's explore frame; null when a link is missing or the pane
+    // has not made it yet.
     static CVExploreViewSearch* GetForm();
+    // The form, made first when the pane has not made it yet.
+    static CVExploreViewSearch* MakeForm();
 
+private:
     CVExploreSearchLru m_lru;
 };
 

@@ -400,6 +400,14 @@ CVExploreViewSearch* CVExploreViewSearch::GetFromExploreFrame(CVExploreFrame* fr
     return searchFrame ? dynamic_cast<CVExploreViewSearch*>(searchFrame->GetViewWnd()) : nullptr;
 }
 
+CVExploreViewSearch* CVExploreViewSearch::MakeInExploreFrame(CVExploreFrame* frame)
+{
+    CVExploreDockablePaneSearch* pane = CVExploreFrame::GetDockablePaneSearch(frame);
+    if (!pane || !pane->EnsureInnerWindow())
+        return nullptr;
+    return GetFromExploreFrame(frame);
+}
+
 BOOL CVExploreViewSearch::PreCreateWindow(CREATESTRUCT& cs)
 {
     return CSearchFormBase::PreCreateWindow(cs);
@@ -687,6 +695,11 @@ void CVExploreViewSearch::OnInitialUpdate()
     FillTypeCombo();
     FillWhereCombo();
     UpdateControls();
+    // A form made after servers logged in takes them as it would have at their login.
+    CKezDbServers* servers = CKezDbServers::PeekInstance();
+    for (unsigned id = 1; servers && id <= 254; ++id)
+        if (servers->GetServer(static_cast<std::uint16_t>(id)))
+            OnAttachServer(id, 0);
 }
 
 void CVExploreViewSearch::OnDestroy()
@@ -1341,6 +1354,12 @@ LRESULT CVExploreViewSearch::OnAttachServer(WPARAM wParam, LPARAM)
     CKezDbServer* server = servers ? servers->GetServer(serverId) : nullptr;
     if (!server)
         return 1;
+    // A form made after a login may take the server before the login's own message comes.
+    for (std::size_t i = 0; i < m_LcServers.GetRowCount(); ++i) {
+        const auto* row = dynamic_cast<const CRowServer*>(m_LcServers.GetRowAt(i));
+        if (row && row->GetColumn<unsigned char>(CRowServer::eColServerId) == serverId)
+            return 1;
+    }
     return AddServer(*server) ? 0 : 1;
 }
 

@@ -191,8 +191,11 @@ public:
     CVExploreViewSearch();
     ~CVExploreViewSearch() override;
 
-    // The search form of the explore frame's search pane; null when a link is missing.
+    // The search form of the explore frame's search pane; null when a link is missing or the
+    // pane has not made it yet (it makes it when it is first shown).
     static CVExploreViewSearch* GetFromExploreFrame(CVExploreFrame* frame);
+    // The same, made first when the pane has not made it yet.
+    static CVExploreViewSearch* MakeInExploreFrame(CVExploreFrame* frame);
     // The explore frame around the search pane. The form sits in the search frame inside the
     // pane's view, one frame deeper than the pane views the base looks through; a floating
     // pane has a frame of its own, and the main window's explore frame counts then.

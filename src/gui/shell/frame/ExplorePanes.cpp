@@ -1,5 +1,8 @@
 #include "gui/shell/frame/ExplorePanes.h"
 
+#include <QEvent>
+#include <QWidget>
+
 #include "base/utilities/KezDebug.h"
 #include "gui/platform/ui/Resources.h"
 #include "gui/platform/ui/TabbedPane.h"
@@ -115,6 +118,46 @@ Pane* CVExploreDockablePanesManager::CreatePane(CFrameWndEx* frame, unsigned key
     return created;
 }
 
+namespace {
+
+// Tells the search pane, after its window was shown, whether the user sees it now.
+class CShowWatch : public QObject
+{
+public:
+    explicit CShowWatch(CVExploreDockablePaneSearch& pane) : m_pane(pane) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_pane.GetSafeHwnd() && m_pane.IsPaneShown(true, true))
+                        kez::shell::GetExploreSearch().OnSearchPaneShown();
+                },
+                Qt::QueuedConnection);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    CVExploreDockablePaneSearch& m_pane;
+};
+
+} // namespace
+
+CVExploreDockablePaneSearch::CVExploreDockablePaneSearch() = default;
+CVExploreDockablePaneSearch::~CVExploreDockablePaneSearch() = default;
+
+void CVExploreDockablePaneSearch::WatchShowing()
+{
+    QWidget* widget = GetWidget();
+    if (!widget || m_showWatch)
+        return;
+    m_showWatch = std::make_unique<CShowWatch>(*this);
+    widget->installEventFilter(m_showWatch.get());
+}
+
 bool CVExploreDockablePanesManager::DoCreateDockablePanes(CFrameWndEx* frame)
 {
     if (!frame || !CreateToolBars(frame))
@@ -131,6 +174,7 @@ bool CVExploreDockablePanesManager::DoCreateDockablePanes(CFrameWndEx* frame)
                                                            0x56004140, 655, CSize(300, 200));
     if (!search)
         return false;
+    search->WatchShowing();
     CDockablePane* tabbed = nullptr;
     search->AttachToTabWnd(tree, DM_SHOW, FALSE, &tabbed);
     if (auto* tabbedPane = dynamic_cast<CPane*>(tabbed))

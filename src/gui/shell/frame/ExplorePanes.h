@@ -7,7 +7,10 @@
 #include "gui/shell/panes/PaneTemplates.h"
 #include "gui/shell/seams/ShellSeams.h"
 
+#include <QObject>
+
 #include <map>
+#include <memory>
 #include <string>
 
 using kez::shell::EExploreView;
@@ -138,7 +141,13 @@ public:
 class CVExploreDockablePaneSearch : public CVDockablePaneSimple<CVExploreViewFrame<EExploreView::eSearch>>
 {
 public:
-    ~CVExploreDockablePaneSearch() override = default;
+    CVExploreDockablePaneSearch();
+    ~CVExploreDockablePaneSearch() override;
+    // From now on, each time the pane's window is shown and the user sees the pane (the
+    // active tab, slid out or floating), the search form is told it is shown, and so made.
+    void WatchShowing();
+    // The search form is made when it is first shown or asked for, not at start-up.
+    bool IsInnerWindowDeferred() const override { return true; }
     // The visibility hook: keeps whether the pane is visible; once shown, the search form
     // catches up.
     void OnVisibility(bool visible)
@@ -152,6 +161,7 @@ public:
 
 private:
     bool m_bVisible = false;
+    std::unique_ptr<QObject> m_showWatch;
 };
 
 class CVExploreDockablePaneSearchResultMain

@@ -86,8 +86,29 @@ int CVDockablePaneBase::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_pFrameManager = CreateFrameManager();
     if (!m_pFrameManager)
         return -1;
+    if (IsInnerWindowDeferred())
+        return 0;
     m_pFrameManager->window = m_pFrameManager->CreateWindowIn(this);
     return m_pFrameManager->window ? 0 : -1;
+}
+
+bool CVDockablePaneBase::EnsureInnerWindow()
+{
+    if (GetInnerWindow())
+        return true;
+    if (!m_pFrameManager || !GetSafeHwnd())
+        return false;
+    m_pFrameManager->window = m_pFrameManager->CreateWindowIn(this);
+    CWnd* inner = m_pFrameManager->window;
+    if (!inner)
+        return false;
+    RECT client{};
+    GetClientRect(&client);
+    if (IsInnerWindowSizedWithPane())
+        inner->SetWindowPos(nullptr, 0, 0, client.right - client.left, client.bottom - client.top,
+                            SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    RecalcInnerLayout(false);
+    return true;
 }
 
 void CVDockablePaneBase::OnSize(UINT nType, int cx, int cy)

@@ -134,6 +134,11 @@ public:
     virtual bool IsInnerWindowSizedWithPane();
     // A new manager owned by the pane; null fails the pane's creation.
     virtual CVFrameManagerBase* CreateFrameManager() { return nullptr; }
+    // Whether the inner window is made only when first asked for (EnsureInnerWindow), not
+    // with the pane.
+    virtual bool IsInnerWindowDeferred() const { return false; }
+    // Makes a deferred inner window now, filling the pane; true when it exists.
+    bool EnsureInnerWindow();
 
     // Whether the user really sees the pane: not hidden, slid out when in auto-hide mode
     // (checkAutoHide), the active tab when tabbed (checkTab). The out-parameters may be
