@@ -24,13 +24,29 @@ namespace {
 
 constexpr COLORREF kGreyText = 0x00808080;
 
+// The caption as shown in the tree and above the page: the mnemonic marks of a tab's text
+// ("&General") go, a doubled one stays as one.
+std::wstring WithoutMnemonics(const std::wstring& text)
+{
+    std::wstring shown;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'&' && i + 1 < text.size())
+            ++i;
+        else if (text[i] == L'&')
+            continue;
+        shown += text[i];
+    }
+    return shown;
+}
+
 std::vector<std::wstring> SplitPath(const std::wstring& caption)
 {
     std::vector<std::wstring> parts;
     size_t start = 0;
     while (true) {
         const size_t found = caption.find(L"::", start);
-        parts.push_back(caption.substr(start, found == std::wstring::npos ? std::wstring::npos : found - start));
+        parts.push_back(
+            WithoutMnemonics(caption.substr(start, found == std::wstring::npos ? std::wstring::npos : found - start)));
         if (found == std::wstring::npos)
             break;
         start = found + 2;
@@ -112,7 +128,8 @@ void CTreePropSheetEx::BuildTree()
     splitter->addWidget(right);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({m_nTreeWidth, std::max(100, widget->width() - m_nTreeWidth)});
-    m_pTree->GetWidget()->setMinimumWidth(m_nTreeWidth / 2);
+    // A tree the user cannot widen keeps its width when the page area grows.
+    m_pTree->GetWidget()->setMinimumWidth(m_bSplitterMovable ? m_nTreeWidth / 2 : m_nTreeWidth);
     splitter->setChildrenCollapsible(false);
     if (!m_bSplitterMovable)
         splitter->handle(1)->setEnabled(false);

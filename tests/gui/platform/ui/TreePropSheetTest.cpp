@@ -144,3 +144,38 @@ TEST_F(TreePropSheetTest, EnablePageMessageGreysAPageOut)
 }
 
 } // namespace
+
+namespace {
+
+// A page of a given size in pixels.
+class CSizedPage : public CPropertyPage
+{
+public:
+    CSizedPage(UINT nIDTemplate, const wchar_t* caption, int cx, int cy) : CPropertyPage(nIDTemplate)
+    {
+        m_strCaption = caption;
+        m_rcInitial = RECT{0, 0, cx, cy};
+    }
+};
+
+TEST(TreePropSheetCaptions, MnemonicsStayOutOfTheTreeAndTheCaption)
+{
+    CSizedPage small(301, L"&General", 200, 150);
+    CSizedPage wide(302, L"Add-&Ons && more", 400, 300);
+    CTreePropSheetEx sheet(L"Properties");
+    sheet.AddPage(&small);
+    sheet.AddPage(&wide);
+    sheet.SetTreeViewMode(TRUE, TRUE, TRUE);
+    sheet.SetTreeWidth(150);
+    sheet.SetSplitterMovable(false);
+    ASSERT_TRUE(sheet.Create());
+    CTreeCtrl& tree = *sheet.GetPageTreeControl();
+    EXPECT_EQ(tree.GetItemText(sheet.GetPageTreeItem(0)), L"General");
+    EXPECT_EQ(tree.GetItemText(sheet.GetPageTreeItem(1)), L"Add-Ons & more");
+    EXPECT_EQ(sheet.GetPageCaptionText(), L"General");
+    ASSERT_TRUE(sheet.SetActivePage(1));
+    EXPECT_EQ(sheet.GetPageCaptionText(), L"Add-Ons & more");
+    sheet.DestroyWindow();
+}
+
+} // namespace
