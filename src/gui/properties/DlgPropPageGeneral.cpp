@@ -239,6 +239,7 @@ BOOL CDlgPropPageGeneral::OnInitDialog()
     m_bFilling = false;
     if (IsLoadFailed())
         return TRUE;
+    UpdateModified();
 
     SetFontColorForHeaderDescriptors(&m_header.stNameLabel, &m_header.stTypeLabel, &m_header.stUUIDLabel);
     for (CPropLabel* field :

@@ -47,6 +47,9 @@ void CDlgPropPageGeneral::MarkField(CPropLabel& label, bool bDiffers)
 
 void CDlgPropPageGeneral::UpdateModified()
 {
+    // While the page fills, the loaded values are not all there yet; the fill's end decides.
+    if (m_bFilling)
+        return;
     SetModified(IsValuesModified() ? TRUE : FALSE);
 }
 

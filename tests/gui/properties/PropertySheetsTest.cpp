@@ -44,3 +44,31 @@ TEST_F(PropertySheetsTest, InstallingMakesTheShellOfferSheets)
 
 } // namespace
 } // namespace kez::properties::test
+
+namespace kez::properties::test {
+namespace {
+
+// The pages a file's sheet gets, as the dispatcher gives them.
+class FileSheetTest : public PropertiesFixture
+{
+};
+
+TEST_F(FileSheetTest, OpeningModifiesNothing)
+{
+    const CUUID uuid = AddFile("scene.scn");
+    auto row = Row(uuid, L"scene.scn");
+    CDlgPropertySheet* sheet =
+        OpenSheet({row.get()}, {EPropertyPage::eGeneral, EPropertyPage::eKeywords, EPropertyPage::eRefsAndLinks,
+                                EPropertyPage::eTotalFileSize, EPropertyPage::eContent, EPropertyPage::eHistory,
+                                EPropertyPage::eAvailability, EPropertyPage::eAssignedAddOns});
+    ASSERT_NE(sheet, nullptr);
+    kez::ui::test::RunLoopUntil([] { return false; }, 300);
+    for (int i = 0; i < sheet->GetPageCount(); ++i) {
+        ASSERT_TRUE(sheet->SetActivePage(i)) << i;
+        kez::ui::test::RunLoopUntil([] { return false; }, 100);
+        EXPECT_FALSE(sheet->IsButtonEnabled(ID_APPLY_NOW)) << "after showing page " << i;
+    }
+}
+
+} // namespace
+} // namespace kez::properties::test
