@@ -109,17 +109,17 @@ void CDlgPropPageContent::CreateControls()
                        id);
     };
     at(m_stLine1, L"Static", L"", WS_DISABLED | SS_BLACKFRAME, IDC_ST_LINE1, 6, 48, 286, 1);
-    at(m_lblChecksum, L"Static", L"Checksum:", SS_LEFT, IDC_ST_CHECKSUM_LABEL, 6, 56, 54, 8);
-    at(m_stChecksum, L"Static", L"N/A", SS_LEFT | SS_NOPREFIX | SS_NOTIFY, IDC_ST_CHECKSUM, 62, 56, 178, 8);
+    at(m_lblChecksum, L"Static", L"Checksum:", SS_LEFT, IDC_ST_CHECKSUM_LABEL, 6, 56, 72, 8);
+    at(m_stChecksum, L"Static", L"N/A", SS_LEFT | SS_NOPREFIX | SS_NOTIFY, IDC_ST_CHECKSUM, 80, 56, 160, 8);
     at(m_btVerify, L"Button", L"Verify", WS_TABSTOP, IDC_PB_VERIFY, 241, 55, 50, 14);
     m_btVerify.ShowWindow(SW_HIDE);
-    at(m_lblOriginalChecksum, L"Static", L"Original file csum:", SS_LEFT, IDC_ST_ORIGINAL_LABEL, 6, 69, 56, 8);
-    at(m_stOriginalChecksum, L"Static", L"N/A", SS_LEFT | SS_NOPREFIX, IDC_ST_ORIGINAL, 62, 69, 229, 8);
-    at(m_lblVersion, L"Static", L"Version:", SS_LEFT, IDC_ST_VERSION_LABEL, 6, 81, 54, 8);
-    at(m_stVersion, L"Static", L"N/A", SS_LEFT | SS_NOPREFIX, IDC_ST_VERSION, 62, 81, 229, 8);
+    at(m_lblOriginalChecksum, L"Static", L"Original file csum:", SS_LEFT, IDC_ST_ORIGINAL_LABEL, 6, 69, 72, 8);
+    at(m_stOriginalChecksum, L"Static", L"N/A", SS_LEFT | SS_NOPREFIX, IDC_ST_ORIGINAL, 80, 69, 211, 8);
+    at(m_lblVersion, L"Static", L"Version:", SS_LEFT, IDC_ST_VERSION_LABEL, 6, 81, 72, 8);
+    at(m_stVersion, L"Static", L"N/A", SS_LEFT | SS_NOPREFIX, IDC_ST_VERSION, 80, 81, 211, 8);
     at(m_stLine2, L"Static", L"", WS_DISABLED | SS_BLACKFRAME, IDC_ST_LINE2, 6, 97, 286, 1);
-    at(m_lblUnits, L"Static", L"Units:", SS_LEFT, IDC_ST_UNITS_LABEL, 6, 104, 54, 8);
-    at(m_stUnits, L"Static", L"N/A", SS_LEFT | SS_NOPREFIX, IDC_ST_UNITS, 62, 104, 229, 8);
+    at(m_lblUnits, L"Static", L"Units:", SS_LEFT, IDC_ST_UNITS_LABEL, 6, 104, 72, 8);
+    at(m_stUnits, L"Static", L"N/A", SS_LEFT | SS_NOPREFIX, IDC_ST_UNITS, 80, 104, 211, 8);
     at(m_treeContent, L"SysTreeView32", L"",
        WS_BORDER | WS_TABSTOP | WS_HSCROLL | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS |
            TVS_TRACKSELECT,
