@@ -194,6 +194,14 @@ void CDlgPropertySheet::OnOK()
     DestroyWindow();
 }
 
+void CDlgPropertySheet::OnCancel()
+{
+    TreePropSheet::CTreePropSheetEx::OnCancel();
+    // Ended, a modeless sheet goes with its window; a refused cancel leaves it shown.
+    if (GetSafeHwnd() && !IsWindowVisible())
+        DestroyWindow();
+}
+
 void CDlgPropertySheet::OnClose()
 {
     if (!GetDlgItem(ID_APPLY_NOW))

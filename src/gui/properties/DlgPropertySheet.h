@@ -54,6 +54,7 @@ public:
 
 protected:
     void OnOK() override;
+    void OnCancel() override;
     void OnClose();
     void OnDestroy();
     void PostNcDestroy() override;

@@ -236,6 +236,18 @@ TEST_F(DlgPropertySheetTest, ClosingWithChangesAsksFirst)
     EXPECT_TRUE(IsClosed());
 }
 
+TEST_F(DlgPropertySheetTest, CancelEndsTheSheetWithoutApplying)
+{
+    CDlgPropertySheet* sheet = MakeSheet("GK");
+    sheet->ShowWindow(SW_SHOW);
+    Page(*sheet, 0)->SetModified(TRUE);
+    g_calls.clear();
+    sheet->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(IsClosed());
+    EXPECT_TRUE(g_calls.empty());
+    EXPECT_EQ(g_pagesDeleted, 2);
+}
+
 TEST_F(DlgPropertySheetTest, DestroyingTheWindowFreesThePagesAndTheSheet)
 {
     CDlgPropertySheet* sheet = MakeSheet("GKR");
