@@ -163,7 +163,7 @@ BOOL CDlgPropPageAvailability::OnInitDialog()
              UINT(IDC_ST_MODIFIED), UINT(IDC_ST_MODIFIED_BY), UINT(IDC_ST_CHECKSUM), UINT(IDC_ST_SEPARATOR_HEADER),
              UINT(IDC_ST_SEPARATOR), UINT(IDC_ST_CAPTION)})
         AddAnchor(id, TOP_LEFT, TOP_RIGHT);
-    AddAnchor(SPropPageHeader::IDC_ST_ICON, TOP_RIGHT);
+    AddAnchor(SPropPageHeader::IDC_ST_ICON, TOP_LEFT);
     AddAnchor(IDC_PB_REFRESH, TOP_RIGHT);
     AddAnchor(IDC_LC_AVAILABILITY, TOP_LEFT, BOTTOM_RIGHT);
     m_pWndLastFocus = &m_lcAvailability;

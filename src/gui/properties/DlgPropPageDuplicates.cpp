@@ -91,7 +91,7 @@ BOOL CDlgPropPageDuplicates::OnInitDialog()
     for (UINT id : std::initializer_list<UINT>{SPropPageHeader::IDC_ST_NAME, SPropPageHeader::IDC_ST_TYPE,
                                                SPropPageHeader::IDC_ED_UUID, IDC_ST_SEPARATOR})
         AddAnchor(id, TOP_LEFT, TOP_RIGHT);
-    AddAnchor(SPropPageHeader::IDC_ST_ICON, TOP_RIGHT);
+    AddAnchor(SPropPageHeader::IDC_ST_ICON, TOP_LEFT);
     AddAnchor(IDC_TC_DUPLICATES, TOP_LEFT, BOTTOM_RIGHT);
     m_pWndLastFocus = &m_tree;
     return TRUE;

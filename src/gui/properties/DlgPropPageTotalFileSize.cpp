@@ -107,7 +107,7 @@ BOOL CDlgPropPageTotalFileSize::OnInitDialog()
     for (UINT id : std::initializer_list<UINT>{SPropPageHeader::IDC_ST_NAME, SPropPageHeader::IDC_ST_TYPE,
                                                SPropPageHeader::IDC_ED_UUID, IDC_ST_SEPARATOR})
         AddAnchor(id, TOP_LEFT, TOP_RIGHT);
-    AddAnchor(SPropPageHeader::IDC_ST_ICON, TOP_RIGHT);
+    AddAnchor(SPropPageHeader::IDC_ST_ICON, TOP_LEFT);
     AddAnchor(IDC_ST_TOTAL, TOP_LEFT, TOP_CENTER);
     AddAnchor(IDC_CB_VIEW_BY, TOP_CENTER, TOP_RIGHT);
     AddAnchor(IDC_CB_SORT_BY, TOP_CENTER, TOP_RIGHT);

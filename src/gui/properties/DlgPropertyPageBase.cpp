@@ -47,6 +47,8 @@ CDlgPropertyPageBase::CDlgPropertyPageBase(CDlgPropertySheet* pSheet, char cMnem
     if (!pSheet)
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
     m_strCaption = caption;
+    // The pages' controls are laid out for this size; a page of another size sets its own.
+    m_rcInitial = ::DialogUnitsToPixels(0, 0, kPageWidthDlu, kPageHeightDlu);
     m_psp.dwFlags &= ~PSP_HASHELP;
     m_psp.dwFlags |= PSP_USEHICON;
     m_psp.hIcon = ::LoadIcon(nIDTreeIcon);

@@ -72,6 +72,10 @@ public:
     char GetMnemonic() const { return m_cMnemonic; }
     CDlgPropertySheet* GetPropertySheet() const { return m_pSheet; }
 
+    // The size in dialog units that a page's controls are laid out for, unless it sets another.
+    static constexpr int kPageWidthDlu = 298;
+    static constexpr int kPageHeightDlu = 313;
+
     // The private message that gives the focus back after activation.
     static constexpr UINT WM_SET_PAGE_FOCUS = WM_APP + 2;
 
