@@ -34,6 +34,8 @@
 #include "gui/platform/ui/QtMessageBoxPresenter.h"
 #include "gui/platform/ui/Wnd.h"
 #include "gui/properties/AssignedAddOnsFrameSeam.h"
+#include "gui/properties/DlgPropPageAvailabilityCopy.h"
+#include "gui/properties/DlgPropPageServerWindows.h"
 #include "gui/properties/PropertySheets.h"
 #include "gui/shell/frame/MainFrameForApp.h"
 #include "gui/shell/layouts/LayoutManager.h"
@@ -186,6 +188,11 @@ TEST_F(StartupTest, SeamsWaitingForTheirLayersKeepTheirDefaults)
     // The Add-Ons page's frame waits for the add-ons windows.
     std::unique_ptr<kez::properties::IAssignedAddOnsFrame> addOns = kez::properties::CreateAssignedAddOnsFrame();
     EXPECT_EQ(addOns->GetWindow(), nullptr);
+    // The Availability page's direct copy waits for the copy to other servers, the server
+    // pages' windows for the monitor windows and the server comparisons.
+    EXPECT_FALSE(kez::properties::GetAvailabilityDirectCopy().IsAvailable());
+    EXPECT_FALSE(kez::properties::GetServerPageWindows().IsMonitorDetailsAvailable());
+    EXPECT_EQ(kez::properties::GetServerPageWindows().GetServerComparison(), nullptr);
     EXPECT_EQ(app->GetMainFrame()->IsAutoLoginRunning(), false);
     EXPECT_EQ(boxes->Count(), 0u);
 }
