@@ -84,7 +84,7 @@ void CDlgPropPageTotalFileSize::CreateControls()
     m_header.Create(*this);
     CreateAt(m_stSeparator, *this, L"Static", L"", SS_ETCHEDHORZ, IDC_ST_SEPARATOR, 7, 42, 286, 1);
     CreateAt(m_stTotalLabel, *this, L"Static", L"Total size: ", SS_LEFT, IDC_ST_TOTAL_LABEL, 7, 49, 42, 8);
-    CreateAt(m_stTotal, *this, L"Static", L"", SS_LEFT | SS_NOPREFIX, IDC_ST_TOTAL, 50, 49, 98, 8);
+    CreateAt(m_stTotal, *this, L"Static", L"", SS_LEFT | SS_NOPREFIX, IDC_ST_TOTAL, 50, 49, 140, 8);
     CreateAt(m_cbViewBy, *this, L"ComboBox", L"", WS_TABSTOP | CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL, IDC_CB_VIEW_BY,
              153, 47, 68, 60);
     CreateAt(m_cbSortBy, *this, L"ComboBox", L"", WS_TABSTOP | CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL, IDC_CB_SORT_BY,
@@ -211,6 +211,19 @@ void CDlgPropPageTotalFileSize::LoadReferences(CKezDbServer& server)
         m_pSheet->HideProgress();
 }
 
+namespace {
+
+std::size_t g_entryLimit = CDlgPropPageTotalFileSize::kMaxEntries;
+
+} // namespace
+
+std::size_t CDlgPropPageTotalFileSize::SetEntryLimit(std::size_t limit)
+{
+    const std::size_t previous = g_entryLimit;
+    g_entryLimit = limit;
+    return previous;
+}
+
 bool CDlgPropPageTotalFileSize::EnumReferencesCallback(const char*, const VDBFD* record, void* userData)
 {
     auto* page = static_cast<CDlgPropPageTotalFileSize*>(userData);
@@ -218,7 +231,7 @@ bool CDlgPropPageTotalFileSize::EnumReferencesCallback(const char*, const VDBFD*
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
         return false;
     }
-    if (page->m_nEntries >= kMaxEntries) {
+    if (page->m_nEntries >= g_entryLimit) {
         page->m_bTruncated = true;
         return false;
     }
@@ -367,7 +380,11 @@ void CDlgPropPageTotalFileSize::OnCbnSelchangeCbSortBy()
 
 void CDlgPropPageTotalFileSize::ShowTotal()
 {
-    m_stTotal.SetWindowTextW(KezUtilities::FormatByteSize(static_cast<std::int64_t>(m_ui64TotalSize)).c_str());
+    std::wstring text = KezUtilities::FormatByteSize(static_cast<std::int64_t>(m_ui64TotalSize));
+    // A walk cut off at its limit says that the total is a lower bound.
+    if (m_bTruncated)
+        text = L"over " + text + L" (the first " + KezUtilities::FormatNumber(g_entryLimit) + L" objects)";
+    m_stTotal.SetWindowTextW(text.c_str());
 }
 
 std::wstring CDlgPropPageTotalFileSize::GetTotalText() const

@@ -43,6 +43,8 @@ public:
     // Name, type and size of each referenced object.
     static constexpr std::uint32_t kEnumRequest = 0x400046;
     static constexpr std::size_t kMaxEntries = 20000;
+    // The limit the walks use (kMaxEntries unless a test sets a smaller one); answers the old one.
+    static std::size_t SetEntryLimit(std::size_t limit);
 
     enum ESortMode : int
     {

@@ -87,6 +87,22 @@ TEST_F(TotalFileSizeTest, ASharedImageIsShownTwiceButCountedOnce)
     EXPECT_EQ(page->GetTotalText(), Size(1550));
 }
 
+TEST_F(TotalFileSizeTest, AWalkCutOffAtItsLimitSaysTheTotalIsALowerBound)
+{
+    const CUUID scene = AddFile("scene", kTypeScene, 1000);
+    const CUUID a = AddFile("a", kTypeScene, 200);
+    const CUUID b = AddFile("b", kTypeScene, 300);
+    const CUUID c = AddFile("c", kTypeScene, 400);
+    References(scene, {a, b, c});
+    const std::size_t previous = CDlgPropPageTotalFileSize::SetEntryLimit(3);
+    CDlgPropPageTotalFileSize* page = Open(scene, L"scene");
+    CDlgPropPageTotalFileSize::SetEntryLimit(previous);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->IsTruncated());
+    EXPECT_EQ(page->GetTotalText(), L"over " + Size(page->GetTotalSize()) + L" (the first " +
+                                        KezUtilities::FormatNumber(std::size_t{3}) + L" objects)");
+}
+
 TEST_F(TotalFileSizeTest, AReferenceBackOntoThePathIsMarkedAndNotFollowed)
 {
     const CUUID a = AddFile("a", kTypeScene, 10);
