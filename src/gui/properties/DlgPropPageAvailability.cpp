@@ -182,16 +182,10 @@ BOOL CDlgPropPageAvailability::OnSetActive()
     const BOOL result = CDlgPropertyPageBase::OnSetActive();
     if (IsLoadFailed())
         return result;
-    SetHeaderControls(&m_header.stIcon, &m_header.stName, &m_header.stType, &m_header.edUUID);
+    ShowHeader(m_header, first);
     if (!first)
         return TRUE;
 
-    SetFontColorForHeaderDescriptors(&m_header.stNameLabel, &m_header.stTypeLabel, &m_header.stUUIDLabel);
-    if (IsObjectDefect()) {
-        m_header.stName.SetTextColor(kPropChangedColor, TRUE);
-        m_header.stType.SetTextColor(kPropChangedColor, TRUE);
-        m_header.edUUID.SetTextColor(kPropChangedColor, TRUE);
-    }
     for (CPropLabel* label : {&m_stModifiedLabel, &m_stModifiedByLabel, &m_stChecksumLabel})
         label->SetTextColor(kPropLabelColor, TRUE);
     FillHeaderValues();

@@ -162,11 +162,9 @@ BOOL CDlgPropPageContent::OnSetActive()
     CDlgPropertyPageBase::OnSetActive();
     if (IsLoadFailed())
         return TRUE;
-    SetHeaderControls(&m_header.stIcon, &m_header.stName, &m_header.stType, &m_header.edUUID);
+    ShowHeader(m_header, first);
     if (!first)
         return TRUE;
-
-    FillHeader(m_header);
     for (CPropLabel* label : {&m_lblChecksum, &m_lblOriginalChecksum, &m_lblVersion, &m_lblUnits})
         label->SetTextColor(kPropLabelColor, true);
 

@@ -109,15 +109,9 @@ BOOL CDlgPropPageDuplicates::OnSetActive()
     const BOOL result = CDlgPropertyPageBase::OnSetActive();
     if (IsLoadFailed())
         return result;
-    SetHeaderControls(&m_header.stIcon, &m_header.stName, &m_header.stType, &m_header.edUUID);
+    ShowHeader(m_header, first);
     if (!first)
         return TRUE;
-    if (IsObjectDefect()) {
-        m_header.stName.SetTextColor(kPropChangedColor, TRUE);
-        m_header.stType.SetTextColor(kPropChangedColor, TRUE);
-        m_header.edUUID.SetTextColor(kPropChangedColor, TRUE);
-    }
-    SetFontColorForHeaderDescriptors(&m_header.stNameLabel, &m_header.stTypeLabel, &m_header.stUUIDLabel);
     if (!GetConnectedServer())
         return TRUE;
     if (CKezDbManagerApp* app = GetKezDbManagerApp())
@@ -196,16 +190,8 @@ bool CDlgPropPageDuplicates::BuildContextMenu(CMenu& menu, HTREEITEM hItem)
 
 void CDlgPropPageDuplicates::OnRclickTcDuplicates(NMHDR*, LRESULT* pResult)
 {
-    HTREEITEM item = m_tree.GetDropHilightItem();
-    if (item)
-        m_tree.SelectItem(item);
-    else
-        item = m_tree.GetSelectedItem();
-    CMenu menu;
-    if (BuildContextMenu(menu, item)) {
-        const QPoint cursor = QCursor::pos();
-        menu.GetSubMenu(0)->TrackPopupMenu(TPM_RIGHTBUTTON, cursor.x(), cursor.y(), this);
-    }
+    kez::properties::TrackTreeContextMenu(m_tree, *this,
+                                          [this](CMenu& menu, HTREEITEM item) { return BuildContextMenu(menu, item); });
     *pResult = 0;
 }
 

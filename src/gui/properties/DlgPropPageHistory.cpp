@@ -65,10 +65,9 @@ BOOL CDlgPropPageHistory::OnSetActive()
     CDlgPropertyPageBase::OnSetActive();
     if (IsLoadFailed())
         return TRUE;
-    SetHeaderControls(&m_header.stIcon, &m_header.stName, &m_header.stType, &m_header.edUUID);
+    ShowHeader(m_header, first);
     if (!first)
         return TRUE;
-    FillHeader(m_header);
     if (!GetConnectedServer())
         return TRUE;
     m_listHistory.SetExtendedStyle(m_listHistory.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);

@@ -128,11 +128,10 @@ BOOL CDlgPropPageTotalFileSize::OnSetActive()
     const BOOL result = CDlgPropertyPageBase::OnSetActive();
     if (IsLoadFailed())
         return result;
-    SetHeaderControls(&m_header.stIcon, &m_header.stName, &m_header.stType, &m_header.edUUID);
+    ShowHeader(m_header, first);
     if (!first)
         return TRUE;
 
-    SetFontColorForHeaderDescriptors(&m_header.stNameLabel, &m_header.stTypeLabel, &m_header.stUUIDLabel);
     m_stTotalLabel.SetTextColor(kPropLabelColor, TRUE);
     if (CKezDbManagerApp* app = GetKezDbManagerApp())
         m_tree.SetImageList(app->GetCImageListOfTreeIcons(), TVSIL_NORMAL);
@@ -145,11 +144,6 @@ BOOL CDlgPropPageTotalFileSize::OnSetActive()
     m_cbViewBy.SetCurSel(0);
     m_cbSortBy.SetCurSel(0);
 
-    if (IsObjectDefect()) {
-        m_header.stName.SetTextColor(kPropChangedColor, TRUE);
-        m_header.stType.SetTextColor(kPropChangedColor, TRUE);
-        m_header.edUUID.SetTextColor(kPropChangedColor, TRUE);
-    }
     CKezDbServer* server = GetConnectedServer();
     const CRowFiles* row = GetFirstRow();
     if (!server || !row)
@@ -417,16 +411,8 @@ bool CDlgPropPageTotalFileSize::BuildContextMenu(CMenu& menu, HTREEITEM hItem)
 
 void CDlgPropPageTotalFileSize::OnRclickTcLinks(NMHDR*, LRESULT* pResult)
 {
-    HTREEITEM item = m_tree.GetDropHilightItem();
-    if (item)
-        m_tree.SelectItem(item);
-    else
-        item = m_tree.GetSelectedItem();
-    CMenu menu;
-    if (BuildContextMenu(menu, item)) {
-        const QPoint cursor = QCursor::pos();
-        menu.GetSubMenu(0)->TrackPopupMenu(TPM_RIGHTBUTTON, cursor.x(), cursor.y(), this);
-    }
+    kez::properties::TrackTreeContextMenu(m_tree, *this,
+                                          [this](CMenu& menu, HTREEITEM item) { return BuildContextMenu(menu, item); });
     *pResult = 0;
 }
 

@@ -142,6 +142,14 @@ void CDlgPropertyPageBase::FillHeader(SPropPageHeader& header) const
     }
 }
 
+void CDlgPropertyPageBase::ShowHeader(SPropPageHeader& header, bool bFirst) const
+{
+    if (bFirst)
+        FillHeader(header);
+    else
+        SetHeaderControls(&header.stIcon, &header.stName, &header.stType, &header.edUUID);
+}
+
 CKezDbServer* CDlgPropertyPageBase::GetConnectedServer(bool bQuiet) const
 {
     const CRowFiles* row = GetFirstRow();

@@ -90,6 +90,8 @@ protected:
     // The header's controls, colours and texts at once; the values turn red for a damaged
     // object (the sheet's defect flag).
     void FillHeader(SPropPageHeader& header) const;
+    // On each activation: the header's texts; on the first one (bFirst) all of FillHeader.
+    void ShowHeader(SPropPageHeader& header, bool bFirst) const;
     // The first row of the sheet: the object the page describes; null when there is none.
     CRowFiles* GetFirstRow() const;
     // The sheet takes the bitmap and frees the one it had.

@@ -3,12 +3,16 @@
 #include "base/abstractdata/RowFiles.h"
 #include "base/platform/win/Messages.h"
 #include "gui/explore/tree/ExploreViewServersAndFolders.h"
+#include "gui/platform/ui/Menu.h"
 #include "gui/platform/ui/MenuTemplate.h"
+#include "gui/platform/ui/TreeCtrl.h"
 #include "gui/platform/ui/WinApp.h"
 #include "gui/platform/ui/WindowDefs.h"
 #include "gui/platform/ui/Wnd.h"
+
 #include "gui/shell/frame/ExploreFrame.h"
 #include "gui/shell/frame/MainFrame.h"
+#include <QCursor>
 
 #include <vector>
 
@@ -77,6 +81,20 @@ void BringSheetToTop(HWND hWnd)
 {
     if (hWnd && ::IsWindow(hWnd))
         ::SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+void TrackTreeContextMenu(CTreeCtrl& tree, CWnd& owner, const std::function<bool(CMenu&, HTREEITEM)>& build)
+{
+    HTREEITEM item = tree.GetDropHilightItem();
+    if (item)
+        tree.SelectItem(item);
+    else
+        item = tree.GetSelectedItem();
+    CMenu menu;
+    if (build(menu, item)) {
+        const QPoint cursor = QCursor::pos();
+        menu.GetSubMenu(0)->TrackPopupMenu(TPM_RIGHTBUTTON, cursor.x(), cursor.y(), &owner);
+    }
 }
 
 } // namespace kez::properties

@@ -2,10 +2,16 @@
 
 #include "base/platform/dbcommon/UUID.h"
 #include "base/platform/win/WinTypes.h"
+#include "gui/platform/ui/TreeViewDefs.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+class CWnd;
+
+class CMenu;
+class CTreeCtrl;
 class CWnd;
 
 namespace kez::properties {
@@ -45,5 +51,10 @@ void RegisterObjectLinksMenu();
 bool OpenObjectInExplorer(unsigned short serverId, const CUUID& object);
 // Brings the window to the top when it is still a window.
 void BringSheetToTop(HWND hWnd);
+
+// A right click in a page's tree: the item under the click becomes the selection (the
+// selection stays when the click hit none), and the menu that build makes for that item, when
+// it makes one, is shown at the mouse pointer for the owner.
+void TrackTreeContextMenu(CTreeCtrl& tree, CWnd& owner, const std::function<bool(CMenu&, HTREEITEM)>& build);
 
 } // namespace kez::properties
