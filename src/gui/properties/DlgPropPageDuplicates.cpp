@@ -16,7 +16,6 @@
 #include "gui/properties/PropPageObjectNavigation.h"
 #include "gui/properties/PropertyPageMakers.h"
 
-#include <QCursor>
 
 namespace {
 
