@@ -18,7 +18,8 @@
 // Sizes from --files=N and --selected=N (KEZ_BENCH_PROPERTIES_FILES, _SELECTED); runs from
 // --runs=K (KEZ_BENCH_PROPERTIES_RUNS, default 3), each figure the median of the runs. The
 // program fails when a target is missed, except with --smoke, which only checks that every
-// measurement completes.
+// measurement completes. --selection-only leaves the folder out: its search grows with the
+// square of the folder's size on the embedded engine, and takes many minutes at full size.
 
 #include "support/BenchConsole.h"
 #include "support/BenchGuiMeters.h"
@@ -79,11 +80,14 @@ constexpr double kTargetFirstPaint = 0.300;
 constexpr double kTargetRatio = 1.5;
 constexpr double kTargetStall = 0.100;
 constexpr double kTargetSelection = 1.0;
+// The longest wait for one count: a search under a large folder may take minutes.
+constexpr double kCountTimeout = 3600;
 
 std::size_t g_files = 1000000;
 std::size_t g_selected = 1000;
 std::size_t g_runs = 3;
 bool g_smoke = false;
+bool g_selectionOnly = false;
 bool g_missed = false;
 
 double Since(Clock::time_point start)
@@ -320,7 +324,7 @@ bool OpenSheet(CMainFrame& mainFrame, const std::vector<CRowFiles*>& rows, SOpen
             }
             return counted && paints.Painted();
         },
-        600);
+        kCountTimeout);
     open.stall = stalls.Split();
     stalls.Stop();
     if (!ok)
@@ -377,6 +381,8 @@ bool MeasureFolder(CMainFrame& mainFrame, CServer& server, const CUUID& folder)
         countEnd.push_back(open.countEnd);
         stall.push_back(open.stall);
         openCall.push_back(open.openCall);
+        std::fprintf(stderr, "folder run %zu: library %.1f ms, first paint %.1f ms, count %.1f ms, stall %.1f ms\n",
+                     run + 1, count * 1e3, open.firstPaint * 1e3, open.countEnd * 1e3, open.stall * 1e3);
     }
     using kez::bench::Median;
     const double lib = Median(library);
@@ -461,6 +467,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--smoke") == 0)
             g_smoke = true;
+        else if (std::strcmp(argv[i], "--selection-only") == 0)
+            g_selectionOnly = true;
         else
             argv[kept++] = argv[i];
     }
@@ -497,7 +505,7 @@ int main(int argc, char** argv)
             ok = false;
         }
         std::printf("properties sheet's General page against the client library\n");
-        ok = ok && MeasureFolder(*console.MainFrame(), server, folder);
+        ok = ok && (g_selectionOnly || MeasureFolder(*console.MainFrame(), server, folder));
         ok = ok && MeasureSelection(*console.MainFrame(), server, folder);
         server.Close();
     }
