@@ -438,4 +438,66 @@ TEST_F(SearchTest, ManyResultsArriveInBatchesAndCanBeEnded)
     EXPECT_EQ(visited, static_cast<int>(FilePool::kBatch));
 }
 
+// An object listed outside the scope first and twice inside it is found once, through its
+// first link in the scope; so for a scope read in one batch and for one walked over several.
+TEST_F(SearchTest, AnObjectListedTwiceIsFoundOnceThroughItsFirstLinkInTheScope)
+{
+    struct SCase
+    {
+        const char* what;
+        int files;
+        bool recursive;
+        const char* folderName;
+        const char* linkName;
+    };
+    const int many = static_cast<int>(FilePool::kBatch) + 5;
+    const std::vector<SCase> cases = {
+        {"small, recursive", 3, true, "Sub", "second.png"},
+        {"small, this folder only", 3, false, "Big", "third.png"},
+        {"large, recursive", many, true, "Sub", "second.png"},
+        {"large, this folder only", many, false, "Big", "third.png"},
+    };
+    int round = 0;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string suffix = std::to_string(round++);
+        const CUUID big = AddContainer(CUUID(), "Big" + suffix, ObjectRecord::kTypeFolder);
+        const CUUID sub = AddContainer(big, "Sub", ObjectRecord::kTypeFolder);
+        std::vector<NewFileRecord> files;
+        for (int i = 0; i < c.files; ++i)
+            files.push_back(File("item" + std::to_string(i) + ".png", kImage, 1, 0, 0, {}));
+        std::vector<CUUID> uuids;
+        DBERROR error;
+        ASSERT_TRUE(m_engine->AddFiles(m_admin, c.recursive ? sub : big, files, uuids, error)) << Describe(error);
+        // m_red: /Assets/Cars at 0, /Empty at 1, then Sub at 2 and Big at 3.
+        Sql("DELETE FROM engine_links WHERE object = ?1 AND position > 1", {StoreValue::Uuid(m_red)});
+        Sql("INSERT INTO engine_links (folder, object, name, name_key, position, container) "
+            "VALUES (?1, ?3, 'second.png', 'second.png', 2, 0), (?2, ?3, 'third.png', 'third.png', 3, 0)",
+            {StoreValue::Uuid(sub), StoreValue::Uuid(big), StoreValue::Uuid(m_red)});
+
+        SearchFilter filter;
+        filter.folder = big;
+        filter.recursive = c.recursive;
+        filter.text = "$freetext$*";
+        std::vector<ObjectRecord> found;
+        ASSERT_TRUE(Search(filter, found, error)) << Describe(error);
+        // The files, Sub and m_red once.
+        const std::size_t expected = static_cast<std::size_t>(c.files) + 2;
+        ASSERT_EQ(found.size(), expected);
+        int reds = 0;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            if (i > 0) {
+                EXPECT_LT(found[i - 1].uuid, found[i].uuid) << "at " << i;
+            }
+            if (found[i].uuid != m_red)
+                continue;
+            ++reds;
+            EXPECT_EQ(found[i].linkName, c.linkName);
+            EXPECT_EQ(found[i].folder, std::string(c.folderName) == "Sub" ? sub : big);
+            EXPECT_EQ(found[i].name, "Car Red.png");
+        }
+        EXPECT_EQ(reds, 1);
+    }
+}
+
 } // namespace

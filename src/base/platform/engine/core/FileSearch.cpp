@@ -87,6 +87,8 @@ bool FileSearch::Compile(const SearchFilter& filter, std::string& problem)
     // folders of the scope.
     m_scoped = !filter.folder.IsNull() || !filter.recursive;
     m_recursive = filter.recursive;
+    m_scope.clear();
+    m_walk = false;
 
     const SText text = ParseText(filter.text);
     if (text.freeText) {
@@ -201,6 +203,44 @@ bool FileSearch::LoadKeywordNames(ITransaction& transaction, StoreError& error)
     });
 }
 
+namespace {
+
+// The scope's folders: the folder itself, and with recursion every container below it.
+const char* const kTree = "WITH RECURSIVE tree (uuid, level) AS ("
+                          " SELECT ?3, 0"
+                          " UNION ALL"
+                          " SELECT l.object, t.level + 1 FROM tree t"
+                          " JOIN engine_links l ON l.folder = t.uuid AND l.container = 1"
+                          " WHERE t.level < ?4)";
+
+} // namespace
+
+bool FileSearch::LoadScope(ITransaction& transaction, StoreError& error)
+{
+    m_scope.clear();
+    m_walk = false;
+    if (!m_scoped)
+        return true;
+    const std::string sql = std::string(kTree) +
+                            " SELECT t.uuid, (SELECT COUNT(*) FROM engine_links s WHERE s.folder = t.uuid)"
+                            " FROM (SELECT DISTINCT uuid FROM tree) t WHERE ?1 IS NULL AND ?2 IS NULL";
+    std::unique_ptr<IStatement> s = m_sql.Query(transaction, sql,
+                                                {StoreValue::Null(), StoreValue::Null(), StoreValue::Uuid(m_folder),
+                                                 StoreValue::Int64(m_recursive ? kMaxDepth : 0)},
+                                                error);
+    if (!s)
+        return false;
+    std::int64_t links = 0;
+    if (!s->ForEachRow(error, [&](const IStatement& row) {
+            m_scope.insert(EngineSql::Uuid(row, 0));
+            links += EngineSql::Int(row, 1);
+            return true;
+        }))
+        return false;
+    m_walk = links > static_cast<std::int64_t>(FilePool::kBatch);
+    return true;
+}
+
 bool FileSearch::ReadCandidates(ITransaction& transaction, const CUUID& afterUuid, std::size_t limit,
                                 std::vector<SCandidate>& candidates, StoreError& error) const
 {
@@ -208,17 +248,21 @@ bool FileSearch::ReadCandidates(ITransaction& transaction, const CUUID& afterUui
     std::vector<StoreValue> parameters = {StoreValue::Uuid(afterUuid),
                                           StoreValue::Int64(static_cast<std::int64_t>(limit))};
     std::string sql;
-    if (m_scoped) {
-        // The scope's folders: the folder itself, and with recursion every container below it.
+    if (m_walk) {
+        // Every link after afterUuid in object order, and by position within an object: the
+        // first one whose folder lies in the scope is the object's. Reads up to the batch's last
+        // object, so a whole search walks the links once.
+        parameters.push_back(StoreValue::Null());
+        parameters.push_back(StoreValue::Null());
+        sql = "SELECT l.object, l.folder, o.name, l.name FROM engine_links l CROSS JOIN engine_objects o"
+              " ON o.uuid = l.object WHERE l.object > ?1 AND ?2 IS NOT NULL AND ?3 IS NULL AND ?4 IS NULL" +
+              m_conditions + " ORDER BY l.object, l.position";
+    } else if (m_scoped) {
         // The object is reported through the first of its links that lies in the scope.
         parameters.push_back(StoreValue::Uuid(m_folder));
         parameters.push_back(StoreValue::Int64(m_recursive ? kMaxDepth : 0));
-        sql = "WITH RECURSIVE tree (uuid, level) AS ("
-              " SELECT ?3, 0"
-              " UNION ALL"
-              " SELECT l.object, t.level + 1 FROM tree t JOIN engine_links l ON l.folder = t.uuid AND l.container = 1"
-              " WHERE t.level < ?4),"
-              " scope (object, folder, name) AS ("
+        sql = std::string(kTree) +
+              ", scope (object, folder, name) AS ("
               " SELECT s.object, s.folder, s.name FROM engine_links s WHERE s.folder IN (SELECT uuid FROM tree)"
               " AND s.position = (SELECT MIN(p.position) FROM engine_links p"
               " WHERE p.object = s.object AND p.folder IN (SELECT uuid FROM tree)))"
@@ -237,6 +281,26 @@ bool FileSearch::ReadCandidates(ITransaction& transaction, const CUUID& afterUui
     std::unique_ptr<IStatement> s = m_sql.Query(transaction, sql, parameters, error);
     if (!s)
         return false;
+    if (m_walk) {
+        // Stepping ends early once the batch is full; the statement is dropped unfinished.
+        CUUID current;
+        bool taken = false;
+        bool full = false;
+        const bool ok = s->ForEachRow(error, [&](const IStatement& row) {
+            const CUUID object = EngineSql::Uuid(row, 0);
+            if (object != current) {
+                current = object;
+                taken = false;
+            }
+            if (taken || !m_scope.contains(EngineSql::Uuid(row, 1)))
+                return true;
+            taken = true;
+            candidates.push_back({object, EngineSql::Uuid(row, 1), EngineSql::Text(row, 2), EngineSql::Text(row, 3)});
+            full = candidates.size() >= limit;
+            return !full;
+        });
+        return ok || full;
+    }
     return s->ForEachRow(error, [&](const IStatement& row) {
         candidates.push_back({EngineSql::Uuid(row, 0), m_scoped ? EngineSql::Uuid(row, 1) : CUUID(),
                               EngineSql::Text(row, 2), EngineSql::Text(row, 3)});

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace kez::engine {
@@ -44,6 +45,9 @@ public:
 
     // The keyword names free text looks into; once per search, before Matches.
     bool LoadKeywordNames(ITransaction& transaction, StoreError& error);
+    // The folders of a scoped search; once per search, before ReadCandidates. Later batches
+    // keep this set.
+    bool LoadScope(ITransaction& transaction, StoreError& error);
     // Candidates in UUID order after afterUuid (null: from the start), at most limit.
     bool ReadCandidates(ITransaction& transaction, const CUUID& afterUuid, std::size_t limit,
                         std::vector<SCandidate>& candidates, StoreError& error) const;
@@ -75,6 +79,11 @@ private:
     CUUID m_folder;
     bool m_scoped = false;
     bool m_recursive = true;
+    // The scope's folders, and whether its links are more than one batch: then the candidates
+    // are read by walking the links in object order, each batch from where the last one ended,
+    // rather than by a statement that reads the whole scope for every batch.
+    std::unordered_set<CUUID> m_scope;
+    bool m_walk = false;
     std::string m_conditions;
     std::vector<StoreValue> m_parameters;
     std::optional<rql::LikePattern> m_pattern;
