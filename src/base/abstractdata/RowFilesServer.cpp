@@ -85,6 +85,31 @@ bool AddFolderLink(const char* folderPath, const VDBFD* record, void* userData)
     return !options.firstOnly;
 }
 
+// The columns of a container that its record gives.
+struct SContainerRecord
+{
+    bool delivered = false;
+    std::uint16_t rights = 0;
+    std::uint16_t type = 0;
+    std::uint32_t owner = 0;
+    std::int64_t created = 0;
+    std::int64_t expiration = 0;
+};
+
+bool TakeContainerRecord(const char*, const VDBFD* record, void* userData)
+{
+    auto* taken = static_cast<SContainerRecord*>(userData);
+    if (!taken || !record)
+        return false;
+    taken->delivered = true;
+    taken->rights = record->accessRights;
+    taken->type = record->type;
+    taken->owner = record->owner;
+    taken->created = record->dateCreated;
+    taken->expiration = record->dateExpiration;
+    return true;
+}
+
 } // namespace
 
 CKezDbI* CRowFiles::GetKezDbServer() const
@@ -119,36 +144,42 @@ bool CRowFiles::FillContainerColumns(const CKezDbI& db, unsigned int wanted, boo
             return false;
         SetName(name);
     }
-    if (wants(eWantAccessRights, eColAccessRights)) {
-        const std::uint16_t rights = db.GetAccessRights(uuid);
-        if (rights == 0 && db.GetLastError() != 0)
-            return false;
-        SetOrAddAccessRights(rights);
+    const bool wantsRights = wants(eWantAccessRights, eColAccessRights);
+    const bool wantsCreated = wants(eWantDateCreated, eColDateCreated);
+    const bool wantsExpiration = wants(eWantExpirationDate, eColExpirationDate);
+    const bool wantsOwner = wants(eWantOwner, eColOwner);
+    const bool wantsType = (wanted & eWantType) != 0;
+    if (!wantsRights && !wantsCreated && !wantsExpiration && !wantsOwner && !wantsType) {
+        SetFound(found, true);
+        return true;
     }
-    if (wants(eWantDateCreated, eColDateCreated)) {
-        const std::int64_t created = db.GetDate(uuid, CVDBConstants::eFileDateCreated);
-        if (created == 0)
+
+    // One read of the object gives every column asked for.
+    const std::uint32_t request =
+        eRequestAccessRights | eRequestDateCreated | eRequestDateExpiration | eRequestOwner | eRequestType;
+    SContainerRecord record;
+    if (db.EnumTree(std::vector<CUUID>{uuid}, &TakeContainerRecord, &record, request, 0, nullptr, -1) != 1 ||
+        !record.delivered)
+        return false;
+
+    if (wantsRights)
+        SetOrAddAccessRights(record.rights);
+    if (wantsCreated) {
+        if (record.created == 0)
             return false;
-        SetOrAddDateCreated(CTimeVQZA(created));
+        SetOrAddDateCreated(CTimeVQZA(record.created));
     }
-    if (wants(eWantExpirationDate, eColExpirationDate)) {
-        const std::int64_t expiration = db.Supports(CVDBConstants::eFeatureExpirationDate)
-                                            ? db.GetDate(uuid, CVDBConstants::eFileDateExpiration)
-                                            : 0;
-        SetOrAddExpirationDate(CTimeVQZA(expiration));
-    }
-    if (wants(eWantOwner, eColOwner)) {
-        const CVDBFile file(&db);
-        const int owner = file.GetOwner(uuid);
-        if (owner == 0)
+    if (wantsExpiration)
+        SetOrAddExpirationDate(CTimeVQZA(db.Supports(CVDBConstants::eFeatureExpirationDate) ? record.expiration : 0));
+    if (wantsOwner) {
+        if (record.owner == 0)
             return false;
-        SetOrAddOwnedBy(static_cast<unsigned short>(owner), true);
+        SetOrAddOwnedBy(static_cast<unsigned short>(record.owner), true);
     }
-    if (wanted & eWantType) {
-        const std::uint16_t type = db.GetTypeEx(uuid);
-        if (type == 0)
+    if (wantsType) {
+        if (record.type == 0)
             return false;
-        SetType(type, false);
+        SetType(record.type, false);
     }
     SetFound(found, true);
     return true;

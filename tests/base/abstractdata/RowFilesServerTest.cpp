@@ -468,6 +468,40 @@ TEST_F(RowFilesServerTest, ContainerIsAskedDirectlyPerWantedGroup)
     }
 }
 
+TEST_F(RowFilesServerTest, ContainerColumnsHoldTheValuesTheServerKeeps)
+{
+    ASSERT_TRUE(m_db.SetAccessRights(m_show, 0x0123));
+    ASSERT_TRUE(m_db.SetDate(m_show, 5000, CVDBConstants::eFileDateCreated));
+    ASSERT_TRUE(m_db.SetDate(m_show, 9000, CVDBConstants::eFileDateExpiration));
+    struct SCase
+    {
+        const char* name;
+        unsigned int wanted;
+        std::set<unsigned int> columns;
+    };
+    for (const SCase& c : std::vector<SCase>{{"every column", 0x3FFFF, {1, 2, 3, 5, 9, 10, 11, 12, 17}},
+                                             {"rights alone", 0x4, {1, 2, 3, 5, 17}},
+                                             {"dates, owner and type", 0x28028, {1, 2, 3, 5, 9, 10, 11, 12}}}) {
+        SCOPED_TRACE(c.name);
+        CRowFiles row(kServerIndex, m_show, L"old", CRowFiles::kTypeFolder, 0, false);
+        bool found = false;
+        EXPECT_TRUE(row.FillColumns(&m_db, c.wanted, false, &found));
+        EXPECT_TRUE(found);
+        EXPECT_EQ(ColumnIds(row), c.columns);
+        if (c.columns.contains(CRowFiles::eColAccessRights)) {
+            EXPECT_EQ(row.GetAccessRights(), 0x0123);
+        }
+        if (c.columns.contains(CRowFiles::eColDateCreated)) {
+            EXPECT_EQ(row.GetDateCreated().GetTime(), 5000);
+            EXPECT_EQ(row.GetExpirationDate().GetTime(), 9000);
+            EXPECT_EQ(row.GetOwnerID(), m_admin);
+            EXPECT_EQ(row.GetType(), CRowFiles::kTypeProject);
+        } else {
+            EXPECT_EQ(row.GetType(), CRowFiles::kTypeFolder);
+        }
+    }
+}
+
 TEST_F(RowFilesServerTest, ContainerWithOnlyMissingAsksNothingItHolds)
 {
     struct SCase
