@@ -237,7 +237,17 @@ bool FileSearch::LoadScope(ITransaction& transaction, StoreError& error)
             return true;
         }))
         return false;
-    m_walk = links > static_cast<std::int64_t>(FilePool::kBatch);
+    const auto batch = static_cast<std::int64_t>(FilePool::kBatch);
+    if (links <= batch)
+        return true;
+    // The batched statement reads the whole scope once per batch, a walk every link of the
+    // server once: the walk only where it is the cheaper one.
+    std::int64_t all = 0;
+    bool found = false;
+    if (!m_sql.ReadInt(transaction, "SELECT COUNT(*) FROM engine_links", {}, all, found, error))
+        return false;
+    const std::int64_t batches = (links + batch - 1) / batch;
+    m_walk = links * batches > all;
     return true;
 }
 
