@@ -16,7 +16,6 @@
 #include "gui/properties/PropPageObjectNavigation.h"
 #include "gui/properties/PropertyPageMakers.h"
 
-
 namespace {
 
 bool CreateAt(CWnd& control, CWnd& page, LPCWSTR className, LPCWSTR text, DWORD style, UINT nID, int x, int y, int cx,

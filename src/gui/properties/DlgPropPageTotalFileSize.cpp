@@ -21,7 +21,6 @@
 #include "gui/properties/PropPageObjectNavigation.h"
 #include "gui/properties/PropertyPageMakers.h"
 
-
 #include <algorithm>
 #include <map>
 
