@@ -770,7 +770,10 @@ TEST_F(EngineTest, KeywordsAndObjectTypes)
         {"News", {"News"}},
         {"News*", {"News", "Newsroom"}},
         {"[SW]*", {"Sport", "Weather"}},
-        {"news", {}},
+        // Without regard to case, as names match.
+        {"news", {"News"}},
+        {"NEWS*", {"News", "Newsroom"}},
+        {"[sw]*", {"Sport", "Weather"}},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.pattern);

@@ -1,5 +1,6 @@
 #include "base/platform/engine/core/EmbeddedServerEngine.h"
 
+#include "base/platform/engine/core/FilePool.h"
 #include "base/platform/engine/core/HexCodec.h"
 #include "base/platform/engine/core/PasswordHash.h"
 #include "base/platform/engine/rql/LikePattern.h"
@@ -434,9 +435,10 @@ bool EmbeddedServerEngine::DeleteGroup(SessionId session, unsigned id, DBERROR& 
 bool EmbeddedServerEngine::GetKeywords(SessionId session, const std::string& pattern,
                                        std::vector<KeywordRecord>& keywords, DBERROR& error)
 {
+    // Keywords match as names do: without regard to case (the pages upper-case what is typed).
     std::optional<rql::LikePattern> compiled;
     if (!pattern.empty() && pattern != "*") {
-        compiled = rql::LikePattern::Compile(pattern);
+        compiled = rql::LikePattern::Compile(FilePool::NameKey(pattern));
         if (!compiled)
             return EngineError::Fail(error, EngineError::errInvalidArgument,
                                      "the keyword pattern '" + pattern + "' is not a pattern");
@@ -448,7 +450,7 @@ bool EmbeddedServerEngine::GetKeywords(SessionId session, const std::string& pat
         return false;
     keywords.clear();
     for (KeywordRecord& keyword : all) {
-        if (!compiled || compiled->Matches(keyword.name))
+        if (!compiled || compiled->Matches(FilePool::NameKey(keyword.name)))
             keywords.push_back(std::move(keyword));
     }
     return true;
