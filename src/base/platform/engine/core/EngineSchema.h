@@ -88,8 +88,9 @@ public:
                                       std::int64_t createdSeconds, StoreError& error);
     // The tables of content units, version tags, history and pictures (part of Create).
     static bool CreateContentTables(ITransaction& transaction, const EngineSql& sql, StoreError& error);
-    // The tables of the earlier contents of files and the index of the checksums that duplicate
-    // searches use (part of Create).
+    // The tables of the earlier contents of files (part of Create). Duplicate searches read the
+    // checksums without an index of their own: one over random checksums made filling a large
+    // server three times slower.
     static bool CreateVersionTables(ITransaction& transaction, const EngineSql& sql, StoreError& error);
     // CreateVersionTables for a server made before them, whatever its version; Upgrade runs it.
     static bool AddVersionTables(IRelationalStore& store, const EngineSql& sql, StoreError& error);

@@ -109,7 +109,6 @@ std::vector<std::string> VersionTableStatements(const EngineSql& sql)
                                                     ", PRIMARY KEY (object, version, unit, position)"),
         table("engine_version_chunks", key + col("unit", integer) + ", " + col("chunk", integer) + ", " +
                                            col("data", bytes) + ", PRIMARY KEY (object, version, unit, chunk)"),
-        "CREATE INDEX engine_objects_checksum ON engine_objects (crc_lo, crc_hi)",
     };
 }
 
