@@ -133,6 +133,8 @@ TEST_F(LoginStateTest, EventsLogTellsEachLoginAndLogoutOnce)
     const unsigned short id = app->GetCurrentServerHandle();
     ASSERT_NE(id, 0);
     ASSERT_TRUE(app->GetMainFrame()->LogOffServer(&id, false, false));
+    // The logout comes through the notification poll too, later on a busy machine.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows.Count(L"user logged-out") > 0; }, 5000));
     QTest::qWait(1500);
     EXPECT_EQ(rows.Count(L"user logged-out"), 1);
     EXPECT_EQ(rows.Count(L"user logged-in"), 1);
