@@ -90,7 +90,8 @@ protected:
             m_admin, file,
             [&](void* buffer, std::size_t size) -> long {
                 const std::size_t n = std::min(size, bytes.size() - position);
-                std::memcpy(buffer, bytes.data() + position, n);
+                if (n > 0)
+                    std::memcpy(buffer, bytes.data() + position, n);
                 position += n;
                 return static_cast<long>(n);
             },

@@ -70,7 +70,8 @@ protected:
         std::size_t position = 0;
         unit.reader = [&bytes, position](void* buffer, std::size_t size) mutable -> long {
             const std::size_t n = std::min(size, bytes.size() - position);
-            std::memcpy(buffer, bytes.data() + position, n);
+            if (n > 0)
+                std::memcpy(buffer, bytes.data() + position, n);
             position += n;
             return static_cast<long>(n);
         };
