@@ -2,6 +2,7 @@
 
 #include "base/abstractdata/RowFiles.h"
 #include "base/platform/win/MessageBox.h"
+#include "base/platform/win/Messages.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
 #include "gui/platform/ui/Resources.h"
@@ -177,6 +178,7 @@ CPropertiesDispatcher::ShowPropertiesOfSelection(CWnd* pParent, const std::vecto
     else
         title = L"Properties for '" + name + L"' on server '" + displayName + L"'";
 
+    PruneClosedSheets();
     const std::uint32_t key = m_sheets.empty() ? 1 : m_sheets.rbegin()->first + 1;
     IPropertySheetWindow* sheet = sheets.NewSheet(pParent, title, rows, key);
     if (!sheet)
@@ -193,6 +195,8 @@ CPropertiesDispatcher::ShowPropertiesOfSelection(CWnd* pParent, const std::vecto
     }
     PlaceSheet(*sheet, pMainFrame);
     m_sheets[key] = sheet;
+    if (CWnd* pWnd = sheet->GetWnd())
+        m_sheetWindows[key] = pWnd->GetSafeHwnd();
     ++m_uiCounter;
     return sheet;
 }
@@ -213,10 +217,24 @@ IPropertySheetWindow* CPropertiesDispatcher::ShowProperties(CWnd* pParent, const
 void CPropertiesDispatcher::ForgetPropertySheet(std::uint32_t key)
 {
     m_sheets.erase(key);
+    m_sheetWindows.erase(key);
+}
+
+void CPropertiesDispatcher::PruneClosedSheets()
+{
+    for (auto it = m_sheetWindows.begin(); it != m_sheetWindows.end();) {
+        if (it->second && !::IsWindow(it->second)) {
+            m_sheets.erase(it->first);
+            it = m_sheetWindows.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void CPropertiesDispatcher::AttachServerToPropertySheets(unsigned short serverId)
 {
+    PruneClosedSheets();
     // A sheet may close while it is told; walk a copy.
     const auto sheets = m_sheets;
     for (const auto& [key, sheet] : sheets) {
@@ -228,6 +246,7 @@ void CPropertiesDispatcher::AttachServerToPropertySheets(unsigned short serverId
 
 void CPropertiesDispatcher::DetachServerFromPropertySheets(unsigned short serverId)
 {
+    PruneClosedSheets();
     const auto sheets = m_sheets;
     for (const auto& [key, sheet] : sheets) {
         CWnd* pWnd = sheet->GetWnd();

@@ -81,7 +81,13 @@ private:
 
     IPropertiesServerInfo* m_pInfo;
     CPropertiesServerInfo m_defaultInfo;
+    // Forgets the sheets whose window is gone without their ForgetPropertySheet (a sheet that
+    // reached another main frame, or none): their objects are freed, only the handle is asked.
+    void PruneClosedSheets();
+
     std::map<std::uint32_t, IPropertySheetWindow*> m_sheets;
+    // The window of each sheet when it was placed; a handle is never reused.
+    std::map<std::uint32_t, HWND> m_sheetWindows;
     // Sheets opened so far.
     std::uint32_t m_uiCounter = 0;
 };
