@@ -127,12 +127,13 @@ protected:
         if (annexEngine && annexAdmin)
             annexEngine->CloseSession(annexAdmin, true);
         annexEngine.reset();
-        PropertiesFixture::TearDown();
+        // The second server goes while the application that attached it is still there.
         if (annex) {
             KezServerData::DetachServer(*annex, annexId);
             CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(annex.get()));
         }
         annex.reset();
+        PropertiesFixture::TearDown();
     }
 
     static CUUID MakeFolder(kez::engine::IServerEngine& server, kez::engine::SessionId session, const char* name)
