@@ -38,6 +38,7 @@ public:
     ~CChartCtrl() override;
 
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    using CWnd::Create;
 
     // False for a type the control cannot draw; the type is then kept.
     bool SetChartType(int nType);
