@@ -170,11 +170,6 @@ BOOL CDlgPropPageAvailability::OnInitDialog()
     return TRUE;
 }
 
-void CDlgPropPageAvailability::DoDataExchange(CDataExchange* pDX)
-{
-    CDlgPropertyPageBase::DoDataExchange(pDX);
-}
-
 BOOL CDlgPropPageAvailability::OnSetActive()
 {
     const bool first = !m_bActivated;

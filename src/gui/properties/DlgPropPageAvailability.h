@@ -92,8 +92,6 @@ public:
                        const std::wstring* name) override;
 
 protected:
-    void DoDataExchange(CDataExchange* pDX) override;
-
     void OnDestroy();
     void OnDblClkLcAvailability(NMHDR* pNMHDR, LRESULT* pResult);
     void OnRclickLcAvailability(NMHDR* pNMHDR, LRESULT* pResult);

@@ -95,11 +95,6 @@ BOOL CDlgPropPageDuplicates::OnInitDialog()
     return TRUE;
 }
 
-void CDlgPropPageDuplicates::DoDataExchange(CDataExchange* pDX)
-{
-    CDlgPropertyPageBase::DoDataExchange(pDX);
-}
-
 BOOL CDlgPropPageDuplicates::OnSetActive()
 {
     const bool first = !m_bActivated;

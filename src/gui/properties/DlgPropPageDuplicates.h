@@ -48,7 +48,6 @@ public:
     const CUUID* GetDuplicateOf(HTREEITEM hItem) const;
 
 protected:
-    void DoDataExchange(CDataExchange* pDX) override;
     void OnTimer(UINT_PTR nIDEvent);
     void OnRclickTcDuplicates(NMHDR* pNMHDR, LRESULT* pResult);
     void OnDblclkTcDuplicates(NMHDR* pNMHDR, LRESULT* pResult);

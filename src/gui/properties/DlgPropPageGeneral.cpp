@@ -263,11 +263,6 @@ BOOL CDlgPropPageGeneral::OnInitDialog()
     return TRUE;
 }
 
-void CDlgPropPageGeneral::DoDataExchange(CDataExchange* pDX)
-{
-    CDlgPropertyPageBase::DoDataExchange(pDX);
-}
-
 // The visible rows top to bottom, each a label and its value controls, then the rights rows
 // at the bottom; what a kind does not show is hidden.
 void CDlgPropPageGeneral::LayOut()

@@ -240,8 +240,6 @@ public:
     CVListCtrl m_lcContains;
 
 protected:
-    void DoDataExchange(CDataExchange* pDX) override;
-
     void OnDestroy();
     void OnTimer(UINT_PTR nIDEvent);
     LRESULT OnCountProgress(WPARAM wParam, LPARAM lParam);

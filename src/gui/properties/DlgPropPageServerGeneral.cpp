@@ -286,11 +286,6 @@ BOOL CDlgPropPageServerGeneral::OnInitDialog()
     return TRUE;
 }
 
-void CDlgPropPageServerGeneral::DoDataExchange(CDataExchange* pDX)
-{
-    CDlgPropertyPageBase::DoDataExchange(pDX);
-}
-
 BOOL CDlgPropPageServerGeneral::OnSetActive()
 {
     CDlgPropertyPageBase::OnSetActive();

@@ -95,7 +95,6 @@ public:
 
     BOOL OnInitDialog() override;
     BOOL OnSetActive() override;
-    void DoDataExchange(CDataExchange* pDX) override;
 
     // The role text of a cluster role code.
     static std::wstring RoleText(int code);
