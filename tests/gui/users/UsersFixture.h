@@ -1,0 +1,138 @@
+#pragma once
+
+// The application with a logged-in embedded server "Studio", an engine session of the
+// Administrator for changing users, groups, keywords and objects behind the console's back
+// (as another console would), a plain user "paul" of the group "Artists", and a folder "work"
+// of the Administrator. The console logs in as the Administrator unless a case's fixture sets
+// consoleUser to "paul" before SetUp.
+
+#include "base/abstractdata/RowFiles.h"
+#include "base/platform/engine/core/ServerConnector.h"
+#include "base/platform/engineapi/GroupRecord.h"
+#include "base/serverdata/ServerAttachment.h"
+#include "base/servers/KezDbServer.h"
+#include "base/servers/KezDbServers.h"
+#include "gui/shell/ShellAppFixture.h"
+#include "support/TestServerRoot.h"
+#include "support/UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kez::users::test {
+
+class UsersFixture : public kez::test::ShellAppTest
+{
+protected:
+    static constexpr std::uint32_t kLoginMask = 0x43F;
+    static constexpr std::uint16_t kTypeScene = 48;
+    static constexpr const char* kPaulPassword = "Paul-Passw0rd!";
+
+    void SetUp() override
+    {
+        ShellAppTest::SetUp();
+        CVDBConstants::DBERROR error;
+        ASSERT_TRUE(kez::engine::ServerConnector::CreateServer(
+            {"LOCALHOST", "Studio", kez::test::kPort, kez::test::kAdminPassword}, error))
+            << error.GetText();
+        ASSERT_TRUE(Start());
+
+        ASSERT_TRUE(kez::engine::ServerConnector::Connect("LOCALHOST", "Studio", kez::test::kPort, engine, error));
+        ASSERT_TRUE(Login("Administrator", kez::test::kAdminPassword, admin));
+        ASSERT_TRUE(engine->AddGroup(admin, {0, "Artists", 0, true}, artistsId, error)) << error.GetText();
+        ASSERT_TRUE(engine->AddUser(admin, {0, "paul", "Paul Miller", 0, static_cast<int>(artistsId), {}, true},
+                                    kPaulPassword, paulId, error))
+            << error.GetText();
+        folder = AddContainer(CUUID(), "work", 1);
+
+        connection = std::make_unique<CKezDbServer>(
+            L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
+            static_cast<CKezDbI::eReceiveNotification>(kLoginMask), L"NULL", 15000, true);
+        ASSERT_TRUE(connection->OpenServerAny(L"Studio", L"localhost", kez::test::kPort))
+            << connection->GetLastErrorStr();
+        const char* password = consoleUser == "Administrator" ? kez::test::kAdminPassword : kPaulPassword;
+        ASSERT_TRUE(connection->DoLogin(Wide(consoleUser.c_str()), Wide(password)));
+        ASSERT_TRUE(app->AddToAvailableServers(connection.get(), false));
+        ASSERT_FALSE(frame.attached.empty());
+        serverId = frame.attached.front();
+        ASSERT_TRUE(KezServerData::AttachServer(*connection, serverId));
+    }
+
+    void TearDown() override
+    {
+        if (engine && admin)
+            engine->CloseSession(admin, true);
+        engine.reset();
+        if (connection) {
+            KezServerData::DetachServer(*connection, serverId);
+            CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(connection.get()));
+        }
+        ShellAppTest::TearDown();
+        connection.reset();
+    }
+
+    static std::wstring Wide(const char* text)
+    {
+        return std::wstring(text, text + std::char_traits<char>::length(text));
+    }
+
+    bool Login(const char* user, const char* password, kez::engine::SessionId& session)
+    {
+        CVDBConstants::DBERROR error;
+        kez::engine::SessionOpenRequest request;
+        request.appName = "users test";
+        kez::engine::UserRecord record;
+        return engine->OpenSession(request, session, error) && engine->Login(session, user, password, record, error);
+    }
+
+    CUUID AddContainer(const CUUID& parent, const std::string& name, std::uint16_t type)
+    {
+        CVDBConstants::DBERROR error;
+        CUUID uuid;
+        EXPECT_TRUE(engine->AddContainer(admin, parent, name, type, uuid, error)) << error.GetText();
+        return uuid;
+    }
+
+    CUUID AddFile(const std::string& name, std::uint16_t type = kTypeScene, std::uint64_t size = 10,
+                  const CUUID* in = nullptr)
+    {
+        kez::engine::NewFileRecord file;
+        file.name = name;
+        file.type = type;
+        file.size = size;
+        CVDBConstants::DBERROR error;
+        std::vector<CUUID> uuids;
+        EXPECT_TRUE(engine->AddFiles(admin, in ? *in : folder, {file}, uuids, error)) << error.GetText();
+        return uuids.empty() ? CUUID() : uuids.front();
+    }
+
+    kez::engine::ObjectRecord Object(const CUUID& uuid)
+    {
+        CVDBConstants::DBERROR error;
+        kez::engine::ObjectRecord object;
+        EXPECT_TRUE(engine->GetObject(admin, uuid, CUUID(), object, error)) << error.GetText();
+        return object;
+    }
+
+    // A row of the object as a list of the console holds it.
+    std::unique_ptr<CRowFiles> Row(const CUUID& uuid, const std::wstring& name, unsigned short type = kTypeScene,
+                                   std::uint64_t size = 10)
+    {
+        return std::make_unique<CRowFiles>(serverId, uuid, name, type, size, false);
+    }
+
+    std::string consoleUser = "Administrator";
+    std::unique_ptr<CKezDbServer> connection;
+    std::uint16_t serverId = 0;
+    std::shared_ptr<kez::engine::IServerEngine> engine;
+    kez::engine::SessionId admin = 0;
+    unsigned artistsId = 0;
+    int paulId = 0;
+    CUUID folder;
+    kez::test::TestServerRoot root{"naming"};
+};
+
+} // namespace kez::users::test
