@@ -34,6 +34,19 @@ class TreeView : public QTreeView
 public:
     using QTreeView::QTreeView;
     void ItemOption(QStyleOptionViewItem* option) const { initViewItemOption(option); }
+    // While the view makes its first row current on getting the focus without a current row.
+    bool IsTakingFocus() const { return m_takingFocus; }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        m_takingFocus = !currentIndex().isValid();
+        QTreeView::focusInEvent(event);
+        m_takingFocus = false;
+    }
+
+private:
+    bool m_takingFocus = false;
 };
 
 class TreeDelegate : public QStyledItemDelegate
@@ -247,6 +260,14 @@ private:
         TreeNode* node = TreeCtrlModel::NodeOf(current);
         if (node == m_tree->m_selected)
             return;
+        // A tree that gets the focus selects nothing by itself: the view's own choice of a
+        // current row is taken back.
+        if (auto* view = dynamic_cast<TreeView*>(m_view); view && view->IsTakingFocus() && !m_tree->m_selected) {
+            m_tree->m_syncing = true;
+            m_view->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+            m_tree->m_syncing = false;
+            return;
+        }
         if (!m_tree->ChangeSelection(node, TVC_BYMOUSE)) {
             // Refused: the view goes back to the control's selection.
             m_tree->m_syncing = true;

@@ -336,6 +336,22 @@ TEST_F(TreeCtrlTest, SelectionFollowsClicksUnlessRefused)
     EXPECT_EQ(tree.GetSelectedItem(), a);
 }
 
+TEST_F(TreeCtrlTest, GettingTheFocusSelectsNothing)
+{
+    Fill();
+    QTreeView* view = View();
+    parent.codes.clear();
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(view, &focus);
+    EXPECT_EQ(tree.GetSelectedItem(), nullptr);
+    EXPECT_FALSE(view->currentIndex().isValid());
+    EXPECT_EQ(std::count(parent.codes.begin(), parent.codes.end(), TVN_SELCHANGED), 0);
+    // A selection the program made stays when the focus comes back.
+    ASSERT_TRUE(tree.SelectItem(b));
+    QCoreApplication::sendEvent(view, &focus);
+    EXPECT_EQ(tree.GetSelectedItem(), b);
+}
+
 // Sends a mouse event with the buttons held to the tree's viewport.
 void SendMouse(QTreeView* view, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint pos)
 {
