@@ -101,6 +101,7 @@ constexpr DWORD WS_CLIPSIBLINGS = 0x04000000;
 constexpr DWORD WS_EX_TRANSPARENT = 0x00000020;
 constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
 constexpr DWORD WS_EX_CONTROLPARENT = 0x00010000;
+constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
 constexpr DWORD WS_EX_COMPOSITED = 0x02000000;
 
 constexpr int SW_HIDE = 0;
@@ -214,7 +215,9 @@ constexpr WPARAM VK_DELETE = 0x2E;
 constexpr WPARAM VK_APPS = 0x5D;
 constexpr WPARAM VK_F1 = 0x70;
 constexpr WPARAM VK_F2 = 0x71;
+constexpr WPARAM VK_F4 = 0x73;
 constexpr WPARAM VK_F5 = 0x74;
+constexpr WPARAM VK_F6 = 0x75;
 constexpr WPARAM VK_F10 = 0x79;
 
 // SetWindowPos: what to leave alone and what to do besides.
