@@ -19,8 +19,7 @@
 #include "gui/platform/ui/ComboBoxDefs.h"
 #include "gui/platform/ui/ControlDefs.h"
 #include "gui/users/GroupsView.h"
-
-#include <cstdio>
+#include "gui/users/ResourceTextFormat.h"
 
 namespace {
 
@@ -42,13 +41,6 @@ constexpr std::array<int, CGroupsEdit::kRightsFlags> kRightsIds = {
 std::wstring Multiselection()
 {
     return LoadStringWithDefault(kStringMultiselection, L"[multiselection]");
-}
-
-std::wstring FormatName(const std::wstring& format, const std::wstring& name)
-{
-    std::vector<wchar_t> buffer(format.size() + name.size() + 16);
-    std::swprintf(buffer.data(), buffer.size(), format.c_str(), name.c_str());
-    return buffer.data();
 }
 
 bool IsWriteFlag(std::size_t index)
@@ -631,7 +623,7 @@ bool CGroupsEdit::DoSave()
             failed = table.Add(group) == 0;
         } else if (!table.Update(group)) {
             if (connection->GetLastErrorDetail().GetDetail() == kGroupMissing) {
-                const std::wstring question = FormatName(
+                const std::wstring question = kez::users::FormatResourceText(
                     LoadStringWithDefault(kStringGroupGone,
                                           L"The group '%s' does not exist anymore.\nDo you want to create it?"),
                     name);

@@ -14,8 +14,8 @@
 #include "gui/platform/ui/ComboBoxDefs.h"
 #include "gui/platform/ui/ToolBarButton.h"
 #include "gui/users/AdminFrameState.h"
+#include "gui/users/ResourceTextFormat.h"
 
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -30,14 +30,6 @@ constexpr int kContextMenuOffset = 4;
 bool NoModifiers()
 {
     return ::GetKeyState(VK_CONTROL) >= 0 && ::GetKeyState(VK_MENU) >= 0 && ::GetKeyState(VK_SHIFT) >= 0;
-}
-
-// printf-style formatting of a resource text with one string argument.
-std::wstring FormatWithName(const std::wstring& format, const std::wstring& name)
-{
-    std::vector<wchar_t> buffer(format.size() + name.size() + 16);
-    std::swprintf(buffer.data(), buffer.size(), format.c_str(), name.c_str());
-    return buffer.data();
 }
 
 } // namespace
@@ -267,8 +259,8 @@ void CGroupsFrame::OnClickedPbNewGroup()
     if (serverId != CCbServerBase::kAllServers) {
         CKezDbServer* server = CKezDbServers::Instance()->GetServer(serverId);
         if (server && server->GetUser().GetGroupID() != 1) {
-            const std::wstring text = FormatWithName(LoadStringWithDefault(kStringAdministratorRequired, L"???"),
-                                                     CKezDbServerBase::GetDisplayName(server));
+            const std::wstring text = kez::users::FormatResourceText(
+                LoadStringWithDefault(kStringAdministratorRequired, L"???"), CKezDbServerBase::GetDisplayName(server));
             AfxMessageBox(text.c_str(), MB_OK);
             return;
         }

@@ -22,8 +22,8 @@
 #include "gui/shell/startup/KezDbManagerShellApp.h"
 #include "gui/users/GroupsEdit.h"
 #include "gui/users/GroupsFrame.h"
+#include "gui/users/ResourceTextFormat.h"
 
-#include <cstdio>
 #include <memory>
 #include <set>
 
@@ -53,13 +53,6 @@ const kez::ui::CMenuTemplateRegistrar g_contextMenu(
      ContextPopup(L"edit multiple", L"&Edit selected groups...\tF4", L"&Delete selected groups...\tDel"),
      ContextPopup(L"view one", L"&View selected group...\tF4", L"&Delete selected group...\tDel"),
      ContextPopup(L"view multiple", L"&View selected groups...\tF4", L"&Delete selected groups...\tDel")});
-
-std::wstring Format(const std::wstring& format, auto... args)
-{
-    std::vector<wchar_t> buffer(format.size() + 512);
-    std::swprintf(buffer.data(), buffer.size(), format.c_str(), args...);
-    return buffer.data();
-}
 
 int AppBox(const std::wstring& text, const wchar_t* caption, UINT type)
 {
@@ -414,16 +407,16 @@ bool CGroupsView::DeleteGroupsOnServer(unsigned short serverId, std::vector<SGro
     const std::wstring display = CKezDbServerBase::GetDisplayName(server);
     std::wstring question;
     if (groups.size() == 1) {
-        question =
-            Format(LoadStringWithDefault(kStringDeleteOne, L"???"), groups.front().name.c_str(), display.c_str());
+        question = kez::users::FormatResourceText(LoadStringWithDefault(kStringDeleteOne, L"???"), groups.front().name,
+                                                  display);
     } else {
-        question =
-            Format(LoadStringWithDefault(kStringDeleteMany, L"???"), static_cast<int>(groups.size()), display.c_str());
+        question = kez::users::FormatResourceText(LoadStringWithDefault(kStringDeleteMany, L"???"),
+                                                  static_cast<int>(groups.size()), display);
         for (std::size_t i = 0; i < groups.size() && i < kListedNames; ++i)
             question += (i == 0 ? L"\nGroups '" : L", '") + groups[i].name + L"'";
         if (groups.size() > kListedNames)
-            question +=
-                Format(LoadStringWithDefault(kStringMore, L"???"), static_cast<int>(groups.size() - kListedNames));
+            question += kez::users::FormatResourceText(LoadStringWithDefault(kStringMore, L"???"),
+                                                       static_cast<int>(groups.size() - kListedNames));
     }
     if (AppBox(question, L"Question", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return false;
@@ -457,8 +450,8 @@ bool CGroupsView::DeleteGroupsOnServer(unsigned short serverId, std::vector<SGro
             }
         }
         if (failures.size() > kListedNames) {
-            std::wstring more =
-                Format(LoadStringWithDefault(kStringMore, L"???"), static_cast<int>(failures.size() - kListedNames));
+            std::wstring more = kez::users::FormatResourceText(LoadStringWithDefault(kStringMore, L"???"),
+                                                               static_cast<int>(failures.size() - kListedNames));
             if (!more.empty())
                 more[0] = L'\n';
             report += more;
