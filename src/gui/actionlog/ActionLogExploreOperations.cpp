@@ -1,7 +1,11 @@
 #include "gui/actionlog/ActionLogExploreOperations.h"
+#include "base/abstractdata/RowKeyword.h"
+#include "base/serverdata/VQZServersData.h"
+#include "base/utilities/TextConversion.h"
 #include "gui/actionlog/ActionLogWorkerCopyEtcRowFiles.h"
 #include "gui/actionlog/ActionLogWorkerDeleteRowFiles.h"
 #include "gui/actionlog/ActionLogWorkersFileHolds.h"
+#include "gui/actionlog/ActionLogWorkersKeywords.h"
 #include "gui/actionlog/DlgActionLog.h"
 
 namespace kez::actionlog {
@@ -50,6 +54,39 @@ bool OpenCopyEtc(const SExploreOperationRequest& request, std::uint32_t mode)
     return window != nullptr;
 }
 
+// Dropped keyword rows as keywords of the server; a row without its text takes the cached one.
+std::vector<CVKeyword> DroppedKeywords(const SExploreOperationRequest& request)
+{
+    std::vector<CVKeyword> keywords;
+    for (const CRow* row : request.keywords) {
+        const auto* keyword = dynamic_cast<const CRowKeyword*>(row);
+        if (!keyword || !keyword->HasColumn(CRowKeyword::eColKeywordId))
+            continue;
+        const unsigned short id = keyword->GetKeywordID();
+        const std::wstring name = keyword->HasColumn(CRowKeyword::eColKeyword)
+                                      ? keyword->GetKeyword()
+                                      : CVQZServersData::GetKeywordName(request.serverId, id);
+        keywords.emplace_back(static_cast<std::int16_t>(id), kez::utils::ToUtf8(name));
+    }
+    return keywords;
+}
+
+// A drop brings its keywords; the commands leave the choice to the dialog.
+bool OpenAssignKeywords(const SExploreOperationRequest& request)
+{
+    using Worker = CActionLogWorkerAssignKeywordsRowFiles;
+    const std::vector<CVKeyword> dropped = DroppedKeywords(request);
+    const std::vector<CVKeyword>* keywords = dropped.empty() ? nullptr : &dropped;
+    if (!request.keywords.empty() && !keywords)
+        return false;
+    CDlgActionLog* window = request.rows.empty()
+                                ? Worker::OpenActionLog(request.serverId, request.list, request.firstItem, keywords,
+                                                        request.parent, true, request.notifyWindow)
+                                : Worker::OpenActionLog(request.serverId, request.rows, keywords, request.parent, true,
+                                                        request.notifyWindow);
+    return window != nullptr;
+}
+
 } // namespace
 
 bool CActionLogExploreOperations::IsAvailable(EExploreOperation operation)
@@ -67,6 +104,8 @@ bool CActionLogExploreOperations::IsAvailable(EExploreOperation operation)
     case EExploreOperation::eDeletePhysically:
     case EExploreOperation::eDeleteWithAllReferences:
     case EExploreOperation::eDeleteEverywhereElse:
+    case EExploreOperation::eAssignKeywords:
+    case EExploreOperation::eUnassignKeywords:
         return true;
     default:
         return false;
@@ -100,6 +139,10 @@ bool CActionLogExploreOperations::Open(const SExploreOperationRequest& request)
         return OpenDelete(request, eDeleteWithAllReferences);
     case EExploreOperation::eDeleteEverywhereElse:
         return OpenDelete(request, eDeleteEverywhereElse);
+    case EExploreOperation::eAssignKeywords:
+        return OpenAssignKeywords(request);
+    case EExploreOperation::eUnassignKeywords:
+        return OpenWorker<CActionLogWorkerUnAssignKeywordsRowFiles>(request);
     default:
         return false;
     }
