@@ -1,0 +1,285 @@
+#include "gui/actionlog/ActionLogWorkerSetOwnerRowFiles.h"
+#include "base/abstractdata/ADPolicies.h"
+#include "base/abstractdata/RowFiles.h"
+#include "base/platform/kezdbi/VDBFile.h"
+#include "base/platform/win/MessageBox.h"
+#include "base/platform/win/Messages.h"
+#include "base/serverdata/VQZServersData.h"
+#include "base/servers/KezDbServer.h"
+#include "base/servers/KezDbServers.h"
+#include "base/utilities/FormatUtilities.h"
+#include "base/utilities/KezDebug.h"
+#include "base/utilities/TextConversion.h"
+#include "gui/actionlog/DlgActionLog.h"
+
+#include <algorithm>
+#include <climits>
+#include <typeinfo>
+
+namespace {
+
+constexpr const wchar_t* kWorkerName = L"SetOwnerOfFiles";
+
+CKezDbServer* ServerOf(std::uint16_t serverId)
+{
+    CKezDbServers* servers = CKezDbServers::PeekInstance();
+    return servers ? servers->GetServer(serverId) : nullptr;
+}
+
+std::pair<std::wstring, std::wstring> LogNames(std::uint16_t serverId)
+{
+    if (auto names = CActionLogWorkerBaseForOneSourceServer::GetServerLogNames(kWorkerName, serverId))
+        return std::move(*names);
+    const std::wstring worker = kWorkerName;
+    return {L"unknown server\\" + worker + L"\\unknown user", L"unknown server_" + worker + L"_unknown user"};
+}
+
+const bool s_registered = [] {
+    CActionLogWorkerSetOwnerRowFiles::GetMessageIdOwnerSet();
+    return true;
+}();
+
+// The user's name on the server; empty for user 0.
+std::wstring UserName(std::uint16_t serverId, std::uint16_t userId)
+{
+    return userId == 0 ? std::wstring() : CVQZServersData::GetUserName(serverId, userId);
+}
+
+} // namespace
+
+CActionLogWorkerSetOwnerRowFiles::CActionLogWorkerSetOwnerRowFiles(std::uint16_t serverId)
+    : CActionLogWorkerBaseRowFilesWithModelessPreparation(kWorkerName, LogNames(serverId).first,
+                                                          LogNames(serverId).second, serverId)
+{
+}
+
+CActionLogWorkerBase* CActionLogWorkerSetOwnerRowFiles::Clone() const
+{
+    return new CActionLogWorkerSetOwnerRowFiles(*this);
+}
+
+UINT CActionLogWorkerSetOwnerRowFiles::GetMessageIdOwnerSet()
+{
+    static const UINT id = ::RegisterWindowMessageW(kMessageOwnerSet);
+    return id;
+}
+
+SActionLogParams CActionLogWorkerSetOwnerRowFiles::MakeParams(std::uint16_t serverId)
+{
+    const std::wstring title =
+        L"Setting owner... (on server '" + CKezDbServerBase::GetDisplayName(ServerOf(serverId)) + L"')";
+    return SActionLogParams(L"Setting owner...", title, L"&Set owner", 343, /*actionIsDefault=*/true,
+                            /*iconForWindow=*/false, /*iconInDialog=*/true, /*writeLogFile=*/false, /*reuse=*/true,
+                            /*showReuseOptions=*/true, /*skipDuplicates=*/true, /*closeIfNoProblems=*/false,
+                            /*warnNotInserted=*/true, /*showWarnNotInserted=*/true, /*createHidden=*/true,
+                            /*statusColumn=*/false, /*noRemove=*/false, /*acceptDrops=*/true, /*offerRetry=*/false,
+                            /*startImmediately=*/false, /*showWhenFilled=*/true);
+}
+
+void CActionLogWorkerSetOwnerRowFiles::DefineColumns(CVListCtrl::ColumnDefinitions& columns)
+{
+    CActionLogWorkerBaseRowFilesWithModelessPreparation::DefineColumns(columns);
+    const std::uint16_t serverId = GetSourceServerId();
+    SVListCtrlColumn column;
+    column.m_iId = static_cast<std::int32_t>(kColOwnerToSet);
+    column.m_strName = L"Owner to set";
+    column.m_uiWidth = 100;
+    column.m_uiAlignment = SVListCtrlColumn::kAlignLeft;
+    column.m_bRemovable = false;
+    column.m_ValueText = SVListCtrlColumnADInfo(
+        ADTexter<unsigned short, ADTexterDataUserNameFromId>(ADTexterDataUserNameFromId(serverId)),
+        KezAD::ADTexterNullGlobalDefault(), L"N/A");
+    column.m_ValueOrder = SVListCtrlColumnNullInfo(
+        ADLesser<unsigned short, ADLesserDataUserNameFromId>(ADLesserDataUserNameFromId(serverId)),
+        KezAD::ADLesserNullGlobalDefault());
+    columns.emplace_back(column.m_iId, column);
+}
+
+bool CActionLogWorkerSetOwnerRowFiles::BeginProcessing()
+{
+    if (!CActionLogWorkerBaseRowFilesWithModelessPreparation::BeginProcessing())
+        return false;
+    CDlgActionLog* window = GetWindow();
+    m_vecNotifyWindows = window ? window->GetNotifyWindows() : std::vector<HWND>();
+    return true;
+}
+
+CRowFiles* CActionLogWorkerSetOwnerRowFiles::CreatePreparedItem(const CRow* row)
+{
+    CRowFiles* item = CreateEntryRow(row);
+    const auto* file = dynamic_cast<const CRowFiles*>(row);
+    if (!item || !file)
+        return item;
+    if (const AD<unsigned short>* owner = KezAD::ADCast<unsigned short>(file->FindValue(CRowFiles::eColOwner))) {
+        if (const unsigned short* value = owner->Get())
+            item->AddColumn<unsigned short>(CRowFiles::eColOwner, *value);
+    }
+    if (const AD<unsigned int>* links = KezAD::ADCast<unsigned int>(file->FindValue(CRowFiles::eColFolderLinks))) {
+        if (const unsigned int* value = links->Get())
+            item->AddFolderLinks(*value);
+        else
+            item->AddFolderLinks();
+    }
+    return item;
+}
+
+bool CActionLogWorkerSetOwnerRowFiles::CreateModelessPreparationDialog(
+    CDlgActionLog*, UINT, CActionLogWorkerBaseRowFilesWithModelessPreparation*, std::uint16_t)
+{
+    AfxMessageBox(kNotAvailable, MB_OK | MB_ICONINFORMATION);
+    return false;
+}
+
+int CActionLogWorkerSetOwnerRowFiles::PrepareAddToActionLog(const std::vector<CRow*>& items)
+{
+    CDlgActionLog* window = GetWindow();
+    const std::uint16_t serverId = GetSourceServerId();
+    if (!window || serverId == 0 || serverId == kNoServer) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"No action log window or no server!", true);
+        return eNotPrepared;
+    }
+    std::vector<CRowFiles*>& prepared = GetPreparedItems();
+    if (!items.empty()) {
+        if (!prepared.empty()) {
+            KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"Rows given while items are prepared!", true);
+            return eNotPrepared;
+        }
+        for (const CRow* row : items) {
+            CRowFiles* item = row ? CreatePreparedItem(row) : nullptr;
+            if (!item) {
+                ClearModelessPreparation();
+                m_usOwner = 0;
+                return eNotPrepared;
+            }
+            prepared.push_back(item);
+        }
+    }
+    if (!IsServerConnected(serverId)) {
+        ClearModelessPreparation();
+        m_usOwner = 0;
+        AfxMessageBox(GetServerGoneText(serverId).c_str(), MB_OK | MB_ICONINFORMATION);
+        return eServerGone;
+    }
+    const unsigned total = static_cast<unsigned>(std::min<std::size_t>(prepared.size(), UINT_MAX));
+    ShowProgress(L"Preparing items for adding to the Action Log...", total);
+    for (std::size_t i = 0; i < prepared.size(); ++i) {
+        if (IsProgressShown() && IsProgressUpdateDue(static_cast<unsigned>(i + 1), 100, 1))
+            SetProgressLine(L"Preparing item " + KezUtilities::FormatNumber(static_cast<std::uint64_t>(i + 1)) +
+                            L" of " + KezUtilities::FormatNumber(static_cast<std::uint64_t>(prepared.size())));
+        if (!prepared[i]) {
+            HideProgress();
+            ClearModelessPreparation();
+            m_usOwner = 0;
+            return eNotPrepared;
+        }
+        if (!prepared[i]->HasColumn(kColOwnerToSet))
+            prepared[i]->AddColumn<unsigned short>(kColOwnerToSet, m_usOwner);
+        if (IsProgressShown())
+            SetProgressPos(static_cast<int>(std::min<std::size_t>(i + 1, INT_MAX)));
+    }
+    HideProgress();
+    std::vector<CRow*> entries(prepared.begin(), prepared.end());
+    // The window owns them now.
+    prepared.clear();
+    m_usOwner = 0;
+    window->AddEntries(std::move(entries));
+    return eAdded;
+}
+
+bool CActionLogWorkerSetOwnerRowFiles::ProcessItem(CDlgActionLog* window, CRow* item, bool& ok)
+{
+    CKezDbServerBase* session = GetWorkerSession();
+    if (!session) {
+        ok = false;
+        window->SetInfo(L"Critcal internal error concerning the worker session!!");
+        return false;
+    }
+    const auto* file = dynamic_cast<const CRowFiles*>(item);
+    if (!file) {
+        ok = false;
+        window->SetInfo(L"Owner was NOT set! (Reason: Critcal internal error!)");
+        return true;
+    }
+    if (const KezAD::ADBase* links = file->FindValue(kColExternalFolderLinks)) {
+        const AD<unsigned int>* count = KezAD::ADCast<unsigned int>(links);
+        if (!count) {
+            ok = false;
+            window->SetInfo(L"Owner was NOT set! (Reason: Critcal internal error!)");
+            return true;
+        }
+        if (count->Get() && *count->Get() != 0) {
+            ok = false;
+            window->SetInfo(L"Owner was NOT set! (Reason: External folder link found!)");
+            return true;
+        }
+    }
+    const AD<unsigned short>* toSet = KezAD::ADCast<unsigned short>(file->FindValue(kColOwnerToSet));
+    if (!toSet || !toSet->Get()) {
+        ok = false;
+        window->SetInfo(L"Owner NOT set successfully! (new owner could not be retrieved!)");
+        return true;
+    }
+    const AD<unsigned short>* current = KezAD::ADCast<unsigned short>(file->FindValue(CRowFiles::eColOwner));
+    if (!current || !current->Get()) {
+        ok = false;
+        window->SetInfo(L"Owner was NOT set! (Reason: Critcal internal error!)");
+        return true;
+    }
+    const std::uint16_t newOwner = *toSet->Get();
+    const std::uint16_t oldOwner = *current->Get();
+    if (newOwner == oldOwner) {
+        window->SetInfo(L"Owner set successfully! (the owner was already as desired!)");
+        return true;
+    }
+    const CUUID uuid = file->GetUUID();
+    CVDBFile dbFile(session);
+    if (!dbFile.SetOwner(newOwner, uuid)) {
+        ok = false;
+        const CVDBConstants::DBERROR& error = dbFile.GetLastErrorDetail();
+        window->SetInfo(L"Owner could not be set! (Reason: " + kez::utils::FromUtf8(error.GetText()) + L")");
+        window->SetErrorCode(CKezDbServerBase::GetErrorCodeAsString(error));
+        return true;
+    }
+    const std::uint16_t serverId = GetSourceServerId();
+    const std::wstring newName = UserName(serverId, newOwner);
+    window->SetInfo(L"Owner set successfully! (from " + UserName(serverId, oldOwner) + L" to " + newName + L")");
+    for (HWND target : m_vecNotifyWindows) {
+        auto* copy = new CUUID(uuid);
+        auto* owner = new SActionLogOwnerSet{newOwner, newName};
+        if (!::PostMessageW(target, GetMessageIdOwnerSet(), reinterpret_cast<WPARAM>(copy),
+                            reinterpret_cast<LPARAM>(owner))) {
+            delete copy;
+            delete owner;
+        }
+    }
+    return true;
+}
+
+CDlgActionLog* CActionLogWorkerSetOwnerRowFiles::OpenActionLog(std::uint16_t serverId, const std::vector<CRow*>& rows,
+                                                               CWnd* parent, const std::uint16_t* owner, bool reuse,
+                                                               HWND notifyWindow, bool noRecursion)
+{
+    if (!owner) {
+        AfxMessageBox(kNotAvailable, MB_OK | MB_ICONINFORMATION);
+        return nullptr;
+    }
+    if (rows.empty())
+        return nullptr;
+    const CActionLogWorkerSetOwnerRowFiles prototype(serverId);
+    CDlgActionLog* window = CDlgActionLog::Open(MakeParams(serverId), prototype, parent, reuse, notifyWindow);
+    if (!window) {
+        AfxMessageBox(L"Failed to open the action log window for setting the owner!", MB_OK);
+        return nullptr;
+    }
+    auto* worker = dynamic_cast<CActionLogWorkerSetOwnerRowFiles*>(window->GetWorker());
+    if (!worker || typeid(*worker) != typeid(prototype)) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The action log window has a worker of another class!", true);
+        return nullptr;
+    }
+    worker->SetNoRecursion(noRecursion);
+    worker->SetOwnerToSet(*owner);
+    worker->SetPrepared(true);
+    if (worker->AddToActionLog(rows) != eAdded && window->DestroyIfHiddenAndEmpty())
+        return nullptr;
+    return window;
+}
