@@ -330,7 +330,7 @@ BOOL CUsersEdit::OnInitDialog()
                           MB_OK);
     }
 
-    UpdateData(FALSE);
+    PushMembers();
     UpdateTitle();
     if ((m_nMode & kModeMask) == kModeEdit)
         SetCloseMode(true);
@@ -649,6 +649,15 @@ bool CUsersEdit::IsToEnablePbOK()
     return !IsView() && IsModified() && AreRequiredFieldsFilled();
 }
 
+void CUsersEdit::PushMembers()
+{
+    // Writing a field sends EN_CHANGE, whose handler would read the fields not yet written.
+    const bool was = m_bPushing;
+    m_bPushing = true;
+    UpdateData(FALSE);
+    m_bPushing = was;
+}
+
 void CUsersEdit::Refresh()
 {
     if (GetSafeHwnd())
@@ -735,6 +744,8 @@ void CUsersEdit::OnBnClickedRight()
 
 void CUsersEdit::OnEnChangeEdNickname()
 {
+    if (m_bPushing)
+        return;
     UpdateData(TRUE);
     m_chkModifyNickname.SetCheck(CheckOf(m_strNickname != m_strNicknameLoaded));
     UpdateMarks();
@@ -744,6 +755,8 @@ void CUsersEdit::OnEnChangeEdNickname()
 
 void CUsersEdit::OnEnChangeEdFullname()
 {
+    if (m_bPushing)
+        return;
     UpdateData(TRUE);
     m_chkModifyFullName.SetCheck(CheckOf(m_strFullName != m_strFullNameLoaded));
     UpdateMarks();
@@ -752,6 +765,8 @@ void CUsersEdit::OnEnChangeEdFullname()
 
 void CUsersEdit::OnEnChangePassword()
 {
+    if (m_bPushing)
+        return;
     UpdateData(TRUE);
     m_chkModifyPassword.SetCheck(CheckOf(IsPasswordTyped()));
     UpdateMarks();
@@ -800,7 +815,7 @@ void CUsersEdit::OnCbnSelAndOk()
     const std::uint16_t groupId = GetSelectedGroupId();
     if (IsNew() && groupId != 0 && m_chkModifyRights.GetCheck() != BST_CHECKED) {
         if (TakeOverGroupRights(groupId))
-            UpdateData(FALSE);
+            PushMembers();
     }
     m_chkModifyGroup.SetCheck(CheckOf(groupId != m_wGroupIdLoaded));
     PostMessage(WM_UPDATE_CONTROLS, 0, 0);
@@ -985,8 +1000,10 @@ int CUsersEdit::ValidateInput(CKezDbServerBase* session, CKezDbServer* server)
         m_edPassword.SetFocus();
         Wipe(m_strPassword);
         Wipe(m_strPasswordAgain);
-        UpdateData(FALSE);
+        PushMembers();
+        m_chkModifyPassword.SetCheck(BST_UNCHECKED);
         UpdateMarks();
+        Refresh();
         return ePasswordMismatch;
     }
     if (IsToModifyNickname() && m_strNickname.empty()) {
@@ -1199,7 +1216,7 @@ bool CUsersEdit::UpdateUserSettingsCount(int count)
         return false;
     m_strUserSettings = text;
     if (GetSafeHwnd()) {
-        UpdateData(FALSE);
+        PushMembers();
         Refresh();
     }
     return true;

@@ -200,6 +200,7 @@ private:
     void UpdateTitle();
     void UpdateMarks();
     void Refresh();
+    void PushMembers();
     bool TakeOverGroupRights(std::uint16_t groupId);
     int ValidateInput(CKezDbServerBase* session, CKezDbServer* server);
     int SaveUsers(CKezDbServerBase* session, CKezDbServer* server);
@@ -249,6 +250,7 @@ private:
     std::set<int> m_setMarkedIds;
     CBrush m_brushMarked;
     bool m_userSettingsApply = false;
+    bool m_bPushing = false;
 
     CComboBox m_cbServer;
     CCheckButton m_chkModifyNickname;
