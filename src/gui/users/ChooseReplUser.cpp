@@ -116,6 +116,7 @@ BOOL CChooseReplUser::OnInitDialog()
     }
     if (!m_bSeveralUsers) {
         m_bUseForAll = 0;
+        m_chkUseForAll.SetCheck(BST_UNCHECKED);
         m_chkUseForAll.ShowWindow(SW_HIDE);
     }
     m_stIcon.SetIcon(LoadStandardIcon(IDI_WARNING));
