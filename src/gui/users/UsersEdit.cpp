@@ -269,13 +269,13 @@ void CUsersEdit::CreateControls()
     kez::preferences::CreatePageControl(m_gbRights, *this, L"Button", L"", WS_CHILD | WS_VISIBLE, IDC_GB_RIGHTS, kField,
                                         140, kFieldWidth, 56);
     check(m_chkModifyRights, IDC_CB_MODIFY_RIGHTS, L"", kBox, 145, 10);
-    label(IDC_ST_USER_RIGHTS, L"User rights:", 102, 152, 52, 8);
-    label(IDC_ST_GROUP_RIGHTS, L"Group rights:", 102, 165, 52, 8);
-    label(IDC_ST_WORLD_RIGHTS, L"World rights:", 102, 178, 52, 8);
+    label(IDC_ST_USER_RIGHTS, L"User rights:", 100, 152, 50, 8);
+    label(IDC_ST_GROUP_RIGHTS, L"Group rights:", 100, 165, 50, 8);
+    label(IDC_ST_WORLD_RIGHTS, L"World rights:", 100, 178, 50, 8);
     for (std::size_t i = 0; i < kRightBoxes.size(); ++i) {
         const int row = static_cast<int>(i / 2);
         const bool write = i % 2 == 1;
-        check(m_chkRights[i], kRightBoxes[i], write ? L"Write" : L"Read", write ? 188 : 156, 151 + row * 13, 30);
+        check(m_chkRights[i], kRightBoxes[i], write ? L"Write" : L"Read", write ? 187 : 151, 151 + row * 13, 34);
     }
     label(IDC_ST_USER_SETTINGS, L"Kez user settings:", 7, 206, 74, 8);
     label(IDC_ST_USER_SETTINGS_COUNT, L"[none]", kField, 206, kFieldWidth, 8);

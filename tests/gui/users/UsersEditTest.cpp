@@ -6,7 +6,9 @@
 #include "gui/platform/ui/ComboBoxDefs.h"
 #include "gui/users/UsersEdit.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 
 #include <map>
@@ -535,6 +537,27 @@ TEST_F(UserSettingsTest, CountTextsAndTheRowCollector)
     EXPECT_EQ(1u, uuids.size());
     EXPECT_TRUE(CUsersEdit::CollectRowUUID(nullptr, &uuids));
     EXPECT_EQ(1u, uuids.size());
+}
+
+} // namespace
+} // namespace kez::users::test
+
+namespace kez::users::test {
+namespace {
+
+TEST_F(UsersEditTest, LabelsAreNotClipped)
+{
+    OpenWith(CUsersEdit::kModeEdit, {&Row(paulId)});
+    int checked = 0;
+    for (CWnd* child : dialog->GetChildren()) {
+        QWidget* widget = child->GetWidget();
+        if (!widget || widget->isHidden() ||
+            (!qobject_cast<QLabel*>(widget) && !qobject_cast<QAbstractButton*>(widget)))
+            continue;
+        ++checked;
+        EXPECT_LE(widget->sizeHint().width(), widget->width()) << child->GetDlgCtrlID();
+    }
+    EXPECT_GT(checked, 10);
 }
 
 } // namespace
