@@ -1,6 +1,7 @@
 #include "base/serverdata/VQZServerNotificationReceiverDistributorBase.h"
 
 #include "base/platform/win/Kernel.h"
+#include "base/platform/win/Messages.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
 #include "base/servers/SessionPools.h"
@@ -99,6 +100,12 @@ CVExecuteSessions* CVNotificationQueueThread::GetSessionPool()
 void CVNotificationQueueThread::NameWorkerThread(const std::string& name)
 {
     kez::utils::SetThreadName(GetCurrentThreadId(), name);
+}
+
+void CVNotificationQueueThread::WakeUserInterface()
+{
+    if (HWND main = CKezDbServers::GetMainWindow())
+        PostMessageW(main, WM_NULL, 0, 0);
 }
 
 } // namespace KezServerData

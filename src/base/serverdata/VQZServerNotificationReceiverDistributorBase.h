@@ -58,6 +58,10 @@ protected:
     static CVExecuteSessions* GetSessionPool();
     // Names the calling worker thread.
     static void NameWorkerThread(const std::string& name);
+    // Restarts the user-interface thread's idle processing, which takes the output queue's
+    // items: a message to the main window, since an item that arrives while the thread waits
+    // for input would otherwise wait for the next key or mouse move.
+    static void WakeUserInterface();
 
     // Written once by the worker, read by the user-interface thread.
     std::atomic<HANDLE> m_hOutputMutex{nullptr};
@@ -138,8 +142,8 @@ protected:
 
 private:
     void WorkerLoop();
-    // The output mutex is held.
-    void AppendToOutput(const T& item);
+    // Takes the output mutex; false when the item could not be queued.
+    bool AppendToOutput(const T& item);
 
     KezUtilities::Queue<T> m_inputQueue;
     CVLightLock m_inputLock;

@@ -54,31 +54,35 @@ template <class T> void CVQZServerNotificationReceiverDistributorBase<T>::Worker
             ResetEvent(m_hWakeUp);
         }
         // An item nobody can want is dropped alone; the items after it still go on.
+        bool appended = false;
         while (!batch.IsEmpty() && !m_bStop.load()) {
             if (HasActiveReceivers(batch.Front()))
-                AppendToOutput(batch.Front());
+                appended = AppendToOutput(batch.Front()) || appended;
             batch.Pop();
         }
+        if (appended)
+            WakeUserInterface();
     }
 }
 
-template <class T> void CVQZServerNotificationReceiverDistributorBase<T>::AppendToOutput(const T& item)
+template <class T> bool CVQZServerNotificationReceiverDistributorBase<T>::AppendToOutput(const T& item)
 {
     if (m_hOutputMutex == nullptr) {
         // Created owned, so the first append needs no wait.
         HANDLE mutex = CreateMutexW(nullptr, TRUE, nullptr);
         if (mutex == nullptr)
-            return;
+            return false;
         m_hOutputMutex = mutex;
         m_outputQueue.Append(item);
         ReleaseMutex(mutex);
-        return;
+        return true;
     }
     const DWORD wait = WaitForSingleObject(m_hOutputMutex, INFINITE);
     if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED_0)
-        return;
+        return false;
     m_outputQueue.Append(item);
     ReleaseMutex(m_hOutputMutex);
+    return true;
 }
 
 template <class T>

@@ -1,6 +1,9 @@
+#include "base/platform/win/Messages.h"
 #include "base/serverdata/Queue.h"
 #include "base/serverdata/VQZServerMessageReceiverDistributor.h"
+#include "base/servers/KezDbServers.h"
 #include "base/utilities/ProcessUtilities.h"
+#include "support/RecordingWindowTarget.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +155,39 @@ TEST(DistributorFrameworkTest, EachIdlePassDeliversOneItemInOrder)
     EXPECT_EQ(log, (std::vector<std::string>{"a:7:1", "a:7:2", "a:7:3"}));
     EXPECT_FALSE(distributor.ProcessOneNotificationOnIdle(3));
     distributor.RemoveReceiver(distributor.GetReceiverSet(), &receiver);
+}
+
+TEST(DistributorFrameworkTest, ABatchThatReachesTheOutputQueueWakesTheMainWindowOnce)
+{
+    // The idle pass that takes the items runs only after a message: without one an item that
+    // arrives while the program waits for input would wait for the next key or mouse move.
+    auto target = std::make_shared<kez::test::RecordingWindowTarget>();
+    HWND main = kez::win::CreateWindowHandle(target);
+    const HWND previous = CKezDbServers::GetMainWindow();
+    CKezDbServers::SetMainWindow(main);
+    {
+        CTestDistributor distributor(7);
+        std::vector<std::string> log;
+        CRecordingReceiver receiver("a", log);
+        ASSERT_TRUE(distributor.AddReceiver(distributor.GetReceiverSet(), &receiver, false));
+        ASSERT_TRUE(distributor.AddNotification(Message(L"unwanted")));
+        ASSERT_TRUE(WaitForWorker(distributor, 1));
+        EXPECT_EQ(target->PendingCount(), 0u);
+
+        distributor.RemoveReceiver(distributor.GetReceiverSet(), &receiver);
+        ASSERT_TRUE(distributor.AddReceiver(distributor.GetReceiverSet(), &receiver, true));
+        ASSERT_TRUE(distributor.AddNotification(Message(L"wanted")));
+        ASSERT_TRUE(WaitUntil([&] { return target->PendingCount() != 0; }));
+        ASSERT_EQ(distributor.GetOutputQueueSize(), 1u);
+        const std::vector<MSG> pending = target->Pending();
+        ASSERT_EQ(pending.size(), 1u);
+        EXPECT_EQ(pending[0].message, static_cast<UINT>(WM_NULL));
+        EXPECT_FALSE(distributor.ProcessOneNotificationOnIdle(0));
+        EXPECT_EQ(log, (std::vector<std::string>{"a:7:wanted"}));
+        distributor.RemoveReceiver(distributor.GetReceiverSet(), &receiver);
+    }
+    CKezDbServers::SetMainWindow(previous);
+    kez::win::DestroyWindowHandle(main);
 }
 
 TEST(DistributorFrameworkTest, VisibleReceiversAreCalledBeforeHiddenOnes)
