@@ -45,12 +45,12 @@ TEST(NickEditValidate, AsksTheLibrarysLoginNameRuleThroughTheAnsiCodePage)
         wchar_t ch;
         bool valid;
     };
+    // é is one byte of the code page, beyond ASCII; € is 0x80 there, which begins no
+    // character; 中 is not in the code page and is judged as its '?'.
     const Case cases[] = {
-        {L'a', true},       {L'Z', true},  {L'7', true},  {L'_', true},  {L'-', true},      {L'.', true},
-        {L' ', false},      {L'/', false}, {L'@', false}, {L'?', false}, {L'\u00E9', true}, // é is one byte of the code
-                                                                                            // page, beyond ASCII
-        {L'\u20AC', false}, // € is 0x80 there, which begins no character
-        {L'\u4E2D', false}, // not in the code page: judged as its '?'
+        {L'a', true},      {L'Z', true},       {L'7', true},       {L'_', true},  {L'-', true},
+        {L'.', true},      {L' ', false},      {L'/', false},      {L'@', false}, {L'?', false},
+        {L'\u00E9', true}, {L'\u20AC', false}, {L'\u4E2D', false},
     };
     const CNickEdit::CValidate validate;
     for (const Case& c : cases)
