@@ -72,6 +72,8 @@ public:
     static Detail UserToUpdateMissing() { return {4, 5, 3, 9}; }
     static Detail GroupToUpdateMissing() { return {20, 6, 2, 13}; }
     static Detail GroupHasMembers() { return {30, 6, 10, 22}; }
+    // A user deletion refused while the user owns objects, with errCantDeleteUser.
+    static Detail UserOwnsObjects() { return {4, 5, 5, 1}; }
     // A password change whose current password is not the user's, with errCantSetUserPassWord.
     static Detail PasswordChangeWrongCurrent() { return {4, 5, 4, 2}; }
 

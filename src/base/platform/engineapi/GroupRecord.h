@@ -9,6 +9,8 @@ namespace kez::engine {
 struct GroupRecord
 {
     static constexpr unsigned kAdministrators = 1;
+    // The write bits of the rights, as a user's (UserRecord::kWriteRights).
+    static constexpr std::uint32_t kWriteRights = 0x222;
 
     unsigned id = 0;
     std::string name; // unique per server

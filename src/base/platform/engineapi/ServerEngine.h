@@ -111,8 +111,12 @@ public:
     virtual bool FindUser(SessionId session, const std::string& name, UserRecord& user, DBERROR& error) = 0;
     virtual bool AddUser(SessionId session, const UserRecord& user, const std::string& password, int& newId,
                          DBERROR& error) = 0;
-    // A null password leaves the password as it is.
+    // A null password leaves the password as it is. The Administrator (UserRecord::kAdministrator)
+    // stays active, in group 1 and with its write rights, and the last active member of group 1
+    // stays one: errAccessDenied.
     virtual bool UpdateUser(SessionId session, const UserRecord& user, const std::string* password, DBERROR& error) = 0;
+    // Refused with errCantDeleteUser for the Administrator, the last active member of group 1,
+    // the caller's own account and a user who owns objects (detail UserOwnsObjects).
     virtual bool DeleteUser(SessionId session, int id, DBERROR& error) = 0;
     // The current password is checked also when an administrator sets another user's password.
     virtual bool SetUserPassword(SessionId session, int id, const std::string& newPassword,
@@ -124,6 +128,7 @@ public:
     virtual bool GetGroups(SessionId session, std::vector<GroupRecord>& groups, DBERROR& error) = 0;
     virtual bool GetGroup(SessionId session, unsigned id, GroupRecord& group, DBERROR& error) = 0;
     virtual bool AddGroup(SessionId session, const GroupRecord& group, unsigned& newId, DBERROR& error) = 0;
+    // Group 1 stays active and keeps its write rights (errAccessDenied), and is never deleted.
     virtual bool UpdateGroup(SessionId session, const GroupRecord& group, DBERROR& error) = 0;
     virtual bool DeleteGroup(SessionId session, unsigned id, DBERROR& error) = 0;
 

@@ -257,6 +257,15 @@ bool Directory::UpdateGroup(ITransaction& transaction, const GroupRecord& group,
     return true;
 }
 
+bool Directory::CountOtherActiveAdministrators(ITransaction& transaction, int exceptId, std::int64_t& count,
+                                               StoreError& error) const
+{
+    bool found = false;
+    return m_sql.ReadInt(
+        transaction, "SELECT COUNT(*) FROM engine_users WHERE group_id = ?1 AND active <> 0 AND id <> ?2",
+        {StoreValue::Int64(GroupRecord::kAdministrators), StoreValue::Int64(exceptId)}, count, found, error);
+}
+
 bool Directory::CountGroupMembers(ITransaction& transaction, unsigned id, std::int64_t& members,
                                   StoreError& error) const
 {

@@ -45,6 +45,9 @@ public:
     bool UpdateUser(ITransaction& transaction, const UserRecord& user, bool& found, StoreError& error) const;
     bool UpdateUserSecrets(ITransaction& transaction, int id, const SUserSecrets& secrets, StoreError& error) const;
     bool DeleteUser(ITransaction& transaction, int id, bool& found, StoreError& error) const;
+    // The active members of the administrators' group other than user exceptId.
+    bool CountOtherActiveAdministrators(ITransaction& transaction, int exceptId, std::int64_t& count,
+                                        StoreError& error) const;
 
     bool ReadGroups(ITransaction& transaction, std::vector<GroupRecord>& groups, StoreError& error) const;
     bool ReadGroup(ITransaction& transaction, unsigned id, std::optional<GroupRecord>& group, StoreError& error) const;

@@ -26,6 +26,39 @@ void Wipe(std::string& text)
     text.clear();
 }
 
+// What keeps the server administrable when user before becomes after (null: is deleted): the
+// Administrator stays active, in the administrators' group, with its write rights, and is never
+// deleted; some other active administrator remains when one stops being one. A refusal fails
+// with code.
+bool KeepsAdministration(const Directory& directory, ITransaction& transaction, const UserRecord& before,
+                         const UserRecord* after, int code, StoreError& storeError, DBERROR& failure)
+{
+    constexpr int kAdministrators = static_cast<int>(GroupRecord::kAdministrators);
+    if (before.id == UserRecord::kAdministrator) {
+        if (after == nullptr)
+            return EngineError::Fail(failure, code, "the Administrator cannot be deleted");
+        if (!after->active)
+            return EngineError::Fail(failure, code, "the Administrator cannot be deactivated");
+        if (after->groupId != kAdministrators)
+            return EngineError::Fail(failure, code, "the Administrator cannot leave the administrators' group");
+        if (((after->rights ^ before.rights) & UserRecord::kWriteRights) != 0)
+            return EngineError::Fail(failure, code, "the Administrator's write rights cannot be changed");
+    }
+    const bool was = before.active && before.groupId == kAdministrators;
+    const bool stays = after != nullptr && after->active && after->groupId == kAdministrators;
+    if (!was || stays)
+        return true;
+    std::int64_t others = 0;
+    if (!directory.CountOtherActiveAdministrators(transaction, before.id, others, storeError))
+        return false;
+    if (others == 0)
+        return EngineError::Fail(failure, code,
+                                 after == nullptr ? "the last active administrator cannot be deleted"
+                                                  : "the last active administrator cannot leave the administrators' "
+                                                    "group or be deactivated");
+    return true;
+}
+
 } // namespace
 
 // Users ---------------------------------------------------------------------------------------
@@ -206,6 +239,9 @@ bool EmbeddedServerEngine::UpdateUser(SessionId session, const UserRecord& user,
             if (!group)
                 return EngineError::Fail(failure, EngineError::errCantSetUserNickName,
                                          "there is no group " + std::to_string(user.groupId));
+            if (!KeepsAdministration(m_directory, transaction, *existing, &user, EngineError::errAccessDenied,
+                                     storeError, failure))
+                return false;
             bool found = false;
             if (!m_directory.UpdateUser(transaction, user, found, storeError) ||
                 (password != nullptr && !m_directory.UpdateUserSecrets(transaction, user.id, secrets, storeError)))
@@ -220,13 +256,35 @@ bool EmbeddedServerEngine::DeleteUser(SessionId session, int id, DBERROR& error)
 {
     return AuthorizedWrite(
         session, EOperation::writeUser, error,
-        [&](ITransaction& transaction, const Rights::Caller&, Notes& notes, StoreError& storeError, DBERROR& failure) {
+        [&](ITransaction& transaction, const Rights::Caller& caller, Notes& notes, StoreError& storeError,
+            DBERROR& failure) {
+            std::optional<UserRecord> existing;
+            if (!m_directory.ReadUser(transaction, id, existing, storeError))
+                return false;
+            if (!existing)
+                return EngineError::Fail(failure, EngineError::errCantDeleteUser,
+                                         "there is no user " + std::to_string(id));
+            if (!KeepsAdministration(m_directory, transaction, *existing, nullptr, EngineError::errCantDeleteUser,
+                                     storeError, failure))
+                return false;
+            if (id == caller.userId)
+                return EngineError::Fail(failure, EngineError::errCantDeleteUser,
+                                         "a user cannot delete the account they are logged in with");
+            // Objects without their owner would be left to nobody: they go to another owner first.
+            std::int64_t owned = 0;
+            bool counted = false;
+            if (!m_sql.ReadInt(transaction, "SELECT COUNT(*) FROM engine_objects WHERE owner = ?1",
+                               {StoreValue::Int64(id)}, owned, counted, storeError))
+                return false;
+            if (owned > 0)
+                return EngineError::Fail(failure, EngineError::errCantDeleteUser,
+                                         "the user '" + existing->name + "' owns " + std::to_string(owned) +
+                                             (owned == 1 ? " object" : " objects") +
+                                             ": give them to another owner first",
+                                         EngineError::UserOwnsObjects());
             bool found = false;
             if (!m_directory.DeleteUser(transaction, id, found, storeError))
                 return false;
-            if (!found)
-                return EngineError::Fail(failure, EngineError::errCantDeleteUser,
-                                         "there is no user " + std::to_string(id));
             notes.push_back(Notification::Changed(Notification::kUserChanged, id, Notification::kDeleted, session));
             // A user who is gone holds nothing: the files become free for everyone again.
             std::vector<std::pair<CUUID, int>> released;
@@ -382,17 +440,27 @@ bool EmbeddedServerEngine::UpdateGroup(SessionId session, const GroupRecord& gro
             std::vector<GroupRecord> groups;
             if (!m_directory.ReadGroups(transaction, groups, storeError))
                 return false;
-            bool exists = false;
+            const GroupRecord* before = nullptr;
             for (const GroupRecord& existing : groups) {
-                exists = exists || existing.id == group.id;
+                if (existing.id == group.id)
+                    before = &existing;
                 if (NameRules::IsSameName(existing.name, group.name) && existing.id != group.id)
                     return EngineError::Fail(failure, EngineError::errCantSetGroupName,
                                              "there is a group '" + existing.name + "' already");
             }
-            if (!exists)
+            if (before == nullptr)
                 return EngineError::Fail(failure, EngineError::errCantGetGroupID,
                                          "there is no group " + std::to_string(group.id),
                                          EngineError::GroupToUpdateMissing());
+            // Every administrator check tests group 1, so it stays active and keeps its writes.
+            if (group.id == GroupRecord::kAdministrators) {
+                if (!group.active)
+                    return EngineError::Fail(failure, EngineError::errAccessDenied,
+                                             "the administrators' group cannot be deactivated");
+                if (((group.rights ^ before->rights) & GroupRecord::kWriteRights) != 0)
+                    return EngineError::Fail(failure, EngineError::errAccessDenied,
+                                             "the administrators' group's write rights cannot be changed");
+            }
             bool found = false;
             if (!m_directory.UpdateGroup(transaction, group, found, storeError))
                 return false;
