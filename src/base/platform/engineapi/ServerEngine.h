@@ -118,7 +118,8 @@ public:
     // Refused with errCantDeleteUser for the Administrator, the last active member of group 1,
     // the caller's own account and a user who owns objects (detail UserOwnsObjects).
     virtual bool DeleteUser(SessionId session, int id, DBERROR& error) = 0;
-    // The current password is checked also when an administrator sets another user's password.
+    // The current password is checked, except when an administrator sets another user's password;
+    // the own password (an administrator's too) always needs it.
     virtual bool SetUserPassword(SessionId session, int id, const std::string& newPassword,
                                  const std::string& currentPassword, DBERROR& error) = 0;
     // Administrators only.

@@ -32,8 +32,9 @@ public:
     // SetNewPassword's answer when the server refused the current password.
     static constexpr int kWrongCurrentPassword = -1;
 
-    // 0 when changed; the server checks the current password: kWrongCurrentPassword when it
-    // is wrong, another non-zero code for any other failure.
+    // 0 when changed; the server checks the current password, except when an administrator
+    // sets another user's (then it may be empty): kWrongCurrentPassword when it is wrong,
+    // another non-zero code for any other failure.
     int SetNewPassword(int id, const char* newPassword, const char* currentPassword);
 
 private:

@@ -314,6 +314,44 @@ TEST_F(DirectoryRulesTest, WritesOfUsersGroupsAndTypesFollowTheRules)
          {},
          ""},
 
+        // An administrator sets another user's password without knowing it; the own password
+        // needs the current one, an administrator's too.
+        {"an administrator sets another user's password",
+         [&](IServerEngine& en, DBERROR& err) { return en.SetUserPassword(m_vera, m_paulId, "reset", "", err); },
+         0,
+         {},
+         ""},
+        {"the user logs in with it",
+         [&](IServerEngine& en, DBERROR& err) {
+             SessionId session = 0;
+             UserRecord user;
+             return en.OpenSession({}, session, err) && en.Login(session, "paul", "reset", user, err);
+         },
+         0,
+         {},
+         ""},
+        {"a user sets the own password with a wrong current one",
+         [&](IServerEngine& en, DBERROR& err) { return en.SetUserPassword(m_paul, m_paulId, "mine", kPassword, err); },
+         EngineError::errCantSetUserPassWord, EngineError::PasswordChangeWrongCurrent(), "current password"},
+        {"a user sets the own password with the current one",
+         [&](IServerEngine& en, DBERROR& err) { return en.SetUserPassword(m_paul, m_paulId, "mine", "reset", err); },
+         0,
+         {},
+         ""},
+        {"a user sets another user's password",
+         [&](IServerEngine& en, DBERROR& err) { return en.SetUserPassword(m_paul, m_olgaId, "x", kPassword, err); },
+         EngineError::errAccessDenied,
+         {},
+         "administrators only"},
+        {"an administrator sets the own password without the current one",
+         [&](IServerEngine& en, DBERROR& err) { return en.SetUserPassword(m_vera, m_veraId, "x", "", err); },
+         EngineError::errCantSetUserPassWord, EngineError::PasswordChangeWrongCurrent(), "current password"},
+        {"an administrator sets a missing user's password",
+         [&](IServerEngine& en, DBERROR& err) { return en.SetUserPassword(m_vera, 999, "x", "", err); },
+         EngineError::errCantSetUserPassWord,
+         {},
+         "there is no user 999"},
+
         // The last active administrator stays one. Only a server whose Administrator was made
         // inactive outside the engine gets there: vera is then the last one.
         {"deactivate the last active administrator",

@@ -632,8 +632,12 @@ TEST_F(KezDbISessionTest, DirectoryWritesThroughTheTables)
         EXPECT_EQ(c.session->GetLastError(), c.code) << Describe(*c.session);
         EXPECT_EQ(c.session->GetLastErrorDetail().GetDetail(), c.detail) << Describe(*c.session);
     }
-    // A user changes the own password.
+    // A user changes the own password; an administrator sets it without knowing it.
     EXPECT_EQ(CVDBUserTable(&jane).SetNewPassword(2, "jane's new secret", kUserPassword), 0) << Describe(jane);
+    EXPECT_EQ(users.SetNewPassword(2, "set for jane", nullptr), 0) << Describe(admin);
+    CKezDbI janeAgain;
+    ASSERT_TRUE(janeAgain.openServer(&admin));
+    EXPECT_TRUE(janeAgain.Login("jane", "set for jane")) << Describe(janeAgain);
     EXPECT_TRUE(users.Delete(20));
     EXPECT_FALSE(users.Delete(20));
 }

@@ -328,9 +328,19 @@ bool EmbeddedServerEngine::SetUserPassword(SessionId session, int id, const std:
     };
     return AuthorizedWrite(
         session, operation, error,
-        [&](ITransaction& transaction, const Rights::Caller&, Notes& notes, StoreError& storeError, DBERROR& failure) {
-            bool matches = false;
-            if (!CheckPassword(transaction, id, currentPassword, matches, storeError, failure))
+        [&](ITransaction& transaction, const Rights::Caller& caller, Notes& notes, StoreError& storeError,
+            DBERROR& failure) {
+            std::optional<UserRecord> target;
+            if (!m_directory.ReadUser(transaction, id, target, storeError))
+                return false;
+            if (!target)
+                return EngineError::Fail(failure, EngineError::errCantSetUserPassWord,
+                                         "there is no user " + std::to_string(id));
+            // An administrator sets another user's password without knowing it; the own
+            // password, an administrator's too, needs the current one.
+            const bool reset = caller.userId != id && Rights::IsAllowed(EOperation::writeUser, caller);
+            bool matches = reset;
+            if (!reset && !CheckPassword(transaction, id, currentPassword, matches, storeError, failure))
                 return false;
             if (!matches)
                 return EngineError::Fail(failure, EngineError::errCantSetUserPassWord,

@@ -12,6 +12,7 @@ namespace kez::engine {
 //   changeOwnPassword    no              yes    yes     the current password is checked as well
 //   sendMessage          no              yes    yes     to a user, a group or every session
 //   writeUser            no              no     yes     add, update, delete, another's password
+//                                                        (set without the current one)
 //   writeGroup           no              no     yes
 //   writeObjectType      no              no     yes
 //   setSessionLimit      no              no     yes
