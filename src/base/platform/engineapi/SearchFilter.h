@@ -14,7 +14,8 @@ namespace kez::engine {
 struct SearchFilter
 {
     // The text forms of a search text. Free text is the marker, optionally a where marker, then
-    // the text ("*" alone for everything); any other text is a name pattern (rql::LikePattern).
+    // the text ("*" alone for everything): a part of a name, a folder path or a keyword name, or
+    // the owner's whole nickname. Any other text is a name pattern (rql::LikePattern).
     static constexpr const char* kFreeTextMarker = "$freetext$";
     static constexpr const char* kObjectsOnlyMarker = "TreeViewOnly$";
     static constexpr const char* kAddOnsOnlyMarker = "AddOnOnly$";

@@ -23,7 +23,7 @@
 // A search text is a name pattern ('*', '?', "[...]", '\' as escape; compared without regard
 // to case), or "$freetext$", optionally "TreeViewOnly$" (objects only) or "AddOnOnly$" (add-ons
 // only, of which this server has none), then a text looked for in names, keyword names and
-// folder paths ("*" for every object).
+// folder paths, or that is the whole nickname of the objects' owner ("*" for every object).
 class CVDBSearchEx : public CVDBBase
 {
 public:

@@ -164,6 +164,29 @@ TEST_F(VDBSearchExTest, CriteriaAndScopes)
     EXPECT_TRUE(m_db.Supports(CKezDbI::eFeatureServerTypeExclusion));
 }
 
+// How the user deletion finds whether a user owns objects: free text of the nickname, asking
+// for the owner field.
+TEST_F(VDBSearchExTest, FreeTextOfANicknameFindsTheObjectsThatUserOwns)
+{
+    const std::unique_ptr<CKezDbI> olga = LoginUser("olga");
+    const int olgaId = CVDBUserTable(&m_db).GetUserID("olga");
+    ASSERT_NE(olgaId, 0);
+    std::shared_ptr<kez::engine::IServerEngine> engine;
+    kez::engine::SessionId session = 0;
+    ASSERT_TRUE(m_db.GetEngineSession(engine, session));
+    CVDBConstants::DBERROR error;
+    ASSERT_TRUE(engine->SetOwner(session, m_scene, olgaId, error)) << error.GetText();
+
+    CVDBSearchEx search(&m_db);
+    search.SetName("$freetext$OLGA");
+    ASSERT_TRUE(search.Start()) << search.ErrorToString();
+    EXPECT_GE(WaitDone(search), 0) << search.ErrorToString();
+    const std::vector<SFound> found = EnumAll(search, CKezDbI::eRequestName | CKezDbI::eRequestOwner);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].record.name, "scene.scn");
+    EXPECT_EQ(found[0].record.owner, static_cast<std::uint32_t>(olgaId));
+}
+
 TEST_F(VDBSearchExTest, FilterCallsBuildTheFilter)
 {
     CVDBSearchEx search(m_db);

@@ -43,7 +43,8 @@ bool EmbeddedServerEngine::Search(SessionId session, const SearchFilter& filter,
                     }
                     if (search.FindsNothing())
                         return true;
-                    if (!search.LoadKeywordNames(transaction, storeError) || !search.LoadScope(transaction, storeError))
+                    if (!search.LoadFreeTextNames(transaction, storeError) ||
+                        !search.LoadScope(transaction, storeError))
                         return false;
                 }
                 if (!search.ReadCandidates(transaction, after, FilePool::kBatch, candidates, storeError))

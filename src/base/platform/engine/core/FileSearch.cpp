@@ -189,16 +189,22 @@ bool FileSearch::Compile(const SearchFilter& filter, std::string& problem)
     return true;
 }
 
-bool FileSearch::LoadKeywordNames(ITransaction& transaction, StoreError& error)
+bool FileSearch::LoadFreeTextNames(ITransaction& transaction, StoreError& error)
 {
     m_keywordKeys.clear();
+    m_owners.clear();
     if (!m_freeText || m_freeTextKey.empty())
         return true;
     std::unique_ptr<IStatement> s = m_sql.Query(transaction, "SELECT id, name FROM engine_keywords", {}, error);
-    if (!s)
+    if (!s || !s->ForEachRow(error, [&](const IStatement& row) {
+            m_keywordKeys.emplace(EngineSql::Int(row, 0), FilePool::NameKey(EngineSql::Text(row, 1)));
+            return true;
+        }))
         return false;
-    return s->ForEachRow(error, [&](const IStatement& row) {
-        m_keywordKeys.emplace(EngineSql::Int(row, 0), FilePool::NameKey(EngineSql::Text(row, 1)));
+    s = m_sql.Query(transaction, "SELECT id, name FROM engine_users", {}, error);
+    return s && s->ForEachRow(error, [&](const IStatement& row) {
+        if (FilePool::NameKey(EngineSql::Text(row, 1)) == m_freeTextKey)
+            m_owners.insert(EngineSql::Int(row, 0));
         return true;
     });
 }
@@ -340,7 +346,8 @@ bool FileSearch::Matches(const ObjectRecord& object) const
     const auto contains = [&](const std::string& text) {
         return FilePool::NameKey(text).find(m_freeTextKey) != std::string::npos;
     };
-    if (contains(object.linkName) || contains(object.name) || contains(object.folderPath))
+    if (m_owners.contains(object.owner) || contains(object.linkName) || contains(object.name) ||
+        contains(object.folderPath))
         return true;
     return std::any_of(object.keywords.begin(), object.keywords.end(), [&](std::int16_t id) {
         const auto found = m_keywordKeys.find(id);

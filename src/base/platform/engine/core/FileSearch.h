@@ -19,7 +19,8 @@ namespace kez::engine {
 // One search of the file pool, compiled from a SearchFilter. The criteria on the object rows
 // (types, rights, users, dates, sizes, keywords, references, the folder searched) become one
 // statement whose values are all bound; the name pattern and the free text are matched here
-// on the records read, with the pattern language of rql::LikePattern.
+// on the records read, with the pattern language of rql::LikePattern. Free text is a part of
+// an object's names, its folder's path or a keyword's name, or its owner's whole nickname.
 //
 // Names compare without regard to case, as sibling names are unique (FilePool::NameKey).
 class FileSearch
@@ -43,8 +44,9 @@ public:
     bool FindsNothing() const noexcept { return m_findsNothing; }
     const CUUID& Folder() const noexcept { return m_folder; }
 
-    // The keyword names free text looks into; once per search, before Matches.
-    bool LoadKeywordNames(ITransaction& transaction, StoreError& error);
+    // The keyword names free text looks into and the users whose nickname it is; once per
+    // search, before Matches.
+    bool LoadFreeTextNames(ITransaction& transaction, StoreError& error);
     // The folders of a scoped search; once per search, before ReadCandidates. Later batches
     // keep this set.
     bool LoadScope(ITransaction& transaction, StoreError& error);
@@ -91,6 +93,8 @@ private:
     // Folded; empty for every object.
     std::string m_freeTextKey;
     std::unordered_map<std::int64_t, std::string> m_keywordKeys;
+    // Free text also finds the objects of the user whose nickname it is (without regard to case).
+    std::unordered_set<std::int64_t> m_owners;
 };
 
 } // namespace kez::engine
