@@ -1,10 +1,13 @@
 #include "base/platform/kezdbi/VDBGroupTable.h"
 
+#include "base/platform/engineapi/EngineError.h"
 #include "base/platform/kezdbi/EngineCall.h"
 #include "base/platform/kezdbi/EngineRecords.h"
 
+using kez::engine::EngineError;
 using kez::engine::GroupRecord;
 using kez::engine::IServerEngine;
+using kez::engine::NameRules;
 using kez::engine::SessionId;
 using DBERROR = CVDBConstants::DBERROR;
 
@@ -32,9 +35,10 @@ CVDBGroup CVDBGroupTable::Get(unsigned id, int flags) const
 unsigned CVDBGroupTable::Add(const CVDBGroup& group)
 {
     unsigned id = 0;
-    if (!CEngineCall::Run(m_session, [&](IServerEngine& e, SessionId s, DBERROR& err) {
-            return e.AddGroup(s, CEngineRecords::FromGroup(group), id, err);
-        }))
+    const GroupRecord record = CEngineRecords::FromGroup(group);
+    if (!CEngineCall::CheckName(m_session, record.name, NameRules::EKind::group, EngineError::errCantAddGroup) ||
+        !CEngineCall::Run(m_session,
+                          [&](IServerEngine& e, SessionId s, DBERROR& err) { return e.AddGroup(s, record, id, err); }))
         return 0;
     return id;
 }
@@ -46,9 +50,10 @@ unsigned CVDBGroupTable::Add(unsigned id, const char* name, std::uint32_t rights
 
 bool CVDBGroupTable::Update(const CVDBGroup& group)
 {
-    return CEngineCall::Run(m_session, [&](IServerEngine& e, SessionId s, DBERROR& err) {
-        return e.UpdateGroup(s, CEngineRecords::FromGroup(group), err);
-    });
+    const GroupRecord record = CEngineRecords::FromGroup(group);
+    return CEngineCall::CheckName(m_session, record.name, NameRules::EKind::group, EngineError::errCantSetGroupName) &&
+           CEngineCall::Run(m_session,
+                            [&](IServerEngine& e, SessionId s, DBERROR& err) { return e.UpdateGroup(s, record, err); });
 }
 
 bool CVDBGroupTable::Delete(unsigned id)

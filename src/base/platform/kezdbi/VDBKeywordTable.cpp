@@ -1,9 +1,12 @@
 #include "base/platform/kezdbi/VDBKeywordTable.h"
 
+#include "base/platform/engineapi/EngineError.h"
 #include "base/platform/kezdbi/EngineCall.h"
 
+using kez::engine::EngineError;
 using kez::engine::IServerEngine;
 using kez::engine::KeywordRecord;
+using kez::engine::NameRules;
 using kez::engine::SessionId;
 using DBERROR = CVDBConstants::DBERROR;
 
@@ -66,7 +69,8 @@ std::int16_t CVDBKeywordTable::Add(const char* name, int flags)
 {
     std::int16_t id = 0;
     const std::string text = name ? name : "";
-    if (!CEngineCall::Run(m_session,
+    if (!CEngineCall::CheckName(m_session, text, NameRules::EKind::keyword, EngineError::errCantAddKeyword) ||
+        !CEngineCall::Run(m_session,
                           [&](IServerEngine& e, SessionId s, DBERROR& err) { return e.AddKeyword(s, text, id, err); }))
         return 0;
     return id;
@@ -75,8 +79,10 @@ std::int16_t CVDBKeywordTable::Add(const char* name, int flags)
 bool CVDBKeywordTable::Set(std::int16_t id, const char* name)
 {
     const std::string text = name ? name : "";
-    return CEngineCall::Run(
-        m_session, [&](IServerEngine& e, SessionId s, DBERROR& err) { return e.RenameKeyword(s, id, text, err); });
+    return CEngineCall::CheckName(m_session, text, NameRules::EKind::keyword, EngineError::errCantSetKeyword) &&
+           CEngineCall::Run(m_session, [&](IServerEngine& e, SessionId s, DBERROR& err) {
+               return e.RenameKeyword(s, id, text, err);
+           });
 }
 
 bool CVDBKeywordTable::Delete(std::int16_t id)

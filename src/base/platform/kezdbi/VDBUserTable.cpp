@@ -48,12 +48,26 @@ int CVDBUserTable::GetUserID(const char* name) const
     return record.id;
 }
 
+namespace {
+
+bool CheckNames(const CKezDbI* session, const UserRecord& user, int nameCode, int fullNameCode)
+{
+    using kez::engine::NameRules;
+    return CEngineCall::CheckName(session, user.name, NameRules::EKind::user, nameCode) &&
+           CEngineCall::CheckName(session, user.fullName, NameRules::EKind::fullName, fullNameCode);
+}
+
+} // namespace
+
 int CVDBUserTable::Add(const CVDBUser& user, const char* password)
 {
     int id = 0;
     const std::string plain = password ? password : "";
+    const UserRecord record = CEngineRecords::FromUser(user);
+    if (!CheckNames(m_session, record, EngineError::errCantAddUser, EngineError::errCantAddUser))
+        return 0;
     if (!CEngineCall::Run(m_session, [&](IServerEngine& e, SessionId s, DBERROR& err) {
-            return e.AddUser(s, CEngineRecords::FromUser(user), plain, id, err);
+            return e.AddUser(s, record, plain, id, err);
         }))
         return 0;
     return id;
@@ -73,8 +87,11 @@ int CVDBUserTable::Add(const char* name, const char* password, std::uint32_t rig
 bool CVDBUserTable::Update(const CVDBUser& user, const char* password)
 {
     const std::string plain = password ? password : "";
+    const UserRecord record = CEngineRecords::FromUser(user);
+    if (!CheckNames(m_session, record, EngineError::errCantSetUserNickName, EngineError::errCantSetUserFullName))
+        return false;
     return CEngineCall::Run(m_session, [&](IServerEngine& e, SessionId s, DBERROR& err) {
-        return e.UpdateUser(s, CEngineRecords::FromUser(user), password ? &plain : nullptr, err);
+        return e.UpdateUser(s, record, password ? &plain : nullptr, err);
     });
 }
 
