@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -445,3 +446,75 @@ TEST(VDBFieldTest, ConstructorsKeepTypeValueAndRow)
 }
 
 } // namespace
+
+// How the user properties count a user's settings and delete them: the count of a selection by
+// UserID, then either one DELETE for the user or "RQL DEL {UserID column}.{row}" row by row. A
+// user deletes only the own rows that way; an administrator every user's.
+TEST_F(VDBEngineTest, AUsersSettingsAreCountedAndDeletedByTheirUserId)
+{
+    for (const char* values : {"(1,'Console','a1')", "(2,'Console','j1')", "(2,'Tool','j2')", "(2,'Other','j3')"})
+        ASSERT_EQ(Run(std::string("INSERT [UserID],Application,Value INTO [kez_UserSettings] VALUES ") + values), 1)
+            << Describe(m_admin);
+    const auto select = [](int user) {
+        return "SELECT [UserID] FROM [kez_UserSettings] WHERE UserID = " + std::to_string(user);
+    };
+    const auto count = [&](int user) {
+        return CVDBEngine(&m_admin).ExecuteRQLStatementAndEnumDBRow(select(user).c_str(), nullptr, nullptr);
+    };
+    const auto rowsOf = [&](int user) {
+        std::vector<CUUID> rows;
+        const auto collect = [](const CVDBRow* row, void* data) {
+            if (row->GetEState() == 0 && row->size() == 1)
+                static_cast<std::vector<CUUID>*>(data)->push_back(row->at(0).GetUUIDRow());
+            return true;
+        };
+        const int called = CVDBEngine(&m_admin).ExecuteRQLStatementAndEnumDBRow(select(user).c_str(), collect, &rows);
+        EXPECT_EQ(called, static_cast<int>(rows.size()));
+        return rows;
+    };
+    const auto deleteRow = [&](const CKezDbI& session, const CUUID& row) {
+        const std::string statement =
+            "RQL DEL {" + kSettingsUserIdColumn.ToString(CUUID::uuidFmt) + "}.{" + row.ToString(CUUID::uuidFmt) + "}";
+        CVDBResult result;
+        return CVDBEngine(&session).ExecuteRQLStatementAndGetDBResult(statement.c_str(), result);
+    };
+    ASSERT_EQ(count(1), 1);
+    ASSERT_EQ(count(2), 3);
+    const std::vector<CUUID> janes = rowsOf(2);
+    const std::vector<CUUID> administrators = rowsOf(1);
+    ASSERT_EQ(janes.size(), 3u);
+    ASSERT_EQ(administrators.size(), 1u);
+
+    struct SCase
+    {
+        const char* what;
+        std::function<int()> call;
+        int answer;
+        int adminRows; // afterwards
+        int janeRows;
+    };
+    const std::vector<SCase> cases = {
+        {"jane deletes a row of hers", [&] { return deleteRow(m_jane, janes[0]); }, 1, 1, 2},
+        {"jane deletes a row of the administrator", [&] { return deleteRow(m_jane, administrators[0]); }, -1, 1, 2},
+        {"jane deletes the administrator's rows",
+         [&] {
+             return CVDBEngine(&m_jane).ExecuteRQLStatement(
+                 "DELETE FROM [kez_UserSettings] WHERE [kez_UserSettings].[UserID] = 1");
+         },
+         -1, 1, 2},
+        {"the administrator deletes a row of jane's", [&] { return deleteRow(m_admin, janes[1]); }, 1, 1, 1},
+        {"a row that is gone", [&] { return deleteRow(m_admin, janes[1]); }, -1, 1, 1},
+        {"the administrator deletes all of jane's rows",
+         [&] {
+             return CVDBEngine(&m_admin).ExecuteRQLStatement(
+                 "DELETE FROM [kez_UserSettings] WHERE [kez_UserSettings].[UserID] = 2");
+         },
+         0, 1, 0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.call(), c.answer);
+        EXPECT_EQ(count(1), c.adminRows);
+        EXPECT_EQ(count(2), c.janeRows);
+    }
+}
