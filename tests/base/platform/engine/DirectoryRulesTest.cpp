@@ -49,6 +49,7 @@ protected:
         ASSERT_TRUE(Engine().SetOwner(m_admin, folder, m_olgaId, error)) << Describe(error);
         ASSERT_TRUE(Engine().AddKeyword(m_admin, "Wood", m_wood, error)) << Describe(error);
         m_paul = Login("paul");
+        m_olga = Login("olga");
         m_vera = Login("vera");
     }
 
@@ -100,6 +101,7 @@ protected:
     int m_veraId = 0;
     std::int16_t m_wood = 0;
     SessionId m_paul = 0;
+    SessionId m_olga = 0;
     SessionId m_vera = 0;
 };
 
@@ -352,25 +354,72 @@ TEST_F(DirectoryRulesTest, WritesOfUsersGroupsAndTypesFollowTheRules)
          {},
          "there is no user 999"},
 
+        // A user deactivated while logged in, or whose group was, loses the session's rights.
+        {"a deactivated user writes a keyword",
+         [&](IServerEngine& en, DBERROR& err) {
+             std::int16_t id = 0;
+             return en.AddKeyword(m_olga, "Glass", id, err);
+         },
+         EngineError::errAccessDenied,
+         {},
+         "not active",
+         [&] {
+             DBERROR err;
+             EXPECT_TRUE(
+                 e.UpdateUser(m_admin, withUser(m_olgaId, [](UserRecord& u) { u.active = false; }), nullptr, err))
+                 << Describe(err);
+         }},
+        {"a user of a deactivated group writes a keyword",
+         [&](IServerEngine& en, DBERROR& err) {
+             std::int16_t id = 0;
+             return en.AddKeyword(m_paul, "Glass", id, err);
+         },
+         EngineError::errAccessDenied,
+         {},
+         "not active",
+         [&] {
+             DBERROR err;
+             EXPECT_TRUE(e.UpdateGroup(m_admin, {m_artists, "Artists", 0x11, false}, err)) << Describe(err);
+         }},
+        {"once the group is active again",
+         [&](IServerEngine& en, DBERROR& err) {
+             std::int16_t id = 0;
+             return en.AddKeyword(m_paul, "Glass", id, err);
+         },
+         0,
+         {},
+         "",
+         [&] {
+             DBERROR err;
+             EXPECT_TRUE(e.UpdateGroup(m_admin, {m_artists, "Artists", 0x11, true}, err)) << Describe(err);
+         }},
+
         // The last active administrator stays one. Only a server whose Administrator was made
         // inactive outside the engine gets there: vera is then the last one.
-        {"deactivate the last active administrator",
+        {"the last active administrator deactivates herself",
          [&](IServerEngine& en, DBERROR& err) {
-             return en.UpdateUser(m_admin, withUser(m_veraId, [](UserRecord& u) { u.active = false; }), nullptr, err);
+             return en.UpdateUser(m_vera, withUser(m_veraId, [](UserRecord& u) { u.active = false; }), nullptr, err);
          },
          EngineError::errAccessDenied,
          {},
          "last active administrator",
          [this] { DeactivateAdministratorInTheDatabase(); }},
+        {"the inactive Administrator's session has lost its rights",
+         [&](IServerEngine& en, DBERROR& err) {
+             return en.UpdateUser(m_admin, withUser(m_veraId, [](UserRecord& u) { u.fullName = "V."; }), nullptr, err);
+         },
+         EngineError::errAccessDenied,
+         {},
+         "not active"},
         {"move the last active administrator out of group 1",
          [&](IServerEngine& en, DBERROR& err) {
-             return en.UpdateUser(m_admin, withUser(m_veraId, [&](UserRecord& u) { u.groupId = 2; }), nullptr, err);
+             return en.UpdateUser(m_vera, withUser(m_veraId, [&](UserRecord& u) { u.groupId = 2; }), nullptr, err);
          },
          EngineError::errAccessDenied,
          {},
          "last active administrator"},
         {"delete the last active administrator",
-         [&](IServerEngine& en, DBERROR& err) { return en.DeleteUser(m_admin, m_veraId, err); },
+         [&](IServerEngine& en, DBERROR& err) { return en.DeleteUser(m_vera, m_veraId, err); },
          EngineError::errCantDeleteUser,
          {},
          "last active administrator"},
@@ -405,5 +454,6 @@ TEST_F(DirectoryRulesTest, WritesOfUsersGroupsAndTypesFollowTheRules)
     // The refusals changed nothing.
     EXPECT_EQ(User(1), (UserRecord{1, "Administrator", "The Administrator", 0x111, 1, "Admins", false}));
     EXPECT_EQ(User(m_olgaId).name, "olga");
+    EXPECT_FALSE(User(m_olgaId).active);
     EXPECT_TRUE(Group(1).active);
 }

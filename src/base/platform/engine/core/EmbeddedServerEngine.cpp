@@ -189,11 +189,20 @@ bool EmbeddedServerEngine::ResolveCaller(ITransaction& transaction, SessionId se
     std::optional<UserRecord> user;
     if (!m_directory.ReadUser(transaction, local->userId, user, storeError))
         return false;
-    if (user) {
-        caller.loggedIn = true;
-        caller.userId = user->id;
-        caller.groupId = user->groupId;
+    if (!user)
+        return true;
+    // A user deactivated, or whose group was, while logged in loses the session's rights at
+    // once, as a login of that user is refused.
+    std::optional<GroupRecord> group;
+    if (user->active && !m_directory.ReadGroup(transaction, static_cast<unsigned>(user->groupId), group, storeError))
+        return false;
+    if (!user->active || !group || !group->active) {
+        caller.inactive = true;
+        return true;
     }
+    caller.loggedIn = true;
+    caller.userId = user->id;
+    caller.groupId = user->groupId;
     return true;
 }
 

@@ -828,7 +828,8 @@ bool EmbeddedServerEngine::ResolveLoggedIn(ITransaction& transaction, SessionId 
     if (!ResolveCaller(transaction, session, caller, storeError, error))
         return false;
     if (!caller.loggedIn)
-        return EngineError::Fail(error, EngineError::errAccessDenied, "the session is not logged in");
+        return EngineError::Fail(error, EngineError::errAccessDenied,
+                                 caller.inactive ? "the account is not active" : "the session is not logged in");
     return true;
 }
 

@@ -33,7 +33,9 @@ bool Rights::Check(EOperation operation, const Caller& caller, CVDBConstants::DB
     if (IsAllowed(operation, caller))
         return true;
     return EngineError::Fail(error, EngineError::errAccessDenied,
-                             caller.loggedIn ? "access denied: administrators only" : "access denied: not logged in");
+                             caller.loggedIn   ? "access denied: administrators only"
+                             : caller.inactive ? "access denied: the account is not active"
+                                               : "access denied: not logged in");
 }
 
 } // namespace kez::engine

@@ -46,6 +46,8 @@ public:
         bool loggedIn = false;
         int userId = 0;
         int groupId = 0;
+        // Logged in as a user who, or whose group, is no longer active: not logged in.
+        bool inactive = false;
     };
 
     static bool IsAllowed(EOperation operation, const Caller& caller) noexcept;
