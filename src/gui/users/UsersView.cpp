@@ -515,12 +515,12 @@ std::size_t CUsersView::GetSelectedRowsByServer(SelectionByServer& selection)
 {
     selection.clear();
     const CVListCtrl::Rows& rows = m_lcUsers.GetRows();
-    for (const auto& [first, last] : m_lcUsers.GetSelectedRanges()) {
-        for (std::uint64_t index = first; index <= last && index < rows.size(); ++index) {
-            auto* row = dynamic_cast<CRowDbUser*>(rows[index]);
-            if (row)
-                selection[ServerIdOfRow(*row)].push_back(row);
-        }
+    for (int index = m_lcUsers.GetNextItem(-1, LVNI_SELECTED); index >= 0;
+         index = m_lcUsers.GetNextItem(index, LVNI_SELECTED)) {
+        if (static_cast<std::size_t>(index) >= rows.size())
+            break;
+        if (auto* row = dynamic_cast<CRowDbUser*>(rows[static_cast<std::size_t>(index)]))
+            selection[ServerIdOfRow(*row)].push_back(row);
     }
     return selection.size();
 }
