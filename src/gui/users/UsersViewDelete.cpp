@@ -78,11 +78,12 @@ std::wstring Format(const wchar_t* pattern, const std::wstring& a, const std::ws
     return text;
 }
 
+// The objects the user owns. The owner id is the one exact criterion: a free text of the
+// nickname would also depend on how the server matches it, and an object it missed would lose
+// its owner with the user.
 CVDBSearchEx::FILTER OwnerFilter(const CRowDbUser& row)
 {
     CVDBSearchEx::FILTER filter;
-    filter.searchText = "$freetext$" + kez::utils::WideToUtf8(NickOf(row));
-    // The free text finds the nickname anywhere; the owner id keeps only the user's objects.
     filter.owner = IdOf(row);
     return filter;
 }

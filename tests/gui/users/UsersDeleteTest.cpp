@@ -1,0 +1,350 @@
+#include "gui/users/UsersFrame.h"
+#include "gui/users/UsersWindowsSeam.h"
+
+#include "UsersFixture.h"
+#include "base/abstractdata/RowFiles.h"
+#include "base/platform/win/Messages.h"
+#include "gui/actionlog/DlgActionLog.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kez::users::test {
+namespace {
+
+using kez::ui::test::RunLoopUntil;
+
+constexpr int kYes = 6;
+constexpr int kNo = 7;
+constexpr int kCancel = 2;
+constexpr int kRetry = 4;
+
+// Records what the list asks of the windows of other parts. The set-owner log gives the rows
+// to the new owner through the engine, as the action log does, and reports its end.
+class CRecordingWindows : public IUsersWindows
+{
+public:
+    bool OpenUserDialog(CWnd*, std::uint16_t, int dialogMode, const SelectionByServer&, const CRowDbUser*,
+                        std::uint16_t) override
+    {
+        dialogModes.push_back(dialogMode);
+        return true;
+    }
+    bool ChooseReplacementOwner(CWnd*, const std::wstring& nickName, bool several,
+                                const std::vector<const CRowDbUser*>& candidates, int& ownerId, bool& forAll) override
+    {
+        chooserCalls.push_back(nickName);
+        lastSeveral = several;
+        lastCandidates.clear();
+        for (const CRowDbUser* candidate : candidates)
+            lastCandidates.push_back(candidate->GetColumn<std::wstring>(CRowDbUser::eColName));
+        ownerId = chosenOwner;
+        forAll = chooseForAll;
+        return !cancelChooser;
+    }
+    bool OpenSetOwnerActionLog(CWnd* view, std::uint16_t, std::vector<CRowFiles*>& rows, unsigned owner) override
+    {
+        ++logsOpened;
+        if (!logAvailable)
+            return false;
+        bool all = !cancelLog;
+        for (CRowFiles* row : rows) {
+            CVDBConstants::DBERROR error;
+            if (!cancelLog)
+                all = engine->SetOwner(session, row->GetUUID(), static_cast<int>(owner), error) && all;
+            handedOver.push_back(row->GetUUID());
+            delete row;
+        }
+        rows.clear();
+        view->PostMessage(CDlgActionLog::GetMessageIdActionLogDone(), all ? 1 : 2, 0);
+        return true;
+    }
+
+    std::shared_ptr<kez::engine::IServerEngine> engine;
+    kez::engine::SessionId session = 0;
+    std::vector<int> dialogModes;
+    std::vector<std::wstring> chooserCalls;
+    std::vector<std::wstring> lastCandidates;
+    std::vector<CUUID> handedOver;
+    bool lastSeveral = false;
+    int chosenOwner = -1;
+    bool chooseForAll = false;
+    bool cancelChooser = false;
+    bool logAvailable = true;
+    bool cancelLog = false;
+    int logsOpened = 0;
+};
+
+class UsersDeleteTest : public UsersFixture
+{
+protected:
+    void SetUp() override
+    {
+        UsersFixture::SetUp();
+        windows.engine = engine;
+        windows.session = admin;
+        previous = SetUsersWindows(&windows);
+    }
+
+    void TearDown() override
+    {
+        if (CUsersFrame* open = CUsersFrame::FindFrame())
+            open->DestroyWindow();
+        SetUsersWindows(previous);
+        UsersFixture::TearDown();
+    }
+
+    int AddUser(const char* nick)
+    {
+        CVDBConstants::DBERROR error;
+        int id = 0;
+        EXPECT_TRUE(engine->AddUser(admin,
+                                    {0, nick, std::string(nick) + " Full", 0, static_cast<int>(artistsId), {}, true},
+                                    kPaulPassword, id, error))
+            << error.GetText();
+        return id;
+    }
+
+    CUUID AddOwnedFile(const std::string& name, int owner)
+    {
+        const CUUID uuid = AddFile(name);
+        CVDBConstants::DBERROR error;
+        EXPECT_TRUE(engine->SetOwner(admin, uuid, owner, error)) << error.GetText();
+        return uuid;
+    }
+
+    bool UserExists(int id)
+    {
+        CVDBConstants::DBERROR error;
+        std::vector<kez::engine::UserRecord> users;
+        EXPECT_TRUE(engine->GetUsers(admin, users, error)) << error.GetText();
+        return std::any_of(users.begin(), users.end(), [id](const auto& user) { return user.id == id; });
+    }
+
+    // The window open, live, with the server's users listed and the nicks selected.
+    CUsersView* OpenAndSelect(const std::vector<std::wstring>& nicks)
+    {
+        CUsersFrame* frame = CUsersFrame::Display(nullptr);
+        if (!frame)
+            return nullptr;
+        frame->OnMainFrameActivated();
+        CUsersView* view = frame->GetViewTyped();
+        CVListCtrl& list = view->GetList();
+        // Users added just before come with their notifications; the list window takes its
+        // fill on the next pass of the event loop.
+        const auto listed = [&] {
+            std::size_t found = 0;
+            for (std::uint64_t i = 0; i < list.GetRowCount(); ++i) {
+                const std::wstring& nick = list.GetRowAt(i)->GetColumn<std::wstring>(CRowDbUser::eColName);
+                found += std::count(nicks.begin(), nicks.end(), nick);
+            }
+            return found == nicks.size();
+        };
+        EXPECT_TRUE(RunLoopUntil([&] {
+            for (LONG count = 0; count < 8 && app->OnIdle(count); ++count) {
+            }
+            return listed();
+        }));
+        RunLoopUntil([] { return false; }, 50);
+        list.DeselectAllRows();
+        for (std::uint64_t i = 0; i < list.GetRowCount(); ++i) {
+            const std::wstring& nick = list.GetRowAt(i)->GetColumn<std::wstring>(CRowDbUser::eColName);
+            if (std::find(nicks.begin(), nicks.end(), nick) != nicks.end())
+                list.SelectRowAt(i, false, false);
+        }
+        EXPECT_EQ(list.GetSelectedCount(), nicks.size());
+        return view;
+    }
+
+    CRecordingWindows windows;
+    IUsersWindows* previous = nullptr;
+};
+
+TEST_F(UsersDeleteTest, ConfirmationAnswersDecide)
+{
+    const struct
+    {
+        int answer;
+        bool deleted;
+    } cases[] = {{kYes, true}, {kNo, false}, {kCancel, false}};
+    for (const auto& c : cases) {
+        const int id = AddUser("dora");
+        CUsersView* view = OpenAndSelect({L"dora"});
+        ASSERT_NE(view, nullptr);
+        boxes.Clear();
+        boxes.QueueAnswer(c.answer);
+        view->DoDelete();
+        ASSERT_GE(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Boxes().front().caption, L"Question");
+        EXPECT_EQ(boxes.Boxes().front().text.rfind(L"Do you really want to delete the user 'dora' on server '", 0), 0u)
+            << boxes.Boxes().front().text;
+        EXPECT_EQ(UserExists(id), !c.deleted) << c.answer;
+        EXPECT_TRUE(windows.chooserCalls.empty());
+        CVDBConstants::DBERROR error;
+        if (!c.deleted)
+            engine->DeleteUser(admin, id, error);
+        CUsersFrame::FindFrame()->DestroyWindow();
+    }
+}
+
+TEST_F(UsersDeleteTest, RefusesTheAdministratorAndTheOwnAccount)
+{
+    // The Administrator alone: refused with both names.
+    CUsersView* view = OpenAndSelect({L"Administrator"});
+    ASSERT_NE(view, nullptr);
+    view->DoDelete();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, L"Error");
+    EXPECT_EQ(boxes.Last().text.rfind(L"Can not delete the Administrator 'Administrator' on server '", 0), 0u);
+    EXPECT_NE(boxes.Last().text.find(L"Cause: It is not allowed to delete the Administrator 'Administrator'."),
+              std::wstring::npos);
+
+    // Together with paul: the own account (the Administrator here) is kept with a warning,
+    // paul goes.
+    view = OpenAndSelect({L"Administrator", L"paul"});
+    boxes.Clear();
+    boxes.QueueAnswer(kYes);
+    view->DoDelete();
+    const auto shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[0].text.find(L"Do you really want to delete 2 users on server '"), std::wstring::npos);
+    EXPECT_NE(shown[0].text.find(L"\nUsers 'Administrator', 'paul'"), std::wstring::npos) << shown[0].text;
+    EXPECT_EQ(shown[1].text.rfind(L"Cannot delete user '", 0), 0u) << shown[1].text;
+    EXPECT_NE(shown[1].text.find(L"because you are logged in to this account"), std::wstring::npos);
+    EXPECT_FALSE(UserExists(paulId));
+    EXPECT_TRUE(UserExists(1));
+}
+
+TEST_F(UsersDeleteTest, ConfirmationNamesTenUsersAndCountsTheRest)
+{
+    std::vector<std::wstring> nicks;
+    for (int i = 0; i < 12; ++i) {
+        const std::string nick = "u" + std::to_string(10 + i);
+        AddUser(nick.c_str());
+        nicks.emplace_back(nick.begin(), nick.end());
+    }
+    CUsersView* view = OpenAndSelect(nicks);
+    ASSERT_NE(view, nullptr);
+    boxes.QueueAnswer(kNo);
+    view->DoDelete();
+    ASSERT_GE(boxes.Count(), 1u);
+    const std::wstring text = boxes.Boxes().front().text;
+    EXPECT_NE(text.find(L"Do you really want to delete 12 users on server '"), std::wstring::npos);
+    EXPECT_NE(text.find(L"'u19'"), std::wstring::npos);
+    EXPECT_EQ(text.find(L"'u20'"), std::wstring::npos);
+    EXPECT_EQ(text.substr(text.size() - 12), L" and 2 more.") << text;
+}
+
+TEST_F(UsersDeleteTest, OwnerWithOneCandidateIsHandedOverWithoutAsking)
+{
+    const CUUID file = AddOwnedFile("scene-1", paulId);
+    CUsersView* view = OpenAndSelect({L"paul"});
+    ASSERT_NE(view, nullptr);
+    boxes.QueueAnswer(kYes);
+    view->DoDelete();
+    EXPECT_TRUE(windows.chooserCalls.empty());
+    EXPECT_EQ(windows.logsOpened, 1);
+    EXPECT_EQ(windows.handedOver, std::vector<CUUID>{file});
+    EXPECT_EQ(Object(file).owner, 1);
+    EXPECT_FALSE(UserExists(paulId));
+    EXPECT_FALSE(view->IsBusy());
+}
+
+TEST_F(UsersDeleteTest, UseThisUserForAllHandsEveryLaterUserOverAtOnce)
+{
+    const int carl = AddUser("carl");
+    const int dora = AddUser("dora");
+    const CUUID paulFile = AddOwnedFile("p.scene", paulId);
+    const CUUID doraFile = AddOwnedFile("d.scene", dora);
+    windows.chosenOwner = carl;
+    windows.chooseForAll = true;
+    CUsersView* view = OpenAndSelect({L"paul", L"dora"});
+    ASSERT_NE(view, nullptr);
+    boxes.QueueAnswer(kYes);
+    view->DoDelete();
+    ASSERT_EQ(windows.chooserCalls.size(), 1u);
+    EXPECT_TRUE(windows.lastSeveral);
+    // The users being deleted are no candidates; the Administrator and carl are.
+    EXPECT_EQ(windows.lastCandidates, (std::vector<std::wstring>{L"Administrator", L"carl"}));
+    EXPECT_EQ(windows.logsOpened, 1);
+    EXPECT_EQ(Object(paulFile).owner, carl);
+    EXPECT_EQ(Object(doraFile).owner, carl);
+    EXPECT_FALSE(UserExists(paulId));
+    EXPECT_FALSE(UserExists(dora));
+    EXPECT_TRUE(UserExists(carl));
+}
+
+TEST_F(UsersDeleteTest, FailedOrRefusedHandOverKeepsTheOwner)
+{
+    const int carl = AddUser("carl");
+    const CUUID file = AddOwnedFile("p.scene", paulId);
+    const struct
+    {
+        const char* name;
+        bool cancelChooser;
+        bool logAvailable;
+        bool cancelLog;
+        const wchar_t* summaryPart;
+    } cases[] = {
+        // Cancel in the owner dialog: paul is skipped, nothing is said.
+        {"chooser cancelled", true, true, false, nullptr},
+        // No action log: the wait ends, and the summary says why paul stays.
+        {"no action log", false, false, false, L"still owns objects"},
+        // The log closed before it finished, and No to "delete anyway": skipped by user.
+        {"log cancelled", false, true, true, L"Skipped by user"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        windows = CRecordingWindows();
+        windows.engine = engine;
+        windows.session = admin;
+        windows.chosenOwner = carl;
+        windows.cancelChooser = c.cancelChooser;
+        windows.logAvailable = c.logAvailable;
+        windows.cancelLog = c.cancelLog;
+        CUsersView* view = OpenAndSelect({L"paul"});
+        ASSERT_NE(view, nullptr);
+        boxes.Clear();
+        boxes.QueueAnswers({kYes, kNo, 0});
+        view->DoDelete();
+        EXPECT_TRUE(UserExists(paulId));
+        EXPECT_EQ(Object(file).owner, paulId);
+        bool summarised = false;
+        for (const auto& box : boxes.Boxes()) {
+            if (box.text.rfind(L"Failed to delete users on server '", 0) == 0) {
+                summarised = true;
+                if (c.summaryPart) {
+                    EXPECT_NE(box.text.find(c.summaryPart), std::wstring::npos) << box.text;
+                }
+            }
+        }
+        EXPECT_EQ(summarised, c.summaryPart != nullptr);
+        EXPECT_FALSE(view->IsBusy());
+        CUsersFrame::FindFrame()->DestroyWindow();
+    }
+}
+
+TEST_F(UsersDeleteTest, RetryRunsTheFailuresAgainWithoutANewQuestion)
+{
+    AddOwnedFile("p.scene", paulId);
+    windows.logAvailable = false;
+    CUsersView* view = OpenAndSelect({L"paul"});
+    ASSERT_NE(view, nullptr);
+    boxes.QueueAnswers({kYes, kRetry, kCancel});
+    view->DoDelete();
+    int questions = 0;
+    int summaries = 0;
+    for (const auto& box : boxes.Boxes()) {
+        questions += box.caption == L"Question" ? 1 : 0;
+        summaries += box.text.rfind(L"Failed to delete users on server '", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(summaries, 2);
+    EXPECT_EQ(windows.logsOpened, 2);
+    EXPECT_TRUE(UserExists(paulId));
+}
+
+} // namespace
+} // namespace kez::users::test
