@@ -11,6 +11,7 @@
 #include "base/servers/VExecuteSessionThread.h"
 #include "gui/controls/VListCtrl.h"
 #include "gui/shell/panes/ViewWithFrameBase.h"
+#include "gui/users/UsersEdit.h"
 #include "gui/users/UsersIds.h"
 
 #include <cstdint>
@@ -28,7 +29,7 @@ class CKezDbServerBase;
 class CRowFiles;
 class CVThreadDBSearchEx;
 
-class CUsersView : public CVViewWithFrameSimpleBase<CUsersFrame>, public IVExecuteSessionThread
+class CUsersView : public CVViewWithFrameSimpleBase<CUsersFrame>, public IVExecuteSessionThread, public IUsersEditParent
 {
     DECLARE_DYNCREATE(CUsersView)
 
@@ -109,6 +110,9 @@ public:
     // Pumps messages until the set-owner action log reports its end; false when the wait was
     // abandoned.
     bool WaitForActionLog();
+
+    // IUsersEditParent: the server a new user is made on; 0 while all servers are shown.
+    std::uint16_t GetShownServerId() const override { return m_usServerId == 255 ? 0 : m_usServerId; }
 
     // IVExecuteSessionThread
     bool CanStopThread() override { return true; }

@@ -10,6 +10,7 @@
 #include "base/servers/VAcquireExecuteSession.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
+#include "gui/actionlog/ActionLogWorkerSetOwnerRowFiles.h"
 #include "gui/controls/CbServerBase.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/explore/search/VThreadDBSearchEx.h"
@@ -99,8 +100,7 @@ struct SFailure
 
 UINT CUsersView::GetMessageIdOwnerSet()
 {
-    static const UINT id = ::RegisterWindowMessageW(L"KezDbManagerCActionLogWorkerSetOwnerRowFilesOwnerSet");
-    return id;
+    return CActionLogWorkerSetOwnerRowFiles::GetMessageIdOwnerSet();
 }
 
 void CUsersView::WaitForThreadEnd()
@@ -411,14 +411,17 @@ LRESULT CUsersView::OnOwnerSearchFinished(WPARAM /*wParam*/, LPARAM /*lParam*/)
         EndActionLogWait();
         return 0;
     }
-    std::vector<CRowFiles*> files(m_setFoundFiles.begin(), m_setFoundFiles.end());
+    std::vector<std::unique_ptr<CRowFiles>> files;
+    for (CRowFiles* file : m_setFoundFiles)
+        files.emplace_back(file);
     m_setFoundFiles.clear();
-    const std::uint16_t serverId = files.front()->GetServerIndex();
-    if (!kez::users::GetUsersWindows().OpenSetOwnerActionLog(this, serverId, files, m_uiReplacementOwner)) {
-        for (CRowFiles* file : files)
-            delete file;
+    std::vector<CRowFiles*> rows;
+    for (const auto& file : files)
+        rows.push_back(file.get());
+    const std::uint16_t serverId = rows.front()->GetServerIndex();
+    // The log copies what it needs; without a log nothing will report an end.
+    if (!kez::users::GetUsersWindows().OpenSetOwnerActionLog(this, serverId, rows, m_uiReplacementOwner))
         EndActionLogWait();
-    }
     return 0;
 }
 
@@ -432,9 +435,11 @@ LRESULT CUsersView::OnActionLogDone(WPARAM wParam, LPARAM /*lParam*/)
     return 0;
 }
 
-LRESULT CUsersView::OnOwnerSet(WPARAM /*wParam*/, LPARAM /*lParam*/)
+LRESULT CUsersView::OnOwnerSet(WPARAM wParam, LPARAM lParam)
 {
-    // The payloads are the action log's; it frees them itself.
+    // Both payloads are the receiver's.
+    delete reinterpret_cast<CUUID*>(wParam);
+    delete reinterpret_cast<SActionLogOwnerSet*>(lParam);
     return 0;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// The windows the users list opens that live elsewhere: the user properties dialog, the
-// chooser of the new owner of a deleted user's objects and the set-owner action log. The
-// default says that each is not available; tests install their own.
+// The windows the users list opens: the user properties dialog, the chooser of the new owner
+// of a deleted user's objects and the set-owner action log. The default opens them; tests
+// install their own.
 
 #include "base/abstractdata/RowDbUser.h"
 
@@ -30,9 +30,9 @@ public:
     virtual bool ChooseReplacementOwner(CWnd* view, const std::wstring& nickName, bool several,
                                         const std::vector<const CRowDbUser*>& candidates, int& ownerId,
                                         bool& forAll) = 0;
-    // Opens the set-owner action log for the rows, which it takes over when it answers true;
-    // the log posts "ActionLogDone" to the view when it ends.
-    virtual bool OpenSetOwnerActionLog(CWnd* view, std::uint16_t serverId, std::vector<CRowFiles*>& rows,
+    // Opens the set-owner action log for the rows, which stay the caller's; the log posts
+    // "ActionLogDone" to the view when it ends.
+    virtual bool OpenSetOwnerActionLog(CWnd* view, std::uint16_t serverId, const std::vector<CRowFiles*>& rows,
                                        unsigned owner) = 0;
 };
 

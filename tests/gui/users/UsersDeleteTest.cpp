@@ -4,7 +4,10 @@
 #include "UsersFixture.h"
 #include "base/abstractdata/RowFiles.h"
 #include "base/platform/win/Messages.h"
+#include "gui/actionlog/ActionLogWorkerSetOwnerRowFiles.h"
 #include "gui/actionlog/DlgActionLog.h"
+
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -44,9 +47,17 @@ public:
         forAll = chooseForAll;
         return !cancelChooser;
     }
-    bool OpenSetOwnerActionLog(CWnd* view, std::uint16_t, std::vector<CRowFiles*>& rows, unsigned owner) override
+    bool OpenSetOwnerActionLog(CWnd* view, std::uint16_t serverId, const std::vector<CRowFiles*>& rows,
+                               unsigned owner) override
     {
         ++logsOpened;
+        if (realLog) {
+            const auto newOwner = static_cast<std::uint16_t>(owner);
+            const std::vector<CRow*> entries(rows.begin(), rows.end());
+            openedLog = CActionLogWorkerSetOwnerRowFiles::OpenActionLog(serverId, entries, view, &newOwner, false,
+                                                                        view->GetSafeHwnd(), true);
+            return openedLog != nullptr;
+        }
         if (!logAvailable)
             return false;
         bool all = !cancelLog;
@@ -55,9 +66,7 @@ public:
             if (!cancelLog)
                 all = engine->SetOwner(session, row->GetUUID(), static_cast<int>(owner), error) && all;
             handedOver.push_back(row->GetUUID());
-            delete row;
         }
-        rows.clear();
         view->PostMessage(CDlgActionLog::GetMessageIdActionLogDone(), all ? 1 : 2, 0);
         return true;
     }
@@ -75,6 +84,9 @@ public:
     bool logAvailable = true;
     bool cancelLog = false;
     int logsOpened = 0;
+    // The set-owner action log itself, which the test runs and closes.
+    bool realLog = false;
+    CDlgActionLog* openedLog = nullptr;
 };
 
 class UsersDeleteTest : public UsersFixture
@@ -161,6 +173,18 @@ protected:
     CRecordingWindows windows;
     IUsersWindows* previous = nullptr;
 };
+
+TEST_F(UsersDeleteTest, EditAndNewOpenTheDialogInTheirModes)
+{
+    CUsersView* view = OpenAndSelect({L"paul"});
+    ASSERT_NE(view, nullptr);
+    view->OnContextMenuCommands(ID_USERS_VIEW_EDIT);
+    view->OnContextMenuCommands(ID_USERS_VIEW_NEW);
+    // Nothing selected: no edit.
+    view->GetList().DeselectAllRows();
+    view->OnContextMenuCommands(ID_USERS_VIEW_EDIT);
+    EXPECT_EQ(windows.dialogModes, (std::vector<int>{0, 1}));
+}
 
 TEST_F(UsersDeleteTest, ConfirmationAnswersDecide)
 {
@@ -250,6 +274,39 @@ TEST_F(UsersDeleteTest, OwnerWithOneCandidateIsHandedOverWithoutAsking)
     EXPECT_EQ(Object(file).owner, 1);
     EXPECT_FALSE(UserExists(paulId));
     EXPECT_FALSE(view->IsBusy());
+}
+
+TEST_F(UsersDeleteTest, HandsOverThroughTheSetOwnerActionLog)
+{
+    const CUUID first = AddOwnedFile("scene-1", paulId);
+    const CUUID second = AddOwnedFile("scene-2", paulId);
+    const CUUID other = AddFile("scene-3");
+    windows.realLog = true;
+    // The operator runs the log and closes it while the deletion waits.
+    bool started = false;
+    QTimer operatorHand;
+    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+        CDlgActionLog* log = windows.openedLog;
+        if (!log)
+            return;
+        if (!started) {
+            started = true;
+            log->OnAction();
+        } else if (!log->IsRunning() && log->GetCancelButton().IsWindowEnabled()) {
+            windows.openedLog = nullptr;
+            log->OnClose();
+        }
+    });
+    operatorHand.start(10);
+    CUsersView* view = OpenAndSelect({L"paul"});
+    ASSERT_NE(view, nullptr);
+    boxes.QueueAnswer(kYes);
+    view->DoDelete();
+    EXPECT_TRUE(started);
+    EXPECT_EQ(Object(first).owner, 1);
+    EXPECT_EQ(Object(second).owner, 1);
+    EXPECT_EQ(Object(other).owner, 1);
+    EXPECT_FALSE(UserExists(paulId));
 }
 
 TEST_F(UsersDeleteTest, UseThisUserForAllHandsEveryLaterUserOverAtOnce)
