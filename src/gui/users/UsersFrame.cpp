@@ -196,8 +196,14 @@ bool CUsersFrame::OnServerDetached(const unsigned short* serverHandle, bool flag
 void CUsersFrame::OnClose()
 {
     ShowWindow(SW_HIDE);
-    m_bLive = false;
     CUsersView* view = GetViewTyped();
+    if (view && view->IsBusy()) {
+        // A deletion waits inside the view: the window goes once the wait has ended and the
+        // deletion has left the view, which then closes the frame again.
+        view->RequestStop();
+        return;
+    }
+    m_bLive = false;
     if (view)
         view->DoClean();
     if (AfxGetApp()) {

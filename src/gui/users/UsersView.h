@@ -77,6 +77,8 @@ public:
     // 0 nothing, 255 all servers, else the server the list shows.
     std::uint16_t GetServerId() const { return m_usServerId; }
     bool IsBusy() const { return m_bBusy; }
+    // Ends a running wait for the set-owner action log; the view is going away.
+    void RequestStop() { m_bStop = true; }
 
     // ---- Permissions ----
 

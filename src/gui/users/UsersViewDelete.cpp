@@ -126,6 +126,11 @@ void CUsersView::DoDelete()
         if (!DeleteUsersOnServer(serverId, pointers))
             break;
     }
+    // A close asked for during a wait is carried out now that the deletion left the view.
+    if (m_bStop && GetSafeHwnd()) {
+        if (CWnd* frame = GetParent(); frame && !frame->IsWindowVisible())
+            frame->PostMessage(WM_CLOSE, 0, 0);
+    }
 }
 
 bool CUsersView::DeleteUsersOnServer(std::uint16_t serverId, std::vector<CRowDbUser*> rows)

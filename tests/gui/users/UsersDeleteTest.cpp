@@ -51,6 +51,8 @@ public:
                                unsigned owner) override
     {
         ++logsOpened;
+        if (neverEnds)
+            return true;
         if (realLog) {
             const auto newOwner = static_cast<std::uint16_t>(owner);
             const std::vector<CRow*> entries(rows.begin(), rows.end());
@@ -86,6 +88,8 @@ public:
     int logsOpened = 0;
     // The set-owner action log itself, which the test runs and closes.
     bool realLog = false;
+    // A log the operator never closes.
+    bool neverEnds = false;
     CDlgActionLog* openedLog = nullptr;
 };
 
@@ -307,6 +311,26 @@ TEST_F(UsersDeleteTest, HandsOverThroughTheSetOwnerActionLog)
     EXPECT_EQ(Object(second).owner, 1);
     EXPECT_EQ(Object(other).owner, 1);
     EXPECT_FALSE(UserExists(paulId));
+}
+
+TEST_F(UsersDeleteTest, ClosingTheWindowDuringTheWaitEndsTheCommand)
+{
+    const int zoe = AddUser("zoe");
+    AddOwnedFile("scene-1", paulId);
+    windows.neverEnds = true;
+    CUsersView* view = OpenAndSelect({L"paul", L"zoe"});
+    ASSERT_NE(view, nullptr);
+    CUsersFrame* frame = CUsersFrame::FindFrame();
+    QTimer::singleShot(50, [frame] { frame->PostMessage(WM_CLOSE, 0, 0); });
+    boxes.QueueAnswer(kYes);
+    view->DoDelete();
+    EXPECT_EQ(windows.logsOpened, 1);
+    // The wait ended with the window; neither paul nor the later zoe was deleted.
+    EXPECT_TRUE(UserExists(paulId));
+    EXPECT_TRUE(UserExists(zoe));
+    EXPECT_FALSE(frame->IsWindowVisible());
+    // The window goes once the deletion has left it.
+    EXPECT_TRUE(RunLoopUntil([] { return CUsersFrame::FindFrame() == nullptr; }));
 }
 
 TEST_F(UsersDeleteTest, UseThisUserForAllHandsEveryLaterUserOverAtOnce)
