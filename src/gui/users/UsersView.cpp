@@ -498,7 +498,7 @@ bool CUsersView::IsAdministratorOnServer(const CKezDbServerBase* server)
 
 bool CUsersView::CanCreateUser()
 {
-    if (m_bBusy)
+    if (IsBusy())
         return false;
     CVUsersToolBar* toolBar = GetcpUsersToolBar();
     const std::uint16_t serverId = toolBar ? toolBar->GetSelectedServer() : 0;
@@ -550,7 +550,7 @@ bool CUsersView::CanDeleteSelectedUsers()
 
 void CUsersView::DoEdit(int mode)
 {
-    if (mode == 0 && (m_bBusy || m_usServerId == 0 || !m_lcUsers.HasSelection()))
+    if (mode == 0 && (IsBusy() || m_usServerId == 0 || !m_lcUsers.HasSelection()))
         return;
     if (mode == 1 && !CanCreateUser())
         return;
@@ -593,7 +593,7 @@ std::unique_ptr<CMenu> CUsersView::PrepareContextMenu(CMenu*& popup)
     if (!popup)
         return nullptr;
     popup->EnableMenuItem(ID_USERS_VIEW_DELETE,
-                          MF_BYCOMMAND | (!m_bBusy && CanDeleteSelectedUsers() ? MF_ENABLED : MF_GRAYED));
+                          MF_BYCOMMAND | (!IsBusy() && CanDeleteSelectedUsers() ? MF_ENABLED : MF_GRAYED));
     popup->EnableMenuItem(ID_USERS_VIEW_NEW, MF_BYCOMMAND | (CanCreateUser() ? MF_ENABLED : MF_GRAYED));
     if (m_lcUsers.GetSelectedCount() > 1)
         popup->SetDefaultItem(ID_USERS_VIEW_EDIT);

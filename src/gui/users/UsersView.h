@@ -76,7 +76,8 @@ public:
     CVListCtrl& GetList() { return m_lcUsers; }
     // 0 nothing, 255 all servers, else the server the list shows.
     std::uint16_t GetServerId() const { return m_usServerId; }
-    bool IsBusy() const { return m_bBusy; }
+    // A deletion runs (it pumps messages while it waits for searches and the action log).
+    bool IsBusy() const { return m_bBusy || m_bDeleting; }
     // Ends a running wait for the set-owner action log; the view is going away.
     void RequestStop() { m_bStop = true; }
 
@@ -162,6 +163,7 @@ private:
     std::uint16_t m_usOwnerSearchServer = 0;
     bool m_bActionLogDone = false;
     bool m_bBusy = false;
+    bool m_bDeleting = false;
     bool m_bCancelled = false;
     bool m_bStop = false;
     int m_iPendingSearches = 0;

@@ -111,8 +111,14 @@ void CUsersView::WaitForThreadEnd()
 
 void CUsersView::DoDelete()
 {
-    if (m_bBusy || !CanDeleteSelectedUsers())
+    if (IsBusy() || !CanDeleteSelectedUsers())
         return;
+    struct SDeleting
+    {
+        bool& flag;
+        explicit SDeleting(bool& f) : flag(f) { flag = true; }
+        ~SDeleting() { flag = false; }
+    } deleting(m_bDeleting);
     SelectionByServer selection;
     GetSelectedRowsByServer(selection);
     for (const auto& [serverId, rows] : selection) {
@@ -353,10 +359,12 @@ bool CUsersView::IsObjectOwner(const CKezDbServerBase* connection, const CRowDbU
     search.SetFilter(OwnerFilter(*row));
     if (!search.Start())
         return false;
+    // The window keeps answering while the server searches.
     while (!search.IsDone()) {
-        if (!GetSafeHwnd())
+        if (!GetSafeHwnd() || m_bStop)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 25);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     bool found = false;
     const unsigned short userId = IdOf(*row);
@@ -385,9 +393,12 @@ bool CUsersView::StartOwnerSearch(std::uint16_t serverId, const CRowDbUser* row)
     if (!thread.Start(&result))
         return false;
     ++m_iPendingSearches;
-    // The thread posts its rows and its end to the view, which takes them while it waits.
-    while (thread.IsRunning())
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The thread posts its rows and its end to the view, which takes them here and while it
+    // waits for the action log.
+    while (thread.IsRunning()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return true;
 }
 

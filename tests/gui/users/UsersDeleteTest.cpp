@@ -51,8 +51,11 @@ public:
                                unsigned owner) override
     {
         ++logsOpened;
-        if (neverEnds)
+        if (neverEnds) {
+            // The operator closes the users window instead.
+            view->GetParent()->PostMessage(WM_CLOSE, 0, 0);
             return true;
+        }
         if (realLog) {
             const auto newOwner = static_cast<std::uint16_t>(owner);
             const std::vector<CRow*> entries(rows.begin(), rows.end());
@@ -88,7 +91,7 @@ public:
     int logsOpened = 0;
     // The set-owner action log itself, which the test runs and closes.
     bool realLog = false;
-    // A log the operator never closes.
+    // A log the operator never closes: the users window is closed during the wait.
     bool neverEnds = false;
     CDlgActionLog* openedLog = nullptr;
 };
@@ -321,7 +324,6 @@ TEST_F(UsersDeleteTest, ClosingTheWindowDuringTheWaitEndsTheCommand)
     CUsersView* view = OpenAndSelect({L"paul", L"zoe"});
     ASSERT_NE(view, nullptr);
     CUsersFrame* frame = CUsersFrame::FindFrame();
-    QTimer::singleShot(50, [frame] { frame->PostMessage(WM_CLOSE, 0, 0); });
     boxes.QueueAnswer(kYes);
     view->DoDelete();
     EXPECT_EQ(windows.logsOpened, 1);
