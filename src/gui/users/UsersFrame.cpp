@@ -193,6 +193,15 @@ bool CUsersFrame::OnServerDetached(const unsigned short* serverHandle, bool flag
     return toolBar->DetachServer(*serverHandle, flag);
 }
 
+bool CUsersFrame::CanCloseOnExit()
+{
+    CUsersView* view = GetViewTyped();
+    if (!view || !view->IsBusy())
+        return true;
+    view->RequestStop();
+    return false;
+}
+
 void CUsersFrame::OnClose()
 {
     ShowWindow(SW_HIDE);

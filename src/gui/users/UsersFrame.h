@@ -49,7 +49,9 @@ public:
     // The live flag follows the frame's visibility: a shown frame fills its list, a hidden
     // one empties it and stops following the server.
     void OnMainFrameActivated() override;
-    bool CanCloseOnExit() override { return true; }
+    // Not while a deletion waits inside the view: that wait is ended first, so a later try
+    // closes the window after the deletion left it.
+    bool CanCloseOnExit() override;
     bool IsOpenForCommand(const unsigned* /*commandId*/) override { return true; }
 
 protected:

@@ -52,7 +52,9 @@ public:
     {
         ++logsOpened;
         if (neverEnds) {
-            // The operator closes the users window instead.
+            // The program may not close the window under the waiting deletion; the operator
+            // closes the users window instead.
+            closableOnExitWhileWaiting = CUsersFrame::FindFrame()->CanCloseOnExit();
             view->GetParent()->PostMessage(WM_CLOSE, 0, 0);
             return true;
         }
@@ -93,6 +95,7 @@ public:
     bool realLog = false;
     // A log the operator never closes: the users window is closed during the wait.
     bool neverEnds = false;
+    bool closableOnExitWhileWaiting = true;
     CDlgActionLog* openedLog = nullptr;
 };
 
@@ -327,6 +330,7 @@ TEST_F(UsersDeleteTest, ClosingTheWindowDuringTheWaitEndsTheCommand)
     boxes.QueueAnswer(kYes);
     view->DoDelete();
     EXPECT_EQ(windows.logsOpened, 1);
+    EXPECT_FALSE(windows.closableOnExitWhileWaiting);
     // The wait ended with the window; neither paul nor the later zoe was deleted.
     EXPECT_TRUE(UserExists(paulId));
     EXPECT_TRUE(UserExists(zoe));
