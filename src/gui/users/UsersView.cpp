@@ -253,7 +253,7 @@ std::uint16_t CUsersView::ServerIdOfRow(const CRow& row)
 
 void CUsersView::RegisterReceiver(std::uint16_t serverId)
 {
-    if (m_setRegistered.count(serverId) != 0)
+    if (m_setRegistered.contains(serverId))
         return;
     CKezDbManagerShellApp* app = GetKezDbManagerShellApp();
     if (app && app->AddUserChangedReceiver(serverId, &m_receiver, true, nullptr, true))
@@ -429,7 +429,7 @@ LRESULT CUsersView::OnUserAdded(WPARAM wParam, LPARAM lParam)
         return 0;
     }
     const auto* message = dynamic_cast<const IVUserChangedReceiverWin::SMessageUser*>(record.get());
-    if (!message || m_usServerId == 0 || m_setRegistered.count(message->serverId) == 0)
+    if (!message || m_usServerId == 0 || !m_setRegistered.contains(message->serverId))
         return 0;
     CRowDbUser* row = MakeUserRow(message->serverId, message->row);
     if (!row)
@@ -453,7 +453,7 @@ LRESULT CUsersView::OnUserModified(WPARAM wParam, LPARAM lParam)
         return 0;
     }
     const auto* message = dynamic_cast<const IVUserChangedReceiverWin::SMessageUser*>(record.get());
-    if (!message || m_usServerId == 0 || m_setRegistered.count(message->serverId) == 0)
+    if (!message || m_usServerId == 0 || !m_setRegistered.contains(message->serverId))
         return 0;
     std::unique_ptr<CRowDbUser> fresh(MakeUserRow(message->serverId, message->row));
     if (!fresh)
@@ -474,7 +474,7 @@ LRESULT CUsersView::OnUserDeleted(WPARAM wParam, LPARAM lParam)
         return 0;
     }
     const auto* message = dynamic_cast<const IVUserChangedReceiverWin::SMessageUserPK*>(record.get());
-    if (!message || m_usServerId == 0 || m_setRegistered.count(message->serverId) == 0)
+    if (!message || m_usServerId == 0 || !m_setRegistered.contains(message->serverId))
         return 0;
     const CRowDbUser key(message->row.GetUserID(), RegisteredName(message->serverId));
     CRowForVListCtrl* found = m_lcUsers.FindMatchingRow(key);

@@ -70,7 +70,7 @@ std::wstring Format(const wchar_t* pattern, const std::wstring& a, const std::ws
 {
     std::wstring text = pattern;
     for (const std::wstring* value : {&a, &b}) {
-        const std::size_t at = text.find(L"%");
+        const std::size_t at = text.find(L'%');
         if (at == std::wstring::npos)
             break;
         const std::size_t end = text.find_first_of(L"sd", at);
@@ -234,7 +234,7 @@ bool CUsersView::DeleteUsersOnServer(std::uint16_t serverId, std::vector<CRowDbU
                 std::vector<const CRowDbUser*> candidates;
                 const auto consider = [&](const CRowDbUser& candidate) {
                     const unsigned short id = IdOf(candidate);
-                    if (id == 0 || (deleting.count(id) != 0 && id != kAdministratorUser))
+                    if (id == 0 || (deleting.contains(id) && id != kAdministratorUser))
                         return;
                     candidates.push_back(&candidate);
                 };
@@ -408,8 +408,7 @@ LRESULT CUsersView::OnOwnerSearchRows(WPARAM wParam, LPARAM lParam)
     if (!message)
         return 0;
     for (CRowFilesForVListCtrlIIS* row : message->m_vecRows) {
-        if (wParam != 0 && row && m_setSearchedOwners.count(row->GetOwnerID()) != 0 &&
-            m_setFoundFiles.insert(row).second)
+        if (wParam != 0 && row && m_setSearchedOwners.contains(row->GetOwnerID()) && m_setFoundFiles.insert(row).second)
             continue;
         delete row;
     }
