@@ -156,6 +156,9 @@ private:
     bool HandOver(std::uint16_t serverId, const std::vector<CRowDbUser*>& rows, std::size_t index, int newOwner,
                   bool forAll);
     void EndActionLogWait();
+    // Every owner search of a hand-over has ended: the set-owner log for what they found,
+    // or the end of the wait when they found nothing.
+    void OnOwnerSearchesEnded();
 
     std::set<CRowFiles*> m_setFoundFiles;
     std::set<unsigned> m_setSearchedOwners;
@@ -167,6 +170,8 @@ private:
     bool m_bCancelled = false;
     bool m_bStop = false;
     int m_iPendingSearches = 0;
+    // While a hand-over starts its searches, the ends of those already done wait for the rest.
+    bool m_bStartingSearches = false;
     std::set<std::uint16_t> m_setRegistered;
     CVUserChangedReceiver m_receiver;
     CVListCtrl m_lcUsers;

@@ -334,12 +334,14 @@ bool CUsersView::HandOver(std::uint16_t serverId, const std::vector<CRowDbUser*>
     m_usOwnerSearchServer = serverId;
     m_bActionLogDone = false;
     m_iPendingSearches = 0;
-    for (const CRowDbUser* row : batch) {
-        if (!StartOwnerSearch(serverId, row))
-            continue;
-    }
+    // A search may end while the next one starts (each waits for its thread, answering
+    // messages); the log opens only once every search has ended.
+    m_bStartingSearches = true;
+    for (const CRowDbUser* row : batch)
+        StartOwnerSearch(serverId, row);
+    m_bStartingSearches = false;
     if (m_iPendingSearches == 0)
-        EndActionLogWait();
+        OnOwnerSearchesEnded();
     const bool waited = WaitForActionLog();
     m_bBusy = false;
     if (!waited)
@@ -418,13 +420,19 @@ LRESULT CUsersView::OnOwnerSearchRows(WPARAM wParam, LPARAM lParam)
 
 LRESULT CUsersView::OnOwnerSearchFinished(WPARAM /*wParam*/, LPARAM /*lParam*/)
 {
-    if (--m_iPendingSearches > 0)
-        return 0;
-    m_iPendingSearches = 0;
+    if (m_iPendingSearches > 0)
+        --m_iPendingSearches;
+    if (m_iPendingSearches == 0 && !m_bStartingSearches)
+        OnOwnerSearchesEnded();
+    return 0;
+}
+
+void CUsersView::OnOwnerSearchesEnded()
+{
     if (m_setFoundFiles.empty()) {
         // Nothing to hand over: no action log will report its end.
         EndActionLogWait();
-        return 0;
+        return;
     }
     std::vector<std::unique_ptr<CRowFiles>> files;
     for (CRowFiles* file : m_setFoundFiles)
@@ -437,7 +445,6 @@ LRESULT CUsersView::OnOwnerSearchFinished(WPARAM /*wParam*/, LPARAM /*lParam*/)
     // The log copies what it needs; without a log nothing will report an end.
     if (!kez::users::GetUsersWindows().OpenSetOwnerActionLog(this, serverId, rows, m_uiReplacementOwner))
         EndActionLogWait();
-    return 0;
 }
 
 LRESULT CUsersView::OnActionLogDone(WPARAM wParam, LPARAM /*lParam*/)

@@ -67,6 +67,25 @@ public:
         }
         if (!logAvailable)
             return false;
+        if (endsLater) {
+            // The operator runs the log a while after it opened.
+            const std::vector<CUUID> uuids = [&] {
+                std::vector<CUUID> list;
+                for (CRowFiles* row : rows)
+                    list.push_back(row->GetUUID());
+                return list;
+            }();
+            const HWND target = view->GetSafeHwnd();
+            QTimer::singleShot(300, [this, uuids, owner, target] {
+                for (const CUUID& uuid : uuids) {
+                    CVDBConstants::DBERROR error;
+                    engine->SetOwner(session, uuid, static_cast<int>(owner), error);
+                    handedOver.push_back(uuid);
+                }
+                ::PostMessageW(target, CDlgActionLog::GetMessageIdActionLogDone(), 1, 0);
+            });
+            return true;
+        }
         bool all = !cancelLog;
         for (CRowFiles* row : rows) {
             CVDBConstants::DBERROR error;
@@ -90,6 +109,8 @@ public:
     bool cancelChooser = false;
     bool logAvailable = true;
     bool cancelLog = false;
+    // The log reports its end only a while after it opened.
+    bool endsLater = false;
     int logsOpened = 0;
     // The set-owner action log itself, which the test runs and closes.
     bool realLog = false;
@@ -316,6 +337,24 @@ TEST_F(UsersDeleteTest, HandsOverThroughTheSetOwnerActionLog)
     EXPECT_EQ(Object(first).owner, 1);
     EXPECT_EQ(Object(second).owner, 1);
     EXPECT_EQ(Object(other).owner, 1);
+    EXPECT_FALSE(UserExists(paulId));
+}
+
+TEST_F(UsersDeleteTest, TheDeletionWaitsForALogThatEndsAfterTheSearch)
+{
+    // The owner search ends while the view still starts it: its end opens the log, and the
+    // wait lasts until the log reports its own end.
+    std::vector<CUUID> owned;
+    for (int i = 0; i < 200; ++i)
+        owned.push_back(AddOwnedFile("scene-" + std::to_string(i), paulId));
+    windows.endsLater = true;
+    CUsersView* view = OpenAndSelect({L"paul"});
+    ASSERT_NE(view, nullptr);
+    boxes.QueueAnswer(kYes);
+    view->DoDelete();
+    EXPECT_EQ(windows.logsOpened, 1);
+    EXPECT_EQ(windows.handedOver.size(), owned.size());
+    EXPECT_EQ(Object(owned.back()).owner, 1);
     EXPECT_FALSE(UserExists(paulId));
 }
 
