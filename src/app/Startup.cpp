@@ -32,6 +32,7 @@
 #include "gui/shell/frame/ManagedWindowCommands.h"
 #include "gui/shell/frame/ServerDataLogToMainFrame.h"
 #include "gui/shell/layouts/LayoutManager.h"
+#include "gui/shell/seams/FeatureWindowsTable.h"
 #include "gui/shell/seams/UserTablesPropertiesShell.h"
 #include "gui/shell/startup/AppErrorReportUi.h"
 #include "gui/shell/startup/ArchiveTemplateDefault.h"
@@ -42,6 +43,7 @@
 #include "gui/shell/startup/LoginWindows.h"
 #include "gui/shell/startup/ServerDirectoryOfServers.h"
 #include "gui/shell/startup/StartupLogin.h"
+#include "gui/users/UserAdministrationWindows.h"
 
 #include <optional>
 
@@ -58,6 +60,7 @@ kez::shell::CServerDataLogToMainFrame g_serverDataLog;
 kez::shell::CLoginWindows g_loginWindows;
 std::optional<kez::shell::CLoginAppOfShell> g_loginApp;
 CVCheckServerHealthThreads g_healthThreads;
+kez::shell::CFeatureWindowsTable g_featureWindows;
 
 } // namespace
 
@@ -109,6 +112,8 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::actionlog::InstallActionLogWork();
     kez::actionlog::InstallActionLogExploreOperations();
     kez::properties::InstallPropertySheets();
+    kez::users::AddUserAdministrationWindows(g_featureWindows);
+    kez::shell::SetFeatureWindows(&g_featureWindows);
     CKezDbManagerShellApp::SetHasNoManagedWindows(&CVWindowsManager::HasNoManagedWindows);
 }
 
@@ -116,6 +121,8 @@ void RemoveSeams()
 {
     kez::shell::GetStartupLogin().DestroyLoginDialog();
     kez::shell::SetStartupLogin(nullptr);
+    kez::shell::SetFeatureWindows(nullptr);
+    g_featureWindows.Clear();
     CAutoLoginServersAccess::Install(nullptr);
     KezOptions::SetArchiveDefaultTemplateSource({});
     KezAD::SetUserTablesPropertiesDisplay(nullptr);

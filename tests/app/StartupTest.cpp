@@ -153,6 +153,13 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
              KezOptions::WriteNamingServiceTrust("STARTUP-CHECK", "", problem);
              return std::find(found.begin(), found.end(), "STARTUP-CHECK") != found.end();
          }},
+        {"user administration windows",
+         [] {
+             kez::shell::IFeatureWindows& windows = kez::shell::GetFeatureWindows();
+             // Users, groups, keywords, object types.
+             return windows.IsAvailable(33627) && windows.IsAvailable(33628) && windows.IsAvailable(33007) &&
+                    windows.IsAvailable(33012);
+         }},
         {"main window of the servers",
          [=] {
              return CKezDbServers::GetMainWindow() &&
