@@ -33,6 +33,7 @@
 #include <QTimer>
 
 #include <dirent.h>
+#include <fstream>
 
 #include <algorithm>
 #include <ctime>
@@ -52,14 +53,21 @@ constexpr std::uint16_t kTypeImage = 49;
 // The main menu's "&Refresh explorer" (F5).
 constexpr UINT kCommandRefreshExplorer = 32980;
 
-// The threads of this process.
+// The threads of this process, without the toolkit's own pool, which starts threads for
+// painting and retires them by itself.
 std::size_t ThreadCount()
 {
     std::size_t count = 0;
     if (DIR* dir = ::opendir("/proc/self/task")) {
-        while (const dirent* entry = ::readdir(dir))
-            if (entry->d_name[0] != '.')
+        while (const dirent* entry = ::readdir(dir)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+            std::string name;
+            std::getline(comm, name);
+            if (name != "Thread (pooled)")
                 ++count;
+        }
         ::closedir(dir);
     }
     return count;

@@ -2,6 +2,7 @@
 
 #include "gui/platform/ui/CmdUI.h"
 #include "gui/platform/ui/FrameWnd.h"
+#include "gui/platform/ui/FrameWndEx.h"
 #include "gui/platform/ui/StringTable.h"
 
 #include <QFrame>
@@ -81,6 +82,9 @@ BOOL CMFCStatusBar::CreateEx(CWnd* pParentWnd, DWORD, DWORD dwStyle, UINT nID)
     if (!CBasePane::CreateEx(0, nullptr, nullptr, dwStyle | WS_CHILD, CRect(0, 0, 0, 0), pParentWnd, nID))
         return FALSE;
     RebuildWidgets();
+    // A frame with docking takes its status bar at once, at its bottom edge.
+    if (auto* frame = dynamic_cast<CFrameWndEx*>(pParentWnd))
+        frame->AddPane(this);
     return TRUE;
 }
 

@@ -1,9 +1,11 @@
 #include "support/UiTestSupport.h"
 
 #include "gui/platform/ui/CmdUI.h"
+#include "gui/platform/ui/FrameWndEx.h"
 #include "gui/platform/ui/StatusBar.h"
 
 #include <QLabel>
+#include <QMainWindow>
 #include <QProgressBar>
 #include <QStatusBar>
 
@@ -182,6 +184,28 @@ TEST_F(StatusBarTest, ProgressBarsAndIconsSitInTheirPanes)
     bar.SetPaneIcon(0, nullptr);
     EXPECT_EQ(bar.GetPaneIcon(0), nullptr);
     EXPECT_FALSE(bar.DoesAllowDynInsertBefore());
+}
+
+} // namespace
+
+namespace {
+
+TEST(StatusBarOfAFrameTest, AFrameWithDockingShowsItsStatusBarAtTheBottom)
+{
+    // Created on a frame, the bar takes the frame's bottom edge without being docked.
+    auto* frame = new CFrameWndEx;
+    ASSERT_TRUE(frame->Create(nullptr, L"Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 600, 400)));
+    CMFCStatusBar bar;
+    ASSERT_TRUE(bar.Create(frame, 0x56008202, 213));
+    const UINT indicators[] = {ID_SEPARATOR};
+    ASSERT_TRUE(bar.SetIndicators(indicators, 1));
+    bar.SetPaneText(0, L"7 users");
+    auto* window = qobject_cast<QMainWindow*>(frame->GetWidget());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->statusBar(), bar.GetWidget());
+    EXPECT_TRUE(RunLoopUntil([&] { return bar.GetWidget()->isVisible() && bar.GetWidget()->height() > 0; }));
+    EXPECT_GT(bar.GetWidget()->y(), 300);
+    frame->DestroyWindow();
 }
 
 } // namespace
