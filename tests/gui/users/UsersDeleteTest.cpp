@@ -190,14 +190,21 @@ protected:
             }
             return listed();
         }));
-        RunLoopUntil([] { return false; }, 50);
-        list.DeselectAllRows();
-        for (std::uint64_t i = 0; i < list.GetRowCount(); ++i) {
-            const std::wstring& nick = list.GetRowAt(i)->GetColumn<std::wstring>(CRowDbUser::eColName);
-            if (std::find(nicks.begin(), nicks.end(), nick) != nicks.end())
-                list.SelectRowAt(i, false, false);
-        }
-        EXPECT_EQ(list.GetSelectedCount(), nicks.size());
+        // A selection made before the list has taken its fill is lost: select until it holds
+        // over a pass of the event loop.
+        const auto select = [&] {
+            list.DeselectAllRows();
+            for (std::uint64_t i = 0; i < list.GetRowCount(); ++i) {
+                const std::wstring& nick = list.GetRowAt(i)->GetColumn<std::wstring>(CRowDbUser::eColName);
+                if (std::find(nicks.begin(), nicks.end(), nick) != nicks.end())
+                    list.SelectRowAt(i, false, false);
+            }
+        };
+        EXPECT_TRUE(RunLoopUntil([&] {
+            select();
+            RunLoopUntil([] { return false; }, 20);
+            return list.GetSelectedCount() == nicks.size();
+        }));
         return view;
     }
 
