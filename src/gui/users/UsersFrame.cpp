@@ -10,6 +10,7 @@
 #include "gui/platform/ui/CmdUI.h"
 #include "gui/platform/ui/ComboBoxDefs.h"
 #include "gui/platform/ui/ToolBarButton.h"
+#include "gui/users/AdminFrameState.h"
 
 using namespace kez::users;
 
@@ -36,11 +37,6 @@ constexpr UINT kVkMenu = 0x12;
 bool KeyHeld(UINT key)
 {
     return (::GetKeyState(static_cast<int>(key)) & 0x8000) != 0;
-}
-
-std::wstring LayoutRegistryPath()
-{
-    return GetRegistryRootKeyPath() + L"\\" + CUsersFrame::kLayoutKey;
 }
 
 } // namespace
@@ -101,11 +97,11 @@ CUsersFrame* CUsersFrame::showUserList(CWnd* parent, std::uint16_t groupId, std:
             return nullptr;
         }
         // A saved layout wins over the computed place.
-        const std::wstring path = LayoutRegistryPath();
-        if (CUsersView* view = frame->GetViewTyped())
-            view->LoadStateOfListControl(path);
-        frame->LoadFrameState(path);
-        frame->RecalcLayout();
+        CUsersView* view = frame->GetViewTyped();
+        kez::users::RestoreAdminFrameState(*frame, kLayoutKey, rect, [view](const std::wstring& path) {
+            if (view)
+                view->LoadStateOfListControl(path);
+        });
         frame->ShowWindow(SW_SHOW);
     }
     if (!frame)
@@ -215,13 +211,10 @@ void CUsersFrame::OnClose()
     m_bLive = false;
     if (view)
         view->DoClean();
-    if (AfxGetApp()) {
-        const std::wstring path = LayoutRegistryPath();
+    kez::users::SaveAdminFrameStateAndDestroy(*this, kLayoutKey, [view](const std::wstring& path) {
         if (view)
             view->SaveStateOfListControl(path);
-        SaveFrameState(path);
-    }
-    DestroyWindow();
+    });
 }
 
 BOOL CUsersFrame::PreTranslateMessage(MSG* pMsg)
