@@ -201,6 +201,10 @@ protected:
             }
         };
         EXPECT_TRUE(RunLoopUntil([&] {
+            for (LONG count = 0; count < 8 && app->OnIdle(count); ++count) {
+            }
+            if (!listed())
+                return false;
             select();
             RunLoopUntil([] { return false; }, 20);
             return list.GetSelectedCount() == nicks.size();
