@@ -203,6 +203,9 @@ public:
     // The object then carries exactly these keywords (at most 20).
     virtual bool SetObjectKeywords(SessionId session, const CUUID& uuid, const std::vector<std::int16_t>& keywords,
                                    DBERROR& error) = 0;
+    // The keywords the object carries, in its own order; none for a folder or a project.
+    virtual bool GetObjectKeywords(SessionId session, const CUUID& uuid, std::vector<KeywordRecord>& keywords,
+                                   DBERROR& error) = 0;
     virtual bool EnumTree(SessionId session, const EnumTreeQuery& query, const ObjectVisitor& visit, int& count,
                           DBERROR& error) = 0;
     // Each listed object once, through its first folder; unknown ones are skipped. withIcons

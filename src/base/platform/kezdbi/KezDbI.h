@@ -12,6 +12,7 @@
 #include "base/platform/kezdbi/NotifyHold.h"
 #include "base/platform/kezdbi/VDBFD.h"
 #include "base/platform/kezdbi/VDBUser.h"
+#include "base/platform/kezdbi/VKeyword.h"
 
 #include <cstdint>
 #include <functional>
@@ -261,6 +262,10 @@ public:
     bool ReplaceReference(const GUID& file, const GUID& replacement, const GUID& original);
     // The object then carries exactly these keywords (at most 20).
     bool SetKeywords(const GUID& uuid, const std::vector<int>& ids);
+    // The keywords the object carries, in the order the server keeps them (none for a folder
+    // or a project): their number, or -1 with the last error set and the list emptied.
+    int GetKeywords(const GUID& uuid, std::vector<CVKeyword>& keywords) const;
+    int GetKeywords(const GUID& uuid, std::vector<int>& ids) const;
 
     // Restores from an archive, each one engine transaction: the content of an existing file
     // replaced by these units (its version tag with it); a new file made whole with its

@@ -439,6 +439,41 @@ bool CKezDbI::SetKeywords(const GUID& uuid, const std::vector<int>& ids)
         this, [&](IServerEngine& e, SessionId s, DBERROR& err) { return e.SetObjectKeywords(s, id, keywords, err); });
 }
 
+namespace {
+
+bool ReadObjectKeywords(const CKezDbI* session, const CUUID& uuid, std::vector<kez::engine::KeywordRecord>& keywords)
+{
+    return CEngineCall::Run(session, [&](IServerEngine& e, SessionId s, CVDBConstants::DBERROR& err) {
+        return e.GetObjectKeywords(s, uuid, keywords, err);
+    });
+}
+
+} // namespace
+
+int CKezDbI::GetKeywords(const GUID& uuid, std::vector<CVKeyword>& keywords) const
+{
+    keywords.clear();
+    const CUUID id(uuid);
+    std::vector<kez::engine::KeywordRecord> read;
+    if (!NamesObject(id) || !ReadObjectKeywords(this, id, read))
+        return -1;
+    for (kez::engine::KeywordRecord& keyword : read)
+        keywords.emplace_back(keyword.id, std::move(keyword.name));
+    return static_cast<int>(keywords.size());
+}
+
+int CKezDbI::GetKeywords(const GUID& uuid, std::vector<int>& ids) const
+{
+    ids.clear();
+    const CUUID id(uuid);
+    std::vector<kez::engine::KeywordRecord> read;
+    if (!NamesObject(id) || !ReadObjectKeywords(this, id, read))
+        return -1;
+    for (const kez::engine::KeywordRecord& keyword : read)
+        ids.push_back(keyword.id);
+    return static_cast<int>(ids.size());
+}
+
 // Restores from an archive --------------------------------------------------------------------
 
 bool CKezDbI::WriteUnits(const GUID& file, const std::vector<kez::engine::NewUnit>& units,

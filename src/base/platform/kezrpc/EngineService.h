@@ -154,6 +154,8 @@ public:
     grpc::Status DeleteGroup(grpc::ServerContext* context, const Int32Request* request, ResultReply* reply) override;
     grpc::Status GetKeywords(grpc::ServerContext* context, const TextRequest* request, KeywordsReply* reply) override;
     grpc::Status GetKeyword(grpc::ServerContext* context, const Int32Request* request, KeywordReply* reply) override;
+    grpc::Status GetObjectKeywords(grpc::ServerContext* context, const ObjectRequest* request,
+                                   KeywordsReply* reply) override;
     grpc::Status FindKeyword(grpc::ServerContext* context, const TextRequest* request, KeywordReply* reply) override;
     grpc::Status AddKeyword(grpc::ServerContext* context, const TextRequest* request, Int32Reply* reply) override;
     grpc::Status RenameKeyword(grpc::ServerContext* context, const KeywordRequest* request,

@@ -234,6 +234,19 @@ grpc::Status EngineService::GetKeyword(grpc::ServerContext* context, const Int32
                  });
 }
 
+grpc::Status EngineService::GetObjectKeywords(grpc::ServerContext* context, const ObjectRequest* request,
+                                              KeywordsReply* reply)
+{
+    return Unary(*context, *request, *reply,
+                 [&](engine::IServerEngine& engine, engine::SessionId session, DBERROR& error) {
+                     std::vector<engine::KeywordRecord> keywords;
+                     if (!engine.GetObjectKeywords(session, UuidFrom(request->uuid()), keywords, error))
+                         return false;
+                     AddAll(keywords, *reply->mutable_keywords());
+                     return true;
+                 });
+}
+
 grpc::Status EngineService::FindKeyword(grpc::ServerContext* context, const TextRequest* request, KeywordReply* reply)
 {
     return Unary(*context, *request, *reply,

@@ -114,6 +114,8 @@ public:
     bool GetKeywords(SessionId session, const std::string& pattern, std::vector<engine::KeywordRecord>& keywords,
                      DBERROR& error) override;
     bool GetKeyword(SessionId session, std::int16_t id, engine::KeywordRecord& keyword, DBERROR& error) override;
+    bool GetObjectKeywords(SessionId session, const CUUID& uuid, std::vector<engine::KeywordRecord>& keywords,
+                           DBERROR& error) override;
     bool FindKeyword(SessionId session, const std::string& name, engine::KeywordRecord& keyword,
                      DBERROR& error) override;
     bool AddKeyword(SessionId session, const std::string& name, std::int16_t& newId, DBERROR& error) override;

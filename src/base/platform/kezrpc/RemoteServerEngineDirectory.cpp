@@ -218,6 +218,18 @@ bool RemoteServerEngine::GetKeyword(SessionId session, std::int16_t id, KeywordR
     return true;
 }
 
+bool RemoteServerEngine::GetObjectKeywords(SessionId session, const CUUID& uuid, std::vector<KeywordRecord>& keywords,
+                                           DBERROR& error)
+{
+    ObjectRequest request;
+    request.set_uuid(ToBytes(uuid));
+    KeywordsReply reply;
+    if (!Call(&Engine::Stub::GetObjectKeywords, session, request, reply, error))
+        return false;
+    keywords = RecordsFrom<KeywordRecord>(reply.keywords());
+    return true;
+}
+
 bool RemoteServerEngine::FindKeyword(SessionId session, const std::string& name, KeywordRecord& keyword, DBERROR& error)
 {
     TextRequest request;

@@ -144,6 +144,8 @@ public:
     bool Kill(SessionId session, const CUUID& uuid, DBERROR& error) override;
     bool SetObjectKeywords(SessionId session, const CUUID& uuid, const std::vector<std::int16_t>& keywords,
                            DBERROR& error) override;
+    bool GetObjectKeywords(SessionId session, const CUUID& uuid, std::vector<KeywordRecord>& keywords,
+                           DBERROR& error) override;
     bool EnumTree(SessionId session, const EnumTreeQuery& query, const ObjectVisitor& visit, int& count,
                   DBERROR& error) override;
     bool EnumObjects(SessionId session, const std::vector<CUUID>& uuids, bool withIcons, const ObjectVisitor& visit,

@@ -579,6 +579,36 @@ bool EmbeddedServerEngine::SetObjectKeywords(SessionId session, const CUUID& uui
         });
 }
 
+bool EmbeddedServerEngine::GetObjectKeywords(SessionId session, const CUUID& uuid, std::vector<KeywordRecord>& keywords,
+                                             DBERROR& error)
+{
+    const FilePool pool(m_sql);
+    std::vector<KeywordRecord> read;
+    if (!Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
+            Rights::Caller caller;
+            if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))
+                return false;
+            std::optional<ObjectRecord> found;
+            if (!pool.ReadObject(transaction, uuid, CUUID(), found, storeError))
+                return false;
+            if (!found)
+                return NoObject(failure);
+            read.reserve(found->keywords.size());
+            for (const std::int16_t id : found->keywords) {
+                std::optional<KeywordRecord> keyword;
+                if (!m_directory.ReadKeyword(transaction, id, keyword, storeError))
+                    return false;
+                // Deleting a keyword takes it from every object in the same transaction.
+                if (keyword)
+                    read.push_back(std::move(*keyword));
+            }
+            return true;
+        }))
+        return false;
+    keywords = std::move(read);
+    return true;
+}
+
 // The enumerations collect at most FilePool::kBatch records per read transaction and call the
 // visitor only after it ended: the store allows one transaction per thread, and the visitor may
 // call the engine again. Each batch sees the database as it is when the batch is read.
