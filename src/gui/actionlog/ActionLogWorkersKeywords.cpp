@@ -1,7 +1,6 @@
 #include "gui/actionlog/ActionLogWorkersKeywords.h"
 #include "base/abstractdata/ADPolicies.h"
 #include "base/abstractdata/RowFiles.h"
-#include "base/platform/kezdbi/VDBFile.h"
 #include "base/platform/win/MessageBox.h"
 #include "base/platform/win/Messages.h"
 #include "base/servers/KezDbServer.h"
@@ -175,24 +174,6 @@ int CActionLogWorkerKeywordsBase::PrepareAddToActionLog(const std::vector<CRow*>
     return eAdded;
 }
 
-bool CActionLogWorkerKeywordsBase::ReadKeywords(const CKezDbServerBase& session, const CUUID& uuid,
-                                                std::vector<CVKeyword>& keywords)
-{
-    keywords.clear();
-    keywords.reserve(CDlgAssignKeywords::kMaxKeywords);
-    CVDBFile file(&session);
-    if (file.Open(uuid, CVDBFile::eOpenRead, -1, nullptr, 0) != 0)
-        return false;
-    for (int index = 0;; ++index) {
-        const CVKeyword* keyword = file.GetCVKeyword(index);
-        if (!keyword)
-            break;
-        keywords.push_back(*keyword);
-    }
-    file.Close();
-    return true;
-}
-
 const wchar_t* CActionLogWorkerKeywordsBase::ContainerReason(const CRow* item)
 {
     const auto* file = dynamic_cast<const CRowFiles*>(item);
@@ -340,7 +321,8 @@ bool CActionLogWorkerAssignKeywordsRowFiles::ProcessItem(CDlgActionLog* window, 
     }
     const CUUID uuid = file->GetUUID();
     std::vector<CVKeyword> current;
-    if (!ReadKeywords(*session, uuid, current)) {
+    current.reserve(CDlgAssignKeywords::kMaxKeywords);
+    if (session->GetKeywords(uuid, current) < 0) {
         ok = false;
         window->SetInfo(L"Keywords were not added (Reason: The actual keywords could not be retrieved!");
         window->SetErrorCode(CKezDbServerBase::GetErrorCodeAsStringFromLastDBERROR(session));
@@ -420,6 +402,7 @@ int CActionLogWorkerUnAssignKeywordsRowFiles::PrepareAddToActionLogSpecialized(c
         const unsigned total = static_cast<unsigned>(std::min<std::size_t>(items.size(), UINT_MAX));
         ShowProgress(L"Retrieving current keywords...", total);
         std::vector<CVKeyword> keywords;
+        keywords.reserve(CDlgAssignKeywords::kMaxKeywords);
         for (std::size_t i = 0; i < items.size(); ++i) {
             if (IsProgressShown() && IsProgressUpdateDue(static_cast<unsigned>(i + 1), 20, 1))
                 SetProgressLine(L"Keywords for item " + KezUtilities::FormatNumber(static_cast<std::uint64_t>(i + 1)) +
@@ -430,7 +413,7 @@ int CActionLogWorkerUnAssignKeywordsRowFiles::PrepareAddToActionLogSpecialized(c
                 continue;
             }
             // An object whose keywords cannot be read offers none.
-            if (ReadKeywords(*session, file->GetUUID(), keywords))
+            if (session->GetKeywords(file->GetUUID(), keywords) >= 0)
                 carried.insert(keywords.begin(), keywords.end());
             if (IsProgressShown())
                 SetProgressPos(static_cast<int>(std::min<std::size_t>(i + 1, INT_MAX)));
@@ -478,7 +461,8 @@ bool CActionLogWorkerUnAssignKeywordsRowFiles::ProcessItem(CDlgActionLog* window
     }
     const CUUID uuid = file->GetUUID();
     std::vector<CVKeyword> current;
-    if (!ReadKeywords(*session, uuid, current)) {
+    current.reserve(CDlgAssignKeywords::kMaxKeywords);
+    if (session->GetKeywords(uuid, current) < 0) {
         ok = false;
         window->SetInfo(L"Keywords were not removed (Reason: The actual keywords could not be retrieved!");
         window->SetErrorCode(ErrorCodeOf(*session));

@@ -94,8 +94,6 @@ protected:
     static CDlgActionLog* OpenForSelection(const CActionLogWorkerKeywordsBase& prototype, CVListCtrl* list,
                                            int startIndex, const std::vector<CVKeyword>* keywords, CWnd* parent,
                                            bool reuse, HWND notifyWindow);
-    // The object's keywords on the session; false when they cannot be read.
-    static bool ReadKeywords(const CKezDbServerBase& session, const CUUID& uuid, std::vector<CVKeyword>& keywords);
     // "Folders cannot have keywords!)" or "Projects cannot have keywords!)"; null for a file.
     static const wchar_t* ContainerReason(const CRow* item);
     void Notify(const CUUID& uuid, const std::vector<std::int16_t>& ids) const;

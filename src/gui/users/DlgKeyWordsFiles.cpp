@@ -50,27 +50,6 @@ SVListCtrlColumnNullInfo TypeOrder(std::uint16_t serverId)
         KezAD::GetGlobalDefaultNullLesser());
 }
 
-// The keyword ids an object carries now; false when they cannot be read.
-bool ReadObjectKeywords(const CKezDbI& db, const CUUID& uuid, std::vector<int>& ids)
-{
-    struct SContext
-    {
-        const CUUID* uuid;
-        std::vector<int>* ids;
-        bool found;
-    } context{&uuid, &ids, false};
-    const auto collect = [](const char*, const VDBFD* record, void* userData) {
-        auto* c = static_cast<SContext*>(userData);
-        if (record && record->uuid == *c->uuid && record->Has(VDBFD::ePresentKeywords)) {
-            for (const std::uint16_t id : record->GetKeywordIds())
-                c->ids->push_back(id);
-            c->found = true;
-        }
-        return true;
-    };
-    return db.EnumTree(std::vector<CUUID>{uuid}, +collect, &context, eRequestKeywords) >= 0 && context.found;
-}
-
 } // namespace
 
 void CDlgKeyWords::SetUpFileList()
@@ -290,7 +269,7 @@ void CDlgKeyWords::RemoveKeywordsFromSelectedFiles(int index)
         ids.clear();
         kept.clear();
         removed.clear();
-        if (!ReadObjectKeywords(*server, uuid, ids))
+        if (server->GetKeywords(uuid, ids) < 0)
             continue;
         bool carriesSelected = false;
         for (auto it = ids.rbegin(); it != ids.rend(); ++it) {

@@ -381,6 +381,75 @@ TEST_F(KeywordWorkersTest, RemovingFromObjectsWithoutKeywordsSaysSoAndClosesTheW
     EXPECT_TRUE(dialogs.titles.empty());
 }
 
+TEST_F(KeywordWorkersTest, AnObjectThatIsGoneFailsOnlyItsOwnEntry)
+{
+    const CUUID a = AddFile("a.scn");
+    const CUUID b = AddFile("b.scn");
+    const CUUID gone = AddFile("gone.scn");
+    Carry(a, Ids({"K1", "K2"}));
+    Carry(b, Ids({"K1"}));
+    Carry(gone, Ids({"K7"}));
+    const auto remove = [&](const CUUID& uuid) {
+        CVDBConstants::DBERROR error;
+        ASSERT_TRUE(engine->Remove(admin, uuid, CUUID(), error)) << error.GetText();
+    };
+    std::vector<std::unique_ptr<CRowFiles>> rows;
+    rows.push_back(Row(a, L"a.scn"));
+    rows.push_back(Row(b, L"b.scn"));
+    {
+        // While the keywords to remove are collected: the object offers nothing, silently.
+        std::vector<std::unique_ptr<CRowFiles>> collected;
+        collected.push_back(Row(gone, L"gone.scn"));
+        collected.push_back(Row(b, L"b.scn"));
+        remove(gone);
+        KeywordDialogs dialogs; // cancels
+        boxes.Clear();
+        EXPECT_EQ(
+            CActionLogWorkerUnAssignKeywordsRowFiles::OpenActionLog(serverId, Items(collected), nullptr, true, nullptr),
+            nullptr);
+        EXPECT_EQ(dialogs.offered, (std::vector<std::vector<std::wstring>>{{L"K1"}}));
+        EXPECT_EQ(boxes.Count(), 0u);
+    }
+    const std::vector<CVKeyword> dropped = Keywords({"K3"});
+    CDlgActionLog* adding =
+        CActionLogWorkerAssignKeywordsRowFiles::OpenActionLog(serverId, Items(rows), &dropped, nullptr, true, nullptr);
+    ASSERT_NE(adding, nullptr);
+    CDlgActionLog* removing = nullptr;
+    {
+        KeywordDialogs dialogs(Choose({L"K1"}));
+        removing =
+            CActionLogWorkerUnAssignKeywordsRowFiles::OpenActionLog(serverId, Items(rows), nullptr, true, nullptr);
+        ASSERT_NE(removing, nullptr);
+    }
+    // a goes after its entries were made: only its entries fail, with the library's error.
+    remove(a);
+    struct Case
+    {
+        const char* label;
+        CDlgActionLog* window;
+        std::wstring failure;
+        std::wstring success;
+        std::vector<std::int16_t> after;
+    };
+    const Case cases[] = {
+        {"adding", adding, L"Keywords were not added (Reason: The actual keywords could not be retrieved!",
+         L"Keywords were added successfully!", Sorted(Ids({"K1", "K3"}))},
+        {"removing", removing, L"Keywords were not removed (Reason: The actual keywords could not be retrieved!",
+         L"Keywords were removed successfully!", Ids({"K3"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_EQ(c.window->GetEntryCount(), 2u);
+        ASSERT_TRUE(Run(*c.window));
+        EXPECT_EQ(Info(*c.window, 0), c.failure);
+        EXPECT_EQ(ErrorCode(*c.window, 0).rfind(L"[", 0), 0u);
+        EXPECT_NE(ErrorCode(*c.window, 0), L"[0,0,0,0]");
+        EXPECT_EQ(Info(*c.window, 1), c.success);
+        EXPECT_EQ(c.window->GetFailedTotal(), 1u);
+        EXPECT_EQ(Carried(b), c.after);
+    }
+}
+
 TEST_F(KeywordWorkersTest, ACancelledDialogAddsNothing)
 {
     const CUUID file = AddFile("one.scn");
