@@ -290,8 +290,15 @@ BOOL CUsersFrame::GetToolbarButtonToolTipText(CMFCToolBarButton* pButton, std::w
 
 void CUsersFrame::OnServerSelChange()
 {
-    if (CVUsersToolBar* toolBar = GetUsersToolBar())
-        toolBar->Refresh();
+    CVUsersToolBar* toolBar = GetUsersToolBar();
+    if (!toolBar)
+        return;
+    // The combo tells of every new selection, also of one set by the program, and those come
+    // after the first fill: a live list of the chosen server is not read again.
+    CUsersView* view = GetViewTyped();
+    if (m_bLive && view && view->GetServerId() != 0 && view->GetServerId() == toolBar->GetSelectedServer())
+        return;
+    toolBar->Refresh();
 }
 
 void CUsersFrame::OnGroupSelChange()
