@@ -112,6 +112,8 @@ ON_REGISTERED_MESSAGE(IVUserChangedReceiverWin::m_stcuiMessageIdModified, &CUser
 ON_REGISTERED_MESSAGE(IVUserChangedReceiverWin::m_stcuiMessageIdDeleted, &CUsersView::OnUserDeleted)
 ON_REGISTERED_MESSAGE(SDBSearchExMessages::m_stcuiAddRowFiles, &CUsersView::OnOwnerSearchRows)
 ON_REGISTERED_MESSAGE(SDBSearchExMessages::m_stcuiFinished, &CUsersView::OnOwnerSearchFinished)
+ON_REGISTERED_MESSAGE(SDBSearchExMessages::m_stcuiProgress, &CUsersView::OnOwnerSearchProgress)
+ON_REGISTERED_MESSAGE(SDBSearchExMessages::m_stcuiDone, &CUsersView::OnOwnerSearchProgress)
 ON_REGISTERED_MESSAGE(g_uiActionLogDone, &CUsersView::OnActionLogDone)
 ON_REGISTERED_MESSAGE(g_uiOwnerSet, &CUsersView::OnOwnerSet)
 END_MESSAGE_MAP()

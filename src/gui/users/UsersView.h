@@ -44,10 +44,12 @@ public:
     {
     public:
         explicit CVUserChangedReceiver(HWND& ownerWindow) : IVUserChangedReceiverWin(ownerWindow) {}
-        bool IsNotificationWanted(const std::uint16_t& /*serverId*/, const SVChangedUsersEtc::EOperation& /*operation*/,
+        // Users added, changed and deleted; logins and logouts change nothing the list shows.
+        bool IsNotificationWanted(const std::uint16_t& /*serverId*/, const SVChangedUsersEtc::EOperation& operation,
                                   const std::uint16_t& /*id*/) override
         {
-            return true;
+            return operation == SVChangedUsersEtc::eAdded || operation == SVChangedUsersEtc::eModified ||
+                   operation == SVChangedUsersEtc::eDeleted;
         }
     };
 
@@ -140,6 +142,8 @@ protected:
     LRESULT OnUserDeleted(WPARAM wParam, LPARAM lParam);
     LRESULT OnOwnerSearchRows(WPARAM wParam, LPARAM lParam);
     LRESULT OnOwnerSearchFinished(WPARAM wParam, LPARAM lParam);
+    // The search's progress and count, which the view does not show: their records are freed.
+    LRESULT OnOwnerSearchProgress(WPARAM wParam, LPARAM lParam);
     LRESULT OnActionLogDone(WPARAM wParam, LPARAM lParam);
     LRESULT OnOwnerSet(WPARAM wParam, LPARAM lParam);
 

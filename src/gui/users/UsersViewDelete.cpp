@@ -418,6 +418,12 @@ LRESULT CUsersView::OnOwnerSearchRows(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
+LRESULT CUsersView::OnOwnerSearchProgress(WPARAM /*wParam*/, LPARAM lParam)
+{
+    delete reinterpret_cast<CVMessageDBSearchExProgressInfo*>(lParam);
+    return 0;
+}
+
 LRESULT CUsersView::OnOwnerSearchFinished(WPARAM /*wParam*/, LPARAM /*lParam*/)
 {
     if (m_iPendingSearches > 0)
