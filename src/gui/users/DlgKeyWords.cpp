@@ -4,8 +4,10 @@
 #include "base/abstractdata/RowKeyword.h"
 #include "base/platform/kezdbi/VDBKeywordTable.h"
 #include "base/platform/win/MessageBox.h"
+#include "base/platform/win/Messages.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
+#include "base/servers/VAcquireExecuteSession.h"
 #include "base/utilities/KezDebug.h"
 #include "gui/controls/DialogControls.h"
 #include "gui/controls/KezDbManagerApp.h"
@@ -18,6 +20,7 @@
 #include "gui/platform/ui/WinApp.h"
 #include "gui/preferences/PageControls.h"
 #include "gui/shell/startup/KezDbManagerShellApp.h"
+#include "gui/users/KeywordListLoader.h"
 
 #include <QCursor>
 #include <QWidget>
@@ -32,6 +35,8 @@ constexpr int kHeightDlu = 425;
 constexpr int kStatusBarHeight = 22;
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+
+constexpr const wchar_t* kLoadModule = L"CDlgKeyWords::FillKeywordList";
 
 void RegisterContextMenus()
 {
@@ -103,7 +108,10 @@ ON_COMMAND_RANGE(CDlgKeyWords::ID_KEYWORD_NEW, CDlgKeyWords::ID_KEYWORD_REFRESH,
 ON_COMMAND_RANGE(CDlgKeyWords::ID_FILE_PROPERTIES, CDlgKeyWords::ID_FILE_REMOVE_KEYWORDS, &CDlgKeyWords::OnFileCommand)
 ON_REGISTERED_MESSAGE(CLabelEdit::m_stcuiMessageIdEditLabel, &CDlgKeyWords::OnMsgEditLabel)
 ON_REGISTERED_MESSAGE(CKezDbServerList::m_msgAttachServer, &CDlgKeyWords::OnMsgAttachServer)
+ON_REGISTERED_MESSAGE(CDlgKeyWords::m_msgKeywordsRead, &CDlgKeyWords::OnMsgKeywordsRead)
 END_MESSAGE_MAP()
+
+const UINT CDlgKeyWords::m_msgKeywordsRead = ::RegisterWindowMessageW(L"CDlgKeyWords::m_msgKeywordsRead");
 
 // ---- Life ----
 
@@ -136,6 +144,7 @@ CDlgKeyWords::CDlgKeyWords(CWnd* parent)
 
 CDlgKeyWords::~CDlgKeyWords()
 {
+    CancelLoad();
     m_lcKeywords.DeleteAllRows(false, false);
     m_lcFiles.DeleteAllRows(false, false);
 }
@@ -167,6 +176,7 @@ void CDlgKeyWords::OnPbClose()
 void CDlgKeyWords::OnDestroy()
 {
     ShowWindow(SW_HIDE);
+    CancelLoad();
     CResizableDialog::OnDestroy();
     DetachAllServers();
     m_lcKeywords.DeleteAllRows(false, false);
@@ -371,6 +381,8 @@ bool CDlgKeyWords::OnServerDetached(const unsigned short* serverHandle, bool fla
     if (!serverHandle)
         return false;
     const bool wasCurrent = GetCurrentServer() == *serverHandle;
+    if (wasCurrent)
+        CancelLoad();
     const bool detached = DetachServer(*serverHandle, flag);
     // The combo base only tells of a change to another server; the last one leaving is
     // told here.
@@ -389,22 +401,71 @@ void CDlgKeyWords::SetKeywordCountText()
 
 void CDlgKeyWords::FillKeywordList()
 {
+    // A fill that empties the list stays one when a refresh replaces it before its end.
+    const bool keep = m_bRefreshKeepsSelection && !(m_pLoader && !m_bLoadKeepsSelection);
+    CancelLoad();
     CKezDbServer* server = GetServer();
-    if (!server || !m_bRefreshKeepsSelection)
+    if (!server || !keep) {
         m_lcKeywords.DeleteAllRows(server == nullptr, true);
-    if (!server) {
         SetKeywordCountText();
         UpdateControls();
+    }
+    if (!server)
+        return;
+
+    m_bLoadKeepsSelection = keep;
+    auto loader = std::make_unique<CKeywordListLoader>(GetSafeHwnd(), m_msgKeywordsRead, ++m_wpLoadNumber);
+    auto session = std::make_unique<CVAcquireExecuteSession>();
+    session->AcquireSilently(GetCurrentServer(), kLoadModule, loader.get(), false, nullptr);
+    if (session->GetSession() && loader->Start(std::move(session))) {
+        m_pLoader = std::move(loader);
+        m_pLoadWaitCursor = std::make_unique<CPersistentWaitCursor>();
         return;
     }
-
+    // Without a free session the window's own connection reads here.
     std::deque<CRowKeyword*> read;
     CRowKeyword::SGetKeywordsParams params;
     params.db = server;
     params.rows = &read;
     CRowKeyword::GetKeywords(params);
+    ApplyKeywordRows(read, keep);
+}
 
-    if (m_bRefreshKeepsSelection) {
+void CDlgKeyWords::CancelLoad()
+{
+    if (!m_pLoader)
+        return;
+    m_pLoader->Cancel();
+    m_pLoader->Wait();
+    m_pLoader.reset();
+    m_pLoadWaitCursor.reset();
+}
+
+void CDlgKeyWords::FinishLoad()
+{
+    if (!m_pLoader)
+        return;
+    m_pLoader->Wait();
+    const bool cancelled = m_pLoader->IsCancelled();
+    std::deque<CRowKeyword*> read = m_pLoader->TakeRows();
+    m_pLoader.reset();
+    m_pLoadWaitCursor.reset();
+    if (!cancelled)
+        ApplyKeywordRows(read, m_bLoadKeepsSelection);
+    for (CRowKeyword* row : read)
+        delete row;
+}
+
+LRESULT CDlgKeyWords::OnMsgKeywordsRead(WPARAM wParam, LPARAM)
+{
+    if (m_pLoader && wParam == m_pLoader->GetLoadNumber() && m_pLoader->HasEnded())
+        FinishLoad();
+    return 0;
+}
+
+void CDlgKeyWords::ApplyKeywordRows(std::deque<CRowKeyword*>& read, bool keepSelection)
+{
+    if (keepSelection) {
         CVListCtrl::SyncRows rows;
         for (CRowKeyword* row : read) {
             if (!row) {
@@ -416,9 +477,11 @@ void CDlgKeyWords::FillKeywordList()
                 delete row;
             }
         }
+        read.clear();
         m_lcKeywords.SyncRowsByKey(rows, /*deleteMissing=*/true, /*updateValues=*/true, /*forceResort=*/false);
     } else {
         const CVListCtrl::Rows rows(read.begin(), read.end());
+        read.clear();
         m_lcKeywords.SetRedraw(FALSE);
         m_lcKeywords.AddRows(rows, /*updateCount=*/true, /*allowScroll=*/false, /*invalidateAll=*/true);
         // The count column fills what the others leave of the list's viewport, which is
@@ -428,7 +491,7 @@ void CDlgKeyWords::FillKeywordList()
         m_lcKeywords.Invalidate();
     }
     SetKeywordCountText();
-    if (!m_bRefreshKeepsSelection) {
+    if (!keepSelection) {
         if (m_lcKeywords.GetRowCount() > 0)
             m_lcKeywords.SelectRowAt(0, true, true);
         UpdateControls();
@@ -500,6 +563,9 @@ BOOL CDlgKeyWords::PreTranslateMessage(MSG* pMsg)
         const WPARAM key = pMsg->wParam;
         const bool handled = ((key == 'N' || key == 'R') && ctrl) || key == VK_F2 || key == VK_F5;
         if (handled) {
+            // Rename needs the selection of the list read.
+            if (key != VK_F5)
+                FinishLoad();
             if (CWnd::GetFocus() != &m_lcKeywords)
                 m_lcKeywords.SetFocus();
             if (key == 'N')

@@ -7,8 +7,10 @@
 // half lists the files carrying the selected keywords and removes keywords from them.
 //
 // At most one window exists (managed window IDW_MANAGED_KEYWORDS); Display opens or activates
-// it. It follows the console's connected servers through its server list. Every keyword
-// operation runs on the GUI thread on the current server's connection; the window registers
+// it. It follows the console's connected servers through its server list. The keyword list is
+// read on a loader thread with a session of the execute pool; every other keyword operation
+// runs on the GUI thread on the current server's connection, after a running read has been
+// taken into the list. The window registers
 // for no change notifications, so changes made elsewhere appear after Refresh or a server
 // switch. The object owns itself and is deleted when its window is destroyed.
 
@@ -24,12 +26,16 @@
 #include "gui/preferences/PageControls.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
 
+class CKeywordListLoader;
 class CKezDbServer;
+class CPersistentWaitCursor;
 class CRowFiles;
+class CRowKeyword;
 struct VDBFD;
 
 class CDlgKeyWords : public CResizableDialog, public CKezDbServerListForCbServer, public IVWindowManaged
@@ -78,7 +84,13 @@ public:
     // The current server's connection; null without one.
     CKezDbServer* GetServer() const;
 
+    // Clears the list unless a refresh keeps it and starts reading the server's keywords; the
+    // rows enter the list when the read ends.
     void FillKeywordList();
+    // Whether a read of the keyword list runs or waits to be taken.
+    bool IsLoading() const { return m_pLoader != nullptr; }
+    // Waits for a running read and takes its rows into the list; nothing without one.
+    void FinishLoad();
     void UpdateControls();
     // True when at least one keyword is selected and every selected one is carried by objects.
     bool AreAllSelectedKeywordsUsed() const;
@@ -140,6 +152,7 @@ protected:
     void OnFileCommand(UINT nID);
     LRESULT OnMsgEditLabel(WPARAM wParam, LPARAM lParam);
     LRESULT OnMsgAttachServer(WPARAM wParam, LPARAM lParam);
+    LRESULT OnMsgKeywordsRead(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
 
@@ -158,6 +171,10 @@ private:
     void SetUpKeywordList();
     void SetUpFileList();
     void SetKeywordCountText();
+    // Ends a running read without taking its rows.
+    void CancelLoad();
+    // Puts the rows read into the list (the list owns them afterwards).
+    void ApplyKeywordRows(std::deque<CRowKeyword*>& read, bool keepSelection);
     // The buttons' states for the selection, without touching the files list.
     void UpdateButtons();
     bool StartLabelEdit(int item);
@@ -177,6 +194,11 @@ private:
     std::uint32_t m_eFilePoolRequest = 0;
     std::int32_t m_nFilesKeywordId = 0;
     bool m_bRefreshKeepsSelection = false;
+    static const UINT m_msgKeywordsRead;
+    std::unique_ptr<CKeywordListLoader> m_pLoader;
+    std::unique_ptr<CPersistentWaitCursor> m_pLoadWaitCursor;
+    WPARAM m_wpLoadNumber = 0;
+    bool m_bLoadKeepsSelection = false;
     CLabelEdit m_editLabel;
     std::wstring m_strNameBeforeEdit;
     bool m_bReEditPending = false;

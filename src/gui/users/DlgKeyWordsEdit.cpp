@@ -62,6 +62,7 @@ std::wstring WithServerReason(const wchar_t* text, const CKezDbServer& server)
 
 void CDlgKeyWords::OnPbNew()
 {
+    FinishLoad();
     CKezDbServer* server = GetServer();
     if (!server)
         return;
@@ -81,6 +82,7 @@ void CDlgKeyWords::OnPbNew()
 
 void CDlgKeyWords::OnPbRename()
 {
+    FinishLoad();
     if (!GetServer())
         return;
     m_lcKeywords.SetFocus();
@@ -310,6 +312,7 @@ void CDlgKeyWords::OnDeleteKeyKeywords(NMHDR*, LRESULT* pResult)
 
 void CDlgKeyWords::DeleteSelectedKeywords()
 {
+    FinishLoad();
     CKezDbServer* server = GetServer();
     if (!server)
         return;

@@ -53,6 +53,13 @@ protected:
         window = CDlgKeyWords::Display(nullptr);
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(RunLoopUntil([this] { return window->GetWidget() && window->GetWidget()->isVisible(); }));
+        WaitForList();
+    }
+
+    // Waits for the keyword list's read to enter the list.
+    void WaitForList()
+    {
+        ASSERT_TRUE(RunLoopUntil([this] { return !window->IsLoading(); }));
     }
 
     CVListCtrl& Keywords() { return window->GetKeywordList(); }
@@ -402,11 +409,13 @@ TEST_F(DlgKeyWordsTest, RefreshFollowsChangesOfAnotherSessionAndKeepsTheSelectio
     EXPECT_EQ(Rows(), (std::vector<std::string>{"alpha=0", "*beta=0", "gamma=0"}));
 
     QTest::keyClick(Keywords().GetWidget(), Qt::Key_F5);
+    WaitForList();
     EXPECT_EQ(Rows(), (std::vector<std::string>{"aardvark=0", "*beta=1", "delta=0"}));
     EXPECT_EQ(window->GetStatusBar()->GetText(0), L"Keywords: 3");
 
     // A later refresh keeps it too.
     Click(CDlgKeyWords::IDC_PB_REFRESH);
+    WaitForList();
     EXPECT_EQ(Rows(), (std::vector<std::string>{"aardvark=0", "*beta=1", "delta=0"}));
 }
 
@@ -431,6 +440,57 @@ TEST_F(DlgKeyWordsTest, FollowsTheServerLoggingOutAndIn)
     EXPECT_EQ(window->GetServerCombo().GetCount(), 1);
     EXPECT_NE(Title().find(L"Administer keywords on server '"), std::wstring::npos);
     EXPECT_TRUE(Enabled(CDlgKeyWords::IDC_PB_REFRESH));
+}
+
+TEST_F(DlgKeyWordsTest, CommandsDuringTheReadActOnTheListRead)
+{
+    struct SCase
+    {
+        int button;
+        const wchar_t* edited;
+        std::size_t rows;
+    };
+    for (const SCase& c : {SCase{CDlgKeyWords::IDC_PB_NEW, L"New_Keyword(1)", 2},
+                           SCase{CDlgKeyWords::IDC_PB_RENAME, L"New_Keyword", 1}}) {
+        SCOPED_TRACE(c.button);
+        if (c.button == CDlgKeyWords::IDC_PB_NEW)
+            AddKeyword("New_Keyword");
+        window = CDlgKeyWords::Display(nullptr);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->IsLoading());
+        Click(c.button);
+        EXPECT_FALSE(window->IsLoading());
+        EXPECT_EQ(EditorText(), c.edited);
+        EXPECT_EQ(Keywords().GetRowCount(), c.rows);
+        EXPECT_EQ(window->GetStatusBar()->GetText(0), L"Keywords: 1");
+        window->DestroyWindow();
+        window = nullptr;
+    }
+}
+
+TEST_F(DlgKeyWordsTest, ADetachOrCloseEndsTheRead)
+{
+    AddKeyword("alpha");
+    const unsigned id = IDW_MANAGED_KEYWORDS;
+    window = CDlgKeyWords::Display(nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->IsLoading());
+    CVWindowsManager::NotifyServerDetached(&id, &serverId, true);
+    EXPECT_FALSE(window->IsLoading());
+    EXPECT_EQ(Keywords().GetRowCount(), 0u);
+    EXPECT_EQ(window->GetStatusBar()->GetText(0), L"Keywords: 0");
+    // The read's late notice changes nothing.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Keywords().GetRowCount(), 0u);
+
+    window->DestroyWindow();
+    window = CDlgKeyWords::Display(nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->IsLoading());
+    window->DestroyWindow();
+    window = nullptr;
+    EXPECT_EQ(CVWindowsManager::FindManagedWindow(&id), nullptr);
+    QCoreApplication::processEvents();
 }
 
 TEST_F(DlgKeyWordsTest, ListsTheFilesOfTheSelectedKeywords)
