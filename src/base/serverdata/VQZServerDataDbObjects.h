@@ -152,16 +152,28 @@ protected:
             names->emplace(id, static_cast<const CVRowDbNamedData&>(data).GetName());
         });
     }
+    // Calls visit(id, data) for every entry in id order, without copying the entries; visit
+    // returns false to stop.
+    template <class TVisit> void ForEach(TVisit&& visit)
+    {
+        KeyMap snapshot;
+        GetMaps(&snapshot, nullptr);
+        bool go = true;
+        KezServerData::ForEachEntry(
+            snapshot, [&](unsigned short id, const CVRowBaseForPrimaryKey&, const CVRowBaseForData& data) {
+                if (!go)
+                    return;
+                if (const auto* entry = dynamic_cast<const TDataRow*>(&data))
+                    go = visit(id, *entry);
+            });
+    }
     void GetAll(std::map<TKeyRow, TDataRow>& entries)
     {
         entries.clear();
-        KeyMap snapshot;
-        GetMaps(&snapshot, nullptr);
-        KezServerData::ForEachEntry(
-            snapshot, [&](unsigned short id, const CVRowBaseForPrimaryKey&, const CVRowBaseForData& data) {
-                if (const auto* entry = dynamic_cast<const TDataRow*>(&data))
-                    entries.emplace(TKeyRow(id), *entry);
-            });
+        ForEach([&](unsigned short id, const TDataRow& entry) {
+            entries.emplace(TKeyRow(id), entry);
+            return true;
+        });
     }
     unsigned short GetIdByName(const std::wstring& name)
     {

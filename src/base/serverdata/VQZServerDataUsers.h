@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 using CVQZServerDataUsersBase = TVQZServerDataDbObjects<CRowDbUser, CVRowDbUserData, CVRowDbUserPrimaryKey,
                                                         CVQZServerDataUsersUpdateReceiver, IVUserChangedReceiver>;
@@ -30,6 +31,8 @@ public:
     void GetUserNames(std::map<unsigned short, std::wstring>* names) { GetNames(names); }
     void GetUserFullNames(std::map<unsigned short, std::wstring>* names);
     void GetAllUsers(UserMap& users) { GetAll(users); }
+    // visit(id, data) for every cached user in id order; visit returns false to stop.
+    template <class TVisit> void ForEachUser(TVisit&& visit) { ForEach(std::forward<TVisit>(visit)); }
     unsigned short GetUserIdByName(const std::wstring& name) { return GetIdByName(name); }
     // The cached entry of a user, fetched alone when the cache is not loaded; null for id 0 and
     // an unknown user.

@@ -299,26 +299,30 @@ void CUsersView::DoSearch()
         RegisterReceiver(serverId);
         const std::wstring* name = RegisteredName(serverId);
         CVQZServerData* data = registry ? registry->GetServerData(serverId) : nullptr;
-        CVQZServerDataUsers::UserMap users;
-        if (data)
-            data->m_Users.GetAllUsers(users);
+        // Rows straight from the cache's entries (no copy of the cache), entered at once.
+        CVListCtrl::Rows rows;
+        if (data && name)
+            data->m_Users.ForEachUser([&](unsigned short id, const CVRowDbUserData& user) {
+                if (groupId != 0 && user.GetGroupId() != groupId)
+                    return true;
+                CRowDbUser* row = MakeUserRow(serverId, id, user.GetName(), user.IsActive(), user.GetRights(),
+                                              user.GetFullName(), user.GetGroupId());
+                if (!row)
+                    return false;
+                rows.push_back(row);
+                return true;
+            });
         if (!data || !name || data->m_Users.GetLoadState() != CVQZServerDataBase::eLoaded) {
+            for (CRowForVListCtrl* row : rows)
+                delete row;
             statusBar->SetPaneText(
                 0, (L"Failed to read users on server '" + (name ? *name : std::wstring()) + L"'").c_str());
             continue;
         }
-        for (const auto& [key, user] : users) {
-            if (groupId != 0 && user.GetGroupId() != groupId)
-                continue;
-            CRowDbUser* row = MakeUserRow(serverId, key.GetUserID(), user.GetName(), user.IsActive(), user.GetRights(),
-                                          user.GetFullName(), user.GetGroupId());
-            if (!row)
-                break;
-            if (!m_lcUsers.AddRow(row, /*updateCount=*/false)) {
-                delete row;
-                break;
-            }
-        }
+        if (!m_lcUsers.AddRows(rows, /*updateCount=*/false))
+            for (CRowForVListCtrl* row : rows)
+                if (m_lcUsers.FindMatchingRow(*row) != row)
+                    delete row;
     }
     UpdateStatusBar(statusBar, toolBar);
     m_lcUsers.SetItemCountEx(static_cast<int>(m_lcUsers.GetRowCount()), LVSICF_NOINVALIDATEALL);
