@@ -26,10 +26,14 @@ void WriteResult(std::uint32_t* result, std::uint32_t value)
         *result = value;
 }
 
+// The state is written to the server only when it changes: the write waits for the store's
+// writer, which a long write of another session may hold, and most borrows change nothing.
 void SetStateBit(CKezDbServerBase& session, bool set)
 {
     const std::uint32_t state = session.GetSessionState();
-    session.SetSessionState(set ? state | kStateBit : state & ~kStateBit);
+    const std::uint32_t wanted = set ? state | kStateBit : state & ~kStateBit;
+    if (wanted != state)
+        session.SetSessionState(wanted);
 }
 
 } // namespace
