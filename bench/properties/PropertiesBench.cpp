@@ -22,6 +22,7 @@
 // square of the folder's size on the embedded engine, and takes many minutes at full size.
 
 #include "support/BenchConsole.h"
+#include "support/BenchConsoleServer.h"
 #include "support/BenchGuiMeters.h"
 #include "support/BenchHome.h"
 #include "support/BenchMedian.h"
@@ -65,7 +66,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint16_t kPort = 19401;
-constexpr std::uint32_t kLoginMask = 0x43F;
 constexpr const char* kProject = "Synthetic";
 constexpr const char* kFolder = "batch_000001";
 // What the page asks of its search's results: UUID, type and size.
@@ -179,61 +179,8 @@ private:
     Clock::time_point m_firstPaint;
 };
 
-// The console's login of the server: registered with the application as a login adds it, and
-// its data attached.
-class CServer
-{
-public:
-    bool Open(CKezDbManagerShellApp& app, const std::string& password)
-    {
-        m_connection = std::make_unique<CKezDbServer>(
-            L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
-            static_cast<CKezDbI::eReceiveNotification>(kLoginMask), L"NULL", 15000, true);
-        const std::wstring name = kez::utils::FromUtf8(ServerName());
-        if (!m_connection->OpenServerAny(name, L"LOCALHOST", kPort) ||
-            !m_connection->DoLogin(L"Administrator", kez::utils::FromUtf8(password))) {
-            std::fprintf(stderr, "no login on %ls\n", name.c_str());
-            m_connection.reset();
-            return false;
-        }
-        if (!app.AddToAvailableServers(m_connection.get(), false)) {
-            std::fprintf(stderr, "the server could not be added\n");
-            return false;
-        }
-        m_id = CKezDbServers::Instance()->GetServerIdByName(CKezDbServerBase::GetDisplayName(m_connection.get()));
-        if (m_id == 0 || !KezServerData::AttachServer(*m_connection, m_id)) {
-            std::fprintf(stderr, "%ls could not be registered\n", name.c_str());
-            return false;
-        }
-        m_attached = true;
-        return true;
-    }
-    void Close()
-    {
-        if (!m_connection)
-            return;
-        if (m_id != 0) {
-            for (CVExecuteSessions* pool : {KezServers::GetExecuteSessions(), KezServers::GetWorkSessions()})
-                if (pool)
-                    pool->RemoveSessionsOfServer(m_id, false);
-            if (m_attached)
-                KezServerData::DetachServer(*m_connection, m_id);
-            CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(m_connection.get()));
-        }
-        m_connection.reset();
-        m_id = 0;
-        m_attached = false;
-    }
-    ~CServer() { Close(); }
-
-    CKezDbServer& Connection() { return *m_connection; }
-    std::uint16_t Id() const { return m_id; }
-
-private:
-    std::unique_ptr<CKezDbServer> m_connection;
-    std::uint16_t m_id = 0;
-    bool m_attached = false;
-};
+// The console's login of a server.
+using CServer = kez::bench::CBenchConsoleServer;
 
 // The library alone: the page's search of the folder, run and polled as the page runs it, on a
 // session of the execute pool the page borrows from. The seconds from Start to the last
@@ -497,7 +444,7 @@ int main(int argc, char** argv)
         kez::bench::CBenchConsole console(argv[0]);
         ok = console.Start();
         CServer server;
-        ok = ok && server.Open(console.App(), password);
+        ok = ok && server.Open(console.App(), ServerName(), kPort, password);
         const CUUID folder =
             ok ? server.Connection().GetUuidFolder((std::string("/") + kProject + "/" + kFolder).c_str()) : CUUID();
         if (ok && folder.IsNull()) {

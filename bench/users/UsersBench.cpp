@@ -20,6 +20,7 @@
 // target is missed, except with --smoke, which only checks that every measurement completes.
 
 #include "support/BenchConsole.h"
+#include "support/BenchConsoleServer.h"
 #include "support/BenchGuiMeters.h"
 #include "support/BenchHome.h"
 #include "support/BenchMedian.h"
@@ -71,7 +72,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint16_t kPort = 19405;
-constexpr std::uint32_t kLoginMask = 0x43F;
 constexpr const char* kProject = "Synthetic";
 
 constexpr double kTargetUsersFill = 0.300;
@@ -396,64 +396,8 @@ double MeasureLibraryDelivery(const std::string& password, CWriter& writer, std:
 
 // ---- The console ----
 
-// The console's login of the server: registered with the application as a login adds it, its
-// data attached and its name caches loaded.
-class CServer
-{
-public:
-    bool Open(CKezDbManagerShellApp& app, const std::string& serverName, const std::string& password)
-    {
-        m_connection = std::make_unique<CKezDbServer>(
-            L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
-            static_cast<CKezDbI::eReceiveNotification>(kLoginMask), L"NULL", 15000, true);
-        const std::wstring name = kez::utils::FromUtf8(serverName);
-        if (!m_connection->OpenServerAny(name, L"LOCALHOST", kPort) ||
-            !m_connection->DoLogin(L"Administrator", kez::utils::FromUtf8(password))) {
-            std::fprintf(stderr, "no login on %ls\n", name.c_str());
-            m_connection.reset();
-            return false;
-        }
-        if (!app.AddToAvailableServers(m_connection.get(), false)) {
-            std::fprintf(stderr, "the server could not be added\n");
-            return false;
-        }
-        m_id = CKezDbServers::Instance()->GetServerIdByName(CKezDbServerBase::GetDisplayName(m_connection.get()));
-        if (m_id == 0 || !KezServerData::AttachServer(*m_connection, m_id)) {
-            std::fprintf(stderr, "%ls could not be registered\n", name.c_str());
-            return false;
-        }
-        m_attached = true;
-        if (!KezServerData::LoadNameCaches(m_id)) {
-            std::fprintf(stderr, "the name caches of %ls did not load\n", name.c_str());
-            return false;
-        }
-        return true;
-    }
-    void Close()
-    {
-        if (!m_connection)
-            return;
-        if (m_id != 0) {
-            for (CVExecuteSessions* pool : {KezServers::GetExecuteSessions(), KezServers::GetWorkSessions()})
-                if (pool)
-                    pool->RemoveSessionsOfServer(m_id, false);
-            if (m_attached)
-                KezServerData::DetachServer(*m_connection, m_id);
-            CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(m_connection.get()));
-        }
-        m_connection.reset();
-        m_id = 0;
-        m_attached = false;
-    }
-    ~CServer() { Close(); }
-
-    std::uint16_t Id() const { return m_id; }
-
-private:
-    std::unique_ptr<CKezDbServer> m_connection;
-    std::uint16_t m_id = 0;
-    bool m_attached = false;
-};
+// The console's login of a server.
+using CServer = kez::bench::CBenchConsoleServer;
 
 // A receiver of the server's data without a window: the end of the console's chain before
 // any window, counting the modified users it is handed.
@@ -757,8 +701,8 @@ int main(int argc, char** argv)
             CServer second;
             // The big server last: the last login is the console's current server, which the
             // keyword window shows.
-            ok = ok && second.Open(console.App(), SecondServerName(), password);
-            ok = ok && server.Open(console.App(), ServerName(), password);
+            ok = ok && second.Open(console.App(), SecondServerName(), kPort, password, true);
+            ok = ok && server.Open(console.App(), ServerName(), kPort, password, true);
             // Every user of the big server and the second's Administrator.
             const std::size_t listed = writer.AllUsers() + 1;
             ok = ok && MeasureUsersWindow(*console.MainFrame(), listed);
