@@ -10,16 +10,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace kez::bench {
 
-// The embedded server `name` of LOCALHOST on the port with the project of `files` files in
-// one folder, made when it is missing and kept for later runs; false, with the reason on
-// standard error, when it cannot be had.
-inline bool EnsureSyntheticServer(const std::string& name, std::uint16_t port, const std::string& password,
-                                  const char* project, std::size_t files)
+// Fills a new server's project: true when it was made.
+using ServerContentBuilder = std::function<bool(kez::engine::IServerEngine& engine, kez::engine::SessionId session,
+                                                CVDBConstants::DBERROR& error)>;
+
+// The embedded server `name` of LOCALHOST on the port, its top-level `project` made by build
+// when it is missing and kept for later runs; false, with the reason on standard error, when
+// it cannot be had.
+inline bool EnsureBenchServer(const std::string& name, std::uint16_t port, const std::string& password,
+                              const char* project, const ServerContentBuilder& build)
 {
     CVDBConstants::DBERROR error;
     std::shared_ptr<kez::engine::IServerEngine> engine;
@@ -43,15 +48,26 @@ inline bool EnsureSyntheticServer(const std::string& name, std::uint16_t port, c
     bool found = false;
     bool ok = engine->FindChild(session, CUUID(), project, -1, folder, found, error);
     if (ok && !found) {
-        std::fprintf(stderr, "making %zu files for %s (kept for later runs)...\n", files, name.c_str());
-        kez::qzserver::SyntheticTree::SResult result;
-        ok = kez::qzserver::SyntheticTree::Build(*engine, session, project, files, 0, {}, result, error) &&
-             result.files == files;
+        std::fprintf(stderr, "making %s (kept for later runs)...\n", name.c_str());
+        ok = build(*engine, session, error);
     }
     engine->CloseSession(session, true);
     if (!ok)
-        std::fprintf(stderr, "no tree on %s: %s\n", name.c_str(), error.GetText().c_str());
+        std::fprintf(stderr, "no content on %s: %s\n", name.c_str(), error.GetText().c_str());
     return ok;
+}
+
+// The server with the project of `files` files in one folder.
+inline bool EnsureSyntheticServer(const std::string& name, std::uint16_t port, const std::string& password,
+                                  const char* project, std::size_t files)
+{
+    return EnsureBenchServer(
+        name, port, password, project,
+        [&](kez::engine::IServerEngine& engine, kez::engine::SessionId session, CVDBConstants::DBERROR& error) {
+            kez::qzserver::SyntheticTree::SResult result;
+            return kez::qzserver::SyntheticTree::Build(engine, session, project, files, 0, {}, result, error) &&
+                   result.files == files;
+        });
 }
 
 } // namespace kez::bench

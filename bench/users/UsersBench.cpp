@@ -25,6 +25,7 @@
 #include "support/BenchHome.h"
 #include "support/BenchMedian.h"
 #include "support/BenchOptions.h"
+#include "support/BenchSyntheticServer.h"
 
 #include "SyntheticUsers.h"
 
@@ -122,39 +123,15 @@ bool EnsureSecondServer(const std::string& password)
 
 bool EnsureServer(const std::string& password)
 {
-    CVDBConstants::DBERROR error;
-    std::shared_ptr<kez::engine::IServerEngine> engine;
-    const std::string name = ServerName();
-    if (!kez::engine::ServerConnector::Connect("LOCALHOST", name, kPort, engine, error)) {
-        if (!kez::engine::ServerConnector::CreateServer({"LOCALHOST", name, kPort, password}, error) ||
-            !kez::engine::ServerConnector::Connect("LOCALHOST", name, kPort, engine, error)) {
-            std::fprintf(stderr, "no server %s: %s\n", name.c_str(), error.GetText().c_str());
-            return false;
-        }
-    }
-    kez::engine::SessionOpenRequest request;
-    request.appName = "bench";
-    kez::engine::SessionId session = 0;
-    kez::engine::UserRecord user;
-    if (!engine->OpenSession(request, session, error) ||
-        !engine->Login(session, "Administrator", password, user, error)) {
-        std::fprintf(stderr, "no session on %s: %s\n", name.c_str(), error.GetText().c_str());
-        return false;
-    }
-    CUUID project;
-    bool found = false;
-    bool ok = engine->FindChild(session, CUUID(), kProject, -1, project, found, error);
-    if (ok && !found) {
-        std::fprintf(stderr, "making %s (kept for later runs)...\n", name.c_str());
-        kez::qzserver::SyntheticUsers::SResult result;
-        ok = kez::qzserver::SyntheticUsers::Build(*engine, session, kProject, g_sizes, password, result, error);
-        if (ok)
+    return kez::bench::EnsureBenchServer(
+        ServerName(), kPort, password, kProject,
+        [&](kez::engine::IServerEngine& engine, kez::engine::SessionId session, CVDBConstants::DBERROR& error) {
+            kez::qzserver::SyntheticUsers::SResult result;
+            if (!kez::qzserver::SyntheticUsers::Build(engine, session, kProject, g_sizes, password, result, error))
+                return false;
             std::fprintf(stderr, "made in %.1f s\n", result.seconds);
-    }
-    engine->CloseSession(session, true);
-    if (!ok)
-        std::fprintf(stderr, "no content on %s: %s\n", name.c_str(), error.GetText().c_str());
-    return ok;
+            return true;
+        });
 }
 
 void Report(const char* figure, double value, double target, const char* baselineName, double baseline)
