@@ -206,6 +206,18 @@ std::wstring CActionLogWorkerKeywordsBase::DialogName(const std::vector<CRow*>& 
     return file && file->HasColumn(CRowFiles::eColName) ? file->GetName().GetText() : std::wstring();
 }
 
+int CActionLogWorkerKeywordsBase::ChooseKeywordSet(CWnd* window, const std::wstring& name,
+                                                   const std::set<CVKeyword>* offered)
+{
+    std::vector<CVKeyword> chosen;
+    CDlgAssignKeywords dialog(window, name, GetSourceServerId(), &chosen, offered, false);
+    if (dialog.DoModal() != IDOK || chosen.empty())
+        return eCancelled;
+    AppendKeywordSet(std::move(chosen));
+    SetPrepared(true);
+    return eAdded;
+}
+
 CDlgActionLog* CActionLogWorkerKeywordsBase::OpenForSelection(const CActionLogWorkerKeywordsBase& prototype,
                                                               CVListCtrl* list, int startIndex,
                                                               const std::vector<CVKeyword>* keywords, CWnd* parent,
@@ -290,13 +302,7 @@ int CActionLogWorkerAssignKeywordsRowFiles::PrepareAddToActionLogSpecialized(con
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"No rows to add keywords to!", true);
         return eCancelled;
     }
-    std::vector<CVKeyword> chosen;
-    CDlgAssignKeywords dialog(window, DialogName(items), GetSourceServerId(), &chosen);
-    if (dialog.DoModal() != IDOK || chosen.empty())
-        return eCancelled;
-    AppendKeywordSet(std::move(chosen));
-    SetPrepared(true);
-    return eAdded;
+    return ChooseKeywordSet(window, DialogName(items), nullptr);
 }
 
 bool CActionLogWorkerAssignKeywordsRowFiles::ProcessItem(CDlgActionLog* window, CRow* item, bool& ok)
@@ -429,13 +435,7 @@ int CActionLogWorkerUnAssignKeywordsRowFiles::PrepareAddToActionLogSpecialized(c
         AfxMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION);
         return eNothingToAdd;
     }
-    std::vector<CVKeyword> chosen;
-    CDlgAssignKeywords dialog(window, name, GetSourceServerId(), &chosen, &carried, false);
-    if (dialog.DoModal() != IDOK || chosen.empty())
-        return eCancelled;
-    AppendKeywordSet(std::move(chosen));
-    SetPrepared(true);
-    return eAdded;
+    return ChooseKeywordSet(window, name, &carried);
 }
 
 bool CActionLogWorkerUnAssignKeywordsRowFiles::ProcessItem(CDlgActionLog* window, CRow* item, bool& ok)

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,10 @@ protected:
     void Notify(const CUUID& uuid, const std::vector<std::int16_t>& ids) const;
     // The name for the dialog's title: the one row's name, empty for several.
     static std::wstring DialogName(const std::vector<CRow*>& items);
+    // Shows the keyword dialog (add form without offered keywords, remove form with them):
+    // eAdded with the chosen keywords appended as a new set and the worker prepared,
+    // eCancelled when nothing was chosen.
+    int ChooseKeywordSet(CWnd* window, const std::wstring& name, const std::set<CVKeyword>* offered);
 
 private:
     const STexts* m_pTexts;
