@@ -80,3 +80,16 @@ SVListCtrlColumn::SVListCtrlColumn(std::int32_t id, std::wstring name, std::uint
       m_bShadeAsSortColumn(shadeAsSortColumn), m_bShadeAlternateRows(shadeAlternateRows), m_bSortable(sortable)
 {
 }
+
+SVListCtrlColumn SVListCtrlColumn::Plain(std::int32_t id, std::wstring name, std::uint32_t width,
+                                         std::uint32_t alignment, bool removable, const KezAD::ADTexterBase& texter,
+                                         const KezAD::ADLesserBase& lesser)
+{
+    const KezAD::ADTexterNullGlobalDefault nullTexter;
+    const KezAD::ADLesserNullGlobalDefault nullLesser;
+    const SVListCtrlColumn common;
+    return SVListCtrlColumn(
+        id, std::move(name), width, alignment, removable, SVListCtrlColumnADInfo(texter, nullTexter, L"N/A"),
+        SVListCtrlColumnNullInfo(lesser, nullLesser), false, common.m_uiTextColor, false, common.m_uiBackgroundColor,
+        common.m_bShadeAsSortColumn, common.m_bShadeAlternateRows, common.m_bSortable);
+}

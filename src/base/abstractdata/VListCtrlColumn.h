@@ -60,6 +60,10 @@ struct SVListCtrlColumn
                      const SVListCtrlColumnADInfo& valueText, const SVListCtrlColumnNullInfo& valueOrder,
                      bool ownTextColor, std::uint32_t textColor, bool ownBackgroundColor, std::uint32_t backgroundColor,
                      bool shadeAsSortColumn, bool shadeAlternateRows, bool sortable);
+    // A sortable column of the lists' usual look: the texter's text, "N/A" for a null value,
+    // the lesser's order with nulls by the global default, no colours of its own.
+    static SVListCtrlColumn Plain(std::int32_t id, std::wstring name, std::uint32_t width, std::uint32_t alignment,
+                                  bool removable, const KezAD::ADTexterBase& texter, const KezAD::ADLesserBase& lesser);
 
     std::wstring m_strName;
     std::uint32_t m_uiWidth = 0;

@@ -107,8 +107,6 @@ void CGroupsView::OnInitDialog()
     static const ADLesser<std::wstring, ADLesserDataCaseRegarding> s_noCase(ADLesserDataCaseRegarding(true));
     const KezAD::ADTexterBase& plainTexter = KezAD::GetPlainTexter();
     const KezAD::ADLesserBase& plainLesser = KezAD::GetPlainLesser();
-    const KezAD::ADTexterNullGlobalDefault nullTexter;
-    const KezAD::ADLesserNullGlobalDefault nullLesser;
     struct SColumn
     {
         CRowDbGroup::EColumn id;
@@ -127,15 +125,11 @@ void CGroupsView::OnInitDialog()
          true, s_rightsTexter, plainLesser},
         {CRowDbGroup::eColId, L"ID", 40, SVListCtrlColumn::kAlignRight, false, s_idTexter, plainLesser},
     };
-    const SVListCtrlColumn common;
     CVListCtrl::ColumnDefinitions definitions;
     for (const SColumn& column : columns) {
         const auto id = static_cast<std::int32_t>(column.id);
-        definitions.emplace_back(id, SVListCtrlColumn(id, column.name, column.width, column.alignment, column.removable,
-                                                      SVListCtrlColumnADInfo(column.texter, nullTexter, L"N/A"),
-                                                      SVListCtrlColumnNullInfo(column.lesser, nullLesser), false,
-                                                      common.m_uiTextColor, false, common.m_uiBackgroundColor,
-                                                      common.m_bShadeAsSortColumn, common.m_bShadeAlternateRows, true));
+        definitions.emplace_back(id, SVListCtrlColumn::Plain(id, column.name, column.width, column.alignment,
+                                                             column.removable, column.texter, column.lesser));
     }
     m_list.SetUniqueKeyMode(CVListCtrl::eKeyModeUnique);
     m_list.SetColumns(definitions);

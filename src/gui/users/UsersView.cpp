@@ -208,17 +208,12 @@ void CUsersView::DefineColumns()
         {CRowDbUser::eColId, L"ID", 40, true, false, digitsTexter, plainLesser},
         {CRowDbUser::eColGroupId, L"Group ID", 0, true, true, digitsTexter, plainLesser},
     };
-    const KezAD::ADTexterNullGlobalDefault nullTexter;
-    const KezAD::ADLesserNullGlobalDefault nullLesser;
-    const SVListCtrlColumn common;
     CVListCtrl::ColumnDefinitions definitions;
     for (const SColumn& column : columns)
-        definitions.emplace_back(
-            column.id, SVListCtrlColumn(column.id, column.title, column.width,
-                                        column.right ? SVListCtrlColumn::kAlignRight : SVListCtrlColumn::kAlignLeft,
-                                        column.removable, SVListCtrlColumnADInfo(column.texter, nullTexter, L"N/A"),
-                                        SVListCtrlColumnNullInfo(column.lesser, nullLesser), false, 0xEFEFEF, false,
-                                        0xF7F7F7, common.m_bShadeAsSortColumn, common.m_bShadeAlternateRows, true));
+        definitions.emplace_back(column.id, SVListCtrlColumn::Plain(column.id, column.title, column.width,
+                                                                    column.right ? SVListCtrlColumn::kAlignRight
+                                                                                 : SVListCtrlColumn::kAlignLeft,
+                                                                    column.removable, column.texter, column.lesser));
     m_lcUsers.SetColumns(definitions);
 }
 

@@ -293,18 +293,12 @@ void CVExploreView::DefineColumns()
         {CRowFiles::eColOriginalFileChecksum, L"Original file checksum", 160, false, true, plainTexter, plainLesser},
         {CRowFiles::eColUUID, L"UUID", 230, false, false, plainTexter, plainLesser},
     };
-    const KezAD::ADTexterNullGlobalDefault nullTexter;
-    const KezAD::ADLesserNullGlobalDefault nullLesser;
-    const SVListCtrlColumn common;
     CVListCtrl::ColumnDefinitions definitions;
     for (const SColumn& column : columns)
-        definitions.emplace_back(
-            column.id,
-            SVListCtrlColumn(column.id, column.title, column.width,
-                             column.right ? SVListCtrlColumn::kAlignRight : SVListCtrlColumn::kAlignLeft,
-                             column.removable, SVListCtrlColumnADInfo(column.texter, nullTexter, L"N/A"),
-                             SVListCtrlColumnNullInfo(column.lesser, nullLesser), false, 0xEFEFEF, false, 0xF7F7F7,
-                             common.m_bShadeAsSortColumn, common.m_bShadeAlternateRows, common.m_bSortable));
+        definitions.emplace_back(column.id, SVListCtrlColumn::Plain(column.id, column.title, column.width,
+                                                                    column.right ? SVListCtrlColumn::kAlignRight
+                                                                                 : SVListCtrlColumn::kAlignLeft,
+                                                                    column.removable, column.texter, column.lesser));
     m_LcFoldersAndFiles.SetColumns(definitions);
 }
 
