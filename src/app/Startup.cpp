@@ -27,6 +27,7 @@
 #include "gui/platform/keychain/UserKeyStoreChooser.h"
 #include "gui/platform/ui/QtMessageBoxPresenter.h"
 #include "gui/properties/PropertySheets.h"
+#include "gui/sessions/SessionWindows.h"
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/shell/frame/MainFrameForApp.h"
 #include "gui/shell/frame/ManagedWindowCommands.h"
@@ -113,6 +114,7 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::actionlog::InstallActionLogExploreOperations();
     kez::properties::InstallPropertySheets();
     kez::users::AddUserAdministrationWindows(g_featureWindows);
+    kez::sessions::AddSessionWindows(g_featureWindows);
     kez::shell::SetFeatureWindows(&g_featureWindows);
     CKezDbManagerShellApp::SetHasNoManagedWindows(&CVWindowsManager::HasNoManagedWindows);
 }
