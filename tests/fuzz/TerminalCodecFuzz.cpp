@@ -84,10 +84,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                   Builder::BuildCommandUDPToNamingService(host, static_cast<Commands::ECommandFrom>(from)), again) &&
               again == host);
     }
+    if (Interpreter::GetTerminalSearch(text, host, &from)) {
+        Commands::SHostInfo again;
+        Check(Interpreter::GetTerminalSearch(
+                  Builder::BuildCommandUDPToTerminal(Builder::BuildClientInfoPart(host),
+                                                     Commands::eCommandUDPToTerminalSearch,
+                                                     static_cast<Commands::ECommandFrom>(from)),
+                  again) &&
+              again == host);
+    }
     if (Interpreter::GetNamingServiceAnswer(text, host)) {
         Commands::SHostInfo again;
         Check(Interpreter::GetNamingServiceAnswer(Builder::BuildCommandUDPFromNamingService(host), again) &&
               again == host);
+    }
+
+    // The bytes as a stream delivers them: every text taken is what preceded its NUL, and nothing
+    // is lost or kept beyond the longest text.
+    std::string pending = text;
+    std::string taken;
+    std::size_t consumed = 0;
+    for (;;) {
+        const Interpreter::ETake take = Interpreter::TakeText(pending, taken);
+        if (take != Interpreter::ETake::eText) {
+            Check(text.compare(consumed, std::string::npos, pending) == 0);
+            Check(take == Interpreter::ETake::eTooLong || pending.size() <= Commands::kMaxTextLength);
+            Check(take != Interpreter::ETake::eTooLong || pending.find('\0') == std::string::npos ||
+                  pending.find('\0') > Commands::kMaxTextLength);
+            break;
+        }
+        Check(taken.size() <= Commands::kMaxTextLength && taken.find('\0') == std::string::npos);
+        Check(text.compare(consumed, taken.size(), taken) == 0 && text[consumed + taken.size()] == '\0');
+        consumed += taken.size() + 1;
     }
 
     std::string value;

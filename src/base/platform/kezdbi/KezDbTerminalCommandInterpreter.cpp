@@ -270,6 +270,20 @@ bool CKezDbTerminalCommandInterpreter::GetCommandFromTerminal(const std::string&
     return SplitCommand(text, command, rest, from);
 }
 
+bool CKezDbTerminalCommandInterpreter::GetTerminalSearch(const std::string& text, SHostInfo& console,
+                                                         std::uint32_t* from)
+{
+    std::uint32_t command = 0;
+    std::uint32_t sender = 0;
+    std::string rest;
+    if (!SplitCommand(text, command, rest, &sender) || command != Commands::eCommandUDPToTerminalSearch ||
+        !GetHostInfo(rest, console))
+        return false;
+    if (from != nullptr)
+        *from = sender;
+    return true;
+}
+
 bool CKezDbTerminalCommandInterpreter::GetNamingServiceSearch(const std::string& text, SHostInfo& console,
                                                               std::uint32_t* from)
 {
@@ -348,6 +362,19 @@ bool CKezDbTerminalCommandInterpreter::GetNamingServiceMainInfo(const std::strin
         return false;
     info = std::move(read);
     return true;
+}
+
+CKezDbTerminalCommandInterpreter::ETake CKezDbTerminalCommandInterpreter::TakeText(std::string& pending,
+                                                                                   std::string& text)
+{
+    const std::size_t end = pending.find('\0');
+    if (end == std::string::npos)
+        return pending.size() > Commands::kMaxTextLength ? ETake::eTooLong : ETake::eNone;
+    if (end > Commands::kMaxTextLength)
+        return ETake::eTooLong;
+    text.assign(pending, 0, end);
+    pending.erase(0, end + 1);
+    return ETake::eText;
 }
 
 bool CKezDbTerminalCommandInterpreter::IsPart(const std::string& text)

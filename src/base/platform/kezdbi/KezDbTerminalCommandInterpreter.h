@@ -32,6 +32,10 @@ public:
     static bool GetCommandFromTerminal(const std::string& text, std::uint32_t& command, std::string& rest,
                                        std::uint32_t* from = nullptr);
 
+    // A terminal search (any sender) with the console's host info: the address its answers go
+    // to. False for any other text, a naming-service search among them.
+    static bool GetTerminalSearch(const std::string& text, SHostInfo& console, std::uint32_t* from = nullptr);
+
     // A naming-service search (any sender) with the console's host info; false for any other
     // text, a terminal's search among them.
     static bool GetNamingServiceSearch(const std::string& text, SHostInfo& console, std::uint32_t* from = nullptr);
@@ -48,6 +52,19 @@ public:
                                   std::string* error = nullptr);
     static bool GetNamingServiceMainInfo(const std::string& rest, SNamingServiceMainInfo& info,
                                          bool refuseUnknownKeys = false, std::string* error = nullptr);
+
+    // What TakeText found in the bytes a stream has delivered so far.
+    enum class ETake
+    {
+        eNone,    // no whole text yet
+        eText,    // a text was taken
+        eTooLong, // a text is longer than kMaxTextLength: the stream has lost its framing
+    };
+
+    // Takes the first text of a stream's pending bytes: the bytes before the first NUL, removed
+    // from pending together with that NUL. Without a NUL, pending is kept while it holds at most
+    // kMaxTextLength bytes. On eTooLong pending and text are left as they were.
+    static ETake TakeText(std::string& pending, std::string& text);
 
     // True when the text is a part: fields joined by TABs, or nothing.
     static bool IsPart(const std::string& text);

@@ -482,4 +482,83 @@ TEST(TerminalCodecTest, UnescapeRefusesWhatEscapeNeverWrites)
     ASSERT_TRUE(Interpreter::UnescapeValue(Builder::EscapeValue(kAwkward), value));
     EXPECT_EQ(value, kAwkward);
 }
+// A terminal tells its searches from the naming services' by their code; both carry the console.
+TEST(TerminalCodecTest, TerminalSearchIsReadOnlyFromASearch)
+{
+    const Commands::SHostInfo console{kAwkward, 51234};
+    const std::string search = Builder::BuildCommandUDPToTerminal(
+        Builder::BuildClientInfoPart(console), Commands::eCommandUDPToTerminalSearch, Commands::eCommandFromManager);
+    Commands::SHostInfo read;
+    std::uint32_t from = 0;
+    ASSERT_TRUE(Interpreter::GetTerminalSearch(search + '\0', read, &from));
+    EXPECT_EQ(read, console);
+    EXPECT_EQ(from, Commands::eCommandFromManager);
+
+    const std::vector<std::string> others = {
+        Builder::BuildCommandUDPToNamingService(console),
+        Builder::BuildCommandUDPFromTerminal(Builder::BuildClientInfoPart(console),
+                                             Commands::eCommandUDPFromTerminalAnnounce),
+        Builder::BuildCommandToTerminal(Commands::eCommandToTerminalGetMainInfos, Commands::eCommandFromManager),
+        "47114710\t47114711",
+        "47114710\t47114711\thost=a",
+        "47114710\t47114711\thost=a\tport=x",
+        "",
+    };
+    for (const std::string& text : others) {
+        Commands::SHostInfo untouched{"kept", 7};
+        EXPECT_FALSE(Interpreter::GetTerminalSearch(text, untouched)) << text;
+        EXPECT_EQ(untouched, (Commands::SHostInfo{"kept", 7}));
+    }
+}
+
+// A stream delivers texts cut anywhere and several at once; each NUL ends one text, and bytes
+// beyond the longest text without a NUL end the stream's framing.
+TEST(TerminalCodecTest, TakeTextFramesAStream)
+{
+    using ETake = Interpreter::ETake;
+    std::string pending;
+    std::string text = "before";
+    EXPECT_EQ(Interpreter::TakeText(pending, text), ETake::eNone);
+    EXPECT_EQ(text, "before");
+
+    pending = "3\t471";
+    EXPECT_EQ(Interpreter::TakeText(pending, text), ETake::eNone);
+    EXPECT_EQ(pending, "3\t471");
+    pending += "14711\0"s + "\0"s + "4\t1";
+    ASSERT_EQ(Interpreter::TakeText(pending, text), ETake::eText);
+    EXPECT_EQ(text, "3\t47114711");
+    ASSERT_EQ(Interpreter::TakeText(pending, text), ETake::eText);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(Interpreter::TakeText(pending, text), ETake::eNone);
+    EXPECT_EQ(pending, "4\t1");
+
+    struct SCase
+    {
+        std::size_t length;
+        bool terminated;
+        ETake expected;
+    };
+    const std::size_t max = Commands::kMaxTextLength;
+    const std::vector<SCase> cases = {
+        {max, true, ETake::eText},
+        {max, false, ETake::eNone},
+        {max + 1, false, ETake::eTooLong},
+        {max + 1, true, ETake::eTooLong},
+    };
+    for (const SCase& c : cases) {
+        pending.assign(c.length, 'x');
+        if (c.terminated)
+            pending.push_back('\0');
+        const std::string before = pending;
+        text = "before";
+        EXPECT_EQ(Interpreter::TakeText(pending, text), c.expected) << c.length << " " << c.terminated;
+        if (c.expected == ETake::eText) {
+            EXPECT_EQ(text.size(), c.length);
+            EXPECT_TRUE(pending.empty());
+        } else {
+            EXPECT_EQ(text, "before");
+            EXPECT_EQ(pending, before);
+        }
+    }
+}
 } // namespace
