@@ -1,5 +1,6 @@
 #include "NamingResponder.h"
 #include "Printable.h"
+#include "ServedRootMark.h"
 #include "ServerTool.h"
 
 #include "base/platform/kezrpc/Certificates.h"
@@ -221,12 +222,21 @@ int ServerTool::Serve(const std::vector<std::string>& words)
         }
         log("answering naming-service searches on UDP port " + std::to_string(udpPort) + " as " + udpName);
     }
+    // Terminals of this computer see the root served by this mark.
+    ServedRootMark mark;
+    if (!mark.Hold(absoluteRoot, static_cast<std::uint16_t>(host.Port()), static_cast<std::uint16_t>(udpPort),
+                   problem)) {
+        responder.Stop();
+        host.Stop();
+        return Failure("serve: " + problem);
+    }
     m_out << "listening " << host.Port() << "\n" << std::flush;
 
     int signal = 0;
     while (::sigwait(&stopSignals, &signal) != 0) {
     }
     log(std::string("stopping on ") + (signal == SIGINT ? "SIGINT" : "SIGTERM"));
+    mark.Release();
     responder.Stop();
     host.Stop();
     log("stopped");
