@@ -179,6 +179,31 @@ void ServerTool::PrintHelp(std::ostream& out)
            "          -addext \"basicConstraints=critical,CA:TRUE\"\n"
            "          -addext \"keyUsage=critical,digitalSignature,keyCertSign\"\n"
            "          -addext \"extendedKeyUsage=serverAuth\"\n"
+           "  terminal --config FILE [--udp PORT] [--fault RULE]...\n"
+           "      The terminal of this computer: answers the consoles' searches for terminals\n"
+           "      on UDP PORT (default 19394; shared with serve's answers) of every address,\n"
+           "      reports the state of the server and naming service of its naming root over\n"
+           "      TCP when it changes, and starts them on a console's command as one\n"
+           "      `qzserver serve --udp PORT` of that root (never anything else). The started\n"
+           "      serve keeps running as the computer's service when the terminal ends.\n"
+           "      FILE (yours, mode 0600, refused otherwise) holds \"key = value\" lines:\n"
+           "        root = DIR                 the naming root\n"
+           "        server = NAME              the server of DIR the terminal reports\n"
+           "        host = NAME                the name consoles reach this computer by\n"
+           "                                   (default this computer's name)\n"
+           "        listen = ADDR:PORT         an IPv4 address for the consoles' commands\n"
+           "                                   (repeats; the first one's port is announced)\n"
+           "        serve.listen = ADDR:PORT   serve's --listen\n"
+           "        serve.cert = FILE          serve's --cert\n"
+           "        serve.key = FILE           serve's --key\n"
+           "        serve.config = FILE        serve's --config (optional)\n"
+           "        start.timeout = MS         the wait for serve to be ready (default 20000)\n"
+           "      Prints \"listening tcp=PORT udp=PORT\" once ready, logs each search,\n"
+           "      connection and text on standard error with its UTC time, and ends on\n"
+           "      SIGTERM or SIGINT. Anyone who reaches its TCP port may start the serve:\n"
+           "      listen on addresses of a trusted network only. For tests, --fault RULE\n"
+           "      (repeats) plays silent, garbage, split, close-mid-report or\n"
+           "      stop-mid-report.\n"
            "\n"
            "Options:\n"
            "  --naming HOST   the naming service (default \"LOCALHOST\")\n"
@@ -240,6 +265,8 @@ int ServerTool::Run(const std::vector<std::string>& arguments)
         return Serve(rest);
     if (command == "cert")
         return Cert(rest);
+    if (command == "terminal")
+        return Terminal(rest);
     return Usage({}, "unknown command \"" + command + "\"");
 }
 

@@ -62,6 +62,8 @@ private:
     // Serving the naming root over the network, and its certificate (ServeCommands.cpp).
     int Serve(const std::vector<std::string>& words);
     int Cert(const std::vector<std::string>& words);
+    // The terminal of this computer's naming root (TerminalCommand.cpp).
+    int Terminal(const std::vector<std::string>& words);
 
     // Parses words; on failure or help the exit code to answer is in exitCode.
     bool ParseWords(const std::string& command, const std::vector<std::string>& words,
