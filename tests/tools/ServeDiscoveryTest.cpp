@@ -10,6 +10,7 @@
 #include "support/PeerProcess.h"
 #include "support/RunningOutClock.h"
 #include "support/TestEnvironment.h"
+#include "tools/OwnNetwork.h"
 
 #include <gtest/gtest.h>
 
@@ -42,69 +43,9 @@ using Interpreter = CKezDbTerminalCommandInterpreter;
 namespace {
 
 constexpr int kWaitMs = 20000;
-constexpr int kSkipped = 77;
 constexpr const char* kName = "ns1.example.test";
 
 const std::uint32_t kLoopbackBroadcast = 0x7FFFFFFFu;
-
-// Moves this process into a network namespace of its own (with a user namespace when it may
-// not make one otherwise) and brings its loopback interface up.
-bool EnterOwnNetwork(std::string& problem)
-{
-    if (::unshare(CLONE_NEWNET) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) {
-        problem = std::string("no network namespace can be made here: ") + std::strerror(errno);
-        return false;
-    }
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ifreq request{};
-    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-    const bool up = fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &request) == 0 &&
-                    (request.ifr_flags |= IFF_UP, ::ioctl(fd, SIOCSIFFLAGS, &request) == 0);
-    if (!up)
-        problem = std::string("the namespace's loopback cannot be brought up: ") + std::strerror(errno);
-    if (fd >= 0)
-        ::close(fd);
-    return up;
-}
-
-// Runs body in a child process in a network namespace of its own; body answers what failed,
-// empty when all passed. The case is skipped where no namespace can be made.
-void RunInOwnNetwork(const std::function<std::string()>& body)
-{
-    int report[2];
-    ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(report[0]);
-        ::alarm(120);
-        std::string text;
-        int code = kSkipped;
-        if (EnterOwnNetwork(text)) {
-            text = body();
-            code = text.empty() ? 0 : 1;
-        }
-        for (std::size_t done = 0; done < text.size();) {
-            const ssize_t written = ::write(report[1], text.data() + done, text.size() - done);
-            if (written <= 0)
-                break;
-            done += static_cast<std::size_t>(written);
-        }
-        ::_exit(code);
-    }
-    ::close(report[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    ::close(report[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
-    if (WEXITSTATUS(status) == kSkipped)
-        GTEST_SKIP() << text;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << text;
-}
 
 // A UDP socket on port of every address that shares the port with others, as a second
 // responder of the computer would.
@@ -192,7 +133,7 @@ TEST_F(ServeDiscoveryTest, ServeAnswersTheBroadcastSearchOnce)
 {
     const std::uint16_t port = CVDBNamingServicesUtility::kDefaultUdpPort;
     const std::filesystem::path log = m_folder / "serve.log";
-    RunInOwnNetwork([&]() -> std::string {
+    kez::test::RunInOwnNetwork([&]() -> std::string {
         std::ostringstream failed;
         const auto check = [&](bool ok, const std::string& what) {
             if (!ok)
@@ -283,7 +224,7 @@ TEST_F(ServeDiscoveryTest, ServeAnswersTheBroadcastSearchOnce)
 // Sockets that share a port with SO_REUSEADDR each receive a broadcast to it.
 TEST_F(ServeDiscoveryTest, SocketsSharingAPortEachHearABroadcast)
 {
-    RunInOwnNetwork([]() -> std::string {
+    kez::test::RunInOwnNetwork([]() -> std::string {
         const std::uint16_t port = 19395;
         const int first = SharingSocket(port);
         const int second = SharingSocket(port);
