@@ -307,7 +307,7 @@ BOOL CDlgTerminals::OnInitDialog()
     LoadWindowRect((std::wstring(kLayoutKey) + L"resizable state").c_str(), TRUE);
     m_lcTerminals.LoadSettingsFromRegistry(ListLayoutKeyPath(), L"");
 
-    if (CKezDbManagerShellApp* app = GetKezDbManagerShellApp()) {
+    if (CKezDbManagerShellApp* app = AfxGetMainWnd() ? GetKezDbManagerShellApp() : nullptr) {
         if (const std::set<std::uint16_t>* servers = app->GetSetOfGlobalServers())
             AttachServers(*servers, app->GetCurrentServerHandle(), false);
     }
@@ -453,7 +453,8 @@ bool CDlgTerminals::IsSingleUserServerOnOtherMachine(const std::wstring& serverH
 
 bool CDlgTerminals::ExistsServerInSetOfGlobalServers(const std::wstring& server, const std::wstring& host)
 {
-    CKezDbManagerShellApp* app = GetKezDbManagerShellApp();
+    // The application's servers exist only with its main window.
+    CKezDbManagerShellApp* app = AfxGetMainWnd() ? GetKezDbManagerShellApp() : nullptr;
     const std::set<std::uint16_t>* servers = app ? app->GetSetOfGlobalServers() : nullptr;
     if (!servers)
         return false;
