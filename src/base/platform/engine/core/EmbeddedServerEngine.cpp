@@ -8,6 +8,7 @@
 #include "base/platform/engine/core/PasswordHash.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/engineapi/NameRules.h"
+#include "base/platform/engineapi/SessionLimits.h"
 
 namespace kez::engine {
 
@@ -16,9 +17,8 @@ using DBERROR = CVDBConstants::DBERROR;
 using EOperation = Rights::EOperation;
 
 constexpr unsigned kUsersGroupId = 2;
-// Session limits the administration accepts: -3 no new sessions but deploy agents', -2 the
-// system default (none of the server's own), -1 no new sessions, 0 to 799 a maximum.
-constexpr int kMinSessionLimit = -3;
+// Session limits the administration accepts: the codes of SessionLimits, 0 to 799 a maximum.
+constexpr int kMinSessionLimit = SessionLimits::kDeployAgentsOnly;
 constexpr int kMaxSessionLimit = 799;
 constexpr const char* kShutdownNotice = "Server shutdown in progress!!!";
 
@@ -350,7 +350,19 @@ bool EmbeddedServerEngine::LoginAs(
             std::int64_t loggedIn = 0;
             if (!m_sessions.CountLoggedIn(transaction, loggedIn, storeError))
                 return false;
-            if (limit == -1 || limit == -3 || (limit >= 0 && loggedIn >= limit))
+            bool refused = limit == SessionLimits::kNoNewSessions || (limit >= 0 && loggedIn >= limit);
+            if (limit == SessionLimits::kDeployAgentsOnly) {
+                std::string appName;
+                if (!m_sql.ReadRow(transaction, "SELECT app_name FROM engine_sessions WHERE id = ?1",
+                                   {StoreValue::Int64(session)}, storeError, [&](const IStatement& row) {
+                                       appName = EngineSql::Text(row, 0);
+                                       return true;
+                                   }))
+                    return false;
+                refused = appName != kDeployAgentApplication;
+            }
+            // A limit only gates new logins: sessions beyond it stay.
+            if (refused)
                 return EngineError::Fail(failure, EngineError::errCantLogin,
                                          "failed to login to server: no new sessions allowed",
                                          EngineError::LoginSessionLimit());
@@ -456,12 +468,27 @@ bool EmbeddedServerEngine::SetAppInfo(SessionId session, const std::string& appN
 
 bool EmbeddedServerEngine::ListSessions(SessionId session, std::vector<SessionRecord>& sessions, DBERROR& error)
 {
-    if (!CheckActive(session, error))
+    Rights::Caller caller;
+    if (!Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
+            return ResolveCaller(transaction, session, caller, storeError, failure);
+        }))
         return false;
-    m_sessions.Touch(session);
     StoreError storeError;
     if (!m_sessions.List(sessions, storeError))
         return StoreFailure(storeError, error);
+    // Everybody sees who is online; only administrators see the details of other users'
+    // sessions (where from, with what, how busy).
+    if (Rights::IsAllowed(EOperation::disconnectSession, caller))
+        return true;
+    for (SessionRecord& record : sessions) {
+        const bool own = record.id == session || (caller.loggedIn && record.userId == caller.userId);
+        if (!own) {
+            SessionRecord reduced;
+            reduced.id = record.id;
+            reduced.userId = record.userId;
+            record = std::move(reduced);
+        }
+    }
     return true;
 }
 
