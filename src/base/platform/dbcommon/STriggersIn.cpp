@@ -2,18 +2,10 @@
 
 #include "base/platform/win/Locale.h"
 
-#include <atomic>
 #include <ctime>
 #include <tuple>
 
 namespace {
-
-std::int64_t SystemClock()
-{
-    return static_cast<std::int64_t>(_time64(nullptr));
-}
-
-std::atomic<STriggersIn::Clock> g_clock{&SystemClock};
 
 // A UTC calendar moment; month 0..11.
 struct SDate
@@ -146,11 +138,6 @@ bool NextCalendarRun(std::int64_t now, std::int64_t startTime, std::int32_t inte
 
 } // namespace
 
-STriggersIn::Clock STriggersIn::SetClock(Clock clock) noexcept
-{
-    return g_clock.exchange(clock != nullptr ? clock : &SystemClock);
-}
-
 std::int64_t STriggersIn::GetNextRunTime(const STriggersIn& trigger, std::int64_t* next)
 {
     if (next != nullptr)
@@ -158,7 +145,7 @@ std::int64_t STriggersIn::GetNextRunTime(const STriggersIn& trigger, std::int64_
     if (trigger.Start == 0 || trigger.Interval == 0 || trigger.Interval < kQuarterlyUltimo)
         return Unpredictable;
 
-    const std::int64_t now = g_clock.load()() + trigger.ClockOffset;
+    const std::int64_t now = static_cast<std::int64_t>(_time64(nullptr)) + trigger.ClockOffset;
     if (trigger.End != 0 && now > trigger.End)
         return Expired;
 

@@ -33,13 +33,9 @@ struct STriggersIn
 
     // Seconds from now until the next run (0 = due in this second), or an ETriggersInResult
     // (Expired, Unpredictable, RealtimeTask). next, when given, is set to 0 and receives the next
-    // run on the local clock whenever the result is not negative.
+    // run on the local clock whenever the result is not negative. Reads the current time once,
+    // from the platform's clock (kez::win::CurrentClock, which tests replace).
     static std::int64_t GetNextRunTime(const STriggersIn& trigger, std::int64_t* next = nullptr);
-
-    // The clock GetNextRunTime reads: seconds since 1970 UTC. SetClock(nullptr) restores the
-    // system clock; returns the clock that was in use.
-    using Clock = std::int64_t (*)();
-    static Clock SetClock(Clock clock) noexcept;
 };
 
 using ETriggersInResult = STriggersIn::ETriggersInResult;

@@ -1,19 +1,15 @@
 #include "base/platform/dbcommon/STriggersIn.h"
 
+#include "support/FakeClock.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <string>
 
 namespace {
-
-std::int64_t g_now = 0;
-
-std::int64_t TestClock()
-{
-    return g_now;
-}
 
 // "YYYY-MM-DD HH:MM:SS" in UTC as seconds since 1970.
 std::int64_t Utc(const char* text)
@@ -26,16 +22,6 @@ std::int64_t Utc(const char* text)
     fields.tm_mon -= 1;
     return static_cast<std::int64_t>(timegm(&fields));
 }
-
-class STriggersInTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { m_previous = STriggersIn::SetClock(&TestClock); }
-    void TearDown() override { STriggersIn::SetClock(m_previous); }
-
-private:
-    STriggersIn::Clock m_previous = nullptr;
-};
 
 struct SCase
 {
@@ -50,7 +36,24 @@ struct SCase
     std::int64_t clockOffset = 0;
 };
 
-void Check(const SCase& test)
+class STriggersInTest : public ::testing::Test
+{
+protected:
+    void SetNow(std::int64_t now)
+    {
+        m_now = now;
+        m_clock.SetSystemTime(std::chrono::system_clock::time_point(std::chrono::seconds(now)));
+    }
+    std::int64_t Now() const { return m_now; }
+
+    void Check(const SCase& test);
+
+private:
+    kez::test::FakeClock m_clock;
+    std::int64_t m_now = 0;
+};
+
+void STriggersInTest::Check(const SCase& test)
 {
     SCOPED_TRACE(test.name);
     STriggersIn trigger;
@@ -59,7 +62,7 @@ void Check(const SCase& test)
     trigger.End = test.end != nullptr ? Utc(test.end) : 0;
     trigger.Realtime = test.realtime;
     trigger.ClockOffset = test.clockOffset;
-    g_now = Utc(test.now);
+    SetNow(Utc(test.now));
 
     std::int64_t next = -12345;
     const std::int64_t result = STriggersIn::GetNextRunTime(trigger, &next);
@@ -68,7 +71,7 @@ void Check(const SCase& test)
         EXPECT_EQ(result, test.result);
     } else {
         // A result given as -1 with a next time means "the seconds until next".
-        EXPECT_EQ(result, expectedNext - g_now);
+        EXPECT_EQ(result, expectedNext - Now());
     }
     EXPECT_EQ(next, expectedNext);
     EXPECT_EQ(STriggersIn::GetNextRunTime(trigger), result);
