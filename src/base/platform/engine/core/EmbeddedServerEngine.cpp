@@ -52,12 +52,13 @@ bool EmbeddedServerEngine::CheckPlainPassword(const std::string& password, int c
 EmbeddedServerEngine::EmbeddedServerEngine(const std::filesystem::path& folder, const EngineSettings& settings)
     : m_folder(folder), m_settings(settings), m_store(StoreSettings(settings)), m_sql(m_store.GetDialect()),
       m_directory(m_sql), m_log(m_sql), m_hub(m_store, m_log, settings.notificationPoll),
-      m_sessions(m_store, m_sql, m_log, m_hub, settings)
+      m_sessions(m_store, m_sql, m_log, m_hub, settings), m_tasks(m_store, m_sql, m_log, m_hub, settings)
 {
 }
 
 EmbeddedServerEngine::~EmbeddedServerEngine()
 {
+    m_tasks.Stop();
     m_sessions.Stop();
     m_hub.Stop();
     m_store.Close();
@@ -160,6 +161,9 @@ bool EmbeddedServerEngine::Load(DBERROR& error)
     if (!m_hub.Start(storeError))
         return StoreFailure(storeError, error);
     m_sessions.Start();
+    AddTaskHandlers();
+    if (!m_tasks.Start(storeError))
+        return StoreFailure(storeError, error);
     return true;
 }
 
@@ -792,29 +796,62 @@ bool EmbeddedServerEngine::PostCommandAnswer(SessionId answering, const Notifica
 
 bool EmbeddedServerEngine::Shutdown(SessionId session, DBERROR& error)
 {
-    if (!Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
-            Rights::Caller caller;
-            return ResolveCaller(transaction, session, caller, storeError, failure) &&
-                   Rights::Check(EOperation::shutdown, caller, failure);
-        }))
+    return AuthorizedWrite(session, EOperation::shutdown, error,
+                           [&](ITransaction& transaction, const Rights::Caller&, Notes& notes, StoreError& storeError,
+                               DBERROR&) { return AppendShutdown(transaction, notes, session, storeError); });
+}
+
+bool EmbeddedServerEngine::AppendShutdown(ITransaction& transaction, Notes& notes, SessionId origin,
+                                          StoreError& storeError) const
+{
+    std::int64_t next = 0;
+    bool found = false;
+    if (!m_sql.ReadInt(transaction, "SELECT next_session FROM engine_server WHERE id = 1", {}, next, found, storeError))
         return false;
-    if (!SendServerMessage(kShutdownNotice, -1, error))
-        return false;
+    Notification notice;
+    notice.category = Notification::ECategory::message;
+    notice.kind = Notification::kToAll;
+    notice.flags = Notification::kFromServer;
+    notice.sender = Notification::kServerSender;
+    notice.text = kShutdownNotice;
+    notes.push_back(std::move(notice));
     // After the notice in the log, so every process delivers the notice before it ends its
-    // sessions.
-    return Write(session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR&) {
-        std::int64_t next = 0;
-        bool found = false;
-        if (!m_sql.ReadInt(transaction, "SELECT next_session FROM engine_server WHERE id = 1", {}, next, found,
-                           storeError))
-            return false;
-        Notification shutdown;
-        shutdown.category = Notification::ECategory::shutdown;
-        shutdown.id = static_cast<int>(next - 1);
-        shutdown.origin = session;
-        notes.push_back(std::move(shutdown));
+    // sessions. Sessions opened after it are not ended.
+    Notification shutdown;
+    shutdown.category = Notification::ECategory::shutdown;
+    shutdown.id = static_cast<int>(next - 1);
+    shutdown.origin = origin;
+    notes.push_back(std::move(shutdown));
+    return true;
+}
+
+void EmbeddedServerEngine::AddTaskHandlers()
+{
+    TaskRunner::SHandler shutdown;
+    shutdown.warnings = [](const TaskRunner::STask& task) {
+        std::string message;
+        std::vector<std::int64_t> leads;
+        TaskRunner::ReadShutdownCommand(task.command, message, leads);
+        return leads;
+    };
+    shutdown.warn = [](ITransaction&, Notes& notes, const TaskRunner::STask& task, std::int64_t left, StoreError&) {
+        std::string message;
+        std::vector<std::int64_t> leads;
+        TaskRunner::ReadShutdownCommand(task.command, message, leads);
+        Notification warning;
+        warning.category = Notification::ECategory::message;
+        warning.kind = Notification::kToAll;
+        warning.flags = Notification::kFromServer;
+        warning.sender = Notification::kServerSender;
+        warning.text = (message.empty() ? std::string() : message + " ") + TaskRunner::TimeLeftText(left);
+        notes.push_back(std::move(warning));
         return true;
-    });
+    };
+    shutdown.run = [this](ITransaction& transaction, Notes& notes, const TaskRunner::STask&, StoreError& storeError) {
+        return AppendShutdown(transaction, notes, 0, storeError);
+    };
+    m_tasks.AddHandler(CUUID(TaskRunner::kShutdownTaskId), std::move(shutdown));
+    // Further system tasks (the journal backup, clean-ups) get their handlers here.
 }
 
 void EmbeddedServerEngine::EndSessionsForShutdown(const Notification& shutdown)
