@@ -162,7 +162,7 @@ bool TaskRunner::EnsureTables(StoreError& error)
            m_sql.Run(*transaction,
                      "CREATE TABLE IF NOT EXISTS engine_task_lease (id INTEGER PRIMARY KEY CHECK (id = 1), "
                      "holder TEXT NOT NULL, host TEXT NOT NULL, pid INTEGER NOT NULL, preferred INTEGER NOT NULL, "
-                     "renewed INTEGER NOT NULL)",
+                     "expires INTEGER NOT NULL)",
                      {}, error) &&
            m_sql.Run(*transaction,
                      "CREATE TABLE IF NOT EXISTS engine_task_done (task BLOB NOT NULL, due INTEGER NOT NULL, "
@@ -228,14 +228,14 @@ bool TaskRunner::ReadLease(ITransaction& transaction, SLease& lease, StoreError&
 {
     lease = SLease{};
     return m_sql.ReadRow(transaction,
-                         "SELECT holder, host, pid, preferred, renewed FROM engine_task_lease WHERE id = 1", {}, error,
+                         "SELECT holder, host, pid, preferred, expires FROM engine_task_lease WHERE id = 1", {}, error,
                          [&](const IStatement& row) {
                              lease.present = true;
                              lease.holder = EngineSql::Text(row, 0);
                              lease.host = EngineSql::Text(row, 1);
                              lease.pid = EngineSql::Int(row, 2);
                              lease.preferred = EngineSql::Int(row, 3) != 0;
-                             lease.renewed = EngineSql::Int(row, 4);
+                             lease.expires = EngineSql::Int(row, 4);
                              return true;
                          });
 }
@@ -244,7 +244,8 @@ bool TaskRunner::MayTake(const SLease& lease, std::int64_t nowMs) const
 {
     if (!lease.present || lease.holder == m_token)
         return true;
-    if (nowMs - lease.renewed > m_settings.taskLeaseExpiry.count())
+    // By the holder's expiry, which may differ from this process's.
+    if (nowMs > lease.expires)
         return true;
     if (lease.host == m_host && lease.pid != m_pid && ProcessIdentity::IsGone(lease.pid))
         return true;
@@ -280,10 +281,11 @@ bool TaskRunner::Pass(StoreError& error)
             return true;
         }
         if (!m_sql.Run(*transaction,
-                       "INSERT OR REPLACE INTO engine_task_lease (id, holder, host, pid, preferred, renewed) "
+                       "INSERT OR REPLACE INTO engine_task_lease (id, holder, host, pid, preferred, expires) "
                        "VALUES (1, ?1, ?2, ?3, ?4, ?5)",
                        {StoreValue::Text(m_token), StoreValue::Text(m_host), StoreValue::Int64(m_pid),
-                        StoreValue::Int64(m_settings.preferTaskLease ? 1 : 0), StoreValue::Int64(nowMs)},
+                        StoreValue::Int64(m_settings.preferTaskLease ? 1 : 0),
+                        StoreValue::Int64(nowMs + m_settings.taskLeaseExpiry.count())},
                        error) ||
             !RunDue(*transaction, notes, error) || !m_log.AppendAll(*transaction, notes, nowMs, error) ||
             !transaction->Commit(error))

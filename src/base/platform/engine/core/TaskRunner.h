@@ -90,7 +90,7 @@ private:
         std::string host;
         std::int64_t pid = 0;
         bool preferred = false;
-        std::int64_t renewed = 0;
+        std::int64_t expires = 0; // ms since 1970, as the holder set it
     };
 
     void Run();
