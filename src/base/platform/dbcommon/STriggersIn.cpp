@@ -136,6 +136,14 @@ bool NextCalendarRun(std::int64_t now, std::int64_t startTime, std::int32_t inte
     return true;
 }
 
+// Far beyond any calendar date, and small enough that no sum or difference below overflows.
+constexpr std::int64_t kTimeLimit = std::int64_t{1} << 52;
+
+bool IsInRange(std::int64_t value)
+{
+    return value >= -kTimeLimit && value <= kTimeLimit;
+}
+
 } // namespace
 
 std::int64_t STriggersIn::GetNextRunTime(const STriggersIn& trigger, std::int64_t* next)
@@ -143,6 +151,8 @@ std::int64_t STriggersIn::GetNextRunTime(const STriggersIn& trigger, std::int64_
     if (next != nullptr)
         *next = 0;
     if (trigger.Start == 0 || trigger.Interval == 0 || trigger.Interval < kQuarterlyUltimo)
+        return Unpredictable;
+    if (!IsInRange(trigger.Start) || !IsInRange(trigger.End) || !IsInRange(trigger.ClockOffset))
         return Unpredictable;
 
     const std::int64_t now = static_cast<std::int64_t>(_time64(nullptr)) + trigger.ClockOffset;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -170,6 +171,18 @@ TEST_F(STriggersInTest, InvalidTriggersAreUnpredictable)
     };
     for (const SCase& test : cases)
         Check(test);
+
+    // Times no clock reaches, which would overflow the arithmetic.
+    STriggersIn huge;
+    huge.Interval = 3600;
+    huge.Start = INT64_MIN + 1;
+    EXPECT_EQ(STriggersIn::GetNextRunTime(huge), STriggersIn::Unpredictable);
+    huge.Start = 1000;
+    huge.ClockOffset = INT64_MAX;
+    EXPECT_EQ(STriggersIn::GetNextRunTime(huge), STriggersIn::Unpredictable);
+    huge.ClockOffset = 0;
+    huge.End = INT64_MAX;
+    EXPECT_EQ(STriggersIn::GetNextRunTime(huge), STriggersIn::Unpredictable);
 }
 
 TEST(STriggersInClockTest, SystemClockByDefault)
