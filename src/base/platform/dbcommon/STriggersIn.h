@@ -36,6 +36,8 @@ struct STriggersIn
     // run on the local clock whenever the result is not negative. Reads the current time once,
     // from the platform's clock (kez::win::CurrentClock, which tests replace).
     static std::int64_t GetNextRunTime(const STriggersIn& trigger, std::int64_t* next = nullptr);
+
+    bool operator==(const STriggersIn&) const = default;
 };
 
 using ETriggersInResult = STriggersIn::ETriggersInResult;
