@@ -1,12 +1,21 @@
 #include "gui/sessions/SessionWindows.h"
 
+#include "gui/sessions/DlgOnlineUsers.h"
+#include "gui/shell/frame/MainMenuIds.h"
 #include "gui/shell/seams/FeatureWindowsTable.h"
 
 namespace kez::sessions {
 
+using kez::shell::SFeatureWindowRequest;
+
 void AddSessionWindows(kez::shell::CFeatureWindowsTable& table)
 {
-    static_cast<void>(table);
+    for (UINT command : {static_cast<UINT>(ID_VIEW_ACTIVE_SESSIONS), static_cast<UINT>(ID_SERVER_SHUTDOWN)}) {
+        table.Set(command, [command](const SFeatureWindowRequest& request) {
+            CDlgOnlineUsers::Display(request.parent, command);
+            return CDlgOnlineUsers::GetOpen() != nullptr;
+        });
+    }
 }
 
 } // namespace kez::sessions
