@@ -162,8 +162,9 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
          }},
         {"session windows",
          [] {
-             // Terminals.
-             return kez::shell::GetFeatureWindows().IsAvailable(33019);
+             kez::shell::IFeatureWindows& windows = kez::shell::GetFeatureWindows();
+             // Terminals, active sessions, shutdown.
+             return windows.IsAvailable(33019) && windows.IsAvailable(33011) && windows.IsAvailable(33020);
          }},
         {"main window of the servers",
          [=] {
