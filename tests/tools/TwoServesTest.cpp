@@ -174,4 +174,15 @@ TEST_F(TwoServesTest, OneServeHoldsTheLeaseAndItsKillMovesItToTheOtherThatRunsTh
     EXPECT_NE(LeaseHolder(Database()), first);
 }
 
+TEST_F(TwoServesTest, AServeStoppedBySigtermLeavesTheLeaseToTheOther)
+{
+    const pid_t first = m_first.Pid();
+    ASSERT_TRUE(m_first.Signal(SIGTERM));
+    const int status = m_first.Wait();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // Released on the way out, so the other takes it at its next look.
+    EXPECT_NE(LeaseHolder(Database()), first);
+    EXPECT_TRUE(kez::test::WaitUntil([&] { return LeaseHolder(Database()) == m_second.Pid(); }));
+}
+
 } // namespace
