@@ -1,6 +1,8 @@
-// `qzserver serve` runs the server's own tasks: it takes the task lease over from a console
-// process that had the server open first.
+// `qzserver serve` runs the server's own tasks: it holds every served server's task lease from
+// its start, taking it over from a console process that had the server open first, and runs
+// them with no client connected.
 
+#include "ServedRoot.h"
 #include "base/platform/engine/core/NamingService.h"
 #include "base/platform/engine/store/SqliteStore.h"
 #include "base/platform/kezrpc/Certificates.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,20 +25,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char* kServer = "Leased";
+using kez::test::LeaseHolder;
 
-std::int64_t LeaseHolder(const std::filesystem::path& database)
+constexpr const char* kServer = "Leased";
+const std::vector<std::string> kShortLease = {"--task-lease", "50", "--task-lease-expiry", "250"};
+
+std::int64_t Now()
 {
-    kez::engine::SqliteStore store;
-    kez::engine::StoreError error;
-    if (!store.Open(database.string(), kez::engine::EOpenMode::openExisting, error))
-        return 0;
-    auto transaction = store.Begin(kez::engine::ETransactionKind::read, error);
-    auto statement =
-        transaction ? transaction->Prepare("SELECT pid FROM engine_task_lease WHERE id = 1", error) : nullptr;
-    if (!statement || statement->Step(error) != kez::engine::EStepResult::row)
-        return 0;
-    return statement->ColumnValue(0).AsInt64();
+    return static_cast<std::int64_t>(std::time(nullptr));
 }
 
 TEST(ServeTaskLease, ServeTakesTheTaskLeaseFromAConsole)
@@ -70,7 +67,7 @@ TEST(ServeTaskLease, ServeTakesTheTaskLeaseFromAConsole)
     ASSERT_TRUE(words >> word >> port) << line;
     ASSERT_EQ(word, "listening");
 
-    // Serve opens the server when a client first reaches it.
+    // Serve holds the lease from its start; a client reaching it changes nothing.
     kez::rpc::SEndpoint endpoint;
     endpoint.host = "127.0.0.1";
     endpoint.port = static_cast<std::uint16_t>(port);
@@ -88,6 +85,85 @@ TEST(ServeTaskLease, ServeTakesTheTaskLeaseFromAConsole)
     remote->CloseSession(remoteSession, true);
     remote.reset();
     console->CloseSession(session, true);
+}
+
+TEST(ServeTaskLease, ServeHoldsTheLeaseOfEveryServerOfItsRootFromItsStartWithNoClient)
+{
+    kez::test::TestServerRoot root("lease-root");
+    std::string failure;
+    for (const char* server : {kServer, "Second"})
+        ASSERT_TRUE(kez::test::TestServerRoot::CreateServer(server, failure)) << failure;
+    kez::test::SServeCertificate certificate;
+    ASSERT_TRUE(certificate.Make({"localhost", "127.0.0.1"}, failure)) << failure;
+    kez::test::PeerProcess serve;
+    ASSERT_NE(kez::test::StartServe(serve, KEZ_QZSERVER_BINARY, root.Path(), certificate, "127.0.0.1:0", kShortLease),
+              0);
+
+    const auto database = [&](const char* server) {
+        return root.ServerFolder(server) / kez::engine::NamingService::kDatabaseFile;
+    };
+    for (const char* server : {kServer, "Second"}) {
+        SCOPED_TRACE(server);
+        EXPECT_TRUE(kez::test::WaitUntil([&] { return LeaseHolder(database(server)) == serve.Pid(); }));
+    }
+    // A server made while serve runs is held once serve sees it.
+    ASSERT_TRUE(kez::test::TestServerRoot::CreateServer("Later", failure)) << failure;
+    EXPECT_TRUE(kez::test::WaitUntil([&] { return LeaseHolder(database("Later")) == serve.Pid(); }));
+}
+
+TEST(ServeTaskLease, AServedServersShutdownTaskRunsWithNoClientConnected)
+{
+    kez::test::TestServerRoot root("lease-root");
+    std::string failure;
+    ASSERT_TRUE(kez::test::TestServerRoot::CreateServer(kServer, failure)) << failure;
+    const std::filesystem::path database = root.ServerFolder(kServer) / kez::engine::NamingService::kDatabaseFile;
+    kez::test::SServeCertificate certificate;
+    ASSERT_TRUE(certificate.Make({"localhost", "127.0.0.1"}, failure)) << failure;
+    kez::test::PeerProcess serve;
+    const std::uint16_t port =
+        kez::test::StartServe(serve, KEZ_QZSERVER_BINARY, root.Path(), certificate, "127.0.0.1:0", kShortLease);
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(kez::test::WaitUntil([&] { return LeaseHolder(database) == serve.Pid(); }));
+
+    // The task is written by a console of this process that is gone before it is due; no client
+    // ever reaches serve.
+    std::int64_t at = 0;
+    {
+        std::shared_ptr<kez::engine::IServerEngine> console;
+        CVDBConstants::DBERROR error;
+        ASSERT_TRUE(kez::engine::ServerConnector::Connect("LOCALHOST", kServer, kez::test::kPort, console, error))
+            << error.GetText();
+        kez::engine::SessionId session = 0;
+        kez::engine::UserRecord user;
+        ASSERT_TRUE(console->OpenSession({}, session, error)) << error.GetText();
+        ASSERT_TRUE(console->Login(session, "Administrator", kez::test::kAdminPassword, user, error))
+            << error.GetText();
+        at = Now() + 2;
+        ASSERT_TRUE(kez::test::WriteShutdownTask(*console, session, at, 1, error)) << error.GetText();
+        console->CloseSession(session, true);
+    }
+    EXPECT_EQ(kez::test::TaskRunsDone(database), 0);
+
+    EXPECT_TRUE(kez::test::WaitUntil([&] { return kez::test::TaskRunsDone(database) == 1; }));
+    EXPECT_GE(Now(), at);
+    EXPECT_EQ(LeaseHolder(database), serve.Pid());
+    // The warning was sent too, once.
+    EXPECT_EQ(kez::test::ReadServerValue(database, "SELECT COUNT(*) FROM engine_task_done WHERE lead = 1", -1), 1);
+
+    // The server serves on after its shutdown.
+    kez::rpc::SEndpoint endpoint;
+    endpoint.host = "127.0.0.1";
+    endpoint.port = port;
+    endpoint.rootCertificates = certificate.pem;
+    std::shared_ptr<kez::engine::IServerEngine> remote;
+    CVDBConstants::DBERROR error;
+    ASSERT_TRUE(kez::rpc::RemoteServerEngine::Connect(endpoint, kServer, kez::test::kPort, remote, error))
+        << error.GetText();
+    kez::engine::SessionId session = 0;
+    kez::engine::UserRecord user;
+    ASSERT_TRUE(remote->OpenSession({}, session, error)) << error.GetText();
+    EXPECT_TRUE(remote->Login(session, "Administrator", kez::test::kAdminPassword, user, error)) << error.GetText();
+    remote->CloseSession(session, true);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "NamingResponder.h"
 #include "Printable.h"
 #include "ServedRootMark.h"
+#include "ServedServers.h"
 #include "ServerTool.h"
 
 #include "base/platform/engine/core/ServerConnector.h"
@@ -38,6 +39,10 @@ const CommandLine::SOption kConfig{"config", true};
 // For tests: the service stops itself (SIGSTOP) once a call reaches the point named, after
 // printing "stopped POINT", so that a test can kill it just there.
 const CommandLine::SOption kStopAt{"stop-at", true};
+// The task lease of the servers served: renewed every period, taken by another serve once it
+// was not renewed within the expiry (milliseconds; 1000 and 5000 by default).
+const CommandLine::SOption kTaskLease{"task-lease", true};
+const CommandLine::SOption kTaskLeaseExpiry{"task-lease-expiry", true};
 const CommandLine::SOption kOutCert{"out-cert", true};
 const CommandLine::SOption kOutKey{"out-key", true};
 const CommandLine::SOption kName{"name", true, true};
@@ -45,6 +50,9 @@ const CommandLine::SOption kDays{"days", true};
 
 constexpr unsigned long kDefaultDays = 825;
 constexpr unsigned long kMaxDays = 36525;
+constexpr unsigned long kMaxLeaseMs = 3600000;
+// How often serve looks for servers made or removed in its root.
+constexpr std::chrono::milliseconds kServerScanPeriod{1000};
 
 // "ADDR:PORT" with ADDR a host name, an IPv4 address or a bracketed IPv6 address.
 bool IsListenAddress(const std::string& text)
@@ -101,8 +109,9 @@ int ServerTool::Serve(const std::vector<std::string>& words)
     CommandLine line;
     int exitCode = kExitOk;
     if (!ParseWords("serve", words,
-                    {kRoot, kListen, kUnix, kCert, kKey, kUdp, kUdpName, kStopAt, kPrintFingerprint, kConfig}, 0, line,
-                    exitCode))
+                    {kRoot, kListen, kUnix, kCert, kKey, kUdp, kUdpName, kStopAt, kPrintFingerprint, kConfig,
+                     kTaskLease, kTaskLeaseExpiry},
+                    0, line, exitCode))
         return exitCode;
     if (line.Has(kPrintFingerprint.name)) {
         if (!line.Has(kCert.name) || line.Option(kCert.name)->empty())
@@ -133,6 +142,22 @@ int ServerTool::Serve(const std::vector<std::string>& words)
     } else if (line.Has(kUdpName.name)) {
         return Usage("serve", "--udp-name needs --udp");
     }
+    // The server's own tasks run here rather than in a console that has the server open too.
+    kez::engine::EngineSettings engineSettings = kez::engine::ServerConnector::GetSettings();
+    engineSettings.preferTaskLease = true;
+    for (const auto& [option, value] : {std::pair{&kTaskLease, &engineSettings.taskLeasePeriod},
+                                        {&kTaskLeaseExpiry, &engineSettings.taskLeaseExpiry}}) {
+        unsigned long ms = 0;
+        if (const auto text = line.Option(option->name);
+            text && (!CommandLine::ParseUnsigned(*text, kMaxLeaseMs, ms) || ms == 0))
+            return Usage("serve", "--" + std::string(option->name) + " takes milliseconds from 1 to " +
+                                      std::to_string(kMaxLeaseMs) + ", not \"" + *text + "\"");
+        if (line.Has(option->name))
+            *value = std::chrono::milliseconds(ms);
+    }
+    if (engineSettings.taskLeaseExpiry <= engineSettings.taskLeasePeriod)
+        return Usage("serve", "--task-lease-expiry must be longer than the lease period (" +
+                                  std::to_string(engineSettings.taskLeasePeriod.count()) + " ms)");
     for (const CommandLine::SOption& option : {kRoot, kListen, kCert, kKey}) {
         if (!line.Has(option.name))
             return Usage("serve", "--" + std::string(option.name) + " is needed");
@@ -207,9 +232,6 @@ int ServerTool::Serve(const std::vector<std::string>& words)
         };
     }
 
-    // The server's own tasks run here rather than in a console that has the server open too.
-    kez::engine::EngineSettings engineSettings = kez::engine::ServerConnector::GetSettings();
-    engineSettings.preferTaskLease = true;
     kez::engine::ServerConnector::SetSettings(engineSettings);
 
     kez::rpc::ServiceHost host;
@@ -236,6 +258,9 @@ int ServerTool::Serve(const std::vector<std::string>& words)
         host.Stop();
         return Failure("serve: " + problem);
     }
+    // Every server of the root is open from the start, so that its tasks run with no client.
+    ServedServers servers;
+    servers.Start(kServerScanPeriod, log);
     m_out << "listening " << host.Port() << "\n" << std::flush;
 
     int signal = 0;
@@ -245,6 +270,7 @@ int ServerTool::Serve(const std::vector<std::string>& words)
     mark.Release();
     responder.Stop();
     host.Stop();
+    servers.Stop();
     log("stopped");
     return kExitOk;
 }

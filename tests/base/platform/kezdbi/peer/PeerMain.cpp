@@ -34,6 +34,7 @@
 //                                                  writes "at I" (from 1), and at I = PAUSE (0:
 //                                                  never) it waits for an input line first
 //   online                       ok ID ID ...      the server's online sessions
+//   disconnect ID                ok                CVDBAdmin::DisconnectSession
 //   session                      ok ID
 //   quit                         ok                then the peer ends with 0
 //
@@ -428,6 +429,14 @@ bool Run(CPeerSession& session, const std::string& line)
         for (const auto& user : users)
             answer += " " + std::to_string(user.sessionId);
         Answer(answer);
+    } else if (command == "disconnect") {
+        long long id = 0;
+        std::string text;
+        if (!(words >> text) || !ParseNumber(text, id) || id <= 0 || id > 0x7FFFFFFF) {
+            Answer("error 0 usage: disconnect SESSION");
+            return true;
+        }
+        Answer(CVDBAdmin(&session).DisconnectSession(static_cast<int>(id)) ? "ok" : "error " + Failure(session));
     } else if (command == "session") {
         Answer("ok " + std::to_string(session.GetSessionID()));
     } else if (command == "quit") {

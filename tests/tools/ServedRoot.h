@@ -1,0 +1,111 @@
+#pragma once
+
+// Helpers of the tests that run `qzserver serve` processes over a naming root of the test's own.
+
+#include "base/platform/engine/core/TaskRunner.h"
+#include "base/platform/engine/store/SqliteStore.h"
+#include "base/platform/engineapi/ServerEngine.h"
+#include "base/platform/kezrpc/Certificates.h"
+#include "support/PeerProcess.h"
+#include "support/TestEnvironment.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kez::test {
+
+// A self-signed certificate for the names given, written to a folder of its own.
+struct SServeCertificate
+{
+    std::filesystem::path certificate;
+    std::filesystem::path key;
+    std::string pem;
+
+    bool Make(const std::vector<std::string>& names, std::string& problem)
+    {
+        const std::filesystem::path folder = TestEnvironment::MakeTempDir("serve-pair");
+        certificate = folder / "server.pem";
+        key = folder / "server.key";
+        kez::rpc::SCertificatePair pair;
+        if (!kez::rpc::MakeSelfSigned(names, 2, pair, problem) || !kez::rpc::WritePair(pair, certificate, key, problem))
+            return false;
+        pem = pair.certificatePem;
+        return true;
+    }
+};
+
+// Starts the program's serve on listen ("ADDR:0") with the extra arguments and waits for its
+// "listening PORT" line; the port, 0 when it did not get ready.
+inline std::uint16_t StartServe(PeerProcess& serve, const std::string& program, const std::filesystem::path& root,
+                                const SServeCertificate& certificate, const std::string& listen,
+                                const std::vector<std::string>& extra = {})
+{
+    std::vector<std::string> argv = {program,    "serve",
+                                     "--root",   root.string(),
+                                     "--listen", listen,
+                                     "--cert",   certificate.certificate.string(),
+                                     "--key",    certificate.key.string()};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    std::string line;
+    if (!serve.Start(argv) || !serve.ReadLine(line, std::chrono::seconds(20)))
+        return 0;
+    std::istringstream words(line);
+    std::string word;
+    unsigned port = 0;
+    if (!(words >> word >> port) || word != "listening" || port == 0 || port > 0xFFFF)
+        return 0;
+    return static_cast<std::uint16_t>(port);
+}
+
+// One value of a server's database read straight from its file; fallback when there is none.
+inline std::int64_t ReadServerValue(const std::filesystem::path& database, const std::string& query,
+                                    std::int64_t fallback)
+{
+    kez::engine::SqliteStore store;
+    kez::engine::StoreError error;
+    if (!store.Open(database.string(), kez::engine::EOpenMode::openExisting, error))
+        return fallback;
+    auto transaction = store.Begin(kez::engine::ETransactionKind::read, error);
+    auto statement = transaction ? transaction->Prepare(query, error) : nullptr;
+    if (!statement || statement->Step(error) != kez::engine::EStepResult::row)
+        return fallback;
+    return statement->ColumnValue(0).AsInt64();
+}
+
+// The process that holds the server's task lease, 0 for none.
+inline std::int64_t LeaseHolder(const std::filesystem::path& database)
+{
+    return ReadServerValue(database, "SELECT pid FROM engine_task_lease WHERE id = 1", 0);
+}
+
+// How many runs (not warnings) of the server's tasks are done.
+inline std::int64_t TaskRunsDone(const std::filesystem::path& database)
+{
+    return ReadServerValue(database, "SELECT COUNT(*) FROM engine_task_done WHERE lead = 0", 0);
+}
+
+// The server's shutdown task, once at `at` (seconds), warning `lead` seconds before (0: never).
+inline bool WriteShutdownTask(kez::engine::IServerEngine& engine, kez::engine::SessionId session, std::int64_t at,
+                              unsigned lead, CVDBConstants::DBERROR& error)
+{
+    const std::string command =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Commands version=\"2\"><StartShutdown form=\"1\">0<Message>"
+        "Scheduled server shutdown in</Message><MessageStart>" +
+        std::to_string(lead) +
+        "</MessageStart><MessageInterval>0</MessageInterval><MessageAtLeast>0</MessageAtLeast>"
+        "</StartShutdown></Commands>";
+    const std::string statement =
+        "INSERT [TaskID],ApplicationID,Host,Name,Command,StartDateTime,EndDateTime,Interval,Cleanup,OwnerID,Note,"
+        "CreationDate,ModificationDate INTO [sys_Scheduler_Task] VALUES ({" +
+        std::string(kez::engine::TaskRunner::kShutdownTaskId) + "},{" + kez::engine::TaskRunner::kServerApplicationId +
+        "},'localhost','Shutdown task (Once)','" + command + "',#" + std::to_string(at) + "#,#" + std::to_string(at) +
+        "#,1,0,1,'',#" + std::to_string(at) + "#,NULL)";
+    kez::engine::RqlResult result;
+    return engine.ExecuteRql(session, statement, result, error);
+}
+
+} // namespace kez::test
