@@ -195,3 +195,27 @@ BOOL CDateTimeCtrl::SetFormat(LPCWSTR pszFormat)
         m_edit->setDisplayFormat(ToQtFormat(pszFormat));
     return TRUE;
 }
+
+namespace kez::ui {
+
+BOOL SetDateTimeCtrlRangeMinimum(const CDateTimeCtrl& source, CDateTimeCtrl& target)
+{
+    SYSTEMTIME earliest{};
+    if (source.GetTime(&earliest) != GDT_VALID)
+        return FALSE;
+    SYSTEMTIME latest{};
+    const bool bounded = (target.GetRange(nullptr, &latest) & GDTR_MAX) != 0;
+    return target.SetRange(&earliest, bounded ? &latest : nullptr);
+}
+
+BOOL SetDateTimeCtrlRangeMaximum(const CDateTimeCtrl& source, CDateTimeCtrl& target)
+{
+    SYSTEMTIME latest{};
+    if (source.GetTime(&latest) != GDT_VALID)
+        return FALSE;
+    SYSTEMTIME earliest{};
+    const bool bounded = (target.GetRange(&earliest, nullptr) & GDTR_MIN) != 0;
+    return target.SetRange(bounded ? &earliest : nullptr, &latest);
+}
+
+} // namespace kez::ui

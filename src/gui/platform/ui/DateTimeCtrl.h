@@ -71,3 +71,13 @@ private:
     DWORD m_rangeFlags = 0;
     bool m_setting = false;
 };
+
+namespace kez::ui {
+
+// The target's earliest (latest) time becomes the source's time, when the source has one;
+// the target's other bound stays as it was, open when it had none. FALSE when the source
+// has no time or the target refuses the range (a bound past the other one).
+BOOL SetDateTimeCtrlRangeMinimum(const CDateTimeCtrl& source, CDateTimeCtrl& target);
+BOOL SetDateTimeCtrlRangeMaximum(const CDateTimeCtrl& source, CDateTimeCtrl& target);
+
+} // namespace kez::ui
