@@ -202,4 +202,20 @@ TEST_F(DateTimeCtrlTest, ANewBoundMovesTheTargetsTimeIntoTheRange)
     EXPECT_EQ(min.wYear, 2026);
 }
 
+// A format without fields shows its text; the time stays and comes back with a real format.
+TEST_F(DateTimeCtrlTest, AFormatOfTextOnlyShowsThatText)
+{
+    const SYSTEMTIME day = Time(2025, 6, 15, 8, 30);
+    ASSERT_TRUE(plain.SetTime(&day));
+    ASSERT_TRUE(plain.SetFormat(L"'irrelevant'"));
+    EXPECT_EQ(plain.Editor()->text(), QStringLiteral("irrelevant"));
+    EXPECT_TRUE(plain.Editor()->isReadOnly());
+    SYSTEMTIME read{};
+    ASSERT_EQ(plain.GetTime(&read), GDT_VALID);
+    EXPECT_EQ(read.wDay, 15);
+    ASSERT_TRUE(plain.SetFormat(L"dd'.'MM'.'yyyy"));
+    EXPECT_EQ(plain.Editor()->text(), QStringLiteral("15.06.2025"));
+    EXPECT_FALSE(plain.Editor()->isReadOnly());
+}
+
 } // namespace
