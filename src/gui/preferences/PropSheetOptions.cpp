@@ -9,6 +9,7 @@
 #include "gui/preferences/DeployAgentRows.h"
 #include "gui/preferences/LoginDialogServers.h"
 #include "gui/preferences/PropPageOptionsBase.h"
+#include "gui/preferences/PropPageOptionsGeneralDDC.h"
 #include "gui/preferences/PropPageOptionsGeneralLogin.h"
 #include "gui/preferences/PropPageOptionsGeneralTimeouts.h"
 #include "gui/preferences/PropPageOptionsLoginProfiles.h"
@@ -29,6 +30,7 @@ constexpr CPropSheetOptions::SPageEntry kPageTable[] = {
     {CPropSheetOptions::ePageGeneralLogin, &MakePage<CPropPageOptionsGeneralLogin>},
     {CPropSheetOptions::ePageLoginProfiles, &MakePage<CPropPageOptionsLoginProfiles>},
     {CPropSheetOptions::ePageGeneralTimeouts, &MakePage<CPropPageOptionsGeneralTimeouts>},
+    {CPropSheetOptions::ePageGeneralDDC, &MakePage<CPropPageOptionsGeneralDDC>},
 };
 
 // Window styles of the sheet's template.
