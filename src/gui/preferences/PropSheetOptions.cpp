@@ -11,6 +11,8 @@
 #include "gui/preferences/PropPageOptionsBase.h"
 #include "gui/preferences/PropPageOptionsGeneralDDC.h"
 #include "gui/preferences/PropPageOptionsGeneralLogin.h"
+#include "gui/preferences/PropPageOptionsGeneralLook.h"
+#include "gui/preferences/PropPageOptionsGeneralStartup.h"
 #include "gui/preferences/PropPageOptionsGeneralTimeouts.h"
 #include "gui/preferences/PropPageOptionsLoginProfiles.h"
 
@@ -31,6 +33,8 @@ constexpr CPropSheetOptions::SPageEntry kPageTable[] = {
     {CPropSheetOptions::ePageLoginProfiles, &MakePage<CPropPageOptionsLoginProfiles>},
     {CPropSheetOptions::ePageGeneralTimeouts, &MakePage<CPropPageOptionsGeneralTimeouts>},
     {CPropSheetOptions::ePageGeneralDDC, &MakePage<CPropPageOptionsGeneralDDC>},
+    {CPropSheetOptions::ePageGeneralStartup, &MakePage<CPropPageOptionsGeneralStartup>},
+    {CPropSheetOptions::ePageGeneralLook, &MakePage<CPropPageOptionsGeneralLook>},
 };
 
 // Window styles of the sheet's template.
