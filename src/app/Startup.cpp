@@ -42,6 +42,7 @@
 #include "gui/shell/startup/LocaleHandover.h"
 #include "gui/shell/startup/LoginAppOfShell.h"
 #include "gui/shell/startup/LoginWindows.h"
+#include "gui/shell/startup/LookApplierOfApp.h"
 #include "gui/shell/startup/ServerDirectoryOfServers.h"
 #include "gui/shell/startup/StartupLogin.h"
 #include "gui/users/UserAdministrationWindows.h"
@@ -103,6 +104,7 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::explore::InstallExploreWindows();
     kez::explore::InstallExploreLayoutState();
     kez::explore::InstallServerTextColors();
+    kez::shell::InstallLookApplier(app);
     kez::explore::InstallExploreSearch();
     kez::explore::SetTreeHealthThreads(&g_healthThreads);
     kez::shell::InstallManagedWindowCommands();
@@ -150,6 +152,7 @@ void RemoveSeams()
     kez::shell::SetExploreLayoutState(nullptr);
     kez::explore::SetTreeHealthThreads(nullptr);
     kez::preferences::SetServerTextColors(nullptr);
+    kez::shell::RemoveLookApplier();
     kez::shell::SetExploreSearch(nullptr);
     kez::win::SetMessageBoxPresenter(nullptr);
     KezDebug::SetErrorReportUi(nullptr);

@@ -44,6 +44,7 @@
 #include "gui/shell/startup/AbortHook.h"
 #include "gui/shell/startup/KezDbManagerShellApp.h"
 #include "gui/shell/startup/LocalDeployAgent.h"
+#include "gui/shell/startup/LookApplierOfApp.h"
 #include "gui/shell/startup/StartupLogin.h"
 #include "support/MessageBoxResponder.h"
 
@@ -126,6 +127,8 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
              return dynamic_cast<kez::explore::CServerTextColorsOfExplorer*>(kez::preferences::GetServerTextColors()) !=
                     nullptr;
          }},
+        {"look applier",
+         [] { return dynamic_cast<kez::shell::CLookApplierOfApp*>(&kez::preferences::GetLookApplier()) != nullptr; }},
         {"explore search",
          [] { return dynamic_cast<kez::explore::CExploreSearch*>(&kez::shell::GetExploreSearch()) != nullptr; }},
         {"main frame factory", [] { return static_cast<bool>(kez::shell::GetMainFrameFactory()); }},

@@ -9,7 +9,10 @@
 #include "gui/preferences/DeployAgentRows.h"
 #include "gui/preferences/LoginDialogServers.h"
 #include "gui/preferences/PropPageOptionsBase.h"
+#include "gui/preferences/PropPageOptionsGeneralDDC.h"
 #include "gui/preferences/PropPageOptionsGeneralLogin.h"
+#include "gui/preferences/PropPageOptionsGeneralLook.h"
+#include "gui/preferences/PropPageOptionsGeneralStartup.h"
 #include "gui/preferences/PropPageOptionsGeneralTimeouts.h"
 #include "gui/preferences/PropPageOptionsLoginProfiles.h"
 
@@ -29,6 +32,9 @@ constexpr CPropSheetOptions::SPageEntry kPageTable[] = {
     {CPropSheetOptions::ePageGeneralLogin, &MakePage<CPropPageOptionsGeneralLogin>},
     {CPropSheetOptions::ePageLoginProfiles, &MakePage<CPropPageOptionsLoginProfiles>},
     {CPropSheetOptions::ePageGeneralTimeouts, &MakePage<CPropPageOptionsGeneralTimeouts>},
+    {CPropSheetOptions::ePageGeneralDDC, &MakePage<CPropPageOptionsGeneralDDC>},
+    {CPropSheetOptions::ePageGeneralStartup, &MakePage<CPropPageOptionsGeneralStartup>},
+    {CPropSheetOptions::ePageGeneralLook, &MakePage<CPropPageOptionsGeneralLook>},
 };
 
 // Window styles of the sheet's template.

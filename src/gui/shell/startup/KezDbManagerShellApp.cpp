@@ -362,8 +362,7 @@ BOOL CKezDbManagerShellApp::InitInstance()
     ApplyMainFrameIcons(m_pMainFrame->GetFrameWnd());
 
     EnterStartupStep(eStepVisualStyle);
-    m_lookHost = std::make_unique<CLookHost>(*this);
-    ApplyVisualStyle(*m_lookHost);
+    ApplyVisualStyle();
 
     EnterStartupStep(eStepLayoutToolbar);
     m_pMainFrame->SelectLayoutInExploreToolbar(GetLayoutManagerAccess().GetCurrentLayoutName());
@@ -706,6 +705,13 @@ void CKezDbManagerShellApp::ExitApplication()
 {
     if (GetMainFrame())
         ::PostMessageW(m_hMainFrame, WM_CLOSE, 0, 0);
+}
+
+void CKezDbManagerShellApp::ApplyVisualStyle()
+{
+    if (!m_lookHost)
+        m_lookHost = std::make_unique<CLookHost>(*this);
+    kez::shell::ApplyVisualStyle(*m_lookHost);
 }
 
 void CKezDbManagerShellApp::BuildAndSetMainWindowTitle()

@@ -127,6 +127,9 @@ public:
 
     // Builds the window title from the instance, the layout and the login profile.
     void BuildAndSetMainWindowTitle();
+    // The stored look at once: its visual manager with the tab, docking and tooltip
+    // settings, and the main frame redrawn when it exists.
+    void ApplyVisualStyle();
 
     // Null before the main frame is loaded and once its window is gone.
     kez::shell::IMainFrameForApp* GetMainFrame() const;
