@@ -37,6 +37,17 @@ Commands::SMainInfos Infos(const std::string& nsHost, bool serverUp)
     return infos;
 }
 
+// The text the list shows in a row's cell.
+std::wstring CellText(CVListCtrl& list, const CRowTerminal& row, std::int32_t column)
+{
+    const SVListCtrlColumn* definition = list.GetColumn(column);
+    if (!definition)
+        return L"<no column>";
+    std::wstring text;
+    const auto id = static_cast<unsigned>(column);
+    return definition->m_ValueText.GetText(text, row.FindValue(id), row.HasColumn(id));
+}
+
 class DlgTerminalsTest : public kez::test::ShellAppTest
 {
 protected:
@@ -116,6 +127,11 @@ TEST_F(DlgTerminalsTest, ListsTerminalsAndTakesTheirReports)
     EXPECT_EQ(row->GetColumn<unsigned short>(CRowTerminal::eColPort), first.TcpPort());
     EXPECT_EQ(row->GetConnectionStatusText(), L"Connected!");
     EXPECT_EQ(window->GetStatusText().substr(0, 18), L"1 Kez QZ Terminal ");
+    // Ports in plain digits, whatever the number format; no look-up without column 6.
+    EXPECT_EQ(CellText(window->GetList(), *row, CRowTerminal::eColServerPort), L"19396");
+    EXPECT_EQ(CellText(window->GetList(), *row, CRowTerminal::eColNamingServicePort), L"19395");
+    EXPECT_EQ(CellText(window->GetList(), *row, CRowTerminal::eColPort), std::to_wstring(first.TcpPort()));
+    EXPECT_EQ(CellText(window->GetList(), *row, CRowTerminal::eColHostNetworkNameDuration), L"N/A");
 
     // Start server: the command goes out; a refusal warns once, later reports change the row only.
     first.AnswerStartServerWith(Commands::eCommandFromTerminalServerStartFailed,
@@ -146,6 +162,27 @@ TEST_F(DlgTerminalsTest, ListsTerminalsAndTakesTheirReports)
     // A terminal killed mid-report shows the lost connection.
     first.Stop();
     ASSERT_TRUE(RunLoopUntil([&] { return row->GetConnectionStatusText() == L"Connection lost!"; }));
+}
+
+TEST_F(DlgTerminalsTest, WithTheNetworkNameShownTheDurationReadsAsSeconds)
+{
+    FakeTerminal terminal("T-ONE", "127.0.0.2", Infos("ns-host", false));
+    const TargetTerminals route(terminal.Targets());
+    CDlgTerminals* window = Open();
+    ASSERT_NE(window, nullptr);
+    window->GetList().DisplayColumn(CRowTerminal::eColHostNetworkName, false);
+    window->OnPbRefresh();
+    ASSERT_EQ(window->GetList().GetRowCount(), 1u);
+    const CRowTerminal* row = window->GetTerminalAt(0);
+    ASSERT_NE(row, nullptr);
+    const auto duration = [&] { return CellText(window->GetList(), *row, CRowTerminal::eColHostNetworkNameDuration); };
+    const auto seconds = [](const std::wstring& text) {
+        return text.size() > 8 && text.compare(text.size() - 8, 8, L" seconds") == 0;
+    };
+    EXPECT_TRUE(duration() == L"Determining..." || seconds(duration()))
+        << std::string(duration().begin(), duration().end());
+    ASSERT_TRUE(RunLoopUntil([&] { return seconds(duration()) || duration() == L"Not measurable on this machine"; }))
+        << std::string(duration().begin(), duration().end());
 }
 
 TEST_F(DlgTerminalsTest, CommandsNeedASelection)
