@@ -257,7 +257,7 @@ int CDlgTerminalsSearch::Run(std::uint16_t udpPort, unsigned timeoutMs, const st
             return;
         exchanges.Offer(terminal, sender);
     };
-    const int result = kez::net::Search(udpPort, makeText, timeoutMs, kBufferSize, onDatagram);
+    const int result = kez::net::Search(udpPort, makeText, timeoutMs, kBufferSize, onDatagram, kSendAttempts);
     found = exchanges.Results();
     return result;
 }

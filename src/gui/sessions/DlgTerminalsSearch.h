@@ -25,6 +25,8 @@ public:
     static constexpr int kConnectTimeoutMs = 100;
     static constexpr int kRequestTimeoutMs = 1000;
     static constexpr int kReplyTimeoutMs = 1000;
+    // The broadcast is tried this often until it goes out.
+    static constexpr unsigned kSendAttempts = 4;
 
     struct SFound
     {

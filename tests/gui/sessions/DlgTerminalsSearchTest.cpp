@@ -126,9 +126,39 @@ TEST(DlgTerminalsSearchTest, TwentyTerminalsAreAskedWithinTheTimeoutAndALittle)
     EXPECT_LT(took, std::chrono::milliseconds(300 + 100));
 }
 
+// A broadcast that does not go out is sent again, up to four times in all, until it does.
+TEST(DlgTerminalsSearchTest, TheBroadcastIsTriedUpToFourTimes)
+{
+    FakeTerminal terminal("T-ONE", "127.0.0.2", Infos("One"));
+    const sockaddr_in reachable = terminal.Targets().front();
+    const sockaddr_in unsendable = kez::net::Ipv4Address(INADDR_LOOPBACK, 0); // port 0: refused
+    struct Case
+    {
+        int failing;
+        int result;
+        std::size_t found;
+        int attempts;
+    };
+    const std::vector<Case> cases = {
+        {0, kez::net::eSearchOk, 1, 1},
+        {3, kez::net::eSearchOk, 1, 4},
+        {4, kez::net::eSearchNotSent, 0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing);
+        int attempts = 0;
+        const TargetTerminals route(kez::net::BroadcastTargets(
+            [&](std::uint16_t) { return std::vector<sockaddr_in>{++attempts <= c.failing ? unsendable : reachable}; }));
+        std::vector<Search::SFound> found;
+        EXPECT_EQ(Search::Run(19394, 200, "CONSOLE", found), c.result);
+        EXPECT_EQ(found.size(), c.found);
+        EXPECT_EQ(attempts, c.attempts);
+    }
+}
+
 TEST(DlgTerminalsSearchTest, NoTargetReachedIsReported)
 {
-    const TargetTerminals route({});
+    const TargetTerminals route(std::vector<sockaddr_in>{});
     std::vector<Search::SFound> found;
     EXPECT_EQ(Search::Run(19394, 50, "CONSOLE", found), kez::net::eSearchNotSent);
     EXPECT_TRUE(found.empty());
