@@ -333,6 +333,18 @@ TEST_F(TerminalConnectionTest, StartCommandsGoOutAndArePendingUntilCleared)
     EXPECT_EQ(m_row->TakeLastCommandFromTerminal(), 5u);
     EXPECT_EQ(m_row->TakeLastCommandFromTerminal(), 0u);
 
+    // A start's answer and the state report right behind it keep their own codes, in order;
+    // texts that post nothing leave none.
+    const std::string answer = CKezDbTerminalCommandBuilder::BuildCommandFromTerminal(
+        Commands::eCommandFromTerminalServerStarted, Commands::SServerMainInfo{"h", 1, true, "S"});
+    const std::string state = CKezDbTerminalCommandBuilder::BuildCommandFromTerminal(
+        Commands::eCommandFromTerminalNamingServiceState, Commands::SNamingServiceMainInfo{"h", 1, true});
+    Send(answer + std::string(1, '\0') + "13\t47114712" + std::string(1, '\0') + state);
+    ASSERT_TRUE(WaitForCommand(2));
+    EXPECT_EQ(m_row->TakeLastCommandFromTerminal(), 4u);
+    EXPECT_EQ(m_row->TakeLastCommandFromTerminal(), 2u);
+    EXPECT_EQ(m_row->TakeLastCommandFromTerminal(), 0u);
+
     // Without a connection nothing is sent and nothing is pending.
     m_row->FinishTCPConnection();
     EXPECT_FALSE(m_row->SendStartServerCommand(100));
