@@ -27,12 +27,15 @@
 #include "gui/platform/ui/UiThread.h"
 #include "gui/platform/ui/WinApp.h"
 #include "gui/sessions/DlgTerminalsAdvancedOptions.h"
+#include "gui/sessions/DlgTerminalsPictures.h"
 #include "gui/sessions/DlgTerminalsSearch.h"
 #include "gui/shell/startup/KezDbManagerShellApp.h"
 
 #include <arpa/inet.h>
 
 #include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <cwchar>
 #include <memory>
@@ -289,13 +292,18 @@ BOOL CDlgTerminals::OnInitDialog()
 
     if (m_menu.LoadMenu(IDR_MENU_TERMINALS) == FALSE)
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", false);
+    using Pictures = CDlgTerminalsPictures;
+    if (m_bmpStartNamingService.CreateFromPixmap(Pictures::Draw(Pictures::IDB_START_NAMING_SERVICE)))
+        m_menu.SetMenuItemBitmaps(ID_TERMINALS_START_NAMING_SERVICE, MF_BYCOMMAND, &m_bmpStartNamingService,
+                                  &m_bmpStartNamingService);
+    if (m_bmpStartServer.CreateFromPixmap(Pictures::Draw(Pictures::IDB_START_SERVER)))
+        m_menu.SetMenuItemBitmaps(ID_TERMINALS_START_SERVER, MF_BYCOMMAND, &m_bmpStartServer, &m_bmpStartServer);
 
-    // 385 none, 387 naming service, 388 server, 386 both.
-    m_images.Create(16, 16, ILC_COLOR32 | ILC_MASK, 4, 0);
-    m_images.Add(RGB(160, 160, 160));
-    m_images.Add(RGB(40, 110, 220));
-    m_images.Add(RGB(40, 170, 60));
-    m_images.Add(RGB(230, 170, 20));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const UINT colours = screen && screen->depth() > 16 ? ILC_COLOR32 : ILC_COLOR24;
+    m_images.Create(Pictures::kSize, Pictures::kSize, colours | ILC_MASK, 4, 0);
+    for (int image = 0; image < 4; ++image)
+        m_images.Add(Pictures::Draw(Pictures::StateImageId(image)));
     m_lcTerminals.SetImageList(&m_images, LVSIL_SMALL);
     DefineColumns();
     LoadSettings();

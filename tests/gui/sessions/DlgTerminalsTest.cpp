@@ -7,9 +7,11 @@
 #include "base/utilities/RegistryUtilityCU.h"
 #include "base/utilities/TCPConnectionHandlerForTCPConnectionContainedInRowTerminal.h"
 #include "gui/sessions/DlgTerminalsAdvancedOptions.h"
+#include "gui/sessions/DlgTerminalsPictures.h"
 #include "gui/shell/ShellAppFixture.h"
 #include "support/UiTestSupport.h"
 
+#include <QAction>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -88,6 +90,17 @@ TEST_F(DlgTerminalsTest, WithoutTerminalsTheListIsEmptyAndTheStatusSaysSo)
               L"0 Kez QZ Terminals (found by using UDP-port 19394 with a broadcast receive timeout of 0.50 seconds)");
     EXPECT_FALSE(window->IsSearching());
     EXPECT_EQ(window->GetList().GetColumnCount(), 15);
+    // The state pictures in the rows' image order, and the start items' pictures.
+    ASSERT_EQ(window->GetStateImages().GetImageCount(), 4);
+    for (int image = 0; image < 4; ++image)
+        EXPECT_EQ(window->GetStateImages().GetImage(image).toImage(),
+                  CDlgTerminalsPictures::Draw(CDlgTerminalsPictures::StateImageId(image)).toImage())
+            << image;
+    for (UINT item : {CDlgTerminals::ID_TERMINALS_START_SERVER, CDlgTerminals::ID_TERMINALS_START_NAMING_SERVICE}) {
+        const QAction* action = window->GetContextMenu().GetItemAction(item, MF_BYCOMMAND);
+        ASSERT_NE(action, nullptr);
+        EXPECT_FALSE(action->icon().isNull()) << item;
+    }
     EXPECT_FALSE(window->GetList().IsColumnDisplayed(CRowTerminal::eColHostNetworkName));
     // A second Display brings the same window forward.
     CDlgTerminals::Display(nullptr);
