@@ -159,6 +159,11 @@ protected:
     {
         if (CWnd* open = CVWindowsManager::GetManagedWnd(&IDW_MANAGED_TERMINALS))
             open->DestroyWindow();
+        // Later windows of the run search with the defaults again.
+        CRegistryUtilityCU key(GetRegistryRootKeyPath() + CDlgTerminals::kSettingsKey);
+        key.WriteString(L"PortUDP", std::to_wstring(CDlgTerminals::kDefaultPortUDP), false, false);
+        key.WriteString(L"ReceiveUDPTimeout", std::to_wstring(CDlgTerminals::kDefaultReceiveTimeoutMs), false, false);
+        m_route.reset();
         ShellAppTest::TearDown();
     }
 

@@ -118,6 +118,7 @@ TEST_F(DlgTerminalsTest, StoredPortAboveSixteenBitsIsCutAndWrittenBack)
     EXPECT_EQ(window->GetSettings().portUDP, 19394u);
     EXPECT_EQ(window->GetSettings().receiveTimeoutMs, 120u);
     EXPECT_EQ(key.GetString(L"PortUDP", L"", false, false, false), L"19394");
+    key.WriteString(L"ReceiveUDPTimeout", std::to_wstring(CDlgTerminals::kDefaultReceiveTimeoutMs), false, false);
 }
 
 TEST_F(DlgTerminalsTest, ListsTerminalsAndTakesTheirReports)
@@ -194,8 +195,10 @@ TEST_F(DlgTerminalsTest, WithTheNetworkNameShownTheDurationReadsAsSeconds)
     };
     EXPECT_TRUE(duration() == L"Determining..." || seconds(duration()))
         << std::string(duration().begin(), duration().end());
-    ASSERT_TRUE(RunLoopUntil([&] { return seconds(duration()) || duration() == L"Not measurable on this machine"; }))
+    EXPECT_TRUE(RunLoopUntil([&] { return seconds(duration()) || duration() == L"Not measurable on this machine"; }))
         << std::string(duration().begin(), duration().end());
+    // The layout the window saves on closing is the usual one again.
+    window->GetList().RemoveColumn(CRowTerminal::eColHostNetworkName);
 }
 
 TEST_F(DlgTerminalsTest, CommandsNeedASelection)
