@@ -177,6 +177,24 @@ bool CRowContainingTCPConnection::SendCommandToTCPConnection(const std::string& 
     return m_pConnection->SendText(command, &timeout);
 }
 
+void CRowContainingTCPConnection::AddReportCommandFromTerminal(std::uint32_t command)
+{
+    const std::lock_guard<std::mutex> lock(m_reportCommandsMutex);
+    if (m_reportCommands.size() >= kMaxReportCommands)
+        m_reportCommands.pop_front();
+    m_reportCommands.push_back(command);
+}
+
+std::uint32_t CRowContainingTCPConnection::TakeLastCommandFromTerminal()
+{
+    const std::lock_guard<std::mutex> lock(m_reportCommandsMutex);
+    if (m_reportCommands.empty())
+        return 0;
+    const std::uint32_t command = m_reportCommands.front();
+    m_reportCommands.pop_front();
+    return command;
+}
+
 bool CRowContainingTCPConnection::SetConnectionStatusText(const std::wstring& text)
 {
     KezAD::ADBase* holder = FindValue(eColConnectionStatus);

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 
@@ -83,8 +84,12 @@ public:
 
     void SetLastCommandFromTerminal(std::uint32_t command) override { m_uiLastCommand = command; }
     std::uint32_t GetLastCommandFromTerminal() const { return m_uiLastCommand; }
-    // The last command code, reset to 0 in the same step.
-    std::uint32_t TakeLastCommandFromTerminal() { return m_uiLastCommand.exchange(0); }
+    void AddReportCommandFromTerminal(std::uint32_t command) override;
+    // The code of the oldest posted report not taken yet, 0 when none: each report the owner
+    // window handles takes its own code, also when further texts arrived meanwhile.
+    std::uint32_t TakeLastCommandFromTerminal();
+    // At most this many codes wait; the oldest goes first.
+    static constexpr std::size_t kMaxReportCommands = 64;
     WPARAM GetRowMessageParam() override { return reinterpret_cast<WPARAM>(this); }
 
     bool IsConnected() const;
@@ -102,6 +107,8 @@ private:
 
     const HWND m_hOwnerWindow;
     std::atomic<std::uint32_t> m_uiLastCommand{0};
+    std::mutex m_reportCommandsMutex;
+    std::deque<std::uint32_t> m_reportCommands;
     const ACE_INET_Addr m_remoteAddress;
 
     mutable std::mutex m_mutex;

@@ -37,7 +37,7 @@ CRowTerminal::CRowTerminal(HWND ownerWindow, unsigned int number, const ACE_INET
 
     const std::wstring server = kez::utils::Utf8ToWide(infos.m_serverName);
     const std::wstring serverHost = kez::utils::Utf8ToWide(infos.m_serverHost);
-    AddColumn(eColServerInfo, BuildServerInfo(server, serverHost, infos.m_serverPort, serverKnown));
+    AddColumn(eColServerInfo, GetServerInfoText(server, serverHost, infos.m_serverPort, infos.m_serverUp, serverKnown));
     AddColumn(eColServer, server);
     AddColumn(eColServerHost, serverHost);
     AddColumn(eColServerPort, infos.m_serverPort);
@@ -45,7 +45,8 @@ CRowTerminal::CRowTerminal(HWND ownerWindow, unsigned int number, const ACE_INET
     AddColumn(eColServerKnown, serverKnown);
 
     const std::wstring namingService = kez::utils::Utf8ToWide(infos.m_namingServiceHost);
-    AddColumn(eColNamingServiceInfo, BuildNamingServiceInfo(namingService, infos.m_namingServicePort));
+    AddColumn(eColNamingServiceInfo,
+              GetNamingServiceInfoText(namingService, infos.m_namingServicePort, infos.m_namingServiceUp));
     AddColumn(eColNamingService, namingService);
     AddColumn(eColNamingServicePort, infos.m_namingServicePort);
     AddColumn(eColNamingServiceUp, infos.m_namingServiceUp);
@@ -67,24 +68,6 @@ CTCPConnectionHandler* CRowTerminal::CreateTCPConnectionHandler()
 int CRowTerminal::GetStateImage(bool namingServiceUp, bool serverUp)
 {
     return (namingServiceUp ? 1 : 0) + (serverUp ? 2 : 0);
-}
-
-std::wstring CRowTerminal::BuildServerInfo(const std::wstring& server, const std::wstring& host, unsigned short port,
-                                           bool serverKnown)
-{
-    std::wstring info = server.empty() || host.empty() || port == 0
-                            ? std::wstring(kNotAvailable)
-                            : server + L"@" + host + L":" + std::to_wstring(port);
-    if (serverKnown)
-        info += L" +";
-    return info;
-}
-
-std::wstring CRowTerminal::BuildNamingServiceInfo(const std::wstring& namingService, unsigned short port)
-{
-    if (namingService.empty() || port == 0)
-        return kNotAvailable;
-    return namingService + L":" + std::to_wstring(port);
 }
 
 bool CRowTerminal::SendStartServerCommand(int timeoutMs)
@@ -152,5 +135,7 @@ std::wstring CRowTerminal::GetServerInfoText(const std::wstring& server, const s
 
 std::wstring CRowTerminal::GetNamingServiceInfoText(const std::wstring& host, unsigned short port, bool)
 {
-    return BuildNamingServiceInfo(host, port);
+    if (host.empty() || port == 0)
+        return kNotAvailable;
+    return host + L":" + std::to_wstring(port);
 }

@@ -86,9 +86,6 @@ public:
     // The small image of a naming-service and server state: 0 both down, 1 naming service
     // up, 2 server up, 3 both up.
     static int GetStateImage(bool namingServiceUp, bool serverUp);
-    static std::wstring BuildServerInfo(const std::wstring& server, const std::wstring& host, unsigned short port,
-                                        bool serverKnown);
-    static std::wstring BuildNamingServiceInfo(const std::wstring& namingService, unsigned short port);
 
 private:
     bool ColumnFlag(unsigned int column) const;

@@ -36,8 +36,10 @@ void CTCPConnectionHandlerForTCPConnectionContainedInRowTerminal::OnReceive(cons
         case 7:
         case 8: {
             auto record = std::make_unique<SServerMainInfo>();
-            if (CKezDbTerminalCommandInterpreter::GetServerMainInfo(rest, *record, false))
+            if (CKezDbTerminalCommandInterpreter::GetServerMainInfo(rest, *record, false)) {
+                row.AddReportCommandFromTerminal(command);
                 PostRecord(hwnd, GetServerMainInfoMessage(), row.GetRowMessageParam(), std::move(record));
+            }
             break;
         }
         case 2:
@@ -46,8 +48,10 @@ void CTCPConnectionHandlerForTCPConnectionContainedInRowTerminal::OnReceive(cons
         case 11:
         case 12: {
             auto record = std::make_unique<SNamingServiceMainInfo>();
-            if (CKezDbTerminalCommandInterpreter::GetNamingServiceMainInfo(rest, *record, false))
+            if (CKezDbTerminalCommandInterpreter::GetNamingServiceMainInfo(rest, *record, false)) {
+                row.AddReportCommandFromTerminal(command);
                 PostRecord(hwnd, GetNamingServiceMainInfoMessage(), row.GetRowMessageParam(), std::move(record));
+            }
             break;
         }
         default:

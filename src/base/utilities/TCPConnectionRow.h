@@ -15,6 +15,9 @@ public:
     virtual bool ReactOnTCPConnectionClosed() = 0;
     // The command code of the last text a terminal sent.
     virtual void SetLastCommandFromTerminal(std::uint32_t command) = 0;
+    // The command code of a report about to be posted to the owner window, which takes the
+    // codes in the order of its reports.
+    virtual void AddReportCommandFromTerminal(std::uint32_t /*command*/) {}
     // The row as the first parameter of the messages posted about it: the pointer the
     // owner window compares with its own rows.
     virtual WPARAM GetRowMessageParam() = 0;

@@ -27,12 +27,15 @@
 #include "gui/platform/ui/UiThread.h"
 #include "gui/platform/ui/WinApp.h"
 #include "gui/sessions/DlgTerminalsAdvancedOptions.h"
+#include "gui/sessions/DlgTerminalsPictures.h"
 #include "gui/sessions/DlgTerminalsSearch.h"
 #include "gui/shell/startup/KezDbManagerShellApp.h"
 
 #include <arpa/inet.h>
 
 #include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <cwchar>
 #include <memory>
@@ -211,8 +214,12 @@ void CDlgTerminals::CreateControls()
 void CDlgTerminals::DefineColumns()
 {
     m_lcTerminals.SetExtendedStyle(m_lcTerminals.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
-    const SVListCtrlColumnADInfo text(KezAD::GetPlainTexter(), KezAD::ADTexterNull(CRowTerminal::kNotAvailable),
-                                      CRowTerminal::kNotAvailable);
+    const KezAD::ADTexterNull missing(CRowTerminal::kNotAvailable);
+    const SVListCtrlColumnADInfo text(KezAD::GetPlainTexter(), missing, CRowTerminal::kNotAvailable);
+    const SVListCtrlColumnADInfo digits(ADTexter<unsigned short, ADTexterDataUnformatted>(), missing,
+                                        CRowTerminal::kNotAvailable);
+    const SVListCtrlColumnADInfo duration(ADTexter<unsigned long, ADTexterDataDurationInSecondsFromTicks>(), missing,
+                                          CRowTerminal::kNotAvailable);
     const SVListCtrlColumnNullInfo plainOrder(KezAD::GetPlainLesser(), KezAD::GetGlobalDefaultNullLesser());
     const SVListCtrlColumnNullInfo caseOrder(
         ADLesser<std::wstring, ADLesserDataCaseRegarding>(ADLesserDataCaseRegarding(true)),
@@ -227,6 +234,7 @@ void CDlgTerminals::DefineColumns()
         std::uint32_t width;
         std::uint32_t alignment;
         bool caseSensitive;
+        const SVListCtrlColumnADInfo* texts = nullptr;
     } columns[] = {
         {CRowTerminal::eColName, L"Terminal", 120, left, false},
         {CRowTerminal::eColServerInfo, L"Server info", 205, left, true},
@@ -234,23 +242,24 @@ void CDlgTerminals::DefineColumns()
         {CRowTerminal::eColConnectionStatus, L"Connection", 120, left, false},
         {CRowTerminal::eColServer, L"Server", 80, left, true},
         {CRowTerminal::eColServerHost, L"S. host", 80, left, false},
-        {CRowTerminal::eColServerPort, L"S. port", 45, right, false},
+        {CRowTerminal::eColServerPort, L"S. port", 45, right, false, &digits},
         {CRowTerminal::eColServerUp, L"S. up?", 40, left, false},
         {CRowTerminal::eColServerKnown, L"S. in?", 40, left, false},
         {CRowTerminal::eColNamingService, L"Namingservice", 85, left, false},
-        {CRowTerminal::eColNamingServicePort, L"Ns. port", 45, right, false},
+        {CRowTerminal::eColNamingServicePort, L"Ns. port", 45, right, false, &digits},
         {CRowTerminal::eColNamingServiceUp, L"Ns. up?", 40, left, false},
-        {CRowTerminal::eColPort, L"T. TCP-port", 50, right, false},
+        {CRowTerminal::eColPort, L"T. TCP-port", 50, right, false, &digits},
         {CRowTerminal::eColHostNetworkName, L"Terminal host network name", 180, left, false},
-        {CRowTerminal::eColHostNetworkNameDuration, L"Terminal host network name duration", 195, right, false},
+        {CRowTerminal::eColHostNetworkNameDuration, L"Terminal host network name duration", 195, right, false,
+         &duration},
         {CRowTerminal::eColHostNetworkIP, L"Terminal host network IP", 135, right, false},
     };
     CVListCtrl::ColumnDefinitions definitions;
     for (const auto& column : columns)
-        definitions.emplace_back(column.id,
-                                 SVListCtrlColumn(column.id, column.title, column.width, column.alignment, false, text,
-                                                  column.caseSensitive ? caseOrder : plainOrder, false, 0, false,
-                                                  common.m_uiBackgroundColor, true, true, true));
+        definitions.emplace_back(column.id, SVListCtrlColumn(column.id, column.title, column.width, column.alignment,
+                                                             false, column.texts ? *column.texts : text,
+                                                             column.caseSensitive ? caseOrder : plainOrder, false, 0,
+                                                             false, common.m_uiBackgroundColor, true, true, true));
     m_lcTerminals.SetColumns(definitions);
     m_lcTerminals.DisplayColumns(
         {CRowTerminal::eColName, CRowTerminal::eColServerInfo, CRowTerminal::eColNamingServiceInfo,
@@ -283,13 +292,18 @@ BOOL CDlgTerminals::OnInitDialog()
 
     if (m_menu.LoadMenu(IDR_MENU_TERMINALS) == FALSE)
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", false);
+    using Pictures = CDlgTerminalsPictures;
+    if (m_bmpStartNamingService.CreateFromPixmap(Pictures::Draw(Pictures::IDB_START_NAMING_SERVICE)))
+        m_menu.SetMenuItemBitmaps(ID_TERMINALS_START_NAMING_SERVICE, MF_BYCOMMAND, &m_bmpStartNamingService,
+                                  &m_bmpStartNamingService);
+    if (m_bmpStartServer.CreateFromPixmap(Pictures::Draw(Pictures::IDB_START_SERVER)))
+        m_menu.SetMenuItemBitmaps(ID_TERMINALS_START_SERVER, MF_BYCOMMAND, &m_bmpStartServer, &m_bmpStartServer);
 
-    // 385 none, 387 naming service, 388 server, 386 both.
-    m_images.Create(16, 16, ILC_COLOR32 | ILC_MASK, 4, 0);
-    m_images.Add(RGB(160, 160, 160));
-    m_images.Add(RGB(40, 110, 220));
-    m_images.Add(RGB(40, 170, 60));
-    m_images.Add(RGB(230, 170, 20));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const UINT colours = screen && screen->depth() > 16 ? ILC_COLOR32 : ILC_COLOR24;
+    m_images.Create(Pictures::kSize, Pictures::kSize, colours | ILC_MASK, 4, 0);
+    for (int image = 0; image < 4; ++image)
+        m_images.Add(Pictures::Draw(Pictures::StateImageId(image)));
     m_lcTerminals.SetImageList(&m_images, LVSIL_SMALL);
     DefineColumns();
     LoadSettings();

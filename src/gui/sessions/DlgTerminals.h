@@ -5,6 +5,7 @@
 #include "gui/controls/WindowsManager.h"
 #include "gui/platform/ui/Button.h"
 #include "gui/platform/ui/CheckButton.h"
+#include "gui/platform/ui/Gdi.h"
 #include "gui/platform/ui/ImageList.h"
 #include "gui/platform/ui/Menu.h"
 #include "gui/platform/ui/Resizable.h"
@@ -87,6 +88,8 @@ public:
     void PrepareContextMenu(CMenu& popup) const;
 
     CVListCtrl& GetList() { return m_lcTerminals; }
+    CMenu& GetContextMenu() { return m_menu; }
+    const CImageList& GetStateImages() const { return m_images; }
     CCheckButton& GetSingleUserCheck() { return m_cbSingleUser; }
     const SSettings& GetSettings() const { return m_settings; }
     std::uint32_t GetFoundCount() const { return m_uiFound; }
@@ -136,6 +139,9 @@ private:
     std::uint32_t m_uiFound = 0;
     bool m_bSearching = false;
     bool m_bDeleteWithWindow = false;
+    // The menu's pictures live as long as the menu.
+    CBitmap m_bmpStartNamingService;
+    CBitmap m_bmpStartServer;
     CMenu m_menu;
     CImageList m_images;
     CStatic m_stTerminals;

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -233,7 +234,9 @@ int CDlgTerminalsSearch::Run(std::uint16_t udpPort, unsigned timeoutMs, const st
 {
     found.clear();
     Exchanges exchanges;
-    std::set<std::pair<std::uint32_t, std::uint16_t>> senders;
+    // Terminals of one computer that share the UDP port answer from one sender: only a
+    // repeated answer of a sender is left out.
+    std::set<std::tuple<std::uint32_t, std::uint16_t, std::string>> answered;
     std::size_t answers = 0;
     const auto makeText = [&localName](std::uint16_t localPort) {
         Commands::SHostInfo console;
@@ -244,10 +247,12 @@ int CDlgTerminalsSearch::Run(std::uint16_t udpPort, unsigned timeoutMs, const st
             Commands::eCommandFromManager);
     };
     const auto onDatagram = [&](const std::string& datagram, const sockaddr_in& sender) {
-        if (answers >= kMaxAnswers || !senders.emplace(sender.sin_addr.s_addr, sender.sin_port).second)
+        if (answers >= kMaxAnswers)
+            return;
+        const std::string text = CutText(datagram.data(), datagram.size());
+        if (!answered.emplace(sender.sin_addr.s_addr, sender.sin_port, text).second)
             return;
         ++answers;
-        const std::string text = CutText(datagram.data(), datagram.size());
         std::uint32_t command = 0;
         std::string rest;
         Commands::SHostInfo terminal;
@@ -257,7 +262,7 @@ int CDlgTerminalsSearch::Run(std::uint16_t udpPort, unsigned timeoutMs, const st
             return;
         exchanges.Offer(terminal, sender);
     };
-    const int result = kez::net::Search(udpPort, makeText, timeoutMs, kBufferSize, onDatagram);
+    const int result = kez::net::Search(udpPort, makeText, timeoutMs, kBufferSize, onDatagram, kSendAttempts);
     found = exchanges.Results();
     return result;
 }

@@ -12,8 +12,8 @@
 // The network side of the terminals window's search, without a window: the UDP broadcast,
 // then the main-information exchange over TCP with each terminal that answered. Every answer
 // is outside input: texts are cut at their first NUL and to 511 bytes, read only through the
-// terminal protocol's interpreter, at most kMaxAnswers are taken per search and a sender
-// counts once. The exchanges run side by side, each on a thread of its own, while the
+// terminal protocol's interpreter, at most kMaxAnswers are taken per search and the same
+// answer of a sender counts once. The exchanges run side by side, each on a thread of its own, while the
 // broadcast's answers are still awaited, so the whole search takes the receive time-out plus
 // the slowest exchange (at most kConnectTimeoutMs + kRequestTimeoutMs + kReplyTimeoutMs).
 class CDlgTerminalsSearch
@@ -25,6 +25,8 @@ public:
     static constexpr int kConnectTimeoutMs = 100;
     static constexpr int kRequestTimeoutMs = 1000;
     static constexpr int kReplyTimeoutMs = 1000;
+    // The broadcast is tried this often until it goes out.
+    static constexpr unsigned kSendAttempts = 4;
 
     struct SFound
     {

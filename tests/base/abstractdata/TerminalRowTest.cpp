@@ -6,6 +6,7 @@
 #include "base/platform/win/Messages.h"
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "base/utilities/TCPConnectionHandlerForTCPConnectionContainedInRowTerminal.h"
+#include "base/utilities/TextConversion.h"
 #include "support/RecordingWindowTarget.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +61,7 @@ TEST(TerminalRowTest, ShowsTheAnnouncementInItsColumnsAndImage)
          0},
         {"no server host", MakeInfos("ns-host", 19395, false, "Main", "", 19396, false), false, L"N/A",
          L"ns-host:19395", 0},
-        {"server port 0, known", MakeInfos("ns-host", 19395, false, "Main", "srv", 0, false), true, L"N/A +",
+        {"server port 0, known", MakeInfos("ns-host", 19395, false, "Main", "srv", 0, false), true, L"N/A",
          L"ns-host:19395", 0},
         {"naming service port 0", MakeInfos("ns-host", 0, true, "Main", "srv", 19396, false), false, L"Main@srv:19396",
          L"N/A", 1},
@@ -77,6 +78,13 @@ TEST(TerminalRowTest, ShowsTheAnnouncementInItsColumnsAndImage)
         EXPECT_EQ(row.GetColumn<std::wstring>(CRowTerminal::eColName), L"term");
         EXPECT_EQ(row.GetColumn<std::wstring>(CRowTerminal::eColServerInfo), c.serverInfo);
         EXPECT_EQ(row.GetColumn<std::wstring>(CRowTerminal::eColNamingServiceInfo), c.namingInfo);
+        // The same texts as a report of that state gives.
+        EXPECT_EQ(c.serverInfo, CRowTerminal::GetServerInfoText(kez::utils::Utf8ToWide(c.infos.m_serverName),
+                                                                kez::utils::Utf8ToWide(c.infos.m_serverHost),
+                                                                c.infos.m_serverPort, c.infos.m_serverUp, c.known));
+        EXPECT_EQ(c.namingInfo,
+                  CRowTerminal::GetNamingServiceInfoText(kez::utils::Utf8ToWide(c.infos.m_namingServiceHost),
+                                                         c.infos.m_namingServicePort, c.infos.m_namingServiceUp));
         EXPECT_EQ(row.GetImageSmall(), c.image);
         // The parts are kept as given, also when the summary says "N/A".
         EXPECT_EQ(row.GetColumn<unsigned short>(CRowTerminal::eColServerPort), c.infos.m_serverPort);
@@ -323,6 +331,18 @@ TEST_F(TerminalConnectionTest, StartCommandsGoOutAndArePendingUntilCleared)
                                                                 Commands::SServerMainInfo{"h", 1, false, "S"}));
     ASSERT_TRUE(WaitForCommand(5));
     EXPECT_EQ(m_row->TakeLastCommandFromTerminal(), 5u);
+    EXPECT_EQ(m_row->TakeLastCommandFromTerminal(), 0u);
+
+    // A start's answer and the state report right behind it keep their own codes, in order;
+    // texts that post nothing leave none.
+    const std::string answer = CKezDbTerminalCommandBuilder::BuildCommandFromTerminal(
+        Commands::eCommandFromTerminalServerStarted, Commands::SServerMainInfo{"h", 1, true, "S"});
+    const std::string state = CKezDbTerminalCommandBuilder::BuildCommandFromTerminal(
+        Commands::eCommandFromTerminalNamingServiceState, Commands::SNamingServiceMainInfo{"h", 1, true});
+    Send(answer + std::string(1, '\0') + "13\t47114712" + std::string(1, '\0') + state);
+    ASSERT_TRUE(WaitForCommand(2));
+    EXPECT_EQ(m_row->TakeLastCommandFromTerminal(), 4u);
+    EXPECT_EQ(m_row->TakeLastCommandFromTerminal(), 2u);
     EXPECT_EQ(m_row->TakeLastCommandFromTerminal(), 0u);
 
     // Without a connection nothing is sent and nothing is pending.

@@ -108,6 +108,51 @@ TEST(DlgTerminalsSearchTest, AnswersThatAreNoAnnouncementAreLeftOut)
     EXPECT_TRUE(found.empty());
 }
 
+// Two terminals of one computer on one UDP port answer from the same sender; an answer
+// repeated by that sender counts once.
+TEST(DlgTerminalsSearchTest, TerminalsSharingASenderAreFoundEach)
+{
+    FakeTerminal first("T-FIRST", "127.0.0.1", Infos("First"));
+    FakeTerminal second("T-SECOND", "127.0.0.1", Infos("Second"));
+    const int shared = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = kez::net::Ipv4Address(INADDR_LOOPBACK, 0);
+    ASSERT_EQ(::bind(shared, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(shared, reinterpret_cast<sockaddr*>(&address), &length);
+    const auto announce = [](const std::string& name, std::uint16_t port) {
+        return CKezDbTerminalCommandBuilder::BuildCommandUDPFromTerminal(
+                   CKezDbTerminalCommandBuilder::BuildClientInfoPart({name, port}),
+                   Commands::eCommandUDPFromTerminalAnnounce) +
+               '\0';
+    };
+    const std::vector<std::string> answers = {announce("T-FIRST", first.TcpPort()),
+                                              announce("T-SECOND", second.TcpPort()),
+                                              announce("T-FIRST", first.TcpPort())};
+    std::thread answer([&] {
+        pollfd waiting{shared, POLLIN, 0};
+        char buffer[600];
+        sockaddr_in sender{};
+        socklen_t senderLength = sizeof sender;
+        if (::poll(&waiting, 1, 2000) != 1 ||
+            ::recvfrom(shared, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&sender), &senderLength) <= 0)
+            return;
+        for (const std::string& text : answers)
+            ::sendto(shared, text.data(), text.size(), 0, reinterpret_cast<const sockaddr*>(&sender), sizeof sender);
+    });
+    const TargetTerminals route(std::vector<sockaddr_in>{address});
+    std::vector<Search::SFound> found;
+    EXPECT_EQ(Search::Run(19394, 200, "CONSOLE", found), kez::net::eSearchOk);
+    answer.join();
+    ::close(shared);
+    std::set<std::string> names;
+    for (const Search::SFound& terminal : found)
+        names.insert(terminal.terminal.m_host);
+    EXPECT_EQ(names, (std::set<std::string>{"T-FIRST", "T-SECOND"}));
+    EXPECT_EQ(found.size(), 2u);
+    const auto asked = first.ReceivedCommands();
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), 3u), 1);
+}
+
 TEST(DlgTerminalsSearchTest, TwentyTerminalsAreAskedWithinTheTimeoutAndALittle)
 {
     std::vector<std::unique_ptr<FakeTerminal>> terminals;
@@ -126,9 +171,39 @@ TEST(DlgTerminalsSearchTest, TwentyTerminalsAreAskedWithinTheTimeoutAndALittle)
     EXPECT_LT(took, std::chrono::milliseconds(300 + 100));
 }
 
+// A broadcast that does not go out is sent again, up to four times in all, until it does.
+TEST(DlgTerminalsSearchTest, TheBroadcastIsTriedUpToFourTimes)
+{
+    FakeTerminal terminal("T-ONE", "127.0.0.2", Infos("One"));
+    const sockaddr_in reachable = terminal.Targets().front();
+    const sockaddr_in unsendable = kez::net::Ipv4Address(INADDR_LOOPBACK, 0); // port 0: refused
+    struct Case
+    {
+        int failing;
+        int result;
+        std::size_t found;
+        int attempts;
+    };
+    const std::vector<Case> cases = {
+        {0, kez::net::eSearchOk, 1, 1},
+        {3, kez::net::eSearchOk, 1, 4},
+        {4, kez::net::eSearchNotSent, 0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing);
+        int attempts = 0;
+        const TargetTerminals route(kez::net::BroadcastTargets(
+            [&](std::uint16_t) { return std::vector<sockaddr_in>{++attempts <= c.failing ? unsendable : reachable}; }));
+        std::vector<Search::SFound> found;
+        EXPECT_EQ(Search::Run(19394, 200, "CONSOLE", found), c.result);
+        EXPECT_EQ(found.size(), c.found);
+        EXPECT_EQ(attempts, c.attempts);
+    }
+}
+
 TEST(DlgTerminalsSearchTest, NoTargetReachedIsReported)
 {
-    const TargetTerminals route({});
+    const TargetTerminals route(std::vector<sockaddr_in>{});
     std::vector<Search::SFound> found;
     EXPECT_EQ(Search::Run(19394, 50, "CONSOLE", found), kez::net::eSearchNotSent);
     EXPECT_TRUE(found.empty());

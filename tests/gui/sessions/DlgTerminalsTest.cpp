@@ -7,9 +7,11 @@
 #include "base/utilities/RegistryUtilityCU.h"
 #include "base/utilities/TCPConnectionHandlerForTCPConnectionContainedInRowTerminal.h"
 #include "gui/sessions/DlgTerminalsAdvancedOptions.h"
+#include "gui/sessions/DlgTerminalsPictures.h"
 #include "gui/shell/ShellAppFixture.h"
 #include "support/UiTestSupport.h"
 
+#include <QAction>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -35,6 +37,17 @@ Commands::SMainInfos Infos(const std::string& nsHost, bool serverUp)
     infos.m_serverUp = serverUp;
     infos.m_serverName = "Main";
     return infos;
+}
+
+// The text the list shows in a row's cell.
+std::wstring CellText(CVListCtrl& list, const CRowTerminal& row, std::int32_t column)
+{
+    const SVListCtrlColumn* definition = list.GetColumn(column);
+    if (!definition)
+        return L"<no column>";
+    std::wstring text;
+    const auto id = static_cast<unsigned>(column);
+    return definition->m_ValueText.GetText(text, row.FindValue(id), row.HasColumn(id));
 }
 
 class DlgTerminalsTest : public kez::test::ShellAppTest
@@ -77,6 +90,17 @@ TEST_F(DlgTerminalsTest, WithoutTerminalsTheListIsEmptyAndTheStatusSaysSo)
               L"0 Kez QZ Terminals (found by using UDP-port 19394 with a broadcast receive timeout of 0.50 seconds)");
     EXPECT_FALSE(window->IsSearching());
     EXPECT_EQ(window->GetList().GetColumnCount(), 15);
+    // The state pictures in the rows' image order, and the start items' pictures.
+    ASSERT_EQ(window->GetStateImages().GetImageCount(), 4);
+    for (int image = 0; image < 4; ++image)
+        EXPECT_EQ(window->GetStateImages().GetImage(image).toImage(),
+                  CDlgTerminalsPictures::Draw(CDlgTerminalsPictures::StateImageId(image)).toImage())
+            << image;
+    for (UINT item : {CDlgTerminals::ID_TERMINALS_START_SERVER, CDlgTerminals::ID_TERMINALS_START_NAMING_SERVICE}) {
+        const QAction* action = window->GetContextMenu().GetItemAction(item, MF_BYCOMMAND);
+        ASSERT_NE(action, nullptr);
+        EXPECT_FALSE(action->icon().isNull()) << item;
+    }
     EXPECT_FALSE(window->GetList().IsColumnDisplayed(CRowTerminal::eColHostNetworkName));
     // A second Display brings the same window forward.
     CDlgTerminals::Display(nullptr);
@@ -94,6 +118,7 @@ TEST_F(DlgTerminalsTest, StoredPortAboveSixteenBitsIsCutAndWrittenBack)
     EXPECT_EQ(window->GetSettings().portUDP, 19394u);
     EXPECT_EQ(window->GetSettings().receiveTimeoutMs, 120u);
     EXPECT_EQ(key.GetString(L"PortUDP", L"", false, false, false), L"19394");
+    key.WriteString(L"ReceiveUDPTimeout", std::to_wstring(CDlgTerminals::kDefaultReceiveTimeoutMs), false, false);
 }
 
 TEST_F(DlgTerminalsTest, ListsTerminalsAndTakesTheirReports)
@@ -116,6 +141,11 @@ TEST_F(DlgTerminalsTest, ListsTerminalsAndTakesTheirReports)
     EXPECT_EQ(row->GetColumn<unsigned short>(CRowTerminal::eColPort), first.TcpPort());
     EXPECT_EQ(row->GetConnectionStatusText(), L"Connected!");
     EXPECT_EQ(window->GetStatusText().substr(0, 18), L"1 Kez QZ Terminal ");
+    // Ports in plain digits, whatever the number format; no look-up without column 6.
+    EXPECT_EQ(CellText(window->GetList(), *row, CRowTerminal::eColServerPort), L"19396");
+    EXPECT_EQ(CellText(window->GetList(), *row, CRowTerminal::eColNamingServicePort), L"19395");
+    EXPECT_EQ(CellText(window->GetList(), *row, CRowTerminal::eColPort), std::to_wstring(first.TcpPort()));
+    EXPECT_EQ(CellText(window->GetList(), *row, CRowTerminal::eColHostNetworkNameDuration), L"N/A");
 
     // Start server: the command goes out; a refusal warns once, later reports change the row only.
     first.AnswerStartServerWith(Commands::eCommandFromTerminalServerStartFailed,
@@ -146,6 +176,29 @@ TEST_F(DlgTerminalsTest, ListsTerminalsAndTakesTheirReports)
     // A terminal killed mid-report shows the lost connection.
     first.Stop();
     ASSERT_TRUE(RunLoopUntil([&] { return row->GetConnectionStatusText() == L"Connection lost!"; }));
+}
+
+TEST_F(DlgTerminalsTest, WithTheNetworkNameShownTheDurationReadsAsSeconds)
+{
+    FakeTerminal terminal("T-ONE", "127.0.0.2", Infos("ns-host", false));
+    const TargetTerminals route(terminal.Targets());
+    CDlgTerminals* window = Open();
+    ASSERT_NE(window, nullptr);
+    window->GetList().DisplayColumn(CRowTerminal::eColHostNetworkName, false);
+    window->OnPbRefresh();
+    ASSERT_EQ(window->GetList().GetRowCount(), 1u);
+    const CRowTerminal* row = window->GetTerminalAt(0);
+    ASSERT_NE(row, nullptr);
+    const auto duration = [&] { return CellText(window->GetList(), *row, CRowTerminal::eColHostNetworkNameDuration); };
+    const auto seconds = [](const std::wstring& text) {
+        return text.size() > 8 && text.compare(text.size() - 8, 8, L" seconds") == 0;
+    };
+    EXPECT_TRUE(duration() == L"Determining..." || seconds(duration()))
+        << std::string(duration().begin(), duration().end());
+    EXPECT_TRUE(RunLoopUntil([&] { return seconds(duration()) || duration() == L"Not measurable on this machine"; }))
+        << std::string(duration().begin(), duration().end());
+    // The layout the window saves on closing is the usual one again.
+    window->GetList().RemoveColumn(CRowTerminal::eColHostNetworkName);
 }
 
 TEST_F(DlgTerminalsTest, CommandsNeedASelection)

@@ -242,10 +242,20 @@ class TargetTerminals
 {
 public:
     explicit TargetTerminals(std::vector<sockaddr_in> targets)
+        : m_before(kez::net::SetBroadcastTargets([targets](std::uint16_t) { return targets; }))
     {
-        kez::net::SetBroadcastTargets([targets](std::uint16_t) { return targets; });
     }
-    ~TargetTerminals() { kez::net::SetBroadcastTargets({}); }
+    explicit TargetTerminals(kez::net::BroadcastTargets targets)
+        : m_before(kez::net::SetBroadcastTargets(std::move(targets)))
+    {
+    }
+    // The searches of later tests go where they went before.
+    ~TargetTerminals() { kez::net::SetBroadcastTargets(std::move(m_before)); }
+    TargetTerminals(const TargetTerminals&) = delete;
+    TargetTerminals& operator=(const TargetTerminals&) = delete;
+
+private:
+    kez::net::BroadcastTargets m_before;
 };
 
 } // namespace kez::sessions::test

@@ -48,10 +48,11 @@ bool IsLabelCharacter(char c)
 
 } // namespace
 
-void SetBroadcastTargets(BroadcastTargets targets)
+BroadcastTargets SetBroadcastTargets(BroadcastTargets targets)
 {
     const std::lock_guard<std::mutex> lock(g_targetsMutex);
-    g_targets = std::move(targets);
+    std::swap(g_targets, targets);
+    return targets;
 }
 
 std::vector<sockaddr_in> GetBroadcastTargets(std::uint16_t port)
@@ -92,7 +93,8 @@ std::vector<sockaddr_in> InterfaceBroadcastTargets(std::uint16_t port)
 
 int Search(std::uint16_t port, const std::function<std::string(std::uint16_t localPort)>& makeText, unsigned timeoutMs,
            std::size_t maxDatagram,
-           const std::function<void(const std::string& datagram, const sockaddr_in& sender)>& onDatagram)
+           const std::function<void(const std::string& datagram, const sockaddr_in& sender)>& onDatagram,
+           unsigned sendAttempts)
 {
     const Socket socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     if (socket.Get() < 0)
@@ -110,10 +112,12 @@ int Search(std::uint16_t port, const std::function<std::string(std::uint16_t loc
     std::string text = makeText(ntohs(local.sin_port));
     text.push_back('\0');
     bool sent = false;
-    for (const sockaddr_in& target : GetBroadcastTargets(port)) {
-        if (::sendto(socket.Get(), text.data(), text.size(), 0, reinterpret_cast<const sockaddr*>(&target),
-                     sizeof target) == static_cast<ssize_t>(text.size()))
-            sent = true;
+    for (unsigned attempt = 0; !sent && attempt < std::max(sendAttempts, 1u); ++attempt) {
+        for (const sockaddr_in& target : GetBroadcastTargets(port)) {
+            if (::sendto(socket.Get(), text.data(), text.size(), 0, reinterpret_cast<const sockaddr*>(&target),
+                         sizeof target) == static_cast<ssize_t>(text.size()))
+                sent = true;
+        }
     }
     if (!sent)
         return eSearchNotSent;
