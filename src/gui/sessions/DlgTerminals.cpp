@@ -32,6 +32,7 @@
 #include "gui/shell/startup/KezDbManagerShellApp.h"
 
 #include <arpa/inet.h>
+#include <initializer_list>
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -261,13 +262,14 @@ void CDlgTerminals::DefineColumns()
                                                              column.caseSensitive ? caseOrder : plainOrder, false, 0,
                                                              false, common.m_uiBackgroundColor, true, true, true));
     m_lcTerminals.SetColumns(definitions);
-    m_lcTerminals.DisplayColumns(
-        {CRowTerminal::eColName, CRowTerminal::eColServerInfo, CRowTerminal::eColNamingServiceInfo,
-         CRowTerminal::eColConnectionStatus, CRowTerminal::eColServer, CRowTerminal::eColServerHost,
-         CRowTerminal::eColServerPort, CRowTerminal::eColServerUp, CRowTerminal::eColServerKnown,
-         CRowTerminal::eColNamingService, CRowTerminal::eColNamingServicePort, CRowTerminal::eColNamingServiceUp,
-         CRowTerminal::eColPort, CRowTerminal::eColHostNetworkIP, CRowTerminal::eColHostNetworkNameDuration},
-        false);
+    // In this order; the network name is defined but shown only when the user displays it.
+    for (const std::int32_t id : std::initializer_list<std::int32_t>{
+             CRowTerminal::eColName, CRowTerminal::eColServerInfo, CRowTerminal::eColNamingServiceInfo,
+             CRowTerminal::eColConnectionStatus, CRowTerminal::eColServer, CRowTerminal::eColServerHost,
+             CRowTerminal::eColServerPort, CRowTerminal::eColServerUp, CRowTerminal::eColServerKnown,
+             CRowTerminal::eColNamingService, CRowTerminal::eColNamingServicePort, CRowTerminal::eColNamingServiceUp,
+             CRowTerminal::eColPort, CRowTerminal::eColHostNetworkIP, CRowTerminal::eColHostNetworkNameDuration})
+        m_lcTerminals.DisplayColumn(id, false);
     m_lcTerminals.SortByColumn(CRowTerminal::eColName, false, false, false, true);
 }
 

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -89,7 +90,25 @@ TEST_F(DlgTerminalsTest, WithoutTerminalsTheListIsEmptyAndTheStatusSaysSo)
     EXPECT_EQ(window->GetStatusText(),
               L"0 Kez QZ Terminals (found by using UDP-port 19394 with a broadcast receive timeout of 0.50 seconds)");
     EXPECT_FALSE(window->IsSearching());
-    EXPECT_EQ(window->GetList().GetColumnCount(), 15);
+    // The columns in their first order.
+    const std::vector<std::int32_t> order = {CRowTerminal::eColName,
+                                             CRowTerminal::eColServerInfo,
+                                             CRowTerminal::eColNamingServiceInfo,
+                                             CRowTerminal::eColConnectionStatus,
+                                             CRowTerminal::eColServer,
+                                             CRowTerminal::eColServerHost,
+                                             CRowTerminal::eColServerPort,
+                                             CRowTerminal::eColServerUp,
+                                             CRowTerminal::eColServerKnown,
+                                             CRowTerminal::eColNamingService,
+                                             CRowTerminal::eColNamingServicePort,
+                                             CRowTerminal::eColNamingServiceUp,
+                                             CRowTerminal::eColPort,
+                                             CRowTerminal::eColHostNetworkIP,
+                                             CRowTerminal::eColHostNetworkNameDuration};
+    ASSERT_EQ(window->GetList().GetColumnCount(), static_cast<int>(order.size()));
+    for (std::size_t index = 0; index < order.size(); ++index)
+        EXPECT_EQ(window->GetList().GetColumnIdAt(static_cast<int>(index)), order[index]) << index;
     // The state pictures in the rows' image order, and the start items' pictures.
     ASSERT_EQ(window->GetStateImages().GetImageCount(), 4);
     for (int image = 0; image < 4; ++image)
