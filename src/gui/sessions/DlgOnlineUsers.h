@@ -21,6 +21,7 @@
 #include "gui/platform/ui/RichEditCtrl.h"
 #include "gui/platform/ui/SliderCtrl.h"
 #include "gui/platform/ui/Static.h"
+#include "gui/users/ShutdownTaskSettings.h"
 
 #include <cstdint>
 #include <memory>
@@ -181,6 +182,11 @@ public:
     const CDBTask& GetShutdownTask() const { return m_task; }
     // A fresh task record as every server change leaves it.
     static CDBTask MakeNewShutdownTask();
+    // What the shutdown task dialog opens with: the read task's schedule, or for none a paused
+    // daily task once at the next local midnight.
+    static SShutdownTaskSettings MakeShutdownTaskSettings(const CDBTask* task);
+    // The chosen schedule into the record to write; false for a mode or interval it cannot hold.
+    static bool BuildShutdownTask(const SShutdownTaskSettings& settings, CDBTask& task);
 
     // ---- Controls, for tests and the parts ----
     CVListCtrl& GetList() { return m_lcSessions; }
