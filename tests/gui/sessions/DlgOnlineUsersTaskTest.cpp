@@ -3,6 +3,7 @@
 #include "gui/sessions/OnlineUsersFixture.h"
 
 #include "base/abstractdata/DBTask.h"
+#include "base/utilities/RecordingErrorReportUi.h"
 #include "base/utilities/TextConversion.h"
 #include "base/utilities/VStartShutdownTaskCommand.h"
 #include "gui/platform/ui/CheckButton.h"
@@ -14,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QTest>
 
 namespace kez::sessions::test {
 namespace {
@@ -256,6 +258,44 @@ TEST_F(OnlineUsersAsPaulTest, APlainUserOnlyViewsTheTaskAndTheLimit)
                                                 dialog.EndDialog(IDCANCEL);
                                             }));
     EXPECT_TRUE(readOnly);
+}
+
+} // namespace
+} // namespace kez::sessions::test
+
+namespace kez::sessions::test {
+namespace {
+
+TEST_F(OnlineUsersTest, TheWindowOpensAgainAfterALimitChange)
+{
+    // The first opening lets the pool log in; a lower limit keeps its session working.
+    const struct
+    {
+        int limit;
+        const wchar_t* text;
+        COLORREF color;
+    } cases[] = {
+        {25, L"25 connections (User defined).", CDlgOnlineUsers::kOrange},
+        {0, L"0 connections (User defined).", CDlgOnlineUsers::kRed},
+        {-1, L"No new connections allowed.", CDlgOnlineUsers::kRed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        ASSERT_TRUE(CVDBAdmin(connection.get()).SetSessionLimit(c.limit));
+        CDlgOnlineUsers* window = Open();
+        ASSERT_NE(window, nullptr);
+        window->RefreshList();
+        EXPECT_EQ(window->GetControlText(CDlgOnlineUsers::IDC_ST_LIMIT_TEXT), c.text);
+        EXPECT_EQ(window->GetLimitText().GetTextColor(), c.color);
+        EXPECT_TRUE(window->IsShowingFullTable());
+        EXPECT_GT(window->GetList().GetRowCount(), 0u);
+        window->DestroyWindow();
+        EXPECT_EQ(CDlgOnlineUsers::GetOpen(), nullptr);
+        QTest::qWait(50);
+    }
+    // Closing detached the server without a report.
+    EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 0u)
+        << kez::utils::WideToUtf8(KezDebug::GetRecordingErrorReportUi().GetLastReport().report.message);
 }
 
 } // namespace

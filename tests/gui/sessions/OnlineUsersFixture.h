@@ -10,6 +10,8 @@
 #include "base/serverdata/ServerAttachment.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
+#include "base/utilities/RecordingErrorReportUi.h"
+#include "base/utilities/TextConversion.h"
 #include "gui/platform/ui/StatusBarCtrl.h"
 #include "gui/platform/ui/Wnd.h"
 #include "gui/shell/ShellAppFixture.h"
@@ -75,6 +77,8 @@ protected:
     {
         if (CDlgOnlineUsers* open = CDlgOnlineUsers::GetOpen())
             open->DestroyWindow();
+        EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 0u)
+            << kez::utils::WideToUtf8(KezDebug::GetRecordingErrorReportUi().GetLastReport().report.message);
         if (engine && admin)
             engine->CloseSession(admin, true);
         engine.reset();
