@@ -1,5 +1,9 @@
 #include "gui/sessions/OnlineUsersFixture.h"
 
+#include "base/servers/SessionPools.h"
+
+#include <set>
+
 namespace kez::sessions::test {
 namespace {
 
@@ -134,6 +138,43 @@ TEST_F(OnlineUsersAsPaulTest, APlainUserSeesOneInfoRowAndMayNotSendOrShutDown)
     window->GetMessageField().SetWindowText(L"hello");
     EXPECT_FALSE(window->CanSendMessage());
     EXPECT_FALSE(window->GetSendMessageButton().IsWindowEnabled());
+}
+
+} // namespace
+} // namespace kez::sessions::test
+
+namespace kez::sessions::test {
+namespace {
+
+TEST_F(OnlineUsersAsPaulTest, APlainUserInThePooledModeSeesTheConsolesOwnSessions)
+{
+    CDlgOnlineUsers* window = Open();
+    ASSERT_NE(window, nullptr);
+    window->SetPooledMode(true);
+    window->PrepareTable(true, false);
+    window->RefreshList();
+    ASSERT_TRUE(window->IsShowingFullTable());
+
+    std::vector<CVDBAdmin::ONLINEUSER> pooled;
+    KezServers::AppendOnlineUsersOfPools(serverId, pooled);
+    ASSERT_FALSE(pooled.empty()) << "the refresh borrowed a session of the execute pool";
+    std::set<long> expected{static_cast<long>(connection->GetSessionID())};
+    for (const CVDBAdmin::ONLINEUSER& user : pooled)
+        expected.insert(user.sessionId);
+
+    std::set<long> shown;
+    for (std::size_t i = 0; i < window->GetList().GetRowCount(); ++i) {
+        const auto* row = dynamic_cast<const CRowKezDbSession*>(window->GetList().GetRowAt(i));
+        ASSERT_NE(row, nullptr);
+        shown.insert(row->GetSessionId());
+        if (row->GetSessionId() == static_cast<long>(connection->GetSessionID())) {
+            EXPECT_EQ(row->GetUserName(), L"paul");
+            EXPECT_EQ(row->GetColumn<std::wstring>(CRowKezDbSession::eColHostAddress), connection->GetHost());
+        }
+    }
+    EXPECT_EQ(shown, expected);
+    // The administrator's engine session is not the console's.
+    EXPECT_EQ(shown.count(static_cast<long>(admin)), 0u);
 }
 
 } // namespace
