@@ -260,7 +260,6 @@ void CDlgOnlineUsers::OnSelchangeCommand()
 
 void CDlgOnlineUsers::AddCommandToHistory()
 {
-    const int found = m_cbCommand.FindStringExact(-1, m_strCommand.c_str());
     // FindStringExact ignores case; the history keeps commands that differ in case apart.
     int exact = -1;
     for (int i = 0; i < m_cbCommand.GetCount(); ++i) {
@@ -271,7 +270,6 @@ void CDlgOnlineUsers::AddCommandToHistory()
             break;
         }
     }
-    static_cast<void>(found);
     if (exact == 0)
         return;
     if (exact > 0)
@@ -353,6 +351,8 @@ void CDlgOnlineUsers::LoadCommandHistory()
         if (!entry.empty())
             m_cbCommand.AddString(entry.c_str());
     }
+    // At once: the controls' updates take the command text from the combo.
+    m_cbCommand.SetWindowTextW(m_strCommand.c_str());
     const std::wstring mode = registry.GetString(L"mode", L"normal", false, false, false);
     switch (mode.empty() ? L'\0' : mode.front()) {
     case L'd':
