@@ -73,7 +73,6 @@ public:
     {
         m_literal = text;
         m_literalOnly = true;
-        setReadOnly(true);
         Refresh();
     }
     void ShowTime()
@@ -81,7 +80,6 @@ public:
         if (!m_literalOnly)
             return;
         m_literalOnly = false;
-        setReadOnly(false);
         Refresh();
     }
 

@@ -54,8 +54,7 @@ public:
     DWORD GetRange(SYSTEMTIME* pMin, SYSTEMTIME* pMax) const;
     // The platform's format pictures: d, dd, ddd, dddd, M, MM, MMM, MMMM, y, yy, yyyy, h,
     // hh, H, HH, m, mm, s, ss, t, tt and quoted text. A format of quoted text only shows that
-    // text instead of the time, and takes no typing until a format with fields comes. Null
-    // restores the style's format.
+    // text instead of the time (which the keys still step). Null restores the style's format.
     BOOL SetFormat(LPCWSTR pszFormat);
 
     QDateTimeEdit* Editor() const { return m_edit.data(); }

@@ -209,13 +209,11 @@ TEST_F(DateTimeCtrlTest, AFormatOfTextOnlyShowsThatText)
     ASSERT_TRUE(plain.SetTime(&day));
     ASSERT_TRUE(plain.SetFormat(L"'irrelevant'"));
     EXPECT_EQ(plain.Editor()->text(), QStringLiteral("irrelevant"));
-    EXPECT_TRUE(plain.Editor()->isReadOnly());
     SYSTEMTIME read{};
     ASSERT_EQ(plain.GetTime(&read), GDT_VALID);
     EXPECT_EQ(read.wDay, 15);
     ASSERT_TRUE(plain.SetFormat(L"dd'.'MM'.'yyyy"));
     EXPECT_EQ(plain.Editor()->text(), QStringLiteral("15.06.2025"));
-    EXPECT_FALSE(plain.Editor()->isReadOnly());
 }
 
 } // namespace
