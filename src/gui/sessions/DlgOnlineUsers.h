@@ -9,6 +9,7 @@
 #include "base/platform/kezdbi/VDBAdmin.h"
 #include "base/platform/kezdbi/VDBRow.h"
 #include "gui/controls/CbServer.h"
+#include "gui/controls/ComboBoxRet.h"
 #include "gui/controls/KezDbServerListForCbServer.h"
 #include "gui/controls/VListCtrl.h"
 #include "gui/controls/WindowsManager.h"
@@ -286,7 +287,7 @@ private:
     CStatic m_stSession;
     CEdit m_edSession;
     CComboBox m_cbCommandMode;
-    CComboBox m_cbCommand;
+    CComboBoxRet m_cbCommand;
     CButton m_pbSendCommand;
     CCheckButton m_chShowAnswer;
     CStatic m_stLimit;

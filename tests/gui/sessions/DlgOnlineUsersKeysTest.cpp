@@ -91,11 +91,27 @@ TEST_F(CommandHistoryTest, ASentCommandMovesToTheTopAndTwentyAreKept)
     EXPECT_EQ(entries.front(), L"new 19");
     EXPECT_EQ(entries.back(), L"new 0");
 
+    // Return in the command's edit part sends it as the Send button would: not in the KEZ
+    // mode without a session, then in the plain mode.
+    auto typeReturn = [&](const wchar_t* text) {
+        window->GetCommandCombo().SetWindowTextW(text);
+        window->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgOnlineUsers::IDC_CB_COMMAND, CBN_EDITCHANGE),
+                            reinterpret_cast<LPARAM>(window->GetCommandCombo().GetSafeHwnd()));
+        QTest::keyClick(window->GetCommandCombo().EditPart(), Qt::Key_Return);
+        QTest::qWait(50);
+    };
+    typeReturn(L"new 3");
+    EXPECT_EQ(Entries(*window).front(), L"new 19");
+    window->SetCommandMode(CDlgOnlineUsers::ID_MODE_COMMAND);
+    typeReturn(L"new 3");
+    EXPECT_EQ(Entries(*window).front(), L"new 3");
+    EXPECT_EQ(boxes.Count(), 0u);
+
     window->DestroyWindow();
     CRegistryUtility registry(Key(), HKEY_CURRENT_USER);
-    EXPECT_EQ(registry.GetString(L"mode", L"", false, false, false), L"kez");
+    EXPECT_EQ(registry.GetString(L"mode", L"", false, false, false), L"normal");
     EXPECT_EQ(registry.GetInt(L"count", 0, false, false), 20);
-    EXPECT_EQ(registry.GetString(L"command1", L"", false, false, false), L"new 19");
+    EXPECT_EQ(registry.GetString(L"command1", L"", false, false, false), L"new 3");
     EXPECT_EQ(registry.GetString(L"command20", L"", false, false, false), L"new 0");
 }
 
