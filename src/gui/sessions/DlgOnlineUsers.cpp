@@ -141,7 +141,8 @@ bool CDlgOnlineUsers::OnPreDetachServer(CKezDbServer* server)
 {
     if (server)
         kez::sessions::GetMonitorDetailsWindows().Close(CKezDbServerList::FindServerId(server));
-    return CKezDbServerListForCbServer::OnPreDetachServer(server);
+    // The base only reports a missing override.
+    return true;
 }
 
 std::wstring CDlgOnlineUsers::GetListLayoutKey(bool shutdown)

@@ -9,6 +9,7 @@
 #include "base/platform/kezdbi/VDBAdmin.h"
 #include "base/platform/kezdbi/VDBRow.h"
 #include "gui/controls/CbServer.h"
+#include "gui/controls/ComboBoxRet.h"
 #include "gui/controls/KezDbServerListForCbServer.h"
 #include "gui/controls/VListCtrl.h"
 #include "gui/controls/WindowsManager.h"
@@ -21,6 +22,7 @@
 #include "gui/platform/ui/RichEditCtrl.h"
 #include "gui/platform/ui/SliderCtrl.h"
 #include "gui/platform/ui/Static.h"
+#include "gui/users/ShutdownTaskSettings.h"
 
 #include <cstdint>
 #include <memory>
@@ -181,6 +183,11 @@ public:
     const CDBTask& GetShutdownTask() const { return m_task; }
     // A fresh task record as every server change leaves it.
     static CDBTask MakeNewShutdownTask();
+    // What the shutdown task dialog opens with: the read task's schedule, or for none a paused
+    // daily task once at the next local midnight.
+    static SShutdownTaskSettings MakeShutdownTaskSettings(const CDBTask* task);
+    // The chosen schedule into the record to write; false for a mode or interval it cannot hold.
+    static bool BuildShutdownTask(const SShutdownTaskSettings& settings, CDBTask& task);
 
     // ---- Controls, for tests and the parts ----
     CVListCtrl& GetList() { return m_lcSessions; }
@@ -280,7 +287,7 @@ private:
     CStatic m_stSession;
     CEdit m_edSession;
     CComboBox m_cbCommandMode;
-    CComboBox m_cbCommand;
+    CComboBoxRet m_cbCommand;
     CButton m_pbSendCommand;
     CCheckButton m_chShowAnswer;
     CStatic m_stLimit;

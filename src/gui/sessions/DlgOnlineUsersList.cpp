@@ -8,6 +8,7 @@
 #include "base/abstractdata/RowKezDbSession.h"
 #include "base/serverdata/VQZServersData.h"
 #include "base/servers/KezDbServer.h"
+#include "base/servers/SessionPools.h"
 #include "base/servers/VAcquireExecuteSession.h"
 #include "base/servers/VExecuteSessions.h"
 #include "base/utilities/FormatUtilities.h"
@@ -236,6 +237,7 @@ std::vector<CDlgOnlineUsers::ONLINE_USERINFO> CDlgOnlineUsers::ReadEntries(CKezD
         own.access = server->GetSessionAccess();
         own.notifications = server->GetReceiveNotification();
         users.push_back(own);
+        KezServers::AppendOnlineUsersOfPools(GetCurrentServer(), users);
     }
     entries.reserve(users.size());
     for (CVDBAdmin::ONLINEUSER& user : users) {

@@ -10,9 +10,11 @@
 #include "base/utilities/RegistryUtility.h"
 #include "base/utilities/TextConversion.h"
 #include "base/utilities/TextValidators.h"
+#include "gui/actionlog/ActionLogWorkerDisconnectSessions.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/platform/ui/Beep.h"
 #include "gui/platform/ui/StatusBarCtrl.h"
+#include "gui/sessions/DlgSessionHistory.h"
 #include "gui/sessions/MonitorDetailsWindows.h"
 
 #include <set>
@@ -258,7 +260,6 @@ void CDlgOnlineUsers::OnSelchangeCommand()
 
 void CDlgOnlineUsers::AddCommandToHistory()
 {
-    const int found = m_cbCommand.FindStringExact(-1, m_strCommand.c_str());
     // FindStringExact ignores case; the history keeps commands that differ in case apart.
     int exact = -1;
     for (int i = 0; i < m_cbCommand.GetCount(); ++i) {
@@ -269,7 +270,6 @@ void CDlgOnlineUsers::AddCommandToHistory()
             break;
         }
     }
-    static_cast<void>(found);
     if (exact == 0)
         return;
     if (exact > 0)
@@ -351,6 +351,8 @@ void CDlgOnlineUsers::LoadCommandHistory()
         if (!entry.empty())
             m_cbCommand.AddString(entry.c_str());
     }
+    // At once: the controls' updates take the command text from the combo.
+    m_cbCommand.SetWindowTextW(m_strCommand.c_str());
     const std::wstring mode = registry.GetString(L"mode", L"normal", false, false, false);
     switch (mode.empty() ? L'\0' : mode.front()) {
     case L'd':
@@ -389,15 +391,26 @@ void CDlgOnlineUsers::SaveCommandHistory()
 void CDlgOnlineUsers::OnContextMenuCommands(UINT id)
 {
     const std::uint16_t serverId = GetCurrentServer();
-    if (!CurrentServer())
+    CKezDbServer* server = CurrentServer();
+    // The context menu's rules hold for a command from anywhere.
+    if (!server || !IsShowingFullTable())
         return;
     const int first = m_lcSessions.GetNextItem(-1, LVNI_SELECTED);
     if (first < 0)
         return;
-    static_cast<void>(serverId);
-    // The disconnect worker and the session history come with their own windows.
-    SetStatusText(1, id == ID_SESSIONS_DISCONNECT ? L"Disconnecting sessions is not available."
-                                                  : L"The session history is not available.");
+    if (id == ID_SESSIONS_DISCONNECT) {
+        if (server->GetServerVersion() < DBVERSION(2, 2, 2, 0, false))
+            return;
+        CActionLogWorkerDisconnectSessions::OpenActionLog(serverId, &m_lcSessions, first, this, true);
+    } else if (id == ID_SESSIONS_HISTORY) {
+        if (!m_bPooledMode || m_lcSessions.GetSelectedCount() != 1)
+            return;
+        const auto* row = dynamic_cast<const CRowKezDbSession*>(m_lcSessions.GetRowAt(static_cast<std::size_t>(first)));
+        if (!row)
+            return;
+        CDlgSessionHistory::ShowForSession(this, serverId, static_cast<int>(row->GetSessionId()),
+                                           row->GetColumn<std::wstring>(CRowKezDbSession::eColApplication));
+    }
 }
 
 void CDlgOnlineUsers::OnShowSessionMonitor()

@@ -5,14 +5,28 @@
 
 #include "base/abstractdata/ADTexterDataTriggersIn.h"
 #include "base/platform/dbcommon/STriggersIn.h"
+#include "base/platform/win/Clock.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
 #include "base/servers/VAcquireExecuteSession.h"
+#include "base/utilities/TextConversion.h"
+#include "base/utilities/VStartShutdownTaskCommand.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/controls/PersistentWaitCursor.h"
 #include "gui/platform/ui/Beep.h"
 #include "gui/platform/ui/StatusBarCtrl.h"
+#include "gui/sessions/DlgSessionLimit.h"
 #include "gui/sessions/SessionsFrame.h"
+#include "gui/users/DlgShutdownTask.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+
+#include <chrono>
+#include <ctime>
+#include <iterator>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -24,6 +38,98 @@ std::wstring MinimumVersionText()
 {
     const std::string text = kMinimumVersion.ToString(false);
     return std::wstring(text.begin(), text.end());
+}
+
+// The warnings of a notification preset: lead time of the first, their interval, lead time
+// of the last (seconds).
+struct SNotificationPreset
+{
+    int start;
+    int interval;
+    int atLeast;
+};
+
+constexpr SNotificationPreset kNotificationPresets[] = {
+    {0, 0, 0}, {0, 0, 300}, {900, 300, 300}, {1800, 600, 300}, {3600, 900, 300},
+};
+constexpr std::uint32_t kDefaultNotification = 3;
+
+std::uint32_t NotificationPresetOf(const std::wstring& command)
+{
+    const NVCommands::CVStartShutdownTaskCommand stored(kez::utils::WideToUtf8(command));
+    switch (stored.GetMessageStart()) {
+    case 0:
+        return stored.GetMessageAtLeast() == 300 ? 1 : 0;
+    case 900:
+        return 2;
+    case 1800:
+        return 3;
+    case 3600:
+        return 4;
+    default:
+        return kDefaultNotification;
+    }
+}
+
+// The stored interval of a recurring schedule; nothing when count x unit leaves the range.
+std::optional<std::int32_t> IntervalOf(std::uint32_t unit, std::uint32_t count)
+{
+    std::int64_t seconds = 0;
+    switch (unit) {
+    case CDBTask::eIntervalUnitSeconds:
+        seconds = 1;
+        break;
+    case CDBTask::eIntervalUnitMinutes:
+        seconds = 60;
+        break;
+    case CDBTask::eIntervalUnitHours:
+        seconds = 3600;
+        break;
+    case CDBTask::eIntervalUnitDays:
+        seconds = 86400;
+        break;
+    case CDBTask::eIntervalUnitWeeks:
+        seconds = 604800;
+        break;
+    case CDBTask::eIntervalUnitMonthly:
+        return STriggersIn::kMonthly;
+    case CDBTask::eIntervalUnitMonthlyUltimo:
+        return STriggersIn::kMonthlyUltimo;
+    case CDBTask::eIntervalUnitQuarterly:
+        return STriggersIn::kQuarterly;
+    case CDBTask::eIntervalUnitQuarterlyUltimo:
+        return STriggersIn::kQuarterlyUltimo;
+    case CDBTask::eIntervalUnitHalfYearly:
+        return STriggersIn::kHalfYearly;
+    case CDBTask::eIntervalUnitYearly:
+        return STriggersIn::kYearly;
+    default:
+        return std::nullopt;
+    }
+    const std::int64_t interval = seconds * static_cast<std::int64_t>(count);
+    if (interval < 1 || interval > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(interval);
+}
+
+// The next local midnight.
+std::int64_t TomorrowMidnight()
+{
+    const std::time_t now = std::chrono::system_clock::to_time_t(kez::win::CurrentClock().SystemNow());
+    std::tm local{};
+    localtime_r(&now, &local);
+    local.tm_hour = 23;
+    local.tm_min = 59;
+    local.tm_sec = 59;
+    local.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&local)) + 1;
+}
+
+void ShowWriteFailure(const wchar_t* verb, const std::wstring& reason, bool comma = true)
+{
+    const std::wstring text = std::wstring(L"Sorry") + (comma ? L"," : L"") + L"\nthis shutdown task could NOT be " +
+                              verb + L"!\n\nThe reason for this is:\n" + reason;
+    ShowAppMessageBox(text.c_str(), L"Error", MB_ICONERROR, 0);
 }
 
 } // namespace
@@ -174,7 +280,71 @@ void CDlgOnlineUsers::OnPbModifySessionLimit()
     CKezDbServer* server = CurrentServer();
     if (!server || server->GetServerVersion() < kMinimumVersion)
         return;
-    // The session-limit dialog opens here once it exists.
+    const bool editable = IsUserAdministrator(server) && server->GetServerType() != CKezDbI::eServerTypeReplication;
+    SSessionLimits limits{m_iSessionLimit, m_iDefaultSessionLimit};
+    CDlgSessionLimit dialog(GetCurrentServer(), &limits, !editable, this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    m_iSessionLimit = limits.limit;
+    SetSessionLimitDescription();
+}
+
+SShutdownTaskSettings CDlgOnlineUsers::MakeShutdownTaskSettings(const CDBTask* task)
+{
+    SShutdownTaskSettings settings{true, CDBTask::eTriggerModeOnce, CDBTask::eIntervalUnitDays, 1, 0,
+                                   0,    kDefaultNotification};
+    if (!task) {
+        settings.start = TomorrowMidnight();
+        settings.end = settings.start + 31449600;
+        return settings;
+    }
+    settings.paused = task->Paused;
+    settings.start = task->StartDateTime;
+    settings.end = task->EndDateTime;
+    settings.triggerMode = static_cast<std::uint32_t>(CDBTask::GetTriggerMode(task->StartDateTime, task->EndDateTime));
+    if (settings.triggerMode == CDBTask::eTriggerModeRecurring ||
+        settings.triggerMode == CDBTask::eTriggerModeRecurringForever)
+        CDBTask::SplitInterval(task->Interval, settings.intervalCount, settings.intervalUnit, true);
+    settings.notificationMode = NotificationPresetOf(task->Command);
+    return settings;
+}
+
+bool CDlgOnlineUsers::BuildShutdownTask(const SShutdownTaskSettings& settings, CDBTask& task)
+{
+    switch (settings.triggerMode) {
+    case CDBTask::eTriggerModeOnce:
+        task.Name = L"Shutdown task (Once)";
+        task.EndDateTime = settings.start;
+        break;
+    case CDBTask::eTriggerModeRecurring:
+        task.Name = L"Shutdown task (Recurring)";
+        task.EndDateTime = settings.end;
+        break;
+    case CDBTask::eTriggerModeRecurringForever:
+        task.Name = L"Shutdown task (Recurring forever)";
+        task.EndDateTime = 0;
+        break;
+    default:
+        return false;
+    }
+    task.StartDateTime = settings.start;
+    task.Interval = 1;
+    if (settings.triggerMode != CDBTask::eTriggerModeOnce) {
+        const std::optional<std::int32_t> interval = IntervalOf(settings.intervalUnit, settings.intervalCount);
+        if (!interval)
+            return false;
+        task.Interval = *interval;
+    }
+    task.Paused = settings.paused;
+    task.Cleanup = false;
+    const SNotificationPreset& preset =
+        kNotificationPresets[settings.notificationMode < std::size(kNotificationPresets) ? settings.notificationMode
+                                                                                         : kDefaultNotification];
+    NVCommands::CVStartShutdownTaskCommand command;
+    if (!command.StoreValues(0, L"Scheduled server shutdown in", preset.start, preset.interval, preset.atLeast))
+        return false;
+    task.Command = kez::utils::Utf8ToWide(command.GetXML());
+    return true;
 }
 
 void CDlgOnlineUsers::OnPbModifyShutdownTask()
@@ -182,9 +352,11 @@ void CDlgOnlineUsers::OnPbModifyShutdownTask()
     CKezDbServer* server = CurrentServer();
     if (!server || server->GetServerVersion() < kMinimumVersion)
         return;
+    const std::uint16_t serverId = GetCurrentServer();
     const bool admin = IsUserAdministrator(server);
     const bool replication = server->GetServerType() == CKezDbI::eServerTypeReplication;
-    if (m_task.TaskID.IsNull() && (replication || !admin)) {
+    const bool read = !m_task.TaskID.IsNull();
+    if (!read && (replication || !admin)) {
         ShowAppMessageBox(replication ? L"You cannot schedule or modify a shutdown task on a replication server"
                                       : L"You must be logged in as a member of group 'Administrator'\nto be able to "
                                         L"schedule or modify a shutddown task",
@@ -192,7 +364,60 @@ void CDlgOnlineUsers::OnPbModifyShutdownTask()
         m_pbTask.EnableWindow(FALSE);
         return;
     }
-    // The shutdown-task dialog opens here once it exists.
+    SShutdownTaskSettings settings = MakeShutdownTaskSettings(read ? &m_task : nullptr);
+    {
+        CDlgShutdownTask dialog(serverId, &settings, !admin || replication, this);
+        if (dialog.DoModal() != IDOK)
+            return;
+    }
+    CDBTask task = m_task;
+    if (!BuildShutdownTask(settings, task)) {
+        ShowWriteFailure(read ? L"updated" : L"written", L"The schedule is not valid.");
+        return;
+    }
+    // The window may have lost the server while the dialog was open.
+    if (GetCurrentServer() != serverId || !CurrentServer()) {
+        ShowWriteFailure(L"written", L"The server is not available anymore.");
+        return;
+    }
+    CVAcquireExecuteSession borrowed(
+        serverId, L"CDlgOnlineUsers::OnPbModifyShutdownTask: CDBTask::WriteTask/CDBTask::UpdateTask", nullptr);
+    CKezDbServerBase* session = borrowed.GetSession();
+    if (!session) {
+        ShowWriteFailure(L"written", L"No execute session for this server could be acquired.", false);
+        return;
+    }
+    CVDBConstants::DBERROR error;
+    CVDBRow row = m_taskRow;
+    if (read) {
+        if (!CDBTask::UpdateTask(session, task, &row, error)) {
+            ShowWriteFailure(L"updated", CKezDbServerBase::GetErrorString(error, false, false));
+            return;
+        }
+    } else {
+        // A new row starts scheduled; a paused task is paused by an update right after.
+        task.TaskID = CUUID(kShutdownTaskId);
+        const bool paused = task.Paused;
+        task.Paused = false;
+        if (!CDBTask::WriteTask(session, task, error, &row)) {
+            ShowWriteFailure(L"written", CKezDbServerBase::GetErrorString(error, false, false));
+            return;
+        }
+        task.Paused = paused;
+        if (paused && !CDBTask::UpdateTask(session, task, &row, error)) {
+            task.Paused = false;
+            m_task = task;
+            m_taskRow = row;
+            SetShutdownTaskDescription();
+            m_pbTask.SetWindowTextW(L"Modify...");
+            ShowWriteFailure(L"updated", CKezDbServerBase::GetErrorString(error, false, false));
+            return;
+        }
+    }
+    m_task = task;
+    m_taskRow = row;
+    SetShutdownTaskDescription();
+    m_pbTask.SetWindowTextW(m_task.Paused ? L"Schedule..." : L"Modify...");
 }
 
 // ---- Shutdown ----

@@ -1,128 +1,11 @@
-#include "gui/sessions/DlgOnlineUsers.h"
+#include "gui/sessions/OnlineUsersFixture.h"
 
-#include "base/abstractdata/RowKezDbSession.h"
-#include "base/platform/engine/core/ServerConnector.h"
-#include "base/serverdata/ServerAttachment.h"
-#include "base/servers/KezDbServer.h"
-#include "base/servers/KezDbServers.h"
-#include "gui/platform/ui/StatusBarCtrl.h"
-#include "gui/shell/ShellAppFixture.h"
-#include "support/TestServerRoot.h"
-#include "support/UiTestSupport.h"
+#include "base/servers/SessionPools.h"
 
-#include <gtest/gtest.h>
+#include <set>
 
-#include <algorithm>
-#include <memory>
-#include <string>
-#include <vector>
-
+namespace kez::sessions::test {
 namespace {
-
-constexpr std::uint32_t kLoginMask = 0x43F;
-constexpr const char* kPaulPassword = "Paul-Passw0rd!";
-
-std::wstring Wide(const char* text)
-{
-    return std::wstring(text, text + std::char_traits<char>::length(text));
-}
-
-// An embedded server "Studio" with the Administrator and a plain user "paul"; the console logs
-// in as consoleUser. Engine sessions opened on the engine appear as other programs' sessions.
-class OnlineUsersTest : public kez::test::ShellAppTest
-{
-protected:
-    void SetUp() override
-    {
-        ShellAppTest::SetUp();
-        CVDBConstants::DBERROR error;
-        ASSERT_TRUE(kez::engine::ServerConnector::CreateServer(
-            {"LOCALHOST", "Studio", kez::test::kPort, kez::test::kAdminPassword}, error))
-            << error.GetText();
-        ASSERT_TRUE(Start());
-        ASSERT_TRUE(kez::engine::ServerConnector::Connect("LOCALHOST", "Studio", kez::test::kPort, engine, error));
-        ASSERT_TRUE(Login("Administrator", kez::test::kAdminPassword, admin));
-        unsigned artists = 0;
-        ASSERT_TRUE(engine->AddGroup(admin, {0, "Artists", 0, true}, artists, error)) << error.GetText();
-        int paul = 0;
-        ASSERT_TRUE(engine->AddUser(admin, {0, "paul", "Paul Miller", 0, static_cast<int>(artists), {}, true},
-                                    kPaulPassword, paul, error))
-            << error.GetText();
-        connection = std::make_unique<CKezDbServer>(
-            L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
-            static_cast<CKezDbI::eReceiveNotification>(kLoginMask), L"NULL", 15000, true);
-        ASSERT_TRUE(connection->OpenServerAny(L"Studio", L"localhost", kez::test::kPort))
-            << connection->GetLastErrorStr();
-        const char* password = consoleUser == "Administrator" ? kez::test::kAdminPassword : kPaulPassword;
-        ASSERT_TRUE(connection->DoLogin(Wide(consoleUser.c_str()), Wide(password)));
-        ASSERT_TRUE(app->AddToAvailableServers(connection.get(), false));
-        ASSERT_FALSE(frame.attached.empty());
-        serverId = frame.attached.front();
-        ASSERT_TRUE(KezServerData::AttachServer(*connection, serverId));
-    }
-
-    void TearDown() override
-    {
-        if (CDlgOnlineUsers* open = CDlgOnlineUsers::GetOpen())
-            open->DestroyWindow();
-        if (engine && admin)
-            engine->CloseSession(admin, true);
-        engine.reset();
-        if (connection) {
-            KezServerData::DetachServer(*connection, serverId);
-            CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(connection.get()));
-        }
-        ShellAppTest::TearDown();
-        connection.reset();
-    }
-
-    bool Login(const char* user, const char* password, kez::engine::SessionId& session)
-    {
-        CVDBConstants::DBERROR error;
-        kez::engine::SessionOpenRequest request;
-        request.appName = "sessions test";
-        kez::engine::UserRecord record;
-        return engine->OpenSession(request, session, error) && engine->Login(session, user, password, record, error);
-    }
-
-    CDlgOnlineUsers* Open(UINT command = CDlgOnlineUsers::kCommandActiveSessions)
-    {
-        CDlgOnlineUsers::Display(nullptr, command);
-        return CDlgOnlineUsers::GetOpen();
-    }
-
-    static std::wstring Caption(CWnd& window)
-    {
-        std::wstring text;
-        window.GetWindowText(text);
-        return text;
-    }
-
-    static std::vector<std::wstring> InfoRows(CDlgOnlineUsers& window)
-    {
-        std::vector<std::wstring> rows;
-        for (std::size_t i = 0; i < window.GetList().GetRowCount(); ++i)
-            rows.push_back(window.GetList().GetRowAt(i)->GetColumn<std::wstring>(0));
-        return rows;
-    }
-
-    std::string consoleUser = "Administrator";
-    std::unique_ptr<CKezDbServer> connection;
-    std::uint16_t serverId = 0;
-    std::shared_ptr<kez::engine::IServerEngine> engine;
-    kez::engine::SessionId admin = 0;
-    kez::test::TestServerRoot root{"naming"};
-};
-
-class OnlineUsersAsPaulTest : public OnlineUsersTest
-{
-protected:
-    void SetUp() override
-    {
-        consoleUser = "paul";
-        OnlineUsersTest::SetUp();
-    }
-};
 
 TEST_F(OnlineUsersTest, AnAdministratorSeesEverySessionOfTheServer)
 {
@@ -258,3 +141,41 @@ TEST_F(OnlineUsersAsPaulTest, APlainUserSeesOneInfoRowAndMayNotSendOrShutDown)
 }
 
 } // namespace
+} // namespace kez::sessions::test
+
+namespace kez::sessions::test {
+namespace {
+
+TEST_F(OnlineUsersAsPaulTest, APlainUserInThePooledModeSeesTheConsolesOwnSessions)
+{
+    CDlgOnlineUsers* window = Open();
+    ASSERT_NE(window, nullptr);
+    window->SetPooledMode(true);
+    window->PrepareTable(true, false);
+    window->RefreshList();
+    ASSERT_TRUE(window->IsShowingFullTable());
+
+    std::vector<CVDBAdmin::ONLINEUSER> pooled;
+    KezServers::AppendOnlineUsersOfPools(serverId, pooled);
+    ASSERT_FALSE(pooled.empty()) << "the refresh borrowed a session of the execute pool";
+    std::set<long> expected{static_cast<long>(connection->GetSessionID())};
+    for (const CVDBAdmin::ONLINEUSER& user : pooled)
+        expected.insert(user.sessionId);
+
+    std::set<long> shown;
+    for (std::size_t i = 0; i < window->GetList().GetRowCount(); ++i) {
+        const auto* row = dynamic_cast<const CRowKezDbSession*>(window->GetList().GetRowAt(i));
+        ASSERT_NE(row, nullptr);
+        shown.insert(row->GetSessionId());
+        if (row->GetSessionId() == static_cast<long>(connection->GetSessionID())) {
+            EXPECT_EQ(row->GetUserName(), L"paul");
+            EXPECT_EQ(row->GetColumn<std::wstring>(CRowKezDbSession::eColHostAddress), connection->GetHost());
+        }
+    }
+    EXPECT_EQ(shown, expected);
+    // The administrator's engine session is not the console's.
+    EXPECT_EQ(shown.count(static_cast<long>(admin)), 0u);
+}
+
+} // namespace
+} // namespace kez::sessions::test

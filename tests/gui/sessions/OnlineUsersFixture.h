@@ -1,0 +1,164 @@
+#pragma once
+
+// The online sessions window over an embedded server "Studio" with the Administrator and a
+// plain user "paul", the console logged in as one of them.
+
+#include "gui/sessions/DlgOnlineUsers.h"
+
+#include "base/abstractdata/RowKezDbSession.h"
+#include "base/platform/engine/core/ServerConnector.h"
+#include "base/serverdata/ServerAttachment.h"
+#include "base/servers/KezDbServer.h"
+#include "base/servers/KezDbServers.h"
+#include "base/utilities/RecordingErrorReportUi.h"
+#include "base/utilities/TextConversion.h"
+#include "gui/platform/ui/StatusBarCtrl.h"
+#include "gui/platform/ui/Wnd.h"
+#include "gui/shell/ShellAppFixture.h"
+#include "support/TestServerRoot.h"
+#include "support/UiTestSupport.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kez::sessions::test {
+
+inline constexpr std::uint32_t kLoginMask = 0x43F;
+inline constexpr const char* kPaulPassword = "Paul-Passw0rd!";
+
+inline std::wstring Wide(const char* text)
+{
+    return std::wstring(text, text + std::char_traits<char>::length(text));
+}
+
+// An embedded server "Studio" with the Administrator and a plain user "paul"; the console logs
+// in as consoleUser. Engine sessions opened on the engine appear as other programs' sessions.
+class OnlineUsersTest : public kez::test::ShellAppTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellAppTest::SetUp();
+        CVDBConstants::DBERROR error;
+        ASSERT_TRUE(kez::engine::ServerConnector::CreateServer(
+            {"LOCALHOST", "Studio", kez::test::kPort, kez::test::kAdminPassword}, error))
+            << error.GetText();
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(kez::engine::ServerConnector::Connect("LOCALHOST", "Studio", kez::test::kPort, engine, error));
+        ASSERT_TRUE(Login("Administrator", kez::test::kAdminPassword, admin));
+        unsigned artists = 0;
+        ASSERT_TRUE(engine->AddGroup(admin, {0, "Artists", 0, true}, artists, error)) << error.GetText();
+        int paul = 0;
+        ASSERT_TRUE(engine->AddUser(admin, {0, "paul", "Paul Miller", 0, static_cast<int>(artists), {}, true},
+                                    kPaulPassword, paul, error))
+            << error.GetText();
+        connection = std::make_unique<CKezDbServer>(
+            L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
+            static_cast<CKezDbI::eReceiveNotification>(kLoginMask), L"NULL", 15000, true);
+        ASSERT_TRUE(connection->OpenServerAny(L"Studio", L"localhost", kez::test::kPort))
+            << connection->GetLastErrorStr();
+        const char* password = consoleUser == "Administrator" ? kez::test::kAdminPassword : kPaulPassword;
+        ASSERT_TRUE(connection->DoLogin(Wide(consoleUser.c_str()), Wide(password)));
+        ASSERT_TRUE(app->AddToAvailableServers(connection.get(), false));
+        ASSERT_FALSE(frame.attached.empty());
+        serverId = frame.attached.front();
+        ASSERT_TRUE(KezServerData::AttachServer(*connection, serverId));
+    }
+
+    void TearDown() override
+    {
+        if (CDlgOnlineUsers* open = CDlgOnlineUsers::GetOpen())
+            open->DestroyWindow();
+        EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 0u)
+            << kez::utils::WideToUtf8(KezDebug::GetRecordingErrorReportUi().GetLastReport().report.message);
+        if (engine && admin)
+            engine->CloseSession(admin, true);
+        engine.reset();
+        if (connection) {
+            KezServerData::DetachServer(*connection, serverId);
+            CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(connection.get()));
+        }
+        ShellAppTest::TearDown();
+        connection.reset();
+    }
+
+    bool Login(const char* user, const char* password, kez::engine::SessionId& session)
+    {
+        CVDBConstants::DBERROR error;
+        kez::engine::SessionOpenRequest request;
+        request.appName = "sessions test";
+        kez::engine::UserRecord record;
+        return engine->OpenSession(request, session, error) && engine->Login(session, user, password, record, error);
+    }
+
+    // Runs the modal dialog of type T that action opens: inside, look sees it and ends it.
+    // False when none opened.
+    template <typename T>
+    static bool WithModal(const std::function<void()>& action, const std::function<void(T&)>& look)
+    {
+        bool seen = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* dialog =
+                modal ? dynamic_cast<T*>(CWnd::FromHandlePermanent(kez::ui::WindowFromWidget(modal))) : nullptr;
+            if (!dialog || seen)
+                return;
+            seen = true;
+            poll.stop();
+            look(*dialog);
+        });
+        poll.start();
+        action();
+        return seen;
+    }
+
+    CDlgOnlineUsers* Open(UINT command = CDlgOnlineUsers::kCommandActiveSessions)
+    {
+        CDlgOnlineUsers::Display(nullptr, command);
+        return CDlgOnlineUsers::GetOpen();
+    }
+
+    static std::wstring Caption(CWnd& window)
+    {
+        std::wstring text;
+        window.GetWindowText(text);
+        return text;
+    }
+
+    static std::vector<std::wstring> InfoRows(CDlgOnlineUsers& window)
+    {
+        std::vector<std::wstring> rows;
+        for (std::size_t i = 0; i < window.GetList().GetRowCount(); ++i)
+            rows.push_back(window.GetList().GetRowAt(i)->GetColumn<std::wstring>(0));
+        return rows;
+    }
+
+    std::string consoleUser = "Administrator";
+    std::unique_ptr<CKezDbServer> connection;
+    std::uint16_t serverId = 0;
+    std::shared_ptr<kez::engine::IServerEngine> engine;
+    kez::engine::SessionId admin = 0;
+    kez::test::TestServerRoot root{"naming"};
+};
+
+class OnlineUsersAsPaulTest : public OnlineUsersTest
+{
+protected:
+    void SetUp() override
+    {
+        consoleUser = "paul";
+        OnlineUsersTest::SetUp();
+    }
+};
+
+} // namespace kez::sessions::test
