@@ -83,6 +83,8 @@ public:
 
     void SetLastCommandFromTerminal(std::uint32_t command) override { m_uiLastCommand = command; }
     std::uint32_t GetLastCommandFromTerminal() const { return m_uiLastCommand; }
+    // The last command code, reset to 0 in the same step.
+    std::uint32_t TakeLastCommandFromTerminal() { return m_uiLastCommand.exchange(0); }
     WPARAM GetRowMessageParam() override { return reinterpret_cast<WPARAM>(this); }
 
     bool IsConnected() const;

@@ -2,6 +2,7 @@
 
 #include "base/abstractdata/ADNumbers.h"
 #include "base/abstractdata/ADUShort.h"
+#include "base/platform/kezdbi/KezDbTerminalCommandBuilder.h"
 #include "base/utilities/TCPConnectionHandlerForTCPConnectionContainedInRowTerminal.h"
 #include "base/utilities/TextConversion.h"
 
@@ -84,4 +85,72 @@ std::wstring CRowTerminal::BuildNamingServiceInfo(const std::wstring& namingServ
     if (namingService.empty() || port == 0)
         return kNotAvailable;
     return namingService + L":" + std::to_wstring(port);
+}
+
+bool CRowTerminal::SendStartServerCommand(int timeoutMs)
+{
+    const std::string command = CKezDbTerminalCommandBuilder::BuildCommandToTerminal(
+        CKezDbTerminalCommands::eCommandToTerminalStartServer, CKezDbTerminalCommands::eCommandFromManager);
+    if (!SendCommandToTCPConnection(command, timeoutMs))
+        return false;
+    m_bStartServerPending = true;
+    return true;
+}
+
+bool CRowTerminal::SendStartNamingServiceCommand(int timeoutMs)
+{
+    const std::string command = CKezDbTerminalCommandBuilder::BuildCommandToTerminal(
+        CKezDbTerminalCommands::eCommandToTerminalStartNamingService, CKezDbTerminalCommands::eCommandFromManager);
+    if (!SendCommandToTCPConnection(command, timeoutMs))
+        return false;
+    m_bStartNamingServicePending = true;
+    return true;
+}
+
+bool CRowTerminal::ColumnFlag(unsigned int column) const
+{
+    return HasColumn(column) && GetColumn<bool>(column);
+}
+
+bool CRowTerminal::SetServerInfo(const std::wstring& server, const std::wstring& host, unsigned short port, bool up,
+                                 bool loggedIn, const bool* namingServiceUp, bool updateImage)
+{
+    if (updateImage) {
+        const bool naming = namingServiceUp ? *namingServiceUp : ColumnFlag(eColNamingServiceUp);
+        SetImageSmall(GetStateImage(naming, up));
+    }
+    bool all = SetColumn(eColServerInfo, GetServerInfoText(server, host, port, up, loggedIn));
+    all = SetColumn(eColServer, server) && all;
+    all = SetColumn(eColServerHost, host) && all;
+    all = SetColumn(eColServerPort, port) && all;
+    all = SetColumn(eColServerUp, up) && all;
+    all = SetColumn(eColServerKnown, loggedIn) && all;
+    return all;
+}
+
+bool CRowTerminal::SetNamingServiceInfo(const std::wstring& host, unsigned short port, bool up, const bool* serverUp,
+                                        bool updateImage)
+{
+    if (updateImage) {
+        const bool server = serverUp ? *serverUp : ColumnFlag(eColServerUp);
+        SetImageSmall(GetStateImage(up, server));
+    }
+    bool all = SetColumn(eColNamingServiceInfo, GetNamingServiceInfoText(host, port, up));
+    all = SetColumn(eColNamingService, host) && all;
+    all = SetColumn(eColNamingServicePort, port) && all;
+    all = SetColumn(eColNamingServiceUp, up) && all;
+    return all;
+}
+
+std::wstring CRowTerminal::GetServerInfoText(const std::wstring& server, const std::wstring& host, unsigned short port,
+                                             bool, bool loggedIn)
+{
+    if (server.empty() || host.empty() || port == 0)
+        return kNotAvailable;
+    return server + L"@" + host + L":" + std::to_wstring(port) + (loggedIn ? L" +" : L"");
+}
+
+std::wstring CRowTerminal::GetNamingServiceInfoText(const std::wstring& host, unsigned short port, bool)
+{
+    return BuildNamingServiceInfo(host, port);
 }

@@ -408,6 +408,15 @@ void CDlgLogin::ShowDialogFor(const std::wstring& namingService, int port, const
     ShowDialog();
 }
 
+bool CDlgLogin::OpenForServer(const std::wstring& host, int port, const std::wstring& server)
+{
+    CDlgLogin* dialog = GetLoginDialog();
+    if (!dialog || !dialog->GetSafeHwnd())
+        return false;
+    dialog->ShowDialogFor(host, port, server);
+    return true;
+}
+
 void CDlgLogin::InitNamingServiceAndPort()
 {
     const std::wstring preset = TrimBlanks(m_loginParameters.strNamingService);

@@ -105,6 +105,9 @@ public:
     void ShowDialogFor(const std::wstring& namingService, const std::wstring& server, const std::wstring& user,
                        int port);
     void ShowDialogFor(const std::wstring& namingService, int port, const std::wstring& server);
+    // Shows the application's login dialog preset to the server on host (upper-cased,
+    // trimmed) at port; false without a login dialog.
+    static bool OpenForServer(const std::wstring& host, int port, const std::wstring& server);
     // The main frame detached this server.
     void OnServerDetached(CKezDbServer* server);
     // The application closes: drops the connection the dialog owns and destroys the window.

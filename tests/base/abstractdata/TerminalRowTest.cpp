@@ -110,6 +110,81 @@ TEST(TerminalRowTest, TerminalsAreToldApartByTheirNumberAlone)
     EXPECT_TRUE(fresh->IsEmpty());
 }
 
+TEST(TerminalRowTest, ReportsSetTheirColumnsAndTheImage)
+{
+    const ACE_INET_Addr address(static_cast<u_short>(4000), "127.0.0.1");
+    CRowTerminal row(nullptr, 1, address, L"term", 4000, MakeInfos("ns", 19395, true, "Main", "srv", 19396, false),
+                     false);
+    ASSERT_EQ(row.GetImageSmall(), 1);
+
+    struct ServerCase
+    {
+        const char* name;
+        std::wstring server, host;
+        unsigned short port;
+        bool up, loggedIn;
+        const bool* namingUp;
+        bool updateImage;
+        std::wstring info;
+        int image;
+    };
+    const bool no = false;
+    const std::vector<ServerCase> serverCases = {
+        {"up and logged in", L"Main", L"srv", 19396, true, true, nullptr, true, L"Main@srv:19396 +", 3},
+        {"naming flag given", L"Main", L"srv", 19396, true, false, &no, true, L"Main@srv:19396", 2},
+        {"no image update", L"Main", L"srv", 19396, false, false, nullptr, false, L"Main@srv:19396", 2},
+        {"down", L"Main", L"srv", 4464, false, false, nullptr, true, L"Main@srv:4464", 1},
+        {"empty name, logged in", L"", L"srv", 1, true, true, nullptr, true, L"N/A", 3},
+        {"empty host", L"Main", L"", 1, true, false, nullptr, true, L"N/A", 3},
+        {"port 0, logged in", L"Main", L"srv", 0, false, true, nullptr, true, L"N/A", 1},
+    };
+    for (const ServerCase& c : serverCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(row.SetServerInfo(c.server, c.host, c.port, c.up, c.loggedIn, c.namingUp, c.updateImage));
+        EXPECT_EQ(row.GetColumn<std::wstring>(CRowTerminal::eColServerInfo), c.info);
+        EXPECT_EQ(row.GetColumn<std::wstring>(CRowTerminal::eColServer), c.server);
+        EXPECT_EQ(row.GetColumn<std::wstring>(CRowTerminal::eColServerHost), c.host);
+        EXPECT_EQ(row.GetColumn<unsigned short>(CRowTerminal::eColServerPort), c.port);
+        EXPECT_EQ(row.GetColumn<bool>(CRowTerminal::eColServerUp), c.up);
+        EXPECT_EQ(row.GetColumn<bool>(CRowTerminal::eColServerKnown), c.loggedIn);
+        EXPECT_EQ(row.GetImageSmall(), c.image);
+    }
+
+    // The server is down now (last case); the naming service reports follow.
+    struct NamingCase
+    {
+        const char* name;
+        std::wstring host;
+        unsigned short port;
+        bool up;
+        const bool* serverUp;
+        std::wstring info;
+        int image;
+    };
+    const bool yes = true;
+    const std::vector<NamingCase> namingCases = {
+        {"down", L"ns", 19395, false, nullptr, L"ns:19395", 0},
+        {"up, server flag given", L"ns", 19395, true, &yes, L"ns:19395", 3},
+        {"up, server from column", L"ns2", 7, true, nullptr, L"ns2:7", 1},
+        {"no host", L"", 7, true, nullptr, L"N/A", 1},
+        {"port 0", L"ns", 0, false, nullptr, L"N/A", 0},
+    };
+    for (const NamingCase& c : namingCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(row.SetNamingServiceInfo(c.host, c.port, c.up, c.serverUp, true));
+        EXPECT_EQ(row.GetColumn<std::wstring>(CRowTerminal::eColNamingServiceInfo), c.info);
+        EXPECT_EQ(row.GetColumn<std::wstring>(CRowTerminal::eColNamingService), c.host);
+        EXPECT_EQ(row.GetColumn<unsigned short>(CRowTerminal::eColNamingServicePort), c.port);
+        EXPECT_EQ(row.GetColumn<bool>(CRowTerminal::eColNamingServiceUp), c.up);
+        EXPECT_EQ(row.GetImageSmall(), c.image);
+    }
+
+    // A row without the columns says so.
+    CRowTerminal bare(nullptr, 2, address, L"t", 1, Commands::SMainInfos{}, false);
+    bare.RemoveValue(CRowTerminal::eColServerKnown);
+    EXPECT_FALSE(bare.SetServerInfo(L"a", L"b", 1, true, false));
+}
+
 // A fake terminal on loopback answers the connected row.
 class TerminalConnectionTest : public ::testing::Test
 {
@@ -225,6 +300,35 @@ TEST_F(TerminalConnectionTest, TurnsTheTerminalsReportsIntoMessagesAndReportsThe
     }));
     EXPECT_EQ(m_row->GetConnectionStatusText(), L"Connection lost!");
     EXPECT_FALSE(m_row->IsConnected());
+}
+
+TEST_F(TerminalConnectionTest, StartCommandsGoOutAndArePendingUntilCleared)
+{
+    EXPECT_FALSE(m_row->IsStartServerPending());
+    EXPECT_FALSE(m_row->IsStartNamingServicePending());
+    ASSERT_TRUE(m_row->SendStartServerCommand(2000));
+    EXPECT_EQ(kez::test::ReadBytes(m_peer, 11), std::string("4\t47114711") + std::string(1, '\0'));
+    EXPECT_TRUE(m_row->IsStartServerPending());
+    EXPECT_FALSE(m_row->IsStartNamingServicePending());
+    ASSERT_TRUE(m_row->SendStartNamingServiceCommand(2000));
+    EXPECT_EQ(kez::test::ReadBytes(m_peer, 11), std::string("5\t47114711") + std::string(1, '\0'));
+    EXPECT_TRUE(m_row->IsStartNamingServicePending());
+    m_row->ClearStartServerPending();
+    m_row->ClearStartNamingServicePending();
+    EXPECT_FALSE(m_row->IsStartServerPending());
+    EXPECT_FALSE(m_row->IsStartNamingServicePending());
+
+    // The last code is taken once.
+    Send(CKezDbTerminalCommandBuilder::BuildCommandFromTerminal(Commands::eCommandFromTerminalServerStartFailed,
+                                                                Commands::SServerMainInfo{"h", 1, false, "S"}));
+    ASSERT_TRUE(WaitForCommand(5));
+    EXPECT_EQ(m_row->TakeLastCommandFromTerminal(), 5u);
+    EXPECT_EQ(m_row->TakeLastCommandFromTerminal(), 0u);
+
+    // Without a connection nothing is sent and nothing is pending.
+    m_row->FinishTCPConnection();
+    EXPECT_FALSE(m_row->SendStartServerCommand(100));
+    EXPECT_FALSE(m_row->IsStartServerPending());
 }
 
 TEST_F(TerminalConnectionTest, SendsCommandsAndStopsWhenTheRowGoes)

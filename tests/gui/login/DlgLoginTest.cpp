@@ -443,6 +443,19 @@ TEST_F(DlgLoginTest, ListsEveryActiveUserTheServerAccepts)
     EXPECT_EQ((std::vector<std::wstring>{L"Administrator", L"ops/night", L"team:blue\tx"}), Items(Users()));
 }
 
+TEST_F(DlgLoginTest, OpenForServerPresetsTheApplicationsDialog)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeServer("Studio"));
+    EXPECT_FALSE(CDlgLogin::OpenForServer(L"localhost", TestServerRoot::kPort, L"Studio"));
+    CDlgLogin& dialog = MakeDialog();
+    ASSERT_TRUE(CDlgLogin::OpenForServer(L" localhost\t", TestServerRoot::kPort, L" Studio "));
+    EXPECT_TRUE(dialog.IsWindowVisible());
+    EXPECT_EQ(L"LOCALHOST", dialog.GetNamingService());
+    EXPECT_EQ(L"Studio", dialog.GetServer());
+    EXPECT_EQ(TestServerRoot::kPort, dialog.GetPort());
+    EXPECT_EQ(0u, m_boxes.Count());
+}
+
 TEST_F(DlgLoginTest, SecondLoginToTheSameServer)
 {
     ASSERT_NO_FATAL_FAILURE(MakeServer("Studio"));

@@ -70,6 +70,27 @@ bool ParseInt(const std::wstring& text, int& value)
     return true;
 }
 
+// Digits only, surrounding blanks allowed.
+bool ParseUnsigned(const std::wstring& text, unsigned int& value)
+{
+    std::size_t at = 0;
+    while (at < text.size() && std::iswspace(static_cast<wint_t>(text[at])))
+        ++at;
+    unsigned long long parsed = 0;
+    std::size_t digits = 0;
+    for (; at < text.size() && text[at] >= L'0' && text[at] <= L'9'; ++at, ++digits) {
+        parsed = parsed * 10 + static_cast<unsigned>(text[at] - L'0');
+        if (parsed > UINT_MAX)
+            return false;
+    }
+    while (at < text.size() && std::iswspace(static_cast<wint_t>(text[at])))
+        ++at;
+    if (digits == 0 || at != text.size())
+        return false;
+    value = static_cast<unsigned int>(parsed);
+    return true;
+}
+
 } // namespace
 
 CDataExchange::CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate)
@@ -131,6 +152,31 @@ void DDX_Text(CDataExchange* pDX, int nIDC, int& value)
         AfxMessageBox(L"Please enter a whole number.", MB_OK | MB_ICONEXCLAMATION);
         pDX->Fail();
     }
+}
+
+void DDX_Text(CDataExchange* pDX, int nIDC, unsigned int& value)
+{
+    CWnd* control = pDX->PrepareEditCtrl(nIDC);
+    if (!control)
+        return;
+    if (!pDX->m_bSaveAndValidate) {
+        SetControlText(control, std::to_wstring(value));
+        return;
+    }
+    if (!ParseUnsigned(ControlText(control), value)) {
+        AfxMessageBox(L"Please enter a whole number of 0 or more.", MB_OK | MB_ICONEXCLAMATION);
+        pDX->Fail();
+    }
+}
+
+void DDV_MinMaxUInt(CDataExchange* pDX, unsigned int value, unsigned int minValue, unsigned int maxValue)
+{
+    if (!pDX->m_bSaveAndValidate || pDX->Failed() || (value >= minValue && value <= maxValue))
+        return;
+    const std::wstring text =
+        L"Please enter a whole number from " + std::to_wstring(minValue) + L" to " + std::to_wstring(maxValue) + L".";
+    AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
+    pDX->Fail();
 }
 
 void DDX_Check(CDataExchange* pDX, int nIDC, int& value)

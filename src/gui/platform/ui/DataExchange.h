@@ -35,5 +35,11 @@ void DDX_Text(CDataExchange* pDX, int nIDC, std::wstring& value);
 // A whole number in an edit; when saving, text that is not one in int's range fails the
 // pass after telling the user.
 void DDX_Text(CDataExchange* pDX, int nIDC, int& value);
+// A whole number of 0 or more in an edit; when saving, text that is not one in unsigned
+// int's range (a sign among it) fails the pass after telling the user.
+void DDX_Text(CDataExchange* pDX, int nIDC, unsigned int& value);
+// When saving, a value outside minValue..maxValue fails the pass after telling the user the
+// range; the last prepared control gets the focus. Nothing after a failed exchange.
+void DDV_MinMaxUInt(CDataExchange* pDX, unsigned int value, unsigned int minValue, unsigned int maxValue);
 // A check box: 0 unchecked, 1 checked, 2 indeterminate; another value loads as 0.
 void DDX_Check(CDataExchange* pDX, int nIDC, int& value);

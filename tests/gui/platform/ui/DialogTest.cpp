@@ -411,6 +411,49 @@ TEST_F(DataExchangeTest, NumberTextIsValidated)
     }
 }
 
+TEST_F(DataExchangeTest, UnsignedTextIsValidatedAgainstItsRange)
+{
+    struct Case
+    {
+        const char* text;
+        bool valid;
+        unsigned value;
+        const wchar_t* message;
+    };
+    const wchar_t* notANumber = L"Please enter a whole number of 0 or more.";
+    const wchar_t* outOfRange = L"Please enter a whole number from 1 to 65535.";
+    const std::vector<Case> cases = {
+        {"1", true, 1, nullptr},         {" 65535 ", true, 65535, nullptr},    {"0", false, 0, outOfRange},
+        {"65536", false, 0, outOfRange}, {"4294967295", false, 0, outOfRange}, {"4294967296", false, 0, notANumber},
+        {"-1", false, 0, notANumber},    {"+5", false, 0, notANumber},         {"", false, 0, notANumber},
+        {"12x", false, 0, notANumber},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        kez::test::MessageBoxResponder responder;
+        dialog.countEdit.Edit()->setText(QString::fromUtf8(c.text));
+        unsigned value = 7;
+        CDataExchange dx(&dialog, TRUE);
+        DDX_Text(&dx, IDC_COUNT, value);
+        DDV_MinMaxUInt(&dx, value, 1, 65535);
+        EXPECT_EQ(!c.valid, dx.Failed());
+        if (c.valid) {
+            EXPECT_EQ(c.value, value);
+            EXPECT_EQ(0u, responder.Count());
+        } else {
+            // One message: a text that is no number is not range-checked too.
+            ASSERT_EQ(1u, responder.Count());
+            EXPECT_EQ(c.message, responder.Last().text);
+        }
+    }
+    unsigned shown = 19394;
+    CDataExchange load(&dialog, FALSE);
+    DDX_Text(&load, IDC_COUNT, shown);
+    DDV_MinMaxUInt(&load, 0, 1, 2);
+    EXPECT_FALSE(load.Failed());
+    EXPECT_EQ(QStringLiteral("19394"), dialog.countEdit.Edit()->text());
+}
+
 TEST_F(DataExchangeTest, MissingControlFailsTheExchange)
 {
     CDataExchange dx(&dialog, TRUE);
