@@ -160,6 +160,12 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
              return windows.IsAvailable(33627) && windows.IsAvailable(33628) && windows.IsAvailable(33007) &&
                     windows.IsAvailable(33012);
          }},
+        {"session windows",
+         [] {
+             kez::shell::IFeatureWindows& windows = kez::shell::GetFeatureWindows();
+             // Terminals, active sessions, shutdown.
+             return windows.IsAvailable(33019) && windows.IsAvailable(33011) && windows.IsAvailable(33020);
+         }},
         {"main window of the servers",
          [=] {
              return CKezDbServers::GetMainWindow() &&
@@ -190,8 +196,8 @@ TEST_F(StartupTest, SeamsWaitingForTheirLayersKeepTheirDefaults)
     EXPECT_NE(CAutoLoginServersAccess::GetInstalled(), nullptr);
     EXPECT_EQ(KezServerData::GetOpenArchiveTables(), nullptr);
     EXPECT_FALSE(kez::shell::GetChatLines().HasChatWindow());
-    // The feature windows of the main menu wait for theirs: the terminals command.
-    EXPECT_FALSE(kez::shell::GetFeatureWindows().IsAvailable(33019));
+    // The feature windows of the main menu wait for theirs: the add-ons command.
+    EXPECT_FALSE(kez::shell::GetFeatureWindows().IsAvailable(33071));
     // The Add-Ons page's frame waits for the add-ons windows.
     std::unique_ptr<kez::properties::IAssignedAddOnsFrame> addOns = kez::properties::CreateAssignedAddOnsFrame();
     EXPECT_EQ(addOns->GetWindow(), nullptr);

@@ -25,7 +25,8 @@ inline constexpr std::uint16_t kPort = 19396;
 inline constexpr std::chrono::milliseconds kSessionExpiry{30000};
 
 // A naming root of its own for the embedded servers of one test, and engine settings fit for
-// tests: heartbeats every 50 ms, sessions given up after `expiry`, cheap password hashing. The
+// tests: heartbeats every 50 ms, sessions given up after `expiry`, task leases of 50 ms and
+// 250 ms, cheap password hashing. The
 // previous root and settings come back when the object goes, so it must outlive every engine
 // and session of the test: declare it before them.
 class TestServerRoot
@@ -43,6 +44,8 @@ public:
         kez::engine::EngineSettings settings;
         settings.heartbeatPeriod = std::chrono::milliseconds(50);
         settings.sessionExpiry = expiry;
+        settings.taskLeasePeriod = std::chrono::milliseconds(50);
+        settings.taskLeaseExpiry = std::chrono::milliseconds(250);
         settings.passwordIterations = 1000;
         kez::engine::ServerConnector::SetSettings(settings);
     }

@@ -3,6 +3,7 @@
 #include "ServedRootMark.h"
 #include "ServerTool.h"
 
+#include "base/platform/engine/core/ServerConnector.h"
 #include "base/platform/kezrpc/Certificates.h"
 #include "base/platform/kezrpc/ServeConfig.h"
 #include "base/platform/kezrpc/ServiceHost.h"
@@ -205,6 +206,11 @@ int ServerTool::Serve(const std::vector<std::string>& words)
             ::raise(SIGSTOP);
         };
     }
+
+    // The server's own tasks run here rather than in a console that has the server open too.
+    kez::engine::EngineSettings engineSettings = kez::engine::ServerConnector::GetSettings();
+    engineSettings.preferTaskLease = true;
+    kez::engine::ServerConnector::SetSettings(engineSettings);
 
     kez::rpc::ServiceHost host;
     if (!host.Start(std::move(options), problem))

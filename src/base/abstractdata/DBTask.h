@@ -1,26 +1,111 @@
 #pragma once
 
-// One task of the server's scheduler as its record keeps it: the fields a task row is
-// brought in line with. Times are seconds since 1970-01-01 UTC, 0 meaning none; an empty
-// note means none. The reading and writing of records joins this class with the deploy
-// agents' task access.
+// One task of the server's scheduler as its record keeps it: the fields of a row of
+// "sys_Scheduler_Task". Times are seconds since 1970-01-01 UTC, 0 meaning none; an empty note
+// means none. The statics read, insert and update single task rows on a caller's session and
+// translate start, end and interval into the schedule dialogs' trigger mode, count and unit.
+
+#include "base/platform/dbcommon/UUID.h"
+#include "base/platform/dbcommon/VDBConstants.h"
 
 #include <cstdint>
 #include <string>
 
+class CKezDbI;
+class CVDBRow;
+class CVDBResultInfo;
+
 class CDBTask
 {
 public:
+    using DBERROR = CVDBConstants::DBERROR;
+
+    enum ETriggerMode : int
+    {
+        eTriggerModeNone = 0,
+        eTriggerModeOnceImmediate = 1,
+        eTriggerModeOnce = 2,
+        eTriggerModeRecurring = 3,
+        eTriggerModeRecurringForever = 4,
+    };
+
+    enum EIntervalUnit : std::uint32_t
+    {
+        eIntervalUnitNone = 0,
+        eIntervalUnitSeconds = 1,
+        eIntervalUnitMinutes = 2,
+        eIntervalUnitHours = 3,
+        eIntervalUnitDays = 4,
+        eIntervalUnitWeeks = 5,
+        eIntervalUnitMonthly = 6,
+        eIntervalUnitMonthlyUltimo = 7,
+        eIntervalUnitQuarterly = 8,
+        eIntervalUnitQuarterlyUltimo = 9,
+        eIntervalUnitHalfYearly = 10,
+        eIntervalUnitYearly = 11,
+        eIntervalUnit100 = 100, // the unit of interval code -100
+    };
+
+    // The text of the error that ReadTask gives for an id without a row.
+    static constexpr const char* kTaskDoesNotExist = "Task does not exist!";
+    // The application of deploy tasks; WriteTask gives it to a task without application.
+    static const CUUID& DeployTaskApplicationID();
+
+    CUUID TaskID; // null = none
+    CUUID ApplicationID;
     std::wstring Command;
     std::wstring Host;
-    std::int32_t Interval = 0;
+    std::int32_t Interval = 86400;
     std::int64_t EndDateTime = 0;
     std::int64_t StartDateTime = 0;
-    bool Cleanup = false;
-    std::wstring Name;
-    std::wstring Note;
-    std::uint16_t OwnerID = 0;
+    bool Cleanup = true;
+    std::wstring Name = L"Once immediate";
+    std::wstring Note = L"Once immediate task to be executed once immediatly after creation and then to be "
+                        L"automatically destroyed.";
+    std::uint16_t OwnerID = 1;
     std::int64_t CreationDate = 0;
     std::int64_t ModificationDate = 0;
     bool Paused = false;
+
+    // A ready "Once immediate" task: no ids, interval 86400, cleanup set, owner 1.
+    CDBTask() = default;
+    CDBTask(const CDBTask&) = default;
+    CDBTask& operator=(const CDBTask&) = default;
+    ~CDBTask() = default;
+
+    bool operator==(const CDBTask&) const = default;
+
+    // ---- Task rows (each resets error on entry; a null session fails without a report) ----
+
+    // The row whose TaskID is task.TaskID into task (TaskID untouched). No row: false with the
+    // error kTaskDoesNotExist; the stored row and result info receive what was read.
+    static bool ReadTask(const CKezDbI* session, CDBTask& task, DBERROR& error, CVDBRow* row = nullptr,
+                         CVDBResultInfo* info = nullptr);
+    // Inserts the task as a new row. A null TaskID gets a new id, a null ApplicationID the
+    // deploy-task application; both dates become now. Paused is left to the server (not paused).
+    static bool WriteTask(const CKezDbI* session, CDBTask& task, DBERROR& error, CVDBRow* row = nullptr);
+    // Writes the columns in which task differs from the stored row that ReadTask or WriteTask
+    // gave (Host, Name, Note, start, end, Interval, Paused, Command, then ModificationDate = now)
+    // and brings the stored row up to date. Nothing to write: true, nothing sent.
+    static bool UpdateTask(const CKezDbI* session, CDBTask& task, CVDBRow* row, DBERROR& error);
+    // Whether the error is ReadTask's for a task that does not exist.
+    static bool IsTaskDoesNotExistError(const DBERROR& error);
+
+    // The 13 fields of a row read by ReadTask into task (TaskID untouched); false, task
+    // untouched, when the row has another number of fields.
+    static bool FillTaskData(CDBTask& task, const CVDBRow& row);
+    // Rebuilds a stored row of 0 or 13 fields from task, keeping its fields' row UUIDs; any
+    // other row is reported as an invalid case and left alone.
+    static void FillRow(CVDBRow& row, const CDBTask& task);
+
+    // ---- Schedule dialogs ----
+
+    // No end with a start: recurring forever; neither: once immediate; end = start: once;
+    // otherwise recurring (an ETriggerMode).
+    static int GetTriggerMode(std::int64_t start, std::int64_t end);
+    // Interval into count and unit (an EIntervalUnit). 0: unit none, count untouched; 1 with
+    // oneIsCount: count 1, unit none; a calendar code: count = the code's bits, its unit (an
+    // unknown code leaves the unit); otherwise the largest of weeks, days, hours, minutes that
+    // divides the value, else seconds.
+    static void SplitInterval(std::int32_t interval, std::uint32_t& count, std::uint32_t& unit, bool oneIsCount);
 };

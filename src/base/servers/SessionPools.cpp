@@ -41,4 +41,17 @@ bool KeepsSeveralSessionsPerServer()
     return false;
 }
 
+void AppendOnlineUsersOfPools(std::uint16_t serverId, std::vector<CVDBAdmin::ONLINEUSER>& users)
+{
+    CVExecuteSessions* const execute = GetExecuteSessions();
+    CVExecuteSessions* const work = GetWorkSessions();
+    for (CVExecuteSessions* pool : {execute, work == execute ? nullptr : work}) {
+        if (pool == nullptr)
+            continue;
+        std::vector<CVDBAdmin::ONLINEUSER> pooled;
+        pool->GetOnlineUsersOfServer(serverId, pooled);
+        users.insert(users.end(), pooled.begin(), pooled.end());
+    }
+}
+
 } // namespace KezServers

@@ -4,6 +4,11 @@
 // for the user interface, the work pool for workers. The application installs its
 // implementation at start-up, after it has made the pools; without one there are none.
 
+#include "base/platform/kezdbi/VDBAdmin.h"
+
+#include <cstdint>
+#include <vector>
+
 class CVExecuteSessions;
 
 class ISessionPools
@@ -26,5 +31,8 @@ CVExecuteSessions* GetWorkSessions();
 // Whether either pool may keep more than one session of a server (a maximum of 0 sets no
 // limit); false without pools.
 bool KeepsSeveralSessionsPerServer();
+// Appends the pooled sessions of the server, the execute pool's first, then the work pool's
+// (CVExecuteSessions::GetOnlineUsersOfServer); nothing without pools.
+void AppendOnlineUsersOfPools(std::uint16_t serverId, std::vector<CVDBAdmin::ONLINEUSER>& users);
 
 } // namespace KezServers

@@ -394,7 +394,7 @@ bool CVExecuteSessions::GetSessionHistory(std::map<int, SExecuteSessionHistory>&
     return !histories.empty();
 }
 
-void CVExecuteSessions::GetSessionInfos(std::uint16_t serverId, std::vector<CVDBAdmin::ONLINEUSER>& infos)
+void CVExecuteSessions::GetOnlineUsersOfServer(std::uint16_t serverId, std::vector<CVDBAdmin::ONLINEUSER>& infos)
 {
     infos.clear();
     CVLightLockGuard guard(m_lock);

@@ -90,7 +90,13 @@ public:
                            std::uint32_t mode);
     // By session id; serverId 0: every server, sessionId 0: every session.
     bool GetSessionHistory(std::map<int, SExecuteSessionHistory>& histories, std::uint16_t serverId, int sessionId);
-    void GetSessionInfos(std::uint16_t serverId, std::vector<CVDBAdmin::ONLINEUSER>& infos);
+    // Replaces users with one entry per pooled session of the server, free and borrowed: session
+    // id, user id, host, application, priority, access and notification mask; the rest 0.
+    void GetOnlineUsersOfServer(std::uint16_t serverId, std::vector<CVDBAdmin::ONLINEUSER>& users);
+    void GetSessionInfos(std::uint16_t serverId, std::vector<CVDBAdmin::ONLINEUSER>& infos)
+    {
+        GetOnlineUsersOfServer(serverId, infos);
+    }
 
     void OnTimer(const DWORD& dwTimerId) override;
 

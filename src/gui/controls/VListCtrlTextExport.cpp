@@ -22,26 +22,36 @@ void CVListCtrlTextExport::SetColumnsOf(const CVListCtrl& list)
             m_mapDefinedColumns.emplace(id, *column);
 }
 
-void CVListCtrlTextExport::WriteField(const std::wstring& text)
+void CVListCtrlTextExport::WriteField(std::ostream& out, const std::wstring& text)
 {
-    m_out << kez::utils::ToUtf8(text) << m_strSeparator;
+    out << kez::utils::ToUtf8(text) << m_strSeparator;
 }
 
 bool CVListCtrlTextExport::WriteHeader()
 {
-    if (!CanWrite())
-        return false;
-    if (m_bWithDateAndTime)
-        m_out << "Date" << m_strSeparator << "Time" << m_strSeparator;
-    for (const auto& [id, column] : m_vecColumns)
-        WriteField(column.m_strName);
-    m_out << "\n";
-    return true;
+    return m_out.is_open() && WriteHeader(m_out);
 }
 
 bool CVListCtrlTextExport::WriteRow(const CRow& row)
 {
-    if (!CanWrite())
+    return m_out.is_open() && WriteRow(m_out, row);
+}
+
+bool CVListCtrlTextExport::WriteHeader(std::ostream& out)
+{
+    if (!CanWrite(out))
+        return false;
+    if (m_bWithDateAndTime)
+        out << "Date" << m_strSeparator << "Time" << m_strSeparator;
+    for (const auto& [id, column] : m_vecColumns)
+        WriteField(out, column.m_strName);
+    out << "\n";
+    return true;
+}
+
+bool CVListCtrlTextExport::WriteRow(std::ostream& out, const CRow& row)
+{
+    if (!CanWrite(out))
         return false;
     if (m_bWithDateAndTime) {
         __timeb64 now{};
@@ -57,19 +67,19 @@ bool CVListCtrlTextExport::WriteRow(const CRow& row)
             const std::size_t length = std::strftime(time, sizeof(time), "%H:%M:%S", &local);
             std::snprintf(time + length, sizeof(time) - length, ":%03u", static_cast<unsigned int>(now.millitm));
         }
-        m_out << date << m_strSeparator << time << m_strSeparator;
+        out << date << m_strSeparator << time << m_strSeparator;
     }
     std::wstring text;
     for (const auto& [id, column] : m_vecColumns) {
         if (m_mapDefinedColumns.find(id) == m_mapDefinedColumns.end()) {
-            WriteField(kNotAvailable);
+            WriteField(out, kNotAvailable);
             continue;
         }
         const KezAD::ADBase* value = id >= 0 ? row.FindValue(static_cast<unsigned int>(id)) : nullptr;
         column.m_ValueText.GetText(text, value, value != nullptr);
-        WriteField(text);
+        WriteField(out, text);
     }
-    m_out << "\n";
-    m_out.flush();
+    out << "\n";
+    out.flush();
     return true;
 }

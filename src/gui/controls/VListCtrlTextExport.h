@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <string>
 
 class CRow;
@@ -25,6 +26,9 @@ public:
     bool WriteHeader();
     // As WriteHeader; flushes the stream after the line.
     bool WriteRow(const CRow& row);
+    // False, writing nothing, when the stream is in a failed state or there are no columns.
+    bool WriteHeader(std::ostream& out);
+    bool WriteRow(std::ostream& out, const CRow& row);
 
     // Each line starts with its writing date ("%Y-%m-%d") and time ("%H:%M:%S:mmm").
     bool m_bWithDateAndTime = false;
@@ -34,6 +38,6 @@ public:
     std::ofstream m_out;
 
 private:
-    bool CanWrite() const { return m_out.is_open() && !m_vecColumns.empty(); }
-    void WriteField(const std::wstring& text);
+    bool CanWrite(const std::ostream& out) const { return out.good() && !m_vecColumns.empty(); }
+    void WriteField(std::ostream& out, const std::wstring& text);
 };

@@ -97,7 +97,9 @@ BOOL CDlgTerminalsAdvancedOptions::OnInitDialog()
                        static_cast<UINT>(IDC_ED_TIMEOUT));
     CreateDialogButton(m_pbOk, *this, IDOK, L"OK", 116, 60, 50, 14);
     CreateDialogButton(m_pbCancel, *this, IDCANCEL, L"Cancel", 170, 60, 50, 14);
+    m_bLoading = true;
     CDialog::OnInitDialog();
+    m_bLoading = false;
 
     if (auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
         app->ApplyMainFrameIcons(this);
@@ -110,6 +112,9 @@ BOOL CDlgTerminalsAdvancedOptions::OnInitDialog()
 
 void CDlgTerminalsAdvancedOptions::OnChangeEdPortUDP()
 {
+    // The edits are being filled: the time-out may not hold its value yet.
+    if (m_bLoading)
+        return;
     if (UpdateData(TRUE))
         m_pbSetDefault.EnableWindow(m_settings.portUDP != kDefaultPort ? TRUE : FALSE);
 }
@@ -118,7 +123,9 @@ void CDlgTerminalsAdvancedOptions::OnPbSetPortUDPDefault()
 {
     m_pbSetDefault.EnableWindow(FALSE);
     m_settings.portUDP = kDefaultPort;
+    m_bLoading = true;
     UpdateData(FALSE);
+    m_bLoading = false;
 }
 
 bool CDlgTerminalsAdvancedOptions::Validate()

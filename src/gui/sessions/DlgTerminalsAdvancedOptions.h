@@ -45,6 +45,7 @@ private:
     std::wstring m_strTitle;
     CDlgTerminals::SSettings m_settings;
     CDlgTerminals::SSettings* m_pCallerSettings;
+    bool m_bLoading = false;
     CStatic m_stPort;
     CEdit m_edPort;
     CButton m_pbSetDefault;

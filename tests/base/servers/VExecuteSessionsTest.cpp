@@ -1,6 +1,7 @@
 #include "ServersTestSupport.h"
 
 #include "base/platform/kezdbi/VDBAdmin.h"
+#include "base/servers/SessionPools.h"
 #include "base/servers/VExecuteSessionThread.h"
 #include "base/servers/VExecuteSessions.h"
 #include "base/utilities/TextConversion.h"
@@ -487,6 +488,45 @@ TEST_F(VExecuteSessionsTest, GetSessionInfosDescribesThePoolsOwnSessions)
     pool.GetSessionInfos(5, infos);
     EXPECT_TRUE(infos.empty());
     pool.Release(&session);
+}
+
+TEST_F(VExecuteSessionsTest, OnlineUsersOfServerCoverBothPools)
+{
+    const FakePools pools(3, 2);
+    CKezDbServerBase* first = Borrow(pools.m_execute, L"a");
+    CKezDbServerBase* second = Borrow(pools.m_execute, L"b");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    pools.m_execute.Release(&second); // free sessions count too
+    CKezDbServerBase* worker = Borrow(pools.m_work, L"w");
+    ASSERT_NE(worker, nullptr);
+
+    std::vector<CVDBAdmin::ONLINEUSER> users(5);
+    pools.m_execute.GetOnlineUsersOfServer(kServerId, users);
+    EXPECT_EQ(users.size(), 2u) << "the content is replaced";
+
+    std::vector<CVDBAdmin::ONLINEUSER> all(1);
+    all[0].sessionId = -7;
+    KezServers::AppendOnlineUsersOfPools(kServerId, all);
+    ASSERT_EQ(all.size(), 4u) << "appended after what was there";
+    EXPECT_EQ(all[0].sessionId, -7);
+    std::set<int> ids;
+    for (std::size_t i = 1; i < all.size(); ++i) {
+        ids.insert(all[i].sessionId);
+        EXPECT_EQ(all[i].userId, m_source->GetUser().GetID() & 0xFFFF);
+        EXPECT_EQ(all[i].openFiles, 0u);
+        EXPECT_EQ(all[i].lastActivity, 0);
+    }
+    EXPECT_EQ(ids.size(), 3u) << "three distinct sessions";
+    EXPECT_EQ(all[3].sessionId, worker->GetSessionID()) << "the work pool's come last";
+    EXPECT_EQ(all[3].application, "Kez work 1");
+
+    all.clear();
+    KezServers::AppendOnlineUsersOfPools(9, all);
+    EXPECT_TRUE(all.empty());
+
+    pools.m_execute.Release(&first);
+    pools.m_work.Release(&worker);
 }
 
 TEST_F(VExecuteSessionsTest, TheTimersActionChangesNothing)

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,22 @@ TEST_F(VListCtrlTextExportTest, ClosedStreamOrNoColumnsWriteNothing)
     EXPECT_FALSE(exporter.WriteHeader());
     EXPECT_FALSE(exporter.WriteRow(CExportRow().Name(L"a")));
     EXPECT_EQ(Written(), "");
+}
+
+TEST_F(VListCtrlTextExportTest, AGivenStreamGetsTheSameLinesAndAFailedOneNothing)
+{
+    std::ostringstream text;
+    ASSERT_TRUE(exporter.WriteHeader(text));
+    ASSERT_TRUE(exporter.WriteRow(text, CExportRow().Name(L"a").Size(5)));
+    EXPECT_EQ(text.str(), "Name\tSize\tNote\t\na\t5\tN/A\t\n");
+    // The member file stays closed: nothing was written there.
+    EXPECT_FALSE(exporter.m_out.is_open());
+
+    std::ostringstream failed;
+    failed.setstate(std::ios::badbit);
+    EXPECT_FALSE(exporter.WriteHeader(failed));
+    EXPECT_FALSE(exporter.WriteRow(failed, CExportRow().Name(L"a")));
+    EXPECT_EQ(failed.str(), "");
 }
 
 class VListCtrlTextExportListTest : public kez::controls::test::VListFixture

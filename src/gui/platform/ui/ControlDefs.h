@@ -38,6 +38,12 @@ constexpr UINT EM_SETREADONLY = 0x00CF;
 constexpr UINT EM_GETLIMITTEXT = 0x00D5;
 constexpr UINT EM_EXGETSEL = WM_USER + 52;
 constexpr UINT EM_EXSETSEL = WM_USER + 55;
+constexpr UINT EM_GETEVENTMASK = WM_USER + 59;
+constexpr UINT EM_SETEVENTMASK = WM_USER + 69;
+
+// Notifications a rich edit sends its parent, as bits of its event mask.
+constexpr DWORD ENM_NONE = 0x00000000;
+constexpr DWORD ENM_CHANGE = 0x00000001;
 constexpr UINT EM_FINDTEXTEXW = WM_USER + 124;
 constexpr UINT EM_FINDTEXTEX = EM_FINDTEXTEXW;
 

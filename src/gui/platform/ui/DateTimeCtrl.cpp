@@ -6,6 +6,9 @@
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
 
+#include <cwctype>
+#include <optional>
+
 namespace {
 
 bool ToQt(const SYSTEMTIME& time, QDateTime& out)
@@ -59,6 +62,61 @@ QString ToQtFormat(const std::wstring& format)
     return result;
 }
 
+// Shows a fixed text instead of the time while its format has no field, as the platform's
+// control does for a format of quoted text only; Qt refuses such a format.
+class LiteralDateTimeEdit : public QDateTimeEdit
+{
+public:
+    using QDateTimeEdit::QDateTimeEdit;
+
+    void ShowLiteral(const QString& text)
+    {
+        m_literal = text;
+        m_literalOnly = true;
+        setReadOnly(true);
+        Refresh();
+    }
+    void ShowTime()
+    {
+        if (!m_literalOnly)
+            return;
+        m_literalOnly = false;
+        setReadOnly(false);
+        Refresh();
+    }
+
+protected:
+    QString textFromDateTime(const QDateTime& value) const override
+    {
+        return m_literalOnly ? m_literal : QDateTimeEdit::textFromDateTime(value);
+    }
+
+private:
+    void Refresh() { setDisplayFormat(displayFormat()); }
+
+    QString m_literal;
+    bool m_literalOnly = false;
+};
+
+// The text of a format made of quoted text only; none when the format has a field.
+std::optional<QString> LiteralOnly(const std::wstring& format)
+{
+    QString text;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == L'\'') {
+            const size_t end = format.find(L'\'', i + 1);
+            const size_t stop = end == std::wstring::npos ? format.size() : end;
+            text += QString::fromStdWString(format.substr(i + 1, stop - i - 1));
+            i = stop;
+        } else if (std::iswalpha(static_cast<wint_t>(format[i]))) {
+            return std::nullopt;
+        } else {
+            text += QChar(static_cast<char16_t>(format[i]));
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 CDateTimeCtrl::~CDateTimeCtrl()
@@ -84,7 +142,7 @@ QWidget* CDateTimeCtrl::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidg
                 Notify();
         });
     }
-    m_edit = new QDateTimeEdit(QDateTime::currentDateTime(), frame);
+    m_edit = new LiteralDateTimeEdit(QDateTime::currentDateTime(), frame);
     m_edit->setCalendarPopup((cs.style & DTS_UPDOWN) == 0 && (cs.style & DTS_TIMEFORMAT) != DTS_TIMEFORMAT);
     row->addWidget(m_edit, 1);
     // Between the platform's limits of the control.
@@ -189,9 +247,41 @@ BOOL CDateTimeCtrl::SetFormat(LPCWSTR pszFormat)
 {
     if (!m_edit)
         return FALSE;
+    auto* edit = static_cast<LiteralDateTimeEdit*>(m_edit.data());
+    if (pszFormat) {
+        if (const std::optional<QString> literal = LiteralOnly(pszFormat)) {
+            edit->ShowLiteral(*literal);
+            return TRUE;
+        }
+    }
+    edit->ShowTime();
     if (!pszFormat)
         ApplyDefaultFormat();
     else
         m_edit->setDisplayFormat(ToQtFormat(pszFormat));
     return TRUE;
 }
+
+namespace kez::ui {
+
+BOOL SetDateTimeCtrlRangeMinimum(const CDateTimeCtrl& source, CDateTimeCtrl& target)
+{
+    SYSTEMTIME earliest{};
+    if (source.GetTime(&earliest) != GDT_VALID)
+        return FALSE;
+    SYSTEMTIME latest{};
+    const bool bounded = (target.GetRange(nullptr, &latest) & GDTR_MAX) != 0;
+    return target.SetRange(&earliest, bounded ? &latest : nullptr);
+}
+
+BOOL SetDateTimeCtrlRangeMaximum(const CDateTimeCtrl& source, CDateTimeCtrl& target)
+{
+    SYSTEMTIME latest{};
+    if (source.GetTime(&latest) != GDT_VALID)
+        return FALSE;
+    SYSTEMTIME earliest{};
+    const bool bounded = (target.GetRange(&earliest, nullptr) & GDTR_MIN) != 0;
+    return target.SetRange(bounded ? &earliest : nullptr, &latest);
+}
+
+} // namespace kez::ui

@@ -53,7 +53,9 @@ public:
     BOOL SetRange(const SYSTEMTIME* pMin, const SYSTEMTIME* pMax);
     DWORD GetRange(SYSTEMTIME* pMin, SYSTEMTIME* pMax) const;
     // The platform's format pictures: d, dd, ddd, dddd, M, MM, MMM, MMMM, y, yy, yyyy, h,
-    // hh, H, HH, m, mm, s, ss, t, tt and quoted text. Null restores the style's format.
+    // hh, H, HH, m, mm, s, ss, t, tt and quoted text. A format of quoted text only shows that
+    // text instead of the time, and takes no typing until a format with fields comes. Null
+    // restores the style's format.
     BOOL SetFormat(LPCWSTR pszFormat);
 
     QDateTimeEdit* Editor() const { return m_edit.data(); }
@@ -71,3 +73,13 @@ private:
     DWORD m_rangeFlags = 0;
     bool m_setting = false;
 };
+
+namespace kez::ui {
+
+// The target's earliest (latest) time becomes the source's time, when the source has one;
+// the target's other bound stays as it was, open when it had none. FALSE when the source
+// has no time or the target refuses the range (a bound past the other one).
+BOOL SetDateTimeCtrlRangeMinimum(const CDateTimeCtrl& source, CDateTimeCtrl& target);
+BOOL SetDateTimeCtrlRangeMaximum(const CDateTimeCtrl& source, CDateTimeCtrl& target);
+
+} // namespace kez::ui

@@ -1,5 +1,6 @@
 #include "gui/platform/ui/RichEditCtrl.h"
 
+#include "base/platform/win/Messages.h"
 #include "gui/platform/ui/UiThread.h"
 
 #include <QChar>
@@ -58,7 +59,25 @@ QWidget* CRichEditCtrl::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidg
     edit->setHorizontalScrollBarPolicy(multiLine && (cs.style & WS_HSCROLL) != 0 ? Qt::ScrollBarAsNeeded
                                                                                  : Qt::ScrollBarAlwaysOff);
     m_edit = edit;
+    QObject::connect(edit, &QTextEdit::textChanged, edit, [this] { NotifyChange(); });
     return edit;
+}
+
+DWORD CRichEditCtrl::SetEventMask(DWORD dwEventMask)
+{
+    const DWORD previous = m_eventMask;
+    m_eventMask = dwEventMask;
+    return previous;
+}
+
+void CRichEditCtrl::NotifyChange()
+{
+    // Text set while the widget is made precedes the handle; nothing is sent then.
+    const CWnd* parent = GetParent();
+    if ((m_eventMask & ENM_CHANGE) == 0 || !m_hWnd || !parent || !parent->GetSafeHwnd())
+        return;
+    ::SendMessageW(parent->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID()), EN_CHANGE),
+                   reinterpret_cast<LPARAM>(m_hWnd));
 }
 
 void CRichEditCtrl::SetWindowText(LPCWSTR lpszString)
@@ -211,6 +230,10 @@ LRESULT CRichEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case EM_SETREADONLY:
         return SetReadOnly(static_cast<BOOL>(wParam));
+    case EM_SETEVENTMASK:
+        return static_cast<LRESULT>(SetEventMask(static_cast<DWORD>(lParam)));
+    case EM_GETEVENTMASK:
+        return static_cast<LRESULT>(GetEventMask());
     default:
         return CWnd::WindowProc(message, wParam, lParam);
     }

@@ -27,6 +27,10 @@ public:
     void GetSel(CHARRANGE& cr) const;
     void ReplaceSel(LPCWSTR lpszNewText, BOOL bCanUndo = FALSE);
     BOOL SetReadOnly(BOOL bReadOnly = TRUE);
+    // With ENM_CHANGE the parent gets EN_CHANGE after every change of the text, the
+    // program's own included; the answer is the previous mask.
+    DWORD SetEventMask(DWORD dwEventMask);
+    DWORD GetEventMask() const { return m_eventMask; }
 
     // Searches chrg for lpstrText: with FR_DOWN from cpMin forwards to cpMax, without it
     // from cpMin backwards to cpMax (cpMax -1: the end, or the start backwards). Answers
@@ -41,5 +45,8 @@ protected:
 private:
     template <class F> void OnUiThread(F&& fn) const;
 
+    void NotifyChange();
+
     QTextEdit* m_edit = nullptr;
+    DWORD m_eventMask = ENM_NONE;
 };

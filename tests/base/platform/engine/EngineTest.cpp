@@ -1089,7 +1089,8 @@ protected:
 TEST_F(EngineProcessTest, SessionOfADeadProcessOfThisHostIsDroppedAtOnce)
 {
     RecordingSink sink;
-    const SessionId watcher = Open(0x4);
+    // An administrator, who sees the details of other users' sessions.
+    const SessionId watcher = LoginAdministrator(0x4);
     Engine().Subscribe(watcher, &sink);
 
     ChildProcess child(m_root, "");
@@ -1114,7 +1115,7 @@ TEST_F(EngineProcessTest, SessionOfAnotherHostLastsUntilItsHeartbeatExpires)
     ChildProcess child(m_root, "ELSEWHERE");
     const SessionId childSession = child.WaitReady();
     ASSERT_NE(childSession, 0);
-    const SessionId watcher = Open();
+    const SessionId watcher = LoginAdministrator();
     ASSERT_TRUE(FindSession(watcher, childSession));
     child.Kill();
     // Its process id means nothing here, so it stays...

@@ -3,6 +3,7 @@
 #include "base/platform/engine/store/SqliteStore.h"
 #include "base/platform/kezdbi/KezDbI.h"
 #include "base/platform/kezdbi/VDBAdmin.h"
+#include "base/platform/kezdbi/VDBEngine.h"
 #include "base/platform/kezdbi/VDBKeywordTable.h"
 #include "support/PeerProcess.h"
 #include "support/TestServerRoot.h"
@@ -14,6 +15,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -148,7 +150,11 @@ protected:
                                          "--heartbeat",
                                          "50",
                                          "--expiry",
-                                         std::to_string(kez::test::kSessionExpiry.count())};
+                                         std::to_string(kez::test::kSessionExpiry.count()),
+                                         "--lease",
+                                         "50",
+                                         "--lease-expiry",
+                                         "250"};
         argv.insert(argv.end(), options.begin(), options.end());
         if (!peer.Start(argv))
             return 0;
@@ -443,6 +449,119 @@ TEST_F(MultiProcessWakeTest, AChangeReachesTheOtherProcessWithoutWaitingForThePo
         heard = next[2] == std::to_string(id);
     }
     EXPECT_TRUE(heard);
+}
+
+// The server's shutdown task, once at `at`, warning `lead` seconds before.
+constexpr const char* kShutdownTaskId = "1764F3A5-D25A-45AF-A4FF0C90E3BA9218";
+constexpr const char* kServerApplicationId = "6B9908E9-BE7B-46C8-99ECC3A6748CB2D4";
+
+bool WriteShutdownTask(const CKezDbI& session, std::int64_t at, unsigned lead)
+{
+    const std::string command =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Commands version=\"2\"><StartShutdown form=\"1\">0<Message>"
+        "Scheduled server shutdown in</Message><MessageStart>" +
+        std::to_string(lead) +
+        "</MessageStart><MessageInterval>0</MessageInterval><MessageAtLeast>0</MessageAtLeast>"
+        "</StartShutdown></Commands>";
+    const std::string statement =
+        "INSERT [TaskID],ApplicationID,Host,Name,Command,StartDateTime,EndDateTime,Interval,Cleanup,OwnerID,Note,"
+        "CreationDate,ModificationDate INTO [sys_Scheduler_Task] VALUES ({" +
+        std::string(kShutdownTaskId) + "},{" + kServerApplicationId + "},'localhost','Shutdown task (Once)','" +
+        command + "',#" + std::to_string(at) + "#,#" + std::to_string(at) + "#,1,0,1,'',#" + std::to_string(at) +
+        "#,NULL)";
+    CVDBEngine engine(&session);
+    return engine.ExecuteRQLStatement(statement.c_str()) != -1;
+}
+
+std::int64_t Now()
+{
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+// The process that holds the server's task lease, 0 for none.
+std::int64_t LeaseHolder(const std::filesystem::path& database)
+{
+    kez::engine::SqliteStore store;
+    kez::engine::StoreError error;
+    if (!store.Open(database.string(), kez::engine::EOpenMode::openExisting, error))
+        return 0;
+    auto transaction = store.Begin(kez::engine::ETransactionKind::read, error);
+    auto statement =
+        transaction ? transaction->Prepare("SELECT pid FROM engine_task_lease WHERE id = 1", error) : nullptr;
+    if (!statement || statement->Step(error) != kez::engine::EStepResult::row)
+        return 0;
+    return statement->ColumnValue(0).AsInt64();
+}
+
+TEST_F(MultiProcessTest, AShutdownTaskEndsEveryPeersSessionAfterItsWarningOnce)
+{
+    PeerProcess first;
+    PeerProcess second;
+    ASSERT_NE(StartPeer(first, "first"), 0);
+    ASSERT_NE(StartPeer(second, "second"), 0);
+    ASSERT_TRUE(WriteShutdownTask(*m_main, Now() + 2, 1)) << m_main->GetLastErrorStr();
+
+    for (PeerProcess* peer : {&first, &second}) {
+        EXPECT_EQ(Ask(*peer, "wait-message 10000"), "message Server Scheduled server shutdown in 1 second");
+        EXPECT_EQ(Ask(*peer, "wait-message 10000"), "message Server Server shutdown in progress!!!");
+        EXPECT_EQ(Ask(*peer, "wait-lost 10000"), "lost");
+        // Once: nothing more follows.
+        EXPECT_EQ(Ask(*peer, "wait-message 300"), "timeout");
+    }
+    EXPECT_TRUE(m_main->WaitFor(WatchingSession::SMessage{"Server shutdown in progress!!!", "Server"}));
+}
+
+TEST_F(MultiProcessTest, AShutdownTaskRunsWhenItsLeaseHolderWasKilledBeforeItWasDue)
+{
+    // The peer opens its own server first, so it may hold the lease; this process's engine
+    // closes and opens again after it, so the peer holds it.
+    m_main.reset();
+    PeerProcess holder;
+    ASSERT_NE(StartPeer(holder, "holder"), 0);
+    m_main = Login();
+    ASSERT_TRUE(m_main);
+    ASSERT_EQ(LeaseHolder(DatabaseFile()), holder.Pid());
+    PeerProcess survivor;
+    ASSERT_NE(StartPeer(survivor, "survivor"), 0);
+    ASSERT_TRUE(WriteShutdownTask(*m_main, Now() + 2, 1)) << m_main->GetLastErrorStr();
+
+    // Killed at a point it reported: its answer to a command.
+    EXPECT_TRUE(Ask(holder, "session").starts_with("ok "));
+    const int status = holder.Kill();
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    EXPECT_EQ(Ask(survivor, "wait-message 10000"), "message Server Scheduled server shutdown in 1 second");
+    EXPECT_EQ(Ask(survivor, "wait-message 10000"), "message Server Server shutdown in progress!!!");
+    EXPECT_EQ(Ask(survivor, "wait-lost 10000"), "lost");
+    EXPECT_EQ(Ask(survivor, "wait-message 300"), "timeout");
+    EXPECT_NE(LeaseHolder(DatabaseFile()), holder.Pid());
+}
+
+TEST_F(MultiProcessTest, ADisconnectedPeerHearsItsLossAndTheOthersTheLogout)
+{
+    PeerProcess peer;
+    const int peerSession = StartPeer(peer, "victim");
+    ASSERT_NE(peerSession, 0);
+    ASSERT_TRUE(CVDBAdmin(m_main.get()).DisconnectSession(peerSession)) << m_main->GetLastErrorStr();
+    EXPECT_EQ(Ask(peer, "wait-lost 10000"), "lost");
+    EXPECT_TRUE(m_main->WaitFor({1, 16, 0x1}));
+    EXPECT_FALSE(IsOnline(*m_main, peerSession));
+}
+
+TEST_F(MultiProcessTest, TheSessionLimitRefusesAPeersLoginWithTheEnginesText)
+{
+    ASSERT_TRUE(CVDBAdmin(m_main.get()).SetSessionLimit(1)) << m_main->GetLastErrorStr();
+    PeerProcess peer;
+    ASSERT_TRUE(peer.Start({KEZ_DB_PEER, "--root", m_root.Path().string(), "--server", kServer}));
+    ASSERT_TRUE(peer.WriteLine(kAdminPassword));
+    std::string line;
+    ASSERT_TRUE(peer.ReadLine(line, kDeadline));
+    EXPECT_TRUE(line.starts_with("failed ")) << line;
+    EXPECT_NE(line.find("no new sessions allowed"), std::string::npos) << line;
+    const int status = peer.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    // This process's own session works on.
+    EXPECT_TRUE(IsOnline(*m_main, m_main->GetSessionID()));
 }
 
 } // namespace

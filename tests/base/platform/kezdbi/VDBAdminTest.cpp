@@ -86,6 +86,16 @@ TEST_F(VDBAdminTest, OnlineUsersListEverySessionWithServerTimes)
     EXPECT_GE(now, before);
     EXPECT_LE(now, after);
     ASSERT_EQ(users.size(), 2u);
+    // A user sees who is online, but the details of other users' sessions only an administrator.
+    const CVDBAdmin::ONLINEUSER* other = Find(users, m_admin->GetSessionID());
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->userId, 1);
+    EXPECT_EQ(other->application, "");
+    EXPECT_EQ(other->hostAddress, "");
+    EXPECT_EQ(other->loginTime, 0);
+    std::vector<CVDBAdmin::ONLINEUSER> detailed;
+    ASSERT_TRUE(CVDBAdmin(m_admin.get()).GetOnlineUser(&start, &now, &detailed)) << m_admin->GetLastErrorStr();
+    ASSERT_EQ(detailed.size(), 2u);
 
     struct SCase
     {
@@ -101,7 +111,7 @@ TEST_F(VDBAdminTest, OnlineUsersListEverySessionWithServerTimes)
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.application);
-        const CVDBAdmin::ONLINEUSER* user = Find(users, c.session->GetSessionID());
+        const CVDBAdmin::ONLINEUSER* user = Find(detailed, c.session->GetSessionID());
         ASSERT_NE(user, nullptr);
         EXPECT_EQ(user->userId, c.userId);
         EXPECT_EQ(user->application, c.application);

@@ -128,4 +128,94 @@ TEST_F(DateTimeCtrlTest, TheUsersChangesReachTheParent)
     EXPECT_TRUE(picker.Editor()->displayFormat().endsWith(QStringLiteral("AP")));
 }
 
+// One picker's time bounds the other's range; the other bound stays as the target had it.
+TEST_F(DateTimeCtrlTest, OnePickersTimeBoundsTheOthersRange)
+{
+    const SYSTEMTIME low = Time(2020, 1, 1), high = Time(2030, 12, 31), day = Time(2025, 6, 15, 8, 30);
+    struct Case
+    {
+        const char* name;
+        bool minimum;
+        bool sourceHasTime;
+        bool targetBounded;
+        BOOL result;
+        DWORD flags;
+        SYSTEMTIME min, max;
+    };
+    const Case cases[] = {
+        {"earliest, open target", true, true, false, TRUE, GDTR_MIN, day, {}},
+        {"earliest, target's latest kept", true, true, true, TRUE, GDTR_MIN | GDTR_MAX, day, high},
+        {"latest, open target", false, true, false, TRUE, GDTR_MAX, {}, day},
+        {"latest, target's earliest kept", false, true, true, TRUE, GDTR_MIN | GDTR_MAX, low, day},
+        {"no time in the source", true, false, true, FALSE, GDTR_MIN | GDTR_MAX, low, high},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDateTimeCtrl target;
+        ASSERT_TRUE(
+            target.Create(L"SysDateTimePick32", nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 60, 200, 84}, &parent, 11));
+        if (c.targetBounded) {
+            ASSERT_TRUE(target.SetRange(&low, &high));
+        }
+        ASSERT_TRUE(picker.SetTime(c.sourceHasTime ? &day : nullptr));
+        EXPECT_EQ(c.minimum ? kez::ui::SetDateTimeCtrlRangeMinimum(picker, target)
+                            : kez::ui::SetDateTimeCtrlRangeMaximum(picker, target),
+                  c.result);
+        SYSTEMTIME min{}, max{};
+        ASSERT_EQ(target.GetRange(&min, &max), c.flags);
+        if (c.flags & GDTR_MIN) {
+            EXPECT_EQ(min.wYear, c.min.wYear);
+            EXPECT_EQ(min.wDay, c.min.wDay);
+            EXPECT_EQ(min.wHour, c.min.wHour);
+        }
+        if (c.flags & GDTR_MAX) {
+            EXPECT_EQ(max.wYear, c.max.wYear);
+            EXPECT_EQ(max.wDay, c.max.wDay);
+        }
+    }
+}
+
+// A time outside the new range is brought into it and the parent hears of it; a bound
+// past the target's other bound is refused.
+TEST_F(DateTimeCtrlTest, ANewBoundMovesTheTargetsTimeIntoTheRange)
+{
+    const SYSTEMTIME early = Time(2021, 3, 1, 9, 0), later = Time(2026, 4, 2, 10, 15);
+    ASSERT_TRUE(plain.SetTime(&early));
+    ASSERT_TRUE(picker.SetTime(&later));
+    parent.changes.clear();
+    ASSERT_TRUE(kez::ui::SetDateTimeCtrlRangeMinimum(picker, plain));
+    SYSTEMTIME read{};
+    ASSERT_EQ(plain.GetTime(&read), GDT_VALID);
+    EXPECT_EQ(read.wYear, 2026);
+    EXPECT_EQ(read.wMonth, 4);
+    EXPECT_EQ(read.wMinute, 15);
+    ASSERT_FALSE(parent.changes.empty());
+    EXPECT_EQ(parent.changes.back().nmhdr.idFrom, 10u);
+    EXPECT_FALSE(plain.SetTime(&early));
+
+    const SYSTEMTIME high = Time(2027, 1, 1), past = Time(2028, 1, 1);
+    ASSERT_TRUE(plain.SetRange(&later, &high));
+    ASSERT_TRUE(picker.SetTime(&past));
+    EXPECT_FALSE(kez::ui::SetDateTimeCtrlRangeMinimum(picker, plain));
+    SYSTEMTIME min{};
+    plain.GetRange(&min, nullptr);
+    EXPECT_EQ(min.wYear, 2026);
+}
+
+// A format without fields shows its text; the time stays and comes back with a real format.
+TEST_F(DateTimeCtrlTest, AFormatOfTextOnlyShowsThatText)
+{
+    const SYSTEMTIME day = Time(2025, 6, 15, 8, 30);
+    ASSERT_TRUE(plain.SetTime(&day));
+    ASSERT_TRUE(plain.SetFormat(L"'irrelevant'"));
+    EXPECT_EQ(plain.Editor()->text(), QStringLiteral("irrelevant"));
+    EXPECT_TRUE(plain.Editor()->isReadOnly());
+    SYSTEMTIME read{};
+    ASSERT_EQ(plain.GetTime(&read), GDT_VALID);
+    EXPECT_EQ(read.wDay, 15);
+    ASSERT_TRUE(plain.SetFormat(L"dd'.'MM'.'yyyy"));
+    EXPECT_EQ(plain.Editor()->text(), QStringLiteral("15.06.2025"));
+    EXPECT_FALSE(plain.Editor()->isReadOnly());
+}
+
 } // namespace

@@ -154,4 +154,44 @@ TEST(RichEditCtrlStyleTest, OneLineUnlessMultiLineAndScrollBarsAsTheStyleAsks)
     }
 }
 
+// A parent that records the change notifications of its children.
+class ChangeRecordingParent : public CWnd
+{
+public:
+    std::vector<UINT> changes;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE)
+            changes.push_back(LOWORD(wParam));
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST(RichEditCtrlEventMask, ChangesReachTheParentOnlyWithTheChangeBit)
+{
+    ChangeRecordingParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, nullptr, 0, RECT{0, 0, 300, 200}, nullptr, 0));
+    CRichEditCtrl rich;
+    ASSERT_TRUE(rich.Create(nullptr, L"made", WS_VISIBLE, RECT{0, 0, 300, 200}, &parent, 17));
+    EXPECT_TRUE(parent.changes.empty());
+
+    rich.SetWindowText(L"quiet");
+    EXPECT_TRUE(parent.changes.empty());
+
+    EXPECT_EQ(rich.SendMessage(EM_SETEVENTMASK, 0, ENM_CHANGE), static_cast<LRESULT>(ENM_NONE));
+    EXPECT_EQ(rich.SendMessage(EM_GETEVENTMASK, 0, 0), static_cast<LRESULT>(ENM_CHANGE));
+    rich.SetWindowText(L"heard");
+    rich.SetSel(0, -1);
+    rich.ReplaceSel(L"again");
+    EXPECT_EQ(parent.changes, (std::vector<UINT>{17, 17}));
+
+    EXPECT_EQ(rich.SetEventMask(ENM_NONE), ENM_CHANGE);
+    rich.SetWindowText(L"quiet again");
+    EXPECT_EQ(parent.changes.size(), 2u);
+    rich.DestroyWindow();
+    parent.DestroyWindow();
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "base/platform/engine/core/PasswordHash.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/engineapi/NameRules.h"
+#include "base/platform/engineapi/SessionLimits.h"
 
 namespace kez::engine {
 
@@ -16,9 +17,8 @@ using DBERROR = CVDBConstants::DBERROR;
 using EOperation = Rights::EOperation;
 
 constexpr unsigned kUsersGroupId = 2;
-// Session limits the administration accepts: -3 no new sessions but deploy agents', -2 the
-// system default (none of the server's own), -1 no new sessions, 0 to 799 a maximum.
-constexpr int kMinSessionLimit = -3;
+// Session limits the administration accepts: the codes of SessionLimits, 0 to 799 a maximum.
+constexpr int kMinSessionLimit = SessionLimits::kDeployAgentsOnly;
 constexpr int kMaxSessionLimit = 799;
 constexpr const char* kShutdownNotice = "Server shutdown in progress!!!";
 
@@ -52,12 +52,13 @@ bool EmbeddedServerEngine::CheckPlainPassword(const std::string& password, int c
 EmbeddedServerEngine::EmbeddedServerEngine(const std::filesystem::path& folder, const EngineSettings& settings)
     : m_folder(folder), m_settings(settings), m_store(StoreSettings(settings)), m_sql(m_store.GetDialect()),
       m_directory(m_sql), m_log(m_sql), m_hub(m_store, m_log, settings.notificationPoll),
-      m_sessions(m_store, m_sql, m_log, m_hub, settings)
+      m_sessions(m_store, m_sql, m_log, m_hub, settings), m_tasks(m_store, m_sql, m_log, m_hub, settings)
 {
 }
 
 EmbeddedServerEngine::~EmbeddedServerEngine()
 {
+    m_tasks.Stop();
     m_sessions.Stop();
     m_hub.Stop();
     m_store.Close();
@@ -160,6 +161,9 @@ bool EmbeddedServerEngine::Load(DBERROR& error)
     if (!m_hub.Start(storeError))
         return StoreFailure(storeError, error);
     m_sessions.Start();
+    AddTaskHandlers();
+    if (!m_tasks.Start(storeError))
+        return StoreFailure(storeError, error);
     return true;
 }
 
@@ -350,7 +354,19 @@ bool EmbeddedServerEngine::LoginAs(
             std::int64_t loggedIn = 0;
             if (!m_sessions.CountLoggedIn(transaction, loggedIn, storeError))
                 return false;
-            if (limit == -1 || limit == -3 || (limit >= 0 && loggedIn >= limit))
+            bool refused = limit == SessionLimits::kNoNewSessions || (limit >= 0 && loggedIn >= limit);
+            if (limit == SessionLimits::kDeployAgentsOnly) {
+                std::string appName;
+                if (!m_sql.ReadRow(transaction, "SELECT app_name FROM engine_sessions WHERE id = ?1",
+                                   {StoreValue::Int64(session)}, storeError, [&](const IStatement& row) {
+                                       appName = EngineSql::Text(row, 0);
+                                       return true;
+                                   }))
+                    return false;
+                refused = appName != kDeployAgentApplication;
+            }
+            // A limit only gates new logins: sessions beyond it stay.
+            if (refused)
                 return EngineError::Fail(failure, EngineError::errCantLogin,
                                          "failed to login to server: no new sessions allowed",
                                          EngineError::LoginSessionLimit());
@@ -456,12 +472,27 @@ bool EmbeddedServerEngine::SetAppInfo(SessionId session, const std::string& appN
 
 bool EmbeddedServerEngine::ListSessions(SessionId session, std::vector<SessionRecord>& sessions, DBERROR& error)
 {
-    if (!CheckActive(session, error))
+    Rights::Caller caller;
+    if (!Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
+            return ResolveCaller(transaction, session, caller, storeError, failure);
+        }))
         return false;
-    m_sessions.Touch(session);
     StoreError storeError;
     if (!m_sessions.List(sessions, storeError))
         return StoreFailure(storeError, error);
+    // Everybody sees who is online; only administrators see the details of other users'
+    // sessions (where from, with what, how busy).
+    if (Rights::IsAllowed(EOperation::disconnectSession, caller))
+        return true;
+    for (SessionRecord& record : sessions) {
+        const bool own = record.id == session || (caller.loggedIn && record.userId == caller.userId);
+        if (!own) {
+            SessionRecord reduced;
+            reduced.id = record.id;
+            reduced.userId = record.userId;
+            record = std::move(reduced);
+        }
+    }
     return true;
 }
 
@@ -765,29 +796,62 @@ bool EmbeddedServerEngine::PostCommandAnswer(SessionId answering, const Notifica
 
 bool EmbeddedServerEngine::Shutdown(SessionId session, DBERROR& error)
 {
-    if (!Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
-            Rights::Caller caller;
-            return ResolveCaller(transaction, session, caller, storeError, failure) &&
-                   Rights::Check(EOperation::shutdown, caller, failure);
-        }))
+    return AuthorizedWrite(session, EOperation::shutdown, error,
+                           [&](ITransaction& transaction, const Rights::Caller&, Notes& notes, StoreError& storeError,
+                               DBERROR&) { return AppendShutdown(transaction, notes, session, storeError); });
+}
+
+bool EmbeddedServerEngine::AppendShutdown(ITransaction& transaction, Notes& notes, SessionId origin,
+                                          StoreError& storeError) const
+{
+    std::int64_t next = 0;
+    bool found = false;
+    if (!m_sql.ReadInt(transaction, "SELECT next_session FROM engine_server WHERE id = 1", {}, next, found, storeError))
         return false;
-    if (!SendServerMessage(kShutdownNotice, -1, error))
-        return false;
+    Notification notice;
+    notice.category = Notification::ECategory::message;
+    notice.kind = Notification::kToAll;
+    notice.flags = Notification::kFromServer;
+    notice.sender = Notification::kServerSender;
+    notice.text = kShutdownNotice;
+    notes.push_back(std::move(notice));
     // After the notice in the log, so every process delivers the notice before it ends its
-    // sessions.
-    return Write(session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR&) {
-        std::int64_t next = 0;
-        bool found = false;
-        if (!m_sql.ReadInt(transaction, "SELECT next_session FROM engine_server WHERE id = 1", {}, next, found,
-                           storeError))
-            return false;
-        Notification shutdown;
-        shutdown.category = Notification::ECategory::shutdown;
-        shutdown.id = static_cast<int>(next - 1);
-        shutdown.origin = session;
-        notes.push_back(std::move(shutdown));
+    // sessions. Sessions opened after it are not ended.
+    Notification shutdown;
+    shutdown.category = Notification::ECategory::shutdown;
+    shutdown.id = static_cast<int>(next - 1);
+    shutdown.origin = origin;
+    notes.push_back(std::move(shutdown));
+    return true;
+}
+
+void EmbeddedServerEngine::AddTaskHandlers()
+{
+    TaskRunner::SHandler shutdown;
+    shutdown.warnings = [](const TaskRunner::STask& task) {
+        std::string message;
+        std::vector<std::int64_t> leads;
+        TaskRunner::ReadShutdownCommand(task.command, message, leads);
+        return leads;
+    };
+    shutdown.warn = [](ITransaction&, Notes& notes, const TaskRunner::STask& task, std::int64_t left, StoreError&) {
+        std::string message;
+        std::vector<std::int64_t> leads;
+        TaskRunner::ReadShutdownCommand(task.command, message, leads);
+        Notification warning;
+        warning.category = Notification::ECategory::message;
+        warning.kind = Notification::kToAll;
+        warning.flags = Notification::kFromServer;
+        warning.sender = Notification::kServerSender;
+        warning.text = (message.empty() ? std::string() : message + " ") + TaskRunner::TimeLeftText(left);
+        notes.push_back(std::move(warning));
         return true;
-    });
+    };
+    shutdown.run = [this](ITransaction& transaction, Notes& notes, const TaskRunner::STask&, StoreError& storeError) {
+        return AppendShutdown(transaction, notes, 0, storeError);
+    };
+    m_tasks.AddHandler(CUUID(TaskRunner::kShutdownTaskId), std::move(shutdown));
+    // Further system tasks (the journal backup, clean-ups) get their handlers here.
 }
 
 void EmbeddedServerEngine::EndSessionsForShutdown(const Notification& shutdown)

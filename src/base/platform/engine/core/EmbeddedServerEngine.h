@@ -10,6 +10,7 @@
 #include "base/platform/engine/core/Rights.h"
 #include "base/platform/engine/core/ServerKey.h"
 #include "base/platform/engine/core/SessionManager.h"
+#include "base/platform/engine/core/TaskRunner.h"
 #include "base/platform/engine/exec/RqlExecutor.h"
 #include "base/platform/engine/store/Catalogue.h"
 #include "base/platform/engine/store/SqliteStore.h"
@@ -288,6 +289,11 @@ private:
     bool PostCommands(SessionId session, const std::string& text, const std::vector<SessionId>& targets,
                       DBERROR& error);
     bool PostCommandAnswer(SessionId answering, const Notification& command, const std::string& answer, DBERROR& error);
+    // The notice and the shutdown entry that end every session of the server, in every process;
+    // origin is the session that shuts it down, 0 for the server itself.
+    bool AppendShutdown(ITransaction& transaction, Notes& notes, SessionId origin, StoreError& storeError) const;
+    // The server's own tasks that the task runner runs.
+    void AddTaskHandlers();
     // Ends this process's sessions that a shutdown entry covers.
     void EndSessionsForShutdown(const Notification& shutdown);
 
@@ -343,6 +349,7 @@ private:
     ServerKey m_key;
     NotificationHub m_hub;
     SessionManager m_sessions;
+    TaskRunner m_tasks;
     std::string m_serverName;
     std::uint16_t m_port = 0;
     std::atomic<std::int64_t> m_startTime{0};

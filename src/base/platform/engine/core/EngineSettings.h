@@ -29,6 +29,15 @@ struct EngineSettings
     // PBKDF2-HMAC-SHA-512 iterations for new password hashes; stored with each hash, so a
     // change applies to passwords set afterwards.
     std::uint32_t passwordIterations = 210000;
+    // The process that runs the server's own tasks renews its lease this often; a lease not
+    // renewed within the expiry goes to the next process that looks. A process that prefers
+    // the lease (the one serving the server over the network) takes it from one that does not.
+    std::chrono::milliseconds taskLeasePeriod{1000};
+    std::chrono::milliseconds taskLeaseExpiry{5000};
+    bool preferTaskLease = false;
+    // How late a run missed while no process held the lease still happens; older runs are
+    // skipped.
+    std::chrono::seconds taskRunGrace{60};
     // The host written into session rows; empty for this machine's name.
     std::string hostName;
 };

@@ -3,6 +3,7 @@
 //
 //   kez-db-peer --root DIR --server NAME [--naming LOCALHOST] [--port 19396] [--user Administrator]
 //               [--app NAME] [--mask HEX] [--heartbeat MS] [--expiry MS] [--poll MS]
+//               [--lease MS] [--lease-expiry MS]
 //               [--serve ADDR:PORT --ca FILE] [--pool N]
 //
 // With --serve the naming service is reached through that engine service (`qzserver serve`),
@@ -22,6 +23,7 @@
 //   wait-changed K [MS]          changed K ID FLAGS NS    the next OnChanged of kind K (NS: when
 //                                                  it arrived), or "timeout"
 //   wait-message [MS]            message SENDER TEXT      likewise for OnMessage
+//   wait-lost [MS]               lost              once the session lost its connection, or "timeout"
 //   move-folder UUID TARGET      ok                MoveFolder (TARGET "-" for the top level)
 //   move-file UUID SOURCE TARGET ok                MoveFileW
 //   hold lock|unlock|check-out|check-in UUID   ok  CVDBFile::Lock, Unlock, CheckOut, CheckIn
@@ -135,6 +137,12 @@ public:
         return found;
     }
 
+    bool WaitLost(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_signal.wait_for(lock, timeout, [&] { return m_lost; });
+    }
+
     std::optional<SMessage> TakeMessage(std::chrono::milliseconds timeout)
     {
         std::unique_lock lock(m_mutex);
@@ -163,8 +171,17 @@ protected:
         }
         m_signal.notify_all();
     }
+    void OnConnectionLost() override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_lost = true;
+        }
+        m_signal.notify_all();
+    }
 
 private:
+    bool m_lost = false;
     std::mutex m_mutex;
     std::condition_variable m_signal;
     std::deque<SChange> m_changes;
@@ -211,6 +228,10 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
             options.settings.sessionExpiry = std::chrono::milliseconds(number);
         else if (name == "--poll" && numeric && number > 0)
             options.settings.notificationPoll = std::chrono::milliseconds(number);
+        else if (name == "--lease" && numeric && number > 0)
+            options.settings.taskLeasePeriod = std::chrono::milliseconds(number);
+        else if (name == "--lease-expiry" && numeric && number > 0)
+            options.settings.taskLeaseExpiry = std::chrono::milliseconds(number);
         else if (name == "--serve")
             options.serve = value;
         else if (name == "--ca")
@@ -301,6 +322,8 @@ bool Run(CPeerSession& session, const std::string& line)
     } else if (command == "wait-message") {
         const auto message = session.TakeMessage(Timeout(words));
         Answer(message ? "message " + message->sender + " " + message->text : "timeout");
+    } else if (command == "wait-lost") {
+        Answer(session.WaitLost(Timeout(words)) ? "lost" : "timeout");
     } else if (command == "move-folder" || command == "move-file") {
         std::vector<std::string> ids;
         for (std::string id; words >> id;)

@@ -1,0 +1,406 @@
+#include "base/abstractdata/DBTask.h"
+
+#include "base/abstractdata/ADNumbers.h"
+#include "base/abstractdata/ADTimeVQZA.h"
+#include "base/abstractdata/ADUUID.h"
+#include "base/abstractdata/RowSysTask.h"
+#include "base/abstractdata/UserTablesUtilities.h"
+#include "base/platform/dbcommon/DataTypes.h"
+#include "base/platform/kezdbi/KezDbI.h"
+#include "base/platform/kezdbi/VDBEngine.h"
+#include "base/platform/kezdbi/VDBField.h"
+#include "base/platform/kezdbi/VDBResult.h"
+#include "base/platform/kezdbi/VDBResultInfo.h"
+#include "base/platform/kezdbi/VDBRow.h"
+#include "base/platform/win/Locale.h"
+#include "base/platform/win/Uuid.h"
+#include "base/utilities/KezDebug.h"
+#include "base/utilities/TextConversion.h"
+
+#include <vector>
+
+namespace {
+
+using R = CRowSysTask;
+using DBERROR = CDBTask::DBERROR;
+
+constexpr std::uint16_t kRowsPerCall = 10;
+constexpr std::size_t kTaskFields = 13;
+// Detail 4 of a fetch that found no row.
+constexpr int kNoRow = 100;
+
+// The columns ReadTask selects, in the order of the stored row's fields.
+const std::vector<std::uint32_t>& ReadColumns()
+{
+    static const std::vector<std::uint32_t> s_columns = {
+        R::eColApplicationID, R::eColHost,        R::eColName,         R::eColNote,
+        R::eColStartDateTime, R::eColEndDateTime, R::eColInterval,     R::eColPaused,
+        R::eColCleanup,       R::eColCommand,     R::eColCreationDate, R::eColModificationDate,
+        R::eColOwnerID};
+    return s_columns;
+}
+
+// Values rendered by the statement literals' one renderer (quotes doubled, one literal each),
+// which the builders check again against the column's type.
+SUserTableColumnValue Null(std::uint32_t column)
+{
+    return {0, column, {}};
+}
+
+SUserTableColumnValue Text(std::uint32_t column, const std::wstring& text)
+{
+    const AD<std::wstring> value(text);
+    return {KezDbDB::eDataTypeText, column, CUserTablesUtilities::ValueToRQLLiteral(&value, KezDbDB::eDataTypeText)};
+}
+
+SUserTableColumnValue TextOrNull(std::uint32_t column, const std::wstring& text)
+{
+    return text.empty() ? Null(column) : Text(column, text);
+}
+
+SUserTableColumnValue Time(std::uint32_t column, std::int64_t time)
+{
+    return {KezDbDB::eDataTypeTime, column, CUserTablesUtilities::TimeToRQLLiteral(CTimeVQZA(time))};
+}
+
+SUserTableColumnValue TimeOrNull(std::uint32_t column, std::int64_t time)
+{
+    return time == 0 ? Null(column) : Time(column, time);
+}
+
+SUserTableColumnValue Short(std::uint32_t column, std::int16_t number)
+{
+    const AD<short> value(number);
+    return {KezDbDB::eDataTypeShort, column, CUserTablesUtilities::ValueToRQLLiteral(&value, KezDbDB::eDataTypeShort)};
+}
+
+SUserTableColumnValue Long(std::uint32_t column, std::int32_t number)
+{
+    const AD<long> value(number);
+    return {KezDbDB::eDataTypeLong, column, CUserTablesUtilities::ValueToRQLLiteral(&value, KezDbDB::eDataTypeLong)};
+}
+
+SUserTableColumnValue Uuid(std::uint32_t column, const CUUID& uuid)
+{
+    const AD<CUUID> value(uuid);
+    return {KezDbDB::eDataTypeUUID, column, CUserTablesUtilities::ValueToRQLLiteral(&value, KezDbDB::eDataTypeUUID)};
+}
+
+std::vector<SUserTableCondition> TaskCondition(const CUUID& task)
+{
+    const SUserTableColumnValue id = Uuid(R::eColTaskID, task);
+    return {{id.m_uiDataType, id.m_uiColumnId, id.m_strLiteral, eUserTableOperatorEqual, true}};
+}
+
+const SUserTableDescription& TaskTable()
+{
+    return CRowSysTask::GetDescription();
+}
+
+// A write: a pending "no row" or a failed fetch counts as a failure; the session's error then
+// goes to error.
+bool ExecuteWrite(const CKezDbI& session, const std::string& statement, DBERROR& error)
+{
+    CVDBEngine engine(&session);
+    bool failed = engine.ExecuteRQLStatement(statement.c_str()) == -1;
+    if (!failed && engine.Proceed()) {
+        CVDBResult result;
+        if (engine.GetDBResult(result, kRowsPerCall, CUserTablesUtilities::kStatementTimeoutMs, nullptr, nullptr, false,
+                               false) < 0) {
+            const int detail = session.GetLastError(4);
+            failed = detail < 0 || detail == kNoRow;
+        }
+    }
+    if (failed)
+        error = session.GetLastErrorDetail();
+    return !failed;
+}
+
+std::int64_t Now()
+{
+    return static_cast<std::int64_t>(_time64(nullptr));
+}
+
+std::wstring TextOf(const CVDBField& field)
+{
+    const char* text = field.IsNull() ? nullptr : field.GetString();
+    return text != nullptr ? kez::utils::FromUtf8(text) : std::wstring();
+}
+
+std::int64_t TimeOf(const CVDBField& field)
+{
+    return field.IsNull() ? 0 : field.GetTime();
+}
+
+CVDBField TextField(const CUUID& row, const std::wstring& text)
+{
+    const std::string utf8 = kez::utils::ToUtf8(text);
+    return CVDBField(row, utf8.c_str(), -1);
+}
+
+CVDBField TimeField(const CUUID& row, std::int64_t time)
+{
+    return CVDBField(row, CTimeVQZA(time));
+}
+
+CVDBField NullField(const CUUID& row, KezDbDB::EDataType type)
+{
+    CVDBField field(row);
+    field.SetNull(type);
+    return field;
+}
+
+} // namespace
+
+const CUUID& CDBTask::DeployTaskApplicationID()
+{
+    static const CUUID s_id("49DEE533-C6FB-4837-9841B0BF403E0C89");
+    return s_id;
+}
+
+bool CDBTask::ReadTask(const CKezDbI* session, CDBTask& task, DBERROR& error, CVDBRow* row, CVDBResultInfo* info)
+{
+    error = DBERROR();
+    if (session == nullptr)
+        return false;
+    std::string statement;
+    if (!CRowUserTablesGeneric::BuildSelectStatement(statement, TaskTable(), ReadColumns(), TaskCondition(task.TaskID)))
+        return false;
+
+    CVDBEngine engine(session);
+    CVDBResult result;
+    if (engine.ExecuteRQLStatement(statement.c_str()) == -1 ||
+        engine.GetDBResult(result, kRowsPerCall, CUserTablesUtilities::kStatementTimeoutMs, nullptr, nullptr, false,
+                           false) == -1) {
+        if (session->GetLastError(4) == kNoRow)
+            error = kTaskDoesNotExist;
+        else
+            error = session->GetLastErrorDetail();
+        return false;
+    }
+    if (result.empty()) {
+        error = kTaskDoesNotExist;
+        return false;
+    }
+    if (result.size() != 1 || result.front().size() != kTaskFields)
+        return false;
+
+    if (row != nullptr)
+        *row = result.front();
+    if (info != nullptr)
+        *info = engine.GetDBResultInfo();
+    FillTaskData(task, result.front());
+    return true;
+}
+
+bool CDBTask::WriteTask(const CKezDbI* session, CDBTask& task, DBERROR& error, CVDBRow* row)
+{
+    error = DBERROR();
+    if (session == nullptr)
+        return false;
+
+    CUUID taskId = task.TaskID;
+    if (taskId.IsNull()) {
+        GUID created{};
+        if (UuidCreate(&created) == RPC_S_OK)
+            taskId = CUUID(created);
+    }
+    const CUUID applicationId = task.ApplicationID.IsNull() ? DeployTaskApplicationID() : task.ApplicationID;
+
+    const std::int64_t now = Now();
+    const std::vector<SUserTableColumnValue> values = {
+        Uuid(R::eColTaskID, taskId),
+        Uuid(R::eColApplicationID, applicationId),
+        Text(R::eColHost, task.Host),
+        Text(R::eColName, task.Name),
+        Text(R::eColCommand, task.Command),
+        TimeOrNull(R::eColStartDateTime, task.StartDateTime),
+        TimeOrNull(R::eColEndDateTime, task.EndDateTime),
+        Long(R::eColInterval, task.Interval),
+        Short(R::eColCleanup, task.Cleanup ? 1 : 0),
+        Short(R::eColOwnerID, static_cast<std::int16_t>(task.OwnerID)),
+        TextOrNull(R::eColNote, task.Note),
+        Time(R::eColCreationDate, now),
+        Time(R::eColModificationDate, now),
+    };
+    std::string statement;
+    if (!CRowUserTablesGeneric::BuildInsertStatement(statement, TaskTable(), values))
+        return false;
+    if (!ExecuteWrite(*session, statement, error))
+        return false;
+
+    task.TaskID = taskId;
+    task.ApplicationID = applicationId;
+    task.CreationDate = now;
+    task.ModificationDate = now;
+    if (row != nullptr)
+        FillRow(*row, task);
+    return true;
+}
+
+bool CDBTask::UpdateTask(const CKezDbI* session, CDBTask& task, CVDBRow* row, DBERROR& error)
+{
+    error = DBERROR();
+    if (session == nullptr || row == nullptr || row->size() != kTaskFields)
+        return false;
+
+    CDBTask stored;
+    stored.TaskID = task.TaskID;
+    FillTaskData(stored, *row);
+    if (stored == task)
+        return true;
+
+    std::vector<SUserTableColumnValue> values;
+    if (task.Host != stored.Host)
+        values.push_back(Text(R::eColHost, task.Host));
+    if (task.Name != stored.Name)
+        values.push_back(Text(R::eColName, task.Name));
+    if (task.Note != stored.Note)
+        values.push_back(TextOrNull(R::eColNote, task.Note));
+    if (task.StartDateTime != stored.StartDateTime)
+        values.push_back(TimeOrNull(R::eColStartDateTime, task.StartDateTime));
+    if (task.EndDateTime != stored.EndDateTime)
+        values.push_back(TimeOrNull(R::eColEndDateTime, task.EndDateTime));
+    if (task.Interval != stored.Interval)
+        values.push_back(Long(R::eColInterval, task.Interval));
+    if (task.Paused != stored.Paused)
+        values.push_back(Short(R::eColPaused, task.Paused ? 1 : 0));
+    if (task.Command != stored.Command)
+        values.push_back(Text(R::eColCommand, task.Command));
+    // ApplicationID, OwnerID, Cleanup and CreationDate are never updated.
+    if (values.empty())
+        return true;
+
+    const std::int64_t now = Now();
+    values.push_back(Time(R::eColModificationDate, now));
+    std::string statement;
+    if (!CRowUserTablesGeneric::BuildUpdateStatement(statement, TaskTable(), values, TaskCondition(task.TaskID)))
+        return false;
+    if (!ExecuteWrite(*session, statement, error))
+        return false;
+
+    task.ModificationDate = now;
+    FillRow(*row, task);
+    return true;
+}
+
+bool CDBTask::IsTaskDoesNotExistError(const DBERROR& error)
+{
+    return error.GetText() == kTaskDoesNotExist;
+}
+
+bool CDBTask::FillTaskData(CDBTask& task, const CVDBRow& row)
+{
+    if (row.size() != kTaskFields)
+        return false;
+    task.ApplicationID = CUUID(row[0].GetUUID());
+    task.Host = TextOf(row[1]);
+    task.Name = TextOf(row[2]);
+    task.Note = TextOf(row[3]);
+    task.StartDateTime = TimeOf(row[4]);
+    task.EndDateTime = TimeOf(row[5]);
+    task.Interval = row[6].GetLong();
+    task.Paused = row[7].GetShort() != 0;
+    task.Cleanup = row[8].GetShort() != 0;
+    task.Command = TextOf(row[9]);
+    task.CreationDate = TimeOf(row[10]);
+    task.ModificationDate = TimeOf(row[11]);
+    task.OwnerID = static_cast<std::uint16_t>(row[12].GetShort());
+    return true;
+}
+
+void CDBTask::FillRow(CVDBRow& row, const CDBTask& task)
+{
+    if (row.size() != 0 && row.size() != kTaskFields) {
+        KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", true);
+        return;
+    }
+    std::vector<CUUID> rows(kTaskFields);
+    for (std::size_t i = 0; i < row.size(); ++i)
+        rows[i] = row[i].GetUUIDRow();
+
+    row.clear();
+    row.push_back(CVDBField(rows[0], task.ApplicationID));
+    row.push_back(TextField(rows[1], task.Host));
+    row.push_back(TextField(rows[2], task.Name));
+    row.push_back(task.Note.empty() ? NullField(rows[3], KezDbDB::eDataTypeText) : TextField(rows[3], task.Note));
+    row.push_back(task.StartDateTime == 0 ? NullField(rows[4], KezDbDB::eDataTypeTime)
+                                          : TimeField(rows[4], task.StartDateTime));
+    row.push_back(task.EndDateTime == 0 ? NullField(rows[5], KezDbDB::eDataTypeTime)
+                                        : TimeField(rows[5], task.EndDateTime));
+    row.push_back(CVDBField(rows[6], std::int32_t{task.Interval}));
+    row.push_back(CVDBField(rows[7], static_cast<std::int16_t>(task.Paused ? 1 : 0)));
+    row.push_back(CVDBField(rows[8], static_cast<std::int16_t>(task.Cleanup ? 1 : 0)));
+    row.push_back(TextField(rows[9], task.Command));
+    row.push_back(TimeField(rows[10], task.CreationDate));
+    row.push_back(TimeField(rows[11], task.ModificationDate));
+    row.push_back(CVDBField(rows[12], static_cast<std::int16_t>(task.OwnerID)));
+}
+
+int CDBTask::GetTriggerMode(std::int64_t start, std::int64_t end)
+{
+    if (end == 0)
+        return start != 0 ? eTriggerModeRecurringForever : eTriggerModeOnceImmediate;
+    return end == start ? eTriggerModeOnce : eTriggerModeRecurring;
+}
+
+void CDBTask::SplitInterval(std::int32_t interval, std::uint32_t& count, std::uint32_t& unit, bool oneIsCount)
+{
+    if (interval == 0) {
+        unit = eIntervalUnitNone;
+        return;
+    }
+    if (interval == 1 && oneIsCount) {
+        count = 1;
+        unit = eIntervalUnitNone;
+        return;
+    }
+    if (interval < 0) {
+        count = static_cast<std::uint32_t>(interval);
+        switch (interval) {
+        case -1:
+            unit = eIntervalUnitMonthly;
+            break;
+        case -2:
+            unit = eIntervalUnitMonthlyUltimo;
+            break;
+        case -3:
+        case -4:
+            unit = eIntervalUnitQuarterly;
+            break;
+        case -5:
+            unit = eIntervalUnitHalfYearly;
+            break;
+        case -6:
+            unit = eIntervalUnitYearly;
+            break;
+        case -7:
+            unit = eIntervalUnitQuarterlyUltimo;
+            break;
+        case -100:
+            unit = eIntervalUnit100;
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    struct SUnit
+    {
+        std::int32_t seconds;
+        EIntervalUnit unit;
+    };
+    static constexpr SUnit kUnits[] = {{604800, eIntervalUnitWeeks},
+                                       {86400, eIntervalUnitDays},
+                                       {3600, eIntervalUnitHours},
+                                       {60, eIntervalUnitMinutes}};
+    for (const SUnit& candidate : kUnits) {
+        if (interval >= candidate.seconds && interval % candidate.seconds == 0) {
+            count = static_cast<std::uint32_t>(interval / candidate.seconds);
+            unit = candidate.unit;
+            return;
+        }
+    }
+    count = static_cast<std::uint32_t>(interval);
+    unit = eIntervalUnitSeconds;
+}

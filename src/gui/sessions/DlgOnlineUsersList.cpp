@@ -1,0 +1,365 @@
+// The session list of the online sessions window: its two tables, the rows of the sessions
+// and the refresh.
+
+#include "gui/sessions/DlgOnlineUsers.h"
+
+#include "base/abstractdata/ADPolicies.h"
+#include "base/abstractdata/ADTexterDataAsTimeSpan.h"
+#include "base/abstractdata/RowKezDbSession.h"
+#include "base/serverdata/VQZServersData.h"
+#include "base/servers/KezDbServer.h"
+#include "base/servers/VAcquireExecuteSession.h"
+#include "base/servers/VExecuteSessions.h"
+#include "base/utilities/FormatUtilities.h"
+#include "base/utilities/RegistryAccess.h"
+#include "base/utilities/TextConversion.h"
+#include "gui/platform/ui/StatusBarCtrl.h"
+
+#include <cwchar>
+#include <map>
+
+namespace {
+
+constexpr std::int32_t kInfoColumn = 0;
+
+const KezAD::ADTexterBase& SpanTexter()
+{
+    static const ADTexter<CTimeVQZA, ADTexterDataAsTimeSpan> texter;
+    return texter;
+}
+
+const KezAD::ADTexterBase& LocaleDateTimeTexter()
+{
+    static const ADTexter<CTimeVQZA, ADTexterDataLocaleDateTime> texter(
+        ADTexterDataLocaleDateTime(true, true, false, L" ", L"", L"N/A", true, true, true));
+    return texter;
+}
+
+std::wstring Wide(const std::string& text)
+{
+    return kez::utils::Utf8ToWide(text);
+}
+
+} // namespace
+
+bool CDlgOnlineUsers::IsShowingFullTable() const
+{
+    return m_lcSessions.GetColumnDefinitions().size() > 1;
+}
+
+void CDlgOnlineUsers::DefineFullTable()
+{
+    using Row = CRowKezDbSession;
+    const KezAD::ADTexterBase& plain = KezAD::GetPlainTexter();
+    const KezAD::ADLesserBase& order = KezAD::GetPlainLesser();
+    constexpr std::uint32_t left = SVListCtrlColumn::kAlignLeft;
+    constexpr std::uint32_t right = SVListCtrlColumn::kAlignRight;
+    const struct
+    {
+        std::int32_t id;
+        std::uint32_t width;
+        std::uint32_t alignment;
+        bool optional;
+        const KezAD::ADTexterBase& texter;
+        const wchar_t* nullText;
+    } columns[] = {
+        {Row::eColSessionId, 74, right, true, plain, L"N/A"},
+        {Row::eColUserName, 70, left, false, plain, L"N/A"},
+        {Row::eColHostAddress, 80, left, false, plain, L"N/A"},
+        {Row::eColHostName, 100, left, true, plain, L"N/A"},
+        {Row::eColApplication, 120, left, false, plain, L"N/A"},
+        {Row::eColLoggedInSince, 125, right, false, SpanTexter(), L"N/A"},
+        {Row::eColLastActivityBefore, 110, right, true, SpanTexter(), L"N/A"},
+        {Row::eColOpenFiles, 95, right, true, plain, L"N/A"},
+        {Row::eColLockedFiles, 95, right, true, plain, L"N/A"},
+        {Row::eColLoginTime, 150, left, true, LocaleDateTimeTexter(), L"N/A"},
+        {Row::eColLastActivity, 150, left, true, LocaleDateTimeTexter(), L"N/A"},
+        {Row::eColPriority, 75, left, true, plain, L"N/A"},
+        {Row::eColAccess, 100, left, true, plain, L"N/A"},
+        {Row::eColNotifications, 100, left, true, plain, L"N/A"},
+        {Row::eColHostNameWithDomain, 160, left, true, plain, L"N/A"},
+        {Row::eColTransactionCount, 75, right, true, plain, L"N/S"},
+    };
+    const SVListCtrlColumn common;
+    CVListCtrl::ColumnDefinitions definitions;
+    for (const auto& column : columns) {
+        const SVListCtrlColumnADInfo text(column.texter, KezAD::GetGlobalDefaultNullTexter(), column.nullText);
+        const SVListCtrlColumnNullInfo nulls(order, KezAD::GetGlobalDefaultNullLesser());
+        definitions.emplace_back(
+            column.id, SVListCtrlColumn(column.id, Row::ColumnHeading(static_cast<unsigned>(column.id)), column.width,
+                                        column.alignment, column.optional, text, nulls, common.m_bOwnTextColor,
+                                        common.m_uiTextColor, common.m_bOwnBackgroundColor, common.m_uiBackgroundColor,
+                                        common.m_bShadeAsSortColumn, common.m_bShadeAlternateRows, true));
+    }
+    m_lcSessions.SetColumns(definitions);
+    m_lcSessions.DisplayAllColumns();
+    m_lcSessions.RemoveColumn(Row::eColHostNameWithDomain);
+    m_lcSessions.RemoveColumn(Row::eColTransactionCount);
+    m_lcSessions.HideColumn(Row::eColSessionId);
+    m_lcSessions.ClearSortKeys();
+    for (std::int32_t id : {Row::eColUserName, Row::eColHostAddress, Row::eColApplication, Row::eColLoggedInSince})
+        m_lcSessions.SortByColumn(id, false, true, false, true);
+    for (std::int32_t id : {6, 3, 4, 5, 7})
+        m_lcSessions.AddToColumnSet(id);
+    m_lcSessions.AddColumnSet({6, 3, 4, 5});
+    m_lcSessions.AddColumnSet({6, 3, 4, 7});
+    m_lcSessions.SetUniqueKeyMode(CVListCtrl::eKeyModeUnique);
+    m_lcSessions.SetExtendedStyle(m_lcSessions.GetExtendedStyle() | LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP |
+                                  LVS_EX_FULLROWSELECT);
+}
+
+void CDlgOnlineUsers::DefineInfoTable()
+{
+    const SVListCtrlColumnADInfo text(KezAD::GetPlainTexter(), KezAD::GetGlobalDefaultNullTexter(), L"N/A");
+    const SVListCtrlColumnNullInfo order(KezAD::GetPlainLesser(), KezAD::GetGlobalDefaultNullLesser());
+    const SVListCtrlColumn common;
+    CVListCtrl::ColumnDefinitions definitions;
+    definitions.emplace_back(
+        kInfoColumn,
+        SVListCtrlColumn(kInfoColumn, L"Info", SVListCtrlColumn::kWidthFill, SVListCtrlColumn::kAlignLeft, false, text,
+                         order, common.m_bOwnTextColor, common.m_uiTextColor, common.m_bOwnBackgroundColor,
+                         common.m_uiBackgroundColor, common.m_bShadeAsSortColumn, common.m_bShadeAlternateRows, true));
+    m_lcSessions.SetColumns(definitions);
+    m_lcSessions.DisplayAllColumns();
+    m_lcSessions.SetUniqueKeyMode(CVListCtrl::eKeyModePlain);
+    m_lcSessions.SetExtendedStyle(m_lcSessions.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+}
+
+void CDlgOnlineUsers::PrepareTable(bool sessions, bool admin)
+{
+    m_lcSessions.SetRedraw(FALSE);
+    const std::wstring root = GetRegistryRootKeyPath();
+    const std::wstring key = GetListLayoutKey(m_bShutdownMode);
+    if (m_lcSessions.GetColumnCount() >= 2)
+        m_lcSessions.SaveSettingsToRegistry(root, key);
+    m_lcSessions.DeleteAllRows(false, false);
+    m_lcSessions.ClearSortKeys();
+    m_lcSessions.ClearColumns();
+    if (sessions && (admin || m_bPooledMode)) {
+        DefineFullTable();
+        m_lcSessions.LoadSettingsFromRegistry(root, key);
+    } else {
+        DefineInfoTable();
+    }
+    m_lcSessions.SetRedraw(TRUE);
+    m_lcSessions.Invalidate();
+}
+
+void CDlgOnlineUsers::AddInfoRow(const std::wstring& text)
+{
+    auto row = std::make_unique<CRowForVListCtrl>();
+    row->AddColumn(kInfoColumn, text);
+    if (m_lcSessions.InsertRow(row.get()))
+        row.release();
+}
+
+void CDlgOnlineUsers::ClearList(const std::wstring& statusText)
+{
+    SetMainWindowText();
+    m_stRunningSince.SetWindowTextW(L"Running since: N/A");
+    m_stStartedAt.SetWindowTextW(L"Started at: N/A");
+    m_lcSessions.DeleteAllRows();
+    SetStatusText(0, statusText);
+}
+
+void CDlgOnlineUsers::DisableMessageField(const std::wstring& text)
+{
+    m_bChangingMessage = true;
+    m_reMessage.SetWindowText(text.c_str());
+    m_bChangingMessage = false;
+    m_reMessage.EnableWindow(FALSE);
+    UpdateSendMessageButton();
+}
+
+void CDlgOnlineUsers::SetRunningSince(std::int64_t start, std::int64_t now)
+{
+    const std::wstring text =
+        now - start < 0
+            ? std::wstring(L"Running since: N/A (System time of server dated back!)")
+            : L"Running since: " + KezUtilities::FormatDuration(static_cast<std::uint64_t>(now - start), false, true);
+    m_stRunningSince.SetWindowTextW(text.c_str());
+}
+
+void CDlgOnlineUsers::SetStartedAt(std::int64_t start)
+{
+    const std::wstring text =
+        L"Started at: " + KezUtilities::FormatDateTime(start, true, true, false, L" ", L"", L"N/A", true);
+    m_stStartedAt.SetWindowTextW(text.c_str());
+}
+
+CRowKezDbSession* CDlgOnlineUsers::CreateRowByONLINE_USERINFO(std::uint16_t serverId, const ONLINE_USERINFO& info,
+                                                              std::int64_t serverNow) const
+{
+    const CVDBAdmin::ONLINEUSER& user = info.user;
+    const std::wstring priority = CRowKezDbSession::PriorityText(user.priority);
+    const std::wstring access = CRowKezDbSession::AccessText(user.access);
+    const std::wstring notifications = CRowKezDbSession::NotificationsText(user.notifications);
+    const std::wstring host = Wide(user.hostAddress);
+    const std::wstring application = Wide(user.application);
+    const auto userId = static_cast<unsigned short>(user.userId);
+    const std::wstring userName = userId == 0 ? std::wstring() : CVQZServersData::GetUserName(serverId, userId);
+    const CTimeVQZA loginTime(user.loginTime);
+    const CTimeVQZA lastActivity(user.lastActivity);
+    const CTimeVQZA loggedInSince(user.loginTime != 0 ? serverNow - user.loginTime : 0);
+    const CTimeVQZA lastActivityBefore(user.lastActivity != 0 ? serverNow - user.lastActivity : 0);
+    const long openFiles = static_cast<long>(user.openFiles);
+    const long lockedFiles = static_cast<long>(user.lockedFiles);
+    const long sessionId = user.sessionId;
+    const long count =
+        info.transactionCount == kTransactionsUnknown ? CRowKezDbSession::kNoNumber : info.transactionCount;
+    auto* row = new CRowKezDbSession(sessionId, userId, application, host, &loginTime, &userName, &loggedInSince,
+                                     &lastActivityBefore, &openFiles, &lockedFiles, &lastActivity, &priority, &access,
+                                     &notifications, info.transactionCount == kTransactionsNotAsked ? nullptr : &count);
+    row->SetHostNamesOfAddress(host);
+    return row;
+}
+
+std::vector<CDlgOnlineUsers::ONLINE_USERINFO> CDlgOnlineUsers::ReadEntries(CKezDbServer* server,
+                                                                           const CKezDbServerBase* session, bool admin,
+                                                                           int transactions, std::int64_t& start,
+                                                                           std::int64_t& now, bool& read)
+{
+    std::vector<ONLINE_USERINFO> entries;
+    CVDBAdmin adminCalls(session);
+    std::vector<CVDBAdmin::ONLINEUSER> users;
+    if (admin) {
+        read = adminCalls.GetOnlineUser(&start, &now, &users);
+    } else {
+        read = adminCalls.GetOnlineUser(&start, &now, nullptr);
+        // The console's own sessions: its login connection, then what its pools hold.
+        CVDBAdmin::ONLINEUSER own;
+        own.sessionId = server->GetSessionID();
+        own.userId = server->GetUser().GetID();
+        own.hostAddress = kez::utils::WideToUtf8(server->GetHost());
+        own.application = server->GetAppName();
+        own.priority = server->GetSessionPriority();
+        own.access = server->GetSessionAccess();
+        own.notifications = server->GetReceiveNotification();
+        users.push_back(own);
+    }
+    entries.reserve(users.size());
+    for (CVDBAdmin::ONLINEUSER& user : users) {
+        ONLINE_USERINFO info;
+        info.user = std::move(user);
+        info.transactionCount = transactions;
+        if (transactions == 0)
+            info.transactionCount = adminCalls.GetSessionTransactionCount(info.user.sessionId);
+        entries.push_back(std::move(info));
+    }
+    return entries;
+}
+
+void CDlgOnlineUsers::RefreshList()
+{
+    const std::size_t oldCount = m_lcSessions.GetRowCount();
+    CKezDbServer* server = CurrentServer();
+    if (!server) {
+        const bool noServers = m_cbServer.GetCount() == 0;
+        m_lcSessions.DeleteAllRows();
+        AddInfoRow(noServers ? L"You cannot see any sessions here, because you are not connected to any server."
+                             : L"You cannot see any sessions here, because you have not selected any server.");
+        SetStatusText(0, noServers ? L"No server available." : L"No server selected.");
+        DisableMessageField(noServers ? L"You cannot send a message, because you are not connected to any server."
+                                      : L"You cannot send a message, because you have not selected any server.");
+        return;
+    }
+    const std::uint16_t serverId = GetCurrentServer();
+    const bool admin = IsUserAdministrator(server);
+    if (!admin && !m_bPooledMode) {
+        if (oldCount == 0) {
+            AddInfoRow(L"You cannot see any sessions here, because you are not logged in as an administrator on "
+                       L"server '" +
+                       server->GetServerName() + L"'.");
+            if (m_bShutdownMode) {
+                const CKezDbI::EServerType type = server->GetServerType();
+                AddInfoRow(type == CKezDbI::eServerTypeReplication
+                               ? L"For the very same reason you also may not emergency shutdown this server."
+                           : type == CKezDbI::eServerTypeMain
+                               ? L"For the very same reason you also may not shutdown the cluster configured with "
+                                 L"this server."
+                               : L"For the very same reason you also may not shutdown this server.");
+            }
+            SetStatusText(0, std::wstring());
+            DisableMessageField(L"You cannot send a message, because you are not logged in as an administrator.");
+        }
+        CVAcquireExecuteSession borrowed(
+            serverId, L"CDlgOnlineUsers::RefreshList: CVDBAdmin::GetOnlineUser (just for server start time)", nullptr);
+        if (CKezDbServerBase* session = borrowed.GetSession()) {
+            std::int64_t start = 0;
+            std::int64_t now = 0;
+            if (CVDBAdmin(session).GetOnlineUser(&start, &now, nullptr)) {
+                SetRunningSince(start, now);
+                if (oldCount == 0)
+                    SetStartedAt(start);
+            }
+        }
+        return;
+    }
+
+    int transactions = kTransactionsNotAsked;
+    std::wstring purpose = L"CDlgOnlineUsers::RefreshList: CVDBAdmin::GetOnlineUser";
+    if (!admin) {
+        purpose += L" (just for server start time)";
+    } else if (m_lcSessions.IsColumnDisplayed(CRowKezDbSession::eColTransactionCount)) {
+        if (server->Supports(CKezDbI::eFeatureSessionTransactionCount)) {
+            transactions = 0;
+            purpose += L" + CVDBAdmin::GetSessionTransactionCount";
+        } else {
+            transactions = kTransactionsUnknown;
+        }
+    }
+    std::vector<ONLINE_USERINFO> entries;
+    std::int64_t start = 0;
+    std::int64_t now = 0;
+    bool read = false;
+    {
+        CVAcquireExecuteSession borrowed(serverId, purpose, nullptr);
+        CKezDbServerBase* session = borrowed.GetSession();
+        if (!session)
+            return;
+        entries = ReadEntries(server, session, admin, transactions, start, now, read);
+    }
+    if (read) {
+        SetRunningSince(start, now);
+        if (oldCount == 0)
+            SetStartedAt(start);
+    }
+
+    if (entries.empty()) {
+        if (oldCount > 0) {
+            ClearList(L"No sessions running...");
+            DisableMessageField(L"You cannot send a message, because there are no sessions running.");
+        }
+        return;
+    }
+    if (!m_reMessage.IsWindowEnabled()) {
+        m_bChangingMessage = true;
+        m_reMessage.SetWindowText(L"");
+        m_bChangingMessage = false;
+        m_reMessage.EnableWindow(TRUE);
+        UpdateSendMessageButton();
+    }
+    CVListCtrl::SyncRows rows;
+    for (const ONLINE_USERINFO& entry : entries) {
+        CRowKezDbSession* row = CreateRowByONLINE_USERINFO(serverId, entry, now);
+        std::wstring key = row->GetKeyText();
+        auto [it, inserted] = rows.emplace(std::move(key), row);
+        if (!inserted)
+            delete row;
+    }
+    bool resort = false;
+    for (std::int32_t id : {8, 9, 10, 11})
+        resort = resort || m_lcSessions.IsSortColumn(id);
+    m_lcSessions.SyncRowsByKey(rows, true, true, resort);
+    for (auto& [key, row] : rows)
+        delete row;
+
+    if (entries.size() != oldCount) {
+        wchar_t text[64];
+        if (entries.size() == 1)
+            std::swprintf(text, 64, L"1 session running...");
+        else
+            std::swprintf(text, 64, L"%ld sessions running...", static_cast<long>(entries.size()));
+        SetStatusText(0, text);
+    }
+}

@@ -1,0 +1,138 @@
+#include "gui/users/DBTaskScheduleControls.h"
+
+#include "base/abstractdata/DBTask.h"
+#include "base/utilities/FormatUtilities.h"
+#include "base/utilities/LocaleInfo.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+
+#include <ctime>
+
+namespace kez::users {
+
+namespace {
+
+bool IsOnceMode(int mode)
+{
+    return mode == CDBTask::eTriggerModeOnceImmediate || mode == CDBTask::eTriggerModeOnce;
+}
+
+} // namespace
+
+int CDBTaskScheduleControls::FindItemData(const CComboBox& combo, DWORD_PTR data)
+{
+    for (int i = 0; i < combo.GetCount(); ++i)
+        if (combo.GetItemData(i) == data)
+            return i;
+    return -1;
+}
+
+std::wstring CDBTaskScheduleControls::DateTimeFormat()
+{
+    const CLocaleInfo* locale = CLocaleInfo::GetInstance();
+    if (!locale)
+        return L"M'/'d'/'yyyy h':'mm':'ss tt";
+    return locale->GetShortDatePattern() + L" " + locale->GetTimePattern();
+}
+
+std::optional<SYSTEMTIME> CDBTaskScheduleControls::PickerTimeOf(std::int64_t time)
+{
+    std::tm local{};
+    if (!KezUtilities::LocalTime(&local, time, false))
+        return std::nullopt;
+    SYSTEMTIME out{};
+    out.wYear = static_cast<WORD>(local.tm_year + 1900);
+    out.wMonth = static_cast<WORD>(local.tm_mon + 1);
+    out.wDayOfWeek = static_cast<WORD>(local.tm_wday);
+    out.wDay = static_cast<WORD>(local.tm_mday);
+    out.wHour = static_cast<WORD>(local.tm_hour);
+    out.wMinute = static_cast<WORD>(local.tm_min);
+    out.wSecond = static_cast<WORD>(local.tm_sec);
+    return out;
+}
+
+std::optional<std::int64_t> CDBTaskScheduleControls::TimeOfPicker(const SYSTEMTIME& picked)
+{
+    std::tm local{};
+    local.tm_year = picked.wYear - 1900;
+    local.tm_mon = picked.wMonth - 1;
+    local.tm_mday = picked.wDay;
+    local.tm_hour = picked.wHour;
+    local.tm_min = picked.wMinute;
+    local.tm_sec = picked.wSecond;
+    local.tm_isdst = -1;
+    const std::time_t time = std::mktime(&local);
+    if (time == static_cast<std::time_t>(-1))
+        return std::nullopt;
+    return static_cast<std::int64_t>(time);
+}
+
+std::optional<std::int64_t> CDBTaskScheduleControls::TimeOfPicker(const CDateTimeCtrl& picker)
+{
+    SYSTEMTIME picked{};
+    if (picker.GetTime(&picked) != GDT_VALID)
+        return std::nullopt;
+    return TimeOfPicker(picked);
+}
+
+void CDBTaskScheduleControls::PrepareScheduleControls(CComboBox& unitCombo, std::uint32_t unit, int mode,
+                                                      CDateTimeCtrl& start, CDateTimeCtrl& end, bool enable)
+{
+    (void)unit;
+    if (mode == CDBTask::eTriggerModeNone)
+        return;
+    const bool emptyFirst = unitCombo.GetCount() > 0 && unitCombo.GetItemData(0) == CDBTask::eIntervalUnitNone;
+    if (IsOnceMode(mode)) {
+        if (!emptyFirst) {
+            const int index = unitCombo.InsertString(0, L"");
+            if (index >= 0)
+                unitCombo.SetItemData(index, CDBTask::eIntervalUnitNone);
+        }
+    } else if (emptyFirst) {
+        unitCombo.DeleteString(0);
+    }
+
+    const std::wstring format = DateTimeFormat();
+    start.SetFormat(format.c_str());
+    start.EnableWindow(enable ? TRUE : FALSE);
+    switch (mode) {
+    case CDBTask::eTriggerModeOnceImmediate:
+    case CDBTask::eTriggerModeOnce:
+        end.SetFormat(L"'irrelevant'");
+        end.EnableWindow(FALSE);
+        unitCombo.SetCurSel(FindItemData(unitCombo, CDBTask::eIntervalUnitNone));
+        unitCombo.EnableWindow(FALSE);
+        break;
+    case CDBTask::eTriggerModeRecurringForever:
+        end.SetFormat(L"'forever'");
+        end.EnableWindow(FALSE);
+        break;
+    default:
+        end.SetFormat(format.c_str());
+        kez::ui::SetDateTimeCtrlRangeMinimum(start, end);
+        end.EnableWindow(enable ? TRUE : FALSE);
+        break;
+    }
+}
+
+bool CDBTaskScheduleControls::SelectIntervalUnit(CComboBox& unitCombo, std::uint32_t unit, int mode)
+{
+    const int index = FindItemData(unitCombo, IsOnceMode(mode) ? CDBTask::eIntervalUnitNone : unit);
+    if (index < 0)
+        return false;
+    return unitCombo.SetCurSel(index) == index;
+}
+
+bool CDBTaskScheduleControls::SelectTriggerMode(CComboBox& unitCombo, std::uint32_t unit, CComboBox& modeCombo,
+                                                int mode, CDateTimeCtrl& start, CDateTimeCtrl& end, bool enable)
+{
+    const int index = FindItemData(modeCombo, static_cast<DWORD_PTR>(mode));
+    if (index < 0)
+        return false;
+    modeCombo.SetCurSel(index);
+    PrepareScheduleControls(unitCombo, unit, mode, start, end, enable);
+    return true;
+}
+
+} // namespace kez::users
