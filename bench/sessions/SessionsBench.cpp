@@ -1,8 +1,11 @@
 // The session windows on the offscreen platform:
 //
 // - 200 sessions of 20 other processes on one server (this program run again as a child, 10
-//   sessions each): the client library's list of the online sessions, the baseline of the
-//   online sessions window;
+//   sessions each), watched by an administrator in the online sessions window: from its open
+//   until its list holds every session and has painted (target 300 ms); with its refresh at
+//   1 s, each log-out and log-in of another process until the list shows it (target: the next
+//   tick, 1 s plus 100 ms); one refresh against the client library's list of the online
+//   sessions alone (target 1.5 times); the GUI thread's longest stall in each (target 100 ms);
 // - the terminal search: 20 `qzserver terminal` processes, each on its own loopback address and
 //   all on one UDP port, found by the terminals window from the start of its refresh until its
 //   list holds every one (target: the search's receive time-out plus 100 ms).
@@ -15,7 +18,7 @@
 // A child (--child SERVER PORT INDEX) reads the password from its first input line, opens and
 // logs in its sessions, writes "ready" and then answers each command with one line:
 //
-//   out I     ok            session I logs out and closes
+//   out I     ok ID         session I logs out and closes; ID its session id
 //   in I      ok ID         session I is opened and logged in again; ID its session id
 //
 // It ends when its input ends, so it never outlives the bench.
@@ -26,8 +29,10 @@
 #include "support/BenchHome.h"
 #include "support/BenchMedian.h"
 #include "support/BenchOptions.h"
+#include "support/MessageBoxResponder.h"
 #include "support/PeerProcess.h"
 
+#include "base/abstractdata/RowKezDbSession.h"
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/platform/kezdbi/KezDbI.h"
 #include "base/platform/kezdbi/VDBAdmin.h"
@@ -35,8 +40,10 @@
 #include "base/platform/net/UdpSearch.h"
 #include "base/utilities/RegistryAccess.h"
 #include "base/utilities/RegistryUtilityCU.h"
+#include "base/utilities/TextConversion.h"
 #include "gui/controls/WindowsManager.h"
 #include "gui/platform/ui/IdleDriver.h"
+#include "gui/sessions/DlgOnlineUsers.h"
 #include "gui/sessions/DlgTerminals.h"
 #include "gui/sessions/DlgTerminalsSearch.h"
 #include "gui/shell/frame/MainFrame.h"
@@ -99,6 +106,18 @@ void Report(const char* figure, double value, double target, const char* baselin
                     met ? "met" : "MISSED");
 }
 
+// The message boxes that came up while a window was measured: each is a fault of the window
+// (nobody answers them in the program), so any counts as a missed figure.
+void ReportMessageBoxes(kez::test::MessageBoxResponder& boxes)
+{
+    for (const auto& box : boxes.Boxes())
+        std::fprintf(stderr, "a message box came up: %ls\n", box.text.c_str());
+    const std::size_t count = boxes.Count();
+    g_missed = g_missed || count != 0;
+    std::printf("  %-52s %10zu     (target 0)  %s\n", "message boxes shown", count, count == 0 ? "met" : "MISSED");
+    boxes.Clear();
+}
+
 void ReportBaseline(const char* figure, double seconds)
 {
     std::printf("  %-52s %10.1f ms  (baseline)\n", figure, seconds * 1e3);
@@ -156,6 +175,14 @@ std::unique_ptr<CKezDbI> OpenSession(const std::string& server, std::uint16_t po
     return nullptr;
 }
 
+// The start of the application names of this run's children: sessions that children of an
+// earlier run left behind may still be listed until the server notices they are gone.
+const std::string& ChildPrefix()
+{
+    static const std::string prefix = "bench sessions " + std::to_string(::getpid()) + "-";
+    return prefix;
+}
+
 // ---- The child ----
 
 int ChildMain(const std::string& server, std::uint16_t port, const std::string& index)
@@ -180,9 +207,10 @@ int ChildMain(const std::string& server, std::uint16_t port, const std::string& 
         if (std::sscanf(line.c_str(), "%7s %zu", command, &which) != 2 || which >= sessions.size()) {
             std::printf("error unknown command\n");
         } else if (std::strcmp(command, "out") == 0 && sessions[which]) {
+            const int id = sessions[which]->GetSessionID();
             sessions[which]->Logout();
             sessions[which].reset();
-            std::printf("ok\n");
+            std::printf("ok %d\n", id);
         } else if (std::strcmp(command, "in") == 0 && !sessions[which]) {
             sessions[which] = OpenSession(server, port, password, application);
             if (sessions[which])
@@ -205,7 +233,8 @@ public:
     {
         for (std::size_t i = 0; i < g_processes; ++i) {
             m_children.push_back(std::make_unique<kez::test::PeerProcess>());
-            if (!m_children.back()->Start({program, "--child", kServerName, std::to_string(kPort), std::to_string(i),
+            if (!m_children.back()->Start({program, "--child", kServerName, std::to_string(kPort),
+                                           ChildPrefix().substr(std::strlen("bench sessions ")) + std::to_string(i),
                                            "--sessions=" + std::to_string(g_perProcess)}) ||
                 !m_children.back()->WriteLine(password)) {
                 std::fprintf(stderr, "child %zu did not start\n", i);
@@ -254,7 +283,7 @@ private:
 std::size_t ChildSessions(const std::vector<CVDBAdmin::ONLINEUSER>& users)
 {
     return static_cast<std::size_t>(std::count_if(users.begin(), users.end(), [](const CVDBAdmin::ONLINEUSER& user) {
-        return user.application.starts_with("bench sessions ");
+        return user.application.starts_with(ChildPrefix());
     }));
 }
 
@@ -278,6 +307,220 @@ double MeasureOnlineList(CKezDbI& session, std::size_t expected)
         }
     }
     return kez::bench::Median(times);
+}
+
+// ---- The online sessions window ----
+
+using CServer = kez::bench::CBenchConsoleServer;
+
+constexpr double kTargetFill = 0.300;
+constexpr double kTargetRatio = 1.5;
+constexpr double kTargetStall = 0.100;
+constexpr unsigned kRefreshSeconds = 1;
+
+// The times of one kind of event of every widget since Arm, for matching once the widget of
+// interest is known.
+class CEventTimes : public QObject
+{
+public:
+    explicit CEventTimes(QEvent::Type type) : m_type(type) { QCoreApplication::instance()->installEventFilter(this); }
+    ~CEventTimes() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    void Arm()
+    {
+        m_seen.clear();
+        m_armed = true;
+    }
+    // The first event of the widget or one of its children at or after from.
+    bool First(QWidget* widget, Clock::time_point from, Clock::time_point& at) const
+    {
+        for (const auto& [seen, time] : m_seen) {
+            if (time >= from && !seen.isNull() && widget && (seen == widget || widget->isAncestorOf(seen.data()))) {
+                at = time;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (m_armed && event->type() == m_type && object->isWidgetType())
+            m_seen.emplace_back(static_cast<QWidget*>(object), Clock::now());
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    bool m_armed = false;
+    std::vector<std::pair<QPointer<QWidget>, Clock::time_point>> m_seen;
+};
+
+// The rows of the children's sessions in the window's list.
+std::size_t ChildRows(CVListCtrl& list)
+{
+    static const std::wstring prefix = kez::utils::FromUtf8(ChildPrefix());
+    std::size_t rows = 0;
+    for (std::size_t i = 0; i < list.GetRowCount(); ++i) {
+        const auto* row = dynamic_cast<const CRowKezDbSession*>(list.GetRowAt(i));
+        rows += row && row->GetColumn<std::wstring>(CRowKezDbSession::eColApplication).starts_with(prefix);
+    }
+    return rows;
+}
+
+bool Lists(CVListCtrl& list, long sessionId)
+{
+    for (std::size_t i = 0; i < list.GetRowCount(); ++i) {
+        const auto* row = dynamic_cast<const CRowKezDbSession*>(list.GetRowAt(i));
+        if (row && row->GetSessionId() == sessionId)
+            return true;
+    }
+    return false;
+}
+
+// From the open call until the list holds every session of the children and has painted.
+// The first window stays open for whileOpen before it closes. A message box on a close stops
+// the runs: the program's answer to a failed check ends the console's main window.
+bool MeasureOnlineWindowOpen(CMainFrame& mainFrame, std::size_t sessions, kez::test::MessageBoxResponder& boxes,
+                             const std::function<bool(CDlgOnlineUsers&)>& whileOpen)
+{
+    std::vector<double> filled, painted, stall;
+    for (std::size_t run = 0; run < g_runs; ++run) {
+        CEventTimes paints(QEvent::Paint);
+        kez::bench::CStallWatch stalls;
+        paints.Arm();
+        stalls.Start();
+        const auto start = Clock::now();
+        CDlgOnlineUsers::Display(&mainFrame, CDlgOnlineUsers::kCommandActiveSessions);
+        CDlgOnlineUsers* window = CDlgOnlineUsers::GetOpen();
+        if (!window) {
+            std::fprintf(stderr, "the online sessions window did not open\n");
+            stalls.Stop();
+            return false;
+        }
+        CVListCtrl& list = window->GetList();
+        Clock::time_point full, paint;
+        bool isFull = false;
+        const bool ok = WaitFor(
+            [&] {
+                if (!isFull && ChildRows(list) >= sessions) {
+                    isFull = true;
+                    full = Clock::now();
+                }
+                return isFull && paints.First(list.GetWidget(), full, paint);
+            },
+            30);
+        stall.push_back(stalls.Split());
+        stalls.Stop();
+        const std::size_t rows = ChildRows(list);
+        const bool more = ok && (run != 0 || whileOpen(*window));
+        const std::size_t before = boxes.Count();
+        if (!CloseWindow(*window)) {
+            std::fprintf(stderr, "the online sessions window did not close\n");
+            return false;
+        }
+        if (ok && !more)
+            return false;
+        if (!ok) {
+            std::fprintf(stderr, "the online sessions window %s (%zu of %zu sessions)\n",
+                         isFull ? "was never painted" : "did not fill", rows, sessions);
+            return false;
+        }
+        filled.push_back(std::chrono::duration<double>(full - start).count());
+        painted.push_back(std::chrono::duration<double>(paint - start).count());
+        std::fprintf(stderr, "online window run %zu: filled %.1f ms, painted %.1f ms, stall %.1f ms\n", run + 1,
+                     filled.back() * 1e3, painted.back() * 1e3, stall.back() * 1e3);
+        if (boxes.Count() != before) {
+            std::fprintf(stderr, "closing the online sessions window raised a message box: no further opens\n");
+            break;
+        }
+    }
+    using kez::bench::Median;
+    std::printf("\nonline sessions window, %zu sessions of other processes, median of %zu runs:\n", sessions,
+                filled.size());
+    std::printf("  %-52s %10.1f ms\n", "open until every session listed", Median(filled) * 1e3);
+    Report("open until filled and painted", Median(painted), kTargetFill, nullptr, 0);
+    Report("longest GUI stall from open to paint", Median(stall), kTargetStall, "worst run",
+           *std::max_element(stall.begin(), stall.end()));
+    return true;
+}
+
+// With the refresh at 1 s: log-outs and log-ins of the children until the list shows them, then
+// refreshes of the unchanged list against the library's list alone, taken in turns.
+bool MeasureOnlineWindowRefresh(CDlgOnlineUsers* window, CSessionProcesses& children, CKezDbI& own,
+                                std::size_t sessions)
+{
+    window->GetSlider().SetPos(static_cast<int>(kRefreshSeconds));
+    window->OnSliderPositionChanged();
+    CVListCtrl& list = window->GetList();
+    bool ok = window->GetRefreshInterval() == kRefreshSeconds && window->IsRefreshRunning();
+    if (!ok)
+        std::fprintf(stderr, "the refresh did not start at %u s\n", kRefreshSeconds);
+    if (ok && !WaitFor([&] { return ChildRows(list) >= sessions; }, 30)) {
+        std::fprintf(stderr, "the online sessions window lists %zu of %zu sessions\n", ChildRows(list), sessions);
+        ok = false;
+    }
+
+    // Each change is made right after a tick, so that it waits a whole interval at worst.
+    std::vector<double> shown;
+    kez::bench::CStallWatch stalls;
+    double changeStall = 0;
+    stalls.Start();
+    const std::size_t changes = std::min<std::size_t>(children.Count(), 2 * g_runs + 1);
+    for (std::size_t change = 0; ok && change < changes; ++change) {
+        const std::size_t child = change % children.Count();
+        const std::size_t session = change % g_perProcess;
+        std::string answer;
+        int id = 0;
+        for (const char* command : {"out", "in"}) {
+            ok = children.Command(child, std::string(command) + " " + std::to_string(session), answer) &&
+                 std::sscanf(answer.c_str(), "ok %d", &id) == 1;
+            if (!ok)
+                break;
+            // The child's own work blocked this thread: only the wait for the window counts.
+            static_cast<void>(stalls.Split());
+            const auto asked = Clock::now();
+            const bool gone = std::strcmp(command, "out") == 0;
+            ok = WaitFor([&] { return Lists(list, id) != gone; }, 10 * kRefreshSeconds);
+            if (!ok) {
+                std::fprintf(stderr, "the %s of session %d did not show\n", gone ? "log-out" : "log-in", id);
+                break;
+            }
+            shown.push_back(Since(asked));
+            changeStall = std::max(changeStall, stalls.Split());
+        }
+    }
+    stalls.Stop();
+
+    std::vector<double> refresh, library;
+    CVDBAdmin admin(&own);
+    for (std::size_t run = 0; ok && run < std::max<std::size_t>(g_runs, 10); ++run) {
+        std::int64_t started = 0;
+        std::int64_t now = 0;
+        std::vector<CVDBAdmin::ONLINEUSER> users;
+        auto start = Clock::now();
+        ok = admin.GetOnlineUser(&started, &now, &users);
+        library.push_back(Since(start));
+        start = Clock::now();
+        window->RefreshList();
+        refresh.push_back(Since(start));
+        if (!ok || ChildRows(list) < sessions) {
+            std::fprintf(stderr, "a refresh lists %zu of %zu sessions\n", ChildRows(list), sessions);
+            ok = false;
+        }
+    }
+    if (!ok)
+        return false;
+    using kez::bench::Median;
+    const double base = Median(library);
+    std::printf("\nonline sessions window refreshing every %u s, %zu sessions:\n", kRefreshSeconds, sessions);
+    Report("log-out or log-in of another process until shown", *std::max_element(shown.begin(), shown.end()),
+           kRefreshSeconds + kTargetMargin, "median", Median(shown));
+    std::printf("  %-52s %10.1f ms\n", "online sessions of the client library", base * 1e3);
+    Report("one refresh of the list", Median(refresh), kTargetRatio * base, "library", base);
+    std::printf("  %-52s %10.2fx\n", "refresh / library", base > 0 ? Median(refresh) / base : 0);
+    Report("longest GUI stall while sessions come and go", changeStall, kTargetStall, nullptr, 0);
+    return true;
 }
 
 // ---- The terminals ----
@@ -499,23 +742,13 @@ int main(int argc, char** argv)
     const std::size_t sessions = g_processes * g_perProcess;
     bool ok = EnsureServer(password);
     std::printf("session windows against their baselines\n");
-    {
-        CSessionProcesses children;
-        std::unique_ptr<CKezDbI> own = ok ? OpenSession(kServerName, kPort, password, "bench") : nullptr;
-        ok = own && children.Start(argv[0], password);
-        const double online = ok ? MeasureOnlineList(*own, sessions) : -1;
-        ok = ok && online >= 0;
-        if (ok) {
-            std::printf("\n%zu sessions of %zu other processes, median of %zu calls:\n", sessions, g_processes,
-                        std::max<std::size_t>(g_runs, 10));
-            ReportBaseline("online sessions of the client library", online);
-        }
-        children.Stop();
-    }
     if (ok) {
         kez::bench::CBenchConsole console(argv[0]);
         ok = console.Start();
+        // The idle processing of the program's event loop.
         kez::ui::IdleDriver idle(&console.App());
+        // A box nobody answers would stop the run: each is answered with its default and told.
+        kez::test::MessageBoxResponder boxes;
         const std::uint16_t udpPort = CTerminals::FreePort(SOCK_DGRAM);
         ok = ok && udpPort != 0;
         {
@@ -528,6 +761,30 @@ int main(int argc, char** argv)
             CTerminals terminals;
             ok = ok && terminals.Start(home, 0) &&
                  MeasureTerminalSearch(*console.MainFrame(), terminals, udpPort, "on a UDP port each");
+        }
+        if (ok)
+            ReportMessageBoxes(boxes);
+        // The online sessions window last: a fault on its close ends the console.
+        {
+            CSessionProcesses children;
+            std::unique_ptr<CKezDbI> own = ok ? OpenSession(kServerName, kPort, password, "bench") : nullptr;
+            ok = own && children.Start(argv[0], password);
+            const double online = ok ? MeasureOnlineList(*own, sessions) : -1;
+            ok = ok && online >= 0;
+            if (ok) {
+                std::printf("\n%zu sessions of %zu other processes, median of %zu calls:\n", sessions, g_processes,
+                            std::max<std::size_t>(g_runs, 10));
+                ReportBaseline("online sessions of the client library", online);
+            }
+            CServer server;
+            ok = ok && server.Open(console.App(), kServerName, kPort, password, true);
+            ok = ok && MeasureOnlineWindowOpen(*console.MainFrame(), sessions, boxes, [&](CDlgOnlineUsers& window) {
+                     return MeasureOnlineWindowRefresh(&window, children, *own, sessions);
+                 });
+            if (ok)
+                ReportMessageBoxes(boxes);
+            server.Close();
+            children.Stop();
         }
     }
     std::error_code ignored;
