@@ -306,6 +306,8 @@ BOOL CDlgOnlineUsers::OnInitDialog()
     ApplyTrackSizes();
     MoveWindow(window.left + 200, window.top + 200, window.Width() + 14, window.Height() + 300);
     EnableSaveRestore(GetWindowStateKey().insert(0, GetRegistryRootKeyPath() + L"\\").c_str(), TRUE);
+    // The controls follow the new size before the rows below the list move by what they read.
+    ArrangeLayout();
 
     if (auto* shellApp = dynamic_cast<CKezDbManagerShellApp*>(app)) {
         if (const std::set<std::uint16_t>* servers = shellApp->GetSetOfGlobalServers())

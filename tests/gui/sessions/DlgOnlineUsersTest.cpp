@@ -1,6 +1,7 @@
 #include "gui/sessions/OnlineUsersFixture.h"
 
 #include "base/servers/SessionPools.h"
+#include "gui/platform/ui/Resizable.h"
 
 #include <set>
 
@@ -43,6 +44,24 @@ TEST_F(OnlineUsersTest, TheShutdownCommandSwitchesTheOpenWindow)
     EXPECT_EQ(window->GetDefaultButton(), static_cast<UINT>(IDOK));
     const unsigned shutdown = CDlgOnlineUsers::kCommandShutdown;
     EXPECT_TRUE(window->IsOpenForCommand(&shutdown));
+}
+
+TEST_F(OnlineUsersTest, TheRowsBelowTheListFollowTheModeAtTheOpenedSize)
+{
+    CDlgOnlineUsers* window = Open();
+    ASSERT_NE(window, nullptr);
+    const auto rect = [&](int id) { return kez::ui::GetRectInAncestor(*window->GetDlgItem(id), *window); };
+    // Without the task row the limit row takes its place, and the list reaches down to it.
+    const int rowStep = rect(CDlgOnlineUsers::IDC_PB_SEND_MESSAGE).top - rect(CDlgOnlineUsers::IDC_PB_LIMIT).top;
+    const int listToLimit = rect(CDlgOnlineUsers::IDC_PB_LIMIT).top - rect(CDlgOnlineUsers::IDC_LC_SESSIONS).bottom;
+    EXPECT_GT(rowStep, 0);
+    EXPECT_GE(listToLimit, 0);
+    EXPECT_LT(listToLimit, rowStep);
+
+    ASSERT_EQ(Open(CDlgOnlineUsers::kCommandShutdown), window);
+    EXPECT_EQ(rect(CDlgOnlineUsers::IDC_PB_SEND_MESSAGE).top - rect(CDlgOnlineUsers::IDC_PB_TASK).top, rowStep);
+    EXPECT_EQ(rect(CDlgOnlineUsers::IDC_PB_TASK).top - rect(CDlgOnlineUsers::IDC_PB_LIMIT).top, rowStep);
+    EXPECT_EQ(rect(CDlgOnlineUsers::IDC_PB_LIMIT).top - rect(CDlgOnlineUsers::IDC_LC_SESSIONS).bottom, listToLimit);
 }
 
 TEST_F(OnlineUsersTest, TheSliderSetsTheRefreshInterval)
