@@ -218,7 +218,9 @@ void CDlgOnlineUsers::SetSessionLimitDescription()
         text = L"No new connections (except Kez QZ Deploy) allowed.";
         break;
     case CVDBConstants::kSessionLimitSystemDefault:
-        text = std::to_wstring(m_iDefaultSessionLimit) + L" connections (System default).";
+        // A server without a default number (it admits any) answers none: no number to show.
+        text = m_iDefaultSessionLimit >= 0 ? std::to_wstring(m_iDefaultSessionLimit) + L" connections (System default)."
+                                           : std::wstring(L"No fixed number of connections (System default).");
         color = kDefaultColor;
         break;
     case CVDBConstants::kSessionLimitNoNewSessions:

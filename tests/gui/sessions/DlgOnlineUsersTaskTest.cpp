@@ -278,6 +278,8 @@ TEST_F(OnlineUsersTest, TheWindowOpensAgainAfterALimitChange)
         {25, L"25 connections (User defined).", CDlgOnlineUsers::kOrange},
         {0, L"0 connections (User defined).", CDlgOnlineUsers::kRed},
         {-1, L"No new connections allowed.", CDlgOnlineUsers::kRed},
+        // This server has no default number of sessions.
+        {-2, L"No fixed number of connections (System default).", CDlgOnlineUsers::kDefaultColor},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.limit);
