@@ -24,6 +24,16 @@ TEST_F(OnlineUsersTest, AnAdministratorSeesEverySessionOfTheServer)
         auto* row = dynamic_cast<CRowKezDbSession*>(window->GetList().GetRowAt(i));
         ASSERT_NE(row, nullptr);
         ids.push_back(row->GetSessionId());
+        // The spans read as time spans ("0s" for a login of this second).
+        for (const std::int32_t column :
+             {CRowKezDbSession::eColLoggedInSince, CRowKezDbSession::eColLastActivityBefore}) {
+            const SVListCtrlColumn* definition = window->GetList().GetColumn(column);
+            ASSERT_NE(definition, nullptr);
+            std::wstring text;
+            const auto id = static_cast<unsigned>(column);
+            definition->m_ValueText.GetText(text, row->FindValue(id), row->HasColumn(id));
+            EXPECT_EQ(text.back(), L's') << text;
+        }
     }
     EXPECT_NE(std::find(ids.begin(), ids.end(), static_cast<long>(admin)), ids.end());
     EXPECT_NE(std::find(ids.begin(), ids.end(), static_cast<long>(connection->GetSessionID())), ids.end());
