@@ -24,27 +24,16 @@
 using namespace std::chrono_literals;
 using kez::test::LeaseHolder;
 using kez::test::PeerProcess;
+using kez::test::Words;
 
 namespace {
 
 constexpr const char* kServer = "Shared";
 constexpr auto kDeadline = 20s;
 
-std::vector<std::string> Words(const std::string& line)
-{
-    std::istringstream stream(line);
-    std::vector<std::string> words;
-    for (std::string word; stream >> word;)
-        words.push_back(word);
-    return words;
-}
-
 std::string Ask(PeerProcess& peer, const std::string& command)
 {
-    std::string answer;
-    if (!peer.WriteLine(command) || !peer.ReadLine(answer, kDeadline))
-        return "no answer";
-    return answer;
+    return peer.Ask(command, kDeadline);
 }
 
 // Serve "first" on 127.0.0.2 and, once the first holds the server's task lease, serve "second"

@@ -30,6 +30,7 @@ using namespace std::chrono_literals;
 using kez::engine::EngineSettings;
 using kez::engine::ServerConnector;
 using kez::test::PeerProcess;
+using kez::test::Words;
 using DBERROR = CVDBConstants::DBERROR;
 
 namespace {
@@ -40,15 +41,6 @@ using kez::test::kPort;
 constexpr const char* kServer = "Shared";
 constexpr std::uint32_t kMask = 0x3F;
 constexpr auto kDeadline = 10s;
-
-std::vector<std::string> Words(const std::string& line)
-{
-    std::istringstream stream(line);
-    std::vector<std::string> words;
-    for (std::string word; stream >> word;)
-        words.push_back(word);
-    return words;
-}
 
 // This process's own session: it records what reaches it from the other process.
 class WatchingSession : public CKezDbI
@@ -169,13 +161,7 @@ protected:
         return std::atoi(words[1].c_str());
     }
 
-    static std::string Ask(PeerProcess& peer, const std::string& command)
-    {
-        std::string answer;
-        if (!peer.WriteLine(command) || !peer.ReadLine(answer, kDeadline))
-            return "no answer";
-        return answer;
-    }
+    static std::string Ask(PeerProcess& peer, const std::string& command) { return peer.Ask(command, kDeadline); }
 
     std::vector<CVDBAdmin::ONLINEUSER> Online(const CKezDbI& session)
     {
