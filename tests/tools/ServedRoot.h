@@ -2,11 +2,11 @@
 
 // Helpers of the tests that run `qzserver serve` processes over a naming root of the test's own.
 
-#include "base/platform/engine/core/TaskRunner.h"
 #include "base/platform/engine/store/SqliteStore.h"
 #include "base/platform/engineapi/ServerEngine.h"
 #include "base/platform/kezrpc/Certificates.h"
 #include "support/PeerProcess.h"
+#include "support/ShutdownTaskRql.h"
 #include "support/TestEnvironment.h"
 
 #include <chrono>
@@ -92,18 +92,7 @@ inline std::int64_t TaskRunsDone(const std::filesystem::path& database)
 inline bool WriteShutdownTask(kez::engine::IServerEngine& engine, kez::engine::SessionId session, std::int64_t at,
                               unsigned lead, CVDBConstants::DBERROR& error)
 {
-    const std::string command =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Commands version=\"2\"><StartShutdown form=\"1\">0<Message>"
-        "Scheduled server shutdown in</Message><MessageStart>" +
-        std::to_string(lead) +
-        "</MessageStart><MessageInterval>0</MessageInterval><MessageAtLeast>0</MessageAtLeast>"
-        "</StartShutdown></Commands>";
-    const std::string statement =
-        "INSERT [TaskID],ApplicationID,Host,Name,Command,StartDateTime,EndDateTime,Interval,Cleanup,OwnerID,Note,"
-        "CreationDate,ModificationDate INTO [sys_Scheduler_Task] VALUES ({" +
-        std::string(kez::engine::TaskRunner::kShutdownTaskId) + "},{" + kez::engine::TaskRunner::kServerApplicationId +
-        "},'localhost','Shutdown task (Once)','" + command + "',#" + std::to_string(at) + "#,#" + std::to_string(at) +
-        "#,1,0,1,'',#" + std::to_string(at) + "#,NULL)";
+    const std::string statement = ShutdownTaskStatement(at, lead);
     kez::engine::RqlResult result;
     return engine.ExecuteRql(session, statement, result, error);
 }
