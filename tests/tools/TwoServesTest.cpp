@@ -132,19 +132,10 @@ TEST_F(TwoServesTest, OneServeHoldsTheLeaseAndItsKillMovesItToTheOtherThatRunsTh
     {
         // Written by a console of this process that is gone before the first serve is killed, so
         // only the second serve can take the lease over.
-        std::shared_ptr<kez::engine::IServerEngine> console;
         CVDBConstants::DBERROR error;
-        ASSERT_TRUE(kez::engine::ServerConnector::Connect("LOCALHOST", kServer, kez::test::kPort, console, error))
+        ASSERT_TRUE(
+            kez::test::WriteShutdownTaskAndLeave(kServer, static_cast<std::int64_t>(std::time(nullptr)) + 3, 1, error))
             << error.GetText();
-        kez::engine::SessionId session = 0;
-        kez::engine::UserRecord user;
-        ASSERT_TRUE(console->OpenSession({}, session, error)) << error.GetText();
-        ASSERT_TRUE(console->Login(session, "Administrator", kez::test::kAdminPassword, user, error))
-            << error.GetText();
-        ASSERT_TRUE(kez::test::WriteShutdownTask(*console, session, static_cast<std::int64_t>(std::time(nullptr)) + 3,
-                                                 1, error))
-            << error.GetText();
-        console->CloseSession(session, true);
     }
 
     // Killed while it holds the lease, before the warning is due.
