@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -166,6 +167,16 @@ public:
         }
     }
 
+    // The peer's answer to one line: the next line it writes within the time-out, "no answer"
+    // when none came.
+    std::string Ask(const std::string& command, std::chrono::milliseconds timeout)
+    {
+        std::string answer;
+        if (!WriteLine(command) || !ReadLine(answer, timeout))
+            return "no answer";
+        return answer;
+    }
+
     bool Signal(int signal) const { return m_pid > 0 && ::kill(m_pid, signal) == 0; }
 
     // Reaps the process: its wait status, or -1 when none runs.
@@ -195,5 +206,15 @@ private:
     int m_output = -1;
     std::string m_buffer;
 };
+
+// The words of a peer's line, as split by white space.
+inline std::vector<std::string> Words(const std::string& line)
+{
+    std::istringstream stream(line);
+    std::vector<std::string> words;
+    for (std::string word; stream >> word;)
+        words.push_back(word);
+    return words;
+}
 
 } // namespace kez::test

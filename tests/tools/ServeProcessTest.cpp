@@ -30,20 +30,12 @@ using namespace std::chrono_literals;
 using kez::engine::EngineError;
 using kez::engine::Notification;
 using kez::test::PeerProcess;
+using kez::test::Words;
 
 namespace {
 
 constexpr const char* kServer = "Served";
 constexpr auto kDeadline = 20s;
-
-std::vector<std::string> Words(const std::string& line)
-{
-    std::istringstream stream(line);
-    std::vector<std::string> words;
-    for (std::string word; stream >> word;)
-        words.push_back(word);
-    return words;
-}
 
 class RecordingSink final : public kez::engine::INotificationSink
 {
@@ -154,13 +146,7 @@ protected:
         return std::atoi(words[1].c_str());
     }
 
-    static std::string Ask(PeerProcess& peer, const std::string& command)
-    {
-        std::string answer;
-        if (!peer.WriteLine(command) || !peer.ReadLine(answer, kDeadline))
-            return "no answer";
-        return answer;
-    }
+    static std::string Ask(PeerProcess& peer, const std::string& command) { return peer.Ask(command, kDeadline); }
 
     kez::test::TestServerRoot m_root{"serve-root"};
     std::filesystem::path m_certificate;

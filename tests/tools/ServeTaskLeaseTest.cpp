@@ -127,20 +127,10 @@ TEST(ServeTaskLease, AServedServersShutdownTaskRunsWithNoClientConnected)
 
     // The task is written by a console of this process that is gone before it is due; no client
     // ever reaches serve.
-    std::int64_t at = 0;
+    const std::int64_t at = Now() + 2;
     {
-        std::shared_ptr<kez::engine::IServerEngine> console;
         CVDBConstants::DBERROR error;
-        ASSERT_TRUE(kez::engine::ServerConnector::Connect("LOCALHOST", kServer, kez::test::kPort, console, error))
-            << error.GetText();
-        kez::engine::SessionId session = 0;
-        kez::engine::UserRecord user;
-        ASSERT_TRUE(console->OpenSession({}, session, error)) << error.GetText();
-        ASSERT_TRUE(console->Login(session, "Administrator", kez::test::kAdminPassword, user, error))
-            << error.GetText();
-        at = Now() + 2;
-        ASSERT_TRUE(kez::test::WriteShutdownTask(*console, session, at, 1, error)) << error.GetText();
-        console->CloseSession(session, true);
+        ASSERT_TRUE(kez::test::WriteShutdownTaskAndLeave(kServer, at, 1, error)) << error.GetText();
     }
     EXPECT_EQ(kez::test::TaskRunsDone(database), 0);
 

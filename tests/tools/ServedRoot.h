@@ -2,16 +2,19 @@
 
 // Helpers of the tests that run `qzserver serve` processes over a naming root of the test's own.
 
-#include "base/platform/engine/core/TaskRunner.h"
+#include "base/platform/engine/core/ServerConnector.h"
 #include "base/platform/engine/store/SqliteStore.h"
 #include "base/platform/engineapi/ServerEngine.h"
 #include "base/platform/kezrpc/Certificates.h"
 #include "support/PeerProcess.h"
+#include "support/ShutdownTaskRql.h"
 #include "support/TestEnvironment.h"
+#include "support/TestServerRoot.h"
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,20 +95,26 @@ inline std::int64_t TaskRunsDone(const std::filesystem::path& database)
 inline bool WriteShutdownTask(kez::engine::IServerEngine& engine, kez::engine::SessionId session, std::int64_t at,
                               unsigned lead, CVDBConstants::DBERROR& error)
 {
-    const std::string command =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Commands version=\"2\"><StartShutdown form=\"1\">0<Message>"
-        "Scheduled server shutdown in</Message><MessageStart>" +
-        std::to_string(lead) +
-        "</MessageStart><MessageInterval>0</MessageInterval><MessageAtLeast>0</MessageAtLeast>"
-        "</StartShutdown></Commands>";
-    const std::string statement =
-        "INSERT [TaskID],ApplicationID,Host,Name,Command,StartDateTime,EndDateTime,Interval,Cleanup,OwnerID,Note,"
-        "CreationDate,ModificationDate INTO [sys_Scheduler_Task] VALUES ({" +
-        std::string(kez::engine::TaskRunner::kShutdownTaskId) + "},{" + kez::engine::TaskRunner::kServerApplicationId +
-        "},'localhost','Shutdown task (Once)','" + command + "',#" + std::to_string(at) + "#,#" + std::to_string(at) +
-        "#,1,0,1,'',#" + std::to_string(at) + "#,NULL)";
+    const std::string statement = ShutdownTaskStatement(at, lead);
     kez::engine::RqlResult result;
     return engine.ExecuteRql(session, statement, result, error);
+}
+
+// Writes the shutdown task through a console of this process that logs in as the administrator
+// and is gone again before this returns, so no client of a serve ever reaches it.
+inline bool WriteShutdownTaskAndLeave(const std::string& server, std::int64_t at, unsigned lead,
+                                      CVDBConstants::DBERROR& error)
+{
+    std::shared_ptr<kez::engine::IServerEngine> console;
+    kez::engine::SessionId session = 0;
+    if (!kez::engine::ServerConnector::Connect("LOCALHOST", server, kPort, console, error) ||
+        !console->OpenSession({}, session, error))
+        return false;
+    kez::engine::UserRecord user;
+    const bool written = console->Login(session, "Administrator", kAdminPassword, user, error) &&
+                         WriteShutdownTask(*console, session, at, lead, error);
+    console->CloseSession(session, true);
+    return written;
 }
 
 } // namespace kez::test

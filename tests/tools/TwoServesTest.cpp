@@ -24,27 +24,16 @@
 using namespace std::chrono_literals;
 using kez::test::LeaseHolder;
 using kez::test::PeerProcess;
+using kez::test::Words;
 
 namespace {
 
 constexpr const char* kServer = "Shared";
 constexpr auto kDeadline = 20s;
 
-std::vector<std::string> Words(const std::string& line)
-{
-    std::istringstream stream(line);
-    std::vector<std::string> words;
-    for (std::string word; stream >> word;)
-        words.push_back(word);
-    return words;
-}
-
 std::string Ask(PeerProcess& peer, const std::string& command)
 {
-    std::string answer;
-    if (!peer.WriteLine(command) || !peer.ReadLine(answer, kDeadline))
-        return "no answer";
-    return answer;
+    return peer.Ask(command, kDeadline);
 }
 
 // Serve "first" on 127.0.0.2 and, once the first holds the server's task lease, serve "second"
@@ -143,19 +132,10 @@ TEST_F(TwoServesTest, OneServeHoldsTheLeaseAndItsKillMovesItToTheOtherThatRunsTh
     {
         // Written by a console of this process that is gone before the first serve is killed, so
         // only the second serve can take the lease over.
-        std::shared_ptr<kez::engine::IServerEngine> console;
         CVDBConstants::DBERROR error;
-        ASSERT_TRUE(kez::engine::ServerConnector::Connect("LOCALHOST", kServer, kez::test::kPort, console, error))
+        ASSERT_TRUE(
+            kez::test::WriteShutdownTaskAndLeave(kServer, static_cast<std::int64_t>(std::time(nullptr)) + 3, 1, error))
             << error.GetText();
-        kez::engine::SessionId session = 0;
-        kez::engine::UserRecord user;
-        ASSERT_TRUE(console->OpenSession({}, session, error)) << error.GetText();
-        ASSERT_TRUE(console->Login(session, "Administrator", kez::test::kAdminPassword, user, error))
-            << error.GetText();
-        ASSERT_TRUE(kez::test::WriteShutdownTask(*console, session, static_cast<std::int64_t>(std::time(nullptr)) + 3,
-                                                 1, error))
-            << error.GetText();
-        console->CloseSession(session, true);
     }
 
     // Killed while it holds the lease, before the warning is due.

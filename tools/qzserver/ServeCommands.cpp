@@ -3,6 +3,7 @@
 #include "ServedRootMark.h"
 #include "ServedServers.h"
 #include "ServerTool.h"
+#include "StampedLog.h"
 
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/platform/kezrpc/Certificates.h"
@@ -15,9 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
-#include <mutex>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,20 +70,6 @@ bool IsListenAddress(const std::string& text)
     if (host.front() == '[')
         return host.size() > 2 && host.back() == ']' && host.find_first_of("[]", 1) == host.size() - 1;
     return host.find_first_of(":[]") == std::string::npos;
-}
-
-// Now in UTC, such as "2026-03-01T12:34:56.789Z".
-std::string UtcTimestamp()
-{
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm utc{};
-    ::gmtime_r(&seconds, &utc);
-    char text[40];
-    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
-    std::snprintf(text + length, sizeof text - length, ".%03dZ", static_cast<int>(millis));
-    return text;
 }
 
 std::string OctalMode(mode_t mode)
@@ -214,14 +199,8 @@ int ServerTool::Serve(const std::vector<std::string>& words)
     if (::pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr) != 0)
         return Failure("serve: cannot block the stop signals");
 
-    // Lines of the service's threads, one at a time, each with its time; escaped, since they
-    // carry names that clients chose.
-    std::mutex logMutex;
-    const auto log = [this, &logMutex](const std::string& text) {
-        const std::string stamped = UtcTimestamp() + " " + Printable(text) + "\n";
-        const std::lock_guard<std::mutex> lock(logMutex);
-        m_err << stamped << std::flush;
-    };
+    StampedLog stampedLog(m_err);
+    const auto log = [&stampedLog](const std::string& text) { stampedLog.Write(text); };
     options.service.log = log;
     if (const auto stopAt = line.Option(kStopAt.name)) {
         options.service.trace = [this, point = *stopAt](std::string_view reached) {

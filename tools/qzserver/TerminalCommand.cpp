@@ -1,12 +1,8 @@
-#include "Printable.h"
 #include "ServerTool.h"
+#include "StampedLog.h"
 #include "Terminal.h"
 
-#include <chrono>
 #include <climits>
-#include <cstdio>
-#include <ctime>
-#include <mutex>
 #include <unistd.h>
 
 namespace kez::qzserver {
@@ -16,19 +12,6 @@ const CommandLine::SOption kTerminalConfig{"config", true};
 const CommandLine::SOption kTerminalUdp{"udp", true};
 // For tests: faults the terminal plays (TerminalService::IsFault).
 const CommandLine::SOption kFault{"fault", true, true};
-
-std::string Timestamp()
-{
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm utc{};
-    ::gmtime_r(&seconds, &utc);
-    char text[40];
-    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
-    std::snprintf(text + length, sizeof text - length, ".%03dZ", static_cast<int>(millis));
-    return text;
-}
 
 // This program, to start serve from; empty when it cannot be told.
 std::string OwnExecutable()
@@ -68,12 +51,8 @@ int ServerTool::Terminal(const std::vector<std::string>& words)
     if (options.executable.empty())
         return Failure("terminal: cannot tell the path of this program, which serve is started from");
 
-    std::mutex logMutex;
-    const auto log = [this, &logMutex](const std::string& text) {
-        const std::string stamped = Timestamp() + " " + Printable(text) + "\n";
-        const std::lock_guard<std::mutex> lock(logMutex);
-        m_err << stamped << std::flush;
-    };
+    StampedLog stampedLog(m_err);
+    const auto log = [&stampedLog](const std::string& text) { stampedLog.Write(text); };
     TerminalService service(std::move(options), log, m_out);
     if (!service.Run(problem))
         return Failure("terminal: " + problem);

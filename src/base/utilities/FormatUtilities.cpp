@@ -79,17 +79,10 @@ std::wstring FallbackText(const __int64& time, const wchar_t* pattern, const wch
 // what the C runtime converts.
 bool ToSystemTime(const __int64& time, SYSTEMTIME& out)
 {
-    struct tm local = {};
-    if (!LocalTime(&local, time, false))
+    const std::optional<SYSTEMTIME> local = LocalSystemTime(time);
+    if (!local)
         return false;
-    out = SYSTEMTIME{};
-    out.wYear = static_cast<WORD>(local.tm_year + 1900);
-    out.wMonth = static_cast<WORD>(local.tm_mon + 1);
-    out.wDayOfWeek = static_cast<WORD>(local.tm_wday);
-    out.wDay = static_cast<WORD>(local.tm_mday);
-    out.wHour = static_cast<WORD>(local.tm_hour);
-    out.wMinute = static_cast<WORD>(local.tm_min);
-    out.wSecond = static_cast<WORD>(local.tm_sec);
+    out = *local;
     return true;
 }
 
@@ -428,6 +421,38 @@ void ToUpper(std::wstring& text)
 std::wstring GetWriteAccessChar(unsigned char access)
 {
     return (access & 0x2) != 0 ? L"W" : L"-";
+}
+
+std::optional<SYSTEMTIME> LocalSystemTime(std::int64_t time)
+{
+    struct tm local = {};
+    if (!LocalTime(&local, time, false))
+        return std::nullopt;
+    SYSTEMTIME out{};
+    out.wYear = static_cast<WORD>(local.tm_year + 1900);
+    out.wMonth = static_cast<WORD>(local.tm_mon + 1);
+    out.wDayOfWeek = static_cast<WORD>(local.tm_wday);
+    out.wDay = static_cast<WORD>(local.tm_mday);
+    out.wHour = static_cast<WORD>(local.tm_hour);
+    out.wMinute = static_cast<WORD>(local.tm_min);
+    out.wSecond = static_cast<WORD>(local.tm_sec);
+    return out;
+}
+
+std::optional<std::int64_t> TimeOfLocalSystemTime(const SYSTEMTIME& local)
+{
+    struct tm parts = {};
+    parts.tm_year = local.wYear - 1900;
+    parts.tm_mon = local.wMonth - 1;
+    parts.tm_mday = local.wDay;
+    parts.tm_hour = local.wHour;
+    parts.tm_min = local.wMinute;
+    parts.tm_sec = local.wSecond;
+    parts.tm_isdst = -1;
+    const std::time_t time = std::mktime(&parts);
+    if (time == static_cast<std::time_t>(-1))
+        return std::nullopt;
+    return static_cast<std::int64_t>(time);
 }
 
 } // namespace KezUtilities

@@ -10,6 +10,7 @@
 #include <concepts>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -51,6 +52,12 @@ std::wstring& FormatDateTime(std::wstring& out, const __int64& time, bool withSe
 void GetCurrentTimeB(__timeb64* now);
 // False when the time cannot be converted (reported as an invalid case value with report).
 bool LocalTime(struct tm* out, const __int64& time, bool report);
+// The local calendar time of a time, as date pickers take it; none beyond what the C runtime
+// converts.
+std::optional<SYSTEMTIME> LocalSystemTime(std::int64_t time);
+// The time of a local calendar time (milliseconds and day of week ignored); none when the C
+// runtime cannot form it.
+std::optional<std::int64_t> TimeOfLocalSystemTime(const SYSTEMTIME& local);
 
 // "1d, 1h, 1m, 1s"; with pad the hours, minutes and seconds have two digits. Parts
 // before the first non-zero one are left out; 0 gives "" (or "0s" with alwaysSeconds).

@@ -62,22 +62,6 @@ void Place(CWnd& control, int x, int y, int cx, int cy)
     control.MoveWindow(&rect, TRUE);
 }
 
-std::optional<SYSTEMTIME> PickerTimeOf(std::int64_t time)
-{
-    std::tm local{};
-    if (!KezUtilities::LocalTime(&local, time, false))
-        return std::nullopt;
-    SYSTEMTIME out{};
-    out.wYear = static_cast<WORD>(local.tm_year + 1900);
-    out.wMonth = static_cast<WORD>(local.tm_mon + 1);
-    out.wDayOfWeek = static_cast<WORD>(local.tm_wday);
-    out.wDay = static_cast<WORD>(local.tm_mday);
-    out.wHour = static_cast<WORD>(local.tm_hour);
-    out.wMinute = static_cast<WORD>(local.tm_min);
-    out.wSecond = static_cast<WORD>(local.tm_sec);
-    return out;
-}
-
 std::wstring LocaleDateTimeFormat()
 {
     const kez::win::LocaleRecord locale = kez::win::GetLocaleRecord();
@@ -229,8 +213,8 @@ BOOL CDlgPropPageGeneral::OnInitDialog()
 
     if (auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
         m_tcFolderLinks.SetImageList(app->GetCImageListOfTreeIcons(), TVSIL_NORMAL);
-    const std::optional<SYSTEMTIME> earliest = PickerTimeOf(0);
-    const std::optional<SYSTEMTIME> latest = PickerTimeOf(kLatestExpiration);
+    const std::optional<SYSTEMTIME> earliest = KezUtilities::LocalSystemTime(0);
+    const std::optional<SYSTEMTIME> latest = KezUtilities::LocalSystemTime(kLatestExpiration);
     if (earliest && latest)
         m_dtExpires.SetRange(&*earliest, &*latest);
 
@@ -539,7 +523,7 @@ void CDlgPropPageGeneral::FillFromRow(bool bContainer)
 
     const AD<CTimeVQZA>* expiration = row.GetColumnHolder<CTimeVQZA>(CRowFiles::eColExpirationDate);
     if (expiration && expiration->Get() && expiration->Get()->IsSet()) {
-        if (const std::optional<SYSTEMTIME> picked = PickerTimeOf(expiration->Get()->GetTime())) {
+        if (const std::optional<SYSTEMTIME> picked = KezUtilities::LocalSystemTime(expiration->Get()->GetTime())) {
             m_dtExpires.SetTime(&*picked);
             m_dtExpires.SetFormat(LocaleDateTimeFormat().c_str());
         }

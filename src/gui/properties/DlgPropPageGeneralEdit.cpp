@@ -5,13 +5,14 @@
 #include "base/platform/win/MessageBox.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/VAcquireWorkerSession.h"
+#include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextValidators.h"
 #include "gui/platform/ui/Beep.h"
 #include "gui/properties/DlgPropPageGeneral.h"
 #include "gui/properties/DlgPropertySheet.h"
 
-#include <ctime>
+#include <optional>
 #include <set>
 
 namespace {
@@ -20,16 +21,8 @@ constexpr UINT kWarning = MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST;
 
 std::int64_t PickedTime(const SYSTEMTIME& date)
 {
-    std::tm local{};
-    local.tm_year = date.wYear - 1900;
-    local.tm_mon = date.wMonth - 1;
-    local.tm_mday = date.wDay;
-    local.tm_hour = date.wHour;
-    local.tm_min = date.wMinute;
-    local.tm_sec = date.wSecond;
-    local.tm_isdst = -1;
-    const std::time_t time = std::mktime(&local);
-    return time < 0 ? 0 : static_cast<std::int64_t>(time);
+    const std::optional<std::int64_t> time = KezUtilities::TimeOfLocalSystemTime(date);
+    return time && *time >= 0 ? *time : 0;
 }
 
 bool IsValidName(const std::wstring& name, std::wstring* corrected = nullptr, std::size_t* first = nullptr)

@@ -38,34 +38,12 @@ std::wstring CDBTaskScheduleControls::DateTimeFormat()
 
 std::optional<SYSTEMTIME> CDBTaskScheduleControls::PickerTimeOf(std::int64_t time)
 {
-    std::tm local{};
-    if (!KezUtilities::LocalTime(&local, time, false))
-        return std::nullopt;
-    SYSTEMTIME out{};
-    out.wYear = static_cast<WORD>(local.tm_year + 1900);
-    out.wMonth = static_cast<WORD>(local.tm_mon + 1);
-    out.wDayOfWeek = static_cast<WORD>(local.tm_wday);
-    out.wDay = static_cast<WORD>(local.tm_mday);
-    out.wHour = static_cast<WORD>(local.tm_hour);
-    out.wMinute = static_cast<WORD>(local.tm_min);
-    out.wSecond = static_cast<WORD>(local.tm_sec);
-    return out;
+    return KezUtilities::LocalSystemTime(time);
 }
 
 std::optional<std::int64_t> CDBTaskScheduleControls::TimeOfPicker(const SYSTEMTIME& picked)
 {
-    std::tm local{};
-    local.tm_year = picked.wYear - 1900;
-    local.tm_mon = picked.wMonth - 1;
-    local.tm_mday = picked.wDay;
-    local.tm_hour = picked.wHour;
-    local.tm_min = picked.wMinute;
-    local.tm_sec = picked.wSecond;
-    local.tm_isdst = -1;
-    const std::time_t time = std::mktime(&local);
-    if (time == static_cast<std::time_t>(-1))
-        return std::nullopt;
-    return static_cast<std::int64_t>(time);
+    return KezUtilities::TimeOfLocalSystemTime(picked);
 }
 
 std::optional<std::int64_t> CDBTaskScheduleControls::TimeOfPicker(const CDateTimeCtrl& picker)

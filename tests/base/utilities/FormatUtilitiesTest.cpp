@@ -176,6 +176,29 @@ TEST_F(FormatUtilitiesTest, CurrentAndLocalTime)
     ExpectOneReport(KezDebug::eFailedAssertion);
 }
 
+TEST_F(FormatUtilitiesTest, LocalSystemTimesRoundTrip)
+{
+    SetTimeZone("CET-1CEST,M3.5.0,M10.5.0/3");
+    const std::optional<SYSTEMTIME> july = KezUtilities::LocalSystemTime(kJul22);
+    ASSERT_TRUE(july);
+    EXPECT_EQ(july->wYear, 2023);
+    EXPECT_EQ(july->wMonth, 7);
+    EXPECT_EQ(july->wDay, 22);
+    EXPECT_EQ(july->wDayOfWeek, 6);
+    EXPECT_EQ(july->wHour, 6);
+    EXPECT_EQ(july->wMinute, 26);
+    EXPECT_EQ(july->wSecond, 40);
+    EXPECT_EQ(july->wMilliseconds, 0);
+    // Both sides of the change to summer time, and the Unix epoch.
+    for (const __int64 time : {kNov14, kJul22, kBeforeDst, kBeforeDst + 1, __int64{0}}) {
+        const std::optional<SYSTEMTIME> local = KezUtilities::LocalSystemTime(time);
+        ASSERT_TRUE(local) << time;
+        EXPECT_EQ(KezUtilities::TimeOfLocalSystemTime(*local), time) << time;
+    }
+    EXPECT_FALSE(KezUtilities::LocalSystemTime(-5));
+    ExpectNoReport();
+}
+
 TEST_F(FormatUtilitiesTest, Durations)
 {
     struct SCase

@@ -64,10 +64,7 @@ protected:
 
     static std::string Ask(PeerProcess& console, const std::string& command)
     {
-        std::string answer;
-        if (!console.WriteLine(command) || !console.ReadLine(answer, kAnswerLimit))
-            return "no answer";
-        return answer;
+        return console.Ask(command, kAnswerLimit);
     }
 
     kez::test::TestServerRoot m_root{"naming"};

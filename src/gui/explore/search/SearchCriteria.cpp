@@ -78,26 +78,10 @@ std::optional<std::int64_t> UntilOf(const SYSTEMTIME& date, bool keepHours, bool
     return LocalTimeOf(date, false, false, false, 1);
 }
 
-std::optional<SYSTEMTIME> PickerTimeOf(std::int64_t time)
-{
-    std::tm local{};
-    if (!KezUtilities::LocalTime(&local, time, false))
-        return std::nullopt;
-    SYSTEMTIME out{};
-    out.wYear = static_cast<WORD>(local.tm_year + 1900);
-    out.wMonth = static_cast<WORD>(local.tm_mon + 1);
-    out.wDayOfWeek = static_cast<WORD>(local.tm_wday);
-    out.wDay = static_cast<WORD>(local.tm_mday);
-    out.wHour = static_cast<WORD>(local.tm_hour);
-    out.wMinute = static_cast<WORD>(local.tm_min);
-    out.wSecond = static_cast<WORD>(local.tm_sec);
-    return out;
-}
-
 void ResetPickerRange(CDateTimeCtrl& picker)
 {
-    const std::optional<SYSTEMTIME> earliest = PickerTimeOf(0);
-    const std::optional<SYSTEMTIME> latest = PickerTimeOf(kLatestPickerTime);
+    const std::optional<SYSTEMTIME> earliest = KezUtilities::LocalSystemTime(0);
+    const std::optional<SYSTEMTIME> latest = KezUtilities::LocalSystemTime(kLatestPickerTime);
     if (earliest && latest)
         picker.SetRange(&*earliest, &*latest);
 }
@@ -257,7 +241,7 @@ void SetDateTimeCtrlRangeMinimum(const CDateTimeCtrl& source, CDateTimeCtrl& tar
     SYSTEMTIME latest{};
     if (target.GetRange(nullptr, &current) & GDTR_MAX)
         latest = current;
-    else if (const std::optional<SYSTEMTIME> fallback = PickerTimeOf(kLatestPickerTime))
+    else if (const std::optional<SYSTEMTIME> fallback = KezUtilities::LocalSystemTime(kLatestPickerTime))
         latest = *fallback;
     else
         return;
@@ -273,7 +257,7 @@ void SetDateTimeCtrlRangeMaximum(const CDateTimeCtrl& source, CDateTimeCtrl& tar
     SYSTEMTIME earliest{};
     if (target.GetRange(&current, nullptr) & GDTR_MIN)
         earliest = current;
-    else if (const std::optional<SYSTEMTIME> fallback = PickerTimeOf(0))
+    else if (const std::optional<SYSTEMTIME> fallback = KezUtilities::LocalSystemTime(0))
         earliest = *fallback;
     else
         return;

@@ -3,14 +3,13 @@
 #include "base/platform/engine/core/TaskRunner.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "support/EngineFixture.h"
+#include "support/EventRecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <ctime>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,34 +88,15 @@ public:
     void OnMessage(const std::string& text, const std::string&, bool fromServer) override
     {
         if (fromServer)
-            Add(text);
+            m_events.Add(text);
     }
-    void OnConnectionLost() override { Add("lost"); }
+    void OnConnectionLost() override { m_events.Add("lost"); }
 
-    bool WaitForLost(std::chrono::milliseconds timeout = 20s)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_signal.wait_for(lock, timeout,
-                                 [&] { return std::find(m_events.begin(), m_events.end(), "lost") != m_events.end(); });
-    }
-    std::vector<std::string> Events()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_events;
-    }
+    bool WaitForLost(std::chrono::milliseconds timeout = 20s) { return m_events.WaitFor("lost", timeout); }
+    std::vector<std::string> Events() const { return m_events.Events(); }
 
 private:
-    void Add(std::string event)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_events.push_back(std::move(event));
-        }
-        m_signal.notify_all();
-    }
-    std::mutex m_mutex;
-    std::condition_variable m_signal;
-    std::vector<std::string> m_events;
+    kez::test::EventRecorder m_events;
 };
 
 class TaskRunnerTest : public kez::test::EngineFixture

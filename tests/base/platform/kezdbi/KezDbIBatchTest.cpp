@@ -92,11 +92,7 @@ protected:
         EXPECT_EQ(line.rfind("ready ", 0), 0u) << line;
     }
 
-    static std::string Ask(kez::test::PeerProcess& peer, const std::string& command)
-    {
-        std::string answer;
-        return peer.WriteLine(command) && peer.ReadLine(answer, 10s) ? answer : std::string("no answer");
-    }
+    static std::string Ask(kez::test::PeerProcess& peer, const std::string& command) { return peer.Ask(command, 10s); }
 
     std::shared_ptr<kez::engine::IServerEngine> m_engine;
     kez::engine::SessionId m_session = 0;

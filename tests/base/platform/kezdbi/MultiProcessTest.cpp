@@ -6,6 +6,7 @@
 #include "base/platform/kezdbi/VDBEngine.h"
 #include "base/platform/kezdbi/VDBKeywordTable.h"
 #include "support/PeerProcess.h"
+#include "support/ShutdownTaskRql.h"
 #include "support/TestServerRoot.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ using namespace std::chrono_literals;
 using kez::engine::EngineSettings;
 using kez::engine::ServerConnector;
 using kez::test::PeerProcess;
+using kez::test::Words;
 using DBERROR = CVDBConstants::DBERROR;
 
 namespace {
@@ -40,15 +42,6 @@ using kez::test::kPort;
 constexpr const char* kServer = "Shared";
 constexpr std::uint32_t kMask = 0x3F;
 constexpr auto kDeadline = 10s;
-
-std::vector<std::string> Words(const std::string& line)
-{
-    std::istringstream stream(line);
-    std::vector<std::string> words;
-    for (std::string word; stream >> word;)
-        words.push_back(word);
-    return words;
-}
 
 // This process's own session: it records what reaches it from the other process.
 class WatchingSession : public CKezDbI
@@ -169,13 +162,7 @@ protected:
         return std::atoi(words[1].c_str());
     }
 
-    static std::string Ask(PeerProcess& peer, const std::string& command)
-    {
-        std::string answer;
-        if (!peer.WriteLine(command) || !peer.ReadLine(answer, kDeadline))
-            return "no answer";
-        return answer;
-    }
+    static std::string Ask(PeerProcess& peer, const std::string& command) { return peer.Ask(command, kDeadline); }
 
     std::vector<CVDBAdmin::ONLINEUSER> Online(const CKezDbI& session)
     {
@@ -452,23 +439,9 @@ TEST_F(MultiProcessWakeTest, AChangeReachesTheOtherProcessWithoutWaitingForThePo
 }
 
 // The server's shutdown task, once at `at`, warning `lead` seconds before.
-constexpr const char* kShutdownTaskId = "1764F3A5-D25A-45AF-A4FF0C90E3BA9218";
-constexpr const char* kServerApplicationId = "6B9908E9-BE7B-46C8-99ECC3A6748CB2D4";
-
 bool WriteShutdownTask(const CKezDbI& session, std::int64_t at, unsigned lead)
 {
-    const std::string command =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Commands version=\"2\"><StartShutdown form=\"1\">0<Message>"
-        "Scheduled server shutdown in</Message><MessageStart>" +
-        std::to_string(lead) +
-        "</MessageStart><MessageInterval>0</MessageInterval><MessageAtLeast>0</MessageAtLeast>"
-        "</StartShutdown></Commands>";
-    const std::string statement =
-        "INSERT [TaskID],ApplicationID,Host,Name,Command,StartDateTime,EndDateTime,Interval,Cleanup,OwnerID,Note,"
-        "CreationDate,ModificationDate INTO [sys_Scheduler_Task] VALUES ({" +
-        std::string(kShutdownTaskId) + "},{" + kServerApplicationId + "},'localhost','Shutdown task (Once)','" +
-        command + "',#" + std::to_string(at) + "#,#" + std::to_string(at) + "#,1,0,1,'',#" + std::to_string(at) +
-        "#,NULL)";
+    const std::string statement = kez::test::ShutdownTaskStatement(at, lead);
     CVDBEngine engine(&session);
     return engine.ExecuteRQLStatement(statement.c_str()) != -1;
 }

@@ -2,17 +2,16 @@
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/platform/engineapi/ServerEngine.h"
 #include "base/platform/kezdbi/KezDbI.h"
+#include "support/EventRecorder.h"
 #include "support/TestServerRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -171,34 +170,18 @@ public:
     }
     ~RecordingSession() override { EndCallbacks(); }
 
-    bool WaitForLoss(std::chrono::milliseconds timeout = 10s)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_signal.wait_for(lock, timeout, [&] { return !m_events.empty() && m_events.back() == "lost"; });
-    }
-    std::vector<std::string> Events()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_events;
-    }
+    bool WaitForLoss(std::chrono::milliseconds timeout = 10s) { return m_events.WaitForLast("lost", timeout); }
+    std::vector<std::string> Events() const { return m_events.Events(); }
 
 protected:
-    void OnMessage(const char* message, const char* sender) override { Record(std::string(sender) + ": " + message); }
-    void OnConnectionLost() override { Record("lost"); }
+    void OnMessage(const char* message, const char* sender) override
+    {
+        m_events.Add(std::string(sender) + ": " + message);
+    }
+    void OnConnectionLost() override { m_events.Add("lost"); }
 
 private:
-    void Record(std::string event)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_events.push_back(std::move(event));
-        }
-        m_signal.notify_all();
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_signal;
-    std::vector<std::string> m_events;
+    kez::test::EventRecorder m_events;
 };
 
 TEST_F(VDBAdminTest, AdministrationIsRefusedToAPlainUser)

@@ -321,15 +321,11 @@ bool EngineSchema::Upgrade(IRelationalStore& store, const EngineSql& sql, const 
     // The version of the server row, 0 when there is none (ReadServer tells then).
     const auto versionIn = [&](ITransaction& transaction, std::int64_t& version) {
         version = 0;
-        std::unique_ptr<IStatement> probe =
-            sql.Query(transaction, sql.GetDialect().TableExistsQuery(), {StoreValue::Text("engine_server")}, error);
-        if (!probe)
-            return false;
-        const EStepResult step = probe->Step(error);
-        if (step != EStepResult::row)
-            return step != EStepResult::error;
-        probe.reset();
         bool found = false;
+        if (!sql.TableExists(transaction, "engine_server", found, error))
+            return false;
+        if (!found)
+            return true;
         return sql.ReadInt(transaction, "SELECT schema_version FROM engine_server WHERE id = 1", {}, version, found,
                            error);
     };
@@ -367,16 +363,8 @@ bool EngineSchema::ReadServer(ITransaction& transaction, const EngineSql& sql, s
                               std::uint16_t& port, std::int64_t& createdMs, StoreError& error)
 {
     bool exists = false;
-    {
-        std::unique_ptr<IStatement> probe =
-            sql.Query(transaction, sql.GetDialect().TableExistsQuery(), {StoreValue::Text("engine_server")}, error);
-        if (!probe)
-            return false;
-        const EStepResult step = probe->Step(error);
-        if (step == EStepResult::error)
-            return false;
-        exists = step == EStepResult::row;
-    }
+    if (!sql.TableExists(transaction, "engine_server", exists, error))
+        return false;
     if (!exists)
         return error.Set(EStoreCode::wrongVersion, "the database is no server of this engine");
     std::unique_ptr<IStatement> statement =

@@ -6,7 +6,9 @@
 #include "base/platform/engineapi/ObjectTypeRecord.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kez::engine {
@@ -92,6 +94,9 @@ public:
     // checksums without an index of their own: one over random checksums made filling a large
     // server three times slower.
     static bool CreateVersionTables(ITransaction& transaction, const EngineSql& sql, StoreError& error);
+    // Runs create in a write transaction of its own unless the table probe is there already.
+    static bool AddTablesOnce(IRelationalStore& store, const EngineSql& sql, std::string_view probe,
+                              const std::function<bool(ITransaction&)>& create, StoreError& error);
     // CreateVersionTables for a server made before them, whatever its version; Upgrade runs it.
     static bool AddVersionTables(IRelationalStore& store, const EngineSql& sql, StoreError& error);
     // Brings a server of kSingleUnitVersion to kVersion: the tables of CreateContentTables,

@@ -60,16 +60,8 @@ bool EngineSchema::CreateContentTables(ITransaction& transaction, const EngineSq
 bool EngineSchema::UpgradeContent(ITransaction& transaction, const EngineSql& sql, StoreError& error)
 {
     bool exists = false;
-    {
-        std::unique_ptr<IStatement> probe =
-            sql.Query(transaction, sql.GetDialect().TableExistsQuery(), {StoreValue::Text("engine_units")}, error);
-        if (!probe)
-            return false;
-        const EStepResult step = probe->Step(error);
-        if (step == EStepResult::error)
-            return false;
-        exists = step == EStepResult::row;
-    }
+    if (!sql.TableExists(transaction, "engine_units", exists, error))
+        return false;
     if (!exists && !CreateContentTables(transaction, sql, error))
         return false;
     // The old content: unit 0 of the file, as many chunks as stored, the file's size.
@@ -123,33 +115,32 @@ bool EngineSchema::CreateVersionTables(ITransaction& transaction, const EngineSq
     return true;
 }
 
-bool EngineSchema::AddVersionTables(IRelationalStore& store, const EngineSql& sql, StoreError& error)
+bool EngineSchema::AddTablesOnce(IRelationalStore& store, const EngineSql& sql, std::string_view probe,
+                                 const std::function<bool(ITransaction&)>& create, StoreError& error)
 {
-    const auto exists = [&](ITransaction& transaction, bool& found) {
-        found = false;
-        std::unique_ptr<IStatement> probe = sql.Query(transaction, sql.GetDialect().TableExistsQuery(),
-                                                      {StoreValue::Text("engine_content_versions")}, error);
-        if (!probe)
-            return false;
-        const EStepResult step = probe->Step(error);
-        found = step == EStepResult::row;
-        return step != EStepResult::error;
-    };
     bool found = false;
     {
-        // Read first, so that opening a current server never waits for the write lock.
+        // Read first, so that opening a server that has them never waits for the write lock.
         std::unique_ptr<ITransaction> reading = store.Begin(ETransactionKind::read, error);
-        if (!reading || !exists(*reading, found))
+        if (!reading || !sql.TableExists(*reading, probe, found, error))
             return false;
         if (found)
             return true;
     }
+    // Another process may have made them in between.
     std::unique_ptr<ITransaction> transaction = store.Begin(ETransactionKind::write, error);
-    if (!transaction || !exists(*transaction, found))
+    if (!transaction || !sql.TableExists(*transaction, probe, found, error))
         return false;
     if (found)
         return true;
-    return CreateVersionTables(*transaction, sql, error) && transaction->Commit(error);
+    return create(*transaction) && transaction->Commit(error);
+}
+
+bool EngineSchema::AddVersionTables(IRelationalStore& store, const EngineSql& sql, StoreError& error)
+{
+    return AddTablesOnce(
+        store, sql, "engine_content_versions",
+        [&](ITransaction& transaction) { return CreateVersionTables(transaction, sql, error); }, error);
 }
 
 } // namespace kez::engine

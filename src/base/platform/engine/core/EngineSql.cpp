@@ -51,6 +51,18 @@ bool EngineSql::ReadInt(ITransaction& transaction, std::string_view sql, const s
     });
 }
 
+bool EngineSql::TableExists(ITransaction& transaction, std::string_view table, bool& found, StoreError& error) const
+{
+    found = false;
+    std::unique_ptr<IStatement> probe =
+        Query(transaction, m_dialect.TableExistsQuery(), {StoreValue::Text(std::string(table))}, error);
+    if (!probe)
+        return false;
+    const EStepResult step = probe->Step(error);
+    found = step == EStepResult::row;
+    return step != EStepResult::error;
+}
+
 std::int64_t EngineSql::Int(const IStatement& statement, int column)
 {
     return statement.ColumnInt64(column);

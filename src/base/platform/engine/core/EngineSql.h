@@ -30,6 +30,8 @@ public:
     // The first column of the first row as an integer; found is false for no row.
     bool ReadInt(ITransaction& transaction, std::string_view sql, const std::vector<StoreValue>& parameters,
                  std::int64_t& value, bool& found, StoreError& error) const;
+    // found tells whether the table is there.
+    bool TableExists(ITransaction& transaction, std::string_view table, bool& found, StoreError& error) const;
     // The first row, if there is one, to read, which returns false when it fails.
     template <typename Read>
     bool ReadRow(ITransaction& transaction, std::string_view sql, const std::vector<StoreValue>& parameters,

@@ -1,6 +1,7 @@
 #include "base/platform/engine/core/TaskRunner.h"
 
 #include "base/platform/dbcommon/STriggersIn.h"
+#include "base/platform/engine/core/EngineSchema.h"
 #include "base/platform/engine/core/EngineThread.h"
 #include "base/platform/engine/core/HexCodec.h"
 #include "base/platform/engine/core/ProcessIdentity.h"
@@ -138,37 +139,21 @@ bool TaskRunner::ReadShutdownCommand(const std::string& command, std::string& me
 
 bool TaskRunner::EnsureTables(StoreError& error)
 {
-    const auto exists = [&](ITransaction& transaction, bool& found) {
-        found = false;
-        std::unique_ptr<IStatement> probe = m_sql.Query(transaction, m_sql.GetDialect().TableExistsQuery(),
-                                                        {StoreValue::Text("engine_task_done")}, error);
-        if (!probe)
-            return false;
-        const EStepResult step = probe->Step(error);
-        found = step == EStepResult::row;
-        return step != EStepResult::error;
-    };
-    bool found = false;
-    {
-        // Read first, so that opening a server that has them never waits for the write lock.
-        std::unique_ptr<ITransaction> reading = m_store.Begin(ETransactionKind::read, error);
-        if (!reading || !exists(*reading, found))
-            return false;
-        if (found)
-            return true;
-    }
-    std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::write, error);
-    return transaction &&
-           m_sql.Run(*transaction,
-                     "CREATE TABLE IF NOT EXISTS engine_task_lease (id INTEGER PRIMARY KEY CHECK (id = 1), "
-                     "holder TEXT NOT NULL, host TEXT NOT NULL, pid INTEGER NOT NULL, preferred INTEGER NOT NULL, "
-                     "expires INTEGER NOT NULL)",
-                     {}, error) &&
-           m_sql.Run(*transaction,
-                     "CREATE TABLE IF NOT EXISTS engine_task_done (task BLOB NOT NULL, due INTEGER NOT NULL, "
-                     "lead INTEGER NOT NULL, done_at INTEGER NOT NULL, PRIMARY KEY (task, due, lead))",
-                     {}, error) &&
-           transaction->Commit(error);
+    return EngineSchema::AddTablesOnce(
+        m_store, m_sql, "engine_task_done",
+        [&](ITransaction& transaction) {
+            return m_sql.Run(
+                       transaction,
+                       "CREATE TABLE IF NOT EXISTS engine_task_lease (id INTEGER PRIMARY KEY CHECK (id = 1), "
+                       "holder TEXT NOT NULL, host TEXT NOT NULL, pid INTEGER NOT NULL, preferred INTEGER NOT NULL, "
+                       "expires INTEGER NOT NULL)",
+                       {}, error) &&
+                   m_sql.Run(transaction,
+                             "CREATE TABLE IF NOT EXISTS engine_task_done (task BLOB NOT NULL, due INTEGER NOT NULL, "
+                             "lead INTEGER NOT NULL, done_at INTEGER NOT NULL, PRIMARY KEY (task, due, lead))",
+                             {}, error);
+        },
+        error);
 }
 
 bool TaskRunner::Start(StoreError& error)
