@@ -37,6 +37,7 @@
 #include "gui/properties/DlgPropPageAvailabilityCopy.h"
 #include "gui/properties/DlgPropPageServerWindows.h"
 #include "gui/properties/PropertySheets.h"
+#include "gui/sessions/MonitorDetailsWindows.h"
 #include "gui/shell/frame/MainFrameForApp.h"
 #include "gui/shell/layouts/LayoutManager.h"
 #include "gui/shell/layouts/LayoutManagerAccess.h"
@@ -208,6 +209,7 @@ TEST_F(StartupTest, SeamsWaitingForTheirLayersKeepTheirDefaults)
     // pages' windows for the monitor windows and the server comparisons.
     EXPECT_FALSE(kez::properties::GetAvailabilityDirectCopy().IsAvailable());
     EXPECT_FALSE(kez::properties::GetServerPageWindows().IsMonitorDetailsAvailable());
+    EXPECT_FALSE(kez::sessions::GetMonitorDetailsWindows().IsAvailable());
     EXPECT_EQ(kez::properties::GetServerPageWindows().GetServerComparison(), nullptr);
     EXPECT_EQ(app->GetMainFrame()->IsAutoLoginRunning(), false);
     EXPECT_EQ(boxes->Count(), 0u);

@@ -615,6 +615,8 @@ bool CDlgOnlineUsers::PrepareContextMenu(CMenu& menu)
     } else {
         menu.EnableMenuItem(ID_SESSIONS_DISCONNECT, MF_BYCOMMAND | MF_GRAYED);
     }
+    if (selected == 0 || !kez::sessions::GetMonitorDetailsWindows().IsAvailable())
+        menu.EnableMenuItem(ID_SESSIONS_MONITOR, MF_BYCOMMAND | MF_GRAYED);
     if (selected != 1)
         menu.EnableMenuItem(ID_SESSIONS_HISTORY, MF_BYCOMMAND | MF_GRAYED);
     if (!m_bPooledMode) {

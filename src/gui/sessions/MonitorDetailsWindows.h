@@ -1,8 +1,8 @@
 #pragma once
 
 // The server monitor's details window as the online sessions window opens and closes it.
-// Until the monitor windows install theirs, the default opens nothing and says once in the
-// status text it is given that the monitor is not available.
+// Until the monitor windows install theirs, the default opens nothing: the command that opens
+// it is disabled, and a call that still comes says once that the monitor is not available.
 
 #include <cstdint>
 #include <string>
@@ -13,6 +13,9 @@ class IMonitorDetailsWindows
 {
 public:
     virtual ~IMonitorDetailsWindows() = default;
+
+    // Whether the details window can be opened in this build.
+    virtual bool IsAvailable() const { return true; }
 
     // Opens or brings up the server's details window (made when create is set), its function
     // view on the session when sessionId is not 0. False when no window shows; *notice then
@@ -27,6 +30,7 @@ public:
 class CNoMonitorDetailsWindows : public IMonitorDetailsWindows
 {
 public:
+    bool IsAvailable() const override { return false; }
     bool Display(std::uint16_t serverId, bool create, int sessionId, std::wstring* notice) override;
     void Close(std::uint16_t) override {}
 

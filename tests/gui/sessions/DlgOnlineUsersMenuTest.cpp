@@ -88,6 +88,8 @@ TEST_F(OnlineUsersMenuTest, TheMenuFollowsTheSelectionAndThePooledMode)
         ASSERT_TRUE(window->PrepareContextMenu(menu));
         EXPECT_EQ((menu.GetMenuState(CDlgOnlineUsers::ID_SESSIONS_DISCONNECT, MF_BYCOMMAND) & MF_GRAYED) == 0,
                   c.disconnect);
+        // The session monitor waits for the monitor windows.
+        EXPECT_NE(menu.GetMenuState(CDlgOnlineUsers::ID_SESSIONS_MONITOR, MF_BYCOMMAND) & MF_GRAYED, 0u);
         if (c.history < 0) {
             EXPECT_EQ(menu.GetMenuItemCount(), 2);
             EXPECT_EQ(menu.GetMenuState(CDlgOnlineUsers::ID_SESSIONS_HISTORY, MF_BYCOMMAND), static_cast<UINT>(-1));
