@@ -525,9 +525,8 @@ bool MeasureOnlineWindowRefresh(CDlgOnlineUsers* window, CSessionProcesses& chil
 
 // ---- The terminals ----
 
-// The terminals, each listening on its own loopback address 127.0.0.(2 + i), and on
-// 127.0.0.1 at the same port since the search asks a terminal at the address its answer came
-// from; all on one UDP port, or each on a port of its own.
+// The terminals, each listening only on its own loopback address 127.0.0.(2 + i), which its
+// answers to the search come from; all on one UDP port, or each on a port of its own.
 class CTerminals
 {
 public:
@@ -555,9 +554,8 @@ public:
                 const mode_t old = ::umask(077);
                 std::ofstream(config, std::ios::trunc)
                     << "root = " << (root ? root : "") << "\nserver = " << kServerName << "\nhost = " << address
-                    << "\nlisten = " << address << ":" << tcp << "\nlisten = 127.0.0.1:" << tcp
-                    << "\nserve.listen = " << address << ":0\nserve.cert = " << certificate.string()
-                    << "\nserve.key = " << key.string() << "\n";
+                    << "\nlisten = " << address << ":" << tcp << "\nserve.listen = " << address
+                    << ":0\nserve.cert = " << certificate.string() << "\nserve.key = " << key.string() << "\n";
                 ::umask(old);
             }
             m_processes.push_back(std::make_unique<kez::test::PeerProcess>());

@@ -58,10 +58,10 @@ std::string Request(Commands::ECommandToTerminal command)
 class Connection
 {
 public:
-    explicit Connection(std::uint16_t port)
+    explicit Connection(std::uint16_t port, std::uint32_t hostOrder = INADDR_LOOPBACK)
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const sockaddr_in address = kez::net::Ipv4Address(INADDR_LOOPBACK, port);
+        const sockaddr_in address = kez::net::Ipv4Address(hostOrder, port);
         if (m_fd >= 0 && ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
             ::close(m_fd);
             m_fd = -1;
@@ -160,13 +160,17 @@ int UdpSocket()
     return fd;
 }
 
-bool Receive(int fd, std::string& datagram, int waitMs)
+bool Receive(int fd, std::string& datagram, int waitMs, sockaddr_in* sender = nullptr)
 {
     pollfd waiting{fd, POLLIN, 0};
     if (::poll(&waiting, 1, waitMs) != 1)
         return false;
     char buffer[512];
-    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    sockaddr_in from{};
+    socklen_t length = sizeof from;
+    const ssize_t n = ::recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
+    if (sender != nullptr)
+        *sender = from;
     if (n <= 0)
         return false;
     datagram.assign(buffer, static_cast<std::size_t>(n));
@@ -219,12 +223,12 @@ protected:
         }
     }
 
-    std::string Config(const std::string& extra = {}) const
+    std::string Config(const std::string& extra = {}, const std::string& listen = "listen = 127.0.0.1:0\n") const
     {
         return "# terminal of the case\nroot = " + m_root.Path().string() + "\nserver = " + kServer +
-               "\nhost = " + kHost + "\nlisten = 127.0.0.1:0\nserve.listen = 127.0.0.1:0\nserve.cert = " +
-               (m_folder / "server.pem").string() + "\nserve.key = " + (m_folder / "server.key").string() + "\n" +
-               extra;
+               "\nhost = " + kHost + "\n" + listen +
+               "serve.listen = 127.0.0.1:0\nserve.cert = " + (m_folder / "server.pem").string() +
+               "\nserve.key = " + (m_folder / "server.key").string() + "\n" + extra;
     }
 
     std::filesystem::path WriteConfig(const std::string& text, mode_t mode = 0600) const
@@ -336,6 +340,70 @@ TEST_F(TerminalProcessTest, AnswersTheSearchWithItsHostAndTcpPortOnly)
     EXPECT_EQ(info, (Commands::SHostInfo{kHost, m_tcp}));
     EXPECT_FALSE(Receive(fd, datagram, 200)) << "a second answer";
     ::close(fd);
+}
+
+// A TCP port free on loopback just now.
+std::uint16_t FreeTcpPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local = kez::net::Ipv4Address(INADDR_LOOPBACK, 0);
+    socklen_t length = sizeof local;
+    ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
+    ::close(fd);
+    return ntohs(local.sin_port);
+}
+
+// The console connects to the answer's sender at the announced port, so the answer comes from
+// the listen address the search came to when it has that port, else from the first one; a
+// terminal on every address leaves it to the route.
+TEST_F(TerminalProcessTest, AnswersTheSearchFromAnAddressItListensOn)
+{
+    const std::string port = std::to_string(FreeTcpPort());
+    const std::string twoOnOnePort = "listen = 127.0.0.2:" + port + "\nlisten = 127.0.0.3:" + port + "\n";
+    struct SCase
+    {
+        const char* what;
+        std::string listen;
+        const char* searchTo;
+        const char* sender;
+    };
+    const std::vector<SCase> cases = {
+        {"listening only on 127.0.0.2", "listen = 127.0.0.2:0\n", "127.0.0.1", "127.0.0.2"},
+        {"listening on two ports", "listen = 127.0.0.3:0\nlisten = 127.0.0.1:0\n", "127.0.0.1", "127.0.0.3"},
+        {"searched at its second address of the port", twoOnOnePort, "127.0.0.3", "127.0.0.3"},
+        {"searched at an address it does not listen on", twoOnOnePort, "127.0.0.1", "127.0.0.2"},
+        {"listening on every address", "listen = 0.0.0.0:0\n", "127.0.0.1", "127.0.0.1"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(StartTerminal({}, Config({}, c.listen)));
+        const int fd = UdpSocket();
+        sockaddr_in terminal = kez::net::Ipv4Address(0, m_udp);
+        ASSERT_EQ(::inet_pton(AF_INET, c.searchTo, &terminal.sin_addr), 1);
+        const std::string search = Search(1);
+        ASSERT_EQ(::sendto(fd, search.data(), search.size(), 0, reinterpret_cast<const sockaddr*>(&terminal),
+                           sizeof terminal),
+                  static_cast<ssize_t>(search.size()));
+        std::string datagram;
+        sockaddr_in sender{};
+        ASSERT_TRUE(Receive(fd, datagram, 20000, &sender)) << ReadFile(m_folder / "terminal.log");
+        ::close(fd);
+        char text[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &sender.sin_addr, text, sizeof text);
+        EXPECT_STREQ(text, c.sender);
+        EXPECT_EQ(ntohs(sender.sin_port), m_udp);
+        std::uint32_t command = 0;
+        std::string rest;
+        Commands::SHostInfo info;
+        ASSERT_TRUE(Interpreter::GetCommandUDPFromTerminal(datagram, command, rest));
+        ASSERT_TRUE(Interpreter::GetHostInfo(rest, info, true));
+        EXPECT_EQ(info.m_port, m_tcp);
+        Connection console(info.m_port, ntohl(sender.sin_addr.s_addr));
+        Commands::SMainInfos infos;
+        EXPECT_TRUE(console.MainInfos(infos)) << "no terminal at the answer's sender";
+        m_terminal.Kill();
+    }
 }
 
 // The start answers with the outcome once serve is ready; other consoles hear the change; a

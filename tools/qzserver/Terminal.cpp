@@ -14,6 +14,7 @@
 #include <spawn.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,16 +133,18 @@ bool TerminalService::Open(std::string& problem)
             return false;
         }
         m_listeners.push_back(fd);
-        if (m_tcpPort == 0) {
-            socklen_t length = sizeof local;
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
+        socklen_t length = sizeof local;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
+        if (m_tcpPort == 0)
             m_tcpPort = ntohs(local.sin_port);
-        }
+        if (ntohs(local.sin_port) == m_tcpPort)
+            m_announced.push_back(address);
     }
 
     m_udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     sockaddr_in any = kez::net::Ipv4Address(INADDR_ANY, m_options.udpPort);
     if (m_udp < 0 || ::setsockopt(m_udp, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        ::setsockopt(m_udp, IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0 ||
         ::bind(m_udp, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) {
         problem = "cannot bind UDP port " + std::to_string(m_options.udpPort) + ": " + std::strerror(errno);
         return false;
@@ -295,14 +298,30 @@ void TerminalService::OnDatagram()
     std::string buffer(Commands::kMaxTextLength + 2, '\0');
     for (int count = 0; count < 64; ++count) {
         sockaddr_in sender{};
-        socklen_t length = sizeof sender;
-        const ssize_t received = ::recvfrom(m_udp, buffer.data(), buffer.size(), MSG_DONTWAIT | MSG_TRUNC,
-                                            reinterpret_cast<sockaddr*>(&sender), &length);
+        iovec part{buffer.data(), buffer.size()};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
+        msghdr message{};
+        message.msg_name = &sender;
+        message.msg_namelen = sizeof sender;
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t received = ::recvmsg(m_udp, &message, MSG_DONTWAIT | MSG_TRUNC);
         if (received < 0)
             return;
         if (received == 0 || static_cast<std::size_t>(received) > Commands::kMaxTextLength + 1 ||
-            length != sizeof sender || sender.sin_family != AF_INET || sender.sin_port == 0)
+            message.msg_namelen != sizeof sender || sender.sin_family != AF_INET || sender.sin_port == 0)
             continue;
+        // The local address the search came to (an interface's own one for a broadcast).
+        std::uint32_t reached = 0;
+        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header)) {
+            if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO) {
+                in_pktinfo info{};
+                std::memcpy(&info, CMSG_DATA(header), sizeof info);
+                reached = info.ipi_spec_dst.s_addr;
+            }
+        }
         const std::string text = buffer.substr(0, static_cast<std::size_t>(received));
         Commands::SHostInfo console;
         // Naming-service searches on a shared port are serve's to answer.
@@ -317,10 +336,44 @@ void TerminalService::OnDatagram()
                                                  Commands::eCommandUDPFromTerminalAnnounce);
         m_log("answer to " + kez::net::ToText(sender) + ": " + Quoted(answer));
         answer.push_back('\0');
-        if (::sendto(m_udp, answer.data(), answer.size(), 0, reinterpret_cast<const sockaddr*>(&sender),
-                     sizeof sender) != static_cast<ssize_t>(answer.size()))
+        if (!SendAnswer(answer, sender, AnswerSource(reached)))
             m_log("could not answer " + kez::net::ToText(sender) + ": " + std::strerror(errno));
     }
+}
+
+std::uint32_t TerminalService::AnswerSource(std::uint32_t reached) const
+{
+    // The console connects to the answer's sender at the announced port: the route's choice for
+    // a listener on every address, the address the search came to when a listener of that port
+    // takes it, else the first listen address.
+    for (const std::uint32_t address : m_announced) {
+        if (address == INADDR_ANY || address == reached)
+            return address;
+    }
+    return m_announced.empty() ? INADDR_ANY : m_announced.front();
+}
+
+bool TerminalService::SendAnswer(const std::string& answer, const sockaddr_in& to, std::uint32_t source)
+{
+    iovec part{const_cast<char*>(answer.data()), answer.size()};
+    msghdr message{};
+    message.msg_name = const_cast<sockaddr_in*>(&to);
+    message.msg_namelen = sizeof to;
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    if (source != INADDR_ANY) {
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = IPPROTO_IP;
+        header->cmsg_type = IP_PKTINFO;
+        header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+        in_pktinfo info{};
+        info.ipi_spec_dst.s_addr = source;
+        std::memcpy(CMSG_DATA(header), &info, sizeof info);
+    }
+    return ::sendmsg(m_udp, &message, 0) == static_cast<ssize_t>(answer.size());
 }
 
 void TerminalService::OnAccept(int listener)

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <netinet/in.h>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -98,6 +99,9 @@ private:
     std::string NamingServiceReport(std::uint32_t kind, const SState& state) const;
 
     void OnDatagram();
+    // The source of a search's answer for the local address it came to (network order).
+    std::uint32_t AnswerSource(std::uint32_t reached) const;
+    bool SendAnswer(const std::string& answer, const sockaddr_in& to, std::uint32_t source);
     void OnAccept(int listener);
     void OnReadable(int fd);
     void OnWritable(int fd);
@@ -118,6 +122,7 @@ private:
     Log m_log;
     std::ostream& m_out;
     std::uint16_t m_tcpPort = 0;
+    std::vector<std::uint32_t> m_announced; // the listeners' addresses at m_tcpPort, network order
     std::uint16_t m_configuredServePort = 0;
     int m_udp = -1;
     int m_signals = -1;

@@ -15,7 +15,8 @@ namespace kez::qzserver {
 //   host = NAME                the host name the consoles reach both services by
 //                              (default this computer's name)
 //   listen = ADDR:PORT         an IPv4 address the terminal takes commands on; repeats; the
-//                              first one's port is announced (port 0 takes a free one)
+//                              first one's port is announced (port 0 takes a free one), and
+//                              a search is answered from a listen address of that port
 //   serve.listen = ADDR:PORT   the address serve listens on (see serve --listen)
 //   serve.cert = FILE          serve's certificate, serve.key = FILE its private key
 //   serve.config = FILE        optional: serve's own configuration (serve --config)

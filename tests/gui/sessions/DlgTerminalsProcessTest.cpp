@@ -64,8 +64,8 @@ bool Flag(const CRowTerminal& row, unsigned column)
     return row.HasColumn(column) && row.GetColumn<bool>(column);
 }
 
-// One `qzserver terminal` of a naming root of its own. It is reached on 127.0.0.1 and names
-// itself and its serve by host, whose serve listens there.
+// One `qzserver terminal` of a naming root of its own. It names itself and its serve by host,
+// a loopback address other than 127.0.0.1 that both listen on alone.
 class Terminal
 {
 public:
@@ -88,7 +88,7 @@ public:
     {
         const std::filesystem::path config = m_folder / "terminal.conf";
         std::ofstream(config) << "root = " << m_root.string() << "\nserver = " << kServer << "\nhost = " << m_host
-                              << "\nlisten = 127.0.0.1:0\nserve.listen = " << m_host
+                              << "\nlisten = " << m_host << ":0\nserve.listen = " << m_host
                               << ":0\nserve.cert = " << cert.string() << "\nserve.key = " << key.string() << "\n";
         ::chmod(config.c_str(), 0600);
         std::vector<std::string> argv = {KEZ_QZSERVER_BINARY, "terminal", "--config",
@@ -228,6 +228,8 @@ TEST_F(DlgTerminalsProcessTest, FindsTwoTerminalsAndStartsAServerAConsoleLogsInT
         CRowTerminal* row = RowOf(*window, terminal->Name());
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->GetColumn<unsigned short>(CRowTerminal::eColPort), terminal->TcpPort());
+        // The answer came from the address the terminal listens on, which the row connected to.
+        EXPECT_EQ(Text(*row, CRowTerminal::eColHostNetworkIP), terminal->Name());
         EXPECT_EQ(Text(*row, CRowTerminal::eColServer), L"Served");
         EXPECT_EQ(Text(*row, CRowTerminal::eColServerHost), terminal->Name());
         EXPECT_FALSE(Flag(*row, CRowTerminal::eColServerUp));
