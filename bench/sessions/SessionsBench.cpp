@@ -378,9 +378,9 @@ bool Lists(CVListCtrl& list, long sessionId)
     return false;
 }
 
-// From the open call until the list holds every session of the children and has painted.
-// The first window stays open for whileOpen before it closes. A message box on a close stops
-// the runs: the program's answer to a failed check ends the console's main window.
+// From the open call until the list holds every session of the children and has painted, once
+// per run. The first window stays open for whileOpen before it closes. A message box on a close
+// is counted with the others and reported as missed.
 bool MeasureOnlineWindowOpen(CMainFrame& mainFrame, std::size_t sessions, kez::test::MessageBoxResponder& boxes,
                              const std::function<bool(CDlgOnlineUsers&)>& whileOpen)
 {
@@ -430,10 +430,8 @@ bool MeasureOnlineWindowOpen(CMainFrame& mainFrame, std::size_t sessions, kez::t
         painted.push_back(std::chrono::duration<double>(paint - start).count());
         std::fprintf(stderr, "online window run %zu: filled %.1f ms, painted %.1f ms, stall %.1f ms\n", run + 1,
                      filled.back() * 1e3, painted.back() * 1e3, stall.back() * 1e3);
-        if (boxes.Count() != before) {
-            std::fprintf(stderr, "closing the online sessions window raised a message box: no further opens\n");
-            break;
-        }
+        if (boxes.Count() != before)
+            std::fprintf(stderr, "closing the online sessions window raised a message box\n");
     }
     using kez::bench::Median;
     std::printf("\nonline sessions window, %zu sessions of other processes, median of %zu runs:\n", sessions,

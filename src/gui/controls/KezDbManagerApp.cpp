@@ -76,7 +76,15 @@ int CKezDbManagerApp::AppMessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption, UINT 
         }
     }
 
-    const int nResult = ::AfxMessageBox(lpszText, nType, nIDHelp);
+    // A box without a caption of its own is captioned with the application's name.
+    int nResult = 0;
+    if (lpszCaption != nullptr && *lpszCaption != L'\0') {
+        XMSGBOXPARAMS params;
+        params.helpId = nIDHelp;
+        nResult = ::XMessageBox(nullptr, lpszText, lpszCaption, nType, &params);
+    } else {
+        nResult = ::AfxMessageBox(lpszText, nType, nIDHelp);
+    }
 
     *pdwContext = dwOldContext;
     if (pTop && pTop->GetSafeHwnd())
@@ -240,7 +248,7 @@ int ShowAppMessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType, UINT nI
 {
     if (auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
         return app->AppMessageBox(lpszText, lpszCaption, nType, nIDHelp);
-    if (lpszCaption) {
+    if (lpszCaption != nullptr && *lpszCaption != L'\0') {
         CWnd* main = AfxGetMainWnd();
         return ::MessageBoxW(main ? main->GetSafeHwnd() : nullptr, lpszText, lpszCaption, nType);
     }

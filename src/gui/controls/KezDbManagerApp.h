@@ -32,8 +32,8 @@ public:
     CKezDbManagerApp();
     ~CKezDbManagerApp() override;
 
-    // The box of AfxMessageBox with the completed type; caption is not shown (the box is
-    // captioned with the application's name). helpId 0 is none. Answers the button.
+    // The box of AfxMessageBox with the completed type, captioned with lpszCaption, or with
+    // the application's name when that is null or empty. helpId 0 is none. Answers the button.
     int AppMessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType, UINT nIDHelp);
 
     // Built on first use: 16 x 16, mask, 24 or 32 bits after the desktop's depth.
@@ -97,7 +97,7 @@ private:
 // The running application object; a fatal failed check without one.
 CKezDbManagerApp* GetKezDbManagerApp();
 // The application's message box (CKezDbManagerApp::AppMessageBox) of the running
-// application; without one the platform's box with the same text and type.
+// application; without one the platform's box with the same text, caption and type.
 int ShowAppMessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType, UINT nIDHelp);
 // "Kez QZ Manager", or "Kez QZ Manager 64" with the suffix.
 std::wstring GetApplicationName(bool bWith64Suffix = false);

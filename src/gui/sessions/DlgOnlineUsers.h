@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CKezDbServer;
@@ -146,6 +147,10 @@ public:
     CRowKezDbSession* CreateRowByONLINE_USERINFO(std::uint16_t serverId, const ONLINE_USERINFO& info,
                                                  std::int64_t serverNow) const;
     bool IsShowingFullTable() const;
+    // The entries read at the server time now into the list: rows of gone sessions leave, rows
+    // of new ones are built and inserted, kept rows take the changed values in place; sorts again
+    // when the order can have changed.
+    void SyncSessionRows(std::uint16_t serverId, const std::vector<ONLINE_USERINFO>& entries, std::int64_t now);
     // The context menu as it would show now; false when none shows.
     bool PrepareContextMenu(CMenu& menu);
 
@@ -266,6 +271,16 @@ private:
     std::vector<ONLINE_USERINFO> ReadEntries(CKezDbServer* server, const CKezDbServerBase* session, bool admin,
                                              int transactions, std::int64_t& start, std::int64_t& now, bool& read);
     void MoveControls(const std::vector<int>& ids, int dy);
+    void ForgetShownSessions() { m_shownSessions.clear(); }
+
+    // What a row of the list was last made from, by session id; a row shown under another
+    // pointer is brought up to date from a newly built row.
+    struct SShownSession
+    {
+        const CRowKezDbSession* row = nullptr;
+        ONLINE_USERINFO entry;
+    };
+    std::unordered_map<long, SShownSession> m_shownSessions;
 
     CStatic m_stServer;
     CCbServer m_cbServer;

@@ -18,6 +18,9 @@
 
 #include <cwchar>
 #include <map>
+#include <memory>
+#include <set>
+#include <unordered_map>
 
 namespace {
 
@@ -39,6 +42,30 @@ const KezAD::ADTexterBase& LocaleDateTimeTexter()
 std::wstring Wide(const std::string& text)
 {
     return kez::utils::Utf8ToWide(text);
+}
+
+// Whether a count of the column's kind: kTransactionsNotAsked leaves the column out and
+// kTransactionsUnknown makes it null.
+bool IsTransactionCount(int count)
+{
+    return count != CDlgOnlineUsers::kTransactionsNotAsked && count != CDlgOnlineUsers::kTransactionsUnknown;
+}
+
+// Whether the row made from shown needs no more than the values that change while a session
+// runs to show next.
+bool KeepsItsFixedValues(const CDlgOnlineUsers::ONLINE_USERINFO& shown, const CDlgOnlineUsers::ONLINE_USERINFO& next)
+{
+    const CVDBAdmin::ONLINEUSER& a = shown.user;
+    const CVDBAdmin::ONLINEUSER& b = next.user;
+    return a.userId == b.userId && a.loginTime == b.loginTime && a.priority == b.priority && a.access == b.access &&
+           a.notifications == b.notifications && a.hostAddress == b.hostAddress && a.application == b.application &&
+           (shown.transactionCount == next.transactionCount ||
+            (IsTransactionCount(shown.transactionCount) && IsTransactionCount(next.transactionCount)));
+}
+
+CTimeVQZA Elapsed(std::int64_t since, std::int64_t now)
+{
+    return CTimeVQZA(since != 0 ? now - since : 0);
 }
 
 } // namespace
@@ -134,6 +161,7 @@ void CDlgOnlineUsers::PrepareTable(bool sessions, bool admin)
     if (m_lcSessions.GetColumnCount() >= 2)
         m_lcSessions.SaveSettingsToRegistry(root, key);
     m_lcSessions.DeleteAllRows(false, false);
+    ForgetShownSessions();
     m_lcSessions.ClearSortKeys();
     m_lcSessions.ClearColumns();
     if (sessions && (admin || m_bPooledMode)) {
@@ -160,6 +188,7 @@ void CDlgOnlineUsers::ClearList(const std::wstring& statusText)
     m_stRunningSince.SetWindowTextW(L"Running since: N/A");
     m_stStartedAt.SetWindowTextW(L"Started at: N/A");
     m_lcSessions.DeleteAllRows();
+    ForgetShownSessions();
     SetStatusText(0, statusText);
 }
 
@@ -258,6 +287,7 @@ void CDlgOnlineUsers::RefreshList()
     if (!server) {
         const bool noServers = m_cbServer.GetCount() == 0;
         m_lcSessions.DeleteAllRows();
+        ForgetShownSessions();
         AddInfoRow(noServers ? L"You cannot see any sessions here, because you are not connected to any server."
                              : L"You cannot see any sessions here, because you have not selected any server.");
         SetStatusText(0, noServers ? L"No server available." : L"No server selected.");
@@ -341,20 +371,7 @@ void CDlgOnlineUsers::RefreshList()
         m_reMessage.EnableWindow(TRUE);
         UpdateSendMessageButton();
     }
-    CVListCtrl::SyncRows rows;
-    for (const ONLINE_USERINFO& entry : entries) {
-        CRowKezDbSession* row = CreateRowByONLINE_USERINFO(serverId, entry, now);
-        std::wstring key = row->GetKeyText();
-        auto [it, inserted] = rows.emplace(std::move(key), row);
-        if (!inserted)
-            delete row;
-    }
-    bool resort = false;
-    for (std::int32_t id : {8, 9, 10, 11})
-        resort = resort || m_lcSessions.IsSortColumn(id);
-    m_lcSessions.SyncRowsByKey(rows, true, true, resort);
-    for (auto& [key, row] : rows)
-        delete row;
+    SyncSessionRows(serverId, entries, now);
 
     if (entries.size() != oldCount) {
         wchar_t text[64];
@@ -364,4 +381,119 @@ void CDlgOnlineUsers::RefreshList()
             std::swprintf(text, 64, L"%ld sessions running...", static_cast<long>(entries.size()));
         SetStatusText(0, text);
     }
+}
+
+void CDlgOnlineUsers::SyncSessionRows(std::uint16_t serverId, const std::vector<ONLINE_USERINFO>& entries,
+                                      std::int64_t now)
+{
+    CVListCtrl& list = m_lcSessions;
+    if (static_cast<std::size_t>(list.GetItemCount()) != list.GetRowCount())
+        return;
+    const CVListCtrl::Rows& shown = list.GetRows();
+    std::unordered_map<long, std::size_t> shownAt;
+    shownAt.reserve(shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        if (const auto* row = dynamic_cast<const CRowKezDbSession*>(shown[i]))
+            shownAt.emplace(row->GetSessionId(), i);
+
+    // The columns whose change calls for sorting again, when the list is sorted by them.
+    std::set<unsigned> resortColumns;
+    for (unsigned id : {CRowKezDbSession::eColLastActivityBefore, CRowKezDbSession::eColOpenFiles,
+                        CRowKezDbSession::eColLockedFiles, CRowKezDbSession::eColLastActivity})
+        if (list.IsSortColumn(static_cast<std::int32_t>(id)))
+            resortColumns.insert(id);
+
+    std::unordered_map<long, SShownSession> next;
+    next.reserve(entries.size());
+    std::unordered_map<unsigned short, std::wstring> userNames;
+    std::vector<bool> kept(shown.size(), false);
+    CVListCtrl::SyncRows added;
+    bool changed = false;
+    bool resort = false;
+    for (const ONLINE_USERINFO& entry : entries) {
+        const long sessionId = entry.user.sessionId;
+        if (next.count(sessionId) != 0)
+            continue;
+        const auto at = shownAt.find(sessionId);
+        if (at == shownAt.end()) {
+            std::unique_ptr<CRowKezDbSession> row(CreateRowByONLINE_USERINFO(serverId, entry, now));
+            if (added.emplace(row->GetKeyText(), row.get()).second)
+                row.release();
+            next.emplace(sessionId, SShownSession{nullptr, entry});
+            continue;
+        }
+        kept[at->second] = true;
+        auto* row = static_cast<CRowKezDbSession*>(shown[at->second]);
+        auto last = m_shownSessions.find(sessionId);
+        if (last == m_shownSessions.end() || last->second.row != row ||
+            !KeepsItsFixedValues(last->second.entry, entry)) {
+            const std::unique_ptr<CRowKezDbSession> fresh(CreateRowByONLINE_USERINFO(serverId, entry, now));
+            if (row->UpdateFrom(*fresh, false)) {
+                changed = true;
+                resort = resort || !resortColumns.empty();
+            }
+            next.emplace(sessionId, SShownSession{row, entry});
+            continue;
+        }
+
+        // The values that change while the session runs, assigned in place.
+        const CVDBAdmin::ONLINEUSER& user = entry.user;
+        const auto userId = static_cast<unsigned short>(user.userId);
+        auto name = userNames.find(userId);
+        if (name == userNames.end())
+            name =
+                userNames.emplace(userId, userId == 0 ? std::wstring() : CVQZServersData::GetUserName(serverId, userId))
+                    .first;
+        bool rowChanged = false;
+        const auto assign = [&](unsigned columnId, const auto& value) {
+            bool differs = false;
+            row->SetColumn(columnId, value, &differs);
+            if (differs) {
+                rowChanged = true;
+                resort = resort || resortColumns.count(columnId) != 0;
+            }
+        };
+        assign(CRowKezDbSession::eColUserName, name->second);
+        assign(CRowKezDbSession::eColLoggedInSince, Elapsed(user.loginTime, now));
+        assign(CRowKezDbSession::eColLastActivityBefore, Elapsed(user.lastActivity, now));
+        assign(CRowKezDbSession::eColOpenFiles, static_cast<long>(user.openFiles));
+        assign(CRowKezDbSession::eColLockedFiles, static_cast<long>(user.lockedFiles));
+        assign(CRowKezDbSession::eColLastActivity, CTimeVQZA(user.lastActivity));
+        if (IsTransactionCount(entry.transactionCount))
+            assign(CRowKezDbSession::eColTransactionCount, static_cast<long>(entry.transactionCount));
+        changed = changed || rowChanged;
+        auto node = m_shownSessions.extract(last);
+        node.mapped().entry.user.lastActivity = user.lastActivity;
+        node.mapped().entry.user.openFiles = user.openFiles;
+        node.mapped().entry.user.lockedFiles = user.lockedFiles;
+        node.mapped().entry.transactionCount = entry.transactionCount;
+        next.insert(std::move(node));
+    }
+
+    std::set<std::uint64_t> gone;
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        if (!kept[i])
+            gone.insert(i);
+    const std::size_t countBefore = shown.size();
+    if (!gone.empty()) {
+        list.DeleteRowsAt(gone, true, true);
+        resort = resort ||
+                 (gone.size() < countBefore &&
+                  CVListCtrl::NeedsResortAfterDeletion(list.GetSortKeys(), list.GetColumnSet(), list.GetColumnSets()));
+    }
+    if (!added.empty()) {
+        // Inserts clones of the new rows and sorts with them.
+        list.SyncRowsByKey(added, false, false, resort);
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            if (const auto* row = dynamic_cast<const CRowKezDbSession*>(shown[i])) {
+                const auto entry = next.find(row->GetSessionId());
+                if (entry != next.end() && !entry->second.row)
+                    entry->second.row = row;
+            }
+    } else if (resort) {
+        list.Sort(true);
+    } else if (changed && !shown.empty()) {
+        list.RedrawItems(0, static_cast<int>(shown.size()) - 1);
+    }
+    m_shownSessions = std::move(next);
 }

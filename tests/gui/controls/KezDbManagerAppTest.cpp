@@ -146,18 +146,51 @@ TEST_F(KezDbManagerAppTest, MessageBoxIconFollowsTheButtonSet)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         kez::test::MessageBoxResponder responder(IDRETRY);
-        EXPECT_EQ(app->AppMessageBox(L"text", L"ignored caption", c.type | MB_DEFBUTTON2, 0), IDRETRY);
+        EXPECT_EQ(app->AppMessageBox(L"text", L"Note", c.type | MB_DEFBUTTON2, 0), IDRETRY);
         ASSERT_EQ(responder.Count(), 1u);
         const auto box = responder.Last();
         EXPECT_EQ(box.type & MB_ICONMASK, c.icon);
         EXPECT_EQ(box.type & ~MB_ICONMASK, (c.type | MB_DEFBUTTON2) & ~MB_ICONMASK);
         EXPECT_EQ(box.text, L"text");
-        EXPECT_NE(box.caption, L"ignored caption");
+        EXPECT_EQ(box.caption, L"Note");
         EXPECT_EQ(box.helpContext, 0u);
     }
     ASSERT_EQ(app->modelessCalls.size(), cases.size() * 2);
     for (std::size_t i = 0; i < app->modelessCalls.size(); ++i)
         EXPECT_EQ(app->modelessCalls[i], i % 2 == 0 ? FALSE : TRUE);
+}
+
+TEST_F(KezDbManagerAppTest, MessageBoxShowsTheGivenCaptionOrTheApplicationsName)
+{
+    const std::wstring application = kez::win::GetApplicationCaption();
+    struct Case
+    {
+        const wchar_t* caption;
+        std::wstring shown;
+        UINT helpId;
+        DWORD helpContext;
+    };
+    const std::vector<Case> cases = {
+        {L"Shutdown", L"Shutdown", 0, 0},
+        {L"Emergency shutdown", L"Emergency shutdown", 5, 0x30005},
+        {L"", application, 0, 0},
+        {nullptr, application, 5, 0x30005},
+    };
+    for (const bool viaApp : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << (viaApp ? "app " : "shown ") << (c.caption ? "caption" : "null"));
+            kez::test::MessageBoxResponder responder(IDNO);
+            const int answer = viaApp ? app->AppMessageBox(L"Go?", c.caption, MB_YESNO, c.helpId)
+                                      : ShowAppMessageBox(L"Go?", c.caption, MB_YESNO, c.helpId);
+            EXPECT_EQ(answer, IDNO);
+            ASSERT_EQ(responder.Count(), 1u);
+            const auto box = responder.Last();
+            EXPECT_EQ(box.caption, c.shown);
+            EXPECT_EQ(box.text, L"Go?");
+            EXPECT_EQ(box.type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+            EXPECT_EQ(box.helpContext, c.helpContext);
+        }
+    }
 }
 
 TEST_F(KezDbManagerAppTest, HelpContextOfTheApplicationIsSetAndRestored)
