@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -60,6 +61,9 @@ protected:
 class CTestDialog : public CDialog
 {
 public:
+    CTestDialog() = default;
+    explicit CTestDialog(CWnd* owner) : CDialog(0, owner) {}
+
     std::wstring m_name = L"initial";
     int m_count = 5;
     int m_enabled = 1;
@@ -330,6 +334,59 @@ TEST(DialogTest, DialogOpensCentredOverItsOwnerUnlessItPlacesItself)
         dialog.DestroyWindow();
     }
     owner.DestroyWindow();
+}
+
+// True when the image holds more than one colour: the widget painted its controls.
+bool ShowsControls(const QImage& image)
+{
+    if (image.isNull())
+        return false;
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != first)
+                return true;
+    return false;
+}
+
+// A modal dialog owned by a modeless one paints on its own, whatever the owner's redraw state.
+TEST(DialogTest, ModalDialogOfAModelessOwnerPaintsItsControls)
+{
+    struct Case
+    {
+        const char* name;
+        bool ownerRedrawHeld;
+    };
+    for (const Case& c : {Case{"owner painting", false}, Case{"owner's redraw held", true}}) {
+        SCOPED_TRACE(c.name);
+        CTestDialog owner;
+        ASSERT_TRUE(owner.Create(305));
+        if (c.ownerRedrawHeld)
+            owner.SetRedraw(FALSE);
+
+        CTestDialog dialog(&owner);
+        dialog.m_rcInitial = RECT{0, 0, 240, 120};
+        bool looked = false;
+        dialog.action = [&](CTestDialog& self) {
+            looked = true;
+            QWidget* widget = self.GetWidget();
+            EXPECT_TRUE(widget->isWindow());
+            EXPECT_TRUE(widget->isVisible());
+            EXPECT_TRUE(widget->updatesEnabled());
+            for (QWidget* child : widget->findChildren<QWidget*>())
+                EXPECT_TRUE(child->updatesEnabled()) << child->metaObject()->className();
+            EXPECT_TRUE(ShowsControls(widget->grab().toImage()));
+            self.EndDialog(IDCANCEL);
+        };
+        EXPECT_EQ(IDCANCEL, dialog.DoModal());
+        EXPECT_TRUE(looked);
+
+        // The owner's own state is its own business: held stays held until it lets go.
+        EXPECT_EQ(!c.ownerRedrawHeld, owner.GetWidget()->updatesEnabled());
+        owner.SetRedraw(TRUE);
+        EXPECT_TRUE(owner.GetWidget()->updatesEnabled());
+        owner.DestroyWindow();
+    }
 }
 
 class DataExchangeTest : public ::testing::Test
