@@ -138,7 +138,7 @@ CDlgShutdownTask::CDlgShutdownTask(unsigned short serverId, SShutdownTaskSetting
       m_working(settings ? *settings : SShutdownTaskSettings{})
 {
     m_strCaption = L"Shutdown task";
-    const RECT size = ::DialogUnitsToPixels(0, 0, 262, 163);
+    const RECT size = ::DialogUnitsToPixels(0, 0, 340, 163);
     m_rcInitial = RECT{0, 0, size.right - size.left, size.bottom - size.top};
 }
 
@@ -153,10 +153,10 @@ void CDlgShutdownTask::CreateControls()
 {
     using kez::controls::CreateDialogStatic;
     const auto at = [](int x, int y, int cx, int cy) { return ::DialogUnitsToPixels(x, y, cx, cy); };
-    m_gbSchedule.Create(L"Button", L"", WS_CHILD | WS_VISIBLE, at(7, 7, 248, 118), this, IDC_GB_SCHEDULE);
+    m_gbSchedule.Create(L"Button", L"", WS_CHILD | WS_VISIBLE, at(7, 7, 326, 118), this, IDC_GB_SCHEDULE);
     m_chkUse.Create(L"Button", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, at(14, 18, 10, 10), this, IDC_CB_USE);
     CreateDialogStatic(m_stUse, *this, IDC_ST_USE, L"Schedule shutdown (Specify when this task should be performed)",
-                       SS_LEFT, 26, 19, 222, 8);
+                       SS_LEFT, 26, 19, 300, 8);
     CreateDialogStatic(m_stMode, *this, IDC_ST_MODE, L"Mode:", SS_LEFT, 14, 36, 52, 8);
     m_cbTriggerMode.Create(L"ComboBox", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
                            at(70, 34, 100, 60), this, IDC_CB_TRIGGER_MODE);
@@ -174,12 +174,12 @@ void CDlgShutdownTask::CreateControls()
     CreateDialogStatic(m_stMessageMode, *this, IDC_ST_MESSAGE_MODE, L"Notification:", SS_LEFT, 14, 108, 52, 8);
     m_cbMessageMode.Create(L"ComboBox", L"",
                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT,
-                           at(70, 106, 178, 80), this, IDC_CB_MESSAGE_MODE);
+                           at(70, 106, 256, 80), this, IDC_CB_MESSAGE_MODE);
     CreateDialogStatic(m_stInfo, *this, IDC_ST_INFO, L"Info:", SS_LEFT, 7, 132, 24, 8);
-    CreateDialogStatic(m_stCountdown, *this, IDC_ST_COUNTDOWN, L"Triggers in: 5d, 7m and 13s", SS_LEFT, 34, 132, 221,
+    CreateDialogStatic(m_stCountdown, *this, IDC_ST_COUNTDOWN, L"Triggers in: 5d, 7m and 13s", SS_LEFT, 34, 132, 299,
                        8);
-    kez::controls::CreateDialogButton(m_btnOK, *this, IDOK, L"OK", 151, 142, 50, 14);
-    kez::controls::CreateDialogButton(m_btnCancel, *this, IDCANCEL, L"Cancel", 205, 142, 50, 14);
+    kez::controls::CreateDialogButton(m_btnOK, *this, IDOK, L"OK", 229, 142, 50, 14);
+    kez::controls::CreateDialogButton(m_btnCancel, *this, IDCANCEL, L"Cancel", 283, 142, 50, 14);
     if (QPushButton* ok = m_btnOK.Button())
         ok->setDefault(true);
 }

@@ -422,3 +422,27 @@ TEST_F(DlgShutdownTaskTest, ANotificationModeWithoutAnEntryIsReported)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DlgShutdownTaskTest, TheTextsFitTheirControls)
+{
+    Open(NewTask());
+    const auto fits = [&](int id, const std::wstring& text, int reserve) {
+        QWidget* widget = Item(id)->GetWidget();
+        ASSERT_NE(widget, nullptr);
+        EXPECT_LE(widget->fontMetrics().horizontalAdvance(QString::fromStdWString(text)) + reserve, widget->width())
+            << text;
+    };
+    fits(Dlg::IDC_ST_USE, Text(Dlg::IDC_ST_USE), 0);
+    // Every notification entry, beside the combo's arrow.
+    CComboBox* notification = Combo(Dlg::IDC_CB_MESSAGE_MODE);
+    ASSERT_GT(notification->GetCount(), 0);
+    for (int index = 0; index < notification->GetCount(); ++index) {
+        std::wstring entry;
+        notification->GetLBText(index, entry);
+        fits(Dlg::IDC_CB_MESSAGE_MODE, entry, 30);
+    }
+}
+
+} // namespace
