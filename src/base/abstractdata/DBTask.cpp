@@ -6,6 +6,7 @@
 #include "base/abstractdata/RowSysTask.h"
 #include "base/abstractdata/UserTablesUtilities.h"
 #include "base/platform/dbcommon/DataTypes.h"
+#include "base/platform/dbcommon/STriggersIn.h"
 #include "base/platform/kezdbi/KezDbI.h"
 #include "base/platform/kezdbi/VDBEngine.h"
 #include "base/platform/kezdbi/VDBField.h"
@@ -403,4 +404,41 @@ void CDBTask::SplitInterval(std::int32_t interval, std::uint32_t& count, std::ui
     }
     count = static_cast<std::uint32_t>(interval);
     unit = eIntervalUnitSeconds;
+}
+
+std::optional<std::int64_t> CDBTask::IntervalOfUnit(std::uint32_t unit, std::uint32_t count)
+{
+    std::int64_t seconds = 0;
+    switch (unit) {
+    case eIntervalUnitSeconds:
+        seconds = 1;
+        break;
+    case eIntervalUnitMinutes:
+        seconds = 60;
+        break;
+    case eIntervalUnitHours:
+        seconds = 3600;
+        break;
+    case eIntervalUnitDays:
+        seconds = 86400;
+        break;
+    case eIntervalUnitWeeks:
+        seconds = 604800;
+        break;
+    case eIntervalUnitMonthly:
+        return STriggersIn::kMonthly;
+    case eIntervalUnitMonthlyUltimo:
+        return STriggersIn::kMonthlyUltimo;
+    case eIntervalUnitQuarterly:
+        return STriggersIn::kQuarterly;
+    case eIntervalUnitQuarterlyUltimo:
+        return STriggersIn::kQuarterlyUltimo;
+    case eIntervalUnitHalfYearly:
+        return STriggersIn::kHalfYearly;
+    case eIntervalUnitYearly:
+        return STriggersIn::kYearly;
+    default:
+        return std::nullopt;
+    }
+    return seconds * static_cast<std::int64_t>(count);
 }

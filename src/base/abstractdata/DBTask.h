@@ -9,6 +9,7 @@
 #include "base/platform/dbcommon/VDBConstants.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class CKezDbI;
@@ -108,4 +109,7 @@ public:
     // unknown code leaves the unit); otherwise the largest of weeks, days, hours, minutes that
     // divides the value, else seconds.
     static void SplitInterval(std::int32_t interval, std::uint32_t& count, std::uint32_t& unit, bool oneIsCount);
+    // The interval of count times a unit (an EIntervalUnit): seconds for the units up to weeks,
+    // the calendar code for the others, not bounded; nothing for no unit or an unknown one.
+    static std::optional<std::int64_t> IntervalOfUnit(std::uint32_t unit, std::uint32_t count);
 };

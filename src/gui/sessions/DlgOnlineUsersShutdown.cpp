@@ -74,42 +74,15 @@ std::uint32_t NotificationPresetOf(const std::wstring& command)
 // The stored interval of a recurring schedule; nothing when count x unit leaves the range.
 std::optional<std::int32_t> IntervalOf(std::uint32_t unit, std::uint32_t count)
 {
-    std::int64_t seconds = 0;
-    switch (unit) {
-    case CDBTask::eIntervalUnitSeconds:
-        seconds = 1;
-        break;
-    case CDBTask::eIntervalUnitMinutes:
-        seconds = 60;
-        break;
-    case CDBTask::eIntervalUnitHours:
-        seconds = 3600;
-        break;
-    case CDBTask::eIntervalUnitDays:
-        seconds = 86400;
-        break;
-    case CDBTask::eIntervalUnitWeeks:
-        seconds = 604800;
-        break;
-    case CDBTask::eIntervalUnitMonthly:
-        return STriggersIn::kMonthly;
-    case CDBTask::eIntervalUnitMonthlyUltimo:
-        return STriggersIn::kMonthlyUltimo;
-    case CDBTask::eIntervalUnitQuarterly:
-        return STriggersIn::kQuarterly;
-    case CDBTask::eIntervalUnitQuarterlyUltimo:
-        return STriggersIn::kQuarterlyUltimo;
-    case CDBTask::eIntervalUnitHalfYearly:
-        return STriggersIn::kHalfYearly;
-    case CDBTask::eIntervalUnitYearly:
-        return STriggersIn::kYearly;
-    default:
+    const std::optional<std::int64_t> interval = CDBTask::IntervalOfUnit(unit, count);
+    if (!interval)
         return std::nullopt;
-    }
-    const std::int64_t interval = seconds * static_cast<std::int64_t>(count);
-    if (interval < 1 || interval > std::numeric_limits<std::int32_t>::max())
+    // A calendar code as it is; a period from one second up to what the record holds.
+    if (*interval < 0)
+        return static_cast<std::int32_t>(*interval);
+    if (*interval < 1 || *interval > std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
-    return static_cast<std::int32_t>(interval);
+    return static_cast<std::int32_t>(*interval);
 }
 
 // The next local midnight.

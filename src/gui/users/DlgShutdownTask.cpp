@@ -450,40 +450,11 @@ std::int32_t CDlgShutdownTask::CountdownInterval() const
 {
     if (!IsRecurring(m_working.triggerMode))
         return 1;
-    const std::int64_t count = m_working.intervalCount;
-    std::int64_t seconds = 0;
-    switch (m_working.intervalUnit) {
-    case CDBTask::eIntervalUnitSeconds:
-        seconds = count;
-        break;
-    case CDBTask::eIntervalUnitMinutes:
-        seconds = count * 60;
-        break;
-    case CDBTask::eIntervalUnitHours:
-        seconds = count * 3600;
-        break;
-    case CDBTask::eIntervalUnitDays:
-        seconds = count * 86400;
-        break;
-    case CDBTask::eIntervalUnitWeeks:
-        seconds = count * 604800;
-        break;
-    case CDBTask::eIntervalUnitMonthly:
-        return STriggersIn::kMonthly;
-    case CDBTask::eIntervalUnitMonthlyUltimo:
-        return STriggersIn::kMonthlyUltimo;
-    case CDBTask::eIntervalUnitQuarterly:
-        return STriggersIn::kQuarterly;
-    case CDBTask::eIntervalUnitQuarterlyUltimo:
-        return STriggersIn::kQuarterlyUltimo;
-    case CDBTask::eIntervalUnitHalfYearly:
-        return STriggersIn::kHalfYearly;
-    case CDBTask::eIntervalUnitYearly:
-        return STriggersIn::kYearly;
-    default:
+    const std::optional<std::int64_t> interval =
+        CDBTask::IntervalOfUnit(m_working.intervalUnit, m_working.intervalCount);
+    if (!interval)
         return 0;
-    }
-    return seconds > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(seconds);
+    return *interval > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(*interval);
 }
 
 void CDlgShutdownTask::OnTimer(UINT_PTR nIDEvent)

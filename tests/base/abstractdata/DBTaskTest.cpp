@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <ctime>
 #include <string>
 
@@ -95,6 +97,38 @@ TEST(DBTaskTest, IntervalSplits)
         CDBTask::SplitInterval(test.interval, count, unit, test.oneIsCount);
         EXPECT_EQ(count, test.count) << test.interval;
         EXPECT_EQ(unit, test.unit) << test.interval;
+    }
+}
+
+TEST(DBTaskTest, AUnitAndACountGiveTheIntervalSplitIntervalReads)
+{
+    const struct
+    {
+        std::uint32_t unit;
+        std::uint32_t count;
+        std::optional<std::int64_t> interval;
+    } cases[] = {
+        {CDBTask::eIntervalUnitNone, 3, std::nullopt},
+        {CDBTask::eIntervalUnitSeconds, 61, 61},
+        {CDBTask::eIntervalUnitMinutes, 2, 120},
+        {CDBTask::eIntervalUnitHours, 25, 90000},
+        {CDBTask::eIntervalUnitDays, 1, 86400},
+        {CDBTask::eIntervalUnitWeeks, 2, 1209600},
+        // Not bounded: the callers decide what a record can hold.
+        {CDBTask::eIntervalUnitWeeks, 4294967295u, 4294967295ll * 604800},
+        {CDBTask::eIntervalUnitMonthly, 9, -1},
+        {CDBTask::eIntervalUnitQuarterlyUltimo, 1, -7},
+        {CDBTask::eIntervalUnitYearly, 1, -6},
+        {CDBTask::eIntervalUnit100, 1, std::nullopt},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(CDBTask::IntervalOfUnit(test.unit, test.count), test.interval) << test.unit << " x " << test.count;
+        if (!test.interval || *test.interval > INT32_MAX)
+            continue;
+        std::uint32_t count = 0;
+        std::uint32_t unit = 0;
+        CDBTask::SplitInterval(static_cast<std::int32_t>(*test.interval), count, unit, false);
+        EXPECT_EQ(unit, test.unit) << test.unit;
     }
 }
 
