@@ -21,6 +21,7 @@
 #include "support/BenchHome.h"
 #include "support/BenchOptions.h"
 #include "support/BenchSyntheticServer.h"
+#include "support/BenchWindowWaits.h"
 
 #include "app/Startup.h"
 #include "base/abstractdata/RowFiles.h"
@@ -132,15 +133,7 @@ private:
 // wakes it at the latest), so the run's thread does not compete with a spinning loop.
 bool WaitFor(const std::function<bool()>& done, double seconds)
 {
-    QTimer wake;
-    wake.start(5);
-    const auto start = Clock::now();
-    while (!done()) {
-        if (Since(start) > seconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    return kez::bench::WaitFor(done, seconds, 5);
 }
 
 struct SFigures

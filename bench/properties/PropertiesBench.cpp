@@ -28,6 +28,7 @@
 #include "support/BenchMedian.h"
 #include "support/BenchOptions.h"
 #include "support/BenchSyntheticServer.h"
+#include "support/BenchWindowWaits.h"
 
 #include "base/abstractdata/RowFiles.h"
 #include "base/platform/engine/core/ServerConnector.h"
@@ -62,6 +63,8 @@
 #include <vector>
 
 namespace {
+
+using kez::bench::WaitFor;
 
 using Clock = std::chrono::steady_clock;
 
@@ -103,21 +106,6 @@ double Between(Clock::time_point from, Clock::time_point to)
 std::string ServerName()
 {
     return "Properties" + std::to_string(g_files);
-}
-
-// Serves the GUI thread as its event loop does, sleeping until an event comes (a 1 ms timer
-// wakes it at the latest, so a condition another thread sets is seen within a millisecond).
-bool WaitFor(const std::function<bool()>& done, double seconds)
-{
-    QTimer wake;
-    wake.start(1);
-    const auto start = Clock::now();
-    while (!done()) {
-        if (Since(start) > seconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
 }
 
 bool Ignore(const char*, const VDBFD*, void*)

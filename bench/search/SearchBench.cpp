@@ -29,6 +29,7 @@
 #include "support/BenchOptions.h"
 #include "support/BenchService.h"
 #include "support/BenchSyntheticServer.h"
+#include "support/BenchWindowWaits.h"
 
 #include "app/Startup.h"
 #include "base/platform/engine/core/ServerConnector.h"
@@ -110,15 +111,7 @@ std::size_t ExpectedMatches(std::size_t files)
 // wakes it at the latest), so the loop does not compete with the search threads.
 bool WaitFor(const std::function<bool()>& done, double seconds)
 {
-    QTimer wake;
-    wake.start(5);
-    const auto start = Clock::now();
-    while (!done()) {
-        if (Since(start) > seconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    return kez::bench::WaitFor(done, seconds, 5);
 }
 
 // A logged-in connection to one server, registered and attached as a login does.

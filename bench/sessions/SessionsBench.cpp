@@ -29,6 +29,7 @@
 #include "support/BenchHome.h"
 #include "support/BenchMedian.h"
 #include "support/BenchOptions.h"
+#include "support/BenchWindowWaits.h"
 #include "support/MessageBoxResponder.h"
 #include "support/PeerProcess.h"
 
@@ -72,6 +73,10 @@
 #include <vector>
 
 namespace {
+
+using kez::bench::CEventTimes;
+using kez::bench::CloseWindow;
+using kez::bench::WaitFor;
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
@@ -121,34 +126,6 @@ void ReportMessageBoxes(kez::test::MessageBoxResponder& boxes)
 void ReportBaseline(const char* figure, double seconds)
 {
     std::printf("  %-52s %10.1f ms  (baseline)\n", figure, seconds * 1e3);
-}
-
-// Serves the GUI thread as its event loop does (a 1 ms timer wakes it at the latest) until done
-// answers true; false after the time-out.
-bool WaitFor(const std::function<bool()>& done, double seconds)
-{
-    QTimer wake;
-    wake.start(1);
-    const auto start = Clock::now();
-    while (!done()) {
-        if (Since(start) > seconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-// Destroys the window and serves the loop until its widget is gone.
-bool CloseWindow(CWnd& window)
-{
-    QPointer<QWidget> gone(window.GetWidget());
-    window.DestroyWindow();
-    return WaitFor(
-        [&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return gone.isNull();
-        },
-        10);
 }
 
 bool EnsureServer(const std::string& password)
@@ -317,44 +294,6 @@ constexpr double kTargetFill = 0.300;
 constexpr double kTargetRatio = 1.5;
 constexpr double kTargetStall = 0.100;
 constexpr unsigned kRefreshSeconds = 1;
-
-// The times of one kind of event of every widget since Arm, for matching once the widget of
-// interest is known.
-class CEventTimes : public QObject
-{
-public:
-    explicit CEventTimes(QEvent::Type type) : m_type(type) { QCoreApplication::instance()->installEventFilter(this); }
-    ~CEventTimes() override { QCoreApplication::instance()->removeEventFilter(this); }
-
-    void Arm()
-    {
-        m_seen.clear();
-        m_armed = true;
-    }
-    // The first event of the widget or one of its children at or after from.
-    bool First(QWidget* widget, Clock::time_point from, Clock::time_point& at) const
-    {
-        for (const auto& [seen, time] : m_seen) {
-            if (time >= from && !seen.isNull() && widget && (seen == widget || widget->isAncestorOf(seen.data()))) {
-                at = time;
-                return true;
-            }
-        }
-        return false;
-    }
-
-    bool eventFilter(QObject* object, QEvent* event) override
-    {
-        if (m_armed && event->type() == m_type && object->isWidgetType())
-            m_seen.emplace_back(static_cast<QWidget*>(object), Clock::now());
-        return false;
-    }
-
-private:
-    QEvent::Type m_type;
-    bool m_armed = false;
-    std::vector<std::pair<QPointer<QWidget>, Clock::time_point>> m_seen;
-};
 
 // The rows of the children's sessions in the window's list.
 std::size_t ChildRows(CVListCtrl& list)

@@ -26,6 +26,7 @@
 #include "support/BenchMedian.h"
 #include "support/BenchOptions.h"
 #include "support/BenchSyntheticServer.h"
+#include "support/BenchWindowWaits.h"
 
 #include "SyntheticUsers.h"
 
@@ -69,6 +70,10 @@
 #include <vector>
 
 namespace {
+
+using kez::bench::CEventTimes;
+using kez::bench::CloseWindow;
+using kez::bench::WaitFor;
 
 using Clock = std::chrono::steady_clock;
 
@@ -149,73 +154,6 @@ void Report(const char* figure, double value, double target, const char* baselin
 void ReportBaseline(const char* figure, double seconds)
 {
     std::printf("  %-52s %10.1f ms  (baseline)\n", figure, seconds * 1e3);
-}
-
-// Serves the GUI thread as its event loop does, sleeping until an event comes (a 1 ms timer
-// wakes it at the latest); the idle driver runs the application's idle processing whenever
-// the loop is about to block.
-bool WaitFor(const std::function<bool()>& done, double seconds)
-{
-    QTimer wake;
-    wake.start(1);
-    const auto start = Clock::now();
-    while (!done()) {
-        if (Since(start) > seconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-// The times of one kind of event of every widget since Arm, for matching once the widget of
-// interest is known.
-class CEventTimes : public QObject
-{
-public:
-    explicit CEventTimes(QEvent::Type type) : m_type(type) { QCoreApplication::instance()->installEventFilter(this); }
-    ~CEventTimes() override { QCoreApplication::instance()->removeEventFilter(this); }
-
-    void Arm()
-    {
-        m_seen.clear();
-        m_armed = true;
-    }
-    // The first event of the widget or one of its children at or after from.
-    bool First(QWidget* widget, Clock::time_point from, Clock::time_point& at) const
-    {
-        for (const auto& [seen, time] : m_seen) {
-            if (time >= from && !seen.isNull() && widget && (seen == widget || widget->isAncestorOf(seen.data()))) {
-                at = time;
-                return true;
-            }
-        }
-        return false;
-    }
-
-    bool eventFilter(QObject* object, QEvent* event) override
-    {
-        if (m_armed && event->type() == m_type && object->isWidgetType())
-            m_seen.emplace_back(static_cast<QWidget*>(object), Clock::now());
-        return false;
-    }
-
-private:
-    QEvent::Type m_type;
-    bool m_armed = false;
-    std::vector<std::pair<QPointer<QWidget>, Clock::time_point>> m_seen;
-};
-
-// Destroys the window and serves the loop until its widget is gone.
-bool CloseWindow(CWnd& window)
-{
-    QPointer<QWidget> gone(window.GetWidget());
-    window.DestroyWindow();
-    return WaitFor(
-        [&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return gone.isNull();
-        },
-        10);
 }
 
 // ---- The client library ----
