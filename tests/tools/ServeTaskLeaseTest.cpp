@@ -28,7 +28,8 @@ namespace {
 using kez::test::LeaseHolder;
 
 constexpr const char* kServer = "Leased";
-const std::vector<std::string> kShortLease = {"--task-lease", "50", "--task-lease-expiry", "250"};
+// A short period with a long expiry: a busy machine delaying a renewal does not move the lease.
+const std::vector<std::string> kShortLease = {"--task-lease", "50", "--task-lease-expiry", "3000"};
 
 std::int64_t Now()
 {

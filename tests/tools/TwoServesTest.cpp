@@ -46,7 +46,9 @@ protected:
         std::string failure;
         ASSERT_TRUE(kez::test::TestServerRoot::CreateServer(kServer, failure)) << failure;
         ASSERT_TRUE(m_certificate.Make({"localhost", "127.0.0.1", "127.0.0.2", "127.0.0.3"}, failure)) << failure;
-        const std::vector<std::string> lease = {"--task-lease", "50", "--task-lease-expiry", "250"};
+        // A long expiry, so that a busy machine delaying a renewal does not move the lease: a
+        // killed or stopped holder on this host is replaced at once, not at its expiry.
+        const std::vector<std::string> lease = {"--task-lease", "50", "--task-lease-expiry", "3000"};
         m_firstPort =
             kez::test::StartServe(m_first, KEZ_QZSERVER_BINARY, m_root.Path(), m_certificate, "127.0.0.2:0", lease);
         ASSERT_NE(m_firstPort, 0);

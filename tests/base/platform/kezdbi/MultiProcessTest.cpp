@@ -36,6 +36,10 @@ using DBERROR = CVDBConstants::DBERROR;
 
 namespace {
 
+// Long, so that a busy machine delaying a renewal does not move the task lease: a killed holder
+// on this host is replaced at once, not at its expiry.
+constexpr const char* kLeaseExpiry = "3000";
+
 using kez::test::kAdminPassword;
 using kez::test::kPort;
 
@@ -147,7 +151,7 @@ protected:
                                          "--lease",
                                          "50",
                                          "--lease-expiry",
-                                         "250"};
+                                         kLeaseExpiry};
         argv.insert(argv.end(), options.begin(), options.end());
         if (!peer.Start(argv))
             return 0;
