@@ -26,6 +26,7 @@
 #include "gui/login/LoginApp.h"
 #include "gui/platform/keychain/UserKeyStoreChooser.h"
 #include "gui/platform/ui/QtMessageBoxPresenter.h"
+#include "gui/preparation/PreparationDialogsOfApp.h"
 #include "gui/properties/PropertySheets.h"
 #include "gui/sessions/SessionWindows.h"
 #include "gui/shell/frame/MainFrame.h"
@@ -114,6 +115,7 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::shell::InstallLocalDeployAgent();
     kez::actionlog::InstallActionLogWork();
     kez::actionlog::InstallActionLogExploreOperations();
+    kez::preparation::InstallPreparationDialogs();
     kez::properties::InstallPropertySheets();
     kez::users::AddUserAdministrationWindows(g_featureWindows);
     kez::sessions::AddSessionWindows(g_featureWindows);

@@ -33,6 +33,7 @@
 #include "gui/platform/keychain/UserKeyStoreChooser.h"
 #include "gui/platform/ui/QtMessageBoxPresenter.h"
 #include "gui/platform/ui/Wnd.h"
+#include "gui/preparation/PreparationDialogsOfApp.h"
 #include "gui/properties/AssignedAddOnsFrameSeam.h"
 #include "gui/properties/DlgPropPageAvailabilityCopy.h"
 #include "gui/properties/DlgPropPageServerWindows.h"
@@ -144,6 +145,11 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
          [] {
              return dynamic_cast<kez::actionlog::CActionLogExploreOperations*>(&kez::explore::GetExploreOperations()) !=
                     nullptr;
+         }},
+        {"preparation dialogs",
+         [] {
+             return dynamic_cast<kez::preparation::CPreparationDialogsOfApp*>(
+                        &kez::actionlog::GetPreparationDialogs()) != nullptr;
          }},
         {"property sheets", [] { return dynamic_cast<CPropertySheets*>(&kez::shell::GetPropertySheets()) != nullptr; }},
         {"naming-service trust", [] { return CKezDbI::HasNamingServiceTrust(); }},

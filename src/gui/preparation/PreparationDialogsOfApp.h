@@ -1,0 +1,28 @@
+#pragma once
+
+// The preparation dialogs the action-log workers open, one opener per dialog.
+
+#include "gui/actionlog/PreparationDialogs.h"
+
+namespace kez::preparation {
+
+class CPreparationDialogsOfApp : public kez::actionlog::IPreparationDialogs
+{
+public:
+    bool CreateOwner(CWnd* parent, const UINT* finishedMessage, const std::wstring& singleItemName,
+                     const std::uint16_t* currentOwner, std::uint16_t* ownerOut, std::vector<CRowFiles*>* prepared,
+                     bool suppressRecursion) override;
+    bool CreateSetAccess(CWnd* parent, const UINT* finishedMessage, const std::wstring& singleItemName,
+                         const CAccessRightsTable& current, CAccessRightsTable* rightsToSet,
+                         std::vector<CRowFiles*>* prepared, bool suppressRecursion) override;
+    bool CreateCreateDate(CWnd* parent, const UINT* finishedMessage, SCreateDateSettings* settings,
+                          std::vector<CRowFiles*>* prepared, bool suppressRecursion) override;
+    bool CreateExpirationDate(CWnd* parent, const UINT* finishedMessage, const std::wstring& singleItemName,
+                              std::int64_t* expirationDate, std::vector<CRowFiles*>* prepared,
+                              bool suppressRecursion) override;
+};
+
+// Installs the one instance; answers what it replaced.
+kez::actionlog::IPreparationDialogs* InstallPreparationDialogs();
+
+} // namespace kez::preparation
