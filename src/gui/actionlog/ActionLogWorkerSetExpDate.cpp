@@ -1,0 +1,375 @@
+#include "gui/actionlog/ActionLogWorkerSetExpDate.h"
+#include "base/abstractdata/ADPolicies.h"
+#include "base/abstractdata/RowFiles.h"
+#include "base/platform/win/MessageBox.h"
+#include "base/platform/win/Messages.h"
+#include "base/servers/KezDbServer.h"
+#include "base/servers/KezDbServers.h"
+#include "base/servers/VAcquireWorkerSession.h"
+#include "base/utilities/FormatUtilities.h"
+#include "base/utilities/KezDebug.h"
+#include "base/utilities/TextConversion.h"
+#include "gui/actionlog/DlgActionLog.h"
+#include "gui/actionlog/PreparationDialogs.h"
+
+#include <algorithm>
+#include <climits>
+#include <typeinfo>
+
+namespace {
+
+constexpr const wchar_t* kWorkerName = L"SetExpDateToFiles";
+constexpr const wchar_t* kNotSetInternal = L"Expiration date was NOT set! (Reason: Critcal internal error!)";
+
+CKezDbServer* ServerOf(std::uint16_t serverId)
+{
+    CKezDbServers* servers = CKezDbServers::PeekInstance();
+    return servers ? servers->GetServer(serverId) : nullptr;
+}
+
+std::pair<std::wstring, std::wstring> LogNames(std::uint16_t serverId)
+{
+    if (auto names = CActionLogWorkerBaseForOneSourceServer::GetServerLogNames(kWorkerName, serverId))
+        return std::move(*names);
+    const std::wstring worker = kWorkerName;
+    return {L"unknown server\\" + worker + L"\\unknown user", L"unknown server_" + worker + L"_unknown user"};
+}
+
+const bool s_registered = [] {
+    CActionLogWorkerSetExpDate::GetMessageIdSet();
+    return true;
+}();
+
+bool IsContainer(unsigned short type)
+{
+    return type == CRowFiles::kTypeFolder || type == CRowFiles::kTypeProject;
+}
+
+// The row's time column, when it is there with a value.
+const CTimeVQZA* TimeOf(const CRow& row, unsigned column)
+{
+    const AD<CTimeVQZA>* value = KezAD::ADCast<CTimeVQZA>(row.FindValue(column));
+    return value ? value->Get() : nullptr;
+}
+
+std::wstring ServerGoneText(std::uint16_t serverId)
+{
+    CKezDbServers* servers = CKezDbServers::GetInstance();
+    if (const std::wstring* name = servers ? servers->GetServerName(serverId) : nullptr; name && !name->empty())
+        return L"The server '" + *name + L"' is not available anymore!";
+    return L"The server with server handle '" + std::to_wstring(serverId) + L"' is not available anymore!";
+}
+
+std::wstring ItemOf(std::size_t item, std::size_t total)
+{
+    return KezUtilities::FormatNumber(static_cast<std::uint64_t>(item)) + L" of " +
+           KezUtilities::FormatNumber(static_cast<std::uint64_t>(total));
+}
+
+} // namespace
+
+CActionLogWorkerSetExpDate::CActionLogWorkerSetExpDate(std::uint16_t serverId)
+    : CActionLogWorkerBaseRowFilesWithModelessPreparation(kWorkerName, LogNames(serverId).first,
+                                                          LogNames(serverId).second, serverId),
+      m_pExpirationDate(std::make_unique<std::int64_t>(0))
+{
+}
+
+CActionLogWorkerSetExpDate::CActionLogWorkerSetExpDate(const CActionLogWorkerSetExpDate& other)
+    : CActionLogWorkerBaseRowFilesWithModelessPreparation(other),
+      m_pExpirationDate(std::make_unique<std::int64_t>(*other.m_pExpirationDate)),
+      m_bHideRecursion(other.m_bHideRecursion), m_vecNotifyWindows(other.m_vecNotifyWindows)
+{
+}
+
+CActionLogWorkerSetExpDate::~CActionLogWorkerSetExpDate() = default;
+
+CActionLogWorkerBase* CActionLogWorkerSetExpDate::Clone() const
+{
+    return new CActionLogWorkerSetExpDate(*this);
+}
+
+UINT CActionLogWorkerSetExpDate::GetMessageIdSet()
+{
+    static const UINT id = kez::win::RegisterWindowMessageOwned<CUUID>(kMessageSet, kez::win::EParamOwner::WParam);
+    return id;
+}
+
+SActionLogParams CActionLogWorkerSetExpDate::MakeParams(std::uint16_t serverId)
+{
+    const std::wstring title =
+        L"Setting expiration date... (on server '" + CKezDbServerBase::GetDisplayName(ServerOf(serverId)) + L"')";
+    return SActionLogParams(L"Setting expiration date...", title, L"&Set exp. date", 0, /*actionIsDefault=*/true,
+                            /*iconForWindow=*/false, /*iconInDialog=*/true, /*writeLogFile=*/false, /*reuse=*/true,
+                            /*showReuseOptions=*/true, /*skipDuplicates=*/true, /*closeIfNoProblems=*/false,
+                            /*warnNotInserted=*/true, /*showWarnNotInserted=*/true, /*createHidden=*/true,
+                            /*statusColumn=*/false, /*noRemove=*/false, /*acceptDrops=*/true, /*offerRetry=*/false,
+                            /*startImmediately=*/false, /*showWhenFilled=*/true);
+}
+
+void CActionLogWorkerSetExpDate::DefineColumns(CVListCtrl::ColumnDefinitions& columns)
+{
+    CActionLogWorkerBaseRowFilesWithModelessPreparation::DefineColumns(columns);
+    // The user's short date and time without seconds (the user's time pattern would bring its
+    // seconds along, so the time takes the locale's form); a date of 0 ("Never") reads "N/A".
+    const ADTexter<CTimeVQZA, ADTexterDataLocaleDateTime> texter(
+        ADTexterDataLocaleDateTime(/*withSeconds=*/false, /*dateForm=*/false, /*timeFirst=*/false, L" ", L"", L"N/A",
+                                   /*withMinutes=*/true, /*useUserDatePattern=*/true, /*useUserTimePattern=*/false));
+    const struct
+    {
+        unsigned id;
+        const wchar_t* title;
+        bool removable;
+    } definitions[] = {
+        {CRowFiles::eColExpirationDate, L"Current expiration date", true},
+        {kColExpirationDateToSet, L"Expiration date to set", false},
+    };
+    for (const auto& definition : definitions) {
+        SVListCtrlColumn column;
+        column.m_iId = static_cast<std::int32_t>(definition.id);
+        column.m_strName = definition.title;
+        column.m_uiWidth = 130;
+        column.m_uiAlignment = SVListCtrlColumn::kAlignLeft;
+        column.m_bRemovable = definition.removable;
+        column.m_ValueText = SVListCtrlColumnADInfo(texter, KezAD::ADTexterNullGlobalDefault(), L"N/A");
+        column.m_ValueOrder = SVListCtrlColumnNullInfo(KezAD::GetPlainLesser(), KezAD::ADLesserNullGlobalDefault());
+        columns.emplace_back(column.m_iId, column);
+    }
+}
+
+bool CActionLogWorkerSetExpDate::BeginProcessing()
+{
+    if (!CActionLogWorkerBaseRowFilesWithModelessPreparation::BeginProcessing())
+        return false;
+    CDlgActionLog* window = GetWindow();
+    m_vecNotifyWindows = window ? window->GetNotifyWindows() : std::vector<HWND>();
+    return true;
+}
+
+void CActionLogWorkerSetExpDate::ClearModelessPreparation()
+{
+    CActionLogWorkerBaseRowFilesWithModelessPreparation::ClearModelessPreparation();
+    *m_pExpirationDate = 0;
+}
+
+int CActionLogWorkerSetExpDate::PrepareAddToActionLogSpecialized(const std::vector<CRow*>& items)
+{
+    CDlgActionLog* window = GetWindow();
+    const std::uint16_t serverId = GetSourceServerId();
+    if (!window || serverId == 0 || serverId == kNoServer) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"No action log window or no server!", true);
+        return eNotPrepared;
+    }
+    if (items.empty()) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"No rows to set the expiration date of!", true);
+        return eNotPrepared;
+    }
+    std::vector<CRowFiles*>& prepared = GetPreparedItems();
+    // The dialog of an earlier preparation may still work on them.
+    if (!prepared.empty()) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"A preparation is still under way!", true);
+        return eNotPrepared;
+    }
+    kez::actionlog::IPreparationDialogs& dialogs = kez::actionlog::GetPreparationDialogs();
+    if (!dialogs.IsAvailable()) {
+        AfxMessageBox(kNotAvailable, MB_OK | MB_ICONINFORMATION);
+        return eNotPrepared;
+    }
+
+    std::wstring singleName;
+    {
+        CVAcquireWorkerSession borrow(
+            L"CActionLogWorkerSetExpDate::PrepareAddToActionLogSpecialized", serverId, nullptr,
+            L"Expiration date cannot be set!\n\nReason:\nThe Kez QZ server is not available anymore!",
+            L"Expiration date cannot be set right now!\n\nReason:\nNo worker session could be acquired.\nPlease wait "
+            L"until another job is done and then try again.");
+        CKezDbServerBase* session = borrow.GetSession();
+        if (!session)
+            return eCancelled;
+        const std::size_t total = items.size();
+        ShowProgress(L"Retrieving current expiration date...",
+                     static_cast<unsigned>(std::min<std::size_t>(total, UINT_MAX)));
+        if (m_bHideRecursion && total == 1) {
+            const auto* only = dynamic_cast<const CRowFiles*>(items.front());
+            if (only && IsContainer(only->GetType()))
+                m_bHideRecursion = false;
+        }
+        for (std::size_t i = 0; i < total; ++i) {
+            const unsigned number = static_cast<unsigned>(std::min<std::size_t>(i + 1, UINT_MAX));
+            if (IsProgressShown() && IsProgressUpdateDue(number, 20, 1))
+                SetProgressLine(L"Expiration date for item " + ItemOf(i + 1, total));
+            const auto* file = dynamic_cast<const CRowFiles*>(items[i]);
+            std::unique_ptr<CRowFiles> item(file ? CreateEntryRow(file) : nullptr);
+            if (!item) {
+                HideProgress();
+                return eNotPrepared;
+            }
+            // What the list row knows already is taken over; only what it lacks is read.
+            if (const CTimeVQZA* current = TimeOf(*file, CRowFiles::eColExpirationDate))
+                item->AddExpirationDate(*current);
+            // A folder or project has no folder-link count of its own.
+            const AD<unsigned int>* links = KezAD::ADCast<unsigned int>(file->FindValue(CRowFiles::eColFolderLinks));
+            if (IsContainer(item->GetType()))
+                item->AddFolderLinks();
+            else if (links && links->Get())
+                item->AddFolderLinks(*links->Get());
+            item->FillColumns(session, CRowFiles::eWantFolderLinks | CRowFiles::eWantExpirationDate,
+                              /*onlyMissing=*/true, nullptr);
+            if (!TimeOf(*item, CRowFiles::eColExpirationDate)) {
+                HideProgress();
+                AfxMessageBox(L"Sorry,\nsetting expiration date cannot be done!\n\nReason:\nA serious error "
+                              L"occurred.\nMaybe the Kez QZ server is down.",
+                              MB_OK | MB_ICONINFORMATION);
+                return eNothingToAdd;
+            }
+            if (total == 1)
+                singleName = item->GetName().GetText();
+            prepared.push_back(item.release());
+            if (IsProgressShown())
+                SetProgressPos(static_cast<int>(std::min<std::size_t>(i + 1, INT_MAX)));
+        }
+        HideProgress();
+    }
+    return dialogs.CreateExpirationDate(window, &CDlgActionLog::m_stcuiMessageIdModelessPreparationFinished, singleName,
+                                        m_pExpirationDate.get(), &prepared, m_bHideRecursion)
+               ? eAdded
+               : eNotPrepared;
+}
+
+int CActionLogWorkerSetExpDate::PrepareAddToActionLog(const std::vector<CRow*>& items)
+{
+    CDlgActionLog* window = GetWindow();
+    const std::uint16_t serverId = GetSourceServerId();
+    if (!window || serverId == 0 || serverId == kNoServer) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"No action log window or no server!", true);
+        return eNotPrepared;
+    }
+    // The entries are the prepared rows; rows given here have none of their values.
+    if (!items.empty())
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"Rows given to a prepared worker!", true);
+    std::vector<CRowFiles*>& prepared = GetPreparedItems();
+    if (!IsServerConnected(serverId)) {
+        const std::wstring text = ServerGoneText(serverId);
+        ClearModelessPreparation();
+        AfxMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION);
+        return eServerGone;
+    }
+    const std::size_t total = prepared.size();
+    ShowProgress(L"Preparing items for adding to the Action Log...",
+                 static_cast<unsigned>(std::min<std::size_t>(total, UINT_MAX)));
+    for (std::size_t i = 0; i < total; ++i) {
+        const unsigned number = static_cast<unsigned>(std::min<std::size_t>(i + 1, UINT_MAX));
+        if (IsProgressShown() && IsProgressUpdateDue(number, 50, 1))
+            SetProgressLine(L"Preparing item " + ItemOf(i + 1, total));
+        if (!prepared[i]) {
+            HideProgress();
+            ClearModelessPreparation();
+            return eNotPrepared;
+        }
+        if (!prepared[i]->HasColumn(kColExpirationDateToSet))
+            prepared[i]->AddColumn<CTimeVQZA>(kColExpirationDateToSet, CTimeVQZA(*m_pExpirationDate));
+        if (IsProgressShown())
+            SetProgressPos(static_cast<int>(std::min<std::size_t>(i + 1, INT_MAX)));
+    }
+    HideProgress();
+    std::vector<CRow*> entries(prepared.begin(), prepared.end());
+    // The window owns them now.
+    prepared.clear();
+    *m_pExpirationDate = 0;
+    window->AddEntries(std::move(entries));
+    return eAdded;
+}
+
+bool CActionLogWorkerSetExpDate::ProcessItem(CDlgActionLog* window, CRow* item, bool& ok)
+{
+    CKezDbServerBase* session = GetWorkerSession();
+    if (!session) {
+        ok = false;
+        window->SetInfo(L"Critcal internal error concerning the worker session!!");
+        return false;
+    }
+    const auto* file = dynamic_cast<const CRowFiles*>(item);
+    if (!file) {
+        ok = false;
+        window->SetInfo(kNotSetInternal);
+        return true;
+    }
+    if (const KezAD::ADBase* counter = file->FindValue(kColFolderLinkDecrementCounter)) {
+        const AD<long>* count = KezAD::ADCast<long>(counter);
+        if (!count) {
+            ok = false;
+            window->SetInfo(kNotSetInternal);
+            return true;
+        }
+        if (count->Get() && *count->Get() != 0) {
+            ok = false;
+            window->SetInfo(L"Expiration date was NOT set! (Reason: External folder link found!)");
+            return true;
+        }
+    }
+    const CTimeVQZA* toSet = TimeOf(*file, kColExpirationDateToSet);
+    if (!toSet) {
+        ok = false;
+        window->SetInfo(L"Expiration date NOT set successfully! (new expiration date could not be retrieved!)");
+        return true;
+    }
+    const CTimeVQZA* current = TimeOf(*file, CRowFiles::eColExpirationDate);
+    if (!current) {
+        ok = false;
+        window->SetInfo(kNotSetInternal);
+        return true;
+    }
+    if (KezAD::IsEqual(file->FindValue(CRowFiles::eColExpirationDate), file->FindValue(kColExpirationDateToSet))) {
+        window->SetInfo(L"Expiration date set successfully! (the expiration date were already as desired!)");
+        return true;
+    }
+    const CUUID uuid = file->GetUUID();
+    const std::int64_t date = toSet->GetTime();
+    if (!session->SetDate(uuid, date, CVDBConstants::eFileDateExpiration)) {
+        ok = false;
+        window->SetInfo(L"Expiration date could not be set! (Reason: " +
+                        kez::utils::FromUtf8(session->GetLastErrorStr()) + L")");
+        window->SetErrorCode(CKezDbServerBase::GetErrorCodeAsString(session->GetLastErrorDetail()));
+        return true;
+    }
+    window->SetInfo(L"Expiration date set successfully!");
+    for (HWND target : m_vecNotifyWindows) {
+        auto* copy = new CUUID(uuid);
+        if (!::PostMessageW(target, GetMessageIdSet(), reinterpret_cast<WPARAM>(copy), static_cast<LPARAM>(date)))
+            delete copy;
+    }
+    return true;
+}
+
+CDlgActionLog* CActionLogWorkerSetExpDate::OpenActionLog(std::uint16_t serverId, const std::vector<CRow*>& rows,
+                                                         CWnd* parent, bool reuse, HWND notifyWindow,
+                                                         bool hideRecursion)
+{
+    if (rows.empty())
+        return nullptr;
+    const CActionLogWorkerSetExpDate prototype(serverId);
+    CDlgActionLog* window = CDlgActionLog::Open(MakeParams(serverId), prototype, parent, reuse, notifyWindow);
+    if (!window) {
+        AfxMessageBox(L"Failed to open the action log window for setting the expiration date!", MB_OK);
+        return nullptr;
+    }
+    auto* worker = dynamic_cast<CActionLogWorkerSetExpDate*>(window->GetWorker());
+    if (!worker || typeid(*worker) != typeid(prototype)) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The action log window has a worker of another class!", true);
+        return nullptr;
+    }
+    worker->SetHideRecursion(hideRecursion);
+    if (worker->AddToActionLog(rows) != eAdded && window->DestroyIfHiddenAndEmpty())
+        return nullptr;
+    return window;
+}
+
+CDlgActionLog* CActionLogWorkerSetExpDate::OpenActionLogForSelection(std::uint16_t serverId, CVListCtrl* list,
+                                                                     int startItem, CWnd* parent, bool reuse,
+                                                                     HWND notifyWindow, bool hideRecursion)
+{
+    std::vector<CRow*> rows;
+    if (!CollectSelectedRows(list, startItem, rows))
+        return nullptr;
+    return OpenActionLog(serverId, rows, parent, reuse, notifyWindow, hideRecursion);
+}
