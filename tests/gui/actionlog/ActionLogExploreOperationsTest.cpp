@@ -39,6 +39,8 @@ TEST_F(ActionLogExploreOperationsTest, TheHoldOperationsOpenTheirWorkersAndTheRe
         {EExploreOperation::eDelete, "CActionLogWorkerDeleteRowFiles"},
         {EExploreOperation::eDuplicate, "CActionLogWorkerCopyEtcRowFiles"},
         {EExploreOperation::eDeployDirectCopy, nullptr},
+        // Its date is chosen in a dialog this program has not installed.
+        {EExploreOperation::eSetExpirationDate, nullptr},
         {EExploreOperation::eRestore, nullptr},
         {EExploreOperation::eArchiveExport, nullptr},
     };
