@@ -295,7 +295,8 @@ bool CActionLogWorkerSetExpDate::ProcessItem(CDlgActionLog* window, CRow* item, 
         return true;
     }
     if (const KezAD::ADBase* counter = file->FindValue(kColFolderLinkDecrementCounter)) {
-        const AD<long>* count = KezAD::ADCast<long>(counter);
+        // Signed 32-bit, as the dialogs write it.
+        const AD<int>* count = KezAD::ADCast<int>(counter);
         if (!count) {
             ok = false;
             window->SetInfo(kNotSetInternal);

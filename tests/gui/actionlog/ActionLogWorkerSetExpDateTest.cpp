@@ -286,8 +286,8 @@ TEST_F(SetExpDateWorkerTest, TheChosenDateIsSetWhereItDiffersAndTheRunGoesOnAfte
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(dialogs.opened.has_value());
     // The dialog was asked to spare objects in other folders: linked.scn has one left.
-    (*dialogs.opened->prepared)[2]->AddColumn<long>(CWorker::kColFolderLinkDecrementCounter, 1);
-    (*dialogs.opened->prepared)[0]->AddColumn<long>(CWorker::kColFolderLinkDecrementCounter, 0);
+    (*dialogs.opened->prepared)[2]->AddColumn<int>(CWorker::kColFolderLinkDecrementCounter, 1);
+    (*dialogs.opened->prepared)[0]->AddColumn<int>(CWorker::kColFolderLinkDecrementCounter, 0);
     auto* worker = dynamic_cast<CWorker*>(window->GetWorker());
     ASSERT_NE(worker, nullptr);
     dialogs.Finish(kJanuary2030);
@@ -449,12 +449,12 @@ TEST_F(SetExpDateWorkerTest, ProcessingRefusesEntriesWithoutTheValuesItNeeds)
     const Case cases[] = {
         {"a counter of another type",
          [](std::vector<CRowFiles*>& rows) {
-             rows.front()->AddColumn<unsigned int>(CWorker::kColFolderLinkDecrementCounter, 0);
+             rows.front()->AddColumn<long>(CWorker::kColFolderLinkDecrementCounter, 0);
          },
          L"Expiration date was NOT set! (Reason: Critcal internal error!)"},
         {"a negative counter: the walk met it more often than it is linked",
          [](std::vector<CRowFiles*>& rows) {
-             rows.front()->AddColumn<long>(CWorker::kColFolderLinkDecrementCounter, -1);
+             rows.front()->AddColumn<int>(CWorker::kColFolderLinkDecrementCounter, -1);
          },
          L"Expiration date was NOT set! (Reason: External folder link found!)"},
         {"no date to set",
