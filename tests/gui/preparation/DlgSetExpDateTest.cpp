@@ -71,6 +71,7 @@ TEST_F(DlgSetExpDateTest, ThePickerWritesTheWorkersDateAtEveryChange)
     EXPECT_EQ(date, 0);
     SYSTEMTIME shown{};
     EXPECT_EQ(dialog->GetPicker().GetTime(&shown), GDT_NONE);
+    EXPECT_EQ(dialog->GetPicker().Editor()->text(), QStringLiteral("Never"));
     std::wstring caption;
     dialog->GetWindowText(caption);
     EXPECT_EQ(caption, L"Set expiration date of 'a.scn'...");
@@ -99,6 +100,8 @@ TEST_F(DlgSetExpDateTest, ThePickerWritesTheWorkersDateAtEveryChange)
         SCOPED_TRACE(step.name);
         Pick(*dialog, step.picked);
         EXPECT_EQ(date, step.expected);
+        // The empty field reads "Never"; a date shows as date and time.
+        EXPECT_EQ(dialog->GetPicker().Editor()->text() == QStringLiteral("Never"), !step.picked.has_value());
     }
     dialog->OnClickedPbSetOrContinue();
     ASSERT_TRUE(WaitFinished());
