@@ -5,6 +5,7 @@
 #include "gui/actionlog/ActionLogWorkerCopyEtcRowFiles.h"
 #include "gui/actionlog/ActionLogWorkerDeleteRowFiles.h"
 #include "gui/actionlog/ActionLogWorkerSetExpDate.h"
+#include "gui/actionlog/ActionLogWorkerSetOwnerRowFiles.h"
 #include "gui/actionlog/ActionLogWorkersFileHolds.h"
 #include "gui/actionlog/ActionLogWorkersKeywords.h"
 #include "gui/actionlog/DlgActionLog.h"
@@ -101,6 +102,19 @@ bool OpenSetExpirationDate(const SExploreOperationRequest& request)
     return window != nullptr;
 }
 
+// The owner is chosen in the preparation dialog.
+bool OpenSetOwner(const SExploreOperationRequest& request)
+{
+    using Worker = CActionLogWorkerSetOwnerRowFiles;
+    CDlgActionLog* window =
+        request.rows.empty()
+            ? Worker::OpenActionLogForSelection(request.serverId, request.list, request.firstItem, request.parent,
+                                                nullptr, true, request.notifyWindow, request.noRecursion)
+            : Worker::OpenActionLog(request.serverId, request.rows, request.parent, nullptr, true, request.notifyWindow,
+                                    request.noRecursion);
+    return window != nullptr;
+}
+
 } // namespace
 
 bool CActionLogExploreOperations::IsAvailable(EExploreOperation operation)
@@ -122,6 +136,7 @@ bool CActionLogExploreOperations::IsAvailable(EExploreOperation operation)
     case EExploreOperation::eUnassignKeywords:
         return true;
     case EExploreOperation::eSetExpirationDate:
+    case EExploreOperation::eSetOwner:
         return GetPreparationDialogs().IsAvailable();
     default:
         return false;
@@ -161,6 +176,8 @@ bool CActionLogExploreOperations::Open(const SExploreOperationRequest& request)
         return OpenWorker<CActionLogWorkerUnAssignKeywordsRowFiles>(request);
     case EExploreOperation::eSetExpirationDate:
         return OpenSetExpirationDate(request);
+    case EExploreOperation::eSetOwner:
+        return OpenSetOwner(request);
     default:
         return false;
     }
