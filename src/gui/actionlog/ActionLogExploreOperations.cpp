@@ -4,9 +4,11 @@
 #include "base/utilities/TextConversion.h"
 #include "gui/actionlog/ActionLogWorkerCopyEtcRowFiles.h"
 #include "gui/actionlog/ActionLogWorkerDeleteRowFiles.h"
+#include "gui/actionlog/ActionLogWorkerSetAccessRowFiles.h"
 #include "gui/actionlog/ActionLogWorkersFileHolds.h"
 #include "gui/actionlog/ActionLogWorkersKeywords.h"
 #include "gui/actionlog/DlgActionLog.h"
+#include "gui/actionlog/PreparationDialogs.h"
 
 namespace kez::actionlog {
 
@@ -87,6 +89,18 @@ bool OpenAssignKeywords(const SExploreOperationRequest& request)
     return window != nullptr;
 }
 
+// Chooses the rights in its dialog, so it is there only with the dialogs.
+bool OpenSetAccess(const SExploreOperationRequest& request)
+{
+    using Worker = CActionLogWorkerSetAccessRowFiles;
+    CDlgActionLog* window =
+        request.rows.empty()
+            ? Worker::OpenActionLogForSelection(request.serverId, request.list, request.firstItem, request.parent, true,
+                                                request.notifyWindow, false)
+            : Worker::OpenActionLog(request.serverId, request.rows, request.parent, true, request.notifyWindow, false);
+    return window != nullptr;
+}
+
 } // namespace
 
 bool CActionLogExploreOperations::IsAvailable(EExploreOperation operation)
@@ -107,6 +121,8 @@ bool CActionLogExploreOperations::IsAvailable(EExploreOperation operation)
     case EExploreOperation::eAssignKeywords:
     case EExploreOperation::eUnassignKeywords:
         return true;
+    case EExploreOperation::eSetAccess:
+        return GetPreparationDialogs().IsAvailable();
     default:
         return false;
     }
@@ -143,6 +159,8 @@ bool CActionLogExploreOperations::Open(const SExploreOperationRequest& request)
         return OpenAssignKeywords(request);
     case EExploreOperation::eUnassignKeywords:
         return OpenWorker<CActionLogWorkerUnAssignKeywordsRowFiles>(request);
+    case EExploreOperation::eSetAccess:
+        return OpenSetAccess(request);
     default:
         return false;
     }
