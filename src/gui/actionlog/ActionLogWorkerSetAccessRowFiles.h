@@ -27,7 +27,8 @@ class CWnd;
 class CActionLogWorkerSetAccessRowFiles : public CActionLogWorkerBaseRowFilesWithModelessPreparation
 {
 public:
-    // The entry's rights to set; 4712 is the number of folder links outside the objects.
+    // The entry's rights to set; 4712 is the number of folder links outside the objects (a
+    // signed or unsigned 32-bit number; anything else fails the entry).
     static constexpr unsigned kColAccessRightsToSet = 4711;
     static constexpr unsigned kColExternalFolderLinks = 4712;
     // Result of a preparation whose current rights could not be read.

@@ -261,6 +261,7 @@ TEST_F(SetAccessWorkerTest, RowsTheWalkAddsGetTheirOwnRightsAndExternalLinksRefu
     const CUUID inside = AddObject("inside.scn", false, 0x0001);
     const CUUID linked = AddObject("linked.scn", false, 0x0023);
     const CUUID damaged = AddObject("damaged.scn", false, 0x0003);
+    const CUUID counted = AddObject("counted.scn", false, 0x0003);
     const auto topRow = RowOf(top, "top", true);
     dialog.choice = {kUntouched, kUntouched, 1};
     // The walk puts the contents in with their masks and counts their links outside the objects.
@@ -271,29 +272,32 @@ TEST_F(SetAccessWorkerTest, RowsTheWalkAddsGetTheirOwnRightsAndExternalLinksRefu
             prepared.push_back(row);
             return row;
         };
-        add(inside, L"inside.scn", 0x0001)->AddColumn<unsigned int>(Worker::kColExternalFolderLinks, 0);
-        add(linked, L"linked.scn", 0x0023)->AddColumn<unsigned int>(Worker::kColExternalFolderLinks, 1);
+        add(inside, L"inside.scn", 0x0001)->AddColumn<int>(Worker::kColExternalFolderLinks, 0);
+        add(linked, L"linked.scn", 0x0023)->AddColumn<int>(Worker::kColExternalFolderLinks, 1);
         add(damaged, L"damaged.scn", 0x0003)->AddColumn<unsigned short>(Worker::kColExternalFolderLinks, 0);
+        add(counted, L"counted.scn", 0x0003)->AddColumn<unsigned int>(Worker::kColExternalFolderLinks, 2);
     };
     CDlgActionLog* window = Open({topRow.get()});
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(WaitForEntries(*window, 4));
+    ASSERT_TRUE(WaitForEntries(*window, 5));
     EXPECT_EQ(dialog.shown, (Values{1, 0, 0}));
     EXPECT_EQ(dialog.name, L"top");
     EXPECT_FALSE(dialog.suppressed);
     ASSERT_TRUE(Run(*window));
     // The boxes start from the chosen folder's rights: its user write goes to the contents too.
-    for (std::size_t i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < 5; ++i)
         EXPECT_EQ(CellText(*window, i, Worker::kColAccessRightsToSet), L"W - W");
     EXPECT_EQ(Info(*window, 0), kSet);
     EXPECT_EQ(Info(*window, 1), kSet);
     EXPECT_EQ(Info(*window, 2), L"Access rights were NOT set! (Reason: External folder link found!)");
     EXPECT_EQ(Info(*window, 3), L"Access rights were NOT set! (Reason: Critcal internal error!)");
-    EXPECT_EQ(window->GetFailedTotal(), 2u);
+    EXPECT_EQ(Info(*window, 4), L"Access rights were NOT set! (Reason: External folder link found!)");
+    EXPECT_EQ(window->GetFailedTotal(), 3u);
     EXPECT_EQ(Object(top).rights, 0x0203);
     EXPECT_EQ(Object(inside).rights, 0x0203);
     EXPECT_EQ(Object(linked).rights, 0x0023);
     EXPECT_EQ(Object(damaged).rights, 0x0003);
+    EXPECT_EQ(Object(counted).rights, 0x0003);
 }
 
 TEST_F(SetAccessWorkerTest, APreparationThatEndsEarlyLeavesNoWindowAndTheWorkerReady)
