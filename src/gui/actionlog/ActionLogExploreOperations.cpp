@@ -96,8 +96,9 @@ bool OpenSetAccess(const SExploreOperationRequest& request)
     CDlgActionLog* window =
         request.rows.empty()
             ? Worker::OpenActionLogForSelection(request.serverId, request.list, request.firstItem, request.parent, true,
-                                                request.notifyWindow, false)
-            : Worker::OpenActionLog(request.serverId, request.rows, request.parent, true, request.notifyWindow, false);
+                                                request.notifyWindow, request.noRecursion)
+            : Worker::OpenActionLog(request.serverId, request.rows, request.parent, true, request.notifyWindow,
+                                    request.noRecursion);
     return window != nullptr;
 }
 

@@ -393,6 +393,8 @@ TEST_F(SetAccessWorkerTest, TheExplorerOperationIsThereOnlyWithTheDialogs)
     request.operation = kez::explore::EExploreOperation::eSetAccess;
     request.serverId = serverId;
     request.rows = {row.get()};
+    // As the search results ask for it.
+    request.noRecursion = true;
     dialog.choice = {kUntouched, kUntouched, 1};
     EXPECT_TRUE(kez::explore::GetExploreOperations().IsAvailable(request.operation));
     EXPECT_TRUE(kez::explore::OpenOrReport(request));
@@ -400,6 +402,7 @@ TEST_F(SetAccessWorkerTest, TheExplorerOperationIsThereOnlyWithTheDialogs)
     ASSERT_EQ(CDlgActionLog::FindByWorkerType("CActionLogWorkerSetAccessRowFiles", windows), 1u);
     EXPECT_TRUE(WaitForEntries(*windows.front(), 1));
     EXPECT_EQ(dialog.calls, 1);
+    EXPECT_TRUE(dialog.suppressed);
 
     CNoPreparationDialogs none;
     SetPreparationDialogs(&none);
