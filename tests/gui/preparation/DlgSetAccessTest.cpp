@@ -1,4 +1,5 @@
 #include "gui/preparation/DlgSetAccess.h"
+#include "gui/actionlog/ActionLogWorkerSetAccessRowFiles.h"
 #include "gui/preparation/PreparationFixture.h"
 
 #include <QCheckBox>
@@ -232,6 +233,78 @@ TEST_F(DlgSetAccessTest, TheWalkLeavesOutObjectsAlreadyAsWantedUnlessAClassIsKep
         }
         EXPECT_EQ(seen, c.rows);
     }
+}
+
+// The application's opener, keeping the dialog it made so that the case can click in it.
+class CKeptSetAccessDialog : public CPreparationDialogsOfApp
+{
+public:
+    bool CreateSetAccess(CWnd* parent, const UINT* finishedMessage, const std::wstring& singleItemName,
+                         const CAccessRightsTable& current, CAccessRightsTable* rightsToSet,
+                         std::vector<CRowFiles*>* rows, bool suppressRecursion) override
+    {
+        dialog =
+            new CDlgSetAccess(parent, finishedMessage, singleItemName, current, rightsToSet, rows, suppressRecursion);
+        if (!dialog->IsCreated()) {
+            delete dialog;
+            dialog = nullptr;
+        }
+        return dialog != nullptr;
+    }
+    CDlgSetAccess* dialog = nullptr;
+};
+
+TEST_F(DlgSetAccessTest, TheWorkerSetsTheChosenRightsOnTheWalkedObjectsOnlyInsideTheSelection)
+{
+    const CUUID top = AddContainer(folder, "top", CRowFiles::kTypeFolder);
+    const CUUID own = AddFileIn(top, "own.scn");
+    const CUUID shared = AddFileIn(top, "shared.scn");
+    const CUUID elsewhere = AddContainer(folder, "elsewhere", CRowFiles::kTypeFolder);
+    LinkInto(shared, elsewhere, "shared.scn");
+    SetRights(top, 0x0103);
+    SetRights(own, 0x0001);
+    SetRights(shared, 0x0003);
+    CKeptSetAccessDialog opener;
+    kez::actionlog::SetPreparationDialogs(&opener);
+    workerTypes.push_back("CActionLogWorkerSetAccessRowFiles");
+    CRowFiles topRow(serverId, top, L"top", CRowFiles::kTypeFolder, 0, false);
+    using Worker = CActionLogWorkerSetAccessRowFiles;
+    CDlgActionLog* window = Worker::OpenActionLog(serverId, {&topRow}, nullptr, true, nullptr, false);
+    ASSERT_NE(window, nullptr);
+    CDlgSetAccess* dialog = opener.dialog;
+    ASSERT_NE(dialog, nullptr);
+    std::wstring caption;
+    dialog->GetWindowText(caption);
+    EXPECT_EQ(caption, L"Set access rights of 'top'...");
+    EXPECT_EQ(ValuesOf(dialog->GetCurrentRights()), (Values{1, 0, 0}));
+    Click(dialog->GetWriteCheck(CAccessRightsTable::eWorld));
+    Click(dialog->GetWalkCheck());
+    // Only folders chosen: the walk may keep to objects without links elsewhere.
+    EXPECT_EQ(dialog->GetExclusiveCheck().GetCheck(), static_cast<int>(BST_CHECKED));
+    dialog->OnClickedPbSetOrContinue();
+    ASSERT_TRUE(kez::ui::test::RunLoopUntil([&] {
+        std::wstring text;
+        dialog->GetStartButton().GetWindowText(text);
+        return text == L"Continue...";
+    }));
+    dialog->OnClickedPbSetOrContinue();
+    ASSERT_TRUE(kez::ui::test::RunLoopUntil([&] { return window->GetEntryCount() == 3; }));
+    window->OnAction();
+    ASSERT_TRUE(kez::ui::test::RunLoopUntil(
+        [&] { return !window->IsRunning() && window->GetCancelButton().IsWindowEnabled(); }, 15000));
+    std::map<CUUID, std::wstring> infos;
+    for (std::size_t i = 0; i < window->GetEntryCount(); ++i) {
+        const auto* row = dynamic_cast<const CRowFiles*>(window->GetEntryAt(i)->GetItem());
+        ASSERT_NE(row, nullptr);
+        infos[row->GetUUID()] = window->GetEntryAt(i)->GetText(CDlgActionLog::eColInfo);
+    }
+    EXPECT_EQ(infos[top], L"Access rights set successfully!");
+    EXPECT_EQ(infos[own], L"Access rights set successfully!");
+    EXPECT_EQ(infos[shared], L"Access rights were NOT set! (Reason: External folder link found!)");
+    // The chosen folder's user write, shown as checked, goes to the contents as well.
+    EXPECT_EQ(Object(top).rights, 0x0303);
+    EXPECT_EQ(Object(own).rights, 0x0203);
+    EXPECT_EQ(Object(shared).rights, 0x0003);
 }
 
 } // namespace
