@@ -4,6 +4,7 @@
 #include "base/utilities/TextConversion.h"
 #include "gui/actionlog/ActionLogWorkerCopyEtcRowFiles.h"
 #include "gui/actionlog/ActionLogWorkerDeleteRowFiles.h"
+#include "gui/actionlog/ActionLogWorkerSetAccessRowFiles.h"
 #include "gui/actionlog/ActionLogWorkerSetExpDate.h"
 #include "gui/actionlog/ActionLogWorkerSetOwnerRowFiles.h"
 #include "gui/actionlog/ActionLogWorkersFileHolds.h"
@@ -115,6 +116,19 @@ bool OpenSetOwner(const SExploreOperationRequest& request)
     return window != nullptr;
 }
 
+// Chooses the rights in its dialog, so it is there only with the dialogs.
+bool OpenSetAccess(const SExploreOperationRequest& request)
+{
+    using Worker = CActionLogWorkerSetAccessRowFiles;
+    CDlgActionLog* window =
+        request.rows.empty()
+            ? Worker::OpenActionLogForSelection(request.serverId, request.list, request.firstItem, request.parent, true,
+                                                request.notifyWindow, request.noRecursion)
+            : Worker::OpenActionLog(request.serverId, request.rows, request.parent, true, request.notifyWindow,
+                                    request.noRecursion);
+    return window != nullptr;
+}
+
 } // namespace
 
 bool CActionLogExploreOperations::IsAvailable(EExploreOperation operation)
@@ -137,6 +151,7 @@ bool CActionLogExploreOperations::IsAvailable(EExploreOperation operation)
         return true;
     case EExploreOperation::eSetExpirationDate:
     case EExploreOperation::eSetOwner:
+    case EExploreOperation::eSetAccess:
         return GetPreparationDialogs().IsAvailable();
     default:
         return false;
@@ -178,6 +193,8 @@ bool CActionLogExploreOperations::Open(const SExploreOperationRequest& request)
         return OpenSetExpirationDate(request);
     case EExploreOperation::eSetOwner:
         return OpenSetOwner(request);
+    case EExploreOperation::eSetAccess:
+        return OpenSetAccess(request);
     default:
         return false;
     }

@@ -2,7 +2,8 @@
 
 // The application with a logged-in embedded server "Studio" (the administrator), its work
 // pool installed, an engine session of the administrator for making objects and a second
-// user "jane" for holds taken by someone else. Cases run action-log workers on it.
+// user "jane" for holds taken by someone else. Cases run action-log workers on it. A case
+// that sets consoleUser before SetUp has the console logged in as that plain user instead.
 
 #include "base/abstractdata/RowFiles.h"
 #include "base/platform/engine/core/ServerConnector.h"
@@ -28,6 +29,7 @@ protected:
     static constexpr std::uint32_t kLoginMask = 0x43F;
     static constexpr std::uint16_t kTypeScene = 48;
     static constexpr const char* kJanePassword = "Jane-Passw0rd!";
+    static constexpr const char* kPlainPassword = "Plain-Passw0rd!";
 
     void SetUp() override
     {
@@ -37,18 +39,27 @@ protected:
             {"LOCALHOST", "Studio", kez::test::kPort, kez::test::kAdminPassword}, error))
             << error.GetText();
         ASSERT_TRUE(Start());
+        ASSERT_TRUE(kez::engine::ServerConnector::Connect("LOCALHOST", "Studio", kez::test::kPort, engine, error));
+        ASSERT_TRUE(Login("Administrator", kez::test::kAdminPassword, admin));
+        const bool plainConsole = consoleUser != "Administrator";
+        if (plainConsole) {
+            unsigned groupId = 0;
+            ASSERT_TRUE(engine->AddGroup(admin, {0, "Artists", 0, true}, groupId, error)) << error.GetText();
+            ASSERT_TRUE(engine->AddUser(admin, {0, consoleUser, "Plain User", 0, static_cast<int>(groupId), {}, true},
+                                        kPlainPassword, consoleUserId, error))
+                << error.GetText();
+        }
+
         connection = std::make_unique<CKezDbServer>(
             L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
             static_cast<CKezDbI::eReceiveNotification>(kLoginMask), L"NULL", 15000, true);
         ASSERT_TRUE(connection->OpenServerAny(L"Studio", L"localhost", kez::test::kPort))
             << connection->GetLastErrorStr();
-        ASSERT_TRUE(connection->DoLogin(L"Administrator", Wide(kez::test::kAdminPassword)));
+        ASSERT_TRUE(connection->DoLogin(Wide(consoleUser.c_str()),
+                                        Wide(plainConsole ? kPlainPassword : kez::test::kAdminPassword)));
         ASSERT_TRUE(app->AddToAvailableServers(connection.get(), false));
         ASSERT_FALSE(frame.attached.empty());
         serverId = frame.attached.front();
-
-        ASSERT_TRUE(kez::engine::ServerConnector::Connect("LOCALHOST", "Studio", kez::test::kPort, engine, error));
-        ASSERT_TRUE(Login("Administrator", kez::test::kAdminPassword, admin));
         folder = AddContainer(CUUID(), "work", 1);
     }
 
@@ -176,6 +187,10 @@ protected:
     kez::engine::SessionId jane = 0;
     int janeId = 0;
     CUUID folder;
+    // The console's user; any other than the administrator is made a plain user of the group
+    // "Artists" before SetUp logs the console in.
+    std::string consoleUser = "Administrator";
+    int consoleUserId = 0;
     // The worker classes whose windows the case leaves behind.
     std::vector<std::string> workerTypes;
 };
