@@ -43,10 +43,14 @@ struct SClassControls
     int y;
 };
 
+// The labels are wider than the template's, so that the window font's longer texts fit on
+// one line; the boxes follow them.
+constexpr int kCheckX = 70;
+
 constexpr SClassControls kClasses[CAccessRightsTable::kClassCount] = {
-    {CDlgSetAccess::IDC_ST_USER, L"User rights:", 38, CDlgSetAccess::IDC_CB_USER_WRITE, 6},
-    {CDlgSetAccess::IDC_ST_GROUP, L"Group rights:", 42, CDlgSetAccess::IDC_CB_GROUP_WRITE, 16},
-    {CDlgSetAccess::IDC_ST_WORLD, L"World rights:", 42, CDlgSetAccess::IDC_CB_WORLD_WRITE, 26},
+    {CDlgSetAccess::IDC_ST_USER, L"User rights:", 60, CDlgSetAccess::IDC_CB_USER_WRITE, 6},
+    {CDlgSetAccess::IDC_ST_GROUP, L"Group rights:", 60, CDlgSetAccess::IDC_CB_GROUP_WRITE, 16},
+    {CDlgSetAccess::IDC_ST_WORLD, L"World rights:", 60, CDlgSetAccess::IDC_CB_WORLD_WRITE, 26},
 };
 
 } // namespace
@@ -120,7 +124,7 @@ void CDlgSetAccess::CreateOptionControls()
         m_stClass[i].Create(L"Static", c.label, WS_CHILD | WS_VISIBLE | SS_LEFT,
                             ::DialogUnitsToPixels(6, c.y, c.labelWidth, 8), this, static_cast<UINT>(c.labelId));
         m_chkWrite[i].Create(L"Button", L"Write", WS_CHILD | WS_VISIBLE | WS_TABSTOP,
-                             ::DialogUnitsToPixels(51, c.y, 37, 10), this, static_cast<UINT>(c.checkId));
+                             ::DialogUnitsToPixels(kCheckX, c.y, 37, 10), this, static_cast<UINT>(c.checkId));
         m_chkWrite[i].SetThreeState(true);
     }
 }

@@ -115,6 +115,30 @@ TEST_F(DlgSetAccessTest, TheBoxesStartAtTheSharedRightsAndOnlyMixedOnesHaveAThir
     }
 }
 
+TEST_F(DlgSetAccessTest, TheClassLabelsFitOnOneLineBesideTheirBoxes)
+{
+    const CUUID file = AddFile("labels.scn");
+    PreparedWithRights(file, L"labels.scn", kTypeScene);
+    CDlgSetAccess* dialog = Open({1, 1, 1});
+    ASSERT_NE(dialog, nullptr);
+    for (const int id : {CDlgSetAccess::IDC_ST_USER, CDlgSetAccess::IDC_ST_GROUP, CDlgSetAccess::IDC_ST_WORLD}) {
+        CWnd* label = dialog->GetDlgItem(id);
+        ASSERT_NE(label, nullptr);
+        QWidget* widget = label->GetWidget();
+        ASSERT_NE(widget, nullptr);
+        std::wstring text;
+        label->GetWindowText(text);
+        // With room to spare: the fonts of other platforms run wider than the offscreen one.
+        const int advance = widget->fontMetrics().horizontalAdvance(QString::fromStdWString(text));
+        EXPECT_LE(advance + advance / 5, widget->width()) << text;
+        // The box beside the label starts after it.
+        QWidget* box = dialog->GetDlgItem(id + 1)->GetWidget();
+        EXPECT_GE(box->x(), widget->x() + widget->width()) << text;
+    }
+    dialog->OnClickedPbCancel();
+    ASSERT_TRUE(WaitFinished());
+}
+
 TEST_F(DlgSetAccessTest, ClicksWriteTheRightsToSetAndDecideTheStartButton)
 {
     const CUUID file = AddFile("click.scn");
