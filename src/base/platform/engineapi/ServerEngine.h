@@ -359,12 +359,12 @@ public:
     // checksum and the "not verifiable" (1, 1) match nothing.
     virtual bool NextDuplicate(SessionId session, const CCRC64& checksum, int type, const CUUID& exclude, CUUID& cursor,
                                bool& found, DBERROR& error) = 0;
-    // Brings a damaged file back: one whose defect mark is set, whose checksum is null with size
-    // 0, or whose stored content does not give its size and checksum. The newest earlier content
-    // that does (each content write keeps a few) becomes its content, as a change of data and
-    // state. Needs the write bit on the file. A file that is not damaged fails with
-    // errInvalidArgument, one without a sound earlier content with errChecksumInvalid.
-    // Notified as 109.
+    // Verifies a file and brings it back when damaged: one whose defect mark is set, whose
+    // checksum is null with size 0, or whose stored content does not give its size and checksum.
+    // The newest earlier content that does (each content write keeps a few) becomes its content,
+    // as a change of data and state, notified as 109. Needs the write bit on the file. A sound
+    // file is verified: success, and nothing changes. A damaged one without a sound earlier
+    // content fails with errChecksumInvalid; a folder or project with errInvalidArgument.
     virtual bool RestoreFile(SessionId session, const CUUID& file, DBERROR& error) = 0;
 
     // The server's state. A sample of its monitoring figures, for a logged-in session.

@@ -286,9 +286,10 @@ public:
     // does a file marked defect.
     int CalcCheckSum(const GUID& uuid, CCRC64& checksum, CheckSumProgressCallback progress = nullptr,
                      void* context = nullptr) const;
-    // Brings a damaged file back to the newest earlier content of it that matches its checksum
-    // (the server keeps a few): 0 when restored, else the error code (-32765 for a file that is
-    // not damaged, -32670 for one without such content). Needs the write bit on the file.
+    // Verifies a file against its checksum and brings a damaged one back to the newest earlier
+    // content of it that matches (the server keeps a few): 0 when the file is sound or was
+    // restored, else the error code (-32670 for a damaged file without such content, -32765 for
+    // a folder or project). Needs the write bit on the file.
     int RestoreFile(const GUID& uuid);
 
     // Below a folder: selector 0 everything, 1 folders, 2 projects, 3 both, 4 files, above 7 the
