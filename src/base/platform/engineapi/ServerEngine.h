@@ -301,6 +301,13 @@ public:
     // (null: its first). Needs the write bit on target. Notified as 106 (target, the copy).
     virtual bool Duplicate(SessionId session, const CUUID& source, const CUUID& uuid, const CUUID& target,
                            const std::string& name, CUUID& copy, DBERROR& error) = 0;
+    // Gives target the content of source, a file of the same server: its data units, version
+    // tag, pictures, references (less any to target itself), size and checksums, in one
+    // transaction; the content replaced stays as target's newest earlier one (RestoreFile).
+    // Needs the write bit on target and the read bit on source; a target another user holds is
+    // refused as any write. Neither may be a folder, a project or defect, nor both the same
+    // file. Recorded as a change of data and notified as 109 (target).
+    virtual bool ReplaceFile(SessionId session, const CUUID& source, const CUUID& target, DBERROR& error) = 0;
     // Replaces original by replacement among the references of file; needs the write bit on file.
     virtual bool ReplaceReference(SessionId session, const CUUID& file, const CUUID& replacement, const CUUID& original,
                                   DBERROR& error) = 0;
