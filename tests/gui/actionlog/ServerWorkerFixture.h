@@ -28,6 +28,7 @@ protected:
     static constexpr std::uint32_t kLoginMask = 0x43F;
     static constexpr std::uint16_t kTypeScene = 48;
     static constexpr const char* kJanePassword = "Jane-Passw0rd!";
+    static constexpr const char* kPlainPassword = "Plain-Passw0rd!";
 
     void SetUp() override
     {
@@ -37,18 +38,24 @@ protected:
             {"LOCALHOST", "Studio", kez::test::kPort, kez::test::kAdminPassword}, error))
             << error.GetText();
         ASSERT_TRUE(Start());
+        ASSERT_TRUE(kez::engine::ServerConnector::Connect("LOCALHOST", "Studio", kez::test::kPort, engine, error));
+        ASSERT_TRUE(Login("Administrator", kez::test::kAdminPassword, admin));
+        if (plainUser) {
+            // Group 2: "everyone else" on the Administrator's objects.
+            ASSERT_TRUE(
+                engine->AddUser(admin, {0, plainUser, plainUser, 0, 2, {}, true}, kPlainPassword, plainUserId, error))
+                << error.GetText();
+        }
         connection = std::make_unique<CKezDbServer>(
             L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
             static_cast<CKezDbI::eReceiveNotification>(kLoginMask), L"NULL", 15000, true);
         ASSERT_TRUE(connection->OpenServerAny(L"Studio", L"localhost", kez::test::kPort))
             << connection->GetLastErrorStr();
-        ASSERT_TRUE(connection->DoLogin(L"Administrator", Wide(kez::test::kAdminPassword)));
+        ASSERT_TRUE(plainUser ? connection->DoLogin(Wide(plainUser), Wide(kPlainPassword))
+                              : connection->DoLogin(L"Administrator", Wide(kez::test::kAdminPassword)));
         ASSERT_TRUE(app->AddToAvailableServers(connection.get(), false));
         ASSERT_FALSE(frame.attached.empty());
         serverId = frame.attached.front();
-
-        ASSERT_TRUE(kez::engine::ServerConnector::Connect("LOCALHOST", "Studio", kez::test::kPort, engine, error));
-        ASSERT_TRUE(Login("Administrator", kez::test::kAdminPassword, admin));
         folder = AddContainer(CUUID(), "work", 1);
     }
 
@@ -176,6 +183,9 @@ protected:
     kez::engine::SessionId jane = 0;
     int janeId = 0;
     CUUID folder;
+    // Set before SetUp: the console logs in as this user of group 2 instead of the Administrator.
+    const char* plainUser = nullptr;
+    int plainUserId = 0;
     // The worker classes whose windows the case leaves behind.
     std::vector<std::string> workerTypes;
 };
