@@ -39,7 +39,7 @@ TEST_F(ActionLogExploreOperationsTest, TheHoldOperationsOpenTheirWorkersAndTheRe
         {EExploreOperation::eDelete, "CActionLogWorkerDeleteRowFiles"},
         {EExploreOperation::eDuplicate, "CActionLogWorkerCopyEtcRowFiles"},
         {EExploreOperation::eDeployDirectCopy, nullptr},
-        {EExploreOperation::eRestore, nullptr},
+        {EExploreOperation::eRestore, "CActionLogWorkerRestoreRowFiles"},
         {EExploreOperation::eArchiveExport, nullptr},
     };
     const CUUID file = AddFile("menu.scn");
