@@ -1,9 +1,12 @@
 #include "gui/actionlog/ActionLogExploreOperations.h"
+#include "base/abstractdata/RowFiles.h"
 #include "base/abstractdata/RowKeyword.h"
 #include "base/serverdata/VQZServersData.h"
 #include "base/utilities/TextConversion.h"
+#include "gui/actionlog/ActionLogOverwriteFile.h"
 #include "gui/actionlog/ActionLogWorkerCopyEtcRowFiles.h"
 #include "gui/actionlog/ActionLogWorkerDeleteRowFiles.h"
+#include "gui/actionlog/ActionLogWorkerRestoreRowFiles.h"
 #include "gui/actionlog/ActionLogWorkerSetAccessRowFiles.h"
 #include "gui/actionlog/ActionLogWorkerSetExpDate.h"
 #include "gui/actionlog/ActionLogWorkerSetOwnerRowFiles.h"
@@ -129,6 +132,26 @@ bool OpenSetAccess(const SExploreOperationRequest& request)
     return window != nullptr;
 }
 
+// rows[0] overwrites targetRow, both of the request's server.
+bool OpenOverwrite(const SExploreOperationRequest& request)
+{
+    const auto* source = request.rows.empty() ? nullptr : dynamic_cast<const CRowFiles*>(request.rows.front());
+    const auto* target = dynamic_cast<const CRowFiles*>(request.targetRow);
+    return CActionLogOverwriteFile::OpenActionLog(request.serverId, source, target, request.parent, true,
+                                                  request.notifyWindow) != nullptr;
+}
+
+bool OpenRestore(const SExploreOperationRequest& request)
+{
+    using Worker = CActionLogWorkerRestoreRowFiles;
+    CDlgActionLog* window =
+        request.rows.empty()
+            ? Worker::OpenActionLogForSelection(request.serverId, request.list, request.firstItem, request.parent, true,
+                                                request.notifyWindow)
+            : Worker::OpenActionLog(request.serverId, request.rows, request.parent, true, request.notifyWindow);
+    return window != nullptr;
+}
+
 } // namespace
 
 bool CActionLogExploreOperations::IsAvailable(EExploreOperation operation)
@@ -148,6 +171,8 @@ bool CActionLogExploreOperations::IsAvailable(EExploreOperation operation)
     case EExploreOperation::eDeleteEverywhereElse:
     case EExploreOperation::eAssignKeywords:
     case EExploreOperation::eUnassignKeywords:
+    case EExploreOperation::eOverwriteFile:
+    case EExploreOperation::eRestore:
         return true;
     case EExploreOperation::eSetExpirationDate:
     case EExploreOperation::eSetOwner:
@@ -195,6 +220,10 @@ bool CActionLogExploreOperations::Open(const SExploreOperationRequest& request)
         return OpenSetOwner(request);
     case EExploreOperation::eSetAccess:
         return OpenSetAccess(request);
+    case EExploreOperation::eOverwriteFile:
+        return OpenOverwrite(request);
+    case EExploreOperation::eRestore:
+        return OpenRestore(request);
     default:
         return false;
     }

@@ -41,7 +41,7 @@ TEST_F(ActionLogExploreOperationsTest, TheHoldOperationsOpenTheirWorkersAndTheRe
         {EExploreOperation::eDeployDirectCopy, nullptr},
         // Its date is chosen in a dialog this program has not installed.
         {EExploreOperation::eSetExpirationDate, nullptr},
-        {EExploreOperation::eRestore, nullptr},
+        {EExploreOperation::eRestore, "CActionLogWorkerRestoreRowFiles"},
         {EExploreOperation::eArchiveExport, nullptr},
     };
     const CUUID file = AddFile("menu.scn");

@@ -348,10 +348,10 @@ TEST_F(ExploreViewMenuTest, TheHoldItemsReachTheirWorkers)
     ASSERT_TRUE(Load(shots));
     Select({L"a.scn"});
     auto menu = Prepare();
-    for (UINT id : {lm::kCheckIn, lm::kCheckOut, lm::kLock, lm::kUnlock, lm::kDelete, lm::kDeletePhysically})
+    for (UINT id :
+         {lm::kCheckIn, lm::kCheckOut, lm::kLock, lm::kUnlock, lm::kDelete, lm::kDeletePhysically, lm::kRestore})
         EXPECT_TRUE(menu->Enabled(id)) << id;
-    for (UINT id : {lm::kSetOwner, lm::kRestore})
-        EXPECT_FALSE(menu->Enabled(id)) << id;
+    EXPECT_FALSE(menu->Enabled(lm::kSetOwner));
 
     view->OnPopupLcFoldersAndFiles(lm::kLock);
     std::vector<CDlgActionLog*> windows;

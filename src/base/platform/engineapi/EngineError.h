@@ -95,7 +95,6 @@ public:
     static constexpr int errCantGetChecksum = -32739;
     static constexpr int errChecksumInvalid = -32670;
     static Detail NoReadRight() { return {7, 2, 3, 0}; }
-    static Detail NotDamaged() { return {7, 5, 1, 0}; }
     static Detail NoSoundVersion() { return {7, 5, 2, 0}; }
 
     // Fills error and returns false, so a failing path reads "return EngineError::Fail(...)".

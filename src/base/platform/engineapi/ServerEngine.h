@@ -301,6 +301,13 @@ public:
     // (null: its first). Needs the write bit on target. Notified as 106 (target, the copy).
     virtual bool Duplicate(SessionId session, const CUUID& source, const CUUID& uuid, const CUUID& target,
                            const std::string& name, CUUID& copy, DBERROR& error) = 0;
+    // Gives target the content of source, a file of the same server: its data units, version
+    // tag, pictures, references (less any to target itself), size and checksums, in one
+    // transaction; the content replaced stays as target's newest earlier one (RestoreFile).
+    // Needs the write bit on target and the read bit on source; a target another user holds is
+    // refused as any write. Neither may be a folder, a project or defect, nor both the same
+    // file. Recorded as a change of data and notified as 109 (target).
+    virtual bool ReplaceFile(SessionId session, const CUUID& source, const CUUID& target, DBERROR& error) = 0;
     // Replaces original by replacement among the references of file; needs the write bit on file.
     virtual bool ReplaceReference(SessionId session, const CUUID& file, const CUUID& replacement, const CUUID& original,
                                   DBERROR& error) = 0;
@@ -359,12 +366,12 @@ public:
     // checksum and the "not verifiable" (1, 1) match nothing.
     virtual bool NextDuplicate(SessionId session, const CCRC64& checksum, int type, const CUUID& exclude, CUUID& cursor,
                                bool& found, DBERROR& error) = 0;
-    // Brings a damaged file back: one whose defect mark is set, whose checksum is null with size
-    // 0, or whose stored content does not give its size and checksum. The newest earlier content
-    // that does (each content write keeps a few) becomes its content, as a change of data and
-    // state. Needs the write bit on the file. A file that is not damaged fails with
-    // errInvalidArgument, one without a sound earlier content with errChecksumInvalid.
-    // Notified as 109.
+    // Verifies a file and brings it back when damaged: one whose defect mark is set, whose
+    // checksum is null with size 0, or whose stored content does not give its size and checksum.
+    // The newest earlier content that does (each content write keeps a few) becomes its content,
+    // as a change of data and state, notified as 109. Needs the write bit on the file. A sound
+    // file is verified: success, and nothing changes. A damaged one without a sound earlier
+    // content fails with errChecksumInvalid; a folder or project with errInvalidArgument.
     virtual bool RestoreFile(SessionId session, const CUUID& file, DBERROR& error) = 0;
 
     // The server's state. A sample of its monitoring figures, for a logged-in session.

@@ -286,10 +286,15 @@ public:
     // does a file marked defect.
     int CalcCheckSum(const GUID& uuid, CCRC64& checksum, CheckSumProgressCallback progress = nullptr,
                      void* context = nullptr) const;
-    // Brings a damaged file back to the newest earlier content of it that matches its checksum
-    // (the server keeps a few): 0 when restored, else the error code (-32765 for a file that is
-    // not damaged, -32670 for one without such content). Needs the write bit on the file.
+    // Verifies a file against its checksum and brings a damaged one back to the newest earlier
+    // content of it that matches (the server keeps a few): 0 when the file is sound or was
+    // restored, else the error code (-32670 for a damaged file without such content, -32765 for
+    // a folder or project). Needs the write bit on the file.
     int RestoreFile(const GUID& uuid);
+    // Overwrites the content of target with that of source, another file of this server, in
+    // one change of target's data (its earlier content stays restorable). Needs the write bit on
+    // target, the read bit on source, and that no other user holds target.
+    bool ReplaceFile(const GUID& source, const GUID& target);
 
     // Below a folder: selector 0 everything, 1 folders, 2 projects, 3 both, 4 files, above 7 the
     // files of that type; depth 0 the children, -1 the whole subtree; pattern a name pattern

@@ -82,3 +82,13 @@ int CKezDbI::RestoreFile(const GUID& uuid)
     const int code = GetLastError();
     return code != 0 ? code : EngineError::errInvalidArgument;
 }
+
+bool CKezDbI::ReplaceFile(const GUID& source, const GUID& target)
+{
+    const CUUID from(source);
+    const CUUID to(target);
+    if (from.IsNull() || to.IsNull())
+        return Fail(EngineError::errInvalidArgument, "invalid argument to function: two files are needed");
+    return CEngineCall::Run(
+        this, [&](IServerEngine& e, SessionId s, DBERROR& err) { return e.ReplaceFile(s, from, to, err); });
+}

@@ -371,8 +371,14 @@ bool CVDBFile::SetDate(const GUID& uuid, int kind, std::int64_t seconds)
         return false;
     if (!Run([&](IServerEngine& e, SessionId s, DBERROR& err) { return e.SetDate(s, id, kind, seconds, err); }))
         return false;
-    if (m_open && id == m_object.uuid)
-        (kind == CVDBConstants::eFileDateCreated ? m_object.created : m_object.modified) = seconds;
+    if (m_open && id == m_object.uuid) {
+        if (kind == CVDBConstants::eFileDateCreated)
+            m_object.created = seconds;
+        else if (kind == CVDBConstants::eFileDateModified)
+            m_object.modified = seconds;
+        else if (kind == CVDBConstants::eFileDateExpiration)
+            m_object.expiration = seconds;
+    }
     return true;
 }
 

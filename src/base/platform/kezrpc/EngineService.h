@@ -204,6 +204,7 @@ public:
     grpc::Status NextDuplicate(grpc::ServerContext* context, const NextDuplicateRequest* request,
                                UuidReply* reply) override;
     grpc::Status RestoreFile(grpc::ServerContext* context, const ObjectRequest* request, ResultReply* reply) override;
+    grpc::Status ReplaceFile(grpc::ServerContext* context, const ObjectRequest* request, ResultReply* reply) override;
 
     // Enumerations, the search, deletion and RQL: the streams (EngineServiceStreams.cpp).
     grpc::Status EnumTree(grpc::ServerContext* context, const EnumTreeRequest* request,

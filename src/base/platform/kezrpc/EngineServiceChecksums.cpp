@@ -39,4 +39,12 @@ grpc::Status EngineService::RestoreFile(grpc::ServerContext* context, const Obje
                  });
 }
 
+grpc::Status EngineService::ReplaceFile(grpc::ServerContext* context, const ObjectRequest* request, ResultReply* reply)
+{
+    return Unary(*context, *request, *reply,
+                 [&](engine::IServerEngine& engine, engine::SessionId session, DBERROR& error) {
+                     return engine.ReplaceFile(session, UuidFrom(request->uuid()), UuidFrom(request->target()), error);
+                 });
+}
+
 } // namespace kez::rpc

@@ -164,6 +164,7 @@ public:
     bool NextDuplicate(SessionId session, const CCRC64& checksum, int type, const CUUID& exclude, CUUID& cursor,
                        bool& found, DBERROR& error) override;
     bool RestoreFile(SessionId session, const CUUID& file, DBERROR& error) override;
+    bool ReplaceFile(SessionId session, const CUUID& source, const CUUID& target, DBERROR& error) override;
     bool SetRights(SessionId session, const CUUID& uuid, std::uint16_t rights, DBERROR& error) override;
     bool SetOwner(SessionId session, const CUUID& uuid, int owner, DBERROR& error) override;
     bool SetDate(SessionId session, const CUUID& uuid, int kind, std::int64_t value, DBERROR& error) override;

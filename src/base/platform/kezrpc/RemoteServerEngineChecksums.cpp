@@ -40,4 +40,13 @@ bool RemoteServerEngine::RestoreFile(SessionId session, const CUUID& file, DBERR
     return Call(&Engine::Stub::RestoreFile, session, request, reply, error);
 }
 
+bool RemoteServerEngine::ReplaceFile(SessionId session, const CUUID& source, const CUUID& target, DBERROR& error)
+{
+    ObjectRequest request;
+    request.set_uuid(ToBytes(source));
+    request.set_target(ToBytes(target));
+    ResultReply reply;
+    return Call(&Engine::Stub::ReplaceFile, session, request, reply, error);
+}
+
 } // namespace kez::rpc

@@ -9,10 +9,10 @@
 //   ObjectRequest    uuid: the object the call is about (DescribeRqlTable: the table or column);
 //                    folder: the container that lists it or is looked into (FindChild's,
 //                    AddContainer's and HasSubContainer's parent, CountFiles' folder, MoveFile's
-//                    source); target: where it goes (MoveContainer, MoveFile); name: the name, or
-//                    ResolvePath's path; value: FindChild's and ResolvePath's mask, AddContainer's
-//                    type, CountFiles' typeFilter, SetRights' rights, SetOwner's owner, SetDate's
-//                    kind; value64: SetDate's date.
+//                    source); target: where it goes (MoveContainer, MoveFile), or ReplaceFile's
+//                    file overwritten; name: the name, or ResolvePath's path; value: FindChild's
+//                    and ResolvePath's mask, AddContainer's type, CountFiles' typeFilter,
+//                    SetRights' rights, SetOwner's owner, SetDate's kind; value64: SetDate's date.
 //   UuidListRequest  uuid: the object; values: SetObjectKeywords' keywords; uuids: SetReferences'
 //                    references.
 //   UuidReply        uuid: the object found, made or copied, or GetParent's parent; found:

@@ -290,9 +290,16 @@ TEST_F(ChecksumTest, RestoreBringsBackTheNewestEarlierContentThatHolds)
                             std::to_string(Notification::kFileChanged),
                         file),
                   4);
-        // Restored, it is whole: a second restore finds nothing to do.
-        EXPECT_FALSE(m_engine->RestoreFile(m_admin, file, error));
-        EXPECT_EQ(error.GetCode(), EngineError::errInvalidArgument);
+        // Restored, it is whole: a second restore verifies it and changes nothing.
+        EXPECT_TRUE(m_engine->RestoreFile(m_admin, file, error)) << Describe(error);
+        EXPECT_EQ(Object(file).checksum, Crc(*c.expected));
+        std::vector<HistoryRecord> verified;
+        ASSERT_TRUE(m_engine->GetHistory(m_admin, file, verified, error)) << Describe(error);
+        EXPECT_EQ(verified.size(), after.size());
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM engine_notifications WHERE first = ?1 AND kind = " +
+                            std::to_string(Notification::kFileChanged),
+                        file),
+                  4);
     }
 }
 
@@ -308,12 +315,47 @@ TEST_F(ChecksumTest, RestoreOfASoundFileMarkedDefectOnlyClearsTheMark)
     EXPECT_TRUE(Read(file) == bytes);
 }
 
-TEST_F(ChecksumTest, RestoreRefusesWhatItCannotOrMayNotRestore)
+TEST_F(ChecksumTest, RestoreVerifiesSoundFilesWithoutChangingThem)
 {
     const CUUID sound = AddFile("sound.png");
     ASSERT_NO_FATAL_FAILURE(Write(sound, Bytes(100, 1)));
     const CUUID empty = AddFile("empty.png");
     ASSERT_NO_FATAL_FAILURE(Write(empty, {}));
+    // Same size, other bytes: only the checksum tells.
+    const CUUID altered = AddFile("altered.png");
+    ASSERT_NO_FATAL_FAILURE(Write(altered, Bytes(100, 2)));
+    ASSERT_NO_FATAL_FAILURE(
+        Damage("UPDATE engine_content SET data = X'" + std::string(200, 'A') + "' WHERE object = ?1", altered));
+    struct SCase
+    {
+        const char* label;
+        CUUID uuid;
+        bool damaged;
+    };
+    for (const SCase& c : std::vector<SCase>{{"a sound file", sound, false},
+                                             {"empty content", empty, false},
+                                             {"bytes that do not give the checksum", altered, true}}) {
+        SCOPED_TRACE(c.label);
+        DBERROR error;
+        std::vector<HistoryRecord> before;
+        ASSERT_TRUE(m_engine->GetHistory(m_admin, c.uuid, before, error)) << Describe(error);
+        const std::int64_t notes = Count("SELECT COUNT(*) FROM engine_notifications WHERE first = ?1", c.uuid);
+        if (c.damaged) {
+            // Damaged, with no earlier content to go back to: never reported as verified.
+            EXPECT_FALSE(m_engine->RestoreFile(m_admin, c.uuid, error));
+            EXPECT_EQ(error.GetCode(), EngineError::errChecksumInvalid) << Describe(error);
+        } else {
+            EXPECT_TRUE(m_engine->RestoreFile(m_admin, c.uuid, error)) << Describe(error);
+        }
+        std::vector<HistoryRecord> after;
+        ASSERT_TRUE(m_engine->GetHistory(m_admin, c.uuid, after, error)) << Describe(error);
+        EXPECT_EQ(after.size(), before.size());
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM engine_notifications WHERE first = ?1", c.uuid), notes);
+    }
+}
+
+TEST_F(ChecksumTest, RestoreRefusesWhatItCannotOrMayNotRestore)
+{
     const CUUID alone = AddFile("alone.png");
     ASSERT_NO_FATAL_FAILURE(Write(alone, Bytes(100, 2)));
     ASSERT_NO_FATAL_FAILURE(Damage("UPDATE engine_content SET data = X'00' WHERE object = ?1", alone));
@@ -330,8 +372,6 @@ TEST_F(ChecksumTest, RestoreRefusesWhatItCannotOrMayNotRestore)
         int code;
     };
     const std::vector<SCase> cases = {
-        {"a sound file", m_admin, sound, EngineError::errInvalidArgument},
-        {"empty content", m_admin, empty, EngineError::errInvalidArgument},
         {"no earlier content", m_admin, alone, EngineError::errChecksumInvalid},
         {"a user without the write bit", m_user, foreign, EngineError::errAccessDenied},
         {"a project", m_admin, m_data, EngineError::errInvalidArgument},

@@ -902,3 +902,151 @@ TEST_F(UnitsTest, ASingleUnitServerGetsItsContentAsUnitZero)
                                             version, found, storeError));
     EXPECT_EQ(version, EngineSchema::kVersion);
 }
+
+TEST_F(UnitsTest, ReplaceFileGivesTheTargetTheSourcesWholeContent)
+{
+    const CUUID source = AddFile(m_data, "source.scn", kScene);
+    const CUUID image = AddFile(m_data, "wood.png");
+    const Bytes big = Pattern(kChunk + 99, 8);
+    const Bytes tokens = TokenBytes();
+    const VersionTagRecord tag{"kez",   DBVERSION(4, 2, 0, 0, false), DBVERSION(2, 5, 0, 0, false),
+                               "Other", DBVERSION(10, 0, 0, 0, true), "extra"};
+    const PictureRecord icon = Picture(4, 4, 24, 3);
+    DBERROR error;
+    std::vector<NewUnit> units;
+    units.push_back(Unit(big, false, {"first", "second"}));
+    units.push_back(Unit(tokens, true));
+    ASSERT_TRUE(m_engine->WriteUnits(m_admin, source, units, tag, {}, error)) << Describe(error);
+    ASSERT_TRUE(m_engine->SetPicture(m_admin, source, PictureRecord::eIcon, icon, error)) << Describe(error);
+    // The source references the target too: the target never references itself.
+    ASSERT_TRUE(m_engine->SetReferences(m_admin, source, {image, m_file}, error)) << Describe(error);
+    const Bytes old = Pattern(300, 9);
+    ASSERT_TRUE(m_engine->WriteContent(m_admin, m_file, ReaderOf(old), error)) << Describe(error);
+    const std::size_t entries = History(m_file).size();
+    const std::vector<HistoryRecord> sourceHistory = History(source);
+    const ObjectRecord before = Object(source);
+
+    const std::int64_t since = LastNote();
+    ASSERT_TRUE(m_engine->ReplaceFile(m_admin, source, m_file, error)) << Describe(error);
+
+    const ObjectRecord target = Object(m_file);
+    EXPECT_EQ(target.size, before.size);
+    EXPECT_EQ(target.checksum, before.checksum);
+    EXPECT_EQ(target.type, kImage) << "the target keeps its type, name and links";
+    EXPECT_EQ(target.name, "plate.png");
+    EXPECT_EQ(target.modifiedBy, m_adminId);
+    // The data units; the version unit holds each file's own history.
+    const auto dataUnits = [&](const CUUID& file) {
+        std::vector<UnitHeader> units = Units(file);
+        std::erase_if(units, [](const UnitHeader& unit) { return unit.flag != 0; });
+        return units;
+    };
+    EXPECT_EQ(dataUnits(m_file), dataUnits(source));
+    EXPECT_EQ(dataUnits(m_file).size(), 2u);
+    EXPECT_TRUE(ReadUnit(m_file, 0) == big);
+    EXPECT_TRUE(ReadUnit(m_file, 1) == tokens);
+    std::optional<VersionTagRecord> read;
+    ASSERT_TRUE(m_engine->GetVersionTag(m_admin, m_file, read, error)) << Describe(error);
+    EXPECT_EQ(read, std::optional<VersionTagRecord>(tag));
+    std::optional<PictureRecord> picture;
+    ASSERT_TRUE(m_engine->GetPicture(m_admin, m_file, PictureRecord::eIcon, picture, error)) << Describe(error);
+    EXPECT_EQ(picture, std::optional<PictureRecord>(icon));
+    std::vector<CUUID> references;
+    int count = 0;
+    ASSERT_TRUE(m_engine->EnumReferences(
+        m_admin, m_file,
+        [&](const ObjectRecord& o) {
+            references.push_back(o.uuid);
+            return true;
+        },
+        count, error))
+        << Describe(error);
+    EXPECT_EQ(references, std::vector<CUUID>{image});
+    EXPECT_EQ(Object(m_file).referenceCount, 1u);
+
+    const std::vector<HistoryRecord> history = History(m_file);
+    ASSERT_EQ(history.size(), entries + 1);
+    EXPECT_EQ(history.back().changes, H::eChangeData);
+    EXPECT_EQ(history.back().userId, static_cast<std::uint32_t>(m_adminId));
+    EXPECT_EQ(Notes(since), (std::vector<Note>{{Notification::kFileChanged, m_file, CUUID()}}));
+    // The source stays as it was.
+    EXPECT_EQ(History(source).size(), sourceHistory.size());
+    EXPECT_EQ(Object(source).checksum, before.checksum);
+    EXPECT_TRUE(ReadUnit(source, 0) == big);
+
+    // What was overwritten can be brought back.
+    ASSERT_NO_FATAL_FAILURE(
+        RunSql("UPDATE engine_content SET data = X'00' WHERE object = ?1", {StoreValue::Uuid(m_file)}));
+    ASSERT_TRUE(m_engine->RestoreFile(m_admin, m_file, error)) << Describe(error);
+    EXPECT_EQ(Object(m_file).checksum, Crc(old));
+}
+
+TEST_F(UnitsTest, ReplaceFileIsRefusedWithoutItsRightsOrOnAHeldTarget)
+{
+    int janeId = 0;
+    const SessionId jane = AddUser("jane", janeId);
+    int joeId = 0;
+    const SessionId joe = AddUser("joe", joeId);
+    SessionId anonymous = 0;
+    DBERROR error;
+    ASSERT_TRUE(m_engine->OpenSession({}, anonymous, error));
+    const CUUID folder = AddFolder(m_data, "Folder");
+    // Readable and writable by everyone, but for the closed ones.
+    const auto file = [&](const std::string& name, std::uint16_t rights, const Bytes& bytes) {
+        const CUUID uuid = AddFile(m_data, name);
+        EXPECT_TRUE(m_engine->WriteContent(m_admin, uuid, ReaderOf(bytes), error)) << Describe(error);
+        EXPECT_TRUE(m_engine->SetRights(m_admin, uuid, rights, error)) << Describe(error);
+        return uuid;
+    };
+    const CUUID open = file("open.png", 0x333, Pattern(50, 1));
+    const CUUID target = file("target.png", 0x333, Pattern(60, 2));
+    const CUUID unreadable = file("unreadable.png", 0x233, Pattern(70, 3));
+    const CUUID unwritable = file("unwritable.png", 0x133, Pattern(80, 4));
+    const CUUID held = file("held.png", 0x333, Pattern(90, 5));
+    ASSERT_TRUE(m_engine->SetHold(joe, held, IServerEngine::EHold::lock, true, error)) << Describe(error);
+    const CUUID defect = file("defect.png", 0x333, Pattern(40, 6));
+    ASSERT_NO_FATAL_FAILURE(RunSql("UPDATE engine_objects SET defect = 1 WHERE uuid = ?1", {StoreValue::Uuid(defect)}));
+
+    struct SCase
+    {
+        const char* label;
+        SessionId session;
+        CUUID source;
+        CUUID target;
+        int code;
+    };
+    const std::vector<SCase> cases = {
+        {"the file itself", m_admin, target, target, EngineError::errInvalidArgument},
+        {"a folder as the target", m_admin, open, folder, EngineError::errInvalidArgument},
+        {"a folder as the source", m_admin, folder, target, EngineError::errInvalidArgument},
+        {"the top level", m_admin, CUUID(), target, EngineError::errInvalidArgument},
+        {"no source", m_admin, kNowhere, target, EngineError::errCantOpenRead},
+        {"no target", m_admin, open, kNowhere, EngineError::errCantOpenRead},
+        {"a defect source", m_admin, defect, target, EngineError::errCantOpenRead},
+        {"a defect target", m_admin, open, defect, EngineError::errCantOpenRead},
+        {"no read bit on the source", jane, unreadable, target, EngineError::errAccessDenied},
+        {"no write bit on the target", jane, open, unwritable, EngineError::errAccessDenied},
+        {"a target another user locked", jane, open, held, EngineError::errAccessDenied},
+        {"a target another user locked, for an administrator", m_admin, open, held, EngineError::errAccessDenied},
+        {"not logged in", anonymous, open, target, EngineError::errAccessDenied},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ObjectRecord before = Object(c.target.IsNull() || c.target == kNowhere ? target : c.target);
+        const std::int64_t since = LastNote();
+        DBERROR failure;
+        EXPECT_FALSE(m_engine->ReplaceFile(c.session, c.source, c.target, failure));
+        EXPECT_EQ(failure.GetCode(), c.code) << Describe(failure);
+        EXPECT_EQ(Object(before.uuid).checksum, before.checksum) << "a refused replace changes nothing";
+        EXPECT_TRUE(Notes(since).empty());
+    }
+    DBERROR failure;
+    ASSERT_FALSE(m_engine->ReplaceFile(m_admin, open, held, failure));
+    EXPECT_EQ(failure.GetDetail()[1], 1) << "a lock";
+    EXPECT_EQ(failure.GetDetail()[4], joeId);
+    // The holder overwrites; a user with both bits does too.
+    EXPECT_TRUE(m_engine->ReplaceFile(joe, open, held, error)) << Describe(error);
+    EXPECT_EQ(Object(held).checksum, Crc(Pattern(50, 1)));
+    EXPECT_TRUE(m_engine->ReplaceFile(jane, unwritable, target, error)) << Describe(error);
+    EXPECT_EQ(Object(target).checksum, Crc(Pattern(80, 4)));
+}

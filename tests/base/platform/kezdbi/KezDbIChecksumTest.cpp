@@ -5,6 +5,7 @@
 #include "base/platform/engine/store/SqliteStore.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/kezdbi/VDBFile.h"
+#include "support/StoredContentDamage.h"
 
 #include <gtest/gtest.h>
 
@@ -233,8 +234,10 @@ TEST_F(KezDbIChecksumTest, RestoreFileBringsADamagedFileBack)
     std::unique_ptr<CKezDbI> jane = LoginUser("jane");
     EXPECT_EQ(jane->RestoreFile(other), EngineError::errAccessDenied) << "the write bit is needed";
     EXPECT_EQ(m_db.RestoreFile(CUUID()), EngineError::errInvalidArgument);
-    EXPECT_EQ(m_db.RestoreFile(m_files["a.png"]), EngineError::errInvalidArgument) << "a sound file";
+    EXPECT_EQ(m_db.RestoreFile(m_show), EngineError::errInvalidArgument) << "a project";
     EXPECT_EQ(m_db.GetLastError(), EngineError::errInvalidArgument);
+    EXPECT_EQ(m_db.RestoreFile(m_files["a.png"]), 0) << "a sound file is verified: " << Describe(m_db);
+    EXPECT_EQ(m_db.GetCheckSum(m_files["a.png"]), Crc(m_same));
 
     ASSERT_EQ(m_db.RestoreFile(other), 0) << Describe(m_db);
     EXPECT_EQ(m_db.GetCheckSum(other), Crc(m_other));
@@ -247,3 +250,30 @@ TEST_F(KezDbIChecksumTest, RestoreFileBringsADamagedFileBack)
 }
 
 } // namespace
+
+TEST_F(KezDbIChecksumTest, ContentAlteredInPlaceIsFoundByItsChecksumAndNeverVerified)
+{
+    const CUUID alone = AddFile("alone.png", kTypeImage);
+    ASSERT_NO_FATAL_FAILURE(Write(alone, m_other));
+    std::string failure;
+    ASSERT_TRUE(kez::test::DamageStoredContent(kServer, alone, kez::test::EContentDamage::alterBytes, failure))
+        << failure;
+    // The size still adds up; only the recomputed checksum shows the damage.
+    CCRC64 computed;
+    EXPECT_EQ(m_db.CalcCheckSum(alone, computed, nullptr), 0) << Describe(m_db);
+    EXPECT_NE(computed, m_db.GetCheckSum(alone));
+    EXPECT_EQ(m_db.GetCheckSum(alone), Crc(m_other));
+    // No earlier content holds: the restore fails and says so.
+    EXPECT_EQ(m_db.RestoreFile(alone), EngineError::errChecksumInvalid);
+    EXPECT_EQ(m_db.GetLastError(), EngineError::errChecksumInvalid);
+
+    // With an earlier content to go back to, the file is whole again.
+    const CUUID other = m_files["other.png"];
+    ASSERT_NO_FATAL_FAILURE(Write(other, Bytes(900, 7)));
+    ASSERT_TRUE(kez::test::DamageStoredContent(kServer, other, kez::test::EContentDamage::alterBytes, failure))
+        << failure;
+    ASSERT_EQ(m_db.RestoreFile(other), 0) << Describe(m_db);
+    EXPECT_EQ(m_db.CalcCheckSum(other, computed, nullptr), 0) << Describe(m_db);
+    EXPECT_EQ(computed, Crc(m_other));
+    EXPECT_EQ(m_db.GetCheckSum(other), Crc(m_other));
+}

@@ -35,6 +35,17 @@ public:
             });
         });
     }
+    // Waits until at least count records of kind about first have come.
+    bool WaitForCount(std::uint32_t kind, const CUUID& first, std::size_t count)
+    {
+        using namespace std::chrono_literals;
+        std::unique_lock lock(m_mutex);
+        return m_signal.wait_for(lock, 10s, [&] {
+            return static_cast<std::size_t>(std::count_if(m_updates.begin(), m_updates.end(), [&](const SUpdate& u) {
+                       return u.kind == kind && u.first == first;
+                   })) >= count;
+        });
+    }
     std::size_t CountOf(std::uint32_t kind)
     {
         std::lock_guard lock(m_mutex);

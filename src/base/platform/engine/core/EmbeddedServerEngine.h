@@ -201,6 +201,7 @@ public:
                    const std::string& name, CUUID& copy, DBERROR& error) override;
     bool ReplaceReference(SessionId session, const CUUID& file, const CUUID& replacement, const CUUID& original,
                           DBERROR& error) override;
+    bool ReplaceFile(SessionId session, const CUUID& source, const CUUID& target, DBERROR& error) override;
     bool DeleteItems(SessionId session, const std::vector<CUUID>& uuids, const ContinueCheck& shouldContinue,
                      std::vector<DeleteFailure>& failures, int& deleted, DBERROR& error) override;
     bool CheckIntegrity(SessionId session, std::vector<std::string>& faults, DBERROR& error) override;

@@ -140,10 +140,9 @@ bool EmbeddedServerEngine::RestoreFile(SessionId session, const CUUID& file, DBE
             // other size with that checksum cannot be checked, so nothing shows it is damaged.
             const bool unverifiable = stored.checksum == ContentStore::kNotVerifiable && current.size == stored.size;
             const bool sound = ContentVersions::Holds(stored.size, stored.checksum, current);
+            // Verified: nothing to bring back, nothing changes.
             if (!stored.defect && (unverifiable || sound))
-                return EngineError::Fail(failure, EngineError::errInvalidArgument,
-                                         "the file is not damaged: its content matches its checksum",
-                                         EngineError::NotDamaged());
+                return true;
             const auto recordRestore = [&]() {
                 if (!ContentStore(m_sql).RecordChange(
                         transaction, file, CVHistoryBaseTypes::eChangeData | CVHistoryBaseTypes::eChangeState,

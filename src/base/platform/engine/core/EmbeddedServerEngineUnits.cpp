@@ -489,6 +489,93 @@ bool EmbeddedServerEngine::WriteUnits(SessionId session, const CUUID& file, cons
         });
 }
 
+bool EmbeddedServerEngine::ReplaceFile(SessionId session, const CUUID& source, const CUUID& target, DBERROR& error)
+{
+    if (source.IsNull() || target.IsNull())
+        return EngineError::Fail(error, EngineError::errInvalidArgument, "the top level has no content");
+    if (source == target)
+        return EngineError::Fail(error, EngineError::errInvalidArgument, "a file cannot be overwritten with itself");
+    const FilePool pool(m_sql);
+    const ContentStore content(m_sql);
+    return WriteObject(
+        session, target, error,
+        [&](ITransaction& transaction, Notes& notes, Rights::Caller& caller, const FilePool::SAccess& access,
+            StoreError& storeError, DBERROR& failure) {
+            if (ObjectRecord::IsContainerType(access.type))
+                return NoContent(failure);
+            std::optional<FilePool::SAccess> from;
+            if (!pool.ReadAccess(transaction, source, from, storeError))
+                return false;
+            if (!from)
+                return NoObject(failure);
+            if (ObjectRecord::IsContainerType(from->type))
+                return NoContent(failure);
+            if (!MayRead(caller, *from))
+                return NotReadable(failure);
+            SFileInfo sourceInfo;
+            SFileInfo targetInfo;
+            if (!ReadFileInfo(transaction, m_sql, source, sourceInfo, storeError, failure) ||
+                !ReadFileInfo(transaction, m_sql, target, targetInfo, storeError, failure))
+                return false;
+            if (sourceInfo.defect || targetInfo.defect)
+                return Defect(failure);
+            const std::vector<StoreValue> ids = {StoreValue::Uuid(source), StoreValue::Uuid(target)};
+            // The content replaced stays as the target's newest earlier version (RestoreFile).
+            if (!ContentVersions(m_sql).Keep(transaction, target, storeError) ||
+                !content.DeleteUnits(transaction, target, storeError) ||
+                !m_sql.Run(transaction, "DELETE FROM engine_version_tags WHERE object = ?2", ids, storeError) ||
+                !m_sql.Run(transaction, "DELETE FROM engine_pictures WHERE object = ?2", ids, storeError) ||
+                !pool.DeleteReferencesFrom(transaction, target, storeError))
+                return false;
+            const std::int64_t now = CTimeVQZA::Now().GetTime();
+            if (!m_sql.Run(transaction,
+                           "INSERT INTO engine_content (object, unit, chunk, data) SELECT ?2, unit, chunk, data "
+                           "FROM engine_content WHERE object = ?1",
+                           ids, storeError) ||
+                !m_sql.Run(transaction,
+                           "INSERT INTO engine_units (object, unit, flag, fragments, size, tokens) SELECT ?2, unit, "
+                           "flag, fragments, size, tokens FROM engine_units WHERE object = ?1",
+                           ids, storeError) ||
+                !m_sql.Run(transaction,
+                           "INSERT INTO engine_unit_attributes (object, unit, position, text) SELECT ?2, unit, "
+                           "position, text FROM engine_unit_attributes WHERE object = ?1",
+                           ids, storeError) ||
+                !m_sql.Run(transaction,
+                           "INSERT INTO engine_version_tags (object, has_app_name, app_name, app_version, "
+                           "dbi_version, has_sys_name, sys_name, sys_version, has_extra, extra) SELECT ?2, "
+                           "has_app_name, app_name, app_version, dbi_version, has_sys_name, sys_name, sys_version, "
+                           "has_extra, extra FROM engine_version_tags WHERE object = ?1",
+                           ids, storeError) ||
+                !m_sql.Run(transaction,
+                           "INSERT INTO engine_pictures (object, kind, width, height, bits, pixels) SELECT ?2, kind, "
+                           "width, height, bits, pixels FROM engine_pictures WHERE object = ?1",
+                           ids, storeError) ||
+                // A file never references itself.
+                !m_sql.Run(transaction,
+                           "INSERT INTO engine_references (object, referenced) SELECT ?2, referenced FROM "
+                           "engine_references WHERE object = ?1 AND referenced <> ?2",
+                           ids, storeError) ||
+                !m_sql.Run(transaction,
+                           "UPDATE engine_objects SET referenced_count = referenced_count + 1 "
+                           "WHERE uuid IN (SELECT referenced FROM engine_references WHERE object = ?2)",
+                           ids, storeError) ||
+                !m_sql.Run(transaction,
+                           "UPDATE engine_objects SET reference_count = (SELECT COUNT(*) FROM engine_references "
+                           "WHERE object = ?2) WHERE uuid = ?2",
+                           ids, storeError) ||
+                !m_sql.Run(transaction,
+                           "UPDATE engine_objects SET (size, crc_lo, crc_hi, original_checksum) = (SELECT size, "
+                           "crc_lo, crc_hi, original_checksum FROM engine_objects WHERE uuid = ?1), modified = ?3, "
+                           "modified_by = ?4 WHERE uuid = ?2",
+                           {ids[0], ids[1], StoreValue::Int64(now), StoreValue::Int64(caller.userId)}, storeError) ||
+                !content.RecordChange(transaction, target, CVHistoryBaseTypes::eChangeData, caller.userId, session,
+                                      storeError))
+                return false;
+            notes.push_back(Notification::Update(Notification::kFileChanged, target, CUUID(), CUUID(), session));
+            return true;
+        });
+}
+
 bool EmbeddedServerEngine::GetVersionTag(SessionId session, const CUUID& file, std::optional<VersionTagRecord>& tag,
                                          DBERROR& error)
 {

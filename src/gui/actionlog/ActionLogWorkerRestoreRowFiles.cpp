@@ -1,0 +1,119 @@
+#include "gui/actionlog/ActionLogWorkerRestoreRowFiles.h"
+#include "base/abstractdata/RowFiles.h"
+#include "base/platform/win/MessageBox.h"
+#include "base/servers/KezDbServer.h"
+#include "base/servers/KezDbServers.h"
+#include "base/utilities/KezDebug.h"
+#include "gui/actionlog/DlgActionLog.h"
+#include "gui/platform/ui/WaitCursor.h"
+
+#include <typeinfo>
+#include <utility>
+
+namespace {
+
+constexpr const wchar_t* kWorkerName = L"RestoreFiles";
+
+// Log folder part and file-name part: server, worker and user, in file-name forms.
+std::pair<std::wstring, std::wstring> LogNames(std::uint16_t serverId)
+{
+    if (auto names = CActionLogWorkerBaseForOneSourceServer::GetServerLogNames(kWorkerName, serverId))
+        return std::move(*names);
+    const std::wstring worker = kWorkerName;
+    return {L"unknown server\\" + worker + L"\\unknown user", L"unknown server_" + worker + L"_unknown user"};
+}
+
+CKezDbServer* ServerOf(std::uint16_t serverId)
+{
+    CKezDbServers* servers = CKezDbServers::GetInstance();
+    return servers ? servers->GetServer(serverId) : nullptr;
+}
+
+} // namespace
+
+CActionLogWorkerRestoreRowFiles::CActionLogWorkerRestoreRowFiles(std::uint16_t serverId)
+    : CActionLogWorkerBaseRowFiles(kWorkerName, LogNames(serverId).first, LogNames(serverId).second, serverId)
+{
+}
+
+CActionLogWorkerBase* CActionLogWorkerRestoreRowFiles::Clone() const
+{
+    return new CActionLogWorkerRestoreRowFiles(*this);
+}
+
+SActionLogParams CActionLogWorkerRestoreRowFiles::MakeParams(std::uint16_t serverId)
+{
+    // A server that went meanwhile shows in the title as the display name of none.
+    const std::wstring title =
+        L"Verify/restore... (on server '" + CKezDbServerBase::GetDisplayName(ServerOf(serverId)) + L"')";
+    return SActionLogParams(L"Verify & restore...", title, L"&Verify", 338, /*actionIsDefault=*/true,
+                            /*iconForWindow=*/false, /*iconInDialog=*/true, /*writeLogFile=*/false, /*reuse=*/true,
+                            /*showReuseOptions=*/true, /*skipDuplicates=*/true, /*closeIfNoProblems=*/false,
+                            /*warnNotInserted=*/true, /*showWarnNotInserted=*/true, /*createHidden=*/true,
+                            /*statusColumn=*/false, /*noRemove=*/false, /*acceptDrops=*/true, /*offerRetry=*/false,
+                            /*startImmediately=*/false, /*showWhenFilled=*/true);
+}
+
+bool CActionLogWorkerRestoreRowFiles::ProcessItem(CDlgActionLog* window, CRow* item, bool& ok)
+{
+    CKezDbServerBase* session = GetWorkerSession();
+    if (!session) {
+        ok = false;
+        window->SetInfo(L"Critcal internal error concerning the worker session!!");
+        return false;
+    }
+    const auto* file = dynamic_cast<const CRowFiles*>(item);
+    if (!file) {
+        ok = false;
+        window->SetInfo(L"Restore failed!");
+        return true;
+    }
+    const unsigned short type = file->HasColumn(CRowFiles::eColType) ? file->GetType() : CRowFiles::kTypeNone;
+    if (type == CRowFiles::kTypeFolder || type == CRowFiles::kTypeProject) {
+        window->SetInfo(std::wstring(L"Not restored! (Reason: ") + (type == CRowFiles::kTypeProject
+                                                                        ? L"Projects cannot be restored!)"
+                                                                        : L"Folders cannot be restored!)"));
+        return true;
+    }
+    if (session->RestoreFile(file->GetUUID()) == 0) {
+        window->SetInfo(L"Verified/restored successfully!");
+        return true;
+    }
+    ok = false;
+    window->SetInfo(L"Restore failed!");
+    window->SetErrorCode(CKezDbServerBase::GetErrorString(session->GetLastErrorDetail(), true, false));
+    return true;
+}
+
+CDlgActionLog* CActionLogWorkerRestoreRowFiles::OpenActionLog(std::uint16_t serverId, const std::vector<CRow*>& rows,
+                                                              CWnd* parent, bool reuse, HWND notifyWindow)
+{
+    const CActionLogWorkerRestoreRowFiles prototype(serverId);
+    CDlgActionLog* window = CDlgActionLog::Open(MakeParams(serverId), prototype, parent, reuse, notifyWindow);
+    if (!window) {
+        AfxMessageBox(L"Failed to open the action log window for verifying/restoring!", MB_OK);
+        return nullptr;
+    }
+    CActionLogWorkerBase* worker = window->GetWorker();
+    if (!worker || typeid(*worker) != typeid(CActionLogWorkerRestoreRowFiles)) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The action log window has a worker of another class!", true);
+        return nullptr;
+    }
+    worker->AddToActionLog(rows);
+    if (window->DestroyIfHiddenAndEmpty())
+        return nullptr;
+    return window;
+}
+
+CDlgActionLog* CActionLogWorkerRestoreRowFiles::OpenActionLogForSelection(std::uint16_t serverId, CVListCtrl* list,
+                                                                          int startIndex, CWnd* parent, bool reuse,
+                                                                          HWND notifyWindow)
+{
+    std::vector<CRow*> rows;
+    {
+        CWaitCursor wait;
+        if (!CollectSelectedRows(list, startIndex, rows))
+            return nullptr;
+    }
+    return OpenActionLog(serverId, rows, parent, reuse, notifyWindow);
+}
