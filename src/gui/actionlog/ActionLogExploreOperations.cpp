@@ -3,10 +3,12 @@
 #include "base/serverdata/VQZServersData.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/actionlog/ActionLogWorkerCopyEtcRowFiles.h"
+#include "gui/actionlog/ActionLogWorkerCreateDate.h"
 #include "gui/actionlog/ActionLogWorkerDeleteRowFiles.h"
 #include "gui/actionlog/ActionLogWorkersFileHolds.h"
 #include "gui/actionlog/ActionLogWorkersKeywords.h"
 #include "gui/actionlog/DlgActionLog.h"
+#include "gui/actionlog/PreparationDialogs.h"
 
 namespace kez::actionlog {
 
@@ -87,6 +89,17 @@ bool OpenAssignKeywords(const SExploreOperationRequest& request)
     return window != nullptr;
 }
 
+bool OpenCreateDate(const SExploreOperationRequest& request)
+{
+    using Worker = CActionLogWorkerCreateDate;
+    CDlgActionLog* window =
+        request.rows.empty()
+            ? Worker::OpenActionLogForSelection(request.serverId, request.list, request.firstItem, request.parent, true,
+                                                request.notifyWindow, false)
+            : Worker::OpenActionLog(request.serverId, request.rows, request.parent, true, request.notifyWindow, false);
+    return window != nullptr;
+}
+
 } // namespace
 
 bool CActionLogExploreOperations::IsAvailable(EExploreOperation operation)
@@ -107,6 +120,9 @@ bool CActionLogExploreOperations::IsAvailable(EExploreOperation operation)
     case EExploreOperation::eAssignKeywords:
     case EExploreOperation::eUnassignKeywords:
         return true;
+    // Only with the date dialog.
+    case EExploreOperation::eSetCreationDate:
+        return GetPreparationDialogs().IsAvailable();
     default:
         return false;
     }
@@ -143,6 +159,8 @@ bool CActionLogExploreOperations::Open(const SExploreOperationRequest& request)
         return OpenAssignKeywords(request);
     case EExploreOperation::eUnassignKeywords:
         return OpenWorker<CActionLogWorkerUnAssignKeywordsRowFiles>(request);
+    case EExploreOperation::eSetCreationDate:
+        return OpenCreateDate(request);
     default:
         return false;
     }

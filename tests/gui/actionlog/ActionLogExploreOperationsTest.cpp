@@ -40,6 +40,8 @@ TEST_F(ActionLogExploreOperationsTest, TheHoldOperationsOpenTheirWorkersAndTheRe
         {EExploreOperation::eDuplicate, "CActionLogWorkerCopyEtcRowFiles"},
         {EExploreOperation::eDeployDirectCopy, nullptr},
         {EExploreOperation::eRestore, nullptr},
+        // Needs the date dialog, which this program does not install.
+        {EExploreOperation::eSetCreationDate, nullptr},
         {EExploreOperation::eArchiveExport, nullptr},
     };
     const CUUID file = AddFile("menu.scn");
