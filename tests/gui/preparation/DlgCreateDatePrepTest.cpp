@@ -1,5 +1,8 @@
 #include "gui/preparation/DlgCreateDatePrep.h"
 
+#include "base/platform/win/Kernel.h"
+#include "gui/actionlog/ActionLogWorkerCreateDate.h"
+
 #include "base/utilities/FormatUtilities.h"
 #include "gui/preparation/PreparationFixture.h"
 #include "gui/preparation/VThreadDlgSetCreateDatePrepare.h"
@@ -413,6 +416,68 @@ TEST_F(DlgCreateDateTest, TheWalkAsksForTheDateOfTheChosenKind)
         EXPECT_EQ(probe.GetName(), "DlgSetCreateModifyDatePrepare-" + std::to_string(serverId));
     }
     dialog->OnClickedPbCancel();
+}
+
+// Opens the date dialog as the application does and keeps it at hand.
+class CKeptDateDialog : public CPreparationDialogsOfApp
+{
+public:
+    bool CreateCreateDate(CWnd* parent, const UINT* finishedMessage, SCreateDateSettings* settings,
+                          std::vector<CRowFiles*>* rows, bool suppress) override
+    {
+        dialog = new CDlgCreateDatePrep(parent, finishedMessage, settings, rows, suppress);
+        if (dialog->IsCreated())
+            return true;
+        delete dialog;
+        dialog = nullptr;
+        return false;
+    }
+    CDlgCreateDatePrep* dialog = nullptr;
+};
+
+// The worker opens the dialog; its dates reach the server through the action log's run.
+TEST_F(DlgCreateDateTest, TheWorkerSetsTheDatesTheDialogTookFromTheHistories)
+{
+    const CUUID a = AddFile("a.scn");
+    const CUUID sub = AddContainer(folder, "sub", 1);
+    const CUUID b = AddFileIn(sub, "b.scn");
+    // Each gets a history entry of now, and a modification date far from it.
+    for (const CUUID& uuid : {a, sub, b})
+        SetDate(uuid, CVDBConstants::eFileDateModified, kFixed);
+    std::map<CUUID, std::int64_t> newest;
+    for (const CUUID& uuid : {a, sub, b}) {
+        newest[uuid] = History(uuid).back().time;
+        ASSERT_NE(newest[uuid], kFixed);
+    }
+    workerTypes = {CDlgActionLog::GetWorkerTypeName(CActionLogWorkerCreateDate(serverId))};
+    CKeptDateDialog dialogs;
+    kez::actionlog::IPreparationDialogs* installed = kez::actionlog::SetPreparationDialogs(&dialogs);
+
+    auto aRow = Row(a, L"a.scn");
+    auto subRow = Row(sub, L"sub", CRowFiles::kTypeFolder);
+    CDlgActionLog* window =
+        CActionLogWorkerCreateDate::OpenActionLog(serverId, {aRow.get(), subRow.get()}, nullptr, true, nullptr, false);
+    ASSERT_NE(window, nullptr);
+    CDlgCreateDatePrep* dialog = dialogs.dialog;
+    ASSERT_NE(dialog, nullptr);
+    Choose(*dialog, dialog->GetDateKindList(), 1);
+    dialog->GetWalkCheck().SetCheck(BST_CHECKED);
+    dialog->OnClickedCbApplyToSubfoldersAndObjects();
+    dialog->OnClickedPbSetOrContinue();
+    ASSERT_TRUE(kez::ui::test::RunLoopUntil([&] {
+        std::wstring text;
+        dialog->GetStartButton().GetWindowText(text);
+        return text == L"Continue..." && dialog->GetStartButton().IsWindowEnabled();
+    }));
+    dialog->OnClickedPbSetOrContinue();
+    ASSERT_TRUE(kez::ui::test::RunLoopUntil([&] { return window->GetEntryCount() == 3; }));
+    kez::actionlog::SetPreparationDialogs(installed);
+
+    ASSERT_TRUE(Run(*window));
+    for (std::size_t i = 0; i < window->GetEntryCount(); ++i)
+        EXPECT_EQ(Info(*window, i), L"Modification date set successfully!") << i;
+    for (const CUUID& uuid : {a, sub, b})
+        EXPECT_EQ(Object(uuid).modified, newest[uuid]);
 }
 
 TEST_F(DlgCreateDateTest, NoRowsMakeNoDialog)
