@@ -5,6 +5,7 @@
 #include "base/utilities/TextConversion.h"
 #include "gui/actionlog/ActionLogOverwriteFile.h"
 #include "gui/actionlog/ActionLogWorkerCopyEtcRowFiles.h"
+#include "gui/actionlog/ActionLogWorkerCreateDate.h"
 #include "gui/actionlog/ActionLogWorkerDeleteRowFiles.h"
 #include "gui/actionlog/ActionLogWorkerRestoreRowFiles.h"
 #include "gui/actionlog/ActionLogWorkerSetAccessRowFiles.h"
@@ -152,6 +153,18 @@ bool OpenRestore(const SExploreOperationRequest& request)
     return window != nullptr;
 }
 
+// The date is chosen in the preparation dialog.
+bool OpenCreateDate(const SExploreOperationRequest& request)
+{
+    using Worker = CActionLogWorkerCreateDate;
+    CDlgActionLog* window =
+        request.rows.empty()
+            ? Worker::OpenActionLogForSelection(request.serverId, request.list, request.firstItem, request.parent, true,
+                                                request.notifyWindow, false)
+            : Worker::OpenActionLog(request.serverId, request.rows, request.parent, true, request.notifyWindow, false);
+    return window != nullptr;
+}
+
 } // namespace
 
 bool CActionLogExploreOperations::IsAvailable(EExploreOperation operation)
@@ -177,6 +190,7 @@ bool CActionLogExploreOperations::IsAvailable(EExploreOperation operation)
     case EExploreOperation::eSetExpirationDate:
     case EExploreOperation::eSetOwner:
     case EExploreOperation::eSetAccess:
+    case EExploreOperation::eSetCreationDate:
         return GetPreparationDialogs().IsAvailable();
     default:
         return false;
@@ -220,6 +234,8 @@ bool CActionLogExploreOperations::Open(const SExploreOperationRequest& request)
         return OpenSetOwner(request);
     case EExploreOperation::eSetAccess:
         return OpenSetAccess(request);
+    case EExploreOperation::eSetCreationDate:
+        return OpenCreateDate(request);
     case EExploreOperation::eOverwriteFile:
         return OpenOverwrite(request);
     case EExploreOperation::eRestore:

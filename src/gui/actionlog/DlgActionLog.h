@@ -153,6 +153,8 @@ public:
     void SetErrorCode(const std::wstring& text);
     void PostToNotifyWindows(UINT message, WPARAM wParam, LPARAM lParam);
     CRowForActionLog* GetEntryAt(std::size_t index) const;
+    // The entry being processed; null between entries. Use it under the list's row lock.
+    CRowForActionLog* GetCurrentEntry() const { return m_pCurrentEntry.load(); }
     std::size_t GetEntryCount() const { return m_lcEntries.GetRowCount(); }
     void PostCommand(UINT commandId);
 

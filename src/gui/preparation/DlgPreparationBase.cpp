@@ -222,11 +222,9 @@ void CDlgPreparationBase::AdaptWindowHeight(int difference)
 {
     if (difference == 0)
         return;
-    // The window layer sizes a top-level window by its client area, while its window
-    // rectangle holds the frame once shown: the client size is the one to change.
-    RECT client{};
-    GetClientRect(&client);
-    SetWindowPos(nullptr, 0, 0, client.right - client.left, client.bottom - client.top + difference,
+    RECT window{};
+    GetWindowRect(&window);
+    SetWindowPos(nullptr, 0, 0, window.right - window.left, window.bottom - window.top + difference,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     const int show = difference > 0 ? SW_SHOW : SW_HIDE;
     m_grpProgress.ShowWindow(show);

@@ -39,8 +39,9 @@ TEST_F(ActionLogExploreOperationsTest, TheHoldOperationsOpenTheirWorkersAndTheRe
         {EExploreOperation::eDelete, "CActionLogWorkerDeleteRowFiles"},
         {EExploreOperation::eDuplicate, "CActionLogWorkerCopyEtcRowFiles"},
         {EExploreOperation::eDeployDirectCopy, nullptr},
-        // Its date is chosen in a dialog this program has not installed.
+        // Their options are chosen in dialogs this program has not installed.
         {EExploreOperation::eSetExpirationDate, nullptr},
+        {EExploreOperation::eSetCreationDate, nullptr},
         {EExploreOperation::eRestore, "CActionLogWorkerRestoreRowFiles"},
         {EExploreOperation::eArchiveExport, nullptr},
     };

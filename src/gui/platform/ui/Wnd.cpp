@@ -1097,7 +1097,14 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
             m_widget->setUpdatesEnabled(false);
         const QRect geometry = m_widget->geometry();
         const QPoint position = (nFlags & SWP_NOMOVE) ? geometry.topLeft() : QPoint(x, y);
-        const QSize size = (nFlags & SWP_NOSIZE) ? geometry.size() : QSize(std::max(cx, 0), std::max(cy, 0));
+        QSize size = (nFlags & SWP_NOSIZE) ? geometry.size() : QSize(std::max(cx, 0), std::max(cy, 0));
+        // A top-level window's size is that of its window rectangle, frame included, as
+        // GetWindowRect reports it.
+        if (!(nFlags & SWP_NOSIZE) && m_widget->isWindow()) {
+            const QSize frame = m_widget->frameGeometry().size() - geometry.size();
+            size = QSize(std::max(size.width() - std::max(frame.width(), 0), 0),
+                         std::max(size.height() - std::max(frame.height(), 0), 0));
+        }
         if (position != geometry.topLeft() || size != geometry.size())
             m_widget->setGeometry(QRect(position, size));
         if (!(nFlags & SWP_NOZORDER) && pWndInsertAfter)

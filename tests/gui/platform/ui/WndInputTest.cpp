@@ -291,6 +291,32 @@ TEST(WndHandleTest, UnhandledKeysReachTheWidgetAndSubclassingTakesThemOver)
     EXPECT_FALSE(::IsWindow(hwnd));
 }
 
+TEST(WndGeometryTest, ATopLevelWindowTakesTheSizeOfItsWindowRectangle)
+{
+    CWnd window;
+    ASSERT_TRUE(
+        window.CreateEx(0, nullptr, L"framed", WS_POPUP | WS_CAPTION | WS_SYSMENU, RECT{0, 0, 300, 200}, nullptr, 0));
+    window.ShowWindow(SW_SHOW);
+    kez::ui::test::RunLoopUntil([&] { return window.IsWindowVisible() != FALSE; });
+    const auto height = [&] {
+        RECT rect{};
+        window.GetWindowRect(&rect);
+        return rect.bottom - rect.top;
+    };
+    const int start = height();
+    // Growing and shrinking by the window rectangle's own height comes back where it began.
+    for (const int difference : {40, -40, -25, 25, 60, -60}) {
+        const int before = height();
+        RECT rect{};
+        window.GetWindowRect(&rect);
+        ASSERT_TRUE(window.SetWindowPos(nullptr, 0, 0, rect.right - rect.left, before + difference,
+                                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+        EXPECT_EQ(height(), before + difference) << difference;
+    }
+    EXPECT_EQ(height(), start);
+    window.DestroyWindow();
+}
+
 TEST(WndGeometryTest, SetWindowPosMovesAndOrdersSiblings)
 {
     CWnd parent;

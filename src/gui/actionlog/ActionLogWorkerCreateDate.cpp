@@ -1,0 +1,338 @@
+#include "gui/actionlog/ActionLogWorkerCreateDate.h"
+#include "base/abstractdata/RowFiles.h"
+#include "base/platform/dbcommon/TimeVQZA.h"
+#include "base/platform/kezdbi/VDBFile.h"
+#include "base/platform/win/MessageBox.h"
+#include "base/servers/KezDbServer.h"
+#include "base/servers/KezDbServers.h"
+#include "base/servers/VAcquireWorkerSession.h"
+#include "base/utilities/FormatUtilities.h"
+#include "base/utilities/KezDebug.h"
+#include "gui/actionlog/DlgActionLog.h"
+#include "gui/actionlog/PreparationDialogs.h"
+#include "gui/controls/VListCtrl.h"
+#include "gui/platform/ui/WaitCursor.h"
+
+#include <algorithm>
+#include <climits>
+#include <mutex>
+#include <typeinfo>
+
+namespace {
+
+constexpr const wchar_t* kWorkerName = L"SetCreationDate";
+
+CKezDbServer* ServerOf(std::uint16_t serverId)
+{
+    CKezDbServers* servers = CKezDbServers::PeekInstance();
+    return servers ? servers->GetServer(serverId) : nullptr;
+}
+
+std::pair<std::wstring, std::wstring> LogNames(std::uint16_t serverId)
+{
+    if (auto names = CActionLogWorkerBaseForOneSourceServer::GetServerLogNames(kWorkerName, serverId))
+        return std::move(*names);
+    const std::wstring worker = kWorkerName;
+    return {L"unknown server\\" + worker + L"\\unknown user", L"unknown server_" + worker + L"_unknown user"};
+}
+
+bool IsContainer(unsigned short type)
+{
+    return type == CRowFiles::kTypeFolder || type == CRowFiles::kTypeProject;
+}
+
+// The date a row carries in a column: 0 when absent or null.
+std::int64_t DateOf(const CRowFiles& row, unsigned column)
+{
+    const AD<CTimeVQZA>* date = KezAD::ADCast<CTimeVQZA>(row.FindValue(column));
+    const CTimeVQZA* value = date ? date->Get() : nullptr;
+    return value ? value->GetTime() : 0;
+}
+
+std::wstring Count(std::size_t value)
+{
+    return KezUtilities::FormatNumber(static_cast<std::uint64_t>(value));
+}
+
+} // namespace
+
+std::wstring& ADTexterCreateDateSet::GetText(std::wstring& out, const CTimeVQZA& time) const
+{
+    if (time.GetTime() == 0) {
+        out = L"from history";
+        return out;
+    }
+    static const ADTexter<CTimeVQZA, ADTexterDataLocaleDateTime> dateTime(ADTexterDataLocaleDateTime(
+        /*withSeconds=*/true, /*dateForm=*/false, /*timeFirst=*/false, L" ", L"", L"N/A", /*withMinutes=*/true,
+        /*useUserDatePattern=*/true, /*useUserTimePattern=*/true));
+    return dateTime.GetData().GetText(out, time);
+}
+
+CActionLogWorkerCreateDate::CActionLogWorkerCreateDate(std::uint16_t serverId)
+    : CActionLogWorkerBaseRowFilesWithModelessPreparation(kWorkerName, LogNames(serverId).first,
+                                                          LogNames(serverId).second, serverId)
+{
+}
+
+CActionLogWorkerBase* CActionLogWorkerCreateDate::Clone() const
+{
+    return new CActionLogWorkerCreateDate(*this);
+}
+
+SActionLogParams CActionLogWorkerCreateDate::MakeParams(std::uint16_t serverId)
+{
+    const std::wstring title =
+        std::wstring(kCaption) + L" '" + CKezDbServerBase::GetDisplayName(ServerOf(serverId)) + L"')";
+    return SActionLogParams(kCaption, title, L"&Set", kIconId, /*actionIsDefault=*/true,
+                            /*iconForWindow=*/false, /*iconInDialog=*/true, /*writeLogFile=*/false, /*reuse=*/true,
+                            /*showReuseOptions=*/true, /*skipDuplicates=*/true, /*closeIfNoProblems=*/false,
+                            /*warnNotInserted=*/true, /*showWarnNotInserted=*/true, /*createHidden=*/true,
+                            /*statusColumn=*/false, /*noRemove=*/false, /*acceptDrops=*/true, /*offerRetry=*/false,
+                            /*startImmediately=*/false, /*showWhenFilled=*/true);
+}
+
+void CActionLogWorkerCreateDate::DefineColumns(CVListCtrl::ColumnDefinitions& columns)
+{
+    CActionLogWorkerBaseRowFilesWithModelessPreparation::DefineColumns(columns);
+    const ADTexter<CTimeVQZA, ADTexterCreateDateSet> texter;
+    for (const auto& [id, name] : {std::pair{CRowFiles::eColDateCreated, L"Set create date"},
+                                   std::pair{CRowFiles::eColDateModified, L"Set modify date"}}) {
+        SVListCtrlColumn column;
+        column.m_iId = static_cast<std::int32_t>(id);
+        column.m_strName = name;
+        column.m_uiWidth = 100;
+        column.m_uiAlignment = SVListCtrlColumn::kAlignLeft;
+        column.m_ValueText = SVListCtrlColumnADInfo(texter, KezAD::ADTexterNullGlobalDefault(), L"N/A");
+        column.m_ValueOrder = SVListCtrlColumnNullInfo(KezAD::GetPlainLesser(), KezAD::ADLesserNullGlobalDefault());
+        columns.emplace_back(column.m_iId, column);
+    }
+}
+
+CRowFiles* CActionLogWorkerCreateDate::CreateReducedRow(const CRowFiles& row)
+{
+    CRowFiles* reduced = CreateEntryRow(&row);
+    if (!reduced)
+        return nullptr;
+    const unsigned short type = row.HasColumn(CRowFiles::eColType) ? row.GetType() : CRowFiles::kTypeNone;
+    const AD<unsigned int>* links = KezAD::ADCast<unsigned int>(row.FindValue(CRowFiles::eColFolderLinks));
+    const unsigned int* count = links ? links->Get() : nullptr;
+    if (IsContainer(type) || !count)
+        reduced->AddFolderLinks();
+    else
+        reduced->AddFolderLinks(*count);
+    return reduced;
+}
+
+bool CActionLogWorkerCreateDate::CreateModelessPreparationDialog(CDlgActionLog* window, UINT,
+                                                                 CActionLogWorkerBaseRowFilesWithModelessPreparation*,
+                                                                 std::uint16_t)
+{
+    return kez::actionlog::GetPreparationDialogs().CreateCreateDate(
+        window, &CDlgActionLog::m_stcuiMessageIdModelessPreparationFinished, &m_Settings, &GetPreparedItems(),
+        m_bHideRecursion);
+}
+
+int CActionLogWorkerCreateDate::PrepareAddToActionLogSpecialized(const std::vector<CRow*>& items)
+{
+    CDlgActionLog* window = GetWindow();
+    const std::uint16_t serverId = GetSourceServerId();
+    if (!window || serverId == 0 || serverId == kNoServer || items.empty()) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"Nothing to prepare for the action log!", true);
+        return eNotPrepared;
+    }
+    std::vector<CRowFiles*>& prepared = GetPreparedItems();
+    // The dialog of an earlier preparation may still work on them.
+    if (!prepared.empty()) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"A preparation is still under way!", true);
+        return eNotPrepared;
+    }
+    CVAcquireWorkerSession borrow(
+        L"CActionLogWorkerCreateDate::PrepareAddToActionLogSpecialized", serverId, nullptr,
+        L"Setting creation date cannot be done!\n\nReason:\nThe Kez QZ server is not available anymore!",
+        L"Setting creation date cannot be done right now!\n\nReason:\nNo worker session could be acquired.\nWait "
+        L"until another job is done and try again.");
+    CKezDbServerBase* session = borrow.GetSession();
+    if (!session)
+        return eCancelled;
+
+    const std::size_t total = items.size();
+    ShowProgress(L"Retrieving files...", static_cast<unsigned>(std::min<std::size_t>(total, UINT_MAX)));
+    if (m_bHideRecursion && total == 1) {
+        const auto* only = dynamic_cast<const CRowFiles*>(items.front());
+        if (only && only->HasColumn(CRowFiles::eColType) && IsContainer(only->GetType()))
+            m_bHideRecursion = false;
+    }
+    for (std::size_t i = 0; i < total; ++i) {
+        if (IsProgressShown() &&
+            IsProgressUpdateDue(static_cast<unsigned>(std::min<std::size_t>(i + 1, UINT_MAX)), 20, 1))
+            SetProgressLine(L"Files for " + Count(i + 1) + L" of " + Count(total));
+        auto* file = dynamic_cast<CRowFiles*>(items[i]);
+        if (!file) {
+            HideProgress();
+            ClearModelessPreparation();
+            return eNotPrepared;
+        }
+        if (!file->HasColumn(CRowFiles::eColFolderLinks))
+            file->FillColumns(session, CRowFiles::eWantFolderLinks, /*onlyMissing=*/true, nullptr);
+        CRowFiles* reduced = CreateReducedRow(*file);
+        if (!reduced) {
+            HideProgress();
+            ClearModelessPreparation();
+            return eNotPrepared;
+        }
+        prepared.push_back(reduced);
+        if (IsProgressShown())
+            SetProgressPos(static_cast<int>(std::min<std::size_t>(i + 1, INT_MAX)));
+    }
+    HideProgress();
+    if (!CreateModelessPreparationDialog(window, CDlgActionLog::GetMessageIdModelessPreparationFinished(), this,
+                                         serverId)) {
+        ClearModelessPreparation();
+        return eNotPrepared;
+    }
+    return eAdded;
+}
+
+int CActionLogWorkerCreateDate::PrepareAddToActionLog(const std::vector<CRow*>& items)
+{
+    CDlgActionLog* window = GetWindow();
+    const std::uint16_t serverId = GetSourceServerId();
+    if (!window || serverId == 0 || serverId == kNoServer) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"No action log window or no server!", true);
+        return eNotPrepared;
+    }
+    std::vector<CRowFiles*>& prepared = GetPreparedItems();
+    if (!items.empty()) {
+        if (!prepared.empty()) {
+            KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"Rows given while items are prepared!", true);
+            return eNotPrepared;
+        }
+        // The given rows stay the caller's; one that is no file row leaves an empty place.
+        for (const CRow* row : items) {
+            const auto* file = dynamic_cast<const CRowFiles*>(row);
+            prepared.push_back(file ? CreateReducedRow(*file) : nullptr);
+        }
+    }
+    if (!IsServerConnected(serverId)) {
+        ClearModelessPreparation();
+        AfxMessageBox(GetServerGoneText(serverId).c_str(), MB_OK | MB_ICONINFORMATION);
+        return eServerGone;
+    }
+    const std::size_t total = prepared.size();
+    ShowProgress(L"Preparing items for adding to the Action Log...",
+                 static_cast<unsigned>(std::min<std::size_t>(total, UINT_MAX)));
+    for (std::size_t i = 0; i < total; ++i) {
+        if (IsProgressUpdateDue(static_cast<unsigned>(std::min<std::size_t>(i + 1, UINT_MAX)), 100, 1)) {
+            if (IsProgressShown())
+                SetProgressLine(L"Preparing item " + Count(i + 1) + L" of " + Count(total));
+            SetProgressPos(static_cast<int>(std::min<std::size_t>(i + 1, INT_MAX)));
+        }
+        CRowFiles* row = prepared[i];
+        if (!row) {
+            HideProgress();
+            ClearModelessPreparation();
+            return eNotPrepared;
+        }
+    }
+    HideProgress();
+    std::vector<CRow*> entries(prepared.begin(), prepared.end());
+    // The window owns them now.
+    prepared.clear();
+    window->AddEntries(std::move(entries));
+    return eAdded;
+}
+
+bool CActionLogWorkerCreateDate::ProcessItem(CDlgActionLog* window, CRow* item, bool& ok)
+{
+    ok = false;
+    CKezDbServerBase* session = GetWorkerSession();
+    if (!session) {
+        window->SetInfo(L"Critcal internal error concerning the worker session!");
+        return false;
+    }
+    auto* row = dynamic_cast<CRowFiles*>(item);
+    if (!row) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"An entry that is no file row!", true);
+        return true;
+    }
+    const std::int64_t created = DateOf(*row, CRowFiles::eColDateCreated);
+    const std::int64_t modified = DateOf(*row, CRowFiles::eColDateModified);
+    const CUUID uuid = row->GetUUID();
+    const unsigned short type = row->HasColumn(CRowFiles::eColType) ? row->GetType() : CRowFiles::kTypeNone;
+
+    if (IsContainer(type) && created == 0 && modified == 0) {
+        const std::int64_t currentCreated = session->GetDate(uuid, CVDBConstants::eFileDateCreated);
+        const std::int64_t currentModified = session->GetDate(uuid, CVDBConstants::eFileDateModified);
+        {
+            // The list paints these cells through the entry's references.
+            std::lock_guard lock(window->GetList().GetRowLock());
+            if (currentCreated != 0)
+                row->SetOrAddDateCreated(CTimeVQZA(currentCreated));
+            if (currentModified != 0)
+                row->SetOrAddDateModified(CTimeVQZA(currentModified));
+            if (CDlgActionLog::CRowForActionLog* entry = window->GetCurrentEntry(); entry && entry->GetItem() == row)
+                entry->AddItemReferences({CRowFiles::eColDateCreated, CRowFiles::eColDateModified});
+        }
+        window->SetInfo(L"Not a file - skipped!");
+        return true;
+    }
+
+    CVDBFile file(session);
+    if (created != 0) {
+        if (!file.SetDateCreated(uuid, created)) {
+            window->SetInfo(L"Failed to set file creation date!");
+            return false;
+        }
+        window->SetInfo(L"Creation date set successfully!");
+    }
+    if (modified == 0) {
+        // "Processing..." goes; an entry without a date has nothing to tell.
+        if (created == 0)
+            window->SetInfo(std::wstring());
+        ok = true;
+        return true;
+    }
+    if (!file.SetDateModified(uuid, modified)) {
+        window->SetInfo(L"Failed to set file modification date!");
+        return false;
+    }
+    window->SetInfo(L"Modification date set successfully!");
+    ok = true;
+    return true;
+}
+
+CDlgActionLog* CActionLogWorkerCreateDate::OpenActionLog(std::uint16_t serverId, const std::vector<CRow*>& rows,
+                                                         CWnd* parent, bool reuse, HWND notifyWindow,
+                                                         bool hideRecursion)
+{
+    if (rows.empty())
+        return nullptr;
+    const CActionLogWorkerCreateDate prototype(serverId);
+    CDlgActionLog* window = CDlgActionLog::Open(MakeParams(serverId), prototype, parent, reuse, notifyWindow);
+    if (!window) {
+        AfxMessageBox(L"Failed to open the action log window for setting creation/modification date!", MB_OK);
+        return nullptr;
+    }
+    auto* worker = dynamic_cast<CActionLogWorkerCreateDate*>(window->GetWorker());
+    if (!worker || typeid(*worker) != typeid(prototype)) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The action log window has a worker of another class!", true);
+        return nullptr;
+    }
+    worker->SetHideRecursion(hideRecursion);
+    if (worker->AddToActionLog(rows) != eAdded && window->DestroyIfHiddenAndEmpty())
+        return nullptr;
+    return window;
+}
+
+CDlgActionLog* CActionLogWorkerCreateDate::OpenActionLogForSelection(std::uint16_t serverId, CVListCtrl* list,
+                                                                     int startItem, CWnd* parent, bool reuse,
+                                                                     HWND notifyWindow, bool hideRecursion)
+{
+    std::vector<CRow*> rows;
+    {
+        CWaitCursor wait;
+        if (!CollectSelectedRows(list, startItem, rows))
+            return nullptr;
+    }
+    return OpenActionLog(serverId, rows, parent, reuse, notifyWindow, hideRecursion);
+}
