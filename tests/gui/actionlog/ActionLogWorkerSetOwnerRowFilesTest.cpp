@@ -190,5 +190,54 @@ TEST_F(SetOwnerWorkerTest, AFolderLinkCounterOtherThanZeroRefusesTheEntry)
     }
 }
 
+// The console of a plain user: the server decides whose objects that user may give away.
+class SetOwnerAsPlainUserTest : public SetOwnerWorkerTest
+{
+protected:
+    void SetUp() override
+    {
+        consoleUser = "paul";
+        SetOwnerWorkerTest::SetUp();
+    }
+};
+
+TEST_F(SetOwnerAsPlainUserTest, TheServerRefusesObjectsTheUserMayNotWrite)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint16_t rights; // of the administrator's object
+        bool refused;
+    };
+    const Case cases[] = {
+        {"readable, not writable", 0x0103, true},
+        {"writable by everyone", 0x0303, false},
+    };
+    const std::uint16_t owner = static_cast<std::uint16_t>(janeId);
+    int serial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "theirs" + std::to_string(++serial) + ".scn";
+        const CUUID uuid = AddFile(name);
+        CVDBConstants::DBERROR error;
+        ASSERT_TRUE(engine->SetRights(admin, uuid, c.rights, error)) << error.GetText();
+        const int before = Object(uuid).owner;
+        const auto row = OwnedRow(uuid, std::wstring(name.begin(), name.end()), before);
+        CDlgActionLog* window = Open({row.get()}, &owner);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Run(*window));
+        if (c.refused) {
+            EXPECT_EQ(Info(*window, 0).rfind(L"Owner could not be set! (Reason: ", 0), 0u) << Info(*window, 0);
+            EXPECT_EQ(ErrorCode(*window, 0).rfind(L"[", 0), 0u);
+            EXPECT_EQ(window->GetEntryAt(0)->GetStatus(), CDlgActionLog::eFailed);
+            EXPECT_EQ(Object(uuid).owner, before);
+        } else {
+            EXPECT_EQ(Info(*window, 0).rfind(L"Owner set successfully! (from ", 0), 0u) << Info(*window, 0);
+            EXPECT_EQ(Object(uuid).owner, janeId);
+        }
+        window->DestroyWindow();
+    }
+}
+
 } // namespace
 } // namespace kez::actionlog::test
