@@ -25,6 +25,19 @@ CActionLogWorkerBaseRowFilesWithModelessPreparation::~CActionLogWorkerBaseRowFil
     ClearModelessPreparation();
 }
 
+CActionLogWorkerBaseRowFilesWithModelessPreparation::EFolderLinkCounter
+CActionLogWorkerBaseRowFilesWithModelessPreparation::GetFolderLinkCounter(const CRowFiles& entry)
+{
+    const KezAD::ADBase* value = entry.FindValue(kColFolderLinkDecrementCounter);
+    if (!value)
+        return EFolderLinkCounter::eNone;
+    if (const AD<int>* counter = KezAD::ADCast<int>(value))
+        return counter->Get() && *counter->Get() != 0 ? EFolderLinkCounter::eNotZero : EFolderLinkCounter::eZero;
+    if (const AD<unsigned int>* count = KezAD::ADCast<unsigned int>(value))
+        return count->Get() && *count->Get() != 0 ? EFolderLinkCounter::eNotZero : EFolderLinkCounter::eZero;
+    return EFolderLinkCounter::eBadValue;
+}
+
 CRowFiles* CActionLogWorkerBaseRowFilesWithModelessPreparation::CreatePreparedItem(const CRow* row)
 {
     return CreateEntryRow(row);

@@ -46,6 +46,19 @@ public:
     bool IsPreparationModeless() override { return true; }
     void ClearModelessPreparation() override;
 
+    // The folder-link decrement counter (column 4712) that the preparation dialogs put on an
+    // entry: signed as their walk counts it down, an unsigned count taken as well. Not 0
+    // means that a folder outside the selection links the object.
+    static constexpr unsigned kColFolderLinkDecrementCounter = 4712;
+    enum class EFolderLinkCounter
+    {
+        eNone,     // no counter: nothing to check
+        eZero,     // every folder that links the object lies inside the selection
+        eNotZero,  // linked from outside the selection
+        eBadValue, // a counter of another type
+    };
+    static EFolderLinkCounter GetFolderLinkCounter(const CRowFiles& entry);
+
     // Owned by the worker until the hand-over; the dialog's thread works on them meanwhile.
     std::vector<CRowFiles*>& GetPreparedItems() { return m_vecPreparedItems; }
     const std::vector<CRowFiles*>& GetPreparedItems() const { return m_vecPreparedItems; }

@@ -330,20 +330,17 @@ bool CActionLogWorkerSetAccessRowFiles::ProcessItem(CDlgActionLog* window, CRow*
         window->SetInfo(L"Access rights were NOT set! (Reason: Critcal internal error!)");
         return true;
     }
-    if (const KezAD::ADBase* links = file->FindValue(kColExternalFolderLinks)) {
-        // The dialog's walk counts down from the folder links, so the counter is signed.
-        const AD<int>* counter = KezAD::ADCast<int>(links);
-        const AD<unsigned int>* count = KezAD::ADCast<unsigned int>(links);
-        if (!counter && !count) {
-            ok = false;
-            window->SetInfo(L"Access rights were NOT set! (Reason: Critcal internal error!)");
-            return true;
-        }
-        if ((counter && counter->Get() && *counter->Get() != 0) || (count && count->Get() && *count->Get() != 0)) {
-            ok = false;
-            window->SetInfo(L"Access rights were NOT set! (Reason: External folder link found!)");
-            return true;
-        }
+    switch (GetFolderLinkCounter(*file)) {
+    case EFolderLinkCounter::eBadValue:
+        ok = false;
+        window->SetInfo(L"Access rights were NOT set! (Reason: Critcal internal error!)");
+        return true;
+    case EFolderLinkCounter::eNotZero:
+        ok = false;
+        window->SetInfo(L"Access rights were NOT set! (Reason: External folder link found!)");
+        return true;
+    default:
+        break;
     }
     const unsigned short* toSet = UShortOf(*file, kColAccessRightsToSet);
     if (!toSet) {

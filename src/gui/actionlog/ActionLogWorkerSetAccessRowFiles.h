@@ -30,7 +30,7 @@ public:
     // The entry's rights to set; 4712 is the number of folder links outside the objects (a
     // signed or unsigned 32-bit number; anything else fails the entry).
     static constexpr unsigned kColAccessRightsToSet = 4711;
-    static constexpr unsigned kColExternalFolderLinks = 4712;
+    static constexpr unsigned kColExternalFolderLinks = kColFolderLinkDecrementCounter;
     // Result of a preparation whose current rights could not be read.
     static constexpr int eCurrentNotRead = 1;
     static constexpr const wchar_t* kMessageAccessSet = L"KezDbManagerCActionLogWorkerSetAccessRowFilesAccessSet";

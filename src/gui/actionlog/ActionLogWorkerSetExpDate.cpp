@@ -294,19 +294,17 @@ bool CActionLogWorkerSetExpDate::ProcessItem(CDlgActionLog* window, CRow* item, 
         window->SetInfo(kNotSetInternal);
         return true;
     }
-    if (const KezAD::ADBase* counter = file->FindValue(kColFolderLinkDecrementCounter)) {
-        // Signed 32-bit, as the dialogs write it.
-        const AD<int>* count = KezAD::ADCast<int>(counter);
-        if (!count) {
-            ok = false;
-            window->SetInfo(kNotSetInternal);
-            return true;
-        }
-        if (count->Get() && *count->Get() != 0) {
-            ok = false;
-            window->SetInfo(L"Expiration date was NOT set! (Reason: External folder link found!)");
-            return true;
-        }
+    switch (GetFolderLinkCounter(*file)) {
+    case EFolderLinkCounter::eBadValue:
+        ok = false;
+        window->SetInfo(kNotSetInternal);
+        return true;
+    case EFolderLinkCounter::eNotZero:
+        ok = false;
+        window->SetInfo(L"Expiration date was NOT set! (Reason: External folder link found!)");
+        return true;
+    default:
+        break;
     }
     const CTimeVQZA* toSet = TimeOf(*file, kColExpirationDateToSet);
     if (!toSet) {

@@ -26,7 +26,7 @@ class CActionLogWorkerSetExpDate : public CActionLogWorkerBaseRowFilesWithModele
 public:
     // The entry's date to set, and the count of the object's links in other folders.
     static constexpr unsigned kColExpirationDateToSet = 4711;
-    static constexpr unsigned kColFolderLinkDecrementCounter = 4712; // AD<int>
+
     static constexpr const wchar_t* kMessageSet = L"KezDbManagerCActionLogWorkerSetExpDateSet";
     static constexpr const wchar_t* kNotAvailable =
         L"Sorry,\nchoosing the expiration date to set is not available in this version!";

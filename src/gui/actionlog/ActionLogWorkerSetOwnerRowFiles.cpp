@@ -292,20 +292,17 @@ bool CActionLogWorkerSetOwnerRowFiles::ProcessItem(CDlgActionLog* window, CRow* 
         window->SetInfo(L"Owner was NOT set! (Reason: Critcal internal error!)");
         return true;
     }
-    if (const KezAD::ADBase* links = file->FindValue(kColExternalFolderLinks)) {
-        // The dialog's walk counts down (signed); an unsigned count is taken as well.
-        const AD<int>* counter = KezAD::ADCast<int>(links);
-        const AD<unsigned int>* count = KezAD::ADCast<unsigned int>(links);
-        if (!counter && !count) {
-            ok = false;
-            window->SetInfo(L"Owner was NOT set! (Reason: Critcal internal error!)");
-            return true;
-        }
-        if ((counter && counter->Get() && *counter->Get() != 0) || (count && count->Get() && *count->Get() != 0)) {
-            ok = false;
-            window->SetInfo(L"Owner was NOT set! (Reason: External folder link found!)");
-            return true;
-        }
+    switch (GetFolderLinkCounter(*file)) {
+    case EFolderLinkCounter::eBadValue:
+        ok = false;
+        window->SetInfo(L"Owner was NOT set! (Reason: Critcal internal error!)");
+        return true;
+    case EFolderLinkCounter::eNotZero:
+        ok = false;
+        window->SetInfo(L"Owner was NOT set! (Reason: External folder link found!)");
+        return true;
+    default:
+        break;
     }
     const AD<unsigned short>* toSet = KezAD::ADCast<unsigned short>(file->FindValue(kColOwnerToSet));
     if (!toSet || !toSet->Get()) {

@@ -34,7 +34,7 @@ class CActionLogWorkerSetOwnerRowFiles : public CActionLogWorkerBaseRowFilesWith
 public:
     // The entry's owner to set; 4712 is the number of folder links outside the objects.
     static constexpr unsigned kColOwnerToSet = 4711;
-    static constexpr unsigned kColExternalFolderLinks = 4712;
+    static constexpr unsigned kColExternalFolderLinks = kColFolderLinkDecrementCounter;
     static constexpr const wchar_t* kMessageOwnerSet = L"KezDbManagerCActionLogWorkerSetOwnerRowFilesOwnerSet";
     static constexpr const wchar_t* kNotAvailable =
         L"Sorry,\nchoosing the owner to set is not available in this version!";
