@@ -129,12 +129,14 @@ void CDlgCreateDatePrep::CreateOptionControls()
     Fill(m_cbDateKind, {L"Created:", L"Modified:"});
     Make(m_dpDate, *this, L"SysDateTimePick32", L"", WS_TABSTOP | DTS_SHOWNONE, IDC_DP_DATE, 74, 4, 167, 12);
     Make(m_grpHistory, *this, L"Button", L"Use file history date...", 0, IDC_GB_HISTORY, 6, 24, 240, 34);
-    Make(m_cbHistorySelection, *this, L"ComboBox", L"", list, IDC_CB_HISTORY_SELECTION, 11, 39, 62, 30);
+    // The two history lists are wider than the template's, so that the window font's entries
+    // fit beside their arrows; the pattern edit gives up the room.
+    Make(m_cbHistorySelection, *this, L"ComboBox", L"", list, IDC_CB_HISTORY_SELECTION, 11, 39, 78, 30);
     Fill(m_cbHistorySelection,
          {L"Auto", L"Oldest", L"Newest", L"Before oldest", L"After oldest", L"Before newest", L"After newest"});
-    Make(m_cbEntryKind, *this, L"ComboBox", L"", list, IDC_CB_ENTRY_KIND, 78, 39, 59, 30);
+    Make(m_cbEntryKind, *this, L"ComboBox", L"", list, IDC_CB_ENTRY_KIND, 93, 39, 76, 30);
     Fill(m_cbEntryKind, {L"Not specified", L"Create", L"Import", L"External copy", L"Data change"});
-    Make(m_edPattern, *this, L"Edit", L"", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, IDC_ED_PATTERN, 141, 39, 100, 14);
+    Make(m_edPattern, *this, L"Edit", L"", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, IDC_ED_PATTERN, 173, 39, 68, 14);
 }
 
 void CDlgCreateDatePrep::FillOptionControls()

@@ -354,6 +354,28 @@ TEST_F(DlgCreateDateTest, TheEnablingRulesFollowTheLists)
     dialog->OnClickedPbCancel();
 }
 
+TEST_F(DlgCreateDateTest, EveryListEntryFitsBesideItsArrow)
+{
+    const CUUID a = AddFile("a.scn");
+    Prepared(a, L"a.scn", kTypeScene);
+    CDlgCreateDatePrep* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    for (CComboBox* list :
+         {&dialog->GetDateKindList(), &dialog->GetHistorySelectionList(), &dialog->GetEntryKindList()}) {
+        QWidget* widget = list->GetWidget();
+        ASSERT_NE(widget, nullptr);
+        ASSERT_GT(list->GetCount(), 0);
+        for (int index = 0; index < list->GetCount(); ++index) {
+            std::wstring entry;
+            list->GetLBText(index, entry);
+            // With room to spare: the fonts of other platforms run wider than the offscreen one.
+            const int advance = widget->fontMetrics().horizontalAdvance(QString::fromStdWString(entry));
+            EXPECT_LE(advance + advance / 5 + 30, widget->width()) << entry;
+        }
+    }
+    dialog->OnClickedPbCancel();
+}
+
 TEST_F(DlgCreateDateTest, AFixedDateHidesTheHistoryGroup)
 {
     const CUUID a = AddFile("a.scn");
