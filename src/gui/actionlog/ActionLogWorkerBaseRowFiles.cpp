@@ -25,6 +25,12 @@ CActionLogWorkerBaseRowFiles::CActionLogWorkerBaseRowFiles(std::wstring workerNa
 {
 }
 
+CActionLogWorkerBaseRowFiles::CActionLogWorkerBaseRowFiles(const std::wstring& workerName, std::uint16_t serverId)
+    : CActionLogWorkerBaseRowFiles(workerName, GetLogNames(workerName, serverId).first,
+                                   GetLogNames(workerName, serverId).second, serverId)
+{
+}
+
 void CActionLogWorkerBaseRowFiles::DefineColumns(CVListCtrl::ColumnDefinitions& columns)
 {
     const KezAD::ADTexterNullGlobalDefault nullTexter;

@@ -34,6 +34,8 @@ public:
 
     CActionLogWorkerBaseRowFiles(std::wstring workerName, std::wstring logSubFolder, std::wstring fileNamePart,
                                  std::uint16_t serverId);
+    // The log names from GetLogNames.
+    CActionLogWorkerBaseRowFiles(const std::wstring& workerName, std::uint16_t serverId);
     CActionLogWorkerBaseRowFiles(const CActionLogWorkerBaseRowFiles& other) = default;
     ~CActionLogWorkerBaseRowFiles() override = default;
 

@@ -22,20 +22,6 @@ namespace {
 
 constexpr const wchar_t* kWorkerName = L"SetCreationDate";
 
-CKezDbServer* ServerOf(std::uint16_t serverId)
-{
-    CKezDbServers* servers = CKezDbServers::PeekInstance();
-    return servers ? servers->GetServer(serverId) : nullptr;
-}
-
-std::pair<std::wstring, std::wstring> LogNames(std::uint16_t serverId)
-{
-    if (auto names = CActionLogWorkerBaseForOneSourceServer::GetServerLogNames(kWorkerName, serverId))
-        return std::move(*names);
-    const std::wstring worker = kWorkerName;
-    return {L"unknown server\\" + worker + L"\\unknown user", L"unknown server_" + worker + L"_unknown user"};
-}
-
 bool IsContainer(unsigned short type)
 {
     return type == CRowFiles::kTypeFolder || type == CRowFiles::kTypeProject;
@@ -69,8 +55,7 @@ std::wstring& ADTexterCreateDateSet::GetText(std::wstring& out, const CTimeVQZA&
 }
 
 CActionLogWorkerCreateDate::CActionLogWorkerCreateDate(std::uint16_t serverId)
-    : CActionLogWorkerBaseRowFilesWithModelessPreparation(kWorkerName, LogNames(serverId).first,
-                                                          LogNames(serverId).second, serverId)
+    : CActionLogWorkerBaseRowFilesWithModelessPreparation(kWorkerName, serverId)
 {
 }
 
@@ -81,14 +66,7 @@ CActionLogWorkerBase* CActionLogWorkerCreateDate::Clone() const
 
 SActionLogParams CActionLogWorkerCreateDate::MakeParams(std::uint16_t serverId)
 {
-    const std::wstring title =
-        std::wstring(kCaption) + L" '" + CKezDbServerBase::GetDisplayName(ServerOf(serverId)) + L"')";
-    return SActionLogParams(kCaption, title, L"&Set", kIconId, /*actionIsDefault=*/true,
-                            /*iconForWindow=*/false, /*iconInDialog=*/true, /*writeLogFile=*/false, /*reuse=*/true,
-                            /*showReuseOptions=*/true, /*skipDuplicates=*/true, /*closeIfNoProblems=*/false,
-                            /*warnNotInserted=*/true, /*showWarnNotInserted=*/true, /*createHidden=*/true,
-                            /*statusColumn=*/false, /*noRemove=*/false, /*acceptDrops=*/true, /*offerRetry=*/false,
-                            /*startImmediately=*/false, /*showWhenFilled=*/true);
+    return MakeServerWindowParams(kCaption, std::wstring(kCaption) + L" '", L"&Set", kIconId, serverId);
 }
 
 void CActionLogWorkerCreateDate::DefineColumns(CVListCtrl::ColumnDefinitions& columns)

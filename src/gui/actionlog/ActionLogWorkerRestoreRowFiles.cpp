@@ -14,25 +14,10 @@ namespace {
 
 constexpr const wchar_t* kWorkerName = L"RestoreFiles";
 
-// Log folder part and file-name part: server, worker and user, in file-name forms.
-std::pair<std::wstring, std::wstring> LogNames(std::uint16_t serverId)
-{
-    if (auto names = CActionLogWorkerBaseForOneSourceServer::GetServerLogNames(kWorkerName, serverId))
-        return std::move(*names);
-    const std::wstring worker = kWorkerName;
-    return {L"unknown server\\" + worker + L"\\unknown user", L"unknown server_" + worker + L"_unknown user"};
-}
-
-CKezDbServer* ServerOf(std::uint16_t serverId)
-{
-    CKezDbServers* servers = CKezDbServers::GetInstance();
-    return servers ? servers->GetServer(serverId) : nullptr;
-}
-
 } // namespace
 
 CActionLogWorkerRestoreRowFiles::CActionLogWorkerRestoreRowFiles(std::uint16_t serverId)
-    : CActionLogWorkerBaseRowFiles(kWorkerName, LogNames(serverId).first, LogNames(serverId).second, serverId)
+    : CActionLogWorkerBaseRowFiles(kWorkerName, serverId)
 {
 }
 
@@ -44,14 +29,7 @@ CActionLogWorkerBase* CActionLogWorkerRestoreRowFiles::Clone() const
 SActionLogParams CActionLogWorkerRestoreRowFiles::MakeParams(std::uint16_t serverId)
 {
     // A server that went meanwhile shows in the title as the display name of none.
-    const std::wstring title =
-        L"Verify/restore... (on server '" + CKezDbServerBase::GetDisplayName(ServerOf(serverId)) + L"')";
-    return SActionLogParams(L"Verify & restore...", title, L"&Verify", 338, /*actionIsDefault=*/true,
-                            /*iconForWindow=*/false, /*iconInDialog=*/true, /*writeLogFile=*/false, /*reuse=*/true,
-                            /*showReuseOptions=*/true, /*skipDuplicates=*/true, /*closeIfNoProblems=*/false,
-                            /*warnNotInserted=*/true, /*showWarnNotInserted=*/true, /*createHidden=*/true,
-                            /*statusColumn=*/false, /*noRemove=*/false, /*acceptDrops=*/true, /*offerRetry=*/false,
-                            /*startImmediately=*/false, /*showWhenFilled=*/true);
+    return MakeServerWindowParams(L"Verify & restore...", L"Verify/restore... (on server '", L"&Verify", 338, serverId);
 }
 
 bool CActionLogWorkerRestoreRowFiles::ProcessItem(CDlgActionLog* window, CRow* item, bool& ok)

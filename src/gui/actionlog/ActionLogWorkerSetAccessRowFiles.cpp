@@ -21,20 +21,6 @@ namespace {
 
 constexpr const wchar_t* kWorkerName = L"SetAccessToFiles";
 
-CKezDbServer* ServerOf(std::uint16_t serverId)
-{
-    CKezDbServers* servers = CKezDbServers::PeekInstance();
-    return servers ? servers->GetServer(serverId) : nullptr;
-}
-
-std::pair<std::wstring, std::wstring> LogNames(std::uint16_t serverId)
-{
-    if (auto names = CActionLogWorkerBaseForOneSourceServer::GetServerLogNames(kWorkerName, serverId))
-        return std::move(*names);
-    const std::wstring worker = kWorkerName;
-    return {L"unknown server\\" + worker + L"\\unknown user", L"unknown server_" + worker + L"_unknown user"};
-}
-
 const bool s_registered = [] {
     CActionLogWorkerSetAccessRowFiles::GetMessageIdAccessSet();
     return true;
@@ -72,8 +58,7 @@ SVListCtrlColumn AccessColumn(unsigned id, const wchar_t* title, bool removable)
 } // namespace
 
 CActionLogWorkerSetAccessRowFiles::CActionLogWorkerSetAccessRowFiles(std::uint16_t serverId)
-    : CActionLogWorkerBaseRowFilesWithModelessPreparation(kWorkerName, LogNames(serverId).first,
-                                                          LogNames(serverId).second, serverId),
+    : CActionLogWorkerBaseRowFilesWithModelessPreparation(kWorkerName, serverId),
       m_pRightsToSet(std::make_unique<CAccessRightsTable>())
 {
 }
@@ -102,14 +87,8 @@ UINT CActionLogWorkerSetAccessRowFiles::GetMessageIdAccessSet()
 
 SActionLogParams CActionLogWorkerSetAccessRowFiles::MakeParams(std::uint16_t serverId)
 {
-    const std::wstring title =
-        L"Setting access... (on server '" + CKezDbServerBase::GetDisplayName(ServerOf(serverId)) + L"')";
-    return SActionLogParams(L"Setting access...", title, L"&Set access", 336, /*actionIsDefault=*/true,
-                            /*iconForWindow=*/false, /*iconInDialog=*/true, /*writeLogFile=*/false, /*reuse=*/true,
-                            /*showReuseOptions=*/true, /*skipDuplicates=*/true, /*closeIfNoProblems=*/false,
-                            /*warnNotInserted=*/true, /*showWarnNotInserted=*/true, /*createHidden=*/true,
-                            /*statusColumn=*/false, /*noRemove=*/false, /*acceptDrops=*/true, /*offerRetry=*/false,
-                            /*startImmediately=*/false, /*showWhenFilled=*/true);
+    return MakeServerWindowParams(L"Setting access...", L"Setting access... (on server '", L"&Set access", 336,
+                                  serverId);
 }
 
 void CActionLogWorkerSetAccessRowFiles::DefineColumns(CVListCtrl::ColumnDefinitions& columns)

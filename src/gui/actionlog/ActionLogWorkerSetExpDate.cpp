@@ -21,20 +21,6 @@ namespace {
 constexpr const wchar_t* kWorkerName = L"SetExpDateToFiles";
 constexpr const wchar_t* kNotSetInternal = L"Expiration date was NOT set! (Reason: Critcal internal error!)";
 
-CKezDbServer* ServerOf(std::uint16_t serverId)
-{
-    CKezDbServers* servers = CKezDbServers::PeekInstance();
-    return servers ? servers->GetServer(serverId) : nullptr;
-}
-
-std::pair<std::wstring, std::wstring> LogNames(std::uint16_t serverId)
-{
-    if (auto names = CActionLogWorkerBaseForOneSourceServer::GetServerLogNames(kWorkerName, serverId))
-        return std::move(*names);
-    const std::wstring worker = kWorkerName;
-    return {L"unknown server\\" + worker + L"\\unknown user", L"unknown server_" + worker + L"_unknown user"};
-}
-
 const bool s_registered = [] {
     CActionLogWorkerSetExpDate::GetMessageIdSet();
     return true;
@@ -69,8 +55,7 @@ std::wstring ItemOf(std::size_t item, std::size_t total)
 } // namespace
 
 CActionLogWorkerSetExpDate::CActionLogWorkerSetExpDate(std::uint16_t serverId)
-    : CActionLogWorkerBaseRowFilesWithModelessPreparation(kWorkerName, LogNames(serverId).first,
-                                                          LogNames(serverId).second, serverId),
+    : CActionLogWorkerBaseRowFilesWithModelessPreparation(kWorkerName, serverId),
       m_pExpirationDate(std::make_unique<std::int64_t>(0))
 {
 }
@@ -97,14 +82,8 @@ UINT CActionLogWorkerSetExpDate::GetMessageIdSet()
 
 SActionLogParams CActionLogWorkerSetExpDate::MakeParams(std::uint16_t serverId)
 {
-    const std::wstring title =
-        L"Setting expiration date... (on server '" + CKezDbServerBase::GetDisplayName(ServerOf(serverId)) + L"')";
-    return SActionLogParams(L"Setting expiration date...", title, L"&Set exp. date", 0, /*actionIsDefault=*/true,
-                            /*iconForWindow=*/false, /*iconInDialog=*/true, /*writeLogFile=*/false, /*reuse=*/true,
-                            /*showReuseOptions=*/true, /*skipDuplicates=*/true, /*closeIfNoProblems=*/false,
-                            /*warnNotInserted=*/true, /*showWarnNotInserted=*/true, /*createHidden=*/true,
-                            /*statusColumn=*/false, /*noRemove=*/false, /*acceptDrops=*/true, /*offerRetry=*/false,
-                            /*startImmediately=*/false, /*showWhenFilled=*/true);
+    return MakeServerWindowParams(L"Setting expiration date...", L"Setting expiration date... (on server '",
+                                  L"&Set exp. date", 0, serverId);
 }
 
 void CActionLogWorkerSetExpDate::DefineColumns(CVListCtrl::ColumnDefinitions& columns)

@@ -23,20 +23,6 @@ namespace {
 
 constexpr const wchar_t* kWorkerName = L"SetOwnerOfFiles";
 
-CKezDbServer* ServerOf(std::uint16_t serverId)
-{
-    CKezDbServers* servers = CKezDbServers::PeekInstance();
-    return servers ? servers->GetServer(serverId) : nullptr;
-}
-
-std::pair<std::wstring, std::wstring> LogNames(std::uint16_t serverId)
-{
-    if (auto names = CActionLogWorkerBaseForOneSourceServer::GetServerLogNames(kWorkerName, serverId))
-        return std::move(*names);
-    const std::wstring worker = kWorkerName;
-    return {L"unknown server\\" + worker + L"\\unknown user", L"unknown server_" + worker + L"_unknown user"};
-}
-
 const bool s_registered = [] {
     CActionLogWorkerSetOwnerRowFiles::GetMessageIdOwnerSet();
     return true;
@@ -51,8 +37,7 @@ std::wstring UserName(std::uint16_t serverId, std::uint16_t userId)
 } // namespace
 
 CActionLogWorkerSetOwnerRowFiles::CActionLogWorkerSetOwnerRowFiles(std::uint16_t serverId)
-    : CActionLogWorkerBaseRowFilesWithModelessPreparation(kWorkerName, LogNames(serverId).first,
-                                                          LogNames(serverId).second, serverId)
+    : CActionLogWorkerBaseRowFilesWithModelessPreparation(kWorkerName, serverId)
 {
 }
 
@@ -69,14 +54,7 @@ UINT CActionLogWorkerSetOwnerRowFiles::GetMessageIdOwnerSet()
 
 SActionLogParams CActionLogWorkerSetOwnerRowFiles::MakeParams(std::uint16_t serverId)
 {
-    const std::wstring title =
-        L"Setting owner... (on server '" + CKezDbServerBase::GetDisplayName(ServerOf(serverId)) + L"')";
-    return SActionLogParams(L"Setting owner...", title, L"&Set owner", 343, /*actionIsDefault=*/true,
-                            /*iconForWindow=*/false, /*iconInDialog=*/true, /*writeLogFile=*/false, /*reuse=*/true,
-                            /*showReuseOptions=*/true, /*skipDuplicates=*/true, /*closeIfNoProblems=*/false,
-                            /*warnNotInserted=*/true, /*showWarnNotInserted=*/true, /*createHidden=*/true,
-                            /*statusColumn=*/false, /*noRemove=*/false, /*acceptDrops=*/true, /*offerRetry=*/false,
-                            /*startImmediately=*/false, /*showWhenFilled=*/true);
+    return MakeServerWindowParams(L"Setting owner...", L"Setting owner... (on server '", L"&Set owner", 343, serverId);
 }
 
 void CActionLogWorkerSetOwnerRowFiles::DefineColumns(CVListCtrl::ColumnDefinitions& columns)

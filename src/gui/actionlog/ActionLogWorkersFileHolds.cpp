@@ -73,21 +73,6 @@ const SFileHoldTexts CActionLogWorkerUnLockRowFiles::kTexts = {
 
 namespace {
 
-CKezDbServer* ServerOf(std::uint16_t serverId)
-{
-    CKezDbServers* servers = CKezDbServers::GetInstance();
-    return servers ? servers->GetServer(serverId) : nullptr;
-}
-
-// Log folder part and file-name part: server, worker and user, in file-name forms.
-std::pair<std::wstring, std::wstring> LogNames(const wchar_t* workerName, std::uint16_t serverId)
-{
-    if (auto names = CActionLogWorkerBaseForOneSourceServer::GetServerLogNames(workerName, serverId))
-        return std::move(*names);
-    const std::wstring worker = workerName;
-    return {L"unknown server\\" + worker + L"\\unknown user", L"unknown server_" + worker + L"_unknown user"};
-}
-
 // Registers the members' messages at start-up.
 const bool s_registered = [] {
     for (const SFileHoldTexts* texts :
@@ -101,7 +86,7 @@ const bool s_registered = [] {
 
 CActionLogWorkerFileHoldBase::CActionLogWorkerFileHoldBase(const SFileHoldTexts& texts, FileHoldCall call,
                                                            std::uint16_t serverId)
-    : CActionLogWorkerFileHoldBase(texts, call, serverId, LogNames(texts.workerName, serverId))
+    : CActionLogWorkerFileHoldBase(texts, call, serverId, GetLogNames(texts.workerName, serverId))
 {
 }
 
@@ -120,14 +105,7 @@ UINT CActionLogWorkerFileHoldBase::GetMessageId(const SFileHoldTexts& texts)
 
 SActionLogParams CActionLogWorkerFileHoldBase::MakeParams(const SFileHoldTexts& texts, std::uint16_t serverId)
 {
-    const std::wstring title =
-        std::wstring(texts.titlePrefix) + CKezDbServerBase::GetDisplayName(ServerOf(serverId)) + L"')";
-    return SActionLogParams(texts.progressCaption, title, texts.actionButton, texts.iconId, /*actionIsDefault=*/true,
-                            /*iconForWindow=*/false, /*iconInDialog=*/true, /*writeLogFile=*/false, /*reuse=*/true,
-                            /*showReuseOptions=*/true, /*skipDuplicates=*/true, /*closeIfNoProblems=*/false,
-                            /*warnNotInserted=*/true, /*showWarnNotInserted=*/true, /*createHidden=*/true,
-                            /*statusColumn=*/false, /*noRemove=*/false, /*acceptDrops=*/true, /*offerRetry=*/false,
-                            /*startImmediately=*/false, /*showWhenFilled=*/true);
+    return MakeServerWindowParams(texts.progressCaption, texts.titlePrefix, texts.actionButton, texts.iconId, serverId);
 }
 
 bool CActionLogWorkerFileHoldBase::BeginProcessing()
@@ -142,7 +120,7 @@ bool CActionLogWorkerFileHoldBase::BeginProcessing()
 bool CActionLogWorkerFileHoldBase::ProcessItem(CDlgActionLog* window, CRow* item, bool& ok)
 {
     const bool ownSession = NeedsWorkerSession();
-    CKezDbServerBase* connection = ownSession ? GetWorkerSession() : ServerOf(GetSourceServerId());
+    CKezDbServerBase* connection = ownSession ? GetWorkerSession() : FindServer(GetSourceServerId());
     if (!connection) {
         ok = false;
         window->SetInfo(ownSession ? L"Critcal internal error concerning the worker session!!"
