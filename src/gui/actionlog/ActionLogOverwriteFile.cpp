@@ -12,7 +12,6 @@
 #include "gui/shell/frame/MainFrame.h"
 
 #include <memory>
-#include <typeinfo>
 #include <utility>
 
 namespace {
@@ -100,19 +99,11 @@ CDlgActionLog* CActionLogOverwriteFile::OpenActionLog(std::uint16_t serverId, co
     if (!server || source->GetServerIndex() != serverId || target->GetServerIndex() != serverId)
         return nullptr;
     CDlgActionLog* window = nullptr;
-    {
-        const CActionLogOverwriteFile prototype(serverId);
-        window = CDlgActionLog::Open(MakeParams(serverId), prototype, parent, reuse, notifyWindow);
-    }
-    if (!window) {
-        AfxMessageBox(L"Failed to open the action log window for overwriting files!", MB_OK);
+    CActionLogOverwriteFile* worker =
+        OpenWindowFor(MakeParams(serverId), CActionLogOverwriteFile(serverId), parent, reuse, notifyWindow,
+                      L"Failed to open the action log window for overwriting files!", window);
+    if (!worker)
         return nullptr;
-    }
-    CActionLogWorkerBase* worker = window->GetWorker();
-    if (!worker || typeid(*worker) != typeid(CActionLogOverwriteFile)) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The action log window has a worker of another class!", true);
-        return nullptr;
-    }
     std::unique_ptr<CRowFiles> entry;
     {
         CWaitCursor wait;

@@ -59,6 +59,24 @@ public:
     };
     static EFolderLinkCounter GetFolderLinkCounter(const CRowFiles& entry);
 
+    // The open pattern for a worker of class TWorker over serverId: configure sets up the
+    // window's worker before it takes the rows (the caller's). Null when there are no rows, no
+    // window, or a hidden window stayed empty.
+    template <class TWorker, class FConfigure>
+    static CDlgActionLog* OpenForRows(std::uint16_t serverId, const std::vector<CRow*>& rows, CWnd* parent, bool reuse,
+                                      HWND notifyWindow, const wchar_t* openFailedText, FConfigure&& configure)
+    {
+        if (rows.empty())
+            return nullptr;
+        CDlgActionLog* window = nullptr;
+        TWorker* worker = OpenWindowFor(TWorker::MakeParams(serverId), TWorker(serverId), parent, reuse, notifyWindow,
+                                        openFailedText, window);
+        if (!worker)
+            return nullptr;
+        configure(*worker);
+        return AddRowsToWindow(*worker, *window, rows, /*keepWhenAdded=*/true);
+    }
+
     // Owned by the worker until the hand-over; the dialog's thread works on them meanwhile.
     std::vector<CRowFiles*>& GetPreparedItems() { return m_vecPreparedItems; }
     const std::vector<CRowFiles*>& GetPreparedItems() const { return m_vecPreparedItems; }

@@ -11,12 +11,10 @@
 #include "gui/actionlog/DlgActionLog.h"
 #include "gui/actionlog/PreparationDialogs.h"
 #include "gui/controls/VListCtrl.h"
-#include "gui/platform/ui/WaitCursor.h"
 
 #include <algorithm>
 #include <climits>
 #include <mutex>
-#include <typeinfo>
 
 namespace {
 
@@ -283,23 +281,10 @@ CDlgActionLog* CActionLogWorkerCreateDate::OpenActionLog(std::uint16_t serverId,
                                                          CWnd* parent, bool reuse, HWND notifyWindow,
                                                          bool hideRecursion)
 {
-    if (rows.empty())
-        return nullptr;
-    const CActionLogWorkerCreateDate prototype(serverId);
-    CDlgActionLog* window = CDlgActionLog::Open(MakeParams(serverId), prototype, parent, reuse, notifyWindow);
-    if (!window) {
-        AfxMessageBox(L"Failed to open the action log window for setting creation/modification date!", MB_OK);
-        return nullptr;
-    }
-    auto* worker = dynamic_cast<CActionLogWorkerCreateDate*>(window->GetWorker());
-    if (!worker || typeid(*worker) != typeid(prototype)) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The action log window has a worker of another class!", true);
-        return nullptr;
-    }
-    worker->SetHideRecursion(hideRecursion);
-    if (worker->AddToActionLog(rows) != eAdded && window->DestroyIfHiddenAndEmpty())
-        return nullptr;
-    return window;
+    return OpenForRows<CActionLogWorkerCreateDate>(
+        serverId, rows, parent, reuse, notifyWindow,
+        L"Failed to open the action log window for setting creation/modification date!",
+        [&](CActionLogWorkerCreateDate& worker) { worker.SetHideRecursion(hideRecursion); });
 }
 
 CDlgActionLog* CActionLogWorkerCreateDate::OpenActionLogForSelection(std::uint16_t serverId, CVListCtrl* list,
@@ -307,10 +292,7 @@ CDlgActionLog* CActionLogWorkerCreateDate::OpenActionLogForSelection(std::uint16
                                                                      HWND notifyWindow, bool hideRecursion)
 {
     std::vector<CRow*> rows;
-    {
-        CWaitCursor wait;
-        if (!CollectSelectedRows(list, startItem, rows))
-            return nullptr;
-    }
+    if (!CollectSelectedRowsWaiting(list, startItem, rows))
+        return nullptr;
     return OpenActionLog(serverId, rows, parent, reuse, notifyWindow, hideRecursion);
 }

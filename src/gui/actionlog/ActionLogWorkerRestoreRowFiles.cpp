@@ -5,9 +5,7 @@
 #include "base/servers/KezDbServers.h"
 #include "base/utilities/KezDebug.h"
 #include "gui/actionlog/DlgActionLog.h"
-#include "gui/platform/ui/WaitCursor.h"
 
-#include <typeinfo>
 #include <utility>
 
 namespace {
@@ -66,21 +64,11 @@ bool CActionLogWorkerRestoreRowFiles::ProcessItem(CDlgActionLog* window, CRow* i
 CDlgActionLog* CActionLogWorkerRestoreRowFiles::OpenActionLog(std::uint16_t serverId, const std::vector<CRow*>& rows,
                                                               CWnd* parent, bool reuse, HWND notifyWindow)
 {
-    const CActionLogWorkerRestoreRowFiles prototype(serverId);
-    CDlgActionLog* window = CDlgActionLog::Open(MakeParams(serverId), prototype, parent, reuse, notifyWindow);
-    if (!window) {
-        AfxMessageBox(L"Failed to open the action log window for verifying/restoring!", MB_OK);
-        return nullptr;
-    }
-    CActionLogWorkerBase* worker = window->GetWorker();
-    if (!worker || typeid(*worker) != typeid(CActionLogWorkerRestoreRowFiles)) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The action log window has a worker of another class!", true);
-        return nullptr;
-    }
-    worker->AddToActionLog(rows);
-    if (window->DestroyIfHiddenAndEmpty())
-        return nullptr;
-    return window;
+    CDlgActionLog* window = nullptr;
+    CActionLogWorkerRestoreRowFiles* worker =
+        OpenWindowFor(MakeParams(serverId), CActionLogWorkerRestoreRowFiles(serverId), parent, reuse, notifyWindow,
+                      L"Failed to open the action log window for verifying/restoring!", window);
+    return worker ? AddRowsToWindow(*worker, *window, rows, /*keepWhenAdded=*/false) : nullptr;
 }
 
 CDlgActionLog* CActionLogWorkerRestoreRowFiles::OpenActionLogForSelection(std::uint16_t serverId, CVListCtrl* list,
@@ -88,10 +76,7 @@ CDlgActionLog* CActionLogWorkerRestoreRowFiles::OpenActionLogForSelection(std::u
                                                                           HWND notifyWindow)
 {
     std::vector<CRow*> rows;
-    {
-        CWaitCursor wait;
-        if (!CollectSelectedRows(list, startIndex, rows))
-            return nullptr;
-    }
+    if (!CollectSelectedRowsWaiting(list, startIndex, rows))
+        return nullptr;
     return OpenActionLog(serverId, rows, parent, reuse, notifyWindow);
 }

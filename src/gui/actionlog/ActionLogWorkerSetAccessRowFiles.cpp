@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <typeinfo>
 
 namespace {
 
@@ -360,26 +359,9 @@ CDlgActionLog* CActionLogWorkerSetAccessRowFiles::OpenActionLog(std::uint16_t se
                                                                 CWnd* parent, bool reuse, HWND notifyWindow,
                                                                 bool noRecursion)
 {
-    if (rows.empty())
-        return nullptr;
-    CDlgActionLog* window = nullptr;
-    {
-        const CActionLogWorkerSetAccessRowFiles prototype(serverId);
-        window = CDlgActionLog::Open(MakeParams(serverId), prototype, parent, reuse, notifyWindow);
-    }
-    if (!window) {
-        AfxMessageBox(L"Failed to open the action log window for setting the access!", MB_OK);
-        return nullptr;
-    }
-    auto* worker = dynamic_cast<CActionLogWorkerSetAccessRowFiles*>(window->GetWorker());
-    if (!worker || typeid(*worker) != typeid(CActionLogWorkerSetAccessRowFiles)) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The action log window has a worker of another class!", true);
-        return nullptr;
-    }
-    worker->SetNoRecursion(noRecursion);
-    if (worker->AddToActionLog(rows) != eAdded && window->DestroyIfHiddenAndEmpty())
-        return nullptr;
-    return window;
+    return OpenForRows<CActionLogWorkerSetAccessRowFiles>(
+        serverId, rows, parent, reuse, notifyWindow, L"Failed to open the action log window for setting the access!",
+        [&](CActionLogWorkerSetAccessRowFiles& worker) { worker.SetNoRecursion(noRecursion); });
 }
 
 CDlgActionLog* CActionLogWorkerSetAccessRowFiles::OpenActionLogForSelection(std::uint16_t serverId, CVListCtrl* list,
@@ -387,10 +369,7 @@ CDlgActionLog* CActionLogWorkerSetAccessRowFiles::OpenActionLogForSelection(std:
                                                                             HWND notifyWindow, bool noRecursion)
 {
     std::vector<CRow*> rows;
-    {
-        CWaitCursor wait;
-        if (!CollectSelectedRows(list, startIndex, rows))
-            return nullptr;
-    }
+    if (!CollectSelectedRowsWaiting(list, startIndex, rows))
+        return nullptr;
     return OpenActionLog(serverId, rows, parent, reuse, notifyWindow, noRecursion);
 }

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <typeinfo>
 
 namespace {
 
@@ -323,23 +322,10 @@ CDlgActionLog* CActionLogWorkerSetExpDate::OpenActionLog(std::uint16_t serverId,
                                                          CWnd* parent, bool reuse, HWND notifyWindow,
                                                          bool hideRecursion)
 {
-    if (rows.empty())
-        return nullptr;
-    const CActionLogWorkerSetExpDate prototype(serverId);
-    CDlgActionLog* window = CDlgActionLog::Open(MakeParams(serverId), prototype, parent, reuse, notifyWindow);
-    if (!window) {
-        AfxMessageBox(L"Failed to open the action log window for setting the expiration date!", MB_OK);
-        return nullptr;
-    }
-    auto* worker = dynamic_cast<CActionLogWorkerSetExpDate*>(window->GetWorker());
-    if (!worker || typeid(*worker) != typeid(prototype)) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The action log window has a worker of another class!", true);
-        return nullptr;
-    }
-    worker->SetHideRecursion(hideRecursion);
-    if (worker->AddToActionLog(rows) != eAdded && window->DestroyIfHiddenAndEmpty())
-        return nullptr;
-    return window;
+    return OpenForRows<CActionLogWorkerSetExpDate>(
+        serverId, rows, parent, reuse, notifyWindow,
+        L"Failed to open the action log window for setting the expiration date!",
+        [&](CActionLogWorkerSetExpDate& worker) { worker.SetHideRecursion(hideRecursion); });
 }
 
 CDlgActionLog* CActionLogWorkerSetExpDate::OpenActionLogForSelection(std::uint16_t serverId, CVListCtrl* list,

@@ -13,11 +13,9 @@
 #include "base/utilities/TextConversion.h"
 #include "gui/actionlog/DlgActionLog.h"
 #include "gui/actionlog/PreparationDialogs.h"
-#include "gui/platform/ui/WaitCursor.h"
 
 #include <algorithm>
 #include <climits>
-#include <typeinfo>
 
 namespace {
 
@@ -328,27 +326,15 @@ CDlgActionLog* CActionLogWorkerSetOwnerRowFiles::OpenActionLog(std::uint16_t ser
                                                                CWnd* parent, const std::uint16_t* owner, bool reuse,
                                                                HWND notifyWindow, bool noRecursion)
 {
-    if (rows.empty())
-        return nullptr;
-    const CActionLogWorkerSetOwnerRowFiles prototype(serverId);
-    CDlgActionLog* window = CDlgActionLog::Open(MakeParams(serverId), prototype, parent, reuse, notifyWindow);
-    if (!window) {
-        AfxMessageBox(L"Failed to open the action log window for setting the owner!", MB_OK);
-        return nullptr;
-    }
-    auto* worker = dynamic_cast<CActionLogWorkerSetOwnerRowFiles*>(window->GetWorker());
-    if (!worker || typeid(*worker) != typeid(prototype)) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The action log window has a worker of another class!", true);
-        return nullptr;
-    }
-    worker->SetNoRecursion(noRecursion);
-    if (owner) {
-        worker->SetOwnerToSet(*owner);
-        worker->SetPrepared(true);
-    }
-    if (worker->AddToActionLog(rows) != eAdded && window->DestroyIfHiddenAndEmpty())
-        return nullptr;
-    return window;
+    return OpenForRows<CActionLogWorkerSetOwnerRowFiles>(serverId, rows, parent, reuse, notifyWindow,
+                                                         L"Failed to open the action log window for setting the owner!",
+                                                         [&](CActionLogWorkerSetOwnerRowFiles& worker) {
+                                                             worker.SetNoRecursion(noRecursion);
+                                                             if (owner) {
+                                                                 worker.SetOwnerToSet(*owner);
+                                                                 worker.SetPrepared(true);
+                                                             }
+                                                         });
 }
 
 CDlgActionLog* CActionLogWorkerSetOwnerRowFiles::OpenActionLogForSelection(std::uint16_t serverId, CVListCtrl* list,
@@ -357,10 +343,7 @@ CDlgActionLog* CActionLogWorkerSetOwnerRowFiles::OpenActionLogForSelection(std::
                                                                            HWND notifyWindow, bool noRecursion)
 {
     std::vector<CRow*> rows;
-    {
-        CWaitCursor wait;
-        if (!CollectSelectedRows(list, startIndex, rows))
-            return nullptr;
-    }
+    if (!CollectSelectedRowsWaiting(list, startIndex, rows))
+        return nullptr;
     return OpenActionLog(serverId, rows, parent, owner, reuse, notifyWindow, noRecursion);
 }

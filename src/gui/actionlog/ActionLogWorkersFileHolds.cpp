@@ -7,7 +7,6 @@
 #include "base/servers/KezDbServers.h"
 #include "base/utilities/KezDebug.h"
 #include "gui/actionlog/DlgActionLog.h"
-#include "gui/platform/ui/WaitCursor.h"
 
 #include <typeinfo>
 
@@ -167,11 +166,8 @@ CDlgActionLog* CActionLogWorkerFileHoldBase::OpenForSelection(const CActionLogWo
                                                               bool reuse, HWND notifyWindow)
 {
     std::vector<CRow*> rows;
-    {
-        CWaitCursor wait;
-        if (!CollectSelectedRows(list, startIndex, rows))
-            return nullptr;
-    }
+    if (!CollectSelectedRowsWaiting(list, startIndex, rows))
+        return nullptr;
     return OpenForRows(prototype, rows, parent, reuse, notifyWindow);
 }
 
@@ -182,21 +178,10 @@ CDlgActionLog* CActionLogWorkerFileHoldBase::OpenForRows(const CActionLogWorkerF
     if (rows.empty())
         return nullptr;
     const SFileHoldTexts& texts = prototype.GetTexts();
-    CDlgActionLog* window =
-        CDlgActionLog::Open(MakeParams(texts, prototype.GetSourceServerId()), prototype, parent, reuse, notifyWindow);
-    if (!window) {
-        AfxMessageBox(texts.openFailed, MB_OK);
-        return nullptr;
-    }
-    CActionLogWorkerBase* worker = window->GetWorker();
-    if (!worker || typeid(*worker) != typeid(prototype)) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The action log window has a worker of another class!", true);
-        return nullptr;
-    }
-    worker->AddToActionLog(rows);
-    if (window->DestroyIfHiddenAndEmpty())
-        return nullptr;
-    return window;
+    CDlgActionLog* window = nullptr;
+    CActionLogWorkerBase* worker = OpenWindowForPrototype(MakeParams(texts, prototype.GetSourceServerId()), prototype,
+                                                          parent, reuse, notifyWindow, texts.openFailed, window);
+    return worker ? AddRowsToWindow(*worker, *window, rows, /*keepWhenAdded=*/false) : nullptr;
 }
 
 CActionLogWorkerCheckInRowFiles::CActionLogWorkerCheckInRowFiles(std::uint16_t serverId)

@@ -10,7 +10,6 @@
 #include "base/utilities/KezDebug.h"
 #include "gui/actionlog/DlgActionLog.h"
 #include "gui/actionlog/DlgAssignKeywords.h"
-#include "gui/platform/ui/WaitCursor.h"
 
 #include <algorithm>
 #include <climits>
@@ -201,11 +200,8 @@ CDlgActionLog* CActionLogWorkerKeywordsBase::OpenForSelection(const CActionLogWo
                                                               bool reuse, HWND notifyWindow)
 {
     std::vector<CRow*> rows;
-    {
-        CWaitCursor wait;
-        if (!CollectSelectedRows(list, startIndex, rows))
-            return nullptr;
-    }
+    if (!CollectSelectedRowsWaiting(list, startIndex, rows))
+        return nullptr;
     return OpenForRows(prototype, rows, keywords, parent, reuse, notifyWindow);
 }
 
@@ -218,25 +214,16 @@ CDlgActionLog* CActionLogWorkerKeywordsBase::OpenForRows(const CActionLogWorkerK
     if (rows.empty())
         return nullptr;
     const STexts& texts = prototype.GetTexts();
-    CDlgActionLog* window =
-        CDlgActionLog::Open(MakeParams(texts, prototype.GetSourceServerId()), prototype, parent, reuse, notifyWindow);
-    if (!window) {
-        AfxMessageBox(texts.openFailed, MB_OK);
+    CDlgActionLog* window = nullptr;
+    CActionLogWorkerKeywordsBase* worker = OpenWindowFor(MakeParams(texts, prototype.GetSourceServerId()), prototype,
+                                                         parent, reuse, notifyWindow, texts.openFailed, window);
+    if (!worker)
         return nullptr;
-    }
-    auto* worker = dynamic_cast<CActionLogWorkerKeywordsBase*>(window->GetWorker());
-    if (!worker || typeid(*worker) != typeid(prototype)) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The action log window has a worker of another class!", true);
-        return nullptr;
-    }
     if (keywords && !keywords->empty()) {
         worker->AppendKeywordSet(*keywords);
         worker->SetPrepared(true);
     }
-    worker->AddToActionLog(rows);
-    if (window->DestroyIfHiddenAndEmpty())
-        return nullptr;
-    return window;
+    return AddRowsToWindow(*worker, *window, rows, /*keepWhenAdded=*/false);
 }
 
 // ---- Adding ----
