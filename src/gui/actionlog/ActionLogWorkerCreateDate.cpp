@@ -5,7 +5,6 @@
 #include "base/platform/win/MessageBox.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
-#include "base/servers/VAcquireWorkerSession.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
 #include "gui/actionlog/DlgActionLog.h"
@@ -122,45 +121,30 @@ int CActionLogWorkerCreateDate::PrepareAddToActionLogSpecialized(const std::vect
         KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"A preparation is still under way!", true);
         return eNotPrepared;
     }
-    CVAcquireWorkerSession borrow(
-        L"CActionLogWorkerCreateDate::PrepareAddToActionLogSpecialized", serverId, nullptr,
+    static constexpr SPreparationReading kReading{
+        L"CActionLogWorkerCreateDate::PrepareAddToActionLogSpecialized",
         L"Setting creation date cannot be done!\n\nReason:\nThe Kez QZ server is not available anymore!",
         L"Setting creation date cannot be done right now!\n\nReason:\nNo worker session could be acquired.\nWait "
-        L"until another job is done and try again.");
-    CKezDbServerBase* session = borrow.GetSession();
-    if (!session)
-        return eCancelled;
-
-    const std::size_t total = items.size();
-    ShowProgress(L"Retrieving files...", static_cast<unsigned>(std::min<std::size_t>(total, UINT_MAX)));
-    if (m_bHideRecursion && total == 1) {
-        const auto* only = dynamic_cast<const CRowFiles*>(items.front());
-        if (only && only->HasColumn(CRowFiles::eColType) && IsContainer(only->GetType()))
-            m_bHideRecursion = false;
-    }
-    for (std::size_t i = 0; i < total; ++i) {
-        if (IsProgressShown() &&
-            IsProgressUpdateDue(static_cast<unsigned>(std::min<std::size_t>(i + 1, UINT_MAX)), 20, 1))
-            SetProgressLine(L"Files for " + Count(i + 1) + L" of " + Count(total));
-        auto* file = dynamic_cast<CRowFiles*>(items[i]);
-        if (!file) {
-            HideProgress();
-            ClearModelessPreparation();
-            return eNotPrepared;
-        }
-        if (!file->HasColumn(CRowFiles::eColFolderLinks))
-            file->FillColumns(session, CRowFiles::eWantFolderLinks, /*onlyMissing=*/true, nullptr);
-        CRowFiles* reduced = CreateReducedRow(*file);
-        if (!reduced) {
-            HideProgress();
-            ClearModelessPreparation();
-            return eNotPrepared;
-        }
-        prepared.push_back(reduced);
-        if (IsProgressShown())
-            SetProgressPos(static_cast<int>(std::min<std::size_t>(i + 1, INT_MAX)));
-    }
-    HideProgress();
+        L"until another job is done and try again.",
+        L"Retrieving files...",
+        L"Files for ",
+        /*clearOnFailure=*/true};
+    const int read = ReadPreparedItems(kReading, items, m_bHideRecursion,
+                                       [&](CKezDbServerBase& session, CRow* row, std::size_t, const wchar_t*&) -> int {
+                                           auto* file = dynamic_cast<CRowFiles*>(row);
+                                           if (!file)
+                                               return eNotPrepared;
+                                           if (!file->HasColumn(CRowFiles::eColFolderLinks))
+                                               file->FillColumns(&session, CRowFiles::eWantFolderLinks,
+                                                                 /*onlyMissing=*/true, nullptr);
+                                           CRowFiles* reduced = CreateReducedRow(*file);
+                                           if (!reduced)
+                                               return eNotPrepared;
+                                           prepared.push_back(reduced);
+                                           return eAdded;
+                                       });
+    if (read != eAdded)
+        return read;
     if (!CreateModelessPreparationDialog(window, CDlgActionLog::GetMessageIdModelessPreparationFinished(), this,
                                          serverId)) {
         ClearModelessPreparation();

@@ -5,7 +5,6 @@
 #include "base/platform/win/Messages.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
-#include "base/servers/VAcquireWorkerSession.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
@@ -150,79 +149,62 @@ int CActionLogWorkerSetAccessRowFiles::PrepareAddToActionLogSpecialized(const st
         return eNotPrepared;
     }
     m_strSingleItemName.clear();
-    {
-        CVAcquireWorkerSession borrow(
-            L"CActionLogWorkerSetAccessRowFiles::PrepareAddToActionLogSpecialized", serverId, nullptr,
-            L"Sorry,\nsetting access rights cannot be done!\n\nReason:\nThe Kez QZ server is not available anymore!",
-            L"Sorry,\nsetting access rights cannot be done right now!\n\nReason:\nNo worker session could be "
-            L"acquired.\nPlease wait until another job is done and then try again.");
-        CKezDbServerBase* session = borrow.GetSession();
-        if (!session)
-            return eCancelled;
-        const std::size_t total = items.size();
-        ShowProgress(L"Retrieving current access rights...",
-                     static_cast<unsigned>(std::min<std::size_t>(total, UINT_MAX)));
-        if (m_bNoRecursion && total == 1) {
-            const auto* only = dynamic_cast<const CRowFiles*>(items.front());
-            const unsigned short type = only && only->HasColumn(CRowFiles::eColType) ? only->GetType() : 0;
-            if (type == CRowFiles::kTypeFolder || type == CRowFiles::kTypeProject)
-                m_bNoRecursion = false;
-        }
-        bool summing = true;
-        for (std::size_t i = 0; i < total; ++i) {
-            const std::uint64_t n = i + 1;
-            if (IsProgressShown() &&
-                IsProgressUpdateDue(static_cast<unsigned>(std::min<std::uint64_t>(n, UINT_MAX)), 20, 1))
-                SetProgressLine(L"Access rights for item " + KezUtilities::FormatNumber(n) + L" of " +
-                                KezUtilities::FormatNumber(static_cast<std::uint64_t>(total)));
-            const auto* file = dynamic_cast<const CRowFiles*>(items[i]);
-            if (!file) {
-                AbandonPreparation();
-                return eNotPrepared;
-            }
-            // The caller's row stays as it is: the item takes what the row has and reads the rest.
-            CRowFiles* item = CreateEntryRow(file);
-            if (!item) {
-                AbandonPreparation();
-                return eNotPrepared;
-            }
-            prepared.push_back(item);
-            if (const unsigned short* rights = UShortOf(*file, CRowFiles::eColAccessRights))
-                item->AddAccessRights(*rights);
-            if (const AD<unsigned int>* links =
-                    KezAD::ADCast<unsigned int>(file->FindValue(CRowFiles::eColFolderLinks))) {
-                if (const unsigned int* value = links->Get())
-                    item->AddFolderLinks(*value);
-            }
-            bool found = false;
-            item->FillColumns(session, CRowFiles::eWantAccessRights | CRowFiles::eWantFolderLinks,
-                              /*onlyMissing=*/true, &found);
-            const unsigned short* rights = UShortOf(*item, CRowFiles::eColAccessRights);
-            if (!rights) {
-                AbandonPreparation();
-                AfxMessageBox(kNotRead, MB_OK | MB_ICONINFORMATION);
-                return eCurrentNotRead;
-            }
-            // A folder or project counts no folder links of its own.
-            const unsigned short type = item->HasColumn(CRowFiles::eColType) ? item->GetType() : 0;
-            if (type == CRowFiles::kTypeFolder || type == CRowFiles::kTypeProject) {
-                if (!item->HasColumn(CRowFiles::eColFolderLinks))
-                    item->AddFolderLinks();
-            }
-            if (summing) {
-                if (i == 0)
-                    *m_pRightsToSet = CAccessRightsTable(*rights);
-                else
-                    m_pRightsToSet->Merge(*rights);
-                summing = !m_pRightsToSet->IsAllMixed();
-            }
-            if (total == 1)
-                m_strSingleItemName = item->HasColumn(CRowFiles::eColName) ? item->GetName().GetText() : std::wstring();
-            if (IsProgressShown())
-                SetProgressPos(static_cast<int>(std::min<std::uint64_t>(n, INT_MAX)));
-        }
-    }
-    HideProgress();
+    static constexpr SPreparationReading kReading{
+        L"CActionLogWorkerSetAccessRowFiles::PrepareAddToActionLogSpecialized",
+        L"Sorry,\nsetting access rights cannot be done!\n\nReason:\nThe Kez QZ server is not available anymore!",
+        L"Sorry,\nsetting access rights cannot be done right now!\n\nReason:\nNo worker session could be "
+        L"acquired.\nPlease wait until another job is done and then try again.",
+        L"Retrieving current access rights...",
+        L"Access rights for item ",
+        /*clearOnFailure=*/true};
+    const std::size_t total = items.size();
+    bool summing = true;
+    const int read =
+        ReadPreparedItems(kReading, items, m_bNoRecursion,
+                          [&](CKezDbServerBase& session, CRow* row, std::size_t index, const wchar_t*& message) -> int {
+                              const auto* file = dynamic_cast<const CRowFiles*>(row);
+                              if (!file)
+                                  return eNotPrepared;
+                              // The caller's row stays as it is: the item takes what the row has and reads the rest.
+                              CRowFiles* item = CreateEntryRow(file);
+                              if (!item)
+                                  return eNotPrepared;
+                              prepared.push_back(item);
+                              if (const unsigned short* rights = UShortOf(*file, CRowFiles::eColAccessRights))
+                                  item->AddAccessRights(*rights);
+                              if (const AD<unsigned int>* links =
+                                      KezAD::ADCast<unsigned int>(file->FindValue(CRowFiles::eColFolderLinks))) {
+                                  if (const unsigned int* value = links->Get())
+                                      item->AddFolderLinks(*value);
+                              }
+                              bool found = false;
+                              item->FillColumns(&session, CRowFiles::eWantAccessRights | CRowFiles::eWantFolderLinks,
+                                                /*onlyMissing=*/true, &found);
+                              const unsigned short* rights = UShortOf(*item, CRowFiles::eColAccessRights);
+                              if (!rights) {
+                                  message = kNotRead;
+                                  return eCurrentNotRead;
+                              }
+                              // A folder or project counts no folder links of its own.
+                              const unsigned short type = item->HasColumn(CRowFiles::eColType) ? item->GetType() : 0;
+                              if (type == CRowFiles::kTypeFolder || type == CRowFiles::kTypeProject) {
+                                  if (!item->HasColumn(CRowFiles::eColFolderLinks))
+                                      item->AddFolderLinks();
+                              }
+                              if (summing) {
+                                  if (index == 0)
+                                      *m_pRightsToSet = CAccessRightsTable(*rights);
+                                  else
+                                      m_pRightsToSet->Merge(*rights);
+                                  summing = !m_pRightsToSet->IsAllMixed();
+                              }
+                              if (total == 1)
+                                  m_strSingleItemName =
+                                      item->HasColumn(CRowFiles::eColName) ? item->GetName().GetText() : std::wstring();
+                              return eAdded;
+                          });
+    if (read != eAdded)
+        return read;
     return CreateModelessPreparationDialog(window, FinishedMessageId(), this, serverId) ? eAdded : eNotPrepared;
 }
 

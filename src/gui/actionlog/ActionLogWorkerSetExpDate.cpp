@@ -5,7 +5,6 @@
 #include "base/platform/win/Messages.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
-#include "base/servers/VAcquireWorkerSession.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
@@ -154,34 +153,23 @@ int CActionLogWorkerSetExpDate::PrepareAddToActionLogSpecialized(const std::vect
         return eNotPrepared;
     }
 
+    static constexpr SPreparationReading kReading{
+        L"CActionLogWorkerSetExpDate::PrepareAddToActionLogSpecialized",
+        L"Expiration date cannot be set!\n\nReason:\nThe Kez QZ server is not available anymore!",
+        L"Expiration date cannot be set right now!\n\nReason:\nNo worker session could be acquired.\nPlease wait "
+        L"until another job is done and then try again.",
+        L"Retrieving current expiration date...",
+        L"Expiration date for item ",
+        /*clearOnFailure=*/false};
     std::wstring singleName;
-    {
-        CVAcquireWorkerSession borrow(
-            L"CActionLogWorkerSetExpDate::PrepareAddToActionLogSpecialized", serverId, nullptr,
-            L"Expiration date cannot be set!\n\nReason:\nThe Kez QZ server is not available anymore!",
-            L"Expiration date cannot be set right now!\n\nReason:\nNo worker session could be acquired.\nPlease wait "
-            L"until another job is done and then try again.");
-        CKezDbServerBase* session = borrow.GetSession();
-        if (!session)
-            return eCancelled;
-        const std::size_t total = items.size();
-        ShowProgress(L"Retrieving current expiration date...",
-                     static_cast<unsigned>(std::min<std::size_t>(total, UINT_MAX)));
-        if (m_bHideRecursion && total == 1) {
-            const auto* only = dynamic_cast<const CRowFiles*>(items.front());
-            if (only && IsContainer(only->GetType()))
-                m_bHideRecursion = false;
-        }
-        for (std::size_t i = 0; i < total; ++i) {
-            const unsigned number = static_cast<unsigned>(std::min<std::size_t>(i + 1, UINT_MAX));
-            if (IsProgressShown() && IsProgressUpdateDue(number, 20, 1))
-                SetProgressLine(L"Expiration date for item " + ItemOf(i + 1, total));
-            const auto* file = dynamic_cast<const CRowFiles*>(items[i]);
+    const std::size_t total = items.size();
+    const int read = ReadPreparedItems(
+        kReading, items, m_bHideRecursion,
+        [&](CKezDbServerBase& session, CRow* row, std::size_t, const wchar_t*& message) -> int {
+            const auto* file = dynamic_cast<const CRowFiles*>(row);
             std::unique_ptr<CRowFiles> item(file ? CreateEntryRow(file) : nullptr);
-            if (!item) {
-                HideProgress();
+            if (!item)
                 return eNotPrepared;
-            }
             // What the list row knows already is taken over; only what it lacks is read.
             if (const CTimeVQZA* current = TimeOf(*file, CRowFiles::eColExpirationDate))
                 item->AddExpirationDate(*current);
@@ -191,23 +179,20 @@ int CActionLogWorkerSetExpDate::PrepareAddToActionLogSpecialized(const std::vect
                 item->AddFolderLinks();
             else if (links && links->Get())
                 item->AddFolderLinks(*links->Get());
-            item->FillColumns(session, CRowFiles::eWantFolderLinks | CRowFiles::eWantExpirationDate,
+            item->FillColumns(&session, CRowFiles::eWantFolderLinks | CRowFiles::eWantExpirationDate,
                               /*onlyMissing=*/true, nullptr);
             if (!TimeOf(*item, CRowFiles::eColExpirationDate)) {
-                HideProgress();
-                AfxMessageBox(L"Sorry,\nsetting expiration date cannot be done!\n\nReason:\nA serious error "
-                              L"occurred.\nMaybe the Kez QZ server is down.",
-                              MB_OK | MB_ICONINFORMATION);
+                message = L"Sorry,\nsetting expiration date cannot be done!\n\nReason:\nA serious error "
+                          L"occurred.\nMaybe the Kez QZ server is down.";
                 return eNothingToAdd;
             }
             if (total == 1)
                 singleName = item->GetName().GetText();
             prepared.push_back(item.release());
-            if (IsProgressShown())
-                SetProgressPos(static_cast<int>(std::min<std::size_t>(i + 1, INT_MAX)));
-        }
-        HideProgress();
-    }
+            return eAdded;
+        });
+    if (read != eAdded)
+        return read;
     return dialogs.CreateExpirationDate(window, &CDlgActionLog::m_stcuiMessageIdModelessPreparationFinished, singleName,
                                         m_pExpirationDate.get(), &prepared, m_bHideRecursion)
                ? eAdded

@@ -7,7 +7,6 @@
 #include "base/serverdata/VQZServersData.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
-#include "base/servers/VAcquireWorkerSession.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
@@ -138,60 +137,46 @@ int CActionLogWorkerSetOwnerRowFiles::PrepareAddToActionLogSpecialized(const std
         KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"A preparation is still under way!", true);
         return eNotPrepared;
     }
-    {
-        CVAcquireWorkerSession borrow(
-            L"CActionLogWorkerSetOwnerRowFiles::PrepareAddToActionLogSpecialized", serverId, nullptr,
-            L"Sorry,\nsetting owner cannot be done!\n\nReason:\nThe Kez QZ server is not available anymore!",
-            L"Sorry,\nsetting owner cannot be done right now!\n\nReason:\nNo worker session could be "
-            L"acquired.\nPlease wait until another job is done and then try again.");
-        CKezDbServerBase* session = borrow.GetSession();
-        if (!session)
-            return eCancelled;
-        const std::size_t total = items.size();
-        ShowProgress(L"Retrieving current owners...", static_cast<unsigned>(std::min<std::size_t>(total, UINT_MAX)));
-        if (m_bNoRecursion && total == 1) {
-            const auto* only = dynamic_cast<const CRowFiles*>(items.front());
-            if (only && (only->GetType() == CRowFiles::kTypeFolder || only->GetType() == CRowFiles::kTypeProject))
-                m_bNoRecursion = false;
-        }
-        bool comparing = true;
-        m_usCurrentOwner = 0;
-        for (std::size_t i = 0; i < total; ++i) {
-            const std::uint64_t n = i + 1;
-            if (IsProgressShown() &&
-                IsProgressUpdateDue(static_cast<unsigned>(std::min<std::uint64_t>(n, UINT_MAX)), 20, 1))
-                SetProgressLine(L"Owner for item " + KezUtilities::FormatNumber(n) + L" of " +
-                                KezUtilities::FormatNumber(static_cast<std::uint64_t>(total)));
-            const auto* file = dynamic_cast<const CRowFiles*>(items[i]);
-            CRowFiles* item = file ? CreatePreparedItem(file) : nullptr;
-            if (!item) {
-                HideProgress();
-                return eNotPrepared;
-            }
-            prepared.push_back(item);
-            // Only what the row lacks is read.
-            bool found = false;
-            item->FillColumns(session, CRowFiles::eWantOwner | CRowFiles::eWantFolderLinks, /*onlyMissing=*/true,
-                              &found);
-            const AD<unsigned short>* owner = KezAD::ADCast<unsigned short>(item->FindValue(CRowFiles::eColOwner));
-            if (!owner || !owner->Get()) {
-                HideProgress();
-                AfxMessageBox(kSeriousError, MB_OK | MB_ICONINFORMATION);
-                return eNothingToAdd;
-            }
-            if (comparing) {
-                if (i == 0) {
-                    m_usCurrentOwner = *owner->Get();
-                } else if (*owner->Get() != m_usCurrentOwner) {
-                    m_usCurrentOwner = 0;
-                    comparing = false;
-                }
-            }
-            if (IsProgressShown())
-                SetProgressPos(static_cast<int>(std::min<std::uint64_t>(n, INT_MAX)));
-        }
-    }
-    HideProgress();
+    static constexpr SPreparationReading kReading{
+        L"CActionLogWorkerSetOwnerRowFiles::PrepareAddToActionLogSpecialized",
+        L"Sorry,\nsetting owner cannot be done!\n\nReason:\nThe Kez QZ server is not available anymore!",
+        L"Sorry,\nsetting owner cannot be done right now!\n\nReason:\nNo worker session could be "
+        L"acquired.\nPlease wait until another job is done and then try again.",
+        L"Retrieving current owners...",
+        L"Owner for item ",
+        /*clearOnFailure=*/false};
+    bool comparing = true;
+    m_usCurrentOwner = 0;
+    const int read =
+        ReadPreparedItems(kReading, items, m_bNoRecursion,
+                          [&](CKezDbServerBase& session, CRow* row, std::size_t index, const wchar_t*& message) -> int {
+                              const auto* file = dynamic_cast<const CRowFiles*>(row);
+                              CRowFiles* item = file ? CreatePreparedItem(file) : nullptr;
+                              if (!item)
+                                  return eNotPrepared;
+                              prepared.push_back(item);
+                              // Only what the row lacks is read.
+                              bool found = false;
+                              item->FillColumns(&session, CRowFiles::eWantOwner | CRowFiles::eWantFolderLinks,
+                                                /*onlyMissing=*/true, &found);
+                              const AD<unsigned short>* owner =
+                                  KezAD::ADCast<unsigned short>(item->FindValue(CRowFiles::eColOwner));
+                              if (!owner || !owner->Get()) {
+                                  message = kSeriousError;
+                                  return eNothingToAdd;
+                              }
+                              if (comparing) {
+                                  if (index == 0) {
+                                      m_usCurrentOwner = *owner->Get();
+                                  } else if (*owner->Get() != m_usCurrentOwner) {
+                                      m_usCurrentOwner = 0;
+                                      comparing = false;
+                                  }
+                              }
+                              return eAdded;
+                          });
+    if (read != eAdded)
+        return read;
     return CreateModelessPreparationDialog(window, CDlgActionLog::GetMessageIdModelessPreparationFinished(), this,
                                            serverId)
                ? eAdded
