@@ -12,27 +12,11 @@
 #include "gui/shell/frame/MainFrame.h"
 
 #include <memory>
-#include <typeinfo>
 #include <utility>
 
 namespace {
 
 constexpr const wchar_t* kWorkerName = L"OverwriteFile";
-
-// Log folder part and file-name part: server, worker and user, in file-name forms.
-std::pair<std::wstring, std::wstring> LogNames(std::uint16_t serverId)
-{
-    if (auto names = CActionLogWorkerBaseForOneSourceServer::GetServerLogNames(kWorkerName, serverId))
-        return std::move(*names);
-    const std::wstring worker = kWorkerName;
-    return {L"unknown server\\" + worker + L"\\unknown user", L"unknown server_" + worker + L"_unknown user"};
-}
-
-CKezDbServer* ServerOf(std::uint16_t serverId)
-{
-    CKezDbServers* servers = CKezDbServers::GetInstance();
-    return servers ? servers->GetServer(serverId) : nullptr;
-}
 
 // The folder's path as the columns show it: without its leading slash.
 std::wstring FolderPath(CKezDbServer& server, const CUUID& folder)
@@ -65,7 +49,7 @@ CDlgActionLog::CRowForActionLog* FocusedEntry(CDlgActionLog& window)
 } // namespace
 
 CActionLogOverwriteFile::CActionLogOverwriteFile(std::uint16_t serverId)
-    : CActionLogWorkerBaseRowFiles(kWorkerName, LogNames(serverId).first, LogNames(serverId).second, serverId)
+    : CActionLogWorkerBaseRowFiles(kWorkerName, serverId)
 {
 }
 
@@ -76,14 +60,7 @@ CActionLogWorkerBase* CActionLogOverwriteFile::Clone() const
 
 SActionLogParams CActionLogOverwriteFile::MakeParams(std::uint16_t serverId)
 {
-    const std::wstring title =
-        L"Overwrite... (on server '" + CKezDbServerBase::GetDisplayName(ServerOf(serverId)) + L"')";
-    return SActionLogParams(L"Overwrite...", title, L"&Overwrite", 339, /*actionIsDefault=*/true,
-                            /*iconForWindow=*/false, /*iconInDialog=*/true, /*writeLogFile=*/false, /*reuse=*/true,
-                            /*showReuseOptions=*/true, /*skipDuplicates=*/true, /*closeIfNoProblems=*/false,
-                            /*warnNotInserted=*/true, /*showWarnNotInserted=*/true, /*createHidden=*/true,
-                            /*statusColumn=*/false, /*noRemove=*/false, /*acceptDrops=*/true, /*offerRetry=*/false,
-                            /*startImmediately=*/false, /*showWhenFilled=*/true);
+    return MakeServerWindowParams(L"Overwrite...", L"Overwrite... (on server '", L"&Overwrite", 339, serverId);
 }
 
 CRowFiles* CActionLogOverwriteFile::CreateEntry(CKezDbServer& server, const CRowFiles& source, const CRowFiles& target)
@@ -118,23 +95,15 @@ CDlgActionLog* CActionLogOverwriteFile::OpenActionLog(std::uint16_t serverId, co
         AfxMessageBox(L"Can not overwrite the file with itself", MB_OK);
         return nullptr;
     }
-    CKezDbServer* server = ServerOf(serverId);
+    CKezDbServer* server = FindServer(serverId);
     if (!server || source->GetServerIndex() != serverId || target->GetServerIndex() != serverId)
         return nullptr;
     CDlgActionLog* window = nullptr;
-    {
-        const CActionLogOverwriteFile prototype(serverId);
-        window = CDlgActionLog::Open(MakeParams(serverId), prototype, parent, reuse, notifyWindow);
-    }
-    if (!window) {
-        AfxMessageBox(L"Failed to open the action log window for overwriting files!", MB_OK);
+    CActionLogOverwriteFile* worker =
+        OpenWindowFor(MakeParams(serverId), CActionLogOverwriteFile(serverId), parent, reuse, notifyWindow,
+                      L"Failed to open the action log window for overwriting files!", window);
+    if (!worker)
         return nullptr;
-    }
-    CActionLogWorkerBase* worker = window->GetWorker();
-    if (!worker || typeid(*worker) != typeid(CActionLogOverwriteFile)) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The action log window has a worker of another class!", true);
-        return nullptr;
-    }
     std::unique_ptr<CRowFiles> entry;
     {
         CWaitCursor wait;
@@ -228,7 +197,7 @@ void CActionLogOverwriteFile::ExecuteContextMenuCommand(const unsigned* commandI
     if (!entry)
         return;
     const auto* row = dynamic_cast<const CRowFiles*>(entry->GetItem());
-    CKezDbServer* server = row ? ServerOf(row->GetServerIndex()) : nullptr;
+    CKezDbServer* server = row ? FindServer(row->GetServerIndex()) : nullptr;
     if (!server) {
         AfxMessageBox(L"Sorry,\nthe server is not available anymore.\nThe properties cannot be displayed.", MB_OK);
         return;

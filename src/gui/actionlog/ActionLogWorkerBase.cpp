@@ -3,6 +3,7 @@
 #include "base/platform/win/MessageBox.h"
 #include "base/platform/win/Messages.h"
 #include "base/utilities/KezDebug.h"
+#include "gui/actionlog/ActionLogParams.h"
 #include "gui/actionlog/DlgActionLog.h"
 #include "gui/controls/ProgressWindow.h"
 #include "gui/controls/WndProgress.h"
@@ -218,6 +219,34 @@ int CActionLogWorkerBase::AddToActionLog(const std::vector<CRow*>& items)
     CloseProgress();
     m_bPrepared = false;
     return result;
+}
+
+CActionLogWorkerBase* CActionLogWorkerBase::OpenWindowForPrototype(const SActionLogParams& params,
+                                                                   const CActionLogWorkerBase& prototype, CWnd* parent,
+                                                                   bool reuse, HWND notifyWindow,
+                                                                   const wchar_t* openFailedText,
+                                                                   CDlgActionLog*& window)
+{
+    window = CDlgActionLog::Open(params, prototype, parent, reuse, notifyWindow);
+    if (!window) {
+        AfxMessageBox(openFailedText, MB_OK);
+        return nullptr;
+    }
+    CActionLogWorkerBase* worker = window->GetWorker();
+    if (!worker || typeid(*worker) != typeid(prototype)) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The action log window has a worker of another class!", true);
+        return nullptr;
+    }
+    return worker;
+}
+
+CDlgActionLog* CActionLogWorkerBase::AddRowsToWindow(CActionLogWorkerBase& worker, CDlgActionLog& window,
+                                                     const std::vector<CRow*>& rows, bool keepWhenAdded)
+{
+    const int result = worker.AddToActionLog(rows);
+    if (keepWhenAdded && result == eAdded)
+        return &window;
+    return window.DestroyIfHiddenAndEmpty() ? nullptr : &window;
 }
 
 void CActionLogWorkerBase::OnModelessPreparationFinished(bool failed)

@@ -23,6 +23,8 @@
 class CDlgActionLog;
 class CMenu;
 class CRow;
+class CWnd;
+struct SActionLogParams;
 struct SProgressWindowHandle;
 
 class CActionLogWorkerBase
@@ -177,6 +179,26 @@ public:
     std::uint16_t GetClipboardFormat() const { return m_uiClipboardFormat; }
     // The pending rows are the worker's; ClearPendingItems destroys them.
     std::vector<CRow*>& GetPendingRows() { return m_vecPendingRows; }
+
+    // The first steps of the open pattern: opens or reuses a window for prototype's class
+    // and answers its worker; null after telling the user openFailedText when no window
+    // opened, or after reporting a worker of another class. window is the window or null.
+    static CActionLogWorkerBase* OpenWindowForPrototype(const SActionLogParams& params,
+                                                        const CActionLogWorkerBase& prototype, CWnd* parent, bool reuse,
+                                                        HWND notifyWindow, const wchar_t* openFailedText,
+                                                        CDlgActionLog*& window);
+    template <class TWorker>
+    static TWorker* OpenWindowFor(const SActionLogParams& params, const TWorker& prototype, CWnd* parent, bool reuse,
+                                  HWND notifyWindow, const wchar_t* openFailedText, CDlgActionLog*& window)
+    {
+        return static_cast<TWorker*>(
+            OpenWindowForPrototype(params, prototype, parent, reuse, notifyWindow, openFailedText, window));
+    }
+    // The last steps: hands rows to worker, then destroys its window when it is hidden and
+    // empty (null then). keepWhenAdded spares it after eAdded: a modeless preparation that
+    // has started leaves the window empty until its dialog is done.
+    static CDlgActionLog* AddRowsToWindow(CActionLogWorkerBase& worker, CDlgActionLog& window,
+                                          const std::vector<CRow*>& rows, bool keepWhenAdded);
 
 protected:
     void SetLogNames(std::wstring workerName, std::wstring logSubFolder, std::wstring fileNamePart);

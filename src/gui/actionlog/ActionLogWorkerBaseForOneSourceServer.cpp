@@ -68,6 +68,35 @@ CActionLogWorkerBaseForOneSourceServer::GetServerLogNames(const std::wstring& wo
                           serverName + L"_" + workerName + L"_" + userName);
 }
 
+std::pair<std::wstring, std::wstring>
+CActionLogWorkerBaseForOneSourceServer::GetLogNames(const std::wstring& workerName, std::uint16_t serverId)
+{
+    if (auto names = GetServerLogNames(workerName, serverId))
+        return std::move(*names);
+    return {L"unknown server\\" + workerName + L"\\unknown user", L"unknown server_" + workerName + L"_unknown user"};
+}
+
+CKezDbServer* CActionLogWorkerBaseForOneSourceServer::FindServer(std::uint16_t serverId)
+{
+    CKezDbServers* servers = CKezDbServers::PeekInstance();
+    return servers ? servers->GetServer(serverId) : nullptr;
+}
+
+SActionLogParams CActionLogWorkerBaseForOneSourceServer::MakeServerWindowParams(std::wstring progressCaption,
+                                                                                const std::wstring& titlePrefix,
+                                                                                std::wstring actionButtonText,
+                                                                                std::uint32_t iconId,
+                                                                                std::uint16_t serverId)
+{
+    std::wstring title = titlePrefix + CKezDbServerBase::GetDisplayName(FindServer(serverId)) + L"')";
+    return SActionLogParams(std::move(progressCaption), std::move(title), std::move(actionButtonText), iconId,
+                            /*actionIsDefault=*/true, /*iconForWindow=*/false, /*iconInDialog=*/true,
+                            /*writeLogFile=*/false, /*reuse=*/true, /*showReuseOptions=*/true, /*skipDuplicates=*/true,
+                            /*closeIfNoProblems=*/false, /*warnNotInserted=*/true, /*showWarnNotInserted=*/true,
+                            /*createHidden=*/true, /*statusColumn=*/false, /*noRemove=*/false, /*acceptDrops=*/true,
+                            /*offerRetry=*/false, /*startImmediately=*/false, /*showWhenFilled=*/true);
+}
+
 std::wstring CActionLogWorkerBaseForOneSourceServer::GetServerGoneText(std::uint16_t serverId)
 {
     if (const std::wstring* name = RegisteredName(serverId); name && !name->empty())

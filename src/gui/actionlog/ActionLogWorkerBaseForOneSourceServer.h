@@ -8,6 +8,7 @@
 
 #include "base/platform/dbcommon/VDBConstants.h"
 #include "base/servers/VExecuteSessionThread.h"
+#include "gui/actionlog/ActionLogParams.h"
 #include "gui/actionlog/ActionLogWorkerBase.h"
 
 #include <atomic>
@@ -16,6 +17,7 @@
 #include <string>
 #include <utility>
 
+class CKezDbServer;
 class CKezDbServerBase;
 
 class CActionLogWorkerBaseForOneSourceServer : public CActionLogWorkerBase, public IVExecuteSessionThread
@@ -68,6 +70,17 @@ public:
     // server is not logged in.
     static std::optional<std::pair<std::wstring, std::wstring>> GetServerLogNames(const std::wstring& workerName,
                                                                                   std::uint16_t serverId);
+    // GetServerLogNames, or "unknown server\<worker>\unknown user" and
+    // "unknown server_<worker>_unknown user" when the server is not logged in.
+    static std::pair<std::wstring, std::wstring> GetLogNames(const std::wstring& workerName, std::uint16_t serverId);
+    // The logged-in server; null for none.
+    static CKezDbServer* FindServer(std::uint16_t serverId);
+    // The parameters of a window over one server's objects: created hidden, reusable, takes
+    // drops, skips duplicates, writes no log file. Its title is titlePrefix, the server's
+    // display name and "')".
+    static SActionLogParams MakeServerWindowParams(std::wstring progressCaption, const std::wstring& titlePrefix,
+                                                   std::wstring actionButtonText, std::uint32_t iconId,
+                                                   std::uint16_t serverId);
 
     static constexpr const wchar_t* kAbortReasonServerGone = L"Aborted, because server is not available anymore!";
 

@@ -14,6 +14,7 @@
 #include "gui/explore/drops/RightDragMenu.h"
 #include "gui/platform/ui/Menu.h"
 #include "gui/platform/ui/Ole.h"
+#include "gui/platform/ui/WaitCursor.h"
 
 #include <climits>
 
@@ -22,6 +23,12 @@ CActionLogWorkerBaseRowFiles::CActionLogWorkerBaseRowFiles(std::wstring workerNa
     : CActionLogWorkerBaseForOneSourceServer(std::move(workerName), std::move(logSubFolder), std::move(fileNamePart),
                                              serverId,
                                              static_cast<std::uint16_t>(ClipboardUtility::GetFormatKezFiles()))
+{
+}
+
+CActionLogWorkerBaseRowFiles::CActionLogWorkerBaseRowFiles(const std::wstring& workerName, std::uint16_t serverId)
+    : CActionLogWorkerBaseRowFiles(workerName, GetLogNames(workerName, serverId).first,
+                                   GetLogNames(workerName, serverId).second, serverId)
 {
 }
 
@@ -100,6 +107,13 @@ int CActionLogWorkerBaseRowFiles::PrepareAddToActionLog(const std::vector<CRow*>
     }
     window->AddEntries(std::move(entries));
     return eAdded;
+}
+
+bool CActionLogWorkerBaseRowFiles::CollectSelectedRowsWaiting(CVListCtrl* list, int startIndex,
+                                                              std::vector<CRow*>& rows)
+{
+    CWaitCursor wait;
+    return CollectSelectedRows(list, startIndex, rows);
 }
 
 bool CActionLogWorkerBaseRowFiles::CollectSelectedRows(CVListCtrl* list, int startIndex, std::vector<CRow*>& rows)

@@ -34,6 +34,8 @@ public:
 
     CActionLogWorkerBaseRowFiles(std::wstring workerName, std::wstring logSubFolder, std::wstring fileNamePart,
                                  std::uint16_t serverId);
+    // The log names from GetLogNames.
+    CActionLogWorkerBaseRowFiles(const std::wstring& workerName, std::uint16_t serverId);
     CActionLogWorkerBaseRowFiles(const CActionLogWorkerBaseRowFiles& other) = default;
     ~CActionLogWorkerBaseRowFiles() override = default;
 
@@ -59,6 +61,8 @@ public:
     // The list's selected rows from startIndex on (negative: the first selected row); false
     // when nothing is selected. The rows stay the list's.
     static bool CollectSelectedRows(CVListCtrl* list, int startIndex, std::vector<CRow*>& rows);
+    // The same under a wait cursor.
+    static bool CollectSelectedRowsWaiting(CVListCtrl* list, int startIndex, std::vector<CRow*>& rows);
 
     // A files object whose source is this worker's server and whose rows all have UUIDs.
     bool IsOwnFilesObject(const ClipboardUtility::CClipboardKezFiles& object) const;

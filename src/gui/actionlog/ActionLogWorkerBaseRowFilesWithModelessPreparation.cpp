@@ -2,6 +2,7 @@
 
 #include "base/abstractdata/RowFiles.h"
 #include "base/platform/win/MessageBox.h"
+#include "base/servers/VAcquireWorkerSession.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
 #include "gui/actionlog/DlgActionLog.h"
@@ -48,6 +49,49 @@ bool CActionLogWorkerBaseRowFilesWithModelessPreparation::CreateModelessPreparat
 {
     KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", true);
     return false;
+}
+
+bool CActionLogWorkerBaseRowFilesWithModelessPreparation::IsSingleContainer(const std::vector<CRow*>& items)
+{
+    const auto* only = items.size() == 1 ? dynamic_cast<const CRowFiles*>(items.front()) : nullptr;
+    const unsigned short type = only && only->HasColumn(CRowFiles::eColType) ? only->GetType() : CRowFiles::kTypeNone;
+    return type == CRowFiles::kTypeFolder || type == CRowFiles::kTypeProject;
+}
+
+int CActionLogWorkerBaseRowFilesWithModelessPreparation::ReadPreparedItems(const SPreparationReading& reading,
+                                                                           const std::vector<CRow*>& items,
+                                                                           bool& hideRecursion,
+                                                                           const FReadPreparedItem& readItem)
+{
+    CVAcquireWorkerSession borrow(reading.purpose, GetSourceServerId(), nullptr, reading.serverGoneText,
+                                  reading.noSessionText);
+    CKezDbServerBase* session = borrow.GetSession();
+    if (!session)
+        return eCancelled;
+    const std::size_t total = items.size();
+    ShowProgress(reading.progressText, static_cast<unsigned>(std::min<std::size_t>(total, UINT_MAX)));
+    if (hideRecursion && IsSingleContainer(items))
+        hideRecursion = false;
+    for (std::size_t i = 0; i < total; ++i) {
+        const std::uint64_t n = i + 1;
+        if (IsProgressShown() &&
+            IsProgressUpdateDue(static_cast<unsigned>(std::min<std::uint64_t>(n, UINT_MAX)), 20, 1))
+            SetProgressLine(reading.itemText + KezUtilities::FormatNumber(n) + L" of " +
+                            KezUtilities::FormatNumber(static_cast<std::uint64_t>(total)));
+        const wchar_t* message = nullptr;
+        if (const int result = readItem(*session, items[i], i, message); result != eAdded) {
+            HideProgress();
+            if (reading.clearOnFailure)
+                ClearModelessPreparation();
+            if (message)
+                AfxMessageBox(message, MB_OK | MB_ICONINFORMATION);
+            return result;
+        }
+        if (IsProgressShown())
+            SetProgressPos(static_cast<int>(std::min<std::uint64_t>(n, INT_MAX)));
+    }
+    HideProgress();
+    return eAdded;
 }
 
 bool CActionLogWorkerBaseRowFilesWithModelessPreparation::CanAddItems()

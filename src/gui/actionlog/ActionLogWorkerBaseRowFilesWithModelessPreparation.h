@@ -10,7 +10,11 @@
 
 #include "gui/actionlog/ActionLogWorkerBaseRowFiles.h"
 
+class CKezDbServerBase;
+
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +62,46 @@ public:
         eBadValue, // a counter of another type
     };
     static EFolderLinkCounter GetFolderLinkCounter(const CRowFiles& entry);
+
+    // The open pattern for a worker of class TWorker over serverId: configure sets up the
+    // window's worker before it takes the rows (the caller's). Null when there are no rows, no
+    // window, or a hidden window stayed empty.
+    template <class TWorker, class FConfigure>
+    static CDlgActionLog* OpenForRows(std::uint16_t serverId, const std::vector<CRow*>& rows, CWnd* parent, bool reuse,
+                                      HWND notifyWindow, const wchar_t* openFailedText, FConfigure&& configure)
+    {
+        if (rows.empty())
+            return nullptr;
+        CDlgActionLog* window = nullptr;
+        TWorker* worker = OpenWindowFor(TWorker::MakeParams(serverId), TWorker(serverId), parent, reuse, notifyWindow,
+                                        openFailedText, window);
+        if (!worker)
+            return nullptr;
+        configure(*worker);
+        return AddRowsToWindow(*worker, *window, rows, /*keepWhenAdded=*/true);
+    }
+
+    // The texts and the failure rule of ReadPreparedItems.
+    struct SPreparationReading
+    {
+        const wchar_t* purpose;        // the borrower's name in the session pool
+        const wchar_t* serverGoneText; // no session: the server is not logged in
+        const wchar_t* noSessionText;  // no session: none is free
+        const wchar_t* progressText;   // the progress window's text
+        const wchar_t* itemText;       // its line "<itemText><n> of <total>"
+        bool clearOnFailure;           // a failed row discards the items prepared so far
+    };
+    // Reads one row on the session: eAdded to go on, another result ends the reading with it
+    // (after message, when set, once the progress window is hidden).
+    using FReadPreparedItem =
+        std::function<int(CKezDbServerBase& session, CRow* row, std::size_t index, const wchar_t*& message)>;
+    // Borrows a worker session for the preparation and reads every row with readItem under a
+    // progress window: eAdded when all were read, eCancelled without a session. A single
+    // folder or project chosen clears hideRecursion: its contents are always offered.
+    int ReadPreparedItems(const SPreparationReading& reading, const std::vector<CRow*>& items, bool& hideRecursion,
+                          const FReadPreparedItem& readItem);
+    // Whether items is one folder or project.
+    static bool IsSingleContainer(const std::vector<CRow*>& items);
 
     // Owned by the worker until the hand-over; the dialog's thread works on them meanwhile.
     std::vector<CRowFiles*>& GetPreparedItems() { return m_vecPreparedItems; }

@@ -5,36 +5,19 @@
 #include "base/platform/win/MessageBox.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
-#include "base/servers/VAcquireWorkerSession.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
 #include "gui/actionlog/DlgActionLog.h"
 #include "gui/actionlog/PreparationDialogs.h"
 #include "gui/controls/VListCtrl.h"
-#include "gui/platform/ui/WaitCursor.h"
 
 #include <algorithm>
 #include <climits>
 #include <mutex>
-#include <typeinfo>
 
 namespace {
 
 constexpr const wchar_t* kWorkerName = L"SetCreationDate";
-
-CKezDbServer* ServerOf(std::uint16_t serverId)
-{
-    CKezDbServers* servers = CKezDbServers::PeekInstance();
-    return servers ? servers->GetServer(serverId) : nullptr;
-}
-
-std::pair<std::wstring, std::wstring> LogNames(std::uint16_t serverId)
-{
-    if (auto names = CActionLogWorkerBaseForOneSourceServer::GetServerLogNames(kWorkerName, serverId))
-        return std::move(*names);
-    const std::wstring worker = kWorkerName;
-    return {L"unknown server\\" + worker + L"\\unknown user", L"unknown server_" + worker + L"_unknown user"};
-}
 
 bool IsContainer(unsigned short type)
 {
@@ -69,8 +52,7 @@ std::wstring& ADTexterCreateDateSet::GetText(std::wstring& out, const CTimeVQZA&
 }
 
 CActionLogWorkerCreateDate::CActionLogWorkerCreateDate(std::uint16_t serverId)
-    : CActionLogWorkerBaseRowFilesWithModelessPreparation(kWorkerName, LogNames(serverId).first,
-                                                          LogNames(serverId).second, serverId)
+    : CActionLogWorkerBaseRowFilesWithModelessPreparation(kWorkerName, serverId)
 {
 }
 
@@ -81,14 +63,7 @@ CActionLogWorkerBase* CActionLogWorkerCreateDate::Clone() const
 
 SActionLogParams CActionLogWorkerCreateDate::MakeParams(std::uint16_t serverId)
 {
-    const std::wstring title =
-        std::wstring(kCaption) + L" '" + CKezDbServerBase::GetDisplayName(ServerOf(serverId)) + L"')";
-    return SActionLogParams(kCaption, title, L"&Set", kIconId, /*actionIsDefault=*/true,
-                            /*iconForWindow=*/false, /*iconInDialog=*/true, /*writeLogFile=*/false, /*reuse=*/true,
-                            /*showReuseOptions=*/true, /*skipDuplicates=*/true, /*closeIfNoProblems=*/false,
-                            /*warnNotInserted=*/true, /*showWarnNotInserted=*/true, /*createHidden=*/true,
-                            /*statusColumn=*/false, /*noRemove=*/false, /*acceptDrops=*/true, /*offerRetry=*/false,
-                            /*startImmediately=*/false, /*showWhenFilled=*/true);
+    return MakeServerWindowParams(kCaption, std::wstring(kCaption) + L" '", L"&Set", kIconId, serverId);
 }
 
 void CActionLogWorkerCreateDate::DefineColumns(CVListCtrl::ColumnDefinitions& columns)
@@ -146,45 +121,30 @@ int CActionLogWorkerCreateDate::PrepareAddToActionLogSpecialized(const std::vect
         KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"A preparation is still under way!", true);
         return eNotPrepared;
     }
-    CVAcquireWorkerSession borrow(
-        L"CActionLogWorkerCreateDate::PrepareAddToActionLogSpecialized", serverId, nullptr,
+    static constexpr SPreparationReading kReading{
+        L"CActionLogWorkerCreateDate::PrepareAddToActionLogSpecialized",
         L"Setting creation date cannot be done!\n\nReason:\nThe Kez QZ server is not available anymore!",
         L"Setting creation date cannot be done right now!\n\nReason:\nNo worker session could be acquired.\nWait "
-        L"until another job is done and try again.");
-    CKezDbServerBase* session = borrow.GetSession();
-    if (!session)
-        return eCancelled;
-
-    const std::size_t total = items.size();
-    ShowProgress(L"Retrieving files...", static_cast<unsigned>(std::min<std::size_t>(total, UINT_MAX)));
-    if (m_bHideRecursion && total == 1) {
-        const auto* only = dynamic_cast<const CRowFiles*>(items.front());
-        if (only && only->HasColumn(CRowFiles::eColType) && IsContainer(only->GetType()))
-            m_bHideRecursion = false;
-    }
-    for (std::size_t i = 0; i < total; ++i) {
-        if (IsProgressShown() &&
-            IsProgressUpdateDue(static_cast<unsigned>(std::min<std::size_t>(i + 1, UINT_MAX)), 20, 1))
-            SetProgressLine(L"Files for " + Count(i + 1) + L" of " + Count(total));
-        auto* file = dynamic_cast<CRowFiles*>(items[i]);
-        if (!file) {
-            HideProgress();
-            ClearModelessPreparation();
-            return eNotPrepared;
-        }
-        if (!file->HasColumn(CRowFiles::eColFolderLinks))
-            file->FillColumns(session, CRowFiles::eWantFolderLinks, /*onlyMissing=*/true, nullptr);
-        CRowFiles* reduced = CreateReducedRow(*file);
-        if (!reduced) {
-            HideProgress();
-            ClearModelessPreparation();
-            return eNotPrepared;
-        }
-        prepared.push_back(reduced);
-        if (IsProgressShown())
-            SetProgressPos(static_cast<int>(std::min<std::size_t>(i + 1, INT_MAX)));
-    }
-    HideProgress();
+        L"until another job is done and try again.",
+        L"Retrieving files...",
+        L"Files for ",
+        /*clearOnFailure=*/true};
+    const int read = ReadPreparedItems(kReading, items, m_bHideRecursion,
+                                       [&](CKezDbServerBase& session, CRow* row, std::size_t, const wchar_t*&) -> int {
+                                           auto* file = dynamic_cast<CRowFiles*>(row);
+                                           if (!file)
+                                               return eNotPrepared;
+                                           if (!file->HasColumn(CRowFiles::eColFolderLinks))
+                                               file->FillColumns(&session, CRowFiles::eWantFolderLinks,
+                                                                 /*onlyMissing=*/true, nullptr);
+                                           CRowFiles* reduced = CreateReducedRow(*file);
+                                           if (!reduced)
+                                               return eNotPrepared;
+                                           prepared.push_back(reduced);
+                                           return eAdded;
+                                       });
+    if (read != eAdded)
+        return read;
     if (!CreateModelessPreparationDialog(window, CDlgActionLog::GetMessageIdModelessPreparationFinished(), this,
                                          serverId)) {
         ClearModelessPreparation();
@@ -305,23 +265,10 @@ CDlgActionLog* CActionLogWorkerCreateDate::OpenActionLog(std::uint16_t serverId,
                                                          CWnd* parent, bool reuse, HWND notifyWindow,
                                                          bool hideRecursion)
 {
-    if (rows.empty())
-        return nullptr;
-    const CActionLogWorkerCreateDate prototype(serverId);
-    CDlgActionLog* window = CDlgActionLog::Open(MakeParams(serverId), prototype, parent, reuse, notifyWindow);
-    if (!window) {
-        AfxMessageBox(L"Failed to open the action log window for setting creation/modification date!", MB_OK);
-        return nullptr;
-    }
-    auto* worker = dynamic_cast<CActionLogWorkerCreateDate*>(window->GetWorker());
-    if (!worker || typeid(*worker) != typeid(prototype)) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The action log window has a worker of another class!", true);
-        return nullptr;
-    }
-    worker->SetHideRecursion(hideRecursion);
-    if (worker->AddToActionLog(rows) != eAdded && window->DestroyIfHiddenAndEmpty())
-        return nullptr;
-    return window;
+    return OpenForRows<CActionLogWorkerCreateDate>(
+        serverId, rows, parent, reuse, notifyWindow,
+        L"Failed to open the action log window for setting creation/modification date!",
+        [&](CActionLogWorkerCreateDate& worker) { worker.SetHideRecursion(hideRecursion); });
 }
 
 CDlgActionLog* CActionLogWorkerCreateDate::OpenActionLogForSelection(std::uint16_t serverId, CVListCtrl* list,
@@ -329,10 +276,7 @@ CDlgActionLog* CActionLogWorkerCreateDate::OpenActionLogForSelection(std::uint16
                                                                      HWND notifyWindow, bool hideRecursion)
 {
     std::vector<CRow*> rows;
-    {
-        CWaitCursor wait;
-        if (!CollectSelectedRows(list, startItem, rows))
-            return nullptr;
-    }
+    if (!CollectSelectedRowsWaiting(list, startItem, rows))
+        return nullptr;
     return OpenActionLog(serverId, rows, parent, reuse, notifyWindow, hideRecursion);
 }

@@ -15,27 +15,9 @@
 #include <memory>
 #include <typeinfo>
 
-namespace {
-
-std::pair<std::wstring, std::wstring> LogNames(std::uint16_t serverId)
-{
-    const std::wstring worker = CActionLogWorkerDisconnectSessions::kWorkerName;
-    if (auto names = CActionLogWorkerBaseForOneSourceServer::GetServerLogNames(worker, serverId))
-        return std::move(*names);
-    return {L"unknown server\\" + worker + L"\\unknown user", L"unknown server_" + worker + L"_unknown user"};
-}
-
-CKezDbServer* ServerOf(std::uint16_t serverId)
-{
-    CKezDbServers* servers = CKezDbServers::PeekInstance();
-    return servers ? servers->GetServer(serverId) : nullptr;
-}
-
-} // namespace
-
 CActionLogWorkerDisconnectSessions::CActionLogWorkerDisconnectSessions(std::uint16_t serverId)
-    : CActionLogWorkerBaseForOneSourceServerWithoutPreparation(kWorkerName, LogNames(serverId).first,
-                                                               LogNames(serverId).second, serverId)
+    : CActionLogWorkerBaseForOneSourceServerWithoutPreparation(kWorkerName, GetLogNames(kWorkerName, serverId).first,
+                                                               GetLogNames(kWorkerName, serverId).second, serverId)
 {
 }
 
@@ -46,14 +28,8 @@ CActionLogWorkerBase* CActionLogWorkerDisconnectSessions::Clone() const
 
 SActionLogParams CActionLogWorkerDisconnectSessions::MakeParams(std::uint16_t serverId)
 {
-    const std::wstring title =
-        L"Disconnect sessions... (on server '" + CKezDbServerBase::GetDisplayName(ServerOf(serverId)) + L"')";
-    return SActionLogParams(L"Disconnect sessions...", title, L"&Disconnect", 339, /*actionIsDefault=*/true,
-                            /*iconForWindow=*/false, /*iconInDialog=*/true, /*writeLogFile=*/false, /*reuse=*/true,
-                            /*showReuseOptions=*/true, /*skipDuplicates=*/true, /*closeIfNoProblems=*/false,
-                            /*warnNotInserted=*/true, /*showWarnNotInserted=*/true, /*createHidden=*/true,
-                            /*statusColumn=*/false, /*noRemove=*/false, /*acceptDrops=*/true, /*offerRetry=*/false,
-                            /*startImmediately=*/false, /*showWhenFilled=*/true);
+    return MakeServerWindowParams(L"Disconnect sessions...", L"Disconnect sessions... (on server '", L"&Disconnect",
+                                  339, serverId);
 }
 
 void CActionLogWorkerDisconnectSessions::DefineColumns(CVListCtrl::ColumnDefinitions& columns)

@@ -5,34 +5,17 @@
 #include "base/servers/KezDbServers.h"
 #include "base/utilities/KezDebug.h"
 #include "gui/actionlog/DlgActionLog.h"
-#include "gui/platform/ui/WaitCursor.h"
 
-#include <typeinfo>
 #include <utility>
 
 namespace {
 
 constexpr const wchar_t* kWorkerName = L"RestoreFiles";
 
-// Log folder part and file-name part: server, worker and user, in file-name forms.
-std::pair<std::wstring, std::wstring> LogNames(std::uint16_t serverId)
-{
-    if (auto names = CActionLogWorkerBaseForOneSourceServer::GetServerLogNames(kWorkerName, serverId))
-        return std::move(*names);
-    const std::wstring worker = kWorkerName;
-    return {L"unknown server\\" + worker + L"\\unknown user", L"unknown server_" + worker + L"_unknown user"};
-}
-
-CKezDbServer* ServerOf(std::uint16_t serverId)
-{
-    CKezDbServers* servers = CKezDbServers::GetInstance();
-    return servers ? servers->GetServer(serverId) : nullptr;
-}
-
 } // namespace
 
 CActionLogWorkerRestoreRowFiles::CActionLogWorkerRestoreRowFiles(std::uint16_t serverId)
-    : CActionLogWorkerBaseRowFiles(kWorkerName, LogNames(serverId).first, LogNames(serverId).second, serverId)
+    : CActionLogWorkerBaseRowFiles(kWorkerName, serverId)
 {
 }
 
@@ -44,14 +27,7 @@ CActionLogWorkerBase* CActionLogWorkerRestoreRowFiles::Clone() const
 SActionLogParams CActionLogWorkerRestoreRowFiles::MakeParams(std::uint16_t serverId)
 {
     // A server that went meanwhile shows in the title as the display name of none.
-    const std::wstring title =
-        L"Verify/restore... (on server '" + CKezDbServerBase::GetDisplayName(ServerOf(serverId)) + L"')";
-    return SActionLogParams(L"Verify & restore...", title, L"&Verify", 338, /*actionIsDefault=*/true,
-                            /*iconForWindow=*/false, /*iconInDialog=*/true, /*writeLogFile=*/false, /*reuse=*/true,
-                            /*showReuseOptions=*/true, /*skipDuplicates=*/true, /*closeIfNoProblems=*/false,
-                            /*warnNotInserted=*/true, /*showWarnNotInserted=*/true, /*createHidden=*/true,
-                            /*statusColumn=*/false, /*noRemove=*/false, /*acceptDrops=*/true, /*offerRetry=*/false,
-                            /*startImmediately=*/false, /*showWhenFilled=*/true);
+    return MakeServerWindowParams(L"Verify & restore...", L"Verify/restore... (on server '", L"&Verify", 338, serverId);
 }
 
 bool CActionLogWorkerRestoreRowFiles::ProcessItem(CDlgActionLog* window, CRow* item, bool& ok)
@@ -88,21 +64,11 @@ bool CActionLogWorkerRestoreRowFiles::ProcessItem(CDlgActionLog* window, CRow* i
 CDlgActionLog* CActionLogWorkerRestoreRowFiles::OpenActionLog(std::uint16_t serverId, const std::vector<CRow*>& rows,
                                                               CWnd* parent, bool reuse, HWND notifyWindow)
 {
-    const CActionLogWorkerRestoreRowFiles prototype(serverId);
-    CDlgActionLog* window = CDlgActionLog::Open(MakeParams(serverId), prototype, parent, reuse, notifyWindow);
-    if (!window) {
-        AfxMessageBox(L"Failed to open the action log window for verifying/restoring!", MB_OK);
-        return nullptr;
-    }
-    CActionLogWorkerBase* worker = window->GetWorker();
-    if (!worker || typeid(*worker) != typeid(CActionLogWorkerRestoreRowFiles)) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The action log window has a worker of another class!", true);
-        return nullptr;
-    }
-    worker->AddToActionLog(rows);
-    if (window->DestroyIfHiddenAndEmpty())
-        return nullptr;
-    return window;
+    CDlgActionLog* window = nullptr;
+    CActionLogWorkerRestoreRowFiles* worker =
+        OpenWindowFor(MakeParams(serverId), CActionLogWorkerRestoreRowFiles(serverId), parent, reuse, notifyWindow,
+                      L"Failed to open the action log window for verifying/restoring!", window);
+    return worker ? AddRowsToWindow(*worker, *window, rows, /*keepWhenAdded=*/false) : nullptr;
 }
 
 CDlgActionLog* CActionLogWorkerRestoreRowFiles::OpenActionLogForSelection(std::uint16_t serverId, CVListCtrl* list,
@@ -110,10 +76,7 @@ CDlgActionLog* CActionLogWorkerRestoreRowFiles::OpenActionLogForSelection(std::u
                                                                           HWND notifyWindow)
 {
     std::vector<CRow*> rows;
-    {
-        CWaitCursor wait;
-        if (!CollectSelectedRows(list, startIndex, rows))
-            return nullptr;
-    }
+    if (!CollectSelectedRowsWaiting(list, startIndex, rows))
+        return nullptr;
     return OpenActionLog(serverId, rows, parent, reuse, notifyWindow);
 }

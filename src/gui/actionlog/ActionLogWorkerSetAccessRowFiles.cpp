@@ -5,7 +5,6 @@
 #include "base/platform/win/Messages.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
-#include "base/servers/VAcquireWorkerSession.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
@@ -15,25 +14,10 @@
 
 #include <algorithm>
 #include <climits>
-#include <typeinfo>
 
 namespace {
 
 constexpr const wchar_t* kWorkerName = L"SetAccessToFiles";
-
-CKezDbServer* ServerOf(std::uint16_t serverId)
-{
-    CKezDbServers* servers = CKezDbServers::PeekInstance();
-    return servers ? servers->GetServer(serverId) : nullptr;
-}
-
-std::pair<std::wstring, std::wstring> LogNames(std::uint16_t serverId)
-{
-    if (auto names = CActionLogWorkerBaseForOneSourceServer::GetServerLogNames(kWorkerName, serverId))
-        return std::move(*names);
-    const std::wstring worker = kWorkerName;
-    return {L"unknown server\\" + worker + L"\\unknown user", L"unknown server_" + worker + L"_unknown user"};
-}
 
 const bool s_registered = [] {
     CActionLogWorkerSetAccessRowFiles::GetMessageIdAccessSet();
@@ -72,8 +56,7 @@ SVListCtrlColumn AccessColumn(unsigned id, const wchar_t* title, bool removable)
 } // namespace
 
 CActionLogWorkerSetAccessRowFiles::CActionLogWorkerSetAccessRowFiles(std::uint16_t serverId)
-    : CActionLogWorkerBaseRowFilesWithModelessPreparation(kWorkerName, LogNames(serverId).first,
-                                                          LogNames(serverId).second, serverId),
+    : CActionLogWorkerBaseRowFilesWithModelessPreparation(kWorkerName, serverId),
       m_pRightsToSet(std::make_unique<CAccessRightsTable>())
 {
 }
@@ -102,14 +85,8 @@ UINT CActionLogWorkerSetAccessRowFiles::GetMessageIdAccessSet()
 
 SActionLogParams CActionLogWorkerSetAccessRowFiles::MakeParams(std::uint16_t serverId)
 {
-    const std::wstring title =
-        L"Setting access... (on server '" + CKezDbServerBase::GetDisplayName(ServerOf(serverId)) + L"')";
-    return SActionLogParams(L"Setting access...", title, L"&Set access", 336, /*actionIsDefault=*/true,
-                            /*iconForWindow=*/false, /*iconInDialog=*/true, /*writeLogFile=*/false, /*reuse=*/true,
-                            /*showReuseOptions=*/true, /*skipDuplicates=*/true, /*closeIfNoProblems=*/false,
-                            /*warnNotInserted=*/true, /*showWarnNotInserted=*/true, /*createHidden=*/true,
-                            /*statusColumn=*/false, /*noRemove=*/false, /*acceptDrops=*/true, /*offerRetry=*/false,
-                            /*startImmediately=*/false, /*showWhenFilled=*/true);
+    return MakeServerWindowParams(L"Setting access...", L"Setting access... (on server '", L"&Set access", 336,
+                                  serverId);
 }
 
 void CActionLogWorkerSetAccessRowFiles::DefineColumns(CVListCtrl::ColumnDefinitions& columns)
@@ -172,79 +149,62 @@ int CActionLogWorkerSetAccessRowFiles::PrepareAddToActionLogSpecialized(const st
         return eNotPrepared;
     }
     m_strSingleItemName.clear();
-    {
-        CVAcquireWorkerSession borrow(
-            L"CActionLogWorkerSetAccessRowFiles::PrepareAddToActionLogSpecialized", serverId, nullptr,
-            L"Sorry,\nsetting access rights cannot be done!\n\nReason:\nThe Kez QZ server is not available anymore!",
-            L"Sorry,\nsetting access rights cannot be done right now!\n\nReason:\nNo worker session could be "
-            L"acquired.\nPlease wait until another job is done and then try again.");
-        CKezDbServerBase* session = borrow.GetSession();
-        if (!session)
-            return eCancelled;
-        const std::size_t total = items.size();
-        ShowProgress(L"Retrieving current access rights...",
-                     static_cast<unsigned>(std::min<std::size_t>(total, UINT_MAX)));
-        if (m_bNoRecursion && total == 1) {
-            const auto* only = dynamic_cast<const CRowFiles*>(items.front());
-            const unsigned short type = only && only->HasColumn(CRowFiles::eColType) ? only->GetType() : 0;
-            if (type == CRowFiles::kTypeFolder || type == CRowFiles::kTypeProject)
-                m_bNoRecursion = false;
-        }
-        bool summing = true;
-        for (std::size_t i = 0; i < total; ++i) {
-            const std::uint64_t n = i + 1;
-            if (IsProgressShown() &&
-                IsProgressUpdateDue(static_cast<unsigned>(std::min<std::uint64_t>(n, UINT_MAX)), 20, 1))
-                SetProgressLine(L"Access rights for item " + KezUtilities::FormatNumber(n) + L" of " +
-                                KezUtilities::FormatNumber(static_cast<std::uint64_t>(total)));
-            const auto* file = dynamic_cast<const CRowFiles*>(items[i]);
-            if (!file) {
-                AbandonPreparation();
-                return eNotPrepared;
-            }
-            // The caller's row stays as it is: the item takes what the row has and reads the rest.
-            CRowFiles* item = CreateEntryRow(file);
-            if (!item) {
-                AbandonPreparation();
-                return eNotPrepared;
-            }
-            prepared.push_back(item);
-            if (const unsigned short* rights = UShortOf(*file, CRowFiles::eColAccessRights))
-                item->AddAccessRights(*rights);
-            if (const AD<unsigned int>* links =
-                    KezAD::ADCast<unsigned int>(file->FindValue(CRowFiles::eColFolderLinks))) {
-                if (const unsigned int* value = links->Get())
-                    item->AddFolderLinks(*value);
-            }
-            bool found = false;
-            item->FillColumns(session, CRowFiles::eWantAccessRights | CRowFiles::eWantFolderLinks,
-                              /*onlyMissing=*/true, &found);
-            const unsigned short* rights = UShortOf(*item, CRowFiles::eColAccessRights);
-            if (!rights) {
-                AbandonPreparation();
-                AfxMessageBox(kNotRead, MB_OK | MB_ICONINFORMATION);
-                return eCurrentNotRead;
-            }
-            // A folder or project counts no folder links of its own.
-            const unsigned short type = item->HasColumn(CRowFiles::eColType) ? item->GetType() : 0;
-            if (type == CRowFiles::kTypeFolder || type == CRowFiles::kTypeProject) {
-                if (!item->HasColumn(CRowFiles::eColFolderLinks))
-                    item->AddFolderLinks();
-            }
-            if (summing) {
-                if (i == 0)
-                    *m_pRightsToSet = CAccessRightsTable(*rights);
-                else
-                    m_pRightsToSet->Merge(*rights);
-                summing = !m_pRightsToSet->IsAllMixed();
-            }
-            if (total == 1)
-                m_strSingleItemName = item->HasColumn(CRowFiles::eColName) ? item->GetName().GetText() : std::wstring();
-            if (IsProgressShown())
-                SetProgressPos(static_cast<int>(std::min<std::uint64_t>(n, INT_MAX)));
-        }
-    }
-    HideProgress();
+    static constexpr SPreparationReading kReading{
+        L"CActionLogWorkerSetAccessRowFiles::PrepareAddToActionLogSpecialized",
+        L"Sorry,\nsetting access rights cannot be done!\n\nReason:\nThe Kez QZ server is not available anymore!",
+        L"Sorry,\nsetting access rights cannot be done right now!\n\nReason:\nNo worker session could be "
+        L"acquired.\nPlease wait until another job is done and then try again.",
+        L"Retrieving current access rights...",
+        L"Access rights for item ",
+        /*clearOnFailure=*/true};
+    const std::size_t total = items.size();
+    bool summing = true;
+    const int read =
+        ReadPreparedItems(kReading, items, m_bNoRecursion,
+                          [&](CKezDbServerBase& session, CRow* row, std::size_t index, const wchar_t*& message) -> int {
+                              const auto* file = dynamic_cast<const CRowFiles*>(row);
+                              if (!file)
+                                  return eNotPrepared;
+                              // The caller's row stays as it is: the item takes what the row has and reads the rest.
+                              CRowFiles* item = CreateEntryRow(file);
+                              if (!item)
+                                  return eNotPrepared;
+                              prepared.push_back(item);
+                              if (const unsigned short* rights = UShortOf(*file, CRowFiles::eColAccessRights))
+                                  item->AddAccessRights(*rights);
+                              if (const AD<unsigned int>* links =
+                                      KezAD::ADCast<unsigned int>(file->FindValue(CRowFiles::eColFolderLinks))) {
+                                  if (const unsigned int* value = links->Get())
+                                      item->AddFolderLinks(*value);
+                              }
+                              bool found = false;
+                              item->FillColumns(&session, CRowFiles::eWantAccessRights | CRowFiles::eWantFolderLinks,
+                                                /*onlyMissing=*/true, &found);
+                              const unsigned short* rights = UShortOf(*item, CRowFiles::eColAccessRights);
+                              if (!rights) {
+                                  message = kNotRead;
+                                  return eCurrentNotRead;
+                              }
+                              // A folder or project counts no folder links of its own.
+                              const unsigned short type = item->HasColumn(CRowFiles::eColType) ? item->GetType() : 0;
+                              if (type == CRowFiles::kTypeFolder || type == CRowFiles::kTypeProject) {
+                                  if (!item->HasColumn(CRowFiles::eColFolderLinks))
+                                      item->AddFolderLinks();
+                              }
+                              if (summing) {
+                                  if (index == 0)
+                                      *m_pRightsToSet = CAccessRightsTable(*rights);
+                                  else
+                                      m_pRightsToSet->Merge(*rights);
+                                  summing = !m_pRightsToSet->IsAllMixed();
+                              }
+                              if (total == 1)
+                                  m_strSingleItemName =
+                                      item->HasColumn(CRowFiles::eColName) ? item->GetName().GetText() : std::wstring();
+                              return eAdded;
+                          });
+    if (read != eAdded)
+        return read;
     return CreateModelessPreparationDialog(window, FinishedMessageId(), this, serverId) ? eAdded : eNotPrepared;
 }
 
@@ -381,26 +341,9 @@ CDlgActionLog* CActionLogWorkerSetAccessRowFiles::OpenActionLog(std::uint16_t se
                                                                 CWnd* parent, bool reuse, HWND notifyWindow,
                                                                 bool noRecursion)
 {
-    if (rows.empty())
-        return nullptr;
-    CDlgActionLog* window = nullptr;
-    {
-        const CActionLogWorkerSetAccessRowFiles prototype(serverId);
-        window = CDlgActionLog::Open(MakeParams(serverId), prototype, parent, reuse, notifyWindow);
-    }
-    if (!window) {
-        AfxMessageBox(L"Failed to open the action log window for setting the access!", MB_OK);
-        return nullptr;
-    }
-    auto* worker = dynamic_cast<CActionLogWorkerSetAccessRowFiles*>(window->GetWorker());
-    if (!worker || typeid(*worker) != typeid(CActionLogWorkerSetAccessRowFiles)) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The action log window has a worker of another class!", true);
-        return nullptr;
-    }
-    worker->SetNoRecursion(noRecursion);
-    if (worker->AddToActionLog(rows) != eAdded && window->DestroyIfHiddenAndEmpty())
-        return nullptr;
-    return window;
+    return OpenForRows<CActionLogWorkerSetAccessRowFiles>(
+        serverId, rows, parent, reuse, notifyWindow, L"Failed to open the action log window for setting the access!",
+        [&](CActionLogWorkerSetAccessRowFiles& worker) { worker.SetNoRecursion(noRecursion); });
 }
 
 CDlgActionLog* CActionLogWorkerSetAccessRowFiles::OpenActionLogForSelection(std::uint16_t serverId, CVListCtrl* list,
@@ -408,10 +351,7 @@ CDlgActionLog* CActionLogWorkerSetAccessRowFiles::OpenActionLogForSelection(std:
                                                                             HWND notifyWindow, bool noRecursion)
 {
     std::vector<CRow*> rows;
-    {
-        CWaitCursor wait;
-        if (!CollectSelectedRows(list, startIndex, rows))
-            return nullptr;
-    }
+    if (!CollectSelectedRowsWaiting(list, startIndex, rows))
+        return nullptr;
     return OpenActionLog(serverId, rows, parent, reuse, notifyWindow, noRecursion);
 }

@@ -5,7 +5,6 @@
 #include "base/platform/win/Messages.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
-#include "base/servers/VAcquireWorkerSession.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
@@ -14,26 +13,11 @@
 
 #include <algorithm>
 #include <climits>
-#include <typeinfo>
 
 namespace {
 
 constexpr const wchar_t* kWorkerName = L"SetExpDateToFiles";
 constexpr const wchar_t* kNotSetInternal = L"Expiration date was NOT set! (Reason: Critcal internal error!)";
-
-CKezDbServer* ServerOf(std::uint16_t serverId)
-{
-    CKezDbServers* servers = CKezDbServers::PeekInstance();
-    return servers ? servers->GetServer(serverId) : nullptr;
-}
-
-std::pair<std::wstring, std::wstring> LogNames(std::uint16_t serverId)
-{
-    if (auto names = CActionLogWorkerBaseForOneSourceServer::GetServerLogNames(kWorkerName, serverId))
-        return std::move(*names);
-    const std::wstring worker = kWorkerName;
-    return {L"unknown server\\" + worker + L"\\unknown user", L"unknown server_" + worker + L"_unknown user"};
-}
 
 const bool s_registered = [] {
     CActionLogWorkerSetExpDate::GetMessageIdSet();
@@ -69,8 +53,7 @@ std::wstring ItemOf(std::size_t item, std::size_t total)
 } // namespace
 
 CActionLogWorkerSetExpDate::CActionLogWorkerSetExpDate(std::uint16_t serverId)
-    : CActionLogWorkerBaseRowFilesWithModelessPreparation(kWorkerName, LogNames(serverId).first,
-                                                          LogNames(serverId).second, serverId),
+    : CActionLogWorkerBaseRowFilesWithModelessPreparation(kWorkerName, serverId),
       m_pExpirationDate(std::make_unique<std::int64_t>(0))
 {
 }
@@ -97,14 +80,8 @@ UINT CActionLogWorkerSetExpDate::GetMessageIdSet()
 
 SActionLogParams CActionLogWorkerSetExpDate::MakeParams(std::uint16_t serverId)
 {
-    const std::wstring title =
-        L"Setting expiration date... (on server '" + CKezDbServerBase::GetDisplayName(ServerOf(serverId)) + L"')";
-    return SActionLogParams(L"Setting expiration date...", title, L"&Set exp. date", 0, /*actionIsDefault=*/true,
-                            /*iconForWindow=*/false, /*iconInDialog=*/true, /*writeLogFile=*/false, /*reuse=*/true,
-                            /*showReuseOptions=*/true, /*skipDuplicates=*/true, /*closeIfNoProblems=*/false,
-                            /*warnNotInserted=*/true, /*showWarnNotInserted=*/true, /*createHidden=*/true,
-                            /*statusColumn=*/false, /*noRemove=*/false, /*acceptDrops=*/true, /*offerRetry=*/false,
-                            /*startImmediately=*/false, /*showWhenFilled=*/true);
+    return MakeServerWindowParams(L"Setting expiration date...", L"Setting expiration date... (on server '",
+                                  L"&Set exp. date", 0, serverId);
 }
 
 void CActionLogWorkerSetExpDate::DefineColumns(CVListCtrl::ColumnDefinitions& columns)
@@ -176,34 +153,23 @@ int CActionLogWorkerSetExpDate::PrepareAddToActionLogSpecialized(const std::vect
         return eNotPrepared;
     }
 
+    static constexpr SPreparationReading kReading{
+        L"CActionLogWorkerSetExpDate::PrepareAddToActionLogSpecialized",
+        L"Expiration date cannot be set!\n\nReason:\nThe Kez QZ server is not available anymore!",
+        L"Expiration date cannot be set right now!\n\nReason:\nNo worker session could be acquired.\nPlease wait "
+        L"until another job is done and then try again.",
+        L"Retrieving current expiration date...",
+        L"Expiration date for item ",
+        /*clearOnFailure=*/false};
     std::wstring singleName;
-    {
-        CVAcquireWorkerSession borrow(
-            L"CActionLogWorkerSetExpDate::PrepareAddToActionLogSpecialized", serverId, nullptr,
-            L"Expiration date cannot be set!\n\nReason:\nThe Kez QZ server is not available anymore!",
-            L"Expiration date cannot be set right now!\n\nReason:\nNo worker session could be acquired.\nPlease wait "
-            L"until another job is done and then try again.");
-        CKezDbServerBase* session = borrow.GetSession();
-        if (!session)
-            return eCancelled;
-        const std::size_t total = items.size();
-        ShowProgress(L"Retrieving current expiration date...",
-                     static_cast<unsigned>(std::min<std::size_t>(total, UINT_MAX)));
-        if (m_bHideRecursion && total == 1) {
-            const auto* only = dynamic_cast<const CRowFiles*>(items.front());
-            if (only && IsContainer(only->GetType()))
-                m_bHideRecursion = false;
-        }
-        for (std::size_t i = 0; i < total; ++i) {
-            const unsigned number = static_cast<unsigned>(std::min<std::size_t>(i + 1, UINT_MAX));
-            if (IsProgressShown() && IsProgressUpdateDue(number, 20, 1))
-                SetProgressLine(L"Expiration date for item " + ItemOf(i + 1, total));
-            const auto* file = dynamic_cast<const CRowFiles*>(items[i]);
+    const std::size_t total = items.size();
+    const int read = ReadPreparedItems(
+        kReading, items, m_bHideRecursion,
+        [&](CKezDbServerBase& session, CRow* row, std::size_t, const wchar_t*& message) -> int {
+            const auto* file = dynamic_cast<const CRowFiles*>(row);
             std::unique_ptr<CRowFiles> item(file ? CreateEntryRow(file) : nullptr);
-            if (!item) {
-                HideProgress();
+            if (!item)
                 return eNotPrepared;
-            }
             // What the list row knows already is taken over; only what it lacks is read.
             if (const CTimeVQZA* current = TimeOf(*file, CRowFiles::eColExpirationDate))
                 item->AddExpirationDate(*current);
@@ -213,23 +179,20 @@ int CActionLogWorkerSetExpDate::PrepareAddToActionLogSpecialized(const std::vect
                 item->AddFolderLinks();
             else if (links && links->Get())
                 item->AddFolderLinks(*links->Get());
-            item->FillColumns(session, CRowFiles::eWantFolderLinks | CRowFiles::eWantExpirationDate,
+            item->FillColumns(&session, CRowFiles::eWantFolderLinks | CRowFiles::eWantExpirationDate,
                               /*onlyMissing=*/true, nullptr);
             if (!TimeOf(*item, CRowFiles::eColExpirationDate)) {
-                HideProgress();
-                AfxMessageBox(L"Sorry,\nsetting expiration date cannot be done!\n\nReason:\nA serious error "
-                              L"occurred.\nMaybe the Kez QZ server is down.",
-                              MB_OK | MB_ICONINFORMATION);
+                message = L"Sorry,\nsetting expiration date cannot be done!\n\nReason:\nA serious error "
+                          L"occurred.\nMaybe the Kez QZ server is down.";
                 return eNothingToAdd;
             }
             if (total == 1)
                 singleName = item->GetName().GetText();
             prepared.push_back(item.release());
-            if (IsProgressShown())
-                SetProgressPos(static_cast<int>(std::min<std::size_t>(i + 1, INT_MAX)));
-        }
-        HideProgress();
-    }
+            return eAdded;
+        });
+    if (read != eAdded)
+        return read;
     return dialogs.CreateExpirationDate(window, &CDlgActionLog::m_stcuiMessageIdModelessPreparationFinished, singleName,
                                         m_pExpirationDate.get(), &prepared, m_bHideRecursion)
                ? eAdded
@@ -344,23 +307,10 @@ CDlgActionLog* CActionLogWorkerSetExpDate::OpenActionLog(std::uint16_t serverId,
                                                          CWnd* parent, bool reuse, HWND notifyWindow,
                                                          bool hideRecursion)
 {
-    if (rows.empty())
-        return nullptr;
-    const CActionLogWorkerSetExpDate prototype(serverId);
-    CDlgActionLog* window = CDlgActionLog::Open(MakeParams(serverId), prototype, parent, reuse, notifyWindow);
-    if (!window) {
-        AfxMessageBox(L"Failed to open the action log window for setting the expiration date!", MB_OK);
-        return nullptr;
-    }
-    auto* worker = dynamic_cast<CActionLogWorkerSetExpDate*>(window->GetWorker());
-    if (!worker || typeid(*worker) != typeid(prototype)) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The action log window has a worker of another class!", true);
-        return nullptr;
-    }
-    worker->SetHideRecursion(hideRecursion);
-    if (worker->AddToActionLog(rows) != eAdded && window->DestroyIfHiddenAndEmpty())
-        return nullptr;
-    return window;
+    return OpenForRows<CActionLogWorkerSetExpDate>(
+        serverId, rows, parent, reuse, notifyWindow,
+        L"Failed to open the action log window for setting the expiration date!",
+        [&](CActionLogWorkerSetExpDate& worker) { worker.SetHideRecursion(hideRecursion); });
 }
 
 CDlgActionLog* CActionLogWorkerSetExpDate::OpenActionLogForSelection(std::uint16_t serverId, CVListCtrl* list,

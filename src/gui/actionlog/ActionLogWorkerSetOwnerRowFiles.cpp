@@ -7,35 +7,18 @@
 #include "base/serverdata/VQZServersData.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
-#include "base/servers/VAcquireWorkerSession.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/actionlog/DlgActionLog.h"
 #include "gui/actionlog/PreparationDialogs.h"
-#include "gui/platform/ui/WaitCursor.h"
 
 #include <algorithm>
 #include <climits>
-#include <typeinfo>
 
 namespace {
 
 constexpr const wchar_t* kWorkerName = L"SetOwnerOfFiles";
-
-CKezDbServer* ServerOf(std::uint16_t serverId)
-{
-    CKezDbServers* servers = CKezDbServers::PeekInstance();
-    return servers ? servers->GetServer(serverId) : nullptr;
-}
-
-std::pair<std::wstring, std::wstring> LogNames(std::uint16_t serverId)
-{
-    if (auto names = CActionLogWorkerBaseForOneSourceServer::GetServerLogNames(kWorkerName, serverId))
-        return std::move(*names);
-    const std::wstring worker = kWorkerName;
-    return {L"unknown server\\" + worker + L"\\unknown user", L"unknown server_" + worker + L"_unknown user"};
-}
 
 const bool s_registered = [] {
     CActionLogWorkerSetOwnerRowFiles::GetMessageIdOwnerSet();
@@ -51,8 +34,7 @@ std::wstring UserName(std::uint16_t serverId, std::uint16_t userId)
 } // namespace
 
 CActionLogWorkerSetOwnerRowFiles::CActionLogWorkerSetOwnerRowFiles(std::uint16_t serverId)
-    : CActionLogWorkerBaseRowFilesWithModelessPreparation(kWorkerName, LogNames(serverId).first,
-                                                          LogNames(serverId).second, serverId)
+    : CActionLogWorkerBaseRowFilesWithModelessPreparation(kWorkerName, serverId)
 {
 }
 
@@ -69,14 +51,7 @@ UINT CActionLogWorkerSetOwnerRowFiles::GetMessageIdOwnerSet()
 
 SActionLogParams CActionLogWorkerSetOwnerRowFiles::MakeParams(std::uint16_t serverId)
 {
-    const std::wstring title =
-        L"Setting owner... (on server '" + CKezDbServerBase::GetDisplayName(ServerOf(serverId)) + L"')";
-    return SActionLogParams(L"Setting owner...", title, L"&Set owner", 343, /*actionIsDefault=*/true,
-                            /*iconForWindow=*/false, /*iconInDialog=*/true, /*writeLogFile=*/false, /*reuse=*/true,
-                            /*showReuseOptions=*/true, /*skipDuplicates=*/true, /*closeIfNoProblems=*/false,
-                            /*warnNotInserted=*/true, /*showWarnNotInserted=*/true, /*createHidden=*/true,
-                            /*statusColumn=*/false, /*noRemove=*/false, /*acceptDrops=*/true, /*offerRetry=*/false,
-                            /*startImmediately=*/false, /*showWhenFilled=*/true);
+    return MakeServerWindowParams(L"Setting owner...", L"Setting owner... (on server '", L"&Set owner", 343, serverId);
 }
 
 void CActionLogWorkerSetOwnerRowFiles::DefineColumns(CVListCtrl::ColumnDefinitions& columns)
@@ -162,60 +137,46 @@ int CActionLogWorkerSetOwnerRowFiles::PrepareAddToActionLogSpecialized(const std
         KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"A preparation is still under way!", true);
         return eNotPrepared;
     }
-    {
-        CVAcquireWorkerSession borrow(
-            L"CActionLogWorkerSetOwnerRowFiles::PrepareAddToActionLogSpecialized", serverId, nullptr,
-            L"Sorry,\nsetting owner cannot be done!\n\nReason:\nThe Kez QZ server is not available anymore!",
-            L"Sorry,\nsetting owner cannot be done right now!\n\nReason:\nNo worker session could be "
-            L"acquired.\nPlease wait until another job is done and then try again.");
-        CKezDbServerBase* session = borrow.GetSession();
-        if (!session)
-            return eCancelled;
-        const std::size_t total = items.size();
-        ShowProgress(L"Retrieving current owners...", static_cast<unsigned>(std::min<std::size_t>(total, UINT_MAX)));
-        if (m_bNoRecursion && total == 1) {
-            const auto* only = dynamic_cast<const CRowFiles*>(items.front());
-            if (only && (only->GetType() == CRowFiles::kTypeFolder || only->GetType() == CRowFiles::kTypeProject))
-                m_bNoRecursion = false;
-        }
-        bool comparing = true;
-        m_usCurrentOwner = 0;
-        for (std::size_t i = 0; i < total; ++i) {
-            const std::uint64_t n = i + 1;
-            if (IsProgressShown() &&
-                IsProgressUpdateDue(static_cast<unsigned>(std::min<std::uint64_t>(n, UINT_MAX)), 20, 1))
-                SetProgressLine(L"Owner for item " + KezUtilities::FormatNumber(n) + L" of " +
-                                KezUtilities::FormatNumber(static_cast<std::uint64_t>(total)));
-            const auto* file = dynamic_cast<const CRowFiles*>(items[i]);
-            CRowFiles* item = file ? CreatePreparedItem(file) : nullptr;
-            if (!item) {
-                HideProgress();
-                return eNotPrepared;
-            }
-            prepared.push_back(item);
-            // Only what the row lacks is read.
-            bool found = false;
-            item->FillColumns(session, CRowFiles::eWantOwner | CRowFiles::eWantFolderLinks, /*onlyMissing=*/true,
-                              &found);
-            const AD<unsigned short>* owner = KezAD::ADCast<unsigned short>(item->FindValue(CRowFiles::eColOwner));
-            if (!owner || !owner->Get()) {
-                HideProgress();
-                AfxMessageBox(kSeriousError, MB_OK | MB_ICONINFORMATION);
-                return eNothingToAdd;
-            }
-            if (comparing) {
-                if (i == 0) {
-                    m_usCurrentOwner = *owner->Get();
-                } else if (*owner->Get() != m_usCurrentOwner) {
-                    m_usCurrentOwner = 0;
-                    comparing = false;
-                }
-            }
-            if (IsProgressShown())
-                SetProgressPos(static_cast<int>(std::min<std::uint64_t>(n, INT_MAX)));
-        }
-    }
-    HideProgress();
+    static constexpr SPreparationReading kReading{
+        L"CActionLogWorkerSetOwnerRowFiles::PrepareAddToActionLogSpecialized",
+        L"Sorry,\nsetting owner cannot be done!\n\nReason:\nThe Kez QZ server is not available anymore!",
+        L"Sorry,\nsetting owner cannot be done right now!\n\nReason:\nNo worker session could be "
+        L"acquired.\nPlease wait until another job is done and then try again.",
+        L"Retrieving current owners...",
+        L"Owner for item ",
+        /*clearOnFailure=*/false};
+    bool comparing = true;
+    m_usCurrentOwner = 0;
+    const int read =
+        ReadPreparedItems(kReading, items, m_bNoRecursion,
+                          [&](CKezDbServerBase& session, CRow* row, std::size_t index, const wchar_t*& message) -> int {
+                              const auto* file = dynamic_cast<const CRowFiles*>(row);
+                              CRowFiles* item = file ? CreatePreparedItem(file) : nullptr;
+                              if (!item)
+                                  return eNotPrepared;
+                              prepared.push_back(item);
+                              // Only what the row lacks is read.
+                              bool found = false;
+                              item->FillColumns(&session, CRowFiles::eWantOwner | CRowFiles::eWantFolderLinks,
+                                                /*onlyMissing=*/true, &found);
+                              const AD<unsigned short>* owner =
+                                  KezAD::ADCast<unsigned short>(item->FindValue(CRowFiles::eColOwner));
+                              if (!owner || !owner->Get()) {
+                                  message = kSeriousError;
+                                  return eNothingToAdd;
+                              }
+                              if (comparing) {
+                                  if (index == 0) {
+                                      m_usCurrentOwner = *owner->Get();
+                                  } else if (*owner->Get() != m_usCurrentOwner) {
+                                      m_usCurrentOwner = 0;
+                                      comparing = false;
+                                  }
+                              }
+                              return eAdded;
+                          });
+    if (read != eAdded)
+        return read;
     return CreateModelessPreparationDialog(window, CDlgActionLog::GetMessageIdModelessPreparationFinished(), this,
                                            serverId)
                ? eAdded
@@ -350,27 +311,15 @@ CDlgActionLog* CActionLogWorkerSetOwnerRowFiles::OpenActionLog(std::uint16_t ser
                                                                CWnd* parent, const std::uint16_t* owner, bool reuse,
                                                                HWND notifyWindow, bool noRecursion)
 {
-    if (rows.empty())
-        return nullptr;
-    const CActionLogWorkerSetOwnerRowFiles prototype(serverId);
-    CDlgActionLog* window = CDlgActionLog::Open(MakeParams(serverId), prototype, parent, reuse, notifyWindow);
-    if (!window) {
-        AfxMessageBox(L"Failed to open the action log window for setting the owner!", MB_OK);
-        return nullptr;
-    }
-    auto* worker = dynamic_cast<CActionLogWorkerSetOwnerRowFiles*>(window->GetWorker());
-    if (!worker || typeid(*worker) != typeid(prototype)) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The action log window has a worker of another class!", true);
-        return nullptr;
-    }
-    worker->SetNoRecursion(noRecursion);
-    if (owner) {
-        worker->SetOwnerToSet(*owner);
-        worker->SetPrepared(true);
-    }
-    if (worker->AddToActionLog(rows) != eAdded && window->DestroyIfHiddenAndEmpty())
-        return nullptr;
-    return window;
+    return OpenForRows<CActionLogWorkerSetOwnerRowFiles>(serverId, rows, parent, reuse, notifyWindow,
+                                                         L"Failed to open the action log window for setting the owner!",
+                                                         [&](CActionLogWorkerSetOwnerRowFiles& worker) {
+                                                             worker.SetNoRecursion(noRecursion);
+                                                             if (owner) {
+                                                                 worker.SetOwnerToSet(*owner);
+                                                                 worker.SetPrepared(true);
+                                                             }
+                                                         });
 }
 
 CDlgActionLog* CActionLogWorkerSetOwnerRowFiles::OpenActionLogForSelection(std::uint16_t serverId, CVListCtrl* list,
@@ -379,10 +328,7 @@ CDlgActionLog* CActionLogWorkerSetOwnerRowFiles::OpenActionLogForSelection(std::
                                                                            HWND notifyWindow, bool noRecursion)
 {
     std::vector<CRow*> rows;
-    {
-        CWaitCursor wait;
-        if (!CollectSelectedRows(list, startIndex, rows))
-            return nullptr;
-    }
+    if (!CollectSelectedRowsWaiting(list, startIndex, rows))
+        return nullptr;
     return OpenActionLog(serverId, rows, parent, owner, reuse, notifyWindow, noRecursion);
 }

@@ -7,7 +7,6 @@
 #include "base/servers/KezDbServers.h"
 #include "base/utilities/KezDebug.h"
 #include "gui/actionlog/DlgActionLog.h"
-#include "gui/platform/ui/WaitCursor.h"
 
 #include <typeinfo>
 
@@ -73,21 +72,6 @@ const SFileHoldTexts CActionLogWorkerUnLockRowFiles::kTexts = {
 
 namespace {
 
-CKezDbServer* ServerOf(std::uint16_t serverId)
-{
-    CKezDbServers* servers = CKezDbServers::GetInstance();
-    return servers ? servers->GetServer(serverId) : nullptr;
-}
-
-// Log folder part and file-name part: server, worker and user, in file-name forms.
-std::pair<std::wstring, std::wstring> LogNames(const wchar_t* workerName, std::uint16_t serverId)
-{
-    if (auto names = CActionLogWorkerBaseForOneSourceServer::GetServerLogNames(workerName, serverId))
-        return std::move(*names);
-    const std::wstring worker = workerName;
-    return {L"unknown server\\" + worker + L"\\unknown user", L"unknown server_" + worker + L"_unknown user"};
-}
-
 // Registers the members' messages at start-up.
 const bool s_registered = [] {
     for (const SFileHoldTexts* texts :
@@ -101,7 +85,7 @@ const bool s_registered = [] {
 
 CActionLogWorkerFileHoldBase::CActionLogWorkerFileHoldBase(const SFileHoldTexts& texts, FileHoldCall call,
                                                            std::uint16_t serverId)
-    : CActionLogWorkerFileHoldBase(texts, call, serverId, LogNames(texts.workerName, serverId))
+    : CActionLogWorkerFileHoldBase(texts, call, serverId, GetLogNames(texts.workerName, serverId))
 {
 }
 
@@ -120,14 +104,7 @@ UINT CActionLogWorkerFileHoldBase::GetMessageId(const SFileHoldTexts& texts)
 
 SActionLogParams CActionLogWorkerFileHoldBase::MakeParams(const SFileHoldTexts& texts, std::uint16_t serverId)
 {
-    const std::wstring title =
-        std::wstring(texts.titlePrefix) + CKezDbServerBase::GetDisplayName(ServerOf(serverId)) + L"')";
-    return SActionLogParams(texts.progressCaption, title, texts.actionButton, texts.iconId, /*actionIsDefault=*/true,
-                            /*iconForWindow=*/false, /*iconInDialog=*/true, /*writeLogFile=*/false, /*reuse=*/true,
-                            /*showReuseOptions=*/true, /*skipDuplicates=*/true, /*closeIfNoProblems=*/false,
-                            /*warnNotInserted=*/true, /*showWarnNotInserted=*/true, /*createHidden=*/true,
-                            /*statusColumn=*/false, /*noRemove=*/false, /*acceptDrops=*/true, /*offerRetry=*/false,
-                            /*startImmediately=*/false, /*showWhenFilled=*/true);
+    return MakeServerWindowParams(texts.progressCaption, texts.titlePrefix, texts.actionButton, texts.iconId, serverId);
 }
 
 bool CActionLogWorkerFileHoldBase::BeginProcessing()
@@ -142,7 +119,7 @@ bool CActionLogWorkerFileHoldBase::BeginProcessing()
 bool CActionLogWorkerFileHoldBase::ProcessItem(CDlgActionLog* window, CRow* item, bool& ok)
 {
     const bool ownSession = NeedsWorkerSession();
-    CKezDbServerBase* connection = ownSession ? GetWorkerSession() : ServerOf(GetSourceServerId());
+    CKezDbServerBase* connection = ownSession ? GetWorkerSession() : FindServer(GetSourceServerId());
     if (!connection) {
         ok = false;
         window->SetInfo(ownSession ? L"Critcal internal error concerning the worker session!!"
@@ -189,11 +166,8 @@ CDlgActionLog* CActionLogWorkerFileHoldBase::OpenForSelection(const CActionLogWo
                                                               bool reuse, HWND notifyWindow)
 {
     std::vector<CRow*> rows;
-    {
-        CWaitCursor wait;
-        if (!CollectSelectedRows(list, startIndex, rows))
-            return nullptr;
-    }
+    if (!CollectSelectedRowsWaiting(list, startIndex, rows))
+        return nullptr;
     return OpenForRows(prototype, rows, parent, reuse, notifyWindow);
 }
 
@@ -204,21 +178,10 @@ CDlgActionLog* CActionLogWorkerFileHoldBase::OpenForRows(const CActionLogWorkerF
     if (rows.empty())
         return nullptr;
     const SFileHoldTexts& texts = prototype.GetTexts();
-    CDlgActionLog* window =
-        CDlgActionLog::Open(MakeParams(texts, prototype.GetSourceServerId()), prototype, parent, reuse, notifyWindow);
-    if (!window) {
-        AfxMessageBox(texts.openFailed, MB_OK);
-        return nullptr;
-    }
-    CActionLogWorkerBase* worker = window->GetWorker();
-    if (!worker || typeid(*worker) != typeid(prototype)) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The action log window has a worker of another class!", true);
-        return nullptr;
-    }
-    worker->AddToActionLog(rows);
-    if (window->DestroyIfHiddenAndEmpty())
-        return nullptr;
-    return window;
+    CDlgActionLog* window = nullptr;
+    CActionLogWorkerBase* worker = OpenWindowForPrototype(MakeParams(texts, prototype.GetSourceServerId()), prototype,
+                                                          parent, reuse, notifyWindow, texts.openFailed, window);
+    return worker ? AddRowsToWindow(*worker, *window, rows, /*keepWhenAdded=*/false) : nullptr;
 }
 
 CActionLogWorkerCheckInRowFiles::CActionLogWorkerCheckInRowFiles(std::uint16_t serverId)

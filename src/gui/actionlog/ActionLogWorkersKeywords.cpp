@@ -10,7 +10,6 @@
 #include "base/utilities/KezDebug.h"
 #include "gui/actionlog/DlgActionLog.h"
 #include "gui/actionlog/DlgAssignKeywords.h"
-#include "gui/platform/ui/WaitCursor.h"
 
 #include <algorithm>
 #include <climits>
@@ -44,20 +43,6 @@ namespace {
 constexpr const wchar_t* kNoSession = L"Critcal internal error concerning the worker session!!";
 constexpr const wchar_t* kNoKeywordSet = L"Critcal internal error with internal structure!!";
 
-CKezDbServer* ServerOf(std::uint16_t serverId)
-{
-    CKezDbServers* servers = CKezDbServers::PeekInstance();
-    return servers ? servers->GetServer(serverId) : nullptr;
-}
-
-std::pair<std::wstring, std::wstring> LogNames(const wchar_t* workerName, std::uint16_t serverId)
-{
-    if (auto names = CActionLogWorkerBaseForOneSourceServer::GetServerLogNames(workerName, serverId))
-        return std::move(*names);
-    const std::wstring worker = workerName;
-    return {L"unknown server\\" + worker + L"\\unknown user", L"unknown server_" + worker + L"_unknown user"};
-}
-
 UINT MessageId(const wchar_t* text)
 {
     return ::RegisterWindowMessageW(text);
@@ -80,22 +65,13 @@ std::wstring ErrorCodeOf(const CKezDbServerBase& session)
 // ---- The shared part ----
 
 CActionLogWorkerKeywordsBase::CActionLogWorkerKeywordsBase(const STexts& texts, std::uint16_t serverId)
-    : CActionLogWorkerBaseRowFiles(texts.workerName, LogNames(texts.workerName, serverId).first,
-                                   LogNames(texts.workerName, serverId).second, serverId),
-      m_pTexts(&texts)
+    : CActionLogWorkerBaseRowFiles(texts.workerName, serverId), m_pTexts(&texts)
 {
 }
 
 SActionLogParams CActionLogWorkerKeywordsBase::MakeParams(const STexts& texts, std::uint16_t serverId)
 {
-    const std::wstring title =
-        std::wstring(texts.titlePrefix) + CKezDbServerBase::GetDisplayName(ServerOf(serverId)) + L"')";
-    return SActionLogParams(texts.progressCaption, title, texts.actionButton, texts.iconId, /*actionIsDefault=*/true,
-                            /*iconForWindow=*/false, /*iconInDialog=*/true, /*writeLogFile=*/false, /*reuse=*/true,
-                            /*showReuseOptions=*/true, /*skipDuplicates=*/true, /*closeIfNoProblems=*/false,
-                            /*warnNotInserted=*/true, /*showWarnNotInserted=*/true, /*createHidden=*/true,
-                            /*statusColumn=*/false, /*noRemove=*/false, /*acceptDrops=*/true, /*offerRetry=*/false,
-                            /*startImmediately=*/false, /*showWhenFilled=*/true);
+    return MakeServerWindowParams(texts.progressCaption, texts.titlePrefix, texts.actionButton, texts.iconId, serverId);
 }
 
 void CActionLogWorkerKeywordsBase::DefineColumns(CVListCtrl::ColumnDefinitions& columns)
@@ -140,7 +116,7 @@ bool CActionLogWorkerKeywordsBase::BeginProcessing()
 int CActionLogWorkerKeywordsBase::PrepareAddToActionLog(const std::vector<CRow*>& items)
 {
     CDlgActionLog* window = GetWindow();
-    if (!window || !ServerOf(GetSourceServerId())) {
+    if (!window || !FindServer(GetSourceServerId())) {
         KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"No action log window or no server!", true);
         return eNotPrepared;
     }
@@ -224,11 +200,8 @@ CDlgActionLog* CActionLogWorkerKeywordsBase::OpenForSelection(const CActionLogWo
                                                               bool reuse, HWND notifyWindow)
 {
     std::vector<CRow*> rows;
-    {
-        CWaitCursor wait;
-        if (!CollectSelectedRows(list, startIndex, rows))
-            return nullptr;
-    }
+    if (!CollectSelectedRowsWaiting(list, startIndex, rows))
+        return nullptr;
     return OpenForRows(prototype, rows, keywords, parent, reuse, notifyWindow);
 }
 
@@ -241,25 +214,16 @@ CDlgActionLog* CActionLogWorkerKeywordsBase::OpenForRows(const CActionLogWorkerK
     if (rows.empty())
         return nullptr;
     const STexts& texts = prototype.GetTexts();
-    CDlgActionLog* window =
-        CDlgActionLog::Open(MakeParams(texts, prototype.GetSourceServerId()), prototype, parent, reuse, notifyWindow);
-    if (!window) {
-        AfxMessageBox(texts.openFailed, MB_OK);
+    CDlgActionLog* window = nullptr;
+    CActionLogWorkerKeywordsBase* worker = OpenWindowFor(MakeParams(texts, prototype.GetSourceServerId()), prototype,
+                                                         parent, reuse, notifyWindow, texts.openFailed, window);
+    if (!worker)
         return nullptr;
-    }
-    auto* worker = dynamic_cast<CActionLogWorkerKeywordsBase*>(window->GetWorker());
-    if (!worker || typeid(*worker) != typeid(prototype)) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The action log window has a worker of another class!", true);
-        return nullptr;
-    }
     if (keywords && !keywords->empty()) {
         worker->AppendKeywordSet(*keywords);
         worker->SetPrepared(true);
     }
-    worker->AddToActionLog(rows);
-    if (window->DestroyIfHiddenAndEmpty())
-        return nullptr;
-    return window;
+    return AddRowsToWindow(*worker, *window, rows, /*keepWhenAdded=*/false);
 }
 
 // ---- Adding ----
@@ -294,7 +258,7 @@ CDlgActionLog* CActionLogWorkerAssignKeywordsRowFiles::OpenActionLog(std::uint16
 int CActionLogWorkerAssignKeywordsRowFiles::PrepareAddToActionLogSpecialized(const std::vector<CRow*>& items)
 {
     CDlgActionLog* window = GetWindow();
-    if (!window || !ServerOf(GetSourceServerId())) {
+    if (!window || !FindServer(GetSourceServerId())) {
         KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"No action log window or no server!", true);
         return eCancelled;
     }
@@ -387,7 +351,7 @@ CDlgActionLog* CActionLogWorkerUnAssignKeywordsRowFiles::OpenActionLog(std::uint
 int CActionLogWorkerUnAssignKeywordsRowFiles::PrepareAddToActionLogSpecialized(const std::vector<CRow*>& items)
 {
     CDlgActionLog* window = GetWindow();
-    if (!window || !ServerOf(GetSourceServerId())) {
+    if (!window || !FindServer(GetSourceServerId())) {
         KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"No action log window or no server!", true);
         return eCancelled;
     }

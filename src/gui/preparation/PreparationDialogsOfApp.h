@@ -4,6 +4,9 @@
 
 #include "gui/actionlog/PreparationDialogs.h"
 
+#include <new>
+#include <utility>
+
 namespace kez::preparation {
 
 class CPreparationDialogsOfApp : public kez::actionlog::IPreparationDialogs
@@ -21,6 +24,20 @@ public:
                               std::int64_t* expirationDate, std::vector<CRowFiles*>* prepared,
                               bool suppressRecursion) override;
 };
+
+// Makes a dialog that deletes itself once its window is gone; false when it could not be
+// made or made no window (it is deleted then).
+template <class TDialog, class... TArgs> bool CreateSelfDeletingDialog(TArgs&&... args)
+{
+    auto* dialog = new (std::nothrow) TDialog(std::forward<TArgs>(args)...);
+    if (!dialog)
+        return false;
+    if (!dialog->IsCreated()) {
+        delete dialog;
+        return false;
+    }
+    return true;
+}
 
 // Installs the one instance; answers what it replaced.
 kez::actionlog::IPreparationDialogs* InstallPreparationDialogs();
