@@ -1,0 +1,463 @@
+// A new owner for a whole project of an embedded server in the console on the offscreen
+// platform, against the client-library work it cannot do without in the same run. The project
+// holds 100,000 objects (folders of files made with the synthetic tree of the server tool, kept
+// in the build tree between runs; --objects=N or KEZ_BENCH_BATCH_OBJECTS):
+//
+// - the walk: the recursive tree enumeration of the project with the owner request, collecting
+//   every object's fields into plain structs (the baseline of the preparation);
+// - the loop: the owner set on every object of the project by the client library in a plain
+//   loop on the work-pool session that the action-log windows borrow (the baseline of the run);
+// - the action-log window of the set-owner worker with the project's entries, from its action
+//   button until every entry is processed (target at most 1.5 times the loop);
+// - the GUI thread's longest stall while the window runs (target 100 ms).
+//
+// Each run gives the objects a new owner twice, once through the console and once through the
+// loop, so every run changes every object. Idle processing hands the server's change
+// notifications to the console's data as the program's loop does. Runs from --runs=K (default
+// 3), each figure the median of the runs. The program fails when a target is missed, except
+// with --smoke, which only checks that every measurement completes.
+
+#include "support/BenchConsole.h"
+#include "support/BenchConsoleServer.h"
+#include "support/BenchGuiMeters.h"
+#include "support/BenchHome.h"
+#include "support/BenchMedian.h"
+#include "support/BenchOptions.h"
+#include "support/BenchSyntheticServer.h"
+#include "support/BenchWindowWaits.h"
+
+#include "base/abstractdata/RowFiles.h"
+#include "base/platform/engine/core/ServerConnector.h"
+#include "base/platform/kezdbi/KezDbI.h"
+#include "base/platform/kezdbi/VDBFD.h"
+#include "base/platform/kezdbi/VDBFile.h"
+#include "base/servers/KezDbServer.h"
+#include "base/servers/SessionPools.h"
+#include "base/servers/VExecuteSessions.h"
+#include "base/utilities/TextConversion.h"
+#include "gui/actionlog/ActionLogWorkerSetOwnerRowFiles.h"
+#include "gui/actionlog/DlgActionLog.h"
+#include "gui/platform/ui/IdleDriver.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kez::bench::WaitFor;
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint16_t kPort = 19407;
+constexpr const char* kProject = "Synthetic";
+// The second owner of the runs; the objects are made by the Administrator.
+constexpr const char* kOwnerName = "batch_owner";
+// Files per folder of the project.
+constexpr std::uint64_t kPerFolder = 999;
+// The owner dialog's walk asks for type, name, UUID, size, owner and folder links with it.
+constexpr std::uint32_t kOwnerRequest = 0x10016;
+constexpr std::uint16_t kTypeFolder = 1;
+constexpr std::uint16_t kTypeProject = 2;
+
+constexpr double kTargetRatio = 1.5;
+constexpr double kTargetStall = 0.100;
+constexpr double kTimeout = 900;
+
+std::size_t g_objects = 100000;
+std::size_t g_runs = 3;
+bool g_smoke = false;
+bool g_missed = false;
+
+double Since(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::string ServerName()
+{
+    return "Batch" + std::to_string(g_objects);
+}
+
+// The project's folders and files add up to the objects asked for.
+std::uint64_t FilesOfProject()
+{
+    const std::uint64_t folders = (g_objects + kPerFolder) / (kPerFolder + 1);
+    return g_objects > folders ? g_objects - folders : 1;
+}
+
+bool EnsureServer(const std::string& password)
+{
+    return kez::bench::EnsureBenchServer(
+        ServerName(), kPort, password, kProject,
+        [&](kez::engine::IServerEngine& engine, kez::engine::SessionId session, CVDBConstants::DBERROR& error) {
+            kez::qzserver::SyntheticTree::SResult result;
+            if (!kez::qzserver::SyntheticTree::Build(engine, session, kProject, FilesOfProject(), kPerFolder, {},
+                                                     result, error))
+                return false;
+            std::fprintf(stderr, "made %llu files in %llu folders in %.1f s\n",
+                         static_cast<unsigned long long>(result.files), static_cast<unsigned long long>(result.folders),
+                         result.seconds);
+            return true;
+        });
+}
+
+// The id of the runs' second owner, made on the server when missing; 0 when it cannot be had.
+int EnsureOwner(const std::string& password)
+{
+    CVDBConstants::DBERROR error;
+    std::shared_ptr<kez::engine::IServerEngine> engine;
+    kez::engine::SessionOpenRequest request;
+    request.appName = "bench";
+    kez::engine::SessionId session = 0;
+    kez::engine::UserRecord admin;
+    if (!kez::engine::ServerConnector::Connect("LOCALHOST", ServerName(), kPort, engine, error) ||
+        !engine->OpenSession(request, session, error) ||
+        !engine->Login(session, "Administrator", password, admin, error)) {
+        std::fprintf(stderr, "no session on %s: %s\n", ServerName().c_str(), error.GetText().c_str());
+        return 0;
+    }
+    kez::engine::UserRecord owner;
+    int id = 0;
+    if (engine->FindUser(session, kOwnerName, owner, error))
+        id = owner.id;
+    else if (!engine->AddUser(session, {0, kOwnerName, "Batch owner", 0, admin.groupId, {}, true}, password, id, error))
+        std::fprintf(stderr, "no user %s: %s\n", kOwnerName, error.GetText().c_str());
+    engine->CloseSession(session, true);
+    return id;
+}
+
+void Report(const char* figure, double value, double target, const char* baselineName, double baseline)
+{
+    const bool met = value <= target;
+    g_missed = g_missed || !met;
+    if (baselineName)
+        std::printf("  %-52s %10.1f ms  (%s %.1f ms; target <= %.1f ms)  %s\n", figure, value * 1e3, baselineName,
+                    baseline * 1e3, target * 1e3, met ? "met" : "MISSED");
+    else
+        std::printf("  %-52s %10.1f ms  (target <= %.1f ms)  %s\n", figure, value * 1e3, target * 1e3,
+                    met ? "met" : "MISSED");
+}
+
+void ReportBaseline(const char* figure, double seconds)
+{
+    std::printf("  %-52s %10.1f ms  (baseline)\n", figure, seconds * 1e3);
+}
+
+void ReportRatio(const char* figure, double value, double base)
+{
+    std::printf("  %-52s %10.2fx\n", figure, base > 0 ? value / base : 0);
+}
+
+// ---- The client library ----
+
+// One object as the walk collects it.
+struct SObject
+{
+    CUUID uuid;
+    std::wstring name;
+    std::uint16_t type = 0;
+    std::uint64_t size = 0;
+    std::uint32_t owner = 0;
+    std::uint32_t folderLinks = 0;
+};
+
+struct SWalk
+{
+    const CKezDbI* session;
+    std::vector<SObject>* objects;
+    bool failed = false;
+};
+
+// Depth first, a folder's subtree before the folder, one enumeration per folder or project.
+bool CollectObject(const char*, const VDBFD* record, void* data)
+{
+    auto* walk = static_cast<SWalk*>(data);
+    if (!record)
+        return true;
+    if (record->type == kTypeFolder || record->type == kTypeProject) {
+        SWalk below{walk->session, walk->objects};
+        walk->session->EnumTree(record->uuid, &CollectObject, &below, kOwnerRequest, 0, 0, nullptr);
+        if (below.failed) {
+            walk->failed = true;
+            return false;
+        }
+    }
+    walk->objects->push_back({record->uuid, kez::utils::FromUtf8(record->name), record->type, record->size,
+                              record->owner, record->folderLinks});
+    return true;
+}
+
+// The project's objects by the recursive walk on the session; negative when it failed.
+double WalkProject(const CKezDbI& session, const CUUID& project, std::vector<SObject>& objects)
+{
+    objects.clear();
+    SWalk walk{&session, &objects};
+    const auto start = Clock::now();
+    const int listed = session.EnumTree(project, &CollectObject, &walk, kOwnerRequest, 0, 0, nullptr);
+    const double seconds = Since(start);
+    if (listed < 0 || walk.failed) {
+        std::fprintf(stderr, "the walk of the project failed\n");
+        return -1;
+    }
+    return seconds;
+}
+
+// The owner set on the project and every object in it, one call per object; negative when a
+// call failed.
+double SetOwnerInLoop(CKezDbServerBase& session, const CUUID& project, const std::vector<SObject>& objects, int owner)
+{
+    bool ok = true;
+    const auto start = Clock::now();
+    {
+        CVDBFile file(&session);
+        ok = file.SetOwner(owner, project) && ok;
+    }
+    for (const SObject& object : objects) {
+        CVDBFile file(&session);
+        ok = file.SetOwner(owner, object.uuid) && ok;
+    }
+    const double seconds = Since(start);
+    if (!ok) {
+        std::fprintf(stderr, "the library's owner change failed: %s\n", session.GetLastErrorStr().c_str());
+        return -1;
+    }
+    return seconds;
+}
+
+// ---- The console ----
+
+using CServer = kez::bench::CBenchConsoleServer;
+
+// The server's notifications of a phase's changes reach the GUI thread before the next one.
+void Settle(double seconds)
+{
+    WaitFor([] { return false; }, seconds, 5);
+}
+
+// The rows of the project and its objects as a selection hands them to the set-owner worker.
+std::vector<std::unique_ptr<CRowFiles>> MakeRows(std::uint16_t serverId, const CUUID& project, std::uint32_t owner,
+                                                 const std::vector<SObject>& objects)
+{
+    std::vector<std::unique_ptr<CRowFiles>> rows;
+    rows.reserve(objects.size() + 1);
+    rows.push_back(
+        std::make_unique<CRowFiles>(serverId, project, kez::utils::FromUtf8(kProject), kTypeProject, 0, false));
+    rows.back()->AddOwnedBy(static_cast<unsigned short>(owner), false);
+    rows.back()->AddFolderLinks();
+    for (const SObject& object : objects) {
+        rows.push_back(
+            std::make_unique<CRowFiles>(serverId, object.uuid, object.name, object.type, object.size, false));
+        rows.back()->AddOwnedBy(static_cast<unsigned short>(object.owner), false);
+        if (object.type == kTypeFolder || object.type == kTypeProject)
+            rows.back()->AddFolderLinks();
+        else
+            rows.back()->AddFolderLinks(object.folderLinks);
+    }
+    return rows;
+}
+
+struct SRun
+{
+    std::size_t entries = 0;
+    double run = 0;
+    double stall = 0;
+};
+
+// The window's run from its action button until every entry is processed; the window goes
+// afterwards.
+bool RunWindow(CDlgActionLog& window, SRun& run)
+{
+    run.entries = window.GetEntryCount();
+    Settle(0.05);
+    kez::bench::CStallWatch stalls;
+    stalls.Start();
+    const auto start = Clock::now();
+    window.OnAction();
+    const bool ended = WaitFor(
+        [&] {
+            return !window.IsRunning() && window.GetProcessedTotal() == run.entries &&
+                   window.GetCancelButton().IsWindowEnabled();
+        },
+        kTimeout, 5);
+    run.run = Since(start);
+    run.stall = stalls.Split();
+    stalls.Stop();
+    const std::uint64_t failed = window.GetFailedTotal();
+    if (!ended)
+        std::fprintf(stderr, "the window's run did not end (%zu of %zu entries)\n",
+                     static_cast<std::size_t>(window.GetProcessedTotal()), run.entries);
+    else if (failed != 0)
+        std::fprintf(stderr, "the window failed on %llu of %zu entries\n", static_cast<unsigned long long>(failed),
+                     run.entries);
+    window.DestroyWindow();
+    Settle(0.05);
+    return ended && failed == 0;
+}
+
+// The set-owner worker's window for the given rows with the owner to set.
+bool RunGivenOwner(std::uint16_t serverId, const std::vector<std::unique_ptr<CRowFiles>>& rows, std::uint16_t owner,
+                   SRun& run)
+{
+    std::vector<CRow*> selection;
+    selection.reserve(rows.size());
+    for (const auto& row : rows)
+        selection.push_back(row.get());
+    CDlgActionLog* window =
+        CActionLogWorkerSetOwnerRowFiles::OpenActionLog(serverId, selection, nullptr, &owner, false, nullptr, false);
+    if (!window || window->GetEntryCount() != rows.size()) {
+        std::fprintf(stderr, "the set-owner window did not open with %zu entries\n", rows.size());
+        if (window)
+            window->DestroyWindow();
+        return false;
+    }
+    return RunWindow(*window, run);
+}
+
+struct SFigures
+{
+    std::vector<double> walk, loop, run, runStall;
+    std::size_t objects = 0;
+    std::size_t entries = 0;
+};
+
+bool MeasureRuns(CServer& server, int ownerB, SFigures& f)
+{
+    CKezDbServer& connection = server.Connection();
+    const CUUID project = connection.GetUuidFolder((std::string("/") + kProject).c_str());
+    if (project.IsNull()) {
+        std::fprintf(stderr, "no project %s\n", kProject);
+        return false;
+    }
+    // The library works on a session of the work pool as the workers borrow it: made here, so
+    // the windows' runs borrow this same session again.
+    CVExecuteSessions* pool = KezServers::GetWorkSessions();
+    const std::uint16_t serverId = server.Id();
+    std::vector<SObject> objects;
+    for (std::size_t round = 0; round < g_runs; ++round) {
+        CKezDbServerBase* session = pool ? pool->Acquire(L"bench", serverId, false, &connection, nullptr, nullptr,
+                                                         nullptr, true, CVExecuteSessions::kNoTryLimit)
+                                         : nullptr;
+        if (!session) {
+            std::fprintf(stderr, "no session of the work pool\n");
+            return false;
+        }
+        const double walk = WalkProject(*session, project, objects);
+        pool->Release(&session);
+        if (walk < 0)
+            return false;
+        if (objects.size() != g_objects) {
+            std::fprintf(stderr, "the project holds %zu objects, not %zu\n", objects.size(), g_objects);
+            return false;
+        }
+        // Every object has the owner the last loop gave (the maker's at first).
+        const std::uint32_t ownerA = objects.front().owner;
+        if (ownerA == static_cast<std::uint32_t>(ownerB)) {
+            std::fprintf(stderr, "the objects already belong to %s\n", kOwnerName);
+            return false;
+        }
+        f.objects = objects.size();
+
+        SRun run;
+        const auto rows = MakeRows(serverId, project, ownerA, objects);
+        if (!RunGivenOwner(serverId, rows, static_cast<std::uint16_t>(ownerB), run))
+            return false;
+        f.entries = run.entries;
+        Settle(g_smoke ? 0.2 : 2.0);
+
+        session = pool->Acquire(L"bench", serverId, false, &connection, nullptr, nullptr, nullptr, true,
+                                CVExecuteSessions::kNoTryLimit);
+        if (!session) {
+            std::fprintf(stderr, "no session of the work pool\n");
+            return false;
+        }
+        const double loop = SetOwnerInLoop(*session, project, objects, static_cast<int>(ownerA));
+        pool->Release(&session);
+        if (loop < 0)
+            return false;
+        Settle(g_smoke ? 0.2 : 2.0);
+
+        f.walk.push_back(walk);
+        f.loop.push_back(loop);
+        f.run.push_back(run.run);
+        f.runStall.push_back(run.stall);
+        std::fprintf(stderr, "run %zu: walk %.1f ms, loop %.1f ms, window %.1f ms, stall %.1f ms\n", round + 1,
+                     walk * 1e3, loop * 1e3, run.run * 1e3, run.stall * 1e3);
+    }
+    return true;
+}
+
+void ReportFigures(const SFigures& f)
+{
+    using kez::bench::Median;
+    std::printf("\nnew owner for a project of %zu objects, median of %zu runs:\n", f.objects, g_runs);
+    ReportBaseline("walk of the project (library, plain structs)", Median(f.walk));
+    ReportBaseline("owner set on every object (library loop)", Median(f.loop));
+    const double loop = Median(f.loop);
+    Report("set-owner window's run of every entry", Median(f.run), kTargetRatio * loop, "loop", loop);
+    ReportRatio("window / loop", Median(f.run), loop);
+    std::printf("  %-52s %10zu\n", "entries", f.entries);
+    Report("longest GUI stall while the window runs", Median(f.runStall), kTargetStall, "worst run",
+           *std::max_element(f.runStall.begin(), f.runStall.end()));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--smoke") == 0)
+            g_smoke = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    using kez::bench::SSizeOption;
+    kez::bench::ReadSizeOptions(
+        argc, argv,
+        {SSizeOption{"--objects=", "KEZ_BENCH_BATCH_OBJECTS", [](std::size_t n) { g_objects = n; }},
+         SSizeOption{"--runs=", "KEZ_BENCH_BATCH_RUNS", [](std::size_t n) { g_runs = n; }}});
+    g_objects = std::max<std::size_t>(2, g_objects);
+    g_runs = std::max<std::size_t>(1, g_runs);
+    const std::filesystem::path home = kez::bench::MakeBenchHome("batch", KEZ_BENCH_CACHE_DIR);
+    if (home.empty()) {
+        std::fprintf(stderr, "cannot make a private home\n");
+        return 1;
+    }
+    kez::engine::EngineSettings settings;
+    settings.passwordIterations = 1000;
+    kez::engine::ServerConnector::SetSettings(settings);
+    const std::string password = kez::bench::BenchCachePassword(KEZ_BENCH_CACHE_DIR);
+    bool ok = EnsureServer(password);
+    const int owner = ok ? EnsureOwner(password) : 0;
+    ok = ok && owner != 0;
+    SFigures figures;
+    if (ok) {
+        kez::bench::CBenchConsole console(argv[0]);
+        ok = console.Start();
+        // The idle processing of the program's event loop, which hands on the notifications.
+        kez::ui::IdleDriver idle(&console.App());
+        CServer server;
+        ok = ok && server.Open(console.App(), ServerName(), kPort, password, true);
+        ok = ok && MeasureRuns(server, owner, figures);
+        server.Close();
+    }
+    if (ok)
+        ReportFigures(figures);
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+    if (!ok) {
+        std::fprintf(stderr, "the measurements did not complete\n");
+        return 1;
+    }
+    if (g_missed && g_smoke)
+        std::printf("(a smoke run: missed targets do not fail it)\n");
+    return g_missed && !g_smoke ? 1 : 0;
+}
