@@ -4,9 +4,11 @@
 #include "base/utilities/TextConversion.h"
 #include "gui/actionlog/ActionLogWorkerCopyEtcRowFiles.h"
 #include "gui/actionlog/ActionLogWorkerDeleteRowFiles.h"
+#include "gui/actionlog/ActionLogWorkerSetOwnerRowFiles.h"
 #include "gui/actionlog/ActionLogWorkersFileHolds.h"
 #include "gui/actionlog/ActionLogWorkersKeywords.h"
 #include "gui/actionlog/DlgActionLog.h"
+#include "gui/actionlog/PreparationDialogs.h"
 
 namespace kez::actionlog {
 
@@ -87,6 +89,19 @@ bool OpenAssignKeywords(const SExploreOperationRequest& request)
     return window != nullptr;
 }
 
+// The owner is chosen in the preparation dialog.
+bool OpenSetOwner(const SExploreOperationRequest& request)
+{
+    using Worker = CActionLogWorkerSetOwnerRowFiles;
+    CDlgActionLog* window =
+        request.rows.empty()
+            ? Worker::OpenActionLogForSelection(request.serverId, request.list, request.firstItem, request.parent,
+                                                nullptr, true, request.notifyWindow, request.noRecursion)
+            : Worker::OpenActionLog(request.serverId, request.rows, request.parent, nullptr, true, request.notifyWindow,
+                                    request.noRecursion);
+    return window != nullptr;
+}
+
 } // namespace
 
 bool CActionLogExploreOperations::IsAvailable(EExploreOperation operation)
@@ -107,6 +122,8 @@ bool CActionLogExploreOperations::IsAvailable(EExploreOperation operation)
     case EExploreOperation::eAssignKeywords:
     case EExploreOperation::eUnassignKeywords:
         return true;
+    case EExploreOperation::eSetOwner:
+        return GetPreparationDialogs().IsAvailable();
     default:
         return false;
     }
@@ -143,6 +160,8 @@ bool CActionLogExploreOperations::Open(const SExploreOperationRequest& request)
         return OpenAssignKeywords(request);
     case EExploreOperation::eUnassignKeywords:
         return OpenWorker<CActionLogWorkerUnAssignKeywordsRowFiles>(request);
+    case EExploreOperation::eSetOwner:
+        return OpenSetOwner(request);
     default:
         return false;
     }

@@ -7,10 +7,13 @@
 #include "base/serverdata/VQZServersData.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
+#include "base/servers/VAcquireWorkerSession.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/actionlog/DlgActionLog.h"
+#include "gui/actionlog/PreparationDialogs.h"
+#include "gui/platform/ui/WaitCursor.h"
 
 #include <algorithm>
 #include <climits>
@@ -124,10 +127,99 @@ CRowFiles* CActionLogWorkerSetOwnerRowFiles::CreatePreparedItem(const CRow* row)
 }
 
 bool CActionLogWorkerSetOwnerRowFiles::CreateModelessPreparationDialog(
-    CDlgActionLog*, UINT, CActionLogWorkerBaseRowFilesWithModelessPreparation*, std::uint16_t)
+    CDlgActionLog* window, UINT, CActionLogWorkerBaseRowFilesWithModelessPreparation*, std::uint16_t)
 {
-    AfxMessageBox(kNotAvailable, MB_OK | MB_ICONINFORMATION);
-    return false;
+    kez::actionlog::IPreparationDialogs& dialogs = kez::actionlog::GetPreparationDialogs();
+    if (!dialogs.IsAvailable()) {
+        AfxMessageBox(kNotAvailable, MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+    std::vector<CRowFiles*>& prepared = GetPreparedItems();
+    std::wstring name;
+    if (prepared.size() == 1 && prepared.front())
+        name = prepared.front()->GetName().GetText();
+    return dialogs.CreateOwner(window, &CDlgActionLog::m_stcuiMessageIdModelessPreparationFinished, name,
+                               &m_usCurrentOwner, &m_usOwner, &prepared, m_bNoRecursion);
+}
+
+int CActionLogWorkerSetOwnerRowFiles::PrepareAddToActionLogSpecialized(const std::vector<CRow*>& items)
+{
+    CDlgActionLog* window = GetWindow();
+    const std::uint16_t serverId = GetSourceServerId();
+    if (!window || serverId == 0 || serverId == kNoServer) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"No action log window or no server!", true);
+        return eNotPrepared;
+    }
+    if (m_usOwner != 0)
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"An owner to set is left from before!", true);
+    if (items.empty()) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"No rows to prepare!", true);
+        return eNothingToAdd;
+    }
+    std::vector<CRowFiles*>& prepared = GetPreparedItems();
+    // The dialog of an earlier preparation may still work on them.
+    if (!prepared.empty()) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"A preparation is still under way!", true);
+        return eNotPrepared;
+    }
+    {
+        CVAcquireWorkerSession borrow(
+            L"CActionLogWorkerSetOwnerRowFiles::PrepareAddToActionLogSpecialized", serverId, nullptr,
+            L"Sorry,\nsetting owner cannot be done!\n\nReason:\nThe Kez QZ server is not available anymore!",
+            L"Sorry,\nsetting owner cannot be done right now!\n\nReason:\nNo worker session could be "
+            L"acquired.\nPlease wait until another job is done and then try again.");
+        CKezDbServerBase* session = borrow.GetSession();
+        if (!session)
+            return eCancelled;
+        const std::size_t total = items.size();
+        ShowProgress(L"Retrieving current owners...", static_cast<unsigned>(std::min<std::size_t>(total, UINT_MAX)));
+        if (m_bNoRecursion && total == 1) {
+            const auto* only = dynamic_cast<const CRowFiles*>(items.front());
+            if (only && (only->GetType() == CRowFiles::kTypeFolder || only->GetType() == CRowFiles::kTypeProject))
+                m_bNoRecursion = false;
+        }
+        bool comparing = true;
+        m_usCurrentOwner = 0;
+        for (std::size_t i = 0; i < total; ++i) {
+            const std::uint64_t n = i + 1;
+            if (IsProgressShown() &&
+                IsProgressUpdateDue(static_cast<unsigned>(std::min<std::uint64_t>(n, UINT_MAX)), 20, 1))
+                SetProgressLine(L"Owner for item " + KezUtilities::FormatNumber(n) + L" of " +
+                                KezUtilities::FormatNumber(static_cast<std::uint64_t>(total)));
+            const auto* file = dynamic_cast<const CRowFiles*>(items[i]);
+            CRowFiles* item = file ? CreatePreparedItem(file) : nullptr;
+            if (!item) {
+                HideProgress();
+                return eNotPrepared;
+            }
+            prepared.push_back(item);
+            // Only what the row lacks is read.
+            bool found = false;
+            item->FillColumns(session, CRowFiles::eWantOwner | CRowFiles::eWantFolderLinks, /*onlyMissing=*/true,
+                              &found);
+            const AD<unsigned short>* owner = KezAD::ADCast<unsigned short>(item->FindValue(CRowFiles::eColOwner));
+            if (!owner || !owner->Get()) {
+                HideProgress();
+                AfxMessageBox(kSeriousError, MB_OK | MB_ICONINFORMATION);
+                return eNothingToAdd;
+            }
+            if (comparing) {
+                if (i == 0) {
+                    m_usCurrentOwner = *owner->Get();
+                } else if (*owner->Get() != m_usCurrentOwner) {
+                    m_usCurrentOwner = 0;
+                    comparing = false;
+                }
+            }
+            if (IsProgressShown())
+                SetProgressPos(static_cast<int>(std::min<std::uint64_t>(n, INT_MAX)));
+        }
+    }
+    HideProgress();
+    return CreateModelessPreparationDialog(window, CDlgActionLog::GetMessageIdModelessPreparationFinished(), this,
+                                           serverId)
+               ? eAdded
+               : eNotPrepared;
 }
 
 int CActionLogWorkerSetOwnerRowFiles::PrepareAddToActionLog(const std::vector<CRow*>& items)
@@ -201,13 +293,15 @@ bool CActionLogWorkerSetOwnerRowFiles::ProcessItem(CDlgActionLog* window, CRow* 
         return true;
     }
     if (const KezAD::ADBase* links = file->FindValue(kColExternalFolderLinks)) {
+        // The dialog's walk counts down (signed); an unsigned count is taken as well.
+        const AD<int>* counter = KezAD::ADCast<int>(links);
         const AD<unsigned int>* count = KezAD::ADCast<unsigned int>(links);
-        if (!count) {
+        if (!counter && !count) {
             ok = false;
             window->SetInfo(L"Owner was NOT set! (Reason: Critcal internal error!)");
             return true;
         }
-        if (count->Get() && *count->Get() != 0) {
+        if ((counter && counter->Get() && *counter->Get() != 0) || (count && count->Get() && *count->Get() != 0)) {
             ok = false;
             window->SetInfo(L"Owner was NOT set! (Reason: External folder link found!)");
             return true;
@@ -259,10 +353,6 @@ CDlgActionLog* CActionLogWorkerSetOwnerRowFiles::OpenActionLog(std::uint16_t ser
                                                                CWnd* parent, const std::uint16_t* owner, bool reuse,
                                                                HWND notifyWindow, bool noRecursion)
 {
-    if (!owner) {
-        AfxMessageBox(kNotAvailable, MB_OK | MB_ICONINFORMATION);
-        return nullptr;
-    }
     if (rows.empty())
         return nullptr;
     const CActionLogWorkerSetOwnerRowFiles prototype(serverId);
@@ -277,9 +367,25 @@ CDlgActionLog* CActionLogWorkerSetOwnerRowFiles::OpenActionLog(std::uint16_t ser
         return nullptr;
     }
     worker->SetNoRecursion(noRecursion);
-    worker->SetOwnerToSet(*owner);
-    worker->SetPrepared(true);
+    if (owner) {
+        worker->SetOwnerToSet(*owner);
+        worker->SetPrepared(true);
+    }
     if (worker->AddToActionLog(rows) != eAdded && window->DestroyIfHiddenAndEmpty())
         return nullptr;
     return window;
+}
+
+CDlgActionLog* CActionLogWorkerSetOwnerRowFiles::OpenActionLogForSelection(std::uint16_t serverId, CVListCtrl* list,
+                                                                           int startIndex, CWnd* parent,
+                                                                           const std::uint16_t* owner, bool reuse,
+                                                                           HWND notifyWindow, bool noRecursion)
+{
+    std::vector<CRow*> rows;
+    {
+        CWaitCursor wait;
+        if (!CollectSelectedRows(list, startIndex, rows))
+            return nullptr;
+    }
+    return OpenActionLog(serverId, rows, parent, owner, reuse, notifyWindow, noRecursion);
 }

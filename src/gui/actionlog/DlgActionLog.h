@@ -169,6 +169,8 @@ public:
 
     CActionLogWorkerBase* GetWorker() const { return m_pWorker.get(); }
     const SActionLogParams& GetParams() const { return m_Params; }
+    // Starts the run as soon as the next entries have been added (a finished preparation).
+    void SetStartImmediately(bool start) { m_Params.m_bStartImmediately = start; }
     const std::wstring& GetLayoutKey() const { return m_strLayoutKey; }
     void SetActionMode(std::uint32_t mode) { m_uiActionMode = mode; }
     CVListCtrl& GetList() { return m_lcEntries; }

@@ -73,6 +73,9 @@ struct SExploreOperationRequest
     CWnd* parent = nullptr;
     HWND notifyWindow = nullptr;
     POINT position{};
+    // A preparation does not offer to include the contents of folders and projects (the
+    // search results), unless a single folder or project is chosen.
+    bool noRecursion = false;
 };
 
 class IExploreOperations

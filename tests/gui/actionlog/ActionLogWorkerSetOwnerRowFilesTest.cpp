@@ -3,6 +3,8 @@
 #include "gui/actionlog/ServerWorkerFixture.h"
 #include "support/RecordingWindowTarget.h"
 
+#include <functional>
+
 namespace kez::actionlog::test {
 namespace {
 
@@ -132,13 +134,60 @@ TEST_F(SetOwnerWorkerTest, ARefusedRowFailsOnlyItsEntry)
     EXPECT_EQ(done, (std::vector<WPARAM>{2}));
 }
 
-TEST_F(SetOwnerWorkerTest, WithoutAnOwnerNothingOpens)
+TEST_F(SetOwnerWorkerTest, WithoutTheOwnerDialogNothingOpens)
 {
+    // The owner is chosen in a dialog that this program does not install.
     const auto row = OwnedRow(AddFile("free.scn"), L"free.scn", 1);
     EXPECT_EQ(Open({row.get()}, nullptr), nullptr);
     EXPECT_EQ(boxes.Last().text, CActionLogWorkerSetOwnerRowFiles::kNotAvailable);
     std::vector<CDlgActionLog*> windows;
-    EXPECT_EQ(CDlgActionLog::FindByWorkerType("CActionLogWorkerSetOwnerRowFiles", windows), 0u);
+    EXPECT_TRUE(kez::ui::test::RunLoopUntil(
+        [&] { return CDlgActionLog::FindByWorkerType("CActionLogWorkerSetOwnerRowFiles", windows) == 0; }, 5000));
+}
+
+TEST_F(SetOwnerWorkerTest, AFolderLinkCounterOtherThanZeroRefusesTheEntry)
+{
+    const CUUID file = AddFile("linked.scn");
+    const int adminId = Object(file).owner;
+    const struct
+    {
+        const char* what;
+        std::function<void(CRowFiles&)> mark;
+        const wchar_t* info; // null: set
+    } cases[] = {
+        {"no counter", [](CRowFiles&) {}, nullptr},
+        {"counted down to 0", [](CRowFiles& r) { r.AddColumn<int>(4712, 0); }, nullptr},
+        {"linked outside", [](CRowFiles& r) { r.AddColumn<int>(4712, 1); },
+         L"Owner was NOT set! (Reason: External folder link found!)"},
+        {"counted below 0", [](CRowFiles& r) { r.AddColumn<int>(4712, -1); },
+         L"Owner was NOT set! (Reason: External folder link found!)"},
+        {"an unsigned count", [](CRowFiles& r) { r.AddColumn<unsigned int>(4712, 2u); },
+         L"Owner was NOT set! (Reason: External folder link found!)"},
+        {"not a number", [](CRowFiles& r) { r.AddColumn<std::wstring>(4712, L"x"); },
+         L"Owner was NOT set! (Reason: Critcal internal error!)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CVDBConstants::DBERROR error;
+        ASSERT_TRUE(engine->SetOwner(admin, file, adminId, error)) << error.GetText();
+        const std::uint16_t owner = static_cast<std::uint16_t>(janeId);
+        const auto row = OwnedRow(file, L"linked.scn", adminId);
+        CDlgActionLog* window = Open({row.get()}, &owner);
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(window->GetEntryCount(), 1u);
+        auto* item = dynamic_cast<CRowFiles*>(window->GetEntryAt(0)->GetItem());
+        ASSERT_NE(item, nullptr);
+        c.mark(*item);
+        ASSERT_TRUE(Run(*window));
+        if (c.info) {
+            EXPECT_EQ(Info(*window, 0), c.info);
+            EXPECT_EQ(Object(file).owner, adminId);
+        } else {
+            EXPECT_EQ(Info(*window, 0).rfind(L"Owner set successfully! (from ", 0), 0u) << Info(*window, 0);
+            EXPECT_EQ(Object(file).owner, janeId);
+        }
+        window->DestroyWindow();
+    }
 }
 
 } // namespace

@@ -165,6 +165,7 @@ SExploreOperationRequest MakeRequest(ISearchResultCommandsHost& host, EExploreOp
     request.list = host.GetResultList();
     request.firstItem = startIndex;
     request.parent = parent;
+    request.noRecursion = true;
     return request;
 }
 

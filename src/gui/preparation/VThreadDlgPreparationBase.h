@@ -1,0 +1,84 @@
+#pragma once
+
+// The walk of a preparation dialog (CDlgPreparationBase): borrows a worker session for the
+// dialog's server and enumerates every selected folder and project depth first, handing each
+// enumerated object to the dialog's walk hooks. Everything it tells the dialog is posted as
+// the dialog's thread message: wParam 1 an SMessageSetPos, 2 an SMessageProgress (the dialog
+// deletes both), 3 the result (1 done, 2 stopped, 3 no worker session, 4 failed).
+//
+// A member plugs in by deriving with its name prefix and giving the acquisition module
+// (GetAcquireModule) and the enumeration request (GetEnumRequest); the member's dialog
+// decides what an object contributes.
+
+#include "base/options/DynamicCastEnabler.h"
+#include "base/platform/dbcommon/UUID.h"
+#include "base/servers/VExecuteSessionThread.h"
+#include "base/utilities/VThread.h"
+#include "base/utilities/VThreadStopper.h"
+
+#include <cstdint>
+#include <string>
+
+class CDlgPreparationBase;
+class CKezDbI;
+struct VDBFD;
+
+class CVThreadDlgPreparationBase : public CVThread<CVThreadDataEmpty, CVThreadStopper<bool>, CVThreadManager>,
+                                   public IVExecuteSessionThread
+{
+public:
+    struct SMessageSetPos : public CDynamicCastEnabler
+    {
+        explicit SMessageSetPos(std::uint32_t position) : m_uiPos(position) {}
+        std::uint32_t m_uiPos;
+    };
+    struct SMessageProgress : public CDynamicCastEnabler
+    {
+        explicit SMessageProgress(std::wstring text) : m_strText(std::move(text)) {}
+        std::wstring m_strText;
+    };
+
+    // The context of one enumerated folder or project.
+    struct SEnumTreeContext
+    {
+        CVThreadDlgPreparationBase* pThread = nullptr;
+        CKezDbI* pSession = nullptr;
+        CUUID uuid;
+        std::wstring name;
+        bool bError = false;
+    };
+
+    // Named prefix + the dialog's server id; normal priority, no manager, not self-deleting.
+    CVThreadDlgPreparationBase(CDlgPreparationBase* dialog, const std::string& namePrefix);
+    // Stops a thread that still runs and waits for it; a member's destructor does the same
+    // first (StopAndWait), as the body calls the member's hooks.
+    ~CVThreadDlgPreparationBase() override;
+    void StopAndWait();
+
+    DWORD DoProcessing() override;
+
+    bool CanStopThread() override { return true; }
+    void DoStopThread() override;
+    void WaitForThreadEnd() override;
+
+    // Posts the text (wParam 2); false when it could not.
+    bool PostProgressText(const std::wstring& text);
+    static bool EnumTreeCallback(const char* folderPath, const VDBFD* record, void* context);
+
+    CDlgPreparationBase* GetDialog() const { return m_pDialog; }
+
+protected:
+    virtual std::wstring GetAcquireModule() const = 0;
+    virtual std::uint32_t GetEnumRequest() const = 0;
+
+private:
+    // Posts until it succeeds or the dialog's window is gone; false then.
+    bool PostToDialog(WPARAM wParam, LPARAM lParam);
+    bool PostResult(DWORD result);
+    // Enumerates one folder or project; false when the walk failed.
+    bool Walk(SEnumTreeContext& context);
+    // One enumerated object; the callback's answer.
+    bool HandleItem(SEnumTreeContext& context, const VDBFD& item);
+
+    CDlgPreparationBase* m_pDialog;
+};
