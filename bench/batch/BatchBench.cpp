@@ -1,21 +1,24 @@
-// A new owner for a whole project of an embedded server in the console on the offscreen
+// "Set owner" of a whole project of an embedded server in the console on the offscreen
 // platform, against the client-library work it cannot do without in the same run. The project
 // holds 100,000 objects (folders of files made with the synthetic tree of the server tool, kept
-// in the build tree between runs; --objects=N or KEZ_BENCH_BATCH_OBJECTS):
+// in the build tree between runs; --objects=N or KEZ_BENCH_BATCH_OBJECTS). The project is
+// handed to the set-owner worker as a list's selection; its owner dialog gets the other owner
+// with "Apply to all subfolders and objects".
 //
-// - the walk: the recursive tree enumeration of the project with the owner request, collecting
-//   every object's fields into plain structs (the baseline of the preparation);
-// - the loop: the owner set on every object of the project by the client library in a plain
-//   loop on the work-pool session that the action-log windows borrow (the baseline of the run);
-// - the action-log window of the set-owner worker with the project's entries, from its action
-//   button until every entry is processed (target at most 1.5 times the loop);
-// - the GUI thread's longest stall while the window runs (target 100 ms).
+// - the preparation: the owner dialog from "Set..." until its walk has ended, against the
+//   client library's recursive tree enumeration of the project with the same request,
+//   collecting the same fields into plain structs (target at most 1.5 times);
+// - the run: the action-log window processing every prepared entry, from its action button
+//   until the last is done, against the same owner changes by the client library in a plain
+//   loop on the work-pool session that the window borrows (target at most 1.5 times);
+// - the GUI thread's longest stall during the preparation, while the entries are added and
+//   during the run, in the worst run (target 100 ms).
 //
-// Each run gives the objects a new owner twice, once through the console and once through the
+// Each run gives the objects a new owner twice, once through the console and back through the
 // loop, so every run changes every object. Idle processing hands the server's change
 // notifications to the console's data as the program's loop does. Runs from --runs=K (default
-// 3), each figure the median of the runs. The program fails when a target is missed, except
-// with --smoke, which only checks that every measurement completes.
+// 3), each time figure the median of the runs. The program fails when a target is missed,
+// except with --smoke, which only checks that every measurement completes.
 
 #include "support/BenchConsole.h"
 #include "support/BenchConsoleServer.h"
@@ -37,7 +40,10 @@
 #include "base/utilities/TextConversion.h"
 #include "gui/actionlog/ActionLogWorkerSetOwnerRowFiles.h"
 #include "gui/actionlog/DlgActionLog.h"
+#include "gui/actionlog/PreparationDialogs.h"
 #include "gui/platform/ui/IdleDriver.h"
+#include "gui/preparation/DlgOwner.h"
+#include "gui/preparation/PreparationDialogsOfApp.h"
 
 #include <algorithm>
 #include <chrono>
@@ -241,93 +247,154 @@ void Settle(double seconds)
     WaitFor([] { return false; }, seconds, 5);
 }
 
-// The rows of the project and its objects as a selection hands them to the set-owner worker.
-std::vector<std::unique_ptr<CRowFiles>> MakeRows(std::uint16_t serverId, const CUUID& project, std::uint32_t owner,
-                                                 const std::vector<SObject>& objects)
+// The application's dialogs, keeping the owner dialog last made.
+class CRecordingDialogs : public kez::preparation::CPreparationDialogsOfApp
 {
-    std::vector<std::unique_ptr<CRowFiles>> rows;
-    rows.reserve(objects.size() + 1);
-    rows.push_back(
-        std::make_unique<CRowFiles>(serverId, project, kez::utils::FromUtf8(kProject), kTypeProject, 0, false));
-    rows.back()->AddOwnedBy(static_cast<unsigned short>(owner), false);
-    rows.back()->AddFolderLinks();
-    for (const SObject& object : objects) {
-        rows.push_back(
-            std::make_unique<CRowFiles>(serverId, object.uuid, object.name, object.type, object.size, false));
-        rows.back()->AddOwnedBy(static_cast<unsigned short>(object.owner), false);
-        if (object.type == kTypeFolder || object.type == kTypeProject)
-            rows.back()->AddFolderLinks();
-        else
-            rows.back()->AddFolderLinks(object.folderLinks);
+public:
+    bool CreateOwner(CWnd* parent, const UINT* finishedMessage, const std::wstring& singleItemName,
+                     const std::uint16_t* currentOwner, std::uint16_t* ownerOut, std::vector<CRowFiles*>* prepared,
+                     bool suppressRecursion) override
+    {
+        auto* dialog =
+            new CDlgOwner(parent, finishedMessage, singleItemName, currentOwner, ownerOut, prepared, suppressRecursion);
+        if (!dialog->IsCreated()) {
+            delete dialog;
+            return false;
+        }
+        last = dialog;
+        return true;
     }
-    return rows;
-}
+    CDlgOwner* last = nullptr;
+};
 
 struct SRun
 {
     std::size_t entries = 0;
+    double prepare = 0;
+    double prepareStall = 0;
+    double add = 0;
+    double addStall = 0;
     double run = 0;
-    double stall = 0;
+    double runStall = 0;
 };
 
-// The window's run from its action button until every entry is processed; the window goes
-// afterwards.
-bool RunWindow(CDlgActionLog& window, SRun& run)
+bool ChooseOwner(CDlgOwner& dialog, int owner)
 {
-    run.entries = window.GetEntryCount();
-    Settle(0.05);
-    kez::bench::CStallWatch stalls;
-    stalls.Start();
-    const auto start = Clock::now();
-    window.OnAction();
-    const bool ended = WaitFor(
-        [&] {
-            return !window.IsRunning() && window.GetProcessedTotal() == run.entries &&
-                   window.GetCancelButton().IsWindowEnabled();
-        },
-        kTimeout, 5);
-    run.run = Since(start);
-    run.stall = stalls.Split();
-    stalls.Stop();
-    const std::uint64_t failed = window.GetFailedTotal();
-    if (!ended)
-        std::fprintf(stderr, "the window's run did not end (%zu of %zu entries)\n",
-                     static_cast<std::size_t>(window.GetProcessedTotal()), run.entries);
-    else if (failed != 0)
-        std::fprintf(stderr, "the window failed on %llu of %zu entries\n", static_cast<unsigned long long>(failed),
-                     run.entries);
-    window.DestroyWindow();
-    Settle(0.05);
-    return ended && failed == 0;
+    CComboBox& list = dialog.GetOwnerList();
+    for (int i = 0; i < list.GetCount(); ++i) {
+        if (static_cast<int>(list.GetItemData(i)) == owner) {
+            list.SetCurSel(i);
+            dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgOwner::IDC_CB_OWNER, CBN_SELCHANGE),
+                               reinterpret_cast<LPARAM>(list.m_hWnd));
+            return dialog.GetStartButton().IsWindowEnabled();
+        }
+    }
+    return false;
 }
 
-// The set-owner worker's window for the given rows with the owner to set.
-bool RunGivenOwner(std::uint16_t serverId, const std::vector<std::unique_ptr<CRowFiles>>& rows, std::uint16_t owner,
-                   SRun& run)
+void Click(CDlgOwner& dialog, int id)
 {
-    std::vector<CRow*> selection;
-    selection.reserve(rows.size());
-    for (const auto& row : rows)
-        selection.push_back(row.get());
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
+}
+
+std::wstring TextOf(CWnd& window)
+{
+    std::wstring text;
+    window.GetWindowText(text);
+    return text;
+}
+
+// "Set owner" for the project selected in a list: the worker's window and owner dialog, the
+// owner chosen with "Apply to all subfolders and objects", timed from "Set..." until the walk
+// has ended ("Continue..."); then from "Continue..." until the window holds the entries; then
+// the window's run from its action button until every entry is processed.
+bool RunOwnerDialog(std::uint16_t serverId, const CUUID& project, int owner, std::size_t expected,
+                    CRecordingDialogs& dialogs, SRun& run)
+{
+    // The row as a list holds it: without owner and folder links.
+    CRowFiles row(serverId, project, kez::utils::FromUtf8(kProject), kTypeProject, 0, false);
+    dialogs.last = nullptr;
     CDlgActionLog* window =
-        CActionLogWorkerSetOwnerRowFiles::OpenActionLog(serverId, selection, nullptr, &owner, false, nullptr, false);
-    if (!window || window->GetEntryCount() != rows.size()) {
-        std::fprintf(stderr, "the set-owner window did not open with %zu entries\n", rows.size());
+        CActionLogWorkerSetOwnerRowFiles::OpenActionLog(serverId, {&row}, nullptr, nullptr, false, nullptr, false);
+    CDlgOwner* dialog = dialogs.last;
+    if (!window || !dialog) {
+        std::fprintf(stderr, "the set-owner window or its dialog did not open\n");
         if (window)
             window->DestroyWindow();
         return false;
     }
-    return RunWindow(*window, run);
+    bool ok = ChooseOwner(*dialog, owner);
+    if (ok) {
+        dialog->GetWalkCheck().SetCheck(BST_CHECKED);
+        Click(*dialog, CDlgOwner::IDC_CB_APPLY_TO_SUBFOLDERS);
+        ok = dialog->IsWalkOn() && !dialog->IsAutoContinueOn();
+    }
+    if (!ok) {
+        std::fprintf(stderr, "the owner dialog does not offer the owner and the walk\n");
+        window->DestroyWindow();
+        return false;
+    }
+    Settle(0.05);
+
+    kez::bench::CStallWatch stalls;
+    stalls.Start();
+    const auto start = Clock::now();
+    Click(*dialog, CDlgOwner::IDC_PB_SET);
+    ok = WaitFor([&] { return TextOf(dialog->GetStartButton()) == L"Continue..."; }, kTimeout, 5);
+    run.prepare = Since(start);
+    run.prepareStall = stalls.Split();
+    if (!ok) {
+        std::fprintf(stderr, "the owner dialog's walk did not end\n");
+        stalls.Stop();
+        window->DestroyWindow();
+        return false;
+    }
+    const auto added = Clock::now();
+    Click(*dialog, CDlgOwner::IDC_PB_SET);
+    ok = WaitFor([&] { return window->GetEntryCount() >= expected; }, kTimeout, 5);
+    run.add = Since(added);
+    run.addStall = stalls.Split();
+    stalls.Stop();
+    run.entries = window->GetEntryCount();
+    if (!ok || run.entries != expected) {
+        std::fprintf(stderr, "the window holds %zu entries, not %zu\n", run.entries, expected);
+        window->DestroyWindow();
+        return false;
+    }
+    Settle(0.05);
+
+    stalls.Start();
+    const auto action = Clock::now();
+    window->OnAction();
+    const bool ended = WaitFor(
+        [&] {
+            return !window->IsRunning() && window->GetProcessedTotal() == run.entries &&
+                   window->GetCancelButton().IsWindowEnabled();
+        },
+        kTimeout, 5);
+    run.run = Since(action);
+    run.runStall = stalls.Split();
+    stalls.Stop();
+    const std::uint64_t failed = window->GetFailedTotal();
+    if (!ended)
+        std::fprintf(stderr, "the window's run did not end (%zu of %zu entries)\n",
+                     static_cast<std::size_t>(window->GetProcessedTotal()), run.entries);
+    else if (failed != 0)
+        std::fprintf(stderr, "the window failed on %llu of %zu entries\n", static_cast<unsigned long long>(failed),
+                     run.entries);
+    window->DestroyWindow();
+    Settle(0.05);
+    return ended && failed == 0;
 }
 
 struct SFigures
 {
-    std::vector<double> walk, loop, run, runStall;
+    std::vector<double> walk, loop, prepare, prepareStall, add, addStall, run, runStall;
     std::size_t objects = 0;
     std::size_t entries = 0;
 };
 
-bool MeasureRuns(CServer& server, int ownerB, SFigures& f)
+bool MeasureRuns(CServer& server, int ownerB, CRecordingDialogs& dialogs, SFigures& f)
 {
     CKezDbServer& connection = server.Connection();
     const CUUID project = connection.GetUuidFolder((std::string("/") + kProject).c_str());
@@ -365,8 +432,8 @@ bool MeasureRuns(CServer& server, int ownerB, SFigures& f)
         f.objects = objects.size();
 
         SRun run;
-        const auto rows = MakeRows(serverId, project, ownerA, objects);
-        if (!RunGivenOwner(serverId, rows, static_cast<std::uint16_t>(ownerB), run))
+        // The project and every object in it.
+        if (!RunOwnerDialog(serverId, project, ownerB, objects.size() + 1, dialogs, run))
             return false;
         f.entries = run.entries;
         Settle(g_smoke ? 0.2 : 2.0);
@@ -385,26 +452,46 @@ bool MeasureRuns(CServer& server, int ownerB, SFigures& f)
 
         f.walk.push_back(walk);
         f.loop.push_back(loop);
+        f.prepare.push_back(run.prepare);
+        f.prepareStall.push_back(run.prepareStall);
+        f.add.push_back(run.add);
+        f.addStall.push_back(run.addStall);
         f.run.push_back(run.run);
-        f.runStall.push_back(run.stall);
-        std::fprintf(stderr, "run %zu: walk %.1f ms, loop %.1f ms, window %.1f ms, stall %.1f ms\n", round + 1,
-                     walk * 1e3, loop * 1e3, run.run * 1e3, run.stall * 1e3);
+        f.runStall.push_back(run.runStall);
+        std::fprintf(stderr,
+                     "run %zu: walk %.1f ms, preparation %.1f ms (stall %.1f ms), entries added %.1f ms (stall %.1f "
+                     "ms), loop %.1f ms, window %.1f ms (stall %.1f ms)\n",
+                     round + 1, walk * 1e3, run.prepare * 1e3, run.prepareStall * 1e3, run.add * 1e3,
+                     run.addStall * 1e3, loop * 1e3, run.run * 1e3, run.runStall * 1e3);
     }
     return true;
+}
+
+double Worst(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
 }
 
 void ReportFigures(const SFigures& f)
 {
     using kez::bench::Median;
-    std::printf("\nnew owner for a project of %zu objects, median of %zu runs:\n", f.objects, g_runs);
-    ReportBaseline("walk of the project (library, plain structs)", Median(f.walk));
-    ReportBaseline("owner set on every object (library loop)", Median(f.loop));
+    const double walk = Median(f.walk);
     const double loop = Median(f.loop);
+    std::printf("\nnew owner for a project of %zu objects (%zu entries), median of %zu runs:\n", f.objects, f.entries,
+                g_runs);
+    ReportBaseline("walk of the project (library, plain structs)", walk);
+    Report("owner dialog's preparation (Set... to walk's end)", Median(f.prepare), kTargetRatio * walk, "walk", walk);
+    ReportRatio("preparation / walk", Median(f.prepare), walk);
+    std::printf("  %-52s %10.1f ms\n", "entries added (Continue... to the window's list)", Median(f.add) * 1e3);
+    ReportBaseline("owner set on every object (library loop)", loop);
     Report("set-owner window's run of every entry", Median(f.run), kTargetRatio * loop, "loop", loop);
     ReportRatio("window / loop", Median(f.run), loop);
-    std::printf("  %-52s %10zu\n", "entries", f.entries);
-    Report("longest GUI stall while the window runs", Median(f.runStall), kTargetStall, "worst run",
-           *std::max_element(f.runStall.begin(), f.runStall.end()));
+    // Never: the worst run counts.
+    Report("longest GUI stall during the preparation", Worst(f.prepareStall), kTargetStall, "median",
+           Median(f.prepareStall));
+    Report("longest GUI stall while the entries are added", Worst(f.addStall), kTargetStall, "median",
+           Median(f.addStall));
+    Report("longest GUI stall while the window runs", Worst(f.runStall), kTargetStall, "median", Median(f.runStall));
 }
 
 } // namespace
@@ -446,7 +533,11 @@ int main(int argc, char** argv)
         kez::ui::IdleDriver idle(&console.App());
         CServer server;
         ok = ok && server.Open(console.App(), ServerName(), kPort, password, true);
-        ok = ok && MeasureRuns(server, owner, figures);
+        // The application's dialogs, as start-up installs them, keeping the owner dialog.
+        CRecordingDialogs dialogs;
+        kez::actionlog::IPreparationDialogs* previous = kez::actionlog::SetPreparationDialogs(&dialogs);
+        ok = ok && MeasureRuns(server, owner, dialogs, figures);
+        kez::actionlog::SetPreparationDialogs(previous);
         server.Close();
     }
     if (ok)
