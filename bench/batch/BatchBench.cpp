@@ -31,6 +31,7 @@
 
 #include "base/abstractdata/RowFiles.h"
 #include "base/platform/engine/core/ServerConnector.h"
+#include "base/platform/engineapi/UserRecord.h"
 #include "base/platform/kezdbi/KezDbI.h"
 #include "base/platform/kezdbi/VDBFD.h"
 #include "base/platform/kezdbi/VDBFile.h"
@@ -415,7 +416,17 @@ bool MeasureRuns(CServer& server, int ownerB, CRecordingDialogs& dialogs, SFigur
             std::fprintf(stderr, "no session of the work pool\n");
             return false;
         }
-        const double walk = WalkProject(*session, project, objects);
+        double walk = WalkProject(*session, project, objects);
+        // A run cut short leaves objects with the other owner: they get the maker's back.
+        const auto other = [&](const SObject& object) {
+            return object.owner != kez::engine::UserRecord::kAdministrator;
+        };
+        if (walk >= 0 && std::any_of(objects.begin(), objects.end(), other)) {
+            std::fprintf(stderr, "the objects get the Administrator back as their owner...\n");
+            walk = SetOwnerInLoop(*session, project, objects, kez::engine::UserRecord::kAdministrator) < 0
+                       ? -1
+                       : WalkProject(*session, project, objects);
+        }
         pool->Release(&session);
         if (walk < 0)
             return false;
@@ -423,12 +434,8 @@ bool MeasureRuns(CServer& server, int ownerB, CRecordingDialogs& dialogs, SFigur
             std::fprintf(stderr, "the project holds %zu objects, not %zu\n", objects.size(), g_objects);
             return false;
         }
-        // Every object has the owner the last loop gave (the maker's at first).
-        const std::uint32_t ownerA = objects.front().owner;
-        if (ownerA == static_cast<std::uint32_t>(ownerB)) {
-            std::fprintf(stderr, "the objects already belong to %s\n", kOwnerName);
-            return false;
-        }
+        // Every object has the maker's owner, which the loop gives back after each run.
+        const std::uint32_t ownerA = kez::engine::UserRecord::kAdministrator;
         f.objects = objects.size();
 
         SRun run;
