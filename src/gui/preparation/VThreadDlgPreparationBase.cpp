@@ -80,14 +80,34 @@ bool CVThreadDlgPreparationBase::PostToDialog(WPARAM wParam, LPARAM lParam)
 
 bool CVThreadDlgPreparationBase::PostProgressText(const std::wstring& text)
 {
+    const std::uint64_t now = GetTickCount64();
+    {
+        std::lock_guard lock(m_textLock);
+        m_strNewestText = text;
+        m_bTextPending = true;
+        if (m_bTextOnItsWay || (m_ui64LastTextPost != 0 && now - m_ui64LastTextPost < kProgressTextIntervalMs))
+            return true;
+        m_bTextOnItsWay = true;
+        m_ui64LastTextPost = now;
+    }
     SMessageProgress* message = new (std::nothrow) SMessageProgress(text);
-    if (!message)
-        return false;
-    if (!PostToDialog(CDlgPreparationBase::kThreadProgress, reinterpret_cast<LPARAM>(message))) {
+    if (!message || !PostToDialog(CDlgPreparationBase::kThreadProgress, reinterpret_cast<LPARAM>(message))) {
         delete message;
+        std::lock_guard lock(m_textLock);
+        m_bTextOnItsWay = false;
         return false;
     }
     return true;
+}
+
+std::wstring CVThreadDlgPreparationBase::TakeProgressText()
+{
+    std::lock_guard lock(m_textLock);
+    m_bTextOnItsWay = false;
+    if (!m_bTextPending)
+        return {};
+    m_bTextPending = false;
+    return std::move(m_strNewestText);
 }
 
 bool CVThreadDlgPreparationBase::PostResult(DWORD result)
