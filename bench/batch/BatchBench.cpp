@@ -14,11 +14,11 @@
 // - the GUI thread's longest stall during the preparation, while the entries are added and
 //   during the run, in the worst run (target 100 ms).
 //
-// Each run gives the objects a new owner twice, once through the console and back through the
-// loop, so every run changes every object. Idle processing hands the server's change
-// notifications to the console's data as the program's loop does. Runs from --runs=K (default
-// 3), each time figure the median of the runs. The program fails when a target is missed,
-// except with --smoke, which only checks that every measurement completes.
+// Each run gives the objects a new owner twice, once through the console and once through the
+// loop (second in even runs, first in odd ones), so every run changes every object. Idle processing hands the server's
+// change notifications to the console's data as the program's loop does. Runs from --runs=K (default 3), each time
+// figure the median of the runs. The program fails when a target is missed, except with --smoke, which only checks that
+// every measurement completes.
 
 #include "support/BenchConsole.h"
 #include "support/BenchConsoleServer.h"
@@ -438,24 +438,36 @@ bool MeasureRuns(CServer& server, int ownerB, CRecordingDialogs& dialogs, SFigur
         const std::uint32_t ownerA = kez::engine::UserRecord::kAdministrator;
         f.objects = objects.size();
 
+        // The loop goes second in even runs and first in odd ones, so that neither meets the
+        // machine's other work at the same point of every run. Either way the console and the
+        // loop each change every object, and the objects end with the maker's owner.
+        const bool loopFirst = round % 2 == 1;
+        const auto loopTo = [&](std::uint32_t owner) {
+            CKezDbServerBase* borrowed = pool->Acquire(L"bench", serverId, false, &connection, nullptr, nullptr,
+                                                       nullptr, true, CVExecuteSessions::kNoTryLimit);
+            if (!borrowed) {
+                std::fprintf(stderr, "no session of the work pool\n");
+                return -1.0;
+            }
+            const double seconds = SetOwnerInLoop(*borrowed, project, objects, static_cast<int>(owner));
+            pool->Release(&borrowed);
+            Settle(g_smoke ? 0.2 : 2.0);
+            return seconds;
+        };
+        double loop = loopFirst ? loopTo(static_cast<std::uint32_t>(ownerB)) : 0;
+        if (loop < 0)
+            return false;
         SRun run;
         // The project and every object in it.
-        if (!RunOwnerDialog(serverId, project, ownerB, objects.size() + 1, dialogs, run))
+        if (!RunOwnerDialog(serverId, project, loopFirst ? static_cast<int>(ownerA) : ownerB, objects.size() + 1,
+                            dialogs, run))
             return false;
         f.entries = run.entries;
         Settle(g_smoke ? 0.2 : 2.0);
-
-        session = pool->Acquire(L"bench", serverId, false, &connection, nullptr, nullptr, nullptr, true,
-                                CVExecuteSessions::kNoTryLimit);
-        if (!session) {
-            std::fprintf(stderr, "no session of the work pool\n");
-            return false;
-        }
-        const double loop = SetOwnerInLoop(*session, project, objects, static_cast<int>(ownerA));
-        pool->Release(&session);
+        if (!loopFirst)
+            loop = loopTo(ownerA);
         if (loop < 0)
             return false;
-        Settle(g_smoke ? 0.2 : 2.0);
 
         f.walk.push_back(walk);
         f.loop.push_back(loop);
