@@ -100,6 +100,15 @@ bool CVThreadDlgPreparationBase::PostProgressText(const std::wstring& text)
     return true;
 }
 
+void CVThreadDlgPreparationBase::YieldToOthers()
+{
+    const std::uint64_t now = GetTickCount64();
+    if (now - m_ui64LastYield < kYieldIntervalMs)
+        return;
+    Sleep(0);
+    m_ui64LastYield = GetTickCount64();
+}
+
 std::wstring CVThreadDlgPreparationBase::TakeProgressText()
 {
     std::lock_guard lock(m_textLock);
@@ -139,7 +148,7 @@ DWORD CVThreadDlgPreparationBase::DoProcessing()
             result = CDlgPreparationBase::kResultStopped;
             break;
         }
-        Sleep(0);
+        YieldToOthers();
         // The walk appends; only the selected rows are visited here.
         const CRowFiles* row = (*prepared)[i];
         if (row && CDlgPreparationBase::IsFolderOrProject(row->GetType())) {
@@ -193,7 +202,7 @@ bool CVThreadDlgPreparationBase::HandleItem(SEnumTreeContext& context, const VDB
 {
     if (IsStopRequested(nullptr))
         return false;
-    Sleep(0);
+    YieldToOthers();
     const std::wstring name = kez::utils::NarrowToWide(item.name);
     const bool container = CDlgPreparationBase::IsFolderOrProject(item.type);
     if (container) {
@@ -213,7 +222,7 @@ bool CVThreadDlgPreparationBase::HandleItem(SEnumTreeContext& context, const VDB
     }
     if (IsStopRequested(nullptr))
         return false;
-    Sleep(0);
+    YieldToOthers();
     if (!PostProgressText(context.name + L"\\" + name)) {
         context.bError = true;
         return false;
@@ -239,6 +248,6 @@ bool CVThreadDlgPreparationBase::HandleItem(SEnumTreeContext& context, const VDB
     }
     if (IsStopRequested(nullptr))
         return false;
-    Sleep(0);
+    YieldToOthers();
     return true;
 }

@@ -80,6 +80,11 @@ protected:
     virtual std::uint32_t GetEnumRequest() const = 0;
 
 private:
+    // Gives up the processor once kYieldIntervalMs have passed since it last did, so that a
+    // long walk leaves the UI its turns without a system call per item.
+    void YieldToOthers();
+    static constexpr std::uint64_t kYieldIntervalMs = 1;
+
     // Posts until it succeeds or the dialog's window is gone; false then.
     bool PostToDialog(WPARAM wParam, LPARAM lParam);
     bool PostResult(DWORD result);
@@ -94,4 +99,5 @@ private:
     bool m_bTextPending = false;
     bool m_bTextOnItsWay = false;
     std::uint64_t m_ui64LastTextPost = 0;
+    std::uint64_t m_ui64LastYield = 0;
 };
