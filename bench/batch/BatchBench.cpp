@@ -416,7 +416,9 @@ bool MeasureRuns(CServer& server, int ownerB, CRecordingDialogs& dialogs, SFigur
             std::fprintf(stderr, "no session of the work pool\n");
             return false;
         }
+        // A first walk brings the tree into the caches for the timed one and the dialog's.
         double walk = WalkProject(*session, project, objects);
+        walk = walk < 0 ? walk : WalkProject(*session, project, objects);
         // A run cut short leaves objects with the other owner: they get the maker's back.
         const auto other = [&](const SObject& object) {
             return object.owner != kez::engine::UserRecord::kAdministrator;
