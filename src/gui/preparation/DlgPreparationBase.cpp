@@ -57,19 +57,6 @@ ON_WM_CLOSE()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-bool CDlgPreparationBase::SLessByUuid::operator()(const CRowFiles* a, const CRowFiles* b) const
-{
-    return a->GetUUID() < b->GetUUID();
-}
-bool CDlgPreparationBase::SLessByUuid::operator()(const CRowFiles* a, const CUUID& b) const
-{
-    return a->GetUUID() < b;
-}
-bool CDlgPreparationBase::SLessByUuid::operator()(const CUUID& a, const CRowFiles* b) const
-{
-    return a < b->GetUUID();
-}
-
 CDlgPreparationBase::CDlgPreparationBase(CWnd* parent, const UINT* finishedMessage, const std::wstring& singleItemName,
                                          std::vector<CRowFiles*>* prepared, bool suppress)
     : CDialog(0, parent), m_strSingleItemName(singleItemName), m_pPrepared(prepared), m_pParent(parent),
@@ -381,7 +368,7 @@ bool CDlgPreparationBase::AddRegisteredRow(CRowFiles* row, bool exclusive)
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"No row to register!", true);
         return false;
     }
-    if (!m_setRegistered.insert(row).second)
+    if (!m_mapRegistered.emplace(row->GetUUID(), row).second)
         return false;
     if (exclusive) {
         int counter = 0;
@@ -409,8 +396,8 @@ int CDlgPreparationBase::GetValueOfColumnFolderLinkDecrementCtr(const CRowFiles*
 
 CRowFiles* CDlgPreparationBase::FindRegisteredRow(const CUUID& uuid) const
 {
-    const auto found = m_setRegistered.find(uuid);
-    return found == m_setRegistered.end() ? nullptr : *found;
+    const auto found = m_mapRegistered.find(uuid);
+    return found == m_mapRegistered.end() ? nullptr : found->second;
 }
 
 // ---- Thread ----
@@ -557,7 +544,7 @@ void CDlgPreparationBase::OnClose()
 
 void CDlgPreparationBase::Finish(bool goOn)
 {
-    m_setRegistered.clear();
+    m_mapRegistered.clear();
     if (m_pParent && m_pParent->GetSafeHwnd() && m_uiFinishedMessage != 0)
         ::PostMessageW(m_pParent->GetSafeHwnd(), m_uiFinishedMessage, goOn ? 1 : 0, 0);
     DestroyWindow();

@@ -32,8 +32,8 @@
 #include "gui/preferences/PageControls.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -97,7 +97,7 @@ public:
     bool AddRegisteredRow(CRowFiles* row, bool exclusive);
     static int GetValueOfColumnFolderLinkDecrementCtr(const CRowFiles* row);
     CRowFiles* FindRegisteredRow(const CUUID& uuid) const;
-    std::size_t GetRegisteredCount() const { return m_setRegistered.size(); }
+    std::size_t GetRegisteredCount() const { return m_mapRegistered.size(); }
 
     // Stops the walk (Cancel disabled); with wait also waits for the thread's end.
     void DoStopThread(bool wait);
@@ -192,14 +192,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    struct SLessByUuid
-    {
-        using is_transparent = void;
-        bool operator()(const CRowFiles* a, const CRowFiles* b) const;
-        bool operator()(const CRowFiles* a, const CUUID& b) const;
-        bool operator()(const CUUID& a, const CRowFiles* b) const;
-    };
-
     void CreateCommonControls();
     void RunFirstPass(bool exclusive);
     void EnableClose(bool enable) { m_bCloseEnabled = enable; }
@@ -220,7 +212,8 @@ private:
     bool m_bCloseEnabled = true;
     bool m_bCreated = false;
     bool m_bStopRequested = false;
-    std::set<CRowFiles*, SLessByUuid> m_setRegistered;
+    // By the row's UUID, kept beside the row so that a look-up reads no column.
+    std::map<CUUID, CRowFiles*> m_mapRegistered;
 
     CCheckButton m_chkExclusive;
     CCheckButton m_chkWalk;
