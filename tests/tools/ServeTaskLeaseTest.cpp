@@ -128,10 +128,10 @@ TEST(ServeTaskLease, AServedServersShutdownTaskRunsWithNoClientConnected)
 
     // The task is written by a console of this process that is gone before it is due; no client
     // ever reaches serve.
-    const std::int64_t at = Now() + 2;
+    std::int64_t at = 0;
     {
         CVDBConstants::DBERROR error;
-        ASSERT_TRUE(kez::test::WriteShutdownTaskAndLeave(kServer, at, 1, error)) << error.GetText();
+        ASSERT_TRUE(kez::test::WriteShutdownTaskInAndLeave(kServer, 2, 1, error, &at)) << error.GetText();
     }
     EXPECT_EQ(kez::test::TaskRunsDone(database), 0);
 

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -101,9 +102,10 @@ inline bool WriteShutdownTask(kez::engine::IServerEngine& engine, kez::engine::S
 }
 
 // Writes the shutdown task through a console of this process that logs in as the administrator
-// and is gone again before this returns, so no client of a serve ever reaches it.
-inline bool WriteShutdownTaskAndLeave(const std::string& server, std::int64_t at, unsigned lead,
-                                      CVDBConstants::DBERROR& error)
+// and is gone again before this returns, so no client of a serve ever reaches it. dueAt gives
+// the task's time once the console is logged in.
+template <typename DueAt>
+bool WriteShutdownTaskAndLeaveDue(const std::string& server, DueAt dueAt, unsigned lead, CVDBConstants::DBERROR& error)
 {
     std::shared_ptr<kez::engine::IServerEngine> console;
     kez::engine::SessionId session = 0;
@@ -112,9 +114,32 @@ inline bool WriteShutdownTaskAndLeave(const std::string& server, std::int64_t at
         return false;
     kez::engine::UserRecord user;
     const bool written = console->Login(session, "Administrator", kAdminPassword, user, error) &&
-                         WriteShutdownTask(*console, session, at, lead, error);
+                         WriteShutdownTask(*console, session, dueAt(), lead, error);
     console->CloseSession(session, true);
     return written;
+}
+
+inline bool WriteShutdownTaskAndLeave(const std::string& server, std::int64_t at, unsigned lead,
+                                      CVDBConstants::DBERROR& error)
+{
+    return WriteShutdownTaskAndLeaveDue(
+        server, [at] { return at; }, lead, error);
+}
+
+// Due seconds after the console's login, however long the login took on a busy machine; *at
+// gets the task's time.
+inline bool WriteShutdownTaskInAndLeave(const std::string& server, std::int64_t seconds, unsigned lead,
+                                        CVDBConstants::DBERROR& error, std::int64_t* at = nullptr)
+{
+    return WriteShutdownTaskAndLeaveDue(
+        server,
+        [seconds, at] {
+            const std::int64_t due = static_cast<std::int64_t>(std::time(nullptr)) + seconds;
+            if (at)
+                *at = due;
+            return due;
+        },
+        lead, error);
 }
 
 } // namespace kez::test

@@ -135,9 +135,7 @@ TEST_F(TwoServesTest, OneServeHoldsTheLeaseAndItsKillMovesItToTheOtherThatRunsTh
         // Written by a console of this process that is gone before the first serve is killed, so
         // only the second serve can take the lease over.
         CVDBConstants::DBERROR error;
-        ASSERT_TRUE(
-            kez::test::WriteShutdownTaskAndLeave(kServer, static_cast<std::int64_t>(std::time(nullptr)) + 3, 1, error))
-            << error.GetText();
+        ASSERT_TRUE(kez::test::WriteShutdownTaskInAndLeave(kServer, 3, 1, error)) << error.GetText();
     }
 
     // Killed while it holds the lease, before the warning is due.
