@@ -447,9 +447,11 @@ LRESULT CDlgPreparationBase::OnThreadMessage(WPARAM wParam, LPARAM lParam)
     }
     case kThreadProgress: {
         std::unique_ptr<CDynamicCastEnabler> object(reinterpret_cast<CDynamicCastEnabler*>(lParam));
-        if (auto* message = dynamic_cast<CVThreadDlgPreparationBase::SMessageProgress*>(object.get()))
-            m_stProgress.SetWindowTextW(message->m_strText.c_str());
-        else
+        if (auto* message = dynamic_cast<CVThreadDlgPreparationBase::SMessageProgress*>(object.get())) {
+            // The thread's newest text; the message's own when the thread is gone.
+            const std::wstring newest = m_pThread ? m_pThread->TakeProgressText() : std::wstring();
+            m_stProgress.SetWindowTextW(newest.empty() ? message->m_strText.c_str() : newest.c_str());
+        } else
             KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"Not a progress message!", true);
         break;
     }
@@ -460,6 +462,9 @@ LRESULT CDlgPreparationBase::OnThreadMessage(WPARAM wParam, LPARAM lParam)
         }
         if (m_pThread->GetThreadHandle())
             WaitForSingleObject(m_pThread->GetThreadHandle(), INFINITE);
+        // The last texts of the walk may have come after its last message.
+        if (const std::wstring newest = m_pThread->TakeProgressText(); !newest.empty())
+            m_stProgress.SetWindowTextW(newest.c_str());
         delete m_pThread;
         m_pThread = nullptr;
         m_bStopRequested = false;

@@ -80,14 +80,43 @@ bool CVThreadDlgPreparationBase::PostToDialog(WPARAM wParam, LPARAM lParam)
 
 bool CVThreadDlgPreparationBase::PostProgressText(const std::wstring& text)
 {
+    const std::uint64_t now = GetTickCount64();
+    {
+        std::lock_guard lock(m_textLock);
+        m_strNewestText = text;
+        m_bTextPending = true;
+        if (m_bTextOnItsWay || (m_ui64LastTextPost != 0 && now - m_ui64LastTextPost < kProgressTextIntervalMs))
+            return true;
+        m_bTextOnItsWay = true;
+        m_ui64LastTextPost = now;
+    }
     SMessageProgress* message = new (std::nothrow) SMessageProgress(text);
-    if (!message)
-        return false;
-    if (!PostToDialog(CDlgPreparationBase::kThreadProgress, reinterpret_cast<LPARAM>(message))) {
+    if (!message || !PostToDialog(CDlgPreparationBase::kThreadProgress, reinterpret_cast<LPARAM>(message))) {
         delete message;
+        std::lock_guard lock(m_textLock);
+        m_bTextOnItsWay = false;
         return false;
     }
     return true;
+}
+
+void CVThreadDlgPreparationBase::YieldToOthers()
+{
+    const std::uint64_t now = GetTickCount64();
+    if (now - m_ui64LastYield < kYieldIntervalMs)
+        return;
+    Sleep(0);
+    m_ui64LastYield = GetTickCount64();
+}
+
+std::wstring CVThreadDlgPreparationBase::TakeProgressText()
+{
+    std::lock_guard lock(m_textLock);
+    m_bTextOnItsWay = false;
+    if (!m_bTextPending)
+        return {};
+    m_bTextPending = false;
+    return std::move(m_strNewestText);
 }
 
 bool CVThreadDlgPreparationBase::PostResult(DWORD result)
@@ -119,7 +148,7 @@ DWORD CVThreadDlgPreparationBase::DoProcessing()
             result = CDlgPreparationBase::kResultStopped;
             break;
         }
-        Sleep(0);
+        YieldToOthers();
         // The walk appends; only the selected rows are visited here.
         const CRowFiles* row = (*prepared)[i];
         if (row && CDlgPreparationBase::IsFolderOrProject(row->GetType())) {
@@ -173,7 +202,7 @@ bool CVThreadDlgPreparationBase::HandleItem(SEnumTreeContext& context, const VDB
 {
     if (IsStopRequested(nullptr))
         return false;
-    Sleep(0);
+    YieldToOthers();
     const std::wstring name = kez::utils::NarrowToWide(item.name);
     const bool container = CDlgPreparationBase::IsFolderOrProject(item.type);
     if (container) {
@@ -193,7 +222,7 @@ bool CVThreadDlgPreparationBase::HandleItem(SEnumTreeContext& context, const VDB
     }
     if (IsStopRequested(nullptr))
         return false;
-    Sleep(0);
+    YieldToOthers();
     if (!PostProgressText(context.name + L"\\" + name)) {
         context.bError = true;
         return false;
@@ -219,6 +248,6 @@ bool CVThreadDlgPreparationBase::HandleItem(SEnumTreeContext& context, const VDB
     }
     if (IsStopRequested(nullptr))
         return false;
-    Sleep(0);
+    YieldToOthers();
     return true;
 }

@@ -17,6 +17,7 @@
 #include "base/utilities/VThreadStopper.h"
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 class CDlgPreparationBase;
@@ -61,8 +62,15 @@ public:
     void DoStopThread() override;
     void WaitForThreadEnd() override;
 
-    // Posts the text (wParam 2); false when it could not.
+    // The newest text is kept for the dialog; a message (wParam 2) goes only when none is on
+    // its way and kProgressTextIntervalMs have passed since the last, so a walk of many small
+    // items neither floods the dialog's queue nor relays out the text per item. False when no
+    // message could be made or posted.
     bool PostProgressText(const std::wstring& text);
+    // The newest text since the last call, for the dialog; empty when none came. The next
+    // text may post again.
+    std::wstring TakeProgressText();
+    static constexpr std::uint64_t kProgressTextIntervalMs = 20;
     static bool EnumTreeCallback(const char* folderPath, const VDBFD* record, void* context);
 
     CDlgPreparationBase* GetDialog() const { return m_pDialog; }
@@ -72,6 +80,11 @@ protected:
     virtual std::uint32_t GetEnumRequest() const = 0;
 
 private:
+    // Gives up the processor once kYieldIntervalMs have passed since it last did, so that a
+    // long walk leaves the UI its turns without a system call per item.
+    void YieldToOthers();
+    static constexpr std::uint64_t kYieldIntervalMs = 1;
+
     // Posts until it succeeds or the dialog's window is gone; false then.
     bool PostToDialog(WPARAM wParam, LPARAM lParam);
     bool PostResult(DWORD result);
@@ -81,4 +94,10 @@ private:
     bool HandleItem(SEnumTreeContext& context, const VDBFD& item);
 
     CDlgPreparationBase* m_pDialog;
+    std::mutex m_textLock;
+    std::wstring m_strNewestText;
+    bool m_bTextPending = false;
+    bool m_bTextOnItsWay = false;
+    std::uint64_t m_ui64LastTextPost = 0;
+    std::uint64_t m_ui64LastYield = 0;
 };

@@ -1,6 +1,8 @@
 #include "gui/preparation/DlgOwner.h"
 #include "gui/preparation/PreparationFixture.h"
 
+#include "base/platform/kezdbi/VDBFD.h"
+
 #include <map>
 
 namespace kez::preparation::test {
@@ -59,6 +61,18 @@ protected:
     bool WaitFinished()
     {
         return kez::ui::test::RunLoopUntil([&] { return !parent.finished.empty(); }, 15000);
+    }
+    // The name of the folder's child that the server enumerates last.
+    std::wstring LastChildOf(const CUUID& folder) const
+    {
+        std::string last;
+        const auto keep = [](const char*, const VDBFD* record, void* data) {
+            if (record)
+                *static_cast<std::string*>(data) = record->name;
+            return true;
+        };
+        connection->EnumTree(folder, +keep, &last, eRequestName | eRequestType);
+        return Wide(last.c_str());
     }
     // Name -> counter of every prepared row.
     std::map<std::wstring, int> Outcome() const
@@ -227,6 +241,10 @@ TEST_F(DlgOwnerWalkTest, AWalkWithoutAutoContinueWaitsForContinue)
         EXPECT_EQ(found, 5u);
         // The bar's range is the number of selected rows.
         EXPECT_EQ(dialog->GetProgressBar().GetPos(), 1);
+        // However the texts were coalesced, the walk's last item shows.
+        std::wstring shown;
+        dialog->GetProgressText().GetWindowText(shown);
+        EXPECT_EQ(shown, L"A\\" + LastChildOf(a));
         if (goOn)
             dialog->OnClickedPbSetOrContinue();
         else
