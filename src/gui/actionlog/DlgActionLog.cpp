@@ -602,8 +602,10 @@ void CDlgActionLog::AddEntries(std::vector<CRow*> rows)
         unsigned number = 0;
         for (CRow*& row : rows) {
             ++number;
-            if (m_pWorker->IsProgressUpdateDue(number, kProgressUpdateStep, 1))
+            if (m_pWorker->IsProgressUpdateDue(number, kProgressUpdateStep, 1)) {
                 m_pWorker->SetProgressLine(L"Adding item " + Number(number) + L" of " + Number(total));
+                m_pWorker->SetProgressPos(static_cast<int>(number));
+            }
             if (!row)
                 continue;
             bool duplicate = false;
@@ -617,7 +619,6 @@ void CDlgActionLog::AddEntries(std::vector<CRow*> rows)
             if (duplicate) {
                 notInserted.push_back(row);
                 row = nullptr;
-                m_pWorker->SetProgressPos(static_cast<int>(number));
                 continue;
             }
             auto* entry = new CRowForActionLog(row);
@@ -637,8 +638,8 @@ void CDlgActionLog::AddEntries(std::vector<CRow*> rows)
             entry->SetStatus(eNotProcessed);
             if (!m_lcEntries.InsertRow(entry, false))
                 delete entry;
-            m_pWorker->SetProgressPos(static_cast<int>(number));
         }
+        m_pWorker->SetProgressPos(static_cast<int>(total));
     }
     rows.clear();
     m_pWorker->HideProgress();
