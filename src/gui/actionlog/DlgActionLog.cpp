@@ -36,6 +36,7 @@
 #include <ctime>
 #include <thread>
 #include <typeinfo>
+#include <utility>
 
 namespace {
 
@@ -159,6 +160,9 @@ void CDlgActionLog::CRowForActionLog::SetText(std::int32_t columnId, const std::
 const UINT CDlgActionLog::m_stcuiMessageIdModelessPreparationFinished =
     ::RegisterWindowMessageW(L"CDlgActionLog::m_stcuiMessageIdModelessPreparationFinished");
 
+const UINT CDlgActionLog::m_stcuiMessageIdAddNextSlice =
+    ::RegisterWindowMessageW(L"CDlgActionLog::m_stcuiMessageIdAddNextSlice");
+
 UINT CDlgActionLog::GetMessageIdModelessPreparationFinished()
 {
     return m_stcuiMessageIdModelessPreparationFinished;
@@ -187,6 +191,7 @@ ON_NOTIFY(NM_RCLICK, IDC_LC_ENTRIES, &CDlgActionLog::OnListRightClick)
 ON_NOTIFY(NM_DBLCLK, IDC_LC_ENTRIES, &CDlgActionLog::OnListDoubleClick)
 ON_REGISTERED_MESSAGE(CDlgActionLog::m_stcuiMessageIdModelessPreparationFinished,
                       &CDlgActionLog::OnModelessPreparationFinishedMessage)
+ON_REGISTERED_MESSAGE(CDlgActionLog::m_stcuiMessageIdAddNextSlice, &CDlgActionLog::OnAddNextSliceMessage)
 END_MESSAGE_MAP()
 
 // ---- Life ----
@@ -206,6 +211,7 @@ CDlgActionLog::CDlgActionLog(const SActionLogParams& params, CActionLogWorkerBas
 
 CDlgActionLog::~CDlgActionLog()
 {
+    DropPendingEntries();
     m_lcEntries.DeleteAllRows(false, false);
 }
 
@@ -587,68 +593,119 @@ void CDlgActionLog::AddEntries(std::vector<CRow*> rows)
         destroy(rows);
         return;
     }
-    const std::wstring actionText = ActionButtonTextForMode();
-    const auto total = static_cast<unsigned>(std::min<std::size_t>(rows.size(), UINT_MAX));
-    m_pWorker->ShowProgress(L"Adding items to the Action Log...", total);
+    const auto count = static_cast<unsigned>(std::min<std::size_t>(rows.size(), UINT_MAX));
+    if (IsAddingEntries()) {
+        // The rows wait behind the slices still to come.
+        m_uiAddTotal = static_cast<unsigned>(std::min<std::uint64_t>(std::uint64_t{m_uiAddTotal} + count, UINT_MAX));
+        m_deqPendingBatches.push_back(SPendingBatch{std::move(rows), 0, std::nullopt});
+        m_pWorker->ShowProgress(L"Adding items to the Action Log...", m_uiAddTotal);
+        m_pWorker->SetProgressPos(static_cast<int>(m_uiAddNumber));
+        return;
+    }
+    m_uiAddBefore = before;
+    m_uiAddNumber = 0;
+    m_uiAddTotal = count;
+    m_pWorker->ShowProgress(L"Adding items to the Action Log...", m_uiAddTotal);
+    m_deqPendingBatches.push_back(SPendingBatch{std::move(rows), 0, std::nullopt});
+    AddNextSlice();
+}
 
+void CDlgActionLog::AddNextSlice()
+{
     std::vector<std::int32_t> workerIds;
     for (const auto& [id, column] : m_lcEntries.GetColumnDefinitions()) {
         if (!IsOwnColumn(id))
             workerIds.push_back(id);
     }
-    std::vector<CRow*> notInserted;
     {
         std::lock_guard rowLock(m_lcEntries.GetRowLock());
-        unsigned number = 0;
-        for (CRow*& row : rows) {
-            ++number;
-            if (m_pWorker->IsProgressUpdateDue(number, kProgressUpdateStep, 1))
-                m_pWorker->SetProgressLine(L"Adding item " + Number(number) + L" of " + Number(total));
-            if (!row)
-                continue;
-            bool duplicate = false;
-            if (m_Params.m_bSkipDuplicates && before != 0) {
-                for (std::size_t i = 0; i < before && !duplicate; ++i) {
-                    const CRowForActionLog* entry = GetEntryAt(i);
-                    const CRow* item = entry ? entry->GetItem() : nullptr;
-                    duplicate = item && row->IsEqualInKey(*item, item->GetUniqueKey());
+        std::size_t added = 0;
+        while (!m_deqPendingBatches.empty() && added < kEntriesPerSlice) {
+            SPendingBatch& batch = m_deqPendingBatches.front();
+            if (!batch.before)
+                batch.before = m_lcEntries.GetRowCount();
+            const std::size_t before = std::min(*batch.before, m_lcEntries.GetRowCount());
+            for (; batch.next < batch.rows.size() && added < kEntriesPerSlice; ++added) {
+                CRow* row = std::exchange(batch.rows[batch.next++], nullptr);
+                ++m_uiAddNumber;
+                if (m_pWorker->IsProgressUpdateDue(m_uiAddNumber, kProgressUpdateStep, 1)) {
+                    m_pWorker->SetProgressLine(L"Adding item " + Number(m_uiAddNumber) + L" of " +
+                                               Number(m_uiAddTotal));
+                    m_pWorker->SetProgressPos(static_cast<int>(m_uiAddNumber));
                 }
+                if (!row)
+                    continue;
+                bool duplicate = false;
+                if (m_Params.m_bSkipDuplicates && before != 0) {
+                    for (std::size_t i = 0; i < before && !duplicate; ++i) {
+                        const CRowForActionLog* entry = GetEntryAt(i);
+                        const CRow* item = entry ? entry->GetItem() : nullptr;
+                        duplicate = item && row->IsEqualInKey(*item, item->GetUniqueKey());
+                    }
+                }
+                if (duplicate) {
+                    m_vecNotInserted.push_back(row);
+                    continue;
+                }
+                auto* entry = new CRowForActionLog(row);
+                entry->AddItemReferences(workerIds);
+                if (m_Params.m_bStatusColumn) {
+                    entry->SetText(eColStatus, L"not yet processed!");
+                    entry->SetText(eColInfo, std::wstring());
+                } else {
+                    entry->SetText(eColInfo, L"Not yet processed!");
+                }
+                entry->SetText(eColErrorCode, std::wstring());
+                for (const std::int32_t id : {eColProgress, eColProgressInfo, eColRemaining}) {
+                    if (m_lcEntries.GetColumn(id))
+                        entry->SetText(id, std::wstring());
+                }
+                entry->SetStatus(eNotProcessed);
+                if (!m_lcEntries.InsertRow(entry, false))
+                    delete entry;
             }
-            if (duplicate) {
-                notInserted.push_back(row);
-                row = nullptr;
-                m_pWorker->SetProgressPos(static_cast<int>(number));
-                continue;
-            }
-            auto* entry = new CRowForActionLog(row);
-            row = nullptr;
-            entry->AddItemReferences(workerIds);
-            if (m_Params.m_bStatusColumn) {
-                entry->SetText(eColStatus, L"not yet processed!");
-                entry->SetText(eColInfo, std::wstring());
-            } else {
-                entry->SetText(eColInfo, L"Not yet processed!");
-            }
-            entry->SetText(eColErrorCode, std::wstring());
-            for (const std::int32_t id : {eColProgress, eColProgressInfo, eColRemaining}) {
-                if (m_lcEntries.GetColumn(id))
-                    entry->SetText(id, std::wstring());
-            }
-            entry->SetStatus(eNotProcessed);
-            if (!m_lcEntries.InsertRow(entry, false))
-                delete entry;
-            m_pWorker->SetProgressPos(static_cast<int>(number));
+            if (batch.next == batch.rows.size())
+                m_deqPendingBatches.pop_front();
         }
     }
-    rows.clear();
+    if (IsAddingEntries()) {
+        PostMessage(m_stcuiMessageIdAddNextSlice, 0, 0);
+        return;
+    }
+    m_pWorker->SetProgressPos(static_cast<int>(m_uiAddTotal));
+    FinishAdding();
+}
+
+LRESULT CDlgActionLog::OnAddNextSliceMessage(WPARAM, LPARAM)
+{
+    if (IsAddingEntries() && m_pWorker)
+        AddNextSlice();
+    return 0;
+}
+
+void CDlgActionLog::FinishAdding()
+{
+    // Closing may delete the window: nothing below touches it after OnClose.
+    std::vector<CRow*> notInserted = std::move(m_vecNotInserted);
+    m_vecNotInserted.clear();
+    const auto destroy = [](std::vector<CRow*>& list) {
+        for (CRow* row : list)
+            delete row;
+        list.clear();
+    };
     m_pWorker->HideProgress();
+    const std::size_t before = m_uiAddBefore;
     const std::size_t count = m_lcEntries.GetRowCount();
     m_lcEntries.SetItemCountEx(static_cast<int>(std::min<std::size_t>(count, INT_MAX)), LVSICF_NOINVALIDATEALL);
 
     if (count == before) {
-        if (count == 0 && m_Params.m_bCreateHidden)
+        if (count == 0 && m_Params.m_bCreateHidden) {
+            destroy(notInserted);
             OnClose();
+            return;
+        }
     } else {
+        const std::wstring actionText = ActionButtonTextForMode();
         BringToForeground();
         if (!m_bProgressBarCreated) {
             m_StatusBar.SetText(EntriesToBeProcessedText(count).c_str(), 0, 0);
@@ -676,6 +733,24 @@ void CDlgActionLog::AddEntries(std::vector<CRow*> rows)
     destroy(notInserted);
 }
 
+void CDlgActionLog::DropPendingEntries()
+{
+    const bool adding = IsAddingEntries();
+    {
+        std::lock_guard rowLock(m_lcEntries.GetRowLock());
+        for (SPendingBatch& batch : m_deqPendingBatches) {
+            for (std::size_t i = batch.next; i < batch.rows.size(); ++i)
+                delete batch.rows[i];
+        }
+        m_deqPendingBatches.clear();
+    }
+    for (CRow* row : m_vecNotInserted)
+        delete row;
+    m_vecNotInserted.clear();
+    if (adding && m_pWorker)
+        m_pWorker->HideProgress();
+}
+
 void CDlgActionLog::ShowNotInserted(const std::vector<CRow*>& rows)
 {
     const CActionLogWorkerNotInserted prototype(m_pWorker.get());
@@ -698,7 +773,7 @@ void CDlgActionLog::UpdateCountsText()
 
 bool CDlgActionLog::DestroyIfHiddenAndEmpty()
 {
-    if (!m_Params.m_bCreateHidden || IsRunning() || m_uiTimerEndOfRun || IsWindowVisible() ||
+    if (!m_Params.m_bCreateHidden || IsRunning() || m_uiTimerEndOfRun || IsAddingEntries() || IsWindowVisible() ||
         m_lcEntries.GetRowCount() != 0)
         return false;
     OnClose();
@@ -736,6 +811,8 @@ void CDlgActionLog::RemoveSelectedEntries()
         AfxMessageBox(L"Please stop the action first before removing selected entries!", MB_OK);
         return;
     }
+    if (IsAddingEntries())
+        return;
     std::vector<std::uint64_t> selected;
     for (int index = m_lcEntries.GetNextItem(-1, LVNI_SELECTED); index >= 0;
          index = m_lcEntries.GetNextItem(index, LVNI_SELECTED))
@@ -781,7 +858,7 @@ void CDlgActionLog::ShowContextMenu()
     CMenu menu;
     if (!menu.CreatePopupMenu())
         return;
-    if (!IsRunning() && !m_uiTimerEndOfRun) {
+    if (!IsRunning() && !m_uiTimerEndOfRun && !IsAddingEntries()) {
         if (!m_Params.m_bNoRemove)
             menu.AppendMenu(MF_STRING | (m_lcEntries.GetSelectedCount() ? 0u : MF_GRAYED), kCommandRemoveSelected,
                             L"Remove selected items\tDel");
@@ -895,7 +972,8 @@ LRESULT CDlgActionLog::OnModelessPreparationFinishedMessage(WPARAM wParam, LPARA
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The preparation message carries an unexpected parameter!", true);
     if (m_pWorker)
         m_pWorker->OnModelessPreparationFinished(wParam == 0);
-    if (wParam == 0 && m_Params.m_bCreateHidden && !IsRunning() && !IsWindowVisible() && m_lcEntries.GetRowCount() == 0)
+    if (wParam == 0 && m_Params.m_bCreateHidden && !IsRunning() && !IsAddingEntries() && !IsWindowVisible() &&
+        m_lcEntries.GetRowCount() == 0)
         OnClose();
     return 0;
 }
@@ -966,6 +1044,7 @@ void CDlgActionLog::OnClose()
 void CDlgActionLog::OnDestroy()
 {
     ShowWindow(SW_HIDE);
+    DropPendingEntries();
     if (IsRunning()) {
         m_bAborted = true;
         m_strAbortReason = L"Aborted because action log window gets destroyed!";
@@ -1010,7 +1089,8 @@ void CDlgActionLog::OnAction()
         m_bStop = true;
         return;
     }
-    if (m_uiTimerEndOfRun || !m_pWorker || !GetSafeHwnd())
+    // Entries still being added wait for their last slice, which enables the button.
+    if (m_uiTimerEndOfRun || !m_pWorker || !GetSafeHwnd() || IsAddingEntries())
         return;
     m_bStop = false;
     m_bAborted = false;

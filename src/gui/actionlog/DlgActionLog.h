@@ -29,8 +29,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,9 @@ public:
     static constexpr UINT_PTR kTimerAutoClose = 2;
     static constexpr UINT_PTR kTimerEndOfRun = 3;
     static constexpr UINT_PTR kTimerRunDisplay = 4;
+    // AddEntries adds at most this many rows at once; the rest follow as that many per turn
+    // of the event loop.
+    static constexpr std::size_t kEntriesPerSlice = 5000;
 
     // The window's own columns.
     enum EColumn : std::int32_t
@@ -145,7 +150,12 @@ public:
     static std::string GetWorkerTypeName(const CActionLogWorkerBase& worker);
 
     // Takes the entry rows over; see the message texts in the definition for refusals.
+    // Rows beyond the first slice are added on later turns of the event loop; a call
+    // meanwhile queues its rows behind them. The action button, the start-immediately start
+    // and the other steps after adding wait for the last slice.
     void AddEntries(std::vector<CRow*> rows);
+    // Rows of AddEntries calls are still waiting to become entries.
+    bool IsAddingEntries() const { return !m_deqPendingBatches.empty(); }
     // Closes a window created hidden that is idle, invisible and empty; whether it did.
     bool DestroyIfHiddenAndEmpty();
     // The current entry's Info or Error code text; nothing between entries. Any thread.
@@ -213,6 +223,7 @@ protected:
     void OnListRightClick(NMHDR* pNMHDR, LRESULT* pResult);
     void OnListDoubleClick(NMHDR* pNMHDR, LRESULT* pResult);
     LRESULT OnModelessPreparationFinishedMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnAddNextSliceMessage(WPARAM wParam, LPARAM lParam);
     void OnCancel() override;
     void OnOK() override;
     void PostNcDestroy() override;
@@ -225,6 +236,17 @@ private:
         std::int32_t id;
         SVListCtrlColumnADInfo text;
     };
+    // The rows of one AddEntries call that are not entries yet (owned up to next).
+    struct SPendingBatch
+    {
+        std::vector<CRow*> rows;
+        std::size_t next = 0;
+        // The entry count when the batch's first row was reached: duplicates are looked
+        // for among the entries before it.
+        std::optional<std::size_t> before;
+    };
+
+    static const UINT m_stcuiMessageIdAddNextSlice;
 
     static DWORD Action(LPVOID window);
     bool ProcessEntries();
@@ -237,6 +259,12 @@ private:
     void SetStatusBarParts();
     void UpdateCountsText();
     void RemoveSelectedEntries();
+    // Adds up to kEntriesPerSlice pending rows; posts for the next slice while rows remain,
+    // otherwise runs the steps after adding.
+    void AddNextSlice();
+    void FinishAdding();
+    // Deletes the rows still waiting to be added and the refused duplicates.
+    void DropPendingEntries();
     // Lists the rows refused as duplicates in the informational window; they stay the caller's.
     void ShowNotInserted(const std::vector<CRow*>& rows);
     void ShowContextMenu();
@@ -279,6 +307,13 @@ private:
     bool m_bEndProcessingDue = false;
     CActionLogFile m_LogFile;
     std::vector<SLogColumn> m_vecLogColumns;
+    // Adding in slices: the waiting batches, the refused duplicates so far, the entry count
+    // before the first batch, and the rows reached of all the batches' rows.
+    std::deque<SPendingBatch> m_deqPendingBatches;
+    std::vector<CRow*> m_vecNotInserted;
+    std::size_t m_uiAddBefore = 0;
+    unsigned m_uiAddNumber = 0;
+    unsigned m_uiAddTotal = 0;
     std::wstring m_strLayoutKey;
     std::atomic<CRowForActionLog*> m_pCurrentEntry{nullptr};
     // The index of m_pCurrentEntry; -1 between entries.

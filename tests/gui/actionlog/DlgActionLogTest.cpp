@@ -909,5 +909,118 @@ TEST_F(DlgActionLogTest, TheDuplicatesWorkerReportsWhatItCannotUse)
     Reports().Reset();
 }
 
+std::vector<int> IdRange(int first, std::size_t count)
+{
+    std::vector<int> ids(count);
+    for (std::size_t i = 0; i < count; ++i)
+        ids[i] = first + static_cast<int>(i);
+    return ids;
+}
+
+constexpr std::size_t kSlice = CDlgActionLog::kEntriesPerSlice;
+
+TEST_F(DlgActionLogTest, LargeBatchesAreAddedInSlicesAndEnableTheButtonAfterTheLast)
+{
+    struct Case
+    {
+        const char* name;
+        std::size_t rows;
+    };
+    const Case cases[] = {
+        {"below one slice", 3},
+        {"exactly one slice", kSlice},
+        {"several slices", 2 * kSlice + 7},
+    };
+    std::uint16_t server = 10;
+    for (const Case& c : cases) {
+        CDlgActionLog* window = Open(IdRange(1, c.rows), Params(), server++, false);
+        ASSERT_NE(window, nullptr) << c.name;
+        const bool sliced = c.rows > kSlice;
+        // The first slice is there at once; a batch that fits is complete with its button.
+        EXPECT_EQ(window->GetEntryCount(), std::min(c.rows, kSlice)) << c.name;
+        EXPECT_EQ(window->IsAddingEntries(), sliced) << c.name;
+        EXPECT_EQ(window->GetActionButton().IsWindowEnabled() != FALSE, !sliced) << c.name;
+        if (sliced) {
+            // Each turn of the loop adds one slice more.
+            ASSERT_TRUE(RunLoopUntil([&] { return window->GetEntryCount() > kSlice; })) << c.name;
+            EXPECT_EQ(window->GetEntryCount() % kSlice, 0u) << c.name;
+        }
+        ASSERT_TRUE(RunLoopUntil([&] { return !window->IsAddingEntries(); })) << c.name;
+        EXPECT_EQ(EntryIds(*window), IdRange(1, c.rows)) << c.name;
+        EXPECT_TRUE(window->GetActionButton().IsWindowEnabled()) << c.name;
+        EXPECT_EQ(TextOf(window->GetActionButton()), L"&Test") << c.name;
+        EXPECT_EQ(window->GetStatusText(0), std::to_wstring(c.rows) + L" entries to be processed.") << c.name;
+        EXPECT_EQ(m_control->begins.load(), 0) << c.name;
+        window->DestroyWindow();
+    }
+}
+
+TEST_F(DlgActionLogTest, AStartImmediatelyWindowStartsAfterTheLastSlice)
+{
+    SActionLogParams params = Params();
+    params.m_bStartImmediately = true;
+    const std::size_t rows = kSlice + 1;
+    CDlgActionLog* window = Open(IdRange(1, rows), params);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->IsRunning());
+    EXPECT_EQ(m_control->begins.load(), 0);
+    // Starting by hand waits for the slices too.
+    window->OnAction();
+    EXPECT_EQ(m_control->begins.load(), 0);
+    ASSERT_TRUE(WaitForRunEnd(*window, 1));
+    EXPECT_EQ(m_control->begins.load(), 1);
+    EXPECT_EQ(m_control->Processed(), IdRange(1, rows));
+}
+
+TEST_F(DlgActionLogTest, RowsAddedDuringSlicingFollowTheBatchAndItsDuplicatesAreRefused)
+{
+    const std::size_t rows = kSlice + 10;
+    const int next = static_cast<int>(rows) + 1;
+    CDlgActionLog* window = Open(IdRange(1, rows), DuplicateParams(false));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->IsAddingEntries());
+    // 5 is an entry already, the other duplicate still waits in the first batch.
+    Add(*window, {5, next, static_cast<int>(kSlice) + 5, next + 1});
+    EXPECT_EQ(window->GetEntryCount(), kSlice);
+    EXPECT_FALSE(window->GetActionButton().IsWindowEnabled());
+    ASSERT_TRUE(RunLoopUntil([&] { return !window->IsAddingEntries(); }));
+    std::vector<int> expected = IdRange(1, rows);
+    expected.push_back(next);
+    expected.push_back(next + 1);
+    EXPECT_EQ(EntryIds(*window), expected);
+    EXPECT_TRUE(window->GetActionButton().IsWindowEnabled());
+    EXPECT_TRUE(DuplicateWindows().empty());
+    EXPECT_EQ(m_boxes.Last().text, L"");
+}
+
+TEST_F(DlgActionLogTest, AWindowClosedWhileSlicingDropsTheRestOfItsRows)
+{
+    struct Case
+    {
+        const char* name;
+        bool destroy;
+    };
+    const Case cases[] = {
+        {"closed", false},
+        {"destroyed", true},
+    };
+    for (const Case& c : cases) {
+        CDlgActionLog* window = Open(IdRange(1, 3 * kSlice), Params(), 1, false);
+        ASSERT_NE(window, nullptr) << c.name;
+        ASSERT_TRUE(window->IsAddingEntries()) << c.name;
+        if (c.destroy)
+            window->DestroyWindow();
+        else
+            window->OnClose();
+        std::vector<CDlgActionLog*> windows;
+        EXPECT_EQ(CDlgActionLog::FindByWorkerType(CDlgActionLog::GetWorkerTypeName(CTestWorker(1, m_control)), windows),
+                  0u)
+            << c.name;
+        // The slice message posted before the end finds no window.
+        RunLoopUntil([] { return false; }, 50);
+        EXPECT_EQ(m_control->begins.load(), 0) << c.name;
+    }
+}
+
 } // namespace
 } // namespace kez::actionlog::test
