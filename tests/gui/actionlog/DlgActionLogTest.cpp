@@ -941,9 +941,11 @@ TEST_F(DlgActionLogTest, LargeBatchesAreAddedInSlicesAndEnableTheButtonAfterTheL
         EXPECT_EQ(window->IsAddingEntries(), sliced) << c.name;
         EXPECT_EQ(window->GetActionButton().IsWindowEnabled() != FALSE, !sliced) << c.name;
         if (sliced) {
-            // Each turn of the loop adds one slice more.
+            // Later turns of the loop add whole slices, the last one the rest (a busy loop may
+            // have run more than one turn before the check).
             ASSERT_TRUE(RunLoopUntil([&] { return window->GetEntryCount() > kSlice; })) << c.name;
-            EXPECT_EQ(window->GetEntryCount() % kSlice, 0u) << c.name;
+            const std::size_t count = window->GetEntryCount();
+            EXPECT_TRUE(count % kSlice == 0 || count == c.rows) << c.name << ": " << count;
         }
         ASSERT_TRUE(RunLoopUntil([&] { return !window->IsAddingEntries(); })) << c.name;
         EXPECT_EQ(EntryIds(*window), IdRange(1, c.rows)) << c.name;
