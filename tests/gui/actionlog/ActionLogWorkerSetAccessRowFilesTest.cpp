@@ -79,6 +79,8 @@ protected:
     void TearDown() override
     {
         CDlgActionLog::RemoveNotifyWindow(notify);
+        // The notifications a case left undelivered own their objects.
+        target->DeliverAll();
         kez::win::DestroyWindowHandle(notify);
         ServerWorkerFixture::TearDown();
         SetPreparationDialogs(previous);
