@@ -65,17 +65,19 @@ protected:
     // Starts; a walk that waits for "Continue..." is continued.
     bool Start(CDlgCreateDatePrep* dialog)
     {
+        // A start without a walk finishes at once: the dialog is gone with its window.
+        const HWND hwnd = dialog->GetSafeHwnd();
         dialog->OnClickedPbSetOrContinue();
         const bool ended = kez::ui::test::RunLoopUntil(
             [&] {
-                if (!parent.finished.empty())
+                if (!parent.finished.empty() || !::IsWindow(hwnd))
                     return true;
                 std::wstring text;
                 dialog->GetStartButton().GetWindowText(text);
                 return text == L"Continue..." && dialog->GetStartButton().IsWindowEnabled();
             },
             15000);
-        if (ended && parent.finished.empty())
+        if (ended && parent.finished.empty() && ::IsWindow(hwnd))
             dialog->OnClickedPbSetOrContinue();
         return ended && kez::ui::test::RunLoopUntil([&] { return !parent.finished.empty(); }, 15000);
     }
