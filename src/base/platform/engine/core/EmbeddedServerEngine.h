@@ -236,6 +236,9 @@ private:
     // ResolveCaller, and the caller's rights must allow the operation.
     bool Authorize(ITransaction& transaction, SessionId session, Rights::EOperation operation, Rights::Caller& caller,
                    StoreError& storeError, DBERROR& error) const;
+    // Copies the stored content of file ids[0] to file ids[1]: its chunks, units with their
+    // attributes, version tag and pictures.
+    bool CopyContentRows(ITransaction& transaction, const std::vector<StoreValue>& ids, StoreError& storeError) const;
     // ResolveCaller, and the session must be logged in.
     bool ResolveLoggedIn(ITransaction& transaction, SessionId session, Rights::Caller& caller, StoreError& storeError,
                          DBERROR& error) const;

@@ -144,28 +144,7 @@ bool EmbeddedServerEngine::Duplicate(SessionId session, const CUUID& source, con
                            "keyword FROM engine_object_keywords WHERE object = ?1",
                            ids, storeError) ||
                 !pool.CopyReferences(transaction, uuid, made, storeError) ||
-                !m_sql.Run(transaction,
-                           "INSERT INTO engine_content (object, unit, chunk, data) SELECT ?2, unit, chunk, data "
-                           "FROM engine_content WHERE object = ?1",
-                           ids, storeError) ||
-                !m_sql.Run(transaction,
-                           "INSERT INTO engine_units (object, unit, flag, fragments, size, tokens) SELECT ?2, unit, "
-                           "flag, fragments, size, tokens FROM engine_units WHERE object = ?1",
-                           ids, storeError) ||
-                !m_sql.Run(transaction,
-                           "INSERT INTO engine_unit_attributes (object, unit, position, text) SELECT ?2, unit, "
-                           "position, text FROM engine_unit_attributes WHERE object = ?1",
-                           ids, storeError) ||
-                !m_sql.Run(transaction,
-                           "INSERT INTO engine_version_tags (object, has_app_name, app_name, app_version, "
-                           "dbi_version, has_sys_name, sys_name, sys_version, has_extra, extra) SELECT ?2, "
-                           "has_app_name, app_name, app_version, dbi_version, has_sys_name, sys_name, sys_version, "
-                           "has_extra, extra FROM engine_version_tags WHERE object = ?1",
-                           ids, storeError) ||
-                !m_sql.Run(transaction,
-                           "INSERT INTO engine_pictures (object, kind, width, height, bits, pixels) SELECT ?2, kind, "
-                           "width, height, bits, pixels FROM engine_pictures WHERE object = ?1",
-                           ids, storeError) ||
+                !CopyContentRows(transaction, ids, storeError) ||
                 !content.RecordChange(transaction, made,
                                       CVHistoryBaseTypes::eChangeCreated | CVHistoryBaseTypes::eChangeCopied,
                                       caller.userId, session, storeError))

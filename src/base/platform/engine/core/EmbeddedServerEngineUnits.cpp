@@ -528,28 +528,7 @@ bool EmbeddedServerEngine::ReplaceFile(SessionId session, const CUUID& source, c
                 !pool.DeleteReferencesFrom(transaction, target, storeError))
                 return false;
             const std::int64_t now = CTimeVQZA::Now().GetTime();
-            if (!m_sql.Run(transaction,
-                           "INSERT INTO engine_content (object, unit, chunk, data) SELECT ?2, unit, chunk, data "
-                           "FROM engine_content WHERE object = ?1",
-                           ids, storeError) ||
-                !m_sql.Run(transaction,
-                           "INSERT INTO engine_units (object, unit, flag, fragments, size, tokens) SELECT ?2, unit, "
-                           "flag, fragments, size, tokens FROM engine_units WHERE object = ?1",
-                           ids, storeError) ||
-                !m_sql.Run(transaction,
-                           "INSERT INTO engine_unit_attributes (object, unit, position, text) SELECT ?2, unit, "
-                           "position, text FROM engine_unit_attributes WHERE object = ?1",
-                           ids, storeError) ||
-                !m_sql.Run(transaction,
-                           "INSERT INTO engine_version_tags (object, has_app_name, app_name, app_version, "
-                           "dbi_version, has_sys_name, sys_name, sys_version, has_extra, extra) SELECT ?2, "
-                           "has_app_name, app_name, app_version, dbi_version, has_sys_name, sys_name, sys_version, "
-                           "has_extra, extra FROM engine_version_tags WHERE object = ?1",
-                           ids, storeError) ||
-                !m_sql.Run(transaction,
-                           "INSERT INTO engine_pictures (object, kind, width, height, bits, pixels) SELECT ?2, kind, "
-                           "width, height, bits, pixels FROM engine_pictures WHERE object = ?1",
-                           ids, storeError) ||
+            if (!CopyContentRows(transaction, ids, storeError) ||
                 // A file never references itself.
                 !m_sql.Run(transaction,
                            "INSERT INTO engine_references (object, referenced) SELECT ?2, referenced FROM "
@@ -1026,6 +1005,33 @@ bool EmbeddedServerEngine::CreateFileWithContent(SessionId session, const NewFil
     created.uuid = uuid;
     created.missingReferences = std::move(missing);
     return true;
+}
+
+bool EmbeddedServerEngine::CopyContentRows(ITransaction& transaction, const std::vector<StoreValue>& ids,
+                                           StoreError& storeError) const
+{
+    return m_sql.Run(transaction,
+                     "INSERT INTO engine_content (object, unit, chunk, data) SELECT ?2, unit, chunk, data "
+                     "FROM engine_content WHERE object = ?1",
+                     ids, storeError) &&
+           m_sql.Run(transaction,
+                     "INSERT INTO engine_units (object, unit, flag, fragments, size, tokens) SELECT ?2, unit, "
+                     "flag, fragments, size, tokens FROM engine_units WHERE object = ?1",
+                     ids, storeError) &&
+           m_sql.Run(transaction,
+                     "INSERT INTO engine_unit_attributes (object, unit, position, text) SELECT ?2, unit, "
+                     "position, text FROM engine_unit_attributes WHERE object = ?1",
+                     ids, storeError) &&
+           m_sql.Run(transaction,
+                     "INSERT INTO engine_version_tags (object, has_app_name, app_name, app_version, "
+                     "dbi_version, has_sys_name, sys_name, sys_version, has_extra, extra) SELECT ?2, "
+                     "has_app_name, app_name, app_version, dbi_version, has_sys_name, sys_name, sys_version, "
+                     "has_extra, extra FROM engine_version_tags WHERE object = ?1",
+                     ids, storeError) &&
+           m_sql.Run(transaction,
+                     "INSERT INTO engine_pictures (object, kind, width, height, bits, pixels) SELECT ?2, kind, "
+                     "width, height, bits, pixels FROM engine_pictures WHERE object = ?1",
+                     ids, storeError);
 }
 
 } // namespace kez::engine
