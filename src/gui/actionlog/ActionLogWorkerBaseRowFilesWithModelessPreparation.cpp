@@ -39,6 +39,36 @@ CActionLogWorkerBaseRowFilesWithModelessPreparation::GetFolderLinkCounter(const 
     return EFolderLinkCounter::eBadValue;
 }
 
+const CRowFiles*
+CActionLogWorkerBaseRowFilesWithModelessPreparation::CheckPreparedEntry(CDlgActionLog* window, CRow* item, bool& ok,
+                                                                        bool& goOn, const wchar_t* internalText,
+                                                                        const wchar_t* externalLinkText) const
+{
+    ok = false;
+    goOn = true;
+    if (!GetWorkerSession()) {
+        window->SetInfo(L"Critcal internal error concerning the worker session!!");
+        goOn = false;
+        return nullptr;
+    }
+    const auto* file = dynamic_cast<const CRowFiles*>(item);
+    if (!file) {
+        window->SetInfo(internalText);
+        return nullptr;
+    }
+    switch (GetFolderLinkCounter(*file)) {
+    case EFolderLinkCounter::eBadValue:
+        window->SetInfo(internalText);
+        return nullptr;
+    case EFolderLinkCounter::eNotZero:
+        window->SetInfo(externalLinkText);
+        return nullptr;
+    default:
+        ok = true;
+        return file;
+    }
+}
+
 CRowFiles* CActionLogWorkerBaseRowFilesWithModelessPreparation::CreatePreparedItem(const CRow* row)
 {
     return CreateEntryRow(row);

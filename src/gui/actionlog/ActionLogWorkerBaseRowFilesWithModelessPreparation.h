@@ -62,6 +62,12 @@ public:
         eBadValue, // a counter of another type
     };
     static EFolderLinkCounter GetFolderLinkCounter(const CRowFiles& entry);
+    // The checks every prepared entry's processing begins with: the run's worker session, a
+    // file row, and no folder outside the selection linking it. Null when the entry ends
+    // here (ok false, its info set to internalText or externalLinkText); goOn is then what
+    // ProcessItem answers (false only without a worker session).
+    const CRowFiles* CheckPreparedEntry(CDlgActionLog* window, CRow* item, bool& ok, bool& goOn,
+                                        const wchar_t* internalText, const wchar_t* externalLinkText) const;
 
     // The open pattern for a worker of class TWorker over serverId: configure sets up the
     // window's worker before it takes the rows (the caller's). Null when there are no rows, no

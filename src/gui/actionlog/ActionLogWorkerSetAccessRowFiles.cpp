@@ -278,30 +278,13 @@ bool CActionLogWorkerSetAccessRowFiles::ProcessItem(CDlgActionLog* window, CRow*
         window->SetInfo(L"Critcal internal error with internal structure!!");
         return false;
     }
+    bool goOn = true;
+    const CRowFiles* file =
+        CheckPreparedEntry(window, item, ok, goOn, L"Access rights were NOT set! (Reason: Critcal internal error!)",
+                           L"Access rights were NOT set! (Reason: External folder link found!)");
+    if (!file)
+        return goOn;
     CKezDbServerBase* session = GetWorkerSession();
-    if (!session) {
-        ok = false;
-        window->SetInfo(L"Critcal internal error concerning the worker session!!");
-        return false;
-    }
-    const auto* file = dynamic_cast<const CRowFiles*>(item);
-    if (!file) {
-        ok = false;
-        window->SetInfo(L"Access rights were NOT set! (Reason: Critcal internal error!)");
-        return true;
-    }
-    switch (GetFolderLinkCounter(*file)) {
-    case EFolderLinkCounter::eBadValue:
-        ok = false;
-        window->SetInfo(L"Access rights were NOT set! (Reason: Critcal internal error!)");
-        return true;
-    case EFolderLinkCounter::eNotZero:
-        ok = false;
-        window->SetInfo(L"Access rights were NOT set! (Reason: External folder link found!)");
-        return true;
-    default:
-        break;
-    }
     const unsigned short* toSet = UShortOf(*file, kColAccessRightsToSet);
     if (!toSet) {
         ok = false;

@@ -245,30 +245,12 @@ int CActionLogWorkerSetExpDate::PrepareAddToActionLog(const std::vector<CRow*>& 
 
 bool CActionLogWorkerSetExpDate::ProcessItem(CDlgActionLog* window, CRow* item, bool& ok)
 {
+    bool goOn = true;
+    const CRowFiles* file = CheckPreparedEntry(window, item, ok, goOn, kNotSetInternal,
+                                               L"Expiration date was NOT set! (Reason: External folder link found!)");
+    if (!file)
+        return goOn;
     CKezDbServerBase* session = GetWorkerSession();
-    if (!session) {
-        ok = false;
-        window->SetInfo(L"Critcal internal error concerning the worker session!!");
-        return false;
-    }
-    const auto* file = dynamic_cast<const CRowFiles*>(item);
-    if (!file) {
-        ok = false;
-        window->SetInfo(kNotSetInternal);
-        return true;
-    }
-    switch (GetFolderLinkCounter(*file)) {
-    case EFolderLinkCounter::eBadValue:
-        ok = false;
-        window->SetInfo(kNotSetInternal);
-        return true;
-    case EFolderLinkCounter::eNotZero:
-        ok = false;
-        window->SetInfo(L"Expiration date was NOT set! (Reason: External folder link found!)");
-        return true;
-    default:
-        break;
-    }
     const CTimeVQZA* toSet = TimeOf(*file, kColExpirationDateToSet);
     if (!toSet) {
         ok = false;

@@ -241,30 +241,13 @@ int CActionLogWorkerSetOwnerRowFiles::PrepareAddToActionLog(const std::vector<CR
 
 bool CActionLogWorkerSetOwnerRowFiles::ProcessItem(CDlgActionLog* window, CRow* item, bool& ok)
 {
+    bool goOn = true;
+    const CRowFiles* file =
+        CheckPreparedEntry(window, item, ok, goOn, L"Owner was NOT set! (Reason: Critcal internal error!)",
+                           L"Owner was NOT set! (Reason: External folder link found!)");
+    if (!file)
+        return goOn;
     CKezDbServerBase* session = GetWorkerSession();
-    if (!session) {
-        ok = false;
-        window->SetInfo(L"Critcal internal error concerning the worker session!!");
-        return false;
-    }
-    const auto* file = dynamic_cast<const CRowFiles*>(item);
-    if (!file) {
-        ok = false;
-        window->SetInfo(L"Owner was NOT set! (Reason: Critcal internal error!)");
-        return true;
-    }
-    switch (GetFolderLinkCounter(*file)) {
-    case EFolderLinkCounter::eBadValue:
-        ok = false;
-        window->SetInfo(L"Owner was NOT set! (Reason: Critcal internal error!)");
-        return true;
-    case EFolderLinkCounter::eNotZero:
-        ok = false;
-        window->SetInfo(L"Owner was NOT set! (Reason: External folder link found!)");
-        return true;
-    default:
-        break;
-    }
     const AD<unsigned short>* toSet = KezAD::ADCast<unsigned short>(file->FindValue(kColOwnerToSet));
     if (!toSet || !toSet->Get()) {
         ok = false;
