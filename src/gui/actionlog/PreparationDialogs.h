@@ -16,7 +16,9 @@
 class CAccessRightsTable;
 class CRowFiles;
 class CWnd;
+class CUUID;
 struct SCreateDateSettings;
+struct SServerCopyOptions;
 
 namespace kez::actionlog {
 
@@ -44,6 +46,31 @@ public:
     virtual bool CreateExpirationDate(CWnd* parent, const UINT* finishedMessage, const std::wstring& singleItemName,
                                       std::int64_t* expirationDate, std::vector<CRowFiles*>* prepared,
                                       bool suppressRecursion) = 0;
+    // The dialogs below default to none.
+    //
+    // The analysis and options of a copy to one other server, or of a duplicate with
+    // references (the parent's mode tells): it analyses and may change *prepared and *options
+    // and sets the rows' object count and size (columns 4712, 4713).
+    virtual bool CreatePrepareServerCopy(CWnd* parent, const UINT* finishedMessage, std::vector<CRowFiles*>* prepared,
+                                         const std::uint16_t* sourceServerId, SServerCopyOptions* options,
+                                         const CUUID* targetFolder)
+    {
+        return false;
+    }
+    // The options of a copy to several servers: expands *prepared and multiplies it, one row per
+    // chosen server with its id in column 4717.
+    virtual bool CreatePrepareMultiServerCopy(CWnd* parent, const UINT* finishedMessage,
+                                              std::vector<CRowFiles*>* prepared, const std::uint16_t* sourceServerId,
+                                              SServerCopyOptions* options)
+    {
+        return false;
+    }
+    // Appends everything below the first prepared row, each container after its contents.
+    virtual bool CreatePrepareRecursive(CWnd* parent, const UINT* finishedMessage, std::vector<CRowFiles*>* prepared,
+                                        const std::uint16_t* serverId)
+    {
+        return false;
+    }
 };
 
 // The default: no dialog is made.

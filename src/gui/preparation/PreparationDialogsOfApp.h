@@ -23,6 +23,13 @@ public:
     bool CreateExpirationDate(CWnd* parent, const UINT* finishedMessage, const std::wstring& singleItemName,
                               std::int64_t* expirationDate, std::vector<CRowFiles*>* prepared,
                               bool suppressRecursion) override;
+    bool CreatePrepareServerCopy(CWnd* parent, const UINT* finishedMessage, std::vector<CRowFiles*>* prepared,
+                                 const std::uint16_t* sourceServerId, SServerCopyOptions* options,
+                                 const CUUID* targetFolder) override;
+    bool CreatePrepareMultiServerCopy(CWnd* parent, const UINT* finishedMessage, std::vector<CRowFiles*>* prepared,
+                                      const std::uint16_t* sourceServerId, SServerCopyOptions* options) override;
+    bool CreatePrepareRecursive(CWnd* parent, const UINT* finishedMessage, std::vector<CRowFiles*>* prepared,
+                                const std::uint16_t* serverId) override;
 };
 
 // Makes a dialog that deletes itself once its window is gone; false when it could not be

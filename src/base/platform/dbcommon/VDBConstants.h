@@ -198,6 +198,26 @@ public:
     // character, or a start whose character is cut short or ill-formed, together with the
     // continuation bytes after it) counts as one refused character.
     static void ValidateDbString(std::string& text, int mode, char replacement);
+
+    // How a copy to another server places the object (CVDBFile::ServerCopy).
+    enum EServerCopyMode : std::uint32_t
+    {
+        eServerCopyToTargetFolderOnly = 1,
+        eServerCopyRebuildOriginalStructure = 2,
+        eServerCopyRebuildStructureUnderTarget = 3,
+    };
+
+    // What a copy to another server did with the add-ons of the objects it copied. A caller
+    // makes one with kind 4 and end 3; the copy sets status 1 when the add-ons were created and
+    // assigned, else leaves it and gives the reason in secondError.
+    struct SC_QZAddons
+    {
+        std::int32_t kind = 4;
+        std::int32_t status = 0;
+        DBERROR firstError;
+        DBERROR secondError;
+        std::int32_t end = 3;
+    };
 };
 
 static_assert(sizeof(CVDBConstants::CLUSTER_STATE) == 6);

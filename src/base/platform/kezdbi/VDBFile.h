@@ -12,7 +12,9 @@
 #include "base/platform/kezdbi/VersionTag.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -171,6 +173,41 @@ public:
     // "not verifiable" (1, 1) checksums match nothing.
     bool GetNextDuplicate(const GUID& uuid, CUUID& cursor, bool flag) const;
     bool GetNextDuplicate(const CCRC64& checksum, int type, CUUID& cursor) const;
+
+    // ---- Copy to another server ----
+    // One object copied, as the progress callback of ServerCopy sees it.
+    struct SServerCopyInfo
+    {
+        std::string name; // UTF-8
+        std::uint64_t size = 0;
+        std::uint16_t type = 0;
+    };
+    // A user of the source server whose objects the copy gives to the same user on the target.
+    struct SServerCopyUser
+    {
+        std::string name;     // the login name, the same on both servers
+        int targetUserId = 0; // 0 until the target's user is found
+    };
+    // Answers true to go on (progress) or to allow (confirmation).
+    using ServerCopyCallback = bool (*)(const SServerCopyInfo& object, void* data);
+
+    // Copies the object uuid of the session source, with everything it references, into this
+    // file's session; each object is made whole in one transaction of the target or not at
+    // all, keeping its UUID there, and the source is never changed. targetPath is the path of
+    // the copy on the target (its folder and name). copied maps source UUIDs to the copies
+    // already made and grows with each one. The copy's UUID, null on failure (with a last
+    // error).
+    CUUID ServerCopy(const CKezDbI* source, const GUID& uuid, const std::string& targetPath,
+                     CVDBConstants::EServerCopyMode mode, std::uint16_t type, std::uint64_t size,
+                     const CCRC64& checksum, int unused1, int unused2, bool overwrite, bool overwriteReferences,
+                     bool useSourceOwner, bool flag1, bool flag2, bool flag3, ServerCopyCallback progress,
+                     void* progressData, std::map<CUUID, CUUID>* copied, bool flag4, std::set<std::int32_t>* owners,
+                     std::map<std::int32_t, SServerCopyUser>* users, void* unused3, void* unused4,
+                     CVDBConstants::SC_QZAddons* addons, bool flag5, const CUUID& unused5, void* unused6,
+                     const CUUID& unused7, const CUUID& unused8, const CUUID& unused9, bool overwriteCreationDate,
+                     bool overwriteModificationDate, bool flag6, ServerCopyCallback confirm, void* confirmData);
+    // The object's content checksum; CCRC64(1, 1) when it cannot be verified, (0, 0) on failure.
+    CCRC64 GetCheckSum(const GUID& uuid) const;
 
     int GetLastError() const noexcept { return m_lastError.GetCode(); }
     const CVDBConstants::DBERROR& GetLastErrorDetail() const noexcept { return m_lastError; }
