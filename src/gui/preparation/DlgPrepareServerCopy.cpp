@@ -377,8 +377,8 @@ void CDlgPrepareServerCopy::CreateControls()
     place(m_stPicture, L"Static", L"", visible | SS_BITMAP, IDC_ST_PICTURE, 14, 16, 24, 24);
     const SLabel labels[] = {
         {&CDlgPrepareServerCopy::m_stDestinationLabel, IDC_ST_DESTINATION_LABEL, L"Destination path:", SS_LEFT, 44, 16,
-         70, 8},
-        {&CDlgPrepareServerCopy::m_stDestination, IDC_ST_DESTINATION, L"", SS_LEFT | SS_ENDELLIPSIS, 116, 16, 330, 8},
+         80, 8},
+        {&CDlgPrepareServerCopy::m_stDestination, IDC_ST_DESTINATION, L"", SS_LEFT | SS_ENDELLIPSIS, 126, 16, 320, 8},
         {&CDlgPrepareServerCopy::m_stDiskSpaceLabel, IDC_ST_DISK_SPACE_LABEL, L"Available disk space on server:",
          SS_LEFT | SS_ENDELLIPSIS, 44, 28, 300, 8},
         {&CDlgPrepareServerCopy::m_stDiskSpace, IDC_ST_DISK_SPACE, L"N/A KB", SS_RIGHT, 346, 28, 100, 8},
@@ -1084,17 +1084,21 @@ void CDlgPrepareServerCopy::OnTypeCheckChanged(NMHDR* header, LRESULT* result)
 
 // ---- Rebuild of the prepared rows ----
 
+// The selected objects (the rows as the analysis left them) stay first, so that they are
+// duplicated too; after them the checked references below every top-level item, each once,
+// an object before the objects it references.
 void CDlgPrepareServerCopy::RebuildItemsFromTree()
 {
     m_setCollectedUUIDs.clear();
-    for (CRowFiles* row : *m_pPrepared) {
+    std::vector<CRowFiles*> selected;
+    selected.swap(*m_pPrepared);
+    for (const CRowFiles* row : selected)
         if (row)
             m_setCollectedUUIDs.insert(row->GetUUID());
-        delete row;
-    }
-    m_pPrepared->clear();
-    CollectCheckedReferences(m_tcAnalysis.GetChildItem(TVI_ROOT));
+    for (HTREEITEM top = m_tcAnalysis.GetChildItem(TVI_ROOT); top; top = m_tcAnalysis.GetNextSiblingItem(top))
+        CollectCheckedReferences(top);
     std::reverse(m_pPrepared->begin(), m_pPrepared->end());
+    m_pPrepared->insert(m_pPrepared->begin(), selected.begin(), selected.end());
 }
 
 bool CDlgPrepareServerCopy::CollectCheckedReferences(HTREEITEM item)
