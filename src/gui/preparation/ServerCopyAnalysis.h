@@ -154,7 +154,9 @@ public:
     EOutcome GetOutcome() const { return m_eOutcome; }
     bool IsDuplicateWithReferences() const { return m_bDuplicateWithReferences; }
     std::uint16_t GetSourceServerId() const;
+    // The options' target server; a duplicate with references without one stays on the source.
     std::uint16_t GetTargetServerId() const;
+    const CUUID* GetTargetFolder() const { return m_pTargetFolder; }
     const NVServerCopyEtcAnalysis::SourceSet& GetSourceSet() const { return m_sourceSet; }
     const std::vector<NVServerCopyEtcAnalysis::CTreeEntrySource>& GetMainEntries() const { return m_mainEntries; }
     // The UUIDs of the rows selected at the start (before the expansion).
@@ -192,8 +194,6 @@ public:
     static bool OnEnumTargetObject(const char* folderPath, const VDBFD* record, void* context);
 
 private:
-    class CBusy;
-
     bool RunPreChecks();
     bool RunFolderContents();
     bool RunMainObjects();
@@ -207,8 +207,6 @@ private:
     bool HandleTargetObject(const VDBFD& record);
     // Walks the references of the current parent; false when the reader is missing.
     bool WalkReferences(const CUUID& uuid);
-    void CountSubtree(const NVServerCopyEtcAnalysis::CTreeEntrySource& entry, std::uint64_t& count,
-                      std::uint64_t& size) const;
     void AddToTypeFilter(const NVServerCopyEtcAnalysis::CTreeEntrySource& entry);
     void ReportHold(const NVServerCopyEtcAnalysis::CTreeEntrySource& source,
                     const NVServerCopyEtcAnalysis::CTreeEntryTarget& target, std::uint16_t user, bool locked);
@@ -221,7 +219,6 @@ private:
     void ShowMainTotals();
     void ShowReferencedTotals();
     void ShowTotals();
-    void ShowTransferSizes();
     std::wstring TypeName(std::uint16_t type) const;
     std::wstring UserName(std::uint16_t user) const;
     bool SourceServerExists() const;
