@@ -119,6 +119,11 @@ public:
         std::optional<bool> okEnabled;
         std::optional<std::wstring> okText;
         unsigned beeps = 0;
+
+        bool IsEmpty() const
+        {
+            return texts.empty() && shown.empty() && progress.empty() && !okEnabled && !okText && beeps == 0;
+        }
     };
 
     explicit CDisplay(HWND window, UINT message) : m_hWnd(window), m_uiMessage(message) {}
@@ -226,12 +231,11 @@ public:
         Queue(std::move(operation));
     }
 
-    // UI thread: the scalars since the last call and up to the slice's end of the queue.
-    // True when the queue is empty afterwards; the next change posts again.
+    // UI thread: the scalars since the last call and at most `most` operations of the queue.
+    // True when the queue is empty afterwards.
     bool Take(SScalars& scalars, std::deque<SOperation>& operations, std::size_t most)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_bPosted = false;
         scalars = std::move(m_scalars);
         m_scalars = SScalars();
         const std::size_t count = std::min(most, m_queue.size());
@@ -246,11 +250,15 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_queue.empty() && !m_bPosted;
     }
-    // UI thread: a message for what is left.
-    void PostAgain()
+    // UI thread, after a turn: true when nothing came meanwhile, and the next change posts a
+    // message again; otherwise the dialog's timer brings the next turn.
+    bool Release()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        Post();
+        if (!m_queue.empty() || !m_scalars.IsEmpty())
+            return false;
+        m_bPosted = false;
+        return true;
     }
 
 private:
@@ -325,6 +333,7 @@ private:
 BEGIN_MESSAGE_MAP(CDlgPrepareServerCopy, CResizableDialog)
 ON_WM_CLOSE()
 ON_WM_DESTROY()
+ON_WM_TIMER()
 ON_REGISTERED_MESSAGE(s_uiMessageAnalyzeFinished, &CDlgPrepareServerCopy::OnAnalyzeFinished)
 ON_REGISTERED_MESSAGE(s_uiMessageDisplayUpdate, &CDlgPrepareServerCopy::OnDisplayUpdate)
 ON_NOTIFY(NM_DBLCLK, CDlgPrepareServerCopy::IDC_LC_WARNINGS, &CDlgPrepareServerCopy::OnDblclkWarnings)
@@ -796,6 +805,11 @@ void CDlgPrepareServerCopy::FinishAnalysis()
     m_bFinishPending = false;
 }
 
+kez::preparation::IServerCopyAnalysisDisplay* CDlgPrepareServerCopy::GetDisplay() const
+{
+    return m_pDisplay.get();
+}
+
 HTREEITEM CDlgPrepareServerCopy::ResolveTreeItem(HTREEITEM handle) const
 {
     if (!handle || handle == TVI_ROOT)
@@ -910,15 +924,27 @@ LRESULT CDlgPrepareServerCopy::OnDisplayUpdate(WPARAM, LPARAM)
     }
     for (unsigned i = 0; i < std::min(scalars.beeps, 1u); ++i)
         ::MessageBeep(MB_ICONEXCLAMATION);
-    if (!drained)
-        m_pDisplay->PostAgain();
-    else if (m_bFinishPending && !m_pThread)
+    // Further turns come by the timer, so that input, painting and timers get their turns
+    // between two slices however fast the analysis writes.
+    if (!m_pDisplay->Release()) {
+        SetTimer(kTimerDisplay, kDisplayIntervalMs, nullptr);
+        return 0;
+    }
+    KillTimer(kTimerDisplay);
+    if (m_bFinishPending && !m_pThread)
         FinishAnalysis();
     return 0;
 }
 
+void CDlgPrepareServerCopy::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent == kTimerDisplay)
+        OnDisplayUpdate(0, 0);
+}
+
 void CDlgPrepareServerCopy::OnDestroy()
 {
+    KillTimer(kTimerDisplay);
     ShowWindow(SW_HIDE);
     CResizableDialog::OnDestroy();
 }

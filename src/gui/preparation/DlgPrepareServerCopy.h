@@ -107,7 +107,11 @@ public:
     // The type list's notification of a changed check count.
     static constexpr UINT kNotifyTypeCheckChanged = static_cast<UINT>(-197);
     static constexpr std::int32_t kColWarning = 1;
+    // The UI thread applies the analysis's display changes for at most kDisplaySliceMs per
+    // turn, a turn at most every kDisplayIntervalMs while changes keep coming.
     static constexpr unsigned kDisplaySliceMs = 40;
+    static constexpr UINT kDisplayIntervalMs = 15;
+    static constexpr UINT_PTR kTimerDisplay = 1;
 
     // One object type of the type filter: the objects of the type counted, the size of the
     // last one, and whether references of the type are duplicated along.
@@ -142,6 +146,8 @@ public:
     bool CollectCheckedReferences(HTREEITEM item);
     const std::map<std::uint16_t, STypeInfo>& GetTypeFilter() const { return m_mapTypeFilter; }
     kez::preparation::CServerCopyAnalysis* GetAnalysis() const { return m_pAnalysis.get(); }
+    // The display the analysis writes to; any thread.
+    kez::preparation::IServerCopyAnalysisDisplay* GetDisplay() const;
     // The tree item a handle of the analysis stands for; null while it is not inserted yet.
     HTREEITEM ResolveTreeItem(HTREEITEM handle) const;
 
@@ -150,6 +156,7 @@ public:
     void OnCancel() override;
     void OnClose();
     void OnDestroy();
+    void OnTimer(UINT_PTR nIDEvent);
     LRESULT OnAnalyzeFinished(WPARAM wParam, LPARAM lParam);
     void OnClickedCbOverwriteObjects();
     void OnClickedCbOverwriteReferences();
