@@ -1174,8 +1174,9 @@ void CDlgPrepareServerCopy::OnDblclkWarnings(NMHDR*, LRESULT* result)
         return;
     const auto* row = dynamic_cast<const NVServerCopyEtcAnalysis::CRowWarning*>(
         m_lcWarnings.GetRowAt(static_cast<std::uint64_t>(index)));
-    if (row && row->GetTreeItem())
-        m_tcAnalysis.SelectItem(row->GetTreeItem());
+    // The row holds the handle the analysis was given for the item.
+    if (const HTREEITEM item = row ? ResolveTreeItem(row->GetTreeItem()) : nullptr)
+        m_tcAnalysis.SelectItem(item);
 }
 
 void CDlgPrepareServerCopy::OnDblclkTree(NMHDR*, LRESULT* result)

@@ -372,6 +372,52 @@ TEST_F(DlgPrepareServerCopyTest, TheTypeFilterLeavesUncheckedTypesOutOfTheDuplic
     EXPECT_EQ(prepared.front()->GetUUID(), scene);
 }
 
+TEST_F(DlgPrepareServerCopyTest, ADoubleClickOnAWarningSelectsItsTreeItem)
+{
+    ASSERT_TRUE(AddJaneKnown());
+    const CUUID geom = AddTyped("chair.geo", kTypeGeom, 50);
+    const CUUID scene = AddTyped("room.scn", kTypeScene, 100);
+    Reference(scene, {geom});
+    CVDBConstants::DBERROR error;
+    ASSERT_TRUE(engine->SetHold(jane, geom, kez::engine::IServerEngine::EHold::checkOut, true, error))
+        << error.GetText();
+    Prepared(scene, L"room.scn", kTypeScene);
+    options.targetServerId = serverId;
+    targetFolder = folder;
+    CModeParent log(CDlgActionLog::eModeDuplicateWithReferences);
+    CDlgPrepareServerCopy* dialog = Open(&log);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(WaitAnalysis(*dialog));
+    CVListCtrl& warnings = dialog->GetWarnings();
+    std::uint64_t held = warnings.GetRowCount();
+    for (std::uint64_t index = 0; index < warnings.GetRowCount(); ++index) {
+        const auto* row = dynamic_cast<const NVServerCopyEtcAnalysis::CRowWarning*>(warnings.GetRowAt(index));
+        if (row && row->GetMessage().find(L"'chair.geo' is checked out by 'jane'") != std::wstring::npos)
+            held = index;
+    }
+    ASSERT_LT(held, warnings.GetRowCount()) << LastWarning(*dialog);
+    CVTreeCtrlEx& tree = dialog->GetTree();
+    const HTREEITEM geomItem = tree.GetChildItem(tree.GetChildItem(TVI_ROOT));
+    ASSERT_NE(geomItem, nullptr);
+    NMHDR header{};
+    LRESULT result = 0;
+    struct Case
+    {
+        const char* name;
+        std::uint64_t row;
+        HTREEITEM selected;
+    };
+    // The summary row names no object: the selection stays.
+    const Case cases[] = {{"summary row", warnings.GetRowCount() - 1, nullptr}, {"checkout row", held, geomItem}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(warnings.SelectRowAt(c.row, true, false));
+        dialog->OnDblclkWarnings(&header, &result);
+        EXPECT_EQ(tree.GetSelectedItem(), c.selected);
+    }
+    Close(*dialog);
+}
+
 TEST_F(DlgPrepareServerCopyTest, LabelsAndBoxesShowTheirWholeText)
 {
     const CUUID file = AddFile("a.scn");
