@@ -314,12 +314,11 @@ public:
         std::unique_lock<std::mutex> lock(m_mutex);
         m_ended.wait(lock, [this] { return !m_bRunning; });
     }
+    // Notifies under the lock: a waiter may delete the holder as soon as it returns.
     void SetRunning(bool running)
     {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_bRunning = running;
-        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bRunning = running;
         m_ended.notify_all();
     }
 
@@ -766,9 +765,22 @@ void CDlgPrepareServerCopy::OnOK()
     m_bOkPressed = true;
     if (RequestStop())
         return;
-    if (IsDuplicateWithReferences())
+    if (IsDuplicateWithReferences()) {
+        // The rebuild reads the tree: all the analysis showed goes in first.
+        FlushDisplay();
         RebuildItemsFromTree();
+    }
     DestroyWindow();
+}
+
+void CDlgPrepareServerCopy::FlushDisplay()
+{
+    if (m_pThread || !m_pDisplay)
+        return;
+    m_bUnsliced = true;
+    while (!m_pDisplay->IsIdle())
+        OnDisplayUpdate(0, 0);
+    m_bUnsliced = false;
 }
 
 void CDlgPrepareServerCopy::OnCancel()
@@ -870,7 +882,7 @@ LRESULT CDlgPrepareServerCopy::OnDisplayUpdate(WPARAM, LPARAM)
             }
         }
         operations.clear();
-        if (drained || Clock::now() >= end)
+        if (drained || (!m_bUnsliced && Clock::now() >= end))
             break;
         CDisplay::SScalars more;
         drained = m_pDisplay->Take(more, operations, kDisplayBatch);
@@ -944,6 +956,13 @@ void CDlgPrepareServerCopy::OnTimer(UINT_PTR nIDEvent)
 
 void CDlgPrepareServerCopy::OnDestroy()
 {
+    // Destroyed with its owner while the analysis still runs: the analysis, which never
+    // waits for this thread, is stopped and waited for before the object goes.
+    if (m_pThread && m_pHolder) {
+        RequestStop();
+        m_pHolder->WaitForThreadEnd();
+        m_pThread = nullptr;
+    }
     KillTimer(kTimerDisplay);
     ShowWindow(SW_HIDE);
     CResizableDialog::OnDestroy();

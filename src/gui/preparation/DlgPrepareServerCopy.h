@@ -198,6 +198,8 @@ private:
 
     LRESULT OnDisplayUpdate(WPARAM wParam, LPARAM lParam);
     void FinishAnalysis();
+    // After the thread's end: applies every queued display change at once.
+    void FlushDisplay();
     void CreateControls();
     void SetAnchors(bool duplicate);
     void FillSummaryOfTarget(bool duplicate);
@@ -228,6 +230,7 @@ private:
     std::unique_ptr<kez::preparation::CServerCopyAnalysis> m_pAnalysis;
     // The finished message came while display updates were still queued.
     bool m_bFinishPending = false;
+    bool m_bUnsliced = false;
     // The OK button's newest state, held back while queued display operations wait.
     std::optional<std::wstring> m_heldOkText;
     std::optional<bool> m_heldOkEnabled;

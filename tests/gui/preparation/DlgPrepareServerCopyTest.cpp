@@ -286,15 +286,25 @@ TEST_F(DlgPrepareServerCopyTest, TheAnalysisEndsWithItsCountsAndContinueHandsThe
 TEST_F(DlgPrepareServerCopyTest, StoppingTheRunningAnalysisClosesAfterTheThreadEnds)
 {
     // Right after the opening the analysis thread exists: the buttons only ask it to stop.
+    enum class EAction
+    {
+        eCancel,
+        eOk,
+        eClose,
+        eDestroyedByOwner,
+    };
     struct Case
     {
         const char* name;
-        bool ok;
+        EAction action;
         std::vector<WPARAM> finished;
     };
     const Case cases[] = {
-        {"Cancel discards the list", false, {0}},
-        {"Skip analysis hands over the list as it stands", true, {1}},
+        {"Cancel discards the list", EAction::eCancel, {0}},
+        {"Skip analysis hands over the list as it stands", EAction::eOk, {1}},
+        {"the close box discards the list", EAction::eClose, {0}},
+        // The owner's end takes the window at once; the analysis is waited for first.
+        {"destroyed with its owner", EAction::eDestroyedByOwner, {0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,13 +314,19 @@ TEST_F(DlgPrepareServerCopyTest, StoppingTheRunningAnalysisClosesAfterTheThreadE
         CDlgPrepareServerCopy* dialog = Open();
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(dialog->IsAnalysisRunning());
-        if (c.ok)
-            dialog->OnOK();
-        else
-            dialog->OnCancel();
-        EXPECT_TRUE(dialog->IsStopRequested());
-        EXPECT_TRUE(IsOpen());
-        EXPECT_TRUE(parent.finished.empty());
+        if (c.action == EAction::eDestroyedByOwner) {
+            dialog->DestroyWindow();
+        } else {
+            if (c.action == EAction::eOk)
+                dialog->OnOK();
+            else if (c.action == EAction::eCancel)
+                dialog->OnCancel();
+            else
+                dialog->SendMessage(WM_CLOSE, 0, 0);
+            EXPECT_TRUE(dialog->IsStopRequested());
+            EXPECT_TRUE(IsOpen());
+            EXPECT_TRUE(parent.finished.empty());
+        }
         ASSERT_TRUE(WaitClosed());
         EXPECT_EQ(parent.finished, c.finished);
         openWindow = nullptr;
