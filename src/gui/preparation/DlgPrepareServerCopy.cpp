@@ -11,6 +11,7 @@
 #include "base/servers/VExecuteSessionThread.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
+#include "base/utilities/ProcessUtilities.h"
 #include "gui/actionlog/DlgActionLog.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/controls/PersistentWaitCursor.h"
@@ -724,8 +725,7 @@ BOOL CDlgPrepareServerCopy::OnInitDialog()
 
 UINT CDlgPrepareServerCopy::AnalyzeThreadProc(LPVOID parameter)
 {
-    if (CWinThread* thread = AfxGetThread())
-        thread->SetThreadName("CDlgPrepareServerCopy::DoAnalyze");
+    kez::utils::SetThreadName(::GetCurrentThreadId(), "CDlgPrepareServerCopy::DoAnalyze");
     auto* dialog = static_cast<CDlgPrepareServerCopy*>(parameter);
     if (!dialog)
         return 0;
