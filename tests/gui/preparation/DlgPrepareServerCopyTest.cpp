@@ -1,6 +1,7 @@
 #include "gui/preparation/DlgPrepareServerCopy.h"
 #include "base/utilities/FormatUtilities.h"
 #include "gui/preparation/PreparationFixture.h"
+#include "gui/properties/PropPageObjectNavigation.h"
 
 #include <QWidget>
 
@@ -431,6 +432,116 @@ TEST_F(DlgPrepareServerCopyTest, ADoubleClickOnAWarningSelectsItsTreeItem)
         dialog->OnDblclkWarnings(&header, &result);
         EXPECT_EQ(tree.GetSelectedItem(), c.selected);
     }
+    Close(*dialog);
+}
+
+// Records where the tree's commands send the user.
+class CRecordingNavigation : public kez::properties::IPropPageObjectNavigation
+{
+public:
+    HWND ShowProperties(CWnd*, unsigned short serverId, const CUUID& uuid, const std::wstring& name,
+                        unsigned short type, std::uint64_t size) override
+    {
+        shown.push_back({serverId, uuid, name, type, size});
+        return nullptr;
+    }
+    bool SelectInExplorer(unsigned short serverId, const CUUID& folder, const CUUID& object) override
+    {
+        explored.push_back({serverId, folder, object});
+        return true;
+    }
+    struct SShown
+    {
+        unsigned short serverId;
+        CUUID uuid;
+        std::wstring name;
+        unsigned short type;
+        std::uint64_t size;
+    };
+    struct SExplored
+    {
+        unsigned short serverId;
+        CUUID folder;
+        CUUID object;
+    };
+    std::vector<SShown> shown;
+    std::vector<SExplored> explored;
+};
+
+TEST_F(DlgPrepareServerCopyTest, TheTreeCommandsOpenTheObjectOrSayTheServerIsGone)
+{
+    const CUUID image = AddTyped("wall.img", kTypeImage, 300);
+    const CUUID scene = AddTyped("room.scn", kTypeScene, 100);
+    Reference(scene, {image});
+    Prepared(scene, L"room.scn", kTypeScene);
+    CRecordingNavigation navigation;
+    kez::properties::IPropPageObjectNavigation* previous = kez::properties::SetPropPageObjectNavigation(&navigation);
+    CDlgPrepareServerCopy* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(WaitAnalysis(*dialog));
+    CVTreeCtrlEx& tree = dialog->GetTree();
+    const HTREEITEM leaf = tree.GetChildItem(tree.GetChildItem(TVI_ROOT));
+    ASSERT_NE(leaf, nullptr);
+    ASSERT_TRUE(tree.SelectItem(leaf));
+    enum class ECommand
+    {
+        eProperties,
+        eExplorer,
+        eDoubleClick,
+    };
+    struct Case
+    {
+        const char* name;
+        ECommand command;
+        bool sourceGone;
+        std::size_t shown;
+        std::size_t explored;
+        std::size_t boxes;
+    };
+    const Case cases[] = {
+        {"properties", ECommand::eProperties, false, 1, 0, 0},
+        {"a double click on a leaf opens its properties", ECommand::eDoubleClick, false, 1, 0, 0},
+        {"open in explorer selects the first folder", ECommand::eExplorer, false, 0, 1, 0},
+        {"properties without the server", ECommand::eProperties, true, 0, 0, 1},
+        {"explorer without the server", ECommand::eExplorer, true, 0, 0, 1},
+        {"a double click without the server does nothing", ECommand::eDoubleClick, true, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        navigation.shown.clear();
+        navigation.explored.clear();
+        boxes.Clear();
+        // An id no server has stands for a source server that went.
+        sourceId = c.sourceGone ? std::uint16_t{250} : serverId;
+        NMHDR header{};
+        LRESULT result = 0;
+        if (c.command == ECommand::eProperties)
+            dialog->OnProperties();
+        else if (c.command == ECommand::eExplorer)
+            dialog->OnOpenInExplorer();
+        else
+            dialog->OnDblclkTree(&header, &result);
+        ASSERT_EQ(navigation.shown.size(), c.shown);
+        ASSERT_EQ(navigation.explored.size(), c.explored);
+        ASSERT_EQ(boxes.Count(), c.boxes);
+        if (c.shown) {
+            EXPECT_EQ(navigation.shown.front().serverId, serverId);
+            EXPECT_EQ(navigation.shown.front().uuid, image);
+            EXPECT_EQ(navigation.shown.front().name, L"wall.img");
+            EXPECT_EQ(navigation.shown.front().type, kTypeImage);
+            EXPECT_EQ(navigation.shown.front().size, 300u);
+        }
+        if (c.explored) {
+            EXPECT_EQ(navigation.explored.front().folder, folder);
+            EXPECT_EQ(navigation.explored.front().object, image);
+        }
+        if (c.boxes) {
+            EXPECT_EQ(boxes.Last().text, L"The server is not available anymore!");
+            EXPECT_EQ(boxes.Last().caption, L"Error");
+        }
+    }
+    sourceId = serverId;
+    kez::properties::SetPropPageObjectNavigation(previous);
     Close(*dialog);
 }
 
