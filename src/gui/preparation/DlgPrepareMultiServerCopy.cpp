@@ -23,6 +23,7 @@
 #include "gui/controls/ProgressWindow.h"
 #include "gui/platform/ui/Accelerators.h"
 #include "gui/platform/ui/Beep.h"
+#include "gui/platform/ui/CmdUI.h"
 #include "gui/platform/ui/CursorPos.h"
 #include "gui/platform/ui/HeaderCtrl.h"
 #include "gui/platform/ui/Menu.h"
@@ -132,6 +133,8 @@ ON_NOTIFY(LVN_ITEMCHANGED, CDlgPrepareMultiServerCopy::IDC_LC_SERVERS,
           &CDlgPrepareMultiServerCopy::OnItemchangedLcServers)
 ON_COMMAND_RANGE(CDlgPrepareMultiServerCopy::ID_MOVE_TO_TOP, CDlgPrepareMultiServerCopy::ID_MOVE_DOWN,
                  &CDlgPrepareMultiServerCopy::OnPopupLcServers)
+ON_UPDATE_COMMAND_UI_RANGE(CDlgPrepareMultiServerCopy::ID_MOVE_TO_TOP, CDlgPrepareMultiServerCopy::ID_MOVE_DOWN,
+                           &CDlgPrepareMultiServerCopy::OnUpdatePopupLcServers)
 ON_CONTROL(kBnClicked, CDlgPrepareMultiServerCopy::IDC_CB_USE_OVERWRITE,
            &CDlgPrepareMultiServerCopy::OnBnClickedCbUseOverwrite)
 ON_CONTROL(kBnClicked, CDlgPrepareMultiServerCopy::IDC_CB_USE_OVERWRITE_REFERENCES,
@@ -168,12 +171,12 @@ const CDlgPrepareRendezVousBase::SFrameLayout& CDlgPrepareMultiServerCopy::GetFr
         IDD,
         L"Deploy Direct Copy - Options for multi-server deploy",
         400,
-        372,
-        RECT{7, 354, 270, 10},
+        386,
+        RECT{7, 352, 386, 10},
         L"Auto continue (Deploy will automatically start after preparation step)",
-        RECT{282, 352, 56, 14},
+        RECT{282, 366, 56, 14},
         L"Continue...",
-        RECT{342, 352, 51, 14},
+        RECT{342, 366, 51, 14},
     };
     return layout;
 }
@@ -830,15 +833,35 @@ void CDlgPrepareMultiServerCopy::DisplayContextMenu(CPoint point, bool screen)
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"No server list popup!", true);
         return;
     }
-    const auto grey = [popup](UINT id, CButton& button) {
-        if (!button.IsWindowEnabled())
+    for (UINT id : {ID_MOVE_UP, ID_MOVE_TO_TOP, ID_MOVE_DOWN, ID_MOVE_TO_BOTTOM})
+        if (!GetButtonOfCommand(id)->IsWindowEnabled())
             popup->EnableMenuItem(id, MF_BYCOMMAND | MF_GRAYED);
-    };
-    grey(ID_MOVE_UP, m_pbMoveUp);
-    grey(ID_MOVE_TO_TOP, m_pbMoveToTop);
-    grey(ID_MOVE_DOWN, m_pbMoveDown);
-    grey(ID_MOVE_TO_BOTTOM, m_pbMoveToBottom);
     popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);
+}
+
+CButton* CDlgPrepareMultiServerCopy::GetButtonOfCommand(UINT id)
+{
+    switch (id) {
+    case ID_MOVE_TO_TOP:
+        return &m_pbMoveToTop;
+    case ID_MOVE_UP:
+        return &m_pbMoveUp;
+    case ID_MOVE_DOWN:
+        return &m_pbMoveDown;
+    case ID_MOVE_TO_BOTTOM:
+        return &m_pbMoveToBottom;
+    default:
+        return nullptr;
+    }
+}
+
+void CDlgPrepareMultiServerCopy::OnUpdatePopupLcServers(CCmdUI* pCmdUI)
+{
+    // The menu's update walk asks too: an entry is as usable as its button.
+    if (!pCmdUI)
+        return;
+    const CButton* button = GetButtonOfCommand(pCmdUI->m_nID);
+    pCmdUI->Enable(button && button->IsWindowEnabled());
 }
 
 void CDlgPrepareMultiServerCopy::OnPopupLcServers(UINT id)

@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 
+class CCmdUI;
 class CKezDbI;
 struct SServerCopyOptions;
 struct VDBFD;
@@ -90,6 +91,7 @@ public:
     void DisplayContextMenu(CPoint point, bool screen);
     void ReactOnSelchangeLcServers();
     void OnPopupLcServers(UINT id);
+    void OnUpdatePopupLcServers(CCmdUI* pCmdUI);
 
     // For tests.
     CVListCtrl& GetServerList() { return m_lcServers; }
@@ -141,6 +143,8 @@ private:
     void StoreCheck(CCheckButton& box, bool& flag);
     // Multiplies the list by the targets; false when it ended early.
     bool MultiplyRows(const std::vector<unsigned char>& targets);
+    // The move button of a context-menu command; null for another id.
+    CButton* GetButtonOfCommand(UINT id);
 
     SServerCopyOptions* m_pOptions;
     std::set<CUUID> m_setSeen;

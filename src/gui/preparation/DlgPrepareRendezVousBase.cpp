@@ -83,6 +83,8 @@ void CDlgPrepareRendezVousBase::BeginInitDialog()
 {
     m_pWaitCursor = std::make_unique<CPersistentWaitCursor>();
     CResizableDialog::OnInitDialog();
+    // The keys of the dialog reach PreTranslateMessage from any of its controls.
+    kez::ui::InstallPreTranslateWalk();
     CreateMemberControls();
     CreateFrameControls();
     if (CKezDbManagerApp* app = ::GetKezDbManagerApp())
@@ -204,6 +206,7 @@ LRESULT CDlgPrepareRendezVousBase::OnPrepareFinished(WPARAM wParam, LPARAM lPara
         KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"The preparation thread timed out!", true);
     if (lParam != 0)
         KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"Unexpected parameter of the finished report!", true);
+    m_bFinishedReported = true;
     if (IsStopSignalled()) {
         OnCancel();
         return 0;

@@ -45,6 +45,8 @@ public:
     HANDLE GetStopEvent() const { return m_rendezVous.GetStopEvent(); }
     bool IsStopSignalled() const;
     bool IsPreparationRunning() const;
+    // Whether the end of the thread was reported and handled.
+    bool IsPreparationFinished() const { return m_bFinishedReported; }
     CButton& GetContinueButton() { return m_pbContinue; }
     CButton& GetCancelButton() { return m_pbCancel; }
     CCheckButton& GetAutoContinueCheck() { return m_chkAutoContinue; }
@@ -138,6 +140,7 @@ private:
     UINT m_uiFinishedMessage;
     UINT m_uiThreadMessage;
     bool m_bCreated = false;
+    bool m_bFinishedReported = false;
     std::unique_ptr<CPersistentWaitCursor> m_pWaitCursor;
     RendezVous::CAsyncRendezVous m_rendezVous;
 };
