@@ -1,12 +1,17 @@
 #include "gui/preparation/DlgPrepareRecursiveStuff.h"
 
+#include "gui/actionlog/PreparationDialogs.h"
+#include "gui/actionlog/ServerCopyOptions.h"
+
 #include "base/platform/kezdbi/VDBFD.h"
 #include "gui/preparation/PreparationFixture.h"
 #include "support/MessageBoxResponder.h"
 
+#include <QApplication>
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 
 namespace kez::preparation::test {
 namespace {
@@ -218,6 +223,56 @@ TEST_F(DlgPrepareRecursiveStuffTest, TheLabelsFitOnOneLine)
     dialog->OnCancel();
     ASSERT_TRUE(WaitFinished());
     EXPECT_EQ(parent.finished, (std::vector<WPARAM>{0}));
+}
+
+// The application's openers make the dialogs, which delete themselves once closed.
+TEST_F(DlgPrepareRecursiveStuffTest, TheApplicationsOpenersMakeTheDialogs)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<bool(const UINT*)> open;
+        QString caption;
+    };
+    SServerCopyOptions options;
+    options.targetServerId = 0;
+    const std::vector<Case> cases = {
+        {"recursive",
+         [&](const UINT* message) {
+             return kez::actionlog::GetPreparationDialogs().CreatePrepareRecursive(&parent, message, &prepared,
+                                                                                   &source);
+         },
+         QStringLiteral("Preparation step for recursive 'Convert to lowercase' action")},
+        {"multi-server copy",
+         [&](const UINT* message) {
+             return kez::actionlog::GetPreparationDialogs().CreatePrepareMultiServerCopy(&parent, message, &prepared,
+                                                                                         &source, &options);
+         },
+         QStringLiteral("Deploy Direct Copy - Options for multi-server deploy")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prepared(fileA, L"a", kTypeScene);
+        const UINT message = CDlgActionLog::GetMessageIdModelessPreparationFinished();
+        ASSERT_TRUE(c.open(&message));
+        QWidget* shown = nullptr;
+        ASSERT_TRUE(kez::ui::test::RunLoopUntil(
+            [&] {
+                for (QWidget* widget : QApplication::topLevelWidgets())
+                    if (widget->isVisible() && widget->windowTitle() == c.caption)
+                        shown = widget;
+                return shown != nullptr;
+            },
+            5000));
+        // Escape cancels, during the preparation as after it.
+        QTest::keyClick(shown, Qt::Key_Escape);
+        ASSERT_TRUE(WaitFinished());
+        EXPECT_EQ(parent.finished, (std::vector<WPARAM>{0}));
+        parent.finished.clear();
+        for (CRowFiles* row : prepared)
+            delete row;
+        prepared.clear();
+    }
 }
 
 } // namespace
