@@ -1,6 +1,8 @@
 #include "gui/preparation/DlgPrepareMultiServerCopy.h"
 
 #include "base/abstractdata/RowServer.h"
+#include "base/options/KezDbManagerOptions.h"
+#include "base/options/OptionsGeneralDDC.h"
 #include "gui/actionlog/ServerCopyOptions.h"
 #include "gui/preparation/PreparationFixture.h"
 #include "gui/preparation/ServerCopyEtcAnalysis.h"
@@ -468,6 +470,48 @@ TEST_F(DlgPrepareMultiServerCopyTest, ShowsAndWritesTheCopyOptions)
     ASSERT_TRUE(WaitReady(dialog));
     dialog->OnCancel();
     ASSERT_TRUE(WaitFinished());
+}
+
+TEST_F(DlgPrepareMultiServerCopyTest, TheProcessingOrderStartsFromThePreference)
+{
+    COptionsGeneralDDC* ddc = CKezDbManagerOptions::Instance()->GetDDCOptions();
+    ASSERT_NE(ddc, nullptr);
+    const bool stored = ddc->GetValue<bool>(COptionsGeneralDDC::idDefaultMultiServerProcessingServersFiles);
+    for (const bool serversFirst : {false, true}) {
+        SCOPED_TRACE(serversFirst);
+        ASSERT_TRUE(
+            ddc->SetOptionValue<bool>(COptionsGeneralDDC::idDefaultMultiServerProcessingServersFiles, serversFirst));
+        Select({fa});
+        CDlgPrepareMultiServerCopy* dialog = Open();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->GetServersFilesRadio().GetCheck() == BST_CHECKED, serversFirst);
+        EXPECT_EQ(dialog->GetFilesServersRadio().GetCheck() == BST_CHECKED, !serversFirst);
+        EXPECT_EQ(dialog->GetAutoContinueCheck().GetCheck(), BST_UNCHECKED);
+        dialog->OnCancel();
+        ASSERT_TRUE(WaitFinished());
+        parent.finished.clear();
+        for (CRowFiles* row : prepared)
+            delete row;
+        prepared.clear();
+    }
+    ddc->SetOptionValue<bool>(COptionsGeneralDDC::idDefaultMultiServerProcessingServersFiles, stored);
+}
+
+TEST_F(DlgPrepareMultiServerCopyTest, ATargetThatWentAwayAfterTheListWasMadeStillGetsItsCopies)
+{
+    Select({fa});
+    CDlgPrepareMultiServerCopy* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(WaitReady(dialog));
+    // The copy worker finds out entry by entry; the dialog does not look again.
+    CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(targets[0].get()));
+    dialog->OnOK();
+    ASSERT_TRUE(WaitFinished());
+    EXPECT_EQ(parent.finished, (std::vector<WPARAM>{1}));
+    std::multiset<int> sent;
+    for (const CRowFiles* row : prepared)
+        sent.insert(TargetOf(row));
+    EXPECT_EQ(sent, (std::multiset<int>{targetIds[0], targetIds[1]}));
 }
 
 TEST_F(DlgPrepareMultiServerCopyTest, ASourceServerThatWentAwayLeavesOnlyClose)
