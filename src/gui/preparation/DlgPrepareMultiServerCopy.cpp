@@ -618,10 +618,14 @@ void CDlgPrepareMultiServerCopy::OnPreparedRowsEmpty()
 
 void CDlgPrepareMultiServerCopy::OnOK()
 {
-    if (IsStopSignalled())
-        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"The preparation was stopped!", true);
     if (IsPreparationRunning()) {
         KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"The preparation thread still runs!", true);
+        return;
+    }
+    if (IsStopSignalled()) {
+        // A stopped preparation left the list partly done: never handed over.
+        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"The preparation was stopped!", true);
+        Finish(false);
         return;
     }
     m_pbContinue.EnableWindow(FALSE);

@@ -186,6 +186,8 @@ TEST_F(DlgPrepareMultiServerCopyTest, ExpandsTheSelectedFoldersWithEachObjectOnc
             delete row;
         prepared.clear();
     }
+    // No broken precondition on the way.
+    EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 0u);
 }
 
 TEST_F(DlgPrepareMultiServerCopyTest, AnEmptyExpansionOffersOnlyClose)
@@ -281,6 +283,8 @@ TEST_F(DlgPrepareMultiServerCopyTest, ContinueMultipliesTheRowsInTheChosenOrder)
             delete row;
         prepared.clear();
     }
+    // No broken precondition on the way.
+    EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 0u);
 }
 
 TEST_F(DlgPrepareMultiServerCopyTest, MovesTheSelectedServersByButtonsMenuAndKeys)
@@ -554,6 +558,23 @@ TEST_F(DlgPrepareMultiServerCopyTest, CancelDuringTheExpansionWaitsForTheThreadT
     dialog->OnCancel();
     ASSERT_TRUE(WaitFinished());
     EXPECT_EQ(parent.finished, (std::vector<WPARAM>{0}));
+}
+
+TEST_F(DlgPrepareMultiServerCopyTest, ContinueAfterAStopCancelsAndIsReported)
+{
+    Select({fa});
+    CDlgPrepareMultiServerCopy* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(WaitReady(dialog));
+    const std::size_t reports = KezDebug::GetRecordingErrorReportUi().GetReportCount();
+    dialog->DoStopThread();
+    dialog->OnOK();
+    ASSERT_TRUE(WaitFinished());
+    EXPECT_EQ(parent.finished, (std::vector<WPARAM>{0}));
+    EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), reports + 1);
+    // Nothing was multiplied.
+    ASSERT_EQ(prepared.size(), 1u);
+    EXPECT_EQ(TargetOf(prepared.front()), -1);
 }
 
 TEST_F(DlgPrepareMultiServerCopyTest, AutoContinueHandsOverRightAfterTheExpansion)

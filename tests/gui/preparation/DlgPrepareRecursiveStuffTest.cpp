@@ -151,6 +151,8 @@ TEST_F(DlgPrepareRecursiveStuffTest, WalksTheFirstRowWithContentsBeforeTheirCont
             delete row;
         prepared.clear();
     }
+    // No broken precondition on the way.
+    EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 0u);
 }
 
 TEST_F(DlgPrepareRecursiveStuffTest, WithoutAWorkerSessionItTellsTheUserAndOffersClose)
