@@ -159,10 +159,7 @@ CDlgPrepareMultiServerCopy::CDlgPrepareMultiServerCopy(CWnd* parent, const UINT*
 
 CDlgPrepareMultiServerCopy::~CDlgPrepareMultiServerCopy()
 {
-    if (GetSafeHwnd())
-        DestroyWindow();
-    DoStopThread();
-    WaitForThreadEnd();
+    EndBeforeMembersGo();
 }
 
 const CDlgPrepareRendezVousBase::SFrameLayout& CDlgPrepareMultiServerCopy::GetFrameLayout() const

@@ -40,10 +40,7 @@ CDlgPrepareRecursiveStuff::CDlgPrepareRecursiveStuff(CWnd* parent, const UINT* f
 
 CDlgPrepareRecursiveStuff::~CDlgPrepareRecursiveStuff()
 {
-    if (GetSafeHwnd())
-        DestroyWindow();
-    DoStopThread();
-    WaitForThreadEnd();
+    EndBeforeMembersGo();
 }
 
 const CDlgPrepareRendezVousBase::SFrameLayout& CDlgPrepareRecursiveStuff::GetFrameLayout() const

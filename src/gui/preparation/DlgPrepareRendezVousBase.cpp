@@ -47,7 +47,13 @@ CDlgPrepareRendezVousBase::CDlgPrepareRendezVousBase(CWnd* parent, const UINT* f
 
 CDlgPrepareRendezVousBase::~CDlgPrepareRendezVousBase()
 {
-    // A window that still exists goes while the members it shows are alive.
+    EndBeforeMembersGo();
+}
+
+void CDlgPrepareRendezVousBase::EndBeforeMembersGo()
+{
+    // The object is being deleted already: PostNcDestroy must not delete it again.
+    m_bCreated = false;
     if (GetSafeHwnd())
         DestroyWindow();
     DoStopThread();

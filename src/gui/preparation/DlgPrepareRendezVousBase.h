@@ -80,6 +80,9 @@ protected:
 
     // Makes the hidden window; the end of the derived constructor.
     bool CreateModeless();
+    // For the derived destructor: a window that still exists goes (without deleting the object
+    // again) and the thread ends while the controls it talks to are alive.
+    void EndBeforeMembersGo();
     virtual const SFrameLayout& GetFrameLayout() const = 0;
     virtual void CreateMemberControls() = 0;
 

@@ -190,6 +190,20 @@ TEST_F(DlgPrepareRecursiveStuffTest, CancelDuringTheWalkCancelsOnceTheThreadStop
     EXPECT_EQ(parent.finished, (std::vector<WPARAM>{0}));
 }
 
+TEST_F(DlgPrepareRecursiveStuffTest, DeletingTheDialogWhileItWalksEndsTheWalkFirst)
+{
+    Prepared(f, L"F", CRowFiles::kTypeFolder);
+    CDlgPrepareRecursiveStuff* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->IsPreparationRunning());
+    delete dialog;
+    // Nothing is reported to the parent, and the list is left to its owner.
+    kez::ui::test::RunLoopUntil([] { return false; }, 100);
+    EXPECT_TRUE(parent.finished.empty());
+    EXPECT_FALSE(prepared.empty());
+    EXPECT_EQ(prepared.front()->GetName().GetText(), L"F");
+}
+
 TEST_F(DlgPrepareRecursiveStuffTest, AutoContinueHandsOverByItself)
 {
     Prepared(f, L"F", CRowFiles::kTypeFolder);
