@@ -4,6 +4,9 @@
 #include "gui/actionlog/ServerCopyOptions.h"
 
 #include "base/platform/kezdbi/VDBFD.h"
+#include "base/servers/SessionPools.h"
+#include "base/servers/VAcquireWorkerSession.h"
+#include "base/servers/VExecuteSessions.h"
 #include "gui/preparation/PreparationFixture.h"
 #include "support/MessageBoxResponder.h"
 
@@ -12,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace kez::preparation::test {
 namespace {
@@ -173,6 +177,34 @@ TEST_F(DlgPrepareRecursiveStuffTest, WithoutAWorkerSessionItTellsTheUserAndOffer
     dialog->GetContinueButton().GetWindowText(text);
     EXPECT_EQ(text, L"Close");
     QTest::mouseClick(dialog->GetContinueButton().GetWidget(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFinished());
+    EXPECT_EQ(parent.finished, (std::vector<WPARAM>{0}));
+}
+
+TEST_F(DlgPrepareRecursiveStuffTest, WithEveryWorkerSessionLentItAsksToWait)
+{
+    CVExecuteSessions* pool = KezServers::GetWorkSessions();
+    ASSERT_NE(pool, nullptr);
+    const std::uint32_t most = pool->GetMaxSessions();
+    ASSERT_GT(most, 0u);
+    ASSERT_LE(most, 32u);
+    std::vector<std::unique_ptr<CVAcquireWorkerSession>> held;
+    while (held.size() < most) {
+        auto borrow = std::make_unique<CVAcquireWorkerSession>(serverId, L"test", nullptr);
+        ASSERT_NE(borrow->GetSession(), nullptr);
+        held.push_back(std::move(borrow));
+    }
+    kez::test::MessageBoxResponder boxes;
+    Prepared(f, L"F", CRowFiles::kTypeFolder);
+    CDlgPrepareRecursiveStuff* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(WaitReady(dialog));
+    EXPECT_TRUE(prepared.empty());
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, L"Sorry, converting to lowercase cannot be done right now!\n\nReason:\nNo worker "
+                                 L"session could be acquired.\nPlease wait until another job is done and then try "
+                                 L"again.");
+    dialog->OnOK();
     ASSERT_TRUE(WaitFinished());
     EXPECT_EQ(parent.finished, (std::vector<WPARAM>{0}));
 }
