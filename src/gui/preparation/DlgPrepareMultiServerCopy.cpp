@@ -101,18 +101,6 @@ int ClampInt(std::size_t value)
     return static_cast<int>(std::min<std::size_t>(value, INT_MAX));
 }
 
-struct SControl
-{
-    CWnd* wnd;
-    LPCWSTR className;
-    const wchar_t* text;
-    DWORD style;
-    int id;
-    int x, y, cx, cy;
-    ANCHOR topLeft;
-    ANCHOR bottomRight;
-};
-
 } // namespace
 
 const UINT CDlgPrepareMultiServerCopy::m_stcuiPrepareFinished =
@@ -182,7 +170,7 @@ void CDlgPrepareMultiServerCopy::CreateMemberControls()
 {
     const DWORD child = WS_CHILD | WS_VISIBLE;
     const DWORD tab = child | WS_TABSTOP;
-    const SControl controls[] = {
+    CreateAnchoredControls({
         {&m_gbServers, L"Button", L"Servers to deploy to (check the ones you wish to deploy to)", child, IDC_GB_SERVERS,
          7, 7, 386, 124, TOP_LEFT, BOTTOM_RIGHT},
         {&m_lcServers, L"ListView", nullptr, tab | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, IDC_LC_SERVERS, 14,
@@ -229,12 +217,7 @@ void CDlgPrepareMultiServerCopy::CreateMemberControls()
          tab | WS_GROUP | BS_AUTORADIOBUTTON, IDC_RB_SERVERS_FILES, 14, 320, 372, 10, BOTTOM_LEFT, BOTTOM_LEFT},
         {&m_rbFilesServers, L"Button", L"Deploy one file to all servers, then another file, and so on",
          tab | BS_AUTORADIOBUTTON, IDC_RB_FILES_SERVERS, 14, 333, 372, 10, BOTTOM_LEFT, BOTTOM_LEFT},
-    };
-    for (const SControl& control : controls) {
-        control.wnd->Create(control.className, control.text, control.style,
-                            ::DialogUnitsToPixels(control.x, control.y, control.cx, control.cy), this,
-                            static_cast<UINT>(control.id));
-    }
+    });
 }
 
 void CDlgPrepareMultiServerCopy::DoDataExchange(CDataExchange* pDX)
@@ -292,20 +275,6 @@ BOOL CDlgPrepareMultiServerCopy::OnInitDialog()
         KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"A single target server is given!", true);
     BeginInitDialog();
 
-    for (int id : {IDC_GB_SERVERS, IDC_LC_SERVERS})
-        AddAnchor(static_cast<UINT>(id), TOP_LEFT, BOTTOM_RIGHT);
-    for (int id : {IDC_PB_SERVERS_MOVE_TO_TOP, IDC_PB_SERVERS_MOVE_UP, IDC_PB_SERVERS_MOVE_DOWN,
-                   IDC_PB_SERVERS_MOVE_TO_BOTTOM, IDC_ST_MAIN, IDC_ST_SECONDARY, IDC_CB_STRUCTURE, IDC_RB_SERVERS_FILES,
-                   IDC_RB_FILES_SERVERS, IDC_CB_AUTO_CONTINUE})
-        AddAnchor(static_cast<UINT>(id), BOTTOM_LEFT, BOTTOM_LEFT);
-    for (int id : {IDC_GB_PROGRESS, IDC_LC_INFO, IDC_PB_MAIN, IDC_PB_SECONDARY, IDC_GB_OPTIONS, IDC_GB_MULTI_SERVER})
-        AddAnchor(static_cast<UINT>(id), BOTTOM_LEFT, BOTTOM_RIGHT);
-    for (int id : {IDC_ST_MAIN_COUNT, IDC_ST_SECONDARY_COUNT, static_cast<int>(IDOK), static_cast<int>(IDCANCEL)})
-        AddAnchor(static_cast<UINT>(id), BOTTOM_RIGHT, BOTTOM_RIGHT);
-    for (int id : {IDC_CB_USE_OVERWRITE, IDC_CB_USE_OVERWRITE_REFERENCES, IDC_CB_USE_SOURCE_OWNER})
-        AddAnchor(static_cast<UINT>(id), BOTTOM_LEFT, BOTTOM_CENTER);
-    for (int id : {IDC_CB_USE_OVERWRITE_CREATION_DATE, IDC_CB_USE_OVERWRITE_MODIFICATION_DATE})
-        AddAnchor(static_cast<UINT>(id), BOTTOM_CENTER, BOTTOM_RIGHT);
     ShowSecondary(false);
 
     // Options.

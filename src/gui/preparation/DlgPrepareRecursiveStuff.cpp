@@ -62,29 +62,24 @@ const CDlgPrepareRendezVousBase::SFrameLayout& CDlgPrepareRecursiveStuff::GetFra
 void CDlgPrepareRecursiveStuff::CreateMemberControls()
 {
     const DWORD child = WS_CHILD | WS_VISIBLE;
-    struct SControl
-    {
-        CWnd* wnd;
-        LPCWSTR className;
-        const wchar_t* text;
-        DWORD style;
-        int id;
-        int x, y, cx, cy;
-    };
-    const SControl controls[] = {
-        {&m_gbProgress, L"Button", L"Preparation progress / info", child, IDC_GB_PROGRESS, 7, 7, 366, 82},
-        {&m_lcInfo, L"ListView", nullptr, child | LVS_REPORT | LVS_OWNERDATA, IDC_LC_INFO, 14, 19, 352, 14},
-        {&m_stFolder, L"Static", L"Main folders/projects processed:", child | SS_LEFT, IDC_ST_FOLDER, 14, 37, 300, 8},
-        {&m_stMainCount, L"Static", L"0", child | SS_RIGHT, IDC_ST_MAIN_COUNT, 318, 37, 48, 8},
-        {&m_pbMain, L"msctls_progress32", L"", child | WS_BORDER, IDC_PB_MAIN, 14, 47, 352, 9},
-        {&m_stObject, L"Static", L"Subfolders/-projects processed:", child | SS_LEFT, IDC_ST_OBJECT, 14, 61, 300, 8},
-        {&m_stSecondaryCount, L"Static", L"0", child | SS_RIGHT, IDC_ST_SECONDARY_COUNT, 318, 61, 48, 8},
-        {&m_pbSecondary, L"msctls_progress32", L"", child | WS_BORDER, IDC_PB_SECONDARY, 14, 71, 352, 9},
-    };
-    for (const SControl& control : controls)
-        control.wnd->Create(control.className, control.text, control.style,
-                            ::DialogUnitsToPixels(control.x, control.y, control.cx, control.cy), this,
-                            static_cast<UINT>(control.id));
+    CreateAnchoredControls({
+        {&m_gbProgress, L"Button", L"Preparation progress / info", child, IDC_GB_PROGRESS, 7, 7, 366, 82, TOP_LEFT,
+         BOTTOM_RIGHT},
+        {&m_lcInfo, L"ListView", nullptr, child | LVS_REPORT | LVS_OWNERDATA, IDC_LC_INFO, 14, 19, 352, 14, TOP_LEFT,
+         BOTTOM_RIGHT},
+        {&m_stFolder, L"Static", L"Main folders/projects processed:", child | SS_LEFT, IDC_ST_FOLDER, 14, 37, 300, 8,
+         BOTTOM_LEFT, BOTTOM_LEFT},
+        {&m_stMainCount, L"Static", L"0", child | SS_RIGHT, IDC_ST_MAIN_COUNT, 318, 37, 48, 8, BOTTOM_RIGHT,
+         BOTTOM_RIGHT},
+        {&m_pbMain, L"msctls_progress32", L"", child | WS_BORDER, IDC_PB_MAIN, 14, 47, 352, 9, BOTTOM_LEFT,
+         BOTTOM_RIGHT},
+        {&m_stObject, L"Static", L"Subfolders/-projects processed:", child | SS_LEFT, IDC_ST_OBJECT, 14, 61, 300, 8,
+         BOTTOM_LEFT, BOTTOM_LEFT},
+        {&m_stSecondaryCount, L"Static", L"0", child | SS_RIGHT, IDC_ST_SECONDARY_COUNT, 318, 61, 48, 8, BOTTOM_RIGHT,
+         BOTTOM_RIGHT},
+        {&m_pbSecondary, L"msctls_progress32", L"", child | WS_BORDER, IDC_PB_SECONDARY, 14, 71, 352, 9, BOTTOM_LEFT,
+         BOTTOM_RIGHT},
+    });
 }
 
 void CDlgPrepareRecursiveStuff::DoDataExchange(CDataExchange* pDX)
@@ -98,14 +93,6 @@ BOOL CDlgPrepareRecursiveStuff::OnInitDialog()
     if (GetServerId() == 0)
         KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"No server!", true);
     BeginInitDialog();
-    for (int id : {IDC_GB_PROGRESS, IDC_LC_INFO})
-        AddAnchor(static_cast<UINT>(id), TOP_LEFT, BOTTOM_RIGHT);
-    for (int id : {IDC_ST_FOLDER, IDC_ST_OBJECT, IDC_CB_AUTO_CONTINUE})
-        AddAnchor(static_cast<UINT>(id), BOTTOM_LEFT, BOTTOM_LEFT);
-    for (int id : {IDC_PB_MAIN, IDC_PB_SECONDARY})
-        AddAnchor(static_cast<UINT>(id), BOTTOM_LEFT, BOTTOM_RIGHT);
-    for (int id : {IDC_ST_MAIN_COUNT, IDC_ST_SECONDARY_COUNT, static_cast<int>(IDOK), static_cast<int>(IDCANCEL)})
-        AddAnchor(static_cast<UINT>(id), BOTTOM_RIGHT, BOTTOM_RIGHT);
     if (!StartPreparation(&CDlgPrepareRecursiveStuff::DoPrepare,
                           "DlgPrepRecurStuff-DoPrepare-" + std::to_string(GetServerId())))
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The preparation thread could not be started!", true);

@@ -78,11 +78,24 @@ void CDlgPrepareRendezVousBase::CreateFrameControls()
     CreateAt(m_chkAutoContinue, *this, layout.autoContinueText, 0, layout.autoContinue, IDC_CB_AUTO_CONTINUE);
     CreateAt(m_pbContinue, *this, layout.continueText, 0, layout.continueButton, IDOK);
     CreateAt(m_pbCancel, *this, L"Cancel", 0, layout.cancelButton, IDCANCEL);
+    AddAnchor(IDC_CB_AUTO_CONTINUE, BOTTOM_LEFT, BOTTOM_LEFT);
+    AddAnchor(IDOK, BOTTOM_RIGHT, BOTTOM_RIGHT);
+    AddAnchor(IDCANCEL, BOTTOM_RIGHT, BOTTOM_RIGHT);
     m_pbContinue.EnableWindow(FALSE);
     m_chkAutoContinue.SetCheck(BST_UNCHECKED);
     SetDefID(IDOK);
     if (QPushButton* button = m_pbContinue.Button())
         button->setDefault(true);
+}
+
+void CDlgPrepareRendezVousBase::CreateAnchoredControls(const std::vector<SMemberControl>& controls)
+{
+    for (const SMemberControl& control : controls) {
+        control.wnd->Create(control.className, control.text, control.style,
+                            ::DialogUnitsToPixels(control.x, control.y, control.cx, control.cy), this,
+                            static_cast<UINT>(control.id));
+        AddAnchor(control.wnd, control.topLeft, control.bottomRight);
+    }
 }
 
 void CDlgPrepareRendezVousBase::BeginInitDialog()

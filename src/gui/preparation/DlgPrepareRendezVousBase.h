@@ -86,6 +86,20 @@ protected:
     virtual const SFrameLayout& GetFrameLayout() const = 0;
     virtual void CreateMemberControls() = 0;
 
+    // A control a member makes: its rectangle in dialog units and its anchors.
+    struct SMemberControl
+    {
+        CWnd* wnd;
+        LPCWSTR className;
+        const wchar_t* text;
+        DWORD style;
+        int id;
+        int x, y, cx, cy;
+        ANCHOR topLeft;
+        ANCHOR bottomRight;
+    };
+    void CreateAnchoredControls(const std::vector<SMemberControl>& controls);
+
     // The common opening: the wait cursor, the base dialog's, the main window's icons.
     void BeginInitDialog();
     void EndInitDialog();

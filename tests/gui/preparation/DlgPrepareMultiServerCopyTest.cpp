@@ -604,6 +604,61 @@ TEST_F(DlgPrepareMultiServerCopyTest, EscapeCancelsOnceTheExpansionEnded)
     EXPECT_EQ(PreparedNames(), (std::vector<std::wstring>{L"a.scn"}));
 }
 
+TEST_F(DlgPrepareMultiServerCopyTest, TheControlsFollowTheirAnchorsAsTheDialogGrows)
+{
+    Select({fa});
+    CDlgPrepareMultiServerCopy* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(WaitReady(dialog));
+    using Ids = CDlgPrepareMultiServerCopy;
+    constexpr int kGrowX = 200;
+    constexpr int kGrowY = 100;
+    struct Case
+    {
+        int id;
+        // Percent of the growth each edge moves by: left, top, right, bottom.
+        int left, top, right, bottom;
+    };
+    const std::vector<Case> cases = {
+        {Ids::IDC_LC_SERVERS, 0, 0, 100, 100},
+        {Ids::IDC_GB_SERVERS, 0, 0, 100, 100},
+        {Ids::IDC_PB_SERVERS_MOVE_UP, 0, 100, 0, 100},
+        {Ids::IDC_LC_INFO, 0, 100, 100, 100},
+        {Ids::IDC_ST_MAIN, 0, 100, 0, 100},
+        {Ids::IDC_ST_MAIN_COUNT, 100, 100, 100, 100},
+        {Ids::IDC_PB_MAIN, 0, 100, 100, 100},
+        {Ids::IDC_CB_STRUCTURE, 0, 100, 0, 100},
+        {Ids::IDC_CB_USE_OVERWRITE, 0, 100, 50, 100},
+        {Ids::IDC_CB_USE_OVERWRITE_CREATION_DATE, 50, 100, 100, 100},
+        {Ids::IDC_RB_SERVERS_FILES, 0, 100, 0, 100},
+        {Ids::IDC_CB_AUTO_CONTINUE, 0, 100, 0, 100},
+        {IDOK, 100, 100, 100, 100},
+        {IDCANCEL, 100, 100, 100, 100},
+    };
+    std::map<int, CRect> before;
+    for (const Case& c : cases) {
+        CWnd* control = dialog->GetDlgItem(c.id);
+        ASSERT_NE(control, nullptr) << c.id;
+        before[c.id] = kez::ui::GetRectInAncestor(*control, *dialog);
+    }
+    RECT window{};
+    dialog->GetWindowRect(&window);
+    dialog->SetWindowPos(nullptr, 0, 0, window.right - window.left + kGrowX, window.bottom - window.top + kGrowY,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    kez::ui::test::RunLoopUntil(
+        [&] { return kez::ui::GetRectInAncestor(*dialog->GetDlgItem(IDOK), *dialog).left != before[IDOK].left; }, 2000);
+    for (const Case& c : cases) {
+        const CRect after = kez::ui::GetRectInAncestor(*dialog->GetDlgItem(c.id), *dialog);
+        const CRect& was = before[c.id];
+        EXPECT_NEAR(after.left - was.left, kGrowX * c.left / 100, 1) << c.id;
+        EXPECT_NEAR(after.top - was.top, kGrowY * c.top / 100, 1) << c.id;
+        EXPECT_NEAR(after.right - was.right, kGrowX * c.right / 100, 1) << c.id;
+        EXPECT_NEAR(after.bottom - was.bottom, kGrowY * c.bottom / 100, 1) << c.id;
+    }
+    dialog->OnCancel();
+    ASSERT_TRUE(WaitFinished());
+}
+
 TEST_F(DlgPrepareMultiServerCopyTest, TheLabelsFitOnOneLine)
 {
     Select({fa});
