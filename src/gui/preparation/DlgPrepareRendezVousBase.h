@@ -2,7 +2,7 @@
 
 // The frame of the preparation dialogs that run their one preparation thread through an
 // asynchronous rendezvous. The thread works on the worker's prepared rows while the dialog
-// shows; the rendezvous's helper reports the thread's end with the member's registered
+// shows; the rendezvous's helper thread reports the thread's end with the member's registered
 // message (wParam 1, lParam 0). Continue (IDOK) and Cancel (IDCANCEL) then hand the list
 // over (finished message 1 to the parent) or cancel (finished message 0); either posts and
 // destroys the window, and the object deletes itself once its window is gone.
@@ -10,8 +10,9 @@
 // The rendezvous's manual-reset event is the stop signal: Cancel or closing while the thread
 // runs only signals it, and the end of the thread then cancels. Once signalled it stays so.
 //
-// A member derives, makes its controls in CreateMemberControls (the three common buttons are
-// made by the frame at the rectangles it gives), starts its thread from OnInitDialog with
+// A member derives, makes its controls in CreateMemberControls (CreateAnchoredControls makes
+// and anchors them from a table; the three common buttons are made by the frame at the
+// rectangles GetFrameLayout gives), starts its thread from OnInitDialog with
 // StartPreparation, and decides what its hand-over does in OnOK.
 
 #include "base/servers/VExecuteSessionThread.h"
