@@ -167,6 +167,10 @@ public:
     // type 1 or 2; parent null for the top level.
     virtual bool AddContainer(SessionId session, const CUUID& parent, const std::string& name, std::uint16_t type,
                               CUUID& uuid, DBERROR& error) = 0;
+    // AddContainer with the UUID given (not null), for a copy from another server; a UUID that
+    // is taken fails with errCantAddFile.
+    virtual bool AddContainerWithUuid(SessionId session, const CUUID& parent, const std::string& name,
+                                      std::uint16_t type, const CUUID& uuid, DBERROR& error) = 0;
     // Files into one folder, in one transaction; uuids receives their ids in order.
     virtual bool AddFiles(SessionId session, const CUUID& folder, const std::vector<NewFileRecord>& files,
                           std::vector<CUUID>& uuids, DBERROR& error) = 0;

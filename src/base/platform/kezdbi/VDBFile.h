@@ -202,8 +202,10 @@ public:
     //   content is replaced in one transaction and its attributes follow; otherwise it is kept
     //   and only gets the source's references it lacks (those of a copy cut short in a
     //   reference cycle). Either way it counts as copied. Another type under that UUID fails.
-    // - A folder or project (the object alone, not its content) is found by its name where it
-    //   goes, or made there with a UUID of the target's; copied tells the copy's UUID.
+    // - A folder or project (the object alone, not its content) the target holds under its
+    //   UUID is the copy, wherever it lies; else one of its name where it goes; else it is made
+    //   there with its UUID (a server that cannot keep it gives one of its own, which copied
+    //   tells), then gets owner and dates.
     // - targetPath is "<target folder>/<name>" for the main object. Referenced objects keep
     //   their names and go, by mode, into the target folder, into their own folder's path from
     //   the top level, or into that path below the target folder. Missing folders are made.

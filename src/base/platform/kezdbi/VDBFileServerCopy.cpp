@@ -253,20 +253,41 @@ private:
         return record.uuid;
     }
 
-    // A container is found by its name in the folder, or made there (with a UUID of the
-    // target's); then its owner and dates as the flags say.
+    // A container keeps its UUID where the target allows it: one the target holds under it is
+    // the copy, wherever it lies; else one of the name where it goes, or a new one. Then its
+    // owner and dates as the flags say.
     CUUID CopyContainer(const ObjectRecord& record, const CUUID& folder, const std::string& name, bool overwrite)
     {
-        CUUID copy;
-        bool found = false;
-        if (!m_target.engine->FindChild(m_target.session, folder, name, 3, copy, found, m_error))
+        IServerEngine& target = *m_target.engine;
+        std::optional<ObjectRecord> existing;
+        if (!ReadTarget(record.uuid, existing))
             return CUUID();
-        if (!found && !m_target.engine->AddContainer(m_target.session, folder, name, record.type, copy, m_error))
-            return CUUID();
+        if (existing && !ObjectRecord::IsContainerType(existing->type))
+            return Refuse("the target holds a file with the UUID " + record.uuid.ToString()), CUUID();
+        CUUID copy = record.uuid;
+        bool found = existing.has_value();
+        if (!found) {
+            CUUID named;
+            bool there = false;
+            if (!target.FindChild(m_target.session, folder, name, 3, named, there, m_error))
+                return CUUID();
+            if (there) {
+                copy = named;
+                found = true;
+            } else if (!target.AddContainerWithUuid(m_target.session, folder, name, record.type, record.uuid,
+                                                    m_error)) {
+                // A server without kept UUIDs made it with one of its own.
+                if (m_error.GetCode() != EngineError::errNotSupported ||
+                    !target.FindChild(m_target.session, folder, name, 3, named, there, m_error) || !there)
+                    return CUUID();
+                m_error = DBERROR();
+                copy = named;
+            }
+        }
         if ((!found || (overwrite && Confirm(record, name))) && !ContainerAttributes(record, copy, !found))
             return CUUID();
         Done(record.uuid, copy);
-        if (!Progress(name, 0, record.type))
+        if (!Progress(existing ? existing->name : name, 0, record.type))
             return CUUID();
         return copy;
     }

@@ -135,6 +135,8 @@ public:
                      DBERROR& error) override;
     bool AddContainer(SessionId session, const CUUID& parent, const std::string& name, std::uint16_t type, CUUID& uuid,
                       DBERROR& error) override;
+    bool AddContainerWithUuid(SessionId session, const CUUID& parent, const std::string& name, std::uint16_t type,
+                              const CUUID& uuid, DBERROR& error) override;
     bool AddFiles(SessionId session, const CUUID& folder, const std::vector<engine::NewFileRecord>& files,
                   std::vector<CUUID>& uuids, DBERROR& error) override;
     bool Rename(SessionId session, const CUUID& uuid, const std::string& name, DBERROR& error) override;

@@ -539,16 +539,45 @@ TEST_F(ServerCopyTest, ReferencedObjectsArePlacedByTheMode)
         EXPECT_EQ(TargetImage(main).path, target + "/main.bin");
         EXPECT_EQ(TargetImage(reference).path, test.referencePath);
     }
+}
 
-    // A folder is made where the path says, or found there again.
-    const CUUID folder = Folder(*m_source, "/Box");
-    std::map<CUUID, CUUID> copied;
-    const CUUID made = Copy(*m_target, folder, "/Shelf/Box", copied, {});
-    ASSERT_FALSE(made.IsNull()) << Describe(*m_target);
-    EXPECT_EQ(m_target->GetTypeEx(made), 1);
-    EXPECT_EQ(m_target->GetPathName(made), "/Shelf/Box");
-    std::map<CUUID, CUUID> again;
-    EXPECT_EQ(Copy(*m_target, folder, "/Shelf/Box", again, {}), made);
+TEST_F(ServerCopyTest, AContainerKeepsItsUuidOrMeetsOneOfItsName)
+{
+    for (const SPairing& pairing : kPairings) {
+        SCOPED_TRACE(pairing.name);
+        ASSERT_NO_FATAL_FAILURE(OpenPair(pairing.sourceServed, pairing.targetServed));
+        const std::string n = std::to_string(&pairing - kPairings);
+        const CUUID box = Folder(*m_source, "/Box" + n);
+        const CUUID show = m_source->AddProject(box, "Show");
+        ASSERT_FALSE(show.IsNull()) << Describe(*m_source);
+        std::map<CUUID, CUUID> copied;
+        SCall call;
+        call.keepDates = true;
+        for (const CUUID& uuid : {box, show}) {
+            const std::string path = "/Shelf" + n + "/" + m_source->GetName(uuid);
+            ASSERT_EQ(Copy(*m_target, uuid, path, copied, call), uuid) << Describe(*m_target);
+            EXPECT_EQ(m_target->GetTypeEx(uuid), m_source->GetTypeEx(uuid));
+            EXPECT_EQ(m_target->GetPathName(uuid), path);
+            EXPECT_EQ(TargetImage(uuid).record.created, SourceImage(uuid).record.created);
+        }
+        // Found again by its UUID wherever it is; one of the name where it goes is taken as is.
+        std::map<CUUID, CUUID> again;
+        EXPECT_EQ(Copy(*m_target, show, "/Elsewhere" + n + "/Show", again, {}), show);
+        const CUUID crate = Folder(*m_source, "/Crate" + n);
+        const CUUID named = Folder(*m_target, "/Named" + n + "/Crate");
+        EXPECT_EQ(Copy(*m_target, crate, "/Named" + n + "/Crate", again, {}), named);
+        EXPECT_EQ(again.at(crate), named);
+
+        // The engine call itself: a UUID that is taken, and no UUID at all.
+        CVDBConstants::DBERROR error;
+        EXPECT_FALSE(m_targetEngine->AddContainerWithUuid(m_targetSession, CUUID(), "Again" + n, 1, show, error));
+        EXPECT_EQ(error.GetCode(), kez::engine::EngineError::errCantAddFile);
+        error = CVDBConstants::DBERROR();
+        EXPECT_FALSE(m_targetEngine->AddContainerWithUuid(m_targetSession, CUUID(), "None" + n, 1, CUUID(), error));
+        EXPECT_EQ(error.GetCode(), kez::engine::EngineError::errInvalidArgument);
+        EXPECT_TRUE(m_target->GetUuid(CUUID(), ("Again" + n).c_str(), 3).IsNull());
+        EXPECT_TRUE(Faults(*m_targetEngine, m_targetSession).empty());
+    }
 }
 
 TEST_F(ServerCopyTest, RefusalsAndStopsFailTheCallWithTheReason)
