@@ -207,6 +207,8 @@ public:
     bool WriteUnits(SessionId session, const CUUID& file, const std::vector<engine::NewUnit>& units,
                     const std::optional<engine::VersionTagRecord>& versionTag,
                     const engine::ContentWriteOptions& options, DBERROR& error) override;
+    bool ReadFileForCopy(SessionId session, const CUUID& file, std::uint64_t maxDataBytes, FileForCopy& copy,
+                         DBERROR& error) override;
     bool GetVersionTag(SessionId session, const CUUID& file, std::optional<engine::VersionTagRecord>& tag,
                        DBERROR& error) override;
     bool GetHistory(SessionId session, const CUUID& object, std::vector<engine::HistoryRecord>& history,

@@ -722,3 +722,53 @@ TEST_F(ServerCopyTest, ACopyKilledMidRunLeavesWholeObjectsAndARerunCompletesIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ServerCopyTest, OneCallReadsAFileForItsCopy)
+{
+    for (const bool served : {false, true}) {
+        SCOPED_TRACE(served ? "served" : "embedded");
+        ASSERT_NO_FATAL_FAILURE(OpenPair(served, false));
+        const std::string n = served ? "1" : "0";
+        const CUUID part = MakeFile("/Read" + n, "part.bin", 1);
+        const CUUID file = MakeFile("/Read" + n, "file.bin", 2, {part}, 5000);
+        const SObjectImage image = SourceImage(file);
+        struct SCase
+        {
+            std::uint64_t maxDataBytes;
+            bool withData;
+        };
+        for (const SCase test : {SCase{1 << 20, true}, SCase{image.record.size, true}, SCase{100, false}}) {
+            SCOPED_TRACE(test.maxDataBytes);
+            IServerEngine::FileForCopy copy;
+            CVDBConstants::DBERROR error;
+            ASSERT_TRUE(m_sourceEngine->ReadFileForCopy(m_sourceSession, file, test.maxDataBytes, copy, error))
+                << error.GetText();
+            EXPECT_EQ(copy.object, image.record);
+            std::vector<UnitHeader> data = copy.units;
+            std::erase_if(data, [](const UnitHeader& unit) { return unit.flag != 0; });
+            EXPECT_EQ(data, image.units);
+            EXPECT_EQ(copy.units.size(), image.units.size() + 1);
+            EXPECT_TRUE(copy.data == (test.withData ? image.bytes : std::vector<std::vector<std::uint8_t>>{}));
+            EXPECT_EQ(copy.versionTag, image.tag);
+            EXPECT_EQ(copy.history, image.history);
+            EXPECT_EQ(copy.icon, image.icon);
+            EXPECT_EQ(copy.preview, image.preview);
+            ASSERT_EQ(copy.references.size(), 1u);
+            EXPECT_EQ(copy.references[0].uuid, part);
+        }
+        // A folder is its object alone; an object that is not there fails.
+        IServerEngine::FileForCopy copy;
+        CVDBConstants::DBERROR error;
+        const CUUID folder = m_source->GetUuidFast(("/Read" + n).c_str(), 3);
+        ASSERT_TRUE(m_sourceEngine->ReadFileForCopy(m_sourceSession, folder, 1 << 20, copy, error)) << error.GetText();
+        EXPECT_EQ(copy.object.type, 1);
+        EXPECT_TRUE(copy.units.empty() && copy.history.empty() && copy.references.empty());
+        EXPECT_FALSE(m_sourceEngine->ReadFileForCopy(m_sourceSession, CUUID("01234567-89AB-CDEF-0123-456789ABCDEF"),
+                                                     1 << 20, copy, error));
+        EXPECT_NE(error.GetCode(), 0);
+    }
+}
+
+} // namespace

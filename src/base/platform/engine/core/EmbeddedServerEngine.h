@@ -175,6 +175,8 @@ public:
     bool WriteUnits(SessionId session, const CUUID& file, const std::vector<NewUnit>& units,
                     const std::optional<VersionTagRecord>& versionTag, const ContentWriteOptions& options,
                     DBERROR& error) override;
+    bool ReadFileForCopy(SessionId session, const CUUID& file, std::uint64_t maxDataBytes, FileForCopy& copy,
+                         DBERROR& error) override;
     bool GetVersionTag(SessionId session, const CUUID& file, std::optional<VersionTagRecord>& tag,
                        DBERROR& error) override;
     bool GetHistory(SessionId session, const CUUID& object, std::vector<HistoryRecord>& history,
