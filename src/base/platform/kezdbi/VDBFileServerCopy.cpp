@@ -696,6 +696,13 @@ CUUID CVDBFile::ServerCopy(const CKezDbI* source, const GUID& uuid, const std::s
         Fail(-32757, "the target session is not logged in");
         return CUUID();
     }
+    // Onto its own server a copy would meet the source itself under its UUID.
+    if (from.engine == to.engine || (source->GetActualServerName() == m_db->GetActualServerName() &&
+                                     source->GetActualPortNumber() == m_db->GetActualPortNumber() &&
+                                     m_db->IsNameServer(source->GetActualNameServerName().c_str()))) {
+        Fail(EngineError::errInvalidArgument, "invalid argument to function: the source and the target are one server");
+        return CUUID();
+    }
     std::map<CUUID, CUUID> own;
     SOptions options;
     options.mode = mode;

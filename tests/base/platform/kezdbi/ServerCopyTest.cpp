@@ -623,6 +623,11 @@ TEST_F(ServerCopyTest, RefusalsAndStopsFailTheCallWithTheReason)
                                 CUUID(), CUUID(), false, false, false, nullptr, nullptr)
                     .IsNull());
     EXPECT_FALSE(m_target->GetLastErrorStr().empty());
+
+    // Never onto the source's own server.
+    const std::unique_ptr<CKezDbI> again = Open(kSourceServer, false);
+    EXPECT_TRUE(Copy(*again, main, "/Src/main.bin", copied, {}).IsNull());
+    EXPECT_EQ(again->GetLastError(), kez::engine::EngineError::errInvalidArgument);
 }
 
 TEST_F(ServerCopyTest, TheSourceOwnerIsTheTargetUserOfTheSameName)
