@@ -193,7 +193,8 @@ public:
 
     // Copies the object uuid of the session source, with everything it references directly or
     // indirectly, into this file's session (another server; this process reads one side and
-    // writes the other). The source is never changed; the target's engine checks every right.
+    // writes the other; a copy onto the source's own server is refused). The source is never
+    // changed; the target's engine checks every right.
     // - A file is made whole in one transaction of the target or not at all, with the source's
     //   UUID, content units, version tag, history, pictures, rights, expiration, keywords and
     //   references; its content must come out with the source's checksum. A file the target
