@@ -268,8 +268,8 @@ bool CollectRow(const char* folder, const VDBFD* record, void* data)
 }
 SEntry EntryOf(const VDBFD& record)
 {
-    return {record.uuid, record.checksum, kez::utils::NarrowToWide(record.name), record.type, record.size,
-            record.references};
+    return {record.uuid, record.checksum, kez::utils::NarrowToWide(record.name),
+            record.type, record.size,     record.references};
 }
 bool CollectMain(const char*, const VDBFD* record, void* data)
 {
@@ -383,8 +383,8 @@ std::wstring TextOf(CWnd& window)
 bool RunDialog(std::uint16_t sourceId, std::uint16_t targetId, const CUUID& project, SAnalysis& out)
 {
     CParent parent;
-    std::vector<CRowFiles*> prepared{new CRowFiles(sourceId, project, kez::utils::FromUtf8(kProject), kTypeProject,
-                                                   0, false)};
+    std::vector<CRowFiles*> prepared{
+        new CRowFiles(sourceId, project, kez::utils::FromUtf8(kProject), kTypeProject, 0, false)};
     SServerCopyOptions options;
     options.targetServerId = targetId;
     const CUUID targetFolder;

@@ -207,9 +207,10 @@ public:
     //   UUID is the copy, wherever it lies; else one of its name where it goes; else it is made
     //   there with its UUID (a server that cannot keep it gives one of its own, which copied
     //   tells), then gets owner and dates.
-    // - targetPath is "<target folder>/<name>" for the main object. Referenced objects keep
-    //   their names and go, by mode, into the target folder, into their own folder's path from
-    //   the top level, or into that path below the target folder. Missing folders are made.
+    // - targetPath is "<target folder>/<name>" for the main object, which takes that name;
+    //   referenced objects keep theirs. By mode every object goes into the target folder, into
+    //   its own folder's path from the top level, or into that path below the target folder.
+    //   Missing folders are made.
     // - Owner: with useSourceOwner the target's user of the source owner's login name (users,
     //   keyed by the source's user id, and owners, the ids whose names users holds, cache the
     //   source's names), else or without one the copying user. Dates: the source's creation

@@ -102,7 +102,10 @@ public:
             return done->second;
         if (!EnsureFolder(m_folderPath, m_folder))
             return CUUID();
-        const CUUID copy = Copy(uuid, &m_folder, &name, m_options.overwrite);
+        // The mode places the main object as it places the objects it references; only a copy
+        // to the target folder takes the folder of the path.
+        const bool intoFolder = m_options.mode == CVDBConstants::eServerCopyToTargetFolderOnly;
+        const CUUID copy = Copy(uuid, intoFolder ? &m_folder : nullptr, &name, m_options.overwrite);
         if (copy.IsNull() || !SetPendingReferences())
             return CUUID();
         return copy;

@@ -512,18 +512,20 @@ TEST_F(ServerCopyTest, AnObjectThereAlreadyIsKeptOrOverwrittenAsAsked)
     EXPECT_TRUE(Faults(*m_targetEngine, m_targetSession).empty());
 }
 
-TEST_F(ServerCopyTest, ReferencedObjectsArePlacedByTheMode)
+TEST_F(ServerCopyTest, ObjectsArePlacedByTheMode)
 {
     ASSERT_NO_FATAL_FAILURE(OpenPair(false, false));
     struct SCase
     {
         CVDBConstants::EServerCopyMode mode;
+        const char* mainPath;
         const char* referencePath;
     };
     const SCase cases[] = {
-        {CVDBConstants::eServerCopyToTargetFolderOnly, "/Dest1/ref.bin"},
-        {CVDBConstants::eServerCopyRebuildOriginalStructure, "/Lib2/Sub/ref.bin"},
-        {CVDBConstants::eServerCopyRebuildStructureUnderTarget, "/Dest3/Deep/Lib3/Sub/ref.bin"},
+        {CVDBConstants::eServerCopyToTargetFolderOnly, "/Dest1/main.bin", "/Dest1/ref.bin"},
+        {CVDBConstants::eServerCopyRebuildOriginalStructure, "/Src2/main.bin", "/Lib2/Sub/ref.bin"},
+        {CVDBConstants::eServerCopyRebuildStructureUnderTarget, "/Dest3/Deep/Src3/main.bin",
+         "/Dest3/Deep/Lib3/Sub/ref.bin"},
     };
     int index = 0;
     for (const SCase& test : cases) {
@@ -531,13 +533,13 @@ TEST_F(ServerCopyTest, ReferencedObjectsArePlacedByTheMode)
         SCOPED_TRACE(test.referencePath);
         const std::string n = std::to_string(index);
         const CUUID reference = MakeFile("/Lib" + n + "/Sub", "ref.bin", 1);
-        const CUUID main = MakeFile("/Src", "main" + n + ".bin", 2, {reference});
+        const CUUID main = MakeFile("/Src" + n, "main" + n + ".bin", 2, {reference});
         const std::string target = index == 3 ? "/Dest3/Deep" : "/Dest" + n;
         std::map<CUUID, CUUID> copied;
         SCall call;
         call.mode = test.mode;
         ASSERT_EQ(Copy(*m_target, main, target + "/main.bin", copied, call), main) << Describe(*m_target);
-        EXPECT_EQ(TargetImage(main).path, target + "/main.bin");
+        EXPECT_EQ(TargetImage(main).path, test.mainPath);
         EXPECT_EQ(TargetImage(reference).path, test.referencePath);
     }
 }
