@@ -3,7 +3,7 @@
 // project of 100,000 files (folders of files made with the synthetic tree of the server tool;
 // --objects=N or KEZ_BENCH_SERVERCOPY_OBJECTS) and a library folder of one object per hundred
 // files, two of which every fourth file references; the target server holds a copy of every
-// object under the same UUID (other content), a hundred of them locked. Both are kept in the
+// object under the same UUID (other content), about a hundred of them locked. Both are kept in the
 // build tree between runs.
 //
 // - the analysis: the copy preparation dialog for the project, from its creation until its
@@ -42,12 +42,14 @@
 #include "gui/preparation/ServerCopyAnalysis.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,22 @@ std::string TargetName()
 std::size_t LibrarySize()
 {
     return std::max<std::size_t>(10, g_objects / 100);
+}
+
+// The library objects that the i-th file references (every fourth file).
+std::array<std::size_t, 2> ReferencedBy(std::size_t i)
+{
+    return {i % LibrarySize(), (i * 7 + 3) % LibrarySize()};
+}
+
+// The distinct library objects that some file references.
+std::size_t ReferencedLibrary()
+{
+    std::set<std::size_t> met;
+    for (std::size_t i = 0; i < g_objects; i += 4)
+        for (std::size_t j : ReferencedBy(i))
+            met.insert(j);
+    return met.size();
 }
 
 // ---- The servers ----
@@ -166,14 +184,16 @@ bool BuildSource(kez::engine::IServerEngine& engine, kez::engine::SessionId sess
     std::vector<kez::engine::ObjectRecord> files;
     if (!FindTop(engine, session, kProject, project, error) || !FilesBelow(engine, session, project, files, error))
         return false;
-    const std::size_t l = libraryUuids.size();
-    for (std::size_t i = 0; i < files.size(); i += 4)
-        if (!engine.SetReferences(session, files[i].uuid, {libraryUuids[i % l], libraryUuids[(i * 7 + 3) % l]}, error))
+    for (std::size_t i = 0; i < files.size(); i += 4) {
+        const auto [a, b] = ReferencedBy(i);
+        if (!engine.SetReferences(session, files[i].uuid, {libraryUuids.at(a), libraryUuids.at(b)}, error))
             return false;
+    }
     CUUID ready;
     if (!engine.AddContainer(session, CUUID(), kReady, kTypeFolder, ready, error))
         return false;
-    std::fprintf(stderr, "made %zu files and %zu library objects in %.1f s\n", files.size(), l, Since(start));
+    std::fprintf(stderr, "made %zu files and %zu library objects in %.1f s\n", files.size(), libraryUuids.size(),
+                 Since(start));
     return true;
 }
 
@@ -268,8 +288,8 @@ bool CollectRow(const char* folder, const VDBFD* record, void* data)
 }
 SEntry EntryOf(const VDBFD& record)
 {
-    return {record.uuid, record.checksum, kez::utils::NarrowToWide(record.name), record.type, record.size,
-            record.references};
+    return {record.uuid, record.checksum, kez::utils::NarrowToWide(record.name),
+            record.type, record.size,     record.references};
 }
 bool CollectMain(const char*, const VDBFD* record, void* data)
 {
@@ -366,6 +386,8 @@ const UINT CParent::kFinished = ::RegisterWindowMessageW(L"ServerCopyAnalysisBen
 struct SAnalysis
 {
     double seconds = 0;
+    // Until the analysis thread had ended (the rest: the dialog showing what is queued).
+    double thread = 0;
     std::uint64_t mains = 0;
     std::uint64_t referenced = 0;
     std::size_t warnings = 0;
@@ -383,8 +405,8 @@ std::wstring TextOf(CWnd& window)
 bool RunDialog(std::uint16_t sourceId, std::uint16_t targetId, const CUUID& project, SAnalysis& out)
 {
     CParent parent;
-    std::vector<CRowFiles*> prepared{new CRowFiles(sourceId, project, kez::utils::FromUtf8(kProject), kTypeProject,
-                                                   0, false)};
+    std::vector<CRowFiles*> prepared{
+        new CRowFiles(sourceId, project, kez::utils::FromUtf8(kProject), kTypeProject, 0, false)};
     SServerCopyOptions options;
     options.targetServerId = targetId;
     const CUUID targetFolder;
@@ -394,6 +416,8 @@ bool RunDialog(std::uint16_t sourceId, std::uint16_t targetId, const CUUID& proj
     bool ok = dialog->IsCreated();
     ok = ok && WaitFor(
                    [&] {
+                       if (out.thread == 0 && !dialog->IsAnalysisRunning())
+                           out.thread = Since(start);
                        return !dialog->IsAnalysisRunning() && TextOf(dialog->GetOkButton()) == L"Continue..." &&
                               dialog->GetOkButton().IsWindowEnabled();
                    },
@@ -447,10 +471,11 @@ bool MeasureRuns(kez::bench::CBenchConsoleServer& source, kez::bench::CBenchCons
             seconds = RunLoop(source, target, project, loop);
         if (seconds < 0)
             return false;
-        if (loop.rows.size() != g_objects || analysis.mains != g_objects || analysis.referenced != LibrarySize()) {
+        if (loop.rows.size() != g_objects || analysis.mains != g_objects ||
+            analysis.referenced != ReferencedLibrary()) {
             std::fprintf(stderr, "%zu files walked, %llu main and %llu referenced objects analysed; not %zu and %zu\n",
                          loop.rows.size(), static_cast<unsigned long long>(analysis.mains),
-                         static_cast<unsigned long long>(analysis.referenced), g_objects, LibrarySize());
+                         static_cast<unsigned long long>(analysis.referenced), g_objects, ReferencedLibrary());
             return false;
         }
         f.loop.push_back(seconds);
@@ -459,8 +484,10 @@ bool MeasureRuns(kez::bench::CBenchConsoleServer& source, kez::bench::CBenchCons
         f.rows = loop.rows.size();
         f.references = loop.references.size();
         f.targets = loop.targets.size();
-        std::fprintf(stderr, "run %zu: loop %.1f ms, analysis %.1f ms (%zu tree items, %zu warning rows)\n", round + 1,
-                     seconds * 1e3, analysis.seconds * 1e3, analysis.treeItems, analysis.warnings);
+        std::fprintf(stderr,
+                     "run %zu: loop %.1f ms, analysis %.1f ms (its thread %.1f ms; %zu tree items, %zu warning rows)\n",
+                     round + 1, seconds * 1e3, analysis.seconds * 1e3, analysis.thread * 1e3, analysis.treeItems,
+                     analysis.warnings);
     }
     return true;
 }
