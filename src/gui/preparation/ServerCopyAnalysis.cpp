@@ -378,7 +378,7 @@ bool CServerCopyAnalysis::RunReferences()
         m_ui64ReferenceCounter = 0;
         m_display.SetProgressPos(D::kIdDetailProgress, 0);
         m_display.SetProgressRange(D::kIdDetailProgress, main.m_referenceCount);
-        m_strReferenceTotal = KezUtilities::FormatNumber(main.m_referenceCount);
+        m_ui64ReferenceTotal = main.m_referenceCount;
         ShowCountText(D::kIdReferenceCount, 0);
 
         bool known = false;
@@ -413,10 +413,14 @@ bool CServerCopyAnalysis::RunReferences()
             return false;
         const auto row = m_mainRows.find(main.m_uuid);
         if (row != m_mainRows.end() && row->second && !row->second->HasColumn(kColObjectCount)) {
-            std::set<CUUID> visited;
-            std::uint64_t count = 0;
-            std::uint64_t size = 0;
-            entry->CountSubtree(visited, count, size);
+            std::uint64_t count = 1;
+            std::uint64_t size = entry->m_size;
+            if (!entry->m_children.empty()) {
+                std::set<CUUID> visited;
+                count = 0;
+                size = 0;
+                entry->CountSubtree(visited, count, size);
+            }
             row->second->SetOrAddColumn<unsigned int>(kColObjectCount, static_cast<unsigned int>(count));
             row->second->SetOrAddColumn<std::uint64_t>(kColObjectSize, size);
         }
@@ -760,7 +764,7 @@ void CServerCopyAnalysis::FlushTexts()
         m_display.SetItemText(D::kIdStepCount, FormatNumber(m_ui64ShownStepCount) + L" of " + m_strStepTotal);
     if (pending & kPendReferenceCount)
         m_display.SetItemText(D::kIdReferenceCount,
-                              FormatNumber(m_ui64ShownReferenceCount) + L" of " + m_strReferenceTotal);
+                              FormatNumber(m_ui64ShownReferenceCount) + L" of " + FormatNumber(m_ui64ReferenceTotal));
     const auto bytes = [](std::uint64_t value) { return FormatByteSize(static_cast<std::int64_t>(value)); };
     if (pending & kPendMain) {
         m_display.SetItemText(D::kIdMainCount, FormatNumber(m_ui64MainCount));

@@ -22,6 +22,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class CKezDbI;
@@ -274,9 +275,10 @@ private:
     std::uint64_t m_ui64StepCounter = 0;
     std::wstring m_strStepTotal;
     std::uint64_t m_ui64ReferenceCounter = 0;
-    std::wstring m_strReferenceTotal;
-    std::set<CUUID> m_visited;
-    std::set<CUUID> m_shown;
+    // The current main object's reference count (label 2003 shows it formatted).
+    std::uint64_t m_ui64ReferenceTotal = 0;
+    std::unordered_set<CUUID> m_visited;
+    std::unordered_set<CUUID> m_shown;
     unsigned m_uiErrors = 0;
     unsigned m_uiWarnings = 0;
     unsigned m_uiPendingTexts = 0;
