@@ -12,7 +12,7 @@
 //   the project, the enumeration of the files found, one reference walk per file, and the
 //   enumeration of every object on the target (target at most 1.5 times).
 //
-// Runs from --runs=K (default 3) give the medians. The program fails when the target is missed,
+// Runs from --runs=K (default 5) give the medians. The program fails when the target is missed,
 // except with --smoke, which only checks that every measurement completes.
 
 #include "support/BenchConsole.h"
@@ -75,7 +75,7 @@ constexpr double kTargetRatio = 1.5;
 constexpr double kTimeout = 600;
 
 std::size_t g_objects = 100000;
-std::size_t g_runs = 3;
+std::size_t g_runs = 5;
 bool g_smoke = false;
 bool g_missed = false;
 

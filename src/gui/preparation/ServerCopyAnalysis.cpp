@@ -217,6 +217,7 @@ bool CServerCopyAnalysis::RunFolderContents()
                 previousContainer = false;
                 continue;
             }
+            m_uiPendingTexts &= ~kPendDetail;
             m_display.SetItemText(D::kIdDetailText, L"");
             m_uiPendingTexts &= ~kPendReferenceCount;
             m_display.SetItemText(D::kIdReferenceCount, L"");
@@ -235,6 +236,9 @@ bool CServerCopyAnalysis::RunFolderContents()
             // What the walk cannot read stays out; its result is not examined.
             session->EnumTree(uuid, &CServerCopyAnalysis::OnEnumFolderContent, &context, kRequestFolderContent, 4, -1,
                               nullptr);
+            // The last object's text goes out while its folder's name is still there.
+            FlushTexts();
+            m_pShownFolder = nullptr;
             containers.push_back(i);
             m_display.StepProgress(D::kIdStepProgress);
             previousContainer = true;
@@ -274,7 +278,9 @@ bool CServerCopyAnalysis::HandleFolderContent(SFolderContentContext& context, co
     if (IsStopRequested())
         return false;
     const std::wstring name = kez::utils::NarrowToWide(record.name);
-    m_display.SetItemText(D::kIdDetailText, L"Folder: '" + context.name + L"' - Object: '" + name + L"'");
+    m_pShownFolder = &context.name;
+    m_strShownObject = name;
+    Pend(kPendDetail);
     auto row = std::make_unique<CRowFiles>(GetSourceServerId(), record.uuid, name, record.type, record.size, false);
     const std::string path = folderPath ? folderPath : "";
     auto folder = context.folders.find(path);
@@ -760,6 +766,9 @@ void CServerCopyAnalysis::FlushTexts()
     const unsigned pending = m_uiPendingTexts;
     m_uiPendingTexts = 0;
     m_lastTextFlush = std::chrono::steady_clock::now();
+    if ((pending & kPendDetail) && m_pShownFolder)
+        m_display.SetItemText(D::kIdDetailText,
+                              L"Folder: '" + *m_pShownFolder + L"' - Object: '" + m_strShownObject + L"'");
     if (pending & kPendStepCount)
         m_display.SetItemText(D::kIdStepCount, FormatNumber(m_ui64ShownStepCount) + L" of " + m_strStepTotal);
     if (pending & kPendReferenceCount)

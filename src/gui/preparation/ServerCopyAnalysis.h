@@ -227,6 +227,7 @@ private:
     static constexpr unsigned kPendMainTransfer = 32;
     static constexpr unsigned kPendReferencedTransfer = 64;
     static constexpr unsigned kPendTotalTransfer = 128;
+    static constexpr unsigned kPendDetail = 256; // label 2004 in step 1
     static constexpr unsigned kTextIntervalMs = 20;
     // Label 2001 (with the step total) or 2003 (with the reference total).
     void ShowCountText(int id, std::uint64_t counter);
@@ -284,6 +285,9 @@ private:
     unsigned m_uiPendingTexts = 0;
     std::uint64_t m_ui64ShownStepCount = 0;
     std::uint64_t m_ui64ShownReferenceCount = 0;
+    // Step 1: the selected folder (its walk's context) and the object last reported in it.
+    const std::wstring* m_pShownFolder = nullptr;
+    std::wstring m_strShownObject;
     std::chrono::steady_clock::time_point m_lastTextFlush;
     std::map<std::uint16_t, std::wstring> m_typeNames;
 };
