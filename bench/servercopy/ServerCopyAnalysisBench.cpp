@@ -10,7 +10,8 @@
 //   analysis has ended and every tree item and warning is shown ("Continue...");
 // - against the plain loop of its calls on the sessions it borrows: the recursive file walk of
 //   the project, the enumeration of the files found, one reference walk per file, and the
-//   enumeration of every object on the target (target at most 1.5 times).
+//   enumeration of every object on the target (target at most 1.5 times);
+// - for comparison, the analysis on a display that shows nothing (no target).
 //
 // Runs from --runs=K (default 5) give the medians. The program fails when the target is missed,
 // except with --smoke, which only checks that every measurement completes.
@@ -33,6 +34,7 @@
 #include "base/platform/kezdbi/VDBFile.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/SessionPools.h"
+#include "base/servers/VExecuteSessionThread.h"
 #include "base/servers/VExecuteSessions.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/actionlog/ServerCopyOptions.h"
@@ -440,9 +442,62 @@ bool RunDialog(std::uint16_t sourceId, std::uint16_t targetId, const CUUID& proj
     return ok;
 }
 
+// ---- The analysis alone ----
+
+// Shows nothing: what the analysis costs without a window.
+class CNoDisplay : public kez::preparation::IServerCopyAnalysisDisplay
+{
+public:
+    void SetItemText(int, const std::wstring&) override {}
+    void ShowItem(int, bool) override {}
+    void SetProgressRange(int, std::uint64_t) override {}
+    void SetProgressPos(int, std::uint64_t) override {}
+    void StepProgress(int) override {}
+    void EnableOk(bool) override {}
+    void SetOkText(const std::wstring&) override {}
+    HTREEITEM InsertTreeItem(HTREEITEM, const std::wstring&, int, NVServerCopyEtcAnalysis::CTreeEntrySource*) override
+    {
+        return reinterpret_cast<HTREEITEM>(++m_items);
+    }
+    void SetTreeItemColor(HTREEITEM, unsigned long) override {}
+    void RedrawTree() override {}
+    void AddWarningRow(std::unique_ptr<NVServerCopyEtcAnalysis::CRowWarning>) override {}
+    void EnsureLastWarningVisible() override {}
+    void Beep() override {}
+    void TypeFilterChanged(const kez::preparation::STypeInfo&) override {}
+
+private:
+    std::size_t m_items = 0;
+};
+
+class CNoHolder : public IVExecuteSessionThread
+{
+public:
+    void WaitForThreadEnd() override {}
+};
+
+// The analysis of the project on this thread, shown nowhere; negative when it did not finish.
+double RunWithoutDisplay(std::uint16_t sourceId, std::uint16_t targetId, const CUUID& project)
+{
+    std::vector<CRowFiles*> prepared{
+        new CRowFiles(sourceId, project, kez::utils::FromUtf8(kProject), kTypeProject, 0, false)};
+    SServerCopyOptions options;
+    options.targetServerId = targetId;
+    const CUUID targetFolder;
+    CNoDisplay display;
+    CNoHolder holder;
+    CAnalysis analysis(display, &prepared, &sourceId, &options, &targetFolder, false, &holder);
+    const auto start = Clock::now();
+    analysis.DoAnalyze();
+    const double seconds = Since(start);
+    for (CRowFiles* row : prepared)
+        delete row;
+    return analysis.GetOutcome() == CAnalysis::EOutcome::eFinished ? seconds : -1;
+}
+
 struct SFigures
 {
-    std::vector<double> loop, analysis;
+    std::vector<double> loop, analysis, alone;
     SAnalysis last;
     std::size_t rows = 0, references = 0, targets = 0;
 };
@@ -469,8 +524,10 @@ bool MeasureRuns(kez::bench::CBenchConsoleServer& source, kez::bench::CBenchCons
             return false;
         if (!loopFirst)
             seconds = RunLoop(source, target, project, loop);
-        if (seconds < 0)
+        const double alone = seconds < 0 ? -1 : RunWithoutDisplay(source.Id(), target.Id(), project);
+        if (seconds < 0 || alone < 0)
             return false;
+        f.alone.push_back(alone);
         if (loop.rows.size() != g_objects || analysis.mains != g_objects ||
             analysis.referenced != ReferencedLibrary()) {
             std::fprintf(stderr, "%zu files walked, %llu main and %llu referenced objects analysed; not %zu and %zu\n",
@@ -485,9 +542,10 @@ bool MeasureRuns(kez::bench::CBenchConsoleServer& source, kez::bench::CBenchCons
         f.references = loop.references.size();
         f.targets = loop.targets.size();
         std::fprintf(stderr,
-                     "run %zu: loop %.1f ms, analysis %.1f ms (its thread %.1f ms; %zu tree items, %zu warning rows)\n",
+                     "run %zu: loop %.1f ms, analysis %.1f ms (its thread %.1f ms; %zu tree items, %zu warning rows), "
+                     "without display %.1f ms\n",
                      round + 1, seconds * 1e3, analysis.seconds * 1e3, analysis.thread * 1e3, analysis.treeItems,
-                     analysis.warnings);
+                     analysis.warnings, alone * 1e3);
     }
     return true;
 }
@@ -505,6 +563,9 @@ void ReportFigures(const SFigures& f)
     std::printf("  %-52s %10.1f ms  (loop %.1f ms; target <= %.1f ms)  %s\n", "copy dialog's analysis to Continue...",
                 analysis * 1e3, loop * 1e3, kTargetRatio * loop * 1e3, met ? "met" : "MISSED");
     std::printf("  %-52s %10.2fx\n", "analysis / loop", loop > 0 ? analysis / loop : 0);
+    const double alone = Median(f.alone);
+    std::printf("  %-52s %10.1f ms  (%.2fx the loop)\n", "the analysis alone, without a display", alone * 1e3,
+                loop > 0 ? alone / loop : 0);
     std::printf("  %-52s %10zu\n", "tree items shown", f.last.treeItems);
     std::printf("  %-52s %10zu\n", "warning rows shown", f.last.warnings);
 }
