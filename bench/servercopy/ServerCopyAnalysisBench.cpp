@@ -3,16 +3,17 @@
 // project of 100,000 files (folders of files made with the synthetic tree of the server tool;
 // --objects=N or KEZ_BENCH_SERVERCOPY_OBJECTS) and a library folder of one object per hundred
 // files, two of which every fourth file references; the target server holds a copy of every
-// object under the same UUID (other content), a hundred of them locked. Both are kept in the
+// object under the same UUID (other content), about a hundred of them locked. Both are kept in the
 // build tree between runs.
 //
 // - the analysis: the copy preparation dialog for the project, from its creation until its
 //   analysis has ended and every tree item and warning is shown ("Continue...");
 // - against the plain loop of its calls on the sessions it borrows: the recursive file walk of
 //   the project, the enumeration of the files found, one reference walk per file, and the
-//   enumeration of every object on the target (target at most 1.5 times).
+//   enumeration of every object on the target (target at most 1.5 times);
+// - for comparison, the analysis on a display that shows nothing (no target).
 //
-// Runs from --runs=K (default 3) give the medians. The program fails when the target is missed,
+// Runs from --runs=K (default 5) give the medians. The program fails when the target is missed,
 // except with --smoke, which only checks that every measurement completes.
 
 #include "support/BenchConsole.h"
@@ -33,6 +34,7 @@
 #include "base/platform/kezdbi/VDBFile.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/SessionPools.h"
+#include "base/servers/VExecuteSessionThread.h"
 #include "base/servers/VExecuteSessions.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/actionlog/ServerCopyOptions.h"
@@ -42,12 +44,14 @@
 #include "gui/preparation/ServerCopyAnalysis.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,7 +77,7 @@ constexpr double kTargetRatio = 1.5;
 constexpr double kTimeout = 600;
 
 std::size_t g_objects = 100000;
-std::size_t g_runs = 3;
+std::size_t g_runs = 5;
 bool g_smoke = false;
 bool g_missed = false;
 
@@ -93,6 +97,22 @@ std::string TargetName()
 std::size_t LibrarySize()
 {
     return std::max<std::size_t>(10, g_objects / 100);
+}
+
+// The library objects that the i-th file references (every fourth file).
+std::array<std::size_t, 2> ReferencedBy(std::size_t i)
+{
+    return {i % LibrarySize(), (i * 7 + 3) % LibrarySize()};
+}
+
+// The distinct library objects that some file references.
+std::size_t ReferencedLibrary()
+{
+    std::set<std::size_t> met;
+    for (std::size_t i = 0; i < g_objects; i += 4)
+        for (std::size_t j : ReferencedBy(i))
+            met.insert(j);
+    return met.size();
 }
 
 // ---- The servers ----
@@ -166,14 +186,16 @@ bool BuildSource(kez::engine::IServerEngine& engine, kez::engine::SessionId sess
     std::vector<kez::engine::ObjectRecord> files;
     if (!FindTop(engine, session, kProject, project, error) || !FilesBelow(engine, session, project, files, error))
         return false;
-    const std::size_t l = libraryUuids.size();
-    for (std::size_t i = 0; i < files.size(); i += 4)
-        if (!engine.SetReferences(session, files[i].uuid, {libraryUuids[i % l], libraryUuids[(i * 7 + 3) % l]}, error))
+    for (std::size_t i = 0; i < files.size(); i += 4) {
+        const auto [a, b] = ReferencedBy(i);
+        if (!engine.SetReferences(session, files[i].uuid, {libraryUuids.at(a), libraryUuids.at(b)}, error))
             return false;
+    }
     CUUID ready;
     if (!engine.AddContainer(session, CUUID(), kReady, kTypeFolder, ready, error))
         return false;
-    std::fprintf(stderr, "made %zu files and %zu library objects in %.1f s\n", files.size(), l, Since(start));
+    std::fprintf(stderr, "made %zu files and %zu library objects in %.1f s\n", files.size(), libraryUuids.size(),
+                 Since(start));
     return true;
 }
 
@@ -366,6 +388,8 @@ const UINT CParent::kFinished = ::RegisterWindowMessageW(L"ServerCopyAnalysisBen
 struct SAnalysis
 {
     double seconds = 0;
+    // Until the analysis thread had ended (the rest: the dialog showing what is queued).
+    double thread = 0;
     std::uint64_t mains = 0;
     std::uint64_t referenced = 0;
     std::size_t warnings = 0;
@@ -394,6 +418,8 @@ bool RunDialog(std::uint16_t sourceId, std::uint16_t targetId, const CUUID& proj
     bool ok = dialog->IsCreated();
     ok = ok && WaitFor(
                    [&] {
+                       if (out.thread == 0 && !dialog->IsAnalysisRunning())
+                           out.thread = Since(start);
                        return !dialog->IsAnalysisRunning() && TextOf(dialog->GetOkButton()) == L"Continue..." &&
                               dialog->GetOkButton().IsWindowEnabled();
                    },
@@ -416,9 +442,62 @@ bool RunDialog(std::uint16_t sourceId, std::uint16_t targetId, const CUUID& proj
     return ok;
 }
 
+// ---- The analysis alone ----
+
+// Shows nothing: what the analysis costs without a window.
+class CNoDisplay : public kez::preparation::IServerCopyAnalysisDisplay
+{
+public:
+    void SetItemText(int, const std::wstring&) override {}
+    void ShowItem(int, bool) override {}
+    void SetProgressRange(int, std::uint64_t) override {}
+    void SetProgressPos(int, std::uint64_t) override {}
+    void StepProgress(int) override {}
+    void EnableOk(bool) override {}
+    void SetOkText(const std::wstring&) override {}
+    HTREEITEM InsertTreeItem(HTREEITEM, const std::wstring&, int, NVServerCopyEtcAnalysis::CTreeEntrySource*) override
+    {
+        return reinterpret_cast<HTREEITEM>(++m_items);
+    }
+    void SetTreeItemColor(HTREEITEM, unsigned long) override {}
+    void RedrawTree() override {}
+    void AddWarningRow(std::unique_ptr<NVServerCopyEtcAnalysis::CRowWarning>) override {}
+    void EnsureLastWarningVisible() override {}
+    void Beep() override {}
+    void TypeFilterChanged(const kez::preparation::STypeInfo&) override {}
+
+private:
+    std::size_t m_items = 0;
+};
+
+class CNoHolder : public IVExecuteSessionThread
+{
+public:
+    void WaitForThreadEnd() override {}
+};
+
+// The analysis of the project on this thread, shown nowhere; negative when it did not finish.
+double RunWithoutDisplay(std::uint16_t sourceId, std::uint16_t targetId, const CUUID& project)
+{
+    std::vector<CRowFiles*> prepared{
+        new CRowFiles(sourceId, project, kez::utils::FromUtf8(kProject), kTypeProject, 0, false)};
+    SServerCopyOptions options;
+    options.targetServerId = targetId;
+    const CUUID targetFolder;
+    CNoDisplay display;
+    CNoHolder holder;
+    CAnalysis analysis(display, &prepared, &sourceId, &options, &targetFolder, false, &holder);
+    const auto start = Clock::now();
+    analysis.DoAnalyze();
+    const double seconds = Since(start);
+    for (CRowFiles* row : prepared)
+        delete row;
+    return analysis.GetOutcome() == CAnalysis::EOutcome::eFinished ? seconds : -1;
+}
+
 struct SFigures
 {
-    std::vector<double> loop, analysis;
+    std::vector<double> loop, analysis, alone;
     SAnalysis last;
     std::size_t rows = 0, references = 0, targets = 0;
 };
@@ -445,12 +524,15 @@ bool MeasureRuns(kez::bench::CBenchConsoleServer& source, kez::bench::CBenchCons
             return false;
         if (!loopFirst)
             seconds = RunLoop(source, target, project, loop);
-        if (seconds < 0)
+        const double alone = seconds < 0 ? -1 : RunWithoutDisplay(source.Id(), target.Id(), project);
+        if (seconds < 0 || alone < 0)
             return false;
-        if (loop.rows.size() != g_objects || analysis.mains != g_objects || analysis.referenced != LibrarySize()) {
+        f.alone.push_back(alone);
+        if (loop.rows.size() != g_objects || analysis.mains != g_objects ||
+            analysis.referenced != ReferencedLibrary()) {
             std::fprintf(stderr, "%zu files walked, %llu main and %llu referenced objects analysed; not %zu and %zu\n",
                          loop.rows.size(), static_cast<unsigned long long>(analysis.mains),
-                         static_cast<unsigned long long>(analysis.referenced), g_objects, LibrarySize());
+                         static_cast<unsigned long long>(analysis.referenced), g_objects, ReferencedLibrary());
             return false;
         }
         f.loop.push_back(seconds);
@@ -459,8 +541,11 @@ bool MeasureRuns(kez::bench::CBenchConsoleServer& source, kez::bench::CBenchCons
         f.rows = loop.rows.size();
         f.references = loop.references.size();
         f.targets = loop.targets.size();
-        std::fprintf(stderr, "run %zu: loop %.1f ms, analysis %.1f ms (%zu tree items, %zu warning rows)\n", round + 1,
-                     seconds * 1e3, analysis.seconds * 1e3, analysis.treeItems, analysis.warnings);
+        std::fprintf(stderr,
+                     "run %zu: loop %.1f ms, analysis %.1f ms (its thread %.1f ms; %zu tree items, %zu warning rows), "
+                     "without display %.1f ms\n",
+                     round + 1, seconds * 1e3, analysis.seconds * 1e3, analysis.thread * 1e3, analysis.treeItems,
+                     analysis.warnings, alone * 1e3);
     }
     return true;
 }
@@ -478,6 +563,9 @@ void ReportFigures(const SFigures& f)
     std::printf("  %-52s %10.1f ms  (loop %.1f ms; target <= %.1f ms)  %s\n", "copy dialog's analysis to Continue...",
                 analysis * 1e3, loop * 1e3, kTargetRatio * loop * 1e3, met ? "met" : "MISSED");
     std::printf("  %-52s %10.2fx\n", "analysis / loop", loop > 0 ? analysis / loop : 0);
+    const double alone = Median(f.alone);
+    std::printf("  %-52s %10.1f ms  (%.2fx the loop)\n", "the analysis alone, without a display", alone * 1e3,
+                loop > 0 ? alone / loop : 0);
     std::printf("  %-52s %10zu\n", "tree items shown", f.last.treeItems);
     std::printf("  %-52s %10zu\n", "warning rows shown", f.last.warnings);
 }

@@ -16,6 +16,7 @@
 #include "gui/explore/tree/ObjectTypeImages.h"
 
 #include <algorithm>
+#include <chrono>
 #include <new>
 
 namespace kez::preparation {
@@ -125,6 +126,7 @@ void CServerCopyAnalysis::DoAnalyze()
     }
     m_pReferenceSession.reset();
     m_pReferenceReader.reset();
+    FlushTexts();
     if (m_eOutcome == EOutcome::eRunning)
         m_eOutcome = IsStopRequested() ? EOutcome::eStopped : EOutcome::eFinished;
     m_bRunning = false;
@@ -184,7 +186,7 @@ bool CServerCopyAnalysis::RunFolderContents()
     m_strStepTotal = KezUtilities::FormatNumber(static_cast<std::uint64_t>(n));
     m_display.SetProgressRange(D::kIdStepProgress, n);
     m_display.SetItemText(D::kIdStepText, kStep1);
-    ShowCountText(D::kIdStepCount, 0, m_strStepTotal);
+    ShowCountText(D::kIdStepCount, 0);
     m_display.SetProgressRange(D::kIdDetailProgress, 100);
 
     std::vector<std::size_t> containers;
@@ -203,7 +205,7 @@ bool CServerCopyAnalysis::RunFolderContents()
             CRowFiles* row = rows[i];
             if (!row || !IsFolderOrProject(row->GetType())) {
                 if ((i + 1) % 100 == 0) {
-                    ShowCountText(D::kIdStepCount, i + 1, m_strStepTotal);
+                    ShowCountText(D::kIdStepCount, i + 1);
                     m_display.SetProgressPos(D::kIdStepProgress, i + 1);
                 }
                 if (previousContainer && i != 0) {
@@ -215,7 +217,9 @@ bool CServerCopyAnalysis::RunFolderContents()
                 previousContainer = false;
                 continue;
             }
+            m_uiPendingTexts &= ~kPendDetail;
             m_display.SetItemText(D::kIdDetailText, L"");
+            m_uiPendingTexts &= ~kPendReferenceCount;
             m_display.SetItemText(D::kIdReferenceCount, L"");
             m_display.SetProgressPos(D::kIdDetailProgress, 0);
             if (!detailsShown) {
@@ -223,7 +227,7 @@ bool CServerCopyAnalysis::RunFolderContents()
                     m_display.ShowItem(id, true);
                 detailsShown = true;
             }
-            ShowCountText(D::kIdStepCount, i + 1, m_strStepTotal);
+            ShowCountText(D::kIdStepCount, i + 1);
             SFolderContentContext context;
             context.analysis = this;
             context.name = row->GetName().GetText();
@@ -232,6 +236,9 @@ bool CServerCopyAnalysis::RunFolderContents()
             // What the walk cannot read stays out; its result is not examined.
             session->EnumTree(uuid, &CServerCopyAnalysis::OnEnumFolderContent, &context, kRequestFolderContent, 4, -1,
                               nullptr);
+            // The last object's text goes out while its folder's name is still there.
+            FlushTexts();
+            m_pShownFolder = nullptr;
             containers.push_back(i);
             m_display.StepProgress(D::kIdStepProgress);
             previousContainer = true;
@@ -271,7 +278,9 @@ bool CServerCopyAnalysis::HandleFolderContent(SFolderContentContext& context, co
     if (IsStopRequested())
         return false;
     const std::wstring name = kez::utils::NarrowToWide(record.name);
-    m_display.SetItemText(D::kIdDetailText, L"Folder: '" + context.name + L"' - Object: '" + name + L"'");
+    m_pShownFolder = &context.name;
+    m_strShownObject = name;
+    Pend(kPendDetail);
     auto row = std::make_unique<CRowFiles>(GetSourceServerId(), record.uuid, name, record.type, record.size, false);
     const std::string path = folderPath ? folderPath : "";
     auto folder = context.folders.find(path);
@@ -286,6 +295,7 @@ bool CServerCopyAnalysis::HandleFolderContent(SFolderContentContext& context, co
 
 bool CServerCopyAnalysis::RunMainObjects()
 {
+    FlushTexts();
     std::vector<CRowFiles*>& rows = *m_pPrepared;
     std::vector<std::size_t> duplicates;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -310,7 +320,7 @@ bool CServerCopyAnalysis::RunMainObjects()
     m_display.SetProgressRange(D::kIdStepProgress, m_mainUuids.size());
     m_display.SetProgressPos(D::kIdStepProgress, 0);
     m_display.SetItemText(D::kIdStepText, kStep2);
-    ShowCountText(D::kIdStepCount, 0, m_strStepTotal);
+    ShowCountText(D::kIdStepCount, 0);
     for (int id : {D::kIdDetailText, D::kIdReferenceCount, D::kIdDetailProgress})
         m_display.ShowItem(id, false);
     {
@@ -351,18 +361,19 @@ bool CServerCopyAnalysis::HandleMainObject(const VDBFD& record)
     entry.m_referenced = false;
     ++m_ui64StepCounter;
     m_display.StepProgress(D::kIdStepProgress);
-    ShowCountText(D::kIdStepCount, m_ui64StepCounter, m_strStepTotal);
+    ShowCountText(D::kIdStepCount, m_ui64StepCounter);
     return !IsStopRequested();
 }
 
 bool CServerCopyAnalysis::RunReferences()
 {
+    FlushTexts();
     m_ui64StepCounter = 0;
     m_strStepTotal = KezUtilities::FormatNumber(static_cast<std::uint64_t>(m_mainEntries.size()));
     m_display.SetProgressRange(D::kIdStepProgress, m_mainEntries.size());
     m_display.SetProgressPos(D::kIdStepProgress, 0);
     m_display.SetItemText(D::kIdStepText, kStep3);
-    ShowCountText(D::kIdStepCount, 0, m_strStepTotal);
+    ShowCountText(D::kIdStepCount, 0);
     m_display.SetItemText(D::kIdDetailText, L"Referenced objects:");
     for (int id : {D::kIdDetailText, D::kIdReferenceCount, D::kIdDetailProgress})
         m_display.ShowItem(id, true);
@@ -373,8 +384,8 @@ bool CServerCopyAnalysis::RunReferences()
         m_ui64ReferenceCounter = 0;
         m_display.SetProgressPos(D::kIdDetailProgress, 0);
         m_display.SetProgressRange(D::kIdDetailProgress, main.m_referenceCount);
-        m_strReferenceTotal = KezUtilities::FormatNumber(main.m_referenceCount);
-        ShowCountText(D::kIdReferenceCount, 0, m_strReferenceTotal);
+        m_ui64ReferenceTotal = main.m_referenceCount;
+        ShowCountText(D::kIdReferenceCount, 0);
 
         bool known = false;
         CTreeEntrySource* entry = AddSourceEntry(nullptr, main.m_uuid, main.m_checksum, main.m_name, main.m_type,
@@ -408,10 +419,14 @@ bool CServerCopyAnalysis::RunReferences()
             return false;
         const auto row = m_mainRows.find(main.m_uuid);
         if (row != m_mainRows.end() && row->second && !row->second->HasColumn(kColObjectCount)) {
-            std::set<CUUID> visited;
-            std::uint64_t count = 0;
-            std::uint64_t size = 0;
-            entry->CountSubtree(visited, count, size);
+            std::uint64_t count = 1;
+            std::uint64_t size = entry->m_size;
+            if (!entry->m_children.empty()) {
+                std::set<CUUID> visited;
+                count = 0;
+                size = 0;
+                entry->CountSubtree(visited, count, size);
+            }
             row->second->SetOrAddColumn<unsigned int>(kColObjectCount, static_cast<unsigned int>(count));
             row->second->SetOrAddColumn<std::uint64_t>(kColObjectSize, size);
         }
@@ -419,7 +434,7 @@ bool CServerCopyAnalysis::RunReferences()
         AddEntryToTree(entry, TVI_ROOT);
         ++m_ui64StepCounter;
         m_display.StepProgress(D::kIdStepProgress);
-        ShowCountText(D::kIdStepCount, m_ui64StepCounter, m_strStepTotal);
+        ShowCountText(D::kIdStepCount, m_ui64StepCounter);
     }
     m_pReferenceSession.reset();
     m_shown.clear();
@@ -498,21 +513,20 @@ CTreeEntrySource* CServerCopyAnalysis::AddSourceEntry(CTreeEntrySource* parent, 
     if (parent && parent->m_referenceCount != 0) {
         ++m_ui64ReferenceCounter;
         m_display.StepProgress(D::kIdDetailProgress);
-        ShowCountText(D::kIdReferenceCount, m_ui64ReferenceCounter, m_strReferenceTotal);
+        ShowCountText(D::kIdReferenceCount, m_ui64ReferenceCounter);
     }
     if (!alreadyKnown) {
         if (parent) {
             ++m_ui64ReferencedCount;
             m_ui64ReferencedSize += size;
             m_ui64ReferencedTransferSize = m_ui64ReferencedSize;
-            ShowReferencedTotals();
+            Pend(kPendReferenced | kPendReferencedTransfer | kPendTotals | kPendTotalTransfer);
         } else {
             ++m_ui64MainCount;
             m_ui64MainSize += size;
             m_ui64MainTransferSize = m_ui64MainSize;
-            ShowMainTotals();
+            Pend(kPendMain | kPendMainTransfer | kPendTotals | kPendTotalTransfer);
         }
-        ShowTotals();
     }
     return entry;
 }
@@ -564,6 +578,7 @@ void CServerCopyAnalysis::AddToTypeFilter(const CTreeEntrySource& entry)
 
 bool CServerCopyAnalysis::RunTargetObjects()
 {
+    FlushTexts();
     m_ui64StepCounter = 0;
     m_strStepTotal = KezUtilities::FormatNumber(static_cast<std::uint64_t>(m_objectsToCheck.size()));
     m_display.SetProgressRange(D::kIdStepProgress, m_objectsToCheck.size());
@@ -571,7 +586,7 @@ bool CServerCopyAnalysis::RunTargetObjects()
     const std::wstring step = std::wstring(L"Step 4 - Preparing analysis of objects") +
                               (m_bDuplicateWithReferences ? L":" : L" on the target server:");
     m_display.SetItemText(D::kIdStepText, step);
-    ShowCountText(D::kIdStepCount, 0, m_strStepTotal);
+    ShowCountText(D::kIdStepCount, 0);
     {
         CVAcquireExecuteSession borrow(GetTargetServerId(), kModulePrefix + step.substr(0, step.size() - 1), m_pHolder);
         CKezDbI* session = borrow.GetSession();
@@ -613,19 +628,20 @@ bool CServerCopyAnalysis::HandleTargetObject(const VDBFD& record)
     }
     ++m_ui64StepCounter;
     m_display.StepProgress(D::kIdStepProgress);
-    ShowCountText(D::kIdStepCount, m_ui64StepCounter, m_strStepTotal);
+    ShowCountText(D::kIdStepCount, m_ui64StepCounter);
     return true;
 }
 
 void CServerCopyAnalysis::RunComparison()
 {
+    FlushTexts();
     m_ui64StepCounter = 0;
     m_display.SetProgressRange(D::kIdStepProgress, m_objectsToCheck.size());
     m_display.SetProgressPos(D::kIdStepProgress, 0);
     m_display.SetItemText(D::kIdStepText, m_bDuplicateWithReferences
                                               ? L"Step 5 - Analyzing objects:"
                                               : L"Step 5 - Analyzing objects on the target server:");
-    ShowCountText(D::kIdStepCount, 0, m_strStepTotal);
+    ShowCountText(D::kIdStepCount, 0);
     m_uiErrors = 0;
     m_uiWarnings = 0;
     for (const CUUID& uuid : m_objectsToCheck) {
@@ -641,26 +657,20 @@ void CServerCopyAnalysis::RunComparison()
             if (target->m_checksum == source->m_checksum) {
                 if (source->m_referenced) {
                     m_ui64ReferencedTransferSize -= std::min(source->m_size, m_ui64ReferencedTransferSize);
-                    m_display.SetItemText(
-                        D::kIdReferencedTransferSize,
-                        KezUtilities::FormatByteSize(static_cast<std::int64_t>(m_ui64ReferencedTransferSize)));
+                    Pend(kPendReferencedTransfer | kPendTotalTransfer);
                 } else {
                     m_ui64MainTransferSize -= std::min(source->m_size, m_ui64MainTransferSize);
-                    m_display.SetItemText(
-                        D::kIdMainTransferSize,
-                        KezUtilities::FormatByteSize(static_cast<std::int64_t>(m_ui64MainTransferSize)));
+                    Pend(kPendMainTransfer | kPendTotalTransfer);
                 }
-                m_display.SetItemText(D::kIdTotalTransferSize,
-                                      KezUtilities::FormatByteSize(static_cast<std::int64_t>(
-                                          m_ui64MainTransferSize + m_ui64ReferencedTransferSize)));
             }
         }
         ++m_ui64StepCounter;
         m_display.StepProgress(D::kIdStepProgress);
-        ShowCountText(D::kIdStepCount, m_ui64StepCounter, m_strStepTotal);
+        ShowCountText(D::kIdStepCount, m_ui64StepCounter);
     }
     m_objectsToCheck.clear();
     m_targetSet.clear();
+    FlushTexts();
     if (Stopped())
         return;
     if (m_uiErrors != 0 || m_uiWarnings != 0)
@@ -700,6 +710,7 @@ void CServerCopyAnalysis::ReportHold(const CTreeEntrySource& source, const CTree
 
 void CServerCopyAnalysis::Fail(const std::wstring& message, bool beep)
 {
+    FlushTexts();
     AddRow(message, nullptr, kColorError, true);
     m_display.SetOkText(L"Close");
     m_display.EnableOk(true);
@@ -729,43 +740,71 @@ void CServerCopyAnalysis::FreeAllRows()
     m_pPrepared->clear();
 }
 
-void CServerCopyAnalysis::ShowCountText(int id, std::uint64_t counter, const std::wstring& total)
+void CServerCopyAnalysis::ShowCountText(int id, std::uint64_t counter)
 {
-    m_display.SetItemText(id, KezUtilities::FormatNumber(counter) + L" of " + total);
+    if (id == D::kIdStepCount) {
+        m_ui64ShownStepCount = counter;
+        Pend(kPendStepCount);
+    } else {
+        m_ui64ShownReferenceCount = counter;
+        Pend(kPendReferenceCount);
+    }
 }
 
-void CServerCopyAnalysis::ShowMainTotals()
+void CServerCopyAnalysis::Pend(unsigned texts)
 {
-    m_display.SetItemText(D::kIdMainCount, KezUtilities::FormatNumber(m_ui64MainCount));
-    m_display.SetItemText(D::kIdMainSize, KezUtilities::FormatByteSize(static_cast<std::int64_t>(m_ui64MainSize)));
-    m_display.SetItemText(D::kIdMainTransferSize,
-                          KezUtilities::FormatByteSize(static_cast<std::int64_t>(m_ui64MainTransferSize)));
+    m_uiPendingTexts |= texts;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastTextFlush >= std::chrono::milliseconds(kTextIntervalMs))
+        FlushTexts();
 }
 
-void CServerCopyAnalysis::ShowReferencedTotals()
+void CServerCopyAnalysis::FlushTexts()
 {
-    m_display.SetItemText(D::kIdReferencedCount, KezUtilities::FormatNumber(m_ui64ReferencedCount));
-    m_display.SetItemText(D::kIdReferencedSize,
-                          KezUtilities::FormatByteSize(static_cast<std::int64_t>(m_ui64ReferencedSize)));
-    m_display.SetItemText(D::kIdReferencedTransferSize,
-                          KezUtilities::FormatByteSize(static_cast<std::int64_t>(m_ui64ReferencedTransferSize)));
+    using KezUtilities::FormatByteSize;
+    using KezUtilities::FormatNumber;
+    const unsigned pending = m_uiPendingTexts;
+    m_uiPendingTexts = 0;
+    m_lastTextFlush = std::chrono::steady_clock::now();
+    if ((pending & kPendDetail) && m_pShownFolder)
+        m_display.SetItemText(D::kIdDetailText,
+                              L"Folder: '" + *m_pShownFolder + L"' - Object: '" + m_strShownObject + L"'");
+    if (pending & kPendStepCount)
+        m_display.SetItemText(D::kIdStepCount, FormatNumber(m_ui64ShownStepCount) + L" of " + m_strStepTotal);
+    if (pending & kPendReferenceCount)
+        m_display.SetItemText(D::kIdReferenceCount,
+                              FormatNumber(m_ui64ShownReferenceCount) + L" of " + FormatNumber(m_ui64ReferenceTotal));
+    const auto bytes = [](std::uint64_t value) { return FormatByteSize(static_cast<std::int64_t>(value)); };
+    if (pending & kPendMain) {
+        m_display.SetItemText(D::kIdMainCount, FormatNumber(m_ui64MainCount));
+        m_display.SetItemText(D::kIdMainSize, bytes(m_ui64MainSize));
+    }
+    if (pending & kPendReferenced) {
+        m_display.SetItemText(D::kIdReferencedCount, FormatNumber(m_ui64ReferencedCount));
+        m_display.SetItemText(D::kIdReferencedSize, bytes(m_ui64ReferencedSize));
+    }
+    if (pending & kPendTotals) {
+        m_display.SetItemText(D::kIdTotalCount, FormatNumber(m_ui64MainCount + m_ui64ReferencedCount));
+        m_display.SetItemText(D::kIdTotalSize, bytes(m_ui64MainSize + m_ui64ReferencedSize));
+    }
+    if (pending & kPendMainTransfer)
+        m_display.SetItemText(D::kIdMainTransferSize, bytes(m_ui64MainTransferSize));
+    if (pending & kPendReferencedTransfer)
+        m_display.SetItemText(D::kIdReferencedTransferSize, bytes(m_ui64ReferencedTransferSize));
+    if (pending & kPendTotalTransfer)
+        m_display.SetItemText(D::kIdTotalTransferSize, bytes(m_ui64MainTransferSize + m_ui64ReferencedTransferSize));
 }
 
-void CServerCopyAnalysis::ShowTotals()
+const std::wstring& CServerCopyAnalysis::TypeName(std::uint16_t type)
 {
-    m_display.SetItemText(D::kIdTotalCount, KezUtilities::FormatNumber(m_ui64MainCount + m_ui64ReferencedCount));
-    m_display.SetItemText(D::kIdTotalSize, KezUtilities::FormatByteSize(
-                                               static_cast<std::int64_t>(m_ui64MainSize + m_ui64ReferencedSize)));
-    m_display.SetItemText(D::kIdTotalTransferSize, KezUtilities::FormatByteSize(static_cast<std::int64_t>(
-                                                       m_ui64MainTransferSize + m_ui64ReferencedTransferSize)));
-}
-
-std::wstring CServerCopyAnalysis::TypeName(std::uint16_t type) const
-{
-    const std::uint16_t server = GetSourceServerId();
-    std::wstring out;
-    ADTexterDataTypeNameFromId(server == CRowFiles::kNoServer ? 0 : server).GetText(out, type);
-    return out;
+    auto known = m_typeNames.find(type);
+    if (known == m_typeNames.end()) {
+        const std::uint16_t server = GetSourceServerId();
+        std::wstring name;
+        ADTexterDataTypeNameFromId(server == CRowFiles::kNoServer ? 0 : server).GetText(name, type);
+        known = m_typeNames.emplace(type, std::move(name)).first;
+    }
+    return known->second;
 }
 
 std::wstring CServerCopyAnalysis::UserName(std::uint16_t user) const

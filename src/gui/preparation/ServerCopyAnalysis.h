@@ -16,11 +16,13 @@
 #include "gui/preparation/ServerCopyEtcAnalysis.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class CKezDbI;
@@ -215,11 +217,23 @@ private:
     void Fail(const std::wstring& message, bool beep);
     void AddRow(const std::wstring& message, HTREEITEM item, unsigned long color, bool colored);
     void FreeAllRows();
-    void ShowCountText(int id, std::uint64_t counter, const std::wstring& total);
-    void ShowMainTotals();
-    void ShowReferencedTotals();
-    void ShowTotals();
-    std::wstring TypeName(std::uint16_t type) const;
+    // The texts that change per object are formatted at most every kTextIntervalMs (the
+    // newest values), and at once at every step's start and at the end.
+    static constexpr unsigned kPendStepCount = 1;
+    static constexpr unsigned kPendReferenceCount = 2;
+    static constexpr unsigned kPendMain = 4;
+    static constexpr unsigned kPendReferenced = 8;
+    static constexpr unsigned kPendTotals = 16;
+    static constexpr unsigned kPendMainTransfer = 32;
+    static constexpr unsigned kPendReferencedTransfer = 64;
+    static constexpr unsigned kPendTotalTransfer = 128;
+    static constexpr unsigned kPendDetail = 256; // label 2004 in step 1
+    static constexpr unsigned kTextIntervalMs = 20;
+    // Label 2001 (with the step total) or 2003 (with the reference total).
+    void ShowCountText(int id, std::uint64_t counter);
+    void Pend(unsigned texts);
+    void FlushTexts();
+    const std::wstring& TypeName(std::uint16_t type);
     std::wstring UserName(std::uint16_t user) const;
     bool SourceServerExists() const;
     // Ends the analysis as stopped when a stop came.
@@ -262,11 +276,20 @@ private:
     std::uint64_t m_ui64StepCounter = 0;
     std::wstring m_strStepTotal;
     std::uint64_t m_ui64ReferenceCounter = 0;
-    std::wstring m_strReferenceTotal;
-    std::set<CUUID> m_visited;
-    std::set<CUUID> m_shown;
+    // The current main object's reference count (label 2003 shows it formatted).
+    std::uint64_t m_ui64ReferenceTotal = 0;
+    std::unordered_set<CUUID> m_visited;
+    std::unordered_set<CUUID> m_shown;
     unsigned m_uiErrors = 0;
     unsigned m_uiWarnings = 0;
+    unsigned m_uiPendingTexts = 0;
+    std::uint64_t m_ui64ShownStepCount = 0;
+    std::uint64_t m_ui64ShownReferenceCount = 0;
+    // Step 1: the selected folder (its walk's context) and the object last reported in it.
+    const std::wstring* m_pShownFolder = nullptr;
+    std::wstring m_strShownObject;
+    std::chrono::steady_clock::time_point m_lastTextFlush;
+    std::map<std::uint16_t, std::wstring> m_typeNames;
 };
 
 } // namespace kez::preparation

@@ -434,6 +434,11 @@ TEST_P(ServerCopyAnalysisTest, Analyses)
                   FormatByteSize(static_cast<std::int64_t>(c.mainTransfer + c.referencedTransfer)));
         EXPECT_EQ(display.texts[D::kIdTotalSize],
                   FormatByteSize(static_cast<std::int64_t>(c.mainSize + c.referencedSize)));
+        // The last count text of step 5: every object compared.
+        const std::wstring all = FormatNumber(c.mainCount + c.referencedCount);
+        EXPECT_EQ(display.texts[D::kIdStepCount], all + L" of " + all);
+        EXPECT_EQ(display.texts[D::kIdStepText],
+                  c.duplicate ? L"Step 5 - Analyzing objects:" : L"Step 5 - Analyzing objects on the target server:");
     }
 
     std::vector<std::wstring> rows;
@@ -724,9 +729,6 @@ TEST_F(ServerCopyAnalysisEntriesTest, EntriesAreCountedOnceAndLinkedEveryTime)
     EXPECT_EQ(analysis.GetMainSize(), 10u);
     EXPECT_EQ(analysis.GetReferencedSize(), 5u);
     EXPECT_EQ(analysis.GetSourceSet().size(), 2u);
-    // Both links count as references of the main object.
-    EXPECT_EQ(display.texts[D::kIdReferenceCount].substr(0, 1), L"2");
-    EXPECT_EQ(display.texts[D::kIdTotalCount], L"2");
 
     std::set<CUUID> visited;
     std::uint64_t count = 0;

@@ -12,9 +12,14 @@ int TreeNode::Row() const
     if (!parent)
         return 0;
     const auto& siblings = parent->children;
-    for (size_t i = 0; i < siblings.size(); ++i)
-        if (siblings[i].get() == this)
+    if (m_rowHint < siblings.size() && siblings[m_rowHint].get() == this)
+        return static_cast<int>(m_rowHint);
+    for (size_t i = 0; i < siblings.size(); ++i) {
+        if (siblings[i].get() == this) {
+            m_rowHint = i;
             return static_cast<int>(i);
+        }
+    }
     return 0;
 }
 

@@ -33,7 +33,12 @@ struct TreeNode
     LOGFONTW font;
 
     bool HasChildrenShown() const { return childrenHint < 0 ? !children.empty() : childrenHint != 0; }
+    // The index among the parent's children. The last answer is tried first, so asking again
+    // costs nothing while the siblings before it stay (items are mostly appended).
     int Row() const;
+
+private:
+    mutable std::size_t m_rowHint = 0;
 };
 
 // The model of a tree control's view: one column over the control's own nodes. Edits
