@@ -794,6 +794,20 @@ void CDlgActionLog::SetErrorCode(const std::wstring& text)
         entry->SetText(eColErrorCode, text);
 }
 
+void CDlgActionLog::SetProgress(const std::wstring& text)
+{
+    std::lock_guard lock(m_lcEntries.GetRowLock());
+    if (CRowForActionLog* entry = m_pCurrentEntry.load())
+        entry->SetText(eColProgress, text);
+}
+
+void CDlgActionLog::SetProgressInfo(const std::wstring& text)
+{
+    std::lock_guard lock(m_lcEntries.GetRowLock());
+    if (CRowForActionLog* entry = m_pCurrentEntry.load())
+        entry->SetText(eColProgressInfo, text);
+}
+
 void CDlgActionLog::PostToNotifyWindows(UINT message, WPARAM wParam, LPARAM lParam)
 {
     for (HWND window : m_vecNotifyWindows)

@@ -161,6 +161,9 @@ public:
     // The current entry's Info or Error code text; nothing between entries. Any thread.
     void SetInfo(const std::wstring& text);
     void SetErrorCode(const std::wstring& text);
+    // The current entry's "Progress" and "Progress info" texts. Any thread.
+    void SetProgress(const std::wstring& text);
+    void SetProgressInfo(const std::wstring& text);
     void PostToNotifyWindows(UINT message, WPARAM wParam, LPARAM lParam);
     CRowForActionLog* GetEntryAt(std::size_t index) const;
     // The entry being processed; null between entries. Use it under the list's row lock.
