@@ -978,8 +978,10 @@ bool CActionLogWorkerCopyEtcRowFiles::ProcessItem(CDlgActionLog* window, CRow* i
 SItemOutcome CActionLogWorkerCopyEtcRowFiles::DeployItem(CDlgActionLog* window, CRowFiles& row)
 {
     SItemOutcome outcome;
+    // The null folder is the target server's root, where a copy to several servers, which
+    // rebuilds the original structure, starts.
     const CUUID* targetFolder = ValueOf<CUUID>(row, kColTargetFolder);
-    if (!targetFolder || targetFolder->IsNull())
+    if (!targetFolder)
         return outcome;
     std::uint16_t targetId = ServerIdOf(row, kColTargetServer);
     if (targetId == 0)
@@ -1024,7 +1026,10 @@ SItemOutcome CActionLogWorkerCopyEtcRowFiles::DeployItem(CDlgActionLog* window, 
         return outcome;
     }
     const std::string name = row.HasColumn(CRowFiles::eColName) ? WideToUtf8(row.GetName().GetText()) : std::string();
-    const std::string targetPath = targetSession->GetPathName(*targetFolder) + "/" + name;
+    std::string targetPath = targetFolder->IsNull() ? std::string() : targetSession->GetPathName(*targetFolder);
+    if (targetPath.empty() || targetPath.back() != '/')
+        targetPath += '/';
+    targetPath += name;
     std::set<std::int32_t>* owners = useSourceOwner ? &m_owners[targetId] : nullptr;
     std::map<std::int32_t, CVDBFile::SServerCopyUser>* users = useSourceOwner ? &m_users : nullptr;
     std::map<CUUID, CUUID>& copied = m_copied[key];

@@ -3,6 +3,7 @@
 #include "base/platform/kezdbi/VDBFile.h"
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "base/utilities/TextConversion.h"
+#include "gui/actionlog/ActionLogExploreOperations.h"
 #include "gui/actionlog/ActionLogWork.h"
 #include "gui/actionlog/ActionLogWorkerCopyEtcRowFiles.h"
 #include "gui/actionlog/ServerCopyDialogsFake.h"
@@ -384,6 +385,70 @@ TEST_F(DeployDirectCopyTest, ACopyToSeveralServersFailsTheEntriesOfAServerThatWe
     for (const std::size_t i : {0u, 2u})
         EXPECT_NE(Info(*window, i), L"Target Server not available anymore!") << i;
     EXPECT_TRUE(worker->HasTargetServer(targets[1].id));
+}
+
+// The explorer's paste, drop and Deploy command of files of another server all arrive as
+// this request.
+TEST_F(DeployDirectCopyTest, TheExplorersDeployRequestOpensTheCopyWindow)
+{
+    using kez::explore::EExploreOperation;
+    kez::explore::IExploreOperations* previous = InstallActionLogExploreOperations();
+    const CUUID file = AddFile("a.scn");
+    auto fileRow = FileRow(file, L"a.scn");
+    struct Case
+    {
+        const char* label;
+        std::uint16_t targetServer;
+        CUUID targetFolder;
+        bool opens;
+        bool severalServers;
+    };
+    const Case cases[] = {
+        {"paste or drop into a folder of another server", First().id, First().inbox, true, false},
+        {"the Deploy command asks for the servers", 0, CUUID(), true, true},
+        {"the same server is no direct copy", serverId, folder, false, false},
+    };
+    // The servers chosen for a copy to several: the one target.
+    dialogs.analyse = [&](std::vector<CRowFiles*>& rows, SServerCopyOptions& options) {
+        if (options.targetServerId == 0)
+            for (CRowFiles* row : rows)
+                row->AddColumn<unsigned char>(CWorker::kColTargetServer, static_cast<unsigned char>(First().id));
+    };
+    EXPECT_TRUE(kez::explore::GetExploreOperations().IsAvailable(EExploreOperation::eDeployDirectCopy));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        dialogs.last.reset();
+        kez::explore::SExploreOperationRequest request;
+        request.operation = EExploreOperation::eDeployDirectCopy;
+        request.serverId = serverId;
+        request.rows = {fileRow.get()};
+        request.targetServerId = c.targetServer;
+        request.targetFolder = c.targetFolder;
+        EXPECT_EQ(kez::explore::OpenOrReport(request), c.opens);
+        std::vector<CDlgActionLog*> windows;
+        CDlgActionLog::FindByWorkerType("CActionLogWorkerCopyEtcRowFiles", windows);
+        if (!c.opens) {
+            EXPECT_FALSE(dialogs.last.has_value());
+            EXPECT_TRUE(windows.empty());
+            continue;
+        }
+        ASSERT_EQ(windows.size(), 1u);
+        CWorker* worker = WorkerOf(*windows[0]);
+        ASSERT_NE(worker, nullptr);
+        EXPECT_EQ(worker->GetTargetServerId(), c.targetServer);
+        EXPECT_EQ(worker->GetTargetFolder(), c.targetFolder);
+        ASSERT_TRUE(dialogs.last.has_value());
+        EXPECT_EQ(dialogs.last->severalServers, c.severalServers);
+        ASSERT_TRUE(RunLoopUntil([&] { return windows[0]->GetEntryCount() == 1u; }));
+        windows[0]->DestroyWindow();
+    }
+    // Without the analysis dialog the command is unavailable.
+    CNoPreparationDialogs none;
+    SetPreparationDialogs(&none);
+    EXPECT_FALSE(kez::explore::GetExploreOperations().IsAvailable(EExploreOperation::eDeployDirectCopy));
+    EXPECT_FALSE(kez::explore::GetExploreOperations().IsAvailable(EExploreOperation::eDuplicateAllReferences));
+    SetPreparationDialogs(&dialogs);
+    kez::explore::SetExploreOperations(previous);
 }
 
 } // namespace
