@@ -191,12 +191,34 @@ public:
     // Answers true to go on (progress) or to allow (confirmation).
     using ServerCopyCallback = bool (*)(const SServerCopyInfo& object, void* data);
 
-    // Copies the object uuid of the session source, with everything it references, into this
-    // file's session; each object is made whole in one transaction of the target or not at
-    // all, keeping its UUID there, and the source is never changed. targetPath is the path of
-    // the copy on the target (its folder and name). copied maps source UUIDs to the copies
-    // already made and grows with each one. The copy's UUID, null on failure (with a last
-    // error).
+    // Copies the object uuid of the session source, with everything it references directly or
+    // indirectly, into this file's session (another server; this process reads one side and
+    // writes the other). The source is never changed; the target's engine checks every right.
+    // - A file is made whole in one transaction of the target or not at all, with the source's
+    //   UUID, content units, version tag, history, pictures, rights, expiration, keywords and
+    //   references; its content must come out with the source's checksum. A file the target
+    //   already holds under that UUID is recognised wherever it lies: with overwrite (the main
+    //   object) or overwriteReferences (the others), and when confirm (if given) allows it, its
+    //   content is replaced in one transaction and its attributes follow; otherwise it is kept
+    //   and only gets the source's references it lacks (those of a copy cut short in a
+    //   reference cycle). Either way it counts as copied. Another type under that UUID fails.
+    // - A folder or project (the object alone, not its content) is found by its name where it
+    //   goes, or made there with a UUID of the target's; copied tells the copy's UUID.
+    // - targetPath is "<target folder>/<name>" for the main object. Referenced objects keep
+    //   their names and go, by mode, into the target folder, into their own folder's path from
+    //   the top level, or into that path below the target folder. Missing folders are made.
+    // - Owner: with useSourceOwner the target's user of the source owner's login name (users,
+    //   keyed by the source's user id, and owners, the ids whose names users holds, cache the
+    //   source's names), else or without one the copying user. Dates: the source's creation
+    //   and modification dates with the two flags, else now.
+    // - Keywords are matched by name; one the target lacks is made, or left out when the
+    //   session may not make keywords.
+    // - progress is told of every object copied (false stops the copy: a failure, with every
+    //   object made so far whole). copied maps source UUIDs to copies and is skipped through;
+    //   an object joins it once its references are set.
+    // - addons gets status 1: the engine keeps no add-ons of objects.
+    // The copy's UUID; null on failure, with the engine's error as the last error here and on
+    // this file's session. Rerunning a failed copy completes it without duplicates.
     CUUID ServerCopy(const CKezDbI* source, const GUID& uuid, const std::string& targetPath,
                      CVDBConstants::EServerCopyMode mode, std::uint16_t type, std::uint64_t size,
                      const CCRC64& checksum, int unused1, int unused2, bool overwrite, bool overwriteReferences,

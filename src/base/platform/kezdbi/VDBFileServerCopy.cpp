@@ -1,14 +1,699 @@
-#include "base/platform/kezdbi/VDBFile.h"
+// The copy of objects from the server of another session: this process reads through the
+// source session's engine and writes through the target's, so no server ever holds the other's
+// credentials. The rules are those of CVDBFile::ServerCopy (VDBFile.h).
 
-CUUID CVDBFile::ServerCopy(const CKezDbI*, const GUID&, const std::string&, CVDBConstants::EServerCopyMode,
-                           std::uint16_t, std::uint64_t, const CCRC64&, int, int, bool, bool, bool, bool, bool, bool,
-                           ServerCopyCallback, void*, std::map<CUUID, CUUID>*, bool, std::set<std::int32_t>*,
-                           std::map<std::int32_t, SServerCopyUser>*, void*, void*, CVDBConstants::SC_QZAddons*, bool,
-                           const CUUID&, void*, const CUUID&, const CUUID&, const CUUID&, bool, bool, bool,
-                           ServerCopyCallback, void*)
+#include "base/platform/engineapi/ContentUnits.h"
+#include "base/platform/engineapi/EngineError.h"
+#include "base/platform/engineapi/ServerEngine.h"
+#include "base/platform/kezdbi/VDBFile.h"
+#include "base/platform/kezdbi/VDBFileCall.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+using kez::engine::ContentWriteOptions;
+using kez::engine::CreatedFile;
+using kez::engine::EngineError;
+using kez::engine::HistoryRecord;
+using kez::engine::IServerEngine;
+using kez::engine::KeywordRecord;
+using kez::engine::NewFileWithContent;
+using kez::engine::NewUnit;
+using kez::engine::ObjectRecord;
+using kez::engine::PictureRecord;
+using kez::engine::SessionId;
+using kez::engine::UnitHeader;
+using kez::engine::UserRecord;
+using kez::engine::VersionTagRecord;
+
+namespace {
+
+using DBERROR = CVDBConstants::DBERROR;
+
+// Content of at most this many bytes is read before the target's write starts; larger content
+// is read a chunk at a time while the target writes it.
+constexpr std::uint64_t kPrefetchBytes = 1024 * 1024;
+constexpr std::uint16_t kRightsMask = 0x333;
+
+struct SSide
 {
-    Fail(CVDBConstants::DBERROR::errUnknown, "The copy to another server is not built yet");
-    return CUUID();
+    std::shared_ptr<IServerEngine> engine;
+    SessionId session = 0;
+};
+
+// What the copy of one file's content needs: its data units (with readers), version tag and
+// history, as the source holds them.
+struct SContent
+{
+    std::vector<UnitHeader> headers;    // data units only
+    std::vector<std::uint32_t> indexes; // their places in the unit table
+    std::vector<std::vector<std::uint8_t>> bytes;
+    bool prefetched = false;
+    std::optional<VersionTagRecord> tag;
+    std::vector<HistoryRecord> history;
+    std::optional<PictureRecord> icon;
+    std::optional<PictureRecord> preview;
+};
+
+struct SOptions
+{
+    CVDBConstants::EServerCopyMode mode = CVDBConstants::eServerCopyToTargetFolderOnly;
+    bool overwrite = false;
+    bool overwriteReferences = false;
+    bool useSourceOwner = false;
+    bool keepCreated = false;
+    bool keepModified = false;
+    CVDBFile::ServerCopyCallback progress = nullptr;
+    void* progressData = nullptr;
+    CVDBFile::ServerCopyCallback confirm = nullptr;
+    void* confirmData = nullptr;
+    std::map<CUUID, CUUID>* copied = nullptr;
+    std::set<std::int32_t>* owners = nullptr;
+    std::map<std::int32_t, CVDBFile::SServerCopyUser>* users = nullptr;
+    int copyingUser = 0;
+};
+
+// One call of ServerCopy: the main object and everything it references.
+class CRelay
+{
+public:
+    CRelay(SSide source, SSide target, const SOptions& options)
+        : m_source(std::move(source)), m_target(std::move(target)), m_options(options)
+    {
+    }
+
+    CUUID Run(const CUUID& uuid, const std::string& targetPath)
+    {
+        const std::size_t slash = targetPath.rfind('/');
+        if (targetPath.empty() || targetPath.front() != '/' || slash == std::string::npos ||
+            slash + 1 >= targetPath.size())
+            return Refuse("the target path names no object: \"" + targetPath + "\""), CUUID();
+        m_folderPath = targetPath.substr(0, slash);
+        const std::string name = targetPath.substr(slash + 1);
+        if (auto done = m_options.copied->find(uuid); done != m_options.copied->end())
+            return done->second;
+        ObjectRecord record;
+        if (!ReadSource(uuid, record) || !EnsureFolder(m_folderPath, m_folder))
+            return CUUID();
+        const CUUID copy = Copy(record, &m_folder, name, m_options.overwrite);
+        if (copy.IsNull() || !SetPendingReferences())
+            return CUUID();
+        return copy;
+    }
+
+    const DBERROR& Error() const noexcept { return m_error; }
+
+private:
+    bool Refuse(std::string text)
+    {
+        return EngineError::Fail(m_error, EngineError::errInvalidArgument, std::move(text));
+    }
+    // A failure of the source keeps its code and says where it happened.
+    bool SourceFailed()
+    {
+        m_error = DBERROR(m_error.GetCode(), m_error.GetDetail(), "reading the source: " + m_error.GetText());
+        return false;
+    }
+
+    bool ReadSource(const CUUID& uuid, ObjectRecord& record)
+    {
+        return m_source.engine->GetObject(m_source.session, uuid, {}, record, m_error) || SourceFailed();
+    }
+
+    // The target's object with that UUID, when there is one.
+    bool ReadTarget(const CUUID& uuid, std::optional<ObjectRecord>& found)
+    {
+        found.reset();
+        int count = 0;
+        return m_target.engine->EnumObjects(
+            m_target.session, {uuid},
+            [&found](const ObjectRecord& object) {
+                found = object;
+                return false;
+            },
+            count, m_error);
+    }
+
+    // The folder at path on the target ("" or "/" the top level), made with the folders above
+    // it where missing.
+    bool EnsureFolder(const std::string& path, CUUID& folder)
+    {
+        if (path.empty() || path == "/") {
+            folder = CUUID();
+            return true;
+        }
+        if (auto known = m_folders.find(path); known != m_folders.end()) {
+            folder = known->second;
+            return true;
+        }
+        bool found = false;
+        if (!m_target.engine->ResolvePath(m_target.session, path, 3, folder, found, m_error))
+            return false;
+        if (!found) {
+            const std::size_t slash = path.rfind('/');
+            if (slash == std::string::npos || slash + 1 >= path.size())
+                return Refuse("not a folder path: \"" + path + "\"");
+            CUUID parent;
+            if (!EnsureFolder(path.substr(0, slash), parent) ||
+                !m_target.engine->AddContainer(m_target.session, parent, path.substr(slash + 1),
+                                               ObjectRecord::kTypeFolder, folder, m_error))
+                return false;
+        }
+        m_folders[path] = folder;
+        return true;
+    }
+
+    // Where a referenced object goes when it is made: the target folder, or its own folder's
+    // path from the top level or below the target folder.
+    bool PlaceReference(const ObjectRecord& record, CUUID& folder)
+    {
+        const std::string own = record.folderPath == "/" ? std::string() : record.folderPath;
+        switch (m_options.mode) {
+        case CVDBConstants::eServerCopyRebuildOriginalStructure:
+            return EnsureFolder(own, folder);
+        case CVDBConstants::eServerCopyRebuildStructureUnderTarget:
+            return EnsureFolder(m_folderPath + own, folder);
+        default:
+            folder = m_folder;
+            return true;
+        }
+    }
+
+    // The copy of record on the target: found in copied, kept, overwritten or made. folder is
+    // where a new one goes (null: placed as a reference).
+    CUUID Copy(const ObjectRecord& record, const CUUID* folder, const std::string& name, bool overwrite)
+    {
+        if (auto done = m_options.copied->find(record.uuid); done != m_options.copied->end()) {
+            m_known.insert(done->second);
+            return done->second;
+        }
+        if (auto done = m_done.find(record.uuid); done != m_done.end())
+            return done->second;
+        CUUID place;
+        if (folder != nullptr)
+            place = *folder;
+        if (ObjectRecord::IsContainerType(record.type))
+            return (folder != nullptr || PlaceReference(record, place)) ? CopyContainer(record, place, name, overwrite)
+                                                                        : CUUID();
+
+        // The referenced objects first, so that the file is made with its references; one that
+        // is being copied further up (a cycle) is set when the call ends.
+        m_visiting.insert(record.uuid);
+        std::vector<CUUID> references;
+        if (record.referenceCount > 0) {
+            std::vector<ObjectRecord> referenced;
+            int count = 0;
+            if (!m_source.engine->EnumReferences(
+                    m_source.session, record.uuid,
+                    [&referenced](const ObjectRecord& object) {
+                        referenced.push_back(object);
+                        return true;
+                    },
+                    count, m_error))
+                return SourceFailed(), CUUID();
+            for (const ObjectRecord& other : referenced) {
+                if (m_visiting.count(other.uuid) != 0) {
+                    references.push_back(other.uuid);
+                    continue;
+                }
+                const CUUID copy = Copy(other, nullptr, other.name, m_options.overwriteReferences);
+                if (copy.IsNull())
+                    return CUUID();
+                references.push_back(copy);
+            }
+        }
+
+        std::optional<ObjectRecord> existing;
+        if (!ReadTarget(record.uuid, existing))
+            return CUUID();
+        bool ok = false;
+        if (existing) {
+            if (existing->type != record.type)
+                return Refuse("the target holds an object of another type with the UUID " + record.uuid.ToString()),
+                       CUUID();
+            if (overwrite && Confirm(record, existing->name))
+                ok = Overwrite(record, references);
+            else
+                ok = Complete(record.uuid, references);
+        } else
+            ok = (folder != nullptr || PlaceReference(record, place)) && Create(record, place, name, references);
+        m_visiting.erase(record.uuid);
+        if (!ok)
+            return CUUID();
+        Done(record.uuid, record.uuid);
+        if (!Progress(existing ? existing->name : name, record.size, record.type))
+            return CUUID();
+        return record.uuid;
+    }
+
+    // A container is found by its name in the folder, or made there (with a UUID of the
+    // target's); then its owner and dates as the flags say.
+    CUUID CopyContainer(const ObjectRecord& record, const CUUID& folder, const std::string& name, bool overwrite)
+    {
+        CUUID copy;
+        bool found = false;
+        if (!m_target.engine->FindChild(m_target.session, folder, name, 3, copy, found, m_error))
+            return CUUID();
+        if (!found && !m_target.engine->AddContainer(m_target.session, folder, name, record.type, copy, m_error))
+            return CUUID();
+        if ((!found || (overwrite && Confirm(record, name))) && !ContainerAttributes(record, copy, !found))
+            return CUUID();
+        Done(record.uuid, copy);
+        if (!Progress(name, 0, record.type))
+            return CUUID();
+        return copy;
+    }
+
+    bool ContainerAttributes(const ObjectRecord& record, const CUUID& copy, bool made)
+    {
+        IServerEngine& target = *m_target.engine;
+        const SessionId session = m_target.session;
+        int owner = 0;
+        if (!Owner(record.owner, owner))
+            return false;
+        if (!made && owner == 0)
+            owner = m_options.copyingUser;
+        if (owner != 0 && !target.SetOwner(session, copy, owner, m_error))
+            return false;
+        if (m_options.keepCreated && record.created > 0 && !target.SetDate(session, copy, 0, record.created, m_error))
+            return false;
+        if (m_options.keepModified && record.modified > 0 &&
+            !target.SetDate(session, copy, 1, record.modified, m_error))
+            return false;
+        return true;
+    }
+
+    void Done(const CUUID& source, const CUUID& copy)
+    {
+        m_known.insert(copy);
+        // An object whose references are set only at the end joins copied then.
+        if (m_pending.count(copy) != 0)
+            m_done[source] = copy;
+        else
+            (*m_options.copied)[source] = copy;
+    }
+
+    bool Progress(const std::string& name, std::uint64_t size, std::uint16_t type)
+    {
+        if (m_options.progress == nullptr)
+            return true;
+        const CVDBFile::SServerCopyInfo info{name, size, type};
+        if (m_options.progress(info, m_options.progressData))
+            return true;
+        return EngineError::Fail(m_error, EngineError::errCantAddFile, "the copy was stopped");
+    }
+
+    bool Confirm(const ObjectRecord& record, const std::string& name) const
+    {
+        if (m_options.confirm == nullptr)
+            return true;
+        return m_options.confirm(CVDBFile::SServerCopyInfo{name, record.size, record.type}, m_options.confirmData);
+    }
+
+    // The owner a copy gets: with useSourceOwner the target's user of the source owner's login
+    // name, else (or without one) 0, the copying user.
+    bool Owner(int sourceOwner, int& owner)
+    {
+        owner = 0;
+        if (!m_options.useSourceOwner || sourceOwner == 0)
+            return true;
+        std::string login;
+        auto* users = m_options.users;
+        if (users != nullptr)
+            if (auto known = users->find(sourceOwner); known != users->end())
+                login = known->second.name;
+        if (login.empty()) {
+            UserRecord user;
+            if (!m_source.engine->GetUser(m_source.session, sourceOwner, user, m_error)) {
+                if (m_error.GetCode() != EngineError::errCantGetUserID)
+                    return SourceFailed();
+                m_error = DBERROR();
+                return true;
+            }
+            login = user.name;
+            if (users != nullptr)
+                (*users)[sourceOwner].name = login;
+            if (m_options.owners != nullptr)
+                m_options.owners->insert(sourceOwner);
+        }
+        // The map may serve several targets: the target's id is asked once per call.
+        auto found = m_targetUsers.find(login);
+        if (found == m_targetUsers.end()) {
+            UserRecord user;
+            if (!m_target.engine->FindUser(m_target.session, login, user, m_error)) {
+                if (m_error.GetCode() != EngineError::errCantGetUserID)
+                    return false;
+                m_error = DBERROR();
+                user.id = 0;
+            }
+            found = m_targetUsers.emplace(login, user.id).first;
+        }
+        owner = found->second;
+        if (users != nullptr)
+            (*users)[sourceOwner].targetUserId = owner;
+        return true;
+    }
+
+    // The target's keywords of the source's ids, matched by name; one the target lacks is
+    // made, or left out when the session may not make it.
+    bool Keywords(const std::vector<std::int16_t>& ids, std::vector<std::int16_t>& out)
+    {
+        out.clear();
+        for (const std::int16_t id : ids) {
+            auto known = m_keywords.find(id);
+            if (known == m_keywords.end()) {
+                KeywordRecord keyword;
+                if (!m_source.engine->GetKeyword(m_source.session, id, keyword, m_error))
+                    return SourceFailed();
+                KeywordRecord there;
+                std::int16_t targetId = 0;
+                if (m_target.engine->FindKeyword(m_target.session, keyword.name, there, m_error))
+                    targetId = there.id;
+                else if (m_error.GetCode() != EngineError::errCantGetKeyword)
+                    return false;
+                else if (!m_target.engine->AddKeyword(m_target.session, keyword.name, targetId, m_error))
+                    targetId = 0;
+                m_error = DBERROR();
+                known = m_keywords.emplace(id, targetId).first;
+            }
+            if (known->second != 0 && std::find(out.begin(), out.end(), known->second) == out.end())
+                out.push_back(known->second);
+        }
+        return true;
+    }
+
+    bool ReadContent(const ObjectRecord& record, SContent& content)
+    {
+        IServerEngine& source = *m_source.engine;
+        const SessionId session = m_source.session;
+        std::vector<UnitHeader> units;
+        if (!source.GetUnits(session, record.uuid, units, m_error))
+            return SourceFailed();
+        bool versioned = false;
+        std::uint64_t total = 0;
+        for (std::size_t index = 0; index < units.size(); ++index) {
+            UnitHeader& unit = units[index];
+            if (unit.flag != 0) {
+                versioned = true;
+                continue;
+            }
+            total += unit.size;
+            unit.fragments = 0;
+            content.headers.push_back(std::move(unit));
+            content.indexes.push_back(static_cast<std::uint32_t>(index));
+        }
+        if (versioned && (!source.GetVersionTag(session, record.uuid, content.tag, m_error) ||
+                          !source.GetHistory(session, record.uuid, content.history, m_error)))
+            return SourceFailed();
+        // The creation on the target adds one entry.
+        if (content.history.size() >= HistoryRecord::kMaxEntries)
+            content.history.erase(content.history.begin(),
+                                  content.history.end() - static_cast<std::ptrdiff_t>(HistoryRecord::kMaxEntries - 1));
+        if (!source.GetPicture(session, record.uuid, PictureRecord::eIcon, content.icon, m_error) ||
+            !source.GetPicture(session, record.uuid, PictureRecord::ePreview, content.preview, m_error))
+            return SourceFailed();
+        // One engine for both sides (two sessions of one server) is never read inside its own
+        // write.
+        content.prefetched = total <= kPrefetchBytes || m_source.engine == m_target.engine;
+        if (content.prefetched) {
+            content.bytes.resize(content.headers.size());
+            for (std::size_t index = 0; index < content.headers.size(); ++index) {
+                auto& bytes = content.bytes[index];
+                while (bytes.size() < content.headers[index].size) {
+                    std::vector<std::uint8_t> chunk;
+                    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(
+                        kez::engine::kContentChunkSize, content.headers[index].size - bytes.size()));
+                    if (!source.ReadUnitBytes(session, record.uuid, content.indexes[index], bytes.size(), want, chunk,
+                                              m_error))
+                        return SourceFailed();
+                    if (chunk.empty())
+                        return EngineError::Fail(m_error, EngineError::errCantOpenRead,
+                                                 "reading the source: a unit ends before its size");
+                    bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+                }
+            }
+        }
+        return true;
+    }
+
+    // Readers of the data units: from the bytes read before, or from the source a chunk at a
+    // time. A failing source read ends the target's write, which then makes nothing.
+    std::vector<NewUnit> Units(const ObjectRecord& record, SContent& content)
+    {
+        std::vector<NewUnit> units;
+        for (std::size_t index = 0; index < content.headers.size(); ++index) {
+            NewUnit unit;
+            unit.header = content.headers[index];
+            auto offset = std::make_shared<std::uint64_t>(0);
+            if (content.prefetched) {
+                const std::vector<std::uint8_t>* bytes = &content.bytes[index];
+                unit.reader = [bytes, offset](void* buffer, std::size_t size) -> long {
+                    const std::size_t count =
+                        static_cast<std::size_t>(std::min<std::uint64_t>(size, bytes->size() - *offset));
+                    if (count > 0)
+                        std::memcpy(buffer, bytes->data() + *offset, count);
+                    *offset += count;
+                    return static_cast<long>(count);
+                };
+            } else {
+                const SSide source = m_source;
+                const CUUID uuid = record.uuid;
+                const std::uint32_t unitIndex = content.indexes[index];
+                DBERROR* error = &m_readError;
+                unit.reader = [source, uuid, unitIndex, offset, error](void* buffer, std::size_t size) -> long {
+                    std::vector<std::uint8_t> chunk;
+                    if (!source.engine->ReadUnitBytes(source.session, uuid, unitIndex, *offset,
+                                                      std::min(size, kez::engine::kContentChunkSize), chunk, *error))
+                        return -1;
+                    if (!chunk.empty())
+                        std::memcpy(buffer, chunk.data(), chunk.size());
+                    *offset += chunk.size();
+                    return static_cast<long>(chunk.size());
+                };
+            }
+            units.push_back(std::move(unit));
+        }
+        return units;
+    }
+
+    // After a failed write: the source's failure when a reader failed, else the target's.
+    bool WriteFailed()
+    {
+        if (m_readError.IsError()) {
+            m_error = m_readError;
+            return SourceFailed();
+        }
+        return false;
+    }
+
+    static std::optional<CCRC64> Expected(const ObjectRecord& record, const SContent& content)
+    {
+        if (content.headers.empty() || record.checksum == CCRC64() || record.checksum == CCRC64(1, 1))
+            return std::nullopt;
+        return record.checksum;
+    }
+
+    bool Create(const ObjectRecord& record, const CUUID& folder, const std::string& name,
+                const std::vector<CUUID>& references)
+    {
+        SContent content;
+        NewFileWithContent file;
+        if (!ReadContent(record, content) || !Keywords(record.keywords, file.keywords) ||
+            !Owner(record.owner, file.owner))
+            return false;
+        file.folder = folder;
+        file.name = name;
+        file.type = record.type;
+        file.uuid = record.uuid;
+        file.rights = static_cast<std::uint16_t>(record.rights & kRightsMask);
+        file.created = m_options.keepCreated ? record.created : 0;
+        file.modified = m_options.keepModified ? record.modified : 0;
+        file.expiration = record.expiration;
+        file.originalChecksum = record.originalChecksum;
+        file.expectedChecksum = Expected(record, content);
+        file.units = Units(record, content);
+        file.versionTag = content.tag;
+        file.history = std::move(content.history);
+        file.icon = std::move(content.icon);
+        file.preview = std::move(content.preview);
+        file.references = references;
+        CreatedFile created;
+        m_readError = DBERROR();
+        if (!m_target.engine->CreateFileWithContent(m_target.session, file, created, m_error))
+            return WriteFailed();
+        if (!created.missingReferences.empty())
+            m_pending[record.uuid] = references;
+        return true;
+    }
+
+    // Content and attributes of the target's file replaced by the source's; references not
+    // made yet are set when the call ends.
+    bool Overwrite(const ObjectRecord& record, const std::vector<CUUID>& references)
+    {
+        IServerEngine& target = *m_target.engine;
+        const SessionId session = m_target.session;
+        SContent content;
+        std::vector<std::int16_t> keywords;
+        int owner = 0;
+        if (!ReadContent(record, content) || !Keywords(record.keywords, keywords) || !Owner(record.owner, owner))
+            return false;
+        ContentWriteOptions options;
+        options.modified = m_options.keepModified ? record.modified : 0;
+        m_readError = DBERROR();
+        if (!target.WriteUnits(session, record.uuid, Units(record, content), content.tag, options, m_error))
+            return WriteFailed();
+        if (owner == 0)
+            owner = m_options.copyingUser;
+        if (!target.SetRights(session, record.uuid, static_cast<std::uint16_t>(record.rights & kRightsMask), m_error) ||
+            !target.SetObjectKeywords(session, record.uuid, keywords, m_error) ||
+            (owner != 0 && !target.SetOwner(session, record.uuid, owner, m_error)) ||
+            !target.SetPicture(session, record.uuid, PictureRecord::eIcon, content.icon, m_error) ||
+            !target.SetPicture(session, record.uuid, PictureRecord::ePreview, content.preview, m_error) ||
+            (m_options.keepCreated && record.created > 0 &&
+             !target.SetDate(session, record.uuid, 0, record.created, m_error)))
+            return false;
+        return SetReferencesNowOrLater(record.uuid, references);
+    }
+
+    // A kept file gets the source's references it lacks: those of a copy cut short in a
+    // reference cycle.
+    bool Complete(const CUUID& uuid, const std::vector<CUUID>& references)
+    {
+        if (references.empty())
+            return true;
+        std::set<CUUID> present;
+        int count = 0;
+        if (!m_target.engine->EnumReferences(
+                m_target.session, uuid,
+                [&present](const ObjectRecord& object) {
+                    present.insert(object.uuid);
+                    return true;
+                },
+                count, m_error))
+            return false;
+        if (std::all_of(references.begin(), references.end(), [&](const CUUID& r) { return present.count(r) != 0; }))
+            return true;
+        std::vector<CUUID> all(present.begin(), present.end());
+        for (const CUUID& reference : references)
+            if (present.count(reference) == 0)
+                all.push_back(reference);
+        return SetReferencesNowOrLater(uuid, all);
+    }
+
+    bool SetReferencesNowOrLater(const CUUID& uuid, const std::vector<CUUID>& references)
+    {
+        if (std::any_of(references.begin(), references.end(),
+                        [&](const CUUID& r) { return m_visiting.count(r) != 0; })) {
+            m_pending[uuid] = references;
+            return true;
+        }
+        return m_target.engine->SetReferences(m_target.session, uuid, references, m_error);
+    }
+
+    bool SetPendingReferences()
+    {
+        for (const auto& [uuid, references] : m_pending) {
+            std::vector<CUUID> present;
+            for (const CUUID& reference : references)
+                if (m_known.count(reference) != 0 || reference == uuid)
+                    present.push_back(reference);
+            if (!m_target.engine->SetReferences(m_target.session, uuid, present, m_error))
+                return false;
+        }
+        m_pending.clear();
+        for (const auto& [source, copy] : m_done)
+            (*m_options.copied)[source] = copy;
+        m_done.clear();
+        return true;
+    }
+
+    SSide m_source;
+    SSide m_target;
+    SOptions m_options;
+    DBERROR m_error;
+    DBERROR m_readError;
+    std::string m_folderPath; // of the target folder
+    CUUID m_folder;
+    std::map<std::string, CUUID> m_folders;
+    std::set<CUUID> m_visiting;
+    std::set<CUUID> m_known; // copies on the target made or found by this call
+    std::map<CUUID, std::vector<CUUID>> m_pending;
+    std::map<CUUID, CUUID> m_done; // copies with pending references
+    std::map<std::int16_t, std::int16_t> m_keywords;
+    std::map<std::string, int> m_targetUsers;
+};
+
+} // namespace
+
+CUUID CVDBFile::ServerCopy(const CKezDbI* source, const GUID& uuid, const std::string& targetPath,
+                           CVDBConstants::EServerCopyMode mode, std::uint16_t, std::uint64_t, const CCRC64&, int, int,
+                           bool overwrite, bool overwriteReferences, bool useSourceOwner, bool, bool, bool,
+                           ServerCopyCallback progress, void* progressData, std::map<CUUID, CUUID>* copied, bool,
+                           std::set<std::int32_t>* owners, std::map<std::int32_t, SServerCopyUser>* users, void*, void*,
+                           CVDBConstants::SC_QZAddons* addons, bool, const CUUID&, void*, const CUUID&, const CUUID&,
+                           const CUUID&, bool overwriteCreationDate, bool overwriteModificationDate, bool,
+                           ServerCopyCallback confirm, void* confirmData)
+{
+    const CUUID id(uuid);
+    if (!NamesObject(id))
+        return CUUID();
+    if (source == nullptr) {
+        Fail(EngineError::errInvalidArgument, "invalid argument to function: no source session");
+        return CUUID();
+    }
+    if (mode != CVDBConstants::eServerCopyToTargetFolderOnly &&
+        mode != CVDBConstants::eServerCopyRebuildOriginalStructure &&
+        mode != CVDBConstants::eServerCopyRebuildStructureUnderTarget) {
+        Fail(EngineError::errInvalidArgument, "invalid argument to function: no such copy mode");
+        return CUUID();
+    }
+    SSide from;
+    SSide to;
+    if (!source->GetEngineSession(from.engine, from.session)) {
+        Fail(-32757, "the source session is not logged in");
+        return CUUID();
+    }
+    if (m_db == nullptr || !m_db->GetEngineSession(to.engine, to.session)) {
+        Fail(-32757, "the target session is not logged in");
+        return CUUID();
+    }
+    std::map<CUUID, CUUID> own;
+    SOptions options;
+    options.mode = mode;
+    options.overwrite = overwrite;
+    options.overwriteReferences = overwriteReferences;
+    options.useSourceOwner = useSourceOwner;
+    options.keepCreated = overwriteCreationDate;
+    options.keepModified = overwriteModificationDate;
+    options.progress = progress;
+    options.progressData = progressData;
+    options.confirm = confirm;
+    options.confirmData = confirmData;
+    options.copied = copied != nullptr ? copied : &own;
+    options.owners = owners;
+    options.users = users;
+    options.copyingUser = m_db->GetUser().GetID();
+
+    CRelay relay(std::move(from), std::move(to), options);
+    const CUUID copy = relay.Run(id, targetPath);
+    if (copy.IsNull()) {
+        m_lastError = relay.Error();
+        if (!m_lastError.IsError())
+            m_lastError = DBERROR(EngineError::errCantAddFile, {}, "the copy failed");
+        m_db->SetLastError(m_lastError);
+        return CUUID();
+    }
+    // The engine keeps no add-ons of objects: there are none to create or assign.
+    if (addons != nullptr)
+        addons->status = 1;
+    return copy;
 }
 
 CCRC64 CVDBFile::GetCheckSum(const GUID& uuid) const

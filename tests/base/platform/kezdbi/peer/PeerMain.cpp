@@ -4,14 +4,15 @@
 //   kez-db-peer --root DIR --server NAME [--naming LOCALHOST] [--port 19396] [--user Administrator]
 //               [--app NAME] [--mask HEX] [--heartbeat MS] [--expiry MS] [--poll MS]
 //               [--lease MS] [--lease-expiry MS]
-//               [--serve ADDR:PORT --ca FILE] [--pool N]
+//               [--serve ADDR:PORT --ca FILE] [--pool N] [--source NAME]
 //
 // With --serve the naming service is reached through that engine service (`qzserver serve`),
 // trusted through the certificates of FILE, instead of embedded or at its own address.
 //
 // The first input line is the password (never an argument, so it shows in no process list).
 // --pool N logs N more sessions of the user in beside the first, hearing nothing, as a
-// console's session pools hold them. After the logins the peer writes "ready SESSION PID", or
+// console's session pools hold them. --source NAME logs the user in on that server of the naming
+// service too, the source of server-copy. After the logins the peer writes "ready SESSION PID", or
 // "failed CODE TEXT" and ends with 1.
 // Then each command gets one answer line, "ok ..." or "error CODE TEXT":
 //
@@ -36,6 +37,9 @@
 //   online                       ok ID ID ...      the server's online sessions
 //   disconnect ID                ok                CVDBAdmin::DisconnectSession
 //   session                      ok ID
+//   server-copy FOLDER UUID ...  ok N              CVDBFile::ServerCopy of each object of the
+//                                                  source into FOLDER (by its name, references
+//                                                  along), writing "copied NAME" per object copied
 //   quit                         ok                then the peer ends with 0
 //
 // The peer also ends when its input ends, so it never outlives a parent that died.
@@ -60,6 +64,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -84,7 +89,11 @@ struct SOptions
     std::string serve;
     std::string ca;
     long long pool = 0;
+    std::string source;
 };
+
+// The session of --source, when given.
+CKezDbI* g_source = nullptr;
 
 std::int64_t MonotonicNs()
 {
@@ -239,6 +248,8 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
             options.ca = value;
         else if (name == "--pool" && numeric && number <= 1000)
             options.pool = number;
+        else if (name == "--source")
+            options.source = value;
         else
             return false;
     }
@@ -419,6 +430,32 @@ bool Run(CPeerSession& session, const std::string& line)
             &progress);
         Answer(deleted >= 0 ? "ok " + std::to_string(deleted) + " " + std::to_string(failed.size())
                             : "error " + Failure(session));
+    } else if (command == "server-copy") {
+        std::string folder;
+        if (g_source == nullptr || !(words >> folder)) {
+            Answer("error 0 usage: server-copy FOLDER UUID ... (with --source)");
+            return true;
+        }
+        std::map<CUUID, CUUID> copied;
+        const auto progress = [](const CVDBFile::SServerCopyInfo& object, void*) {
+            Answer("copied " + object.name);
+            return true;
+        };
+        long long count = 0;
+        for (std::string id; words >> id; ++count) {
+            const CUUID uuid(id);
+            const std::string path = folder + "/" + g_source->GetName(uuid);
+            CVDBFile file(&session);
+            if (file.ServerCopy(g_source, uuid, path, CVDBConstants::eServerCopyToTargetFolderOnly, 0, 0, CCRC64(), -1,
+                                -1, false, false, false, true, true, true, progress, nullptr, &copied, false, nullptr,
+                                nullptr, nullptr, nullptr, nullptr, true, CUUID(), nullptr, CUUID(), CUUID(), CUUID(),
+                                false, false, false, nullptr, nullptr)
+                    .IsNull()) {
+                Answer("error " + Failure(session));
+                return true;
+            }
+        }
+        Answer("ok " + std::to_string(count));
     } else if (command == "online") {
         std::vector<CVDBAdmin::ONLINEUSER> users;
         if (!CVDBAdmin(&session).GetOnlineUser(&users)) {
@@ -509,6 +546,18 @@ int main(int argc, char** argv)
             return 1;
         }
         pool.push_back(std::move(member));
+    }
+    std::unique_ptr<CKezDbI> source;
+    if (!options.source.empty()) {
+        source = std::make_unique<CKezDbI>(nullptr, nullptr, 0, CKezDbI::ePriorityHigh, CKezDbI::eAccessReadWrite,
+                                           CKezDbI::eReceiveNone);
+        source->SetAppInfo(options.app.c_str(), DBVERSION(), "");
+        if (!source->OpenServerAny(options.source.c_str(), options.naming.c_str(), options.port) ||
+            !source->Login(options.user.c_str(), password.c_str())) {
+            Answer("failed " + Failure(*source));
+            return 1;
+        }
+        g_source = source.get();
     }
     password.assign(password.size(), '\0');
     Answer("ready " + std::to_string(session.GetSessionID()) + " " + std::to_string(::getpid()));
