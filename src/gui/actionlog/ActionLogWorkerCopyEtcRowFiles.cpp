@@ -1045,8 +1045,9 @@ SItemOutcome CActionLogWorkerCopyEtcRowFiles::DeployItem(CDlgActionLog* window, 
     const CUUID result = copy.ServerCopy(
         sourceSession, row.GetUUID(), targetPath, static_cast<CVDBConstants::EServerCopyMode>(key.copyMode), type, size,
         CCRC64(0, 0), -1, -1, overwrite, overwriteReferences, useSourceOwner, true, true, true, &OnServerCopyProgress,
-        this, &copied, false, owners, users, nullptr, nullptr, &addons, true, CUUID(), nullptr, CUUID(), CUUID(),
-        CUUID(), overwriteCreationDate, overwriteModificationDate, false, acceptAll, nullptr);
+        static_cast<CActionLogWorkerBase*>(this), &copied, false, owners, users, nullptr, nullptr, &addons, true,
+        CUUID(), nullptr, CUUID(), CUUID(), CUUID(), overwriteCreationDate, overwriteModificationDate, false, acceptAll,
+        nullptr);
     if (result.IsNull()) {
         outcome.ok = false;
         outcome.info = L"Deploy Direct Copy NOT successful! (Reason: " + LastError(*targetSession) + L")";

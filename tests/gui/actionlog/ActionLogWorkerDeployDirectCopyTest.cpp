@@ -1,5 +1,6 @@
 #include "base/options/KezDbManagerOptions.h"
 #include "base/options/OptionsGeneralDDC.h"
+#include "base/platform/engineapi/ContentUnits.h"
 #include "base/platform/kezdbi/VDBFile.h"
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "base/utilities/TextConversion.h"
@@ -10,6 +11,7 @@
 #include "gui/actionlog/ServerWorkerFixture.h"
 #include "gui/actionlog/WorkerColumns.h"
 
+#include <cstring>
 #include <map>
 #include <optional>
 
@@ -72,6 +74,33 @@ protected:
         targets.push_back(std::move(target));
     }
     STarget& First() { return targets.front(); }
+
+    // A file of the source in work with one content unit of size bytes.
+    CUUID MakeFile(const std::string& name, std::size_t size, const std::vector<CUUID>& references = {})
+    {
+        kez::engine::NewFileWithContent file;
+        file.folder = folder;
+        file.name = name;
+        file.type = kTypeScene;
+        file.references = references;
+        auto bytes = std::make_shared<std::vector<std::uint8_t>>(size);
+        for (std::size_t i = 0; i < size; ++i)
+            (*bytes)[i] = static_cast<std::uint8_t>(i * 7 + name.size());
+        kez::engine::NewUnit unit;
+        unit.header.size = size;
+        auto offset = std::make_shared<std::size_t>(0);
+        unit.reader = [bytes, offset](void* buffer, std::size_t want) -> long {
+            const std::size_t count = std::min(want, bytes->size() - *offset);
+            std::memcpy(buffer, bytes->data() + *offset, count);
+            *offset += count;
+            return static_cast<long>(count);
+        };
+        file.units.push_back(std::move(unit));
+        kez::engine::CreatedFile created;
+        CVDBConstants::DBERROR error;
+        EXPECT_TRUE(engine->CreateFileWithContent(admin, file, created, error)) << error.GetText();
+        return created.uuid;
+    }
 
     std::unique_ptr<CRowFiles> FileRow(const CUUID& uuid, const std::wstring& name)
     {
@@ -265,6 +294,37 @@ TEST_F(DeployDirectCopyTest, WithoutTheAnalysisDialogNothingIsAdded)
     }));
 }
 
+TEST_F(DeployDirectCopyTest, AFileIsCopiedWithWhatItReferencesAndTheProgressCountsEachObject)
+{
+    const CUUID texture = MakeFile("wood.tex", 2000);
+    const CUUID scene = MakeFile("a.scn", 5000, {texture});
+    dialogs.analyse = [](std::vector<CRowFiles*>& rows, SServerCopyOptions& options) {
+        options.structureMode = CVDBConstants::eServerCopyToTargetFolderOnly;
+        rows.front()->AddColumn<unsigned>(CWorker::kColObjects, 2);
+    };
+    auto row = std::make_unique<CRowFiles>(serverId, scene, L"a.scn", kTypeScene, 5000, false);
+    row->AddFolderUUID(folder);
+    CDlgActionLog* window = Open({row.get()}, First().id, First().inbox, 1);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Run(*window));
+    EXPECT_EQ(Info(*window, 0), L"Deploy Direct Copy successful!");
+    EXPECT_EQ(ErrorCode(*window, 0), L"");
+    EXPECT_EQ(Progress(*window, 0), L"2 of 2");
+    // The last object copied, its type and the bytes so far.
+    const std::wstring info = window->GetEntryAt(0)->GetText(CDlgActionLog::eColProgressInfo);
+    EXPECT_NE(info.find(L");  "), std::wstring::npos) << info;
+    EXPECT_EQ(window->GetFailedLastRun(), 0u);
+    CKezDbServer& target = *First().connection;
+    const CUUID copy = target.GetUuid(First().inbox, "a.scn");
+    ASSERT_FALSE(copy.IsNull()) << target.GetLastErrorStr();
+    EXPECT_EQ(CVDBFile(&target).GetCheckSum(copy), CVDBFile(connection.get()).GetCheckSum(scene));
+    EXPECT_FALSE(target.GetUuid(First().inbox, "wood.tex").IsNull());
+    // Independent servers copy on the console's own connections, decided once.
+    CWorker* worker = WorkerOf(*window);
+    EXPECT_EQ(worker->GetSpecialSessionState(), 1);
+    EXPECT_EQ(worker->GetSpecialSessionCount(), 0u);
+}
+
 TEST_F(DeployDirectCopyTest, AFailedCopyShowsTheTargetsReasonAndTheProgressStaysAtZero)
 {
     // An object the source does not hold: the copy fails on the target side.
@@ -286,6 +346,26 @@ TEST_F(DeployDirectCopyTest, AFailedCopyShowsTheTargetsReasonAndTheProgressStays
     EXPECT_EQ(Progress(*window, 0), L"0 of 2");
     EXPECT_EQ(Progress(*window, 1), L"0");
     EXPECT_EQ(window->GetFailedLastRun(), 2u);
+}
+
+TEST_F(DeployDirectCopyTest, TheTargetsRefusalShowsOnItsEntryAndTheRunGoesOn)
+{
+    const CUUID refused = MakeFile("refused.scn", 100);
+    const CUUID copied = MakeFile("copied.scn", 100);
+    dialogs.analyse = [](std::vector<CRowFiles*>&, SServerCopyOptions& options) {
+        options.structureMode = CVDBConstants::eServerCopyToTargetFolderOnly;
+    };
+    // The target already holds a folder named like the first file.
+    ASSERT_FALSE(First().connection->AddFolder(First().inbox, "refused.scn").IsNull());
+    auto first = FileRow(refused, L"refused.scn");
+    auto second = FileRow(copied, L"copied.scn");
+    CDlgActionLog* window = Open({first.get(), second.get()}, First().id, First().inbox, 2);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Run(*window));
+    EXPECT_EQ(Info(*window, 0).rfind(L"Deploy Direct Copy NOT successful! (Reason: ", 0), 0u) << Info(*window, 0);
+    EXPECT_FALSE(ErrorCode(*window, 0).empty());
+    EXPECT_EQ(Info(*window, 1), L"Deploy Direct Copy successful!");
+    EXPECT_EQ(window->GetFailedLastRun(), 1u);
 }
 
 TEST_F(DeployDirectCopyTest, SpecialSessionsAreDecidedOnceAndOnlyForDeployPartners)
@@ -352,9 +432,10 @@ TEST_F(DeployDirectCopyTest, ACopyToSeveralServersFailsTheEntriesOfAServerThatWe
 {
     ASSERT_NO_FATAL_FAILURE(AddTarget("Third"));
     ASSERT_NO_FATAL_FAILURE(AddTarget("Fourth"));
-    const CUUID file = AddFile("a.scn");
+    const CUUID file = MakeFile("a.scn", 100);
     // The analysis makes one row per chosen server.
-    dialogs.analyse = [&](std::vector<CRowFiles*>& rows, SServerCopyOptions&) {
+    dialogs.analyse = [&](std::vector<CRowFiles*>& rows, SServerCopyOptions& options) {
+        options.structureMode = CVDBConstants::eServerCopyRebuildOriginalStructure;
         std::vector<CRowFiles*> multiplied;
         for (CRowFiles* row : rows) {
             for (const STarget& target : targets) {
@@ -368,7 +449,7 @@ TEST_F(DeployDirectCopyTest, ACopyToSeveralServersFailsTheEntriesOfAServerThatWe
     };
     auto fileRow = FileRow(file, L"a.scn");
     CDlgActionLog* window =
-        CWorker::OpenActionLog(serverId, {fileRow.get()}, 0, folder, eCopyEtcDuplicate, nullptr, false, nullptr);
+        CWorker::OpenActionLog(serverId, {fileRow.get()}, 0, CUUID(), eCopyEtcDuplicate, nullptr, false, nullptr);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(dialogs.last && dialogs.last->severalServers);
     ASSERT_TRUE(RunLoopUntil([&] { return window->GetEntryCount() == 3u; }));
@@ -382,8 +463,10 @@ TEST_F(DeployDirectCopyTest, ACopyToSeveralServersFailsTheEntriesOfAServerThatWe
     CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(targets[1].connection.get()));
     ASSERT_TRUE(Run(*window));
     EXPECT_EQ(Info(*window, 1), L"Target Server not available anymore!");
+    // The others were copied to (the copy's own outcome aside).
     for (const std::size_t i : {0u, 2u})
-        EXPECT_NE(Info(*window, i), L"Target Server not available anymore!") << i;
+        EXPECT_EQ(Info(*window, i).rfind(L"Deploy Direct Copy ", 0), 0u) << Info(*window, i);
+    // The entry of the server that went still waits.
     EXPECT_TRUE(worker->HasTargetServer(targets[1].id));
 }
 
