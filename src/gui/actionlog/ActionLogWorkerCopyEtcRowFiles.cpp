@@ -708,11 +708,13 @@ bool CActionLogWorkerCopyEtcRowFiles::CanAcceptData(bool fromDrag, COleDataObjec
     if (fromDrag) {
         if (!CActionLogWorkerBaseRowFiles::CanAcceptData(true, data))
             return false;
-        if (!IsSameServer())
-            return true;
         CClipboardKezFiles header;
-        return data && ClipboardUtility::ReadKezObjectHeaderFromDataObject(*data, header, true) &&
-               CarriesFolder(header);
+        if (!data || !ClipboardUtility::ReadKezObjectHeaderFromDataObject(*data, header, true))
+            return false;
+        // Files of another server than the target always; the target's own only from a folder.
+        CKezDbServers* servers = CKezDbServers::GetInstance();
+        const std::uint16_t dragged = servers ? servers->GetServerIdByName(header.GetSourceText()) : 0;
+        return dragged != m_targetServerId || CarriesFolder(header);
     }
     COleDataObject clipboard;
     CClipboardKezFiles header;
@@ -782,9 +784,12 @@ void CActionLogWorkerCopyEtcRowFiles::AddItemsFromData(bool usePendingRows, COle
         IsOwnFilesObject(object))
         rows = object.GetRows();
     if (!rows.empty()) {
-        if (IsSameServer() && m_mode == eCopyEtcAsk)
-            KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The drop menu left the mode open", true);
-        SetPrepared(true);
+        // The drop menu chose the mode; a copy to another server is analysed all the same.
+        if (IsSameServer()) {
+            if (m_mode == eCopyEtcAsk)
+                KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The drop menu left the mode open", true);
+            SetPrepared(true);
+        }
         AddToActionLog(rows);
     }
     ClearPendingItems();

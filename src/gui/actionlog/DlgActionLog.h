@@ -188,6 +188,8 @@ public:
     void SetStartImmediately(bool start) { m_Params.m_bStartImmediately = start; }
     const std::wstring& GetLayoutKey() const { return m_strLayoutKey; }
     void SetActionMode(std::uint32_t mode) { m_uiActionMode = mode; }
+    // The operations of its entries (eModeLink ...); a preparation dialog tells its kind by it.
+    std::uint32_t GetActionMode() const { return m_uiActionMode; }
     CVListCtrl& GetList() { return m_lcEntries; }
     CButton& GetActionButton() { return m_pbAction; }
     CButton& GetCancelButton() { return m_pbCancel; }

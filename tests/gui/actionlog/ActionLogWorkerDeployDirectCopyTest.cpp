@@ -240,6 +240,32 @@ TEST_F(DeployDirectCopyTest, EntriesCarryTheChosenOptionsAndNameTheTargetByCopyM
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
+// A duplicate with all references on one server is analysed by the same dialog; the window's
+// mode tells it which.
+TEST_F(DeployDirectCopyTest, ADuplicateWithAllReferencesIsAnalysedBeforeItsEntriesAreMade)
+{
+    const CUUID file = AddFile("a.scn");
+    auto fileRow = FileRow(file, L"a.scn");
+    dialogs.finishAtOnce = false;
+    CDlgActionLog* window = CWorker::OpenActionLog(serverId, {fileRow.get()}, serverId, folder,
+                                                   eCopyEtcDuplicateAllReferences, nullptr, false, nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(dialogs.opened.has_value());
+    EXPECT_FALSE(dialogs.opened->severalServers);
+    EXPECT_EQ(dialogs.opened->parent, window);
+    EXPECT_NE(window->GetActionMode() & CDlgActionLog::eModeDuplicateWithReferences, 0u);
+    EXPECT_EQ(window->GetParams().m_strTitle,
+              L"Duplicate... (on server '" + CKezDbServerBase::GetDisplayName(connection.get()) + L"')");
+    EXPECT_EQ(window->GetEntryCount(), 0u);
+    dialogs.Finish();
+    ASSERT_TRUE(RunLoopUntil([&] { return window->GetEntryCount() == 1u; }));
+    const auto* entry = dynamic_cast<const CRowFiles*>(window->GetEntryAt(0)->GetItem());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->GetColumn<CTextWithUShort>(CWorker::kColAction).GetText(), L"Duplicate with references");
+    ASSERT_TRUE(Run(*window));
+    EXPECT_EQ(Info(*window, 0), L"Duplicated successfully! (Renamed to 'a.scn(1)')");
+}
+
 TEST_F(DeployDirectCopyTest, ColumnsDependOnTheNumberOfTargets)
 {
     CWorker one(serverId, First().id);
