@@ -7,13 +7,18 @@
 // by the bench: it hands the rows back at once, so adding the entries is the worker's own work.
 // The window is timed from its action button to the end of its run.
 //
-// Figures: the window's time over the loop's (target at most 1.5x), the time the window adds
-// per entry, and the longest GUI-thread stall while the entries are added and during the run
-// (target 100 ms).
+// The same again for the first 5,000 of the files (--served-files=N or
+// KEZ_BENCH_SERVERCOPY_SERVED_FILES) with every server reached through `qzserver serve` of the
+// same naming root (over TLS on loopback) instead of embedded.
+//
+// Figures, for each: the window's time over the loop's (target at most 1.5x), the time the
+// window adds per entry, and the longest GUI-thread stall while the entries are added and
+// during the run (target 100 ms).
 
 #include "gui/shell/FakeMainFrame.h"
 #include "support/BenchHome.h"
 #include "support/BenchOptions.h"
+#include "support/BenchService.h"
 #include "support/BenchSyntheticServer.h"
 #include "support/BenchWindowWaits.h"
 
@@ -23,6 +28,7 @@
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/platform/engineapi/ContentUnits.h"
 #include "base/platform/kezdbi/VDBFile.h"
+#include "base/platform/kezrpc/EngineConnector.h"
 #include "base/platform/win/Messages.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
@@ -65,6 +71,9 @@ constexpr std::uint16_t kType = 48;
 constexpr std::uint32_t kRequest = 0x1B;
 
 std::size_t g_files = 10000;
+// The served pass copies the first of them: its calls cross the loopback, so all of them would
+// take the bench past its few minutes.
+std::size_t g_servedFiles = 5000;
 std::filesystem::path g_home;
 
 double Since(Clock::time_point start)
@@ -211,7 +220,7 @@ struct SFigures
 };
 
 bool Measure(CKezDbManagerShellApp& app, const kez::test::FakeMainFrame::Record& record, const std::string& password,
-             SFigures& f)
+             std::size_t count, SFigures& f)
 {
     // The loop and the window copy to servers of their own: a target that holds a file's UUID
     // already would keep it rather than copy it again.
@@ -258,6 +267,8 @@ bool Measure(CKezDbManagerShellApp& app, const kez::test::FakeMainFrame::Record&
         std::fprintf(stderr, "the folder holds %zu files, not %zu\n", files.size(), g_files);
         return false;
     }
+    if (count < files.size())
+        files.erase(files.begin() + static_cast<std::ptrdiff_t>(count), files.end());
     const CUUID loopFolder = loopTarget->AddFolder(CUUID(), "loop");
     const CUUID windowFolder = target->AddFolder(CUUID(), "window");
     if (loopFolder.IsNull() || windowFolder.IsNull())
@@ -298,7 +309,7 @@ bool Measure(CKezDbManagerShellApp& app, const kez::test::FakeMainFrame::Record&
     CDlgActionLog* window = CActionLogWorkerCopyEtcRowFiles::OpenActionLog(
         ids[0], rows, ids[1], windowFolder, kez::actionlog::eCopyEtcDuplicate, nullptr, false, nullptr);
     ok = window != nullptr &&
-         WaitFor([&] { return window->GetEntryCount() == g_files && !window->IsAddingEntries(); }, 600);
+         WaitFor([&] { return window->GetEntryCount() == files.size() && !window->IsAddingEntries(); }, 600);
     stalls.Stop();
     f.addStall = stalls.Longest();
     if (ok) {
@@ -344,7 +355,10 @@ int main(int argc, char** argv)
 {
     using kez::bench::SSizeOption;
     kez::bench::ReadSizeOptions(
-        argc, argv, {SSizeOption{"--files=", "KEZ_BENCH_SERVERCOPY_FILES", [](std::size_t n) { g_files = n; }}});
+        argc, argv,
+        {SSizeOption{"--files=", "KEZ_BENCH_SERVERCOPY_FILES", [](std::size_t n) { g_files = n; }},
+         SSizeOption{"--served-files=", "KEZ_BENCH_SERVERCOPY_SERVED_FILES",
+                     [](std::size_t n) { g_servedFiles = n; }}});
     g_home = kez::bench::MakeBenchHome("servercopy", KEZ_BENCH_CACHE_DIR);
     if (g_home.empty()) {
         std::fprintf(stderr, "cannot make a private home\n");
@@ -373,15 +387,13 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    SFigures f;
-    const bool ok = Measure(*app, record, password, f);
-    if (ok) {
+    const auto print = [](const char* how, const SFigures& f) {
         const double entries = static_cast<double>(std::max<std::size_t>(1, f.entries));
         const double ratio = f.library > 0 ? f.window / f.library : 0;
         const double stall = std::max(f.addStall, f.runStall);
-        std::printf("direct copy of %zu files of %zu KiB between two embedded servers in the action-log window "
+        std::printf("direct copy of %zu files of %zu KiB between two servers %s in the action-log window "
                     "against the client library\n",
-                    f.entries, kFileSize / 1024);
+                    f.entries, kFileSize / 1024, how);
         std::printf("  %-44s %10.1f ms  (library %.1f ms)\n", "window run (action button to end of run)",
                     f.window * 1e3, f.library * 1e3);
         std::printf("  %-44s %10.2fx  (target <= %.1fx)  %s\n", "window / library", ratio, kTargetRatio,
@@ -390,8 +402,29 @@ int main(int argc, char** argv)
         std::printf("  %-44s %10.1f ms  (adding %.1f ms, run %.1f ms; target <= %.1f ms)  %s\n", "longest GUI stall",
                     stall * 1e3, f.addStall * 1e3, f.runStall * 1e3, kTargetStall * 1e3,
                     stall <= kTargetStall ? "met" : "MISSED");
-    } else {
-        std::fprintf(stderr, "the copies did not complete\n");
+    };
+    SFigures embedded;
+    bool ok = Measure(*app, record, password, g_files, embedded);
+    if (ok)
+        print("embedded", embedded);
+    else
+        std::fprintf(stderr, "the embedded copies did not complete\n");
+    // The same servers through the engine service of their naming root.
+    kez::bench::CBenchService service;
+    std::string problem;
+    if (ok && !service.Start(KEZ_BENCH_CACHE_DIR "/naming", g_home / "service", problem)) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        ok = false;
+    }
+    if (ok) {
+        kez::rpc::EngineConnector::SetRoute("LOCALHOST", service.Endpoint());
+        SFigures served;
+        ok = Measure(*app, record, password, g_servedFiles, served);
+        kez::rpc::EngineConnector::SetRoute("LOCALHOST", std::nullopt);
+        if (ok)
+            print("through qzserver serve", served);
+        else
+            std::fprintf(stderr, "the served copies did not complete\n");
     }
 
     if (app->m_pMainWnd)
