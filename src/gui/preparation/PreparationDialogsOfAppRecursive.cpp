@@ -1,12 +1,12 @@
-#include "gui/actionlog/ServerCopyOptions.h"
+#include "gui/preparation/DlgPrepareRecursiveStuff.h"
 #include "gui/preparation/PreparationDialogsOfApp.h"
 
 namespace kez::preparation {
 
-bool CPreparationDialogsOfApp::CreatePrepareRecursive(CWnd*, const UINT*, std::vector<CRowFiles*>*,
-                                                      const std::uint16_t*)
+bool CPreparationDialogsOfApp::CreatePrepareRecursive(CWnd* parent, const UINT* finishedMessage,
+                                                      std::vector<CRowFiles*>* prepared, const std::uint16_t* serverId)
 {
-    return false;
+    return CreateSelfDeletingDialog<CDlgPrepareRecursiveStuff>(parent, finishedMessage, prepared, serverId);
 }
 
 } // namespace kez::preparation

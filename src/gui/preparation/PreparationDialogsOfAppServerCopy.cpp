@@ -1,12 +1,15 @@
-#include "gui/actionlog/ServerCopyOptions.h"
+#include "gui/preparation/DlgPrepareServerCopy.h"
 #include "gui/preparation/PreparationDialogsOfApp.h"
 
 namespace kez::preparation {
 
-bool CPreparationDialogsOfApp::CreatePrepareServerCopy(CWnd*, const UINT*, std::vector<CRowFiles*>*,
-                                                       const std::uint16_t*, SServerCopyOptions*, const CUUID*)
+bool CPreparationDialogsOfApp::CreatePrepareServerCopy(CWnd* parent, const UINT* finishedMessage,
+                                                       std::vector<CRowFiles*>* prepared,
+                                                       const std::uint16_t* sourceServerId, SServerCopyOptions* options,
+                                                       const CUUID* targetFolder)
 {
-    return false;
+    return CreateSelfDeletingDialog<CDlgPrepareServerCopy>(parent, finishedMessage, prepared, sourceServerId, options,
+                                                           targetFolder);
 }
 
 } // namespace kez::preparation

@@ -35,6 +35,10 @@ class CTreeEntrySource : public CTreeEntryBase
 public:
     using CTreeEntryBase::CTreeEntryBase;
 
+    // Adds each distinct object of the entry's subtree (the entry included) that visited does
+    // not hold yet to count and its size to size; visited gets their UUIDs.
+    void CountSubtree(std::set<CUUID>& visited, std::uint64_t& count, std::uint64_t& size) const;
+
     std::wstring m_name;
     std::uint16_t m_type = 0;
     std::uint64_t m_size = 0;

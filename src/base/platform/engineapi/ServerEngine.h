@@ -167,6 +167,10 @@ public:
     // type 1 or 2; parent null for the top level.
     virtual bool AddContainer(SessionId session, const CUUID& parent, const std::string& name, std::uint16_t type,
                               CUUID& uuid, DBERROR& error) = 0;
+    // AddContainer with the UUID given (not null), for a copy from another server; a UUID that
+    // is taken fails with errCantAddFile.
+    virtual bool AddContainerWithUuid(SessionId session, const CUUID& parent, const std::string& name,
+                                      std::uint16_t type, const CUUID& uuid, DBERROR& error) = 0;
     // Files into one folder, in one transaction; uuids receives their ids in order.
     virtual bool AddFiles(SessionId session, const CUUID& folder, const std::vector<NewFileRecord>& files,
                           std::vector<CUUID>& uuids, DBERROR& error) = 0;
@@ -262,6 +266,25 @@ public:
     virtual bool WriteUnits(SessionId session, const CUUID& file, const std::vector<NewUnit>& units,
                             const std::optional<VersionTagRecord>& versionTag, const ContentWriteOptions& options,
                             DBERROR& error) = 0;
+    // What a copy of a file to another server reads, in one call.
+    struct FileForCopy
+    {
+        ObjectRecord object;
+        std::vector<UnitHeader> units; // the whole table, the version unit included
+        // The data units' bytes, in order, when they add up to at most the bytes asked for;
+        // else empty.
+        std::vector<std::vector<std::uint8_t>> data;
+        std::optional<VersionTagRecord> versionTag;
+        std::vector<HistoryRecord> history;
+        std::optional<PictureRecord> icon;
+        std::optional<PictureRecord> preview;
+        std::vector<ObjectRecord> references;
+    };
+    // The file as GetObject, GetUnits, GetVersionTag, GetHistory, GetPicture and EnumReferences
+    // give it, and its data bytes when there are at most maxDataBytes of them; a folder or
+    // project is its object alone.
+    virtual bool ReadFileForCopy(SessionId session, const CUUID& file, std::uint64_t maxDataBytes, FileForCopy& copy,
+                                 DBERROR& error) = 0;
     // nullopt for a file without a version tag.
     virtual bool GetVersionTag(SessionId session, const CUUID& file, std::optional<VersionTagRecord>& tag,
                                DBERROR& error) = 0;

@@ -193,7 +193,8 @@ public:
 
     // Copies the object uuid of the session source, with everything it references directly or
     // indirectly, into this file's session (another server; this process reads one side and
-    // writes the other). The source is never changed; the target's engine checks every right.
+    // writes the other; a copy onto the source's own server is refused). The source is never
+    // changed; the target's engine checks every right.
     // - A file is made whole in one transaction of the target or not at all, with the source's
     //   UUID, content units, version tag, history, pictures, rights, expiration, keywords and
     //   references; its content must come out with the source's checksum. A file the target
@@ -202,11 +203,14 @@ public:
     //   content is replaced in one transaction and its attributes follow; otherwise it is kept
     //   and only gets the source's references it lacks (those of a copy cut short in a
     //   reference cycle). Either way it counts as copied. Another type under that UUID fails.
-    // - A folder or project (the object alone, not its content) is found by its name where it
-    //   goes, or made there with a UUID of the target's; copied tells the copy's UUID.
-    // - targetPath is "<target folder>/<name>" for the main object. Referenced objects keep
-    //   their names and go, by mode, into the target folder, into their own folder's path from
-    //   the top level, or into that path below the target folder. Missing folders are made.
+    // - A folder or project (the object alone, not its content) the target holds under its
+    //   UUID is the copy, wherever it lies; else one of its name where it goes; else it is made
+    //   there with its UUID (a server that cannot keep it gives one of its own, which copied
+    //   tells), then gets owner and dates.
+    // - targetPath is "<target folder>/<name>" for the main object, which takes that name;
+    //   referenced objects keep theirs. By mode every object goes into the target folder, into
+    //   its own folder's path from the top level, or into that path below the target folder.
+    //   Missing folders are made.
     // - Owner: with useSourceOwner the target's user of the source owner's login name (users,
     //   keyed by the source's user id, and owners, the ids whose names users holds, cache the
     //   source's names), else or without one the copying user. Dates: the source's creation

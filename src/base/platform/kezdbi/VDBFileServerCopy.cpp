@@ -22,6 +22,7 @@ using kez::engine::ContentWriteOptions;
 using kez::engine::CreatedFile;
 using kez::engine::EngineError;
 using kez::engine::HistoryRecord;
+using FileForCopy = kez::engine::IServerEngine::FileForCopy;
 using kez::engine::IServerEngine;
 using kez::engine::KeywordRecord;
 using kez::engine::NewFileWithContent;
@@ -99,10 +100,12 @@ public:
         const std::string name = targetPath.substr(slash + 1);
         if (auto done = m_options.copied->find(uuid); done != m_options.copied->end())
             return done->second;
-        ObjectRecord record;
-        if (!ReadSource(uuid, record) || !EnsureFolder(m_folderPath, m_folder))
+        if (!EnsureFolder(m_folderPath, m_folder))
             return CUUID();
-        const CUUID copy = Copy(record, &m_folder, name, m_options.overwrite);
+        // The mode places the main object as it places the objects it references; only a copy
+        // to the target folder takes the folder of the path.
+        const bool intoFolder = m_options.mode == CVDBConstants::eServerCopyToTargetFolderOnly;
+        const CUUID copy = Copy(uuid, intoFolder ? &m_folder : nullptr, &name, m_options.overwrite);
         if (copy.IsNull() || !SetPendingReferences())
             return CUUID();
         return copy;
@@ -122,9 +125,11 @@ private:
         return false;
     }
 
-    bool ReadSource(const CUUID& uuid, ObjectRecord& record)
+    // The source's object, with its data bytes when they are few.
+    bool ReadSource(const CUUID& uuid, FileForCopy& file)
     {
-        return m_source.engine->GetObject(m_source.session, uuid, {}, record, m_error) || SourceFailed();
+        return m_source.engine->ReadFileForCopy(m_source.session, uuid, kPrefetchBytes, file, m_error) ||
+               SourceFailed();
     }
 
     // The target's object with that UUID, when there is one.
@@ -186,87 +191,117 @@ private:
         }
     }
 
-    // The copy of record on the target: found in copied, kept, overwritten or made. folder is
-    // where a new one goes (null: placed as a reference).
-    CUUID Copy(const ObjectRecord& record, const CUUID* folder, const std::string& name, bool overwrite)
+    // The copy of the source's object uuid on the target: found in copied, kept, overwritten or
+    // made. folder and name say where a new one goes (null: placed as a reference, under its
+    // own name).
+    CUUID Copy(const CUUID& uuid, const CUUID* folder, const std::string* name, bool overwrite)
     {
-        if (auto done = m_options.copied->find(record.uuid); done != m_options.copied->end()) {
+        if (auto done = m_options.copied->find(uuid); done != m_options.copied->end()) {
             m_known.insert(done->second);
             return done->second;
         }
-        if (auto done = m_done.find(record.uuid); done != m_done.end())
+        if (auto done = m_done.find(uuid); done != m_done.end())
             return done->second;
+        auto file = std::make_unique<FileForCopy>();
+        if (!ReadSource(uuid, *file))
+            return CUUID();
+        const ObjectRecord& record = file->object;
+        const std::string own = name != nullptr ? *name : record.name;
         CUUID place;
         if (folder != nullptr)
             place = *folder;
         if (ObjectRecord::IsContainerType(record.type))
-            return (folder != nullptr || PlaceReference(record, place)) ? CopyContainer(record, place, name, overwrite)
+            return (folder != nullptr || PlaceReference(record, place)) ? CopyContainer(record, place, own, overwrite)
                                                                         : CUUID();
 
         // The referenced objects first, so that the file is made with its references; one that
-        // is being copied further up (a cycle) is set when the call ends.
-        m_visiting.insert(record.uuid);
+        // is being copied further up (a cycle) is set when the call ends. While they are copied
+        // this file's bytes are not held: they are read again after.
+        m_visiting.insert(uuid);
         std::vector<CUUID> references;
-        if (record.referenceCount > 0) {
-            std::vector<ObjectRecord> referenced;
-            int count = 0;
-            if (!m_source.engine->EnumReferences(
-                    m_source.session, record.uuid,
-                    [&referenced](const ObjectRecord& object) {
-                        referenced.push_back(object);
-                        return true;
-                    },
-                    count, m_error))
-                return SourceFailed(), CUUID();
-            for (const ObjectRecord& other : referenced) {
-                if (m_visiting.count(other.uuid) != 0) {
-                    references.push_back(other.uuid);
-                    continue;
-                }
-                const CUUID copy = Copy(other, nullptr, other.name, m_options.overwriteReferences);
-                if (copy.IsNull())
-                    return CUUID();
-                references.push_back(copy);
+        for (const ObjectRecord& other : file->references) {
+            if (m_visiting.count(other.uuid) != 0) {
+                references.push_back(other.uuid);
+                continue;
             }
+            if (m_options.copied->count(other.uuid) == 0 && !file->data.empty())
+                file->data = {};
+            const CUUID copy = Copy(other.uuid, nullptr, nullptr, m_options.overwriteReferences);
+            if (copy.IsNull())
+                return CUUID();
+            references.push_back(copy);
         }
 
+        // A new object is made at once (the common case); the target answers whether it holds
+        // one with that UUID. Content streamed from the source is not read for one it holds.
+        SContent content = MakeContent(*file);
+        std::optional<ObjectRecord> existing;
+        bool ok = false;
+        if (!content.prefetched && !ReadTarget(uuid, existing))
+            return CUUID();
+        if (!existing) {
+            ok =
+                (folder != nullptr || PlaceReference(record, place)) && Create(record, content, place, own, references);
+            if (!ok && m_error.GetCode() == EngineError::errCantAddFile) {
+                const DBERROR refused = m_error;
+                if (!ReadTarget(uuid, existing))
+                    return CUUID();
+                if (!existing)
+                    m_error = refused;
+            }
+        }
+        if (existing) {
+            if (existing->type != record.type)
+                return Refuse("the target holds an object of another type with the UUID " + uuid.ToString()), CUUID();
+            if (overwrite && Confirm(record, existing->name))
+                ok = Overwrite(record, content, references);
+            else
+                ok = Complete(uuid, references);
+        }
+        m_visiting.erase(uuid);
+        if (!ok)
+            return CUUID();
+        Done(uuid, uuid);
+        if (!Progress(existing ? existing->name : own, record.size, record.type))
+            return CUUID();
+        return uuid;
+    }
+
+    // A container keeps its UUID where the target allows it: one the target holds under it is
+    // the copy, wherever it lies; else one of the name where it goes, or a new one. Then its
+    // owner and dates as the flags say.
+    CUUID CopyContainer(const ObjectRecord& record, const CUUID& folder, const std::string& name, bool overwrite)
+    {
+        IServerEngine& target = *m_target.engine;
         std::optional<ObjectRecord> existing;
         if (!ReadTarget(record.uuid, existing))
             return CUUID();
-        bool ok = false;
-        if (existing) {
-            if (existing->type != record.type)
-                return Refuse("the target holds an object of another type with the UUID " + record.uuid.ToString()),
-                       CUUID();
-            if (overwrite && Confirm(record, existing->name))
-                ok = Overwrite(record, references);
-            else
-                ok = Complete(record.uuid, references);
-        } else
-            ok = (folder != nullptr || PlaceReference(record, place)) && Create(record, place, name, references);
-        m_visiting.erase(record.uuid);
-        if (!ok)
-            return CUUID();
-        Done(record.uuid, record.uuid);
-        if (!Progress(existing ? existing->name : name, record.size, record.type))
-            return CUUID();
-        return record.uuid;
-    }
-
-    // A container is found by its name in the folder, or made there (with a UUID of the
-    // target's); then its owner and dates as the flags say.
-    CUUID CopyContainer(const ObjectRecord& record, const CUUID& folder, const std::string& name, bool overwrite)
-    {
-        CUUID copy;
-        bool found = false;
-        if (!m_target.engine->FindChild(m_target.session, folder, name, 3, copy, found, m_error))
-            return CUUID();
-        if (!found && !m_target.engine->AddContainer(m_target.session, folder, name, record.type, copy, m_error))
-            return CUUID();
+        if (existing && !ObjectRecord::IsContainerType(existing->type))
+            return Refuse("the target holds a file with the UUID " + record.uuid.ToString()), CUUID();
+        CUUID copy = record.uuid;
+        bool found = existing.has_value();
+        if (!found) {
+            CUUID named;
+            bool there = false;
+            if (!target.FindChild(m_target.session, folder, name, 3, named, there, m_error))
+                return CUUID();
+            if (there) {
+                copy = named;
+                found = true;
+            } else if (!target.AddContainerWithUuid(m_target.session, folder, name, record.type, record.uuid,
+                                                    m_error)) {
+                // A server without kept UUIDs made it with one of its own.
+                if (m_error.GetCode() != EngineError::errNotSupported ||
+                    !target.FindChild(m_target.session, folder, name, 3, named, there, m_error) || !there)
+                    return CUUID();
+                m_error = DBERROR();
+                copy = named;
+            }
+        }
         if ((!found || (overwrite && Confirm(record, name))) && !ContainerAttributes(record, copy, !found))
             return CUUID();
         Done(record.uuid, copy);
-        if (!Progress(name, 0, record.type))
+        if (!Progress(existing ? existing->name : name, 0, record.type))
             return CUUID();
         return copy;
     }
@@ -389,55 +424,57 @@ private:
         return true;
     }
 
-    bool ReadContent(const ObjectRecord& record, SContent& content)
+    // The content of the file as the source gave it. Bytes not sent (or given up while the
+    // references were copied) are fetched before the write when they are few, else streamed.
+    SContent MakeContent(FileForCopy& file) const
     {
-        IServerEngine& source = *m_source.engine;
-        const SessionId session = m_source.session;
-        std::vector<UnitHeader> units;
-        if (!source.GetUnits(session, record.uuid, units, m_error))
-            return SourceFailed();
-        bool versioned = false;
+        SContent content;
         std::uint64_t total = 0;
-        for (std::size_t index = 0; index < units.size(); ++index) {
-            UnitHeader& unit = units[index];
-            if (unit.flag != 0) {
-                versioned = true;
+        for (std::size_t index = 0; index < file.units.size(); ++index) {
+            UnitHeader& unit = file.units[index];
+            if (unit.flag != 0)
                 continue;
-            }
             total += unit.size;
             unit.fragments = 0;
-            content.headers.push_back(std::move(unit));
+            content.headers.push_back(unit);
             content.indexes.push_back(static_cast<std::uint32_t>(index));
         }
-        if (versioned && (!source.GetVersionTag(session, record.uuid, content.tag, m_error) ||
-                          !source.GetHistory(session, record.uuid, content.history, m_error)))
-            return SourceFailed();
+        content.bytes = std::move(file.data);
+        // One engine for both sides (two sessions of one server) is never read inside its own
+        // write.
+        content.prefetched = total <= kPrefetchBytes || m_source.engine == m_target.engine;
+        content.tag = std::move(file.versionTag);
+        content.history = std::move(file.history);
         // The creation on the target adds one entry.
         if (content.history.size() >= HistoryRecord::kMaxEntries)
             content.history.erase(content.history.begin(),
                                   content.history.end() - static_cast<std::ptrdiff_t>(HistoryRecord::kMaxEntries - 1));
-        if (!source.GetPicture(session, record.uuid, PictureRecord::eIcon, content.icon, m_error) ||
-            !source.GetPicture(session, record.uuid, PictureRecord::ePreview, content.preview, m_error))
-            return SourceFailed();
-        // One engine for both sides (two sessions of one server) is never read inside its own
-        // write.
-        content.prefetched = total <= kPrefetchBytes || m_source.engine == m_target.engine;
-        if (content.prefetched) {
-            content.bytes.resize(content.headers.size());
-            for (std::size_t index = 0; index < content.headers.size(); ++index) {
-                auto& bytes = content.bytes[index];
-                while (bytes.size() < content.headers[index].size) {
-                    std::vector<std::uint8_t> chunk;
-                    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(
-                        kez::engine::kContentChunkSize, content.headers[index].size - bytes.size()));
-                    if (!source.ReadUnitBytes(session, record.uuid, content.indexes[index], bytes.size(), want, chunk,
-                                              m_error))
-                        return SourceFailed();
-                    if (chunk.empty())
-                        return EngineError::Fail(m_error, EngineError::errCantOpenRead,
-                                                 "reading the source: a unit ends before its size");
-                    bytes.insert(bytes.end(), chunk.begin(), chunk.end());
-                }
+        content.icon = std::move(file.icon);
+        content.preview = std::move(file.preview);
+        return content;
+    }
+
+    // The bytes of content marked prefetched that are not here yet.
+    bool Fetch(const CUUID& uuid, SContent& content)
+    {
+        if (!content.prefetched || content.bytes.size() == content.headers.size())
+            return true;
+        // Another engine for the source: this is read outside the target's write.
+        IServerEngine& source = *m_source.engine;
+        content.bytes.assign(content.headers.size(), {});
+        for (std::size_t index = 0; index < content.headers.size(); ++index) {
+            auto& bytes = content.bytes[index];
+            while (bytes.size() < content.headers[index].size) {
+                std::vector<std::uint8_t> chunk;
+                const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(
+                    kez::engine::kContentChunkSize, content.headers[index].size - bytes.size()));
+                if (!source.ReadUnitBytes(m_source.session, uuid, content.indexes[index], bytes.size(), want, chunk,
+                                          m_error))
+                    return SourceFailed();
+                if (chunk.empty())
+                    return EngineError::Fail(m_error, EngineError::errCantOpenRead,
+                                             "reading the source: a unit ends before its size");
+                bytes.insert(bytes.end(), chunk.begin(), chunk.end());
             }
         }
         return true;
@@ -500,12 +537,11 @@ private:
         return record.checksum;
     }
 
-    bool Create(const ObjectRecord& record, const CUUID& folder, const std::string& name,
+    bool Create(const ObjectRecord& record, SContent& content, const CUUID& folder, const std::string& name,
                 const std::vector<CUUID>& references)
     {
-        SContent content;
         NewFileWithContent file;
-        if (!ReadContent(record, content) || !Keywords(record.keywords, file.keywords) ||
+        if (!Fetch(record.uuid, content) || !Keywords(record.keywords, file.keywords) ||
             !Owner(record.owner, file.owner))
             return false;
         file.folder = folder;
@@ -520,9 +556,9 @@ private:
         file.expectedChecksum = Expected(record, content);
         file.units = Units(record, content);
         file.versionTag = content.tag;
-        file.history = std::move(content.history);
-        file.icon = std::move(content.icon);
-        file.preview = std::move(content.preview);
+        file.history = content.history;
+        file.icon = content.icon;
+        file.preview = content.preview;
         file.references = references;
         CreatedFile created;
         m_readError = DBERROR();
@@ -535,14 +571,13 @@ private:
 
     // Content and attributes of the target's file replaced by the source's; references not
     // made yet are set when the call ends.
-    bool Overwrite(const ObjectRecord& record, const std::vector<CUUID>& references)
+    bool Overwrite(const ObjectRecord& record, SContent& content, const std::vector<CUUID>& references)
     {
         IServerEngine& target = *m_target.engine;
         const SessionId session = m_target.session;
-        SContent content;
         std::vector<std::int16_t> keywords;
         int owner = 0;
-        if (!ReadContent(record, content) || !Keywords(record.keywords, keywords) || !Owner(record.owner, owner))
+        if (!Fetch(record.uuid, content) || !Keywords(record.keywords, keywords) || !Owner(record.owner, owner))
             return false;
         ContentWriteOptions options;
         options.modified = m_options.keepModified ? record.modified : 0;
@@ -662,6 +697,13 @@ CUUID CVDBFile::ServerCopy(const CKezDbI* source, const GUID& uuid, const std::s
     }
     if (m_db == nullptr || !m_db->GetEngineSession(to.engine, to.session)) {
         Fail(-32757, "the target session is not logged in");
+        return CUUID();
+    }
+    // Onto its own server a copy would meet the source itself under its UUID.
+    if (from.engine == to.engine || (source->GetActualServerName() == m_db->GetActualServerName() &&
+                                     source->GetActualPortNumber() == m_db->GetActualPortNumber() &&
+                                     m_db->IsNameServer(source->GetActualNameServerName().c_str()))) {
+        Fail(EngineError::errInvalidArgument, "invalid argument to function: the source and the target are one server");
         return CUUID();
     }
     std::map<CUUID, CUUID> own;

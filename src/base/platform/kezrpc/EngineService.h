@@ -239,6 +239,8 @@ public:
     grpc::Status ReadUnitBytes(grpc::ServerContext* context, const ReadRequest* request, BytesReply* reply) override;
     grpc::Status WriteUnits(grpc::ServerContext* context, grpc::ServerReader<UploadPart>* reader,
                             UploadReply* reply) override;
+    grpc::Status ReadFileForCopy(grpc::ServerContext* context, const FileForCopyRequest* request,
+                                 FileForCopyReply* reply) override;
     grpc::Status GetVersionTag(grpc::ServerContext* context, const ReadRequest* request,
                                VersionTagReply* reply) override;
     grpc::Status GetHistory(grpc::ServerContext* context, const ReadRequest* request, HistoryReply* reply) override;

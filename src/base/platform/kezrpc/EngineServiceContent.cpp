@@ -708,6 +708,34 @@ grpc::Status EngineService::ReadUnitBytes(grpc::ServerContext* context, const Re
                  });
 }
 
+grpc::Status EngineService::ReadFileForCopy(grpc::ServerContext* context, const FileForCopyRequest* request,
+                                            FileForCopyReply* reply)
+{
+    return Unary(*context, *request, *reply,
+                 [&](engine::IServerEngine& engine, engine::SessionId session, DBERROR& error) {
+                     engine::IServerEngine::FileForCopy copy;
+                     if (!engine.ReadFileForCopy(session, UuidFrom(request->file()),
+                                                 std::min(request->max_data_bytes(), kMaxReadBytes), copy, error))
+                         return false;
+                     ToProto(copy.object, *reply->mutable_object());
+                     for (const engine::UnitHeader& unit : copy.units)
+                         ToProto(unit, *reply->add_units());
+                     for (const std::vector<std::uint8_t>& bytes : copy.data)
+                         reply->add_data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+                     if (copy.versionTag)
+                         ToProto(*copy.versionTag, *reply->mutable_tag());
+                     for (const engine::HistoryRecord& entry : copy.history)
+                         ToProto(entry, *reply->add_history());
+                     if (copy.icon)
+                         ToProto(*copy.icon, *reply->mutable_icon());
+                     if (copy.preview)
+                         ToProto(*copy.preview, *reply->mutable_preview());
+                     for (const engine::ObjectRecord& object : copy.references)
+                         ToProto(object, *reply->add_references());
+                     return true;
+                 });
+}
+
 grpc::Status EngineService::GetVersionTag(grpc::ServerContext* context, const ReadRequest* request,
                                           VersionTagReply* reply)
 {

@@ -84,15 +84,20 @@ grpc::Status EngineService::AddContainer(grpc::ServerContext* context, const Obj
 {
     if (!std::in_range<std::uint16_t>(request->value()))
         return OutOfRange("the container type");
-    return Unary(*context, *request, *reply,
-                 [&](engine::IServerEngine& engine, engine::SessionId session, DBERROR& error) {
-                     CUUID uuid;
-                     if (!engine.AddContainer(session, UuidFrom(request->folder()), request->name(),
-                                              static_cast<std::uint16_t>(request->value()), uuid, error))
-                         return false;
-                     reply->set_uuid(ToBytes(uuid));
-                     return true;
-                 });
+    return Unary(
+        *context, *request, *reply, [&](engine::IServerEngine& engine, engine::SessionId session, DBERROR& error) {
+            const auto type = static_cast<std::uint16_t>(request->value());
+            CUUID uuid;
+            if (!request->uuid().empty()) {
+                uuid = UuidFrom(request->uuid());
+                if (!engine.AddContainerWithUuid(session, UuidFrom(request->folder()), request->name(), type, uuid,
+                                                 error))
+                    return false;
+            } else if (!engine.AddContainer(session, UuidFrom(request->folder()), request->name(), type, uuid, error))
+                return false;
+            reply->set_uuid(ToBytes(uuid));
+            return true;
+        });
 }
 
 grpc::Status EngineService::AddFiles(grpc::ServerContext* context, const AddFilesRequest* request, UuidsReply* reply)

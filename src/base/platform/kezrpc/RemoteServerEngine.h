@@ -135,6 +135,8 @@ public:
                      DBERROR& error) override;
     bool AddContainer(SessionId session, const CUUID& parent, const std::string& name, std::uint16_t type, CUUID& uuid,
                       DBERROR& error) override;
+    bool AddContainerWithUuid(SessionId session, const CUUID& parent, const std::string& name, std::uint16_t type,
+                              const CUUID& uuid, DBERROR& error) override;
     bool AddFiles(SessionId session, const CUUID& folder, const std::vector<engine::NewFileRecord>& files,
                   std::vector<CUUID>& uuids, DBERROR& error) override;
     bool Rename(SessionId session, const CUUID& uuid, const std::string& name, DBERROR& error) override;
@@ -205,6 +207,8 @@ public:
     bool WriteUnits(SessionId session, const CUUID& file, const std::vector<engine::NewUnit>& units,
                     const std::optional<engine::VersionTagRecord>& versionTag,
                     const engine::ContentWriteOptions& options, DBERROR& error) override;
+    bool ReadFileForCopy(SessionId session, const CUUID& file, std::uint64_t maxDataBytes, FileForCopy& copy,
+                         DBERROR& error) override;
     bool GetVersionTag(SessionId session, const CUUID& file, std::optional<engine::VersionTagRecord>& tag,
                        DBERROR& error) override;
     bool GetHistory(SessionId session, const CUUID& object, std::vector<engine::HistoryRecord>& history,

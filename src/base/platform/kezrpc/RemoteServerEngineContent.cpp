@@ -358,6 +358,72 @@ bool RemoteServerEngine::WriteUnits(SessionId session, const CUUID& file, const 
     return Outcome(reply.result(), error);
 }
 
+bool RemoteServerEngine::ReadFileForCopy(SessionId session, const CUUID& file, std::uint64_t maxDataBytes,
+                                         FileForCopy& copy, DBERROR& error)
+{
+    copy = {};
+    FileForCopyRequest request;
+    request.set_file(ToBytes(file));
+    request.set_max_data_bytes(std::min<std::uint64_t>(maxDataBytes, kReadBytes));
+    FileForCopyReply reply;
+    if (!Call(&Engine::Stub::ReadFileForCopy, session, request, reply, error))
+        return false;
+    FromProto(reply.object(), copy.object);
+    std::uint64_t total = 0;
+    for (const rpc::UnitHeader& unit : reply.units()) {
+        engine::UnitHeader header;
+        FromProto(unit, header);
+        if (header.flag == 0)
+            total += header.size;
+        copy.units.push_back(std::move(header));
+    }
+    if (total > request.max_data_bytes() && reply.data_size() > 0)
+        return RemoteChannel::Failed({grpc::StatusCode::INTERNAL, "the server answered more bytes than asked"}, error);
+    for (const std::string& bytes : reply.data())
+        copy.data.emplace_back(bytes.begin(), bytes.end());
+    // The bytes, when sent, are those of every data unit, each whole.
+    if (!copy.data.empty()) {
+        std::size_t next = 0;
+        for (const engine::UnitHeader& header : copy.units) {
+            if (header.flag != 0)
+                continue;
+            if (next >= copy.data.size() || copy.data[next].size() != header.size)
+                return RemoteChannel::Failed(
+                    {grpc::StatusCode::INTERNAL, "the server answered bytes that do not fit the units"}, error);
+            ++next;
+        }
+        if (next != copy.data.size())
+            return RemoteChannel::Failed(
+                {grpc::StatusCode::INTERNAL, "the server answered bytes that do not fit the units"}, error);
+    }
+    if (reply.has_tag()) {
+        engine::VersionTagRecord tag;
+        FromProto(reply.tag(), tag);
+        copy.versionTag = std::move(tag);
+    }
+    for (const History& entry : reply.history()) {
+        engine::HistoryRecord record;
+        FromProto(entry, record);
+        copy.history.push_back(std::move(record));
+    }
+    if (reply.has_icon()) {
+        engine::PictureRecord picture;
+        FromProto(reply.icon(), picture);
+        copy.icon = std::move(picture);
+    }
+    if (reply.has_preview()) {
+        engine::PictureRecord picture;
+        FromProto(reply.preview(), picture);
+        copy.preview = std::move(picture);
+    }
+    for (const rpc::Object& object : reply.references()) {
+        engine::ObjectRecord record;
+        FromProto(object, record);
+        copy.references.push_back(std::move(record));
+    }
+    return true;
+}
+
 bool RemoteServerEngine::GetVersionTag(SessionId session, const CUUID& file, std::optional<VersionTagRecord>& tag,
                                        DBERROR& error)
 {

@@ -1,12 +1,15 @@
 #include "base/platform/kezrpc/RemoteServerEngine.h"
 
+#include "base/platform/engineapi/EngineError.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 // The file pool's shared messages:
-//   ObjectRequest    uuid: the object the call is about (DescribeRqlTable: the table or column);
+//   ObjectRequest    uuid: the object the call is about (DescribeRqlTable: the table or column;
+//                    AddContainer: the UUID to keep, empty for a new one);
 //                    folder: the container that lists it or is looked into (FindChild's,
 //                    AddContainer's and HasSubContainer's parent, CountFiles' folder, MoveFile's
 //                    source); target: where it goes (MoveContainer, MoveFile), or ReplaceFile's
@@ -91,6 +94,29 @@ bool RemoteServerEngine::AddContainer(SessionId session, const CUUID& parent, co
     if (!Call(&Engine::Stub::AddContainer, session, request, reply, error))
         return false;
     uuid = UuidFrom(reply.uuid());
+    return true;
+}
+
+bool RemoteServerEngine::AddContainerWithUuid(SessionId session, const CUUID& parent, const std::string& name,
+                                              std::uint16_t type, const CUUID& uuid, DBERROR& error)
+{
+    if (uuid.IsNull())
+        return engine::EngineError::Fail(error, engine::EngineError::errInvalidArgument,
+                                         "no UUID for the new container");
+    ObjectRequest request;
+    request.set_uuid(ToBytes(uuid));
+    request.set_folder(ToBytes(parent));
+    request.set_name(name);
+    request.set_value(type);
+    UuidReply reply;
+    if (!Call(&Engine::Stub::AddContainer, session, request, reply, error))
+        return false;
+    // A server that knows no kept UUID makes one of its own; the container is there, as asked
+    // otherwise.
+    if (UuidFrom(reply.uuid()) != uuid)
+        return engine::EngineError::Fail(error, engine::EngineError::errNotSupported,
+                                         "the server made the folder with a UUID of its own: " +
+                                             UuidFrom(reply.uuid()).ToString());
     return true;
 }
 

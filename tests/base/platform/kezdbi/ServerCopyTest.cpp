@@ -21,6 +21,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -511,18 +512,20 @@ TEST_F(ServerCopyTest, AnObjectThereAlreadyIsKeptOrOverwrittenAsAsked)
     EXPECT_TRUE(Faults(*m_targetEngine, m_targetSession).empty());
 }
 
-TEST_F(ServerCopyTest, ReferencedObjectsArePlacedByTheMode)
+TEST_F(ServerCopyTest, ObjectsArePlacedByTheMode)
 {
     ASSERT_NO_FATAL_FAILURE(OpenPair(false, false));
     struct SCase
     {
         CVDBConstants::EServerCopyMode mode;
+        const char* mainPath;
         const char* referencePath;
     };
     const SCase cases[] = {
-        {CVDBConstants::eServerCopyToTargetFolderOnly, "/Dest1/ref.bin"},
-        {CVDBConstants::eServerCopyRebuildOriginalStructure, "/Lib2/Sub/ref.bin"},
-        {CVDBConstants::eServerCopyRebuildStructureUnderTarget, "/Dest3/Deep/Lib3/Sub/ref.bin"},
+        {CVDBConstants::eServerCopyToTargetFolderOnly, "/Dest1/main.bin", "/Dest1/ref.bin"},
+        {CVDBConstants::eServerCopyRebuildOriginalStructure, "/Src2/main.bin", "/Lib2/Sub/ref.bin"},
+        {CVDBConstants::eServerCopyRebuildStructureUnderTarget, "/Dest3/Deep/Src3/main.bin",
+         "/Dest3/Deep/Lib3/Sub/ref.bin"},
     };
     int index = 0;
     for (const SCase& test : cases) {
@@ -530,25 +533,54 @@ TEST_F(ServerCopyTest, ReferencedObjectsArePlacedByTheMode)
         SCOPED_TRACE(test.referencePath);
         const std::string n = std::to_string(index);
         const CUUID reference = MakeFile("/Lib" + n + "/Sub", "ref.bin", 1);
-        const CUUID main = MakeFile("/Src", "main" + n + ".bin", 2, {reference});
+        const CUUID main = MakeFile("/Src" + n, "main" + n + ".bin", 2, {reference});
         const std::string target = index == 3 ? "/Dest3/Deep" : "/Dest" + n;
         std::map<CUUID, CUUID> copied;
         SCall call;
         call.mode = test.mode;
         ASSERT_EQ(Copy(*m_target, main, target + "/main.bin", copied, call), main) << Describe(*m_target);
-        EXPECT_EQ(TargetImage(main).path, target + "/main.bin");
+        EXPECT_EQ(TargetImage(main).path, test.mainPath);
         EXPECT_EQ(TargetImage(reference).path, test.referencePath);
     }
+}
 
-    // A folder is made where the path says, or found there again.
-    const CUUID folder = Folder(*m_source, "/Box");
-    std::map<CUUID, CUUID> copied;
-    const CUUID made = Copy(*m_target, folder, "/Shelf/Box", copied, {});
-    ASSERT_FALSE(made.IsNull()) << Describe(*m_target);
-    EXPECT_EQ(m_target->GetTypeEx(made), 1);
-    EXPECT_EQ(m_target->GetPathName(made), "/Shelf/Box");
-    std::map<CUUID, CUUID> again;
-    EXPECT_EQ(Copy(*m_target, folder, "/Shelf/Box", again, {}), made);
+TEST_F(ServerCopyTest, AContainerKeepsItsUuidOrMeetsOneOfItsName)
+{
+    for (const SPairing& pairing : kPairings) {
+        SCOPED_TRACE(pairing.name);
+        ASSERT_NO_FATAL_FAILURE(OpenPair(pairing.sourceServed, pairing.targetServed));
+        const std::string n = std::to_string(&pairing - kPairings);
+        const CUUID box = Folder(*m_source, "/Box" + n);
+        const CUUID show = m_source->AddProject(box, "Show");
+        ASSERT_FALSE(show.IsNull()) << Describe(*m_source);
+        std::map<CUUID, CUUID> copied;
+        SCall call;
+        call.keepDates = true;
+        for (const CUUID& uuid : {box, show}) {
+            const std::string path = "/Shelf" + n + "/" + m_source->GetName(uuid);
+            ASSERT_EQ(Copy(*m_target, uuid, path, copied, call), uuid) << Describe(*m_target);
+            EXPECT_EQ(m_target->GetTypeEx(uuid), m_source->GetTypeEx(uuid));
+            EXPECT_EQ(m_target->GetPathName(uuid), path);
+            EXPECT_EQ(TargetImage(uuid).record.created, SourceImage(uuid).record.created);
+        }
+        // Found again by its UUID wherever it is; one of the name where it goes is taken as is.
+        std::map<CUUID, CUUID> again;
+        EXPECT_EQ(Copy(*m_target, show, "/Elsewhere" + n + "/Show", again, {}), show);
+        const CUUID crate = Folder(*m_source, "/Crate" + n);
+        const CUUID named = Folder(*m_target, "/Named" + n + "/Crate");
+        EXPECT_EQ(Copy(*m_target, crate, "/Named" + n + "/Crate", again, {}), named);
+        EXPECT_EQ(again.at(crate), named);
+
+        // The engine call itself: a UUID that is taken, and no UUID at all.
+        CVDBConstants::DBERROR error;
+        EXPECT_FALSE(m_targetEngine->AddContainerWithUuid(m_targetSession, CUUID(), "Again" + n, 1, show, error));
+        EXPECT_EQ(error.GetCode(), kez::engine::EngineError::errCantAddFile);
+        error = CVDBConstants::DBERROR();
+        EXPECT_FALSE(m_targetEngine->AddContainerWithUuid(m_targetSession, CUUID(), "None" + n, 1, CUUID(), error));
+        EXPECT_EQ(error.GetCode(), kez::engine::EngineError::errInvalidArgument);
+        EXPECT_TRUE(m_target->GetUuid(CUUID(), ("Again" + n).c_str(), 3).IsNull());
+        EXPECT_TRUE(Faults(*m_targetEngine, m_targetSession).empty());
+    }
 }
 
 TEST_F(ServerCopyTest, RefusalsAndStopsFailTheCallWithTheReason)
@@ -594,6 +626,11 @@ TEST_F(ServerCopyTest, RefusalsAndStopsFailTheCallWithTheReason)
                                 CUUID(), CUUID(), false, false, false, nullptr, nullptr)
                     .IsNull());
     EXPECT_FALSE(m_target->GetLastErrorStr().empty());
+
+    // Never onto the source's own server.
+    const std::unique_ptr<CKezDbI> again = Open(kSourceServer, false);
+    EXPECT_TRUE(Copy(*again, main, "/Src/main.bin", copied, {}).IsNull());
+    EXPECT_EQ(again->GetLastError(), kez::engine::EngineError::errInvalidArgument);
 }
 
 TEST_F(ServerCopyTest, TheSourceOwnerIsTheTargetUserOfTheSameName)
@@ -689,6 +726,56 @@ TEST_F(ServerCopyTest, ACopyKilledMidRunLeavesWholeObjectsAndARerunCompletesIt)
             EXPECT_EQ(copy.record.checksum, SourceImage(uuid).record.checksum);
         }
         EXPECT_TRUE(Faults(*m_targetEngine, m_targetSession).empty());
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ServerCopyTest, OneCallReadsAFileForItsCopy)
+{
+    for (const bool served : {false, true}) {
+        SCOPED_TRACE(served ? "served" : "embedded");
+        ASSERT_NO_FATAL_FAILURE(OpenPair(served, false));
+        const std::string n = served ? "1" : "0";
+        const CUUID part = MakeFile("/Read" + n, "part.bin", 1);
+        const CUUID file = MakeFile("/Read" + n, "file.bin", 2, {part}, 5000);
+        const SObjectImage image = SourceImage(file);
+        struct SCase
+        {
+            std::uint64_t maxDataBytes;
+            bool withData;
+        };
+        for (const SCase test : {SCase{1 << 20, true}, SCase{image.record.size, true}, SCase{100, false}}) {
+            SCOPED_TRACE(test.maxDataBytes);
+            IServerEngine::FileForCopy copy;
+            CVDBConstants::DBERROR error;
+            ASSERT_TRUE(m_sourceEngine->ReadFileForCopy(m_sourceSession, file, test.maxDataBytes, copy, error))
+                << error.GetText();
+            EXPECT_EQ(copy.object, image.record);
+            std::vector<UnitHeader> data = copy.units;
+            std::erase_if(data, [](const UnitHeader& unit) { return unit.flag != 0; });
+            EXPECT_EQ(data, image.units);
+            EXPECT_EQ(copy.units.size(), image.units.size() + 1);
+            EXPECT_TRUE(copy.data == (test.withData ? image.bytes : std::vector<std::vector<std::uint8_t>>{}));
+            EXPECT_EQ(copy.versionTag, image.tag);
+            EXPECT_EQ(copy.history, image.history);
+            EXPECT_EQ(copy.icon, image.icon);
+            EXPECT_EQ(copy.preview, image.preview);
+            ASSERT_EQ(copy.references.size(), 1u);
+            EXPECT_EQ(copy.references[0].uuid, part);
+        }
+        // A folder is its object alone; an object that is not there fails.
+        IServerEngine::FileForCopy copy;
+        CVDBConstants::DBERROR error;
+        const CUUID folder = m_source->GetUuidFast(("/Read" + n).c_str(), 3);
+        ASSERT_TRUE(m_sourceEngine->ReadFileForCopy(m_sourceSession, folder, 1 << 20, copy, error)) << error.GetText();
+        EXPECT_EQ(copy.object.type, 1);
+        EXPECT_TRUE(copy.units.empty() && copy.history.empty() && copy.references.empty());
+        EXPECT_FALSE(m_sourceEngine->ReadFileForCopy(m_sourceSession, CUUID("01234567-89AB-CDEF-0123-456789ABCDEF"),
+                                                     1 << 20, copy, error));
+        EXPECT_NE(error.GetCode(), 0);
     }
 }
 

@@ -128,6 +128,8 @@ public:
                      DBERROR& error) override;
     bool AddContainer(SessionId session, const CUUID& parent, const std::string& name, std::uint16_t type, CUUID& uuid,
                       DBERROR& error) override;
+    bool AddContainerWithUuid(SessionId session, const CUUID& parent, const std::string& name, std::uint16_t type,
+                              const CUUID& uuid, DBERROR& error) override;
     bool AddFiles(SessionId session, const CUUID& folder, const std::vector<NewFileRecord>& files,
                   std::vector<CUUID>& uuids, DBERROR& error) override;
     bool AddFilesFrom(SessionId session, const CUUID& folder, const NewFileSource& next, std::vector<CUUID>& uuids,
@@ -173,6 +175,8 @@ public:
     bool WriteUnits(SessionId session, const CUUID& file, const std::vector<NewUnit>& units,
                     const std::optional<VersionTagRecord>& versionTag, const ContentWriteOptions& options,
                     DBERROR& error) override;
+    bool ReadFileForCopy(SessionId session, const CUUID& file, std::uint64_t maxDataBytes, FileForCopy& copy,
+                         DBERROR& error) override;
     bool GetVersionTag(SessionId session, const CUUID& file, std::optional<VersionTagRecord>& tag,
                        DBERROR& error) override;
     bool GetHistory(SessionId session, const CUUID& object, std::vector<HistoryRecord>& history,
@@ -218,6 +222,9 @@ public:
     bool GetServerChecksum(SessionId session, int request, CCRC64& checksum, DBERROR& error) override;
 
 private:
+    // AddContainer, with the UUID kept unless it is null.
+    bool MakeContainer(SessionId session, const CUUID& parent, const std::string& name, std::uint16_t type,
+                       const CUUID& kept, CUUID& uuid, DBERROR& error);
     using Notes = std::vector<Notification>;
     using WriteBody = std::function<bool(ITransaction&, Notes&, StoreError&, DBERROR&)>;
     using ReadBody = std::function<bool(ITransaction&, StoreError&, DBERROR&)>;

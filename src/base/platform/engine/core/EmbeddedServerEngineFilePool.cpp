@@ -218,6 +218,21 @@ bool EmbeddedServerEngine::ResolvePath(SessionId session, const std::string& pat
 bool EmbeddedServerEngine::AddContainer(SessionId session, const CUUID& parent, const std::string& name,
                                         std::uint16_t type, CUUID& uuid, DBERROR& error)
 {
+    return MakeContainer(session, parent, name, type, CUUID(), uuid, error);
+}
+
+bool EmbeddedServerEngine::AddContainerWithUuid(SessionId session, const CUUID& parent, const std::string& name,
+                                                std::uint16_t type, const CUUID& uuid, DBERROR& error)
+{
+    if (uuid.IsNull())
+        return EngineError::Fail(error, EngineError::errInvalidArgument, "no UUID for the new container");
+    CUUID made;
+    return MakeContainer(session, parent, name, type, uuid, made, error);
+}
+
+bool EmbeddedServerEngine::MakeContainer(SessionId session, const CUUID& parent, const std::string& name,
+                                         std::uint16_t type, const CUUID& kept, CUUID& uuid, DBERROR& error)
+{
     if (!ObjectRecord::IsContainerType(type))
         return EngineError::Fail(error, EngineError::errInvalidArgument, "a container is a folder or a project");
     if (!NameRules::IsValid(name, NameRules::EKind::object))
@@ -242,12 +257,21 @@ bool EmbeddedServerEngine::AddContainer(SessionId session, const CUUID& parent, 
                 if (!MayWrite(caller, *access))
                     return Denied(failure);
             }
+            if (!kept.IsNull()) {
+                std::optional<FilePool::SAccess> taken;
+                if (!pool.ReadAccess(transaction, kept, taken, storeError))
+                    return false;
+                if (taken)
+                    return EngineError::Fail(failure, EngineError::errCantAddFile,
+                                             "failed to add folder: an object with the UUID " + kept.ToString() +
+                                                 " exists already");
+            }
             bool used = false;
             if (!pool.IsNameUsed(transaction, parent, name, used, storeError))
                 return false;
             if (used)
                 return NameUsed(failure);
-            created = FilePool::NewUuid();
+            created = kept.IsNull() ? FilePool::NewUuid() : kept;
             if (created.IsNull())
                 return EngineError::Fail(failure, EngineError::errDatabaseError, "no identifier for the new object");
             if (!pool.InsertContainer(transaction, parent, created, name, type, caller.userId, FilePool::kDefaultRights,

@@ -879,6 +879,49 @@ bool EmbeddedServerEngine::AddLink(SessionId session, const CUUID& uuid, const C
         });
 }
 
+bool EmbeddedServerEngine::ReadFileForCopy(SessionId session, const CUUID& file, std::uint64_t maxDataBytes,
+                                           FileForCopy& copy, DBERROR& error)
+{
+    copy = {};
+    if (!GetObject(session, file, {}, copy.object, error))
+        return false;
+    // A container is the object alone.
+    if (ObjectRecord::IsContainerType(copy.object.type))
+        return true;
+    if (!GetUnits(session, file, copy.units, error) || !GetVersionTag(session, file, copy.versionTag, error) ||
+        !GetHistory(session, file, copy.history, error) ||
+        !GetPicture(session, file, PictureRecord::eIcon, copy.icon, error) ||
+        !GetPicture(session, file, PictureRecord::ePreview, copy.preview, error))
+        return false;
+    int count = 0;
+    if (copy.object.referenceCount > 0 && !EnumReferences(
+                                              session, file,
+                                              [&copy](const ObjectRecord& object) {
+                                                  copy.references.push_back(object);
+                                                  return true;
+                                              },
+                                              count, error))
+        return false;
+    std::uint64_t total = 0;
+    for (const UnitHeader& unit : copy.units)
+        if (unit.flag == 0)
+            total += unit.size;
+    if (total > maxDataBytes)
+        return true;
+    for (std::uint32_t index = 0; index < copy.units.size(); ++index) {
+        if (copy.units[index].flag != 0)
+            continue;
+        std::vector<std::uint8_t> bytes;
+        if (!ReadUnitBytes(session, file, index, 0, static_cast<std::size_t>(copy.units[index].size), bytes, error))
+            return false;
+        if (bytes.size() != copy.units[index].size)
+            return EngineError::Fail(error, EngineError::errCantOpenRead,
+                                     "failed to open/read file: a unit ends before its size");
+        copy.data.push_back(std::move(bytes));
+    }
+    return true;
+}
+
 bool EmbeddedServerEngine::CreateFileWithContent(SessionId session, const NewFileWithContent& file,
                                                  CreatedFile& created, DBERROR& error)
 {

@@ -1,0 +1,780 @@
+#include "gui/preparation/ServerCopyAnalysis.h"
+
+#include "base/abstractdata/ADPolicies.h"
+#include "base/abstractdata/RowFiles.h"
+#include "base/platform/dbcommon/VDBConstants.h"
+#include "base/platform/kezdbi/KezDbI.h"
+#include "base/platform/kezdbi/VDBAdmin.h"
+#include "base/platform/kezdbi/VDBFD.h"
+#include "base/platform/kezdbi/VDBFile.h"
+#include "base/servers/KezDbServer.h"
+#include "base/servers/KezDbServers.h"
+#include "base/servers/VAcquireExecuteSession.h"
+#include "base/utilities/FormatUtilities.h"
+#include "base/utilities/TextConversion.h"
+#include "gui/actionlog/ServerCopyOptions.h"
+#include "gui/explore/tree/ObjectTypeImages.h"
+
+#include <algorithm>
+#include <new>
+
+namespace kez::preparation {
+
+using NVServerCopyEtcAnalysis::CRowWarning;
+using NVServerCopyEtcAnalysis::CTreeEntrySource;
+using NVServerCopyEtcAnalysis::CTreeEntryTarget;
+using D = IServerCopyAnalysisDisplay;
+
+namespace {
+
+constexpr std::uint16_t kAdministratorsGroup = 1;
+
+const wchar_t* const kSourceGone = L"Error: The source server is not available anymore!";
+const wchar_t* const kTargetGone = L"Error: The target server is not available anymore!";
+const wchar_t* const kOutOfMemory = L"Error: Out of memory!";
+const wchar_t* const kRecovery =
+    L"Error: DDC is not possible at the moment, since the Main server is currently in recovery mode!";
+const wchar_t* const kNothingInFolders = L"Info: No objects were contained within the selected folders/projects!";
+
+const wchar_t* const kStep1 = L"Step 1 - Retrieving folder contents from the source server:";
+const wchar_t* const kStep2 = L"Step 2 - Analyzing main objects on the source server:";
+const wchar_t* const kStep3 = L"Step 3 - Analyzing referenced objects on the source server:";
+
+const wchar_t* const kModuleStep1 =
+    L"CDlgPrepareServerCopy::DoAnalyze - Step 1: Retrieving folder contents from the source server";
+const wchar_t* const kModuleStep2 =
+    L"CDlgPrepareServerCopy::DoAnalyze - Step 2: Analyzing main objects on the source server";
+const wchar_t* const kModuleStep3 =
+    L"CDlgPrepareServerCopy::DoAnalyze - Step 3: Analyzing referenced objects on the source server";
+const wchar_t* const kModulePrefix = L"CDlgPrepareServerCopy::DoAnalyze - ";
+
+bool IsFolderOrProject(std::uint16_t type)
+{
+    return type == CRowFiles::kTypeFolder || type == CRowFiles::kTypeProject;
+}
+
+CKezDbServer* FindServer(std::uint16_t id)
+{
+    CKezDbServers* servers = CKezDbServers::PeekInstance();
+    return servers && id != 0 ? servers->GetServer(id) : nullptr;
+}
+
+// Frees the rows at the (ascending) indexes and closes the gaps.
+void RemoveRows(std::vector<CRowFiles*>& rows, const std::vector<std::size_t>& indexes)
+{
+    if (indexes.empty())
+        return;
+    for (auto it = indexes.rbegin(); it != indexes.rend(); ++it) {
+        delete rows[*it];
+        rows[*it] = nullptr;
+    }
+    std::size_t out = indexes.front();
+    auto next = indexes.begin();
+    for (std::size_t i = indexes.front(); i < rows.size(); ++i) {
+        if (next != indexes.end() && *next == i) {
+            ++next;
+            continue;
+        }
+        rows[out++] = rows[i];
+    }
+    rows.resize(out);
+}
+
+} // namespace
+
+CServerCopyAnalysis::CServerCopyAnalysis(IServerCopyAnalysisDisplay& display, std::vector<CRowFiles*>* prepared,
+                                         const std::uint16_t* sourceServerId, SServerCopyOptions* options,
+                                         const CUUID* targetFolder, bool duplicateWithReferences,
+                                         IVExecuteSessionThread* holder)
+    : m_display(display), m_pPrepared(prepared), m_pSourceServerId(sourceServerId), m_pOptions(options),
+      m_pTargetFolder(targetFolder), m_bDuplicateWithReferences(duplicateWithReferences), m_pHolder(holder)
+{
+}
+
+CServerCopyAnalysis::~CServerCopyAnalysis() = default;
+
+std::uint16_t CServerCopyAnalysis::GetSourceServerId() const
+{
+    return m_pSourceServerId ? *m_pSourceServerId : 0;
+}
+
+std::uint16_t CServerCopyAnalysis::GetTargetServerId() const
+{
+    // A duplicate stays on its own server.
+    const std::uint16_t target = m_pOptions ? m_pOptions->targetServerId : 0;
+    return target == 0 && m_bDuplicateWithReferences ? GetSourceServerId() : target;
+}
+
+void CServerCopyAnalysis::DoAnalyze()
+{
+    // Once per analysis object; a second call while one runs returns at once.
+    if (m_pReferenceReader || m_eOutcome != EOutcome::eNotRun || m_bRunning.exchange(true))
+        return;
+    m_eOutcome = EOutcome::eRunning;
+    try {
+        if (m_pPrepared) {
+            for (const CRowFiles* row : *m_pPrepared)
+                if (row)
+                    m_selectedUuids.insert(row->GetUUID());
+        }
+        if (RunPreChecks() && RunFolderContents() && RunMainObjects() && RunReferences() && RunTargetObjects())
+            RunComparison();
+    } catch (const std::bad_alloc&) {
+        m_pReferenceSession.reset();
+        Fail(kOutOfMemory, true);
+    }
+    m_pReferenceSession.reset();
+    m_pReferenceReader.reset();
+    if (m_eOutcome == EOutcome::eRunning)
+        m_eOutcome = IsStopRequested() ? EOutcome::eStopped : EOutcome::eFinished;
+    m_bRunning = false;
+}
+
+bool CServerCopyAnalysis::Stopped()
+{
+    if (!IsStopRequested())
+        return false;
+    if (m_eOutcome == EOutcome::eRunning)
+        m_eOutcome = EOutcome::eStopped;
+    return true;
+}
+
+bool CServerCopyAnalysis::RunPreChecks()
+{
+    m_display.EnableOk(false);
+    for (int id : {D::kIdMainCount, D::kIdReferencedCount, D::kIdTotalCount})
+        m_display.SetItemText(id, L"0");
+    const std::wstring zero = KezUtilities::FormatByteSize(0);
+    for (int id : {D::kIdMainSize, D::kIdReferencedSize, D::kIdTotalSize, D::kIdMainTransferSize,
+                   D::kIdReferencedTransferSize, D::kIdTotalTransferSize})
+        m_display.SetItemText(id, zero);
+
+    const wchar_t* failure = nullptr;
+    CKezDbServer* source = FindServer(GetSourceServerId());
+    CKezDbServer* target = source ? FindServer(GetTargetServerId()) : nullptr;
+    if (!source) {
+        failure = kSourceGone;
+    } else if (!target) {
+        failure = kTargetGone;
+    } else {
+        const CVDBUser& user = target->GetUser();
+        m_bTargetUserAdmin = user.GetGroupID() == kAdministratorsGroup;
+        m_nTargetUserId = user.GetID();
+        if (target->IsDeployPartner(source)) {
+            const bool sourceIsMain = source->GetServerType() == CVDBConstants::eServerTypeMain;
+            const CVDBAdmin admin(sourceIsMain ? static_cast<const CKezDbI*>(source) : target);
+            if (admin.GetClusterWaitingForSwitchbackStartTime() > 0)
+                failure = kRecovery;
+        }
+    }
+    if (!failure)
+        return true;
+    Fail(failure, false);
+    FreeAllRows();
+    return false;
+}
+
+bool CServerCopyAnalysis::RunFolderContents()
+{
+    std::vector<CRowFiles*>& rows = *m_pPrepared;
+    if (std::none_of(rows.begin(), rows.end(),
+                     [](const CRowFiles* row) { return row && IsFolderOrProject(row->GetType()); }))
+        return true;
+    const std::size_t n = rows.size();
+    m_strStepTotal = KezUtilities::FormatNumber(static_cast<std::uint64_t>(n));
+    m_display.SetProgressRange(D::kIdStepProgress, n);
+    m_display.SetItemText(D::kIdStepText, kStep1);
+    ShowCountText(D::kIdStepCount, 0, m_strStepTotal);
+    m_display.SetProgressRange(D::kIdDetailProgress, 100);
+
+    std::vector<std::size_t> containers;
+    bool detailsShown = false;
+    {
+        CVAcquireExecuteSession borrow(GetSourceServerId(), kModuleStep1, m_pHolder);
+        CKezDbI* session = borrow.GetSession();
+        if (!session) {
+            Fail(kSourceGone, true);
+            return false;
+        }
+        bool previousContainer = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (Stopped())
+                return false;
+            CRowFiles* row = rows[i];
+            if (!row || !IsFolderOrProject(row->GetType())) {
+                if ((i + 1) % 100 == 0) {
+                    ShowCountText(D::kIdStepCount, i + 1, m_strStepTotal);
+                    m_display.SetProgressPos(D::kIdStepProgress, i + 1);
+                }
+                if (previousContainer && i != 0) {
+                    m_display.SetItemText(D::kIdStepText, kStep1);
+                    for (int id : {D::kIdDetailText, D::kIdReferenceCount, D::kIdDetailProgress})
+                        m_display.ShowItem(id, false);
+                    detailsShown = false;
+                }
+                previousContainer = false;
+                continue;
+            }
+            m_display.SetItemText(D::kIdDetailText, L"");
+            m_display.SetItemText(D::kIdReferenceCount, L"");
+            m_display.SetProgressPos(D::kIdDetailProgress, 0);
+            if (!detailsShown) {
+                for (int id : {D::kIdDetailText, D::kIdReferenceCount, D::kIdDetailProgress})
+                    m_display.ShowItem(id, true);
+                detailsShown = true;
+            }
+            ShowCountText(D::kIdStepCount, i + 1, m_strStepTotal);
+            SFolderContentContext context;
+            context.analysis = this;
+            context.name = row->GetName().GetText();
+            context.session = session;
+            const CUUID uuid = row->GetUUID();
+            // What the walk cannot read stays out; its result is not examined.
+            session->EnumTree(uuid, &CServerCopyAnalysis::OnEnumFolderContent, &context, kRequestFolderContent, 4, -1,
+                              nullptr);
+            containers.push_back(i);
+            m_display.StepProgress(D::kIdStepProgress);
+            previousContainer = true;
+        }
+    }
+    if (Stopped())
+        return false;
+    if (!detailsShown) {
+        for (int id : {D::kIdDetailText, D::kIdReferenceCount, D::kIdDetailProgress})
+            m_display.ShowItem(id, true);
+    }
+    RemoveRows(rows, containers);
+    if (rows.empty()) {
+        Fail(kNothingInFolders, true);
+        return false;
+    }
+    return true;
+}
+
+bool CServerCopyAnalysis::OnEnumFolderContent(const char* folderPath, const VDBFD* record, void* context)
+{
+    auto* walk = static_cast<SFolderContentContext*>(context);
+    if (!walk || !walk->analysis || !walk->session || !record)
+        return false;
+    try {
+        return walk->analysis->HandleFolderContent(*walk, folderPath, *record);
+    } catch (const std::bad_alloc&) {
+        // The object stays out; the walk goes on.
+        walk->analysis->m_display.StepProgress(D::kIdDetailProgress);
+        return true;
+    }
+}
+
+bool CServerCopyAnalysis::HandleFolderContent(SFolderContentContext& context, const char* folderPath,
+                                              const VDBFD& record)
+{
+    if (IsStopRequested())
+        return false;
+    const std::wstring name = kez::utils::NarrowToWide(record.name);
+    m_display.SetItemText(D::kIdDetailText, L"Folder: '" + context.name + L"' - Object: '" + name + L"'");
+    auto row = std::make_unique<CRowFiles>(GetSourceServerId(), record.uuid, name, record.type, record.size, false);
+    const std::string path = folderPath ? folderPath : "";
+    auto folder = context.folders.find(path);
+    if (folder == context.folders.end())
+        folder = context.folders.emplace(path, context.session->GetUuidFast(path.c_str(), 3)).first;
+    row->AddFolderUUID(folder->second);
+    m_pPrepared->push_back(row.get());
+    row.release();
+    m_display.StepProgress(D::kIdDetailProgress);
+    return true;
+}
+
+bool CServerCopyAnalysis::RunMainObjects()
+{
+    std::vector<CRowFiles*>& rows = *m_pPrepared;
+    std::vector<std::size_t> duplicates;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (Stopped())
+            return false;
+        CRowFiles* row = rows[i];
+        if (!row) {
+            duplicates.push_back(i);
+            continue;
+        }
+        const CUUID uuid = row->GetUUID();
+        if (m_mainRows.emplace(uuid, row).second)
+            m_mainUuids.push_back(uuid);
+        else
+            duplicates.push_back(i);
+    }
+    RemoveRows(rows, duplicates);
+
+    m_display.EnableOk(true);
+    m_ui64StepCounter = 0;
+    m_strStepTotal = KezUtilities::FormatNumber(static_cast<std::uint64_t>(m_mainUuids.size()));
+    m_display.SetProgressRange(D::kIdStepProgress, m_mainUuids.size());
+    m_display.SetProgressPos(D::kIdStepProgress, 0);
+    m_display.SetItemText(D::kIdStepText, kStep2);
+    ShowCountText(D::kIdStepCount, 0, m_strStepTotal);
+    for (int id : {D::kIdDetailText, D::kIdReferenceCount, D::kIdDetailProgress})
+        m_display.ShowItem(id, false);
+    {
+        CVAcquireExecuteSession borrow(GetSourceServerId(), kModuleStep2, m_pHolder);
+        CKezDbI* session = borrow.GetSession();
+        if (!session) {
+            Fail(kSourceGone, true);
+            return false;
+        }
+        m_mainEntries.reserve(m_mainUuids.size());
+        session->EnumTree(m_mainUuids, &CServerCopyAnalysis::OnEnumMainObject, this, kRequestMainObjects, 0, nullptr,
+                          -1);
+    }
+    return !Stopped();
+}
+
+bool CServerCopyAnalysis::OnEnumMainObject(const char*, const VDBFD* record, void* context)
+{
+    auto* analysis = static_cast<CServerCopyAnalysis*>(context);
+    if (!analysis || !record)
+        return false;
+    try {
+        return analysis->HandleMainObject(*record);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool CServerCopyAnalysis::HandleMainObject(const VDBFD& record)
+{
+    if (IsStopRequested())
+        return false;
+    CTreeEntrySource& entry = m_mainEntries.emplace_back(record.uuid, record.checksum);
+    entry.m_name = kez::utils::NarrowToWide(record.name);
+    entry.m_type = record.type;
+    entry.m_size = record.size;
+    entry.m_referenceCount = record.references;
+    entry.m_referenced = false;
+    ++m_ui64StepCounter;
+    m_display.StepProgress(D::kIdStepProgress);
+    ShowCountText(D::kIdStepCount, m_ui64StepCounter, m_strStepTotal);
+    return !IsStopRequested();
+}
+
+bool CServerCopyAnalysis::RunReferences()
+{
+    m_ui64StepCounter = 0;
+    m_strStepTotal = KezUtilities::FormatNumber(static_cast<std::uint64_t>(m_mainEntries.size()));
+    m_display.SetProgressRange(D::kIdStepProgress, m_mainEntries.size());
+    m_display.SetProgressPos(D::kIdStepProgress, 0);
+    m_display.SetItemText(D::kIdStepText, kStep3);
+    ShowCountText(D::kIdStepCount, 0, m_strStepTotal);
+    m_display.SetItemText(D::kIdDetailText, L"Referenced objects:");
+    for (int id : {D::kIdDetailText, D::kIdReferenceCount, D::kIdDetailProgress})
+        m_display.ShowItem(id, true);
+
+    for (const CTreeEntrySource& main : m_mainEntries) {
+        if (Stopped())
+            return false;
+        m_ui64ReferenceCounter = 0;
+        m_display.SetProgressPos(D::kIdDetailProgress, 0);
+        m_display.SetProgressRange(D::kIdDetailProgress, main.m_referenceCount);
+        m_strReferenceTotal = KezUtilities::FormatNumber(main.m_referenceCount);
+        ShowCountText(D::kIdReferenceCount, 0, m_strReferenceTotal);
+
+        bool known = false;
+        CTreeEntrySource* entry = AddSourceEntry(nullptr, main.m_uuid, main.m_checksum, main.m_name, main.m_type,
+                                                 main.m_size, main.m_referenceCount, known);
+        if (!entry) {
+            Fail(kOutOfMemory, true);
+            return false;
+        }
+        if (!known) {
+            if (!m_pReferenceReader) {
+                if (!m_pReferenceSession)
+                    m_pReferenceSession =
+                        std::make_unique<CVAcquireExecuteSession>(GetSourceServerId(), kModuleStep3, m_pHolder);
+                CKezDbI* session = m_pReferenceSession->GetSession();
+                if (!session) {
+                    m_pReferenceSession.reset();
+                    Fail(kSourceGone, true);
+                    return false;
+                }
+                m_pReferenceReader.reset(new (std::nothrow) CVDBFile(session));
+                if (!m_pReferenceReader) {
+                    Fail(kOutOfMemory, true);
+                    return false;
+                }
+            }
+            m_pCurrentParent = entry;
+            m_pReferenceReader->EnumReferences(entry->m_uuid, &CServerCopyAnalysis::OnEnumReference, this,
+                                               kRequestReferences, 0);
+        }
+        if (Stopped())
+            return false;
+        const auto row = m_mainRows.find(main.m_uuid);
+        if (row != m_mainRows.end() && row->second && !row->second->HasColumn(kColObjectCount)) {
+            std::set<CUUID> visited;
+            std::uint64_t count = 0;
+            std::uint64_t size = 0;
+            entry->CountSubtree(visited, count, size);
+            row->second->SetOrAddColumn<unsigned int>(kColObjectCount, static_cast<unsigned int>(count));
+            row->second->SetOrAddColumn<std::uint64_t>(kColObjectSize, size);
+        }
+        m_visited.clear();
+        AddEntryToTree(entry, TVI_ROOT);
+        ++m_ui64StepCounter;
+        m_display.StepProgress(D::kIdStepProgress);
+        ShowCountText(D::kIdStepCount, m_ui64StepCounter, m_strStepTotal);
+    }
+    m_pReferenceSession.reset();
+    m_shown.clear();
+    if (Stopped())
+        return false;
+    m_display.RedrawTree();
+    for (int id : {D::kIdDetailText, D::kIdReferenceCount, D::kIdDetailProgress})
+        m_display.ShowItem(id, false);
+    return true;
+}
+
+bool CServerCopyAnalysis::OnEnumReference(const char*, const VDBFD* record, void* context)
+{
+    auto* analysis = static_cast<CServerCopyAnalysis*>(context);
+    if (!analysis || !analysis->m_pCurrentParent || !record)
+        return false;
+    try {
+        return analysis->HandleReference(*record);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool CServerCopyAnalysis::HandleReference(const VDBFD& record)
+{
+    if (m_bDuplicateWithReferences && record.type == kTypeBaseFont)
+        return true;
+    if (IsStopRequested() || !SourceServerExists())
+        return false;
+    CTreeEntrySource* parent = m_pCurrentParent;
+    bool known = false;
+    CTreeEntrySource* entry = AddSourceEntry(parent, record.uuid, record.checksum,
+                                             kez::utils::NarrowToWide(record.name), record.type, record.size, 0, known);
+    if (!entry) {
+        m_pCurrentParent = parent;
+        return false;
+    }
+    if (!known && m_pReferenceReader)
+        m_pReferenceReader->EnumReferences(entry->m_uuid, &CServerCopyAnalysis::OnEnumReference, this,
+                                           kRequestReferences, 0);
+    m_pCurrentParent = parent;
+    return true;
+}
+
+bool CServerCopyAnalysis::SourceServerExists() const
+{
+    return FindServer(GetSourceServerId()) != nullptr;
+}
+
+CTreeEntrySource* CServerCopyAnalysis::AddSourceEntry(CTreeEntrySource* parent, const GUID& uuid,
+                                                      const CCRC64& checksum, const std::wstring& name,
+                                                      std::uint16_t type, std::uint64_t size,
+                                                      std::uint32_t referenceCount, bool& alreadyKnown)
+{
+    alreadyKnown = false;
+    CTreeEntrySource* entry = nullptr;
+    try {
+        CTreeEntrySource candidate(CUUID(uuid), checksum);
+        candidate.m_name = name;
+        candidate.m_type = type;
+        candidate.m_size = size;
+        candidate.m_referenceCount = referenceCount;
+        candidate.m_referenced = parent != nullptr;
+        auto [it, inserted] = m_sourceSet.insert(std::move(candidate));
+        alreadyKnown = !inserted;
+        // The set orders by UUID only; the other fields may change.
+        entry = const_cast<CTreeEntrySource*>(&*it);
+        if (parent)
+            parent->m_children.push_back(entry);
+        if (inserted)
+            m_objectsToCheck.push_back(entry->m_uuid);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    m_pCurrentParent = entry;
+    if (parent && parent->m_referenceCount != 0) {
+        ++m_ui64ReferenceCounter;
+        m_display.StepProgress(D::kIdDetailProgress);
+        ShowCountText(D::kIdReferenceCount, m_ui64ReferenceCounter, m_strReferenceTotal);
+    }
+    if (!alreadyKnown) {
+        if (parent) {
+            ++m_ui64ReferencedCount;
+            m_ui64ReferencedSize += size;
+            m_ui64ReferencedTransferSize = m_ui64ReferencedSize;
+            ShowReferencedTotals();
+        } else {
+            ++m_ui64MainCount;
+            m_ui64MainSize += size;
+            m_ui64MainTransferSize = m_ui64MainSize;
+            ShowMainTotals();
+        }
+        ShowTotals();
+    }
+    return entry;
+}
+
+void CServerCopyAnalysis::AddEntryToTree(CTreeEntrySource* entry, HTREEITEM parent)
+{
+    if (!entry || (m_bDuplicateWithReferences && entry->m_type == kTypeBaseFont) || IsStopRequested())
+        return;
+    if (!m_visited.insert(entry->m_uuid).second)
+        return;
+    const HTREEITEM item = InsertTreeItem(parent, entry, kez::explore::GetImageIndexForObjectType(entry->m_type));
+    if (IsStopRequested())
+        return;
+    if (!entry->m_treeItem)
+        entry->m_treeItem = item;
+    for (CTreeEntrySource* child : entry->m_children)
+        AddEntryToTree(child, item);
+}
+
+HTREEITEM CServerCopyAnalysis::InsertTreeItem(HTREEITEM parent, CTreeEntrySource* entry, int image)
+{
+    if (!entry)
+        return parent;
+    const bool first = m_shown.insert(entry->m_uuid).second;
+    std::wstring text = entry->m_name + L" (" + TypeName(entry->m_type);
+    if (first)
+        text += L" - " + KezUtilities::FormatByteSize(static_cast<std::int64_t>(entry->m_size));
+    text += L")";
+    if (IsStopRequested())
+        return parent;
+    if (m_bDuplicateWithReferences)
+        AddToTypeFilter(*entry);
+    const HTREEITEM item = m_display.InsertTreeItem(parent, text, image, entry);
+    if (!first && item)
+        m_display.SetTreeItemColor(item, kColorRepeated);
+    return item;
+}
+
+void CServerCopyAnalysis::AddToTypeFilter(const CTreeEntrySource& entry)
+{
+    if (!m_bDuplicateWithReferences || m_selectedUuids.count(entry.m_uuid) != 0)
+        return;
+    STypeInfo& info = m_typeFilter[entry.m_type];
+    info.type = entry.m_type;
+    info.size = entry.m_size;
+    info.uuids.insert(entry.m_uuid);
+    m_display.TypeFilterChanged(info);
+}
+
+bool CServerCopyAnalysis::RunTargetObjects()
+{
+    m_ui64StepCounter = 0;
+    m_strStepTotal = KezUtilities::FormatNumber(static_cast<std::uint64_t>(m_objectsToCheck.size()));
+    m_display.SetProgressRange(D::kIdStepProgress, m_objectsToCheck.size());
+    m_display.SetProgressPos(D::kIdStepProgress, 0);
+    const std::wstring step = std::wstring(L"Step 4 - Preparing analysis of objects") +
+                              (m_bDuplicateWithReferences ? L":" : L" on the target server:");
+    m_display.SetItemText(D::kIdStepText, step);
+    ShowCountText(D::kIdStepCount, 0, m_strStepTotal);
+    {
+        CVAcquireExecuteSession borrow(GetTargetServerId(), kModulePrefix + step.substr(0, step.size() - 1), m_pHolder);
+        CKezDbI* session = borrow.GetSession();
+        if (!session) {
+            Fail(kTargetGone, true);
+            return false;
+        }
+        session->EnumTree(m_objectsToCheck, &CServerCopyAnalysis::OnEnumTargetObject, this, kRequestTargetObjects, 0,
+                          nullptr, -1);
+    }
+    return !Stopped();
+}
+
+bool CServerCopyAnalysis::OnEnumTargetObject(const char*, const VDBFD* record, void* context)
+{
+    auto* analysis = static_cast<CServerCopyAnalysis*>(context);
+    if (!analysis || !record)
+        return false;
+    try {
+        return analysis->HandleTargetObject(*record);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool CServerCopyAnalysis::HandleTargetObject(const VDBFD& record)
+{
+    if (IsStopRequested())
+        return false;
+    CTreeEntryTarget entry(record.uuid, record.checksum);
+    entry.m_accessRights = record.accessRights;
+    entry.m_owner = static_cast<std::uint16_t>(record.owner);
+    entry.m_checkedOutBy = static_cast<std::uint16_t>(record.checkedOutBy);
+    entry.m_lockedBy = static_cast<std::uint16_t>(record.lockedBy);
+    if (!m_targetSet.insert(std::move(entry)).second) {
+        // An object reported twice: the answer cannot be trusted.
+        RequestStop();
+        return false;
+    }
+    ++m_ui64StepCounter;
+    m_display.StepProgress(D::kIdStepProgress);
+    ShowCountText(D::kIdStepCount, m_ui64StepCounter, m_strStepTotal);
+    return true;
+}
+
+void CServerCopyAnalysis::RunComparison()
+{
+    m_ui64StepCounter = 0;
+    m_display.SetProgressRange(D::kIdStepProgress, m_objectsToCheck.size());
+    m_display.SetProgressPos(D::kIdStepProgress, 0);
+    m_display.SetItemText(D::kIdStepText, m_bDuplicateWithReferences
+                                              ? L"Step 5 - Analyzing objects:"
+                                              : L"Step 5 - Analyzing objects on the target server:");
+    ShowCountText(D::kIdStepCount, 0, m_strStepTotal);
+    m_uiErrors = 0;
+    m_uiWarnings = 0;
+    for (const CUUID& uuid : m_objectsToCheck) {
+        if (Stopped())
+            return;
+        const auto target = m_targetSet.find(uuid);
+        const auto source = m_sourceSet.find(uuid);
+        if (target != m_targetSet.end() && source != m_sourceSet.end()) {
+            if (target->m_checkedOutBy != 0)
+                ReportHold(*source, *target, target->m_checkedOutBy, false);
+            if (target->m_lockedBy != 0)
+                ReportHold(*source, *target, target->m_lockedBy, true);
+            if (target->m_checksum == source->m_checksum) {
+                if (source->m_referenced) {
+                    m_ui64ReferencedTransferSize -= std::min(source->m_size, m_ui64ReferencedTransferSize);
+                    m_display.SetItemText(
+                        D::kIdReferencedTransferSize,
+                        KezUtilities::FormatByteSize(static_cast<std::int64_t>(m_ui64ReferencedTransferSize)));
+                } else {
+                    m_ui64MainTransferSize -= std::min(source->m_size, m_ui64MainTransferSize);
+                    m_display.SetItemText(
+                        D::kIdMainTransferSize,
+                        KezUtilities::FormatByteSize(static_cast<std::int64_t>(m_ui64MainTransferSize)));
+                }
+                m_display.SetItemText(D::kIdTotalTransferSize,
+                                      KezUtilities::FormatByteSize(static_cast<std::int64_t>(
+                                          m_ui64MainTransferSize + m_ui64ReferencedTransferSize)));
+            }
+        }
+        ++m_ui64StepCounter;
+        m_display.StepProgress(D::kIdStepProgress);
+        ShowCountText(D::kIdStepCount, m_ui64StepCounter, m_strStepTotal);
+    }
+    m_objectsToCheck.clear();
+    m_targetSet.clear();
+    if (Stopped())
+        return;
+    if (m_uiErrors != 0 || m_uiWarnings != 0)
+        AddRow(L"", nullptr, 0, false);
+    const std::wstring errors = KezUtilities::FormatNumber(m_uiErrors);
+    const std::wstring warnings = KezUtilities::FormatNumber(m_uiWarnings);
+    if (m_uiErrors == 0 && m_uiWarnings == 0)
+        AddRow(L"Info: Analysis finished without any warnings or errors!", nullptr, 0, false);
+    else if (m_uiErrors == 0)
+        AddRow(L"Warning: Analysis finished with " + warnings + L" warnings!", nullptr, kColorWarning, true);
+    else if (m_uiWarnings == 0)
+        AddRow(L"Error: Analysis finished with " + errors + L" errors!", nullptr, kColorError, true);
+    else
+        AddRow(L"Info: Analysis finished with " + errors + L" errors and " + warnings + L" warnings!", nullptr,
+               kColorError, true);
+    m_display.EnsureLastWarningVisible();
+    m_display.SetOkText(L"Continue...");
+    m_display.Beep();
+    m_pReferenceReader.reset();
+}
+
+void CServerCopyAnalysis::ReportHold(const CTreeEntrySource& source, const CTreeEntryTarget& target, std::uint16_t user,
+                                     bool locked)
+{
+    const bool error =
+        !m_bTargetUserAdmin && m_nTargetUserId != static_cast<int>(user) && !(target.m_checksum == source.m_checksum);
+    std::wstring message = error ? L"Error: The " : L"Warning: The ";
+    message += TypeName(source.m_type) + L" '" + source.m_name;
+    message += locked ? L"' is locked by '" : L"' is checked out by '";
+    message += UserName(user) + L"' on the target server!";
+    AddRow(message, source.m_treeItem, error ? kColorError : kColorWarning, true);
+    if (error)
+        ++m_uiErrors;
+    else
+        ++m_uiWarnings;
+}
+
+void CServerCopyAnalysis::Fail(const std::wstring& message, bool beep)
+{
+    AddRow(message, nullptr, kColorError, true);
+    m_display.SetOkText(L"Close");
+    m_display.EnableOk(true);
+    if (beep)
+        m_display.Beep();
+    m_eOutcome = EOutcome::eFailed;
+}
+
+void CServerCopyAnalysis::AddRow(const std::wstring& message, HTREEITEM item, unsigned long color, bool colored)
+{
+    try {
+        auto row = std::make_unique<CRowWarning>(message, item);
+        if (colored)
+            row->SetTextColor(color);
+        m_display.AddWarningRow(std::move(row));
+    } catch (const std::bad_alloc&) {
+        // The row stays out.
+    }
+}
+
+void CServerCopyAnalysis::FreeAllRows()
+{
+    if (!m_pPrepared)
+        return;
+    for (CRowFiles* row : *m_pPrepared)
+        delete row;
+    m_pPrepared->clear();
+}
+
+void CServerCopyAnalysis::ShowCountText(int id, std::uint64_t counter, const std::wstring& total)
+{
+    m_display.SetItemText(id, KezUtilities::FormatNumber(counter) + L" of " + total);
+}
+
+void CServerCopyAnalysis::ShowMainTotals()
+{
+    m_display.SetItemText(D::kIdMainCount, KezUtilities::FormatNumber(m_ui64MainCount));
+    m_display.SetItemText(D::kIdMainSize, KezUtilities::FormatByteSize(static_cast<std::int64_t>(m_ui64MainSize)));
+    m_display.SetItemText(D::kIdMainTransferSize,
+                          KezUtilities::FormatByteSize(static_cast<std::int64_t>(m_ui64MainTransferSize)));
+}
+
+void CServerCopyAnalysis::ShowReferencedTotals()
+{
+    m_display.SetItemText(D::kIdReferencedCount, KezUtilities::FormatNumber(m_ui64ReferencedCount));
+    m_display.SetItemText(D::kIdReferencedSize,
+                          KezUtilities::FormatByteSize(static_cast<std::int64_t>(m_ui64ReferencedSize)));
+    m_display.SetItemText(D::kIdReferencedTransferSize,
+                          KezUtilities::FormatByteSize(static_cast<std::int64_t>(m_ui64ReferencedTransferSize)));
+}
+
+void CServerCopyAnalysis::ShowTotals()
+{
+    m_display.SetItemText(D::kIdTotalCount, KezUtilities::FormatNumber(m_ui64MainCount + m_ui64ReferencedCount));
+    m_display.SetItemText(D::kIdTotalSize, KezUtilities::FormatByteSize(
+                                               static_cast<std::int64_t>(m_ui64MainSize + m_ui64ReferencedSize)));
+    m_display.SetItemText(D::kIdTotalTransferSize, KezUtilities::FormatByteSize(static_cast<std::int64_t>(
+                                                       m_ui64MainTransferSize + m_ui64ReferencedTransferSize)));
+}
+
+std::wstring CServerCopyAnalysis::TypeName(std::uint16_t type) const
+{
+    const std::uint16_t server = GetSourceServerId();
+    std::wstring out;
+    ADTexterDataTypeNameFromId(server == CRowFiles::kNoServer ? 0 : server).GetText(out, type);
+    return out;
+}
+
+std::wstring CServerCopyAnalysis::UserName(std::uint16_t user) const
+{
+    // The user is one of the target server's.
+    const std::uint16_t server = GetTargetServerId();
+    std::wstring out;
+    ADTexterDataUserNameFromId(server == CRowFiles::kNoServer ? 0 : server).GetText(out, user);
+    return out;
+}
+
+} // namespace kez::preparation
