@@ -489,9 +489,14 @@ TEST_F(DeployDirectCopyTest, ACopyToSeveralServersFailsTheEntriesOfAServerThatWe
     CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(targets[1].connection.get()));
     ASSERT_TRUE(Run(*window));
     EXPECT_EQ(Info(*window, 1), L"Target Server not available anymore!");
-    // The others were copied to (the copy's own outcome aside).
-    for (const std::size_t i : {0u, 2u})
-        EXPECT_EQ(Info(*window, i).rfind(L"Deploy Direct Copy ", 0), 0u) << Info(*window, i);
+    // The others got the file in its own folder's path.
+    for (const std::size_t i : {0u, 2u}) {
+        EXPECT_EQ(Info(*window, i), L"Deploy Direct Copy successful!") << i;
+        const CUUID work = targets[i].connection->GetUuid(CUUID(), "work");
+        EXPECT_FALSE(work.IsNull()) << i;
+        EXPECT_FALSE(targets[i].connection->GetUuid(work, "a.scn").IsNull()) << i;
+        EXPECT_FALSE(worker->HasTargetServer(targets[i].id)) << i;
+    }
     // The entry of the server that went still waits.
     EXPECT_TRUE(worker->HasTargetServer(targets[1].id));
 }
