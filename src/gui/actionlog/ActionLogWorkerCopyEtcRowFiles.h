@@ -76,7 +76,8 @@ public:
     static UINT GetMessageIdCopyEtcDone();
     // An open window runs a direct copy from the server, or to it.
     static bool IsDeployDirectCopyRunning(std::uint16_t serverId);
-    // The progress callback of a copy; data is the worker. Always goes on.
+    // The progress callback of a copy; data is the worker as a CActionLogWorkerBase*. Always
+    // goes on.
     static bool OnServerCopyProgress(const CVDBFile::SServerCopyInfo& object, void* data);
 
     void FillContextMenu(CMenu* menu, CDlgActionLog* window, void* clipboardObject) override;
