@@ -4,7 +4,8 @@
 // (the target folder's path, CVDBFile::ServerCopy and both checksums) in a plain loop on
 // connections of the same kind. Each copy goes to a new target server, removed afterwards; the
 // source is made once and kept in the build tree between runs. The analysis dialog is played
-// by the bench: it hands the rows back at once, so adding the entries is the worker's own work.
+// by the bench: it hands the rows back on the loop's next turn, so adding the entries is the
+// worker's and the window's own work.
 // The window is timed from its action button to the end of its run.
 //
 // The same again for the first 5,000 of the files (--served-files=N or
@@ -158,7 +159,11 @@ public:
         options->useSourceOwner = false;
         for (CRowFiles* row : *prepared)
             row->AddColumn<unsigned>(CActionLogWorkerCopyEtcRowFiles::kColObjects, 1);
-        ::PostMessageW(parent->GetSafeHwnd(), *message, 1, 0);
+        // A dialog reports from its analysis thread some time after it was made, not within
+        // the same turn of the loop as the window's opening.
+        const HWND window = parent->GetSafeHwnd();
+        const UINT id = *message;
+        QTimer::singleShot(0, [window, id] { ::PostMessageW(window, id, 1, 0); });
         return true;
     }
 };
