@@ -61,6 +61,7 @@ public:
     static constexpr UINT_PTR kTimerAutoClose = 2;
     static constexpr UINT_PTR kTimerEndOfRun = 3;
     static constexpr UINT_PTR kTimerRunDisplay = 4;
+    static constexpr UINT_PTR kTimerNextSlice = 5;
     // AddEntries adds at most this many rows at once; the rest follow as that many per turn
     // of the event loop.
     static constexpr std::size_t kEntriesPerSlice = 5000;
@@ -228,7 +229,6 @@ protected:
     void OnListRightClick(NMHDR* pNMHDR, LRESULT* pResult);
     void OnListDoubleClick(NMHDR* pNMHDR, LRESULT* pResult);
     LRESULT OnModelessPreparationFinishedMessage(WPARAM wParam, LPARAM lParam);
-    LRESULT OnAddNextSliceMessage(WPARAM wParam, LPARAM lParam);
     void OnCancel() override;
     void OnOK() override;
     void PostNcDestroy() override;
@@ -251,8 +251,6 @@ private:
         std::optional<std::size_t> before;
     };
 
-    static const UINT m_stcuiMessageIdAddNextSlice;
-
     static DWORD Action(LPVOID window);
     bool ProcessEntries();
 
@@ -264,8 +262,8 @@ private:
     void SetStatusBarParts();
     void UpdateCountsText();
     void RemoveSelectedEntries();
-    // Adds up to kEntriesPerSlice pending rows; posts for the next slice while rows remain,
-    // otherwise runs the steps after adding.
+    // Adds up to kEntriesPerSlice pending rows; sets the timer of the next slice while rows
+    // remain, otherwise runs the steps after adding.
     void AddNextSlice();
     void FinishAdding();
     // Deletes the rows still waiting to be added and the refused duplicates.
