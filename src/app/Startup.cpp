@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/AvailabilityDirectCopyOfApp.h"
 #include "app/MainMenuLink.h"
 #include "base/abstractdata/ServerDirectory.h"
 #include "base/abstractdata/UserTablesPropertiesDisplay.h"
@@ -116,6 +117,7 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::actionlog::InstallActionLogWork();
     kez::actionlog::InstallActionLogExploreOperations();
     kez::preparation::InstallPreparationDialogs();
+    InstallAvailabilityDirectCopy();
     kez::properties::InstallPropertySheets();
     kez::users::AddUserAdministrationWindows(g_featureWindows);
     kez::sessions::AddSessionWindows(g_featureWindows);
@@ -149,6 +151,7 @@ void RemoveSeams()
     kez::shell::SetLocalDeployAgent(nullptr);
     kez::shell::SetActionLogWork(nullptr);
     kez::properties::RemovePropertySheets();
+    kez::properties::SetAvailabilityDirectCopy(nullptr);
     kez::explore::SetExploreOperations(nullptr);
     kez::shell::SetExploreWindows(nullptr);
     kez::shell::SetExploreLayoutState(nullptr);

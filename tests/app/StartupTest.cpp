@@ -1,4 +1,5 @@
 #include "app/Startup.h"
+#include "app/AvailabilityDirectCopyOfApp.h"
 
 #include "base/abstractdata/ServerConnections.h"
 #include "base/abstractdata/ServerDataNames.h"
@@ -151,6 +152,11 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
              return dynamic_cast<kez::preparation::CPreparationDialogsOfApp*>(
                         &kez::actionlog::GetPreparationDialogs()) != nullptr;
          }},
+        {"availability direct copy",
+         [] {
+             return dynamic_cast<kez::app::CAvailabilityDirectCopyOfApp*>(
+                        &kez::properties::GetAvailabilityDirectCopy()) != nullptr;
+         }},
         {"property sheets", [] { return dynamic_cast<CPropertySheets*>(&kez::shell::GetPropertySheets()) != nullptr; }},
         {"naming-service trust", [] { return CKezDbI::HasNamingServiceTrust(); }},
         {"configured naming services",
@@ -211,9 +217,7 @@ TEST_F(StartupTest, SeamsWaitingForTheirLayersKeepTheirDefaults)
     // The Add-Ons page's frame waits for the add-ons windows.
     std::unique_ptr<kez::properties::IAssignedAddOnsFrame> addOns = kez::properties::CreateAssignedAddOnsFrame();
     EXPECT_EQ(addOns->GetWindow(), nullptr);
-    // The Availability page's direct copy waits for the copy to other servers, the server
-    // pages' windows for the monitor windows and the server comparisons.
-    EXPECT_FALSE(kez::properties::GetAvailabilityDirectCopy().IsAvailable());
+    // The server pages' windows wait for the monitor windows and the server comparisons.
     EXPECT_FALSE(kez::properties::GetServerPageWindows().IsMonitorDetailsAvailable());
     EXPECT_FALSE(kez::sessions::GetMonitorDetailsWindows().IsAvailable());
     EXPECT_EQ(kez::properties::GetServerPageWindows().GetServerComparison(), nullptr);

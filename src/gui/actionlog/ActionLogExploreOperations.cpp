@@ -62,6 +62,22 @@ bool OpenCopyEtc(const SExploreOperationRequest& request, std::uint32_t mode)
     return window != nullptr;
 }
 
+// Towards another server; target server 0 copies to several servers, chosen in the analysis.
+bool OpenDeployDirectCopy(const SExploreOperationRequest& request)
+{
+    using Worker = CActionLogWorkerCopyEtcRowFiles;
+    if (request.targetServerId == request.serverId)
+        return false;
+    CDlgActionLog* window =
+        request.rows.empty()
+            ? Worker::OpenActionLogForSelection(request.serverId, request.list, request.firstItem,
+                                                request.targetServerId, request.targetFolder, eCopyEtcDuplicate,
+                                                request.parent, true, request.notifyWindow)
+            : Worker::OpenActionLog(request.serverId, request.rows, request.targetServerId, request.targetFolder,
+                                    eCopyEtcDuplicate, request.parent, true, request.notifyWindow);
+    return window != nullptr;
+}
+
 // Dropped keyword rows as keywords of the server; a row without its text takes the cached one.
 std::vector<CVKeyword> DroppedKeywords(const SExploreOperationRequest& request)
 {
@@ -177,7 +193,6 @@ bool CActionLogExploreOperations::IsAvailable(EExploreOperation operation)
     case EExploreOperation::eLink:
     case EExploreOperation::eMove:
     case EExploreOperation::eDuplicate:
-    case EExploreOperation::eDuplicateAllReferences:
     case EExploreOperation::eDelete:
     case EExploreOperation::eDeletePhysically:
     case EExploreOperation::eDeleteWithAllReferences:
@@ -191,6 +206,9 @@ bool CActionLogExploreOperations::IsAvailable(EExploreOperation operation)
     case EExploreOperation::eSetOwner:
     case EExploreOperation::eSetAccess:
     case EExploreOperation::eSetCreationDate:
+    // Both analyse their objects in a dialog first.
+    case EExploreOperation::eDuplicateAllReferences:
+    case EExploreOperation::eDeployDirectCopy:
         return GetPreparationDialogs().IsAvailable();
     default:
         return false;
@@ -216,6 +234,8 @@ bool CActionLogExploreOperations::Open(const SExploreOperationRequest& request)
         return OpenCopyEtc(request, eCopyEtcDuplicate);
     case EExploreOperation::eDuplicateAllReferences:
         return OpenCopyEtc(request, eCopyEtcDuplicateAllReferences);
+    case EExploreOperation::eDeployDirectCopy:
+        return OpenDeployDirectCopy(request);
     case EExploreOperation::eDelete:
         return OpenDelete(request, eDeleteFolderLinks);
     case EExploreOperation::eDeletePhysically:

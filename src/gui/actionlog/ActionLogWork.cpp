@@ -1,12 +1,13 @@
 #include "gui/actionlog/ActionLogWork.h"
 
+#include "gui/actionlog/ActionLogWorkerCopyEtcRowFiles.h"
 #include "gui/actionlog/DlgActionLog.h"
 
 namespace kez::actionlog {
 
-bool CActionLogWork::IsDirectDeployCopyRunning(unsigned short)
+bool CActionLogWork::IsDirectDeployCopyRunning(unsigned short serverId)
 {
-    return false;
+    return CActionLogWorkerCopyEtcRowFiles::IsDeployDirectCopyRunning(serverId);
 }
 
 bool CActionLogWork::IsLockRunning(unsigned short serverId)

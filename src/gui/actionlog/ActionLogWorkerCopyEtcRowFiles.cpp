@@ -1,22 +1,33 @@
 #include "gui/actionlog/ActionLogWorkerCopyEtcRowFiles.h"
 
+#include "base/abstractdata/ADPolicies.h"
+#include "base/abstractdata/ADTexterDataFileSizeInKBOrMBFromSizeInBytes.h"
 #include "base/abstractdata/RowFiles.h"
+#include "base/options/KezDbManagerOptions.h"
+#include "base/options/OptionsGeneralDDC.h"
+#include "base/platform/dbcommon/CRC64.h"
 #include "base/platform/singles/ApplicationName.h"
 #include "base/platform/win/MessageBox.h"
 #include "base/platform/win/Messages.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
+#include "base/servers/VExecuteSessions.h"
+#include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/actionlog/DlgActionLog.h"
+#include "gui/actionlog/PreparationDialogs.h"
 #include "gui/controls/ClipboardObjects.h"
 #include "gui/controls/DlgCopyOrMove.h"
 #include "gui/controls/MessageBoxNonBlocking.h"
 #include "gui/controls/SharedControlsGlobals.h"
 #include "gui/platform/ui/Menu.h"
 
+#include <span>
+
 using namespace kez::actionlog;
 using ClipboardUtility::CClipboardKezFiles;
+using kez::utils::Utf8ToWide;
 using kez::utils::WideToUtf8;
 
 const CUUID CActionLogWorkerCopyEtcRowFiles::kNoTargetFolder("11111111-1111-1111-1111111111111111");
@@ -66,12 +77,69 @@ const wchar_t* OperationSuffix(DWORD operation)
     }
 }
 
+template <class T> const T* ValueOf(const CRow& row, std::int32_t column)
+{
+    const AD<T>* value = KezAD::ADCast<T>(row.FindValue(static_cast<unsigned>(column)));
+    return value ? value->Get() : nullptr;
+}
+
+// A server id column as the dialogs may write it: unsigned char, short or int.
+std::uint16_t ServerIdOf(const CRow& row, std::int32_t column)
+{
+    if (const auto* id = ValueOf<unsigned char>(row, column))
+        return *id;
+    if (const auto* id = ValueOf<unsigned short>(row, column))
+        return *id;
+    if (const auto* id = ValueOf<unsigned int>(row, column))
+        return static_cast<std::uint16_t>(*id);
+    return 0;
+}
+
+bool FlagOf(const CRow& row, std::int32_t column, bool fallback)
+{
+    const bool* value = ValueOf<bool>(row, column);
+    return value ? *value : fallback;
+}
+
+SServerCopyOptions OptionsFromPreferences(std::uint16_t targetServerId)
+{
+    SServerCopyOptions options;
+    options.targetServerId = targetServerId;
+    CKezDbManagerOptions* all = CKezDbManagerOptions::Instance();
+    const COptionsGeneralDDC* ddc = all ? all->GetDDCOptions() : nullptr;
+    if (!ddc)
+        return options;
+    options.structureMode = static_cast<std::uint32_t>(ddc->GetValue<int>(COptionsGeneralDDC::idDefaultCopyMode));
+    options.overwrite = ddc->GetValue<bool>(COptionsGeneralDDC::idDefaultUseOverwrite);
+    options.overwriteReferences = ddc->GetValue<bool>(COptionsGeneralDDC::idDefaultUseOverwriteReferences);
+    options.useSourceOwner = ddc->GetValue<bool>(COptionsGeneralDDC::idDefaultUseSourceOwner);
+    options.overwriteCreationDate = ddc->GetValue<bool>(COptionsGeneralDDC::idDefaultOverwriteCreationDate);
+    options.overwriteModificationDate = ddc->GetValue<bool>(COptionsGeneralDDC::idDefaultOverwriteModificationDate);
+    return options;
+}
+
+bool IsSpecial(const CKezDbServerBase& session)
+{
+    return session.GetSessionPriority() == CActionLogWorkerCopyEtcRowFiles::kSpecialPriority;
+}
+
+std::wstring LastError(const CKezDbServerBase& session)
+{
+    const std::string text = session.GetLastErrorStr();
+    return text.empty() ? std::wstring(L"unknown") : Utf8ToWide(text);
+}
+
+std::wstring CountText(std::uint32_t done, std::uint32_t total)
+{
+    return total == 0 ? std::to_wstring(done) : std::to_wstring(done) + L" of " + std::to_wstring(total);
+}
+
 } // namespace
 
 CActionLogWorkerCopyEtcRowFiles::CActionLogWorkerCopyEtcRowFiles(std::uint16_t sourceServerId,
                                                                  std::uint16_t targetServerId)
     : CActionLogWorkerBaseRowFiles(L"", L"", L"", sourceServerId), m_targetServerId(targetServerId),
-      m_targetFolder(kNoTargetFolder)
+      m_targetFolder(kNoTargetFolder), m_options(OptionsFromPreferences(targetServerId))
 {
     const std::wstring name = IsSameServer() ? L"CopyEtcOfFiles" : L"DeployDirectCopyOfFiles";
     const auto names = GetServerLogNames(name, sourceServerId);
@@ -80,11 +148,38 @@ CActionLogWorkerCopyEtcRowFiles::CActionLogWorkerCopyEtcRowFiles(std::uint16_t s
 
 CActionLogWorkerCopyEtcRowFiles::CActionLogWorkerCopyEtcRowFiles(const CActionLogWorkerCopyEtcRowFiles& other)
     : CActionLogWorkerBaseRowFiles(other), m_targetServerId(other.m_targetServerId), m_mode(other.m_mode),
-      m_targetFolder(other.m_targetFolder)
+      m_targetFolder(other.m_targetFolder), m_options(other.m_options), m_objectsDone(other.m_objectsDone),
+      m_objectsTotal(other.m_objectsTotal), m_bytesCopied(other.m_bytesCopied)
 {
 }
 
-CActionLogWorkerCopyEtcRowFiles::~CActionLogWorkerCopyEtcRowFiles() = default;
+CActionLogWorkerCopyEtcRowFiles::~CActionLogWorkerCopyEtcRowFiles()
+{
+    ReleaseSpecialSessions();
+    DeletePrepared();
+}
+
+void CActionLogWorkerCopyEtcRowFiles::DeletePrepared()
+{
+    for (CRowFiles* row : m_prepared)
+        delete row;
+    m_prepared.clear();
+}
+
+void CActionLogWorkerCopyEtcRowFiles::ClearModelessPreparation()
+{
+    DeletePrepared();
+}
+
+void CActionLogWorkerCopyEtcRowFiles::ClearCaches()
+{
+    m_copied.clear();
+}
+
+bool CActionLogWorkerCopyEtcRowFiles::IsPreparationModeless()
+{
+    return IsServerCopy() || (m_operationFlags & CDlgActionLog::eModeDuplicateWithReferences) != 0;
+}
 
 UINT CActionLogWorkerCopyEtcRowFiles::GetMessageIdCopyEtcDone()
 {
@@ -107,33 +202,44 @@ CDlgActionLog* CActionLogWorkerCopyEtcRowFiles::OpenActionLog(std::uint16_t sour
 {
     if (result)
         *result = 0;
-    // The direct copy between servers has no processing yet.
-    if (targetServerId != sourceServerId)
-        return nullptr;
     std::wstring displayName;
     if (CKezDbServer* server = CKezDbServers::Instance()->GetServer(sourceServerId))
         displayName = CKezDbServerBase::GetDisplayName(server);
+    const bool deploy = targetServerId != sourceServerId;
     const bool allReferences = mode == eCopyEtcDuplicateAllReferences;
-    SActionLogParams params(
-        allReferences ? L"Duplicate with all references..." : L"Duplicate, Link or Move...",
-        (allReferences ? L"Duplicate... (on server '" : L"Duplicate, Link or Move... (on server '") + displayName +
-            L"')",
-        L"&Proceed", 0, /*actionIsDefault=*/true, /*iconForWindow=*/false, /*iconInDialog=*/true,
-        /*writeLogFile=*/false, /*reuse=*/true, /*showReuseOptions=*/true, !allReferences, /*closeIfNoProblems=*/false,
-        /*warnNotInserted=*/true, /*showWarnNotInserted=*/true, /*createHidden=*/true, /*statusColumn=*/false,
-        /*noRemove=*/false, /*acceptDrops=*/true, allReferences, /*startImmediately=*/false, /*showWhenFilled=*/true,
-        0);
-    params.m_bProgressColumn = allReferences;
-    params.m_bProgressInfoColumn = allReferences;
+    // Both analyse their objects first and show each entry's progress.
+    const bool analysed = deploy || allReferences;
+    std::wstring caption = L"Duplicate, Link or Move...";
+    std::wstring title = L"Duplicate, Link or Move... (on server '" + displayName + L"')";
+    std::wstring action = L"&Proceed";
+    if (deploy) {
+        caption = L"Deploy Direct Copy...";
+        title = L"Deploy Direct Copy... (from '" + displayName + L"')";
+        action = L"&Deploy";
+    } else if (allReferences) {
+        caption = L"Duplicate with all references...";
+        title = L"Duplicate... (on server '" + displayName + L"')";
+    }
+    SActionLogParams params(caption, title, action, 0, /*actionIsDefault=*/true, /*iconForWindow=*/false,
+                            /*iconInDialog=*/true, /*writeLogFile=*/false, /*reuse=*/true, /*showReuseOptions=*/true,
+                            !analysed, /*closeIfNoProblems=*/false, /*warnNotInserted=*/true,
+                            /*showWarnNotInserted=*/true, /*createHidden=*/true, /*statusColumn=*/false,
+                            /*noRemove=*/false, /*acceptDrops=*/true, analysed, /*startImmediately=*/false,
+                            /*showWhenFilled=*/true, 0);
+    params.m_bProgressColumn = analysed;
+    params.m_bProgressInfoColumn = analysed;
     CDlgActionLog* window = nullptr;
     {
         const CActionLogWorkerCopyEtcRowFiles prototype(sourceServerId, targetServerId);
         window = CDlgActionLog::Open(params, prototype, parent, reuse, notifyWindow);
     }
     if (!window) {
-        AfxMessageBox(L"Failed to open the action log window for 'Duplicate, Link or Move'!", MB_OK | MB_ICONERROR);
+        AfxMessageBox(deploy ? L"Failed to open the action log window for 'Deploy Direct Copy'!"
+                             : L"Failed to open the action log window for 'Duplicate, Link or Move'!",
+                      MB_OK | MB_ICONERROR);
         return nullptr;
     }
+    int added = eNothingToAdd;
     auto* worker = dynamic_cast<CActionLogWorkerCopyEtcRowFiles*>(window->GetWorker());
     if (!worker) {
         window->SetActionMode(GetCopyEtcOperationFlag(mode));
@@ -148,11 +254,19 @@ CDlgActionLog* CActionLogWorkerCopyEtcRowFiles::OpenActionLog(std::uint16_t sour
             worker->SetMode(mode);
             worker->SetPrepared(true);
         }
-        const int added = worker->AddToActionLog(rows);
+        added = worker->AddToActionLog(rows);
         if (result)
             *result = added;
     }
-    return window->DestroyIfHiddenAndEmpty() ? nullptr : window;
+    // A window whose preparation dialog runs stays for the dialog's report.
+    if (analysed && added == eAdded)
+        return window;
+    if (window->DestroyIfHiddenAndEmpty())
+        return nullptr;
+    if (!deploy)
+        return window;
+    KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The direct copy window stays without entries", true);
+    return nullptr;
 }
 
 CDlgActionLog* CActionLogWorkerCopyEtcRowFiles::OpenActionLogForSelection(
@@ -170,19 +284,55 @@ CDlgActionLog* CActionLogWorkerCopyEtcRowFiles::OpenActionLogForSelection(
 void CActionLogWorkerCopyEtcRowFiles::DefineColumns(CVListCtrl::ColumnDefinitions& columns)
 {
     CActionLogWorkerBaseRowFiles::DefineColumns(columns);
+    struct SColumn
+    {
+        std::int32_t id;
+        const wchar_t* title;
+        std::uint32_t width;
+        bool right;
+    };
+    static constexpr SColumn kSameServer[] = {{kColAction, L"Action", 70, false},
+                                              {kColFrom, L"From", 130, false},
+                                              {kColTo, L"To", 130, false},
+                                              {kColSourceFolder, L"UUID of source folder", 230, false},
+                                              {kColTargetFolder, L"UUID of target folder", 230, false}};
+    static constexpr SColumn kOneTarget[] = {{kColObjects, L"Objects", 55, true},
+                                             {kColSize, L"Size", 70, true},
+                                             {kColFrom, L"From", 130, false},
+                                             {kColTo, L"To", 130, false},
+                                             {kColOverwrite, L"Overwrite", 55, true},
+                                             {kColOverwriteReferences, L"Overwrite references", 70, true},
+                                             {kColSourceOwner, L"Source owner?", 55, true},
+                                             {kColOverwriteCreationDate, L"Source creation Date", 55, true},
+                                             {kColOverwriteModificationDate, L"Source modifcation date", 55, true},
+                                             {kColSourceFolder, L"UUID of source folder", 230, false},
+                                             {kColTargetFolder, L"UUID of target folder", 230, false}};
+    static constexpr SColumn kSeveralTargets[] = {
+        {kColFrom, L"From", 130, false},
+        {kColTo, L"To", 180, false},
+        {kColOverwrite, L"Overwrite", 55, true},
+        {kColOverwriteReferences, L"Overwrite references", 70, true},
+        {kColSourceOwner, L"Source owner", 55, true},
+        {kColOverwriteCreationDate, L"Source creation Date", 55, true},
+        {kColOverwriteModificationDate, L"Source modifcation date", 55, true}};
+    std::span<const SColumn> table = kSameServer;
+    if (IsServerCopy())
+        table =
+            m_targetServerId == 0 ? std::span<const SColumn>(kSeveralTargets) : std::span<const SColumn>(kOneTarget);
     const KezAD::ADTexterNullGlobalDefault nullTexter;
     const KezAD::ADLesserNullGlobalDefault nullLesser;
-    for (const auto& [id, title, width] :
-         {std::tuple{kColAction, L"Action", 70u}, std::tuple{kColFrom, L"From", 130u}, std::tuple{kColTo, L"To", 130u},
-          std::tuple{kColSourceFolder, L"UUID of source folder", 230u},
-          std::tuple{kColTargetFolder, L"UUID of target folder", 230u}}) {
+    const ADTexter<unsigned long, ADTexterDataFileSizeInKBOrMBFromSizeInBytes> sizeTexter;
+    for (const SColumn& definition : table) {
         SVListCtrlColumn column;
-        column.m_iId = id;
-        column.m_strName = title;
-        column.m_uiWidth = width;
-        column.m_ValueText = SVListCtrlColumnADInfo(KezAD::GetPlainTexter(), nullTexter, L"N/A");
+        column.m_iId = definition.id;
+        column.m_strName = definition.title;
+        column.m_uiWidth = definition.width;
+        column.m_uiAlignment = definition.right ? SVListCtrlColumn::kAlignRight : SVListCtrlColumn::kAlignLeft;
+        const KezAD::ADTexterBase& texter =
+            definition.id == kColSize ? static_cast<const KezAD::ADTexterBase&>(sizeTexter) : KezAD::GetPlainTexter();
+        column.m_ValueText = SVListCtrlColumnADInfo(texter, nullTexter, L"N/A");
         column.m_ValueOrder = SVListCtrlColumnNullInfo(KezAD::GetPlainLesser(), nullLesser);
-        columns.emplace_back(id, column);
+        columns.emplace_back(definition.id, column);
     }
 }
 
@@ -203,8 +353,11 @@ bool CActionLogWorkerCopyEtcRowFiles::IsSameSource(const CActionLogWorkerBase* o
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The other worker is no copy worker", true);
         return false;
     }
-    return worker->GetSourceServerId() == GetSourceServerId() && worker->m_targetServerId == m_targetServerId &&
-           IsSameServer();
+    if (worker->GetSourceServerId() != GetSourceServerId())
+        return false;
+    if (worker->m_targetServerId == m_targetServerId)
+        return IsSameServer() || m_prepared.empty();
+    return IsServerCopy() && worker->IsServerCopy() && m_prepared.empty();
 }
 
 void CActionLogWorkerCopyEtcRowFiles::SetOperationFlags(std::uint32_t flags)
@@ -217,29 +370,72 @@ void CActionLogWorkerCopyEtcRowFiles::SetOperationFlags(std::uint32_t flags)
 int CActionLogWorkerCopyEtcRowFiles::PrepareAddToActionLogSpecialized(const std::vector<CRow*>& items)
 {
     CDlgActionLog* window = GetWindow();
-    if (!window || m_targetFolder == kNoTargetFolder) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The copy worker has no window or target folder", true);
+    const std::uint16_t sourceId = GetSourceServerId();
+    if (!window || sourceId == 0 || sourceId == kNoServer || m_targetFolder == kNoTargetFolder) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The copy worker has no window, server or target folder", true);
         return eNothingToAdd;
     }
+    // The dialog of an earlier preparation may still work on them.
+    if (!m_prepared.empty()) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"A preparation is still under way!", true);
+        return eNotPrepared;
+    }
     if (m_operationFlags & CDlgActionLog::eModeDuplicateWithReferences) {
-        // The entries are made at once.
         m_mode = eCopyEtcDuplicateAllReferences;
-        return eAdded;
-    }
-    if (!IsSameServer()) {
+    } else if (IsServerCopy()) {
         m_mode = eCopyEtcDuplicate;
+    } else {
+        bool containers = false;
+        for (const CRow* row : items)
+            if (const auto* file = dynamic_cast<const CRowFiles*>(row))
+                containers = containers || (file->HasColumn(CRowFiles::eColType) && IsContainer(file->GetType()));
+        CDlgCopyOrMove dialog(containers, window);
+        const auto answer = static_cast<std::uint32_t>(dialog.DoModal());
+        if (answer < eCopyEtcLink || answer > eCopyEtcDuplicate)
+            return eCancelled;
+        m_mode = answer;
+        SetPrepared(true);
         return eAdded;
     }
-    bool containers = false;
-    for (const CRow* row : items)
-        if (const auto* file = dynamic_cast<const CRowFiles*>(row))
-            containers = containers || (file->HasColumn(CRowFiles::eColType) && IsContainer(file->GetType()));
-    CDlgCopyOrMove dialog(containers, window);
-    const auto answer = static_cast<std::uint32_t>(dialog.DoModal());
-    if (answer < eCopyEtcLink || answer > eCopyEtcDuplicate)
-        return eCancelled;
-    m_mode = answer;
-    SetPrepared(true);
+    if (items.empty())
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"Nothing to prepare for the action log!", true);
+    IPreparationDialogs& dialogs = GetPreparationDialogs();
+    if (!dialogs.IsAvailable()) {
+        AfxMessageBox(kNotAvailable, MB_OK | MB_ICONINFORMATION);
+        return eNotPrepared;
+    }
+    const unsigned total = static_cast<unsigned>(std::min<std::size_t>(items.size(), UINT_MAX));
+    ShowProgress(L"Preparing items for adding to the Options window...", total);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (IsProgressUpdateDue(static_cast<unsigned>(std::min<std::size_t>(i + 1, UINT_MAX)), 100, 1))
+            SetProgressLine(L"Preparing item " + std::to_wstring(i + 1) + L" of " + std::to_wstring(items.size()));
+        CRowFiles* row = CreateEntryRow(items[i]);
+        if (!row) {
+            HideProgress();
+            DeletePrepared();
+            return eNotPrepared;
+        }
+        if (const bool* acceptAll = ValueOf<bool>(*items[i], kColAcceptAll))
+            row->AddColumn<bool>(kColAcceptAll, *acceptAll);
+        const auto* file = static_cast<const CRowFiles*>(items[i]);
+        if (file->GetFolderUUIDValue() && file->GetFolderUUIDValue()->Get())
+            row->AddFolderUUID(file->GetFolderUUID());
+        m_prepared.push_back(row);
+        if (IsProgressShown())
+            SetProgressPos(static_cast<int>(std::min<std::size_t>(i + 1, INT_MAX)));
+    }
+    HideProgress();
+    const UINT* message = &CDlgActionLog::m_stcuiMessageIdModelessPreparationFinished;
+    m_dialogSourceId = sourceId;
+    const std::uint16_t* source = &m_dialogSourceId;
+    const bool created =
+        m_targetServerId != 0
+            ? dialogs.CreatePrepareServerCopy(window, message, &m_prepared, source, &m_options, &m_targetFolder)
+            : dialogs.CreatePrepareMultiServerCopy(window, message, &m_prepared, source, &m_options);
+    if (!created) {
+        AfxMessageBox(kNotAvailable, MB_OK | MB_ICONINFORMATION);
+        return eNotPrepared;
+    }
     return eAdded;
 }
 
@@ -254,6 +450,11 @@ int CActionLogWorkerCopyEtcRowFiles::PrepareAddToActionLog(const std::vector<CRo
     if (m_mode < eCopyEtcLink || m_mode > eCopyEtcDuplicateAllReferences) {
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The copy worker has no mode", true);
         return eCancelled;
+    }
+    if (IsServerCopy() || m_mode == eCopyEtcDuplicateAllReferences) {
+        if (!items.empty() && m_mode != eCopyEtcDuplicateAllReferences)
+            KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The copy takes its prepared rows only", true);
+        return AddPreparedEntries();
     }
     CKezDbServer* server = CKezDbServers::Instance()->GetServer(serverId);
     if (!server) {
@@ -299,6 +500,134 @@ int CActionLogWorkerCopyEtcRowFiles::PrepareAddToActionLog(const std::vector<CRo
         entries.push_back(entry);
         if (IsProgressShown())
             SetProgressPos(static_cast<int>(i + 1));
+    }
+    HideProgress();
+    window->AddEntries(std::move(entries));
+    return eAdded;
+}
+
+int CActionLogWorkerCopyEtcRowFiles::AddPreparedEntries()
+{
+    CDlgActionLog* window = GetWindow();
+    const std::uint16_t serverId = GetSourceServerId();
+    CKezDbServers* servers = CKezDbServers::Instance();
+    CKezDbServer* server = servers->GetServer(serverId);
+    if (!server) {
+        AfxMessageBox(GetServerGoneText(serverId).c_str(), MB_OK | MB_ICONINFORMATION);
+        return eServerGone;
+    }
+    if (m_prepared.empty()) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The copy has no prepared rows", true);
+        return eNothingToAdd;
+    }
+    SetOperationFlags(GetCopyEtcOperationFlag(m_mode));
+    const bool deploy = IsServerCopy();
+    const bool severalTargets = deploy && m_targetServerId == 0;
+    std::wstring target;
+    if (!deploy) {
+        target = PathText(*server, m_targetFolder);
+    } else if (!severalTargets) {
+        CKezDbServer* targetServer = servers->GetServer(m_targetServerId);
+        if (!targetServer) {
+            AfxMessageBox(GetServerGoneText(m_targetServerId).c_str(), MB_OK | MB_ICONINFORMATION);
+            return eServerGone;
+        }
+        target = CKezDbServerBase::GetDisplayName(targetServer) + L":";
+        if (m_options.structureMode == CVDBConstants::eServerCopyToTargetFolderOnly ||
+            m_options.structureMode == CVDBConstants::eServerCopyRebuildStructureUnderTarget) {
+            target += PathText(*targetServer, m_targetFolder);
+            if (m_options.structureMode == CVDBConstants::eServerCopyRebuildStructureUnderTarget)
+                target += L" (Build original structure below!)";
+        } else {
+            target += L" (Build original structure!)";
+        }
+    } else {
+        // Every target server must still be there before any entry counts for one.
+        for (const CRowFiles* row : m_prepared) {
+            if (!row || IsContainer(row->GetType()))
+                continue;
+            const std::uint16_t id = ServerIdOf(*row, kColTargetServer);
+            if (id == 0)
+                KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"A prepared row names no target server", true);
+            if (!servers->GetServer(id)) {
+                AfxMessageBox(GetServerGoneText(id).c_str(), MB_OK | MB_ICONINFORMATION);
+                return eServerGone;
+            }
+        }
+    }
+    const auto sourceText = [server](const CUUID& folder) { return PathText(*server, folder); };
+    const std::size_t n = m_prepared.size();
+    ShowProgress(L"Preparing items for adding to the Action Log...", static_cast<unsigned>(n));
+    std::vector<CRow*> entries;
+    std::vector<CRowFiles*> prepared;
+    prepared.swap(m_prepared);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (IsProgressUpdateDue(static_cast<unsigned>(i + 1), 50, 1))
+            SetProgressLine(L"Preparing item " + std::to_wstring(i + 1) + L" of " + std::to_wstring(n));
+        CRowFiles* item = prepared[i];
+        prepared[i] = nullptr;
+        if (!item) {
+            for (CRow* made : entries)
+                delete made;
+            for (CRowFiles* rest : prepared)
+                delete rest;
+            HideProgress();
+            return eNotPrepared;
+        }
+        std::uint32_t mode = m_mode;
+        if (IsContainer(item->GetType())) {
+            // The analysis put the container's content in the list.
+            if (deploy) {
+                delete item;
+                continue;
+            }
+            mode = eCopyEtcMove;
+        }
+        CUUID source;
+        if (item->GetFolderUUIDValue() && item->GetFolderUUIDValue()->Get())
+            source = item->GetFolderUUID();
+        CRowFiles* entry = item;
+        if (!deploy) {
+            entry = CreateEntryRow(item);
+            if (entry && !source.IsNull())
+                entry->AddFolderUUID(source);
+            delete item;
+            if (!entry) {
+                for (CRow* made : entries)
+                    delete made;
+                for (CRowFiles* rest : prepared)
+                    delete rest;
+                HideProgress();
+                return eNotPrepared;
+            }
+        }
+        std::wstring entryTarget = target;
+        if (severalTargets) {
+            const std::uint16_t id = ServerIdOf(*entry, kColTargetServer);
+            AddTargetServerItem(id);
+            CKezDbServer* targetServer = servers->GetServer(id);
+            entryTarget = (targetServer ? CKezDbServerBase::GetDisplayName(targetServer) : std::wstring()) + L":" +
+                          L" (Build original structure!)";
+        }
+        m_values.Intern(entryTarget, source, sourceText);
+        entry->AddColumn<CTextWithUShort>(kColAction, CTextWithUShort(static_cast<std::uint16_t>(mode),
+                                                                      deploy ? L"Deploy" : GetCopyEtcActionText(mode)));
+        if (deploy) {
+            if (!severalTargets && !entry->HasColumn(kColTargetServer))
+                entry->AddColumn<unsigned char>(kColTargetServer, static_cast<unsigned char>(m_targetServerId));
+            entry->AddColumn<unsigned char>(kColCopyMode, static_cast<unsigned char>(m_options.structureMode));
+            entry->AddColumn<bool>(kColOverwrite, m_options.overwrite);
+            entry->AddColumn<bool>(kColOverwriteReferences, m_options.overwriteReferences);
+            entry->AddColumn<bool>(kColSourceOwner, m_options.useSourceOwner);
+            entry->AddColumn<bool>(kColOverwriteCreationDate, m_options.overwriteCreationDate);
+            entry->AddColumn<bool>(kColOverwriteModificationDate, m_options.overwriteModificationDate);
+        }
+        entry->AddColumn<CUUID>(kColTargetFolder, m_targetFolder);
+        entry->AddColumn<std::wstring>(kColTo, *m_values.GetTargetText());
+        entry->AddColumn<std::wstring>(kColFrom, *m_values.GetSourceText());
+        entries.push_back(entry);
+        if (IsProgressShown())
+            SetProgressPos(static_cast<int>(std::min<std::size_t>(i + 1, INT_MAX)));
     }
     HideProgress();
     window->AddEntries(std::move(entries));
@@ -379,11 +708,13 @@ bool CActionLogWorkerCopyEtcRowFiles::CanAcceptData(bool fromDrag, COleDataObjec
     if (fromDrag) {
         if (!CActionLogWorkerBaseRowFiles::CanAcceptData(true, data))
             return false;
-        if (!IsSameServer())
-            return true;
         CClipboardKezFiles header;
-        return data && ClipboardUtility::ReadKezObjectHeaderFromDataObject(*data, header, true) &&
-               CarriesFolder(header);
+        if (!data || !ClipboardUtility::ReadKezObjectHeaderFromDataObject(*data, header, true))
+            return false;
+        // Files of another server than the target always; the target's own only from a folder.
+        CKezDbServers* servers = CKezDbServers::GetInstance();
+        const std::uint16_t dragged = servers ? servers->GetServerIdByName(header.GetSourceText()) : 0;
+        return dragged != m_targetServerId || CarriesFolder(header);
     }
     COleDataObject clipboard;
     CClipboardKezFiles header;
@@ -453,9 +784,12 @@ void CActionLogWorkerCopyEtcRowFiles::AddItemsFromData(bool usePendingRows, COle
         IsOwnFilesObject(object))
         rows = object.GetRows();
     if (!rows.empty()) {
-        if (IsSameServer() && m_mode == eCopyEtcAsk)
-            KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The drop menu left the mode open", true);
-        SetPrepared(true);
+        // The drop menu chose the mode; a copy to another server is analysed all the same.
+        if (IsSameServer()) {
+            if (m_mode == eCopyEtcAsk)
+                KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The drop menu left the mode open", true);
+            SetPrepared(true);
+        }
         AddToActionLog(rows);
     }
     ClearPendingItems();
@@ -585,6 +919,28 @@ bool CActionLogWorkerCopyEtcRowFiles::ProcessItem(CDlgActionLog* window, CRow* i
     auto* row = dynamic_cast<CRowFiles*>(item);
     if (!row)
         return false;
+    if (IsServerCopy()) {
+        if (!CKezDbServers::Instance()->GetServer(GetSourceServerId())) {
+            ok = false;
+            window->SetInfo(L"Server not available anymore!!");
+            return false;
+        }
+        if (!row->HasColumn(kColAction) || !row->HasColumn(kColTargetFolder))
+            return false;
+        const std::uint32_t mode = row->GetColumn<CTextWithUShort>(kColAction).GetUShort();
+        if (mode != eCopyEtcDuplicate && mode != eCopyEtcDuplicateAllReferences)
+            return true;
+        const SItemOutcome outcome = DeployItem(window, *row);
+        if (!outcome.ok)
+            ok = false;
+        if (!outcome.info.empty())
+            window->SetInfo(outcome.info);
+        if (!outcome.errorCode.empty())
+            window->SetErrorCode(outcome.errorCode);
+        if (outcome.done)
+            window->PostToNotifyWindows(GetMessageIdCopyEtcDone(), 0, 0);
+        return true;
+    }
     CKezDbServerBase* session = GetWorkerSession();
     if (!session) {
         ok = false;
@@ -620,4 +976,268 @@ bool CActionLogWorkerCopyEtcRowFiles::ProcessItem(CDlgActionLog* window, CRow* i
     if (outcome.done)
         window->PostToNotifyWindows(GetMessageIdCopyEtcDone(), 0, 0);
     return true;
+}
+
+// ---- The copy to other servers ----
+
+SItemOutcome CActionLogWorkerCopyEtcRowFiles::DeployItem(CDlgActionLog* window, CRowFiles& row)
+{
+    SItemOutcome outcome;
+    // The null folder is the target server's root, where a copy to several servers, which
+    // rebuilds the original structure, starts.
+    const CUUID* targetFolder = ValueOf<CUUID>(row, kColTargetFolder);
+    if (!targetFolder)
+        return outcome;
+    std::uint16_t targetId = ServerIdOf(row, kColTargetServer);
+    if (targetId == 0)
+        targetId = m_targetServerId;
+    if (targetId == 0) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The entry names no target server", true);
+        outcome.ok = false;
+        return outcome;
+    }
+    CKezDbServers* servers = CKezDbServers::Instance();
+    const std::uint16_t sourceId = GetSourceServerId();
+    CKezDbServer* target = servers->GetServer(targetId);
+    CKezDbServer* source = servers->GetServer(sourceId);
+    if (!target || !source) {
+        outcome.ok = false;
+        outcome.info = source ? L"Target Server not available anymore!" : L"Server not available anymore!!";
+        return outcome;
+    }
+    m_objectsDone = 0;
+    m_objectsTotal = 0;
+    m_bytesCopied = 0;
+    if (const unsigned* objects = ValueOf<unsigned>(row, kColObjects))
+        m_objectsTotal = *objects;
+    window->SetProgress(CountText(0, m_objectsTotal));
+
+    const SCopyKey key{targetId, static_cast<std::uint32_t>(ServerIdOf(row, kColCopyMode)), *targetFolder};
+    const bool overwrite = FlagOf(row, kColOverwrite, false);
+    const bool overwriteReferences = FlagOf(row, kColOverwriteReferences, false);
+    const bool useSourceOwner = FlagOf(row, kColSourceOwner, false);
+    const bool overwriteCreationDate = FlagOf(row, kColOverwriteCreationDate, false);
+    const bool overwriteModificationDate = FlagOf(row, kColOverwriteModificationDate, false);
+
+    CKezDbServerBase* sourceSession = nullptr;
+    CKezDbServerBase* targetSession = nullptr;
+    if (!GetDeployDirectCopySessions(&sourceSession, &targetSession, source, target, sourceId, targetId, window)) {
+        outcome.ok = false;
+        return outcome;
+    }
+    if (!sourceSession || !targetSession) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The copy has no sessions", true);
+        outcome.ok = false;
+        return outcome;
+    }
+    const std::string name = row.HasColumn(CRowFiles::eColName) ? WideToUtf8(row.GetName().GetText()) : std::string();
+    std::string targetPath = targetFolder->IsNull() ? std::string() : targetSession->GetPathName(*targetFolder);
+    if (targetPath.empty() || targetPath.back() != '/')
+        targetPath += '/';
+    targetPath += name;
+    std::set<std::int32_t>* owners = useSourceOwner ? &m_owners[targetId] : nullptr;
+    std::map<std::int32_t, CVDBFile::SServerCopyUser>* users = useSourceOwner ? &m_users : nullptr;
+    std::map<CUUID, CUUID>& copied = m_copied[key];
+    CVDBConstants::SC_QZAddons& addons = m_addons[key];
+    const std::uint16_t type = row.HasColumn(CRowFiles::eColType) ? row.GetType() : CRowFiles::kTypeNone;
+    const std::uint64_t size =
+        IsContainer(type) || !row.HasColumn(CRowFiles::eColSizeAndType) ? 0 : row.GetSizeAndType().m_ui64Size;
+    CVDBFile::ServerCopyCallback acceptAll = nullptr;
+    if (FlagOf(row, kColAcceptAll, false))
+        acceptAll = [](const CVDBFile::SServerCopyInfo&, void*) { return true; };
+
+    CVDBFile copy(targetSession);
+    const CUUID result = copy.ServerCopy(
+        sourceSession, row.GetUUID(), targetPath, static_cast<CVDBConstants::EServerCopyMode>(key.copyMode), type, size,
+        CCRC64(0, 0), -1, -1, overwrite, overwriteReferences, useSourceOwner, true, true, true, &OnServerCopyProgress,
+        static_cast<CActionLogWorkerBase*>(this), &copied, false, owners, users, nullptr, nullptr, &addons, true,
+        CUUID(), nullptr, CUUID(), CUUID(), CUUID(), overwriteCreationDate, overwriteModificationDate, false, acceptAll,
+        nullptr);
+    if (result.IsNull()) {
+        outcome.ok = false;
+        outcome.info = L"Deploy Direct Copy NOT successful! (Reason: " + LastError(*targetSession) + L")";
+        outcome.errorCode = CKezDbServerBase::GetErrorCodeAsStringFromLastDBERROR(targetSession);
+        return outcome;
+    }
+    const CCRC64 sourceSum = CVDBFile(sourceSession).GetCheckSum(row.GetUUID());
+    if (sourceSum != CCRC64(1, 1) && CVDBFile(targetSession).GetCheckSum(result) != sourceSum) {
+        outcome.ok = false;
+        outcome.info = L"Deploy Direct Copy NOT successful! (Reason: Checksum differs)";
+        outcome.errorCode = L"Checksum mismatch";
+        return outcome;
+    }
+    RemoveTargetServerItem(targetId);
+    if (addons.status == 1) {
+        outcome.info = L"Deploy Direct Copy successful!";
+        outcome.done = true;
+        return outcome;
+    }
+    std::wstring reason = Utf8ToWide(addons.secondError.GetText());
+    if (reason.empty())
+        reason = L"Create/assign addon";
+    outcome.ok = false;
+    outcome.info = L"Deploy Direct Copy NOT successful! (Reason: " + reason + L")";
+    outcome.errorCode = L"Addon failed";
+    return outcome;
+}
+
+bool CActionLogWorkerCopyEtcRowFiles::GetDeployDirectCopySessions(CKezDbServerBase** sourceSession,
+                                                                  CKezDbServerBase** targetSession,
+                                                                  CKezDbServerBase* source, CKezDbServerBase* target,
+                                                                  std::uint16_t sourceId, std::uint16_t targetId,
+                                                                  CDlgActionLog* window)
+{
+    if (!sourceSession || !targetSession || *sourceSession || *targetSession || !source || !target || sourceId == 0 ||
+        targetId == 0) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The copy's sessions cannot be chosen", true);
+        return false;
+    }
+    *sourceSession = source;
+    *targetSession = target;
+    if (m_specialState == 0)
+        return true;
+    if (!m_handledTargets.contains(targetId)) {
+        const bool sourceSpecial = IsSpecial(*source);
+        if (sourceSpecial) {
+            m_specialState = 1;
+        } else if (m_specialState == 0xFF) {
+            // Servers before version 2 have no special sessions.
+            if (source->GetServerVersion().GetMajor() < 2) {
+                m_specialState = 0;
+                return true;
+            }
+            m_specialState = 1;
+        }
+        const bool targetSpecial = IsSpecial(*target);
+        if ((!targetSpecial && target->GetServerVersion().GetMajor() < 2) || (targetSpecial && sourceSpecial)) {
+            m_handledTargets.insert(targetId);
+            return true;
+        }
+        if (target->IsDeployPartner(source)) {
+            const std::wstring appName = GetApplicationName() + L" ddc";
+            if (!targetSpecial) {
+                std::uint32_t result = 0;
+                CKezDbServerBase* session =
+                    CVExecuteSessions::CreateNewSession(target, appName, true, &result, nullptr, true, false);
+                if (!session) {
+                    switch (result) {
+                    case CVExecuteSessions::eResultOutOfMemory:
+                        window->SetInfo(L"Out of memory: New special target session could not be created!");
+                        break;
+                    case CVExecuteSessions::eResultOpenFailed:
+                        window->SetInfo(L"Failed to connect to new special target session!");
+                        break;
+                    case CVExecuteSessions::eResultLoginFailed:
+                        window->SetInfo(L"Could not login to new special target session!");
+                        break;
+                    default:
+                        window->SetInfo(
+                            L"Unknown error: Connection to new special target session could not be established!");
+                        break;
+                    }
+                    return false;
+                }
+                m_specialSessions[targetId].reset(session);
+            }
+            if (!sourceSpecial) {
+                std::uint32_t result = 0;
+                CKezDbServerBase* session =
+                    CVExecuteSessions::CreateNewSession(source, appName, true, &result, nullptr, true, true);
+                if (!session) {
+                    switch (result) {
+                    case CVExecuteSessions::eResultOutOfMemory:
+                        window->SetInfo(L"Out of memory: New special source session could not be created!");
+                        break;
+                    case CVExecuteSessions::eResultOpenFailed:
+                        window->SetInfo(L"Failed to connect to new special source session!");
+                        break;
+                    case CVExecuteSessions::eResultLoginFailed:
+                        window->SetInfo(L"Could not login to new special source session!");
+                        break;
+                    default:
+                        window->SetInfo(
+                            L"Unknown error: Connection to new special source session could not be established!");
+                        break;
+                    }
+                    return false;
+                }
+                m_specialSessions[sourceId].reset(session);
+            }
+        }
+    }
+    m_handledTargets.insert(targetId);
+    if (auto found = m_specialSessions.find(sourceId); found != m_specialSessions.end())
+        *sourceSession = found->second.get();
+    if (auto found = m_specialSessions.find(targetId); found != m_specialSessions.end())
+        *targetSession = found->second.get();
+    return true;
+}
+
+bool CActionLogWorkerCopyEtcRowFiles::OnServerCopyProgress(const CVDBFile::SServerCopyInfo& object, void* data)
+{
+    auto* worker =
+        data ? dynamic_cast<CActionLogWorkerCopyEtcRowFiles*>(static_cast<CActionLogWorkerBase*>(data)) : nullptr;
+    CDlgActionLog* window = worker ? worker->GetWindow() : nullptr;
+    if (!window) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The copy's progress reaches no copy window", true);
+        return true;
+    }
+    worker->m_bytesCopied += object.size;
+    std::wstring typeName;
+    const unsigned short typeId = object.type == 255 ? 0 : object.type;
+    ADTexterDataTypeNameFromId(worker->GetSourceServerId()).GetText(typeName, typeId);
+    window->SetProgressInfo(Utf8ToWide(object.name) + L" (" + typeName + L");  " +
+                            KezUtilities::FormatByteSize(static_cast<std::int64_t>(worker->m_bytesCopied)));
+    ++worker->m_objectsDone;
+    window->SetProgress(CountText(worker->m_objectsDone, worker->m_objectsTotal));
+    return true;
+}
+
+void CActionLogWorkerCopyEtcRowFiles::ReleaseSpecialSessions()
+{
+    for (auto& [id, session] : m_specialSessions)
+        if (session)
+            session->Logout();
+    m_specialSessions.clear();
+    m_handledTargets.clear();
+    m_values.Clear();
+}
+
+void CActionLogWorkerCopyEtcRowFiles::AddTargetServerItem(std::uint16_t serverId)
+{
+    std::lock_guard lock(m_targetsLock);
+    ++m_entriesPerTarget[serverId];
+}
+
+void CActionLogWorkerCopyEtcRowFiles::RemoveTargetServerItem(std::uint16_t serverId)
+{
+    std::lock_guard lock(m_targetsLock);
+    auto found = m_entriesPerTarget.find(serverId);
+    if (found != m_entriesPerTarget.end() && --found->second == 0)
+        m_entriesPerTarget.erase(found);
+}
+
+bool CActionLogWorkerCopyEtcRowFiles::HasTargetServer(std::uint16_t serverId) const
+{
+    std::lock_guard lock(m_targetsLock);
+    return m_entriesPerTarget.contains(serverId);
+}
+
+bool CActionLogWorkerCopyEtcRowFiles::IsDeployDirectCopyRunning(std::uint16_t serverId)
+{
+    std::vector<CDlgActionLog*> windows;
+    CDlgActionLog::FindByWorkerType("CActionLogWorkerCopyEtcRowFiles", windows);
+    for (CDlgActionLog* window : windows) {
+        // A run disables the cancel button until its end.
+        if (window->GetCancelButton().IsWindowEnabled())
+            continue;
+        const auto* worker = dynamic_cast<const CActionLogWorkerCopyEtcRowFiles*>(window->GetWorker());
+        if (!worker || worker->IsSameServer())
+            continue;
+        // The single target server is written to as well.
+        if (worker->GetSourceServerId() == serverId || worker->m_targetServerId == serverId ||
+            worker->HasTargetServer(serverId))
+            return true;
+    }
+    return false;
 }

@@ -160,9 +160,6 @@ void CDlgActionLog::CRowForActionLog::SetText(std::int32_t columnId, const std::
 const UINT CDlgActionLog::m_stcuiMessageIdModelessPreparationFinished =
     ::RegisterWindowMessageW(L"CDlgActionLog::m_stcuiMessageIdModelessPreparationFinished");
 
-const UINT CDlgActionLog::m_stcuiMessageIdAddNextSlice =
-    ::RegisterWindowMessageW(L"CDlgActionLog::m_stcuiMessageIdAddNextSlice");
-
 UINT CDlgActionLog::GetMessageIdModelessPreparationFinished()
 {
     return m_stcuiMessageIdModelessPreparationFinished;
@@ -191,7 +188,6 @@ ON_NOTIFY(NM_RCLICK, IDC_LC_ENTRIES, &CDlgActionLog::OnListRightClick)
 ON_NOTIFY(NM_DBLCLK, IDC_LC_ENTRIES, &CDlgActionLog::OnListDoubleClick)
 ON_REGISTERED_MESSAGE(CDlgActionLog::m_stcuiMessageIdModelessPreparationFinished,
                       &CDlgActionLog::OnModelessPreparationFinishedMessage)
-ON_REGISTERED_MESSAGE(CDlgActionLog::m_stcuiMessageIdAddNextSlice, &CDlgActionLog::OnAddNextSliceMessage)
 END_MESSAGE_MAP()
 
 // ---- Life ----
@@ -669,18 +665,13 @@ void CDlgActionLog::AddNextSlice()
         }
     }
     if (IsAddingEntries()) {
-        PostMessage(m_stcuiMessageIdAddNextSlice, 0, 0);
+        // A timer rather than a posted message: the loop handles its other timers and paints
+        // between two slices instead of running every slice in one pass of posted messages.
+        SetTimer(kTimerNextSlice, 0);
         return;
     }
     m_pWorker->SetProgressPos(static_cast<int>(m_uiAddTotal));
     FinishAdding();
-}
-
-LRESULT CDlgActionLog::OnAddNextSliceMessage(WPARAM, LPARAM)
-{
-    if (IsAddingEntries() && m_pWorker)
-        AddNextSlice();
-    return 0;
 }
 
 void CDlgActionLog::FinishAdding()
@@ -792,6 +783,20 @@ void CDlgActionLog::SetErrorCode(const std::wstring& text)
     std::lock_guard lock(m_lcEntries.GetRowLock());
     if (CRowForActionLog* entry = m_pCurrentEntry.load())
         entry->SetText(eColErrorCode, text);
+}
+
+void CDlgActionLog::SetProgress(const std::wstring& text)
+{
+    std::lock_guard lock(m_lcEntries.GetRowLock());
+    if (CRowForActionLog* entry = m_pCurrentEntry.load())
+        entry->SetText(eColProgress, text);
+}
+
+void CDlgActionLog::SetProgressInfo(const std::wstring& text)
+{
+    std::lock_guard lock(m_lcEntries.GetRowLock());
+    if (CRowForActionLog* entry = m_pCurrentEntry.load())
+        entry->SetText(eColProgressInfo, text);
 }
 
 void CDlgActionLog::PostToNotifyWindows(UINT message, WPARAM wParam, LPARAM lParam)
@@ -1321,6 +1326,12 @@ void CDlgActionLog::UpdateElapsedTime()
 
 void CDlgActionLog::OnTimer(UINT_PTR nIDEvent)
 {
+    if (nIDEvent == kTimerNextSlice) {
+        KillTimer(kTimerNextSlice);
+        if (IsAddingEntries() && m_pWorker)
+            AddNextSlice();
+        return;
+    }
     if (IsRunning()) {
         if (nIDEvent == kTimerElapsed)
             UpdateElapsedTime();

@@ -61,6 +61,7 @@ public:
     static constexpr UINT_PTR kTimerAutoClose = 2;
     static constexpr UINT_PTR kTimerEndOfRun = 3;
     static constexpr UINT_PTR kTimerRunDisplay = 4;
+    static constexpr UINT_PTR kTimerNextSlice = 5;
     // AddEntries adds at most this many rows at once; the rest follow as that many per turn
     // of the event loop.
     static constexpr std::size_t kEntriesPerSlice = 5000;
@@ -161,6 +162,9 @@ public:
     // The current entry's Info or Error code text; nothing between entries. Any thread.
     void SetInfo(const std::wstring& text);
     void SetErrorCode(const std::wstring& text);
+    // The current entry's "Progress" and "Progress info" texts. Any thread.
+    void SetProgress(const std::wstring& text);
+    void SetProgressInfo(const std::wstring& text);
     void PostToNotifyWindows(UINT message, WPARAM wParam, LPARAM lParam);
     CRowForActionLog* GetEntryAt(std::size_t index) const;
     // The entry being processed; null between entries. Use it under the list's row lock.
@@ -185,6 +189,7 @@ public:
     void SetStartImmediately(bool start) { m_Params.m_bStartImmediately = start; }
     const std::wstring& GetLayoutKey() const { return m_strLayoutKey; }
     void SetActionMode(std::uint32_t mode) { m_uiActionMode = mode; }
+    // The operations of its entries (eModeLink ...); a preparation dialog tells its kind by it.
     std::uint32_t GetActionMode() const { return m_uiActionMode; }
     CVListCtrl& GetList() { return m_lcEntries; }
     CButton& GetActionButton() { return m_pbAction; }
@@ -224,7 +229,6 @@ protected:
     void OnListRightClick(NMHDR* pNMHDR, LRESULT* pResult);
     void OnListDoubleClick(NMHDR* pNMHDR, LRESULT* pResult);
     LRESULT OnModelessPreparationFinishedMessage(WPARAM wParam, LPARAM lParam);
-    LRESULT OnAddNextSliceMessage(WPARAM wParam, LPARAM lParam);
     void OnCancel() override;
     void OnOK() override;
     void PostNcDestroy() override;
@@ -247,8 +251,6 @@ private:
         std::optional<std::size_t> before;
     };
 
-    static const UINT m_stcuiMessageIdAddNextSlice;
-
     static DWORD Action(LPVOID window);
     bool ProcessEntries();
 
@@ -260,8 +262,8 @@ private:
     void SetStatusBarParts();
     void UpdateCountsText();
     void RemoveSelectedEntries();
-    // Adds up to kEntriesPerSlice pending rows; posts for the next slice while rows remain,
-    // otherwise runs the steps after adding.
+    // Adds up to kEntriesPerSlice pending rows; sets the timer of the next slice while rows
+    // remain, otherwise runs the steps after adding.
     void AddNextSlice();
     void FinishAdding();
     // Deletes the rows still waiting to be added and the refused duplicates.

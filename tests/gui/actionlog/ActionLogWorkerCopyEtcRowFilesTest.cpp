@@ -5,6 +5,7 @@
 #include "gui/actionlog/WorkerColumns.h"
 #include "gui/controls/TestKezDbManagerApp.h"
 #include "support/MessageBoxResponder.h"
+#include "support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ protected:
     kez::test::MessageBoxResponder m_boxes;
 };
 
-TEST_F(ActionLogWorkerCopyEtcRowFilesTest, OpensNothingWithoutTheServerOrAcrossServers)
+TEST_F(ActionLogWorkerCopyEtcRowFilesTest, OpensNothingWithoutTheServerOrTheAnalysisDialog)
 {
     CRowFiles row(7, CUUID(42), L"scene.scn", 48, 100, false);
     const CUUID target(43);
@@ -42,9 +43,10 @@ TEST_F(ActionLogWorkerCopyEtcRowFilesTest, OpensNothingWithoutTheServerOrAcrossS
     };
     const Case cases[] = {
         {"link", 7, eCopyEtcLink, 9, L"Sorry,\nthe server with server handle '7' is not available anymore!"},
-        {"duplicate with references", 7, eCopyEtcDuplicateAllReferences, 9,
-         L"Sorry,\nthe server with server handle '7' is not available anymore!"},
-        {"another server", 8, eCopyEtcDuplicate, 0, L""},
+        // Both analyse their objects first, in a dialog this build lacks.
+        {"duplicate with references", 7, eCopyEtcDuplicateAllReferences, 4,
+         CActionLogWorkerCopyEtcRowFiles::kNotAvailable},
+        {"another server", 8, eCopyEtcDuplicate, 4, CActionLogWorkerCopyEtcRowFiles::kNotAvailable},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -55,7 +57,8 @@ TEST_F(ActionLogWorkerCopyEtcRowFilesTest, OpensNothingWithoutTheServerOrAcrossS
                   nullptr);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(m_boxes.Last().text, c.box);
-        EXPECT_EQ(OpenWindows(), 0u);
+        // A window whose preparation ended goes when the window hears of it.
+        EXPECT_TRUE(kez::ui::test::RunLoopUntil([&] { return OpenWindows() == 0u; }));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "base/platform/win/Messages.h"
 #include "gui/actionlog/ActionLogWorkerCopyEtcRowFiles.h"
 #include "gui/actionlog/ActionLogWorkerDeleteRowFiles.h"
+#include "gui/actionlog/ServerCopyDialogsFake.h"
 #include "gui/actionlog/ServerWorkerFixture.h"
 #include "gui/controls/ClipboardObjects.h"
 #include "gui/controls/KezDragDrop.h"
@@ -28,12 +29,23 @@ protected:
     void SetUp() override
     {
         ServerWorkerFixture::SetUp();
+        // The analysis of a duplicate with references keeps the rows as they are.
+        previousDialogs = SetPreparationDialogs(&dialogs);
         workerTypes = {"CActionLogWorkerCopyEtcRowFiles", "CActionLogWorkerDeleteRowFiles"};
         a = AddContainer(folder, "a", 1);
         b = AddContainer(folder, "b", 1);
         scene = AddFile("s.scn");
         ASSERT_TRUE(connection->WriteFolderLinkEx(scene, a, "s.scn")) << connection->GetLastErrorStr();
     }
+
+    void TearDown() override
+    {
+        ServerWorkerFixture::TearDown();
+        SetPreparationDialogs(previousDialogs);
+    }
+
+    CServerCopyDialogsFake dialogs;
+    IPreparationDialogs* previousDialogs = nullptr;
 
     std::unique_ptr<CRowFiles> ListedRow(const CUUID& uuid, const std::wstring& name, const CUUID& in)
     {
@@ -171,7 +183,7 @@ TEST_F(CopyEtcAndDeleteWorkersTest, EntriesWithoutSourceFolderTakeTheFoldersThat
         CDlgActionLog* window = CActionLogWorkerCopyEtcRowFiles::OpenActionLog(serverId, {row.get()}, serverId, b,
                                                                                c.mode, nullptr, false, nullptr);
         ASSERT_NE(window, nullptr);
-        ASSERT_EQ(window->GetEntryCount(), 1u);
+        ASSERT_TRUE(RunLoopUntil([&] { return window->GetEntryCount() == 1u; }));
         auto* worker = dynamic_cast<CActionLogWorkerCopyEtcRowFiles*>(window->GetWorker());
         auto* entry = dynamic_cast<CRowFiles*>(window->GetEntryAt(0)->GetItem());
         ASSERT_TRUE(worker && entry);
@@ -224,7 +236,7 @@ TEST_F(CopyEtcAndDeleteWorkersTest, EntriesShowActionFromAndTo)
         CDlgActionLog* window = CActionLogWorkerCopyEtcRowFiles::OpenActionLog(serverId, {c.row}, serverId, b, c.mode,
                                                                                nullptr, false, nullptr);
         ASSERT_NE(window, nullptr);
-        ASSERT_EQ(window->GetEntryCount(), 1u);
+        ASSERT_TRUE(RunLoopUntil([&] { return window->GetEntryCount() == 1u; }));
         using W = CActionLogWorkerCopyEtcRowFiles;
         EXPECT_EQ(CellText(*window, 0, W::kColAction), c.action);
         EXPECT_EQ(CellText(*window, 0, W::kColFrom), c.from);
