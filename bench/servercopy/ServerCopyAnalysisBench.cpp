@@ -18,6 +18,7 @@
 
 #include "support/BenchConsole.h"
 #include "support/BenchConsoleServer.h"
+#include "support/BenchGuiMeters.h"
 #include "support/BenchHome.h"
 #include "support/BenchMedian.h"
 #include "support/BenchOptions.h"
@@ -74,6 +75,7 @@ constexpr std::uint16_t kTypeProject = 2;
 using CAnalysis = kez::preparation::CServerCopyAnalysis;
 
 constexpr double kTargetRatio = 1.5;
+constexpr double kTargetStall = 0.100;
 constexpr double kTimeout = 600;
 
 std::size_t g_objects = 100000;
@@ -394,6 +396,8 @@ struct SAnalysis
     std::uint64_t referenced = 0;
     std::size_t warnings = 0;
     std::size_t treeItems = 0;
+    // The longest gap of the GUI thread while the dialog analysed and showed.
+    double stall = 0;
 };
 
 std::wstring TextOf(CWnd& window)
@@ -412,6 +416,8 @@ bool RunDialog(std::uint16_t sourceId, std::uint16_t targetId, const CUUID& proj
     SServerCopyOptions options;
     options.targetServerId = targetId;
     const CUUID targetFolder;
+    kez::bench::CStallWatch stalls;
+    stalls.Start();
     const auto start = Clock::now();
     auto* dialog =
         new CDlgPrepareServerCopy(&parent, &CParent::kFinished, &prepared, &sourceId, &options, &targetFolder);
@@ -425,6 +431,8 @@ bool RunDialog(std::uint16_t sourceId, std::uint16_t targetId, const CUUID& proj
                    },
                    kTimeout, 5);
     out.seconds = Since(start);
+    out.stall = stalls.Split();
+    stalls.Stop();
     if (ok) {
         const CAnalysis* analysis = dialog->GetAnalysis();
         out.mains = analysis->GetMainCount();
@@ -498,6 +506,7 @@ double RunWithoutDisplay(std::uint16_t sourceId, std::uint16_t targetId, const C
 struct SFigures
 {
     std::vector<double> loop, analysis, alone;
+    double stall = 0;
     SAnalysis last;
     std::size_t rows = 0, references = 0, targets = 0;
 };
@@ -537,6 +546,7 @@ bool MeasureRuns(kez::bench::CBenchConsoleServer& source, kez::bench::CBenchCons
         }
         f.loop.push_back(seconds);
         f.analysis.push_back(analysis.seconds);
+        f.stall = std::max(f.stall, analysis.stall);
         f.last = analysis;
         f.rows = loop.rows.size();
         f.references = loop.references.size();
@@ -566,6 +576,10 @@ void ReportFigures(const SFigures& f)
     const double alone = Median(f.alone);
     std::printf("  %-52s %10.1f ms  (%.2fx the loop)\n", "the analysis alone, without a display", alone * 1e3,
                 loop > 0 ? alone / loop : 0);
+    const bool smooth = f.stall <= kTargetStall;
+    g_missed = g_missed || !smooth;
+    std::printf("  %-52s %10.1f ms  (target <= %.1f ms)  %s\n", "longest GUI stall of all runs", f.stall * 1e3,
+                kTargetStall * 1e3, smooth ? "met" : "MISSED");
     std::printf("  %-52s %10zu\n", "tree items shown", f.last.treeItems);
     std::printf("  %-52s %10zu\n", "warning rows shown", f.last.warnings);
 }

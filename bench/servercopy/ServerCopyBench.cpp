@@ -8,7 +8,7 @@
 // worker's and the window's own work.
 // The window is timed from its action button to the end of its run.
 //
-// The same again for the first 5,000 of the files (--served-files=N or
+// The same again for the same number of files (--served-files=N or
 // KEZ_BENCH_SERVERCOPY_SERVED_FILES) with every server reached through `qzserver serve` of the
 // same naming root (over TLS on loopback) instead of embedded.
 //
@@ -17,6 +17,7 @@
 // during the run (target 100 ms).
 
 #include "gui/shell/FakeMainFrame.h"
+#include "support/BenchGuiMeters.h"
 #include "support/BenchHome.h"
 #include "support/BenchOptions.h"
 #include "support/BenchService.h"
@@ -74,7 +75,7 @@ constexpr std::uint32_t kRequest = 0x1B;
 std::size_t g_files = 10000;
 // The served pass copies the first of them: its calls cross the loopback, so all of them would
 // take the bench past its few minutes.
-std::size_t g_servedFiles = 5000;
+std::size_t g_servedFiles = 10000;
 std::filesystem::path g_home;
 
 double Since(Clock::time_point start)
@@ -86,41 +87,6 @@ std::string SourceName()
 {
     return "CopyFrom" + std::to_string(g_files);
 }
-
-// The longest gap between two ticks of a 5 ms timer of the GUI thread.
-class CStallWatch
-{
-public:
-    CStallWatch()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
-    }
-    void Start()
-    {
-        m_clock.start();
-        m_last = 0;
-        m_timer.start();
-    }
-    void Stop()
-    {
-        Tick();
-        m_timer.stop();
-    }
-    double Longest() const { return static_cast<double>(m_longest) / 1e9; }
-
-private:
-    void Tick()
-    {
-        const qint64 now = m_clock.nsecsElapsed();
-        m_longest = std::max(m_longest, now - m_last);
-        m_last = now;
-    }
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
 
 bool WaitFor(const std::function<bool()>& done, double seconds)
 {
@@ -309,18 +275,18 @@ bool Measure(CKezDbManagerShellApp& app, const kez::test::FakeMainFrame::Record&
         rows.push_back(&row);
     CPlayedAnalysis analysis;
     kez::actionlog::IPreparationDialogs* previous = kez::actionlog::SetPreparationDialogs(&analysis);
-    CStallWatch stalls;
+    kez::bench::CStallWatch stalls;
     stalls.Start();
     CDlgActionLog* window = CActionLogWorkerCopyEtcRowFiles::OpenActionLog(
         ids[0], rows, ids[1], windowFolder, kez::actionlog::eCopyEtcDuplicate, nullptr, false, nullptr);
     ok = window != nullptr &&
          WaitFor([&] { return window->GetEntryCount() == files.size() && !window->IsAddingEntries(); }, 600);
+    f.addStall = stalls.Split();
     stalls.Stop();
-    f.addStall = stalls.Longest();
     if (ok) {
         f.entries = window->GetEntryCount();
         WaitFor([] { return false; }, 0.05);
-        CStallWatch runStalls;
+        kez::bench::CStallWatch runStalls;
         runStalls.Start();
         const auto run = Clock::now();
         window->OnAction();
@@ -331,8 +297,8 @@ bool Measure(CKezDbManagerShellApp& app, const kez::test::FakeMainFrame::Record&
             },
             900);
         f.window = Since(run);
+        f.runStall = runStalls.Split();
         runStalls.Stop();
-        f.runStall = runStalls.Longest();
         f.failed = window->GetFailedTotal();
         if (f.failed != 0)
             std::fprintf(stderr, "first failure: %ls\n",
