@@ -1115,54 +1115,36 @@ bool CActionLogWorkerCopyEtcRowFiles::GetDeployDirectCopySessions(CKezDbServerBa
         }
         if (target->IsDeployPartner(source)) {
             const std::wstring appName = GetApplicationName() + L" ddc";
-            if (!targetSpecial) {
+            // A special session of high priority on one side; false after its failure text.
+            const auto openSpecial = [&](CKezDbServerBase* server, std::uint16_t id, bool last, const wchar_t* side) {
                 std::uint32_t result = 0;
                 CKezDbServerBase* session =
-                    CVExecuteSessions::CreateNewSession(target, appName, true, &result, nullptr, true, false);
-                if (!session) {
-                    switch (result) {
-                    case CVExecuteSessions::eResultOutOfMemory:
-                        window->SetInfo(L"Out of memory: New special target session could not be created!");
-                        break;
-                    case CVExecuteSessions::eResultOpenFailed:
-                        window->SetInfo(L"Failed to connect to new special target session!");
-                        break;
-                    case CVExecuteSessions::eResultLoginFailed:
-                        window->SetInfo(L"Could not login to new special target session!");
-                        break;
-                    default:
-                        window->SetInfo(
-                            L"Unknown error: Connection to new special target session could not be established!");
-                        break;
-                    }
-                    return false;
+                    CVExecuteSessions::CreateNewSession(server, appName, true, &result, nullptr, true, last);
+                if (session) {
+                    m_specialSessions[id].reset(session);
+                    return true;
                 }
-                m_specialSessions[targetId].reset(session);
-            }
-            if (!sourceSpecial) {
-                std::uint32_t result = 0;
-                CKezDbServerBase* session =
-                    CVExecuteSessions::CreateNewSession(source, appName, true, &result, nullptr, true, true);
-                if (!session) {
-                    switch (result) {
-                    case CVExecuteSessions::eResultOutOfMemory:
-                        window->SetInfo(L"Out of memory: New special source session could not be created!");
-                        break;
-                    case CVExecuteSessions::eResultOpenFailed:
-                        window->SetInfo(L"Failed to connect to new special source session!");
-                        break;
-                    case CVExecuteSessions::eResultLoginFailed:
-                        window->SetInfo(L"Could not login to new special source session!");
-                        break;
-                    default:
-                        window->SetInfo(
-                            L"Unknown error: Connection to new special source session could not be established!");
-                        break;
-                    }
-                    return false;
+                const std::wstring special = std::wstring(L"special ") + side + L" session";
+                switch (result) {
+                case CVExecuteSessions::eResultOutOfMemory:
+                    window->SetInfo(L"Out of memory: New " + special + L" could not be created!");
+                    break;
+                case CVExecuteSessions::eResultOpenFailed:
+                    window->SetInfo(L"Failed to connect to new " + special + L"!");
+                    break;
+                case CVExecuteSessions::eResultLoginFailed:
+                    window->SetInfo(L"Could not login to new " + special + L"!");
+                    break;
+                default:
+                    window->SetInfo(L"Unknown error: Connection to new " + special + L" could not be established!");
+                    break;
                 }
-                m_specialSessions[sourceId].reset(session);
-            }
+                return false;
+            };
+            if (!targetSpecial && !openSpecial(target, targetId, false, L"target"))
+                return false;
+            if (!sourceSpecial && !openSpecial(source, sourceId, true, L"source"))
+                return false;
         }
     }
     m_handledTargets.insert(targetId);
