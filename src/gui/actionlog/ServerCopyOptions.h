@@ -1,5 +1,6 @@
 #pragma once
 
+#include <compare>
 #include <cstdint>
 
 // The options of a copy to other servers, in the order the entries refer to them: filled from
