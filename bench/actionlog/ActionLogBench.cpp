@@ -155,7 +155,8 @@ bool RunWindow(std::uint16_t serverId, bool checkOut, const std::vector<CRow*>& 
     CDlgActionLog* window =
         checkOut ? CActionLogWorkerCheckOutRowFiles::OpenActionLog(serverId, rows, nullptr, false, nullptr)
                  : CActionLogWorkerCheckInRowFiles::OpenActionLog(serverId, rows, nullptr, false, nullptr);
-    if (!window)
+    // The window adds large lists in slices on later turns of the loop.
+    if (!window || !WaitFor([&] { return !window->IsAddingEntries(); }, 600))
         return false;
     const std::size_t entries = window->GetEntryCount();
     f.entries = entries;
@@ -279,7 +280,8 @@ bool MeasureDelete(CKezDbManagerShellApp& app, CVExploreView& view, CKezDbServer
         list.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
         window = CActionLogWorkerDeleteRowFiles::OpenActionLogForSelection(serverId, &list, -1, nullptr, false, nullptr,
                                                                            kez::actionlog::eDeleteFolderLinks);
-        ok = window != nullptr && window->GetEntryCount() == g_files;
+        ok = window != nullptr && WaitFor([&] { return !window->IsAddingEntries(); }, 600) &&
+             window->GetEntryCount() == g_files;
     }
     if (ok) {
         f.entries = window->GetEntryCount();
