@@ -121,7 +121,8 @@ class HeldWriteLock
 public:
     explicit HeldWriteLock(const std::filesystem::path& file)
     {
-        if (sqlite3_open(file.c_str(), &m_db) == SQLITE_OK)
+        // The server's own writes (a session that just ended, say) may hold it for a moment.
+        if (sqlite3_open(file.c_str(), &m_db) == SQLITE_OK && sqlite3_busy_timeout(m_db, 5000) == SQLITE_OK)
             m_held = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     ~HeldWriteLock()
