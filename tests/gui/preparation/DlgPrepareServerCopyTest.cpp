@@ -66,6 +66,8 @@ protected:
             return nullptr;
         }
         open = dialog;
+        // The dialog deletes itself when its window goes: the handle tells, not the object.
+        openWindow = dialog->GetSafeHwnd();
         toRecorder = parentWindow == nullptr;
         finishedBefore = parent.finished.size();
         return dialog;
@@ -81,11 +83,13 @@ protected:
     {
         const bool closed = kez::ui::test::RunLoopUntil(
             [&] { return !IsOpen() && (!toRecorder || parent.finished.size() > finishedBefore); }, 15000);
-        if (closed)
+        if (closed) {
             open = nullptr;
+            openWindow = nullptr;
+        }
         return closed;
     }
-    bool IsOpen() const { return open && ::IsWindow(openWindow ? openWindow : (openWindow = open->GetSafeHwnd())); }
+    bool IsOpen() const { return open && ::IsWindow(openWindow); }
     // Until the analysis has ended and shown its result.
     static bool WaitAnalysis(CDlgPrepareServerCopy& dialog)
     {
@@ -137,7 +141,7 @@ protected:
     SServerCopyOptions options;
     CUUID targetFolder;
     CDlgPrepareServerCopy* open = nullptr;
-    mutable HWND openWindow = nullptr;
+    HWND openWindow = nullptr;
     bool toRecorder = true;
     std::size_t finishedBefore = 0;
 };
@@ -330,7 +334,6 @@ TEST_F(DlgPrepareServerCopyTest, StoppingTheRunningAnalysisClosesAfterTheThreadE
         }
         ASSERT_TRUE(WaitClosed());
         EXPECT_EQ(parent.finished, c.finished);
-        openWindow = nullptr;
     }
 }
 
