@@ -561,19 +561,22 @@ int CActionLogWorkerCopyEtcRowFiles::AddPreparedEntries()
     std::vector<CRow*> entries;
     std::vector<CRowFiles*> prepared;
     prepared.swap(m_prepared);
+    // A row that cannot be made: nothing is added, every row is freed.
+    const auto notPrepared = [&] {
+        for (CRow* made : entries)
+            delete made;
+        for (CRowFiles* rest : prepared)
+            delete rest;
+        HideProgress();
+        return eNotPrepared;
+    };
     for (std::size_t i = 0; i < n; ++i) {
         if (IsProgressUpdateDue(static_cast<unsigned>(i + 1), 50, 1))
             SetProgressLine(L"Preparing item " + std::to_wstring(i + 1) + L" of " + std::to_wstring(n));
         CRowFiles* item = prepared[i];
         prepared[i] = nullptr;
-        if (!item) {
-            for (CRow* made : entries)
-                delete made;
-            for (CRowFiles* rest : prepared)
-                delete rest;
-            HideProgress();
-            return eNotPrepared;
-        }
+        if (!item)
+            return notPrepared();
         std::uint32_t mode = m_mode;
         if (IsContainer(item->GetType())) {
             // The analysis put the container's content in the list.
@@ -592,14 +595,8 @@ int CActionLogWorkerCopyEtcRowFiles::AddPreparedEntries()
             if (entry && !source.IsNull())
                 entry->AddFolderUUID(source);
             delete item;
-            if (!entry) {
-                for (CRow* made : entries)
-                    delete made;
-                for (CRowFiles* rest : prepared)
-                    delete rest;
-                HideProgress();
-                return eNotPrepared;
-            }
+            if (!entry)
+                return notPrepared();
         }
         std::wstring entryTarget = target;
         if (severalTargets) {
