@@ -14,6 +14,7 @@
 #include <vector>
 
 class CAccessRightsTable;
+class CActionLogWorkerImportExternalFiles;
 class CRowFiles;
 class CWnd;
 class CUUID;
@@ -68,6 +69,21 @@ public:
     // Appends everything below the first prepared row, each container after its contents.
     virtual bool CreatePrepareRecursive(CWnd* parent, const UINT* finishedMessage, std::vector<CRowFiles*>* prepared,
                                         const std::uint16_t* serverId)
+    {
+        return false;
+    }
+    // "Compress images": keeps only the image rows of *prepared, each with the chosen mode
+    // (column 4711) and its folder-link decrement counter (4712), after appending the images
+    // found in the selected folders, projects, scenes and geometries.
+    virtual bool CreateImageCompress(CWnd* parent, const UINT* finishedMessage, const std::wstring& singleItemName,
+                                     std::vector<CRowFiles*>* prepared, bool suppressRecursion)
+    {
+        return false;
+    }
+    // "Import images": finds the importable files among the worker's items in preparation
+    // (CreatePreparedItem for each) and, on Import, sets the worker's options.
+    virtual bool CreateImportExternalFiles(CWnd* parent, const UINT* finishedMessage,
+                                           CActionLogWorkerImportExternalFiles* worker, const std::uint16_t& serverId)
     {
         return false;
     }

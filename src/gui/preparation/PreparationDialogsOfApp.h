@@ -30,6 +30,10 @@ public:
                                       const std::uint16_t* sourceServerId, SServerCopyOptions* options) override;
     bool CreatePrepareRecursive(CWnd* parent, const UINT* finishedMessage, std::vector<CRowFiles*>* prepared,
                                 const std::uint16_t* serverId) override;
+    bool CreateImageCompress(CWnd* parent, const UINT* finishedMessage, const std::wstring& singleItemName,
+                             std::vector<CRowFiles*>* prepared, bool suppressRecursion) override;
+    bool CreateImportExternalFiles(CWnd* parent, const UINT* finishedMessage,
+                                   CActionLogWorkerImportExternalFiles* worker, const std::uint16_t& serverId) override;
 };
 
 // Makes a dialog that deletes itself once its window is gone; false when it could not be

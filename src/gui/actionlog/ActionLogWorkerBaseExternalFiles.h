@@ -1,0 +1,41 @@
+#pragma once
+
+// A one-server worker whose items are files on the local disk: file lists dropped on or
+// pasted into its window (CF_HDROP) become entries that bring those files to the server. The
+// entries' files live in per-folder file trees the worker keeps as long as it lives, since
+// the entries point into them. Paths use the system's separator '/'.
+
+#include "base/abstractdata/FileManager.h"
+#include "gui/actionlog/ActionLogWorkerBaseForOneSourceServer.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CRowExternalFileManaged;
+
+class CActionLogWorkerBaseExternalFiles : public CActionLogWorkerBaseForOneSourceServer
+{
+public:
+    CActionLogWorkerBaseExternalFiles(std::wstring workerName, std::wstring logSubFolder, std::wstring fileNamePart,
+                                      std::uint16_t serverId);
+    CActionLogWorkerBaseExternalFiles(const CActionLogWorkerBaseExternalFiles& other);
+    ~CActionLogWorkerBaseExternalFiles() override;
+
+    // The entry for the file at fullPath (size in bytes when given), appended to the prepared
+    // entries; null for a path without a folder or when no tree can be made.
+    virtual CRowExternalFileManaged* CreatePreparedItem(const std::wstring& fullPath, const std::uint64_t* size);
+
+    // The entries made since the last hand-over, owned by the worker until then.
+    const std::vector<CRowExternalFileManaged*>& GetPreparedEntries() const { return m_vecPreparedEntries; }
+    // The folder the preparation works in ("" when none); emptied after every hand-over.
+    void SetBaseDirectory(const std::wstring& directory) { m_strRoot = directory; }
+    const std::wstring& GetBaseDirectory() const { return m_strRoot; }
+
+protected:
+    std::vector<CRowExternalFileManaged*> m_vecPreparedEntries;
+    std::map<std::wstring, std::shared_ptr<CFileManager>> m_mapFileTrees;
+    std::wstring m_strRoot;
+};
