@@ -138,6 +138,16 @@ BOOL CDlgPreparationBase::OnInitDialog()
     } else if (AreAllRowsFoldersOrProjects(*m_pPrepared)) {
         m_bAllContainers = true;
     }
+    InitAreaAndOptions();
+    m_chkAutoContinue.ShowWindow(SW_HIDE);
+    m_chkAutoContinue.SetCheck(BST_CHECKED);
+    RegisterReceivers();
+    ShowWindow(SW_SHOW);
+    return TRUE;
+}
+
+void CDlgPreparationBase::InitAreaAndOptions()
+{
     AdaptWindowHeight(-CalculateWindowHeightDifference(m_bNoContainers));
     if (!m_bAllContainers) {
         for (const CRowFiles* row : *m_pPrepared) {
@@ -151,17 +161,18 @@ BOOL CDlgPreparationBase::OnInitDialog()
             }
         }
     }
-    m_chkAutoContinue.ShowWindow(SW_HIDE);
-    m_chkAutoContinue.SetCheck(BST_CHECKED);
-    if (hasExclusive) {
+    if (GetLayout().exclusive.id != 0) {
         if (m_bAllContainers || m_bSingleLink || m_bSuppress)
             m_chkExclusive.EnableWindow(FALSE);
         else
             m_chkExclusive.SetCheck(BST_CHECKED);
     }
-    RegisterReceivers();
-    ShowWindow(SW_SHOW);
-    return TRUE;
+}
+
+bool CDlgPreparationBase::IsWalkChosen() const
+{
+    // Counts as on with its box disabled by the start.
+    return GetLayout().walk.id != 0 && m_chkWalk.IsWindowVisible() && m_chkWalk.GetCheck() == BST_CHECKED;
 }
 
 bool CDlgPreparationBase::IsWalkOn() const
@@ -275,8 +286,7 @@ void CDlgPreparationBase::OnClickedPbSetOrContinue()
     WriteChosenValue();
     const bool exclusive =
         hasExclusive && !m_bSuppress && m_chkExclusive.IsWindowVisible() && m_chkExclusive.GetCheck() == BST_CHECKED;
-    // The walk option counts as on with its box disabled now.
-    const bool walk = GetLayout().walk.id != 0 && m_chkWalk.IsWindowVisible() && m_chkWalk.GetCheck() == BST_CHECKED;
+    const bool walk = IsWalkChosen();
     RunFirstPass(exclusive);
     if (!walk) {
         Finish(true);
@@ -544,6 +554,8 @@ void CDlgPreparationBase::OnClose()
 
 void CDlgPreparationBase::Finish(bool goOn)
 {
+    if (goOn)
+        PrepareHandOver();
     m_mapRegistered.clear();
     if (m_pParent && m_pParent->GetSafeHwnd() && m_uiFinishedMessage != 0)
         ::PostMessageW(m_pParent->GetSafeHwnd(), m_uiFinishedMessage, goOn ? 1 : 0, 0);

@@ -105,7 +105,8 @@ public:
     // Pixels the progress area takes: with noContainers from the top of the walk option to
     // the bottom of the progress group, otherwise the progress group's height.
     int CalculateWindowHeightDifference(bool noContainers);
-    void AdaptWindowHeight(int difference);
+    // Resizes by difference, moving the buttons; a positive difference shows the progress area.
+    virtual void AdaptWindowHeight(int difference);
 
     // ---- Handlers ----
     void OnClickedCbApplyToSubfoldersAndObjects();
@@ -169,6 +170,13 @@ protected:
     virtual void UnregisterReceivers() {}
     // The first pass's registration of selected row; false ends the pass.
     virtual bool RegisterSelectedRow(CRowFiles* row, bool exclusive) { return AddRegisteredRow(row, exclusive); }
+    // After the container flags are known: the height, the single-link flag and the
+    // exclusive-objects option's state (the progress area hidden until the walk option is on).
+    virtual void InitAreaAndOptions();
+    // Whether "Set..." walks after the first pass: the walk option visible and checked.
+    virtual bool IsWalkChosen() const;
+    // Called before a finish with go on, while the rows are still registered.
+    virtual void PrepareHandOver() {}
 
     // Empties the registered rows, posts the finished message (1 go on, 0 cancelled) and
     // destroys the window.
@@ -176,6 +184,8 @@ protected:
 
     const std::wstring& GetSingleItemName() const { return m_strSingleItemName; }
     CWnd* GetParentWindow() const { return m_pParent; }
+    void MoveControlBy(CWnd& control, int dy);
+    RECT ControlRect(CWnd& control) const;
 
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -195,8 +205,6 @@ private:
     void CreateCommonControls();
     void RunFirstPass(bool exclusive);
     void EnableClose(bool enable) { m_bCloseEnabled = enable; }
-    void MoveControlBy(CWnd& control, int dy);
-    RECT ControlRect(CWnd& control) const;
 
     std::wstring m_strSingleItemName;
     std::vector<CRowFiles*>* m_pPrepared;

@@ -151,16 +151,15 @@ DWORD CVThreadDlgPreparationBase::DoProcessing()
         YieldToOthers();
         // The walk appends; only the selected rows are visited here.
         const CRowFiles* row = (*prepared)[i];
-        if (row && CDlgPreparationBase::IsFolderOrProject(row->GetType())) {
-            SEnumTreeContext context;
-            context.pThread = this;
-            context.pSession = session;
-            context.uuid = row->GetUUID();
-            context.name = row->GetName().GetText();
-            if (!Walk(context)) {
-                PostResult(CDlgPreparationBase::kResultFailed);
-                return CDlgPreparationBase::kResultFailed;
-            }
+        bool walked = true;
+        try {
+            walked = !row || WalkSelectedRow(*row, session);
+        } catch (const std::bad_alloc&) {
+            walked = false;
+        }
+        if (!walked) {
+            PostResult(CDlgPreparationBase::kResultFailed);
+            return CDlgPreparationBase::kResultFailed;
         }
         auto* position = new (std::nothrow) SMessageSetPos(static_cast<std::uint32_t>(i + 1));
         if (!position || !PostToDialog(CDlgPreparationBase::kThreadSetPos, reinterpret_cast<LPARAM>(position))) {
@@ -173,6 +172,18 @@ DWORD CVThreadDlgPreparationBase::DoProcessing()
         result = CDlgPreparationBase::kResultStopped;
     PostResult(result);
     return result;
+}
+
+bool CVThreadDlgPreparationBase::WalkSelectedRow(const CRowFiles& row, CKezDbI* session)
+{
+    if (!CDlgPreparationBase::IsFolderOrProject(row.GetType()))
+        return true;
+    SEnumTreeContext context;
+    context.pThread = this;
+    context.pSession = session;
+    context.uuid = row.GetUUID();
+    context.name = row.GetName().GetText();
+    return Walk(context);
 }
 
 bool CVThreadDlgPreparationBase::Walk(SEnumTreeContext& context)

@@ -22,6 +22,7 @@
 
 class CDlgPreparationBase;
 class CKezDbI;
+class CRowFiles;
 struct VDBFD;
 
 class CVThreadDlgPreparationBase : public CVThread<CVThreadDataEmpty, CVThreadStopper<bool>, CVThreadManager>,
@@ -78,11 +79,15 @@ public:
 protected:
     virtual std::wstring GetAcquireModule() const = 0;
     virtual std::uint32_t GetEnumRequest() const = 0;
+    // Walks one selected row on the session; false when the walk failed. By default a folder
+    // or project is enumerated and anything else is passed by.
+    virtual bool WalkSelectedRow(const CRowFiles& row, CKezDbI* session);
 
-private:
     // Gives up the processor once kYieldIntervalMs have passed since it last did, so that a
     // long walk leaves the UI its turns without a system call per item.
     void YieldToOthers();
+
+private:
     static constexpr std::uint64_t kYieldIntervalMs = 1;
 
     // Posts until it succeeds or the dialog's window is gone; false then.
