@@ -1,11 +1,14 @@
+#include "gui/preparation/DlgImageCompressPrep.h"
 #include "gui/preparation/PreparationDialogsOfApp.h"
 
 namespace kez::preparation {
 
-bool CPreparationDialogsOfApp::CreateImageCompress(CWnd*, const UINT*, const std::wstring&, std::vector<CRowFiles*>*,
-                                                   bool)
+bool CPreparationDialogsOfApp::CreateImageCompress(CWnd* parent, const UINT* finishedMessage,
+                                                   const std::wstring& singleItemName,
+                                                   std::vector<CRowFiles*>* prepared, bool suppressRecursion)
 {
-    return false;
+    return CreateSelfDeletingDialog<CDlgImgComprPrep>(parent, finishedMessage, singleItemName, prepared,
+                                                      suppressRecursion);
 }
 
 } // namespace kez::preparation
