@@ -150,8 +150,12 @@ void CDlgImgComprPrep::InitAreaAndOptions()
     AdaptWindowHeight(IsProgressAreaShown() ? 0 : -CalculateWindowHeightDifference(true));
     CCheckButton& exclusive = GetExclusiveCheck();
     const bool containers = !IsNoContainers();
-    exclusive.EnableWindow(containers && !IsSuppressed() ? TRUE : FALSE);
-    exclusive.SetCheck(containers && !IsSuppressed() ? BST_CHECKED : BST_UNCHECKED);
+    const bool offered = containers && !IsSuppressed();
+    exclusive.EnableWindow(offered ? TRUE : FALSE);
+    if (offered)
+        exclusive.SetCheck(BST_CHECKED);
+    else
+        exclusive.SetCheck(BST_UNCHECKED);
     m_chkScenes.EnableWindow(m_bOtherObjects ? TRUE : FALSE);
     m_chkScenes.SetCheck(BST_UNCHECKED);
     if (IsProgressAreaShown()) {
@@ -274,12 +278,9 @@ bool CDlgImgComprPrep::AreHostFoldersBelowRoot(const SRoot& root, const CVDBFile
             return true;
         },
         nullptr, eRequestType);
-    for (const CUUID& folder : folders) {
-        const std::string path = connection.GetPathName(folder, false);
-        if (path.compare(0, root.path.size(), root.path) != 0)
-            return false;
-    }
-    return true;
+    return std::ranges::all_of(folders, [&](const CUUID& folder) {
+        return connection.GetPathName(folder, false).compare(0, root.path.size(), root.path) == 0;
+    });
 }
 
 void CDlgImgComprPrep::PrepareHandOver()

@@ -130,9 +130,9 @@ bool CVCompressPrepare::HandleItem(SEnumTreeContext& context, const VDBFD& item)
                 row->AddFileLinks(item.fileLinks);
             else
                 row->AddFileLinks();
-            // Tested above already.
+            // Tested above already; the prepared rows own it once it is appended.
             if (m_pCompressDialog->RegisterTestedRow(row.get(), true, true))
-                row.release();
+                static_cast<void>(row.release());
         }
     }
     if (IsStopRequested(nullptr))

@@ -44,7 +44,7 @@ public:
     ~CVCompressPrepare() override;
 
     // Given to both the tree and the reference enumeration.
-    static bool EnumTreeCallback(const char* folderPath, const VDBFD* record, void* context);
+    static bool EnumTreeCallback(const char* folderPath, const VDBFD* record, void* userData);
 
 protected:
     std::wstring GetAcquireModule() const override { return L"CVCompressPrepare::DoProcessing"; }

@@ -360,6 +360,7 @@ TEST_F(DlgImgComprPrepTest, CancelDuringTheWalkPostsCancelledWithoutABox)
     ASSERT_NE(dialog, nullptr);
     dialog->OnClickedPbSetOrContinue();
     ASSERT_NE(dialog->GetThread(), nullptr);
+    EXPECT_EQ(dialog->GetThread()->GetName(), "DlgCompressImagePrepare-" + std::to_string(serverId));
     EXPECT_TRUE(dialog->GetCancelButton().IsWindowEnabled());
     dialog->OnClickedPbCancel();
     ASSERT_TRUE(WaitFinished());
