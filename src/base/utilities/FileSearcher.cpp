@@ -324,3 +324,21 @@ unsigned int SFileSearcher::SearchDeep(const std::wstring& folder, PFNFoundFile 
     KEZ_FUNCTION_TRACE(L"SFileSearcher::SearchDeep");
     return SearchI(folder, callback, user, pattern, abortTest, abortData, true, criteria);
 }
+
+unsigned int CFileSearcher::Search(const std::wstring& folder, const std::wstring& pattern,
+                                   const SFileSearcher::SSearchCriteria& criteria)
+{
+    return SFileSearcher::Search(folder, &CFileSearcher::FoundThunk, this, pattern, &CFileSearcher::AbortThunk, this,
+                                 &criteria);
+}
+
+bool CFileSearcher::FoundThunk(const std::wstring& folder, const SFileSearcher::SFoundFile& file, void* user,
+                               bool* /*stop*/)
+{
+    return static_cast<CFileSearcher*>(user)->OnFileFound(folder, file);
+}
+
+bool CFileSearcher::AbortThunk(void* searcher)
+{
+    return static_cast<const CFileSearcher*>(searcher)->m_bAbort;
+}

@@ -93,3 +93,38 @@ struct SFileSearcher
     static bool FitsSearchCriteria(const SFoundFile& entry, const SSearchCriteria* criteria);
     static bool MatchesPattern(const std::wstring& name, const std::wstring& pattern);
 };
+
+// A folder walker as an object: each entry goes to OnFileFound, and the abort flag, which
+// OnFileFound may set, ends the walk after the entry.
+class CFileSearcher
+{
+public:
+    CFileSearcher() = default;
+    CFileSearcher(const CFileSearcher&) = delete;
+    CFileSearcher& operator=(const CFileSearcher&) = delete;
+    virtual ~CFileSearcher() = default;
+
+    // True counts the entry.
+    virtual bool OnFileFound(const std::wstring& folder, const SFileSearcher::SFoundFile& file) = 0;
+    virtual void ResetResults() {}
+    // Clears the abort flag, then the results.
+    virtual void Reset()
+    {
+        m_bAbort = false;
+        ResetResults();
+    }
+
+    // The folder's own entries, as SFileSearcher::Search lists them; the number counted.
+    unsigned int Search(const std::wstring& folder, const std::wstring& pattern,
+                        const SFileSearcher::SSearchCriteria& criteria);
+
+    bool IsAborted() const { return m_bAbort; }
+    void SetAborted() { m_bAbort = true; }
+
+protected:
+    bool m_bAbort = false;
+
+private:
+    static bool FoundThunk(const std::wstring& folder, const SFileSearcher::SFoundFile& file, void* user, bool* stop);
+    static bool AbortThunk(void* searcher);
+};

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class CRowExternalFile;
 class CRowExternalFileManaged;
 
 class CActionLogWorkerBaseExternalFiles : public CActionLogWorkerBaseForOneSourceServer
@@ -27,6 +28,26 @@ public:
     // The entry for the file at fullPath (size in bytes when given), appended to the prepared
     // entries; null for a path without a folder or when no tree can be made.
     virtual CRowExternalFileManaged* CreatePreparedItem(const std::wstring& fullPath, const std::uint64_t* size);
+
+    // Context-menu commands of a right-button drop's menu (the window's 2 and 3).
+    static constexpr unsigned kCommandAddPending = 2;
+    static constexpr unsigned kCommandCancelPending = 3;
+
+    // Path, Name and Type of the entries' files.
+    void DefineColumns(CVListCtrl::ColumnDefinitions& columns) override;
+    // The pending rows of a right-button drop, or the files on the clipboard.
+    void AddItemsFromData(bool usePendingRows, COleDataObject* data) override;
+    // A drop of files on the window's list: a right-button drop asks in a menu, any other adds
+    // the files at once. Always no effect.
+    DROPEFFECT OnDrop(CWnd* window, COleDataObject* data, DROPEFFECT dropDefault, DROPEFFECT dropList,
+                      CPoint point) override;
+
+    // The item's folder, name and extension joined to one path.
+    static std::wstring GetFullPath(const CRowExternalFile& item);
+    // The first entry of a right-button drop's menu for these files, " here" included.
+    static std::wstring GetDropMenuText(const std::vector<CRowExternalFile*>& files);
+    // The file trees by their root folders ("/a/b/").
+    const std::map<std::wstring, std::shared_ptr<CFileManager>>& GetFileTrees() const { return m_mapFileTrees; }
 
     // The entries made since the last hand-over, owned by the worker until then.
     const std::vector<CRowExternalFileManaged*>& GetPreparedEntries() const { return m_vecPreparedEntries; }

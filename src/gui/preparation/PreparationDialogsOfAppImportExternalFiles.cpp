@@ -1,11 +1,13 @@
+#include "gui/preparation/DlgImportExternalFiles.h"
 #include "gui/preparation/PreparationDialogsOfApp.h"
 
 namespace kez::preparation {
 
-bool CPreparationDialogsOfApp::CreateImportExternalFiles(CWnd*, const UINT*, CActionLogWorkerImportExternalFiles*,
-                                                         const std::uint16_t&)
+bool CPreparationDialogsOfApp::CreateImportExternalFiles(CWnd* parent, const UINT* finishedMessage,
+                                                         CActionLogWorkerImportExternalFiles* worker,
+                                                         const std::uint16_t& serverId)
 {
-    return false;
+    return CreateSelfDeletingDialog<CDlgImportExternalFiles>(parent, finishedMessage, worker, serverId);
 }
 
 } // namespace kez::preparation

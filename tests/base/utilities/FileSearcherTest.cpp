@@ -318,4 +318,72 @@ TEST_F(FileSearcherTest, DepthIsBounded)
               static_cast<unsigned int>(SFileSearcher::g_iMaxDepth + 1));
 }
 
+// Counts the files it is given; can set the abort flag at one name and refuse another.
+class CCountingSearcher : public CFileSearcher
+{
+public:
+    bool OnFileFound(const std::wstring& folder, const SFileSearcher::SFoundFile& file) override
+    {
+        names.push_back(file.name);
+        folders.push_back(folder);
+        if (file.name == abortAt)
+            SetAborted();
+        return file.name != refuse;
+    }
+    void ResetResults() override
+    {
+        names.clear();
+        ++resets;
+    }
+
+    std::vector<std::wstring> names;
+    std::vector<std::wstring> folders;
+    std::wstring abortAt;
+    std::wstring refuse;
+    int resets = 0;
+};
+
+TEST_F(FileSearcherTest, AFileSearcherObjectCountsAndAborts)
+{
+    struct Case
+    {
+        const char* what;
+        std::wstring abortAt;
+        std::wstring refuse;
+        unsigned int count;
+        std::vector<std::wstring> names;
+    };
+    const std::vector<std::wstring> all = {L".hidden", L"B.TXT", L"a.txt", L"c.dll", L"d.DLL", L"e.dllx", L"noext"};
+    const std::vector<Case> cases = {
+        {"every file of the folder, none of its subfolders", L"", L"", 7, all},
+        {"a refused file is not counted", L"", L"a.txt", 6, all},
+        {"the abort flag ends the walk after the entry", L"B.TXT", L"", 2, {L".hidden", L"B.TXT"}},
+    };
+    CCountingSearcher searcher;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        searcher.Reset();
+        EXPECT_FALSE(searcher.IsAborted());
+        searcher.abortAt = c.abortAt;
+        searcher.refuse = c.refuse;
+        searcher.folders.clear();
+        EXPECT_EQ(searcher.Search(Root(), L"*.*", FilesOnly()), c.count);
+        EXPECT_EQ(searcher.names, c.names);
+        EXPECT_EQ(searcher.IsAborted(), !c.abortAt.empty());
+        for (const std::wstring& folder : searcher.folders)
+            EXPECT_EQ(folder, Root());
+    }
+    // Reset clears the flag first, then the results.
+    EXPECT_EQ(searcher.resets, 3);
+    searcher.Reset();
+    EXPECT_FALSE(searcher.IsAborted());
+    EXPECT_TRUE(searcher.names.empty());
+    // An aborted searcher stays aborted until reset: the next walk ends after its first entry.
+    searcher.abortAt = L"a.txt";
+    searcher.refuse.clear();
+    EXPECT_EQ(searcher.Search(Root(), L"*.*", FilesOnly()), 3u);
+    EXPECT_EQ(searcher.Search(Root(), L"*.*", FilesOnly()), 1u);
+    EXPECT_EQ(searcher.names, (std::vector<std::wstring>{L".hidden", L"B.TXT", L"a.txt", L".hidden"}));
+}
+
 } // namespace
