@@ -365,6 +365,18 @@ TEST_F(ImageCompressWorkerTest, ThePreparationEndsWithoutAWindowWhenThereIsNoDia
     }
 }
 
+TEST_F(ImageCompressWorkerTest, ThePreparationTellsWhenTheServerWentBeforeItCouldRead)
+{
+    const auto row = Row(AddImage("early.png", false), L"early.png", kTypeImage);
+    CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(connection.get()));
+    EXPECT_EQ(Open({row.get()}), nullptr);
+    EXPECT_EQ(dialogs.count, 0);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text,
+              L"Compressing images cannot be done!\n\nReason:\nThe Kez QZ server is not available anymore!");
+    ASSERT_TRUE(WindowGone());
+}
+
 TEST_F(ImageCompressWorkerTest, RowsWithoutAModeGetTheAutomaticOneWhenTheyAreAdded)
 {
     const CUUID a = AddImage("a.png", false);
