@@ -473,6 +473,67 @@ TEST_F(ImageCompressWorkerTest, EntriesWithoutAUsableModeOrWithOutsideLinksAreRe
     }
 }
 
+TEST_F(ImageCompressWorkerTest, EachImageGetsItsModeAndTheInfoTellsTheCompressionItHasNow)
+{
+    struct Case
+    {
+        const char* name;
+        bool fullAlpha;
+        unsigned short mode;
+        long counter;
+        unsigned short after;
+    };
+    const Case cases[] = {
+        {"automatic on an opaque image", false, 5, 0, 1},
+        {"automatic on an image with alpha", true, 5, 0, 3},
+        {"DXT5 chosen for an opaque image", false, 3, 0, 3},
+        {"a counter of 1 still compresses", false, 1, 1, 1},
+    };
+    std::vector<CUUID> uuids;
+    std::vector<std::unique_ptr<CRowFiles>> rows;
+    std::vector<CRow*> chosen;
+    for (const Case& test : cases) {
+        const std::string name = std::string("image-") + std::to_string(uuids.size()) + ".png";
+        uuids.push_back(AddImage(name, test.fullAlpha));
+        rows.push_back(Row(uuids.back(), kez::utils::FromUtf8(name), kTypeImage));
+        chosen.push_back(rows.back().get());
+    }
+    CDlgActionLog* window = Prepare(
+        chosen,
+        [&](std::vector<CRowFiles*>& prepared) {
+            for (std::size_t i = 0; i < prepared.size(); ++i) {
+                prepared[i]->AddColumn<unsigned short>(CWorker::kColCompressionMode, cases[i].mode);
+                prepared[i]->AddColumn<long>(CWorker::kColFolderLinkCounter, cases[i].counter);
+            }
+        },
+        std::size(cases));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Run(*window));
+    CImageImporter reader(connection.get(), 0, 0);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const std::wstring text = ADTexterCompressionMode::GetModeText(cases[i].after);
+        EXPECT_EQ(Info(*window, i), L"Compressed successfully! (" + text + L")");
+        EXPECT_EQ(ErrorCode(*window, i), L"");
+        EXPECT_EQ(window->GetEntryAt(i)->GetStatus(), CDlgActionLog::eSucceeded);
+        EXPECT_EQ(reader.IsCompressedImage(uuids[i], nullptr), cases[i].after);
+    }
+    EXPECT_EQ(window->GetFailedTotal(), 0u);
+    window->WaitForProcessingEnd();
+    window->DestroyWindow();
+
+    // Once more: already compressed, which counts as done.
+    CDlgActionLog* again = Prepare({chosen[0], chosen[1]}, Mark(5), 2);
+    ASSERT_NE(again, nullptr);
+    const std::size_t history = HistoryCount(uuids[0]);
+    ASSERT_TRUE(Run(*again));
+    EXPECT_EQ(Info(*again, 0), L"Skipped: Image is already compressed! (DXT1)");
+    EXPECT_EQ(Info(*again, 1), L"Skipped: Image is already compressed! (DXT5)");
+    EXPECT_EQ(again->GetEntryAt(0)->GetStatus(), CDlgActionLog::eSucceeded);
+    EXPECT_EQ(again->GetEntryAt(1)->GetStatus(), CDlgActionLog::eSucceeded);
+    EXPECT_EQ(HistoryCount(uuids[0]), history);
+}
+
 TEST_F(ImageCompressWorkerTest, AFailedCompressionStopsTheRunWithTheImportersReason)
 {
     const auto broken = Row(AddNotAnImage("broken.png"), L"broken.png", kTypeImage);
