@@ -7,6 +7,7 @@
 #include "gui/actionlog/ActionLogWorkerCopyEtcRowFiles.h"
 #include "gui/actionlog/ActionLogWorkerCreateDate.h"
 #include "gui/actionlog/ActionLogWorkerDeleteRowFiles.h"
+#include "gui/actionlog/ActionLogWorkerImageCompressRowFiles.h"
 #include "gui/actionlog/ActionLogWorkerRestoreRowFiles.h"
 #include "gui/actionlog/ActionLogWorkerSetAccessRowFiles.h"
 #include "gui/actionlog/ActionLogWorkerSetExpDate.h"
@@ -136,6 +137,19 @@ bool OpenSetOwner(const SExploreOperationRequest& request)
     return window != nullptr;
 }
 
+// The compression is chosen in the preparation dialog.
+bool OpenCompressImages(const SExploreOperationRequest& request)
+{
+    using Worker = CActionLogWorkerImageCompressRowFiles;
+    CDlgActionLog* window =
+        request.rows.empty()
+            ? Worker::OpenActionLogForSelection(request.serverId, request.list, request.firstItem, request.parent, true,
+                                                request.notifyWindow, request.noRecursion)
+            : Worker::OpenActionLog(request.serverId, request.rows, request.parent, true, request.notifyWindow,
+                                    request.noRecursion);
+    return window != nullptr;
+}
+
 // Chooses the rights in its dialog, so it is there only with the dialogs.
 bool OpenSetAccess(const SExploreOperationRequest& request)
 {
@@ -206,6 +220,7 @@ bool CActionLogExploreOperations::IsAvailable(EExploreOperation operation)
     case EExploreOperation::eSetOwner:
     case EExploreOperation::eSetAccess:
     case EExploreOperation::eSetCreationDate:
+    case EExploreOperation::eCompressImages:
     // Both analyse their objects in a dialog first.
     case EExploreOperation::eDuplicateAllReferences:
     case EExploreOperation::eDeployDirectCopy:
@@ -256,6 +271,8 @@ bool CActionLogExploreOperations::Open(const SExploreOperationRequest& request)
         return OpenSetAccess(request);
     case EExploreOperation::eSetCreationDate:
         return OpenCreateDate(request);
+    case EExploreOperation::eCompressImages:
+        return OpenCompressImages(request);
     case EExploreOperation::eOverwriteFile:
         return OpenOverwrite(request);
     case EExploreOperation::eRestore:

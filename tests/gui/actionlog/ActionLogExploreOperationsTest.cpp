@@ -1,5 +1,6 @@
 #include "gui/actionlog/ActionLogExploreOperations.h"
 #include "gui/actionlog/ActionLogWorkerBase.h"
+#include "gui/actionlog/ImageCompressDialogsFake.h"
 #include "gui/actionlog/ServerWorkerFixture.h"
 
 namespace kez::actionlog::test {
@@ -42,6 +43,7 @@ TEST_F(ActionLogExploreOperationsTest, TheHoldOperationsOpenTheirWorkersAndTheRe
         // Their options are chosen in dialogs this program has not installed.
         {EExploreOperation::eSetExpirationDate, nullptr},
         {EExploreOperation::eSetCreationDate, nullptr},
+        {EExploreOperation::eCompressImages, nullptr},
         {EExploreOperation::eRestore, "CActionLogWorkerRestoreRowFiles"},
         {EExploreOperation::eArchiveExport, nullptr},
     };
@@ -73,6 +75,34 @@ TEST_F(ActionLogExploreOperationsTest, TheHoldOperationsOpenTheirWorkersAndTheRe
         windows.clear();
         EXPECT_EQ(CDlgActionLog::FindByWorkerType(c.worker, windows), 1u);
     }
+}
+
+TEST_F(ActionLogExploreOperationsTest, CompressingImagesIsThereWithTheDialogsAndHandsOverTheRecursionChoice)
+{
+    CImageCompressDialogsFake dialogs;
+    IPreparationDialogs* replaced = SetPreparationDialogs(&dialogs);
+    workerTypes.push_back("CActionLogWorkerImageCompressRowFiles");
+    EXPECT_TRUE(kez::explore::GetExploreOperations().IsAvailable(EExploreOperation::eCompressImages));
+    const auto row = Row(AddFile("picture.png"), L"picture.png", 49);
+    for (const bool noRecursion : {false, true}) {
+        SCOPED_TRACE(noRecursion);
+        kez::explore::SExploreOperationRequest request;
+        request.operation = EExploreOperation::eCompressImages;
+        request.serverId = serverId;
+        request.rows = {row.get()};
+        request.noRecursion = noRecursion;
+        EXPECT_TRUE(kez::explore::OpenOrReport(request));
+        ASSERT_TRUE(dialogs.opened.has_value());
+        EXPECT_EQ(dialogs.opened->suppressRecursion, noRecursion);
+        ASSERT_EQ(dialogs.opened->prepared->size(), 1u);
+        EXPECT_EQ(dialogs.opened->prepared->front()->GetUUID(), row->GetUUID());
+        dialogs.Finish(false);
+        ASSERT_TRUE(kez::ui::test::RunLoopUntil([] {
+            std::vector<CDlgActionLog*> windows;
+            return CDlgActionLog::FindByWorkerType("CActionLogWorkerImageCompressRowFiles", windows) == 0;
+        }));
+    }
+    SetPreparationDialogs(replaced);
 }
 
 } // namespace
