@@ -214,7 +214,7 @@ bool CActionLogWorkerImageCompressRowFiles::ProcessItem(CDlgActionLog* window, C
         return true;
     }
     if (const KezAD::ADBase* value = file->FindValue(kColFolderLinkCounter)) {
-        const AD<long>* counter = KezAD::ADCast<long>(value);
+        const AD<int>* counter = KezAD::ADCast<int>(value);
         if (!counter) {
             ok = false;
             window->SetInfo(kNotCompressedInternal);

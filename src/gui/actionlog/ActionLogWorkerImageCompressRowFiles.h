@@ -23,7 +23,7 @@ class CWnd;
 class CActionLogWorkerImageCompressRowFiles : public CActionLogWorkerBaseRowFilesWithModelessPreparation
 {
 public:
-    // The entry's compression mode (AD<unsigned short>) and its folder-link counter (AD<long>).
+    // The entry's compression mode (AD<unsigned short>) and its folder-link counter (AD<int>, as the dialogs count it).
     static constexpr unsigned kColCompressionMode = 4711;
     static constexpr unsigned kColFolderLinkCounter = kColFolderLinkDecrementCounter;
     static constexpr std::uint16_t kModeAuto = 5;

@@ -104,13 +104,13 @@ protected:
         return window;
     }
     // The dialog's marks on every prepared row: mode (nullopt: none) and counter.
-    static std::function<void(std::vector<CRowFiles*>&)> Mark(std::optional<unsigned short> mode, long counter = 0)
+    static std::function<void(std::vector<CRowFiles*>&)> Mark(std::optional<unsigned short> mode, int counter = 0)
     {
         return [mode, counter](std::vector<CRowFiles*>& rows) {
             for (CRowFiles* row : rows) {
                 if (mode)
                     row->AddColumn<unsigned short>(CWorker::kColCompressionMode, *mode);
-                row->AddColumn<long>(CWorker::kColFolderLinkCounter, counter);
+                row->AddColumn<int>(CWorker::kColFolderLinkCounter, counter);
             }
         };
     }
@@ -442,7 +442,7 @@ TEST_F(ImageCompressWorkerTest, EntriesWithoutAUsableModeOrWithOutsideLinksAreRe
         {"a counter of another type",
          [](std::vector<CRowFiles*>& rows) {
              rows.front()->AddColumn<unsigned short>(CWorker::kColCompressionMode, 5);
-             rows.front()->AddColumn<int>(CWorker::kColFolderLinkCounter, 0);
+             rows.front()->AddColumn<long>(CWorker::kColFolderLinkCounter, 0);
          },
          L"Image was NOT compressed! (Reason: Critcal internal error!)"},
         {"a mode without value",
@@ -480,7 +480,7 @@ TEST_F(ImageCompressWorkerTest, EachImageGetsItsModeAndTheInfoTellsTheCompressio
         const char* name;
         bool fullAlpha;
         unsigned short mode;
-        long counter;
+        int counter;
         unsigned short after;
     };
     const Case cases[] = {
@@ -503,7 +503,7 @@ TEST_F(ImageCompressWorkerTest, EachImageGetsItsModeAndTheInfoTellsTheCompressio
         [&](std::vector<CRowFiles*>& prepared) {
             for (std::size_t i = 0; i < prepared.size(); ++i) {
                 prepared[i]->AddColumn<unsigned short>(CWorker::kColCompressionMode, cases[i].mode);
-                prepared[i]->AddColumn<long>(CWorker::kColFolderLinkCounter, cases[i].counter);
+                prepared[i]->AddColumn<int>(CWorker::kColFolderLinkCounter, cases[i].counter);
             }
         },
         std::size(cases));
