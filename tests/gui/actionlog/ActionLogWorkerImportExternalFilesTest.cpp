@@ -2,6 +2,8 @@
 #include "base/abstractdata/FileManager.h"
 #include "base/abstractdata/RowExternalFile.h"
 #include "base/abstractdata/RowExternalFileManaged.h"
+#include "base/options/KezDbManagerOptions.h"
+#include "base/options/OptionsImportGeneral.h"
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "gui/actionlog/PreparationDialogs.h"
 #include "gui/actionlog/ServerWorkerFixture.h"
@@ -254,6 +256,18 @@ TEST_F(ImportWorkerTest, PreparedFilesGetOneTreePerFolderAndTheirFileColumns)
     EXPECT_EQ(worker.GetFileTrees().at(L"/data/shots/")->GetFileCount(), 3u);
     EXPECT_EQ(worker.CreatePreparedItem(L"nofolder.png", &size), nullptr);
     EXPECT_EQ(worker.GetPreparedEntries().size(), 5u);
+}
+
+TEST_F(ImportWorkerTest, TheQualityStartsAtTheImportOption)
+{
+    COptionsImportGeneral* options = CKezDbManagerOptions::GetInstance()->GetOptionsImportGeneral();
+    ASSERT_NE(options, nullptr);
+    const int before = options->CopyValue<int>(COptionsImportGeneral::idImageQuality);
+    for (const int quality : {6, 5, 0}) {
+        ASSERT_TRUE(options->SetOptionValue<int>(COptionsImportGeneral::idImageQuality, quality));
+        EXPECT_EQ(CWorker(serverId).GetQuality(), static_cast<unsigned long>(quality));
+    }
+    options->SetOptionValue<int>(COptionsImportGeneral::idImageQuality, before);
 }
 
 TEST_F(ImportWorkerTest, SortingByNameIgnoresCase)
