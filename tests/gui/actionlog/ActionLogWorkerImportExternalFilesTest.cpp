@@ -10,6 +10,8 @@
 #include "gui/actionlog/WorkerColumns.h"
 #include "gui/explore/drops/RightDragMenu.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QList>
 #include <QMimeData>
 #include <QUrl>
@@ -616,6 +618,43 @@ TEST_F(ImportWorkerDropTest, ALeftDropOnTheListStartsAPreparationWithTheFiles)
     ASSERT_EQ(dialogs.opened.size(), 1u);
     EXPECT_EQ(dialogs.opened[0].items, (std::vector<std::wstring>{std::wstring(file.begin(), file.end())}));
     EXPECT_TRUE(RunLoopUntil([&] { return window->GetEntryCount() == 2; }));
+}
+
+TEST_F(ImportWorkerDropTest, APasteTakesTheFilesOnTheClipboardWhileTheServerIsThere)
+{
+    const std::string file = MakeDiskFile("paste.png");
+    struct Case
+    {
+        const char* name;
+        std::uint16_t server; // 0: the window's
+        std::size_t dialogs;
+        std::wstring box;
+    };
+    const Case cases[] = {
+        {"server there", 0, 1, L""},
+        {"server gone", 77, 0, L"Sorry, the server is not available anymore!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.opened.clear();
+        boxes.Clear();
+        QGuiApplication::clipboard()->setMimeData(OfferDesktop({file}).release());
+        WorkerOf(*window).SetSourceServerId(c.server ? c.server : serverId);
+        WorkerOf(*window).PasteItems(false);
+        WorkerOf(*window).SetSourceServerId(serverId);
+        ASSERT_EQ(dialogs.opened.size(), c.dialogs);
+        if (c.dialogs) {
+            EXPECT_EQ(dialogs.opened[0].items, (std::vector<std::wstring>{std::wstring(file.begin(), file.end())}));
+        }
+        if (c.box.empty()) {
+            EXPECT_EQ(boxes.Count(), 0u);
+        } else {
+            ASSERT_EQ(boxes.Count(), 1u);
+            EXPECT_EQ(boxes.Last().text, c.box);
+        }
+        RunLoopUntil([&] { return !WorkerOf(*window).IsPreparing(); });
+    }
+    QGuiApplication::clipboard()->clear();
 }
 
 } // namespace
