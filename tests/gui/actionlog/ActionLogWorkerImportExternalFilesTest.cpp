@@ -1,4 +1,5 @@
 #include "gui/actionlog/ActionLogWorkerImportExternalFiles.h"
+#include "base/abstractdata/ADTexterOrLesserDataFileManagerFileInfo.h"
 #include "base/abstractdata/FileManager.h"
 #include "base/abstractdata/RowExternalFile.h"
 #include "base/abstractdata/RowExternalFileManaged.h"
@@ -258,6 +259,41 @@ TEST_F(ImportWorkerTest, PreparedFilesGetOneTreePerFolderAndTheirFileColumns)
     EXPECT_EQ(worker.GetFileTrees().at(L"/data/shots/")->GetFileCount(), 3u);
     EXPECT_EQ(worker.CreatePreparedItem(L"nofolder.png", &size), nullptr);
     EXPECT_EQ(worker.GetPreparedEntries().size(), 5u);
+}
+
+TEST(FileInfoTexts, EachKindTakesItsPartOfThePath)
+{
+    using Data = ADTexterOrLesserDataFileManagerFileInfo;
+    struct Case
+    {
+        std::wstring path;
+        std::uint32_t kind;
+        std::wstring text;
+    };
+    const Case cases[] = {
+        {L"/a/b/Pic.Final.JPG", Data::eFullPath, L"/a/b/Pic.Final.JPG"},
+        {L"/a/b/Pic.Final.JPG", Data::eFolder, L"/a/b"},
+        {L"/a/b/Pic.Final.JPG", Data::eNameWithExtension, L"Pic.Final.JPG"},
+        {L"/a/b/Pic.Final.JPG", Data::eName, L"Pic.Final"},
+        {L"/a/b/Pic.Final.JPG", Data::eExtension, L"jpg"},
+        {L"/a/b/Pic.Final.JPG", 5, L""},
+        {L"plain", Data::eFolder, L"plain"},
+        {L"plain", Data::eNameWithExtension, L"plain"},
+        {L"/a.b/plain", Data::eExtension, L""},
+        {L"/a.b/plain", Data::eName, L"plain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path.begin(), c.path.end()) + " kind " + std::to_string(c.kind));
+        EXPECT_EQ(Data::TextOfPath(c.path, c.kind), c.text);
+    }
+    // The all-null pair has no text, and texts compare without regard to case.
+    std::wstring text = L"left over";
+    EXPECT_EQ(Data(Data::eName).GetText(text, CFileManagerFileInfo{}), L"");
+    CFileManager tree(L"/d/", L'/');
+    const CFileManagerFileInfo upper{&tree, tree.AddFile(L"/d/ABC.png").first};
+    const CFileManagerFileInfo lower{&tree, tree.AddFile(L"/d/abd.png").first};
+    EXPECT_TRUE(Data(Data::eName).IsLess(upper, lower));
+    EXPECT_FALSE(Data(Data::eName).IsLess(lower, upper));
 }
 
 TEST_F(ImportWorkerTest, TheQualityStartsAtTheImportOption)
