@@ -385,6 +385,11 @@ TEST_F(ImportWorkerTest, TheHandOverGivesEveryEntryTheOptionsAndOneTargetFolderT
         EXPECT_EQ(text->Get(), shared);
     }
     EXPECT_EQ(worker.GetTargetFolderTexts().size(), 1u);
+    // The tree of handed-over entries is never added to again: a run may be reading it.
+    const CFileManager* firstTree = EntryRow(*window, 0)->GetFileInfo().m_pFileManager;
+    EXPECT_EQ(EntryRow(*window, 1)->GetFileInfo().m_pFileManager, firstTree);
+    EXPECT_NE(EntryRow(*window, 2)->GetFileInfo().m_pFileManager, firstTree);
+    EXPECT_EQ(firstTree->GetFileCount(), 2u);
 }
 
 TEST_F(ImportWorkerTest, AWindowIsNotReusedWhileItsPreparationRuns)
