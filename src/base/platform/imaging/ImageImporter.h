@@ -48,9 +48,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CCRC64;
 class CVDBFile;
+
+namespace kez::imaging {
+struct SDecodedImage;
+}
 
 class CImageImporter : public CImporterBase
 {
@@ -80,11 +85,11 @@ public:
         eCompressed = 0,
         eAlreadyCompressed = 1,
         eSeekError = 2,        // a unit could not be positioned
-        eReadError = 3,        // the stored content could not be read whole
-        eUnknownFileType = 4,  // not an image of the stored layout or a known format
+        eReadError = 3,        // the stored content could not be read whole, or a stored file is damaged
+        eUnknownFileType = 4,  // not an image of the stored layout or a known format, or an unknown mode
         eAllocError = 5,       // above the caps, or out of memory
         eOpenError = 6,        // the file object is not open on an image
-        eMipmapWriteError = 7, // the compressed levels could not be written
+        eMipmapWriteError = 7, // the compressed levels could not be written (or OnContinue stopped)
     };
     // IsCompressedImage's answer for an object that is no readable image.
     static constexpr unsigned short kNotAnImage = 0xFFFF;
@@ -132,6 +137,14 @@ protected:
     virtual void OnImported(const CUUID& uuid, const char* name);
 
 private:
+    struct SLevels;
+    bool ImportBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, bool overwrite,
+                     const CCRC64* checksum, const CUUID& uuid, CUUID* created);
+    // The levels of the image in the stored format of mode (0: rgba8); false when OnContinue
+    // stopped it or the mode is unknown.
+    bool MakeLevels(const kez::imaging::SDecodedImage& image, const std::string& source, unsigned long mode,
+                    bool mipmaps, SLevels& levels);
+
     unsigned long m_flags;
     unsigned long m_quality;
     bool m_bilevelAsRGBA = true;

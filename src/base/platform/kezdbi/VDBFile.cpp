@@ -110,6 +110,11 @@ int CVDBFile::Close(const GUID& uuid, bool flag)
     return Close(&uuid, flag);
 }
 
+CUUID CVDBFile::GetUuid() const
+{
+    return m_open ? CUUID(m_object.uuid) : CUUID();
+}
+
 std::string CVDBFile::GetName() const
 {
     return m_open ? m_object.name : std::string();

@@ -56,6 +56,7 @@ public:
     bool IsReadable() const noexcept { return m_open && !m_object.defect; }
 
     // Of the open object; empty values when none is open.
+    CUUID GetUuid() const;
     std::string GetName() const;
     // The name under which folder lists the open object; empty when it does not.
     std::string GetName(const GUID& folder) const;
