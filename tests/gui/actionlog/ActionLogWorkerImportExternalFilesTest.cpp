@@ -542,6 +542,57 @@ TEST_F(ImportWorkerTest, EachEntryReportsItsImportsOutcome)
     EXPECT_TRUE(ok.bilevelMatteAsRGBA);
 }
 
+// A 2 x 2 red PNG with full alpha.
+constexpr unsigned char kRedPng[] = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00,
+    0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x06, 0x00, 0x00, 0x00, 0x72, 0xB6, 0x0D, 0x24, 0x00, 0x00, 0x00, 0x11, 0x49,
+    0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F, 0x84, 0x19, 0x60, 0x0C, 0x00, 0x47, 0xCA, 0x07,
+    0xF9, 0x67, 0x59, 0x6E, 0xB7, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
+TEST_F(ImportWorkerTest, ARealImageIsImportedAndReplacedOnlyWithOverwrite)
+{
+    const std::string path = ::testing::TempDir() + "import-pixel.png";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(kRedPng), sizeof kRedPng);
+    const auto files = Files({std::wstring(path.begin(), path.end())});
+    struct Case
+    {
+        const char* name;
+        unsigned long compression;
+        bool overwrite;
+        std::wstring info;
+    };
+    // The replacement is asked of the importer's user, which agrees.
+    const Case cases[] = {
+        {"new", 0, false, L"Successfully imported!"},
+        {"again without overwrite", 0, false, L"FAILED to import!"},
+        {"again with overwrite, compressed", 1, true, L"Successfully imported!"},
+    };
+    CUUID first;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.compression = c.compression;
+        dialogs.overwrite = c.overwrite;
+        CDlgActionLog* window = CWorker::OpenActionLog(serverId, folder, RowsOf(files), nullptr, false);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(RunLoopUntil([&] { return window->GetEntryCount() == 1; }));
+        ASSERT_TRUE(Run(*window));
+        EXPECT_EQ(Info(*window, 0), c.info) << ErrorCode(*window, 0);
+        if (c.info == L"FAILED to import!") {
+            EXPECT_FALSE(ErrorCode(*window, 0).empty());
+            EXPECT_NE(ErrorCode(*window, 0), L"Sorry, no error code available!");
+        }
+        CVDBConstants::DBERROR error;
+        CUUID image;
+        bool found = false;
+        ASSERT_TRUE(engine->FindChild(admin, folder, "import-pixel.png", 49, image, found, error)) << error.GetText();
+        EXPECT_TRUE(found);
+        if (first.IsNull())
+            first = image;
+        EXPECT_EQ(image, first) << "one object, replaced in place";
+        window->DestroyWindow();
+    }
+}
+
 // ---- Drops on the window's list ----
 
 std::string MakeDiskFile(const std::string& name)
