@@ -1,4 +1,5 @@
 #include "gui/actionlog/ActionLogExploreOperations.h"
+#include "base/abstractdata/RowExternalFile.h"
 #include "base/abstractdata/RowFiles.h"
 #include "base/abstractdata/RowKeyword.h"
 #include "base/serverdata/VQZServersData.h"
@@ -8,6 +9,7 @@
 #include "gui/actionlog/ActionLogWorkerCreateDate.h"
 #include "gui/actionlog/ActionLogWorkerDeleteRowFiles.h"
 #include "gui/actionlog/ActionLogWorkerImageCompressRowFiles.h"
+#include "gui/actionlog/ActionLogWorkerImportExternalFiles.h"
 #include "gui/actionlog/ActionLogWorkerRestoreRowFiles.h"
 #include "gui/actionlog/ActionLogWorkerSetAccessRowFiles.h"
 #include "gui/actionlog/ActionLogWorkerSetExpDate.h"
@@ -16,6 +18,9 @@
 #include "gui/actionlog/ActionLogWorkersKeywords.h"
 #include "gui/actionlog/DlgActionLog.h"
 #include "gui/actionlog/PreparationDialogs.h"
+
+#include <algorithm>
+#include <memory>
 
 namespace kez::actionlog {
 
@@ -195,6 +200,30 @@ bool OpenCreateDate(const SExploreOperationRequest& request)
     return window != nullptr;
 }
 
+// The dropped or pasted files into the target folder: the request's rows when they are
+// external files, else rows made from its paths.
+bool OpenImportExternalFiles(const SExploreOperationRequest& request)
+{
+    std::vector<std::unique_ptr<CRowExternalFile>> made;
+    std::vector<CRow*> files;
+    const bool rowsAreFiles =
+        !request.rows.empty() && std::all_of(request.rows.begin(), request.rows.end(), [](const CRow* row) {
+            return dynamic_cast<const CRowExternalFile*>(row) != nullptr;
+        });
+    if (rowsAreFiles) {
+        files = request.rows;
+    } else {
+        for (const std::wstring& path : request.files) {
+            made.push_back(std::make_unique<CRowExternalFile>(path));
+            files.push_back(made.back().get());
+        }
+    }
+    if (files.empty())
+        return false;
+    return CActionLogWorkerImportExternalFiles::OpenActionLog(request.serverId, request.targetFolder, files,
+                                                              request.parent, true) != nullptr;
+}
+
 } // namespace
 
 bool CActionLogExploreOperations::IsAvailable(EExploreOperation operation)
@@ -224,6 +253,7 @@ bool CActionLogExploreOperations::IsAvailable(EExploreOperation operation)
     // Both analyse their objects in a dialog first.
     case EExploreOperation::eDuplicateAllReferences:
     case EExploreOperation::eDeployDirectCopy:
+    case EExploreOperation::eImportExternalFiles:
         return GetPreparationDialogs().IsAvailable();
     default:
         return false;
@@ -277,6 +307,8 @@ bool CActionLogExploreOperations::Open(const SExploreOperationRequest& request)
         return OpenOverwrite(request);
     case EExploreOperation::eRestore:
         return OpenRestore(request);
+    case EExploreOperation::eImportExternalFiles:
+        return OpenImportExternalFiles(request);
     default:
         return false;
     }

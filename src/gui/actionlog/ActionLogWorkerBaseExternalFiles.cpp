@@ -30,7 +30,8 @@ CActionLogWorkerBaseExternalFiles::CActionLogWorkerBaseExternalFiles(std::wstrin
 
 // The entries are the derived worker's to copy: a copy sharing them would free them twice.
 CActionLogWorkerBaseExternalFiles::CActionLogWorkerBaseExternalFiles(const CActionLogWorkerBaseExternalFiles& other)
-    : CActionLogWorkerBaseForOneSourceServer(other), m_mapFileTrees(other.m_mapFileTrees), m_strRoot(other.m_strRoot)
+    : CActionLogWorkerBaseForOneSourceServer(other), m_mapFileTrees(other.m_mapFileTrees),
+      m_vecSealedFileTrees(other.m_vecSealedFileTrees), m_strRoot(other.m_strRoot)
 {
 }
 
@@ -52,6 +53,13 @@ CRowExternalFileManaged* CActionLogWorkerBaseExternalFiles::CreatePreparedItem(c
     auto* entry = new CRowExternalFileManaged(CFileManagerFileInfo{tree.get(), file}, size);
     m_vecPreparedEntries.push_back(entry);
     return entry;
+}
+
+void CActionLogWorkerBaseExternalFiles::SealFileTrees()
+{
+    for (auto& [root, tree] : m_mapFileTrees)
+        m_vecSealedFileTrees.push_back(std::move(tree));
+    m_mapFileTrees.clear();
 }
 
 void CActionLogWorkerBaseExternalFiles::DefineColumns(CVListCtrl::ColumnDefinitions& columns)

@@ -56,7 +56,14 @@ public:
     const std::wstring& GetBaseDirectory() const { return m_strRoot; }
 
 protected:
+    // After a hand-over: the trees the window's entries point into are kept but never added
+    // to again, since the processing thread reads them during a run; the next preparation
+    // makes trees of its own. Discarding: the current trees go.
+    void SealFileTrees();
+    void DropFileTrees() { m_mapFileTrees.clear(); }
+
     std::vector<CRowExternalFileManaged*> m_vecPreparedEntries;
     std::map<std::wstring, std::shared_ptr<CFileManager>> m_mapFileTrees;
+    std::vector<std::shared_ptr<CFileManager>> m_vecSealedFileTrees;
     std::wstring m_strRoot;
 };

@@ -118,6 +118,7 @@ void CActionLogWorkerBaseExternalFilesWithModelessPreparation::EndPreparationHan
     m_vecPreparedEntries.clear();
     m_strRoot.clear();
     m_setPreparedNotHandedOver.clear();
+    SealFileTrees();
 }
 
 void CActionLogWorkerBaseExternalFilesWithModelessPreparation::ClearModelessPreparation()
@@ -130,6 +131,8 @@ void CActionLogWorkerBaseExternalFilesWithModelessPreparation::ClearModelessPrep
     for (CRowExternalFileManaged* entry : m_setPreparedNotHandedOver)
         delete entry;
     m_setPreparedNotHandedOver.clear();
+    // No entry points into them any more.
+    DropFileTrees();
 }
 
 bool CActionLogWorkerBaseExternalFilesWithModelessPreparation::IsSameSource(const CActionLogWorkerBase* other) const

@@ -151,10 +151,9 @@ bool CActionLogWorkerImportExternalFiles::CreateModelessPreparationDialog(
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The worker imports no external files!", true);
         return false;
     }
-    kez::actionlog::IPreparationDialogs& dialogs = kez::actionlog::GetPreparationDialogs();
-    if (!dialogs.IsAvailable() || !dialogs.CreateImportExternalFiles(window, finishedMessage, self, serverId)) {
-        if (!dialogs.IsAvailable())
-            AfxMessageBox(kNotAvailable, MB_OK | MB_ICONINFORMATION);
+    // Without a dialog (the default makes none) the user is told and the preparation ends.
+    if (!kez::actionlog::GetPreparationDialogs().CreateImportExternalFiles(window, finishedMessage, self, serverId)) {
+        AfxMessageBox(kNotAvailable, MB_OK | MB_ICONINFORMATION);
         return false;
     }
     return true;
