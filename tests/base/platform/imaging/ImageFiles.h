@@ -39,4 +39,26 @@ Bytes PngHeaderOnly(std::uint32_t width, std::uint32_t height);
 // RGB, or grey when grey; quality 100.
 Bytes WriteJpeg(const SPixels& pixels, bool grey = false);
 
+// RGB, or RGBA with unassociated alpha.
+Bytes WriteTiff(const SPixels& pixels, bool alpha);
+// The pixels' colours as a palette (at most 255); alpha 0 pixels take a transparent index.
+Bytes WriteGif(const SPixels& pixels, bool interlaced = false);
+
+enum class EBmpKind
+{
+    rgb,       // bpp 1, 4, 8 (a palette of the pixels' colours), 24 or 32 (BGRA)
+    bitfields, // 32 bit with masks and an alpha mask (a 56-byte header)
+    rle8,
+};
+Bytes WriteBmp(const SPixels& pixels, unsigned bpp, bool topDown, EBmpKind kind = EBmpKind::rgb);
+// type 1 (8-bit indices into a 24-bit table), 2 (depth 16, 24 or 32), 3 (grey), +8 run-length.
+Bytes WriteTga(const SPixels& pixels, unsigned type, unsigned depth, bool topDown);
+// 1 (grey), 3 or 4 channels; bytesPerChannel 1 or 2.
+Bytes WriteSgi(const SPixels& pixels, unsigned channels, bool rle, unsigned bytesPerChannel = 1);
+
+// The pixels with the red channel copied to green and blue.
+SPixels Grey(SPixels pixels);
+// The pixels with alpha 255.
+SPixels Opaque(SPixels pixels);
+
 } // namespace kez::test
