@@ -13,11 +13,8 @@ bool Damaged(std::string& error, const char* reason)
     return false;
 }
 
-} // namespace
-
-bool DecodeSgi(std::span<const std::uint8_t> bytes, SDecodedImage& image, std::string& error)
+bool ReadSgi(std::span<const std::uint8_t> bytes, SDecodedImage& image, std::string& error)
 {
-    image = SDecodedImage{};
     if (bytes.size() < kHeaderBytes || Be16(bytes, 0) != 474)
         return Damaged(error, "the header is incomplete");
     const unsigned storage = bytes[2];
@@ -115,6 +112,18 @@ bool DecodeSgi(std::span<const std::uint8_t> bytes, SDecodedImage& image, std::s
     if (bpc == 2)
         image.bitsPerChannel = 16;
     return true;
+}
+
+} // namespace
+
+bool DecodeSgi(std::span<const std::uint8_t> bytes, SDecodedImage& image, std::string& error)
+{
+    image = SDecodedImage{};
+    if (ReadSgi(bytes, image, error))
+        return true;
+    // A row found damaged half-way leaves nothing behind.
+    image = SDecodedImage{};
+    return false;
 }
 
 } // namespace kez::imaging

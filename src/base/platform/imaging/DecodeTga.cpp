@@ -1,6 +1,8 @@
 #include "base/platform/imaging/ImageBytes.h"
 #include "base/platform/imaging/ImageDecode.h"
 
+#include <algorithm>
+
 namespace kez::imaging {
 
 namespace {
@@ -89,6 +91,9 @@ bool DecodeTga(std::span<const std::uint8_t> bytes, SDecodedImage& image, std::s
     std::vector<std::uint8_t> raw;
     std::span<const std::uint8_t> pixels;
     if (rle) {
+        // A packet gives at most 128 pixels: too few bytes are refused before the pixels are taken.
+        if ((bytes.size() - std::min(at, bytes.size())) / (1 + pixelBytes) < (count + 127) / 128)
+            return Damaged(error, "the run-length data ends early");
         raw.resize(count * pixelBytes);
         std::size_t done = 0;
         while (done < count) {

@@ -119,6 +119,12 @@ TEST_F(Formats, DamagedFilesAreRefusedWithTheirFormat)
     wideBmp[24] = 0x01;
     Bytes hugeTga = WriteTga(Pattern(4, 4), 2, 24, false);
     hugeTga[12] = hugeTga[13] = hugeTga[14] = hugeTga[15] = 0xFF;
+    // Within the caps, with far too few bytes for its run-length packets.
+    Bytes hollowTga = WriteTga(Pattern(4, 4), 10, 32, false);
+    hollowTga[12] = 0x00;
+    hollowTga[13] = 0x40; // width 16384
+    hollowTga[14] = 0x00;
+    hollowTga[15] = 0x10; // height 4096
     Bytes badRow = WriteSgi(Pattern(4, 4), 3, true);
     badRow[512] = 0x7F; // the first row starts far outside
     Bytes badTga = WriteTga(Pattern(4, 4), 7, 24, false);
@@ -137,6 +143,7 @@ TEST_F(Formats, DamagedFilesAreRefusedWithTheirFormat)
         {"cut.tga", cut(WriteTga(Pattern(4, 4), 2, 32, false), 40), "The TGA file is damaged: "},
         {"cut-rle.tga", cut(WriteTga(Pattern(4, 4), 10, 32, false), 30), "The TGA file is damaged: "},
         {"type7.tga", badTga, "The TGA file is damaged: "},
+        {"hollow.tga", hollowTga, "The TGA file is damaged: the run-length data ends early"},
         {"huge.tga", hugeTga, "The image is too large (65535 x 65535 pixels)."},
         {"cut.sgi", cut(WriteSgi(Pattern(4, 4), 3, false), 540), "The SGI file is damaged: "},
         {"row.sgi", badRow, "The SGI file is damaged: "},

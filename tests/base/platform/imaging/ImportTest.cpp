@@ -152,6 +152,7 @@ TEST_F(Importing, RefusesWhatItCannotRead)
         {"cut.jpg", truncatedJpeg, "The JPEG file is damaged: "},
         {"huge.png", PngHeaderOnly(100000, 100000), "The image is too large (100000 x 100000 pixels)."},
         {"wide.png", PngHeaderOnly(20000, 2), "The image is too large (20000 x 2 pixels)."},
+        {"hollow.png", PngHeaderOnly(16000, 4000), "The PNG file is damaged: the image data is too short for its size"},
         {"layers.psd", junk, "The PSD format is not supported."},
         {"layers.bin", psd, "The PSD format is not supported."},
         {"drawing.pic", junk, "The PIC format is not supported."},
