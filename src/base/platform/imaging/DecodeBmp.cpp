@@ -177,9 +177,9 @@ bool DecodeBmp(std::span<const std::uint8_t> bytes, SDecodedImage& image, std::s
         palette.assign(std::size_t(most) * 3, 0);
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::size_t at = paletteOffset + std::size_t(i) * paletteEntry;
-            palette[i * 3] = bytes[at + 2];
-            palette[i * 3 + 1] = bytes[at + 1];
-            palette[i * 3 + 2] = bytes[at];
+            palette[std::size_t(i) * 3] = bytes[at + 2];
+            palette[std::size_t(i) * 3 + 1] = bytes[at + 1];
+            palette[std::size_t(i) * 3 + 2] = bytes[at];
         }
     }
     if (pixelOffset >= bytes.size())
@@ -214,9 +214,9 @@ bool DecodeBmp(std::span<const std::uint8_t> bytes, SDecodedImage& image, std::s
                     index = (in[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0x0F;
                 else
                     index = (in[x / 8] >> (7 - x % 8)) & 1;
-                out[0] = palette[index * 3];
-                out[1] = palette[index * 3 + 1];
-                out[2] = palette[index * 3 + 2];
+                out[0] = palette[std::size_t(index) * 3];
+                out[1] = palette[std::size_t(index) * 3 + 1];
+                out[2] = palette[std::size_t(index) * 3 + 2];
             } else if (bpp == 24 || (bpp == 32 && !masked)) {
                 const std::uint8_t* px = in + std::size_t(x) * (bpp / 8);
                 out[0] = px[2];

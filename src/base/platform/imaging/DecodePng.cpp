@@ -49,7 +49,7 @@ bool ReadPng(SPngRead* read)
         return false;
     png_set_read_fn(png, read, ReadPngBytes);
     png_set_user_limits(png, kMaxSide, kMaxSide);
-    png_set_chunk_malloc_max(png, 8u * 1024 * 1024);
+    png_set_chunk_malloc_max(png, png_alloc_size_t(8) * 1024 * 1024);
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);

@@ -81,7 +81,8 @@ bool DecodeTga(std::span<const std::uint8_t> bytes, SDecodedImage& image, std::s
         if (kind == 1) {
             palette.resize(std::size_t(mapLength) * 4);
             for (unsigned i = 0; i < mapLength; ++i)
-                PutPixel(&bytes[at + i * mapEntry], mapDepth, alphaBits != 0 || mapDepth == 32, &palette[i * 4]);
+                PutPixel(&bytes[at + i * mapEntry], mapDepth, alphaBits != 0 || mapDepth == 32,
+                         &palette[std::size_t(i) * 4]);
         }
         at += std::size_t(mapLength) * mapEntry;
     }

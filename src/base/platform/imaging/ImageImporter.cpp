@@ -23,7 +23,7 @@ namespace {
 
 constexpr std::uint16_t kImageType = 49;
 constexpr std::uint32_t kPreviewSide = 128;
-constexpr std::size_t kReadChunk = 256 * 1024;
+constexpr std::size_t kReadChunk = std::size_t(256) * 1024;
 
 std::string LowerExtension(const std::string& name)
 {
@@ -43,7 +43,7 @@ std::string BaseName(const std::string& path)
 }
 
 // A raw unit reading its bytes from a shared buffer.
-kez::engine::NewUnit MakeUnit(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
+kez::engine::NewUnit MakeUnit(const std::shared_ptr<const std::vector<std::uint8_t>>& bytes,
                               std::vector<std::string> attributes)
 {
     kez::engine::NewUnit unit;
@@ -165,7 +165,7 @@ bool CImageImporter::MakeLevels(const SDecodedImage& image, const std::string& s
         info.width = width;
         info.height = height;
         levels.checksum.calc(bytes->data(), bytes->size());
-        levels.units.push_back(MakeUnit(std::move(bytes), LevelAttributes(info)));
+        levels.units.push_back(MakeUnit(bytes, LevelAttributes(info)));
     }
     return true;
 }
