@@ -36,8 +36,14 @@ enum class EPngKind
 Bytes WritePng(const SPixels& pixels, EPngKind kind = EPngKind::rgba8);
 // A PNG whose header claims that size, with a valid CRC and no image data.
 Bytes PngHeaderOnly(std::uint32_t width, std::uint32_t height);
-// RGB, or grey when grey; quality 100.
-Bytes WriteJpeg(const SPixels& pixels, bool grey = false);
+// RGB, grey, or CMYK as Adobe writes it (inverted, with the Adobe marker); quality 100.
+enum class EJpegKind
+{
+    rgb,
+    grey,
+    cmyk,
+};
+Bytes WriteJpeg(const SPixels& pixels, EJpegKind kind = EJpegKind::rgb);
 
 // RGB, or RGBA with unassociated alpha.
 Bytes WriteTiff(const SPixels& pixels, bool alpha);

@@ -119,18 +119,22 @@ TEST_F(Importing, JpegImportsByContentWhateverItsName)
     struct Case
     {
         const char* name;
-        bool grey;
-    } cases[] = {{"photo.jpg", false}, {"named.png", false}, {"grey.jpeg", true}};
+        EJpegKind kind;
+    } cases[] = {{"photo.jpg", EJpegKind::rgb},
+                 {"named.png", EJpegKind::rgb},
+                 {"grey.jpeg", EJpegKind::grey},
+                 {"print.jpg", EJpegKind::cmyk}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const bool isGrey = c.kind == EJpegKind::grey;
         CTestImporter importer(&m_db, 0, 0);
-        const CUUID uuid = Import(importer, c.name, WriteJpeg(c.grey ? grey : pixels, c.grey));
+        const CUUID uuid = Import(importer, c.name, WriteJpeg(isGrey ? grey : pixels, c.kind));
         ASSERT_FALSE(uuid.IsNull()) << importer.GetLastError();
         const std::vector<SStoredUnit> units = ReadUnits(uuid);
         ASSERT_EQ(units.size(), 1u);
         EXPECT_EQ(Attribute(units[0], "source"), "jpeg");
         EXPECT_EQ(Attribute(units[0], "alpha"), "none");
-        ExpectPixels(units[0], c.grey ? grey : pixels, 12);
+        ExpectPixels(units[0], isGrey ? grey : pixels, 12);
     }
 }
 
