@@ -48,6 +48,7 @@ TEST_F(Formats, EachFormatImportsItsPixels)
         {"index4.bmp", WriteBmp(colour, 4, true), colour, "bmp", "none", 0},
         {"index1.bmp", WriteBmp(two, 1, false), two, "bmp", "none", 0},
         {"rle8.bmp", WriteBmp(odd, 8, false, EBmpKind::rle8), Opaque(odd), "bmp", "none", 0},
+        {"rle4.bmp", WriteBmp(Opaque(odd), 4, false, EBmpKind::rle4), Opaque(odd), "bmp", "none", 0},
         {"t2-24.tga", WriteTga(colour, 2, 24, false), colour, "tga", "none", 0},
         {"t2-32.tga", WriteTga(full, 2, 32, true), full, "tga", "full", 0},
         {"t2-16.tga", WriteTga(coarse, 2, 16, false), coarse, "tga", "bilevel", 0},

@@ -55,6 +55,7 @@ enum class EBmpKind
     rgb,       // bpp 1, 4, 8 (a palette of the pixels' colours), 24 or 32 (BGRA)
     bitfields, // 32 bit with masks and an alpha mask (a 56-byte header)
     rle8,
+    rle4, // runs of one pixel, and an absolute run of three pixels on each row
 };
 Bytes WriteBmp(const SPixels& pixels, unsigned bpp, bool topDown, EBmpKind kind = EBmpKind::rgb);
 // type 1 (8-bit indices into a 24-bit table), 2 (depth 16, 24 or 32), 3 (grey), +8 run-length.

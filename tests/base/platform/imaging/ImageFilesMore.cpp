@@ -208,6 +208,23 @@ Bytes WriteBmp(const SPixels& p, unsigned bpp, bool topDown, EBmpKind kind)
     const std::size_t stride = ((std::size_t(p.width) * bpp + 31) / 32) * 4;
     for (std::uint32_t row = 0; row < p.height; ++row) {
         const std::uint32_t y = topDown ? row : p.height - 1 - row;
+        if (kind == EBmpKind::rle4) {
+            const auto at = [&](std::uint32_t x) { return indices[std::size_t(y) * p.width + x]; };
+            std::uint32_t x = 0;
+            if (p.width >= 3) {
+                // Absolute: 0, 3, then 3 nibbles padded to a 16-bit boundary.
+                data.insert(data.end(), {0, 3, static_cast<std::uint8_t>(at(0) << 4 | at(1)),
+                                         static_cast<std::uint8_t>(at(2) << 4)});
+                x = 3;
+            }
+            for (; x < p.width; ++x) {
+                data.push_back(1);
+                data.push_back(static_cast<std::uint8_t>(at(x) << 4));
+            }
+            data.push_back(0);
+            data.push_back(0);
+            continue;
+        }
         if (kind == EBmpKind::rle8) {
             // One run per pixel, then the end of the line.
             for (std::uint32_t x = 0; x < p.width; ++x) {
@@ -239,7 +256,7 @@ Bytes WriteBmp(const SPixels& p, unsigned bpp, bool topDown, EBmpKind kind)
         }
         data.insert(data.end(), line.begin(), line.end());
     }
-    if (kind == EBmpKind::rle8) {
+    if (kind == EBmpKind::rle8 || kind == EBmpKind::rle4) {
         data.push_back(0);
         data.push_back(1);
     }
@@ -252,7 +269,7 @@ Bytes WriteBmp(const SPixels& p, unsigned bpp, bool topDown, EBmpKind kind)
     Le32(out, topDown ? static_cast<std::uint32_t>(-static_cast<std::int32_t>(p.height)) : p.height);
     Le16(out, 1);
     Le16(out, bpp);
-    Le32(out, kind == EBmpKind::bitfields ? 3 : kind == EBmpKind::rle8 ? 1 : 0);
+    Le32(out, kind == EBmpKind::bitfields ? 3 : kind == EBmpKind::rle8 ? 1 : kind == EBmpKind::rle4 ? 2 : 0);
     Le32(out, static_cast<std::uint32_t>(data.size()));
     Le32(out, 2835);
     Le32(out, 2835);

@@ -182,6 +182,13 @@ TEST_F(Importing, MissingFileAndFolderAreNamed)
     EXPECT_FALSE(importer.Import(missing.c_str(), false, nullptr, CUUID(), nullptr));
     EXPECT_STREQ(importer.GetLastError(), ("The file '" + missing + "' cannot be read.").c_str());
 
+    // Above the cap: refused by its size, before anything is read (a sparse file).
+    const std::string large = (m_dir / "large.png").string();
+    WriteFile("large.png", WritePng(Pattern(2, 2)));
+    std::filesystem::resize_file(large, CImageImporter::kMaxFileBytes + 1);
+    EXPECT_FALSE(importer.Import(large.c_str(), false, nullptr, CUUID(), nullptr));
+    EXPECT_STREQ(importer.GetLastError(), ("The file '" + large + "' is too large to import.").c_str());
+
     const std::string path = WriteFile("tile.png", WritePng(Pattern(2, 2)));
     importer.SetDestinationFolder("/Images/Nowhere");
     EXPECT_FALSE(importer.Import(path.c_str(), false, nullptr, CUUID(), nullptr));
