@@ -89,14 +89,6 @@ std::vector<std::uint32_t> DataUnits(const CVDBFile& file)
     return units;
 }
 
-bool IsSizeRefusal(const std::string& error)
-{
-    std::string sizeError;
-    CheckSize(kMaxSide + 1ull, 1, sizeError);
-    const std::size_t prefix = sizeError.find('(');
-    return error.compare(0, prefix, sizeError, 0, prefix) == 0;
-}
-
 } // namespace
 
 struct CImageImporter::SLevels
@@ -365,7 +357,7 @@ CImageImporter::ECompressError CImageImporter::Compress(CVDBFile& file, unsigned
                 SetLastError(error);
                 if (format == EImageFormat::unknown || FormatName(format).empty())
                     return eUnknownFileType;
-                return IsSizeRefusal(error) ? eAllocError : eReadError;
+                return IsTooLarge(error) ? eAllocError : eReadError;
             }
             source = std::string(FormatName(format));
         }
