@@ -138,7 +138,9 @@ bool CImageImporter::MakeLevels(const SDecodedImage& image, const std::string& s
         info.alpha = EAlpha::bilevel;
     info.source = source;
     info.levels = format != EStoredFormat::rgba8 && mipmaps ? MipmapCount(image.width, image.height) : 1;
-    std::vector<std::uint8_t> pixels = image.rgba;
+    // Level 0 is the image itself; each further level is made from the one before.
+    std::span<const std::uint8_t> pixels = image.rgba;
+    std::vector<std::uint8_t> halved;
     std::uint32_t width = image.width;
     std::uint32_t height = image.height;
     for (std::uint32_t level = 0; level < info.levels; ++level) {
@@ -147,12 +149,15 @@ bool CImageImporter::MakeLevels(const SDecodedImage& image, const std::string& s
                 return false;
             std::uint32_t w = 0;
             std::uint32_t h = 0;
-            pixels = HalveLevel(pixels, width, height, w, h);
+            std::vector<std::uint8_t> next = HalveLevel(pixels, width, height, w, h);
+            halved = std::move(next);
+            pixels = halved;
             width = w;
             height = h;
         }
         auto bytes = std::make_shared<std::vector<std::uint8_t>>(
-            format == EStoredFormat::rgba8 ? pixels : CompressLevel(pixels, width, height, format, m_quality));
+            format == EStoredFormat::rgba8 ? std::vector<std::uint8_t>(pixels.begin(), pixels.end())
+                                           : CompressLevel(pixels, width, height, format, m_quality));
         info.level = level;
         info.width = width;
         info.height = height;

@@ -108,6 +108,20 @@ TEST_F(Importing, ChecksumGivenMustMatchTheStoredContent)
         EXPECT_EQ(importer.Import(path.c_str(), false, &given, CUUID(), nullptr), matches);
         EXPECT_EQ(m_db.GetUuid(m_images, "second.png").IsNull(), !matches);
     }
+    // Replacing checks the new content before it is written.
+    const std::string changed = WriteFile("first.png", WritePng(Pattern(3, 3)));
+    for (const bool matches : {false, true}) {
+        SCOPED_TRACE(matches);
+        CTestImporter reference(&m_db, 0, 0);
+        const CUUID other = Import(reference, matches ? "third.png" : "fourth.png", WritePng(Pattern(3, 3)));
+        const CCRC64 given = matches ? m_db.GetCheckSum(other) : CCRC64(3, 4);
+        CTestImporter importer(&m_db, 0, 0);
+        importer.SetDestinationFolder("/Images");
+        CUUID created;
+        EXPECT_EQ(importer.Import(changed.c_str(), true, &given, CUUID(), &created), matches);
+        EXPECT_EQ(m_db.GetCheckSum(first) == given, matches);
+        EXPECT_EQ(ReadUnits(first).at(0).bytes.size(), matches ? 36u : 16u);
+    }
 }
 
 TEST_F(Importing, JpegImportsByContentWhateverItsName)
