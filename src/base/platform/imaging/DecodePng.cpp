@@ -49,7 +49,7 @@ bool ReadPng(SPngRead* read)
         return false;
     png_set_read_fn(png, read, ReadPngBytes);
     png_set_user_limits(png, kMaxSide, kMaxSide);
-    png_set_chunk_malloc_max(png, 8u * 1024 * 1024);
+    png_set_chunk_malloc_max(png, png_alloc_size_t(8) * 1024 * 1024);
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
@@ -87,13 +87,26 @@ bool DecodePng(std::span<const std::uint8_t> bytes, SDecodedImage& image, std::s
 {
     image = SDecodedImage{};
     // The size of the header first, so that the refusal names it (libpng's limits only stop).
-    if (bytes.size() >= 24 && std::memcmp(bytes.data() + 12, "IHDR", 4) == 0) {
+    if (bytes.size() >= 26 && std::memcmp(bytes.data() + 12, "IHDR", 4) == 0) {
         const auto be32 = [&](std::size_t at) {
             return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 |
                    std::uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
         };
-        if (!CheckSize(be32(16), be32(20), error))
+        const std::uint32_t width = be32(16);
+        const std::uint32_t height = be32(20);
+        if (!CheckSize(width, height, error))
             return false;
+        // Deflate packs at most 1032 bytes into one: a file far too short for its rows is
+        // refused before the rows are taken.
+        static constexpr unsigned kChannels[] = {1, 0, 3, 1, 2, 0, 4};
+        const unsigned depth = bytes[24];
+        const unsigned colour = bytes[25];
+        const unsigned channels = colour < 7 ? kChannels[colour] : 0;
+        const std::uint64_t rowBytes = 1 + (std::uint64_t(width) * channels * depth + 7) / 8;
+        if (channels != 0 && std::uint64_t(bytes.size()) * 1032 < rowBytes * height) {
+            error = "The PNG file is damaged: the image data is too short for its size";
+            return false;
+        }
     }
     std::vector<png_bytep> rows;
     SPngRead read;

@@ -7,6 +7,8 @@ namespace kez::imaging {
 
 namespace {
 
+constexpr std::string_view kTooLarge = "The image is too large (";
+
 bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view magic)
 {
     return bytes.size() >= magic.size() && std::memcmp(bytes.data(), magic.data(), magic.size()) == 0;
@@ -69,10 +71,15 @@ bool CheckSize(std::uint64_t width, std::uint64_t height, std::string& error)
         return false;
     }
     if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels) {
-        error = "The image is too large (" + std::to_string(width) + " x " + std::to_string(height) + " pixels).";
+        error = std::string(kTooLarge) + std::to_string(width) + " x " + std::to_string(height) + " pixels).";
         return false;
     }
     return true;
+}
+
+bool IsTooLarge(std::string_view error)
+{
+    return error.substr(0, kTooLarge.size()) == kTooLarge;
 }
 
 EAlpha ClassifyAlpha(std::span<const std::uint8_t> rgba)

@@ -55,6 +55,8 @@ std::string_view FormatName(EImageFormat format);
 
 // Whether width x height is within the caps; otherwise false with a text.
 bool CheckSize(std::uint64_t width, std::uint64_t height, std::string& error);
+// Whether a decoder's text is CheckSize's refusal of a size above the caps.
+bool IsTooLarge(std::string_view error);
 // What the alpha of rgba pixels is.
 EAlpha ClassifyAlpha(std::span<const std::uint8_t> rgba);
 

@@ -23,7 +23,7 @@ namespace {
 
 constexpr std::uint16_t kImageType = 49;
 constexpr std::uint32_t kPreviewSide = 128;
-constexpr std::size_t kReadChunk = 256 * 1024;
+constexpr std::size_t kReadChunk = std::size_t(256) * 1024;
 
 std::string LowerExtension(const std::string& name)
 {
@@ -43,7 +43,7 @@ std::string BaseName(const std::string& path)
 }
 
 // A raw unit reading its bytes from a shared buffer.
-kez::engine::NewUnit MakeUnit(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
+kez::engine::NewUnit MakeUnit(const std::shared_ptr<const std::vector<std::uint8_t>>& bytes,
                               std::vector<std::string> attributes)
 {
     kez::engine::NewUnit unit;
@@ -87,14 +87,6 @@ std::vector<std::uint32_t> DataUnits(const CVDBFile& file)
         if (table[i].flag == 0)
             units.push_back(i);
     return units;
-}
-
-bool IsSizeRefusal(const std::string& error)
-{
-    std::string sizeError;
-    CheckSize(kMaxSide + 1ull, 1, sizeError);
-    const std::size_t prefix = sizeError.find('(');
-    return error.compare(0, prefix, sizeError, 0, prefix) == 0;
 }
 
 } // namespace
@@ -146,7 +138,9 @@ bool CImageImporter::MakeLevels(const SDecodedImage& image, const std::string& s
         info.alpha = EAlpha::bilevel;
     info.source = source;
     info.levels = format != EStoredFormat::rgba8 && mipmaps ? MipmapCount(image.width, image.height) : 1;
-    std::vector<std::uint8_t> pixels = image.rgba;
+    // Level 0 is the image itself; each further level is made from the one before.
+    std::span<const std::uint8_t> pixels = image.rgba;
+    std::vector<std::uint8_t> halved;
     std::uint32_t width = image.width;
     std::uint32_t height = image.height;
     for (std::uint32_t level = 0; level < info.levels; ++level) {
@@ -155,17 +149,20 @@ bool CImageImporter::MakeLevels(const SDecodedImage& image, const std::string& s
                 return false;
             std::uint32_t w = 0;
             std::uint32_t h = 0;
-            pixels = HalveLevel(pixels, width, height, w, h);
+            std::vector<std::uint8_t> next = HalveLevel(pixels, width, height, w, h);
+            halved = std::move(next);
+            pixels = halved;
             width = w;
             height = h;
         }
         auto bytes = std::make_shared<std::vector<std::uint8_t>>(
-            format == EStoredFormat::rgba8 ? pixels : CompressLevel(pixels, width, height, format, m_quality));
+            format == EStoredFormat::rgba8 ? std::vector<std::uint8_t>(pixels.begin(), pixels.end())
+                                           : CompressLevel(pixels, width, height, format, m_quality));
         info.level = level;
         info.width = width;
         info.height = height;
         levels.checksum.calc(bytes->data(), bytes->size());
-        levels.units.push_back(MakeUnit(std::move(bytes), LevelAttributes(info)));
+        levels.units.push_back(MakeUnit(bytes, LevelAttributes(info)));
     }
     return true;
 }
@@ -365,7 +362,7 @@ CImageImporter::ECompressError CImageImporter::Compress(CVDBFile& file, unsigned
                 SetLastError(error);
                 if (format == EImageFormat::unknown || FormatName(format).empty())
                     return eUnknownFileType;
-                return IsSizeRefusal(error) ? eAllocError : eReadError;
+                return IsTooLarge(error) ? eAllocError : eReadError;
             }
             source = std::string(FormatName(format));
         }

@@ -238,11 +238,11 @@ std::vector<std::uint8_t> ScaleToFit(std::span<const std::uint8_t> rgba, std::ui
     }
     std::vector<std::uint8_t> out(std::size_t(outWidth) * outHeight * 4);
     for (std::uint32_t y = 0; y < outHeight; ++y) {
-        const std::uint32_t y0 = static_cast<std::uint32_t>(std::uint64_t(y) * height / outHeight);
+        const auto y0 = static_cast<std::uint32_t>(std::uint64_t(y) * height / outHeight);
         const std::uint32_t y1 =
             std::max(y0 + 1, static_cast<std::uint32_t>(std::uint64_t(y + 1) * height / outHeight));
         for (std::uint32_t x = 0; x < outWidth; ++x) {
-            const std::uint32_t x0 = static_cast<std::uint32_t>(std::uint64_t(x) * width / outWidth);
+            const auto x0 = static_cast<std::uint32_t>(std::uint64_t(x) * width / outWidth);
             const std::uint32_t x1 =
                 std::max(x0 + 1, static_cast<std::uint32_t>(std::uint64_t(x + 1) * width / outWidth));
             std::uint64_t sum[4] = {0, 0, 0, 0};

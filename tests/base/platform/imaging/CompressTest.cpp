@@ -304,3 +304,87 @@ TEST_F(Compressing, IsCompressedImageOfWhatIsNoImage)
 
 } // namespace
 } // namespace kez::test
+
+namespace kez::test {
+namespace {
+
+TEST_F(Compressing, CompressIsADataChangeInTheHistory)
+{
+    CTestImporter plain(&m_db, 0, 0);
+    const CUUID uuid = Import(plain, "history.png", WritePng(Pattern(4, 4)));
+    ASSERT_FALSE(uuid.IsNull());
+    CVDBFile file(&m_db);
+    ASSERT_EQ(file.Open(uuid, 0x1000, -1, nullptr, 0), 0);
+    std::vector<CVHistoryEntry> before;
+    ASSERT_NE(file.GetHistory(before), 0);
+    CImageImporter importer(&m_db, 0x20001, 0);
+    ASSERT_EQ(importer.Compress(file, 1), CImageImporter::eCompressed);
+    file.Close(nullptr, false);
+    ASSERT_EQ(file.Open(uuid, 0x1000, -1, nullptr, 0), 0);
+    std::vector<CVHistoryEntry> after;
+    ASSERT_NE(file.GetHistory(after), 0);
+    EXPECT_EQ(after.size(), before.size() + 1);
+}
+
+TEST_F(Compressing, StoppingBetweenLevelsKeepsTheOldContent)
+{
+    CTestImporter plain(&m_db, 0, 0);
+    const CUUID uuid = Import(plain, "stopped.png", WritePng(Pattern(8, 8)));
+    ASSERT_FALSE(uuid.IsNull());
+    CVDBFile file(&m_db);
+    ASSERT_EQ(file.Open(uuid, 0x1000, -1, nullptr, 0), 0);
+    CTestImporter importer(&m_db, 0x20005, 0);
+    importer.stopAt = 2;
+    EXPECT_EQ(importer.Compress(file, 5), CImageImporter::eMipmapWriteError);
+    file.Close(nullptr, false);
+    EXPECT_EQ(importer.IsCompressedImage(uuid, nullptr), 0);
+
+    // An import stopped so creates nothing.
+    CTestImporter stopped(&m_db, CImageImporter::kFlagCompress | CImageImporter::kFlagMipmaps | 1, 0);
+    stopped.stopAt = 1;
+    EXPECT_TRUE(Import(stopped, "never.png", WritePng(Pattern(8, 8))).IsNull());
+    EXPECT_TRUE(m_db.GetUuid(m_images, "never.png").IsNull());
+}
+
+TEST_F(Compressing, TheExternalFilesFlagsCompressWithMipmapsAndPreview)
+{
+    struct Case
+    {
+        unsigned long compression;
+        const char* format;
+        std::uint32_t levels;
+    } cases[] = {{1, "dxt1", 4}, {3, "dxt5", 4}, {5, "dxt5", 4}, {0, "rgba8", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.compression);
+        // 0 when there is no compression, else the mode with 0x32000.
+        CTestImporter importer(&m_db, c.compression == 0 ? 0 : (c.compression | 0x32000), CImageImporter::eQualityHigh);
+        const std::string name = "flags" + std::to_string(c.compression) + ".png";
+        const CUUID uuid = Import(importer, name, WritePng(Blocks(8, 8, "full")));
+        ASSERT_FALSE(uuid.IsNull()) << importer.GetLastError();
+        const std::vector<SStoredUnit> units = ReadUnits(uuid);
+        ASSERT_EQ(units.size(), c.levels);
+        EXPECT_EQ(Attribute(units[0], "format"), c.format);
+        CVDBFile file(&m_db);
+        ASSERT_EQ(file.Open(uuid), 0);
+        CVPBM preview;
+        EXPECT_EQ(file.GetIcon(preview), c.compression != 0);
+    }
+}
+
+TEST_F(Compressing, EveryQualityGivesTheBlocksColours)
+{
+    for (const unsigned long quality : {0ul, 5ul, 6ul, 42ul}) {
+        SCOPED_TRACE(quality);
+        CTestImporter importer(&m_db, CImageImporter::kFlagCompress | CImageImporter::eCompressionDXT1, quality);
+        const SPixels source = Blocks(8, 4, "none");
+        const CUUID uuid = Import(importer, "q" + std::to_string(quality) + ".png", WritePng(source));
+        ASSERT_FALSE(uuid.IsNull()) << importer.GetLastError();
+        const Bytes pixels = Pixels(ReadUnits(uuid).at(0));
+        ASSERT_EQ(pixels.size(), source.rgba.size());
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            ASSERT_LE(std::abs(int(pixels[i]) - int(source.rgba[i])), 8) << "byte " << i;
+    }
+}
+
+} // namespace
+} // namespace kez::test

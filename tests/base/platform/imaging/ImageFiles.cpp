@@ -154,8 +154,10 @@ Bytes PngHeaderOnly(std::uint32_t width, std::uint32_t height)
     return out;
 }
 
-Bytes WriteJpeg(const SPixels& pixels, bool grey)
+Bytes WriteJpeg(const SPixels& pixels, EJpegKind kind)
 {
+    const bool grey = kind == EJpegKind::grey;
+    const bool cmyk = kind == EJpegKind::cmyk;
     jpeg_compress_struct info;
     jpeg_error_mgr error;
     info.err = jpeg_std_error(&error);
@@ -165,22 +167,27 @@ Bytes WriteJpeg(const SPixels& pixels, bool grey)
     jpeg_mem_dest(&info, &buffer, &size);
     info.image_width = pixels.width;
     info.image_height = pixels.height;
-    info.input_components = grey ? 1 : 3;
-    info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    info.input_components = grey ? 1 : cmyk ? 4 : 3;
+    info.in_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 100, TRUE);
     // No chroma subsampling, so that small patterns come back close.
     for (int i = 0; i < info.num_components; ++i)
         info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
     jpeg_start_compress(&info, TRUE);
-    Bytes row(pixels.width * 3);
+    Bytes row(pixels.width * 4);
     while (info.next_scanline < info.image_height) {
         for (std::uint32_t x = 0; x < pixels.width; ++x) {
             const std::uint8_t* px = pixels.At(x, info.next_scanline);
-            if (grey)
+            if (grey) {
                 row[x] = px[0];
-            else
+            } else if (cmyk) {
+                // Inverted: no ink is 255; K none.
+                std::memcpy(&row[x * 4], px, 3);
+                row[x * 4 + 3] = 255;
+            } else {
                 std::memcpy(&row[x * 3], px, 3);
+            }
         }
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);

@@ -25,6 +25,7 @@ public:
 
     bool replace = true;
     bool reduce = true;
+    std::uint32_t stopAt = 0; // OnContinue answers false for this level (0: never)
     int replaceAsked = 0;
     int reduceAsked = 0;
     std::vector<CUUID> imported;
@@ -40,6 +41,7 @@ protected:
         ++reduceAsked;
         return reduce;
     }
+    bool OnContinue(std::uint32_t done, std::uint32_t) override { return done != stopAt; }
     void OnImported(const CUUID& uuid, const char*) override { imported.push_back(uuid); }
 };
 

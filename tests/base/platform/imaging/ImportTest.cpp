@@ -108,6 +108,20 @@ TEST_F(Importing, ChecksumGivenMustMatchTheStoredContent)
         EXPECT_EQ(importer.Import(path.c_str(), false, &given, CUUID(), nullptr), matches);
         EXPECT_EQ(m_db.GetUuid(m_images, "second.png").IsNull(), !matches);
     }
+    // Replacing checks the new content before it is written.
+    const std::string changed = WriteFile("first.png", WritePng(Pattern(3, 3)));
+    for (const bool matches : {false, true}) {
+        SCOPED_TRACE(matches);
+        CTestImporter reference(&m_db, 0, 0);
+        const CUUID other = Import(reference, matches ? "third.png" : "fourth.png", WritePng(Pattern(3, 3)));
+        const CCRC64 given = matches ? m_db.GetCheckSum(other) : CCRC64(3, 4);
+        CTestImporter importer(&m_db, 0, 0);
+        importer.SetDestinationFolder("/Images");
+        CUUID created;
+        EXPECT_EQ(importer.Import(changed.c_str(), true, &given, CUUID(), &created), matches);
+        EXPECT_EQ(m_db.GetCheckSum(first) == given, matches);
+        EXPECT_EQ(ReadUnits(first).at(0).bytes.size(), matches ? 36u : 16u);
+    }
 }
 
 TEST_F(Importing, JpegImportsByContentWhateverItsName)
@@ -119,18 +133,22 @@ TEST_F(Importing, JpegImportsByContentWhateverItsName)
     struct Case
     {
         const char* name;
-        bool grey;
-    } cases[] = {{"photo.jpg", false}, {"named.png", false}, {"grey.jpeg", true}};
+        EJpegKind kind;
+    } cases[] = {{"photo.jpg", EJpegKind::rgb},
+                 {"named.png", EJpegKind::rgb},
+                 {"grey.jpeg", EJpegKind::grey},
+                 {"print.jpg", EJpegKind::cmyk}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const bool isGrey = c.kind == EJpegKind::grey;
         CTestImporter importer(&m_db, 0, 0);
-        const CUUID uuid = Import(importer, c.name, WriteJpeg(c.grey ? grey : pixels, c.grey));
+        const CUUID uuid = Import(importer, c.name, WriteJpeg(isGrey ? grey : pixels, c.kind));
         ASSERT_FALSE(uuid.IsNull()) << importer.GetLastError();
         const std::vector<SStoredUnit> units = ReadUnits(uuid);
         ASSERT_EQ(units.size(), 1u);
         EXPECT_EQ(Attribute(units[0], "source"), "jpeg");
         EXPECT_EQ(Attribute(units[0], "alpha"), "none");
-        ExpectPixels(units[0], c.grey ? grey : pixels, 12);
+        ExpectPixels(units[0], isGrey ? grey : pixels, 12);
     }
 }
 
@@ -152,6 +170,7 @@ TEST_F(Importing, RefusesWhatItCannotRead)
         {"cut.jpg", truncatedJpeg, "The JPEG file is damaged: "},
         {"huge.png", PngHeaderOnly(100000, 100000), "The image is too large (100000 x 100000 pixels)."},
         {"wide.png", PngHeaderOnly(20000, 2), "The image is too large (20000 x 2 pixels)."},
+        {"hollow.png", PngHeaderOnly(16000, 4000), "The PNG file is damaged: the image data is too short for its size"},
         {"layers.psd", junk, "The PSD format is not supported."},
         {"layers.bin", psd, "The PSD format is not supported."},
         {"drawing.pic", junk, "The PIC format is not supported."},
@@ -176,6 +195,13 @@ TEST_F(Importing, MissingFileAndFolderAreNamed)
     const std::string missing = (m_dir / "absent.png").string();
     EXPECT_FALSE(importer.Import(missing.c_str(), false, nullptr, CUUID(), nullptr));
     EXPECT_STREQ(importer.GetLastError(), ("The file '" + missing + "' cannot be read.").c_str());
+
+    // Above the cap: refused by its size, before anything is read (a sparse file).
+    const std::string large = (m_dir / "large.png").string();
+    WriteFile("large.png", WritePng(Pattern(2, 2)));
+    std::filesystem::resize_file(large, CImageImporter::kMaxFileBytes + 1);
+    EXPECT_FALSE(importer.Import(large.c_str(), false, nullptr, CUUID(), nullptr));
+    EXPECT_STREQ(importer.GetLastError(), ("The file '" + large + "' is too large to import.").c_str());
 
     const std::string path = WriteFile("tile.png", WritePng(Pattern(2, 2)));
     importer.SetDestinationFolder("/Images/Nowhere");
