@@ -463,9 +463,9 @@ bool MeasureRuns(CServer& server, const std::filesystem::path& home, CRecordingD
                 return false;
             }
             images.push_back(made);
-            // The library alone: every level, the flags of the worker's DXT5 at its quality.
+            // The library alone: every level, the flags of the worker's DXT5 at its quality (0).
             const std::vector<SLevel> levels = MakeLevels(std::move(pixels), kSide);
-            const int flags = squish::kDxt5 | squish::kColourRangeFit;
+            const int flags = squish::kDxt5 | squish::kColourClusterFit;
             const auto start = Clock::now();
             for (const SLevel& level : levels) {
                 std::vector<std::uint8_t> blocks(static_cast<std::size_t>(squish::GetStorageRequirements(

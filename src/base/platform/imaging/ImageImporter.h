@@ -34,8 +34,10 @@
 // Flags of the constructor, above the mode: kFlagCompress compresses on import with the
 // mode; kFlagMipmaps writes the mipmap levels of a compressed image (Compress always does);
 // kFlagPreview gives a new or replaced object a preview picture of at most 128 x 128.
-// Quality (libsquish's colour fit): 0 low (range fit), 5 medium (cluster fit), 6 high
-// (iterative cluster fit); other values are taken as low.
+// Quality (libsquish's colour fit): 0 low (cluster fit), 5 medium (cluster fit weighting
+// colours by alpha), 6 high (iterative cluster fit weighting colours by alpha); other values
+// are taken as low. The faster range fit is never used: its blocks band visibly on gradients,
+// and an image is compressed once to be used many times.
 //
 // Naming. An import creates the object named as the file (its name with the extension) in
 // the destination folder, with a new UUID unless one is given. When an object of that name is

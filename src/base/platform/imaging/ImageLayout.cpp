@@ -191,11 +191,11 @@ int SquishFit(unsigned long quality)
 {
     switch (quality) {
     case 5:
-        return squish::kColourClusterFit;
+        return squish::kColourClusterFit | squish::kWeightColourByAlpha;
     case 6:
-        return squish::kColourIterativeClusterFit;
+        return squish::kColourIterativeClusterFit | squish::kWeightColourByAlpha;
     default:
-        return squish::kColourRangeFit;
+        return squish::kColourClusterFit;
     }
 }
 
