@@ -35,7 +35,7 @@ std::wstring ADTexterOrLesserDataFileManagerFileInfo::TextOfPath(const std::wstr
         return dot == std::wstring::npos ? std::wstring() : kez::utils::CaseFold(name.substr(dot + 1));
     }
     default:
-        return std::wstring();
+        return {};
     }
 }
 

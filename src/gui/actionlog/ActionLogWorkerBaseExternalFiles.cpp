@@ -16,7 +16,7 @@ namespace {
 
 std::vector<CRow*> AsRows(const std::vector<CRowExternalFile*>& files)
 {
-    return std::vector<CRow*>(files.begin(), files.end());
+    return {files.begin(), files.end()};
 }
 
 } // namespace

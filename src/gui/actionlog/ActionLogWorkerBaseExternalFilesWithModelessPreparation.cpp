@@ -18,7 +18,7 @@ CActionLogWorkerBaseExternalFilesWithModelessPreparation::CActionLogWorkerBaseEx
         if (CRowExternalFile* copy = CloneExternalFileRow(item))
             m_vecItemsInPreparation.push_back(copy);
     for (const CRowExternalFileManaged* entry : other.m_vecPreparedEntries) {
-        if (!entry || !other.m_setPreparedNotHandedOver.count(const_cast<CRowExternalFileManaged*>(entry)))
+        if (!entry || !other.m_setPreparedNotHandedOver.contains(const_cast<CRowExternalFileManaged*>(entry)))
             continue;
         auto* copy = new CRowExternalFileManaged(*entry);
         m_vecPreparedEntries.push_back(copy);
@@ -28,7 +28,8 @@ CActionLogWorkerBaseExternalFilesWithModelessPreparation::CActionLogWorkerBaseEx
 
 CActionLogWorkerBaseExternalFilesWithModelessPreparation::~CActionLogWorkerBaseExternalFilesWithModelessPreparation()
 {
-    ClearModelessPreparation();
+    // This class's own: a derived worker is gone by now.
+    CActionLogWorkerBaseExternalFilesWithModelessPreparation::ClearModelessPreparation();
 }
 
 CRowExternalFileManaged*

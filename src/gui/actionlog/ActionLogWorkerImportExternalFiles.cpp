@@ -220,16 +220,16 @@ int CActionLogWorkerImportExternalFiles::PrepareAddToActionLog(const std::vector
 bool CActionLogWorkerImportExternalFiles::GetImportSettings(const CRowExternalFileManaged& entry,
                                                             SImportSettings& settings)
 {
-    const std::wstring* target = ValueOf<std::wstring>(entry, kColTargetFolder);
+    const auto* target = ValueOf<std::wstring>(entry, kColTargetFolder);
     if (!target)
         return false;
     settings = SImportSettings();
     settings.destination = kez::utils::ToUtf8(*target);
     if (!settings.destination.empty() && settings.destination.front() != '/')
         settings.destination.insert(0, 1, '/');
-    const unsigned long* compression = ValueOf<unsigned long>(entry, kColCompression);
+    const auto* compression = ValueOf<unsigned long>(entry, kColCompression);
     settings.flags = GetImportFlags(compression ? *compression : 0);
-    const unsigned long* quality = ValueOf<unsigned long>(entry, kColQuality);
+    const auto* quality = ValueOf<unsigned long>(entry, kColQuality);
     settings.quality = quality ? *quality : 0;
     const bool* overwrite = ValueOf<bool>(entry, kColOverwrite);
     settings.overwrite = overwrite ? *overwrite : false;

@@ -23,6 +23,7 @@
 
 #include <QPushButton>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -131,10 +132,8 @@ bool CFileSearcherImportExternalFiles::IsImportableName(const std::wstring& name
     if (dot == std::wstring::npos)
         return false;
     const std::wstring extension = kez::utils::CaseFold(name.substr(dot + 1));
-    for (const wchar_t* importable : kImportableExtensions)
-        if (extension == importable)
-            return true;
-    return false;
+    return std::ranges::any_of(kImportableExtensions,
+                               [&](const wchar_t* importable) { return extension == importable; });
 }
 
 bool CFileSearcherImportExternalFiles::OnFileFound(const std::wstring& folder, const SFileSearcher::SFoundFile& file)
@@ -149,7 +148,7 @@ bool CFileSearcherImportExternalFiles::OnFileFound(const std::wstring& folder, c
     struct stat status = {};
     if (!StatusOf(path, status, false) || !S_ISREG(status.st_mode) || !IsImportableName(file.name))
         return true;
-    const std::uint64_t size = static_cast<std::uint64_t>(status.st_size);
+    const auto size = static_cast<std::uint64_t>(status.st_size);
     if (!m_pWorker || !m_pWorker->CreatePreparedItem(path, &size))
         m_bAbort = true;
     return true;
@@ -396,7 +395,7 @@ bool CDlgImportExternalFiles::PrepareSourcePath(std::wstring path)
         searcher.Search(path, L"*.*", criteria);
         return true;
     }
-    const std::uint64_t size = static_cast<std::uint64_t>(status.st_size);
+    const auto size = static_cast<std::uint64_t>(status.st_size);
     return m_pWorker->CreatePreparedItem(path, &size) != nullptr;
 }
 
