@@ -2,6 +2,7 @@
 
 #include "base/platform/win/MessageBox.h"
 #include "base/platform/win/Messages.h"
+#include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
 #include "gui/actionlog/ActionLogParams.h"
 #include "gui/actionlog/DlgActionLog.h"
@@ -10,6 +11,9 @@
 
 #include <QIcon>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <typeinfo>
 
 namespace {
@@ -318,6 +322,13 @@ bool CActionLogWorkerBase::IsProgressShown() const
 bool CActionLogWorkerBase::IsProgressUpdateDue(unsigned item, unsigned step, unsigned short seconds)
 {
     return m_pProgress && ::IsProgressUpdateDue(m_pProgress, item, step, seconds) && IsProgressShown();
+}
+
+void CActionLogWorkerBase::UpdatePreparingItemLine(std::size_t item, std::size_t total, unsigned step)
+{
+    if (IsProgressShown() && IsProgressUpdateDue(static_cast<unsigned>(std::min<std::size_t>(item, UINT_MAX)), step, 1))
+        SetProgressLine(L"Preparing item " + KezUtilities::FormatNumber(static_cast<std::uint64_t>(item)) + L" of " +
+                        KezUtilities::FormatNumber(static_cast<std::uint64_t>(total)));
 }
 
 void CActionLogWorkerBase::SetProgressPos(int position)

@@ -159,6 +159,9 @@ public:
     void SetProgressPos(int position);
     // Posts a text line to the progress window.
     void SetProgressLine(const std::wstring& text);
+    // "Preparing item <item> of <total>" in the user's digit grouping, when the progress window
+    // is shown and an update is due (every step items, at most once a second).
+    void UpdatePreparingItemLine(std::size_t item, std::size_t total, unsigned step);
     void PasteItems(bool usePendingRows);
     // The paste conditions of PasteItems on their own.
     bool CanPaste(bool fromDrag, COleDataObject* data);

@@ -87,9 +87,7 @@ int CActionLogWorkerBaseRowFiles::PrepareAddToActionLog(const std::vector<CRow*>
     entries.reserve(items.size());
     bool stopped = false;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (IsProgressShown() && IsProgressUpdateDue(static_cast<unsigned>(i + 1), 100, 1))
-            SetProgressLine(L"Preparing item " + KezUtilities::FormatNumber(static_cast<std::uint64_t>(i + 1)) +
-                            L" of " + KezUtilities::FormatNumber(static_cast<std::uint64_t>(items.size())));
+        UpdatePreparingItemLine(i + 1, items.size(), 100);
         CRowFiles* entry = items[i] ? CreateEntryRow(items[i]) : nullptr;
         if (!entry) {
             stopped = true;

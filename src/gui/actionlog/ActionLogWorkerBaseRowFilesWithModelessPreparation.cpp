@@ -6,6 +6,7 @@
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
 #include "gui/actionlog/DlgActionLog.h"
+#include "gui/actionlog/PreparationDialogs.h"
 #include "gui/platform/ui/WaitCursor.h"
 
 #include <algorithm>
@@ -79,6 +80,31 @@ bool CActionLogWorkerBaseRowFilesWithModelessPreparation::CreateModelessPreparat
 {
     KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", true);
     return false;
+}
+
+int CActionLogWorkerBaseRowFilesWithModelessPreparation::BeginPreparation(const std::vector<CRow*>& items,
+                                                                          const wchar_t* noRowsText,
+                                                                          const wchar_t* notAvailableText)
+{
+    const std::uint16_t serverId = GetSourceServerId();
+    if (!GetWindow() || serverId == 0 || serverId == kNoServer) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"No action log window or no server!", true);
+        return eNotPrepared;
+    }
+    if (items.empty()) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, noRowsText, true);
+        return eNotPrepared;
+    }
+    // The dialog of an earlier preparation may still work on them.
+    if (!m_vecPreparedItems.empty()) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"A preparation is still under way!", true);
+        return eNotPrepared;
+    }
+    if (!kez::actionlog::GetPreparationDialogs().IsAvailable()) {
+        AfxMessageBox(notAvailableText, MB_OK | MB_ICONINFORMATION);
+        return eNotPrepared;
+    }
+    return eAdded;
 }
 
 bool CActionLogWorkerBaseRowFilesWithModelessPreparation::IsSingleContainer(const std::vector<CRow*>& items)

@@ -106,6 +106,10 @@ public:
     // folder or project chosen clears hideRecursion: its contents are always offered.
     int ReadPreparedItems(const SPreparationReading& reading, const std::vector<CRow*>& items, bool& hideRecursion,
                           const FReadPreparedItem& readItem);
+    // The checks a dialog's preparation begins with: a window and a server, rows (noRowsText
+    // reported otherwise), no preparation under way and the dialogs (notAvailableText told
+    // otherwise). eAdded to go on, eNotPrepared otherwise.
+    int BeginPreparation(const std::vector<CRow*>& items, const wchar_t* noRowsText, const wchar_t* notAvailableText);
     // Whether items is one folder or project.
     static bool IsSingleContainer(const std::vector<CRow*>& items);
 

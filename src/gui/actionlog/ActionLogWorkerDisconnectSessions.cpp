@@ -100,9 +100,7 @@ int CActionLogWorkerDisconnectSessions::PrepareAddToActionLog(const std::vector<
     std::vector<std::unique_ptr<CRow>> prepared;
     prepared.reserve(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (IsProgressShown() && IsProgressUpdateDue(static_cast<unsigned>(i + 1), 100, 1))
-            SetProgressLine(L"Preparing item " + KezUtilities::FormatNumber(static_cast<std::uint64_t>(i + 1)) +
-                            L" of " + KezUtilities::FormatNumber(static_cast<std::uint64_t>(items.size())));
+        UpdatePreparingItemLine(i + 1, items.size(), 100);
         const auto* session = dynamic_cast<const CRowKezDbSession*>(items[i]);
         std::unique_ptr<CRow> copy(session ? session->Clone() : nullptr);
         if (!dynamic_cast<CRowKezDbSession*>(copy.get())) {

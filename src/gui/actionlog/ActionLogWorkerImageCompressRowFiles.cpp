@@ -86,27 +86,11 @@ const wchar_t* CActionLogWorkerImageCompressRowFiles::GetCompressErrorText(int r
 
 int CActionLogWorkerImageCompressRowFiles::PrepareAddToActionLogSpecialized(const std::vector<CRow*>& items)
 {
+    if (const int begun = BeginPreparation(items, L"No images to compress!", kNotAvailable); begun != eAdded)
+        return begun;
     CDlgActionLog* window = GetWindow();
-    const std::uint16_t serverId = GetSourceServerId();
-    if (!window || serverId == 0 || serverId == kNoServer) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"No action log window or no server!", true);
-        return eNotPrepared;
-    }
-    if (items.empty()) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"No images to compress!", true);
-        return eNotPrepared;
-    }
     std::vector<CRowFiles*>& pending = GetPreparedItems();
-    // The dialog of an earlier preparation may still work on them.
-    if (!pending.empty()) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"A preparation is still under way!", true);
-        return eNotPrepared;
-    }
     kez::actionlog::IPreparationDialogs& dialogs = kez::actionlog::GetPreparationDialogs();
-    if (!dialogs.IsAvailable()) {
-        AfxMessageBox(kNotAvailable, MB_OK | MB_ICONINFORMATION);
-        return eNotPrepared;
-    }
 
     static constexpr SPreparationReading kReading{
         L"CActionLogWorkerImageCompressRowFiles::PrepareAddToActionLogSpecialized",
@@ -177,10 +161,7 @@ int CActionLogWorkerImageCompressRowFiles::PrepareAddToActionLog(const std::vect
                  static_cast<unsigned>(std::min<std::size_t>(total, UINT_MAX)));
     for (std::size_t i = 0; i < total; ++i) {
         const std::uint64_t n = i + 1;
-        if (IsProgressShown() &&
-            IsProgressUpdateDue(static_cast<unsigned>(std::min<std::uint64_t>(n, UINT_MAX)), 100, 1))
-            SetProgressLine(L"Preparing item " + KezUtilities::FormatNumber(n) + L" of " +
-                            KezUtilities::FormatNumber(static_cast<std::uint64_t>(total)));
+        UpdatePreparingItemLine(n, total, 100);
         if (!pending[i]) {
             HideProgress();
             ClearModelessPreparation();

@@ -191,10 +191,7 @@ int CActionLogWorkerImportExternalFiles::PrepareAddToActionLog(const std::vector
                  static_cast<unsigned>(std::min<std::size_t>(total, UINT_MAX)));
     for (std::size_t i = 0; i < total; ++i) {
         const std::uint64_t n = i + 1;
-        if (IsProgressShown() &&
-            IsProgressUpdateDue(static_cast<unsigned>(std::min<std::uint64_t>(n, UINT_MAX)), 100, 1))
-            SetProgressLine(L"Preparing item " + KezUtilities::FormatNumber(n) + L" of " +
-                            KezUtilities::FormatNumber(static_cast<std::uint64_t>(total)));
+        UpdatePreparingItemLine(n, total, 100);
         CRowExternalFileManaged* entry = m_vecPreparedEntries[i];
         if (!entry) {
             HideProgress();

@@ -131,27 +131,12 @@ void CActionLogWorkerSetExpDate::ClearModelessPreparation()
 
 int CActionLogWorkerSetExpDate::PrepareAddToActionLogSpecialized(const std::vector<CRow*>& items)
 {
+    if (const int begun = BeginPreparation(items, L"No rows to set the expiration date of!", kNotAvailable);
+        begun != eAdded)
+        return begun;
     CDlgActionLog* window = GetWindow();
-    const std::uint16_t serverId = GetSourceServerId();
-    if (!window || serverId == 0 || serverId == kNoServer) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"No action log window or no server!", true);
-        return eNotPrepared;
-    }
-    if (items.empty()) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"No rows to set the expiration date of!", true);
-        return eNotPrepared;
-    }
     std::vector<CRowFiles*>& prepared = GetPreparedItems();
-    // The dialog of an earlier preparation may still work on them.
-    if (!prepared.empty()) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"A preparation is still under way!", true);
-        return eNotPrepared;
-    }
     kez::actionlog::IPreparationDialogs& dialogs = kez::actionlog::GetPreparationDialogs();
-    if (!dialogs.IsAvailable()) {
-        AfxMessageBox(kNotAvailable, MB_OK | MB_ICONINFORMATION);
-        return eNotPrepared;
-    }
 
     static constexpr SPreparationReading kReading{
         L"CActionLogWorkerSetExpDate::PrepareAddToActionLogSpecialized",
