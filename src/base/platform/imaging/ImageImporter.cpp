@@ -106,7 +106,7 @@ CImageImporter::CImageImporter(CKezDbI* connection, unsigned long flags, unsigne
 CImageImporter::~CImageImporter() = default;
 
 bool CImageImporter::MakeLevels(const SDecodedImage& image, const std::string& source, unsigned long mode, bool mipmaps,
-                                SLevels& levels)
+                                bool withChecksum, SLevels& levels)
 {
     EStoredFormat format = EStoredFormat::rgba8;
     switch (mode) {
@@ -161,7 +161,8 @@ bool CImageImporter::MakeLevels(const SDecodedImage& image, const std::string& s
         info.level = level;
         info.width = width;
         info.height = height;
-        levels.checksum.calc(bytes->data(), bytes->size());
+        if (withChecksum)
+            levels.checksum.calc(bytes->data(), bytes->size());
         levels.units.push_back(MakeUnit(bytes, LevelAttributes(info)));
     }
     return true;
@@ -226,7 +227,8 @@ bool CImageImporter::ImportBytes(const std::string& path, const std::vector<std:
     }
     const unsigned long mode = (m_flags & kFlagCompress) != 0 ? (m_flags & kModeMask) : eCompressionNone;
     SLevels levels;
-    if (!MakeLevels(image, std::string(FormatName(format)), mode, (m_flags & kFlagMipmaps) != 0, levels)) {
+    if (!MakeLevels(image, std::string(FormatName(format)), mode, (m_flags & kFlagMipmaps) != 0, checksum != nullptr,
+                    levels)) {
         if (mode != eCompressionNone && mode != eCompressionDXT1 && mode != eCompressionDXT3 &&
             mode != eCompressionDXT5 && mode != eCompressionAuto)
             SetLastError("Unknown compression mode " + std::to_string(mode) + ".");
@@ -368,7 +370,7 @@ CImageImporter::ECompressError CImageImporter::Compress(CVDBFile& file, unsigned
         }
         bytes = {};
         SLevels levels;
-        if (!MakeLevels(image, source, mode, true, levels))
+        if (!MakeLevels(image, source, mode, true, false, levels))
             return eMipmapWriteError;
         image = SDecodedImage{};
         if (!GetConnection()->WriteUnits(file.GetUuid(), levels.units, std::nullopt,

@@ -142,10 +142,10 @@ private:
     struct SLevels;
     bool ImportBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, bool overwrite,
                      const CCRC64* checksum, const CUUID& uuid, CUUID* created);
-    // The levels of the image in the stored format of mode (0: rgba8); false when OnContinue
-    // stopped it or the mode is unknown.
+    // The levels of the image in the stored format of mode (0: rgba8), with the checksum of
+    // their bytes when asked for; false when OnContinue stopped it or the mode is unknown.
     bool MakeLevels(const kez::imaging::SDecodedImage& image, const std::string& source, unsigned long mode,
-                    bool mipmaps, SLevels& levels);
+                    bool mipmaps, bool withChecksum, SLevels& levels);
 
     unsigned long m_flags;
     unsigned long m_quality;
