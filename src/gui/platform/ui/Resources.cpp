@@ -89,6 +89,8 @@ constexpr SNamedIcon kNamedIcons[] = {
     {339, "document-open", 0},
     {341, "changes-prevent", 0},
     {345, "changes-allow", 0},
+    {347, "document-properties", 0},
+    {700, "image-x-generic", 0},
     // Menu items.
     {180, "folder-new", 0},
     {181, "document-new", 0},
