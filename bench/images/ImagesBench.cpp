@@ -440,7 +440,7 @@ bool MeasureRuns(CServer& server, const std::filesystem::path& home, CRecordingD
             std::fprintf(stderr, "no session of the work pool\n");
             return false;
         }
-        // Fresh images in a folder of this run, and their levels for the library alone.
+        // Fresh images in a folder of this run.
         const std::string tag = "run" + std::to_string(round + 1);
         const CUUID compressFolder = session->AddFolder(CUUID(), ("compress-" + tag).c_str());
         const CUUID importFolder = session->AddFolder(CUUID(), ("import-" + tag).c_str());
@@ -451,7 +451,6 @@ bool MeasureRuns(CServer& server, const std::filesystem::path& home, CRecordingD
             return false;
         }
         std::vector<CUUID> images;
-        double squishSeconds = 0;
         for (std::size_t i = 0; i < g_images; ++i) {
             const std::uint32_t seed = static_cast<std::uint32_t>(round * g_images + i);
             std::vector<std::uint8_t> pixels = MakePixels(kSide, seed, false);
@@ -463,17 +462,6 @@ bool MeasureRuns(CServer& server, const std::filesystem::path& home, CRecordingD
                 return false;
             }
             images.push_back(made);
-            // The library alone: every level, the flags of the worker's DXT5 at its quality (0).
-            const std::vector<SLevel> levels = MakeLevels(std::move(pixels), kSide);
-            const int flags = squish::kDxt5 | squish::kColourClusterFit;
-            const auto start = Clock::now();
-            for (const SLevel& level : levels) {
-                std::vector<std::uint8_t> blocks(static_cast<std::size_t>(squish::GetStorageRequirements(
-                    static_cast<int>(level.width), static_cast<int>(level.height), flags)));
-                squish::CompressImage(level.pixels.data(), static_cast<int>(level.width),
-                                      static_cast<int>(level.height), blocks.data(), flags);
-            }
-            squishSeconds += Since(start);
         }
         // The PNG files, and the library's loop over a copy of them.
         const std::filesystem::path files = home / ("files-" + tag);
@@ -485,6 +473,37 @@ bool MeasureRuns(CServer& server, const std::filesystem::path& home, CRecordingD
                 GiveBack(session);
                 return false;
             }
+        GiveBack(session);
+        Settle(g_smoke ? 0.2 : 2.0);
+
+        // The library alone, just before the window: every level of the same pixels, the flags of
+        // the worker's DXT5 at its quality (0).
+        double squishSeconds = 0;
+        for (std::size_t i = 0; i < g_images; ++i) {
+            const std::uint32_t seed = static_cast<std::uint32_t>(round * g_images + i);
+            const std::vector<SLevel> levels = MakeLevels(MakePixels(kSide, seed, false), kSide);
+            const int flags = squish::kDxt5 | squish::kColourClusterFit;
+            const auto start = Clock::now();
+            for (const SLevel& level : levels) {
+                std::vector<std::uint8_t> blocks(static_cast<std::size_t>(squish::GetStorageRequirements(
+                    static_cast<int>(level.width), static_cast<int>(level.height), flags)));
+                squish::CompressImage(level.pixels.data(), static_cast<int>(level.width),
+                                      static_cast<int>(level.height), blocks.data(), flags);
+            }
+            squishSeconds += Since(start);
+        }
+        Settle(g_smoke ? 0.2 : 2.0);
+
+        SRun compress, import;
+        if (!RunCompression(serverId, images, dialogs, compress))
+            return false;
+        Settle(g_smoke ? 0.2 : 2.0);
+        // The library's loop just before the window, so that both meet the machine alike.
+        session = Borrow(server);
+        if (!session) {
+            std::fprintf(stderr, "no session of the work pool\n");
+            return false;
+        }
         Settle(0.2);
         const auto loopStart = Clock::now();
         for (std::size_t i = 0; i < g_images; ++i) {
@@ -503,10 +522,6 @@ bool MeasureRuns(CServer& server, const std::filesystem::path& home, CRecordingD
         GiveBack(session);
         Settle(g_smoke ? 0.2 : 2.0);
 
-        SRun compress, import;
-        if (!RunCompression(serverId, images, dialogs, compress))
-            return false;
-        Settle(g_smoke ? 0.2 : 2.0);
         if (!RunImport(serverId, importFolder, files, g_images, dialogs, import))
             return false;
         std::error_code ignored;
