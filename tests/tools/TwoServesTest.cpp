@@ -133,9 +133,11 @@ TEST_F(TwoServesTest, OneServeHoldsTheLeaseAndItsKillMovesItToTheOtherThatRunsTh
     ASSERT_NE(StartPeer(survivor, "survivor", "127.0.0.3", m_secondPort), 0);
     {
         // Written by a console of this process that is gone before the first serve is killed, so
-        // only the second serve can take the lease over.
+        // only the second serve can take the lease over. Due late enough that the take-over
+        // (up to the lease's expiry of 3 s after the kill) comes before the warning, even on a
+        // busy machine.
         CVDBConstants::DBERROR error;
-        ASSERT_TRUE(kez::test::WriteShutdownTaskInAndLeave(kServer, 3, 1, error)) << error.GetText();
+        ASSERT_TRUE(kez::test::WriteShutdownTaskInAndLeave(kServer, 8, 1, error)) << error.GetText();
     }
 
     // Killed while it holds the lease, before the warning is due.
