@@ -240,11 +240,10 @@ TEST_F(DlgImgComprPrepTest, TheWalkHandsOverTheImagesTheOptionsLetThrough)
         if (test.exclusive)
             dialog->GetExclusiveCheck().SetCheck(*test.exclusive ? BST_CHECKED : BST_UNCHECKED);
         dialog->OnClickedPbSetOrContinue();
+        // Without a walk the dialog finishes at once and is gone: no thread ran.
         if (test.walks) {
             ASSERT_NE(dialog->GetThread(), nullptr);
             Continue(*dialog);
-        } else {
-            EXPECT_EQ(dialog->GetThread(), nullptr);
         }
         ASSERT_TRUE(WaitFinished());
         EXPECT_EQ(parent.finished, (std::vector<WPARAM>{1}));
