@@ -1,6 +1,7 @@
 #include "base/abstractdata/ADTexterOrLesserDataFileManagerFileInfo.h"
 
 #include "base/abstractdata/FileManager.h"
+#include "base/abstractdata/FilePathParts.h"
 #include "base/utilities/CaseFold.h"
 
 namespace {
@@ -24,15 +25,12 @@ std::wstring ADTexterOrLesserDataFileManagerFileInfo::TextOfPath(const std::wstr
     }
     case eNameWithExtension:
         return NameWithExtension(fullPath);
-    case eName: {
-        const std::wstring name = NameWithExtension(fullPath);
-        const std::size_t dot = name.rfind(L'.');
-        return dot == std::wstring::npos ? name : name.substr(0, dot);
-    }
+    case eName:
     case eExtension: {
-        const std::wstring name = NameWithExtension(fullPath);
-        const std::size_t dot = name.rfind(L'.');
-        return dot == std::wstring::npos ? std::wstring() : kez::utils::CaseFold(name.substr(dot + 1));
+        std::wstring name;
+        std::wstring extension;
+        SFilePathParts::SplitAtLastDot(NameWithExtension(fullPath), name, extension);
+        return kind == eName ? name : kez::utils::CaseFold(extension);
     }
     default:
         return {};

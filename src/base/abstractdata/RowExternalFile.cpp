@@ -92,3 +92,15 @@ void CRowExternalFile::Serialize(CArchive& ar)
         AddColumn(id, text);
     }
 }
+
+std::wstring CRowExternalFilePrimaryKey::GetFullPath() const
+{
+    std::wstring path = GetDirectory();
+    if (!path.empty() && path.back() != L'/')
+        path += L'/';
+    path += GetFileName();
+    const std::wstring extension = GetExtension();
+    if (!extension.empty())
+        path += L'.' + extension;
+    return path;
+}

@@ -42,6 +42,8 @@ public:
     std::wstring GetDirectory() const { return GetColumn<std::wstring>(eColDirectory); }
     std::wstring GetFileName() const { return GetColumn<std::wstring>(eColFileName); }
     std::wstring GetExtension() const { return GetColumn<std::wstring>(eColExtension); }
+    // The folder, '/', the name and, when there is one, '.' and the extension.
+    std::wstring GetFullPath() const;
 };
 
 class CRowExternalFile : public CRowExternalFilePrimaryKey

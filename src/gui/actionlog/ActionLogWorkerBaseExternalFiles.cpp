@@ -91,12 +91,6 @@ void CActionLogWorkerBaseExternalFiles::DefineColumns(CVListCtrl::ColumnDefiniti
     }
 }
 
-std::wstring CActionLogWorkerBaseExternalFiles::GetFullPath(const CRowExternalFile& item)
-{
-    const std::wstring extension = item.GetExtension();
-    return item.GetDirectory() + L"/" + item.GetFileName() + (extension.empty() ? L"" : L"." + extension);
-}
-
 std::wstring CActionLogWorkerBaseExternalFiles::GetDropMenuText(const std::vector<CRowExternalFile*>& files)
 {
     if (files.size() != 1)
@@ -105,7 +99,7 @@ std::wstring CActionLogWorkerBaseExternalFiles::GetDropMenuText(const std::vecto
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"A dropped file is no external file!", true);
         return L"Add 1 items here";
     }
-    return L"Add '" + GetFullPath(*files.front()) + L"' here";
+    return L"Add '" + files.front()->GetFullPath() + L"' here";
 }
 
 void CActionLogWorkerBaseExternalFiles::AddItemsFromData(bool usePendingRows, COleDataObject*)

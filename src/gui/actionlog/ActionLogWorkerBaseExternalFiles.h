@@ -42,8 +42,6 @@ public:
     DROPEFFECT OnDrop(CWnd* window, COleDataObject* data, DROPEFFECT dropDefault, DROPEFFECT dropList,
                       CPoint point) override;
 
-    // The item's folder, name and extension joined to one path.
-    static std::wstring GetFullPath(const CRowExternalFile& item);
     // The first entry of a right-button drop's menu for these files, " here" included.
     static std::wstring GetDropMenuText(const std::vector<CRowExternalFile*>& files);
     // The file trees by their root folders ("/a/b/").

@@ -1,5 +1,6 @@
 #include "gui/preparation/DlgImportExternalFiles.h"
 
+#include "base/abstractdata/FilePathParts.h"
 #include "base/abstractdata/RowExternalFile.h"
 #include "base/platform/win/Kernel.h"
 #include "base/platform/win/Messages.h"
@@ -79,18 +80,6 @@ void SetTextOnUi(CWnd* wnd, const std::wstring& text)
 
 // The row's file on the disk: directory, "/", file name and, when there is one, "." and
 // the extension.
-std::wstring FullPathOf(const CRowExternalFile& row)
-{
-    std::wstring path = row.GetDirectory();
-    if (!path.empty() && path.back() != L'/')
-        path += L'/';
-    path += row.GetFileName();
-    const std::wstring extension = row.GetExtension();
-    if (!extension.empty())
-        path += L'.' + extension;
-    return path;
-}
-
 bool StatusOf(const std::wstring& path, struct stat& status, bool followLink)
 {
     const std::string narrow = kez::utils::ToUtf8(path);
@@ -128,12 +117,13 @@ CFileSearcherImportExternalFiles::CFileSearcherImportExternalFiles(CActionLogWor
 
 bool CFileSearcherImportExternalFiles::IsImportableName(const std::wstring& name)
 {
-    const std::size_t dot = name.rfind(L'.');
-    if (dot == std::wstring::npos)
-        return false;
-    const std::wstring extension = kez::utils::CaseFold(name.substr(dot + 1));
-    return std::ranges::any_of(kImportableExtensions,
-                               [&](const wchar_t* importable) { return extension == importable; });
+    std::wstring base;
+    std::wstring extension;
+    SFilePathParts::SplitAtLastDot(name, base, extension);
+    extension = kez::utils::CaseFold(extension);
+    return !extension.empty() && std::ranges::any_of(kImportableExtensions, [&](const wchar_t* importable) {
+        return extension == importable;
+    });
 }
 
 bool CFileSearcherImportExternalFiles::OnFileFound(const std::wstring& folder, const SFileSearcher::SFoundFile& file)
@@ -360,7 +350,7 @@ unsigned CDlgImportExternalFiles::DoPrepare()
     for (const CRowExternalFile* row : m_pWorker->GetItemsInPreparation()) {
         if (IsStopSignalled())
             break;
-        if (row && !PrepareSourcePath(FullPathOf(*row)))
+        if (row && !PrepareSourcePath(row->GetFullPath()))
             break;
     }
     m_pWorker->SetBaseDirectory(std::wstring());

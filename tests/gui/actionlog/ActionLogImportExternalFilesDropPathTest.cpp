@@ -29,7 +29,7 @@ public:
     {
         std::vector<std::wstring> paths;
         for (const CRowExternalFile* item : worker->GetItemsInPreparation())
-            paths.push_back(CActionLogWorkerBaseExternalFiles::GetFullPath(*item));
+            paths.push_back(item->GetFullPath());
         opened.push_back({paths, worker->GetTargetFolder(), worker->GetSourceServerId()});
         ::PostMessageW(parent->GetSafeHwnd(), *message, 0, 0);
         return true;

@@ -67,7 +67,7 @@ public:
     {
         SOpened open{parent, message ? *message : 0, worker, {}, false};
         for (const CRowExternalFile* item : worker->GetItemsInPreparation())
-            open.items.push_back(CActionLogWorkerBaseExternalFiles::GetFullPath(*item));
+            open.items.push_back(item->GetFullPath());
         opened.push_back(open);
         if (!makes)
             return false;

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <new>
+#include <optional>
 
 using namespace kez::imaging;
 
@@ -79,14 +80,14 @@ CImageImporter::ECompressError ReadUnit(CVDBFile& file, std::uint32_t unit, std:
     return CImageImporter::eCompressed;
 }
 
-std::vector<std::uint32_t> DataUnits(const CVDBFile& file)
+// The first data unit of the open file (an image's level 0), nullopt for none.
+std::optional<std::uint32_t> FirstDataUnit(const CVDBFile& file)
 {
-    std::vector<std::uint32_t> units;
     const auto& table = file.GetUnitTable();
     for (std::uint32_t i = 0; i < table.size(); ++i)
         if (table[i].flag == 0)
-            units.push_back(i);
-    return units;
+            return i;
+    return std::nullopt;
 }
 
 } // namespace
@@ -331,10 +332,10 @@ CImageImporter::ECompressError CImageImporter::Compress(CVDBFile& file, unsigned
     if (mode != eCompressionDXT1 && mode != eCompressionDXT3 && mode != eCompressionDXT5 && mode != eCompressionAuto)
         return eUnknownFileType;
     try {
-        const std::vector<std::uint32_t> units = DataUnits(file);
-        if (units.empty())
+        const std::optional<std::uint32_t> unit = FirstDataUnit(file);
+        if (!unit)
             return eUnknownFileType;
-        const CVDBFile::SUnitInfo& first = file.GetUnitTable()[units.front()];
+        const CVDBFile::SUnitInfo& first = file.GetUnitTable()[*unit];
         SDecodedImage image;
         std::string source;
         std::vector<std::uint8_t> bytes;
@@ -346,7 +347,7 @@ CImageImporter::ECompressError CImageImporter::Compress(CVDBFile& file, unsigned
                 return eAlreadyCompressed;
             if (first.size != LevelBytes(info->format, info->width, info->height))
                 return eReadError;
-            if (const ECompressError read = ReadUnit(file, units.front(), bytes); read != eCompressed)
+            if (const ECompressError read = ReadUnit(file, *unit, bytes); read != eCompressed)
                 return read;
             image.width = info->width;
             image.height = info->height;
@@ -356,7 +357,7 @@ CImageImporter::ECompressError CImageImporter::Compress(CVDBFile& file, unsigned
         } else {
             if (first.size > kMaxFileBytes)
                 return eAllocError;
-            if (const ECompressError read = ReadUnit(file, units.front(), bytes); read != eCompressed)
+            if (const ECompressError read = ReadUnit(file, *unit, bytes); read != eCompressed)
                 return read;
             EImageFormat format = EImageFormat::unknown;
             std::string error;
@@ -394,16 +395,15 @@ unsigned short CImageImporter::IsCompressedImage(const CUUID& uuid, std::uint32_
     if (file.Open(uuid) != 0)
         return kNotAnImage;
     unsigned short answer = kNotAnImage;
-    const std::vector<std::uint32_t> units = DataUnits(file);
-    if (!units.empty()) {
-        const CVDBFile::SUnitInfo& first = file.GetUnitTable()[units.front()];
+    if (const std::optional<std::uint32_t> unit = FirstDataUnit(file)) {
+        const CVDBFile::SUnitInfo& first = file.GetUnitTable()[*unit];
         if (IsLayoutUnit(first.attributes)) {
             if (const std::optional<SLevelInfo> info = ParseLevelAttributes(first.attributes)) {
                 answer = static_cast<unsigned short>(info->format);
                 if (levels != nullptr)
                     *levels = info->levels;
             }
-        } else if (file.ReadForTokens(false) && file.Seek(units.front()) == 0) {
+        } else if (file.ReadForTokens(false) && file.Seek(*unit) == 0) {
             std::uint8_t head[16] = {};
             const std::uint32_t got = file.Read(head, sizeof head);
             const EImageFormat format = DetectFormat({head, got}, LowerExtension(file.GetName()));

@@ -76,17 +76,6 @@ bool IsExistingFile(const std::wstring& path)
     return !error && std::filesystem::is_regular_file(status);
 }
 
-std::wstring FullPathOf(const CRowExternalFile& file)
-{
-    std::wstring path = file.GetDirectory();
-    if (!path.empty() && path.back() != L'/')
-        path += L'/';
-    path += file.GetFileName();
-    if (!file.GetExtension().empty())
-        path += L'.' + file.GetExtension();
-    return path;
-}
-
 std::wstring FileNameOf(const std::wstring& path)
 {
     const std::size_t slash = path.find_last_of(L"/\\");
@@ -301,7 +290,7 @@ CVExploreView::SPasteOffer CVExploreView::GetPasteOffer()
         ClipboardUtility::CClipboardKezArchives archives;
         if (ClipboardUtility::ReadKezObjectFromClipboard(data, archives, true) && !archives.GetRows().empty()) {
             if (const auto* first = dynamic_cast<const CRowExternalFile*>(archives.GetRows().front())) {
-                const std::wstring path = FullPathOf(*first);
+                const std::wstring path = first->GetFullPath();
                 if (IsExistingFile(path)) {
                     offer.kind = EPasteKind::eArchive;
                     offer.archiveFileName = FileNameOf(path);
@@ -356,7 +345,7 @@ void CVExploreView::DoPaste()
         const auto* first = dynamic_cast<const CRowExternalFile*>(archives.GetRows().front());
         if (!first)
             return;
-        const std::wstring path = FullPathOf(*first);
+        const std::wstring path = first->GetFullPath();
         if (IsExistingFile(path))
             kez::explore::ImportWholeArchive(m_uiCurrentServer, path, m_uuidCurrentFolder, this);
         return;
@@ -586,7 +575,7 @@ void CVExploreView::ImportExternalFiles(std::span<CRow* const> entries, const CU
         if (!file)
             return;
         request.rows.push_back(entry);
-        request.files.push_back(FullPathOf(*file));
+        request.files.push_back(file->GetFullPath());
     }
     request.parent = MainWindow();
     kez::explore::OpenOrReport(request);
