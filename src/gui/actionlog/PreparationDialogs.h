@@ -87,6 +87,14 @@ public:
     {
         return false;
     }
+    // "Re-save with kez": keeps the selected rows, appends the objects of the wanted types found
+    // in the selected folders and projects, writes the version the renderer last saved each
+    // with (column 30) and, on "Set...", the force option into *forceResave.
+    virtual bool CreateKezResave(CWnd* parent, const UINT* finishedMessage, std::vector<CRowFiles*>* prepared,
+                                 bool suppressRecursion, bool* forceResave)
+    {
+        return false;
+    }
 };
 
 // The default: no dialog is made.

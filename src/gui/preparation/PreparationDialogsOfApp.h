@@ -34,6 +34,8 @@ public:
                              std::vector<CRowFiles*>* prepared, bool suppressRecursion) override;
     bool CreateImportExternalFiles(CWnd* parent, const UINT* finishedMessage,
                                    CActionLogWorkerImportExternalFiles* worker, const std::uint16_t& serverId) override;
+    bool CreateKezResave(CWnd* parent, const UINT* finishedMessage, std::vector<CRowFiles*>* prepared,
+                         bool suppressRecursion, bool* forceResave) override;
 };
 
 // Makes a dialog that deletes itself once its window is gone; false when it could not be

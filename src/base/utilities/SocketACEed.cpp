@@ -1,0 +1,3 @@
+#include "base/utilities/SocketACEed.h"
+
+// Filled with the connection's implementation.
