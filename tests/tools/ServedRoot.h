@@ -18,6 +18,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kez::test {
@@ -65,19 +66,29 @@ inline std::uint16_t StartServe(PeerProcess& serve, const std::string& program, 
     return static_cast<std::uint16_t>(port);
 }
 
-// One value of a server's database read straight from its file; fallback when there is none.
+// One value of a server's database read straight from its file; fallback when the query finds
+// no row. A read that fails (the file busy while a serve process writes it) is tried again, so
+// a failure is never taken for "no row".
 inline std::int64_t ReadServerValue(const std::filesystem::path& database, const std::string& query,
                                     std::int64_t fallback)
 {
-    kez::engine::SqliteStore store;
-    kez::engine::StoreError error;
-    if (!store.Open(database.string(), kez::engine::EOpenMode::openExisting, error))
-        return fallback;
-    auto transaction = store.Begin(kez::engine::ETransactionKind::read, error);
-    auto statement = transaction ? transaction->Prepare(query, error) : nullptr;
-    if (!statement || statement->Step(error) != kez::engine::EStepResult::row)
-        return fallback;
-    return statement->ColumnValue(0).AsInt64();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        kez::engine::SqliteStore store;
+        kez::engine::StoreError error;
+        if (store.Open(database.string(), kez::engine::EOpenMode::openExisting, error)) {
+            auto transaction = store.Begin(kez::engine::ETransactionKind::read, error);
+            auto statement = transaction ? transaction->Prepare(query, error) : nullptr;
+            const kez::engine::EStepResult step = statement ? statement->Step(error) : kez::engine::EStepResult::error;
+            if (step == kez::engine::EStepResult::row)
+                return statement->ColumnValue(0).AsInt64();
+            if (step == kez::engine::EStepResult::done)
+                return fallback;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return fallback;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 // The process that holds the server's task lease, 0 for none.
