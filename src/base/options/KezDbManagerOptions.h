@@ -34,9 +34,11 @@
 
 #include <memory>
 
-class CKezDbManagerOptions : public kez::utils::TSingleton<CKezDbManagerOptions, 5, CKezDbManagerOptions>
+// Level 4: destroyed after the servers (level 5), whose notification threads read the login
+// options for their log lines until the servers are gone.
+class CKezDbManagerOptions : public kez::utils::TSingleton<CKezDbManagerOptions, 4, CKezDbManagerOptions>
 {
-    friend class kez::utils::TSingleton<CKezDbManagerOptions, 5, CKezDbManagerOptions>;
+    friend class kez::utils::TSingleton<CKezDbManagerOptions, 4, CKezDbManagerOptions>;
 
 public:
     ~CKezDbManagerOptions() override;
