@@ -113,7 +113,15 @@ protected:
         const int index = list.FindStringExact(-1, name.c_str());
         ASSERT_NE(index, CB_ERR) << "no entry " << std::string(name.begin(), name.end());
         list.SetCheck(index, mark);
-        dialog.OnSelchangeTypeFilter();
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgPrepKezResave::IDC_CB_TYPE_FILTER, CBN_SELCHANGE),
+                           reinterpret_cast<LPARAM>(list.GetSafeHwnd()));
+    }
+    // Sets "Search in subfolders" and tells the dialog, as a click does.
+    static void Walk(CDlgPrepKezResave& dialog, bool on)
+    {
+        dialog.GetWalkCheck().SetCheck(on ? BST_CHECKED : BST_UNCHECKED);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgPrepKezResave::IDC_CB_SEARCH_SUBFOLDERS, 0),
+                           reinterpret_cast<LPARAM>(dialog.GetWalkCheck().GetSafeHwnd()));
     }
     // The marked entries by name.
     static std::map<std::wstring, int> Marks(CDlgPrepKezResave& dialog)
@@ -195,16 +203,14 @@ TEST_F(DlgPrepKezResaveTest, TheWalkOptionShowsTheFilterAndGrowsTheDialog)
     CDlgPrepKezResave* dialog = Open();
     ASSERT_NE(dialog, nullptr);
     const int small = WindowHeight(*dialog);
-    dialog->GetWalkCheck().SetCheck(BST_CHECKED);
-    dialog->OnApplyRecursive();
+    Walk(*dialog, true);
     EXPECT_GT(WindowHeight(*dialog), small);
     EXPECT_TRUE(dialog->GetTypeFilterList().IsWindowVisible());
     EXPECT_TRUE(dialog->GetFilterLabel().IsWindowVisible());
     EXPECT_TRUE(dialog->GetProgressGroup().IsWindowVisible());
     EXPECT_TRUE(dialog->GetAutoContinueCheck().IsWindowVisible());
     EXPECT_EQ(dialog->GetAutoContinueCheck().GetCheck(), BST_UNCHECKED);
-    dialog->GetWalkCheck().SetCheck(BST_UNCHECKED);
-    dialog->OnApplyRecursive();
+    Walk(*dialog, false);
     EXPECT_EQ(WindowHeight(*dialog), small);
     EXPECT_FALSE(dialog->GetTypeFilterList().IsWindowVisible());
     EXPECT_FALSE(dialog->GetFilterLabel().IsWindowVisible());
@@ -276,24 +282,40 @@ TEST_F(DlgPrepKezResaveTest, TheFilterKeepsAnyTypeApartFromTheOtherMarks)
 
 TEST_F(DlgPrepKezResaveTest, OnlyFilesAreHandedOverAtOnceWithTheRenderersVersion)
 {
-    for (const bool forced : {true, false}) {
-        SCOPED_TRACE(forced ? "forced" : "not forced");
-        Select({{saved, kTypeScene}, {foreign, kTypeScene}, {plain, kTypeScene}, {shared, kTypeImage}});
-        force = !forced;
+    using Row = std::pair<CUUID, std::optional<DBVERSION>>;
+    const std::optional<DBVERSION> none;
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<CUUID, std::uint16_t>> selected;
+        bool forced;
+        std::vector<Row> rows;
+    };
+    const std::vector<std::pair<CUUID, std::uint16_t>> four = {
+        {saved, kTypeScene}, {foreign, kTypeScene}, {plain, kTypeScene}, {shared, kTypeImage}};
+    const std::vector<Row> versions = {{saved, kSavedVersion}, {foreign, none}, {plain, none}, {shared, kSavedVersion}};
+    const Case cases[] = {
+        {"forced", four, true, versions},
+        {"not forced", four, false, versions},
+        // The first pass ends at a row registered already; the rest keep no version.
+        {"a row twice",
+         {{saved, kTypeScene}, {saved, kTypeScene}, {shared, kTypeImage}},
+         false,
+         {{saved, kSavedVersion}, {saved, none}, {shared, none}}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Select(test.selected);
+        force = !test.forced;
         CDlgPrepKezResave* dialog = Open();
         ASSERT_NE(dialog, nullptr);
-        dialog->GetForceCheck().SetCheck(forced ? BST_CHECKED : BST_UNCHECKED);
-        dialog->OnClickedPbSetOrContinue();
-        // No walk: finished at once, without a thread.
-        EXPECT_EQ(parent.finished, (std::vector<WPARAM>{}));
+        dialog->GetForceCheck().SetCheck(test.forced ? BST_CHECKED : BST_UNCHECKED);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgPrepKezResave::IDC_PB_SET, 0), 0);
+        // No walk: the dialog has finished without a thread.
         ASSERT_TRUE(WaitFinished());
         EXPECT_EQ(parent.finished, (std::vector<WPARAM>{1}));
-        EXPECT_EQ(force, forced);
-        using Row = std::pair<CUUID, std::optional<DBVERSION>>;
-        EXPECT_EQ(
-            Handed(),
-            (std::vector<Row>{
-                {saved, kSavedVersion}, {foreign, std::nullopt}, {plain, std::nullopt}, {shared, kSavedVersion}}));
+        EXPECT_EQ(force, test.forced);
+        EXPECT_EQ(Handed(), test.rows);
     }
     EXPECT_EQ(boxes.Count(), 0u);
 }
@@ -337,10 +359,8 @@ TEST_F(DlgPrepKezResaveTest, TheWalkAddsEachObjectOfAWantedTypeOnce)
         Select(test.selected);
         CDlgPrepKezResave* dialog = Open();
         ASSERT_NE(dialog, nullptr);
-        if (dialog->GetWalkCheck().GetCheck() != BST_CHECKED) {
-            dialog->GetWalkCheck().SetCheck(BST_CHECKED);
-            dialog->OnApplyRecursive();
-        }
+        if (dialog->GetWalkCheck().GetCheck() != BST_CHECKED)
+            Walk(*dialog, true);
         for (const auto& [entry, mark] : test.marks)
             Mark(*dialog, entry, mark);
         dialog->OnClickedPbSetOrContinue();
