@@ -120,6 +120,8 @@ std::wstring CDlgPrepKezResave::GetNoSessionText() const
 
 CVThreadDlgPreparationBase* CDlgPrepKezResave::CreatePreparationThread()
 {
+    // The walk reads the option as "Set..." found it, so the box stays usable while it runs.
+    GetWalkCheck().EnableWindow(TRUE);
     return new (std::nothrow) CVThreadKezResave(this);
 }
 

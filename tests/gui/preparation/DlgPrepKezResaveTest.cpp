@@ -1,6 +1,7 @@
 #include "gui/preparation/DlgPrepKezResave.h"
 #include "base/abstractdata/ADDBVersion.h"
 #include "base/utilities/KezRenderer.h"
+#include "base/utilities/RecordingErrorReportUi.h"
 #include "gui/preparation/PreparationFixture.h"
 #include "gui/preparation/VThreadKezResave.h"
 
@@ -382,6 +383,16 @@ TEST_F(DlgPrepKezResaveTest, TheWalkAddsEachObjectOfAWantedTypeOnce)
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
+TEST_F(DlgPrepKezResaveTest, AnEmptySelectionMakesNoWindow)
+{
+    Select({});
+    CPreparationDialogsOfApp dialogs;
+    const UINT message = CDlgActionLog::GetMessageIdModelessPreparationFinished();
+    EXPECT_FALSE(dialogs.CreateKezResave(&parent, &message, &prepared, false, &force));
+    EXPECT_GE(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 1u);
+    EXPECT_TRUE(parent.finished.empty());
+}
+
 TEST_F(DlgPrepKezResaveTest, CancelDuringTheWalkEndsCancelledWithoutAMessage)
 {
     // Enough objects that the walk is still under way when Cancel comes.
@@ -401,6 +412,11 @@ TEST_F(DlgPrepKezResaveTest, CancelDuringTheWalkEndsCancelledWithoutAMessage)
     dialog->OnClickedPbSetOrContinue();
     ASSERT_NE(dialog->GetThread(), nullptr);
     EXPECT_TRUE(dialog->GetCancelButton().IsWindowEnabled());
+    EXPECT_FALSE(dialog->GetStartButton().IsWindowEnabled());
+    // The options stay usable while the walk runs.
+    EXPECT_TRUE(dialog->GetWalkCheck().IsWindowEnabled());
+    EXPECT_TRUE(dialog->GetTypeFilterList().IsWindowEnabled());
+    EXPECT_TRUE(dialog->GetAutoContinueCheck().IsWindowEnabled());
     dialog->OnClickedPbCancel();
     EXPECT_FALSE(dialog->GetCancelButton().IsWindowEnabled());
     ASSERT_TRUE(WaitFinished());
