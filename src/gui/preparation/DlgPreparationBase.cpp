@@ -302,7 +302,7 @@ void CDlgPreparationBase::OnClickedPbSetOrContinue()
         thread = nullptr;
     }
     if (!thread) {
-        AfxMessageBox(GetOutOfMemoryText().c_str(), MB_OK | MB_ICONINFORMATION);
+        AfxMessageBox(GetNoThreadText().c_str(), MB_OK | MB_ICONINFORMATION);
         Finish(false);
         return;
     }
@@ -317,7 +317,7 @@ void CDlgPreparationBase::OnClickedPbSetOrContinue()
     if (!m_pThread->Start(&result)) {
         delete m_pThread;
         m_pThread = nullptr;
-        AfxMessageBox(GetOutOfMemoryText().c_str(), MB_OK | MB_ICONINFORMATION);
+        AfxMessageBox(GetNoThreadText().c_str(), MB_OK | MB_ICONINFORMATION);
         Finish(false);
     }
 }

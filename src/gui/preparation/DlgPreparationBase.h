@@ -120,6 +120,8 @@ public:
     CVThreadDlgPreparationBase* GetThread() const { return m_pThread; }
     virtual UINT GetThreadMessageId() const = 0;
     virtual std::wstring GetOutOfMemoryText() const = 0;
+    // Shown when the thread cannot be made or started.
+    virtual std::wstring GetNoThreadText() const { return GetOutOfMemoryText(); }
     virtual std::wstring GetNotLoggedInText(const std::wstring& serverName) const = 0;
     virtual std::wstring GetNoSessionText() const = 0;
     // The walk's item hooks, called on the thread.

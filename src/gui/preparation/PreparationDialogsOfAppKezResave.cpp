@@ -1,10 +1,14 @@
+#include "gui/preparation/DlgPrepKezResave.h"
 #include "gui/preparation/PreparationDialogsOfApp.h"
 
 namespace kez::preparation {
 
-bool CPreparationDialogsOfApp::CreateKezResave(CWnd*, const UINT*, std::vector<CRowFiles*>*, bool, bool*)
+bool CPreparationDialogsOfApp::CreateKezResave(CWnd* parent, const UINT* finishedMessage,
+                                               std::vector<CRowFiles*>* prepared, bool suppressRecursion,
+                                               bool* forceResave)
 {
-    return false;
+    return CreateSelfDeletingDialog<CDlgPrepKezResave>(parent, finishedMessage, prepared, suppressRecursion,
+                                                       forceResave);
 }
 
 } // namespace kez::preparation
