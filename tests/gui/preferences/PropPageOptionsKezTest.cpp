@@ -71,8 +71,11 @@ void AnswerFileDialog(SFileDialogSeen& seen, std::optional<fs::path> choice)
         seen.suffix = dialog->defaultSuffix();
         seen.mode = dialog->fileMode();
         if (choice) {
-            dialog->selectFile(QString::fromStdWString(choice->wstring()));
-            static_cast<QDialog*>(dialog)->accept();
+            // Typed as the user types a whole path: selectFile would take a file of the same
+            // name in the shown folder, and the dialog's own check races its folder listing.
+            if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                edit->setText(QString::fromStdWString(choice->wstring()));
+            dialog->QDialog::accept();
         } else {
             dialog->reject();
         }
