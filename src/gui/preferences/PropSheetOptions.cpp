@@ -14,6 +14,7 @@
 #include "gui/preferences/PropPageOptionsGeneralLook.h"
 #include "gui/preferences/PropPageOptionsGeneralStartup.h"
 #include "gui/preferences/PropPageOptionsGeneralTimeouts.h"
+#include "gui/preferences/PropPageOptionsKez.h"
 #include "gui/preferences/PropPageOptionsLoginProfiles.h"
 
 #include <QGuiApplication>
@@ -35,6 +36,7 @@ constexpr CPropSheetOptions::SPageEntry kPageTable[] = {
     {CPropSheetOptions::ePageGeneralDDC, &MakePage<CPropPageOptionsGeneralDDC>},
     {CPropSheetOptions::ePageGeneralStartup, &MakePage<CPropPageOptionsGeneralStartup>},
     {CPropSheetOptions::ePageGeneralLook, &MakePage<CPropPageOptionsGeneralLook>},
+    {CPropSheetOptions::ePageKez, &MakePage<CPropPageOptionsKez>},
 };
 
 // Window styles of the sheet's template.

@@ -7,6 +7,7 @@
 #include "gui/platform/ui/Edit.h"
 #include "gui/preferences/DeployAgentRows.h"
 #include "gui/preferences/PropPageOptionsBase.h"
+#include "gui/preferences/PropPageOptionsKez.h"
 #include "gui/preferences/PropPageOptionsLoginProfiles.h"
 #include "support/MessageBoxResponder.h"
 #include "support/UiTestSupport.h"
@@ -422,6 +423,7 @@ TEST_F(PropSheetOptionsTest, TheProgramsPagesStandInIndexOrderUnderTheirTreePath
         EXPECT_EQ(page->m_psp.dwFlags & PSP_HASHELP, 0u);
     }
     EXPECT_EQ(sheet->GetActivePage(), sheet->GetOptionsPage(2));
+    EXPECT_NE(dynamic_cast<CPropPageOptionsKez*>(sheet->GetOptionsPage(CPropSheetOptions::ePageKez)), nullptr);
     // The profiles page hands out its working copy without being shown.
     COptionsLoginProfiles* profiles = nullptr;
     EXPECT_TRUE(sheet->GetLoginProfiles(&profiles));

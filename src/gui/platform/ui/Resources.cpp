@@ -117,6 +117,7 @@ constexpr SNamedIcon kNamedIcons[] = {
     {651, "emblem-default", 0},
     {660, "application-x-addon", 0},
     {454, "preferences-system", 0},
+    {455, "applications-graphics", 0},
     // Dialog pictures.
     {130, "dialog-password", 0},
     {221, "system-log-out", 0},
