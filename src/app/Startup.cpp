@@ -27,6 +27,7 @@
 #include "gui/login/LoginApp.h"
 #include "gui/platform/keychain/UserKeyStoreChooser.h"
 #include "gui/platform/ui/QtMessageBoxPresenter.h"
+#include "gui/preferences/ApplicationFolders.h"
 #include "gui/preparation/PreparationDialogsOfApp.h"
 #include "gui/properties/PropertySheets.h"
 #include "gui/sessions/SessionWindows.h"
@@ -65,6 +66,19 @@ kez::shell::CLoginWindows g_loginWindows;
 std::optional<kez::shell::CLoginAppOfShell> g_loginApp;
 CVCheckServerHealthThreads g_healthThreads;
 kez::shell::CFeatureWindowsTable g_featureWindows;
+
+// The preference pages' start-up and import folders are the application object's.
+class CApplicationFoldersOfApp : public kez::preferences::IApplicationFolders
+{
+public:
+    void SetApp(const CKezDbManagerShellApp* app) { m_pApp = app; }
+    std::wstring GetStartupDirectory() const override { return m_pApp ? m_pApp->GetStartupDirectory() : L""; }
+    std::wstring GetImportDirectory() const override { return m_pApp ? m_pApp->GetImportDirectory() : L""; }
+
+private:
+    const CKezDbManagerShellApp* m_pApp = nullptr;
+};
+CApplicationFoldersOfApp g_applicationFolders;
 
 } // namespace
 
@@ -119,6 +133,8 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::preparation::InstallPreparationDialogs();
     InstallAvailabilityDirectCopy();
     kez::properties::InstallPropertySheets();
+    g_applicationFolders.SetApp(&app);
+    kez::preferences::SetApplicationFolders(&g_applicationFolders);
     kez::users::AddUserAdministrationWindows(g_featureWindows);
     kez::sessions::AddSessionWindows(g_featureWindows);
     kez::shell::SetFeatureWindows(&g_featureWindows);
@@ -157,6 +173,8 @@ void RemoveSeams()
     kez::shell::SetExploreLayoutState(nullptr);
     kez::explore::SetTreeHealthThreads(nullptr);
     kez::preferences::SetServerTextColors(nullptr);
+    kez::preferences::SetApplicationFolders(nullptr);
+    g_applicationFolders.SetApp(nullptr);
     kez::shell::RemoveLookApplier();
     kez::shell::SetExploreSearch(nullptr);
     kez::win::SetMessageBoxPresenter(nullptr);

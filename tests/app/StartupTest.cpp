@@ -34,6 +34,7 @@
 #include "gui/platform/keychain/UserKeyStoreChooser.h"
 #include "gui/platform/ui/QtMessageBoxPresenter.h"
 #include "gui/platform/ui/Wnd.h"
+#include "gui/preferences/ApplicationFolders.h"
 #include "gui/preparation/PreparationDialogsOfApp.h"
 #include "gui/properties/AssignedAddOnsFrameSeam.h"
 #include "gui/properties/DlgPropPageAvailabilityCopy.h"
@@ -158,6 +159,13 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
                         &kez::properties::GetAvailabilityDirectCopy()) != nullptr;
          }},
         {"property sheets", [] { return dynamic_cast<CPropertySheets*>(&kez::shell::GetPropertySheets()) != nullptr; }},
+        {"application folders",
+         [=] {
+             const kez::preferences::IApplicationFolders& folders = kez::preferences::GetApplicationFolders();
+             return !shellApp->GetImportDirectory().empty() &&
+                    folders.GetImportDirectory() == shellApp->GetImportDirectory() &&
+                    folders.GetStartupDirectory() == shellApp->GetStartupDirectory();
+         }},
         {"naming-service trust", [] { return CKezDbI::HasNamingServiceTrust(); }},
         {"configured naming services",
          [] {
