@@ -36,6 +36,7 @@
 #include <fstream>
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -385,21 +386,6 @@ TEST_F(ExploreViewTest, ANewSelectionRefreshOrDetachDuringALoadCancelsItAndLeave
     }
 }
 
-TEST_F(ExploreViewTest, AChangeMadeWhileAFolderLoadsIsInTheListAfterwards)
-{
-    const CUUID big = AddContainer(CUUID(), "big", 1);
-    AddManyFiles(big, 5000, "f");
-    view->LoadInternal(serverId, big, true, false, false, 4, 4);
-    AddFiles(big, {File("late.scn", kTypeScene, 7)});
-    EXPECT_TRUE(RunLoopUntil(
-        [&] {
-            app->OnIdle(0);
-            return !view->IsLoading() && Row(L"late.scn") != nullptr;
-        },
-        30000));
-    EXPECT_EQ(view->GetFileCount(), 5001u);
-}
-
 TEST_F(ExploreViewTest, NarrowingByTypeAndTogglingContainersKeepsTheRestOfTheRows)
 {
     const CUUID folder = AddContainer(CUUID(), "mixed", 1);
@@ -531,6 +517,27 @@ protected:
         return keys;
     }
 };
+
+TEST_F(ExploreViewChangesTest, AChangeMadeWhileAFolderLoadsIsInTheListAfterwards)
+{
+    constexpr int kFiles = 500;
+    const CUUID big = AddContainer(CUUID(), "big", 1);
+    AddManyFiles(big, kFiles, "f");
+    // The file is added once the load has read the last of the others, so only its change
+    // brings it; a reload adds nothing.
+    std::atomic<bool> asked{false};
+    std::atomic<bool> added{false};
+    CExploreListLoader::SetRecordHook([&](CKezDbI&, std::uint64_t reported) {
+        if (reported == kFiles && !asked.exchange(true))
+            added = AddFiles(big, {File("late.scn", kTypeScene, 7)}).size() == 1;
+    });
+    view->LoadInternal(serverId, big, true, false, false, 4, 4);
+    const bool listed = WaitFor([&] { return Row(L"late.scn") != nullptr; }, 30000);
+    CExploreListLoader::SetRecordHook(nullptr);
+    ASSERT_TRUE(added);
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(view->GetFileCount(), kFiles + 1u);
+}
 
 TEST_F(ExploreViewChangesTest, NewFilesAndFoldersAppearAsRowsAndAreCounted)
 {
