@@ -9,7 +9,9 @@
 #include "base/serverdata/ServerAttachment.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
+#include "base/servers/SessionPools.h"
 #include "base/servers/VAcquireExecuteSession.h"
+#include "base/servers/VExecuteSessions.h"
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "base/utilities/RegistryAccess.h"
 #include "base/utilities/RegistryUtilityCU.h"
@@ -537,6 +539,46 @@ TEST_F(ExploreViewChangesTest, AChangeMadeWhileAFolderLoadsIsInTheListAfterwards
     ASSERT_TRUE(added);
     EXPECT_TRUE(listed);
     EXPECT_EQ(view->GetFileCount(), kFiles + 1u);
+}
+
+// Pools whose execute pool keeps one session of a server, so that one borrow leaves none.
+class OneExecuteSessionPools : public ISessionPools
+{
+public:
+    explicit OneExecuteSessionPools(ISessionPools* previous) : m_previous(previous) {}
+    CVExecuteSessions* GetExecuteSessions() const override { return &m_execute; }
+    CVExecuteSessions* GetWorkSessions() const override { return m_previous ? m_previous->GetWorkSessions() : nullptr; }
+
+private:
+    ISessionPools* m_previous;
+    mutable CVExecuteSessions m_execute{1, false, L"one"};
+};
+
+TEST_F(ExploreViewChangesTest, ARefreshThatGetsNoSessionKeepsTheListItsCountsAndItsChanges)
+{
+    const CUUID folder = AddContainer(CUUID(), "kept", 1);
+    AddFiles(folder, {File("a.scn", kTypeScene, 5), File("b.scn", kTypeScene, 6)});
+    ASSERT_TRUE(Load(folder));
+    {
+        OneExecuteSessionPools pools(KezServers::GetSessionPools());
+        ISessionPools* previous = KezServers::SetSessionPools(&pools);
+        {
+            CVAcquireExecuteSession borrowed(serverId, L"explore test", nullptr);
+            EXPECT_NE(borrowed.GetSession(), nullptr);
+            view->ReloadCurrentFolder(false, false, 4, 4);
+            EXPECT_FALSE(view->IsLoading());
+        }
+        KezServers::SetSessionPools(previous);
+    }
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"a.scn", L"b.scn"}));
+    EXPECT_EQ(view->GetCurrentFolder(), folder);
+    EXPECT_EQ(view->GetFileCount(), 2u);
+    EXPECT_EQ(view->GetStatusText(), L"2 files");
+
+    // The list still hears of the server's changes.
+    AddFiles(folder, {File("c.scn", kTypeScene, 7)});
+    EXPECT_TRUE(WaitFor([&] { return Row(L"c.scn") != nullptr; }));
+    EXPECT_EQ(view->GetFileCount(), 3u);
 }
 
 TEST_F(ExploreViewChangesTest, NewFilesAndFoldersAppearAsRowsAndAreCounted)

@@ -651,6 +651,9 @@ void CVExploreView::StartLoad(std::uint16_t serverId, CUUID folder, bool fullLoa
         serverId != 0 && session->AcquireSilently(serverId, fullLoad ? kFullLoadModule : kContainersModule,
                                                   loader.get(), false, &server);
 
+    // A refresh without a session leaves the rows, their counts and the receiver as they are.
+    if (fullLoad && m_bReloadForced && !acquired)
+        return;
     if (fullLoad) {
         if (acquired && serverId != m_uiCurrentServer) {
             TellObjectTypeServer(serverId);
