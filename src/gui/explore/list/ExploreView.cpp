@@ -1012,7 +1012,20 @@ void CVExploreView::ApplyHeldChanges()
     held.swap(m_vecHeldChanges);
     const bool reload = std::any_of(held.begin(), held.end(),
                                     [this](const auto& change) { return change && ConcernsShownRows(*change); });
+    if (!reload || !IsAnythingLoaded())
+        return;
     // The load may have missed a change made while it ran: the rows are read again.
-    if (reload && IsAnythingLoaded())
-        ReloadCurrentFolder(false, false, kTypeFilterAll, kTypeFilterAll);
+    ReloadCurrentFolder(false, false, kTypeFilterAll, kTypeFilterAll);
+    if (m_bLoading)
+        return;
+    // No reload could start: each change is applied by itself; any that starts one holds
+    // the rest.
+    for (auto& change : held) {
+        if (!change)
+            continue;
+        if (m_bLoading)
+            m_vecHeldChanges.push_back(std::move(change));
+        else
+            kez::explore::GetRowListChanges().ApplyChange(*this, std::move(change));
+    }
 }
