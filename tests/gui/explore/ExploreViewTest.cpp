@@ -9,7 +9,9 @@
 #include "base/serverdata/ServerAttachment.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
+#include "base/servers/SessionPools.h"
 #include "base/servers/VAcquireExecuteSession.h"
+#include "base/servers/VExecuteSessions.h"
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "base/utilities/RegistryAccess.h"
 #include "base/utilities/RegistryUtilityCU.h"
@@ -36,6 +38,7 @@
 #include <fstream>
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -385,21 +388,6 @@ TEST_F(ExploreViewTest, ANewSelectionRefreshOrDetachDuringALoadCancelsItAndLeave
     }
 }
 
-TEST_F(ExploreViewTest, AChangeMadeWhileAFolderLoadsIsInTheListAfterwards)
-{
-    const CUUID big = AddContainer(CUUID(), "big", 1);
-    AddManyFiles(big, 5000, "f");
-    view->LoadInternal(serverId, big, true, false, false, 4, 4);
-    AddFiles(big, {File("late.scn", kTypeScene, 7)});
-    EXPECT_TRUE(RunLoopUntil(
-        [&] {
-            app->OnIdle(0);
-            return !view->IsLoading() && Row(L"late.scn") != nullptr;
-        },
-        30000));
-    EXPECT_EQ(view->GetFileCount(), 5001u);
-}
-
 TEST_F(ExploreViewTest, NarrowingByTypeAndTogglingContainersKeepsTheRestOfTheRows)
 {
     const CUUID folder = AddContainer(CUUID(), "mixed", 1);
@@ -531,6 +519,65 @@ protected:
         return keys;
     }
 };
+
+TEST_F(ExploreViewChangesTest, AChangeMadeWhileAFolderLoadsIsInTheListAfterwards)
+{
+    constexpr int kFiles = 500;
+    const CUUID big = AddContainer(CUUID(), "big", 1);
+    AddManyFiles(big, kFiles, "f");
+    // The file is added once the load has read the last of the others, so only its change
+    // brings it; a reload adds nothing.
+    std::atomic<bool> asked{false};
+    std::atomic<bool> added{false};
+    CExploreListLoader::SetRecordHook([&](CKezDbI&, std::uint64_t reported) {
+        if (reported == kFiles && !asked.exchange(true))
+            added = AddFiles(big, {File("late.scn", kTypeScene, 7)}).size() == 1;
+    });
+    view->LoadInternal(serverId, big, true, false, false, 4, 4);
+    const bool listed = WaitFor([&] { return Row(L"late.scn") != nullptr; }, 30000);
+    CExploreListLoader::SetRecordHook(nullptr);
+    ASSERT_TRUE(added);
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(view->GetFileCount(), kFiles + 1u);
+}
+
+// Pools whose execute pool keeps one session of a server, so that one borrow leaves none;
+// installed for their lifetime.
+class OneExecuteSessionPools : public ISessionPools
+{
+public:
+    OneExecuteSessionPools() : m_previous(KezServers::SetSessionPools(this)) {}
+    ~OneExecuteSessionPools() override { KezServers::SetSessionPools(m_previous); }
+    CVExecuteSessions* GetExecuteSessions() const override { return &m_execute; }
+    CVExecuteSessions* GetWorkSessions() const override { return m_previous ? m_previous->GetWorkSessions() : nullptr; }
+
+private:
+    ISessionPools* m_previous;
+    mutable CVExecuteSessions m_execute{1, false, L"one"};
+};
+
+TEST_F(ExploreViewChangesTest, ARefreshThatGetsNoSessionKeepsTheListItsCountsAndItsChanges)
+{
+    const CUUID folder = AddContainer(CUUID(), "kept", 1);
+    AddFiles(folder, {File("a.scn", kTypeScene, 5), File("b.scn", kTypeScene, 6)});
+    ASSERT_TRUE(Load(folder));
+    {
+        OneExecuteSessionPools pools;
+        CVAcquireExecuteSession borrowed(serverId, L"explore test", nullptr);
+        EXPECT_NE(borrowed.GetSession(), nullptr);
+        view->ReloadCurrentFolder(false, false, 4, 4);
+        EXPECT_FALSE(view->IsLoading());
+    }
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"a.scn", L"b.scn"}));
+    EXPECT_EQ(view->GetCurrentFolder(), folder);
+    EXPECT_EQ(view->GetFileCount(), 2u);
+    EXPECT_EQ(view->GetStatusText(), L"2 files");
+
+    // The list still hears of the server's changes.
+    AddFiles(folder, {File("c.scn", kTypeScene, 7)});
+    EXPECT_TRUE(WaitFor([&] { return Row(L"c.scn") != nullptr; }));
+    EXPECT_EQ(view->GetFileCount(), 3u);
+}
 
 TEST_F(ExploreViewChangesTest, NewFilesAndFoldersAppearAsRowsAndAreCounted)
 {
@@ -811,6 +858,56 @@ TEST_F(ExploreViewChangesTest, CheckingOutAndInFillsAndEmptiesTheCellAndTheIconV
     foreign->row.SetCheckedOutBy(1, false);
     EXPECT_EQ(view->SendMessage(message, reinterpret_cast<WPARAM>(foreign.release()), 0), 1);
     EXPECT_EQ(row->GetColumn<unsigned short>(CRowFiles::eColCheckedOutBy), 0);
+}
+
+TEST_F(ExploreViewChangesTest, AChangeHeldDuringALoadIsAppliedWhenTheRefreshAfterItGetsNoSession)
+{
+    const CUUID folder = AddContainer(CUUID(), "held", 1);
+    AddFiles(folder, {File("a.scn", kTypeScene, 5)});
+    OneExecuteSessionPools pools;
+    // The loader waits at its one object, which it reads with the whole folder, until the
+    // server has reported the next file.
+    std::atomic<bool> reading{false};
+    std::atomic<bool> reported{false};
+    const auto waitFor = [](const std::atomic<bool>& flag) {
+        for (int i = 0; i < 20000 && !flag; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return flag.load();
+    };
+    CExploreListLoader::SetRecordHook([&](CKezDbI&, std::uint64_t) {
+        reading = true;
+        waitFor(reported);
+    });
+    view->LoadInternal(serverId, folder, true, false, false, 4, 4);
+    const bool read = waitFor(reading);
+
+    const CUUID added = AddFiles(folder, {File("b.scn", kTypeScene, 6)}).front();
+    auto change = ChangeOfRow(serverId, CRowFiles(serverId, added, L"b.scn", kTypeScene, 6, false),
+                              kez::explore::kChangeFileCreated, SChangeMessage::eNew);
+    change->para.first = folder;
+    change->para.second = added;
+    const bool loading = view->IsLoading();
+    EXPECT_EQ(view->SendMessage(IVUpdateInDBEngineReceiverWin::m_stcuiNewMessageId,
+                                reinterpret_cast<WPARAM>(change.release()), 0),
+              1);
+    reported = true;
+
+    // Once the loader has given its session back, the refresh the held change asks for
+    // finds none.
+    std::unique_ptr<CVAcquireExecuteSession> borrowed;
+    for (int attempt = 0; attempt < 20000 && !(borrowed && borrowed->GetSession()); ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        borrowed = std::make_unique<CVAcquireExecuteSession>(serverId, L"explore test", nullptr);
+    }
+    CExploreListLoader::SetRecordHook(nullptr);
+    ASSERT_TRUE(read);
+    ASSERT_TRUE(loading);
+    ASSERT_NE(borrowed->GetSession(), nullptr);
+    ASSERT_TRUE(WaitForLoad());
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"a.scn", L"b.scn"}));
+    EXPECT_EQ(view->GetFileCount(), 2u);
+    EXPECT_EQ(view->GetStatusText(), L"2 files");
 }
 
 TEST_F(ExploreViewChangesTest, LinksInAnotherFolderCountInAndOutAndTheRowStays)

@@ -651,6 +651,9 @@ void CVExploreView::StartLoad(std::uint16_t serverId, CUUID folder, bool fullLoa
         serverId != 0 && session->AcquireSilently(serverId, fullLoad ? kFullLoadModule : kContainersModule,
                                                   loader.get(), false, &server);
 
+    // A refresh without a session leaves the rows, their counts and the receiver as they are.
+    if (fullLoad && m_bReloadForced && !acquired)
+        return;
     if (fullLoad) {
         if (acquired && serverId != m_uiCurrentServer) {
             TellObjectTypeServer(serverId);
@@ -1009,7 +1012,20 @@ void CVExploreView::ApplyHeldChanges()
     held.swap(m_vecHeldChanges);
     const bool reload = std::any_of(held.begin(), held.end(),
                                     [this](const auto& change) { return change && ConcernsShownRows(*change); });
+    if (!reload || !IsAnythingLoaded())
+        return;
     // The load may have missed a change made while it ran: the rows are read again.
-    if (reload && IsAnythingLoaded())
-        ReloadCurrentFolder(false, false, kTypeFilterAll, kTypeFilterAll);
+    ReloadCurrentFolder(false, false, kTypeFilterAll, kTypeFilterAll);
+    if (m_bLoading)
+        return;
+    // No reload could start: each change is applied by itself; any that starts one holds
+    // the rest.
+    for (auto& change : held) {
+        if (!change)
+            continue;
+        if (m_bLoading)
+            m_vecHeldChanges.push_back(std::move(change));
+        else
+            kez::explore::GetRowListChanges().ApplyChange(*this, std::move(change));
+    }
 }
