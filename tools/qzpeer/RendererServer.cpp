@@ -130,6 +130,7 @@ public:
         for (std::thread& thread : m_threads)
             thread.join();
         ::close(m_listen);
+        m_log.Line("stopped");
     }
 
 private:
