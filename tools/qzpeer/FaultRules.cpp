@@ -99,8 +99,8 @@ bool CFaultRules::AddOne(const std::string& text, std::string& problem)
         return false;
     }
     const std::vector<std::string> fields = Split(text.substr(equals + 1), ':');
-    const auto known = std::find_if(std::begin(kReplies), std::end(kReplies),
-                                    [&](const SReplyName& entry) { return fields[0] == entry.name; });
+    const auto* const known = std::find_if(std::begin(kReplies), std::end(kReplies),
+                                           [&](const SReplyName& entry) { return fields[0] == entry.name; });
     if (known == std::end(kReplies)) {
         problem = "unknown reply: " + fields[0];
         return false;

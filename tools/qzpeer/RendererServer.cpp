@@ -32,7 +32,7 @@ namespace kez::qzpeer {
 namespace {
 
 // A command longer than this drops the connection.
-constexpr std::size_t kMaxCommandBytes = 64 * 1024;
+constexpr std::size_t kMaxCommandBytes = std::size_t{64} * 1024;
 constexpr int kSplitWrites = 3;
 constexpr auto kSplitPause = std::chrono::milliseconds(20);
 
