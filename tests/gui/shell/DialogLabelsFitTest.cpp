@@ -222,7 +222,7 @@ TEST_F(DialogLabelsFitFixture, EveryPreferencesPageShowsItsWholeTexts)
     for (size_t index = 0; index < table.size(); ++index) {
         CPropSheetOptions* sheet = CPropSheetOptions::Display(nullptr, table[index].index);
         ASSERT_NE(sheet, nullptr);
-        CPropPageOptionsBase* page = sheet->GetOptionsPage(static_cast<int>(index));
+        CPropPageOptionsBase* page = sheet->GetOptionsPage(static_cast<int>(table[index].index));
         ASSERT_NE(page, nullptr);
         ASSERT_NE(page->GetSafeHwnd(), nullptr);
         ExpectLabelsFit(*page, "preferences page (dialog " + std::to_string(page->GetTemplateID()) + ")");
@@ -248,8 +248,9 @@ TEST_F(DialogLabelsFitFixture, ShownSheetGrowsToEachPage)
     for (size_t index = 1; index < table.size(); ++index) {
         const QSize before = sheet->GetWidget()->size();
         const QSize area = stack->size();
-        ASSERT_TRUE(sheet->SelectOptionsPage(static_cast<int>(index)));
-        const QSize page = sheet->GetOptionsPage(static_cast<int>(index))->GetWidget()->minimumSize();
+        const int pageIndex = static_cast<int>(table[index].index);
+        ASSERT_TRUE(sheet->SelectOptionsPage(pageIndex));
+        const QSize page = sheet->GetOptionsPage(pageIndex)->GetWidget()->minimumSize();
         const QSize after = sheet->GetWidget()->size();
         EXPECT_GE(after.width(), before.width() + page.width() - area.width()) << "page " << index;
         EXPECT_GE(after.height(), before.height() + page.height() - area.height()) << "page " << index;
