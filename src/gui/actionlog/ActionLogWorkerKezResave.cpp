@@ -450,7 +450,7 @@ void CActionLogWorkerKezResave::SetExecutableChooser(FChooseExecutable chooser)
 std::uint16_t CActionLogWorkerKezResave::GetKezPort()
 {
     COptionsKezGeneral* options = CKezDbManagerOptions::Instance()->GetOptionsKezGeneral();
-    return options ? options->GetValue<unsigned short>(COptionsKezGeneral::idPort) : kez::renderer::kDefaultPort;
+    return options ? options->CopyValue<unsigned short>(COptionsKezGeneral::idPort) : kez::renderer::kDefaultPort;
 }
 
 int CActionLogWorkerKezResave::AskUser(const std::wstring& text, UINT type) const
@@ -477,7 +477,9 @@ const std::wstring& CActionLogWorkerKezResave::GetKezExecutablePath()
         m_strKezExe = std::move(started);
     } else {
         COptionsKezGeneral* options = CKezDbManagerOptions::Instance()->GetOptionsKezGeneral();
-        m_strKezExe = options ? options->GetKezExe(/*resolveDefault=*/true) : std::wstring();
+        m_strKezExe = options ? options->CopyValue<std::wstring>(COptionsKezGeneral::idKezExe) : std::wstring();
+        if (m_strKezExe == COptionsKezGeneral::g_szKezExeDefault)
+            m_strKezExe = COptionsKezGeneral::GetKezExeFromRegistry();
     }
     return m_strKezExe;
 }

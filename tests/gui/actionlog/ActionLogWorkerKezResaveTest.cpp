@@ -1,0 +1,455 @@
+#include "gui/actionlog/ActionLogWorkerKezResave.h"
+
+#include "base/abstractdata/ADDBVersion.h"
+#include "base/options/KezDbManagerOptions.h"
+#include "base/options/OptionsKezGeneral.h"
+#include "base/platform/engineapi/ContentUnits.h"
+#include "base/utilities/CaseFold.h"
+#include "base/utilities/KezRenderer.h"
+#include "base/utilities/TextConversion.h"
+#include "gui/actionlog/FakeRendererPort.h"
+#include "gui/actionlog/PreparationDialogs.h"
+#include "gui/actionlog/ServerWorkerFixture.h"
+#include "support/MessageBoxResponder.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace kez::actionlog::test {
+namespace {
+
+using kez::renderer::kColVersionAfterSave;
+using kez::renderer::kColVersionBeforeSave;
+
+// Plays the re-save dialog: keeps what the worker hands over; the case then sets the rows'
+// versions and the force choice and finishes it.
+class CFakeResaveDialogs : public CNoPreparationDialogs
+{
+public:
+    bool IsAvailable() const override { return true; }
+    bool CreateKezResave(CWnd* parentWindow, const UINT* finishedMessage, std::vector<CRowFiles*>* preparedRows,
+                         bool suppressRecursion, bool* forceResave) override
+    {
+        parent = parentWindow;
+        message = finishedMessage;
+        prepared = preparedRows;
+        force = forceResave;
+        return true;
+    }
+    void Finish(bool forceChoice, const std::function<void(CRowFiles&)>& version)
+    {
+        *force = forceChoice;
+        for (CRowFiles* row : *prepared)
+            version(*row);
+        ::PostMessageW(parent->GetSafeHwnd(), *message, 1, 0);
+    }
+
+    CWnd* parent = nullptr;
+    const UINT* message = nullptr;
+    std::vector<CRowFiles*>* prepared = nullptr;
+    bool* force = nullptr;
+};
+
+class KezResaveWorkerTest : public ServerWorkerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ServerWorkerFixture::SetUp();
+        previous = SetPreparationDialogs(&dialogs);
+        workerTypes = {CDlgActionLog::GetWorkerTypeName(CActionLogWorkerKezResave(serverId))};
+        options = CKezDbManagerOptions::Instance()->GetOptionsKezGeneral();
+        oldPort = options->CopyValue<unsigned short>(COptionsKezGeneral::idPort);
+        options->SetOptionValue<unsigned short>(COptionsKezGeneral::idPort, renderer.Port());
+        CActionLogWorkerKezResave::SetTimings(10, 300, 0);
+        renderer.SetStatus(Login(consoleUser));
+    }
+    void TearDown() override
+    {
+        ServerWorkerFixture::TearDown();
+        SetPreparationDialogs(previous);
+        options->SetOptionValue<unsigned short>(COptionsKezGeneral::idPort, oldPort);
+        CActionLogWorkerKezResave::SetTimings(-1, -1, -1);
+    }
+
+    std::string Login(const std::string& user, const std::string& host = "LOCALHOST") const
+    {
+        return "1 CONNECTED " + user + " Studio " + host + " " + std::to_string(kez::test::kPort);
+    }
+
+    // Opens for the rows and finishes the dialog; null when the entries did not come.
+    CDlgActionLog* Prepare(
+        const std::vector<CRow*>& rows, bool force = false,
+        const std::function<void(CRowFiles&)>& version = [](CRowFiles&) {})
+    {
+        dialogs.prepared = nullptr;
+        CDlgActionLog* window = CActionLogWorkerKezResave::OpenActionLog(serverId, rows, nullptr, true, nullptr, false);
+        if (!window || !dialogs.prepared)
+            return nullptr;
+        const std::size_t before = window->GetEntryCount();
+        dialogs.Finish(force, version);
+        if (!kez::ui::test::RunLoopUntil([&] { return window->GetEntryCount() == before + rows.size(); }))
+            return nullptr;
+        return window;
+    }
+
+    static CActionLogWorkerKezResave* WorkerOf(CDlgActionLog* window)
+    {
+        return window ? dynamic_cast<CActionLogWorkerKezResave*>(window->GetWorker()) : nullptr;
+    }
+
+    static std::optional<DBVERSION> After(CDlgActionLog& window, std::size_t entry)
+    {
+        const auto* row = dynamic_cast<const CRowFiles*>(window.GetEntryAt(entry)->GetItem());
+        const AD<DBVERSION>* value = row ? KezAD::ADCast<DBVERSION>(row->FindValue(kColVersionAfterSave)) : nullptr;
+        if (!value || !value->Get())
+            return std::nullopt;
+        return *value->Get();
+    }
+
+    void Tag(const CUUID& uuid, const char* app, const DBVERSION& version)
+    {
+        kez::engine::VersionTagRecord tag;
+        tag.appName = app;
+        tag.appVersion = version;
+        CVDBConstants::DBERROR error;
+        ASSERT_TRUE(engine->WriteUnits(admin, uuid, {}, tag, {}, error)) << error.GetText();
+    }
+
+    std::string Uuid(const CUUID& uuid) const { return uuid.ToFullString(CUUID::uuidFmt); }
+
+    void CloseWindows()
+    {
+        std::vector<CDlgActionLog*> windows;
+        CDlgActionLog::FindByWorkerType(workerTypes[0], windows);
+        for (CDlgActionLog* window : windows) {
+            window->WaitForProcessingEnd();
+            window->DestroyWindow();
+        }
+    }
+
+    CFakeRendererPort renderer;
+    CFakeResaveDialogs dialogs;
+    IPreparationDialogs* previous = nullptr;
+    COptionsKezGeneral* options = nullptr;
+    unsigned short oldPort = 0;
+};
+
+TEST_F(KezResaveWorkerTest, AReadyRendererGetsTheCommandsInOrderOnFourConnections)
+{
+    kez::test::MessageBoxResponder boxes;
+    const CUUID file = AddFile("a.scn");
+    auto row = Row(file, L"a.scn");
+    CDlgActionLog* window = Prepare({row.get()});
+    ASSERT_NE(window, nullptr);
+    renderer.TakeSent();
+    ASSERT_TRUE(Run(*window));
+    EXPECT_EQ(window->GetEntryAt(0)->GetStatus(), CDlgActionLog::eSucceeded);
+    const std::string u = Uuid(file);
+    const std::vector<std::pair<int, std::string>> expected = {
+        {1, "1 MAIN VERSION"},    {2, "1 ONAIR REGISTER"},   {2, "1 SWITCH_EXTERNAL HIDDEN"},
+        {2, "1 DATABASE STATUS"}, {3, "1 MAIN VERSION"},     {4, "1 " + u + "*LOCATION_PATH GET"},
+        {4, "1 SCENE SAVE " + u}, {4, "1 SCENE CLOSE " + u},
+    };
+    std::vector<std::pair<int, std::string>> sent;
+    for (const auto& s : renderer.TakeSent())
+        sent.emplace_back(s.connection, s.command);
+    // Connection numbers count from the run's first.
+    ASSERT_FALSE(sent.empty());
+    const int first = sent.front().first - 1;
+    for (auto& s : sent)
+        s.first -= first;
+    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(WorkerOf(window)->GetTargetVersion(), DBVERSION(3, 2, 0, 0, false));
+    EXPECT_EQ(boxes.Count(), 0u);
+    // Nothing was changed on the renderer, so nothing is put back.
+    CloseWindows();
+    EXPECT_TRUE(renderer.TakeSent().empty());
+}
+
+TEST_F(KezResaveWorkerTest, EachOutcomeOfTheExchangeEndsItsEntry)
+{
+    kez::test::MessageBoxResponder boxes;
+    struct Case
+    {
+        const char* name;
+        unsigned short type;
+        std::vector<std::pair<std::string, std::optional<std::string>>> rules; // "{u}" is the UUID
+        const wchar_t* info;
+        bool succeeded;
+    };
+    const std::optional<std::string> drop;
+    const std::vector<Case> cases = {
+        {"location error",
+         48,
+         {{"1 {u}*LOCATION_PATH", "1 x ERROR <9> gone"}},
+         L"Command failed ERROR <9> gone",
+         false},
+        {"location dropped", 48, {{"1 {u}*LOCATION_PATH", drop}}, L"Failed to send command to kez!", false},
+        {"no pool", 60, {{"1 {u}*LOCATION_PATH", "1 "}, {"1 {u} GET", "1 no"}}, L"Failed to find POOL name.", false},
+        {"save refused", 48, {{"1 SCENE SAVE {u}", "1 ERROR <2>"}}, L"Failed to save object!", false},
+        {"save dropped", 48, {{"1 SCENE SAVE {u}", drop}}, L"Failed to save object!", false},
+        {"close refused", 48, {{"1 SCENE CLOSE {u}", "1 ERROR <3>"}}, L"Failed to send CLOSE command to kez!", true},
+        {"pool from GET", 60, {{"1 {u}*LOCATION_PATH", "1 "}, {"1 {u} GET", "1 invalid location IMAGE*q"}}, L"", true},
+    };
+    std::vector<std::unique_ptr<CRowFiles>> rows;
+    std::vector<CRow*> selection;
+    std::vector<CUUID> uuids;
+    for (const Case& c : cases) {
+        uuids.push_back(AddFile(std::string(c.name) + ".scn"));
+        rows.push_back(Row(uuids.back(), L"f", c.type));
+        selection.push_back(rows.back().get());
+        for (const auto& [prefix, reply] : c.rules) {
+            std::string p = prefix;
+            p.replace(p.find("{u}"), 3, Uuid(uuids.back()));
+            renderer.AddRule({p, reply});
+        }
+    }
+    CDlgActionLog* window = Prepare(selection);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->GetParams().m_bContinueOnError);
+    renderer.TakeSent();
+    ASSERT_TRUE(Run(*window));
+    const std::vector<std::string> sent = renderer.TakeCommands();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        if (*cases[i].info) {
+            EXPECT_EQ(Info(*window, i), cases[i].info);
+        }
+        EXPECT_EQ(window->GetEntryAt(i)->GetStatus(),
+                  cases[i].succeeded ? CDlgActionLog::eSucceeded : CDlgActionLog::eFailed);
+    }
+    // The pool named by the refused GET is used; a type without pool sends no SAVE.
+    const std::string imageSave = "1 IMAGE SAVE " + Uuid(uuids[6]);
+    EXPECT_NE(std::find(sent.begin(), sent.end(), imageSave), sent.end());
+    EXPECT_EQ(
+        std::count_if(sent.begin(), sent.end(),
+                      [&](const std::string& s) { return s.find("SAVE " + Uuid(uuids[2])) != std::string::npos; }),
+        0);
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(KezResaveWorkerTest, AFailureWithoutContinueOnErrorPausesTheRun)
+{
+    kez::test::MessageBoxResponder boxes;
+    const CUUID a = AddFile("a.scn");
+    const CUUID b = AddFile("b.scn");
+    auto rowA = Row(a, L"a.scn", 60);
+    auto rowB = Row(b, L"b.scn");
+    renderer.AddRule({"1 " + Uuid(a) + "*LOCATION_PATH", "1 "});
+    CDlgActionLog* window = Prepare({rowA.get(), rowB.get()});
+    ASSERT_NE(window, nullptr);
+    auto* check = dynamic_cast<CCheckButton*>(window->GetDlgItem(CDlgActionLog::IDC_CHK_CONTINUE_ON_ERROR));
+    ASSERT_NE(check, nullptr);
+    check->SetCheck(BST_UNCHECKED);
+    window->SendMessage(WM_COMMAND, CDlgActionLog::IDC_CHK_CONTINUE_ON_ERROR, 0);
+    ASSERT_FALSE(window->GetParams().m_bContinueOnError);
+    ASSERT_TRUE(Run(*window));
+    EXPECT_EQ(Info(*window, 0), L"Failed to find POOL name.");
+    EXPECT_EQ(window->GetEntryAt(0)->GetStatus(), CDlgActionLog::eFailed);
+    EXPECT_EQ(window->GetEntryAt(1)->GetStatus(), CDlgActionLog::eNotProcessed);
+}
+
+TEST_F(KezResaveWorkerTest, VersionsDecideWhatIsSavedAndWhatIsReadBack)
+{
+    kez::test::MessageBoxResponder boxes;
+    const DBVERSION current(3, 2, 0, 0, false);
+    struct Case
+    {
+        const char* name;
+        bool folder;
+        std::optional<DBVERSION> before;
+        bool force;
+        const char* tagApp; // the tag the object carries after the run
+        const wchar_t* info;
+        std::optional<DBVERSION> after;
+        bool saved;
+    };
+    const std::vector<Case> cases = {
+        {"folder", true, std::nullopt, false, nullptr, L"Not a file - skipped!", std::nullopt, false},
+        {"same version", false, current, false, nullptr, L"File has correct version - skipped!", current, false},
+        {"newer version", false, DBVERSION(3, 3, 0, 0, false), false, nullptr,
+         L"File was saved with newer version - skipped!", DBVERSION(3, 3, 0, 0, false), false},
+        {"same version forced", false, current, true, "kez", L"Resave successful", DBVERSION(3, 2, 0, 9, false), true},
+        {"older version", false, DBVERSION(2, 0, 0, 0, false), false, "kez", L"Resave successful",
+         DBVERSION(3, 2, 0, 9, false), true},
+        {"no version before", false, std::nullopt, false, "kez", L"Resave successful", DBVERSION(3, 2, 0, 9, false),
+         true},
+        {"saved by another program", false, std::nullopt, false, "other", L"", std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CUUID uuid =
+            c.folder ? AddContainer(folder, c.name, CRowFiles::kTypeFolder) : AddFile(std::string(c.name) + ".scn");
+        if (c.tagApp)
+            Tag(uuid, c.tagApp, DBVERSION(3, 2, 0, 9, false));
+        auto row = Row(uuid, L"f", c.folder ? CRowFiles::kTypeFolder : kTypeScene);
+        CDlgActionLog* window = Prepare({row.get()}, c.force, [&](CRowFiles& prepared) {
+            if (c.before)
+                prepared.SetOrAddValue(kColVersionBeforeSave, AD<DBVERSION>(*c.before));
+        });
+        ASSERT_NE(window, nullptr);
+        renderer.TakeSent();
+        ASSERT_TRUE(Run(*window));
+        const std::size_t entry = window->GetEntryCount() - 1;
+        const std::vector<std::string> sent = renderer.TakeCommands();
+        if (*c.info || c.folder) {
+            EXPECT_EQ(Info(*window, entry), c.info);
+        }
+        EXPECT_EQ(window->GetEntryAt(entry)->GetStatus(), CDlgActionLog::eSucceeded);
+        EXPECT_EQ(After(*window, entry), c.after);
+        const bool saved = std::find(sent.begin(), sent.end(), "1 SCENE SAVE " + Uuid(uuid)) != sent.end();
+        EXPECT_EQ(saved, c.saved);
+        if (c.folder) {
+            EXPECT_TRUE(sent.empty());
+        }
+        CloseWindows();
+    }
+}
+
+// The console's login has a password with a blank, which the connect command cannot carry.
+TEST_F(KezResaveWorkerTest, ALoginTheCommandCannotCarryIsNeverSent)
+{
+    ASSERT_NE(std::string(kez::test::kAdminPassword).find(' '), std::string::npos);
+    kez::test::MessageBoxResponder boxes;
+    // Reconnect (refused unsent), then Cancel.
+    boxes.QueueAnswers({IDYES, IDCANCEL});
+    renderer.SetStatus("1 DISCONNECTED");
+    const CUUID a = AddFile("a.scn");
+    auto row = Row(a, L"a.scn");
+    CDlgActionLog* window = Prepare({row.get()});
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Run(*window));
+    EXPECT_EQ(Info(*window, 0), L"Kez not ready.");
+    EXPECT_EQ(window->GetEntryAt(0)->GetStatus(), CDlgActionLog::eFailed);
+    EXPECT_EQ(boxes.Count(), 2u);
+    for (const std::string& command : renderer.TakeCommands())
+        EXPECT_EQ(command.find("DATABASE CONNECT"), std::string::npos) << command;
+}
+
+// The console logged in as a plain user whose password the connect command can carry.
+class KezResavePlainLoginTest : public KezResaveWorkerTest
+{
+protected:
+    void SetUp() override
+    {
+        consoleUser = "artist";
+        KezResaveWorkerTest::SetUp();
+    }
+    std::string Connect() const
+    {
+        return "1 DATABASE CONNECT artist:" + std::string(kPlainPassword) + " Studio LOCALHOST " +
+               std::to_string(kez::test::kPort);
+    }
+};
+
+TEST_F(KezResavePlainLoginTest, ARendererOfAnotherUserIsAskedOnceThenReconnectedAndPutBackWithoutPassword)
+{
+    kez::test::MessageBoxResponder boxes(IDNO);
+    renderer.SetStatus(Login("jane"));
+    const CUUID a = AddFile("a.scn");
+    const CUUID b = AddFile("b.scn");
+    auto rowA = Row(a, L"a.scn");
+    auto rowB = Row(b, L"b.scn");
+    CDlgActionLog* window = Prepare({rowA.get(), rowB.get()});
+    ASSERT_NE(window, nullptr);
+    renderer.TakeSent();
+    ASSERT_TRUE(Run(*window));
+    EXPECT_EQ(window->GetEntryAt(0)->GetStatus(), CDlgActionLog::eSucceeded);
+    EXPECT_EQ(window->GetEntryAt(1)->GetStatus(), CDlgActionLog::eSucceeded);
+    // "Ignore" on the first object; the second reconnects without asking.
+    ASSERT_EQ(boxes.Count(), 1u);
+    const auto box = boxes.Boxes().front();
+    EXPECT_EQ(box.text, L"Kez is currently connected as user 'jane' to Studio.LOCALHOST.\nReconnect kez as user "
+                        L"'artist' to server 'Studio.LOCALHOST' now?");
+    EXPECT_EQ(box.buttonTexts.at(IDNO), L"Ignore");
+    EXPECT_EQ(box.buttonTexts.at(IDYES), L"Reconnect kez");
+    const std::vector<std::string> sent = renderer.TakeCommands();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), Connect()), 1);
+    ASSERT_EQ(WorkerOf(window)->GetKezConnections().size(), 1u);
+    EXPECT_EQ(WorkerOf(window)->GetKezConnections().front().user, "jane");
+
+    // Put back on jane's connection, without anybody's password.
+    CloseWindows();
+    const std::vector<std::string> restore = renderer.TakeCommands();
+    const std::vector<std::string> expected = {
+        "1 DATABASE STATUS", "1 DATABASE CONNECT jane Studio LOCALHOST " + std::to_string(kez::test::kPort),
+        "1 SWITCH_EDIT HIDDEN"};
+    EXPECT_EQ(restore, expected);
+}
+
+TEST_F(KezResavePlainLoginTest, ADisconnectedRendererIsOfferedTheConnect)
+{
+    kez::test::MessageBoxResponder boxes;
+    boxes.QueueAnswers({IDYES});
+    renderer.SetStatus("1 DISCONNECTED");
+    const CUUID a = AddFile("a.scn");
+    auto row = Row(a, L"a.scn");
+    CDlgActionLog* window = Prepare({row.get()});
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Run(*window));
+    EXPECT_EQ(window->GetEntryAt(0)->GetStatus(), CDlgActionLog::eSucceeded);
+    ASSERT_EQ(boxes.Count(), 1u);
+    const auto box = boxes.Boxes().front();
+    EXPECT_EQ(box.text, L"Kez is not connected.\nConnect kez to Studio.LOCALHOST as artist now?");
+    EXPECT_EQ(box.buttonTexts.at(IDNO), L"Retry");
+    EXPECT_EQ(renderer.Status(), Login("artist"));
+}
+
+TEST_F(KezResaveWorkerTest, ASecondServerWaitsUntilTheEntriesAreProcessed)
+{
+    kez::test::MessageBoxResponder boxes;
+    const CUUID a = AddFile("a.scn");
+    auto row = Row(a, L"a.scn");
+    CDlgActionLog* window = Prepare({row.get()});
+    ASSERT_NE(window, nullptr);
+    const std::uint16_t other = static_cast<std::uint16_t>(serverId + 1);
+    auto foreign = std::make_unique<CRowFiles>(other, a, L"a.scn", kTypeScene, 10, false);
+    EXPECT_EQ(CActionLogWorkerKezResave::OpenActionLog(other, {foreign.get()}, nullptr, true, nullptr, false), nullptr);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Boxes().back().text.rfind(L"Cannot re-save files from different servers at once!\n\n", 0), 0u);
+    EXPECT_EQ(WorkerOf(window)->GetSourceServerId(), serverId);
+
+    // Once processed, the window goes over to the other server.
+    ASSERT_TRUE(Run(*window));
+    CActionLogWorkerKezResave::OpenActionLog(other, {foreign.get()}, nullptr, true, nullptr, false);
+    EXPECT_EQ(WorkerOf(window)->GetSourceServerId(), other);
+    std::wstring title;
+    window->GetWindowText(title);
+    EXPECT_EQ(title, L"Re-save with kez... '" +
+                         CKezDbServerBase::GetDisplayName(CActionLogWorkerKezResave::FindServer(other)) + L"'");
+}
+
+TEST_F(KezResaveWorkerTest, TheTypeColumnOrdersZeroProjectsFoldersThenNames)
+{
+    CActionLogWorkerKezResave worker(serverId);
+    CVListCtrl::ColumnDefinitions columns;
+    worker.DefineColumns(columns);
+    const auto type = std::find_if(columns.begin(), columns.end(), [](const auto& c) {
+        return c.first == static_cast<std::int32_t>(CRowFiles::eColType);
+    });
+    ASSERT_NE(type, columns.end());
+    for (const unsigned id : {kColVersionBeforeSave, kColVersionAfterSave})
+        EXPECT_NE(std::find_if(columns.begin(), columns.end(),
+                               [&](const auto& c) { return c.first == static_cast<std::int32_t>(id); }),
+                  columns.end());
+    const ADLesser<unsigned short, ADLesserDataTypeNameFromId> lesser{ADLesserDataTypeNameFromId(serverId)};
+    const ADTexter<unsigned short, ADTexterDataTypeNameFromId> texter{ADTexterDataTypeNameFromId(serverId)};
+    std::vector<unsigned short> ids = {49, 1, 48, 0, 2};
+    std::vector<AD<unsigned short>> values;
+    for (unsigned short id : ids)
+        values.emplace_back(id);
+    std::sort(values.begin(), values.end(),
+              [&](const AD<unsigned short>& a, const AD<unsigned short>& b) { return lesser.IsLess(&a, &b); });
+    std::wstring first, second;
+    texter.GetText(first, &values[3]);
+    texter.GetText(second, &values[4]);
+    EXPECT_EQ(*values[0].Get(), 0);
+    EXPECT_EQ(*values[1].Get(), 2);
+    EXPECT_EQ(*values[2].Get(), 1);
+    EXPECT_LE(kez::utils::CompareNoCase(first, second), 0);
+    EXPECT_FALSE(first.empty());
+}
+
+} // namespace
+} // namespace kez::actionlog::test
