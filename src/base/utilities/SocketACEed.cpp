@@ -136,7 +136,7 @@ bool CSocketACEed::Receive(std::string* answer, unsigned int timeoutMs)
             answer->clear();
             return false;
         }
-        const std::size_t size = static_cast<std::size_t>(got);
+        const auto size = static_cast<std::size_t>(got);
         const void* nul = std::memchr(m_szBuffer, '\0', size);
         const std::size_t text = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - m_szBuffer) : size;
         if (answer->size() + text > kMaxAnswerBytes) {

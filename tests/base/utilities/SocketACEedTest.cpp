@@ -7,7 +7,9 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -24,7 +26,7 @@ namespace {
 class LoopbackPeer
 {
 public:
-    using Handler = std::function<void(int fd)>;
+    using Handler = std::function<void(LoopbackPeer& peer, int fd)>;
 
     explicit LoopbackPeer(Handler handler) : m_handler(std::move(handler))
     {
@@ -55,7 +57,6 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_received;
     }
-    bool Stopping() const { return m_stop; }
 
     // One message up to its NUL; false when the peer went away first.
     bool ReadMessage(int fd)
@@ -100,7 +101,7 @@ private:
             if (fd < 0)
                 continue;
             ++m_accepted;
-            m_handler(fd);
+            m_handler(*this, fd);
             ::close(fd);
         }
     }
@@ -165,11 +166,8 @@ protected:
     // A peer that reads one message per exchange and answers it with the chunks.
     static std::unique_ptr<LoopbackPeer> ChunkPeer(std::vector<std::string> chunks)
     {
-        auto holder = std::make_shared<LoopbackPeer*>(nullptr);
-        auto peer = std::make_unique<LoopbackPeer>([holder, chunks](int fd) {
-            while (*holder == nullptr)
-                std::this_thread::yield();
-            while ((*holder)->ReadMessage(fd)) {
+        return std::make_unique<LoopbackPeer>([chunks](LoopbackPeer& peer, int fd) {
+            while (peer.ReadMessage(fd)) {
                 for (std::size_t i = 0; i < chunks.size(); ++i) {
                     if (i > 0)
                         std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -177,8 +175,6 @@ protected:
                 }
             }
         });
-        *holder = peer.get();
-        return peer;
     }
 };
 
@@ -273,13 +269,7 @@ TEST_F(SocketACEedTest, AnswersWithAnotherIdOrEmptyAreRejectedAndTheConnectionSt
 
 TEST_F(SocketACEedTest, PeerClosingBeforeAnsweringFailsTheReceiveAndIsLogged)
 {
-    LoopbackPeer* self = nullptr;
-    LoopbackPeer peer([&self](int fd) {
-        while (self == nullptr)
-            std::this_thread::yield();
-        self->ReadMessage(fd);
-    });
-    self = &peer;
+    LoopbackPeer peer([](LoopbackPeer& self, int fd) { self.ReadMessage(fd); });
     for (CImportThread* owner : {kOwner, static_cast<CImportThread*>(nullptr)}) {
         SetUp();
         CSocketACEed socket(owner);
@@ -302,14 +292,10 @@ TEST_F(SocketACEedTest, PeerClosingBeforeAnsweringFailsTheReceiveAndIsLogged)
 
 TEST_F(SocketACEedTest, NoAnswerWithinTheTimeOutFailsWithoutALogLine)
 {
-    LoopbackPeer* self = nullptr;
-    LoopbackPeer peer([&self](int fd) {
-        while (self == nullptr)
-            std::this_thread::yield();
-        self->ReadMessage(fd);
-        self->Hang();
+    LoopbackPeer peer([](LoopbackPeer& self, int fd) {
+        self.ReadMessage(fd);
+        self.Hang();
     });
-    self = &peer;
     CSocketACEed socket(kOwner);
     socket.SetPort(peer.Port());
     std::string answer;
@@ -344,7 +330,7 @@ TEST_F(SocketACEedTest, RefusedConnectFailsAtTheConnectStage)
     std::uint16_t port = 0;
     {
         // A port that was free a moment ago and has no listener now.
-        LoopbackPeer gone([](int) {});
+        LoopbackPeer gone([](LoopbackPeer&, int) {});
         port = gone.Port();
     }
     CSocketACEed socket(kOwner);
