@@ -11,6 +11,9 @@
 #include "gui/actionlog/PreparationDialogs.h"
 #include "gui/actionlog/ServerWorkerFixture.h"
 #include "support/MessageBoxResponder.h"
+#include "tools/qzpeer/RendererVersion.h"
+
+#include <cstdlib>
 
 #include <algorithm>
 #include <functional>
@@ -449,6 +452,93 @@ TEST_F(KezResaveWorkerTest, TheTypeColumnOrdersZeroProjectsFoldersThenNames)
     EXPECT_EQ(*values[2].Get(), 1);
     EXPECT_LE(kez::utils::CompareNoCase(first, second), 0);
     EXPECT_FALSE(first.empty());
+}
+
+// No renderer answers: the worker starts the stand-in from the option "KezExe".
+class KezResaveStartTest : public KezResavePlainLoginTest
+{
+protected:
+    void SetUp() override
+    {
+        KezResavePlainLoginTest::SetUp();
+        // A port nobody listens on, for the renderer to be started on.
+        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        socklen_t length = sizeof(address);
+        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+        ::close(probe);
+        port = ntohs(address.sin_port);
+        options->SetOptionValue<unsigned short>(COptionsKezGeneral::idPort, port);
+        oldExe = options->CopyValue<std::wstring>(COptionsKezGeneral::idKezExe);
+        options->SetOptionValue<std::wstring>(COptionsKezGeneral::idKezExe,
+                                              kez::utils::Utf8ToWide(KEZ_TEST_RENDERER_EXE));
+        ::setenv("QZPEER_RENDERER_PORT", std::to_string(port).c_str(), 1);
+        ::unsetenv("QZPEER_RENDERER_FAULTS");
+        CActionLogWorkerKezResave::SetTimings(20, 10000, 0);
+    }
+    void TearDown() override
+    {
+        KezResavePlainLoginTest::TearDown();
+        options->SetOptionValue<std::wstring>(COptionsKezGeneral::idKezExe, oldExe);
+        ::unsetenv("QZPEER_RENDERER_PORT");
+        ::unsetenv("QZPEER_RENDERER_FAULTS");
+    }
+    bool Answers()
+    {
+        CActionLogWorkerKezResave probe(serverId);
+        return probe.GetKezVersion();
+    }
+
+    std::uint16_t port = 0;
+    std::wstring oldExe;
+};
+
+TEST_F(KezResaveStartTest, AStartedRendererIsConnectedWithoutQuestionSavesAndIsEndedWithTheWorker)
+{
+    kez::test::MessageBoxResponder boxes;
+    ASSERT_FALSE(Answers());
+    const CUUID a = AddFile("a.scn");
+    // The renderer saves as the console's user, who needs the right to.
+    CVDBConstants::DBERROR error;
+    ASSERT_TRUE(engine->SetOwner(admin, a, consoleUserId, error)) << error.GetText();
+    auto row = Row(a, L"a.scn");
+    CDlgActionLog* window = Prepare({row.get()});
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Run(*window));
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_TRUE(WorkerOf(window)->HasStartedKez());
+    EXPECT_EQ(WorkerOf(window)->GetTargetVersion(), DBVERSION(kez::qzpeer::kRendererVersion));
+    EXPECT_EQ(Info(*window, 0), L"Resave successful");
+    EXPECT_EQ(After(*window, 0), DBVERSION(kez::qzpeer::kRendererVersion));
+    EXPECT_TRUE(Answers());
+    CloseWindows();
+    EXPECT_TRUE(kez::ui::test::RunLoopUntil([&] { return !Answers(); }, 5000));
+}
+
+TEST_F(KezResaveStartTest, ARendererTooSlowToStartIsGivenUpOnWhenTheUserSaysSo)
+{
+    kez::test::MessageBoxResponder boxes;
+    boxes.QueueAnswers({IDNO});
+    ::setenv("QZPEER_RENDERER_FAULTS", "startdelay:3000", 1);
+    CActionLogWorkerKezResave::SetTimings(20, 200, 0);
+    const CUUID a = AddFile("a.scn");
+    auto row = Row(a, L"a.scn");
+    CDlgActionLog* window = Prepare({row.get()});
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Run(*window));
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Boxes().front().text,
+              L"Kez did not start in time.\nDo you want to wait longer for kez being up and running?\n\nNote: If kez "
+              L"is running, check your TCP communication port settings in preferences.");
+    EXPECT_EQ(Info(*window, 0), L"Kez not ready.");
+    // Given up on, it stays the worker's and goes with it.
+    EXPECT_TRUE(WorkerOf(window)->HasStartedKez());
+    EXPECT_TRUE(kez::ui::test::RunLoopUntil([&] { return Answers(); }, 10000));
+    CloseWindows();
+    EXPECT_TRUE(kez::ui::test::RunLoopUntil([&] { return !Answers(); }, 5000));
 }
 
 } // namespace
