@@ -484,6 +484,11 @@ const std::wstring& CActionLogWorkerKezResave::GetKezExecutablePath()
     return m_strKezExe;
 }
 
+DWORD CActionLogWorkerKezResave::GetStartedKezProcessId() const
+{
+    return m_hStartedKez ? ::GetProcessId(m_hStartedKez) : 0;
+}
+
 void CActionLogWorkerKezResave::DropExitedKez()
 {
     if (!m_hStartedKez)

@@ -100,6 +100,8 @@ public:
     void SetForce(bool force) { m_bForce = force; }
     const DBVERSION& GetTargetVersion() const { return m_TargetVersion; }
     bool HasStartedKez() const { return m_hStartedKez != nullptr; }
+    // The started renderer's process id; 0 without one.
+    DWORD GetStartedKezProcessId() const;
     const std::vector<kez::renderer::SKezDbConnection>& GetKezConnections() const { return m_vecConnections; }
 
 private:

@@ -13,6 +13,7 @@
 #include "support/MessageBoxResponder.h"
 #include "tools/qzpeer/RendererVersion.h"
 
+#include <csignal>
 #include <cstdlib>
 
 #include <algorithm>
@@ -539,6 +540,35 @@ TEST_F(KezResaveStartTest, ARendererTooSlowToStartIsGivenUpOnWhenTheUserSaysSo)
     EXPECT_TRUE(kez::ui::test::RunLoopUntil([&] { return Answers(); }, 10000));
     CloseWindows();
     EXPECT_TRUE(kez::ui::test::RunLoopUntil([&] { return !Answers(); }, 5000));
+}
+
+TEST_F(KezResaveStartTest, AStartedRendererThatHasEndedIsStartedAgain)
+{
+    kez::test::MessageBoxResponder boxes;
+    const CUUID a = AddFile("a.scn");
+    CVDBConstants::DBERROR error;
+    ASSERT_TRUE(engine->SetOwner(admin, a, consoleUserId, error)) << error.GetText();
+    auto row = Row(a, L"a.scn");
+    CDlgActionLog* window = Prepare({row.get()});
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Run(*window));
+    const DWORD first = WorkerOf(window)->GetStartedKezProcessId();
+    ASSERT_NE(first, 0u);
+    ASSERT_EQ(::kill(static_cast<pid_t>(first), SIGKILL), 0);
+    ASSERT_TRUE(kez::ui::test::RunLoopUntil([&] { return !Answers(); }, 5000));
+
+    // Not trusted for having been started once: the next object starts a new one.
+    const CUUID b = AddFile("b.scn");
+    ASSERT_TRUE(engine->SetOwner(admin, b, consoleUserId, error)) << error.GetText();
+    auto rowB = Row(b, L"b.scn");
+    window = Prepare({rowB.get()});
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Run(*window));
+    EXPECT_EQ(Info(*window, 1), L"Resave successful");
+    const DWORD second = WorkerOf(window)->GetStartedKezProcessId();
+    EXPECT_NE(second, 0u);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(boxes.Count(), 0u);
 }
 
 } // namespace
