@@ -7,9 +7,11 @@
 #include "base/utilities/CaseFold.h"
 #include "base/utilities/KezRenderer.h"
 #include "base/utilities/TextConversion.h"
+#include "gui/actionlog/ActionLogExploreOperations.h"
 #include "gui/actionlog/FakeRendererPort.h"
 #include "gui/actionlog/PreparationDialogs.h"
 #include "gui/actionlog/ServerWorkerFixture.h"
+#include "gui/explore/ExploreOperations.h"
 #include "support/MessageBoxResponder.h"
 #include "tools/qzpeer/RendererVersion.h"
 
@@ -38,6 +40,7 @@ public:
         message = finishedMessage;
         prepared = preparedRows;
         force = forceResave;
+        suppressed = suppressRecursion;
         return true;
     }
     void Finish(bool forceChoice, const std::function<void(CRowFiles&)>& version)
@@ -52,6 +55,7 @@ public:
     const UINT* message = nullptr;
     std::vector<CRowFiles*>* prepared = nullptr;
     bool* force = nullptr;
+    bool suppressed = false;
 };
 
 class KezResaveWorkerTest : public ServerWorkerFixture
@@ -424,6 +428,34 @@ TEST_F(KezResaveWorkerTest, ASecondServerWaitsUntilTheEntriesAreProcessed)
                          CKezDbServerBase::GetDisplayName(CActionLogWorkerKezResave::FindServer(other)) + L"'");
 }
 
+TEST_F(KezResaveWorkerTest, TheExplorersCommandOpensTheDialogWithTheRecursionChoice)
+{
+    kez::explore::IExploreOperations* replaced = InstallActionLogExploreOperations();
+    EXPECT_TRUE(kez::explore::GetExploreOperations().IsAvailable(kez::explore::EExploreOperation::eResave));
+    const auto row = Row(AddFile("a.scn"), L"a.scn");
+    for (const bool noRecursion : {false, true}) {
+        SCOPED_TRACE(noRecursion);
+        dialogs.prepared = nullptr;
+        kez::explore::SExploreOperationRequest request;
+        request.operation = kez::explore::EExploreOperation::eResave;
+        request.serverId = serverId;
+        request.rows = {row.get()};
+        request.noRecursion = noRecursion;
+        EXPECT_TRUE(kez::explore::OpenOrReport(request));
+        ASSERT_NE(dialogs.prepared, nullptr);
+        EXPECT_EQ(dialogs.suppressed, noRecursion);
+        ASSERT_EQ(dialogs.prepared->size(), 1u);
+        EXPECT_EQ(dialogs.prepared->front()->GetUUID(), row->GetUUID());
+        dialogs.Finish(false, [](CRowFiles&) {});
+        ASSERT_TRUE(kez::ui::test::RunLoopUntil([&] {
+            std::vector<CDlgActionLog*> windows;
+            return CDlgActionLog::FindByWorkerType(workerTypes[0], windows) == 1 && windows[0]->GetEntryCount() == 1u;
+        }));
+        CloseWindows();
+    }
+    kez::explore::SetExploreOperations(replaced);
+}
+
 TEST_F(KezResaveWorkerTest, TheTypeColumnOrdersZeroProjectsFoldersThenNames)
 {
     CActionLogWorkerKezResave worker(serverId);
@@ -569,6 +601,54 @@ TEST_F(KezResaveStartTest, AStartedRendererThatHasEndedIsStartedAgain)
     EXPECT_NE(second, 0u);
     EXPECT_NE(second, first);
     EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(KezResaveStartTest, TheRenderersFaultsEndTheEntryAsTheyShould)
+{
+    struct Case
+    {
+        const char* faults;
+        const wchar_t* info;
+        bool succeeded;
+        const wchar_t* box; // the one box expected, or null for none
+    };
+    const Case cases[] = {
+        {"SAVE=hang", L"Failed to save object!", false, nullptr},
+        {"SAVE=error", L"Failed to save object!", false, nullptr},
+        {"LOCATION=error", L"Command failed ERROR <fault LOCATION>", false, nullptr},
+        {"LOCATION=wrongid", L"Failed to send command to kez!", false, nullptr},
+        {"LOCATION=empty", L"Failed to send command to kez!", false, nullptr},
+        {"CLOSE=close", L"Failed to send CLOSE command to kez!", true, nullptr},
+        {"DATABASE STATUS=wrongid", L"Kez not ready.", false, L"Failed to get database state from kez."},
+        {"refuse", L"Kez not ready.", false,
+         L"Kez did not start in time.\nDo you want to wait longer for kez being up and running?\n\nNote: If kez is "
+         L"running, check your TCP communication port settings in preferences."},
+    };
+    // A hanging reply fails after the receive time-out.
+    kez::renderer::CKezSocketLink::SetTimeouts(500, 2000, 2000);
+    CActionLogWorkerKezResave::SetTimings(20, 300, 0);
+    CVDBConstants::DBERROR error;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faults);
+        kez::test::MessageBoxResponder boxes(IDNO);
+        ::setenv("QZPEER_RENDERER_FAULTS", c.faults, 1);
+        const CUUID uuid = AddFile("f" + std::to_string(++n) + ".scn");
+        ASSERT_TRUE(engine->SetOwner(admin, uuid, consoleUserId, error)) << error.GetText();
+        auto row = Row(uuid, L"f");
+        CDlgActionLog* window = Prepare({row.get()});
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Run(*window));
+        EXPECT_EQ(Info(*window, 0), c.info);
+        EXPECT_EQ(window->GetEntryAt(0)->GetStatus(), c.succeeded ? CDlgActionLog::eSucceeded : CDlgActionLog::eFailed);
+        ASSERT_EQ(boxes.Count(), c.box ? 1u : 0u);
+        if (c.box) {
+            EXPECT_EQ(boxes.Boxes().front().text, c.box);
+        }
+        CloseWindows();
+        ASSERT_TRUE(kez::ui::test::RunLoopUntil([&] { return !Answers(); }, 5000));
+    }
+    kez::renderer::CKezSocketLink::ResetTimeouts();
 }
 
 } // namespace
