@@ -17,6 +17,8 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include <algorithm>
 #include <functional>
@@ -649,6 +651,61 @@ TEST_F(KezResaveStartTest, TheRenderersFaultsEndTheEntryAsTheyShould)
         ASSERT_TRUE(kez::ui::test::RunLoopUntil([&] { return !Answers(); }, 5000));
     }
     kez::renderer::CKezSocketLink::ResetTimeouts();
+}
+
+TEST_F(KezResaveStartTest, AMissingOrUnstartableProgramIsAskedForOrReported)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kez-resave-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path text = folder / "kez.exe";
+    std::ofstream(text) << "not a program\n";
+    const std::wstring renderer = kez::utils::Utf8ToWide(KEZ_TEST_RENDERER_EXE);
+    struct Case
+    {
+        const char* name;
+        std::wstring option;
+        std::optional<std::wstring> chosen; // what the file dialog gives
+        const wchar_t* info;
+        const wchar_t* box;
+    };
+    const Case cases[] = {
+        {"missing, cancelled", (folder / "none.exe").wstring(), std::nullopt, L"Kez not ready.", nullptr},
+        {"not a program", text.wstring(), std::nullopt, L"Kez not ready.",
+         L"Failed to start kez!\nDo you want to try again?"},
+        {"missing, chosen", (folder / "none.exe").wstring(), renderer, L"Resave successful", nullptr},
+    };
+    CVDBConstants::DBERROR error;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kez::test::MessageBoxResponder boxes(IDNO);
+        int asked = 0;
+        CActionLogWorkerKezResave::SetExecutableChooser([&]() {
+            ++asked;
+            return c.chosen;
+        });
+        options->SetOptionValue<std::wstring>(COptionsKezGeneral::idKezExe, c.option);
+        const CUUID uuid = AddFile("f" + std::to_string(++n) + ".scn");
+        ASSERT_TRUE(engine->SetOwner(admin, uuid, consoleUserId, error)) << error.GetText();
+        auto row = Row(uuid, L"f");
+        CDlgActionLog* window = Prepare({row.get()});
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Run(*window));
+        EXPECT_EQ(Info(*window, 0), c.info);
+        EXPECT_EQ(asked, c.option == text.wstring() ? 0 : 1);
+        ASSERT_EQ(boxes.Count(), c.box ? 1u : 0u);
+        if (c.box) {
+            EXPECT_EQ(boxes.Boxes().front().text, c.box);
+        }
+        EXPECT_EQ(WorkerOf(window)->HasStartedKez(), c.chosen.has_value());
+        // The chosen program is the run's from now on; the option stays.
+        EXPECT_EQ(app->GetStartedKezExe(), c.chosen.value_or(L""));
+        EXPECT_EQ(options->CopyValue<std::wstring>(COptionsKezGeneral::idKezExe), c.option);
+        CloseWindows();
+    }
+    CActionLogWorkerKezResave::SetExecutableChooser(nullptr);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
