@@ -328,8 +328,8 @@ bool CActionLogWorkerKezResave::ProcessItem(CDlgActionLog* window, CRow* item, b
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"An entry that is no file row!", true);
         return true;
     }
-    // Read once: the check box may change while the entry runs.
-    const bool asChosen = window->GetParams().m_bContinueOnError;
+    // "Automatically continue on error" as it stands when the entry ends.
+    const auto asChosen = [window] { return window->GetParams().m_bContinueOnError; };
     const DBVERSION before = VersionOf(*row, kez::renderer::kColVersionBeforeSave);
     const unsigned short type = row->HasColumn(CRowFiles::eColType) ? row->GetType() : CRowFiles::kTypeNone;
     if (IsContainer(type)) {
@@ -339,7 +339,7 @@ bool CActionLogWorkerKezResave::ProcessItem(CDlgActionLog* window, CRow* item, b
     }
     if (!PrepareKez()) {
         window->SetInfo(L"Kez not ready.");
-        return asChosen;
+        return asChosen();
     }
     if (!m_bForce && before >= m_TargetVersion) {
         window->SetInfo(before == m_TargetVersion ? L"File has correct version - skipped!"
@@ -356,20 +356,20 @@ bool CActionLogWorkerKezResave::ProcessItem(CDlgActionLog* window, CRow* item, b
     switch (result.outcome) {
     case EResaveOutcome::eSendFailed:
         window->SetInfo(L"Failed to send command to kez!");
-        return asChosen;
+        return asChosen();
     case EResaveOutcome::eCommandFailed:
         window->SetInfo(L"Command failed " + Utf8ToWide(result.error));
-        return asChosen;
+        return asChosen();
     case EResaveOutcome::eNoPool:
         window->SetInfo(L"Failed to find POOL name.");
-        return asChosen;
+        return asChosen();
     case EResaveOutcome::eSaveFailed:
         window->SetInfo(L"Failed to save object!");
-        return asChosen;
+        return asChosen();
     case EResaveOutcome::eCloseFailed:
         window->SetInfo(L"Failed to send CLOSE command to kez!");
         ok = true;
-        return asChosen;
+        return asChosen();
     case EResaveOutcome::eSaved:
         break;
     }
