@@ -1,4 +1,6 @@
 #include "gui/actionlog/KezRendererCommands.h"
+#include "base/utilities/KezDebug.h"
+#include "base/utilities/RecordingErrorReportUi.h"
 
 #include <gtest/gtest.h>
 
@@ -269,6 +271,22 @@ TEST(KezRendererCommands, RunsTheResaveExchange)
         EXPECT_EQ(result.error, c.error);
         EXPECT_EQ(link.sent, c.sent);
     }
+}
+
+TEST(KezRendererCommands, PortZeroIsReportedAndNeverConnects)
+{
+    KezDebug::SetErrorReportUi(nullptr);
+    KezDebug::GetRecordingErrorReportUi().Reset();
+    KezDebug::GetRecordingErrorReportUi().SetEcho(false);
+    KezDebug::ResetReportStateForTests();
+    CKezSocketLink link(0);
+    std::string reply = "old";
+    EXPECT_FALSE(link.Exchange("1 MAIN VERSION", reply));
+    EXPECT_TRUE(reply.empty());
+    EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 1u);
+    EXPECT_TRUE(KezDebug::GetRecordingErrorReportUi().GetLastReport().report.continuable);
+    KezDebug::GetRecordingErrorReportUi().Reset();
+    KezDebug::ResetReportStateForTests();
 }
 
 } // namespace
