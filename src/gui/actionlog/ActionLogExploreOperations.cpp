@@ -10,6 +10,7 @@
 #include "gui/actionlog/ActionLogWorkerDeleteRowFiles.h"
 #include "gui/actionlog/ActionLogWorkerImageCompressRowFiles.h"
 #include "gui/actionlog/ActionLogWorkerImportExternalFiles.h"
+#include "gui/actionlog/ActionLogWorkerKezResave.h"
 #include "gui/actionlog/ActionLogWorkerRestoreRowFiles.h"
 #include "gui/actionlog/ActionLogWorkerSetAccessRowFiles.h"
 #include "gui/actionlog/ActionLogWorkerSetExpDate.h"
@@ -200,6 +201,18 @@ bool OpenCreateDate(const SExploreOperationRequest& request)
     return window != nullptr;
 }
 
+// The renderer re-saves the objects; its dialog chooses them.
+bool OpenResave(const SExploreOperationRequest& request)
+{
+    using Worker = CActionLogWorkerKezResave;
+    CDlgActionLog* window =
+        request.rows.empty()
+            ? Worker::OpenActionLogForSelection(request.serverId, request.list, request.firstItem, request.parent, true,
+                                                nullptr, request.noRecursion)
+            : Worker::OpenActionLog(request.serverId, request.rows, request.parent, true, nullptr, request.noRecursion);
+    return window != nullptr;
+}
+
 // The dropped or pasted files into the target folder: the request's rows when they are
 // external files, else rows made from its paths.
 bool OpenImportExternalFiles(const SExploreOperationRequest& request)
@@ -250,6 +263,7 @@ bool CActionLogExploreOperations::IsAvailable(EExploreOperation operation)
     case EExploreOperation::eSetAccess:
     case EExploreOperation::eSetCreationDate:
     case EExploreOperation::eCompressImages:
+    case EExploreOperation::eResave:
     // Both analyse their objects in a dialog first.
     case EExploreOperation::eDuplicateAllReferences:
     case EExploreOperation::eDeployDirectCopy:
@@ -303,6 +317,8 @@ bool CActionLogExploreOperations::Open(const SExploreOperationRequest& request)
         return OpenCreateDate(request);
     case EExploreOperation::eCompressImages:
         return OpenCompressImages(request);
+    case EExploreOperation::eResave:
+        return OpenResave(request);
     case EExploreOperation::eOverwriteFile:
         return OpenOverwrite(request);
     case EExploreOperation::eRestore:

@@ -255,6 +255,18 @@ int ShowAppMessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType, UINT nI
     return ::AfxMessageBox(lpszText, nType, nIDHelp);
 }
 
+std::wstring CKezDbManagerApp::GetStartedKezExe() const
+{
+    std::lock_guard lock(m_startedKezExeLock);
+    return m_strStartedKezExe;
+}
+
+void CKezDbManagerApp::SetStartedKezExe(const std::wstring& path)
+{
+    std::lock_guard lock(m_startedKezExeLock);
+    m_strStartedKezExe = path;
+}
+
 CKezDbManagerApp* GetKezDbManagerApp()
 {
     auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp());

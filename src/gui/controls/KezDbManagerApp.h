@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <mutex>
 #include <string>
 
 class CRowLog;
@@ -75,6 +76,11 @@ public:
     // Gives the window the main window's large and small icons.
     void ApplyMainFrameIcons(CWnd* pWnd) const;
 
+    // The renderer program that a re-save started in this run; empty until one did. It then
+    // stands for the option for every later re-save. Any thread.
+    std::wstring GetStartedKezExe() const;
+    void SetStartedKezExe(const std::wstring& path);
+
     // The application's own help-prompt context, used when the box's owner keeps none.
     DWORD m_dwPromptContext = 0;
 
@@ -92,6 +98,8 @@ private:
     std::unique_ptr<CImageList> m_pTreeIcons;
     bool m_bLoadWindowPlacement = false;
     bool m_bStoreWindowPlacement = false;
+    mutable std::mutex m_startedKezExeLock;
+    std::wstring m_strStartedKezExe;
 };
 
 // The running application object; a fatal failed check without one.

@@ -44,6 +44,7 @@ TEST_F(ActionLogExploreOperationsTest, TheHoldOperationsOpenTheirWorkersAndTheRe
         {EExploreOperation::eSetExpirationDate, nullptr},
         {EExploreOperation::eSetCreationDate, nullptr},
         {EExploreOperation::eCompressImages, nullptr},
+        {EExploreOperation::eResave, nullptr},
         {EExploreOperation::eRestore, "CActionLogWorkerRestoreRowFiles"},
         {EExploreOperation::eArchiveExport, nullptr},
     };
