@@ -25,8 +25,16 @@ void COptionsKezGeneral::SetKezExeDefault()
 std::wstring COptionsKezGeneral::GetKezExeFromRegistry()
 {
     CRegistryUtilityLM registry(g_szInstallationKey);
-    return registry.GetString(g_szInstallationPathValueName, std::wstring(), /*reportErrors=*/true,
-                              /*reportOpenErrors=*/true, /*mustNotBeEmpty=*/false);
+    const std::wstring path = registry.GetString(g_szInstallationPathValueName, std::wstring(), /*reportErrors=*/false,
+                                                 /*reportOpenErrors=*/false, /*mustNotBeEmpty=*/false);
+    // No installation entry means no renderer is installed, which the callers say in their own
+    // words; any other failure to read it is reported.
+    const LONG open = registry.GetOpenResult();
+    const LONG read = registry.GetLastResult();
+    const bool missing = open == ERROR_FILE_NOT_FOUND || (open == ERROR_SUCCESS && read == ERROR_FILE_NOT_FOUND);
+    if (!missing && (open != ERROR_SUCCESS || read != ERROR_SUCCESS))
+        registry.DisplayError();
+    return path;
 }
 
 std::wstring COptionsKezGeneral::GetKezExe(bool resolveDefault) const

@@ -98,7 +98,9 @@ TEST_F(RendererOptionsTest, SetKezExeDefaultChangesOnlyTheCopy)
     EXPECT_FALSE(KeyExists(SetKey()));
 }
 
-TEST_F(RendererOptionsTest, AMissingInstallationEntryShowsOneBoxAndGivesNoPath)
+// No installation entry means no renderer is installed: an empty path and no error box, so
+// the preference page and the re-save can say so in their own words.
+TEST_F(RendererOptionsTest, AMissingInstallationEntryGivesNoPathAndNoBox)
 {
     struct Case
     {
@@ -113,10 +115,8 @@ TEST_F(RendererOptionsTest, AMissingInstallationEntryShowsOneBoxAndGivesNoPath)
         kez::test::MessageBoxResponder boxes;
         COptionsKezGeneral set(HKEY_CURRENT_USER);
         EXPECT_EQ(set.GetKezExe(true), L"") << c.label;
-        ASSERT_EQ(boxes.Count(), 1u) << c.label;
-        EXPECT_NE(boxes.Last().text.find(L"SOFTWARE\\[talmo]\\kez3\\Path"), std::wstring::npos) << c.label;
         EXPECT_EQ(COptionsKezGeneral::GetKezExeFromRegistry(), L"") << c.label;
-        EXPECT_EQ(boxes.Count(), 2u) << c.label;
+        EXPECT_EQ(boxes.Count(), 0u) << c.label;
     }
 }
 
