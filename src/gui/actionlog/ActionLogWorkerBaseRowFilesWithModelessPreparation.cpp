@@ -2,6 +2,7 @@
 
 #include "base/abstractdata/RowFiles.h"
 #include "base/platform/win/MessageBox.h"
+#include "base/servers/KezDbServerBase.h"
 #include "base/servers/VAcquireWorkerSession.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
@@ -221,4 +222,109 @@ void CActionLogWorkerBaseRowFilesWithModelessPreparation::ClearModelessPreparati
     for (CRowFiles* item : m_vecPreparedItems)
         delete item;
     m_vecPreparedItems.clear();
+}
+
+CRowFiles* CActionLogWorkerBaseRowFilesWithModelessPreparation::CreateReducedRow(const CRowFiles& row)
+{
+    CRowFiles* reduced = CreateEntryRow(&row);
+    if (!reduced)
+        return nullptr;
+    const unsigned short type = row.HasColumn(CRowFiles::eColType) ? row.GetType() : CRowFiles::kTypeNone;
+    const AD<unsigned int>* links = KezAD::ADCast<unsigned int>(row.FindValue(CRowFiles::eColFolderLinks));
+    const unsigned int* count = links ? links->Get() : nullptr;
+    if (type == CRowFiles::kTypeFolder || type == CRowFiles::kTypeProject || !count)
+        reduced->AddFolderLinks();
+    else
+        reduced->AddFolderLinks(*count);
+    return reduced;
+}
+
+int CActionLogWorkerBaseRowFilesWithModelessPreparation::PrepareReducedRows(const SPreparationReading& reading,
+                                                                            const std::vector<CRow*>& items,
+                                                                            bool& hideRecursion)
+{
+    CDlgActionLog* window = GetWindow();
+    const std::uint16_t serverId = GetSourceServerId();
+    if (!window || serverId == 0 || serverId == kNoServer || items.empty()) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"Nothing to prepare for the action log!", true);
+        return eNotPrepared;
+    }
+    std::vector<CRowFiles*>& prepared = GetPreparedItems();
+    // The dialog of an earlier preparation may still work on them.
+    if (!prepared.empty()) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"A preparation is still under way!", true);
+        return eNotPrepared;
+    }
+    const int read = ReadPreparedItems(reading, items, hideRecursion,
+                                       [&](CKezDbServerBase& session, CRow* row, std::size_t, const wchar_t*&) -> int {
+                                           auto* file = dynamic_cast<CRowFiles*>(row);
+                                           if (!file)
+                                               return eNotPrepared;
+                                           if (!file->HasColumn(CRowFiles::eColFolderLinks))
+                                               file->FillColumns(&session, CRowFiles::eWantFolderLinks,
+                                                                 /*onlyMissing=*/true, nullptr);
+                                           CRowFiles* reduced = CreateReducedRow(*file);
+                                           if (!reduced)
+                                               return eNotPrepared;
+                                           prepared.push_back(reduced);
+                                           return eAdded;
+                                       });
+    if (read != eAdded)
+        return read;
+    if (!CreateModelessPreparationDialog(window, CDlgActionLog::GetMessageIdModelessPreparationFinished(), this,
+                                         serverId)) {
+        ClearModelessPreparation();
+        return eNotPrepared;
+    }
+    return eAdded;
+}
+
+int CActionLogWorkerBaseRowFilesWithModelessPreparation::AddReducedRows(
+    const std::vector<CRow*>& items, const std::function<std::wstring(std::uint16_t serverId)>& serverGoneText)
+{
+    CDlgActionLog* window = GetWindow();
+    const std::uint16_t serverId = GetSourceServerId();
+    if (!window || serverId == 0 || serverId == kNoServer) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"No action log window or no server!", true);
+        return eNotPrepared;
+    }
+    std::vector<CRowFiles*>& prepared = GetPreparedItems();
+    if (!items.empty()) {
+        if (!prepared.empty()) {
+            KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"Rows given while items are prepared!", true);
+            return eNotPrepared;
+        }
+        // The given rows stay the caller's; one that is no file row leaves an empty place.
+        for (const CRow* row : items) {
+            const auto* file = dynamic_cast<const CRowFiles*>(row);
+            prepared.push_back(file ? CreateReducedRow(*file) : nullptr);
+        }
+    }
+    if (!IsServerConnected(serverId)) {
+        ClearModelessPreparation();
+        AfxMessageBox(serverGoneText(serverId).c_str(), MB_OK | MB_ICONINFORMATION);
+        return eServerGone;
+    }
+    const std::size_t total = prepared.size();
+    const auto count = [](std::size_t value) { return KezUtilities::FormatNumber(static_cast<std::uint64_t>(value)); };
+    ShowProgress(L"Preparing items for adding to the Action Log...",
+                 static_cast<unsigned>(std::min<std::size_t>(total, UINT_MAX)));
+    for (std::size_t i = 0; i < total; ++i) {
+        if (IsProgressUpdateDue(static_cast<unsigned>(std::min<std::size_t>(i + 1, UINT_MAX)), 100, 1)) {
+            if (IsProgressShown())
+                SetProgressLine(L"Preparing item " + count(i + 1) + L" of " + count(total));
+            SetProgressPos(static_cast<int>(std::min<std::size_t>(i + 1, INT_MAX)));
+        }
+        if (!prepared[i]) {
+            HideProgress();
+            ClearModelessPreparation();
+            return eNotPrepared;
+        }
+    }
+    HideProgress();
+    std::vector<CRow*> entries(prepared.begin(), prepared.end());
+    // The window owns them now.
+    prepared.clear();
+    window->AddEntries(std::move(entries));
+    return eAdded;
 }

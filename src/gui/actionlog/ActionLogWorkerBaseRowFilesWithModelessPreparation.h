@@ -113,6 +113,17 @@ public:
     // Whether items is one folder or project.
     static bool IsSingleContainer(const std::vector<CRow*>& items);
 
+    // An entry's row with only the entry columns and the folder-link count (null for a folder
+    // or project, or when the row has none).
+    static CRowFiles* CreateReducedRow(const CRowFiles& row);
+    // The preparation of the workers whose entries are reduced rows: reads the rows (completing
+    // a missing folder-link count) with ReadPreparedItems, then opens the preparation dialog.
+    int PrepareReducedRows(const SPreparationReading& reading, const std::vector<CRow*>& items, bool& hideRecursion);
+    // Their adding: the given rows (reduced) or the prepared ones go to the window under a
+    // progress window; a gone server is told with serverGoneText(serverId).
+    int AddReducedRows(const std::vector<CRow*>& items,
+                       const std::function<std::wstring(std::uint16_t serverId)>& serverGoneText);
+
     // Owned by the worker until the hand-over; the dialog's thread works on them meanwhile.
     std::vector<CRowFiles*>& GetPreparedItems() { return m_vecPreparedItems; }
     const std::vector<CRowFiles*>& GetPreparedItems() const { return m_vecPreparedItems; }

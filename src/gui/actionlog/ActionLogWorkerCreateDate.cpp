@@ -5,7 +5,6 @@
 #include "base/platform/win/MessageBox.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
-#include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
 #include "gui/actionlog/DlgActionLog.h"
 #include "gui/actionlog/PreparationDialogs.h"
@@ -30,11 +29,6 @@ std::int64_t DateOf(const CRowFiles& row, unsigned column)
     const AD<CTimeVQZA>* date = KezAD::ADCast<CTimeVQZA>(row.FindValue(column));
     const CTimeVQZA* value = date ? date->Get() : nullptr;
     return value ? value->GetTime() : 0;
-}
-
-std::wstring Count(std::size_t value)
-{
-    return KezUtilities::FormatNumber(static_cast<std::uint64_t>(value));
 }
 
 } // namespace
@@ -83,21 +77,6 @@ void CActionLogWorkerCreateDate::DefineColumns(CVListCtrl::ColumnDefinitions& co
     }
 }
 
-CRowFiles* CActionLogWorkerCreateDate::CreateReducedRow(const CRowFiles& row)
-{
-    CRowFiles* reduced = CreateEntryRow(&row);
-    if (!reduced)
-        return nullptr;
-    const unsigned short type = row.HasColumn(CRowFiles::eColType) ? row.GetType() : CRowFiles::kTypeNone;
-    const AD<unsigned int>* links = KezAD::ADCast<unsigned int>(row.FindValue(CRowFiles::eColFolderLinks));
-    const unsigned int* count = links ? links->Get() : nullptr;
-    if (IsContainer(type) || !count)
-        reduced->AddFolderLinks();
-    else
-        reduced->AddFolderLinks(*count);
-    return reduced;
-}
-
 bool CActionLogWorkerCreateDate::CreateModelessPreparationDialog(CDlgActionLog* window, UINT,
                                                                  CActionLogWorkerBaseRowFilesWithModelessPreparation*,
                                                                  std::uint16_t)
@@ -109,18 +88,6 @@ bool CActionLogWorkerCreateDate::CreateModelessPreparationDialog(CDlgActionLog* 
 
 int CActionLogWorkerCreateDate::PrepareAddToActionLogSpecialized(const std::vector<CRow*>& items)
 {
-    CDlgActionLog* window = GetWindow();
-    const std::uint16_t serverId = GetSourceServerId();
-    if (!window || serverId == 0 || serverId == kNoServer || items.empty()) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"Nothing to prepare for the action log!", true);
-        return eNotPrepared;
-    }
-    std::vector<CRowFiles*>& prepared = GetPreparedItems();
-    // The dialog of an earlier preparation may still work on them.
-    if (!prepared.empty()) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"A preparation is still under way!", true);
-        return eNotPrepared;
-    }
     static constexpr SPreparationReading kReading{
         L"CActionLogWorkerCreateDate::PrepareAddToActionLogSpecialized",
         L"Setting creation date cannot be done!\n\nReason:\nThe Kez QZ server is not available anymore!",
@@ -129,77 +96,12 @@ int CActionLogWorkerCreateDate::PrepareAddToActionLogSpecialized(const std::vect
         L"Retrieving files...",
         L"Files for ",
         /*clearOnFailure=*/true};
-    const int read = ReadPreparedItems(kReading, items, m_bHideRecursion,
-                                       [&](CKezDbServerBase& session, CRow* row, std::size_t, const wchar_t*&) -> int {
-                                           auto* file = dynamic_cast<CRowFiles*>(row);
-                                           if (!file)
-                                               return eNotPrepared;
-                                           if (!file->HasColumn(CRowFiles::eColFolderLinks))
-                                               file->FillColumns(&session, CRowFiles::eWantFolderLinks,
-                                                                 /*onlyMissing=*/true, nullptr);
-                                           CRowFiles* reduced = CreateReducedRow(*file);
-                                           if (!reduced)
-                                               return eNotPrepared;
-                                           prepared.push_back(reduced);
-                                           return eAdded;
-                                       });
-    if (read != eAdded)
-        return read;
-    if (!CreateModelessPreparationDialog(window, CDlgActionLog::GetMessageIdModelessPreparationFinished(), this,
-                                         serverId)) {
-        ClearModelessPreparation();
-        return eNotPrepared;
-    }
-    return eAdded;
+    return PrepareReducedRows(kReading, items, m_bHideRecursion);
 }
 
 int CActionLogWorkerCreateDate::PrepareAddToActionLog(const std::vector<CRow*>& items)
 {
-    CDlgActionLog* window = GetWindow();
-    const std::uint16_t serverId = GetSourceServerId();
-    if (!window || serverId == 0 || serverId == kNoServer) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"No action log window or no server!", true);
-        return eNotPrepared;
-    }
-    std::vector<CRowFiles*>& prepared = GetPreparedItems();
-    if (!items.empty()) {
-        if (!prepared.empty()) {
-            KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"Rows given while items are prepared!", true);
-            return eNotPrepared;
-        }
-        // The given rows stay the caller's; one that is no file row leaves an empty place.
-        for (const CRow* row : items) {
-            const auto* file = dynamic_cast<const CRowFiles*>(row);
-            prepared.push_back(file ? CreateReducedRow(*file) : nullptr);
-        }
-    }
-    if (!IsServerConnected(serverId)) {
-        ClearModelessPreparation();
-        AfxMessageBox(GetServerGoneText(serverId).c_str(), MB_OK | MB_ICONINFORMATION);
-        return eServerGone;
-    }
-    const std::size_t total = prepared.size();
-    ShowProgress(L"Preparing items for adding to the Action Log...",
-                 static_cast<unsigned>(std::min<std::size_t>(total, UINT_MAX)));
-    for (std::size_t i = 0; i < total; ++i) {
-        if (IsProgressUpdateDue(static_cast<unsigned>(std::min<std::size_t>(i + 1, UINT_MAX)), 100, 1)) {
-            if (IsProgressShown())
-                SetProgressLine(L"Preparing item " + Count(i + 1) + L" of " + Count(total));
-            SetProgressPos(static_cast<int>(std::min<std::size_t>(i + 1, INT_MAX)));
-        }
-        CRowFiles* row = prepared[i];
-        if (!row) {
-            HideProgress();
-            ClearModelessPreparation();
-            return eNotPrepared;
-        }
-    }
-    HideProgress();
-    std::vector<CRow*> entries(prepared.begin(), prepared.end());
-    // The window owns them now.
-    prepared.clear();
-    window->AddEntries(std::move(entries));
-    return eAdded;
+    return AddReducedRows(items, &GetServerGoneText);
 }
 
 bool CActionLogWorkerCreateDate::ProcessItem(CDlgActionLog* window, CRow* item, bool& ok)

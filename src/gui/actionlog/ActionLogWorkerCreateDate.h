@@ -64,10 +64,6 @@ public:
                                                     CWnd* parent, bool reuse, HWND notifyWindow, bool hideRecursion);
     static SActionLogParams MakeParams(std::uint16_t serverId);
 
-    // The reduced row of a selected file row (null for another row): server, UUID, name, type,
-    // size, and the folder-link count of a file (null for a folder or project).
-    static CRowFiles* CreateReducedRow(const CRowFiles& row);
-
     SCreateDateSettings& GetSettings() { return m_Settings; }
     const SCreateDateSettings& GetSettings() const { return m_Settings; }
     bool IsHideRecursion() const { return m_bHideRecursion; }

@@ -9,7 +9,6 @@
 #include "base/platform/win/MessageBox.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
-#include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/KezRenderer.h"
 #include "base/utilities/ProcessUtilities.h"
@@ -60,11 +59,6 @@ CActionLogWorkerKezResave::FChooseExecutable g_chooser;
 bool IsContainer(unsigned short type)
 {
     return type == CRowFiles::kTypeFolder || type == CRowFiles::kTypeProject;
-}
-
-std::wstring Count(std::size_t value)
-{
-    return KezUtilities::FormatNumber(static_cast<std::uint64_t>(value));
 }
 
 void SleepMs(int ms)
@@ -218,17 +212,6 @@ bool CActionLogWorkerKezResave::CreateModelessPreparationDialog(CDlgActionLog* w
 
 int CActionLogWorkerKezResave::PrepareAddToActionLogSpecialized(const std::vector<CRow*>& items)
 {
-    CDlgActionLog* window = GetWindow();
-    const std::uint16_t serverId = GetSourceServerId();
-    if (!window || serverId == 0 || serverId == kNoServer || items.empty()) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"Nothing to prepare for the action log!", true);
-        return eNotPrepared;
-    }
-    std::vector<CRowFiles*>& prepared = GetPreparedItems();
-    if (!prepared.empty()) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"A preparation is still under way!", true);
-        return eNotPrepared;
-    }
     static constexpr SPreparationReading kReading{
         L"CActionLogWorkerKezResave::PrepareAddToActionLogSpecialized",
         L"Re-save cannot be done!\n\nReason:\nThe Kez QZ server is not available anymore!",
@@ -237,82 +220,18 @@ int CActionLogWorkerKezResave::PrepareAddToActionLogSpecialized(const std::vecto
         L"Retrieving files...",
         L"Files for ",
         /*clearOnFailure=*/true};
-    const int read = ReadPreparedItems(kReading, items, m_bHideRecursion,
-                                       [&](CKezDbServerBase& session, CRow* row, std::size_t, const wchar_t*&) -> int {
-                                           auto* file = dynamic_cast<CRowFiles*>(row);
-                                           if (!file)
-                                               return eNotPrepared;
-                                           if (!file->HasColumn(CRowFiles::eColFolderLinks))
-                                               file->FillColumns(&session, CRowFiles::eWantFolderLinks,
-                                                                 /*onlyMissing=*/true, nullptr);
-                                           CRowFiles* reduced = CActionLogWorkerCreateDate::CreateReducedRow(*file);
-                                           if (!reduced)
-                                               return eNotPrepared;
-                                           prepared.push_back(reduced);
-                                           return eAdded;
-                                       });
-    if (read != eAdded)
-        return read;
-    if (!CreateModelessPreparationDialog(window, CDlgActionLog::GetMessageIdModelessPreparationFinished(), this,
-                                         serverId)) {
-        ClearModelessPreparation();
-        return eNotPrepared;
-    }
-    return eAdded;
+    return PrepareReducedRows(kReading, items, m_bHideRecursion);
 }
 
 int CActionLogWorkerKezResave::PrepareAddToActionLog(const std::vector<CRow*>& items)
 {
-    CDlgActionLog* window = GetWindow();
-    const std::uint16_t serverId = GetSourceServerId();
-    if (!window || serverId == 0 || serverId == kNoServer) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"No action log window or no server!", true);
-        return eNotPrepared;
-    }
-    std::vector<CRowFiles*>& prepared = GetPreparedItems();
-    if (!items.empty()) {
-        if (!prepared.empty()) {
-            KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"Rows given while items are prepared!", true);
-            return eNotPrepared;
-        }
-        // The given rows stay the caller's; one that is no file row leaves an empty place.
-        for (const CRow* row : items) {
-            const auto* file = dynamic_cast<const CRowFiles*>(row);
-            prepared.push_back(file ? CActionLogWorkerCreateDate::CreateReducedRow(*file) : nullptr);
-        }
-    }
-    if (!IsServerConnected(serverId)) {
+    return AddReducedRows(items, [](std::uint16_t serverId) {
         CKezDbServers* servers = CKezDbServers::GetInstance();
         const std::wstring* known = servers ? servers->GetServerName(serverId) : nullptr;
-        const std::wstring text =
-            known && !known->empty()
-                ? L"Error: Server '" + *known + L"' is not available anymore!"
-                : L"Error: Server with handle '" + std::to_wstring(serverId) + L"' is not available anymore!";
-        ClearModelessPreparation();
-        AfxMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION);
-        return eServerGone;
-    }
-    const std::size_t total = prepared.size();
-    ShowProgress(L"Preparing items for adding to the Action Log...",
-                 static_cast<unsigned>(std::min<std::size_t>(total, UINT_MAX)));
-    for (std::size_t i = 0; i < total; ++i) {
-        if (IsProgressUpdateDue(static_cast<unsigned>(std::min<std::size_t>(i + 1, UINT_MAX)), 100, 1)) {
-            if (IsProgressShown())
-                SetProgressLine(L"Preparing item " + Count(i + 1) + L" of " + Count(total));
-            SetProgressPos(static_cast<int>(std::min<std::size_t>(i + 1, INT_MAX)));
-        }
-        if (!prepared[i]) {
-            HideProgress();
-            ClearModelessPreparation();
-            return eNotPrepared;
-        }
-    }
-    HideProgress();
-    std::vector<CRow*> entries(prepared.begin(), prepared.end());
-    // The window owns them now.
-    prepared.clear();
-    window->AddEntries(std::move(entries));
-    return eAdded;
+        return known && !known->empty()
+                   ? L"Error: Server '" + *known + L"' is not available anymore!"
+                   : L"Error: Server with handle '" + std::to_wstring(serverId) + L"' is not available anymore!";
+    });
 }
 
 bool CActionLogWorkerKezResave::ProcessItem(CDlgActionLog* window, CRow* item, bool& ok)
