@@ -265,19 +265,19 @@ TEST_F(KezPageTest, ThePlaceholderShowsTheInstalledProgramOrSaysItIsMissing)
         const char* label;
         const wchar_t* installed; // null: no installation entry
         std::wstring shown;
-        size_t boxes; // the registry accessor's box about the missing entry
     };
     const Case cases[] = {
-        {"installed", L"/opt/kez 3/kez.exe", L"Default (/opt/kez 3/kez.exe)", 0},
-        {"not installed", nullptr, L"Default (kez.exe not found - not installed?)", 1},
-        {"empty path", L"", L"Default (kez.exe not found - not installed?)", 0},
+        {"installed", L"/opt/kez 3/kez.exe", L"Default (/opt/kez 3/kez.exe)"},
+        {"not installed", nullptr, L"Default (kez.exe not found - not installed?)"},
+        {"empty path", L"", L"Default (kez.exe not found - not installed?)"},
     };
     for (const Case& c : cases) {
         Install(c.installed);
         boxes.Clear();
         Reopen();
         EXPECT_EQ(Text(Page::IDC_ED_KEZ_EXE), c.shown) << c.label;
-        EXPECT_EQ(boxes.Count(), c.boxes) << c.label;
+        // The page says it in the edit; no box about the missing entry.
+        EXPECT_EQ(boxes.Count(), 0u) << c.label;
         // Not refused: the placeholder applies as it is.
         Type(Page::IDC_ED_PORT, L"6200");
         boxes.Clear();
