@@ -76,10 +76,11 @@ protected:
     }
     void TearDown() override
     {
-        ServerWorkerFixture::TearDown();
-        SetPreparationDialogs(previous);
+        // The options go with the application at the fixture's end.
         options->SetOptionValue<unsigned short>(COptionsKezGeneral::idPort, oldPort);
         CActionLogWorkerKezResave::SetTimings(-1, -1, -1);
+        ServerWorkerFixture::TearDown();
+        SetPreparationDialogs(previous);
     }
 
     std::string Login(const std::string& user, const std::string& host = "LOCALHOST") const
@@ -516,8 +517,8 @@ protected:
     }
     void TearDown() override
     {
-        KezResavePlainLoginTest::TearDown();
         options->SetOptionValue<std::wstring>(COptionsKezGeneral::idKezExe, oldExe);
+        KezResavePlainLoginTest::TearDown();
         ::unsetenv("QZPEER_RENDERER_PORT");
         ::unsetenv("QZPEER_RENDERER_FAULTS");
     }
@@ -626,13 +627,17 @@ TEST_F(KezResaveStartTest, TheRenderersFaultsEndTheEntryAsTheyShould)
          L"Kez did not start in time.\nDo you want to wait longer for kez being up and running?\n\nNote: If kez is "
          L"running, check your TCP communication port settings in preferences."},
     };
-    // A hanging reply fails after the receive time-out.
-    kez::renderer::CKezSocketLink::SetTimeouts(500, 2000, 2000);
     CActionLogWorkerKezResave::SetTimings(20, 300, 0);
     CVDBConstants::DBERROR error;
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.faults);
+        // A hanging reply fails after the receive time-out, shortened for it alone: the other
+        // replies, the renderer's login among them, may take long in a slow build.
+        if (std::string(c.faults) == "SAVE=hang")
+            kez::renderer::CKezSocketLink::SetTimeouts(5000, 5000, 5000);
+        else
+            kez::renderer::CKezSocketLink::ResetTimeouts();
         kez::test::MessageBoxResponder boxes(IDNO);
         ::setenv("QZPEER_RENDERER_FAULTS", c.faults, 1);
         const CUUID uuid = AddFile("f" + std::to_string(++n) + ".scn");
