@@ -94,36 +94,8 @@ std::string CRendererState::Redacted(const std::string& command)
 
 std::string CRendererState::PoolOfType(std::uint16_t type)
 {
-    switch (type) {
-    case 47:
-        return "MATERIAL";
-    case 48:
-        return "SCENE";
-    case 49:
-        return "IMAGE";
-    case 50:
-        return "GEOM";
-    case 51:
-        return "FONT";
-    case 148:
-        return "BASE_FONT";
-    case 167:
-        return "SHARED_MEMORY_MAP";
-    case 195:
-        return "AUDIO_CLIP";
-    case 212:
-        return "MATERIAL_ADVANCED";
-    case 248:
-        return "VIDEO_CLIP";
-    case 256:
-        return "SUBSTANCE";
-    case 274:
-        return "MATERIAL_DEFINITION";
-    case 314:
-        return "FUSION_SHADER";
-    default:
-        return {};
-    }
+    const char* word = kez::renderer::PoolWordOfType(type);
+    return word ? word : std::string();
 }
 
 std::string CRendererState::Answer(const std::string& command)

@@ -1,10 +1,11 @@
 #include "gui/actionlog/KezRendererCommands.h"
+
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
+#include "base/utilities/KezRenderer.h"
 #include "base/utilities/SocketACEed.h"
 #include "base/utilities/TextConversion.h"
 
-#include <array>
 #include <atomic>
 #include <cctype>
 #include <charconv>
@@ -133,26 +134,7 @@ std::optional<std::string> ParseInvalidLocationPool(const std::string& reply)
 
 const char* GetPoolWordForType(unsigned short typeId)
 {
-    static constexpr std::array<std::pair<unsigned short, const char*>, 13> kPools = {{
-        {47, "MATERIAL"},
-        {48, "SCENE"},
-        {49, "IMAGE"},
-        {50, "GEOM"},
-        {51, "FONT"},
-        {148, "BASE_FONT"},
-        {167, "SHARED_MEMORY_MAP"},
-        {195, "AUDIO_CLIP"},
-        {212, "MATERIAL_ADVANCED"},
-        {248, "VIDEO_CLIP"},
-        {256, "SUBSTANCE"},
-        {274, "MATERIAL_DEFINITION"},
-        {314, "FUSION_SHADER"},
-    }};
-    for (const auto& [type, word] : kPools) {
-        if (type == typeId)
-            return word;
-    }
-    return nullptr;
+    return kez::renderer::PoolWordOfType(typeId);
 }
 
 std::string CutPool(const std::string& pool)
