@@ -1,8 +1,8 @@
 #pragma once
 
 // What the console and the renderer agree on beyond the command texts: the application name
-// that a renderer's save writes into an object's version tag, the pool words, and the columns of the re-save
-// rows that carry the versions before and after the save.
+// that a renderer's save writes into an object's version tag, the pool words, and the columns
+// of the re-save rows that carry the versions before and after the save.
 
 namespace kez::renderer {
 
