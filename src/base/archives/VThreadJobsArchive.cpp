@@ -19,8 +19,7 @@ CVThreadJobsArchive::~CVThreadJobsArchive()
 {
     StopAndWait();
     // A later thread may serve the handle already.
-    if (m_pArchive != nullptr && m_pArchive->GetJobThread() == this)
-        m_pArchive->SetJobThread(nullptr);
+    ForgetArchive();
 }
 
 UINT CVThreadJobsArchive::GetMessageId() const
@@ -31,4 +30,18 @@ UINT CVThreadJobsArchive::GetMessageId() const
 IArchiveJobHandle* CVThreadJobsArchive::GetArchiveHandle() const
 {
     return m_pArchive;
+}
+
+void CVThreadJobsArchive::ForgetArchive()
+{
+    if (m_pArchive != nullptr && m_pArchive->GetJobThread() == this)
+        m_pArchive->SetJobThread(nullptr);
+    m_pArchive = nullptr;
+}
+
+void CVThreadJobsArchive::DropQueuedJobsKeepingUserData()
+{
+    for (CVJobArchive* pJob : m_queJobs)
+        delete pJob;
+    m_queJobs.clear();
 }

@@ -23,6 +23,12 @@ public:
     CVDBArchiveForJobs* GetArchive() const { return m_pArchive; }
 
     bool HasJobs() const { return !m_queJobs.empty(); }
+    // For the manager, once the thread has ended and before the handle is deleted: the thread
+    // object no longer refers to the handle.
+    void ForgetArchive();
+    // For the manager, while the thread stands or has not started: deletes the queued jobs
+    // without their user data, which stays with the manager's own copy.
+    void DropQueuedJobsKeepingUserData();
 
 private:
     CVDBArchiveForJobs* m_pArchive; // not owned
