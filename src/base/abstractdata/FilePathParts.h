@@ -23,6 +23,12 @@ struct SFilePathParts
     SFilePathParts& operator=(const SFilePathParts&) = default;
     ~SFilePathParts() = default;
 
+    // Name, folder and extension, each exactly.
+    bool operator==(const SFilePathParts& other) const
+    {
+        return m_Name == other.m_Name && m_Folder == other.m_Folder && m_Extension == other.m_Extension;
+    }
+
     // Before and after the last '.'; without one the whole text is the name.
     static void SplitAtLastDot(const std::wstring& text, std::wstring& name, std::wstring& extension);
 
