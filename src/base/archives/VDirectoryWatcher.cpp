@@ -46,6 +46,9 @@ bool CVDirectoryWatcher::RemoveFolder(const std::wstring& strFolder)
 
 bool CVDirectoryWatcher::OnStart()
 {
+    // Left over when the waiting thread ended by itself: its notifications are not reused.
+    for (const auto& [hNotification, strFolder] : m_mapHandles)
+        FindCloseChangeNotification(hNotification);
     m_setFolders.clear();
     m_mapHandles.clear();
     ClearHandles();
