@@ -189,6 +189,10 @@ void CVThreadJobsArchiveManager::DoAddJob()
         return;
     }
     // Paused before it starts, so it touches its queue only once it belongs to the wait list.
+    // Nothing runs yet to acknowledge the pause: the acknowledgement is given here, so the
+    // pause does not wait for one.
+    if (pThread->GetPauseAck() != nullptr)
+        SetEvent(pThread->GetPauseAck());
     pThread->Pause(nullptr, 1);
     if (!pThread->Start(nullptr)) {
         DiscardNewThread(pThread);
