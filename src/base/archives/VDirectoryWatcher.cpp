@@ -31,6 +31,7 @@ HWND CVDirectoryWatcher::GetWindow() const
 
 bool CVDirectoryWatcher::AddFolder(const std::wstring& strFolder, DWORD dwNotifyFilter)
 {
+    CVLightLockGuard guard(CommandLock());
     m_strFolder = strFolder;
     m_dwNotifyFilter = dwNotifyFilter;
     m_dwCommand = eCommandAddFolder;
@@ -39,6 +40,7 @@ bool CVDirectoryWatcher::AddFolder(const std::wstring& strFolder, DWORD dwNotify
 
 bool CVDirectoryWatcher::RemoveFolder(const std::wstring& strFolder)
 {
+    CVLightLockGuard guard(CommandLock());
     m_strFolder = strFolder;
     m_dwCommand = eCommandRemoveFolder;
     return ExecuteCommand();

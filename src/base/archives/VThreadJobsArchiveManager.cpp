@@ -58,6 +58,7 @@ bool CVThreadJobsArchiveManager::AddJob(const CVJobArchive& job, bool keepUserDa
         m_dwResult = eResultCloneFailed;
         return false;
     }
+    CVLightLockGuard guard(CommandLock());
     m_pJob = pArchiveJob;
     m_dwCommand = eCommandAddJob;
     const bool bDone = ExecuteCommand();
@@ -74,6 +75,7 @@ bool CVThreadJobsArchiveManager::AddJob(const CVJobArchive& job, bool keepUserDa
 
 bool CVThreadJobsArchiveManager::RemoveJobsOfWindow(const SFilePathParts& archive, HWND hWnd)
 {
+    CVLightLockGuard guard(CommandLock());
     m_Archive = archive;
     m_hWnd = hWnd;
     m_dwCommand = eCommandRemoveJobsOfWindow;
@@ -82,6 +84,7 @@ bool CVThreadJobsArchiveManager::RemoveJobsOfWindow(const SFilePathParts& archiv
 
 bool CVThreadJobsArchiveManager::CloseArchive(const SFilePathParts& archive)
 {
+    CVLightLockGuard guard(CommandLock());
     m_Archive = archive;
     m_dwCommand = eCommandCloseArchive;
     return ExecuteCommand();
@@ -89,6 +92,7 @@ bool CVThreadJobsArchiveManager::CloseArchive(const SFilePathParts& archive)
 
 bool CVThreadJobsArchiveManager::IsArchiveBusy(const SFilePathParts& archive)
 {
+    CVLightLockGuard guard(CommandLock());
     m_Archive = archive;
     m_dwCommand = eCommandIsArchiveBusy;
     ExecuteCommand();

@@ -98,7 +98,6 @@ bool CVWaitOnHandles::OnHandleSignaled(WORD)
 
 bool CVWaitOnHandles::ExecuteCommand()
 {
-    CVLightLockGuard guard(m_CommandLock);
     if (!IsInitialised())
         m_dwResult = eResultNotInitialised;
     else if (!m_pThread->IsRunning())

@@ -52,8 +52,11 @@ protected:
     // On the waiting thread, for a signalled watched handle; false ends the waiting thread.
     virtual bool OnHandleSignaled(WORD wIndex);
 
-    // After the command's arguments and m_dwCommand are stored: runs the command on the
-    // waiting thread and answers whether the result is 0. Never from the waiting thread.
+    // A sender holds this lock from storing a command's arguments and m_dwCommand until it
+    // has read the results, so that the commands of several threads never mix.
+    CVLightLock& CommandLock() { return m_CommandLock; }
+    // With CommandLock held and the command stored: runs the command on the waiting thread
+    // and answers whether the result is 0. Never from the waiting thread.
     bool ExecuteCommand();
 
     // For the waiting thread (or while it does not run).

@@ -48,12 +48,14 @@ public:
 
     bool Add(HANDLE handle)
     {
+        CVLightLockGuard guard(CommandLock());
         m_hArgument = handle;
         m_dwCommand = eAdd;
         return ExecuteCommand();
     }
     bool Remove(HANDLE handle)
     {
+        CVLightLockGuard guard(CommandLock());
         m_hArgument = handle;
         m_dwCommand = eRemove;
         return ExecuteCommand();
@@ -61,6 +63,7 @@ public:
     // Writes "command" into the log on the waiting thread.
     bool Mark()
     {
+        CVLightLockGuard guard(CommandLock());
         m_dwCommand = eMark;
         return ExecuteCommand();
     }
@@ -384,6 +387,7 @@ public:
 
     bool Add(CVThreadBase* thread)
     {
+        CVLightLockGuard guard(CommandLock());
         m_pArgument = thread;
         m_dwCommand = 1;
         return ExecuteCommand();
@@ -391,6 +395,7 @@ public:
     // Answers the number of owned threads on the waiting thread.
     std::size_t Count()
     {
+        CVLightLockGuard guard(CommandLock());
         m_dwCommand = 2;
         ExecuteCommand();
         return m_nCount;
