@@ -193,6 +193,7 @@ const char* Verdict(bool met)
 
 struct SFigures
 {
+    double loadMs = 0;
     double warmMs = 0;
     double coldMs = 0;
     std::size_t rows = 0;
@@ -217,38 +218,37 @@ double FirstRowsMs(CBenchHandle& handle, CFirstRowsTarget& target, HWND window, 
     return first ? Ms(*first - start) : -1;
 }
 
+// The time of CVDBArchive::Load of the whole content; -1 when it fails.
+double LoadMs(const std::string& path)
+{
+    CVDBArchive archive;
+    archive.SetFileName(path);
+    const Clock::time_point start = Clock::now();
+    const bool ok = archive.Load(path.c_str(), CVDBArchive::eModeContent) && archive.GetNumberEntries() == g_nEntries;
+    return ok ? Ms(Clock::now() - start) : -1;
+}
+
+// Each run loads the archive alone, then runs the job from cold and again with the archive
+// loaded, so that the baseline and the cold job meet the same state of the machine.
 SFigures Measure(const std::string& path, CFirstRowsTarget& target, HWND window, std::uint32_t mode)
 {
     SFigures figures;
+    std::vector<double> load;
     std::vector<double> warm;
     std::vector<double> cold;
     for (int run = 0; run < kRuns && figures.ok; ++run) {
-        CBenchHandle coldHandle(path);
-        const double coldMs = FirstRowsMs(coldHandle, target, window, mode, figures.rows);
-        const double warmMs = FirstRowsMs(coldHandle, target, window, mode, figures.rows);
-        figures.ok = coldMs >= 0 && warmMs >= 0 && figures.rows == g_nEntries;
-        cold.push_back(coldMs);
-        warm.push_back(warmMs);
+        load.push_back(LoadMs(path));
+        CBenchHandle handle(path);
+        cold.push_back(FirstRowsMs(handle, target, window, mode, figures.rows));
+        warm.push_back(FirstRowsMs(handle, target, window, mode, figures.rows));
+        figures.ok = load.back() >= 0 && cold.back() >= 0 && warm.back() >= 0 && figures.rows == g_nEntries;
     }
     if (figures.ok) {
+        figures.loadMs = Median(load);
         figures.warmMs = Median(warm);
         figures.coldMs = Median(cold);
     }
     return figures;
-}
-
-double LoadMs(const std::string& path, bool& ok)
-{
-    std::vector<double> times;
-    ok = true;
-    for (int run = 0; run < kRuns && ok; ++run) {
-        CVDBArchive archive;
-        archive.SetFileName(path);
-        const Clock::time_point start = Clock::now();
-        ok = archive.Load(path.c_str(), CVDBArchive::eModeContent) && archive.GetNumberEntries() == g_nEntries;
-        times.push_back(Ms(Clock::now() - start));
-    }
-    return Median(times);
 }
 
 void BM_ContentJobFirstRows(benchmark::State& state)
@@ -270,30 +270,25 @@ void BM_ContentJobFirstRows(benchmark::State& state)
         {"folder tree", "tree", CVJobArchiveGetContent::eModeTree},
     };
     for (auto _ : state) {
-        bool loaded = false;
-        const double loadMs = LoadMs(path, loaded);
-        if (!loaded) {
-            state.SkipWithError("the archive does not load");
-            break;
-        }
         state.counters["entries"] = static_cast<double>(g_nEntries);
-        state.counters["load_ms"] = loadMs;
         double slowest = 0;
         for (const auto& request : requests) {
             const SFigures figures = Measure(path, *target, window, request.mode);
             if (!figures.ok) {
-                state.SkipWithError("the content job did not deliver every row");
+                state.SkipWithError("the archive did not load or the job did not deliver every row");
                 break;
             }
-            const double coldTarget = loadMs + kTargetColdExtraMs;
-            state.counters[std::string(request.key) + "_warm_ms"] = figures.warmMs;
-            state.counters[std::string(request.key) + "_cold_ms"] = figures.coldMs;
-            state.counters[std::string(request.key) + "_cold_over_load"] = figures.coldMs / loadMs;
+            const double coldTarget = figures.loadMs + kTargetColdExtraMs;
+            const std::string key(request.key);
+            state.counters[key + "_load_ms"] = figures.loadMs;
+            state.counters[key + "_warm_ms"] = figures.warmMs;
+            state.counters[key + "_cold_ms"] = figures.coldMs;
+            state.counters[key + "_cold_over_load"] = figures.coldMs / figures.loadMs;
             std::printf("content job, %s of %zu entries: first rows %.1f ms when loaded, target under %.0f ms %s; "
                         "%.1f ms from cold, target within Load %.1f ms + %.0f ms = %.1f ms %s\n",
                         request.name, g_nEntries, figures.warmMs, kTargetWarmMs,
-                        Verdict(figures.warmMs < kTargetWarmMs), figures.coldMs, loadMs, kTargetColdExtraMs, coldTarget,
-                        Verdict(figures.coldMs <= coldTarget));
+                        Verdict(figures.warmMs < kTargetWarmMs), figures.coldMs, figures.loadMs, kTargetColdExtraMs,
+                        coldTarget, Verdict(figures.coldMs <= coldTarget));
             slowest = std::max(slowest, figures.coldMs);
         }
         state.SetIterationTime(slowest / 1000.0);
