@@ -18,13 +18,20 @@ namespace {
 
 using kez::utils::FromUtf8;
 
-std::map<std::uint16_t, std::string> FileTypesOf(const CVDBArchive& archive)
+using Table = std::map<std::uint16_t, std::string>;
+
+// Ids above 16 bits have no place in the tables of the console.
+void AddEntry(Table& table, std::uint32_t id, const std::string& name)
 {
-    std::map<std::uint16_t, std::string> types;
-    for (const auto& [id, name] : archive.GetFileTypes()) {
-        if (id <= 0xFFFF)
-            types.emplace(static_cast<std::uint16_t>(id), name);
-    }
+    if (id <= 0xFFFF)
+        table[static_cast<std::uint16_t>(id)] = name;
+}
+
+Table FileTypesOf(const CVDBArchive& archive)
+{
+    Table types;
+    for (const auto& [id, name] : archive.GetFileTypes())
+        AddEntry(types, id, name);
     return types;
 }
 
@@ -117,14 +124,14 @@ void FillArchiveProperties(const CVDBArchive& archive, SArchiveProperties& prope
     properties.m_mapUsers.clear();
     for (const CAUser* pUser : archive.GetUserTable().Unsorted()) {
         if (pUser != nullptr)
-            properties.m_mapUsers[static_cast<std::uint16_t>(pUser->GetID())] = pUser->Name();
+            AddEntry(properties.m_mapUsers, pUser->GetID(), pUser->Name());
     }
     properties.m_mapKeywords.clear();
     for (const CAKeyword* pKeyword : archive.GetKeywordTable().UnsortedKeyword()) {
         if (pKeyword != nullptr)
-            properties.m_mapKeywords[static_cast<std::uint16_t>(pKeyword->GetID())] = pKeyword->Name();
+            AddEntry(properties.m_mapKeywords, pKeyword->GetID(), pKeyword->Name());
         else
-            properties.m_mapKeywords.emplace(0, std::string());
+            AddEntry(properties.m_mapKeywords, 0, std::string());
     }
     properties.m_mapFileTypes = FileTypesOf(archive);
 }
