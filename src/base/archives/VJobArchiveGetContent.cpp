@@ -6,6 +6,7 @@
 #include "base/abstractdata/VJobMessageArchiveGetContentStarted.h"
 #include "base/abstractdata/VJobMessageArchiveGotContent.h"
 #include "base/abstractdata/VThreadJobsBase.h"
+#include "base/archives/ArchiveJobSteps.h"
 #include "base/archives/VEnumArchiveCallbackUserData.h"
 #include "base/platform/kezarchive/VDBArchive.h"
 #include "base/utilities/TextConversion.h"
@@ -73,8 +74,12 @@ void CVJobArchiveGetContent::Run()
     }
     if (m_pOwner->ShouldStopJob())
         return;
+    if (m_bWithHeader)
+        KezArchiveJobs::PostHeader(m_pOwner);
     if (headerOnly)
         return;
+    if (m_bWithFileTypes)
+        KezArchiveJobs::PostFileTypeMap(m_pOwner);
     if (m_pOwner->ShouldStopJob())
         return;
     const std::uint32_t expected = m_uiJobType == eModeAll ? handle->GetArchive().GetNumberEntries() : kExpectedDefault;

@@ -7,6 +7,8 @@
 #include "base/abstractdata/RowFilesForVListCtrl.h"
 #include "base/abstractdata/VJobMessageArchiveGetContentStarted.h"
 #include "base/abstractdata/VJobMessageArchiveGotContent.h"
+#include "base/abstractdata/VJobMessageArchiveGotFileTypeMap.h"
+#include "base/abstractdata/VJobMessageArchiveGotHeader.h"
 
 #include <gtest/gtest.h>
 
@@ -307,6 +309,59 @@ TEST(ArchiveContentJob, ColumnsOfTheMask)
     EXPECT_EQ(plain->GetSizeAndType().m_ui64Size, 0u);
     EXPECT_FALSE(plain->HasOwner());
     EXPECT_EQ(plain->GetImageSmall(), 0);
+}
+
+TEST(ArchiveContentJob, HeaderFileTypesAndKeywordsComeFirstWithTheirFlags)
+{
+    const struct
+    {
+        const char* name;
+        bool header;
+        bool fileTypes;
+        int maxLevel;
+        std::vector<std::uint32_t> types;
+        std::vector<int> levels;
+    } cases[] = {
+        {"header and file types", true, true, 3, {2, 7, kStarted, kRows, kFinished, kJobFinished}, {3}},
+        {"file types only", false, true, 3, {7, kStarted, kRows, kFinished, kJobFinished}, {3}},
+        {"only the header loads", true, true, 1, {2, kJobFinished}, {3, 1}},
+        {"nothing loads", true, false, 0, {kJobFinished}, {3, 1}},
+        {"nothing loads, no header asked", false, true, 1, {kJobFinished}, {3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SArchiveModelBuilder b;
+        b.model = SmallArchive();
+        b.model.info.userName = "Mira";
+        b.model.fileTypes.push_back({47, "Scene"});
+        SRun run(b.model);
+        run.handle.m_iMaxLevel = c.maxLevel;
+        run.Run(new CVJobArchiveGetContent(kArchive, 7, run.receiver.Window(), nullptr, false, {}, 0, true, 0, c.header,
+                                           c.fileTypes, std::wstring()));
+        EXPECT_EQ(run.receiver.Types(), c.types);
+        EXPECT_EQ(run.handle.m_vecRequested, c.levels);
+        for (const auto* header : run.receiver.Of<CVJobMessageArchiveGotHeader>()) {
+            EXPECT_EQ(header->m_Properties.m_UserName, L"Mira");
+            EXPECT_EQ(header->m_uiJobType, 7u);
+        }
+        for (const auto* types : run.receiver.Of<CVJobMessageArchiveGotFileTypeMap>())
+            EXPECT_EQ(types->m_mapFileTypes.at(47), "Scene");
+    }
+
+    SArchiveModelBuilder b;
+    b.model = SmallArchive();
+    b.model.paths[0].keywords = {1};
+    b.model.files[1].keywords = {2, 9, 0, 1}; // 9 is no keyword; 0 ends the list
+    SRun run(b.model);
+    run.Run(new CVJobArchiveGetContent(kArchive, 9, run.receiver.Window(), nullptr, false, {CUUID(), Id(1), Id(2)}, 0,
+                                       false, 0, true, false, std::wstring()));
+    std::wstring text;
+    ASSERT_NE(run.Row(10), nullptr);
+    EXPECT_EQ(KezAD::GetText(run.Row(10)->FindValue(CRowFiles::eColKeywords), text), L"Zeta, alpha");
+    EXPECT_EQ(KezAD::GetText(run.Row(11)->FindValue(CRowFiles::eColKeywords), text), L"alpha");
+    EXPECT_EQ(KezAD::GetText(run.Row(1)->FindValue(CRowFiles::eColKeywords), text), L"Zeta");
+    EXPECT_FALSE(run.Row(12)->HasKeywords()) << "no keyword, no column";
+    EXPECT_FALSE(run.Row(2)->HasKeywords());
 }
 
 } // namespace
