@@ -2,8 +2,9 @@
 // KEZ_BENCH_CONTENT_ENTRIES) in one folder, every column asked for: the time from the job's
 // start to its first batch of rows, with the archive loaded already (target under 100 ms)
 // and from cold, when the job loads it (target within the time of CVDBArchive::Load of the
-// same archive, measured in the same run, plus 100 ms). Both for the whole content and for
-// the folder's tree; each figure is the median of five runs.
+// same archive, measured in the same run, plus 100 ms). For the whole content and for the
+// folder's tree on the calling thread, and for the whole content queued to the job manager;
+// each figure is the median of five runs.
 
 #include "ArchiveJobsBench.h"
 
@@ -11,6 +12,7 @@
 #include "base/abstractdata/ArchiveJobMessage.h"
 #include "base/abstractdata/VJobMessageArchiveGotContent.h"
 #include "base/abstractdata/VThreadJobsBase.h"
+#include "base/archives/VArchivesInterface.h"
 #include "base/archives/VJobArchiveGetContent.h"
 #include "base/platform/kezarchive/KzaFile.h"
 #include "base/platform/kezarchive/VDBArchive.h"
@@ -21,7 +23,9 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -142,6 +146,10 @@ public:
                 m_firstRows = Clock::now();
             m_nRows += rows->m_vecRows.size();
             rows->ClearRows();
+        } else if (message && message->m_uiMessageType == kJobFinishedType) {
+            const std::lock_guard<std::mutex> guard(m_mutex);
+            m_bFinished = true;
+            m_finished.notify_all();
         }
         delete message;
         return ERROR_SUCCESS;
@@ -157,6 +165,13 @@ public:
         const std::lock_guard<std::mutex> guard(m_mutex);
         m_firstRows.reset();
         m_nRows = 0;
+        m_bFinished = false;
+    }
+    // Waits for the job thread's message that the job ended; false after the time-out.
+    bool WaitFinished(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_finished.wait_for(lock, timeout, [this] { return m_bFinished; });
     }
     std::optional<Clock::time_point> FirstRows() const
     {
@@ -170,9 +185,13 @@ public:
     }
 
 private:
+    static constexpr std::uint32_t kJobFinishedType = 0;
+
     mutable std::mutex m_mutex;
+    std::condition_variable m_finished;
     std::optional<Clock::time_point> m_firstRows;
     std::size_t m_nRows = 0;
+    bool m_bFinished = false;
 };
 
 double Ms(Clock::duration duration)
@@ -251,6 +270,59 @@ SFigures Measure(const std::string& path, CFirstRowsTarget& target, HWND window,
     return figures;
 }
 
+// The whole content through the job manager: from a manager that has not seen the archive
+// (cold), then again while it keeps the archive loaded.
+double ManagerFirstRowsMs(const std::string& path, CFirstRowsTarget& target, HWND window, std::size_t& rows)
+{
+    target.Reset();
+    const std::filesystem::path file(path);
+    const CVJobArchiveGetContent job(SFilePathParts(file.parent_path().wstring(), file.filename().wstring(), true),
+                                     CVJobArchiveGetContent::eModeAll, window, nullptr, false, {}, 0, false,
+                                     CVJobArchiveGetRowsBase::eColAll, false, false, std::wstring());
+    const Clock::time_point start = Clock::now();
+    if (!CVArchivesInterface::GetInstance()->AddJob(&job) || !target.WaitFinished(std::chrono::seconds(60)))
+        return -1;
+    rows = target.Rows();
+    const std::optional<Clock::time_point> first = target.FirstRows();
+    return first ? Ms(*first - start) : -1;
+}
+
+SFigures MeasureThroughManager(const std::string& path, CFirstRowsTarget& target, HWND window)
+{
+    CVArchivesInterface& door = *CVArchivesInterface::GetInstance();
+    SFigures figures;
+    std::vector<double> load;
+    std::vector<double> warm;
+    std::vector<double> cold;
+    for (int run = 0; run < kRuns && figures.ok; ++run) {
+        door.Shutdown();
+        load.push_back(LoadMs(path));
+        cold.push_back(ManagerFirstRowsMs(path, target, window, figures.rows));
+        warm.push_back(ManagerFirstRowsMs(path, target, window, figures.rows));
+        figures.ok = load.back() >= 0 && cold.back() >= 0 && warm.back() >= 0 && figures.rows == g_nEntries;
+    }
+    door.Shutdown();
+    if (figures.ok) {
+        figures.loadMs = Median(load);
+        figures.warmMs = Median(warm);
+        figures.coldMs = Median(cold);
+    }
+    return figures;
+}
+
+void Report(benchmark::State& state, const char* name, const std::string& key, const SFigures& figures)
+{
+    const double coldTarget = figures.loadMs + kTargetColdExtraMs;
+    state.counters[key + "_load_ms"] = figures.loadMs;
+    state.counters[key + "_warm_ms"] = figures.warmMs;
+    state.counters[key + "_cold_ms"] = figures.coldMs;
+    state.counters[key + "_cold_over_load"] = figures.coldMs / figures.loadMs;
+    std::printf("content job, %s of %zu entries: first rows %.1f ms when loaded, target under %.0f ms %s; "
+                "%.1f ms from cold, target within Load %.1f ms + %.0f ms = %.1f ms %s\n",
+                name, g_nEntries, figures.warmMs, kTargetWarmMs, Verdict(figures.warmMs < kTargetWarmMs),
+                figures.coldMs, figures.loadMs, kTargetColdExtraMs, coldTarget, Verdict(figures.coldMs <= coldTarget));
+}
+
 void BM_ContentJobFirstRows(benchmark::State& state)
 {
     const std::string path = (kez::bench::ArchiveJobsRoot() / "content.kza").string();
@@ -278,19 +350,16 @@ void BM_ContentJobFirstRows(benchmark::State& state)
                 state.SkipWithError("the archive did not load or the job did not deliver every row");
                 break;
             }
-            const double coldTarget = figures.loadMs + kTargetColdExtraMs;
-            const std::string key(request.key);
-            state.counters[key + "_load_ms"] = figures.loadMs;
-            state.counters[key + "_warm_ms"] = figures.warmMs;
-            state.counters[key + "_cold_ms"] = figures.coldMs;
-            state.counters[key + "_cold_over_load"] = figures.coldMs / figures.loadMs;
-            std::printf("content job, %s of %zu entries: first rows %.1f ms when loaded, target under %.0f ms %s; "
-                        "%.1f ms from cold, target within Load %.1f ms + %.0f ms = %.1f ms %s\n",
-                        request.name, g_nEntries, figures.warmMs, kTargetWarmMs,
-                        Verdict(figures.warmMs < kTargetWarmMs), figures.coldMs, figures.loadMs, kTargetColdExtraMs,
-                        coldTarget, Verdict(figures.coldMs <= coldTarget));
+            Report(state, request.name, request.key, figures);
             slowest = std::max(slowest, figures.coldMs);
         }
+        const SFigures managed = MeasureThroughManager(path, *target, window);
+        if (!managed.ok) {
+            state.SkipWithError("the job manager did not deliver every row");
+            break;
+        }
+        Report(state, "whole content through the job manager", "manager", managed);
+        slowest = std::max(slowest, managed.coldMs);
         state.SetIterationTime(slowest / 1000.0);
     }
     kez::win::DestroyWindowHandle(window);
