@@ -20,6 +20,11 @@ constexpr DWORD kInspectSettleMs = 200;
 // be changed and it will look at the queue again. False for a thread that has left its body.
 bool PauseThread(CVThreadJobsArchive* pThread)
 {
+    // A thread that reached a pause point while nobody waited (paused before its start, or
+    // continued before it got there) left its acknowledgement signalled; only a fresh one
+    // means that it stands.
+    if (pThread->GetPauseCode() == 0 && pThread->GetPauseAck() != nullptr)
+        ResetEvent(pThread->GetPauseAck());
     pThread->Pause(nullptr, 1);
     return pThread->IsStandingAtPausePoint();
 }
@@ -184,6 +189,10 @@ void CVThreadJobsArchiveManager::DoAddJob()
         return;
     }
     // Paused before it starts, so it touches its queue only once it belongs to the wait list.
+    // Nothing runs yet to acknowledge the pause: the acknowledgement is given here, so the
+    // pause does not wait for one.
+    if (pThread->GetPauseAck() != nullptr)
+        SetEvent(pThread->GetPauseAck());
     pThread->Pause(nullptr, 1);
     if (!pThread->Start(nullptr)) {
         DiscardNewThread(pThread);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -261,6 +262,30 @@ TEST_F(VThreadJobsArchiveManagerTest, RefusedJobsLeaveNothingAndTheirUserDataGoe
     delete pKept;
     EXPECT_TRUE(m_log->Names().empty());
     EXPECT_TRUE(m_window.Deliver().empty());
+}
+
+TEST_F(VThreadJobsArchiveManagerTest, AJobThreadBeyondTheWaitListsRoomIsRefusedUnrun)
+{
+    // 60 watched handles fill the list.
+    auto held = std::make_shared<SJobControl>();
+    const auto path = [this](int i) { return kez::test::PartsOf(m_dir / ("full" + std::to_string(i) + ".kza")); };
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(m_manager.AddJob(Job(path(i), "held", held))) << i;
+    ASSERT_TRUE(held->WaitStarted());
+
+    EXPECT_FALSE(m_manager.AddJob(Job(path(60), "refused", Released(), 1, false, new CCountedUserData)));
+    EXPECT_EQ(m_manager.GetResult(), Manager::eResultThreadRefused);
+    EXPECT_EQ(CCountedUserData::s_alive, 0);
+    EXPECT_FALSE(m_manager.IsArchiveBusy(path(60)));
+
+    held->Release();
+    EXPECT_EQ(Finished(60).size(), 60u);
+    const auto names = m_log->Names();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "refused"), 0);
+    // Room again once the threads have ended; no half-made entry stood in the way.
+    auto later = Released();
+    EXPECT_TRUE(kez::test::WaitUntil([&] { return m_manager.AddJob(Job(path(60), "later", later)); }));
+    EXPECT_EQ(Finished(1).size(), 1u);
 }
 
 TEST_F(VThreadJobsArchiveManagerTest, StoppingTheManagerStopsItsJobsAndAStartBeginsAfresh)
