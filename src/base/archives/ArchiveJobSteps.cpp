@@ -112,7 +112,8 @@ void FillArchiveProperties(const CVDBArchive& archive, SArchiveProperties& prope
 
     properties.m_vecExtHeaderItems.clear();
     if (header.GetExtHeaderPos() != 0) {
-        for (const CAHeaderExt::item& entry : header.GetExtendedHeader().GetEntries()) {
+        const CAHeaderExt extended = header.GetExtendedHeader();
+        for (const CAHeaderExt::item& entry : extended.GetEntries()) {
             properties.m_vecExtHeaderItems.push_back(entry);
             properties.m_vecExtHeaderItems.back().Detach();
         }
