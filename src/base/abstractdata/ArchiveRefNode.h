@@ -8,10 +8,13 @@
 
 struct SArchiveRefNode;
 
-// Orders reference nodes by the UUID of their rows.
+// Orders reference nodes by the UUID of their rows; a set of nodes is searched by UUID.
 struct SArchiveRefNodeLess
 {
+    using is_transparent = void;
     bool operator()(const SArchiveRefNode* left, const SArchiveRefNode* right) const;
+    bool operator()(const SArchiveRefNode* left, const CUUID& right) const;
+    bool operator()(const CUUID& left, const SArchiveRefNode* right) const;
 };
 
 // One object of the reference graph of an archive: its row (owned) and the nodes of the
@@ -29,4 +32,12 @@ struct SArchiveRefNode
 inline bool SArchiveRefNodeLess::operator()(const SArchiveRefNode* left, const SArchiveRefNode* right) const
 {
     return left->GetUuid() < right->GetUuid();
+}
+inline bool SArchiveRefNodeLess::operator()(const SArchiveRefNode* left, const CUUID& right) const
+{
+    return left->GetUuid() < right;
+}
+inline bool SArchiveRefNodeLess::operator()(const CUUID& left, const SArchiveRefNode* right) const
+{
+    return left < right->GetUuid();
 }

@@ -4,6 +4,29 @@
 
 namespace KezObjectImages {
 
+namespace {
+
+struct STypeImage
+{
+    std::uint32_t type;
+    int image;
+};
+
+constexpr STypeImage kTypeImages[] = {
+    {1, 6},     {2, 18},   {47, 88},  {48, 112}, {49, 64},   {50, 104},  {51, 56},   {148, 48},
+    {167, 120}, {195, 80}, {212, 96}, {248, 72}, {256, 128}, {274, 136}, {314, 144},
+};
+
+} // namespace
+
+int OfType(std::uint32_t typeId)
+{
+    for (const STypeImage& entry : kTypeImages)
+        if (entry.type == typeId)
+            return entry.image;
+    return kFirstFileBlock;
+}
+
 int Container(std::uint16_t type, const SState& state)
 {
     const int base = type == CRowFiles::kTypeProject ? kProject : kFolder;

@@ -19,6 +19,10 @@ inline constexpr int kFirstFileBlock = 40;
 inline constexpr int kLastFileBlock = 144;
 inline constexpr int kFileBlockSize = 8;
 
+// The picture of an object type: 6 folder, 18 project, a file type's block start (40 for a
+// type without a picture of its own).
+int OfType(std::uint32_t typeId);
+
 // What an object's image shows besides its kind.
 struct SState
 {

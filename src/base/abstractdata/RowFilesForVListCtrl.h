@@ -6,8 +6,8 @@
 // written.
 //
 // The large-icon classes compute their icon through the window layer (the server draws it,
-// or the archive icon provider fetches it), so their members are defined with the list
-// control; a program that builds them links the controls library.
+// or the archive icon provider fetches it): the list control installs that computation, so
+// programs without windows build these rows too (the archive jobs do).
 
 #include "base/abstractdata/RowFiles.h"
 
@@ -102,6 +102,11 @@ public:
 
     bool IsRecomputeImage() const { return m_bRecomputeImage; }
     void SetRecomputeImage(bool recompute) { m_bRecomputeImage = recompute; }
+
+    // What GetImage calls for an undetermined icon (CRowFiles::ComputeImage, which needs the
+    // window layer); until one is installed such an icon is 0. Installed by the list control.
+    using ImageComputer = int (*)(CRowFiles& row, CImageList* imageList, CVListCtrl* list);
+    static void SetImageComputer(ImageComputer computer);
 
 protected:
     std::uint8_t m_bRecomputeImage = 0;

@@ -1,5 +1,6 @@
 #include "gui/controls/ObjectIcon.h"
 
+#include "base/abstractdata/ObjectImageIndex.h"
 #include "base/platform/dbcommon/VIconData.h"
 #include "gui/platform/ui/Gdi.h"
 #include "gui/platform/ui/Resources.h"
@@ -12,19 +13,6 @@
 namespace KezObjectIcon {
 
 namespace {
-
-struct STypeImage
-{
-    std::uint32_t type;
-    int image;
-};
-
-constexpr STypeImage kTypeImages[] = {
-    {1, 6},     {2, 18},   {47, 88},  {48, 112}, {49, 64},   {50, 104},  {51, 56},   {148, 48},
-    {167, 120}, {195, 80}, {212, 96}, {248, 72}, {256, 128}, {274, 136}, {314, 144},
-};
-
-constexpr int kFileImageDefault = 40;
 
 UINT KindIconResource(std::uint16_t type)
 {
@@ -81,10 +69,7 @@ void DrawMark(QPainter& painter, EMark mark, int cx, int cy)
 
 int TreeImageOfType(std::uint32_t typeId)
 {
-    for (const STypeImage& entry : kTypeImages)
-        if (entry.type == typeId)
-            return entry.image;
-    return kFileImageDefault;
+    return KezObjectImages::OfType(typeId);
 }
 
 const std::vector<unsigned>& TreeIconIds()
