@@ -21,6 +21,7 @@
 #include "base/utilities/KezDebug.h"
 #include "gui/actionlog/ActionLogExploreOperations.h"
 #include "gui/actionlog/ActionLogWork.h"
+#include "gui/controls/RowFilesImages.h"
 #include "gui/controls/VArchiveIconProvider.h"
 #include "gui/controls/WindowsManager.h"
 #include "gui/explore/ExploreWindows.h"
@@ -116,6 +117,8 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::login::SetLoginApp(&*g_loginApp);
     KezAD::SetServerDirectory(&g_serverDirectory);
     KezAD::SetUserTablesServerView(&g_userTablesServerView);
+    // File rows draw their undetermined icons through the window layer.
+    kez::controls::InstallRowFileImages();
     g_userTablesProperties.SetPropertiesHandler([](CWnd* parent, unsigned short serverId, const CUUID& uuid,
                                                    std::uint16_t type, std::uint64_t size, const std::wstring& name) {
         if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))

@@ -1,6 +1,8 @@
 // The image operations of the file row: a row of a connected server draws its icon from
 // the server's record; a row inside an archive file asks the archive icon provider.
 
+#include "gui/controls/RowFilesImages.h"
+
 #include "base/abstractdata/RowFiles.h"
 #include "base/abstractdata/RowFilesForVListCtrl.h"
 #include "base/platform/kezdbi/KezDbI.h"
@@ -214,3 +216,13 @@ int CRowFiles::GetImageFromServer(CRowFiles& row, CImageList* imageList, CBitmap
     row.SetImage(0);
     return 0;
 }
+
+namespace kez::controls {
+
+void InstallRowFileImages()
+{
+    CRowFilesForVListCtrlI::SetImageComputer(
+        [](CRowFiles& row, CImageList* imageList, CVListCtrl* list) { return row.ComputeImage(imageList, list); });
+}
+
+} // namespace kez::controls

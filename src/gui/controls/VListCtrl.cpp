@@ -1,5 +1,7 @@
 #include "gui/controls/VListCtrl.h"
 
+#include "gui/controls/RowFilesImages.h"
+
 #include "base/abstractdata/RowFilesForVListCtrl.h"
 #include "base/platform/win/Messages.h"
 #include "base/utilities/KezDebug.h"
@@ -79,9 +81,7 @@ void CopyTruncated(const std::wstring& text, LPWSTR buffer, int bufferSize)
 CVListCtrl::CVListCtrl(bool ownsRows) : m_bOwnsRows(ownsRows)
 {
     m_vecColumns.reserve(kMaxColumns);
-    // File rows draw their undetermined icons through the window layer.
-    CRowFilesForVListCtrlI::SetImageComputer(
-        [](CRowFiles& row, CImageList* imageList, CVListCtrl* list) { return row.ComputeImage(imageList, list); });
+    kez::controls::InstallRowFileImages();
 }
 
 CVListCtrl::~CVListCtrl()

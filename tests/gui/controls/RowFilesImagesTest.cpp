@@ -1,3 +1,4 @@
+#include "gui/controls/RowFilesImages.h"
 #include "base/abstractdata/RowFiles.h"
 #include "base/abstractdata/RowFilesForVListCtrl.h"
 #include "base/abstractdata/ServerConnections.h"
@@ -51,6 +52,7 @@ class RowFilesImagesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        kez::controls::InstallRowFileImages();
         CVDBConstants::DBERROR error;
         ASSERT_TRUE(kez::engine::ServerConnector::CreateServer(
             {"LOCALHOST", "Pool", kez::test::TestServerRoot::kPort, kez::test::TestServerRoot::kAdminPassword}, error))
