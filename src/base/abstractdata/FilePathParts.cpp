@@ -82,6 +82,19 @@ bool SFilePathParts::IsValidFolder(const std::wstring& path)
     return !HasInvalidPathCharacters(path);
 }
 
+bool SFilePathParts::IsValid(const SFilePathParts* path, bool allowNoExtension)
+{
+    if (path == nullptr)
+        return false;
+    if (path->m_Extension.empty() ? !allowNoExtension : IsInvalidExtension(path->m_Extension))
+        return false;
+    if (IsInvalidName(path->m_Name))
+        return false;
+    if (path->m_Extension.empty() && (path->m_Name == L"." || path->m_Name == L".."))
+        return false;
+    return IsValidFolder(path->m_Folder);
+}
+
 bool SFilePathParts::ComposeFileName(std::wstring& out, const std::wstring& name, const std::wstring& extension,
                                      bool allowEmptyExtension)
 {

@@ -23,6 +23,12 @@ struct SFilePathParts
     SFilePathParts& operator=(const SFilePathParts&) = default;
     ~SFilePathParts() = default;
 
+    // Name, folder and extension, each exactly.
+    bool operator==(const SFilePathParts& other) const
+    {
+        return m_Name == other.m_Name && m_Folder == other.m_Folder && m_Extension == other.m_Extension;
+    }
+
     // Before and after the last '.'; without one the whole text is the name.
     static void SplitAtLastDot(const std::wstring& text, std::wstring& name, std::wstring& extension);
 
@@ -30,6 +36,10 @@ struct SFilePathParts
     static bool IsInvalidName(const std::wstring& text);
     static bool HasInvalidPathCharacters(const std::wstring& path);
     static bool IsValidFolder(const std::wstring& path);
+    // Whether a path is complete and usable: a valid extension (or none, when allowed), a
+    // valid name that does not make the path name its folder or the parent, a valid folder.
+    // False for a null path.
+    static bool IsValid(const SFilePathParts* path, bool allowNoExtension);
 
     // name + '.' + extension (just the name for an empty extension, when allowed).
     static bool ComposeFileName(std::wstring& out, const std::wstring& name, const std::wstring& extension,

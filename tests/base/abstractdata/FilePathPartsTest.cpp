@@ -64,6 +64,48 @@ TEST(FilePathParts, NameAndExtensionChecks)
     }
 }
 
+TEST(FilePathParts, IsValid)
+{
+    struct Case
+    {
+        SFilePathParts path;
+        bool withExtension;
+        bool withoutExtension; // no extension allowed
+    };
+    const auto parts = [](const wchar_t* folder, const wchar_t* name, const wchar_t* extension) {
+        SFilePathParts path;
+        path.m_Folder = folder;
+        path.m_Name = name;
+        path.m_Extension = extension;
+        return path;
+    };
+    const std::vector<Case> cases = {
+        {parts(L"/data", L"store", L"kza"), true, true},
+        {parts(L"/", L"store", L"kza"), true, true},
+        {parts(L"/data", L"store", L""), false, true},
+        {parts(L"/data", L"", L"kza"), false, false},
+        {parts(L"/data", L"a:b", L"kza"), false, false},
+        {parts(L"/data", L":", L"kza"), false, false},
+        {parts(L"/data", L"\\", L"kza"), false, false},
+        {parts(L"/data", L"a\\b", L"kza"), false, false},
+        {parts(L"/data", L"a/b", L"kza"), false, false},
+        {parts(L"/data", L"a?", L"kza"), false, false},
+        {parts(L"/data", L"store", L"k.za"), false, false},
+        {parts(L"/data", L"store", L"k|a"), false, false},
+        {parts(L"/data", L"..", L""), false, false},
+        {parts(L"/data", L"..", L"kza"), true, true},
+        {parts(L"data", L"store", L"kza"), false, false},
+        {parts(L"/data/", L"store", L"kza"), false, false},
+        {parts(L"/data/../etc", L"store", L"kza"), false, false},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = Narrow(c.path.m_Folder + L"|" + c.path.m_Name + L"|" + c.path.m_Extension);
+        EXPECT_EQ(SFilePathParts::IsValid(&c.path, false), c.withExtension) << shown;
+        EXPECT_EQ(SFilePathParts::IsValid(&c.path, true), c.withoutExtension) << shown;
+    }
+    EXPECT_FALSE(SFilePathParts::IsValid(nullptr, true));
+}
+
 TEST(FilePathParts, SplitAtLastDot)
 {
     struct Case

@@ -90,8 +90,11 @@ bool DecodeRle(std::span<const std::uint8_t> data, bool four, std::uint32_t widt
         if (y >= height)
             return true;
     }
-    // Data without its end marker: what was decoded stands.
-    return true;
+    // Data without its end marker stands only when it reached the last pixel; a stream cut
+    // short would leave the rest of the picture made up.
+    if (y + 1 == height && x >= width)
+        return true;
+    return Damaged(error, "the run-length data ends early");
 }
 
 } // namespace

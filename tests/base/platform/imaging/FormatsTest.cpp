@@ -111,6 +111,8 @@ TEST_F(Formats, DamagedFilesAreRefusedWithTheirFormat)
         bytes.resize(std::min(bytes.size(), keep));
         return bytes;
     };
+    const Bytes rleBmp = WriteBmp(Pattern(4, 4), 8, false, EBmpKind::rle8);
+    const std::size_t rleOneRow = rleBmp.size() - 2 - 3 * 10; // one row of 4 runs and its end, no end marker
     Bytes wideBmp = WriteBmp(Pattern(4, 4), 24, false);
     wideBmp[18] = 0xA0; // width 100000
     wideBmp[19] = 0x86;
@@ -140,6 +142,7 @@ TEST_F(Formats, DamagedFilesAreRefusedWithTheirFormat)
         {"head.gif", cut(WriteGif(Pattern(4, 4)), 8), "The GIF file is damaged: "},
         {"cut.bmp", cut(WriteBmp(Pattern(4, 4), 24, false), 70), "The BMP file is damaged: "},
         {"head.bmp", cut(WriteBmp(Pattern(4, 4), 24, false), 20), "The BMP file is damaged: "},
+        {"cut-rle.bmp", cut(rleBmp, rleOneRow), "The BMP file is damaged: the run-length data ends early"},
         {"wide.bmp", wideBmp, "The image is too large (100000 x 100000 pixels)."},
         {"cut.tga", cut(WriteTga(Pattern(4, 4), 2, 32, false), 40), "The TGA file is damaged: "},
         {"cut-rle.tga", cut(WriteTga(Pattern(4, 4), 10, 32, false), 30), "The TGA file is damaged: "},
