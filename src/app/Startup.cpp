@@ -1,5 +1,7 @@
 #include "app/Startup.h"
 
+#include "app/ArchiveIconJobs.h"
+#include "app/ArchiveJobMessages.h"
 #include "app/AvailabilityDirectCopyOfApp.h"
 #include "app/MainMenuLink.h"
 #include "base/abstractdata/ServerDirectory.h"
@@ -19,6 +21,7 @@
 #include "base/utilities/KezDebug.h"
 #include "gui/actionlog/ActionLogExploreOperations.h"
 #include "gui/actionlog/ActionLogWork.h"
+#include "gui/controls/VArchiveIconProvider.h"
 #include "gui/controls/WindowsManager.h"
 #include "gui/explore/ExploreWindows.h"
 #include "gui/explore/ServerTextColorsOfExplorer.h"
@@ -51,6 +54,7 @@
 #include "gui/shell/startup/StartupLogin.h"
 #include "gui/users/UserAdministrationWindows.h"
 
+#include <memory>
 #include <optional>
 
 namespace kez::app {
@@ -68,6 +72,7 @@ kez::shell::CLoginWindows g_loginWindows;
 std::optional<kez::shell::CLoginAppOfShell> g_loginApp;
 CVCheckServerHealthThreads g_healthThreads;
 kez::shell::CFeatureWindowsTable g_featureWindows;
+CArchiveJobMessages g_archiveJobMessages;
 
 // The preference pages' start-up and import folders are the application object's.
 class CApplicationFoldersOfApp : public kez::preferences::IApplicationFolders
@@ -143,10 +148,16 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::sessions::AddSessionWindows(g_featureWindows);
     kez::shell::SetFeatureWindows(&g_featureWindows);
     CKezDbManagerShellApp::SetHasNoManagedWindows(&CVWindowsManager::HasNoManagedWindows);
+    // Archive jobs: the icons' jobs go through the access door, and the main frame's end drops
+    // the results still queued.
+    CVArchiveIconProvider::SetArchiveIconJobs(std::make_shared<CArchiveIconJobs>());
+    kez::shell::SetArchiveJobMessages(&g_archiveJobMessages);
 }
 
 void RemoveSeams()
 {
+    kez::shell::SetArchiveJobMessages(nullptr);
+    CVArchiveIconProvider::SetArchiveIconJobs(nullptr);
     kez::shell::GetStartupLogin().DestroyLoginDialog();
     kez::shell::SetStartupLogin(nullptr);
     kez::shell::SetFeatureWindows(nullptr);

@@ -1,4 +1,6 @@
 #include "app/Startup.h"
+#include "app/ArchiveIconJobs.h"
+#include "app/ArchiveJobMessages.h"
 #include "app/AvailabilityDirectCopyOfApp.h"
 
 #include "base/abstractdata/ServerConnections.h"
@@ -26,6 +28,7 @@
 #include "base/utilities/UserKeyStore.h"
 #include "gui/actionlog/ActionLogExploreOperations.h"
 #include "gui/actionlog/ActionLogWork.h"
+#include "gui/controls/VArchiveIconProvider.h"
 #include "gui/controls/WindowsManager.h"
 #include "gui/explore/ExploreWindows.h"
 #include "gui/explore/ServerTextColorsOfExplorer.h"
@@ -193,6 +196,10 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
              // Terminals, active sessions, shutdown.
              return windows.IsAvailable(33019) && windows.IsAvailable(33011) && windows.IsAvailable(33020);
          }},
+        {"archive icon jobs",
+         [] { return dynamic_cast<CArchiveIconJobs*>(CVArchiveIconProvider::GetArchiveIconJobs().get()) != nullptr; }},
+        {"archive job messages",
+         [] { return dynamic_cast<CArchiveJobMessages*>(&kez::shell::GetArchiveJobMessages()) != nullptr; }},
         {"main window of the servers",
          [=] {
              return CKezDbServers::GetMainWindow() &&

@@ -90,6 +90,7 @@ public:
     // The job service; without one (or when it refuses a job) the request is answered with
     // the finished message alone, so the pending rows settle to no icon.
     static void SetArchiveIconJobs(std::shared_ptr<IArchiveIconJobs> jobs);
+    static std::shared_ptr<IArchiveIconJobs> GetArchiveIconJobs();
 
     CVArchiveIconProvider(const CVArchiveIconProvider&) = delete;
     CVArchiveIconProvider& operator=(const CVArchiveIconProvider&) = delete;
@@ -115,8 +116,6 @@ private:
     // command at a time.
     void ExecuteCommand(int command);
     void WaitingThreadMain();
-
-    static std::shared_ptr<IArchiveIconJobs> GetArchiveIconJobs();
 
     std::vector<SRequestedIcon> m_vecRequests;
     SFilePathParts m_ArchivePath;
