@@ -36,8 +36,7 @@ CKezArchives::PathKey CKezArchives::KeyOf(const SFilePathParts& archive)
 
 bool CKezArchives::IsValidPath(const SFilePathParts& archive)
 {
-    std::wstring fullPath;
-    return SFilePathParts::BuildFullPath(fullPath, archive.m_Folder, archive.m_Name, archive.m_Extension, true);
+    return SFilePathParts::IsValid(&archive, true);
 }
 
 std::uint8_t CKezArchives::ChangeFlags(const SArchiveProperties& stored, const SArchiveProperties& fresh)

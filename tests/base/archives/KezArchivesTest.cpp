@@ -96,6 +96,7 @@ TEST_F(KezArchivesTest, InvalidPathsAreRefused)
         {L"/srv/archives", L"", L"kza", false},
         {L"/srv/archives", L"sp/ring", L"kza", false},
         {L"/srv/archives", L"spring", L"k.za", false},
+        {L"/srv/archives", L"..", L"", false},
     };
     for (const Case& c : cases) {
         SOpenArchiveEntry record;
