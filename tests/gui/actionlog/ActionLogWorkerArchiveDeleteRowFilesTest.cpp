@@ -2,6 +2,7 @@
 
 #include "gui/actionlog/ActionLogWork.h"
 #include "gui/actionlog/ArchiveWorkerFixture.h"
+#include "gui/actionlog/VQZMDBArchiveActionLog.h"
 #include "gui/login/DlgPassword.h"
 #include "gui/platform/ui/Button.h"
 #include "gui/platform/ui/Edit.h"
@@ -319,6 +320,40 @@ TEST_F(ArchiveDeleteWorkerTest, WithoutTheArchivesWindowAProtectedArchiveStaysLo
     EXPECT_EQ(ErrorCode(*window, 0), L"The file is referenced.");
     // Nothing was lost: the archive opens with its password and holds everything.
     EXPECT_EQ(Reload("open sesame")->GetFileTable().size(), 3u);
+}
+
+// A delete worker whose entries also report one restore notification, as the import's do.
+class CNotifyingDeleteWorker : public CWorker
+{
+public:
+    using CWorker::CWorker;
+    CActionLogWorkerBase* Clone() const override { return new CNotifyingDeleteWorker(*this); }
+    bool ProcessItem(CDlgActionLog* window, CRow* item, bool& ok) override
+    {
+        if (CVQZMDBArchiveActionLog* archive = GetArchive()) {
+            const CAFileHeader* header = archive->GetFileTable().GetFile(fixture.referrer);
+            if (header && header->GetPathNameEntry(0))
+                archive->OnRestore(header->GetPathNameEntry(0), 0);
+        }
+        return CWorker::ProcessItem(window, item, ok);
+    }
+
+    kez::test::ArchiveFixture fixture;
+};
+
+TEST_F(ArchiveDeleteWorkerTest, NotificationsOfAnEntryFillItsProgressColumn)
+{
+    WriteArchive();
+    workerTypes.push_back(CDlgActionLog::GetWorkerTypeName(CNotifyingDeleteWorker(ArchivePath())));
+    CDlgActionLog* window = CDlgActionLog::Open(CWorker::MakeParams(ArchivePath()),
+                                                CNotifyingDeleteWorker(ArchivePath()), nullptr, false, nullptr);
+    ASSERT_NE(window, nullptr);
+    auto row = Row(fixture.referrer, L"notes.txt", 5);
+    ASSERT_EQ(window->GetWorker()->AddToActionLog({row.get()}), CActionLogWorkerBase::eAdded);
+    ASSERT_TRUE(kez::ui::test::RunLoopUntil([&] { return window->GetEntryCount() == 1; }));
+    ASSERT_TRUE(Run(*window));
+    EXPECT_EQ(Info(*window, 0), L"Successfully deleted!");
+    EXPECT_EQ(window->GetEntryAt(0)->GetText(CDlgActionLog::eColProgress), L"Restoring - Object: notes.txt");
 }
 
 TEST_F(ArchiveDeleteWorkerTest, ASelectionOfTheContentListOpensTheWindow)
