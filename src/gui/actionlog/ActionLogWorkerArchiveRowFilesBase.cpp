@@ -202,6 +202,8 @@ bool CActionLogWorkerArchiveRowFilesBase::UnlockArchive()
             if (dialog.DoModal() != IDOK)
                 return false;
             passwords.SetArchivePassword(fullPath, accepted);
+            // The dialog's check has just unlocked the archive with it.
+            return true;
         }
         CVPWD remembered;
         passwords.GetArchivePassword(fullPath, remembered);
