@@ -2,7 +2,7 @@
 
 // The archive object of the whole-archive import and export threads: every library callback
 // goes on to the thread's receiver, and the restore question is answered from a flag fixed at
-// construction. Beside it the pieces the archive windows share: the texts of a notification
+// construction. Beside it what the archive windows share: the texts of a notification
 // flag word, the recently used archive folders and the archive file extension.
 
 #include "base/platform/kezarchive/VDBArchive.h"
