@@ -1,5 +1,6 @@
 #include "gui/actionlog/ActionLogWork.h"
 
+#include "gui/actionlog/ActionLogWorkerArchiveDeleteRowFiles.h"
 #include "gui/actionlog/ActionLogWorkerCopyEtcRowFiles.h"
 #include "gui/actionlog/DlgActionLog.h"
 
@@ -22,7 +23,7 @@ bool CActionLogWork::IsUnlockRunning(unsigned short serverId)
 
 bool CActionLogWork::IsArchiveDeletionRunning()
 {
-    return false;
+    return CActionLogWorkerArchiveDeleteRowFiles::IsRunning();
 }
 
 kez::shell::IActionLogWork* InstallActionLogWork()

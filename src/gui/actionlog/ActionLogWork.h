@@ -1,7 +1,7 @@
 #pragma once
 
 // The busy answers of the open action-log windows for a logout or shutdown of a server:
-// a lock or unlock run in progress on it.
+// a lock or unlock run in progress on it; for an exit, a deletion from an archive.
 
 #include "gui/shell/seams/ServerWorkSeams.h"
 
@@ -14,8 +14,7 @@ public:
     static constexpr const char* kLockWorker = "CActionLogWorkerLockRowFiles";
     static constexpr const char* kUnlockWorker = "CActionLogWorkerUnLockRowFiles";
 
-    // The direct deploy copy and the archive deletion have no worker here yet: no window of
-    // theirs can run, so they answer false.
+    // The direct deploy copy has no worker here yet and answers false.
     bool IsDirectDeployCopyRunning(unsigned short serverId) override;
     bool IsLockRunning(unsigned short serverId) override;
     bool IsUnlockRunning(unsigned short serverId) override;

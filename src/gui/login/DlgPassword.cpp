@@ -211,6 +211,8 @@ std::wstring CDlgPassword::CountFailedTry(const wchar_t* pszLastTry, const wchar
 
 bool CDlgPassword::MatchesGivenPassword(const std::wstring& strEntered) const
 {
+    if (m_fnEnteredCheck)
+        return m_fnEnteredCheck(strEntered);
     std::string given = kez::utils::ToUtf8(m_strGivenPassword);
     kez::login::CWipeOnScopeExit wipeGiven(given);
     if (!PasswordScrambler::IsScrambled(given.c_str()))

@@ -6,6 +6,7 @@
 #include "gui/platform/ui/Static.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CKezDbServer;
@@ -46,6 +47,13 @@ public:
     ~CDlgPassword() override;
 
     BOOL OnInitDialog() override;
+
+    // Enter mode: each entered text is checked by check instead of being compared with the
+    // given password (an object that knows whether a text opens it, keeping no password).
+    void SetEnteredPasswordCheck(std::function<bool(const std::wstring&)> check)
+    {
+        m_fnEnteredCheck = std::move(check);
+    }
 
     // The accepted new password after IDOK in the change and set-new modes.
     const std::wstring& GetNewPassword() const noexcept { return m_strNewPassword; }
@@ -90,6 +98,7 @@ private:
     std::uint32_t m_uUserId = 0;
     BOOL m_bEmptyAllowed = FALSE;
     std::wstring m_strGivenPassword;
+    std::function<bool(const std::wstring&)> m_fnEnteredCheck;
     bool m_bAskCurrent = false;
     std::wstring m_strNewPassword;
     std::uint8_t m_ucMaxTries = 0;

@@ -215,6 +215,43 @@ TEST_F(DlgPasswordTest, TriesAndResults)
     }
 }
 
+TEST_F(DlgPasswordTest, EnteredTextsGoToTheCheckInsteadOfTheGivenPassword)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<Step> steps;
+        INT_PTR result;
+        std::vector<std::wstring> checked;
+        std::size_t boxes;
+    } cases[] = {
+        {"accepted at the third try",
+         {Enter(L"a"), Enter(L""), Enter(L"open sesame")},
+         IDOK,
+         {L"a", L"", L"open sesame"},
+         2},
+        {"five refused tries",
+         {Enter(L"1"), Enter(L"2"), Enter(L"3"), Enter(L"4"), Enter(L"5")},
+         IDCANCEL,
+         {L"1", L"2", L"3", L"4", L"5"},
+         5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_boxes.Clear();
+        std::vector<std::wstring> checked;
+        // No given password: only the check decides.
+        CDlgPassword dlg(nullptr, L"", L"Enter password", FALSE, 5);
+        dlg.SetEnteredPasswordCheck([&](const std::wstring& entered) {
+            checked.push_back(entered);
+            return entered == L"open sesame";
+        });
+        EXPECT_EQ(RunModalWithSteps(dlg, c.steps), c.result);
+        EXPECT_EQ(checked, c.checked);
+        EXPECT_EQ(m_boxes.Count(), c.boxes);
+    }
+}
+
 TEST_F(DlgPasswordTest, FailedEntryIsSelectedOrEmptied)
 {
     CDlgPassword dlg(nullptr, L"old", true, L"Set password", FALSE, 3);

@@ -1,0 +1,143 @@
+#include "gui/actionlog/ActionLogWorkerArchiveDeleteRowFiles.h"
+
+#include "base/abstractdata/RowFiles.h"
+#include "base/platform/win/MessageBox.h"
+#include "base/utilities/KezDebug.h"
+#include "gui/actionlog/DlgActionLog.h"
+#include "gui/actionlog/VQZMDBArchiveActionLog.h"
+#include "gui/controls/VListCtrl.h"
+#include "gui/platform/ui/WaitCursor.h"
+
+CActionLogWorkerArchiveDeleteRowFiles::CActionLogWorkerArchiveDeleteRowFiles(const SFilePathParts& archivePath)
+    : CActionLogWorkerArchiveRowFilesBaseForImportAndDelete(L"DeleteFromArchive", L"\\DeleteFromArchive",
+                                                            L"_DeleteFromArchive", 0, archivePath)
+{
+}
+
+CActionLogWorkerArchiveDeleteRowFiles::~CActionLogWorkerArchiveDeleteRowFiles() = default;
+
+CActionLogWorkerBase* CActionLogWorkerArchiveDeleteRowFiles::Clone() const
+{
+    return new CActionLogWorkerArchiveDeleteRowFiles(*this);
+}
+
+SActionLogParams CActionLogWorkerArchiveDeleteRowFiles::MakeParams(const SFilePathParts& archivePath)
+{
+    SActionLogParams params(L"Delete from archive...", L"Delete from archive '" + archivePath.GetFileName() + L"'...",
+                            L"&Delete", 340, /*actionIsDefault=*/true, /*iconForWindow=*/false, /*iconInDialog=*/true,
+                            /*writeLogFile=*/false, /*reuse=*/true, /*showReuseOptions=*/true, /*skipDuplicates=*/true,
+                            /*closeIfNoProblems=*/false, /*warnNotInserted=*/true, /*showWarnNotInserted=*/true,
+                            /*createHidden=*/true, /*statusColumn=*/false, /*noRemove=*/false, /*acceptDrops=*/true,
+                            /*offerRetry=*/false, /*startImmediately=*/false, /*showWhenFilled=*/true);
+    params.m_bProgressColumn = true;
+    return params;
+}
+
+CDlgActionLog* CActionLogWorkerArchiveDeleteRowFiles::OpenActionLog(const std::vector<CRow*>& rows,
+                                                                    const SFilePathParts& archivePath, CWnd* parent,
+                                                                    int* result, bool reuse, HWND notifyWindow,
+                                                                    bool archiveFlag)
+{
+    int ignored = 0;
+    int& code = result ? *result : ignored;
+    code = eOpenDone;
+    if (!CanOpenArchiveForWriting(archivePath.GetFullPath(), true)) {
+        code = eOpenNotWritable;
+        return nullptr;
+    }
+    const std::vector<CRow*> copied = rows;
+    if (copied.empty()) {
+        code = eOpenNoRows;
+        return nullptr;
+    }
+    CDlgActionLog* window = nullptr;
+    {
+        const CActionLogWorkerArchiveDeleteRowFiles prototype(archivePath);
+        window = CDlgActionLog::Open(MakeParams(archivePath), prototype, parent, reuse, notifyWindow);
+    }
+    if (!window) {
+        AfxMessageBox(L"Failed to open the action log window for 'Delete from archive'!", MB_OK);
+        return nullptr;
+    }
+    auto* worker = dynamic_cast<CActionLogWorkerArchiveDeleteRowFiles*>(window->GetWorker());
+    if (!worker) {
+        window->DestroyIfHiddenAndEmpty();
+        code = eOpenNoWorker;
+        return nullptr;
+    }
+    worker->SetArchiveFlag(archiveFlag);
+    code = worker->AddToActionLog(copied);
+    if (code != eAdded) {
+        window->DestroyIfHiddenAndEmpty();
+        return nullptr;
+    }
+    return window;
+}
+
+CDlgActionLog* CActionLogWorkerArchiveDeleteRowFiles::OpenActionLogForSelection(CVListCtrl* list,
+                                                                                const SFilePathParts& archivePath,
+                                                                                int firstItem, CWnd* parent,
+                                                                                int* result, bool reuse,
+                                                                                HWND notifyWindow, bool archiveFlag)
+{
+    int ignored = 0;
+    int& code = result ? *result : ignored;
+    code = eOpenDone;
+    if (!list)
+        return nullptr;
+    int index = firstItem < 0 ? list->GetNextItem(-1, LVNI_SELECTED) : firstItem;
+    if (index < 0) {
+        code = eOpenNoRows;
+        return nullptr;
+    }
+    if (!CanOpenArchiveForWriting(archivePath.GetFullPath(), true)) {
+        code = eOpenNotWritable;
+        return nullptr;
+    }
+    if (static_cast<std::size_t>(index) >= list->GetRowCount())
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The first item lies past the end of the list!", true);
+    std::vector<CRow*> rows;
+    {
+        CWaitCursor wait;
+        for (; index >= 0; index = list->GetNextItem(index, LVNI_SELECTED)) {
+            CRow* row = static_cast<std::size_t>(index) < list->GetRowCount()
+                            ? list->GetRowAt(static_cast<std::uint64_t>(index))
+                            : nullptr;
+            if (!row)
+                return nullptr;
+            rows.push_back(row);
+        }
+    }
+    return OpenActionLog(rows, archivePath, parent, result, reuse, notifyWindow, archiveFlag);
+}
+
+bool CActionLogWorkerArchiveDeleteRowFiles::IsRunning()
+{
+    return CDlgActionLog::IsWorkerRunningOnServer(kTypeName, kNoServer);
+}
+
+bool CActionLogWorkerArchiveDeleteRowFiles::ProcessItem(CDlgActionLog* window, CRow* item, bool& ok)
+{
+    CVQZMDBArchiveActionLog* archive = GetArchive();
+    const auto* file = dynamic_cast<const CRowFiles*>(item);
+    if (!file || !window || !archive || !archive->IsOpen()) {
+        ok = false;
+        return false;
+    }
+    bool removed = false;
+    const unsigned short type = file->GetType();
+    if (type == 1 || type == 2)
+        removed = archive->RemoveFolder(file->GetUUID(), 0);
+    else if (file->HasColumn(CRowFiles::eColFolderUUID))
+        removed = archive->Remove(file->GetUUID(), file->GetFolderUUID(), 0);
+    else
+        removed = archive->Remove(file->GetUUID(), 0);
+    if (removed) {
+        window->SetInfo(kInfoDeleted);
+    } else {
+        ok = false;
+        window->SetInfo(kInfoFailed);
+        window->SetErrorCode(kErrorReferenced);
+    }
+    return true;
+}

@@ -1,0 +1,54 @@
+#include "gui/shell/seams/ArchiveViewSeams.h"
+
+#include "base/platform/kezdbi/VPWD.h"
+#include "base/utilities/SeamSlot.h"
+
+namespace kez::shell {
+
+namespace {
+
+class CNoArchivePasswords : public IArchivePasswords
+{
+public:
+    bool IsAvailable() override { return false; }
+    bool HasArchivePassword(const std::wstring&) override { return false; }
+    bool GetArchivePassword(const std::wstring&, CVPWD& password) override
+    {
+        password.Clear();
+        return false;
+    }
+    void SetArchivePassword(const std::wstring&, const CVPWD&) override {}
+};
+
+class CNoArchiveFileProperties : public IArchiveFileProperties
+{
+public:
+    bool DisplayRow(const SFilePathParts&, const CRowFiles&, const std::wstring&, CWnd*) override { return false; }
+};
+
+TSeamSlot<IArchivePasswords, CNoArchivePasswords> g_passwords;
+TSeamSlot<IArchiveFileProperties, CNoArchiveFileProperties> g_properties;
+
+} // namespace
+
+IArchivePasswords* SetArchivePasswords(IArchivePasswords* p)
+{
+    return g_passwords.Set(p);
+}
+
+IArchivePasswords& GetArchivePasswords()
+{
+    return g_passwords.Get();
+}
+
+IArchiveFileProperties* SetArchiveFileProperties(IArchiveFileProperties* p)
+{
+    return g_properties.Set(p);
+}
+
+IArchiveFileProperties& GetArchiveFileProperties()
+{
+    return g_properties.Get();
+}
+
+} // namespace kez::shell
