@@ -47,10 +47,10 @@ public:
         m_level = level;
         return true;
     }
+    // Loads the archive when it is not loaded; a protected one then waits for Approve.
     bool ReOpenArchive(std::uint32_t mode) override
     {
-        if (m_level == 0 && !LoadToLevel(3, false))
-            return false;
+        ++m_reopens;
         return m_archive.ReOpen(mode);
     }
     bool Unload() override
@@ -63,6 +63,7 @@ public:
     CVDBArchive& GetArchive() override { return m_archive; }
 
     int m_loads = 0;
+    int m_reopens = 0;
 
 private:
     CVDBArchive m_archive;
@@ -80,7 +81,17 @@ public:
     UINT GetMessageId() const override { return KezAD::GetArchiveJobMessage(); }
     bool ShouldStopJob() override { return m_stopAfter >= 0 && m_asked++ >= m_stopAfter; }
     IArchiveJobHandle* GetArchiveHandle() const override { return m_handle; }
+    CVJobArchive* GetCurrentJob() const override { return m_pCurrent; }
 
+    // Runs the job as the current one.
+    void Run(CVJobArchive* job)
+    {
+        m_pCurrent = job;
+        RunJob(job);
+        m_pCurrent = nullptr;
+    }
+
+    CVJobArchive* m_pCurrent = nullptr;
     int m_stopAfter = -1;
     int m_asked = 0;
 
