@@ -1,4 +1,4 @@
-#include "ArchiveJobTestSupport.h"
+#include "support/ArchiveJobs.h"
 
 #include "base/abstractdata/VJobMessageArchiveUnitExported.h"
 #include "base/archives/VJobArchiveExportUnit.h"

@@ -1,4 +1,4 @@
-#include "ArchiveJobTestSupport.h"
+#include "support/ArchiveJobs.h"
 
 #include "base/abstractdata/VJobMessageArchiveFileProp.h"
 #include "base/archives/VJobArchiveGetFileProp.h"

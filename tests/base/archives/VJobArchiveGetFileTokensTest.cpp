@@ -1,4 +1,4 @@
-#include "ArchiveJobTestSupport.h"
+#include "support/ArchiveJobs.h"
 
 #include "base/abstractdata/ADNumbers.h"
 #include "base/abstractdata/VJobMessageArchiveGotFileTokens.h"

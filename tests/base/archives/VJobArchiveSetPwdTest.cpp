@@ -1,4 +1,4 @@
-#include "ArchiveJobTestSupport.h"
+#include "support/ArchiveJobs.h"
 
 #include "base/abstractdata/VJobMessageArchivePwdSet.h"
 #include "base/archives/VJobArchiveSetPwd.h"
