@@ -4,6 +4,7 @@
 #include "app/MainMenuLink.h"
 #include "base/abstractdata/ServerDirectory.h"
 #include "base/abstractdata/UserTablesPropertiesDisplay.h"
+#include "base/archives/KezArchivesOpenTables.h"
 #include "base/options/ArchiveDefaultTemplate.h"
 #include "base/options/AutoLoginServersAccess.h"
 #include "base/options/NamingServiceTrust.h"
@@ -62,6 +63,7 @@ kez::shell::CServerDirectoryOfServers g_serverDirectory;
 kez::shell::CUserTablesServerViewOfServers g_userTablesServerView;
 kez::shell::CUserTablesPropertiesShell g_userTablesProperties;
 kez::shell::CServerDataLogToMainFrame g_serverDataLog;
+CKezArchivesOpenTables g_openArchiveTables;
 kez::shell::CLoginWindows g_loginWindows;
 std::optional<kez::shell::CLoginAppOfShell> g_loginApp;
 CVCheckServerHealthThreads g_healthThreads;
@@ -103,6 +105,8 @@ void InstallSeams(CKezDbManagerShellApp& app)
     KezServers::SetManagerProfileShell(&app);
     KezServers::SetSessionPools(&app);
     KezServerData::SetServerDataLog(&g_serverDataLog);
+    // The caches of an archive's per-server data read its tables from the open-archive registry.
+    KezServerData::SetOpenArchiveTables(&g_openArchiveTables);
     g_loginApp.emplace(app);
     kez::login::SetLoginApp(&*g_loginApp);
     KezAD::SetServerDirectory(&g_serverDirectory);
@@ -153,6 +157,7 @@ void RemoveSeams()
     g_userTablesProperties.SetPropertiesHandler({});
     KezAD::SetUserTablesServerView(nullptr);
     KezAD::SetServerDirectory(nullptr);
+    KezServerData::SetOpenArchiveTables(nullptr);
     KezServerData::SetServerDataLog(nullptr);
     kez::login::SetLoginApp(nullptr);
     g_loginApp.reset();

@@ -6,6 +6,7 @@
 #include "base/abstractdata/ServerDirectory.h"
 #include "base/abstractdata/SysApplicationNames.h"
 #include "base/abstractdata/UserTablesPropertiesDisplay.h"
+#include "base/archives/KezArchivesOpenTables.h"
 #include "base/options/ArchiveDefaultTemplate.h"
 #include "base/options/AutoLoginServersAccess.h"
 #include "base/options/NamingServiceTrust.h"
@@ -115,6 +116,8 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
         {"manager-profile shell", [=] { return KezServers::GetManagerProfileShell() == shellApp; }},
         {"session pools", [=] { return KezServers::GetSessionPools() == shellApp && KezServers::GetWorkSessions(); }},
         {"server data log", [] { return KezServerData::GetServerDataLog() != nullptr; }},
+        {"open-archive tables",
+         [] { return dynamic_cast<const CKezArchivesOpenTables*>(KezServerData::GetOpenArchiveTables()) != nullptr; }},
         {"servers data", [=] { return KezServerData::GetServersData() == shellApp->GetServersData(); }},
         {"server data names", [] { return KezAD::GetServerDataNames() != nullptr; }},
         {"system application names", [] { return KezAD::GetSysApplicationNames() != nullptr; }},
@@ -211,14 +214,13 @@ TEST_F(StartupTest, ArchiveTemplateFollowsTheLocale)
 
 TEST_F(StartupTest, SeamsWaitingForTheirLayersKeepTheirDefaults)
 {
-    // Filled by the open-archive registry, the 2.x import, the chat frame (failover lines), the
+    // Filled by the 2.x import, the chat frame (failover lines), the
     // managed-window registry, the deploy-task views (the agent search) and the windows whose
     // work keeps a server from a logout (imports, add-on assignments, archive transfers)
     // when they come; until then their defaults are the sound behaviour, so
     // start-up leaves them alone.
     // The login dialog made at start-up lends its auto-login list to the option sets.
     EXPECT_NE(CAutoLoginServersAccess::GetInstalled(), nullptr);
-    EXPECT_EQ(KezServerData::GetOpenArchiveTables(), nullptr);
     EXPECT_FALSE(kez::shell::GetChatLines().HasChatWindow());
     // The feature windows of the main menu wait for theirs: the add-ons command.
     EXPECT_FALSE(kez::shell::GetFeatureWindows().IsAvailable(33071));

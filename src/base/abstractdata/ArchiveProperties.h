@@ -2,20 +2,23 @@
 
 #include "base/platform/dbcommon/CRC64.h"
 #include "base/platform/dbcommon/DBVersion.h"
+#include "base/platform/kezarchive/AHeaderExt.h"
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 // The properties of one archive as read from its header and tables; constructed empty.
-// 8-bit texts stay UTF-8 as the archive keeps them.
+// Wide texts are decoded from the archive's UTF-8; the maps keep the 8-bit texts as the
+// archive holds them. Copies own their item list and maps.
 struct SArchiveProperties
 {
     std::wstring m_UserName; // who wrote the archive
     std::wstring m_ServerName;
     std::wstring m_Application;
     std::wstring m_Root;
-    std::wstring m_FileName;
+    std::wstring m_FileName; // full path of the archive file
     std::uint64_t m_ui64Identifier = 0;
 
     bool m_b32BitArchive = false;
@@ -61,6 +64,10 @@ struct SArchiveProperties
     std::uint64_t m_ui64FirstAddOnPosition = 0;
     std::uint64_t m_ui64ExtendedHeaderPosition = 0;
     std::uint64_t m_ui64QuickInfoHeaderPosition = 0;
+
+    // Copies of the extended header's items by name, detached from the archive; empty
+    // without an extended header.
+    std::vector<CAHeaderExt::item> m_vecExtHeaderItems;
 
     std::map<std::uint16_t, std::string> m_mapUsers;     // user id to name
     std::map<std::uint16_t, std::string> m_mapKeywords;  // keyword id to name

@@ -13,12 +13,15 @@
 #include "base/abstractdata/VJobMessageArchiveGotFileLinksAndRef.h"
 #include "base/abstractdata/VJobMessageArchiveGotFileTokens.h"
 #include "base/abstractdata/VJobMessageArchiveGotFileTypeMap.h"
+#include "base/abstractdata/VJobMessageArchiveGotHeader.h"
 #include "base/abstractdata/VJobMessageArchiveGotHierarchy.h"
 #include "base/abstractdata/VJobMessageArchiveGotIcon.h"
 #include "base/abstractdata/VJobMessageArchiveGotProperties.h"
 #include "base/abstractdata/VJobMessageArchiveGotSegments.h"
+#include "base/abstractdata/VJobMessageArchiveGotStats.h"
 #include "base/abstractdata/VJobMessageArchivePwdSet.h"
 #include "base/abstractdata/VJobMessageArchiveUnitExported.h"
+#include "base/abstractdata/VJobMessageArchiveUnload.h"
 #include "base/abstractdata/VJobMessageCommentSet.h"
 #include "base/abstractdata/VJobMessageCompressed.h"
 #include "base/abstractdata/VJobUserData.h"
@@ -63,6 +66,9 @@ TEST(ArchiveJobMessages, CodesOfEachMessage)
         std::uint32_t messageType;
     };
     std::vector<Case> cases;
+    cases.push_back({std::make_unique<CVJobMessageArchiveUnload>(2, kArchive, nullptr, true), 2, 1});
+    cases.push_back({std::make_unique<CVJobMessageArchiveGotHeader>(3, kArchive, nullptr), 3, 2});
+    cases.push_back({std::make_unique<CVJobMessageArchiveGotStats>(4, kArchive, nullptr), 4, 3});
     cases.push_back({std::make_unique<CVJobMessageArchiveGetContentStarted>(7, kArchive, nullptr, 5000), 7, 8});
     cases.push_back({std::make_unique<CVJobMessageArchiveGotContent>(9, kArchive, nullptr), 9, 9});
     cases.push_back({std::make_unique<CVJobMessageArchiveGetContentFinished>(8, kArchive, nullptr), 8, 10});
@@ -118,6 +124,14 @@ TEST(ArchiveJobMessages, ConstructedMembers)
 
 TEST(ArchiveJobMessages, ArchiveRecordMessagesStartEmpty)
 {
+    EXPECT_FALSE(CVJobMessageArchiveUnload(2, kArchive, nullptr, false).m_bResult);
+    const CVJobMessageArchiveGotHeader header(3, kArchive, nullptr);
+    EXPECT_TRUE(header.m_Properties.m_Comment.empty());
+    EXPECT_TRUE(header.m_Properties.m_vecExtHeaderItems.empty());
+    EXPECT_TRUE(header.m_Properties.m_mapUsers.empty());
+    EXPECT_EQ(header.m_Properties.m_ui64Identifier, 0u);
+    EXPECT_FALSE(header.m_Properties.m_bNeedsPassword);
+    EXPECT_EQ(header.m_Properties.m_ArchiveVersion.ToString(false), DBVERSION().ToString(false));
     const CVJobMessageArchiveGotProperties properties(2, kArchive, nullptr);
     EXPECT_TRUE(properties.m_mapMissingReferences.empty());
     EXPECT_EQ(properties.m_uiEntryPoints, 0u);
@@ -127,6 +141,34 @@ TEST(ArchiveJobMessages, ArchiveRecordMessagesStartEmpty)
     EXPECT_TRUE(linksAndRef.m_vecLinkTargets.empty());
     EXPECT_TRUE(linksAndRef.m_vecReferences.empty());
     EXPECT_TRUE(linksAndRef.m_vecNames.empty());
+}
+
+TEST(ArchiveJobMessages, ACopiedPropertiesRecordOwnsItsListAndMaps)
+{
+    SArchiveProperties original;
+    CAHeaderExt::item item;
+    item.type = 3;
+    item.name = "origin";
+    item.text = "media-01";
+    original.m_vecExtHeaderItems.push_back(item);
+    original.m_mapUsers = {{1, "anna"}};
+    original.m_mapKeywords = {{2, "red"}};
+    original.m_mapFileTypes = {{3, "Image"}};
+    original.m_Comment = L"spring";
+
+    SArchiveProperties copy;
+    copy = original;
+    original.m_vecExtHeaderItems[0].text = "changed";
+    original.m_mapUsers[1] = "ben";
+    original.m_mapKeywords.clear();
+    original.m_mapFileTypes[4] = "Text";
+
+    ASSERT_EQ(copy.m_vecExtHeaderItems.size(), 1u);
+    EXPECT_EQ(copy.m_vecExtHeaderItems[0].ToString(), "origin=media-01");
+    EXPECT_EQ(copy.m_mapUsers.at(1), "anna");
+    EXPECT_EQ(copy.m_mapKeywords.size(), 1u);
+    EXPECT_EQ(copy.m_mapFileTypes.size(), 1u);
+    EXPECT_EQ(copy.m_Comment, L"spring");
 }
 
 TEST(ArchiveJobMessages, FinishedMessageDeletesOwnedUserDataOnce)
