@@ -25,9 +25,17 @@ void CVThreadJobsBase::RunJob(CVJobArchive* pJob)
     if (!pJob)
         return;
     pJob->SetOwner(this);
-    pJob->Run();
+    // No exception leaves the job thread; a job that threw still reports its end.
+    try {
+        pJob->Run();
+    } catch (...) {
+    }
     pJob->SetOwner(nullptr);
-    CVJobMessageFinished* pFinished = pJob->CreateFinishedMessage();
+    CVJobMessageFinished* pFinished = nullptr;
+    try {
+        pFinished = pJob->CreateFinishedMessage();
+    } catch (...) {
+    }
     if (!pFinished) {
         if (pJob->m_pUserData && pJob->m_pUserData->m_bDeleteWithOwner) {
             delete pJob->m_pUserData;
