@@ -1,5 +1,6 @@
 #include "support/ArchiveJobs.h"
 
+#include "base/abstractdata/RowFiles.h"
 #include "base/abstractdata/VJobMessageArchiveFileProp.h"
 #include "base/archives/VJobArchiveGetFileProp.h"
 #include "base/platform/kezdbi/FileToken.h"
@@ -122,6 +123,33 @@ protected:
     PropArchive m_fixture;
     std::string m_path;
 };
+
+TEST(VJobArchiveGetFileProp, RowsGiveTheSelectionAndTheMode)
+{
+    const CUUID file("E0000000-0000-0000-0000000000000009");
+    const CUUID folder("A0000000-0000-0000-0000000000000001");
+    const CRowFiles fileRow(CRowFiles::kNoServer, file.GetGUID(), L"notes.txt", 5, 300, false);
+    const CRowFiles folderRow(CRowFiles::kNoServer, folder.GetGUID(), L"Pictures", 1, 0, false);
+    const CRowFiles projectRow(CRowFiles::kNoServer, folder.GetGUID(), L"Work", 2, 0, false);
+    const SFilePathParts archive(L"/tmp", L"prop.kza", true);
+    struct Case
+    {
+        std::vector<const CRowFiles*> rows;
+        bool single;
+    };
+    const std::vector<Case> cases = {
+        {{&fileRow}, true}, {{&folderRow}, false}, {{&projectRow}, false}, {{&fileRow, &fileRow}, false}, {{}, false}};
+    for (const Case& c : cases) {
+        const CVJobArchiveGetFileProp job(archive, nullptr, nullptr, c.rows);
+        EXPECT_EQ(job.m_uiJobType, 16u);
+        EXPECT_EQ(job.IsSingleFileMode(), c.single) << c.rows.size();
+        ASSERT_EQ(job.m_vecSelection.size(), c.rows.size());
+        for (std::size_t index = 0; index < c.rows.size(); ++index) {
+            EXPECT_EQ(job.m_vecSelection[index].m_Uuid, c.rows[index]->GetUUID());
+            EXPECT_EQ(job.m_vecSelection[index].m_usType, c.rows[index]->GetType());
+        }
+    }
+}
 
 TEST_F(VJobArchiveGetFilePropTest, OneFileGivesItsHeaderUnitsHistoryAndLinks)
 {
