@@ -44,7 +44,7 @@ protected:
         writer.Close(TOK::tokDocument);
         m_tokens = writer.Bytes();
 
-        ArchiveContent content;
+        auto& content = m_content;
         auto file = FileRecord(kFile, 5, "data.bin", m_raw.size(), CUUID());
         file.units = {UnitRecord(1, "raw", false), UnitRecord(2, "tokens", true)};
         content.units[{kFile, 0}] = m_raw;
@@ -56,9 +56,9 @@ protected:
     }
 
     std::unique_ptr<CVJobMessageArchiveUnitExported> Export(const CUUID& file, std::uint32_t unit,
-                                                            const fs::path& target)
+                                                            const fs::path& target, const std::string& password = {})
     {
-        TestArchiveHandle handle(m_archive);
+        TestArchiveHandle handle(m_archive, password);
         TestJobOwner owner(&handle);
         JobReceiver receiver;
         CVJobArchiveExportUnit job(SFilePathParts(L"/tmp", L"source.kza", true), receiver.Hwnd(), nullptr, {file}, unit,
@@ -84,6 +84,7 @@ protected:
         return names;
     }
 
+    ArchiveContent m_content;
     fs::path m_dir;
     std::string m_archive;
     std::vector<std::uint8_t> m_raw;
@@ -111,6 +112,17 @@ TEST_F(VJobArchiveExportUnitTest, UnitsAreWrittenByteForByte)
         EXPECT_EQ(ReadAll(target), c.unit == 0 ? m_raw : m_tokens);
     }
     EXPECT_EQ(OutputNames(), (std::vector<std::string>{"old.bin", "raw.bin", "tokens.bin"}));
+}
+
+TEST_F(VJobArchiveExportUnitTest, AProtectedArchiveGivesItsPlainBytes)
+{
+    m_archive = (m_dir / "protected.kza").string();
+    ASSERT_TRUE(m_content.Write(m_archive, "key"));
+    const fs::path target = m_dir / "out" / "plain.bin";
+    auto message = Export(kFile, 0, target, "key");
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->m_bExported);
+    EXPECT_EQ(ReadAll(target), m_raw);
 }
 
 TEST_F(VJobArchiveExportUnitTest, RefusedTargetsAndUnreadableUnits)

@@ -92,9 +92,10 @@ protected:
 
     // Runs the job over the selection; the posted record, or none.
     std::unique_ptr<CVJobMessageArchiveFileProp> Run(std::vector<CVJobArchiveGetFileProp::SSelected> selection,
-                                                     int stopAfter = -1, const std::string& path = {})
+                                                     int stopAfter = -1, const std::string& path = {},
+                                                     const std::string& password = {})
     {
-        TestArchiveHandle handle(path.empty() ? m_path : path);
+        TestArchiveHandle handle(path.empty() ? m_path : path, password);
         TestJobOwner owner(&handle);
         owner.m_stopAfter = stopAfter;
         JobReceiver receiver;
@@ -305,6 +306,17 @@ TEST_F(VJobArchiveGetFilePropTest, MissingFileAndOwnerAreReportedPlainly)
     ASSERT_NE(stray, nullptr);
     EXPECT_EQ(stray->m_Prop.m_usOwner, 9);
     EXPECT_EQ(stray->m_Prop.m_OwnerName, L"N/A");
+}
+
+TEST_F(VJobArchiveGetFilePropTest, AProtectedArchiveIsReadOnceItsPasswordOpensIt)
+{
+    const std::string path = m_path + ".protected.kza";
+    ASSERT_TRUE(m_fixture.Content().Write(path, "key"));
+    auto message = Run({{m_fixture.doc, 5}}, -1, path, "key");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->m_Prop.m_vecUnits.size(), 3u);
+    EXPECT_EQ(message->m_Prop.m_vecReferences.size(), 2u);
+    EXPECT_EQ(Run({{m_fixture.doc, 5}}, -1, path, "wrong"), nullptr);
 }
 
 TEST_F(VJobArchiveGetFilePropTest, NothingIsPostedWithoutAReading)
