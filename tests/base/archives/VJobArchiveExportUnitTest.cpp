@@ -125,6 +125,38 @@ TEST_F(VJobArchiveExportUnitTest, AProtectedArchiveGivesItsPlainBytes)
     EXPECT_EQ(ReadAll(target), m_raw);
 }
 
+TEST_F(VJobArchiveExportUnitTest, ADamagedChunkIsNoExport)
+{
+    // Flip bytes in the midst of the unit's second stored chunk.
+    std::streamoff start = 0;
+    std::streamoff size = 0;
+    {
+        CVDBArchive archive;
+        ASSERT_TRUE(archive.Load(m_archive.c_str(), CVDBArchive::eModeContent));
+        const auto& chunks = archive.GetFileTable()[kFile]->GetUnitHeader(0)->GetRecord().chunks;
+        ASSERT_EQ(chunks.size(), 2u);
+        start = static_cast<std::streamoff>(chunks[1].position);
+        size = static_cast<std::streamoff>(chunks[1].storedSize);
+    }
+    {
+        std::fstream file(m_archive, std::ios::in | std::ios::out | std::ios::binary);
+        for (std::streamoff at = start + size / 4; at < start + size / 2; ++at) {
+            file.seekg(at);
+            const char byte = static_cast<char>(file.get());
+            file.seekp(at);
+            file.put(static_cast<char>(byte ^ 0x5A));
+        }
+    }
+    const fs::path target = m_dir / "out" / "damaged.bin";
+    WriteAll(target, "before");
+    auto message = Export(kFile, 0, target);
+    ASSERT_NE(message, nullptr);
+    EXPECT_FALSE(message->m_bExported);
+    EXPECT_EQ(message->m_ErrorText, L"Failed to write file " + kez::utils::FromUtf8(target.string()));
+    EXPECT_EQ(ReadAll(target), (std::vector<std::uint8_t>{'b', 'e', 'f', 'o', 'r', 'e'}));
+    EXPECT_EQ(OutputNames(), std::vector<std::string>{"damaged.bin"});
+}
+
 TEST_F(VJobArchiveExportUnitTest, RefusedTargetsAndUnreadableUnits)
 {
     const fs::path out = m_dir / "out";
