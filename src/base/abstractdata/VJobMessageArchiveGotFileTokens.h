@@ -1,13 +1,14 @@
 #pragma once
 
-#include "base/abstractdata/ArchiveFileTokenEntry.h"
+#include "base/abstractdata/ArchiveToken.h"
 #include "base/abstractdata/VJobMessageArchiveGeneral.h"
-#include "base/platform/dbcommon/CRC64.h"
 #include "base/platform/dbcommon/UUID.h"
 
+#include <cstdint>
 #include <vector>
 
-// A batch of the tokens of one file's stored data.
+// A batch of the tokens of one data unit of a file, in stored order; the last batch of the
+// unit has m_bLast set.
 class CVJobMessageArchiveGotFileTokens : public CVJobMessageArchiveGeneral
 {
 public:
@@ -18,7 +19,8 @@ public:
     {
     }
 
+    bool m_bLast = false;
     CUUID m_FileUuid;
-    CCRC64 m_Crc;
-    std::vector<SArchiveFileTokenEntry> m_vecTokens;
+    std::uint32_t m_uiUnit = 0;
+    std::vector<SArchiveToken> m_vecTokens;
 };

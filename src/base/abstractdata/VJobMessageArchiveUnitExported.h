@@ -17,6 +17,7 @@ public:
     }
 
     CUUID m_FileUuid;
+    bool m_bExported = false;
     std::wstring m_TargetPath;
     std::wstring m_ErrorText; // empty on success
 };

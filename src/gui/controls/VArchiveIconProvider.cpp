@@ -14,6 +14,9 @@
 #include "gui/platform/ui/ImageList.h"
 #include "gui/platform/ui/ListViewDefs.h"
 
+#include <QImage>
+#include <QPixmap>
+
 namespace {
 
 constexpr int kNoImage = 0;
@@ -74,6 +77,14 @@ std::vector<std::uint64_t> VisibleRowIndices(const CVListCtrl& list)
             indices.push_back(index);
     }
     return indices;
+}
+
+// A picture of an icon composed below the window layer (words 0xAARRGGBB).
+QPixmap PixmapOf(const CVBitmap32& bitmap)
+{
+    const QImage image(reinterpret_cast<const uchar*>(bitmap.GetPixels().data()), bitmap.GetWidth(), bitmap.GetHeight(),
+                       bitmap.GetWidth() * 4, QImage::Format_ARGB32);
+    return QPixmap::fromImage(image.copy());
 }
 
 } // namespace
@@ -318,7 +329,9 @@ LRESULT CVArchiveIconProvider::CVJobMessageReceiverWindow::OnJobMessage(WPARAM w
                 row->SetImage(kUndetermined);
                 continue;
             }
-            const int image = icon->m_pBitmap ? imageList->Add(icon->m_pBitmap->Pixmap()) : -1;
+            const int image = icon->m_pBitmap            ? imageList->Add(icon->m_pBitmap->Pixmap())
+                              : !icon->m_Image.IsEmpty() ? imageList->Add(PixmapOf(icon->m_Image))
+                                                         : -1;
             if (image < 0)
                 continue;
             row->SetImage(image);

@@ -113,9 +113,11 @@ TEST(ArchiveJobMessages, ConstructedMembers)
 
     const CVJobMessageArchiveGotFileTokens tokens(4, kArchive, nullptr);
     EXPECT_TRUE(tokens.m_FileUuid.IsNull());
-    EXPECT_TRUE(tokens.m_Crc.IsNull());
+    EXPECT_FALSE(tokens.m_bLast);
+    EXPECT_TRUE(tokens.m_vecTokens.empty());
     const CVJobMessageArchiveUnitExported exported(22, kArchive, nullptr);
     EXPECT_TRUE(exported.m_FileUuid.IsNull());
+    EXPECT_FALSE(exported.m_bExported);
     EXPECT_TRUE(exported.m_ErrorText.empty());
     EXPECT_EQ(CVJobMessageArchiveGotHierarchy(kArchive, nullptr).m_pHierarchy, nullptr);
 }

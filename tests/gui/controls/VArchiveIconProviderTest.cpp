@@ -259,6 +259,29 @@ TEST_F(VArchiveIconProviderTest, AnswersFillTheImageListAndRedrawVisibleRowsInIc
     EXPECT_EQ(m_images.GetImageCount(), kPresetImages + 2);
 }
 
+TEST_F(VArchiveIconProviderTest, IconsComposedBelowTheWindowLayerFillTheImageList)
+{
+    MakeList(LVS_ICON);
+    auto* first = AddRow(0);
+    auto* second = AddRow(1);
+    ASSERT_EQ(first->GetImage(&m_images, m_list.get()), Provider::kPendingImage);
+    ASSERT_EQ(m_jobs->JobCount(), 1u);
+    CVJobArchiveGetIcon& job = m_jobs->Job(0);
+
+    CVBitmap32 image;
+    ASSERT_TRUE(image.Create(64, 64));
+    image.SetPixel(0, 0, 0xFF123456);
+    auto* message = new CVJobMessageArchiveGotIcon(job.m_Archive, job.m_pUserData);
+    message->m_vecIcons.push_back(new SUUIDAndBitmap(Uuid(0), image));
+    message->m_vecIcons.push_back(new SUUIDAndBitmap(Uuid(1), CVBitmap32()));
+    ASSERT_TRUE(job.PostMessage(KezAD::GetArchiveJobMessage(), message));
+    ASSERT_TRUE(RunLoopUntil([&] { return RowImage(first) == kPresetImages; }));
+    EXPECT_EQ(m_images.GetImageCount(), kPresetImages + 1);
+    EXPECT_EQ(RowImage(second), Provider::kPendingImage) << "an empty image is no icon";
+    PostFinished(job);
+    ASSERT_TRUE(RunLoopUntil([&] { return RowImage(second) == 0; }));
+}
+
 TEST_F(VArchiveIconProviderTest, OtherViewsAndListsWithoutImageList)
 {
     struct SCase

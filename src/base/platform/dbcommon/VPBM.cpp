@@ -32,3 +32,14 @@ void CVPBM::Clear() noexcept
     m_bitsPerPixel = 0;
     m_pixels.clear();
 }
+
+std::uint32_t CVPBM::GetPixel(std::uint32_t x, std::uint32_t y) const noexcept
+{
+    if (x >= m_width || y >= m_height)
+        return 0;
+    const std::size_t bytes = m_bitsPerPixel / 8;
+    const std::uint8_t* pixel = m_pixels.data() + (std::size_t(y) * m_width + x) * bytes;
+    if (bytes == 1)
+        return pixel[0] | (std::uint32_t(pixel[0]) << 8) | (std::uint32_t(pixel[0]) << 16);
+    return pixel[0] | (std::uint32_t(pixel[1]) << 8) | (std::uint32_t(pixel[2]) << 16);
+}

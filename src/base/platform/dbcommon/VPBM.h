@@ -29,6 +29,9 @@ public:
     std::uint32_t GetBitsPerPixel() const noexcept { return m_bitsPerPixel; }
     std::size_t GetBytesPerRow() const noexcept { return std::size_t(m_width) * (m_bitsPerPixel / 8); }
     const std::vector<std::uint8_t>& GetPixels() const noexcept { return m_pixels; }
+    // The colour at (x, y) as 0x00BBGGRR (red in the low byte; a grey value in all three, no
+    // alpha); 0 outside the bitmap.
+    std::uint32_t GetPixel(std::uint32_t x, std::uint32_t y) const noexcept;
 
     bool operator==(const CVPBM& other) const = default;
 

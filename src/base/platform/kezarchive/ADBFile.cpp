@@ -3,9 +3,12 @@
 #include "base/platform/dbcommon/VHistoryEntry.h"
 #include "base/platform/kezarchive/VDBArchive.h"
 #include "base/platform/kezdbi/VDBFile.h"
+#include "base/platform/kezdbi/VersionTag.h"
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string>
 
 namespace {
 // Unit data held in memory (not yet written) is read in chunks of this size, as the file
@@ -117,6 +120,11 @@ std::uint32_t CADBFile::ReadNextTokenEx()
     return m_reader.ReadNextToken();
 }
 
+std::uint32_t CADBFile::GetNextToken()
+{
+    return ReadingTokens() ? m_reader.PeekNextToken() : 0;
+}
+
 std::uint32_t CADBFile::GetBinarySize() const noexcept
 {
     return ReadingTokens() ? m_reader.GetBinarySize() : 0;
@@ -137,6 +145,22 @@ bool CADBFile::GetHistory(std::vector<CVHistoryEntry>& history) const
         history.emplace_back(entry.time, CVHistoryBaseTypes::SERIAL(entry.serial[0], entry.serial[1]), entry.user,
                              entry.changes, entry.extra);
     return !history.empty();
+}
+
+bool CADBFile::GetVersion(CVersionTag& version) const
+{
+    version = CVersionTag();
+    if (m_pHeader == nullptr || !m_pHeader->GetRecord().version.present)
+        return false;
+    const kez::kza::VersionTagRecord& stored = m_pHeader->GetRecord().version;
+    const auto text = [](const std::string& value) -> std::optional<std::string> {
+        if (value.empty())
+            return std::nullopt;
+        return value;
+    };
+    version = CVersionTag(text(stored.appName), DBVERSION(stored.appVersion), DBVERSION(stored.dbiVersion),
+                          text(stored.sysName), DBVERSION(stored.sysVersion), text(stored.extra));
+    return true;
 }
 
 std::uint32_t CADBFile::GetFragmentCount(std::size_t unitIndex) const

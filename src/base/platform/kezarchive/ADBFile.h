@@ -11,6 +11,7 @@
 #include <vector>
 
 class CVHistoryEntry;
+class CVersionTag;
 
 class CADBFile
 {
@@ -32,6 +33,8 @@ public:
     int Seek(const CAFileUnitHeader* unit, std::uint64_t offset, bool relative);
     int Seek(std::size_t unitIndex, std::uint64_t offset, bool relative);
 
+    // The version tag of the file's content; false (tag emptied) when it has none.
+    bool GetVersion(CVersionTag& version) const;
     // The file's history, oldest first; false when it has none.
     bool GetHistory(std::vector<CVHistoryEntry>& history) const;
 
@@ -48,6 +51,10 @@ public:
     // The next token of a token unit (TOK::FileToken values), tokNone at its end; throws
     // TOK::CTokenStreamError (a std::runtime_error) when the stream is damaged.
     std::uint32_t ReadNextTokenEx();
+    // Non-zero (the token) when a token, not a data byte, comes next on a token unit; 0 before
+    // data bytes, at the end and when the unit is not read for tokens. Throws
+    // TOK::CTokenStreamError when the stream is damaged.
+    std::uint32_t GetNextToken();
     // The size of the binary data that follows the last binary token.
     std::uint32_t GetBinarySize() const noexcept;
     // The position in the positioned unit.
