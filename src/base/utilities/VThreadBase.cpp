@@ -256,13 +256,18 @@ bool CVThreadBase::ReleasePause()
     const bool bStanding = m_bStandingAtPausePoint;
     if (bStanding)
         OnBeforeContinue();
+    const BYTE byCode = m_byPauseCode;
+    m_byPauseCode = 0;
     if (!SetEvent(m_hRunGate)) {
+        m_byPauseCode = byCode;
         if (bStanding)
             OnWaitingInPause();
         return false;
     }
     m_bStandingAtPausePoint = false;
-    m_byPauseCode = 0;
+    if (GetCurrentThreadId() != m_dwThreadId)
+        while (m_uiGateWaits.load() != m_uiGateWakes.load() && IsInBody())
+            Sleep(0);
     OnContinued();
     return true;
 }
@@ -273,10 +278,13 @@ void CVThreadBase::PausePoint()
         return;
     OnWaitingInPause();
     m_bStandingAtPausePoint = true;
+    ++m_uiGateWaits;
     if (m_hPauseAck != nullptr)
         SignalObjectAndWait(m_hPauseAck, m_hRunGate, INFINITE, FALSE);
     else
         WaitForSingleObject(m_hRunGate, INFINITE);
+    m_bStandingAtPausePoint = false;
+    ++m_uiGateWakes;
 }
 
 void CVThreadBase::RequestStop()

@@ -144,5 +144,9 @@ private:
     std::atomic<BYTE> m_byPauseCode{0};
     std::atomic<bool> m_bSelfDeleting;
     std::atomic<bool> m_bStandingAtPausePoint{false};
+    // Waits at the run gate begun and ended: ReleasePause lets a woken thread leave before
+    // the gate can close again, since a gate opened and closed at once releases nobody.
+    std::atomic<unsigned> m_uiGateWaits{0};
+    std::atomic<unsigned> m_uiGateWakes{0};
     std::atomic<int> m_iEndState{eIdle};
 };
