@@ -156,6 +156,14 @@ public:
     // Stores one unit's raw bytes in chunks; fills unit.chunks, unit.size and unit.checksum.
     // A packed copy takes no new data (kReadOnly).
     bool AppendUnitData(UnitRecord& unit, const UnitReader& reader);
+    // As AppendUnitData, but the chunks are compressed on worker threads and written, in
+    // order, by the calls that follow: reader is called on this thread before the call returns;
+    // unit gets its chunks, size and checksum once they are written (by FinishQueued, any other
+    // call that stores data, or Commit) and must stay in place until then. A chunk that cannot
+    // be written fails the call that writes it, and every call after it but Abort.
+    bool QueueUnitData(UnitRecord& unit, const UnitReader& reader);
+    // Writes every queued chunk; false when one could not be written.
+    bool FinishQueued();
     // Copies one unit's chunks from another archive (re-encrypting when protection differs).
     bool CopyUnitData(UnitRecord& unit, const KzaFile& from);
 
