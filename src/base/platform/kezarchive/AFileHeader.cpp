@@ -203,7 +203,13 @@ std::size_t CAFileUnitHeader::GetChunkCount() const
 
 // File headers
 
-CAFileHeader::CAFileHeader(kez::kza::FileHeaderRecord record, CVDBArchive* archive) : m_record(std::move(record))
+CAFileHeader::CAFileHeader(const kez::kza::FileHeaderRecord& record, CVDBArchive* archive) : m_record(record)
+{
+    m_pArchive = archive;
+    Refresh();
+}
+
+CAFileHeader::CAFileHeader(kez::kza::FileHeaderRecord&& record, CVDBArchive* archive) : m_record(std::move(record))
 {
     m_pArchive = archive;
     Refresh();
@@ -277,47 +283,120 @@ CAFileUnitHeader* CAFileHeader::GetUnitHeader(std::size_t index) const noexcept
 
 // File table
 
+std::size_t CAFileTable::Index::Home(const CUUID& uuid) const noexcept
+{
+    return std::hash<CUUID>()(uuid) & (m_slots.size() - 1);
+}
+
+std::size_t CAFileTable::Index::Probe(const CUUID& uuid) const noexcept
+{
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t at = Home(uuid);
+    while (m_slots[at].header != nullptr && m_slots[at].uuid != uuid)
+        at = (at + 1) & mask;
+    return at;
+}
+
+CAFileHeader* CAFileTable::Index::Find(const CUUID& uuid) const noexcept
+{
+    if (m_count == 0)
+        return nullptr;
+    return m_slots[Probe(uuid)].header;
+}
+
+bool CAFileTable::Index::Insert(const CUUID& uuid, CAFileHeader* header)
+{
+    if (2 * (m_count + 1) > m_slots.size())
+        Grow(std::max<std::size_t>(16, 2 * m_slots.size()));
+    Slot& slot = m_slots[Probe(uuid)];
+    if (slot.header != nullptr)
+        return false;
+    slot.uuid = uuid;
+    slot.header = header;
+    ++m_count;
+    return true;
+}
+
+void CAFileTable::Index::Erase(const CUUID& uuid) noexcept
+{
+    if (m_count == 0)
+        return;
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t hole = Probe(uuid);
+    if (m_slots[hole].header == nullptr)
+        return;
+    // Entries after the hole that could not stand at their home move up into it.
+    for (std::size_t next = (hole + 1) & mask; m_slots[next].header != nullptr; next = (next + 1) & mask) {
+        const std::size_t home = Home(m_slots[next].uuid);
+        const bool stays = hole <= next ? hole < home && home <= next : hole < home || home <= next;
+        if (stays)
+            continue;
+        m_slots[hole] = m_slots[next];
+        hole = next;
+    }
+    m_slots[hole] = Slot();
+    --m_count;
+}
+
+void CAFileTable::Index::Reserve(std::size_t count)
+{
+    std::size_t slots = 16;
+    while (slots < 2 * count)
+        slots *= 2;
+    if (slots > m_slots.size())
+        Grow(slots);
+}
+
+void CAFileTable::Index::Grow(std::size_t slots)
+{
+    std::vector<Slot> old(slots);
+    old.swap(m_slots);
+    for (const Slot& slot : old)
+        if (slot.header != nullptr)
+            m_slots[Probe(slot.uuid)] = slot;
+}
+
+void CAFileTable::Index::Clear() noexcept
+{
+    m_slots.clear();
+    m_count = 0;
+}
+
 CAFileHeader* CAFileTable::GetFile(const GUID& uuid) const noexcept
 {
-    auto found = m_byUuid.find(CUUID(uuid));
-    return found != m_byUuid.end() ? found->second : nullptr;
+    return m_byUuid.Find(CUUID(uuid));
 }
 
 void CAFileTable::Reserve(std::size_t count)
 {
     m_files.reserve(count);
     m_view.reserve(count);
-    m_byUuid.reserve(count);
+    m_byUuid.Reserve(count);
 }
 
-CAFileHeader* CAFileTable::Add(kez::kza::FileHeaderRecord record, CVDBArchive* archive)
+CAFileHeader* CAFileTable::Add(kez::kza::FileHeaderRecord&& record, CVDBArchive* archive)
 {
-    if (record.uuid.IsNull())
+    if (record.uuid.IsNull() || m_byUuid.Find(record.uuid) != nullptr)
         return nullptr;
-    // One lookup both checks for a header of that UUID and makes its slot.
-    const auto [slot, added] = m_byUuid.try_emplace(record.uuid, nullptr);
-    if (!added)
+    // Room first (growing as push_back does), so that nothing after the insertion throws.
+    if (m_files.size() == m_files.capacity())
+        m_files.reserve(std::max<std::size_t>(16, 2 * m_files.capacity()));
+    if (m_view.size() == m_view.capacity())
+        m_view.reserve(std::max<std::size_t>(16, 2 * m_view.capacity()));
+    auto header = std::make_unique<CAFileHeader>(std::move(record), archive);
+    if (!m_byUuid.Insert(header->GetUuid(), header.get()))
         return nullptr;
-    try {
-        m_files.push_back(std::make_unique<CAFileHeader>(std::move(record), archive));
-        m_view.push_back(m_files.back().get());
-    } catch (...) {
-        if (m_files.size() > m_view.size())
-            m_files.pop_back();
-        m_byUuid.erase(slot);
-        throw;
-    }
-    slot->second = m_view.back();
+    m_view.push_back(header.get());
+    m_files.push_back(std::move(header));
     return m_view.back();
 }
 
 bool CAFileTable::Remove(const CUUID& uuid)
 {
-    auto found = m_byUuid.find(uuid);
-    if (found == m_byUuid.end())
+    CAFileHeader* header = m_byUuid.Find(uuid);
+    if (header == nullptr)
         return false;
-    CAFileHeader* header = found->second;
-    m_byUuid.erase(found);
+    m_byUuid.Erase(uuid);
     std::erase(m_view, header);
     std::erase_if(m_files, [header](const auto& held) { return held.get() == header; });
     return true;
@@ -325,7 +404,7 @@ bool CAFileTable::Remove(const CUUID& uuid)
 
 void CAFileTable::Clear() noexcept
 {
-    m_byUuid.clear();
+    m_byUuid.Clear();
     m_view.clear();
     m_files.clear();
 }
