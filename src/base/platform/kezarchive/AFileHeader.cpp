@@ -7,6 +7,7 @@
 #include "base/platform/kezarchive/VDBArchive.h"
 
 #include <algorithm>
+#include <new>
 #include <unordered_set>
 
 namespace {
@@ -118,12 +119,12 @@ void CAFileNameTable::Rebuild(CAFileHeader* header, std::size_t count)
     // content tree, the entry points, a caller's) remain good; only what they cache is new.
     const bool same =
         m_names.size() == count &&
-        std::all_of(m_names.begin(), m_names.end(), [header](const auto& name) { return name->GetHeader() == header; });
+        std::all_of(m_names.begin(), m_names.end(), [header](const auto& name) { return name.GetHeader() == header; });
     if (same) {
         for (std::size_t index = 0; index < count; ++index) {
-            const CUUID validated = m_names[index]->GetValidatedUuid();
-            *m_names[index] = CAFileName(header, index);
-            m_names[index]->SetValidatedUuid(validated);
+            const CUUID validated = m_names[index].GetValidatedUuid();
+            m_names[index] = CAFileName(header, index);
+            m_names[index].SetValidatedUuid(validated);
         }
         return;
     }
@@ -132,8 +133,8 @@ void CAFileNameTable::Rebuild(CAFileHeader* header, std::size_t count)
     m_names.reserve(count);
     m_view.reserve(count);
     for (std::size_t index = 0; index < count; ++index) {
-        m_names.push_back(std::make_unique<CAFileName>(header, index));
-        m_view.push_back(m_names.back().get());
+        m_names.emplace_back(header, index);
+        m_view.push_back(&m_names.back());
     }
 }
 
@@ -304,17 +305,19 @@ CAFileHeader* CAFileTable::Index::Find(const CUUID& uuid) const noexcept
     return m_slots[Probe(uuid)].header;
 }
 
-bool CAFileTable::Index::Insert(const CUUID& uuid, CAFileHeader* header)
+std::size_t CAFileTable::Index::Claim(const CUUID& uuid)
 {
     if (2 * (m_count + 1) > m_slots.size())
         Grow(std::max<std::size_t>(16, 2 * m_slots.size()));
-    Slot& slot = m_slots[Probe(uuid)];
-    if (slot.header != nullptr)
-        return false;
-    slot.uuid = uuid;
-    slot.header = header;
+    const std::size_t at = Probe(uuid);
+    return m_slots[at].header != nullptr ? kTaken : at;
+}
+
+void CAFileTable::Index::Fill(std::size_t slot, const CUUID& uuid, CAFileHeader* header) noexcept
+{
+    m_slots[slot].uuid = uuid;
+    m_slots[slot].header = header;
     ++m_count;
-    return true;
 }
 
 void CAFileTable::Index::Erase(const CUUID& uuid) noexcept
@@ -367,8 +370,23 @@ CAFileHeader* CAFileTable::GetFile(const GUID& uuid) const noexcept
     return m_byUuid.Find(CUUID(uuid));
 }
 
+void CAFileTable::Release::operator()(CAFileHeader* header) const noexcept
+{
+    if (own)
+        delete header;
+    else
+        header->~CAFileHeader();
+}
+
 void CAFileTable::Reserve(std::size_t count)
 {
+    if (m_files.empty() && count > m_blockSize) {
+        m_block.reset();
+        m_blockSize = 0;
+        m_blockUsed = 0;
+        m_block.reset(new std::byte[count * sizeof(CAFileHeader)]);
+        m_blockSize = count;
+    }
     m_files.reserve(count);
     m_view.reserve(count);
     m_byUuid.Reserve(count);
@@ -376,16 +394,26 @@ void CAFileTable::Reserve(std::size_t count)
 
 CAFileHeader* CAFileTable::Add(kez::kza::FileHeaderRecord&& record, CVDBArchive* archive)
 {
-    if (record.uuid.IsNull() || m_byUuid.Find(record.uuid) != nullptr)
+    if (record.uuid.IsNull())
+        return nullptr;
+    // One probe both checks for a header of that UUID and finds its slot.
+    const std::size_t slot = m_byUuid.Claim(record.uuid);
+    if (slot == Index::kTaken)
         return nullptr;
     // Room first (growing as push_back does), so that nothing after the insertion throws.
     if (m_files.size() == m_files.capacity())
         m_files.reserve(std::max<std::size_t>(16, 2 * m_files.capacity()));
     if (m_view.size() == m_view.capacity())
         m_view.reserve(std::max<std::size_t>(16, 2 * m_view.capacity()));
-    auto header = std::make_unique<CAFileHeader>(std::move(record), archive);
-    if (!m_byUuid.Insert(header->GetUuid(), header.get()))
-        return nullptr;
+    std::unique_ptr<CAFileHeader, Release> header;
+    if (m_blockUsed < m_blockSize) {
+        void* at = m_block.get() + m_blockUsed * sizeof(CAFileHeader);
+        header = {new (at) CAFileHeader(std::move(record), archive), Release{false}};
+        ++m_blockUsed;
+    } else {
+        header = {new CAFileHeader(std::move(record), archive), Release{true}};
+    }
+    m_byUuid.Fill(slot, header->GetUuid(), header.get());
     m_view.push_back(header.get());
     m_files.push_back(std::move(header));
     return m_view.back();
@@ -407,6 +435,9 @@ void CAFileTable::Clear() noexcept
     m_byUuid.Clear();
     m_view.clear();
     m_files.clear();
+    m_block.reset();
+    m_blockSize = 0;
+    m_blockUsed = 0;
 }
 
 bool CAFileHeader::GetIcon(CVPBM& picture, std::uint32_t flags) const

@@ -3,6 +3,7 @@
 #include "base/platform/kezarchive/AFileHeader.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -35,8 +36,11 @@ private:
     {
     public:
         CAFileHeader* Find(const CUUID& uuid) const noexcept;
-        // False when uuid is there already.
-        bool Insert(const CUUID& uuid, CAFileHeader* header);
+        static constexpr std::size_t kTaken = ~std::size_t{0};
+        // The free slot for uuid (room made first), or kTaken when uuid is there already;
+        // good until the index changes.
+        std::size_t Claim(const CUUID& uuid);
+        void Fill(std::size_t slot, const CUUID& uuid, CAFileHeader* header) noexcept;
         void Erase(const CUUID& uuid) noexcept;
         void Reserve(std::size_t count);
         void Clear() noexcept;
@@ -56,7 +60,18 @@ private:
         std::size_t m_count = 0;
     };
 
-    std::vector<std::unique_ptr<CAFileHeader>> m_files;
+    // Owns a header made in the reserved block (destroyed in place) or on its own.
+    struct Release
+    {
+        bool own = true;
+        void operator()(CAFileHeader* header) const noexcept;
+    };
+
+    // The headers of a Reserve in one block: a large table takes few, large pages.
+    std::unique_ptr<std::byte[]> m_block;
+    std::size_t m_blockSize = 0;
+    std::size_t m_blockUsed = 0;
+    std::vector<std::unique_ptr<CAFileHeader, Release>> m_files;
     std::vector<CAFileHeader*> m_view;
     Index m_byUuid;
 };

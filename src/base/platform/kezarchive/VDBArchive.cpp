@@ -1,6 +1,7 @@
 #include "base/platform/kezarchive/VDBArchive.h"
 
 #include "base/platform/kezarchive/KezArchiveVersion.h"
+#include "base/platform/kezarchive/KzaFormat.h"
 #include "base/platform/kezarchive/VArchiveDB.h"
 #include "base/platform/kezarchive/VDBArchiveState.h"
 #include "base/platform/win/Text.h"
@@ -348,7 +349,9 @@ bool CVDBArchive::ReadTables()
     const bool quick = (m_mode & eModeQuickInfo) != 0 && m_summary.quickInfoPos != 0;
     // The file headers go into their objects as they are read.
     ClearObjects();
-    m_files.Reserve(std::min<std::size_t>(m_summary.entryCount, std::size_t{1} << 20));
+    // Room for the count the header gives, as far as the file can hold that many headers.
+    m_files.Reserve(std::min<std::size_t>(
+        {m_summary.entryCount, m_summary.fileSize / kez::kza::format::kSegmentOverhead, std::size_t{1} << 20}));
     const auto take = [this](kez::kza::FileHeaderRecord&& file) { m_files.Add(std::move(file), this); };
     // A damaged quick-info index does not hide the file table: it is read in full instead.
     bool read = m_pFile->ReadModel(model, quick, take);
