@@ -286,7 +286,14 @@ CAFileUnitHeader* CAFileHeader::GetUnitHeader(std::size_t index) const noexcept
 
 std::size_t CAFileTable::Index::Home(const CUUID& uuid) const noexcept
 {
-    return std::hash<CUUID>()(uuid) & (m_slots.size() - 1);
+    // The hash mixed once more: linear probing wants its low bits as good as its high ones.
+    std::uint64_t mixed = std::hash<CUUID>()(uuid);
+    mixed ^= mixed >> 33;
+    mixed *= 0xFF51AFD7ED558CCDull;
+    mixed ^= mixed >> 33;
+    mixed *= 0xC4CEB9FE1A85EC53ull;
+    mixed ^= mixed >> 33;
+    return static_cast<std::size_t>(mixed) & (m_slots.size() - 1);
 }
 
 std::size_t CAFileTable::Index::Probe(const CUUID& uuid) const noexcept
@@ -392,6 +399,12 @@ void CAFileTable::Reserve(std::size_t count)
     m_byUuid.Reserve(count);
 }
 
+void CAFileTable::Index::Prefetch(const CUUID& uuid) const noexcept
+{
+    if (!m_slots.empty())
+        __builtin_prefetch(&m_slots[Home(uuid)]);
+}
+
 CAFileHeader* CAFileTable::Add(kez::kza::FileHeaderRecord&& record, CVDBArchive* archive)
 {
     if (record.uuid.IsNull())
@@ -399,6 +412,16 @@ CAFileHeader* CAFileTable::Add(kez::kza::FileHeaderRecord&& record, CVDBArchive*
     // One probe both checks for a header of that UUID and finds its slot.
     const std::size_t slot = m_byUuid.Claim(record.uuid);
     if (slot == Index::kTaken)
+        return nullptr;
+    CAFileHeader* header = AddUnindexed(std::move(record), archive);
+    m_byUuid.Fill(slot, header->GetUuid(), header);
+    ++m_indexed;
+    return header;
+}
+
+CAFileHeader* CAFileTable::AddUnindexed(kez::kza::FileHeaderRecord&& record, CVDBArchive* archive)
+{
+    if (record.uuid.IsNull())
         return nullptr;
     // Room first (growing as push_back does), so that nothing after the insertion throws.
     if (m_files.size() == m_files.capacity())
@@ -413,10 +436,34 @@ CAFileHeader* CAFileTable::Add(kez::kza::FileHeaderRecord&& record, CVDBArchive*
     } else {
         header = {new CAFileHeader(std::move(record), archive), Release{true}};
     }
-    m_byUuid.Fill(slot, header->GetUuid(), header.get());
     m_view.push_back(header.get());
     m_files.push_back(std::move(header));
     return m_view.back();
+}
+
+void CAFileTable::IndexAdded()
+{
+    m_byUuid.Reserve(m_view.size());
+    // The slots are far apart in memory: those a few headers ahead are fetched meanwhile.
+    constexpr std::size_t kAhead = 8;
+    std::vector<CAFileHeader*> repeated;
+    for (std::size_t index = m_indexed; index < m_view.size(); ++index) {
+        if (index + kAhead < m_view.size())
+            m_byUuid.Prefetch(m_view[index + kAhead]->GetUuid());
+        CAFileHeader* header = m_view[index];
+        const std::size_t slot = m_byUuid.Claim(header->GetUuid());
+        if (slot == Index::kTaken)
+            repeated.push_back(header);
+        else
+            m_byUuid.Fill(slot, header->GetUuid(), header);
+    }
+    m_indexed = m_view.size();
+    if (repeated.empty())
+        return;
+    const std::unordered_set<CAFileHeader*> drop(repeated.begin(), repeated.end());
+    std::erase_if(m_view, [&drop](CAFileHeader* header) { return drop.count(header) != 0; });
+    std::erase_if(m_files, [&drop](const auto& held) { return drop.count(held.get()) != 0; });
+    m_indexed = m_view.size();
 }
 
 bool CAFileTable::Remove(const CUUID& uuid)
@@ -426,6 +473,7 @@ bool CAFileTable::Remove(const CUUID& uuid)
         return false;
     m_byUuid.Erase(uuid);
     std::erase(m_view, header);
+    --m_indexed;
     std::erase_if(m_files, [header](const auto& held) { return held.get() == header; });
     return true;
 }
@@ -434,6 +482,7 @@ void CAFileTable::Clear() noexcept
 {
     m_byUuid.Clear();
     m_view.clear();
+    m_indexed = 0;
     m_files.clear();
     m_block.reset();
     m_blockSize = 0;

@@ -26,6 +26,10 @@ public:
     void Reserve(std::size_t count);
     // Null (and record untouched) when record has the null UUID or one the table holds.
     CAFileHeader* Add(kez::kza::FileHeaderRecord&& record, CVDBArchive* archive);
+    // Adds without looking for a header of that UUID (null when it is null); IndexAdded, before
+    // any other call, then indexes what was added so, keeping the first header of each UUID.
+    CAFileHeader* AddUnindexed(kez::kza::FileHeaderRecord&& record, CVDBArchive* archive);
+    void IndexAdded();
     bool Remove(const CUUID& uuid);
     void Clear() noexcept;
 
@@ -41,6 +45,8 @@ private:
         // good until the index changes.
         std::size_t Claim(const CUUID& uuid);
         void Fill(std::size_t slot, const CUUID& uuid, CAFileHeader* header) noexcept;
+        // Starts bringing the slot where uuid would go into the cache.
+        void Prefetch(const CUUID& uuid) const noexcept;
         void Erase(const CUUID& uuid) noexcept;
         void Reserve(std::size_t count);
         void Clear() noexcept;
@@ -73,5 +79,6 @@ private:
     std::size_t m_blockUsed = 0;
     std::vector<std::unique_ptr<CAFileHeader, Release>> m_files;
     std::vector<CAFileHeader*> m_view;
+    std::size_t m_indexed = 0; // the first headers of m_view that are in m_byUuid
     Index m_byUuid;
 };

@@ -352,7 +352,8 @@ bool CVDBArchive::ReadTables()
     // Room for the count the header gives, as far as the file can hold that many headers.
     m_files.Reserve(std::min<std::size_t>(
         {m_summary.entryCount, m_summary.fileSize / kez::kza::format::kSegmentOverhead, std::size_t{1} << 20}));
-    const auto take = [this](kez::kza::FileHeaderRecord&& file) { m_files.Add(std::move(file), this); };
+    // Indexed by UUID once all are read, which finds each header's slot faster.
+    const auto take = [this](kez::kza::FileHeaderRecord&& file) { m_files.AddUnindexed(std::move(file), this); };
     // A damaged quick-info index does not hide the file table: it is read in full instead.
     bool read = m_pFile->ReadModel(model, quick, take);
     if (!read && quick) {
@@ -364,6 +365,7 @@ bool CVDBArchive::ReadTables()
         m_files.Clear();
         return FailFile(m_pFile->GetLastError(), m_pFile->GetLastErrorText());
     }
+    m_files.IndexAdded();
     m_model = std::move(model);
     m_tablesPending = false;
     BuildTableObjects();

@@ -391,4 +391,29 @@ TEST(CAFileTableTest, FindsEveryHeaderThroughAddsAndRemovals)
     EXPECT_EQ(table.GetFile(NumberedUuid(2)), nullptr);
 }
 
+// Headers added unindexed are found once indexed; a repeated UUID keeps its first header.
+TEST(CAFileTableTest, IndexingWhatWasAddedKeepsTheFirstHeaderOfEachUuid)
+{
+    CAFileTable table;
+    table.Reserve(4);
+    for (const auto& [n, name] : std::vector<std::pair<std::uint32_t, std::string>>{
+             {1, "first"}, {2, "second"}, {1, "again"}, {0, "null"}, {3, "third"}, {2, "again"}}) {
+        kez::kza::FileHeaderRecord record;
+        record.uuid = n == 0 ? CUUID() : NumberedUuid(n);
+        record.fileName = name;
+        table.AddUnindexed(std::move(record), nullptr);
+    }
+    table.IndexAdded();
+    std::vector<std::string> names;
+    for (const CAFileHeader* header : table.Unsorted())
+        names.push_back(header->GetFileName());
+    EXPECT_EQ(names, (std::vector<std::string>{"first", "second", "third"}));
+    for (std::uint32_t n = 1; n <= 3; ++n) {
+        ASSERT_NE(table.GetFile(NumberedUuid(n)), nullptr) << n;
+        EXPECT_EQ(table.GetFile(NumberedUuid(n))->GetFileName(), names[n - 1]);
+    }
+    EXPECT_TRUE(table.Remove(NumberedUuid(2)));
+    EXPECT_EQ(table.size(), 2u);
+}
+
 } // namespace
