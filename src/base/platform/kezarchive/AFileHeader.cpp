@@ -441,6 +441,37 @@ CAFileHeader* CAFileTable::AddUnindexed(kez::kza::FileHeaderRecord&& record, CVD
     return m_view.back();
 }
 
+CAFileHeader* CAFileTable::Make(CVDBArchive* archive)
+{
+    m_made.reset();
+    if (m_blockUsed < m_blockSize) {
+        void* at = m_block.get() + m_blockUsed * sizeof(CAFileHeader);
+        m_made = {new (at) CAFileHeader(), Release{false}};
+        ++m_blockUsed;
+    } else {
+        m_made = {new CAFileHeader(), Release{true}};
+    }
+    m_made->SetArchive(archive);
+    return m_made.get();
+}
+
+void CAFileTable::KeepMade()
+{
+    if (!m_made)
+        return;
+    if (m_made->GetUuid().IsNull()) {
+        m_made.reset();
+        return;
+    }
+    m_made->Refresh();
+    if (m_files.size() == m_files.capacity())
+        m_files.reserve(std::max<std::size_t>(16, 2 * m_files.capacity()));
+    if (m_view.size() == m_view.capacity())
+        m_view.reserve(std::max<std::size_t>(16, 2 * m_view.capacity()));
+    m_view.push_back(m_made.get());
+    m_files.push_back(std::move(m_made));
+}
+
 void CAFileTable::IndexAdded()
 {
     m_byUuid.Reserve(m_view.size());
@@ -484,6 +515,7 @@ void CAFileTable::Clear() noexcept
     m_view.clear();
     m_indexed = 0;
     m_files.clear();
+    m_made.reset();
     m_block.reset();
     m_blockSize = 0;
     m_blockUsed = 0;

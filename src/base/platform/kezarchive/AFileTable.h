@@ -30,6 +30,10 @@ public:
     // any other call, then indexes what was added so, keeping the first header of each UUID.
     CAFileHeader* AddUnindexed(kez::kza::FileHeaderRecord&& record, CVDBArchive* archive);
     void IndexAdded();
+    // A header for a record read in place: once its record is filled, KeepMade adds it as
+    // AddUnindexed does; the next Make (or Clear) drops one not kept.
+    CAFileHeader* Make(CVDBArchive* archive);
+    void KeepMade();
     bool Remove(const CUUID& uuid);
     void Clear() noexcept;
 
@@ -69,7 +73,7 @@ private:
     // Owns a header made in the reserved block (destroyed in place) or on its own.
     struct Release
     {
-        bool own = true;
+        bool own; // false: made in the block
         void operator()(CAFileHeader* header) const noexcept;
     };
 
@@ -78,6 +82,7 @@ private:
     std::size_t m_blockSize = 0;
     std::size_t m_blockUsed = 0;
     std::vector<std::unique_ptr<CAFileHeader, Release>> m_files;
+    std::unique_ptr<CAFileHeader, Release> m_made;
     std::vector<CAFileHeader*> m_view;
     std::size_t m_indexed = 0; // the first headers of m_view that are in m_byUuid
     Index m_byUuid;

@@ -103,6 +103,12 @@ public:
     // With takeFile the file headers go to it as they are read, so that they are not held twice,
     // and model.files stays empty; after a failed read the caller drops the ones it took.
     bool ReadModel(ArchiveModel& model, bool useQuickInfo, const FileSink& takeFile = {});
+    // As with takeFile, but each file header is read straight into the (default) record that
+    // place answers, which placed receives once the record is read and checked. A record that
+    // place gave and placed did not receive is incomplete.
+    using FilePlace = std::function<FileHeaderRecord&()>;
+    using FilePlaced = std::function<void(FileHeaderRecord& file)>;
+    bool ReadModel(ArchiveModel& model, bool useQuickInfo, const FilePlace& place, const FilePlaced& placed);
     // The raw (decompressed, decrypted) bytes of one chunk of unit data.
     bool ReadChunk(const ChunkRecord& chunk, std::vector<std::uint8_t>& out) const;
     // Every stored segment, in file order.

@@ -352,14 +352,16 @@ bool CVDBArchive::ReadTables()
     // Room for the count the header gives, as far as the file can hold that many headers.
     m_files.Reserve(std::min<std::size_t>(
         {m_summary.entryCount, m_summary.fileSize / kez::kza::format::kSegmentOverhead, std::size_t{1} << 20}));
-    // Indexed by UUID once all are read, which finds each header's slot faster.
-    const auto take = [this](kez::kza::FileHeaderRecord&& file) { m_files.AddUnindexed(std::move(file), this); };
+    // Each record is read into its header; they are indexed by UUID once all are read, which
+    // finds each header's slot faster.
+    const auto place = [this]() -> kez::kza::FileHeaderRecord& { return m_files.Make(this)->GetRecord(); };
+    const auto placed = [this](kez::kza::FileHeaderRecord&) { m_files.KeepMade(); };
     // A damaged quick-info index does not hide the file table: it is read in full instead.
-    bool read = m_pFile->ReadModel(model, quick, take);
+    bool read = m_pFile->ReadModel(model, quick, place, placed);
     if (!read && quick) {
         m_files.Clear();
         model = kez::kza::ArchiveModel();
-        read = m_pFile->ReadModel(model, false, take);
+        read = m_pFile->ReadModel(model, false, place, placed);
     }
     if (!read) {
         m_files.Clear();
