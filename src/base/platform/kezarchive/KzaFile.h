@@ -166,7 +166,8 @@ public:
     // order, by the calls that follow: reader is called on this thread before the call returns;
     // unit gets its chunks, size and checksum once they are written (by FinishQueued, any other
     // call that stores data, or Commit) and must stay in place until then. A chunk that cannot
-    // be written fails the call that writes it, and every call after it but Abort.
+    // be written fails the call that writes it, and every call after it until Abort or a new
+    // Begin.
     bool QueueUnitData(UnitRecord& unit, const UnitReader& reader);
     // Writes every queued chunk; false when one could not be written.
     bool FinishQueued();
