@@ -7,6 +7,7 @@
 #include "base/platform/kezarchive/VDBArchive.h"
 
 #include <algorithm>
+#include <new>
 #include <unordered_set>
 
 namespace {
@@ -118,12 +119,12 @@ void CAFileNameTable::Rebuild(CAFileHeader* header, std::size_t count)
     // content tree, the entry points, a caller's) remain good; only what they cache is new.
     const bool same =
         m_names.size() == count &&
-        std::all_of(m_names.begin(), m_names.end(), [header](const auto& name) { return name->GetHeader() == header; });
+        std::all_of(m_names.begin(), m_names.end(), [header](const auto& name) { return name.GetHeader() == header; });
     if (same) {
         for (std::size_t index = 0; index < count; ++index) {
-            const CUUID validated = m_names[index]->GetValidatedUuid();
-            *m_names[index] = CAFileName(header, index);
-            m_names[index]->SetValidatedUuid(validated);
+            const CUUID validated = m_names[index].GetValidatedUuid();
+            m_names[index] = CAFileName(header, index);
+            m_names[index].SetValidatedUuid(validated);
         }
         return;
     }
@@ -132,8 +133,8 @@ void CAFileNameTable::Rebuild(CAFileHeader* header, std::size_t count)
     m_names.reserve(count);
     m_view.reserve(count);
     for (std::size_t index = 0; index < count; ++index) {
-        m_names.push_back(std::make_unique<CAFileName>(header, index));
-        m_view.push_back(m_names.back().get());
+        m_names.emplace_back(header, index);
+        m_view.push_back(&m_names.back());
     }
 }
 
@@ -203,7 +204,13 @@ std::size_t CAFileUnitHeader::GetChunkCount() const
 
 // File headers
 
-CAFileHeader::CAFileHeader(kez::kza::FileHeaderRecord record, CVDBArchive* archive) : m_record(std::move(record))
+CAFileHeader::CAFileHeader(const kez::kza::FileHeaderRecord& record, CVDBArchive* archive) : m_record(record)
+{
+    m_pArchive = archive;
+    Refresh();
+}
+
+CAFileHeader::CAFileHeader(kez::kza::FileHeaderRecord&& record, CVDBArchive* archive) : m_record(std::move(record))
 {
     m_pArchive = archive;
     Refresh();
@@ -277,57 +284,241 @@ CAFileUnitHeader* CAFileHeader::GetUnitHeader(std::size_t index) const noexcept
 
 // File table
 
+std::size_t CAFileTable::Index::Home(const CUUID& uuid) const noexcept
+{
+    // The hash mixed once more: linear probing wants its low bits as good as its high ones.
+    std::uint64_t mixed = std::hash<CUUID>()(uuid);
+    mixed ^= mixed >> 33;
+    mixed *= 0xFF51AFD7ED558CCDull;
+    mixed ^= mixed >> 33;
+    mixed *= 0xC4CEB9FE1A85EC53ull;
+    mixed ^= mixed >> 33;
+    return static_cast<std::size_t>(mixed) & (m_slots.size() - 1);
+}
+
+std::size_t CAFileTable::Index::Probe(const CUUID& uuid) const noexcept
+{
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t at = Home(uuid);
+    while (m_slots[at].header != nullptr && m_slots[at].uuid != uuid)
+        at = (at + 1) & mask;
+    return at;
+}
+
+CAFileHeader* CAFileTable::Index::Find(const CUUID& uuid) const noexcept
+{
+    if (m_count == 0)
+        return nullptr;
+    return m_slots[Probe(uuid)].header;
+}
+
+std::size_t CAFileTable::Index::Claim(const CUUID& uuid)
+{
+    if (2 * (m_count + 1) > m_slots.size())
+        Grow(std::max<std::size_t>(16, 2 * m_slots.size()));
+    const std::size_t at = Probe(uuid);
+    return m_slots[at].header != nullptr ? kTaken : at;
+}
+
+void CAFileTable::Index::Fill(std::size_t slot, const CUUID& uuid, CAFileHeader* header) noexcept
+{
+    m_slots[slot].uuid = uuid;
+    m_slots[slot].header = header;
+    ++m_count;
+}
+
+void CAFileTable::Index::Erase(const CUUID& uuid) noexcept
+{
+    if (m_count == 0)
+        return;
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t hole = Probe(uuid);
+    if (m_slots[hole].header == nullptr)
+        return;
+    // Entries after the hole that could not stand at their home move up into it.
+    for (std::size_t next = (hole + 1) & mask; m_slots[next].header != nullptr; next = (next + 1) & mask) {
+        const std::size_t home = Home(m_slots[next].uuid);
+        const bool stays = hole <= next ? hole < home && home <= next : hole < home || home <= next;
+        if (stays)
+            continue;
+        m_slots[hole] = m_slots[next];
+        hole = next;
+    }
+    m_slots[hole] = Slot();
+    --m_count;
+}
+
+void CAFileTable::Index::Reserve(std::size_t count)
+{
+    std::size_t slots = 16;
+    while (slots < 2 * count)
+        slots *= 2;
+    if (slots > m_slots.size())
+        Grow(slots);
+}
+
+void CAFileTable::Index::Grow(std::size_t slots)
+{
+    std::vector<Slot> old(slots);
+    old.swap(m_slots);
+    for (const Slot& slot : old)
+        if (slot.header != nullptr)
+            m_slots[Probe(slot.uuid)] = slot;
+}
+
+void CAFileTable::Index::Clear() noexcept
+{
+    m_slots.clear();
+    m_count = 0;
+}
+
 CAFileHeader* CAFileTable::GetFile(const GUID& uuid) const noexcept
 {
-    auto found = m_byUuid.find(CUUID(uuid));
-    return found != m_byUuid.end() ? found->second : nullptr;
+    return m_byUuid.Find(CUUID(uuid));
+}
+
+void CAFileTable::Release::operator()(CAFileHeader* header) const noexcept
+{
+    if (own)
+        delete header;
+    else
+        header->~CAFileHeader();
 }
 
 void CAFileTable::Reserve(std::size_t count)
 {
+    if (m_files.empty() && count > m_blockSize) {
+        m_block.reset();
+        m_blockSize = 0;
+        m_blockUsed = 0;
+        m_block.reset(new std::byte[count * sizeof(CAFileHeader)]);
+        m_blockSize = count;
+    }
     m_files.reserve(count);
     m_view.reserve(count);
-    m_byUuid.reserve(count);
+    m_byUuid.Reserve(count);
 }
 
-CAFileHeader* CAFileTable::Add(kez::kza::FileHeaderRecord record, CVDBArchive* archive)
+void CAFileTable::Index::Prefetch(const CUUID& uuid) const noexcept
+{
+    if (!m_slots.empty())
+        __builtin_prefetch(&m_slots[Home(uuid)]);
+}
+
+CAFileHeader* CAFileTable::Add(kez::kza::FileHeaderRecord&& record, CVDBArchive* archive)
 {
     if (record.uuid.IsNull())
         return nullptr;
-    // One lookup both checks for a header of that UUID and makes its slot.
-    const auto [slot, added] = m_byUuid.try_emplace(record.uuid, nullptr);
-    if (!added)
+    // One probe both checks for a header of that UUID and finds its slot.
+    const std::size_t slot = m_byUuid.Claim(record.uuid);
+    if (slot == Index::kTaken)
         return nullptr;
-    try {
-        m_files.push_back(std::make_unique<CAFileHeader>(std::move(record), archive));
-        m_view.push_back(m_files.back().get());
-    } catch (...) {
-        if (m_files.size() > m_view.size())
-            m_files.pop_back();
-        m_byUuid.erase(slot);
-        throw;
+    CAFileHeader* header = AddUnindexed(std::move(record), archive);
+    m_byUuid.Fill(slot, header->GetUuid(), header);
+    ++m_indexed;
+    return header;
+}
+
+CAFileHeader* CAFileTable::AddUnindexed(kez::kza::FileHeaderRecord&& record, CVDBArchive* archive)
+{
+    if (record.uuid.IsNull())
+        return nullptr;
+    // Room first (growing as push_back does), so that nothing after the insertion throws.
+    if (m_files.size() == m_files.capacity())
+        m_files.reserve(std::max<std::size_t>(16, 2 * m_files.capacity()));
+    if (m_view.size() == m_view.capacity())
+        m_view.reserve(std::max<std::size_t>(16, 2 * m_view.capacity()));
+    std::unique_ptr<CAFileHeader, Release> header;
+    if (m_blockUsed < m_blockSize) {
+        void* at = m_block.get() + m_blockUsed * sizeof(CAFileHeader);
+        header = {new (at) CAFileHeader(std::move(record), archive), Release{false}};
+        ++m_blockUsed;
+    } else {
+        header = {new CAFileHeader(std::move(record), archive), Release{true}};
     }
-    slot->second = m_view.back();
+    m_view.push_back(header.get());
+    m_files.push_back(std::move(header));
     return m_view.back();
+}
+
+CAFileHeader* CAFileTable::Make(CVDBArchive* archive)
+{
+    m_made.reset();
+    if (m_blockUsed < m_blockSize) {
+        void* at = m_block.get() + m_blockUsed * sizeof(CAFileHeader);
+        m_made = {new (at) CAFileHeader(), Release{false}};
+        ++m_blockUsed;
+    } else {
+        m_made = {new CAFileHeader(), Release{true}};
+    }
+    m_made->SetArchive(archive);
+    return m_made.get();
+}
+
+void CAFileTable::KeepMade()
+{
+    if (!m_made)
+        return;
+    if (m_made->GetUuid().IsNull()) {
+        m_made.reset();
+        return;
+    }
+    m_made->Refresh();
+    if (m_files.size() == m_files.capacity())
+        m_files.reserve(std::max<std::size_t>(16, 2 * m_files.capacity()));
+    if (m_view.size() == m_view.capacity())
+        m_view.reserve(std::max<std::size_t>(16, 2 * m_view.capacity()));
+    m_view.push_back(m_made.get());
+    m_files.push_back(std::move(m_made));
+}
+
+void CAFileTable::IndexAdded()
+{
+    m_byUuid.Reserve(m_view.size());
+    // The slots are far apart in memory: those a few headers ahead are fetched meanwhile.
+    constexpr std::size_t kAhead = 8;
+    std::vector<CAFileHeader*> repeated;
+    for (std::size_t index = m_indexed; index < m_view.size(); ++index) {
+        if (index + kAhead < m_view.size())
+            m_byUuid.Prefetch(m_view[index + kAhead]->GetUuid());
+        CAFileHeader* header = m_view[index];
+        const std::size_t slot = m_byUuid.Claim(header->GetUuid());
+        if (slot == Index::kTaken)
+            repeated.push_back(header);
+        else
+            m_byUuid.Fill(slot, header->GetUuid(), header);
+    }
+    m_indexed = m_view.size();
+    if (repeated.empty())
+        return;
+    const std::unordered_set<CAFileHeader*> drop(repeated.begin(), repeated.end());
+    std::erase_if(m_view, [&drop](CAFileHeader* header) { return drop.count(header) != 0; });
+    std::erase_if(m_files, [&drop](const auto& held) { return drop.count(held.get()) != 0; });
+    m_indexed = m_view.size();
 }
 
 bool CAFileTable::Remove(const CUUID& uuid)
 {
-    auto found = m_byUuid.find(uuid);
-    if (found == m_byUuid.end())
+    CAFileHeader* header = m_byUuid.Find(uuid);
+    if (header == nullptr)
         return false;
-    CAFileHeader* header = found->second;
-    m_byUuid.erase(found);
+    m_byUuid.Erase(uuid);
     std::erase(m_view, header);
+    --m_indexed;
     std::erase_if(m_files, [header](const auto& held) { return held.get() == header; });
     return true;
 }
 
 void CAFileTable::Clear() noexcept
 {
-    m_byUuid.clear();
+    m_byUuid.Clear();
     m_view.clear();
+    m_indexed = 0;
     m_files.clear();
+    m_made.reset();
+    m_block.reset();
+    m_blockSize = 0;
+    m_blockUsed = 0;
 }
 
 bool CAFileHeader::GetIcon(CVPBM& picture, std::uint32_t flags) const

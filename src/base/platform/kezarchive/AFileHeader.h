@@ -42,7 +42,8 @@ public:
     };
 
     CAFileHeader() = default;
-    explicit CAFileHeader(kez::kza::FileHeaderRecord record, CVDBArchive* archive = nullptr);
+    explicit CAFileHeader(const kez::kza::FileHeaderRecord& record, CVDBArchive* archive = nullptr);
+    explicit CAFileHeader(kez::kza::FileHeaderRecord&& record, CVDBArchive* archive = nullptr);
     // A copy has path names and units of its own, linked to the same archive.
     CAFileHeader(const CAFileHeader& other);
     CAFileHeader& operator=(const CAFileHeader& other);

@@ -31,6 +31,6 @@ private:
     friend class CAFileHeader;
     void Rebuild(CAFileHeader* header, std::size_t count);
 
-    std::vector<std::unique_ptr<CAFileName>> m_names;
+    std::vector<CAFileName> m_names; // never grows in place, so that m_view stays good
     std::vector<CAFileName*> m_view;
 };

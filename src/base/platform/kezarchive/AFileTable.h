@@ -3,8 +3,8 @@
 #include "base/platform/kezarchive/AFileHeader.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 // The file headers of the archive, one per object UUID, in stored order.
@@ -24,12 +24,66 @@ public:
     const std::vector<CAFileHeader*>& Unsorted() const noexcept { return m_view; }
 
     void Reserve(std::size_t count);
-    CAFileHeader* Add(kez::kza::FileHeaderRecord record, CVDBArchive* archive);
+    // Null (and record untouched) when record has the null UUID or one the table holds.
+    CAFileHeader* Add(kez::kza::FileHeaderRecord&& record, CVDBArchive* archive);
+    // Adds without looking for a header of that UUID (null when it is null); IndexAdded, before
+    // any other call, then indexes what was added so, keeping the first header of each UUID.
+    CAFileHeader* AddUnindexed(kez::kza::FileHeaderRecord&& record, CVDBArchive* archive);
+    void IndexAdded();
+    // A header for a record read in place: once its record is filled, KeepMade adds it as
+    // AddUnindexed does; the next Make (or Clear) drops one not kept.
+    CAFileHeader* Make(CVDBArchive* archive);
+    void KeepMade();
     bool Remove(const CUUID& uuid);
     void Clear() noexcept;
 
 private:
-    std::vector<std::unique_ptr<CAFileHeader>> m_files;
+    // The headers by UUID: open addressing with linear probing, at most half full, so that a
+    // table of many headers costs no allocation per header.
+    class Index
+    {
+    public:
+        CAFileHeader* Find(const CUUID& uuid) const noexcept;
+        static constexpr std::size_t kTaken = ~std::size_t{0};
+        // The free slot for uuid (room made first), or kTaken when uuid is there already;
+        // good until the index changes.
+        std::size_t Claim(const CUUID& uuid);
+        void Fill(std::size_t slot, const CUUID& uuid, CAFileHeader* header) noexcept;
+        // Starts bringing the slot where uuid would go into the cache.
+        void Prefetch(const CUUID& uuid) const noexcept;
+        void Erase(const CUUID& uuid) noexcept;
+        void Reserve(std::size_t count);
+        void Clear() noexcept;
+
+    private:
+        struct Slot
+        {
+            CUUID uuid;
+            CAFileHeader* header = nullptr; // null: a free slot
+        };
+        std::size_t Home(const CUUID& uuid) const noexcept;
+        // The slot of uuid, or the free slot where it would go.
+        std::size_t Probe(const CUUID& uuid) const noexcept;
+        void Grow(std::size_t slots);
+
+        std::vector<Slot> m_slots; // a power of two of them, or none
+        std::size_t m_count = 0;
+    };
+
+    // Owns a header made in the reserved block (destroyed in place) or on its own.
+    struct Release
+    {
+        bool own; // false: made in the block
+        void operator()(CAFileHeader* header) const noexcept;
+    };
+
+    // The headers of a Reserve in one block: a large table takes few, large pages.
+    std::unique_ptr<std::byte[]> m_block;
+    std::size_t m_blockSize = 0;
+    std::size_t m_blockUsed = 0;
+    std::vector<std::unique_ptr<CAFileHeader, Release>> m_files;
+    std::unique_ptr<CAFileHeader, Release> m_made;
     std::vector<CAFileHeader*> m_view;
-    std::unordered_map<CUUID, CAFileHeader*> m_byUuid;
+    std::size_t m_indexed = 0; // the first headers of m_view that are in m_byUuid
+    Index m_byUuid;
 };

@@ -678,6 +678,20 @@ bool KzaFile::Unlock(std::string_view password)
 
 bool KzaFile::ReadModel(ArchiveModel& model, bool useQuickInfo, const FileSink& takeFile)
 {
+    if (!takeFile)
+        return ReadModel(model, useQuickInfo, FilePlace(), FilePlaced());
+    FileHeaderRecord taken;
+    return ReadModel(
+        model, useQuickInfo,
+        [&taken]() -> FileHeaderRecord& {
+            taken = FileHeaderRecord();
+            return taken;
+        },
+        [&takeFile](FileHeaderRecord& file) { takeFile(std::move(file)); });
+}
+
+bool KzaFile::ReadModel(ArchiveModel& model, bool useQuickInfo, const FilePlace& place, const FilePlaced& placed)
+{
     const Impl& impl = *m_impl;
     if (impl.fd < 0)
         return impl.Fail(kNotOpen, "the archive is not open");
@@ -732,7 +746,7 @@ bool KzaFile::ReadModel(ArchiveModel& model, bool useQuickInfo, const FileSink& 
         return false;
 
     // Room for the counts the header gives, up to a bound: a hostile count cannot reserve much.
-    if (!takeFile)
+    if (!place)
         result.files.reserve(std::min<std::uint32_t>(summary.entryCount, 1u << 20));
     auto readFile = [&](Position position, FileHeaderRecord& file) {
         codec::FileLinks links;
@@ -769,18 +783,17 @@ bool KzaFile::ReadModel(ArchiveModel& model, bool useQuickInfo, const FileSink& 
     }
     std::size_t index = 0;
     std::uint64_t filesRead = 0;
-    FileHeaderRecord taken;
     auto readListedFile = [&](Position position) {
         if (quick && (index >= entries.size() || entries[index].position != position))
             return reader.Damaged("the quick info does not list the file header at " + std::to_string(position));
-        FileHeaderRecord& file = takeFile ? (taken = FileHeaderRecord(), taken) : result.files.emplace_back();
+        FileHeaderRecord& file = place ? place() : result.files.emplace_back();
         if (!readFile(position, file))
             return false;
         if (quick && file.uuid != entries[index++].uuid)
             return reader.Damaged("the quick info does not match the file header at " + std::to_string(position));
         ++filesRead;
-        if (takeFile)
-            takeFile(std::move(file));
+        if (placed)
+            placed(file);
         return true;
     };
     if (!reader.Walk(summary.firstFilePos, SegmentKind::FileHeader, readListedFile, summary.entryCount))

@@ -103,6 +103,12 @@ public:
     // With takeFile the file headers go to it as they are read, so that they are not held twice,
     // and model.files stays empty; after a failed read the caller drops the ones it took.
     bool ReadModel(ArchiveModel& model, bool useQuickInfo, const FileSink& takeFile = {});
+    // As with takeFile, but each file header is read straight into the (default) record that
+    // place answers, which placed receives once the record is read and checked. A record that
+    // place gave and placed did not receive is incomplete.
+    using FilePlace = std::function<FileHeaderRecord&()>;
+    using FilePlaced = std::function<void(FileHeaderRecord& file)>;
+    bool ReadModel(ArchiveModel& model, bool useQuickInfo, const FilePlace& place, const FilePlaced& placed);
     // The raw (decompressed, decrypted) bytes of one chunk of unit data.
     bool ReadChunk(const ChunkRecord& chunk, std::vector<std::uint8_t>& out) const;
     // Every stored segment, in file order.
@@ -156,6 +162,15 @@ public:
     // Stores one unit's raw bytes in chunks; fills unit.chunks, unit.size and unit.checksum.
     // A packed copy takes no new data (kReadOnly).
     bool AppendUnitData(UnitRecord& unit, const UnitReader& reader);
+    // As AppendUnitData, but the chunks are compressed on worker threads and written, in
+    // order, by the calls that follow: reader is called on this thread before the call returns;
+    // unit gets its chunks, size and checksum once they are written (by FinishQueued, any other
+    // call that stores data, or Commit) and must stay in place until then. A chunk that cannot
+    // be written fails the call that writes it, and every call after it until Abort or a new
+    // Begin.
+    bool QueueUnitData(UnitRecord& unit, const UnitReader& reader);
+    // Writes every queued chunk; false when one could not be written.
+    bool FinishQueued();
     // Copies one unit's chunks from another archive (re-encrypting when protection differs).
     bool CopyUnitData(UnitRecord& unit, const KzaFile& from);
 

@@ -6,14 +6,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
+#include <sched.h>
 #include <set>
 #include <string_view>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -146,6 +150,113 @@ bool SyncFolderOf(const std::string& path)
     return synced;
 }
 
+// One chunk of unit data on its way into the file: the raw bytes and, once compressed, the
+// zlib stream when that is smaller.
+struct ChunkJob
+{
+    std::vector<std::uint8_t> raw;
+    std::vector<std::uint8_t> packed;
+    std::size_t filled = 0;
+    uLongf packedSize = 0;
+    bool smaller = false;
+    bool done = false;
+    void* owner = nullptr;
+
+    void Compress() noexcept
+    {
+        packedSize = static_cast<uLongf>(packed.size());
+        smaller =
+            ::compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(filled), Z_BEST_SPEED) == Z_OK &&
+            packedSize < filled;
+    }
+};
+
+// The processors this thread may run on.
+std::size_t UsableProcessors() noexcept
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<std::size_t>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// A few threads that compress chunks; they touch nothing but the jobs handed to them, and the
+// writer waits for a job before it reads or frees it.
+class ChunkCompressor
+{
+public:
+    explicit ChunkCompressor(std::size_t threads)
+    {
+        try {
+            for (std::size_t i = 0; i < threads; ++i)
+                m_threads.emplace_back([this] { Run(); });
+        } catch (...) {
+            // Fewer threads (or none: the writer then compresses itself).
+        }
+    }
+    ChunkCompressor(const ChunkCompressor&) = delete;
+    ChunkCompressor& operator=(const ChunkCompressor&) = delete;
+    ~ChunkCompressor()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_work.notify_all();
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+
+    std::size_t Threads() const noexcept { return m_threads.size(); }
+
+    void Submit(ChunkJob& job)
+    {
+        job.done = false;
+        if (m_threads.empty()) {
+            job.Compress();
+            job.done = true;
+            return;
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.push_back(&job);
+        }
+        m_work.notify_one();
+    }
+
+    void Wait(ChunkJob& job)
+    {
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [&job] { return job.done; });
+    }
+
+private:
+    void Run() noexcept
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_work.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+            if (m_queue.empty())
+                return;
+            ChunkJob* job = m_queue.front();
+            m_queue.pop_front();
+            lock.unlock();
+            job->Compress();
+            lock.lock();
+            job->done = true;
+            m_done.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_work;
+    std::condition_variable m_done;
+    std::deque<ChunkJob*> m_queue;
+    bool m_stop = false;
+    std::vector<std::thread> m_threads;
+};
+
 } // namespace
 
 struct KzaWriter::Impl
@@ -183,6 +294,28 @@ struct KzaWriter::Impl
     Position cut = fmt::kHeaderSize;
 
     std::function<void()> beforeRename;
+
+    // Units of QueueUnitData, oldest first, and their chunks on the way, in file order.
+    struct QueuedUnit
+    {
+        UnitRecord* unit = nullptr;
+        std::vector<ChunkRecord> chunks;
+        CCRC64 checksum;
+        std::uint64_t total = 0;
+        std::size_t pending = 0; // chunks not written yet
+        bool read = false;       // every chunk is on the way
+        bool started = false;    // its first chunk is written at start
+        Position start = 0;
+        std::size_t crcsBefore = 0;
+    };
+    std::deque<QueuedUnit> queuedUnits;
+    std::deque<std::unique_ptr<ChunkJob>> inFlight;
+    std::vector<std::unique_ptr<ChunkJob>> spareJobs;
+    bool broken = false; // a queued chunk could not be written; the writer only aborts now
+    int brokenCode = kOk;
+    std::string brokenText;
+    // Declared last, so that its threads end before the jobs go.
+    std::unique_ptr<ChunkCompressor> compressor;
 
     int error = kOk;
     std::string errorText;
@@ -257,6 +390,169 @@ struct KzaWriter::Impl
         }
         crc = codec::Crc64(0, out, fmt::kSegmentHead + stored);
         StoreLittle(out + fmt::kSegmentHead + stored, crc, 8);
+        return true;
+    }
+
+    std::unique_ptr<ChunkJob> TakeJob()
+    {
+        if (!spareJobs.empty()) {
+            std::unique_ptr<ChunkJob> job = std::move(spareJobs.back());
+            spareJobs.pop_back();
+            return job;
+        }
+        auto job = std::make_unique<ChunkJob>();
+        job->raw.resize(fmt::kMaxChunkRaw);
+        job->packed.resize(compressBound(fmt::kMaxChunkRaw));
+        return job;
+    }
+
+    void ReturnJob(std::unique_ptr<ChunkJob> job)
+    {
+        job->owner = nullptr;
+        spareJobs.push_back(std::move(job));
+    }
+
+    // Hands the filled units, oldest first, their chunks, size and checksum.
+    void CompleteUnits()
+    {
+        while (!queuedUnits.empty() && queuedUnits.front().read && queuedUnits.front().pending == 0) {
+            QueuedUnit& done = queuedUnits.front();
+            done.unit->chunks = std::move(done.chunks);
+            done.unit->size = done.total;
+            done.unit->checksum = done.checksum;
+            queuedUnits.pop_front();
+        }
+    }
+
+    // Writes the oldest chunk on the way, once it is compressed.
+    bool WriteOldest()
+    {
+        std::unique_ptr<ChunkJob> job = std::move(inFlight.front());
+        inFlight.pop_front();
+        compressor->Wait(*job);
+        QueuedUnit& owner = *static_cast<QueuedUnit*>(job->owner);
+        if (!owner.started) {
+            owner.started = true;
+            owner.start = End();
+            owner.crcsBefore = chunkCrcs.size();
+        }
+        ChunkRecord& chunk = owner.chunks.emplace_back();
+        const auto rawSize = static_cast<std::uint32_t>(job->filled);
+        const bool written =
+            job->smaller ? WriteChunk(fmt::kSegmentCompressed, job->packed.data(), job->packedSize, rawSize, chunk)
+                         : WriteChunk(0, job->raw.data(), job->filled, rawSize, chunk);
+        --owner.pending;
+        ReturnJob(std::move(job));
+        if (!written) {
+            owner.chunks.pop_back();
+            return false;
+        }
+        CompleteUnits();
+        return true;
+    }
+
+    // A queued chunk could not be written: what is queued goes, and the writer refuses more.
+    bool Break()
+    {
+        brokenCode = error;
+        brokenText = errorText;
+        broken = true;
+        compressor.reset();
+        inFlight.clear();
+        queuedUnits.clear();
+        return false;
+    }
+
+    bool FailBroken() { return Fail(brokenCode, brokenText); }
+
+    // Gives up the unit queued last: what came before it is written, its own chunks go.
+    bool DropNewest(int code, std::string text)
+    {
+        QueuedUnit& queued = queuedUnits.back();
+        while (!inFlight.empty() && inFlight.front()->owner != &queued)
+            if (!WriteOldest())
+                return Break();
+        for (const auto& job : inFlight)
+            compressor->Wait(*job);
+        while (!inFlight.empty()) {
+            ReturnJob(std::move(inFlight.front()));
+            inFlight.pop_front();
+        }
+        if (queued.started) {
+            const Position start = queued.start;
+            std::erase_if(newChunks, [start](Position position) { return position >= start; });
+            chunkCrcs.resize(queued.crcsBefore);
+            Rewind(start);
+        }
+        queuedUnits.pop_back();
+        CompleteUnits();
+        return Fail(code, std::move(text));
+    }
+
+    // Reads one unit's data now and queues its chunks for compression; they are written in
+    // order by the calls that follow.
+    bool Queue(UnitRecord& unit, const UnitReader& reader)
+    {
+        if (broken)
+            return FailBroken();
+        if (!compressor)
+            compressor = std::make_unique<ChunkCompressor>(std::min<std::size_t>(3, UsableProcessors() - 1));
+        QueuedUnit& queued = queuedUnits.emplace_back();
+        queued.unit = &unit;
+        // Enough chunks on the way to keep every thread busy, few enough to bound the memory.
+        const std::size_t ahead = 2 * compressor->Threads() + 2;
+        try {
+            for (bool end = false; !end;) {
+                std::unique_ptr<ChunkJob> job = TakeJob();
+                std::size_t filled = 0;
+                while (filled < job->raw.size()) {
+                    const long got = reader(job->raw.data() + filled, job->raw.size() - filled);
+                    if (got < 0 || static_cast<std::size_t>(got) > job->raw.size() - filled) {
+                        ReturnJob(std::move(job));
+                        return DropNewest(kIoError, "reading the unit's data failed");
+                    }
+                    if (got == 0) {
+                        end = true;
+                        break;
+                    }
+                    filled += static_cast<std::size_t>(got);
+                }
+                if (filled == 0) {
+                    ReturnJob(std::move(job));
+                    break;
+                }
+                queued.checksum = CCRC64(codec::Crc64(queued.checksum.ToUInt64(), job->raw.data(), filled));
+                queued.total += filled;
+                job->filled = filled;
+                job->owner = &queued;
+                ChunkJob& submitted = *job;
+                inFlight.push_back(std::move(job));
+                ++queued.pending;
+                compressor->Submit(submitted);
+                while (inFlight.size() > ahead)
+                    if (!WriteOldest())
+                        return Break();
+            }
+        } catch (...) {
+            DropNewest(kIoError, "reading the unit's data failed");
+            throw;
+        }
+        queued.read = true;
+        CompleteUnits();
+        dataAdded = true;
+        Succeed();
+        return true;
+    }
+
+    // Writes every queued chunk.
+    bool Drain()
+    {
+        if (broken)
+            return FailBroken();
+        while (!inFlight.empty())
+            if (!WriteOldest())
+                return Break();
+        CompleteUnits();
         return true;
     }
 
@@ -383,6 +679,17 @@ struct KzaWriter::Impl
 
     void Reset() noexcept
     {
+        compressor.reset();
+        for (auto& job : inFlight)
+            crypto::Wipe(job->raw.data(), job->raw.size());
+        for (auto& job : spareJobs)
+            crypto::Wipe(job->raw.data(), job->raw.size());
+        inFlight.clear();
+        spareJobs.clear();
+        queuedUnits.clear();
+        broken = false;
+        brokenCode = kOk;
+        brokenText.clear();
         if (fd >= 0)
             ::close(fd);
         fd = -1;
@@ -784,6 +1091,8 @@ bool KzaWriter::SetPassword(std::string_view password)
     Impl& impl = *m_impl;
     if (impl.mode == Impl::Mode::Idle)
         return impl.Fail(kNotOpen, "no archive is being written");
+    if (!impl.Drain())
+        return false;
     const bool protect = !password.empty();
     if (protect != impl.encrypted && impl.dataAdded)
         return impl.Fail(kIoError, "protection can only change before unit data is stored");
@@ -823,12 +1132,32 @@ void KzaWriter::SetBeforeRename(std::function<void()> hook)
     m_impl->beforeRename = std::move(hook);
 }
 
+bool KzaWriter::QueueUnitData(UnitRecord& unit, const UnitReader& reader)
+{
+    Impl& impl = *m_impl;
+    if (impl.mode != Impl::Mode::New && impl.mode != Impl::Mode::Change)
+        return impl.Fail(impl.mode == Impl::Mode::Idle ? kNotOpen : kReadOnly,
+                         "unit data cannot be stored in this state");
+    return impl.Queue(unit, reader);
+}
+
+bool KzaWriter::FinishQueued()
+{
+    Impl& impl = *m_impl;
+    if (!impl.Drain())
+        return false;
+    impl.Succeed();
+    return true;
+}
+
 bool KzaWriter::AppendUnitData(UnitRecord& unit, const UnitReader& reader)
 {
     Impl& impl = *m_impl;
     if (impl.mode != Impl::Mode::New && impl.mode != Impl::Mode::Change)
         return impl.Fail(impl.mode == Impl::Mode::Idle ? kNotOpen : kReadOnly,
                          "unit data cannot be stored in this state");
+    if (!impl.Drain())
+        return false;
     const std::uint64_t start = impl.End();
     const std::size_t crcsBefore = impl.chunkCrcs.size();
     std::vector<ChunkRecord> chunks;
@@ -889,6 +1218,8 @@ bool KzaWriter::CopyUnitData(UnitRecord& unit, const KzaFile& from)
     if (impl.mode != Impl::Mode::New && impl.mode != Impl::Mode::Change)
         return impl.Fail(impl.mode == Impl::Mode::Idle ? kNotOpen : kReadOnly,
                          "unit data cannot be stored in this state");
+    if (!impl.Drain())
+        return false;
     const std::uint64_t start = impl.End();
     const std::size_t crcsBefore = impl.chunkCrcs.size();
     UnitRecord copy = unit;
@@ -908,7 +1239,7 @@ bool KzaWriter::Commit(ArchiveModel& model, bool writeQuickInfo)
     Impl& impl = *m_impl;
     if (impl.mode == Impl::Mode::Idle)
         return impl.Fail(kNotOpen, "no archive is being written");
-    if (impl.Commit(model, writeQuickInfo))
+    if (impl.Drain() && impl.Commit(model, writeQuickInfo))
         return true;
     const int code = impl.error;
     std::string text = impl.errorText;

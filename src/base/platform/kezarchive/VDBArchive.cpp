@@ -1,6 +1,7 @@
 #include "base/platform/kezarchive/VDBArchive.h"
 
 #include "base/platform/kezarchive/KezArchiveVersion.h"
+#include "base/platform/kezarchive/KzaFormat.h"
 #include "base/platform/kezarchive/VArchiveDB.h"
 #include "base/platform/kezarchive/VDBArchiveState.h"
 #include "base/platform/win/Text.h"
@@ -348,19 +349,25 @@ bool CVDBArchive::ReadTables()
     const bool quick = (m_mode & eModeQuickInfo) != 0 && m_summary.quickInfoPos != 0;
     // The file headers go into their objects as they are read.
     ClearObjects();
-    m_files.Reserve(std::min<std::size_t>(m_summary.entryCount, std::size_t{1} << 20));
-    const auto take = [this](kez::kza::FileHeaderRecord&& file) { m_files.Add(std::move(file), this); };
+    // Room for the count the header gives, as far as the file can hold that many headers.
+    m_files.Reserve(std::min<std::size_t>(
+        {m_summary.entryCount, m_summary.fileSize / kez::kza::format::kSegmentOverhead, std::size_t{1} << 20}));
+    // Each record is read into its header; they are indexed by UUID once all are read, which
+    // finds each header's slot faster.
+    const auto place = [this]() -> kez::kza::FileHeaderRecord& { return m_files.Make(this)->GetRecord(); };
+    const auto placed = [this](kez::kza::FileHeaderRecord&) { m_files.KeepMade(); };
     // A damaged quick-info index does not hide the file table: it is read in full instead.
-    bool read = m_pFile->ReadModel(model, quick, take);
+    bool read = m_pFile->ReadModel(model, quick, place, placed);
     if (!read && quick) {
         m_files.Clear();
         model = kez::kza::ArchiveModel();
-        read = m_pFile->ReadModel(model, false, take);
+        read = m_pFile->ReadModel(model, false, place, placed);
     }
     if (!read) {
         m_files.Clear();
         return FailFile(m_pFile->GetLastError(), m_pFile->GetLastErrorText());
     }
+    m_files.IndexAdded();
     m_model = std::move(model);
     m_tablesPending = false;
     BuildTableObjects();

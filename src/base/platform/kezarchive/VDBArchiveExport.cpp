@@ -478,7 +478,7 @@ bool CVDBArchive::ExportState::WriteServerUnits(CVDBArchive& archive, kez::kza::
                         return -1;
                     return static_cast<long>(got);
                 };
-                ok = archive.m_pWriter->AppendUnitData(file.units[index], reader);
+                ok = archive.m_pWriter->QueueUnitData(file.units[index], reader);
                 if (!ok && content->GetLastError() == 0)
                     return archive.FailFile(archive.m_pWriter->GetLastError(), archive.m_pWriter->GetLastErrorText());
             }
@@ -503,16 +503,36 @@ bool CVDBArchive::WritePendingContent()
 {
     const std::size_t total = m_files.size();
     std::size_t done = 0;
+    // Server content is compressed while the next file is read; its headers take their
+    // chunks once everything queued is written.
+    std::vector<CUUID> queued;
+    const auto finishQueued = [this, &queued] {
+        const bool written = m_pWriter->FinishQueued();
+        for (const CUUID& uuid : queued)
+            if (CAFileHeader* header = m_files.GetFile(uuid))
+                header->Refresh();
+        queued.clear();
+        if (written)
+            return true;
+        // The writer refuses more after a failed write; the next save starts another.
+        FailFile(m_pWriter->GetLastError(), m_pWriter->GetLastErrorText());
+        m_pWriter->Abort();
+        m_pWriter.reset();
+        m_strWriterPath.clear();
+        return false;
+    };
     for (auto& holder : m_files.Unsorted()) {
         OnProgressInfo("Writing", total != 0 ? static_cast<int>(100 * done++ / total) : 100);
         auto& file = holder->GetRecord();
         CAFileNameBase* entry = holder->GetPathNameEntry(0);
         if (m_export && m_export->fromServer.count(file.uuid) != 0) {
-            if (!Notify(entry, eNotifyWriting | eNotifyFileData))
+            if (!Notify(entry, eNotifyWriting | eNotifyFileData) || !m_export->WriteServerUnits(*this, file, entry)) {
+                const auto error = m_lastError;
+                finishQueued();
+                m_lastError = error;
                 return false;
-            if (!m_export->WriteServerUnits(*this, file, entry))
-                return false;
-            holder->Refresh();
+            }
+            queued.push_back(file.uuid);
             continue;
         }
         bool refreshed = false;
@@ -527,12 +547,16 @@ bool CVDBArchive::WritePendingContent()
                 offset += n;
                 return static_cast<long>(n);
             };
-            if (!m_pWriter->AppendUnitData(file.units[index], reader))
-                return FailFile(m_pWriter->GetLastError(), m_pWriter->GetLastErrorText());
+            if (!m_pWriter->AppendUnitData(file.units[index], reader)) {
+                const int code = m_pWriter->GetLastError();
+                const std::string text = m_pWriter->GetLastErrorText();
+                finishQueued();
+                return FailFile(code, text);
+            }
             refreshed = true;
         }
         if (refreshed)
             holder->Refresh();
     }
-    return true;
+    return finishQueued();
 }

@@ -274,6 +274,87 @@ TEST_F(KzaFileTest, AFailingUnitSourceStoresNothing)
                              [](const SegmentInfo& s) { return s.kind == SegmentKind::UnitData; }));
 }
 
+// Queued units land as appended ones do, in the order they were queued, also between units
+// appended directly, with and without a password.
+TEST_F(KzaFileTest, QueuedUnitsStoreWhatAppendedUnitsStore)
+{
+    for (const std::string_view password : {std::string_view(), std::string_view("queue secret")}) {
+        SCOPED_TRACE(std::string(password));
+        ArchiveModel appended = FullModel();
+        ASSERT_TRUE(WriteNew(Path("appended.kza"), appended, password));
+
+        ArchiveModel queued = FullModel();
+        KzaWriter writer;
+        writer.SetKeyDerivationCost(10);
+        ASSERT_TRUE(writer.BeginNew(Path("queued.kza"), password));
+        const auto data = FullModelData();
+        for (std::size_t f = 0; f < queued.files.size(); ++f)
+            for (std::size_t u = 0; u < queued.files[f].units.size(); ++u) {
+                UnitRecord& unit = queued.files[f].units[u];
+                const auto& bytes = data.at({f, u});
+                // The second unit goes straight in, after what is queued before it.
+                ASSERT_TRUE(u == 1 ? writer.AppendUnitData(unit, ReaderOf(bytes))
+                                   : writer.QueueUnitData(unit, ReaderOf(bytes)))
+                    << writer.GetLastErrorText();
+            }
+        ASSERT_TRUE(writer.FinishQueued());
+        ASSERT_TRUE(writer.Commit(queued, true)) << writer.GetLastErrorText();
+        EXPECT_EQ(Dump(queued), Dump(appended));
+
+        KzaFile file;
+        ASSERT_TRUE(file.Open(Path("queued.kza"), KzaFile::Access::Read));
+        ASSERT_TRUE(password.empty() || file.Unlock(password));
+        ArchiveModel read;
+        ASSERT_TRUE(file.ReadModel(read, false)) << file.GetLastErrorText();
+        EXPECT_TRUE(file.Verify()) << file.GetLastErrorText();
+        ExpectUnitsRead(file, read);
+    }
+}
+
+// A unit whose source fails leaves nothing of itself, while the units queued around it stay;
+// the failure may come after chunks of it are written already.
+TEST_F(KzaFileTest, AFailingQueuedUnitStoresNothingOfItself)
+{
+    KzaWriter writer;
+    ASSERT_TRUE(writer.BeginNew(Path(), {}));
+    const auto before = Incompressible(300000, 3);
+    const auto after = Compressible(70000);
+    std::vector<UnitRecord> units(3);
+    ASSERT_TRUE(writer.QueueUnitData(units[0], ReaderOf(before)));
+    int calls = 0;
+    EXPECT_FALSE(writer.QueueUnitData(units[1], [&calls](void* buffer, std::size_t size) -> long {
+        if (++calls > 40)
+            return -1;
+        std::memset(buffer, 'x', size);
+        return static_cast<long>(size);
+    }));
+    EXPECT_EQ(writer.GetLastError(), kIoError);
+    ASSERT_TRUE(writer.QueueUnitData(units[2], ReaderOf(after)));
+    ASSERT_TRUE(writer.FinishQueued());
+    ArchiveModel model = FullModel();
+    model.files[0].units = {units[0], units[2]};
+    model.files[1].units.clear();
+    ASSERT_TRUE(writer.Commit(model, false)) << writer.GetLastErrorText();
+    EXPECT_TRUE(units[1].chunks.empty());
+
+    KzaFile file;
+    ASSERT_TRUE(file.Open(Path(), KzaFile::Access::Read));
+    ArchiveModel read;
+    ASSERT_TRUE(file.ReadModel(read, false)) << file.GetLastErrorText();
+    ASSERT_EQ(read.files[0].units.size(), 2u);
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(ReadUnit(file, read.files[0].units[0], bytes));
+    EXPECT_EQ(bytes, before);
+    ASSERT_TRUE(ReadUnit(file, read.files[0].units[1], bytes));
+    EXPECT_EQ(bytes, after);
+    EXPECT_EQ(read.files[0].units[1].size, after.size());
+    std::vector<SegmentInfo> segments;
+    ASSERT_TRUE(file.GetSegments(segments));
+    const auto stored = std::count_if(segments.begin(), segments.end(),
+                                      [](const SegmentInfo& s) { return s.kind == SegmentKind::UnitData; });
+    EXPECT_EQ(static_cast<std::size_t>(stored), units[0].chunks.size() + units[2].chunks.size());
+}
+
 TEST_F(KzaFileTest, SaveCopiesUnitDataIntoAnotherArchive)
 {
     const ArchiveModel written = WriteFull();

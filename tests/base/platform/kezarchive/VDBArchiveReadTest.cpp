@@ -337,3 +337,83 @@ TEST(VDBArchiveDamagedTest, ParentCyclesAndSelfReferencesEndEveryWalk)
 }
 
 } // namespace
+
+namespace {
+
+CUUID NumberedUuid(std::uint32_t n)
+{
+    const std::uint8_t tail[8] = {7, 1, 2, 3, 4, 5, static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)};
+    return CUUID(n, 0x1234, 0x4321, tail);
+}
+
+// Headers in the reserved block and beyond it, found by UUID through removals (which move
+// other entries of the index), refused twice and for the null UUID.
+TEST(CAFileTableTest, FindsEveryHeaderThroughAddsAndRemovals)
+{
+    constexpr std::uint32_t kCount = 3000;
+    CAFileTable table;
+    table.Reserve(kCount / 2);
+    for (std::uint32_t n = 1; n <= kCount; ++n) {
+        kez::kza::FileHeaderRecord record;
+        record.uuid = NumberedUuid(n);
+        record.fileName = "file" + std::to_string(n);
+        record.names.push_back({record.fileName, CUUID(), 0});
+        CAFileHeader* header = table.Add(std::move(record), nullptr);
+        ASSERT_NE(header, nullptr) << n;
+        EXPECT_EQ(header->GetPathNameEntry(0)->GetHeader(), header);
+    }
+    kez::kza::FileHeaderRecord again;
+    again.uuid = NumberedUuid(5);
+    EXPECT_EQ(table.Add(std::move(again), nullptr), nullptr);
+    EXPECT_EQ(table.Add(kez::kza::FileHeaderRecord(), nullptr), nullptr);
+    for (std::uint32_t n = 1; n <= kCount; n += 3)
+        ASSERT_TRUE(table.Remove(NumberedUuid(n)));
+    EXPECT_FALSE(table.Remove(NumberedUuid(1)));
+
+    ASSERT_EQ(table.size(), kCount - (kCount + 2) / 3);
+    for (std::uint32_t n = 1; n <= kCount; ++n) {
+        const CAFileHeader* header = table.GetFile(NumberedUuid(n));
+        if (n % 3 == 1) {
+            EXPECT_EQ(header, nullptr) << n;
+        } else {
+            ASSERT_NE(header, nullptr) << n;
+            EXPECT_EQ(header->GetFileName(), "file" + std::to_string(n));
+        }
+    }
+    std::size_t index = 0;
+    for (std::uint32_t n = 1; n <= kCount; ++n) {
+        if (n % 3 != 1) {
+            EXPECT_EQ(table.Unsorted()[index++]->GetUuid(), NumberedUuid(n));
+        }
+    }
+    table.Clear();
+    EXPECT_TRUE(table.empty());
+    EXPECT_EQ(table.GetFile(NumberedUuid(2)), nullptr);
+}
+
+// Headers added unindexed are found once indexed; a repeated UUID keeps its first header.
+TEST(CAFileTableTest, IndexingWhatWasAddedKeepsTheFirstHeaderOfEachUuid)
+{
+    CAFileTable table;
+    table.Reserve(4);
+    for (const auto& [n, name] : std::vector<std::pair<std::uint32_t, std::string>>{
+             {1, "first"}, {2, "second"}, {1, "again"}, {0, "null"}, {3, "third"}, {2, "again"}}) {
+        kez::kza::FileHeaderRecord record;
+        record.uuid = n == 0 ? CUUID() : NumberedUuid(n);
+        record.fileName = name;
+        table.AddUnindexed(std::move(record), nullptr);
+    }
+    table.IndexAdded();
+    std::vector<std::string> names;
+    for (const CAFileHeader* header : table.Unsorted())
+        names.push_back(header->GetFileName());
+    EXPECT_EQ(names, (std::vector<std::string>{"first", "second", "third"}));
+    for (std::uint32_t n = 1; n <= 3; ++n) {
+        ASSERT_NE(table.GetFile(NumberedUuid(n)), nullptr) << n;
+        EXPECT_EQ(table.GetFile(NumberedUuid(n))->GetFileName(), names[n - 1]);
+    }
+    EXPECT_TRUE(table.Remove(NumberedUuid(2)));
+    EXPECT_EQ(table.size(), 2u);
+}
+
+} // namespace
