@@ -11,6 +11,7 @@
 #include "base/utilities/TextConversion.h"
 
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <string>
 
@@ -168,6 +169,42 @@ bool PostFileTypeMap(CVThreadJobsBase* pOwner)
     SArchiveProperties scratch;
     ReadArchiveProperties(pOwner, scratch);
     return pJob->PostMessage(pOwner->GetMessageId(), pMessage);
+}
+
+CVDBArchive* OpenLoadedArchive(CVThreadJobsBase* pOwner)
+{
+    IArchiveJobHandle* handle = pOwner != nullptr ? pOwner->GetArchiveHandle() : nullptr;
+    if (handle == nullptr || pOwner->ShouldStopJob() || !handle->LoadToLevel(3, false) || pOwner->ShouldStopJob())
+        return nullptr;
+    CVDBArchive& archive = handle->GetArchive();
+    return archive.OpenFile(0) ? &archive : nullptr;
+}
+
+bool ChangeArchive(CVThreadJobsBase* pOwner, const SFilePathParts& archive, std::uint32_t mode,
+                   const std::function<bool(CVDBArchive&)>& change, bool& result)
+{
+    result = false;
+    IArchiveJobHandle* handle = pOwner != nullptr ? pOwner->GetArchiveHandle() : nullptr;
+    if (handle == nullptr || pOwner->ShouldStopJob())
+        return false;
+    CVDBArchive& target = handle->GetArchive();
+    target.SetFileName(kez::utils::WideToUtf8(archive.GetFullPath()));
+    if (!handle->ReOpenArchive(mode))
+        return false;
+    if (pOwner->ShouldStopJob()) {
+        target.CloseFile();
+        return false;
+    }
+    try {
+        result = change(target);
+    } catch (const std::exception&) {
+        result = false;
+    }
+    target.CloseFile();
+    if (pOwner->ShouldStopJob())
+        return false;
+    PostHeader(pOwner);
+    return true;
 }
 
 } // namespace KezArchiveJobs

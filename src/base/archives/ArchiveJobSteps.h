@@ -5,6 +5,10 @@
 // thread and its archive handle, and posts with the thread's message id.
 
 #include "base/abstractdata/ArchiveProperties.h"
+#include "base/abstractdata/FilePathParts.h"
+
+#include <cstdint>
+#include <functional>
 
 class CVDBArchive;
 class CVThreadJobsBase;
@@ -28,5 +32,16 @@ bool PostStats(CVThreadJobsBase* pOwner);
 // A CVJobMessageArchiveGotFileTypeMap (type 7) with the archive's file-type table; the
 // properties are read too, for the registry only.
 bool PostFileTypeMap(CVThreadJobsBase* pOwner);
+
+// The archive loaded whole and its file open for reading stored data; null when the job is to
+// stop or the archive cannot be loaded or opened.
+CVDBArchive* OpenLoadedArchive(CVThreadJobsBase* pOwner);
+
+// A change of the archive file: reopens it with the job's mode word, runs the change (an
+// exception counts as false) into result, closes the file and posts the new header. False,
+// with nothing posted, when the job is to stop or the archive cannot be opened; the caller
+// then posts no result either.
+bool ChangeArchive(CVThreadJobsBase* pOwner, const SFilePathParts& archive, std::uint32_t mode,
+                   const std::function<bool(CVDBArchive&)>& change, bool& result);
 
 } // namespace KezArchiveJobs

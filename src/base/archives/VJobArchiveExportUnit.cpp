@@ -1,8 +1,8 @@
 #include "base/archives/VJobArchiveExportUnit.h"
 
-#include "base/abstractdata/ArchiveJobHandle.h"
 #include "base/abstractdata/VJobMessageArchiveUnitExported.h"
 #include "base/abstractdata/VThreadJobsBase.h"
+#include "base/archives/ArchiveJobSteps.h"
 #include "base/platform/kezarchive/ADBFile.h"
 #include "base/platform/kezarchive/VDBArchive.h"
 #include "base/utilities/TextConversion.h"
@@ -109,14 +109,10 @@ CVJobArchiveExportUnit::CVJobArchiveExportUnit(const SFilePathParts& archive, HW
 
 void CVJobArchiveExportUnit::Run()
 {
-    if (m_vecUuids.empty() || m_pOwner == nullptr)
+    CVDBArchive* pArchive = m_vecUuids.empty() ? nullptr : KezArchiveJobs::OpenLoadedArchive(m_pOwner);
+    if (pArchive == nullptr)
         return;
-    IArchiveJobHandle* handle = m_pOwner->GetArchiveHandle();
-    if (handle == nullptr || m_pOwner->ShouldStopJob() || !handle->LoadToLevel(3, false) || m_pOwner->ShouldStopJob())
-        return;
-    CVDBArchive& archive = handle->GetArchive();
-    if (!archive.OpenFile(0))
-        return;
+    CVDBArchive& archive = *pArchive;
 
     auto* message = new CVJobMessageArchiveUnitExported(m_uiJobType, m_Archive, m_pUserData);
     message->m_FileUuid = m_vecUuids.front();

@@ -1,10 +1,10 @@
 #include "base/archives/VJobArchiveGetFileProp.h"
 
-#include "base/abstractdata/ArchiveJobHandle.h"
 #include "base/abstractdata/ArchiveJobMessage.h"
 #include "base/abstractdata/RowFiles.h"
 #include "base/abstractdata/VJobMessageArchiveFileProp.h"
 #include "base/abstractdata/VThreadJobsBase.h"
+#include "base/archives/ArchiveJobSteps.h"
 #include "base/platform/kezarchive/ADBFile.h"
 #include "base/platform/kezarchive/APathName.h"
 #include "base/platform/kezarchive/VDBArchive.h"
@@ -68,14 +68,10 @@ bool CVJobArchiveGetFileProp::IsSingleFileMode() const
 
 void CVJobArchiveGetFileProp::Run()
 {
-    if (m_vecSelection.empty() || m_pOwner == nullptr)
+    CVDBArchive* pArchive = m_vecSelection.empty() ? nullptr : KezArchiveJobs::OpenLoadedArchive(m_pOwner);
+    if (pArchive == nullptr)
         return;
-    IArchiveJobHandle* handle = m_pOwner->GetArchiveHandle();
-    if (handle == nullptr || m_pOwner->ShouldStopJob() || !handle->LoadToLevel(3, false) || m_pOwner->ShouldStopJob())
-        return;
-    CVDBArchive& archive = handle->GetArchive();
-    if (!archive.OpenFile(0))
-        return;
+    CVDBArchive& archive = *pArchive;
 
     SArchiveFileProp prop;
     prop.Clear();

@@ -1,9 +1,9 @@
 #include "base/archives/VJobArchiveGetFileTokens.h"
 
 #include "base/abstractdata/ADNumbers.h"
-#include "base/abstractdata/ArchiveJobHandle.h"
 #include "base/abstractdata/VJobMessageArchiveGotFileTokens.h"
 #include "base/abstractdata/VThreadJobsBase.h"
+#include "base/archives/ArchiveJobSteps.h"
 #include "base/platform/kezarchive/ADBFile.h"
 #include "base/platform/kezarchive/VDBArchive.h"
 #include "base/utilities/TextConversion.h"
@@ -105,14 +105,10 @@ void CVJobArchiveGetFileTokens::Post()
 
 void CVJobArchiveGetFileTokens::Run()
 {
-    if (m_vecUuids.empty() || m_pOwner == nullptr)
+    CVDBArchive* pArchive = m_vecUuids.empty() ? nullptr : KezArchiveJobs::OpenLoadedArchive(m_pOwner);
+    if (pArchive == nullptr)
         return;
-    IArchiveJobHandle* handle = m_pOwner->GetArchiveHandle();
-    if (handle == nullptr || m_pOwner->ShouldStopJob() || !handle->LoadToLevel(3, false) || m_pOwner->ShouldStopJob())
-        return;
-    CVDBArchive& archive = handle->GetArchive();
-    if (!archive.OpenFile(0))
-        return;
+    CVDBArchive& archive = *pArchive;
 
     const auto newMessage = [this] {
         m_pMessage = std::make_unique<CVJobMessageArchiveGotFileTokens>(m_uiJobType, m_Archive, m_pUserData);
