@@ -105,6 +105,14 @@ struct SJobControl
     std::atomic<bool> bLoaded{false};
 };
 
+// A control whose job runs through without being held.
+inline std::shared_ptr<SJobControl> Released()
+{
+    auto control = std::make_shared<SJobControl>();
+    control->Release();
+    return control;
+}
+
 // The order in which jobs ran, by their names.
 class CRunLog
 {

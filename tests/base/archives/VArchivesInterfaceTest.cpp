@@ -23,6 +23,7 @@ using kez::test::CArchiveMessageWindow;
 using kez::test::CCountedUserData;
 using kez::test::CRunLog;
 using kez::test::CVJobArchiveHeld;
+using kez::test::Released;
 using kez::test::SJobControl;
 
 // A row that counts the rows alive.
@@ -35,13 +36,6 @@ public:
     CCountedRow& operator=(const CCountedRow&) = delete;
     static inline int s_alive = 0;
 };
-
-std::shared_ptr<SJobControl> Released()
-{
-    auto control = std::make_shared<SJobControl>();
-    control->Release();
-    return control;
-}
 
 class VArchivesInterfaceTest : public ::testing::Test
 {

@@ -19,16 +19,10 @@ using kez::test::CArchiveMessageWindow;
 using kez::test::CCountedUserData;
 using kez::test::CRunLog;
 using kez::test::CVJobArchiveHeld;
+using kez::test::Released;
 using kez::test::SJobControl;
 using kez::test::SReceived;
 using Manager = CVThreadJobsArchiveManager;
-
-std::shared_ptr<SJobControl> Released()
-{
-    auto control = std::make_shared<SJobControl>();
-    control->Release();
-    return control;
-}
 
 class VThreadJobsArchiveManagerTest : public ::testing::Test
 {
