@@ -5,6 +5,7 @@
 #include "base/archives/VDBArchiveForJobs.h"
 #include "base/platform/kezarchive/KzaTestModel.h"
 #include "support/FakeClock.h"
+#include "support/SteppedChild.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -266,6 +267,37 @@ TEST_F(VDBArchiveForJobsTest, ReOpenArchiveOpensForAChange)
     m_handle.SetFileName(Path("missing.kza"));
     m_handle.Unload();
     EXPECT_FALSE(m_handle.ReOpenArchive(0x10000C02));
+}
+
+// Another console process writing the archive: the load is answered "in use" and reads
+// nothing of it; once that process has let go, the same handle loads.
+TEST_F(VDBArchiveForJobsTest, AnotherProcessWritingTheArchiveGivesInUse)
+{
+    const std::string path = Path();
+    kez::test::SteppedChild child(2, [path](int round) -> char {
+        static CVDBArchive writer;
+        if (round == 0)
+            return writer.Open(path.c_str(), 0x10000C02) ? 'w' : 'e';
+        writer.Close(true);
+        return 'x';
+    });
+    ASSERT_TRUE(child.Started());
+    ASSERT_EQ(child.Ask(), 'w');
+    EXPECT_FALSE(m_handle.LoadToLevel(3, false));
+    EXPECT_EQ(m_handle.GetLoadLevel(), 0);
+    auto received = Received();
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.back().messageType, 6u);
+    EXPECT_EQ(received.back().result, 3u);
+    EXPECT_EQ(m_handle.GetNumberEntries(), 0u);
+
+    ASSERT_EQ(child.Ask(), 'x');
+    EXPECT_TRUE(child.Finish());
+    EXPECT_TRUE(m_handle.LoadToLevel(3, false));
+    EXPECT_EQ(m_handle.GetLoadLevel(), 3);
+    received = Received();
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.back().result, 0u);
 }
 
 } // namespace
