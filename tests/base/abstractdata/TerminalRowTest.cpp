@@ -246,6 +246,14 @@ protected:
             return m_row->GetLastCommandFromTerminal() == command;
         });
     }
+    // The oldest queued report code, once the connection's thread has queued one: it notes
+    // the last code before it queues the report.
+    std::uint32_t TakeQueuedCommand()
+    {
+        std::uint32_t command = 0;
+        WaitUntil([&] { return (command = m_row->TakeLastCommandFromTerminal()) != 0; });
+        return command;
+    }
 
     LoopbackListener m_listener;
     std::shared_ptr<RecordingWindowTarget> m_target;
@@ -330,7 +338,7 @@ TEST_F(TerminalConnectionTest, StartCommandsGoOutAndArePendingUntilCleared)
     Send(CKezDbTerminalCommandBuilder::BuildCommandFromTerminal(Commands::eCommandFromTerminalServerStartFailed,
                                                                 Commands::SServerMainInfo{"h", 1, false, "S"}));
     ASSERT_TRUE(WaitForCommand(5));
-    EXPECT_EQ(m_row->TakeLastCommandFromTerminal(), 5u);
+    EXPECT_EQ(TakeQueuedCommand(), 5u);
     EXPECT_EQ(m_row->TakeLastCommandFromTerminal(), 0u);
 
     // A start's answer and the state report right behind it keep their own codes, in order;
@@ -341,8 +349,8 @@ TEST_F(TerminalConnectionTest, StartCommandsGoOutAndArePendingUntilCleared)
         Commands::eCommandFromTerminalNamingServiceState, Commands::SNamingServiceMainInfo{"h", 1, true});
     Send(answer + std::string(1, '\0') + "13\t47114712" + std::string(1, '\0') + state);
     ASSERT_TRUE(WaitForCommand(2));
-    EXPECT_EQ(m_row->TakeLastCommandFromTerminal(), 4u);
-    EXPECT_EQ(m_row->TakeLastCommandFromTerminal(), 2u);
+    EXPECT_EQ(TakeQueuedCommand(), 4u);
+    EXPECT_EQ(TakeQueuedCommand(), 2u);
     EXPECT_EQ(m_row->TakeLastCommandFromTerminal(), 0u);
 
     // Without a connection nothing is sent and nothing is pending.
