@@ -80,8 +80,10 @@ protected:
         engine.reset();
         if (connection)
             CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(connection.get()));
-        ShellAppTest::TearDown();
+        // Its session hears the server until it is gone; the application's exit frees the
+        // options its notifications read.
         connection.reset();
+        ShellAppTest::TearDown();
     }
 
     static std::wstring Wide(const char* text)
