@@ -55,7 +55,12 @@ const char* Verdict(bool met)
 void BM_WatchedFolderBurst(benchmark::State& state)
 {
     const std::filesystem::path folder = kez::bench::ArchiveJobsRoot() / "watched";
-    auto target = std::make_shared<kez::test::RecordingWindowTarget>();
+    // The receiver owns each message's folder text.
+    auto target = std::make_shared<kez::test::RecordingWindowTarget>([](const MSG& msg) -> LRESULT {
+        if (msg.message == CVDirectoryWatcher::GetMessageId())
+            delete reinterpret_cast<std::wstring*>(msg.wParam);
+        return 0;
+    });
     HWND window = kez::win::CreateWindowHandle(target);
     double delayMs = 0;
     std::size_t messages = 0;
