@@ -5,97 +5,26 @@
 #include "base/archives/ArchiveJobSteps.h"
 #include "base/platform/kezarchive/ADBFile.h"
 #include "base/platform/kezarchive/VDBArchive.h"
+#include "base/platform/win/SafeFile.h"
 #include "base/utilities/TextConversion.h"
 
-#include <atomic>
-#include <cerrno>
 #include <exception>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
-// The target's content under a temporary name in the target's folder; Commit renames it into
-// place, anything else removes it.
-class CTargetFile
+// The target's new content goes through a temporary file renamed into place; a target that is
+// there and is not a regular file (a folder, a link, a device) is refused.
+bool OpenTarget(kez::win::SafeFile& target, const std::string& path)
 {
-public:
-    CTargetFile() = default;
-    CTargetFile(const CTargetFile&) = delete;
-    CTargetFile& operator=(const CTargetFile&) = delete;
-    ~CTargetFile() { Discard(); }
-
-    // False when the target is not a regular file or no temporary file can be made beside it.
-    bool Create(const std::string& target)
-    {
-        if (target.empty() || target.back() == '/')
-            return false;
-        struct stat status = {};
-        if (::lstat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
-            return false;
-        static std::atomic<unsigned> s_counter{0};
-        const std::size_t slash = target.rfind('/');
-        const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-        const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::string temporary =
-                folder + "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(s_counter++) + ".part";
-            m_fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            if (m_fd >= 0) {
-                m_temporary = temporary;
-                m_target = target;
-                return true;
-            }
-            if (errno != EEXIST)
-                return false;
-        }
+    if (path.empty() || path.back() == '/')
         return false;
-    }
-
-    bool Write(const std::uint8_t* data, std::size_t size)
-    {
-        while (size > 0) {
-            const ssize_t written = ::write(m_fd, data, size);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                return false;
-            data += written;
-            size -= static_cast<std::size_t>(written);
-        }
-        return true;
-    }
-
-    bool Commit()
-    {
-        const bool synced = ::fsync(m_fd) == 0;
-        const bool closed = ::close(m_fd) == 0;
-        m_fd = -1;
-        if (!synced || !closed || ::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
-            Discard();
-            return false;
-        }
-        m_temporary.clear();
-        return true;
-    }
-
-    void Discard()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-        if (!m_temporary.empty())
-            ::unlink(m_temporary.c_str());
-        m_temporary.clear();
-    }
-
-private:
-    int m_fd = -1;
-    std::string m_temporary;
-    std::string m_target;
-};
+    struct stat status = {};
+    if (::lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+        return false;
+    return target.Open(path);
+}
 
 } // namespace
 
@@ -118,8 +47,8 @@ void CVJobArchiveExportUnit::Run()
     message->m_FileUuid = m_vecUuids.front();
     message->m_TargetPath = m_TargetPath;
     try {
-        CTargetFile target;
-        if (!target.Create(kez::utils::WideToUtf8(m_TargetPath))) {
+        kez::win::SafeFile target;
+        if (!OpenTarget(target, kez::utils::WideToUtf8(m_TargetPath))) {
             message->m_ErrorText = L"Failed to create file " + m_TargetPath;
         } else if (CAFileHeader* header = archive.GetFileTable()[m_vecUuids.front()]; header == nullptr) {
             message->m_ErrorText = L"Failed locate file " + kez::utils::FromUtf8(m_vecUuids.front().ToString(15));
