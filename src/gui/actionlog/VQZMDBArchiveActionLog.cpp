@@ -32,25 +32,24 @@ void CVQZMDBArchiveActionLog::HideProgress()
 
 void CVQZMDBArchiveActionLog::StartReportingEntries()
 {
-    m_uiReportState = eReportEntries;
-    m_tCurrent = 0;
-    m_tLastReport = 0;
-    m_bReportDue = false;
+    BeginReportState(eReportEntries, false);
 }
 
 void CVQZMDBArchiveActionLog::StartReportingProgress()
 {
-    m_uiReportState = eReportProgressWindow;
-    m_ui64Notifications = 0;
-    m_tCurrent = 0;
-    m_tLastReport = 0;
-    m_bReportDue = false;
+    BeginReportState(eReportProgressWindow, true);
 }
 
 void CVQZMDBArchiveActionLog::StopReporting()
 {
-    m_uiReportState = eReportNone;
-    m_ui64Notifications = 0;
+    BeginReportState(eReportNone, true);
+}
+
+void CVQZMDBArchiveActionLog::BeginReportState(std::uint32_t state, bool resetCount)
+{
+    m_uiReportState = state;
+    if (resetCount)
+        m_ui64Notifications = 0;
     m_tCurrent = 0;
     m_tLastReport = 0;
     m_bReportDue = false;

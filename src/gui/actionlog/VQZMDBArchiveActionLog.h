@@ -61,6 +61,8 @@ protected:
     virtual void ShowLineInEntry(const std::wstring& line);
 
 private:
+    // Enters a report state with its throttle cleared (and its count, with resetCount).
+    void BeginReportState(std::uint32_t state, bool resetCount);
     // Whether this notification is reported; counts it.
     bool IsReportDue();
     void Report(CAFileNameBase* entry, std::uint32_t flags);
