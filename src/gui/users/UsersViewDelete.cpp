@@ -113,6 +113,8 @@ void CUsersView::DoDelete()
 {
     if (IsBusy() || !CanDeleteSelectedUsers())
         return;
+    // A stop asked for by an exit that did not happen ends no later deletion.
+    m_bStop = false;
     struct SDeleting
     {
         bool& flag;

@@ -51,11 +51,13 @@ public:
                                unsigned owner) override
     {
         ++logsOpened;
-        if (neverEnds) {
-            // The program may not close the window under the waiting deletion; the operator
-            // closes the users window instead.
-            closableOnExitWhileWaiting = CUsersFrame::FindFrame()->CanCloseOnExit();
+        if (whileWaiting == EWhileWaiting::eOperatorCloses) {
             view->GetParent()->PostMessage(WM_CLOSE, 0, 0);
+            return true;
+        }
+        if (whileWaiting == EWhileWaiting::eProgramExits) {
+            // The program may not close the window under the waiting deletion; asking ends the wait.
+            closableOnExitWhileWaiting = CUsersFrame::FindFrame()->CanCloseOnExit();
             return true;
         }
         if (realLog) {
@@ -115,7 +117,14 @@ public:
     // The set-owner action log itself, which the test runs and closes.
     bool realLog = false;
     // A log the operator never closes: the users window is closed during the wait.
-    bool neverEnds = false;
+    // A log that never reports its end, and what ends the wait instead.
+    enum class EWhileWaiting
+    {
+        eLogEnds,
+        eOperatorCloses,
+        eProgramExits
+    };
+    EWhileWaiting whileWaiting = EWhileWaiting::eLogEnds;
     bool closableOnExitWhileWaiting = true;
     CDlgActionLog* openedLog = nullptr;
 };
@@ -373,7 +382,26 @@ TEST_F(UsersDeleteTest, ClosingTheWindowDuringTheWaitEndsTheCommand)
 {
     const int zoe = AddUser("zoe");
     AddOwnedFile("scene-1", paulId);
-    windows.neverEnds = true;
+    windows.whileWaiting = CRecordingWindows::EWhileWaiting::eOperatorCloses;
+    CUsersView* view = OpenAndSelect({L"paul", L"zoe"});
+    ASSERT_NE(view, nullptr);
+    CUsersFrame* frame = CUsersFrame::FindFrame();
+    boxes.QueueAnswer(kYes);
+    view->DoDelete();
+    EXPECT_EQ(windows.logsOpened, 1);
+    // The wait ended with the window; neither paul nor the later zoe was deleted.
+    EXPECT_TRUE(UserExists(paulId));
+    EXPECT_TRUE(UserExists(zoe));
+    EXPECT_FALSE(frame->IsWindowVisible());
+    // The window goes once the deletion has left it.
+    EXPECT_TRUE(RunLoopUntil([] { return CUsersFrame::FindFrame() == nullptr; }));
+}
+
+TEST_F(UsersDeleteTest, ExitingDuringTheWaitEndsTheCommandAndKeepsTheWindow)
+{
+    const int zoe = AddUser("zoe");
+    AddOwnedFile("scene-1", paulId);
+    windows.whileWaiting = CRecordingWindows::EWhileWaiting::eProgramExits;
     CUsersView* view = OpenAndSelect({L"paul", L"zoe"});
     ASSERT_NE(view, nullptr);
     CUsersFrame* frame = CUsersFrame::FindFrame();
@@ -381,12 +409,18 @@ TEST_F(UsersDeleteTest, ClosingTheWindowDuringTheWaitEndsTheCommand)
     view->DoDelete();
     EXPECT_EQ(windows.logsOpened, 1);
     EXPECT_FALSE(windows.closableOnExitWhileWaiting);
-    // The wait ended with the window; neither paul nor the later zoe was deleted.
     EXPECT_TRUE(UserExists(paulId));
     EXPECT_TRUE(UserExists(zoe));
-    EXPECT_FALSE(frame->IsWindowVisible());
-    // The window goes once the deletion has left it.
-    EXPECT_TRUE(RunLoopUntil([] { return CUsersFrame::FindFrame() == nullptr; }));
+    // Once the deletion has ended, the program may close the window.
+    EXPECT_TRUE(frame->IsWindowVisible());
+    EXPECT_TRUE(frame->CanCloseOnExit());
+    // The exit did not happen: a later deletion waits for its log again.
+    windows.whileWaiting = CRecordingWindows::EWhileWaiting::eLogEnds;
+    boxes.QueueAnswer(kYes);
+    view->DoDelete();
+    EXPECT_EQ(windows.logsOpened, 2);
+    EXPECT_FALSE(UserExists(paulId));
+    EXPECT_FALSE(UserExists(zoe));
 }
 
 TEST_F(UsersDeleteTest, UseThisUserForAllHandsEveryLaterUserOverAtOnce)
