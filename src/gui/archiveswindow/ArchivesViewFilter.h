@@ -272,6 +272,7 @@ protected:
     LRESULT OnFolderChanged(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
+protected:
     // Where a new archive item goes below its parent.
     HTREEITEM FindArchiveInsertPosition(HTREEITEM parent, const CFileFound& file);
     void FillImageList();

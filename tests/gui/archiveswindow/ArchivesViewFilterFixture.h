@@ -26,12 +26,37 @@
 
 namespace kez::test {
 
+// The tree with the password dialogs answered by the test.
+class CTestFilterView : public CVArchivesViewFilter
+{
+public:
+    static inline bool s_cancel = false;
+    static inline std::wstring s_current;
+    static inline std::wstring s_new;
+    static inline std::vector<bool> s_asked;
+
+    using CVArchivesViewFilter::HandleArchiveMessage;
+    using CVArchivesViewFilter::OnFoundArchiveChanged;
+
+protected:
+    bool AskPasswords(bool askCurrent, std::wstring& current, std::wstring& entered) override
+    {
+        s_asked.push_back(askCurrent);
+        if (s_cancel)
+            return false;
+        if (askCurrent)
+            current = s_current;
+        entered = s_new;
+        return true;
+    }
+};
+
 class CTestArchivesPanes : public CVArchivesDockablePanesManager
 {
 public:
     bool DoCreateDockablePanes(CFrameWndEx* frame) override
     {
-        return CreateFormPane<CVArchivesViewFilter>(frame, ePaneFilter, L"Archives", 39901, CSize(220, 300), 0) &&
+        return CreateFormPane<CTestFilterView>(frame, ePaneFilter, L"Archives", 39901, CSize(220, 300), 0) &&
                CreateFormPane<CVArchivesViewDetails>(frame, ePaneDetails, L"Details", 39902, CSize(220, 200), 0);
     }
 };
@@ -89,7 +114,7 @@ protected:
         ASSERT_TRUE(frame->Create(nullptr, L"Archives", WS_OVERLAPPEDWINDOW, CRect(0, 0, 900, 600), nullptr, nullptr, 0,
                                   nullptr));
         frame->ShowWindow(SW_SHOW);
-        view = frame->GetViewFilter();
+        view = dynamic_cast<CTestFilterView*>(frame->GetViewFilter());
         ASSERT_NE(view, nullptr);
         frame->SetActive(active);
     }
@@ -161,7 +186,7 @@ protected:
     CWinApp app{L"archives test"};
     std::filesystem::path dir;
     CTestArchivesFrame* frame = nullptr;
-    CVArchivesViewFilter* view = nullptr;
+    CTestFilterView* view = nullptr;
 };
 
 } // namespace kez::test
