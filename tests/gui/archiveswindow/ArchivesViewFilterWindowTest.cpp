@@ -4,9 +4,11 @@
 #include "base/abstractdata/RowFiles.h"
 #include "base/abstractdata/VJobMessageArchiveGotHeader.h"
 #include "base/abstractdata/VJobMessageArchiveLoadAllFinished.h"
+#include "base/archives/VThreadFileOperation.h"
 #include "base/platform/kezdbi/VPWD.h"
 #include "base/utilities/RegistryUtilityCU.h"
 #include "gui/platform/ui/Menu.h"
+#include "support/PopupTestSupport.h"
 
 #include <map>
 #include <set>
@@ -320,6 +322,77 @@ TEST_F(ArchivesViewFilterWindowTest, SelectInArchiveOpensTheObjectsFolder)
     HTREEITEM folderView = ViewItem(archive, eKindFolderView);
     EXPECT_EQ(ChildTexts(folderView), (std::vector<std::wstring>{L"Top"}));
     EXPECT_EQ(ChildTexts(Tree().GetChildItem(folderView)), (std::vector<std::wstring>{L"Middle", L"Other"}));
+}
+
+TEST_F(ArchivesViewFilterWindowTest, ContextMenuOfAnUnreadArchiveWaitsForItsHeader)
+{
+    ShowTwoFolders();
+    HTREEITEM archive = Archive(media / "Alone.kza");
+    RECT rect{};
+    ASSERT_TRUE(Tree().GetItemRect(archive, &rect, TRUE));
+    POINT at{rect.left + 2, rect.top + 2};
+    Tree().ClientToScreen(&at);
+
+    std::map<std::wstring, bool> shown;
+    bool opened = false;
+    kez::ui::test::WhenPopupShows([&](QMenu* popup) {
+        shown = kez::ui::test::PopupEntryStates(*popup);
+        opened = true;
+        popup->close();
+    });
+    ::SendMessageW(view->GetSafeHwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Tree().GetSafeHwnd()),
+                   MAKELPARAM(at.x, at.y));
+    // No menu before the header is known.
+    EXPECT_TRUE(view->IsMenuPending());
+    EXPECT_FALSE(opened);
+    ASSERT_TRUE(RunLoopUntil([&] { return opened; }, 20000));
+    EXPECT_FALSE(view->IsMenuPending());
+    EXPECT_NE(view->GetArchivePropertiesOf(archive), nullptr);
+    EXPECT_EQ(shown.count(L"R&emove archive from this view\tCtrl+E") + shown.count(L"R&emove archive from this view"),
+              1u);
+}
+
+TEST_F(ArchivesViewFilterWindowTest, MissingWatchedFolderIsShownOnceItExists)
+{
+    const std::filesystem::path later = dir / "later";
+    SetWatchedFolders({later.wstring()}, false, true);
+    Create();
+    view->FillTree();
+    HTREEITEM item = view->FindFolderItem(later.wstring());
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(Image(item), CVArchivesViewFilter::kImageFolderMissing);
+
+    std::filesystem::create_directories(later);
+    WriteArchive(later / "Found.kza");
+    ASSERT_TRUE(RunLoopUntil([&] { return view->GetMissingFolders().empty(); }, 10000));
+    item = view->FindFolderItem(later.wstring());
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(ChildTexts(item), (std::vector<std::wstring>{L"Found"}));
+    EXPECT_EQ(view->GetItemOverlay(item), CVArchivesViewFilter::kOverlayWatched);
+}
+
+TEST_F(ArchivesViewFilterWindowTest, MovedArchiveLeavesItsFolderWithItsCompanion)
+{
+    ShowTwoFolders();
+    const std::filesystem::path target = Folder("target");
+    WriteArchive(target / "Keep.kza");
+    ASSERT_TRUE(view->RememberDisplayedArchive((target / "Keep.kza").wstring()));
+    view->ClearTree();
+    view->FillTree();
+    WriteText(media / "Alone.kza.info", "notes");
+
+    auto* thread = new CVThreadFileOperation(view->GetSafeHwnd(), SFilePathParts(media.wstring(), L"Alone.kza", true),
+                                             SFilePathParts(target.wstring(), L"Alone.kza", true), false, true, nullptr,
+                                             false, nullptr, false);
+    ASSERT_TRUE(thread->Start(nullptr));
+    ASSERT_TRUE(RunLoopUntil([&] { return Archive(target / "Alone.kza") != nullptr; }, 20000));
+    EXPECT_EQ(view->FindFolderItem(media.wstring()), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(target / "Alone.kza.info"));
+    EXPECT_FALSE(std::filesystem::exists(media / "Alone.kza.info"));
+    EXPECT_TRUE(
+        CRegistryUtilityCU(CVArchivesViewFilter::GetDisplayedKey() + (target / "Alone.kza").wstring()).ExistsKey());
+    EXPECT_FALSE(
+        CRegistryUtilityCU(CVArchivesViewFilter::GetDisplayedKey() + (media / "Alone.kza").wstring()).ExistsKey());
 }
 
 } // namespace
