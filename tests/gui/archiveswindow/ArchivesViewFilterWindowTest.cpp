@@ -184,6 +184,7 @@ TEST_F(ArchivesViewFilterWindowTest, SelectingAnArchiveReadsItsHeaderAndItsFolde
     ASSERT_NE(folderView, nullptr);
     Tree().Expand(archive, TVE_EXPAND);
     Tree().Expand(folderView, TVE_EXPAND);
+    EXPECT_EQ(view->GetCurrentViewItem(), nullptr);
     ASSERT_TRUE(RunLoopUntil(
         [&] { return static_cast<CItemDataBase2*>(view->GetItemData(folderView))->m_bChildrenRead; }, 20000));
     EXPECT_EQ(ChildTexts(folderView), (std::vector<std::wstring>{L"Scenes"}));
