@@ -29,8 +29,6 @@ using NVArchivesViewFilterTreeItems::eKindArchive;
 using NVArchivesViewFilterTreeItems::eKindDirectory;
 namespace Names = NVArchiveFileNames;
 
-constexpr int kMissingImage = 0;
-constexpr int kFolderImage = 1;
 // Characters of the file dialog's name buffer per selected file.
 constexpr int kDialogFileCounts[] = {1000, 100, 20};
 
@@ -85,26 +83,11 @@ bool OnArchiveFound(const std::wstring& folder, const SFileSearcher::SFoundFile&
 
 // ---- Helpers ----
 
-std::uint32_t CVArchivesViewFilter::GetOverlay(HTREEITEM item) const
-{
-    std::uint32_t overlay = (m_tree.GetItemState(item, TVIS_OVERLAYMASK) & TVIS_OVERLAYMASK) >> 8;
-    if (overlay > 31)
-        overlay -= 32;
-    if (overlay > 15)
-        overlay -= 16;
-    return overlay;
-}
-
-void CVArchivesViewFilter::SetOverlay(HTREEITEM item, std::uint32_t overlay)
-{
-    m_tree.SetItemState(item, INDEXTOOVERLAYMASK(overlay), TVIS_OVERLAYMASK);
-}
-
 bool CVArchivesViewFilter::ShowsMissingImage(HTREEITEM item) const
 {
     int image = -1;
     int selected = -1;
-    return item != nullptr && m_tree.GetItemImage(item, image, selected) && image == kMissingImage;
+    return item != nullptr && m_tree.GetItemImage(item, image, selected) && image == kImageFolderMissing;
 }
 
 bool CVArchivesViewFilter::IsOptionWatchedFolder(const std::wstring& folder) const
@@ -123,8 +106,10 @@ void CVArchivesViewFilter::ForgetMissingFolder(const std::wstring& folder)
     if (it == m_vecMissingFolders.end())
         return;
     m_vecMissingFolders.erase(it);
-    if (m_vecMissingFolders.empty())
-        KillTimer(kMissingFoldersTimer);
+    if (m_vecMissingFolders.empty() && m_bTimerRunning) {
+        KillTimer(kTimerMissingFolders);
+        m_bTimerRunning = false;
+    }
 }
 
 void CVArchivesViewFilter::AddArchivesOfFolder(const std::wstring& folder, bool watched, bool folderChange)
@@ -165,7 +150,7 @@ void CVArchivesViewFilter::AddFolder(const std::wstring& folder, bool select, bo
         if (item == nullptr)
             InsertFolderItem(folder, true, false);
         else
-            SetOverlay(item, 1);
+            SetItemOverlay(item, kOverlayWatched);
     }
     AddArchivesOfFolder(folder, watched, folderChange);
     if (select)
@@ -285,7 +270,7 @@ void CVArchivesViewFilter::ToggleWatchedFolder(HTREEITEM folderItem, const std::
     if (folderItem == nullptr)
         return;
     const bool watched = !IsWatchedFolderItem(folderItem);
-    SetOverlay(folderItem, watched ? 1 : 0);
+    SetItemOverlay(folderItem, watched ? static_cast<UINT>(kOverlayWatched) : 0u);
     const auto archives = m_mapArchives.find(folderItem);
     if (archives != m_mapArchives.end()) {
         for (const auto& [name, archiveItem] : archives->second) {
@@ -442,17 +427,15 @@ bool CVArchivesViewFilter::RemoveFolderItem(HTREEITEM folderItem, const std::wst
     if (folderItem == nullptr)
         return false;
     if (watched && missing && OptionSet(COptionsArchivesGeneral::idDoDisplayNotExistingWatchedFolders)) {
-        if (std::find(m_vecMissingFolders.begin(), m_vecMissingFolders.end(), folder) == m_vecMissingFolders.end()) {
-            if (m_vecMissingFolders.empty())
-                SetTimer(kMissingFoldersTimer, kMissingFoldersTimerMs);
+        if (std::find(m_vecMissingFolders.begin(), m_vecMissingFolders.end(), folder) == m_vecMissingFolders.end())
             m_vecMissingFolders.push_back(folder);
-        }
-        m_tree.SetItemImage(folderItem, kMissingImage, kMissingImage);
-        CVTreeCtrlEx::SetItemHasChildren(m_tree, folderItem, false);
+        StartMissingFolderTimer();
+        m_tree.SetItemImage(folderItem, kImageFolderMissing, kImageFolderMissing);
+        SetItemChildrenButton(folderItem, false);
         return true;
     }
     if (watched && !missing && OptionSet(COptionsArchivesGeneral::idDoDisplayEmptyWatchedFolders)) {
-        CVTreeCtrlEx::SetItemHasChildren(m_tree, folderItem, false);
+        SetItemChildrenButton(folderItem, false);
         return true;
     }
     const auto entry = m_mapFolders.find(folder);

@@ -446,7 +446,7 @@ void CVArchivesViewFilter::EndNewArchiveEdit(HTREEITEM item, const wchar_t* text
     if (!CreateEmptyArchive(path, replace)) {
         if (watched) {
             RemoveArchiveItem(item, true, path);
-            if (m_hSelectionBeforeNewArchive != nullptr && GetItemData(m_hSelectionBeforeNewArchive) != nullptr)
+            if (m_hSelectionBeforeNewArchive != nullptr && m_tree.NodeOf(m_hSelectionBeforeNewArchive))
                 m_tree.SelectItem(m_hSelectionBeforeNewArchive);
         } else {
             DeleteArchiveItemOnly(item);
@@ -457,7 +457,7 @@ void CVArchivesViewFilter::EndNewArchiveEdit(HTREEITEM item, const wchar_t* text
     }
     m_hSelectionBeforeNewArchive = nullptr;
     if (watched) {
-        CVTreeCtrlEx::SetItemHasChildren(m_tree, item, true);
+        SetItemChildrenButton(item, true);
         return;
     }
     DeleteArchiveItemOnly(item);
