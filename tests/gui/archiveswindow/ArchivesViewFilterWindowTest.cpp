@@ -95,6 +95,27 @@ protected:
         return nullptr;
     }
 
+    // Reads the archive's header again; the archive's jobs run in order, so the jobs queued
+    // before have ended when it arrives.
+    bool ReadHeader(HTREEITEM archive)
+    {
+        auto* data = static_cast<CItemDataArchive*>(view->GetItemData(archive));
+        data->m_pProperties.reset();
+        view->OnSelectItem(archive, false);
+        return RunLoopUntil([data] { return data->m_pProperties != nullptr; }, 30000);
+    }
+
+    // Whether the archive file is protected and opens with the password.
+    static bool Opens(const std::filesystem::path& path, const char* password)
+    {
+        CVDBArchive archive;
+        archive.SetFileName(path.string());
+        const bool opens =
+            archive.Load(nullptr, CVDBArchive::eModeContent) && archive.NeedPassword() && archive.Approve(password);
+        archive.Close(true);
+        return opens;
+    }
+
     std::filesystem::path watched;
     std::filesystem::path media;
     HTREEITEM watchedItem = nullptr;
@@ -282,17 +303,23 @@ TEST_F(ArchivesViewFilterWindowTest, ApplyPasswordAsksTheCurrentOneOfProtectedAr
     CVPWD stored;
     ASSERT_TRUE(content->GetArchivePassword(path, stored));
     EXPECT_EQ(stored.Unscrambled(), "secret");
+    // The password job protects the file: the header read after it says so.
+    auto* data = static_cast<CItemDataArchive*>(view->GetItemData(archive));
+    ASSERT_TRUE(ReadHeader(archive));
+    EXPECT_TRUE(data->m_pProperties->m_bNeedsPassword);
 
     // Protected now: the next change asks for the current password.
-    auto* data = static_cast<CItemDataArchive*>(view->GetItemData(archive));
-    data->m_pProperties = std::make_unique<SArchiveProperties>();
-    data->m_pProperties->m_bNeedsPassword = true;
     CTestFilterView::s_current = L"secret";
     CTestFilterView::s_new = L"other";
     view->ApplyPassword(ViewItem(archive, eKindContentView));
     EXPECT_EQ(CTestFilterView::s_asked, (std::vector<bool>{false, false, true}));
     ASSERT_TRUE(content->GetArchivePassword(path, stored));
     EXPECT_EQ(stored.Unscrambled(), "other");
+    // The job approved the current password and changed it.
+    ASSERT_TRUE(ReadHeader(archive));
+    CVArchivesInterface::GetInstance()->Shutdown();
+    EXPECT_TRUE(Opens(media / "Alone.kza", "other"));
+    EXPECT_FALSE(Opens(media / "Alone.kza", "secret"));
     // Nothing for an item outside an archive.
     view->ApplyPassword(mediaItem);
     EXPECT_EQ(CTestFilterView::s_asked.size(), 3u);
