@@ -407,6 +407,37 @@ TEST_F(ArchivesViewFilterWindowTest, CreatedArchiveIsShownAndSelected)
     }
 }
 
+TEST_F(ArchivesViewFilterWindowTest, WatchedFolderRemovedWhileShown)
+{
+    for (const bool keepMissing : {true, false}) {
+        const std::filesystem::path folder = Folder(keepMissing ? "kept" : "dropped");
+        WriteArchive(folder / "Base.kza");
+        SetWatchedFolders({folder.wstring()}, false, keepMissing);
+        Create();
+        view->FillTree();
+        ASSERT_NE(view->FindFolderItem(folder.wstring()), nullptr);
+
+        std::filesystem::remove_all(folder);
+        ASSERT_TRUE(RunLoopUntil(
+            [&] {
+                HTREEITEM item = view->FindFolderItem(folder.wstring());
+                return keepMissing ? item && Image(item) == CVArchivesViewFilter::kImageFolderMissing : !item;
+            },
+            10000))
+            << keepMissing;
+        EXPECT_EQ(view->GetMissingFolders().size(), keepMissing ? 1u : 0u);
+        if (keepMissing) {
+            EXPECT_TRUE(ChildTexts(view->FindFolderItem(folder.wstring())).empty());
+            // Back again, it is found by the missing-folder timer.
+            std::filesystem::create_directories(folder);
+            WriteArchive(folder / "Again.kza");
+            ASSERT_TRUE(RunLoopUntil([&] { return Archive(folder / "Again.kza") != nullptr; }, 10000));
+        }
+        frame->DestroyWindow();
+        frame = nullptr;
+    }
+}
+
 TEST_F(ArchivesViewFilterWindowTest, MissingWatchedFolderIsShownOnceItExists)
 {
     const std::filesystem::path later = dir / "later";
