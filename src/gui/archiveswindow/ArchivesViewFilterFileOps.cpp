@@ -109,18 +109,20 @@ bool CreateEmptyArchive(const SFilePathParts& target, bool replace)
         CVDBArchive archive;
         created = archive.Create(kez::win::WideToUtf8(temporary).c_str(), mode) && archive.Close();
     }
+    const std::string from = kez::win::WideToUtf8(temporary);
+    // The library's lock file of the temporary name serves nobody once it is gone.
+    const std::string lock = from + ".lock";
     if (!created || !Names::FileExists(temporary)) {
-        ::unlink(kez::win::WideToUtf8(temporary).c_str());
+        ::unlink(from.c_str());
+        ::unlink(lock.c_str());
         return false;
     }
-    const std::string from = kez::win::WideToUtf8(temporary);
     const int error = replace ? (::rename(from.c_str(), kez::win::WideToUtf8(finalPath).c_str()) == 0 ? 0 : errno)
                               : Names::RenameNoReplace(temporary, finalPath);
-    if (error != 0) {
+    if (error != 0)
         ::unlink(from.c_str());
-        return false;
-    }
-    return true;
+    ::unlink(lock.c_str());
+    return error == 0;
 }
 
 } // namespace
