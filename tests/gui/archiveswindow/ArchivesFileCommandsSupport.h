@@ -16,6 +16,7 @@
 #include <QTreeView>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 class CVArchivesViewFilterTestPeer
@@ -32,7 +33,7 @@ public:
     {
         return view.InsertNewArchivePlaceholder(item, proposal);
     }
-    static std::size_t OperationCount(const CVArchivesViewFilter& view) { return view.m_setFileOperations.size(); }
+    static std::set<CVThreadFileOperation*>& Operations(CVArchivesViewFilter& view) { return view.m_setFileOperations; }
 };
 
 namespace kez::test {
