@@ -1,5 +1,6 @@
 #include "ArchivesFileCommandsSupport.h"
 
+#include "base/archives/VQZMArchive.h"
 #include "base/options/KezDbManagerOptions.h"
 #include "base/platform/win/Text.h"
 
@@ -357,6 +358,39 @@ TEST_F(ArchivesViewFilterAddTest, WatchingAFolderChosenInTheDialog)
 
     choose();
     EXPECT_EQ(boxes.Last().text, L"This folder is already a watched folder.");
+}
+
+TEST_F(ArchivesViewFilterAddTest, AddingArchivesChosenInTheFileDialog)
+{
+    const fs::path folder = Folder("chosen");
+    const fs::path recent = Folder("recent");
+    WriteArchive(folder / "a.kza");
+    WriteArchive(folder / "b.kza");
+    WriteText(folder / "c.KZA", "not ours");
+    AddArchiveFolderToLRU(recent.wstring());
+    Create();
+
+    QString shownIn;
+    QString title;
+    WhenDialogShown([&](QFileDialog& dialog) {
+        shownIn = dialog.directory().absolutePath();
+        title = dialog.windowTitle();
+        dialog.setDirectory(QString::fromStdString(folder.string()));
+        dialog.selectFile(QStringLiteral("\"a.kza\" \"b.kza\" \"c.KZA\""));
+        static_cast<QDialog&>(dialog).accept();
+    });
+    view->AddArchivesWithDialog(nullptr);
+    EXPECT_EQ(title.toStdWString(), L"Please select the Kez archive(s) you want to add");
+    // Without watched folders the recent folders are not consulted.
+    EXPECT_NE(shownIn.toStdWString(), recent.wstring());
+    ASSERT_NE(FolderItem(folder), nullptr);
+    EXPECT_EQ(ChildTexts(FolderItem(folder)), (Texts{L"a", L"b"}));
+    EXPECT_TRUE(Displayed(folder / "a.kza") && Displayed(folder / "b.kza"));
+    std::vector<std::wstring> folders;
+    GetArchiveFoldersFromLRU(folders, false, 10);
+    ASSERT_FALSE(folders.empty());
+    EXPECT_EQ(folders.front(), folder.wstring());
+    EXPECT_EQ(boxes.Count(), 0u);
 }
 
 } // namespace

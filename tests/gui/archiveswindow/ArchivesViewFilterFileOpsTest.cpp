@@ -64,9 +64,14 @@ protected:
         return folder / file;
     }
 
+    // Whether the posted request to edit again has started an edit.
     bool EditingAgain()
     {
-        return kez::ui::test::RunLoopUntil([&] { return Tree().IsEditing() != FALSE; }, 2000);
+        for (int pass = 0; pass < 3 && !Tree().IsEditing(); ++pass) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        return Tree().IsEditing() != FALSE;
     }
 };
 
@@ -289,6 +294,13 @@ TEST_F(ArchivesViewFilterFileOpsTest, NewArchiveNamedInTheTree)
     const Case cases[] = {
         {"cancelled", std::nullopt, {}, L"", false, ""},
         {"empty", L"", {}, L"The archive name must not be empty.", true, ""},
+        {"leaves the folder",
+         L"../x",
+         {},
+         L"This is not a valid name for the operating system!\nA corrected version of the name you entered will be "
+         L"proposed now!\n(All invalid characters will be replaced by similar looking valid characters!)",
+         true,
+         ""},
         {"replace refused",
          L"Old",
          {IDNO},
@@ -319,9 +331,15 @@ TEST_F(ArchivesViewFilterFileOpsTest, NewArchiveNamedInTheTree)
         EXPECT_EQ(boxes.Count(), expected.empty() ? 0u : 1u) << c.what;
         EXPECT_EQ(boxes.Last().text, expected) << c.what;
         EXPECT_EQ(EditingAgain(), c.editsAgain) << c.what;
-        if (c.editsAgain)
+        if (c.editsAgain) {
+            // The edit starts again with the text corrected.
+            if (c.typed == std::wstring(L"../x")) {
+                EXPECT_EQ(Tree().GetItemText(placeholder), L".._x");
+            }
             FinishEdit(nullptr);
+        }
         EXPECT_FALSE(fs::exists(folder / "New (3).kza")) << c.what;
+        EXPECT_FALSE(fs::exists(dir / "x.kza")) << c.what;
         // The placeholder is gone: cancelled, or replaced by the real item.
         EXPECT_EQ(ArchiveItem(folder / "New (3).kza"), nullptr) << c.what;
         if (c.created.empty()) {
