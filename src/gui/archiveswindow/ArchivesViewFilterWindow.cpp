@@ -115,6 +115,17 @@ bool ArchiveOnClipboard(std::unique_ptr<CRowExternalFile>& row, DWORD& mode)
     return true;
 }
 
+// Whether the clipboard holds files of a connected server: rows not from an archive, at
+// least one, each with its object UUID.
+bool ServerFilesOnClipboard()
+{
+    COleDataObject data;
+    ClipboardUtility::CClipboardKezFiles header;
+    return data.AttachClipboard() && ClipboardUtility::ReadKezObjectHeaderFromClipboard(data, header, true) &&
+           !header.IsArchive() && header.GetCount() > 0 && header.GetCountWithoutUUID() == 0 &&
+           !header.GetSourceText().empty();
+}
+
 bool IsDown(int key)
 {
     return (GetKeyState(key) & 0x8000) != 0;
@@ -177,7 +188,8 @@ int CVArchivesViewFilter::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (!m_tree.Create(L"SysTreeView32", nullptr, style, rect, this, kTreeId))
         return -1;
     m_pWatcher = std::make_unique<CVDirectoryWatcher>(&m_hWnd);
-    const UINT depth = ILC_COLOR32 | ILC_MASK;
+    CDC dc;
+    const UINT depth = (dc.GetDeviceCaps(BITSPIXEL) >= 17 ? ILC_COLOR32 : ILC_COLOR24) | ILC_MASK;
     if (!m_images.Create(16, 16, depth, 16, 1)) {
         m_pWatcher.reset();
         return -1;
@@ -459,7 +471,9 @@ bool CVArchivesViewFilter::OnSelectItem(HTREEITEM item, bool childrenOnly)
         return archives->AddJob(&job);
     }
 
-    m_hCurrentViewItem = item;
+    // A listing for the tree alone leaves the content list's listing current.
+    if (!childrenOnly)
+        m_hCurrentViewItem = item;
     std::uint32_t kind = CVJobArchiveGetContent::eModeTree;
     std::vector<CUUID> uuids;
     if (data->m_uiKind == eKindContentView)
@@ -487,7 +501,8 @@ bool CVArchivesViewFilter::OnSelectItem(HTREEITEM item, bool childrenOnly)
     const CVJobArchiveGetContent job(path, kind, GetSafeHwnd(), userData, !childrenOnly, uuids, listing, false,
                                      CVJobArchiveGetRowsBase::eColAll, withHeader, withTypes, std::wstring());
     if (!archives->AddJob(&job)) {
-        m_hCurrentViewItem = childrenOnly ? m_hCurrentViewItem : nullptr;
+        if (!childrenOnly)
+            m_hCurrentViewItem = nullptr;
         return false;
     }
     return true;
@@ -611,13 +626,18 @@ bool CVArchivesViewFilter::BuildContextMenu(CMenu& menu)
         remove(ID_CUT);
     if (kind != eKindArchive && kind != eKindFolder)
         remove(ID_COPY);
-    // Files of a connected server are exported into archives by the export's own paste.
     std::unique_ptr<CRowExternalFile> clipped;
     DWORD mode = 0;
-    if (!ArchiveOnClipboard(clipped, mode))
-        remove(ID_PASTE);
-    else if (mode != ClipboardUtility::kOperationDuplicate && clipped->GetDirectory() == folder)
+    if (ArchiveOnClipboard(clipped, mode)) {
+        if (mode != ClipboardUtility::kOperationDuplicate && clipped->GetDirectory() == folder)
+            gray(ID_PASTE);
+    } else if (kind != 0 && kind != eKindDirectory && hasArchive && ServerFilesOnClipboard()) {
+        // Exporting server files into an archive comes with the archive export.
+        text(ID_PASTE, L"&Export to archive '" + archiveName + L"'...\tCtrl+V");
         gray(ID_PASTE);
+    } else {
+        remove(ID_PASTE);
+    }
     if (kind != eKindArchive && kind != eKindFolder)
         remove(ID_DELETE);
     if (kind != eKindArchive)
@@ -675,7 +695,7 @@ void CVArchivesViewFilter::ExecuteCommand(UINT command, HTREEITEM item, bool shi
     HTREEITEM root = GetRootItemOf(target);
     switch (command) {
     case ID_NEW_ARCHIVE:
-        AfxMessageBox(L"Creating a new archive is not available yet.");
+        NewArchive(target);
         break;
     case ID_ADD_ARCHIVE:
         AddArchivesWithDialog(target);
@@ -703,17 +723,20 @@ void CVArchivesViewFilter::ExecuteCommand(UINT command, HTREEITEM item, bool shi
         CopyOrDragItem(target, command == ID_CUT ? 1 : 2, false);
         break;
     case ID_PASTE:
-        PasteOnItem(target);
+        if (data && data->m_uiKind != eKindDirectory && ServerFilesOnClipboard())
+            AfxMessageBox(L"Exporting files into an archive is not available yet.");
+        else
+            PasteOnItem(target);
         break;
     case ID_DELETE:
         DeleteItem(target, shift);
         break;
     case ID_ADD_WATCHED_FOLDER:
-        AfxMessageBox(L"Adding a watched folder through a dialog is not available yet.");
+        AddWatchedFolderWithDialog();
         break;
     case ID_TOGGLE_WATCHED:
         if (data && data->m_uiKind == eKindDirectory && !m_tree.GetItemText(target).empty())
-            ToggleWatchedFolder(target, m_tree.GetItemText(target));
+            SwitchWatchedFolder(target, shift);
         break;
     case ID_PROPERTIES:
         if (data && (data->m_uiKind == eKindArchive || data->m_uiKind == eKindFolder))
