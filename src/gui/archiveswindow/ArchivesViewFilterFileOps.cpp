@@ -62,10 +62,12 @@ std::wstring InUseText(const std::wstring& fileName, const wchar_t* action)
            L" right now.";
 }
 
+// A job works on the archive now: a window asked for it and its job thread runs. An
+// archive that was only shown once is not in use.
 bool IsInUse(const SFilePathParts& archive)
 {
     CVArchivesInterface* archives = CVArchivesInterface::Instance();
-    return archives != nullptr && archives->IsArchiveInUse(archive);
+    return archives != nullptr && archives->IsArchiveBusy(archive);
 }
 
 // Deletes one file through the shell; true when it is gone and nothing was aborted.

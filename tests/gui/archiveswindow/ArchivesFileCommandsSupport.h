@@ -6,8 +6,8 @@
 #include "ArchivesViewFilterFixture.h"
 
 #include "base/abstractdata/FilePathParts.h"
+#include "base/abstractdata/VJobArchiveClonable.h"
 #include "base/archives/VArchivesInterface.h"
-#include "base/archives/VJobArchiveGetHeader.h"
 #include "support/MessageBoxResponder.h"
 
 #include <QCoreApplication>
@@ -15,9 +15,14 @@
 #include <QLineEdit>
 #include <QTreeView>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
+#include <utility>
 
 class CVArchivesViewFilterTestPeer
 {
@@ -38,11 +43,39 @@ public:
 
 namespace kez::test {
 
+struct SHeldJobGate
+{
+    std::atomic<bool> running{false};
+    std::atomic<bool> released{false};
+};
+
+// A job that works on its archive until its gate is released or its thread is stopped.
+class CHeldJob : public CVJobArchiveClonable<CHeldJob>
+{
+public:
+    CHeldJob(const SFilePathParts& archive, HWND hWnd, std::shared_ptr<SHeldJobGate> gate)
+        : CVJobArchiveClonable<CHeldJob>(archive, 1, hWnd, nullptr, false), m_gate(std::move(gate))
+    {
+    }
+    CHeldJob(const CHeldJob&) = default;
+
+    void Run() override
+    {
+        m_gate->running = true;
+        while (!m_gate->released && m_pOwner != nullptr && !m_pOwner->ShouldStopJob())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+private:
+    std::shared_ptr<SHeldJobGate> m_gate;
+};
+
 class ArchivesFileCommandsTest : public ArchivesViewFilterTest
 {
 protected:
     void TearDown() override
     {
+        ReleaseInUse();
         if (frame)
             FinishEdit(nullptr);
         CVArchivesInterface::GetInstance()->Shutdown();
@@ -70,13 +103,15 @@ protected:
     }
     bool FinishEdit(const std::wstring& text) { return FinishEdit(&text); }
 
-    // The archive is made busy for a window of the test, as a running job would.
+    // A job of a window of the test works on the archive until released (or stopped).
     void MarkInUse(const SFilePathParts& archive)
     {
-        const CVJobArchiveGetHeader job(archive, m_busyWindow.Hwnd());
+        const CHeldJob job(archive, m_busyWindow.Hwnd(), m_gate);
         ASSERT_TRUE(CVArchivesInterface::GetInstance()->AddJob(&job));
-        ASSERT_TRUE(CVArchivesInterface::GetInstance()->IsArchiveInUse(archive));
+        ASSERT_TRUE(ui::test::RunLoopUntil([&] { return m_gate->running.load(); }));
+        ASSERT_TRUE(CVArchivesInterface::GetInstance()->IsArchiveBusy(archive));
     }
+    void ReleaseInUse() { m_gate->released = true; }
 
     HTREEITEM FolderItem(const std::filesystem::path& folder) { return view->FindFolderItem(folder.wstring()); }
     HTREEITEM ArchiveItem(const std::filesystem::path& path)
@@ -86,6 +121,7 @@ protected:
 
     MessageBoxResponder boxes;
     JobReceiver m_busyWindow;
+    std::shared_ptr<SHeldJobGate> m_gate = std::make_shared<SHeldJobGate>();
 };
 
 } // namespace kez::test

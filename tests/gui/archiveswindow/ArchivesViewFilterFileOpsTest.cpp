@@ -136,7 +136,8 @@ TEST_F(ArchivesViewFilterFileOpsTest, RenamingAnArchiveFile)
     }
 }
 
-// An archive that a job uses can be neither renamed, deleted nor moved; copying it is fine.
+// An archive that a job works on can be neither renamed, deleted nor moved; copying it is
+// fine.
 TEST_F(ArchivesViewFilterFileOpsTest, ArchivesInUseAreRefused)
 {
     Create();
@@ -160,6 +161,13 @@ TEST_F(ArchivesViewFilterFileOpsTest, ArchivesInUseAreRefused)
     ASSERT_TRUE(ui::test::RunLoopUntil([&] { return Peer::Operations(*view).empty(); }));
     EXPECT_EQ(ReadFile(other / "busy.kza"), before);
     EXPECT_EQ(ReadFile(archive), before);
+
+    // Once the job is done the archive may be renamed again.
+    ReleaseInUse();
+    ASSERT_TRUE(
+        ui::test::RunLoopUntil([&] { return !CVArchivesInterface::GetInstance()->IsArchiveBusy(Parts(archive)); }));
+    EXPECT_TRUE(view->BeginRenameArchive(ArchiveItem(archive)));
+    EXPECT_TRUE(FinishEdit(nullptr));
 }
 
 TEST_F(ArchivesViewFilterFileOpsTest, DeletingToTheTrashOrForGood)
