@@ -8,6 +8,7 @@
 #include "base/utilities/KezDebug.h"
 #include "gui/controls/FolderDialog.h"
 #include "gui/platform/ui/Accelerators.h"
+#include "gui/platform/ui/CmdUI.h"
 #include "gui/platform/ui/ControlDefs.h"
 #include "gui/platform/ui/DataExchange.h"
 #include "gui/platform/ui/Dialog.h"
@@ -143,6 +144,8 @@ ON_COMMAND(CPropPageOptionsArchivesGeneral::ID_FOLDERS_ADD, &CPropPageOptionsArc
 ON_COMMAND(CPropPageOptionsArchivesGeneral::IDC_PB_REMOVE, &CPropPageOptionsArchivesGeneral::OnBnClickedRemove)
 ON_COMMAND(CPropPageOptionsArchivesGeneral::ID_FOLDERS_REMOVE_SELECTED,
            &CPropPageOptionsArchivesGeneral::OnBnClickedRemove)
+ON_UPDATE_COMMAND_UI(CPropPageOptionsArchivesGeneral::ID_FOLDERS_REMOVE_SELECTED,
+                     &CPropPageOptionsArchivesGeneral::OnUpdateRemoveSelected)
 ON_COMMAND(CPropPageOptionsArchivesGeneral::IDC_PB_SET_DEFAULT, &CPropPageOptionsArchivesGeneral::OnBnClickedSetDefault)
 ON_NOTIFY(NM_CLICK, CPropPageOptionsArchivesGeneral::IDC_LC_WATCHED_FOLDERS,
           &CPropPageOptionsArchivesGeneral::OnClickList)
@@ -467,9 +470,15 @@ bool CPropPageOptionsArchivesGeneral::BuildContextMenu(CMenu& menu)
     return true;
 }
 
+void CPropPageOptionsArchivesGeneral::OnUpdateRemoveSelected(CCmdUI* pCmdUI)
+{
+    if (pCmdUI)
+        pCmdUI->Enable(m_lcFolders.GetSelectedCount() > 0 ? TRUE : FALSE);
+}
+
 void CPropPageOptionsArchivesGeneral::OnContextMenu(CWnd* pWnd, CPoint point)
 {
-    if (pWnd != &m_lcFolders)
+    if (!pWnd || pWnd->GetSafeHwnd() != m_lcFolders.GetSafeHwnd())
         return;
     if (point.x == -1 && point.y == -1) {
         const QPoint cursor = QCursor::pos();

@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 
+class CCmdUI;
 class CMenu;
 
 // "Archives::General": the watched folders, in which the archives window looks for archive
@@ -117,6 +118,7 @@ protected:
     void OnToolTipText(NMHDR* pNMHDR, LRESULT* pResult);
     void OnEnChangeAutoClose();
     void OnCbnSelchangeAutoCloseUnit();
+    void OnUpdateRemoveSelected(CCmdUI* pCmdUI);
     void OnContextMenu(CWnd* pWnd, CPoint point);
     LRESULT OnSizeMessage(WPARAM wParam, LPARAM lParam);
 

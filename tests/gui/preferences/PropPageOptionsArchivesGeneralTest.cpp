@@ -4,9 +4,17 @@
 #include "base/options/KezDbManagerOptions.h"
 #include "base/platform/kezarchive/VDBArchive.h"
 #include "gui/preferences/WatchedFoldersReceiver.h"
+#include "support/PopupTestSupport.h"
 #include "support/TestEnvironment.h"
+#include "support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTest>
 
 #include <deque>
 #include <filesystem>
@@ -43,6 +51,19 @@ protected:
         return answer.has_value();
     }
 };
+
+// Chooses the enabled entry of the popup that starts with the text, else closes it.
+void Pick(QMenu* popup, const QString& start)
+{
+    for (QAction* action : popup->actions()) {
+        if (action->text().startsWith(start) && action->isEnabled()) {
+            popup->setActiveAction(action);
+            QTest::keyClick(popup, Qt::Key_Return);
+            return;
+        }
+    }
+    popup->close();
+}
 
 class CRecordingReceiver : public kez::preferences::IWatchedFoldersReceiver
 {
@@ -334,6 +355,39 @@ TEST_F(ArchivesGeneralPageTest, RemovingTakesTheSelectedFolders)
     Notify(Base::kNotifyDeleteKey);
     EXPECT_EQ(Working(), (std::set<std::wstring>{withoutArchive.wstring()}));
     EXPECT_TRUE(ApplyEnabled());
+}
+
+TEST_F(ArchivesGeneralPageTest, TheListMenuAddsAndRemovesGreyedWithoutSelection)
+{
+    Store({withArchive, gone}, 300);
+    Reopen();
+    // A right click into the list, then "Add..." from its menu.
+    std::map<std::wstring, bool> states;
+    kez::ui::test::WhenPopupShows([&states](QMenu* popup) {
+        states = kez::ui::test::PopupEntryStates(*popup);
+        Pick(popup, QStringLiteral("&Add"));
+    });
+    ASSERT_EQ(page->GetFolderList().GetSelectedCount(), 0u);
+    CTestPage::s_answers.push_back(withoutArchive.wstring());
+    QWidget* list = Widget(Base::IDC_LC_WATCHED_FOLDERS);
+    QWidget* target = list;
+    if (auto* view = list->findChild<QAbstractItemView*>())
+        target = view->viewport();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(target, &event);
+    kez::ui::test::RunLoopUntil([] { return false; }, 20);
+    ASSERT_EQ(states.size(), 2u);
+    for (const auto& [text, enabled] : states)
+        EXPECT_EQ(enabled, text.starts_with(L"&Add")) << std::string(text.begin(), text.end());
+    EXPECT_EQ(Working().size(), 3u);
+
+    // With a row selected "Remove selected" takes it.
+    Select(gone);
+    kez::ui::test::WhenPopupShows([](QMenu* popup) { Pick(popup, QStringLiteral("&Remove")); });
+    page->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(page->GetFolderList().GetSafeHwnd()),
+                      MAKELPARAM(10, 10));
+    kez::ui::test::RunLoopUntil([] { return false; }, 20);
+    EXPECT_EQ(Working(), (std::set<std::wstring>{withArchive.wstring(), withoutArchive.wstring()}));
 }
 
 TEST_F(ArchivesGeneralPageTest, ApplyStoresTheFoldersAndTellsTheArchivesWindowTheChanges)
