@@ -6,6 +6,7 @@
 #include "gui/platform/ui/Edit.h"
 #include "support/UiTestSupport.h"
 
+#include <QAbstractButton>
 #include <QFontMetrics>
 #include <QWidget>
 
@@ -283,6 +284,12 @@ TEST_F(ArchivesViewDetailsTest, LabelsAreNotClippedAndColoured)
         }
     }
     EXPECT_EQ(checked, static_cast<int>(Details::kLabelCount));
+    // The buttons, hidden as they are, would show their texts whole.
+    view->ShowDetails(true);
+    for (UINT id : {Details::kIdPbSave, Details::kIdPbCompress, Details::kIdPbSetPassword, Details::kIdCbReadOnly}) {
+        QWidget* widget = view->GetDlgItem(static_cast<int>(id))->GetWidget();
+        EXPECT_LE(widget->sizeHint().width(), widget->width()) << id;
+    }
 }
 
 TEST_F(ArchivesViewDetailsTest, ValuesStretchWithThePaneAndLabelsKeepTheirPlace)
