@@ -67,6 +67,10 @@ const std::wstring* InternArchivePath(const std::wstring& path)
     return &*paths.insert(path).first;
 }
 
+// The content list the password seam answers from.
+std::mutex g_liveViewLock;
+CVArchivesView* g_pLiveView = nullptr;
+
 long ProgressValue(std::uint64_t value)
 {
     return static_cast<long>(std::min<std::uint64_t>(value, LONG_MAX));
@@ -97,6 +101,7 @@ CVArchivesView::CVArchivesView() : CVArchivesViewBase(kTemplateId), m_list(/*own
 
 CVArchivesView::~CVArchivesView()
 {
+    RegisterLiveView(false);
     HideBusyWindow();
     if (m_pBusyWindow)
         CloseProgressWindow(m_pBusyWindow);
@@ -116,6 +121,7 @@ int CVArchivesView::OnCreate(LPCREATESTRUCT lpCreateStruct)
                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, client,
                        this, kListId))
         return -1;
+    RegisterLiveView(true);
     return 0;
 }
 
@@ -159,6 +165,7 @@ void CVArchivesView::OnDestroy()
     m_mapMenuBitmaps.clear();
     HideBusyWindow();
     // The passwords go with the window.
+    RegisterLiveView(false);
     WipeArchivePasswords();
     CResizableFormView::OnDestroy();
 }
@@ -675,4 +682,22 @@ void CVArchivesView::WipeArchivePasswords()
     for (auto& [path, password] : m_mapPasswords)
         password.Clear();
     m_mapPasswords.clear();
+}
+
+void CVArchivesView::RegisterLiveView(bool live)
+{
+    const std::lock_guard<std::mutex> lock(g_liveViewLock);
+    if (live)
+        g_pLiveView = this;
+    else if (g_pLiveView == this)
+        g_pLiveView = nullptr;
+}
+
+bool CVArchivesView::WithLiveView(const std::function<void(CVArchivesView&)>& action)
+{
+    const std::lock_guard<std::mutex> lock(g_liveViewLock);
+    if (!g_pLiveView)
+        return false;
+    action(*g_pLiveView);
+    return true;
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -98,6 +99,9 @@ public:
     bool HasArchivePassword(const std::wstring& archivePath) const;
     // Clears every remembered password and forgets the paths.
     void WipeArchivePasswords();
+    // Runs action on the content list that lives now (the one created last); false, and
+    // nothing run, while none does. Any thread; the list stays while action runs.
+    static bool WithLiveView(const std::function<void(CVArchivesView&)>& action);
 
     // --- The object operations (context menu, keys, double click).
     // Sets the states of the context menu's popup for the selection and the clipboard.
@@ -177,6 +181,7 @@ private:
     void ShowContextMenuAt(CPoint screenPoint);
     void AppendPaneEntries(CMenu& popup);
     bool ToggleListView(bool* nowIconView);
+    void RegisterLiveView(bool live);
 
     CVListCtrl m_list;
     std::deque<CRowFiles*> m_dequeRows;
