@@ -153,9 +153,9 @@ void CVArchivesView::OnInitialUpdate()
 
 void CVArchivesView::OnDestroy()
 {
-    DeleteStoredRows();
     if (m_list.GetSafeHwnd())
         m_list.DeleteAllRows(false, false);
+    DeleteStoredRows();
     m_ui64Projects = m_ui64Folders = m_ui64Objects = 0;
     m_pRowToSelect = nullptr;
     if (m_ilLarge.IsCreated())
