@@ -186,3 +186,33 @@ TEST_F(ContentListFilterTest, OpenAndTheMenuFollowTheSelection)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ContentListFilterTest, ViewTypeFollowsTheToolBarAndTheSavedLayout)
+{
+    FillSample();
+    // From the menu: the list switches and the toolbar's button follows.
+    view->ExecuteCommand(CVArchivesView::kCmdShowAsIcons);
+    EXPECT_EQ(view->GetList().GetViewStyle(), static_cast<DWORD>(LVS_ICON));
+    EXPECT_TRUE(toolBar.IsIconView());
+    view->SaveListLayout(L"layouts\\archives test");
+
+    // From the toolbar's button, which has changed already.
+    toolBar.ToggleViewType();
+    view->SetViewTypeFromToolBar(true);
+    EXPECT_EQ(view->GetList().GetViewStyle(), static_cast<DWORD>(LVS_REPORT));
+    EXPECT_FALSE(toolBar.IsIconView());
+
+    // The saved layout brings the icon view back, and the button with it.
+    view->LoadListLayout(L"layouts\\archives test");
+    EXPECT_EQ(view->GetList().GetViewStyle(), static_cast<DWORD>(LVS_ICON));
+    EXPECT_TRUE(toolBar.IsIconView());
+    // No section: nothing is read.
+    view->SetViewTypeFromToolBar(false);
+    EXPECT_FALSE(toolBar.IsIconView());
+    view->LoadListLayout(L"");
+    EXPECT_EQ(view->GetList().GetViewStyle(), static_cast<DWORD>(LVS_REPORT));
+}
+
+} // namespace
