@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
 #include <string>
 #include <vector>
 
@@ -138,6 +142,31 @@ TEST_F(ContentListCommandsTest, CopyAndDragCarryTheSelectedRowsAsRowsOfTheArchiv
     view->ClearContent();
     view->ExecuteCommand(CVArchivesView::kCmdCopy);
     EXPECT_FALSE(ClipboardUtility::IsFormatOnClipboard(ClipboardUtility::GetFormatKezFiles()));
+}
+
+TEST_F(ContentListCommandsTest, CtrlCCopiesOnlyWithoutShiftOrAlt)
+{
+    const struct
+    {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        bool copied;
+    } cases[] = {
+        {"Ctrl+C", Qt::ControlModifier, true},
+        {"Ctrl+Shift+C", Qt::ControlModifier | Qt::ShiftModifier, false},
+        {"Ctrl+Alt+C", Qt::ControlModifier | Qt::AltModifier, false},
+        {"C", Qt::NoModifier, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipboardUtility::EmptyClipboard();
+        Select({1});
+        QWidget* widget = view->GetList().GetWidget();
+        widget->activateWindow();
+        widget->setFocus();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : widget, Qt::Key_C, c.modifiers);
+        EXPECT_EQ(ClipboardUtility::IsFormatOnClipboard(ClipboardUtility::GetFormatKezFiles()), c.copied);
+    }
 }
 
 TEST_F(ContentListCommandsTest, JobMessagesAreDeletedAndAnUnaskedResultIsIgnored)
