@@ -21,6 +21,7 @@
 #include "base/utilities/KezDebug.h"
 #include "gui/actionlog/ActionLogExploreOperations.h"
 #include "gui/actionlog/ActionLogWork.h"
+#include "gui/archiveswindow/ArchivesViewPasswords.h"
 #include "gui/controls/RowFilesImages.h"
 #include "gui/controls/VArchiveIconProvider.h"
 #include "gui/controls/WindowsManager.h"
@@ -155,10 +156,12 @@ void InstallSeams(CKezDbManagerShellApp& app)
     // the results still queued.
     CVArchiveIconProvider::SetArchiveIconJobs(std::make_shared<CArchiveIconJobs>());
     kez::shell::SetArchiveJobMessages(&g_archiveJobMessages);
+    kez::archiveswindow::InstallArchivePasswords();
 }
 
 void RemoveSeams()
 {
+    kez::shell::SetArchivePasswords(nullptr);
     kez::shell::SetArchiveJobMessages(nullptr);
     CVArchiveIconProvider::SetArchiveIconJobs(nullptr);
     kez::shell::GetStartupLogin().DestroyLoginDialog();

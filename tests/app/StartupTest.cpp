@@ -28,6 +28,7 @@
 #include "base/utilities/UserKeyStore.h"
 #include "gui/actionlog/ActionLogExploreOperations.h"
 #include "gui/actionlog/ActionLogWork.h"
+#include "gui/archiveswindow/ArchivesViewPasswords.h"
 #include "gui/controls/VArchiveIconProvider.h"
 #include "gui/controls/WindowsManager.h"
 #include "gui/explore/ExploreWindows.h"
@@ -200,6 +201,11 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
          [] { return dynamic_cast<CArchiveIconJobs*>(CVArchiveIconProvider::GetArchiveIconJobs().get()) != nullptr; }},
         {"archive job messages",
          [] { return dynamic_cast<CArchiveJobMessages*>(&kez::shell::GetArchiveJobMessages()) != nullptr; }},
+        {"archive passwords",
+         [] {
+             return dynamic_cast<kez::archiveswindow::CArchivePasswordsOfContentList*>(
+                        &kez::shell::GetArchivePasswords()) != nullptr;
+         }},
         {"main window of the servers",
          [=] {
              return CKezDbServers::GetMainWindow() &&
