@@ -9,11 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -282,9 +286,20 @@ TEST_F(ArchivesExportPageTest, SelectionShowsOneTemplateAndRemovesSeveral)
     EXPECT_EQ(Text(Page::IDC_ED_NEW_TEMPLATE), L"a");
     EXPECT_EQ(Text(Page::IDC_ED_PREVIEW), L"a");
 
-    CMenu menu;
-    ASSERT_TRUE(page->BuildContextMenu(menu));
-    EXPECT_EQ(menu.GetSubMenu(0)->GetMenuState(Page::ID_TEMPLATES_REMOVE_SELECTED, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    // The list's context menu, from the mouse and from the keyboard.
+    auto* view = qobject_cast<QAbstractScrollArea*>(Widget(Page::IDC_LC_TEMPLATES));
+    ASSERT_NE(view, nullptr);
+    for (const QContextMenuEvent::Reason reason : {QContextMenuEvent::Mouse, QContextMenuEvent::Keyboard}) {
+        std::map<std::wstring, bool> entries;
+        kez::ui::test::WhenPopupShows([&entries](QMenu* popup) {
+            entries = kez::ui::test::PopupEntryStates(*popup);
+            popup->close();
+        });
+        const QPoint at(5, 5);
+        QContextMenuEvent event(reason, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &event);
+        EXPECT_EQ(entries, (std::map<std::wstring, bool>{{L"&Remove selected\tDel", true}})) << reason;
+    }
 
     Click(Page::IDC_PB_REMOVE);
     EXPECT_EQ(Rows(), (std::vector<std::pair<std::wstring, std::wstring>>{{L"b-<NICK>", L"b-Nick"}, {L"d", L"d"}}));
