@@ -9,6 +9,7 @@
 #include "gui/preferences/DeployAgentRows.h"
 #include "gui/preferences/LoginDialogServers.h"
 #include "gui/preferences/PropPageOptionsArchivesGeneral.h"
+#include "gui/preferences/PropPageOptionsArchivesExport.h"
 #include "gui/preferences/PropPageOptionsBase.h"
 #include "gui/preferences/PropPageOptionsGeneralDDC.h"
 #include "gui/preferences/PropPageOptionsGeneralLogin.h"
@@ -39,6 +40,7 @@ constexpr CPropSheetOptions::SPageEntry kPageTable[] = {
     {CPropSheetOptions::ePageGeneralLook, &MakePage<CPropPageOptionsGeneralLook>},
     {CPropSheetOptions::ePageKez, &MakePage<CPropPageOptionsKez>},
     {CPropSheetOptions::ePageArchivesGeneral, &MakePage<CPropPageOptionsArchivesGeneral>},
+    {CPropSheetOptions::ePageArchivesExport, &MakePage<CPropPageOptionsArchivesExport>},
 };
 
 // Window styles of the sheet's template.
