@@ -28,7 +28,9 @@
 #include "base/utilities/UserKeyStore.h"
 #include "gui/actionlog/ActionLogExploreOperations.h"
 #include "gui/actionlog/ActionLogWork.h"
+#include "gui/archiveswindow/ArchivesViewPasswords.h"
 #include "gui/controls/VArchiveIconProvider.h"
+#include "gui/controls/VArchiveTemplateUti.h"
 #include "gui/controls/WindowsManager.h"
 #include "gui/explore/ExploreWindows.h"
 #include "gui/explore/ServerTextColorsOfExplorer.h"
@@ -200,6 +202,11 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
          [] { return dynamic_cast<CArchiveIconJobs*>(CVArchiveIconProvider::GetArchiveIconJobs().get()) != nullptr; }},
         {"archive job messages",
          [] { return dynamic_cast<CArchiveJobMessages*>(&kez::shell::GetArchiveJobMessages()) != nullptr; }},
+        {"archive passwords",
+         [] {
+             return dynamic_cast<kez::archiveswindow::CArchivePasswordsOfContentList*>(
+                        &kez::shell::GetArchivePasswords()) != nullptr;
+         }},
         {"main window of the servers",
          [=] {
              return CKezDbServers::GetMainWindow() &&
@@ -216,7 +223,13 @@ TEST_F(StartupTest, ArchiveTemplateFollowsTheLocale)
     kez::win::LocaleRecord record = kez::win::GetLocaleRecord();
     record.timeFormat = L"h:mm:ss tt";
     kez::win::SetLocaleRecord(record);
+    // The utility builds its default when it is made.
+    CVArchiveTemplateUti::Instance(CVArchiveTemplateUti::eDelete);
     EXPECT_EQ(KezOptions::GetArchiveDefaultTemplate(), L"<NICK>'s-Archive-from-<QZ>-<yyyy>-<MM>-<dd>-<hh><mm><ss><TT>");
+    record.timeFormat = L"HH:mm:ss";
+    kez::win::SetLocaleRecord(record);
+    CVArchiveTemplateUti::Instance(CVArchiveTemplateUti::eDelete);
+    EXPECT_EQ(KezOptions::GetArchiveDefaultTemplate(), L"<NICK>'s-Archive-from-<QZ>-<yyyy>-<MM>-<dd>-<HH><mm><ss>");
 }
 
 TEST_F(StartupTest, SeamsWaitingForTheirLayersKeepTheirDefaults)
