@@ -15,11 +15,13 @@
 #include "base/platform/win/MessageBox.h"
 #include "base/platform/win/ShellFileOperation.h"
 #include "base/platform/win/Text.h"
+#include "base/servers/KezDbServers.h"
 #include "gui/actionlog/ActionLogWorkerArchiveDeleteRowFiles.h"
 #include "gui/archiveswindow/ArchiveFileNames.h"
 #include "gui/archiveswindow/ArchivesNewArchive.h"
 #include "gui/controls/KezDragDrop.h"
 #include "gui/controls/LabelEdit.h"
+#include "gui/controls/VArchiveTemplateUti.h"
 #include "gui/platform/ui/CursorPos.h"
 #include "gui/platform/ui/WaitCursor.h"
 
@@ -28,6 +30,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <utility>
 
 namespace {
@@ -125,6 +128,17 @@ bool CreateEmptyArchive(const SFilePathParts& target, bool replace)
         ::unlink(from.c_str());
     ::unlink(lock.c_str());
     return error == 0;
+}
+
+// The template in the context of the only logged-in server (none when several are), for no
+// folder, now.
+std::wstring EvaluateTemplate(const std::wstring& nameTemplate)
+{
+    const std::map<std::uint16_t, CKezDbServer*> servers = CKezDbServers::GetConnectedServers();
+    CKezDbServer* server = servers.size() == 1 ? servers.begin()->second : nullptr;
+    std::wstring result;
+    CVArchiveTemplateUti::GetInstance()->Evaluate(nameTemplate, result, SArchiveTemplateContext(server, CUUID(), 0));
+    return result;
 }
 
 } // namespace
@@ -476,13 +490,15 @@ bool CVArchivesViewFilter::NewArchive(HTREEITEM item)
     const COptionsArchivesExport* options = CKezDbManagerOptions::Instance()->GetOptionsArchivesExport();
     const std::wstring defaultName =
         options->GetOptionString(COptionsArchivesExport::idDefaultTemplateNameForNewArchive);
-    const auto& evaluate = NVArchivesNewArchive::GetTemplateEvaluator();
     if (options->m_setTemplates.size() == 1 && !defaultName.empty() && folderItem != nullptr &&
-        !ShowsMissingImage(folderItem) && evaluate) {
+        !ShowsMissingImage(folderItem)) {
         const std::wstring folder = m_tree.GetItemText(folderItem);
         if (!CanWriteToFolder(folder, false))
             return NewArchive(nullptr);
-        const std::wstring proposal = evaluate(*options->m_setTemplates.begin());
+        const auto& evaluate = NVArchivesNewArchive::GetTemplateEvaluator();
+        const std::wstring& nameTemplate = *options->m_setTemplates.begin();
+        const std::wstring proposal =
+            Names::CorrectArchiveName(evaluate ? evaluate(nameTemplate) : EvaluateTemplate(nameTemplate));
         if (!proposal.empty())
             return InsertNewArchivePlaceholder(item, proposal) != nullptr;
     }

@@ -1,6 +1,8 @@
 #include "ArchivesFileCommandsSupport.h"
 
 #include "base/archives/VThreadFileOperation.h"
+#include "base/options/KezDbManagerOptions.h"
+#include "base/options/OptionsArchivesExport.h"
 #include "base/platform/kezarchive/VDBArchive.h"
 #include "base/platform/win/Text.h"
 #include "gui/archiveswindow/ArchivesNewArchive.h"
@@ -380,15 +382,20 @@ TEST_F(ArchivesViewFilterFileOpsTest, NewArchiveInAWatchedFolderKeepsItsItem)
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
+// One template proposes the name; otherwise the frame for a new empty archive is asked for.
 TEST_F(ArchivesViewFilterFileOpsTest, NewArchiveCommandUsesTheTemplateOrTheFrame)
 {
     Create();
     const fs::path archive = ShownArchive("templ", "t.kza");
-    const HTREEITEM folderItem = FolderItem(archive.parent_path());
-    // Without either the command does nothing.
-    EXPECT_FALSE(Peer::NewArchive(*view, folderItem));
-    EXPECT_FALSE(Tree().IsEditing());
-
+    const auto setTemplates = [](const std::vector<std::wstring>& templates) {
+        COptionsArchivesExport options(*CKezDbManagerOptions::GetInstance()->GetOptionsArchivesExport());
+        options.m_setTemplates.clear();
+        for (const std::wstring& text : templates)
+            options.m_setTemplates.insert(text);
+        options.SetOptionValue<std::wstring>(COptionsArchivesExport::idDefaultTemplateNameForNewArchive,
+                                             templates.empty() ? std::wstring() : templates.front());
+        CKezDbManagerOptions::GetInstance()->SetOptionsArchivesExport(options);
+    };
     std::wstring openedFor = L"none";
     NVArchivesNewArchive::SetEmptyArchiveFrameOpener([&](const std::wstring& folder, const RECT& place) {
         openedFor = folder;
@@ -396,15 +403,43 @@ TEST_F(ArchivesViewFilterFileOpsTest, NewArchiveCommandUsesTheTemplateOrTheFrame
         EXPECT_EQ(place.bottom - place.top, 176);
         return true;
     });
-    EXPECT_FALSE(Peer::NewArchive(*view, ArchiveItem(archive)));
-    EXPECT_EQ(openedFor, archive.parent_path().wstring());
 
-    NVArchivesNewArchive::SetTemplateEvaluator([](const std::wstring&) { return std::wstring(L"From template"); });
-    EXPECT_TRUE(Peer::NewArchive(*view, ArchiveItem(archive)));
-    EXPECT_TRUE(Tree().IsEditing());
-    FinishEdit(nullptr);
+    struct Case
+    {
+        const char* what;
+        std::vector<std::wstring> templates;
+        bool evaluator;
+        std::wstring placeholder; // empty: the frame is asked for
+    };
+    const Case cases[] = {
+        {"no template", {}, false, L""},
+        {"two templates", {L"One", L"Two"}, false, L""},
+        {"one template", {L"Fixed/Name"}, false, L"Fixed_Name"},
+        {"another evaluation", {L"Fixed"}, true, L"From template"},
+    };
+    for (const Case& c : cases) {
+        setTemplates(c.templates);
+        NVArchivesNewArchive::SetTemplateEvaluator(
+            c.evaluator ? [](const std::wstring&) { return std::wstring(L"From template"); }
+                        : NVArchivesNewArchive::TemplateEvaluator());
+        openedFor = L"none";
+        EXPECT_EQ(Peer::NewArchive(*view, ArchiveItem(archive)), !c.placeholder.empty()) << c.what;
+        EXPECT_EQ(Tree().IsEditing() != FALSE, !c.placeholder.empty()) << c.what;
+        EXPECT_EQ(openedFor, c.placeholder.empty() ? archive.parent_path().wstring() : L"none") << c.what;
+        if (!c.placeholder.empty()) {
+            bool found = false;
+            for (const std::wstring& text : ChildTexts(FolderItem(archive.parent_path())))
+                found = found || text == c.placeholder;
+            EXPECT_TRUE(found) << c.what;
+        }
+        FinishEdit(nullptr);
+    }
     NVArchivesNewArchive::SetTemplateEvaluator(nullptr);
     NVArchivesNewArchive::SetEmptyArchiveFrameOpener(nullptr);
+    // Without the frame the command does nothing.
+    setTemplates({});
+    EXPECT_FALSE(Peer::NewArchive(*view, ArchiveItem(archive)));
+    EXPECT_FALSE(Tree().IsEditing());
 }
 
 TEST_F(ArchivesViewFilterFileOpsTest, CopyPutsTheArchiveOnTheClipboardAndPasteIsRefused)
