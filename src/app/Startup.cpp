@@ -21,6 +21,7 @@
 #include "base/utilities/KezDebug.h"
 #include "gui/actionlog/ActionLogExploreOperations.h"
 #include "gui/actionlog/ActionLogWork.h"
+#include "gui/archiveswindow/ArchivesWindowOfShell.h"
 #include "gui/controls/RowFilesImages.h"
 #include "gui/controls/VArchiveIconProvider.h"
 #include "gui/controls/WindowsManager.h"
@@ -155,10 +156,14 @@ void InstallSeams(CKezDbManagerShellApp& app)
     // the results still queued.
     CVArchiveIconProvider::SetArchiveIconJobs(std::make_shared<CArchiveIconJobs>());
     kez::shell::SetArchiveJobMessages(&g_archiveJobMessages);
+    // The main frame's archives pane holds the archives window, which counts its file
+    // operations for the exit.
+    kez::archiveswindow::InstallArchivesWindow();
 }
 
 void RemoveSeams()
 {
+    kez::archiveswindow::RemoveArchivesWindow();
     kez::shell::SetArchiveJobMessages(nullptr);
     CVArchiveIconProvider::SetArchiveIconJobs(nullptr);
     kez::shell::GetStartupLogin().DestroyLoginDialog();
