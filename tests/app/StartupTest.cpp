@@ -268,6 +268,7 @@ TEST_F(StartupTest, ArchivesPaneSwitchesItsArchivesWindowWithItsVisibility)
     EXPECT_EQ(kez::archiveswindow::GetArchivesFrameOfApp(), archives);
     ASSERT_NE(archives->GetViewFilter(), nullptr);
     EXPECT_EQ(pane->GetViewFilter(), archives->GetViewFilter());
+    EXPECT_EQ(main->GetArchivesViewFilter(), archives->GetViewFilter());
     // Created hidden: switched off.
     main->UpdatePaneActivity();
     EXPECT_FALSE(archives->IsActive());
