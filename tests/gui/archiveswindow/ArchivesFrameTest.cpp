@@ -12,6 +12,7 @@
 #include "gui/platform/ui/CmdUI.h"
 #include "gui/platform/ui/StatusBar.h"
 #include "gui/platform/ui/ToolBar.h"
+#include "gui/platform/ui/ToolBarTemplate.h"
 #include "support/MessageBoxResponder.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestSupport.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -197,6 +199,23 @@ TEST_F(ArchivesFrameTest, BuildsTheFourPanesAsTheTableSays)
         auto* view = dynamic_cast<CVPaneNoticeView*>(frame->GetPaneView(id));
         ASSERT_NE(view, nullptr) << id;
         EXPECT_EQ(view->GetNotice(), notice) << id;
+    }
+}
+
+TEST_F(ArchivesFrameTest, CreationFailsWhenAToolbarCannotBeLoaded)
+{
+    for (UINT resource :
+         {kMainToolBarResourceId, CVArchivesDockablePanesManagerToolBarAndStatusBar::kObjectTypeToolBarResourceId}) {
+        const std::optional<kez::ui::ToolBarTemplate> buttons = kez::ui::FindToolBarTemplate(resource);
+        ASSERT_TRUE(buttons.has_value()) << resource;
+        ASSERT_TRUE(kez::ui::UnregisterToolBarTemplate(resource));
+        auto* failed = new CVArchivesFrame;
+        EXPECT_FALSE(failed->Create(nullptr, L"Archives", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1200, 800), nullptr, nullptr,
+                                    0, nullptr))
+            << resource;
+        // A frame whose creation failed does not delete itself.
+        delete failed;
+        EXPECT_TRUE(kez::ui::RegisterToolBarTemplate(resource, *buttons)) << resource;
     }
 }
 
