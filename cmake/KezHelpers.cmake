@@ -204,3 +204,38 @@ function(kez_define_in_users target name value)
         endif()
     endforeach()
 endfunction()
+
+# kez_link_static_modules(<target> <scope> MODULES <pkg-config modules...> [SHARED <names...>]
+#                         [EXTRA <libraries...>] FALLBACK <targets...>)
+# Links <target> to the static archives of the modules, in pkg-config's static order, keeping
+# the libraries named in SHARED shared, and then EXTRA (what the archives need that their
+# modules do not say). Every shared object the console needs is loaded and
+# bound before main runs, each symbol looked up through all of them, so the large libraries
+# that few paths use are linked in. Without every archive (or without the modules) it links
+# FALLBACK instead.
+function(kez_link_static_modules target scope)
+    cmake_parse_arguments(arg "" "" "MODULES;SHARED;EXTRA;FALLBACK" ${ARGN})
+    set(prefix _kez_static_${target})
+    pkg_check_modules(${prefix} QUIET ${arg_MODULES})
+    set(libraries "")
+    if(${prefix}_FOUND)
+        foreach(name IN LISTS ${prefix}_STATIC_LIBRARIES)
+            if(name IN_LIST arg_SHARED)
+                list(APPEND libraries ${name})
+                continue()
+            endif()
+            find_library(KEZ_STATIC_ARCHIVE_${name} NAMES lib${name}.a)
+            if(NOT KEZ_STATIC_ARCHIVE_${name})
+                set(libraries "")
+                break()
+            endif()
+            list(APPEND libraries ${KEZ_STATIC_ARCHIVE_${name}})
+        endforeach()
+    endif()
+    if(libraries)
+        target_link_libraries(${target} ${scope} ${libraries} ${arg_EXTRA} Threads::Threads)
+    else()
+        message(STATUS "${target}: static archives of ${arg_MODULES} not all found; linking shared ones")
+        target_link_libraries(${target} ${scope} ${arg_FALLBACK})
+    endif()
+endfunction()

@@ -21,8 +21,11 @@
 #include "base/utilities/KezDebug.h"
 #include "gui/actionlog/ActionLogExploreOperations.h"
 #include "gui/actionlog/ActionLogWork.h"
+#include "gui/archiveswindow/ArchivesViewPasswords.h"
+#include "gui/archiveswindow/ArchivesWindowOfShell.h"
 #include "gui/controls/RowFilesImages.h"
 #include "gui/controls/VArchiveIconProvider.h"
+#include "gui/controls/VArchiveTemplateUti.h"
 #include "gui/controls/WindowsManager.h"
 #include "gui/explore/ExploreWindows.h"
 #include "gui/explore/ServerTextColorsOfExplorer.h"
@@ -44,7 +47,6 @@
 #include "gui/shell/seams/FeatureWindowsTable.h"
 #include "gui/shell/seams/UserTablesPropertiesShell.h"
 #include "gui/shell/startup/AppErrorReportUi.h"
-#include "gui/shell/startup/ArchiveTemplateDefault.h"
 #include "gui/shell/startup/KezDbManagerShellApp.h"
 #include "gui/shell/startup/LocalDeployAgent.h"
 #include "gui/shell/startup/LocaleHandover.h"
@@ -125,7 +127,9 @@ void InstallSeams(CKezDbManagerShellApp& app)
             frame->GetPropertiesDispatcher().ShowProperties(parent, uuid, name, type, serverId, size, frame);
     });
     KezAD::SetUserTablesPropertiesDisplay(&g_userTablesProperties);
-    KezOptions::SetArchiveDefaultTemplateSource(&kez::shell::GetArchiveDefaultTemplateForLocale);
+    // The template utility is made after the locale handover above, so its default follows the clock.
+    KezOptions::SetArchiveDefaultTemplateSource(
+        [] { return CVArchiveTemplateUti::GetInstance()->GetDefaultTemplate(); });
     // The login dialog installs its auto-login list for the option sets when it is made.
     kez::shell::SetStartupLogin(&g_loginWindows);
 
@@ -155,10 +159,16 @@ void InstallSeams(CKezDbManagerShellApp& app)
     // the results still queued.
     CVArchiveIconProvider::SetArchiveIconJobs(std::make_shared<CArchiveIconJobs>());
     kez::shell::SetArchiveJobMessages(&g_archiveJobMessages);
+    kez::archiveswindow::InstallArchivePasswords();
+    // The main frame's archives pane holds the archives window, which counts its file
+    // operations for the exit.
+    kez::archiveswindow::InstallArchivesWindow();
 }
 
 void RemoveSeams()
 {
+    kez::shell::SetArchivePasswords(nullptr);
+    kez::archiveswindow::RemoveArchivesWindow();
     kez::shell::SetArchiveJobMessages(nullptr);
     CVArchiveIconProvider::SetArchiveIconJobs(nullptr);
     kez::shell::GetStartupLogin().DestroyLoginDialog();

@@ -385,3 +385,12 @@ void ReplaceInvalidFileNameChars(std::wstring& text, const std::wstring& default
         }
     }
 }
+
+std::wstring& ReplaceInvalidFileNameChars(const std::wstring& source, std::wstring& destination,
+                                          const std::wstring& defaultText, bool keepPathSeparators)
+{
+    if (&source != &destination)
+        destination = source;
+    ReplaceInvalidFileNameChars(destination, defaultText, keepPathSeparators);
+    return destination;
+}

@@ -22,6 +22,10 @@ DWORD CreateDirectoryTree(const std::wstring& root, const std::wstring& path,
 // '?' to U+00BF, '<' to '{', '>' to '}'; unless keepPathSeparators, also '/' to '_', '\' to '-'
 // and ':' to ';'. An empty text becomes defaultText.
 void ReplaceInvalidFileNameChars(std::wstring& text, const std::wstring& defaultText, bool keepPathSeparators);
+// The same on a copy: destination gets source (unless both are one object), is made valid
+// and is returned.
+std::wstring& ReplaceInvalidFileNameChars(const std::wstring& source, std::wstring& destination,
+                                          const std::wstring& defaultText, bool keepPathSeparators);
 
 namespace kez::utils {
 

@@ -8,6 +8,8 @@
 #include "gui/platform/ui/WaitCursor.h"
 #include "gui/preferences/DeployAgentRows.h"
 #include "gui/preferences/LoginDialogServers.h"
+#include "gui/preferences/PropPageOptionsArchivesGeneral.h"
+#include "gui/preferences/PropPageOptionsArchivesExport.h"
 #include "gui/preferences/PropPageOptionsBase.h"
 #include "gui/preferences/PropPageOptionsGeneralDDC.h"
 #include "gui/preferences/PropPageOptionsGeneralLogin.h"
@@ -37,6 +39,8 @@ constexpr CPropSheetOptions::SPageEntry kPageTable[] = {
     {CPropSheetOptions::ePageGeneralStartup, &MakePage<CPropPageOptionsGeneralStartup>},
     {CPropSheetOptions::ePageGeneralLook, &MakePage<CPropPageOptionsGeneralLook>},
     {CPropSheetOptions::ePageKez, &MakePage<CPropPageOptionsKez>},
+    {CPropSheetOptions::ePageArchivesGeneral, &MakePage<CPropPageOptionsArchivesGeneral>},
+    {CPropSheetOptions::ePageArchivesExport, &MakePage<CPropPageOptionsArchivesExport>},
 };
 
 // Window styles of the sheet's template.

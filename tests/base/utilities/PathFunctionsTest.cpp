@@ -271,20 +271,44 @@ TEST(ReplaceInvalidFileNameCharsTest, LookAlikesAndDefault)
     struct SCase
     {
         std::wstring text;
+        std::wstring defaultText;
         bool keepSeparators;
         std::wstring expected;
     };
     const std::vector<SCase> cases = {
-        {L"", false, L"fallback"},
-        {L"plain name.txt", false, L"plain name.txt"},
-        {L"a|b*c\"d?e<f>g", false, L"a!bxc'd\u00BFe{f}g"},
-        {L"dir/sub\\x:y", false, L"dir_sub-x;y"},
-        {L"dir/sub\\x:y", true, L"dir/sub\\x:y"},
-        {L"a|b/c", true, L"a!b/c"},
+        {L"", L"fallback", false, L"fallback"},
+        {L"", L"", false, L""},
+        // The default is taken as it is, not made valid.
+        {L"", L"a/b", false, L"a/b"},
+        {L"plain name.txt", L"fallback", false, L"plain name.txt"},
+        {L"a|b*c\"d?e<f>g", L"fallback", false, L"a!bxc'd\u00BFe{f}g"},
+        {L"a|b*c\"d?e<f>g", L"fallback", true, L"a!bxc'd\u00BFe{f}g"},
+        {L"\"?\"", L"fallback", false, L"'\u00BF'"},
+        {L"a/b:c", L"fallback", false, L"a_b;c"},
+        {L"a/b:c", L"fallback", true, L"a/b:c"},
+        {L"dir/sub\\x:y", L"fallback", false, L"dir_sub-x;y"},
+        {L"dir/sub\\x:y", L"fallback", true, L"dir/sub\\x:y"},
+        {L"a|b/c", L"fallback", true, L"a!b/c"},
+        // Control characters, trailing dots and blanks and device names stay.
+        {L"CON\t. ", L"fallback", false, L"CON\t. "},
     };
     for (const SCase& c : cases) {
         std::wstring text = c.text;
-        ReplaceInvalidFileNameChars(text, L"fallback", c.keepSeparators);
-        EXPECT_EQ(text, c.expected);
+        ReplaceInvalidFileNameChars(text, c.defaultText, c.keepSeparators);
+        EXPECT_EQ(text, c.expected) << c.text;
+        std::wstring copy = L"old";
+        EXPECT_EQ(&ReplaceInvalidFileNameChars(c.text, copy, c.defaultText, c.keepSeparators), &copy);
+        EXPECT_EQ(copy, c.expected) << c.text;
     }
+}
+
+TEST(ReplaceInvalidFileNameCharsTest, OneObjectForBothRoles)
+{
+    std::wstring empty;
+    ReplaceInvalidFileNameChars(empty, empty, false);
+    EXPECT_EQ(empty, L"");
+    std::wstring text = L"x:y";
+    EXPECT_EQ(ReplaceInvalidFileNameChars(text, text, L"fallback", false), L"x;y");
+    std::wstring none;
+    EXPECT_EQ(ReplaceInvalidFileNameChars(none, none, L"fallback", false), L"fallback");
 }

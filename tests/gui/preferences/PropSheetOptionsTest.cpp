@@ -6,6 +6,7 @@
 #include "gui/platform/ui/Button.h"
 #include "gui/platform/ui/Edit.h"
 #include "gui/preferences/DeployAgentRows.h"
+#include "gui/preferences/PropPageOptionsArchivesExport.h"
 #include "gui/preferences/PropPageOptionsBase.h"
 #include "gui/preferences/PropPageOptionsKez.h"
 #include "gui/preferences/PropPageOptionsLoginProfiles.h"
@@ -424,6 +425,9 @@ TEST_F(PropSheetOptionsTest, TheProgramsPagesStandInIndexOrderUnderTheirTreePath
     }
     EXPECT_EQ(sheet->GetActivePage(), sheet->GetOptionsPage(2));
     EXPECT_NE(dynamic_cast<CPropPageOptionsKez*>(sheet->GetOptionsPage(CPropSheetOptions::ePageKez)), nullptr);
+    EXPECT_NE(
+        dynamic_cast<CPropPageOptionsArchivesExport*>(sheet->GetOptionsPage(CPropSheetOptions::ePageArchivesExport)),
+        nullptr);
     // The profiles page hands out its working copy without being shown.
     COptionsLoginProfiles* profiles = nullptr;
     EXPECT_TRUE(sheet->GetLoginProfiles(&profiles));

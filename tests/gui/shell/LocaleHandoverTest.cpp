@@ -1,7 +1,5 @@
 #include "gui/shell/startup/LocaleHandover.h"
 
-#include "gui/shell/startup/ArchiveTemplateDefault.h"
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,20 +26,6 @@ TEST(LocaleHandover, TakesSeparatorsAndPicturesFromQt)
         // The picture letters are the platform's: no Qt marker letters are left over.
         EXPECT_EQ(record.shortTime.find(L"AP"), std::wstring::npos) << c.locale;
     }
-}
-
-TEST(ArchiveTemplateDefault, FollowsTheClockOfTheTimePicture)
-{
-    struct Case
-    {
-        const wchar_t* picture;
-        const wchar_t* expected;
-    };
-    for (const Case& c : {Case{L"HH:mm:ss", L"<NICK>'s-Archive-from-<QZ>-<yyyy>-<MM>-<dd>-<HH><mm><ss>"},
-                          Case{L"h:mm:ss tt", L"<NICK>'s-Archive-from-<QZ>-<yyyy>-<MM>-<dd>-<hh><mm><ss><TT>"},
-                          Case{L"H:mm", L"<NICK>'s-Archive-from-<QZ>-<yyyy>-<MM>-<dd>-<hh><mm><ss><TT>"},
-                          Case{L"", L"<NICK>'s-Archive-from-<QZ>-<yyyy>-<MM>-<dd>-<hh><mm><ss><TT>"}})
-        EXPECT_EQ(kez::shell::BuildArchiveDefaultTemplate(c.picture), c.expected) << c.picture;
 }
 
 } // namespace
