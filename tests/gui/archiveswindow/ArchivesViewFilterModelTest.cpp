@@ -479,7 +479,8 @@ TEST_F(ArchivesViewFilterTest, CollapsedFoldersStayCollapsedWhenArchivesArrive)
     WriteArchive(open / "A.kza");
     WriteArchive(closed / "B.kza");
     SetWatchedFolders({open.wstring(), closed.wstring()}, false, false);
-    Create();
+    // Switched off, so that the tree is filled only after the marks are made.
+    Create(false);
     view->MarkFolderCollapsed(closed.wstring());
     view->MarkFolderCollapsed((dir / "stale").wstring());
     view->FillTree();
