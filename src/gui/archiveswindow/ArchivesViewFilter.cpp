@@ -994,10 +994,12 @@ void CVArchivesViewFilter::ShowHierarchy(const CVJobMessageArchiveGotHierarchy& 
         parent = item;
     }
 
-    if (m_tree.GetSelectedItem() != parent)
+    CVArchivesView* content = GetMasterView();
+    const bool shown = content && content->GetShownTreeItem() == parent;
+    if (!shown && m_tree.GetSelectedItem() != parent)
         m_tree.SelectItem(parent);
     else
-        // Listed again, the content list selects the pending object when its row arrives.
+        // Listed (again), the content list selects the pending object when its row arrives.
         OnSelectItem(parent, false);
 }
 
