@@ -1036,6 +1036,8 @@ bool CVArchivesViewFilter::ShowArchiveDetails(const CFileFound& file, const SArc
 
 HTREEITEM CVArchivesViewFilter::GetSearchScopeItem(HTREEITEM item)
 {
+    if (!item)
+        item = m_tree.GetSelectedItem();
     CItemDataBase* data = GetItemData(item);
     if (!data)
         return nullptr;

@@ -112,7 +112,8 @@ public:
     void GetDisplayedArchivesIn(const std::wstring& folder,
                                 std::set<SFilePathParts, SFilePathPartsOrder>& archives) const;
     void StartSearch(HTREEITEM item, bool all);
-    // The item a search in the selection applies to: an archive item or a present folder item.
+    // The item a search applies to (for none, the selected item's): an archive item or a
+    // present folder item.
     HTREEITEM GetSearchScopeItem(HTREEITEM item);
     const SArchivesViewSettings& GetSettings() const { return m_settings; }
 

@@ -29,6 +29,7 @@
 #include "gui/platform/ui/Resizable.h"
 #include "gui/platform/ui/WaitCursor.h"
 #include "gui/preferences/PropSheetOptions.h"
+#include "gui/shell/frame/NotAvailable.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -716,7 +717,9 @@ void CVArchivesViewFilter::ExecuteCommand(UINT command, HTREEITEM item, bool shi
         break;
     case ID_SEARCH_IN:
     case ID_SEARCH_ALL:
-        AfxMessageBox(L"Searching in archives is not available yet.");
+        if (CVArchivesFrame* frame = GetMasterFrame())
+            frame->PrepareSearchIn(command == ID_SEARCH_IN ? GetSearchScopeItem(target) : nullptr,
+                                   command == ID_SEARCH_ALL);
         break;
     case ID_CUT:
     case ID_COPY:
@@ -724,7 +727,7 @@ void CVArchivesViewFilter::ExecuteCommand(UINT command, HTREEITEM item, bool shi
         break;
     case ID_PASTE:
         if (data && data->m_uiKind != eKindDirectory && ServerFilesOnClipboard())
-            AfxMessageBox(L"Exporting files into an archive is not available yet.");
+            kez::shell::ReportNotAvailable(L"Export to archive");
         else
             PasteOnItem(target);
         break;
@@ -740,7 +743,8 @@ void CVArchivesViewFilter::ExecuteCommand(UINT command, HTREEITEM item, bool shi
         break;
     case ID_PROPERTIES:
         if (data && (data->m_uiKind == eKindArchive || data->m_uiKind == eKindFolder))
-            AfxMessageBox(L"The properties of archives are not available yet.");
+            kez::shell::ReportNotAvailable(data->m_uiKind == eKindArchive ? L"Archive properties"
+                                                                          : L"Archive file properties");
         break;
     case ID_OPEN_FOLDER:
         OpenInFileManager(target);
