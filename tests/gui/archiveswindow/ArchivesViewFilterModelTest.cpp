@@ -7,6 +7,10 @@
 #include "base/platform/kezdbi/VPWD.h"
 #include "base/utilities/RegistryUtilityCU.h"
 
+#include "gui/platform/ui/Resources.h"
+
+#include <QIcon>
+
 #include <sys/stat.h>
 
 #include <unistd.h>
@@ -58,6 +62,21 @@ TEST_F(ArchivesViewFilterTest, ItemTextsFollowTheAppendixBits)
     const std::size_t a = all.find(L"; A: ");
     const std::size_t c = all.find(L"; C: ");
     EXPECT_TRUE(m != std::wstring::npos && m < a && a < c) << all;
+}
+
+TEST_F(ArchivesViewFilterTest, TreeImagesAndOverlaysArePicturesOfTheirOwn)
+{
+    kez::ui::UseFallbackIconTheme();
+    std::set<std::string> archiveImages;
+    for (UINT id : {740u, 741u, 742u, 743u, 744u, 745u, 746u, 747u, 748u, 749u, 750u, 761u, 762u, 763u, 764u}) {
+        const char* name = kez::ui::ThemeIconName(id);
+        ASSERT_NE(name, nullptr) << id;
+        EXPECT_TRUE(QIcon::hasThemeIcon(QLatin1String(name))) << id << " " << name;
+        EXPECT_FALSE(kez::ui::LoadIconPixmap(id, 16, 16).isNull()) << id;
+    }
+    // Missing and present folders, loaded and unloaded archives look different.
+    EXPECT_STRNE(kez::ui::ThemeIconName(740), kez::ui::ThemeIconName(741));
+    EXPECT_STRNE(kez::ui::ThemeIconName(742), kez::ui::ThemeIconName(743));
 }
 
 TEST_F(ArchivesViewFilterTest, SettingsOutOfRangeReadAsDefaults)

@@ -148,6 +148,26 @@ constexpr SNamedIcon kNamedIcons[] = {
     {33682, "system-search", 0},
     {730, "process-stop", 0},
     {731, "process-stop", 0},
+    // The archive tree: folders on disk, archives (loaded or not, protected), their views and
+    // the folders and projects inside them; then the tree's overlays.
+    {740, "emblem-unreadable", 0},
+    {741, kFolderIcon, 0},
+    {742, kProjectIcon, 0},
+    {743, "x-package-repository", 0},
+    {749, "x-package-repository", kMarkLock},
+    {750, kProjectIcon, kMarkLock},
+    {744, "text-x-generic", 0},
+    {745, "go-home", 0},
+    {746, "folder-documents", 0},
+    {747, kFolderIcon, 0},
+    {748, kProjectIcon, 0},
+    {761, "emblem-synchronizing", 0},
+    {762, "emblem-readonly", 0},
+    {763, "emblem-important", 0},
+    {764, "document-open-recent", 0},
+    {765, "emblem-default", 0},
+    {766, "emblem-shared", 0},
+    {767, "emblem-favorite", 0},
 };
 
 // The tree's folder and project pictures: 12 each; odd ones are open, the second half
