@@ -428,6 +428,7 @@ bool CVArchivesView::BeginFill(HTREEITEM item, std::uint64_t expectedRows, const
         m_list.SetSortOnHeaderClick(false);
         m_list.SetRedraw(FALSE);
         m_bFilling = true;
+        m_bFirstRowsShown = false;
     }
     SetStatusPaneColor(0, 0, true);
     if (expectedRows != 0) {
@@ -494,8 +495,21 @@ bool CVArchivesView::AddRow(CRowFiles* row)
             if (CFMFCStatusBar* bar = GetStatusBar())
                 bar->SetPaneProgress(1, ProgressValue(listed), TRUE);
         UpdateCountText();
+        if (m_bFilling && !m_bFirstRowsShown)
+            ShowFirstRows();
     }
     return true;
+}
+
+void CVArchivesView::ShowFirstRows()
+{
+    // A long fill does not leave the list empty until its end: the first rows are drawn once,
+    // sorted among themselves; EndFill sorts and draws them all.
+    m_bFirstRowsShown = true;
+    m_list.Sort(/*waitCursor=*/false);
+    m_list.SetRedraw(TRUE);
+    m_list.UpdateWindow();
+    m_list.SetRedraw(FALSE);
 }
 
 bool CVArchivesView::EndFill()
