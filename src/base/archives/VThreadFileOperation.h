@@ -70,6 +70,7 @@ public:
     static UINT GetFinishedMessageId();
 
     const TOrder& GetOrder() const { return m_vecOrder; }
+    bool IsCopy() const { return m_bCopy; }
     const TOperations& GetOperations() const { return m_mapOperations; }
 
 private:

@@ -323,4 +323,43 @@ protected:
     HWND m_hWndNewArchive = nullptr;
     bool m_bClosing = false;
     bool m_bTimerRunning = false;
+
+    // --- Adding, removing and changing archive files: helpers and state of these operations.
+private:
+    friend class CVArchivesViewFilterTestPeer;
+
+    // The command "Add watched folder...": the folder dialog, then AddFolder (Algorithm of
+    // watching a folder).
+    void AddWatchedFolderWithDialog();
+    // The command that switches a shown folder's watched state: the options first (unless
+    // keepOptions, Shift with the shortcut), then ToggleWatchedFolder.
+    void SwitchWatchedFolder(HTREEITEM folderItem, bool keepOptions);
+    // The command "New archive...": a proposed name from the single new-archive template,
+    // or the seam of the frame that creates a new empty archive. True when a placeholder
+    // is being named.
+    bool NewArchive(HTREEITEM item);
+    // A placeholder archive item in the item's folder, named after the proposal (made
+    // unique), with label editing started on it.
+    HTREEITEM InsertNewArchivePlaceholder(HTREEITEM item, const std::wstring& proposal);
+    void OnFolderMissing(const SFilePathParts& archive, HTREEITEM folderItem, bool report);
+
+    bool IsWatchedFolderItem(HTREEITEM item) const
+    {
+        return item != nullptr && GetItemOverlay(item) == kOverlayWatched;
+    }
+    bool ShowsMissingImage(HTREEITEM item) const;
+    // Puts every archive file of the folder (not its sub-folders) into the tree.
+    void AddArchivesOfFolder(const std::wstring& folder, bool watched, bool folderChange);
+    bool IsOptionWatchedFolder(const std::wstring& folder) const;
+    void ForgetMissingFolder(const std::wstring& folder);
+    int ShowMessage(const std::wstring& text, UINT type);
+    // Posts the label-edit message for the item (editing starts again).
+    void RestartLabelEdit(HTREEITEM item);
+    void EndNewArchiveEdit(HTREEITEM item, const wchar_t* text);
+    void EndRenameEdit(HTREEITEM item, const wchar_t* text);
+    // Deletes a placeholder or archive item with its entry in the archive map.
+    void DeleteArchiveItemOnly(HTREEITEM item);
+
+    // The selection before a placeholder was inserted, restored when creation fails.
+    HTREEITEM m_hSelectionBeforeNewArchive = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,130 @@ private:
     std::vector<SMapping> m_mappings;
 };
 
+// The user's trash: $XDG_DATA_HOME/Trash, else ~/.local/share/Trash; empty without either.
+std::string TrashFolder()
+{
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome != nullptr && dataHome[0] == '/')
+        return std::string(dataHome) + "/Trash";
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/')
+        return std::string(home) + "/.local/share/Trash";
+    return {};
+}
+
+// Creates each missing level of an absolute folder, private to the user.
+int MakeFolders(const std::string& folder)
+{
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string level = slash == std::string::npos ? folder : folder.substr(0, slash);
+        if (::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST)
+            return errno;
+        if (slash == std::string::npos)
+            break;
+    }
+    struct stat folderStat = {};
+    if (::stat(folder.c_str(), &folderStat) != 0)
+        return errno;
+    return S_ISDIR(folderStat.st_mode) ? 0 : ENOTDIR;
+}
+
+// The path as the trash record keeps it: bytes outside the unreserved set and '/' as %XX.
+std::string EscapePath(const std::string& path)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string escaped;
+    for (const unsigned char c : path) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+            c == '.' || c == '~' || c == '/') {
+            escaped += static_cast<char>(c);
+        } else {
+            escaped += '%';
+            escaped += kHex[c >> 4];
+            escaped += kHex[c & 0xF];
+        }
+    }
+    return escaped;
+}
+
+// Writes the whole text to a new file that did not exist; EEXIST when it did.
+int WriteNewFile(const std::string& path, const std::string& text)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0) {
+            error = errno;
+            break;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(path.c_str());
+    return error;
+}
+
+// Moves the entry into the trash under a free name, its record written first.
+int MoveToTrash(const std::string& path)
+{
+    const std::string trash = TrashFolder();
+    if (trash.empty())
+        return ENOENT;
+    int error = MakeFolders(trash + "/files");
+    if (error == 0)
+        error = MakeFolders(trash + "/info");
+    if (error != 0)
+        return error;
+
+    char date[32] = {};
+    const std::time_t now = std::time(nullptr);
+    struct tm local = {};
+    ::localtime_r(&now, &local);
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
+    const std::string record = "[Trash Info]\nPath=" + EscapePath(path) + "\nDeletionDate=" + date + "\n";
+
+    const std::size_t slash = path.rfind('/');
+    const std::string fileName = path.substr(slash + 1);
+    for (int n = 1; n < 10000; ++n) {
+        const std::string trashName = n == 1 ? fileName : CollisionName("/" + fileName, n).substr(1);
+        const std::string info = trash + "/info/" + trashName + ".trashinfo";
+        error = WriteNewFile(info, record);
+        if (error == EEXIST)
+            continue;
+        if (error != 0)
+            return error;
+        error = RenameEntry(path, trash + "/files/" + trashName, false);
+        if (error == 0)
+            return 0;
+        ::unlink(info.c_str());
+        if (error != EEXIST)
+            return error;
+    }
+    return EEXIST;
+}
+
+DWORD DeleteEntry(const std::string& path, bool toTrash)
+{
+    struct stat entryStat = {};
+    if (::lstat(path.c_str(), &entryStat) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? ERROR_FILE_NOT_FOUND : ErrorOf(errno);
+    if (!S_ISREG(entryStat.st_mode) && !S_ISLNK(entryStat.st_mode))
+        return ERROR_ACCESS_DENIED;
+    if (!toTrash)
+        return ::unlink(path.c_str()) == 0 ? ERROR_SUCCESS : ErrorOf(errno);
+    const int error = MoveToTrash(path);
+    if (error == EXDEV)
+        return ERROR_NOT_SAME_DEVICE;
+    return error == 0 ? ERROR_SUCCESS : ErrorOf(error);
+}
+
 LPWSTR CopyText(const std::wstring& text)
 {
     auto* copy = new wchar_t[text.size() + 1];
@@ -240,6 +365,19 @@ int SHFileOperationW(SHFILEOPSTRUCTW* operation)
         return static_cast<int>(ERROR_INVALID_PARAMETER);
     operation->fAnyOperationsAborted = FALSE;
     operation->hNameMappings = nullptr;
+    if (operation->wFunc == FO_DELETE) {
+        const std::vector<std::wstring> entries = SplitList(operation->pFrom);
+        if (entries.empty())
+            return static_cast<int>(ERROR_INVALID_PARAMETER);
+        DWORD result = ERROR_SUCCESS;
+        for (std::size_t i = 0; i < entries.size() && result == ERROR_SUCCESS; ++i) {
+            if (entries[i].empty() || entries[i][0] != L'/')
+                result = ERROR_INVALID_PARAMETER;
+            else
+                result = DeleteEntry(kez::win::WideToUtf8(entries[i]), (operation->fFlags & FOF_ALLOWUNDO) != 0);
+        }
+        return static_cast<int>(result);
+    }
     if (operation->wFunc != FO_COPY && operation->wFunc != FO_MOVE)
         return static_cast<int>(ERROR_INVALID_PARAMETER);
     const std::vector<std::wstring> sources = SplitList(operation->pFrom);

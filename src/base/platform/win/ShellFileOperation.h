@@ -14,8 +14,15 @@
 // ERROR_ALREADY_EXISTS. A move within one file system is one rename. The pairs run in
 // order and the first failure ends the operation; the pairs before it stay done.
 //
+// A delete (FO_DELETE, pTo unused) removes each listed regular file or symbolic link (never
+// what a link points at; a folder is refused with ERROR_ACCESS_DENIED). With FOF_ALLOWUNDO
+// the entry goes to the user's trash (files/ and info/ below $XDG_DATA_HOME/Trash, else
+// ~/.local/share/Trash) under a free name beside its record of the original path and the
+// time; an entry on another file system than the trash is not deleted then
+// (ERROR_NOT_SAME_DEVICE): there is nobody to ask whether it may go for good.
+//
 // Results: 0, or ERROR_INVALID_PARAMETER (no operation record, lists that do not pair up,
-// another operation than copy or move), ERROR_FILE_NOT_FOUND (no source),
+// another operation than copy, move or delete), ERROR_FILE_NOT_FOUND (no source),
 // ERROR_PATH_NOT_FOUND (no destination folder), ERROR_ACCESS_DENIED, ERROR_ALREADY_EXISTS,
 // or ERROR_WRITE_FAULT / ERROR_DISK_FULL when writing the copy fails.
 
@@ -23,6 +30,7 @@
 
 constexpr UINT FO_MOVE = 0x1;
 constexpr UINT FO_COPY = 0x2;
+constexpr UINT FO_DELETE = 0x3;
 
 using FILEOP_FLAGS = WORD;
 constexpr FILEOP_FLAGS FOF_MULTIDESTFILES = 0x0001;
@@ -33,9 +41,10 @@ constexpr FILEOP_FLAGS FOF_WANTMAPPINGHANDLE = 0x0020;
 constexpr FILEOP_FLAGS FOF_ALLOWUNDO = 0x0040;
 constexpr FILEOP_FLAGS FOF_NOCONFIRMMKDIR = 0x0200;
 constexpr FILEOP_FLAGS FOF_NOERRORUI = 0x0400;
+constexpr FILEOP_FLAGS FOF_WANTNUKEWARNING = 0x4000;
 
-// hwnd, the progress title and FOF_ALLOWUNDO mean nothing here: there are no dialogs and
-// no recycle bin.
+// hwnd and the progress title mean nothing here: there are no dialogs. FOF_ALLOWUNDO
+// matters only to a delete.
 struct SHFILEOPSTRUCTW
 {
     HWND hwnd;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -81,7 +82,7 @@ TEST(ShellFileOperation, RefusesWhatItMustNotDo)
          FOF_MULTIDESTFILES,
          int(ERROR_INVALID_PARAMETER)},
         {"one destination folder", FO_COPY, {root / "a"}, {root / "to"}, 0, int(ERROR_INVALID_PARAMETER)},
-        {"delete", 3, {root / "a"}, {root / "to" / "x"}, FOF_MULTIDESTFILES, int(ERROR_INVALID_PARAMETER)},
+        {"unknown operation", 4, {root / "a"}, {root / "to" / "x"}, FOF_MULTIDESTFILES, int(ERROR_INVALID_PARAMETER)},
         {"no source", FO_MOVE, {root / "none"}, {root / "to" / "x"}, FOF_MULTIDESTFILES, int(ERROR_FILE_NOT_FOUND)},
         {"no folder", FO_COPY, {root / "a"}, {root / "none" / "x"}, FOF_MULTIDESTFILES, int(ERROR_PATH_NOT_FOUND)},
         {"linked source", FO_COPY, {root / "link"}, {root / "to" / "x"}, FOF_MULTIDESTFILES, int(ERROR_ACCESS_DENIED)},
@@ -153,6 +154,55 @@ TEST(ShellFileOperation, RenamesOnCollisionAndReportsTheMappings)
         Operate(FO_MOVE, {root / "b"}, {root / "c"}, FILEOP_FLAGS(FOF_MULTIDESTFILES | FOF_WANTMAPPINGHANDLE), &handle),
         0);
     EXPECT_EQ(handle, nullptr);
+}
+
+// A delete without undo removes the entry; with undo it lands in the trash beside a record
+// of where it came from, and a second entry of the same name gets a free one. Links go
+// themselves, never their targets; folders and missing entries are refused.
+TEST(ShellFileOperation, DeletesForGoodOrIntoTheTrash)
+{
+    const fs::path root = kez::test::TestEnvironment::MakeTempDir("shelldelete");
+    const fs::path trash = fs::path(std::getenv("XDG_DATA_HOME")) / "Trash";
+    fs::create_directories(root / "folder");
+    WriteFile(root / "target", "target");
+    const auto deleteOne = [](const fs::path& path, FILEOP_FLAGS flags) {
+        return Operate(FO_DELETE, {path}, {}, flags);
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::string name; // created as a file unless it is "folder" or "link"
+        FILEOP_FLAGS flags;
+        int result;
+        bool gone;
+        const char* trashName; // null: not in the trash
+    };
+    const Case cases[] = {
+        {"for good", "plain.kza", 0, 0, true, nullptr},
+        {"into the trash", "same.kza", FOF_ALLOWUNDO, 0, true, "same.kza"},
+        {"same name again", "same.kza", FOF_ALLOWUNDO, 0, true, "same (2).kza"},
+        {"a link, not its target", "link", 0, 0, true, nullptr},
+        {"a folder", "folder", FOF_ALLOWUNDO, int(ERROR_ACCESS_DENIED), false, nullptr},
+        {"missing", "none.kza", 0, int(ERROR_FILE_NOT_FOUND), true, nullptr},
+    };
+    for (const Case& c : cases) {
+        const fs::path path = root / c.name;
+        if (c.name == "link")
+            fs::create_symlink(root / "target", path);
+        else if (c.name != "folder" && c.name != "none.kza")
+            WriteFile(path, c.what);
+        EXPECT_EQ(deleteOne(path, c.flags), c.result) << c.what;
+        EXPECT_EQ(fs::exists(fs::symlink_status(path)), !c.gone) << c.what;
+        if (c.trashName != nullptr) {
+            EXPECT_EQ(ReadFile(trash / "files" / c.trashName), c.what);
+            const std::string record = ReadFile(trash / "info" / (std::string(c.trashName) + ".trashinfo"));
+            EXPECT_NE(record.find("[Trash Info]\nPath=" + path.string() + "\nDeletionDate="), std::string::npos)
+                << record;
+        }
+    }
+    EXPECT_EQ(ReadFile(root / "target"), "target");
+    EXPECT_EQ(Operate(FO_DELETE, {"relative"}, {}, 0), int(ERROR_INVALID_PARAMETER));
 }
 
 } // namespace
