@@ -695,7 +695,7 @@ void CVArchivesViewFilter::ExecuteCommand(UINT command, HTREEITEM item, bool shi
     HTREEITEM root = GetRootItemOf(target);
     switch (command) {
     case ID_NEW_ARCHIVE:
-        AfxMessageBox(L"Creating a new archive is not available yet.");
+        NewArchive(target);
         break;
     case ID_ADD_ARCHIVE:
         AddArchivesWithDialog(target);
@@ -732,11 +732,11 @@ void CVArchivesViewFilter::ExecuteCommand(UINT command, HTREEITEM item, bool shi
         DeleteItem(target, shift);
         break;
     case ID_ADD_WATCHED_FOLDER:
-        AfxMessageBox(L"Adding a watched folder through a dialog is not available yet.");
+        AddWatchedFolderWithDialog();
         break;
     case ID_TOGGLE_WATCHED:
         if (data && data->m_uiKind == eKindDirectory && !m_tree.GetItemText(target).empty())
-            ToggleWatchedFolder(target, m_tree.GetItemText(target));
+            SwitchWatchedFolder(target, shift);
         break;
     case ID_PROPERTIES:
         if (data && (data->m_uiKind == eKindArchive || data->m_uiKind == eKindFolder))

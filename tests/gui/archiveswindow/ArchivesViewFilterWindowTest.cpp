@@ -353,6 +353,33 @@ TEST_F(ArchivesViewFilterWindowTest, ContextMenuOfAnUnreadArchiveWaitsForItsHead
               1u);
 }
 
+TEST_F(ArchivesViewFilterWindowTest, CreatedArchiveIsShownAndSelected)
+{
+    ShowTwoFolders();
+    const struct
+    {
+        const char* name;
+        std::filesystem::path path;
+        bool remembered;
+    } cases[] = {
+        {"beside a displayed archive", media / "Created.kza", true},
+        {"in a watched folder", watched / "InWatched.kza", false},
+    };
+    for (const auto& c : cases) {
+        if (!std::filesystem::exists(c.path))
+            WriteArchive(c.path);
+        auto* payload = new SFilePathParts(c.path.parent_path().wstring(), c.path.filename().wstring(), true);
+        ::SendMessageW(view->GetSafeHwnd(), CVArchivesViewFilter::m_stcuiNewArchiveMessage,
+                       reinterpret_cast<WPARAM>(payload), 0);
+        HTREEITEM item = Archive(c.path);
+        ASSERT_NE(item, nullptr) << c.name;
+        EXPECT_EQ(Tree().GetSelectedItem(), item) << c.name;
+        EXPECT_EQ(CRegistryUtilityCU(CVArchivesViewFilter::GetDisplayedKey() + c.path.wstring()).ExistsKey(),
+                  c.remembered)
+            << c.name;
+    }
+}
+
 TEST_F(ArchivesViewFilterWindowTest, MissingWatchedFolderIsShownOnceItExists)
 {
     const std::filesystem::path later = dir / "later";
