@@ -22,6 +22,7 @@
 #include "gui/actionlog/ActionLogExploreOperations.h"
 #include "gui/actionlog/ActionLogWork.h"
 #include "gui/archiveswindow/ArchivesViewPasswords.h"
+#include "gui/archiveswindow/ArchivesWindowOfShell.h"
 #include "gui/controls/RowFilesImages.h"
 #include "gui/controls/VArchiveIconProvider.h"
 #include "gui/controls/VArchiveTemplateUti.h"
@@ -159,11 +160,15 @@ void InstallSeams(CKezDbManagerShellApp& app)
     CVArchiveIconProvider::SetArchiveIconJobs(std::make_shared<CArchiveIconJobs>());
     kez::shell::SetArchiveJobMessages(&g_archiveJobMessages);
     kez::archiveswindow::InstallArchivePasswords();
+    // The main frame's archives pane holds the archives window, which counts its file
+    // operations for the exit.
+    kez::archiveswindow::InstallArchivesWindow();
 }
 
 void RemoveSeams()
 {
     kez::shell::SetArchivePasswords(nullptr);
+    kez::archiveswindow::RemoveArchivesWindow();
     kez::shell::SetArchiveJobMessages(nullptr);
     CVArchiveIconProvider::SetArchiveIconJobs(nullptr);
     kez::shell::GetStartupLogin().DestroyLoginDialog();

@@ -29,6 +29,10 @@
 #include "gui/actionlog/ActionLogExploreOperations.h"
 #include "gui/actionlog/ActionLogWork.h"
 #include "gui/archiveswindow/ArchivesViewPasswords.h"
+         }},
+#include "gui/archiveswindow/ArchivesFrame.h"
+#include "gui/archiveswindow/ArchivesViewFilter.h"
+#include "gui/archiveswindow/ArchivesWindowOfShell.h"
 #include "gui/controls/VArchiveIconProvider.h"
 #include "gui/controls/VArchiveTemplateUti.h"
 #include "gui/controls/WindowsManager.h"
@@ -47,10 +51,12 @@
 #include "gui/properties/DlgPropPageServerWindows.h"
 #include "gui/properties/PropertySheets.h"
 #include "gui/sessions/MonitorDetailsWindows.h"
+#include "gui/shell/frame/MainFrame.h"
 #include "gui/shell/frame/MainFrameForApp.h"
 #include "gui/shell/layouts/LayoutManager.h"
 #include "gui/shell/layouts/LayoutManagerAccess.h"
 #include "gui/shell/seams/FeatureWindows.h"
+#include "gui/shell/seams/ShellSeams.h"
 #include "gui/shell/startup/AbortHook.h"
 #include "gui/shell/startup/KezDbManagerShellApp.h"
 #include "gui/shell/startup/LocalDeployAgent.h"
@@ -207,6 +213,17 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
              return dynamic_cast<kez::archiveswindow::CArchivePasswordsOfContentList*>(
                         &kez::shell::GetArchivePasswords()) != nullptr;
          }},
+        {"archives window",
+         [=] {
+             auto* main = dynamic_cast<CMainFrame*>(shellApp->m_pMainWnd);
+             CVArchivesDockablePane* pane = main ? main->GetArchivesPane() : nullptr;
+             return pane && dynamic_cast<CVArchivesFrame*>(pane->GetInnerWindow()) != nullptr;
+         }},
+        {"archive file operations",
+         [] {
+             return dynamic_cast<kez::archiveswindow::CArchiveFileOperationsOfWindow*>(
+                        &kez::shell::GetArchiveFileOperations()) != nullptr;
+         }},
         {"main window of the servers",
          [=] {
              return CKezDbServers::GetMainWindow() &&
@@ -252,6 +269,32 @@ TEST_F(StartupTest, SeamsWaitingForTheirLayersKeepTheirDefaults)
     EXPECT_FALSE(kez::sessions::GetMonitorDetailsWindows().IsAvailable());
     EXPECT_EQ(kez::properties::GetServerPageWindows().GetServerComparison(), nullptr);
     EXPECT_EQ(app->GetMainFrame()->IsAutoLoginRunning(), false);
+    EXPECT_EQ(boxes->Count(), 0u);
+}
+
+TEST_F(StartupTest, ArchivesPaneSwitchesItsArchivesWindowWithItsVisibility)
+{
+    auto* main = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(main, nullptr);
+    CVArchivesDockablePane* pane = main->GetArchivesPane();
+    auto* archives = dynamic_cast<CVArchivesFrame*>(pane->GetInnerWindow());
+    ASSERT_NE(archives, nullptr);
+    EXPECT_EQ(kez::archiveswindow::GetArchivesFrameOfApp(), archives);
+    ASSERT_NE(archives->GetViewFilter(), nullptr);
+    EXPECT_EQ(pane->GetViewFilter(), archives->GetViewFilter());
+    EXPECT_EQ(main->GetArchivesViewFilter(), archives->GetViewFilter());
+    // Created hidden: switched off.
+    main->UpdatePaneActivity();
+    EXPECT_FALSE(archives->IsActive());
+    for (bool shown : {true, false, true}) {
+        pane->ShowPane(shown ? TRUE : FALSE, FALSE, FALSE);
+        main->UpdatePaneActivity();
+        EXPECT_EQ(archives->IsActive(), shown);
+    }
+    // No file operation runs; the exit has nothing to ask.
+    int kind = -1;
+    EXPECT_EQ(kez::shell::GetArchiveFileOperations().GetRunningOperations(&kind), 0);
+    EXPECT_EQ(kind, 0);
     EXPECT_EQ(boxes->Count(), 0u);
 }
 

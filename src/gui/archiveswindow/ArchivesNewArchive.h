@@ -1,9 +1,9 @@
 #pragma once
 
-// What the archive tree needs from elsewhere to create a new archive: the evaluation of
-// the new-archive name template, and the frame that creates a new empty archive with its
-// own dialog. Until they are installed, a new archive is proposed only from a template
-// and the frame is not opened.
+// What the archive tree needs from elsewhere to create a new archive: the frame that creates
+// a new empty archive with its own dialog (not opened until one is installed), and, in
+// place of the archive templates' own evaluation, another evaluation of the new-archive
+// name template.
 
 #include "gui/platform/ui/WindowDefs.h"
 

@@ -1,5 +1,9 @@
 #include "gui/archiveswindow/ArchivesToolBarObjectTypesAndViewType.h"
 
+#include "base/utilities/TextConversion.h"
+#include "gui/archiveswindow/ArchivesFrame.h"
+#include "gui/archiveswindow/ArchivesView.h"
+
 IMPLEMENT_DYNCREATE(CVArchivesToolBarObjectTypesAndViewType, "CVArchivesToolBarObjectTypesAndViewType",
                     CVToolBarObjectTypesAndViewType)
 
@@ -25,12 +29,27 @@ bool CVArchivesToolBarObjectTypesAndViewType::CanShowAll()
     return !m_shownLocation.m_Folder.empty() && !m_mapObjectTypes.empty();
 }
 
-bool CVArchivesToolBarObjectTypesAndViewType::FillTypes(CVToolBarComboBoxButtonObjectTypes& /*comboButton*/)
+bool CVArchivesToolBarObjectTypesAndViewType::FillTypes(CVToolBarComboBoxButtonObjectTypes& comboButton)
 {
+    if (!CanShowAll()) {
+        m_mapObjectTypes.clear();
+        return false;
+    }
+    // Folders and projects (1, 2) are never offered.
+    for (const auto& [type, name] : m_mapObjectTypes) {
+        if (type >= kFirstOfferedType)
+            comboButton.AddSortedItem(kez::utils::FromUtf8(name).c_str(), type);
+    }
     m_mapObjectTypes.clear();
-    return false;
+    return true;
 }
 
 void CVArchivesToolBarObjectTypesAndViewType::OnObjectTypeChanged(std::uint16_t /*newType*/, std::uint16_t /*oldType*/)
 {
+    // The list of this toolbar's window, else that of the main frame's archives window.
+    CVArchivesFrame* frame = CVArchivesFrame::FindFrameOf(this);
+    if (!frame)
+        frame = kez::archiveswindow::GetArchivesFrameOfApp();
+    if (CVArchivesView* list = frame ? frame->GetContentView() : nullptr)
+        list->ApplyDisplayFilter();
 }

@@ -15,6 +15,9 @@ class CVArchivesToolBarObjectTypesAndViewType : public CVToolBarObjectTypesAndVi
     DECLARE_DYNCREATE(CVArchivesToolBarObjectTypesAndViewType)
 
 public:
+    // The lowest type number the combo offers.
+    static constexpr std::uint16_t kFirstOfferedType = 3;
+
     ~CVArchivesToolBarObjectTypesAndViewType() override;
 
     // Stores the location; true when it differs from the stored one. An empty folder drops
@@ -22,8 +25,12 @@ public:
     bool SetShownLocation(const SFilePathParts& location);
     void SetObjectTypes(const std::map<std::uint16_t, std::string>& types);
 
+    // True with a shown folder and stored types.
     bool CanShowAll() override;
+    // The stored types from 3 on, sorted, into the combo; the stored types are dropped
+    // either way. False, with nothing added, when CanShowAll is false.
     bool FillTypes(CVToolBarComboBoxButtonObjectTypes& comboButton) override;
+    // The content list filters itself again.
     void OnObjectTypeChanged(std::uint16_t newType, std::uint16_t oldType) override;
 
 private:

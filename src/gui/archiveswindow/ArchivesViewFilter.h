@@ -324,12 +324,11 @@ protected:
     bool m_bClosing = false;
     bool m_bTimerRunning = false;
 
-    // --- Adding, removing and changing archive files: helpers and state of these operations.
+    // --- Adding, removing and changing archive files: the commands' own steps and state.
 private:
     friend class CVArchivesViewFilterTestPeer;
 
-    // The command "Add watched folder...": the folder dialog, then AddFolder (Algorithm of
-    // watching a folder).
+    // The command "Add watched folder...": the folder dialog, the options, then AddFolder.
     void AddWatchedFolderWithDialog();
     // The command that switches a shown folder's watched state: the options first (unless
     // keepOptions, Shift with the shortcut), then ToggleWatchedFolder.

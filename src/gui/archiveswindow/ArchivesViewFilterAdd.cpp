@@ -29,7 +29,7 @@ using NVArchivesViewFilterTreeItems::eKindArchive;
 using NVArchivesViewFilterTreeItems::eKindDirectory;
 namespace Names = NVArchiveFileNames;
 
-// Characters of the file dialog's name buffer per selected file.
+// The numbers of files the dialog's name buffer is reserved for, tried in turn.
 constexpr int kDialogFileCounts[] = {1000, 100, 20};
 
 COptionsArchivesGeneral* GeneralOptions()
@@ -81,7 +81,7 @@ bool OnArchiveFound(const std::wstring& folder, const SFileSearcher::SFoundFile&
 
 } // namespace
 
-// ---- Helpers ----
+// ---- Item states and small pieces ----
 
 bool CVArchivesViewFilter::ShowsMissingImage(HTREEITEM item) const
 {

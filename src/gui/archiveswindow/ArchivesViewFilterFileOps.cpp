@@ -15,11 +15,13 @@
 #include "base/platform/win/MessageBox.h"
 #include "base/platform/win/ShellFileOperation.h"
 #include "base/platform/win/Text.h"
+#include "base/servers/KezDbServers.h"
 #include "gui/actionlog/ActionLogWorkerArchiveDeleteRowFiles.h"
 #include "gui/archiveswindow/ArchiveFileNames.h"
 #include "gui/archiveswindow/ArchivesNewArchive.h"
 #include "gui/controls/KezDragDrop.h"
 #include "gui/controls/LabelEdit.h"
+#include "gui/controls/VArchiveTemplateUti.h"
 #include "gui/platform/ui/CursorPos.h"
 #include "gui/platform/ui/WaitCursor.h"
 
@@ -28,6 +30,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <utility>
 
 namespace {
@@ -62,10 +65,12 @@ std::wstring InUseText(const std::wstring& fileName, const wchar_t* action)
            L" right now.";
 }
 
+// A job works on the archive now: a window asked for it and its job thread runs. An
+// archive that was only shown once is not in use.
 bool IsInUse(const SFilePathParts& archive)
 {
     CVArchivesInterface* archives = CVArchivesInterface::Instance();
-    return archives != nullptr && archives->IsArchiveInUse(archive);
+    return archives != nullptr && archives->IsArchiveBusy(archive);
 }
 
 // Deletes one file through the shell; true when it is gone and nothing was aborted.
@@ -109,18 +114,31 @@ bool CreateEmptyArchive(const SFilePathParts& target, bool replace)
         CVDBArchive archive;
         created = archive.Create(kez::win::WideToUtf8(temporary).c_str(), mode) && archive.Close();
     }
+    const std::string from = kez::win::WideToUtf8(temporary);
+    // The library's lock file of the temporary name serves nobody once it is gone.
+    const std::string lock = from + ".lock";
     if (!created || !Names::FileExists(temporary)) {
-        ::unlink(kez::win::WideToUtf8(temporary).c_str());
+        ::unlink(from.c_str());
+        ::unlink(lock.c_str());
         return false;
     }
-    const std::string from = kez::win::WideToUtf8(temporary);
     const int error = replace ? (::rename(from.c_str(), kez::win::WideToUtf8(finalPath).c_str()) == 0 ? 0 : errno)
                               : Names::RenameNoReplace(temporary, finalPath);
-    if (error != 0) {
+    if (error != 0)
         ::unlink(from.c_str());
-        return false;
-    }
-    return true;
+    ::unlink(lock.c_str());
+    return error == 0;
+}
+
+// The template in the context of the only logged-in server (none when several are), for no
+// folder, now.
+std::wstring EvaluateTemplate(const std::wstring& nameTemplate)
+{
+    const std::map<std::uint16_t, CKezDbServer*> servers = CKezDbServers::GetConnectedServers();
+    CKezDbServer* server = servers.size() == 1 ? servers.begin()->second : nullptr;
+    std::wstring result;
+    CVArchiveTemplateUti::GetInstance()->Evaluate(nameTemplate, result, SArchiveTemplateContext(server, CUUID(), 0));
+    return result;
 }
 
 } // namespace
@@ -472,13 +490,15 @@ bool CVArchivesViewFilter::NewArchive(HTREEITEM item)
     const COptionsArchivesExport* options = CKezDbManagerOptions::Instance()->GetOptionsArchivesExport();
     const std::wstring defaultName =
         options->GetOptionString(COptionsArchivesExport::idDefaultTemplateNameForNewArchive);
-    const auto& evaluate = NVArchivesNewArchive::GetTemplateEvaluator();
     if (options->m_setTemplates.size() == 1 && !defaultName.empty() && folderItem != nullptr &&
-        !ShowsMissingImage(folderItem) && evaluate) {
+        !ShowsMissingImage(folderItem)) {
         const std::wstring folder = m_tree.GetItemText(folderItem);
         if (!CanWriteToFolder(folder, false))
             return NewArchive(nullptr);
-        const std::wstring proposal = evaluate(*options->m_setTemplates.begin());
+        const auto& evaluate = NVArchivesNewArchive::GetTemplateEvaluator();
+        const std::wstring& nameTemplate = *options->m_setTemplates.begin();
+        const std::wstring proposal =
+            Names::CorrectArchiveName(evaluate ? evaluate(nameTemplate) : EvaluateTemplate(nameTemplate));
         if (!proposal.empty())
             return InsertNewArchivePlaceholder(item, proposal) != nullptr;
     }

@@ -1,3 +1,4 @@
+#include "FakeArchivesWindow.h"
 #include "FakeFeatureWindows.h"
 #include "base/options/KezDbManagerOptions.h"
 #include "base/options/OptionsGeneralStartup.h"
@@ -178,6 +179,24 @@ TEST_F(MainFrameStateTest, SavedStateComesBackInANewFrameOverTheSameRegistry)
     EXPECT_EQ(std::wstring(app.GetRegistryBase()), L"layouts\\Studio\\main");
     // Nothing was missing: the clean layout was not touched.
     EXPECT_FALSE(KeyExists(LayoutPath(L"System-Clean")));
+    EXPECT_TRUE(KezDebug::GetRecordingErrorReportUi().GetReports().empty());
+}
+
+TEST_F(MainFrameStateTest, TheArchivesWindowKeepsItsListLayoutInTheArchivesSection)
+{
+    kez::test::FakeArchivesWindow archives;
+    ASSERT_NE(NewFrame(), nullptr);
+    ASSERT_NE(dynamic_cast<kez::test::CFakeArchivesFrame*>(frame->GetArchivesPane()->GetInnerWindow()), nullptr);
+    frame->SavePaneStates();
+    EXPECT_TRUE(KeyExists(LayoutPath(L"Studio\\archives")));
+    EXPECT_EQ(archives.savedLayouts, std::vector<std::wstring>{L"layouts\\Studio"});
+
+    ASSERT_NE(NewFrame(), nullptr);
+    EXPECT_TRUE(frame->LoadPaneStates(true));
+    EXPECT_EQ(archives.loadedLayouts, std::vector<std::wstring>{L"layouts\\Studio"});
+    // The captions of its panes are kept around the load of its docking state.
+    EXPECT_EQ(archives.beforeLoads, 1);
+    EXPECT_EQ(archives.afterLoads, 1);
     EXPECT_TRUE(KezDebug::GetRecordingErrorReportUi().GetReports().empty());
 }
 

@@ -14,6 +14,7 @@
 #include "gui/shell/frame/MainFrameServices.h"
 #include "gui/shell/frame/MainMenuIds.h"
 #include "gui/shell/frame/ManagedWindowCommands.h"
+#include "gui/shell/seams/ArchivesWindowSeam.h"
 #include "gui/shell/seams/FeatureWindows.h"
 #include "gui/shell/seams/ShellSeams.h"
 #include "gui/shell/startup/ImportPreCheck.h"
@@ -476,6 +477,11 @@ void CMainFrame::UpdatePaneActivity()
     for (const auto& [pane, id] : panes) {
         if (CVMainPaneFrame* frame = GetPaneFrame(id))
             frame->OnPaneVisibility(pane->IsVisible() != FALSE);
+    }
+    // The archives window is switched on while its pane is visible.
+    if (m_pArchivesPane && m_pArchivesPane->GetSafeHwnd() && !GetPaneFrame(IDP_MAIN_ARCHIVES)) {
+        if (CWnd* archives = m_pArchivesPane->GetInnerWindow(); archives && archives->GetSafeHwnd())
+            kez::shell::GetArchivesWindow().SetActive(archives, m_pArchivesPane->IsVisible() != FALSE);
     }
     for (unsigned id : kActivatedWindows)
         CVWindowsManager::NotifyMainFrameActivated(&id);

@@ -197,6 +197,11 @@ public:
 
     // The panes, their feature frames and the explorer; null when a link is missing.
     CVArchivesDockablePane* GetArchivesPane() const { return m_pArchivesPane; }
+    // The archive tree of the archives window in the archives pane; null when a link is missing.
+    CVArchivesViewFilter* GetArchivesViewFilter() const
+    {
+        return m_pArchivesPane ? m_pArchivesPane->GetViewFilter() : nullptr;
+    }
     CVChatDockablePane* GetChatPane() const { return m_pChatPane; }
     CVJournalDockablePane* GetJournalPane() const { return m_pJournalPane; }
     CVDeployTasksRunningDockablePane* GetDeployTasksRunningPane() const { return m_pRunningPane; }

@@ -6,6 +6,7 @@
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/shell/frame/MainFrameKeys.h"
 #include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/seams/ArchivesWindowSeam.h"
 #include "gui/shell/seams/FeatureWindows.h"
 
 #include <QApplication>
@@ -185,11 +186,39 @@ BOOL CMainFrame::CycleFocus()
         FocusWindowOrChild(list);
         return TRUE;
     }
-    if (parent == HandleOf(list)) {
+    // The archives window's tree and list follow the explorer's list while its pane shows.
+    CWnd* archives = m_pArchivesPane && m_pArchivesPane->GetSafeHwnd() && m_pArchivesPane->IsVisible()
+                         ? m_pArchivesPane->GetInnerWindow()
+                         : nullptr;
+    const auto shown = [](CWnd* pWnd) { return pWnd && pWnd->GetSafeHwnd() && pWnd->IsWindowVisible(); };
+    CWnd* archivesTree = archives ? GetArchivesWindow().GetTreeWindow(archives) : nullptr;
+    CWnd* archivesList = archives ? GetArchivesWindow().GetContentWindow(archives) : nullptr;
+    if (!shown(archivesTree))
+        archivesTree = nullptr;
+    if (!shown(archivesList))
+        archivesList = nullptr;
+    const auto focusAfterArchives = [&] {
         if (chatUsers && chatUsers->IsWindowVisible())
             FocusWindowOrChild(chatUsers);
         else
             FocusWindowOrChild(toolBar);
+    };
+    if (parent == HandleOf(list)) {
+        if (archivesTree || archivesList)
+            FocusWindowOrChild(archivesTree ? archivesTree : archivesList);
+        else
+            focusAfterArchives();
+        return TRUE;
+    }
+    if (archivesTree && parent == HandleOf(archivesTree)) {
+        if (archivesList)
+            FocusWindowOrChild(archivesList);
+        else
+            focusAfterArchives();
+        return TRUE;
+    }
+    if (archivesList && parent == HandleOf(archivesList)) {
+        focusAfterArchives();
         return TRUE;
     }
     if (!m_pChatPane)

@@ -1,5 +1,7 @@
 #include "gui/shell/frame/MainFramePanes.h"
 
+#include "gui/shell/seams/ArchivesWindowSeam.h"
+
 namespace kez::shell {
 
 std::wstring GetMainPaneNotice(UINT paneId)
@@ -44,4 +46,17 @@ BOOL CVMainPaneFrame::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pConte
     if (CVPaneNoticeView* view = GetViewTyped(); view && GetParent())
         view->SetNotice(kez::shell::GetMainPaneNotice(static_cast<UINT>(GetParent()->GetDlgCtrlID())));
     return TRUE;
+}
+
+CVArchivesViewFilter* CVArchivesDockablePane::GetViewFilter() const
+{
+    CWnd* frame = GetSafeHwnd() ? GetInnerWindow() : nullptr;
+    return frame && frame->GetSafeHwnd() ? kez::shell::GetArchivesWindow().GetViewFilter(frame) : nullptr;
+}
+
+CVFrameManagerBase* CVArchivesDockablePane::CreateFrameManager()
+{
+    if (CVFrameManagerBase* manager = kez::shell::GetArchivesWindow().NewFrameManager())
+        return manager;
+    return new (std::nothrow) CVFrameManager<CVMainPaneFrame>;
 }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+class CVArchivesViewFilter;
+
 // The ids of the main frame's six panes.
 constexpr UINT IDP_MAIN_ARCHIVES = 621;
 constexpr UINT IDP_MAIN_CHAT = 221;
@@ -54,10 +56,20 @@ private:
 
 // The main frame's panes: the five that hold a whole feature window, and the chat pane,
 // which is the simple template itself.
-class CVArchivesDockablePane : public CVDockablePaneWithDockableChilds<CVMainPaneFrame>
+
+// The archives pane holds the archives window the archives window's seam makes, else the
+// notice frame.
+class CVArchivesDockablePane : public CVDockablePaneWithDockableChilds<CVFrameWndExBase>
 {
 public:
     ~CVArchivesDockablePane() override = default;
+
+    // The archive tree of the archives window in the pane; null as soon as one link is
+    // missing or a window does not exist.
+    CVArchivesViewFilter* GetViewFilter() const;
+
+protected:
+    CVFrameManagerBase* CreateFrameManager() override;
 };
 
 class CVJournalDockablePane : public CVDockablePaneWithDockableChilds<CVMainPaneFrame>

@@ -15,6 +15,7 @@
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/shell/frame/MainMenuIds.h"
 #include "gui/shell/layouts/LayoutManagerAccess.h"
+#include "gui/shell/seams/ArchivesWindowSeam.h"
 #include "gui/shell/seams/FeatureWindows.h"
 #include "gui/shell/seams/ShellSeams.h"
 
@@ -136,7 +137,9 @@ CFrameWnd* CMainFrame::GetStateFrame(EStateWindow window) const
     const SStateWindow& entry = GetStateWindow(window);
     if (entry.paneId == 0)
         return m_pExploreFrame && m_pExploreFrame->GetSafeHwnd() ? m_pExploreFrame : nullptr;
-    CVMainPaneFrame* frame = GetPaneFrame(entry.paneId);
+    // The notice frame, or the feature window the pane's seam made.
+    CVDockablePaneBase* pane = GetStatePane(window);
+    auto* frame = pane ? dynamic_cast<CFrameWnd*>(pane->GetInnerWindow()) : nullptr;
     return frame && frame->GetSafeHwnd() ? frame : nullptr;
 }
 
@@ -177,6 +180,11 @@ void CMainFrame::SavePaneState(EStateWindow window, bool force)
         GetExploreLayoutState().SaveListSettings(m_pExploreFrame, key);
     } else if (auto* paneFrame = dynamic_cast<CVMainPaneFrame*>(frame)) {
         if (CFrameWnd* inner = paneFrame->GetInnerFrame(); inner && inner->GetSafeHwnd())
+            app->SaveState((section + kSubSection).c_str(), inner);
+    } else if (window == EStateWindow::eArchives) {
+        IArchivesWindow& archives = GetArchivesWindow();
+        archives.SaveListLayout(frame, key);
+        if (CFrameWnd* inner = archives.GetInnerFrame(frame); inner && inner->GetSafeHwnd())
             app->SaveState((section + kSubSection).c_str(), inner);
     }
     app->SaveState(section.c_str(), frame);
@@ -237,18 +245,29 @@ bool CMainFrame::LoadPaneState(EStateWindow window, const std::wstring& layoutKe
     }
 
     CFrameWnd* inner = nullptr;
+    // The archives window the seam made, with its content list's columns.
+    const bool archivesWindow = window == EStateWindow::eArchives && !dynamic_cast<CVMainPaneFrame*>(frame);
+    IArchivesWindow& archives = GetArchivesWindow();
     if (auto* paneFrame = dynamic_cast<CVMainPaneFrame*>(frame))
         inner = paneFrame->GetInnerFrame();
+    else if (archivesWindow)
+        inner = archives.GetInnerFrame(frame);
     const auto load = [&]() {
         if (window == EStateWindow::eExplore)
             GetExploreLayoutState().LoadListSettings(m_pExploreFrame, keyInUse);
+        if (archivesWindow)
+            archives.LoadListLayout(frame, keyInUse);
         if (inner && inner->GetSafeHwnd())
             app->LoadState((section + kSubSection).c_str(), inner);
         if (window == EStateWindow::eExplore)
             m_pExploreFrame->OnBeforeLoadState();
+        if (archivesWindow)
+            archives.OnBeforeLoadState(frame);
         const bool loaded = app->LoadState(section.c_str(), frame) != FALSE;
         if (window == EStateWindow::eExplore)
             m_pExploreFrame->OnAfterLoadState();
+        if (archivesWindow)
+            archives.OnAfterLoadState(frame);
         return loaded;
     };
     if (!load() && !fallback) {

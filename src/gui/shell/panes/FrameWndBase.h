@@ -39,17 +39,23 @@ protected:
     CVDockablePanesManagerBase* m_pPanesManager = nullptr;
 };
 
-// A framework frame with a client view.
+// A framework frame with a client view. The pane that holds the frame calls the five pane
+// hooks.
 class CVFrameWndExBase : public CVFrameWithDockableChilds
 {
 public:
     virtual CView* GetView() = 0;
     virtual CWnd* GetViewWnd() = 0;
+
+    virtual bool CanClosePane() { return true; }
+    virtual void OnPaneBeforeHide() {}
+    virtual void OnPaneAfterHide() {}
+    virtual void OnPaneBeforeShow() {}
+    virtual void OnPaneAfterShow() {}
 };
 
 // A feature window's frame: its view made by a view manager, its bars and panes by a
-// Manager. Feature frames override the five pane hooks, which the pane that holds the
-// frame calls.
+// Manager. Feature frames override the five pane hooks of the base.
 template <class View, class Manager> class CVFrameWndEx : public CVFrameWndExBase
 {
 public:
@@ -59,12 +65,6 @@ public:
         delete m_pViewManager;
         m_pViewManager = nullptr;
     }
-
-    virtual bool CanClosePane() { return true; }
-    virtual void OnPaneBeforeHide() {}
-    virtual void OnPaneAfterHide() {}
-    virtual void OnPaneBeforeShow() {}
-    virtual void OnPaneAfterShow() {}
 
     CView* GetView() override { return dynamic_cast<CView*>(GetViewWnd()); }
     CWnd* GetViewWnd() override { return m_pViewManager ? m_pViewManager->view : nullptr; }

@@ -12,6 +12,7 @@
 
 #include <initializer_list>
 #include <new>
+#include <type_traits>
 
 namespace kez::shell {
 
@@ -158,7 +159,14 @@ public:
     }
 
 protected:
-    CVFrameManagerBase* CreateFrameManager() override { return new (std::nothrow) CVFrameManager<Frame>; }
+    // A pane over an abstract frame class says in its own override which frame it makes.
+    CVFrameManagerBase* CreateFrameManager() override
+    {
+        if constexpr (std::is_abstract_v<Frame>)
+            return nullptr;
+        else
+            return new (std::nothrow) CVFrameManager<Frame>;
+    }
 
 private:
     CVDockablePanesManagerBase* GetFramePanes() const
