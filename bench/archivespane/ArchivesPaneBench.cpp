@@ -1,5 +1,5 @@
-// The archives window on the offscreen platform, in a small frame of 900 x 600 that docks the
-// archive tree and the details pane around the content list:
+// The archives window on the offscreen platform, in a small frame of 900 x 600 with its panes,
+// toolbars and status bar around the content list:
 //
 // - a watched folder of N archives (default 2,000, --archives=N or KEZ_BENCH_PANE_ARCHIVES):
 //   from FillTree until the tree, painted, shows every archive with its name, its size and its
@@ -33,8 +33,9 @@
 #include "base/utilities/FileSearcher.h"
 #include "gui/archiveswindow/ArchivesFrame.h"
 #include "gui/archiveswindow/ArchivesView.h"
-#include "gui/archiveswindow/ArchivesViewDetails.h"
 #include "gui/archiveswindow/ArchivesViewFilter.h"
+#include "gui/platform/ui/MessageEvent.h"
+#include "gui/platform/ui/MessageEventTypes.h"
 #include "gui/platform/ui/UiThread.h"
 #include "gui/platform/ui/WinApp.h"
 
@@ -47,7 +48,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <new>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -172,72 +173,49 @@ struct SAnswers
     std::size_t headersDone = 0;
     std::size_t headersRead = 0;
     std::optional<Clock::time_point> firstRows;
-    CVArchivesView* content = nullptr;
 };
 
-// The archive tree, noting its job answers as it handles them.
-class CBenchFilterView : public CVArchivesViewFilter
+// Delivers the archive job messages of the tree itself, noting what each was and when the
+// content list first holds rows once one has been handled.
+class CJobAnswerWatch : public QObject
 {
 public:
-    static inline SAnswers* s_answers = nullptr;
-
-protected:
-    LRESULT OnBenchJobMessage(WPARAM wParam, LPARAM /*lParam*/)
+    CJobAnswerWatch(HWND tree, CVArchivesView* content, SAnswers& answers)
+        : m_type(kez::ui::MessageEventTypes::ForMessage(CVArchivesInterface::m_stcuiMessage)), m_tree(tree),
+          m_content(content), m_answers(answers)
     {
-        const auto* message = reinterpret_cast<const CVJobMessage*>(wParam);
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~CJobAnswerWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+    CJobAnswerWatch(const CJobAnswerWatch&) = delete;
+    CJobAnswerWatch& operator=(const CJobAnswerWatch&) = delete;
+
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() != m_type)
+            return false;
+        const MSG& msg = static_cast<kez::ui::MessageEvent*>(event)->Message();
+        if (msg.hwnd != m_tree || msg.message != CVArchivesInterface::m_stcuiMessage)
+            return false;
+        const auto* message = reinterpret_cast<const CVJobMessage*>(msg.wParam);
         const bool header = message && message->m_uiJobType == CVJobArchiveGetHeader::kJobType;
         const bool done = header && message->m_uiMessageType == kMessageFinished;
         const bool read = header && message->m_uiMessageType == CVJobMessageArchiveGotHeader::kMessageType;
-        HandleArchiveMessage(reinterpret_cast<CVJobMessage*>(wParam));
-        if (SAnswers* answers = s_answers) {
-            answers->headersDone += done ? 1 : 0;
-            answers->headersRead += read ? 1 : 0;
-            if (!answers->firstRows && answers->content && answers->content->GetList().GetItemCount() > 0)
-                answers->firstRows = Clock::now();
-        }
-        return 0;
+        object->event(event);
+        m_answers.headersDone += done ? 1 : 0;
+        m_answers.headersRead += read ? 1 : 0;
+        if (!m_answers.firstRows && m_content->GetList().GetItemCount() > 0)
+            m_answers.firstRows = Clock::now();
+        return true;
     }
-    DECLARE_MESSAGE_MAP()
 
 private:
     static constexpr std::uint32_t kMessageFinished = 0;
-};
 
-BEGIN_MESSAGE_MAP(CBenchFilterView, CVArchivesViewFilter)
-ON_REGISTERED_MESSAGE(CVArchivesInterface::m_stcuiMessage, &CBenchFilterView::OnBenchJobMessage)
-END_MESSAGE_MAP()
-
-class CBenchPanes : public CVArchivesDockablePanesManager
-{
-public:
-    bool DoCreateDockablePanes(CFrameWndEx* frame) override
-    {
-        return CreateFormPane<CBenchFilterView>(frame, ePaneFilter, L"Archives", 623, CSize(220, 300), 0) &&
-               CreateFormPane<CVArchivesViewDetails>(frame, ePaneDetails, L"Details", 622, CSize(220, 200), 0);
-    }
-};
-
-// The content list's frame without its bars.
-class CBenchBars : public CVArchivesDockablePanesManagerToolBarAndStatusBar
-{
-public:
-    bool DoCreateDockablePanes(CFrameWndEx* /*frame*/) override { return true; }
-};
-
-class CBenchInner : public CVArchivesFrameInner
-{
-protected:
-    CVDockablePanesManagerBase* CreateDockablePanesManager() override { return new (std::nothrow) CBenchBars; }
-};
-
-class CBenchFrame : public CVArchivesFrame
-{
-protected:
-    CVDockablePanesManagerBase* CreateDockablePanesManager() override { return new (std::nothrow) CBenchPanes; }
-    BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override
-    {
-        return CreateClientWith<CBenchInner>(lpcs, pContext);
-    }
+    QEvent::Type m_type;
+    HWND m_tree;
+    CVArchivesView* m_content;
+    SAnswers& m_answers;
 };
 
 void SetWatchedFolders(const std::vector<std::wstring>& folders)
@@ -251,14 +229,14 @@ void SetWatchedFolders(const std::vector<std::wstring>& folders)
     CKezDbManagerOptions::GetInstance()->SetOptionsArchivesGeneral(options);
 }
 
-// The archives window, shown and switched on, with its tree and content list.
+// The archives window, shown and switched on (which fills its tree), with its tree and
+// content list.
 class CWindow
 {
 public:
     CWindow() : m_paints(QEvent::Paint)
     {
-        CBenchFilterView::s_answers = &m_answers;
-        m_frame = new CBenchFrame;
+        m_frame = new CVArchivesFrame;
         if (!m_frame->Create(nullptr, L"Archives", WS_OVERLAPPEDWINDOW, CRect(0, 0, 900, 600), nullptr, nullptr, 0,
                              nullptr)) {
             m_frame = nullptr;
@@ -266,30 +244,34 @@ public:
         }
         m_frame->ShowWindow(SW_SHOW);
         m_frame->SetActive(true);
-        m_view = dynamic_cast<CBenchFilterView*>(m_frame->GetViewFilter());
-        m_answers.content = m_frame->GetContentView();
+        m_view = m_frame->GetViewFilter();
+        m_content = m_frame->GetContentView();
+        if (m_view && m_content)
+            m_watch = std::make_unique<CJobAnswerWatch>(m_view->GetSafeHwnd(), m_content, m_answers);
         Settle(0.2);
     }
     ~CWindow()
     {
+        m_watch.reset();
         if (m_frame)
             kez::bench::CloseWindow(*m_frame);
-        CBenchFilterView::s_answers = nullptr;
     }
     CWindow(const CWindow&) = delete;
     CWindow& operator=(const CWindow&) = delete;
 
-    bool Ready() const { return m_view && m_answers.content; }
-    CBenchFilterView& Tree() { return *m_view; }
-    CVArchivesView& Content() { return *m_answers.content; }
+    bool Ready() const { return m_watch != nullptr; }
+    CVArchivesViewFilter& Tree() { return *m_view; }
+    CVArchivesView& Content() { return *m_content; }
     SAnswers& Answers() { return m_answers; }
     kez::bench::CEventTimes& Paints() { return m_paints; }
 
 private:
     SAnswers m_answers;
     kez::bench::CEventTimes m_paints;
-    CBenchFrame* m_frame = nullptr;
-    CBenchFilterView* m_view = nullptr;
+    CVArchivesFrame* m_frame = nullptr;
+    CVArchivesViewFilter* m_view = nullptr;
+    CVArchivesView* m_content = nullptr;
+    std::unique_ptr<CJobAnswerWatch> m_watch;
 };
 
 // The first paint of the widget at or after from, served up to a second for it.
@@ -343,7 +325,8 @@ double LibraryHeadersMs(const std::vector<std::filesystem::path>& archives, std:
 }
 
 // The archive items below the folder item that show name, size and an archive image.
-std::size_t ShownArchiveItems(CBenchFilterView& tree, HTREEITEM folderItem, std::vector<std::filesystem::path>* paths)
+std::size_t ShownArchiveItems(CVArchivesViewFilter& tree, HTREEITEM folderItem,
+                              std::vector<std::filesystem::path>* paths)
 {
     CVTreeCtrl& control = tree.GetTree();
     const std::wstring folder = folderItem ? control.GetItemText(folderItem) : std::wstring();
@@ -374,7 +357,7 @@ struct STreeFigures
 
 bool MeasureTreeRun(CWindow& window, const std::filesystem::path& folder, STreeFigures& f)
 {
-    CBenchFilterView& tree = window.Tree();
+    CVArchivesViewFilter& tree = window.Tree();
     CVArchivesInterface& door = *CVArchivesInterface::GetInstance();
     door.Shutdown();
     if (tree.GetTree().GetRootItem())
@@ -523,7 +506,7 @@ double LoadMs(const std::filesystem::path& path)
     return ok ? Ms(Clock::now() - start) : -1;
 }
 
-HTREEITEM ContentViewItem(CBenchFilterView& tree, HTREEITEM archiveItem)
+HTREEITEM ContentViewItem(CVArchivesViewFilter& tree, HTREEITEM archiveItem)
 {
     CVTreeCtrl& control = tree.GetTree();
     if (!control.GetChildItem(archiveItem))
@@ -537,7 +520,7 @@ HTREEITEM ContentViewItem(CBenchFilterView& tree, HTREEITEM archiveItem)
 bool MeasureContentRun(CWindow& window, const std::filesystem::path& path, HTREEITEM folderItem, HTREEITEM contentItem,
                        SContentFigures& f)
 {
-    CBenchFilterView& tree = window.Tree();
+    CVArchivesViewFilter& tree = window.Tree();
     CVListCtrl& list = window.Content().GetList();
     // Away from the archive, and the job threads without it.
     tree.GetTree().SelectItem(folderItem);
@@ -601,7 +584,7 @@ void BM_OpenLargeArchive(benchmark::State& state)
         ok = window.Ready();
         if (!ok)
             std::fprintf(stderr, "the archives window did not open\n");
-        CBenchFilterView* tree = ok ? &window.Tree() : nullptr;
+        CVArchivesViewFilter* tree = ok ? &window.Tree() : nullptr;
         if (tree && tree->GetTree().GetRootItem())
             tree->ClearTree();
         if (tree)
