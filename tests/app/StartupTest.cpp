@@ -29,7 +29,6 @@
 #include "gui/actionlog/ActionLogExploreOperations.h"
 #include "gui/actionlog/ActionLogWork.h"
 #include "gui/archiveswindow/ArchivesViewPasswords.h"
-         }},
 #include "gui/archiveswindow/ArchivesFrame.h"
 #include "gui/archiveswindow/ArchivesViewFilter.h"
 #include "gui/archiveswindow/ArchivesWindowOfShell.h"
