@@ -442,6 +442,13 @@ void CVArchivesViewFilter::OnFoundArchiveChanged(const std::wstring& folder)
     } else if (CKezDbManagerOptions* options = CKezDbManagerOptions::GetInstance()) {
         watched = options->GetOptionsArchivesGeneral()->m_setWatchedFolders.count(folder) != 0;
     }
+    // A folder that went as a whole waits as a missing folder (timer 1) when the options
+    // keep missing watched folders, since the watcher cannot see it come back.
+    std::error_code error;
+    if (folderItem && !std::filesystem::is_directory(folder, error)) {
+        RemoveFolder(folderItem, watched, true);
+        return;
+    }
     ArchiveItemList gone;
     if (CollectArchiveItems(folder, gone, true) > 0)
         RemoveArchiveItems(gone, FindFolderItem(folder), watched, false);

@@ -4,6 +4,7 @@
 // the tree's pane and the details pane; a registry file and a folder per test; archives
 // written by the archive library.
 
+#include "base/archives/VArchivesInterface.h"
 #include "base/options/KezDbManagerOptions.h"
 #include "base/platform/win/Registry.h"
 #include "gui/archiveswindow/ArchivesFrame.h"
@@ -103,6 +104,9 @@ protected:
         if (frame)
             frame->DestroyWindow();
         frame = nullptr;
+        // The jobs the tree queued end before the next test (and before the process exits).
+        if (CVArchivesInterface* archives = CVArchivesInterface::PeekInstance())
+            archives->Shutdown();
         SetWatchedFolders({}, false, false);
         kez::win::SetRegistryFileProvider(nullptr);
     }

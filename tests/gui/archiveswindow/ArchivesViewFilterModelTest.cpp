@@ -3,6 +3,7 @@
 #include "base/abstractdata/ADTexterDataFileSizeInKBOrMBFromSizeInBytes.h"
 #include "base/abstractdata/ArchiveProperties.h"
 #include "base/abstractdata/RowFiles.h"
+#include "base/platform/kezarchive/KzaFile.h"
 #include "base/platform/kezdbi/VPWD.h"
 #include "base/utilities/RegistryUtilityCU.h"
 
@@ -16,6 +17,9 @@ using namespace NVArchivesViewFilterTreeItems;
 
 namespace kez::test {
 namespace {
+
+// What a folder-state case keeps open while the tree is filled.
+std::shared_ptr<void> s_holder;
 
 std::wstring SizeText(unsigned long bytes)
 {
@@ -361,6 +365,15 @@ TEST_F(ArchivesViewFilterTest, WatchedFolderStatesShowOnlyItsOwnArchives)
          },
          ::access("/root", W_OK) == 0 ? std::vector<std::wstring>{L"Closed"} : std::vector<std::wstring>{},
          ::access("/root", W_OK) == 0},
+        {"locked by a writer",
+         [](const std::filesystem::path& f) {
+             WriteArchive(f / "Locked.kza");
+             auto file = std::make_shared<kez::kza::KzaFile>();
+             ASSERT_TRUE(file->Open((f / "Locked.kza").string(), kez::kza::KzaFile::Access::Write));
+             s_holder = file;
+         },
+         {L"Locked"},
+         true},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -377,6 +390,7 @@ TEST_F(ArchivesViewFilterTest, WatchedFolderStatesShowOnlyItsOwnArchives)
         EXPECT_EQ(view->FindFolderItem((dir / "outside").wstring()), nullptr) << c.name;
         frame->DestroyWindow();
         frame = nullptr;
+        s_holder.reset();
     }
 }
 

@@ -95,6 +95,27 @@ protected:
         return nullptr;
     }
 
+    // Reads the archive's header again; the archive's jobs run in order, so the jobs queued
+    // before have ended when it arrives.
+    bool ReadHeader(HTREEITEM archive)
+    {
+        auto* data = static_cast<CItemDataArchive*>(view->GetItemData(archive));
+        data->m_pProperties.reset();
+        view->OnSelectItem(archive, false);
+        return RunLoopUntil([data] { return data->m_pProperties != nullptr; }, 30000);
+    }
+
+    // Whether the archive file is protected and opens with the password.
+    static bool Opens(const std::filesystem::path& path, const char* password)
+    {
+        CVDBArchive archive;
+        archive.SetFileName(path.string());
+        const bool opens =
+            archive.Load(nullptr, CVDBArchive::eModeContent) && archive.NeedPassword() && archive.Approve(password);
+        archive.Close(true);
+        return opens;
+    }
+
     std::filesystem::path watched;
     std::filesystem::path media;
     HTREEITEM watchedItem = nullptr;
@@ -282,17 +303,23 @@ TEST_F(ArchivesViewFilterWindowTest, ApplyPasswordAsksTheCurrentOneOfProtectedAr
     CVPWD stored;
     ASSERT_TRUE(content->GetArchivePassword(path, stored));
     EXPECT_EQ(stored.Unscrambled(), "secret");
+    // The password job protects the file: the header read after it says so.
+    auto* data = static_cast<CItemDataArchive*>(view->GetItemData(archive));
+    ASSERT_TRUE(ReadHeader(archive));
+    EXPECT_TRUE(data->m_pProperties->m_bNeedsPassword);
 
     // Protected now: the next change asks for the current password.
-    auto* data = static_cast<CItemDataArchive*>(view->GetItemData(archive));
-    data->m_pProperties = std::make_unique<SArchiveProperties>();
-    data->m_pProperties->m_bNeedsPassword = true;
     CTestFilterView::s_current = L"secret";
     CTestFilterView::s_new = L"other";
     view->ApplyPassword(ViewItem(archive, eKindContentView));
     EXPECT_EQ(CTestFilterView::s_asked, (std::vector<bool>{false, false, true}));
     ASSERT_TRUE(content->GetArchivePassword(path, stored));
     EXPECT_EQ(stored.Unscrambled(), "other");
+    // The job approved the current password and changed it.
+    ASSERT_TRUE(ReadHeader(archive));
+    CVArchivesInterface::GetInstance()->Shutdown();
+    EXPECT_TRUE(Opens(media / "Alone.kza", "other"));
+    EXPECT_FALSE(Opens(media / "Alone.kza", "secret"));
     // Nothing for an item outside an archive.
     view->ApplyPassword(mediaItem);
     EXPECT_EQ(CTestFilterView::s_asked.size(), 3u);
@@ -377,6 +404,37 @@ TEST_F(ArchivesViewFilterWindowTest, CreatedArchiveIsShownAndSelected)
         EXPECT_EQ(CRegistryUtilityCU(CVArchivesViewFilter::GetDisplayedKey() + c.path.wstring()).ExistsKey(),
                   c.remembered)
             << c.name;
+    }
+}
+
+TEST_F(ArchivesViewFilterWindowTest, WatchedFolderRemovedWhileShown)
+{
+    for (const bool keepMissing : {true, false}) {
+        const std::filesystem::path folder = Folder(keepMissing ? "kept" : "dropped");
+        WriteArchive(folder / "Base.kza");
+        SetWatchedFolders({folder.wstring()}, false, keepMissing);
+        Create();
+        view->FillTree();
+        ASSERT_NE(view->FindFolderItem(folder.wstring()), nullptr);
+
+        std::filesystem::remove_all(folder);
+        ASSERT_TRUE(RunLoopUntil(
+            [&] {
+                HTREEITEM item = view->FindFolderItem(folder.wstring());
+                return keepMissing ? item && Image(item) == CVArchivesViewFilter::kImageFolderMissing : !item;
+            },
+            10000))
+            << keepMissing;
+        EXPECT_EQ(view->GetMissingFolders().size(), keepMissing ? 1u : 0u);
+        if (keepMissing) {
+            EXPECT_TRUE(ChildTexts(view->FindFolderItem(folder.wstring())).empty());
+            // Back again, it is found by the missing-folder timer.
+            std::filesystem::create_directories(folder);
+            WriteArchive(folder / "Again.kza");
+            ASSERT_TRUE(RunLoopUntil([&] { return Archive(folder / "Again.kza") != nullptr; }, 10000));
+        }
+        frame->DestroyWindow();
+        frame = nullptr;
     }
 }
 
