@@ -5,9 +5,10 @@
 //   from FillTree until the tree, painted, shows every archive with its name, its size and its
 //   image (target under 500 ms), against the library finding the same files and checking each
 //   one in a plain loop; the longest gap of the GUI thread's event loop meanwhile (target under
-//   100 ms). Then one header job per archive, queued to the tree as it queues them and measured
-//   apart: until every job has answered, against the library reading the same headers in a
-//   loop, with the GUI thread's longest gap while they are queued and while they answer;
+//   100 ms). Then one header job per archive, queued in one loop as the tree queues each on a
+//   selection, and measured apart: until every job has answered, against the library reading
+//   the same headers in a loop, with the GUI thread's longest gap while they are queued and
+//   while they answer (the tree hears them);
 // - an archive of E entries (default 100,000, --entries=E or KEZ_BENCH_PANE_ENTRIES): from the
 //   selection of its content-view item, with the job threads cold, until the content list has
 //   its first rows (target within CVDBArchive::Load of the same archive, measured alone just
@@ -482,8 +483,9 @@ void BM_WatchedFolderTree(benchmark::State& state)
                     Median(f.headers), Median(f.libraryHeaders));
         std::printf("  %-46s %9.1f ms  (one loop on the GUI thread)\n", "header jobs, queuing them all",
                     Median(f.queue));
-        std::printf("  %-46s %9.1f ms  (target < %.0f ms)  %s\n", "longest GUI stall while queuing", queueStall,
-                    kTargetStallMs, Verdict(queueStall < kTargetStallMs));
+        // The tree reads a header when its archive is selected; queuing them all at once is this
+        // program's own loop, so its stall is shown without a target.
+        std::printf("  %-46s %9.1f ms\n", "longest GUI stall while this loop queues", queueStall);
         std::printf("  %-46s %9.1f ms  (target < %.0f ms)  %s\n", "longest GUI stall while headers answer", headerStall,
                     kTargetStallMs, Verdict(headerStall < kTargetStallMs));
     }
