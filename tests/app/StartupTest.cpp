@@ -223,6 +223,11 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
              return dynamic_cast<kez::archiveswindow::CArchiveFileOperationsOfWindow*>(
                         &kez::shell::GetArchiveFileOperations()) != nullptr;
          }},
+        {"watched folders of the preferences",
+         [] {
+             return dynamic_cast<kez::archiveswindow::CWatchedFoldersOfWindow*>(
+                        &kez::preferences::GetWatchedFoldersReceiver()) != nullptr;
+         }},
         {"main window of the servers",
          [=] {
              return CKezDbServers::GetMainWindow() &&

@@ -270,29 +270,15 @@ bool CVArchivesView::ResolveArchivePath(HTREEITEM item, SFilePathParts& archive)
 std::uint32_t CVArchivesView::GetItemKind(HTREEITEM item)
 {
     CVArchivesViewFilter* filter = GetViewFilter();
-    if (!filter || !item || !filter->GetTree().GetSafeHwnd())
-        return 0;
-    const auto* data = reinterpret_cast<const CItemDataBase*>(filter->GetTree().GetItemData(item));
+    const CItemDataBase* data = filter && item ? filter->GetItemData(item) : nullptr;
     return data ? data->m_uiKind : 0;
 }
 
 void CVArchivesView::SelectFolderInTree(const CUUID& folder)
 {
-    CVArchivesViewFilter* filter = GetViewFilter();
-    if (!filter || !m_hShownItem || folder.IsNull() || !filter->GetTree().GetSafeHwnd())
-        return;
-    // The folder items below the shown item; selecting one makes the tree fill the list.
-    CTreeCtrl& tree = filter->GetTree();
-    for (HTREEITEM child = tree.GetChildItem(m_hShownItem); child; child = tree.GetNextSiblingItem(child)) {
-        const auto* data = reinterpret_cast<const CItemDataBase*>(tree.GetItemData(child));
-        if (!data || data->m_uiKind != NVArchivesViewFilterTreeItems::eKindFolder)
-            continue;
-        const auto* folderData = static_cast<const CItemDataFolder*>(data);
-        if (folderData->m_pRow && folderData->m_pRow->GetUUID() == folder) {
-            tree.SelectItem(child);
-            return;
-        }
-    }
+    // Selecting the folder's item makes the tree fill the list.
+    if (CVArchivesViewFilter* filter = GetViewFilter(); filter && m_hShownItem && !folder.IsNull())
+        filter->SelectFolderByUUID(m_hShownItem, folder);
 }
 
 bool CVArchivesView::QueueArchiveJob(const CVJobArchive& job)
