@@ -28,10 +28,9 @@
 #include "base/utilities/UserKeyStore.h"
 #include "gui/actionlog/ActionLogExploreOperations.h"
 #include "gui/actionlog/ActionLogWork.h"
-#include "gui/archiveswindow/ArchivesViewPasswords.h"
-         }},
 #include "gui/archiveswindow/ArchivesFrame.h"
 #include "gui/archiveswindow/ArchivesViewFilter.h"
+#include "gui/archiveswindow/ArchivesViewPasswords.h"
 #include "gui/archiveswindow/ArchivesWindowOfShell.h"
 #include "gui/controls/VArchiveIconProvider.h"
 #include "gui/controls/VArchiveTemplateUti.h"
@@ -223,6 +222,11 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
          [] {
              return dynamic_cast<kez::archiveswindow::CArchiveFileOperationsOfWindow*>(
                         &kez::shell::GetArchiveFileOperations()) != nullptr;
+         }},
+        {"watched folders of the preferences",
+         [] {
+             return dynamic_cast<kez::archiveswindow::CWatchedFoldersOfWindow*>(
+                        &kez::preferences::GetWatchedFoldersReceiver()) != nullptr;
          }},
         {"main window of the servers",
          [=] {

@@ -270,29 +270,15 @@ bool CVArchivesView::ResolveArchivePath(HTREEITEM item, SFilePathParts& archive)
 std::uint32_t CVArchivesView::GetItemKind(HTREEITEM item)
 {
     CVArchivesViewFilter* filter = GetViewFilter();
-    if (!filter || !item || !filter->GetTree().GetSafeHwnd())
-        return 0;
-    const auto* data = reinterpret_cast<const CItemDataBase*>(filter->GetTree().GetItemData(item));
+    const CItemDataBase* data = filter && item ? filter->GetItemData(item) : nullptr;
     return data ? data->m_uiKind : 0;
 }
 
 void CVArchivesView::SelectFolderInTree(const CUUID& folder)
 {
-    CVArchivesViewFilter* filter = GetViewFilter();
-    if (!filter || !m_hShownItem || folder.IsNull() || !filter->GetTree().GetSafeHwnd())
-        return;
-    // The folder items below the shown item; selecting one makes the tree fill the list.
-    CTreeCtrl& tree = filter->GetTree();
-    for (HTREEITEM child = tree.GetChildItem(m_hShownItem); child; child = tree.GetNextSiblingItem(child)) {
-        const auto* data = reinterpret_cast<const CItemDataBase*>(tree.GetItemData(child));
-        if (!data || data->m_uiKind != NVArchivesViewFilterTreeItems::eKindFolder)
-            continue;
-        const auto* folderData = static_cast<const CItemDataFolder*>(data);
-        if (folderData->m_pRow && folderData->m_pRow->GetUUID() == folder) {
-            tree.SelectItem(child);
-            return;
-        }
-    }
+    // Selecting the folder's item makes the tree fill the list.
+    if (CVArchivesViewFilter* filter = GetViewFilter(); filter && m_hShownItem && !folder.IsNull())
+        filter->SelectFolderByUUID(m_hShownItem, folder);
 }
 
 bool CVArchivesView::QueueArchiveJob(const CVJobArchive& job)
@@ -428,6 +414,7 @@ bool CVArchivesView::BeginFill(HTREEITEM item, std::uint64_t expectedRows, const
         m_list.SetSortOnHeaderClick(false);
         m_list.SetRedraw(FALSE);
         m_bFilling = true;
+        m_bFirstRowsShown = false;
     }
     SetStatusPaneColor(0, 0, true);
     if (expectedRows != 0) {
@@ -494,8 +481,21 @@ bool CVArchivesView::AddRow(CRowFiles* row)
             if (CFMFCStatusBar* bar = GetStatusBar())
                 bar->SetPaneProgress(1, ProgressValue(listed), TRUE);
         UpdateCountText();
+        if (m_bFilling && !m_bFirstRowsShown)
+            ShowFirstRows();
     }
     return true;
+}
+
+void CVArchivesView::ShowFirstRows()
+{
+    // A long fill does not leave the list empty until its end: the first rows are drawn once,
+    // sorted among themselves; EndFill sorts and draws them all.
+    m_bFirstRowsShown = true;
+    m_list.Sort(/*waitCursor=*/false);
+    m_list.SetRedraw(TRUE);
+    m_list.UpdateWindow();
+    m_list.SetRedraw(FALSE);
 }
 
 bool CVArchivesView::EndFill()

@@ -171,6 +171,7 @@ private:
     static bool Admits(std::uint16_t type, bool showFolders, std::uint16_t typeFilter);
     void CountRow(std::uint16_t type, int delta);
     void UpdateCountText();
+    void ShowFirstRows();
     void SetStatusPane(int pane, const std::wstring& text);
     void SetStatusPaneColor(int pane, COLORREF color, bool useDefault);
     void RemoveProgressBar();
@@ -198,6 +199,8 @@ private:
     std::uint64_t m_ui64Expected = 0;
     bool m_bProgressShown = false;
     bool m_bFilling = false;
+    // The first rows of a fill were drawn while the list does not redraw.
+    bool m_bFirstRowsShown = false;
     std::uint8_t m_ucShowFolders = 1;
     std::uint16_t m_usTypeFilter = kTypeFilterAll;
     CImageList m_ilLarge;

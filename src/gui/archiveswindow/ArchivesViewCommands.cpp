@@ -294,10 +294,8 @@ void CVArchivesView::OnCommandRange(UINT id)
 
 void CVArchivesView::OnToggleSearchPane()
 {
-    CVArchivesFrame* frame = GetArchivesFrame();
-    CVDockablePaneBase* pane = frame ? frame->GetArchivesPane(CVArchivesDockablePanesManager::ePaneSearch) : nullptr;
-    if (pane)
-        pane->ShowPane(!pane->IsVisible(), FALSE, TRUE);
+    if (CVArchivesFrame* frame = GetArchivesFrame())
+        frame->ToggleSearchPane();
 }
 
 void CVArchivesView::ExecuteCommand(UINT id)

@@ -18,6 +18,7 @@ CVArchivesFrame* ArchivesFrameOf(CWnd* frame)
 
 CArchivesWindowOfShell g_archivesWindow;
 CArchiveFileOperationsOfWindow g_fileOperations;
+CWatchedFoldersOfWindow g_watchedFolders;
 
 } // namespace
 
@@ -95,14 +96,29 @@ bool CArchiveFileOperationsOfWindow::CanAbortOperations()
     return CVThreadFileOperation::CanBeAborted();
 }
 
+bool CWatchedFoldersOfWindow::IsAvailable() const
+{
+    return GetArchivesFrameOfApp() != nullptr;
+}
+
+void CWatchedFoldersOfWindow::OnWatchedFoldersChanged(const std::set<std::wstring>& added,
+                                                      const std::set<std::wstring>& removed)
+{
+    CVArchivesFrame* archives = GetArchivesFrameOfApp();
+    if (CVArchivesViewFilter* tree = archives ? archives->GetViewFilter() : nullptr)
+        tree->ApplyWatchedFolderChanges(added, removed);
+}
+
 void InstallArchivesWindow()
 {
     kez::shell::SetArchivesWindow(&g_archivesWindow);
     kez::shell::SetArchiveFileOperations(&g_fileOperations);
+    kez::preferences::SetWatchedFoldersReceiver(&g_watchedFolders);
 }
 
 void RemoveArchivesWindow()
 {
+    kez::preferences::SetWatchedFoldersReceiver(nullptr);
     kez::shell::SetArchiveFileOperations(nullptr);
     kez::shell::SetArchivesWindow(nullptr);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/preferences/WatchedFoldersReceiver.h"
 #include "gui/shell/seams/ArchivesWindowSeam.h"
 #include "gui/shell/seams/ShellSeams.h"
 
@@ -32,7 +33,16 @@ public:
     bool CanAbortOperations() override;
 };
 
-// Installs both into the shell's seams, and takes them out again.
+// The watched folders the preferences added and removed, handed to the archive tree of the main
+// frame's archives window.
+class CWatchedFoldersOfWindow : public kez::preferences::IWatchedFoldersReceiver
+{
+public:
+    bool IsAvailable() const override;
+    void OnWatchedFoldersChanged(const std::set<std::wstring>& added, const std::set<std::wstring>& removed) override;
+};
+
+// Installs the three into their seams, and takes them out again.
 void InstallArchivesWindow();
 void RemoveArchivesWindow();
 

@@ -2,6 +2,11 @@
 
 #include "base/utilities/FormatUtilities.h"
 
+#include <QAbstractScrollArea>
+#include <QEvent>
+#include <QTest>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -56,6 +61,50 @@ TEST_F(ContentListTest, FillUpdatesCountTextAndProgressEveryTenthOrHundredthList
         EXPECT_EQ(view->GetArchivePath(), L"/srv/archives/studio.kza");
         EXPECT_TRUE(view->GetList().GetSortOnHeaderClick());
     }
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int Count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_count;
+        return false;
+    }
+
+private:
+    int m_count = 0;
+};
+
+TEST_F(ContentListTest, ALongFillDrawsItsFirstRowsOnceBeforeItsEnd)
+{
+    frame->ShowWindow(SW_SHOW);
+    QWidget* list = view->GetList().GetWidget();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    auto* area = qobject_cast<QAbstractScrollArea*>(list);
+    PaintCounter paints(area ? area->viewport() : list);
+    ASSERT_TRUE(view->BeginFill(TreeItem(kItem), 100000, nullptr));
+    // Rows arrive out of order; the first hundred are drawn sorted.
+    for (std::uint32_t i = 300; i > 100; --i)
+        ASSERT_TRUE(view->AddRow(ObjectRow(i, 47)));
+    EXPECT_EQ(paints.Count(), 1);
+    EXPECT_FALSE(list->updatesEnabled());
+    EXPECT_EQ(view->GetList().GetItemCount(), 200);
+    const auto uuidAt = [&](std::uint64_t i) {
+        return static_cast<const CRowFiles*>(view->GetList().GetRowAt(i))->GetUUID();
+    };
+    EXPECT_EQ(uuidAt(0), CUUID(201));
+    EXPECT_EQ(uuidAt(99), CUUID(300));
+    ASSERT_TRUE(view->EndFill());
+    EXPECT_TRUE(list->updatesEnabled());
 }
 
 TEST_F(ContentListTest, CountTextNamesEachKindAndTheRowsKeepTheArchivePath)
