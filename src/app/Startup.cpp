@@ -7,6 +7,7 @@
 #include "base/abstractdata/ServerDirectory.h"
 #include "base/abstractdata/UserTablesPropertiesDisplay.h"
 #include "base/archives/KezArchivesOpenTables.h"
+#include "base/archives/VArchivesInterface.h"
 #include "base/options/ArchiveDefaultTemplate.h"
 #include "base/options/AutoLoginServersAccess.h"
 #include "base/options/NamingServiceTrust.h"
@@ -167,6 +168,10 @@ void InstallSeams(CKezDbManagerShellApp& app)
 
 void RemoveSeams()
 {
+    // Every archive job thread ends before the program's exit cleans up the libraries the jobs
+    // use (a job still running then would crash in them).
+    if (CVArchivesInterface* archives = CVArchivesInterface::PeekInstance())
+        archives->Shutdown();
     kez::shell::SetArchivePasswords(nullptr);
     kez::archiveswindow::RemoveArchivesWindow();
     kez::shell::SetArchiveJobMessages(nullptr);

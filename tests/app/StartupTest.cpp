@@ -9,6 +9,8 @@
 #include "base/abstractdata/SysApplicationNames.h"
 #include "base/abstractdata/UserTablesPropertiesDisplay.h"
 #include "base/archives/KezArchivesOpenTables.h"
+#include "base/archives/VArchivesInterface.h"
+#include "base/archives/VJobArchiveGetHeader.h"
 #include "base/options/ArchiveDefaultTemplate.h"
 #include "base/options/AutoLoginServersAccess.h"
 #include "base/options/NamingServiceTrust.h"
@@ -327,6 +329,21 @@ TEST_F(StartupTest, ShutdownLeavesNoManagedWindowAndNoWorker)
     EXPECT_EQ(KezServers::GetWorkSessions(), nullptr);
     EXPECT_EQ(KezServerData::GetServersData(), nullptr);
     EXPECT_EQ(boxes->Count(), 0u);
+}
+
+TEST_F(StartupTest, TakingTheSeamsOutEndsTheArchiveJobThreads)
+{
+    const SFilePathParts archive(L"/nonexistent-folder", L"Stored", L"kza");
+    const HWND receiver = app->m_pMainWnd->GetSafeHwnd();
+    CVArchivesInterface* archives = CVArchivesInterface::Instance();
+    const CVJobArchiveGetHeader job(archive, receiver);
+    ASSERT_TRUE(archives->AddJob(&job));
+    EXPECT_TRUE(archives->IsArchiveOfWindow(archive, receiver));
+    kez::app::RemoveSeams();
+    EXPECT_FALSE(archives->IsArchiveOfWindow(archive, receiver));
+    // What the job posted before it ended is dropped with its payload.
+    CVArchivesInterface::DiscardPendingMessages(receiver);
+    kez::app::InstallSeams(*app);
 }
 
 TEST_F(StartupTest, MainWindowIsShownWithTheApplicationTitle)
