@@ -30,6 +30,8 @@ constexpr char kOwnerProperty[] = "kezMenuOwner";
 constexpr char kCheckedProperty[] = "kezMenuChecked";
 constexpr char kDisabledProperty[] = "kezMenuDisabled";
 constexpr char kBarOwnerProperty[] = "kezMenuBarOwner";
+// Set on a menu tracked with TPM_NONOTIFY: its owner hears nothing while it shows.
+constexpr char kQuietProperty[] = "kezMenuQuiet";
 
 // Handles are numbers, never pointers, so a stale handle is simply not found.
 class MenuTable
@@ -190,8 +192,20 @@ public:
     }
 };
 
+bool IsQuiet(const QMenu* menu)
+{
+    for (const QMenu* m = menu; m; m = ParentMenu(m))
+        if (m->property(kQuietProperty).toBool())
+            return true;
+    return false;
+}
+
 void OnAboutToShow(QMenu* menu)
 {
+    // Without notifications the owner is neither told nor asked for the items' states, so the
+    // menu shows them as its maker left them.
+    if (IsQuiet(menu))
+        return;
     const HWND owner = OwnerOf(menu);
     CWnd* window = CWnd::FromHandlePermanent(owner);
     if (!window)
@@ -615,12 +629,15 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect
     // A menu that is also a bar's keeps that owner after the tracking.
     const QVariant previousOwner = menu->property(kOwnerProperty);
     SetHwndProperty(menu, kOwnerProperty, owner);
+    menu->setProperty(kQuietProperty, (nFlags & TPM_NONOTIFY) != 0);
     kez::ui::IdleDriver* idle = kez::ui::IdleDriver::Current();
     if (idle)
         idle->EnterModal();
     QAction* chosen = menu->exec(QPoint(left, top));
     if (idle)
         idle->LeaveModal();
+    if (menu)
+        menu->setProperty(kQuietProperty, QVariant());
 
     UINT nID = 0;
     // A handler run while the menu showed may have destroyed it.

@@ -434,6 +434,32 @@ TEST_F(MenuTest, ItemDisabledByUpdateUiCannotBeChosen)
     EXPECT_EQ(static_cast<UINT>(menu.TrackPopupMenu(TPM_RETURNCMD, 10, 10, &owner)), ID_SAVE);
 }
 
+TEST_F(MenuTest, WithoutNotificationsTheItemsKeepTheirStates)
+{
+    // The owner would gray both; a menu tracked without notifications never asks it.
+    owner.saveEnabled = false;
+    menu.EnableMenuItem(ID_SAVE, MF_BYCOMMAND | MF_ENABLED);
+    bool saveEnabled = false;
+    bool orphanEnabled = false;
+    WhenPopupShows([&](QMenu* popup) {
+        saveEnabled = ActionWithText(popup, "&Save")->isEnabled();
+        orphanEnabled = ActionWithText(popup, "Orphan")->isEnabled();
+        ChooseItem(popup, "Orphan");
+    });
+    const int initPopups = owner.initPopups;
+    EXPECT_EQ(static_cast<UINT>(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, 10, 10, &owner)), ID_ORPHAN);
+    EXPECT_TRUE(saveEnabled);
+    EXPECT_TRUE(orphanEnabled);
+    EXPECT_EQ(owner.initPopups, initPopups);
+    // A later show with notifications asks the owner again.
+    WhenPopupShows([&](QMenu* popup) {
+        orphanEnabled = ActionWithText(popup, "Orphan")->isEnabled();
+        QTest::keyClick(popup, Qt::Key_Escape);
+    });
+    menu.TrackPopupMenu(TPM_RETURNCMD, 10, 10, &owner);
+    EXPECT_FALSE(orphanEnabled);
+}
+
 TEST_F(MenuTest, CheckMarksAreShown)
 {
     struct Case
