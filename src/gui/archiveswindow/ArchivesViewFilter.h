@@ -355,6 +355,7 @@ private:
     int ShowMessage(const std::wstring& text, UINT type);
     // Posts the label-edit message for the item (editing starts again).
     void RestartLabelEdit(HTREEITEM item);
+    bool CheckEditedArchiveName(HTREEITEM item, const std::wstring& name, std::wstring& folder);
     void EndNewArchiveEdit(HTREEITEM item, const wchar_t* text);
     void EndRenameEdit(HTREEITEM item, const wchar_t* text);
     // Deletes a placeholder or archive item with its entry in the archive map.

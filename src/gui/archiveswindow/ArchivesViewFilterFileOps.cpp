@@ -302,6 +302,40 @@ void CVArchivesViewFilter::DeleteArchiveItemOnly(HTREEITEM item)
     m_tree.DeleteItem(item);
 }
 
+// A name typed into an archive item: an empty or invalid one restarts the edit (an invalid one
+// with a corrected proposal), and an item whose folder item is gone is dropped. True, with the
+// folder, when the name can be used.
+bool CVArchivesViewFilter::CheckEditedArchiveName(HTREEITEM item, const std::wstring& name, std::wstring& folder)
+{
+    switch (Names::CheckArchiveName(name)) {
+    case Names::EArchiveNameCheck::eEmpty:
+        m_tree.SetItemText(item, L"");
+        ShowMessage(L"The archive name must not be empty.", MB_OK | MB_ICONEXCLAMATION);
+        RestartLabelEdit(item);
+        return false;
+    case Names::EArchiveNameCheck::eInvalid:
+        m_tree.SetItemText(item, name.c_str());
+        ShowMessage(L"This is not a valid name for the operating system!\nA corrected version of the name you entered "
+                    L"will be proposed now!\n(All invalid characters will be replaced by similar looking valid "
+                    L"characters!)",
+                    MB_OK | MB_ICONEXCLAMATION);
+        m_tree.SetItemText(item, Names::CorrectArchiveName(name).c_str());
+        RestartLabelEdit(item);
+        return false;
+    case Names::EArchiveNameCheck::eValid:
+        break;
+    }
+    const HTREEITEM folderItem = GetRootItemOf(item);
+    folder = folderItem == nullptr ? std::wstring() : m_tree.GetItemText(folderItem);
+    if (folder.empty()) {
+        ShowMessage(L"A severe error occurred.\nIt seems the destination folder does not exist anymore.",
+                    MB_OK | MB_ICONEXCLAMATION);
+        DeleteArchiveItemOnly(item);
+        return false;
+    }
+    return true;
+}
+
 void CVArchivesViewFilter::EndRenameEdit(HTREEITEM item, const wchar_t* text)
 {
     auto* data = dynamic_cast<CItemDataArchive*>(GetItemData(item));
@@ -317,32 +351,10 @@ void CVArchivesViewFilter::EndRenameEdit(HTREEITEM item, const wchar_t* text)
         return;
     }
     const std::wstring name = text;
-    switch (Names::CheckArchiveName(name)) {
-    case Names::EArchiveNameCheck::eEmpty:
-        m_tree.SetItemText(item, L"");
-        ShowMessage(L"The archive name must not be empty.", MB_OK | MB_ICONEXCLAMATION);
-        RestartLabelEdit(item);
+    std::wstring folder;
+    if (!CheckEditedArchiveName(item, name, folder))
         return;
-    case Names::EArchiveNameCheck::eInvalid:
-        m_tree.SetItemText(item, name.c_str());
-        ShowMessage(L"This is not a valid name for the operating system!\nA corrected version of the name you entered "
-                    L"will be proposed now!\n(All invalid characters will be replaced by similar looking valid "
-                    L"characters!)",
-                    MB_OK | MB_ICONEXCLAMATION);
-        m_tree.SetItemText(item, Names::CorrectArchiveName(name).c_str());
-        RestartLabelEdit(item);
-        return;
-    case Names::EArchiveNameCheck::eValid:
-        break;
-    }
     const HTREEITEM folderItem = GetRootItemOf(item);
-    const std::wstring folder = folderItem == nullptr ? std::wstring() : m_tree.GetItemText(folderItem);
-    if (folder.empty()) {
-        ShowMessage(L"A severe error occurred.\nIt seems the destination folder does not exist anymore.",
-                    MB_OK | MB_ICONEXCLAMATION);
-        DeleteArchiveItemOnly(item);
-        return;
-    }
     const SFilePathParts oldPath(folder, data->m_strName, true);
     SFilePathParts newPath = oldPath;
     newPath.m_Name = name;
@@ -390,32 +402,10 @@ void CVArchivesViewFilter::EndNewArchiveEdit(HTREEITEM item, const wchar_t* text
         return;
     }
     const std::wstring name = text;
-    switch (Names::CheckArchiveName(name)) {
-    case Names::EArchiveNameCheck::eEmpty:
-        m_tree.SetItemText(item, L"");
-        ShowMessage(L"The archive name must not be empty.", MB_OK | MB_ICONEXCLAMATION);
-        RestartLabelEdit(item);
+    std::wstring folder;
+    if (!CheckEditedArchiveName(item, name, folder))
         return;
-    case Names::EArchiveNameCheck::eInvalid:
-        m_tree.SetItemText(item, name.c_str());
-        ShowMessage(L"This is not a valid name for the operating system!\nA corrected version of the name you entered "
-                    L"will be proposed now!\n(All invalid characters will be replaced by similar looking valid "
-                    L"characters!)",
-                    MB_OK | MB_ICONEXCLAMATION);
-        m_tree.SetItemText(item, Names::CorrectArchiveName(name).c_str());
-        RestartLabelEdit(item);
-        return;
-    case Names::EArchiveNameCheck::eValid:
-        break;
-    }
     const HTREEITEM folderItem = GetRootItemOf(item);
-    const std::wstring folder = folderItem == nullptr ? std::wstring() : m_tree.GetItemText(folderItem);
-    if (folder.empty()) {
-        ShowMessage(L"A severe error occurred.\nIt seems the destination folder does not exist anymore.",
-                    MB_OK | MB_ICONEXCLAMATION);
-        DeleteArchiveItemOnly(item);
-        return;
-    }
     SFilePathParts path;
     path.m_Folder = folder;
     path.m_Name = name;
