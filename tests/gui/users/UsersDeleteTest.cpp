@@ -129,6 +129,14 @@ public:
     CDlgActionLog* openedLog = nullptr;
 };
 
+// A deletion whose wait for the hand-over's log was ended from outside.
+struct SInterruptedDeletion
+{
+    CUsersView* view = nullptr;
+    CUsersFrame* frame = nullptr;
+    int zoe = 0;
+};
+
 class UsersDeleteTest : public UsersFixture
 {
 protected:
@@ -223,6 +231,26 @@ protected:
 
     CRecordingWindows windows;
     IUsersWindows* previous = nullptr;
+
+    // paul owns a file and is deleted before zoe; the hand-over's log never ends by itself and
+    // whileWaiting ends the wait. Neither user is deleted.
+    SInterruptedDeletion DeleteWhileWaiting(CRecordingWindows::EWhileWaiting whileWaiting)
+    {
+        SInterruptedDeletion run;
+        run.zoe = AddUser("zoe");
+        AddOwnedFile("scene-1", paulId);
+        windows.whileWaiting = whileWaiting;
+        run.view = OpenAndSelect({L"paul", L"zoe"});
+        if (!run.view)
+            return run;
+        run.frame = CUsersFrame::FindFrame();
+        boxes.QueueAnswer(kYes);
+        run.view->DoDelete();
+        EXPECT_EQ(windows.logsOpened, 1);
+        EXPECT_TRUE(UserExists(paulId));
+        EXPECT_TRUE(UserExists(run.zoe));
+        return run;
+    }
 };
 
 TEST_F(UsersDeleteTest, EditAndNewOpenTheDialogInTheirModes)
@@ -380,47 +408,28 @@ TEST_F(UsersDeleteTest, TheDeletionWaitsForALogThatEndsAfterTheSearch)
 
 TEST_F(UsersDeleteTest, ClosingTheWindowDuringTheWaitEndsTheCommand)
 {
-    const int zoe = AddUser("zoe");
-    AddOwnedFile("scene-1", paulId);
-    windows.whileWaiting = CRecordingWindows::EWhileWaiting::eOperatorCloses;
-    CUsersView* view = OpenAndSelect({L"paul", L"zoe"});
-    ASSERT_NE(view, nullptr);
-    CUsersFrame* frame = CUsersFrame::FindFrame();
-    boxes.QueueAnswer(kYes);
-    view->DoDelete();
-    EXPECT_EQ(windows.logsOpened, 1);
-    // The wait ended with the window; neither paul nor the later zoe was deleted.
-    EXPECT_TRUE(UserExists(paulId));
-    EXPECT_TRUE(UserExists(zoe));
-    EXPECT_FALSE(frame->IsWindowVisible());
+    const SInterruptedDeletion run = DeleteWhileWaiting(CRecordingWindows::EWhileWaiting::eOperatorCloses);
+    ASSERT_NE(run.view, nullptr);
+    EXPECT_FALSE(run.frame->IsWindowVisible());
     // The window goes once the deletion has left it.
     EXPECT_TRUE(RunLoopUntil([] { return CUsersFrame::FindFrame() == nullptr; }));
 }
 
 TEST_F(UsersDeleteTest, ExitingDuringTheWaitEndsTheCommandAndKeepsTheWindow)
 {
-    const int zoe = AddUser("zoe");
-    AddOwnedFile("scene-1", paulId);
-    windows.whileWaiting = CRecordingWindows::EWhileWaiting::eProgramExits;
-    CUsersView* view = OpenAndSelect({L"paul", L"zoe"});
-    ASSERT_NE(view, nullptr);
-    CUsersFrame* frame = CUsersFrame::FindFrame();
-    boxes.QueueAnswer(kYes);
-    view->DoDelete();
-    EXPECT_EQ(windows.logsOpened, 1);
+    const SInterruptedDeletion run = DeleteWhileWaiting(CRecordingWindows::EWhileWaiting::eProgramExits);
+    ASSERT_NE(run.view, nullptr);
     EXPECT_FALSE(windows.closableOnExitWhileWaiting);
-    EXPECT_TRUE(UserExists(paulId));
-    EXPECT_TRUE(UserExists(zoe));
     // Once the deletion has ended, the program may close the window.
-    EXPECT_TRUE(frame->IsWindowVisible());
-    EXPECT_TRUE(frame->CanCloseOnExit());
+    EXPECT_TRUE(run.frame->IsWindowVisible());
+    EXPECT_TRUE(run.frame->CanCloseOnExit());
     // The exit did not happen: a later deletion waits for its log again.
     windows.whileWaiting = CRecordingWindows::EWhileWaiting::eLogEnds;
     boxes.QueueAnswer(kYes);
-    view->DoDelete();
+    run.view->DoDelete();
     EXPECT_EQ(windows.logsOpened, 2);
     EXPECT_FALSE(UserExists(paulId));
-    EXPECT_FALSE(UserExists(zoe));
+    EXPECT_FALSE(UserExists(run.zoe));
 }
 
 TEST_F(UsersDeleteTest, UseThisUserForAllHandsEveryLaterUserOverAtOnce)
