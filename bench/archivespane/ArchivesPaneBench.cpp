@@ -42,6 +42,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPointer>
 
 #include <benchmark/benchmark.h>
 
@@ -254,8 +255,19 @@ public:
     ~CWindow()
     {
         m_watch.reset();
-        if (m_frame)
-            kez::bench::CloseWindow(*m_frame);
+        if (!m_frame)
+            return;
+        QPointer<QWidget> gone(m_frame->GetWidget());
+        m_frame->DestroyWindow();
+        // The tab group of the tree and the search pane is deleted on the loop's next turn,
+        // before the frame's widget goes.
+        QCoreApplication::processEvents();
+        kez::bench::WaitFor(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return gone.isNull();
+            },
+            10);
     }
     CWindow(const CWindow&) = delete;
     CWindow& operator=(const CWindow&) = delete;
