@@ -29,12 +29,7 @@ bool OnFound(const std::wstring& /*folder*/, const SFileSearcher::SFoundFile& fi
     auto* search = static_cast<SFindOne*>(user);
     if (file.name != *search->fileName)
         return false;
-    search->found->m_uiAttributes = file.attributes;
-    search->found->m_i64TimeCreate = file.created;
-    search->found->m_i64TimeAccess = file.accessed;
-    search->found->m_i64TimeWrite = file.written;
-    search->found->m_i64Size = file.size;
-    search->found->m_strName = file.name;
+    *search->found = CFileFound::FromSearch(file);
     search->hit = true;
     *stop = true;
     return true;

@@ -68,14 +68,8 @@ struct SFolderSearch
 bool OnArchiveFound(const std::wstring& folder, const SFileSearcher::SFoundFile& file, void* user, bool* /*stop*/)
 {
     const auto* search = static_cast<const SFolderSearch*>(user);
-    CFileFound found;
-    found.m_uiAttributes = file.attributes;
-    found.m_i64TimeCreate = file.created;
-    found.m_i64TimeAccess = file.accessed;
-    found.m_i64TimeWrite = file.written;
-    found.m_i64Size = file.size;
-    found.m_strName = file.name;
-    search->view->AddFoundArchive(folder, found, search->watched, false, nullptr, search->folderChange);
+    search->view->AddFoundArchive(folder, CFileFound::FromSearch(file), search->watched, false, nullptr,
+                                  search->folderChange);
     return true;
 }
 

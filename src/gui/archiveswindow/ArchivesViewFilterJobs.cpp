@@ -1,6 +1,7 @@
 // What comes back to the archive tree: archive job results, finished file operations, a
 // created archive and changed folders; the password command and the selection services.
 
+#include "gui/archiveswindow/ArchiveFileNames.h"
 #include "gui/archiveswindow/ArchivesFilterJobUserData.h"
 #include "gui/archiveswindow/ArchivesViewFilter.h"
 
@@ -57,39 +58,6 @@ constexpr std::uint32_t kMessageContentFinished = 10;
 bool IsContentJob(std::uint32_t kind)
 {
     return kind >= 7 && kind <= 9;
-}
-
-bool SameArchive(const SFilePathParts& a, const SFilePathParts& b)
-{
-    return a.m_Folder == b.m_Folder && a.m_Name == b.m_Name && a.m_Extension == b.m_Extension;
-}
-
-// The found-file record of one file in a folder; false when there is none.
-bool FindFile(const std::wstring& folder, const std::wstring& fileName, CFileFound& found)
-{
-    struct SContext
-    {
-        CFileFound* found;
-        bool any = false;
-    } context{&found};
-    SFileSearcher::SSearchCriteria criteria;
-    criteria.directory = SFileSearcher::eMustNotHave;
-    SFileSearcher::Search(
-        folder,
-        [](const std::wstring&, const SFileSearcher::SFoundFile& file, void* user, bool* stop) {
-            auto* ctx = static_cast<SContext*>(user);
-            ctx->found->m_uiAttributes = file.attributes;
-            ctx->found->m_i64TimeCreate = file.created;
-            ctx->found->m_i64TimeAccess = file.accessed;
-            ctx->found->m_i64TimeWrite = file.written;
-            ctx->found->m_i64Size = file.size;
-            ctx->found->m_strName = file.name;
-            ctx->any = true;
-            *stop = true;
-            return true;
-        },
-        &context, fileName, nullptr, nullptr, &criteria);
-    return context.any && found.m_strName == fileName;
 }
 
 } // namespace
@@ -166,7 +134,7 @@ void CVArchivesViewFilter::HandleArchiveMessage(CVJobMessage* raw)
     if (m_bClosing || !frame || !frame->IsActive() || !content)
         return;
 
-    const bool current = SameArchive(message->m_Archive, m_currentArchive);
+    const bool current = message->m_Archive == m_currentArchive;
     if (type == kMessageLoadingStarted || type == CVJobMessageArchiveLoadAllFinished::kMessageType) {
         if (HTREEITEM item = FindArchiveItem(message->m_Archive)) {
             if (type == kMessageLoadingStarted) {
@@ -461,7 +429,7 @@ void CVArchivesViewFilter::OnFoundArchiveChanged(const std::wstring& folder)
     GetDisplayedArchivesIn(folder, displayed);
     for (const SFilePathParts& archive : displayed) {
         CFileFound found;
-        if (FindFile(folder, archive.GetFileName(), found))
+        if (NVArchiveFileNames::FindFile(archive, found))
             AddFoundArchive(folder, found, false, false, nullptr, true);
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/utilities/FileSearcher.h"
+
 #include <cstdint>
 #include <string>
 
@@ -16,6 +18,12 @@ struct CFileFound
     std::int64_t m_i64Size = 0;
     // With extension, without folder.
     std::wstring m_strName;
+
+    // The record of a file a folder search found.
+    static CFileFound FromSearch(const SFileSearcher::SFoundFile& file)
+    {
+        return CFileFound{file.attributes, file.created, file.accessed, file.written, file.size, file.name};
+    }
 
     bool IsReadOnly() const { return (m_uiAttributes & kAttributeReadOnly) != 0; }
     // Whether both hold the same file data: all six fields equal.
