@@ -47,7 +47,7 @@ public:
     {
         if (first == TOK::tokNone)
             return false;
-        m_stack.push_back({-1, TOK::tokNone});
+        m_stack.push_back({-1, TOK::tokNone, -1});
         const std::uint32_t last = TOK::closingOf(first);
         std::uint32_t current = first;
         try {
@@ -64,7 +64,10 @@ public:
                 if (current > kLastOpening) {
                     PopToken(current);
                 } else {
-                    if (m_stack.size() >= m_limits.maxNesting) {
+                    // The depth in the tree, not the stack's size: a closing in the middle
+                    // leaves the stack shorter than the branch that stays open.
+                    const int depth = m_stack.empty() ? 0 : m_stack.back().depth + 1;
+                    if (static_cast<std::size_t>(depth) + 1 >= m_limits.maxNesting) {
                         AddNode(-1, L"ERROR: NESTING TOO DEEP", true);
                         break;
                     }
@@ -73,9 +76,9 @@ public:
                     Expand(parent);
                     if (current != TOK::tokBinary) {
                         InsertTokenData(node);
-                        PushToken(node, current);
+                        PushToken(node, current, depth);
                     } else {
-                        PushToken(node, current);
+                        PushToken(node, current, depth);
                         InsertBinaryData(node);
                         Expand(node);
                         PopToken(TOK::tokEndBinary);
@@ -96,6 +99,7 @@ private:
     {
         int node = -1;
         std::uint32_t token = 0;
+        int depth = 0;
     };
 
     int AddNode(int parent, std::wstring text, bool red = false)
@@ -110,9 +114,9 @@ private:
             m_out.nodes[static_cast<std::size_t>(node)].expanded = true;
     }
 
-    void PushToken(int node, std::uint32_t token)
+    void PushToken(int node, std::uint32_t token, int depth)
     {
-        m_stack.push_back({node, token});
+        m_stack.push_back({node, token, depth});
         if (token != TOK::tokNone) {
             ++m_out.tokenCount;
             ++m_out.balance[static_cast<int>(token)];

@@ -93,7 +93,7 @@ struct SReadLimits
     static constexpr std::size_t kTextProbeBytes = 511;
     // Binary data are read and checksummed in pieces of this size, whatever size they claim.
     static constexpr std::size_t kBinaryPiece = 2048;
-    // Open elements at once (the tree's depth below the content node) and nodes per unit;
+    // The tree's depth below the content node (open elements nest no deeper) and nodes per unit;
     // a reading that reaches either ends there with an error node.
     std::size_t maxNesting = 256;
     std::size_t maxNodes = 100000;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <stdexcept>
@@ -214,6 +215,33 @@ TEST(TokenUnitReadingBounds, NestingAndNodeCountAreCapped)
         EXPECT_EQ(Narrow(error->text), c.error);
         EXPECT_EQ(error->parent, -1);
     }
+}
+
+TEST(TokenUnitReadingBounds, ClosingsInTheMiddleDoNotLiftTheDepthCap)
+{
+    // Each closing takes out the element below the newest, so the stack stays short while
+    // every opening nests one deeper than the last.
+    SUnitBytes unit;
+    unit.Open(tokDocument).Open(tokValue);
+    for (int i = 0; i < 50; ++i)
+        unit.Open(tokName).Close(tokValue).Open(tokValue).Close(tokName);
+    CTokenBytesSource source(unit.bytes);
+    STokenUnitReading reading;
+    const SReadLimits limits{8, 100000};
+    ASSERT_TRUE(ReadTokenUnit(source, reading, {}, limits));
+    std::vector<std::size_t> depth(reading.nodes.size(), 0);
+    std::size_t deepest = 0;
+    for (std::size_t i = 0; i < reading.nodes.size(); ++i) {
+        const int parent = reading.nodes[i].parent;
+        depth[i] = parent < 0 ? 0 : depth[static_cast<std::size_t>(parent)] + 1;
+        deepest = std::max(deepest, depth[i]);
+    }
+    EXPECT_EQ(deepest, limits.maxNesting - 2);
+    EXPECT_EQ(reading.tokenCount, 7);
+    const auto error =
+        std::find_if(reading.nodes.begin(), reading.nodes.end(), [](const SContentNode& node) { return node.red; });
+    ASSERT_NE(error, reading.nodes.end());
+    EXPECT_EQ(Narrow(error->text), "ERROR: NESTING TOO DEEP");
 }
 
 TEST(TokenUnitReadingBounds, AFirstTokenThatCannotBeReadFails)
