@@ -7,9 +7,11 @@
 #include "gui/platform/ui/PaneFrameWnd.h"
 #include "gui/platform/ui/TabbedPane.h"
 
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QLayout>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 
@@ -181,9 +183,11 @@ void CDockingManager::DiscardTabbedPane(CBasePane* pTabbed)
         delete pTabbed;
         return;
     }
-    // Never inside the call that emptied it; a group whose window went first is gone too.
-    QTimer::singleShot(0, widget, [pTabbed] {
-        pTabbed->DestroyWindow();
+    // Never inside the call that emptied it. The turn is bound to the application, not to the
+    // group's window, so a group whose window goes first is still deleted.
+    QTimer::singleShot(0, QCoreApplication::instance(), [pTabbed, guard = QPointer<QWidget>(widget)] {
+        if (guard)
+            pTabbed->DestroyWindow();
         delete pTabbed;
     });
 }

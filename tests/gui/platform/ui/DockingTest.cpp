@@ -59,12 +59,14 @@ class CTestTabbedPane : public CTabbedPane
     DECLARE_SERIAL(CTestTabbedPane)
 
 public:
+    ~CTestTabbedPane() override { ++deleted; }
     LRESULT OnChangeActiveTab(WPARAM wParam, LPARAM lParam) override
     {
         activated.push_back(static_cast<int>(wParam));
         return 0;
     }
     std::vector<int> activated;
+    static inline int deleted = 0;
 };
 IMPLEMENT_SERIAL(CTestTabbedPane, "CTestTabbedPane", CTabbedPane, 2)
 
@@ -569,6 +571,22 @@ TEST_F(DockingTest, EmptiedTabbedPaneGoes)
     EXPECT_EQ(all.end(), std::find(all.begin(), all.end(), tabbed));
     EXPECT_EQ(nullptr, a->GetParentTabbedPane());
     EXPECT_EQ(2u, all.size());
+}
+
+TEST_F(DockingTest, EmptiedTabbedPaneGoesWhenItsWindowGoesFirst)
+{
+    CDockablePane* a = MakePane(753, L"a", 0, nullptr, RUNTIME_CLASS(CTestTabbedPane));
+    CDockablePane* b = MakePane(754, L"b");
+    frame->DockPane(a, AFX_IDW_DOCKBAR_TOP);
+    frame->DockPane(b, AFX_IDW_DOCKBAR_TOP);
+    auto* tabbed = dynamic_cast<CTestTabbedPane*>(b->AttachToTabWnd(a, DM_SHOW, TRUE));
+    ASSERT_NE(nullptr, tabbed);
+    ASSERT_TRUE(a->FloatPane(CRect(10, 10, 200, 200)));
+    ASSERT_TRUE(b->FloatPane(CRect(30, 30, 200, 200)));
+    const int before = CTestTabbedPane::deleted;
+    delete tabbed->GetWidget();
+    Settle();
+    EXPECT_EQ(before + 1, CTestTabbedPane::deleted);
 }
 
 TEST_F(DockingTest, BarsTakeTheirPlaceWhenAdded)
