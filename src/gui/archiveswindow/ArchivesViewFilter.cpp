@@ -570,12 +570,25 @@ bool CVArchivesViewFilter::AddFoundArchive(const std::wstring& folder, const CFi
 {
     if (folderItem)
         *folderItem = nullptr;
-    const std::wstring fullPath = JoinPath(folder, found.m_strName);
+    int reply = 0;
+    if (!CheckArchiveFile(folder, found, reply))
+        return false;
+    return AddCheckedArchive(folder, found, reply, watched, remember, folderItem, folderChange);
+}
+
+bool CVArchivesViewFilter::CheckArchiveFile(const std::wstring& folder, const CFileFound& found, int& reply)
+{
     // The library looks at regular files only and follows no link, so a link out of the
     // folder, a pipe or a device is never opened.
-    int reply = 0;
-    if (!CVDBArchive::IsArchive(kez::utils::WideToUtf8(fullPath).c_str(), &reply))
-        return false;
+    reply = 0;
+    return CVDBArchive::IsArchive(kez::utils::WideToUtf8(JoinPath(folder, found.m_strName)).c_str(), &reply);
+}
+
+bool CVArchivesViewFilter::AddCheckedArchive(const std::wstring& folder, const CFileFound& found, int reply,
+                                             bool watched, bool remember, HTREEITEM* folderItem, bool folderChange)
+{
+    if (folderItem)
+        *folderItem = nullptr;
     HTREEITEM item = FindFolderItem(folder);
     if (reply == kReplyLocked && folderChange && FindArchiveItem(item, NameWithoutExtension(found.m_strName)))
         return false;

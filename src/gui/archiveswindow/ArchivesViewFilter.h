@@ -78,6 +78,11 @@ public:
     HTREEITEM InsertFolderItem(const std::wstring& folder, bool watched, bool missing);
     bool AddFoundArchive(const std::wstring& folder, const CFileFound& found, bool watched, bool remember,
                          HTREEITEM* folderItem = nullptr, bool folderChange = false);
+    // The library's check of a found file (any thread); true for an archive, in use or not.
+    static bool CheckArchiveFile(const std::wstring& folder, const CFileFound& found, int& reply);
+    // As AddFoundArchive, for a file the library has already checked (its reply).
+    bool AddCheckedArchive(const std::wstring& folder, const CFileFound& found, int reply, bool watched, bool remember,
+                           HTREEITEM* folderItem, bool folderChange);
     HTREEITEM InsertOrUpdateArchiveItem(HTREEITEM folderItem, const CFileFound& found, const std::wstring& folder,
                                         bool watched, bool remember);
     bool RememberDisplayedArchive(const std::wstring& archivePath);

@@ -19,8 +19,12 @@
 #include "gui/preferences/ApplicationFolders.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <set>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -58,19 +62,49 @@ bool SameFolder(const std::wstring& a, const std::wstring& b)
     return !less(a, b) && !less(b, a);
 }
 
-struct SFolderSearch
+// A file of a folder's search and the library's reply to it.
+struct SFoundCandidate
 {
-    CVArchivesViewFilter* view;
-    bool watched;
-    bool folderChange;
+    std::wstring folder;
+    CFileFound found;
+    int reply = 0;
+    bool archive = false;
 };
 
 bool OnArchiveFound(const std::wstring& folder, const SFileSearcher::SFoundFile& file, void* user, bool* /*stop*/)
 {
-    const auto* search = static_cast<const SFolderSearch*>(user);
-    search->view->AddFoundArchive(folder, CFileFound::FromSearch(file), search->watched, false, nullptr,
-                                  search->folderChange);
+    static_cast<std::vector<SFoundCandidate>*>(user)->push_back({folder, CFileFound::FromSearch(file)});
     return true;
+}
+
+// The library check opens each file and reads its header. A folder of many archives is
+// checked on several threads while the tree waits for the replies, so filling the tree
+// takes a fraction of the time the checks take one after another.
+void CheckCandidates(std::vector<SFoundCandidate>& candidates)
+{
+    constexpr std::size_t kChecksPerThread = 64;
+    constexpr std::size_t kMaxThreads = 8;
+    std::atomic<std::size_t> next{0};
+    const auto work = [&candidates, &next] {
+        for (std::size_t i = next++; i < candidates.size(); i = next++) {
+            SFoundCandidate& candidate = candidates[i];
+            candidate.archive =
+                CVArchivesViewFilter::CheckArchiveFile(candidate.folder, candidate.found, candidate.reply);
+        }
+    };
+    const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
+    const std::size_t threads =
+        std::min({cores, kMaxThreads, (candidates.size() + kChecksPerThread - 1) / kChecksPerThread});
+    std::vector<std::thread> helpers;
+    try {
+        for (std::size_t i = 1; i < threads; ++i)
+            helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer threads: this one checks what the others do not.
+    }
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
 }
 
 } // namespace
@@ -110,8 +144,14 @@ void CVArchivesViewFilter::AddArchivesOfFolder(const std::wstring& folder, bool 
 {
     SFileSearcher::SSearchCriteria criteria;
     criteria.directory = SFileSearcher::eMustNotHave;
-    SFolderSearch search{this, watched, folderChange};
-    SFileSearcher::Search(folder, &OnArchiveFound, &search, L"*." + g_strArchiveExtension, nullptr, nullptr, &criteria);
+    std::vector<SFoundCandidate> candidates;
+    SFileSearcher::Search(folder, &OnArchiveFound, &candidates, L"*." + g_strArchiveExtension, nullptr, nullptr,
+                          &criteria);
+    CheckCandidates(candidates);
+    for (const SFoundCandidate& candidate : candidates)
+        if (candidate.archive)
+            AddCheckedArchive(candidate.folder, candidate.found, candidate.reply, watched, false, nullptr,
+                              folderChange);
 }
 
 // ---- Adding ----
