@@ -1083,8 +1083,18 @@ QVariant CTreeCtrl::NodeData(const TreeNode* node, int role) const
         if (!m_images)
             return QVariant();
         const int image = (node->state & TVIS_SELECTED) ? node->selectedImage : node->image;
-        const QPixmap pixmap = m_images->GetImage(image);
-        return pixmap.isNull() ? QVariant() : QVariant(pixmap);
+        QPixmap pixmap = m_images->GetImage(image);
+        if (pixmap.isNull())
+            return QVariant();
+        // The overlay the item's state names is drawn over its image.
+        if (const UINT overlay = (node->state & TVIS_OVERLAYMASK) >> 8; overlay != 0) {
+            const QPixmap over = m_images->GetImage(m_images->GetOverlayImage(static_cast<int>(overlay)));
+            if (!over.isNull()) {
+                QPainter painter(&pixmap);
+                painter.drawPixmap(0, 0, over);
+            }
+        }
+        return QVariant(pixmap);
     }
     case Qt::CheckStateRole:
         if (!(m_treeStyle & TVS_CHECKBOXES))

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QTest>
 #include <QTreeView>
 
@@ -543,6 +545,34 @@ TEST_F(TreeCtrlTest, StatesChecksAndScrolling)
     EXPECT_EQ(tree.SetExtendedStyle(TVS_EX_DOUBLEBUFFER, TVS_EX_DOUBLEBUFFER), 0u);
     EXPECT_EQ(tree.GetExtendedStyle(), TVS_EX_DOUBLEBUFFER);
     EXPECT_FALSE(tree.ModifyStyle(0, TVS_CHECKBOXES));
+}
+
+TEST_F(TreeCtrlTest, AnItemsOverlayIsDrawnOverItsImage)
+{
+    CImageList images;
+    ASSERT_TRUE(images.Create(16, 16, ILC_COLOR32, 2, 0));
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    QPixmap corner(16, 16);
+    corner.fill(Qt::transparent);
+    QPainter(&corner).fillRect(0, 8, 8, 8, Qt::blue);
+    ASSERT_EQ(images.Add(red), 0);
+    ASSERT_EQ(images.Add(corner), 1);
+    ASSERT_TRUE(images.SetOverlayImage(1, 1));
+    tree.SetImageList(&images, TVSIL_NORMAL);
+    tree.InsertItem(L"plain", 0, 0);
+    HTREEITEM marked = tree.InsertItem(L"marked", 0, 0);
+    ASSERT_TRUE(tree.SetItemState(marked, INDEXTOOVERLAYMASK(1), TVIS_OVERLAYMASK));
+    const auto pixel = [&](int row, int x, int y) {
+        return View()->model()->index(row, 0).data(Qt::DecorationRole).value<QPixmap>().toImage().pixelColor(x, y);
+    };
+    EXPECT_EQ(pixel(0, 2, 12), QColor(Qt::red));
+    EXPECT_EQ(pixel(1, 2, 12), QColor(Qt::blue));
+    EXPECT_EQ(pixel(1, 12, 2), QColor(Qt::red));
+    ASSERT_TRUE(tree.SetItemState(marked, 0, TVIS_OVERLAYMASK));
+    EXPECT_EQ(pixel(1, 2, 12), QColor(Qt::red));
+    EXPECT_EQ(images.GetImage(0).toImage().pixelColor(2, 12), QColor(Qt::red));
+    tree.SetImageList(nullptr, TVSIL_NORMAL);
 }
 
 TEST(TreeCtrlLifetimeTest, AViewOutlivingItsControlShowsNoRows)
