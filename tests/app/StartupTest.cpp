@@ -218,7 +218,9 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
          [=] {
              auto* main = dynamic_cast<CMainFrame*>(shellApp->m_pMainWnd);
              CVArchivesDockablePane* pane = main ? main->GetArchivesPane() : nullptr;
-             return pane && dynamic_cast<CVArchivesFrame*>(pane->GetInnerWindow()) != nullptr;
+             return dynamic_cast<kez::archiveswindow::CArchivesWindowOfShell*>(&kez::shell::GetArchivesWindow()) !=
+                        nullptr &&
+                    pane && pane->IsInnerWindowDeferred();
          }},
         {"archive file operations",
          [] {
@@ -283,16 +285,21 @@ TEST_F(StartupTest, ArchivesPaneSwitchesItsArchivesWindowWithItsVisibility)
     auto* main = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
     ASSERT_NE(main, nullptr);
     CVArchivesDockablePane* pane = main->GetArchivesPane();
+    // The pane starts hidden, its window not made until it first shows.
+    main->UpdatePaneActivity();
+    EXPECT_EQ(pane->GetInnerWindow(), nullptr);
+    EXPECT_EQ(kez::archiveswindow::GetArchivesFrameOfApp(), nullptr);
+    EXPECT_EQ(main->GetArchivesViewFilter(), nullptr);
+    pane->ShowPane(TRUE, FALSE, FALSE);
     auto* archives = dynamic_cast<CVArchivesFrame*>(pane->GetInnerWindow());
     ASSERT_NE(archives, nullptr);
     EXPECT_EQ(kez::archiveswindow::GetArchivesFrameOfApp(), archives);
     ASSERT_NE(archives->GetViewFilter(), nullptr);
     EXPECT_EQ(pane->GetViewFilter(), archives->GetViewFilter());
     EXPECT_EQ(main->GetArchivesViewFilter(), archives->GetViewFilter());
-    // Created hidden: switched off.
     main->UpdatePaneActivity();
-    EXPECT_FALSE(archives->IsActive());
-    for (bool shown : {true, false, true}) {
+    EXPECT_TRUE(archives->IsActive());
+    for (bool shown : {false, true, false}) {
         pane->ShowPane(shown ? TRUE : FALSE, FALSE, FALSE);
         main->UpdatePaneActivity();
         EXPECT_EQ(archives->IsActive(), shown);

@@ -24,6 +24,8 @@ protected:
         MainFrameFixture::SetUp();
         if (HasFatalFailure())
             return;
+        // Made at once here; its pane makes it when it first shows.
+        ASSERT_TRUE(frame->EnsureArchivesWindow(false));
         archivesFrame = dynamic_cast<kez::test::CFakeArchivesFrame*>(frame->GetArchivesPane()->GetInnerWindow());
         ASSERT_NE(archivesFrame, nullptr);
         ASSERT_TRUE(tree.CreateEx(0, nullptr, L"Tree", WS_CHILD | WS_VISIBLE, RECT{0, 0, 100, 100}, archivesFrame, 1));

@@ -186,17 +186,35 @@ TEST_F(MainFrameStateTest, TheArchivesWindowKeepsItsListLayoutInTheArchivesSecti
 {
     kez::test::FakeArchivesWindow archives;
     ASSERT_NE(NewFrame(), nullptr);
+    // Not made while the pane is hidden, so there is nothing to save.
+    EXPECT_EQ(frame->GetArchivesPane()->GetInnerWindow(), nullptr);
+    frame->SavePaneStates();
+    EXPECT_FALSE(KeyExists(LayoutPath(L"Studio\\archives")));
+    ASSERT_TRUE(frame->EnsureArchivesWindow(false));
     ASSERT_NE(dynamic_cast<kez::test::CFakeArchivesFrame*>(frame->GetArchivesPane()->GetInnerWindow()), nullptr);
     frame->SavePaneStates();
     EXPECT_TRUE(KeyExists(LayoutPath(L"Studio\\archives")));
     EXPECT_EQ(archives.savedLayouts, std::vector<std::wstring>{L"layouts\\Studio"});
 
+    // Read when the pane first shows.
     ASSERT_NE(NewFrame(), nullptr);
     EXPECT_TRUE(frame->LoadPaneStates(true));
+    EXPECT_TRUE(archives.loadedLayouts.empty());
+    frame->GetArchivesPane()->ShowPane(TRUE, FALSE, FALSE);
+    ASSERT_NE(frame->GetArchivesPane()->GetInnerWindow(), nullptr);
     EXPECT_EQ(archives.loadedLayouts, std::vector<std::wstring>{L"layouts\\Studio"});
     // The captions of its panes are kept around the load of its docking state.
     EXPECT_EQ(archives.beforeLoads, 1);
     EXPECT_EQ(archives.afterLoads, 1);
+
+    // A layout that shows the pane has the window made while the states are read.
+    ASSERT_TRUE(frame->GetArchivesPane()->IsVisible());
+    frame->SavePaneStates();
+    archives.loadedLayouts.clear();
+    ASSERT_NE(NewFrame(), nullptr);
+    EXPECT_TRUE(frame->LoadPaneStates(true));
+    EXPECT_NE(frame->GetArchivesPane()->GetInnerWindow(), nullptr);
+    EXPECT_EQ(archives.loadedLayouts, std::vector<std::wstring>{L"layouts\\Studio"});
     EXPECT_TRUE(KezDebug::GetRecordingErrorReportUi().GetReports().empty());
 }
 

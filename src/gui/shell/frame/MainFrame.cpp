@@ -279,6 +279,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     DockPane(m_pScheduledPane);
     DockPane(m_pFinishedPane);
     DockPane(m_pArchivesPane);
+    m_pArchivesPane->SetOnFirstShow([this] { EnsureArchivesWindow(true); });
     EditMenuAtCreation();
     // The frame accepts no drop: its widget takes none.
     return 0;
@@ -478,7 +479,10 @@ void CMainFrame::UpdatePaneActivity()
         if (CVMainPaneFrame* frame = GetPaneFrame(id))
             frame->OnPaneVisibility(pane->IsVisible() != FALSE);
     }
-    // The archives window is switched on while its pane is visible.
+    // The archives window is switched on while its pane is visible; a pane that came to show
+    // another way than through showing it (its tab, a layout) gets its window here.
+    if (m_pArchivesPane && m_pArchivesPane->GetSafeHwnd() && m_pArchivesPane->IsVisible())
+        EnsureArchivesWindow(true);
     if (m_pArchivesPane && m_pArchivesPane->GetSafeHwnd() && !GetPaneFrame(IDP_MAIN_ARCHIVES)) {
         if (CWnd* archives = m_pArchivesPane->GetInnerWindow(); archives && archives->GetSafeHwnd())
             kez::shell::GetArchivesWindow().SetActive(archives, m_pArchivesPane->IsVisible() != FALSE);

@@ -124,6 +124,9 @@ public:
     bool LoadMainState();
     void SavePaneState(EStateWindow window, bool force);
     bool LoadPaneState(EStateWindow window, const std::wstring& layoutKey);
+    // Makes the archives window its pane waits with, and reads its state from the layout
+    // (withState); false when there is none.
+    bool EnsureArchivesWindow(bool withState);
     // The monitor-servers frame: brought up when it exists, else made and loaded from the
     // layout's "\monitorservers".
     void OpenMonitorServers();

@@ -56,7 +56,18 @@ CVArchivesViewFilter* CVArchivesDockablePane::GetViewFilter() const
 
 CVFrameManagerBase* CVArchivesDockablePane::CreateFrameManager()
 {
-    if (CVFrameManagerBase* manager = kez::shell::GetArchivesWindow().NewFrameManager())
+    // Only the archives window waits for its first showing; the notice frame is made at once.
+    m_bDeferred = false;
+    if (CVFrameManagerBase* manager = kez::shell::GetArchivesWindow().NewFrameManager()) {
+        m_bDeferred = true;
         return manager;
+    }
     return new (std::nothrow) CVFrameManager<CVMainPaneFrame>;
+}
+
+void CVArchivesDockablePane::OnBeforeShow()
+{
+    if (!GetInnerWindow() && m_onFirstShow)
+        m_onFirstShow();
+    CVDockablePaneWithDockableChilds<CVFrameWndExBase>::OnBeforeShow();
 }

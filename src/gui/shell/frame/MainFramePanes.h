@@ -3,7 +3,9 @@
 #include "gui/shell/panes/PaneNoticeView.h"
 #include "gui/shell/panes/PaneTemplates.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 
 class CVArchivesViewFilter;
 
@@ -68,8 +70,18 @@ public:
     // missing or a window does not exist.
     CVArchivesViewFilter* GetViewFilter() const;
 
+    // The archives window is made when the pane first shows, not with the pane: called
+    // before then, once, to make it and read its state.
+    void SetOnFirstShow(std::function<void()> onFirstShow) { m_onFirstShow = std::move(onFirstShow); }
+    bool IsInnerWindowDeferred() const override { return m_bDeferred; }
+
 protected:
     CVFrameManagerBase* CreateFrameManager() override;
+    void OnBeforeShow() override;
+
+private:
+    std::function<void()> m_onFirstShow;
+    bool m_bDeferred = false;
 };
 
 class CVJournalDockablePane : public CVDockablePaneWithDockableChilds<CVMainPaneFrame>

@@ -296,6 +296,19 @@ bool CMainFrame::LoadPaneState(EStateWindow window, const std::wstring& layoutKe
     return fallback;
 }
 
+bool CMainFrame::EnsureArchivesWindow(bool withState)
+{
+    if (!m_pArchivesPane || !m_pArchivesPane->GetSafeHwnd())
+        return false;
+    if (m_pArchivesPane->GetInnerWindow())
+        return true;
+    if (!m_pArchivesPane->EnsureInnerWindow())
+        return false;
+    if (const std::wstring key = GetLayoutKey(); withState && !key.empty())
+        LoadPaneState(EStateWindow::eArchives, key);
+    return true;
+}
+
 bool CMainFrame::LoadPaneStates(bool loadMain)
 {
     CWinAppEx* app = AfxGetAppEx();
@@ -309,6 +322,9 @@ bool CMainFrame::LoadPaneStates(bool loadMain)
         LoadMainState();
         RecalcLayout();
     }
+    // A layout that shows the archives pane needs its window before the states are read.
+    if (m_pArchivesPane && m_pArchivesPane->GetSafeHwnd() && m_pArchivesPane->IsVisible())
+        EnsureArchivesWindow(false);
     for (EStateWindow window :
          {EStateWindow::eExplore, EStateWindow::eJournal, EStateWindow::eArchives, EStateWindow::eTasksScheduled,
           EStateWindow::eTasksRunning, EStateWindow::eTasksFinished}) {
