@@ -200,12 +200,16 @@ BOOL CMFCToolBar::LoadToolBar(UINT uiResID, UINT, UINT, BOOL bLocked, UINT, UINT
     } else {
         // Without a strip of its own each picture is its command's theme icon; the
         // extra pictures follow, named by the strip's id and their position.
+        // They are drawn when first shown: a toolbar that stays hidden draws none.
+        const auto add = [this](UINT id) {
+            m_Images.AddDeferred([id] { return kez::ui::ThemePixmap(id, kToolBarImageSize, kToolBarImageSize); });
+        };
         for (UINT id : toolBar->buttons) {
             if (id != 0)
-                m_Images.Add(kez::ui::ThemePixmap(id, kToolBarImageSize, kToolBarImageSize));
+                add(id);
         }
         for (int i = 0; i < toolBar->nExtraImages; ++i)
-            m_Images.Add(kez::ui::ThemePixmap(bitmap + static_cast<UINT>(i), kToolBarImageSize, kToolBarImageSize));
+            add(bitmap + static_cast<UINT>(i));
     }
 
     int image = 0;
