@@ -54,6 +54,9 @@ struct SNamedIcon
 constexpr unsigned kMarkLink = 1;
 constexpr unsigned kMarkLock = 2;
 constexpr unsigned kMarkExpiry = 4;
+// An overlay: only the emblem, in the lower left corner, over transparency, so that the
+// image below it stays visible.
+constexpr unsigned kOverlay = 8;
 constexpr unsigned kMarkCheckOut = 8;
 
 constexpr const char* kGenericIcon = "application-x-generic";
@@ -68,9 +71,9 @@ constexpr SNamedIcon kNamedIcons[] = {
     {543, "network-workgroup", 0},
     {704, "network-workgroup", 0},
     // The tree's overlays: lock, check-out, link.
-    {705, "emblem-readonly", 0},
-    {706, "emblem-synchronizing", 0},
-    {707, "emblem-shared", 0},
+    {705, "emblem-readonly", kOverlay},
+    {706, "emblem-synchronizing", kOverlay},
+    {707, "emblem-shared", kOverlay},
     // Large pictures of files, folders and projects.
     {211, "text-x-generic", 0},
     {642, kFolderIcon, 0},
@@ -171,13 +174,13 @@ constexpr SNamedIcon kNamedIcons[] = {
     {746, "folder-documents", 0},
     {747, kFolderIcon, 0},
     {748, kProjectIcon, 0},
-    {761, "emblem-synchronizing", 0},
-    {762, "emblem-readonly", 0},
-    {763, "emblem-important", 0},
-    {764, "document-open-recent", 0},
-    {765, "emblem-default", 0},
-    {766, "emblem-shared", 0},
-    {767, "emblem-favorite", 0},
+    {761, "emblem-synchronizing", kOverlay},
+    {762, "emblem-readonly", kOverlay},
+    {763, "emblem-important", kOverlay},
+    {764, "document-open-recent", kOverlay},
+    {765, "emblem-default", kOverlay},
+    {766, "emblem-shared", kOverlay},
+    {767, "emblem-favorite", kOverlay},
 };
 
 // The tree's folder and project pictures: 12 each; odd ones are open, the second half
@@ -280,6 +283,12 @@ QImage NamedImage(UINT id, int cx, int cy)
     QImage image(cx, cy, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
+    if (entry.marks & kOverlay) {
+        const int emblem = std::max(6, std::min(cx, cy) * 5 / 8);
+        ThemeIcon(entry.name).paint(&painter, 0, cy - emblem, emblem, emblem);
+        painter.end();
+        return image;
+    }
     ThemeIcon(entry.name).paint(&painter, 0, 0, cx, cy);
     const int side = std::max(6, std::min(cx, cy) / 2);
     const struct

@@ -89,6 +89,26 @@ TEST(ResourcesTest, MarkedVariantsKeepTheirEmblemsAsOverlays)
     EXPECT_NE(kez::ui::LoadIconPixmap(3906, 32, 32).toImage(), kez::ui::LoadIconPixmap(3900, 32, 32).toImage());
 }
 
+TEST(ResourcesTest, TreeOverlaysAreCornerEmblemsOverTransparency)
+{
+    // Drawn over an item's image, an overlay must leave most of that image visible.
+    for (UINT id : {705u, 706u, 707u, 761u, 762u, 763u, 764u, 765u, 766u, 767u}) {
+        SCOPED_TRACE(id);
+        const QImage overlay = kez::ui::LoadIconPixmap(id, 16, 16).toImage();
+        ASSERT_EQ(overlay.size(), QSize(16, 16));
+        int opaqueLowerLeft = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const bool inEmblem = x < 10 && y >= 6;
+                if (!inEmblem)
+                    EXPECT_EQ(overlay.pixelColor(x, y).alpha(), 0) << x << "," << y;
+                else if (overlay.pixelColor(x, y).alpha() != 0)
+                    ++opaqueLowerLeft;
+            }
+        EXPECT_GT(opaqueLowerLeft, 0);
+    }
+}
+
 TEST(ResourcesTest, IconSizes)
 {
     struct Case
