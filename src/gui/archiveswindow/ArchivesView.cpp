@@ -333,6 +333,14 @@ void CVArchivesView::SetStatusText(const std::wstring& text)
     SetStatusPane(0, text);
 }
 
+void CVArchivesView::EndProgressText()
+{
+    if (m_hShownItem)
+        UpdateCountText();
+    else
+        SetStatusPane(0, L"");
+}
+
 std::wstring CVArchivesView::FormatArchiveErrorText(const std::wstring& archivePath, bool cannotBeAccessed)
 {
     return L"The archive '" + archivePath + L"' " + (cannotBeAccessed ? L"cannot be accessed!" : L"is corrupt!");

@@ -81,6 +81,8 @@ public:
     bool EndFill();
     void ShowArchiveError(const SFilePathParts& archive, bool cannotBeAccessed);
     void SetStatusText(const std::wstring& text);
+    // The status line once a load's progress has ended: the shown list's count, else nothing.
+    void EndProgressText();
     void ApplyDisplayFilter();
     void SetViewTypeFromToolBar(bool forToolBarButton);
     void LoadListLayout(const std::wstring& section);

@@ -321,6 +321,8 @@ protected:
     HTREEITEM m_hCurrentViewItem = nullptr;
     SFilePathParts m_currentArchive;
     CFileFound m_currentArchiveFile;
+    // The archive whose load progress the status line shows; empty when it shows none.
+    std::wstring m_strProgressArchive;
     // The context menu's point (screen) and item; pending while it waits for a header.
     POINT m_ptContext{0, 0};
     HTREEITEM m_hContextItem = nullptr;

@@ -135,6 +135,13 @@ void CVArchivesViewFilter::HandleArchiveMessage(CVJobMessage* raw)
         return;
 
     const bool current = message->m_Archive == m_currentArchive;
+    // A load that stops short of the whole content posts no load result: the progress it
+    // showed ends with its job.
+    if (type == kMessageFinished && !m_strProgressArchive.empty() &&
+        m_strProgressArchive == message->m_Archive.GetFullPath()) {
+        content->EndProgressText();
+        m_strProgressArchive.clear();
+    }
     if (type == kMessageLoadingStarted || type == CVJobMessageArchiveLoadAllFinished::kMessageType) {
         if (HTREEITEM item = FindArchiveItem(message->m_Archive)) {
             if (type == kMessageLoadingStarted) {
@@ -235,6 +242,7 @@ void CVArchivesViewFilter::HandleArchiveMessage(CVJobMessage* raw)
     }
     case kMessageLoadingStarted:
         content->SetStatusText(L"Loading...");
+        m_strProgressArchive = message->m_Archive.GetFullPath();
         break;
     case CVJobMessageArchiveOnNotify::kMessageType: {
         const auto* notify = static_cast<CVJobMessageArchiveOnNotify*>(message);
@@ -244,10 +252,12 @@ void CVArchivesViewFilter::HandleArchiveMessage(CVJobMessage* raw)
         if (name != L"N/A")
             text += L" - Object: " + name;
         content->SetStatusText(BuildProgressText(text));
+        m_strProgressArchive = message->m_Archive.GetFullPath();
         break;
     }
     case CVJobMessageArchiveLoadAllFinished::kMessageType:
         content->SetStatusText(L"");
+        m_strProgressArchive.clear();
         break;
     case CVJobMessageArchiveGotFileTypeMap::kMessageType: {
         if (CVArchivesToolBarObjectTypesAndViewType* toolBar = frame->GetObjectTypeToolBar()) {

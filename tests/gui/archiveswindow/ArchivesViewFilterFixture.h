@@ -62,11 +62,16 @@ public:
     }
 };
 
-// The content list's frame without its bars.
+// The content list's frame, without its bars unless asked for.
 class CTestArchivesBars : public CVArchivesDockablePanesManagerToolBarAndStatusBar
 {
 public:
-    bool DoCreateDockablePanes(CFrameWndEx* /*frame*/) override { return true; }
+    bool DoCreateDockablePanes(CFrameWndEx* frame) override
+    {
+        return s_withBars ? CVArchivesDockablePanesManagerToolBarAndStatusBar::DoCreateDockablePanes(frame) : true;
+    }
+    // Set while a test's frame is made to give its content list the real bars.
+    static inline bool s_withBars = false;
 };
 
 class CTestArchivesInner : public CVArchivesFrameInner

@@ -2,8 +2,10 @@
 
 #include "base/abstractdata/ArchiveProperties.h"
 #include "base/abstractdata/RowFiles.h"
+#include "base/abstractdata/VJobMessageArchiveFinished.h"
 #include "base/abstractdata/VJobMessageArchiveGotHeader.h"
 #include "base/abstractdata/VJobMessageArchiveLoadAllFinished.h"
+#include "base/abstractdata/VJobMessageArchiveOnNotify.h"
 #include "base/archives/VThreadFileOperation.h"
 #include "base/platform/kezdbi/VPWD.h"
 #include "base/utilities/RegistryUtilityCU.h"
@@ -282,6 +284,33 @@ TEST_F(ArchivesViewFilterWindowTest, ArchivesAppearAndGoInAWatchedFolderWhileSho
     EXPECT_EQ(view->FindFolderItem(media.wstring()), nullptr);
     EXPECT_FALSE(
         CRegistryUtilityCU(CVArchivesViewFilter::GetDisplayedKey() + (media / "Alone.kza").wstring()).ExistsKey());
+}
+
+TEST_F(ArchivesViewFilterWindowTest, ALoadsProgressLineEndsWithItsJob)
+{
+    CTestArchivesBars::s_withBars = true;
+    ShowTwoFolders();
+    CTestArchivesBars::s_withBars = false;
+    HTREEITEM archive = Archive(media / "Alone.kza");
+    ASSERT_TRUE(ReadHeader(archive));
+    CFMFCStatusBar* bar = frame->GetContentStatusBar();
+    ASSERT_NE(bar, nullptr);
+    const SFilePathParts path(media.wstring(), L"Alone.kza", true);
+    const SFilePathParts other(watched.wstring(), L"InWatched.kza", true);
+    const std::wstring count(bar->GetPaneText(0));
+    EXPECT_EQ(count, L"0 objects");
+    // A load to the header's level posts progress but no load result.
+    view->HandleArchiveMessage(new CVJobMessageArchiveOnNotify(3, path, nullptr, "Progressing", 0));
+    EXPECT_EQ(std::wstring(bar->GetPaneText(0)), L" - Object: Progressing");
+    // Posted as the jobs post it, through its finished-message side.
+    const auto finished = [](const SFilePathParts& archive) -> CVJobMessage* {
+        CVJobMessageFinished* message = new CVJobMessageArchiveFinished(3, archive, nullptr);
+        return message;
+    };
+    view->HandleArchiveMessage(finished(other));
+    EXPECT_EQ(std::wstring(bar->GetPaneText(0)), L" - Object: Progressing");
+    view->HandleArchiveMessage(finished(path));
+    EXPECT_EQ(std::wstring(bar->GetPaneText(0)), count);
 }
 
 TEST_F(ArchivesViewFilterWindowTest, ApplyPasswordAsksTheCurrentOneOfProtectedArchives)
