@@ -288,7 +288,7 @@ protected:
     bool ShowArchiveDetails(const CFileFound& file, const SArchiveProperties& properties);
     void StartMissingFolderTimer();
     // The object types of the toolbar for the archive, emptied.
-    void ClearObjectTypes(const SFilePathParts& archive);
+    void ClearObjectTypes();
     void ForEachFolderItem(bool resort, bool retext);
     void OpenInFileManager(HTREEITEM item);
     void PasteOnItem(HTREEITEM item);

@@ -260,9 +260,11 @@ void CVArchivesViewFilter::HandleArchiveMessage(CVJobMessage* raw)
         m_strProgressArchive.clear();
         break;
     case CVJobMessageArchiveGotFileTypeMap::kMessageType: {
-        if (CVArchivesToolBarObjectTypesAndViewType* toolBar = frame->GetObjectTypeToolBar()) {
-            toolBar->SetShownLocation(message->m_Archive);
+        // The combo follows a new location only: the same archive's types are shown already.
+        CVArchivesToolBarObjectTypesAndViewType* toolBar = frame->GetObjectTypeToolBar();
+        if (toolBar && toolBar->SetShownLocation(message->m_Archive)) {
             toolBar->SetObjectTypes(static_cast<CVJobMessageArchiveGotFileTypeMap*>(message)->m_mapFileTypes);
+            toolBar->FillObjectTypes();
         }
         break;
     }

@@ -402,7 +402,7 @@ bool CVArchivesViewFilter::OnSelectItem(HTREEITEM item, bool childrenOnly)
             content->ClearContent();
             content->SetShownTreeItem(nullptr);
         }
-        ClearObjectTypes(SFilePathParts());
+        ClearObjectTypes();
         m_hCurrentArchiveItem = nullptr;
         ResetDetails();
         return false;
@@ -420,7 +420,7 @@ bool CVArchivesViewFilter::OnSelectItem(HTREEITEM item, bool childrenOnly)
             CRegistryUtilityCU(SArchivesViewSettings::GetKey())
                 .WriteString(L"LastSelectedArchive", path.GetFullPath(), false, false);
         if (changed || item == archiveItem)
-            ClearObjectTypes(path);
+            ClearObjectTypes();
     }
 
     CItemDataBase* data = GetItemData(item);
@@ -509,12 +509,15 @@ bool CVArchivesViewFilter::OnSelectItem(HTREEITEM item, bool childrenOnly)
     return true;
 }
 
-void CVArchivesViewFilter::ClearObjectTypes(const SFilePathParts& archive)
+void CVArchivesViewFilter::ClearObjectTypes()
 {
+    // An empty location, so that the types of the archive read next count as a new one.
     CVArchivesFrame* frame = GetMasterFrame();
     CVArchivesToolBarObjectTypesAndViewType* toolBar = frame ? frame->GetObjectTypeToolBar() : nullptr;
-    if (toolBar && toolBar->SetShownLocation(archive))
+    if (toolBar && toolBar->SetShownLocation(SFilePathParts())) {
         toolBar->SetObjectTypes({});
+        toolBar->FillObjectTypes();
+    }
 }
 
 // ---- Context menu ----

@@ -3,12 +3,14 @@
 #include "base/abstractdata/ArchiveProperties.h"
 #include "base/abstractdata/RowFiles.h"
 #include "base/abstractdata/VJobMessageArchiveFinished.h"
+#include "base/abstractdata/VJobMessageArchiveGotFileTypeMap.h"
 #include "base/abstractdata/VJobMessageArchiveGotHeader.h"
 #include "base/abstractdata/VJobMessageArchiveLoadAllFinished.h"
 #include "base/abstractdata/VJobMessageArchiveOnNotify.h"
 #include "base/archives/VThreadFileOperation.h"
 #include "base/platform/kezdbi/VPWD.h"
 #include "base/utilities/RegistryUtilityCU.h"
+#include "gui/archiveswindow/ArchivesToolBarObjectTypesAndViewType.h"
 #include "gui/platform/ui/Menu.h"
 #include "support/PopupTestSupport.h"
 
@@ -311,6 +313,42 @@ TEST_F(ArchivesViewFilterWindowTest, ALoadsProgressLineEndsWithItsJob)
     EXPECT_EQ(std::wstring(bar->GetPaneText(0)), L" - Object: Progressing");
     view->HandleArchiveMessage(finished(path));
     EXPECT_EQ(std::wstring(bar->GetPaneText(0)), count);
+}
+
+TEST_F(ArchivesViewFilterWindowTest, TheArchivesTypesFillTheTypeComboOncePerSelection)
+{
+    CTestArchivesBars::s_withBars = true;
+    ShowTwoFolders();
+    CTestArchivesBars::s_withBars = false;
+    CVArchivesToolBarObjectTypesAndViewType* toolBar = frame->GetObjectTypeToolBar();
+    ASSERT_NE(toolBar, nullptr);
+    CVToolBarComboBoxButtonObjectTypes* combo = toolBar->GetObjectTypeComboButton();
+    ASSERT_NE(combo, nullptr);
+    const auto entries = [combo] {
+        std::vector<std::wstring> texts;
+        for (int i = 0; i < static_cast<int>(combo->GetCount()); ++i)
+            texts.emplace_back(combo->GetItem(i));
+        return texts;
+    };
+    const SFilePathParts path(media.wstring(), L"Alone.kza", true);
+    const auto typeMap = [&](std::map<std::uint16_t, std::string> types) {
+        auto* message = new CVJobMessageArchiveGotFileTypeMap(3, path, nullptr);
+        message->m_mapFileTypes = std::move(types);
+        view->HandleArchiveMessage(message);
+    };
+    HTREEITEM archive = Archive(media / "Alone.kza");
+    view->OnSelectItem(archive, false);
+    EXPECT_TRUE(entries().empty());
+    typeMap({{3, "Scene"}, {5, "Audio"}});
+    EXPECT_EQ(entries(), (std::vector<std::wstring>{L"ALL", L"Audio", L"Scene"}));
+    // The same archive's types again change nothing.
+    typeMap({{7, "Video"}});
+    EXPECT_EQ(entries(), (std::vector<std::wstring>{L"ALL", L"Audio", L"Scene"}));
+    // Selecting the archive again empties the combo until its types are read.
+    view->OnSelectItem(archive, false);
+    EXPECT_TRUE(entries().empty());
+    typeMap({{7, "Video"}});
+    EXPECT_EQ(entries(), (std::vector<std::wstring>{L"ALL", L"Video"}));
 }
 
 TEST_F(ArchivesViewFilterWindowTest, ApplyPasswordAsksTheCurrentOneOfProtectedArchives)
