@@ -14,6 +14,9 @@
 #include "gui/platform/ui/Menu.h"
 #include "support/PopupTestSupport.h"
 
+#include <QLineEdit>
+#include <QTreeView>
+
 #include <map>
 #include <set>
 
@@ -349,6 +352,23 @@ TEST_F(ArchivesViewFilterWindowTest, TheArchivesTypesFillTheTypeComboOncePerSele
     EXPECT_TRUE(entries().empty());
     typeMap({{7, "Video"}});
     EXPECT_EQ(entries(), (std::vector<std::wstring>{L"ALL", L"Video"}));
+}
+
+TEST_F(ArchivesViewFilterWindowTest, RenamingEditsTheNameWithoutItsAppendix)
+{
+    // Items show their size.
+    ASSERT_TRUE(SArchivesViewSettings::WriteDisplayAppendix(1));
+    ShowTwoFolders();
+    HTREEITEM archive = Archive(media / "Alone.kza");
+    const std::wstring full = Tree().GetItemText(archive);
+    ASSERT_NE(full, L"Alone");
+    ASSERT_TRUE(Tree().EditLabel(archive));
+    auto* editor = Tree().GetView()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("Alone"));
+    ASSERT_TRUE(Tree().EndEditLabelNow(TRUE));
+    EXPECT_FALSE(Tree().IsEditing());
+    EXPECT_EQ(Tree().GetItemText(archive), full);
 }
 
 TEST_F(ArchivesViewFilterWindowTest, ApplyPasswordAsksTheCurrentOneOfProtectedArchives)
