@@ -333,6 +333,24 @@ void CVArchivesView::SetStatusText(const std::wstring& text)
     SetStatusPane(0, text);
 }
 
+bool CVArchivesView::SelectObject(const CUUID& uuid)
+{
+    if (uuid.IsNull() || !m_list.GetSafeHwnd())
+        return false;
+    for (CRowFiles* row : m_dequeRows) {
+        std::uint64_t index = 0;
+        if (row && row->GetUUID() == uuid && m_list.FindRowIndexByPointer(row, index)) {
+            m_list.DeselectAllRows();
+            m_list.SelectRowAt(index, /*deselectOthers=*/true, /*ensureVisible=*/true);
+            return true;
+        }
+    }
+    if (!m_bFilling)
+        return false;
+    m_uuidToSelect = uuid;
+    return true;
+}
+
 void CVArchivesView::EndProgressText()
 {
     if (m_hShownItem)

@@ -83,6 +83,9 @@ public:
     void SetStatusText(const std::wstring& text);
     // The status line once a load's progress has ended: the shown list's count, else nothing.
     void EndProgressText();
+    // Selects the listed object of the UUID alone and shows it; while a fill runs, the object
+    // is selected when its row arrives. False when it is not in the list.
+    bool SelectObject(const CUUID& uuid);
     void ApplyDisplayFilter();
     void SetViewTypeFromToolBar(bool forToolBarButton);
     void LoadListLayout(const std::wstring& section);

@@ -1008,11 +1008,16 @@ void CVArchivesViewFilter::ShowHierarchy(const CVJobMessageArchiveGotHierarchy& 
     }
 
     CVArchivesView* content = GetMasterView();
-    const bool shown = content && content->GetShownTreeItem() == parent;
-    if (!shown && m_tree.GetSelectedItem() != parent)
+    if (content && content->GetShownTreeItem() == parent) {
+        // The folder is listed: the object is selected in the list as it stands.
+        content->SelectObject(m_uuidPendingObject);
+        m_uuidPendingObject.Clear();
+        return;
+    }
+    // Listed anew, the content list selects the pending object when its row arrives.
+    if (m_tree.GetSelectedItem() != parent)
         m_tree.SelectItem(parent);
     else
-        // Listed (again), the content list selects the pending object when its row arrives.
         OnSelectItem(parent, false);
 }
 

@@ -11,6 +11,7 @@
 #include "base/platform/kezdbi/VPWD.h"
 #include "base/utilities/RegistryUtilityCU.h"
 #include "gui/archiveswindow/ArchivesToolBarObjectTypesAndViewType.h"
+#include "gui/archiveswindow/ArchivesView.h"
 #include "gui/platform/ui/Menu.h"
 #include "support/PopupTestSupport.h"
 
@@ -437,6 +438,26 @@ TEST_F(ArchivesViewFilterWindowTest, SelectInArchiveOpensTheObjectsFolder)
     HTREEITEM folderView = ViewItem(archive, eKindFolderView);
     EXPECT_EQ(ChildTexts(folderView), (std::vector<std::wstring>{L"Top"}));
     EXPECT_EQ(ChildTexts(Tree().GetChildItem(folderView)), (std::vector<std::wstring>{L"Middle", L"Other"}));
+
+    // The object is selected in the list once its folder is listed.
+    CVArchivesView* list = frame->GetContentView();
+    ASSERT_NE(list, nullptr);
+    const auto selectedUuid = [list] {
+        const int index = list->GetList().GetNextItem(-1, LVNI_SELECTED);
+        const auto* row =
+            index < 0 ? nullptr
+                      : dynamic_cast<const CRowFiles*>(list->GetList().GetRowAt(static_cast<std::uint64_t>(index)));
+        return row ? row->GetUUID() : CUUID();
+    };
+    ASSERT_TRUE(RunLoopUntil([&] { return selectedUuid() == CUUID(9); }, 20000));
+    // Asked again while the folder is listed, the list keeps its rows and selects the object.
+    list->GetList().DeselectAllRows();
+    ASSERT_FALSE(list->GetStoredRows().empty());
+    const CRowFiles* firstRow = list->GetStoredRows().front();
+    view->SelectInArchive((folder / "Deep.kza").wstring(), CUUID(9), CUUID(2));
+    ASSERT_TRUE(RunLoopUntil([&] { return selectedUuid() == CUUID(9); }, 20000));
+    ASSERT_FALSE(list->GetStoredRows().empty());
+    EXPECT_EQ(list->GetStoredRows().front(), firstRow);
 }
 
 TEST_F(ArchivesViewFilterWindowTest, ContextMenuOfAnUnreadArchiveWaitsForItsHeader)
