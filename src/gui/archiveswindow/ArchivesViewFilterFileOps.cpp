@@ -389,6 +389,9 @@ void CVArchivesViewFilter::EndRenameEdit(HTREEITEM item, const wchar_t* text)
         RemoveArchiveFromView(oldPath, true, folderItem);
         AddArchive(newPath, true);
         m_strPendingSelection.clear();
+    } else {
+        // Until the watcher reports the new name.
+        restore();
     }
 }
 

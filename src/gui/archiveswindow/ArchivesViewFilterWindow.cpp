@@ -368,12 +368,9 @@ void CVArchivesViewFilter::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
     CItemDataBase* data = GetItemData(item);
     if (!data || data->m_uiKind != eKindArchive)
         return;
+    // The end sets the item's text itself: the full text again, or the text that a restarted
+    // edit begins with.
     EndLabelEdit(info, pResult);
-    // An existing archive shows its appendix again unless it was renamed meanwhile.
-    data = m_tree.NodeOf(item) ? GetItemData(item) : nullptr;
-    if (data && data->m_uiKind == eKindArchive && !static_cast<CItemDataArchive*>(data)->m_bPendingName)
-        m_tree.SetItemText(
-            item, BuildArchiveItemText(*static_cast<CItemDataArchive*>(data), m_settings.m_ucDisplayAppendix).c_str());
 }
 
 LRESULT CVArchivesViewFilter::OnEditLabel(WPARAM wParam, LPARAM lParam)

@@ -5,6 +5,7 @@
 #include "base/options/OptionsArchivesExport.h"
 #include "base/platform/kezarchive/VDBArchive.h"
 #include "base/platform/win/Text.h"
+#include "gui/archiveswindow/ArchiveFileNames.h"
 #include "gui/archiveswindow/ArchivesNewArchive.h"
 #include "gui/controls/ClipboardObjects.h"
 
@@ -85,19 +86,21 @@ TEST_F(ArchivesViewFilterFileOpsTest, RenamingAnArchiveFile)
         std::optional<std::wstring> typed; // none: the edit is cancelled
         std::wstring message;              // "@" stands for the folder
         bool editsAgain;
-        std::string renamedTo; // empty: the file keeps its name
+        std::string renamedTo;  // empty: the file keeps its name
+        std::wstring editsWith; // the text an edit that starts again begins with
     };
     const Case cases[] = {
-        {"cancelled", std::nullopt, L"", false, ""},
-        {"unchanged", L"a", L"", false, ""},
-        {"empty", L"", L"The archive name must not be empty.", true, ""},
+        {"cancelled", std::nullopt, L"", false, "", L""},
+        {"unchanged", L"a", L"", false, "", L""},
+        {"empty", L"", L"The archive name must not be empty.", true, "", L""},
         {"leaves the folder", L"../b",
          L"This is not a valid name for the operating system!\nA corrected version of the name you entered will be "
          L"proposed now!\n(All invalid characters will be replaced by similar looking valid characters!)",
-         true, ""},
+         true, "", NVArchiveFileNames::CorrectArchiveName(L"../b")},
         {"name taken", L"taken",
-         L"An archive with this name does already exist in\n'@'.\n\nTry again with a different name.", true, ""},
-        {"renamed", L"c", L"", false, "c.kza"},
+         L"An archive with this name does already exist in\n'@'.\n\nTry again with a different name.", true, "",
+         L"taken"},
+        {"renamed", L"c", L"", false, "c.kza", L""},
     };
     Create();
     int n = 0;
@@ -118,7 +121,15 @@ TEST_F(ArchivesViewFilterFileOpsTest, RenamingAnArchiveFile)
         EXPECT_EQ(boxes.Count(), expected.empty() ? 0u : 1u) << c.what;
         EXPECT_EQ(boxes.Last().text, expected) << c.what;
         EXPECT_EQ(EditingAgain(), c.editsAgain) << c.what;
+        if (c.editsAgain) {
+            auto* editor = Tree().GetView()->findChild<QLineEdit*>();
+            ASSERT_NE(editor, nullptr) << c.what;
+            EXPECT_EQ(editor->text().toStdWString(), c.editsWith) << c.what;
+        }
         FinishEdit(nullptr);
+        if (c.renamedTo.empty()) {
+            EXPECT_EQ(Tree().GetItemText(ArchiveItem(archive)), L"a") << c.what;
+        }
         EXPECT_EQ(ReadFile(folder / "taken.kza"), "taken") << c.what;
         EXPECT_FALSE(fs::exists(dir / "b.kza")) << c.what;
         if (c.renamedTo.empty()) {
