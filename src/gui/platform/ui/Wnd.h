@@ -278,7 +278,8 @@ private:
     // The object the handle's messages go to; subclassing changes it.
     std::shared_ptr<CWnd*> m_self;
     QPointer<QWidget> m_widget;
-    kez::ui::WidgetBridge* m_bridge = nullptr;
+    // A child of the widget: gone with it when the widget is deleted from outside.
+    QPointer<kez::ui::WidgetBridge> m_bridge;
     UINT m_nID = 0;
     DWORD m_style = 0;
     DWORD m_exStyle = 0;
