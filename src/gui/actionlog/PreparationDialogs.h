@@ -10,6 +10,7 @@
 #include "base/platform/win/WinTypes.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@ class CActionLogWorkerImportExternalFiles;
 class CRowFiles;
 class CWnd;
 class CUUID;
+struct SArchiveImportOptions;
 struct SCreateDateSettings;
+struct SFilePathParts;
 struct SServerCopyOptions;
 
 namespace kez::actionlog {
@@ -92,6 +95,27 @@ public:
     // with (column 30) and, on "Set...", the force option into *forceResave.
     virtual bool CreateKezResave(CWnd* parent, const UINT* finishedMessage, std::vector<CRowFiles*>* prepared,
                                  bool suppressRecursion, bool* forceResave)
+    {
+        return false;
+    }
+    // The export to an archive: analyses the prepared rows and what they reference on the
+    // source server, sets their object count and size (columns 4711, 4712), enters every
+    // selected object in *entryPoints (true for folders and projects) and, on OK, writes the
+    // user's choice into *allLinkNames.
+    virtual bool CreatePrepareArchiveExport(CWnd* parent, const UINT* finishedMessage,
+                                            std::vector<CRowFiles*>* prepared, const std::uint16_t* sourceServerId,
+                                            const SFilePathParts* archivePath, bool* allLinkNames,
+                                            std::map<CUUID, bool>* entryPoints)
+    {
+        return false;
+    }
+    // The import out of an archive: analyses the prepared rows against the archive and the
+    // target server, sets their object count and size (columns 4711, 4712) and, when
+    // optionsEditable, lets the user change *options (import mode 2 only without a target).
+    virtual bool CreatePrepareArchiveImport(CWnd* parent, const UINT* finishedMessage,
+                                            std::vector<CRowFiles*>* prepared, const std::uint16_t* targetServerId,
+                                            const SFilePathParts* archivePath, SArchiveImportOptions* options,
+                                            const CUUID* targetFolder, bool optionsEditable)
     {
         return false;
     }
