@@ -1,0 +1,297 @@
+#include "base/archives/VThreadArchiveExport.h"
+
+#include "base/abstractdata/RowFiles.h"
+#include "base/archives/VQZMArchive.h"
+#include "base/platform/kezarchive/VArchiveDB.h"
+#include "base/platform/singles/ApplicationName.h"
+#include "base/platform/win/Kernel.h"
+#include "base/platform/win/Messages.h"
+#include "base/servers/KezDbServerBase.h"
+#include "base/servers/KezDbServers.h"
+#include "base/servers/VAcquireExecuteSessionBase.h"
+#include "base/utilities/TextConversion.h"
+
+#include <new>
+
+namespace {
+
+constexpr const char* kDataFolder = "/data";
+
+} // namespace
+
+const UINT CVThreadArchiveExport::m_stcuiMessageThread = kez::win::RegisterWindowMessageOwned<CDynamicCastEnabler>(
+    L"CVThreadArchiveExport::m_stcuiMessageThread", kez::win::EParamOwner::WParam);
+
+CVThreadArchiveExport::CVThreadArchiveExport(IVArchiveExportWindow& window, const std::uint16_t* serverId,
+                                             const std::vector<const CRowFiles*>* objects, const bool* allLinkNames,
+                                             const SFilePathParts* archivePath, const char* password)
+    : CVThread(nullptr, 3, 0, "ArchiveExport", false, false), IVQZMArchiveUpdateReceiverWinDistributor(window, true),
+      m_pServerId(serverId), m_pObjects(objects), m_pAllLinkNames(allLinkNames), m_pArchivePath(archivePath),
+      m_window(window), m_phWnd(window.GetWnd())
+{
+    if (password != nullptr && *password != '\0')
+        m_password = CVPWD(password);
+}
+
+CVThreadArchiveExport::~CVThreadArchiveExport()
+{
+    // The body uses this object's members: it must have ended before they go.
+    if (IsRunning()) {
+        Stop(nullptr, 1);
+        WaitForSingleObject(GetThreadHandle(), INFINITE);
+    }
+    m_pArchive.reset();
+    ReleaseWorkerSession();
+    m_password.Clear();
+}
+
+CKezDbServerBase* CVThreadArchiveExport::GetHeldSession() const
+{
+    return m_pAcquire ? m_pAcquire->GetSession() : nullptr;
+}
+
+bool CVThreadArchiveExport::AcquireWorkerSession()
+{
+    if (GetHeldSession() != nullptr)
+        return true;
+    const std::wstring module = L"Export archive '" + m_pArchivePath->GetFileName() + L"'";
+    m_pAcquire.reset(new (std::nothrow) CVAcquireWorkerSession(*m_pServerId, module, &m_window));
+    if (!m_pAcquire) {
+        m_uiLastAcquireState = CVAcquireExecuteSessionBase::eStateOutOfMemory;
+        return false;
+    }
+    m_uiLastAcquireState = m_pAcquire->GetState();
+    if (GetHeldSession() == nullptr)
+        return false;
+    if (m_pArchive)
+        AttachArchiveToSession();
+    return true;
+}
+
+void CVThreadArchiveExport::ReleaseWorkerSession()
+{
+    if (CKezDbServerBase* session = GetHeldSession()) {
+        // Pooled sessions go back at the top level.
+        session->SetRoot(GUID{});
+    }
+    m_pAcquire.reset();
+}
+
+bool CVThreadArchiveExport::AttachArchiveToSession()
+{
+    CKezDbServerBase* session = GetHeldSession();
+    if (session == nullptr || !m_pArchive)
+        return false;
+    session->SetRoot(m_root);
+    if (session == m_pArchiveSession)
+        return true;
+    if (!m_pArchive->SetServerExt(session))
+        return false;
+    m_pArchiveSession = session;
+    if (CVArchiveDB* db = m_pArchive->DB())
+        db->GetOriginalRoot() = m_root;
+    return true;
+}
+
+bool CVThreadArchiveExport::GetAcquireWorkerSessionErrorString(std::uint32_t state, std::uint16_t serverId,
+                                                               std::wstring& text, bool continued)
+{
+    text.clear();
+    if (state == CVAcquireExecuteSessionBase::eStateNone)
+        return false;
+    std::wstring reason;
+    switch (state) {
+    case CVAcquireExecuteSessionBase::eStateServerGone: {
+        const std::wstring* name = CKezDbServers::GetInstance()->GetServerName(serverId);
+        reason = name != nullptr && !name->empty()
+                     ? L"You are not anymore logged into the Kez QZ Server '" + *name + L"'."
+                     : std::wstring(L"You are not anymore logged into the Kez QZ Server.");
+        break;
+    }
+    case CVAcquireExecuteSessionBase::eStateNoFreeSession:
+        reason = L"There is no additional worker session available right now.\n\nPlease try again after some other "
+                 L"actions have finished.";
+        break;
+    case CVAcquireExecuteSessionBase::eStateOutOfMemory:
+        reason = L"There is no free memory available on the system anymore.";
+        break;
+    case CVAcquireExecuteSessionBase::eStateUnknown:
+        reason = L"An unknown error occurred while trying to acquire a worker session.";
+        break;
+    default:
+        reason = L"A severe error occurred while trying to acquire a worker session.";
+        break;
+    }
+    text = std::wstring(L"Sorry,\nthe export to archive cannot be ") + (continued ? L"continued" : L"done") +
+           L"!\n\nReason:\n" + reason;
+    return true;
+}
+
+void CVThreadArchiveExport::ReportWorkerSessionFailure(bool final)
+{
+    if (GetHeldSession() != nullptr)
+        return;
+    std::wstring text;
+    GetAcquireWorkerSessionErrorString(m_uiLastAcquireState, *m_pServerId, text, !final);
+    PostError(eMsgNoSession, text);
+    if (final) {
+        m_stopper.Set();
+        PostFinished(false);
+        return;
+    }
+    // Waits at the next pause point until the user continues (another try) or cancels.
+    Pause(nullptr, 1);
+}
+
+void CVThreadArchiveExport::PostFinished(bool failed)
+{
+    const std::uint32_t result = m_stopper.IsSet() ? eResultStopped : failed ? eResultFailed : eResultWritten;
+    const std::lock_guard lock(m_postMutex);
+    PostMessageObject(new SMessageFinished(result));
+    m_bFinishedPosted = true;
+}
+
+void CVThreadArchiveExport::PostMessageObject(SMessageBase* message)
+{
+    const HWND hwnd = m_phWnd != nullptr ? *m_phWnd : nullptr;
+    CDynamicCastEnabler* object = message;
+    if (hwnd == nullptr || !PostMessageW(hwnd, m_stcuiMessageThread, reinterpret_cast<WPARAM>(object), 0))
+        delete message;
+}
+
+std::wstring CVThreadArchiveExport::LastLibraryError() const
+{
+    const std::string text = m_pArchive ? m_pArchive->GetLastErrorStr() : std::string();
+    return text.empty() ? std::wstring(L"N/A") : kez::utils::FromUtf8(text);
+}
+
+void CVThreadArchiveExport::OnPaused(BYTE)
+{
+    PostType(eMsgPauseRequested);
+}
+
+void CVThreadArchiveExport::OnWaitingInPause()
+{
+    // Inside a library call the open objects belong to the session in use: it stays.
+    if (!m_bInLibrary)
+        ReleaseWorkerSession();
+    PostType(eMsgPaused);
+}
+
+void CVThreadArchiveExport::OnBeforeContinue()
+{
+    // Posted before the gate opens, so that it comes ahead of what the thread posts next.
+    const std::lock_guard lock(m_postMutex);
+    if (!m_bFinishedPosted)
+        PostType(eMsgContinued);
+    m_bContinuePosted = true;
+}
+
+void CVThreadArchiveExport::OnContinued()
+{
+    const std::lock_guard lock(m_postMutex);
+    // A thread let go before it reached a pause point may have ended meanwhile: after the last
+    // message nothing follows.
+    if (!m_bContinuePosted && !m_bFinishedPosted)
+        PostType(eMsgContinued);
+    m_bContinuePosted = false;
+}
+
+bool CVThreadArchiveExport::IsAborted()
+{
+    for (;;) {
+        PausePoint();
+        if (m_stopper.IsSet())
+            return true;
+        Sleep(0);
+        if (AcquireWorkerSession())
+            return false;
+        ReportWorkerSessionFailure(false);
+    }
+}
+
+DWORD CVThreadArchiveExport::DoProcessing()
+{
+    if (!AcquireWorkerSession()) {
+        ReportWorkerSessionFailure(true);
+        return 1;
+    }
+    PostType(eMsgStarted);
+
+    CKezDbServerBase* session = GetHeldSession();
+    const std::string appName = session->GetAppName();
+    const DBVERSION appVersion = session->GetAppVersion();
+    const std::string extraInfo = session->GetExtraInfo();
+    const std::string exportName = kez::utils::WideToNarrow(GetApplicationName()) + " archive export";
+    session->SetAppInfo(exportName.c_str(), appVersion, extraInfo.c_str());
+    m_pArchive.reset(new (std::nothrow) CVQZMArchive(this, session, false));
+    session->SetAppInfo(appName.c_str(), appVersion, extraInfo.c_str());
+
+    if (!m_pArchive || m_pArchive->DB() == nullptr) {
+        m_pArchive.reset();
+        ReleaseWorkerSession();
+        PostError(eMsgSessionUnusable, L"Sorry,\nthe export to archive cannot be done!\n\nReason:\nAn severe error "
+                                       L"occurred while trying to access the worker sesssion.");
+        m_stopper.Set();
+        PostFinished(false);
+        return 2;
+    }
+    m_pArchiveSession = session;
+
+    const std::uint32_t result = RunExport();
+
+    m_pArchive.reset();
+    m_pArchiveSession = nullptr;
+    ReleaseWorkerSession();
+    PausePoint();
+    PostFinished(result == eResultFailed);
+    return 0;
+}
+
+std::uint32_t CVThreadArchiveExport::RunExport()
+{
+    CKezDbServerBase* session = GetHeldSession();
+    m_root = session->GetUuidFast(kDataFolder, -1);
+    session->SetRoot(m_root);
+    m_pArchive->DB()->GetOriginalRoot() = m_root;
+
+    const bool allLinkNames = *m_pAllLinkNames;
+    m_pArchive->DoNotAddLinkedFolders(!allLinkNames);
+    for (const CRowFiles* object : *m_pObjects) {
+        if (IsAborted())
+            return eResultStopped;
+        m_bInLibrary = true;
+        const bool added = allLinkNames ? m_pArchive->Add(object->GetUUID(), true)
+                                        : m_pArchive->Add(object->GetFolderUUID(), object->GetUUID(), true);
+        m_bInLibrary = false;
+        if (added)
+            continue;
+        if (m_stopper.IsSet())
+            return eResultStopped;
+        Sleep(0);
+        CKezDbServerBase* current = GetHeldSession();
+        const std::uint16_t type = current != nullptr ? current->GetTypeEx(object->GetUUID()) : 0;
+        if ((type == 1 || type == 2) &&
+            (current->GetFileCount(object->GetUUID()) == 0 || m_pArchive->GetLastErrorStr() == "FolderID not found"))
+            continue;
+        PostError(eMsgAddFailed, LastLibraryError());
+        return eResultFailed;
+    }
+    if (m_stopper.IsSet())
+        return eResultStopped;
+    Sleep(0);
+
+    const std::wstring fullPath = m_pArchivePath->GetFullPath();
+    if (!m_password.IsEmpty()) {
+        m_pArchive->SetCrypted(m_password.Unscrambled().c_str());
+        m_window.RememberArchivePassword(fullPath, m_password);
+    }
+    m_bInLibrary = true;
+    const bool saved = m_pArchive->Save(kez::utils::ToUtf8(fullPath).c_str());
+    m_bInLibrary = false;
+    if (saved || m_stopper.IsSet())
+        return saved ? eResultWritten : eResultStopped;
+    Sleep(0);
+    PostError(eMsgSaveFailed, LastLibraryError());
+    return eResultFailed;
+}

@@ -1,0 +1,160 @@
+#pragma once
+
+// Writes a chosen list of server objects of one server into a new archive file on a thread of
+// its own. The thread borrows a worker session for the run, adds the objects one by one,
+// protects the archive when a password is given and saves it; saving writes a file beside the
+// target and puts it in place only when it is complete. It tells its window what happens with
+// posted thread messages (m_stcuiMessageThread) and passes on the library's progress
+// callbacks (its distributor base). While paused it holds no worker session, unless it was
+// paused inside a library call, whose open objects belong to the session it runs on.
+
+#include "base/abstractdata/FilePathParts.h"
+#include "base/archives/VQZMArchiveUpdateReceiverWin.h"
+#include "base/options/DynamicCastEnabler.h"
+#include "base/platform/kezdbi/VPWD.h"
+#include "base/platform/win/WinTypes.h"
+#include "base/servers/VAcquireWorkerSession.h"
+#include "base/servers/VExecuteSessionThread.h"
+#include "base/utilities/VThread.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CKezDbServerBase;
+class CRowFiles;
+class CVQZMArchive;
+
+// What the export thread needs of its window: the update receiver, the session holder the pool
+// may ask to stop, and the archives window's password memory.
+class IVArchiveExportWindow : public IVQZMArchiveUpdateReceiverWin, public IVExecuteSessionThread
+{
+public:
+    // Called on the export thread: remember (an empty password: forget) the password of the
+    // archive at fullPath.
+    virtual void RememberArchivePassword(const std::wstring& fullPath, const CVPWD& password) = 0;
+};
+
+class CVThreadArchiveExport : public CVThread<CVThreadDataEmpty, CVThreadStopper<bool>, CVThreadManager>,
+                              public IVQZMArchiveUpdateReceiverWinDistributor
+{
+public:
+    enum EMessageType : std::uint32_t
+    {
+        eMsgStarted = 1,
+        eMsgPauseRequested = 2,
+        eMsgPaused = 3,
+        eMsgContinued = 4,
+        eMsgNoSession = 5,
+        eMsgSessionUnusable = 6,
+        eMsgAddFailed = 7,
+        eMsgSaveFailed = 8,
+        eMsgFinished = 9,
+    };
+    enum EResult : std::uint32_t
+    {
+        eResultWritten = 0,
+        eResultStopped = 1,
+        eResultFailed = 2,
+    };
+
+    struct SMessageBase : public CDynamicCastEnabler
+    {
+        explicit SMessageBase(std::uint32_t type) : m_uiType(type) {}
+        std::uint32_t m_uiType;
+    };
+    struct SMessageError : public SMessageBase
+    {
+        SMessageError(std::uint32_t type, std::wstring text) : SMessageBase(type), m_strError(std::move(text)) {}
+        std::wstring m_strError;
+    };
+    struct SMessageFinished : public SMessageBase
+    {
+        explicit SMessageFinished(std::uint32_t result) : SMessageBase(eMsgFinished), m_uiResult(result) {}
+        std::uint32_t m_uiResult;
+    };
+
+    // "CVThreadArchiveExport::m_stcuiMessageThread": WPARAM the message as a
+    // CDynamicCastEnabler* (owned by the receiving window), LPARAM 0.
+    static const UINT m_stcuiMessageThread;
+
+    // The server id, the objects, the flag and the path are the window's and must neither
+    // change nor go while the thread runs. password null or empty: no protection.
+    CVThreadArchiveExport(IVArchiveExportWindow& window, const std::uint16_t* serverId,
+                          const std::vector<const CRowFiles*>* objects, const bool* allLinkNames,
+                          const SFilePathParts* archivePath, const char* password);
+    ~CVThreadArchiveExport() override;
+
+    // A stop never waits: the window learns of the end from eMsgFinished.
+    DWORD GetStopTimeoutMs() override { return 0; }
+    DWORD DoProcessing() override;
+
+    // The pause protocol of the thread framework: Pause (the window's pause request) calls
+    // OnPaused, PausePoint calls OnWaitingInPause, Continue and a stop call OnBeforeContinue
+    // (for a thread standing at a pause point) and OnContinued. eMsgContinued is posted once
+    // per release, never after eMsgFinished.
+    void OnPaused(BYTE byPauseCode) override;
+    void OnWaitingInPause() override;
+    void OnBeforeContinue() override;
+    void OnContinued() override;
+
+    // Pause point of the run and of the library's callbacks: waits while paused, answers true
+    // once a stop is requested, and otherwise makes sure a worker session is held (staying
+    // paused until one is free or the user cancels).
+    bool IsAborted() override;
+
+    // True when a session is held, borrowing one when none is.
+    bool AcquireWorkerSession();
+    // eMsgFinished: stopped when the stop flag is set, else failed or written.
+    void PostFinished(bool failed);
+
+    // The text for a failed borrow (state of CVAcquireExecuteSessionBase): false and empty for
+    // state 0; "continued" or "done" goes into the first line.
+    static bool GetAcquireWorkerSessionErrorString(std::uint32_t state, std::uint16_t serverId, std::wstring& text,
+                                                   bool continued);
+
+    // The session held now, null when none (for tests and the window's checks).
+    CKezDbServerBase* GetHeldSession() const;
+
+private:
+    // Runs the export on the held session; the result code of eMsgFinished.
+    std::uint32_t RunExport();
+    void ReleaseWorkerSession();
+    // Posts eMsgNoSession; final: stops the thread and posts eMsgFinished; else requests a
+    // pause of its own.
+    void ReportWorkerSessionFailure(bool final);
+    // The archive's session is the one held now, with its root.
+    bool AttachArchiveToSession();
+    void PostMessageObject(SMessageBase* message);
+    void PostType(std::uint32_t type) { PostMessageObject(new SMessageBase(type)); }
+    void PostError(std::uint32_t type, std::wstring text)
+    {
+        PostMessageObject(new SMessageError(type, std::move(text)));
+    }
+    std::wstring LastLibraryError() const;
+
+    const std::uint16_t* m_pServerId;
+    const std::vector<const CRowFiles*>* m_pObjects;
+    const bool* m_pAllLinkNames;
+    const SFilePathParts* m_pArchivePath;
+    IVArchiveExportWindow& m_window;
+    const HWND* m_phWnd;
+    std::unique_ptr<CVAcquireWorkerSession> m_pAcquire;
+    std::uint32_t m_uiLastAcquireState = 0;
+    CVPWD m_password;
+
+    std::unique_ptr<CVQZMArchive> m_pArchive;
+    // The session the archive object works on; a new one after a pause is attached at the
+    // next pause point outside a library call.
+    CKezDbServerBase* m_pArchiveSession = nullptr;
+    CUUID m_root;
+    // Set while the library runs an Add or Save: a pause then keeps the session.
+    std::atomic<bool> m_bInLibrary{false};
+    // Orders eMsgContinued, posted on the releasing thread, against eMsgFinished.
+    std::mutex m_postMutex;
+    bool m_bContinuePosted = false;
+    bool m_bFinishedPosted = false;
+};
