@@ -237,8 +237,10 @@ void CVViewArchiveExport::OnInitDialog()
     AddAnchor(&m_stNoteText, TOP_LEFT, TOP_RIGHT);
     AddAnchor(&m_pbApplyPassword, BOTTOM_LEFT);
     AddAnchor(&m_cbAllLinkNames, BOTTOM_LEFT);
-    AddAnchor(&m_pbExport, BOTTOM_RIGHT);
-    AddAnchor(&m_pbCancel, BOTTOM_RIGHT);
+    // On the progress row in new-archive mode, the buttons stay level with the fields above.
+    const ANCHOR buttons = IsNewArchiveMode() ? TOP_RIGHT : BOTTOM_RIGHT;
+    AddAnchor(&m_pbExport, buttons);
+    AddAnchor(&m_pbCancel, buttons);
     ColorNote(false);
 
     SFilePathParts* path = GetPath();
