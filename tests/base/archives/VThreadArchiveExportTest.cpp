@@ -369,6 +369,39 @@ TEST_F(VThreadArchiveExportTest, StoppingAPausedExportLetsItGoAndEndsItWithoutAn
     EXPECT_FALSE(SessionInUse());
 }
 
+TEST_F(VThreadArchiveExportTest, WithoutASessionAfterAPauseTheExportStaysPausedUntilOneIsFree)
+{
+    m_serverId = m_id;
+    List(m_notes, m_work);
+    auto thread = MakeThread();
+    ASSERT_TRUE(thread->Pause(nullptr, 1));
+    ASSERT_TRUE(thread->Start(nullptr));
+    ASSERT_TRUE(m_window.target->WaitForType(Thread::eMsgPaused));
+    {
+        // Every session of the pool is taken while the thread is let go.
+        std::vector<std::unique_ptr<CVAcquireWorkerSession>> holders;
+        for (int i = 0; i < 3; ++i) {
+            holders.push_back(std::make_unique<CVAcquireWorkerSession>(m_id, L"busy", nullptr));
+            ASSERT_NE(holders.back()->GetSession(), nullptr);
+        }
+        ASSERT_TRUE(thread->Continue(nullptr));
+        ASSERT_TRUE(m_window.target->WaitForType(Thread::eMsgPaused, 2));
+        EXPECT_EQ(m_window.target->Types(),
+                  (std::vector<std::uint32_t>{Thread::eMsgPauseRequested, Thread::eMsgStarted, Thread::eMsgPaused,
+                                              Thread::eMsgContinued, Thread::eMsgNoSession, Thread::eMsgPauseRequested,
+                                              Thread::eMsgPaused}));
+        std::lock_guard lock(m_window.target->m_mutex);
+        ASSERT_EQ(m_window.target->errors.size(), 1u);
+        EXPECT_EQ(m_window.target->errors.front(),
+                  L"Sorry,\nthe export to archive cannot be continued!\n\nReason:\nThere is no additional worker "
+                  L"session available right now.\n\nPlease try again after some other actions have finished.");
+    }
+    ASSERT_TRUE(thread->Continue(nullptr));
+    WaitForSingleObject(thread->GetThreadHandle(), INFINITE);
+    EXPECT_EQ(m_window.target->results, (std::vector<std::uint32_t>{Thread::eResultWritten}));
+    EXPECT_EQ(ArchivedFiles(FullPath()).size(), 1u);
+}
+
 TEST_F(VThreadArchiveExportTest, FailuresAreReportedAndLeaveNoArchive)
 {
     struct Case

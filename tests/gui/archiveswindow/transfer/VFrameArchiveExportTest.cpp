@@ -367,6 +367,80 @@ TEST_F(VFrameArchiveExportTest, RunningWindowsAreShownCountedAndStoppedByServer)
     EXPECT_EQ(kept, "old");
 }
 
+TEST_F(VFrameArchiveExportTest, ClosingARunningExportAsksAndGoesOnUnlessCancelled)
+{
+    AddRows();
+    // Held in the password memory, the export runs until the question is answered.
+    passwords->holding = true;
+    Frame* held = nullptr;
+    passwords->stopRequested = [&held] {
+        return held && held->GetThread() && held->GetThread()->IsStopRequested(nullptr);
+    };
+    std::ofstream(dir / "held.kza") << "old";
+    held = OpenExport(L"held");
+    ASSERT_NE(held, nullptr);
+    View& view = ViewOf(*held);
+    view.SetPassword(CVPWD("pw"));
+    boxes.QueueAnswer(IDYES);
+    view.OnBnClickedPbExport();
+    ASSERT_TRUE(RunLoopUntil([&] { return passwords->waiting.load(); }, 15000));
+    ASSERT_TRUE(RunLoopUntil([&] { return TextOf(view.GetExportButton()) == L"Pause"; }, 15000));
+
+    const std::wstring question = L"The export to archive is actually running.\nAre you sure you want to cancel it?";
+    boxes.Clear();
+    boxes.QueueAnswer(IDNO);
+    held->OnClose();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, question);
+    EXPECT_TRUE(held->IsThreadRunning());
+    EXPECT_FALSE(held->IsThreadPausing()) << "the pause of the question is taken back";
+    ASSERT_TRUE(RunLoopUntil([&] { return TextOf(view.GetExportButton()) == L"Pause"; }, 15000));
+    EXPECT_TRUE(held->IsWindowVisible());
+
+    boxes.QueueAnswer(IDYES);
+    held->OnClose();
+    EXPECT_FALSE(held->IsWindowVisible());
+    EXPECT_TRUE(held->IsThreadStopping());
+    EXPECT_EQ(TextOf(view.GetCancelButton()), L"Canceling...");
+    ASSERT_TRUE(Gone(held));
+    EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 0u);
+}
+
+TEST_F(VFrameArchiveExportTest, AFailedExportKeepsItsWindowOpenWithTheReason)
+{
+    AddRows();
+    rows.push_back(Row(CUUID(0x4242), L"gone"));
+    rows.back()->AddFolderUUID(folder);
+    Frame* frame = OpenExport(L"broken");
+    ASSERT_NE(frame, nullptr);
+    View& view = ViewOf(*frame);
+    ASSERT_TRUE(RunLoopUntil([&] { return frame->GetThread() == nullptr; }, 15000));
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, L"Export to archive failed!");
+    EXPECT_TRUE(::IsWindow(frameWindows[frame]));
+    EXPECT_EQ(TextOf(view.GetProgressLine()), L"Finished with error");
+    EXPECT_EQ(TextOf(view.GetNoteCaption()), L"Error:");
+    EXPECT_EQ(TextOf(view.GetNoteText()), L"On adding: Object not found");
+    EXPECT_EQ(TextOf(view.GetExportButton()), L"Finished");
+    EXPECT_FALSE(view.GetExportButton().IsWindowEnabled());
+    EXPECT_EQ(TextOf(view.GetCancelButton()), L"Close");
+    EXPECT_EQ(view.GetDefaultButtonId(), View::kIdPbCancel);
+    EXPECT_FALSE(fs::exists(dir / "broken.kza"));
+    view.OnBnClickedPbCancel();
+    EXPECT_TRUE(Gone(frame));
+}
+
+TEST_F(VFrameArchiveExportTest, WithoutAWorkerSessionNoExportWindowOpens)
+{
+    AddRows();
+    const std::size_t before = Frame::RegisteredCount();
+    EXPECT_FALSE(DisplayArchiveExportFrame(77, Objects(), L"studio", dir.wstring(), nullptr, POINT{20, 20}));
+    EXPECT_EQ(Frame::RegisteredCount(), before);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, L"Sorry,\nthe export to archive cannot be done!\n\nReason:\nYou are not anymore "
+                                 L"logged into the Kez QZ Server.");
+}
+
 TEST_F(VFrameArchiveExportTest, TheOpenerOfTheArchiveTreeOpensTheNewArchiveWindow)
 {
     NVArchivesNewArchive::SetEmptyArchiveFrameOpener({});
