@@ -2,6 +2,8 @@
 
 #include "base/abstractdata/RowFiles.h"
 #include "base/archives/VQZMArchive.h"
+#include "base/options/KezDbManagerOptions.h"
+#include "base/options/OptionsArchivesExport.h"
 #include "base/platform/kezarchive/VDBArchive.h"
 #include "base/platform/kezdbi/VPWD.h"
 #include "base/utilities/RecordingErrorReportUi.h"
@@ -238,6 +240,61 @@ TEST_F(VFrameArchiveExportTest, TheTargetChecksShowTheirMessagesInOrder)
         if (c.answer == 0) {
             EXPECT_EQ(ViewOf(*frame).ValidateTarget(false), c.valid);
         }
+    }
+}
+
+TEST_F(VFrameArchiveExportTest, TheFolderListOffersTheRecentFoldersAndTheNameComesFromTheTemplate)
+{
+    const fs::path other = kez::test::TestEnvironment::MakeTempDir("export-window-other");
+    const fs::path unlisted = kez::test::TestEnvironment::MakeTempDir("export-window-unlisted");
+    AddArchiveFolderToLRU(other.wstring());
+    AddArchiveFolderToLRU(dir.wstring());
+    struct Case
+    {
+        const char* what;
+        std::wstring folder;
+        std::vector<std::wstring> listed;
+        std::wstring selected;
+    };
+    const Case cases[] = {
+        {"no folder", L"", {dir.wstring(), other.wstring()}, dir.wstring()},
+        {"a recent folder", other.wstring(), {dir.wstring(), other.wstring()}, other.wstring()},
+        {"another folder",
+         unlisted.wstring(),
+         {dir.wstring(), other.wstring(), unlisted.wstring()},
+         unlisted.wstring()},
+    };
+    COptionsArchivesExport* options = CKezDbManagerOptions::Instance()->GetOptionsArchivesExport();
+    ASSERT_NE(options, nullptr);
+    const std::wstring defaultTemplate =
+        options->GetOptionString(COptionsArchivesExport::idDefaultTemplateNameForNewArchive);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Frame* frame = NewArchiveFrame(c.folder);
+        ASSERT_NE(frame, nullptr);
+        View& view = ViewOf(*frame);
+        std::vector<std::wstring> listed;
+        for (int i = 0; i < view.GetFolderList().GetCount(); ++i) {
+            std::wstring text;
+            view.GetFolderList().GetLBText(i, text);
+            listed.push_back(text);
+        }
+        EXPECT_EQ(listed, c.listed);
+        std::wstring selected;
+        view.GetFolderList().GetLBText(view.GetFolderList().GetCurSel(), selected);
+        EXPECT_EQ(selected, c.selected);
+        EXPECT_EQ(frame->GetPath().m_Folder, c.selected);
+        EXPECT_EQ(frame->GetPath().m_Extension, g_strArchiveExtension);
+        EXPECT_EQ(TextOf(view.GetExtensionEdit()), g_strArchiveExtension);
+        // Without a name of its own the window takes the default template's, and shows which.
+        EXPECT_EQ(TextOf(view.GetNameEdit()), View::EvaluateTemplate(defaultTemplate));
+        if (!defaultTemplate.empty()) {
+            std::wstring chosen;
+            ASSERT_NE(view.GetTemplateList().GetCurSel(), CB_ERR);
+            view.GetTemplateList().GetLBText(view.GetTemplateList().GetCurSel(), chosen);
+            EXPECT_EQ(chosen, defaultTemplate);
+        }
+        frame->DestroyWindow();
     }
 }
 
