@@ -189,7 +189,7 @@ bool CVViewArchiveExport::CreateControls(bool newArchive)
                            8) &&
          ok;
     ok = CreatePageControl(m_pbApplyPassword, form, L"Button", L"Apply &password", WS_TABSTOP, kIdPbApplyPassword, 6,
-                           98, 68, 14) &&
+                           buttonY, 68, 14) &&
          ok;
     ok = CreatePageControl(m_cbAllLinkNames, form, L"Button", L"Export all linknames to the archive", WS_TABSTOP,
                            kIdCbAllLinkNames, 80, 98, 120, 14) &&
@@ -201,8 +201,7 @@ bool CVViewArchiveExport::CreateControls(bool newArchive)
     for (CLabel* label : {&m_stProgress, &m_stProgressLine, &m_stNote, &m_stNoteText})
         label->ShowWindow(SW_HIDE);
     if (newArchive) {
-        // The password button and the check box keep their row; the form ends above it.
-        m_pbApplyPassword.ShowWindow(SW_HIDE);
+        // The password button moves up with "&OK"; the link names do not concern an empty archive.
         m_cbAllLinkNames.ShowWindow(SW_HIDE);
     }
     if (QPushButton* button = m_pbExport.Button())
@@ -235,7 +234,7 @@ void CVViewArchiveExport::OnInitDialog()
     AddAnchor(&m_stProgressLine, TOP_LEFT, TOP_RIGHT);
     AddAnchor(&m_stNote, TOP_LEFT);
     AddAnchor(&m_stNoteText, TOP_LEFT, TOP_RIGHT);
-    AddAnchor(&m_pbApplyPassword, BOTTOM_LEFT);
+    AddAnchor(&m_pbApplyPassword, IsNewArchiveMode() ? TOP_LEFT : BOTTOM_LEFT);
     AddAnchor(&m_cbAllLinkNames, BOTTOM_LEFT);
     // On the progress row in new-archive mode, the buttons stay level with the fields above.
     const ANCHOR buttons = IsNewArchiveMode() ? TOP_RIGHT : BOTTOM_RIGHT;

@@ -317,6 +317,11 @@ TEST_F(VFrameArchiveExportTest, TheNewArchiveWindowCreatesAnEmptyArchiveAndTells
         view.GetExportButton().GetWindowRect(&ok);
         view.GetProgressCaption().GetWindowRect(&progress);
         EXPECT_EQ(ok.top, progress.top) << "the button sits on the progress row";
+        RECT password{};
+        view.GetPasswordButton().GetWindowRect(&password);
+        EXPECT_EQ(password.top, ok.top);
+        EXPECT_TRUE(view.GetPasswordButton().IsWindowVisible());
+        EXPECT_FALSE(view.GetAllLinkNamesCheck().IsWindowVisible());
         EXPECT_LT(view.GetTotalSize().cy, ::DialogUnitsToPixels(0, 0, 10, View::kTemplateHeight).bottom);
 
         const std::wstring name = kez::utils::FromUtf8(c.what);
