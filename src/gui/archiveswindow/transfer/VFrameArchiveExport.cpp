@@ -220,7 +220,7 @@ void CVViewArchiveExport::OnInitDialog()
 {
     COptionsArchivesExport* options = ExportOptions();
     m_bAllLinkNames = options == nullptr || options->GetValue<bool>(COptionsArchivesExport::idDefaultAllLinknames);
-    m_cbAllLinkNames.SetCheck(m_bAllLinkNames ? BST_CHECKED : BST_UNCHECKED);
+    m_cbAllLinkNames.SetCheck(m_bAllLinkNames ? static_cast<int>(BST_CHECKED) : static_cast<int>(BST_UNCHECKED));
 
     AddAnchor(&m_stFolder, TOP_LEFT);
     AddAnchor(&m_cbArchivePath, TOP_LEFT, TOP_RIGHT);
@@ -606,7 +606,8 @@ CVFrameArchiveExport::CVFrameArchiveExport(const SFilePathParts& archivePath, HW
 CVFrameArchiveExport::~CVFrameArchiveExport()
 {
     // The thread reads the fields it was given: it ends before they go.
-    WaitForThreadEnd();
+    if (m_pThread && m_pThread->GetThreadHandle() != nullptr)
+        WaitForSingleObject(m_pThread->GetThreadHandle(), INFINITE);
     m_pThread.reset();
     m_password.Clear();
 }
