@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <condition_variable>
 #include <csignal>
 #include <filesystem>
@@ -609,6 +611,8 @@ TEST(VThreadArchiveExportKilledTest, AKilledExportLeavesTheOldArchiveReadable)
     kez::test::SteppedChild child(2, [&](int round) -> char {
         if (round != 0)
             return 'x';
+        // A child that hangs ends by the alarm, so the parent's question fails instead of waiting.
+        ::alarm(60);
         // Everything stays for the kill: the export thread never ends.
         auto* run = new SKilledRun;
         return run->Run(dir);
