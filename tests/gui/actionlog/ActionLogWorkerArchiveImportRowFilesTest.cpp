@@ -485,10 +485,12 @@ TEST_F(ArchiveImportWorkerTest, NamesAndRootsFromTheArchiveCannotLeaveTheirPlace
         const char* name;
         int mode;
         std::function<void(kez::kza::ArchiveModel&)> craft;
-        std::wstring errorCode; // its start
+        std::wstring errorCode; // a part of it
     };
     const std::wstring invalid =
         CKezDbServerBase::GetErrorCodeAsString(CVDBConstants::DBERROR(CVDBArchive::eErrInvalid)) + L" ";
+    // A stored root the server cannot resolve is told, not replaced by the session's root.
+    const std::wstring kNoFolder = L"no folder or project has that path";
     const std::vector<Case> cases = {
         {"a folder named ..", 3, [](kez::kza::ArchiveModel& m) { m.paths[1].name = ".."; },
          invalid + L"The archive holds a name that is not valid on a server"},
@@ -498,8 +500,8 @@ TEST_F(ArchiveImportWorkerTest, NamesAndRootsFromTheArchiveCannotLeaveTheirPlace
          invalid + L"The archive holds a name that is not valid on a server"},
         {"a relative root", 1, [](kez::kza::ArchiveModel& m) { m.info.rootPath = "data"; },
          invalid + L"The archive's root is not a valid server path"},
-        {"a root climbing up", 2, [](kez::kza::ArchiveModel& m) { m.info.rootPath = "/data/../x"; }, L"["},
-        {"a root the server lacks", 2, [](kez::kza::ArchiveModel& m) { m.info.rootPath = "/elsewhere"; }, L"["},
+        {"a root climbing up", 2, [](kez::kza::ArchiveModel& m) { m.info.rootPath = "/data/../x"; }, kNoFolder},
+        {"a root the server lacks", 2, [](kez::kza::ArchiveModel& m) { m.info.rootPath = "/elsewhere"; }, kNoFolder},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -513,7 +515,7 @@ TEST_F(ArchiveImportWorkerTest, NamesAndRootsFromTheArchiveCannotLeaveTheirPlace
         ASSERT_TRUE(Finish(*window, 1, Modes(c.mode)));
         ASSERT_TRUE(Run(*window));
         EXPECT_EQ(Info(*window, 0), L"Error occurred while importing!");
-        EXPECT_EQ(ErrorCode(*window, 0).rfind(c.errorCode, 0), 0u) << ErrorCode(*window, 0);
+        EXPECT_NE(ErrorCode(*window, 0).find(c.errorCode), std::wstring::npos) << ErrorCode(*window, 0);
         // Nothing was written anywhere.
         EXPECT_EQ(connection->GetTypeEx(fixture.referrer), 0);
         EXPECT_EQ(connection->GetFileCount(target), 0);
