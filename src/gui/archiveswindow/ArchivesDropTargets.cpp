@@ -5,6 +5,7 @@
 #include "base/abstractdata/ServerDirectory.h"
 #include "base/archives/VQZMArchive.h"
 #include "base/utilities/FormatUtilities.h"
+#include "gui/actionlog/ActionLogWorkerArchiveExportRowFiles.h"
 #include "gui/archiveswindow/ArchivesFilterTreeItems.h"
 #include "gui/archiveswindow/ArchivesView.h"
 #include "gui/archiveswindow/ArchivesViewFilter.h"
@@ -100,8 +101,11 @@ bool OpenArchiveExport(std::uint16_t serverId, const std::vector<CRow*>& rows, c
 {
     if (rows.empty())
         return false;
-    const ArchiveExportOpener& opener = Opener();
-    return opener && opener(serverId, rows, archive, AfxGetMainWnd());
+    if (const ArchiveExportOpener& opener = Opener())
+        return opener(serverId, rows, archive, AfxGetMainWnd());
+    // The worker reports its own failures; an idle export window is used again.
+    return CActionLogWorkerArchiveExportRowFiles::OpenActionLog(serverId, rows, archive, AfxGetMainWnd(), nullptr, true,
+                                                                nullptr) != nullptr;
 }
 
 bool IsExportableFilesHeader(const CClipboardKezFiles& header, std::uint16_t* serverId)

@@ -28,7 +28,7 @@ namespace kez::archiveswindow {
 // opened. The rows stay the caller's.
 using ArchiveExportOpener = std::function<bool(std::uint16_t serverId, const std::vector<CRow*>& rows,
                                                const SFilePathParts& archive, CWnd* parent)>;
-// Replaces the opener (an empty one: the export worker); answers the one replaced.
+// Replaces the opener (an empty one: the export worker's window); answers the one replaced.
 ArchiveExportOpener SetArchiveExportOpener(ArchiveExportOpener opener);
 // The export into the archive with the main window as parent.
 bool OpenArchiveExport(std::uint16_t serverId, const std::vector<CRow*>& rows, const SFilePathParts& archive);
