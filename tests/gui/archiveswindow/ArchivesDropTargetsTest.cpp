@@ -637,6 +637,20 @@ TEST_F(ArchivesDropTargetsTest, DesktopArchivesAreAddedToTheViewAndWinOverServer
     EXPECT_NE(ArchiveItem(more / "z.kza"), nullptr);
     EXPECT_TRUE(exports.empty());
     EXPECT_TRUE(menus.empty());
+
+    // An archive shown already stays shown once.
+    const std::vector<std::wstring> before = ChildTexts(FolderItem(shelf));
+    std::unique_ptr<QMimeData> shown = OfferDesktopFiles({shelf / "b.kza"});
+    DropOnTree(*shown, 0, At(FolderItem(shelf)));
+    EXPECT_EQ(ChildTexts(FolderItem(shelf)), before);
+}
+
+TEST_F(ArchivesDropTargetsTest, TheTreeTakesDropsWhileTheWindowIsOn)
+{
+    frame->SetActive(false);
+    EXPECT_EQ(view->GetDropTarget(&Tree()), nullptr);
+    frame->SetActive(true);
+    EXPECT_NE(dynamic_cast<CVDropTargetTcArchives*>(view->GetDropTarget(&Tree())), nullptr);
 }
 
 TEST_F(ArchivesDropTargetsTest, TheLastVisibleRowScrollsTheTreeInsteadOfTakingTheDrop)
