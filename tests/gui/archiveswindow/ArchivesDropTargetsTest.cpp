@@ -714,6 +714,15 @@ TEST_F(ArchivesDropTargetsTest, PastingServerFilesExportsThemIntoTheArchive)
             EXPECT_EQ(text, L"&Export to archive 'a.kza'...\tCtrl+V");
             EXPECT_EQ(menu.GetMenuState(CVArchivesView::kCmdExport, MF_BYCOMMAND) & MF_GRAYED, 0u);
             menu.DestroyMenu();
+            view->SetContextItem(folderInB);
+            CMenu treeMenu;
+            ASSERT_TRUE(view->BuildContextMenu(treeMenu));
+            CMenu* popup = treeMenu.GetSubMenu(0);
+            ASSERT_NE(popup, nullptr);
+            popup->GetMenuString(CVArchivesViewFilter::ID_PASTE, text, MF_BYCOMMAND);
+            EXPECT_EQ(text, L"&Export to archive 'b.kza'...\tCtrl+V");
+            EXPECT_EQ(popup->GetMenuState(CVArchivesViewFilter::ID_PASTE, MF_BYCOMMAND) & MF_GRAYED, 0u);
+            treeMenu.DestroyMenu();
         }
     }
     ClipboardUtility::EmptyClipboard();
