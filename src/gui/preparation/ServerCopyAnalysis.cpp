@@ -123,8 +123,7 @@ void CServerCopyAnalysis::DoAnalyze()
                 if (row)
                     m_selectedUuids.insert(row->GetUUID());
         }
-        if (RunPreChecks() && RunFolderContents() && RunMainObjects() && RunReferences() && RunTargetObjects())
-            RunComparison();
+        RunSteps();
     } catch (const std::bad_alloc&) {
         m_pReferenceSession.reset();
         Fail(kOutOfMemory, true);
@@ -135,6 +134,12 @@ void CServerCopyAnalysis::DoAnalyze()
     if (m_eOutcome == EOutcome::eRunning)
         m_eOutcome = IsStopRequested() ? EOutcome::eStopped : EOutcome::eFinished;
     m_bRunning = false;
+}
+
+void CServerCopyAnalysis::RunSteps()
+{
+    if (RunPreChecks() && RunFolderContents() && RunMainObjects() && RunReferences() && RunTargetObjects())
+        RunComparison();
 }
 
 bool CServerCopyAnalysis::Stopped()

@@ -216,7 +216,10 @@ protected:
     CServerCopyAnalysis(IServerCopyAnalysisDisplay& display, std::vector<CRowFiles*>* prepared,
                         const std::uint16_t* sourceServerId, IVExecuteSessionThread* holder, SProfile profile);
 
-    // The steps in their order; each answers whether the analysis goes on.
+    // The steps in their order, called by DoAnalyze; an analysis that builds its tree from
+    // elsewhere replaces the whole order.
+    virtual void RunSteps();
+    // Each step answers whether the analysis goes on.
     virtual bool RunPreChecks();
     bool RunFolderContents();
     bool RunMainObjects();
