@@ -1,7 +1,5 @@
 #include "gui/preparation/DlgPrepareArchiveImport.h"
 
-#include "base/abstractdata/ADPolicies.h"
-#include "base/abstractdata/ArchiveRefNode.h"
 #include "base/abstractdata/RowFiles.h"
 #include "base/abstractdata/VJobMessageArchiveGetContentStarted.h"
 #include "base/abstractdata/VJobMessageArchiveGotContent.h"
@@ -13,22 +11,18 @@
 #include "base/archives/VJobArchiveGetContent.h"
 #include "base/archives/VJobArchiveGetReferences.h"
 #include "base/archives/VQZMArchive.h"
-#include "base/platform/kezdbi/KezDbI.h"
 #include "base/platform/kezdbi/VDBAdmin.h"
-#include "base/platform/kezdbi/VDBFD.h"
 #include "base/platform/win/Kernel.h"
 #include "base/platform/win/MessageBox.h"
 #include "base/platform/win/Messages.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
-#include "base/servers/VAcquireExecuteSession.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/ProcessUtilities.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/controls/PersistentWaitCursor.h"
-#include "gui/explore/tree/ObjectTypeImages.h"
 #include "gui/platform/ui/Beep.h"
 #include "gui/platform/ui/ControlDefs.h"
 #include "gui/platform/ui/Menu.h"
@@ -44,12 +38,12 @@
 #include <algorithm>
 #include <climits>
 #include <thread>
+#include <utility>
 
 namespace {
 
 using NVServerCopyEtcAnalysis::CRowWarning;
 using NVServerCopyEtcAnalysis::CTreeEntrySource;
-using NVServerCopyEtcAnalysis::CTreeEntryTarget;
 
 constexpr UINT kClicked = 0;
 constexpr UINT kSelChange = 1;
@@ -58,51 +52,16 @@ constexpr int kWidth = 460;
 constexpr int kHeight = 376;
 
 constexpr const wchar_t* kCaption = L"Import from archive - Analysis & Options";
-constexpr const wchar_t* kTargetGone = L"Error: The target server is not available anymore!";
-constexpr const wchar_t* kNotLoaded = L"Error: The archive content could not be loaded!";
-constexpr const wchar_t* kNothingInFolders = L"Info: No objects were contained within the selected folders/projects!";
 constexpr const wchar_t* kThreadFailed = L"Sorry,\na problem occured while trying to do the preperation and analysis.";
-constexpr const wchar_t* kTargetModule =
-    L"CVDlgPrepareArchiveExport::DoAnalyze - Step: Preparing analysis of objects on the target server";
 
 const UINT s_uiMessageAnalyzeFinished =
     ::RegisterWindowMessageW(L"CVDlgPrepareArchiveImport::m_stcuiMessageAnalyzeFinished");
 const UINT s_uiMessageArchiveJob = ::RegisterWindowMessageW(L"CVArchivesInterface::m_stcuiMessage");
 
-bool IsFolderOrProject(std::uint16_t type)
-{
-    return type == CRowFiles::kTypeFolder || type == CRowFiles::kTypeProject;
-}
-
 CKezDbServer* FindServer(std::uint16_t id)
 {
     CKezDbServers* servers = CKezDbServers::PeekInstance();
     return servers && id != 0 ? servers->GetServer(id) : nullptr;
-}
-
-bool RowLess(const CRowFiles* a, const CRowFiles* b)
-{
-    return a->GetUUID() < b->GetUUID();
-}
-
-std::uint64_t SizeOf(const CRowFiles& row)
-{
-    return row.HasColumn(CRowFiles::eColSizeAndType) ? row.GetSizeAndType().m_ui64Size : 0;
-}
-
-CCRC64 ChecksumOf(const CRowFiles& row)
-{
-    return row.HasChecksum() ? row.GetChecksum() : CCRC64();
-}
-
-std::uint32_t ReferenceCountOf(const CRowFiles& row)
-{
-    return row.HasReferences() ? row.GetReferenceCount() : 0;
-}
-
-std::wstring Bytes(std::uint64_t value)
-{
-    return KezUtilities::FormatByteSize(static_cast<std::int64_t>(value));
 }
 
 class CNoArchiveObjectSelector : public kez::preparation::IArchiveObjectSelector
@@ -164,7 +123,7 @@ CVDlgPrepareArchiveImport::CVDlgPrepareArchiveImport(CWnd* parent, const UINT* f
                                                      bool optionsEditable)
     : CResizableDialog(IDD, parent), m_pParent(parent), m_uiFinishedMessage(finishedMessage ? *finishedMessage : 0),
       m_pPrepared(prepared), m_pTargetServerId(targetServerId), m_pArchive(archive), m_pOptions(options),
-      m_targetFolder(targetFolder ? *targetFolder : CUUID()), m_bOptionsEditable(optionsEditable), m_itemRows(&RowLess)
+      m_targetFolder(targetFolder ? *targetFolder : CUUID()), m_bOptionsEditable(optionsEditable)
 {
     m_strCaption = kCaption;
     // Made hidden; OnInitDialog shows it once the thread runs.
@@ -184,6 +143,8 @@ CVDlgPrepareArchiveImport::CVDlgPrepareArchiveImport(CWnd* parent, const UINT* f
 
 CVDlgPrepareArchiveImport::~CVDlgPrepareArchiveImport()
 {
+    for (CRowFiles* row : m_contentRows)
+        delete row;
     if (m_hJobFinished)
         ::CloseHandle(m_hJobFinished);
 }
@@ -473,15 +434,20 @@ BOOL CVDlgPrepareArchiveImport::OnInitDialog()
     PrepareWarningList();
     for (CStatic* count : {&m_stSelectedCount, &m_stReferencedCount, &m_stAllCount})
         count->SetWindowTextW(L"0");
-    const std::wstring zero = Bytes(0);
+    const std::wstring zero = KezUtilities::FormatByteSize(0);
     for (CStatic* size : {&m_stSelectedSize, &m_stReferencedSize, &m_stAllSize, &m_stSelectedImport,
                           &m_stReferencedImport, &m_stAllImport})
         size->SetWindowTextW(zero.c_str());
     m_pcStep.SetStep(1);
     m_pcDetail.SetStep(1);
     SetMarquee(true);
-    ShowDetail(false);
+    for (CWnd* detail : std::initializer_list<CWnd*>{&m_stDetail, &m_stDetailCount, &m_pcDetail})
+        detail->ShowWindow(SW_HIDE);
     m_pbOk.EnableWindow(FALSE);
+    m_pDisplay = std::make_unique<CDisplay>(*this);
+    m_pAnalysis = std::make_unique<kez::preparation::CArchiveImportAnalysis>(
+        *m_pDisplay, static_cast<kez::preparation::IArchiveImportJobs&>(*this), m_pPrepared, m_pTargetServerId,
+        nullptr);
 
     m_pThread = AfxBeginThread(&CVDlgPrepareArchiveImport::AnalyzeThreadProc, this, 0, 0, CREATE_SUSPENDED);
     if (m_pThread) {
@@ -617,57 +583,176 @@ BOOL CVDlgPrepareArchiveImport::OnCommand(WPARAM wParam, LPARAM lParam)
     return CResizableDialog::OnCommand(wParam, lParam);
 }
 
-// ---- Thread helpers ----
+// ---- The display of the analysis ----
 
-void CVDlgPrepareArchiveImport::Ui(const std::function<void()>& fn)
+// The analysis's logical controls mapped to the dialog's, each call run on the UI thread
+// while the window lives.
+class CVDlgPrepareArchiveImport::CDisplay : public kez::preparation::IServerCopyAnalysisDisplay
 {
-    kez::ui::RunOnUiThread([this, &fn] {
-        if (GetSafeHwnd() && !m_bDestroying.load())
-            fn();
-    });
-}
+public:
+    explicit CDisplay(CVDlgPrepareArchiveImport& dialog) : m_dialog(dialog) {}
 
-void CVDlgPrepareArchiveImport::SetText(int id, const std::wstring& text)
-{
-    Ui([&] {
-        if (CWnd* control = GetDlgItem(id))
-            control->SetWindowTextW(text.c_str());
-    });
-}
+    void SetItemText(int id, const std::wstring& text) override
+    {
+        Run([&] {
+            if (CWnd* control = Control(id))
+                control->SetWindowTextW(text.c_str());
+        });
+    }
+    void ShowItem(int id, bool show) override
+    {
+        Run([&] {
+            if (CWnd* control = Control(id))
+                control->ShowWindow(show ? SW_SHOW : SW_HIDE);
+        });
+    }
+    void SetProgressRange(int id, std::uint64_t upper) override
+    {
+        Run([&] {
+            if (CProgressCtrl* bar = Bar(id))
+                bar->SetRange32(0, static_cast<int>(std::min<std::uint64_t>(upper, INT_MAX)));
+        });
+    }
+    void SetProgressPos(int id, std::uint64_t position) override
+    {
+        Run([&] {
+            if (CProgressCtrl* bar = Bar(id)) {
+                bar->SetPos(static_cast<int>(std::min<std::uint64_t>(position, INT_MAX)));
+                bar->ShowWindow(SW_SHOW);
+            }
+        });
+    }
+    void StepProgress(int id) override
+    {
+        Run([&] {
+            if (CProgressCtrl* bar = Bar(id))
+                bar->StepIt();
+        });
+    }
+    void EnableOk(bool enable) override
+    {
+        Run([&] { m_dialog.m_pbOk.EnableWindow(enable ? TRUE : FALSE); });
+    }
+    void SetOkText(const std::wstring& text) override
+    {
+        Run([&] { m_dialog.m_pbOk.SetWindowTextW(text.c_str()); });
+    }
+    HTREEITEM InsertTreeItem(HTREEITEM parent, const std::wstring& text, int image,
+                             NVServerCopyEtcAnalysis::CTreeEntrySource* entry) override
+    {
+        HTREEITEM item = nullptr;
+        Run([&] {
+            TVINSERTSTRUCTW insert{};
+            insert.hParent = parent;
+            insert.hInsertAfter = TVI_LAST;
+            insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
+            insert.item.pszText = const_cast<LPWSTR>(text.c_str());
+            insert.item.iImage = image;
+            insert.item.iSelectedImage = image;
+            insert.item.lParam = reinterpret_cast<LPARAM>(entry);
+            item = m_dialog.m_tcAnalysis.InsertItem(&insert);
+        });
+        return item;
+    }
+    void SetTreeItemColor(HTREEITEM item, unsigned long color) override
+    {
+        Run([&] { m_dialog.m_tcAnalysis.SetItemColor(item, color); });
+    }
+    void RedrawTree() override
+    {
+        Run([&] { m_dialog.m_tcAnalysis.Invalidate(); });
+    }
+    void AddWarningRow(std::unique_ptr<NVServerCopyEtcAnalysis::CRowWarning> row) override
+    {
+        Run([&] {
+            if (row && m_dialog.m_lcWarnings.AddRow(row.get(), true))
+                row.release();
+        });
+    }
+    void EnsureLastWarningVisible() override
+    {
+        Run([&] {
+            CVListCtrl& list = m_dialog.m_lcWarnings;
+            if (list.GetRowCount() > 0)
+                list.EnsureVisible(static_cast<int>(list.GetRowCount() - 1), FALSE);
+        });
+    }
+    void Beep() override { ::MessageBeep(MB_ICONEXCLAMATION); }
+    void TypeFilterChanged(const kez::preparation::STypeInfo&) override {}
 
-void CVDlgPrepareArchiveImport::SetOk(const wchar_t* text, bool enable)
-{
-    Ui([&] {
-        if (text)
-            m_pbOk.SetWindowTextW(text);
-        m_pbOk.EnableWindow(enable ? TRUE : FALSE);
-    });
-}
+private:
+    template <class F> void Run(F&& fn)
+    {
+        kez::ui::RunOnUiThread([&] {
+            if (m_dialog.GetSafeHwnd() && !m_dialog.m_bDestroying.load())
+                fn();
+        });
+    }
+    CWnd* Control(int id)
+    {
+        const int mapped = Map(id);
+        return mapped != 0 ? m_dialog.GetDlgItem(mapped) : nullptr;
+    }
+    CProgressCtrl* Bar(int id)
+    {
+        if (id == kIdStepProgress)
+            return &m_dialog.m_pcStep;
+        if (id == kIdDetailProgress)
+            return &m_dialog.m_pcDetail;
+        return nullptr;
+    }
+    static int Map(int id)
+    {
+        switch (id) {
+        case kIdOk:
+            return IDOK;
+        case kIdMainCount:
+            return IDC_ST_SELECTED_COUNT;
+        case kIdReferencedCount:
+            return IDC_ST_REFERENCED_COUNT;
+        case kIdTotalCount:
+            return IDC_ST_ALL_COUNT;
+        case kIdMainSize:
+            return IDC_ST_SELECTED_SIZE;
+        case kIdReferencedSize:
+            return IDC_ST_REFERENCED_SIZE;
+        case kIdTotalSize:
+            return IDC_ST_ALL_SIZE;
+        case kIdMainTransferSize:
+            return IDC_ST_SELECTED_IMPORT;
+        case kIdReferencedTransferSize:
+            return IDC_ST_REFERENCED_IMPORT;
+        case kIdTotalTransferSize:
+            return IDC_ST_ALL_IMPORT;
+        case kIdStepText:
+            return IDC_ST_STEP;
+        case kIdStepCount:
+            return IDC_ST_STEP_COUNT;
+        case kIdStepProgress:
+            return IDC_PC_STEP;
+        case kIdDetailText:
+            return IDC_ST_DETAIL;
+        case kIdReferenceCount:
+            return IDC_ST_DETAIL_COUNT;
+        case kIdDetailProgress:
+            return IDC_PC_DETAIL;
+        case kIdTree:
+            return IDC_TC_ANALYSIS;
+        case kIdWarnings:
+            return IDC_LC_WARNINGS;
+        default:
+            return 0;
+        }
+    }
+
+    CVDlgPrepareArchiveImport& m_dialog;
+};
+
+// ---- The archive jobs ----
 
 std::wstring CVDlgPrepareArchiveImport::NextStep(const std::wstring& rest)
 {
     return L"Step " + std::to_wstring(++m_uiStep) + rest;
-}
-
-void CVDlgPrepareArchiveImport::StartCounter(std::uint64_t total)
-{
-    m_counter = 0;
-    m_counterTotal = total;
-    Ui([&] {
-        m_pcStep.SetRange32(0, static_cast<int>(std::min<std::uint64_t>(total, INT_MAX)));
-        m_pcStep.SetPos(0);
-        m_stStepCount.SetWindowTextW((L"0 of " + KezUtilities::FormatNumber(total)).c_str());
-    });
-}
-
-void CVDlgPrepareArchiveImport::AdvanceCounter()
-{
-    ++m_counter;
-    Ui([&] {
-        m_pcStep.StepIt();
-        m_stStepCount.SetWindowTextW(
-            (KezUtilities::FormatNumber(m_counter) + L" of " + KezUtilities::FormatNumber(m_counterTotal)).c_str());
-    });
 }
 
 void CVDlgPrepareArchiveImport::SetMarquee(bool on)
@@ -678,72 +763,42 @@ void CVDlgPrepareArchiveImport::SetMarquee(bool on)
         m_pcStep.SetRange32(0, 0);
 }
 
-void CVDlgPrepareArchiveImport::ShowDetail(bool show)
+bool CVDlgPrepareArchiveImport::RunJob(const CVJobArchive& job)
 {
-    for (CWnd* control : std::initializer_list<CWnd*>{&m_stDetail, &m_stDetailCount, &m_pcDetail})
-        control->ShowWindow(show ? SW_SHOW : SW_HIDE);
-}
-
-void CVDlgPrepareArchiveImport::ShowTotals(bool main, bool referenced)
-{
-    using KezUtilities::FormatNumber;
-    if (main) {
-        SetText(IDC_ST_SELECTED_COUNT, FormatNumber(m_mainCount));
-        SetText(IDC_ST_SELECTED_SIZE, Bytes(m_mainSize));
-    }
-    if (referenced) {
-        SetText(IDC_ST_REFERENCED_COUNT, FormatNumber(m_referencedCount));
-        SetText(IDC_ST_REFERENCED_SIZE, Bytes(m_referencedSize));
-    }
-    SetText(IDC_ST_ALL_COUNT, FormatNumber(m_mainCount + m_referencedCount));
-    SetText(IDC_ST_ALL_SIZE, Bytes(m_mainSize + m_referencedSize));
-    ShowTransfer();
-}
-
-void CVDlgPrepareArchiveImport::ShowTransfer()
-{
-    SetText(IDC_ST_SELECTED_IMPORT, Bytes(m_mainTransfer));
-    SetText(IDC_ST_REFERENCED_IMPORT, Bytes(m_referencedTransfer));
-    SetText(IDC_ST_ALL_IMPORT, Bytes(m_mainTransfer + m_referencedTransfer));
-}
-
-void CVDlgPrepareArchiveImport::AddRow(const std::wstring& message, HTREEITEM item, unsigned long color, bool colored)
-{
-    auto row = std::make_unique<CRowWarning>(message, item);
-    if (colored)
-        row->SetTextColor(color);
-    Ui([&] {
-        if (m_lcWarnings.AddRow(row.get(), true))
-            row.release();
+    bool queued = false;
+    kez::ui::RunOnUiThread([&] {
+        if (GetSafeHwnd() && !m_bStop.load())
+            queued = CVArchivesInterface::GetInstance()->AddJob(&job);
     });
+    if (queued)
+        ::WaitForSingleObject(m_hJobFinished, INFINITE);
+    return queued;
 }
 
-void CVDlgPrepareArchiveImport::Fail(const std::wstring& message, bool clearStep)
+bool CVDlgPrepareArchiveImport::RunContentJob(const std::vector<CUUID>& folders)
 {
-    Ui([&] {
-        if (clearStep) {
-            m_stStep.SetWindowTextW(L"");
-            m_stStepCount.SetWindowTextW(L"");
-            m_bMarquee = false;
-        }
-        m_pbOk.SetWindowTextW(L"Close");
-        m_pbOk.EnableWindow(TRUE);
-    });
-    AddRow(message, nullptr, CRowWarning::kColorError, true);
-    ::MessageBeep(MB_ICONEXCLAMATION);
+    const CVJobArchiveGetContent job(*m_pArchive, kJobContent, GetSafeHwnd(), nullptr, false, folders, kContentTypes,
+                                     true, kContentColumns, false, false, std::wstring());
+    return RunJob(job);
 }
 
-void CVDlgPrepareArchiveImport::FreeAllRows()
+bool CVDlgPrepareArchiveImport::RunReferencesJob(const std::vector<CUUID>& objects)
 {
-    for (CRowFiles* row : *m_pPrepared)
-        delete row;
-    m_pPrepared->clear();
+    const CVJobArchiveGetReferences job(*m_pArchive, GetSafeHwnd(), nullptr, objects, kReferenceColumns,
+                                        kReferenceTypes);
+    return RunJob(job);
 }
 
-bool CVDlgPrepareArchiveImport::WaitForJob()
+std::vector<CRowFiles*> CVDlgPrepareArchiveImport::TakeContentRows()
 {
-    ::WaitForSingleObject(m_hJobFinished, INFINITE);
-    return !m_bStop.load();
+    std::lock_guard<std::mutex> lock(m_jobLock);
+    return std::exchange(m_contentRows, {});
+}
+
+std::unique_ptr<CVJobMessageArchiveGotReferences> CVDlgPrepareArchiveImport::TakeReferences()
+{
+    std::lock_guard<std::mutex> lock(m_jobLock);
+    return std::move(m_pReferences);
 }
 
 bool CVDlgPrepareArchiveImport::IsTargetServerConnected() const
@@ -751,413 +806,10 @@ bool CVDlgPrepareArchiveImport::IsTargetServerConnected() const
     return FindServer(*m_pTargetServerId) != nullptr;
 }
 
-std::wstring CVDlgPrepareArchiveImport::TypeName(std::uint16_t type) const
-{
-    const std::uint16_t server = *m_pTargetServerId;
-    std::wstring name;
-    ADTexterDataTypeNameFromId(server == CRowFiles::kNoServer ? 0 : server).GetText(name, type);
-    return name;
-}
-
-std::wstring CVDlgPrepareArchiveImport::UserName(std::uint16_t user) const
-{
-    const std::uint16_t server = *m_pTargetServerId;
-    std::wstring name;
-    ADTexterDataUserNameFromId(server == CRowFiles::kNoServer ? 0 : server).GetText(name, user);
-    return name;
-}
-
-// ---- The analysis ----
-
 void CVDlgPrepareArchiveImport::DoAnalyze()
 {
-    try {
-        if (!IsTargetServerConnected()) {
-            SetOk(L"Close", true);
-            AddRow(kTargetGone, nullptr, CRowWarning::kColorError, true);
-            FreeAllRows();
-            return;
-        }
-        std::vector<CUUID> references;
-        if (!SplitSelection() || !CollectReferences(references) || !LoadReferences(references))
-            return;
-        AnalyzeArchiveReferences();
-        if (m_bStop.load() || !AnalyzeTargetServer())
-            return;
-        CompareWithTarget();
-        if (!m_bStop.load())
-            ShowSummaryRow();
-    } catch (const std::bad_alloc&) {
-        Fail(L"Error: Out of memory!", false);
-    }
-}
-
-bool CVDlgPrepareArchiveImport::AddMainRow(const CRowFiles& row)
-{
-    const CUUID uuid = row.GetUUID();
-    if (!m_seen.insert(uuid).second)
-        return false;
-    Entry entry(uuid, ChecksumOf(row));
-    entry.m_name = row.GetName().GetText();
-    entry.m_type = row.GetType();
-    entry.m_size = SizeOf(row);
-    entry.m_referenceCount = ReferenceCountOf(row);
-    m_mainEntries.push_back(std::move(entry));
-    return true;
-}
-
-bool CVDlgPrepareArchiveImport::SplitSelection()
-{
-    std::vector<CUUID> folders;
-    std::vector<CRowFiles*> kept;
-    for (CRowFiles* row : *m_pPrepared) {
-        if (!row)
-            continue;
-        if (IsFolderOrProject(row->GetType())) {
-            folders.push_back(row->GetUUID());
-            delete row;
-            continue;
-        }
-        AddMainRow(*row);
-        kept.push_back(row);
-    }
-    *m_pPrepared = std::move(kept);
-    if (folders.empty())
-        return !m_bStop.load();
-
-    const CVJobArchiveGetContent job(*m_pArchive, CVJobArchiveGetContent::eModeTree, GetSafeHwnd(), nullptr, false,
-                                     folders, kContentTypes, true, kContentColumns, false, false, std::wstring());
-    bool queued = false;
-    Ui([&] { queued = CVArchivesInterface::GetInstance()->AddJob(&job); });
-    if (queued && !WaitForJob())
-        return false;
-    if (m_bDestroying.load() || m_bStop.load())
-        return false;
-    if (!queued || !m_bArchiveLoaded.load() || m_pPrepared->empty()) {
-        Fail(m_pPrepared->empty() ? kNothingInFolders : kNotLoaded, true);
-        return false;
-    }
-    return true;
-}
-
-bool CVDlgPrepareArchiveImport::CollectReferences(std::vector<CUUID>& references)
-{
-    m_seen.clear();
-    if (m_bStop.load())
-        return false;
-    for (CRowFiles* row : *m_pPrepared) {
-        if (!row)
-            continue;
-        if (ReferenceCountOf(*row) != 0)
-            references.push_back(row->GetUUID());
-        m_itemRows.insert(row);
-    }
-    if (m_bStop.load())
-        return false;
-    SetOk(nullptr, true);
-    return true;
-}
-
-bool CVDlgPrepareArchiveImport::LoadReferences(const std::vector<CUUID>& references)
-{
-    if (references.empty()) {
-        m_bArchiveLoaded = true;
-        return true;
-    }
-    SetText(IDC_ST_STEP, NextStep(L" - Retrieving referenced files from archive..."));
-    Ui([&] {
-        SetMarquee(true);
-        m_stStepCount.SetWindowTextW(L"");
-    });
-    m_bArchiveLoaded = false;
-    const CVJobArchiveGetReferences job(*m_pArchive, GetSafeHwnd(), nullptr, references, kReferenceColumns,
-                                        kReferenceTypes);
-    bool queued = false;
-    Ui([&] { queued = CVArchivesInterface::GetInstance()->AddJob(&job); });
-    if (queued && !WaitForJob())
-        return false;
-    if (m_bDestroying.load())
-        return false;
-    if (!queued || !m_bArchiveLoaded.load()) {
-        Fail(kNotLoaded, true);
-        return false;
-    }
-    return !m_bStop.load();
-}
-
-void CVDlgPrepareArchiveImport::AnalyzeArchiveReferences()
-{
-    std::unique_ptr<CVJobMessageArchiveGotReferences> answer;
-    Ui([&] { answer = std::move(m_pReferences); });
-    if (m_bDestroying.load()) {
-        m_itemRows.clear();
-        return;
-    }
-    m_seen.clear();
-    SetText(IDC_ST_STEP, NextStep(L" - Analyzing referenced objects in the archive..."));
-    Ui([&] {
-        m_bMarquee = false;
-        m_stDetail.SetWindowTextW(L"Referenced objects:");
-        ShowDetail(true);
-    });
-    StartCounter(m_mainEntries.size());
-    for (const Entry& main : m_mainEntries) {
-        if (m_bStop.load())
-            break;
-        m_visited.clear();
-        m_referencesHandled = 0;
-        m_referenceTotal = main.m_referenceCount;
-        Ui([&] {
-            m_pcDetail.SetRange32(0, static_cast<int>(std::min<std::uint64_t>(m_referenceTotal, INT_MAX)));
-            m_pcDetail.SetPos(0);
-            m_stDetailCount.SetWindowTextW((L"0 of " + KezUtilities::FormatNumber(m_referenceTotal)).c_str());
-        });
-        bool known = false;
-        Entry* entry = AddTreeEntry(nullptr, main.m_uuid, main.m_checksum, main.m_name, main.m_type, main.m_size,
-                                    main.m_referenceCount, known);
-        if (!entry)
-            break;
-        if (answer) {
-            const auto root = answer->m_mapRoots.find(main.m_uuid);
-            if (root != answer->m_mapRoots.end()) {
-                if (!root->second)
-                    break;
-                AddArchiveReferences(entry, root->second);
-            }
-        }
-        m_visited.clear();
-        CRowFiles key(CRowFiles::kNoServer, main.m_uuid.GetGUID(), std::wstring(), 0, 0, false);
-        const auto row = m_itemRows.find(&key);
-        if (row != m_itemRows.end() && !(*row)->HasColumn(4711)) {
-            std::uint64_t count = 0;
-            std::uint64_t size = 0;
-            std::set<CUUID> visited;
-            entry->CountSubtree(visited, count, size);
-            (*row)->SetOrAddColumn<unsigned int>(4711, static_cast<unsigned int>(count));
-            (*row)->SetOrAddColumn<std::uint64_t>(4712, size);
-        }
-        FillTreeItems(entry, TVI_ROOT);
-        AdvanceCounter();
-    }
-    m_itemRows.clear();
-}
-
-void CVDlgPrepareArchiveImport::AddArchiveReferences(Entry* parent, const SArchiveRefNode* node)
-{
-    if (!parent || !node || !m_visited.insert(parent->m_uuid).second)
-        return;
-    for (const SArchiveRefNode* child : node->m_setReferenced) {
-        if (m_bStop.load() || !child || !child->m_pRow)
-            return;
-        const CRowFiles& row = *child->m_pRow;
-        bool known = false;
-        Entry* entry = AddTreeEntry(parent, row.GetUUID(), ChecksumOf(row), row.GetName().GetText(), row.GetType(),
-                                    SizeOf(row), static_cast<std::uint32_t>(child->m_setReferenced.size()), known);
-        if (!entry)
-            return;
-        AddArchiveReferences(entry, child);
-    }
-}
-
-CVDlgPrepareArchiveImport::Entry*
-CVDlgPrepareArchiveImport::AddTreeEntry(Entry* parent, const CUUID& uuid, const CCRC64& checksum,
-                                        const std::wstring& name, std::uint16_t type, std::uint64_t size,
-                                        std::uint32_t referenceCount, bool& alreadyKnown)
-{
-    Entry candidate(uuid, checksum);
-    candidate.m_name = name;
-    candidate.m_type = type;
-    candidate.m_size = size;
-    candidate.m_referenceCount = referenceCount;
-    candidate.m_referenced = parent != nullptr;
-    auto [it, inserted] = m_entries.insert(std::move(candidate));
-    alreadyKnown = !inserted;
-    // The set orders by UUID only; the other fields may change.
-    Entry* entry = const_cast<Entry*>(&*it);
-    if (parent) {
-        parent->m_children.push_back(entry);
-        if (parent->m_referenceCount != 0) {
-            ++m_referencesHandled;
-            Ui([&] {
-                m_pcDetail.StepIt();
-                m_stDetailCount.SetWindowTextW((KezUtilities::FormatNumber(m_referencesHandled) + L" of " +
-                                                KezUtilities::FormatNumber(m_referenceTotal))
-                                                   .c_str());
-            });
-        }
-    }
-    if (inserted) {
-        m_uuids.push_back(uuid);
-        if (parent) {
-            ++m_referencedCount;
-            m_referencedSize += size;
-            m_referencedTransfer = m_referencedSize;
-        } else {
-            ++m_mainCount;
-            m_mainSize += size;
-            m_mainTransfer = m_mainSize;
-        }
-        ShowTotals(!parent, parent != nullptr);
-    }
-    return entry;
-}
-
-void CVDlgPrepareArchiveImport::FillTreeItems(Entry* entry, HTREEITEM parent)
-{
-    if (!entry || m_bStop.load() || !m_visited.insert(entry->m_uuid).second)
-        return;
-    const HTREEITEM item =
-        InsertTreeItem(parent, entry, kez::explore::GetImageIndexForObjectType(entry->m_type), false, false);
-    if (!entry->m_treeItem)
-        entry->m_treeItem = item;
-    for (Entry* child : entry->m_children)
-        FillTreeItems(child, item);
-}
-
-HTREEITEM CVDlgPrepareArchiveImport::InsertTreeItem(HTREEITEM parent, Entry* entry, int image, bool parentWhenShown,
-                                                    bool itemWhenShown)
-{
-    const bool first = m_seen.insert(entry->m_uuid).second;
-    if (!first && parentWhenShown)
-        return parent;
-    if (!first && itemWhenShown)
-        return entry->m_treeItem;
-    std::wstring text = entry->m_name + L" (" + TypeName(entry->m_type);
-    if (first)
-        text += L" - " + Bytes(entry->m_size);
-    text += L")";
-    if (m_bStop.load())
-        return parent;
-    HTREEITEM item = nullptr;
-    Ui([&] {
-        TVINSERTSTRUCTW insert{};
-        insert.hParent = parent;
-        insert.hInsertAfter = TVI_LAST;
-        insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
-        insert.item.pszText = const_cast<LPWSTR>(text.c_str());
-        insert.item.iImage = image;
-        insert.item.iSelectedImage = image;
-        insert.item.lParam = reinterpret_cast<LPARAM>(entry);
-        item = m_tcAnalysis.InsertItem(&insert);
-        if (item && !first)
-            m_tcAnalysis.SetItemColor(item, kColorRepeated);
-    });
-    return item;
-}
-
-bool CVDlgPrepareArchiveImport::AnalyzeTargetServer()
-{
-    Ui([&] { ShowDetail(false); });
-    SetText(IDC_ST_STEP, NextStep(L" - Preparing analysis of objects on the target server..."));
-    Ui([&] { m_bMarquee = false; });
-    StartCounter(m_uuids.size());
-    {
-        CVAcquireExecuteSession borrow(*m_pTargetServerId, kTargetModule, nullptr);
-        CKezDbI* session = borrow.GetSession();
-        if (!session) {
-            Fail(kTargetGone, false);
-            return false;
-        }
-        if (!m_uuids.empty())
-            session->EnumTree(m_uuids, &CVDlgPrepareArchiveImport::OnTargetObjectEnumerated, this,
-                              kRequestTargetObjects, 0, nullptr, -1);
-    }
-    return !m_bStop.load();
-}
-
-bool CVDlgPrepareArchiveImport::OnTargetObjectEnumerated(const char*, const VDBFD* record, void* userData)
-{
-    auto* dialog = static_cast<CVDlgPrepareArchiveImport*>(userData);
-    if (!dialog || !record)
-        return false;
-    try {
-        return dialog->HandleTargetObject(*record);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-}
-
-bool CVDlgPrepareArchiveImport::HandleTargetObject(const VDBFD& record)
-{
-    if (m_bStop.load())
-        return false;
-    CTreeEntryTarget target(record.uuid, record.checksum);
-    target.m_accessRights = record.accessRights;
-    target.m_owner = static_cast<std::uint16_t>(record.owner);
-    target.m_checkedOutBy = static_cast<std::uint16_t>(record.checkedOutBy);
-    target.m_lockedBy = static_cast<std::uint16_t>(record.lockedBy);
-    if (!m_targets.insert(std::move(target)).second) {
-        // An object reported twice: the answer cannot be trusted.
-        m_bStop = true;
-        return false;
-    }
-    AdvanceCounter();
-    return true;
-}
-
-void CVDlgPrepareArchiveImport::ReportHold(const Entry& source, bool sameChecksum, std::uint16_t user, bool locked)
-{
-    std::wstring message = sameChecksum ? L"Warning: The " : L"Error: The ";
-    message += TypeName(source.m_type) + L" '" + source.m_name;
-    message += locked ? L"' is locked by '" : L"' is checked out by '";
-    message += UserName(user) + L"' on the target server!";
-    AddRow(message, source.m_treeItem, sameChecksum ? CRowWarning::kColorWarning : CRowWarning::kColorError, true);
-    if (sameChecksum)
-        ++m_warnings;
-    else
-        ++m_errors;
-}
-
-void CVDlgPrepareArchiveImport::CompareWithTarget()
-{
-    SetText(IDC_ST_STEP, NextStep(L" - Analyzing objects on the target server..."));
-    StartCounter(m_uuids.size());
-    for (const CUUID& uuid : m_uuids) {
-        if (m_bStop.load())
-            return;
-        const auto target = m_targets.find(uuid);
-        const auto source = m_entries.find(uuid);
-        if (target != m_targets.end() && source != m_entries.end()) {
-            const bool same = target->m_checksum == source->m_checksum;
-            if (target->m_checkedOutBy != 0)
-                ReportHold(*source, same, target->m_checkedOutBy, false);
-            if (target->m_lockedBy != 0)
-                ReportHold(*source, same, target->m_lockedBy, true);
-            if (same) {
-                if (source->m_referenced)
-                    m_referencedTransfer -= std::min(source->m_size, m_referencedTransfer);
-                else
-                    m_mainTransfer -= std::min(source->m_size, m_mainTransfer);
-                ShowTransfer();
-            }
-        }
-        AdvanceCounter();
-    }
-    m_targets.clear();
-}
-
-void CVDlgPrepareArchiveImport::ShowSummaryRow()
-{
-    const std::wstring errors = KezUtilities::FormatNumber(m_errors);
-    const std::wstring warnings = KezUtilities::FormatNumber(m_warnings);
-    if (m_errors != 0 || m_warnings != 0)
-        AddRow(L"", nullptr, 0, false);
-    if (m_errors == 0 && m_warnings == 0)
-        AddRow(L"Info: Analysis finished without any warnings or errors!", nullptr, 0, false);
-    else if (m_errors == 0)
-        AddRow(L"Warning: Analysis finished with " + warnings + L" warnings!", nullptr, CRowWarning::kColorWarning,
-               true);
-    else if (m_warnings == 0)
-        AddRow(L"Error: Analysis finished with " + errors + L" errors!", nullptr, CRowWarning::kColorError, true);
-    else
-        AddRow(L"Info: Analysis finished with " + errors + L" errors and " + warnings + L" warnings!", nullptr,
-               CRowWarning::kColorError, true);
-    Ui([&] {
-        if (m_lcWarnings.GetRowCount() > 0)
-            m_lcWarnings.EnsureVisible(static_cast<int>(m_lcWarnings.GetRowCount() - 1), FALSE);
-        m_pbOk.SetWindowTextW(L"Continue...");
-    });
-    ::MessageBeep(MB_ICONEXCLAMATION);
+    if (m_pAnalysis)
+        m_pAnalysis->DoAnalyze();
 }
 
 // ---- Archive job messages ----
@@ -1217,16 +869,13 @@ void CVDlgPrepareArchiveImport::HandleJobMessage(CVJobMessage* raw)
             content->ClearRows();
             break;
         }
+        std::lock_guard<std::mutex> lock(m_jobLock);
         for (CRowFiles*& row : content->m_vecRows) {
             if (!row)
                 continue;
-            if (m_contentRows++ % 10 == 0)
+            if (m_uiContentRowsSeen++ % 10 == 0)
                 m_stStepCount.SetWindowTextW(row->GetName().GetText().c_str());
-            if (AddMainRow(*row)) {
-                m_pPrepared->push_back(row);
-            } else {
-                delete row;
-            }
+            m_contentRows.push_back(row);
             row = nullptr;
         }
         content->m_vecRows.clear();
@@ -1237,7 +886,10 @@ void CVDlgPrepareArchiveImport::HandleJobMessage(CVJobMessage* raw)
         break;
     case CVJobMessageArchiveGotReferences::kMessageType:
         m_bArchiveLoaded = true;
-        m_pReferences.reset(static_cast<CVJobMessageArchiveGotReferences*>(message.release()));
+        if (!m_bStop.load()) {
+            std::lock_guard<std::mutex> lock(m_jobLock);
+            m_pReferences.reset(static_cast<CVJobMessageArchiveGotReferences*>(message.release()));
+        }
         break;
     default:
         break;
@@ -1252,6 +904,8 @@ bool CVDlgPrepareArchiveImport::RequestStop()
         return false;
     if (m_bStop.exchange(true))
         return true;
+    if (m_pAnalysis)
+        m_pAnalysis->RequestStop();
     if (CVArchivesInterface* archives = CVArchivesInterface::PeekInstance())
         archives->RemoveJobsOfWindow(*m_pArchive, GetSafeHwnd());
     ::SetEvent(m_hJobFinished);
@@ -1300,7 +954,6 @@ void CVDlgPrepareArchiveImport::OnDestroy()
         }
     }
     CVArchivesInterface::DiscardPendingMessages(GetSafeHwnd());
-    m_pReferences.reset();
     CResizableDialog::OnDestroy();
 }
 

@@ -10,8 +10,8 @@
 // the finished message to its parent (wParam 1: the prepared rows are to be added, 0:
 // discarded) and deletes itself.
 //
-// The thread writes the controls through calls run on the UI thread; the archive job
-// messages are handled on the UI thread while the thread waits for the job to end.
+// The analysis writes the controls through calls run on the UI thread; the archive job
+// messages are handled on the UI thread while the analysis waits for the job to end.
 
 #include "base/abstractdata/FilePathParts.h"
 #include "base/platform/dbcommon/CRC64.h"
@@ -26,23 +26,22 @@
 #include "gui/platform/ui/Resizable.h"
 #include "gui/platform/ui/Static.h"
 #include "gui/preferences/PageControls.h"
+#include "gui/preparation/ArchiveImportAnalysis.h"
 #include "gui/preparation/ServerCopyEtcAnalysis.h"
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <set>
+#include <mutex>
 #include <string>
 #include <vector>
 
 class CRowFiles;
+class CVJobArchive;
 class CVJobMessage;
 class CVJobMessageArchiveGotReferences;
 class CWinThread;
 struct SArchiveImportOptions;
-struct SArchiveRefNode;
-struct VDBFD;
 
 namespace kez::preparation {
 
@@ -60,7 +59,7 @@ IArchiveObjectSelector& GetArchiveObjectSelector();
 
 } // namespace kez::preparation
 
-class CVDlgPrepareArchiveImport : public CResizableDialog
+class CVDlgPrepareArchiveImport : public CResizableDialog, private kez::preparation::IArchiveImportJobs
 {
 public:
     static constexpr UINT IDD = 538;
@@ -120,8 +119,6 @@ public:
     static constexpr std::uint16_t kContentTypes = 4;
     static constexpr std::uint32_t kReferenceColumns = 7;
     static constexpr std::uint16_t kReferenceTypes = 4;
-    static constexpr std::uint32_t kRequestTargetObjects = 0x10B8;
-    static constexpr unsigned long kColorRepeated = 0x007F7FBF;
 
     // The worker keeps the pointed-to values alive until it gets the finished message.
     // targetFolder null or a null UUID: no target folder.
@@ -138,6 +135,7 @@ public:
     // withdraws the dialog's archive jobs, sets the stop flag and wakes a waiting thread.
     bool RequestStop();
     bool IsStopRequested() const { return m_bStop.load(); }
+    kez::preparation::CArchiveImportAnalysis* GetAnalysis() const { return m_pAnalysis.get(); }
     bool IsAnalysisRunning() const { return m_pThread != nullptr; }
     bool IsAccepted() const { return m_bAccepted; }
     // The main bar runs as a busy bar.
@@ -179,7 +177,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    using Entry = NVServerCopyEtcAnalysis::CTreeEntrySource;
+    class CDisplay;
 
     void CreateControls();
     void SetAnchors();
@@ -189,49 +187,22 @@ private:
     void OnSelchangeImportMode();
     void OnSelchangeOverwriteMode();
     void OnClickedCheck(int id);
-
-    // ---- Analysis, on the thread ----
-    // The selected folders and projects give way to their content from the archive; main
-    // entries of the rest and of the content, each object once.
-    bool SplitSelection();
-    bool CollectReferences(std::vector<CUUID>& references);
-    bool LoadReferences(const std::vector<CUUID>& references);
-    void AnalyzeArchiveReferences();
-    void AddArchiveReferences(Entry* parent, const SArchiveRefNode* node);
-    bool AnalyzeTargetServer();
-    void CompareWithTarget();
-    void ShowSummaryRow();
-    // A main entry from an archive row; false when the UUID was known already.
-    bool AddMainRow(const CRowFiles& row);
-    Entry* AddTreeEntry(Entry* parent, const CUUID& uuid, const CCRC64& checksum, const std::wstring& name,
-                        std::uint16_t type, std::uint64_t size, std::uint32_t referenceCount, bool& alreadyKnown);
-    void FillTreeItems(Entry* entry, HTREEITEM parent);
-    HTREEITEM InsertTreeItem(HTREEITEM parent, Entry* entry, int image, bool parentWhenShown, bool itemWhenShown);
-    static bool OnTargetObjectEnumerated(const char* folderPath, const VDBFD* record, void* userData);
-    bool HandleTargetObject(const VDBFD& record);
-    void ReportHold(const Entry& source, bool sameChecksum, std::uint16_t user, bool locked);
-    // Waits for the job-finished event; true unless a stop came.
-    bool WaitForJob();
-    // An error ending: the step line cleared, OK "Close" and enabled, a red row, a beep.
-    void Fail(const std::wstring& message, bool clearStep);
-    void AddRow(const std::wstring& message, HTREEITEM item, unsigned long color, bool colored);
-    void FreeAllRows();
-    std::wstring NextStep(const std::wstring& rest);
-    void StartCounter(std::uint64_t total);
-    void AdvanceCounter();
-    void SetMarquee(bool on);
-    void ShowTotals(bool main, bool referenced);
-    void ShowTransfer();
-    void ShowDetail(bool show);
-    // Runs fn on the UI thread while the window lives.
-    void Ui(const std::function<void()>& fn);
-    void SetText(int id, const std::wstring& text);
-    void SetOk(const wchar_t* text, bool enable);
-    std::wstring TypeName(std::uint16_t type) const;
-    std::wstring UserName(std::uint16_t user) const;
     bool IsTargetServerConnected() const;
     bool HasTargetFolder() const;
-    const Entry* EntryOf(HTREEITEM item) const;
+    const NVServerCopyEtcAnalysis::CTreeEntrySource* EntryOf(HTREEITEM item) const;
+
+    // ---- The archive jobs, for the analysis ----
+    bool RunContentJob(const std::vector<CUUID>& folders) override;
+    bool RunReferencesJob(const std::vector<CUUID>& objects) override;
+    std::vector<CRowFiles*> TakeContentRows() override;
+    std::unique_ptr<CVJobMessageArchiveGotReferences> TakeReferences() override;
+    bool IsArchiveLoaded() const override { return m_bArchiveLoaded.load(); }
+    void SetArchiveLoaded(bool loaded) override { m_bArchiveLoaded = loaded; }
+    bool IsDestroying() const override { return m_bDestroying.load(); }
+    std::wstring NextStep(const std::wstring& rest) override;
+    void SetMarquee(bool on) override;
+    // Queues the job from the UI thread and waits for its end; false when it was not queued.
+    bool RunJob(const CVJobArchive& job);
 
     // ---- Archive job messages, on the UI thread ----
     void HandleJobMessage(CVJobMessage* message);
@@ -255,31 +226,14 @@ private:
     std::atomic<bool> m_bArchiveLoaded{false};
     std::atomic<bool> m_bMarquee{false};
     std::atomic<unsigned> m_uiStep{0};
-    // Kept from the references message until the tree is built.
+    std::unique_ptr<CDisplay> m_pDisplay;
+    std::unique_ptr<kez::preparation::CArchiveImportAnalysis> m_pAnalysis;
+    // What the job messages brought, for the analysis once the job has ended.
+    std::mutex m_jobLock;
+    std::vector<CRowFiles*> m_contentRows;
     std::unique_ptr<CVJobMessageArchiveGotReferences> m_pReferences;
-
-    NVServerCopyEtcAnalysis::SourceSet m_entries;
-    std::vector<Entry> m_mainEntries;
-    std::vector<CUUID> m_uuids;
-    std::set<CUUID> m_visited;
-    // The de-duplication set of the selection, later the shown set of the tree.
-    std::set<CUUID> m_seen;
-    std::set<CRowFiles*, bool (*)(const CRowFiles*, const CRowFiles*)> m_itemRows;
-    NVServerCopyEtcAnalysis::TargetSet m_targets;
-    std::uint64_t m_mainCount = 0;
-    std::uint64_t m_referencedCount = 0;
-    std::uint64_t m_mainSize = 0;
-    std::uint64_t m_referencedSize = 0;
-    std::uint64_t m_mainTransfer = 0;
-    std::uint64_t m_referencedTransfer = 0;
-    std::uint64_t m_counter = 0;
-    std::uint64_t m_counterTotal = 0;
-    std::uint64_t m_referencesHandled = 0;
-    std::uint64_t m_referenceTotal = 0;
-    unsigned m_errors = 0;
-    unsigned m_warnings = 0;
-    // Content rows seen by the UI thread (every tenth shows its name).
-    std::uint64_t m_contentRows = 0;
+    // Content rows seen (every tenth shows its name) and the loading text shown last.
+    std::uint64_t m_uiContentRowsSeen = 0;
     std::wstring m_lastLoadingText;
     unsigned m_loadingDots = 0;
 
