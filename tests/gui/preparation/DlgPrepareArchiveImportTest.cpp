@@ -6,6 +6,7 @@
 #include "base/archives/VArchivesInterface.h"
 #include "base/utilities/FormatUtilities.h"
 #include "gui/preparation/PreparationFixture.h"
+#include "gui/shell/seams/ArchiveViewSeams.h"
 #include "support/ArchiveJobs.h"
 #include "support/TestEnvironment.h"
 
@@ -353,6 +354,14 @@ TEST_F(DlgPrepareArchiveImportTest, AFolderAndAnObjectInsideItAreImportedOnce)
         ASSERT_NE(count, nullptr);
         EXPECT_EQ(*count->Get(), 1u);
     }
+    // Nothing references anything: no reference step, two leaves in the tree.
+    CVTreeCtrlEx& tree = dialog->GetTree();
+    int leaves = 0;
+    for (HTREEITEM item = tree.GetChildItem(TVI_ROOT); item; item = tree.GetNextSiblingItem(item)) {
+        EXPECT_FALSE(tree.ItemHasChildren(item));
+        ++leaves;
+    }
+    EXPECT_EQ(leaves, 2);
     dialog->OnOK();
     ASSERT_TRUE(WaitClosed());
     EXPECT_EQ(parent.finished.back(), 1u);
@@ -510,6 +519,54 @@ TEST_F(DlgPrepareArchiveImportTest, ErrorsAndWarningsTogetherSumUpInAnInfoRow)
     EXPECT_EQ(rows[3], L"Info: Analysis finished with 1 errors and 1 warnings!");
     EXPECT_EQ(ColorOf(*dialog, 3), CRowWarning::kColorError);
     Close();
+}
+
+// Records what the tree's commands ask of the archives window.
+class CRecordingSeams : public kez::shell::IArchiveFileProperties, public kez::preparation::IArchiveObjectSelector
+{
+public:
+    bool DisplayRow(const SFilePathParts& archive, const CRowFiles& row, const std::wstring& title, CWnd*) override
+    {
+        shown.push_back({archive.GetFullPath(), row.GetUUID(), title});
+        return true;
+    }
+    void SelectInArchive(const std::wstring& archivePath, const CUUID& object) override
+    {
+        selected.push_back({archivePath, object, L""});
+    }
+    struct SCall
+    {
+        std::wstring archive;
+        CUUID object;
+        std::wstring title;
+        bool operator==(const SCall&) const = default;
+    };
+    std::vector<SCall> shown;
+    std::vector<SCall> selected;
+};
+
+TEST_F(DlgPrepareArchiveImportTest, TreeCommandsGoToTheArchivesWindow)
+{
+    const CUUID a(0x801);
+    WriteArchive({}, {{a, "a.scn"}});
+    Selected(a, L"a.scn", kTypeScene);
+    CRecordingSeams seams;
+    kez::shell::IArchiveFileProperties* previousProperties = kez::shell::SetArchiveFileProperties(&seams);
+    kez::preparation::IArchiveObjectSelector* previousSelector = kez::preparation::SetArchiveObjectSelector(&seams);
+    Dialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(WaitAnalysis(*dialog));
+    CVTreeCtrlEx& tree = dialog->GetTree();
+    ASSERT_TRUE(tree.SelectItem(tree.GetChildItem(TVI_ROOT)));
+    dialog->SendMessage(WM_COMMAND, Dialog::ID_PROPERTIES, 0);
+    dialog->SendMessage(WM_COMMAND, Dialog::ID_SELECT_IN_ARCHIVES, 0);
+    const std::wstring path = archivePath.GetFullPath();
+    using Call = CRecordingSeams::SCall;
+    EXPECT_EQ(seams.shown, (std::vector<Call>{{path, a, L"Properties for 'a.scn' in archive '" + path + L"'"}}));
+    EXPECT_EQ(seams.selected, (std::vector<Call>{{path, a, L""}}));
+    Close();
+    kez::shell::SetArchiveFileProperties(previousProperties);
+    kez::preparation::SetArchiveObjectSelector(previousSelector);
 }
 
 } // namespace
