@@ -199,7 +199,7 @@ void CPropPageOptionsArchivesImport::UpdateControls()
     SelectValue(m_cbImportMode, m_options.GetValue<int>(Import::idDefaultImportMode));
     SelectValue(m_cbOverwriteMode, m_options.GetValue<int>(Import::idDefaultOverwriteMode));
     const auto check = [this](CCheckButton& box, unsigned int optionId) {
-        box.SetCheck(m_options.GetValue<bool>(optionId) ? BST_CHECKED : BST_UNCHECKED);
+        box.SetCheck(static_cast<int>(m_options.GetValue<bool>(optionId) ? BST_CHECKED : BST_UNCHECKED));
     };
     check(m_cbOverwriteByName, Import::idDefaultOverwriteByName);
     check(m_cbForceLinkNames, Import::idDefaultForceLinkNameCreation);

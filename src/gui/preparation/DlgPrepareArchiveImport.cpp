@@ -77,8 +77,8 @@ struct SLabel
 {
     CStatic CVDlgPrepareArchiveImport::*member;
     int id;
-    const wchar_t* text;
     DWORD style;
+    const wchar_t* text;
     int x, y, cx, cy;
 };
 
@@ -162,31 +162,31 @@ void CVDlgPrepareArchiveImport::CreateControls()
     using D = CVDlgPrepareArchiveImport;
     place(m_grpSummary, L"Button", L"Summary", visible, IDC_GB_SUMMARY, 7, 4, 446, 96);
     const SLabel labels[] = {
-        {&D::m_stArchiveLabel, IDC_ST_ARCHIVE_LABEL, L"Archive:", SS_LEFT, 14, 16, 80, 8},
-        {&D::m_stArchive, IDC_ST_ARCHIVE, L"N/A", SS_LEFT | SS_ENDELLIPSIS, 96, 16, 350, 8},
-        {&D::m_stDestinationLabel, IDC_ST_DESTINATION_LABEL, L"Destination path:", SS_LEFT, 14, 28, 80, 8},
-        {&D::m_stDestination, IDC_ST_DESTINATION, L"N/A", SS_LEFT | SS_ENDELLIPSIS, 96, 28, 350, 8},
-        {&D::m_stDiskSpaceLabel, IDC_ST_DISK_SPACE_LABEL, L"Available disk space on server:", SS_LEFT | SS_ENDELLIPSIS,
+        {&D::m_stArchiveLabel, IDC_ST_ARCHIVE_LABEL, SS_LEFT, L"Archive:", 14, 16, 80, 8},
+        {&D::m_stArchive, IDC_ST_ARCHIVE, SS_LEFT | SS_ENDELLIPSIS, L"N/A", 96, 16, 350, 8},
+        {&D::m_stDestinationLabel, IDC_ST_DESTINATION_LABEL, SS_LEFT, L"Destination path:", 14, 28, 80, 8},
+        {&D::m_stDestination, IDC_ST_DESTINATION, SS_LEFT | SS_ENDELLIPSIS, L"N/A", 96, 28, 350, 8},
+        {&D::m_stDiskSpaceLabel, IDC_ST_DISK_SPACE_LABEL, SS_LEFT | SS_ENDELLIPSIS, L"Available disk space on server:",
          14, 40, 300, 8},
-        {&D::m_stDiskSpace, IDC_ST_DISK_SPACE, L"N/A KB", SS_RIGHT, 346, 40, 100, 8},
-        {&D::m_stSelectedLabel, IDC_ST_SELECTED_LABEL, L"Selected objects:", SS_LEFT, 14, 56, 90, 8},
-        {&D::m_stReferencedLabel, IDC_ST_REFERENCED_LABEL, L"Referenced objects:", SS_LEFT, 14, 70, 90, 8},
-        {&D::m_stAllLabel, IDC_ST_ALL_LABEL, L"All objects:", SS_LEFT, 14, 84, 90, 8},
-        {&D::m_stSelectedCount, IDC_ST_SELECTED_COUNT, L"N/A", SS_RIGHT, 150, 56, 80, 8},
-        {&D::m_stReferencedCount, IDC_ST_REFERENCED_COUNT, L"N/A", SS_RIGHT, 150, 70, 80, 8},
-        {&D::m_stAllCount, IDC_ST_ALL_COUNT, L"N/A", SS_RIGHT, 150, 84, 80, 8},
-        {&D::m_stSelectedSize, IDC_ST_SELECTED_SIZE, L"N/A KB", SS_RIGHT, 240, 56, 100, 8},
-        {&D::m_stReferencedSize, IDC_ST_REFERENCED_SIZE, L"N/A KB", SS_RIGHT, 240, 70, 100, 8},
-        {&D::m_stAllSize, IDC_ST_ALL_SIZE, L"N/A KB", SS_RIGHT, 240, 84, 100, 8},
-        {&D::m_stSelectedImport, IDC_ST_SELECTED_IMPORT, L"N/A KB", SS_RIGHT, 346, 56, 100, 8},
-        {&D::m_stReferencedImport, IDC_ST_REFERENCED_IMPORT, L"N/A KB", SS_RIGHT, 346, 70, 100, 8},
-        {&D::m_stAllImport, IDC_ST_ALL_IMPORT, L"N/A KB", SS_RIGHT, 346, 84, 100, 8},
-        {&D::m_stStep, IDC_ST_STEP, L"Main objects processed:", SS_LEFT | SS_ENDELLIPSIS, 14, 224, 300, 8},
-        {&D::m_stStepCount, IDC_ST_STEP_COUNT, L"0", SS_RIGHT, 316, 224, 130, 8},
-        {&D::m_stDetail, IDC_ST_DETAIL, L"Referenced objects:", SS_LEFT | SS_ENDELLIPSIS, 14, 244, 300, 8},
-        {&D::m_stDetailCount, IDC_ST_DETAIL_COUNT, L"0", SS_RIGHT, 316, 244, 130, 8},
-        {&D::m_stImportMode, IDC_ST_IMPORT_MODE, L"Import mode:", SS_LEFT, 14, 284, 60, 8},
-        {&D::m_stOverwriteMode, IDC_ST_OVERWRITE_MODE, L"Overwrite mode:", SS_LEFT, 14, 300, 60, 8},
+        {&D::m_stDiskSpace, IDC_ST_DISK_SPACE, SS_RIGHT, L"N/A KB", 346, 40, 100, 8},
+        {&D::m_stSelectedLabel, IDC_ST_SELECTED_LABEL, SS_LEFT, L"Selected objects:", 14, 56, 90, 8},
+        {&D::m_stReferencedLabel, IDC_ST_REFERENCED_LABEL, SS_LEFT, L"Referenced objects:", 14, 70, 90, 8},
+        {&D::m_stAllLabel, IDC_ST_ALL_LABEL, SS_LEFT, L"All objects:", 14, 84, 90, 8},
+        {&D::m_stSelectedCount, IDC_ST_SELECTED_COUNT, SS_RIGHT, L"N/A", 150, 56, 80, 8},
+        {&D::m_stReferencedCount, IDC_ST_REFERENCED_COUNT, SS_RIGHT, L"N/A", 150, 70, 80, 8},
+        {&D::m_stAllCount, IDC_ST_ALL_COUNT, SS_RIGHT, L"N/A", 150, 84, 80, 8},
+        {&D::m_stSelectedSize, IDC_ST_SELECTED_SIZE, SS_RIGHT, L"N/A KB", 240, 56, 100, 8},
+        {&D::m_stReferencedSize, IDC_ST_REFERENCED_SIZE, SS_RIGHT, L"N/A KB", 240, 70, 100, 8},
+        {&D::m_stAllSize, IDC_ST_ALL_SIZE, SS_RIGHT, L"N/A KB", 240, 84, 100, 8},
+        {&D::m_stSelectedImport, IDC_ST_SELECTED_IMPORT, SS_RIGHT, L"N/A KB", 346, 56, 100, 8},
+        {&D::m_stReferencedImport, IDC_ST_REFERENCED_IMPORT, SS_RIGHT, L"N/A KB", 346, 70, 100, 8},
+        {&D::m_stAllImport, IDC_ST_ALL_IMPORT, SS_RIGHT, L"N/A KB", 346, 84, 100, 8},
+        {&D::m_stStep, IDC_ST_STEP, SS_LEFT | SS_ENDELLIPSIS, L"Main objects processed:", 14, 224, 300, 8},
+        {&D::m_stStepCount, IDC_ST_STEP_COUNT, SS_RIGHT, L"0", 316, 224, 130, 8},
+        {&D::m_stDetail, IDC_ST_DETAIL, SS_LEFT | SS_ENDELLIPSIS, L"Referenced objects:", 14, 244, 300, 8},
+        {&D::m_stDetailCount, IDC_ST_DETAIL_COUNT, SS_RIGHT, L"0", 316, 244, 130, 8},
+        {&D::m_stImportMode, IDC_ST_IMPORT_MODE, SS_LEFT, L"Import mode:", 14, 284, 60, 8},
+        {&D::m_stOverwriteMode, IDC_ST_OVERWRITE_MODE, SS_LEFT, L"Overwrite mode:", 14, 300, 60, 8},
     };
     for (const SLabel& label : labels)
         place(this->*label.member, L"Static", label.text, visible | label.style, label.id, label.x, label.y, label.cx,
@@ -402,7 +402,7 @@ void CVDlgPrepareArchiveImport::FillOptions()
         {&m_chkImportKeywords, m_pOptions->m_bImportKeywords},
     };
     for (const auto& [box, on] : checks) {
-        box->SetCheck(on ? BST_CHECKED : BST_UNCHECKED);
+        box->SetCheck(static_cast<int>(on ? BST_CHECKED : BST_UNCHECKED));
         if (!m_bOptionsEditable)
             box->EnableWindow(FALSE);
     }
@@ -665,8 +665,9 @@ public:
     void AddWarningRow(std::unique_ptr<NVServerCopyEtcAnalysis::CRowWarning> row) override
     {
         Run([&] {
+            // The list owns an added row.
             if (row && m_dialog.m_lcWarnings.AddRow(row.get(), true))
-                row.release();
+                static_cast<void>(row.release());
         });
     }
     void EnsureLastWarningVisible() override

@@ -205,7 +205,7 @@ private:
     bool RunJob(const CVJobArchive& job);
 
     // ---- Archive job messages, on the UI thread ----
-    void HandleJobMessage(CVJobMessage* message);
+    void HandleJobMessage(CVJobMessage* raw);
     void ShowLoadingProgress(std::uint32_t flags, const std::string& name);
 
     CWnd* m_pParent;
