@@ -592,11 +592,19 @@ void CVFrameArchiveImport::OnClose()
     const bool pausedBefore = m_pThread->GetPauseCode() != 0;
     if (!pausedBefore)
         PauseThread();
+    // The thread may end while the question is up: the window then closes after it.
+    m_bAsking = true;
     const int answer =
         AfxMessageBox(L"The import from archive is actually running.\nAre you sure you want to cancel it?",
                       MB_YESNOCANCEL | MB_ICONQUESTION);
-    if (m_pThread == nullptr)
+    m_bAsking = false;
+    if (m_pThread == nullptr) {
+        if (m_bClosePending) {
+            m_bClosePending = false;
+            OnClose();
+        }
         return;
+    }
     if (answer == IDYES)
         DoStopThread();
     else if (!pausedBefore)
@@ -791,7 +799,10 @@ void CVFrameArchiveImport::OnMessageFinished(std::uint32_t result)
     }
     if (exitCode == 0) {
         CVViewArchiveImport::MakeDefault(cancel, import);
-        OnClose();
+        if (m_bAsking)
+            m_bClosePending = true;
+        else
+            OnClose();
     }
 }
 

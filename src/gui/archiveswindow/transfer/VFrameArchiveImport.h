@@ -218,4 +218,6 @@ private:
     CUUID m_folderId;
     std::unique_ptr<CVThreadArchiveImport> m_pThread;
     std::wstring m_strSavedProgress;
+    bool m_bAsking = false;
+    bool m_bClosePending = false;
 };
