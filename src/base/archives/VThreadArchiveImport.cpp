@@ -166,9 +166,17 @@ void CVThreadArchiveImport::OnWaitingInPause()
     PostThreadMessage(new SMessageBase(eMsgPaused));
 }
 
+void CVThreadArchiveImport::OnBeforeContinue()
+{
+    m_bContinuePosted = true;
+    PostThreadMessage(new SMessageBase(eMsgContinued));
+}
+
 void CVThreadArchiveImport::OnContinued()
 {
-    PostThreadMessage(new SMessageBase(eMsgContinued));
+    if (!m_bContinuePosted)
+        PostThreadMessage(new SMessageBase(eMsgContinued));
+    m_bContinuePosted = false;
 }
 
 DWORD CVThreadArchiveImport::DoProcessing()

@@ -90,8 +90,10 @@ public:
     void OnPaused(BYTE byPauseCode) override;
     // At the pause point: the worker session goes back before the window hears of it.
     void OnWaitingInPause() override;
+    // The window hears of the continue before the released thread can post anything more:
+    // from OnBeforeContinue when the thread stands at its pause point, else from OnContinued.
     void OnContinued() override;
-    void OnBeforeContinue() override {}
+    void OnBeforeContinue() override;
 
     // The library's question before each notification, and the loop's: stands at the pause
     // point while a pause is asked for, answers a stop, borrows a session again when none is
@@ -132,4 +134,6 @@ private:
     std::unique_ptr<CVQZMArchive> m_pArchive;
     std::string m_strRoot;
     bool m_bRootSet = false;
+    // Set by OnBeforeContinue for the OnContinued of the same release (continuing thread).
+    bool m_bContinuePosted = false;
 };
