@@ -2,7 +2,12 @@
 #include "gui/preparation/PreparationFixture.h"
 
 #include "base/abstractdata/ADTexterDataFileSizeInKBOrMBFromSizeInBytes.h"
+#include "base/abstractdata/VJobMessageArchiveGetContentStarted.h"
+#include "base/abstractdata/VJobMessageArchiveOnNotify.h"
+#include "base/abstractdata/VJobMessageFinished.h"
 #include "base/archives/VArchivesInterface.h"
+#include "base/archives/VJobArchiveGetContent.h"
+#include "base/archives/VQZMArchive.h"
 #include "base/utilities/FormatUtilities.h"
 #include "gui/explore/tree/ObjectTypeImages.h"
 #include "support/ArchiveJobs.h"
@@ -129,6 +134,16 @@ protected:
         std::vector<CUUID> uuids;
         EXPECT_TRUE(engine->AddFiles(admin, in, {file}, uuids, error)) << error.GetText();
         return uuids.empty() ? CUUID() : uuids.front();
+    }
+    // Serves only the thread's calls, no posted message: the archive's messages stay queued,
+    // so the thread comes to wait for them in step 4.
+    static bool WaitForStep4(Dlg& dialog)
+    {
+        HANDLE never = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        for (int i = 0; i < 1500 && Text(dialog, Dlg::IDC_ST_STEP) != L"Step 4 - Loading archive:"; ++i)
+            ::WaitForSingleObject(never, 10);
+        ::CloseHandle(never);
+        return Text(dialog, Dlg::IDC_ST_STEP) == L"Step 4 - Loading archive:";
     }
     CRowFiles* PreparedIn(const CUUID& uuid, const std::wstring& name)
     {
@@ -405,13 +420,7 @@ TEST_F(DlgPrepareArchiveExportTest, StoppingTheRunningAnalysisClosesAfterTheThre
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(dialog->IsAnalysisRunning());
         if (c.waitForArchive) {
-            // Only the thread's calls are served here, no posted message: the archive's
-            // messages stay queued, so the thread waits for them in step 4.
-            HANDLE never = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-            for (int i = 0; i < 1500 && Text(*dialog, Dlg::IDC_ST_STEP) != L"Step 4 - Loading archive:"; ++i)
-                ::WaitForSingleObject(never, 10);
-            ::CloseHandle(never);
-            ASSERT_EQ(Text(*dialog, Dlg::IDC_ST_STEP), L"Step 4 - Loading archive:");
+            ASSERT_TRUE(WaitForStep4(*dialog));
             EXPECT_EQ(Text(*dialog, Dlg::IDC_ST_DETAIL), L"Loading archive...");
         }
         switch (c.action) {
@@ -463,6 +472,61 @@ TEST_F(DlgPrepareArchiveExportTest, TheApplicationsOpenerMakesTheDialog)
     ASSERT_TRUE(WaitClosed());
     EXPECT_EQ(parent.finished, (std::vector<WPARAM>{1}));
     EXPECT_EQ(entryPoints.size(), 1u);
+}
+
+TEST_F(DlgPrepareArchiveExportTest, TheArchiveMessagesShowTheLoadingOnceTheThreadWaitsForIt)
+{
+    archive = WriteArchive({});
+    PreparedIn(AddFile("a.scn"), L"a.scn");
+    Dlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(WaitForStep4(*dialog));
+    const std::uint32_t flags = 0xFFFFFFFF;
+    std::wstring phase;
+    CVQZMArchive::GetNotifyFlagsText(flags, phase);
+    const std::uint32_t mode = CVJobArchiveGetContent::eModeAll;
+    struct Step
+    {
+        const char* name;
+        std::function<CVJobMessage*()> make;
+        int id;
+        std::wstring text;
+    };
+    const Step steps[] = {
+        {"loading starts", [&] { return new CVJobMessageArchiveGeneral(mode, 4, archive, nullptr); },
+         Dlg::IDC_ST_DETAIL, L"Loading archive..."},
+        {"progress of an object",
+         [&] { return new CVJobMessageArchiveOnNotify(mode, archive, nullptr, "wall.img", flags); }, Dlg::IDC_ST_DETAIL,
+         phase + L" - Object: wall.img"},
+        {"the same again: a dot",
+         [&] { return new CVJobMessageArchiveOnNotify(mode, archive, nullptr, "wall.img", flags); }, Dlg::IDC_ST_DETAIL,
+         phase + L" - Object: wall.img."},
+        {"two dots", [&] { return new CVJobMessageArchiveOnNotify(mode, archive, nullptr, "wall.img", flags); },
+         Dlg::IDC_ST_DETAIL, phase + L" - Object: wall.img.."},
+        {"three dots", [&] { return new CVJobMessageArchiveOnNotify(mode, archive, nullptr, "wall.img", flags); },
+         Dlg::IDC_ST_DETAIL, phase + L" - Object: wall.img..."},
+        {"none again", [&] { return new CVJobMessageArchiveOnNotify(mode, archive, nullptr, "wall.img", flags); },
+         Dlg::IDC_ST_DETAIL, phase + L" - Object: wall.img"},
+        {"without a name", [&] { return new CVJobMessageArchiveOnNotify(mode, archive, nullptr, "", flags); },
+         Dlg::IDC_ST_DETAIL, phase + L" - Object: N/A"},
+        {"another job's message is only deleted",
+         [&] { return new CVJobMessageArchiveGeneral(mode + 1, 4, archive, nullptr); }, Dlg::IDC_ST_DETAIL,
+         phase + L" - Object: N/A"},
+        {"the content starts", [&] { return new CVJobMessageArchiveGetContentStarted(mode, archive, nullptr, 25); },
+         Dlg::IDC_ST_STEP, L"Step 5 - Retrieving archive content:"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        dialog->SendMessage(CVArchivesInterface::m_stcuiMessage, reinterpret_cast<WPARAM>(step.make()), 0);
+        EXPECT_EQ(Text(*dialog, step.id), step.text);
+    }
+    EXPECT_FALSE(dialog->GetDetailProgress().IsWindowVisible());
+    // The job's end wakes the thread; the archive counts as loaded since its content started.
+    dialog->SendMessage(
+        CVArchivesInterface::m_stcuiMessage,
+        reinterpret_cast<WPARAM>(static_cast<CVJobMessage*>(new CVJobMessageFinished(mode, 0, nullptr))), 0);
+    ASSERT_TRUE(WaitAnalysis(*dialog));
+    EXPECT_EQ(Text(dialog->GetOkButton()), kContinue);
 }
 
 // Why the control's text does not fit its rectangle; empty when it fits, shows no text or
