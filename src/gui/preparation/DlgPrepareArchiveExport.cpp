@@ -51,7 +51,6 @@ constexpr UINT kClicked = 0;
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr const wchar_t* kCaption = L"Export to archive - Analysis";
 constexpr const wchar_t* kServerGone = L"The server is not available anymore!";
-constexpr std::uint32_t kContentColumns = 4; // the checksum
 // The template size in dialog units.
 constexpr int kWidth = 400;
 constexpr int kHeight = 330;
@@ -129,10 +128,8 @@ public:
     void SetProgressRange(int id, std::uint64_t upper) override
     {
         Run([&] {
-            if (CProgressCtrl* bar = Bar(id)) {
+            if (CProgressCtrl* bar = Bar(id))
                 bar->SetRange32(0, static_cast<int>(std::min<std::uint64_t>(upper, INT_MAX)));
-                m_upper[id == D::kIdStepProgress ? 0 : 1] = upper;
-            }
         });
     }
     void SetProgressPos(int id, std::uint64_t position) override
@@ -256,7 +253,6 @@ private:
 
     CVDlgPrepareArchiveExport& m_dialog;
     std::atomic<bool> m_bConnected{true};
-    std::uint64_t m_upper[2] = {100, 100};
 };
 
 // The analysis thread as the session pools see it: it can be stopped and waited for.
@@ -615,8 +611,8 @@ void CVDlgPrepareArchiveExport::QueueContentJob()
     if (!archives)
         return;
     const CVJobArchiveGetContent job(m_archivePath, CVJobArchiveGetContent::eModeAll, GetSafeHwnd(), nullptr, true,
-                                     std::vector<CUUID>{CUUID()}, 0, false, kContentColumns, false, false,
-                                     std::wstring());
+                                     std::vector<CUUID>{CUUID()}, 0, false, CVJobArchiveGetContent::eColChecksum, false,
+                                     false, std::wstring());
     archives->AddJob(&job);
 }
 
