@@ -188,8 +188,9 @@ public:
             return;
         Run([&] {
             CVListCtrl& list = m_dialog.m_lcWarnings;
-            if (list.AddRow(row.get(), false))
-                row.release();
+            NVServerCopyEtcAnalysis::CRowWarning* added = row.release();
+            if (!list.AddRow(added, false))
+                delete added;
             list.SetItemCount(static_cast<int>(list.GetRowCount()));
         });
     }
@@ -465,7 +466,7 @@ void CVDlgPrepareArchiveExport::ShowFreeSpace()
         if (!error) {
             const std::wstring label = L"Available free disk space on '" + MountRootOf(folder) + L"':";
             m_stFreeSpaceLabel.SetWindowTextW(label.c_str());
-            const unsigned long bytes = static_cast<unsigned long>(info.available);
+            const auto bytes = static_cast<unsigned long>(info.available);
             ADTexterDataFileSizeInKBOrMBFromSizeInBytes().GetText(space, bytes);
         }
     }
@@ -518,7 +519,7 @@ BOOL CVDlgPrepareArchiveExport::OnInitDialog()
     CreateControls();
     // Objects whose folder is not known always go with all their link names.
     const bool offered = AllItemsHaveFolder();
-    m_nAllLinkNames = !offered || *m_pAllLinkNames ? BST_CHECKED : BST_UNCHECKED;
+    m_nAllLinkNames = static_cast<int>(!offered || *m_pAllLinkNames ? BST_CHECKED : BST_UNCHECKED);
     UpdateData(FALSE);
     m_chkAllLinkNames.EnableWindow(offered ? TRUE : FALSE);
     auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp());
@@ -762,7 +763,7 @@ LRESULT CVDlgPrepareArchiveExport::OnArchiveJobMessage(WPARAM wParam, LPARAM)
 void CVDlgPrepareArchiveExport::OnOK()
 {
     UpdateData(TRUE);
-    *m_pAllLinkNames = m_nAllLinkNames == BST_CHECKED;
+    *m_pAllLinkNames = m_nAllLinkNames == static_cast<int>(BST_CHECKED);
     m_bAccepted = true;
     if (RequestStop())
         return;
