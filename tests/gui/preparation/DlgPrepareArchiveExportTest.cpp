@@ -9,6 +9,7 @@
 #include "base/archives/VJobArchiveGetContent.h"
 #include "base/archives/VQZMArchive.h"
 #include "base/utilities/FormatUtilities.h"
+#include "gui/actionlog/ActionLogWorkerArchiveExportRowFiles.h"
 #include "gui/explore/tree/ObjectTypeImages.h"
 #include "support/ArchiveJobs.h"
 
@@ -527,6 +528,36 @@ TEST_F(DlgPrepareArchiveExportTest, TheArchiveMessagesShowTheLoadingOnceTheThrea
         reinterpret_cast<WPARAM>(static_cast<CVJobMessage*>(new CVJobMessageFinished(mode, 0, nullptr))), 0);
     ASSERT_TRUE(WaitAnalysis(*dialog));
     EXPECT_EQ(Text(dialog->GetOkButton()), kContinue);
+}
+
+TEST_F(DlgPrepareArchiveExportTest, TheExportWindowGetsTheAnalysedEntries)
+{
+    workerTypes = {CActionLogWorkerArchiveExportRowFiles::kTypeName};
+    archive = WriteArchive({});
+    const CUUID box = AddContainer(folder, "box", CRowFiles::kTypeFolder);
+    const CUUID wall = AddSized("wall.img", 300, folder);
+    const CUUID room = AddSized("room.scn", 100, box);
+    CVDBConstants::DBERROR error;
+    ASSERT_TRUE(engine->SetReferences(admin, room, {wall}, error)) << error.GetText();
+    const std::unique_ptr<CRowFiles> selected = Row(box, L"box", CRowFiles::kTypeFolder);
+    int result = -1;
+    CDlgActionLog* window = CActionLogWorkerArchiveExportRowFiles::OpenActionLog(serverId, {selected.get()}, archive,
+                                                                                 nullptr, &result, true, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(result, 0);
+    Dlg* dialog = nullptr;
+    for (CWnd* child : window->GetChildren())
+        if (auto* found = dynamic_cast<Dlg*>(child))
+            dialog = found;
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(WaitAnalysis(*dialog));
+    dialog->OnOK();
+    // The folder gives way to its content, which brings its reference along.
+    ASSERT_TRUE(kez::ui::test::RunLoopUntil([&] { return window->GetEntryCount() == 1; }));
+    EXPECT_EQ(CellText(*window, 0, CActionLogWorkerArchiveExportRowFiles::kColObjects), L"2");
+    std::wstring size;
+    ADTexterDataFileSizeInKBOrMBFromSizeInBytes().GetText(size, 400ul);
+    EXPECT_EQ(CellText(*window, 0, CActionLogWorkerArchiveExportRowFiles::kColSize), size);
 }
 
 // Why the control's text does not fit its rectangle; empty when it fits, shows no text or
