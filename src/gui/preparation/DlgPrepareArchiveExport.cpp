@@ -318,10 +318,18 @@ CVDlgPrepareArchiveExport::CVDlgPrepareArchiveExport(CWnd* parent, const UINT* f
         return;
     }
     m_archivePath = *archivePath;
+    m_bCreating = true;
     m_bCreated = Create(IDD, parent) != FALSE;
+    m_bCreating = false;
 }
 
-CVDlgPrepareArchiveExport::~CVDlgPrepareArchiveExport() = default;
+CVDlgPrepareArchiveExport::~CVDlgPrepareArchiveExport()
+{
+    // Still open when the thread outlived the window.
+    for (HANDLE event : {m_hStep4Event, m_hContentFinishedEvent})
+        if (event)
+            ::CloseHandle(event);
+}
 
 int CVDlgPrepareArchiveExport::OnCreate(LPCREATESTRUCT)
 {
@@ -819,6 +827,9 @@ void CVDlgPrepareArchiveExport::OnDestroy()
 
 void CVDlgPrepareArchiveExport::PostNcDestroy()
 {
+    // A window that failed to come up: the creator deletes the object.
+    if (m_bCreating)
+        return;
     if (m_pParent && m_pParent->GetSafeHwnd()) {
         const bool handOver = m_bAccepted && m_pPrepared && !m_pPrepared->empty();
         ::PostMessageW(m_pParent->GetSafeHwnd(), m_uiFinishedMessage, handOver ? 1 : 0, 0);

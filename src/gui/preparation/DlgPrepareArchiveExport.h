@@ -165,6 +165,7 @@ private:
     bool* m_pAllLinkNames;
     std::map<CUUID, bool>* m_pEntryPoints;
     bool m_bCreated = false;
+    bool m_bCreating = false;
 
     CWinThread* m_pThread = nullptr;
     std::shared_ptr<SThreadLife> m_pLife;
