@@ -48,7 +48,6 @@ using NVServerCopyEtcAnalysis::CTreeEntrySource;
 using D = kez::preparation::IServerCopyAnalysisDisplay;
 
 constexpr UINT kClicked = 0;
-constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr const wchar_t* kCaption = L"Export to archive - Analysis";
 constexpr const wchar_t* kServerGone = L"The server is not available anymore!";
 // The template size in dialog units.
@@ -446,24 +445,6 @@ void CVDlgPrepareArchiveExport::SetAnchors()
     AddAnchor(IDC_PC_DETAIL, BOTTOM_LEFT, BOTTOM_RIGHT);
 }
 
-void CVDlgPrepareArchiveExport::PrepareWarningList()
-{
-    m_lcWarnings.SetBkColor(kWhite);
-    m_lcWarnings.SetTextBkColor(kWhite);
-    m_lcWarnings.SetUniqueKeyMode(CVListCtrl::eKeyModePlain);
-    const SVListCtrlColumnADInfo text(KezAD::GetPlainTexter(), KezAD::GetGlobalDefaultNullTexter(), L"N/A");
-    const SVListCtrlColumnNullInfo order(KezAD::GetPlainLesser(), KezAD::GetGlobalDefaultNullLesser());
-    const SVListCtrlColumn common;
-    CVListCtrl::ColumnDefinitions definitions;
-    definitions.emplace_back(
-        kColWarning, SVListCtrlColumn(kColWarning, L"Infos, warnings & errors", SVListCtrlColumn::kWidthFill,
-                                      SVListCtrlColumn::kAlignLeft, false, text, order, common.m_bOwnTextColor,
-                                      common.m_uiTextColor, common.m_bOwnBackgroundColor, common.m_uiBackgroundColor,
-                                      common.m_bShadeAsSortColumn, common.m_bShadeAlternateRows, false));
-    m_lcWarnings.SetColumns(definitions);
-    m_lcWarnings.DisplayAllColumns();
-}
-
 void CVDlgPrepareArchiveExport::ShowFreeSpace()
 {
     const std::wstring& folder = m_archivePath.m_Folder;
@@ -544,7 +525,7 @@ BOOL CVDlgPrepareArchiveExport::OnInitDialog()
     m_pbOk.SetWindowTextW(L"Skip analysis");
     m_pcStep.SetStep(1);
     m_pcDetail.SetStep(1);
-    PrepareWarningList();
+    NVServerCopyEtcAnalysis::PrepareWarningList(m_lcWarnings);
     for (CStatic* count : {&m_stSelectedCount, &m_stReferencedCount, &m_stAllCount})
         count->SetWindowTextW(L"0");
     const std::wstring zero = KezUtilities::FormatByteSize(0);
@@ -890,15 +871,8 @@ void CVDlgPrepareArchiveExport::ShowServerGone()
 void CVDlgPrepareArchiveExport::OnDblclkWarnings(NMHDR*, LRESULT* result)
 {
     *result = 0;
-    if (m_lcWarnings.GetSelectedCount() != 1)
-        return;
-    const int index = m_lcWarnings.GetNextItem(-1, LVNI_SELECTED);
-    if (index < 0)
-        return;
-    const auto* row = dynamic_cast<const NVServerCopyEtcAnalysis::CRowWarning*>(
-        m_lcWarnings.GetRowAt(static_cast<std::uint64_t>(index)));
-    if (row && row->GetTreeItem())
-        m_tcAnalysis.SelectItem(row->GetTreeItem());
+    if (const HTREEITEM item = NVServerCopyEtcAnalysis::GetSelectedWarningItem(m_lcWarnings))
+        m_tcAnalysis.SelectItem(item);
 }
 
 void CVDlgPrepareArchiveExport::OnDblclkTree(NMHDR*, LRESULT* result)

@@ -145,7 +145,6 @@ private:
 
     void CreateControls();
     void SetAnchors();
-    void PrepareWarningList();
     void ShowFreeSpace();
     void ShowSource();
     bool IsStep4Seen();
