@@ -6,6 +6,7 @@
 #include "base/abstractdata/VListCtrlColorInfo.h"
 #include "base/utilities/FormatUtilities.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -165,11 +166,14 @@ TEST_P(ArchiveExportAnalysisTest, Analyses)
     const std::uint16_t source = c.sourceGone ? 200 : serverId;
     std::map<CUUID, bool> entryPoints;
     CArchiveExportAnalysis analysis(display, content, &prepared, &source, &entryPoints, &holder);
-    if (c.stopAtStep)
-        display.onText = [&](int id, const std::wstring& text) {
-            if (id == D::kIdStepText && text.starts_with(c.stopAtStep))
-                analysis.RequestStop();
-        };
+    bool folderStep = false;
+    display.onText = [&](int id, const std::wstring& text) {
+        if (id != D::kIdStepText)
+            return;
+        folderStep = folderStep || text.starts_with(L"Step 1 ");
+        if (c.stopAtStep && text.starts_with(c.stopAtStep))
+            analysis.RequestStop();
+    };
     analysis.DoAnalyze();
 
     EXPECT_EQ(analysis.GetOutcome(), c.outcome);
@@ -180,6 +184,10 @@ TEST_P(ArchiveExportAnalysisTest, Analyses)
     EXPECT_EQ(analysis.GetMainTransferSize(), c.mainWrite);
     EXPECT_EQ(analysis.GetReferencedTransferSize(), c.referencedWrite);
     EXPECT_EQ(content.queued, c.sourceGone ? 0 : 1);
+    // Only a selected folder or project is walked.
+    const bool folderSelected =
+        std::any_of(c.selection.begin(), c.selection.end(), [&](const char* name) { return folders.count(name) != 0; });
+    EXPECT_EQ(folderStep, folderSelected && !c.sourceGone);
     if (c.outcome == EOutcome::eFinished) {
         using KezUtilities::FormatByteSize;
         const auto bytes = [](std::uint64_t value) { return FormatByteSize(static_cast<std::int64_t>(value)); };
