@@ -10,6 +10,7 @@
 #include "gui/preferences/LoginDialogServers.h"
 #include "gui/preferences/PropPageOptionsArchivesExport.h"
 #include "gui/preferences/PropPageOptionsArchivesGeneral.h"
+#include "gui/preferences/PropPageOptionsArchivesImport.h"
 #include "gui/preferences/PropPageOptionsBase.h"
 #include "gui/preferences/PropPageOptionsGeneralDDC.h"
 #include "gui/preferences/PropPageOptionsGeneralLogin.h"
@@ -40,6 +41,7 @@ constexpr CPropSheetOptions::SPageEntry kPageTable[] = {
     {CPropSheetOptions::ePageGeneralLook, &MakePage<CPropPageOptionsGeneralLook>},
     {CPropSheetOptions::ePageKez, &MakePage<CPropPageOptionsKez>},
     {CPropSheetOptions::ePageArchivesGeneral, &MakePage<CPropPageOptionsArchivesGeneral>},
+    {CPropSheetOptions::ePageArchivesImport, &MakePage<CPropPageOptionsArchivesImport>},
     {CPropSheetOptions::ePageArchivesExport, &MakePage<CPropPageOptionsArchivesExport>},
 };
 

@@ -41,7 +41,6 @@ using NVServerCopyEtcAnalysis::CTreeEntrySource;
 constexpr UINT kClicked = 0;
 constexpr UINT kSelChange = 1;
 constexpr DWORD kTypeListExtendedStyles = 0x34;
-constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr const wchar_t* kCaptionCopy = L"Deploy Direct Copy - Analysis & Options";
 constexpr const wchar_t* kCaptionDuplicate = L"Duplicate with references - Analysis & Options";
 constexpr const wchar_t* kServerGone = L"The server is not available anymore!";
@@ -603,24 +602,6 @@ void CDlgPrepareServerCopy::PrepareTypeList()
         m_lcTypes.SetImageList(app->GetCImageListOfTreeIcons(), LVSIL_SMALL);
 }
 
-void CDlgPrepareServerCopy::PrepareWarningList()
-{
-    m_lcWarnings.SetBkColor(kWhite);
-    m_lcWarnings.SetTextBkColor(kWhite);
-    m_lcWarnings.SetUniqueKeyMode(CVListCtrl::eKeyModePlain);
-    const SVListCtrlColumnADInfo text(KezAD::GetPlainTexter(), KezAD::GetGlobalDefaultNullTexter(), L"N/A");
-    const SVListCtrlColumnNullInfo order(KezAD::GetPlainLesser(), KezAD::GetGlobalDefaultNullLesser());
-    const SVListCtrlColumn common;
-    CVListCtrl::ColumnDefinitions definitions;
-    definitions.emplace_back(
-        kColWarning, SVListCtrlColumn(kColWarning, L"Infos, warnings & errors", SVListCtrlColumn::kWidthFill,
-                                      SVListCtrlColumn::kAlignLeft, false, text, order, common.m_bOwnTextColor,
-                                      common.m_uiTextColor, common.m_bOwnBackgroundColor, common.m_uiBackgroundColor,
-                                      common.m_bShadeAsSortColumn, common.m_bShadeAlternateRows, false));
-    m_lcWarnings.SetColumns(definitions);
-    m_lcWarnings.DisplayAllColumns();
-}
-
 void CDlgPrepareServerCopy::FillStructureModes()
 {
     m_cbStructureMode.SetItemData(m_cbStructureMode.AddString(L"Rebuild original structure"), 2);
@@ -699,7 +680,7 @@ BOOL CDlgPrepareServerCopy::OnInitDialog()
     m_pbOk.SetWindowTextW(L"Skip analysis");
     m_pcStep.SetStep(1);
     m_pcReferences.SetStep(1);
-    PrepareWarningList();
+    NVServerCopyEtcAnalysis::PrepareWarningList(m_lcWarnings);
 
     m_pDisplay = std::make_unique<CDisplay>(GetSafeHwnd(), s_uiMessageDisplayUpdate);
     m_pHolder = std::make_unique<CSessionHolder>(*this);
@@ -1186,15 +1167,8 @@ void CDlgPrepareServerCopy::ShowServerGone()
 void CDlgPrepareServerCopy::OnDblclkWarnings(NMHDR*, LRESULT* result)
 {
     *result = 0;
-    if (m_lcWarnings.GetSelectedCount() != 1)
-        return;
-    const int index = m_lcWarnings.GetNextItem(-1, LVNI_SELECTED);
-    if (index < 0)
-        return;
-    const auto* row = dynamic_cast<const NVServerCopyEtcAnalysis::CRowWarning*>(
-        m_lcWarnings.GetRowAt(static_cast<std::uint64_t>(index)));
     // The row holds the handle the analysis was given for the item.
-    if (const HTREEITEM item = row ? ResolveTreeItem(row->GetTreeItem()) : nullptr)
+    if (const HTREEITEM item = ResolveTreeItem(NVServerCopyEtcAnalysis::GetSelectedWarningItem(m_lcWarnings)))
         m_tcAnalysis.SelectItem(item);
 }
 

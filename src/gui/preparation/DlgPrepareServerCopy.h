@@ -204,7 +204,6 @@ private:
     void SetAnchors(bool duplicate);
     void FillSummaryOfTarget(bool duplicate);
     void PrepareTypeList();
-    void PrepareWarningList();
     void FillStructureModes();
     void StoreCheck(CCheckButton& check, bool SServerCopyOptions::*flag);
     void MoveToPlaceOf(CWnd& control, CWnd& place);

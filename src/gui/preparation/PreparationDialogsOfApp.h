@@ -36,6 +36,13 @@ public:
                                    CActionLogWorkerImportExternalFiles* worker, const std::uint16_t& serverId) override;
     bool CreateKezResave(CWnd* parent, const UINT* finishedMessage, std::vector<CRowFiles*>* prepared,
                          bool suppressRecursion, bool* forceResave) override;
+    bool CreatePrepareArchiveExport(CWnd* parent, const UINT* finishedMessage, std::vector<CRowFiles*>* prepared,
+                                    const std::uint16_t* sourceServerId, const SFilePathParts* archivePath,
+                                    bool* allLinkNames, std::map<CUUID, bool>* entryPoints) override;
+    bool CreatePrepareArchiveImport(CWnd* parent, const UINT* finishedMessage, std::vector<CRowFiles*>* prepared,
+                                    const std::uint16_t* targetServerId, const SFilePathParts* archivePath,
+                                    SArchiveImportOptions* options, const CUUID* targetFolder,
+                                    bool optionsEditable) override;
 };
 
 // Makes a dialog that deletes itself once its window is gone; false when it could not be

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <new>
+#include <utility>
 
 namespace kez::preparation {
 
@@ -41,13 +42,9 @@ const wchar_t* const kStep1 = L"Step 1 - Retrieving folder contents from the sou
 const wchar_t* const kStep2 = L"Step 2 - Analyzing main objects on the source server:";
 const wchar_t* const kStep3 = L"Step 3 - Analyzing referenced objects on the source server:";
 
-const wchar_t* const kModuleStep1 =
-    L"CDlgPrepareServerCopy::DoAnalyze - Step 1: Retrieving folder contents from the source server";
-const wchar_t* const kModuleStep2 =
-    L"CDlgPrepareServerCopy::DoAnalyze - Step 2: Analyzing main objects on the source server";
-const wchar_t* const kModuleStep3 =
-    L"CDlgPrepareServerCopy::DoAnalyze - Step 3: Analyzing referenced objects on the source server";
-const wchar_t* const kModulePrefix = L"CDlgPrepareServerCopy::DoAnalyze - ";
+const wchar_t* const kModuleStep1 = L"Step 1: Retrieving folder contents from the source server";
+const wchar_t* const kModuleStep2 = L"Step 2: Analyzing main objects on the source server";
+const wchar_t* const kModuleStep3 = L"Step 3: Analyzing referenced objects on the source server";
 
 bool IsFolderOrProject(std::uint16_t type)
 {
@@ -92,6 +89,14 @@ CServerCopyAnalysis::CServerCopyAnalysis(IServerCopyAnalysisDisplay& display, st
 {
 }
 
+CServerCopyAnalysis::CServerCopyAnalysis(IServerCopyAnalysisDisplay& display, std::vector<CRowFiles*>* prepared,
+                                         const std::uint16_t* sourceServerId, IVExecuteSessionThread* holder,
+                                         SProfile profile)
+    : m_profile(std::move(profile)), m_display(display), m_pPrepared(prepared), m_pSourceServerId(sourceServerId),
+      m_pOptions(nullptr), m_pTargetFolder(nullptr), m_bDuplicateWithReferences(false), m_pHolder(holder)
+{
+}
+
 CServerCopyAnalysis::~CServerCopyAnalysis() = default;
 
 std::uint16_t CServerCopyAnalysis::GetSourceServerId() const
@@ -118,8 +123,7 @@ void CServerCopyAnalysis::DoAnalyze()
                 if (row)
                     m_selectedUuids.insert(row->GetUUID());
         }
-        if (RunPreChecks() && RunFolderContents() && RunMainObjects() && RunReferences() && RunTargetObjects())
-            RunComparison();
+        RunSteps();
     } catch (const std::bad_alloc&) {
         m_pReferenceSession.reset();
         Fail(kOutOfMemory, true);
@@ -132,6 +136,12 @@ void CServerCopyAnalysis::DoAnalyze()
     m_bRunning = false;
 }
 
+void CServerCopyAnalysis::RunSteps()
+{
+    if (RunPreChecks() && RunFolderContents() && RunMainObjects() && RunReferences() && RunTargetObjects())
+        RunComparison();
+}
+
 bool CServerCopyAnalysis::Stopped()
 {
     if (!IsStopRequested())
@@ -141,7 +151,7 @@ bool CServerCopyAnalysis::Stopped()
     return true;
 }
 
-bool CServerCopyAnalysis::RunPreChecks()
+void CServerCopyAnalysis::ResetSummary()
 {
     m_display.EnableOk(false);
     for (int id : {D::kIdMainCount, D::kIdReferencedCount, D::kIdTotalCount})
@@ -150,6 +160,29 @@ bool CServerCopyAnalysis::RunPreChecks()
     for (int id : {D::kIdMainSize, D::kIdReferencedSize, D::kIdTotalSize, D::kIdMainTransferSize,
                    D::kIdReferencedTransferSize, D::kIdTotalTransferSize})
         m_display.SetItemText(id, zero);
+}
+
+void CServerCopyAnalysis::StartStep(const std::wstring& text, std::uint64_t total)
+{
+    FlushTexts();
+    m_ui64StepCounter = 0;
+    m_strStepTotal = KezUtilities::FormatNumber(total);
+    m_display.SetProgressRange(D::kIdStepProgress, total);
+    m_display.SetProgressPos(D::kIdStepProgress, 0);
+    m_display.SetItemText(D::kIdStepText, text);
+    ShowCountText(D::kIdStepCount, 0);
+}
+
+void CServerCopyAnalysis::StepDone()
+{
+    ++m_ui64StepCounter;
+    m_display.StepProgress(D::kIdStepProgress);
+    ShowCountText(D::kIdStepCount, m_ui64StepCounter);
+}
+
+bool CServerCopyAnalysis::RunPreChecks()
+{
+    ResetSummary();
 
     const wchar_t* failure = nullptr;
     CKezDbServer* source = FindServer(GetSourceServerId());
@@ -192,7 +225,7 @@ bool CServerCopyAnalysis::RunFolderContents()
     std::vector<std::size_t> containers;
     bool detailsShown = false;
     {
-        CVAcquireExecuteSession borrow(GetSourceServerId(), kModuleStep1, m_pHolder);
+        CVAcquireExecuteSession borrow(GetSourceServerId(), m_profile.modulePrefix + kModuleStep1, m_pHolder);
         CKezDbI* session = borrow.GetSession();
         if (!session) {
             Fail(kSourceGone, true);
@@ -324,7 +357,7 @@ bool CServerCopyAnalysis::RunMainObjects()
     for (int id : {D::kIdDetailText, D::kIdReferenceCount, D::kIdDetailProgress})
         m_display.ShowItem(id, false);
     {
-        CVAcquireExecuteSession borrow(GetSourceServerId(), kModuleStep2, m_pHolder);
+        CVAcquireExecuteSession borrow(GetSourceServerId(), m_profile.modulePrefix + kModuleStep2, m_pHolder);
         CKezDbI* session = borrow.GetSession();
         if (!session) {
             Fail(kSourceGone, true);
@@ -397,8 +430,8 @@ bool CServerCopyAnalysis::RunReferences()
         if (!known) {
             if (!m_pReferenceReader) {
                 if (!m_pReferenceSession)
-                    m_pReferenceSession =
-                        std::make_unique<CVAcquireExecuteSession>(GetSourceServerId(), kModuleStep3, m_pHolder);
+                    m_pReferenceSession = std::make_unique<CVAcquireExecuteSession>(
+                        GetSourceServerId(), m_profile.modulePrefix + kModuleStep3, m_pHolder);
                 CKezDbI* session = m_pReferenceSession->GetSession();
                 if (!session) {
                     m_pReferenceSession.reset();
@@ -418,7 +451,7 @@ bool CServerCopyAnalysis::RunReferences()
         if (Stopped())
             return false;
         const auto row = m_mainRows.find(main.m_uuid);
-        if (row != m_mainRows.end() && row->second && !row->second->HasColumn(kColObjectCount)) {
+        if (row != m_mainRows.end() && row->second && !row->second->HasColumn(m_profile.colObjectCount)) {
             std::uint64_t count = 1;
             std::uint64_t size = entry->m_size;
             if (!entry->m_children.empty()) {
@@ -427,8 +460,8 @@ bool CServerCopyAnalysis::RunReferences()
                 size = 0;
                 entry->CountSubtree(visited, count, size);
             }
-            row->second->SetOrAddColumn<unsigned int>(kColObjectCount, static_cast<unsigned int>(count));
-            row->second->SetOrAddColumn<std::uint64_t>(kColObjectSize, size);
+            row->second->SetOrAddColumn<unsigned int>(m_profile.colObjectCount, static_cast<unsigned int>(count));
+            row->second->SetOrAddColumn<std::uint64_t>(m_profile.colObjectSize, size);
         }
         m_visited.clear();
         AddEntryToTree(entry, TVI_ROOT);
@@ -546,11 +579,16 @@ void CServerCopyAnalysis::AddEntryToTree(CTreeEntrySource* entry, HTREEITEM pare
         AddEntryToTree(child, item);
 }
 
-HTREEITEM CServerCopyAnalysis::InsertTreeItem(HTREEITEM parent, CTreeEntrySource* entry, int image)
+HTREEITEM CServerCopyAnalysis::InsertTreeItem(HTREEITEM parent, CTreeEntrySource* entry, int image,
+                                              bool parentWhenShown, bool itemWhenShown)
 {
     if (!entry)
         return parent;
     const bool first = m_shown.insert(entry->m_uuid).second;
+    if (!first && parentWhenShown)
+        return parent;
+    if (!first && itemWhenShown)
+        return entry->m_treeItem;
     std::wstring text = entry->m_name + L" (" + TypeName(entry->m_type);
     if (first)
         text += L" - " + KezUtilities::FormatByteSize(static_cast<std::int64_t>(entry->m_size));
@@ -588,7 +626,8 @@ bool CServerCopyAnalysis::RunTargetObjects()
     m_display.SetItemText(D::kIdStepText, step);
     ShowCountText(D::kIdStepCount, 0);
     {
-        CVAcquireExecuteSession borrow(GetTargetServerId(), kModulePrefix + step.substr(0, step.size() - 1), m_pHolder);
+        CVAcquireExecuteSession borrow(GetTargetServerId(), m_profile.modulePrefix + step.substr(0, step.size() - 1),
+                                       m_pHolder);
         CKezDbI* session = borrow.GetSession();
         if (!session) {
             Fail(kTargetGone, true);
@@ -799,7 +838,7 @@ const std::wstring& CServerCopyAnalysis::TypeName(std::uint16_t type)
 {
     auto known = m_typeNames.find(type);
     if (known == m_typeNames.end()) {
-        const std::uint16_t server = GetSourceServerId();
+        const std::uint16_t server = GetTypeNameServerId();
         std::wstring name;
         ADTexterDataTypeNameFromId(server == CRowFiles::kNoServer ? 0 : server).GetText(name, type);
         known = m_typeNames.emplace(type, std::move(name)).first;

@@ -8,7 +8,8 @@
 //
 // It runs on the analysis thread of the copy preparation dialog and writes all it shows
 // through IServerCopyAnalysisDisplay, which the dialog implements by marshalling to its own
-// thread.
+// thread. The analyses of the archive transfers derive from it: they keep the source walk
+// (or the tree operations) and replace the checks and the comparison at either end.
 
 #include "base/platform/dbcommon/CRC64.h"
 #include "base/platform/dbcommon/UUID.h"
@@ -136,12 +137,21 @@ public:
         std::map<std::string, CUUID> folders;
     };
 
+    // What differs between the analyses sharing the walk: the prefix of the purpose texts of
+    // the borrowed sessions and the row columns of the object count and the total size.
+    struct SProfile
+    {
+        std::wstring modulePrefix = L"CDlgPrepareServerCopy::DoAnalyze - ";
+        unsigned colObjectCount = kColObjectCount;
+        unsigned colObjectSize = kColObjectSize;
+    };
+
     // None of the pointers is owned; all stay valid while the analysis lives. targetFolder may
     // be null (no folder). holder is the thread that borrows the sessions.
     CServerCopyAnalysis(IServerCopyAnalysisDisplay& display, std::vector<CRowFiles*>* prepared,
                         const std::uint16_t* sourceServerId, SServerCopyOptions* options, const CUUID* targetFolder,
                         bool duplicateWithReferences, IVExecuteSessionThread* holder);
-    ~CServerCopyAnalysis();
+    virtual ~CServerCopyAnalysis();
     CServerCopyAnalysis(const CServerCopyAnalysis&) = delete;
     CServerCopyAnalysis& operator=(const CServerCopyAnalysis&) = delete;
 
@@ -186,7 +196,14 @@ public:
                                                               std::uint64_t size, std::uint32_t referenceCount,
                                                               bool& alreadyKnown);
     void AddEntryToTree(NVServerCopyEtcAnalysis::CTreeEntrySource* entry, HTREEITEM parent);
-    HTREEITEM InsertTreeItem(HTREEITEM parent, NVServerCopyEtcAnalysis::CTreeEntrySource* entry, int image);
+    // A tree item for the entry. An entry shown before anywhere in the tree gets a text
+    // without its size in the repeat colour; with parentWhenShown or itemWhenShown such an
+    // entry gets no new item and the parent or the entry's first item is answered instead.
+    HTREEITEM InsertTreeItem(HTREEITEM parent, NVServerCopyEtcAnalysis::CTreeEntrySource* entry, int image,
+                             bool parentWhenShown = false, bool itemWhenShown = false);
+    // The UUIDs in the order they first entered the source set.
+    const std::vector<CUUID>& GetEnteredUuids() const { return m_objectsToCheck; }
+    const SProfile& GetProfile() const { return m_profile; }
 
     // Enumeration callbacks: the context is an SFolderContentContext for the first, the
     // analysis for the others.
@@ -195,13 +212,22 @@ public:
     static bool OnEnumReference(const char* folderPath, const VDBFD* record, void* context);
     static bool OnEnumTargetObject(const char* folderPath, const VDBFD* record, void* context);
 
-private:
-    bool RunPreChecks();
+protected:
+    CServerCopyAnalysis(IServerCopyAnalysisDisplay& display, std::vector<CRowFiles*>* prepared,
+                        const std::uint16_t* sourceServerId, IVExecuteSessionThread* holder, SProfile profile);
+
+    // The steps in their order, called by DoAnalyze; an analysis that builds its tree from
+    // elsewhere replaces the whole order.
+    virtual void RunSteps();
+    // Each step answers whether the analysis goes on.
+    virtual bool RunPreChecks();
     bool RunFolderContents();
     bool RunMainObjects();
     bool RunReferences();
-    bool RunTargetObjects();
-    void RunComparison();
+    virtual bool RunTargetObjects();
+    virtual void RunComparison();
+    // The server whose type names the tree shows.
+    virtual std::uint16_t GetTypeNameServerId() const { return GetSourceServerId(); }
 
     bool HandleFolderContent(SFolderContentContext& context, const char* folderPath, const VDBFD& record);
     bool HandleMainObject(const VDBFD& record);
@@ -238,7 +264,13 @@ private:
     bool SourceServerExists() const;
     // Ends the analysis as stopped when a stop came.
     bool Stopped();
+    // The zero texts of the summary; the OK button disabled.
+    void ResetSummary();
+    // Sets the step text, the step total and its counter at 0, with the main bar over total.
+    void StartStep(const std::wstring& text, std::uint64_t total);
+    void StepDone();
 
+    SProfile m_profile;
     IServerCopyAnalysisDisplay& m_display;
     std::vector<CRowFiles*>* m_pPrepared;
     const std::uint16_t* m_pSourceServerId;

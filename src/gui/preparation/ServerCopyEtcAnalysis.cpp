@@ -2,6 +2,7 @@
 
 #include "base/abstractdata/VListCtrlColor.h"
 #include "base/abstractdata/VListCtrlColorInfo.h"
+#include "gui/controls/VListCtrl.h"
 
 namespace NVServerCopyEtcAnalysis {
 
@@ -34,6 +35,37 @@ std::wstring CRowWarning::GetMessage() const
 void CRowWarning::SetTextColor(unsigned long color)
 {
     SetColor(CVListCtrlColor(color, true), 0, CVListCtrlColorInfo::kTextColor);
+}
+
+void PrepareWarningList(CVListCtrl& list)
+{
+    constexpr COLORREF kWhite = 0xFFFFFF;
+    list.SetBkColor(kWhite);
+    list.SetTextBkColor(kWhite);
+    list.SetUniqueKeyMode(CVListCtrl::eKeyModePlain);
+    const SVListCtrlColumnADInfo text(KezAD::GetPlainTexter(), KezAD::GetGlobalDefaultNullTexter(), L"N/A");
+    const SVListCtrlColumnNullInfo order(KezAD::GetPlainLesser(), KezAD::GetGlobalDefaultNullLesser());
+    const SVListCtrlColumn common;
+    CVListCtrl::ColumnDefinitions definitions;
+    definitions.emplace_back(CRowWarning::kColMessage,
+                             SVListCtrlColumn(CRowWarning::kColMessage, L"Infos, warnings & errors",
+                                              SVListCtrlColumn::kWidthFill, SVListCtrlColumn::kAlignLeft, false, text,
+                                              order, common.m_bOwnTextColor, common.m_uiTextColor,
+                                              common.m_bOwnBackgroundColor, common.m_uiBackgroundColor,
+                                              common.m_bShadeAsSortColumn, common.m_bShadeAlternateRows, false));
+    list.SetColumns(definitions);
+    list.DisplayAllColumns();
+}
+
+HTREEITEM GetSelectedWarningItem(CVListCtrl& list)
+{
+    if (list.GetSelectedCount() != 1)
+        return nullptr;
+    const int index = list.GetNextItem(-1, LVNI_SELECTED);
+    if (index < 0)
+        return nullptr;
+    const auto* row = dynamic_cast<const CRowWarning*>(list.GetRowAt(static_cast<std::uint64_t>(index)));
+    return row ? row->GetTreeItem() : nullptr;
 }
 
 } // namespace NVServerCopyEtcAnalysis

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class CVListCtrl;
+
 namespace NVServerCopyEtcAnalysis {
 
 class CTreeEntryBase
@@ -94,5 +96,12 @@ public:
 private:
     HTREEITEM m_treeItem = nullptr;
 };
+
+// Sets a list up for warning rows: white, rows not keyed, the one column
+// "Infos, warnings & errors" over the list's width.
+void PrepareWarningList(CVListCtrl& list);
+// The tree item of the one selected warning row; null when not exactly one row is selected
+// or the row is about no single object.
+HTREEITEM GetSelectedWarningItem(CVListCtrl& list);
 
 } // namespace NVServerCopyEtcAnalysis
