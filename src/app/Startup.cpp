@@ -2,6 +2,7 @@
 
 #include "app/ArchiveIconJobs.h"
 #include "app/ArchiveJobMessages.h"
+#include "app/ArchiveObjectSelectorOfMainFrame.h"
 #include "app/AvailabilityDirectCopyOfApp.h"
 #include "app/MainMenuLink.h"
 #include "base/abstractdata/ServerDirectory.h"
@@ -22,8 +23,11 @@
 #include "base/utilities/KezDebug.h"
 #include "gui/actionlog/ActionLogExploreOperations.h"
 #include "gui/actionlog/ActionLogWork.h"
+#include "gui/archiveswindow/ArchivesNewArchive.h"
 #include "gui/archiveswindow/ArchivesViewPasswords.h"
 #include "gui/archiveswindow/ArchivesWindowOfShell.h"
+#include "gui/archiveswindow/transfer/ArchiveFrames.h"
+#include "gui/archiveswindow/transfer/ArchiveTransferOperations.h"
 #include "gui/controls/RowFilesImages.h"
 #include "gui/controls/VArchiveIconProvider.h"
 #include "gui/controls/VArchiveTemplateUti.h"
@@ -90,6 +94,8 @@ private:
     const CKezDbManagerShellApp* m_pApp = nullptr;
 };
 CApplicationFoldersOfApp g_applicationFolders;
+
+CArchiveObjectSelectorOfMainFrame g_archiveObjectSelector;
 
 } // namespace
 
@@ -164,6 +170,11 @@ void InstallSeams(CKezDbManagerShellApp& app)
     // The main frame's archives pane holds the archives window, which counts its file
     // operations for the exit.
     kez::archiveswindow::InstallArchivesWindow();
+    // The archive export and import windows: the explorer's archive operations over the
+    // action-log ones, what a logout waits for, and the new-archive window of the tree.
+    kez::archiveswindow::InstallArchiveTransfers();
+    InstallNewArchiveFrameOpener();
+    kez::preparation::SetArchiveObjectSelector(&g_archiveObjectSelector);
 }
 
 void RemoveSeams()
@@ -173,6 +184,9 @@ void RemoveSeams()
     if (CVArchivesInterface* archives = CVArchivesInterface::PeekInstance())
         archives->Shutdown();
     kez::shell::SetArchivePasswords(nullptr);
+    kez::shell::SetArchiveTransfers(nullptr);
+    kez::preparation::SetArchiveObjectSelector(nullptr);
+    NVArchivesNewArchive::SetEmptyArchiveFrameOpener(nullptr);
     kez::archiveswindow::RemoveArchivesWindow();
     kez::shell::SetArchiveJobMessages(nullptr);
     CVArchiveIconProvider::SetArchiveIconJobs(nullptr);

@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 #include "app/ArchiveIconJobs.h"
 #include "app/ArchiveJobMessages.h"
+#include "app/ArchiveObjectSelectorOfMainFrame.h"
 #include "app/AvailabilityDirectCopyOfApp.h"
 
 #include "base/abstractdata/ServerConnections.h"
@@ -31,9 +32,11 @@
 #include "gui/actionlog/ActionLogExploreOperations.h"
 #include "gui/actionlog/ActionLogWork.h"
 #include "gui/archiveswindow/ArchivesFrame.h"
+#include "gui/archiveswindow/ArchivesNewArchive.h"
 #include "gui/archiveswindow/ArchivesViewFilter.h"
 #include "gui/archiveswindow/ArchivesViewPasswords.h"
 #include "gui/archiveswindow/ArchivesWindowOfShell.h"
+#include "gui/archiveswindow/transfer/ArchiveTransferOperations.h"
 #include "gui/controls/VArchiveIconProvider.h"
 #include "gui/controls/VArchiveTemplateUti.h"
 #include "gui/controls/WindowsManager.h"
@@ -160,8 +163,23 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
          [] { return dynamic_cast<kez::actionlog::CActionLogWork*>(&kez::shell::GetActionLogWork()) != nullptr; }},
         {"explore operations",
          [] {
-             return dynamic_cast<kez::actionlog::CActionLogExploreOperations*>(&kez::explore::GetExploreOperations()) !=
+             kez::explore::IExploreOperations& operations = kez::explore::GetExploreOperations();
+             // The archive operations answer over the action-log ones.
+             return dynamic_cast<kez::archiveswindow::CArchiveTransferOperations*>(&operations) != nullptr &&
+                    operations.IsAvailable(kez::explore::EExploreOperation::eDelete) &&
+                    operations.IsAvailable(kez::explore::EExploreOperation::eArchiveExport) &&
+                    operations.IsAvailable(kez::explore::EExploreOperation::eArchiveImport);
+         }},
+        {"archive transfers",
+         [] {
+             return dynamic_cast<kez::archiveswindow::CArchiveTransfers*>(&kez::shell::GetArchiveTransfers()) !=
                     nullptr;
+         }},
+        {"new-archive window", [] { return static_cast<bool>(NVArchivesNewArchive::GetEmptyArchiveFrameOpener()); }},
+        {"archive object selector",
+         [] {
+             return dynamic_cast<kez::app::CArchiveObjectSelectorOfMainFrame*>(
+                        &kez::preparation::GetArchiveObjectSelector()) != nullptr;
          }},
         {"preparation dialogs",
          [] {
@@ -259,11 +277,10 @@ TEST_F(StartupTest, ArchiveTemplateFollowsTheLocale)
 
 TEST_F(StartupTest, SeamsWaitingForTheirLayersKeepTheirDefaults)
 {
-    // Filled by the 2.x import, the chat frame (failover lines), the
-    // managed-window registry, the deploy-task views (the agent search) and the windows whose
-    // work keeps a server from a logout (imports, add-on assignments, archive transfers)
-    // when they come; until then their defaults are the sound behaviour, so
-    // start-up leaves them alone.
+    // Filled by the 2.x import, the chat frame (failover lines), the managed-window registry,
+    // the deploy-task views (the agent search) and the windows whose work keeps a server from
+    // a logout (imports, add-on assignments) when they come; until then their defaults are
+    // the sound behaviour, so start-up leaves them alone.
     // The login dialog made at start-up lends its auto-login list to the option sets.
     EXPECT_NE(CAutoLoginServersAccess::GetInstalled(), nullptr);
     EXPECT_FALSE(kez::shell::GetChatLines().HasChatWindow());

@@ -18,13 +18,6 @@
 #include <string>
 #include <vector>
 
-// The export windows' entry point, until the export window is linked in: none runs here.
-__attribute__((weak)) std::size_t ShowRunningArchiveExportFrames(std::uint16_t,
-                                                                 std::map<std::uint16_t, std::vector<std::wstring>>*)
-{
-    return 0;
-}
-
 namespace {
 
 using kez::ui::test::RunLoopUntil;
