@@ -113,6 +113,12 @@ BOOL CVViewArchiveImport::PreCreateWindow(CREATESTRUCT& cs)
     return CVResizableFormViewWithNoScrollbars::PreCreateWindow(cs);
 }
 
+namespace {
+// The form in dialog units: the controls end at 234 across and 124 down.
+constexpr int kFormWidth = 240;
+constexpr int kFormHeight = 130;
+} // namespace
+
 void CVViewArchiveImport::CreateControls()
 {
     auto place = [this](CWnd& control, LPCWSTR className, const wchar_t* text, DWORD style, UINT id, int x, int y,
@@ -153,6 +159,9 @@ void CVViewArchiveImport::MakeDefault(CButton& button, CButton& other)
 
 void CVViewArchiveImport::OnInitDialog()
 {
+    // The form's size, which the anchors keep their margins to.
+    const RECT design = ::DialogUnitsToPixels(0, 0, kFormWidth, kFormHeight);
+    SetScaleToFitSize(CSize(design.right - design.left, design.bottom - design.top));
     CreateControls();
     m_stNoteCaption.SetTextColor(kNoteColor);
     m_stNote.SetTextColor(kNoteColor);

@@ -11,11 +11,13 @@ void CResizableFormView::GetTotalClientRect(LPRECT lpRect) const
 {
     CRect client;
     GetViewClientRect(&client);
+    const CSize total = GetTotalSize();
     if (IsScaleToFit()) {
-        *lpRect = client;
+        // Before its window has a size (controls anchored while the frame is made), the view
+        // stands at the form's size, so the anchors keep the form's margins.
+        *lpRect = client.IsRectEmpty() ? CRect(0, 0, total.cx, total.cy) : client;
         return;
     }
-    const CSize total = GetTotalSize();
     const CPoint position = GetScrollPosition();
     *lpRect = CRect(-position.x, -position.y, std::max<LONG>(client.Width(), total.cx) - position.x,
                     std::max<LONG>(client.Height(), total.cy) - position.y);

@@ -8,7 +8,8 @@
 // A form view whose controls follow anchors. The anchors refer to the larger of the
 // window and the form's total size, so the controls stretch as the window grows and the
 // form scrolls, instead of squeezing, once the window is smaller than the form. With
-// SetScaleToFitSize the anchors refer to the window alone and no scroll bar shows.
+// SetScaleToFitSize the anchors refer to the window alone (to the form's size while the
+// window has none yet) and no scroll bar shows.
 class CResizableFormView : public CFormView, public CResizableLayout, public CResizableState
 {
 public:

@@ -285,6 +285,23 @@ TEST_F(ViewTest, AResizableFormStretchesItsControlsAndScrollsWhenSmaller)
     EXPECT_EQ(Text(RectOf(button, form)), "110,80,190,110");
 }
 
+// A frame's view gets its size only after its controls are anchored: fitted to the window,
+// the anchors keep the form's margins all the same.
+TEST_F(ViewTest, AFittedFormAnchoredBeforeItHasASizeKeepsTheFormsMargins)
+{
+    CTestFormView form;
+    ASSERT_TRUE(form.Create(nullptr, nullptr, WS_VISIBLE, RECT{0, 0, 0, 0}, &frame, 1));
+    form.SetScaleToFitSize(CSize(300, 200));
+    CWnd edit, button;
+    ASSERT_TRUE(edit.Create(nullptr, nullptr, WS_VISIBLE, RECT{10, 10, 290, 150}, &form, 10));
+    ASSERT_TRUE(button.Create(nullptr, nullptr, WS_VISIBLE, RECT{210, 160, 290, 190}, &form, 11));
+    form.AddAnchor(&edit, TOP_LEFT, TOP_RIGHT);
+    form.AddAnchor(&button, BOTTOM_RIGHT);
+    form.GetWidget()->resize(400, 250);
+    EXPECT_EQ(Text(RectOf(edit, form)), "10,10,390,150");
+    EXPECT_EQ(Text(RectOf(button, form)), "310,210,390,240");
+}
+
 TEST_F(ViewTest, AResizableFrameLaysOutItsControlsAndDeletesItself)
 {
     static bool deleted = false;
