@@ -172,6 +172,11 @@ void CVThreadArchiveExport::OnPaused(BYTE)
 
 void CVThreadArchiveExport::OnWaitingInPause()
 {
+    if (GetCurrentThreadId() == GetThreadIdValue()) {
+        const std::lock_guard lock(m_postMutex);
+        m_uiReleasesAtWait = m_uiReleases;
+        m_bWaitedInPause = true;
+    }
     // Inside a library call the open objects belong to the session in use: it stays.
     if (!m_bInLibrary)
         ReleaseWorkerSession();
@@ -195,12 +200,25 @@ void CVThreadArchiveExport::OnContinued()
     if (!m_bContinuePosted && !m_bFinishedPosted)
         PostType(eMsgContinued);
     m_bContinuePosted = false;
+    ++m_uiReleases;
+    m_released.notify_all();
+}
+
+void CVThreadArchiveExport::PausePointAndWaitForRelease()
+{
+    PausePoint();
+    // The thread that let this one go is done with it only after OnContinued: a pause
+    // requested before would meet that thread still releasing the last one.
+    std::unique_lock lock(m_postMutex);
+    if (m_bWaitedInPause)
+        m_released.wait(lock, [this] { return m_uiReleases != m_uiReleasesAtWait; });
+    m_bWaitedInPause = false;
 }
 
 bool CVThreadArchiveExport::IsAborted()
 {
     for (;;) {
-        PausePoint();
+        PausePointAndWaitForRelease();
         if (m_stopper.IsSet())
             return true;
         Sleep(0);
@@ -243,7 +261,7 @@ DWORD CVThreadArchiveExport::DoProcessing()
     m_pArchive.reset();
     m_pArchiveSession = nullptr;
     ReleaseWorkerSession();
-    PausePoint();
+    PausePointAndWaitForRelease();
     PostFinished(result == eResultFailed);
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "base/utilities/VThread.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -126,6 +127,8 @@ private:
     // Posts eMsgNoSession; final: stops the thread and posts eMsgFinished; else requests a
     // pause of its own.
     void ReportWorkerSessionFailure(bool final);
+    // PausePoint, and after a wait there, until the releasing thread has finished releasing.
+    void PausePointAndWaitForRelease();
     // The archive's session is the one held now, with its root.
     bool AttachArchiveToSession();
     void PostMessageObject(SMessageBase* message);
@@ -153,8 +156,13 @@ private:
     CUUID m_root;
     // Set while the library runs an Add or Save: a pause then keeps the session.
     std::atomic<bool> m_bInLibrary{false};
-    // Orders eMsgContinued, posted on the releasing thread, against eMsgFinished.
+    // Orders eMsgContinued, posted on the releasing thread, against eMsgFinished, and counts
+    // the completed releases of a pause.
     std::mutex m_postMutex;
+    std::condition_variable m_released;
     bool m_bContinuePosted = false;
     bool m_bFinishedPosted = false;
+    unsigned m_uiReleases = 0;
+    unsigned m_uiReleasesAtWait = 0;
+    bool m_bWaitedInPause = false;
 };

@@ -23,6 +23,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -108,13 +109,19 @@ public:
     void WaitForThreadEnd() override {}
     void RememberArchivePassword(const std::wstring& fullPath, const CVPWD& password) override
     {
-        std::lock_guard lock(target->m_mutex);
-        remembered[fullPath] = password.Unscrambled();
+        {
+            std::lock_guard lock(target->m_mutex);
+            remembered[fullPath] = password.Unscrambled();
+        }
+        if (onRemember)
+            onRemember();
     }
 
     std::shared_ptr<ExportWindowTarget> target;
     HWND hwnd;
     std::map<std::wstring, std::string> remembered;
+    // Runs on the export thread after the objects were added, before the archive is saved.
+    std::function<void()> onRemember;
 };
 
 // A logged-in console server "Studio" with its work pool, a tree of objects below "/data" made
@@ -346,6 +353,46 @@ TEST_F(VThreadArchiveExportTest, APausedExportHoldsNoSessionAndGoesOnWhenContinu
               (std::vector<std::uint32_t>{Thread::eMsgContinued, Thread::eMsgFinished}));
     EXPECT_EQ(m_window.target->results, (std::vector<std::uint32_t>{Thread::eResultWritten}));
     EXPECT_EQ(ArchivedFiles(FullPath()).size(), 2u);
+    EXPECT_FALSE(SessionInUse());
+}
+
+TEST_F(VThreadArchiveExportTest, APauseInsideTheLibraryKeepsTheSessionItWorksOn)
+{
+    m_serverId = m_id;
+    List(m_notes, m_work);
+    std::mutex mutex;
+    std::condition_variable signal;
+    bool reached = false;
+    bool release = false;
+    m_window.onRemember = [&] {
+        std::unique_lock lock(mutex);
+        reached = true;
+        signal.notify_all();
+        signal.wait(lock, [&] { return release; });
+    };
+    auto thread = MakeThread("pw");
+    ASSERT_TRUE(thread->Start(nullptr));
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(signal.wait_for(lock, 60s, [&] { return reached; }));
+    }
+    // Requested before the save, the pause is taken at the save's first progress notification.
+    ASSERT_TRUE(thread->Pause(nullptr, 1));
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    signal.notify_all();
+    ASSERT_TRUE(m_window.target->WaitForType(Thread::eMsgPaused));
+    EXPECT_NE(thread->GetHeldSession(), nullptr);
+    EXPECT_TRUE(SessionInUse());
+    ASSERT_TRUE(thread->Continue(nullptr));
+    WaitForSingleObject(thread->GetThreadHandle(), INFINITE);
+    const std::vector<std::uint32_t> types = m_window.target->Types();
+    EXPECT_EQ(types, (std::vector<std::uint32_t>{Thread::eMsgStarted, Thread::eMsgPauseRequested, Thread::eMsgPaused,
+                                                 Thread::eMsgContinued, Thread::eMsgFinished}));
+    EXPECT_EQ(m_window.target->results, (std::vector<std::uint32_t>{Thread::eResultWritten}));
+    EXPECT_EQ(ArchivedFiles(FullPath(), "pw").size(), 1u);
     EXPECT_FALSE(SessionInUse());
 }
 
