@@ -258,15 +258,20 @@ bool CVThreadBase::ReleasePause()
         OnBeforeContinue();
     const BYTE byCode = m_byPauseCode;
     m_byPauseCode = 0;
+    // The waits to see woken: a thread that pauses itself again at once waits anew, and the
+    // release must not wait for that wake too.
+    const unsigned uiWaits = m_uiGateWaits.load();
+    // Cleared before the gate opens: once open, the thread may stand at its next pause point.
+    m_bStandingAtPausePoint = false;
     if (!SetEvent(m_hRunGate)) {
         m_byPauseCode = byCode;
+        m_bStandingAtPausePoint = bStanding;
         if (bStanding)
             OnWaitingInPause();
         return false;
     }
-    m_bStandingAtPausePoint = false;
     if (GetCurrentThreadId() != m_dwThreadId)
-        while (m_uiGateWaits.load() != m_uiGateWakes.load() && IsInBody())
+        while (static_cast<int>(m_uiGateWakes.load() - uiWaits) < 0 && IsInBody())
             Sleep(0);
     OnContinued();
     return true;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <sys/socket.h>
@@ -153,6 +154,41 @@ TEST(VThreadBaseTest, PauseAndContinueAtPausePoints)
     EXPECT_EQ(record.continued.load(), 2);
     EXPECT_EQ(record.seenReason.load(), 3);
     EXPECT_EQ(thread.GetPauseCode(), 0);
+}
+
+// A thread that, let go, pauses itself again at once (a worker that finds no session): the
+// release that let it go returns all the same.
+TEST(VThreadBaseTest, AReleaseReturnsWhenTheThreadPausesItselfAgainAtOnce)
+{
+    class CSelfPausing : public CVThread<CVThreadDataEmpty, CVThreadStopper<bool>>
+    {
+    public:
+        CSelfPausing() : CVThread(nullptr, 3, 0, "SelfPausing", false, false) {}
+        DWORD DoProcessing() override
+        {
+            BYTE reason = 0;
+            while (!IsStopRequested(&reason)) {
+                PausePoint();
+                if (pauseAgain.exchange(false))
+                    Pause(nullptr, 2);
+                Sleep(0);
+            }
+            return 0;
+        }
+        std::atomic<bool> pauseAgain{false};
+    };
+    CSelfPausing thread;
+    ASSERT_TRUE(thread.Start(nullptr));
+    for (int round = 0; round < 200; ++round) {
+        if (thread.GetPauseCode() == 0) {
+            ASSERT_TRUE(thread.Pause(nullptr, 1));
+        }
+        ASSERT_TRUE(WaitUntil([&] { return thread.IsStandingAtPausePoint(); })) << round;
+        thread.pauseAgain = true;
+        ASSERT_TRUE(thread.Continue(nullptr)) << round;
+        ASSERT_TRUE(WaitUntil([&] { return !thread.pauseAgain && thread.GetPauseCode() == 2; })) << round;
+    }
+    thread.Stop(nullptr, 1);
 }
 
 TEST(VThreadBaseTest, PauseWithoutAcknowledgementReturnsAtOnce)
