@@ -94,6 +94,10 @@ constexpr SNamedIcon kNamedIcons[] = {
     {345, "changes-allow", 0},
     {347, "document-properties", 0},
     {700, "image-x-generic", 0},
+    // The archive windows: delete from, export to and import from an archive.
+    {340, "edit-delete", 0},
+    {698, "document-send", 0},
+    {699, "document-revert", 0},
     // Menu items.
     {180, "folder-new", 0},
     {181, "document-new", 0},

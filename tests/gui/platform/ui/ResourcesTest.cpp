@@ -54,10 +54,21 @@ TEST(ResourcesTest, PicturesAreThemeIconsNotNumberedSquares)
     };
     // Servers, toolbar commands, dialog pictures, the tree's folders, projects and files.
     const std::vector<Case> cases = {
-        {542, "network-server"},   {33414, "go-up"},          {130, "dialog-password"},
-        {3900, "folder"},          {3901, "folder-open"},     {3912, "package-x-generic"},
-        {4000, "text-x-generic"},  {4024, "image-x-generic"}, {4032, "video-x-generic"},
-        {4040, "audio-x-generic"}, {4016, "font-x-generic"},
+        {542, "network-server"},
+        {33414, "go-up"},
+        {130, "dialog-password"},
+        {3900, "folder"},
+        {3901, "folder-open"},
+        {3912, "package-x-generic"},
+        {4000, "text-x-generic"},
+        {4024, "image-x-generic"},
+        {4032, "video-x-generic"},
+        {4040, "audio-x-generic"},
+        {4016, "font-x-generic"},
+        // The archive windows' pictures.
+        {340, "edit-delete"},
+        {698, "document-send"},
+        {699, "document-revert"},
     };
     kez::ui::UseFallbackIconTheme();
     for (const Case& c : cases) {
