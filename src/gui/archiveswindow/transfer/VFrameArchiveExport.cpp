@@ -235,7 +235,8 @@ void CVViewArchiveExport::OnInitDialog()
     AddAnchor(&m_stNote, TOP_LEFT);
     AddAnchor(&m_stNoteText, TOP_LEFT, TOP_RIGHT);
     AddAnchor(&m_pbApplyPassword, IsNewArchiveMode() ? TOP_LEFT : BOTTOM_LEFT);
-    AddAnchor(&m_cbAllLinkNames, BOTTOM_LEFT);
+    // Its text needs more room than the form gives it: it takes what the window adds.
+    AddAnchor(&m_cbAllLinkNames, BOTTOM_LEFT, BOTTOM_RIGHT);
     // On the progress row in new-archive mode, the buttons stay level with the fields above.
     const ANCHOR buttons = IsNewArchiveMode() ? TOP_RIGHT : BOTTOM_RIGHT;
     AddAnchor(&m_pbExport, buttons);
