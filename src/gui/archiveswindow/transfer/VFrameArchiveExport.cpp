@@ -185,9 +185,8 @@ bool CVViewArchiveExport::CreateControls(bool newArchive)
                            66, 258, 8) &&
          ok;
     ok = CreatePageControl(m_stNote, form, L"Static", L"Note:", SS_LEFT, kIdStNote, 6, 84, 42, 8) && ok;
-    ok = CreatePageControl(m_stNoteText, form, L"Static", kNoteText, SS_LEFT | SS_ENDELLIPSIS, kIdNote, 48, 84, 257,
-                           8) &&
-         ok;
+    // Two lines: the note is longer than the form is wide.
+    ok = CreatePageControl(m_stNoteText, form, L"Static", kNoteText, SS_LEFT, kIdNote, 48, 84, 257, 14) && ok;
     ok = CreatePageControl(m_pbApplyPassword, form, L"Button", L"Apply &password", WS_TABSTOP, kIdPbApplyPassword, 6,
                            buttonY, 68, 14) &&
          ok;
@@ -233,7 +232,7 @@ void CVViewArchiveExport::OnInitDialog()
     AddAnchor(&m_stProgress, TOP_LEFT);
     AddAnchor(&m_stProgressLine, TOP_LEFT, TOP_RIGHT);
     AddAnchor(&m_stNote, TOP_LEFT);
-    AddAnchor(&m_stNoteText, TOP_LEFT, TOP_RIGHT);
+    AddAnchor(&m_stNoteText, TOP_LEFT, BOTTOM_RIGHT);
     AddAnchor(&m_pbApplyPassword, IsNewArchiveMode() ? TOP_LEFT : BOTTOM_LEFT);
     // Its text needs more room than the form gives it: it takes what the window adds.
     AddAnchor(&m_cbAllLinkNames, BOTTOM_LEFT, BOTTOM_RIGHT);

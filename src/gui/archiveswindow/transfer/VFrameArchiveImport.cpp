@@ -141,7 +141,8 @@ void CVViewArchiveImport::CreateControls()
     place(m_stProgressCaption, L"Static", L"Progress:", 0, IDC_ST_PROGRESS_CAPTION, 6, 78, 42, 8, TOP_LEFT, TOP_LEFT);
     place(m_stProgress, L"Static", L"Progress...", 0, IDC_ST_PROGRESS, 48, 78, 190, 8, TOP_LEFT, TOP_RIGHT);
     place(m_stNoteCaption, L"Static", kNoteCaption, 0, IDC_ST_NOTE_CAPTION, 6, 96, 42, 8, TOP_LEFT, TOP_LEFT);
-    place(m_stNote, L"Static", kNoteText, 0, IDC_ST_NOTE, 48, 96, 190, 8, TOP_LEFT, TOP_RIGHT);
+    // Two lines: the note is longer than the form is wide.
+    place(m_stNote, L"Static", kNoteText, 0, IDC_ST_NOTE, 48, 96, 190, 14, TOP_LEFT, BOTTOM_RIGHT);
     place(m_pbImport, L"Button", kImport, visible | WS_TABSTOP, IDC_PB_IMPORT, 132, 110, 48, 14, BOTTOM_RIGHT,
           BOTTOM_RIGHT);
     place(m_pbCancel, L"Button", L"Cancel", visible | WS_TABSTOP, IDC_PB_CANCEL, 186, 110, 48, 14, BOTTOM_RIGHT,
