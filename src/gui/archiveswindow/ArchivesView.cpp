@@ -5,6 +5,7 @@
 #include "base/abstractdata/TextWithUShort.h"
 #include "base/archives/VArchivesInterface.h"
 #include "base/utilities/RegistryAccess.h"
+#include "gui/archiveswindow/ArchivesDropTargets.h"
 #include "gui/archiveswindow/ArchivesFilterTreeItems.h"
 #include "gui/archiveswindow/ArchivesFrame.h"
 #include "gui/archiveswindow/ArchivesToolBarObjectTypesAndViewType.h"
@@ -149,6 +150,8 @@ void CVArchivesView::OnInitialUpdate()
     if (auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
         m_list.SetImageList(app->GetCImageListOfTreeIcons(), LVSIL_SMALL);
     m_list.SetImageList(&m_ilLarge, LVSIL_NORMAL);
+    if (!GetDropTarget(&m_list))
+        RegisterDropTarget(&m_list, CVDropTargetLcContent());
 }
 
 void CVArchivesView::OnDestroy()

@@ -125,6 +125,8 @@ public:
     bool CanExportClipboard(std::wstring* archiveFileName = nullptr);
 
     CVListCtrl& GetList() { return m_list; }
+    // The archive tree of the window; null without it.
+    CVArchivesViewFilter* GetFilterView() { return GetViewFilter(); }
     HTREEITEM GetShownTreeItem() const { return m_hShownItem; }
     const std::wstring& GetArchivePath() const { return m_strArchivePath; }
     const std::deque<CRowFiles*>& GetStoredRows() const { return m_dequeRows; }

@@ -11,6 +11,7 @@
 #include "base/archives/VJobArchiveGetFileProp.h"
 #include "base/servers/KezDbServers.h"
 #include "gui/actionlog/ActionLogWorkerArchiveDeleteRowFiles.h"
+#include "gui/archiveswindow/ArchivesDropTargets.h"
 #include "gui/archiveswindow/ArchivesFilterTreeItems.h"
 #include "gui/archiveswindow/ArchivesFrame.h"
 #include "gui/archiveswindow/ArchivesToolBarObjectTypesAndViewType.h"
@@ -60,8 +61,6 @@ const kez::ui::CMenuTemplateRegistrar
                                                MenuItem(View::kCmdProperties, L"&Properties..."),
                                            })});
 
-constexpr std::uint16_t kNoServer = 255;
-constexpr const wchar_t* kExportName = L"Export to archive";
 constexpr const wchar_t* kPropertiesName = L"Archive file properties";
 
 bool IsContainer(const CRowFiles& row)
@@ -218,11 +217,9 @@ void CVArchivesView::PrepareContextMenu(CMenu& popup)
         }
     }
 
-    // Export of server objects into the archive: offered, but this version has no worker.
     std::wstring archiveName;
     if (CanExportClipboard(&archiveName)) {
         Retitle(popup, kCmdExport, L"&Export to archive '" + archiveName + L"'...\tCtrl+V");
-        Grey(popup, kCmdExport);
     } else {
         popup.DeleteMenu(kCmdExport, MF_BYCOMMAND);
     }
@@ -325,7 +322,7 @@ void CVArchivesView::ExecuteCommand(UINT id)
         break;
     case kCmdExport:
         if (CanExportClipboard())
-            kez::shell::ReportNotAvailable(kExportName);
+            kez::archiveswindow::ExportClipboardIntoArchive(m_archiveParts);
         break;
     case kCmdProperties:
         ShowPropertiesOfRows(SelectedRows());
@@ -398,12 +395,8 @@ bool CVArchivesView::CanExportClipboard(std::wstring* archiveFileName)
     if (!data.AttachClipboard() || !data.IsDataAvailable(ClipboardUtility::GetFormatKezFiles()))
         return false;
     ClipboardUtility::CClipboardKezFiles files;
-    if (!ClipboardUtility::ReadKezObjectHeaderFromClipboard(data, files, true) || files.GetCount() == 0 ||
-        files.IsArchive())
-        return false;
-    CKezDbServers* servers = CKezDbServers::PeekInstance();
-    std::uint16_t source = 0;
-    if (!servers || !servers->GetServerByName(files.GetSourceText(), &source) || source < 1 || source >= kNoServer)
+    if (!ClipboardUtility::ReadKezObjectHeaderFromClipboard(data, files, true) ||
+        !kez::archiveswindow::IsExportableFilesHeader(files))
         return false;
     if (archiveFileName)
         *archiveFileName = m_archiveParts.GetFileName();

@@ -17,6 +17,7 @@
 #include "base/utilities/RegistryAccess.h"
 #include "base/utilities/RegistryUtilityCU.h"
 #include "base/utilities/TextConversion.h"
+#include "gui/archiveswindow/ArchivesDropTargets.h"
 #include "gui/archiveswindow/ArchivesFrame.h"
 #include "gui/archiveswindow/ArchivesView.h"
 #include "gui/archiveswindow/ArchivesViewDetails.h"
@@ -870,7 +871,8 @@ void CVArchivesViewFilter::FillTree()
     m_pWatcher->Start();
     if (!m_images.IsCreated())
         return;
-    // The drop target of the tree comes with the tree's drag-and-drop support.
+    if (!GetDropTarget(&m_tree))
+        RegisterDropTarget(&m_tree, CVDropTargetTcArchives());
     FillImageList();
     m_tree.SetImageList(&m_images, TVSIL_NORMAL);
     m_tree.SetRedraw(TRUE);
@@ -926,6 +928,8 @@ void CVArchivesViewFilter::ClearTree()
         CVArchivesInterface::DiscardPendingMessages(GetSafeHwnd());
     if (m_pWatcher)
         m_pWatcher->Stop();
+    if (GetDropTarget(&m_tree))
+        RevokeDropTarget(&m_tree);
     m_strPendingSelection.clear();
     m_bUpdating = true;
     m_tree.SetRedraw(FALSE);

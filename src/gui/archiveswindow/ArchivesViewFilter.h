@@ -4,6 +4,7 @@
 #include "base/archives/FilePathPartsOrder.h"
 #include "base/platform/dbcommon/UUID.h"
 #include "gui/archiveswindow/ArchivesFilterTreeItems.h"
+#include "gui/controls/KezDragDrop.h"
 #include "gui/controls/VTreeCtrl.h"
 #include "gui/platform/ui/ImageList.h"
 #include "gui/platform/ui/TreeViewDefs.h"
@@ -52,7 +53,8 @@ struct SArchivesViewSettings
 
 // The archive tree of the archives window (form 890, tree control 3640): folders on disk at
 // the root, the archive files shown in them, and each archive's views and folders. UI thread.
-class CVArchivesViewFilter : public CVViewWithNoScrollbarsWithMasterFrameBase<CVArchivesFrame, CVArchivesView>
+class CVArchivesViewFilter : public CVViewWithNoScrollbarsWithMasterFrameBase<CVArchivesFrame, CVArchivesView>,
+                             public ClipboardUtility::CKezDropable
 {
     DECLARE_DYNCREATE(CVArchivesViewFilter)
 

@@ -18,6 +18,7 @@
 #include "base/servers/KezDbServers.h"
 #include "gui/actionlog/ActionLogWorkerArchiveDeleteRowFiles.h"
 #include "gui/archiveswindow/ArchiveFileNames.h"
+#include "gui/archiveswindow/ArchivesDropTargets.h"
 #include "gui/archiveswindow/ArchivesNewArchive.h"
 #include "gui/controls/KezDragDrop.h"
 #include "gui/controls/LabelEdit.h"
@@ -566,8 +567,8 @@ bool CVArchivesViewFilter::CopyOrDragItem(HTREEITEM item, int clipboardMode, boo
     return ClipboardUtility::CopyOrDragRowArchive(row, operation, drag, drag ? m_tree.CreateDragImage(item) : nullptr);
 }
 
-bool CVArchivesViewFilter::PasteIntoArchive(HTREEITEM /*item*/)
+bool CVArchivesViewFilter::PasteIntoArchive(HTREEITEM item)
 {
-    ShowMessage(L"Sorry,\npasting objects into an archive is not available in this version.", MB_OK);
-    return false;
+    SFilePathParts archive;
+    return GetArchivePathOf(item, &archive) && kez::archiveswindow::ExportClipboardIntoArchive(archive);
 }

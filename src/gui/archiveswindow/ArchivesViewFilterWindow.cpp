@@ -15,6 +15,7 @@
 #include "base/platform/win/MessageBox.h"
 #include "base/utilities/RegistryUtilityCU.h"
 #include "base/utilities/TextConversion.h"
+#include "gui/archiveswindow/ArchivesDropTargets.h"
 #include "gui/archiveswindow/ArchivesFrame.h"
 #include "gui/archiveswindow/ArchivesToolBarObjectTypesAndViewType.h"
 #include "gui/archiveswindow/ArchivesView.h"
@@ -123,8 +124,7 @@ bool ServerFilesOnClipboard()
     COleDataObject data;
     ClipboardUtility::CClipboardKezFiles header;
     return data.AttachClipboard() && ClipboardUtility::ReadKezObjectHeaderFromClipboard(data, header, true) &&
-           !header.IsArchive() && header.GetCount() > 0 && header.GetCountWithoutUUID() == 0 &&
-           !header.GetSourceText().empty();
+           kez::archiveswindow::IsExportableFilesHeader(header);
 }
 
 bool IsDown(int key)
@@ -211,6 +211,8 @@ void CVArchivesViewFilter::OnDestroy()
     if (GetSafeHwnd())
         CVArchivesInterface::DiscardPendingMessages(GetSafeHwnd());
     m_pWatcher.reset();
+    if (GetDropTarget(&m_tree))
+        RevokeDropTarget(&m_tree);
     if (!m_setFileOperations.empty()) {
         std::vector<HANDLE> handles;
         for (CVThreadFileOperation* operation : m_setFileOperations) {
@@ -633,9 +635,7 @@ bool CVArchivesViewFilter::BuildContextMenu(CMenu& menu)
         if (mode != ClipboardUtility::kOperationDuplicate && clipped->GetDirectory() == folder)
             gray(ID_PASTE);
     } else if (kind != 0 && kind != eKindDirectory && hasArchive && ServerFilesOnClipboard()) {
-        // Exporting server files into an archive comes with the archive export.
         text(ID_PASTE, L"&Export to archive '" + archiveName + L"'...\tCtrl+V");
-        gray(ID_PASTE);
     } else {
         remove(ID_PASTE);
     }
@@ -727,7 +727,7 @@ void CVArchivesViewFilter::ExecuteCommand(UINT command, HTREEITEM item, bool shi
         break;
     case ID_PASTE:
         if (data && data->m_uiKind != eKindDirectory && ServerFilesOnClipboard())
-            kez::shell::ReportNotAvailable(L"Export to archive");
+            PasteIntoArchive(target);
         else
             PasteOnItem(target);
         break;

@@ -453,7 +453,7 @@ TEST_F(ArchivesViewFilterFileOpsTest, NewArchiveCommandUsesTheTemplateOrTheFrame
     EXPECT_FALSE(Tree().IsEditing());
 }
 
-TEST_F(ArchivesViewFilterFileOpsTest, CopyPutsTheArchiveOnTheClipboardAndPasteIsRefused)
+TEST_F(ArchivesViewFilterFileOpsTest, CopyPutsTheArchiveOnTheClipboardWhichExportsNothing)
 {
     Create();
     const fs::path archive = ShownArchive("clip", "c.kza");
@@ -462,9 +462,10 @@ TEST_F(ArchivesViewFilterFileOpsTest, CopyPutsTheArchiveOnTheClipboardAndPasteIs
     EXPECT_TRUE(ClipboardUtility::IsFormatOnClipboard(ClipboardUtility::GetFormatKezArchives()));
     EXPECT_FALSE(view->CopyOrDragItem(FolderItem(archive.parent_path()), 2, false));
 
+    // An archive on the clipboard is no server object to export into one.
     boxes.Clear();
     EXPECT_FALSE(view->PasteIntoArchive(ArchiveItem(archive)));
-    EXPECT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Count(), 0u);
     ClipboardUtility::EmptyClipboard();
 }
 

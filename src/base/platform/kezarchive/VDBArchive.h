@@ -60,8 +60,8 @@ public:
     {
         eImportOverwrite = 0x1,         // an existing object is overwritten
         eImportKeepCreated = 0x10,      // creation date from the archive
-        eImportRights = 0x20,           // rights from the archive
-        eImportOwner = 0x40,            // owner from the archive
+        eImportOwner = 0x20,            // owner from the archive
+        eImportRights = 0x40,           // rights from the archive
         eImportKeywords = 0x80,         // keywords from the archive
         eImportDuplicate = 0x100,       // an existing object is kept and the archived one added beside it
         eImportSkip = 0x200,            // an existing object is kept

@@ -277,6 +277,23 @@ protected:
         ASSERT_TRUE(archive.Save(path.c_str())) << archive.GetLastErrorStr();
     }
 
+    // 0x20 brings the archived owner and 0x40 the archived rights, each without the other; the
+    // rights of the imported a.txt with only one of the two bits.
+    std::uint16_t ImportedRightsWithOnly(std::uint32_t bit)
+    {
+        CVArchiveDB& target = *m_target;
+        CVDBArchive archive(&target);
+        EXPECT_TRUE(archive.Load(Path().c_str(), 0)) << archive.GetLastErrorStr();
+        std::uint32_t mode = archive.GetMode() | bit;
+        mode &= ~(0x100u | 0x200u | 0x1u | 0x20000u | 0x400u | 0x800u | 0x1000u | 0x4000u | (0x60u & ~bit));
+        archive.SetMode(mode);
+        EXPECT_TRUE(archive.PrepareImport(true));
+        EXPECT_TRUE(target.SetRoot("/data"));
+        EXPECT_GT(archive.Restore("/"), 0) << archive.GetLastErrorStr();
+        const auto files = Describe(target, target.GetUuidFast("/data/src", 3));
+        return files.count("/a.txt") == 1 ? files.at("/a.txt").rights : 0;
+    }
+
     kez::test::TestServerRoot m_root{"naming"};
     std::unique_ptr<CVArchiveDB> m_source;
     std::unique_ptr<CVArchiveDB> m_target;
@@ -393,6 +410,20 @@ TEST_F(VDBArchiveServerTest, AnImportIntoAnEmptyFolderReproducesTheObjects)
     stopped.m_stopAfter = 2;
     EXPECT_EQ(stopped.Restore("/"), -2);
     EXPECT_EQ(stopped.GetLastError(), CVDBArchive::eErrAborted);
+}
+
+TEST_F(VDBArchiveServerTest, TheOwnerBitAloneLeavesTheRightsOfTheTarget)
+{
+    ASSERT_NO_FATAL_FAILURE(Export(Path()));
+    const std::uint16_t rights = ImportedRightsWithOnly(0x20);
+    EXPECT_NE(rights, 0);
+    EXPECT_NE(rights, 0x331);
+}
+
+TEST_F(VDBArchiveServerTest, TheRightsBitAloneBringsTheArchivedRights)
+{
+    ASSERT_NO_FATAL_FAILURE(Export(Path()));
+    EXPECT_EQ(ImportedRightsWithOnly(0x40), 0x331);
 }
 
 // Found by name, an archived file can meet two objects of its folder whose names fold alike;

@@ -1,0 +1,278 @@
+#include "base/archives/VThreadArchiveImport.h"
+
+#include "base/archives/VQZMArchive.h"
+#include "base/platform/kezarchive/VArchiveDB.h"
+#include "base/platform/singles/ApplicationName.h"
+#include "base/platform/win/Messages.h"
+#include "base/servers/KezDbServerBase.h"
+#include "base/servers/KezDbServers.h"
+#include "base/servers/VAcquireWorkerSession.h"
+#include "base/utilities/TextConversion.h"
+
+#include <exception>
+
+namespace {
+
+const wchar_t kNoArchiveText[] =
+    L"Sorry,\nthe import from archive cannot be done!\n\nReason:\nAn severe error occurred. "
+    L"(No archive to import from available!)";
+const wchar_t kArchiveWithoutSessionText[] = L"Sorry,\nthe import from archive cannot be done!\n\nReason:\nAn severe "
+                                             L"error occurred while trying to access the worker sesssion.";
+
+std::wstring LastErrorText(const CVDBArchive& archive)
+{
+    const std::string text = archive.GetLastErrorStr();
+    return text.empty() ? std::wstring(L"N/A") : kez::utils::FromUtf8(text);
+}
+
+} // namespace
+
+const UINT CVThreadArchiveImport::m_stcuiMessageThread = kez::win::RegisterWindowMessageOwned<CDynamicCastEnabler>(
+    L"CVThreadArchiveImport::m_stcuiMessageThread", kez::win::EParamOwner::WParam);
+
+std::uint32_t CVThreadArchiveImport::ImportMode(std::uint32_t mode, bool byName)
+{
+    mode |= kModeSet;
+    mode &= ~kModeCleared;
+    if (byName)
+        mode |= kModeByName;
+    return mode;
+}
+
+CVThreadArchiveImport::CVThreadArchiveImport(IVQZMArchiveUpdateReceiverWin& window, IVExecuteSessionThread* holder,
+                                             const std::uint16_t* serverId, const CUUID* folderId,
+                                             const std::vector<SFilePathParts>* archivePaths, bool byName,
+                                             bool overwrite)
+    : CVThread(nullptr, 3, 0, "ArchiveImport", false, false), IVQZMArchiveUpdateReceiverWinDistributor(window, true),
+      m_phWnd(window.GetWnd()), m_pHolder(holder), m_pServerId(serverId), m_pFolderId(folderId),
+      m_pArchivePaths(archivePaths), m_bByName(byName), m_bOverwrite(overwrite)
+{
+}
+
+CVThreadArchiveImport::~CVThreadArchiveImport()
+{
+    // The body uses this object's members: it ends before they go.
+    if (IsRunning()) {
+        if (!IsStopRequested(nullptr))
+            Stop(nullptr, 1);
+        WaitForSingleObject(GetThreadHandle(), INFINITE);
+    }
+}
+
+bool CVThreadArchiveImport::HoldsWorkerSession() const
+{
+    return m_pWorkerSession != nullptr && m_pWorkerSession->GetSession() != nullptr;
+}
+
+void CVThreadArchiveImport::PostThreadMessage(SMessageBase* message)
+{
+    const HWND hwnd = m_phWnd != nullptr ? *m_phWnd : nullptr;
+    CDynamicCastEnabler* object = message;
+    if (hwnd == nullptr || !PostMessageW(hwnd, m_stcuiMessageThread, reinterpret_cast<WPARAM>(object), 0))
+        delete message;
+}
+
+void CVThreadArchiveImport::PostError(std::uint32_t type, std::wstring text)
+{
+    PostThreadMessage(new SMessageError(type, std::move(text)));
+}
+
+void CVThreadArchiveImport::PostFinished(bool errors)
+{
+    std::uint32_t result = errors ? eResultErrors : eResultDone;
+    if (IsStopRequested(nullptr))
+        result = eResultStopped;
+    PostThreadMessage(new SMessageFinished(result));
+}
+
+void CVThreadArchiveImport::ReturnWorkerSession()
+{
+    m_pWorkerSession.reset();
+}
+
+bool CVThreadArchiveImport::AcquireWorkerSession()
+{
+    if (HoldsWorkerSession())
+        return true;
+    m_pWorkerSession.reset();
+    const std::wstring file = m_pArchivePaths->empty() ? std::wstring() : m_pArchivePaths->front().GetFileName();
+    auto borrow = std::make_unique<CVAcquireWorkerSession>(*m_pServerId, L"Import archive '" + file + L"'", m_pHolder);
+    m_uiAcquireState = borrow->GetState();
+    if (borrow->GetSession() == nullptr)
+        return false;
+    m_pWorkerSession = std::move(borrow);
+    MoveArchiveToSession();
+    return true;
+}
+
+void CVThreadArchiveImport::MoveArchiveToSession()
+{
+    if (m_pArchive == nullptr || m_pArchive->DB() == m_pWorkerSession->GetSession())
+        return;
+    // The session the archive worked on went back to the pool while paused; it must not
+    // be used any more.
+    m_pArchive->SetServerExt(m_pWorkerSession->GetSession());
+    if (m_bRootSet)
+        SetRootOfSession();
+}
+
+void CVThreadArchiveImport::SetRootOfSession()
+{
+    CKezDbI* session = m_pWorkerSession->GetSession();
+    session->SetRoot(m_strRoot.c_str());
+    if (CVArchiveDB* db = m_pArchive->DB())
+        db->GetOriginalRoot() = db->GetUuidFast(m_strRoot.c_str(), -1);
+    m_bRootSet = true;
+}
+
+void CVThreadArchiveImport::ReportWorkerSessionFailure(bool fatal)
+{
+    if (HoldsWorkerSession())
+        return;
+    std::wstring text;
+    GetAcquireWorkerSessionErrorString(m_uiAcquireState, *m_pServerId, text, !fatal);
+    PostError(eMsgNoWorkerSession, text);
+    if (fatal) {
+        Stop(nullptr, 1);
+        PostFinished(true);
+        return;
+    }
+    // Waits at the run gate until let go on (and tries again) or stopped.
+    if (GetPauseCode() == 0)
+        Pause(nullptr, 1);
+}
+
+bool CVThreadArchiveImport::IsAborted()
+{
+    for (;;) {
+        PausePoint();
+        if (IsStopRequested(nullptr))
+            return true;
+        Sleep(0);
+        if (AcquireWorkerSession())
+            return false;
+        ReportWorkerSessionFailure(false);
+    }
+}
+
+void CVThreadArchiveImport::OnPaused(BYTE)
+{
+    PostThreadMessage(new SMessageBase(eMsgPauseRequested));
+}
+
+void CVThreadArchiveImport::OnWaitingInPause()
+{
+    ReturnWorkerSession();
+    PostThreadMessage(new SMessageBase(eMsgPaused));
+}
+
+void CVThreadArchiveImport::OnContinued()
+{
+    PostThreadMessage(new SMessageBase(eMsgContinued));
+}
+
+DWORD CVThreadArchiveImport::DoProcessing()
+{
+    if (m_pArchivePaths == nullptr || m_pArchivePaths->empty()) {
+        ReturnWorkerSession();
+        PostError(eMsgSevereError, kNoArchiveText);
+        Stop(nullptr, 1);
+        PostFinished(true);
+        return eExitNoArchive;
+    }
+    if (!AcquireWorkerSession()) {
+        ReportWorkerSessionFailure(true);
+        return eExitNoWorkerSession;
+    }
+    PostThreadMessage(new SMessageBase(eMsgStarted));
+
+    {
+        CKezDbI* session = m_pWorkerSession->GetSession();
+        const std::string keptName = session->GetAppName();
+        const std::string importName = kez::utils::ToUtf8(GetApplicationName()) + " archive import";
+        const DBVERSION version = session->GetAppVersion();
+        const std::string extra = session->GetExtraInfo();
+        session->SetAppInfo(importName.c_str(), version, extra.c_str());
+        m_pArchive = std::make_unique<CVQZMArchive>(this, *session, m_bOverwrite);
+        session->SetAppInfo(keptName.c_str(), version, extra.c_str());
+    }
+
+    bool errors = false;
+    for (const SFilePathParts& path : *m_pArchivePaths) {
+        if (IsAborted())
+            break;
+        m_pArchive->SetMode(ImportMode(m_pArchive->GetMode(), m_bByName));
+        bool loaded = false;
+        try {
+            loaded = m_pArchive->Load(kez::utils::ToUtf8(path.GetFullPath()).c_str(), 0);
+        } catch (const std::exception&) {
+            loaded = false;
+        }
+        if (!loaded) {
+            if (!IsStopRequested(nullptr)) {
+                errors = true;
+                PostError(eMsgLoadFailed, LastErrorText(*m_pArchive));
+            }
+            break;
+        }
+        if (IsStopRequested(nullptr))
+            continue;
+        m_strRoot = m_pArchive->GetRoot();
+        m_bRootSet = false;
+        if (m_pArchive->DB() == nullptr) {
+            PostError(eMsgSevereError, kArchiveWithoutSessionText);
+            Stop(nullptr, 1);
+            PostFinished(true);
+            m_pArchive.reset();
+            return eExitArchiveWithoutSession;
+        }
+        SetRootOfSession();
+        if (m_pArchive->Restore("/") < 0) {
+            if (!IsStopRequested(nullptr)) {
+                errors = true;
+                PostError(eMsgRestoreFailed, LastErrorText(*m_pArchive));
+            }
+            break;
+        }
+    }
+
+    m_pArchive.reset();
+    ReturnWorkerSession();
+    PausePoint();
+    PostFinished(errors);
+    return eExitWorkedThrough;
+}
+
+bool CVThreadArchiveImport::GetAcquireWorkerSessionErrorString(std::uint32_t state, std::uint16_t serverId,
+                                                               std::wstring& text, bool continued)
+{
+    text.clear();
+    if (state == CVAcquireWorkerSession::eStateNone)
+        return false;
+    std::wstring reason;
+    switch (state) {
+    case CVAcquireWorkerSession::eStateServerGone: {
+        CKezDbServers* servers = CKezDbServers::PeekInstance();
+        const std::wstring* name = servers != nullptr ? servers->GetServerName(serverId) : nullptr;
+        reason = name != nullptr ? L"You are not anymore logged into the Kez QZ Server '" + *name + L"'."
+                                 : std::wstring(L"You are not anymore logged into the Kez QZ Server.");
+        break;
+    }
+    case CVAcquireWorkerSession::eStateNoFreeSession:
+        reason = L"There is no additional worker session available right now.\n\nPlease try again after some other "
+                 L"actions have finished.";
+        break;
+    case CVAcquireWorkerSession::eStateOutOfMemory:
+        reason = L"There is no free memory available on the system anymore.";
+        break;
+    case CVAcquireWorkerSession::eStateUnknown:
+        reason = L"An unknown error occurred while trying to acquire a worker session.";
+        break;
+    default:
+        reason = L"A severe error occurred while trying to acquire a worker session.";
+        break;
+    }
+    text = std::wstring(L"Sorry,\nthe import from archive cannot be ") + (continued ? L"continued" : L"done") +
+           L"!\n\nReason:\n" + reason;
+    return true;
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+// Restores the whole content of one or more archive files into a server. The window that
+// owns the thread receives the library's progress as update messages (the distributor base)
+// and the thread's own state changes as thread messages. The thread borrows a worker session
+// of the server, gives it back while it stands paused and borrows a new one when it goes on.
+
+#include "base/abstractdata/FilePathParts.h"
+#include "base/archives/VQZMArchiveUpdateReceiverWin.h"
+#include "base/options/DynamicCastEnabler.h"
+#include "base/platform/dbcommon/UUID.h"
+#include "base/utilities/VThread.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CVAcquireWorkerSession;
+class CVQZMArchive;
+class IVExecuteSessionThread;
+
+class CVThreadArchiveImport : public CVThread<CVThreadDataEmpty, CVThreadStopper<bool>, CVThreadManager>,
+                              public IVQZMArchiveUpdateReceiverWinDistributor
+{
+public:
+    enum EMessageType : std::uint32_t
+    {
+        eMsgStarted = 1,         // the worker session is held, the import begins
+        eMsgPauseRequested = 2,  // a pause was asked for
+        eMsgPaused = 3,          // standing at the pause point; the session was given back
+        eMsgContinued = 4,       // let go on
+        eMsgNoWorkerSession = 5, // SMessageError
+        eMsgSevereError = 6,     // SMessageError
+        eMsgLoadFailed = 7,      // SMessageError
+        eMsgRestoreFailed = 8,   // SMessageError
+        eMsgFinished = 9,        // SMessageFinished
+    };
+    enum EResult : std::uint32_t
+    {
+        eResultDone = 0,
+        eResultStopped = 1,
+        eResultErrors = 2,
+    };
+    enum EExitCode : DWORD
+    {
+        eExitWorkedThrough = 0, // also after a stop or an error
+        eExitNoWorkerSession = 1,
+        eExitArchiveWithoutSession = 2,
+        eExitNoArchive = 3,
+    };
+
+    struct SMessageBase : public CDynamicCastEnabler
+    {
+        explicit SMessageBase(std::uint32_t type) : m_uiType(type) {}
+        std::uint32_t m_uiType;
+    };
+    struct SMessageError : public SMessageBase
+    {
+        SMessageError(std::uint32_t type, std::wstring text) : SMessageBase(type), m_strText(std::move(text)) {}
+        std::wstring m_strText;
+    };
+    struct SMessageFinished : public SMessageBase
+    {
+        explicit SMessageFinished(std::uint32_t result) : SMessageBase(eMsgFinished), m_uiResult(result) {}
+        std::uint32_t m_uiResult;
+    };
+
+    // "CVThreadArchiveImport::m_stcuiMessageThread": WPARAM the message as a
+    // CDynamicCastEnabler* (owned by the receiving window), LPARAM 0.
+    static const UINT m_stcuiMessageThread;
+
+    // The mode bits an import of this window sets and clears, and the by-name bit.
+    static constexpr std::uint32_t kModeSet = 0x10 | 0x40000 | 0x20 | 0x40 | 0x80 | 0x10000 | 0x2000;
+    static constexpr std::uint32_t kModeCleared = 0x100 | 0x200 | 0x1 | 0x20000 | 0x400 | 0x800 | 0x1000 | 0x4000;
+    static constexpr std::uint32_t kModeByName = 0x20000;
+    static std::uint32_t ImportMode(std::uint32_t mode, bool byName);
+
+    // The pointers are the window's and stay valid while the thread runs; the window posts
+    // nothing through them. holder is what the session pool may ask to stop.
+    CVThreadArchiveImport(IVQZMArchiveUpdateReceiverWin& window, IVExecuteSessionThread* holder,
+                          const std::uint16_t* serverId, const CUUID* folderId,
+                          const std::vector<SFilePathParts>* archivePaths, bool byName, bool overwrite);
+    ~CVThreadArchiveImport() override;
+
+    DWORD DoProcessing() override;
+    // Asking it to stop never waits.
+    DWORD GetStopTimeoutMs() override { return 0; }
+    // A pause was asked for (the UI thread, or the thread itself).
+    void OnPaused(BYTE byPauseCode) override;
+    // At the pause point: the worker session goes back before the window hears of it.
+    void OnWaitingInPause() override;
+    void OnContinued() override;
+    void OnBeforeContinue() override {}
+
+    // The library's question before each notification, and the loop's: stands at the pause
+    // point while a pause is asked for, answers a stop, borrows a session again when none is
+    // held.
+    bool IsAborted() override;
+
+    bool AcquireWorkerSession();
+    void ReportWorkerSessionFailure(bool fatal);
+    void PostFinished(bool errors);
+
+    bool IsByName() const noexcept { return m_bByName; }
+    bool IsOverwrite() const noexcept { return m_bOverwrite; }
+    bool HoldsWorkerSession() const;
+
+    // "Sorry,\nthe import from archive cannot be done!..." for an acquisition state; false
+    // and an empty text for state 0.
+    static bool GetAcquireWorkerSessionErrorString(std::uint32_t state, std::uint16_t serverId, std::wstring& text,
+                                                   bool continued);
+
+private:
+    void PostThreadMessage(SMessageBase* message);
+    void PostError(std::uint32_t type, std::wstring text);
+    void ReturnWorkerSession();
+    // After a new session was borrowed while an archive is open: the archive works on it.
+    void MoveArchiveToSession();
+    void SetRootOfSession();
+
+    const HWND* m_phWnd;
+    IVExecuteSessionThread* m_pHolder;
+    const std::uint16_t* m_pServerId;
+    const CUUID* m_pFolderId;
+    const std::vector<SFilePathParts>* m_pArchivePaths;
+    const bool m_bByName;
+    const bool m_bOverwrite;
+
+    std::unique_ptr<CVAcquireWorkerSession> m_pWorkerSession;
+    std::uint32_t m_uiAcquireState = 0;
+    std::unique_ptr<CVQZMArchive> m_pArchive;
+    std::string m_strRoot;
+    bool m_bRootSet = false;
+};

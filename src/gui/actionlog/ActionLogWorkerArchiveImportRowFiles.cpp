@@ -1,0 +1,398 @@
+#include "gui/actionlog/ActionLogWorkerArchiveImportRowFiles.h"
+
+#include "base/abstractdata/ADTexterDataFileSizeInKBOrMBFromSizeInBytes.h"
+#include "base/abstractdata/RowFiles.h"
+#include "base/options/KezDbManagerOptions.h"
+#include "base/options/OptionsArchivesImport.h"
+#include "base/platform/dbcommon/CRC64.h"
+#include "base/platform/kezarchive/VArchiveDB.h"
+#include "base/platform/win/MessageBox.h"
+#include "base/servers/KezDbServer.h"
+#include "base/servers/KezDbServerBase.h"
+#include "base/servers/KezDbServers.h"
+#include "base/utilities/FormatUtilities.h"
+#include "base/utilities/KezDebug.h"
+#include "base/utilities/TextConversion.h"
+#include "gui/actionlog/DlgActionLog.h"
+#include "gui/actionlog/PreparationDialogs.h"
+#include "gui/actionlog/VQZMDBArchiveActionLog.h"
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+namespace {
+
+constexpr const wchar_t* kWorkerName = L"ImportFromArchive";
+
+std::pair<std::wstring, std::wstring> LogNames(std::uint16_t serverId)
+{
+    return CActionLogWorkerBaseForOneSourceServer::GetLogNames(kWorkerName, serverId);
+}
+
+// The element of set equal to value, or null.
+template <class T> const T* Find(const std::set<T>& set, const T* value)
+{
+    if (!value)
+        return nullptr;
+    const auto it = set.find(*value);
+    return it != set.end() ? &*it : nullptr;
+}
+
+// Replaces the column with a reference to target.
+template <class T> void SetReference(CRowFiles& item, unsigned columnId, const T* target)
+{
+    item.RemoveValue(columnId);
+    item.AddReference<T>(columnId, target);
+}
+
+// The name of the object to restore: the one lying in folder when there is one, else its
+// first.
+CAFileNameBase* ChooseNameEntry(const CAFileHeader& header, const CUUID& folder)
+{
+    if (!folder.IsNull())
+        for (std::size_t i = 0; CAFileName* name = header.GetPathNames().GetFileName(i); ++i)
+            if (name->GetFolder() == folder)
+                return name;
+    return header.GetPathNameEntry(0);
+}
+
+} // namespace
+
+const wchar_t* NVArchiveImportMode::CVMode::GetModeText(int mode)
+{
+    switch (mode) {
+    case COptionsArchivesImport::g_nImportModeCopyToTargetFolderOnly:
+    case COptionsArchivesImport::g_nImportModeRebuildOriginalStructure:
+    case COptionsArchivesImport::g_nImportModeRebuildStructureUnderTargetFolder:
+        return COptionsArchivesImport::GetImportModeText(mode);
+    default:
+        return COptionsArchivesImport::g_szUnknownMode;
+    }
+}
+
+const wchar_t* NVArchiveOverwriteMode::CVMode::GetModeText(int mode)
+{
+    switch (mode) {
+    case COptionsArchivesImport::g_nOverwriteModeOverwrite:
+    case COptionsArchivesImport::g_nOverwriteModeDuplicate:
+    case COptionsArchivesImport::g_nOverwriteModeSkip:
+    case COptionsArchivesImport::g_nOverwriteModeInteractive:
+        return COptionsArchivesImport::GetOverwriteModeText(mode);
+    default:
+        return COptionsArchivesImport::g_szUnknownMode;
+    }
+}
+
+CActionLogWorkerArchiveImportRowFiles::CActionLogWorkerArchiveImportRowFiles(std::uint16_t serverId,
+                                                                             const SFilePathParts& archivePath)
+    : CActionLogWorkerArchiveRowFilesBaseForImportAndDelete(kWorkerName, LogNames(serverId).first,
+                                                            LogNames(serverId).second, serverId, archivePath)
+{
+    m_Options.LoadDefaults(*CKezDbManagerOptions::Instance()->GetOptionsArchivesImport());
+}
+
+CActionLogWorkerArchiveImportRowFiles::CActionLogWorkerArchiveImportRowFiles(
+    const CActionLogWorkerArchiveImportRowFiles& other)
+    : CActionLogWorkerArchiveRowFilesBaseForImportAndDelete(other), m_TargetFolder(other.m_TargetFolder),
+      m_Options(other.m_Options), m_iArchiveMode(other.m_iArchiveMode), m_setTargetUUIDs(other.m_setTargetUUIDs),
+      m_setTargetPaths(other.m_setTargetPaths),
+      m_pCurrentTargetUUID(Find(m_setTargetUUIDs, other.m_pCurrentTargetUUID)),
+      m_pCurrentTargetPath(Find(m_setTargetPaths, other.m_pCurrentTargetPath))
+{
+}
+
+CActionLogWorkerArchiveImportRowFiles::~CActionLogWorkerArchiveImportRowFiles() = default;
+
+CActionLogWorkerBase* CActionLogWorkerArchiveImportRowFiles::Clone() const
+{
+    return new CActionLogWorkerArchiveImportRowFiles(*this);
+}
+
+SActionLogParams CActionLogWorkerArchiveImportRowFiles::MakeParams(std::uint16_t serverId,
+                                                                   const SFilePathParts& archivePath)
+{
+    std::wstring title = L"Import from archive '" + archivePath.GetFileName() + L"'...";
+    const CKezDbServers* servers = CKezDbServers::PeekInstance();
+    if (const std::wstring* name = servers ? servers->GetServerName(serverId) : nullptr)
+        title += L" (to server '" + *name + L"')";
+    SActionLogParams params(L"Import from archive...", std::move(title), L"&Import", 699, /*actionIsDefault=*/true,
+                            /*iconForWindow=*/false, /*iconInDialog=*/true, /*writeLogFile=*/false, /*reuse=*/true,
+                            /*showReuseOptions=*/true, /*skipDuplicates=*/true, /*closeIfNoProblems=*/false,
+                            /*warnNotInserted=*/true, /*showWarnNotInserted=*/true, /*createHidden=*/true,
+                            /*statusColumn=*/false, /*noRemove=*/false, /*acceptDrops=*/true, /*offerRetry=*/false,
+                            /*startImmediately=*/false, /*showWhenFilled=*/true);
+    params.m_bProgressColumn = true;
+    return params;
+}
+
+CDlgActionLog* CActionLogWorkerArchiveImportRowFiles::OpenActionLog(std::uint16_t serverId,
+                                                                    const std::vector<CRow*>& rows,
+                                                                    const SFilePathParts& archivePath,
+                                                                    const CUUID& targetFolder, CWnd* parent,
+                                                                    int* result, bool reuse, HWND notifyWindow)
+{
+    int ignored = 0;
+    int& code = result ? *result : ignored;
+    code = eOpenDone;
+    if (serverId == 0 || serverId >= kNoServer) {
+        code = eOpenNoServer;
+        return nullptr;
+    }
+    CDlgActionLog* window = nullptr;
+    {
+        const CActionLogWorkerArchiveImportRowFiles prototype(serverId, archivePath);
+        window = CDlgActionLog::Open(MakeParams(serverId, archivePath), prototype, parent, reuse, notifyWindow);
+    }
+    if (!window) {
+        AfxMessageBox(L"Failed to open the action log window for 'Import from archive'!", MB_OK);
+        return nullptr;
+    }
+    auto* worker = dynamic_cast<CActionLogWorkerArchiveImportRowFiles*>(window->GetWorker());
+    if (!worker) {
+        window->DestroyIfHiddenAndEmpty();
+        code = eOpenNoWorker;
+        return nullptr;
+    }
+    worker->SetTargetFolder(targetFolder);
+    code = worker->AddToActionLog(rows);
+    if (code != eAdded) {
+        window->DestroyIfHiddenAndEmpty();
+        return nullptr;
+    }
+    return window;
+}
+
+void CActionLogWorkerArchiveImportRowFiles::DefineColumns(CVListCtrl::ColumnDefinitions& columns)
+{
+    CActionLogWorkerArchiveRowFilesBaseForImportAndDelete::DefineColumns(columns);
+    const KezAD::ADTexterNullGlobalDefault nullTexter;
+    const KezAD::ADLesserNullGlobalDefault nullLesser;
+    const ADTexter<unsigned long, ADTexterDataFileSizeInKBOrMBFromSizeInBytes> sizeTexter;
+    const ADTexter<int, NVArchiveImportMode::CVMode> importTexter;
+    const ADLesser<int, NVArchiveImportMode::CVMode> importLesser;
+    const ADTexter<int, NVArchiveOverwriteMode::CVMode> overwriteTexter;
+    const ADLesser<int, NVArchiveOverwriteMode::CVMode> overwriteLesser;
+    const KezAD::ADTexterBase& plainTexter = KezAD::GetPlainTexter();
+    const KezAD::ADLesserBase& plainLesser = KezAD::GetPlainLesser();
+    struct SColumn
+    {
+        unsigned id;
+        const wchar_t* title;
+        std::uint32_t width;
+        bool right;
+        const KezAD::ADTexterBase& texter;
+        const KezAD::ADLesserBase& lesser;
+    };
+    const SColumn definitions[] = {
+        {kColObjects, L"Objects", 55, true, plainTexter, plainLesser},
+        {kColSize, L"Size", 70, true, sizeTexter, plainLesser},
+        {kColTo, L"To", 130, false, plainTexter, plainLesser},
+        {kColTargetUUID, L"Target UUID", 80, false, plainTexter, plainLesser},
+        {kColImportMode, L"Import mode", 80, false, importTexter, importLesser},
+        {kColOverwriteMode, L"Overwrite mode", 80, false, overwriteTexter, overwriteLesser},
+        {kColKeepOldNames, L"Overwrite name", 80, false, plainTexter, plainLesser},
+        {kColForceLinkNameCreation, L"Force link name creation", 80, false, plainTexter, plainLesser},
+        {kColKeepCreateDate, L"Overwrite creation date", 80, false, plainTexter, plainLesser},
+        {kColKeepModifyDate, L"Overwrite modification date", 80, false, plainTexter, plainLesser},
+        {kColKeepFileOwner, L"Overwrite owner", 80, false, plainTexter, plainLesser},
+        {kColKeepAccessRights, L"Overwrite access rights", 80, false, plainTexter, plainLesser},
+        {kColImportAddOns, L"Import add-ons", 80, false, plainTexter, plainLesser},
+        {kColImportKeywords, L"Import keywords", 80, false, plainTexter, plainLesser},
+    };
+    for (const SColumn& definition : definitions) {
+        SVListCtrlColumn column;
+        column.m_iId = static_cast<std::int32_t>(definition.id);
+        column.m_strName = definition.title;
+        column.m_uiWidth = definition.width;
+        column.m_uiAlignment = definition.right ? SVListCtrlColumn::kAlignRight : SVListCtrlColumn::kAlignLeft;
+        column.m_bSortable = true;
+        column.m_bRemovable = false;
+        column.m_ValueText = SVListCtrlColumnADInfo(definition.texter, nullTexter, L"N/A");
+        column.m_ValueOrder = SVListCtrlColumnNullInfo(definition.lesser, nullLesser);
+        columns.emplace_back(column.m_iId, column);
+    }
+}
+
+bool CActionLogWorkerArchiveImportRowFiles::GetColumnIds(CVListCtrl::ColumnSet& ids)
+{
+    CActionLogWorkerArchiveRowFilesBaseForImportAndDelete::GetColumnIds(ids);
+    ids.insert(kColTargetUUID);
+    return true;
+}
+
+int CActionLogWorkerArchiveImportRowFiles::PrepareAddToActionLogSpecialized(const std::vector<CRow*>& items)
+{
+    CDlgActionLog* window = GetWindow();
+    if (!window)
+        return eNoWindow;
+    const std::uint16_t serverId = GetSourceServerId();
+    if ((serverId == 0 || serverId == kNoServer) && !IsServerIndependent())
+        return eNoSourceServer;
+    std::vector<CRowFiles*>& pending = GetPreparedItems();
+    if (!pending.empty())
+        return ePreparationPending;
+    if (items.empty())
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"Nothing to prepare for the action log!", true);
+    const std::size_t total = items.size();
+    ShowProgress(L"Preparing items for adding to the Options window...",
+                 static_cast<unsigned>(std::min<std::size_t>(total, UINT_MAX)));
+    for (std::size_t i = 0; i < total; ++i) {
+        const std::size_t count = i + 1;
+        if (IsProgressUpdateDue(static_cast<unsigned>(std::min<std::size_t>(count, UINT_MAX)), 100, 1))
+            SetProgressLine(L"Preparing item " + KezUtilities::FormatNumber(static_cast<std::uint64_t>(count)) +
+                            L" of " + KezUtilities::FormatNumber(static_cast<std::uint64_t>(total)));
+        CRowFiles* item = items[i] ? CreateEntryRow(items[i]) : nullptr;
+        if (!item) {
+            HideProgress();
+            return eNotPrepared;
+        }
+        const auto* file = static_cast<const CRowFiles*>(items[i]);
+        const unsigned short type = item->GetType();
+        if (type == 0 || type > CRowFiles::kTypeProject) {
+            const AD<CCRC64>* checksum = file->GetColumnHolder<CCRC64>(CRowFiles::eColChecksum);
+            if (checksum && checksum->Get())
+                item->AddColumn<CCRC64>(CRowFiles::eColChecksum, *checksum->Get());
+            const AD<unsigned int>* references = file->GetColumnHolder<unsigned int>(CRowFiles::eColReferences);
+            if (references && references->Get())
+                item->AddColumn<unsigned int>(CRowFiles::eColReferences, *references->Get());
+        }
+        if (file->HasColumn(CRowFiles::eColFolderUUID)) {
+            const AD<CUUID>* folder = file->GetFolderUUIDValue();
+            item->AddFolderUUID(folder && folder->Get() ? *folder->Get() : CUUID());
+        }
+        pending.push_back(item);
+        if (IsProgressShown())
+            SetProgressPos(static_cast<int>(std::min<std::size_t>(count, INT_MAX)));
+    }
+    HideProgress();
+    const bool editable = window->GetEntryCount() == 0 && m_iArchiveMode == kModeNotComputed;
+    m_usDialogServerId = serverId;
+    const bool created = kez::actionlog::GetPreparationDialogs().CreatePrepareArchiveImport(
+        window, &CDlgActionLog::m_stcuiMessageIdModelessPreparationFinished, &pending, &m_usDialogServerId,
+        &GetArchivePath(), &m_Options, &m_TargetFolder, editable);
+    return created ? eAdded : eNotPrepared;
+}
+
+void CActionLogWorkerArchiveImportRowFiles::ResolveTargetServer()
+{
+    std::wstring path;
+    if (IsServerConnected(GetSourceServerId()))
+        if (const CKezDbServer* server = FindServer(GetSourceServerId()))
+            path = server->GetPathName(m_TargetFolder, false);
+    m_pCurrentTargetUUID = &*m_setTargetUUIDs.insert(m_TargetFolder).first;
+    m_pCurrentTargetPath = &*m_setTargetPaths.insert(std::move(path)).first;
+}
+
+void CActionLogWorkerArchiveImportRowFiles::FillItemOptionColumns(CRowFiles& item)
+{
+    if (m_pCurrentTargetUUID)
+        SetReference(item, kColTargetUUID, m_pCurrentTargetUUID);
+    if (m_pCurrentTargetPath)
+        SetReference(item, kColTo, m_pCurrentTargetPath);
+    SetReference(item, kColImportMode, &m_Options.m_nImportMode);
+    SetReference(item, kColOverwriteMode, &m_Options.m_nOverwriteMode);
+    const bool* flags[] = {&m_Options.m_bKeepOldNames,          &m_Options.m_bOverwriteByName,
+                           &m_Options.m_bForceLinkNameCreation, &m_Options.m_bTryContinueAfterError,
+                           &m_Options.m_bKeepCreateDate,        &m_Options.m_bKeepModifyDate,
+                           &m_Options.m_bKeepFileOwner,         &m_Options.m_bKeepAccessRights,
+                           &m_Options.m_bImportAddOns,          &m_Options.m_bImportKeywords};
+    unsigned columnId = kColKeepOldNames;
+    for (const bool* flag : flags)
+        SetReference(item, columnId++, flag);
+}
+
+void CActionLogWorkerArchiveImportRowFiles::PrepareArchive()
+{
+    CVQZMDBArchiveActionLog* archive = GetArchive();
+    if (!archive || !archive->IsOpen())
+        return;
+    if (m_iArchiveMode == kModeNotComputed)
+        m_iArchiveMode = static_cast<std::int32_t>(m_Options.GetModeBits());
+    archive->SetMode(static_cast<std::uint32_t>(m_iArchiveMode));
+    archive->PrepareImport(true);
+}
+
+void CActionLogWorkerArchiveImportRowFiles::StoreArchiveMode()
+{
+    if (CVQZMDBArchiveActionLog* archive = GetArchive(); archive && archive->IsOpen())
+        m_iArchiveMode = static_cast<std::int32_t>(archive->GetMode());
+}
+
+bool CActionLogWorkerArchiveImportRowFiles::ProcessItem(CDlgActionLog* window, CRow* item, bool& ok)
+{
+    CVQZMDBArchiveActionLog* archive = GetArchive();
+    const auto* file = dynamic_cast<const CRowFiles*>(item);
+    if (!file || !window || !archive || !archive->IsOpen()) {
+        ok = false;
+        return false;
+    }
+    const auto fail = [&](const wchar_t* info, const std::wstring& errorCode) {
+        ok = false;
+        window->SetInfo(info);
+        window->SetErrorCode(errorCode);
+        return true;
+    };
+    const CAFileHeader* header = archive->GetFileTable()[file->GetUUID()];
+    if (!header)
+        return fail(kInfoFailed, kErrorNotInArchive);
+    const CUUID folder = file->HasColumn(CRowFiles::eColFolderUUID) ? file->GetFolderUUID() : CUUID();
+    CAFileNameBase* entry = ChooseNameEntry(*header, folder);
+    if (!entry)
+        return fail(kInfoFailed, kErrorNoNameEntry);
+
+    std::string targetPath;
+    if (const AD<std::wstring>* to = KezAD::ADCast<std::wstring>(file->FindValue(kColTo)); to && to->Get())
+        targetPath = kez::utils::WideToNarrow(*to->Get());
+
+    CVArchiveDB* db = archive->EditableDB();
+    if (!db)
+        return fail(kInfoFailed, kErrorUnexpected);
+    const std::string storedRoot = archive->GetRoot();
+    db->SetRoot(storedRoot.empty() ? kDefaultRoot : storedRoot.c_str());
+    archive->SetSpecialFolder(CVDBArchive::eSpecialFolderLostAndFound, archive->DB()->GetRoot());
+    if (m_Options.m_nImportMode == COptionsArchivesImport::g_nImportModeRebuildOriginalStructure) {
+        // The archive's own paths: a stored root the server lacks must not leave the
+        // objects wherever the session's root happened to be.
+        if (!db->SetRoot(archive->GetRoot().c_str()))
+            return fail(kInfoFailed, CKezDbServerBase::GetErrorCodeAsString(db->GetLastErrorDetail()) + L" " +
+                                         kez::utils::FromUtf8(db->GetLastErrorStr()));
+        targetPath.clear();
+    }
+
+    const int restored = archive->Restore(entry, targetPath.empty() ? nullptr : targetPath.c_str());
+    const SRestoreOutcome outcome = DescribeRestore(restored, archive->GetLastErrorDetail(), archive->GetLastErrorStr(),
+                                                    !entry->GetValidatedUuid().IsNull());
+    ok = ok && outcome.ok;
+    window->SetInfo(outcome.info);
+    if (!outcome.errorCode.empty())
+        window->SetErrorCode(outcome.errorCode);
+    return true;
+}
+
+CActionLogWorkerArchiveImportRowFiles::SRestoreOutcome
+CActionLogWorkerArchiveImportRowFiles::DescribeRestore(int restored, const CVDBConstants::DBERROR& error,
+                                                       const std::string& errorText, bool validated)
+{
+    if (restored >= 1) {
+        std::wstring count;
+        if (restored > 1)
+            ADTexter<int, KezAD::ADTexterDataDefault>().GetData().GetText(count, restored);
+        return {true, kInfoImported, restored > 1 ? count + kFilesImported : std::wstring()};
+    }
+    switch (restored) {
+    case -2:
+        return {false, kInfoFailed, kErrorAborted};
+    case -1: {
+        std::wstring text = CKezDbServerBase::GetErrorCodeAsString(error);
+        if (!text.empty())
+            text += L" ";
+        text += kez::utils::FromUtf8(errorText);
+        return {false, validated && error[0] == kFolderLinkError ? kInfoFolderLinks : kInfoFailed, std::move(text)};
+    }
+    case 0:
+        return {false, kInfoFailed, kErrorNothingImported};
+    default:
+        return {false, kInfoFailed, kErrorUnexpected};
+    }
+}

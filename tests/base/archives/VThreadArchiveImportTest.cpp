@@ -1,0 +1,554 @@
+#include "base/archives/VThreadArchiveImport.h"
+
+#include "base/platform/kezarchive/ArchiveFixture.h"
+#include "base/platform/kezarchive/VArchiveDB.h"
+#include "base/platform/kezarchive/VDBArchive.h"
+#include "base/platform/win/Kernel.h"
+#include "base/platform/win/Messages.h"
+#include "base/platform/win/NameResolutionTable.h"
+#include "base/servers/KezDbServers.h"
+#include "base/servers/ServersTestSupport.h"
+#include "base/servers/VAcquireWorkerSession.h"
+#include "base/servers/VExecuteSessionThread.h"
+#include "base/utilities/LightLock.h"
+#include "base/utilities/ProgramConstants.h"
+#include "base/utilities/TextConversion.h"
+#include "support/RecordingWindowTarget.h"
+#include "support/TestEnvironment.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace kez::test::servers;
+namespace engine = kez::engine;
+using Import = CVThreadArchiveImport;
+
+// What the window was told, in order.
+struct SReceived
+{
+    std::vector<std::uint32_t> types; // thread messages
+    std::vector<std::wstring> texts;  // of the error messages
+    std::uint32_t result = 99;        // of the finished message
+    std::size_t updates = 0;          // update messages that reached a slot
+};
+
+// The import window's part: a handle whose posts the test delivers.
+class TestWindow : public IVQZMArchiveUpdateReceiverWin, public IVExecuteSessionThread
+{
+public:
+    TestWindow()
+        : m_target(std::make_shared<kez::test::RecordingWindowTarget>()), m_hwnd(kez::win::CreateWindowHandle(m_target))
+    {
+        m_target->SetHandler([this](const MSG& msg) -> LRESULT {
+            if (msg.message == IVQZMArchiveUpdateReceiverWinDistributor::m_stcuiMessageOnUpdate)
+                return OnUpdateMessage(*this, msg.wParam, msg.lParam);
+            EXPECT_EQ(msg.message, Import::m_stcuiMessageThread);
+            EXPECT_EQ(msg.lParam, 0);
+            std::unique_ptr<CDynamicCastEnabler> object(reinterpret_cast<CDynamicCastEnabler*>(msg.wParam));
+            auto* base = dynamic_cast<Import::SMessageBase*>(object.get());
+            EXPECT_NE(base, nullptr);
+            if (base == nullptr)
+                return 0;
+            received.types.push_back(base->m_uiType);
+            if (auto* error = dynamic_cast<Import::SMessageError*>(base))
+                received.texts.push_back(error->m_strText);
+            if (auto* finished = dynamic_cast<Import::SMessageFinished*>(base))
+                received.result = finished->m_uiResult;
+            return 0;
+        });
+    }
+    ~TestWindow() override { kez::win::DestroyWindowHandle(m_hwnd); }
+
+    const HWND* GetWnd() override { return &m_hwnd; }
+    void OnNotifyMessage(const SArchiveUpdateRecord&) override { ++received.updates; }
+    void OnFileErrorMessage(const SArchiveUpdateRecord&) override { ++received.updates; }
+    void OnRestoreMessage(const SArchiveUpdateRecord&) override { ++received.updates; }
+    bool CanStopThread() override { return true; }
+    void WaitForThreadEnd() override {}
+
+    // Whether a thread message of the type waits to be delivered.
+    bool IsPending(std::uint32_t type) const
+    {
+        for (const MSG& msg : m_target->Pending()) {
+            if (msg.message != Import::m_stcuiMessageThread)
+                continue;
+            auto* base = dynamic_cast<Import::SMessageBase*>(reinterpret_cast<CDynamicCastEnabler*>(msg.wParam));
+            if (base != nullptr && base->m_uiType == type)
+                return true;
+        }
+        return false;
+    }
+    void Deliver() { m_target->DeliverAll(); }
+
+    std::shared_ptr<kez::test::RecordingWindowTarget> m_target;
+    HWND m_hwnd;
+    SReceived received;
+};
+
+// The import with a step of the test at the n-th notification of the library.
+class TestImport : public Import
+{
+public:
+    enum EAction
+    {
+        eNothing,
+        ePause,
+        eStop,
+    };
+    using Import::Import;
+
+    void OnNotify(CAFileNameBase* entry, std::uint32_t flags) override
+    {
+        if (++m_notified == m_actAt) {
+            if (m_action == ePause)
+                Pause(nullptr, 1);
+            else if (m_action == eStop)
+                Stop(nullptr, 1);
+        }
+        Import::OnNotify(entry, flags);
+    }
+
+    EAction m_action = eNothing;
+    int m_actAt = 0;
+    std::atomic<int> m_notified{0};
+};
+
+class VThreadArchiveImportTest : public ServerFixture
+{
+protected:
+    static constexpr const char* kSource = "ArchiveSource";
+
+    void SetUp() override
+    {
+        ServerFixture::SetUp();
+        std::string failure;
+        ASSERT_TRUE(kez::test::TestServerRoot::CreateServer(kSource, failure)) << failure;
+        const std::string computer = kez::utils::ToUtf8(GetLocalComputerName());
+        m_previousResolver = kez::win::NameResolution::Install(
+            std::make_shared<kez::win::NameResolutionTable>(std::vector<kez::win::NameResolutionTable::SHost>{
+                {"localhost", {"127.0.0.1"}, {}}, {computer, {"10.1.2.99"}, {}}}));
+        ClearTable();
+        m_server = LoggedInConnection();
+        m_id = CKezDbServers::GetInstance()->RegisterServer(m_server.get());
+        ASSERT_NE(m_id, 0);
+        m_pools = std::make_unique<FakePools>(2, 2);
+        ASSERT_NO_FATAL_FAILURE(Connect(m_source, kSource));
+        ASSERT_NO_FATAL_FAILURE(Connect(m_check, kServer));
+        m_dir = kez::test::TestEnvironment::MakeTempDir("archive-import");
+        ASSERT_NO_FATAL_FAILURE(BuildSourceAndExport());
+    }
+    void TearDown() override
+    {
+        m_check.reset();
+        m_source.reset();
+        m_pools.reset();
+        CKezDbServers::GetInstance()->UnregisterServer(CKezDbServerBase::GetDisplayName(m_server.get()));
+        m_server.reset();
+        CKezDbServers::Instance(CKezDbServers::eDelete);
+        ClearTable();
+        kez::win::NameResolution::Install(m_previousResolver);
+        ServerFixture::TearDown();
+    }
+
+    static void ClearTable()
+    {
+        CVLightLockGuard guard(CKezDbServers::GetLock());
+        CKezDbServers::GetTable().Clear();
+    }
+    static void Connect(std::unique_ptr<CVArchiveDB>& db, const char* server)
+    {
+        db = std::make_unique<CVArchiveDB>(CKezDbI());
+        ASSERT_TRUE(db->OpenServerAny(server, "LOCALHOST", kPort)) << db->GetLastErrorStr();
+        ASSERT_TRUE(db->Login("Administrator", kAdminPassword)) << db->GetLastErrorStr();
+    }
+    static engine::NewUnit RawUnit(std::vector<std::uint8_t> bytes)
+    {
+        engine::NewUnit unit;
+        unit.header.size = bytes.size();
+        auto data = std::make_shared<std::vector<std::uint8_t>>(std::move(bytes));
+        auto offset = std::make_shared<std::size_t>(0);
+        unit.reader = [data, offset](void* buffer, std::size_t size) -> long {
+            const std::size_t n = std::min(size, data->size() - *offset);
+            std::copy_n(data->data() + *offset, n, static_cast<std::uint8_t*>(buffer));
+            *offset += n;
+            return static_cast<long>(n);
+        };
+        return unit;
+    }
+    static CUUID AddFile(CVArchiveDB& db, const CUUID& folder, const std::string& name, std::vector<std::uint8_t> bytes)
+    {
+        std::shared_ptr<engine::IServerEngine> server;
+        engine::SessionId session = 0;
+        EXPECT_TRUE(db.GetEngineSession(server, session));
+        engine::NewFileWithContent file;
+        file.folder = folder;
+        file.name = name;
+        file.type = 48;
+        file.units.push_back(RawUnit(std::move(bytes)));
+        engine::CreatedFile created;
+        CVDBConstants::DBERROR error;
+        EXPECT_TRUE(server->CreateFileWithContent(session, file, created, error)) << error.GetText();
+        return created.uuid;
+    }
+
+    // /data/src with a.txt and sub/c.bin on the source, exported whole from /data.
+    void BuildSourceAndExport()
+    {
+        CVArchiveDB& db = *m_source;
+        const CUUID data = db.GetUuidFast("/data", -1);
+        const CUUID src = db.AddFolder(data, "src");
+        ASSERT_FALSE(src.IsNull()) << db.GetLastErrorStr();
+        const CUUID sub = db.AddFolder(src, "sub");
+        ASSERT_FALSE(sub.IsNull()) << db.GetLastErrorStr();
+        m_a = AddFile(db, src, "a.txt", {1, 2, 3});
+        m_c = AddFile(db, sub, "c.bin", {4, 5});
+        CVDBArchive archive(&db);
+        ASSERT_TRUE(db.SetRoot("/data"));
+        archive.DB()->GetOriginalRoot() = data;
+        ASSERT_TRUE(archive.Add(src, true)) << archive.GetLastErrorStr();
+        ASSERT_TRUE(archive.Save(Full("studio.kza").c_str())) << archive.GetLastErrorStr();
+    }
+
+    std::string Full(const char* name) const { return (m_dir / name).string(); }
+    SFilePathParts Path(const char* name) const
+    {
+        return SFilePathParts(m_dir.wstring(), std::filesystem::path(name).wstring(), true);
+    }
+
+    // Runs an import of the paths to its end; answers its exit code.
+    DWORD Run(TestImport& import)
+    {
+        EXPECT_TRUE(import.Start(nullptr));
+        WaitForSingleObject(import.GetThreadHandle(), INFINITE);
+        DWORD code = 99;
+        GetExitCodeThread(import.GetThreadHandle(), &code);
+        window.Deliver();
+        return code;
+    }
+    std::unique_ptr<TestImport> MakeImport(const std::vector<SFilePathParts>& paths, bool byName, bool overwrite)
+    {
+        m_paths = paths;
+        return std::make_unique<TestImport>(window, &window, &m_id, &m_folder, &m_paths, byName, overwrite);
+    }
+    bool SessionInUse()
+    {
+        return m_pools->m_work.IsAnySessionInUse(m_id, nullptr, false, CVExecuteSessions::eInUseAll);
+    }
+    std::uint64_t Checksum(const CUUID& uuid) const { return m_check->GetCheckSum(uuid).ToUInt64(); }
+    void CheckOverwrite(bool byName);
+
+    std::shared_ptr<kez::win::INameResolver> m_previousResolver;
+    std::unique_ptr<CKezDbServer> m_server;
+    std::uint16_t m_id = 0;
+    CUUID m_folder;
+    std::vector<SFilePathParts> m_paths;
+    std::unique_ptr<FakePools> m_pools;
+    std::unique_ptr<CVArchiveDB> m_source;
+    std::unique_ptr<CVArchiveDB> m_check;
+    std::filesystem::path m_dir;
+    CUUID m_a;
+    CUUID m_c;
+    TestWindow window;
+};
+
+TEST_F(VThreadArchiveImportTest, ImportsTheWholeArchiveAndGivesTheSessionBack)
+{
+    auto import = MakeImport({Path("studio.kza")}, false, false);
+    EXPECT_EQ(Run(*import), Import::eExitWorkedThrough);
+    EXPECT_EQ(window.received.types, (std::vector<std::uint32_t>{Import::eMsgStarted, Import::eMsgFinished}));
+    EXPECT_EQ(window.received.result, Import::eResultDone);
+    EXPECT_GT(window.received.updates, 0u);
+    EXPECT_EQ(m_check->GetUuidFast("/data/src/a.txt", -1), m_a);
+    EXPECT_EQ(m_check->GetUuidFast("/data/src/sub/c.bin", -1), m_c);
+    EXPECT_EQ(Checksum(m_a), m_source->GetCheckSum(m_a).ToUInt64());
+    EXPECT_FALSE(SessionInUse());
+    EXPECT_EQ(m_pools->m_work.GetNumberOfSessions(m_id), 1u);
+}
+
+// The object an import meets (the archived one changed since, or by name a namesake of it in
+// the folder the archive's root names) ends with the archive's content only when overwriting.
+void VThreadArchiveImportTest::CheckOverwrite(bool byName)
+{
+    const std::uint64_t archived = m_source->GetCheckSum(m_a).ToUInt64();
+    CUUID met;
+    if (byName) {
+        const CUUID src = m_check->AddFolder(m_check->GetUuidFast("/data", -1), "src");
+        met = AddFile(*m_check, src, "a.txt", {9, 9});
+    } else {
+        auto first = MakeImport({Path("studio.kza")}, false, false);
+        ASSERT_EQ(Run(*first), Import::eExitWorkedThrough);
+        met = m_a;
+    }
+    for (const bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite ? "overwrite" : "keep");
+        ASSERT_TRUE(m_check->WriteUnits(met, {RawUnit({7, 7, 7})}, std::nullopt, {})) << m_check->GetLastErrorStr();
+        const std::uint64_t before = Checksum(met);
+        ASSERT_NE(before, archived);
+        window.received = SReceived();
+        auto import = MakeImport({Path("studio.kza")}, byName, overwrite);
+        EXPECT_EQ(import->IsByName(), byName);
+        EXPECT_EQ(import->IsOverwrite(), overwrite);
+        EXPECT_EQ(Run(*import), Import::eExitWorkedThrough);
+        EXPECT_EQ(window.received.result, Import::eResultDone);
+        EXPECT_EQ(Checksum(met), overwrite ? archived : before);
+        EXPECT_EQ(m_check->GetUuidFast("/data/src/a.txt", -1), met);
+        if (byName) {
+            EXPECT_EQ(m_check->GetTypeEx(m_a), 0) << "found by name, never made anew";
+        }
+    }
+}
+
+TEST_F(VThreadArchiveImportTest, AnObjectFoundByUuidIsOverwrittenOnlyWhenAsked)
+{
+    CheckOverwrite(false);
+}
+
+TEST_F(VThreadArchiveImportTest, AnObjectFoundByNameIsOverwrittenOnlyWhenAsked)
+{
+    CheckOverwrite(true);
+}
+
+TEST_F(VThreadArchiveImportTest, APausedImportHoldsNoSessionAndGoesOnWhenLetGo)
+{
+    auto import = MakeImport({Path("studio.kza")}, false, false);
+    import->m_action = TestImport::ePause;
+    import->m_actAt = 2;
+    ASSERT_TRUE(import->Start(nullptr));
+    ASSERT_TRUE(kez::test::WaitUntil([&] { return window.IsPending(Import::eMsgPaused); }));
+    EXPECT_TRUE(import->IsStandingAtPausePoint());
+    EXPECT_FALSE(SessionInUse()) << "given back before the window hears of the pause";
+    EXPECT_TRUE(import->Continue(nullptr));
+    WaitForSingleObject(import->GetThreadHandle(), INFINITE);
+    window.Deliver();
+    EXPECT_EQ(window.received.types,
+              (std::vector<std::uint32_t>{Import::eMsgStarted, Import::eMsgPauseRequested, Import::eMsgPaused,
+                                          Import::eMsgContinued, Import::eMsgFinished}));
+    EXPECT_EQ(window.received.result, Import::eResultDone);
+    EXPECT_EQ(m_check->GetUuidFast("/data/src/sub/c.bin", -1), m_c);
+    EXPECT_FALSE(SessionInUse());
+}
+
+TEST_F(VThreadArchiveImportTest, GoingOnWithoutASessionPausesAgain)
+{
+    auto import = MakeImport({Path("studio.kza")}, false, false);
+    ASSERT_TRUE(import->Pause(nullptr, 1));
+    ASSERT_TRUE(import->Start(nullptr));
+    ASSERT_TRUE(kez::test::WaitUntil([&] { return window.IsPending(Import::eMsgPaused); }));
+    window.Deliver();
+    EXPECT_EQ(window.received.types,
+              (std::vector<std::uint32_t>{Import::eMsgPauseRequested, Import::eMsgStarted, Import::eMsgPaused}));
+    window.received = SReceived();
+    {
+        CVAcquireWorkerSession first(m_id, L"Other", nullptr);
+        CVAcquireWorkerSession second(m_id, L"Other", nullptr);
+        ASSERT_NE(second.GetSession(), nullptr);
+        EXPECT_TRUE(import->Continue(nullptr));
+        ASSERT_TRUE(kez::test::WaitUntil([&] { return import->IsStandingAtPausePoint(); }));
+        window.Deliver();
+        EXPECT_EQ(window.received.types, (std::vector<std::uint32_t>{Import::eMsgContinued, Import::eMsgNoWorkerSession,
+                                                                     Import::eMsgPauseRequested, Import::eMsgPaused}));
+        ASSERT_EQ(window.received.texts.size(), 1u);
+        EXPECT_EQ(window.received.texts[0].rfind(L"Sorry,\nthe import from archive cannot be continued!\n\n", 0), 0u);
+    }
+    window.received = SReceived();
+    EXPECT_TRUE(import->Continue(nullptr));
+    WaitForSingleObject(import->GetThreadHandle(), INFINITE);
+    window.Deliver();
+    EXPECT_EQ(window.received.types.back(), Import::eMsgFinished);
+    EXPECT_EQ(window.received.result, Import::eResultDone);
+    EXPECT_EQ(m_check->GetUuidFast("/data/src/a.txt", -1), m_a);
+}
+
+TEST_F(VThreadArchiveImportTest, AStopAtAnyTimeEndsTheRunWithoutAnErrorMessage)
+{
+    struct SCase
+    {
+        const char* name;
+        TestImport::EAction action;
+        int at;
+        bool stopWhilePaused;
+    };
+    const SCase cases[] = {
+        {"at the first notification", TestImport::eStop, 1, false},
+        {"at the third", TestImport::eStop, 3, false},
+        {"late", TestImport::eStop, 8, false},
+        {"while paused", TestImport::ePause, 2, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.received = SReceived();
+        auto import = MakeImport({Path("studio.kza"), Path("studio.kza")}, false, true);
+        import->m_action = c.action;
+        import->m_actAt = c.at;
+        ASSERT_TRUE(import->Start(nullptr));
+        if (c.stopWhilePaused) {
+            ASSERT_TRUE(kez::test::WaitUntil([&] { return window.IsPending(Import::eMsgPaused); }));
+            import->Stop(nullptr, 1);
+        }
+        WaitForSingleObject(import->GetThreadHandle(), INFINITE);
+        DWORD code = 99;
+        GetExitCodeThread(import->GetThreadHandle(), &code);
+        window.Deliver();
+        EXPECT_EQ(code, Import::eExitWorkedThrough);
+        EXPECT_EQ(window.received.result, Import::eResultStopped);
+        EXPECT_TRUE(window.received.texts.empty());
+        EXPECT_EQ(window.received.types.back(), Import::eMsgFinished);
+        EXPECT_FALSE(SessionInUse());
+    }
+}
+
+TEST_F(VThreadArchiveImportTest, WithoutAWorkerSessionTheRunEndsAtOnce)
+{
+    struct SCase
+    {
+        const char* name;
+        std::uint16_t server;
+        bool poolTaken;
+        const wchar_t* reason;
+    };
+    const SCase cases[] = {
+        {"server not logged in", 77, false, L"You are not anymore logged into the Kez QZ Server."},
+        {"every session taken", 0, true, L"There is no additional worker session available right now."},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.received = SReceived();
+        CVAcquireWorkerSession first(m_id, L"Other", nullptr);
+        std::unique_ptr<CVAcquireWorkerSession> second;
+        if (c.poolTaken)
+            second = std::make_unique<CVAcquireWorkerSession>(m_id, L"Other", nullptr);
+        m_paths = {Path("studio.kza")};
+        std::uint16_t server = c.server != 0 ? c.server : m_id;
+        TestImport other(window, &window, &server, &m_folder, &m_paths, false, false);
+        EXPECT_EQ(Run(other), Import::eExitNoWorkerSession);
+        EXPECT_EQ(window.received.types,
+                  (std::vector<std::uint32_t>{Import::eMsgNoWorkerSession, Import::eMsgFinished}));
+        EXPECT_EQ(window.received.result, Import::eResultStopped);
+        ASSERT_EQ(window.received.texts.size(), 1u);
+        EXPECT_EQ(window.received.texts[0].rfind(L"Sorry,\nthe import from archive cannot be done!\n\nReason:\n", 0),
+                  0u);
+        EXPECT_NE(window.received.texts[0].find(c.reason), std::wstring::npos);
+    }
+    EXPECT_TRUE(m_check->GetUuidFast("/data/src", -1).IsNull());
+}
+
+TEST_F(VThreadArchiveImportTest, NoArchiveToImportBorrowsNothing)
+{
+    auto import = MakeImport({}, false, false);
+    EXPECT_EQ(Run(*import), Import::eExitNoArchive);
+    EXPECT_EQ(window.received.types, (std::vector<std::uint32_t>{Import::eMsgSevereError, Import::eMsgFinished}));
+    EXPECT_EQ(window.received.result, Import::eResultStopped);
+    ASSERT_EQ(window.received.texts.size(), 1u);
+    EXPECT_EQ(window.received.texts[0], L"Sorry,\nthe import from archive cannot be done!\n\nReason:\nAn severe error "
+                                        L"occurred. (No archive to import from available!)");
+    EXPECT_EQ(m_pools->m_work.GetNumberOfSessions(m_id), 0u);
+}
+
+TEST_F(VThreadArchiveImportTest, LoadAndRestoreFailuresEndTheRunWithTheLibrarysText)
+{
+    {
+        std::ofstream garbage(Full("garbage.kza"), std::ios::binary);
+        garbage << "not an archive at all";
+    }
+    // An archive whose folder name would leave its target.
+    kez::test::ArchiveFixture fixture;
+    auto model = fixture.Model();
+    model.paths[1].name = "..";
+    CVDBArchive unsafe;
+    ASSERT_TRUE(unsafe.LoadModel(model));
+    ASSERT_TRUE(unsafe.Save(Full("unsafe.kza").c_str()));
+
+    struct SCase
+    {
+        const char* name;
+        const char* first;
+        std::uint32_t type;
+    };
+    const SCase cases[] = {
+        {"a missing file", "missing.kza", Import::eMsgLoadFailed},
+        {"not an archive", "garbage.kza", Import::eMsgLoadFailed},
+        {"a name that leaves the target", "unsafe.kza", Import::eMsgRestoreFailed},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.received = SReceived();
+        auto import = MakeImport({Path(c.first), Path("studio.kza")}, false, false);
+        EXPECT_EQ(Run(*import), Import::eExitWorkedThrough);
+        ASSERT_GE(window.received.types.size(), 3u);
+        EXPECT_EQ(window.received.types.front(), Import::eMsgStarted);
+        EXPECT_EQ(window.received.types[window.received.types.size() - 2], c.type);
+        EXPECT_EQ(window.received.result, Import::eResultErrors);
+        ASSERT_EQ(window.received.texts.size(), 1u);
+        EXPECT_FALSE(window.received.texts[0].empty());
+        EXPECT_TRUE(m_check->GetUuidFast("/data/src", -1).IsNull()) << "the second archive is not touched";
+        EXPECT_TRUE(m_check->GetUuid(m_check->GetUuidFast("/data", -1), "Alpha", 3).IsNull());
+        EXPECT_FALSE(SessionInUse());
+    }
+}
+
+TEST(VThreadArchiveImportModeTest, TheModeWordKeepsOnlyTheBitsOfAWholeImport)
+{
+    struct SCase
+    {
+        std::uint32_t before;
+        bool byName;
+        std::uint32_t after;
+    };
+    const SCase cases[] = {
+        {0, false, 0x10 | 0x40000 | 0x20 | 0x40 | 0x80 | 0x10000 | 0x2000},
+        {0, true, 0x10 | 0x40000 | 0x20 | 0x40 | 0x80 | 0x10000 | 0x2000 | 0x20000},
+        {0xFFFFFFFF, false, 0xFFFFFFFF & ~(0x100u | 0x200u | 0x1u | 0x20000u | 0x400u | 0x800u | 0x1000u | 0x4000u)},
+        {0x20000 | 0x8000, false, 0x8000 | 0x10 | 0x40000 | 0x20 | 0x40 | 0x80 | 0x10000 | 0x2000},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.before);
+        EXPECT_EQ(Import::ImportMode(c.before, c.byName), c.after);
+    }
+}
+
+TEST(VThreadArchiveImportTextTest, EachAcquisitionStateHasItsReason)
+{
+    struct SCase
+    {
+        std::uint32_t state;
+        const wchar_t* reason;
+    };
+    const SCase cases[] = {
+        {CVAcquireWorkerSession::eStateServerGone, L"You are not anymore logged into the Kez QZ Server."},
+        {CVAcquireWorkerSession::eStateNoFreeSession,
+         L"There is no additional worker session available right "
+         L"now.\n\nPlease try again after some other actions have finished."},
+        {CVAcquireWorkerSession::eStateOutOfMemory, L"There is no free memory available on the system anymore."},
+        {CVAcquireWorkerSession::eStateConnectFailed,
+         L"A severe error occurred while trying to acquire a worker session."},
+        {CVAcquireWorkerSession::eStateLoginFailed,
+         L"A severe error occurred while trying to acquire a worker session."},
+        {CVAcquireWorkerSession::eStateUnknown, L"An unknown error occurred while trying to acquire a worker session."},
+        {42, L"A severe error occurred while trying to acquire a worker session."},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.state);
+        for (const bool continued : {false, true}) {
+            std::wstring text = L"old";
+            EXPECT_TRUE(Import::GetAcquireWorkerSessionErrorString(c.state, 61, text, continued));
+            EXPECT_EQ(text, std::wstring(L"Sorry,\nthe import from archive cannot be ") +
+                                (continued ? L"continued" : L"done") + L"!\n\nReason:\n" + c.reason);
+        }
+    }
+    std::wstring none = L"old";
+    EXPECT_FALSE(Import::GetAcquireWorkerSessionErrorString(0, 61, none, false));
+    EXPECT_TRUE(none.empty());
+}
+
+} // namespace
