@@ -9,10 +9,12 @@
 // Beside them `tar -czf` and `tar -xzf` of the same files in a local folder (no target).
 //
 // Targets: each window run at most 1.2 times the library's, and the GUI thread never stalls
-// over 100 ms during either window run. Each figure is the median of --runs=K runs (default
-// 3, KEZ_BENCH_RUNS); the library and the window take turns going first. Every archive and
-// import is checked: N files with their sizes, and the content of a sample of the imported
-// files. Everything lives in a private home below /tmp, removed at the end.
+// over 100 ms during either window run. Each time is the median of --runs=K runs (default 3,
+// KEZ_BENCH_RUNS), each ratio the median of the runs' ratios; the library and the window take
+// turns going first. Beside them, without target, the GUI thread's processor time during each
+// window run and the progress messages it handled. Every archive and import is checked: N
+// files with their sizes, and the content of a sample of the imported files. Everything lives in a private home below
+// /tmp, removed at the end.
 
 #include "gui/shell/FakeMainFrame.h"
 #include "support/BenchConsoleServer.h"
@@ -25,6 +27,7 @@
 #include "app/Startup.h"
 #include "base/abstractdata/FilePathParts.h"
 #include "base/abstractdata/RowFiles.h"
+#include "base/archives/VQZMArchiveUpdateReceiverWin.h"
 #include "base/archives/VThreadArchiveImport.h"
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/platform/engineapi/ServerEngine.h"
@@ -36,6 +39,7 @@
 #include "base/utilities/TextConversion.h"
 #include "gui/archiveswindow/transfer/VFrameArchiveExport.h"
 #include "gui/archiveswindow/transfer/VFrameArchiveImport.h"
+#include "gui/platform/ui/MessageEventTypes.h"
 #include "gui/shell/startup/KezDbManagerShellApp.h"
 
 #include <QApplication>
@@ -43,6 +47,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -441,12 +446,50 @@ struct SWindowRun
 {
     double seconds = 0;
     double stallMs = 0;
+    // The GUI thread's processor time during the run, and the library's progress messages
+    // that reached the window.
+    double guiCpuSeconds = 0;
+    std::size_t updates = 0;
+};
+
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Counts the progress messages of the archive library that the GUI thread receives.
+class CUpdateCount : public QObject
+{
+public:
+    CUpdateCount()
+        : m_type(
+              kez::ui::MessageEventTypes::ForMessage(IVQZMArchiveUpdateReceiverWinDistributor::m_stcuiMessageOnUpdate))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~CUpdateCount() override { QCoreApplication::instance()->removeEventFilter(this); }
+    CUpdateCount(const CUpdateCount&) = delete;
+    CUpdateCount& operator=(const CUpdateCount&) = delete;
+
+    bool eventFilter(QObject* /*object*/, QEvent* event) override
+    {
+        m_count += event->type() == m_type ? 1 : 0;
+        return false;
+    }
+    std::size_t Count() const { return m_count; }
+
+private:
+    QEvent::Type m_type;
+    std::size_t m_count = 0;
 };
 
 // Serves the loop from the window's creation until its finishing step has shown the box of
 // success (or of failure), then until the window has gone.
-bool RunWindow(CWnd* frame, Clock::time_point start, CBoxWatch& boxes, std::size_t boxesBefore, const wchar_t* success,
-               const wchar_t* failure, kez::bench::CStallWatch& stalls, SWindowRun& run)
+bool RunWindow(CWnd* frame, Clock::time_point start, double cpuStart, const CUpdateCount& updates, CBoxWatch& boxes,
+               std::size_t boxesBefore, const wchar_t* success, const wchar_t* failure, kez::bench::CStallWatch& stalls,
+               SWindowRun& run)
 {
     if (!frame) {
         stalls.Stop();
@@ -463,6 +506,8 @@ bool RunWindow(CWnd* frame, Clock::time_point start, CBoxWatch& boxes, std::size
         kTimeoutSeconds);
     run.stallMs = stalls.Split() * 1e3;
     stalls.Stop();
+    run.guiCpuSeconds = ThreadCpuSeconds() - cpuStart;
+    run.updates = updates.Count();
     if (!ended || end->first != success) {
         std::fprintf(stderr, "the window's run %s\n", ended ? "failed" : "did not end");
         boxes.PrintFrom(boxesBefore);
@@ -490,12 +535,14 @@ bool WindowExport(std::uint16_t serverId, const CUUID& folder, const std::filesy
     const std::vector<const CRowFiles*> objects{&row};
     const SFilePathParts target(path.parent_path().wstring(), path.filename().wstring(), true);
     const std::size_t before = boxes.Count();
+    const CUpdateCount updates;
     kez::bench::CStallWatch stalls;
     stalls.Start();
+    const double cpuStart = ThreadCpuSeconds();
     const Clock::time_point start = Clock::now();
     CWnd* frame = CVFrameArchiveExport::CreateFrameArchiveExport(serverId, objects, target, nullptr, true,
                                                                  POINT{20, 20}, SIZE{600, 240});
-    return RunWindow(frame, start, boxes, before, L"Export to archive finished successfully!",
+    return RunWindow(frame, start, cpuStart, updates, boxes, before, L"Export to archive finished successfully!",
                      L"Export to archive failed!", stalls, run);
 }
 
@@ -510,12 +557,14 @@ bool WindowImport(CKezDbManagerShellApp& app, const STarget& target, const std::
     const std::vector<SFilePathParts> paths{
         SFilePathParts(path.parent_path().wstring(), path.filename().wstring(), true)};
     const std::size_t before = boxes.Count();
+    const CUpdateCount updates;
     kez::bench::CStallWatch stalls;
     stalls.Start();
+    const double cpuStart = ThreadCpuSeconds();
     const Clock::time_point start = Clock::now();
     CWnd* frame = CVFrameArchiveImport::CreateFrameArchiveImport(server.Id(), CUUID(), paths, nullptr, true,
                                                                  POINT{20, 20}, SIZE{600, 250});
-    return RunWindow(frame, start, boxes, before, L"Import from archive finished successfully!",
+    return RunWindow(frame, start, cpuStart, updates, boxes, before, L"Import from archive finished successfully!",
                      L"Import from archive failed!", stalls, run);
 }
 
@@ -524,6 +573,8 @@ bool WindowImport(CKezDbManagerShellApp& app, const STarget& target, const std::
 struct SFigures
 {
     std::vector<double> libraryExport, windowExport, exportStall, libraryImport, windowImport, importStall;
+    std::vector<double> exportGuiCpu, importGuiCpu;
+    std::size_t exportUpdates = 0, importUpdates = 0;
     double tar = 0, untar = 0;
     double archiveMb = 0, tarballMb = 0;
 };
@@ -560,6 +611,8 @@ bool Measure(CKezDbManagerShellApp& app, std::uint16_t sourceId, const CUUID& fo
         f.libraryExport.push_back(library);
         f.windowExport.push_back(window.seconds);
         f.exportStall.push_back(window.stallMs);
+        f.exportGuiCpu.push_back(window.guiCpuSeconds);
+        f.exportUpdates = window.updates;
         f.archiveMb = FileMb(windowArchive);
         std::filesystem::remove(libraryArchive, ignored);
 
@@ -579,6 +632,8 @@ bool Measure(CKezDbManagerShellApp& app, std::uint16_t sourceId, const CUUID& fo
         f.libraryImport.push_back(library);
         f.windowImport.push_back(window.seconds);
         f.importStall.push_back(window.stallMs);
+        f.importGuiCpu.push_back(window.guiCpuSeconds);
+        f.importUpdates = window.updates;
         std::filesystem::remove(windowArchive, ignored);
         std::fprintf(stderr,
                      "run %zu: export library %.1f ms, window %.1f ms (stall %.1f ms); import library %.1f ms, "
@@ -611,8 +666,14 @@ void Print(const SFigures& f)
     const double windowExport = Median(f.windowExport);
     const double libraryImport = Median(f.libraryImport);
     const double windowImport = Median(f.windowImport);
-    const double exportRatio = windowExport / libraryExport;
-    const double importRatio = windowImport / libraryImport;
+    // The ratio of each run's neighbouring pair, so a load that changes between runs weighs less.
+    std::vector<double> exportRatios, importRatios;
+    for (std::size_t run = 0; run < f.windowExport.size(); ++run) {
+        exportRatios.push_back(f.windowExport[run] / f.libraryExport[run]);
+        importRatios.push_back(f.windowImport[run] / f.libraryImport[run]);
+    }
+    const double exportRatio = Median(exportRatios);
+    const double importRatio = Median(importRatios);
     const double exportStall = *std::max_element(f.exportStall.begin(), f.exportStall.end());
     const double importStall = *std::max_element(f.importStall.begin(), f.importStall.end());
     std::printf("archive export and import of %zu files of 16 KiB (%.1f MB), median of %zu runs:\n", g_nFiles, mb,
@@ -621,17 +682,21 @@ void Print(const SFigures& f)
                 libraryExport * 1e3, mb / libraryExport, f.archiveMb);
     std::printf("  %-44s %9.1f ms  %7.1f MB/s\n", "export, archive export window", windowExport * 1e3,
                 mb / windowExport);
+    std::printf("  %-44s %9.1f ms  (%zu progress messages handled)\n", "export window, GUI thread's processor time",
+                Median(f.exportGuiCpu) * 1e3, f.exportUpdates);
     std::printf("  %-44s %9.1f ms  %7.1f MB/s  (tar.gz %.1f MB; no target)\n", "export, tar -czf", f.tar * 1e3,
                 mb / f.tar, f.tarballMb);
-    std::printf("  %-44s %9.2fx  (target <= %.1fx)  %s\n", "export window / library", exportRatio, kTargetRatio,
-                Verdict(exportRatio <= kTargetRatio));
+    std::printf("  %-44s %9.2fx  (target <= %.1fx)  %s\n", "export window / library (median of runs)", exportRatio,
+                kTargetRatio, Verdict(exportRatio <= kTargetRatio));
     std::printf("  %-44s %9.1f ms  %7.1f MB/s\n", "import, library (Load, Restore)", libraryImport * 1e3,
                 mb / libraryImport);
     std::printf("  %-44s %9.1f ms  %7.1f MB/s\n", "import, archive import window", windowImport * 1e3,
                 mb / windowImport);
+    std::printf("  %-44s %9.1f ms  (%zu progress messages handled)\n", "import window, GUI thread's processor time",
+                Median(f.importGuiCpu) * 1e3, f.importUpdates);
     std::printf("  %-44s %9.1f ms  %7.1f MB/s  (no target)\n", "import, tar -xzf", f.untar * 1e3, mb / f.untar);
-    std::printf("  %-44s %9.2fx  (target <= %.1fx)  %s\n", "import window / library", importRatio, kTargetRatio,
-                Verdict(importRatio <= kTargetRatio));
+    std::printf("  %-44s %9.2fx  (target <= %.1fx)  %s\n", "import window / library (median of runs)", importRatio,
+                kTargetRatio, Verdict(importRatio <= kTargetRatio));
     std::printf("  %-44s %9.1f ms  (target < %.0f ms)  %s\n", "longest GUI stall, export window runs", exportStall,
                 kTargetStallMs, Verdict(exportStall < kTargetStallMs));
     std::printf("  %-44s %9.1f ms  (target < %.0f ms)  %s\n", "longest GUI stall, import window runs", importStall,
