@@ -20,8 +20,8 @@ const UINT IVQZMArchiveUpdateReceiverWinDistributor::m_stcuiMessageOnUpdate =
         L"IVQZMArchiveUpdateReceiverWinDistributor::m_stcuiMessageOnUpdate", kez::win::EParamOwner::WParam);
 
 IVQZMArchiveUpdateReceiverWinDistributor::IVQZMArchiveUpdateReceiverWinDistributor(
-    IVQZMArchiveUpdateReceiverWin& window, bool suppressRepeats)
-    : m_bSuppressRepeats(suppressRepeats), m_phWnd(window.GetWnd())
+    IVQZMArchiveUpdateReceiverWin& window, bool suppressRepeats, std::chrono::milliseconds notifyInterval)
+    : m_bSuppressRepeats(suppressRepeats), m_notifyInterval(notifyInterval), m_phWnd(window.GetWnd())
 {
 }
 
@@ -59,6 +59,14 @@ void IVQZMArchiveUpdateReceiverWinDistributor::PostEntry(std::uint32_t type, con
     m_uiLastType = type;
     m_uiLastFlags = flags;
     m_lastEntry = copy;
+    if (type == eNotify && m_notifyInterval.count() > 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (m_bNotifyPosted && flags == m_uiLastNotifyPostedFlags && now - m_lastNotifyPosted < m_notifyInterval)
+            return;
+        m_bNotifyPosted = true;
+        m_lastNotifyPosted = now;
+        m_uiLastNotifyPostedFlags = flags;
+    }
     Post(new SMessage(type, std::move(copy), flags));
 }
 

@@ -9,6 +9,7 @@
 #include "base/platform/dbcommon/UUID.h"
 #include "base/platform/win/WinTypes.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -83,7 +84,12 @@ public:
     // object as a CDynamicCastEnabler* (owned by the receiving window), LPARAM 0.
     static const UINT m_stcuiMessageOnUpdate;
 
-    IVQZMArchiveUpdateReceiverWinDistributor(IVQZMArchiveUpdateReceiverWin& window, bool suppressRepeats);
+    // With a notify interval, a notification with the same flag word as the last one posted
+    // that comes sooner than that after it is dropped (the library notifies every entry; the
+    // window shows the latest, and a window that repaints for each would need a core of its
+    // own). A new phase or outcome and the other callbacks are always posted.
+    IVQZMArchiveUpdateReceiverWinDistributor(IVQZMArchiveUpdateReceiverWin& window, bool suppressRepeats,
+                                             std::chrono::milliseconds notifyInterval = {});
     ~IVQZMArchiveUpdateReceiverWinDistributor() override;
 
     void OnNotify(CAFileNameBase* entry, std::uint32_t flags) override;
@@ -99,6 +105,10 @@ private:
     void Post(SMessageBase* message);
 
     bool m_bSuppressRepeats;
+    std::chrono::milliseconds m_notifyInterval;
+    std::chrono::steady_clock::time_point m_lastNotifyPosted{};
+    bool m_bNotifyPosted = false;
+    std::uint32_t m_uiLastNotifyPostedFlags = 0;
     std::uint32_t m_uiLastType = eNotify;
     SArchiveUpdateEntry m_lastEntry;
     std::uint32_t m_uiLastFlags = 0;

@@ -15,6 +15,9 @@
 
 namespace {
 
+// At most so many progress notifications a second reach the window.
+constexpr std::chrono::milliseconds kNotifyInterval{40};
+
 constexpr const char* kDataFolder = "/data";
 
 } // namespace
@@ -25,9 +28,10 @@ const UINT CVThreadArchiveExport::m_stcuiMessageThread = kez::win::RegisterWindo
 CVThreadArchiveExport::CVThreadArchiveExport(IVArchiveExportWindow& window, const std::uint16_t* serverId,
                                              const std::vector<const CRowFiles*>* objects, const bool* allLinkNames,
                                              const SFilePathParts* archivePath, const char* password)
-    : CVThread(nullptr, 3, 0, "ArchiveExport", false, false), IVQZMArchiveUpdateReceiverWinDistributor(window, true),
-      m_pServerId(serverId), m_pObjects(objects), m_pAllLinkNames(allLinkNames), m_pArchivePath(archivePath),
-      m_window(window), m_phWnd(window.GetWnd())
+    : CVThread(nullptr, 3, 0, "ArchiveExport", false, false),
+      IVQZMArchiveUpdateReceiverWinDistributor(window, true, kNotifyInterval), m_pServerId(serverId),
+      m_pObjects(objects), m_pAllLinkNames(allLinkNames), m_pArchivePath(archivePath), m_window(window),
+      m_phWnd(window.GetWnd())
 {
     if (password != nullptr && *password != '\0')
         m_password = CVPWD(password);

@@ -13,6 +13,9 @@
 
 namespace {
 
+// At most so many progress notifications a second reach the window.
+constexpr std::chrono::milliseconds kNotifyInterval{40};
+
 const wchar_t kNoArchiveText[] =
     L"Sorry,\nthe import from archive cannot be done!\n\nReason:\nAn severe error occurred. "
     L"(No archive to import from available!)";
@@ -43,9 +46,10 @@ CVThreadArchiveImport::CVThreadArchiveImport(IVQZMArchiveUpdateReceiverWin& wind
                                              const std::uint16_t* serverId, const CUUID* folderId,
                                              const std::vector<SFilePathParts>* archivePaths, bool byName,
                                              bool overwrite)
-    : CVThread(nullptr, 3, 0, "ArchiveImport", false, false), IVQZMArchiveUpdateReceiverWinDistributor(window, true),
-      m_phWnd(window.GetWnd()), m_pHolder(holder), m_pServerId(serverId), m_pFolderId(folderId),
-      m_pArchivePaths(archivePaths), m_bByName(byName), m_bOverwrite(overwrite)
+    : CVThread(nullptr, 3, 0, "ArchiveImport", false, false),
+      IVQZMArchiveUpdateReceiverWinDistributor(window, true, kNotifyInterval), m_phWnd(window.GetWnd()),
+      m_pHolder(holder), m_pServerId(serverId), m_pFolderId(folderId), m_pArchivePaths(archivePaths), m_bByName(byName),
+      m_bOverwrite(overwrite)
 {
 }
 

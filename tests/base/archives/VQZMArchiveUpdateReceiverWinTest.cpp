@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -183,6 +186,34 @@ TEST_F(UpdateReceiverWinTest, RepeatsAreDroppedOnlyAgainstTheMessageJustBefore)
         window.DeliverAll();
         window.calls.clear();
     }
+}
+
+// With a notify interval, notifications of the same flags closer than it to the last one
+// posted are dropped; another flag word and the other callbacks still go through.
+TEST_F(UpdateReceiverWinTest, NotificationsWithinTheIntervalAreDroppedAndTheOthersGoThrough)
+{
+    TestEntry scene("scene.ma");
+    TestEntry other("other.ma");
+    TestDistributor distributor(window, true, std::chrono::hours(1));
+    distributor.OnNotify(&scene, 1);
+    distributor.OnNotify(&other, 1);
+    distributor.OnNotify(&scene, 1);
+    // Another phase or outcome is posted at once.
+    distributor.OnNotify(&scene, 2);
+    distributor.OnNotify(&other, 2);
+    distributor.OnRestore(&other, 1);
+    distributor.OnFileError(&scene, 1);
+    EXPECT_EQ(window.PendingTypes(), (std::vector<std::uint32_t>{Distributor::eNotify, Distributor::eNotify,
+                                                                 Distributor::eRestore, Distributor::eFileError}));
+    window.DeliverAll();
+
+    // Once the interval has passed, the next notification is posted again.
+    TestDistributor quick(window, true, std::chrono::milliseconds(1));
+    quick.OnNotify(&scene, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    quick.OnNotify(&other, 1);
+    EXPECT_EQ(window.PendingTypes(), (std::vector<std::uint32_t>{Distributor::eNotify, Distributor::eNotify}));
+    window.DeliverAll();
 }
 
 TEST_F(UpdateReceiverWinTest, EachTypeReachesItsSlotWithTheEntryDetached)
