@@ -22,6 +22,7 @@
 #include "gui/platform/ui/MessageMap.h"
 #include "gui/platform/ui/WinApp.h"
 #include "gui/platform/ui/WinThread.h"
+#include "gui/preparation/PreparationDialogDisplay.h"
 #include "gui/properties/PropPageObjectNavigation.h"
 
 #include <QPushButton>
@@ -43,7 +44,6 @@ constexpr UINT kSelChange = 1;
 constexpr DWORD kTypeListExtendedStyles = 0x34;
 constexpr const wchar_t* kCaptionCopy = L"Deploy Direct Copy - Analysis & Options";
 constexpr const wchar_t* kCaptionDuplicate = L"Duplicate with references - Analysis & Options";
-constexpr const wchar_t* kServerGone = L"The server is not available anymore!";
 // The template size in dialog units.
 constexpr int kWidth = 460;
 constexpr int kHeight = 356;
@@ -1150,18 +1150,17 @@ bool CDlgPrepareServerCopy::CollectCheckedReferences(HTREEITEM item)
 
 const CTreeEntrySource* CDlgPrepareServerCopy::EntryOf(HTREEITEM item) const
 {
-    return item ? reinterpret_cast<const CTreeEntrySource*>(m_tcAnalysis.GetItemData(item)) : nullptr;
+    return kez::preparation::TreeEntryOf(m_tcAnalysis, item);
 }
 
 bool CDlgPrepareServerCopy::IsSourceServerConnected() const
 {
-    CKezDbServers* servers = CKezDbServers::PeekInstance();
-    return servers && servers->GetServer(*m_pSourceServerId) != nullptr;
+    return kez::preparation::IsServerConnected(*m_pSourceServerId);
 }
 
 void CDlgPrepareServerCopy::ShowServerGone()
 {
-    ShowAppMessageBox(kServerGone, L"Error", MB_ICONEXCLAMATION, 0);
+    kez::preparation::ShowServerGone();
 }
 
 void CDlgPrepareServerCopy::OnDblclkWarnings(NMHDR*, LRESULT* result)
@@ -1176,7 +1175,7 @@ void CDlgPrepareServerCopy::OnDblclkTree(NMHDR*, LRESULT* result)
 {
     *result = 0;
     const HTREEITEM item = m_tcAnalysis.GetSelectedItem();
-    if (!IsSourceServerConnected() || !item || m_tcAnalysis.ItemHasChildren(item) || !EntryOf(item))
+    if (!IsSourceServerConnected() || !kez::preparation::IsLeafEntry(m_tcAnalysis, item))
         return;
     *result = 1;
     OnProperties();
@@ -1185,17 +1184,7 @@ void CDlgPrepareServerCopy::OnDblclkTree(NMHDR*, LRESULT* result)
 void CDlgPrepareServerCopy::OnRclickTree(NMHDR*, LRESULT* result)
 {
     *result = 0;
-    kez::properties::RegisterObjectLinksMenu();
-    kez::properties::TrackTreeContextMenu(m_tcAnalysis, *this, [this](CMenu& menu, HTREEITEM item) {
-        if (!EntryOf(item))
-            return false;
-        CMenu* popup = menu.LoadMenu(kez::properties::kIdrMenuObjectLinks) ? menu.GetSubMenu(0) : nullptr;
-        if (!popup)
-            return false;
-        if (!m_tcAnalysis.ItemHasChildren(item))
-            popup->SetDefaultItem(kez::properties::kIdPopupProperties);
-        return true;
-    });
+    kez::preparation::TrackEntryMenu(m_tcAnalysis, *this);
 }
 
 void CDlgPrepareServerCopy::OnOpenInExplorer()
@@ -1219,8 +1208,5 @@ void CDlgPrepareServerCopy::OnProperties()
         ShowServerGone();
         return;
     }
-    CWnd* owner = GetParent() ? GetParent()->GetParent() : nullptr;
-    kez::properties::GetPropPageObjectNavigation().ShowProperties(owner ? owner : AfxGetMainWnd(), *m_pSourceServerId,
-                                                                  entry->m_uuid, entry->m_name, entry->m_type,
-                                                                  entry->m_size);
+    kez::preparation::ShowEntryProperties(*this, *m_pSourceServerId, *entry);
 }
