@@ -47,6 +47,8 @@ namespace {
 
 using NVServerCopyEtcAnalysis::CTreeEntrySource;
 using D = kez::preparation::IServerCopyAnalysisDisplay;
+using kez::preparation::ControlCommand;
+using kez::preparation::MenuCommand;
 
 constexpr UINT kClicked = 0;
 constexpr const wchar_t* kCaption = L"Export to archive - Analysis";
@@ -715,26 +717,14 @@ void CVDlgPrepareArchiveExport::PostNcDestroy()
 
 BOOL CVDlgPrepareArchiveExport::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    const int id = static_cast<int>(LOWORD(wParam));
-    const UINT code = HIWORD(wParam);
-    if (lParam == 0 && code == 0) {
-        if (id == static_cast<int>(ID_OPEN_IN_EXPLORER)) {
-            OnOpenInExplorer();
-            return TRUE;
-        }
-        if (id == static_cast<int>(ID_PROPERTIES)) {
-            OnProperties();
-            return TRUE;
-        }
-    }
-    if (code == kClicked && id == IDOK) {
-        OnOK();
+    if (kez::preparation::RunDialogCommand(wParam, lParam,
+                                           {
+                                               MenuCommand(ID_OPEN_IN_EXPLORER, [this] { OnOpenInExplorer(); }),
+                                               MenuCommand(ID_PROPERTIES, [this] { OnProperties(); }),
+                                               ControlCommand(kClicked, IDOK, [this] { OnOK(); }),
+                                               ControlCommand(kClicked, IDCANCEL, [this] { OnCancel(); }),
+                                           }))
         return TRUE;
-    }
-    if (code == kClicked && id == IDCANCEL) {
-        OnCancel();
-        return TRUE;
-    }
     return CResizableDialog::OnCommand(wParam, lParam);
 }
 
@@ -789,12 +779,5 @@ void CVDlgPrepareArchiveExport::OnOpenInExplorer()
 
 void CVDlgPrepareArchiveExport::OnProperties()
 {
-    const CTreeEntrySource* entry = EntryOf(m_tcAnalysis.GetSelectedItem());
-    if (!entry)
-        return;
-    if (!IsSourceServerConnected()) {
-        ShowServerGone();
-        return;
-    }
-    kez::preparation::ShowEntryProperties(*this, *m_pSourceServerId, *entry);
+    kez::preparation::ShowSelectedEntryProperties(*this, m_tcAnalysis, *m_pSourceServerId);
 }

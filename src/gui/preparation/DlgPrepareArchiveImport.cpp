@@ -48,6 +48,8 @@ using NVServerCopyEtcAnalysis::CTreeEntrySource;
 
 constexpr UINT kClicked = 0;
 constexpr UINT kSelChange = 1;
+using kez::preparation::ControlCommand;
+using kez::preparation::MenuCommand;
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr int kWidth = 460;
 constexpr int kHeight = 376;
@@ -495,90 +497,57 @@ void CVDlgPrepareArchiveImport::OnSelchangeOverwriteMode()
         m_pOptions->m_nOverwriteMode = static_cast<int>(m_cbOverwriteMode.GetItemData(selected));
 }
 
-void CVDlgPrepareArchiveImport::OnClickedCheck(int id)
+// The option a check box stands for; null for another control.
+bool SArchiveImportOptions::*CVDlgPrepareArchiveImport::OptionOfCheck(int id)
 {
-    bool SArchiveImportOptions::*flag = nullptr;
     switch (id) {
     case IDC_CB_FORCE_LINK_NAMES:
-        flag = &SArchiveImportOptions::m_bForceLinkNameCreation;
-        break;
+        return &SArchiveImportOptions::m_bForceLinkNameCreation;
     case IDC_CB_KEEP_OWNER:
-        flag = &SArchiveImportOptions::m_bKeepFileOwner;
-        break;
+        return &SArchiveImportOptions::m_bKeepFileOwner;
     case IDC_CB_KEEP_NAMES:
-        flag = &SArchiveImportOptions::m_bKeepOldNames;
-        break;
+        return &SArchiveImportOptions::m_bKeepOldNames;
     case IDC_CB_OVERWRITE_BY_NAME:
-        flag = &SArchiveImportOptions::m_bOverwriteByName;
-        break;
+        return &SArchiveImportOptions::m_bOverwriteByName;
     case IDC_CB_TRY_CONTINUE:
-        flag = &SArchiveImportOptions::m_bTryContinueAfterError;
-        break;
+        return &SArchiveImportOptions::m_bTryContinueAfterError;
     case IDC_CB_KEEP_CREATE_DATE:
-        flag = &SArchiveImportOptions::m_bKeepCreateDate;
-        break;
+        return &SArchiveImportOptions::m_bKeepCreateDate;
     case IDC_CB_KEEP_MODIFY_DATE:
-        flag = &SArchiveImportOptions::m_bKeepModifyDate;
-        break;
+        return &SArchiveImportOptions::m_bKeepModifyDate;
     case IDC_CB_KEEP_ACCESS_RIGHTS:
-        flag = &SArchiveImportOptions::m_bKeepAccessRights;
-        break;
+        return &SArchiveImportOptions::m_bKeepAccessRights;
     case IDC_CB_IMPORT_ADD_ONS:
-        flag = &SArchiveImportOptions::m_bImportAddOns;
-        break;
+        return &SArchiveImportOptions::m_bImportAddOns;
     case IDC_CB_IMPORT_KEYWORDS:
-        flag = &SArchiveImportOptions::m_bImportKeywords;
-        break;
+        return &SArchiveImportOptions::m_bImportKeywords;
     default:
-        return;
+        return nullptr;
     }
-    m_pOptions->*flag = GetCheck(id).GetCheck() == BST_CHECKED;
+}
+
+void CVDlgPrepareArchiveImport::OnClickedCheck(int id)
+{
+    if (bool SArchiveImportOptions::*flag = OptionOfCheck(id))
+        m_pOptions->*flag = GetCheck(id).GetCheck() == BST_CHECKED;
 }
 
 BOOL CVDlgPrepareArchiveImport::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const int id = static_cast<int>(LOWORD(wParam));
-    const UINT code = HIWORD(wParam);
-    if (lParam == 0 && code == 0) {
-        if (id == static_cast<int>(ID_SELECT_IN_ARCHIVES)) {
-            OnSelectInArchives();
-            return TRUE;
-        }
-        if (id == static_cast<int>(ID_PROPERTIES)) {
-            OnProperties();
-            return TRUE;
-        }
-    }
-    if (code == kClicked) {
-        switch (id) {
-        case IDOK:
-            OnOK();
-            return TRUE;
-        case IDCANCEL:
-            OnCancel();
-            return TRUE;
-        case IDC_CB_FORCE_LINK_NAMES:
-        case IDC_CB_KEEP_OWNER:
-        case IDC_CB_KEEP_NAMES:
-        case IDC_CB_OVERWRITE_BY_NAME:
-        case IDC_CB_TRY_CONTINUE:
-        case IDC_CB_KEEP_CREATE_DATE:
-        case IDC_CB_KEEP_MODIFY_DATE:
-        case IDC_CB_KEEP_ACCESS_RIGHTS:
-        case IDC_CB_IMPORT_ADD_ONS:
-        case IDC_CB_IMPORT_KEYWORDS:
-            OnClickedCheck(id);
-            return TRUE;
-        default:
-            break;
-        }
-    }
-    if (code == kSelChange && id == IDC_CB_IMPORT_MODE) {
-        OnSelchangeImportMode();
+    if (kez::preparation::RunDialogCommand(
+            wParam, lParam,
+            {
+                MenuCommand(ID_SELECT_IN_ARCHIVES, [this] { OnSelectInArchives(); }),
+                MenuCommand(ID_PROPERTIES, [this] { OnProperties(); }),
+                ControlCommand(kClicked, IDOK, [this] { OnOK(); }),
+                ControlCommand(kClicked, IDCANCEL, [this] { OnCancel(); }),
+                ControlCommand(kSelChange, IDC_CB_IMPORT_MODE, [this] { OnSelchangeImportMode(); }),
+                ControlCommand(kSelChange, IDC_CB_OVERWRITE_MODE, [this] { OnSelchangeOverwriteMode(); }),
+            }))
         return TRUE;
-    }
-    if (code == kSelChange && id == IDC_CB_OVERWRITE_MODE) {
-        OnSelchangeOverwriteMode();
+    if (HIWORD(wParam) == kClicked && OptionOfCheck(id)) {
+        OnClickedCheck(id);
         return TRUE;
     }
     return CResizableDialog::OnCommand(wParam, lParam);

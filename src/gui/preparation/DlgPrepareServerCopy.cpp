@@ -41,6 +41,8 @@ using NVServerCopyEtcAnalysis::CTreeEntrySource;
 
 constexpr UINT kClicked = 0;
 constexpr UINT kSelChange = 1;
+using kez::preparation::ControlCommand;
+using kez::preparation::MenuCommand;
 constexpr DWORD kTypeListExtendedStyles = 0x34;
 constexpr const wchar_t* kCaptionCopy = L"Deploy Direct Copy - Analysis & Options";
 constexpr const wchar_t* kCaptionDuplicate = L"Duplicate with references - Analysis & Options";
@@ -960,49 +962,23 @@ void CDlgPrepareServerCopy::PostNcDestroy()
 
 BOOL CDlgPrepareServerCopy::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    const int id = static_cast<int>(LOWORD(wParam));
-    const UINT code = HIWORD(wParam);
-    if (lParam == 0 && code == 0) {
-        if (id == static_cast<int>(ID_OPEN_IN_EXPLORER)) {
-            OnOpenInExplorer();
-            return TRUE;
-        }
-        if (id == static_cast<int>(ID_PROPERTIES)) {
-            OnProperties();
-            return TRUE;
-        }
-    }
-    if (code == kClicked) {
-        switch (id) {
-        case IDOK:
-            OnOK();
-            return TRUE;
-        case IDCANCEL:
-            OnCancel();
-            return TRUE;
-        case IDC_CB_OVERWRITE_OBJECTS:
-            OnClickedCbOverwriteObjects();
-            return TRUE;
-        case IDC_CB_OVERWRITE_REFERENCES:
-            OnClickedCbOverwriteReferences();
-            return TRUE;
-        case IDC_CB_OVERWRITE_OWNER:
-            OnClickedCbOverwriteOwner();
-            return TRUE;
-        case IDC_CB_OVERWRITE_CREATION_DATE:
-            OnClickedCbOverwriteCreationDate();
-            return TRUE;
-        case IDC_CB_OVERWRITE_MODIFICATION_DATE:
-            OnClickedCbOverwriteModificationDate();
-            return TRUE;
-        default:
-            break;
-        }
-    }
-    if (code == kSelChange && id == IDC_CB_STRUCTURE_MODE) {
-        OnSelchangeCbStructureMode();
+    if (kez::preparation::RunDialogCommand(
+            wParam, lParam,
+            {
+                MenuCommand(ID_OPEN_IN_EXPLORER, [this] { OnOpenInExplorer(); }),
+                MenuCommand(ID_PROPERTIES, [this] { OnProperties(); }),
+                ControlCommand(kClicked, IDOK, [this] { OnOK(); }),
+                ControlCommand(kClicked, IDCANCEL, [this] { OnCancel(); }),
+                ControlCommand(kClicked, IDC_CB_OVERWRITE_OBJECTS, [this] { OnClickedCbOverwriteObjects(); }),
+                ControlCommand(kClicked, IDC_CB_OVERWRITE_REFERENCES, [this] { OnClickedCbOverwriteReferences(); }),
+                ControlCommand(kClicked, IDC_CB_OVERWRITE_OWNER, [this] { OnClickedCbOverwriteOwner(); }),
+                ControlCommand(kClicked, IDC_CB_OVERWRITE_CREATION_DATE,
+                               [this] { OnClickedCbOverwriteCreationDate(); }),
+                ControlCommand(kClicked, IDC_CB_OVERWRITE_MODIFICATION_DATE,
+                               [this] { OnClickedCbOverwriteModificationDate(); }),
+                ControlCommand(kSelChange, IDC_CB_STRUCTURE_MODE, [this] { OnSelchangeCbStructureMode(); }),
+            }))
         return TRUE;
-    }
     return CResizableDialog::OnCommand(wParam, lParam);
 }
 
@@ -1201,12 +1177,5 @@ void CDlgPrepareServerCopy::OnOpenInExplorer()
 
 void CDlgPrepareServerCopy::OnProperties()
 {
-    const CTreeEntrySource* entry = EntryOf(m_tcAnalysis.GetSelectedItem());
-    if (!entry)
-        return;
-    if (!IsSourceServerConnected()) {
-        ShowServerGone();
-        return;
-    }
-    kez::preparation::ShowEntryProperties(*this, *m_pSourceServerId, *entry);
+    kez::preparation::ShowSelectedEntryProperties(*this, m_tcAnalysis, *m_pSourceServerId);
 }

@@ -139,6 +139,20 @@ CProgressCtrl* CDialogAnalysisDisplay::Bar(int id)
     return nullptr;
 }
 
+bool RunDialogCommand(WPARAM wParam, LPARAM lParam, std::initializer_list<SDialogCommand> commands)
+{
+    const int id = static_cast<int>(LOWORD(wParam));
+    const UINT code = HIWORD(wParam);
+    for (const SDialogCommand& command : commands) {
+        const bool matches = command.menu ? lParam == 0 && code == 0 : code == command.code;
+        if (matches && command.id == id) {
+            command.run();
+            return true;
+        }
+    }
+    return false;
+}
+
 const NVServerCopyEtcAnalysis::CTreeEntrySource* TreeEntryOf(const CVTreeCtrlEx& tree, HTREEITEM item)
 {
     return item ? reinterpret_cast<const NVServerCopyEtcAnalysis::CTreeEntrySource*>(tree.GetItemData(item)) : nullptr;
@@ -177,11 +191,18 @@ void ShowServerGone()
     ShowAppMessageBox(L"The server is not available anymore!", L"Error", MB_ICONEXCLAMATION, 0);
 }
 
-void ShowEntryProperties(CWnd& dialog, std::uint16_t serverId, const NVServerCopyEtcAnalysis::CTreeEntrySource& entry)
+void ShowSelectedEntryProperties(CWnd& dialog, const CVTreeCtrlEx& tree, std::uint16_t serverId)
 {
+    const NVServerCopyEtcAnalysis::CTreeEntrySource* entry = TreeEntryOf(tree, tree.GetSelectedItem());
+    if (!entry)
+        return;
+    if (!IsServerConnected(serverId)) {
+        ShowServerGone();
+        return;
+    }
     CWnd* owner = dialog.GetParent() ? dialog.GetParent()->GetParent() : nullptr;
     kez::properties::GetPropPageObjectNavigation().ShowProperties(
-        owner ? owner : AfxGetMainWnd(), serverId, entry.m_uuid, entry.m_name, entry.m_type, entry.m_size);
+        owner ? owner : AfxGetMainWnd(), serverId, entry->m_uuid, entry->m_name, entry->m_type, entry->m_size);
 }
 
 } // namespace kez::preparation

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -81,6 +82,25 @@ private:
     std::atomic<bool> m_bConnected{true};
 };
 
+// A command of a dialog: a menu command (sent without a control) or a control's notification.
+struct SDialogCommand
+{
+    bool menu;
+    UINT code;
+    int id;
+    std::function<void()> run;
+};
+inline SDialogCommand MenuCommand(UINT id, std::function<void()> run)
+{
+    return {true, 0, static_cast<int>(id), std::move(run)};
+}
+inline SDialogCommand ControlCommand(UINT code, int id, std::function<void()> run)
+{
+    return {false, code, id, std::move(run)};
+}
+// Runs the first of the commands that the message is; false when it is none of them.
+bool RunDialogCommand(WPARAM wParam, LPARAM lParam, std::initializer_list<SDialogCommand> commands);
+
 // The entry an analysis tree's item stands for; null for none.
 const NVServerCopyEtcAnalysis::CTreeEntrySource* TreeEntryOf(const CVTreeCtrlEx& tree, HTREEITEM item);
 // An item without children that stands for an entry: a double click opens its properties.
@@ -92,7 +112,8 @@ void TrackEntryMenu(CVTreeCtrlEx& tree, CWnd& owner, const std::function<void(CM
 bool IsServerConnected(std::uint16_t serverId);
 // The message box for a source server that went away.
 void ShowServerGone();
-// The properties of the entry's object on the server, owned by the dialog's parent's parent.
-void ShowEntryProperties(CWnd& dialog, std::uint16_t serverId, const NVServerCopyEtcAnalysis::CTreeEntrySource& entry);
+// The properties of the selected item's object on the server, owned by the dialog's parent's
+// parent; the server-gone message when the server is not connected.
+void ShowSelectedEntryProperties(CWnd& dialog, const CVTreeCtrlEx& tree, std::uint16_t serverId);
 
 } // namespace kez::preparation
