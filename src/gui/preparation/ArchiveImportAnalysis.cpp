@@ -299,40 +299,13 @@ void CArchiveImportAnalysis::CompareWithTarget()
                 ReportHold(*source, same, target->m_checkedOutBy, false);
             if (target->m_lockedBy != 0)
                 ReportHold(*source, same, target->m_lockedBy, true);
-            if (same) {
-                if (source->m_referenced) {
-                    m_ui64ReferencedTransferSize -= std::min(source->m_size, m_ui64ReferencedTransferSize);
-                    Pend(kPendReferencedTransfer | kPendTotalTransfer);
-                } else {
-                    m_ui64MainTransferSize -= std::min(source->m_size, m_ui64MainTransferSize);
-                    Pend(kPendMainTransfer | kPendTotalTransfer);
-                }
-            }
+            if (same)
+                SkipUnchanged(*source);
         }
         StepDone();
     }
     m_targetSet.clear();
     FlushTexts();
-}
-
-void CArchiveImportAnalysis::ShowSummary()
-{
-    const std::wstring errors = KezUtilities::FormatNumber(m_uiErrors);
-    const std::wstring warnings = KezUtilities::FormatNumber(m_uiWarnings);
-    if (m_uiErrors != 0 || m_uiWarnings != 0)
-        AddRow(L"", nullptr, 0, false);
-    if (m_uiErrors == 0 && m_uiWarnings == 0)
-        AddRow(L"Info: Analysis finished without any warnings or errors!", nullptr, 0, false);
-    else if (m_uiErrors == 0)
-        AddRow(L"Warning: Analysis finished with " + warnings + L" warnings!", nullptr, kColorWarning, true);
-    else if (m_uiWarnings == 0)
-        AddRow(L"Error: Analysis finished with " + errors + L" errors!", nullptr, kColorError, true);
-    else
-        AddRow(L"Info: Analysis finished with " + errors + L" errors and " + warnings + L" warnings!", nullptr,
-               kColorError, true);
-    m_display.EnsureLastWarningVisible();
-    m_display.SetOkText(L"Continue...");
-    m_display.Beep();
 }
 
 } // namespace kez::preparation

@@ -77,7 +77,6 @@ private:
     void CompareWithTarget();
     void ReportHold(const NVServerCopyEtcAnalysis::CTreeEntrySource& source, bool sameChecksum, std::uint16_t user,
                     bool locked);
-    void ShowSummary();
     // The step line cleared, the busy bar stopped, then the failure.
     void FailAfterJob(const std::wstring& message);
 

@@ -693,15 +693,8 @@ void CServerCopyAnalysis::RunComparison()
                 ReportHold(*source, *target, target->m_checkedOutBy, false);
             if (target->m_lockedBy != 0)
                 ReportHold(*source, *target, target->m_lockedBy, true);
-            if (target->m_checksum == source->m_checksum) {
-                if (source->m_referenced) {
-                    m_ui64ReferencedTransferSize -= std::min(source->m_size, m_ui64ReferencedTransferSize);
-                    Pend(kPendReferencedTransfer | kPendTotalTransfer);
-                } else {
-                    m_ui64MainTransferSize -= std::min(source->m_size, m_ui64MainTransferSize);
-                    Pend(kPendMainTransfer | kPendTotalTransfer);
-                }
-            }
+            if (target->m_checksum == source->m_checksum)
+                SkipUnchanged(*source);
         }
         ++m_ui64StepCounter;
         m_display.StepProgress(D::kIdStepProgress);
@@ -712,6 +705,23 @@ void CServerCopyAnalysis::RunComparison()
     FlushTexts();
     if (Stopped())
         return;
+    ShowSummary();
+    m_pReferenceReader.reset();
+}
+
+void CServerCopyAnalysis::SkipUnchanged(const CTreeEntrySource& source)
+{
+    if (source.m_referenced) {
+        m_ui64ReferencedTransferSize -= std::min(source.m_size, m_ui64ReferencedTransferSize);
+        Pend(kPendReferencedTransfer | kPendTotalTransfer);
+    } else {
+        m_ui64MainTransferSize -= std::min(source.m_size, m_ui64MainTransferSize);
+        Pend(kPendMainTransfer | kPendTotalTransfer);
+    }
+}
+
+void CServerCopyAnalysis::ShowSummary()
+{
     if (m_uiErrors != 0 || m_uiWarnings != 0)
         AddRow(L"", nullptr, 0, false);
     const std::wstring errors = KezUtilities::FormatNumber(m_uiErrors);
@@ -725,10 +735,14 @@ void CServerCopyAnalysis::RunComparison()
     else
         AddRow(L"Info: Analysis finished with " + errors + L" errors and " + warnings + L" warnings!", nullptr,
                kColorError, true);
+    OfferContinue();
+}
+
+void CServerCopyAnalysis::OfferContinue()
+{
     m_display.EnsureLastWarningVisible();
     m_display.SetOkText(L"Continue...");
     m_display.Beep();
-    m_pReferenceReader.reset();
 }
 
 void CServerCopyAnalysis::ReportHold(const CTreeEntrySource& source, const CTreeEntryTarget& target, std::uint16_t user,

@@ -259,6 +259,12 @@ protected:
     void ShowCountText(int id, std::uint64_t counter);
     void Pend(unsigned texts);
     void FlushTexts();
+    // The object is on the target unchanged: its size leaves the transfer sizes.
+    void SkipUnchanged(const NVServerCopyEtcAnalysis::CTreeEntrySource& source);
+    // The closing row that counts the errors and warnings, then the offer to continue.
+    void ShowSummary();
+    // The last row shown, OK "Continue..." and a beep.
+    void OfferContinue();
     const std::wstring& TypeName(std::uint16_t type);
     std::wstring UserName(std::uint16_t user) const;
     bool SourceServerExists() const;
