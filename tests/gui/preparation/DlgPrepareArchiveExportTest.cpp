@@ -37,7 +37,7 @@ using kez::test::FileRecord;
 constexpr const wchar_t* kContinue = L"Continue...";
 using Dlg = CVDlgPrepareArchiveExport;
 
-class DlgPrepareArchiveExportTest : public PreparationFixture
+class DlgPrepareArchiveExportTest : public PreparationFixture, public AnalysisDialogQueries<Dlg>
 {
 protected:
     void SetUp() override
@@ -99,22 +99,6 @@ protected:
         return closed;
     }
     bool IsOpen() const { return open && ::IsWindow(openWindow); }
-    static bool WaitAnalysis(Dlg& dialog)
-    {
-        return kez::ui::test::RunLoopUntil(
-            [&] {
-                const std::wstring text = Text(dialog.GetOkButton());
-                return !dialog.IsAnalysisRunning() && (text == kContinue || text == L"Close");
-            },
-            30000);
-    }
-    static std::wstring Text(CWnd& control)
-    {
-        std::wstring text;
-        control.GetWindowText(text);
-        return text;
-    }
-    static std::wstring Text(Dlg& dialog, int id) { return Text(dialog.GetStatic(id)); }
     static std::vector<std::wstring> Warnings(Dlg& dialog)
     {
         std::vector<std::wstring> texts;

@@ -42,7 +42,7 @@ struct SArchived
 };
 
 // The fixture's server "Studio" is the import's target; the archive is written per case.
-class DlgPrepareArchiveImportTest : public PreparationFixture
+class DlgPrepareArchiveImportTest : public PreparationFixture, public AnalysisDialogQueries<Dialog>
 {
 protected:
     static constexpr const wchar_t* kContinue = L"Continue...";
@@ -135,22 +135,6 @@ protected:
         open->OnCancel();
         EXPECT_TRUE(WaitClosed());
     }
-    static bool WaitAnalysis(Dialog& dialog)
-    {
-        return kez::ui::test::RunLoopUntil(
-            [&] {
-                const std::wstring text = Text(dialog.GetOkButton());
-                return !dialog.IsAnalysisRunning() && (text == kContinue || text == L"Close");
-            },
-            30000);
-    }
-    static std::wstring Text(CWnd& control)
-    {
-        std::wstring text;
-        control.GetWindowText(text);
-        return text;
-    }
-    static std::wstring Text(Dialog& dialog, int id) { return Text(dialog.GetStatic(id)); }
     static std::vector<std::wstring> Rows(Dialog& dialog)
     {
         std::vector<std::wstring> rows;

@@ -9,8 +9,10 @@
 #include "gui/actionlog/ServerWorkerFixture.h"
 #include "gui/platform/ui/Dialog.h"
 #include "gui/preparation/PreparationDialogsOfApp.h"
+#include "support/UiTestSupport.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace kez::preparation::test {
@@ -131,6 +133,28 @@ protected:
     kez::actionlog::IPreparationDialogs* previousDialogs = nullptr;
     bool attached = false;
     std::vector<CRowFiles*> prepared;
+};
+
+// What an analysis dialog's controls show.
+template <class TDialog> struct AnalysisDialogQueries
+{
+    // Until the analysis has ended and shown its result.
+    static bool WaitAnalysis(TDialog& dialog)
+    {
+        return kez::ui::test::RunLoopUntil(
+            [&] {
+                const std::wstring text = Text(dialog.GetOkButton());
+                return !dialog.IsAnalysisRunning() && (text == L"Continue..." || text == L"Close");
+            },
+            30000);
+    }
+    static std::wstring Text(CWnd& control)
+    {
+        std::wstring text;
+        control.GetWindowText(text);
+        return text;
+    }
+    static std::wstring Text(TDialog& dialog, int id) { return Text(dialog.GetStatic(id)); }
 };
 
 } // namespace kez::preparation::test
