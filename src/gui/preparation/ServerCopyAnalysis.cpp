@@ -681,11 +681,24 @@ void CServerCopyAnalysis::RunComparison()
                                               ? L"Step 5 - Analyzing objects:"
                                               : L"Step 5 - Analyzing objects on the target server:");
     ShowCountText(D::kIdStepCount, 0);
+    if (!CompareWithTargetSet())
+        return;
+    m_objectsToCheck.clear();
+    m_targetSet.clear();
+    FlushTexts();
+    if (Stopped())
+        return;
+    ShowSummary();
+    m_pReferenceReader.reset();
+}
+
+bool CServerCopyAnalysis::CompareWithTargetSet()
+{
     m_uiErrors = 0;
     m_uiWarnings = 0;
     for (const CUUID& uuid : m_objectsToCheck) {
         if (Stopped())
-            return;
+            return false;
         const auto target = m_targetSet.find(uuid);
         const auto source = m_sourceSet.find(uuid);
         if (target != m_targetSet.end() && source != m_sourceSet.end()) {
@@ -696,17 +709,9 @@ void CServerCopyAnalysis::RunComparison()
             if (target->m_checksum == source->m_checksum)
                 SkipUnchanged(*source);
         }
-        ++m_ui64StepCounter;
-        m_display.StepProgress(D::kIdStepProgress);
-        ShowCountText(D::kIdStepCount, m_ui64StepCounter);
+        StepDone();
     }
-    m_objectsToCheck.clear();
-    m_targetSet.clear();
-    FlushTexts();
-    if (Stopped())
-        return;
-    ShowSummary();
-    m_pReferenceReader.reset();
+    return true;
 }
 
 void CServerCopyAnalysis::SkipUnchanged(const CTreeEntrySource& source)

@@ -236,8 +236,13 @@ protected:
     // Walks the references of the current parent; false when the reader is missing.
     bool WalkReferences(const CUUID& uuid);
     void AddToTypeFilter(const NVServerCopyEtcAnalysis::CTreeEntrySource& entry);
-    void ReportHold(const NVServerCopyEtcAnalysis::CTreeEntrySource& source,
-                    const NVServerCopyEtcAnalysis::CTreeEntryTarget& target, std::uint16_t user, bool locked);
+    // A warning or error row for an object the target holds checked out or locked by the user.
+    virtual void ReportHold(const NVServerCopyEtcAnalysis::CTreeEntrySource& source,
+                            const NVServerCopyEtcAnalysis::CTreeEntryTarget& target, std::uint16_t user, bool locked);
+    // Each object to check that the target holds too: its holds reported, its size off the
+    // transfer sizes when unchanged; a step each. The error and warning counts start anew.
+    // False when a stop came.
+    bool CompareWithTargetSet();
 
     // A red failure row, OK "Close" and enabled; the outcome becomes failed.
     void Fail(const std::wstring& message, bool beep);
