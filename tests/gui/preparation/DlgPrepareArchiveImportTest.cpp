@@ -42,7 +42,9 @@ struct SArchived
 };
 
 // The fixture's server "Studio" is the import's target; the archive is written per case.
-class DlgPrepareArchiveImportTest : public PreparationFixture, public AnalysisDialogQueries<Dialog>
+class DlgPrepareArchiveImportTest : public PreparationFixture,
+                                    public AnalysisDialogQueries<Dialog>,
+                                    public OpenedDialog<Dialog>
 {
 protected:
     static constexpr const wchar_t* kContinue = L"Continue...";
@@ -112,23 +114,7 @@ protected:
         const UINT message = CDlgActionLog::GetMessageIdModelessPreparationFinished();
         auto* dialog =
             new Dialog(&parent, &message, &prepared, &targetId, &archivePath, &options, &targetFolder, editable);
-        if (!dialog->IsCreated()) {
-            delete dialog;
-            return nullptr;
-        }
-        open = dialog;
-        openWindow = dialog->GetSafeHwnd();
-        finishedBefore = parent.finished.size();
-        return dialog;
-    }
-    bool IsOpen() const { return open && ::IsWindow(openWindow); }
-    bool WaitClosed()
-    {
-        const bool closed =
-            kez::ui::test::RunLoopUntil([&] { return !IsOpen() && parent.finished.size() > finishedBefore; }, 15000);
-        if (closed)
-            open = nullptr;
-        return closed;
+        return Track(dialog, parent);
     }
     void Close()
     {
@@ -183,9 +169,6 @@ protected:
     SArchiveImportOptions options;
     CUUID targetFolder;
     bool editable = true;
-    Dialog* open = nullptr;
-    HWND openWindow = nullptr;
-    std::size_t finishedBefore = 0;
 };
 
 constexpr int kAllChecks[] = {Dialog::IDC_CB_FORCE_LINK_NAMES, Dialog::IDC_CB_KEEP_OWNER,

@@ -157,4 +157,38 @@ template <class TDialog> struct AnalysisDialogQueries
     static std::wstring Text(TDialog& dialog, int id) { return Text(dialog.GetStatic(id)); }
 };
 
+// The analysis dialog a test opened, until its window is gone and its finished message came.
+template <class TDialog> struct OpenedDialog
+{
+    // The dialog, or null (deleted) when its window did not come up.
+    TDialog* Track(TDialog* dialog, const CFinishedRecorder& recorder)
+    {
+        if (!dialog->IsCreated()) {
+            delete dialog;
+            return nullptr;
+        }
+        open = dialog;
+        openWindow = dialog->GetSafeHwnd();
+        finishedParent = &recorder;
+        finishedBefore = recorder.finished.size();
+        return dialog;
+    }
+    bool IsOpen() const { return open && ::IsWindow(openWindow); }
+    bool WaitClosed()
+    {
+        const bool closed = kez::ui::test::RunLoopUntil(
+            [&] { return !IsOpen() && finishedParent->finished.size() > finishedBefore; }, 15000);
+        if (closed) {
+            open = nullptr;
+            openWindow = nullptr;
+        }
+        return closed;
+    }
+
+    TDialog* open = nullptr;
+    HWND openWindow = nullptr;
+    const CFinishedRecorder* finishedParent = nullptr;
+    std::size_t finishedBefore = 0;
+};
+
 } // namespace kez::preparation::test
