@@ -362,29 +362,8 @@ bool CVDlgPrepareArchiveImport::HasTargetFolder() const
 
 void CVDlgPrepareArchiveImport::FillOptions()
 {
-    m_cbImportMode.SetItemData(m_cbImportMode.AddString(L"Rebuild original structure"), 2);
-    if (!HasTargetFolder()) {
-        m_pOptions->m_nImportMode = 2;
-        m_cbImportMode.SetCurSel(0);
-        m_cbImportMode.EnableWindow(FALSE);
-    } else {
-        m_cbImportMode.SetItemData(m_cbImportMode.AddString(L"Rebuild structure under target folder"), 3);
-        m_cbImportMode.SetItemData(m_cbImportMode.AddString(L"Copy to target folder only"), 1);
-        switch (m_pOptions->m_nImportMode) {
-        case 2:
-            m_cbImportMode.SetCurSel(0);
-            break;
-        case 3:
-            m_cbImportMode.SetCurSel(1);
-            break;
-        case 1:
-            m_cbImportMode.SetCurSel(2);
-            break;
-        default:
-            m_cbImportMode.SetCurSel(-1);
-            break;
-        }
-    }
+    m_pOptions->m_nImportMode =
+        kez::preparation::FillStructureModes(m_cbImportMode, m_pOptions->m_nImportMode, HasTargetFolder());
     m_cbOverwriteMode.SetItemData(m_cbOverwriteMode.AddString(L"Overwrite"), 1);
     m_cbOverwriteMode.SetItemData(m_cbOverwriteMode.AddString(L"Duplicate"), 2);
     m_cbOverwriteMode.SetItemData(m_cbOverwriteMode.AddString(L"Skip"), 3);

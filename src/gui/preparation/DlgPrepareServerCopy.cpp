@@ -606,29 +606,8 @@ void CDlgPrepareServerCopy::PrepareTypeList()
 
 void CDlgPrepareServerCopy::FillStructureModes()
 {
-    m_cbStructureMode.SetItemData(m_cbStructureMode.AddString(L"Rebuild original structure"), 2);
-    if (m_pTargetFolder->IsNull()) {
-        m_pOptions->structureMode = 2;
-        m_cbStructureMode.EnableWindow(FALSE);
-        m_cbStructureMode.SetCurSel(0);
-        return;
-    }
-    m_cbStructureMode.SetItemData(m_cbStructureMode.AddString(L"Rebuild structure under target folder"), 3);
-    m_cbStructureMode.SetItemData(m_cbStructureMode.AddString(L"Copy to target folder only"), 1);
-    switch (m_pOptions->structureMode) {
-    case 2:
-        m_cbStructureMode.SetCurSel(0);
-        break;
-    case 3:
-        m_cbStructureMode.SetCurSel(1);
-        break;
-    case 1:
-        m_cbStructureMode.SetCurSel(2);
-        break;
-    default:
-        m_cbStructureMode.SetCurSel(-1);
-        break;
-    }
+    m_pOptions->structureMode = static_cast<std::uint32_t>(kez::preparation::FillStructureModes(
+        m_cbStructureMode, static_cast<int>(m_pOptions->structureMode), !m_pTargetFolder->IsNull()));
 }
 
 BOOL CDlgPrepareServerCopy::OnInitDialog()

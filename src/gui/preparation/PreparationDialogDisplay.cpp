@@ -153,6 +153,33 @@ bool RunDialogCommand(WPARAM wParam, LPARAM lParam, std::initializer_list<SDialo
     return false;
 }
 
+int FillStructureModes(CComboBox& combo, int mode, bool hasTargetFolder)
+{
+    combo.SetItemData(combo.AddString(L"Rebuild original structure"), 2);
+    if (!hasTargetFolder) {
+        combo.EnableWindow(FALSE);
+        combo.SetCurSel(0);
+        return 2;
+    }
+    combo.SetItemData(combo.AddString(L"Rebuild structure under target folder"), 3);
+    combo.SetItemData(combo.AddString(L"Copy to target folder only"), 1);
+    switch (mode) {
+    case 2:
+        combo.SetCurSel(0);
+        break;
+    case 3:
+        combo.SetCurSel(1);
+        break;
+    case 1:
+        combo.SetCurSel(2);
+        break;
+    default:
+        combo.SetCurSel(-1);
+        break;
+    }
+    return mode;
+}
+
 const NVServerCopyEtcAnalysis::CTreeEntrySource* TreeEntryOf(const CVTreeCtrlEx& tree, HTREEITEM item)
 {
     return item ? reinterpret_cast<const NVServerCopyEtcAnalysis::CTreeEntrySource*>(tree.GetItemData(item)) : nullptr;

@@ -7,6 +7,7 @@
 #include "gui/controls/VListCtrl.h"
 #include "gui/controls/VTreeCtrl.h"
 #include "gui/platform/ui/Button.h"
+#include "gui/platform/ui/ComboBox.h"
 #include "gui/platform/ui/ProgressBar.h"
 #include "gui/platform/ui/UiThread.h"
 #include "gui/preparation/ServerCopyAnalysis.h"
@@ -100,6 +101,10 @@ inline SDialogCommand ControlCommand(UINT code, int id, std::function<void()> ru
 }
 // Runs the first of the commands that the message is; false when it is none of them.
 bool RunDialogCommand(WPARAM wParam, LPARAM lParam, std::initializer_list<SDialogCommand> commands);
+
+// The structure modes in the combo box, each with its mode as data, and `mode` selected; gives
+// the mode in force. Without a target folder only "Rebuild original structure" (2), disabled.
+int FillStructureModes(CComboBox& combo, int mode, bool hasTargetFolder);
 
 // The entry an analysis tree's item stands for; null for none.
 const NVServerCopyEtcAnalysis::CTreeEntrySource* TreeEntryOf(const CVTreeCtrlEx& tree, HTREEITEM item);
