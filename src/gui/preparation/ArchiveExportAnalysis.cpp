@@ -106,15 +106,8 @@ void CArchiveExportAnalysis::RunComparison()
             return;
         const auto archived = m_archived.find(uuid);
         const auto source = m_sourceSet.find(uuid);
-        if (archived != m_archived.end() && source != m_sourceSet.end() && archived->m_checksum == source->m_checksum) {
-            if (source->m_referenced) {
-                m_ui64ReferencedTransferSize -= std::min(source->m_size, m_ui64ReferencedTransferSize);
-                Pend(kPendReferencedTransfer | kPendTotalTransfer);
-            } else {
-                m_ui64MainTransferSize -= std::min(source->m_size, m_ui64MainTransferSize);
-                Pend(kPendMainTransfer | kPendTotalTransfer);
-            }
-        }
+        if (archived != m_archived.end() && source != m_sourceSet.end() && archived->m_checksum == source->m_checksum)
+            SkipUnchanged(*source);
         StepDone();
     }
     m_objectsToCheck.clear();
@@ -123,9 +116,7 @@ void CArchiveExportAnalysis::RunComparison()
     if (Stopped())
         return;
     AddRow(L"Info: Analysis finished without any warnings or errors!", nullptr, 0, false);
-    m_display.EnsureLastWarningVisible();
-    m_display.SetOkText(L"Continue...");
-    m_display.Beep();
+    OfferContinue();
     m_pReferenceReader.reset();
 }
 

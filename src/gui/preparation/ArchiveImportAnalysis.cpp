@@ -14,6 +14,7 @@
 namespace kez::preparation {
 
 using NVServerCopyEtcAnalysis::CTreeEntrySource;
+using NVServerCopyEtcAnalysis::CTreeEntryTarget;
 using D = IServerCopyAnalysisDisplay;
 
 namespace {
@@ -267,9 +268,10 @@ bool CArchiveImportAnalysis::EnumerateTarget()
     return !Stopped();
 }
 
-void CArchiveImportAnalysis::ReportHold(const CTreeEntrySource& source, bool sameChecksum, std::uint16_t user,
-                                        bool locked)
+void CArchiveImportAnalysis::ReportHold(const CTreeEntrySource& source, const CTreeEntryTarget& target,
+                                        std::uint16_t user, bool locked)
 {
+    const bool sameChecksum = target.m_checksum == source.m_checksum;
     std::wstring userName;
     ADTexterDataUserNameFromId(GetSourceServerId()).GetText(userName, user);
     std::wstring message = sameChecksum ? L"Warning: The " : L"Error: The ";
@@ -286,53 +288,10 @@ void CArchiveImportAnalysis::ReportHold(const CTreeEntrySource& source, bool sam
 void CArchiveImportAnalysis::CompareWithTarget()
 {
     StartStep(m_jobs.NextStep(L" - Analyzing objects on the target server..."), m_objectsToCheck.size());
-    m_uiErrors = 0;
-    m_uiWarnings = 0;
-    for (const CUUID& uuid : m_objectsToCheck) {
-        if (Stopped())
-            return;
-        const auto target = m_targetSet.find(uuid);
-        const auto source = m_sourceSet.find(uuid);
-        if (target != m_targetSet.end() && source != m_sourceSet.end()) {
-            const bool same = target->m_checksum == source->m_checksum;
-            if (target->m_checkedOutBy != 0)
-                ReportHold(*source, same, target->m_checkedOutBy, false);
-            if (target->m_lockedBy != 0)
-                ReportHold(*source, same, target->m_lockedBy, true);
-            if (same) {
-                if (source->m_referenced) {
-                    m_ui64ReferencedTransferSize -= std::min(source->m_size, m_ui64ReferencedTransferSize);
-                    Pend(kPendReferencedTransfer | kPendTotalTransfer);
-                } else {
-                    m_ui64MainTransferSize -= std::min(source->m_size, m_ui64MainTransferSize);
-                    Pend(kPendMainTransfer | kPendTotalTransfer);
-                }
-            }
-        }
-        StepDone();
-    }
+    if (!CompareWithTargetSet())
+        return;
     m_targetSet.clear();
     FlushTexts();
-}
-
-void CArchiveImportAnalysis::ShowSummary()
-{
-    const std::wstring errors = KezUtilities::FormatNumber(m_uiErrors);
-    const std::wstring warnings = KezUtilities::FormatNumber(m_uiWarnings);
-    if (m_uiErrors != 0 || m_uiWarnings != 0)
-        AddRow(L"", nullptr, 0, false);
-    if (m_uiErrors == 0 && m_uiWarnings == 0)
-        AddRow(L"Info: Analysis finished without any warnings or errors!", nullptr, 0, false);
-    else if (m_uiErrors == 0)
-        AddRow(L"Warning: Analysis finished with " + warnings + L" warnings!", nullptr, kColorWarning, true);
-    else if (m_uiWarnings == 0)
-        AddRow(L"Error: Analysis finished with " + errors + L" errors!", nullptr, kColorError, true);
-    else
-        AddRow(L"Info: Analysis finished with " + errors + L" errors and " + warnings + L" warnings!", nullptr,
-               kColorError, true);
-    m_display.EnsureLastWarningVisible();
-    m_display.SetOkText(L"Continue...");
-    m_display.Beep();
 }
 
 } // namespace kez::preparation

@@ -75,9 +75,9 @@ private:
                               std::set<CUUID>& visited);
     bool EnumerateTarget();
     void CompareWithTarget();
-    void ReportHold(const NVServerCopyEtcAnalysis::CTreeEntrySource& source, bool sameChecksum, std::uint16_t user,
-                    bool locked);
-    void ShowSummary();
+    // The hold of an unchanged object is a warning, of a changed one an error.
+    void ReportHold(const NVServerCopyEtcAnalysis::CTreeEntrySource& source,
+                    const NVServerCopyEtcAnalysis::CTreeEntryTarget& target, std::uint16_t user, bool locked) override;
     // The step line cleared, the busy bar stopped, then the failure.
     void FailAfterJob(const std::wstring& message);
 

@@ -29,6 +29,7 @@
 #include "gui/platform/ui/UiThread.h"
 #include "gui/platform/ui/WinApp.h"
 #include "gui/platform/ui/WinThread.h"
+#include "gui/preparation/PreparationDialogDisplay.h"
 #include "gui/properties/PropPageObjectNavigation.h"
 
 #include <QPushButton>
@@ -46,10 +47,11 @@ namespace {
 
 using NVServerCopyEtcAnalysis::CTreeEntrySource;
 using D = kez::preparation::IServerCopyAnalysisDisplay;
+using kez::preparation::ControlCommand;
+using kez::preparation::MenuCommand;
 
 constexpr UINT kClicked = 0;
 constexpr const wchar_t* kCaption = L"Export to archive - Analysis";
-constexpr const wchar_t* kServerGone = L"The server is not available anymore!";
 // The template size in dialog units.
 constexpr int kWidth = 400;
 constexpr int kHeight = 330;
@@ -101,158 +103,46 @@ std::wstring MountRootOf(const std::wstring& folder)
 
 } // namespace
 
-// What the analysis shows, each call run on the UI thread (the analysis waits for it). Once
-// the window is being torn down the calls do nothing.
-class CVDlgPrepareArchiveExport::CDisplay : public kez::preparation::IServerCopyAnalysisDisplay
+// What the analysis shows. Once the window is being torn down the calls do nothing.
+class CVDlgPrepareArchiveExport::CDisplay : public kez::preparation::CDialogAnalysisDisplay
 {
 public:
-    explicit CDisplay(CVDlgPrepareArchiveExport& dialog) : m_dialog(dialog) {}
+    explicit CDisplay(CVDlgPrepareArchiveExport& dialog)
+        : CDialogAnalysisDisplay(
+              {dialog, dialog.m_pbOk, dialog.m_tcAnalysis, dialog.m_lcWarnings, dialog.m_pcStep, dialog.m_pcDetail},
+              {
+                  {D::kIdMainCount, IDC_ST_SELECTED_COUNT},
+                  {D::kIdMainSize, IDC_ST_SELECTED_SIZE},
+                  {D::kIdMainTransferSize, IDC_ST_SELECTED_WRITE},
+                  {D::kIdReferencedCount, IDC_ST_REFERENCED_COUNT},
+                  {D::kIdReferencedSize, IDC_ST_REFERENCED_SIZE},
+                  {D::kIdReferencedTransferSize, IDC_ST_REFERENCED_WRITE},
+                  {D::kIdTotalCount, IDC_ST_ALL_COUNT},
+                  {D::kIdTotalSize, IDC_ST_ALL_SIZE},
+                  {D::kIdTotalTransferSize, IDC_ST_ALL_WRITE},
+                  {D::kIdStepText, IDC_ST_STEP},
+                  {D::kIdStepCount, IDC_ST_STEP_COUNT},
+                  {D::kIdStepProgress, IDC_PC_STEP},
+                  {D::kIdDetailText, IDC_ST_DETAIL},
+                  {D::kIdReferenceCount, IDC_ST_DETAIL_COUNT},
+                  {D::kIdDetailProgress, IDC_PC_DETAIL},
+                  {D::kIdOk, IDOK},
+              })
+    {
+    }
 
-    void Disconnect() { m_bConnected.store(false); }
-
-    void SetItemText(int id, const std::wstring& text) override
-    {
-        Run([&] {
-            if (CWnd* control = Control(id))
-                control->SetWindowTextW(text.c_str());
-        });
-    }
-    void ShowItem(int id, bool show) override
-    {
-        Run([&] {
-            if (CWnd* control = Control(id))
-                control->ShowWindow(show ? SW_SHOW : SW_HIDE);
-        });
-    }
-    void SetProgressRange(int id, std::uint64_t upper) override
-    {
-        Run([&] {
-            if (CProgressCtrl* bar = Bar(id))
-                bar->SetRange32(0, static_cast<int>(std::min<std::uint64_t>(upper, INT_MAX)));
-        });
-    }
-    void SetProgressPos(int id, std::uint64_t position) override
-    {
-        Run([&] {
-            if (CProgressCtrl* bar = Bar(id)) {
-                bar->ShowWindow(SW_SHOW);
-                bar->SetPos(static_cast<int>(std::min<std::uint64_t>(position, INT_MAX)));
-            }
-        });
-    }
-    void StepProgress(int id) override
-    {
-        Run([&] {
-            if (CProgressCtrl* bar = Bar(id)) {
-                bar->ShowWindow(SW_SHOW);
-                bar->StepIt();
-            }
-        });
-    }
-    void EnableOk(bool enable) override
-    {
-        Run([&] { m_dialog.m_pbOk.EnableWindow(enable ? TRUE : FALSE); });
-    }
-    void SetOkText(const std::wstring& text) override
-    {
-        Run([&] { m_dialog.m_pbOk.SetWindowTextW(text.c_str()); });
-    }
-    HTREEITEM InsertTreeItem(HTREEITEM parent, const std::wstring& text, int image, CTreeEntrySource* entry) override
-    {
-        HTREEITEM inserted = nullptr;
-        Run([&] {
-            TVINSERTSTRUCTW item{};
-            item.hParent = parent;
-            item.hInsertAfter = TVI_LAST;
-            item.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
-            item.item.pszText = const_cast<LPWSTR>(text.c_str());
-            item.item.iImage = image;
-            item.item.iSelectedImage = image;
-            item.item.lParam = reinterpret_cast<LPARAM>(entry);
-            inserted = m_dialog.m_tcAnalysis.InsertItem(&item);
-        });
-        return inserted;
-    }
-    void SetTreeItemColor(HTREEITEM item, unsigned long color) override
-    {
-        Run([&] { m_dialog.m_tcAnalysis.SetItemColor(item, color); });
-    }
-    void RedrawTree() override
-    {
-        Run([&] { m_dialog.m_tcAnalysis.Invalidate(); });
-    }
     void AddWarningRow(std::unique_ptr<NVServerCopyEtcAnalysis::CRowWarning> row) override
     {
         if (!row)
             return;
         Run([&] {
-            CVListCtrl& list = m_dialog.m_lcWarnings;
+            CVListCtrl& list = m_controls.warnings;
             NVServerCopyEtcAnalysis::CRowWarning* added = row.release();
             if (!list.AddRow(added, false))
                 delete added;
             list.SetItemCount(static_cast<int>(list.GetRowCount()));
         });
     }
-    void EnsureLastWarningVisible() override
-    {
-        Run([&] {
-            CVListCtrl& list = m_dialog.m_lcWarnings;
-            if (list.GetRowCount() > 0)
-                list.EnsureVisible(static_cast<int>(list.GetRowCount() - 1), FALSE);
-        });
-    }
-    void Beep() override
-    {
-        Run([] { ::MessageBeep(MB_ICONEXCLAMATION); });
-    }
-    void TypeFilterChanged(const kez::preparation::STypeInfo&) override {}
-
-private:
-    template <class TFn> void Run(TFn&& fn)
-    {
-        if (!m_bConnected.load())
-            return;
-        kez::ui::RunOnUiThread([&] {
-            if (m_bConnected.load() && m_dialog.GetSafeHwnd())
-                fn();
-        });
-    }
-    CWnd* Control(int id)
-    {
-        static const std::pair<int, int> ids[] = {
-            {D::kIdMainCount, IDC_ST_SELECTED_COUNT},
-            {D::kIdMainSize, IDC_ST_SELECTED_SIZE},
-            {D::kIdMainTransferSize, IDC_ST_SELECTED_WRITE},
-            {D::kIdReferencedCount, IDC_ST_REFERENCED_COUNT},
-            {D::kIdReferencedSize, IDC_ST_REFERENCED_SIZE},
-            {D::kIdReferencedTransferSize, IDC_ST_REFERENCED_WRITE},
-            {D::kIdTotalCount, IDC_ST_ALL_COUNT},
-            {D::kIdTotalSize, IDC_ST_ALL_SIZE},
-            {D::kIdTotalTransferSize, IDC_ST_ALL_WRITE},
-            {D::kIdStepText, IDC_ST_STEP},
-            {D::kIdStepCount, IDC_ST_STEP_COUNT},
-            {D::kIdStepProgress, IDC_PC_STEP},
-            {D::kIdDetailText, IDC_ST_DETAIL},
-            {D::kIdReferenceCount, IDC_ST_DETAIL_COUNT},
-            {D::kIdDetailProgress, IDC_PC_DETAIL},
-            {D::kIdOk, IDOK},
-        };
-        for (const auto& [from, to] : ids)
-            if (from == id)
-                return m_dialog.GetDlgItem(to);
-        return nullptr;
-    }
-    CProgressCtrl* Bar(int id)
-    {
-        if (id == D::kIdStepProgress)
-            return &m_dialog.m_pcStep;
-        if (id == D::kIdDetailProgress)
-            return &m_dialog.m_pcDetail;
-        return nullptr;
-    }
-
-    CVDlgPrepareArchiveExport& m_dialog;
-    std::atomic<bool> m_bConnected{true};
 };
 
 // The analysis thread as the session pools see it: it can be stopped and waited for.
@@ -827,26 +717,14 @@ void CVDlgPrepareArchiveExport::PostNcDestroy()
 
 BOOL CVDlgPrepareArchiveExport::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    const int id = static_cast<int>(LOWORD(wParam));
-    const UINT code = HIWORD(wParam);
-    if (lParam == 0 && code == 0) {
-        if (id == static_cast<int>(ID_OPEN_IN_EXPLORER)) {
-            OnOpenInExplorer();
-            return TRUE;
-        }
-        if (id == static_cast<int>(ID_PROPERTIES)) {
-            OnProperties();
-            return TRUE;
-        }
-    }
-    if (code == kClicked && id == IDOK) {
-        OnOK();
+    if (kez::preparation::RunDialogCommand(wParam, lParam,
+                                           {
+                                               MenuCommand(ID_OPEN_IN_EXPLORER, [this] { OnOpenInExplorer(); }),
+                                               MenuCommand(ID_PROPERTIES, [this] { OnProperties(); }),
+                                               ControlCommand(kClicked, IDOK, [this] { OnOK(); }),
+                                               ControlCommand(kClicked, IDCANCEL, [this] { OnCancel(); }),
+                                           }))
         return TRUE;
-    }
-    if (code == kClicked && id == IDCANCEL) {
-        OnCancel();
-        return TRUE;
-    }
     return CResizableDialog::OnCommand(wParam, lParam);
 }
 
@@ -854,18 +732,17 @@ BOOL CVDlgPrepareArchiveExport::OnCommand(WPARAM wParam, LPARAM lParam)
 
 const CTreeEntrySource* CVDlgPrepareArchiveExport::EntryOf(HTREEITEM item) const
 {
-    return item ? reinterpret_cast<const CTreeEntrySource*>(m_tcAnalysis.GetItemData(item)) : nullptr;
+    return kez::preparation::TreeEntryOf(m_tcAnalysis, item);
 }
 
 bool CVDlgPrepareArchiveExport::IsSourceServerConnected() const
 {
-    CKezDbServers* servers = CKezDbServers::PeekInstance();
-    return servers && servers->GetServer(*m_pSourceServerId) != nullptr;
+    return kez::preparation::IsServerConnected(*m_pSourceServerId);
 }
 
 void CVDlgPrepareArchiveExport::ShowServerGone()
 {
-    ShowAppMessageBox(kServerGone, L"Error", MB_ICONEXCLAMATION, 0);
+    kez::preparation::ShowServerGone();
 }
 
 void CVDlgPrepareArchiveExport::OnDblclkWarnings(NMHDR*, LRESULT* result)
@@ -879,7 +756,7 @@ void CVDlgPrepareArchiveExport::OnDblclkTree(NMHDR*, LRESULT* result)
 {
     *result = 0;
     const HTREEITEM item = m_tcAnalysis.GetSelectedItem();
-    if (!IsSourceServerConnected() || !item || m_tcAnalysis.ItemHasChildren(item) || !EntryOf(item))
+    if (!IsSourceServerConnected() || !kez::preparation::IsLeafEntry(m_tcAnalysis, item))
         return;
     *result = 1;
     OnProperties();
@@ -888,17 +765,7 @@ void CVDlgPrepareArchiveExport::OnDblclkTree(NMHDR*, LRESULT* result)
 void CVDlgPrepareArchiveExport::OnRclickTree(NMHDR*, LRESULT* result)
 {
     *result = 0;
-    kez::properties::RegisterObjectLinksMenu();
-    kez::properties::TrackTreeContextMenu(m_tcAnalysis, *this, [this](CMenu& menu, HTREEITEM item) {
-        if (!EntryOf(item))
-            return false;
-        CMenu* popup = menu.LoadMenu(kez::properties::kIdrMenuObjectLinks) ? menu.GetSubMenu(0) : nullptr;
-        if (!popup)
-            return false;
-        if (!m_tcAnalysis.ItemHasChildren(item))
-            popup->SetDefaultItem(kez::properties::kIdPopupProperties);
-        return true;
-    });
+    kez::preparation::TrackEntryMenu(m_tcAnalysis, *this);
 }
 
 void CVDlgPrepareArchiveExport::OnOpenInExplorer()
@@ -912,15 +779,5 @@ void CVDlgPrepareArchiveExport::OnOpenInExplorer()
 
 void CVDlgPrepareArchiveExport::OnProperties()
 {
-    const CTreeEntrySource* entry = EntryOf(m_tcAnalysis.GetSelectedItem());
-    if (!entry)
-        return;
-    if (!IsSourceServerConnected()) {
-        ShowServerGone();
-        return;
-    }
-    CWnd* owner = GetParent() ? GetParent()->GetParent() : nullptr;
-    kez::properties::GetPropPageObjectNavigation().ShowProperties(owner ? owner : AfxGetMainWnd(), *m_pSourceServerId,
-                                                                  entry->m_uuid, entry->m_name, entry->m_type,
-                                                                  entry->m_size);
+    kez::preparation::ShowSelectedEntryProperties(*this, m_tcAnalysis, *m_pSourceServerId);
 }

@@ -30,6 +30,7 @@
 #include "gui/platform/ui/UiThread.h"
 #include "gui/platform/ui/WinApp.h"
 #include "gui/platform/ui/WinThread.h"
+#include "gui/preparation/PreparationDialogDisplay.h"
 #include "gui/properties/PropPageObjectNavigation.h"
 #include "gui/shell/seams/ArchiveViewSeams.h"
 
@@ -47,6 +48,8 @@ using NVServerCopyEtcAnalysis::CTreeEntrySource;
 
 constexpr UINT kClicked = 0;
 constexpr UINT kSelChange = 1;
+using kez::preparation::ControlCommand;
+using kez::preparation::MenuCommand;
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr int kWidth = 460;
 constexpr int kHeight = 376;
@@ -359,29 +362,8 @@ bool CVDlgPrepareArchiveImport::HasTargetFolder() const
 
 void CVDlgPrepareArchiveImport::FillOptions()
 {
-    m_cbImportMode.SetItemData(m_cbImportMode.AddString(L"Rebuild original structure"), 2);
-    if (!HasTargetFolder()) {
-        m_pOptions->m_nImportMode = 2;
-        m_cbImportMode.SetCurSel(0);
-        m_cbImportMode.EnableWindow(FALSE);
-    } else {
-        m_cbImportMode.SetItemData(m_cbImportMode.AddString(L"Rebuild structure under target folder"), 3);
-        m_cbImportMode.SetItemData(m_cbImportMode.AddString(L"Copy to target folder only"), 1);
-        switch (m_pOptions->m_nImportMode) {
-        case 2:
-            m_cbImportMode.SetCurSel(0);
-            break;
-        case 3:
-            m_cbImportMode.SetCurSel(1);
-            break;
-        case 1:
-            m_cbImportMode.SetCurSel(2);
-            break;
-        default:
-            m_cbImportMode.SetCurSel(-1);
-            break;
-        }
-    }
+    m_pOptions->m_nImportMode =
+        kez::preparation::FillStructureModes(m_cbImportMode, m_pOptions->m_nImportMode, HasTargetFolder());
     m_cbOverwriteMode.SetItemData(m_cbOverwriteMode.AddString(L"Overwrite"), 1);
     m_cbOverwriteMode.SetItemData(m_cbOverwriteMode.AddString(L"Duplicate"), 2);
     m_cbOverwriteMode.SetItemData(m_cbOverwriteMode.AddString(L"Skip"), 3);
@@ -494,90 +476,57 @@ void CVDlgPrepareArchiveImport::OnSelchangeOverwriteMode()
         m_pOptions->m_nOverwriteMode = static_cast<int>(m_cbOverwriteMode.GetItemData(selected));
 }
 
-void CVDlgPrepareArchiveImport::OnClickedCheck(int id)
+// The option a check box stands for; null for another control.
+bool SArchiveImportOptions::*CVDlgPrepareArchiveImport::OptionOfCheck(int id)
 {
-    bool SArchiveImportOptions::*flag = nullptr;
     switch (id) {
     case IDC_CB_FORCE_LINK_NAMES:
-        flag = &SArchiveImportOptions::m_bForceLinkNameCreation;
-        break;
+        return &SArchiveImportOptions::m_bForceLinkNameCreation;
     case IDC_CB_KEEP_OWNER:
-        flag = &SArchiveImportOptions::m_bKeepFileOwner;
-        break;
+        return &SArchiveImportOptions::m_bKeepFileOwner;
     case IDC_CB_KEEP_NAMES:
-        flag = &SArchiveImportOptions::m_bKeepOldNames;
-        break;
+        return &SArchiveImportOptions::m_bKeepOldNames;
     case IDC_CB_OVERWRITE_BY_NAME:
-        flag = &SArchiveImportOptions::m_bOverwriteByName;
-        break;
+        return &SArchiveImportOptions::m_bOverwriteByName;
     case IDC_CB_TRY_CONTINUE:
-        flag = &SArchiveImportOptions::m_bTryContinueAfterError;
-        break;
+        return &SArchiveImportOptions::m_bTryContinueAfterError;
     case IDC_CB_KEEP_CREATE_DATE:
-        flag = &SArchiveImportOptions::m_bKeepCreateDate;
-        break;
+        return &SArchiveImportOptions::m_bKeepCreateDate;
     case IDC_CB_KEEP_MODIFY_DATE:
-        flag = &SArchiveImportOptions::m_bKeepModifyDate;
-        break;
+        return &SArchiveImportOptions::m_bKeepModifyDate;
     case IDC_CB_KEEP_ACCESS_RIGHTS:
-        flag = &SArchiveImportOptions::m_bKeepAccessRights;
-        break;
+        return &SArchiveImportOptions::m_bKeepAccessRights;
     case IDC_CB_IMPORT_ADD_ONS:
-        flag = &SArchiveImportOptions::m_bImportAddOns;
-        break;
+        return &SArchiveImportOptions::m_bImportAddOns;
     case IDC_CB_IMPORT_KEYWORDS:
-        flag = &SArchiveImportOptions::m_bImportKeywords;
-        break;
+        return &SArchiveImportOptions::m_bImportKeywords;
     default:
-        return;
+        return nullptr;
     }
-    m_pOptions->*flag = GetCheck(id).GetCheck() == BST_CHECKED;
+}
+
+void CVDlgPrepareArchiveImport::OnClickedCheck(int id)
+{
+    if (bool SArchiveImportOptions::*flag = OptionOfCheck(id))
+        m_pOptions->*flag = GetCheck(id).GetCheck() == BST_CHECKED;
 }
 
 BOOL CVDlgPrepareArchiveImport::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const int id = static_cast<int>(LOWORD(wParam));
-    const UINT code = HIWORD(wParam);
-    if (lParam == 0 && code == 0) {
-        if (id == static_cast<int>(ID_SELECT_IN_ARCHIVES)) {
-            OnSelectInArchives();
-            return TRUE;
-        }
-        if (id == static_cast<int>(ID_PROPERTIES)) {
-            OnProperties();
-            return TRUE;
-        }
-    }
-    if (code == kClicked) {
-        switch (id) {
-        case IDOK:
-            OnOK();
-            return TRUE;
-        case IDCANCEL:
-            OnCancel();
-            return TRUE;
-        case IDC_CB_FORCE_LINK_NAMES:
-        case IDC_CB_KEEP_OWNER:
-        case IDC_CB_KEEP_NAMES:
-        case IDC_CB_OVERWRITE_BY_NAME:
-        case IDC_CB_TRY_CONTINUE:
-        case IDC_CB_KEEP_CREATE_DATE:
-        case IDC_CB_KEEP_MODIFY_DATE:
-        case IDC_CB_KEEP_ACCESS_RIGHTS:
-        case IDC_CB_IMPORT_ADD_ONS:
-        case IDC_CB_IMPORT_KEYWORDS:
-            OnClickedCheck(id);
-            return TRUE;
-        default:
-            break;
-        }
-    }
-    if (code == kSelChange && id == IDC_CB_IMPORT_MODE) {
-        OnSelchangeImportMode();
+    if (kez::preparation::RunDialogCommand(
+            wParam, lParam,
+            {
+                MenuCommand(ID_SELECT_IN_ARCHIVES, [this] { OnSelectInArchives(); }),
+                MenuCommand(ID_PROPERTIES, [this] { OnProperties(); }),
+                ControlCommand(kClicked, IDOK, [this] { OnOK(); }),
+                ControlCommand(kClicked, IDCANCEL, [this] { OnCancel(); }),
+                ControlCommand(kSelChange, IDC_CB_IMPORT_MODE, [this] { OnSelchangeImportMode(); }),
+                ControlCommand(kSelChange, IDC_CB_OVERWRITE_MODE, [this] { OnSelchangeOverwriteMode(); }),
+            }))
         return TRUE;
-    }
-    if (code == kSelChange && id == IDC_CB_OVERWRITE_MODE) {
-        OnSelchangeOverwriteMode();
+    if (HIWORD(wParam) == kClicked && OptionOfCheck(id)) {
+        OnClickedCheck(id);
         return TRUE;
     }
     return CResizableDialog::OnCommand(wParam, lParam);
@@ -585,43 +534,38 @@ BOOL CVDlgPrepareArchiveImport::OnCommand(WPARAM wParam, LPARAM lParam)
 
 // ---- The display of the analysis ----
 
-// The analysis's logical controls mapped to the dialog's, each call run on the UI thread
-// while the window lives.
-class CVDlgPrepareArchiveImport::CDisplay : public kez::preparation::IServerCopyAnalysisDisplay
+// The analysis's logical controls mapped to the dialog's while the window lives.
+class CVDlgPrepareArchiveImport::CDisplay : public kez::preparation::CDialogAnalysisDisplay
 {
 public:
-    explicit CDisplay(CVDlgPrepareArchiveImport& dialog) : m_dialog(dialog) {}
+    explicit CDisplay(CVDlgPrepareArchiveImport& dialog)
+        : CDialogAnalysisDisplay(
+              {dialog, dialog.m_pbOk, dialog.m_tcAnalysis, dialog.m_lcWarnings, dialog.m_pcStep, dialog.m_pcDetail},
+              {
+                  {kIdOk, IDOK},
+                  {kIdMainCount, IDC_ST_SELECTED_COUNT},
+                  {kIdReferencedCount, IDC_ST_REFERENCED_COUNT},
+                  {kIdTotalCount, IDC_ST_ALL_COUNT},
+                  {kIdMainSize, IDC_ST_SELECTED_SIZE},
+                  {kIdReferencedSize, IDC_ST_REFERENCED_SIZE},
+                  {kIdTotalSize, IDC_ST_ALL_SIZE},
+                  {kIdMainTransferSize, IDC_ST_SELECTED_IMPORT},
+                  {kIdReferencedTransferSize, IDC_ST_REFERENCED_IMPORT},
+                  {kIdTotalTransferSize, IDC_ST_ALL_IMPORT},
+                  {kIdStepText, IDC_ST_STEP},
+                  {kIdStepCount, IDC_ST_STEP_COUNT},
+                  {kIdStepProgress, IDC_PC_STEP},
+                  {kIdDetailText, IDC_ST_DETAIL},
+                  {kIdReferenceCount, IDC_ST_DETAIL_COUNT},
+                  {kIdDetailProgress, IDC_PC_DETAIL},
+                  {kIdTree, IDC_TC_ANALYSIS},
+                  {kIdWarnings, IDC_LC_WARNINGS},
+              }),
+          m_dialog(dialog)
+    {
+    }
 
-    void SetItemText(int id, const std::wstring& text) override
-    {
-        Run([&] {
-            if (CWnd* control = Control(id))
-                control->SetWindowTextW(text.c_str());
-        });
-    }
-    void ShowItem(int id, bool show) override
-    {
-        Run([&] {
-            if (CWnd* control = Control(id))
-                control->ShowWindow(show ? SW_SHOW : SW_HIDE);
-        });
-    }
-    void SetProgressRange(int id, std::uint64_t upper) override
-    {
-        Run([&] {
-            if (CProgressCtrl* bar = Bar(id))
-                bar->SetRange32(0, static_cast<int>(std::min<std::uint64_t>(upper, INT_MAX)));
-        });
-    }
-    void SetProgressPos(int id, std::uint64_t position) override
-    {
-        Run([&] {
-            if (CProgressCtrl* bar = Bar(id)) {
-                bar->SetPos(static_cast<int>(std::min<std::uint64_t>(position, INT_MAX)));
-                bar->ShowWindow(SW_SHOW);
-            }
-        });
-    }
+    // Leaves the bar as it is shown.
     void StepProgress(int id) override
     {
         Run([&] {
@@ -629,123 +573,12 @@ public:
                 bar->StepIt();
         });
     }
-    void EnableOk(bool enable) override
-    {
-        Run([&] { m_dialog.m_pbOk.EnableWindow(enable ? TRUE : FALSE); });
-    }
-    void SetOkText(const std::wstring& text) override
-    {
-        Run([&] { m_dialog.m_pbOk.SetWindowTextW(text.c_str()); });
-    }
-    HTREEITEM InsertTreeItem(HTREEITEM parent, const std::wstring& text, int image,
-                             NVServerCopyEtcAnalysis::CTreeEntrySource* entry) override
-    {
-        HTREEITEM item = nullptr;
-        Run([&] {
-            TVINSERTSTRUCTW insert{};
-            insert.hParent = parent;
-            insert.hInsertAfter = TVI_LAST;
-            insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
-            insert.item.pszText = const_cast<LPWSTR>(text.c_str());
-            insert.item.iImage = image;
-            insert.item.iSelectedImage = image;
-            insert.item.lParam = reinterpret_cast<LPARAM>(entry);
-            item = m_dialog.m_tcAnalysis.InsertItem(&insert);
-        });
-        return item;
-    }
-    void SetTreeItemColor(HTREEITEM item, unsigned long color) override
-    {
-        Run([&] { m_dialog.m_tcAnalysis.SetItemColor(item, color); });
-    }
-    void RedrawTree() override
-    {
-        Run([&] { m_dialog.m_tcAnalysis.Invalidate(); });
-    }
-    void AddWarningRow(std::unique_ptr<NVServerCopyEtcAnalysis::CRowWarning> row) override
-    {
-        Run([&] {
-            // The list owns an added row.
-            if (row && m_dialog.m_lcWarnings.AddRow(row.get(), true))
-                static_cast<void>(row.release());
-        });
-    }
-    void EnsureLastWarningVisible() override
-    {
-        Run([&] {
-            CVListCtrl& list = m_dialog.m_lcWarnings;
-            if (list.GetRowCount() > 0)
-                list.EnsureVisible(static_cast<int>(list.GetRowCount() - 1), FALSE);
-        });
-    }
     void Beep() override { ::MessageBeep(MB_ICONEXCLAMATION); }
-    void TypeFilterChanged(const kez::preparation::STypeInfo&) override {}
+
+protected:
+    bool IsLive() const override { return !m_dialog.m_bDestroying.load(); }
 
 private:
-    template <class F> void Run(F&& fn)
-    {
-        kez::ui::RunOnUiThread([&] {
-            if (m_dialog.GetSafeHwnd() && !m_dialog.m_bDestroying.load())
-                fn();
-        });
-    }
-    CWnd* Control(int id)
-    {
-        const int mapped = Map(id);
-        return mapped != 0 ? m_dialog.GetDlgItem(mapped) : nullptr;
-    }
-    CProgressCtrl* Bar(int id)
-    {
-        if (id == kIdStepProgress)
-            return &m_dialog.m_pcStep;
-        if (id == kIdDetailProgress)
-            return &m_dialog.m_pcDetail;
-        return nullptr;
-    }
-    static int Map(int id)
-    {
-        switch (id) {
-        case kIdOk:
-            return IDOK;
-        case kIdMainCount:
-            return IDC_ST_SELECTED_COUNT;
-        case kIdReferencedCount:
-            return IDC_ST_REFERENCED_COUNT;
-        case kIdTotalCount:
-            return IDC_ST_ALL_COUNT;
-        case kIdMainSize:
-            return IDC_ST_SELECTED_SIZE;
-        case kIdReferencedSize:
-            return IDC_ST_REFERENCED_SIZE;
-        case kIdTotalSize:
-            return IDC_ST_ALL_SIZE;
-        case kIdMainTransferSize:
-            return IDC_ST_SELECTED_IMPORT;
-        case kIdReferencedTransferSize:
-            return IDC_ST_REFERENCED_IMPORT;
-        case kIdTotalTransferSize:
-            return IDC_ST_ALL_IMPORT;
-        case kIdStepText:
-            return IDC_ST_STEP;
-        case kIdStepCount:
-            return IDC_ST_STEP_COUNT;
-        case kIdStepProgress:
-            return IDC_PC_STEP;
-        case kIdDetailText:
-            return IDC_ST_DETAIL;
-        case kIdReferenceCount:
-            return IDC_ST_DETAIL_COUNT;
-        case kIdDetailProgress:
-            return IDC_PC_DETAIL;
-        case kIdTree:
-            return IDC_TC_ANALYSIS;
-        case kIdWarnings:
-            return IDC_LC_WARNINGS;
-        default:
-            return 0;
-        }
-    }
-
     CVDlgPrepareArchiveImport& m_dialog;
 };
 
@@ -984,7 +817,7 @@ void CVDlgPrepareArchiveImport::PostNcDestroy()
 
 const CTreeEntrySource* CVDlgPrepareArchiveImport::EntryOf(HTREEITEM item) const
 {
-    return item ? reinterpret_cast<const CTreeEntrySource*>(m_tcAnalysis.GetItemData(item)) : nullptr;
+    return kez::preparation::TreeEntryOf(m_tcAnalysis, item);
 }
 
 void CVDlgPrepareArchiveImport::OnDblclkWarnings(NMHDR*, LRESULT* result)
@@ -1004,7 +837,7 @@ void CVDlgPrepareArchiveImport::OnDblclkTree(NMHDR*, LRESULT* result)
 {
     *result = 0;
     const HTREEITEM item = m_tcAnalysis.GetSelectedItem();
-    if (!IsTargetServerConnected() || !item || m_tcAnalysis.ItemHasChildren(item) || !EntryOf(item))
+    if (!IsTargetServerConnected() || !kez::preparation::IsLeafEntry(m_tcAnalysis, item))
         return;
     *result = 1;
     OnProperties();
@@ -1013,18 +846,9 @@ void CVDlgPrepareArchiveImport::OnDblclkTree(NMHDR*, LRESULT* result)
 void CVDlgPrepareArchiveImport::OnRclickTree(NMHDR*, LRESULT* result)
 {
     *result = 0;
-    kez::properties::RegisterObjectLinksMenu();
-    kez::properties::TrackTreeContextMenu(m_tcAnalysis, *this, [this](CMenu& menu, HTREEITEM item) {
-        if (!EntryOf(item))
-            return false;
-        CMenu* popup = menu.LoadMenu(kez::properties::kIdrMenuObjectLinks) ? menu.GetSubMenu(0) : nullptr;
-        if (!popup)
-            return false;
-        popup->ModifyMenu(ID_SELECT_IN_ARCHIVES, MF_BYCOMMAND | MF_STRING, ID_SELECT_IN_ARCHIVES,
-                          L"Select in &archives view");
-        if (!m_tcAnalysis.ItemHasChildren(item))
-            popup->SetDefaultItem(kez::properties::kIdPopupProperties);
-        return true;
+    kez::preparation::TrackEntryMenu(m_tcAnalysis, *this, [](CMenu& popup) {
+        popup.ModifyMenu(ID_SELECT_IN_ARCHIVES, MF_BYCOMMAND | MF_STRING, ID_SELECT_IN_ARCHIVES,
+                         L"Select in &archives view");
     });
 }
 

@@ -186,6 +186,7 @@ private:
     void FillOptions();
     void OnSelchangeImportMode();
     void OnSelchangeOverwriteMode();
+    static bool SArchiveImportOptions::*OptionOfCheck(int id);
     void OnClickedCheck(int id);
     bool IsTargetServerConnected() const;
     bool HasTargetFolder() const;

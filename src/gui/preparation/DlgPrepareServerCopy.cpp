@@ -22,6 +22,7 @@
 #include "gui/platform/ui/MessageMap.h"
 #include "gui/platform/ui/WinApp.h"
 #include "gui/platform/ui/WinThread.h"
+#include "gui/preparation/PreparationDialogDisplay.h"
 #include "gui/properties/PropPageObjectNavigation.h"
 
 #include <QPushButton>
@@ -40,10 +41,11 @@ using NVServerCopyEtcAnalysis::CTreeEntrySource;
 
 constexpr UINT kClicked = 0;
 constexpr UINT kSelChange = 1;
+using kez::preparation::ControlCommand;
+using kez::preparation::MenuCommand;
 constexpr DWORD kTypeListExtendedStyles = 0x34;
 constexpr const wchar_t* kCaptionCopy = L"Deploy Direct Copy - Analysis & Options";
 constexpr const wchar_t* kCaptionDuplicate = L"Duplicate with references - Analysis & Options";
-constexpr const wchar_t* kServerGone = L"The server is not available anymore!";
 // The template size in dialog units.
 constexpr int kWidth = 460;
 constexpr int kHeight = 356;
@@ -604,29 +606,8 @@ void CDlgPrepareServerCopy::PrepareTypeList()
 
 void CDlgPrepareServerCopy::FillStructureModes()
 {
-    m_cbStructureMode.SetItemData(m_cbStructureMode.AddString(L"Rebuild original structure"), 2);
-    if (m_pTargetFolder->IsNull()) {
-        m_pOptions->structureMode = 2;
-        m_cbStructureMode.EnableWindow(FALSE);
-        m_cbStructureMode.SetCurSel(0);
-        return;
-    }
-    m_cbStructureMode.SetItemData(m_cbStructureMode.AddString(L"Rebuild structure under target folder"), 3);
-    m_cbStructureMode.SetItemData(m_cbStructureMode.AddString(L"Copy to target folder only"), 1);
-    switch (m_pOptions->structureMode) {
-    case 2:
-        m_cbStructureMode.SetCurSel(0);
-        break;
-    case 3:
-        m_cbStructureMode.SetCurSel(1);
-        break;
-    case 1:
-        m_cbStructureMode.SetCurSel(2);
-        break;
-    default:
-        m_cbStructureMode.SetCurSel(-1);
-        break;
-    }
+    m_pOptions->structureMode = static_cast<std::uint32_t>(kez::preparation::FillStructureModes(
+        m_cbStructureMode, static_cast<int>(m_pOptions->structureMode), !m_pTargetFolder->IsNull()));
 }
 
 BOOL CDlgPrepareServerCopy::OnInitDialog()
@@ -960,49 +941,23 @@ void CDlgPrepareServerCopy::PostNcDestroy()
 
 BOOL CDlgPrepareServerCopy::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    const int id = static_cast<int>(LOWORD(wParam));
-    const UINT code = HIWORD(wParam);
-    if (lParam == 0 && code == 0) {
-        if (id == static_cast<int>(ID_OPEN_IN_EXPLORER)) {
-            OnOpenInExplorer();
-            return TRUE;
-        }
-        if (id == static_cast<int>(ID_PROPERTIES)) {
-            OnProperties();
-            return TRUE;
-        }
-    }
-    if (code == kClicked) {
-        switch (id) {
-        case IDOK:
-            OnOK();
-            return TRUE;
-        case IDCANCEL:
-            OnCancel();
-            return TRUE;
-        case IDC_CB_OVERWRITE_OBJECTS:
-            OnClickedCbOverwriteObjects();
-            return TRUE;
-        case IDC_CB_OVERWRITE_REFERENCES:
-            OnClickedCbOverwriteReferences();
-            return TRUE;
-        case IDC_CB_OVERWRITE_OWNER:
-            OnClickedCbOverwriteOwner();
-            return TRUE;
-        case IDC_CB_OVERWRITE_CREATION_DATE:
-            OnClickedCbOverwriteCreationDate();
-            return TRUE;
-        case IDC_CB_OVERWRITE_MODIFICATION_DATE:
-            OnClickedCbOverwriteModificationDate();
-            return TRUE;
-        default:
-            break;
-        }
-    }
-    if (code == kSelChange && id == IDC_CB_STRUCTURE_MODE) {
-        OnSelchangeCbStructureMode();
+    if (kez::preparation::RunDialogCommand(
+            wParam, lParam,
+            {
+                MenuCommand(ID_OPEN_IN_EXPLORER, [this] { OnOpenInExplorer(); }),
+                MenuCommand(ID_PROPERTIES, [this] { OnProperties(); }),
+                ControlCommand(kClicked, IDOK, [this] { OnOK(); }),
+                ControlCommand(kClicked, IDCANCEL, [this] { OnCancel(); }),
+                ControlCommand(kClicked, IDC_CB_OVERWRITE_OBJECTS, [this] { OnClickedCbOverwriteObjects(); }),
+                ControlCommand(kClicked, IDC_CB_OVERWRITE_REFERENCES, [this] { OnClickedCbOverwriteReferences(); }),
+                ControlCommand(kClicked, IDC_CB_OVERWRITE_OWNER, [this] { OnClickedCbOverwriteOwner(); }),
+                ControlCommand(kClicked, IDC_CB_OVERWRITE_CREATION_DATE,
+                               [this] { OnClickedCbOverwriteCreationDate(); }),
+                ControlCommand(kClicked, IDC_CB_OVERWRITE_MODIFICATION_DATE,
+                               [this] { OnClickedCbOverwriteModificationDate(); }),
+                ControlCommand(kSelChange, IDC_CB_STRUCTURE_MODE, [this] { OnSelchangeCbStructureMode(); }),
+            }))
         return TRUE;
-    }
     return CResizableDialog::OnCommand(wParam, lParam);
 }
 
@@ -1150,18 +1105,17 @@ bool CDlgPrepareServerCopy::CollectCheckedReferences(HTREEITEM item)
 
 const CTreeEntrySource* CDlgPrepareServerCopy::EntryOf(HTREEITEM item) const
 {
-    return item ? reinterpret_cast<const CTreeEntrySource*>(m_tcAnalysis.GetItemData(item)) : nullptr;
+    return kez::preparation::TreeEntryOf(m_tcAnalysis, item);
 }
 
 bool CDlgPrepareServerCopy::IsSourceServerConnected() const
 {
-    CKezDbServers* servers = CKezDbServers::PeekInstance();
-    return servers && servers->GetServer(*m_pSourceServerId) != nullptr;
+    return kez::preparation::IsServerConnected(*m_pSourceServerId);
 }
 
 void CDlgPrepareServerCopy::ShowServerGone()
 {
-    ShowAppMessageBox(kServerGone, L"Error", MB_ICONEXCLAMATION, 0);
+    kez::preparation::ShowServerGone();
 }
 
 void CDlgPrepareServerCopy::OnDblclkWarnings(NMHDR*, LRESULT* result)
@@ -1176,7 +1130,7 @@ void CDlgPrepareServerCopy::OnDblclkTree(NMHDR*, LRESULT* result)
 {
     *result = 0;
     const HTREEITEM item = m_tcAnalysis.GetSelectedItem();
-    if (!IsSourceServerConnected() || !item || m_tcAnalysis.ItemHasChildren(item) || !EntryOf(item))
+    if (!IsSourceServerConnected() || !kez::preparation::IsLeafEntry(m_tcAnalysis, item))
         return;
     *result = 1;
     OnProperties();
@@ -1185,17 +1139,7 @@ void CDlgPrepareServerCopy::OnDblclkTree(NMHDR*, LRESULT* result)
 void CDlgPrepareServerCopy::OnRclickTree(NMHDR*, LRESULT* result)
 {
     *result = 0;
-    kez::properties::RegisterObjectLinksMenu();
-    kez::properties::TrackTreeContextMenu(m_tcAnalysis, *this, [this](CMenu& menu, HTREEITEM item) {
-        if (!EntryOf(item))
-            return false;
-        CMenu* popup = menu.LoadMenu(kez::properties::kIdrMenuObjectLinks) ? menu.GetSubMenu(0) : nullptr;
-        if (!popup)
-            return false;
-        if (!m_tcAnalysis.ItemHasChildren(item))
-            popup->SetDefaultItem(kez::properties::kIdPopupProperties);
-        return true;
-    });
+    kez::preparation::TrackEntryMenu(m_tcAnalysis, *this);
 }
 
 void CDlgPrepareServerCopy::OnOpenInExplorer()
@@ -1212,15 +1156,5 @@ void CDlgPrepareServerCopy::OnOpenInExplorer()
 
 void CDlgPrepareServerCopy::OnProperties()
 {
-    const CTreeEntrySource* entry = EntryOf(m_tcAnalysis.GetSelectedItem());
-    if (!entry)
-        return;
-    if (!IsSourceServerConnected()) {
-        ShowServerGone();
-        return;
-    }
-    CWnd* owner = GetParent() ? GetParent()->GetParent() : nullptr;
-    kez::properties::GetPropPageObjectNavigation().ShowProperties(owner ? owner : AfxGetMainWnd(), *m_pSourceServerId,
-                                                                  entry->m_uuid, entry->m_name, entry->m_type,
-                                                                  entry->m_size);
+    kez::preparation::ShowSelectedEntryProperties(*this, m_tcAnalysis, *m_pSourceServerId);
 }

@@ -681,11 +681,24 @@ void CServerCopyAnalysis::RunComparison()
                                               ? L"Step 5 - Analyzing objects:"
                                               : L"Step 5 - Analyzing objects on the target server:");
     ShowCountText(D::kIdStepCount, 0);
+    if (!CompareWithTargetSet())
+        return;
+    m_objectsToCheck.clear();
+    m_targetSet.clear();
+    FlushTexts();
+    if (Stopped())
+        return;
+    ShowSummary();
+    m_pReferenceReader.reset();
+}
+
+bool CServerCopyAnalysis::CompareWithTargetSet()
+{
     m_uiErrors = 0;
     m_uiWarnings = 0;
     for (const CUUID& uuid : m_objectsToCheck) {
         if (Stopped())
-            return;
+            return false;
         const auto target = m_targetSet.find(uuid);
         const auto source = m_sourceSet.find(uuid);
         if (target != m_targetSet.end() && source != m_sourceSet.end()) {
@@ -693,25 +706,27 @@ void CServerCopyAnalysis::RunComparison()
                 ReportHold(*source, *target, target->m_checkedOutBy, false);
             if (target->m_lockedBy != 0)
                 ReportHold(*source, *target, target->m_lockedBy, true);
-            if (target->m_checksum == source->m_checksum) {
-                if (source->m_referenced) {
-                    m_ui64ReferencedTransferSize -= std::min(source->m_size, m_ui64ReferencedTransferSize);
-                    Pend(kPendReferencedTransfer | kPendTotalTransfer);
-                } else {
-                    m_ui64MainTransferSize -= std::min(source->m_size, m_ui64MainTransferSize);
-                    Pend(kPendMainTransfer | kPendTotalTransfer);
-                }
-            }
+            if (target->m_checksum == source->m_checksum)
+                SkipUnchanged(*source);
         }
-        ++m_ui64StepCounter;
-        m_display.StepProgress(D::kIdStepProgress);
-        ShowCountText(D::kIdStepCount, m_ui64StepCounter);
+        StepDone();
     }
-    m_objectsToCheck.clear();
-    m_targetSet.clear();
-    FlushTexts();
-    if (Stopped())
-        return;
+    return true;
+}
+
+void CServerCopyAnalysis::SkipUnchanged(const CTreeEntrySource& source)
+{
+    if (source.m_referenced) {
+        m_ui64ReferencedTransferSize -= std::min(source.m_size, m_ui64ReferencedTransferSize);
+        Pend(kPendReferencedTransfer | kPendTotalTransfer);
+    } else {
+        m_ui64MainTransferSize -= std::min(source.m_size, m_ui64MainTransferSize);
+        Pend(kPendMainTransfer | kPendTotalTransfer);
+    }
+}
+
+void CServerCopyAnalysis::ShowSummary()
+{
     if (m_uiErrors != 0 || m_uiWarnings != 0)
         AddRow(L"", nullptr, 0, false);
     const std::wstring errors = KezUtilities::FormatNumber(m_uiErrors);
@@ -725,10 +740,14 @@ void CServerCopyAnalysis::RunComparison()
     else
         AddRow(L"Info: Analysis finished with " + errors + L" errors and " + warnings + L" warnings!", nullptr,
                kColorError, true);
+    OfferContinue();
+}
+
+void CServerCopyAnalysis::OfferContinue()
+{
     m_display.EnsureLastWarningVisible();
     m_display.SetOkText(L"Continue...");
     m_display.Beep();
-    m_pReferenceReader.reset();
 }
 
 void CServerCopyAnalysis::ReportHold(const CTreeEntrySource& source, const CTreeEntryTarget& target, std::uint16_t user,

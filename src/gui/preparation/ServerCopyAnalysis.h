@@ -236,8 +236,13 @@ protected:
     // Walks the references of the current parent; false when the reader is missing.
     bool WalkReferences(const CUUID& uuid);
     void AddToTypeFilter(const NVServerCopyEtcAnalysis::CTreeEntrySource& entry);
-    void ReportHold(const NVServerCopyEtcAnalysis::CTreeEntrySource& source,
-                    const NVServerCopyEtcAnalysis::CTreeEntryTarget& target, std::uint16_t user, bool locked);
+    // A warning or error row for an object the target holds checked out or locked by the user.
+    virtual void ReportHold(const NVServerCopyEtcAnalysis::CTreeEntrySource& source,
+                            const NVServerCopyEtcAnalysis::CTreeEntryTarget& target, std::uint16_t user, bool locked);
+    // Each object to check that the target holds too: its holds reported, its size off the
+    // transfer sizes when unchanged; a step each. The error and warning counts start anew.
+    // False when a stop came.
+    bool CompareWithTargetSet();
 
     // A red failure row, OK "Close" and enabled; the outcome becomes failed.
     void Fail(const std::wstring& message, bool beep);
@@ -259,6 +264,12 @@ protected:
     void ShowCountText(int id, std::uint64_t counter);
     void Pend(unsigned texts);
     void FlushTexts();
+    // The object is on the target unchanged: its size leaves the transfer sizes.
+    void SkipUnchanged(const NVServerCopyEtcAnalysis::CTreeEntrySource& source);
+    // The closing row that counts the errors and warnings, then the offer to continue.
+    void ShowSummary();
+    // The last row shown, OK "Continue..." and a beep.
+    void OfferContinue();
     const std::wstring& TypeName(std::uint16_t type);
     std::wstring UserName(std::uint16_t user) const;
     bool SourceServerExists() const;

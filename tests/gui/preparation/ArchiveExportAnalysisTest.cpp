@@ -2,8 +2,6 @@
 #include "gui/preparation/FakeAnalysisDisplay.h"
 #include "gui/preparation/PreparationFixture.h"
 
-#include "base/abstractdata/VListCtrlColor.h"
-#include "base/abstractdata/VListCtrlColorInfo.h"
 #include "base/utilities/FormatUtilities.h"
 
 #include <algorithm>
@@ -177,12 +175,8 @@ TEST_P(ArchiveExportAnalysisTest, Analyses)
     analysis.DoAnalyze();
 
     EXPECT_EQ(analysis.GetOutcome(), c.outcome);
-    EXPECT_EQ(analysis.GetMainCount(), c.mainCount);
-    EXPECT_EQ(analysis.GetReferencedCount(), c.referencedCount);
-    EXPECT_EQ(analysis.GetMainSize(), c.mainSize);
-    EXPECT_EQ(analysis.GetReferencedSize(), c.referencedSize);
-    EXPECT_EQ(analysis.GetMainTransferSize(), c.mainWrite);
-    EXPECT_EQ(analysis.GetReferencedTransferSize(), c.referencedWrite);
+    ExpectTotals(analysis,
+                 {c.mainCount, c.referencedCount, c.mainSize, c.referencedSize, c.mainWrite, c.referencedWrite});
     EXPECT_EQ(content.queued, c.sourceGone ? 0 : 1);
     // Only a selected folder or project is walked.
     const bool folderSelected =
@@ -222,15 +216,7 @@ TEST_P(ArchiveExportAnalysisTest, Analyses)
             Wide(row.name) + (row.count ? L" " + std::to_wstring(row.count) + L"/" + std::to_wstring(row.size) : L""));
     EXPECT_EQ(rows, expectedRows);
 
-    std::vector<std::wstring> warnings;
-    for (const auto& row : display.warnings) {
-        unsigned long color = 0;
-        CVListCtrlColor found;
-        if (row->GetColor(found, 0, CVListCtrlColorInfo::kTextColor, false) && found.HasColor())
-            color = found.GetColor();
-        warnings.push_back(row->GetMessage() + L" #" + std::to_wstring(color));
-    }
-    EXPECT_EQ(warnings, c.warnings);
+    EXPECT_EQ(display.WarningLines(), c.warnings);
     if (!c.tree.empty()) {
         EXPECT_EQ(display.TreeLines(), c.tree);
     }

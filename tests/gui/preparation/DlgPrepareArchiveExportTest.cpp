@@ -37,7 +37,9 @@ using kez::test::FileRecord;
 constexpr const wchar_t* kContinue = L"Continue...";
 using Dlg = CVDlgPrepareArchiveExport;
 
-class DlgPrepareArchiveExportTest : public PreparationFixture
+class DlgPrepareArchiveExportTest : public PreparationFixture,
+                                    public AnalysisDialogQueries<Dlg>,
+                                    public OpenedDialog<Dlg>
 {
 protected:
     void SetUp() override
@@ -74,47 +76,13 @@ protected:
     {
         const UINT message = CDlgActionLog::GetMessageIdModelessPreparationFinished();
         auto* dialog = new Dlg(&parent, &message, &prepared, &sourceId, &archive, &allLinkNames, &entryPoints);
-        if (!dialog->IsCreated()) {
-            delete dialog;
-            return nullptr;
-        }
-        open = dialog;
-        openWindow = dialog->GetSafeHwnd();
-        finishedBefore = parent.finished.size();
-        return dialog;
+        return Track(dialog, parent);
     }
     void Close(Dlg& dialog)
     {
         dialog.OnCancel();
         EXPECT_TRUE(WaitClosed());
     }
-    bool WaitClosed()
-    {
-        const bool closed =
-            kez::ui::test::RunLoopUntil([&] { return !IsOpen() && parent.finished.size() > finishedBefore; }, 15000);
-        if (closed) {
-            open = nullptr;
-            openWindow = nullptr;
-        }
-        return closed;
-    }
-    bool IsOpen() const { return open && ::IsWindow(openWindow); }
-    static bool WaitAnalysis(Dlg& dialog)
-    {
-        return kez::ui::test::RunLoopUntil(
-            [&] {
-                const std::wstring text = Text(dialog.GetOkButton());
-                return !dialog.IsAnalysisRunning() && (text == kContinue || text == L"Close");
-            },
-            30000);
-    }
-    static std::wstring Text(CWnd& control)
-    {
-        std::wstring text;
-        control.GetWindowText(text);
-        return text;
-    }
-    static std::wstring Text(Dlg& dialog, int id) { return Text(dialog.GetStatic(id)); }
     static std::vector<std::wstring> Warnings(Dlg& dialog)
     {
         std::vector<std::wstring> texts;
@@ -159,9 +127,6 @@ protected:
     SFilePathParts archive;
     bool allLinkNames = false;
     std::map<CUUID, bool> entryPoints;
-    Dlg* open = nullptr;
-    HWND openWindow = nullptr;
-    std::size_t finishedBefore = 0;
 };
 
 TEST_F(DlgPrepareArchiveExportTest, OpensWithTheArchiveTheFreeSpaceAndTheSource)
@@ -465,9 +430,7 @@ TEST_F(DlgPrepareArchiveExportTest, TheApplicationsOpenerMakesTheDialog)
         if (auto* found = dynamic_cast<Dlg*>(child))
             dialog = found;
     ASSERT_NE(dialog, nullptr);
-    open = dialog;
-    openWindow = dialog->GetSafeHwnd();
-    finishedBefore = parent.finished.size();
+    ASSERT_EQ(Track(dialog, parent), dialog);
     ASSERT_TRUE(WaitAnalysis(*dialog));
     dialog->OnOK();
     ASSERT_TRUE(WaitClosed());

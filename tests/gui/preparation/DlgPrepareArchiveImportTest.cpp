@@ -42,7 +42,9 @@ struct SArchived
 };
 
 // The fixture's server "Studio" is the import's target; the archive is written per case.
-class DlgPrepareArchiveImportTest : public PreparationFixture
+class DlgPrepareArchiveImportTest : public PreparationFixture,
+                                    public AnalysisDialogQueries<Dialog>,
+                                    public OpenedDialog<Dialog>
 {
 protected:
     static constexpr const wchar_t* kContinue = L"Continue...";
@@ -112,45 +114,13 @@ protected:
         const UINT message = CDlgActionLog::GetMessageIdModelessPreparationFinished();
         auto* dialog =
             new Dialog(&parent, &message, &prepared, &targetId, &archivePath, &options, &targetFolder, editable);
-        if (!dialog->IsCreated()) {
-            delete dialog;
-            return nullptr;
-        }
-        open = dialog;
-        openWindow = dialog->GetSafeHwnd();
-        finishedBefore = parent.finished.size();
-        return dialog;
-    }
-    bool IsOpen() const { return open && ::IsWindow(openWindow); }
-    bool WaitClosed()
-    {
-        const bool closed =
-            kez::ui::test::RunLoopUntil([&] { return !IsOpen() && parent.finished.size() > finishedBefore; }, 15000);
-        if (closed)
-            open = nullptr;
-        return closed;
+        return Track(dialog, parent);
     }
     void Close()
     {
         open->OnCancel();
         EXPECT_TRUE(WaitClosed());
     }
-    static bool WaitAnalysis(Dialog& dialog)
-    {
-        return kez::ui::test::RunLoopUntil(
-            [&] {
-                const std::wstring text = Text(dialog.GetOkButton());
-                return !dialog.IsAnalysisRunning() && (text == kContinue || text == L"Close");
-            },
-            30000);
-    }
-    static std::wstring Text(CWnd& control)
-    {
-        std::wstring text;
-        control.GetWindowText(text);
-        return text;
-    }
-    static std::wstring Text(Dialog& dialog, int id) { return Text(dialog.GetStatic(id)); }
     static std::vector<std::wstring> Rows(Dialog& dialog)
     {
         std::vector<std::wstring> rows;
@@ -199,9 +169,6 @@ protected:
     SArchiveImportOptions options;
     CUUID targetFolder;
     bool editable = true;
-    Dialog* open = nullptr;
-    HWND openWindow = nullptr;
-    std::size_t finishedBefore = 0;
 };
 
 constexpr int kAllChecks[] = {Dialog::IDC_CB_FORCE_LINK_NAMES, Dialog::IDC_CB_KEEP_OWNER,

@@ -20,7 +20,7 @@ public:
 
 // The fixture's server "Studio" as the source and a second server "Archive" as the target,
 // both logged in as the Administrator.
-class DlgPrepareServerCopyTest : public PreparationFixture
+class DlgPrepareServerCopyTest : public PreparationFixture, public AnalysisDialogQueries<CDlgPrepareServerCopy>
 {
 protected:
     static constexpr std::uint16_t kTypeImage = 49;
@@ -90,24 +90,6 @@ protected:
         return closed;
     }
     bool IsOpen() const { return open && ::IsWindow(openWindow); }
-    // Until the analysis has ended and shown its result.
-    static bool WaitAnalysis(CDlgPrepareServerCopy& dialog)
-    {
-        return kez::ui::test::RunLoopUntil(
-            [&] {
-                std::wstring text;
-                dialog.GetOkButton().GetWindowText(text);
-                return !dialog.IsAnalysisRunning() && (text == kContinue || text == L"Close");
-            },
-            30000);
-    }
-    static std::wstring Text(CWnd& control)
-    {
-        std::wstring text;
-        control.GetWindowText(text);
-        return text;
-    }
-    static std::wstring Text(CDlgPrepareServerCopy& dialog, int id) { return Text(dialog.GetStatic(id)); }
     static std::wstring LastWarning(CDlgPrepareServerCopy& dialog)
     {
         CVListCtrl& list = dialog.GetWarnings();

@@ -3,9 +3,13 @@
 // What an analysis shows, recorded as the dialog's controls would hold it, and a session
 // holder that never has to wait.
 
+#include "base/abstractdata/VListCtrlColor.h"
+#include "base/abstractdata/VListCtrlColorInfo.h"
 #include "base/servers/VExecuteSessionThread.h"
 #include "gui/preparation/ServerCopyAnalysis.h"
 #include "gui/preparation/ServerCopyEtcAnalysis.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
@@ -86,6 +90,20 @@ public:
         return lines;
     }
 
+    // The warning rows as lines: the message, " #" and the text colour (0: none).
+    std::vector<std::wstring> WarningLines() const
+    {
+        std::vector<std::wstring> lines;
+        for (const auto& row : warnings) {
+            unsigned long color = 0;
+            CVListCtrlColor found;
+            if (row->GetColor(found, 0, CVListCtrlColorInfo::kTextColor, false) && found.HasColor())
+                color = found.GetColor();
+            lines.push_back(row->GetMessage() + L" #" + std::to_wstring(color));
+        }
+        return lines;
+    }
+
     std::map<int, std::wstring> texts;
     std::map<int, bool> visible;
     std::map<int, SBar> bars;
@@ -99,6 +117,24 @@ public:
     int beeps = 0;
     std::function<void(int, const std::wstring&)> onText;
 };
+
+// The counts and sizes an analysis ends with.
+struct STotals
+{
+    std::uint64_t mainCount, referencedCount;
+    std::uint64_t mainSize, referencedSize;
+    std::uint64_t mainTransfer, referencedTransfer;
+};
+
+inline void ExpectTotals(const CServerCopyAnalysis& analysis, const STotals& expected)
+{
+    EXPECT_EQ(analysis.GetMainCount(), expected.mainCount);
+    EXPECT_EQ(analysis.GetReferencedCount(), expected.referencedCount);
+    EXPECT_EQ(analysis.GetMainSize(), expected.mainSize);
+    EXPECT_EQ(analysis.GetReferencedSize(), expected.referencedSize);
+    EXPECT_EQ(analysis.GetMainTransferSize(), expected.mainTransfer);
+    EXPECT_EQ(analysis.GetReferencedTransferSize(), expected.referencedTransfer);
+}
 
 class CHolder : public IVExecuteSessionThread
 {

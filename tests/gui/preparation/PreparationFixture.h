@@ -9,8 +9,10 @@
 #include "gui/actionlog/ServerWorkerFixture.h"
 #include "gui/platform/ui/Dialog.h"
 #include "gui/preparation/PreparationDialogsOfApp.h"
+#include "support/UiTestSupport.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace kez::preparation::test {
@@ -131,6 +133,62 @@ protected:
     kez::actionlog::IPreparationDialogs* previousDialogs = nullptr;
     bool attached = false;
     std::vector<CRowFiles*> prepared;
+};
+
+// What an analysis dialog's controls show.
+template <class TDialog> struct AnalysisDialogQueries
+{
+    // Until the analysis has ended and shown its result.
+    static bool WaitAnalysis(TDialog& dialog)
+    {
+        return kez::ui::test::RunLoopUntil(
+            [&] {
+                const std::wstring text = Text(dialog.GetOkButton());
+                return !dialog.IsAnalysisRunning() && (text == L"Continue..." || text == L"Close");
+            },
+            30000);
+    }
+    static std::wstring Text(CWnd& control)
+    {
+        std::wstring text;
+        control.GetWindowText(text);
+        return text;
+    }
+    static std::wstring Text(TDialog& dialog, int id) { return Text(dialog.GetStatic(id)); }
+};
+
+// The analysis dialog a test opened, until its window is gone and its finished message came.
+template <class TDialog> struct OpenedDialog
+{
+    // The dialog, or null (deleted) when its window did not come up.
+    TDialog* Track(TDialog* dialog, const CFinishedRecorder& recorder)
+    {
+        if (!dialog->IsCreated()) {
+            delete dialog;
+            return nullptr;
+        }
+        open = dialog;
+        openWindow = dialog->GetSafeHwnd();
+        finishedParent = &recorder;
+        finishedBefore = recorder.finished.size();
+        return dialog;
+    }
+    bool IsOpen() const { return open && ::IsWindow(openWindow); }
+    bool WaitClosed()
+    {
+        const bool closed = kez::ui::test::RunLoopUntil(
+            [&] { return !IsOpen() && finishedParent->finished.size() > finishedBefore; }, 15000);
+        if (closed) {
+            open = nullptr;
+            openWindow = nullptr;
+        }
+        return closed;
+    }
+
+    TDialog* open = nullptr;
+    HWND openWindow = nullptr;
+    const CFinishedRecorder* finishedParent = nullptr;
+    std::size_t finishedBefore = 0;
 };
 
 } // namespace kez::preparation::test

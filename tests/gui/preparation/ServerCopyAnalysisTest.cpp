@@ -331,12 +331,8 @@ TEST_P(ServerCopyAnalysisTest, Analyses)
     analysis.DoAnalyze();
 
     EXPECT_EQ(analysis.GetOutcome(), c.outcome);
-    EXPECT_EQ(analysis.GetMainCount(), c.mainCount);
-    EXPECT_EQ(analysis.GetReferencedCount(), c.referencedCount);
-    EXPECT_EQ(analysis.GetMainSize(), c.mainSize);
-    EXPECT_EQ(analysis.GetReferencedSize(), c.referencedSize);
-    EXPECT_EQ(analysis.GetMainTransferSize(), c.mainTransfer);
-    EXPECT_EQ(analysis.GetReferencedTransferSize(), c.referencedTransfer);
+    ExpectTotals(analysis,
+                 {c.mainCount, c.referencedCount, c.mainSize, c.referencedSize, c.mainTransfer, c.referencedTransfer});
     if (c.outcome == EOutcome::eFinished) {
         using KezUtilities::FormatByteSize;
         using KezUtilities::FormatNumber;
@@ -377,15 +373,7 @@ TEST_P(ServerCopyAnalysisTest, Analyses)
         EXPECT_EQ(found->GetColumn<CUUID>(CRowFiles::eColFolderUUID), SourceFolder(row.folder)) << row.name;
     }
 
-    std::vector<std::wstring> warnings;
-    for (const auto& row : display.warnings) {
-        unsigned long color = 0;
-        std::wstring text = row->GetMessage();
-        CVListCtrlColor found;
-        if (row->GetColor(found, 0, CVListCtrlColorInfo::kTextColor, false) && found.HasColor())
-            color = found.GetColor();
-        warnings.push_back(text + L" #" + std::to_wstring(color));
-    }
+    const std::vector<std::wstring> warnings = display.WarningLines();
     std::vector<std::wstring> expectedWarnings;
     for (SWarning warning : c.warnings) {
         const auto at = warning.message.find(L"{T}");
