@@ -5,7 +5,6 @@
 #include "base/platform/singles/ApplicationName.h"
 #include "base/platform/win/Messages.h"
 #include "base/servers/KezDbServerBase.h"
-#include "base/servers/KezDbServers.h"
 #include "base/servers/VAcquireWorkerSession.h"
 #include "base/utilities/TextConversion.h"
 
@@ -43,9 +42,8 @@ CVThreadArchiveImport::CVThreadArchiveImport(IVQZMArchiveUpdateReceiverWin& wind
                                              const std::uint16_t* serverId, const CUUID* folderId,
                                              const std::vector<SFilePathParts>* archivePaths, bool byName,
                                              bool overwrite)
-    : CVThread(nullptr, 3, 0, "ArchiveImport", false, false), IVQZMArchiveUpdateReceiverWinDistributor(window, true),
-      m_phWnd(window.GetWnd()), m_pHolder(holder), m_pServerId(serverId), m_pFolderId(folderId),
-      m_pArchivePaths(archivePaths), m_bByName(byName), m_bOverwrite(overwrite)
+    : CVThreadArchiveTransfer(window, "ArchiveImport", m_stcuiMessageThread), m_pHolder(holder), m_pServerId(serverId),
+      m_pFolderId(folderId), m_pArchivePaths(archivePaths), m_bByName(byName), m_bOverwrite(overwrite)
 {
 }
 
@@ -64,25 +62,12 @@ bool CVThreadArchiveImport::HoldsWorkerSession() const
     return m_pWorkerSession != nullptr && m_pWorkerSession->GetSession() != nullptr;
 }
 
-void CVThreadArchiveImport::PostThreadMessage(SMessageBase* message)
-{
-    const HWND hwnd = m_phWnd != nullptr ? *m_phWnd : nullptr;
-    CDynamicCastEnabler* object = message;
-    if (hwnd == nullptr || !PostMessageW(hwnd, m_stcuiMessageThread, reinterpret_cast<WPARAM>(object), 0))
-        delete message;
-}
-
-void CVThreadArchiveImport::PostError(std::uint32_t type, std::wstring text)
-{
-    PostThreadMessage(new SMessageError(type, std::move(text)));
-}
-
 void CVThreadArchiveImport::PostFinished(bool errors)
 {
     std::uint32_t result = errors ? eResultErrors : eResultDone;
     if (IsStopRequested(nullptr))
         result = eResultStopped;
-    PostThreadMessage(new SMessageFinished(result));
+    PostFinishedResult(result);
 }
 
 void CVThreadArchiveImport::ReturnWorkerSession()
@@ -142,43 +127,6 @@ void CVThreadArchiveImport::ReportWorkerSessionFailure(bool fatal)
         Pause(nullptr, 1);
 }
 
-bool CVThreadArchiveImport::IsAborted()
-{
-    for (;;) {
-        PausePoint();
-        if (IsStopRequested(nullptr))
-            return true;
-        Sleep(0);
-        if (AcquireWorkerSession())
-            return false;
-        ReportWorkerSessionFailure(false);
-    }
-}
-
-void CVThreadArchiveImport::OnPaused(BYTE)
-{
-    PostThreadMessage(new SMessageBase(eMsgPauseRequested));
-}
-
-void CVThreadArchiveImport::OnWaitingInPause()
-{
-    ReturnWorkerSession();
-    PostThreadMessage(new SMessageBase(eMsgPaused));
-}
-
-void CVThreadArchiveImport::OnBeforeContinue()
-{
-    m_bContinuePosted = true;
-    PostThreadMessage(new SMessageBase(eMsgContinued));
-}
-
-void CVThreadArchiveImport::OnContinued()
-{
-    if (!m_bContinuePosted)
-        PostThreadMessage(new SMessageBase(eMsgContinued));
-    m_bContinuePosted = false;
-}
-
 DWORD CVThreadArchiveImport::DoProcessing()
 {
     if (m_pArchivePaths == nullptr || m_pArchivePaths->empty()) {
@@ -192,7 +140,7 @@ DWORD CVThreadArchiveImport::DoProcessing()
         ReportWorkerSessionFailure(true);
         return eExitNoWorkerSession;
     }
-    PostThreadMessage(new SMessageBase(eMsgStarted));
+    PostType(eMsgStarted);
 
     {
         CKezDbI* session = m_pWorkerSession->GetSession();
@@ -246,7 +194,7 @@ DWORD CVThreadArchiveImport::DoProcessing()
 
     m_pArchive.reset();
     ReturnWorkerSession();
-    PausePoint();
+    PausePointAndWaitForRelease();
     PostFinished(errors);
     return eExitWorkedThrough;
 }
@@ -254,33 +202,5 @@ DWORD CVThreadArchiveImport::DoProcessing()
 bool CVThreadArchiveImport::GetAcquireWorkerSessionErrorString(std::uint32_t state, std::uint16_t serverId,
                                                                std::wstring& text, bool continued)
 {
-    text.clear();
-    if (state == CVAcquireWorkerSession::eStateNone)
-        return false;
-    std::wstring reason;
-    switch (state) {
-    case CVAcquireWorkerSession::eStateServerGone: {
-        CKezDbServers* servers = CKezDbServers::PeekInstance();
-        const std::wstring* name = servers != nullptr ? servers->GetServerName(serverId) : nullptr;
-        reason = name != nullptr ? L"You are not anymore logged into the Kez QZ Server '" + *name + L"'."
-                                 : std::wstring(L"You are not anymore logged into the Kez QZ Server.");
-        break;
-    }
-    case CVAcquireWorkerSession::eStateNoFreeSession:
-        reason = L"There is no additional worker session available right now.\n\nPlease try again after some other "
-                 L"actions have finished.";
-        break;
-    case CVAcquireWorkerSession::eStateOutOfMemory:
-        reason = L"There is no free memory available on the system anymore.";
-        break;
-    case CVAcquireWorkerSession::eStateUnknown:
-        reason = L"An unknown error occurred while trying to acquire a worker session.";
-        break;
-    default:
-        reason = L"A severe error occurred while trying to acquire a worker session.";
-        break;
-    }
-    text = std::wstring(L"Sorry,\nthe import from archive cannot be ") + (continued ? L"continued" : L"done") +
-           L"!\n\nReason:\n" + reason;
-    return true;
+    return SessionErrorText(state, serverId, L"import from archive", text, continued);
 }

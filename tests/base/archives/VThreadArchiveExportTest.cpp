@@ -55,7 +55,7 @@ public:
                 auto* message = dynamic_cast<Thread::SMessageBase*>(object);
                 types.push_back(message != nullptr ? message->m_uiType : 0);
                 if (auto* error = dynamic_cast<Thread::SMessageError*>(object))
-                    errors.push_back(error->m_strError);
+                    errors.push_back(error->m_strText);
                 if (auto* finished = dynamic_cast<Thread::SMessageFinished*>(object))
                     results.push_back(finished->m_uiResult);
             } else {

@@ -939,7 +939,7 @@ LRESULT CVFrameArchiveExport::OnMessageThread(WPARAM wParam, LPARAM /*lParam*/)
         break;
     case Thread::eMsgNoSession:
     case Thread::eMsgSessionUnusable:
-        HandleSessionError(message->m_uiType, error != nullptr ? error->m_strError : std::wstring());
+        HandleSessionError(message->m_uiType, error != nullptr ? error->m_strText : std::wstring());
         break;
     case Thread::eMsgAddFailed:
     case Thread::eMsgSaveFailed: {
@@ -948,7 +948,7 @@ LRESULT CVFrameArchiveExport::OnMessageThread(WPARAM wParam, LPARAM /*lParam*/)
         view->ColorNote(true);
         SetText(view->GetNoteCaption(), L"Error:");
         const std::wstring text =
-            error != nullptr && !error->m_strError.empty() ? error->m_strError : L"An unknown error occurred";
+            error != nullptr && !error->m_strText.empty() ? error->m_strText : L"An unknown error occurred";
         SetText(view->GetNoteText(),
                 (message->m_uiType == Thread::eMsgAddFailed ? L"On adding: " : L"On saving: ") + text);
         break;
