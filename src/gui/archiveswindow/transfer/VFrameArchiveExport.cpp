@@ -799,19 +799,8 @@ bool CVFrameArchiveExport::ContinueThread()
 
 bool CVFrameArchiveExport::TryAcquireWorkerSession(std::uint16_t serverId)
 {
-    std::uint32_t state = 0;
-    {
-        CVAcquireWorkerSession borrow(serverId, L"Export archive - TryAcquire", nullptr);
-        if (borrow.GetSession() != nullptr)
-            return true;
-        state = borrow.GetState();
-    }
-    ShowRunningArchiveExportFrames(serverId, nullptr);
-    ShowRunningArchiveImportFrames(serverId, nullptr);
-    std::wstring text;
-    GetAcquireWorkerSessionErrorString(state, serverId, text, false);
-    AfxMessageBox(text.c_str(), MB_OK);
-    return false;
+    return TryArchiveTransferWorkerSession(serverId, L"Export archive - TryAcquire",
+                                           &GetAcquireWorkerSessionErrorString);
 }
 
 bool CVFrameArchiveExport::IsThreadRunning() const

@@ -825,19 +825,8 @@ bool CVFrameArchiveImport::GetAcquireWorkerSessionErrorString(std::uint32_t stat
 
 bool CVFrameArchiveImport::TryAcquireWorkerSession(std::uint16_t serverId)
 {
-    std::uint32_t state = 0;
-    {
-        CVAcquireWorkerSession borrow(serverId, L"Import archive - TryAcquire", nullptr);
-        if (borrow.GetSession() != nullptr)
-            return true;
-        state = borrow.GetState();
-    }
-    ShowRunningArchiveExportFrames(serverId, nullptr);
-    ShowRunningArchiveImportFrames(serverId, nullptr);
-    std::wstring text;
-    GetAcquireWorkerSessionErrorString(state, serverId, text, false);
-    AfxMessageBox(text.c_str(), MB_OK);
-    return false;
+    return TryArchiveTransferWorkerSession(serverId, L"Import archive - TryAcquire",
+                                           &GetAcquireWorkerSessionErrorString);
 }
 
 // ---- The registry ----
