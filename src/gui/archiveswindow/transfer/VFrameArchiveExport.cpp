@@ -19,6 +19,7 @@
 #include "base/utilities/TextConversion.h"
 #include "gui/archiveswindow/ArchiveFileNames.h"
 #include "gui/archiveswindow/transfer/ArchiveFrames.h"
+#include "gui/archiveswindow/transfer/ArchiveTransferTexts.h"
 #include "gui/controls/FolderDialog.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/controls/VArchiveTemplateUti.h"
@@ -860,29 +861,20 @@ void CVFrameArchiveExport::SetProgress(const std::wstring& text)
         SetText(view->GetProgressLine(), text);
 }
 
-std::wstring CVFrameArchiveExport::ObjectPart(const SArchiveUpdateEntry& entry) const
-{
-    const std::wstring name = kez::utils::FromUtf8(entry.m_strName.empty() ? std::string("N/A") : entry.m_strName);
-    return name == L"N/A" ? std::wstring() : L" - Object: " + name;
-}
-
 void CVFrameArchiveExport::OnNotifyMessage(const SArchiveUpdateRecord& record)
 {
-    std::wstring phase;
-    CVQZMArchive::GetNotifyFlagsText(record.m_uiFlags, phase);
-    SetProgress(phase + ObjectPart(record.m_entry));
+    SetProgress(ArchiveProgressNotifyText(record));
 }
 
 void CVFrameArchiveExport::OnFileErrorMessage(const SArchiveUpdateRecord& record)
 {
-    SetProgress(L"Error: " + kez::utils::FromUtf8(CVQZMArchive::GetNotifyFlagNames(record.m_uiFlags)) +
-                ObjectPart(record.m_entry));
+    SetProgress(ArchiveProgressFileErrorText(record));
 }
 
 void CVFrameArchiveExport::OnRestoreMessage(const SArchiveUpdateRecord& record)
 {
     SetProgress(L"Restore: " + kez::utils::FromUtf8(CVQZMArchive::GetNotifyFlagNames(record.m_uiFlags)) +
-                ObjectPart(record.m_entry));
+                ArchiveProgressObjectPart(record.m_entry));
 }
 
 LRESULT CVFrameArchiveExport::OnMessageUpdate(WPARAM wParam, LPARAM lParam)

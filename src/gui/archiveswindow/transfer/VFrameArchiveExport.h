@@ -241,7 +241,6 @@ private:
     static bool Place(CVFrameArchiveExport* frame, const std::wstring& title, CWnd* parent, bool positioned,
                       POINT position, SIZE size);
     void SetProgress(const std::wstring& text);
-    std::wstring ObjectPart(const SArchiveUpdateEntry& entry) const;
     void HandleSessionError(std::uint32_t type, const std::wstring& text);
     void HandleFinished(std::uint32_t result);
     // Requests a pause as PauseThread does, without the precondition report.

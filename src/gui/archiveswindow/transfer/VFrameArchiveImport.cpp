@@ -7,6 +7,7 @@
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/archiveswindow/transfer/ArchiveFrames.h"
+#include "gui/archiveswindow/transfer/ArchiveTransferTexts.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/platform/ui/CommonDialogs.h"
 #include "gui/platform/ui/Dialog.h"
@@ -620,25 +621,16 @@ void CVFrameArchiveImport::OnClose()
         ContinueThread();
 }
 
-std::wstring CVFrameArchiveImport::ObjectPart(const SArchiveUpdateEntry& entry)
-{
-    const std::wstring name = kez::utils::FromUtf8(entry.m_strName);
-    return name == L"N/A" ? std::wstring() : L" - Object: " + name;
-}
-
 void CVFrameArchiveImport::OnNotifyMessage(const SArchiveUpdateRecord& record)
 {
-    std::wstring text;
-    CVQZMArchive::GetNotifyFlagsText(record.m_uiFlags, text);
     if (CVViewArchiveImport* view = GetImportView())
-        view->GetProgress().SetWindowText((text + ObjectPart(record.m_entry)).c_str());
+        view->GetProgress().SetWindowText(ArchiveProgressNotifyText(record).c_str());
 }
 
 void CVFrameArchiveImport::OnFileErrorMessage(const SArchiveUpdateRecord& record)
 {
-    const std::wstring names = kez::utils::FromUtf8(CVQZMArchive::GetNotifyFlagNames(record.m_uiFlags));
     if (CVViewArchiveImport* view = GetImportView())
-        view->GetProgress().SetWindowText((L"Error: " + names + ObjectPart(record.m_entry)).c_str());
+        view->GetProgress().SetWindowText(ArchiveProgressFileErrorText(record).c_str());
 }
 
 void CVFrameArchiveImport::OnRestoreMessage(const SArchiveUpdateRecord& record)
@@ -647,7 +639,7 @@ void CVFrameArchiveImport::OnRestoreMessage(const SArchiveUpdateRecord& record)
     if (view == nullptr)
         return;
     const std::wstring what = view->GetOverwriteCheck().GetCheck() == BST_CHECKED ? L"Overwriting" : L"Skipping";
-    view->GetProgress().SetWindowText((what + ObjectPart(record.m_entry)).c_str());
+    view->GetProgress().SetWindowText((what + ArchiveProgressObjectPart(record.m_entry)).c_str());
 }
 
 LRESULT CVFrameArchiveImport::OnMessageUpdate(WPARAM wParam, LPARAM lParam)
