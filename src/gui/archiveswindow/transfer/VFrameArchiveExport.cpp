@@ -20,6 +20,7 @@
 #include "gui/archiveswindow/ArchiveFileNames.h"
 #include "gui/archiveswindow/transfer/ArchiveFrames.h"
 #include "gui/archiveswindow/transfer/ArchiveTransferTexts.h"
+#include "gui/archiveswindow/transfer/ArchiveTransferThread.h"
 #include "gui/controls/FolderDialog.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/controls/VArchiveTemplateUti.h"
@@ -721,26 +722,17 @@ void CVFrameArchiveExport::OnDestroy()
 
 void CVFrameArchiveExport::OnClose()
 {
-    if (!m_pThread || !m_pThread->IsRunning()) {
-        ShowWindow(SW_HIDE);
-        DestroyWindow();
+    if (CloseTransferWindowWithoutWork(*this, m_pThread.get()))
         return;
-    }
-    if (m_pThread->IsStopRequested(nullptr)) {
-        ShowWindow(SW_HIDE);
-        return;
-    }
-    const bool pausedBefore = m_pThread->GetPauseCode() != 0;
-    if (!pausedBefore)
-        RequestPause();
-    const int answer = AfxMessageBox(L"The export to archive is actually running.\nAre you sure you want to cancel it?",
-                                     MB_YESNOCANCEL | MB_ICONQUESTION);
+    bool pausedBefore = false;
+    const int answer = AskToCancelTransfer(
+        *m_pThread, L"The export to archive is actually running.\nAre you sure you want to cancel it?", pausedBefore);
     if (answer == IDYES) {
         DoStopThread();
         return;
     }
     if (!pausedBefore && m_pThread && m_pThread->GetPauseCode() != 0)
-        ReleasePause();
+        ContinueTransferThread(m_pThread.get());
 }
 
 bool CVFrameArchiveExport::StartExporting()
@@ -766,36 +758,14 @@ bool CVFrameArchiveExport::StartExporting()
     return true;
 }
 
-bool CVFrameArchiveExport::RequestPause()
-{
-    if (!m_pThread || m_pThread->GetPauseCode() != 0)
-        return false;
-    return m_pThread->Pause(nullptr, 1);
-}
-
-bool CVFrameArchiveExport::ReleasePause()
-{
-    if (!m_pThread || m_pThread->GetPauseCode() == 0)
-        return false;
-    return m_pThread->Continue(nullptr);
-}
-
 bool CVFrameArchiveExport::PauseThread()
 {
-    if (!m_pThread) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"", true);
-        return false;
-    }
-    return RequestPause();
+    return PauseTransferThread(m_pThread.get());
 }
 
 bool CVFrameArchiveExport::ContinueThread()
 {
-    if (!m_pThread) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"", true);
-        return false;
-    }
-    return ReleasePause();
+    return ContinueTransferThread(m_pThread.get());
 }
 
 bool CVFrameArchiveExport::TryAcquireWorkerSession(std::uint16_t serverId)
@@ -846,8 +816,7 @@ void CVFrameArchiveExport::DoStopThread()
 
 void CVFrameArchiveExport::WaitForThreadEnd()
 {
-    if (m_pThread && m_pThread->GetThreadHandle() != nullptr)
-        WaitForSingleObject(m_pThread->GetThreadHandle(), INFINITE);
+    WaitForTransferThreadEnd(m_pThread.get());
 }
 
 void CVFrameArchiveExport::RememberArchivePassword(const std::wstring& fullPath, const CVPWD& password)

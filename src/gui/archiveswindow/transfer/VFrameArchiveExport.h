@@ -243,9 +243,6 @@ private:
     void SetProgress(const std::wstring& text);
     void HandleSessionError(std::uint32_t type, const std::wstring& text);
     void HandleFinished(std::uint32_t result);
-    // Requests a pause as PauseThread does, without the precondition report.
-    bool RequestPause();
-    bool ReleasePause();
 
     std::uint16_t m_usServerId = 0;
     SFilePathParts m_archivePath;

@@ -8,6 +8,7 @@
 #include "base/utilities/TextConversion.h"
 #include "gui/archiveswindow/transfer/ArchiveFrames.h"
 #include "gui/archiveswindow/transfer/ArchiveTransferTexts.h"
+#include "gui/archiveswindow/transfer/ArchiveTransferThread.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/platform/ui/CommonDialogs.h"
 #include "gui/platform/ui/Dialog.h"
@@ -488,24 +489,12 @@ bool CVFrameArchiveImport::StartImporting()
 
 bool CVFrameArchiveImport::PauseThread()
 {
-    if (m_pThread == nullptr) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"", true);
-        return false;
-    }
-    if (m_pThread->GetPauseCode() != 0)
-        return false;
-    return m_pThread->Pause(nullptr, 1);
+    return PauseTransferThread(m_pThread.get());
 }
 
 bool CVFrameArchiveImport::ContinueThread()
 {
-    if (m_pThread == nullptr) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"", true);
-        return false;
-    }
-    if (m_pThread->GetPauseCode() == 0)
-        return false;
-    return m_pThread->Continue(nullptr);
+    return ContinueTransferThread(m_pThread.get());
 }
 
 void CVFrameArchiveImport::GetThreadState(bool& running, bool* stopping, bool* pauseRequested) const
@@ -574,8 +563,7 @@ void CVFrameArchiveImport::DoStopThread()
 
 void CVFrameArchiveImport::WaitForThreadEnd()
 {
-    if (m_pThread != nullptr && m_pThread->GetThreadHandle() != nullptr)
-        WaitForSingleObject(m_pThread->GetThreadHandle(), INFINITE);
+    WaitForTransferThreadEnd(m_pThread.get());
 }
 
 void CVFrameArchiveImport::OnDestroy()
@@ -590,23 +578,13 @@ void CVFrameArchiveImport::OnDestroy()
 
 void CVFrameArchiveImport::OnClose()
 {
-    if (m_pThread == nullptr || !m_pThread->IsRunning()) {
-        ShowWindow(SW_HIDE);
-        DestroyWindow();
+    if (CloseTransferWindowWithoutWork(*this, m_pThread.get()))
         return;
-    }
-    if (m_pThread->IsStopRequested(nullptr)) {
-        ShowWindow(SW_HIDE);
-        return;
-    }
-    const bool pausedBefore = m_pThread->GetPauseCode() != 0;
-    if (!pausedBefore)
-        PauseThread();
     // The thread may end while the question is up: the window then closes after it.
     m_bAsking = true;
-    const int answer =
-        AfxMessageBox(L"The import from archive is actually running.\nAre you sure you want to cancel it?",
-                      MB_YESNOCANCEL | MB_ICONQUESTION);
+    bool pausedBefore = false;
+    const int answer = AskToCancelTransfer(
+        *m_pThread, L"The import from archive is actually running.\nAre you sure you want to cancel it?", pausedBefore);
     m_bAsking = false;
     if (m_pThread == nullptr) {
         if (m_bClosePending) {
