@@ -15,6 +15,7 @@
 namespace {
 
 constexpr const char* kDataFolder = "/data";
+constexpr const wchar_t* kAction = L"export to archive";
 
 } // namespace
 
@@ -94,7 +95,7 @@ bool CVThreadArchiveExport::AttachArchiveToSession()
 bool CVThreadArchiveExport::GetAcquireWorkerSessionErrorString(std::uint32_t state, std::uint16_t serverId,
                                                                std::wstring& text, bool continued)
 {
-    return SessionErrorText(state, serverId, L"export to archive", text, continued);
+    return SessionErrorText(state, serverId, kAction, text, continued);
 }
 
 void CVThreadArchiveExport::ReportWorkerSessionFailure(bool final)
@@ -120,8 +121,7 @@ void CVThreadArchiveExport::PostFinished(bool failed)
 
 std::wstring CVThreadArchiveExport::LastLibraryError() const
 {
-    const std::string text = m_pArchive ? m_pArchive->GetLastErrorStr() : std::string();
-    return text.empty() ? std::wstring(L"N/A") : kez::utils::FromUtf8(text);
+    return LibraryErrorText(m_pArchive.get());
 }
 
 void CVThreadArchiveExport::ReturnSessionForPause()
@@ -151,8 +151,7 @@ DWORD CVThreadArchiveExport::DoProcessing()
     if (!m_pArchive || m_pArchive->DB() == nullptr) {
         m_pArchive.reset();
         ReleaseWorkerSession();
-        PostError(eMsgSessionUnusable, L"Sorry,\nthe export to archive cannot be done!\n\nReason:\nAn severe error "
-                                       L"occurred while trying to access the worker sesssion.");
+        PostError(eMsgSessionUnusable, FailureText(kAction, false, kSessionUnusableReason));
         m_stopper.Set();
         PostFinished(false);
         return 2;

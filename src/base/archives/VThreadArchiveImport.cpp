@@ -12,17 +12,7 @@
 
 namespace {
 
-const wchar_t kNoArchiveText[] =
-    L"Sorry,\nthe import from archive cannot be done!\n\nReason:\nAn severe error occurred. "
-    L"(No archive to import from available!)";
-const wchar_t kArchiveWithoutSessionText[] = L"Sorry,\nthe import from archive cannot be done!\n\nReason:\nAn severe "
-                                             L"error occurred while trying to access the worker sesssion.";
-
-std::wstring LastErrorText(const CVDBArchive& archive)
-{
-    const std::string text = archive.GetLastErrorStr();
-    return text.empty() ? std::wstring(L"N/A") : kez::utils::FromUtf8(text);
-}
+constexpr const wchar_t* kAction = L"import from archive";
 
 } // namespace
 
@@ -131,7 +121,8 @@ DWORD CVThreadArchiveImport::DoProcessing()
 {
     if (m_pArchivePaths == nullptr || m_pArchivePaths->empty()) {
         ReturnWorkerSession();
-        PostError(eMsgSevereError, kNoArchiveText);
+        PostError(eMsgSevereError,
+                  FailureText(kAction, false, L"An severe error occurred. (No archive to import from available!)"));
         Stop(nullptr, 1);
         PostFinished(true);
         return eExitNoArchive;
@@ -167,7 +158,7 @@ DWORD CVThreadArchiveImport::DoProcessing()
         if (!loaded) {
             if (!IsStopRequested(nullptr)) {
                 errors = true;
-                PostError(eMsgLoadFailed, LastErrorText(*m_pArchive));
+                PostError(eMsgLoadFailed, LibraryErrorText(m_pArchive.get()));
             }
             break;
         }
@@ -176,7 +167,7 @@ DWORD CVThreadArchiveImport::DoProcessing()
         m_strRoot = m_pArchive->GetRoot();
         m_bRootSet = false;
         if (m_pArchive->DB() == nullptr) {
-            PostError(eMsgSevereError, kArchiveWithoutSessionText);
+            PostError(eMsgSevereError, FailureText(kAction, false, kSessionUnusableReason));
             Stop(nullptr, 1);
             PostFinished(true);
             m_pArchive.reset();
@@ -186,7 +177,7 @@ DWORD CVThreadArchiveImport::DoProcessing()
         if (m_pArchive->Restore("/") < 0) {
             if (!IsStopRequested(nullptr)) {
                 errors = true;
-                PostError(eMsgRestoreFailed, LastErrorText(*m_pArchive));
+                PostError(eMsgRestoreFailed, LibraryErrorText(m_pArchive.get()));
             }
             break;
         }
@@ -202,5 +193,5 @@ DWORD CVThreadArchiveImport::DoProcessing()
 bool CVThreadArchiveImport::GetAcquireWorkerSessionErrorString(std::uint32_t state, std::uint16_t serverId,
                                                                std::wstring& text, bool continued)
 {
-    return SessionErrorText(state, serverId, L"import from archive", text, continued);
+    return SessionErrorText(state, serverId, kAction, text, continued);
 }

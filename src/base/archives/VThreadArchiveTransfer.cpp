@@ -1,9 +1,11 @@
 #include "base/archives/VThreadArchiveTransfer.h"
 
+#include "base/platform/kezarchive/VDBArchive.h"
 #include "base/platform/win/Kernel.h"
 #include "base/platform/win/Messages.h"
 #include "base/servers/KezDbServers.h"
 #include "base/servers/VAcquireExecuteSessionBase.h"
+#include "base/utilities/TextConversion.h"
 
 CVThreadArchiveTransfer::CVThreadArchiveTransfer(IVQZMArchiveUpdateReceiverWin& window, const std::string& name,
                                                  UINT messageId)
@@ -42,9 +44,20 @@ bool CVThreadArchiveTransfer::SessionErrorText(std::uint32_t state, std::uint16_
         reason = L"A severe error occurred while trying to acquire a worker session.";
         break;
     }
-    text = std::wstring(L"Sorry,\nthe ") + action + L" cannot be " + (continued ? L"continued" : L"done") +
-           L"!\n\nReason:\n" + reason;
+    text = FailureText(action, continued, reason);
     return true;
+}
+
+std::wstring CVThreadArchiveTransfer::FailureText(const wchar_t* action, bool continued, const std::wstring& reason)
+{
+    return std::wstring(L"Sorry,\nthe ") + action + L" cannot be " + (continued ? L"continued" : L"done") +
+           L"!\n\nReason:\n" + reason;
+}
+
+std::wstring CVThreadArchiveTransfer::LibraryErrorText(const CVDBArchive* archive)
+{
+    const std::string text = archive != nullptr ? archive->GetLastErrorStr() : std::string();
+    return text.empty() ? std::wstring(L"N/A") : kez::utils::FromUtf8(text);
 }
 
 void CVThreadArchiveTransfer::PostMessageObject(SMessageBase* message)

@@ -15,6 +15,8 @@
 #include <mutex>
 #include <string>
 
+class CVDBArchive;
+
 class CVThreadArchiveTransfer : public CVThread<CVThreadDataEmpty, CVThreadStopper<bool>, CVThreadManager>,
                                 public IVQZMArchiveUpdateReceiverWinDistributor
 {
@@ -72,6 +74,13 @@ public:
     // acquisition state (of CVAcquireExecuteSessionBase); false and an empty text for state 0.
     static bool SessionErrorText(std::uint32_t state, std::uint16_t serverId, const wchar_t* action, std::wstring& text,
                                  bool continued);
+    // "Sorry,\nthe <action> cannot be done!\n\nReason:\n<reason>" ("continued" in place of "done").
+    static std::wstring FailureText(const wchar_t* action, bool continued, const std::wstring& reason);
+    // The reason for a worker session the archive cannot work on.
+    static constexpr const wchar_t* kSessionUnusableReason =
+        L"An severe error occurred while trying to access the worker sesssion.";
+    // The library's last error text of the archive; "N/A" when it has none or there is no archive.
+    static std::wstring LibraryErrorText(const CVDBArchive* archive);
 
 protected:
     // messageId: the registered message the window receives, WPARAM the message as a
