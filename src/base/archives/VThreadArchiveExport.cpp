@@ -7,7 +7,6 @@
 #include "base/platform/win/Kernel.h"
 #include "base/platform/win/Messages.h"
 #include "base/servers/KezDbServerBase.h"
-#include "base/servers/KezDbServers.h"
 #include "base/servers/VAcquireExecuteSessionBase.h"
 #include "base/utilities/TextConversion.h"
 
@@ -15,10 +14,8 @@
 
 namespace {
 
-// At most so many progress notifications a second reach the window.
-constexpr std::chrono::milliseconds kNotifyInterval{40};
-
 constexpr const char* kDataFolder = "/data";
+constexpr const wchar_t* kAction = L"export to archive";
 
 } // namespace
 
@@ -28,10 +25,8 @@ const UINT CVThreadArchiveExport::m_stcuiMessageThread = kez::win::RegisterWindo
 CVThreadArchiveExport::CVThreadArchiveExport(IVArchiveExportWindow& window, const std::uint16_t* serverId,
                                              const std::vector<const CRowFiles*>* objects, const bool* allLinkNames,
                                              const SFilePathParts* archivePath, const char* password)
-    : CVThread(nullptr, 3, 0, "ArchiveExport", false, false),
-      IVQZMArchiveUpdateReceiverWinDistributor(window, true, kNotifyInterval), m_pServerId(serverId),
-      m_pObjects(objects), m_pAllLinkNames(allLinkNames), m_pArchivePath(archivePath), m_window(window),
-      m_phWnd(window.GetWnd())
+    : CVThreadArchiveTransfer(window, "ArchiveExport", m_stcuiMessageThread), m_pServerId(serverId),
+      m_pObjects(objects), m_pAllLinkNames(allLinkNames), m_pArchivePath(archivePath), m_window(window)
 {
     if (password != nullptr && *password != '\0')
         m_password = CVPWD(password);
@@ -100,35 +95,7 @@ bool CVThreadArchiveExport::AttachArchiveToSession()
 bool CVThreadArchiveExport::GetAcquireWorkerSessionErrorString(std::uint32_t state, std::uint16_t serverId,
                                                                std::wstring& text, bool continued)
 {
-    text.clear();
-    if (state == CVAcquireExecuteSessionBase::eStateNone)
-        return false;
-    std::wstring reason;
-    switch (state) {
-    case CVAcquireExecuteSessionBase::eStateServerGone: {
-        const std::wstring* name = CKezDbServers::GetInstance()->GetServerName(serverId);
-        reason = name != nullptr && !name->empty()
-                     ? L"You are not anymore logged into the Kez QZ Server '" + *name + L"'."
-                     : std::wstring(L"You are not anymore logged into the Kez QZ Server.");
-        break;
-    }
-    case CVAcquireExecuteSessionBase::eStateNoFreeSession:
-        reason = L"There is no additional worker session available right now.\n\nPlease try again after some other "
-                 L"actions have finished.";
-        break;
-    case CVAcquireExecuteSessionBase::eStateOutOfMemory:
-        reason = L"There is no free memory available on the system anymore.";
-        break;
-    case CVAcquireExecuteSessionBase::eStateUnknown:
-        reason = L"An unknown error occurred while trying to acquire a worker session.";
-        break;
-    default:
-        reason = L"A severe error occurred while trying to acquire a worker session.";
-        break;
-    }
-    text = std::wstring(L"Sorry,\nthe export to archive cannot be ") + (continued ? L"continued" : L"done") +
-           L"!\n\nReason:\n" + reason;
-    return true;
+    return SessionErrorText(state, serverId, kAction, text, continued);
 }
 
 void CVThreadArchiveExport::ReportWorkerSessionFailure(bool final)
@@ -149,87 +116,19 @@ void CVThreadArchiveExport::ReportWorkerSessionFailure(bool final)
 
 void CVThreadArchiveExport::PostFinished(bool failed)
 {
-    const std::uint32_t result = m_stopper.IsSet() ? eResultStopped : failed ? eResultFailed : eResultWritten;
-    const std::lock_guard lock(m_postMutex);
-    PostMessageObject(new SMessageFinished(result));
-    m_bFinishedPosted = true;
-}
-
-void CVThreadArchiveExport::PostMessageObject(SMessageBase* message)
-{
-    const HWND hwnd = m_phWnd != nullptr ? *m_phWnd : nullptr;
-    CDynamicCastEnabler* object = message;
-    if (hwnd == nullptr || !PostMessageW(hwnd, m_stcuiMessageThread, reinterpret_cast<WPARAM>(object), 0))
-        delete message;
+    PostFinishedResult(m_stopper.IsSet() ? eResultStopped : failed ? eResultFailed : eResultWritten);
 }
 
 std::wstring CVThreadArchiveExport::LastLibraryError() const
 {
-    const std::string text = m_pArchive ? m_pArchive->GetLastErrorStr() : std::string();
-    return text.empty() ? std::wstring(L"N/A") : kez::utils::FromUtf8(text);
+    return LibraryErrorText(m_pArchive.get());
 }
 
-void CVThreadArchiveExport::OnPaused(BYTE)
+void CVThreadArchiveExport::ReturnSessionForPause()
 {
-    PostType(eMsgPauseRequested);
-}
-
-void CVThreadArchiveExport::OnWaitingInPause()
-{
-    if (GetCurrentThreadId() == GetThreadIdValue()) {
-        const std::lock_guard lock(m_postMutex);
-        m_uiReleasesAtWait = m_uiReleases;
-        m_bWaitedInPause = true;
-    }
     // Inside a library call the open objects belong to the session in use: it stays.
     if (!m_bInLibrary)
         ReleaseWorkerSession();
-    PostType(eMsgPaused);
-}
-
-void CVThreadArchiveExport::OnBeforeContinue()
-{
-    // Posted before the gate opens, so that it comes ahead of what the thread posts next.
-    const std::lock_guard lock(m_postMutex);
-    if (!m_bFinishedPosted)
-        PostType(eMsgContinued);
-    m_bContinuePosted = true;
-}
-
-void CVThreadArchiveExport::OnContinued()
-{
-    const std::lock_guard lock(m_postMutex);
-    // A thread let go before it reached a pause point may have ended meanwhile: after the last
-    // message nothing follows.
-    if (!m_bContinuePosted && !m_bFinishedPosted)
-        PostType(eMsgContinued);
-    m_bContinuePosted = false;
-    ++m_uiReleases;
-    m_released.notify_all();
-}
-
-void CVThreadArchiveExport::PausePointAndWaitForRelease()
-{
-    PausePoint();
-    // The thread that let this one go is done with it only after OnContinued: a pause
-    // requested before would meet that thread still releasing the last one.
-    std::unique_lock lock(m_postMutex);
-    if (m_bWaitedInPause)
-        m_released.wait(lock, [this] { return m_uiReleases != m_uiReleasesAtWait; });
-    m_bWaitedInPause = false;
-}
-
-bool CVThreadArchiveExport::IsAborted()
-{
-    for (;;) {
-        PausePointAndWaitForRelease();
-        if (m_stopper.IsSet())
-            return true;
-        Sleep(0);
-        if (AcquireWorkerSession())
-            return false;
-        ReportWorkerSessionFailure(false);
-    }
 }
 
 DWORD CVThreadArchiveExport::DoProcessing()
@@ -252,8 +151,7 @@ DWORD CVThreadArchiveExport::DoProcessing()
     if (!m_pArchive || m_pArchive->DB() == nullptr) {
         m_pArchive.reset();
         ReleaseWorkerSession();
-        PostError(eMsgSessionUnusable, L"Sorry,\nthe export to archive cannot be done!\n\nReason:\nAn severe error "
-                                       L"occurred while trying to access the worker sesssion.");
+        PostError(eMsgSessionUnusable, FailureText(kAction, false, kSessionUnusableReason));
         m_stopper.Set();
         PostFinished(false);
         return 2;

@@ -9,19 +9,14 @@
 // paused inside a library call, whose open objects belong to the session it runs on.
 
 #include "base/abstractdata/FilePathParts.h"
-#include "base/archives/VQZMArchiveUpdateReceiverWin.h"
-#include "base/options/DynamicCastEnabler.h"
+#include "base/archives/VThreadArchiveTransfer.h"
 #include "base/platform/kezdbi/VPWD.h"
-#include "base/platform/win/WinTypes.h"
 #include "base/servers/VAcquireWorkerSession.h"
 #include "base/servers/VExecuteSessionThread.h"
-#include "base/utilities/VThread.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,43 +34,21 @@ public:
     virtual void RememberArchivePassword(const std::wstring& fullPath, const CVPWD& password) = 0;
 };
 
-class CVThreadArchiveExport : public CVThread<CVThreadDataEmpty, CVThreadStopper<bool>, CVThreadManager>,
-                              public IVQZMArchiveUpdateReceiverWinDistributor
+class CVThreadArchiveExport : public CVThreadArchiveTransfer
 {
 public:
     enum EMessageType : std::uint32_t
     {
-        eMsgStarted = 1,
-        eMsgPauseRequested = 2,
-        eMsgPaused = 3,
-        eMsgContinued = 4,
         eMsgNoSession = 5,
         eMsgSessionUnusable = 6,
         eMsgAddFailed = 7,
         eMsgSaveFailed = 8,
-        eMsgFinished = 9,
     };
     enum EResult : std::uint32_t
     {
         eResultWritten = 0,
         eResultStopped = 1,
         eResultFailed = 2,
-    };
-
-    struct SMessageBase : public CDynamicCastEnabler
-    {
-        explicit SMessageBase(std::uint32_t type) : m_uiType(type) {}
-        std::uint32_t m_uiType;
-    };
-    struct SMessageError : public SMessageBase
-    {
-        SMessageError(std::uint32_t type, std::wstring text) : SMessageBase(type), m_strError(std::move(text)) {}
-        std::wstring m_strError;
-    };
-    struct SMessageFinished : public SMessageBase
-    {
-        explicit SMessageFinished(std::uint32_t result) : SMessageBase(eMsgFinished), m_uiResult(result) {}
-        std::uint32_t m_uiResult;
     };
 
     // "CVThreadArchiveExport::m_stcuiMessageThread": WPARAM the message as a
@@ -89,26 +62,11 @@ public:
                           const SFilePathParts* archivePath, const char* password);
     ~CVThreadArchiveExport() override;
 
-    // A stop never waits: the window learns of the end from eMsgFinished.
-    DWORD GetStopTimeoutMs() override { return 0; }
     DWORD DoProcessing() override;
 
-    // The pause protocol of the thread framework: Pause (the window's pause request) calls
-    // OnPaused, PausePoint calls OnWaitingInPause, Continue and a stop call OnBeforeContinue
-    // (for a thread standing at a pause point) and OnContinued. eMsgContinued is posted once
-    // per release, never after eMsgFinished.
-    void OnPaused(BYTE byPauseCode) override;
-    void OnWaitingInPause() override;
-    void OnBeforeContinue() override;
-    void OnContinued() override;
-
-    // Pause point of the run and of the library's callbacks: waits while paused, answers true
-    // once a stop is requested, and otherwise makes sure a worker session is held (staying
-    // paused until one is free or the user cancels).
-    bool IsAborted() override;
-
     // True when a session is held, borrowing one when none is.
-    bool AcquireWorkerSession();
+    bool AcquireWorkerSession() override;
+    void ReportWorkerSessionFailure(bool final) override;
     // eMsgFinished: stopped when the stop flag is set, else failed or written.
     void PostFinished(bool failed);
 
@@ -124,19 +82,9 @@ private:
     // Runs the export on the held session; the result code of eMsgFinished.
     std::uint32_t RunExport();
     void ReleaseWorkerSession();
-    // Posts eMsgNoSession; final: stops the thread and posts eMsgFinished; else requests a
-    // pause of its own.
-    void ReportWorkerSessionFailure(bool final);
-    // PausePoint, and after a wait there, until the releasing thread has finished releasing.
-    void PausePointAndWaitForRelease();
+    void ReturnSessionForPause() override;
     // The archive's session is the one held now, with its root.
     bool AttachArchiveToSession();
-    void PostMessageObject(SMessageBase* message);
-    void PostType(std::uint32_t type) { PostMessageObject(new SMessageBase(type)); }
-    void PostError(std::uint32_t type, std::wstring text)
-    {
-        PostMessageObject(new SMessageError(type, std::move(text)));
-    }
     std::wstring LastLibraryError() const;
 
     const std::uint16_t* m_pServerId;
@@ -144,7 +92,6 @@ private:
     const bool* m_pAllLinkNames;
     const SFilePathParts* m_pArchivePath;
     IVArchiveExportWindow& m_window;
-    const HWND* m_phWnd;
     std::unique_ptr<CVAcquireWorkerSession> m_pAcquire;
     std::uint32_t m_uiLastAcquireState = 0;
     CVPWD m_password;
@@ -156,13 +103,4 @@ private:
     CUUID m_root;
     // Set while the library runs an Add or Save: a pause then keeps the session.
     std::atomic<bool> m_bInLibrary{false};
-    // Orders eMsgContinued, posted on the releasing thread, against eMsgFinished, and counts
-    // the completed releases of a pause.
-    std::mutex m_postMutex;
-    std::condition_variable m_released;
-    bool m_bContinuePosted = false;
-    bool m_bFinishedPosted = false;
-    unsigned m_uiReleases = 0;
-    unsigned m_uiReleasesAtWait = 0;
-    bool m_bWaitedInPause = false;
 };

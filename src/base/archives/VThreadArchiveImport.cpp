@@ -5,7 +5,6 @@
 #include "base/platform/singles/ApplicationName.h"
 #include "base/platform/win/Messages.h"
 #include "base/servers/KezDbServerBase.h"
-#include "base/servers/KezDbServers.h"
 #include "base/servers/VAcquireWorkerSession.h"
 #include "base/utilities/TextConversion.h"
 
@@ -13,20 +12,7 @@
 
 namespace {
 
-// At most so many progress notifications a second reach the window.
-constexpr std::chrono::milliseconds kNotifyInterval{40};
-
-const wchar_t kNoArchiveText[] =
-    L"Sorry,\nthe import from archive cannot be done!\n\nReason:\nAn severe error occurred. "
-    L"(No archive to import from available!)";
-const wchar_t kArchiveWithoutSessionText[] = L"Sorry,\nthe import from archive cannot be done!\n\nReason:\nAn severe "
-                                             L"error occurred while trying to access the worker sesssion.";
-
-std::wstring LastErrorText(const CVDBArchive& archive)
-{
-    const std::string text = archive.GetLastErrorStr();
-    return text.empty() ? std::wstring(L"N/A") : kez::utils::FromUtf8(text);
-}
+constexpr const wchar_t* kAction = L"import from archive";
 
 } // namespace
 
@@ -46,10 +32,8 @@ CVThreadArchiveImport::CVThreadArchiveImport(IVQZMArchiveUpdateReceiverWin& wind
                                              const std::uint16_t* serverId, const CUUID* folderId,
                                              const std::vector<SFilePathParts>* archivePaths, bool byName,
                                              bool overwrite)
-    : CVThread(nullptr, 3, 0, "ArchiveImport", false, false),
-      IVQZMArchiveUpdateReceiverWinDistributor(window, true, kNotifyInterval), m_phWnd(window.GetWnd()),
-      m_pHolder(holder), m_pServerId(serverId), m_pFolderId(folderId), m_pArchivePaths(archivePaths), m_bByName(byName),
-      m_bOverwrite(overwrite)
+    : CVThreadArchiveTransfer(window, "ArchiveImport", m_stcuiMessageThread), m_pHolder(holder), m_pServerId(serverId),
+      m_pFolderId(folderId), m_pArchivePaths(archivePaths), m_bByName(byName), m_bOverwrite(overwrite)
 {
 }
 
@@ -68,25 +52,12 @@ bool CVThreadArchiveImport::HoldsWorkerSession() const
     return m_pWorkerSession != nullptr && m_pWorkerSession->GetSession() != nullptr;
 }
 
-void CVThreadArchiveImport::PostThreadMessage(SMessageBase* message)
-{
-    const HWND hwnd = m_phWnd != nullptr ? *m_phWnd : nullptr;
-    CDynamicCastEnabler* object = message;
-    if (hwnd == nullptr || !PostMessageW(hwnd, m_stcuiMessageThread, reinterpret_cast<WPARAM>(object), 0))
-        delete message;
-}
-
-void CVThreadArchiveImport::PostError(std::uint32_t type, std::wstring text)
-{
-    PostThreadMessage(new SMessageError(type, std::move(text)));
-}
-
 void CVThreadArchiveImport::PostFinished(bool errors)
 {
     std::uint32_t result = errors ? eResultErrors : eResultDone;
     if (IsStopRequested(nullptr))
         result = eResultStopped;
-    PostThreadMessage(new SMessageFinished(result));
+    PostFinishedResult(result);
 }
 
 void CVThreadArchiveImport::ReturnWorkerSession()
@@ -146,48 +117,12 @@ void CVThreadArchiveImport::ReportWorkerSessionFailure(bool fatal)
         Pause(nullptr, 1);
 }
 
-bool CVThreadArchiveImport::IsAborted()
-{
-    for (;;) {
-        PausePoint();
-        if (IsStopRequested(nullptr))
-            return true;
-        Sleep(0);
-        if (AcquireWorkerSession())
-            return false;
-        ReportWorkerSessionFailure(false);
-    }
-}
-
-void CVThreadArchiveImport::OnPaused(BYTE)
-{
-    PostThreadMessage(new SMessageBase(eMsgPauseRequested));
-}
-
-void CVThreadArchiveImport::OnWaitingInPause()
-{
-    ReturnWorkerSession();
-    PostThreadMessage(new SMessageBase(eMsgPaused));
-}
-
-void CVThreadArchiveImport::OnBeforeContinue()
-{
-    m_bContinuePosted = true;
-    PostThreadMessage(new SMessageBase(eMsgContinued));
-}
-
-void CVThreadArchiveImport::OnContinued()
-{
-    if (!m_bContinuePosted)
-        PostThreadMessage(new SMessageBase(eMsgContinued));
-    m_bContinuePosted = false;
-}
-
 DWORD CVThreadArchiveImport::DoProcessing()
 {
     if (m_pArchivePaths == nullptr || m_pArchivePaths->empty()) {
         ReturnWorkerSession();
-        PostError(eMsgSevereError, kNoArchiveText);
+        PostError(eMsgSevereError,
+                  FailureText(kAction, false, L"An severe error occurred. (No archive to import from available!)"));
         Stop(nullptr, 1);
         PostFinished(true);
         return eExitNoArchive;
@@ -196,7 +131,7 @@ DWORD CVThreadArchiveImport::DoProcessing()
         ReportWorkerSessionFailure(true);
         return eExitNoWorkerSession;
     }
-    PostThreadMessage(new SMessageBase(eMsgStarted));
+    PostType(eMsgStarted);
 
     {
         CKezDbI* session = m_pWorkerSession->GetSession();
@@ -223,7 +158,7 @@ DWORD CVThreadArchiveImport::DoProcessing()
         if (!loaded) {
             if (!IsStopRequested(nullptr)) {
                 errors = true;
-                PostError(eMsgLoadFailed, LastErrorText(*m_pArchive));
+                PostError(eMsgLoadFailed, LibraryErrorText(m_pArchive.get()));
             }
             break;
         }
@@ -232,7 +167,7 @@ DWORD CVThreadArchiveImport::DoProcessing()
         m_strRoot = m_pArchive->GetRoot();
         m_bRootSet = false;
         if (m_pArchive->DB() == nullptr) {
-            PostError(eMsgSevereError, kArchiveWithoutSessionText);
+            PostError(eMsgSevereError, FailureText(kAction, false, kSessionUnusableReason));
             Stop(nullptr, 1);
             PostFinished(true);
             m_pArchive.reset();
@@ -242,7 +177,7 @@ DWORD CVThreadArchiveImport::DoProcessing()
         if (m_pArchive->Restore("/") < 0) {
             if (!IsStopRequested(nullptr)) {
                 errors = true;
-                PostError(eMsgRestoreFailed, LastErrorText(*m_pArchive));
+                PostError(eMsgRestoreFailed, LibraryErrorText(m_pArchive.get()));
             }
             break;
         }
@@ -250,7 +185,7 @@ DWORD CVThreadArchiveImport::DoProcessing()
 
     m_pArchive.reset();
     ReturnWorkerSession();
-    PausePoint();
+    PausePointAndWaitForRelease();
     PostFinished(errors);
     return eExitWorkedThrough;
 }
@@ -258,33 +193,5 @@ DWORD CVThreadArchiveImport::DoProcessing()
 bool CVThreadArchiveImport::GetAcquireWorkerSessionErrorString(std::uint32_t state, std::uint16_t serverId,
                                                                std::wstring& text, bool continued)
 {
-    text.clear();
-    if (state == CVAcquireWorkerSession::eStateNone)
-        return false;
-    std::wstring reason;
-    switch (state) {
-    case CVAcquireWorkerSession::eStateServerGone: {
-        CKezDbServers* servers = CKezDbServers::PeekInstance();
-        const std::wstring* name = servers != nullptr ? servers->GetServerName(serverId) : nullptr;
-        reason = name != nullptr ? L"You are not anymore logged into the Kez QZ Server '" + *name + L"'."
-                                 : std::wstring(L"You are not anymore logged into the Kez QZ Server.");
-        break;
-    }
-    case CVAcquireWorkerSession::eStateNoFreeSession:
-        reason = L"There is no additional worker session available right now.\n\nPlease try again after some other "
-                 L"actions have finished.";
-        break;
-    case CVAcquireWorkerSession::eStateOutOfMemory:
-        reason = L"There is no free memory available on the system anymore.";
-        break;
-    case CVAcquireWorkerSession::eStateUnknown:
-        reason = L"An unknown error occurred while trying to acquire a worker session.";
-        break;
-    default:
-        reason = L"A severe error occurred while trying to acquire a worker session.";
-        break;
-    }
-    text = std::wstring(L"Sorry,\nthe import from archive cannot be ") + (continued ? L"continued" : L"done") +
-           L"!\n\nReason:\n" + reason;
-    return true;
+    return SessionErrorText(state, serverId, kAction, text, continued);
 }

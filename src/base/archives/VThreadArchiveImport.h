@@ -6,10 +6,8 @@
 // of the server, gives it back while it stands paused and borrows a new one when it goes on.
 
 #include "base/abstractdata/FilePathParts.h"
-#include "base/archives/VQZMArchiveUpdateReceiverWin.h"
-#include "base/options/DynamicCastEnabler.h"
+#include "base/archives/VThreadArchiveTransfer.h"
 #include "base/platform/dbcommon/UUID.h"
-#include "base/utilities/VThread.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,21 +18,15 @@ class CVAcquireWorkerSession;
 class CVQZMArchive;
 class IVExecuteSessionThread;
 
-class CVThreadArchiveImport : public CVThread<CVThreadDataEmpty, CVThreadStopper<bool>, CVThreadManager>,
-                              public IVQZMArchiveUpdateReceiverWinDistributor
+class CVThreadArchiveImport : public CVThreadArchiveTransfer
 {
 public:
     enum EMessageType : std::uint32_t
     {
-        eMsgStarted = 1,         // the worker session is held, the import begins
-        eMsgPauseRequested = 2,  // a pause was asked for
-        eMsgPaused = 3,          // standing at the pause point; the session was given back
-        eMsgContinued = 4,       // let go on
         eMsgNoWorkerSession = 5, // SMessageError
         eMsgSevereError = 6,     // SMessageError
         eMsgLoadFailed = 7,      // SMessageError
         eMsgRestoreFailed = 8,   // SMessageError
-        eMsgFinished = 9,        // SMessageFinished
     };
     enum EResult : std::uint32_t
     {
@@ -48,22 +40,6 @@ public:
         eExitNoWorkerSession = 1,
         eExitArchiveWithoutSession = 2,
         eExitNoArchive = 3,
-    };
-
-    struct SMessageBase : public CDynamicCastEnabler
-    {
-        explicit SMessageBase(std::uint32_t type) : m_uiType(type) {}
-        std::uint32_t m_uiType;
-    };
-    struct SMessageError : public SMessageBase
-    {
-        SMessageError(std::uint32_t type, std::wstring text) : SMessageBase(type), m_strText(std::move(text)) {}
-        std::wstring m_strText;
-    };
-    struct SMessageFinished : public SMessageBase
-    {
-        explicit SMessageFinished(std::uint32_t result) : SMessageBase(eMsgFinished), m_uiResult(result) {}
-        std::uint32_t m_uiResult;
     };
 
     // "CVThreadArchiveImport::m_stcuiMessageThread": WPARAM the message as a
@@ -84,24 +60,9 @@ public:
     ~CVThreadArchiveImport() override;
 
     DWORD DoProcessing() override;
-    // Asking it to stop never waits.
-    DWORD GetStopTimeoutMs() override { return 0; }
-    // A pause was asked for (the UI thread, or the thread itself).
-    void OnPaused(BYTE byPauseCode) override;
-    // At the pause point: the worker session goes back before the window hears of it.
-    void OnWaitingInPause() override;
-    // The window hears of the continue before the released thread can post anything more:
-    // from OnBeforeContinue when the thread stands at its pause point, else from OnContinued.
-    void OnContinued() override;
-    void OnBeforeContinue() override;
 
-    // The library's question before each notification, and the loop's: stands at the pause
-    // point while a pause is asked for, answers a stop, borrows a session again when none is
-    // held.
-    bool IsAborted() override;
-
-    bool AcquireWorkerSession();
-    void ReportWorkerSessionFailure(bool fatal);
+    bool AcquireWorkerSession() override;
+    void ReportWorkerSessionFailure(bool fatal) override;
     void PostFinished(bool errors);
 
     bool IsByName() const noexcept { return m_bByName; }
@@ -114,14 +75,12 @@ public:
                                                    bool continued);
 
 private:
-    void PostThreadMessage(SMessageBase* message);
-    void PostError(std::uint32_t type, std::wstring text);
     void ReturnWorkerSession();
+    void ReturnSessionForPause() override { ReturnWorkerSession(); }
     // After a new session was borrowed while an archive is open: the archive works on it.
     void MoveArchiveToSession();
     void SetRootOfSession();
 
-    const HWND* m_phWnd;
     IVExecuteSessionThread* m_pHolder;
     const std::uint16_t* m_pServerId;
     const CUUID* m_pFolderId;
@@ -134,6 +93,4 @@ private:
     std::unique_ptr<CVQZMArchive> m_pArchive;
     std::string m_strRoot;
     bool m_bRootSet = false;
-    // Set by OnBeforeContinue for the OnContinued of the same release (continuing thread).
-    bool m_bContinuePosted = false;
 };

@@ -1,5 +1,7 @@
 #include "base/archives/VThreadArchiveExport.h"
 
+#include "RegisteredServerFixture.h"
+
 #include "../servers/ServersTestSupport.h"
 #include "base/abstractdata/RowFiles.h"
 #include "base/platform/engineapi/ServerEngine.h"
@@ -55,7 +57,7 @@ public:
                 auto* message = dynamic_cast<Thread::SMessageBase*>(object);
                 types.push_back(message != nullptr ? message->m_uiType : 0);
                 if (auto* error = dynamic_cast<Thread::SMessageError*>(object))
-                    errors.push_back(error->m_strError);
+                    errors.push_back(error->m_strText);
                 if (auto* finished = dynamic_cast<Thread::SMessageFinished*>(object))
                     results.push_back(finished->m_uiResult);
             } else {
@@ -128,21 +130,13 @@ public:
 // through an engine session of its own:
 //   /data/work: scene.ma (also listed in /data/shots as shot.ma), notes.txt
 //   /data/empty (folder), /data/plan (project holding plan.txt)
-class VThreadArchiveExportTest : public ServerFixture
+class VThreadArchiveExportTest : public RegisteredServerFixture
 {
 protected:
     void SetUp() override
     {
         ServerFixture::SetUp();
-        const std::string computer = kez::utils::ToUtf8(GetLocalComputerName());
-        m_previousResolver = kez::win::NameResolution::Install(
-            std::make_shared<kez::win::NameResolutionTable>(std::vector<kez::win::NameResolutionTable::SHost>{
-                {"localhost", {"127.0.0.1"}, {}}, {computer, {"10.1.2.99"}, {}}}));
-        ClearTable();
-        m_server = LoggedInConnection();
-        m_id = CKezDbServers::GetInstance()->RegisterServer(m_server.get());
-        ASSERT_NE(m_id, 0);
-        m_pools = std::make_unique<FakePools>(2, 3);
+        ASSERT_NO_FATAL_FAILURE(SetUpRegisteredServer(2, 3));
 
         CVDBConstants::DBERROR error;
         ASSERT_TRUE(kez::engine::ServerConnector::Connect("LOCALHOST", kServer, kPort, m_engine, error));
@@ -172,19 +166,7 @@ protected:
         if (m_engine && m_admin)
             m_engine->CloseSession(m_admin, true);
         m_engine.reset();
-        m_pools.reset();
-        CKezDbServers::GetInstance()->UnregisterServer(CKezDbServerBase::GetDisplayName(m_server.get()));
-        m_server.reset();
-        CKezDbServers::Instance(CKezDbServers::eDelete);
-        ClearTable();
-        kez::win::NameResolution::Install(m_previousResolver);
-        ServerFixture::TearDown();
-    }
-
-    static void ClearTable()
-    {
-        CVLightLockGuard guard(CKezDbServers::GetLock());
-        CKezDbServers::GetTable().Clear();
+        TearDownRegisteredServer();
     }
 
     CUUID AddContainer(const CUUID& parent, const std::string& name, std::uint16_t type)
@@ -251,10 +233,6 @@ protected:
     }
 
     kez::test::MessageBoxResponder m_boxes;
-    std::shared_ptr<kez::win::INameResolver> m_previousResolver;
-    std::unique_ptr<CKezDbServer> m_server;
-    std::uint16_t m_id = 0;
-    std::unique_ptr<FakePools> m_pools;
     std::shared_ptr<kez::engine::IServerEngine> m_engine;
     kez::engine::SessionId m_admin = 0;
     CUUID m_data, m_work, m_shots, m_empty, m_plan, m_scene, m_notes, m_planFile;

@@ -1,5 +1,7 @@
 #include "base/archives/VThreadArchiveImport.h"
 
+#include "RegisteredServerFixture.h"
+
 #include "base/platform/kezarchive/ArchiveFixture.h"
 #include "base/platform/kezarchive/VArchiveDB.h"
 #include "base/platform/kezarchive/VDBArchive.h"
@@ -124,7 +126,7 @@ public:
     std::atomic<int> m_notified{0};
 };
 
-class VThreadArchiveImportTest : public ServerFixture
+class VThreadArchiveImportTest : public RegisteredServerFixture
 {
 protected:
     static constexpr const char* kSource = "ArchiveSource";
@@ -134,15 +136,7 @@ protected:
         ServerFixture::SetUp();
         std::string failure;
         ASSERT_TRUE(kez::test::TestServerRoot::CreateServer(kSource, failure)) << failure;
-        const std::string computer = kez::utils::ToUtf8(GetLocalComputerName());
-        m_previousResolver = kez::win::NameResolution::Install(
-            std::make_shared<kez::win::NameResolutionTable>(std::vector<kez::win::NameResolutionTable::SHost>{
-                {"localhost", {"127.0.0.1"}, {}}, {computer, {"10.1.2.99"}, {}}}));
-        ClearTable();
-        m_server = LoggedInConnection();
-        m_id = CKezDbServers::GetInstance()->RegisterServer(m_server.get());
-        ASSERT_NE(m_id, 0);
-        m_pools = std::make_unique<FakePools>(2, 2);
+        ASSERT_NO_FATAL_FAILURE(SetUpRegisteredServer(2, 2));
         ASSERT_NO_FATAL_FAILURE(Connect(m_source, kSource));
         ASSERT_NO_FATAL_FAILURE(Connect(m_check, kServer));
         m_dir = kez::test::TestEnvironment::MakeTempDir("archive-import");
@@ -152,19 +146,7 @@ protected:
     {
         m_check.reset();
         m_source.reset();
-        m_pools.reset();
-        CKezDbServers::GetInstance()->UnregisterServer(CKezDbServerBase::GetDisplayName(m_server.get()));
-        m_server.reset();
-        CKezDbServers::Instance(CKezDbServers::eDelete);
-        ClearTable();
-        kez::win::NameResolution::Install(m_previousResolver);
-        ServerFixture::TearDown();
-    }
-
-    static void ClearTable()
-    {
-        CVLightLockGuard guard(CKezDbServers::GetLock());
-        CKezDbServers::GetTable().Clear();
+        TearDownRegisteredServer();
     }
     static void Connect(std::unique_ptr<CVArchiveDB>& db, const char* server)
     {
@@ -248,12 +230,8 @@ protected:
     std::uint64_t Checksum(const CUUID& uuid) const { return m_check->GetCheckSum(uuid).ToUInt64(); }
     void CheckOverwrite(bool byName);
 
-    std::shared_ptr<kez::win::INameResolver> m_previousResolver;
-    std::unique_ptr<CKezDbServer> m_server;
-    std::uint16_t m_id = 0;
     CUUID m_folder;
     std::vector<SFilePathParts> m_paths;
-    std::unique_ptr<FakePools> m_pools;
     std::unique_ptr<CVArchiveDB> m_source;
     std::unique_ptr<CVArchiveDB> m_check;
     std::filesystem::path m_dir;

@@ -35,5 +35,11 @@ std::size_t ShowRunningArchiveExportFrames(std::uint16_t serverId,
 std::size_t ShowRunningArchiveImportFrames(std::uint16_t serverId,
                                            std::map<std::uint16_t, std::vector<std::wstring>>* names);
 
+// A test borrow of a worker session of the server under module's name; on failure brings the
+// server's running transfer windows into view and tells the user errorText's reason.
+bool TryArchiveTransferWorkerSession(std::uint16_t serverId, const std::wstring& module,
+                                     bool (*errorText)(std::uint32_t state, std::uint16_t serverId, std::wstring& text,
+                                                       bool continued));
+
 // Installs the opener of the window that creates a new empty archive into the archive tree.
 void InstallNewArchiveFrameOpener();

@@ -19,6 +19,8 @@
 #include "base/utilities/TextConversion.h"
 #include "gui/archiveswindow/ArchiveFileNames.h"
 #include "gui/archiveswindow/transfer/ArchiveFrames.h"
+#include "gui/archiveswindow/transfer/ArchiveTransferTexts.h"
+#include "gui/archiveswindow/transfer/ArchiveTransferThread.h"
 #include "gui/controls/FolderDialog.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/controls/VArchiveTemplateUti.h"
@@ -719,26 +721,17 @@ void CVFrameArchiveExport::OnDestroy()
 
 void CVFrameArchiveExport::OnClose()
 {
-    if (!m_pThread || !m_pThread->IsRunning()) {
-        ShowWindow(SW_HIDE);
-        DestroyWindow();
+    if (CloseTransferWindowWithoutWork(*this, m_pThread.get()))
         return;
-    }
-    if (m_pThread->IsStopRequested(nullptr)) {
-        ShowWindow(SW_HIDE);
-        return;
-    }
-    const bool pausedBefore = m_pThread->GetPauseCode() != 0;
-    if (!pausedBefore)
-        RequestPause();
-    const int answer = AfxMessageBox(L"The export to archive is actually running.\nAre you sure you want to cancel it?",
-                                     MB_YESNOCANCEL | MB_ICONQUESTION);
+    bool pausedBefore = false;
+    const int answer = AskToCancelTransfer(
+        *m_pThread, L"The export to archive is actually running.\nAre you sure you want to cancel it?", pausedBefore);
     if (answer == IDYES) {
         DoStopThread();
         return;
     }
     if (!pausedBefore && m_pThread && m_pThread->GetPauseCode() != 0)
-        ReleasePause();
+        ContinueTransferThread(m_pThread.get());
 }
 
 bool CVFrameArchiveExport::StartExporting()
@@ -764,53 +757,20 @@ bool CVFrameArchiveExport::StartExporting()
     return true;
 }
 
-bool CVFrameArchiveExport::RequestPause()
-{
-    if (!m_pThread || m_pThread->GetPauseCode() != 0)
-        return false;
-    return m_pThread->Pause(nullptr, 1);
-}
-
-bool CVFrameArchiveExport::ReleasePause()
-{
-    if (!m_pThread || m_pThread->GetPauseCode() == 0)
-        return false;
-    return m_pThread->Continue(nullptr);
-}
-
 bool CVFrameArchiveExport::PauseThread()
 {
-    if (!m_pThread) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"", true);
-        return false;
-    }
-    return RequestPause();
+    return PauseTransferThread(m_pThread.get());
 }
 
 bool CVFrameArchiveExport::ContinueThread()
 {
-    if (!m_pThread) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"", true);
-        return false;
-    }
-    return ReleasePause();
+    return ContinueTransferThread(m_pThread.get());
 }
 
 bool CVFrameArchiveExport::TryAcquireWorkerSession(std::uint16_t serverId)
 {
-    std::uint32_t state = 0;
-    {
-        CVAcquireWorkerSession borrow(serverId, L"Export archive - TryAcquire", nullptr);
-        if (borrow.GetSession() != nullptr)
-            return true;
-        state = borrow.GetState();
-    }
-    ShowRunningArchiveExportFrames(serverId, nullptr);
-    ShowRunningArchiveImportFrames(serverId, nullptr);
-    std::wstring text;
-    GetAcquireWorkerSessionErrorString(state, serverId, text, false);
-    AfxMessageBox(text.c_str(), MB_OK);
-    return false;
+    return TryArchiveTransferWorkerSession(serverId, L"Export archive - TryAcquire",
+                                           &GetAcquireWorkerSessionErrorString);
 }
 
 bool CVFrameArchiveExport::IsThreadRunning() const
@@ -855,8 +815,7 @@ void CVFrameArchiveExport::DoStopThread()
 
 void CVFrameArchiveExport::WaitForThreadEnd()
 {
-    if (m_pThread && m_pThread->GetThreadHandle() != nullptr)
-        WaitForSingleObject(m_pThread->GetThreadHandle(), INFINITE);
+    WaitForTransferThreadEnd(m_pThread.get());
 }
 
 void CVFrameArchiveExport::RememberArchivePassword(const std::wstring& fullPath, const CVPWD& password)
@@ -870,29 +829,20 @@ void CVFrameArchiveExport::SetProgress(const std::wstring& text)
         SetText(view->GetProgressLine(), text);
 }
 
-std::wstring CVFrameArchiveExport::ObjectPart(const SArchiveUpdateEntry& entry) const
-{
-    const std::wstring name = kez::utils::FromUtf8(entry.m_strName.empty() ? std::string("N/A") : entry.m_strName);
-    return name == L"N/A" ? std::wstring() : L" - Object: " + name;
-}
-
 void CVFrameArchiveExport::OnNotifyMessage(const SArchiveUpdateRecord& record)
 {
-    std::wstring phase;
-    CVQZMArchive::GetNotifyFlagsText(record.m_uiFlags, phase);
-    SetProgress(phase + ObjectPart(record.m_entry));
+    SetProgress(ArchiveProgressNotifyText(record));
 }
 
 void CVFrameArchiveExport::OnFileErrorMessage(const SArchiveUpdateRecord& record)
 {
-    SetProgress(L"Error: " + kez::utils::FromUtf8(CVQZMArchive::GetNotifyFlagNames(record.m_uiFlags)) +
-                ObjectPart(record.m_entry));
+    SetProgress(ArchiveProgressFileErrorText(record));
 }
 
 void CVFrameArchiveExport::OnRestoreMessage(const SArchiveUpdateRecord& record)
 {
     SetProgress(L"Restore: " + kez::utils::FromUtf8(CVQZMArchive::GetNotifyFlagNames(record.m_uiFlags)) +
-                ObjectPart(record.m_entry));
+                ArchiveProgressObjectPart(record.m_entry));
 }
 
 LRESULT CVFrameArchiveExport::OnMessageUpdate(WPARAM wParam, LPARAM lParam)
@@ -938,7 +888,7 @@ LRESULT CVFrameArchiveExport::OnMessageThread(WPARAM wParam, LPARAM /*lParam*/)
         break;
     case Thread::eMsgNoSession:
     case Thread::eMsgSessionUnusable:
-        HandleSessionError(message->m_uiType, error != nullptr ? error->m_strError : std::wstring());
+        HandleSessionError(message->m_uiType, error != nullptr ? error->m_strText : std::wstring());
         break;
     case Thread::eMsgAddFailed:
     case Thread::eMsgSaveFailed: {
@@ -947,7 +897,7 @@ LRESULT CVFrameArchiveExport::OnMessageThread(WPARAM wParam, LPARAM /*lParam*/)
         view->ColorNote(true);
         SetText(view->GetNoteCaption(), L"Error:");
         const std::wstring text =
-            error != nullptr && !error->m_strError.empty() ? error->m_strError : L"An unknown error occurred";
+            error != nullptr && !error->m_strText.empty() ? error->m_strText : L"An unknown error occurred";
         SetText(view->GetNoteText(),
                 (message->m_uiType == Thread::eMsgAddFailed ? L"On adding: " : L"On saving: ") + text);
         break;

@@ -241,12 +241,8 @@ private:
     static bool Place(CVFrameArchiveExport* frame, const std::wstring& title, CWnd* parent, bool positioned,
                       POINT position, SIZE size);
     void SetProgress(const std::wstring& text);
-    std::wstring ObjectPart(const SArchiveUpdateEntry& entry) const;
     void HandleSessionError(std::uint32_t type, const std::wstring& text);
     void HandleFinished(std::uint32_t result);
-    // Requests a pause as PauseThread does, without the precondition report.
-    bool RequestPause();
-    bool ReleasePause();
 
     std::uint16_t m_usServerId = 0;
     SFilePathParts m_archivePath;

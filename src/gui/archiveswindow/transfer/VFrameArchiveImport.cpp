@@ -7,6 +7,8 @@
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/archiveswindow/transfer/ArchiveFrames.h"
+#include "gui/archiveswindow/transfer/ArchiveTransferTexts.h"
+#include "gui/archiveswindow/transfer/ArchiveTransferThread.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/platform/ui/CommonDialogs.h"
 #include "gui/platform/ui/Dialog.h"
@@ -488,24 +490,12 @@ bool CVFrameArchiveImport::StartImporting()
 
 bool CVFrameArchiveImport::PauseThread()
 {
-    if (m_pThread == nullptr) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"", true);
-        return false;
-    }
-    if (m_pThread->GetPauseCode() != 0)
-        return false;
-    return m_pThread->Pause(nullptr, 1);
+    return PauseTransferThread(m_pThread.get());
 }
 
 bool CVFrameArchiveImport::ContinueThread()
 {
-    if (m_pThread == nullptr) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"", true);
-        return false;
-    }
-    if (m_pThread->GetPauseCode() == 0)
-        return false;
-    return m_pThread->Continue(nullptr);
+    return ContinueTransferThread(m_pThread.get());
 }
 
 void CVFrameArchiveImport::GetThreadState(bool& running, bool* stopping, bool* pauseRequested) const
@@ -574,8 +564,7 @@ void CVFrameArchiveImport::DoStopThread()
 
 void CVFrameArchiveImport::WaitForThreadEnd()
 {
-    if (m_pThread != nullptr && m_pThread->GetThreadHandle() != nullptr)
-        WaitForSingleObject(m_pThread->GetThreadHandle(), INFINITE);
+    WaitForTransferThreadEnd(m_pThread.get());
 }
 
 void CVFrameArchiveImport::OnDestroy()
@@ -590,23 +579,13 @@ void CVFrameArchiveImport::OnDestroy()
 
 void CVFrameArchiveImport::OnClose()
 {
-    if (m_pThread == nullptr || !m_pThread->IsRunning()) {
-        ShowWindow(SW_HIDE);
-        DestroyWindow();
+    if (CloseTransferWindowWithoutWork(*this, m_pThread.get()))
         return;
-    }
-    if (m_pThread->IsStopRequested(nullptr)) {
-        ShowWindow(SW_HIDE);
-        return;
-    }
-    const bool pausedBefore = m_pThread->GetPauseCode() != 0;
-    if (!pausedBefore)
-        PauseThread();
     // The thread may end while the question is up: the window then closes after it.
     m_bAsking = true;
-    const int answer =
-        AfxMessageBox(L"The import from archive is actually running.\nAre you sure you want to cancel it?",
-                      MB_YESNOCANCEL | MB_ICONQUESTION);
+    bool pausedBefore = false;
+    const int answer = AskToCancelTransfer(
+        *m_pThread, L"The import from archive is actually running.\nAre you sure you want to cancel it?", pausedBefore);
     m_bAsking = false;
     if (m_pThread == nullptr) {
         if (m_bClosePending) {
@@ -621,25 +600,16 @@ void CVFrameArchiveImport::OnClose()
         ContinueThread();
 }
 
-std::wstring CVFrameArchiveImport::ObjectPart(const SArchiveUpdateEntry& entry)
-{
-    const std::wstring name = kez::utils::FromUtf8(entry.m_strName);
-    return name == L"N/A" ? std::wstring() : L" - Object: " + name;
-}
-
 void CVFrameArchiveImport::OnNotifyMessage(const SArchiveUpdateRecord& record)
 {
-    std::wstring text;
-    CVQZMArchive::GetNotifyFlagsText(record.m_uiFlags, text);
     if (CVViewArchiveImport* view = GetImportView())
-        view->GetProgress().SetWindowText((text + ObjectPart(record.m_entry)).c_str());
+        view->GetProgress().SetWindowText(ArchiveProgressNotifyText(record).c_str());
 }
 
 void CVFrameArchiveImport::OnFileErrorMessage(const SArchiveUpdateRecord& record)
 {
-    const std::wstring names = kez::utils::FromUtf8(CVQZMArchive::GetNotifyFlagNames(record.m_uiFlags));
     if (CVViewArchiveImport* view = GetImportView())
-        view->GetProgress().SetWindowText((L"Error: " + names + ObjectPart(record.m_entry)).c_str());
+        view->GetProgress().SetWindowText(ArchiveProgressFileErrorText(record).c_str());
 }
 
 void CVFrameArchiveImport::OnRestoreMessage(const SArchiveUpdateRecord& record)
@@ -648,7 +618,7 @@ void CVFrameArchiveImport::OnRestoreMessage(const SArchiveUpdateRecord& record)
     if (view == nullptr)
         return;
     const std::wstring what = view->GetOverwriteCheck().GetCheck() == BST_CHECKED ? L"Overwriting" : L"Skipping";
-    view->GetProgress().SetWindowText((what + ObjectPart(record.m_entry)).c_str());
+    view->GetProgress().SetWindowText((what + ArchiveProgressObjectPart(record.m_entry)).c_str());
 }
 
 LRESULT CVFrameArchiveImport::OnMessageUpdate(WPARAM wParam, LPARAM lParam)
@@ -826,19 +796,8 @@ bool CVFrameArchiveImport::GetAcquireWorkerSessionErrorString(std::uint32_t stat
 
 bool CVFrameArchiveImport::TryAcquireWorkerSession(std::uint16_t serverId)
 {
-    std::uint32_t state = 0;
-    {
-        CVAcquireWorkerSession borrow(serverId, L"Import archive - TryAcquire", nullptr);
-        if (borrow.GetSession() != nullptr)
-            return true;
-        state = borrow.GetState();
-    }
-    ShowRunningArchiveExportFrames(serverId, nullptr);
-    ShowRunningArchiveImportFrames(serverId, nullptr);
-    std::wstring text;
-    GetAcquireWorkerSessionErrorString(state, serverId, text, false);
-    AfxMessageBox(text.c_str(), MB_OK);
-    return false;
+    return TryArchiveTransferWorkerSession(serverId, L"Import archive - TryAcquire",
+                                           &GetAcquireWorkerSessionErrorString);
 }
 
 // ---- The registry ----

@@ -211,7 +211,6 @@ protected:
 private:
     void OnMessageNoSession(const CVThreadArchiveImport::SMessageBase& message);
     void OnMessageFinished(std::uint32_t result);
-    static std::wstring ObjectPart(const SArchiveUpdateEntry& entry);
 
     std::uint16_t m_uiServerId;
     std::vector<SFilePathParts> m_paths;
