@@ -9,16 +9,12 @@
 #include "base/platform/win/MessageBox.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServerBase.h"
-#include "base/servers/KezDbServers.h"
-#include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/actionlog/DlgActionLog.h"
 #include "gui/actionlog/PreparationDialogs.h"
 #include "gui/actionlog/VQZMDBArchiveActionLog.h"
 
-#include <algorithm>
-#include <climits>
 #include <utility>
 
 namespace {
@@ -55,6 +51,20 @@ CAFileNameBase* ChooseNameEntry(const CAFileHeader& header, const CUUID& folder)
             if (name->GetFolder() == folder)
                 return name;
     return header.GetPathNameEntry(0);
+}
+
+// The checksum and reference count of a file row, which the import's analysis reads.
+void CopyChecksumAndReferences(CRowFiles& item, const CRowFiles& file)
+{
+    const unsigned short type = item.GetType();
+    if (type != 0 && type <= CRowFiles::kTypeProject)
+        return;
+    const AD<CCRC64>* checksum = file.GetColumnHolder<CCRC64>(CRowFiles::eColChecksum);
+    if (checksum && checksum->Get())
+        item.AddColumn<CCRC64>(CRowFiles::eColChecksum, *checksum->Get());
+    const AD<unsigned int>* references = file.GetColumnHolder<unsigned int>(CRowFiles::eColReferences);
+    if (references && references->Get())
+        item.AddColumn<unsigned int>(CRowFiles::eColReferences, *references->Get());
 }
 
 } // namespace
@@ -112,18 +122,10 @@ CActionLogWorkerBase* CActionLogWorkerArchiveImportRowFiles::Clone() const
 SActionLogParams CActionLogWorkerArchiveImportRowFiles::MakeParams(std::uint16_t serverId,
                                                                    const SFilePathParts& archivePath)
 {
-    std::wstring title = L"Import from archive '" + archivePath.GetFileName() + L"'...";
-    const CKezDbServers* servers = CKezDbServers::PeekInstance();
-    if (const std::wstring* name = servers ? servers->GetServerName(serverId) : nullptr)
-        title += L" (to server '" + *name + L"')";
-    SActionLogParams params(L"Import from archive...", std::move(title), L"&Import", 699, /*actionIsDefault=*/true,
-                            /*iconForWindow=*/false, /*iconInDialog=*/true, /*writeLogFile=*/false, /*reuse=*/true,
-                            /*showReuseOptions=*/true, /*skipDuplicates=*/true, /*closeIfNoProblems=*/false,
-                            /*warnNotInserted=*/true, /*showWarnNotInserted=*/true, /*createHidden=*/true,
-                            /*statusColumn=*/false, /*noRemove=*/false, /*acceptDrops=*/true, /*offerRetry=*/false,
-                            /*startImmediately=*/false, /*showWhenFilled=*/true);
-    params.m_bProgressColumn = true;
-    return params;
+    return MakeArchiveParams(
+        L"Import from archive...",
+        AppendServerName(L"Import from archive '" + archivePath.GetFileName() + L"'...", L"to", serverId), L"&Import",
+        699);
 }
 
 CDlgActionLog* CActionLogWorkerArchiveImportRowFiles::OpenActionLog(std::uint16_t serverId,
@@ -139,28 +141,16 @@ CDlgActionLog* CActionLogWorkerArchiveImportRowFiles::OpenActionLog(std::uint16_
         code = eOpenNoServer;
         return nullptr;
     }
-    CDlgActionLog* window = nullptr;
-    {
-        const CActionLogWorkerArchiveImportRowFiles prototype(serverId, archivePath);
-        window = CDlgActionLog::Open(MakeParams(serverId, archivePath), prototype, parent, reuse, notifyWindow);
-    }
-    if (!window) {
-        AfxMessageBox(L"Failed to open the action log window for 'Import from archive'!", MB_OK);
-        return nullptr;
-    }
-    auto* worker = dynamic_cast<CActionLogWorkerArchiveImportRowFiles*>(window->GetWorker());
-    if (!worker) {
-        window->DestroyIfHiddenAndEmpty();
-        code = eOpenNoWorker;
-        return nullptr;
-    }
-    worker->SetTargetFolder(targetFolder);
-    code = worker->AddToActionLog(rows);
-    if (code != eAdded) {
-        window->DestroyIfHiddenAndEmpty();
-        return nullptr;
-    }
-    return window;
+    CDlgActionLog* window =
+        CDlgActionLog::Open(MakeParams(serverId, archivePath),
+                            CActionLogWorkerArchiveImportRowFiles(serverId, archivePath), parent, reuse, notifyWindow);
+    return AddRowsToOpenedWindow(window, L"Import from archive", rows, eOpenDone, eOpenNoWorker, code,
+                                 [&](CActionLogWorkerBase* worker) {
+                                     auto* importer = dynamic_cast<CActionLogWorkerArchiveImportRowFiles*>(worker);
+                                     if (importer)
+                                         importer->SetTargetFolder(targetFolder);
+                                     return importer;
+                                 });
 }
 
 void CActionLogWorkerArchiveImportRowFiles::DefineColumns(CVListCtrl::ColumnDefinitions& columns)
@@ -223,53 +213,17 @@ bool CActionLogWorkerArchiveImportRowFiles::GetColumnIds(CVListCtrl::ColumnSet& 
 
 int CActionLogWorkerArchiveImportRowFiles::PrepareAddToActionLogSpecialized(const std::vector<CRow*>& items)
 {
-    CDlgActionLog* window = GetWindow();
-    if (!window)
-        return eNoWindow;
-    const std::uint16_t serverId = GetSourceServerId();
-    if ((serverId == 0 || serverId == kNoServer) && !IsServerIndependent())
-        return eNoSourceServer;
-    std::vector<CRowFiles*>& pending = GetPreparedItems();
-    if (!pending.empty())
-        return ePreparationPending;
+    if (const int refused = CheckPreparationStart(); refused != eAdded)
+        return refused;
     if (items.empty())
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"Nothing to prepare for the action log!", true);
-    const std::size_t total = items.size();
-    ShowProgress(L"Preparing items for adding to the Options window...",
-                 static_cast<unsigned>(std::min<std::size_t>(total, UINT_MAX)));
-    for (std::size_t i = 0; i < total; ++i) {
-        const std::size_t count = i + 1;
-        if (IsProgressUpdateDue(static_cast<unsigned>(std::min<std::size_t>(count, UINT_MAX)), 100, 1))
-            SetProgressLine(L"Preparing item " + KezUtilities::FormatNumber(static_cast<std::uint64_t>(count)) +
-                            L" of " + KezUtilities::FormatNumber(static_cast<std::uint64_t>(total)));
-        CRowFiles* item = items[i] ? CreateEntryRow(items[i]) : nullptr;
-        if (!item) {
-            HideProgress();
-            return eNotPrepared;
-        }
-        const auto* file = static_cast<const CRowFiles*>(items[i]);
-        const unsigned short type = item->GetType();
-        if (type == 0 || type > CRowFiles::kTypeProject) {
-            const AD<CCRC64>* checksum = file->GetColumnHolder<CCRC64>(CRowFiles::eColChecksum);
-            if (checksum && checksum->Get())
-                item->AddColumn<CCRC64>(CRowFiles::eColChecksum, *checksum->Get());
-            const AD<unsigned int>* references = file->GetColumnHolder<unsigned int>(CRowFiles::eColReferences);
-            if (references && references->Get())
-                item->AddColumn<unsigned int>(CRowFiles::eColReferences, *references->Get());
-        }
-        if (file->HasColumn(CRowFiles::eColFolderUUID)) {
-            const AD<CUUID>* folder = file->GetFolderUUIDValue();
-            item->AddFolderUUID(folder && folder->Get() ? *folder->Get() : CUUID());
-        }
-        pending.push_back(item);
-        if (IsProgressShown())
-            SetProgressPos(static_cast<int>(std::min<std::size_t>(count, INT_MAX)));
-    }
-    HideProgress();
+    if (!AppendReducedItems(items, &CopyChecksumAndReferences))
+        return eNotPrepared;
+    CDlgActionLog* window = GetWindow();
     const bool editable = window->GetEntryCount() == 0 && m_iArchiveMode == kModeNotComputed;
-    m_usDialogServerId = serverId;
+    m_usDialogServerId = GetSourceServerId();
     const bool created = kez::actionlog::GetPreparationDialogs().CreatePrepareArchiveImport(
-        window, &CDlgActionLog::m_stcuiMessageIdModelessPreparationFinished, &pending, &m_usDialogServerId,
+        window, &CDlgActionLog::m_stcuiMessageIdModelessPreparationFinished, &GetPreparedItems(), &m_usDialogServerId,
         &GetArchivePath(), &m_Options, &m_TargetFolder, editable);
     return created ? eAdded : eNotPrepared;
 }

@@ -60,7 +60,6 @@ public:
         eOpenNoServer = 2,
         eOpenNoWorker = 6,
     };
-    static constexpr int ePreparationPending = 11;
     // Set by the preparation dialog: object count (AD<unsigned int>), bytes (AD<unsigned long>).
     static constexpr unsigned kColObjects = 4711;
     static constexpr unsigned kColSize = 4712;
