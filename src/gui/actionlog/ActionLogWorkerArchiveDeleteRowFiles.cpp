@@ -98,12 +98,12 @@ bool CActionLogWorkerArchiveDeleteRowFiles::IsRunning()
 
 bool CActionLogWorkerArchiveDeleteRowFiles::ProcessItem(CDlgActionLog* window, CRow* item, bool& ok)
 {
-    CVQZMDBArchiveActionLog* archive = GetArchive();
-    const auto* file = dynamic_cast<const CRowFiles*>(item);
-    if (!file || !window || !archive || !archive->IsOpen()) {
+    const CRowFiles* file = GetFileToProcess(window, item);
+    if (!file) {
         ok = false;
         return false;
     }
+    CVQZMDBArchiveActionLog* archive = GetArchive();
     bool removed = false;
     const unsigned short type = file->GetType();
     if (type == 1 || type == 2)

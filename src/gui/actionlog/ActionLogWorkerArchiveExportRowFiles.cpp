@@ -106,31 +106,14 @@ CDlgActionLog* CActionLogWorkerArchiveExportRowFiles::OpenActionLogForSelection(
 void CActionLogWorkerArchiveExportRowFiles::DefineColumns(CVListCtrl::ColumnDefinitions& columns)
 {
     CActionLogWorkerArchiveRowFilesBase::DefineColumns(columns);
-    const KezAD::ADTexterNullGlobalDefault nullTexter;
-    const KezAD::ADLesserNullGlobalDefault nullLesser;
     const ADTexter<unsigned long, ADTexterDataFileSizeInKBOrMBFromSizeInBytes> sizeTexter;
-    struct SColumn
-    {
-        unsigned id;
-        const wchar_t* title;
-        std::uint32_t width;
-        const KezAD::ADTexterBase& texter;
-    };
-    const SColumn definitions[] = {
-        {kColObjects, L"Objects", 55, KezAD::GetPlainTexter()},
-        {kColSize, L"Size", 70, sizeTexter},
-    };
-    for (const SColumn& definition : definitions) {
-        SVListCtrlColumn column;
-        column.m_iId = static_cast<std::int32_t>(definition.id);
-        column.m_strName = definition.title;
-        column.m_uiWidth = definition.width;
-        column.m_uiAlignment = SVListCtrlColumn::kAlignRight;
-        column.m_bSortable = true;
-        column.m_ValueText = SVListCtrlColumnADInfo(definition.texter, nullTexter, L"N/A");
-        column.m_ValueOrder = SVListCtrlColumnNullInfo(KezAD::GetPlainLesser(), nullLesser);
-        columns.emplace_back(column.m_iId, column);
-    }
+    const KezAD::ADLesserBase& plainLesser = KezAD::GetPlainLesser();
+    AddValueColumns(columns,
+                    {
+                        {kColObjects, L"Objects", 55, true, KezAD::GetPlainTexter(), plainLesser},
+                        {kColSize, L"Size", 70, true, sizeTexter, plainLesser},
+                    },
+                    /*removable=*/true);
 }
 
 int CActionLogWorkerArchiveExportRowFiles::PrepareAddToActionLogSpecialized(const std::vector<CRow*>& items)
@@ -149,12 +132,12 @@ int CActionLogWorkerArchiveExportRowFiles::PrepareAddToActionLogSpecialized(cons
 
 bool CActionLogWorkerArchiveExportRowFiles::ProcessItem(CDlgActionLog* window, CRow* item, bool& ok)
 {
-    CVQZMDBArchiveActionLog* archive = GetArchive();
-    const auto* file = dynamic_cast<const CRowFiles*>(item);
-    if (!file || !window || !archive || !archive->IsOpen()) {
+    const CRowFiles* file = GetFileToProcess(window, item);
+    if (!file) {
         ok = false;
         return false;
     }
+    CVQZMDBArchiveActionLog* archive = GetArchive();
     archive->DoNotAddLinkedFolders(!m_bAllLinkNames);
     bool added = false;
     if (m_bAllLinkNames) {

@@ -156,8 +156,6 @@ CDlgActionLog* CActionLogWorkerArchiveImportRowFiles::OpenActionLog(std::uint16_
 void CActionLogWorkerArchiveImportRowFiles::DefineColumns(CVListCtrl::ColumnDefinitions& columns)
 {
     CActionLogWorkerArchiveRowFilesBaseForImportAndDelete::DefineColumns(columns);
-    const KezAD::ADTexterNullGlobalDefault nullTexter;
-    const KezAD::ADLesserNullGlobalDefault nullLesser;
     const ADTexter<unsigned long, ADTexterDataFileSizeInKBOrMBFromSizeInBytes> sizeTexter;
     const ADTexter<int, NVArchiveImportMode::CVMode> importTexter;
     const ADLesser<int, NVArchiveImportMode::CVMode> importLesser;
@@ -165,43 +163,24 @@ void CActionLogWorkerArchiveImportRowFiles::DefineColumns(CVListCtrl::ColumnDefi
     const ADLesser<int, NVArchiveOverwriteMode::CVMode> overwriteLesser;
     const KezAD::ADTexterBase& plainTexter = KezAD::GetPlainTexter();
     const KezAD::ADLesserBase& plainLesser = KezAD::GetPlainLesser();
-    struct SColumn
-    {
-        unsigned id;
-        const wchar_t* title;
-        std::uint32_t width;
-        bool right;
-        const KezAD::ADTexterBase& texter;
-        const KezAD::ADLesserBase& lesser;
-    };
-    const SColumn definitions[] = {
-        {kColObjects, L"Objects", 55, true, plainTexter, plainLesser},
-        {kColSize, L"Size", 70, true, sizeTexter, plainLesser},
-        {kColTo, L"To", 130, false, plainTexter, plainLesser},
-        {kColTargetUUID, L"Target UUID", 80, false, plainTexter, plainLesser},
-        {kColImportMode, L"Import mode", 80, false, importTexter, importLesser},
-        {kColOverwriteMode, L"Overwrite mode", 80, false, overwriteTexter, overwriteLesser},
-        {kColKeepOldNames, L"Overwrite name", 80, false, plainTexter, plainLesser},
-        {kColForceLinkNameCreation, L"Force link name creation", 80, false, plainTexter, plainLesser},
-        {kColKeepCreateDate, L"Overwrite creation date", 80, false, plainTexter, plainLesser},
-        {kColKeepModifyDate, L"Overwrite modification date", 80, false, plainTexter, plainLesser},
-        {kColKeepFileOwner, L"Overwrite owner", 80, false, plainTexter, plainLesser},
-        {kColKeepAccessRights, L"Overwrite access rights", 80, false, plainTexter, plainLesser},
-        {kColImportAddOns, L"Import add-ons", 80, false, plainTexter, plainLesser},
-        {kColImportKeywords, L"Import keywords", 80, false, plainTexter, plainLesser},
-    };
-    for (const SColumn& definition : definitions) {
-        SVListCtrlColumn column;
-        column.m_iId = static_cast<std::int32_t>(definition.id);
-        column.m_strName = definition.title;
-        column.m_uiWidth = definition.width;
-        column.m_uiAlignment = definition.right ? SVListCtrlColumn::kAlignRight : SVListCtrlColumn::kAlignLeft;
-        column.m_bSortable = true;
-        column.m_bRemovable = false;
-        column.m_ValueText = SVListCtrlColumnADInfo(definition.texter, nullTexter, L"N/A");
-        column.m_ValueOrder = SVListCtrlColumnNullInfo(definition.lesser, nullLesser);
-        columns.emplace_back(column.m_iId, column);
-    }
+    AddValueColumns(columns,
+                    {
+                        {kColObjects, L"Objects", 55, true, plainTexter, plainLesser},
+                        {kColSize, L"Size", 70, true, sizeTexter, plainLesser},
+                        {kColTo, L"To", 130, false, plainTexter, plainLesser},
+                        {kColTargetUUID, L"Target UUID", 80, false, plainTexter, plainLesser},
+                        {kColImportMode, L"Import mode", 80, false, importTexter, importLesser},
+                        {kColOverwriteMode, L"Overwrite mode", 80, false, overwriteTexter, overwriteLesser},
+                        {kColKeepOldNames, L"Overwrite name", 80, false, plainTexter, plainLesser},
+                        {kColForceLinkNameCreation, L"Force link name creation", 80, false, plainTexter, plainLesser},
+                        {kColKeepCreateDate, L"Overwrite creation date", 80, false, plainTexter, plainLesser},
+                        {kColKeepModifyDate, L"Overwrite modification date", 80, false, plainTexter, plainLesser},
+                        {kColKeepFileOwner, L"Overwrite owner", 80, false, plainTexter, plainLesser},
+                        {kColKeepAccessRights, L"Overwrite access rights", 80, false, plainTexter, plainLesser},
+                        {kColImportAddOns, L"Import add-ons", 80, false, plainTexter, plainLesser},
+                        {kColImportKeywords, L"Import keywords", 80, false, plainTexter, plainLesser},
+                    },
+                    /*removable=*/false);
 }
 
 bool CActionLogWorkerArchiveImportRowFiles::GetColumnIds(CVListCtrl::ColumnSet& ids)
@@ -275,12 +254,12 @@ void CActionLogWorkerArchiveImportRowFiles::StoreArchiveMode()
 
 bool CActionLogWorkerArchiveImportRowFiles::ProcessItem(CDlgActionLog* window, CRow* item, bool& ok)
 {
-    CVQZMDBArchiveActionLog* archive = GetArchive();
-    const auto* file = dynamic_cast<const CRowFiles*>(item);
-    if (!file || !window || !archive || !archive->IsOpen()) {
+    const CRowFiles* file = GetFileToProcess(window, item);
+    if (!file) {
         ok = false;
         return false;
     }
+    CVQZMDBArchiveActionLog* archive = GetArchive();
     const auto fail = [&](const wchar_t* info, const std::wstring& errorCode) {
         ok = false;
         window->SetInfo(info);

@@ -1,5 +1,6 @@
 #include "gui/actionlog/ActionLogWorkerArchiveRowFilesBase.h"
 
+#include "base/abstractdata/ADPolicies.h"
 #include "base/abstractdata/RowFiles.h"
 #include "base/platform/kezarchive/VDBArchive.h"
 #include "base/platform/kezdbi/VPWD.h"
@@ -256,6 +257,35 @@ CRowFiles* CActionLogWorkerArchiveRowFilesBase::CreateArchiveItem(const CRow* ro
     const auto* file = static_cast<const CRowFiles*>(row);
     item->AddFolderUUID(file->HasColumn(CRowFiles::eColFolderUUID) ? file->GetFolderUUID() : CUUID());
     return item;
+}
+
+void CActionLogWorkerArchiveRowFilesBase::AddValueColumns(CVListCtrl::ColumnDefinitions& columns,
+                                                          std::initializer_list<SValueColumn> definitions,
+                                                          bool removable)
+{
+    const KezAD::ADTexterNullGlobalDefault nullTexter;
+    const KezAD::ADLesserNullGlobalDefault nullLesser;
+    for (const SValueColumn& definition : definitions) {
+        SVListCtrlColumn column;
+        column.m_iId = static_cast<std::int32_t>(definition.id);
+        column.m_strName = definition.title;
+        column.m_uiWidth = definition.width;
+        column.m_uiAlignment = definition.alignRight ? SVListCtrlColumn::kAlignRight : SVListCtrlColumn::kAlignLeft;
+        column.m_bSortable = true;
+        column.m_bRemovable = removable;
+        column.m_ValueText = SVListCtrlColumnADInfo(definition.texter, nullTexter, L"N/A");
+        column.m_ValueOrder = SVListCtrlColumnNullInfo(definition.lesser, nullLesser);
+        columns.emplace_back(column.m_iId, column);
+    }
+}
+
+const CRowFiles* CActionLogWorkerArchiveRowFilesBase::GetFileToProcess(const CDlgActionLog* window,
+                                                                       const CRow* item) const
+{
+    const auto* file = dynamic_cast<const CRowFiles*>(item);
+    if (!file || !window || !m_pArchive || !m_pArchive->IsOpen())
+        return nullptr;
+    return file;
 }
 
 SActionLogParams CActionLogWorkerArchiveRowFilesBase::MakeArchiveParams(std::wstring progressCaption,

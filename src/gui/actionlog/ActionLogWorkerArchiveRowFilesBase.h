@@ -12,11 +12,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 class CVQZMDBArchiveActionLog;
+
+namespace KezAD {
+class ADTexterBase;
+class ADLesserBase;
+} // namespace KezAD
 
 class CActionLogWorkerArchiveRowFilesBase : public CActionLogWorkerBaseRowFilesWithModelessPreparation
 {
@@ -76,6 +82,22 @@ public:
     CRowFiles* CreateArchiveItem(const CRow* row) const;
 
 protected:
+    // A sortable column of an entry value, "N/A" where the entry has none.
+    struct SValueColumn
+    {
+        unsigned id;
+        const wchar_t* title;
+        std::uint32_t width;
+        bool alignRight;
+        const KezAD::ADTexterBase& texter;
+        const KezAD::ADLesserBase& lesser;
+    };
+    static void AddValueColumns(CVListCtrl::ColumnDefinitions& columns, std::initializer_list<SValueColumn> definitions,
+                                bool removable);
+    // The file row an entry's item is, when the window and the open archive are there to
+    // process it; else null.
+    const CRowFiles* GetFileToProcess(const CDlgActionLog* window, const CRow* item) const;
+
     // The window settings all archive workers share, with their own texts and icon.
     static SActionLogParams MakeArchiveParams(std::wstring progressCaption, std::wstring title,
                                               std::wstring actionButtonText, std::uint32_t iconId);
