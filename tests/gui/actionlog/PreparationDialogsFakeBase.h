@@ -7,34 +7,12 @@
 #include "base/platform/win/Messages.h"
 #include "gui/actionlog/PreparationDialogs.h"
 
-#include <cstdint>
-#include <string>
-#include <vector>
-
 namespace kez::actionlog::test {
 
-class CPreparationDialogsFakeBase : public IPreparationDialogs
+class CPreparationDialogsFakeBase : public CNoPreparationDialogs
 {
 public:
-    bool CreateOwner(CWnd*, const UINT*, const std::wstring&, const std::uint16_t*, std::uint16_t*,
-                     std::vector<CRowFiles*>*, bool) override
-    {
-        return false;
-    }
-    bool CreateSetAccess(CWnd*, const UINT*, const std::wstring&, const CAccessRightsTable&, CAccessRightsTable*,
-                         std::vector<CRowFiles*>*, bool) override
-    {
-        return false;
-    }
-    bool CreateCreateDate(CWnd*, const UINT*, SCreateDateSettings*, std::vector<CRowFiles*>*, bool) override
-    {
-        return false;
-    }
-    bool CreateExpirationDate(CWnd*, const UINT*, const std::wstring&, std::int64_t*, std::vector<CRowFiles*>*,
-                              bool) override
-    {
-        return false;
-    }
+    bool IsAvailable() const override { return true; }
 
 protected:
     // The end of a dialog: wParam 1 to go on, 0 when cancelled.
