@@ -1,7 +1,6 @@
 #include "gui/actionlog/ActionLogWorkerArchiveDeleteRowFiles.h"
 
 #include "base/abstractdata/RowFiles.h"
-#include "base/platform/win/MessageBox.h"
 #include "base/utilities/KezDebug.h"
 #include "gui/actionlog/DlgActionLog.h"
 #include "gui/actionlog/VQZMDBArchiveActionLog.h"
@@ -23,14 +22,8 @@ CActionLogWorkerBase* CActionLogWorkerArchiveDeleteRowFiles::Clone() const
 
 SActionLogParams CActionLogWorkerArchiveDeleteRowFiles::MakeParams(const SFilePathParts& archivePath)
 {
-    SActionLogParams params(L"Delete from archive...", L"Delete from archive '" + archivePath.GetFileName() + L"'...",
-                            L"&Delete", 340, /*actionIsDefault=*/true, /*iconForWindow=*/false, /*iconInDialog=*/true,
-                            /*writeLogFile=*/false, /*reuse=*/true, /*showReuseOptions=*/true, /*skipDuplicates=*/true,
-                            /*closeIfNoProblems=*/false, /*warnNotInserted=*/true, /*showWarnNotInserted=*/true,
-                            /*createHidden=*/true, /*statusColumn=*/false, /*noRemove=*/false, /*acceptDrops=*/true,
-                            /*offerRetry=*/false, /*startImmediately=*/false, /*showWhenFilled=*/true);
-    params.m_bProgressColumn = true;
-    return params;
+    return MakeArchiveParams(L"Delete from archive...", L"Delete from archive '" + archivePath.GetFileName() + L"'...",
+                             L"&Delete", 340);
 }
 
 CDlgActionLog* CActionLogWorkerArchiveDeleteRowFiles::OpenActionLog(const std::vector<CRow*>& rows,
@@ -50,28 +43,15 @@ CDlgActionLog* CActionLogWorkerArchiveDeleteRowFiles::OpenActionLog(const std::v
         code = eOpenNoRows;
         return nullptr;
     }
-    CDlgActionLog* window = nullptr;
-    {
-        const CActionLogWorkerArchiveDeleteRowFiles prototype(archivePath);
-        window = CDlgActionLog::Open(MakeParams(archivePath), prototype, parent, reuse, notifyWindow);
-    }
-    if (!window) {
-        AfxMessageBox(L"Failed to open the action log window for 'Delete from archive'!", MB_OK);
-        return nullptr;
-    }
-    auto* worker = dynamic_cast<CActionLogWorkerArchiveDeleteRowFiles*>(window->GetWorker());
-    if (!worker) {
-        window->DestroyIfHiddenAndEmpty();
-        code = eOpenNoWorker;
-        return nullptr;
-    }
-    worker->SetArchiveFlag(archiveFlag);
-    code = worker->AddToActionLog(copied);
-    if (code != eAdded) {
-        window->DestroyIfHiddenAndEmpty();
-        return nullptr;
-    }
-    return window;
+    CDlgActionLog* window = CDlgActionLog::Open(
+        MakeParams(archivePath), CActionLogWorkerArchiveDeleteRowFiles(archivePath), parent, reuse, notifyWindow);
+    return AddRowsToOpenedWindow(window, L"Delete from archive", copied, eOpenDone, eOpenNoWorker, code,
+                                 [&](CActionLogWorkerBase* worker) {
+                                     auto* deleter = dynamic_cast<CActionLogWorkerArchiveDeleteRowFiles*>(worker);
+                                     if (deleter)
+                                         deleter->SetArchiveFlag(archiveFlag);
+                                     return deleter;
+                                 });
 }
 
 CDlgActionLog* CActionLogWorkerArchiveDeleteRowFiles::OpenActionLogForSelection(CVListCtrl* list,
@@ -118,12 +98,12 @@ bool CActionLogWorkerArchiveDeleteRowFiles::IsRunning()
 
 bool CActionLogWorkerArchiveDeleteRowFiles::ProcessItem(CDlgActionLog* window, CRow* item, bool& ok)
 {
-    CVQZMDBArchiveActionLog* archive = GetArchive();
-    const auto* file = dynamic_cast<const CRowFiles*>(item);
-    if (!file || !window || !archive || !archive->IsOpen()) {
+    const CRowFiles* file = GetFileToProcess(window, item);
+    if (!file) {
         ok = false;
         return false;
     }
+    CVQZMDBArchiveActionLog* archive = GetArchive();
     bool removed = false;
     const unsigned short type = file->GetType();
     if (type == 1 || type == 2)

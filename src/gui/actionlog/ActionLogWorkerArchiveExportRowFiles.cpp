@@ -7,14 +7,10 @@
 #include "base/options/OptionsArchivesExport.h"
 #include "base/platform/win/MessageBox.h"
 #include "base/servers/KezDbServerBase.h"
-#include "base/servers/KezDbServers.h"
-#include "base/utilities/FormatUtilities.h"
 #include "gui/actionlog/DlgActionLog.h"
 #include "gui/actionlog/PreparationDialogs.h"
 #include "gui/actionlog/VQZMDBArchiveActionLog.h"
 
-#include <algorithm>
-#include <climits>
 #include <utility>
 
 namespace {
@@ -58,18 +54,10 @@ CActionLogWorkerBase* CActionLogWorkerArchiveExportRowFiles::Clone() const
 SActionLogParams CActionLogWorkerArchiveExportRowFiles::MakeParams(std::uint16_t serverId,
                                                                    const SFilePathParts& archivePath)
 {
-    std::wstring title = L"Export to archive '" + archivePath.GetFileName() + L"'...";
-    const CKezDbServers* servers = CKezDbServers::PeekInstance();
-    if (const std::wstring* name = servers ? servers->GetServerName(serverId) : nullptr)
-        title += L" (from server '" + *name + L"')";
-    SActionLogParams params(L"Export to archive...", std::move(title), L"&Export", 698, /*actionIsDefault=*/true,
-                            /*iconForWindow=*/false, /*iconInDialog=*/true, /*writeLogFile=*/false, /*reuse=*/true,
-                            /*showReuseOptions=*/true, /*skipDuplicates=*/true, /*closeIfNoProblems=*/false,
-                            /*warnNotInserted=*/true, /*showWarnNotInserted=*/true, /*createHidden=*/true,
-                            /*statusColumn=*/false, /*noRemove=*/false, /*acceptDrops=*/true, /*offerRetry=*/false,
-                            /*startImmediately=*/false, /*showWhenFilled=*/true);
-    params.m_bProgressColumn = true;
-    return params;
+    return MakeArchiveParams(
+        L"Export to archive...",
+        AppendServerName(L"Export to archive '" + archivePath.GetFileName() + L"'...", L"from", serverId), L"&Export",
+        698);
 }
 
 CDlgActionLog* CActionLogWorkerArchiveExportRowFiles::OpenActionLog(std::uint16_t serverId,
@@ -88,28 +76,12 @@ CDlgActionLog* CActionLogWorkerArchiveExportRowFiles::OpenActionLog(std::uint16_
         code = eOpenNoServer;
         return nullptr;
     }
-    CDlgActionLog* window = nullptr;
-    {
-        const CActionLogWorkerArchiveExportRowFiles prototype(serverId, archivePath);
-        window = CDlgActionLog::Open(MakeParams(serverId, archivePath), prototype, parent, reuse, notifyWindow);
-    }
-    if (!window) {
-        AfxMessageBox(L"Failed to open the action log window for 'Export to archive'!", MB_OK);
-        code = eOpenNoWindow;
-        return nullptr;
-    }
-    auto* worker = dynamic_cast<CActionLogWorkerArchiveExportRowFiles*>(window->GetWorker());
-    if (!worker) {
-        window->DestroyIfHiddenAndEmpty();
-        code = eOpenNoWorker;
-        return nullptr;
-    }
-    code = worker->AddToActionLog(rows);
-    if (code != eAdded) {
-        window->DestroyIfHiddenAndEmpty();
-        return nullptr;
-    }
-    return window;
+    CDlgActionLog* window =
+        CDlgActionLog::Open(MakeParams(serverId, archivePath),
+                            CActionLogWorkerArchiveExportRowFiles(serverId, archivePath), parent, reuse, notifyWindow);
+    return AddRowsToOpenedWindow(
+        window, L"Export to archive", rows, eOpenNoWindow, eOpenNoWorker, code,
+        [](CActionLogWorkerBase* worker) { return dynamic_cast<CActionLogWorkerArchiveExportRowFiles*>(worker); });
 }
 
 CDlgActionLog* CActionLogWorkerArchiveExportRowFiles::OpenActionLogForSelection(
@@ -134,83 +106,38 @@ CDlgActionLog* CActionLogWorkerArchiveExportRowFiles::OpenActionLogForSelection(
 void CActionLogWorkerArchiveExportRowFiles::DefineColumns(CVListCtrl::ColumnDefinitions& columns)
 {
     CActionLogWorkerArchiveRowFilesBase::DefineColumns(columns);
-    const KezAD::ADTexterNullGlobalDefault nullTexter;
-    const KezAD::ADLesserNullGlobalDefault nullLesser;
     const ADTexter<unsigned long, ADTexterDataFileSizeInKBOrMBFromSizeInBytes> sizeTexter;
-    struct SColumn
-    {
-        unsigned id;
-        const wchar_t* title;
-        std::uint32_t width;
-        const KezAD::ADTexterBase& texter;
-    };
-    const SColumn definitions[] = {
-        {kColObjects, L"Objects", 55, KezAD::GetPlainTexter()},
-        {kColSize, L"Size", 70, sizeTexter},
-    };
-    for (const SColumn& definition : definitions) {
-        SVListCtrlColumn column;
-        column.m_iId = static_cast<std::int32_t>(definition.id);
-        column.m_strName = definition.title;
-        column.m_uiWidth = definition.width;
-        column.m_uiAlignment = SVListCtrlColumn::kAlignRight;
-        column.m_bSortable = true;
-        column.m_ValueText = SVListCtrlColumnADInfo(definition.texter, nullTexter, L"N/A");
-        column.m_ValueOrder = SVListCtrlColumnNullInfo(KezAD::GetPlainLesser(), nullLesser);
-        columns.emplace_back(column.m_iId, column);
-    }
+    const KezAD::ADLesserBase& plainLesser = KezAD::GetPlainLesser();
+    AddValueColumns(columns,
+                    {
+                        {kColObjects, L"Objects", 55, true, KezAD::GetPlainTexter(), plainLesser},
+                        {kColSize, L"Size", 70, true, sizeTexter, plainLesser},
+                    },
+                    /*removable=*/true);
 }
 
 int CActionLogWorkerArchiveExportRowFiles::PrepareAddToActionLogSpecialized(const std::vector<CRow*>& items)
 {
-    CDlgActionLog* window = GetWindow();
-    if (!window)
-        return eNoWindow;
-    const std::uint16_t serverId = GetSourceServerId();
-    if ((serverId == 0 || serverId == kNoServer) && !IsServerIndependent())
-        return eNoSourceServer;
-    std::vector<CRowFiles*>& pending = GetPreparedItems();
-    if (!pending.empty())
-        return ePreparationPending;
-    const std::size_t total = items.size();
-    ShowProgress(L"Preparing items for adding to the Options window...",
-                 static_cast<unsigned>(std::min<std::size_t>(total, UINT_MAX)));
-    for (std::size_t i = 0; i < total; ++i) {
-        const std::size_t count = i + 1;
-        if (IsProgressUpdateDue(static_cast<unsigned>(std::min<std::size_t>(count, UINT_MAX)), 100, 1))
-            SetProgressLine(L"Preparing item " + KezUtilities::FormatNumber(static_cast<std::uint64_t>(count)) +
-                            L" of " + KezUtilities::FormatNumber(static_cast<std::uint64_t>(total)));
-        CRowFiles* item = items[i] ? CreateEntryRow(items[i]) : nullptr;
-        if (!item) {
-            HideProgress();
-            return eNotPrepared;
-        }
-        const auto* file = static_cast<const CRowFiles*>(items[i]);
-        if (file->HasColumn(CRowFiles::eColFolderUUID)) {
-            const AD<CUUID>* folder = file->GetFolderUUIDValue();
-            item->AddFolderUUID(folder && folder->Get() ? *folder->Get() : CUUID());
-        }
-        pending.push_back(item);
-        if (IsProgressShown())
-            SetProgressPos(static_cast<int>(std::min<std::size_t>(count, INT_MAX)));
-    }
-    HideProgress();
+    if (const int refused = CheckPreparationStart(); refused != eAdded)
+        return refused;
+    if (!AppendReducedItems(items))
+        return eNotPrepared;
     m_bAllLinkNames = AllLinkNamesByDefault();
-    m_usDialogServerId = serverId;
+    m_usDialogServerId = GetSourceServerId();
     const bool created = kez::actionlog::GetPreparationDialogs().CreatePrepareArchiveExport(
-        window, &CDlgActionLog::m_stcuiMessageIdModelessPreparationFinished, &pending, &m_usDialogServerId,
-        &GetArchivePath(), &m_bAllLinkNames, &m_mapEntryPoints);
+        GetWindow(), &CDlgActionLog::m_stcuiMessageIdModelessPreparationFinished, &GetPreparedItems(),
+        &m_usDialogServerId, &GetArchivePath(), &m_bAllLinkNames, &m_mapEntryPoints);
     return created ? eAdded : eNotPrepared;
 }
 
 bool CActionLogWorkerArchiveExportRowFiles::ProcessItem(CDlgActionLog* window, CRow* item, bool& ok)
 {
-    CVQZMDBArchiveActionLog* archive = GetArchive();
-    const auto* file = dynamic_cast<const CRowFiles*>(item);
-    if (!file || !window || !archive || !archive->IsOpen()) {
+    const CRowFiles* file = GetFileToProcess(window, item);
+    if (!file) {
         ok = false;
         return false;
     }
+    CVQZMDBArchiveActionLog* archive = GetArchive();
     archive->DoNotAddLinkedFolders(!m_bAllLinkNames);
     bool added = false;
     if (m_bAllLinkNames) {

@@ -30,8 +30,6 @@ public:
         eOpenNoWorker = 6,
         eOpenNotWritable = 8,
     };
-    // A preparation asked for while the prepared items of an earlier one still wait.
-    static constexpr int ePreparationPending = 11;
     // The entry's object count (AD<unsigned int>) and byte count (AD<unsigned long>), set by
     // the preparation dialog.
     static constexpr unsigned kColObjects = 4711;

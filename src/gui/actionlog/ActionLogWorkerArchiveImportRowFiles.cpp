@@ -9,16 +9,12 @@
 #include "base/platform/win/MessageBox.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServerBase.h"
-#include "base/servers/KezDbServers.h"
-#include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/actionlog/DlgActionLog.h"
 #include "gui/actionlog/PreparationDialogs.h"
 #include "gui/actionlog/VQZMDBArchiveActionLog.h"
 
-#include <algorithm>
-#include <climits>
 #include <utility>
 
 namespace {
@@ -55,6 +51,20 @@ CAFileNameBase* ChooseNameEntry(const CAFileHeader& header, const CUUID& folder)
             if (name->GetFolder() == folder)
                 return name;
     return header.GetPathNameEntry(0);
+}
+
+// The checksum and reference count of a file row, which the import's analysis reads.
+void CopyChecksumAndReferences(CRowFiles& item, const CRowFiles& file)
+{
+    const unsigned short type = item.GetType();
+    if (type != 0 && type <= CRowFiles::kTypeProject)
+        return;
+    const AD<CCRC64>* checksum = file.GetColumnHolder<CCRC64>(CRowFiles::eColChecksum);
+    if (checksum && checksum->Get())
+        item.AddColumn<CCRC64>(CRowFiles::eColChecksum, *checksum->Get());
+    const AD<unsigned int>* references = file.GetColumnHolder<unsigned int>(CRowFiles::eColReferences);
+    if (references && references->Get())
+        item.AddColumn<unsigned int>(CRowFiles::eColReferences, *references->Get());
 }
 
 } // namespace
@@ -112,18 +122,10 @@ CActionLogWorkerBase* CActionLogWorkerArchiveImportRowFiles::Clone() const
 SActionLogParams CActionLogWorkerArchiveImportRowFiles::MakeParams(std::uint16_t serverId,
                                                                    const SFilePathParts& archivePath)
 {
-    std::wstring title = L"Import from archive '" + archivePath.GetFileName() + L"'...";
-    const CKezDbServers* servers = CKezDbServers::PeekInstance();
-    if (const std::wstring* name = servers ? servers->GetServerName(serverId) : nullptr)
-        title += L" (to server '" + *name + L"')";
-    SActionLogParams params(L"Import from archive...", std::move(title), L"&Import", 699, /*actionIsDefault=*/true,
-                            /*iconForWindow=*/false, /*iconInDialog=*/true, /*writeLogFile=*/false, /*reuse=*/true,
-                            /*showReuseOptions=*/true, /*skipDuplicates=*/true, /*closeIfNoProblems=*/false,
-                            /*warnNotInserted=*/true, /*showWarnNotInserted=*/true, /*createHidden=*/true,
-                            /*statusColumn=*/false, /*noRemove=*/false, /*acceptDrops=*/true, /*offerRetry=*/false,
-                            /*startImmediately=*/false, /*showWhenFilled=*/true);
-    params.m_bProgressColumn = true;
-    return params;
+    return MakeArchiveParams(
+        L"Import from archive...",
+        AppendServerName(L"Import from archive '" + archivePath.GetFileName() + L"'...", L"to", serverId), L"&Import",
+        699);
 }
 
 CDlgActionLog* CActionLogWorkerArchiveImportRowFiles::OpenActionLog(std::uint16_t serverId,
@@ -139,35 +141,21 @@ CDlgActionLog* CActionLogWorkerArchiveImportRowFiles::OpenActionLog(std::uint16_
         code = eOpenNoServer;
         return nullptr;
     }
-    CDlgActionLog* window = nullptr;
-    {
-        const CActionLogWorkerArchiveImportRowFiles prototype(serverId, archivePath);
-        window = CDlgActionLog::Open(MakeParams(serverId, archivePath), prototype, parent, reuse, notifyWindow);
-    }
-    if (!window) {
-        AfxMessageBox(L"Failed to open the action log window for 'Import from archive'!", MB_OK);
-        return nullptr;
-    }
-    auto* worker = dynamic_cast<CActionLogWorkerArchiveImportRowFiles*>(window->GetWorker());
-    if (!worker) {
-        window->DestroyIfHiddenAndEmpty();
-        code = eOpenNoWorker;
-        return nullptr;
-    }
-    worker->SetTargetFolder(targetFolder);
-    code = worker->AddToActionLog(rows);
-    if (code != eAdded) {
-        window->DestroyIfHiddenAndEmpty();
-        return nullptr;
-    }
-    return window;
+    CDlgActionLog* window =
+        CDlgActionLog::Open(MakeParams(serverId, archivePath),
+                            CActionLogWorkerArchiveImportRowFiles(serverId, archivePath), parent, reuse, notifyWindow);
+    return AddRowsToOpenedWindow(window, L"Import from archive", rows, eOpenDone, eOpenNoWorker, code,
+                                 [&](CActionLogWorkerBase* worker) {
+                                     auto* importer = dynamic_cast<CActionLogWorkerArchiveImportRowFiles*>(worker);
+                                     if (importer)
+                                         importer->SetTargetFolder(targetFolder);
+                                     return importer;
+                                 });
 }
 
 void CActionLogWorkerArchiveImportRowFiles::DefineColumns(CVListCtrl::ColumnDefinitions& columns)
 {
     CActionLogWorkerArchiveRowFilesBaseForImportAndDelete::DefineColumns(columns);
-    const KezAD::ADTexterNullGlobalDefault nullTexter;
-    const KezAD::ADLesserNullGlobalDefault nullLesser;
     const ADTexter<unsigned long, ADTexterDataFileSizeInKBOrMBFromSizeInBytes> sizeTexter;
     const ADTexter<int, NVArchiveImportMode::CVMode> importTexter;
     const ADLesser<int, NVArchiveImportMode::CVMode> importLesser;
@@ -175,43 +163,24 @@ void CActionLogWorkerArchiveImportRowFiles::DefineColumns(CVListCtrl::ColumnDefi
     const ADLesser<int, NVArchiveOverwriteMode::CVMode> overwriteLesser;
     const KezAD::ADTexterBase& plainTexter = KezAD::GetPlainTexter();
     const KezAD::ADLesserBase& plainLesser = KezAD::GetPlainLesser();
-    struct SColumn
-    {
-        unsigned id;
-        const wchar_t* title;
-        std::uint32_t width;
-        bool right;
-        const KezAD::ADTexterBase& texter;
-        const KezAD::ADLesserBase& lesser;
-    };
-    const SColumn definitions[] = {
-        {kColObjects, L"Objects", 55, true, plainTexter, plainLesser},
-        {kColSize, L"Size", 70, true, sizeTexter, plainLesser},
-        {kColTo, L"To", 130, false, plainTexter, plainLesser},
-        {kColTargetUUID, L"Target UUID", 80, false, plainTexter, plainLesser},
-        {kColImportMode, L"Import mode", 80, false, importTexter, importLesser},
-        {kColOverwriteMode, L"Overwrite mode", 80, false, overwriteTexter, overwriteLesser},
-        {kColKeepOldNames, L"Overwrite name", 80, false, plainTexter, plainLesser},
-        {kColForceLinkNameCreation, L"Force link name creation", 80, false, plainTexter, plainLesser},
-        {kColKeepCreateDate, L"Overwrite creation date", 80, false, plainTexter, plainLesser},
-        {kColKeepModifyDate, L"Overwrite modification date", 80, false, plainTexter, plainLesser},
-        {kColKeepFileOwner, L"Overwrite owner", 80, false, plainTexter, plainLesser},
-        {kColKeepAccessRights, L"Overwrite access rights", 80, false, plainTexter, plainLesser},
-        {kColImportAddOns, L"Import add-ons", 80, false, plainTexter, plainLesser},
-        {kColImportKeywords, L"Import keywords", 80, false, plainTexter, plainLesser},
-    };
-    for (const SColumn& definition : definitions) {
-        SVListCtrlColumn column;
-        column.m_iId = static_cast<std::int32_t>(definition.id);
-        column.m_strName = definition.title;
-        column.m_uiWidth = definition.width;
-        column.m_uiAlignment = definition.right ? SVListCtrlColumn::kAlignRight : SVListCtrlColumn::kAlignLeft;
-        column.m_bSortable = true;
-        column.m_bRemovable = false;
-        column.m_ValueText = SVListCtrlColumnADInfo(definition.texter, nullTexter, L"N/A");
-        column.m_ValueOrder = SVListCtrlColumnNullInfo(definition.lesser, nullLesser);
-        columns.emplace_back(column.m_iId, column);
-    }
+    AddValueColumns(columns,
+                    {
+                        {kColObjects, L"Objects", 55, true, plainTexter, plainLesser},
+                        {kColSize, L"Size", 70, true, sizeTexter, plainLesser},
+                        {kColTo, L"To", 130, false, plainTexter, plainLesser},
+                        {kColTargetUUID, L"Target UUID", 80, false, plainTexter, plainLesser},
+                        {kColImportMode, L"Import mode", 80, false, importTexter, importLesser},
+                        {kColOverwriteMode, L"Overwrite mode", 80, false, overwriteTexter, overwriteLesser},
+                        {kColKeepOldNames, L"Overwrite name", 80, false, plainTexter, plainLesser},
+                        {kColForceLinkNameCreation, L"Force link name creation", 80, false, plainTexter, plainLesser},
+                        {kColKeepCreateDate, L"Overwrite creation date", 80, false, plainTexter, plainLesser},
+                        {kColKeepModifyDate, L"Overwrite modification date", 80, false, plainTexter, plainLesser},
+                        {kColKeepFileOwner, L"Overwrite owner", 80, false, plainTexter, plainLesser},
+                        {kColKeepAccessRights, L"Overwrite access rights", 80, false, plainTexter, plainLesser},
+                        {kColImportAddOns, L"Import add-ons", 80, false, plainTexter, plainLesser},
+                        {kColImportKeywords, L"Import keywords", 80, false, plainTexter, plainLesser},
+                    },
+                    /*removable=*/false);
 }
 
 bool CActionLogWorkerArchiveImportRowFiles::GetColumnIds(CVListCtrl::ColumnSet& ids)
@@ -223,53 +192,17 @@ bool CActionLogWorkerArchiveImportRowFiles::GetColumnIds(CVListCtrl::ColumnSet& 
 
 int CActionLogWorkerArchiveImportRowFiles::PrepareAddToActionLogSpecialized(const std::vector<CRow*>& items)
 {
-    CDlgActionLog* window = GetWindow();
-    if (!window)
-        return eNoWindow;
-    const std::uint16_t serverId = GetSourceServerId();
-    if ((serverId == 0 || serverId == kNoServer) && !IsServerIndependent())
-        return eNoSourceServer;
-    std::vector<CRowFiles*>& pending = GetPreparedItems();
-    if (!pending.empty())
-        return ePreparationPending;
+    if (const int refused = CheckPreparationStart(); refused != eAdded)
+        return refused;
     if (items.empty())
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"Nothing to prepare for the action log!", true);
-    const std::size_t total = items.size();
-    ShowProgress(L"Preparing items for adding to the Options window...",
-                 static_cast<unsigned>(std::min<std::size_t>(total, UINT_MAX)));
-    for (std::size_t i = 0; i < total; ++i) {
-        const std::size_t count = i + 1;
-        if (IsProgressUpdateDue(static_cast<unsigned>(std::min<std::size_t>(count, UINT_MAX)), 100, 1))
-            SetProgressLine(L"Preparing item " + KezUtilities::FormatNumber(static_cast<std::uint64_t>(count)) +
-                            L" of " + KezUtilities::FormatNumber(static_cast<std::uint64_t>(total)));
-        CRowFiles* item = items[i] ? CreateEntryRow(items[i]) : nullptr;
-        if (!item) {
-            HideProgress();
-            return eNotPrepared;
-        }
-        const auto* file = static_cast<const CRowFiles*>(items[i]);
-        const unsigned short type = item->GetType();
-        if (type == 0 || type > CRowFiles::kTypeProject) {
-            const AD<CCRC64>* checksum = file->GetColumnHolder<CCRC64>(CRowFiles::eColChecksum);
-            if (checksum && checksum->Get())
-                item->AddColumn<CCRC64>(CRowFiles::eColChecksum, *checksum->Get());
-            const AD<unsigned int>* references = file->GetColumnHolder<unsigned int>(CRowFiles::eColReferences);
-            if (references && references->Get())
-                item->AddColumn<unsigned int>(CRowFiles::eColReferences, *references->Get());
-        }
-        if (file->HasColumn(CRowFiles::eColFolderUUID)) {
-            const AD<CUUID>* folder = file->GetFolderUUIDValue();
-            item->AddFolderUUID(folder && folder->Get() ? *folder->Get() : CUUID());
-        }
-        pending.push_back(item);
-        if (IsProgressShown())
-            SetProgressPos(static_cast<int>(std::min<std::size_t>(count, INT_MAX)));
-    }
-    HideProgress();
+    if (!AppendReducedItems(items, &CopyChecksumAndReferences))
+        return eNotPrepared;
+    CDlgActionLog* window = GetWindow();
     const bool editable = window->GetEntryCount() == 0 && m_iArchiveMode == kModeNotComputed;
-    m_usDialogServerId = serverId;
+    m_usDialogServerId = GetSourceServerId();
     const bool created = kez::actionlog::GetPreparationDialogs().CreatePrepareArchiveImport(
-        window, &CDlgActionLog::m_stcuiMessageIdModelessPreparationFinished, &pending, &m_usDialogServerId,
+        window, &CDlgActionLog::m_stcuiMessageIdModelessPreparationFinished, &GetPreparedItems(), &m_usDialogServerId,
         &GetArchivePath(), &m_Options, &m_TargetFolder, editable);
     return created ? eAdded : eNotPrepared;
 }
@@ -321,12 +254,12 @@ void CActionLogWorkerArchiveImportRowFiles::StoreArchiveMode()
 
 bool CActionLogWorkerArchiveImportRowFiles::ProcessItem(CDlgActionLog* window, CRow* item, bool& ok)
 {
-    CVQZMDBArchiveActionLog* archive = GetArchive();
-    const auto* file = dynamic_cast<const CRowFiles*>(item);
-    if (!file || !window || !archive || !archive->IsOpen()) {
+    const CRowFiles* file = GetFileToProcess(window, item);
+    if (!file) {
         ok = false;
         return false;
     }
+    CVQZMDBArchiveActionLog* archive = GetArchive();
     const auto fail = [&](const wchar_t* info, const std::wstring& errorCode) {
         ok = false;
         window->SetInfo(info);

@@ -21,32 +21,31 @@
 
 class CWnd;
 
-namespace NVArchiveImportMode {
-// The text of an import mode: where the imported objects land.
-struct CVMode
+// The column texter and lesser of a mode, from Mode::GetModeText: ordered by the texts, code
+// unit by code unit.
+template <class Mode> struct TModeTextColumn
 {
-    static const wchar_t* GetModeText(int mode);
     std::wstring& GetText(std::wstring& out, const int& mode) const
     {
-        out = GetModeText(mode);
+        out = Mode::GetModeText(mode);
         return out;
     }
-    // By the texts, code unit by code unit.
-    bool IsLess(const int& a, const int& b) const { return std::wstring(GetModeText(a)) < GetModeText(b); }
+    bool IsLess(const int& a, const int& b) const { return std::wstring(Mode::GetModeText(a)) < Mode::GetModeText(b); }
+};
+
+namespace NVArchiveImportMode {
+// The text of an import mode: where the imported objects land.
+struct CVMode : TModeTextColumn<CVMode>
+{
+    static const wchar_t* GetModeText(int mode);
 };
 } // namespace NVArchiveImportMode
 
 namespace NVArchiveOverwriteMode {
 // The text of an overwrite mode: what happens to an object that exists on the server.
-struct CVMode
+struct CVMode : TModeTextColumn<CVMode>
 {
     static const wchar_t* GetModeText(int mode);
-    std::wstring& GetText(std::wstring& out, const int& mode) const
-    {
-        out = GetModeText(mode);
-        return out;
-    }
-    bool IsLess(const int& a, const int& b) const { return std::wstring(GetModeText(a)) < GetModeText(b); }
 };
 } // namespace NVArchiveOverwriteMode
 
@@ -60,7 +59,6 @@ public:
         eOpenNoServer = 2,
         eOpenNoWorker = 6,
     };
-    static constexpr int ePreparationPending = 11;
     // Set by the preparation dialog: object count (AD<unsigned int>), bytes (AD<unsigned long>).
     static constexpr unsigned kColObjects = 4711;
     static constexpr unsigned kColSize = 4712;

@@ -1,11 +1,13 @@
 #include "gui/actionlog/ActionLogWorkerArchiveRowFilesBase.h"
 
+#include "base/abstractdata/ADPolicies.h"
 #include "base/abstractdata/RowFiles.h"
 #include "base/platform/kezarchive/VDBArchive.h"
 #include "base/platform/kezdbi/VPWD.h"
 #include "base/platform/win/MessageBox.h"
 #include "base/servers/KezDbServerBase.h"
 #include "base/servers/KezDbServers.h"
+#include "base/utilities/FormatUtilities.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/actionlog/DlgActionLog.h"
 #include "gui/actionlog/VQZMDBArchiveActionLog.h"
@@ -16,7 +18,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <new>
 
 using kez::utils::FromUtf8;
@@ -253,6 +257,126 @@ CRowFiles* CActionLogWorkerArchiveRowFilesBase::CreateArchiveItem(const CRow* ro
     const auto* file = static_cast<const CRowFiles*>(row);
     item->AddFolderUUID(file->HasColumn(CRowFiles::eColFolderUUID) ? file->GetFolderUUID() : CUUID());
     return item;
+}
+
+void CActionLogWorkerArchiveRowFilesBase::AddValueColumns(CVListCtrl::ColumnDefinitions& columns,
+                                                          std::initializer_list<SValueColumn> definitions,
+                                                          bool removable)
+{
+    const KezAD::ADTexterNullGlobalDefault nullTexter;
+    const KezAD::ADLesserNullGlobalDefault nullLesser;
+    for (const SValueColumn& definition : definitions) {
+        SVListCtrlColumn column;
+        column.m_iId = static_cast<std::int32_t>(definition.id);
+        column.m_strName = definition.title;
+        column.m_uiWidth = definition.width;
+        column.m_uiAlignment = definition.alignRight ? SVListCtrlColumn::kAlignRight : SVListCtrlColumn::kAlignLeft;
+        column.m_bSortable = true;
+        column.m_bRemovable = removable;
+        column.m_ValueText = SVListCtrlColumnADInfo(definition.texter, nullTexter, L"N/A");
+        column.m_ValueOrder = SVListCtrlColumnNullInfo(definition.lesser, nullLesser);
+        columns.emplace_back(column.m_iId, column);
+    }
+}
+
+const CRowFiles* CActionLogWorkerArchiveRowFilesBase::GetFileToProcess(const CDlgActionLog* window,
+                                                                       const CRow* item) const
+{
+    const auto* file = dynamic_cast<const CRowFiles*>(item);
+    if (!file || !window || !m_pArchive || !m_pArchive->IsOpen())
+        return nullptr;
+    return file;
+}
+
+SActionLogParams CActionLogWorkerArchiveRowFilesBase::MakeArchiveParams(std::wstring progressCaption,
+                                                                        std::wstring title,
+                                                                        std::wstring actionButtonText,
+                                                                        std::uint32_t iconId)
+{
+    SActionLogParams params(std::move(progressCaption), std::move(title), std::move(actionButtonText), iconId,
+                            /*actionIsDefault=*/true, /*iconForWindow=*/false, /*iconInDialog=*/true,
+                            /*writeLogFile=*/false, /*reuse=*/true, /*showReuseOptions=*/true, /*skipDuplicates=*/true,
+                            /*closeIfNoProblems=*/false, /*warnNotInserted=*/true, /*showWarnNotInserted=*/true,
+                            /*createHidden=*/true, /*statusColumn=*/false, /*noRemove=*/false, /*acceptDrops=*/true,
+                            /*offerRetry=*/false, /*startImmediately=*/false, /*showWhenFilled=*/true);
+    params.m_bProgressColumn = true;
+    return params;
+}
+
+std::wstring CActionLogWorkerArchiveRowFilesBase::AppendServerName(std::wstring title, const wchar_t* preposition,
+                                                                   std::uint16_t serverId)
+{
+    const CKezDbServers* servers = CKezDbServers::PeekInstance();
+    if (const std::wstring* name = servers ? servers->GetServerName(serverId) : nullptr)
+        title += L" (" + std::wstring(preposition) + L" server '" + *name + L"')";
+    return title;
+}
+
+CDlgActionLog* CActionLogWorkerArchiveRowFilesBase::AddRowsToOpenedWindow(
+    CDlgActionLog* window, const wchar_t* operation, const std::vector<CRow*>& rows, int noWindowCode, int noWorkerCode,
+    int& code, const std::function<CActionLogWorkerArchiveRowFilesBase*(CActionLogWorkerBase*)>& adopt)
+{
+    if (!window) {
+        AfxMessageBox((L"Failed to open the action log window for '" + std::wstring(operation) + L"'!").c_str(), MB_OK);
+        code = noWindowCode;
+        return nullptr;
+    }
+    CActionLogWorkerArchiveRowFilesBase* worker = adopt(window->GetWorker());
+    if (!worker) {
+        window->DestroyIfHiddenAndEmpty();
+        code = noWorkerCode;
+        return nullptr;
+    }
+    code = worker->AddToActionLog(rows);
+    if (code != eAdded) {
+        window->DestroyIfHiddenAndEmpty();
+        return nullptr;
+    }
+    return window;
+}
+
+int CActionLogWorkerArchiveRowFilesBase::CheckPreparationStart()
+{
+    if (!GetWindow())
+        return eNoWindow;
+    const std::uint16_t serverId = GetSourceServerId();
+    if ((serverId == 0 || serverId == kNoServer) && !IsServerIndependent())
+        return eNoSourceServer;
+    if (!GetPreparedItems().empty())
+        return ePreparationPending;
+    return eAdded;
+}
+
+bool CActionLogWorkerArchiveRowFilesBase::AppendReducedItems(const std::vector<CRow*>& items,
+                                                             void (*complete)(CRowFiles& item, const CRowFiles& row))
+{
+    std::vector<CRowFiles*>& pending = GetPreparedItems();
+    const std::size_t total = items.size();
+    ShowProgress(L"Preparing items for adding to the Options window...",
+                 static_cast<unsigned>(std::min<std::size_t>(total, UINT_MAX)));
+    for (std::size_t i = 0; i < total; ++i) {
+        const std::size_t count = i + 1;
+        if (IsProgressUpdateDue(static_cast<unsigned>(std::min<std::size_t>(count, UINT_MAX)), 100, 1))
+            SetProgressLine(L"Preparing item " + KezUtilities::FormatNumber(static_cast<std::uint64_t>(count)) +
+                            L" of " + KezUtilities::FormatNumber(static_cast<std::uint64_t>(total)));
+        CRowFiles* item = items[i] ? CreateEntryRow(items[i]) : nullptr;
+        if (!item) {
+            HideProgress();
+            return false;
+        }
+        const auto* file = static_cast<const CRowFiles*>(items[i]);
+        if (complete)
+            complete(*item, *file);
+        if (file->HasColumn(CRowFiles::eColFolderUUID)) {
+            const AD<CUUID>* folder = file->GetFolderUUIDValue();
+            item->AddFolderUUID(folder && folder->Get() ? *folder->Get() : CUUID());
+        }
+        pending.push_back(item);
+        if (IsProgressShown())
+            SetProgressPos(static_cast<int>(std::min<std::size_t>(count, INT_MAX)));
+    }
+    HideProgress();
+    return true;
 }
 
 int CActionLogWorkerArchiveRowFilesBase::PrepareAddToActionLog(const std::vector<CRow*>& items)

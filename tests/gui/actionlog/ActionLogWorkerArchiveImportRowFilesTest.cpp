@@ -62,15 +62,7 @@ protected:
         if (dialogs.opened)
             dialogs.Finish(false);
         kez::ui::test::RunLoopUntil([] { return false; }, 50);
-        std::vector<CDlgActionLog*> windows;
-        for (const std::string& name : workerTypes) {
-            windows.clear();
-            CDlgActionLog::FindByWorkerType(name, windows);
-            for (CDlgActionLog* window : windows) {
-                window->WaitForProcessingEnd();
-                window->DestroyWindow();
-            }
-        }
+        CloseWorkerWindows();
         if (depot) {
             CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(depot.get()));
             depot.reset();

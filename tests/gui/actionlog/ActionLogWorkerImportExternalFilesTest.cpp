@@ -6,7 +6,7 @@
 #include "base/options/KezDbManagerOptions.h"
 #include "base/options/OptionsImportGeneral.h"
 #include "base/utilities/RecordingErrorReportUi.h"
-#include "gui/actionlog/PreparationDialogs.h"
+#include "gui/actionlog/PreparationDialogsFakeBase.h"
 #include "gui/actionlog/ServerWorkerFixture.h"
 #include "gui/actionlog/WorkerColumns.h"
 #include "gui/explore/drops/RightDragMenu.h"
@@ -32,7 +32,7 @@ using kez::ui::test::RunLoopUntil;
 // Plays the import dialog: accepts the given paths (or every item in preparation) as files of
 // 2048 bytes, sets the chosen options and posts the finished message, at once or when the case
 // says so.
-class CImportDialogs : public IPreparationDialogs
+class CImportDialogs : public CPreparationDialogsFakeBase
 {
 public:
     struct SOpened
@@ -44,25 +44,6 @@ public:
         bool done = false;
     };
 
-    bool CreateOwner(CWnd*, const UINT*, const std::wstring&, const std::uint16_t*, std::uint16_t*,
-                     std::vector<CRowFiles*>*, bool) override
-    {
-        return false;
-    }
-    bool CreateSetAccess(CWnd*, const UINT*, const std::wstring&, const CAccessRightsTable&, CAccessRightsTable*,
-                         std::vector<CRowFiles*>*, bool) override
-    {
-        return false;
-    }
-    bool CreateCreateDate(CWnd*, const UINT*, SCreateDateSettings*, std::vector<CRowFiles*>*, bool) override
-    {
-        return false;
-    }
-    bool CreateExpirationDate(CWnd*, const UINT*, const std::wstring&, std::int64_t*, std::vector<CRowFiles*>*,
-                              bool) override
-    {
-        return false;
-    }
     bool CreateImportExternalFiles(CWnd* parent, const UINT* message, CWorker* worker, const std::uint16_t&) override
     {
         SOpened open{parent, message ? *message : 0, worker, {}, false};
@@ -91,7 +72,7 @@ public:
             open.worker->SetOverwriteExisting(overwrite);
             open.worker->SetBilevelMatteAsRGBA(bilevel);
         }
-        ::PostMessageW(open.parent->GetSafeHwnd(), open.message, made ? 1 : 0, 0);
+        PostFinished(open.parent, open.message, made);
     }
 
     bool makes = true;

@@ -1,7 +1,7 @@
 #include "gui/actionlog/ActionLogWorkerSetExpDate.h"
 #include "base/platform/win/Messages.h"
 #include "base/utilities/TextConversion.h"
-#include "gui/actionlog/PreparationDialogs.h"
+#include "gui/actionlog/PreparationDialogsFakeBase.h"
 #include "gui/actionlog/ServerWorkerFixture.h"
 #include "gui/actionlog/WorkerColumns.h"
 #include "support/RecordingWindowTarget.h"
@@ -18,7 +18,7 @@ constexpr std::int64_t kJanuary2030 = 1893456000;  // 2030-01-01 00:00:00 UTC
 
 // Plays the expiration-date dialog: keeps what the worker hands over until the case ends it
 // with a chosen date, as the dialog does from its thread.
-class CPlayedDialogs : public IPreparationDialogs
+class CPlayedDialogs : public CPreparationDialogsFakeBase
 {
 public:
     struct SOpened
@@ -31,20 +31,6 @@ public:
         bool suppressRecursion = false;
     };
 
-    bool CreateOwner(CWnd*, const UINT*, const std::wstring&, const std::uint16_t*, std::uint16_t*,
-                     std::vector<CRowFiles*>*, bool) override
-    {
-        return false;
-    }
-    bool CreateSetAccess(CWnd*, const UINT*, const std::wstring&, const CAccessRightsTable&, CAccessRightsTable*,
-                         std::vector<CRowFiles*>*, bool) override
-    {
-        return false;
-    }
-    bool CreateCreateDate(CWnd*, const UINT*, SCreateDateSettings*, std::vector<CRowFiles*>*, bool) override
-    {
-        return false;
-    }
     bool CreateExpirationDate(CWnd* parent, const UINT* message, const std::wstring& name, std::int64_t* date,
                               std::vector<CRowFiles*>* prepared, bool suppressRecursion) override
     {
@@ -57,7 +43,7 @@ public:
     {
         ASSERT_TRUE(opened.has_value());
         *opened->date = chosen;
-        ::PostMessageW(opened->parent->GetSafeHwnd(), opened->message, goOn ? 1 : 0, 0);
+        PostFinished(opened->parent, opened->message, goOn);
         opened.reset();
     }
 

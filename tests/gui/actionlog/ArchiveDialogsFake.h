@@ -8,8 +8,7 @@
 #include "base/abstractdata/RowFiles.h"
 #include "base/archives/ArchiveImportOptions.h"
 #include "base/platform/dbcommon/UUID.h"
-#include "base/platform/win/Messages.h"
-#include "gui/actionlog/PreparationDialogs.h"
+#include "gui/actionlog/PreparationDialogsFakeBase.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +19,7 @@
 
 namespace kez::actionlog::test {
 
-class CArchiveDialogsFake : public IPreparationDialogs
+class CArchiveDialogsFake : public CPreparationDialogsFakeBase
 {
 public:
     static constexpr unsigned kColObjects = 4711;
@@ -42,68 +41,37 @@ public:
         bool optionsEditable = false;
     };
 
-    bool CreateOwner(CWnd*, const UINT*, const std::wstring&, const std::uint16_t*, std::uint16_t*,
-                     std::vector<CRowFiles*>*, bool) override
-    {
-        return false;
-    }
-    bool CreateSetAccess(CWnd*, const UINT*, const std::wstring&, const CAccessRightsTable&, CAccessRightsTable*,
-                         std::vector<CRowFiles*>*, bool) override
-    {
-        return false;
-    }
-    bool CreateCreateDate(CWnd*, const UINT*, SCreateDateSettings*, std::vector<CRowFiles*>*, bool) override
-    {
-        return false;
-    }
-    bool CreateExpirationDate(CWnd*, const UINT*, const std::wstring&, std::int64_t*, std::vector<CRowFiles*>*,
-                              bool) override
-    {
-        return false;
-    }
     bool CreatePrepareArchiveExport(CWnd* parent, const UINT* message, std::vector<CRowFiles*>* prepared,
                                     const std::uint16_t* serverId, const SFilePathParts* archivePath,
                                     bool* allLinkNames, std::map<CUUID, bool>* entryPoints) override
     {
-        ++count;
-        if (!makes)
-            return false;
-        SOpened o;
-        o.parent = parent;
-        o.message = message ? *message : 0;
-        o.prepared = prepared;
-        o.serverId = serverId;
-        o.archivePath = archivePath;
-        o.allLinkNames = allLinkNames;
-        o.entryPoints = entryPoints;
-        allLinkNamesAtOpen = *allLinkNames;
-        // Every selected object, true for folders and projects.
-        for (const CRowFiles* row : *prepared)
-            (*entryPoints)[row->GetUUID()] = row->GetType() == 1 || row->GetType() == 2;
-        Measure(*prepared);
-        opened = o;
-        return true;
+        if (makes) {
+            allLinkNamesAtOpen = *allLinkNames;
+            // Every selected object, true for folders and projects.
+            for (const CRowFiles* row : *prepared)
+                (*entryPoints)[row->GetUUID()] = row->GetType() == 1 || row->GetType() == 2;
+        }
+        return Open({.parent = parent,
+                     .message = message ? *message : 0,
+                     .prepared = prepared,
+                     .serverId = serverId,
+                     .archivePath = archivePath,
+                     .allLinkNames = allLinkNames,
+                     .entryPoints = entryPoints});
     }
     bool CreatePrepareArchiveImport(CWnd* parent, const UINT* message, std::vector<CRowFiles*>* prepared,
                                     const std::uint16_t* serverId, const SFilePathParts* archivePath,
                                     SArchiveImportOptions* options, const CUUID* targetFolder,
                                     bool optionsEditable) override
     {
-        ++count;
-        if (!makes)
-            return false;
-        SOpened o;
-        o.parent = parent;
-        o.message = message ? *message : 0;
-        o.prepared = prepared;
-        o.serverId = serverId;
-        o.archivePath = archivePath;
-        o.options = options;
-        o.targetFolder = targetFolder;
-        o.optionsEditable = optionsEditable;
-        Measure(*prepared);
-        opened = o;
-        return true;
+        return Open({.parent = parent,
+                     .message = message ? *message : 0,
+                     .prepared = prepared,
+                     .serverId = serverId,
+                     .archivePath = archivePath,
+                     .options = options,
+                     .targetFolder = targetFolder,
+                     .optionsEditable = optionsEditable});
     }
 
     // Ends the dialog; on go on, choose (when set) changes what the user would.
@@ -112,7 +80,7 @@ public:
         ASSERT_TRUE(opened.has_value());
         if (goOn && choose)
             choose(*opened);
-        ::PostMessageW(opened->parent->GetSafeHwnd(), opened->message, goOn ? 1 : 0, 0);
+        PostFinished(opened->parent, opened->message, goOn);
         opened.reset();
     }
 
@@ -122,12 +90,18 @@ public:
     bool allLinkNamesAtOpen = false;
 
 private:
-    static void Measure(std::vector<CRowFiles*>& prepared)
+    // Counts the opening; a made dialog measures the prepared rows and waits.
+    bool Open(const SOpened& what)
     {
-        for (CRowFiles* row : prepared) {
+        ++count;
+        if (!makes)
+            return false;
+        for (CRowFiles* row : *what.prepared) {
             row->SetOrAddColumn<unsigned int>(kColObjects, 1);
             row->SetOrAddColumn<unsigned long>(kColSize, 2048);
         }
+        opened = what;
+        return true;
     }
 };
 

@@ -4,8 +4,7 @@
 // after shaping the prepared rows as the dialog's walk would.
 
 #include "base/abstractdata/RowFiles.h"
-#include "base/platform/win/Messages.h"
-#include "gui/actionlog/PreparationDialogs.h"
+#include "gui/actionlog/PreparationDialogsFakeBase.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +15,7 @@
 
 namespace kez::actionlog::test {
 
-class CImageCompressDialogsFake : public IPreparationDialogs
+class CImageCompressDialogsFake : public CPreparationDialogsFakeBase
 {
 public:
     struct SOpened
@@ -28,25 +27,6 @@ public:
         bool suppressRecursion = false;
     };
 
-    bool CreateOwner(CWnd*, const UINT*, const std::wstring&, const std::uint16_t*, std::uint16_t*,
-                     std::vector<CRowFiles*>*, bool) override
-    {
-        return false;
-    }
-    bool CreateSetAccess(CWnd*, const UINT*, const std::wstring&, const CAccessRightsTable&, CAccessRightsTable*,
-                         std::vector<CRowFiles*>*, bool) override
-    {
-        return false;
-    }
-    bool CreateCreateDate(CWnd*, const UINT*, SCreateDateSettings*, std::vector<CRowFiles*>*, bool) override
-    {
-        return false;
-    }
-    bool CreateExpirationDate(CWnd*, const UINT*, const std::wstring&, std::int64_t*, std::vector<CRowFiles*>*,
-                              bool) override
-    {
-        return false;
-    }
     bool CreateImageCompress(CWnd* parent, const UINT* message, const std::wstring& name,
                              std::vector<CRowFiles*>* prepared, bool suppressRecursion) override
     {
@@ -63,7 +43,7 @@ public:
         ASSERT_TRUE(opened.has_value());
         if (goOn && shape)
             shape(*opened->prepared);
-        ::PostMessageW(opened->parent->GetSafeHwnd(), opened->message, goOn ? 1 : 0, 0);
+        PostFinished(opened->parent, opened->message, goOn);
         opened.reset();
     }
 

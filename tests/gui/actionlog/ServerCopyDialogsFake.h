@@ -5,8 +5,7 @@
 // once, or when the case calls Finish).
 
 #include "base/abstractdata/RowFiles.h"
-#include "base/platform/win/Messages.h"
-#include "gui/actionlog/PreparationDialogs.h"
+#include "gui/actionlog/PreparationDialogsFakeBase.h"
 #include "gui/actionlog/ServerCopyOptions.h"
 
 #include <functional>
@@ -15,7 +14,7 @@
 
 namespace kez::actionlog::test {
 
-class CServerCopyDialogsFake : public IPreparationDialogs
+class CServerCopyDialogsFake : public CPreparationDialogsFakeBase
 {
 public:
     struct SOpened
@@ -29,25 +28,6 @@ public:
         std::optional<CUUID> targetFolder;
     };
 
-    bool CreateOwner(CWnd*, const UINT*, const std::wstring&, const std::uint16_t*, std::uint16_t*,
-                     std::vector<CRowFiles*>*, bool) override
-    {
-        return false;
-    }
-    bool CreateSetAccess(CWnd*, const UINT*, const std::wstring&, const CAccessRightsTable&, CAccessRightsTable*,
-                         std::vector<CRowFiles*>*, bool) override
-    {
-        return false;
-    }
-    bool CreateCreateDate(CWnd*, const UINT*, SCreateDateSettings*, std::vector<CRowFiles*>*, bool) override
-    {
-        return false;
-    }
-    bool CreateExpirationDate(CWnd*, const UINT*, const std::wstring&, std::int64_t*, std::vector<CRowFiles*>*,
-                              bool) override
-    {
-        return false;
-    }
     bool CreatePrepareServerCopy(CWnd* parent, const UINT* message, std::vector<CRowFiles*>* prepared,
                                  const std::uint16_t* sourceServerId, SServerCopyOptions* options,
                                  const CUUID* targetFolder) override
@@ -75,7 +55,7 @@ public:
             return;
         if (goOn && analyse)
             analyse(*opened->prepared, *opened->options);
-        ::PostMessageW(opened->parent->GetSafeHwnd(), opened->message, goOn ? 1 : 0, 0);
+        PostFinished(opened->parent, opened->message, goOn);
         last = opened;
         opened.reset();
     }

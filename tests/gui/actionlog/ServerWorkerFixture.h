@@ -63,7 +63,8 @@ protected:
         folder = AddContainer(CUUID(), "work", 1);
     }
 
-    void TearDown() override
+    // Waits for the windows of the worker types to end their runs and destroys them.
+    void CloseWorkerWindows()
     {
         std::vector<CDlgActionLog*> windows;
         for (const std::string& name : workerTypes) {
@@ -74,6 +75,11 @@ protected:
                 window->DestroyWindow();
             }
         }
+    }
+
+    void TearDown() override
+    {
+        CloseWorkerWindows();
         for (kez::engine::SessionId session : {admin, jane})
             if (engine && session)
                 engine->CloseSession(session, true);
