@@ -16,8 +16,9 @@ constexpr std::chrono::milliseconds kNotifyInterval{40};
 
 CVThreadArchiveTransfer::CVThreadArchiveTransfer(IVQZMArchiveUpdateReceiverWin& window, const std::string& name,
                                                  UINT messageId)
-    : CVThread(nullptr, 3, 0, name, false, false), IVQZMArchiveUpdateReceiverWinDistributor(window, true, kNotifyInterval),
-      m_phWnd(window.GetWnd()), m_uiMessageId(messageId)
+    : CVThread(nullptr, 3, 0, name, false, false),
+      IVQZMArchiveUpdateReceiverWinDistributor(window, true, kNotifyInterval), m_phWnd(window.GetWnd()),
+      m_uiMessageId(messageId)
 {
 }
 
