@@ -449,6 +449,18 @@ TEST_F(DlgPrepareArchiveExportTest, TheArchiveMessagesShowTheLoadingOnceTheThrea
     std::wstring phase;
     CVQZMArchive::GetNotifyFlagsText(flags, phase);
     const std::uint32_t mode = CVJobArchiveGetContent::eModeAll;
+    // The step's text shows a moment before the thread stands waiting for the archive; until
+    // it does, the dialog leaves the archive's messages aside.
+    HANDLE never = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    for (int i = 0; i < 1500 && Text(*dialog, Dlg::IDC_ST_DETAIL) != phase + L" - Object: probe"; ++i) {
+        dialog->SendMessage(CVArchivesInterface::m_stcuiMessage,
+                            reinterpret_cast<WPARAM>(static_cast<CVJobMessage*>(
+                                new CVJobMessageArchiveOnNotify(mode, archive, nullptr, "probe", flags))),
+                            0);
+        ::WaitForSingleObject(never, 10);
+    }
+    ::CloseHandle(never);
+    ASSERT_EQ(Text(*dialog, Dlg::IDC_ST_DETAIL), phase + L" - Object: probe");
     struct Step
     {
         const char* name;
