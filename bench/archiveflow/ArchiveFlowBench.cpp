@@ -17,6 +17,7 @@
 // /tmp, removed at the end.
 
 #include "gui/shell/FakeMainFrame.h"
+#include "support/BenchArchiveFiles.h"
 #include "support/BenchConsoleServer.h"
 #include "support/BenchGuiMeters.h"
 #include "support/BenchHome.h"
@@ -45,8 +46,6 @@
 #include <QApplication>
 #include <QEvent>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -64,8 +63,6 @@
 #include <string>
 #include <system_error>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -107,35 +104,14 @@ std::string FileName(std::size_t index)
     return "file" + std::to_string(index) + ".dat";
 }
 
-// Half noise, half repeated text: about half of it compresses.
 std::vector<std::uint8_t> Content(std::size_t index)
 {
-    std::vector<std::uint8_t> bytes(kFileSize);
-    std::uint64_t state = 0x9E3779B97F4A7C15ull ^ (index * 0xBF58476D1CE4E5B9ull);
-    for (std::size_t i = 0; i < kFileSize / 2; ++i) {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        bytes[i] = static_cast<std::uint8_t>(state);
-    }
-    const std::string text = "scene " + std::to_string(index) + " frame data; ";
-    for (std::size_t i = kFileSize / 2; i < kFileSize; ++i)
-        bytes[i] = static_cast<std::uint8_t>(text[i % text.size()]);
-    return bytes;
+    return kez::bench::ArchiveFileContent(index, kFileSize);
 }
 
-// Runs a program from an argument vector; true when it exits with 0.
 bool Run(const std::vector<std::string>& args)
 {
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return kez::bench::RunProgram(args);
 }
 
 // ---- The servers ----
