@@ -6,11 +6,12 @@
 
 namespace kez::app {
 
-void CArchiveObjectSelectorOfMainFrame::SelectInArchive(const std::wstring& archivePath, const CUUID& object)
+void CArchiveObjectSelectorOfMainFrame::SelectInArchive(const std::wstring& archivePath, const CUUID& object,
+                                                        const CUUID& folder)
 {
     auto* main = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
     if (CVArchivesViewFilter* filter = main ? main->GetArchivesViewFilter() : nullptr)
-        filter->SelectInArchive(archivePath, object, CUUID());
+        filter->SelectInArchive(archivePath, object, folder);
 }
 
 } // namespace kez::app

@@ -1,16 +1,16 @@
 #pragma once
 
-// The import preparation shows an object of the archive in the main frame's archive tree.
+// Dialogs and sheets show an object of an archive in the main frame's archive tree.
 
-#include "gui/preparation/DlgPrepareArchiveImport.h"
+#include "gui/shell/seams/ArchiveViewSeams.h"
 
 namespace kez::app {
 
-class CArchiveObjectSelectorOfMainFrame : public kez::preparation::IArchiveObjectSelector
+class CArchiveObjectSelectorOfMainFrame : public kez::shell::IArchiveObjectSelector
 {
 public:
     // Nothing without the main frame's archive tree.
-    void SelectInArchive(const std::wstring& archivePath, const CUUID& object) override;
+    void SelectInArchive(const std::wstring& archivePath, const CUUID& object, const CUUID& folder) override;
 };
 
 } // namespace kez::app

@@ -174,7 +174,7 @@ void InstallSeams(CKezDbManagerShellApp& app)
     // action-log ones, what a logout waits for, and the new-archive window of the tree.
     kez::archiveswindow::InstallArchiveTransfers();
     InstallNewArchiveFrameOpener();
-    kez::preparation::SetArchiveObjectSelector(&g_archiveObjectSelector);
+    kez::shell::SetArchiveObjectSelector(&g_archiveObjectSelector);
 }
 
 void RemoveSeams()
@@ -185,7 +185,7 @@ void RemoveSeams()
         archives->Shutdown();
     kez::shell::SetArchivePasswords(nullptr);
     kez::shell::SetArchiveTransfers(nullptr);
-    kez::preparation::SetArchiveObjectSelector(nullptr);
+    kez::shell::SetArchiveObjectSelector(nullptr);
     NVArchivesNewArchive::SetEmptyArchiveFrameOpener(nullptr);
     kez::archiveswindow::RemoveArchivesWindow();
     kez::shell::SetArchiveJobMessages(nullptr);

@@ -179,7 +179,7 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
         {"archive object selector",
          [] {
              return dynamic_cast<kez::app::CArchiveObjectSelectorOfMainFrame*>(
-                        &kez::preparation::GetArchiveObjectSelector()) != nullptr;
+                        &kez::shell::GetArchiveObjectSelector()) != nullptr;
          }},
         {"preparation dialogs",
          [] {

@@ -67,15 +67,6 @@ CKezDbServer* FindServer(std::uint16_t id)
     return servers && id != 0 ? servers->GetServer(id) : nullptr;
 }
 
-class CNoArchiveObjectSelector : public kez::preparation::IArchiveObjectSelector
-{
-public:
-    void SelectInArchive(const std::wstring&, const CUUID&) override {}
-};
-
-CNoArchiveObjectSelector g_noSelector;
-kez::preparation::IArchiveObjectSelector* g_selector = &g_noSelector;
-
 struct SLabel
 {
     CStatic CVDlgPrepareArchiveImport::*member;
@@ -86,22 +77,6 @@ struct SLabel
 };
 
 } // namespace
-
-namespace kez::preparation {
-
-IArchiveObjectSelector* SetArchiveObjectSelector(IArchiveObjectSelector* p)
-{
-    IArchiveObjectSelector* previous = g_selector;
-    g_selector = p ? p : &g_noSelector;
-    return previous;
-}
-
-IArchiveObjectSelector& GetArchiveObjectSelector()
-{
-    return *g_selector;
-}
-
-} // namespace kez::preparation
 
 BEGIN_MESSAGE_MAP(CVDlgPrepareArchiveImport, CResizableDialog)
 ON_WM_CLOSE()
@@ -874,5 +849,5 @@ void CVDlgPrepareArchiveImport::OnSelectInArchives()
     const CTreeEntrySource* entry = EntryOf(m_tcAnalysis.GetSelectedItem());
     if (!entry)
         return;
-    kez::preparation::GetArchiveObjectSelector().SelectInArchive(m_pArchive->GetFullPath(), entry->m_uuid);
+    kez::shell::GetArchiveObjectSelector().SelectInArchive(m_pArchive->GetFullPath(), entry->m_uuid, CUUID());
 }

@@ -43,22 +43,6 @@ class CVJobMessageArchiveGotReferences;
 class CWinThread;
 struct SArchiveImportOptions;
 
-namespace kez::preparation {
-
-// Shows an object of an archive in the archives window's tree. The default does nothing;
-// the application installs the archives window's. Set installs p (not owned; null installs
-// the default again) and answers the one replaced; Get never answers null. UI thread only.
-class IArchiveObjectSelector
-{
-public:
-    virtual ~IArchiveObjectSelector() = default;
-    virtual void SelectInArchive(const std::wstring& archivePath, const CUUID& object) = 0;
-};
-IArchiveObjectSelector* SetArchiveObjectSelector(IArchiveObjectSelector* p);
-IArchiveObjectSelector& GetArchiveObjectSelector();
-
-} // namespace kez::preparation
-
 class CVDlgPrepareArchiveImport : public CResizableDialog, private kez::preparation::IArchiveImportJobs
 {
 public:

@@ -23,6 +23,10 @@ public:
         shown.push_back(archive.GetFullPath() + L"|" + row.GetName().GetText() + L"|" + title);
         return true;
     }
+    bool Display(const SFilePathParts&, const std::vector<const CRowFiles*>&, const std::wstring&, CWnd*) override
+    {
+        return false;
+    }
     std::vector<std::wstring> shown;
 };
 

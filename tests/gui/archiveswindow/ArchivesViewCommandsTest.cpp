@@ -32,6 +32,10 @@ public:
         objects.push_back(row.GetUUID());
         return true;
     }
+    bool Display(const SFilePathParts&, const std::vector<const CRowFiles*>&, const std::wstring&, CWnd*) override
+    {
+        return false;
+    }
     std::vector<std::wstring> titles;
     std::vector<std::wstring> archives;
     std::vector<CUUID> objects;

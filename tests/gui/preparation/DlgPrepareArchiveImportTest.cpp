@@ -489,7 +489,7 @@ TEST_F(DlgPrepareArchiveImportTest, ErrorsAndWarningsTogetherSumUpInAnInfoRow)
 }
 
 // Records what the tree's commands ask of the archives window.
-class CRecordingSeams : public kez::shell::IArchiveFileProperties, public kez::preparation::IArchiveObjectSelector
+class CRecordingSeams : public kez::shell::IArchiveFileProperties, public kez::shell::IArchiveObjectSelector
 {
 public:
     bool DisplayRow(const SFilePathParts& archive, const CRowFiles& row, const std::wstring& title, CWnd*) override
@@ -497,7 +497,11 @@ public:
         shown.push_back({archive.GetFullPath(), row.GetUUID(), title});
         return true;
     }
-    void SelectInArchive(const std::wstring& archivePath, const CUUID& object) override
+    bool Display(const SFilePathParts&, const std::vector<const CRowFiles*>&, const std::wstring&, CWnd*) override
+    {
+        return false;
+    }
+    void SelectInArchive(const std::wstring& archivePath, const CUUID& object, const CUUID&) override
     {
         selected.push_back({archivePath, object, L""});
     }
@@ -519,7 +523,7 @@ TEST_F(DlgPrepareArchiveImportTest, TreeCommandsGoToTheArchivesWindow)
     Selected(a, L"a.scn", kTypeScene);
     CRecordingSeams seams;
     kez::shell::IArchiveFileProperties* previousProperties = kez::shell::SetArchiveFileProperties(&seams);
-    kez::preparation::IArchiveObjectSelector* previousSelector = kez::preparation::SetArchiveObjectSelector(&seams);
+    kez::shell::IArchiveObjectSelector* previousSelector = kez::shell::SetArchiveObjectSelector(&seams);
     Dialog* dialog = Open();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(WaitAnalysis(*dialog));
@@ -533,7 +537,7 @@ TEST_F(DlgPrepareArchiveImportTest, TreeCommandsGoToTheArchivesWindow)
     EXPECT_EQ(seams.selected, (std::vector<Call>{{path, a, L""}}));
     Close();
     kez::shell::SetArchiveFileProperties(previousProperties);
-    kez::preparation::SetArchiveObjectSelector(previousSelector);
+    kez::shell::SetArchiveObjectSelector(previousSelector);
 }
 
 } // namespace

@@ -24,10 +24,28 @@ class CNoArchiveFileProperties : public IArchiveFileProperties
 {
 public:
     bool DisplayRow(const SFilePathParts&, const CRowFiles&, const std::wstring&, CWnd*) override { return false; }
+    bool Display(const SFilePathParts&, const std::vector<const CRowFiles*>&, const std::wstring&, CWnd*) override
+    {
+        return false;
+    }
+};
+
+class CNoArchiveProperties : public IArchiveProperties
+{
+public:
+    bool Display(const SFilePathParts&, CWnd*, int) override { return false; }
+};
+
+class CNoArchiveObjectSelector : public IArchiveObjectSelector
+{
+public:
+    void SelectInArchive(const std::wstring&, const CUUID&, const CUUID&) override {}
 };
 
 TSeamSlot<IArchivePasswords, CNoArchivePasswords> g_passwords;
 TSeamSlot<IArchiveFileProperties, CNoArchiveFileProperties> g_properties;
+TSeamSlot<IArchiveProperties, CNoArchiveProperties> g_archiveProperties;
+TSeamSlot<IArchiveObjectSelector, CNoArchiveObjectSelector> g_selector;
 
 } // namespace
 
@@ -49,6 +67,26 @@ IArchiveFileProperties* SetArchiveFileProperties(IArchiveFileProperties* p)
 IArchiveFileProperties& GetArchiveFileProperties()
 {
     return g_properties.Get();
+}
+
+IArchiveProperties* SetArchiveProperties(IArchiveProperties* p)
+{
+    return g_archiveProperties.Set(p);
+}
+
+IArchiveProperties& GetArchiveProperties()
+{
+    return g_archiveProperties.Get();
+}
+
+IArchiveObjectSelector* SetArchiveObjectSelector(IArchiveObjectSelector* p)
+{
+    return g_selector.Set(p);
+}
+
+IArchiveObjectSelector& GetArchiveObjectSelector()
+{
+    return g_selector.Get();
 }
 
 } // namespace kez::shell

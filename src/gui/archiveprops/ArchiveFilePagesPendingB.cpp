@@ -1,0 +1,23 @@
+#include "gui/archiveprops/ArchiveFileSheetLink.h"
+
+// Pages not made yet are left out of the sheet.
+namespace kez::archiveprops {
+
+CDlgPropertyPageBase* NewArchiveFilePageRefsAndLinks(IArchiveFileSheet&)
+{
+    return nullptr;
+}
+CDlgPropertyPageBase* NewArchiveFilePageTotalFileSize(IArchiveFileSheet&)
+{
+    return nullptr;
+}
+CDlgPropertyPageBase* NewArchiveFilePageContent(IArchiveFileSheet&)
+{
+    return nullptr;
+}
+CDlgPropertyPageBase* NewArchiveFilePageAvailability(IArchiveFileSheet&)
+{
+    return nullptr;
+}
+
+} // namespace kez::archiveprops
