@@ -285,6 +285,9 @@ TEST_F(ArchiveSearchTest, TheToolBarListsTheHistoryAlphabeticallyAndTellsItsButt
     for (int i = 0; i < box->GetCount(); ++i)
         listed.push_back(box->GetItem(i));
     EXPECT_EQ(listed, (std::vector<std::wstring>{L"alpha", L"Beta", L"gamma"}));
+    // A file row dropped on the box gives its UUID.
+    ASSERT_NE(box->GetComboBox()->GetEditCtrl(), nullptr);
+    EXPECT_NE(toolBar->GetDropTarget(box->GetComboBox()->GetEditCtrl()), nullptr);
 
     SetSearchText(L"");
     EXPECT_FALSE(toolBar->CanStartSearch());
