@@ -144,6 +144,10 @@ TEST_F(ArchiveSearchManyTest, RunsAtMostSixteenJobsAndTheOthersAsJobsEnd)
     toolBar->StartSearch();
     EXPECT_EQ(search->GetRunningCount(), 16u);
     EXPECT_EQ(search->GetPendingCount(), 4u);
+    CMFCToolBarButton button(ID_ARCHIVES_SEARCH_START, 3, nullptr, FALSE, TRUE);
+    std::wstring tip;
+    ASSERT_TRUE(searchFrame->GetSearchFrame()->GetToolbarButtonToolTipText(&button, tip));
+    EXPECT_EQ(tip, L"Cancel search");
     std::size_t most = 0;
     ASSERT_TRUE(kez::ui::test::RunLoopUntil(
         [&] {
@@ -199,6 +203,37 @@ TEST_F(ArchiveSearchManyTest, EnterWhileSearchingCancelsAndSearchesTheNewText)
     EXPECT_EQ(FoundNames(), (std::multiset<std::wstring>{L"hit07.txt"}));
     for (HTREEITEM item : ArchiveItems())
         EXPECT_EQ(search->GetItemOverlay(item), UINT{Overlay::kOverlayDone});
+}
+
+TEST_F(ArchiveSearchManyTest, SwitchingTheWindowOffEndsTheSearchAndDropsItsResults)
+{
+    CreateSearchFrame();
+    AddTwenty();
+    ASSERT_TRUE(Search(L"hit1"));
+    EXPECT_EQ(results->GetListCtrl().GetRowCount(), 10u);
+    SetSearchText(L"hit");
+    toolBar->StartSearch();
+    ASSERT_TRUE(search->IsSearching());
+    searchFrame->SetActive(false);
+    EXPECT_FALSE(search->IsSearching());
+    EXPECT_EQ(results->GetListCtrl().GetRowCount(), 0u);
+    EXPECT_TRUE(search->GetMirrorMap().empty());
+    EXPECT_EQ(search->GetTree().GetRootItem(), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(results->GetListCtrl().GetRowCount(), 0u);
+}
+
+TEST_F(ArchiveSearchTest, AnAppendixBehindTheNamesIsNotSearchedFor)
+{
+    CreateSearchFrame();
+    AddSearchArchive(Folder("s") / "A.kza", {"a.txt"});
+    ASSERT_TRUE(tree->ToggleDisplayAppendix(1));
+    const std::wstring text = search->GetTree().GetItemText(ArchiveItems().front());
+    EXPECT_EQ(text.rfind(L"A (", 0), 0u) << std::string(text.begin(), text.end());
+    ASSERT_TRUE(Search(L"a.txt"));
+    EXPECT_EQ(FoundNames(), (std::multiset<std::wstring>{L"a.txt"}));
+    ASSERT_EQ(search->GetSearchList().size(), 1u);
+    EXPECT_EQ(search->GetSearchList().front().m_strPath, (Folder("s") / "A.kza").wstring());
 }
 
 TEST_F(ArchiveSearchTest, ADamagedArchiveShowsItsOverlayAndIsLeftOutAfterwards)
