@@ -183,6 +183,40 @@ TEST_F(ArchiveSearchResultTest, HighlightsTheCellsHoldingTheSearchText)
     EXPECT_EQ(*RowOf(1)->GetPath(), L"/srv/abc/abc.kza");
 }
 
+TEST_F(ArchiveSearchResultTest, SortsTypesByKindAndArchivesByTheirCompletePath)
+{
+    CreateSearchFrame();
+    pane->OnSearchStarted(false, L"x");
+    Add(L"/z/a.kza", {Row(1, 47, L"n1", {}, L"beta"), Row(2, 47, L"n2", {}, L"Folder"), Row(3, 47, L"n3")});
+    Add(L"/a/z.kza", {Row(4, 47, L"n4", {}, L"Alpha"), Row(5, 47, L"n5", {}, L"Project")});
+    results->SetSearchFinished(false, pane->GetResultStatusBar());
+    CVListCtrl& list = results->GetListCtrl();
+    const auto order = [&list] {
+        std::vector<std::uint32_t> ids;
+        for (std::size_t i = 0; i < list.GetRowCount(); ++i)
+            for (std::uint32_t n = 1; n <= 5; ++n)
+                if (static_cast<const CRowFiles*>(list.GetRowAt(i))->GetUUID() == CUUID(n))
+                    ids.push_back(n);
+        return ids;
+    };
+    // The default keys: folder, archive name, name.
+    EXPECT_EQ(order(), (std::vector<std::uint32_t>{4, 5, 1, 2, 3}));
+    list.SortByColumn(CRowFiles::eColTypeNameText, true, false, false, true);
+    EXPECT_EQ(order(), (std::vector<std::uint32_t>{3, 5, 2, 4, 1}));
+    // By the complete path, not by the file name shown.
+    list.SortByColumn(Results::kColArchiveName, true, false, false, true);
+    EXPECT_EQ(order(), (std::vector<std::uint32_t>{5, 4, 3, 2, 1}));
+    EXPECT_EQ(list.GetColumnDefinitions().size(), 18u);
+    // Folder and archive name are the two parts of the path.
+    const CRowFiles* row = RowOf(4);
+    std::wstring folder;
+    std::wstring name;
+    list.GetColumn(CRowFiles::eColPath)->m_ValueText.GetText(folder, row->FindValue(CRowFiles::eColPath), true);
+    list.GetColumn(Results::kColArchiveName)->m_ValueText.GetText(name, row->FindValue(Results::kColArchiveName), true);
+    EXPECT_EQ(folder, L"/a");
+    EXPECT_EQ(name, L"z.kza");
+}
+
 TEST_F(ArchiveSearchResultTest, CommandsActOnTheSelectionOfOneArchiveOnly)
 {
     CreateSearchFrame();

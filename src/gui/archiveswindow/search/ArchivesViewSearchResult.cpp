@@ -286,7 +286,7 @@ void CVArchivesViewSearchResultBase::DefineColumns()
     const SColumn columns[] = {
         {CRowFiles::eColName, CRowFiles::eColName, L"Name", 120, false, plainTexter, nameLesser},
         {CRowFiles::eColPath, CRowFiles::eColPath, L"Folder", 180, false, folderTexter, pathLesser},
-        {kColArchiveName, CRowFiles::eColPath, L"Archive name", 120, false, fileTexter, pathLesser},
+        {kColArchiveName, kColArchiveName, L"Archive name", 120, false, fileTexter, pathLesser},
         {CRowFiles::eColSizeAndType, CRowFiles::eColSizeAndType, L"Size", 75, true, plainTexter, plainLesser},
         {CRowFiles::eColTypeNameText, CRowFiles::eColTypeNameText, L"Type", 75, false, plainTexter, typeLesser},
         {CRowFiles::eColDateModified, CRowFiles::eColDateModified, L"Date modified", 117, false, dateTexter,
@@ -358,6 +358,10 @@ void CVArchivesViewSearchResultBase::AddpRowFiles(CVJobMessageArchiveRowFiles& m
         // The row's own copy: rows outlive the search and travel on the clipboard.
         if (!archivePath.empty() && !row->FindValue(CRowFiles::eColPath))
             row->SetOrAddValue(CRowFiles::eColPath, AD<std::wstring>(archivePath), nullptr, false);
+        // The list finds a column's values under the column's key: "Archive name" shows the
+        // same path.
+        if (const KezAD::ADBase* path = row->FindValue(CRowFiles::eColPath))
+            row->SetOrAddValue(static_cast<unsigned int>(kColArchiveName), *path, nullptr, false);
         m_totals += *row;
         if (!m_strSearchText.empty())
             for (std::int32_t id : kHighlightedColumns) {

@@ -79,7 +79,8 @@ public:
     static constexpr UINT kCmdSelectInArchivesView = 33784;
     static constexpr UINT kCmdProperties = 33785;
     static constexpr UINT kCmdArchiveProperties = 33786;
-    // The "Archive name" column: the file-name part of column 26.
+    // The "Archive name" column: the file-name part of the path of column 26, which rows
+    // also carry under this id.
     static constexpr std::int32_t kColArchiveName = 30;
     static constexpr COLORREF kHighlightColor = 0xBFFFFF;
 
