@@ -4,11 +4,13 @@
 #include "base/utilities/RegistryAccess.h"
 #include "base/utilities/RegistryUtilityCU.h"
 #include "gui/archiveswindow/search/FreeTextSearchHistory.h"
+#include "gui/platform/ui/CmdUI.h"
 #include "gui/platform/ui/ToolBarButton.h"
 
 #include <QCoreApplication>
 
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -148,6 +150,12 @@ TEST_F(ArchiveSearchManyTest, RunsAtMostSixteenJobsAndTheOthersAsJobsEnd)
     std::wstring tip;
     ASSERT_TRUE(searchFrame->GetSearchFrame()->GetToolbarButtonToolTipText(&button, tip));
     EXPECT_EQ(tip, L"Cancel search");
+    // Enabled while the search runs, whatever the text.
+    SetSearchText(L"");
+    CCmdUI ui;
+    ui.m_nID = ID_ARCHIVES_SEARCH_START;
+    ui.DoUpdate(searchFrame->GetSearchFrame(), TRUE);
+    EXPECT_TRUE(ui.m_bEnabled);
     std::size_t most = 0;
     ASSERT_TRUE(kez::ui::test::RunLoopUntil(
         [&] {
@@ -324,10 +332,15 @@ TEST_F(ArchiveSearchTest, TheToolBarListsTheHistoryAlphabeticallyAndTellsItsButt
     ASSERT_NE(box->GetComboBox()->GetEditCtrl(), nullptr);
     EXPECT_NE(toolBar->GetDropTarget(box->GetComboBox()->GetEditCtrl()), nullptr);
 
-    SetSearchText(L"");
-    EXPECT_FALSE(toolBar->CanStartSearch());
-    SetSearchText(L"x");
-    EXPECT_TRUE(toolBar->CanStartSearch());
+    // The Start/Cancel button follows the text while no search runs.
+    for (const auto& [text, enabled] : std::map<std::wstring, bool>{{L"", false}, {L"x", true}}) {
+        SetSearchText(text);
+        EXPECT_EQ(toolBar->CanStartSearch(), enabled);
+        CCmdUI ui;
+        ui.m_nID = ID_ARCHIVES_SEARCH_START;
+        ui.DoUpdate(searchFrame->GetSearchFrame(), TRUE);
+        EXPECT_EQ(ui.m_bEnabled != FALSE, enabled);
+    }
 
     CVArchivesFrameSearch* frame = searchFrame->GetSearchFrame();
     CMFCToolBarButton button(ID_ARCHIVES_SEARCH_START, 2, nullptr, FALSE, TRUE);
