@@ -11,10 +11,6 @@ CDlgPropertyPageBase* NewArchiveFilePageTotalFileSize(IArchiveFileSheet&)
 {
     return nullptr;
 }
-CDlgPropertyPageBase* NewArchiveFilePageContent(IArchiveFileSheet&)
-{
-    return nullptr;
-}
 CDlgPropertyPageBase* NewArchiveFilePageAvailability(IArchiveFileSheet&)
 {
     return nullptr;
