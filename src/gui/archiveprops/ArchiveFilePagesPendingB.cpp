@@ -7,10 +7,6 @@ CDlgPropertyPageBase* NewArchiveFilePageRefsAndLinks(IArchiveFileSheet&)
 {
     return nullptr;
 }
-CDlgPropertyPageBase* NewArchiveFilePageTotalFileSize(IArchiveFileSheet&)
-{
-    return nullptr;
-}
 CDlgPropertyPageBase* NewArchiveFilePageAvailability(IArchiveFileSheet&)
 {
     return nullptr;

@@ -5,6 +5,7 @@
 #include "ArchiveFileTestSheet.h"
 
 #include "base/platform/kezdbi/FileToken.h"
+#include "gui/shell/seams/ArchiveViewSeams.h"
 #include "support/MessageBoxResponder.h"
 #include "support/TestEnvironment.h"
 
@@ -16,14 +17,50 @@
 
 namespace kez::archiveprops::test {
 
+// The sheets the pages opened for other objects: their rows' UUID, name, type and archive
+// type name, and the title.
+class CRecordingArchiveFileProperties : public kez::shell::IArchiveFileProperties
+{
+public:
+    struct SOpened
+    {
+        CUUID uuid;
+        std::wstring name;
+        std::uint16_t type;
+        std::wstring typeName;
+        std::wstring title;
+    };
+    bool DisplayRow(const SFilePathParts& archive, const CRowFiles& row, const std::wstring& title,
+                    CWnd* parent) override
+    {
+        return Display(archive, {&row}, title, parent);
+    }
+    bool Display(const SFilePathParts&, const std::vector<const CRowFiles*>& rows, const std::wstring& title,
+                 CWnd*) override
+    {
+        for (const CRowFiles* row : rows) {
+            const AD<std::wstring>* typeName = row->GetColumnHolder<std::wstring>(CRowFiles::eColTypeNameText);
+            opened.push_back({row->GetUUID(), row->GetName().GetText(), row->GetType(),
+                              typeName && typeName->Get() ? *typeName->Get() : L"", title});
+        }
+        return true;
+    }
+    std::vector<SOpened> opened;
+};
+
 class ArchivePagesTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { m_dir = kez::test::TestEnvironment::MakeTempDir("archivepages"); }
+    void SetUp() override
+    {
+        m_dir = kez::test::TestEnvironment::MakeTempDir("archivepages");
+        m_previous = kez::shell::SetArchiveFileProperties(&properties);
+    }
     void TearDown() override
     {
         if (sheet)
             sheet->Close();
+        kez::shell::SetArchiveFileProperties(m_previous);
     }
 
     // The archive file of the content; an empty path after a failed write.
@@ -60,8 +97,10 @@ protected:
 
     CTestArchiveFileSheet* sheet = nullptr;
     kez::test::MessageBoxResponder boxes;
+    CRecordingArchiveFileProperties properties;
 
 private:
+    kez::shell::IArchiveFileProperties* m_previous = nullptr;
     std::filesystem::path m_dir;
     int m_count = 0;
 };
