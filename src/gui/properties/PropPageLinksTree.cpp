@@ -7,8 +7,8 @@
 
 namespace kez::properties {
 
-HTREEITEM InsertLinksTreeItem(CTreeCtrl& tree, const std::wstring& text, int image, HTREEITEM parent,
-                              HTREEITEM after, bool children)
+HTREEITEM InsertLinksTreeItem(CTreeCtrl& tree, const std::wstring& text, int image, HTREEITEM parent, HTREEITEM after,
+                              bool children)
 {
     TVINSERTSTRUCTW insert;
     insert.hParent = parent;
@@ -30,8 +30,8 @@ std::wstring CountedText(const std::wstring& text, long long count)
 void SLinksPageControls::Create(CWnd& page)
 {
     header.Create(page, CDlgPropertyPageBase::kPageWidthDlu);
-    separator.Create(L"Static", L"", WS_CHILD | WS_VISIBLE | SS_ETCHEDHORZ, ::DialogUnitsToPixels(7, 44, 284, 1),
-                     &page, IDC_ST_SEPARATOR);
+    separator.Create(L"Static", L"", WS_CHILD | WS_VISIBLE | SS_ETCHEDHORZ, ::DialogUnitsToPixels(7, 44, 284, 1), &page,
+                     IDC_ST_SEPARATOR);
     tree.Create(L"SysTreeView32", nullptr,
                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_HSCROLL | TVS_HASBUTTONS | TVS_HASLINES |
                     TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_TRACKSELECT,

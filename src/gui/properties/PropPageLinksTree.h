@@ -21,8 +21,8 @@ constexpr int kLinksImageSelf = 37;
 
 // Inserts an item with the image as its selected image too; with children it shows a button
 // before it has any (its level is read when it is opened).
-HTREEITEM InsertLinksTreeItem(CTreeCtrl& tree, const std::wstring& text, int image, HTREEITEM parent,
-                              HTREEITEM after, bool children);
+HTREEITEM InsertLinksTreeItem(CTreeCtrl& tree, const std::wstring& text, int image, HTREEITEM parent, HTREEITEM after,
+                              bool children);
 // "text (count)".
 std::wstring CountedText(const std::wstring& text, long long count);
 
