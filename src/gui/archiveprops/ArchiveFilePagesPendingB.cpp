@@ -3,10 +3,6 @@
 // Pages not made yet are left out of the sheet.
 namespace kez::archiveprops {
 
-CDlgPropertyPageBase* NewArchiveFilePageRefsAndLinks(IArchiveFileSheet&)
-{
-    return nullptr;
-}
 CDlgPropertyPageBase* NewArchiveFilePageAvailability(IArchiveFileSheet&)
 {
     return nullptr;
