@@ -92,7 +92,8 @@ public:
     }
 
     // Runs the file-properties job; false when it posted no record (the archive cannot be
-    // read). The first row then carries the archive's type name, and the pages are told.
+    // read). The first row then carries the archive's type name and the checksum, and the pages
+    // are told.
     bool LoadFileProp()
     {
         std::vector<const CRowFiles*> rows(m_vecRows.begin(), m_vecRows.end());
@@ -105,8 +106,10 @@ public:
         });
         if (!arrived)
             return false;
-        if (!m_vecRows.empty())
+        if (!m_vecRows.empty()) {
             m_vecRows.front()->AddTypeNameText(m_prop.m_TypeName);
+            m_vecRows.front()->SetOrAddChecksum(m_prop.m_Crc);
+        }
         for (IArchiveFileSheetPage* page : Pages())
             page->OnFileProperties();
         return true;
