@@ -124,7 +124,7 @@ void CVPropPageArchiveFileTotalFileSize::OnFileProperties()
 
 void CVPropPageArchiveFileTotalFileSize::OnReferenceChildren(const kez::archiveprops::ArchiveRefNodes& children)
 {
-    if (!EnsureRootRecord())
+    if (!GetSafeHwnd() || !EnsureRootRecord())
         return;
     // The records are the page's own: the answer may go once this returns. A later answer
     // replaces the records of an earlier one.
@@ -171,10 +171,8 @@ void CVPropPageArchiveFileTotalFileSize::OnReferenceChildren(const kez::archivep
             frames.push_back({node->m_setReferenced.begin(), node->m_setReferenced.end(), added, {}});
         }
     }
-    if (GetSafeHwnd()) {
-        OnSortChange();
-        ShowTotal();
-    }
+    OnSortChange();
+    ShowTotal();
 }
 
 int CVPropPageArchiveFileTotalFileSize::RootImage() const
