@@ -1,14 +1,15 @@
 // The Integrity check and Segments pages of an archive's property sheet, filled for an archive
 // of N entries (default 100,000, --entries=N or KEZ_BENCH_ENTRIES), on the offscreen platform,
 // against the archive library's own Load, GetMissingReferences and GetSegments of the same
-// archive in a plain loop in the same run. Every 50th file refers to an object the archive
-// lacks, under two path names. A sheet run is timed from the sheet's creation (which queues
-// its segment job) until both pages show everything: it opens on the Integrity check page and
-// turns to the Segments page once the segment table is in. The job threads are ended between
-// runs, so every run loads the archive afresh, as the library loop does.
+// archive in a plain loop in the same run, on a fresh thread as the sheet's job has one. Every
+// 50th file refers to an object the archive lacks, under two path names. A sheet run is timed
+// from the sheet's creation (which queues its segment job) until both pages show everything:
+// it opens on the Integrity check page and turns to the Segments page once the segment table
+// is in. The job threads are ended between runs, so every run loads the archive afresh, as
+// the library loop does.
 //
 // Target: a sheet run at most 1.2 times the library's. Each time is the median of --runs=K
-// runs (default 3, KEZ_BENCH_RUNS), the ratio the median of the runs' ratios; the library and
+// runs (default 5, KEZ_BENCH_RUNS), the ratio the median of the runs' ratios; the library and
 // the sheet take turns going first. Every run is checked: rows, missing objects and files.
 
 #include "support/BenchHome.h"
@@ -35,6 +36,7 @@
 #include <functional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -45,7 +47,7 @@ constexpr double kTargetRatio = 1.2;
 constexpr std::size_t kMissingEvery = 50;
 
 std::size_t g_nEntries = 100000;
-std::size_t g_nRuns = 3;
+std::size_t g_nRuns = 5;
 
 const char* Verdict(bool met)
 {
@@ -220,9 +222,15 @@ int main(int argc, char** argv)
         for (std::size_t run = 0; ok && run < g_nRuns; ++run) {
             double lib = 0;
             double shown = 0;
-            for (int turn = 0; ok && turn < 2; ++turn)
-                ok = (turn == static_cast<int>(run % 2)) ? LibraryRun(archive, lib, counts)
-                                                         : SheetRun(archive, shown, counts);
+            for (int turn = 0; ok && turn < 2; ++turn) {
+                if (turn == static_cast<int>(run % 2)) {
+                    // On a thread of its own, as the sheet's job runs on the archive's job thread.
+                    std::thread worker([&] { ok = LibraryRun(archive, lib, counts); });
+                    worker.join();
+                } else {
+                    ok = SheetRun(archive, shown, counts);
+                }
+            }
             if (ok) {
                 library.push_back(lib);
                 sheet.push_back(shown);

@@ -37,10 +37,11 @@ CVPropPageArchiveSegs::CRowSeg::CRowSeg(const SArchiveSegment& segment)
     AddColumn<std::uint64_t>(eColSize, segment.m_ui64SizeOnDisk);
     AddColumn<std::uint64_t>(eColPrevious, segment.m_ui64PreviousPosition);
     AddColumn<std::uint64_t>(eColNext, segment.m_ui64NextPosition);
+    // The texts stay in the sheet's segment table, which outlives the page's rows.
     if ((segment.m_uiPresent & SArchiveSegment::kNameSet) != 0)
-        AddColumn<std::wstring>(eColName, segment.m_Name);
+        AddReference<std::wstring>(eColName, &segment.m_Name);
     if ((segment.m_uiPresent & SArchiveSegment::kDetailSet) != 0)
-        AddColumn<std::wstring>(eColDetail, segment.m_Detail);
+        AddReference<std::wstring>(eColDetail, &segment.m_Detail);
     if ((segment.m_uiPresent & SArchiveSegment::kUuidSet) != 0)
         AddColumn<CUUID>(eColUuid, segment.m_Uuid);
 }

@@ -37,6 +37,7 @@ public:
     {
     public:
         CRowSeg() = default;
+        // The row refers to the segment's texts: the segment must outlive it.
         explicit CRowSeg(const SArchiveSegment& segment);
         CRow* CreateNew() const override { return new CRowSeg(); }
         CRow* Clone() const override { return new CRowSeg(*this); }

@@ -190,7 +190,8 @@ void CVPropSheetArchive::HandleJobMessage(CVJobMessage* pMessage)
         HideProgress();
         break;
     case CVJobMessageArchiveGotSegments::kMessageType:
-        if (auto* segments = dynamic_cast<CVJobMessageArchiveGotSegments*>(message.get())) {
+        if (auto* segments = dynamic_cast<CVJobMessageArchiveGotSegments*>(message.get());
+            segments && !HasFlag(kGotSegments)) {
             m_mapSegments = std::move(segments->m_mapSegments);
             m_usFlags |= kGotSegments;
             m_pageSegments.Set();

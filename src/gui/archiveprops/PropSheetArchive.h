@@ -85,6 +85,7 @@ public:
     bool HasFlag(std::uint16_t flag) const { return (m_usFlags & flag) != 0; }
     const SArchiveProperties& GetProperties() const { return m_Properties; }
     const MissingReferences& GetMissingReferences() const { return m_mapMissingReferences; }
+    // The segment table; the first one received stays for the sheet's life.
     const Segments& GetSegments() const { return m_mapSegments; }
     // Why the archive could not be read: the library's reason of a failed load, empty while
     // none failed.
@@ -117,6 +118,8 @@ protected:
 private:
     SFilePathParts m_Archive;
     SProgressWindowHandle* m_hProgress = nullptr;
+    // Before the pages: the Segments page's rows refer to its texts.
+    Segments m_mapSegments;
     CVPropPageArchiveGeneral m_pageGeneral;
     CVPropPageArchiveDetails m_pageDetails;
     CVPropPageArchivePreview m_pagePreview;
@@ -126,7 +129,6 @@ private:
     std::uint16_t m_usFlags = 0;
     SArchiveProperties m_Properties;
     MissingReferences m_mapMissingReferences;
-    Segments m_mapSegments;
     std::wstring m_strLoadError;
     bool m_bLoadFailed = false;
     bool m_bCompressPending = false;
