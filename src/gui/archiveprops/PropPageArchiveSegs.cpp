@@ -55,12 +55,36 @@ CVPropPageArchiveSegs::~CVPropPageArchiveSegs() = default;
 
 std::wstring CVPropPageArchiveSegs::KindText(std::int16_t kind)
 {
-    static const wchar_t* const kTexts[] = {L"Unknown",    L"Comment",   L"Keyword",    L"User",
-                                            L"FileHeader", L"FileName",  L"PathName",   L"FileUnitHeader",
-                                            L"EntryPoint", L"FreeBlock", L"AddonTempl", L"HeaderExt"};
-    if (kind >= 0 && kind < static_cast<std::int16_t>(std::size(kTexts)))
-        return kTexts[kind];
-    return std::to_wstring(kind);
+    // A segment keeps the library's own kind of block (kez::kza::SegmentKind): its free blocks
+    // are 0, its unit data 8 and its entry-point table 14.
+    switch (kind) {
+    case 0:
+        return L"FreeBlock";
+    case 1:
+        return L"Comment";
+    case 2:
+        return L"Keyword";
+    case 3:
+        return L"User";
+    case 4:
+        return L"FileHeader";
+    case 5:
+        return L"FileName";
+    case 6:
+        return L"PathName";
+    case 7:
+        return L"FileUnitHeader";
+    case 8:
+        return L"UnitData";
+    case 10:
+        return L"AddonTempl";
+    case 11:
+        return L"HeaderExt";
+    case 14:
+        return L"EntryPoint";
+    default:
+        return std::to_wstring(kind);
+    }
 }
 
 void CVPropPageArchiveSegs::InitColumns()

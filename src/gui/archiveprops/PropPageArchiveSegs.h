@@ -49,7 +49,8 @@ public:
     bool Set();
     void InitColumns();
     bool IsFilled() const { return m_bFilled; }
-    // The object type's name ("Comment", "FileHeader", ...), else the value in decimal.
+    // The name of a block kind of the archive library ("Comment", "FileHeader", ...), else
+    // the kind in decimal.
     static std::wstring KindText(std::int16_t kind);
 
     BOOL OnInitDialog() override;
