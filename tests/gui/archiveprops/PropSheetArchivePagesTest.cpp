@@ -151,7 +151,7 @@ TEST_F(PropSheetArchivePagesTest, InternalsAndSegmentsListTheFile)
         previous = position;
     }
     EXPECT_TRUE(sawFile);
-    (void)sawEntryPoint;
+    EXPECT_TRUE(sawEntryPoint);
 
     // Sorted by the type's text, not its value.
     list.SortByColumn(Segs::eColKind, true, false, false, true);

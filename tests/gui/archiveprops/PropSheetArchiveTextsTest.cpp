@@ -73,9 +73,10 @@ TEST(PropSheetArchiveTextsTest, DetailsTexts)
 
 TEST(PropSheetArchiveTextsTest, TypeNamesOfTheInnerPages)
 {
+    // The library's block kinds: free blocks 0, unit data 8, the entry-point table 14.
     const std::pair<std::int16_t, std::wstring> kinds[] = {
-        {0, L"Unknown"},     {1, L"Comment"},    {4, L"FileHeader"}, {8, L"EntryPoint"}, {9, L"FreeBlock"},
-        {10, L"AddonTempl"}, {11, L"HeaderExt"}, {12, L"12"},        {-3, L"-3"},
+        {0, L"FreeBlock"},   {1, L"Comment"},    {4, L"FileHeader"}, {7, L"FileUnitHeader"}, {8, L"UnitData"},
+        {10, L"AddonTempl"}, {11, L"HeaderExt"}, {12, L"12"},        {14, L"EntryPoint"},    {-3, L"-3"},
     };
     for (const auto& [kind, text] : kinds)
         EXPECT_EQ(CVPropPageArchiveSegs::KindText(kind), text) << kind;
