@@ -37,7 +37,7 @@ TEST(PropSheetArchivePreviewRulesTest, FreeSpaceAndTheImportDecision)
     for (const auto& c : spaces) {
         CVDBAdmin::MONITORING_DATA_EX data{};
         data.DiskFreeMB = c.freeMB;
-        data.DiskFreeGrossMB = c.freeMB + 100;
+        data.DiskFreeGrossMB = 4096; // before the disk limit: not what an import may use
         EXPECT_EQ(Preview::FreeBytesOf(data), c.bytes) << c.freeMB;
     }
     const struct
