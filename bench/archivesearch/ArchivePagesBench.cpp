@@ -9,7 +9,7 @@
 // the library loop does.
 //
 // Target: a sheet run at most 1.2 times the library's. Each time is the median of --runs=K
-// runs (default 5, KEZ_BENCH_RUNS), the ratio the median of the runs' ratios; the library and
+// runs (default 7, KEZ_BENCH_RUNS), the ratio the median of the runs' ratios; the library and
 // the sheet take turns going first. Every run is checked: rows, missing objects and files.
 
 #include "support/BenchHome.h"
@@ -47,7 +47,7 @@ constexpr double kTargetRatio = 1.2;
 constexpr std::size_t kMissingEvery = 50;
 
 std::size_t g_nEntries = 100000;
-std::size_t g_nRuns = 5;
+std::size_t g_nRuns = 7;
 
 const char* Verdict(bool met)
 {

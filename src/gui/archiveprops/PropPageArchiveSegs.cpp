@@ -13,6 +13,9 @@ namespace {
 
 using Page = CVPropPageArchiveSegs;
 
+// Four 64-bit numbers, the kind, two text references and a UUID, each cell a multiple of 8.
+constexpr std::size_t kCellBytes = 4 * 8 + 8 + 2 * 8 + 16;
+
 struct ADTexterDataARObjectType
 {
     std::wstring& GetText(std::wstring& out, const short& kind) const
@@ -32,16 +35,19 @@ struct ADLesserDataARObjectType
 
 CVPropPageArchiveSegs::CRowSeg::CRowSeg(const SArchiveSegment& segment)
 {
+    // Every column is a plain cell: one block holds them all, filled in column order.
+    ReserveColumns(8);
+    ReserveHolderBytes(kCellBytes);
     AddColumn<std::uint64_t>(eColPosition, segment.m_ui64Position);
     AddColumn<short>(eColKind, segment.m_sKind);
     AddColumn<std::uint64_t>(eColSize, segment.m_ui64SizeOnDisk);
     AddColumn<std::uint64_t>(eColPrevious, segment.m_ui64PreviousPosition);
     AddColumn<std::uint64_t>(eColNext, segment.m_ui64NextPosition);
     // The texts stay in the sheet's segment table, which outlives the page's rows.
-    if ((segment.m_uiPresent & SArchiveSegment::kNameSet) != 0)
-        AddReference<std::wstring>(eColName, &segment.m_Name);
     if ((segment.m_uiPresent & SArchiveSegment::kDetailSet) != 0)
         AddReference<std::wstring>(eColDetail, &segment.m_Detail);
+    if ((segment.m_uiPresent & SArchiveSegment::kNameSet) != 0)
+        AddReference<std::wstring>(eColName, &segment.m_Name);
     if ((segment.m_uiPresent & SArchiveSegment::kUuidSet) != 0)
         AddColumn<CUUID>(eColUuid, segment.m_Uuid);
 }
