@@ -3,6 +3,7 @@
 #include "base/abstractdata/VJobMessageArchiveGeneral.h"
 
 #include <cstdint>
+#include <string>
 
 // The end of a full load of an archive, or of any load that failed.
 class CVJobMessageArchiveLoadAllFinished : public CVJobMessageArchiveGeneral
@@ -26,4 +27,6 @@ public:
     }
 
     std::uint32_t m_uiResult;
+    // The archive library's reason for a failed load; empty after a load that went through.
+    std::wstring m_strError;
 };

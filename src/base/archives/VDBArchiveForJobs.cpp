@@ -6,6 +6,7 @@
 #include "base/abstractdata/VJobMessageArchiveOnNotify.h"
 #include "base/abstractdata/VThreadJobsBase.h"
 #include "base/platform/win/Clock.h"
+#include "base/utilities/TextConversion.h"
 
 #include <chrono>
 #include <string>
@@ -134,8 +135,11 @@ void CVDBArchiveForJobs::PostLoadAllFinished(bool loaded, bool inUse, bool notFo
         result = CVJobMessageArchiveLoadAllFinished::eNotFound;
     else if (cancelled)
         result = CVJobMessageArchiveLoadAllFinished::eCancelled;
-    PostToRunningJob(
-        new CVJobMessageArchiveLoadAllFinished(pJob->m_uiJobType, pJob->m_Archive, pJob->m_pUserData, result));
+    auto* message =
+        new CVJobMessageArchiveLoadAllFinished(pJob->m_uiJobType, pJob->m_Archive, pJob->m_pUserData, result);
+    if (!loaded)
+        message->m_strError = kez::utils::FromUtf8(GetLastErrorStr());
+    PostToRunningJob(message);
 }
 
 bool CVDBArchiveForJobs::ReOpenArchive(std::uint32_t mode)

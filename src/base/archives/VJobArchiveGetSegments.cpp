@@ -107,9 +107,16 @@ SArchiveSegment CVJobArchiveGetSegments::MakeSegment(const CAHeaderBase& header)
 void CVJobArchiveGetSegments::Run()
 {
     IArchiveJobHandle* handle = m_pOwner != nullptr ? m_pOwner->GetArchiveHandle() : nullptr;
-    if (handle == nullptr || m_pOwner->ShouldStopJob() || !handle->LoadToLevel(1, m_bForceReload) ||
-        m_pOwner->ShouldStopJob() || !KezArchiveJobs::PostHeader(m_pOwner) || m_pOwner->ShouldStopJob() ||
-        !handle->LoadToLevel(3, m_bForceReload) || m_pOwner->ShouldStopJob())
+    if (handle == nullptr || m_pOwner->ShouldStopJob())
+        return;
+    // Reading the header alone reads the file's tables as a full load does, so the header comes
+    // from the full load; only an archive whose content cannot be read is opened for its header.
+    if (!handle->LoadToLevel(3, m_bForceReload)) {
+        if (!m_pOwner->ShouldStopJob() && handle->LoadToLevel(1, false))
+            KezArchiveJobs::PostHeader(m_pOwner);
+        return;
+    }
+    if (m_pOwner->ShouldStopJob() || !KezArchiveJobs::PostHeader(m_pOwner) || m_pOwner->ShouldStopJob())
         return;
     CVDBArchive& archive = handle->GetArchive();
     if (!archive.OpenFile(0))
@@ -128,10 +135,12 @@ void CVJobArchiveGetSegments::Run()
     PostMessage(m_pOwner->GetMessageId(), properties);
 
     auto* segments = new CVJobMessageArchiveGotSegments(m_uiJobType, m_Archive, m_pUserData);
+    // The library answers in position order: each block goes at the end.
     for (const auto& [position, headers] : archive.GetSegments(true))
         for (const CAHeaderBase* header : headers) {
             SArchiveSegment segment = MakeSegment(*header);
-            segments->m_mapSegments.emplace(segment.m_ui64Position, std::move(segment));
+            const std::uint64_t at = segment.m_ui64Position;
+            segments->m_mapSegments.emplace_hint(segments->m_mapSegments.end(), at, std::move(segment));
         }
     for (const CAFreeBlock& block : archive.GetFreeBlocks()) {
         SArchiveSegment free;

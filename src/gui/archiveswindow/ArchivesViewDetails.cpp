@@ -1,9 +1,7 @@
 #include "gui/archiveswindow/ArchivesViewDetails.h"
 
-#include "base/abstractdata/ADPolicies.h"
-#include "base/abstractdata/ADTexterDataFileSizeInKBOrMBFromSizeInBytes.h"
 #include "base/abstractdata/ArchiveProperties.h"
-#include "base/platform/dbcommon/TimeVQZA.h"
+#include "base/archives/ArchivePropertiesTexts.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/archiveswindow/ArchivesFrame.h"
@@ -11,8 +9,6 @@
 #include "gui/archiveswindow/FileFound.h"
 #include "gui/platform/ui/Dialog.h"
 #include "gui/preferences/PageControls.h"
-
-#include <cwchar>
 
 namespace {
 
@@ -75,7 +71,7 @@ std::wstring YesNo(bool yes)
 
 std::wstring VersionText(const DBVERSION& version)
 {
-    return version.IsEmpty() ? std::wstring() : kez::utils::Utf8ToWide(version.ToString(true));
+    return KezArchiveTexts::VersionText(version, L"");
 }
 
 } // namespace
@@ -220,9 +216,7 @@ void CVArchivesViewDetails::HideAlwaysHidden()
 
 std::wstring CVArchivesViewDetails::SizeText(std::uint64_t bytes)
 {
-    std::wstring text;
-    ADTexterDataFileSizeInKBOrMBFromSizeInBytes().GetText(text, static_cast<unsigned long>(bytes));
-    return text + L" (" + KezUtilities::FormatNumber(bytes) + L" bytes)";
+    return KezArchiveTexts::SizeText(bytes);
 }
 
 std::wstring CVArchivesViewDetails::QuickInfoText(bool internal, bool external)
@@ -241,18 +235,10 @@ std::wstring CVArchivesViewDetails::QuickInfoText(bool internal, bool external)
 
 std::wstring CVArchivesViewDetails::AppIdText(std::uint64_t identifier)
 {
-    if (identifier == 0)
-        return L"N/A";
-    wchar_t text[24];
-    std::swprintf(text, 24, L"0x%llX", static_cast<unsigned long long>(identifier));
-    return text;
+    return KezArchiveTexts::AppIdText(identifier, /*withHalves=*/false);
 }
 
 std::wstring CVArchivesViewDetails::DateText(std::int64_t seconds)
 {
-    static const ADTexterDataLocaleDateTime texter(/*withSeconds=*/true, /*dateForm=*/false, /*timeFirst=*/false, L" ",
-                                                   L"", L"N/A", /*withMinutes=*/true, /*useUserDatePattern=*/true,
-                                                   /*useUserTimePattern=*/true);
-    std::wstring text;
-    return texter.GetText(text, CTimeVQZA(seconds));
+    return KezArchiveTexts::DateText(seconds);
 }

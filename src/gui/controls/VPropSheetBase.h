@@ -27,6 +27,8 @@ public:
     bool IsViewOnly() const { return m_bViewOnly; }
     bool IsKeepButtons() const { return m_bKeepButtons; }
     bool OwnsPages() const { return m_bOwnsPages; }
+    // A sheet whose pages are its own members turns this off: the pages are not deleted.
+    void SetOwnsPages(bool bOwns) { m_bOwnsPages = bOwns; }
     HWND GetNotifyWindow() const { return m_hNotifyWnd; }
     UINT GetNotifyMessage() const { return m_nNotifyMessage; }
 

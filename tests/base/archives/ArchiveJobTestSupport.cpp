@@ -28,8 +28,10 @@ CArchiveMessageWindow::CArchiveMessageWindow()
             received.status = pFinished->m_uiStatus;
         if (auto* pGeneral = dynamic_cast<CVJobMessageArchiveGeneral*>(pMessage))
             received.archiveName = pGeneral->m_Archive.m_Name;
-        if (auto* pLoad = dynamic_cast<CVJobMessageArchiveLoadAllFinished*>(pMessage))
+        if (auto* pLoad = dynamic_cast<CVJobMessageArchiveLoadAllFinished*>(pMessage)) {
             received.result = pLoad->m_uiResult;
+            received.error = pLoad->m_strError;
+        }
         if (auto* pNotify = dynamic_cast<CVJobMessageArchiveOnNotify*>(pMessage)) {
             received.flags = pNotify->m_uiFlags;
             received.entryName = pNotify->m_strEntryName;

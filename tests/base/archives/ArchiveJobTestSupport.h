@@ -29,6 +29,7 @@ struct SReceived
     std::uint32_t messageType = 0;
     std::uint32_t status = 0; // type 0
     std::uint32_t result = 0; // type 6
+    std::wstring error;       // type 6
     std::uint32_t flags = 0;  // type 5
     std::string entryName;    // type 5
     std::size_t rows = 0;     // type 9

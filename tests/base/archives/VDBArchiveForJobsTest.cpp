@@ -135,6 +135,8 @@ TEST_F(VDBArchiveForJobsTest, LoadToLevelLoadsAndReportsAsTheLevelAsks)
         }
         if (!received.empty() && received.back().messageType == 6) {
             EXPECT_EQ(received.back().result, c.result);
+            // A failed load carries the library's reason.
+            EXPECT_EQ(received.back().error.empty(), c.loads);
         }
     }
 }
