@@ -87,7 +87,7 @@ void CDlgPropPageHistory::DefineColumns()
         ADTexterDataLocaleDateTime(true, false, false, L" ", L"", L"", true, true, true));
     const ADTexter<unsigned short, ADTexterDataUserNameFromId> userTexter{ADTexterDataUserNameFromId(serverId)};
     const ADLesser<unsigned short, ADLesserDataUserNameFromId> userLesser{ADLesserDataUserNameFromId(serverId)};
-    kez::properties::SetUpHistoryColumns(m_listHistory, dateTexter, userTexter, userLesser, false);
+    kez::properties::SetUpHistoryColumns(m_listHistory, dateTexter, userTexter, userLesser, false, true);
 }
 
 void CDlgPropPageHistory::FillHistory()

@@ -181,7 +181,7 @@ void PrepareKeywordsList(CVListCtrl& list)
 }
 
 void SetUpHistoryColumns(CVListCtrl& list, const KezAD::ADTexterBase& dateTexter, const KezAD::ADTexterBase& userTexter,
-                         const KezAD::ADLesserBase& userLesser, bool dateAndUserFlag)
+                         const KezAD::ADLesserBase& userLesser, bool dateAndUserFlag, bool oldestFirst)
 {
     const KezAD::ADTexterNull nullTexter(L"N/A");
     const KezAD::ADLesserNullGlobalDefault nullLesser;
@@ -213,7 +213,7 @@ void SetUpHistoryColumns(CVListCtrl& list, const KezAD::ADTexterBase& dateTexter
                                         common.m_bShadeAsSortColumn, common.m_bShadeAlternateRows, true));
     list.SetColumns(definitions);
     list.DisplayAllColumns();
-    list.SortByColumn(eHistoryDate, false, false, false, true);
+    list.SortByColumn(eHistoryDate, false, false, false, oldestFirst);
 }
 
 CRowForVListCtrl* NewHistoryRow(const CVHistoryEntry& entry)

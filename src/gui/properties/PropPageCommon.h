@@ -72,10 +72,10 @@ enum EHistoryColumn : std::int32_t
     eHistoryVersion,
     eHistorySource,
 };
-// Date, User, Changes, Serial number, Module, Version and Source, all shown, newest first;
+// Date, User, Changes, Serial number, Module, Version and Source, all shown, sorted by date;
 // the flag is the removable flag of the Date and User columns.
 void SetUpHistoryColumns(CVListCtrl& list, const KezAD::ADTexterBase& dateTexter, const KezAD::ADTexterBase& userTexter,
-                         const KezAD::ADLesserBase& userLesser, bool dateAndUserFlag);
+                         const KezAD::ADLesserBase& userLesser, bool dateAndUserFlag, bool oldestFirst);
 // The row of one entry with every column but the user's.
 CRowForVListCtrl* NewHistoryRow(const CVHistoryEntry& entry);
 
