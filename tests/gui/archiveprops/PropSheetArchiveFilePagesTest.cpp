@@ -272,5 +272,28 @@ TEST_F(PropSheetArchiveFilePagesTest, TheAddOnsPageShowsTheTextForFilesAndFolder
     }
 }
 
+// A frame whose window cannot be made.
+class CFailingFrame : public kez::properties::IAssignedAddOnsFrame
+{
+public:
+    bool Create(CWnd&, UINT, const RECT&) override { return false; }
+    CWnd* GetWindow() override { return nullptr; }
+    void ShowAddOnsOfObject(const CRowFiles&, const std::wstring&) override {}
+    void ShowText(const std::wstring&, const std::wstring&) override {}
+};
+
+TEST_F(PropSheetArchiveFilePagesTest, WithoutAnAddOnsFrameTheSheetDoesNotOpen)
+{
+    WriteArchive();
+    const auto previous = kez::properties::SetAssignedAddOnsFrameFactory(
+        []() -> std::unique_ptr<kez::properties::IAssignedAddOnsFrame> { return std::make_unique<CFailingFrame>(); });
+    const auto folderRow = FolderRow();
+    // The add-ons page is made with the sheet's window only when it is the first page shown.
+    CVPropSheetArchiveFile* sheet = CVPropSheetArchiveFile::Display(&archive, {folderRow.get()}, L"", nullptr, 1);
+    kez::properties::SetAssignedAddOnsFrameFactory(previous);
+    EXPECT_EQ(sheet, nullptr);
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
 } // namespace
 } // namespace kez::archiveprops::test
