@@ -11,13 +11,13 @@
 #include "base/platform/win/MessageBox.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/TextConversion.h"
+#include "gui/controls/ClipboardObjects.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/explore/tree/ObjectTypeImages.h"
 #include "gui/platform/ui/Accelerators.h"
 #include "gui/platform/ui/ControlDefs.h"
 #include "gui/platform/ui/Dialog.h"
 #include "gui/platform/ui/Menu.h"
-#include "gui/platform/ui/Ole.h"
 #include "gui/platform/ui/Resources.h"
 #include "gui/properties/DlgPropertySheet.h"
 #include "gui/properties/PropPageCommon.h"
@@ -558,7 +558,8 @@ void CVPropPageArchiveFileGeneral::OnLinkProperties()
 void CVPropPageArchiveFileGeneral::CopyFolderLinkToClipboard()
 {
     if (HTREEITEM item = ChosenItem())
-        SetClipboardText(CopiedLinkText(m_tcFolderLinks.GetItemText(item)));
+        ClipboardUtility::CopyTextToClipboard(CopiedLinkText(m_tcFolderLinks.GetItemText(item)),
+                                              m_tcFolderLinks.GetSafeHwnd());
 }
 
 BOOL CVPropPageArchiveFileGeneral::PreTranslateMessage(MSG* pMsg)

@@ -10,6 +10,10 @@
 #include "gui/properties/PropPageCommon.h"
 #include "gui/shell/seams/ArchiveViewSeams.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <cwchar>
 #include <tuple>
 
@@ -131,6 +135,41 @@ TEST_F(PropSheetArchiveFilePagesTest, TheGeneralPageShowsTheArchivedFile)
     kez::shell::SetArchiveObjectSelector(previous);
     ASSERT_EQ(selector.calls.size(), 1u);
     EXPECT_EQ(selector.calls.front(), std::make_tuple(archive.GetFullPath(), scene, folder));
+}
+
+TEST_F(PropSheetArchiveFilePagesTest, AFolderLinkIsCopiedAndOpensItsFoldersSheet)
+{
+    WriteArchive();
+    const auto row = SceneRow();
+    CVPropSheetArchiveFile* sheet = OpenAndWait({row.get()});
+    ASSERT_NE(sheet, nullptr);
+    General* page = PageOf<General>(*sheet);
+    ASSERT_NE(page, nullptr);
+    for (const auto& [item, link] : page->GetFolderLinks())
+        if (link.folder == project)
+            page->m_tcFolderLinks.SelectItem(item);
+    page->CopyFolderLinkToClipboard();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdWString(), L"show\\scene.scn");
+
+    InstallArchiveFileProperties();
+    page->OnLinkProperties();
+    RemoveArchiveFileProperties();
+    const QString title = QString::fromStdWString(L"Properties for 'show' in archive '" + archive.GetFullPath() + L"'");
+    QPointer<QWidget> shown;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->windowTitle() == title)
+            shown = widget;
+    ASSERT_FALSE(shown.isNull());
+    // The project's sheet: General and Add-Ons.
+    auto* opened = dynamic_cast<CVPropSheetArchiveFile*>(CWnd::FromHandle(kez::ui::WindowFromWidget(shown.data())));
+    ASSERT_NE(opened, nullptr);
+    {
+        EXPECT_EQ(opened->GetPageCount(), 2);
+        EXPECT_EQ(GetArchiveTypeNameText(*opened->m_vecRows.front()), L"Project");
+        EXPECT_TRUE(WaitForJobs(*opened));
+    }
+    shown->close();
+    EXPECT_TRUE(kez::ui::test::RunLoopUntil([&] { return shown.isNull() || !shown->isVisible(); }));
 }
 
 TEST_F(PropSheetArchiveFilePagesTest, TheGeneralPageSumsUpFoldersAndSelections)
