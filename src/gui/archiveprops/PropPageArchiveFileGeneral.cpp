@@ -87,7 +87,7 @@ void Place(CWnd& control, int x, int y, int cx, int cy)
 QPixmap PixmapOf(const CVBitmap32& bitmap)
 {
     const QImage image(reinterpret_cast<const uchar*>(bitmap.GetPixels().data()), bitmap.GetWidth(), bitmap.GetHeight(),
-                       bitmap.GetWidth() * 4, QImage::Format_ARGB32);
+                       static_cast<qsizetype>(bitmap.GetWidth()) * 4, QImage::Format_ARGB32);
     return QPixmap::fromImage(image.copy());
 }
 
@@ -259,14 +259,16 @@ void CVPropPageArchiveFileGeneral::LayOut()
             AddAnchor(row.value, TOP_LEFT, TOP_RIGHT);
         y += row.height;
     }
-    for (int i = 0; i < 3; ++i) {
-        const int rowY = y + 2 + i * 12;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const int rowY = y + 2 + static_cast<int>(i) * 12;
+        CCheckButton& read = m_cbRights[2 * i];
+        CCheckButton& write = m_cbRights[2 * i + 1];
         Place(m_stRightsLabels[i], kLabelX, rowY + 2, kValueX - kLabelX - 2, 8);
-        Place(m_cbRights[2 * i], kValueX, rowY, 50, 10);
-        Place(m_cbRights[2 * i + 1], kValueX + 55, rowY, 50, 10);
+        Place(read, kValueX, rowY, 50, 10);
+        Place(write, kValueX + 55, rowY, 50, 10);
         AddAnchor(&m_stRightsLabels[i], BOTTOM_LEFT);
-        AddAnchor(&m_cbRights[2 * i], BOTTOM_LEFT);
-        AddAnchor(&m_cbRights[2 * i + 1], BOTTOM_LEFT);
+        AddAnchor(&read, BOTTOM_LEFT);
+        AddAnchor(&write, BOTTOM_LEFT);
     }
     CWnd* all[] = {&m_stPathLabel,       &m_stPath,          &m_stNameLabel,        &m_stOriginalName,
                    &m_stOwnerLabel,      &m_stOwner,         &m_stSizeLabel,        &m_stSize,
@@ -274,7 +276,7 @@ void CVPropPageArchiveFileGeneral::LayOut()
                    &m_stModifiedByLabel, &m_stModifiedBy,    &m_stFolderLinksLabel, &m_stFolderLinks,
                    &m_tcFolderLinks,     &m_stContainsLabel, &m_lcContains};
     for (CWnd* control : all)
-        control->ShowWindow(shown.count(control) ? SW_SHOW : SW_HIDE);
+        control->ShowWindow(shown.contains(control) ? SW_SHOW : SW_HIDE);
     if (file) {
         Place(m_stPreview, 204, kFirstRowY, 90, 70);
         AddAnchor(&m_stPreview, TOP_RIGHT);
@@ -446,7 +448,7 @@ bool CVPropPageArchiveFileGeneral::OnFilePropertiesArrived()
     KezUtilities::SetWindowTextNumber(static_cast<std::uint64_t>(prop.m_vecPaths.size()), &m_stFolderLinks);
 
     for (int i = 0; i < kRightCount; ++i)
-        m_cbRights[i].SetCheck((prop.m_usRights & kRightBits[i]) ? BST_CHECKED : BST_UNCHECKED);
+        m_cbRights[i].SetCheck((prop.m_usRights & kRightBits[i]) ? 1 : 0);
     return true;
 }
 
