@@ -12,7 +12,6 @@
 #include "gui/platform/ui/ToolBarTemplate.h"
 #include "gui/platform/ui/WinApp.h"
 #include "gui/shell/frame/MainFrame.h"
-#include "gui/shell/frame/NotAvailable.h"
 #include "gui/shell/panes/DockablePaneBase.h"
 
 #include <algorithm>
@@ -26,10 +25,6 @@ using namespace kez::archiveswindow;
 
 namespace kez::archiveswindow {
 
-const wchar_t* const kSearchPaneNotice =
-    L"This pane will hold the search in archives: the text to search for and the archives to search in.";
-const wchar_t* const kSearchResultPaneNotice = L"This pane will hold the objects found by a search in archives.";
-const wchar_t* const kSearchInArchivesName = L"Search in archives";
 const wchar_t* const kSearchResultCaption = L"Search result";
 
 CVArchivesFrame* GetArchivesFrameOfApp()
@@ -102,8 +97,6 @@ bool IsKeyHeld(int key)
 {
     return ::GetKeyState(key) < 0;
 }
-
-const wchar_t kSearchHistoryKey[] = L"\\settings\\archives\\lru_freetextsearches";
 
 } // namespace
 
@@ -229,9 +222,32 @@ CVDockablePaneBase* CVArchivesFrame::GetArchivesPane(unsigned id)
 CWnd* CVArchivesFrame::GetPaneView(unsigned id)
 {
     CVDockablePaneBase* pane = GetArchivesPane(id);
-    auto* frame = pane ? dynamic_cast<CVFrameWndBase*>(pane->GetInnerWindow()) : nullptr;
-    CWnd* view = frame && frame->GetSafeHwnd() ? frame->GetViewWnd() : nullptr;
+    CWnd* inner = pane ? pane->GetInnerWindow() : nullptr;
+    CWnd* view = nullptr;
+    if (auto* frame = dynamic_cast<CVFrameWndBase*>(inner); frame && frame->GetSafeHwnd())
+        view = frame->GetViewWnd();
+    else if (auto* frameEx = dynamic_cast<CVFrameWndExBase*>(inner); frameEx && frameEx->GetSafeHwnd())
+        view = frameEx->GetViewWnd();
     return view && view->GetSafeHwnd() ? view : nullptr;
+}
+
+CVArchivesFrameSearch* CVArchivesFrame::GetSearchFrame()
+{
+    CVDockablePaneBase* pane = GetArchivesPane(CVArchivesDockablePanesManager::ePaneSearch);
+    auto* frame = pane ? dynamic_cast<CVArchivesFrameSearch*>(pane->GetInnerWindow()) : nullptr;
+    return frame && frame->GetSafeHwnd() ? frame : nullptr;
+}
+
+CVArchivesViewSearch* CVArchivesFrame::GetSearchView()
+{
+    CVArchivesFrameSearch* frame = GetSearchFrame();
+    return frame ? frame->GetSearchView() : nullptr;
+}
+
+CVArchivesDockablePaneSearchResultMain* CVArchivesFrame::GetSearchResultPane()
+{
+    return dynamic_cast<CVArchivesDockablePaneSearchResultMain*>(
+        GetArchivesPane(CVArchivesDockablePanesManager::ePaneSearchResult));
 }
 
 CVArchivesViewFilter* CVArchivesFrame::GetViewFilter()
@@ -298,13 +314,13 @@ void CVArchivesFrame::SetActive(bool active)
 
 void CVArchivesFrame::OnSwitchedOn(CVArchivesViewFilter& tree)
 {
-    LoadSearchHistory(m_dequeSearchHistory);
+    m_searchHistory.Load();
     tree.FillTree();
 }
 
 void CVArchivesFrame::OnSwitchedOff(CVArchivesViewFilter& tree)
 {
-    SaveSearchHistory(m_dequeSearchHistory);
+    m_searchHistory.Save();
     tree.ClearTree();
 }
 
@@ -317,31 +333,6 @@ void CVArchivesFrame::OnDestroy()
             door->Shutdown();
     }
     CFrameWndEx::OnDestroy();
-}
-
-void CVArchivesFrame::LoadSearchHistory(std::deque<std::wstring>& history)
-{
-    history.clear();
-    CRegistryUtilityCU key(GetRegistryRootKeyPath() + kSearchHistoryKey);
-    const DWORD count = key.NoOfValues(false, false);
-    for (DWORD index = 0; index < count && history.size() < kSearchHistorySize; ++index) {
-        const std::wstring& text = key.GetString(std::to_wstring(index), L"", false, false, false);
-        if (!text.empty())
-            history.push_back(text);
-    }
-}
-
-void CVArchivesFrame::SaveSearchHistory(const std::deque<std::wstring>& history)
-{
-    CRegistryUtilityCU key(GetRegistryRootKeyPath() + kSearchHistoryKey);
-    if (key.ExistsKey())
-        key.DeleteSubKey(false, false);
-    std::size_t index = 0;
-    for (const std::wstring& text : history) {
-        if (index == kSearchHistorySize || !key.WriteString(std::to_wstring(index), text, false, false))
-            break;
-        ++index;
-    }
 }
 
 bool CVArchivesFrame::IsSearchPaneVisible()
@@ -360,9 +351,11 @@ void CVArchivesFrame::ToggleSearchPane()
         pane->ShowPane(/*bShow=*/FALSE, /*bDelay=*/FALSE, /*bActivate=*/FALSE);
         return;
     }
-    // Shown, slid out or brought to the front of its tab group, with the focus. The pane has
-    // no search text yet to take the focus.
+    // Shown, slid out or brought to the front of its tab group, with the focus in the text.
     pane->ActivatePane();
+    if (CVArchivesFrameSearch* search = GetSearchFrame())
+        if (CVArchivesToolBarSearch* toolBar = search->GetSearchToolBar(); toolBar && search->GetSearchView())
+            toolBar->FocusSearchText();
 }
 
 void CVArchivesFrame::SearchIn(bool allArchives)
@@ -379,10 +372,16 @@ void CVArchivesFrame::PrepareSearchIn(HTREEITEM item, bool allArchives)
 {
     if (!item && !allArchives)
         return;
-    if (!GetArchivesPane(CVArchivesDockablePanesManager::ePaneSearch))
+    CVDockablePaneBase* pane = GetArchivesPane(CVArchivesDockablePanesManager::ePaneSearch);
+    if (!pane)
         return;
-    // The search in archives is not part of this build: it says so and finds nothing.
-    kez::shell::ReportNotAvailable(kSearchInArchivesName);
+    CVArchivesViewSearch* view = GetSearchView();
+    if (view)
+        view->CheckArchivesToSearch(allArchives ? nullptr : item);
+    pane->ActivatePane();
+    if (CVArchivesFrameSearch* search = GetSearchFrame())
+        if (CVArchivesToolBarSearch* toolBar = search->GetSearchToolBar(); toolBar && view)
+            toolBar->FocusSearchText();
 }
 
 BOOL CVArchivesFrame::PreTranslateMessage(MSG* pMsg)
@@ -407,15 +406,13 @@ BOOL CVArchivesFrame::PreTranslateMessage(MSG* pMsg)
 
 void CVArchivesFrame::OnBeforeLoadState()
 {
-    if (auto* result = dynamic_cast<CVArchivesDockablePaneSearchResultMain*>(
-            GetArchivesPane(CVArchivesDockablePanesManager::ePaneSearchResult)))
+    if (CVArchivesDockablePaneSearchResultMain* result = GetSearchResultPane())
         result->OnBeforeLoadState();
 }
 
 void CVArchivesFrame::OnAfterLoadState()
 {
-    if (auto* result = dynamic_cast<CVArchivesDockablePaneSearchResultMain*>(
-            GetArchivesPane(CVArchivesDockablePanesManager::ePaneSearchResult)))
+    if (CVArchivesDockablePaneSearchResultMain* result = GetSearchResultPane())
         result->OnAfterLoadState();
 }
 

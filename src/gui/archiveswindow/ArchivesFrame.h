@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/archiveswindow/search/FreeTextSearchHistory.h"
 #include "gui/controls/FMFCStatusBar.h"
 #include "gui/explore/toolbars/ExploreToolBarsBase.h"
 #include "gui/platform/ui/TreeViewDefs.h"
@@ -11,7 +12,10 @@
 #include <deque>
 #include <string>
 
+class CVArchivesDockablePaneSearchResultMain;
 class CVArchivesFrameInner;
+class CVArchivesFrameSearch;
+class CVArchivesViewSearch;
 class CVArchivesToolBarObjectTypesAndViewType;
 class CVArchivesView;
 class CVArchivesViewDetails;
@@ -88,6 +92,9 @@ public:
     CWnd* GetPaneView(unsigned id);
     CVArchivesViewFilter* GetViewFilter();
     CVArchivesViewDetails* GetViewDetails();
+    CVArchivesFrameSearch* GetSearchFrame();
+    CVArchivesViewSearch* GetSearchView();
+    CVArchivesDockablePaneSearchResultMain* GetSearchResultPane();
     CVArchivesFrameInner* GetArchivesInnerFrame();
     CVArchivesView* GetContentView();
     CVArchivesToolBarObjectTypesAndViewType* GetObjectTypeToolBar();
@@ -115,12 +122,8 @@ public:
     void OnBeforeLoadState();
     void OnAfterLoadState();
 
-    const std::deque<std::wstring>& GetSearchHistory() const { return m_dequeSearchHistory; }
-
-    // The search history, newest first, under "\settings\archives\lru_freetextsearches".
-    static void LoadSearchHistory(std::deque<std::wstring>& history);
-    static void SaveSearchHistory(const std::deque<std::wstring>& history);
-    static constexpr std::size_t kSearchHistorySize = 10;
+    SFreeTextSearchHistory& GetSearchHistory() { return m_searchHistory; }
+    const SFreeTextSearchHistory& GetSearchHistory() const { return m_searchHistory; }
 
 protected:
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
@@ -131,7 +134,7 @@ protected:
     virtual void OnSwitchedOn(CVArchivesViewFilter& tree);
     virtual void OnSwitchedOff(CVArchivesViewFilter& tree);
 
-    std::deque<std::wstring> m_dequeSearchHistory;
+    SFreeTextSearchHistory m_searchHistory;
     bool m_bActive = false;
 
     DECLARE_MESSAGE_MAP()
@@ -178,11 +181,6 @@ inline constexpr UINT kIdProjectsAndFolders = 33420;
 inline constexpr UINT kIdViewType = 33421;
 inline constexpr UINT kMainToolBarResourceId = 909;
 
-// What the two search panes say until their windows are there.
-extern const wchar_t* const kSearchPaneNotice;
-extern const wchar_t* const kSearchResultPaneNotice;
-// The name the search commands give when they say they are not available.
-extern const wchar_t* const kSearchInArchivesName;
 // The search-result pane's caption.
 extern const wchar_t* const kSearchResultCaption;
 

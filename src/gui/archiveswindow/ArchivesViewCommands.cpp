@@ -11,6 +11,7 @@
 #include "base/archives/VJobArchiveGetFileProp.h"
 #include "base/servers/KezDbServers.h"
 #include "gui/actionlog/ActionLogWorkerArchiveDeleteRowFiles.h"
+#include "gui/archiveswindow/ArchiveRowCommands.h"
 #include "gui/archiveswindow/ArchivesDropTargets.h"
 #include "gui/archiveswindow/ArchivesFilterTreeItems.h"
 #include "gui/archiveswindow/ArchivesFrame.h"
@@ -25,7 +26,6 @@
 #include "gui/platform/ui/MenuTemplate.h"
 #include "gui/platform/ui/WinApp.h"
 #include "gui/platform/ui/Wnd.h"
-#include "gui/shell/frame/NotAvailable.h"
 #include "gui/shell/panes/DockablePaneBase.h"
 #include "gui/shell/seams/ArchiveViewSeams.h"
 
@@ -60,8 +60,6 @@ const kez::ui::CMenuTemplateRegistrar
                                                MenuSeparator(),
                                                MenuItem(View::kCmdProperties, L"&Properties..."),
                                            })});
-
-constexpr const wchar_t* kPropertiesName = L"Archive file properties";
 
 bool IsContainer(const CRowFiles& row)
 {
@@ -131,13 +129,7 @@ BOOL CVArchivesView::PreTranslateMessage(MSG* pMsg)
 
 std::vector<const CRowFiles*> CVArchivesView::SelectedRows() const
 {
-    std::vector<const CRowFiles*> rows;
-    if (!m_list.GetSafeHwnd())
-        return rows;
-    for (int item = m_list.GetNextItem(-1, LVNI_SELECTED); item >= 0; item = m_list.GetNextItem(item, LVNI_SELECTED))
-        if (const auto* row = dynamic_cast<const CRowFiles*>(m_list.GetRowAt(static_cast<std::uint64_t>(item))))
-            rows.push_back(row);
-    return rows;
+    return kez::archiveswindow::SelectedArchiveRows(m_list);
 }
 
 void CVArchivesView::OnContextMenu(CWnd* pWnd, CPoint point)
@@ -381,10 +373,7 @@ void CVArchivesView::OnListDeleteKey(NMHDR*, LRESULT* pResult)
 
 void CVArchivesView::CopyOrDragSelection(bool drag)
 {
-    if (m_strArchivePath.empty() || !m_list.GetSafeHwnd() || m_list.GetSelectedCount() == 0)
-        return;
-    ClipboardUtility::CopyOrDragSelectedRowFiles(/*archive=*/true, m_list, m_strArchivePath,
-                                                 ClipboardUtility::kOperationNone, drag);
+    kez::archiveswindow::CopyOrDragArchiveRows(m_list, m_strArchivePath, drag);
 }
 
 bool CVArchivesView::CanExportClipboard(std::wstring* archiveFileName)
@@ -411,8 +400,7 @@ void CVArchivesView::DeleteSelected()
         return;
     // Outside the content view only the listed folder link of each object goes.
     const bool archiveFlag = GetShownItemKind() != NVArchivesViewFilterTreeItems::eKindContentView;
-    CActionLogWorkerArchiveDeleteRowFiles::OpenActionLogForSelection(&m_list, m_archiveParts, -1, AfxGetMainWnd(),
-                                                                     nullptr, false, nullptr, archiveFlag);
+    kez::archiveswindow::DeleteArchiveRows(&m_list, m_archiveParts, -1, AfxGetMainWnd(), archiveFlag);
 }
 
 void CVArchivesView::DeleteEverywhereElse()
@@ -467,18 +455,13 @@ void CVArchivesView::OnFileLinksReceived(const CVJobMessageArchiveFileProp& resu
 std::wstring CVArchivesView::FormatPropertiesTitle(const std::vector<const CRowFiles*>& rows,
                                                    const std::wstring& archivePath)
 {
-    const std::wstring name =
-        rows.size() == 1 && rows.front() ? rows.front()->GetName().GetText() : std::wstring(L"content");
-    return L"Properties for '" + name + L"' in archive '" + archivePath + L"'";
+    return kez::archiveswindow::FormatArchiveRowsPropertiesTitle(rows, archivePath);
 }
 
 void CVArchivesView::ShowPropertiesOfRows(const std::vector<const CRowFiles*>& rows)
 {
-    if (m_strArchivePath.empty() || rows.empty() || !rows.front())
-        return;
-    const std::wstring title = FormatPropertiesTitle(rows, m_strArchivePath);
-    if (!kez::shell::GetArchiveFileProperties().DisplayRow(m_archiveParts, *rows.front(), title, AfxGetMainWnd()))
-        kez::shell::ReportNotAvailable(kPropertiesName);
+    if (!m_strArchivePath.empty())
+        kez::archiveswindow::ShowArchiveRowsProperties(m_archiveParts, rows, AfxGetMainWnd());
 }
 
 void CVArchivesView::ShowPropertiesOfRow(const CRowFiles* row)

@@ -1,4 +1,5 @@
 #include "gui/archiveswindow/ArchivesViewFilter.h"
+#include "gui/archiveswindow/search/ArchivesViewSearch.h"
 
 #include "base/abstractdata/ADPolicies.h"
 #include "base/abstractdata/ADTexterDataFileSizeInKBOrMBFromSizeInBytes.h"
@@ -461,11 +462,14 @@ bool CVArchivesViewFilter::SetArchiveImage(HTREEITEM archiveItem, bool loaded, b
     m_tree.SetItemImage(archiveItem, next, next);
     if (next != kImageArchive)
         SetItemOverlay(archiveItem, archive->IsReadOnly() ? UINT{kOverlayReadOnly} : 0u);
+    if (firstCheck)
+        if (CVArchivesViewSearch* search = GetSearchView())
+            search->SetMirrorImage(archiveItem, next);
     return true;
 }
 
 void CVArchivesViewFilter::SetArchiveState(HTREEITEM archiveItem, bool loading, bool failed, bool inaccessible,
-                                           bool /*mirror*/)
+                                           bool mirror)
 {
     CItemDataBase* data = GetItemData(archiveItem);
     if (!data || data->m_uiKind != eKindArchive)
@@ -483,7 +487,9 @@ void CVArchivesViewFilter::SetArchiveState(HTREEITEM archiveItem, bool loading, 
     } else {
         SetItemOverlay(archiveItem, static_cast<CItemDataArchive*>(data)->IsReadOnly() ? UINT{kOverlayReadOnly} : 0u);
     }
-    // The search pane's mirror follows once that pane exists.
+    if (mirror)
+        if (CVArchivesViewSearch* search = GetSearchView())
+            search->MirrorArchiveState(archiveItem, loading, failed, inaccessible);
 }
 
 void CVArchivesViewFilter::RefreshArchiveTexts(HTREEITEM folderItem)
@@ -496,6 +502,8 @@ void CVArchivesViewFilter::RefreshArchiveTexts(HTREEITEM folderItem)
                 BuildArchiveItemText(*static_cast<CItemDataArchive*>(data), m_settings.m_ucDisplayAppendix).c_str());
         else
             m_tree.SetItemText(child, L"Unknown!");
+        if (CVArchivesViewSearch* search = GetSearchView())
+            search->SetMirrorText(child, m_tree.GetItemText(child));
     }
 }
 
@@ -532,6 +540,8 @@ void CVArchivesViewFilter::SortArchiveItems(HTREEITEM folderItem)
     sort.lpfnCompare = &CompareArchiveItems;
     sort.lParam = reinterpret_cast<LPARAM>(&m_settings);
     m_tree.SortChildrenCB(&sort);
+    if (CVArchivesViewSearch* search = GetSearchView())
+        search->SortMirrorItems(folderItem);
     if (HTREEITEM selected = m_tree.GetSelectedItem())
         m_tree.EnsureVisible(selected);
 }
@@ -639,6 +649,7 @@ HTREEITEM CVArchivesViewFilter::InsertOrUpdateArchiveItem(HTREEITEM folderItem, 
     data.release();
 
     if (!placeholder) {
+        MirrorArchiveItem(item);
         const bool hadMap = m_mapArchives.count(folderItem) != 0;
         m_mapArchives[folderItem].emplace(name, item);
         if (!hadMap && !watched && m_pWatcher)
@@ -717,14 +728,18 @@ void CVArchivesViewFilter::UpdateArchiveItem(HTREEITEM item, CItemDataArchive& d
     if (wasPending) {
         // The new archive was written.
         m_tree.SetItemText(item, BuildArchiveItemText(data, shown).c_str());
+        MirrorArchiveItem(item);
         if (keyChanged)
             SortArchiveItems(folderItem);
         m_tree.SelectItem(item);
         return;
     }
 
-    if (textChanged)
+    if (textChanged) {
         m_tree.SetItemText(item, BuildArchiveItemText(data, shown).c_str());
+        if (CVArchivesViewSearch* search = GetSearchView())
+            search->SetMirrorText(item, m_tree.GetItemText(item));
+    }
     SFilePathParts archive(m_tree.GetItemText(folderItem), data.m_strName, true);
     const CVJobArchiveUnload unload(archive, GetSafeHwnd());
     if (CVArchivesInterface* archives = CVArchivesInterface::GetInstance())
@@ -916,10 +931,14 @@ void CVArchivesViewFilter::FillTree()
 
     if (HTREEITEM selected = m_tree.GetSelectedItem())
         m_tree.EnsureVisible(selected);
+    if (CVArchivesViewSearch* search = GetSearchView())
+        search->InitFromArchiveTree(&m_images);
 }
 
 void CVArchivesViewFilter::ClearTree()
 {
+    if (CVArchivesViewSearch* search = GetSearchView())
+        search->StopSearch();
     if (m_bTimerRunning && GetSafeHwnd())
         KillTimer(kTimerMissingFolders);
     m_bTimerRunning = false;
@@ -1029,8 +1048,39 @@ void CVArchivesViewFilter::ShowHierarchy(const CVJobMessageArchiveGotHierarchy& 
 
 CVArchivesViewSearch* CVArchivesViewFilter::GetSearchView()
 {
-    // The search pane (pane 3) is not part of the archives window yet.
+    if (!m_pSearchView)
+        if (CVArchivesFrame* frame = GetMasterFrame())
+            m_pSearchView = frame->GetSearchView();
     return m_pSearchView;
+}
+
+void CVArchivesViewFilter::ForgetSearchView(const CVArchivesViewSearch* view)
+{
+    if (m_pSearchView == view)
+        m_pSearchView = nullptr;
+}
+
+void CVArchivesViewFilter::MirrorArchiveItem(HTREEITEM item)
+{
+    CVArchivesViewSearch* search = GetSearchView();
+    HTREEITEM folderItem = m_tree.GetParentItem(item);
+    if (!search || !folderItem)
+        return;
+    std::wstring text = m_tree.GetItemText(item);
+    int image = 0;
+    int selected = 0;
+    m_tree.GetItemImage(item, image, selected);
+    HTREEITEM before = m_tree.GetPrevSiblingItem(item);
+    TVINSERTSTRUCTW insert;
+    insert.hParent = folderItem;
+    insert.hInsertAfter = before ? before : TVI_FIRST;
+    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE;
+    insert.item.pszText = text.data();
+    insert.item.iImage = image;
+    insert.item.iSelectedImage = selected;
+    insert.item.state = m_tree.GetItemState(item, TVIS_OVERLAYMASK) & TVIS_OVERLAYMASK;
+    insert.item.stateMask = TVIS_OVERLAYMASK;
+    search->AddMirrorItem(item, insert, m_tree.GetItemText(folderItem), IsWatchedFolderItem(folderItem));
 }
 
 void CVArchivesViewFilter::ResetDetails()
@@ -1074,7 +1124,6 @@ HTREEITEM CVArchivesViewFilter::GetSearchScopeItem(HTREEITEM item)
 
 void CVArchivesViewFilter::StartSearch(HTREEITEM item, bool all)
 {
-    if (!item && !all)
-        return;
-    // The search pane is not part of the archives window yet: nothing to prepare.
+    if (CVArchivesFrame* frame = GetMasterFrame())
+        frame->PrepareSearchIn(item, all);
 }

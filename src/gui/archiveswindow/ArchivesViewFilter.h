@@ -114,7 +114,9 @@ public:
     HTREEITEM InsertArchiveFolderItem(HTREEITEM parent, const CRowFiles& row, bool children);
     void ShowHierarchy(const CVJobMessageArchiveGotHierarchy& hierarchy, const std::wstring& pendingSelection);
     void SetArchiveState(HTREEITEM archiveItem, bool loading, bool failed, bool inaccessible, bool mirror);
+    // The search pane's view, found once and kept until it says it goes.
     CVArchivesViewSearch* GetSearchView();
+    void ForgetSearchView(const CVArchivesViewSearch* view);
     void ResetDetails();
     void GetDisplayedArchivesIn(const std::wstring& folder,
                                 std::set<SFilePathParts, SFilePathPartsOrder>& archives) const;
@@ -240,6 +242,8 @@ public:
     bool OnSelectItem(HTREEITEM item, bool childrenOnly);
     void ExecuteCommand(UINT command, HTREEITEM item, bool shift);
     void ShowContextMenu();
+    // The archive's property sheet, or the archive-file sheet of a folder or project item.
+    void ShowProperties(HTREEITEM item);
     // The context menu for the stored context item, as it would be tracked.
     bool BuildContextMenu(CMenu& menu);
     void SetContextItem(HTREEITEM item) { m_hContextItem = item; }
@@ -299,6 +303,8 @@ protected:
     virtual bool AskPasswords(bool askCurrent, std::wstring& current, std::wstring& entered);
     void HandleArchiveMessage(CVJobMessage* message);
     void OnFoundArchiveChanged(const std::wstring& folder);
+    // Adds the archive item's mirror to the search pane, as it stands now.
+    void MirrorArchiveItem(HTREEITEM item);
 
     CVTreeCtrl m_tree;
     CImageList m_images;

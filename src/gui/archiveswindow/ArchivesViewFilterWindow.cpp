@@ -15,10 +15,12 @@
 #include "base/platform/win/MessageBox.h"
 #include "base/utilities/RegistryUtilityCU.h"
 #include "base/utilities/TextConversion.h"
+#include "gui/archiveswindow/ArchiveRowCommands.h"
 #include "gui/archiveswindow/ArchivesDropTargets.h"
 #include "gui/archiveswindow/ArchivesFrame.h"
 #include "gui/archiveswindow/ArchivesToolBarObjectTypesAndViewType.h"
 #include "gui/archiveswindow/ArchivesView.h"
+#include "gui/archiveswindow/search/ArchivesViewSearch.h"
 #include "gui/controls/ClipboardObjects.h"
 #include "gui/controls/LabelEdit.h"
 #include "gui/platform/ui/Accelerators.h"
@@ -30,7 +32,7 @@
 #include "gui/platform/ui/Resizable.h"
 #include "gui/platform/ui/WaitCursor.h"
 #include "gui/preferences/PropSheetOptions.h"
-#include "gui/shell/frame/NotAvailable.h"
+#include "gui/shell/seams/ArchiveViewSeams.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -247,7 +249,12 @@ void CVArchivesViewFilter::OnDeleteItem(NMHDR* pNMHDR, LRESULT* pResult)
 {
     auto* info = reinterpret_cast<NMTREEVIEWW*>(pNMHDR);
     HTREEITEM item = info->itemOld.hItem;
-    delete reinterpret_cast<CItemDataBase*>(info->itemOld.lParam);
+    const auto* data = reinterpret_cast<CItemDataBase*>(info->itemOld.lParam);
+    if (!m_bClosing && data && data->m_uiKind == eKindArchive &&
+        !static_cast<const CItemDataArchive*>(data)->m_bPendingName)
+        if (CVArchivesViewSearch* search = GetSearchView())
+            search->RemoveMirrorItem(item);
+    delete data;
     if (item == m_hCurrentArchiveItem)
         m_hCurrentArchiveItem = nullptr;
     if (item == m_hCurrentViewItem)
@@ -606,16 +613,14 @@ bool CVArchivesViewFilter::BuildContextMenu(CMenu& menu)
     else if (!(kind == eKindArchive && !rootWatched))
         remove(ID_REMOVE_FROM_VIEW);
 
-    // Searching in the archives comes with the search pane.
     if (kind == eKindDirectory)
         text(ID_SEARCH_IN, L"&Search in archives in folder '" + folder + L"'\tCtrl+S / F3");
     else if (hasArchive)
         text(ID_SEARCH_IN, L"&Search in archive '" + archiveName + L"'\tCtrl+S / F3");
-    if (kind == eKindDirectory || hasArchive)
+    if (kind == eKindDirectory && missing)
         gray(ID_SEARCH_IN);
-    else
+    else if (kind != eKindDirectory && !hasArchive)
         remove(ID_SEARCH_IN);
-    gray(ID_SEARCH_ALL);
 
     if (kind != eKindDirectory && kind != eKindArchive)
         remove(ID_OPEN_FOLDER);
@@ -659,14 +664,25 @@ bool CVArchivesViewFilter::BuildContextMenu(CMenu& menu)
         if (m_settings.m_ucDisplayAppendix & (1u << bit))
             popup->CheckMenuItem(ID_DISPLAY_SIZE + bit, MF_BYCOMMAND | MF_CHECKED);
 
-    // The property sheets of archives and archive files come with their own windows.
-    if (kind == eKindArchive || kind == eKindFolder)
-        gray(ID_PROPERTIES);
-    else
+    if (kind != eKindArchive && kind != eKindFolder)
         remove(ID_PROPERTIES);
 
     TidySeparators(*popup);
     return true;
+}
+
+void CVArchivesViewFilter::ShowProperties(HTREEITEM item)
+{
+    CItemDataBase* data = GetItemData(item);
+    SFilePathParts archive;
+    if (!data || (data->m_uiKind != eKindArchive && data->m_uiKind != eKindFolder) || !GetArchivePathOf(item, &archive))
+        return;
+    if (data->m_uiKind == eKindArchive) {
+        kez::shell::GetArchiveProperties().Display(archive, this, 0);
+        return;
+    }
+    if (const CRowFiles* row = static_cast<CItemDataFolder*>(data)->m_pRow.get())
+        kez::archiveswindow::ShowArchiveRowsProperties(archive, {row}, this);
 }
 
 void CVArchivesViewFilter::ShowContextMenu()
@@ -742,9 +758,7 @@ void CVArchivesViewFilter::ExecuteCommand(UINT command, HTREEITEM item, bool shi
             SwitchWatchedFolder(target, shift);
         break;
     case ID_PROPERTIES:
-        if (data && (data->m_uiKind == eKindArchive || data->m_uiKind == eKindFolder))
-            kez::shell::ReportNotAvailable(data->m_uiKind == eKindArchive ? L"Archive properties"
-                                                                          : L"Archive file properties");
+        ShowProperties(target);
         break;
     case ID_OPEN_FOLDER:
         OpenInFileManager(target);

@@ -1,4 +1,5 @@
 #include "gui/archiveswindow/ArchivesWindowOfShell.h"
+#include "gui/archiveswindow/search/ArchivesViewSearchResult.h"
 
 #include "base/archives/VThreadFileOperation.h"
 #include "gui/archiveswindow/ArchivesFrame.h"
@@ -61,6 +62,9 @@ void CArchivesWindowOfShell::LoadListLayout(CWnd* frame, const std::wstring& lay
     CVArchivesFrame* archives = ArchivesFrameOf(frame);
     if (CVArchivesView* list = archives ? archives->GetContentView() : nullptr)
         list->LoadListLayout(layoutKey);
+    CVArchivesDockablePaneSearchResultMain* pane = archives ? archives->GetSearchResultPane() : nullptr;
+    if (CVArchivesViewSearchResultMain* results = pane ? pane->GetResultView() : nullptr)
+        results->LoadLayout(layoutKey);
 }
 
 void CArchivesWindowOfShell::SaveListLayout(CWnd* frame, const std::wstring& layoutKey)
@@ -68,6 +72,9 @@ void CArchivesWindowOfShell::SaveListLayout(CWnd* frame, const std::wstring& lay
     CVArchivesFrame* archives = ArchivesFrameOf(frame);
     if (CVArchivesView* list = archives ? archives->GetContentView() : nullptr)
         list->SaveListLayout(layoutKey);
+    CVArchivesDockablePaneSearchResultMain* pane = archives ? archives->GetSearchResultPane() : nullptr;
+    if (CVArchivesViewSearchResultMain* results = pane ? pane->GetResultView() : nullptr)
+        results->SaveLayout(layoutKey);
 }
 
 void CArchivesWindowOfShell::OnBeforeLoadState(CWnd* frame)

@@ -31,40 +31,6 @@ namespace {
 
 using Page = CDlgPropPageAvailability;
 
-kez::ui::MenuTemplate AvailabilityMenu()
-{
-    using kez::ui::MenuItem;
-    using kez::ui::MenuSeparator;
-    return {kez::ui::MenuPopup(L"Availability", {
-                                                    MenuItem(Page::ID_DDC_FROM, L"DDC &from..."),
-                                                    MenuItem(Page::ID_DDC_TO, L"DDC &to..."),
-                                                    MenuSeparator(),
-                                                    MenuItem(Page::ID_OPEN_IN_EXPLORER, L"Open in &explorer"),
-                                                    MenuSeparator(),
-                                                    MenuItem(Page::ID_PROPERTIES, L"&Properties..."),
-                                                })};
-}
-
-void RegisterAvailabilityMenu()
-{
-    static const bool registered = kez::ui::RegisterMenuTemplate(Page::IDR_MENU_AVAILABILITY, AvailabilityMenu());
-    (void)registered;
-}
-
-ADTexterDataLocaleDateTime DateTimeTexter()
-{
-    return ADTexterDataLocaleDateTime(/*withSeconds=*/true, /*dateForm=*/false, /*timeFirst=*/false, L" ", L"", L"N/A",
-                                      /*withMinutes=*/true, /*useUserDatePattern=*/true,
-                                      /*useUserTimePattern=*/true);
-}
-
-bool CreateAt(CWnd& control, CWnd& page, LPCWSTR className, LPCWSTR text, DWORD style, UINT nID, int x, int y, int cx,
-              int cy)
-{
-    return control.Create(className, text, WS_CHILD | WS_VISIBLE | style, ::DialogUnitsToPixels(x, y, cx, cy), &page,
-                          nID) != FALSE;
-}
-
 std::wstring WindowText(const CWnd& wnd)
 {
     std::wstring text;
@@ -118,55 +84,21 @@ END_MESSAGE_MAP()
 CDlgPropPageAvailability::CDlgPropPageAvailability(CDlgPropertySheet* pSheet)
     : CDlgPropertyPageBase(pSheet, 'V', IDD, L"A&vailability", kTreeIcon)
 {
-    RegisterAvailabilityMenu();
+    kez::properties::RegisterAvailabilityMenu();
 }
 
-CDlgPropPageAvailability::~CDlgPropPageAvailability()
-{
-    // A page destroyed without its window going first must not stay behind in a cache.
-    UnregisterFromUsers();
-}
-
-void CDlgPropPageAvailability::CreateControls()
-{
-    m_header.Create(*this);
-    CreateAt(m_stSeparatorHeader, *this, L"Static", L"", SS_ETCHEDHORZ, IDC_ST_SEPARATOR_HEADER, 7, 42, 286, 1);
-    CreateAt(m_stModifiedLabel, *this, L"Static", L"Modified:", SS_LEFT, IDC_ST_MODIFIED_LABEL, 7, 48, 48, 8);
-    CreateAt(m_stModified, *this, L"Static", L"", SS_LEFT | SS_NOPREFIX, IDC_ST_MODIFIED, 58, 48, 170, 8);
-    CreateAt(m_stModifiedByLabel, *this, L"Static", L"Modified by:", SS_LEFT, IDC_ST_MODIFIED_BY_LABEL, 7, 59, 48, 8);
-    CreateAt(m_stModifiedBy, *this, L"Static", L"", SS_LEFT | SS_NOPREFIX, IDC_ST_MODIFIED_BY, 58, 59, 170, 8);
-    CreateAt(m_stChecksumLabel, *this, L"Static", L"Checksum:", SS_LEFT, IDC_ST_CHECKSUM_LABEL, 7, 70, 48, 8);
-    CreateAt(m_stChecksum, *this, L"Static", L"N/A", SS_LEFT | SS_NOPREFIX, IDC_ST_CHECKSUM, 58, 70, 170, 8);
-    CreateAt(m_pbRefresh, *this, L"Button", L"Refresh", WS_TABSTOP, IDC_PB_REFRESH, 243, 57, 50, 14);
-    CreateAt(m_stSeparator, *this, L"Static", L"", SS_ETCHEDHORZ, IDC_ST_SEPARATOR, 7, 82, 286, 1);
-    CreateAt(m_stCaption, *this, L"Static", L"Availability on the other server(s) where logged in:", SS_LEFT,
-             IDC_ST_CAPTION, 7, 87, 286, 8);
-    CreateAt(m_lcAvailability, *this, L"SysListView32", L"",
-             WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
-             IDC_LC_AVAILABILITY, 7, 98, 286, 145);
-}
+// A page destroyed without its window going first leaves the caches with its members.
+CDlgPropPageAvailability::~CDlgPropPageAvailability() = default;
 
 BOOL CDlgPropPageAvailability::OnInitDialog()
 {
     if (IsLoadFailed())
         return TRUE;
-    CreateControls();
+    m_controls.Create(*this);
     CDlgPropertyPageBase::OnInitDialog();
-    SetHeaderControls(&m_header.stIcon, nullptr, nullptr, nullptr);
-
-    for (UINT id : std::initializer_list<UINT>{SPropPageHeader::IDC_ST_NAME_LABEL, SPropPageHeader::IDC_ST_TYPE_LABEL,
-                                               SPropPageHeader::IDC_ST_UUID_LABEL, UINT(IDC_ST_MODIFIED_LABEL),
-                                               UINT(IDC_ST_MODIFIED_BY_LABEL), UINT(IDC_ST_CHECKSUM_LABEL)})
-        AddAnchor(id, TOP_LEFT);
-    for (UINT id : std::initializer_list<UINT>{
-             SPropPageHeader::IDC_ST_NAME, SPropPageHeader::IDC_ST_TYPE, SPropPageHeader::IDC_ED_UUID,
-             UINT(IDC_ST_MODIFIED), UINT(IDC_ST_MODIFIED_BY), UINT(IDC_ST_CHECKSUM), UINT(IDC_ST_SEPARATOR_HEADER),
-             UINT(IDC_ST_SEPARATOR), UINT(IDC_ST_CAPTION)})
-        AddAnchor(id, TOP_LEFT, TOP_RIGHT);
-    AddAnchor(SPropPageHeader::IDC_ST_ICON, TOP_LEFT);
-    AddAnchor(IDC_PB_REFRESH, TOP_RIGHT);
-    AddAnchor(IDC_LC_AVAILABILITY, TOP_LEFT, BOTTOM_RIGHT);
-    m_pWndLastFocus = &m_lcAvailability;
+    SetHeaderControls(&m_controls.header.stIcon, nullptr, nullptr, nullptr);
+    m_controls.AddAnchors(*this);
+    m_pWndLastFocus = &m_controls.list;
     return TRUE;
 }
 
@@ -177,15 +109,14 @@ BOOL CDlgPropPageAvailability::OnSetActive()
     const BOOL result = CDlgPropertyPageBase::OnSetActive();
     if (IsLoadFailed())
         return result;
-    ShowHeader(m_header, first);
+    ShowHeader(m_controls.header, first);
     if (!first)
         return TRUE;
 
-    for (CPropLabel* label : {&m_stModifiedLabel, &m_stModifiedByLabel, &m_stChecksumLabel})
-        label->SetTextColor(kPropLabelColor, TRUE);
+    m_controls.ColourValueLabels();
     FillHeaderValues();
-    DefineColumns();
-    CreateImages();
+    m_controls.DefineColumns(L"M. by");
+    m_controls.CreateImages();
     DoRefresh();
     return TRUE;
 }
@@ -197,71 +128,25 @@ void CDlgPropPageAvailability::FillHeaderValues()
         return;
     if (row->HasDateModified()) {
         std::wstring text;
-        DateTimeTexter().GetText(text, row->GetDateModified());
-        m_stModified.SetWindowTextW(text.c_str());
+        kez::properties::AvailabilityDateTimeTexter().GetText(text, row->GetDateModified());
+        m_controls.modified.SetWindowTextW(text.c_str());
     }
     if (row->HasModifiedBy()) {
         const unsigned short id = row->GetModifiedByID();
         const std::wstring text = row->GetKezDbServer() ? CVQZServersData::GetUserName(row->GetServerIndex(), id)
                                                         : KezUtilities::FormatNumber(std::uint64_t{id});
-        m_stModifiedBy.SetWindowTextW(text.c_str());
+        m_controls.modifiedBy.SetWindowTextW(text.c_str());
     }
-}
-
-void CDlgPropPageAvailability::DefineColumns()
-{
-    m_lcAvailability.SetExtendedStyle(m_lcAvailability.GetExtendedStyle() | LVS_EX_FULLROWSELECT |
-                                      LVS_EX_HEADERDRAGDROP);
-    m_lcAvailability.SetUniqueKeyMode(0);
-    const KezAD::ADTexterBase& plainTexter = KezAD::GetPlainTexter();
-    const KezAD::ADLesserBase& plainLesser = KezAD::GetPlainLesser();
-    const ADTexter<CTimeVQZA, ADTexterDataLocaleDateTime> dateTexter(DateTimeTexter());
-    struct SColumn
-    {
-        std::int32_t id;
-        const wchar_t* title;
-        std::uint32_t width;
-        const KezAD::ADTexterBase& texter;
-    };
-    const SColumn columns[] = {
-        {CRowAvailability::eColServer, L"Server", 136, plainTexter},
-        {CRowAvailability::eColDateModified, L"Date modified", 114, dateTexter},
-        {CRowAvailability::eColModifiedBy, L"M. by", 60, plainTexter},
-        {CRowAvailability::eColChecksum, L"Checksum", SVListCtrlColumn::kWidthFill, plainTexter},
-    };
-    const KezAD::ADTexterNullGlobalDefault nullTexter;
-    const KezAD::ADLesserNullGlobalDefault nullLesser;
-    CVListCtrl::ColumnDefinitions definitions;
-    for (const SColumn& column : columns)
-        definitions.emplace_back(
-            column.id, SVListCtrlColumn(column.id, column.title, column.width, SVListCtrlColumn::kAlignLeft,
-                                        /*removable=*/false, SVListCtrlColumnADInfo(column.texter, nullTexter, L"N/A"),
-                                        SVListCtrlColumnNullInfo(plainLesser, nullLesser), false, 0, false, 0,
-                                        /*shadeAsSortColumn=*/true, /*shadeAlternateRows=*/true, /*sortable=*/true));
-    m_lcAvailability.SetColumns(definitions);
-    m_lcAvailability.DisplayAllColumns();
-    m_lcAvailability.SortByColumn(CRowAvailability::eColServer, /*resort=*/false, /*addKey=*/false,
-                                  /*removeKey=*/false, /*ascending=*/true);
-}
-
-void CDlgPropPageAvailability::CreateImages()
-{
-    if (!m_images.IsCreated())
-        m_images.Create(16, 16, ILC_COLOR32 | ILC_MASK, 3, 0);
-    // In the order of the row states: same, different, missing.
-    for (UINT icon : {kIconSame, kIconDifferent, kIconMissing})
-        m_images.Add(kez::ui::LoadIconPixmap(icon));
-    m_lcAvailability.SetImageList(&m_images, LVSIL_SMALL);
 }
 
 void CDlgPropPageAvailability::DoRefresh()
 {
     CRowFiles* row = GetFirstRow();
-    if (!row || !m_lcAvailability.GetSafeHwnd())
+    if (!row || !m_controls.list.GetSafeHwnd())
         return;
     CWaitCursor wait;
-    m_pbRefresh.EnableWindow(FALSE);
-    m_lcAvailability.DeleteAllRows(/*redraw=*/false, /*stopDrawing=*/true);
+    m_controls.refresh.EnableWindow(FALSE);
+    m_controls.list.DeleteAllRows(/*redraw=*/false, /*stopDrawing=*/true);
     {
         // Empty failure texts: an object server without a session shows nothing here.
         CVAcquireExecuteSession session(L"CDlgPropPageAvailability::DoRefresh: Get checksum of object",
@@ -270,11 +155,11 @@ void CDlgPropPageAvailability::DoRefresh()
             row->FillColumns(session.GetSession(), CRowFiles::eWantChecksum, /*onlyMissing=*/false, nullptr);
     }
     if (row->HasChecksum())
-        m_stChecksum.SetWindowTextW(KezUtilities::CRC64ToString(row->GetChecksum()).c_str());
+        m_controls.checksum.SetWindowTextW(KezUtilities::CRC64ToString(row->GetChecksum()).c_str());
     FillAvailability();
-    m_lcAvailability.SetRedraw(TRUE);
-    m_lcAvailability.Invalidate();
-    m_pbRefresh.EnableWindow(TRUE);
+    m_controls.list.SetRedraw(TRUE);
+    m_controls.list.Invalidate();
+    m_controls.refresh.EnableWindow(TRUE);
 }
 
 void CDlgPropPageAvailability::FillAvailability()
@@ -287,82 +172,19 @@ void CDlgPropPageAvailability::FillAvailability()
     if (!servers->GetServerName(row->GetServerIndex()))
         return;
     const CCRC64 reference = row->HasChecksum() ? row->GetChecksum() : CCRC64();
-    SEnumTreeCallbackPara para;
-    para.pPage = this;
-    para.pReferenceChecksum = &reference;
-    const std::vector<CUUID> uuids{row->GetUUID()};
-
     std::map<std::uint16_t, std::wstring> others;
     for (const auto& [id, server] : CKezDbServers::GetConnectedServers()) {
         if (id != row->GetServerIndex() && server)
             others.emplace(id, CKezDbServerBase::GetDisplayName(server));
     }
-    m_vecScanRows.clear();
-    for (const auto& [id, name] : others) {
-        para.serverId = id;
-        para.serverName = name;
-        CVAcquireExecuteSession session(L"CDlgPropPageAvailability::FillAvailability", id, nullptr, L"", L"");
-        CKezDbServerBase* db = session.GetSession();
-        if (!db)
-            continue;
-        const int result =
-            db->EnumTree(uuids, &CDlgPropPageAvailability::EnumTreeCallback, &para, kEnumRequest, 0, nullptr, -1);
-        if (result == -1)
-            break;
-        if (result == 0) {
-            auto* missing = new CRowAvailability(name, id, 0, 0, nullptr, nullptr);
-            missing->SetImageSmall(CRowAvailability::eStateMissing);
-            m_vecScanRows.push_back(missing);
-        }
-    }
-    const CVListCtrl::Rows rows(m_vecScanRows.begin(), m_vecScanRows.end());
-    m_vecScanRows.clear();
-    // The list keys no rows (plain mode), so it takes every one of them.
-    m_lcAvailability.AddRows(rows, /*updateCount=*/true, /*allowScroll=*/false, /*invalidateAll=*/false);
-    m_lcAvailability.Sort(false);
-}
-
-bool CDlgPropPageAvailability::EnumTreeCallback(const char*, const VDBFD* record, void* userData)
-{
-    auto* para = static_cast<SEnumTreeCallbackPara*>(userData);
-    if (!para || !para->pPage || !record) {
-        KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", true);
-        return false;
-    }
-    const CCRC64 checksum = record->checksum;
-    auto* row = new CRowAvailability(para->serverName, para->serverId, record->dateModified,
-                                     static_cast<unsigned short>(record->modifiedBy), record->name.c_str(), &checksum);
-    if (para->pReferenceChecksum && checksum != *para->pReferenceChecksum)
-        row->SetImageSmall(CRowAvailability::eStateDifferent);
-    para->pPage->m_vecScanRows.push_back(row);
-    para->pPage->RegisterWithUsers(para->serverId);
-    return true;
-}
-
-void CDlgPropPageAvailability::RegisterWithUsers(unsigned short serverId)
-{
-    if (m_mapRegistered.count(serverId))
-        return;
-    CVQZServersData* registry = KezServerData::GetServersData();
-    CVQZServerData* data = registry ? registry->GetServerData(serverId) : nullptr;
-    if (data && data->m_Users.AddReceiver(this, true))
-        m_mapRegistered.emplace(serverId, data);
-}
-
-void CDlgPropPageAvailability::UnregisterFromUsers()
-{
-    // The data objects outlive their server's logout, so each is still there to leave.
-    for (const auto& [id, data] : m_mapRegistered)
-        data->m_Users.RemoveReceiver(this);
-    m_mapRegistered.clear();
+    kez::properties::FillAvailabilityList(m_controls.list, L"CDlgPropPageAvailability::FillAvailability",
+                                          row->GetUUID(), reference, others,
+                                          [this](std::uint16_t serverId) { m_userCaches.Follow(serverId); });
 }
 
 std::vector<unsigned short> CDlgPropPageAvailability::GetRegisteredServers() const
 {
-    std::vector<unsigned short> ids;
-    for (const auto& entry : m_mapRegistered)
-        ids.push_back(entry.first);
-    return ids;
+    return m_userCaches.GetServers();
 }
 
 bool CDlgPropPageAvailability::WantsNameChange(const std::uint16_t&, const CVRowBaseForPrimaryKey&)
@@ -372,36 +194,21 @@ bool CDlgPropPageAvailability::WantsNameChange(const std::uint16_t&, const CVRow
 
 void CDlgPropPageAvailability::OnNameChanged(const std::uint16_t&, const CVRowBaseForPrimaryKey&, const std::wstring*)
 {
-    if (m_lcAvailability.GetSafeHwnd()) {
-        m_lcAvailability.Invalidate();
-        m_lcAvailability.UpdateWindow();
+    if (m_controls.list.GetSafeHwnd()) {
+        m_controls.list.Invalidate();
+        m_controls.list.UpdateWindow();
     }
 }
 
 void CDlgPropPageAvailability::OnDestroy()
 {
     CDlgPropertyPageBase::OnDestroy();
-    UnregisterFromUsers();
+    m_userCaches.LeaveAll();
 }
 
 CRowAvailability* CDlgPropPageAvailability::GetpRowAvailability(int index, bool bSingle)
 {
-    if (!m_lcAvailability.GetSafeHwnd())
-        return nullptr;
-    if (index < 0) {
-        if (bSingle && m_lcAvailability.GetSelectedCount() != 1)
-            return nullptr;
-        index = m_lcAvailability.GetNextItem(-1, LVNI_SELECTED);
-        if (index < 0)
-            return nullptr;
-    }
-    CRowForVListCtrl* row = m_lcAvailability.GetRowAt(static_cast<std::uint64_t>(index));
-    if (!row)
-        return nullptr;
-    auto* availability = dynamic_cast<CRowAvailability*>(row);
-    if (!availability)
-        KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", true);
-    return availability;
+    return m_controls.GetRow(index, bSingle);
 }
 
 bool CDlgPropPageAvailability::BuildContextMenu(CMenu& menu)
@@ -416,7 +223,7 @@ bool CDlgPropPageAvailability::BuildContextMenu(CMenu& menu)
         return false;
     }
     const auto gray = [popup](UINT id) { popup->EnableMenuItem(id, MF_BYCOMMAND | MF_GRAYED); };
-    CRowAvailability* row = m_lcAvailability.GetSelectedCount() == 1 ? GetpRowAvailability(-1, true) : nullptr;
+    CRowAvailability* row = m_controls.list.GetSelectedCount() == 1 ? GetpRowAvailability(-1, true) : nullptr;
     if (!row) {
         for (UINT id : {UINT(ID_DDC_FROM), UINT(ID_DDC_TO), UINT(ID_OPEN_IN_EXPLORER), UINT(ID_PROPERTIES)})
             gray(id);
@@ -450,7 +257,7 @@ void CDlgPropPageAvailability::DisplayContextMenu(CPoint point, bool bScreen)
     if (!BuildContextMenu(menu))
         return;
     if (!bScreen)
-        m_lcAvailability.ClientToScreen(&point);
+        m_controls.list.ClientToScreen(&point);
     if (CMenu* popup = menu.GetSubMenu(0))
         popup->TrackPopupMenu(TPM_RIGHTBUTTON, point.x, point.y, this);
 }
@@ -543,20 +350,20 @@ void CDlgPropPageAvailability::DoProperties(int index)
 
 std::wstring CDlgPropPageAvailability::GetModifiedText() const
 {
-    return WindowText(m_stModified);
+    return WindowText(m_controls.modified);
 }
 
 std::wstring CDlgPropPageAvailability::GetModifiedByText() const
 {
-    return WindowText(m_stModifiedBy);
+    return WindowText(m_controls.modifiedBy);
 }
 
 std::wstring CDlgPropPageAvailability::GetChecksumText() const
 {
-    return WindowText(m_stChecksum);
+    return WindowText(m_controls.checksum);
 }
 
 bool CDlgPropPageAvailability::IsRefreshEnabled() const
 {
-    return m_pbRefresh.IsWindowEnabled() != FALSE;
+    return m_controls.refresh.IsWindowEnabled() != FALSE;
 }

@@ -8,6 +8,7 @@
 #include "gui/platform/ui/MessageMap.h"
 #include "gui/platform/ui/Static.h"
 #include "gui/properties/DlgPropertyPageBase.h"
+#include "gui/properties/PropPageAvailabilityList.h"
 
 #include <map>
 #include <string>
@@ -27,37 +28,27 @@ struct VDBFD;
 class CDlgPropPageAvailability : public CDlgPropertyPageBase, public CVQZServerDataUsersUpdateReceiver
 {
 public:
+    using Controls = kez::properties::SAvailabilityControls;
     enum : UINT
     {
         IDD = 637,
-        IDC_LC_AVAILABILITY = 2794,
-        IDC_ST_SEPARATOR_HEADER = 2795,
-        IDC_ST_CHECKSUM_LABEL = 2796,
-        IDC_ST_CHECKSUM = 2797,
-        IDC_ST_MODIFIED_LABEL = 2798,
-        IDC_ST_MODIFIED = 2799,
-        IDC_ST_MODIFIED_BY_LABEL = 2800,
-        IDC_ST_MODIFIED_BY = 2801,
-        IDC_ST_CAPTION = 2802,
-        IDC_PB_REFRESH = 2803,
-        IDC_ST_SEPARATOR = 2804,
+        IDC_LC_AVAILABILITY = Controls::IDC_LC_AVAILABILITY,
+        IDC_PB_REFRESH = Controls::IDC_PB_REFRESH,
     };
     // The list's context menu and its commands.
     enum : UINT
     {
-        IDR_MENU_AVAILABILITY = 634,
-        ID_DDC_TO = 33519,
-        ID_DDC_FROM = 33520,
-        ID_OPEN_IN_EXPLORER = 33521,
-        ID_PROPERTIES = 33522,
+        IDR_MENU_AVAILABILITY = kez::properties::kIdrMenuAvailability,
+        ID_DDC_TO = kez::properties::kIdAvailabilityDDCTo,
+        ID_DDC_FROM = kez::properties::kIdAvailabilityDDCFrom,
+        ID_OPEN_IN_EXPLORER = kez::properties::kIdAvailabilityOpenInExplorer,
+        ID_PROPERTIES = kez::properties::kIdAvailabilityProperties,
     };
     static constexpr UINT kTreeIcon = 675;
     // The state icons: same checksum, different checksum, not on that server.
-    static constexpr UINT kIconSame = 322;
-    static constexpr UINT kIconDifferent = 323;
-    static constexpr UINT kIconMissing = 320;
-    // The object's name, modification date, modifier and checksum.
-    static constexpr std::uint32_t kEnumRequest = 0xC82;
+    static constexpr UINT kIconSame = kez::properties::kAvailabilityIconSame;
+    static constexpr UINT kIconDifferent = kez::properties::kAvailabilityIconDifferent;
+    static constexpr UINT kIconMissing = kez::properties::kAvailabilityIconMissing;
 
     explicit CDlgPropPageAvailability(CDlgPropertySheet* pSheet);
     ~CDlgPropPageAvailability() override;
@@ -77,8 +68,8 @@ public:
     // The row of the item (-1: the selected one; with bSingle only when exactly one is).
     CRowAvailability* GetpRowAvailability(int index, bool bSingle);
 
-    CVListCtrl& GetList() { return m_lcAvailability; }
-    const CImageList& GetImages() const { return m_images; }
+    CVListCtrl& GetList() { return m_controls.list; }
+    const CImageList& GetImages() const { return m_controls.images; }
     std::wstring GetModifiedText() const;
     std::wstring GetModifiedByText() const;
     std::wstring GetChecksumText() const;
@@ -104,43 +95,11 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // One server's scan, handed to the enumeration callback.
-    struct SEnumTreeCallbackPara
-    {
-        CDlgPropPageAvailability* pPage = nullptr;
-        const CCRC64* pReferenceChecksum = nullptr;
-        unsigned short serverId = 0;
-        std::wstring serverName;
-    };
-
-    void CreateControls();
-    void DefineColumns();
-    void CreateImages();
     void FillHeaderValues();
     void FillAvailability();
     void DisplayContextMenu(CPoint point, bool bScreen);
-    static bool EnumTreeCallback(const char* folderPath, const VDBFD* record, void* userData);
-    void RegisterWithUsers(unsigned short serverId);
-    void UnregisterFromUsers();
 
-    SPropPageHeader m_header;
-    CImageList m_images;
-    CPropLabel m_stModifiedLabel;
-    CPropLabel m_stModifiedByLabel;
-    CPropLabel m_stChecksumLabel;
-    CStatic m_stModified;
-    CStatic m_stModifiedBy;
-    CStatic m_stChecksum;
-    CStatic m_stSeparatorHeader;
-    CStatic m_stSeparator;
-    CStatic m_stCaption;
-    CButton m_pbRefresh;
-    CVListCtrl m_lcAvailability{true};
-
+    Controls m_controls;
     bool m_bActivated = false;
-    // Rows found during a scan, added to the list at once when it ends.
-    std::vector<CRowForVListCtrl*> m_vecScanRows;
-    // The user caches the page registered with, kept to leave each of them again even when
-    // a later refresh no longer finds the object on that server.
-    std::map<unsigned short, CVQZServerData*> m_mapRegistered;
+    kez::properties::CAvailabilityUserCaches m_userCaches{*this};
 };

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "gui/controls/VTreeCtrl.h"
-#include "gui/platform/ui/Button.h"
 #include "gui/properties/DlgPropertyPageBase.h"
+#include "gui/properties/PropPageContentTree.h"
 
 #include <cstdint>
 #include <map>
@@ -12,7 +11,6 @@
 
 class CVDBFile;
 class CVOFChecksum;
-struct SProgressWindowHandle;
 
 namespace kez::propcontent {
 struct SContentNode;
@@ -70,16 +68,16 @@ public:
     // given, else to the text. False after a failed write, which was shown.
     bool WriteTree(kez::win::SafeFile* pFile, std::wstring* pText, HTREEITEM hItem, int depth);
 
-    CVTreeCtrlEx& GetTree() { return m_treeContent; }
-    SPropPageHeader& GetHeader() { return m_header; }
-    CStatic& GetChecksumValue() { return m_stChecksum; }
-    CStatic& GetOriginalChecksumValue() { return m_stOriginalChecksum; }
-    CPropLabel& GetOriginalChecksumLabel() { return m_lblOriginalChecksum; }
-    CStatic& GetVersionValue() { return m_stVersion; }
-    CStatic& GetUnitsValue() { return m_stUnits; }
-    CButton& GetVerifyButton() { return m_btVerify; }
+    CVTreeCtrlEx& GetTree() { return m_controls.tree; }
+    SPropPageHeader& GetHeader() { return m_controls.header; }
+    CStatic& GetChecksumValue() { return m_controls.stChecksum; }
+    CStatic& GetOriginalChecksumValue() { return m_controls.stOriginalChecksum; }
+    CPropLabel& GetOriginalChecksumLabel() { return m_controls.lblOriginalChecksum; }
+    CStatic& GetVersionValue() { return m_controls.stVersion; }
+    CStatic& GetUnitsValue() { return m_controls.stUnits; }
+    CButton& GetVerifyButton() { return m_controls.btVerify; }
     const std::map<HTREEITEM, std::uint64_t>& GetPendingContent() const { return m_mapPendingContent; }
-    std::uint64_t GetReadProgressPos() const { return m_progress.position; }
+    std::uint64_t GetReadProgressPos() const { return m_progress.GetPosition(); }
 
 protected:
     void OnItemExpanding(NMHDR* pNMHDR, LRESULT* pResult);
@@ -91,15 +89,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    struct SReadProgress
-    {
-        SProgressWindowHandle* handle = nullptr;
-        std::uint64_t total = 0;
-        std::uint64_t position = 0;
-        int percent = -1;
-    };
-
-    void CreateControls();
     void FillContent(CVDBFile& file, const CVOFChecksum& original);
     void ShowDefectObject();
 
@@ -114,26 +103,8 @@ private:
     // The zero-based unit of the top-level node above hItem ("Unit n: ..."), -1 for none.
     int LocateUnit(HTREEITEM hItem) const;
 
-    void ShowReadProgress(const std::wstring& text, std::uint64_t total);
-    void SetReadProgressPos(std::uint64_t position);
-    void HideReadProgress();
-    int Percent(std::uint64_t position) const;
-
-    SPropPageHeader m_header;
-    CStatic m_stLine1;
-    CStatic m_stLine2;
-    CStatic m_stChecksum;
-    CStatic m_stOriginalChecksum;
-    CStatic m_stVersion;
-    CStatic m_stUnits;
-    CPropLabel m_lblChecksum;
-    CPropLabel m_lblOriginalChecksum;
-    CPropLabel m_lblVersion;
-    CPropLabel m_lblUnits;
-    CButton m_btVerify;
-    CButton m_btExport;
-    SReadProgress m_progress;
-    CVTreeCtrlEx m_treeContent;
+    kez::properties::SContentPageControls m_controls;
+    kez::properties::CContentProgress m_progress;
     std::map<HTREEITEM, std::uint64_t> m_mapPendingContent;
     bool m_bFirstActivation = true;
 };

@@ -15,17 +15,17 @@ bool CDlgPropPageContent::ReadPendingContent(HTREEITEM hContent, CVDBFile* pFile
     const std::uint64_t size = pending->second;
     // Out first: a reading that fails is not repeated.
     m_mapPendingContent.erase(pending);
-    const DWORD_PTR data = m_treeContent.GetItemData(hContent);
+    const DWORD_PTR data = m_controls.tree.GetItemData(hContent);
     const DWORD_PTR kind = data >> 28;
     const auto unit = static_cast<std::uint32_t>(data & kUnitMask);
-    m_treeContent.SetItemData(hContent, unit);
+    m_controls.tree.SetItemData(hContent, unit);
     if (kind == kKindTokens)
         return ReadTokenUnit(hContent, unit, pFile);
     if (kind == kKindVersion) {
-        const std::uint64_t before = m_progress.position;
-        SetReadProgressPos(before + size / 2);
+        const std::uint64_t before = m_progress.GetPosition();
+        m_progress.SetPosition(before + size / 2);
         const bool read = ReadVersionUnit(hContent, unit, pFile);
-        SetReadProgressPos(before + size);
+        m_progress.SetPosition(before + size);
         return read;
     }
     return true;
@@ -56,11 +56,11 @@ bool CDlgPropPageContent::ReadTokenUnit(HTREEITEM hContent, std::uint32_t unit, 
     kez::propcontent::CFileTokenSource source(*file);
     kez::propcontent::STokenUnitReading reading;
     if (!kez::propcontent::ReadTokenUnit(source, reading,
-                                         [this](std::uint64_t position) { SetReadProgressPos(position); }))
+                                         [this](std::uint64_t position) { m_progress.SetPosition(position); }))
         return false;
-    m_treeContent.SetItemText(hContent, reading.contentText.c_str());
+    m_controls.tree.SetItemText(hContent, reading.contentText.c_str());
     InsertNodes(hContent, reading.nodes);
-    m_treeContent.Expand(hContent, TVE_EXPAND);
+    m_controls.tree.Expand(hContent, TVE_EXPAND);
     return true;
 }
 
@@ -70,27 +70,15 @@ bool CDlgPropPageContent::ReadVersionUnit(HTREEITEM hContent, std::uint32_t, CVD
     CVDBFile* file = OpenFile(pFile, own);
     if (!file)
         return false;
-    m_treeContent.SetItemText(hContent, L"CONTENT");
+    m_controls.tree.SetItemText(hContent, L"CONTENT");
     std::vector<CVHistoryEntry> history;
     file->GetHistory(history);
     InsertNodes(hContent, kez::propcontent::VersionAndHistoryNodes(file->GetVersion(), history));
-    m_treeContent.Expand(hContent, TVE_EXPAND);
+    m_controls.tree.Expand(hContent, TVE_EXPAND);
     return true;
 }
 
 void CDlgPropPageContent::InsertNodes(HTREEITEM hContent, const std::vector<kez::propcontent::SContentNode>& nodes)
 {
-    std::vector<HTREEITEM> items;
-    items.reserve(nodes.size());
-    for (const kez::propcontent::SContentNode& node : nodes) {
-        const HTREEITEM parent = node.parent < 0 ? hContent : items[static_cast<std::size_t>(node.parent)];
-        const HTREEITEM item = m_treeContent.InsertItem(node.text.c_str(), parent);
-        if (node.red)
-            m_treeContent.SetItemColor(item, RGB(255, 0, 0));
-        items.push_back(item);
-    }
-    // Children first, so that each opens over nodes it already holds.
-    for (std::size_t i = items.size(); i-- > 0;)
-        if (nodes[i].expanded)
-            m_treeContent.Expand(items[i], TVE_EXPAND);
+    kez::properties::InsertContentNodes(m_controls.tree, hContent, nodes);
 }

@@ -18,6 +18,7 @@
 #include "gui/platform/ui/WaitCursor.h"
 #include "gui/platform/ui/WindowDefs.h"
 #include "gui/properties/DlgPropertySheet.h"
+#include "gui/properties/PropPageObjectNavigation.h"
 #include "gui/properties/PropertyPageMakers.h"
 #include "gui/shell/frame/ExploreFrame.h"
 #include "gui/shell/frame/MainFrame.h"
@@ -34,39 +35,15 @@ constexpr std::uint32_t kRequestFolderLinks = 0x80000;
 constexpr COLORREF kCircularColor = RGB(255, 0, 0);
 constexpr std::uint16_t kTypeProject = 2;
 
-void RegisterContextMenu()
-{
-    using kez::ui::MenuItem;
-    using kez::ui::MenuPopup;
-    using kez::ui::MenuSeparator;
-    static const bool registered = kez::ui::RegisterMenuTemplate(
-        CDlgPropPageRefsAndLinks::IDR_MENU_LINKS,
-        {MenuPopup(L"Links", {
-                                 MenuItem(CDlgPropPageRefsAndLinks::ID_POPUP_OPEN_IN_EXPLORER, L"Open in &explorer"),
-                                 MenuSeparator(),
-                                 MenuItem(CDlgPropPageRefsAndLinks::ID_POPUP_PROPERTIES, L"&Properties..."),
-                             })});
-    (void)registered;
-}
-
 HTREEITEM InsertItem(CTreeCtrl& tree, const std::wstring& text, int image, HTREEITEM parent, HTREEITEM after,
                      bool children)
 {
-    TVINSERTSTRUCTW insert;
-    insert.hParent = parent;
-    insert.hInsertAfter = after;
-    // Without the children flag an item shows a button only once it has children.
-    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | (children ? TVIF_CHILDREN : 0u);
-    insert.item.pszText = const_cast<LPWSTR>(text.c_str());
-    insert.item.iImage = image;
-    insert.item.iSelectedImage = image;
-    insert.item.cChildren = children ? 1 : 0;
-    return tree.InsertItem(&insert);
+    return kez::properties::InsertLinksTreeItem(tree, text, image, parent, after, children);
 }
 
 std::wstring Counted(const wchar_t* text, long long count)
 {
-    return std::wstring(text) + L" (" + std::to_wstring(count) + L")";
+    return kez::properties::CountedText(text, count);
 }
 
 int ImageOf(const CTreeCtrl& tree, HTREEITEM item)
@@ -91,20 +68,6 @@ void SayServerGone()
 
 } // namespace
 
-bool ExtractNameFromLinkItemText(const std::wstring& text, std::wstring& out)
-{
-    out = text;
-    const std::size_t open = out.rfind(L" (");
-    if (open == std::wstring::npos)
-        return false;
-    out.erase(open);
-    const std::size_t separator = out.find_last_of(L"/\\");
-    if (separator == std::wstring::npos)
-        return false;
-    out.erase(0, separator + 1);
-    return true;
-}
-
 BEGIN_MESSAGE_MAP(CDlgPropPageRefsAndLinks, CDlgPropertyPageBase)
 ON_NOTIFY(TVN_ITEMEXPANDING, CDlgPropPageRefsAndLinks::IDC_TC_LINKS, &CDlgPropPageRefsAndLinks::OnItemexpandingTcLinks)
 ON_NOTIFY(NM_DBLCLK, CDlgPropPageRefsAndLinks::IDC_TC_LINKS, &CDlgPropPageRefsAndLinks::OnDblclkTcLinks)
@@ -125,16 +88,9 @@ BOOL CDlgPropPageRefsAndLinks::OnInitDialog()
 {
     if (IsLoadFailed())
         return TRUE;
-    m_header.Create(*this, 298);
-    m_stSeparator.Create(L"Static", L"", WS_CHILD | WS_VISIBLE | SS_ETCHEDHORZ, ::DialogUnitsToPixels(7, 44, 284, 1),
-                         this, IDC_ST_SEPARATOR);
-    m_TcLinks.Create(L"SysTreeView32", nullptr,
-                     WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_HSCROLL | TVS_HASBUTTONS | TVS_HASLINES |
-                         TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_TRACKSELECT,
-                     ::DialogUnitsToPixels(7, 50, 284, 256), this, IDC_TC_LINKS);
+    m_controls.Create(*this);
     CDlgPropertyPageBase::OnInitDialog();
-    AddAnchor(&m_stSeparator, TOP_LEFT, TOP_RIGHT);
-    AddAnchor(&m_TcLinks, TOP_LEFT, BOTTOM_RIGHT);
+    m_controls.AddAnchors(*this);
     m_pWndLastFocus = &m_TcLinks;
     return TRUE;
 }
@@ -351,7 +307,7 @@ bool CDlgPropPageRefsAndLinks::PrepareContextMenu(HTREEITEM hItem, CMenu& menu, 
     pPopup = nullptr;
     if (!hItem || !m_TcLinks.GetParentItem(hItem) || !UuidOf(hItem))
         return false;
-    RegisterContextMenu();
+    kez::properties::RegisterObjectLinksMenu();
     if (!menu.LoadMenu(IDR_MENU_LINKS) || !(pPopup = menu.GetSubMenu(0))) {
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
         return false;

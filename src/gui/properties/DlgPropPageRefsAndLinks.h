@@ -4,6 +4,7 @@
 #include "gui/controls/VTreeCtrl.h"
 #include "gui/platform/ui/Static.h"
 #include "gui/properties/DlgPropertyPageBase.h"
+#include "gui/properties/PropPageLinksTree.h"
 
 #include <cstdint>
 #include <map>
@@ -11,11 +12,6 @@
 
 class CMenu;
 struct VDBFD;
-
-// The name in the text of a link entry: the text up to its last " (", and of that the part
-// after the last '/' or '\'. False when the text has no " (" (out is then the whole text) or
-// the rest has no separator (out is then the rest).
-bool ExtractNameFromLinkItemText(const std::wstring& text, std::wstring& out);
 
 // The "&References and links" page of a single file: a tree of what the file references,
 // where it is linked, and, for every object further down, its own references, folder links
@@ -29,17 +25,17 @@ public:
     {
         IDD = 106,
         IDI_TREE = 669,
-        IDC_TC_LINKS = 1159,
-        IDC_ST_SEPARATOR = 1889,
+        IDC_TC_LINKS = kez::properties::SLinksPageControls::IDC_TC_LINKS,
+        IDC_ST_SEPARATOR = kez::properties::SLinksPageControls::IDC_ST_SEPARATOR,
         IDR_MENU_LINKS = 215,
         ID_POPUP_PROPERTIES = 32815,
         ID_POPUP_OPEN_IN_EXPLORER = 32816,
     };
     // Images of the application's tree icons.
-    static constexpr int kImageFolderLinks = 34;
-    static constexpr int kImageFileLinks = 35;
-    static constexpr int kImageReferences = 36;
-    static constexpr int kImageSelf = 37;
+    static constexpr int kImageFolderLinks = kez::properties::kLinksImageFolderLinks;
+    static constexpr int kImageFileLinks = kez::properties::kLinksImageFileLinks;
+    static constexpr int kImageReferences = kez::properties::kLinksImageReferences;
+    static constexpr int kImageSelf = kez::properties::kLinksImageSelf;
 
     explicit CDlgPropPageRefsAndLinks(CDlgPropertySheet* pSheet);
     ~CDlgPropPageRefsAndLinks() override;
@@ -71,9 +67,9 @@ public:
     std::map<HTREEITEM, std::uint32_t> m_mapTypeNodeCounts;
     std::map<HTREEITEM, CUUID> m_mapItemUuids;
 
-    SPropPageHeader m_header;
-    CStatic m_stSeparator;
-    CVTreeCtrlEx m_TcLinks;
+    kez::properties::SLinksPageControls m_controls;
+    SPropPageHeader& m_header = m_controls.header;
+    CVTreeCtrlEx& m_TcLinks = m_controls.tree;
 
     // How often a level was read from the server.
     int GetLevelsLoaded() const { return m_nLevelsLoaded; }

@@ -28,24 +28,9 @@ namespace {
 
 using Page = CDlgPropPageTotalFileSize;
 
-bool CreateAt(CWnd& control, CWnd& page, LPCWSTR className, LPCWSTR text, DWORD style, UINT nID, int x, int y, int cx,
-              int cy)
-{
-    return control.Create(className, text, WS_CHILD | WS_VISIBLE | style, ::DialogUnitsToPixels(x, y, cx, cy), &page,
-                          nID) != FALSE;
-}
-
-void AddItem(CComboBox& combo, const wchar_t* text, DWORD_PTR data)
-{
-    const int index = combo.AddString(text);
-    if (index >= 0)
-        combo.SetItemData(index, data);
-}
-
 DWORD_PTR SelectedData(const CComboBox& combo)
 {
-    const int index = combo.GetCurSel();
-    return index >= 0 ? combo.GetItemData(index) : static_cast<DWORD_PTR>(-1);
+    return kez::properties::STotalSizeControls::SelectedData(combo);
 }
 
 } // namespace
@@ -77,40 +62,15 @@ CDlgPropPageTotalFileSize::CDlgPropPageTotalFileSize(CDlgPropertySheet* pSheet)
 
 CDlgPropPageTotalFileSize::~CDlgPropPageTotalFileSize() = default;
 
-void CDlgPropPageTotalFileSize::CreateControls()
-{
-    m_header.Create(*this);
-    CreateAt(m_stSeparator, *this, L"Static", L"", SS_ETCHEDHORZ, IDC_ST_SEPARATOR, 7, 42, 286, 1);
-    CreateAt(m_stTotalLabel, *this, L"Static", L"Total size: ", SS_LEFT, IDC_ST_TOTAL_LABEL, 7, 49, 42, 8);
-    CreateAt(m_stTotal, *this, L"Static", L"", SS_LEFT | SS_NOPREFIX, IDC_ST_TOTAL, 50, 49, 140, 8);
-    CreateAt(m_cbViewBy, *this, L"ComboBox", L"", WS_TABSTOP | CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL, IDC_CB_VIEW_BY,
-             153, 47, 68, 60);
-    CreateAt(m_cbSortBy, *this, L"ComboBox", L"", WS_TABSTOP | CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL, IDC_CB_SORT_BY,
-             225, 47, 68, 60);
-    CreateAt(m_tree, *this, L"SysTreeView32", L"",
-             WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS, IDC_TC_LINKS,
-             7, 64, 286, 179);
-}
-
 BOOL CDlgPropPageTotalFileSize::OnInitDialog()
 {
     if (IsLoadFailed())
         return TRUE;
-    CreateControls();
+    m_controls.Create(*this);
     CDlgPropertyPageBase::OnInitDialog();
-    SetHeaderControls(&m_header.stIcon, nullptr, nullptr, nullptr);
-    for (UINT id : std::initializer_list<UINT>{SPropPageHeader::IDC_ST_NAME_LABEL, SPropPageHeader::IDC_ST_TYPE_LABEL,
-                                               SPropPageHeader::IDC_ST_UUID_LABEL, IDC_ST_TOTAL_LABEL})
-        AddAnchor(id, TOP_LEFT);
-    for (UINT id : std::initializer_list<UINT>{SPropPageHeader::IDC_ST_NAME, SPropPageHeader::IDC_ST_TYPE,
-                                               SPropPageHeader::IDC_ED_UUID, IDC_ST_SEPARATOR})
-        AddAnchor(id, TOP_LEFT, TOP_RIGHT);
-    AddAnchor(SPropPageHeader::IDC_ST_ICON, TOP_LEFT);
-    AddAnchor(IDC_ST_TOTAL, TOP_LEFT, TOP_CENTER);
-    AddAnchor(IDC_CB_VIEW_BY, TOP_CENTER, TOP_RIGHT);
-    AddAnchor(IDC_CB_SORT_BY, TOP_CENTER, TOP_RIGHT);
-    AddAnchor(IDC_TC_LINKS, TOP_LEFT, BOTTOM_RIGHT);
-    m_pWndLastFocus = &m_tree;
+    SetHeaderControls(&m_controls.header.stIcon, nullptr, nullptr, nullptr);
+    m_controls.AddAnchors(*this);
+    m_pWndLastFocus = &m_controls.tree;
     return TRUE;
 }
 
@@ -126,21 +86,14 @@ BOOL CDlgPropPageTotalFileSize::OnSetActive()
     const BOOL result = CDlgPropertyPageBase::OnSetActive();
     if (IsLoadFailed())
         return result;
-    ShowHeader(m_header, first);
+    ShowHeader(m_controls.header, first);
     if (!first)
         return TRUE;
 
-    m_stTotalLabel.SetTextColor(kPropLabelColor, TRUE);
+    m_controls.totalLabel.SetTextColor(kPropLabelColor, TRUE);
     if (CKezDbManagerApp* app = GetKezDbManagerApp())
-        m_tree.SetImageList(app->GetCImageListOfTreeIcons(), TVSIL_NORMAL);
-    AddItem(m_cbViewBy, L"View by references", 1);
-    AddItem(m_cbViewBy, L"View by size", 0);
-    AddItem(m_cbSortBy, L"Sort by name", eSortByName);
-    AddItem(m_cbSortBy, L"Sort by type and name", eSortByTypeAndName);
-    AddItem(m_cbSortBy, L"Sort by type and size", eSortByTypeAndSize);
-    AddItem(m_cbSortBy, L"Sort by size", eSortBySize);
-    m_cbViewBy.SetCurSel(0);
-    m_cbSortBy.SetCurSel(0);
+        m_controls.tree.SetImageList(app->GetCImageListOfTreeIcons(), TVSIL_NORMAL);
+    m_controls.FillCombos();
 
     CKezDbServer* server = GetConnectedServer();
     const CRowFiles* row = GetFirstRow();
@@ -154,7 +107,6 @@ BOOL CDlgPropPageTotalFileSize::OnSetActive()
     LoadReferences(*server);
     if (m_pRoot)
         OnCbnSelchangeCbSortBy();
-    m_bTotalComputed = true;
     ShowTotal();
     return TRUE;
 }
@@ -239,130 +191,39 @@ bool CDlgPropPageTotalFileSize::EnumReferencesCallback(const char*, const VDBFD*
 
 bool CDlgPropPageTotalFileSize::IsBefore(int mode, const SReferenceEntry& a, const SReferenceEntry& b)
 {
-    switch (mode) {
-    case eSortByName:
-        return a.name < b.name;
-    case eSortBySize:
-        return a.size > b.size;
-    case eSortByTypeAndName:
-        return a.typeName != b.typeName ? a.typeName < b.typeName : a.name < b.name;
-    case eSortByTypeAndSize:
-        return a.typeName != b.typeName ? a.typeName < b.typeName : a.size > b.size;
-    default:
-        KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", true);
-        return false;
-    }
+    return kez::properties::IsTotalSizeBefore(mode, a, b);
 }
 
-HTREEITEM CDlgPropPageTotalFileSize::InsertTreeEntry(HTREEITEM hParent, const SReferenceEntry& entry, int image,
-                                                     bool rootOfFlatView, bool flatView)
-{
-    const bool first = m_setShown.insert(entry.uuid).second;
-    if (first && !m_bTotalComputed)
-        m_ui64TotalSize += entry.size;
-    if (!first) {
-        if (rootOfFlatView)
-            KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
-        if (rootOfFlatView || flatView)
-            return nullptr;
-    }
-    std::wstring text = entry.name + L" (" + entry.typeName;
-    if (first)
-        text += L" - " + KezUtilities::FormatByteSize(static_cast<std::int64_t>(entry.size));
-    text += L")";
-    if (entry.circular)
-        text += L" - circular reference";
-    HTREEITEM item = m_tree.InsertItem(text.c_str(), image, image, hParent, TVI_LAST);
-    if (!item)
-        return nullptr;
-    m_tree.SetItemData(item, reinterpret_cast<DWORD_PTR>(&entry));
-    if (!first)
-        m_tree.SetItemColor(item, kPropChangedColor);
-    return item;
-}
-
-void CDlgPropPageTotalFileSize::FillTreeForViewByReference(const SReferenceEntry& entry, HTREEITEM hParent, bool top)
+int CDlgPropPageTotalFileSize::RootImage() const
 {
     const CRowFiles* row = GetFirstRow();
-    const int image = top && row ? kez::explore::GetImageIndexForObjectType(row->GetType()) : kImageReference;
-    HTREEITEM item = InsertTreeEntry(hParent, entry, image, false, false);
-    if (!item)
-        return;
-    if (!entry.circular) {
-        std::vector<const SReferenceEntry*> children;
-        for (const auto& child : entry.children)
-            children.push_back(child.get());
-        const int mode = m_nSortMode;
-        std::stable_sort(children.begin(), children.end(),
-                         [mode](const SReferenceEntry* a, const SReferenceEntry* b) { return IsBefore(mode, *a, *b); });
-        for (const SReferenceEntry* child : children)
-            FillTreeForViewByReference(*child, item, false);
-    }
-    m_tree.Expand(item, TVE_EXPAND);
-}
-
-void CDlgPropPageTotalFileSize::FillTreeForViewBySizeRecursive(const SReferenceEntry& entry,
-                                                               std::vector<const SReferenceEntry*>& all)
-{
-    // Loaded entries form a tree (circular ones have no children), so the walk ends.
-    std::vector<const SReferenceEntry*> pending{&entry};
-    while (!pending.empty()) {
-        const SReferenceEntry* next = pending.back();
-        pending.pop_back();
-        all.push_back(next);
-        for (auto it = next->children.rbegin(); it != next->children.rend(); ++it)
-            pending.push_back(it->get());
-    }
+    return row ? kez::explore::GetImageIndexForObjectType(row->GetType()) : 0;
 }
 
 void CDlgPropPageTotalFileSize::ViewByReference()
 {
-    CWaitCursor wait;
-    m_tree.SetRedraw(FALSE);
-    m_tree.DeleteAllItems();
-    m_setShown.clear();
-    if (m_pRoot)
-        FillTreeForViewByReference(*m_pRoot, TVI_ROOT, true);
-    m_tree.SetRedraw(TRUE);
+    m_view.ShowByReferences(m_pRoot.get(), m_nSortMode, RootImage());
 }
 
 void CDlgPropPageTotalFileSize::ViewBySize()
 {
-    CWaitCursor wait;
-    m_tree.SetRedraw(FALSE);
-    m_tree.DeleteAllItems();
-    m_setShown.clear();
-    if (m_pRoot) {
-        const CRowFiles* row = GetFirstRow();
-        HTREEITEM top = InsertTreeEntry(TVI_ROOT, *m_pRoot,
-                                        row ? kez::explore::GetImageIndexForObjectType(row->GetType()) : 0, true, true);
-        std::vector<const SReferenceEntry*> all;
-        FillTreeForViewBySizeRecursive(*m_pRoot, all);
-        std::stable_sort(all.begin(), all.end(), [](const SReferenceEntry* a, const SReferenceEntry* b) {
-            return IsBefore(eSortBySize, *a, *b);
-        });
-        for (const SReferenceEntry* entry : all)
-            InsertTreeEntry(top, *entry, kImageReference, false, true);
-        if (top)
-            m_tree.Expand(top, TVE_EXPAND);
-    }
-    m_tree.SetRedraw(TRUE);
+    m_view.ShowBySize(m_pRoot.get(), RootImage());
 }
 
 void CDlgPropPageTotalFileSize::OnCbnSelchangeCbViewBy()
 {
-    if (SelectedData(m_cbViewBy) == 1) {
-        m_cbSortBy.EnableWindow(TRUE);
+    if (SelectedData(m_controls.viewBy) == 1) {
+        m_controls.sortBy.EnableWindow(TRUE);
         ViewByReference();
     } else {
-        m_cbSortBy.EnableWindow(FALSE);
+        m_controls.sortBy.EnableWindow(FALSE);
         ViewBySize();
     }
 }
 
 void CDlgPropPageTotalFileSize::OnCbnSelchangeCbSortBy()
 {
-    const DWORD_PTR mode = SelectedData(m_cbSortBy);
+    const DWORD_PTR mode = SelectedData(m_controls.sortBy);
     if (mode >= eSortByName && mode <= eSortByTypeAndSize)
         m_nSortMode = static_cast<int>(mode);
     else
@@ -372,44 +233,25 @@ void CDlgPropPageTotalFileSize::OnCbnSelchangeCbSortBy()
 
 void CDlgPropPageTotalFileSize::ShowTotal()
 {
-    std::wstring text = KezUtilities::FormatByteSize(static_cast<std::int64_t>(m_ui64TotalSize));
-    // A walk cut off at its limit says that the total is a lower bound.
-    if (m_bTruncated)
-        text = L"over " + text + L" (the first " + KezUtilities::FormatNumber(g_entryLimit) + L" objects)";
-    m_stTotal.SetWindowTextW(text.c_str());
+    m_controls.total.SetWindowTextW(
+        kez::properties::TotalSizeText(m_view.GetTotalSize(), m_bTruncated, g_entryLimit).c_str());
 }
 
 std::wstring CDlgPropPageTotalFileSize::GetTotalText() const
 {
     std::wstring text;
-    m_stTotal.GetWindowText(text);
+    m_controls.total.GetWindowText(text);
     return text;
-}
-
-const CDlgPropPageTotalFileSize::SReferenceEntry* CDlgPropPageTotalFileSize::GetSelectedEntry() const
-{
-    HTREEITEM item = m_tree.GetSelectedItem();
-    return item ? reinterpret_cast<const SReferenceEntry*>(m_tree.GetItemData(item)) : nullptr;
 }
 
 bool CDlgPropPageTotalFileSize::BuildContextMenu(CMenu& menu, HTREEITEM hItem)
 {
-    const auto* entry = hItem ? reinterpret_cast<const SReferenceEntry*>(m_tree.GetItemData(hItem)) : nullptr;
-    if (!entry || !m_tree.GetParentItem(hItem) || entry->uuid.IsNull())
-        return false;
-    CMenu* popup = menu.LoadMenu(kez::properties::kIdrMenuObjectLinks) ? menu.GetSubMenu(0) : nullptr;
-    if (!popup) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
-        return false;
-    }
-    if (!m_tree.ItemHasChildren(hItem))
-        popup->SetDefaultItem(kez::properties::kIdPopupProperties);
-    return true;
+    return kez::properties::BuildTotalSizeMenu(m_controls.tree, m_view, menu, hItem);
 }
 
 void CDlgPropPageTotalFileSize::OnRclickTcLinks(NMHDR*, LRESULT* pResult)
 {
-    kez::properties::TrackTreeContextMenu(m_tree, *this,
+    kez::properties::TrackTreeContextMenu(m_controls.tree, *this,
                                           [this](CMenu& menu, HTREEITEM item) { return BuildContextMenu(menu, item); });
     *pResult = 0;
 }
@@ -417,10 +259,10 @@ void CDlgPropPageTotalFileSize::OnRclickTcLinks(NMHDR*, LRESULT* pResult)
 void CDlgPropPageTotalFileSize::OnDblclkTcLinks(NMHDR*, LRESULT* pResult)
 {
     *pResult = 0;
-    HTREEITEM item = m_tree.GetSelectedItem();
-    const SReferenceEntry* entry = GetSelectedEntry();
-    if (!GetConnectedServer(true) || !item || !entry || !m_tree.GetParentItem(item) || m_tree.ItemHasChildren(item) ||
-        entry->uuid.IsNull())
+    HTREEITEM item = m_controls.tree.GetSelectedItem();
+    const SReferenceEntry* entry = m_view.GetSelectedEntry();
+    if (!GetConnectedServer(true) || !item || !entry || !m_controls.tree.GetParentItem(item) ||
+        m_controls.tree.ItemHasChildren(item) || entry->uuid.IsNull())
         return;
     OnPopupProperties();
     SetTimer(kTimerBringToTop, 0);
@@ -437,7 +279,7 @@ void CDlgPropPageTotalFileSize::OnTimer(UINT_PTR nIDEvent)
 
 void CDlgPropPageTotalFileSize::OnPopupProperties()
 {
-    const SReferenceEntry* entry = GetSelectedEntry();
+    const SReferenceEntry* entry = m_view.GetSelectedEntry();
     if (!entry) {
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
         return;
@@ -453,7 +295,7 @@ void CDlgPropPageTotalFileSize::OnPopupProperties()
 
 void CDlgPropPageTotalFileSize::OnPopupOpenInExplorer()
 {
-    const SReferenceEntry* entry = GetSelectedEntry();
+    const SReferenceEntry* entry = m_view.GetSelectedEntry();
     if (!entry) {
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
         return;

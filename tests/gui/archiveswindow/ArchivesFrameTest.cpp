@@ -192,14 +192,12 @@ TEST_F(ArchivesFrameTest, BuildsTheFourPanesAsTheTableSays)
     EXPECT_NE(frame->GetContentView(), nullptr);
     EXPECT_EQ(CVArchivesFrame::FindFrameOf(frame->GetContentView()), frame);
     EXPECT_EQ(CVArchivesFrame::FindFrameOf(frame->GetViewFilter()), frame);
-    // The search panes say what they will hold.
-    for (const auto& [id, notice] :
-         {std::pair{CVArchivesDockablePanesManager::ePaneSearch, kSearchPaneNotice},
-          std::pair{CVArchivesDockablePanesManager::ePaneSearchResult, kSearchResultPaneNotice}}) {
-        auto* view = dynamic_cast<CVPaneNoticeView*>(frame->GetPaneView(id));
-        ASSERT_NE(view, nullptr) << id;
-        EXPECT_EQ(view->GetNotice(), notice) << id;
-    }
+    // The search pane and the search results hold their views.
+    ASSERT_NE(frame->GetSearchView(), nullptr);
+    EXPECT_EQ(CVArchivesFrame::FindFrameOf(frame->GetSearchView()), frame);
+    ASSERT_NE(frame->GetSearchResultPane(), nullptr);
+    EXPECT_NE(frame->GetSearchResultPane()->GetResultView(), nullptr);
+    EXPECT_NE(frame->GetSearchResultPane()->GetResultStatusBar(), nullptr);
 }
 
 TEST_F(ArchivesFrameTest, CreationFailsWhenAToolbarCannotBeLoaded)
@@ -291,7 +289,7 @@ TEST_F(ArchivesFrameTest, EachToggleHidesItsPartAndShowsItAgainWithItsTexts)
     EXPECT_EQ(ToolTip(mainToolBar, kIdToggleToolBar), L"Show this toolbar\tShift+Ctrl+T");
 }
 
-TEST_F(ArchivesFrameTest, ShortcutsToggleTheirPartsOrAskForTheSearch)
+TEST_F(ArchivesFrameTest, ShortcutsToggleTheirPartsOrOpenTheSearch)
 {
     kez::test::MessageBoxResponder boxes;
     const Qt::KeyboardModifiers shiftCtrl = Qt::ShiftModifier | Qt::ControlModifier;
@@ -320,9 +318,9 @@ TEST_F(ArchivesFrameTest, ShortcutsToggleTheirPartsOrAskForTheSearch)
         const char* name;
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
-        bool asks;
+        bool opens;
     };
-    // With nothing selected in the archive tree only the search in all archives is asked for.
+    // With nothing selected in the archive tree only the search in all archives opens the pane.
     const SSearch searches[] = {
         {"Ctrl+S, no selection", Qt::Key_S, Qt::ControlModifier, false},
         {"F3, no selection", Qt::Key_F3, Qt::NoModifier, false},
@@ -332,12 +330,12 @@ TEST_F(ArchivesFrameTest, ShortcutsToggleTheirPartsOrAskForTheSearch)
         {"Ctrl+Alt+S is passed on", Qt::Key_S, shiftCtrl | Qt::AltModifier, false},
     };
     for (const SSearch& c : searches) {
+        if (frame->IsSearchPaneVisible())
+            frame->ToggleSearchPane();
         boxes.Clear();
         Key(c.key, c.modifiers);
-        EXPECT_EQ(boxes.Count(), c.asks ? 1u : 0u) << c.name;
-        if (c.asks && boxes.Count() == 1) {
-            EXPECT_NE(boxes.Last().text.find(kSearchInArchivesName), std::wstring::npos) << c.name;
-        }
+        EXPECT_EQ(boxes.Count(), 0u) << c.name;
+        EXPECT_EQ(frame->IsSearchPaneVisible(), c.opens) << c.name;
         // Shift+Ctrl+S never hides the status bar here.
         EXPECT_TRUE(inner->IsStatusBarVisible()) << c.name;
     }
@@ -356,7 +354,7 @@ TEST_F(ArchivesFrameTest, SwitchingOnAndOffFillsAndEmptiesTheTreeAndStopsTheArch
     frame->SetActive(true);
     EXPECT_TRUE(frame->IsActive());
     EXPECT_EQ(frame->switchedOn, 1);
-    EXPECT_EQ(frame->GetSearchHistory(), (std::deque<std::wstring>{L"newest", L"older"}));
+    EXPECT_EQ(frame->GetSearchHistory().m_dequeTexts, (std::deque<std::wstring>{L"newest", L"older"}));
 
     // A job for an archive records the window; switching off stops the jobs and forgets it.
     SFilePathParts archive = Location(kez::test::TestEnvironment::MakeTempDir("archivesframe").wstring(), L"none");
@@ -392,25 +390,6 @@ TEST_F(ArchivesFrameTest, DestroyingAnActiveFrameStopsTheJobsWithoutSavingTheHis
     frame = nullptr;
     EXPECT_FALSE(CVArchivesInterface::GetInstance()->IsArchiveInUse(archive));
     EXPECT_FALSE(CRegistryUtilityCU(HistoryKey()).ExistsKey());
-}
-
-TEST(ArchivesSearchHistoryTest, KeepsTenTextsNewestFirst)
-{
-    CRegistryUtilityCU(HistoryKey()).DeleteSubKey(false, false);
-    std::deque<std::wstring> history;
-    for (int i = 0; i < 12; ++i)
-        history.push_back(L"text " + std::to_wstring(i));
-    CVArchivesFrame::SaveSearchHistory(history);
-    EXPECT_EQ(CRegistryUtilityCU(HistoryKey()).NoOfValues(false, false), 10u);
-    std::deque<std::wstring> loaded{L"stale"};
-    CVArchivesFrame::LoadSearchHistory(loaded);
-    ASSERT_EQ(loaded.size(), 10u);
-    EXPECT_EQ(loaded.front(), L"text 0");
-    EXPECT_EQ(loaded.back(), L"text 9");
-    // An empty history leaves no value behind.
-    CVArchivesFrame::SaveSearchHistory({});
-    CVArchivesFrame::LoadSearchHistory(loaded);
-    EXPECT_TRUE(loaded.empty());
 }
 
 TEST_F(ArchivesFrameTest, FillsTheObjectTypesOfTheShownArchive)

@@ -25,16 +25,15 @@ using kez::test::ObjectRow;
 class CRecordingProperties : public kez::shell::IArchiveFileProperties
 {
 public:
-    bool DisplayRow(const SFilePathParts& archive, const CRowFiles& row, const std::wstring& title, CWnd*) override
+    bool DisplayRow(const SFilePathParts&, const CRowFiles&, const std::wstring&, CWnd*) override { return false; }
+    bool Display(const SFilePathParts& archive, const std::vector<const CRowFiles*>& rows, const std::wstring& title,
+                 CWnd*) override
     {
         titles.push_back(title);
         archives.push_back(archive.GetFullPath());
-        objects.push_back(row.GetUUID());
+        for (const CRowFiles* row : rows)
+            objects.push_back(row->GetUUID());
         return true;
-    }
-    bool Display(const SFilePathParts&, const std::vector<const CRowFiles*>&, const std::wstring&, CWnd*) override
-    {
-        return false;
     }
     std::vector<std::wstring> titles;
     std::vector<std::wstring> archives;
@@ -105,11 +104,13 @@ TEST_F(ContentListCommandsTest, DoubleClickOpensAFolderOrShowsTheObjectsProperti
     // The properties command takes the whole selection.
     properties.titles.clear();
     properties.archives.clear();
+    properties.objects.clear();
     Select({1, 2});
     view->ExecuteCommand(CVArchivesView::kCmdProperties);
     EXPECT_EQ(properties.titles,
               std::vector<std::wstring>{L"Properties for 'content' in archive '/srv/archives/studio.kza'"});
     EXPECT_EQ(properties.archives, std::vector<std::wstring>{L"/srv/archives/studio.kza"});
+    EXPECT_EQ(properties.objects, (std::vector<CUUID>{CUUID(2), CUUID(3)}));
 }
 
 TEST_F(ContentListCommandsTest, CopyAndDragCarryTheSelectedRowsAsRowsOfTheArchive)

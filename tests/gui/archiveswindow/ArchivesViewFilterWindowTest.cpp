@@ -181,7 +181,11 @@ TEST_F(ArchivesViewFilterWindowTest, ContextMenuFollowsTheItem)
             EXPECT_EQ(entries.count(id), 1u) << c.name << " lacks " << id;
         EXPECT_TRUE(entries.at(Filter::ID_SORT_NAME).checked && entries.at(Filter::ID_SORT_NAME).grayed) << c.name;
         EXPECT_FALSE(entries.at(Filter::ID_SORT_NAME + 1).grayed) << c.name;
-        EXPECT_TRUE(entries.at(Filter::ID_SEARCH_ALL).grayed) << c.name;
+        // The searches and the property sheets are offered wherever they are shown.
+        for (UINT id : {Filter::ID_SEARCH_ALL, Filter::ID_SEARCH_IN, Filter::ID_PROPERTIES})
+            if (entries.count(id) != 0) {
+                EXPECT_FALSE(entries.at(id).grayed) << c.name << " grays " << id;
+            }
     }
 }
 

@@ -1,0 +1,201 @@
+#include "gui/archiveswindow/search/ArchivesToolBarSearch.h"
+
+#include <QWidget>
+
+#include "gui/archiveswindow/ArchivesFrame.h"
+#include "gui/archiveswindow/search/ArchivesFrameSearch.h"
+#include "gui/archiveswindow/search/FreeTextSearchHistory.h"
+#include "gui/controls/DragAndDropOptimize.h"
+#include "gui/controls/VMFCToolbarLabel.h"
+#include "gui/explore/toolbars/ExploreToolBarsBase.h"
+#include "gui/platform/ui/ComboBox.h"
+#include "gui/platform/ui/ControlDefs.h"
+#include "gui/platform/ui/Edit.h"
+#include "gui/platform/ui/ToolBar.h"
+#include "gui/platform/ui/ToolBarTemplate.h"
+
+#include <algorithm>
+
+IMPLEMENT_SERIAL(CVMFCToolBarComboBoxButtonWhatForArchivesToolBarSearch,
+                 "CVMFCToolBarComboBoxButtonWhatForArchivesToolBarSearch", CVMFCToolBarComboBoxButtonCS, 1)
+IMPLEMENT_SERIAL(CVArchivesToolBarSearch, "CVArchivesToolBarSearch", CFMFCToolBarNonFloatable, 1)
+
+namespace {
+
+// Label, box and button; the strip ends in the button's cancel face.
+const kez::ui::CToolBarTemplateRegistrar
+    g_toolBarSearch(IDR_ARCHIVES_SEARCH_TOOLBAR,
+                    {{ID_ARCHIVES_SEARCH_LABEL, ID_ARCHIVES_SEARCH_TEXT, ID_ARCHIVES_SEARCH_START}, 0, 1});
+
+CComboBox* ComboWindowOf(const CMFCToolBarComboBoxButton* button)
+{
+    CComboBox* combo = button ? button->GetComboBox() : nullptr;
+    return combo && combo->GetSafeHwnd() ? combo : nullptr;
+}
+
+CEdit* EditPartOf(CComboBox* combo)
+{
+    CEdit* edit = combo ? combo->GetEditCtrl() : nullptr;
+    return edit && edit->GetSafeHwnd() ? edit : nullptr;
+}
+
+} // namespace
+
+SIZE CVMFCToolBarComboBoxButtonWhatForArchivesToolBarSearch::OnCalculateSize(CDC* pDC, const CSize& sizeDefault,
+                                                                             BOOL bHorz)
+{
+    if (auto* toolBar = dynamic_cast<CMFCToolBar*>(m_pWndParent); toolBar && toolBar->GetSafeHwnd()) {
+        CRect client;
+        toolBar->GetClientRect(&client);
+        if (client.Width() > 0 && client.Height() > 0) {
+            const int width = std::max(client.Width() - kSpareWidth, 1);
+            if (width != m_iWidth) {
+                m_iWidth = width;
+                toolBar->AdjustLayout();
+            }
+        }
+    }
+    return CVMFCToolBarComboBoxButtonCS::OnCalculateSize(pDC, sizeDefault, bHorz);
+}
+
+CVArchivesToolBarSearch::~CVArchivesToolBarSearch()
+{
+    RevokeTextDropTarget();
+}
+
+CVMFCToolBarComboBoxButtonWhatForArchivesToolBarSearch* CVArchivesToolBarSearch::GetSearchTextBox() const
+{
+    return kez::explore::FindToolBarButton<CVMFCToolBarComboBoxButtonWhatForArchivesToolBarSearch>(
+        this, ID_ARCHIVES_SEARCH_TEXT);
+}
+
+CWnd* CVArchivesToolBarSearch::GetSearchTextEdit() const
+{
+    return EditPartOf(ComboWindowOf(GetSearchTextBox()));
+}
+
+void CVArchivesToolBarSearch::RevokeTextDropTarget()
+{
+    if (CWnd* edit = GetSearchTextEdit(); edit && GetDropTarget(edit))
+        RevokeDropTarget(edit);
+}
+
+void CVArchivesToolBarSearch::OnReset()
+{
+    if (!GetSafeHwnd())
+        return;
+    ReplaceButton(ID_ARCHIVES_SEARCH_LABEL, CVMFCToolbarLabel(ID_ARCHIVES_SEARCH_LABEL, L"Freetext:"));
+    RevokeTextDropTarget();
+    ReplaceButton(ID_ARCHIVES_SEARCH_TEXT, CVMFCToolBarComboBoxButtonWhatForArchivesToolBarSearch(
+                                               ID_ARCHIVES_SEARCH_TEXT, -1, kTextBoxStyle,
+                                               CVMFCToolBarComboBoxButtonWhatForArchivesToolBarSearch::kInitialWidth));
+    if (CWnd* edit = GetSearchTextEdit())
+        RegisterDropTarget(edit, NVDragAndDropOptimize::CKezDropTargetCachedKezFiles1stRowOnly());
+    FillSearchTexts();
+}
+
+BOOL CVArchivesToolBarSearch::PreTranslateMessage(MSG* pMsg)
+{
+    if (kez::explore::ForwardEnterInCombo(*this, pMsg))
+        return TRUE;
+    return CFMFCToolBarNonFloatable::PreTranslateMessage(pMsg);
+}
+
+CVArchivesFrame* CVArchivesToolBarSearch::FindArchivesFrame() const
+{
+    if (CVArchivesFrame* frame = CVArchivesFrame::FindFrameOf(const_cast<CVArchivesToolBarSearch*>(this)))
+        return frame;
+    return kez::archiveswindow::GetArchivesFrameOfApp();
+}
+
+bool CVArchivesToolBarSearch::GetSearchText(std::wstring& text) const
+{
+    text.clear();
+    CComboBox* combo = GetSafeHwnd() ? ComboWindowOf(GetSearchTextBox()) : nullptr;
+    if (!EditPartOf(combo))
+        return false;
+    combo->GetWindowText(text);
+    return true;
+}
+
+bool CVArchivesToolBarSearch::CanStartSearch() const
+{
+    std::wstring text;
+    if (!GetSearchText(text) || text.empty())
+        return false;
+    const CVArchivesFrame* frame = FindArchivesFrame();
+    const std::wstring last = frame ? frame->GetSearchHistory().GetLastText() : std::wstring();
+    std::wstring upperText = text;
+    std::wstring upperLast = last;
+    std::transform(upperText.begin(), upperText.end(), upperText.begin(), ::towupper);
+    std::transform(upperLast.begin(), upperLast.end(), upperLast.begin(), ::towupper);
+    return upperText != upperLast || m_bSearchTextFlag;
+}
+
+void CVArchivesToolBarSearch::StartSearch()
+{
+    CVMFCToolBarComboBoxButtonWhatForArchivesToolBarSearch* box = GetSafeHwnd() ? GetSearchTextBox() : nullptr;
+    CComboBox* combo = ComboWindowOf(box);
+    if (!EditPartOf(combo))
+        return;
+    std::wstring text;
+    combo->GetWindowText(text);
+    if (!text.empty())
+        box->AddItem(text.c_str());
+    CVArchivesFrame* frame = FindArchivesFrame();
+    if (!frame)
+        return;
+    frame->GetSearchHistory().Add(text);
+    if (CVArchivesViewSearch* view = frame->GetSearchView())
+        view->StartSearch();
+}
+
+void CVArchivesToolBarSearch::FillSearchTexts()
+{
+    CVArchivesFrame* frame = GetSafeHwnd() ? FindArchivesFrame() : nullptr;
+    if (!frame)
+        return;
+    SFreeTextSearchHistory history;
+    frame->GetSearchHistory().CopyTo(history);
+    CVMFCToolBarComboBoxButtonWhatForArchivesToolBarSearch* box = GetSearchTextBox();
+    CComboBox* combo = ComboWindowOf(box);
+    if (!combo)
+        return;
+    std::wstring text;
+    combo->GetWindowText(text);
+    CEdit* edit = EditPartOf(combo);
+    DWORD start = 0;
+    DWORD end = 0;
+    if (edit)
+        edit->SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    box->RemoveAllItems();
+    for (const std::wstring& entry : history.m_dequeTexts)
+        box->AddItemSorted(entry.c_str(), 0);
+    box->SetText(text.c_str());
+    if (edit) {
+        edit->SetWindowTextW(text.c_str());
+        edit->SendMessage(EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(end));
+        edit->SendMessage(EM_SCROLLCARET, 0, 0);
+    }
+}
+
+bool CVArchivesToolBarSearch::ShowStartImage()
+{
+    return GetSafeHwnd() && kez::explore::SetToolBarButtonImage(*this, ID_ARCHIVES_SEARCH_START, kStartImage);
+}
+
+bool CVArchivesToolBarSearch::ShowCancelImage()
+{
+    return GetSafeHwnd() && kez::explore::SetToolBarButtonImage(*this, ID_ARCHIVES_SEARCH_START, kCancelImage);
+}
+
+bool CVArchivesToolBarSearch::FocusSearchText()
+{
+    CWnd* edit = GetSafeHwnd() ? GetSearchTextEdit() : nullptr;
+    if (!edit)
+        return false;
+    if (QWidget* widget = edit->GetWidget())
+        widget->setFocus(Qt::OtherFocusReason);
+    m_bSearchTextFlag = true;
+    return true;
+}
