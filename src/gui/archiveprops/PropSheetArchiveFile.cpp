@@ -152,13 +152,15 @@ CVPropSheetArchiveFile* CVPropSheetArchiveFile::Display(const SFilePathParts* ar
         delete sheet;
         return nullptr;
     }
-    if (!sheet->Create(parent ? parent : AfxGetMainWnd(), kStyle)) {
-        delete sheet;
-        return nullptr;
-    }
-    if (sheet->m_bLoadFailed) {
-        sheet->CDialog::EndDialog(IDCANCEL);
-        sheet->DestroyWindow();
+    const bool created = sheet->Create(parent ? parent : AfxGetMainWnd(), kStyle) != FALSE;
+    if (!created || sheet->m_bLoadFailed) {
+        // With a window the sheet goes with it; without one it is deleted here.
+        if (sheet->GetSafeHwnd()) {
+            sheet->CDialog::EndDialog(IDCANCEL);
+            sheet->DestroyWindow();
+        } else {
+            delete sheet;
+        }
         return nullptr;
     }
     sheet->ShowWindow(SW_SHOW);
