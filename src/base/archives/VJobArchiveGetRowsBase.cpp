@@ -2,6 +2,7 @@
 
 #include "base/abstractdata/ADVOFChecksum.h"
 #include "base/abstractdata/ArchiveJobHandle.h"
+#include "base/abstractdata/ArchiveRowTexts.h"
 #include "base/abstractdata/ObjectImageIndex.h"
 #include "base/abstractdata/RowFilesForVListCtrl.h"
 #include "base/abstractdata/VJobArchive.h"
@@ -149,9 +150,9 @@ std::unique_ptr<CRowFilesForVListCtrlIIS> CVJobArchiveGetRowsBase::BuildFolderRo
     if (mask & eColFolderLinks)
         row->AddFolderLinks();
     if (mask & eColTypeName)
-        row->AddTypeNameText(type == kProject ? L"Project" : L"Folder");
+        SetArchiveTypeNameText(*row, type == kProject ? L"Project" : L"Folder");
     if ((mask & eColOwnerName) && path)
-        row->AddOwnerName(OwnerName(archive, path->GetOwner()));
+        SetArchiveOwnerText(*row, OwnerName(archive, path->GetOwner()));
     if (mask & eColFolderUuid) {
         const CAPathName* parent = entry.GetParent();
         row->AddFolderUUID(parent ? parent->GetUuid().GetGUID() : CUUID().GetGUID());
@@ -196,10 +197,10 @@ std::unique_ptr<CRowFilesForVListCtrlIIS> CVJobArchiveGetRowsBase::BuildFileRow(
     if (mask & eColFolderLinks)
         row->AddFolderLinks(static_cast<unsigned int>(header.GetPathNames().size()));
     if (mask & eColTypeName)
-        row->AddTypeNameText(header.GetTypeName().empty() ? std::wstring(L"Unknown")
-                                                          : kez::utils::FromUtf8(header.GetTypeName()));
+        SetArchiveTypeNameText(*row, header.GetTypeName().empty() ? std::wstring(L"Unknown")
+                                                                  : kez::utils::FromUtf8(header.GetTypeName()));
     if (mask & eColOwnerName)
-        row->AddOwnerName(OwnerName(archive, header.GetOwner()));
+        SetArchiveOwnerText(*row, OwnerName(archive, header.GetOwner()));
     if ((mask & eColFolderUuid) && parent)
         row->AddFolderUUID(parent->GetGUID());
     if (mask & eColImages) {

@@ -11,8 +11,8 @@ class CWnd;
 namespace kez::properties {
 
 // The small frame of the Add-Ons page that hosts the assigned add-ons view of the add-ons
-// windows. Until those are installed the frame only says that the assignments cannot be
-// shown yet.
+// windows. Until those are installed the frame says that the assignments of server objects
+// cannot be shown yet, and shows ready texts as plain read-only text.
 class IAssignedAddOnsFrame
 {
 public:
@@ -25,6 +25,9 @@ public:
     virtual CWnd* GetWindow() = 0;
     // Shows the add-ons assigned to the row's object on its server; the text is kept.
     virtual void ShowAddOnsOfObject(const CRowFiles& row, const std::wstring& text) = 0;
+    // Shows a ready text of add-ons, read only, with the caret at its start and the search
+    // text highlighted (an empty one highlights nothing).
+    virtual void ShowText(const std::wstring& text, const std::wstring& search) = 0;
 };
 
 using AssignedAddOnsFrameFactory = std::unique_ptr<IAssignedAddOnsFrame> (*)();

@@ -23,6 +23,7 @@
 #include "gui/platform/ui/Resources.h"
 #include "gui/platform/ui/WaitCursor.h"
 #include "gui/properties/DlgPropertySheet.h"
+#include "gui/properties/PropPageCommon.h"
 #include "gui/properties/PropertyPageMakers.h"
 #include "gui/shell/frame/ExploreFrame.h"
 #include "gui/shell/frame/MainFrame.h"
@@ -44,10 +45,7 @@ constexpr int kRowHeight = 14;
 constexpr int kLabelX = 7;
 constexpr int kValueX = 70;
 constexpr int kFirstRowY = SPropPageHeader::kHeightDlu + 4;
-constexpr int kPreviewWidth = 154;
-constexpr int kPreviewHeight = 116;
 constexpr std::int64_t kLatestExpiration = 0x7FFFFFFF;
-constexpr wchar_t kMultiSelection[] = L"[multiselection]";
 constexpr wchar_t kNoFolderLinks[] = L"No folder links found! Right click the box below to see what to do!";
 
 bool Make(CWnd& control, CWnd& page, LPCWSTR className, LPCWSTR text, DWORD style, UINT id)
@@ -392,7 +390,7 @@ void CDlgPropPageGeneral::LoadProperties()
 
     if (m_kind != EKind::eFile) {
         m_stNameLabel.SetWindowTextW(L"Name:");
-        const UINT icon = m_kind == EKind::eSeveral ? 425 : (row->GetType() == CRowFiles::kTypeFolder ? 642 : 210);
+        const UINT icon = kez::properties::ContainerIconId(m_kind == EKind::eSeveral ? count : 1, row->GetType());
         auto* bitmap = new CBitmap;
         bitmap->CreateFromPixmap(kez::ui::LoadIconPixmap(icon, 64, 64));
         ShowHeaderIcon(bitmap);
@@ -562,9 +560,7 @@ void CDlgPropPageGeneral::UpdateCheckOutTexts()
 
 void CDlgPropPageGeneral::ShowSize(std::uint64_t size)
 {
-    const std::wstring text = KezUtilities::FormatByteSize(static_cast<std::int64_t>(size)) + L" (" +
-                              KezUtilities::FormatNumber(size) + L" bytes)";
-    m_stSize.SetWindowTextW(text.c_str());
+    m_stSize.SetWindowTextW(kez::properties::SizeWithBytesText(size).c_str());
 }
 
 void CDlgPropPageGeneral::ShowPreview(const CVDBFile& file)
@@ -576,36 +572,8 @@ void CDlgPropPageGeneral::ShowPreview(const CVDBFile& file)
     } catch (...) {
         return;
     }
-    QImage image(kPreviewWidth, kPreviewHeight, QImage::Format_ARGB32);
-    image.fill(0);
-    const int width = static_cast<int>(picture.GetWidth());
-    const int height = static_cast<int>(picture.GetHeight());
-    const int bytes = static_cast<int>(picture.GetBitsPerPixel() / 8);
-    const int left = kPreviewWidth / 2 - width / 2;
-    const int top = kPreviewHeight / 2 - height / 2;
-    const std::vector<std::uint8_t>& pixels = picture.GetPixels();
-    for (int row = 0; row < std::min(height, kPreviewHeight - 1); ++row) {
-        const int y = top + row;
-        if (y < 0 || y >= kPreviewHeight)
-            continue;
-        for (int column = 0; column < std::min(width, kPreviewWidth - 1); ++column) {
-            const int x = left + column;
-            if (x < 0 || x >= kPreviewWidth)
-                continue;
-            const std::size_t at =
-                (static_cast<std::size_t>(row) * static_cast<std::size_t>(width) + static_cast<std::size_t>(column)) *
-                static_cast<std::size_t>(bytes);
-            if (at + static_cast<std::size_t>(bytes) > pixels.size())
-                continue;
-            const std::uint8_t red = pixels[at];
-            const std::uint8_t green = bytes >= 3 ? pixels[at + 1] : red;
-            const std::uint8_t blue = bytes >= 3 ? pixels[at + 2] : red;
-            image.setPixel(x, y, qRgb(red, green, blue));
-        }
-    }
-    m_bmpPreview.DeleteObject();
-    m_bmpPreview.CreateFromPixmap(QPixmap::fromImage(image));
-    m_stPreview.SetBitmap(m_bmpPreview);
+    if (kez::properties::DrawPreviewBitmap(picture, m_bmpPreview))
+        m_stPreview.SetBitmap(m_bmpPreview);
 }
 
 void CDlgPropPageGeneral::ShowHeaderIcon(CBitmap* pBitmap)
@@ -724,11 +692,11 @@ void CDlgPropPageGeneral::LoadRights()
 
 void CDlgPropPageGeneral::ShowMultipleSelection()
 {
-    m_edName.SetWindowTextW(kMultiSelection);
+    m_edName.SetWindowTextW(kez::properties::kMultiSelectionText);
     m_edName.EnableWindow(FALSE);
     for (CWnd* text :
          std::initializer_list<CWnd*>{&m_stPath, &m_stCreated, &m_header.stName, &m_header.stType, &m_header.edUUID})
-        text->SetWindowTextW(kMultiSelection);
+        text->SetWindowTextW(kez::properties::kMultiSelectionText);
     m_lcContains.SetFocus();
 }
 
@@ -900,11 +868,7 @@ void CDlgPropPageGeneral::OnFolderLinkRClick(NMHDR*, LRESULT* pResult)
         m_tcFolderLinks.SelectItem(hit);
     const SFolderLink* link = m_tcFolderLinks.GetSelectedItem() ? GetSelectedLink() : nullptr;
     if (!link) {
-        AfxMessageBox(L"This object does not have any folder links,\nalthough it should at least have one!\n\nTo solve "
-                      L"this problem,\nit is strongly recommended to execute a 'Check...' on this server\nwith at "
-                      L"least 'Check folder links' activated!\n\nAlternatively you could try a 'Verify/restore...' on "
-                      L"this object\nto fix this problem for this object only.",
-                      MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST);
+        AfxMessageBox(kez::properties::kNoFolderLinksMessage, MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST);
         return;
     }
     m_edLinkName.SetWindowTextW(m_valuesCurrent.linkNames[link->folder].c_str());
@@ -912,9 +876,7 @@ void CDlgPropPageGeneral::OnFolderLinkRClick(NMHDR*, LRESULT* pResult)
     if (!menu.CreatePopupMenu())
         return;
     menu.AppendMenu(MF_STRING, ID_FOLDER_LINK_OPEN_IN_EXPLORER, L"Open in &explorer");
-    const std::wstring properties = std::wstring(L"&Properties of ") +
-                                    (link->type == CRowFiles::kTypeProject ? L"project" : L"folder") + L" '" +
-                                    link->name + L"'...";
+    const std::wstring properties = kez::properties::FolderLinkPropertiesText(link->type, link->name);
     menu.AppendMenu(MF_STRING, ID_FOLDER_LINK_PROPERTIES, properties.c_str());
     menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, this);
 }

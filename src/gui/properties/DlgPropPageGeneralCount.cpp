@@ -15,6 +15,7 @@
 #include "gui/platform/ui/WaitCursor.h"
 #include "gui/properties/DlgPropPageGeneral.h"
 #include "gui/properties/DlgPropertySheet.h"
+#include "gui/properties/PropPageCommon.h"
 
 #include <chrono>
 
@@ -35,33 +36,6 @@ std::int64_t NowMs()
         .count();
 }
 
-struct ADTexterDataGroupedNumber
-{
-    std::wstring& GetText(std::wstring& out, const unsigned int& value) const
-    {
-        out = KezUtilities::FormatNumber(value);
-        return out;
-    }
-};
-
-template <class T> struct ADLesserDataNumber
-{
-    bool IsLess(const T& a, const T& b) const { return a < b; }
-};
-
-SVListCtrlColumn Column(std::int32_t id, const wchar_t* name, std::uint32_t width, std::uint32_t alignment,
-                        const KezAD::ADTexterBase& texter, const KezAD::ADLesserBase& lesser)
-{
-    const SVListCtrlColumnADInfo text(texter, KezAD::ADTexterNull(L"N/A"), L"N/A");
-    const SVListCtrlColumnNullInfo order(lesser, KezAD::GetGlobalDefaultNullLesser());
-    return SVListCtrlColumn(id, name, width, alignment, false, text, order, false, 0, false, 0, true, true, true);
-}
-
-std::wstring CountPart(std::uint32_t count, const wchar_t* one, const wchar_t* many)
-{
-    return count == 1 ? std::wstring(L"1 ") + one : KezUtilities::FormatNumber(count) + L" " + many;
-}
-
 } // namespace
 
 void CDlgPropPageGeneral::SetCountHook(CountHook hook)
@@ -76,26 +50,9 @@ void CDlgPropPageGeneral::SetUpContentSummary()
     m_lcContains.ShowWindow(SW_SHOW);
     m_stSize.ShowWindow(SW_SHOW);
     const unsigned short server = GetFirstRow()->GetServerIndex() == 255 ? 0 : GetFirstRow()->GetServerIndex();
-    CVListCtrl::ColumnDefinitions columns;
-    columns.emplace_back(
-        CRowFileSummary::eColType,
-        Column(CRowFileSummary::eColType, L"Type", 150, SVListCtrlColumn::kAlignLeft,
-               ADTexter<unsigned short, ADTexterDataTypeNameFromId>(ADTexterDataTypeNameFromId(server)),
-               ADLesser<unsigned short, ADLesserDataTypeNameFromId>(ADLesserDataTypeNameFromId(server))));
-    columns.emplace_back(CRowFileSummary::eColCount,
-                         Column(CRowFileSummary::eColCount, L"Count", 60, SVListCtrlColumn::kAlignRight,
-                                ADTexter<unsigned int, ADTexterDataGroupedNumber>(),
-                                ADLesser<unsigned int, ADLesserDataNumber<unsigned int>>()));
-    columns.emplace_back(CRowFileSummary::eColSize,
-                         Column(CRowFileSummary::eColSize, L"Size", 150, SVListCtrlColumn::kAlignRight,
-                                ADTexter<unsigned long, ADTexterDataDiskSpaceInMBOrGBFromSizeInBytes>(),
-                                ADLesser<unsigned long, ADLesserDataNumber<unsigned long>>()));
-    m_lcContains.SetColumns(columns);
-    m_lcContains.DisplayAllColumns();
-    m_lcContains.SetExtendedStyle(m_lcContains.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-    if (auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
-        m_lcContains.SetImageList(app->GetCImageListOfTreeIcons(), LVSIL_SMALL);
-    m_lcContains.SortByColumn(CRowFileSummary::eColType, false, false, false, true);
+    kez::properties::SetUpContentsColumns(
+        m_lcContains, ADTexter<unsigned short, ADTexterDataTypeNameFromId>(ADTexterDataTypeNameFromId(server)),
+        ADLesser<unsigned short, ADLesserDataTypeNameFromId>(ADLesserDataTypeNameFromId(server)));
 }
 
 void CDlgPropPageGeneral::StartFindFiles()
@@ -272,20 +229,13 @@ void CDlgPropPageGeneral::RefillSummaryList()
 void CDlgPropPageGeneral::ShowCountText(WPARAM code, LPARAM value)
 {
     const bool end = code == eCountFinished;
-    std::vector<std::wstring> parts;
-    if (m_bFreeTextSearch) {
-        if (m_uiProjects > 0 || end)
-            parts.push_back(CountPart(m_uiProjects, L"project", L"projects"));
-        if (m_uiFolders > 0 || end)
-            parts.push_back(CountPart(m_uiFolders, L"folder", L"folders"));
-    }
-    if (m_uiFiles > 0 || end)
-        parts.push_back(CountPart(m_uiFiles, L"file", L"files"));
-    if (m_ui64TotalSize > 0)
-        parts.push_back(KezUtilities::FormatByteSize(static_cast<std::int64_t>(m_ui64TotalSize)));
-    std::wstring text;
-    for (const std::wstring& part : parts)
-        text += (text.empty() ? L"" : L", ") + part;
+    kez::properties::SContentsCounts counts;
+    counts.projects = m_uiProjects;
+    counts.folders = m_uiFolders;
+    counts.withContainers = m_bFreeTextSearch;
+    counts.files = m_uiFiles;
+    counts.size = m_ui64TotalSize;
+    std::wstring text = kez::properties::ContentsSummaryText(counts, end);
     if (value > 0) {
         static const wchar_t* const kSpinner[] = {L" ....", L" '...", L" .'..", L" ..'.", L" ...'"};
         text += kSpinner[value % 5];

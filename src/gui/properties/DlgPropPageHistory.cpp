@@ -1,7 +1,6 @@
 #include "gui/properties/DlgPropPageHistory.h"
 
 #include "base/abstractdata/ADTimeVQZA.h"
-#include "base/abstractdata/PropPageHistoryTexts.h"
 #include "base/abstractdata/RowFiles.h"
 #include "base/platform/kezdbi/VDBFile.h"
 #include "base/servers/KezDbServer.h"
@@ -12,6 +11,7 @@
 #include "gui/platform/ui/ListViewDefs.h"
 #include "gui/platform/ui/WaitCursor.h"
 #include "gui/properties/DlgPropertySheet.h"
+#include "gui/properties/PropPageCommon.h"
 #include "gui/properties/PropertyPageMakers.h"
 
 #include <vector>
@@ -73,8 +73,6 @@ BOOL CDlgPropPageHistory::OnSetActive()
     m_listHistory.SetExtendedStyle(m_listHistory.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
     m_listHistory.SetUniqueKeyMode(CVListCtrl::eKeyModePlain);
     DefineColumns();
-    m_listHistory.DisplayAllColumns();
-    m_listHistory.SortByColumn(eColDate, false, false, false, true);
     FillHistory();
     return TRUE;
 }
@@ -85,38 +83,11 @@ void CDlgPropPageHistory::DefineColumns()
     unsigned short serverId = row ? row->GetServerIndex() : 0;
     if (serverId == 255)
         serverId = 0;
-    const KezAD::ADTexterNull nullTexter(L"N/A");
-    const KezAD::ADLesserNullGlobalDefault nullLesser;
     const ADTexter<CTimeVQZA, ADTexterDataLocaleDateTime> dateTexter(
         ADTexterDataLocaleDateTime(true, false, false, L" ", L"", L"", true, true, true));
     const ADTexter<unsigned short, ADTexterDataUserNameFromId> userTexter{ADTexterDataUserNameFromId(serverId)};
     const ADLesser<unsigned short, ADLesserDataUserNameFromId> userLesser{ADLesserDataUserNameFromId(serverId)};
-    const struct
-    {
-        EColumn id;
-        const wchar_t* name;
-        std::uint32_t width;
-        const KezAD::ADTexterBase& texter;
-        const KezAD::ADLesserBase& lesser;
-    } columns[] = {
-        {eColDate, L"Date", 110, dateTexter, KezAD::GetPlainLesser()},
-        {eColUser, L"User", 60, userTexter, userLesser},
-        {eColChanges, L"Changes", 130, KezAD::GetPlainTexter(), KezAD::GetPlainLesser()},
-        {eColSerial, L"Serial number", 130, KezAD::GetPlainTexter(), KezAD::GetPlainLesser()},
-        {eColModule, L"Module", 163, KezAD::GetPlainTexter(), KezAD::GetPlainLesser()},
-        {eColVersion, L"Version", 80, KezAD::GetPlainTexter(), KezAD::GetPlainLesser()},
-        {eColSource, L"Source", 360, KezAD::GetPlainTexter(), KezAD::GetPlainLesser()},
-    };
-    const SVListCtrlColumn common;
-    CVListCtrl::ColumnDefinitions definitions;
-    for (const auto& column : columns)
-        definitions.emplace_back(
-            column.id, SVListCtrlColumn(column.id, column.name, column.width, SVListCtrlColumn::kAlignLeft, false,
-                                        SVListCtrlColumnADInfo(column.texter, nullTexter, L"N/A"),
-                                        SVListCtrlColumnNullInfo(column.lesser, nullLesser), common.m_bOwnTextColor,
-                                        common.m_uiTextColor, common.m_bOwnBackgroundColor, common.m_uiBackgroundColor,
-                                        common.m_bShadeAsSortColumn, common.m_bShadeAlternateRows, true));
-    m_listHistory.SetColumns(definitions);
+    kez::properties::SetUpHistoryColumns(m_listHistory, dateTexter, userTexter, userLesser, false, true);
 }
 
 void CDlgPropPageHistory::FillHistory()
@@ -136,18 +107,8 @@ void CDlgPropPageHistory::FillHistory()
     std::vector<CVHistoryEntry> history;
     file.GetHistory(history);
     for (const CVHistoryEntry& entry : history) {
-        auto* item = new CRowForVListCtrl();
-        item->AddColumn<CTimeVQZA>(eColDate, CTimeVQZA(entry.GetTime()));
+        CRowForVListCtrl* item = kez::properties::NewHistoryRow(entry);
         item->AddColumn<unsigned short>(eColUser, static_cast<unsigned short>(entry.GetUserId() & 0xFFFF));
-        item->AddColumn<std::wstring>(eColChanges, kez::prophistory::ChangesText(entry.GetChanges()));
-        item->AddColumn<std::wstring>(eColSerial, kez::prophistory::SerialText(entry.GetSN()));
-        if (entry.HasExtraInfo()) {
-            const kez::prophistory::SExtraColumns extra = kez::prophistory::ParseExtra(entry.GetExtraInfo());
-            for (const auto& [id, text] : {std::pair{eColModule, &extra.module}, std::pair{eColVersion, &extra.version},
-                                           std::pair{eColSource, &extra.source}})
-                if (!text->empty())
-                    item->AddColumn<std::wstring>(id, *text);
-        }
         if (!m_listHistory.InsertRow(item, false)) {
             delete item;
             KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);

@@ -19,6 +19,7 @@
 #include "gui/platform/ui/Menu.h"
 #include "gui/platform/ui/MenuTemplate.h"
 #include "gui/properties/DlgPropertySheet.h"
+#include "gui/properties/PropPageCommon.h"
 #include "gui/properties/PropertyPageMakers.h"
 
 #include <QCursor>
@@ -30,7 +31,6 @@ namespace {
 
 constexpr const wchar_t* kTooManyKeywords = L"Only 20 keywords may be assigned!";
 constexpr const wchar_t* kServerGone = L"The server is not available anymore!";
-constexpr COLORREF kListBackground = 0xFFFFFF;
 
 constexpr DWORD kListStyle =
     WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS;
@@ -60,33 +60,6 @@ void RegisterContextMenus()
         return ok;
     }();
     (void)registered;
-}
-
-// Both lists: the keyword text ("Name", shown and sorted without regard to case) and the id.
-void PrepareKeywordsTable(CVListCtrl& list)
-{
-    list.SetRedraw(FALSE);
-    list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-    list.SetBkColor(kListBackground);
-    list.SetTextBkColor(kListBackground);
-    const SVListCtrlColumnNullInfo plainOrder(KezAD::GetPlainLesser(), KezAD::GetGlobalDefaultNullLesser());
-    const SVListCtrlColumnNullInfo nameOrder(
-        ADLesser<std::wstring, ADLesserDataCaseRegarding>(ADLesserDataCaseRegarding(true)),
-        KezAD::GetGlobalDefaultNullLesser());
-    const SVListCtrlColumnADInfo text(KezAD::GetPlainTexter(), KezAD::GetGlobalDefaultNullTexter(), L"N/A");
-    CVListCtrl::ColumnDefinitions columns;
-    columns.emplace_back(CRowKeyword::eColKeyword,
-                         SVListCtrlColumn(CRowKeyword::eColKeyword, L"Name", SVListCtrlColumn::kWidthFill,
-                                          SVListCtrlColumn::kAlignLeft, false, text, nameOrder, false, 0, false,
-                                          kListBackground, false, false, true));
-    columns.emplace_back(CRowKeyword::eColKeywordId,
-                         SVListCtrlColumn(CRowKeyword::eColKeywordId, L"Id", 40, SVListCtrlColumn::kAlignRight, false,
-                                          text, plainOrder, false, 0, false, kListBackground, false, false, true));
-    list.SetColumns(columns);
-    list.DisplayColumn(CRowKeyword::eColKeyword, true);
-    list.SortByColumn(CRowKeyword::eColKeyword, false, false, false, true);
-    list.SetRedraw(TRUE);
-    list.Invalidate();
 }
 
 bool HasSelection(const CVListCtrl& list)
@@ -279,12 +252,12 @@ BOOL CDlgPropPageKeywords::OnSetActive()
 
 void CDlgPropPageKeywords::PrepareAssignedKeywordsTable()
 {
-    PrepareKeywordsTable(m_LcAssignedKeywords);
+    kez::properties::PrepareKeywordsList(m_LcAssignedKeywords);
 }
 
 void CDlgPropPageKeywords::PrepareAssignableKeywordsTable()
 {
-    PrepareKeywordsTable(m_LcAssignableKeywords);
+    kez::properties::PrepareKeywordsList(m_LcAssignableKeywords);
 }
 
 CKezDbServer* CDlgPropPageKeywords::GetServerOrSay(UINT nType) const

@@ -27,6 +27,7 @@ public:
     {
         g_shown.push_back(row.GetName().GetText());
     }
+    void ShowText(const std::wstring&, const std::wstring&) override {}
 
 private:
     CStatic m_window;
