@@ -23,6 +23,8 @@
 #include "base/utilities/KezDebug.h"
 #include "gui/actionlog/ActionLogExploreOperations.h"
 #include "gui/actionlog/ActionLogWork.h"
+#include "gui/archiveprops/PropSheetArchiveFile.h"
+#include "gui/archiveprops/PropSheetArchiveSeam.h"
 #include "gui/archiveswindow/ArchivesNewArchive.h"
 #include "gui/archiveswindow/ArchivesViewPasswords.h"
 #include "gui/archiveswindow/ArchivesWindowOfShell.h"
@@ -175,6 +177,9 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::archiveswindow::InstallArchiveTransfers();
     InstallNewArchiveFrameOpener();
     kez::shell::SetArchiveObjectSelector(&g_archiveObjectSelector);
+    // The property sheets of archives and of the objects inside them.
+    kez::archiveprops::InstallArchiveProperties();
+    kez::archiveprops::InstallArchiveFileProperties();
 }
 
 void RemoveSeams()
@@ -186,6 +191,8 @@ void RemoveSeams()
     kez::shell::SetArchivePasswords(nullptr);
     kez::shell::SetArchiveTransfers(nullptr);
     kez::shell::SetArchiveObjectSelector(nullptr);
+    kez::archiveprops::RemoveArchiveFileProperties();
+    kez::archiveprops::RemoveArchiveProperties();
     NVArchivesNewArchive::SetEmptyArchiveFrameOpener(nullptr);
     kez::archiveswindow::RemoveArchivesWindow();
     kez::shell::SetArchiveJobMessages(nullptr);

@@ -31,6 +31,8 @@
 #include "base/utilities/UserKeyStore.h"
 #include "gui/actionlog/ActionLogExploreOperations.h"
 #include "gui/actionlog/ActionLogWork.h"
+#include "gui/archiveprops/PropSheetArchiveFile.h"
+#include "gui/archiveprops/PropSheetArchiveSeam.h"
 #include "gui/archiveswindow/ArchivesFrame.h"
 #include "gui/archiveswindow/ArchivesNewArchive.h"
 #include "gui/archiveswindow/ArchivesViewFilter.h"
@@ -180,6 +182,16 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
          [] {
              return dynamic_cast<kez::app::CArchiveObjectSelectorOfMainFrame*>(
                         &kez::shell::GetArchiveObjectSelector()) != nullptr;
+         }},
+        {"archive properties",
+         [] {
+             return dynamic_cast<kez::archiveprops::CArchivePropertiesSheets*>(&kez::shell::GetArchiveProperties()) !=
+                    nullptr;
+         }},
+        {"archive file properties",
+         [] {
+             return dynamic_cast<kez::archiveprops::CArchiveFileProperties*>(&kez::shell::GetArchiveFileProperties()) !=
+                    nullptr;
          }},
         {"preparation dialogs",
          [] {

@@ -15,7 +15,6 @@
 #include "base/platform/win/MessageBox.h"
 #include "base/platform/win/Messages.h"
 #include "gui/platform/ui/WinApp.h"
-#include "gui/shell/seams/ArchiveViewSeams.h"
 
 #include <QWidget>
 
@@ -66,22 +65,6 @@ bool IsOwnJob(std::uint32_t jobType)
            jobType == kJobFileTokens;
 }
 
-// The seam's side: the shell's callers open sheets through it.
-class CArchiveFileProperties : public kez::shell::IArchiveFileProperties
-{
-public:
-    bool DisplayRow(const SFilePathParts& archive, const CRowFiles& row, const std::wstring& title,
-                    CWnd* parent) override
-    {
-        return CVPropSheetArchiveFile::DisplayRow(&archive, &row, title, parent) != nullptr;
-    }
-    bool Display(const SFilePathParts& archive, const std::vector<const CRowFiles*>& rows, const std::wstring& title,
-                 CWnd* parent) override
-    {
-        return CVPropSheetArchiveFile::Display(&archive, rows, title, parent) != nullptr;
-    }
-};
-
 kez::archiveprops::ArchiveFilePageMaker DefaultMakerOf(EArchiveFilePage page)
 {
     using namespace kez::archiveprops;
@@ -118,7 +101,7 @@ kez::archiveprops::ArchiveFilePageMaker MakerOf(EArchiveFilePage page)
     return found != ReplacedMakers().end() ? found->second : DefaultMakerOf(page);
 }
 
-CArchiveFileProperties g_properties;
+kez::archiveprops::CArchiveFileProperties g_properties;
 kez::shell::IArchiveFileProperties* g_replaced = nullptr;
 bool g_installed = false;
 
@@ -409,6 +392,18 @@ void CVPropSheetArchiveFile::LoadFailed(std::uint32_t result)
 }
 
 namespace kez::archiveprops {
+
+bool CArchiveFileProperties::DisplayRow(const SFilePathParts& archive, const CRowFiles& row, const std::wstring& title,
+                                        CWnd* parent)
+{
+    return CVPropSheetArchiveFile::DisplayRow(&archive, &row, title, parent) != nullptr;
+}
+
+bool CArchiveFileProperties::Display(const SFilePathParts& archive, const std::vector<const CRowFiles*>& rows,
+                                     const std::wstring& title, CWnd* parent)
+{
+    return CVPropSheetArchiveFile::Display(&archive, rows, title, parent) != nullptr;
+}
 
 ArchiveFilePageMaker SetArchiveFilePageMaker(EArchiveFilePage page, ArchiveFilePageMaker maker)
 {

@@ -4,6 +4,7 @@
 #include "base/abstractdata/FilePathParts.h"
 #include "gui/archiveprops/ArchiveFileSheetLink.h"
 #include "gui/properties/DlgPropertySheet.h"
+#include "gui/shell/seams/ArchiveViewSeams.h"
 
 #include <cstdint>
 #include <map>
@@ -107,6 +108,16 @@ namespace kez::archiveprops {
 // replaced. The sheets opened afterwards make that page with it.
 using ArchiveFilePageMaker = CDlgPropertyPageBase* (*)(IArchiveFileSheet&);
 ArchiveFilePageMaker SetArchiveFilePageMaker(EArchiveFilePage page, ArchiveFilePageMaker maker);
+
+// The sheet behind the shell's seam.
+class CArchiveFileProperties : public kez::shell::IArchiveFileProperties
+{
+public:
+    bool DisplayRow(const SFilePathParts& archive, const CRowFiles& row, const std::wstring& title,
+                    CWnd* parent) override;
+    bool Display(const SFilePathParts& archive, const std::vector<const CRowFiles*>& rows, const std::wstring& title,
+                 CWnd* parent) override;
+};
 
 // Fills the shell's archive-file properties seam with this sheet, and takes it back out.
 void InstallArchiveFileProperties();

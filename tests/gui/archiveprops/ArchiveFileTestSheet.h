@@ -84,11 +84,13 @@ public:
         m_widget = GetWidget();
         return created && !m_bLoadFailed;
     }
+    // The sheet deletes itself with its window: only a copy of the guard is read afterwards.
     void Close()
     {
-        if (!m_widget.isNull())
+        const auto widget = m_widget;
+        if (!widget.isNull())
             DestroyWindow();
-        kez::ui::test::RunLoopUntil([&] { return m_widget.isNull(); }, 500);
+        kez::ui::test::RunLoopUntil([&] { return widget.isNull(); }, 500);
     }
 
     // Runs the file-properties job; false when it posted no record (the archive cannot be
