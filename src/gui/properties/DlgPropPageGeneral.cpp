@@ -1,4 +1,5 @@
 #include "gui/properties/DlgPropPageGeneral.h"
+#include "gui/controls/ClipboardObjects.h"
 
 #include "base/abstractdata/ADPolicies.h"
 #include "base/abstractdata/RowFiles.h"
@@ -894,11 +895,11 @@ void CDlgPropPageGeneral::CopyFolderLinkToClipboard()
         const std::wstring& name = m_valuesCurrent.linkNames[found->second.folder];
         const std::size_t at = text.find(L" (" + name);
         if (at != std::wstring::npos) {
-            SetClipboardText(text.substr(0, at) + L"\\" + name);
+            ClipboardUtility::CopyTextToClipboard(text.substr(0, at) + L"\\" + name, m_tcFolderLinks.GetSafeHwnd());
             return;
         }
     }
-    SetClipboardText(text);
+    ClipboardUtility::CopyTextToClipboard(text, m_tcFolderLinks.GetSafeHwnd());
 }
 
 BOOL CDlgPropPageGeneral::PreTranslateMessage(MSG* pMsg)

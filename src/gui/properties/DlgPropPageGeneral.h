@@ -172,6 +172,8 @@ public:
     BOOL OnApply() override;
     BOOL OnKillActive() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    // The chosen folder link as "folder\\link name" (Ctrl+C in the links tree).
+    void CopyFolderLinkToClipboard();
 
     // The pool takes its session back through these.
     bool CanStopThread() override { return true; }
@@ -292,7 +294,6 @@ private:
     void FillFolderLinks();
     bool AddFolderLink(const char* folderPath, const struct VDBFD* record);
     const SFolderLink* GetSelectedLink() const;
-    void CopyFolderLinkToClipboard();
 
     // Colours the label by whether the field differs from its loaded value, then tells the
     // sheet whether anything differs.

@@ -6,6 +6,8 @@
 #include "base/platform/kezdbi/VDBFile.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPushButton>
 
 #include <chrono>
@@ -104,6 +106,9 @@ TEST_F(DlgPropPageGeneralTest, ShowsOneFileWithItsFieldsAndFolderLink)
     ASSERT_EQ(page->GetFolderLinks().size(), 1u);
     EXPECT_EQ(page->GetFolderLinks().begin()->second.path, L"\\work");
     EXPECT_EQ(page->m_tcFolderLinks.GetItemText(page->m_tcFolderLinks.GetRootItem()), L"\\work (scene.kez)");
+    page->m_tcFolderLinks.SelectItem(page->m_tcFolderLinks.GetRootItem());
+    page->CopyFolderLinkToClipboard();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdWString(), L"\\work\\scene.kez");
     EXPECT_FALSE(page->IsValuesModified());
     // Only the write boxes of one object can change.
     EXPECT_FALSE(page->m_cbRights[Page::eUserRead].IsWindowEnabled());
