@@ -282,12 +282,7 @@ void CVPropPageArchiveFileGeneral::LayOut()
         AddAnchor(&m_stPreview, TOP_RIGHT);
     }
     m_stPreview.ShowWindow(file ? SW_SHOW : SW_HIDE);
-    for (UINT id :
-         {SPropPageHeader::IDC_ST_NAME_LABEL, SPropPageHeader::IDC_ST_TYPE_LABEL, SPropPageHeader::IDC_ST_UUID_LABEL})
-        AddAnchor(id, TOP_LEFT);
-    for (UINT id : {SPropPageHeader::IDC_ST_NAME, SPropPageHeader::IDC_ST_TYPE, SPropPageHeader::IDC_ED_UUID})
-        AddAnchor(id, TOP_LEFT, TOP_RIGHT);
-    AddAnchor(SPropPageHeader::IDC_ST_ICON, TOP_RIGHT);
+    SPropPageHeader::AddAnchors(*this, TOP_RIGHT);
 }
 
 BOOL CVPropPageArchiveFileGeneral::OnInitDialog()

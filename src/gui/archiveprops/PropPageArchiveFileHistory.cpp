@@ -97,13 +97,8 @@ bool CVPropPageArchiveFileHistory::OnFilePropertiesArrived()
 void CVPropPageArchiveFileHistory::SetUpLayout()
 {
     RemoveAllAnchors();
-    for (UINT id :
-         {SPropPageHeader::IDC_ST_NAME_LABEL, SPropPageHeader::IDC_ST_TYPE_LABEL, SPropPageHeader::IDC_ST_UUID_LABEL})
-        AddAnchor(id, TOP_LEFT);
-    for (UINT id : {static_cast<UINT>(SPropPageHeader::IDC_ST_NAME), static_cast<UINT>(SPropPageHeader::IDC_ST_TYPE),
-                    static_cast<UINT>(SPropPageHeader::IDC_ED_UUID), static_cast<UINT>(IDC_ST_LINE)})
-        AddAnchor(id, TOP_LEFT, TOP_RIGHT);
-    AddAnchor(SPropPageHeader::IDC_ST_ICON, TOP_RIGHT);
+    SPropPageHeader::AddAnchors(*this, TOP_RIGHT);
+    AddAnchor(IDC_ST_LINE, TOP_LEFT, TOP_RIGHT);
     AddAnchor(IDC_LC_HISTORY, TOP_LEFT, BOTTOM_RIGHT);
 }
 

@@ -101,15 +101,10 @@ bool CVPropPageArchiveFileKeywords::OnFilePropertiesArrived()
 void CVPropPageArchiveFileKeywords::SetUpLayout()
 {
     RemoveAllAnchors();
-    for (UINT id :
-         {static_cast<UINT>(SPropPageHeader::IDC_ST_NAME_LABEL), static_cast<UINT>(SPropPageHeader::IDC_ST_TYPE_LABEL),
-          static_cast<UINT>(SPropPageHeader::IDC_ST_UUID_LABEL), static_cast<UINT>(IDC_ST_KEYWORDS)})
-        AddAnchor(id, TOP_LEFT);
-    for (UINT id : {static_cast<UINT>(SPropPageHeader::IDC_ST_NAME), static_cast<UINT>(SPropPageHeader::IDC_ST_TYPE),
-                    static_cast<UINT>(SPropPageHeader::IDC_ED_UUID), static_cast<UINT>(IDC_ST_SEPARATOR),
-                    static_cast<UINT>(IDC_ST_COUNT)})
+    SPropPageHeader::AddAnchors(*this, TOP_RIGHT);
+    AddAnchor(IDC_ST_KEYWORDS, TOP_LEFT);
+    for (UINT id : {static_cast<UINT>(IDC_ST_SEPARATOR), static_cast<UINT>(IDC_ST_COUNT)})
         AddAnchor(id, TOP_LEFT, TOP_RIGHT);
-    AddAnchor(SPropPageHeader::IDC_ST_ICON, TOP_RIGHT);
     AddAnchor(IDC_LC_KEYWORDS, TOP_LEFT, BOTTOM_RIGHT);
 }
 

@@ -57,12 +57,7 @@ BOOL CDlgPropPageAssignedAddOns::OnInitDialog()
     m_stPlaceholder.EnableWindow(FALSE);
     m_stPlaceholder.ShowWindow(SW_HIDE);
 
-    for (UINT id :
-         {SPropPageHeader::IDC_ST_NAME_LABEL, SPropPageHeader::IDC_ST_TYPE_LABEL, SPropPageHeader::IDC_ST_UUID_LABEL})
-        AddAnchor(id, TOP_LEFT);
-    for (UINT id : {SPropPageHeader::IDC_ST_NAME, SPropPageHeader::IDC_ST_TYPE, SPropPageHeader::IDC_ED_UUID})
-        AddAnchor(id, TOP_LEFT, TOP_RIGHT);
-    AddAnchor(SPropPageHeader::IDC_ST_ICON, TOP_LEFT);
+    SPropPageHeader::AddAnchors(*this, TOP_LEFT);
     AddAnchor(frame, TOP_LEFT, BOTTOM_RIGHT);
     m_pWndLastFocus = frame;
     return TRUE;

@@ -83,13 +83,8 @@ BOOL CDlgPropPageDuplicates::OnInitDialog()
     CreateControls();
     CDlgPropertyPageBase::OnInitDialog();
     SetHeaderControls(&m_header.stIcon, nullptr, nullptr, nullptr);
-    for (UINT id : std::initializer_list<UINT>{SPropPageHeader::IDC_ST_NAME_LABEL, SPropPageHeader::IDC_ST_TYPE_LABEL,
-                                               SPropPageHeader::IDC_ST_UUID_LABEL})
-        AddAnchor(id, TOP_LEFT);
-    for (UINT id : std::initializer_list<UINT>{SPropPageHeader::IDC_ST_NAME, SPropPageHeader::IDC_ST_TYPE,
-                                               SPropPageHeader::IDC_ED_UUID, IDC_ST_SEPARATOR})
-        AddAnchor(id, TOP_LEFT, TOP_RIGHT);
-    AddAnchor(SPropPageHeader::IDC_ST_ICON, TOP_LEFT);
+    SPropPageHeader::AddAnchors(*this, TOP_LEFT);
+    AddAnchor(IDC_ST_SEPARATOR, TOP_LEFT, TOP_RIGHT);
     AddAnchor(IDC_TC_DUPLICATES, TOP_LEFT, BOTTOM_RIGHT);
     m_pWndLastFocus = &m_tree;
     return TRUE;

@@ -46,13 +46,8 @@ BOOL CDlgPropPageHistory::OnInitDialog()
     CDlgPropertyPageBase::OnInitDialog();
     SetHeaderControls(&m_header.stIcon, nullptr, nullptr, nullptr);
 
-    for (UINT id :
-         {SPropPageHeader::IDC_ST_NAME_LABEL, SPropPageHeader::IDC_ST_TYPE_LABEL, SPropPageHeader::IDC_ST_UUID_LABEL})
-        AddAnchor(id, TOP_LEFT);
-    for (UINT id : {static_cast<UINT>(SPropPageHeader::IDC_ST_NAME), static_cast<UINT>(SPropPageHeader::IDC_ST_TYPE),
-                    static_cast<UINT>(SPropPageHeader::IDC_ED_UUID), static_cast<UINT>(IDC_ST_LINE)})
-        AddAnchor(id, TOP_LEFT, TOP_RIGHT);
-    AddAnchor(SPropPageHeader::IDC_ST_ICON, TOP_LEFT);
+    SPropPageHeader::AddAnchors(*this, TOP_LEFT);
+    AddAnchor(IDC_ST_LINE, TOP_LEFT, TOP_RIGHT);
     AddAnchor(IDC_LC_HISTORY, TOP_LEFT, BOTTOM_RIGHT);
     m_pWndLastFocus = &m_listHistory;
     return TRUE;

@@ -36,6 +36,15 @@ void SPropPageHeader::Create(CWnd& page, int width)
     CreateAt(edUUID, page, L"Edit", L"", ES_READONLY | ES_AUTOHSCROLL, IDC_ED_UUID, 58, 28, valueWidth, 11);
 }
 
+void SPropPageHeader::AddAnchors(CResizableLayout& page, ANCHOR icon)
+{
+    for (UINT id : {IDC_ST_NAME_LABEL, IDC_ST_TYPE_LABEL, IDC_ST_UUID_LABEL})
+        page.AddAnchor(id, TOP_LEFT);
+    for (UINT id : {IDC_ST_NAME, IDC_ST_TYPE, IDC_ED_UUID})
+        page.AddAnchor(id, TOP_LEFT, TOP_RIGHT);
+    page.AddAnchor(IDC_ST_ICON, icon);
+}
+
 BEGIN_MESSAGE_MAP(CDlgPropertyPageBase, CResizablePage)
 ON_MESSAGE(CDlgPropertyPageBase::WM_SET_PAGE_FOCUS, &CDlgPropertyPageBase::OnSetPageFocus)
 END_MESSAGE_MAP()

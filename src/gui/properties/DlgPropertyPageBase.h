@@ -53,6 +53,8 @@ struct SPropPageHeader
 
     // Makes the controls in the page, anchored to stretch with its width.
     void Create(CWnd& page, int width = 300);
+    // Anchors the labels to the left, the values to both sides and the icon at icon.
+    static void AddAnchors(CResizableLayout& page, ANCHOR icon);
 };
 
 // The base of every page of a properties sheet: the page's mnemonic letter, the header, the

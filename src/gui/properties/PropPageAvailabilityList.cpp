@@ -100,16 +100,12 @@ void SAvailabilityControls::Create(CWnd& page)
 
 void SAvailabilityControls::AddAnchors(CResizablePage& page)
 {
-    for (UINT id : std::initializer_list<UINT>{SPropPageHeader::IDC_ST_NAME_LABEL, SPropPageHeader::IDC_ST_TYPE_LABEL,
-                                               SPropPageHeader::IDC_ST_UUID_LABEL, UINT(IDC_ST_MODIFIED_LABEL),
-                                               UINT(IDC_ST_MODIFIED_BY_LABEL), UINT(IDC_ST_CHECKSUM_LABEL)})
+    SPropPageHeader::AddAnchors(page, TOP_LEFT);
+    for (UINT id : {UINT(IDC_ST_MODIFIED_LABEL), UINT(IDC_ST_MODIFIED_BY_LABEL), UINT(IDC_ST_CHECKSUM_LABEL)})
         page.AddAnchor(id, TOP_LEFT);
-    for (UINT id : std::initializer_list<UINT>{
-             SPropPageHeader::IDC_ST_NAME, SPropPageHeader::IDC_ST_TYPE, SPropPageHeader::IDC_ED_UUID,
-             UINT(IDC_ST_MODIFIED), UINT(IDC_ST_MODIFIED_BY), UINT(IDC_ST_CHECKSUM), UINT(IDC_ST_SEPARATOR_HEADER),
-             UINT(IDC_ST_SEPARATOR), UINT(IDC_ST_CAPTION)})
+    for (UINT id : {UINT(IDC_ST_MODIFIED), UINT(IDC_ST_MODIFIED_BY), UINT(IDC_ST_CHECKSUM),
+                    UINT(IDC_ST_SEPARATOR_HEADER), UINT(IDC_ST_SEPARATOR), UINT(IDC_ST_CAPTION)})
         page.AddAnchor(id, TOP_LEFT, TOP_RIGHT);
-    page.AddAnchor(SPropPageHeader::IDC_ST_ICON, TOP_LEFT);
     page.AddAnchor(IDC_PB_REFRESH, TOP_RIGHT);
     page.AddAnchor(IDC_LC_AVAILABILITY, TOP_LEFT, BOTTOM_RIGHT);
 }

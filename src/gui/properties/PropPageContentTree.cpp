@@ -58,15 +58,13 @@ void SContentPageControls::Create(CWnd& page)
 
 void SContentPageControls::AddAnchors(CResizablePage& page)
 {
-    for (UINT id : {UINT(SPropPageHeader::IDC_ST_NAME_LABEL), UINT(SPropPageHeader::IDC_ST_TYPE_LABEL),
-                    UINT(SPropPageHeader::IDC_ST_UUID_LABEL), UINT(IDC_ST_CHECKSUM_LABEL), UINT(IDC_ST_ORIGINAL_LABEL),
-                    UINT(IDC_ST_VERSION_LABEL), UINT(IDC_ST_UNITS_LABEL), UINT(IDC_PB_VERIFY)})
+    SPropPageHeader::AddAnchors(page, TOP_LEFT);
+    for (UINT id : {UINT(IDC_ST_CHECKSUM_LABEL), UINT(IDC_ST_ORIGINAL_LABEL), UINT(IDC_ST_VERSION_LABEL),
+                    UINT(IDC_ST_UNITS_LABEL), UINT(IDC_PB_VERIFY)})
         page.AddAnchor(id, TOP_LEFT);
-    for (UINT id : {UINT(SPropPageHeader::IDC_ST_NAME), UINT(SPropPageHeader::IDC_ST_TYPE),
-                    UINT(SPropPageHeader::IDC_ED_UUID), UINT(IDC_ST_CHECKSUM), UINT(IDC_ST_ORIGINAL),
-                    UINT(IDC_ST_VERSION), UINT(IDC_ST_UNITS), UINT(IDC_ST_LINE1), UINT(IDC_ST_LINE2)})
+    for (UINT id : {UINT(IDC_ST_CHECKSUM), UINT(IDC_ST_ORIGINAL), UINT(IDC_ST_VERSION), UINT(IDC_ST_UNITS),
+                    UINT(IDC_ST_LINE1), UINT(IDC_ST_LINE2)})
         page.AddAnchor(id, TOP_LEFT, TOP_RIGHT);
-    page.AddAnchor(SPropPageHeader::IDC_ST_ICON, TOP_LEFT);
     page.AddAnchor(IDC_TC_CONTENT, TOP_LEFT, BOTTOM_RIGHT);
     page.AddAnchor(IDC_PB_EXPORT, BOTTOM_RIGHT);
 }

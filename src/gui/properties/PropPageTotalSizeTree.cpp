@@ -201,13 +201,9 @@ void STotalSizeControls::Create(CWnd& page)
 
 void STotalSizeControls::AddAnchors(CResizablePage& page)
 {
-    for (UINT id : std::initializer_list<UINT>{SPropPageHeader::IDC_ST_NAME_LABEL, SPropPageHeader::IDC_ST_TYPE_LABEL,
-                                               SPropPageHeader::IDC_ST_UUID_LABEL, IDC_ST_TOTAL_LABEL})
-        page.AddAnchor(id, TOP_LEFT);
-    for (UINT id : std::initializer_list<UINT>{SPropPageHeader::IDC_ST_NAME, SPropPageHeader::IDC_ST_TYPE,
-                                               SPropPageHeader::IDC_ED_UUID, IDC_ST_SEPARATOR})
-        page.AddAnchor(id, TOP_LEFT, TOP_RIGHT);
-    page.AddAnchor(SPropPageHeader::IDC_ST_ICON, TOP_LEFT);
+    SPropPageHeader::AddAnchors(page, TOP_LEFT);
+    page.AddAnchor(IDC_ST_TOTAL_LABEL, TOP_LEFT);
+    page.AddAnchor(IDC_ST_SEPARATOR, TOP_LEFT, TOP_RIGHT);
     page.AddAnchor(IDC_ST_TOTAL, TOP_LEFT, TOP_CENTER);
     page.AddAnchor(IDC_CB_VIEW_BY, TOP_CENTER, TOP_RIGHT);
     page.AddAnchor(IDC_CB_SORT_BY, TOP_CENTER, TOP_RIGHT);
