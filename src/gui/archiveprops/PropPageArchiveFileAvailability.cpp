@@ -9,7 +9,6 @@
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
-#include "gui/archiveprops/ArchiveRowTexts.h"
 #include "gui/platform/ui/ListViewDefs.h"
 #include "gui/platform/ui/Menu.h"
 #include "gui/platform/ui/WaitCursor.h"
@@ -43,7 +42,7 @@ void TidySeparators(CMenu& menu)
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CVPropPageArchiveFileAvailability, CDlgPropertyPageBase)
+BEGIN_MESSAGE_MAP(CVPropPageArchiveFileAvailability, CVPropPageArchiveFileBase)
 ON_WM_DESTROY()
 ON_NOTIFY(NM_DBLCLK, Controls::IDC_LC_AVAILABILITY, &CVPropPageArchiveFileAvailability::OnDblClkList)
 ON_NOTIFY(NM_RCLICK, Controls::IDC_LC_AVAILABILITY, &CVPropPageArchiveFileAvailability::OnRclickList)
@@ -53,7 +52,7 @@ ON_COMMAND(Controls::IDC_PB_REFRESH, &CVPropPageArchiveFileAvailability::DoRefre
 END_MESSAGE_MAP()
 
 CVPropPageArchiveFileAvailability::CVPropPageArchiveFileAvailability(kez::archiveprops::IArchiveFileSheet& sheet)
-    : CDlgPropertyPageBase(&sheet.GetPropertySheet(), 'V', IDD, L"A&vailability", kTreeIcon), m_sheet(sheet)
+    : CVPropPageArchiveFileBase(sheet, 'V', IDD, L"A&vailability", kTreeIcon)
 {
     kez::properties::RegisterAvailabilityMenu();
 }
@@ -65,11 +64,7 @@ BOOL CVPropPageArchiveFileAvailability::OnInitDialog()
 {
     if (IsLoadFailed())
         return TRUE;
-    m_controls.Create(*this);
-    CDlgPropertyPageBase::OnInitDialog();
-    SetHeaderControls(&m_controls.header.stIcon, nullptr, nullptr, nullptr);
-    m_controls.AddAnchors(*this);
-    m_pWndLastFocus = &m_controls.list;
+    CreateControlsPage(m_controls, m_controls.list);
     return TRUE;
 }
 
@@ -77,11 +72,9 @@ BOOL CVPropPageArchiveFileAvailability::OnSetActive()
 {
     const bool first = m_bFirstActivation;
     m_bFirstActivation = false;
-    const BOOL result = CDlgPropertyPageBase::OnSetActive();
-    if (IsLoadFailed() || !m_controls.list.GetSafeHwnd())
+    BOOL result = TRUE;
+    if (!ActivateWithHeader(m_controls.header, m_controls.list, first, result))
         return result;
-    ShowHeader(m_controls.header, first);
-    m_controls.header.stType.SetWindowTextW(kez::archiveprops::ArchiveRowTypeText(GetFirstRow()).c_str());
     // Shown before the file properties arrived, the page fills them on a later activation.
     FillHeaderValues();
     if (!first)

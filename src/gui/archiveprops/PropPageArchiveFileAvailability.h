@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/serverdata/VQZServerDataUsersUpdateReceivers.h"
-#include "gui/archiveprops/ArchiveFileSheetLink.h"
+#include "gui/archiveprops/PropPageArchiveFileBase.h"
 #include "gui/platform/ui/MessageMap.h"
 #include "gui/properties/PropPageAvailabilityList.h"
 
@@ -15,9 +15,7 @@ class CMenu;
 // One row per server (or per object found), marked same, different or absent; a found
 // object can be shown in the explorer or in its server's properties. The page follows the
 // user caches of the servers it found the object on, so a renamed modifier shows at once.
-class CVPropPageArchiveFileAvailability : public CDlgPropertyPageBase,
-                                          public kez::archiveprops::IArchiveFileSheetPage,
-                                          public CVQZServerDataUsersUpdateReceiver
+class CVPropPageArchiveFileAvailability : public CVPropPageArchiveFileBase, public CVQZServerDataUsersUpdateReceiver
 {
 public:
     enum : UINT
@@ -61,7 +59,6 @@ private:
     void FillHeaderValues();
     void FillAvailability();
 
-    kez::archiveprops::IArchiveFileSheet& m_sheet;
     kez::properties::SAvailabilityControls m_controls;
     bool m_bFirstActivation = true;
     bool m_bHeaderFilled = false;

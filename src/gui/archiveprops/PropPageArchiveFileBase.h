@@ -15,7 +15,7 @@ public:
     CVPropPageArchiveFileBase(kez::archiveprops::IArchiveFileSheet& sheet, char cMnemonic, UINT nIDTemplate,
                               const std::wstring& caption, UINT nIDTreeIcon);
 
-    kez::archiveprops::IArchiveFileSheet& GetArchiveSheet() const { return m_archiveSheet; }
+    kez::archiveprops::IArchiveFileSheet& GetArchiveSheet() const { return m_sheet; }
 
 protected:
     // The page and the sheet have windows and the properties record is there.
@@ -25,7 +25,10 @@ protected:
     // The sheet's first row; null without rows.
     const CRowFiles* FirstRow() const { return GetFirstRow(); }
     std::size_t RowCount() const;
+    // The base's activation (into result), then, unless loading failed or body has no window
+    // yet, the header's texts (all of it when bFirst) with the archive's type text, "N/A"
+    // without a row. Whether the header was shown.
+    bool ActivateWithHeader(SPropPageHeader& header, const CWnd& body, bool bFirst, BOOL& result);
 
-private:
-    kez::archiveprops::IArchiveFileSheet& m_archiveSheet;
+    kez::archiveprops::IArchiveFileSheet& m_sheet;
 };

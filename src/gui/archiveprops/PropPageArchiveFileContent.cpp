@@ -9,7 +9,6 @@
 #include "base/platform/win/SafeFile.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/TextConversion.h"
-#include "gui/archiveprops/ArchiveRowTexts.h"
 #include "gui/controls/ClipboardObjects.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/platform/ui/Accelerators.h"
@@ -70,14 +69,14 @@ std::string Utf16Le(const std::wstring& text)
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CVPropPageArchiveFileContent, CDlgPropertyPageBase)
+BEGIN_MESSAGE_MAP(CVPropPageArchiveFileContent, CVPropPageArchiveFileBase)
 ON_COMMAND(Controls::IDC_PB_EXPORT, &CVPropPageArchiveFileContent::OnExport)
 ON_NOTIFY(TVN_ITEMEXPANDING, Controls::IDC_TC_CONTENT, &CVPropPageArchiveFileContent::OnItemExpandingTree)
 ON_NOTIFY(NM_RCLICK, Controls::IDC_TC_CONTENT, &CVPropPageArchiveFileContent::OnRightClick)
 END_MESSAGE_MAP()
 
 CVPropPageArchiveFileContent::CVPropPageArchiveFileContent(kez::archiveprops::IArchiveFileSheet& sheet)
-    : CDlgPropertyPageBase(&sheet.GetPropertySheet(), 'A', IDD, L"&Advanced", kTreeIcon), m_sheet(sheet)
+    : CVPropPageArchiveFileBase(sheet, 'A', IDD, L"&Advanced", kTreeIcon)
 {
 }
 
@@ -92,12 +91,8 @@ BOOL CVPropPageArchiveFileContent::OnInitDialog()
 {
     if (IsLoadFailed())
         return TRUE;
-    m_controls.Create(*this);
-    CDlgPropertyPageBase::OnInitDialog();
-    SetHeaderControls(&m_controls.header.stIcon, nullptr, nullptr, nullptr);
+    CreateControlsPage(m_controls, m_controls.tree);
     m_controls.tree.EnableHScroll(true);
-    m_controls.AddAnchors(*this);
-    m_pWndLastFocus = &m_controls.tree;
     m_controls.btExport.EnableWindow(FALSE);
     FillHeaderValues();
     return TRUE;
@@ -107,11 +102,9 @@ BOOL CVPropPageArchiveFileContent::OnSetActive()
 {
     const bool first = m_bFirstActivation;
     m_bFirstActivation = false;
-    const BOOL result = CDlgPropertyPageBase::OnSetActive();
-    if (IsLoadFailed() || !m_controls.tree.GetSafeHwnd())
+    BOOL result = TRUE;
+    if (!ActivateWithHeader(m_controls.header, m_controls.tree, first, result))
         return result;
-    ShowHeader(m_controls.header, first);
-    m_controls.header.stType.SetWindowTextW(kez::archiveprops::ArchiveRowTypeText(GetFirstRow()).c_str());
     if (first)
         m_controls.ColourValueLabels();
     // Shown before the file properties arrived, the page fills itself on a later activation.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/abstractdata/ArchiveToken.h"
-#include "gui/archiveprops/ArchiveFileSheetLink.h"
+#include "gui/archiveprops/PropPageArchiveFileBase.h"
 #include "gui/properties/PropPageContentTree.h"
 
 #include <cstdint>
@@ -15,7 +15,7 @@
 // file properties; every other unit's tokens are asked of the sheet when its branch is first
 // opened, one unit at a time in index order, and nested by their opening and closing kinds as
 // the batches arrive. Ctrl+C copies the tree as indented, tag-like text.
-class CVPropPageArchiveFileContent : public CDlgPropertyPageBase, public kez::archiveprops::IArchiveFileSheetPage
+class CVPropPageArchiveFileContent : public CVPropPageArchiveFileBase
 {
 public:
     enum : UINT
@@ -85,7 +85,6 @@ private:
     // The tree's depth of item below the unit's content item.
     std::size_t DepthBelow(HTREEITEM item, HTREEITEM content) const;
 
-    kez::archiveprops::IArchiveFileSheet& m_sheet;
     kez::properties::SContentPageControls m_controls;
     kez::properties::CContentProgress m_progress;
     std::map<std::uint32_t, SRequestedUnit> m_mapRequestedUnits;

@@ -6,7 +6,6 @@
 #include "base/abstractdata/VJobMessageArchiveGotFileLinksAndRef.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
-#include "gui/archiveprops/ArchiveRowTexts.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/explore/tree/ObjectTypeImages.h"
 #include "gui/platform/ui/Menu.h"
@@ -27,7 +26,7 @@ constexpr std::size_t kCopyTextLength = 256;
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CVPropPageArchiveFileRefsAndLinks, CDlgPropertyPageBase)
+BEGIN_MESSAGE_MAP(CVPropPageArchiveFileRefsAndLinks, CVPropPageArchiveFileBase)
 ON_NOTIFY(TVN_ITEMEXPANDING, Controls::IDC_TC_LINKS, &CVPropPageArchiveFileRefsAndLinks::OnItemExpandingTree)
 ON_NOTIFY(NM_RCLICK, Controls::IDC_TC_LINKS, &CVPropPageArchiveFileRefsAndLinks::OnRclickTree)
 ON_NOTIFY(NM_DBLCLK, Controls::IDC_TC_LINKS, &CVPropPageArchiveFileRefsAndLinks::OnDblclkTree)
@@ -36,7 +35,7 @@ ON_COMMAND(kez::properties::kIdPopupOpenInExplorer, &CVPropPageArchiveFileRefsAn
 END_MESSAGE_MAP()
 
 CVPropPageArchiveFileRefsAndLinks::CVPropPageArchiveFileRefsAndLinks(kez::archiveprops::IArchiveFileSheet& sheet)
-    : CDlgPropertyPageBase(&sheet.GetPropertySheet(), 'R', IDD, L"&References and links", kTreeIcon), m_sheet(sheet)
+    : CVPropPageArchiveFileBase(sheet, 'R', IDD, L"&References and links", kTreeIcon)
 {
 }
 
@@ -46,13 +45,9 @@ BOOL CVPropPageArchiveFileRefsAndLinks::OnInitDialog()
 {
     if (IsLoadFailed())
         return TRUE;
-    m_controls.Create(*this);
-    CDlgPropertyPageBase::OnInitDialog();
+    CreateControlsPage(m_controls, m_controls.tree);
     SetFontColorForHeaderDescriptors(&m_controls.header.stNameLabel, &m_controls.header.stTypeLabel,
                                      &m_controls.header.stUUIDLabel);
-    SetHeaderControls(&m_controls.header.stIcon, nullptr, nullptr, nullptr);
-    m_controls.AddAnchors(*this);
-    m_pWndLastFocus = &m_controls.tree;
     return TRUE;
 }
 
@@ -60,11 +55,9 @@ BOOL CVPropPageArchiveFileRefsAndLinks::OnSetActive()
 {
     const bool first = m_bFirstActivation;
     m_bFirstActivation = false;
-    const BOOL result = CDlgPropertyPageBase::OnSetActive();
-    if (IsLoadFailed() || !m_controls.tree.GetSafeHwnd())
+    BOOL result = TRUE;
+    if (!ActivateWithHeader(m_controls.header, m_controls.tree, first, result))
         return result;
-    ShowHeader(m_controls.header, first);
-    m_controls.header.stType.SetWindowTextW(kez::archiveprops::ArchiveRowTypeText(GetFirstRow()).c_str());
     if (!first)
         return result;
     if (auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/platform/dbcommon/UUID.h"
-#include "gui/archiveprops/ArchiveFileSheetLink.h"
+#include "gui/archiveprops/PropPageArchiveFileBase.h"
 #include "gui/properties/PropPageLinksTree.h"
 
 #include <cstdint>
@@ -19,7 +19,7 @@ struct SArchiveReference;
 // linked and which files link to it, and the same for every object reached from there. Each
 // object's links are asked of the sheet once, when its item is first opened; a later item of
 // the same object gets a copy of the first one's branch.
-class CVPropPageArchiveFileRefsAndLinks : public CDlgPropertyPageBase, public kez::archiveprops::IArchiveFileSheetPage
+class CVPropPageArchiveFileRefsAndLinks : public CVPropPageArchiveFileBase
 {
 public:
     enum : UINT
@@ -75,7 +75,6 @@ private:
     // The folder's name in a folder link's text.
     static std::wstring FolderName(const std::wstring& text);
 
-    kez::archiveprops::IArchiveFileSheet& m_sheet;
     std::map<std::uint16_t, HTREEITEM> m_mapTypeItems;
     std::map<HTREEITEM, std::uint32_t> m_mapTypeCounts;
     std::map<HTREEITEM, CUUID> m_mapObjectItems;

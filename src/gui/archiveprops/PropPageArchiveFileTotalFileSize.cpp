@@ -35,7 +35,7 @@ std::unique_ptr<Entry> RecordOf(const CRowFiles& row)
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CVPropPageArchiveFileTotalFileSize, CDlgPropertyPageBase)
+BEGIN_MESSAGE_MAP(CVPropPageArchiveFileTotalFileSize, CVPropPageArchiveFileBase)
 ON_WM_TIMER()
 ON_CONTROL(CBN_SELCHANGE, Controls::IDC_CB_VIEW_BY, &CVPropPageArchiveFileTotalFileSize::OnViewChange)
 ON_CONTROL(CBN_SELCHANGE, Controls::IDC_CB_SORT_BY, &CVPropPageArchiveFileTotalFileSize::OnSortChange)
@@ -46,7 +46,7 @@ ON_COMMAND(kez::properties::kIdPopupOpenInExplorer, &CVPropPageArchiveFileTotalF
 END_MESSAGE_MAP()
 
 CVPropPageArchiveFileTotalFileSize::CVPropPageArchiveFileTotalFileSize(kez::archiveprops::IArchiveFileSheet& sheet)
-    : CDlgPropertyPageBase(&sheet.GetPropertySheet(), 'T', IDD, L"&Total size", kTreeIcon), m_sheet(sheet)
+    : CVPropPageArchiveFileBase(sheet, 'T', IDD, L"&Total size", kTreeIcon)
 {
 }
 
@@ -56,11 +56,7 @@ BOOL CVPropPageArchiveFileTotalFileSize::OnInitDialog()
 {
     if (IsLoadFailed())
         return TRUE;
-    m_controls.Create(*this);
-    CDlgPropertyPageBase::OnInitDialog();
-    SetHeaderControls(&m_controls.header.stIcon, nullptr, nullptr, nullptr);
-    m_controls.AddAnchors(*this);
-    m_pWndLastFocus = &m_controls.tree;
+    CreateControlsPage(m_controls, m_controls.tree);
     return TRUE;
 }
 
@@ -68,11 +64,9 @@ BOOL CVPropPageArchiveFileTotalFileSize::OnSetActive()
 {
     const bool first = m_bFirstActivation;
     m_bFirstActivation = false;
-    const BOOL result = CDlgPropertyPageBase::OnSetActive();
-    if (IsLoadFailed() || !m_controls.tree.GetSafeHwnd())
+    BOOL result = TRUE;
+    if (!ActivateWithHeader(m_controls.header, m_controls.tree, first, result))
         return result;
-    ShowHeader(m_controls.header, first);
-    m_controls.header.stType.SetWindowTextW(kez::archiveprops::ArchiveRowTypeText(GetFirstRow()).c_str());
     if (!first)
         return result;
 

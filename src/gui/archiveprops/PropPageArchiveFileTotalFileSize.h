@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/archiveprops/ArchiveFileSheetLink.h"
+#include "gui/archiveprops/PropPageArchiveFileBase.h"
 #include "gui/platform/ui/MessageMap.h"
 #include "gui/properties/PropPageTotalSizeTree.h"
 
@@ -14,7 +14,7 @@ class CMenu;
 // references in the archive, directly or not. The sheet is asked for the reference tree on
 // the first activation; the page keeps its own records of the answer and shows them as that
 // tree or as a flat list by size, with a total in which each object counts once.
-class CVPropPageArchiveFileTotalFileSize : public CDlgPropertyPageBase, public kez::archiveprops::IArchiveFileSheetPage
+class CVPropPageArchiveFileTotalFileSize : public CVPropPageArchiveFileBase
 {
 public:
     enum : UINT
@@ -58,7 +58,6 @@ private:
     void ShowTotal();
     int RootImage() const;
 
-    kez::archiveprops::IArchiveFileSheet& m_sheet;
     std::unique_ptr<kez::properties::STotalSizeEntry> m_pRoot;
     int m_nSortMode = kez::properties::eTotalSizeSortBySize;
     bool m_bTruncated = false;

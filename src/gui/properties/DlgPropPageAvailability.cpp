@@ -94,11 +94,7 @@ BOOL CDlgPropPageAvailability::OnInitDialog()
 {
     if (IsLoadFailed())
         return TRUE;
-    m_controls.Create(*this);
-    CDlgPropertyPageBase::OnInitDialog();
-    SetHeaderControls(&m_controls.header.stIcon, nullptr, nullptr, nullptr);
-    m_controls.AddAnchors(*this);
-    m_pWndLastFocus = &m_controls.list;
+    CreateControlsPage(m_controls, m_controls.list);
     return TRUE;
 }
 

@@ -87,13 +87,9 @@ BOOL CDlgPropPageContent::OnInitDialog()
 {
     if (IsLoadFailed())
         return TRUE;
-    m_controls.Create(*this);
-    CDlgPropertyPageBase::OnInitDialog();
-    SetHeaderControls(&m_controls.header.stIcon, nullptr, nullptr, nullptr);
+    CreateControlsPage(m_controls, m_controls.tree);
     m_controls.tree.EnableHScroll(true);
-    m_controls.AddAnchors(*this);
     m_controls.btVerify.ShowWindow(SW_SHOW);
-    m_pWndLastFocus = &m_controls.tree;
     return TRUE;
 }
 

@@ -66,11 +66,7 @@ BOOL CDlgPropPageTotalFileSize::OnInitDialog()
 {
     if (IsLoadFailed())
         return TRUE;
-    m_controls.Create(*this);
-    CDlgPropertyPageBase::OnInitDialog();
-    SetHeaderControls(&m_controls.header.stIcon, nullptr, nullptr, nullptr);
-    m_controls.AddAnchors(*this);
-    m_pWndLastFocus = &m_controls.tree;
+    CreateControlsPage(m_controls, m_controls.tree);
     return TRUE;
 }
 

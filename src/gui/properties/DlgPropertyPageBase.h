@@ -94,6 +94,17 @@ protected:
     void FillHeader(SPropPageHeader& header) const;
     // On each activation: the header's texts; on the first one (bFirst) all of FillHeader.
     void ShowHeader(SPropPageHeader& header, bool bFirst) const;
+    // The start of a page that a set of controls (header, Create, AddAnchors) fills: the
+    // controls, the base's initialisation, the header's icon and the anchors; focus gets the
+    // focus when the page is shown.
+    template <class Controls> void CreateControlsPage(Controls& controls, CWnd& focus)
+    {
+        controls.Create(*this);
+        CDlgPropertyPageBase::OnInitDialog();
+        SetHeaderControls(&controls.header.stIcon, nullptr, nullptr, nullptr);
+        controls.AddAnchors(*this);
+        m_pWndLastFocus = &focus;
+    }
     // The first row of the sheet: the object the page describes; null when there is none.
     CRowFiles* GetFirstRow() const;
     // The sheet takes the bitmap and frees the one it had.
