@@ -3,20 +3,15 @@
 #include "base/abstractdata/ArchiveFileProp.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/platform/ui/Dialog.h"
+#include "gui/properties/DlgPropPageAssignedAddOns.h"
 
 #include <pugixml.hpp>
-
-namespace {
-
-constexpr int kPageWidthDlu = 300;
-constexpr int kPageHeightDlu = 200;
-
-} // namespace
 
 CVPropPageArchiveFileAssignedAddOns::CVPropPageArchiveFileAssignedAddOns(kez::archiveprops::IArchiveFileSheet& sheet)
     : CVPropPageArchiveFileBase(sheet, 'O', IDD, L"Add-&Ons", kTreeIcon)
 {
-    m_rcInitial = ::DialogUnitsToPixels(0, 0, kPageWidthDlu, kPageHeightDlu);
+    m_rcInitial =
+        ::DialogUnitsToPixels(0, 0, kez::properties::kAddOnsPageWidthDlu, kez::properties::kAddOnsPageHeightDlu);
 }
 
 CVPropPageArchiveFileAssignedAddOns::~CVPropPageArchiveFileAssignedAddOns() = default;
@@ -58,11 +53,7 @@ BOOL CVPropPageArchiveFileAssignedAddOns::OnInitDialog()
 {
     if (IsLoadFailed())
         return TRUE;
-    m_header.Create(*this, kPageWidthDlu);
-    const int top = SPropPageHeader::kHeightDlu + 4;
-    m_stPlaceholder.Create(L"Static", L"", WS_CHILD | WS_VISIBLE,
-                           ::DialogUnitsToPixels(7, top, kPageWidthDlu - 14, kPageHeightDlu - top - 7), this,
-                           IDC_ST_PLACEHOLDER);
+    kez::properties::CreateAddOnsPageControls(*this, m_header, m_stPlaceholder, IDC_ST_PLACEHOLDER);
     CDlgPropertyPageBase::OnInitDialog();
 
     CWnd* frame = m_pFrame ? m_pFrame->GetWindow() : nullptr;
@@ -71,13 +62,7 @@ BOOL CVPropPageArchiveFileAssignedAddOns::OnInitDialog()
         return TRUE;
     }
     SetHeaderControls(&m_header.stIcon, nullptr, nullptr, nullptr);
-    RECT rect{};
-    m_stPlaceholder.GetWindowRect(&rect);
-    ScreenToClient(&rect);
-    frame->SetWindowPos(nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                        SWP_NOZORDER | SWP_NOACTIVATE);
-    m_stPlaceholder.EnableWindow(FALSE);
-    m_stPlaceholder.ShowWindow(SW_HIDE);
+    kez::properties::PlaceAddOnsFrame(*this, m_stPlaceholder, *frame);
     SetUpLayout(*frame);
     m_pWndLastFocus = frame;
     return TRUE;

@@ -4,17 +4,35 @@
 #include "gui/properties/DlgPropertySheet.h"
 #include "gui/properties/PropertyPageMakers.h"
 
-namespace {
+namespace kez::properties {
 
-constexpr int kPageWidthDlu = 300;
-constexpr int kPageHeightDlu = 200;
+void CreateAddOnsPageControls(CWnd& page, SPropPageHeader& header, CStatic& placeholder, UINT id)
+{
+    header.Create(page, kAddOnsPageWidthDlu);
+    const int top = SPropPageHeader::kHeightDlu + 4;
+    placeholder.Create(L"Static", L"", WS_CHILD | WS_VISIBLE,
+                       ::DialogUnitsToPixels(7, top, kAddOnsPageWidthDlu - 14, kAddOnsPageHeightDlu - top - 7), &page,
+                       id);
+}
 
-} // namespace
+void PlaceAddOnsFrame(CWnd& page, CStatic& placeholder, CWnd& frame)
+{
+    RECT rect{};
+    placeholder.GetWindowRect(&rect);
+    page.ScreenToClient(&rect);
+    frame.SetWindowPos(nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+    placeholder.EnableWindow(FALSE);
+    placeholder.ShowWindow(SW_HIDE);
+}
+
+} // namespace kez::properties
 
 CDlgPropPageAssignedAddOns::CDlgPropPageAssignedAddOns(CDlgPropertySheet* pSheet)
     : CDlgPropertyPageBase(pSheet, 'O', IDD, L"Add-&Ons", kTreeIcon)
 {
-    m_rcInitial = ::DialogUnitsToPixels(0, 0, kPageWidthDlu, kPageHeightDlu);
+    m_rcInitial =
+        ::DialogUnitsToPixels(0, 0, kez::properties::kAddOnsPageWidthDlu, kez::properties::kAddOnsPageHeightDlu);
 }
 
 CDlgPropPageAssignedAddOns::~CDlgPropPageAssignedAddOns() = default;
@@ -36,11 +54,7 @@ BOOL CDlgPropPageAssignedAddOns::OnInitDialog()
 {
     if (IsLoadFailed())
         return TRUE;
-    m_header.Create(*this, kPageWidthDlu);
-    const int top = SPropPageHeader::kHeightDlu + 4;
-    m_stPlaceholder.Create(L"Static", L"", WS_CHILD | WS_VISIBLE,
-                           ::DialogUnitsToPixels(7, top, kPageWidthDlu - 14, kPageHeightDlu - top - 7), this,
-                           IDC_ST_PLACEHOLDER);
+    kez::properties::CreateAddOnsPageControls(*this, m_header, m_stPlaceholder, IDC_ST_PLACEHOLDER);
     CDlgPropertyPageBase::OnInitDialog();
 
     CWnd* frame = m_pFrame ? m_pFrame->GetWindow() : nullptr;
@@ -49,13 +63,7 @@ BOOL CDlgPropPageAssignedAddOns::OnInitDialog()
         return TRUE;
     }
     SetHeaderControls(&m_header.stIcon, nullptr, nullptr, nullptr);
-    RECT rect{};
-    m_stPlaceholder.GetWindowRect(&rect);
-    ScreenToClient(&rect);
-    frame->SetWindowPos(nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                        SWP_NOZORDER | SWP_NOACTIVATE);
-    m_stPlaceholder.EnableWindow(FALSE);
-    m_stPlaceholder.ShowWindow(SW_HIDE);
+    kez::properties::PlaceAddOnsFrame(*this, m_stPlaceholder, *frame);
 
     SPropPageHeader::AddAnchors(*this, TOP_LEFT);
     AddAnchor(frame, TOP_LEFT, BOTTOM_RIGHT);

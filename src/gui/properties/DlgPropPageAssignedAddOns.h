@@ -36,3 +36,15 @@ private:
     std::unique_ptr<kez::properties::IAssignedAddOnsFrame> m_pFrame;
     bool m_bFirstActivation = true;
 };
+
+namespace kez::properties {
+
+// The size of an Add-Ons page.
+inline constexpr int kAddOnsPageWidthDlu = 300;
+inline constexpr int kAddOnsPageHeightDlu = 200;
+// The header and, filling the page below it, the placeholder (id) of the frame's rectangle.
+void CreateAddOnsPageControls(CWnd& page, SPropPageHeader& header, CStatic& placeholder, UINT id);
+// Moves the frame onto the placeholder, which is disabled and hidden.
+void PlaceAddOnsFrame(CWnd& page, CStatic& placeholder, CWnd& frame);
+
+} // namespace kez::properties
