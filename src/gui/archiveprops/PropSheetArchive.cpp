@@ -16,26 +16,15 @@
 #include "gui/controls/ProgressWindow.h"
 #include "gui/platform/ui/WaitCursor.h"
 #include "gui/platform/ui/WinApp.h"
+#include "gui/properties/SheetProgress.h"
 
 #include <QCoreApplication>
 #include <QTimer>
-#include <QWidget>
 
 #include <chrono>
 #include <memory>
 #include <new>
 #include <thread>
-
-namespace {
-
-QIcon MainWindowIcon()
-{
-    CWnd* main = AfxGetMainWnd();
-    QWidget* widget = main ? main->GetWidget() : nullptr;
-    return widget ? widget->windowIcon() : QIcon();
-}
-
-} // namespace
 
 BEGIN_MESSAGE_MAP(CVPropSheetArchive, CVPropSheetBase)
 ON_WM_CREATE()
@@ -105,11 +94,7 @@ int CVPropSheetArchive::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CVPropSheetBase::OnCreate(lpCreateStruct) == -1)
         return -1;
-    if (QWidget* widget = GetWidget()) {
-        const QIcon icon = MainWindowIcon();
-        if (!icon.isNull())
-            widget->setWindowIcon(icon);
-    }
+    kez::properties::TakeMainWindowIcon(*this);
     if (CVArchivesInterface* archives = CVArchivesInterface::GetInstance()) {
         const CVJobArchiveGetSegments job(m_Archive, GetSafeHwnd(), nullptr, /*forceReload=*/false);
         archives->AddJob(&job);
@@ -258,21 +243,12 @@ bool CVPropSheetArchive::ShowProgress(const std::wstring& text, bool show)
 {
     if (!show)
         return HideProgress();
-    bool shown = false;
-    if (!m_hProgress) {
-        m_hProgress = OpenProgressWindow(L"Progress", this, 0, false, 1000, MainWindowIcon(), true);
-        shown = m_hProgress != nullptr;
-    } else {
-        shown = ShowProgressWindow(m_hProgress, L"Progress", 0, -1, true);
-    }
-    if (shown)
-        SetProgressText(m_hProgress, text.empty() ? std::wstring(L"Processing archive") : text);
-    return shown;
+    return kez::properties::ShowSheetProgress(m_hProgress, *this, text, L"Processing archive");
 }
 
 bool CVPropSheetArchive::HideProgress()
 {
-    return m_hProgress && HideProgressWindow(m_hProgress);
+    return kez::properties::HideSheetProgress(m_hProgress);
 }
 
 bool CVPropSheetArchive::WaitForEvent(HANDLE hEvent, int seconds)

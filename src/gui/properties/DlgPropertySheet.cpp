@@ -12,10 +12,10 @@
 #include "gui/platform/ui/WinApp.h"
 #include "gui/properties/DlgPropertyPageBase.h"
 #include "gui/properties/PropertyPageMakers.h"
+#include "gui/properties/SheetProgress.h"
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/shell/frame/PropertiesDispatcher.h"
 
-#include <QIcon>
 #include <QWidget>
 
 #include <cstring>
@@ -52,13 +52,6 @@ CDlgPropertyPageBase* MakePage(EPropertyPage page, CDlgPropertySheet* sheet)
         return NewPropPageAssignedAddOns(sheet);
     }
     return nullptr;
-}
-
-QIcon MainWindowIcon()
-{
-    CWnd* main = AfxGetMainWnd();
-    QWidget* widget = main ? main->GetWidget() : nullptr;
-    return widget ? widget->windowIcon() : QIcon();
 }
 
 } // namespace
@@ -129,11 +122,7 @@ void CDlgPropertySheet::Configure()
 BOOL CDlgPropertySheet::OnInitDialog()
 {
     const BOOL result = TreePropSheet::CTreePropSheetEx::OnInitDialog();
-    if (QWidget* widget = GetWidget()) {
-        const QIcon icon = MainWindowIcon();
-        if (!icon.isNull())
-            widget->setWindowIcon(icon);
-    }
+    kez::properties::TakeMainWindowIcon(*this);
     return result;
 }
 
@@ -152,21 +141,12 @@ BOOL CDlgPropertySheet::ShowProgress(const std::wstring& text, bool bShow)
 {
     if (!bShow)
         return HideProgress();
-    bool shown = false;
-    if (!m_hProgress) {
-        m_hProgress = OpenProgressWindow(L"Progress", this, 0, false, 1000, MainWindowIcon(), true);
-        shown = m_hProgress != nullptr;
-    } else {
-        shown = ShowProgressWindow(m_hProgress, L"Progress", 0, -1, true);
-    }
-    if (shown)
-        SetProgressText(m_hProgress, text.empty() ? std::wstring(L"Processing properties") : text);
-    return shown ? TRUE : FALSE;
+    return kez::properties::ShowSheetProgress(m_hProgress, *this, text, L"Processing properties") ? TRUE : FALSE;
 }
 
 BOOL CDlgPropertySheet::HideProgress()
 {
-    return m_hProgress && HideProgressWindow(m_hProgress) ? TRUE : FALSE;
+    return kez::properties::HideSheetProgress(m_hProgress) ? TRUE : FALSE;
 }
 
 void CDlgPropertySheet::OnOK()

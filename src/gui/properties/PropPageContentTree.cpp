@@ -5,10 +5,7 @@
 #include "gui/platform/ui/Dialog.h"
 #include "gui/platform/ui/Resizable.h"
 #include "gui/platform/ui/TreeViewDefs.h"
-#include "gui/platform/ui/WinApp.h"
-
-#include <QIcon>
-#include <QWidget>
+#include "gui/properties/SheetProgress.h"
 
 #include <algorithm>
 
@@ -18,13 +15,6 @@ namespace {
 
 // The page's own controls are laid out below a header that ends here.
 constexpr int kLayoutTop = 48;
-
-QIcon MainWindowIcon()
-{
-    CWnd* main = AfxGetMainWnd();
-    QWidget* widget = main ? main->GetWidget() : nullptr;
-    return widget ? widget->windowIcon() : QIcon();
-}
 
 } // namespace
 
