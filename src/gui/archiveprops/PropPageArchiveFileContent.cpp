@@ -12,7 +12,6 @@
 #include "gui/controls/ClipboardObjects.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/platform/ui/Accelerators.h"
-#include "gui/platform/ui/CommonDialogs.h"
 #include "gui/platform/ui/Dialog.h"
 #include "gui/platform/ui/TreeViewDefs.h"
 #include "gui/platform/ui/WaitCursor.h"
@@ -25,21 +24,8 @@ namespace {
 
 using Controls = kez::properties::SContentPageControls;
 
-// The save dialog's name buffer, with its terminating zero.
-constexpr std::size_t kFileNameBuffer = 1024;
-
-std::wstring ChecksumText(const CCRC64& checksum)
-{
-    std::wstring text;
-    return KezAD::ADValueTraits<CCRC64>::GetText(text, checksum);
-}
-
-std::wstring OriginalChecksumText(const CVOFChecksum& checksum)
-{
-    if (checksum.empty())
-        return L"N/A";
-    return kez::utils::Utf8ToWide(checksum.ToString(true));
-}
+using kez::properties::ContentChecksumText;
+using kez::properties::OriginalChecksumText;
 
 std::wstring TokenName(std::uint32_t kind)
 {
@@ -132,7 +118,7 @@ void CVPropPageArchiveFileContent::FillHeaderValues()
     wchar_t units[32];
     std::swprintf(units, 32, L"%zu", prop.m_vecUnits.size());
     m_controls.stUnits.SetWindowTextW(units);
-    m_controls.stChecksum.SetWindowTextW(ChecksumText(prop.m_Crc).c_str());
+    m_controls.stChecksum.SetWindowTextW(ContentChecksumText(prop.m_Crc).c_str());
     m_controls.stOriginalChecksum.SetWindowTextW(OriginalChecksumText(prop.m_OriginalCrc).c_str());
 }
 
@@ -325,7 +311,7 @@ HTREEITEM CVPropPageArchiveFileContent::AddTokenItem(SRequestedUnit& unit, std::
     tree.SetItemData(item, kind);
     if (kind == TOK::tokBinary) {
         tree.InsertItem((L"SIZE: " + KezUtilities::FormatNumber(std::uint64_t{token.m_uiSize})).c_str(), item);
-        tree.InsertItem((L"CHECKSUM: " + ChecksumText(token.m_Crc)).c_str(), item);
+        tree.InsertItem((L"CHECKSUM: " + ContentChecksumText(token.m_Crc)).c_str(), item);
         unit.items += 2;
         tree.Expand(item, TVE_EXPAND);
     } else if (!token.m_Text.empty()) {
@@ -437,20 +423,9 @@ void CVPropPageArchiveFileContent::OnExport()
         m_progress.Hide();
     }
     const CRowFiles* row = GetFirstRow();
-    // The object's name proposes the file name: no folder of it may take the dialog elsewhere.
-    std::wstring name = row ? row->GetName().GetText() : std::wstring();
-    for (wchar_t& c : name)
-        if (c == L'/' || c == L'\\')
-            c = L'_';
-    if (name.size() >= kFileNameBuffer)
-        name.resize(kFileNameBuffer - 1);
-    CFileDialog dialog(FALSE, L"xml", name.c_str(),
-                       OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_SHAREAWARE |
-                           OFN_NOREADONLYRETURN | OFN_EXPLORER | OFN_ENABLESIZING,
-                       L"XML files (*.xml)|*.xml|Text files (*.txt)|*.txt|All files (*.*)|*.*||", nullptr);
-    if (dialog.DoModal() != IDOK)
+    std::wstring target;
+    if (!kez::properties::AskContentExportPath(row ? row->GetName().GetText() : std::wstring(), nullptr, target))
         return;
-    const std::wstring target = dialog.GetPathName();
     kez::win::SafeFile file;
     if (!file.Open(std::filesystem::path(kez::utils::WideToUtf8(target)))) {
         ShowAppMessageBox((L"Failed to create output file \"" + target + L"\"").c_str(), L"Error",

@@ -14,7 +14,6 @@
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/controls/ProgressWindow.h"
 #include "gui/platform/ui/Accelerators.h"
-#include "gui/platform/ui/CommonDialogs.h"
 #include "gui/platform/ui/ControlDefs.h"
 #include "gui/platform/ui/Dialog.h"
 #include "gui/platform/ui/TreeViewDefs.h"
@@ -32,21 +31,8 @@
 
 namespace {
 
-// The save dialog's name buffer, with its terminating zero.
-constexpr std::size_t kFileNameBuffer = 1024;
-
-std::wstring ChecksumText(const CCRC64& checksum)
-{
-    std::wstring text;
-    return KezAD::ADValueTraits<CCRC64>::GetText(text, checksum);
-}
-
-std::wstring OriginalChecksumText(const CVOFChecksum& checksum)
-{
-    if (checksum.empty())
-        return L"N/A";
-    return kez::utils::Utf8ToWide(checksum.ToString(true));
-}
+using kez::properties::ContentChecksumText;
+using kez::properties::OriginalChecksumText;
 
 const wchar_t* WriteErrorText(int error)
 {
@@ -144,7 +130,7 @@ void CDlgPropPageContent::ShowDefectObject()
 {
     const CRowFiles* row = GetFirstRow();
     CKezDbServer* server = GetConnectedServer(true);
-    m_controls.stChecksum.SetWindowTextW(ChecksumText(row->GetChecksum()).c_str());
+    m_controls.stChecksum.SetWindowTextW(ContentChecksumText(row->GetChecksum()).c_str());
     std::wstring original = L"N/A";
     if (server && server->Supports(CVDBConstants::eFeatureOriginalFileChecksum)) {
         const AD<CVOFChecksum>* column = row->GetColumnHolder<CVOFChecksum>(CRowFiles::eColOriginalFileChecksum);
@@ -260,11 +246,11 @@ void CDlgPropPageContent::OnVerify()
         ShowAppMessageBox(L"Failed to calculate file checksum!", L"", MB_OK | MB_ICONEXCLAMATION, 0);
         return;
     }
-    std::wstring text = ChecksumText(stored);
+    std::wstring text = ContentChecksumText(stored);
     if (stored != computed) {
         ShowAppMessageBox(L"Server stored file-checksum and locally calculated file-checksum are different!", L"",
                           MB_OK | MB_ICONEXCLAMATION, 0);
-        text += L" != " + ChecksumText(computed);
+        text += L" != " + ContentChecksumText(computed);
     } else {
         text += L" verified/OK!";
     }
@@ -305,20 +291,10 @@ void CDlgPropPageContent::OnExport()
     }
     ReadAllPendingContent(L"Prepare content for export...");
 
-    // The object's name proposes the file name: no folder of it may take the dialog elsewhere.
-    std::wstring name = GetFirstRow()->GetName().GetText();
-    for (wchar_t& c : name)
-        if (c == L'/' || c == L'\\')
-            c = L'_';
-    if (name.size() >= kFileNameBuffer)
-        name.resize(kFileNameBuffer - 1);
-    CFileDialog dialog(FALSE, L"xml", name.c_str(),
-                       OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_SHAREAWARE |
-                           OFN_NOREADONLYRETURN | OFN_EXPLORER | OFN_ENABLESIZING,
-                       L"XML files (*.xml)|*.xml|Text files (*.txt)|*.txt|All files (*.*)|*.*||", this);
-    if (dialog.DoModal() != IDOK)
+    std::wstring target;
+    if (!kez::properties::AskContentExportPath(GetFirstRow()->GetName().GetText(), this, target))
         return;
-    const std::filesystem::path path(kez::utils::WideToUtf8(dialog.GetPathName()));
+    const std::filesystem::path path(kez::utils::WideToUtf8(target));
     kez::win::SafeFile file;
     if (!file.Open(path)) {
         const std::wstring message =

@@ -1,6 +1,10 @@
 #include "gui/properties/PropPageContentTree.h"
 
+#include "base/abstractdata/ADCRC64.h"
+#include "base/abstractdata/ADVOFChecksum.h"
+#include "base/utilities/TextConversion.h"
 #include "gui/controls/ProgressWindow.h"
+#include "gui/platform/ui/CommonDialogs.h"
 #include "gui/platform/ui/ControlDefs.h"
 #include "gui/platform/ui/Dialog.h"
 #include "gui/platform/ui/Resizable.h"
@@ -15,6 +19,9 @@ namespace {
 
 // The page's own controls are laid out below a header that ends here.
 constexpr int kLayoutTop = 48;
+
+// The save dialog's name buffer, with its terminating zero.
+constexpr std::size_t kFileNameBuffer = 1024;
 
 } // namespace
 
@@ -180,6 +187,36 @@ int CContentProgress::Percent(std::uint64_t position) const
     if (m_total == 0)
         return 0;
     return static_cast<int>(position >= m_total ? 100 : std::min<std::uint64_t>(position * 100 / m_total, 100));
+}
+
+std::wstring ContentChecksumText(const CCRC64& checksum)
+{
+    std::wstring text;
+    return KezAD::ADValueTraits<CCRC64>::GetText(text, checksum);
+}
+
+std::wstring OriginalChecksumText(const CVOFChecksum& checksum)
+{
+    if (checksum.empty())
+        return L"N/A";
+    return kez::utils::Utf8ToWide(checksum.ToString(true));
+}
+
+bool AskContentExportPath(std::wstring name, CWnd* pParent, std::wstring& path)
+{
+    for (wchar_t& c : name)
+        if (c == L'/' || c == L'\\')
+            c = L'_';
+    if (name.size() >= kFileNameBuffer)
+        name.resize(kFileNameBuffer - 1);
+    CFileDialog dialog(FALSE, L"xml", name.c_str(),
+                       OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_SHAREAWARE |
+                           OFN_NOREADONLYRETURN | OFN_EXPLORER | OFN_ENABLESIZING,
+                       L"XML files (*.xml)|*.xml|Text files (*.txt)|*.txt|All files (*.*)|*.*||", pParent);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    path = dialog.GetPathName();
+    return true;
 }
 
 } // namespace kez::properties

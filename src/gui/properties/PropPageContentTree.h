@@ -15,7 +15,10 @@
 #include <string>
 #include <vector>
 
+class CCRC64;
 class CResizablePage;
+class CVOFChecksum;
+class CWnd;
 struct SProgressWindowHandle;
 
 namespace kez::properties {
@@ -82,6 +85,14 @@ void InsertContentNodes(CVTreeCtrlEx& tree, HTREEITEM content, const std::vector
 // does.
 bool WriteContentTree(const CVTreeCtrlEx& tree, HTREEITEM item, int depth,
                       const std::function<bool(const std::wstring&)>& write);
+
+// The text of a content checksum.
+std::wstring ContentChecksumText(const CCRC64& checksum);
+// The text of an original checksum; "N/A" for an empty one.
+std::wstring OriginalChecksumText(const CVOFChecksum& checksum);
+// Asks for the file to export the content of the named object to, the name (any slash or
+// backslash as "_") proposed; false when the user cancels.
+bool AskContentExportPath(std::wstring name, CWnd* pParent, std::wstring& path);
 
 // The page's progress window while units are read: opened on demand with the main window's
 // icon, its position sent as a percentage only when that changes, closed with the owner.
