@@ -10,13 +10,6 @@
 #include "gui/platform/ui/ListViewDefs.h"
 #include "gui/properties/PropPageCommon.h"
 
-namespace {
-
-constexpr int kPageWidthDlu = 298;
-constexpr int kPageHeightDlu = 313;
-
-} // namespace
-
 CVPropPageArchiveFileHistory::CVPropPageArchiveFileHistory(kez::archiveprops::IArchiveFileSheet& sheet)
     : CVPropPageArchiveFileBase(sheet, 'H', IDD, L"&History", kTreeIcon)
 {
@@ -28,14 +21,8 @@ BOOL CVPropPageArchiveFileHistory::OnInitDialog()
 {
     if (IsLoadFailed())
         return TRUE;
-    m_header.Create(*this, kPageWidthDlu);
-    const int top = SPropPageHeader::kHeightDlu + 4;
-    m_stLine.Create(L"Static", L"", WS_CHILD | WS_VISIBLE | WS_DISABLED | SS_ETCHEDHORZ,
-                    ::DialogUnitsToPixels(6, top, kPageWidthDlu - 12, 1), this, IDC_ST_LINE);
-    m_listHistory.Create(
-        L"ListView", nullptr,
-        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
-        ::DialogUnitsToPixels(6, top + 6, kPageWidthDlu - 12, kPageHeightDlu - top - 13), this, IDC_LC_HISTORY);
+    kez::properties::CreateHistoryControls(*this, m_header, m_stLine, IDC_ST_LINE, SS_ETCHEDHORZ, m_listHistory,
+                                           IDC_LC_HISTORY);
     CDlgPropertyPageBase::OnInitDialog();
     SetHeaderControls(&m_header.stIcon, nullptr, nullptr, nullptr);
     m_pWndLastFocus = &m_listHistory;

@@ -16,13 +16,6 @@
 
 #include <vector>
 
-namespace {
-
-constexpr int kPageWidthDlu = 298;
-constexpr int kPageHeightDlu = 313;
-
-} // namespace
-
 CDlgPropPageHistory::CDlgPropPageHistory(CDlgPropertySheet* pSheet)
     : CDlgPropertyPageBase(pSheet, 'H', IDD, L"&History", kTreeIcon)
 {
@@ -35,14 +28,8 @@ BOOL CDlgPropPageHistory::OnInitDialog()
 {
     if (IsLoadFailed())
         return TRUE;
-    m_header.Create(*this, kPageWidthDlu);
-    const int top = SPropPageHeader::kHeightDlu + 4;
-    m_stLine.Create(L"Static", L"", WS_CHILD | WS_VISIBLE | WS_DISABLED | SS_BLACKFRAME,
-                    ::DialogUnitsToPixels(6, top, kPageWidthDlu - 12, 1), this, IDC_ST_LINE);
-    m_listHistory.Create(
-        L"ListView", nullptr,
-        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
-        ::DialogUnitsToPixels(6, top + 6, kPageWidthDlu - 12, kPageHeightDlu - top - 13), this, IDC_LC_HISTORY);
+    kez::properties::CreateHistoryControls(*this, m_header, m_stLine, IDC_ST_LINE, SS_BLACKFRAME, m_listHistory,
+                                           IDC_LC_HISTORY);
     CDlgPropertyPageBase::OnInitDialog();
     SetHeaderControls(&m_header.stIcon, nullptr, nullptr, nullptr);
 

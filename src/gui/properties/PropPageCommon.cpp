@@ -11,8 +11,10 @@
 #include "base/utilities/FormatUtilities.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/controls/VListCtrl.h"
+#include "gui/platform/ui/Dialog.h"
 #include "gui/platform/ui/Gdi.h"
 #include "gui/platform/ui/ListViewDefs.h"
+#include "gui/properties/DlgPropertyPageBase.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -214,6 +216,21 @@ void SetUpHistoryColumns(CVListCtrl& list, const KezAD::ADTexterBase& dateTexter
     list.SetColumns(definitions);
     list.DisplayAllColumns();
     list.SortByColumn(eHistoryDate, false, false, false, oldestFirst);
+}
+
+void CreateHistoryControls(CWnd& page, SPropPageHeader& header, CStatic& line, UINT lineId, DWORD lineStyle,
+                           CVListCtrl& list, UINT listId)
+{
+    constexpr int width = CDlgPropertyPageBase::kPageWidthDlu;
+    constexpr int height = CDlgPropertyPageBase::kPageHeightDlu;
+    header.Create(page, width);
+    const int top = SPropPageHeader::kHeightDlu + 4;
+    line.Create(L"Static", L"", WS_CHILD | WS_VISIBLE | WS_DISABLED | lineStyle,
+                ::DialogUnitsToPixels(6, top, width - 12, 1), &page, lineId);
+    list.Create(L"ListView", nullptr,
+                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL |
+                    LVS_SHOWSELALWAYS,
+                ::DialogUnitsToPixels(6, top + 6, width - 12, height - top - 13), &page, listId);
 }
 
 CRowForVListCtrl* NewHistoryRow(const CVHistoryEntry& entry)

@@ -11,6 +11,8 @@
 #include <string>
 
 class CBitmap;
+class CStatic;
+struct SPropPageHeader;
 class CRowForVListCtrl;
 class CVHistoryEntry;
 class CVListCtrl;
@@ -76,6 +78,10 @@ enum EHistoryColumn : std::int32_t
 // the flag is the removable flag of the Date and User columns.
 void SetUpHistoryColumns(CVListCtrl& list, const KezAD::ADTexterBase& dateTexter, const KezAD::ADTexterBase& userTexter,
                          const KezAD::ADLesserBase& userLesser, bool dateAndUserFlag, bool oldestFirst);
+// The controls of a History page: the header, below it a line (ids and style of the line and
+// the list given) and the list filling the rest of the page.
+void CreateHistoryControls(CWnd& page, SPropPageHeader& header, CStatic& line, UINT lineId, DWORD lineStyle,
+                           CVListCtrl& list, UINT listId);
 // The row of one entry with every column but the user's.
 CRowForVListCtrl* NewHistoryRow(const CVHistoryEntry& entry);
 
