@@ -34,6 +34,9 @@
 
 namespace {
 
+using kez::properties::CreatePageControl;
+using kez::properties::PlacePageControl;
+
 constexpr int kPageWidth = 300;
 constexpr int kPageHeight = 300;
 constexpr int kRowHeight = 14;
@@ -70,18 +73,6 @@ std::wstring DateText(std::int64_t time)
     ADTexterDataLocaleDateTime(true, false, false, L" ", L"", L"N/A", true, false, false)
         .GetText(text, CTimeVQZA(time));
     return text;
-}
-
-bool Make(CWnd& control, CWnd& page, LPCWSTR className, LPCWSTR text, DWORD style, UINT id)
-{
-    return control.Create(className, text, WS_CHILD | WS_VISIBLE | style, ::DialogUnitsToPixels(0, 0, 10, 10), &page,
-                          id) != FALSE;
-}
-
-void Place(CWnd& control, int x, int y, int cx, int cy)
-{
-    const RECT rect = ::DialogUnitsToPixels(x, y, cx, cy);
-    control.MoveWindow(&rect, TRUE);
 }
 
 QPixmap PixmapOf(const CVBitmap32& bitmap)
@@ -176,35 +167,36 @@ void CVPropPageArchiveFileGeneral::CreateControls()
 {
     m_header.Create(*this, kPageWidth);
     const DWORD label = SS_LEFT | SS_NOPREFIX;
-    Make(m_stPreview, *this, L"Static", L"", SS_BITMAP, IDC_ST_PREVIEW);
-    Make(m_stPathLabel, *this, L"Static", L"Path:", label, IDC_ST_PATH_LABEL);
-    Make(m_stPath, *this, L"Static", L"", label | SS_PATHELLIPSIS, IDC_ST_PATH);
-    Make(m_stNameLabel, *this, L"Static", L"Original name:", label, IDC_ST_NAME_LABEL);
-    Make(m_stOriginalName, *this, L"Static", L"", label, IDC_ST_ORIGINAL_NAME);
-    Make(m_stOwnerLabel, *this, L"Static", L"Owner:", label, IDC_ST_OWNER_LABEL);
-    Make(m_stOwner, *this, L"Static", L"", label, IDC_ST_OWNER);
-    Make(m_stSizeLabel, *this, L"Static", L"Size:", label, IDC_ST_SIZE_LABEL);
-    Make(m_stSize, *this, L"Static", L"", label, IDC_ST_SIZE);
-    Make(m_stCreatedLabel, *this, L"Static", L"Created:", label, IDC_ST_CREATED_LABEL);
-    Make(m_stCreated, *this, L"Static", L"", label, IDC_ST_CREATED);
-    Make(m_stModifiedLabel, *this, L"Static", L"Modified:", label, IDC_ST_MODIFIED_LABEL);
-    Make(m_stModified, *this, L"Static", L"", label, IDC_ST_MODIFIED);
-    Make(m_stModifiedByLabel, *this, L"Static", L"Modified by:", label, IDC_ST_MODIFIED_BY_LABEL);
-    Make(m_stModifiedBy, *this, L"Static", L"", label, IDC_ST_MODIFIED_BY);
-    Make(m_stFolderLinksLabel, *this, L"Static", L"Folder links:", label, IDC_ST_FOLDER_LINKS_LABEL);
-    Make(m_stFolderLinks, *this, L"Static", L"", label, IDC_ST_FOLDER_LINKS);
-    Make(m_tcFolderLinks, *this, L"SysTreeView32", L"", WS_TABSTOP | WS_BORDER | TVS_SHOWSELALWAYS | TVS_LINESATROOT,
-         IDC_TC_FOLDER_LINKS);
+    CreatePageControl(m_stPreview, *this, L"Static", L"", SS_BITMAP, IDC_ST_PREVIEW);
+    CreatePageControl(m_stPathLabel, *this, L"Static", L"Path:", label, IDC_ST_PATH_LABEL);
+    CreatePageControl(m_stPath, *this, L"Static", L"", label | SS_PATHELLIPSIS, IDC_ST_PATH);
+    CreatePageControl(m_stNameLabel, *this, L"Static", L"Original name:", label, IDC_ST_NAME_LABEL);
+    CreatePageControl(m_stOriginalName, *this, L"Static", L"", label, IDC_ST_ORIGINAL_NAME);
+    CreatePageControl(m_stOwnerLabel, *this, L"Static", L"Owner:", label, IDC_ST_OWNER_LABEL);
+    CreatePageControl(m_stOwner, *this, L"Static", L"", label, IDC_ST_OWNER);
+    CreatePageControl(m_stSizeLabel, *this, L"Static", L"Size:", label, IDC_ST_SIZE_LABEL);
+    CreatePageControl(m_stSize, *this, L"Static", L"", label, IDC_ST_SIZE);
+    CreatePageControl(m_stCreatedLabel, *this, L"Static", L"Created:", label, IDC_ST_CREATED_LABEL);
+    CreatePageControl(m_stCreated, *this, L"Static", L"", label, IDC_ST_CREATED);
+    CreatePageControl(m_stModifiedLabel, *this, L"Static", L"Modified:", label, IDC_ST_MODIFIED_LABEL);
+    CreatePageControl(m_stModified, *this, L"Static", L"", label, IDC_ST_MODIFIED);
+    CreatePageControl(m_stModifiedByLabel, *this, L"Static", L"Modified by:", label, IDC_ST_MODIFIED_BY_LABEL);
+    CreatePageControl(m_stModifiedBy, *this, L"Static", L"", label, IDC_ST_MODIFIED_BY);
+    CreatePageControl(m_stFolderLinksLabel, *this, L"Static", L"Folder links:", label, IDC_ST_FOLDER_LINKS_LABEL);
+    CreatePageControl(m_stFolderLinks, *this, L"Static", L"", label, IDC_ST_FOLDER_LINKS);
+    CreatePageControl(m_tcFolderLinks, *this, L"SysTreeView32", L"",
+                      WS_TABSTOP | WS_BORDER | TVS_SHOWSELALWAYS | TVS_LINESATROOT, IDC_TC_FOLDER_LINKS);
     const wchar_t* rightsTexts[3] = {L"User rights:", L"Group rights:", L"World rights:"};
     for (int i = 0; i < 3; ++i)
-        Make(m_stRightsLabels[i], *this, L"Static", rightsTexts[i], label, IDC_ST_USER_RIGHTS + static_cast<UINT>(i));
+        CreatePageControl(m_stRightsLabels[i], *this, L"Static", rightsTexts[i], label,
+                          IDC_ST_USER_RIGHTS + static_cast<UINT>(i));
     // User, group and world read are 1019 to 1021, their writes 1022 to 1024; never enabled.
     for (int i = 0; i < kRightCount; ++i)
-        Make(m_cbRights[i], *this, L"Button", i % 2 == 0 ? L"Read" : L"Write", WS_DISABLED,
-             IDC_CB_USER_READ + static_cast<UINT>(i / 2 + (i % 2) * 3));
-    Make(m_stContainsLabel, *this, L"Static", L"Contains:", label, IDC_ST_CONTAINS_LABEL);
-    Make(m_lcContains, *this, L"SysListView32", L"",
-         WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, IDC_LC_CONTAINS);
+        CreatePageControl(m_cbRights[i], *this, L"Button", i % 2 == 0 ? L"Read" : L"Write", WS_DISABLED,
+                          IDC_CB_USER_READ + static_cast<UINT>(i / 2 + (i % 2) * 3));
+    CreatePageControl(m_stContainsLabel, *this, L"Static", L"Contains:", label, IDC_ST_CONTAINS_LABEL);
+    CreatePageControl(m_lcContains, *this, L"SysListView32", L"",
+                      WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, IDC_LC_CONTAINS);
 }
 
 // The visible rows top to bottom, each a label and its value, then the rights rows; what a
@@ -245,13 +237,14 @@ void CVPropPageArchiveFileGeneral::LayOut()
     int y = kFirstRowY;
     for (const SRow& row : rows) {
         if (row.label) {
-            Place(*row.label, kLabelX, y + 2, kValueX - kLabelX - 2, 8);
+            PlacePageControl(*row.label, kLabelX, y + 2, kValueX - kLabelX - 2, 8);
             shown.insert(row.label);
             AddAnchor(row.label, TOP_LEFT);
         }
         const int x = row.label ? kValueX : kLabelX;
         const int width = valueWidth + (row.label ? 0 : kValueX - kLabelX);
-        Place(*row.value, x, row.height > kRowHeight ? y : y + 2, width, row.height > kRowHeight ? row.height - 2 : 8);
+        PlacePageControl(*row.value, x, row.height > kRowHeight ? y : y + 2, width,
+                         row.height > kRowHeight ? row.height - 2 : 8);
         shown.insert(row.value);
         if (row.height > kRowHeight)
             AddAnchor(row.value, TOP_LEFT, BOTTOM_RIGHT);
@@ -263,9 +256,9 @@ void CVPropPageArchiveFileGeneral::LayOut()
         const int rowY = y + 2 + static_cast<int>(i) * 12;
         CCheckButton& read = m_cbRights[2 * i];
         CCheckButton& write = m_cbRights[2 * i + 1];
-        Place(m_stRightsLabels[i], kLabelX, rowY + 2, kValueX - kLabelX - 2, 8);
-        Place(read, kValueX, rowY, 50, 10);
-        Place(write, kValueX + 55, rowY, 50, 10);
+        PlacePageControl(m_stRightsLabels[i], kLabelX, rowY + 2, kValueX - kLabelX - 2, 8);
+        PlacePageControl(read, kValueX, rowY, 50, 10);
+        PlacePageControl(write, kValueX + 55, rowY, 50, 10);
         AddAnchor(&m_stRightsLabels[i], BOTTOM_LEFT);
         AddAnchor(&read, BOTTOM_LEFT);
         AddAnchor(&write, BOTTOM_LEFT);
@@ -278,7 +271,7 @@ void CVPropPageArchiveFileGeneral::LayOut()
     for (CWnd* control : all)
         control->ShowWindow(shown.contains(control) ? SW_SHOW : SW_HIDE);
     if (file) {
-        Place(m_stPreview, 204, kFirstRowY, 90, 70);
+        PlacePageControl(m_stPreview, 204, kFirstRowY, 90, 70);
         AddAnchor(&m_stPreview, TOP_RIGHT);
     }
     m_stPreview.ShowWindow(file ? SW_SHOW : SW_HIDE);
@@ -347,13 +340,6 @@ void CVPropPageArchiveFileGeneral::ShowMultipleSelection()
     m_stOriginalName.EnableWindow(FALSE);
 }
 
-void CVPropPageArchiveFileGeneral::ShowHeaderBitmap(CBitmap* pBitmap)
-{
-    SetHeaderBitmap(pBitmap);
-    if (m_pSheet && m_pSheet->m_pHeaderBitmap)
-        m_header.stIcon.SetBitmap(*m_pSheet->m_pHeaderBitmap);
-}
-
 void CVPropPageArchiveFileGeneral::ShowContainerIcon()
 {
     const CRowFiles* row = FirstRow();
@@ -361,7 +347,7 @@ void CVPropPageArchiveFileGeneral::ShowContainerIcon()
     bitmap->CreateFromPixmap(
         kez::ui::LoadIconPixmap(kez::properties::ContainerIconId(RowCount(), row ? row->GetType() : 0),
                                 KezAD::kObjectIconSide, KezAD::kObjectIconSide));
-    ShowHeaderBitmap(bitmap);
+    ShowHeaderBitmap(m_header, bitmap);
 }
 
 void CVPropPageArchiveFileGeneral::ShowFileIcon(const SArchiveFileProp& prop)
@@ -373,7 +359,7 @@ void CVPropPageArchiveFileGeneral::ShowFileIcon(const SArchiveFileProp& prop)
     if (!icon.IsEmpty()) {
         auto* bitmap = new CBitmap;
         bitmap->CreateFromPixmap(PixmapOf(icon));
-        ShowHeaderBitmap(bitmap);
+        ShowHeaderBitmap(m_header, bitmap);
     }
     if (kez::properties::DrawPreviewBitmap(prop.m_Preview, m_bmpPreview))
         m_stPreview.SetBitmap(m_bmpPreview);

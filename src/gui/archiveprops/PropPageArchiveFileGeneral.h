@@ -140,7 +140,6 @@ private:
     void ShowMultipleSelection();
     void ShowContainerIcon();
     void ShowFileIcon(const SArchiveFileProp& prop);
-    void ShowHeaderBitmap(CBitmap* pBitmap);
     void FillContents(const SArchiveFileProp& prop);
     bool AddFolderLinkItem(const CUUID& folder, const std::wstring& linkPath, unsigned short type);
     HTREEITEM ChosenItem() const;

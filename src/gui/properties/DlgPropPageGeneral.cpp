@@ -39,6 +39,9 @@
 
 namespace {
 
+using kez::properties::CreatePageControl;
+using kez::properties::PlacePageControl;
+
 constexpr UINT_PTR kBlinkTimer = 1;
 constexpr UINT kBlinkMs = 500;
 constexpr int kPageWidth = 300;
@@ -48,18 +51,6 @@ constexpr int kValueX = 70;
 constexpr int kFirstRowY = SPropPageHeader::kHeightDlu + 4;
 constexpr std::int64_t kLatestExpiration = 0x7FFFFFFF;
 constexpr wchar_t kNoFolderLinks[] = L"No folder links found! Right click the box below to see what to do!";
-
-bool Make(CWnd& control, CWnd& page, LPCWSTR className, LPCWSTR text, DWORD style, UINT id)
-{
-    return control.Create(className, text, WS_CHILD | WS_VISIBLE | style, ::DialogUnitsToPixels(0, 0, 10, 10), &page,
-                          id) != FALSE;
-}
-
-void Place(CWnd& control, int x, int y, int cx, int cy)
-{
-    const RECT rect = ::DialogUnitsToPixels(x, y, cx, cy);
-    control.MoveWindow(&rect, TRUE);
-}
 
 std::wstring LocaleDateTimeFormat()
 {
@@ -159,45 +150,47 @@ void CDlgPropPageGeneral::CreateControls()
 {
     m_header.Create(*this, kPageWidth);
     const DWORD label = SS_LEFT | SS_NOPREFIX;
-    Make(m_stPreview, *this, L"Static", L"", SS_BITMAP, IDC_ST_PREVIEW);
-    Make(m_stPathLabel, *this, L"Static", L"Path:", label, IDC_ST_PATH_LABEL);
-    Make(m_stPath, *this, L"Static", L"", label | SS_PATHELLIPSIS, IDC_ST_PATH);
-    Make(m_stNameLabel, *this, L"Static", L"Original name:", label, IDC_ST_NAME_LABEL);
-    Make(m_edName, *this, L"Edit", L"", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, IDC_ED_NAME);
-    Make(m_stOwnerLabel, *this, L"Static", L"Owner:", label, IDC_ST_OWNER_LABEL);
-    Make(m_cbOwner, *this, L"ComboBox", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT, IDC_CB_OWNER);
-    Make(m_stCheckedOutLabel, *this, L"Static", L"Checked out by:", label, IDC_ST_CHECKED_OUT_LABEL);
-    Make(m_stCheckedOut, *this, L"Static", L"", label, IDC_ST_CHECKED_OUT);
-    Make(m_pbCheckOut, *this, L"Button", L"Check out", WS_TABSTOP, IDC_PB_CHECK_OUT);
-    Make(m_stLockedLabel, *this, L"Static", L"Locked by:", label, IDC_ST_LOCKED_LABEL);
-    Make(m_stLocked, *this, L"Static", L"", label, IDC_ST_LOCKED);
-    Make(m_pbLock, *this, L"Button", L"Lock", WS_TABSTOP, IDC_PB_LOCK);
-    Make(m_stSizeLabel, *this, L"Static", L"Size:", label, IDC_ST_SIZE_LABEL);
-    Make(m_stSize, *this, L"Static", L"", label, IDC_ST_SIZE);
-    Make(m_stCreatedLabel, *this, L"Static", L"Created:", label, IDC_ST_CREATED_LABEL);
-    Make(m_stCreated, *this, L"Static", L"", label, IDC_ST_CREATED);
-    Make(m_stModifiedLabel, *this, L"Static", L"Modified:", label, IDC_ST_MODIFIED_LABEL);
-    Make(m_stModified, *this, L"Static", L"", label, IDC_ST_MODIFIED);
-    Make(m_stModifiedByLabel, *this, L"Static", L"Modified by:", label, IDC_ST_MODIFIED_BY_LABEL);
-    Make(m_stModifiedBy, *this, L"Static", L"", label, IDC_ST_MODIFIED_BY);
-    Make(m_stExpiresLabel, *this, L"Static", L"Expires:", label, IDC_ST_EXPIRES_LABEL);
-    Make(m_dtExpires, *this, L"SysDateTimePick32", L"", WS_TABSTOP | DTS_SHOWNONE, IDC_DT_EXPIRES);
-    Make(m_stFolderLinksLabel, *this, L"Static", L"Folder links:", label, IDC_ST_FOLDER_LINKS_LABEL);
-    Make(m_stFolderLinks, *this, L"Static", L"", label, IDC_ST_FOLDER_LINKS);
-    Make(m_tcFolderLinks, *this, L"SysTreeView32", L"",
-         WS_TABSTOP | WS_BORDER | TVS_SHOWSELALWAYS | TVS_LINESATROOT | TVS_HASLINES, IDC_TC_FOLDER_LINKS);
-    Make(m_stLinkNameLabel, *this, L"Static", L"Link name:", label, IDC_ST_LINK_NAME_LABEL);
-    Make(m_edLinkName, *this, L"Edit", L"", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, IDC_ED_LINK_NAME);
+    CreatePageControl(m_stPreview, *this, L"Static", L"", SS_BITMAP, IDC_ST_PREVIEW);
+    CreatePageControl(m_stPathLabel, *this, L"Static", L"Path:", label, IDC_ST_PATH_LABEL);
+    CreatePageControl(m_stPath, *this, L"Static", L"", label | SS_PATHELLIPSIS, IDC_ST_PATH);
+    CreatePageControl(m_stNameLabel, *this, L"Static", L"Original name:", label, IDC_ST_NAME_LABEL);
+    CreatePageControl(m_edName, *this, L"Edit", L"", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, IDC_ED_NAME);
+    CreatePageControl(m_stOwnerLabel, *this, L"Static", L"Owner:", label, IDC_ST_OWNER_LABEL);
+    CreatePageControl(m_cbOwner, *this, L"ComboBox", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT,
+                      IDC_CB_OWNER);
+    CreatePageControl(m_stCheckedOutLabel, *this, L"Static", L"Checked out by:", label, IDC_ST_CHECKED_OUT_LABEL);
+    CreatePageControl(m_stCheckedOut, *this, L"Static", L"", label, IDC_ST_CHECKED_OUT);
+    CreatePageControl(m_pbCheckOut, *this, L"Button", L"Check out", WS_TABSTOP, IDC_PB_CHECK_OUT);
+    CreatePageControl(m_stLockedLabel, *this, L"Static", L"Locked by:", label, IDC_ST_LOCKED_LABEL);
+    CreatePageControl(m_stLocked, *this, L"Static", L"", label, IDC_ST_LOCKED);
+    CreatePageControl(m_pbLock, *this, L"Button", L"Lock", WS_TABSTOP, IDC_PB_LOCK);
+    CreatePageControl(m_stSizeLabel, *this, L"Static", L"Size:", label, IDC_ST_SIZE_LABEL);
+    CreatePageControl(m_stSize, *this, L"Static", L"", label, IDC_ST_SIZE);
+    CreatePageControl(m_stCreatedLabel, *this, L"Static", L"Created:", label, IDC_ST_CREATED_LABEL);
+    CreatePageControl(m_stCreated, *this, L"Static", L"", label, IDC_ST_CREATED);
+    CreatePageControl(m_stModifiedLabel, *this, L"Static", L"Modified:", label, IDC_ST_MODIFIED_LABEL);
+    CreatePageControl(m_stModified, *this, L"Static", L"", label, IDC_ST_MODIFIED);
+    CreatePageControl(m_stModifiedByLabel, *this, L"Static", L"Modified by:", label, IDC_ST_MODIFIED_BY_LABEL);
+    CreatePageControl(m_stModifiedBy, *this, L"Static", L"", label, IDC_ST_MODIFIED_BY);
+    CreatePageControl(m_stExpiresLabel, *this, L"Static", L"Expires:", label, IDC_ST_EXPIRES_LABEL);
+    CreatePageControl(m_dtExpires, *this, L"SysDateTimePick32", L"", WS_TABSTOP | DTS_SHOWNONE, IDC_DT_EXPIRES);
+    CreatePageControl(m_stFolderLinksLabel, *this, L"Static", L"Folder links:", label, IDC_ST_FOLDER_LINKS_LABEL);
+    CreatePageControl(m_stFolderLinks, *this, L"Static", L"", label, IDC_ST_FOLDER_LINKS);
+    CreatePageControl(m_tcFolderLinks, *this, L"SysTreeView32", L"",
+                      WS_TABSTOP | WS_BORDER | TVS_SHOWSELALWAYS | TVS_LINESATROOT | TVS_HASLINES, IDC_TC_FOLDER_LINKS);
+    CreatePageControl(m_stLinkNameLabel, *this, L"Static", L"Link name:", label, IDC_ST_LINK_NAME_LABEL);
+    CreatePageControl(m_edLinkName, *this, L"Edit", L"", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, IDC_ED_LINK_NAME);
     const wchar_t* rightsTexts[3] = {L"User rights:", L"Group rights:", L"World rights:"};
     for (int i = 0; i < 3; ++i)
-        Make(m_stRightsLabels[i], *this, L"Static", rightsTexts[i], label, IDC_ST_USER_RIGHTS + static_cast<UINT>(i));
+        CreatePageControl(m_stRightsLabels[i], *this, L"Static", rightsTexts[i], label,
+                          IDC_ST_USER_RIGHTS + static_cast<UINT>(i));
     const UINT rightIds[eRightCount] = {IDC_CB_USER_READ,   IDC_CB_USER_WRITE, IDC_CB_GROUP_READ,
                                         IDC_CB_GROUP_WRITE, IDC_CB_WORLD_READ, IDC_CB_WORLD_WRITE};
     for (int i = 0; i < eRightCount; ++i)
-        Make(m_cbRights[i], *this, L"Button", i % 2 == 0 ? L"Read" : L"Write", WS_TABSTOP, rightIds[i]);
-    Make(m_stContainsLabel, *this, L"Static", L"Contains:", label, IDC_ST_CONTAINS_LABEL);
-    Make(m_lcContains, *this, L"SysListView32", L"",
-         WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, IDC_LC_CONTAINS);
+        CreatePageControl(m_cbRights[i], *this, L"Button", i % 2 == 0 ? L"Read" : L"Write", WS_TABSTOP, rightIds[i]);
+    CreatePageControl(m_stContainsLabel, *this, L"Static", L"Contains:", label, IDC_ST_CONTAINS_LABEL);
+    CreatePageControl(m_lcContains, *this, L"SysListView32", L"",
+                      WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, IDC_LC_CONTAINS);
     m_stContainsLabel.ShowWindow(SW_HIDE);
     m_lcContains.ShowWindow(SW_HIDE);
     m_bControlsMade = true;
@@ -292,29 +285,30 @@ void CDlgPropPageGeneral::LayOut()
     int y = kFirstRowY;
     for (const SRow& row : rows) {
         if (row.label) {
-            Place(*row.label, kLabelX, y + 2, kValueX - kLabelX - 2, 8);
+            PlacePageControl(*row.label, kLabelX, y + 2, kValueX - kLabelX - 2, 8);
             shown.insert(row.label);
         }
         const int x = row.label ? kValueX : kLabelX;
         const int width = valueWidth + (row.label ? 0 : kValueX - kLabelX) - (row.button ? 52 : 0);
         const bool control = row.value == &m_edName || row.value == &m_cbOwner || row.value == &m_dtExpires ||
                              row.value == &m_edLinkName || row.height > kRowHeight;
-        Place(*row.value, x, control ? y : y + 2, width, control ? (row.value == &m_cbOwner ? 80 : row.height - 2) : 8);
+        PlacePageControl(*row.value, x, control ? y : y + 2, width,
+                         control ? (row.value == &m_cbOwner ? 80 : row.height - 2) : 8);
         shown.insert(row.value);
         if (row.button) {
-            Place(*row.button, x + width + 2, y, 50, 12);
+            PlacePageControl(*row.button, x + width + 2, y, 50, 12);
             shown.insert(row.button);
         }
         y += row.height;
     }
     for (int i = 0; i < 3; ++i) {
         const int rowY = y + 2 + i * 12;
-        Place(m_stRightsLabels[i], kLabelX, rowY + 2, kValueX - kLabelX - 2, 8);
-        Place(m_cbRights[2 * i], kValueX, rowY, 50, 10);
-        Place(m_cbRights[2 * i + 1], kValueX + 55, rowY, 50, 10);
+        PlacePageControl(m_stRightsLabels[i], kLabelX, rowY + 2, kValueX - kLabelX - 2, 8);
+        PlacePageControl(m_cbRights[2 * i], kValueX, rowY, 50, 10);
+        PlacePageControl(m_cbRights[2 * i + 1], kValueX + 55, rowY, 50, 10);
     }
     if (file)
-        Place(m_stPreview, 204, kFirstRowY, 90, 70);
+        PlacePageControl(m_stPreview, 204, kFirstRowY, 90, 70);
 
     CWnd* all[] = {&m_stPathLabel,     &m_stPath,          &m_stNameLabel,        &m_edName,
                    &m_stOwnerLabel,    &m_cbOwner,         &m_stCheckedOutLabel,  &m_stCheckedOut,
@@ -394,7 +388,7 @@ void CDlgPropPageGeneral::LoadProperties()
         const UINT icon = kez::properties::ContainerIconId(m_kind == EKind::eSeveral ? count : 1, row->GetType());
         auto* bitmap = new CBitmap;
         bitmap->CreateFromPixmap(kez::ui::LoadIconPixmap(icon, 64, 64));
-        ShowHeaderIcon(bitmap);
+        ShowHeaderBitmap(m_header, bitmap);
     }
     if (m_kind == EKind::eSeveral) {
         FillFromRow(true);
@@ -577,13 +571,6 @@ void CDlgPropPageGeneral::ShowPreview(const CVDBFile& file)
         m_stPreview.SetBitmap(m_bmpPreview);
 }
 
-void CDlgPropPageGeneral::ShowHeaderIcon(CBitmap* pBitmap)
-{
-    SetHeaderBitmap(pBitmap);
-    if (m_pSheet && m_pSheet->m_pHeaderBitmap)
-        m_header.stIcon.SetBitmap(*m_pSheet->m_pHeaderBitmap);
-}
-
 void CDlgPropPageGeneral::DrawIconFromRow()
 {
     CRowFilesForVListCtrlI large(*GetFirstRow());
@@ -592,7 +579,7 @@ void CDlgPropPageGeneral::DrawIconFromRow()
         delete bitmap;
         return;
     }
-    ShowHeaderIcon(bitmap);
+    ShowHeaderBitmap(m_header, bitmap);
 }
 
 void CDlgPropPageGeneral::ShowDefectView()

@@ -285,7 +285,6 @@ private:
     void ShowPreview(const CVDBFile& file);
     void ShowMultipleSelection();
     void LoadRights();
-    void ShowHeaderIcon(CBitmap* pBitmap);
     void ShowDefectView();
     // 0 stop loading, 1 the defect view, 2 go on as if opened.
     int HandleOpenFailure(const CUUID& uuid, CVDBFile& file);

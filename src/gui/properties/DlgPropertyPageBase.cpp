@@ -99,6 +99,13 @@ void CDlgPropertyPageBase::SetHeaderBitmap(CBitmap* pBitmap) const
         delete pBitmap;
 }
 
+void CDlgPropertyPageBase::ShowHeaderBitmap(SPropPageHeader& header, CBitmap* pBitmap) const
+{
+    SetHeaderBitmap(pBitmap);
+    if (m_pSheet && m_pSheet->m_pHeaderBitmap)
+        header.stIcon.SetBitmap(*m_pSheet->m_pHeaderBitmap);
+}
+
 bool CDlgPropertyPageBase::IsLoadFailed() const
 {
     return m_pSheet && m_pSheet->m_bLoadFailed;

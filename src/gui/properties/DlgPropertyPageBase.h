@@ -109,6 +109,8 @@ protected:
     CRowFiles* GetFirstRow() const;
     // The sheet takes the bitmap and frees the one it had.
     void SetHeaderBitmap(CBitmap* pBitmap) const;
+    // SetHeaderBitmap, then the header's icon shows the sheet's bitmap.
+    void ShowHeaderBitmap(SPropPageHeader& header, CBitmap* pBitmap) const;
     // The sheet's load-failed flag: set once a page found the object unusable.
     bool IsLoadFailed() const;
     void SetLoadFailed() const;

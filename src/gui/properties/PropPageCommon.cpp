@@ -63,6 +63,18 @@ const wchar_t kNoFolderLinksMessage[] =
     L"activated!\n\nAlternatively you could try a 'Verify/restore...' on this object\nto fix this problem for this "
     L"object only.";
 
+bool CreatePageControl(CWnd& control, CWnd& page, LPCWSTR className, LPCWSTR text, DWORD style, UINT id)
+{
+    return control.Create(className, text, WS_CHILD | WS_VISIBLE | style, ::DialogUnitsToPixels(0, 0, 10, 10), &page,
+                          id) != FALSE;
+}
+
+void PlacePageControl(CWnd& control, int x, int y, int cx, int cy)
+{
+    const RECT rect = ::DialogUnitsToPixels(x, y, cx, cy);
+    control.MoveWindow(&rect, TRUE);
+}
+
 std::wstring SizeWithBytesText(std::uint64_t size)
 {
     return KezUtilities::FormatByteSize(static_cast<std::int64_t>(size)) + L" (" + KezUtilities::FormatNumber(size) +

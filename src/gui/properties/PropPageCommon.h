@@ -17,10 +17,16 @@ class CRowForVListCtrl;
 class CVHistoryEntry;
 class CVListCtrl;
 class CVPBM;
+class CWnd;
 
 namespace kez::properties {
 
 // ---- General ----
+
+// Creates the control as a visible child of the page; it is placed later.
+bool CreatePageControl(CWnd& control, CWnd& page, LPCWSTR className, LPCWSTR text, DWORD style, UINT id);
+// Moves the control to the rectangle in dialog units.
+void PlacePageControl(CWnd& control, int x, int y, int cx, int cy);
 
 inline constexpr wchar_t kMultiSelectionText[] = L"[multiselection]";
 // Shown on a right click into a folder-links tree without any link.
