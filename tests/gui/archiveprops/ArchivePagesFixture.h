@@ -4,6 +4,7 @@
 
 #include "ArchiveFileTestSheet.h"
 
+#include "base/platform/kezarchive/KzaModel.h"
 #include "base/platform/kezdbi/FileToken.h"
 #include "gui/shell/seams/ArchiveViewSeams.h"
 #include "support/MessageBoxResponder.h"
@@ -16,6 +17,15 @@
 #include <string>
 
 namespace kez::archiveprops::test {
+
+// A reference of an archive file to the object of the type.
+inline kez::kza::ReferenceRecord Reference(const CUUID& uuid, std::uint16_t type)
+{
+    kez::kza::ReferenceRecord reference;
+    reference.uuid = uuid;
+    reference.type = type;
+    return reference;
+}
 
 // The sheets the pages opened for other objects: their rows' UUID, name, type and archive
 // type name, and the title.

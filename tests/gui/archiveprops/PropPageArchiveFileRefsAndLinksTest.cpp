@@ -18,14 +18,6 @@ const CUUID kGone1("EE000000-0000-0000-0000000000000004");
 const CUUID kGone2("EE000000-0000-0000-0000000000000005");
 const CUUID kScenes("F0000000-0000-0000-0000000000000006");
 
-kez::kza::ReferenceRecord Reference(const CUUID& uuid, std::uint16_t type)
-{
-    kez::kza::ReferenceRecord reference;
-    reference.uuid = uuid;
-    reference.type = type;
-    return reference;
-}
-
 // A (in "Scenes") references B, itself and two objects of unnamed types the archive does not
 // hold, and links to B; B (in "Scenes") references C.
 kez::test::ArchiveContent LinkedFiles()

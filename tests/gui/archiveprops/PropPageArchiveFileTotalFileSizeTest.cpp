@@ -19,14 +19,6 @@ const CUUID kC("C0000000-0000-0000-0000000000000003");
 const CUUID kD("D0000000-0000-0000-0000000000000004");
 const CUUID kMissing("EE000000-0000-0000-0000000000000005");
 
-kez::kza::ReferenceRecord Reference(const CUUID& uuid, std::uint16_t type)
-{
-    kez::kza::ReferenceRecord reference;
-    reference.uuid = uuid;
-    reference.type = type;
-    return reference;
-}
-
 // A references B, C and an object the archive does not hold; B references C and D; D
 // references B again.
 kez::test::ArchiveContent ReferencingFiles()
