@@ -112,8 +112,7 @@ void CVPropPageArchiveFileAvailability::DoRefresh()
     if (!row || !m_controls.list.GetSafeHwnd())
         return;
     CWaitCursor wait;
-    m_controls.refresh.EnableWindow(FALSE);
-    m_controls.list.DeleteAllRows(/*redraw=*/false, /*stopDrawing=*/true);
+    m_controls.BeginRefresh();
     {
         // Empty failure texts: an object of no server (an archive's) asks nothing here.
         CVAcquireExecuteSession session(L"CVPropPageArchiveFileAvailability::DoRefresh: Get checksum of object",
@@ -124,9 +123,7 @@ void CVPropPageArchiveFileAvailability::DoRefresh()
             m_controls.checksum.SetWindowTextW(KezUtilities::CRC64ToString(row->GetChecksum()).c_str());
         FillAvailability();
     }
-    m_controls.list.SetRedraw(TRUE);
-    m_controls.list.Invalidate();
-    m_controls.refresh.EnableWindow(TRUE);
+    m_controls.EndRefresh();
 }
 
 void CVPropPageArchiveFileAvailability::FillAvailability()
@@ -151,10 +148,7 @@ bool CVPropPageArchiveFileAvailability::WantsNameChange(const std::uint16_t&, co
 void CVPropPageArchiveFileAvailability::OnNameChanged(const std::uint16_t&, const CVRowBaseForPrimaryKey&,
                                                       const std::wstring*)
 {
-    if (m_controls.list.GetSafeHwnd()) {
-        m_controls.list.Invalidate();
-        m_controls.list.UpdateWindow();
-    }
+    m_controls.RepaintList();
 }
 
 void CVPropPageArchiveFileAvailability::OnDestroy()

@@ -141,8 +141,7 @@ void CDlgPropPageAvailability::DoRefresh()
     if (!row || !m_controls.list.GetSafeHwnd())
         return;
     CWaitCursor wait;
-    m_controls.refresh.EnableWindow(FALSE);
-    m_controls.list.DeleteAllRows(/*redraw=*/false, /*stopDrawing=*/true);
+    m_controls.BeginRefresh();
     {
         // Empty failure texts: an object server without a session shows nothing here.
         CVAcquireExecuteSession session(L"CDlgPropPageAvailability::DoRefresh: Get checksum of object",
@@ -153,9 +152,7 @@ void CDlgPropPageAvailability::DoRefresh()
     if (row->HasChecksum())
         m_controls.checksum.SetWindowTextW(KezUtilities::CRC64ToString(row->GetChecksum()).c_str());
     FillAvailability();
-    m_controls.list.SetRedraw(TRUE);
-    m_controls.list.Invalidate();
-    m_controls.refresh.EnableWindow(TRUE);
+    m_controls.EndRefresh();
 }
 
 void CDlgPropPageAvailability::FillAvailability()
@@ -190,10 +187,7 @@ bool CDlgPropPageAvailability::WantsNameChange(const std::uint16_t&, const CVRow
 
 void CDlgPropPageAvailability::OnNameChanged(const std::uint16_t&, const CVRowBaseForPrimaryKey&, const std::wstring*)
 {
-    if (m_controls.list.GetSafeHwnd()) {
-        m_controls.list.Invalidate();
-        m_controls.list.UpdateWindow();
-    }
+    m_controls.RepaintList();
 }
 
 void CDlgPropPageAvailability::OnDestroy()

@@ -110,6 +110,27 @@ void SAvailabilityControls::AddAnchors(CResizablePage& page)
     page.AddAnchor(IDC_LC_AVAILABILITY, TOP_LEFT, BOTTOM_RIGHT);
 }
 
+void SAvailabilityControls::BeginRefresh()
+{
+    refresh.EnableWindow(FALSE);
+    list.DeleteAllRows(/*redraw=*/false, /*stopDrawing=*/true);
+}
+
+void SAvailabilityControls::EndRefresh()
+{
+    list.SetRedraw(TRUE);
+    list.Invalidate();
+    refresh.EnableWindow(TRUE);
+}
+
+void SAvailabilityControls::RepaintList()
+{
+    if (list.GetSafeHwnd()) {
+        list.Invalidate();
+        list.UpdateWindow();
+    }
+}
+
 void SAvailabilityControls::ColourValueLabels()
 {
     for (CPropLabel* label : {&modifiedLabel, &modifiedByLabel, &checksumLabel})

@@ -83,6 +83,12 @@ struct SAvailabilityControls
     void Create(CWnd& page);
     void AddAnchors(CResizablePage& page);
     void ColourValueLabels();
+    // A refresh disables the button and empties the list without drawing; its end draws the
+    // list again and enables the button.
+    void BeginRefresh();
+    void EndRefresh();
+    // Repaints the list at once (a modifier's name changed); nothing before it has a window.
+    void RepaintList();
     // The columns (Server, Date modified, the modifier's title, Checksum), sorted by server.
     void DefineColumns(const wchar_t* modifiedByTitle);
     // The three state icons as the list's small images.
