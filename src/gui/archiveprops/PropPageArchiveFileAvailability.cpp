@@ -62,8 +62,6 @@ CVPropPageArchiveFileAvailability::~CVPropPageArchiveFileAvailability() = defaul
 
 BOOL CVPropPageArchiveFileAvailability::OnInitDialog()
 {
-    if (IsLoadFailed())
-        return TRUE;
     CreateControlsPage(m_controls, m_controls.list);
     return TRUE;
 }

@@ -75,9 +75,8 @@ bool CVPropPageArchiveFileContent::IsFilePropReady() const
 
 BOOL CVPropPageArchiveFileContent::OnInitDialog()
 {
-    if (IsLoadFailed())
+    if (!CreateControlsPage(m_controls, m_controls.tree))
         return TRUE;
-    CreateControlsPage(m_controls, m_controls.tree);
     m_controls.tree.EnableHScroll(true);
     m_controls.btExport.EnableWindow(FALSE);
     FillHeaderValues();

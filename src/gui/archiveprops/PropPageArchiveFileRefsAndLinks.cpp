@@ -43,9 +43,8 @@ CVPropPageArchiveFileRefsAndLinks::~CVPropPageArchiveFileRefsAndLinks() = defaul
 
 BOOL CVPropPageArchiveFileRefsAndLinks::OnInitDialog()
 {
-    if (IsLoadFailed())
+    if (!CreateControlsPage(m_controls, m_controls.tree))
         return TRUE;
-    CreateControlsPage(m_controls, m_controls.tree);
     SetFontColorForHeaderDescriptors(&m_controls.header.stNameLabel, &m_controls.header.stTypeLabel,
                                      &m_controls.header.stUUIDLabel);
     return TRUE;

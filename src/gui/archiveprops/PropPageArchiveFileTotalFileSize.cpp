@@ -54,8 +54,6 @@ CVPropPageArchiveFileTotalFileSize::~CVPropPageArchiveFileTotalFileSize() = defa
 
 BOOL CVPropPageArchiveFileTotalFileSize::OnInitDialog()
 {
-    if (IsLoadFailed())
-        return TRUE;
     CreateControlsPage(m_controls, m_controls.tree);
     return TRUE;
 }

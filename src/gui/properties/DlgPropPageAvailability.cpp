@@ -92,8 +92,6 @@ CDlgPropPageAvailability::~CDlgPropPageAvailability() = default;
 
 BOOL CDlgPropPageAvailability::OnInitDialog()
 {
-    if (IsLoadFailed())
-        return TRUE;
     CreateControlsPage(m_controls, m_controls.list);
     return TRUE;
 }

@@ -71,9 +71,8 @@ CDlgPropPageContent::~CDlgPropPageContent() = default;
 
 BOOL CDlgPropPageContent::OnInitDialog()
 {
-    if (IsLoadFailed())
+    if (!CreateControlsPage(m_controls, m_controls.tree))
         return TRUE;
-    CreateControlsPage(m_controls, m_controls.tree);
     m_controls.tree.EnableHScroll(true);
     m_controls.btVerify.ShowWindow(SW_SHOW);
     return TRUE;

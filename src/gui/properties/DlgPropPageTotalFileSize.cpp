@@ -64,8 +64,6 @@ CDlgPropPageTotalFileSize::~CDlgPropPageTotalFileSize() = default;
 
 BOOL CDlgPropPageTotalFileSize::OnInitDialog()
 {
-    if (IsLoadFailed())
-        return TRUE;
     CreateControlsPage(m_controls, m_controls.tree);
     return TRUE;
 }

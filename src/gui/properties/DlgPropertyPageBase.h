@@ -96,14 +96,17 @@ protected:
     void ShowHeader(SPropPageHeader& header, bool bFirst) const;
     // The start of a page that a set of controls (header, Create, AddAnchors) fills: the
     // controls, the base's initialisation, the header's icon and the anchors; focus gets the
-    // focus when the page is shown.
-    template <class Controls> void CreateControlsPage(Controls& controls, CWnd& focus)
+    // focus when the page is shown. False, nothing made, once the sheet failed to load.
+    template <class Controls> bool CreateControlsPage(Controls& controls, CWnd& focus)
     {
+        if (IsLoadFailed())
+            return false;
         controls.Create(*this);
         CDlgPropertyPageBase::OnInitDialog();
         SetHeaderControls(&controls.header.stIcon, nullptr, nullptr, nullptr);
         controls.AddAnchors(*this);
         m_pWndLastFocus = &focus;
+        return true;
     }
     // The first row of the sheet: the object the page describes; null when there is none.
     CRowFiles* GetFirstRow() const;
