@@ -34,6 +34,13 @@ protected:
         }
         return sheet;
     }
+    // Writes the archive and opens the scene's sheet with its properties; null when it did not open.
+    CVPropSheetArchiveFile* OpenScene()
+    {
+        WriteArchive();
+        const auto row = SceneRow();
+        return OpenAndWait({row.get()});
+    }
     static std::wstring Cell(CVListCtrl& list, std::uint64_t row, std::int32_t column)
     {
         return list.RequestCellText(static_cast<int>(row), static_cast<int>(list.GetColumnIndexById(column)))
@@ -85,9 +92,7 @@ TEST_F(PropSheetArchiveFilePagesTest, TheFolderLinkTextsFollowTheLinkPath)
 
 TEST_F(PropSheetArchiveFilePagesTest, TheGeneralPageShowsTheArchivedFile)
 {
-    WriteArchive();
-    const auto row = SceneRow();
-    CVPropSheetArchiveFile* sheet = OpenAndWait({row.get()});
+    CVPropSheetArchiveFile* sheet = OpenScene();
     ASSERT_NE(sheet, nullptr);
     General* page = PageOf<General>(*sheet);
     ASSERT_NE(page, nullptr);
@@ -139,9 +144,7 @@ TEST_F(PropSheetArchiveFilePagesTest, TheGeneralPageShowsTheArchivedFile)
 
 TEST_F(PropSheetArchiveFilePagesTest, AFolderLinkIsCopiedAndOpensItsFoldersSheet)
 {
-    WriteArchive();
-    const auto row = SceneRow();
-    CVPropSheetArchiveFile* sheet = OpenAndWait({row.get()});
+    CVPropSheetArchiveFile* sheet = OpenScene();
     ASSERT_NE(sheet, nullptr);
     General* page = PageOf<General>(*sheet);
     ASSERT_NE(page, nullptr);
@@ -245,9 +248,7 @@ TEST_F(PropSheetArchiveFilePagesTest, TheKeywordsPageListsTheKeywordsOnce)
 
 TEST_F(PropSheetArchiveFilePagesTest, TheHistoryPageListsTheEntriesNewestFirst)
 {
-    WriteArchive();
-    const auto row = SceneRow();
-    CVPropSheetArchiveFile* sheet = OpenAndWait({row.get()});
+    CVPropSheetArchiveFile* sheet = OpenScene();
     ASSERT_NE(sheet, nullptr);
     auto* page = Activate<CVPropPageArchiveFileHistory>(*sheet);
     ASSERT_NE(page, nullptr);
