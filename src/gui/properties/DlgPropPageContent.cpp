@@ -31,6 +31,8 @@
 
 namespace {
 
+using Controls = kez::properties::SContentPageControls;
+
 using kez::properties::ContentChecksumText;
 using kez::properties::OriginalChecksumText;
 
@@ -51,11 +53,11 @@ const wchar_t* WriteErrorText(int error)
 } // namespace
 
 BEGIN_MESSAGE_MAP(CDlgPropPageContent, CDlgPropertyPageBase)
-ON_COMMAND(CDlgPropPageContent::IDC_PB_EXPORT, &CDlgPropPageContent::OnExport)
-ON_COMMAND(CDlgPropPageContent::IDC_PB_VERIFY, &CDlgPropPageContent::OnVerify)
-ON_NOTIFY(TVN_ITEMEXPANDING, CDlgPropPageContent::IDC_TC_CONTENT, &CDlgPropPageContent::OnItemExpanding)
-ON_NOTIFY(NM_RCLICK, CDlgPropPageContent::IDC_TC_CONTENT, &CDlgPropPageContent::OnRightClick)
-ON_NOTIFY(NM_RCLICK, CDlgPropPageContent::IDC_ST_CHECKSUM, &CDlgPropPageContent::OnRightClick)
+ON_COMMAND(Controls::IDC_PB_EXPORT, &CDlgPropPageContent::OnExport)
+ON_COMMAND(Controls::IDC_PB_VERIFY, &CDlgPropPageContent::OnVerify)
+ON_NOTIFY(TVN_ITEMEXPANDING, Controls::IDC_TC_CONTENT, &CDlgPropPageContent::OnItemExpanding)
+ON_NOTIFY(NM_RCLICK, Controls::IDC_TC_CONTENT, &CDlgPropPageContent::OnRightClick)
+ON_NOTIFY(NM_RCLICK, Controls::IDC_ST_CHECKSUM, &CDlgPropPageContent::OnRightClick)
 ON_COMMAND(CDlgPropPageContent::ID_CALCULATE_CHECKSUM, &CDlgPropPageContent::OnCalculateChecksum)
 ON_COMMAND(CDlgPropPageContent::ID_CALCULATE_CHECKSUM_ALL, &CDlgPropPageContent::OnCalculateChecksumAll)
 ON_COMMAND(CDlgPropPageContent::ID_EXPORT_UNIT, &CDlgPropPageContent::OnExportUnit)

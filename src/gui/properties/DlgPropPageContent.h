@@ -30,19 +30,7 @@ public:
     enum : UINT
     {
         IDD = 878,
-        IDC_ST_UNITS_LABEL = 1834,
-        IDC_ST_UNITS = 1835,
-        IDC_ST_VERSION_LABEL = 1836,
-        IDC_ST_ORIGINAL_LABEL = 1837,
-        IDC_ST_CHECKSUM_LABEL = 1833,
-        IDC_ST_CHECKSUM = 1839,
-        IDC_ST_VERSION = 1840,
-        IDC_ST_ORIGINAL = 1841,
-        IDC_TC_CONTENT = 1874,
-        IDC_ST_LINE1 = 1895,
-        IDC_ST_LINE2 = 1896,
-        IDC_PB_VERIFY = 1918,
-        IDC_PB_EXPORT = 3595,
+        // The controls' ids are those of kez::properties::SContentPageControls.
         ID_CALCULATE_CHECKSUM = 3596,
         ID_CALCULATE_CHECKSUM_ALL = 3597,
         ID_EXPORT_UNIT = 33791,
