@@ -48,7 +48,7 @@ public:
 
 // The console logged in to "Studio" and "Annex"; the object of an archive is looked for on
 // both.
-class AvailabilityPageTest : public kez::properties::test::PropertiesFixture
+class AvailabilityPageTest : public kez::properties::test::PropertiesAnnexFixture
 {
 protected:
     void SetUp() override
@@ -57,25 +57,7 @@ protected:
         if (HasFatalFailure())
             return;
         previousNavigation = kez::properties::SetPropPageObjectNavigation(&navigation);
-        CVDBConstants::DBERROR error;
-        ASSERT_TRUE(kez::engine::ServerConnector::CreateServer(
-            {"LOCALHOST", "Annex", kez::test::kPort, kez::test::kAdminPassword}, error))
-            << error.GetText();
-        ASSERT_TRUE(kez::engine::ServerConnector::Connect("LOCALHOST", "Annex", kez::test::kPort, annexEngine, error));
-        kez::engine::SessionOpenRequest request;
-        request.appName = "archive pages test";
-        kez::engine::UserRecord record;
-        ASSERT_TRUE(annexEngine->OpenSession(request, annexAdmin, error) &&
-                    annexEngine->Login(annexAdmin, "Administrator", kez::test::kAdminPassword, record, error));
-        ASSERT_TRUE(annexEngine->AddContainer(annexAdmin, CUUID(), "shelf", 1, annexFolder, error));
-        annex = std::make_unique<CKezDbServer>(L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
-                                               static_cast<CKezDbI::eReceiveNotification>(kLoginMask), L"NULL", 15000,
-                                               true);
-        ASSERT_TRUE(annex->OpenServerAny(L"Annex", L"localhost", kez::test::kPort)) << annex->GetLastErrorStr();
-        ASSERT_TRUE(annex->DoLogin(L"Administrator", Wide(kez::test::kAdminPassword)));
-        ASSERT_TRUE(app->AddToAvailableServers(annex.get(), false));
-        annexId = frame.attached.back();
-        ASSERT_TRUE(KezServerData::AttachServer(*annex, annexId));
+        StartAnnex("archive pages test");
         dir = kez::test::TestEnvironment::MakeTempDir("availability");
     }
 
@@ -84,14 +66,7 @@ protected:
         if (sheet)
             sheet->Close();
         kez::properties::SetPropPageObjectNavigation(previousNavigation);
-        if (annexEngine && annexAdmin)
-            annexEngine->CloseSession(annexAdmin, true);
-        annexEngine.reset();
-        if (annex) {
-            KezServerData::DetachServer(*annex, annexId);
-            CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(annex.get()));
-        }
-        annex.reset();
+        StopAnnex();
         PropertiesFixture::TearDown();
     }
 
@@ -199,11 +174,6 @@ protected:
     }
 
     CTestArchiveFileSheet* sheet = nullptr;
-    std::unique_ptr<CKezDbServer> annex;
-    std::uint16_t annexId = 0;
-    std::shared_ptr<kez::engine::IServerEngine> annexEngine;
-    kez::engine::SessionId annexAdmin = 0;
-    CUUID annexFolder;
     CRecordingNavigation navigation;
     kez::properties::IPropPageObjectNavigation* previousNavigation = nullptr;
     std::filesystem::path dir;

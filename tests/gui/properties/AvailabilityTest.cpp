@@ -87,7 +87,7 @@ engine::NewUnit RawUnit(const std::string& text)
 }
 
 // A second server "Annex" logged in beside "Studio", both as the Administrator.
-class AvailabilityTest : public PropertiesFixture
+class AvailabilityTest : public PropertiesAnnexFixture
 {
 protected:
     void SetUp() override
@@ -98,50 +98,15 @@ protected:
         previousNavigation = SetPropPageObjectNavigation(&navigation);
         if (!withAnnex)
             return;
-        CVDBConstants::DBERROR error;
-        ASSERT_TRUE(kez::engine::ServerConnector::CreateServer(
-            {"LOCALHOST", "Annex", kez::test::kPort, kez::test::kAdminPassword}, error))
-            << error.GetText();
-        ASSERT_TRUE(kez::engine::ServerConnector::Connect("LOCALHOST", "Annex", kez::test::kPort, annexEngine, error));
-        kez::engine::SessionOpenRequest request;
-        request.appName = "properties test";
-        kez::engine::UserRecord record;
-        ASSERT_TRUE(annexEngine->OpenSession(request, annexAdmin, error) &&
-                    annexEngine->Login(annexAdmin, "Administrator", kez::test::kAdminPassword, record, error));
-        annexFolder = MakeFolder(*annexEngine, annexAdmin, "shelf");
-        annex = std::make_unique<CKezDbServer>(L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
-                                               static_cast<CKezDbI::eReceiveNotification>(kLoginMask), L"NULL", 15000,
-                                               true);
-        ASSERT_TRUE(annex->OpenServerAny(L"Annex", L"localhost", kez::test::kPort)) << annex->GetLastErrorStr();
-        ASSERT_TRUE(annex->DoLogin(L"Administrator", Wide(kez::test::kAdminPassword)));
-        ASSERT_TRUE(app->AddToAvailableServers(annex.get(), false));
-        annexId = frame.attached.back();
-        ASSERT_NE(annexId, serverId);
-        ASSERT_TRUE(KezServerData::AttachServer(*annex, annexId));
+        StartAnnex("properties test");
     }
 
     void TearDown() override
     {
         SetAvailabilityDirectCopy(previousCopy);
         SetPropPageObjectNavigation(previousNavigation);
-        if (annexEngine && annexAdmin)
-            annexEngine->CloseSession(annexAdmin, true);
-        annexEngine.reset();
-        // The second server goes while the application that attached it is still there.
-        if (annex) {
-            KezServerData::DetachServer(*annex, annexId);
-            CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(annex.get()));
-        }
-        annex.reset();
+        StopAnnex();
         PropertiesFixture::TearDown();
-    }
-
-    static CUUID MakeFolder(kez::engine::IServerEngine& server, kez::engine::SessionId session, const char* name)
-    {
-        CVDBConstants::DBERROR error;
-        CUUID uuid;
-        EXPECT_TRUE(server.AddContainer(session, CUUID(), name, 1, uuid, error)) << error.GetText();
-        return uuid;
     }
 
     static CUUID MakeFile(kez::engine::IServerEngine& server, kez::engine::SessionId session, const CUUID& in,
@@ -194,11 +159,6 @@ protected:
 
     bool withAnnex = true;
     std::unique_ptr<CRowFiles> row;
-    std::unique_ptr<CKezDbServer> annex;
-    std::uint16_t annexId = 0;
-    std::shared_ptr<kez::engine::IServerEngine> annexEngine;
-    kez::engine::SessionId annexAdmin = 0;
-    CUUID annexFolder;
     CRecordingNavigation navigation;
     CRecordingCopy copy;
     IPropPageObjectNavigation* previousNavigation = nullptr;

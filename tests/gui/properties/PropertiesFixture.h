@@ -172,4 +172,54 @@ private:
     QPointer<QWidget> m_sheetWidget;
 };
 
+// A second server "Annex" beside "Studio", logged in as the Administrator and attached to the
+// console, with a folder "shelf" made through an engine session of its own.
+class PropertiesAnnexFixture : public PropertiesFixture
+{
+protected:
+    // appName names the engine session.
+    void StartAnnex(const char* appName)
+    {
+        CVDBConstants::DBERROR error;
+        ASSERT_TRUE(kez::engine::ServerConnector::CreateServer(
+            {"LOCALHOST", "Annex", kez::test::kPort, kez::test::kAdminPassword}, error))
+            << error.GetText();
+        ASSERT_TRUE(kez::engine::ServerConnector::Connect("LOCALHOST", "Annex", kez::test::kPort, annexEngine, error));
+        kez::engine::SessionOpenRequest request;
+        request.appName = appName;
+        kez::engine::UserRecord record;
+        ASSERT_TRUE(annexEngine->OpenSession(request, annexAdmin, error) &&
+                    annexEngine->Login(annexAdmin, "Administrator", kez::test::kAdminPassword, record, error));
+        ASSERT_TRUE(annexEngine->AddContainer(annexAdmin, CUUID(), "shelf", 1, annexFolder, error)) << error.GetText();
+        annex = std::make_unique<CKezDbServer>(L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
+                                               static_cast<CKezDbI::eReceiveNotification>(kLoginMask), L"NULL", 15000,
+                                               true);
+        ASSERT_TRUE(annex->OpenServerAny(L"Annex", L"localhost", kez::test::kPort)) << annex->GetLastErrorStr();
+        ASSERT_TRUE(annex->DoLogin(L"Administrator", Wide(kez::test::kAdminPassword)));
+        ASSERT_TRUE(app->AddToAvailableServers(annex.get(), false));
+        annexId = frame.attached.back();
+        ASSERT_NE(annexId, serverId);
+        ASSERT_TRUE(KezServerData::AttachServer(*annex, annexId));
+    }
+    // Before PropertiesFixture::TearDown: the server goes while the application that
+    // attached it is still there.
+    void StopAnnex()
+    {
+        if (annexEngine && annexAdmin)
+            annexEngine->CloseSession(annexAdmin, true);
+        annexEngine.reset();
+        if (annex) {
+            KezServerData::DetachServer(*annex, annexId);
+            CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(annex.get()));
+        }
+        annex.reset();
+    }
+
+    std::unique_ptr<CKezDbServer> annex;
+    std::uint16_t annexId = 0;
+    std::shared_ptr<kez::engine::IServerEngine> annexEngine;
+    kez::engine::SessionId annexAdmin = 0;
+    CUUID annexFolder;
+};
+
 } // namespace kez::properties::test
