@@ -36,13 +36,9 @@ namespace {
 
 using kez::properties::CreatePageControl;
 using kez::properties::PlacePageControl;
+using namespace kez::properties::general_grid;
 
-constexpr int kPageWidth = 300;
 constexpr int kPageHeight = 300;
-constexpr int kRowHeight = 14;
-constexpr int kLabelX = 7;
-constexpr int kValueX = 70;
-constexpr int kFirstRowY = SPropPageHeader::kHeightDlu + 4;
 
 // A type id by the names of the record's per-type totals: empty for 0, "<id>" for one the
 // totals do not name.

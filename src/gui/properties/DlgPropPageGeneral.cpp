@@ -41,14 +41,10 @@ namespace {
 
 using kez::properties::CreatePageControl;
 using kez::properties::PlacePageControl;
+using namespace kez::properties::general_grid;
 
 constexpr UINT_PTR kBlinkTimer = 1;
 constexpr UINT kBlinkMs = 500;
-constexpr int kPageWidth = 300;
-constexpr int kRowHeight = 14;
-constexpr int kLabelX = 7;
-constexpr int kValueX = 70;
-constexpr int kFirstRowY = SPropPageHeader::kHeightDlu + 4;
 constexpr std::int64_t kLatestExpiration = 0x7FFFFFFF;
 constexpr wchar_t kNoFolderLinks[] = L"No folder links found! Right click the box below to see what to do!";
 

@@ -5,6 +5,7 @@
 
 #include "base/abstractdata/AD.h"
 #include "gui/platform/ui/WindowDefs.h"
+#include "gui/properties/DlgPropertyPageBase.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,16 @@ class CWnd;
 namespace kez::properties {
 
 // ---- General ----
+
+// The grid of the General pages in dialog units: a label column and a value column, rows
+// from below the header.
+namespace general_grid {
+inline constexpr int kPageWidth = 300;
+inline constexpr int kRowHeight = 14;
+inline constexpr int kLabelX = 7;
+inline constexpr int kValueX = 70;
+inline constexpr int kFirstRowY = SPropPageHeader::kHeightDlu + 4;
+} // namespace general_grid
 
 // Creates the control as a visible child of the page; it is placed later.
 bool CreatePageControl(CWnd& control, CWnd& page, LPCWSTR className, LPCWSTR text, DWORD style, UINT id);
