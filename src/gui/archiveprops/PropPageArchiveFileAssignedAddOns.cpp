@@ -122,7 +122,7 @@ void CVPropPageArchiveFileAssignedAddOns::SetUpLayout(CWnd& frame)
         AddAnchor(id, TOP_LEFT);
     for (UINT id : {SPropPageHeader::IDC_ST_NAME, SPropPageHeader::IDC_ST_TYPE, SPropPageHeader::IDC_ED_UUID})
         AddAnchor(id, TOP_LEFT, TOP_RIGHT);
-    AddAnchor(SPropPageHeader::IDC_ST_ICON, TOP_RIGHT);
+    AddAnchor(SPropPageHeader::IDC_ST_ICON, TOP_LEFT);
     AddAnchor(&frame, TOP_LEFT, BOTTOM_RIGHT);
 }
 

@@ -13,6 +13,7 @@
 #include "base/utilities/TextConversion.h"
 #include "gui/controls/ClipboardObjects.h"
 #include "gui/controls/KezDbManagerApp.h"
+#include "gui/controls/ObjectIcon.h"
 #include "gui/explore/tree/ObjectTypeImages.h"
 #include "gui/platform/ui/Accelerators.h"
 #include "gui/platform/ui/ControlDefs.h"
@@ -82,13 +83,6 @@ void Place(CWnd& control, int x, int y, int cx, int cy)
 {
     const RECT rect = ::DialogUnitsToPixels(x, y, cx, cy);
     control.MoveWindow(&rect, TRUE);
-}
-
-QPixmap PixmapOf(const CVBitmap32& bitmap)
-{
-    const QImage image(reinterpret_cast<const uchar*>(bitmap.GetPixels().data()), bitmap.GetWidth(), bitmap.GetHeight(),
-                       static_cast<qsizetype>(bitmap.GetWidth()) * 4, QImage::Format_ARGB32);
-    return QPixmap::fromImage(image.copy());
 }
 
 } // namespace
@@ -287,7 +281,7 @@ void CVPropPageArchiveFileGeneral::LayOut()
         AddAnchor(id, TOP_LEFT);
     for (UINT id : {SPropPageHeader::IDC_ST_NAME, SPropPageHeader::IDC_ST_TYPE, SPropPageHeader::IDC_ED_UUID})
         AddAnchor(id, TOP_LEFT, TOP_RIGHT);
-    AddAnchor(SPropPageHeader::IDC_ST_ICON, TOP_RIGHT);
+    AddAnchor(SPropPageHeader::IDC_ST_ICON, TOP_LEFT);
 }
 
 BOOL CVPropPageArchiveFileGeneral::OnInitDialog()
@@ -371,13 +365,14 @@ void CVPropPageArchiveFileGeneral::ShowContainerIcon()
 
 void CVPropPageArchiveFileGeneral::ShowFileIcon(const SArchiveFileProp& prop)
 {
-    CVBitmap32 icon;
-    const bool linked = prop.m_vecPaths.size() > 1;
-    KezAD::CreateObjectIconBitmap(prop.m_Icon, icon, prop.m_usType, false, false, linked, 0, linked, false, false,
-                                  true);
-    if (!icon.IsEmpty()) {
+    // The stored icon, or the icon of the object's kind when the archive holds none.
+    KezObjectIcon::SMarks marks;
+    marks.multiLinked = prop.m_vecPaths.size() > 1;
+    const QPixmap icon =
+        KezObjectIcon::Draw(&prop.m_Icon, prop.m_usType, marks, KezAD::kObjectIconSide, KezAD::kObjectIconSide);
+    if (!icon.isNull()) {
         auto* bitmap = new CBitmap;
-        bitmap->CreateFromPixmap(PixmapOf(icon));
+        bitmap->CreateFromPixmap(icon);
         ShowHeaderBitmap(bitmap);
     }
     if (kez::properties::DrawPreviewBitmap(prop.m_Preview, m_bmpPreview))

@@ -103,7 +103,7 @@ void CVPropPageArchiveFileHistory::SetUpLayout()
     for (UINT id : {static_cast<UINT>(SPropPageHeader::IDC_ST_NAME), static_cast<UINT>(SPropPageHeader::IDC_ST_TYPE),
                     static_cast<UINT>(SPropPageHeader::IDC_ED_UUID), static_cast<UINT>(IDC_ST_LINE)})
         AddAnchor(id, TOP_LEFT, TOP_RIGHT);
-    AddAnchor(SPropPageHeader::IDC_ST_ICON, TOP_RIGHT);
+    AddAnchor(SPropPageHeader::IDC_ST_ICON, TOP_LEFT);
     AddAnchor(IDC_LC_HISTORY, TOP_LEFT, BOTTOM_RIGHT);
 }
 

@@ -109,7 +109,7 @@ void CVPropPageArchiveFileKeywords::SetUpLayout()
                     static_cast<UINT>(SPropPageHeader::IDC_ED_UUID), static_cast<UINT>(IDC_ST_SEPARATOR),
                     static_cast<UINT>(IDC_ST_COUNT)})
         AddAnchor(id, TOP_LEFT, TOP_RIGHT);
-    AddAnchor(SPropPageHeader::IDC_ST_ICON, TOP_RIGHT);
+    AddAnchor(SPropPageHeader::IDC_ST_ICON, TOP_LEFT);
     AddAnchor(IDC_LC_KEYWORDS, TOP_LEFT, BOTTOM_RIGHT);
 }
 
