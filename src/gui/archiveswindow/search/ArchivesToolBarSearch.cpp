@@ -1,5 +1,8 @@
 #include "gui/archiveswindow/search/ArchivesToolBarSearch.h"
 
+#include <QLayout>
+#include <QStyle>
+#include <QToolBar>
 #include <QWidget>
 
 #include "gui/archiveswindow/ArchivesFrame.h"
@@ -41,6 +44,29 @@ CEdit* EditPartOf(CComboBox* combo)
 
 } // namespace
 
+int CVMFCToolBarComboBoxButtonWhatForArchivesToolBarSearch::RoomOfTheOthers(const CMFCToolBar& toolBar, CDC* pDC,
+                                                                            const CSize& sizeDefault, BOOL bHorz)
+{
+    QToolBar* bar = toolBar.GetToolBarWidget();
+    if (!bar)
+        return 0;
+    const int spacing = bar->layout() ? bar->layout()->spacing() : 0;
+    const QMargins outer = bar->contentsMargins();
+    const QMargins inner = bar->layout() ? bar->layout()->contentsMargins() : QMargins();
+    int room = outer.left() + outer.right() + inner.left() + inner.right();
+    if (bar->isMovable())
+        room += bar->style()->pixelMetric(QStyle::PM_ToolBarHandleExtent, nullptr, bar) + spacing;
+    for (CMFCToolBarButton* button : toolBar.GetAllButtons()) {
+        if (!button || button == this || !button->IsVisible())
+            continue;
+        int width = button->OnCalculateSize(pDC, sizeDefault, bHorz).cx;
+        if (QWidget* widget = button->GetAction() ? bar->widgetForAction(button->GetAction()) : nullptr)
+            width = std::max(width, widget->sizeHint().width());
+        room += width + spacing;
+    }
+    return room;
+}
+
 SIZE CVMFCToolBarComboBoxButtonWhatForArchivesToolBarSearch::OnCalculateSize(CDC* pDC, const CSize& sizeDefault,
                                                                              BOOL bHorz)
 {
@@ -48,7 +74,8 @@ SIZE CVMFCToolBarComboBoxButtonWhatForArchivesToolBarSearch::OnCalculateSize(CDC
         CRect client;
         toolBar->GetClientRect(&client);
         if (client.Width() > 0 && client.Height() > 0) {
-            const int width = std::max(client.Width() - kSpareWidth, 1);
+            const int width =
+                std::max(client.Width() - std::max(kSpareWidth, RoomOfTheOthers(*toolBar, pDC, sizeDefault, bHorz)), 1);
             if (width != m_iWidth) {
                 m_iWidth = width;
                 toolBar->AdjustLayout();
