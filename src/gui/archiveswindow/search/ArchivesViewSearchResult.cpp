@@ -15,8 +15,8 @@
 #include "gui/archiveswindow/ArchiveRowCommands.h"
 #include "gui/archiveswindow/ArchivesFrame.h"
 #include "gui/archiveswindow/ArchivesViewFilter.h"
-#include "gui/controls/KezDbManagerApp.h"
 #include "gui/explore/list/ExploreView.h"
+#include "gui/explore/search/SearchResultList.h"
 #include "gui/platform/ui/Accelerators.h"
 #include "gui/platform/ui/Beep.h"
 #include "gui/platform/ui/CmdUI.h"
@@ -29,11 +29,9 @@
 #include "gui/platform/ui/WinApp.h"
 #include "gui/shell/seams/ArchiveViewSeams.h"
 
-#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QWidget>
 
 #include <algorithm>
 
@@ -230,29 +228,17 @@ int CVArchivesViewSearchResultBase::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CFormView::OnCreate(lpCreateStruct) == -1)
         return -1;
-    RECT client{0, 0, std::max(lpCreateStruct->cx, 0), std::max(lpCreateStruct->cy, 0)};
-    if (!m_LcSearchResult.Create(L"ListView", nullptr,
-                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
-                                 client, this, kListId))
+    if (!kez::search::CreateResultList(m_LcSearchResult, *this, *lpCreateStruct, kListId))
         return -1;
     return OnInitDialog() ? 0 : -1;
 }
 
 BOOL CVArchivesViewSearchResultBase::OnInitDialog()
 {
-    if (auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
-        m_LcSearchResult.SetImageList(app->GetCImageListOfTreeIcons(), LVSIL_SMALL);
-    m_LcSearchResult.SetExtendedStyle(m_LcSearchResult.GetExtendedStyle() | LVS_EX_FULLROWSELECT |
-                                      LVS_EX_HEADERDRAGDROP);
-    if (m_LcSearchResult.GetStyle() & LVS_EDITLABELS)
-        m_LcSearchResult.ModifyStyle(LVS_EDITLABELS, 0);
-    m_LcSearchResult.SetIconSpacing(70, 90);
-    m_LcSearchResult.SetNotifyDeleteKey(kCmdDelete);
-    m_LcSearchResult.SetUniqueKeyMode(0);
+    kez::search::PrepareResultList(m_LcSearchResult, kCmdDelete);
     DefineColumns();
     DisplayDefaultColumns();
-    m_LcSearchResult.AddColumnSet({CRowFiles::eColPath, CRowFiles::eColUUID});
-    m_LcSearchResult.AddColumnSet({CRowFiles::eColPath, CRowFiles::eColChecksum});
+    kez::search::AddResultColumnSets(m_LcSearchResult);
     AddAnchor(m_LcSearchResult.GetSafeHwnd(), TOP_LEFT, BOTTOM_RIGHT);
     m_bDropTargetRegistered = RegisterDropTarget(&m_LcSearchResult, CKezDropTargetLcSearchResult());
     return TRUE;
@@ -418,19 +404,7 @@ void CVArchivesViewSearchResultBase::SetSearchFinished(bool cancelled, CFMFCStat
 
 void CVArchivesViewSearchResultBase::DisplayTotalsInHeader()
 {
-    const CTotalsFromRowFiles& t = m_totals;
-    const auto counted = [](UINT id, const wchar_t* fallback, std::uint64_t sum) {
-        return kez::ui::LoadStringWithDefault(id, fallback) + L" (" + Number(sum) + L")";
-    };
-    m_LcSearchResult.SetColumnName(CRowFiles::eColName,
-                                   L"Name (" + Number(t.m_ui64Projects + t.m_ui64Folders + t.m_ui64Files) + L")");
-    m_LcSearchResult.SetColumnName(
-        CRowFiles::eColSizeAndType,
-        L"Size (" + KezUtilities::FormatByteSize(static_cast<std::int64_t>(t.m_ui64TotalSize)) + L")");
-    m_LcSearchResult.SetColumnName(CRowFiles::eColFolderLinks, counted(172, L"Folder links", t.m_ui64FolderLinks));
-    m_LcSearchResult.SetColumnName(CRowFiles::eColFileLinks, counted(173, L"File links", t.m_ui64ReferencedBy));
-    m_LcSearchResult.SetColumnName(CRowFiles::eColReferences, counted(174, L"References", t.m_ui64References));
-    m_LcSearchResult.SetColumnName(CRowFiles::eColKeywordCount, counted(175, L"No. of keywords", t.m_ui64Keywords));
+    kez::search::DisplayTotalsInHeader(m_LcSearchResult, m_totals);
 }
 
 // ---- Selection ----
@@ -535,11 +509,8 @@ void CVArchivesViewSearchResultBase::OnPopupSearchResult(UINT commandId)
 {
     switch (commandId) {
     case kCmdShowAsIcons:
-        if (m_LcSearchResult.GetSafeHwnd()) {
-            bool iconView = false;
-            m_LcSearchResult.ToggleReportView(&iconView);
-            m_LcSearchResult.SetImageList(iconView ? GetLargeImageList() : nullptr, LVSIL_NORMAL);
-        }
+        if (m_LcSearchResult.GetSafeHwnd())
+            kez::search::ToggleIconView(m_LcSearchResult, GetLargeImageList());
         break;
     case kCmdCopy:
         DoCopyOrDrag(false);
@@ -664,29 +635,12 @@ void CVArchivesViewSearchResultBase::OnDeleteKey(NMHDR*, LRESULT* pResult)
 
 bool CVArchivesViewSearchResultBase::ListHasFocus() const
 {
-    const HWND list = m_LcSearchResult.GetSafeHwnd();
-    if (!list)
-        return false;
-    for (const QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget())
-        if (kez::ui::WindowFromWidget(widget) == list)
-            return true;
-    return false;
+    return kez::search::ListHasFocus(m_LcSearchResult);
 }
 
 void CVArchivesViewSearchResultBase::OpenContextMenuFromKeyboard()
 {
-    POINT point{4, 4};
-    const int item = FirstSelected();
-    RECT bounds{};
-    if (item >= 0) {
-        m_LcSearchResult.EnsureVisible(item, FALSE);
-        if (m_LcSearchResult.GetItemRect(item, &bounds, LVIR_LABEL))
-            point = POINT{bounds.right - 4, bounds.top + 4};
-    } else if (CHeaderCtrl* header = m_LcSearchResult.GetHeaderCtrl(); header && header->GetSafeHwnd()) {
-        header->GetWindowRect(&bounds);
-        point = POINT{4, (bounds.bottom - bounds.top) + 4};
-    }
-    DisplayContextMenuForLcSearchResult(point, false);
+    DisplayContextMenuForLcSearchResult(kez::search::KeyboardMenuPoint(m_LcSearchResult), false);
 }
 
 BOOL CVArchivesViewSearchResultBase::PreTranslateMessage(MSG* pMsg)
