@@ -15,6 +15,7 @@
 #include "gui/archiveswindow/ArchiveRowCommands.h"
 #include "gui/archiveswindow/ArchivesFrame.h"
 #include "gui/archiveswindow/ArchivesViewFilter.h"
+#include "gui/controls/FileColumns.h"
 #include "gui/explore/list/ExploreView.h"
 #include "gui/explore/search/SearchResultList.h"
 #include "gui/platform/ui/Accelerators.h"
@@ -258,53 +259,26 @@ void CVArchivesViewSearchResultBase::DefineColumns()
     const ADTexter<unsigned short, ADTexterDataAccess> accessTexter;
     const ADLesser<unsigned short, ADLesserDataAccess> accessLesser;
     const auto title = [](UINT id, const wchar_t* fallback) { return kez::ui::LoadStringWithDefault(id, fallback); };
-
-    struct SColumn
-    {
-        std::int32_t key;
-        std::int32_t value;
-        std::wstring title;
-        std::uint32_t width;
-        bool right;
-        const KezAD::ADTexterBase& texter;
-        const KezAD::ADLesserBase& lesser;
-    };
-    const SColumn columns[] = {
-        {CRowFiles::eColName, CRowFiles::eColName, L"Name", 120, false, plainTexter, nameLesser},
-        {CRowFiles::eColPath, CRowFiles::eColPath, L"Folder", 180, false, folderTexter, pathLesser},
-        {kColArchiveName, kColArchiveName, L"Archive name", 120, false, fileTexter, pathLesser},
-        {CRowFiles::eColSizeAndType, CRowFiles::eColSizeAndType, L"Size", 75, true, plainTexter, plainLesser},
-        {CRowFiles::eColTypeNameText, CRowFiles::eColTypeNameText, L"Type", 75, false, plainTexter, typeLesser},
-        {CRowFiles::eColDateModified, CRowFiles::eColDateModified, L"Date modified", 117, false, dateTexter,
-         plainLesser},
-        {CRowFiles::eColDateCreated, CRowFiles::eColDateCreated, L"Date created", 117, false, dateTexter, plainLesser},
-        {CRowFiles::eColExpirationDate, CRowFiles::eColExpirationDate, L"Date expiration", 117, false, expirationTexter,
-         plainLesser},
-        {CRowFiles::eColOwnerNameText, CRowFiles::eColOwnerNameText, L"Owner", 55, false, plainTexter, plainLesser},
-        {CRowFiles::eColAccessRights, CRowFiles::eColAccessRights, title(159, L"Access rights (U/G/W)"), 80, false,
-         accessTexter, accessLesser},
-        {CRowFiles::eColFolderLinks, CRowFiles::eColFolderLinks, title(172, L"Folder links"), 40, true, plainTexter,
-         plainLesser},
-        {CRowFiles::eColFileLinks, CRowFiles::eColFileLinks, title(173, L"File links"), 40, true, plainTexter,
-         plainLesser},
-        {CRowFiles::eColReferences, CRowFiles::eColReferences, title(174, L"References"), 40, true, plainTexter,
-         plainLesser},
-        {CRowFiles::eColKeywordCount, CRowFiles::eColKeywordCount, title(175, L"No. of keywords"), 40, true,
-         plainTexter, plainLesser},
-        {CRowFiles::eColUUID, CRowFiles::eColUUID, L"UUID", 0, false, plainTexter, plainLesser},
-        {CRowFiles::eColFolderUUID, CRowFiles::eColFolderUUID, L"Folder UUID", 0, false, plainTexter, plainLesser},
-        {CRowFiles::eColChecksum, CRowFiles::eColChecksum, L"Checksum", 160, false, plainTexter, plainLesser},
-        {CRowFiles::eColOriginalFileChecksum, CRowFiles::eColOriginalFileChecksum, L"Original file checksum", 160,
-         false, plainTexter, plainLesser},
-    };
-    CVListCtrl::ColumnDefinitions definitions;
-    for (const SColumn& column : columns)
-        definitions.emplace_back(
-            column.key,
-            SVListCtrlColumn::Plain(column.value, column.title, column.width,
-                                    column.right ? SVListCtrlColumn::kAlignRight : SVListCtrlColumn::kAlignLeft,
-                                    /*removable=*/column.key != CRowFiles::eColName, column.texter, column.lesser));
-    m_LcSearchResult.SetColumns(definitions);
+    m_LcSearchResult.SetColumns(FileColumnDefinitions({
+        {CRowFiles::eColName, L"Name", 120, false, plainTexter, nameLesser},
+        {CRowFiles::eColPath, L"Folder", 180, false, folderTexter, pathLesser},
+        {kColArchiveName, L"Archive name", 120, false, fileTexter, pathLesser},
+        {CRowFiles::eColSizeAndType, L"Size", 75, true, plainTexter, plainLesser},
+        {CRowFiles::eColTypeNameText, L"Type", 75, false, plainTexter, typeLesser},
+        {CRowFiles::eColDateModified, L"Date modified", 117, false, dateTexter, plainLesser},
+        {CRowFiles::eColDateCreated, L"Date created", 117, false, dateTexter, plainLesser},
+        {CRowFiles::eColExpirationDate, L"Date expiration", 117, false, expirationTexter, plainLesser},
+        {CRowFiles::eColOwnerNameText, L"Owner", 55, false, plainTexter, plainLesser},
+        {CRowFiles::eColAccessRights, title(159, L"Access rights (U/G/W)"), 80, false, accessTexter, accessLesser},
+        {CRowFiles::eColFolderLinks, title(172, L"Folder links"), 40, true, plainTexter, plainLesser},
+        {CRowFiles::eColFileLinks, title(173, L"File links"), 40, true, plainTexter, plainLesser},
+        {CRowFiles::eColReferences, title(174, L"References"), 40, true, plainTexter, plainLesser},
+        {CRowFiles::eColKeywordCount, title(175, L"No. of keywords"), 40, true, plainTexter, plainLesser},
+        {CRowFiles::eColUUID, L"UUID", 0, false, plainTexter, plainLesser},
+        {CRowFiles::eColFolderUUID, L"Folder UUID", 0, false, plainTexter, plainLesser},
+        {CRowFiles::eColChecksum, L"Checksum", 160, false, plainTexter, plainLesser},
+        {CRowFiles::eColOriginalFileChecksum, L"Original file checksum", 160, false, plainTexter, plainLesser},
+    }));
 }
 
 void CVArchivesViewSearchResultBase::OnDestroy()
