@@ -89,11 +89,6 @@ std::wstring Number(std::uint64_t value)
     return KezUtilities::FormatNumber(value);
 }
 
-bool IsContainer(const CRowFiles& row)
-{
-    return row.GetType() == CRowFiles::kTypeFolder || row.GetType() == CRowFiles::kTypeProject;
-}
-
 const std::wstring* RowPath(const CRowFiles& row)
 {
     const std::wstring* path = row.GetPath();
@@ -435,7 +430,8 @@ void CVArchivesViewSearchResultBase::DoDelete(int firstSelected)
         AfxMessageBox(kDeleteAcrossArchivesText, MB_OK);
         return;
     }
-    if (std::all_of(rows.begin(), rows.end(), [](const CRowFiles* row) { return IsContainer(*row); })) {
+    if (std::all_of(rows.begin(), rows.end(),
+                    [](const CRowFiles* row) { return kez::archiveswindow::IsContainerRow(*row); })) {
         AfxMessageBox(kDeleteContainersText, MB_OK);
         return;
     }
