@@ -153,29 +153,13 @@ DROPEFFECT CVViewSearchResultBase<Frame, View>::CKezDropTargetLcSearchResult::On
     auto* list = dynamic_cast<CVListCtrl*>(wnd);
     if (!list)
         return DROPEFFECT_NONE;
-    const int item = list->HitTest(point);
-    const auto* target =
-        item >= 0 ? dynamic_cast<const CRowFiles*>(list->GetRowAt(static_cast<std::uint64_t>(item))) : nullptr;
-    if (target && m_files.LoadHeader(dataObject) && m_files.GetCount(dataObject) == 1 &&
-        m_files.GetMix(dataObject) == NVDragAndDropOptimize::eMixOthers) {
-        const std::vector<CRow*>& rows = m_files.LoadContents(dataObject);
-        const auto* dragged = rows.empty() ? nullptr : dynamic_cast<const CRowFiles*>(rows.front());
-        if (dragged && dragged->GetServerIndex() == target->GetServerIndex() &&
-            dragged->GetType() == target->GetType() && dragged->GetUUID() != target->GetUUID()) {
-            list->SetDropHighlight(item, true);
-            return DROPEFFECT_COPY;
-        }
-    }
-    if (m_keywords.LoadHeader(dataObject) && m_keywords.GetCount(dataObject) > 0)
-        return DROPEFFECT_LINK;
-    return DROPEFFECT_NONE;
+    return kez::search::DragOverResultList(*list, this->m_files, this->m_keywords, dataObject, point);
 }
 
 template <class Frame, class View>
 void CVViewSearchResultBase<Frame, View>::CKezDropTargetLcSearchResult::OnDragLeave(CWnd* wnd)
 {
-    if (auto* list = dynamic_cast<CVListCtrl*>(wnd); list && list->GetSafeHwnd())
-        list->SetDropHighlight(-1, true);
+    kez::search::ClearDropHighlight(wnd);
     this->ResetCache();
     NVDragAndDropOptimize::CKezDropTargetCachedKezFilesAndKezKeywords::OnDragLeave(wnd);
 }
@@ -184,8 +168,7 @@ template <class Frame, class View>
 DROPEFFECT CVViewSearchResultBase<Frame, View>::CKezDropTargetLcSearchResult::OnDropEx(CWnd* wnd, COleDataObject*,
                                                                                        DROPEFFECT, DROPEFFECT, CPoint)
 {
-    if (auto* list = dynamic_cast<CVListCtrl*>(wnd); list && list->GetSafeHwnd())
-        list->SetDropHighlight(-1, true);
+    kez::search::ClearDropHighlight(wnd);
     this->ResetCache();
     return DROPEFFECT_NONE;
 }

@@ -615,19 +615,6 @@ CVExploreViewSearchResultBase* CVExploreViewSearchResultBase::CKezDropTargetLcSe
     return list ? dynamic_cast<CVExploreViewSearchResultBase*>(list->GetParent()) : nullptr;
 }
 
-CRowFiles* CVExploreViewSearchResultBase::CKezDropTargetLcSearchResult::GetOverwriteSource(COleDataObject* dataObject,
-                                                                                           const CRowFiles& target)
-{
-    if (m_files.GetCount(dataObject) != 1 || m_files.GetMix(dataObject) != NVDragAndDropOptimize::eMixOthers)
-        return nullptr;
-    const std::vector<CRow*>& rows = m_files.LoadContents(dataObject);
-    auto* dragged = rows.empty() ? nullptr : dynamic_cast<CRowFiles*>(rows.front());
-    if (!dragged || dragged->GetServerIndex() != target.GetServerIndex() || dragged->GetType() != target.GetType() ||
-        dragged->GetUUID() == target.GetUUID())
-        return nullptr;
-    return dragged;
-}
-
 DROPEFFECT CVExploreViewSearchResultBase::CKezDropTargetLcSearchResult::OnDragOver(CWnd* wnd,
                                                                                    COleDataObject* dataObject, DWORD,
                                                                                    CPoint point)
@@ -635,22 +622,12 @@ DROPEFFECT CVExploreViewSearchResultBase::CKezDropTargetLcSearchResult::OnDragOv
     auto* list = dynamic_cast<CVListCtrl*>(wnd);
     if (!list || !GetView(wnd))
         return DROPEFFECT_NONE;
-    const int item = list->HitTest(point);
-    const auto* target =
-        item >= 0 ? dynamic_cast<const CRowFiles*>(list->GetRowAt(static_cast<std::uint64_t>(item))) : nullptr;
-    if (target && m_files.LoadHeader(dataObject) && GetOverwriteSource(dataObject, *target)) {
-        list->SetDropHighlight(item, true);
-        return DROPEFFECT_COPY;
-    }
-    if (m_keywords.LoadHeader(dataObject) && m_keywords.GetCount(dataObject) > 0)
-        return DROPEFFECT_LINK;
-    return DROPEFFECT_NONE;
+    return kez::search::DragOverResultList(*list, m_files, m_keywords, dataObject, point);
 }
 
 void CVExploreViewSearchResultBase::CKezDropTargetLcSearchResult::OnDragLeave(CWnd* wnd)
 {
-    if (auto* list = dynamic_cast<CVListCtrl*>(wnd); list && list->GetSafeHwnd())
-        list->SetDropHighlight(-1, true);
+    kez::search::ClearDropHighlight(wnd);
     ResetCache();
     CKezDropTargetCachedKezFilesAndKezKeywords::OnDragLeave(wnd);
 }
@@ -677,7 +654,7 @@ DROPEFFECT CVExploreViewSearchResultBase::CKezDropTargetLcSearchResult::OnDropEx
         auto* target = highlighted >= 0
                            ? dynamic_cast<CRowFiles*>(list->GetRowAt(static_cast<std::uint64_t>(highlighted)))
                            : nullptr;
-        if (CRowFiles* dragged = target ? GetOverwriteSource(dataObject, *target) : nullptr) {
+        if (CRowFiles* dragged = target ? kez::search::OverwriteSource(m_files, dataObject, *target) : nullptr) {
             kez::explore::SExploreOperationRequest request;
             request.operation = kez::explore::EExploreOperation::eOverwriteFile;
             request.serverId = dragged->GetServerIndex();

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kez::search {
 
@@ -96,6 +97,42 @@ void ToggleIconView(CVListCtrl& list, CImageList* largeImages)
     bool iconView = false;
     list.ToggleReportView(&iconView);
     list.SetImageList(iconView ? largeImages : nullptr, LVSIL_NORMAL);
+}
+
+CRowFiles* OverwriteSource(NVDragAndDropOptimize::CVCacheClipboardKezFiles& files, COleDataObject* dataObject,
+                           const CRowFiles& target)
+{
+    if (files.GetCount(dataObject) != 1 || files.GetMix(dataObject) != NVDragAndDropOptimize::eMixOthers)
+        return nullptr;
+    const std::vector<CRow*>& rows = files.LoadContents(dataObject);
+    auto* dragged = rows.empty() ? nullptr : dynamic_cast<CRowFiles*>(rows.front());
+    if (!dragged || dragged->GetServerIndex() != target.GetServerIndex() || dragged->GetType() != target.GetType() ||
+        dragged->GetUUID() == target.GetUUID())
+        return nullptr;
+    return dragged;
+}
+
+DROPEFFECT
+DragOverResultList(CVListCtrl& list, NVDragAndDropOptimize::CVCacheClipboardKezFiles& files,
+                   NVDragAndDropOptimize::CVCacheClipboardKezObject<ClipboardUtility::CClipboardKezKeywords>& keywords,
+                   COleDataObject* dataObject, CPoint point)
+{
+    const int item = list.HitTest(point);
+    const auto* target =
+        item >= 0 ? dynamic_cast<const CRowFiles*>(list.GetRowAt(static_cast<std::uint64_t>(item))) : nullptr;
+    if (target && files.LoadHeader(dataObject) && OverwriteSource(files, dataObject, *target)) {
+        list.SetDropHighlight(item, true);
+        return DROPEFFECT_COPY;
+    }
+    if (keywords.LoadHeader(dataObject) && keywords.GetCount(dataObject) > 0)
+        return DROPEFFECT_LINK;
+    return DROPEFFECT_NONE;
+}
+
+void ClearDropHighlight(CWnd* wnd)
+{
+    if (auto* list = dynamic_cast<CVListCtrl*>(wnd); list && list->GetSafeHwnd())
+        list->SetDropHighlight(-1, true);
 }
 
 } // namespace kez::search

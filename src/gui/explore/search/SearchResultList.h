@@ -1,8 +1,10 @@
 #pragma once
 
+#include "gui/controls/DragAndDropOptimize.h"
 #include "gui/platform/ui/WindowDefs.h"
 
 class CImageList;
+class CRowFiles;
 class CTotalsFromRowFiles;
 class CVListCtrl;
 class CWnd;
@@ -35,5 +37,20 @@ POINT KeyboardMenuPoint(CVListCtrl& list);
 
 // Switches between report and icon view; the icon view gets the large images.
 void ToggleIconView(CVListCtrl& list, CImageList* largeImages);
+
+// The dragged row that may overwrite target: the one row of a drag of other objects, of
+// target's server and type with another UUID; else null. The files' header is loaded.
+CRowFiles* OverwriteSource(NVDragAndDropOptimize::CVCacheClipboardKezFiles& files, COleDataObject* dataObject,
+                           const CRowFiles& target);
+
+// A drag over the list: onto a row that a dragged row may overwrite, a copy with the row
+// highlighted; else keywords are linked; else nothing.
+DROPEFFECT
+DragOverResultList(CVListCtrl& list, NVDragAndDropOptimize::CVCacheClipboardKezFiles& files,
+                   NVDragAndDropOptimize::CVCacheClipboardKezObject<ClipboardUtility::CClipboardKezKeywords>& keywords,
+                   COleDataObject* dataObject, CPoint point);
+
+// Takes the drop highlight off the list window; nothing for another window.
+void ClearDropHighlight(CWnd* wnd);
 
 } // namespace kez::search
