@@ -600,9 +600,7 @@ BOOL CVArchivesViewSearchResultBase::PreTranslateMessage(MSG* pMsg)
 {
     if (!pMsg)
         return Base::PreTranslateMessage(pMsg);
-    const bool shiftF10 = pMsg->message == WM_SYSKEYDOWN && pMsg->wParam == VK_F10 && IsDown(VK_SHIFT);
-    const bool apps = pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_APPS && !IsDown(VK_MENU);
-    if (shiftF10 || apps) {
+    if (kez::search::IsContextMenuKey(*pMsg)) {
         if (!ListHasFocus())
             return Base::PreTranslateMessage(pMsg);
         OpenContextMenuFromKeyboard();

@@ -564,9 +564,7 @@ BOOL CVExploreViewSearchResultBase::PreTranslateMessage(MSG* pMsg)
     using Base = CVViewWithNoScrollbarsWithMasterFrameBase<CVExploreFrame, CVExploreView>;
     if (!pMsg)
         return Base::PreTranslateMessage(pMsg);
-    const bool shiftF10 = pMsg->message == WM_SYSKEYDOWN && pMsg->wParam == VK_F10 && IsDown(VK_SHIFT);
-    const bool apps = pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_APPS && !IsDown(VK_MENU);
-    if ((shiftF10 || apps) && ListHasFocus()) {
+    if (kez::search::IsContextMenuKey(*pMsg) && ListHasFocus()) {
         OpenContextMenuFromKeyboard();
         return TRUE;
     }

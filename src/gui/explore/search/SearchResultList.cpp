@@ -5,6 +5,7 @@
 #include "base/utilities/FormatUtilities.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/controls/VListCtrl.h"
+#include "gui/platform/ui/Accelerators.h"
 #include "gui/platform/ui/StringTable.h"
 #include "gui/platform/ui/WinApp.h"
 #include "gui/platform/ui/Wnd.h"
@@ -72,6 +73,14 @@ bool ListHasFocus(const CVListCtrl& list)
         if (kez::ui::WindowFromWidget(widget) == window)
             return true;
     return false;
+}
+
+bool IsContextMenuKey(const MSG& msg)
+{
+    const auto down = [](int key) { return ::GetKeyState(key) < 0; };
+    const bool shiftF10 = msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F10 && down(VK_SHIFT);
+    const bool apps = msg.message == WM_KEYDOWN && msg.wParam == VK_APPS && !down(VK_MENU);
+    return shiftF10 || apps;
 }
 
 POINT KeyboardMenuPoint(CVListCtrl& list)

@@ -31,6 +31,9 @@ void DisplayTotalsInHeader(CVListCtrl& list, const CTotalsFromRowFiles& totals);
 // The focus is on the list or on one of its inner widgets (its report or icon view).
 bool ListHasFocus(const CVListCtrl& list);
 
+// Shift+F10 or the menu key without Alt: the keys that open the context menu.
+bool IsContextMenuKey(const MSG& msg);
+
 // Where a context menu opened from the keyboard stands, in the list's coordinates: at the
 // label of the first selected item, which is scrolled into view, else below the header.
 POINT KeyboardMenuPoint(CVListCtrl& list);
