@@ -23,24 +23,15 @@ IMPLEMENT_SERIAL(CVMFCToolBarComboBoxButtonWhatForArchivesToolBarSearch,
                  "CVMFCToolBarComboBoxButtonWhatForArchivesToolBarSearch", CVMFCToolBarComboBoxButtonCS, 1)
 IMPLEMENT_SERIAL(CVArchivesToolBarSearch, "CVArchivesToolBarSearch", CFMFCToolBarNonFloatable, 1)
 
+using kez::explore::ComboWindowOf;
+using kez::explore::EditPartOf;
+
 namespace {
 
 // Label, box and button; the strip ends in the button's cancel face.
 const kez::ui::CToolBarTemplateRegistrar
     g_toolBarSearch(IDR_ARCHIVES_SEARCH_TOOLBAR,
                     {{ID_ARCHIVES_SEARCH_LABEL, ID_ARCHIVES_SEARCH_TEXT, ID_ARCHIVES_SEARCH_START}, 0, 1});
-
-CComboBox* ComboWindowOf(const CMFCToolBarComboBoxButton* button)
-{
-    CComboBox* combo = button ? button->GetComboBox() : nullptr;
-    return combo && combo->GetSafeHwnd() ? combo : nullptr;
-}
-
-CEdit* EditPartOf(CComboBox* combo)
-{
-    CEdit* edit = combo ? combo->GetEditCtrl() : nullptr;
-    return edit && edit->GetSafeHwnd() ? edit : nullptr;
-}
 
 } // namespace
 
@@ -185,25 +176,8 @@ void CVArchivesToolBarSearch::FillSearchTexts()
     SFreeTextSearchHistory history;
     frame->GetSearchHistory().CopyTo(history);
     CVMFCToolBarComboBoxButtonWhatForArchivesToolBarSearch* box = GetSearchTextBox();
-    CComboBox* combo = ComboWindowOf(box);
-    if (!combo)
-        return;
-    std::wstring text;
-    combo->GetWindowText(text);
-    CEdit* edit = EditPartOf(combo);
-    DWORD start = 0;
-    DWORD end = 0;
-    if (edit)
-        edit->SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    box->RemoveAllItems();
-    for (const std::wstring& entry : history.m_dequeTexts)
-        box->AddItemSorted(entry.c_str(), 0);
-    box->SetText(text.c_str());
-    if (edit) {
-        edit->SetWindowTextW(text.c_str());
-        edit->SendMessage(EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(end));
-        edit->SendMessage(EM_SCROLLCARET, 0, 0);
-    }
+    if (CComboBox* combo = ComboWindowOf(box))
+        kez::explore::RefillComboKeepingText(*box, *combo, history.m_dequeTexts, /*rewriteEdit=*/true);
 }
 
 bool CVArchivesToolBarSearch::ShowStartImage()
