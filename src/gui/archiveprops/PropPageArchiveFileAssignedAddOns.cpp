@@ -95,14 +95,15 @@ bool CVPropPageArchiveFileAssignedAddOns::RefreshAddOns()
     if (!CanFill() || !frame)
         return false;
     SetUpLayout(*frame);
-    m_pFrame->ShowText(BuildAddOnsText(GetArchiveSheet().GetFileProp().m_Addons), std::wstring());
+    const std::wstring text = BuildAddOnsText(GetArchiveSheet().GetFileProp().m_Addons);
+    m_pFrame->ShowText(text.empty() ? std::wstring(kNoAddOnsText) : text, std::wstring());
     return true;
 }
 
 void CVPropPageArchiveFileAssignedAddOns::SetUpLayout(CWnd& frame)
 {
     RemoveAllAnchors();
-    SPropPageHeader::AddAnchors(*this, TOP_RIGHT);
+    SPropPageHeader::AddAnchors(*this, TOP_LEFT);
     AddAnchor(&frame, TOP_LEFT, BOTTOM_RIGHT);
 }
 

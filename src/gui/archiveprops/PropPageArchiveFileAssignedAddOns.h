@@ -32,6 +32,8 @@ public:
     // One "Add-On: name" block per top-level "a" element with its entries ("n" attributes)
     // and their values ("v" elements), line feeds only; empty for XML that does not parse.
     static std::wstring BuildAddOnsText(const std::wstring& xml);
+    // What the frame shows for an object without add-ons.
+    static constexpr const wchar_t* kNoAddOnsText = L"No add-ons are assigned to this object.";
 
     kez::properties::IAssignedAddOnsFrame* GetFrame() const { return m_pFrame.get(); }
 

@@ -13,6 +13,7 @@
 #include "base/utilities/TextConversion.h"
 #include "gui/controls/ClipboardObjects.h"
 #include "gui/controls/KezDbManagerApp.h"
+#include "gui/controls/ObjectIcon.h"
 #include "gui/explore/tree/ObjectTypeImages.h"
 #include "gui/platform/ui/Accelerators.h"
 #include "gui/platform/ui/ControlDefs.h"
@@ -69,13 +70,6 @@ std::wstring DateText(std::int64_t time)
     ADTexterDataLocaleDateTime(true, false, false, L" ", L"", L"N/A", true, false, false)
         .GetText(text, CTimeVQZA(time));
     return text;
-}
-
-QPixmap PixmapOf(const CVBitmap32& bitmap)
-{
-    const QImage image(reinterpret_cast<const uchar*>(bitmap.GetPixels().data()), bitmap.GetWidth(), bitmap.GetHeight(),
-                       static_cast<qsizetype>(bitmap.GetWidth()) * 4, QImage::Format_ARGB32);
-    return QPixmap::fromImage(image.copy());
 }
 
 } // namespace
@@ -271,7 +265,7 @@ void CVPropPageArchiveFileGeneral::LayOut()
         AddAnchor(&m_stPreview, TOP_RIGHT);
     }
     m_stPreview.ShowWindow(file ? SW_SHOW : SW_HIDE);
-    SPropPageHeader::AddAnchors(*this, TOP_RIGHT);
+    SPropPageHeader::AddAnchors(*this, TOP_LEFT);
 }
 
 BOOL CVPropPageArchiveFileGeneral::OnInitDialog()
@@ -348,13 +342,14 @@ void CVPropPageArchiveFileGeneral::ShowContainerIcon()
 
 void CVPropPageArchiveFileGeneral::ShowFileIcon(const SArchiveFileProp& prop)
 {
-    CVBitmap32 icon;
-    const bool linked = prop.m_vecPaths.size() > 1;
-    KezAD::CreateObjectIconBitmap(prop.m_Icon, icon, prop.m_usType, false, false, linked, 0, linked, false, false,
-                                  true);
-    if (!icon.IsEmpty()) {
+    // The stored icon, or the icon of the object's kind when the archive holds none.
+    KezObjectIcon::SMarks marks;
+    marks.multiLinked = prop.m_vecPaths.size() > 1;
+    const QPixmap icon =
+        KezObjectIcon::Draw(&prop.m_Icon, prop.m_usType, marks, KezAD::kObjectIconSide, KezAD::kObjectIconSide);
+    if (!icon.isNull()) {
         auto* bitmap = new CBitmap;
-        bitmap->CreateFromPixmap(PixmapOf(icon));
+        bitmap->CreateFromPixmap(icon);
         ShowHeaderBitmap(m_header, bitmap);
     }
     if (kez::properties::DrawPreviewBitmap(prop.m_Preview, m_bmpPreview))

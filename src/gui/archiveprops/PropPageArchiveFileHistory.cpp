@@ -84,7 +84,7 @@ bool CVPropPageArchiveFileHistory::OnFilePropertiesArrived()
 void CVPropPageArchiveFileHistory::SetUpLayout()
 {
     RemoveAllAnchors();
-    SPropPageHeader::AddAnchors(*this, TOP_RIGHT);
+    SPropPageHeader::AddAnchors(*this, TOP_LEFT);
     AddAnchor(IDC_ST_LINE, TOP_LEFT, TOP_RIGHT);
     AddAnchor(IDC_LC_HISTORY, TOP_LEFT, BOTTOM_RIGHT);
 }

@@ -101,7 +101,7 @@ bool CVPropPageArchiveFileKeywords::OnFilePropertiesArrived()
 void CVPropPageArchiveFileKeywords::SetUpLayout()
 {
     RemoveAllAnchors();
-    SPropPageHeader::AddAnchors(*this, TOP_RIGHT);
+    SPropPageHeader::AddAnchors(*this, TOP_LEFT);
     AddAnchor(IDC_ST_KEYWORDS, TOP_LEFT);
     for (UINT id : {static_cast<UINT>(IDC_ST_SEPARATOR), static_cast<UINT>(IDC_ST_COUNT)})
         AddAnchor(id, TOP_LEFT, TOP_RIGHT);

@@ -21,6 +21,11 @@ ArchiveRowsDeleter& Deleter()
 
 } // namespace
 
+bool IsContainerRow(const CRowFiles& row)
+{
+    return row.GetType() == CRowFiles::kTypeFolder || row.GetType() == CRowFiles::kTypeProject;
+}
+
 std::vector<const CRowFiles*> SelectedArchiveRows(const CVListCtrl& list)
 {
     std::vector<const CRowFiles*> rows;

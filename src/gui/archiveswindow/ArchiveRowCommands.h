@@ -15,6 +15,9 @@ struct SFilePathParts;
 
 namespace kez::archiveswindow {
 
+// A folder or a project.
+bool IsContainerRow(const CRowFiles& row);
+
 // The rows selected in the list, in list order.
 std::vector<const CRowFiles*> SelectedArchiveRows(const CVListCtrl& list);
 

@@ -11,6 +11,7 @@
 #include "gui/archiveswindow/ArchivesToolBarObjectTypesAndViewType.h"
 #include "gui/archiveswindow/ArchivesViewFilter.h"
 #include "gui/controls/FMFCStatusBar.h"
+#include "gui/controls/FileColumns.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/controls/ProgressWindow.h"
 #include "gui/explore/list/ExploreView.h"
@@ -203,17 +204,7 @@ void CVArchivesView::DefineColumns()
     const ADTexter<unsigned short, ADTexterDataAccess> accessTexter;
     const ADLesser<unsigned short, ADLesserDataAccess> accessLesser;
     const auto title = [](UINT id, const wchar_t* fallback) { return kez::ui::LoadStringWithDefault(id, fallback); };
-
-    struct SColumn
-    {
-        std::int32_t id;
-        std::wstring title;
-        std::uint32_t width;
-        bool right;
-        const KezAD::ADTexterBase& texter;
-        const KezAD::ADLesserBase& lesser;
-    };
-    const SColumn columns[] = {
+    m_list.SetColumns(FileColumnDefinitions({
         {CRowFiles::eColName, L"Name", 162, false, plainTexter, nameLesser},
         {CRowFiles::eColSizeAndType, L"Size", 75, true, plainTexter, plainLesser},
         {CRowFiles::eColTypeNameText, L"Type", 75, false, plainTexter, plainLesser},
@@ -228,15 +219,7 @@ void CVArchivesView::DefineColumns()
         {CRowFiles::eColChecksum, L"Checksum", 160, false, plainTexter, plainLesser},
         {CRowFiles::eColOriginalFileChecksum, L"Original file checksum", 160, false, plainTexter, plainLesser},
         {CRowFiles::eColUUID, L"UUID", 230, false, plainTexter, plainLesser},
-    };
-    CVListCtrl::ColumnDefinitions definitions;
-    for (const SColumn& column : columns)
-        definitions.emplace_back(
-            column.id,
-            SVListCtrlColumn::Plain(column.id, column.title, column.width,
-                                    column.right ? SVListCtrlColumn::kAlignRight : SVListCtrlColumn::kAlignLeft,
-                                    /*removable=*/column.id != CRowFiles::eColName, column.texter, column.lesser));
-    m_list.SetColumns(definitions);
+    }));
 }
 
 // ---- Links ----

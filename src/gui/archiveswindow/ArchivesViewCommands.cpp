@@ -61,11 +61,6 @@ const kez::ui::CMenuTemplateRegistrar
                                                MenuItem(View::kCmdProperties, L"&Properties..."),
                                            })});
 
-bool IsContainer(const CRowFiles& row)
-{
-    return row.GetType() == CRowFiles::kTypeFolder || row.GetType() == CRowFiles::kTypeProject;
-}
-
 bool IsDown(int key)
 {
     return ::GetKeyState(key) < 0;
@@ -335,7 +330,7 @@ void CVArchivesView::ExecuteCommand(UINT id)
 
 void CVArchivesView::OpenRow(const CRowFiles* row)
 {
-    if (row && IsContainer(*row))
+    if (row && kez::archiveswindow::IsContainerRow(*row))
         SelectFolderInTree(row->GetUUID());
 }
 
@@ -349,7 +344,7 @@ void CVArchivesView::OnListDblClk(NMHDR* pNMHDR, LRESULT* pResult)
     const std::vector<const CRowFiles*> rows = SelectedRows();
     if (rows.size() != 1)
         return;
-    if (IsContainer(*rows.front()))
+    if (kez::archiveswindow::IsContainerRow(*rows.front()))
         OpenRow(rows.front());
     else
         ShowPropertiesOfRow(rows.front());

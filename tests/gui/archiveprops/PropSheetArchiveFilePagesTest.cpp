@@ -307,7 +307,9 @@ TEST_F(PropSheetArchiveFilePagesTest, TheAddOnsPageShowsTheTextForFilesAndFolder
         CWnd* frame = page->GetFrame() ? page->GetFrame()->GetWindow() : nullptr;
         ASSERT_NE(frame, nullptr);
         EXPECT_NE(frame->GetStyle() & WS_BORDER, 0u);
-        EXPECT_EQ(TextOf(*frame), CVPropPageArchiveFileAssignedAddOns::BuildAddOnsText(sheet->GetFileProp().m_Addons));
+        const std::wstring text = CVPropPageArchiveFileAssignedAddOns::BuildAddOnsText(sheet->GetFileProp().m_Addons);
+        // An object without add-ons says so instead of showing an empty frame.
+        EXPECT_EQ(TextOf(*frame), text.empty() ? CVPropPageArchiveFileAssignedAddOns::kNoAddOnsText : text);
         EXPECT_EQ(TextOf(page->m_header.stType), GetArchiveTypeNameText(*row));
     }
 }

@@ -8,6 +8,7 @@
 #include "gui/platform/ui/ToolBarButton.h"
 
 #include <QCoreApplication>
+#include <QToolBar>
 
 #include <fstream>
 #include <map>
@@ -347,6 +348,32 @@ TEST_F(ArchiveSearchTest, TheToolBarListsTheHistoryAlphabeticallyAndTellsItsButt
     std::wstring tip;
     ASSERT_TRUE(frame->GetToolbarButtonToolTipText(&button, tip));
     EXPECT_EQ(tip, L"Start search");
+}
+
+TEST_F(ArchiveSearchTest, TheSearchTextBoxLeavesRoomForTheLabelAndTheButton)
+{
+    CreateSearchFrame();
+    CVArchivesFrameSearch* frame = searchFrame->GetSearchFrame();
+    QToolBar* bar = toolBar->GetToolBarWidget();
+    ASSERT_NE(bar, nullptr);
+    CMFCToolBarButton* start = toolBar->GetButton(toolBar->CommandToIndex(ID_ARCHIVES_SEARCH_START));
+    ASSERT_NE(start, nullptr);
+    int previous = 0;
+    for (const int width : {240, 320, 600}) {
+        SCOPED_TRACE(width);
+        frame->MoveWindow(0, 0, width, 300);
+        kez::ui::test::RunLoopUntil([&] { return bar->width() <= width; }, 500);
+        toolBar->AdjustLayout();
+        QCoreApplication::processEvents();
+        QWidget* button = bar->widgetForAction(start->GetAction());
+        ASSERT_NE(button, nullptr);
+        // Nothing goes to the toolbar's overflow: the button stays on the bar, inside it.
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_LE(button->geometry().right(), bar->contentsRect().right());
+        const int box = toolBar->GetSearchTextBox()->GetWidth();
+        EXPECT_GT(box, previous) << "a wider frame widens the box";
+        previous = box;
+    }
 }
 
 TEST_F(ArchiveSearchTest, TheHistoryKeepsTenTextsNewestFirstWithoutCaseTwins)

@@ -3,35 +3,6 @@
 #include "gui/platform/ui/CmdUI.h"
 #include "gui/platform/ui/ToolBarButton.h"
 
-#include <new>
-
-namespace {
-
-// TBSTYLE_FLAT with 0x0010; child, visible, top bar, dynamic size; docking on any side.
-constexpr DWORD kToolBarControlStyle = 0x0810;
-constexpr DWORD kToolBarStyle = 0x50002804;
-constexpr DWORD kToolBarDocking = 0xF000;
-
-} // namespace
-
-// CVArchivesSearchDockablePanesManager
-
-bool CVArchivesSearchDockablePanesManager::CreateToolBar(CFrameWndEx* frame)
-{
-    if (!frame)
-        return false;
-    if (!toolBar)
-        toolBar = new (std::nothrow) CVArchivesToolBarSearch;
-    if (!toolBar)
-        return false;
-    if (!toolBar->CreateEx(frame, kToolBarControlStyle, kToolBarStyle, CRect(1, 1, 1, 1), GetToolBarId()) ||
-        !toolBar->LoadToolBar(GetToolBarResourceId(), 0, 0, TRUE))
-        return false;
-    toolBar->EnableDocking(kToolBarDocking);
-    frame->DockPane(toolBar, AFX_IDW_DOCKBAR_TOP);
-    return true;
-}
-
 // CVArchivesFrameSearch
 
 IMPLEMENT_DYNCREATE(CVArchivesFrameSearch, "CVArchivesFrameSearch", CFrameWndEx)

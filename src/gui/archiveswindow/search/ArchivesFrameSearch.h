@@ -2,21 +2,17 @@
 
 #include "gui/archiveswindow/search/ArchivesToolBarSearch.h"
 #include "gui/archiveswindow/search/ArchivesViewSearch.h"
-#include "gui/controls/FMFCStatusBar.h"
+#include "gui/explore/search/SearchFramePanes.h"
 #include "gui/shell/panes/FrameWndBase.h"
-#include "gui/shell/panes/PanesManager.h"
 
 #include <string>
 
 // The search frame's bars: the locked search toolbar (633, resource 732), no status bar.
-class CVArchivesSearchDockablePanesManager
-    : public CVDockablePanesManagerInnerStandard<CVArchivesToolBarSearch, CFMFCStatusBar>
+class CVArchivesSearchDockablePanesManager : public CVSearchDockablePanesManager<CVArchivesToolBarSearch>
 {
 public:
     unsigned GetToolBarId() override { return IDT_ARCHIVES_SEARCH; }
     unsigned GetToolBarResourceId() override { return IDR_ARCHIVES_SEARCH_TOOLBAR; }
-    unsigned GetStatusBarId() override { return 0; }
-    bool CreateToolBar(CFrameWndEx* frame) override;
 };
 
 // The frame of the archives window's search pane: the search toolbar above the archive

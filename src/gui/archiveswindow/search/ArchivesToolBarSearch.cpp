@@ -1,5 +1,8 @@
 #include "gui/archiveswindow/search/ArchivesToolBarSearch.h"
 
+#include <QLayout>
+#include <QStyle>
+#include <QToolBar>
 #include <QWidget>
 
 #include "gui/archiveswindow/ArchivesFrame.h"
@@ -20,6 +23,9 @@ IMPLEMENT_SERIAL(CVMFCToolBarComboBoxButtonWhatForArchivesToolBarSearch,
                  "CVMFCToolBarComboBoxButtonWhatForArchivesToolBarSearch", CVMFCToolBarComboBoxButtonCS, 1)
 IMPLEMENT_SERIAL(CVArchivesToolBarSearch, "CVArchivesToolBarSearch", CFMFCToolBarNonFloatable, 1)
 
+using kez::explore::ComboWindowOf;
+using kez::explore::EditPartOf;
+
 namespace {
 
 // Label, box and button; the strip ends in the button's cancel face.
@@ -27,19 +33,30 @@ const kez::ui::CToolBarTemplateRegistrar
     g_toolBarSearch(IDR_ARCHIVES_SEARCH_TOOLBAR,
                     {{ID_ARCHIVES_SEARCH_LABEL, ID_ARCHIVES_SEARCH_TEXT, ID_ARCHIVES_SEARCH_START}, 0, 1});
 
-CComboBox* ComboWindowOf(const CMFCToolBarComboBoxButton* button)
-{
-    CComboBox* combo = button ? button->GetComboBox() : nullptr;
-    return combo && combo->GetSafeHwnd() ? combo : nullptr;
-}
-
-CEdit* EditPartOf(CComboBox* combo)
-{
-    CEdit* edit = combo ? combo->GetEditCtrl() : nullptr;
-    return edit && edit->GetSafeHwnd() ? edit : nullptr;
-}
-
 } // namespace
+
+int CVMFCToolBarComboBoxButtonWhatForArchivesToolBarSearch::RoomOfTheOthers(const CMFCToolBar& toolBar, CDC* pDC,
+                                                                            const CSize& sizeDefault, BOOL bHorz)
+{
+    QToolBar* bar = toolBar.GetToolBarWidget();
+    if (!bar)
+        return 0;
+    const int spacing = bar->layout() ? bar->layout()->spacing() : 0;
+    const QMargins outer = bar->contentsMargins();
+    const QMargins inner = bar->layout() ? bar->layout()->contentsMargins() : QMargins();
+    int room = outer.left() + outer.right() + inner.left() + inner.right();
+    if (bar->isMovable())
+        room += bar->style()->pixelMetric(QStyle::PM_ToolBarHandleExtent, nullptr, bar) + spacing;
+    for (CMFCToolBarButton* button : toolBar.GetAllButtons()) {
+        if (!button || button == this || !button->IsVisible())
+            continue;
+        int width = button->OnCalculateSize(pDC, sizeDefault, bHorz).cx;
+        if (QWidget* widget = button->GetAction() ? bar->widgetForAction(button->GetAction()) : nullptr)
+            width = std::max(width, widget->sizeHint().width());
+        room += width + spacing;
+    }
+    return room;
+}
 
 SIZE CVMFCToolBarComboBoxButtonWhatForArchivesToolBarSearch::OnCalculateSize(CDC* pDC, const CSize& sizeDefault,
                                                                              BOOL bHorz)
@@ -48,7 +65,8 @@ SIZE CVMFCToolBarComboBoxButtonWhatForArchivesToolBarSearch::OnCalculateSize(CDC
         CRect client;
         toolBar->GetClientRect(&client);
         if (client.Width() > 0 && client.Height() > 0) {
-            const int width = std::max(client.Width() - kSpareWidth, 1);
+            const int width =
+                std::max(client.Width() - std::max(kSpareWidth, RoomOfTheOthers(*toolBar, pDC, sizeDefault, bHorz)), 1);
             if (width != m_iWidth) {
                 m_iWidth = width;
                 toolBar->AdjustLayout();
@@ -158,25 +176,8 @@ void CVArchivesToolBarSearch::FillSearchTexts()
     SFreeTextSearchHistory history;
     frame->GetSearchHistory().CopyTo(history);
     CVMFCToolBarComboBoxButtonWhatForArchivesToolBarSearch* box = GetSearchTextBox();
-    CComboBox* combo = ComboWindowOf(box);
-    if (!combo)
-        return;
-    std::wstring text;
-    combo->GetWindowText(text);
-    CEdit* edit = EditPartOf(combo);
-    DWORD start = 0;
-    DWORD end = 0;
-    if (edit)
-        edit->SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    box->RemoveAllItems();
-    for (const std::wstring& entry : history.m_dequeTexts)
-        box->AddItemSorted(entry.c_str(), 0);
-    box->SetText(text.c_str());
-    if (edit) {
-        edit->SetWindowTextW(text.c_str());
-        edit->SendMessage(EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(end));
-        edit->SendMessage(EM_SCROLLCARET, 0, 0);
-    }
+    if (CComboBox* combo = ComboWindowOf(box))
+        kez::explore::RefillComboKeepingText(*box, *combo, history.m_dequeTexts, /*rewriteEdit=*/true);
 }
 
 bool CVArchivesToolBarSearch::ShowStartImage()

@@ -32,6 +32,10 @@ public:
     }
 
     SIZE OnCalculateSize(CDC* pDC, const CSize& sizeDefault, BOOL bHorz) override;
+
+private:
+    // The width the toolbar's other buttons and its margins take beside the box, as shown.
+    int RoomOfTheOthers(const CMFCToolBar& toolBar, CDC* pDC, const CSize& sizeDefault, BOOL bHorz);
 };
 
 // The toolbar of the archive search frame: "Freetext:", the search-text box with the

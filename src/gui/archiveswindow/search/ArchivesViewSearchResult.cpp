@@ -15,8 +15,9 @@
 #include "gui/archiveswindow/ArchiveRowCommands.h"
 #include "gui/archiveswindow/ArchivesFrame.h"
 #include "gui/archiveswindow/ArchivesViewFilter.h"
-#include "gui/controls/KezDbManagerApp.h"
+#include "gui/controls/FileColumns.h"
 #include "gui/explore/list/ExploreView.h"
+#include "gui/explore/search/SearchResultList.h"
 #include "gui/platform/ui/Accelerators.h"
 #include "gui/platform/ui/Beep.h"
 #include "gui/platform/ui/CmdUI.h"
@@ -29,11 +30,9 @@
 #include "gui/platform/ui/WinApp.h"
 #include "gui/shell/seams/ArchiveViewSeams.h"
 
-#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QWidget>
 
 #include <algorithm>
 
@@ -88,11 +87,6 @@ bool IsDown(int key)
 std::wstring Number(std::uint64_t value)
 {
     return KezUtilities::FormatNumber(value);
-}
-
-bool IsContainer(const CRowFiles& row)
-{
-    return row.GetType() == CRowFiles::kTypeFolder || row.GetType() == CRowFiles::kTypeProject;
 }
 
 const std::wstring* RowPath(const CRowFiles& row)
@@ -159,29 +153,13 @@ DROPEFFECT CVViewSearchResultBase<Frame, View>::CKezDropTargetLcSearchResult::On
     auto* list = dynamic_cast<CVListCtrl*>(wnd);
     if (!list)
         return DROPEFFECT_NONE;
-    const int item = list->HitTest(point);
-    const auto* target =
-        item >= 0 ? dynamic_cast<const CRowFiles*>(list->GetRowAt(static_cast<std::uint64_t>(item))) : nullptr;
-    if (target && m_files.LoadHeader(dataObject) && m_files.GetCount(dataObject) == 1 &&
-        m_files.GetMix(dataObject) == NVDragAndDropOptimize::eMixOthers) {
-        const std::vector<CRow*>& rows = m_files.LoadContents(dataObject);
-        const auto* dragged = rows.empty() ? nullptr : dynamic_cast<const CRowFiles*>(rows.front());
-        if (dragged && dragged->GetServerIndex() == target->GetServerIndex() &&
-            dragged->GetType() == target->GetType() && dragged->GetUUID() != target->GetUUID()) {
-            list->SetDropHighlight(item, true);
-            return DROPEFFECT_COPY;
-        }
-    }
-    if (m_keywords.LoadHeader(dataObject) && m_keywords.GetCount(dataObject) > 0)
-        return DROPEFFECT_LINK;
-    return DROPEFFECT_NONE;
+    return kez::search::DragOverResultList(*list, this->m_files, this->m_keywords, dataObject, point);
 }
 
 template <class Frame, class View>
 void CVViewSearchResultBase<Frame, View>::CKezDropTargetLcSearchResult::OnDragLeave(CWnd* wnd)
 {
-    if (auto* list = dynamic_cast<CVListCtrl*>(wnd); list && list->GetSafeHwnd())
-        list->SetDropHighlight(-1, true);
+    kez::search::ClearDropHighlight(wnd);
     this->ResetCache();
     NVDragAndDropOptimize::CKezDropTargetCachedKezFilesAndKezKeywords::OnDragLeave(wnd);
 }
@@ -190,8 +168,7 @@ template <class Frame, class View>
 DROPEFFECT CVViewSearchResultBase<Frame, View>::CKezDropTargetLcSearchResult::OnDropEx(CWnd* wnd, COleDataObject*,
                                                                                        DROPEFFECT, DROPEFFECT, CPoint)
 {
-    if (auto* list = dynamic_cast<CVListCtrl*>(wnd); list && list->GetSafeHwnd())
-        list->SetDropHighlight(-1, true);
+    kez::search::ClearDropHighlight(wnd);
     this->ResetCache();
     return DROPEFFECT_NONE;
 }
@@ -230,29 +207,17 @@ int CVArchivesViewSearchResultBase::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CFormView::OnCreate(lpCreateStruct) == -1)
         return -1;
-    RECT client{0, 0, std::max(lpCreateStruct->cx, 0), std::max(lpCreateStruct->cy, 0)};
-    if (!m_LcSearchResult.Create(L"ListView", nullptr,
-                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
-                                 client, this, kListId))
+    if (!kez::search::CreateResultList(m_LcSearchResult, *this, *lpCreateStruct, kListId))
         return -1;
     return OnInitDialog() ? 0 : -1;
 }
 
 BOOL CVArchivesViewSearchResultBase::OnInitDialog()
 {
-    if (auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
-        m_LcSearchResult.SetImageList(app->GetCImageListOfTreeIcons(), LVSIL_SMALL);
-    m_LcSearchResult.SetExtendedStyle(m_LcSearchResult.GetExtendedStyle() | LVS_EX_FULLROWSELECT |
-                                      LVS_EX_HEADERDRAGDROP);
-    if (m_LcSearchResult.GetStyle() & LVS_EDITLABELS)
-        m_LcSearchResult.ModifyStyle(LVS_EDITLABELS, 0);
-    m_LcSearchResult.SetIconSpacing(70, 90);
-    m_LcSearchResult.SetNotifyDeleteKey(kCmdDelete);
-    m_LcSearchResult.SetUniqueKeyMode(0);
+    kez::search::PrepareResultList(m_LcSearchResult, kCmdDelete);
     DefineColumns();
     DisplayDefaultColumns();
-    m_LcSearchResult.AddColumnSet({CRowFiles::eColPath, CRowFiles::eColUUID});
-    m_LcSearchResult.AddColumnSet({CRowFiles::eColPath, CRowFiles::eColChecksum});
+    kez::search::AddResultColumnSets(m_LcSearchResult);
     AddAnchor(m_LcSearchResult.GetSafeHwnd(), TOP_LEFT, BOTTOM_RIGHT);
     m_bDropTargetRegistered = RegisterDropTarget(&m_LcSearchResult, CKezDropTargetLcSearchResult());
     return TRUE;
@@ -272,53 +237,26 @@ void CVArchivesViewSearchResultBase::DefineColumns()
     const ADTexter<unsigned short, ADTexterDataAccess> accessTexter;
     const ADLesser<unsigned short, ADLesserDataAccess> accessLesser;
     const auto title = [](UINT id, const wchar_t* fallback) { return kez::ui::LoadStringWithDefault(id, fallback); };
-
-    struct SColumn
-    {
-        std::int32_t key;
-        std::int32_t value;
-        std::wstring title;
-        std::uint32_t width;
-        bool right;
-        const KezAD::ADTexterBase& texter;
-        const KezAD::ADLesserBase& lesser;
-    };
-    const SColumn columns[] = {
-        {CRowFiles::eColName, CRowFiles::eColName, L"Name", 120, false, plainTexter, nameLesser},
-        {CRowFiles::eColPath, CRowFiles::eColPath, L"Folder", 180, false, folderTexter, pathLesser},
-        {kColArchiveName, kColArchiveName, L"Archive name", 120, false, fileTexter, pathLesser},
-        {CRowFiles::eColSizeAndType, CRowFiles::eColSizeAndType, L"Size", 75, true, plainTexter, plainLesser},
-        {CRowFiles::eColTypeNameText, CRowFiles::eColTypeNameText, L"Type", 75, false, plainTexter, typeLesser},
-        {CRowFiles::eColDateModified, CRowFiles::eColDateModified, L"Date modified", 117, false, dateTexter,
-         plainLesser},
-        {CRowFiles::eColDateCreated, CRowFiles::eColDateCreated, L"Date created", 117, false, dateTexter, plainLesser},
-        {CRowFiles::eColExpirationDate, CRowFiles::eColExpirationDate, L"Date expiration", 117, false, expirationTexter,
-         plainLesser},
-        {CRowFiles::eColOwnerNameText, CRowFiles::eColOwnerNameText, L"Owner", 55, false, plainTexter, plainLesser},
-        {CRowFiles::eColAccessRights, CRowFiles::eColAccessRights, title(159, L"Access rights (U/G/W)"), 80, false,
-         accessTexter, accessLesser},
-        {CRowFiles::eColFolderLinks, CRowFiles::eColFolderLinks, title(172, L"Folder links"), 40, true, plainTexter,
-         plainLesser},
-        {CRowFiles::eColFileLinks, CRowFiles::eColFileLinks, title(173, L"File links"), 40, true, plainTexter,
-         plainLesser},
-        {CRowFiles::eColReferences, CRowFiles::eColReferences, title(174, L"References"), 40, true, plainTexter,
-         plainLesser},
-        {CRowFiles::eColKeywordCount, CRowFiles::eColKeywordCount, title(175, L"No. of keywords"), 40, true,
-         plainTexter, plainLesser},
-        {CRowFiles::eColUUID, CRowFiles::eColUUID, L"UUID", 0, false, plainTexter, plainLesser},
-        {CRowFiles::eColFolderUUID, CRowFiles::eColFolderUUID, L"Folder UUID", 0, false, plainTexter, plainLesser},
-        {CRowFiles::eColChecksum, CRowFiles::eColChecksum, L"Checksum", 160, false, plainTexter, plainLesser},
-        {CRowFiles::eColOriginalFileChecksum, CRowFiles::eColOriginalFileChecksum, L"Original file checksum", 160,
-         false, plainTexter, plainLesser},
-    };
-    CVListCtrl::ColumnDefinitions definitions;
-    for (const SColumn& column : columns)
-        definitions.emplace_back(
-            column.key,
-            SVListCtrlColumn::Plain(column.value, column.title, column.width,
-                                    column.right ? SVListCtrlColumn::kAlignRight : SVListCtrlColumn::kAlignLeft,
-                                    /*removable=*/column.key != CRowFiles::eColName, column.texter, column.lesser));
-    m_LcSearchResult.SetColumns(definitions);
+    m_LcSearchResult.SetColumns(FileColumnDefinitions({
+        {CRowFiles::eColName, L"Name", 120, false, plainTexter, nameLesser},
+        {CRowFiles::eColPath, L"Folder", 180, false, folderTexter, pathLesser},
+        {kColArchiveName, L"Archive name", 120, false, fileTexter, pathLesser},
+        {CRowFiles::eColSizeAndType, L"Size", 75, true, plainTexter, plainLesser},
+        {CRowFiles::eColTypeNameText, L"Type", 75, false, plainTexter, typeLesser},
+        {CRowFiles::eColDateModified, L"Date modified", 117, false, dateTexter, plainLesser},
+        {CRowFiles::eColDateCreated, L"Date created", 117, false, dateTexter, plainLesser},
+        {CRowFiles::eColExpirationDate, L"Date expiration", 117, false, expirationTexter, plainLesser},
+        {CRowFiles::eColOwnerNameText, L"Owner", 55, false, plainTexter, plainLesser},
+        {CRowFiles::eColAccessRights, title(159, L"Access rights (U/G/W)"), 80, false, accessTexter, accessLesser},
+        {CRowFiles::eColFolderLinks, title(172, L"Folder links"), 40, true, plainTexter, plainLesser},
+        {CRowFiles::eColFileLinks, title(173, L"File links"), 40, true, plainTexter, plainLesser},
+        {CRowFiles::eColReferences, title(174, L"References"), 40, true, plainTexter, plainLesser},
+        {CRowFiles::eColKeywordCount, title(175, L"No. of keywords"), 40, true, plainTexter, plainLesser},
+        {CRowFiles::eColUUID, L"UUID", 0, false, plainTexter, plainLesser},
+        {CRowFiles::eColFolderUUID, L"Folder UUID", 0, false, plainTexter, plainLesser},
+        {CRowFiles::eColChecksum, L"Checksum", 160, false, plainTexter, plainLesser},
+        {CRowFiles::eColOriginalFileChecksum, L"Original file checksum", 160, false, plainTexter, plainLesser},
+    }));
 }
 
 void CVArchivesViewSearchResultBase::OnDestroy()
@@ -418,19 +356,7 @@ void CVArchivesViewSearchResultBase::SetSearchFinished(bool cancelled, CFMFCStat
 
 void CVArchivesViewSearchResultBase::DisplayTotalsInHeader()
 {
-    const CTotalsFromRowFiles& t = m_totals;
-    const auto counted = [](UINT id, const wchar_t* fallback, std::uint64_t sum) {
-        return kez::ui::LoadStringWithDefault(id, fallback) + L" (" + Number(sum) + L")";
-    };
-    m_LcSearchResult.SetColumnName(CRowFiles::eColName,
-                                   L"Name (" + Number(t.m_ui64Projects + t.m_ui64Folders + t.m_ui64Files) + L")");
-    m_LcSearchResult.SetColumnName(
-        CRowFiles::eColSizeAndType,
-        L"Size (" + KezUtilities::FormatByteSize(static_cast<std::int64_t>(t.m_ui64TotalSize)) + L")");
-    m_LcSearchResult.SetColumnName(CRowFiles::eColFolderLinks, counted(172, L"Folder links", t.m_ui64FolderLinks));
-    m_LcSearchResult.SetColumnName(CRowFiles::eColFileLinks, counted(173, L"File links", t.m_ui64ReferencedBy));
-    m_LcSearchResult.SetColumnName(CRowFiles::eColReferences, counted(174, L"References", t.m_ui64References));
-    m_LcSearchResult.SetColumnName(CRowFiles::eColKeywordCount, counted(175, L"No. of keywords", t.m_ui64Keywords));
+    kez::search::DisplayTotalsInHeader(m_LcSearchResult, m_totals);
 }
 
 // ---- Selection ----
@@ -487,7 +413,8 @@ void CVArchivesViewSearchResultBase::DoDelete(int firstSelected)
         AfxMessageBox(kDeleteAcrossArchivesText, MB_OK);
         return;
     }
-    if (std::all_of(rows.begin(), rows.end(), [](const CRowFiles* row) { return IsContainer(*row); })) {
+    if (std::all_of(rows.begin(), rows.end(),
+                    [](const CRowFiles* row) { return kez::archiveswindow::IsContainerRow(*row); })) {
         AfxMessageBox(kDeleteContainersText, MB_OK);
         return;
     }
@@ -535,11 +462,8 @@ void CVArchivesViewSearchResultBase::OnPopupSearchResult(UINT commandId)
 {
     switch (commandId) {
     case kCmdShowAsIcons:
-        if (m_LcSearchResult.GetSafeHwnd()) {
-            bool iconView = false;
-            m_LcSearchResult.ToggleReportView(&iconView);
-            m_LcSearchResult.SetImageList(iconView ? GetLargeImageList() : nullptr, LVSIL_NORMAL);
-        }
+        if (m_LcSearchResult.GetSafeHwnd())
+            kez::search::ToggleIconView(m_LcSearchResult, GetLargeImageList());
         break;
     case kCmdCopy:
         DoCopyOrDrag(false);
@@ -664,38 +588,19 @@ void CVArchivesViewSearchResultBase::OnDeleteKey(NMHDR*, LRESULT* pResult)
 
 bool CVArchivesViewSearchResultBase::ListHasFocus() const
 {
-    const HWND list = m_LcSearchResult.GetSafeHwnd();
-    if (!list)
-        return false;
-    for (const QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget())
-        if (kez::ui::WindowFromWidget(widget) == list)
-            return true;
-    return false;
+    return kez::search::ListHasFocus(m_LcSearchResult);
 }
 
 void CVArchivesViewSearchResultBase::OpenContextMenuFromKeyboard()
 {
-    POINT point{4, 4};
-    const int item = FirstSelected();
-    RECT bounds{};
-    if (item >= 0) {
-        m_LcSearchResult.EnsureVisible(item, FALSE);
-        if (m_LcSearchResult.GetItemRect(item, &bounds, LVIR_LABEL))
-            point = POINT{bounds.right - 4, bounds.top + 4};
-    } else if (CHeaderCtrl* header = m_LcSearchResult.GetHeaderCtrl(); header && header->GetSafeHwnd()) {
-        header->GetWindowRect(&bounds);
-        point = POINT{4, (bounds.bottom - bounds.top) + 4};
-    }
-    DisplayContextMenuForLcSearchResult(point, false);
+    DisplayContextMenuForLcSearchResult(kez::search::KeyboardMenuPoint(m_LcSearchResult), false);
 }
 
 BOOL CVArchivesViewSearchResultBase::PreTranslateMessage(MSG* pMsg)
 {
     if (!pMsg)
         return Base::PreTranslateMessage(pMsg);
-    const bool shiftF10 = pMsg->message == WM_SYSKEYDOWN && pMsg->wParam == VK_F10 && IsDown(VK_SHIFT);
-    const bool apps = pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_APPS && !IsDown(VK_MENU);
-    if (shiftF10 || apps) {
+    if (kez::search::IsContextMenuKey(*pMsg)) {
         if (!ListHasFocus())
             return Base::PreTranslateMessage(pMsg);
         OpenContextMenuFromKeyboard();

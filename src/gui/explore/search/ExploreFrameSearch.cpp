@@ -8,33 +8,6 @@
 
 #include <new>
 
-namespace {
-
-// TBSTYLE_FLAT with 0x0010; child, visible, top bar, dynamic size.
-constexpr DWORD kToolBarControlStyle = 0x0810;
-constexpr DWORD kToolBarStyle = 0x50002804;
-constexpr DWORD kToolBarDocking = 0xF000;
-
-} // namespace
-
-// CVExploreSearchDockablePanesManager
-
-bool CVExploreSearchDockablePanesManager::CreateToolBar(CFrameWndEx* frame)
-{
-    if (!frame)
-        return false;
-    if (!toolBar)
-        toolBar = new (std::nothrow) CVExploreToolBarSearch;
-    if (!toolBar)
-        return false;
-    if (!toolBar->CreateEx(frame, kToolBarControlStyle, kToolBarStyle, CRect(1, 1, 1, 1), GetToolBarId()) ||
-        !toolBar->LoadToolBar(GetToolBarResourceId(), 0, 0, TRUE))
-        return false;
-    toolBar->EnableDocking(kToolBarDocking);
-    frame->DockPane(toolBar, AFX_IDW_DOCKBAR_TOP);
-    return true;
-}
-
 // CVExploreFrameSearch
 
 IMPLEMENT_DYNCREATE(CVExploreFrameSearch, "CVExploreFrameSearch", CFrameWndEx)

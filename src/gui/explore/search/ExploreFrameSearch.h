@@ -2,21 +2,18 @@
 
 #include "gui/explore/search/ExploreToolBarSearch.h"
 #include "gui/explore/search/ExploreViewSearch.h"
+#include "gui/explore/search/SearchFramePanes.h"
 #include "gui/shell/panes/FrameWndBase.h"
-#include "gui/shell/panes/PanesManager.h"
 #include "gui/shell/panes/ViewInner.h"
 
 #include <string>
 
 // The search frame's bars: the search toolbar (215, resource 731) and no status bar.
-class CVExploreSearchDockablePanesManager
-    : public CVDockablePanesManagerInnerStandard<CVExploreToolBarSearch, CFMFCStatusBar>
+class CVExploreSearchDockablePanesManager : public CVSearchDockablePanesManager<CVExploreToolBarSearch>
 {
 public:
     unsigned GetToolBarId() override { return IDT_EXPLORE_SEARCH; }
     unsigned GetToolBarResourceId() override { return IDR_EXPLORE_SEARCH_TOOLBAR; }
-    unsigned GetStatusBarId() override { return 0; }
-    bool CreateToolBar(CFrameWndEx* frame) override;
 };
 
 // The frame in the explorer's search pane: the search toolbar above the search form. It

@@ -17,6 +17,9 @@
 
 IMPLEMENT_SERIAL(CVExploreToolBarSearch, "CVExploreToolBarSearch", CFMFCToolBarNonFloatable, 1)
 
+using kez::explore::ComboWindowOf;
+using kez::explore::EditPartOf;
+
 namespace {
 
 constexpr int kSearchTypeWidth = 69;
@@ -29,19 +32,6 @@ constexpr int kNameIndex = 1;
 const kez::ui::CToolBarTemplateRegistrar
     g_toolBarSearch(IDR_EXPLORE_SEARCH_TOOLBAR,
                     {{ID_EXPLORE_SEARCH_TYPE, ID_EXPLORE_SEARCH_TEXT, ID_EXPLORE_SEARCH_START}, 0, 1});
-
-// The combo window of the button; null without one.
-CComboBox* ComboWindowOf(const CMFCToolBarComboBoxButton* button)
-{
-    CComboBox* combo = button ? button->GetComboBox() : nullptr;
-    return combo && combo->GetSafeHwnd() ? combo : nullptr;
-}
-
-CEdit* EditPartOf(CComboBox* combo)
-{
-    CEdit* edit = combo ? combo->GetEditCtrl() : nullptr;
-    return edit && edit->GetSafeHwnd() ? edit : nullptr;
-}
 
 } // namespace
 
@@ -85,24 +75,8 @@ void CVExploreToolBarSearch::FillWhatList()
     if (!kez::explore::GetSearchHistoryStrings(m_nSearchKind, strings))
         return;
     CVMFCToolBarComboBoxButtonWhat* button = GetSearchTextComboButton();
-    CComboBox* combo = ComboWindowOf(button);
-    if (!combo)
-        return;
-    std::wstring text;
-    combo->GetWindowText(text);
-    CEdit* edit = EditPartOf(combo);
-    DWORD start = 0;
-    DWORD end = 0;
-    if (edit)
-        edit->SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    button->RemoveAllItems();
-    for (const std::wstring& string : strings)
-        button->AddItemSorted(string.c_str(), 0);
-    button->SetText(text.c_str());
-    if (edit) {
-        edit->SendMessage(EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(end));
-        edit->SendMessage(EM_SCROLLCARET, 0, 0);
-    }
+    if (CComboBox* combo = ComboWindowOf(button))
+        kez::explore::RefillComboKeepingText(*button, *combo, strings, /*rewriteEdit=*/false);
 }
 
 void CVExploreToolBarSearch::OnSearchTypeChanged()

@@ -13,7 +13,6 @@
 #include "base/servers/KezDbServers.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
-#include "gui/controls/KezDbManagerApp.h"
 #include "gui/controls/LoadStringWithDefault.h"
 #include "gui/controls/MessageBoxNonBlocking.h"
 #include "gui/explore/ExploreAssignedAddOns.h"
@@ -21,17 +20,14 @@
 #include "gui/explore/list/ExploreView.h"
 #include "gui/explore/search/ExploreSearchPanes.h"
 #include "gui/explore/search/ExploreViewSearchResultMain.h"
+#include "gui/explore/search/SearchResultList.h"
 #include "gui/explore/search/VThreadDBSearchExMessages.h"
 #include "gui/platform/ui/Accelerators.h"
 #include "gui/platform/ui/Resources.h"
 #include "gui/platform/ui/WinApp.h"
 #include "gui/shell/startup/KezDbManagerShellApp.h"
 
-#include <QApplication>
 #include <QCursor>
-#include <QWidget>
-
-#include <algorithm>
 
 IMPLEMENT_DYNAMIC(CVExploreViewSearchResultBase, "CVExploreViewSearchResultBase", CView)
 
@@ -146,10 +142,7 @@ int CVExploreViewSearchResultBase::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CFormView::OnCreate(lpCreateStruct) == -1)
         return -1;
-    RECT client{0, 0, std::max(lpCreateStruct->cx, 0), std::max(lpCreateStruct->cy, 0)};
-    if (!m_LcSearchResult.Create(L"ListView", nullptr,
-                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
-                                 client, this, kListId))
+    if (!kez::search::CreateResultList(m_LcSearchResult, *this, *lpCreateStruct, kListId))
         return -1;
     OnInitDialog();
     return 0;
@@ -157,21 +150,11 @@ int CVExploreViewSearchResultBase::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 BOOL CVExploreViewSearchResultBase::OnInitDialog()
 {
-    // Without an application object (a frame on its own) the rows show no small icons.
-    if (auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
-        m_LcSearchResult.SetImageList(app->GetCImageListOfTreeIcons(), LVSIL_SMALL);
-    m_LcSearchResult.SetExtendedStyle(m_LcSearchResult.GetExtendedStyle() | LVS_EX_FULLROWSELECT |
-                                      LVS_EX_HEADERDRAGDROP);
-    if (m_LcSearchResult.GetStyle() & LVS_EDITLABELS)
-        m_LcSearchResult.ModifyStyle(LVS_EDITLABELS, 0);
-    m_LcSearchResult.SetIconSpacing(70, 90);
-    m_LcSearchResult.SetNotifyDeleteKey(kNotifyDelete);
-    m_LcSearchResult.SetUniqueKeyMode(0);
+    kez::search::PrepareResultList(m_LcSearchResult, kNotifyDelete);
     m_bFinished = false;
     DefineColumns();
     DisplayDefaultColumns();
-    m_LcSearchResult.AddColumnSet({CRowFiles::eColPath, CRowFiles::eColUUID});
-    m_LcSearchResult.AddColumnSet({CRowFiles::eColPath, CRowFiles::eColChecksum});
+    kez::search::AddResultColumnSets(m_LcSearchResult);
     AddAnchor(m_LcSearchResult.GetSafeHwnd(), TOP_LEFT, BOTTOM_RIGHT);
     m_bDropTargetRegistered = RegisterDropTarget(&m_LcSearchResult, CKezDropTargetLcSearchResult());
     return TRUE;
@@ -397,19 +380,7 @@ void CVExploreViewSearchResultBase::ShowFinalStatus(CFMFCStatusBar& bar, const s
 
 void CVExploreViewSearchResultBase::DisplayTotalsInHeader()
 {
-    const CTotalsFromRowFiles& t = m_totals;
-    const auto counted = [](UINT id, const wchar_t* fallback, std::uint64_t sum) {
-        return LoadStringWithDefault(id, fallback) + L" (" + Number(sum) + L")";
-    };
-    m_LcSearchResult.SetColumnName(CRowFiles::eColName,
-                                   L"Name (" + Number(t.m_ui64Projects + t.m_ui64Folders + t.m_ui64Files) + L")");
-    m_LcSearchResult.SetColumnName(
-        CRowFiles::eColSizeAndType,
-        L"Size (" + KezUtilities::FormatByteSize(static_cast<std::int64_t>(t.m_ui64TotalSize)) + L")");
-    m_LcSearchResult.SetColumnName(CRowFiles::eColFolderLinks, counted(172, L"Folder links", t.m_ui64FolderLinks));
-    m_LcSearchResult.SetColumnName(CRowFiles::eColFileLinks, counted(173, L"File links", t.m_ui64ReferencedBy));
-    m_LcSearchResult.SetColumnName(CRowFiles::eColReferences, counted(174, L"References", t.m_ui64References));
-    m_LcSearchResult.SetColumnName(CRowFiles::eColKeywordCount, counted(175, L"No. of keywords", t.m_ui64Keywords));
+    kez::search::DisplayTotalsInHeader(m_LcSearchResult, m_totals);
 }
 
 CFMFCStatusBar* CVExploreViewSearchResultBase::GetpStatusBar()
@@ -481,11 +452,8 @@ bool CVExploreViewSearchResultBase::IsIconView() const
 
 void CVExploreViewSearchResultBase::DoSwitchView()
 {
-    if (!m_LcSearchResult.GetSafeHwnd())
-        return;
-    bool iconView = false;
-    m_LcSearchResult.ToggleReportView(&iconView);
-    m_LcSearchResult.SetImageList(iconView ? GetImageListLarge() : nullptr, LVSIL_NORMAL);
+    if (m_LcSearchResult.GetSafeHwnd())
+        kez::search::ToggleIconView(m_LcSearchResult, GetImageListLarge());
 }
 
 CVExploreViewSearchResultMain* CVExploreViewSearchResultBase::GetMainView()
@@ -583,29 +551,12 @@ void CVExploreViewSearchResultBase::OnBegindragLcSearchResult(NMHDR*, LRESULT* p
 
 bool CVExploreViewSearchResultBase::ListHasFocus() const
 {
-    const HWND list = m_LcSearchResult.GetSafeHwnd();
-    if (!list)
-        return false;
-    for (const QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget())
-        if (kez::ui::WindowFromWidget(widget) == list)
-            return true;
-    return false;
+    return kez::search::ListHasFocus(m_LcSearchResult);
 }
 
 void CVExploreViewSearchResultBase::OpenContextMenuFromKeyboard()
 {
-    POINT point{4, 4};
-    const int item = m_LcSearchResult.GetNextItem(-1, LVNI_SELECTED);
-    RECT bounds{};
-    if (item >= 0) {
-        m_LcSearchResult.EnsureVisible(item, FALSE);
-        if (m_LcSearchResult.GetItemRect(item, &bounds, LVIR_LABEL))
-            point = POINT{bounds.right - 4, bounds.top + 4};
-    } else if (CHeaderCtrl* header = m_LcSearchResult.GetHeaderCtrl(); header && header->GetSafeHwnd()) {
-        header->GetWindowRect(&bounds);
-        point = POINT{4, (bounds.bottom - bounds.top) + 4};
-    }
-    m_commands.DisplayContextMenuForLcSearchResult(point, false);
+    m_commands.DisplayContextMenuForLcSearchResult(kez::search::KeyboardMenuPoint(m_LcSearchResult), false);
 }
 
 BOOL CVExploreViewSearchResultBase::PreTranslateMessage(MSG* pMsg)
@@ -613,9 +564,7 @@ BOOL CVExploreViewSearchResultBase::PreTranslateMessage(MSG* pMsg)
     using Base = CVViewWithNoScrollbarsWithMasterFrameBase<CVExploreFrame, CVExploreView>;
     if (!pMsg)
         return Base::PreTranslateMessage(pMsg);
-    const bool shiftF10 = pMsg->message == WM_SYSKEYDOWN && pMsg->wParam == VK_F10 && IsDown(VK_SHIFT);
-    const bool apps = pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_APPS && !IsDown(VK_MENU);
-    if ((shiftF10 || apps) && ListHasFocus()) {
+    if (kez::search::IsContextMenuKey(*pMsg) && ListHasFocus()) {
         OpenContextMenuFromKeyboard();
         return TRUE;
     }
@@ -664,19 +613,6 @@ CVExploreViewSearchResultBase* CVExploreViewSearchResultBase::CKezDropTargetLcSe
     return list ? dynamic_cast<CVExploreViewSearchResultBase*>(list->GetParent()) : nullptr;
 }
 
-CRowFiles* CVExploreViewSearchResultBase::CKezDropTargetLcSearchResult::GetOverwriteSource(COleDataObject* dataObject,
-                                                                                           const CRowFiles& target)
-{
-    if (m_files.GetCount(dataObject) != 1 || m_files.GetMix(dataObject) != NVDragAndDropOptimize::eMixOthers)
-        return nullptr;
-    const std::vector<CRow*>& rows = m_files.LoadContents(dataObject);
-    auto* dragged = rows.empty() ? nullptr : dynamic_cast<CRowFiles*>(rows.front());
-    if (!dragged || dragged->GetServerIndex() != target.GetServerIndex() || dragged->GetType() != target.GetType() ||
-        dragged->GetUUID() == target.GetUUID())
-        return nullptr;
-    return dragged;
-}
-
 DROPEFFECT CVExploreViewSearchResultBase::CKezDropTargetLcSearchResult::OnDragOver(CWnd* wnd,
                                                                                    COleDataObject* dataObject, DWORD,
                                                                                    CPoint point)
@@ -684,22 +620,12 @@ DROPEFFECT CVExploreViewSearchResultBase::CKezDropTargetLcSearchResult::OnDragOv
     auto* list = dynamic_cast<CVListCtrl*>(wnd);
     if (!list || !GetView(wnd))
         return DROPEFFECT_NONE;
-    const int item = list->HitTest(point);
-    const auto* target =
-        item >= 0 ? dynamic_cast<const CRowFiles*>(list->GetRowAt(static_cast<std::uint64_t>(item))) : nullptr;
-    if (target && m_files.LoadHeader(dataObject) && GetOverwriteSource(dataObject, *target)) {
-        list->SetDropHighlight(item, true);
-        return DROPEFFECT_COPY;
-    }
-    if (m_keywords.LoadHeader(dataObject) && m_keywords.GetCount(dataObject) > 0)
-        return DROPEFFECT_LINK;
-    return DROPEFFECT_NONE;
+    return kez::search::DragOverResultList(*list, m_files, m_keywords, dataObject, point);
 }
 
 void CVExploreViewSearchResultBase::CKezDropTargetLcSearchResult::OnDragLeave(CWnd* wnd)
 {
-    if (auto* list = dynamic_cast<CVListCtrl*>(wnd); list && list->GetSafeHwnd())
-        list->SetDropHighlight(-1, true);
+    kez::search::ClearDropHighlight(wnd);
     ResetCache();
     CKezDropTargetCachedKezFilesAndKezKeywords::OnDragLeave(wnd);
 }
@@ -726,7 +652,7 @@ DROPEFFECT CVExploreViewSearchResultBase::CKezDropTargetLcSearchResult::OnDropEx
         auto* target = highlighted >= 0
                            ? dynamic_cast<CRowFiles*>(list->GetRowAt(static_cast<std::uint64_t>(highlighted)))
                            : nullptr;
-        if (CRowFiles* dragged = target ? GetOverwriteSource(dataObject, *target) : nullptr) {
+        if (CRowFiles* dragged = target ? kez::search::OverwriteSource(m_files, dataObject, *target) : nullptr) {
             kez::explore::SExploreOperationRequest request;
             request.operation = kez::explore::EExploreOperation::eOverwriteFile;
             request.serverId = dragged->GetServerIndex();

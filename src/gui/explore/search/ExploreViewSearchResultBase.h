@@ -87,9 +87,6 @@ public:
         static CVExploreViewSearchResultBase* GetView(CWnd* wnd);
 
     private:
-        // The dragged row when exactly one file row of the server and type of target, with
-        // another UUID, is dragged; else null.
-        CRowFiles* GetOverwriteSource(COleDataObject* dataObject, const CRowFiles& target);
         DROPEFFECT DropKeywords(CVListCtrl& list, CVExploreViewSearchResultBase& view, COleDataObject* dataObject);
     };
 

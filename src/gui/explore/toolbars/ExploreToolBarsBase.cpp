@@ -1,6 +1,8 @@
 #include "gui/explore/toolbars/ExploreToolBarsBase.h"
 
+#include "gui/controls/VMFCToolBarComboBoxButtonCS.h"
 #include "gui/platform/ui/ComboBox.h"
+#include "gui/platform/ui/ControlDefs.h"
 #include "gui/platform/ui/Edit.h"
 #include "gui/platform/ui/ToolBarComboBoxButton.h"
 #include "gui/platform/ui/WinApp.h"
@@ -97,6 +99,40 @@ bool SetToolBarButtonChecked(CMFCToolBar& toolBar, UINT id, bool checked)
     toolBar.SetButtonStyle(index, checked ? (style | TBBS_CHECKED) : (style & ~TBBS_CHECKED));
     toolBar.InvalidateButton(index);
     return true;
+}
+
+CComboBox* ComboWindowOf(const CMFCToolBarComboBoxButton* button)
+{
+    CComboBox* combo = button ? button->GetComboBox() : nullptr;
+    return combo && combo->GetSafeHwnd() ? combo : nullptr;
+}
+
+CEdit* EditPartOf(CComboBox* combo)
+{
+    CEdit* edit = combo ? combo->GetEditCtrl() : nullptr;
+    return edit && edit->GetSafeHwnd() ? edit : nullptr;
+}
+
+void RefillComboKeepingText(CVMFCToolBarComboBoxButtonCS& button, CComboBox& combo,
+                            const std::deque<std::wstring>& texts, bool rewriteEdit)
+{
+    std::wstring text;
+    combo.GetWindowText(text);
+    CEdit* edit = EditPartOf(&combo);
+    DWORD start = 0;
+    DWORD end = 0;
+    if (edit)
+        edit->SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    button.RemoveAllItems();
+    for (const std::wstring& entry : texts)
+        button.AddItemSorted(entry.c_str(), 0);
+    button.SetText(text.c_str());
+    if (edit) {
+        if (rewriteEdit)
+            edit->SetWindowTextW(text.c_str());
+        edit->SendMessage(EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(end));
+        edit->SendMessage(EM_SCROLLCARET, 0, 0);
+    }
 }
 
 CMainFrame* GetMainFrameOfApp()

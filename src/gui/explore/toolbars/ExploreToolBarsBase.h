@@ -2,8 +2,15 @@
 
 #include "gui/controls/FMFCToolBar.h"
 
+#include <deque>
+#include <string>
+
+class CComboBox;
+class CEdit;
 class CMainFrame;
+class CMFCToolBarComboBoxButton;
 class CVExploreFrame;
+class CVMFCToolBarComboBoxButtonCS;
 
 // The base of the explore frame's toolbars, docked in one row along the frame's top. They
 // answer that they can float, yet floating reports success and leaves them docked, and
@@ -48,6 +55,16 @@ bool SetToolBarButtonImage(CMFCToolBar& toolBar, UINT id, int image);
 // Sets or clears TBBS_CHECKED of the first button of the command and redraws it at once;
 // false without it.
 bool SetToolBarButtonChecked(CMFCToolBar& toolBar, UINT id, bool checked);
+
+// The combo window of the button, and the edit part of the combo; null without one.
+CComboBox* ComboWindowOf(const CMFCToolBarComboBoxButton* button);
+CEdit* EditPartOf(CComboBox* combo);
+
+// Refills the list of the button, whose combo window is combo, with the texts sorted without
+// regard to case; the typed text and its selection stay. rewriteEdit writes the text into
+// the edit part once more before its selection is restored.
+void RefillComboKeepingText(CVMFCToolBarComboBoxButtonCS& button, CComboBox& combo,
+                            const std::deque<std::wstring>& texts, bool rewriteEdit);
 
 // The application's main frame and its explorer; null when one is missing.
 CMainFrame* GetMainFrameOfApp();

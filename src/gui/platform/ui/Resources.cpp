@@ -163,8 +163,12 @@ constexpr SNamedIcon kNamedIcons[] = {
     {33680, "edit-find", 0},
     {33681, "insert-text", 0},
     {33682, "system-search", 0},
+    {33685, "edit-find", 0},
+    {33686, "insert-text", 0},
+    {33687, "system-search", 0},
     {730, "process-stop", 0},
     {731, "process-stop", 0},
+    {732, "process-stop", 0},
     // The archive tree: folders on disk, archives (loaded or not, protected), their views and
     // the folders and projects inside them; then the tree's overlays.
     {740, "emblem-unreadable", 0},
