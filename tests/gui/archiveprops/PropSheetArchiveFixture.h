@@ -3,6 +3,8 @@
 // Archive property sheets over archives written by the tests, with the archive jobs running
 // on their job threads. Message boxes are answered and recorded.
 
+#include "ListCellText.h"
+
 #include "base/abstractdata/FilePathParts.h"
 #include "base/archives/VArchivesInterface.h"
 #include "base/platform/kezarchive/KzaTestModel.h"
@@ -97,17 +99,6 @@ protected:
         return control ? Text(*control) : L"<none>";
     }
     static bool IsShown(CWnd& control) { return control.GetWidget() && !control.GetWidget()->isHidden(); }
-    // The text a list shows in the row's cell of the column.
-    static std::wstring Cell(CVListCtrl& list, std::uint64_t row, std::int32_t column)
-    {
-        const CRowForVListCtrl* entry = list.GetRowAt(row);
-        const SVListCtrlColumn* definition = list.GetColumn(column);
-        if (!entry || !definition)
-            return L"<none>";
-        const KezAD::ADBase* value = entry->FindValue(static_cast<unsigned>(column));
-        std::wstring text;
-        return definition->m_ValueText.GetText(text, value, value != nullptr);
-    }
     static std::vector<std::wstring> Column(CVListCtrl& list, std::int32_t column)
     {
         std::vector<std::wstring> texts;

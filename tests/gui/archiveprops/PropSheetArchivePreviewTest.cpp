@@ -1,3 +1,5 @@
+#include "ListCellText.h"
+
 #include "base/abstractdata/ADNumbers.h"
 #include "base/abstractdata/VJobMessageArchiveGotHeader.h"
 #include "base/archives/VArchivesInterface.h"
@@ -15,17 +17,6 @@ namespace {
 
 using Preview = CVPropPageArchivePreview;
 using Pvw = CRowImportPvw;
-
-std::wstring Cell(CVListCtrl& list, std::uint64_t row, std::int32_t column)
-{
-    const CRowForVListCtrl* entry = list.GetRowAt(row);
-    const SVListCtrlColumn* definition = list.GetColumn(column);
-    if (!entry || !definition)
-        return L"<none>";
-    const KezAD::ADBase* value = entry->FindValue(static_cast<unsigned>(column));
-    std::wstring text;
-    return definition->m_ValueText.GetText(text, value, value != nullptr);
-}
 
 TEST(PropSheetArchivePreviewRulesTest, FreeSpaceAndTheImportDecision)
 {
