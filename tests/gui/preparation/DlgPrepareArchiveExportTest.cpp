@@ -106,13 +106,18 @@ protected:
     }
     // Serves only the thread's calls, no posted message: the archive's messages stay queued,
     // so the thread comes to wait for them in step 4.
+    // The thread writes the step's label before the detail's; wait for both.
     static bool WaitForStep4(Dlg& dialog)
     {
+        const auto shown = [&dialog] {
+            return Text(dialog, Dlg::IDC_ST_STEP) == L"Step 4 - Loading archive:" &&
+                   Text(dialog, Dlg::IDC_ST_DETAIL) == L"Loading archive...";
+        };
         HANDLE never = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        for (int i = 0; i < 1500 && Text(dialog, Dlg::IDC_ST_STEP) != L"Step 4 - Loading archive:"; ++i)
+        for (int i = 0; i < 1500 && !shown(); ++i)
             ::WaitForSingleObject(never, 10);
         ::CloseHandle(never);
-        return Text(dialog, Dlg::IDC_ST_STEP) == L"Step 4 - Loading archive:";
+        return shown();
     }
     CRowFiles* PreparedIn(const CUUID& uuid, const std::wstring& name)
     {
@@ -387,7 +392,6 @@ TEST_F(DlgPrepareArchiveExportTest, StoppingTheRunningAnalysisClosesAfterTheThre
         ASSERT_TRUE(dialog->IsAnalysisRunning());
         if (c.waitForArchive) {
             ASSERT_TRUE(WaitForStep4(*dialog));
-            EXPECT_EQ(Text(*dialog, Dlg::IDC_ST_DETAIL), L"Loading archive...");
         }
         switch (c.action) {
         case EAction::eCancel:
