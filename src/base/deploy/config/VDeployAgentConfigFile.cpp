@@ -1,0 +1,225 @@
+#include "base/deploy/config/VDeployAgentConfigFile.h"
+
+#include "base/utilities/PathFunctions.h"
+#include "base/utilities/StringUtilities.h"
+#include "base/utilities/TextConversion.h"
+#include "base/utilities/TokenFileToken.h"
+
+#include <charconv>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+using NumericToken = CTokenFileToken<STokenFileTokenNumeric>;
+using TextToken = CTokenFileToken<STokenFileTokenStringEmptyIsValid>;
+
+struct STokenDefinition
+{
+    int id;
+    const char* name;
+    bool numeric;
+};
+
+constexpr STokenDefinition kTokens[] = {
+    {CVDeployAgentConfigFile::eTokenPortUDP, "PortUDP", true},
+    {CVDeployAgentConfigFile::eTokenPortTCP, "PortTCP", true},
+    {CVDeployAgentConfigFile::eTokenEventLogLevel, "EventLogLevel", true},
+    {CVDeployAgentConfigFile::eTokenJournalLogLevel, "JournalLogLevel", true},
+    {CVDeployAgentConfigFile::eTokenServersToListen, "ServersToListen", false},
+    {CVDeployAgentConfigFile::eTokenLoggingServer, "LoggingServer", false},
+    {CVDeployAgentConfigFile::eTokenSameLogLevelBufferAmount, "SameLogLevelBufferAmount", true},
+    {CVDeployAgentConfigFile::eTokenLogCheckInterval, "LogCheckInterval", true},
+    {CVDeployAgentConfigFile::eTokenNoOfReconnectTries, "NoOfReconnectTries", true},
+    {CVDeployAgentConfigFile::eTokenSleepInMsBetweenReconnectTries, "SleepInMsBetweenReconnectTries", true},
+    {CVDeployAgentConfigFile::eTokenTimeoutInMsForFailover, "TimeoutInMsForFailover", true},
+    {CVDeployAgentConfigFile::eTokenDataDirectory, "DataDirectory", false},
+    {CVDeployAgentConfigFile::eTokenDeletionWarningPercent, "DeletionWarningPercent", true},
+    {CVDeployAgentConfigFile::eTokenDeletionWarningMaxFiles, "DeletionWarningMaxFiles", true},
+    {CVDeployAgentConfigFile::eTokenKnownServers, "KnownServers", false},
+    {CVDeployAgentConfigFile::eTokenMainReplicationMapping, "MainReplicationMapping", false},
+    {CVDeployAgentConfigFile::eTokenHAPortTCP, "HAPortTCP", true},
+    {CVDeployAgentConfigFile::eTokenHAPartner, "HAPartner", false},
+    {CVDeployAgentConfigFile::eTokenHAPartnerIP, "HAPartnerIP", false},
+    {CVDeployAgentConfigFile::eTokenHAModeCurrent, "HAModeCurrent", true},
+    {CVDeployAgentConfigFile::eTokenHAModeOriginal, "HAModeOriginal", true},
+    {CVDeployAgentConfigFile::eTokenOverwriteFilesIfNewer, "OverwriteFilesIfNewer", true},
+    {CVDeployAgentConfigFile::eTokenOverwriteCreationDate, "OverwriteCreationDate", true},
+    {CVDeployAgentConfigFile::eTokenOverwriteModificationDate, "OverwriteModificationDate", true},
+    {CVDeployAgentConfigFile::eTokenOriginalDDCBehaviour, "OriginalDDCBehaviour", true},
+    {CVDeployAgentConfigFile::eTokenDefaultGlobalTimeoutInMs, "DefaultGlobalTimeoutInMs", true},
+    {CVDeployAgentConfigFile::eTokenDefaultOpenServerTimeoutInMs, "DefaultOpenServerTimeoutInMs", true},
+    {CVDeployAgentConfigFile::eTokenBufferMultiplier, "BufferMultiplier", true},
+};
+
+bool ParseNumber(const std::string& text, std::uint32_t& value)
+{
+    if (text.empty())
+        return false;
+    std::uint32_t parsed = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (error != std::errc() || end != text.data() + text.size())
+        return false;
+    value = parsed;
+    return true;
+}
+
+// Splits on separator; no more than limit + 1 parts are made.
+std::vector<std::string> Split(const std::string& text, char separator, std::size_t limit)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (parts.size() < limit) {
+        const std::size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            return parts;
+        start = end + 1;
+    }
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+// Plain ASCII widened as it is, anything else taken as UTF-8.
+std::wstring Widen(const std::string& text)
+{
+    return kez::utils::FromUtf8(text);
+}
+
+std::string FieldText(const std::wstring& text)
+{
+    return kez::utils::ToUtf8(text);
+}
+
+} // namespace
+
+CVDeployAgentConfigFile::CVDeployAgentConfigFile(const std::wstring& path) : CTokenFileUtility(path)
+{
+    DefineTokens();
+}
+
+void CVDeployAgentConfigFile::DefineTokens()
+{
+    // Empty until read: a token the file lacks leaves the record's value.
+    for (const STokenDefinition& token : kTokens) {
+        if (token.numeric)
+            AddToken(token.id, std::make_unique<NumericToken>(token.name, std::string()));
+        else
+            AddToken(token.id, std::make_unique<TextToken>(token.name, std::string()));
+    }
+}
+
+bool CVDeployAgentConfigFile::SetTokenText(int id, const std::string& text)
+{
+    CTokenFileTokenBase* token = FindToken(id);
+    if (token == nullptr || !token->IsValidValue(text))
+        return false;
+    token->SetValue(text);
+    return true;
+}
+
+void CVDeployAgentConfigFile::ResolveAgainst(const std::wstring& folder)
+{
+    if (m_strPath.empty() || m_strPath[0] == L'/' || m_strPath[0] == L'\\')
+        return;
+    m_strPath = kez::utils::CombinePath(folder, m_strPath);
+}
+
+std::string CVDeployAgentConfigFile::FormatServer(const SDeployAgentServer& server)
+{
+    return FieldText(server.serverName) + "," + FieldText(server.namingServiceHost) + "," +
+           std::to_string(server.number1) + "," + std::to_string(server.number2);
+}
+
+std::string CVDeployAgentConfigFile::FormatServerList(const std::vector<SDeployAgentServer>& servers)
+{
+    std::string text;
+    for (const SDeployAgentServer& server : servers) {
+        if (!text.empty())
+            text += ';';
+        text += FormatServer(server);
+    }
+    return text;
+}
+
+bool CVDeployAgentConfigFile::ParseServer(const std::string& text, SDeployAgentServer& server)
+{
+    const std::vector<std::string> fields = Split(text, ',', 4);
+    if (fields.size() != 4)
+        return false;
+    SDeployAgentServer parsed;
+    if (!ParseNumber(fields[2], parsed.number1) || !ParseNumber(fields[3], parsed.number2))
+        return false;
+    parsed.serverName = Widen(fields[0]);
+    parsed.namingServiceHost = Widen(fields[1]);
+    server = std::move(parsed);
+    return true;
+}
+
+std::vector<SDeployAgentServer> CVDeployAgentConfigFile::ParseServerList(const std::string& text)
+{
+    std::vector<SDeployAgentServer> servers;
+    if (text.empty())
+        return servers;
+    for (const std::string& entry : Split(text, ';', kMaxListedServers * 4)) {
+        if (servers.size() >= kMaxListedServers)
+            break;
+        SDeployAgentServer server;
+        if (ParseServer(entry, server))
+            servers.push_back(std::move(server));
+    }
+    return servers;
+}
+
+void CVDeployAgentConfigFile::FillConfiguration(SDeployAgentConfiguration& config,
+                                                std::vector<SDeployAgentServer>& servers,
+                                                const std::wstring& folder) const
+{
+    const CVDeployAgentConfigFile& file = *this;
+    using F = CVDeployAgentConfigFile;
+    auto number = [&file](int id, std::uint32_t& field) { ParseNumber(file.GetTokenText(id), field); };
+    auto flag = [&file](int id, bool& field) {
+        std::uint32_t value = 0;
+        if (ParseNumber(file.GetTokenText(id), value))
+            field = value != 0;
+    };
+    auto text = [&file](int id, std::wstring& field) {
+        const std::string value = file.GetTokenText(id);
+        if (!value.empty())
+            field = Widen(value);
+    };
+    number(F::eTokenPortUDP, config.portUDP);
+    number(F::eTokenPortTCP, config.portTCP);
+    number(F::eTokenEventLogLevel, config.eventLogLevel);
+    number(F::eTokenJournalLogLevel, config.journalLogLevel);
+    number(F::eTokenSameLogLevelBufferAmount, config.sameLogLevelBufferAmount);
+    number(F::eTokenLogCheckInterval, config.logCheckInterval);
+    number(F::eTokenTimeoutInMsForFailover, config.timeoutInMsForFailover);
+    number(F::eTokenNoOfReconnectTries, config.noOfReconnectTries);
+    number(F::eTokenSleepInMsBetweenReconnectTries, config.sleepInMsBetweenReconnectTries);
+    SDeployAgentServer logging;
+    if (F::ParseServer(file.GetTokenText(F::eTokenLoggingServer), logging))
+        config.loggingServer = logging;
+    text(F::eTokenDataDirectory, config.dataDirectory);
+    if (config.dataDirectory.empty())
+        config.dataDirectory = folder;
+    number(F::eTokenDeletionWarningPercent, config.deletionWarningPercent);
+    number(F::eTokenDeletionWarningMaxFiles, config.deletionWarningMaxFiles);
+    number(F::eTokenHAPortTCP, config.haPortTCP);
+    text(F::eTokenHAPartner, config.haPartner);
+    text(F::eTokenHAPartnerIP, config.haPartnerIP);
+    number(F::eTokenHAModeCurrent, config.haModeCurrent);
+    number(F::eTokenHAModeOriginal, config.haModeOriginal);
+    flag(F::eTokenOverwriteFilesIfNewer, config.overwriteFilesIfNewer);
+    flag(F::eTokenOverwriteCreationDate, config.overwriteCreationDate);
+    flag(F::eTokenOverwriteModificationDate, config.overwriteModificationDate);
+    flag(F::eTokenOriginalDDCBehaviour, config.originalDDCBehaviour);
+    number(F::eTokenDefaultGlobalTimeoutInMs, config.defaultGlobalTimeoutInMs);
+    number(F::eTokenDefaultOpenServerTimeoutInMs, config.defaultOpenServerTimeoutInMs);
+    number(F::eTokenBufferMultiplier, config.bufferMultiplier);
+    text(F::eTokenKnownServers, config.knownServers);
+    text(F::eTokenMainReplicationMapping, config.mainReplicationMapping);
+    const std::string listed = file.GetTokenText(F::eTokenServersToListen);
+    if (!listed.empty())
+        servers = F::ParseServerList(listed);
+}
