@@ -117,6 +117,33 @@ bool ExecuteWrite(const CKezDbI& session, const std::string& statement, DBERROR&
     return !failed;
 }
 
+// A read: a failed execution or fetch is a failure, and one that found no row or a fetch of no
+// rows means the task does not exist; other failures give error the session's error.
+bool ExecuteRead(const CKezDbI& session, CVDBEngine& engine, const std::string& statement, CVDBResult& result,
+                 DBERROR& error)
+{
+    if (engine.ExecuteRQLStatement(statement.c_str()) == -1 ||
+        engine.GetDBResult(result, kRowsPerCall, CUserTablesUtilities::kStatementTimeoutMs, nullptr, nullptr, false,
+                           false) == -1) {
+        if (session.GetLastError(4) == kNoRow)
+            error = CDBTask::kTaskDoesNotExist;
+        else
+            error = session.GetLastErrorDetail();
+        return false;
+    }
+    if (result.empty()) {
+        error = CDBTask::kTaskDoesNotExist;
+        return false;
+    }
+    return true;
+}
+
+// A failed check of the task operations: reported, and the operation goes on as described.
+void ReportFailedCheck()
+{
+    KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
+}
+
 std::int64_t Now()
 {
     return static_cast<std::int64_t>(_time64(nullptr));
@@ -170,19 +197,8 @@ bool CDBTask::ReadTask(const CKezDbI* session, CDBTask& task, DBERROR& error, CV
 
     CVDBEngine engine(session);
     CVDBResult result;
-    if (engine.ExecuteRQLStatement(statement.c_str()) == -1 ||
-        engine.GetDBResult(result, kRowsPerCall, CUserTablesUtilities::kStatementTimeoutMs, nullptr, nullptr, false,
-                           false) == -1) {
-        if (session->GetLastError(4) == kNoRow)
-            error = kTaskDoesNotExist;
-        else
-            error = session->GetLastErrorDetail();
+    if (!ExecuteRead(*session, engine, statement, result, error))
         return false;
-    }
-    if (result.empty()) {
-        error = kTaskDoesNotExist;
-        return false;
-    }
     if (result.size() != 1 || result.front().size() != kTaskFields)
         return false;
 
@@ -282,6 +298,75 @@ bool CDBTask::UpdateTask(const CKezDbI* session, CDBTask& task, CVDBRow* row, DB
 
     task.ModificationDate = now;
     FillRow(*row, task);
+    return true;
+}
+
+bool CDBTask::DeleteTask(const CKezDbI* session, const CUUID& taskId, DBERROR& error)
+{
+    error = DBERROR();
+    if (session == nullptr) {
+        ReportFailedCheck();
+        return false;
+    }
+    std::string statement;
+    if (!CRowUserTablesGeneric::BuildDeleteStatement(statement, TaskTable(), TaskCondition(taskId))) {
+        ReportFailedCheck();
+        return false;
+    }
+    return ExecuteWrite(*session, statement, error);
+}
+
+bool CDBTask::CPaused::Read(const CKezDbI* session)
+{
+    Error = DBERROR();
+    if (session == nullptr) {
+        ReportFailedCheck();
+        return false;
+    }
+    std::string statement;
+    if (!CRowUserTablesGeneric::BuildSelectStatement(statement, TaskTable(), {R::eColPaused}, TaskCondition(TaskID))) {
+        ReportFailedCheck();
+        return false;
+    }
+    CVDBEngine engine(session);
+    CVDBResult result;
+    if (!ExecuteRead(*session, engine, statement, result, Error))
+        return false;
+    if (result.size() != 1 || result.front().size() != 1)
+        ReportFailedCheck();
+    if (result.front().empty())
+        return false;
+
+    StoredRow.clear();
+    StoredRow.push_back(result.front().front());
+    Paused = StoredRow.front().GetShort();
+    return true;
+}
+
+bool CDBTask::CPaused::Update(const CKezDbI* session)
+{
+    Error = DBERROR();
+    if (session == nullptr) {
+        ReportFailedCheck();
+        return false;
+    }
+    if (StoredRow.size() != 1)
+        return false;
+    if (StoredRow.front().GetShort() == Paused)
+        return true;
+
+    const std::vector<SUserTableColumnValue> values = {Short(R::eColPaused, Paused),
+                                                       Time(R::eColModificationDate, Now())};
+    std::string statement;
+    if (!CRowUserTablesGeneric::BuildUpdateStatement(statement, TaskTable(), values, TaskCondition(TaskID))) {
+        ReportFailedCheck();
+        return false;
+    }
+    if (!ExecuteWrite(*session, statement, Error))
+        return false;
+    const CUUID row = StoredRow.front().GetUUIDRow();
+    StoredRow.clear();
+    StoredRow.push_back(CVDBField(row, Paused));
     return true;
 }
 
