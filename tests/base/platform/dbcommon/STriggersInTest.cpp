@@ -219,6 +219,8 @@ TEST_F(STriggersInTest, SummerTimeChangesMoveNoRun)
          "2024-03-31 01:30:00"},
         {"daily, the day after the spring change", 86400, "2024-03-30 01:30:00", "2024-03-31 02:00:00", 84600,
          "2024-04-01 01:30:00"},
+        {"weekly, over the spring change", 604800, "2024-03-25 10:00:00", "2024-03-30 10:00:00", 172800,
+         "2024-04-01 10:00:00"},
         {"hourly, in the hour the autumn change repeats", 3600, "2024-10-27 00:00:00", "2024-10-27 01:10:00", 3000,
          "2024-10-27 02:00:00"},
         {"daily, over the autumn change", 86400, "2024-10-26 00:30:00", "2024-10-26 23:00:00", 5400,
