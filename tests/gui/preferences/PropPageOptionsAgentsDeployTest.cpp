@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QTest>
 #include <QTimer>
 
@@ -200,6 +201,28 @@ TEST_F(AgentsDeployPageTest, ShowsTheStoredOptionsAndChecksTheAgentsOnce)
     for (std::size_t i = 0; i < columns.size(); ++i) {
         EXPECT_EQ(agents.GetColumnIdAt(static_cast<int>(i)), columns[i].first);
         EXPECT_EQ(agents.GetColumn(columns[i].first)->m_strName, columns[i].second);
+    }
+}
+
+// Every control lies inside the page, and no two overlap but for the group boxes around them.
+TEST_F(AgentsDeployPageTest, ControlsLieOnThePageWithoutCoveringEachOther)
+{
+    QWidget* pageWidget = page->GetWidget();
+    const std::vector<CWnd*> children = page->GetChildren();
+    for (CWnd* control : children) {
+        QWidget* widget = control->GetWidget();
+        if (!widget || widget->isHidden())
+            continue;
+        EXPECT_TRUE(pageWidget->rect().contains(widget->geometry())) << control->GetDlgCtrlID();
+        if (qobject_cast<QGroupBox*>(widget))
+            continue;
+        for (CWnd* other : children) {
+            QWidget* otherWidget = other->GetWidget();
+            if (other == control || !otherWidget || otherWidget->isHidden() || qobject_cast<QGroupBox*>(otherWidget))
+                continue;
+            EXPECT_FALSE(widget->geometry().intersects(otherWidget->geometry()))
+                << control->GetDlgCtrlID() << " covers " << other->GetDlgCtrlID();
+        }
     }
 }
 
