@@ -1,5 +1,6 @@
 #include "gui/preferences/AgentCheck.h"
 
+#include "base/deploy/connection/VAgentChecker.h"
 #include "base/options/VAgent.h"
 #include "base/utilities/SeamSlot.h"
 
@@ -10,10 +11,13 @@ namespace {
 class CNetworkAgentCheck : public IAgentCheck
 {
 public:
-    unsigned Check(const CVAgent&, std::wstring& name) override
+    unsigned Check(const CVAgent& agent, std::wstring& name) override
     {
-        name = L"<N/A>";
-        return eAgentCheckNotStarted;
+        CVAgentChecker checker;
+        const unsigned result = *checker.Check(agent);
+        const CKezQZDeployAgentName* found = checker.GetAgentName();
+        name = found ? found->GetName() : L"<unknown>";
+        return result;
     }
 };
 

@@ -1,13 +1,16 @@
 #include "gui/preferences/RowAgent.h"
 
+#include "base/deploy/support/UdpScriptedAgent.h"
 #include "gui/preferences/AgentCheck.h"
 #include "gui/preferences/DeployAgentRows.h"
 #include "gui/preferences/DeployAgentRowsInstaller.h"
+#include "tools/OwnNetwork.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -100,6 +103,45 @@ TEST(DeployAgentRowsInstallerTest, RowsAreAgentRowsAndAnAgentAnswersOnlyWithResu
     kez::preferences::RemoveDeployAgentRows();
     EXPECT_EQ(kez::preferences::GetDeployAgentRows(), nullptr);
     kez::preferences::SetAgentCheck(previous);
+}
+
+} // namespace
+
+namespace {
+
+// The check over the network against a scripted agent on 127.0.0.2, in a network of its own.
+TEST(NetworkAgentCheckTest, AnswersWithTheResultAndTheNameOfTheChecker)
+{
+    kez::test::RunInOwnNetwork([]() -> std::string {
+        struct Case
+        {
+            const char* what;
+            std::string answer; // empty: none
+            unsigned result;
+            std::wstring name;
+        };
+        const Case cases[] = {
+            {"an answer", std::string("2 19393,\"studio\"") + '\0', kez::preferences::eAgentAnswered, L"STUDIO"},
+            {"no answer", "", kez::preferences::eAgentNoAnswer, L"<N/A>"},
+        };
+        std::string failures;
+        for (const Case& c : cases) {
+            kez::test::UdpScriptedAgent agent(0x7F000002u, 19392, [&](const std::string&) {
+                std::vector<kez::test::UdpScriptedAgent::Reply> replies;
+                if (!c.answer.empty())
+                    replies.push_back({c.answer});
+                return replies;
+            });
+            if (!agent.IsOpen())
+                return "the agent's sockets do not open";
+            std::wstring name;
+            const unsigned result =
+                kez::preferences::GetAgentCheck().Check(CVAgent(L"127.0.0.2", L"", 19392, 100, 1), name);
+            if (result != c.result || name != c.name)
+                failures += std::string(c.what) + ": result " + std::to_string(result) + "\n";
+        }
+        return failures;
+    });
 }
 
 } // namespace
