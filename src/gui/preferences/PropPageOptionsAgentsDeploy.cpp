@@ -171,15 +171,15 @@ void CPropPageOptionsAgentsDeploy::CreateControls()
     CreatePageControl(m_stUDPPorts, *this, L"Static", L"Search for deploy agents on those UDP ports:", SS_LEFT,
                       IDC_ST_UDP_PORTS, 14, 19, 288, 8);
     CreatePageControl(m_lcUDPPorts, *this, L"SysListView32", L"", kList | LVS_NOCOLUMNHEADER, IDC_LC_UDP_PORTS, 14, 29,
-                      60, 56);
-    CreatePageControl(m_pbUDPPortAdd, *this, L"Button", L"<       Add", kPush, IDC_PB_UDP_PORT_ADD, 78, 29, 50, 14);
-    CreatePageControl(m_edUDPPort, *this, L"Edit", L"", kNumber, IDC_ED_UDP_PORT, 132, 30, 36, 12);
-    CreatePageControl(m_pbUDPPortsRemove, *this, L"Button", L"Remove >", kPush, IDC_PB_UDP_PORTS_REMOVE, 78, 47, 50,
+                      82, 56);
+    CreatePageControl(m_pbUDPPortAdd, *this, L"Button", L"<       Add", kPush, IDC_PB_UDP_PORT_ADD, 100, 29, 50, 14);
+    CreatePageControl(m_edUDPPort, *this, L"Edit", L"", kNumber, IDC_ED_UDP_PORT, 154, 30, 36, 12);
+    CreatePageControl(m_pbUDPPortsRemove, *this, L"Button", L"Remove >", kPush, IDC_PB_UDP_PORTS_REMOVE, 100, 47, 50,
                       14);
-    CreatePageControl(m_pbUDPPortsUp, *this, L"Button", L"Up", kPush, IDC_PB_UDP_PORTS_UP, 78, 71, 26, 14);
-    CreatePageControl(m_pbUDPPortsTop, *this, L"Button", L"Top", kPush, IDC_PB_UDP_PORTS_TOP, 106, 71, 26, 14);
-    CreatePageControl(m_pbUDPPortsDown, *this, L"Button", L"Dn.", kPush, IDC_PB_UDP_PORTS_DOWN, 134, 71, 26, 14);
-    CreatePageControl(m_pbUDPPortsBottom, *this, L"Button", L"Bot.", kPush, IDC_PB_UDP_PORTS_BOTTOM, 162, 71, 26, 14);
+    CreatePageControl(m_pbUDPPortsUp, *this, L"Button", L"Up", kPush, IDC_PB_UDP_PORTS_UP, 100, 71, 26, 14);
+    CreatePageControl(m_pbUDPPortsTop, *this, L"Button", L"Top", kPush, IDC_PB_UDP_PORTS_TOP, 128, 71, 26, 14);
+    CreatePageControl(m_pbUDPPortsDown, *this, L"Button", L"Dn.", kPush, IDC_PB_UDP_PORTS_DOWN, 156, 71, 26, 14);
+    CreatePageControl(m_pbUDPPortsBottom, *this, L"Button", L"Bot.", kPush, IDC_PB_UDP_PORTS_BOTTOM, 184, 71, 26, 14);
     CreatePageControl(m_stUDPReceiveTimeout, *this, L"Static",
                       L"Use this timeout for receiving answers from deploy agents:", SS_LEFT,
                       IDC_ST_UDP_RECEIVE_TIMEOUT, 14, 91, 288, 8);
@@ -289,7 +289,7 @@ BOOL CPropPageOptionsAgentsDeploy::OnSetActive()
 void CPropPageOptionsAgentsDeploy::DisplayOptions()
 {
     m_bDisplaying = true;
-    m_lcUDPPorts.DeleteAllRows(false);
+    m_lcUDPPorts.DeleteAllRows(false, false);
     for (unsigned short port : m_options.m_vecUDPPorts) {
         auto* row = new CRowForVListCtrl;
         row->AddColumn<unsigned short>(kColUDPPort, port);
@@ -305,7 +305,7 @@ void CPropPageOptionsAgentsDeploy::DisplayOptions()
         for (CRowForVListCtrl* row : sheet->GetDeployAgentRows())
             if (row)
                 rows.push_back(row);
-        m_lcAgents.DeleteAllRows(false);
+        m_lcAgents.DeleteAllRows(false, false);
         m_lcAgents.SetRows(rows);
     }
 

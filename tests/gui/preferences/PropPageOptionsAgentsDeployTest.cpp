@@ -182,6 +182,9 @@ TEST_F(AgentsDeployPageTest, ShowsTheStoredOptionsAndChecksTheAgentsOnce)
     EXPECT_EQ(AgentRow(1).GetAgent().m_strName, L"<N/A>");
     EXPECT_TRUE(AgentRow(1).IsMarkedNotReachable());
     EXPECT_EQ(check.checks, 2);
+    // Both lists draw.
+    EXPECT_TRUE(page->GetUDPPortList().GetWidget()->updatesEnabled());
+    EXPECT_TRUE(page->GetAgentList().GetWidget()->updatesEnabled());
     // A port other than the default's: "Set defaults" can act.
     EXPECT_TRUE(Enabled(Page::IDC_PB_SET_DEFAULTS));
     EXPECT_FALSE(Modified());
@@ -342,6 +345,7 @@ TEST_F(AgentsDeployPageTest, SetDefaultsKeepsTheAgentsAndApplyStoresOnce)
     TypeInto(Page::IDC_ED_UDP_RECEIVE_TIMEOUT, L"250");
     Click(Page::IDC_PB_SET_DEFAULTS);
     EXPECT_EQ(ShownPorts(), (std::vector<unsigned short>{19392}));
+    EXPECT_TRUE(page->GetUDPPortList().GetWidget()->updatesEnabled());
     EXPECT_EQ(Text(Page::IDC_ED_UDP_RECEIVE_TIMEOUT), L"100");
     EXPECT_EQ(ShownAgents(), (std::vector<std::wstring>{L"10.0.0.1", L"render.local"}));
     EXPECT_EQ(WorkingAgents(), (std::vector<std::wstring>{L"10.0.0.1", L"render.local"}));
