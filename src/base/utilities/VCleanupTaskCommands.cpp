@@ -15,18 +15,18 @@ constexpr const char* kIntegrityCleanup = "integritycleanup";
 
 CVCleanupExpiredTaskCommand::CVCleanupExpiredTaskCommand() : CVTaskCommandBase(kKind, kDefaultInfo)
 {
-    ToXML();
+    CVCleanupExpiredTaskCommand::ToXML();
 }
 
 CVCleanupExpiredTaskCommand::CVCleanupExpiredTaskCommand(const std::string& xml)
     : CVTaskCommandBase(kKind, kDefaultInfo, xml)
 {
-    FromXML();
+    CVCleanupExpiredTaskCommand::FromXML();
 }
 
 CVCleanupExpiredTaskCommand::~CVCleanupExpiredTaskCommand()
 {
-    Clear();
+    CVCleanupExpiredTaskCommand::Clear();
 }
 
 void CVCleanupExpiredTaskCommand::Clear()
@@ -58,18 +58,18 @@ bool CVCleanupExpiredTaskCommand::FromXML()
 
 CVCleanupTavikDataelementsTaskCommand::CVCleanupTavikDataelementsTaskCommand() : CVTaskCommandBase(kKind, kDefaultInfo)
 {
-    ToXML();
+    CVCleanupTavikDataelementsTaskCommand::ToXML();
 }
 
 CVCleanupTavikDataelementsTaskCommand::CVCleanupTavikDataelementsTaskCommand(const std::string& xml)
     : CVTaskCommandBase(kKind, kDefaultInfo, xml)
 {
-    FromXML();
+    CVCleanupTavikDataelementsTaskCommand::FromXML();
 }
 
 CVCleanupTavikDataelementsTaskCommand::~CVCleanupTavikDataelementsTaskCommand()
 {
-    Clear();
+    CVCleanupTavikDataelementsTaskCommand::Clear();
 }
 
 void CVCleanupTavikDataelementsTaskCommand::Clear()
@@ -113,18 +113,18 @@ bool CVCleanupTavikDataelementsTaskCommand::FromXML()
 
 CVCleanupTavikChangelogTaskCommand::CVCleanupTavikChangelogTaskCommand() : CVTaskCommandBase(kKind, kDefaultInfo)
 {
-    ToXML();
+    CVCleanupTavikChangelogTaskCommand::ToXML();
 }
 
 CVCleanupTavikChangelogTaskCommand::CVCleanupTavikChangelogTaskCommand(const std::string& xml)
     : CVTaskCommandBase(kKind, kDefaultInfo, xml)
 {
-    FromXML();
+    CVCleanupTavikChangelogTaskCommand::FromXML();
 }
 
 CVCleanupTavikChangelogTaskCommand::~CVCleanupTavikChangelogTaskCommand()
 {
-    Clear();
+    CVCleanupTavikChangelogTaskCommand::Clear();
 }
 
 void CVCleanupTavikChangelogTaskCommand::Clear()

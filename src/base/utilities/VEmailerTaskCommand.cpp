@@ -30,17 +30,17 @@ const char* GetEmailerResultText(EEmailerResult result)
 
 CVEmailerTaskCommand::CVEmailerTaskCommand() : CVTaskCommandBase(kKind, kDefaultInfo)
 {
-    ToXML();
+    CVEmailerTaskCommand::ToXML();
 }
 
 CVEmailerTaskCommand::CVEmailerTaskCommand(const std::string& xml) : CVTaskCommandBase(kKind, kDefaultInfo, xml)
 {
-    FromXML();
+    CVEmailerTaskCommand::FromXML();
 }
 
 CVEmailerTaskCommand::~CVEmailerTaskCommand()
 {
-    Clear();
+    CVEmailerTaskCommand::Clear();
 }
 
 void CVEmailerTaskCommand::Clear()

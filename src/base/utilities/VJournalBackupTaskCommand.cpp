@@ -45,18 +45,18 @@ const char* GetJournalBackupResultText(EJournalBackupResult result)
 
 CVJournalBackupTaskCommand::CVJournalBackupTaskCommand() : CVTaskCommandBase(kKind, kDefaultInfo)
 {
-    ToXML();
+    CVJournalBackupTaskCommand::ToXML();
 }
 
 CVJournalBackupTaskCommand::CVJournalBackupTaskCommand(const std::string& xml)
     : CVTaskCommandBase(kKind, kDefaultInfo, xml)
 {
-    FromXML();
+    CVJournalBackupTaskCommand::FromXML();
 }
 
 CVJournalBackupTaskCommand::~CVJournalBackupTaskCommand()
 {
-    Clear();
+    CVJournalBackupTaskCommand::Clear();
 }
 
 void CVJournalBackupTaskCommand::Clear()

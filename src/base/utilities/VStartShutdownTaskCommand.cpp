@@ -16,18 +16,18 @@ constexpr const char* kMessageAtLeast = "MessageAtLeast";
 
 CVStartShutdownTaskCommand::CVStartShutdownTaskCommand() : CVTaskCommandBase(kKind, kDefaultInfo)
 {
-    ToXML();
+    CVStartShutdownTaskCommand::ToXML();
 }
 
 CVStartShutdownTaskCommand::CVStartShutdownTaskCommand(const std::string& xml)
     : CVTaskCommandBase(kKind, kDefaultInfo, xml)
 {
-    FromXML();
+    CVStartShutdownTaskCommand::FromXML();
 }
 
 CVStartShutdownTaskCommand::~CVStartShutdownTaskCommand()
 {
-    Clear();
+    CVStartShutdownTaskCommand::Clear();
 }
 
 void CVStartShutdownTaskCommand::Clear()
