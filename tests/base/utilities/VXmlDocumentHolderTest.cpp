@@ -115,7 +115,8 @@ TEST_F(VXmlDocumentHolderTest, CopiesLoadTheSourceAnew)
     assigned = file;
     EXPECT_EQ(assigned.GetSourceKind(), CVXmlDocumentHolder::eSourceFilePath);
     EXPECT_EQ(RootName(assigned), "fromFile");
-    assigned = assigned;
+    const CVXmlDocumentHolder& self = assigned;
+    assigned = self;
     EXPECT_EQ(RootName(assigned), "fromFile");
 }
 
