@@ -302,6 +302,12 @@ TEST(VTaskCommandReader, RecognisesAStoredTextByItsKind)
         EXPECT_EQ(CVTaskCommandReader(c.text).GetKind(), c.kind);
     }
 
+    // A start-shutdown text of another application version is not read.
+    EXPECT_EQ(CVStartShutdownTaskCommand(
+                  Document(Section("razStartShutdown", "1", " info=\"3\"", "<MessageStart>900</MessageStart>")))
+                  .GetMessageStart(),
+              0u);
+
     // The detected kind is read from the text, the other kinds give their defaults.
     CVTaskCommandReader reader(Document(shutdown + backup));
     EXPECT_EQ(reader.GetJournalBackupTaskCommand().GetFileMode(), 2);

@@ -150,6 +150,14 @@ TEST_F(VXmlDocumentHolderTest, CreateFolderMakesOneMissingLevel)
     // A bare file name lies in the current folder: nothing is created for it.
     CVXmlDocumentHolder bare("kez-no-such-file.xml", CVXmlDocumentHolder::eSourceFilePath, true);
     EXPECT_FALSE(bare.Load(true));
+    WriteFile(m_dir / "bare.xml", "<bare/>");
+    const fs::path before = fs::current_path();
+    fs::current_path(m_dir);
+    CVXmlDocumentHolder present("bare.xml", CVXmlDocumentHolder::eSourceFilePath, true);
+    const bool loaded = present.Load(true);
+    fs::current_path(before);
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(RootName(present), "bare");
 }
 
 TEST_F(VXmlDocumentHolderTest, CreateFolderOpensAFolderItsOwnerMayNotWrite)
