@@ -160,6 +160,8 @@ BOOL CDlgAgent::OnInitDialog()
     // The buddy shows the up-down's position: the range and the buddy come first.
     m_spTransferBufferSize.SetRange32(kMinTransferBufferSize, kMaxTransferBufferSize);
     m_spTransferBufferSize.SetBuddy(&m_edTransferBufferSize);
+    const UDACCEL steps[] = {{0, 1}, {3, 10}};
+    m_spTransferBufferSize.SetAccel(2, steps);
     m_edIPAddress.SetWindowText(m_agent.m_strIPAddress.c_str());
     m_edName.SetWindowText(m_agent.m_strName.c_str());
     m_edUDPPort.SetWindowText(std::to_wstring(m_agent.m_usUDPPort).c_str());

@@ -48,6 +48,7 @@ public:
 
     const CVAgent& GetAgent() const { return m_agent; }
     unsigned GetCheckState() const { return m_uiCheckState; }
+    const CSpinButtonCtrl& GetTransferBufferSpin() const { return m_spTransferBufferSize; }
 
     BOOL OnInitDialog() override;
 

@@ -149,6 +149,9 @@ TEST_F(DlgAgentTest, TransferBufferEditKeepsANumberInItsRange)
     EXPECT_NE(CDlgAgent::FormatBufferSize(20).find(L" KB)"), std::wstring::npos);
     EXPECT_NE(CDlgAgent::FormatBufferSize(21).find(L" MB)"), std::wstring::npos);
     EXPECT_EQ(CDlgAgent::FormatBufferSize(1).substr(0, 3), L"(50");
+    // Held, the arrows step by 1 at once and by 10 after three seconds.
+    EXPECT_EQ(dialog->GetTransferBufferSpin().GetIncrementAfter(0.5), 1u);
+    EXPECT_EQ(dialog->GetTransferBufferSpin().GetIncrementAfter(3.0), 10u);
 }
 
 TEST_F(DlgAgentTest, PortAndTimeoutAreValidatedAtTheirBounds)
