@@ -366,6 +366,10 @@ TEST(DeployAgentRecordsTest, VersionsAndProperties)
 {
     const std::wstring versions = L"\"1,2,3,4\",\"5,6,7,8\",\"9,10,11,12\"";
     const SDeployAgentVersionInfo versionInfo({1, 2, 3, 4, false}, {5, 6, 7, 8, false}, {9, 10, 11, 12, false});
+    // Alone (the 420 answer) it is one quoted field; the three versions are quoted inside it.
+    EXPECT_EQ(Read<eParamVersionInfo>(EncodeField(versions)), versionInfo);
+    EXPECT_FALSE(Read<eParamVersionInfo>(versions));
+    EXPECT_FALSE(Read<eParamVersionInfo>(EncodeField(L"\"1,2,3,4\",\"5,6,7,8\"")));
     // Each part quoted once; the records inside the parts are written without quotes of their own.
     const std::wstring general = L"1,2,Text,5,600,700,8,9,\"A,ns,1,1;B,ns,2,1\",10";
     std::vector<std::wstring> configuration = kConfigurationWire;

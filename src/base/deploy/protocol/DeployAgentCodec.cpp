@@ -644,8 +644,10 @@ bool ReadField(const SFieldItem& field, EDeployAgentParameterKind kind, CParsedV
     case eParamConfiguration:
         return compound(ReadConfiguration, SDeployAgentConfiguration());
     case eParamVersionInfo: {
+        // Its three versions hold commas, so it always travels as one quoted field holding quoted
+        // fields; read unchanged, as the other records are, it could never be read.
         CParsedValues v;
-        if (!ReadRecord(text, {eParamDBVersion, eParamDBVersion, eParamDBVersion}, 0, v, depth))
+        if (!ReadRecord(UnescapeField(text), {eParamDBVersion, eParamDBVersion, eParamDBVersion}, 0, v, depth))
             return false;
         values.emplace_back(
             SDeployAgentVersionInfo(Value<DBVERSION>(v, 0), Value<DBVERSION>(v, 1), Value<DBVERSION>(v, 2)));

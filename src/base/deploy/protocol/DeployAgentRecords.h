@@ -1,7 +1,7 @@
 #pragma once
 
-// The records a deploy agent sends, read by the field codec (DeployAgentCodec.h). Members are in
-// wire-independent declaration order; where the wire order differs the reader says so. A
+// The records a deploy agent sends, read by the field codec (DeployAgentCodec.h). Where the wire
+// order of a record's fields differs from its members' order, the record says so. A
 // default-constructed record holds the defaults used for members an older agent does not send.
 
 #include "base/platform/dbcommon/DBVersion.h"
