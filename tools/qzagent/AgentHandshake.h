@@ -1,14 +1,16 @@
 #pragma once
 
-// The handshake values the agent admits for a challenge: those of the protocol's three
-// variants, from the handshake setting that the console reads too.
+// The agent's side of the handshake: whether a console's value answers the challenge under one
+// of the three variants of the handshake setting that the console reads too.
+
+#include "base/deploy/protocol/DeployAgentHandshakeSetting.h"
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace kez::qzagent {
 
-std::vector<std::string> AdmittedHandshakeValues(std::uint32_t challenge);
+bool IsAdmittedHandshakeValue(const std::string& value, std::uint32_t challenge,
+                              const SDeployAgentHandshakeSetting& setting);
 
 } // namespace kez::qzagent

@@ -32,7 +32,7 @@ using peerkit::CEventLog;
 constexpr int kSplitWrites = 3;
 constexpr auto kSplitPause = std::chrono::milliseconds(20);
 constexpr std::size_t kUdpChunk = 2048;
-const std::string kGarbage = std::string("\x01\x02garbage\xff", 11);
+const std::string kGarbage = "\x01\x02garbage\xff";
 constexpr const char* kUnknownTcpLine = "399 1";
 constexpr const char* kUnknownUdpLine = "3 1";
 
@@ -122,7 +122,7 @@ std::uint16_t BoundPort(int fd)
 class CAgentServer
 {
 public:
-    CAgentServer(CAgentState& state, CAgentFaults& faults, CEventLog& log, const HandshakeValues& handshake, int stopFd)
+    CAgentServer(CAgentState& state, CAgentFaults& faults, CEventLog& log, const HandshakeCheck& handshake, int stopFd)
         : m_state(state), m_faults(faults), m_log(log), m_handshake(handshake), m_stopFd(stopFd)
     {
     }
@@ -325,10 +325,7 @@ private:
         const std::vector<std::string> fields = SplitTopFields(parameters);
         bool accepted = code == 100 && fields.size() == 2 && fields[0].size() > 2 && fields[0].front() == '"' &&
                         ReadStringField(fields[0], value) && !value.empty();
-        if (accepted) {
-            const std::vector<std::string> admitted = m_handshake ? m_handshake(challenge) : std::vector<std::string>{};
-            accepted = std::find(admitted.begin(), admitted.end(), value) != admitted.end();
-        }
+        accepted = accepted && m_handshake && m_handshake(value, challenge);
         if (rule && rule->reply == eFaultRefuse) {
             m_log.Line(Name(connection) + " fault HANDSHAKE=refuse");
             accepted = false;
@@ -544,7 +541,7 @@ private:
     CAgentState& m_state;
     CAgentFaults& m_faults;
     CEventLog& m_log;
-    const HandshakeValues& m_handshake;
+    const HandshakeCheck& m_handshake;
     const int m_stopFd;
     int m_stopPipe[2] = {-1, -1};
     int m_listen = -1;
@@ -560,7 +557,7 @@ private:
 } // namespace
 
 int ServeAgent(const SListenSpec& spec, CAgentState& state, CAgentFaults& faults, CEventLog& log,
-               const HandshakeValues& handshake, int stopFd)
+               const HandshakeCheck& handshake, int stopFd)
 {
     CAgentServer server(state, faults, log, handshake, stopFd);
     std::string problem;

@@ -15,8 +15,8 @@
 
 namespace kez::qzagent {
 
-// The handshake values that admit a console for a challenge.
-using HandshakeValues = std::function<std::vector<std::string>(std::uint32_t challenge)>;
+// Whether a handshake value admits a console for the challenge.
+using HandshakeCheck = std::function<bool(const std::string& value, std::uint32_t challenge)>;
 
 struct SListenSpec
 {
@@ -28,7 +28,7 @@ struct SListenSpec
 // Listens, prints "listening tcp=PORT udp=PORT" and serves until stopFd becomes readable or a
 // console stops the service. 0 on a clean end, 1 when the ports cannot be opened.
 int ServeAgent(const SListenSpec& spec, CAgentState& state, CAgentFaults& faults, peerkit::CEventLog& log,
-               const HandshakeValues& handshake, int stopFd);
+               const HandshakeCheck& handshake, int stopFd);
 
 // A line longer than this ends the connection.
 inline constexpr std::size_t kMaxLineBytes = std::size_t{64} * 1024;

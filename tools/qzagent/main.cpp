@@ -95,6 +95,9 @@ int main(int argc, char** argv)
     spec.address = options.bind;
     spec.tcpPort = options.tcpPort.value_or(static_cast<std::uint16_t>(config.portTCP));
     spec.udpPort = options.udpPort.value_or(static_cast<std::uint16_t>(config.portUDP));
-    const HandshakeValues handshake = AdmittedHandshakeValues;
+    const SDeployAgentHandshakeSetting setting = LoadDeployAgentHandshakeSetting();
+    const HandshakeCheck handshake = [&setting](const std::string& value, std::uint32_t challenge) {
+        return IsAdmittedHandshakeValue(value, challenge, setting);
+    };
     return ServeAgent(spec, state, faults, log, handshake, g_stopPipe[0]);
 }
