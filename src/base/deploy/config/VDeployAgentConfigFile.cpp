@@ -6,6 +6,7 @@
 #include "base/utilities/TokenFileToken.h"
 
 #include <charconv>
+#include <limits>
 #include <memory>
 #include <sys/stat.h>
 
@@ -128,7 +129,7 @@ void CVDeployAgentConfigFile::ResolveAgainst(const std::wstring& folder)
 std::string CVDeployAgentConfigFile::FormatServer(const SDeployAgentServer& server)
 {
     return FieldText(server.serverName) + "," + FieldText(server.namingServiceHost) + "," +
-           std::to_string(server.number1) + "," + std::to_string(server.number2);
+           std::to_string(server.tcpPort) + "," + std::to_string(server.status);
 }
 
 std::string CVDeployAgentConfigFile::FormatServerList(const std::vector<SDeployAgentServer>& servers)
@@ -148,8 +149,11 @@ bool CVDeployAgentConfigFile::ParseServer(const std::string& text, SDeployAgentS
     if (fields.size() != 4)
         return false;
     SDeployAgentServer parsed;
-    if (!ParseNumber(fields[2], parsed.number1) || !ParseNumber(fields[3], parsed.number2))
+    std::uint32_t status = 0;
+    if (!ParseNumber(fields[2], parsed.tcpPort) || !ParseNumber(fields[3], status) ||
+        status > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()))
         return false;
+    parsed.status = static_cast<std::int32_t>(status);
     parsed.serverName = Widen(fields[0]);
     parsed.namingServiceHost = Widen(fields[1]);
     server = std::move(parsed);
@@ -203,7 +207,10 @@ void CVDeployAgentConfigFile::FillConfiguration(SDeployAgentConfiguration& confi
     text(F::eTokenDataDirectory, config.dataDirectory);
     if (config.dataDirectory.empty())
         config.dataDirectory = folder;
-    number(F::eTokenDeletionWarningPercent, config.deletionWarningPercent);
+    std::uint32_t percent = 0;
+    if (ParseNumber(file.GetTokenText(F::eTokenDeletionWarningPercent), percent) &&
+        percent <= static_cast<std::uint32_t>(std::numeric_limits<std::int16_t>::max()))
+        config.deletionWarningPercent = static_cast<std::int16_t>(percent);
     number(F::eTokenDeletionWarningMaxFiles, config.deletionWarningMaxFiles);
     number(F::eTokenHAPortTCP, config.haPortTCP);
     text(F::eTokenHAPartner, config.haPartner);
@@ -217,8 +224,6 @@ void CVDeployAgentConfigFile::FillConfiguration(SDeployAgentConfiguration& confi
     number(F::eTokenDefaultGlobalTimeoutInMs, config.defaultGlobalTimeoutInMs);
     number(F::eTokenDefaultOpenServerTimeoutInMs, config.defaultOpenServerTimeoutInMs);
     number(F::eTokenBufferMultiplier, config.bufferMultiplier);
-    text(F::eTokenKnownServers, config.knownServers);
-    text(F::eTokenMainReplicationMapping, config.mainReplicationMapping);
     const std::string listed = file.GetTokenText(F::eTokenServersToListen);
     if (!listed.empty())
         servers = F::ParseServerList(listed);

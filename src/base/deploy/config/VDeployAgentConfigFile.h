@@ -1,59 +1,17 @@
 #pragma once
 
-// The configuration of a deploy agent: its record, its server entries and the token file
-// "DeployAgentConfig.cfg" the agent reads at start. The console and the agent share it.
+// The token file "DeployAgentConfig.cfg" the deploy agent reads at start, and its server entries.
+// The console and the agent share it; the records are the protocol's (DeployAgentRecords.h).
 
+#include "base/deploy/protocol/DeployAgentRecords.h"
 #include "base/utilities/TokenFileUtility.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// A server the agent works with: name, naming-service host and two numbers.
-struct SDeployAgentServer
-{
-    std::wstring serverName;
-    std::wstring namingServiceHost;
-    std::uint32_t number1 = 0;
-    std::uint32_t number2 = 0;
-
-    bool operator==(const SDeployAgentServer&) const = default;
-};
-
-// The agent configuration record, with the agent's defaults.
-struct SDeployAgentConfiguration
-{
-    std::uint32_t portUDP = 19392;
-    std::uint32_t portTCP = 19393;
-    std::uint32_t eventLogLevel = 1;
-    std::uint32_t journalLogLevel = 1;
-    std::uint32_t sameLogLevelBufferAmount = 100;
-    std::uint32_t logCheckInterval = 10000;
-    std::uint32_t timeoutInMsForFailover = 30000;
-    std::uint32_t noOfReconnectTries = 10;
-    std::uint32_t sleepInMsBetweenReconnectTries = 15000;
-    SDeployAgentServer loggingServer{L"", L"", 0, 1};
-    std::wstring dataDirectory;
-    std::uint32_t deletionWarningPercent = 0;
-    std::uint32_t deletionWarningMaxFiles = 0;
-    std::uint32_t haPortTCP = 19391;
-    std::wstring haPartner;
-    std::wstring haPartnerIP;
-    std::uint32_t haModeCurrent = 0;
-    std::uint32_t haModeOriginal = 0;
-    bool overwriteFilesIfNewer = true;
-    bool overwriteCreationDate = false;
-    bool overwriteModificationDate = false;
-    bool originalDDCBehaviour = false;
-    std::uint32_t defaultGlobalTimeoutInMs = 30000;
-    std::uint32_t defaultOpenServerTimeoutInMs = 15000;
-    std::uint32_t bufferMultiplier = 20;
-    std::wstring knownServers;
-    std::wstring mainReplicationMapping;
-};
-
-// The agent's token file. A server entry is "name,host,number1,number2"; a list joins its
-// entries with ';'.
+// The agent's token file. A server entry is "name,host,port,status"; a list joins its entries
+// with ';'. KnownServers and MainReplicationMapping are carried as text (GetTokenText).
 class CVDeployAgentConfigFile : public CTokenFileUtility
 {
 public:
@@ -109,7 +67,7 @@ public:
 
     static std::string FormatServer(const SDeployAgentServer& server);
     static std::string FormatServerList(const std::vector<SDeployAgentServer>& servers);
-    // False for an entry that is not four fields with two numbers of 32 bits.
+    // False for an entry that is not four fields with a 32-bit port and a status of 31 bits.
     static bool ParseServer(const std::string& text, SDeployAgentServer& server);
     // The entries that parse, in file order, at most kMaxListedServers.
     static std::vector<SDeployAgentServer> ParseServerList(const std::string& text);
