@@ -344,7 +344,7 @@ TEST(QzAgentTest, TakesSplitAndJoinedLines)
     ASSERT_TRUE(console.Send("x"));
     EXPECT_EQ(console.Ask("202 1,1"), std::optional<std::string>("202 0"));
     EXPECT_TRUE(agent.WaitLogged("tcp 1 ignored (unknown command)"));
-    EXPECT_TRUE(agent.WaitLogged("tcp 1 ignored (no command)"));
+    EXPECT_TRUE(agent.WaitLogged("tcp 1 ignored (malformed command)"));
     // A line beyond the cap ends the connection.
     ASSERT_TRUE(console.SendBytes(std::string(65 * 1024, '7')));
     EXPECT_TRUE(console.WaitClosed());

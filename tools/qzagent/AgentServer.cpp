@@ -1,6 +1,9 @@
 #include "AgentServer.h"
 
-#include "AgentWire.h"
+#include "AgentCommands.h"
+#include "AgentRecordsText.h"
+#include "base/deploy/protocol/DeployAgentCodec.h"
+#include "base/utilities/TextConversion.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -117,6 +120,11 @@ std::uint16_t BoundPort(int fd)
     socklen_t size = sizeof address;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
     return ntohs(address.sin_port);
+}
+
+std::string SearchAnswer(const SInitializeInfo& info, unsigned form)
+{
+    return kez::deploy::ConvertTextToWire(kez::deploy::MakeLine(2, InitializeInfoText(info, form)));
 }
 
 class CAgentServer
@@ -319,13 +327,11 @@ private:
     bool Handshake(SConnection& connection, std::uint32_t challenge, const std::string& line,
                    const std::optional<peerkit::SFaultRule>& rule)
     {
-        std::string parameters;
-        const int code = SplitCommandLine(line, parameters);
-        std::string value;
-        const std::vector<std::string> fields = SplitTopFields(parameters);
-        bool accepted = code == 100 && fields.size() == 2 && fields[0].size() > 2 && fields[0].front() == '"' &&
-                        ReadStringField(fields[0], value) && !value.empty();
-        accepted = accepted && m_handshake && m_handshake(value, challenge);
+        CAgentCommandInterpreter reply;
+        const std::wstring* value =
+            reply.Interpret(line) == eCommandHandshakeReply ? reply.GetValue<std::wstring>(0) : nullptr;
+        bool accepted =
+            value != nullptr && !value->empty() && m_handshake && m_handshake(kez::utils::ToUtf8(*value), challenge);
         if (rule && rule->reply == eFaultRefuse) {
             m_log.Line(Name(connection) + " fault HANDSHAKE=refuse");
             accepted = false;
@@ -488,7 +494,7 @@ private:
     {
         const std::optional<peerkit::SFaultRule> rule = m_faults.Take(kFaultUdp);
         const unsigned form = rule && rule->reply == eFaultForm ? rule->number : 14;
-        std::string line = "2 " + m_state.InitializeInfoText(form);
+        std::string line = SearchAnswer(m_state.InitializeInfo(), form);
         if (rule)
             m_log.Line(std::string("udp fault UDP=") + m_faults.ReplyName(rule->reply) +
                        (rule->reply == eFaultForm || rule->reply == eFaultDelay ? ":" + std::to_string(rule->number)
@@ -515,7 +521,9 @@ private:
             return;
         case eFaultSplit: {
             // One line over two datagrams, the first of the full size without a NUL.
-            line = "2 " + m_state.InitializeInfoText(14, kUdpChunk);
+            SInitializeInfo info = m_state.InitializeInfo();
+            info.text1.append(kUdpChunk, L'x');
+            line = SearchAnswer(info, 14);
             SendDatagram(m_udp, peer, line.substr(0, kUdpChunk));
             SendDatagram(m_udp, peer, line.substr(kUdpChunk) + '\0');
             return;
