@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -209,5 +210,34 @@ TEST(QzAgentCommandsTest, PartnershipCommandsSendTheirStatus)
     EXPECT_EQ(console.Ask(BuildCommandHADisconnect(1)), std::optional<std::string>("228 0"));
     EXPECT_EQ(ReadAnswer<SHAStatus>(console.Read(), 614, eParamHAStatus), SHAStatus());
     EXPECT_EQ(console.Read(), std::optional<std::string>("615 0"));
+    EXPECT_EQ(agent.Stop(), 0);
+}
+
+TEST(QzAgentCommandsTest, StartsFromItsConfigurationFile)
+{
+    AgentProcess agent;
+    AgentProcess::WriteFile(agent.Config(), "$TOKEN_FILE_VERSION$=\"1\"\n$PortTCP$=\"0\"\n$PortUDP$=\"0\"\n"
+                                            "$EventLogLevel$=\"0\"\n$BufferMultiplier$=\"42\"\n"
+                                            "$ServersToListen$=\"Main,NS1,80,1;Other,NS2,81,1\"\n"
+                                            "$DataDirectory$=\"/srv/agent\"\n");
+    std::vector<std::string> arguments = agent.Arguments();
+    // Without --tcp-port and --udp-port: the file's ports, 0 taking free ones.
+    for (const char* option : {"--tcp-port", "--udp-port"}) {
+        const auto at = std::find(arguments.begin(), arguments.end(), option);
+        arguments.erase(at, at + 2);
+    }
+    ASSERT_TRUE(agent.StartWith(arguments));
+    EXPECT_NE(agent.TcpPort(), 0);
+    AgentConnection console;
+    ASSERT_TRUE(agent.Open(console));
+    const auto config = ReadAnswer<SDeployAgentConfiguration>(console.Ask(BuildCommandWithoutFields(eCommand418)), 418,
+                                                              eParamConfiguration);
+    ASSERT_TRUE(config.has_value());
+    EXPECT_EQ(config->eventLogLevel, 0u);
+    EXPECT_EQ(config->bufferMultiplier, 42u);
+    EXPECT_EQ(config->dataDirectory, L"/srv/agent");
+    const auto servers = ReadAnswer<std::vector<SDeployAgentServer>>(
+        console.Ask(BuildCommandWithoutFields(eCommand404)), 404, eParamDeployAgentServerList);
+    EXPECT_EQ(servers, std::vector<SDeployAgentServer>({{L"Main", L"NS1", 80, 1}, {L"Other", L"NS2", 81, 1}}));
     EXPECT_EQ(agent.Stop(), 0);
 }

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <iostream>
 #include <map>
@@ -175,7 +177,11 @@ public:
         m_state.SetListening(BoundPort(m_listen), udpPort);
         m_log.Line("agent " + m_state.Name() + " on " + spec.address +
                    (m_udpBroadcast >= 0 ? " and its broadcasts" : std::string()));
-        m_log.Line("listening tcp=" + std::to_string(BoundPort(m_listen)) + " udp=" + std::to_string(udpPort));
+        const std::string listening =
+            "listening tcp=" + std::to_string(BoundPort(m_listen)) + " udp=" + std::to_string(udpPort);
+        m_log.Line(listening);
+        if (!m_log.Echoes())
+            std::cout << listening << std::endl;
         return true;
     }
 
@@ -198,25 +204,26 @@ public:
             const int fd = ::accept4(m_listen, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_CLOEXEC);
             if (fd < 0)
                 continue;
+            // Lines are short and answered at once: no waiting to fill segments.
+            const int on = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
             auto connection = std::make_shared<SConnection>();
             connection->fd = fd;
             std::lock_guard lock(m_mutex);
             connection->id = ++m_lastId;
             m_connections[connection->id] = connection;
             m_log.Line("tcp " + std::to_string(connection->id) + " accepted " + AddressText(peer));
-            m_threads.emplace_back([this, connection] { RunConnection(connection); });
+            ++m_active;
+            std::thread([this, connection] { RunConnection(connection); }).detach();
         }
         const char byte = 1;
         [[maybe_unused]] const ssize_t n = ::write(m_stopPipe[1], &byte, 1);
-        std::vector<std::thread> threads;
         {
-            std::lock_guard lock(m_mutex);
+            std::unique_lock lock(m_mutex);
             for (const auto& [id, connection] : m_connections)
                 ::shutdown(connection->fd, SHUT_RDWR);
-            threads.swap(m_threads);
+            m_ended.wait(lock, [this] { return m_active == 0; });
         }
-        for (std::thread& thread : threads)
-            thread.join();
         udp.join();
         m_log.Line("stopped");
     }
@@ -225,6 +232,16 @@ private:
     struct SConnection
     {
         unsigned id = 0;
+        SConnection() = default;
+        SConnection(const SConnection&) = delete;
+        SConnection& operator=(const SConnection&) = delete;
+        // The socket stays open while another thread may still send an event on it.
+        ~SConnection()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+
         int fd = -1;
         std::mutex sendMutex;
         std::atomic<bool> validated{false};
@@ -381,7 +398,9 @@ private:
         Close(*connection, "ended");
         std::lock_guard lock(m_mutex);
         m_connections.erase(connection->id);
-        ::close(connection->fd);
+        // The last thing this thread does with the server.
+        --m_active;
+        m_ended.notify_all();
     }
 
     void Connection(SConnection& connection)
@@ -559,7 +578,9 @@ private:
     std::mutex m_mutex;
     unsigned m_lastId = 0;
     std::map<unsigned, ConnectionPtr> m_connections;
-    std::vector<std::thread> m_threads;
+    // Connection threads run detached; Serve waits for them at its end.
+    unsigned m_active = 0;
+    std::condition_variable m_ended;
 };
 
 } // namespace

@@ -67,7 +67,8 @@ int main(int argc, char** argv)
     const std::filesystem::path folder = std::filesystem::absolute(options.config).parent_path();
     file.FillConfiguration(config, servers, kez::utils::FromUtf8(folder.string()));
 
-    kez::peerkit::CEventLog log(options.log);
+    // With a log file, standard output carries the "listening" line only: nobody need read it.
+    kez::peerkit::CEventLog log(options.log, options.log.empty());
     log.Line("credentials: " + std::to_string(credentials.ServerCount()) + " servers, " +
              std::to_string(credentials.TrustCount()) + " naming services trusted");
     if (faults.Refuse()) {
