@@ -163,6 +163,13 @@ TEST(QzAgentTest, AnswersBroadcastsOnItsOwnAddress)
         // Unicast reaches the one agent only.
         if (Search("127.0.0.3", port, 2, 300ms).size() != 1)
             return "unicast answered by more than one agent";
+        // A second agent on an address and port in use does not start.
+        AgentProcess twin;
+        twin.SetHost("127.0.0.3");
+        std::vector<std::string> arguments = twin.Arguments();
+        arguments.insert(arguments.end(), {"--udp-port", std::to_string(port)});
+        if (twin.RunToEnd(arguments) != 1)
+            return "a second agent took the port of the first";
         return {};
     });
 }

@@ -96,12 +96,15 @@ std::optional<in_addr> BroadcastOf(in_addr address)
     return found;
 }
 
-int BoundSocket(int type, const sockaddr_in& address, std::string& problem)
+// shared: others may bind the same address and port (the broadcast address that every agent of
+// a network takes); a TCP port may always be taken again while old connections linger.
+int BoundSocket(int type, const sockaddr_in& address, std::string& problem, bool shared = false)
 {
     const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
     const int on = 1;
     if (fd >= 0) {
-        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        if (shared || type == SOCK_STREAM)
+            ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         if (type == SOCK_DGRAM)
             ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
     }
@@ -169,7 +172,7 @@ public:
                 sockaddr_in broadcastAddress = address;
                 broadcastAddress.sin_addr = *broadcast;
                 broadcastAddress.sin_port = htons(udpPort);
-                m_udpBroadcast = BoundSocket(SOCK_DGRAM, broadcastAddress, problem);
+                m_udpBroadcast = BoundSocket(SOCK_DGRAM, broadcastAddress, problem, true);
                 if (m_udpBroadcast < 0)
                     return false;
             }
