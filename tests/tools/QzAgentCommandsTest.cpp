@@ -40,6 +40,13 @@ std::string ServerCommand(int code, const SDeployAgentServer& server)
         kez::deploy::MakeLine(static_cast<std::uint32_t>(code), kez::deploy::EncodeField(text) + L",1"));
 }
 
+std::string RemoveCommand(const SDeployAgentServerEx& server)
+{
+    std::wstring text;
+    kez::deploy::DeployAgentServerExToText(server, text);
+    return kez::deploy::ConvertTextToWire(kez::deploy::MakeLine(226, kez::deploy::EncodeField(text) + L",1"));
+}
+
 std::string PartnerCommand(const std::wstring& name, std::uint32_t port, const std::wstring& address)
 {
     const std::wstring partner = kez::deploy::CFieldWriter().Add(name).Add(port).Add(address).Text();
@@ -226,6 +233,7 @@ TEST(QzAgentCommandsTest, StartsFromItsConfigurationFile)
         const auto at = std::find(arguments.begin(), arguments.end(), option);
         arguments.erase(at, at + 2);
     }
+    arguments.insert(arguments.end(), {"--demo-tasks", "1"});
     ASSERT_TRUE(agent.StartWith(arguments));
     EXPECT_NE(agent.TcpPort(), 0);
     AgentConnection console;
@@ -239,5 +247,10 @@ TEST(QzAgentCommandsTest, StartsFromItsConfigurationFile)
     const auto servers = ReadAnswer<std::vector<SDeployAgentServer>>(
         console.Ask(BuildCommandWithoutFields(eCommand404)), 404, eParamDeployAgentServerList);
     EXPECT_EQ(servers, std::vector<SDeployAgentServer>({{L"Main", L"NS1", 80, 1}, {L"Other", L"NS2", 81, 1}}));
+    // The demo task runs on the first server: it stays unless the removal is forced.
+    EXPECT_EQ(console.Ask(RemoveCommand({L"Main", L"NS1", 80, 1, false})), std::optional<std::string>("226 3"));
+    EXPECT_EQ(console.Ask(RemoveCommand({L"Main", L"NS1", 80, 1, true})), std::optional<std::string>("226 0"));
+    EXPECT_EQ(console.Ask(RemoveCommand({L"Other", L"NS2", 81, 1, false})), std::optional<std::string>("226 0"));
+    EXPECT_EQ(console.Ask(BuildCommandWithoutFields(eCommand404)), std::optional<std::string>("404 0"));
     EXPECT_EQ(agent.Stop(), 0);
 }

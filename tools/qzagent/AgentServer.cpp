@@ -3,6 +3,7 @@
 #include "AgentCommands.h"
 #include "AgentRecordsText.h"
 #include "base/deploy/protocol/DeployAgentCodec.h"
+#include "base/deploy/protocol/DeployAgentResults.h"
 #include "base/utilities/TextConversion.h"
 
 #include <arpa/inet.h>
@@ -356,7 +357,9 @@ private:
             m_log.Line(Name(connection) + " fault HANDSHAKE=refuse");
             accepted = false;
         }
-        if (!SendLine(connection, accepted ? "101 0" : "101 1", std::nullopt))
+        if (!SendLine(connection,
+                      "101 " + std::to_string(accepted ? eValidateHandshakeOk : eValidateHandshakeWrongValue),
+                      std::nullopt))
             return false;
         if (!accepted) {
             m_log.Line(Name(connection) + " handshake refused");

@@ -3,6 +3,7 @@
 #include "AgentCommands.h"
 #include "AgentRecordsText.h"
 #include "base/deploy/protocol/DeployAgentCodec.h"
+#include "base/deploy/protocol/DeployAgentResults.h"
 #include "base/utilities/TextConversion.h"
 
 #include <sys/statvfs.h>
@@ -255,7 +256,7 @@ SCommandOutcome CAgentState::HandleLocked(int code, const CAgentCommandInterpret
         if (std::any_of(m_tasks.begin(), m_tasks.end(),
                         [](const SRunningTask& task) { return task.pauseReason == eDeployAgentNotPaused; })) {
             outcome.note = "a task runs";
-            result(code, 1);
+            result(code, eSetOriginalDDCBehaviourTaskRunning);
         } else {
             (code == eCommandSetOriginalDDCBehaviour ? m_config.originalDDCBehaviour : m_config.overwriteFilesIfNewer) =
                 number != 0;
@@ -267,19 +268,19 @@ SCommandOutcome CAgentState::HandleLocked(int code, const CAgentCommandInterpret
         if (server.serverName.empty() || server.namingServiceHost.empty() || HasControl(server.serverName) ||
             HasControl(server.namingServiceHost)) {
             outcome.note = "no server";
-            result(206, 4);
+            result(206, eAddScheduleServerUnknownReason);
         } else if (std::any_of(m_servers.begin(), m_servers.end(), [&](const SDeployAgentServer& served) {
                        return SameServer(server.serverName, server.namingServiceHost, served);
                    })) {
             outcome.note = "served already";
-            result(206, 1);
+            result(206, eAddScheduleServerAlreadyInUse);
         } else if (!m_credentials.Find(ToUtf8(server.namingServiceHost), ToUtf8(server.serverName))) {
             outcome.note =
                 "no credentials for " + ToUtf8(server.serverName) + " of " + ToUtf8(server.namingServiceHost);
-            result(206, 4);
+            result(206, eAddScheduleServerUnknownReason);
         } else {
             m_servers.push_back(server);
-            result(206, 0);
+            result(206, eAddScheduleServerOk);
         }
         return outcome;
     }
@@ -290,10 +291,16 @@ SCommandOutcome CAgentState::HandleLocked(int code, const CAgentCommandInterpret
         });
         if (served == m_servers.end()) {
             outcome.note = "not served";
-            result(226, 1);
+            result(226, eRemoveScheduleServerNotInUse);
+        } else if (!server.forced && std::any_of(m_tasks.begin(), m_tasks.end(), [&](const SRunningTask& task) {
+                       return task.sourceServerBeforeAt == served->serverName &&
+                              task.sourceServerAfterAt == served->namingServiceHost;
+                   })) {
+            outcome.note = "a task runs on it";
+            result(226, eRemoveScheduleServerTaskRunning);
         } else {
             m_servers.erase(served);
-            result(226, 0);
+            result(226, eRemoveScheduleServerOk);
         }
         return outcome;
     }
@@ -390,10 +397,10 @@ SCommandOutcome CAgentState::HandleLocked(int code, const CAgentCommandInterpret
         const SHAPartner partner = *command.GetValue<SHAPartner>(0);
         if (!m_config.haPartner.empty()) {
             outcome.note = "a partnership exists";
-            result(code, 1);
+            result(code, eHAConnectAlreadyPartnered);
         } else if (partner.name.empty() || HasControl(partner.name) || HasControl(partner.ipAddress)) {
             outcome.note = "no partner";
-            result(code, 2);
+            result(code, eHAConnectInvalidConfiguration);
         } else {
             m_config.haPartner = partner.name;
             m_config.haPartnerIP = partner.ipAddress;
@@ -409,7 +416,7 @@ SCommandOutcome CAgentState::HandleLocked(int code, const CAgentCommandInterpret
     case eCommandHADisconnect:
         if (m_config.haPartner.empty()) {
             outcome.note = "no partnership";
-            result(code, 1);
+            result(code, eHADisconnectPartnerNotConnected);
         } else {
             m_config.haPartner.clear();
             m_config.haPartnerIP.clear();
