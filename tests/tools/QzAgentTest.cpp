@@ -103,8 +103,8 @@ TEST(QzAgentTest, AnswersTheSearchInEveryForm)
 TEST(QzAgentTest, SearchFaultsChangeTheAnswer)
 {
     AgentProcess agent;
-    ASSERT_TRUE(
-        agent.Start({"--faults", "UDP=twice:1,UDP=split:1,UDP=garbage:1,UDP=unknown:1,UDP=other:1,UDP=silence:1"}));
+    ASSERT_TRUE(agent.Start(
+        {"--faults", "UDP=twice:1,UDP=split:1,UDP=late:50:1,UDP=garbage:1,UDP=unknown:1,UDP=other:1,UDP=silence:1"}));
     // Two lines in one datagram.
     std::vector<std::string> answers = Search(agent.Host(), agent.UdpPort());
     ASSERT_EQ(answers.size(), 1u);
@@ -118,6 +118,11 @@ TEST(QzAgentTest, SearchFaultsChangeTheAnswer)
     EXPECT_EQ(answers[0].find('\0'), std::string::npos);
     EXPECT_EQ(answers[1].find('\0'), answers[1].size() - 1);
     EXPECT_EQ(answers[0].rfind("2 ", 0), 0u);
+    // The same with its rest late.
+    answers = Search(agent.Host(), agent.UdpPort(), 2);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0].size(), 2048u);
+    EXPECT_TRUE(agent.Logged("udp fault UDP=late:50"));
     // Bytes that are no line, then a line of another code.
     answers = Search(agent.Host(), agent.UdpPort());
     ASSERT_EQ(answers.size(), 1u);

@@ -32,6 +32,7 @@ CAgentFaults::CAgentFaults()
               {"refuse", eFaultRefuse, false},
               {"form", eFaultForm, true},
               {"other", eFaultOther, false},
+              {"late", eFaultLate, true},
           },
           IsKeyword)
 {

@@ -20,6 +20,7 @@ enum EAgentFault
     eFaultRefuse,    // HANDSHAKE: the reply refused whatever it holds
     eFaultForm,      // UDP: the search answer with this many fields
     eFaultOther,     // UDP: the answer from another port
+    eFaultLate,      // UDP: as split, the second datagram this many milliseconds later
 };
 
 class CAgentFaults : public peerkit::CFaultRuleSet

@@ -32,7 +32,8 @@ const char* AgentUsage()
            "  CODE=REPLY[:N]     for the answer to command CODE (or * for any): close, silence, split,\n"
            "                     twice, garbage, unknown, malformed, delay:MS\n"
            "  UDP=REPLY[:N]      for the search answer: form:FIELDS (2, 5, 11, 12, 13, 14), silence,\n"
-           "                     twice, split, garbage, unknown, other, delay:MS\n"
+           "                     twice, split, late:MS (split, its rest MS later), garbage, unknown,\n"
+           "                     other, delay:MS\n"
            "  startdelay:MS      listen only after MS milliseconds\n"
            "  refuse             end at once without listening\n";
 }

@@ -522,8 +522,9 @@ private:
         std::string line = SearchAnswer(m_state.InitializeInfo(), form);
         if (rule)
             m_log.Line(std::string("udp fault UDP=") + m_faults.ReplyName(rule->reply) +
-                       (rule->reply == eFaultForm || rule->reply == eFaultDelay ? ":" + std::to_string(rule->number)
-                                                                                : std::string()));
+                       (rule->reply == eFaultForm || rule->reply == eFaultDelay || rule->reply == eFaultLate
+                            ? ":" + std::to_string(rule->number)
+                            : std::string()));
         if (!rule || rule->reply == eFaultForm) {
             SendDatagram(m_udp, peer, line + '\0');
             return;
@@ -544,12 +545,15 @@ private:
         case eFaultUnknown:
             SendDatagram(m_udp, peer, std::string(kUnknownUdpLine) + '\0');
             return;
-        case eFaultSplit: {
+        case eFaultSplit:
+        case eFaultLate: {
             // One line over two datagrams, the first of the full size without a NUL.
             SInitializeInfo info = m_state.InitializeInfo();
             info.text1.append(kUdpChunk, L'x');
             line = SearchAnswer(info, 14);
             SendDatagram(m_udp, peer, line.substr(0, kUdpChunk));
+            if (rule->reply == eFaultLate && !Sleep(rule->Delay()))
+                return;
             SendDatagram(m_udp, peer, line.substr(kUdpChunk) + '\0');
             return;
         }
