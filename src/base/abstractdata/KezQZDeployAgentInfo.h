@@ -40,8 +40,11 @@ public:
     // agent sent no time.
     std::int64_t m_i64ClockDifference = 0;
     bool m_bPaused = false;
+    // The four numbers of the answer, members 6, 7, 9 and 8 of its record in this order.
     std::uint32_t m_uiHAMode = 0;
     std::uint32_t m_uiHAStatus = 0;
+    std::int32_t m_iValue3 = 0;
+    std::int32_t m_iValue4 = 0;
     std::wstring m_strHAPartnerName;
     // The agent deploys as the original DDC did.
     bool m_bUsesOriginalDDCBehavior = false;
