@@ -85,7 +85,7 @@ CUUID DemoUuid(std::uint32_t id, std::uint16_t kind)
 
 DBVERSION AgentVersion()
 {
-    return DBVERSION(kAgentVersion[0], kAgentVersion[1], kAgentVersion[2], kAgentVersion[3], false);
+    return {kAgentVersion[0], kAgentVersion[1], kAgentVersion[2], kAgentVersion[3], false};
 }
 
 std::int32_t Megabytes(unsigned long long bytes)
@@ -111,7 +111,7 @@ void CAgentState::SetListening(std::uint16_t tcpPort, std::uint16_t udpPort)
 void CAgentState::AddDemoTasks(unsigned count)
 {
     std::lock_guard lock(m_mutex);
-    const std::uint64_t now = static_cast<std::uint64_t>(std::time(nullptr));
+    const auto now = static_cast<std::uint64_t>(std::time(nullptr));
     for (unsigned i = 0; i < count; ++i) {
         const auto threadId = static_cast<std::uint32_t>(1000 + m_tasks.size());
         const SDeployAgentServer source =
@@ -177,8 +177,8 @@ SDeployAgentProperties CAgentState::PropertiesLocked() const
         const unsigned long long free = static_cast<unsigned long long>(volume.f_bavail) * volume.f_frsize;
         disk = SDeployAgentStatisticsDiskSpace(0, Megabytes(total), Megabytes(total - free), 0, 0);
     }
-    return SDeployAgentProperties(SDeployAgentStatistics(GeneralLocked(), SDeployAgentStatisticsHealth(memory, disk)),
-                                  m_config, SDeployAgentVersionInfo(AgentVersion(), AgentVersion(), AgentVersion()));
+    return {SDeployAgentStatistics(GeneralLocked(), SDeployAgentStatisticsHealth(memory, disk)), m_config,
+            SDeployAgentVersionInfo(AgentVersion(), AgentVersion(), AgentVersion())};
 }
 
 std::vector<SRunningTask>::iterator CAgentState::FindTask(std::uint32_t threadId)
@@ -221,7 +221,7 @@ SCommandOutcome CAgentState::Handle(const std::string& line)
 SCommandOutcome CAgentState::HandleLocked(int code, const CAgentCommandInterpreter& command)
 {
     SCommandOutcome outcome;
-    const std::uint32_t* const first = command.GetValue<std::uint32_t>(0);
+    const auto* const first = command.GetValue<std::uint32_t>(0);
     const std::uint32_t number = first != nullptr ? *first : 0;
     const auto answer = [&outcome](int answerCode, const std::wstring& parameters) {
         outcome.answers.push_back(Line(answerCode, parameters));
@@ -343,7 +343,7 @@ SCommandOutcome CAgentState::HandleLocked(int code, const CAgentCommandInterpret
         result(code, 0);
         if (m_servicePaused != pause) {
             m_servicePaused = pause;
-            outcome.events.push_back(pause ? "605" : "606");
+            outcome.events.emplace_back(pause ? "605" : "606");
         }
         return outcome;
     }

@@ -2,6 +2,7 @@
 
 #include "peerkit/PrivateFile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <sstream>
 
@@ -34,10 +35,8 @@ std::string Rest(const std::string& line, std::size_t position)
 
 bool HasControl(const std::string& text)
 {
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            return true;
-    return false;
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
 } // namespace
