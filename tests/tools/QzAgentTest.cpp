@@ -363,6 +363,45 @@ TEST(QzAgentTest, TakesSplitAndJoinedLines)
     EXPECT_EQ(agent.Stop(), 0);
 }
 
+TEST(QzAgentTest, MalformedCommandsFailWithoutEndingTheAgent)
+{
+    AgentProcess agent;
+    ASSERT_TRUE(agent.Start({"--demo-tasks", "1"}));
+    AgentConnection console;
+    ASSERT_TRUE(agent.Open(console));
+    // Setters answer a failure; the other commands nothing.
+    const std::vector<std::pair<std::string, std::string>> answered = {
+        {"200", "200 1"},
+        {"200 -5,1", "200 1"},
+        {"201 99999999999,1", "201 1"},
+        {"205 \"", "206 4"},
+        {"205 0,1", "206 4"},
+        {"205 \"\\\"a\\\",\\\"b\\\",x,1\",1", "206 4"},
+        {"207 x,y", "205 1"},
+        {"226 \"\\\"a\\\"\",1", "226 1"},
+        {"222 \"7\",1", "222 1"},
+        {"227 0,1", "227 2"},
+    };
+    for (const auto& [command, answer] : answered)
+        EXPECT_EQ(console.Ask(command), std::optional<std::string>(answer)) << command;
+    const std::vector<std::string> silent = {
+        "",
+        "\xff\xfe",
+        "32767 1",
+        "99999",
+        " 406",
+        "208 x",
+        "412 \"1\"",
+        "225 not-a-uuid,1",
+        "406" + std::string(1000, ';'),
+        std::string(60000, '"'),
+    };
+    for (const std::string& command : silent)
+        ASSERT_TRUE(console.Send(command));
+    EXPECT_EQ(console.Ask("202 1,1"), std::optional<std::string>("202 0")) << "no answer to the lines before";
+    EXPECT_EQ(agent.Stop(), 0);
+}
+
 TEST(QzAgentTest, CommandFaultsReplaceTheAnswer)
 {
     AgentProcess agent;
