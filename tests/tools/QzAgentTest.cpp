@@ -5,6 +5,7 @@
 
 #include "tools/QzAgentProcess.h"
 
+#include "base/deploy/connection/VUDPCommandInterpreterApplication.h"
 #include "tools/OwnNetwork.h"
 
 #include <gtest/gtest.h>
@@ -93,9 +94,16 @@ TEST(QzAgentTest, AnswersTheSearchInEveryForm)
         ASSERT_EQ(answers.size(), 1u);
         const std::string& answer = answers[0];
         ASSERT_EQ(answer.back(), '\0');
-        const std::string prefix = "2 " + std::to_string(agent.TcpPort()) + ",\"Agent1\"";
-        EXPECT_EQ(answer.rfind(prefix, 0), 0u) << answer;
         EXPECT_EQ(FieldCount(answer.substr(2, answer.size() - 3)), fields) << answer;
+        // As the console reads it.
+        CVUDPCommandInterpreterApplication interpreter;
+        ASSERT_EQ(interpreter.Interpret(answer.substr(0, answer.size() - 1)), 2u) << answer;
+        const SInitializeInfo* info = interpreter.GetInitializeInfo();
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->tcpPort, agent.TcpPort());
+        EXPECT_EQ(info->agentName, L"Agent1");
+        EXPECT_EQ(info->version, fields >= 5 ? DBVERSION(2, 3, 0, 0, false) : DBVERSION());
+        EXPECT_EQ(info->lastText, fields == 14 ? L"/srv/agent" : L"");
     }
     EXPECT_EQ(agent.Stop(), 0);
 }
