@@ -1,10 +1,10 @@
-#include "EventLog.h"
+#include "peerkit/EventLog.h"
 
 #include <iostream>
 
-namespace kez::qzpeer {
+namespace kez::peerkit {
 
-CEventLog::CEventLog(const std::string& file)
+CEventLog::CEventLog(const std::string& file, bool echo) : m_echo(echo)
 {
     if (!file.empty())
         m_file = std::fopen(file.c_str(), "a");
@@ -19,7 +19,8 @@ CEventLog::~CEventLog()
 void CEventLog::Line(const std::string& line)
 {
     std::lock_guard lock(m_mutex);
-    std::cout << line << '\n' << std::flush;
+    if (m_echo)
+        std::cout << line << '\n' << std::flush;
     if (m_file != nullptr) {
         std::fputs((line + "\n").c_str(), m_file);
         std::fflush(m_file);
@@ -48,4 +49,4 @@ std::string CEventLog::Escaped(const std::string& bytes)
     return text;
 }
 
-} // namespace kez::qzpeer
+} // namespace kez::peerkit
