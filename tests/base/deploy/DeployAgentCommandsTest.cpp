@@ -1,5 +1,8 @@
 #include "base/deploy/protocol/DeployAgentCommands.h"
 
+#include "base/deploy/protocol/DeployAgentCodec.h"
+#include "base/deploy/protocol/DeployAgentRecords.h"
+
 #include "base/platform/dbcommon/UUID.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +14,28 @@ namespace {
 TEST(DeployAgentCommandsTest, BuildersWriteTheirWireTexts)
 {
     const CUUID task("49DEE533-C6FB-4837-9841-B0BF403E0C89");
+    SDeployAgentServer main;
+    main.serverName = L"Main";
+    main.namingServiceHost = L"ns1";
+    main.tcpPort = 80;
+    main.status = 1;
+    SDeployAgentServer quoted = main;
+    quoted.serverName = L"M\"a";
+    SDeployAgentServerEx removed;
+    removed.serverName = L"Main";
+    removed.namingServiceHost = L"Ns1";
+    removed.tcpPort = 80;
+    removed.status = 2;
+    removed.forced = true;
+    SHAPartner partner;
+    partner.name = L"Partner";
+    partner.tcpPort = 19391;
+    partner.ipAddress = L"10.0.0.2";
+    SHAPartnerEx partnerEx;
+    partnerEx.name = L"Partner";
+    partnerEx.addedValue = 3;
+    partnerEx.tcpPort = 19391;
+    partnerEx.ipAddress = L"10.0.0.2";
     struct
     {
         const char* name;
@@ -22,6 +47,9 @@ TEST(DeployAgentCommandsTest, BuildersWriteTheirWireTexts)
         {"SetEventLogLevel", BuildCommandSetEventLogLevel(1, 1), "202 1,1"},
         {"SetJournalLogLevel", BuildCommandSetJournalLogLevel(0, 1), "203 0,1"},
         {"SetTimeoutInMsForFailover", BuildCommandSetTimeoutInMsForFailover(30000, 1), "204 30000,1"},
+        {"AddScheduleServer", BuildCommandAddScheduleServer(main, 1), R"(205 "\"Main\",\"NS1\",80,1",1)"},
+        {"AddScheduleServer quote in name", BuildCommandAddScheduleServer(quoted, 1),
+         R"(205 "\"M\"a\",\"NS1\",80,1",1)"},
         {"SetReceiveEvents", BuildCommandSetReceiveEvents(1, 1), "207 1,1"},
         {"PauseTask", BuildCommandPauseTask(4711, 1), "208 4711,1"},
         {"ContinueTask", BuildCommandContinueTask(4711, 1), "209 4711,1"},
@@ -31,6 +59,7 @@ TEST(DeployAgentCommandsTest, BuildersWriteTheirWireTexts)
         {"StopService", BuildCommandStopService(1), "213 1"},
         {"214", BuildCommand214(1, L"a \"b\",c"), "214 1,a \"b\",c"},
         {"214 empty text", BuildCommand214(1, L""), "214 1,"},
+        {"SetLoggingServer", BuildCommandSetLoggingServer(main, 1), R"(215 "\"Main\",\"NS1\",80,1",1)"},
         {"SetDataDirectory", BuildCommandSetDataDirectory(L"C:\\Data", 1), "216 C:\\Data,1"},
         {"SetDataDirectory raw comma", BuildCommandSetDataDirectory(L"/srv/a,b", 1), "216 /srv/a,b,1"},
         {"SetDataDirectory UTF-8", BuildCommandSetDataDirectory(L"/srv/Gr\u00fc\u00dfe", 1),
@@ -46,6 +75,8 @@ TEST(DeployAgentCommandsTest, BuildersWriteTheirWireTexts)
         {"RestartTaskByThreadID", BuildCommandRestartTaskByThreadID(12, 1), "224 12,1"},
         {"RestartTaskByTaskID", BuildCommandRestartTaskByTaskID(task, 1),
          "225 " + task.ToString(CUUID::uuidFmt) + ",1"},
+        {"RemoveScheduleServer", BuildCommandRemoveScheduleServer(removed, 1), R"(226 "\"Main\",\"NS1\",80,2,1",1)"},
+        {"HAConnect", BuildCommandHAConnect(partner, 1), R"(227 "\"Partner\",19391,\"10.0.0.2\"",1)"},
         {"HADisconnect", BuildCommandHADisconnect(1), "228 1"},
         {"SetOriginalDDCBehaviour", BuildCommandSetOriginalDDCBehaviour(1, 1), "229 1,1"},
         {"SetGlobalTimeoutInMs", BuildCommandSetGlobalTimeoutInMs(30000, 1), "230 30000,1"},
@@ -60,6 +91,7 @@ TEST(DeployAgentCommandsTest, BuildersWriteTheirWireTexts)
         {"GetTaskAdvancedInfo", BuildCommandGetTaskAdvancedInfo(4711), "412 4711"},
         {"GetProperties", BuildCommandGetProperties(), "420"},
         {"700", BuildCommand700(1), "700 1"},
+        {"702", BuildCommand702(partnerEx, 1), R"(702 "\"Partner\",3,19391,\"10.0.0.2\"",1)"},
         {"704", BuildCommand704(5, 1), "704 5,1"},
         {"706", BuildCommand706(6, 1), "706 6,1"},
         {"708", BuildCommand708(1), "708 1"},
@@ -74,6 +106,28 @@ TEST(DeployAgentCommandsTest, BuildersWriteTheirWireTexts)
 
 TEST(DeployAgentCommandsTest, InputThatCannotBeWrittenGivesNoCommand)
 {
+    SDeployAgentServer server;
+    server.serverName = L"Main";
+    server.namingServiceHost = L"ns1";
+    server.tcpPort = 80;
+    server.status = 1;
+    SDeployAgentServer noName = server;
+    noName.serverName.clear();
+    SDeployAgentServer noNamingService = server;
+    noNamingService.namingServiceHost.clear();
+    SDeployAgentServer noStatus = server;
+    noStatus.status = 0;
+    for (const SDeployAgentServer& refused : {noName, noNamingService, noStatus}) {
+        EXPECT_EQ(BuildCommandAddScheduleServer(refused, 1), "");
+        EXPECT_EQ(BuildCommandSetLoggingServer(refused, 1), "");
+        SDeployAgentServerEx ex;
+        ex.serverName = refused.serverName;
+        ex.namingServiceHost = refused.namingServiceHost;
+        ex.tcpPort = refused.tcpPort;
+        ex.status = refused.status;
+        EXPECT_EQ(BuildCommandRemoveScheduleServer(ex, 1), "");
+    }
+    EXPECT_EQ(server.namingServiceHost, L"ns1") << "the record keeps its own case";
     EXPECT_EQ(BuildCommandSetDataDirectory(L"", 1), "");
     EXPECT_EQ(BuildCommand217(L"", 1), "");
     // A NUL would end the message on the wire and send the rest as a command of its own.
@@ -97,6 +151,35 @@ TEST(DeployAgentCommandsTest, FieldForms)
     EXPECT_EQ(UUIDField(CUUID()), L"00000000-0000-0000-0000000000000000");
     EXPECT_EQ(ComposeDeployAgentCommand(406, {}), "406");
     EXPECT_EQ(ComposeDeployAgentCommand(406, {L""}), "406") << "no trailing space without field text";
+}
+
+} // namespace
+
+namespace {
+
+// What the agent reads back from the server commands.
+TEST(DeployAgentCommandsTest, ServerRecordsReadBackFromTheirCommands)
+{
+    SDeployAgentServer server;
+    server.serverName = L"Main, \u00e4";
+    server.namingServiceHost = L"ns1";
+    server.tcpPort = 80;
+    server.status = 1;
+    const std::string command = BuildCommandAddScheduleServer(server, 1);
+    std::wstring code;
+    std::wstring parameters;
+    ASSERT_TRUE(kez::deploy::SplitCommand(kez::deploy::ConvertText(command), code, parameters));
+    EXPECT_EQ(code, L"205");
+    kez::deploy::CParsedValues values;
+    kez::deploy::CParameterKinds kinds = {eParamDeployAgentServer, eParamBool};
+    ASSERT_TRUE(kez::deploy::ParseFields(parameters, kinds, values));
+    const SDeployAgentServer* read = kez::deploy::GetParsedValue<SDeployAgentServer>(values, 0);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->serverName, server.serverName);
+    EXPECT_EQ(read->namingServiceHost, L"NS1");
+    EXPECT_EQ(read->tcpPort, 80u);
+    EXPECT_EQ(*kez::deploy::GetParsedValue<bool>(values, 1), true);
+    kez::deploy::DeleteParsedValues(values, kinds);
 }
 
 } // namespace

@@ -1,23 +1,11 @@
 #include "base/deploy/protocol/DeployAgentCommands.h"
 
+#include "base/deploy/protocol/DeployAgentCodec.h"
+
 #include "base/platform/dbcommon/UUID.h"
 #include "base/utilities/TextConversion.h"
 
 namespace {
-
-// Quotes a text as the protocol's readers expect it: every quote not already escaped gets a
-// backslash, and the whole stands between quotes.
-std::wstring EncodeQuoted(const std::wstring& text)
-{
-    std::wstring out = L"\"";
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == L'"' && (i == 0 || text[i - 1] != L'\\'))
-            out += L'\\';
-        out += text[i];
-    }
-    out += L'"';
-    return out;
-}
 
 std::string Command(std::uint32_t code, std::uint32_t value, std::uint8_t flag)
 {
@@ -27,6 +15,14 @@ std::string Command(std::uint32_t code, std::uint32_t value, std::uint8_t flag)
 std::string Command(std::uint32_t code, std::uint8_t flag)
 {
     return ComposeDeployAgentCommand(code, {FlagField(flag)});
+}
+
+// A record written by its writer, sent as one quoted field before the flag.
+std::string RecordCommand(std::uint32_t code, bool written, const std::wstring& record, std::uint8_t flag)
+{
+    if (!written)
+        return {};
+    return ComposeDeployAgentCommand(code, {QuotedTextField(record), FlagField(flag)});
 }
 
 } // namespace
@@ -43,7 +39,7 @@ std::wstring FlagField(std::uint8_t flag)
 
 std::wstring QuotedTextField(const std::wstring& text)
 {
-    return EncodeQuoted(text);
+    return kez::deploy::EncodeField(text);
 }
 
 std::wstring UUIDField(const CUUID& uuid)
@@ -66,7 +62,7 @@ std::string ComposeDeployAgentCommand(std::uint32_t code, const std::vector<std:
         command += L' ';
         command += joined;
     }
-    return kez::utils::ToUtf8(command);
+    return kez::deploy::ConvertTextToWire(command);
 }
 
 std::string BuildCommandSetPortTCP(std::uint32_t port, std::uint8_t flag)
@@ -92,6 +88,13 @@ std::string BuildCommandSetJournalLogLevel(std::uint32_t level, std::uint8_t fla
 std::string BuildCommandSetTimeoutInMsForFailover(std::uint32_t timeoutInMs, std::uint8_t flag)
 {
     return Command(eCommandSetTimeoutInMsForFailover, timeoutInMs, flag);
+}
+
+std::string BuildCommandAddScheduleServer(const SDeployAgentServer& server, std::uint8_t flag)
+{
+    std::wstring record;
+    const bool written = kez::deploy::DeployAgentServerToText(server, record);
+    return RecordCommand(eCommandAddScheduleServer, written, record, flag);
 }
 
 std::string BuildCommandSetReceiveEvents(std::uint8_t receive, std::uint8_t flag)
@@ -132,6 +135,13 @@ std::string BuildCommandStopService(std::uint8_t flag)
 std::string BuildCommand214(std::uint8_t flag, const std::wstring& text)
 {
     return ComposeDeployAgentCommand(eCommand214, {FlagField(flag), text});
+}
+
+std::string BuildCommandSetLoggingServer(const SDeployAgentServer& server, std::uint8_t flag)
+{
+    std::wstring record;
+    const bool written = kez::deploy::DeployAgentServerToText(server, record);
+    return RecordCommand(eCommandSetLoggingServer, written, record, flag);
 }
 
 std::string BuildCommandSetDataDirectory(const std::wstring& folder, std::uint8_t flag)
@@ -186,6 +196,20 @@ std::string BuildCommandRestartTaskByThreadID(std::uint32_t threadId, std::uint8
 std::string BuildCommandRestartTaskByTaskID(const CUUID& taskId, std::uint8_t flag)
 {
     return ComposeDeployAgentCommand(eCommandRestartTaskByTaskID, {UUIDField(taskId), FlagField(flag)});
+}
+
+std::string BuildCommandRemoveScheduleServer(const SDeployAgentServerEx& server, std::uint8_t flag)
+{
+    std::wstring record;
+    const bool written = kez::deploy::DeployAgentServerExToText(server, record);
+    return RecordCommand(eCommandRemoveScheduleServer, written, record, flag);
+}
+
+std::string BuildCommandHAConnect(const SHAPartner& partner, std::uint8_t flag)
+{
+    const std::wstring record = QuotedTextField(partner.name) + L"," + UnsignedField(partner.tcpPort) + L"," +
+                                QuotedTextField(partner.ipAddress);
+    return RecordCommand(eCommandHAConnect, true, record, flag);
 }
 
 std::string BuildCommandHADisconnect(std::uint8_t flag)
@@ -256,6 +280,13 @@ std::string BuildCommand408(std::uint32_t number)
 std::string BuildCommand700(std::uint8_t flag)
 {
     return Command(eCommand700, flag);
+}
+
+std::string BuildCommand702(const SHAPartnerEx& partner, std::uint8_t flag)
+{
+    const std::wstring record = QuotedTextField(partner.name) + L"," + UnsignedField(partner.addedValue) + L"," +
+                                UnsignedField(partner.tcpPort) + L"," + QuotedTextField(partner.ipAddress);
+    return RecordCommand(eCommand702, true, record, flag);
 }
 
 std::string BuildCommand704(std::uint32_t number, std::uint8_t flag)

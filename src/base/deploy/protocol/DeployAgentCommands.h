@@ -10,6 +10,10 @@
 #include <vector>
 
 class CUUID;
+struct SDeployAgentServer;
+struct SDeployAgentServerEx;
+struct SHAPartner;
+struct SHAPartnerEx;
 
 enum ETCPCommandsToDeployAgent : std::uint32_t
 {
@@ -74,7 +78,7 @@ enum ETCPCommandsToDeployAgent : std::uint32_t
     eCommand710 = 710,
 };
 
-// Field forms. Each returns the field's wide text.
+// Field forms. Each returns the field's wide text; a record's text travels as QuotedTextField.
 std::wstring UnsignedField(std::uint32_t value);
 std::wstring FlagField(std::uint8_t flag);
 std::wstring QuotedTextField(const std::wstring& text);
@@ -92,6 +96,9 @@ std::string BuildCommandSetPortUDP(std::uint32_t port, std::uint8_t flag);
 std::string BuildCommandSetEventLogLevel(std::uint32_t level, std::uint8_t flag);
 std::string BuildCommandSetJournalLogLevel(std::uint32_t level, std::uint8_t flag);
 std::string BuildCommandSetTimeoutInMsForFailover(std::uint32_t timeoutInMs, std::uint8_t flag);
+// The server travels as one quoted record; empty when the record cannot be written (empty
+// server name or naming service, status below 1).
+std::string BuildCommandAddScheduleServer(const SDeployAgentServer& server, std::uint8_t flag);
 std::string BuildCommandSetReceiveEvents(std::uint8_t receive, std::uint8_t flag);
 std::string BuildCommandPauseTask(std::uint32_t threadId, std::uint8_t flag);
 std::string BuildCommandContinueTask(std::uint32_t threadId, std::uint8_t flag);
@@ -101,6 +108,8 @@ std::string BuildCommandContinueService(std::uint8_t flag);
 std::string BuildCommandStopService(std::uint8_t flag);
 // The text travels raw (unquoted, unescaped) after the flag.
 std::string BuildCommand214(std::uint8_t flag, const std::wstring& text);
+// The dedicated log server, as for AddScheduleServer.
+std::string BuildCommandSetLoggingServer(const SDeployAgentServer& server, std::uint8_t flag);
 // The folder travels raw; empty for an empty folder.
 std::string BuildCommandSetDataDirectory(const std::wstring& folder, std::uint8_t flag);
 // The text travels raw; empty for an empty text.
@@ -115,6 +124,10 @@ std::string BuildCommandSetDeletionWarningPercent(std::uint16_t percent, std::ui
 std::string BuildCommandSetDeletionWarningMaxFiles(std::uint32_t maxFiles, std::uint8_t flag);
 std::string BuildCommandRestartTaskByThreadID(std::uint32_t threadId, std::uint8_t flag);
 std::string BuildCommandRestartTaskByTaskID(const CUUID& taskId, std::uint8_t flag);
+// The server with its flag as one quoted record; empty as for AddScheduleServer.
+std::string BuildCommandRemoveScheduleServer(const SDeployAgentServerEx& server, std::uint8_t flag);
+// The partner as one quoted record: quoted name, TCP port, quoted IP address.
+std::string BuildCommandHAConnect(const SHAPartner& partner, std::uint8_t flag);
 std::string BuildCommandHADisconnect(std::uint8_t flag);
 std::string BuildCommandSetOriginalDDCBehaviour(std::uint8_t original, std::uint8_t flag);
 std::string BuildCommandSetGlobalTimeoutInMs(std::uint32_t timeoutInMs, std::uint8_t flag);
@@ -134,6 +147,8 @@ std::string BuildCommand407(std::uint32_t number);
 std::string BuildCommand408(std::uint32_t number);
 
 std::string BuildCommand700(std::uint8_t flag);
+// The partner as one quoted record: quoted name, added value, TCP port, quoted IP address.
+std::string BuildCommand702(const SHAPartnerEx& partner, std::uint8_t flag);
 std::string BuildCommand704(std::uint32_t number, std::uint8_t flag);
 std::string BuildCommand706(std::uint32_t number, std::uint8_t flag);
 std::string BuildCommand708(std::uint8_t flag);
