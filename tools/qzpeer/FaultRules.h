@@ -14,8 +14,9 @@
 // that still applies wins. Only delay and split carry the command out; the other replies leave
 // the state as it was.
 
+#include "peerkit/FaultRuleSet.h"
+
 #include <chrono>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,24 +49,21 @@ const char* FaultReplyName(EFaultReply reply);
 class CFaultRules
 {
 public:
+    CFaultRules();
+
     // One rule or a ',' separated list; false with the reason for a text that is none.
-    bool Add(const std::string& text, std::string& problem);
+    bool Add(const std::string& text, std::string& problem) { return m_rules.Add(text, problem); }
 
     // The rule that applies to the next command of the keyword, counted as used.
     std::optional<SFaultRule> Take(const std::string& keyword);
 
-    std::chrono::milliseconds StartDelay() const { return m_startDelay; }
-    bool Refuse() const { return m_refuse; }
+    std::chrono::milliseconds StartDelay() const { return m_rules.StartDelay(); }
+    bool Refuse() const { return m_rules.Refuse(); }
 
     static const std::vector<std::string>& Keywords();
 
 private:
-    bool AddOne(const std::string& text, std::string& problem);
-
-    std::mutex m_mutex;
-    std::vector<SFaultRule> m_rules;
-    std::chrono::milliseconds m_startDelay{0};
-    bool m_refuse = false;
+    peerkit::CFaultRuleSet m_rules;
 };
 
 } // namespace kez::qzpeer

@@ -1,9 +1,9 @@
 #include "RendererServer.h"
 
-#include "EventLog.h"
 #include "FaultRules.h"
 #include "RendererState.h"
 #include "base/utilities/KezRenderer.h"
+#include "peerkit/EventLog.h"
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -28,6 +28,8 @@
 #include <thread>
 
 namespace kez::qzpeer {
+
+using peerkit::CEventLog;
 
 namespace {
 

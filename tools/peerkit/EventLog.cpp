@@ -1,8 +1,8 @@
-#include "EventLog.h"
+#include "peerkit/EventLog.h"
 
 #include <iostream>
 
-namespace kez::qzpeer {
+namespace kez::peerkit {
 
 CEventLog::CEventLog(const std::string& file)
 {
@@ -48,4 +48,4 @@ std::string CEventLog::Escaped(const std::string& bytes)
     return text;
 }
 
-} // namespace kez::qzpeer
+} // namespace kez::peerkit

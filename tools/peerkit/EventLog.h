@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-namespace kez::qzpeer {
+namespace kez::peerkit {
 
 class CEventLog
 {
@@ -27,4 +27,4 @@ private:
     std::FILE* m_file = nullptr;
 };
 
-} // namespace kez::qzpeer
+} // namespace kez::peerkit

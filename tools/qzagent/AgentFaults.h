@@ -1,0 +1,35 @@
+#pragma once
+
+// The agent's fault rules (AgentUsage gives the forms): keywords HANDSHAKE, UDP, a command
+// code or * for any command.
+
+#include "peerkit/FaultRuleSet.h"
+
+namespace kez::qzagent {
+
+enum EAgentFault
+{
+    eFaultClose,     // the connection closed without the answer
+    eFaultSilence,   // nothing sent; the connection stays open
+    eFaultSplit,     // the line in several writes
+    eFaultTwice,     // the line twice in one write
+    eFaultGarbage,   // bytes that are no line of the protocol
+    eFaultUnknown,   // a line with a code nobody handles
+    eFaultMalformed, // the answer's code with fields that do not read
+    eFaultDelay,     // the answer, late
+    eFaultRefuse,    // HANDSHAKE: the reply refused whatever it holds
+    eFaultForm,      // UDP: the search answer with this many fields
+    eFaultOther,     // UDP: the answer from another port
+};
+
+class CAgentFaults : public peerkit::CFaultRuleSet
+{
+public:
+    CAgentFaults();
+};
+
+inline constexpr const char* kFaultHandshake = "HANDSHAKE";
+inline constexpr const char* kFaultUdp = "UDP";
+inline constexpr const char* kFaultAnyCommand = "*";
+
+} // namespace kez::qzagent

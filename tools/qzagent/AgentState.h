@@ -1,0 +1,73 @@
+#pragma once
+
+// What the agent keeps, its configuration, the servers it serves, its service state, its
+// high-availability partner and its running tasks, and its answer to each command of a console
+// that passed the handshake. Settings last until the agent ends; the configuration file is not
+// rewritten.
+
+#include "Credentials.h"
+#include "base/deploy/protocol/DeployAgentRecords.h"
+
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kez::qzagent {
+
+struct SCommandOutcome
+{
+    int code = -1;                    // the command's code; -1 for a line that is none
+    std::vector<std::string> answers; // to the console that sent the command
+    std::vector<std::string> events;  // to every console that receives events
+    std::optional<bool> receiveEvents;
+    bool stopService = false;
+    std::string note; // why a command was refused, for the log
+};
+
+class CAgentState
+{
+public:
+    CAgentState(SDeployAgentConfiguration config, std::vector<SDeployAgentServer> servers, std::string name,
+                const CCredentials& credentials);
+
+    // The ports the agent listens on, once it does.
+    void SetListening(std::uint16_t tcpPort, std::uint16_t udpPort);
+    // Tasks that show as running and do no work, for trials.
+    void AddDemoTasks(unsigned count);
+
+    SCommandOutcome Handle(const std::string& line);
+
+    // The answer record of the agent search.
+    SInitializeInfo InitializeInfo() const;
+    SDeployAgentProperties Properties() const;
+
+    const std::string& Name() const { return m_name; }
+    SDeployAgentConfiguration Configuration() const;
+    std::vector<SDeployAgentServer> Servers() const;
+
+private:
+    SCommandOutcome HandleLocked(int code, const class CAgentCommandInterpreter& command);
+    SDeployAgentProperties PropertiesLocked() const;
+    SDeployAgentStatisticsGeneral GeneralLocked() const;
+    std::vector<SRunningTask>::iterator FindTask(std::uint32_t threadId);
+
+    mutable std::mutex m_mutex;
+    SDeployAgentConfiguration m_config;
+    std::vector<SDeployAgentServer> m_servers;
+    CVecOfRunningTasks m_tasks;
+    const std::string m_name;
+    const CCredentials& m_credentials;
+    const std::chrono::steady_clock::time_point m_started = std::chrono::steady_clock::now();
+    bool m_servicePaused = false;
+    std::int32_t m_tasksEnded = 0;
+    std::uint16_t m_tcpPort = 0;
+    std::uint16_t m_udpPort = 0;
+};
+
+// The agent's version, as the search answer and the properties report it.
+inline constexpr std::uint32_t kAgentVersion[4] = {2, 3, 0, 0};
+
+} // namespace kez::qzagent

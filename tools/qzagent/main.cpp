@@ -1,0 +1,103 @@
+// qzagent: a deploy agent. Answers the agent search over UDP and, after the handshake, the
+// console's commands over TCP (AgentUsage).
+
+#include "AgentFaults.h"
+#include "AgentHandshake.h"
+#include "AgentOptions.h"
+#include "AgentServer.h"
+#include "AgentState.h"
+#include "Credentials.h"
+#include "base/deploy/config/VDeployAgentConfigFile.h"
+#include "base/utilities/TextConversion.h"
+#include "peerkit/EventLog.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+int g_stopPipe[2] = {-1, -1};
+
+void OnStopSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_stopPipe[1], &byte, 1);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace kez::qzagent;
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    SAgentOptions options;
+    std::string problem;
+    if (!ParseAgentOptions(arguments, options, problem)) {
+        std::cerr << "qzagent: " << problem << '\n' << AgentUsage();
+        return 2;
+    }
+    if (options.help) {
+        std::cout << AgentUsage();
+        return 0;
+    }
+    CAgentFaults faults;
+    if (!faults.Add(options.faults, problem)) {
+        std::cerr << "qzagent: " << problem << '\n';
+        return 2;
+    }
+    CCredentials credentials;
+    if (!credentials.Read(options.credentials, problem)) {
+        std::cerr << "qzagent: " << problem << '\n';
+        return 2;
+    }
+    CVDeployAgentConfigFile file(kez::utils::FromUtf8(options.config));
+    if (const int read = file.Read(); read != CTokenFileUtility::eReadOk) {
+        std::cerr << "qzagent: cannot read the configuration \"" << options.config << "\" (" << read << ")\n";
+        return 2;
+    }
+    SDeployAgentConfiguration config;
+    std::vector<SDeployAgentServer> servers;
+    const std::filesystem::path folder = std::filesystem::absolute(options.config).parent_path();
+    file.FillConfiguration(config, servers, kez::utils::FromUtf8(folder.string()));
+
+    kez::peerkit::CEventLog log(options.log);
+    log.Line("credentials: " + std::to_string(credentials.ServerCount()) + " servers, " +
+             std::to_string(credentials.TrustCount()) + " naming services trusted");
+    if (faults.Refuse()) {
+        log.Line("fault refuse: ending without listening");
+        return 1;
+    }
+    if (faults.StartDelay().count() > 0)
+        std::this_thread::sleep_for(faults.StartDelay());
+
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    std::string name = options.name.empty() ? std::string(host) : options.name;
+    CAgentState state(config, servers, name, credentials);
+    state.AddDemoTasks(options.demoTasks);
+
+    if (::pipe2(g_stopPipe, O_CLOEXEC) != 0)
+        return 1;
+    struct sigaction action = {};
+    action.sa_handler = OnStopSignal;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    SListenSpec spec;
+    spec.address = options.bind;
+    spec.tcpPort = options.tcpPort.value_or(static_cast<std::uint16_t>(config.portTCP));
+    spec.udpPort = options.udpPort.value_or(static_cast<std::uint16_t>(config.portUDP));
+    const SDeployAgentHandshakeSetting setting = LoadDeployAgentHandshakeSetting();
+    const HandshakeCheck handshake = [&setting](const std::string& value, std::uint32_t challenge) {
+        return IsAdmittedHandshakeValue(value, challenge, setting);
+    };
+    return ServeAgent(spec, state, faults, log, handshake, g_stopPipe[0]);
+}
