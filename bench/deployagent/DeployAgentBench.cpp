@@ -1,4 +1,4 @@
-// The console's side of the deploy agents over loopback, against in-process agents:
+// The console's side of the deploy agents over loopback, against qzagent processes:
 //   broadcast search   A agents that nobody configured, all on one UDP port, reached through
 //                      the broadcast targets: the search's result, with every agent in it,
 //                      within the receive time-out plus 100 ms (median of K searches)
@@ -8,8 +8,9 @@
 //                      answer reached the window: median under 1 ms
 //
 // A from --agents=A (KEZ_BENCH_AGENTS, default 50), R from --roundtrips=R (KEZ_BENCH_ROUNDTRIPS,
-// 10,000), K from --iterations=K (KEZ_BENCH_ITERATIONS, 5). The agents answer from 127.0.0.2
-// and up; the receive time-out is the default 100 ms.
+// 10,000), K from --iterations=K (KEZ_BENCH_ITERATIONS, 5). The agents listen on 127.0.0.2 and
+// up, and the broadcast targets are their addresses, so nothing leaves them; the receive
+// time-out is the default 100 ms.
 
 #include "support/BenchHome.h"
 #include "support/BenchMedian.h"
@@ -18,13 +19,13 @@
 #include "base/deploy/connection/DeployAgentTCPCommunicationManager.h"
 #include "base/deploy/connection/KezQZDeployAgents.h"
 #include "base/deploy/connection/ThreadDeployAgentTCPCommunication.h"
-#include "base/deploy/support/ScriptedAgent.h"
 #include "base/deploy/support/WaitingWindowTarget.h"
 #include "base/options/KezDbManagerOptions.h"
 #include "base/platform/net/UdpSearch.h"
 #include "base/platform/win/MessageBox.h"
 #include "base/platform/win/MessageBoxPresenter.h"
 #include "base/platform/win/Messages.h"
+#include "support/PeerProcess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,9 +35,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -47,7 +51,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using CThread = CThreadDeployAgentTCPCommunication;
 
-constexpr std::uint16_t kUdpPort = 19492;
 constexpr unsigned kReceiveTimeoutMs = 100;
 constexpr double kSlackMs = 100;
 constexpr double kTargetRoundTripMs = 1.0;
@@ -61,68 +64,79 @@ std::uint32_t AgentAddress(std::size_t index)
     return 0x7F000002u + static_cast<std::uint32_t>(index);
 }
 
-// Agents that answer the search datagram, each on its own loopback address and the same port.
-class UdpAgents
+// qzagent processes, each on its own loopback address, all on one UDP port.
+class AgentProcesses
 {
 public:
-    explicit UdpAgents(std::size_t count)
+    AgentProcesses(std::size_t count, const std::filesystem::path& folder)
     {
+        const std::filesystem::path config = folder / "DeployAgentConfig.cfg";
+        const std::filesystem::path credentials = folder / "credentials";
+        std::ofstream(config) << "$TOKEN_FILE_VERSION$=\"1\"\n";
+        std::ofstream{credentials};
+        std::filesystem::permissions(credentials,
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         for (std::size_t i = 0; i < count; ++i) {
-            const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-            const sockaddr_in local = kez::net::Ipv4Address(AgentAddress(i), kUdpPort);
-            if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-                std::fprintf(stderr, "cannot bind %s\n", kez::net::ToText(local).c_str());
-                if (fd >= 0)
-                    ::close(fd);
-                continue;
+            in_addr address{htonl(AgentAddress(i))};
+            char host[INET_ADDRSTRLEN] = {};
+            ::inet_ntop(AF_INET, &address, host, sizeof host);
+            auto process = std::make_unique<kez::test::PeerProcess>();
+            const std::vector<std::string> argv = {KEZ_QZAGENT,
+                                                   "--config",
+                                                   config.string(),
+                                                   "--credentials",
+                                                   credentials.string(),
+                                                   "--bind",
+                                                   host,
+                                                   "--tcp-port",
+                                                   "0",
+                                                   "--udp-port",
+                                                   std::to_string(m_udpPort),
+                                                   "--name",
+                                                   "agent" + std::to_string(i)};
+            if (!process->Start(argv, {}, (folder / ("agent" + std::to_string(i) + ".err")).string()))
+                return;
+            unsigned tcp = 0;
+            unsigned udp = 0;
+            for (std::string line; process->ReadLine(line, std::chrono::seconds(20));)
+                if (std::sscanf(line.c_str(), "listening tcp=%u udp=%u", &tcp, &udp) == 2)
+                    break;
+            if (tcp == 0) {
+                std::fprintf(stderr, "qzagent on %s did not start\n", host);
+                return;
             }
-            m_sockets.push_back(fd);
+            m_udpPort = static_cast<std::uint16_t>(udp);
+            m_tcpPorts.push_back(static_cast<std::uint16_t>(tcp));
+            // The agent writes a line per event; read away, its output never fills up.
+            kez::test::PeerProcess* peer = process.get();
+            m_drains.emplace_back([this, peer] {
+                for (std::string line; !m_stopping;)
+                    peer->ReadLine(line, std::chrono::milliseconds(200));
+            });
+            m_processes.push_back(std::move(process));
         }
-        ::pipe2(m_wake, O_CLOEXEC);
-        m_thread = std::thread([this] { Run(); });
     }
-    ~UdpAgents()
+    ~AgentProcesses()
     {
-        ::write(m_wake[1], "x", 1);
-        m_thread.join();
-        for (int fd : m_sockets)
-            ::close(fd);
-        ::close(m_wake[0]);
-        ::close(m_wake[1]);
+        m_stopping = true;
+        for (std::thread& drain : m_drains)
+            drain.join();
+        for (auto& process : m_processes)
+            process->Signal(SIGTERM);
+        for (auto& process : m_processes)
+            process->Wait();
     }
 
-    std::size_t Count() const { return m_sockets.size(); }
+    std::size_t Count() const { return m_processes.size(); }
+    std::uint16_t UdpPort() const { return m_udpPort; }
+    std::uint16_t TcpPort(std::size_t index) const { return m_tcpPorts[index]; }
 
 private:
-    void Run()
-    {
-        std::vector<pollfd> fds{{m_wake[0], POLLIN, 0}};
-        for (int fd : m_sockets)
-            fds.push_back({fd, POLLIN, 0});
-        for (;;) {
-            if (::poll(fds.data(), fds.size(), -1) < 0)
-                continue;
-            if (fds[0].revents != 0)
-                return;
-            for (std::size_t i = 1; i < fds.size(); ++i) {
-                if (fds[i].revents == 0)
-                    continue;
-                char buffer[64];
-                sockaddr_in from{};
-                socklen_t length = sizeof from;
-                const ssize_t n =
-                    ::recvfrom(fds[i].fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
-                if (n != 2 || buffer[0] != '2')
-                    continue;
-                const std::string answer = "2 19393,\"agent" + std::to_string(i) + "\"" + '\0';
-                ::sendto(fds[i].fd, answer.data(), answer.size(), 0, reinterpret_cast<const sockaddr*>(&from), length);
-            }
-        }
-    }
-
-    std::vector<int> m_sockets;
-    int m_wake[2] = {-1, -1};
-    std::thread m_thread;
+    std::vector<std::unique_ptr<kez::test::PeerProcess>> m_processes;
+    std::vector<std::thread> m_drains;
+    std::atomic<bool> m_stopping{false};
+    std::vector<std::uint16_t> m_tcpPorts;
+    std::uint16_t m_udpPort = 0;
 };
 
 // The search's notes (no ports for the unicast search) answered without a word.
@@ -156,30 +170,27 @@ double Search(kez::test::TestWindow& window, std::size_t& found)
     return ms;
 }
 
-void SetSearchOptions(bool broadcast)
+void SetSearchOptions(bool broadcast, std::uint16_t udpPort)
 {
     COptionsAgentsDeploy options = *CKezDbManagerOptions::Instance()->GetOptionsAgentsDeploy();
     options.m_vecUDPPorts.clear();
     options.m_vecAgents.clear();
     if (broadcast) {
-        options.m_vecUDPPorts.push_back(kUdpPort);
+        options.m_vecUDPPorts.push_back(udpPort);
     } else {
         for (std::size_t i = 0; i < g_nAgents; ++i) {
             in_addr address{htonl(AgentAddress(i))};
             char text[INET_ADDRSTRLEN] = {};
             ::inet_ntop(AF_INET, &address, text, sizeof text);
             const std::string ip = text;
-            options.m_vecAgents.emplace_back(std::wstring(ip.begin(), ip.end()), L"", kUdpPort, kReceiveTimeoutMs, 1);
+            options.m_vecAgents.emplace_back(std::wstring(ip.begin(), ip.end()), L"", udpPort, kReceiveTimeoutMs, 1);
         }
     }
     CKezDbManagerOptions::Instance()->SetOptionsAgentsDeploy(options);
 }
 
-bool RunSearches()
+bool RunSearches(const AgentProcesses& agents)
 {
-    UdpAgents agents(g_nAgents);
-    if (agents.Count() != g_nAgents)
-        return false;
     kez::net::SetBroadcastTargets([](std::uint16_t port) {
         std::vector<sockaddr_in> targets;
         for (std::size_t i = 0; i < g_nAgents; ++i)
@@ -191,7 +202,7 @@ bool RunSearches()
     kez::test::TestWindow window;
     bool met = true;
     for (const bool broadcast : {true, false}) {
-        SetSearchOptions(broadcast);
+        SetSearchOptions(broadcast, agents.UdpPort());
         std::vector<double> times;
         std::size_t least = g_nAgents;
         for (std::size_t i = 0; i < g_nIterations; ++i) {
@@ -213,20 +224,11 @@ bool RunSearches()
     return met;
 }
 
-bool RunRoundTrips()
+bool RunRoundTrips(const AgentProcesses& agents)
 {
-    kez::test::ScriptedAgent agent;
-    agent.SetOpening({"100 1"});
-    agent.SetReplier([](const std::string& line) -> std::vector<std::string> {
-        if (line.rfind("100 ", 0) == 0)
-            return {"101 0"};
-        if (line == "211 1")
-            return {"211 0"};
-        return {};
-    });
     CDeployAgentTCPCommunicationManager manager;
     kez::test::TestWindow window;
-    ACE_INET_Addr address(agent.Port(), "127.0.0.1");
+    const ACE_INET_Addr address(agents.TcpPort(0), static_cast<ACE_UINT32>(AgentAddress(0)));
     const HWND hwnd = window.Handle();
     if (!manager.Register(address, L"bench", hwnd, {211}, 1) ||
         !window.Target().WaitFor(1, CThread::m_stcuiHasReceivedAnswer)) {
@@ -265,14 +267,22 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    const std::filesystem::path home = kez::bench::MakeBenchHome("deployagent", std::filesystem::temp_directory_path() /
-                                                                                    "kez-bench-deployagent-cache");
+    const std::filesystem::path cache = std::filesystem::temp_directory_path() / "kez-bench-deployagent-cache";
+    const std::filesystem::path home = kez::bench::MakeBenchHome("deployagent", cache);
     if (home.empty())
         return 1;
     kez::win::SetMessageBoxPresenter(std::make_shared<QuietPresenter>());
-    const bool searches = RunSearches();
-    const bool roundTrips = RunRoundTrips();
+    bool met = false;
+    {
+        AgentProcesses agents(g_nAgents, home);
+        if (agents.Count() == g_nAgents) {
+            const bool searches = RunSearches(agents);
+            const bool roundTrips = RunRoundTrips(agents);
+            met = searches && roundTrips;
+        }
+    }
     CKezDbManagerOptions::Instance(CKezDbManagerOptions::eDelete);
     std::filesystem::remove_all(home);
-    return searches && roundTrips ? 0 : 1;
+    std::filesystem::remove_all(cache);
+    return met ? 0 : 1;
 }
