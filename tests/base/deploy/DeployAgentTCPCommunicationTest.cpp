@@ -223,6 +223,56 @@ TEST_F(DeployAgentTCPCommunicationTest, AReadThatFillsTheBufferIsJoinedWithTheNe
     EXPECT_EQ(AnswerOf(messages[1])->m_uiCode, 213u);
 }
 
+TEST_F(DeployAgentTCPCommunicationTest, LinesThatDoNotReadReachNobody)
+{
+    TestWindow window;
+    ASSERT_TRUE(Register(window, {101, 200, 206, 406, 615}, 1));
+    ExpectHandshakeAnswer(window, 1, 0);
+    // Each bad line is followed by a good one; only the good ones arrive, in order.
+    const char* const bad[] = {
+        "",                // empty
+        "x206 1",          // the code is no number
+        "206",             // no value
+        "206 \"one\"",     // a text for a number
+        "200 99999999999", // too long for its kind
+        "406 \"x\";\"y\"", // a list that does not read
+        "32767 1",         // a code nobody handles
+        "100",             // a handshake request without challenge
+        " 206 1",          // a leading space
+    };
+    std::string bytes;
+    for (const char* line : bad)
+        bytes += std::string(line) + '\0' + "200 0" + '\0';
+    // The last line tells that everything before it was handled.
+    bytes += "206 5"s + '\0';
+    ASSERT_TRUE(m_agent.SendRaw(bytes));
+    const std::size_t count = std::size(bad);
+    ASSERT_TRUE(window.Target().WaitFor(count + 1));
+    const std::vector<MSG> messages = window.Target().Take();
+    ASSERT_EQ(messages.size(), count + 1);
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const auto answer = AnswerOf(messages[i]);
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(answer->m_uiCode, i < count ? 200u : 206u);
+    }
+    // The handshake request without challenge got no reply.
+    EXPECT_EQ(m_agent.Lines().size(), 1u);
+}
+
+TEST_F(DeployAgentTCPCommunicationTest, ATextThatNeverEndsClosesTheConnection)
+{
+    TestWindow window;
+    ASSERT_TRUE(Register(window, {}, 1));
+    ExpectHandshakeAnswer(window, 1, 0);
+    const std::string chunk(64 * 1024, 'a');
+    for (std::size_t sent = 0; sent <= CVThreadTCPConnection::kDefaultMaxTextBytes; sent += chunk.size())
+        if (!m_agent.SendRaw(chunk))
+            break;
+    ASSERT_TRUE(window.Target().WaitFor(1, CThread::m_stcuiConnectionIsClosed));
+    ASSERT_TRUE(m_manager.WaitForAllThreads());
+    EXPECT_FALSE(m_manager.IsRegistered(m_address, window.Handle()));
+}
+
 TEST_F(DeployAgentTCPCommunicationTest, AgentClosingTheConnectionLeavesAStaleEntryUntilRegisteredAgain)
 {
     TestWindow first;
