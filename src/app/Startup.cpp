@@ -43,6 +43,8 @@
 #include "gui/platform/keychain/UserKeyStoreChooser.h"
 #include "gui/platform/ui/QtMessageBoxPresenter.h"
 #include "gui/preferences/ApplicationFolders.h"
+#include "gui/preferences/DeployAgentRowsInstaller.h"
+#include "gui/preferences/DeployAgentSearchAgain.h"
 #include "gui/preparation/PreparationDialogsOfApp.h"
 #include "gui/properties/PropertySheets.h"
 #include "gui/sessions/SessionWindows.h"
@@ -52,6 +54,7 @@
 #include "gui/shell/frame/ServerDataLogToMainFrame.h"
 #include "gui/shell/layouts/LayoutManager.h"
 #include "gui/shell/seams/FeatureWindowsTable.h"
+#include "gui/shell/seams/ShellSeams.h"
 #include "gui/shell/seams/UserTablesPropertiesShell.h"
 #include "gui/shell/startup/AppErrorReportUi.h"
 #include "gui/shell/startup/KezDbManagerShellApp.h"
@@ -160,6 +163,11 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::properties::InstallPropertySheets();
     g_applicationFolders.SetApp(&app);
     kez::preferences::SetApplicationFolders(&g_applicationFolders);
+    // The preferences' configured deploy agents: their rows, their UDP check, and the search
+    // for running agents again once the agent settings are applied.
+    kez::preferences::InstallDeployAgentRows();
+    kez::preferences::SetDeployAgentSearchAgain(
+        [] { kez::shell::GetDeployAgentSearch().SearchForRunningDeployAgents(false); });
     kez::users::AddUserAdministrationWindows(g_featureWindows);
     kez::sessions::AddSessionWindows(g_featureWindows);
     kez::shell::SetFeatureWindows(&g_featureWindows);
@@ -229,6 +237,8 @@ void RemoveSeams()
     kez::explore::SetTreeHealthThreads(nullptr);
     kez::preferences::SetServerTextColors(nullptr);
     kez::preferences::SetApplicationFolders(nullptr);
+    kez::preferences::SetDeployAgentSearchAgain(nullptr);
+    kez::preferences::RemoveDeployAgentRows();
     g_applicationFolders.SetApp(nullptr);
     kez::shell::RemoveLookApplier();
     kez::shell::SetExploreSearch(nullptr);

@@ -11,12 +11,12 @@ namespace kez::test {
 // before (0: never).
 inline std::string ShutdownTaskStatement(std::int64_t at, unsigned lead)
 {
-    const std::string command =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Commands version=\"2\"><StartShutdown form=\"1\">0<Message>"
-        "Scheduled server shutdown in</Message><MessageStart>" +
-        std::to_string(lead) +
-        "</MessageStart><MessageInterval>0</MessageInterval><MessageAtLeast>0</MessageAtLeast>"
-        "</StartShutdown></Commands>";
+    const std::string command = "<?xml version=\"1.0\"?><NKEZXML version=\"1\"><KEZApplication main=\"KezDbTerminal\" "
+                                "func=\"razStartShutdown\" version=\"2\"><ApplicationData info=\"0\"><Message>"
+                                "Scheduled server shutdown in</Message><MessageStart>" +
+                                std::to_string(lead) +
+                                "</MessageStart><MessageInterval>0</MessageInterval><MessageAtLeast>0</MessageAtLeast>"
+                                "</ApplicationData></KEZApplication></NKEZXML>";
     return "INSERT [TaskID],ApplicationID,Host,Name,Command,StartDateTime,EndDateTime,Interval,Cleanup,OwnerID,Note,"
            "CreationDate,ModificationDate INTO [sys_Scheduler_Task] VALUES ({" +
            std::string(kez::engine::TaskRunner::kShutdownTaskId) + "},{" +

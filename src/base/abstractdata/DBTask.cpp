@@ -1,8 +1,6 @@
 #include "base/abstractdata/DBTask.h"
 
-#include "base/abstractdata/ADNumbers.h"
-#include "base/abstractdata/ADTimeVQZA.h"
-#include "base/abstractdata/ADUUID.h"
+#include "base/abstractdata/DBFieldValue.h"
 #include "base/abstractdata/RowSysTask.h"
 #include "base/abstractdata/UserTablesUtilities.h"
 #include "base/platform/dbcommon/DataTypes.h"
@@ -41,56 +39,29 @@ const std::vector<std::uint32_t>& ReadColumns()
     return s_columns;
 }
 
-// Values rendered by the statement literals' one renderer (quotes doubled, one literal each),
-// which the builders check again against the column's type.
-SUserTableColumnValue Null(std::uint32_t column)
+SDBFieldValue TextOrNull(std::uint32_t column, const std::wstring& text)
 {
-    return {0, column, {}};
+    return text.empty() ? SDBFieldValue(column) : SDBFieldValue(column, text);
 }
 
-SUserTableColumnValue Text(std::uint32_t column, const std::wstring& text)
+SDBFieldValue Time(std::uint32_t column, std::int64_t time)
 {
-    const AD<std::wstring> value(text);
-    return {KezDbDB::eDataTypeText, column, CUserTablesUtilities::ValueToRQLLiteral(&value, KezDbDB::eDataTypeText)};
+    return SDBFieldValue(column, time, KezDbDB::eDataTypeTime);
 }
 
-SUserTableColumnValue TextOrNull(std::uint32_t column, const std::wstring& text)
+SDBFieldValue TimeOrNull(std::uint32_t column, std::int64_t time)
 {
-    return text.empty() ? Null(column) : Text(column, text);
+    return time == 0 ? SDBFieldValue(column) : Time(column, time);
 }
 
-SUserTableColumnValue Time(std::uint32_t column, std::int64_t time)
+SDBFieldValue Flag(std::uint32_t column, bool flag)
 {
-    return {KezDbDB::eDataTypeTime, column, CUserTablesUtilities::TimeToRQLLiteral(CTimeVQZA(time))};
-}
-
-SUserTableColumnValue TimeOrNull(std::uint32_t column, std::int64_t time)
-{
-    return time == 0 ? Null(column) : Time(column, time);
-}
-
-SUserTableColumnValue Short(std::uint32_t column, std::int16_t number)
-{
-    const AD<short> value(number);
-    return {KezDbDB::eDataTypeShort, column, CUserTablesUtilities::ValueToRQLLiteral(&value, KezDbDB::eDataTypeShort)};
-}
-
-SUserTableColumnValue Long(std::uint32_t column, std::int32_t number)
-{
-    const AD<long> value(number);
-    return {KezDbDB::eDataTypeLong, column, CUserTablesUtilities::ValueToRQLLiteral(&value, KezDbDB::eDataTypeLong)};
-}
-
-SUserTableColumnValue Uuid(std::uint32_t column, const CUUID& uuid)
-{
-    const AD<CUUID> value(uuid);
-    return {KezDbDB::eDataTypeUUID, column, CUserTablesUtilities::ValueToRQLLiteral(&value, KezDbDB::eDataTypeUUID)};
+    return SDBFieldValue(column, static_cast<std::int16_t>(flag ? 1 : 0));
 }
 
 std::vector<SUserTableCondition> TaskCondition(const CUUID& task)
 {
-    const SUserTableColumnValue id = Uuid(R::eColTaskID, task);
-    return {{id.m_uiDataType, id.m_uiColumnId, id.m_strLiteral, eUserTableOperatorEqual, true}};
+    return {SDBFieldCondition(SDBFieldValue(R::eColTaskID, task))};
 }
 
 const SUserTableDescription& TaskTable()
@@ -115,6 +86,33 @@ bool ExecuteWrite(const CKezDbI& session, const std::string& statement, DBERROR&
     if (failed)
         error = session.GetLastErrorDetail();
     return !failed;
+}
+
+// A read: a failed execution or fetch is a failure, and one that found no row or a fetch of no
+// rows means the task does not exist; other failures give error the session's error.
+bool ExecuteRead(const CKezDbI& session, CVDBEngine& engine, const std::string& statement, CVDBResult& result,
+                 DBERROR& error)
+{
+    if (engine.ExecuteRQLStatement(statement.c_str()) == -1 ||
+        engine.GetDBResult(result, kRowsPerCall, CUserTablesUtilities::kStatementTimeoutMs, nullptr, nullptr, false,
+                           false) == -1) {
+        if (session.GetLastError(4) == kNoRow)
+            error = CDBTask::kTaskDoesNotExist;
+        else
+            error = session.GetLastErrorDetail();
+        return false;
+    }
+    if (result.empty()) {
+        error = CDBTask::kTaskDoesNotExist;
+        return false;
+    }
+    return true;
+}
+
+// A failed check of the task operations: reported, and the operation goes on as described.
+void ReportFailedCheck()
+{
+    KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
 }
 
 std::int64_t Now()
@@ -170,19 +168,8 @@ bool CDBTask::ReadTask(const CKezDbI* session, CDBTask& task, DBERROR& error, CV
 
     CVDBEngine engine(session);
     CVDBResult result;
-    if (engine.ExecuteRQLStatement(statement.c_str()) == -1 ||
-        engine.GetDBResult(result, kRowsPerCall, CUserTablesUtilities::kStatementTimeoutMs, nullptr, nullptr, false,
-                           false) == -1) {
-        if (session->GetLastError(4) == kNoRow)
-            error = kTaskDoesNotExist;
-        else
-            error = session->GetLastErrorDetail();
+    if (!ExecuteRead(*session, engine, statement, result, error))
         return false;
-    }
-    if (result.empty()) {
-        error = kTaskDoesNotExist;
-        return false;
-    }
     if (result.size() != 1 || result.front().size() != kTaskFields)
         return false;
 
@@ -210,16 +197,16 @@ bool CDBTask::WriteTask(const CKezDbI* session, CDBTask& task, DBERROR& error, C
 
     const std::int64_t now = Now();
     const std::vector<SUserTableColumnValue> values = {
-        Uuid(R::eColTaskID, taskId),
-        Uuid(R::eColApplicationID, applicationId),
-        Text(R::eColHost, task.Host),
-        Text(R::eColName, task.Name),
-        Text(R::eColCommand, task.Command),
+        SDBFieldValue(R::eColTaskID, taskId),
+        SDBFieldValue(R::eColApplicationID, applicationId),
+        SDBFieldValue(R::eColHost, task.Host),
+        SDBFieldValue(R::eColName, task.Name),
+        SDBFieldValue(R::eColCommand, task.Command),
         TimeOrNull(R::eColStartDateTime, task.StartDateTime),
         TimeOrNull(R::eColEndDateTime, task.EndDateTime),
-        Long(R::eColInterval, task.Interval),
-        Short(R::eColCleanup, task.Cleanup ? 1 : 0),
-        Short(R::eColOwnerID, static_cast<std::int16_t>(task.OwnerID)),
+        SDBFieldValue(R::eColInterval, task.Interval),
+        Flag(R::eColCleanup, task.Cleanup),
+        SDBFieldValue(R::eColOwnerID, static_cast<std::int16_t>(task.OwnerID)),
         TextOrNull(R::eColNote, task.Note),
         Time(R::eColCreationDate, now),
         Time(R::eColModificationDate, now),
@@ -253,9 +240,9 @@ bool CDBTask::UpdateTask(const CKezDbI* session, CDBTask& task, CVDBRow* row, DB
 
     std::vector<SUserTableColumnValue> values;
     if (task.Host != stored.Host)
-        values.push_back(Text(R::eColHost, task.Host));
+        values.push_back(SDBFieldValue(R::eColHost, task.Host));
     if (task.Name != stored.Name)
-        values.push_back(Text(R::eColName, task.Name));
+        values.push_back(SDBFieldValue(R::eColName, task.Name));
     if (task.Note != stored.Note)
         values.push_back(TextOrNull(R::eColNote, task.Note));
     if (task.StartDateTime != stored.StartDateTime)
@@ -263,11 +250,11 @@ bool CDBTask::UpdateTask(const CKezDbI* session, CDBTask& task, CVDBRow* row, DB
     if (task.EndDateTime != stored.EndDateTime)
         values.push_back(TimeOrNull(R::eColEndDateTime, task.EndDateTime));
     if (task.Interval != stored.Interval)
-        values.push_back(Long(R::eColInterval, task.Interval));
+        values.push_back(SDBFieldValue(R::eColInterval, task.Interval));
     if (task.Paused != stored.Paused)
-        values.push_back(Short(R::eColPaused, task.Paused ? 1 : 0));
+        values.push_back(Flag(R::eColPaused, task.Paused));
     if (task.Command != stored.Command)
-        values.push_back(Text(R::eColCommand, task.Command));
+        values.push_back(SDBFieldValue(R::eColCommand, task.Command));
     // ApplicationID, OwnerID, Cleanup and CreationDate are never updated.
     if (values.empty())
         return true;
@@ -282,6 +269,75 @@ bool CDBTask::UpdateTask(const CKezDbI* session, CDBTask& task, CVDBRow* row, DB
 
     task.ModificationDate = now;
     FillRow(*row, task);
+    return true;
+}
+
+bool CDBTask::DeleteTask(const CKezDbI* session, const CUUID& taskId, DBERROR& error)
+{
+    error = DBERROR();
+    if (session == nullptr) {
+        ReportFailedCheck();
+        return false;
+    }
+    std::string statement;
+    if (!CRowUserTablesGeneric::BuildDeleteStatement(statement, TaskTable(), TaskCondition(taskId))) {
+        ReportFailedCheck();
+        return false;
+    }
+    return ExecuteWrite(*session, statement, error);
+}
+
+bool CDBTask::CPaused::Read(const CKezDbI* session)
+{
+    Error = DBERROR();
+    if (session == nullptr) {
+        ReportFailedCheck();
+        return false;
+    }
+    std::string statement;
+    if (!CRowUserTablesGeneric::BuildSelectStatement(statement, TaskTable(), {R::eColPaused}, TaskCondition(TaskID))) {
+        ReportFailedCheck();
+        return false;
+    }
+    CVDBEngine engine(session);
+    CVDBResult result;
+    if (!ExecuteRead(*session, engine, statement, result, Error))
+        return false;
+    if (result.size() != 1 || result.front().size() != 1)
+        ReportFailedCheck();
+    if (result.front().empty())
+        return false;
+
+    StoredRow.clear();
+    StoredRow.push_back(result.front().front());
+    Paused = StoredRow.front().GetShort();
+    return true;
+}
+
+bool CDBTask::CPaused::Update(const CKezDbI* session)
+{
+    Error = DBERROR();
+    if (session == nullptr) {
+        ReportFailedCheck();
+        return false;
+    }
+    if (StoredRow.size() != 1)
+        return false;
+    if (StoredRow.front().GetShort() == Paused)
+        return true;
+
+    const std::vector<SUserTableColumnValue> values = {SDBFieldValue(R::eColPaused, Paused),
+                                                       Time(R::eColModificationDate, Now())};
+    std::string statement;
+    if (!CRowUserTablesGeneric::BuildUpdateStatement(statement, TaskTable(), values, TaskCondition(TaskID))) {
+        ReportFailedCheck();
+        return false;
+    }
+    if (!ExecuteWrite(*session, statement, Error))
+        return false;
+    const CUUID row = StoredRow.front().GetUUIDRow();
+    StoredRow.clear();
+    StoredRow.push_back(CVDBField(row, Paused));
     return true;
 }
 

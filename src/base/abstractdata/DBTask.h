@@ -2,18 +2,20 @@
 
 // One task of the server's scheduler as its record keeps it: the fields of a row of
 // "sys_Scheduler_Task". Times are seconds since 1970-01-01 UTC, 0 meaning none; an empty note
-// means none. The statics read, insert and update single task rows on a caller's session and
-// translate start, end and interval into the schedule dialogs' trigger mode, count and unit.
+// means none. The statics read, insert, update and delete single task rows on a caller's
+// session (CPaused reads and writes the paused flag alone) and translate start, end and
+// interval into the schedule dialogs' trigger mode, count and unit. The server takes task
+// writes from administrators only.
 
 #include "base/platform/dbcommon/UUID.h"
 #include "base/platform/dbcommon/VDBConstants.h"
+#include "base/platform/kezdbi/VDBRow.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
 class CKezDbI;
-class CVDBRow;
 class CVDBResultInfo;
 
 class CDBTask
@@ -76,6 +78,28 @@ public:
 
     bool operator==(const CDBTask&) const = default;
 
+    // The paused flag of one task, read and written on its own: Read fills the stored row and
+    // the wanted value from the server, Update writes the wanted value when it differs from the
+    // stored one (with ModificationDate = now) and then stores it. Both reset Error on entry
+    // and report a null session as a failed check.
+    class CPaused
+    {
+    public:
+        CPaused() = default;
+        explicit CPaused(const CUUID& taskId) : TaskID(taskId) {}
+
+        // No row: false with kTaskDoesNotExist. A result of other than one row of one field is
+        // reported as a failed check and its first field is used.
+        bool Read(const CKezDbI* session);
+        // A stored row of other than one field: false, nothing sent.
+        bool Update(const CKezDbI* session);
+
+        CUUID TaskID;
+        std::int16_t Paused = 0; // the wanted value, 0 or 1
+        CVDBRow StoredRow;       // the one field last known to be on the server
+        DBERROR Error;
+    };
+
     // ---- Task rows (each resets error on entry; a null session fails without a report) ----
 
     // The row whose TaskID is task.TaskID into task (TaskID untouched). No row: false with the
@@ -89,6 +113,9 @@ public:
     // gave (Host, Name, Note, start, end, Interval, Paused, Command, then ModificationDate = now)
     // and brings the stored row up to date. Nothing to write: true, nothing sent.
     static bool UpdateTask(const CKezDbI* session, CDBTask& task, CVDBRow* row, DBERROR& error);
+    // Deletes the task's row (none there: false with the session's error). A null session is
+    // reported as a failed check.
+    static bool DeleteTask(const CKezDbI* session, const CUUID& taskId, DBERROR& error);
     // Whether the error is ReadTask's for a task that does not exist.
     static bool IsTaskDoesNotExistError(const DBERROR& error);
 

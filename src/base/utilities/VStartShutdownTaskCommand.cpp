@@ -6,8 +6,7 @@ namespace NVCommands {
 
 namespace {
 
-constexpr unsigned kForm = 1;
-constexpr unsigned kVersion = 2;
+constexpr std::uint32_t kDefaultInfo = 0;
 constexpr const char* kMessage = "Message";
 constexpr const char* kMessageStart = "MessageStart";
 constexpr const char* kMessageInterval = "MessageInterval";
@@ -15,66 +14,58 @@ constexpr const char* kMessageAtLeast = "MessageAtLeast";
 
 } // namespace
 
-CVStartShutdownTaskCommand::CVStartShutdownTaskCommand() : CVTaskCommandBase(kCommandIndex, kForm, kVersion)
+CVStartShutdownTaskCommand::CVStartShutdownTaskCommand() : CVTaskCommandBase(kKind, kDefaultInfo)
 {
-    ToXML();
+    CVStartShutdownTaskCommand::ToXML();
 }
 
 CVStartShutdownTaskCommand::CVStartShutdownTaskCommand(const std::string& xml)
-    : CVTaskCommandBase(kCommandIndex, kForm, kVersion)
+    : CVTaskCommandBase(kKind, kDefaultInfo, xml)
 {
-    SetXML(xml);
+    CVStartShutdownTaskCommand::FromXML();
 }
 
 CVStartShutdownTaskCommand::~CVStartShutdownTaskCommand()
 {
-    Clear();
+    CVStartShutdownTaskCommand::Clear();
 }
 
 void CVStartShutdownTaskCommand::Clear()
 {
-    CVTaskCommandBase::Clear();
+    m_uiInfo = kDefaultInfo;
     m_strMessage.clear();
-    m_iMessageStart = 0;
-    m_iMessageInterval = 0;
-    m_iMessageAtLeast = 0;
+    m_uiMessageStart = 0;
+    m_uiMessageInterval = 0;
+    m_uiMessageAtLeast = 0;
 }
 
-bool CVStartShutdownTaskCommand::StoreValues(int value, const std::wstring& message, int messageStart,
-                                             int messageInterval, int messageAtLeast)
+void CVStartShutdownTaskCommand::StoreValues()
 {
-    m_iValue = value;
-    m_strMessage = message;
-    m_iMessageStart = messageStart;
-    m_iMessageInterval = messageInterval;
-    m_iMessageAtLeast = messageAtLeast;
-    return ToXML();
+    StoreInfo();
+    SetElementText(kMessage, m_strMessage);
+    SetNumber(kMessageStart, m_uiMessageStart);
+    SetNumber(kMessageInterval, m_uiMessageInterval);
+    SetNumber(kMessageAtLeast, m_uiMessageAtLeast);
 }
 
 bool CVStartShutdownTaskCommand::ToXML()
 {
     pugi::xml_document document;
-    pugi::xml_node element = NewCommandElement(document);
-    if (!element)
-        return false;
-    element.append_child(kMessage).text().set(kez::utils::WideToUtf8(m_strMessage).c_str());
-    element.append_child(kMessageStart).text().set(m_iMessageStart);
-    element.append_child(kMessageInterval).text().set(m_iMessageInterval);
-    element.append_child(kMessageAtLeast).text().set(m_iMessageAtLeast);
-    return StoreDocument(document);
+    pugi::xml_node data = WriteHeader(document);
+    for (const char* key : {kMessage, kMessageStart, kMessageInterval, kMessageAtLeast})
+        data.append_child(key);
+    return StoreSkeleton(document);
 }
 
 bool CVStartShutdownTaskCommand::FromXML()
 {
-    Clear();
-    const pugi::xml_node element = FindCommandElement();
-    if (!element)
+    if (!HoldsKind(m_holder, kKind))
         return false;
-    m_iValue = ReadInt(element.text().get());
-    m_strMessage = kez::utils::Utf8ToWide(element.child(kMessage).text().get());
-    m_iMessageStart = ReadInt(element.child(kMessageStart).text().get());
-    m_iMessageInterval = ReadInt(element.child(kMessageInterval).text().get());
-    m_iMessageAtLeast = ReadInt(element.child(kMessageAtLeast).text().get());
+    m_uiInfo = ReadInfo();
+    m_strMessage = kez::utils::FromUtf8(GetElementText(kMessage));
+    m_uiMessageStart = ReadUnsigned(GetElementText(kMessageStart).c_str());
+    m_uiMessageInterval = ReadUnsigned(GetElementText(kMessageInterval).c_str());
+    m_uiMessageAtLeast = ReadUnsigned(GetElementText(kMessageAtLeast).c_str());
     return true;
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 
-// The command of the server's shutdown task: the server shuts down, after telling the
-// logged-in sessions a message: first MessageStart minutes before, then every
-// MessageInterval minutes, at least MessageAtLeast minutes before.
+// The command of the server's shutdown task: before it shuts down, the server tells the
+// logged-in sessions the message, first MessageStart seconds before, then every
+// MessageInterval seconds, and MessageAtLeast seconds before (0: never).
+//   <ApplicationData info="0">
+//       <Message>...</Message> <MessageStart>900</MessageStart>
+//       <MessageInterval>300</MessageInterval> <MessageAtLeast>300</MessageAtLeast>
 
 #include "base/utilities/VTaskCommandBase.h"
 
+#include <cstdint>
 #include <string>
 
 namespace NVCommands {
@@ -13,32 +17,35 @@ namespace NVCommands {
 class CVStartShutdownTaskCommand : public CVTaskCommandBase
 {
 public:
-    static constexpr unsigned kCommandIndex = 2;
+    static constexpr std::int32_t kKind = 2;
 
-    // Default values, with their XML text built at once.
+    // Default values, with the skeleton as text.
     CVStartShutdownTaskCommand();
-    // Keeps and parses the text and reads the values back; defaults when the text holds no
-    // start-shutdown command or does not parse.
+    // The text, and its values when it holds a start-shutdown command; else the defaults.
     explicit CVStartShutdownTaskCommand(const std::string& xml);
+    CVStartShutdownTaskCommand(const CVStartShutdownTaskCommand&) = default;
+    CVStartShutdownTaskCommand& operator=(const CVStartShutdownTaskCommand&) = default;
     ~CVStartShutdownTaskCommand() override;
 
     void Clear() override;
-    // The values, then their XML text.
-    bool StoreValues(int value, const std::wstring& message, int messageStart, int messageInterval, int messageAtLeast);
-    using CVTaskCommandBase::StoreValues;
+    void StoreValues() override;
     bool ToXML() override;
     bool FromXML() override;
 
     const std::wstring& GetMessage() const { return m_strMessage; }
-    int GetMessageStart() const { return m_iMessageStart; }
-    int GetMessageInterval() const { return m_iMessageInterval; }
-    int GetMessageAtLeast() const { return m_iMessageAtLeast; }
+    void SetMessage(const std::wstring& message) { m_strMessage = message; }
+    std::uint32_t GetMessageStart() const { return m_uiMessageStart; }
+    void SetMessageStart(std::uint32_t seconds) { m_uiMessageStart = seconds; }
+    std::uint32_t GetMessageInterval() const { return m_uiMessageInterval; }
+    void SetMessageInterval(std::uint32_t seconds) { m_uiMessageInterval = seconds; }
+    std::uint32_t GetMessageAtLeast() const { return m_uiMessageAtLeast; }
+    void SetMessageAtLeast(std::uint32_t seconds) { m_uiMessageAtLeast = seconds; }
 
 private:
     std::wstring m_strMessage;
-    int m_iMessageStart = 0;
-    int m_iMessageInterval = 0;
-    int m_iMessageAtLeast = 0;
+    std::uint32_t m_uiMessageStart = 0;
+    std::uint32_t m_uiMessageInterval = 0;
+    std::uint32_t m_uiMessageAtLeast = 0;
 };
 
 } // namespace NVCommands

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,21 +31,36 @@ private:
     int m_fd;
 };
 
-// strtol as the platform's 32-bit long reads it: out-of-range values stop at its limits.
-long ReadLong32(const char* text)
+// Calls visit for every "KEZApplication" of the request, in document order, until it returns
+// false.
+template <typename Visit>
+void VisitApplications(const pugi::xml_document& document, const std::string& main, const std::string& function,
+                       std::int32_t applicationVersion, std::uint32_t documentVersion, Visit visit)
 {
-    const char* p = text;
-    while (std::isspace(static_cast<unsigned char>(*p)))
-        ++p;
-    if (*p == '+' || *p == '-')
-        ++p;
-    const int base = (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) ? 16 : 10;
-    const long long value = std::strtoll(text, nullptr, base);
-    if (value > INT32_MAX)
-        return INT32_MAX;
-    if (value < INT32_MIN)
-        return INT32_MIN;
-    return static_cast<long>(value);
+    for (pugi::xml_node application : GetKezApplicationNodes(document, documentVersion)) {
+        if (main != application.attribute("main").value() ||
+            ReadXmlInteger(application.attribute("version").value()) != applicationVersion ||
+            function != application.attribute("func").value())
+            continue;
+        if (!visit(application))
+            return;
+    }
+}
+
+// The "ApplicationData" of the first match; matched tells whether there was one.
+pugi::xml_node FirstApplicationData(const CVXmlDocumentHolder& holder, const std::string& main,
+                                    const std::string& function, std::int32_t applicationVersion,
+                                    std::uint32_t documentVersion, bool& matched)
+{
+    matched = false;
+    pugi::xml_node data;
+    VisitApplications(holder.GetDocument(), main, function, applicationVersion, documentVersion,
+                      [&](pugi::xml_node application) {
+                          matched = true;
+                          data = application.child("ApplicationData");
+                          return false;
+                      });
+    return data;
 }
 
 } // namespace
@@ -53,6 +69,19 @@ CVXmlDocumentHolder::CVXmlDocumentHolder(const std::string& source, int kind, bo
     : m_source(source), m_kind(kind)
 {
     Load(createFolder);
+}
+
+CVXmlDocumentHolder::CVXmlDocumentHolder(const CVXmlDocumentHolder& other)
+    : m_source(other.m_source), m_kind(other.m_kind)
+{
+    Load(false);
+}
+
+CVXmlDocumentHolder& CVXmlDocumentHolder::operator=(const CVXmlDocumentHolder& other)
+{
+    if (this != &other)
+        Open(other.m_source, other.m_kind, false);
+    return *this;
 }
 
 bool CVXmlDocumentHolder::Open(const std::string& source, int kind, bool createFolder)
@@ -71,7 +100,8 @@ bool CVXmlDocumentHolder::Load(bool createFolder)
             return false;
         return ParseFile();
     case eSourceText:
-        return ParseBuffer(m_source.data(), m_source.size());
+        // Parsed as UTF-8 whatever its first bytes look like, up to its first NUL.
+        return ParseBuffer(m_source.c_str(), std::strlen(m_source.c_str()), pugi::encoding_utf8);
     default:
         return false;
     }
@@ -131,14 +161,36 @@ bool CVXmlDocumentHolder::ParseFile()
             break;
         size += static_cast<std::size_t>(got);
     }
-    return ParseBuffer(content.data(), size);
+    return ParseBuffer(content.data(), size, pugi::encoding_auto);
 }
 
-bool CVXmlDocumentHolder::ParseBuffer(const void* data, std::size_t size)
+bool CVXmlDocumentHolder::ParseBuffer(const void* data, std::size_t size, pugi::xml_encoding encoding)
 {
     if (size > maxSourceBytes)
         return false;
-    return static_cast<bool>(m_document.load_buffer(data, size, pugi::parse_default, pugi::encoding_auto));
+    if (m_document.load_buffer(data, size, pugi::parse_default, encoding))
+        return true;
+    // The parser keeps what it read before the error: a document cut short is no document.
+    m_document.reset();
+    return false;
+}
+
+std::int32_t ReadXmlInteger(const char* text)
+{
+    if (text == nullptr)
+        return 0;
+    const char* p = text;
+    while (std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    const int base = (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) ? 16 : 10;
+    const long long value = std::strtoll(text, nullptr, base);
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    if (value < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<std::int32_t>(value);
 }
 
 std::vector<pugi::xml_node> GetKezApplicationNodes(const pugi::xml_document& document, std::uint32_t expectedVersion)
@@ -147,7 +199,7 @@ std::vector<pugi::xml_node> GetKezApplicationNodes(const pugi::xml_document& doc
     for (pugi::xml_node root : document.children("NKEZXML")) {
         if (root.type() != pugi::node_element)
             continue;
-        const long version = ReadLong32(root.attribute("version").value());
+        const std::int32_t version = ReadXmlInteger(root.attribute("version").value());
         if (static_cast<std::uint32_t>(version) != expectedVersion)
             continue;
         for (pugi::xml_node application : root.children("KEZApplication"))
@@ -155,4 +207,78 @@ std::vector<pugi::xml_node> GetKezApplicationNodes(const pugi::xml_document& doc
                 nodes.push_back(application);
     }
     return nodes;
+}
+
+pugi::xml_node FindKezApplicationData(const CVXmlDocumentHolder& holder, const std::string& main,
+                                      const std::string& function, std::int32_t applicationVersion,
+                                      std::uint32_t documentVersion)
+{
+    pugi::xml_node data;
+    VisitApplications(holder.GetDocument(), main, function, applicationVersion, documentVersion,
+                      [&](pugi::xml_node application) {
+                          data = application.child("ApplicationData");
+                          return true;
+                      });
+    return data;
+}
+
+std::string GetKezApplicationInfo(const CVXmlDocumentHolder& holder, const std::string& main,
+                                  const std::string& function, std::int32_t applicationVersion,
+                                  std::uint32_t documentVersion)
+{
+    return FindKezApplicationData(holder, main, function, applicationVersion, documentVersion)
+        .attribute("info")
+        .value();
+}
+
+std::string GetKezApplicationDataValue(const CVXmlDocumentHolder& holder, const std::string& main,
+                                       const std::string& function, std::int32_t applicationVersion,
+                                       std::uint32_t documentVersion)
+{
+    return FindKezApplicationData(holder, main, function, applicationVersion, documentVersion).value();
+}
+
+bool SetKezApplicationElementValue(CVXmlDocumentHolder& holder, const std::string& main, const std::string& function,
+                                   std::int32_t applicationVersion, std::uint32_t documentVersion,
+                                   const std::string& element, const std::string& value)
+{
+    bool matched = false;
+    pugi::xml_node target = FirstApplicationData(holder, main, function, applicationVersion, documentVersion, matched)
+                                .child(element.c_str());
+    if (!target)
+        return false;
+    if (!target.first_child())
+        target.append_child(pugi::node_pcdata);
+    // Only nodes that carry a value take it: a nested element stays as it is.
+    target.first_child().set_value(value.c_str());
+    return true;
+}
+
+bool SetKezApplicationAttribute(CVXmlDocumentHolder& holder, const std::string& main, const std::string& function,
+                                std::int32_t applicationVersion, std::uint32_t documentVersion,
+                                const std::string& attribute, const std::string& value)
+{
+    bool matched = false;
+    FirstApplicationData(holder, main, function, applicationVersion, documentVersion, matched)
+        .attribute(attribute.c_str())
+        .set_value(value.c_str());
+    return matched;
+}
+
+bool SetKezApplicationChildAttribute(CVXmlDocumentHolder& holder, const std::string& main, const std::string& function,
+                                     std::int32_t applicationVersion, std::uint32_t documentVersion,
+                                     const std::string& element, const std::string& attribute, const std::string& value)
+{
+    bool matched = false;
+    FirstApplicationData(holder, main, function, applicationVersion, documentVersion, matched)
+        .child(element.c_str())
+        .attribute(attribute.c_str())
+        .set_value(value.c_str());
+    return matched;
+}
+
+bool SetKezApplicationInfo(CVXmlDocumentHolder& holder, const std::string& main, const std::string& function,
+                           std::int32_t applicationVersion, std::uint32_t documentVersion, const std::string& value)
+{
+    return SetKezApplicationAttribute(holder, main, function, applicationVersion, documentVersion, "info", value);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The deploy-agent rows of the Preferences sheet: the list row of a configured agent and
-// the agents' UDP check belong to the deploy-agent windows, which install them. With none
+// the agents' UDP check, installed at start-up (DeployAgentRowsInstaller.h). With none
 // installed the sheet makes no agent rows and checks nothing.
 
 #include <memory>

@@ -8,6 +8,7 @@
 #include "gui/platform/ui/WaitCursor.h"
 #include "gui/preferences/DeployAgentRows.h"
 #include "gui/preferences/LoginDialogServers.h"
+#include "gui/preferences/PropPageOptionsAgentsDeploy.h"
 #include "gui/preferences/PropPageOptionsArchivesExport.h"
 #include "gui/preferences/PropPageOptionsArchivesGeneral.h"
 #include "gui/preferences/PropPageOptionsArchivesImport.h"
@@ -40,6 +41,7 @@ constexpr CPropSheetOptions::SPageEntry kPageTable[] = {
     {CPropSheetOptions::ePageGeneralStartup, &MakePage<CPropPageOptionsGeneralStartup>},
     {CPropSheetOptions::ePageGeneralLook, &MakePage<CPropPageOptionsGeneralLook>},
     {CPropSheetOptions::ePageKez, &MakePage<CPropPageOptionsKez>},
+    {CPropSheetOptions::ePageAgentsDeploy, &MakePage<CPropPageOptionsAgentsDeploy>},
     {CPropSheetOptions::ePageArchivesGeneral, &MakePage<CPropPageOptionsArchivesGeneral>},
     {CPropSheetOptions::ePageArchivesImport, &MakePage<CPropPageOptionsArchivesImport>},
     {CPropSheetOptions::ePageArchivesExport, &MakePage<CPropPageOptionsArchivesExport>},

@@ -44,9 +44,9 @@ std::wstring MinimumVersionText()
 // of the last (seconds).
 struct SNotificationPreset
 {
-    int start;
-    int interval;
-    int atLeast;
+    std::uint32_t start;
+    std::uint32_t interval;
+    std::uint32_t atLeast;
 };
 
 constexpr SNotificationPreset kNotificationPresets[] = {
@@ -56,7 +56,7 @@ constexpr std::uint32_t kDefaultNotification = 3;
 
 std::uint32_t NotificationPresetOf(const std::wstring& command)
 {
-    const NVCommands::CVStartShutdownTaskCommand stored(kez::utils::WideToUtf8(command));
+    const NVCommands::CVStartShutdownTaskCommand stored(kez::utils::ToUtf8(command));
     switch (stored.GetMessageStart()) {
     case 0:
         return stored.GetMessageAtLeast() == 300 ? 1 : 0;
@@ -316,9 +316,11 @@ bool CDlgOnlineUsers::BuildShutdownTask(const SShutdownTaskSettings& settings, C
         kNotificationPresets[settings.notificationMode < std::size(kNotificationPresets) ? settings.notificationMode
                                                                                          : kDefaultNotification];
     NVCommands::CVStartShutdownTaskCommand command;
-    if (!command.StoreValues(0, L"Scheduled server shutdown in", preset.start, preset.interval, preset.atLeast))
-        return false;
-    task.Command = kez::utils::Utf8ToWide(command.GetXML());
+    command.SetMessage(L"Scheduled server shutdown in");
+    command.SetMessageStart(preset.start);
+    command.SetMessageInterval(preset.interval);
+    command.SetMessageAtLeast(preset.atLeast);
+    task.Command = kez::utils::NarrowToWide(command.GetXML());
     return true;
 }
 

@@ -121,6 +121,34 @@ TEST_F(ADTriggersInTest, SpecialStatesHaveTheirTexts)
     EXPECT_EQ(ADTexterDataTriggersIn::GetSpecialText(0), nullptr);
 }
 
+// Over the changes of summer time a run keeps its UTC time: it is shown at the local time it
+// falls on, and the countdown counts real seconds (the hour the clock skips or repeats too).
+TEST_F(ADTriggersInTest, NextRunsOverSummerTimeChangesShowInLocalTime)
+{
+    SetTimeZone(kCentralEurope);
+    struct SCase
+    {
+        const char* name;
+        std::int64_t now;
+        std::int64_t start;
+        const wchar_t* text;
+    };
+    const SCase cases[] = {
+        // 2024-03-31 00:00 UTC (01:00 CET); the run at 01:30 UTC is at 03:30 CEST.
+        {"spring", 1711843200, 1711762200, L"01h, 30m, 00s (3/31/2024 3:30:00 AM)"},
+        // 2024-10-27 00:30 UTC (02:30 CEST); the run at 01:30 UTC is at the second 02:30, CET.
+        {"autumn", 1729989000, 1729906200, L"01h, 00m, 00s (10/27/2024 2:30:00 AM)"},
+    };
+    for (const SCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        m_clock.SetSystemTime(std::chrono::system_clock::time_point(std::chrono::seconds(test.now)));
+        STriggersIn daily;
+        daily.Start = test.start;
+        daily.Interval = static_cast<std::int32_t>(kDay);
+        EXPECT_EQ(PolicyText(daily, true, true, false), test.text);
+    }
+}
+
 TEST_F(ADTriggersInTest, HolderBehaviour)
 {
     const std::int64_t away = kDay + 3600;

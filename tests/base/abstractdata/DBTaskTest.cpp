@@ -1,5 +1,6 @@
 #include "base/abstractdata/DBTask.h"
 
+#include "base/platform/engineapi/ServerEngine.h"
 #include "base/platform/kezdbi/VDBField.h"
 #include "base/platform/kezdbi/VDBResult.h"
 #include "base/platform/kezdbi/VDBResultInfo.h"
@@ -401,6 +402,153 @@ TEST_F(DBTaskServerTest, FailuresAreReported)
     EXPECT_FALSE(CDBTask::WriteTask(&m_admin, nul, error));
     EXPECT_FALSE(error.IsError());
     EXPECT_EQ(TaskCount(), tasksBefore);
+}
+
+TEST_F(DBTaskServerTest, DeleteRemovesTheOneTask)
+{
+    const CDBTask kept = Written(CDBTask());
+    const CDBTask gone = Written(CDBTask());
+    const std::size_t tasksBefore = TaskCount();
+
+    DBERROR error = DBERROR("left over");
+    ASSERT_TRUE(CDBTask::DeleteTask(&m_admin, gone.TaskID, error)) << error.GetText();
+    EXPECT_FALSE(error.IsError());
+    EXPECT_EQ(TaskCount(), tasksBefore - 1);
+    CDBTask read;
+    read.TaskID = gone.TaskID;
+    EXPECT_FALSE(CDBTask::ReadTask(&m_admin, read, error));
+    EXPECT_TRUE(CDBTask::IsTaskDoesNotExistError(error));
+    read.TaskID = kept.TaskID;
+    EXPECT_TRUE(CDBTask::ReadTask(&m_admin, read, error)) << error.GetText();
+
+    // A task that is gone already: the library's error.
+    EXPECT_FALSE(CDBTask::DeleteTask(&m_admin, gone.TaskID, error));
+    EXPECT_TRUE(error.IsError());
+    EXPECT_EQ(TaskCount(), tasksBefore - 1);
+
+    // No session: a failed check, nothing deleted.
+    auto& reports = KezDebug::GetRecordingErrorReportUi();
+    reports.Reset();
+    reports.SetEcho(false);
+    EXPECT_FALSE(CDBTask::DeleteTask(nullptr, kept.TaskID, error));
+    EXPECT_EQ(reports.GetReportCount(), 1u);
+    EXPECT_EQ(TaskCount(), tasksBefore - 1);
+    reports.Reset();
+    KezDebug::ResetReportStateForTests();
+}
+
+TEST_F(DBTaskServerTest, PausedFlagIsReadAndWrittenOnItsOwn)
+{
+    CDBTask task = Written(CDBTask());
+    const std::int64_t written = StoredRow(task.TaskID)[11].GetTime();
+
+    CDBTask::CPaused paused(task.TaskID);
+    paused.Paused = 1;
+    paused.Error = DBERROR("left over");
+    ASSERT_TRUE(paused.Read(&m_admin)) << paused.Error.GetText();
+    EXPECT_FALSE(paused.Error.IsError());
+    EXPECT_EQ(paused.Paused, 0);
+    ASSERT_EQ(paused.StoredRow.size(), 1u);
+    const CUUID row = paused.StoredRow.front().GetUUIDRow();
+
+    // The stored value already: nothing sent.
+    ASSERT_TRUE(paused.Update(&m_admin));
+    EXPECT_EQ(StoredRow(task.TaskID)[11].GetTime(), written);
+
+    paused.Paused = 1;
+    ASSERT_TRUE(paused.Update(&m_admin)) << paused.Error.GetText();
+    ASSERT_EQ(paused.StoredRow.size(), 1u);
+    EXPECT_EQ(paused.StoredRow.front().GetShort(), 1);
+    EXPECT_EQ(paused.StoredRow.front().GetUUIDRow(), row);
+    const CVDBRow stored = StoredRow(task.TaskID);
+    EXPECT_EQ(stored[7].GetShort(), 1);
+    EXPECT_GE(stored[11].GetTime(), written);
+    CDBTask read;
+    read.TaskID = task.TaskID;
+    DBERROR error;
+    ASSERT_TRUE(CDBTask::ReadTask(&m_admin, read, error)) << error.GetText();
+    EXPECT_TRUE(read.Paused);
+
+    CDBTask::CPaused again(task.TaskID);
+    ASSERT_TRUE(again.Read(&m_admin));
+    EXPECT_EQ(again.Paused, 1);
+    again.Paused = 0;
+    ASSERT_TRUE(again.Update(&m_admin)) << again.Error.GetText();
+    EXPECT_EQ(StoredRow(task.TaskID)[7].GetShort(), 0);
+
+    // A task that has gone, a stored row that was never read, no session.
+    ASSERT_TRUE(CDBTask::DeleteTask(&m_admin, task.TaskID, error)) << error.GetText();
+    CDBTask::CPaused missing(task.TaskID);
+    EXPECT_FALSE(missing.Read(&m_admin));
+    EXPECT_TRUE(CDBTask::IsTaskDoesNotExistError(missing.Error));
+    missing.Paused = 1;
+    EXPECT_FALSE(missing.Update(&m_admin));
+    EXPECT_FALSE(missing.Error.IsError());
+    again.Paused = 1;
+    EXPECT_FALSE(again.Update(&m_admin));
+    EXPECT_TRUE(again.Error.IsError());
+    EXPECT_EQ(again.StoredRow.front().GetShort(), 0);
+
+    auto& reports = KezDebug::GetRecordingErrorReportUi();
+    reports.Reset();
+    reports.SetEcho(false);
+    EXPECT_FALSE(again.Read(nullptr));
+    EXPECT_FALSE(again.Update(nullptr));
+    EXPECT_EQ(reports.GetReportCount(), 2u);
+    reports.Reset();
+    KezDebug::ResetReportStateForTests();
+}
+
+// The server refuses every task write of a user who is no administrator; the operations fail
+// with its error and leave record and stored row alone.
+TEST_F(DBTaskServerTest, OnlyAdministratorsWriteTasks)
+{
+    std::shared_ptr<kez::engine::IServerEngine> engine;
+    kez::engine::SessionId session = 0;
+    ASSERT_TRUE(m_admin.GetEngineSession(engine, session));
+    int id = 0;
+    DBERROR error;
+    ASSERT_TRUE(engine->AddUser(session, {0, "jane", "Jane Doe", 0, 2, {}, true}, "jane's secret", id, error))
+        << error.GetText();
+    CKezDbI jane;
+    ASSERT_TRUE(jane.openServer(&m_admin));
+    ASSERT_TRUE(jane.Login("jane", "jane's secret")) << jane.GetLastErrorStr();
+
+    CVDBRow row;
+    const CDBTask task = Written(CDBTask(), &row);
+    const std::size_t tasksBefore = TaskCount();
+    const CVDBRow storedBefore = StoredRow(task.TaskID);
+    constexpr int kAccessDenied = -32752;
+
+    CDBTask read;
+    read.TaskID = task.TaskID;
+    CVDBRow janesRow;
+    ASSERT_TRUE(CDBTask::ReadTask(&jane, read, error, &janesRow)) << error.GetText();
+    EXPECT_EQ(read, task);
+
+    CDBTask added;
+    EXPECT_FALSE(CDBTask::WriteTask(&jane, added, error));
+    EXPECT_EQ(error.GetCode(), kAccessDenied);
+    EXPECT_EQ(added.CreationDate, 0);
+
+    read.Command = L"<Commands/>";
+    const CVDBRow rowBefore = janesRow;
+    EXPECT_FALSE(CDBTask::UpdateTask(&jane, read, &janesRow, error));
+    EXPECT_EQ(error.GetCode(), kAccessDenied);
+    EXPECT_EQ(janesRow, rowBefore);
+
+    CDBTask::CPaused paused(task.TaskID);
+    ASSERT_TRUE(paused.Read(&jane)) << paused.Error.GetText();
+    paused.Paused = 1;
+    EXPECT_FALSE(paused.Update(&jane));
+    EXPECT_EQ(paused.Error.GetCode(), kAccessDenied);
+    EXPECT_EQ(paused.StoredRow.front().GetShort(), 0);
+
+    EXPECT_FALSE(CDBTask::DeleteTask(&jane, task.TaskID, error));
+    EXPECT_EQ(error.GetCode(), kAccessDenied);
+
+    EXPECT_EQ(TaskCount(), tasksBefore);
+    EXPECT_EQ(StoredRow(task.TaskID), storedBefore);
 }
 
 } // namespace

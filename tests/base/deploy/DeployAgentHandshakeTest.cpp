@@ -1,5 +1,7 @@
 #include "base/deploy/protocol/DeployAgentHandshake.h"
 
+#include "base/deploy/protocol/DeployAgentCodec.h"
+
 #include "base/platform/win/Registry.h"
 #include "base/utilities/RegistryUtilityLM.h"
 #include "support/TestEnvironment.h"
@@ -129,6 +131,16 @@ TEST(DeployAgentHandshakeTest, ReplyIsCodeQuotedValueAndFlag)
 TEST(DeployAgentHandshakeTest, AgentAcceptsOnlyTheExpectedValue)
 {
     const SDeployAgentHandshakeSetting setting = TestSetting();
+    // The agent reads the reply as a string and a flag.
+    std::wstring code;
+    std::wstring parameters;
+    ASSERT_TRUE(
+        kez::deploy::SplitCommand(kez::deploy::ConvertText(BuildHandshakeReply(77, 9, 1, setting)), code, parameters));
+    kez::deploy::CParsedValues values;
+    kez::deploy::CParameterKinds kinds = {eParamString, eParamBool};
+    ASSERT_TRUE(kez::deploy::ParseFields(parameters, kinds, values));
+    EXPECT_TRUE(IsExpectedHandshakeValue(*kez::deploy::GetParsedValue<std::wstring>(values, 0), 77, 9, setting));
+    EXPECT_TRUE(*kez::deploy::GetParsedValue<bool>(values, 1));
     const std::wstring value = BuildHandshakeValue(77, GetConsoleHandshakeVariant(setting), setting);
     EXPECT_TRUE(IsExpectedHandshakeValue(value, 77, 9, setting));
     EXPECT_FALSE(IsExpectedHandshakeValue(value, 78, 9, setting));
@@ -179,6 +191,7 @@ TEST_F(DeployAgentHandshakeSettingTest, StoredValuesAreReadBackAndUsedByTheBuild
     EXPECT_EQ(LoadDeployAgentHandshakeSetting(), setting);
     EXPECT_EQ(BuildHandshakeValue(12345, 9), BuildHandshakeValue(12345, 9, setting));
     EXPECT_EQ(BuildHandshakeReply(12345, 9, 1), BuildHandshakeReply(12345, 9, 1, setting));
+    EXPECT_EQ(BuildConsoleHandshakeReply(12345), BuildHandshakeReply(12345, 9, 1, setting));
 }
 
 TEST_F(DeployAgentHandshakeSettingTest, MalformedValuesKeepTheirDefaults)

@@ -31,6 +31,12 @@ TEST(TCPCommandInterpreterApplicationTest, EveryHandledCodeDecodesIntoItsValue)
     const std::string runningTask = "12,name," + uuid + "," + uuid + ",srv,ns,0,1,100,50,0,owner,0,0";
     const std::string general = "1,2,t,3,4,5,6,7,0";
     const std::string configuration = "19393,19392,1,1,100,10000,15000,10,30000,0,/data";
+    const std::string versions = R"("1,0,0,0","2,0,0,0","3,0,0,0")";
+    const auto quoted = [](const std::string& text) {
+        return kez::deploy::ConvertTextToWire(kez::deploy::EncodeField(kez::deploy::ConvertText(text)));
+    };
+    const std::string properties =
+        quoted(general) + ",\"1,2048,1024\",\"1,2,3,4,5\"," + quoted(configuration) + "," + quoted(versions);
     struct
     {
         std::string line;
@@ -73,6 +79,11 @@ TEST(TCPCommandInterpreterApplicationTest, EveryHandledCodeDecodesIntoItsValue)
         {"417 \"" + general + "\",\"1,2,3\",\"1,2,3,4,5\"",
          [](const I& i) { return i.GetValue<SDeployAgentStatistics>(0) != nullptr; }},
         {"418 " + configuration, [](const I& i) { return i.GetValue<SDeployAgentConfiguration>(0) != nullptr; }},
+        {"419 " + properties,
+         [](const I& i) {
+             const auto* read = i.GetValue<SDeployAgentProperties>(0);
+             return read && read->configuration.portTCP == 19393u;
+         }},
         {"600 " + runningTask, [](const I& i) { return i.GetValue<SRunningTask>(0) != nullptr; }},
         {"601 12,100,0", [](const I& i) { return i.GetValue<STaskDeployStarted>(0) != nullptr; }},
         {"602 12,0", [](const I& i) { return i.GetValue<STaskFinished>(0) != nullptr; }},
@@ -105,13 +116,13 @@ TEST(TCPCommandInterpreterApplicationTest, EveryHandledCodeDecodesIntoItsValue)
         EXPECT_TRUE(c.check(interpreter)) << c.line;
         covered.insert(code);
     }
-    // Each record kind of the table is read at least once above; the version records of 419 and
-    // 420 are the codec's to test.
+    // Each record kind of the table is read at least once above; the version record of 420 is the
+    // codec's to test.
     for (const std::uint32_t code : HandledCodes()) {
         EDeployAgentParameterKind kind = eParamNone;
         ASSERT_TRUE(GetTCPAnswerParameterKind(code, kind)) << code;
         if (kind != eParamInt && kind != eParamUInt && kind != eParamBool) {
-            EXPECT_TRUE(covered.count(code) || code == 419 || code == 420) << code << " has no case of its record kind";
+            EXPECT_TRUE(covered.count(code) || code == 420) << code << " has no case of its record kind";
         }
     }
 }

@@ -95,11 +95,11 @@ TEST_F(OnlineUsersTest, TheTaskDialogWritesTheTaskAndThenUpdatesIt)
     EXPECT_EQ(stored.Note, L"Shutdown task; please do not delete");
     EXPECT_EQ(stored.Host, L"localhost");
     EXPECT_EQ(stored.ApplicationID, CUUID("6B9908E9-BE7B-46C8-99ECC3A6748CB2D4"));
-    const NVCommands::CVStartShutdownTaskCommand command(kez::utils::WideToUtf8(stored.Command));
+    const NVCommands::CVStartShutdownTaskCommand command(kez::utils::ToUtf8(stored.Command));
     EXPECT_EQ(command.GetMessage(), L"Scheduled server shutdown in");
-    EXPECT_EQ(command.GetMessageStart(), 1800);
-    EXPECT_EQ(command.GetMessageInterval(), 600);
-    EXPECT_EQ(command.GetMessageAtLeast(), 300);
+    EXPECT_EQ(command.GetMessageStart(), 1800u);
+    EXPECT_EQ(command.GetMessageInterval(), 600u);
+    EXPECT_EQ(command.GetMessageAtLeast(), 300u);
     EXPECT_EQ(window->GetControlText(CDlgOnlineUsers::IDC_PB_TASK), L"Modify...");
     EXPECT_TRUE(window->IsCountdownRunning());
     EXPECT_EQ(window->GetControlText(CDlgOnlineUsers::IDC_ST_TASK_TEXT).rfind(L"Triggers in ", 0), 0u);
@@ -122,9 +122,9 @@ TEST_F(OnlineUsersTest, TheTaskDialogWritesTheTaskAndThenUpdatesIt)
     stored = ReadBack(connection.get());
     EXPECT_TRUE(stored.Paused);
     EXPECT_EQ(stored.Interval, 1209600);
-    const NVCommands::CVStartShutdownTaskCommand quick(kez::utils::WideToUtf8(stored.Command));
-    EXPECT_EQ(quick.GetMessageStart(), 0);
-    EXPECT_EQ(quick.GetMessageAtLeast(), 300);
+    const NVCommands::CVStartShutdownTaskCommand quick(kez::utils::ToUtf8(stored.Command));
+    EXPECT_EQ(quick.GetMessageStart(), 0u);
+    EXPECT_EQ(quick.GetMessageAtLeast(), 300u);
     EXPECT_EQ(window->GetControlText(CDlgOnlineUsers::IDC_ST_TASK_TEXT), L"Shutdown task not scheduled.");
     EXPECT_EQ(window->GetControlText(CDlgOnlineUsers::IDC_PB_TASK), L"Schedule...");
     EXPECT_FALSE(window->IsCountdownRunning());

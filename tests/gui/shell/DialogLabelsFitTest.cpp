@@ -9,6 +9,7 @@
 #include "gui/login/DlgPassword.h"
 #include "gui/login/LoginCommandLine.h"
 #include "gui/platform/ui/Static.h"
+#include "gui/preferences/DlgAgent.h"
 #include "gui/preferences/DlgNamingServiceTrust.h"
 #include "gui/preferences/PropPageOptionsBase.h"
 #include "gui/preferences/PropSheetOptions.h"
@@ -151,6 +152,7 @@ const DialogCase kDialogs[] = {
     {"naming service trust", CDlgNamingServiceTrust::IDD,
      Make<CDlgNamingServiceTrust>(nullptr, std::wstring(L"STUDIO"))},
     {"maintain layouts", CVDlgMaintainLayouts::IDD, Make<CVDlgMaintainLayouts>(nullptr)},
+    {"deploy agent", CDlgAgent::IDD, Make<CDlgAgent>(nullptr, static_cast<const CVAgent*>(nullptr))},
     {"disconnect", CDlgDisconnect::IDD, Make<CDlgDisconnect>(nullptr)},
     {"enter password", CDlgPassword::IDD,
      Make<CDlgPassword>(nullptr, std::wstring(L""), std::wstring(L"Password"), TRUE, std::uint8_t{3})},

@@ -26,6 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const std::string kServiceProgram = "qzagent";
+
 const std::wstring kAgentKey = L"SOFTWARE\\talmo\\kez|db\\deployagent";
 
 std::wstring StoredPath()
@@ -71,7 +73,7 @@ protected:
     {
         previous = kez::shell::SetLocalDeployAgent(&agent);
         folder = kez::test::TestEnvironment::MakeTempDir("agent");
-        executable = folder / "KezQZDeployAgentService.exe";
+        executable = folder / kServiceProgram;
         WriteFile(executable, "program");
         configPath = fs::path(kez::utils::ToUtf8(kez::shell::GetLocalDeployAgentConfigPath()));
         fs::create_directories(configPath.parent_path());
@@ -104,7 +106,7 @@ TEST_F(LocalDeployAgentTest, InstalledOnlyWithAnAbsoluteFolderHoldingTheService)
 {
     const fs::path empty = kez::test::TestEnvironment::MakeTempDir("noagent");
     const fs::path folderAsProgram = kez::test::TestEnvironment::MakeTempDir("dirprogram");
-    fs::create_directory(folderAsProgram / "KezQZDeployAgentService.exe");
+    fs::create_directory(folderAsProgram / kServiceProgram);
     const std::wstring backslashed = [&] {
         std::wstring text = folder.wstring();
         for (wchar_t& c : text)
@@ -145,7 +147,7 @@ TEST_F(LocalDeployAgentTest, InstalledOnlyWithAnAbsoluteFolderHoldingTheService)
         EXPECT_EQ(agent.IsInstalled(&found), c.installed);
         EXPECT_EQ(found, c.folder);
         EXPECT_EQ(StoredPath(), c.storedAfter);
-        EXPECT_EQ(agent.GetServiceExecutable(), c.installed ? Folder() + L"KezQZDeployAgentService.exe" : L"");
+        EXPECT_EQ(agent.GetServiceExecutable(), c.installed ? Folder() + kez::shell::kDeployAgentServiceProgram : L"");
     }
 }
 
@@ -314,7 +316,7 @@ TEST_F(LocalDeployAgentTest, CommandGoesOnlineWhileTheServiceRuns)
 {
     RecordingProperties properties;
     fs::remove(executable);
-    kez::test::SleepingCopy service(folder, "KezQZDeployAgentService.exe");
+    kez::test::SleepingCopy service(folder, kServiceProgram);
     Install(Folder());
     WriteFile(configPath, Token("TOKEN_FILE_VERSION", "1"));
     ASSERT_TRUE(kez::shell::IsDeployAgentServiceRunning());

@@ -1,5 +1,6 @@
 #include "base/deploy/config/VDeployAgentConfigFile.h"
 
+#include "base/deploy/protocol/DeployAgentCodec.h"
 #include "base/utilities/PathFunctions.h"
 #include "base/utilities/StringUtilities.h"
 #include "base/utilities/TextConversion.h"
@@ -87,6 +88,12 @@ std::wstring Widen(const std::string& text)
     return kez::utils::FromUtf8(text);
 }
 
+// The protocol's text form of a server entry starts with its quoted name.
+bool IsProtocolForm(const std::string& text)
+{
+    return !text.empty() && text[0] == '"';
+}
+
 std::string FieldText(const std::wstring& text)
 {
     return kez::utils::ToUtf8(text);
@@ -145,6 +152,13 @@ std::string CVDeployAgentConfigFile::FormatServerList(const std::vector<SDeployA
 
 bool CVDeployAgentConfigFile::ParseServer(const std::string& text, SDeployAgentServer& server)
 {
+    if (IsProtocolForm(text)) {
+        kez::deploy::CParsedValues values;
+        if (!kez::deploy::ParseFields(kez::deploy::ConvertText(text), {eParamDeployAgentServer}, values))
+            return false;
+        server = *kez::deploy::GetParsedValue<SDeployAgentServer>(values, 0);
+        return true;
+    }
     const std::vector<std::string> fields = Split(text, ',', 4);
     if (fields.size() != 4)
         return false;
@@ -165,6 +179,18 @@ std::vector<SDeployAgentServer> CVDeployAgentConfigFile::ParseServerList(const s
     std::vector<SDeployAgentServer> servers;
     if (text.empty())
         return servers;
+    if (IsProtocolForm(text)) {
+        kez::deploy::CFieldItems items;
+        kez::deploy::SplitList(kez::deploy::ConvertText(text), items);
+        for (const kez::deploy::SFieldItem& item : items) {
+            if (servers.size() >= kMaxListedServers)
+                break;
+            kez::deploy::CParsedValues values;
+            if (kez::deploy::ParseFields(item.text, {eParamDeployAgentServer}, values))
+                servers.push_back(*kez::deploy::GetParsedValue<SDeployAgentServer>(values, 0));
+        }
+        return servers;
+    }
     for (const std::string& entry : Split(text, ';', kMaxListedServers * 4)) {
         if (servers.size() >= kMaxListedServers)
             break;

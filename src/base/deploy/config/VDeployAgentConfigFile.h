@@ -67,9 +67,11 @@ public:
 
     static std::string FormatServer(const SDeployAgentServer& server);
     static std::string FormatServerList(const std::vector<SDeployAgentServer>& servers);
-    // False for an entry that is not four fields with a 32-bit port and a status of 31 bits.
+    // False for an entry that is not four fields with a 32-bit port and a status of 31 bits. An
+    // entry in the protocol's form (quoted names, DeployAgentServerToText) is read as the protocol
+    // reads it.
     static bool ParseServer(const std::string& text, SDeployAgentServer& server);
-    // The entries that parse, in file order, at most kMaxListedServers.
+    // The entries that parse, in file order, at most kMaxListedServers; either form.
     static std::vector<SDeployAgentServer> ParseServerList(const std::string& text);
 
 protected:

@@ -478,6 +478,30 @@ bool ReadHAStatus(const std::wstring& field, SHAStatus& status, int depth)
     return true;
 }
 
+bool ReadField(const SFieldItem& field, EDeployAgentParameterKind kind, CParsedValues& values, int depth);
+
+// The five parts each travel as one quoted field that holds quoted fields of its own (the versions
+// always do). Unlike the other records that hold records, the parts are therefore unescaped before
+// they are read, as a server record is: read unchanged, no version text could ever be read.
+bool ReadProperties(const std::wstring& text, SDeployAgentProperties& properties, int depth)
+{
+    CFieldItems fields;
+    if (depth + 1 > kMaxNesting || !SplitFields(text, false, fields) || fields.size() < 5)
+        return false;
+    const EDeployAgentParameterKind kinds[] = {eParamStatisticsGeneral, eParamStatisticsMemory,
+                                               eParamStatisticsDiskSpace, eParamConfiguration, eParamVersionInfo};
+    CParsedValues v;
+    for (std::size_t i = 0; i < std::size(kinds); ++i)
+        if (!ReadField(SFieldItem{UnescapeField(fields[i].text), false}, kinds[i], v, depth + 1))
+            return false;
+    properties = SDeployAgentProperties(
+        SDeployAgentStatistics(Value<SDeployAgentStatisticsGeneral>(v, 0),
+                               SDeployAgentStatisticsHealth(Value<SDeployAgentStatisticsMemory>(v, 1),
+                                                            Value<SDeployAgentStatisticsDiskSpace>(v, 2))),
+        Value<SDeployAgentConfiguration>(v, 3), Value<SDeployAgentVersionInfo>(v, 4));
+    return true;
+}
+
 // Reads one field by its kind and appends the value; false when the field is refused.
 bool ReadField(const SFieldItem& field, EDeployAgentParameterKind kind, CParsedValues& values, int depth)
 {
@@ -627,20 +651,8 @@ bool ReadField(const SFieldItem& field, EDeployAgentParameterKind kind, CParsedV
             SDeployAgentVersionInfo(Value<DBVERSION>(v, 0), Value<DBVERSION>(v, 1), Value<DBVERSION>(v, 2)));
         return true;
     }
-    case eParamProperties: {
-        CParsedValues v;
-        if (!ReadRecord(text,
-                        {eParamStatisticsGeneral, eParamStatisticsMemory, eParamStatisticsDiskSpace,
-                         eParamConfiguration, eParamVersionInfo},
-                        0, v, depth))
-            return false;
-        values.emplace_back(SDeployAgentProperties(
-            SDeployAgentStatistics(Value<SDeployAgentStatisticsGeneral>(v, 0),
-                                   SDeployAgentStatisticsHealth(Value<SDeployAgentStatisticsMemory>(v, 1),
-                                                                Value<SDeployAgentStatisticsDiskSpace>(v, 2))),
-            Value<SDeployAgentConfiguration>(v, 3), Value<SDeployAgentVersionInfo>(v, 4)));
-        return true;
-    }
+    case eParamProperties:
+        return compound(ReadProperties, SDeployAgentProperties());
     case eParamTaskRestartedByThreadID:
         return compound(ReadThreadEvent<STaskRestartedByThreadID>, STaskRestartedByThreadID());
     case eParamTaskRestartedByTaskID: {

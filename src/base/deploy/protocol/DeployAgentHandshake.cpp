@@ -99,6 +99,12 @@ std::string BuildHandshakeReply(std::uint32_t challenge, std::uint32_t variant, 
     return BuildHandshakeReply(challenge, variant, flag, LoadDeployAgentHandshakeSetting());
 }
 
+std::string BuildConsoleHandshakeReply(std::uint32_t challenge)
+{
+    const SDeployAgentHandshakeSetting setting = LoadDeployAgentHandshakeSetting();
+    return BuildHandshakeReply(challenge, GetConsoleHandshakeVariant(setting), 1, setting);
+}
+
 bool IsExpectedHandshakeValue(const std::wstring& value, std::uint32_t challenge, std::uint32_t variant,
                               const SDeployAgentHandshakeSetting& setting)
 {

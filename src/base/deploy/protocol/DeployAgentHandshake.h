@@ -62,6 +62,10 @@ inline std::uint32_t GetConsoleHandshakeVariant(const SDeployAgentHandshakeSetti
     return setting.variant3;
 }
 
+// The reply a console connection sends to a challenge: the setting of this machine, read once,
+// its third variant and the flag 1.
+std::string BuildConsoleHandshakeReply(std::uint32_t challenge);
+
 // Whether a received handshake value is the one expected for the challenge and variant
 // (the agent's side of the exchange). Compares in constant time.
 bool IsExpectedHandshakeValue(const std::wstring& value, std::uint32_t challenge, std::uint32_t variant,

@@ -52,6 +52,11 @@ QWidget* CSpinButtonCtrl::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWi
     down->setAutoRepeat(true);
     box->addWidget(up);
     box->addWidget(down);
+    for (QToolButton* arrow : {up, down}) {
+        QObject::connect(arrow, &QToolButton::pressed, frame,
+                         [this] { m_heldSince = std::chrono::steady_clock::now(); });
+        QObject::connect(arrow, &QToolButton::released, frame, [this] { m_heldSince = {}; });
+    }
     QObject::connect(up, &QToolButton::clicked, frame, [this] { Step(1); });
     QObject::connect(down, &QToolButton::clicked, frame, [this] { Step(-1); });
     return frame;
@@ -120,7 +125,11 @@ BOOL CSpinButtonCtrl::Step(int nDirection)
         return FALSE;
     // The buddy's text may have been typed.
     const int current = GetPos32();
-    const int delta = (m_upper >= m_lower ? 1 : -1) * (nDirection > 0 ? 1 : -1);
+    const double held = m_heldSince == std::chrono::steady_clock::time_point{}
+                            ? 0.0
+                            : std::chrono::duration<double>(std::chrono::steady_clock::now() - m_heldSince).count();
+    const int delta =
+        (m_upper >= m_lower ? 1 : -1) * (nDirection > 0 ? 1 : -1) * static_cast<int>(GetIncrementAfter(held));
     NMUPDOWN nm;
     nm.hdr.hwndFrom = m_hWnd;
     nm.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
@@ -145,6 +154,30 @@ BOOL CSpinButtonCtrl::Step(int nDirection)
         ::SendMessageW(parent->GetSafeHwnd(), (GetStyle() & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL,
                        MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(m_pos)), reinterpret_cast<LPARAM>(m_hWnd));
     return TRUE;
+}
+
+BOOL CSpinButtonCtrl::SetAccel(int nAccel, const UDACCEL* pAccel)
+{
+    if (nAccel < 0 || (nAccel > 0 && !pAccel))
+        return FALSE;
+    m_accel.assign(pAccel, pAccel + nAccel);
+    return TRUE;
+}
+
+UINT CSpinButtonCtrl::GetAccel(int nAccel, UDACCEL* pAccel) const
+{
+    for (int i = 0; pAccel && i < nAccel && i < static_cast<int>(m_accel.size()); ++i)
+        pAccel[i] = m_accel[static_cast<std::size_t>(i)];
+    return static_cast<UINT>(m_accel.size());
+}
+
+UINT CSpinButtonCtrl::GetIncrementAfter(double seconds) const
+{
+    UINT increment = 1;
+    for (const UDACCEL& accel : m_accel)
+        if (seconds >= accel.nSec)
+            increment = accel.nInc;
+    return increment;
 }
 
 void CSpinButtonCtrl::ShowPos()

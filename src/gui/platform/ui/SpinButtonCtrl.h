@@ -6,6 +6,9 @@
 
 #include <QPointer>
 
+#include <chrono>
+#include <vector>
+
 class QToolButton;
 
 constexpr DWORD UDS_WRAP = 0x0001;
@@ -19,6 +22,13 @@ constexpr DWORD UDS_NOTHOUSANDS = 0x0080;
 
 constexpr UINT UDN_FIRST = static_cast<UINT>(-721);
 constexpr UINT UDN_DELTAPOS = UDN_FIRST - 1;
+
+// One acceleration step: from nSec seconds of holding an arrow on, each step moves by nInc.
+struct UDACCEL
+{
+    UINT nSec = 0;
+    UINT nInc = 1;
+};
 
 // UDN_DELTAPOS: a non-zero answer keeps the position.
 struct NMUPDOWN
@@ -52,8 +62,14 @@ public:
     // the range answers the last position, and pbError is set).
     int GetPos32(BOOL* pbError = nullptr) const;
     int GetPos() const { return GetPos32(); }
-    // Steps as the user does: +1 for the up arrow, -1 for the down one.
+    // Steps as the user does: +1 for the up arrow, -1 for the down one, each times the
+    // increment of the time the arrow has been held.
     BOOL Step(int nDirection);
+    // The accelerations, by rising nSec; without any a step moves by 1.
+    BOOL SetAccel(int nAccel, const UDACCEL* pAccel);
+    UINT GetAccel(int nAccel, UDACCEL* pAccel) const;
+    // The increment of a step after an arrow has been held for the seconds.
+    UINT GetIncrementAfter(double seconds) const;
 
 protected:
     QWidget* CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget) override;
@@ -62,6 +78,9 @@ private:
     friend class SpinKeyFilter;
     void ShowPos();
 
+    std::vector<UDACCEL> m_accel;
+    // Set while an arrow is held.
+    std::chrono::steady_clock::time_point m_heldSince{};
     CWnd* m_buddy = nullptr;
     QPointer<QObject> m_keyFilter;
     int m_lower = 0;

@@ -12,7 +12,8 @@ class CWnd;
 
 namespace kez::shell {
 
-inline constexpr wchar_t kDeployAgentServiceProgram[] = L"KezQZDeployAgentService.exe";
+// The agent's service is qzagent, run from the agent's folder.
+inline constexpr wchar_t kDeployAgentServiceProgram[] = L"qzagent";
 // The folder text when the registry names none; the agent then counts as not installed.
 inline constexpr wchar_t kDefaultDeployAgentFolder[] = L"/opt/talmo/KezQZ 2.0/KezQZDeployAgent/";
 

@@ -6,6 +6,7 @@
 
 #include "base/platform/net/UdpSearch.h"
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>

@@ -7,8 +7,12 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <optional>
+#include <span>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -37,9 +41,52 @@ struct SCase
     std::int64_t clockOffset = 0;
 };
 
+// Central Europe, with summer time from 2024-03-31 01:00 UTC to 2024-10-27 01:00 UTC: the
+// zone's own rules where the system has them, else the same as a POSIX rule.
+const char* Berlin()
+{
+    std::FILE* zone = std::fopen("/usr/share/zoneinfo/Europe/Berlin", "rb");
+    if (zone == nullptr)
+        return "CET-1CEST,M3.5.0,M10.5.0/3";
+    std::fclose(zone);
+    return "Europe/Berlin";
+}
+
 class STriggersInTest : public ::testing::Test
 {
 protected:
+    void SetUp() override
+    {
+        if (const char* tz = std::getenv("TZ"))
+            m_savedTz = tz;
+    }
+
+    void TearDown() override
+    {
+        if (m_savedTz)
+            setenv("TZ", m_savedTz->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+    static void SetTimeZone(const char* zone)
+    {
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+
+    // Every case in each zone: runs are UTC times, whatever the local zone and its summer time.
+    void CheckInZones(std::span<const SCase> cases)
+    {
+        for (const char* zone : {"UTC0", Berlin()}) {
+            SCOPED_TRACE(zone);
+            SetTimeZone(zone);
+            for (const SCase& test : cases)
+                Check(test);
+        }
+    }
+
     void SetNow(std::int64_t now)
     {
         m_now = now;
@@ -52,6 +99,7 @@ protected:
 private:
     kez::test::FakeClock m_clock;
     std::int64_t m_now = 0;
+    std::optional<std::string> m_savedTz;
 };
 
 void STriggersInTest::Check(const SCase& test)
@@ -119,8 +167,7 @@ TEST_F(STriggersInTest, CalendarCodes)
         {"yearly back on 29 February", -6, "2024-02-29 10:00:00", "2027-12-01 00:00:00", kUntilNext,
          "2028-02-29 10:00:00"},
     };
-    for (const SCase& test : cases)
-        Check(test);
+    CheckInZones(cases);
 }
 
 TEST_F(STriggersInTest, PeriodsRealtimeAndEnds)
@@ -155,9 +202,52 @@ TEST_F(STriggersInTest, PeriodsRealtimeAndEnds)
          "2024-05-15 15:00:00"},
         {"now after the end", -6, "2024-05-15 12:00:00", "2025-05-15 12:00:01", STriggersIn::Expired, nullptr,
          "2025-05-15 12:00:00"},
+        {"start ahead of an end before it", 3600, "2024-05-15 13:00:00", "2024-05-15 12:00:00", STriggersIn::Expired,
+         nullptr, "2024-05-15 12:30:00"},
     };
-    for (const SCase& test : cases)
-        Check(test);
+    CheckInZones(cases);
+}
+
+// Over the changes of summer time the runs keep their UTC times and the counts are real
+// seconds: a local day of 23 or 25 hours changes neither.
+TEST_F(STriggersInTest, SummerTimeChangesMoveNoRun)
+{
+    const SCase cases[] = {
+        {"once, over the spring change", 3600, "2024-03-31 01:30:00", "2024-03-31 00:30:00", 3600,
+         "2024-03-31 01:30:00", "2024-03-31 01:30:00"},
+        {"daily, over the spring change", 86400, "2024-03-30 01:30:00", "2024-03-31 00:00:00", 5400,
+         "2024-03-31 01:30:00"},
+        {"daily, the day after the spring change", 86400, "2024-03-30 01:30:00", "2024-03-31 02:00:00", 84600,
+         "2024-04-01 01:30:00"},
+        {"weekly, over the spring change", 604800, "2024-03-25 10:00:00", "2024-03-30 10:00:00", 172800,
+         "2024-04-01 10:00:00"},
+        {"hourly, in the hour the autumn change repeats", 3600, "2024-10-27 00:00:00", "2024-10-27 01:10:00", 3000,
+         "2024-10-27 02:00:00"},
+        {"daily, over the autumn change", 86400, "2024-10-26 00:30:00", "2024-10-26 23:00:00", 5400,
+         "2024-10-27 00:30:00"},
+        {"monthly, from winter into summer time", -1, "2024-02-15 10:00:00", "2024-03-20 12:00:00", kUntilNext,
+         "2024-04-15 10:00:00"},
+        {"monthly, from summer into winter time", -1, "2024-09-15 10:00:00", "2024-10-20 12:00:00", kUntilNext,
+         "2024-11-15 10:00:00"},
+        {"monthly ultimo, the last day is UTC's", -2, "2024-09-10 22:30:00", "2024-10-15 00:00:00", kUntilNext,
+         "2024-10-31 22:30:00"},
+        {"quarterly, the day of month is UTC's", -3, "2024-01-31 23:30:00", "2024-03-01 00:00:00", kUntilNext,
+         "2024-04-30 23:30:00"},
+        {"yearly, on the day of the spring change", -6, "2023-03-26 01:30:00", "2023-06-01 00:00:00", kUntilNext,
+         "2024-03-26 01:30:00"},
+    };
+    CheckInZones(cases);
+
+    // The zone is in effect: the spring change's local day has 23 hours.
+    SetTimeZone(Berlin());
+    struct tm before = {};
+    struct tm after = {};
+    const std::time_t start = Utc("2024-03-30 23:00:00");
+    const std::time_t end = Utc("2024-03-31 22:00:00");
+    localtime_r(&start, &before);
+    localtime_r(&end, &after);
+    EXPECT_EQ(std::tie(before.tm_mon, before.tm_mday, before.tm_hour), std::make_tuple(2, 31, 0));
+    EXPECT_EQ(std::tie(after.tm_mon, after.tm_mday, after.tm_hour), std::make_tuple(3, 1, 0));
 }
 
 TEST_F(STriggersInTest, InvalidTriggersAreUnpredictable)

@@ -24,13 +24,15 @@ namespace {
 constexpr const char* kWarning = "Scheduled server shutdown in";
 constexpr const char* kNotice = "Server shutdown in progress!!!";
 
-std::string Command(unsigned start, unsigned interval, unsigned atLeast)
+// A shutdown command as the console writes it; version is that of its "KEZApplication".
+std::string Command(unsigned start, unsigned interval, unsigned atLeast, const char* version = "2")
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Commands version=\"2\"><StartShutdown form=\"1\">0"
-           "<Message>" +
-           std::string(kWarning) + "</Message><MessageStart>" + std::to_string(start) +
-           "</MessageStart><MessageInterval>" + std::to_string(interval) + "</MessageInterval><MessageAtLeast>" +
-           std::to_string(atLeast) + "</MessageAtLeast></StartShutdown></Commands>";
+    return std::string("<?xml version=\"1.0\"?>\n<NKEZXML version=\"1\">\n\t<KEZApplication main=\"KezDbTerminal\" "
+                       "func=\"razStartShutdown\" version=\"") +
+           version + "\">\n\t\t<ApplicationData info=\"0\">\n\t\t\t<Message>" + kWarning +
+           "</Message>\n\t\t\t<MessageStart>" + std::to_string(start) + "</MessageStart>\n\t\t\t<MessageInterval>" +
+           std::to_string(interval) + "</MessageInterval>\n\t\t\t<MessageAtLeast>" + std::to_string(atLeast) +
+           "</MessageAtLeast>\n\t\t</ApplicationData>\n\t</KEZApplication>\n</NKEZXML>\n";
 }
 
 TEST(TaskRunnerTexts, ShutdownCommandsGiveTheirWarningsLeadTimes)
@@ -51,7 +53,13 @@ TEST(TaskRunnerTexts, ShutdownCommandsGiveTheirWarningsLeadTimes)
         {"first warning only", Command(600, 0, 0), true, {600}},
         {"empty", "", false, {}},
         {"no XML", "shutdown /now", false, {}},
-        {"another command", "<Commands><Copy form=\"1\">0</Copy></Commands>", false, {}},
+        {"another command",
+         "<NKEZXML version=\"1\"><KEZApplication main=\"KezDbTerminal\" func=\"razCleanupExpired\" version=\"1\">"
+         "<ApplicationData info=\"0\"/></KEZApplication></NKEZXML>",
+         false,
+         {}},
+        {"start-shutdown of another version", Command(600, 0, 0, "1"), false, {}},
+        {"version in hexadecimal", Command(600, 0, 0, "0x2"), true, {600}},
         {"too long", Command(60, 0, 0) + std::string(70000, ' '), false, {}},
     };
     for (const SCase& c : cases) {

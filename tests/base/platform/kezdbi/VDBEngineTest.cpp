@@ -395,6 +395,61 @@ TEST_F(VDBEngineTest, UserSettingsRowsAreWritableByTheirOwnUserAndAdministrators
     EXPECT_NE(closed.GetLastError(), 0);
 }
 
+// Scheduler tasks run with rights of their own (the server's, a deploy agent's): every user
+// reads them, only administrators add, change or delete them.
+TEST_F(VDBEngineTest, SchedulerTasksAreWrittenByAdministratorsOnly)
+{
+    const std::string taskColumn = "A88B81C4-F368-49F8-8237C576EF79629D";
+    const auto insert = [](const char* id) {
+        return std::string("INSERT [TaskID],ApplicationID,Host,Name,Command,Interval,Cleanup,OwnerID,CreationDate "
+                           "INTO [sys_Scheduler_Task] VALUES ({") +
+               id + "},{49DEE533-C6FB-4837-9841B0BF403E0C89},'agent','Deploy','<Commands/>',3600,0,1,#1700000000#)";
+    };
+    const auto where = [](const char* id) { return std::string(" WHERE TaskID = {") + id + "}"; };
+    constexpr const char* kTask = "11111111-2222-3333-4444555566660001";
+    constexpr const char* kJanes = "11111111-2222-3333-4444555566660002";
+    constexpr const char* kAdmins = "11111111-2222-3333-4444555566660003";
+    const auto count = [&] {
+        CVDBResult rows;
+        EXPECT_EQ(Run("SELECT [TaskID] FROM [sys_Scheduler_Task]", &rows), 1);
+        return rows.size();
+    };
+    const std::size_t before = count(); // a new server has tasks of its own
+    ASSERT_EQ(Run(insert(kTask)), 1) << Describe(m_admin);
+
+    struct SCase
+    {
+        const char* what;
+        const CKezDbI* session;
+        std::string statement;
+        int answer;
+    };
+    const std::vector<SCase> cases = {
+        {"jane reads the tasks", &m_jane, "SELECT [TaskID],Name,Paused FROM [sys_Scheduler_Task]", 1},
+        {"jane adds a task", &m_jane, insert(kJanes), -1},
+        {"jane pauses a task", &m_jane, "UPDATE [sys_Scheduler_Task] SET Paused = 1" + where(kTask), -1},
+        {"jane changes every task", &m_jane, "UPDATE [sys_Scheduler_Task] SET Command = '<Changed/>'", -1},
+        {"jane deletes a task", &m_jane, "DELETE FROM [sys_Scheduler_Task]" + where(kTask), -1},
+        {"jane deletes a task by its row", &m_jane, "RQL DEL {" + taskColumn + "}.{" + kTask + "}", -1},
+        {"the administrator adds a task", &m_admin, insert(kAdmins), 1},
+        {"the administrator pauses a task", &m_admin, "UPDATE [sys_Scheduler_Task] SET Paused = 1" + where(kTask), 1},
+        {"the administrator deletes a task", &m_admin, "DELETE FROM [sys_Scheduler_Task]" + where(kAdmins), 1},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Run(c.statement, nullptr, c.session), c.answer) << Describe(*c.session);
+        if (c.answer == -1) {
+            EXPECT_EQ(c.session->GetLastError(), errAccessDenied);
+        }
+    }
+    EXPECT_EQ(count(), before + 1);
+    CVDBResult rows;
+    ASSERT_EQ(Run("SELECT [Paused],Command FROM [sys_Scheduler_Task]" + where(kTask), &rows), 1);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at(0).GetShort(), 1);
+    EXPECT_STREQ(rows[0].at(1).GetString(), "<Commands/>");
+}
+
 TEST_F(VDBEngineTest, DescriptionsComeFromTheCatalogue)
 {
     CVDBEngine engine(&m_admin);

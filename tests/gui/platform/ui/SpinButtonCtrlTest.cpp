@@ -122,3 +122,29 @@ TEST_F(SpinButtonCtrlTest, TypedTextIsReadAndRefusedWhenNotANumberInRange)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SpinButtonCtrlAccelTest, HoldingAnArrowLongerTakesTheLaterIncrement)
+{
+    CSpinButtonCtrl spin;
+    EXPECT_EQ(spin.GetIncrementAfter(60.0), 1u);
+    const UDACCEL steps[] = {{0, 1}, {3, 10}};
+    ASSERT_TRUE(spin.SetAccel(2, steps));
+    struct Case
+    {
+        double seconds;
+        UINT increment;
+    };
+    const Case cases[] = {{0.0, 1}, {2.9, 1}, {3.0, 10}, {30.0, 10}};
+    for (const Case& c : cases)
+        EXPECT_EQ(spin.GetIncrementAfter(c.seconds), c.increment) << c.seconds;
+    UDACCEL read[2];
+    ASSERT_EQ(spin.GetAccel(2, read), 2u);
+    EXPECT_EQ(read[1].nSec, 3u);
+    EXPECT_EQ(read[1].nInc, 10u);
+    EXPECT_FALSE(spin.SetAccel(1, nullptr));
+    EXPECT_EQ(spin.GetAccel(0, nullptr), 2u);
+}
+
+} // namespace

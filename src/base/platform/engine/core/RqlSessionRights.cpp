@@ -15,6 +15,8 @@ bool RqlSessionRights::MayWrite(const SRowWrite& write)
         return false;
     if (m_caller.groupId == static_cast<int>(GroupRecord::kAdministrators))
         return true;
+    if (write.table->name == kSchedulerTaskTable)
+        return false;
     if (write.table->name != kUserSettingsTable)
         return true;
     // An update must keep the row the caller's: both the stored and the new values count.

@@ -6,13 +6,15 @@
 namespace kez::engine {
 
 // The rights of a logged-in session over the user tables. Reads are open. Administrators may
-// write every row; another user may write every table but "kez_UserSettings", where only the
-// rows that belong to that user (UserID) may be added, changed or deleted, and none may be
-// handed to somebody else.
+// write every row. Another user may write no row of "sys_Scheduler_Task" (the server and the
+// deploy agents run those tasks with rights of their own), only the rows of "kez_UserSettings"
+// that belong to that user (UserID), none of which may be handed to somebody else, and every
+// row of the other tables.
 class RqlSessionRights final : public IRqlRights
 {
 public:
     static constexpr const char* kUserSettingsTable = "kez_UserSettings";
+    static constexpr const char* kSchedulerTaskTable = "sys_Scheduler_Task";
     static constexpr const char* kUserIdColumn = "UserID";
 
     explicit RqlSessionRights(const Rights::Caller& caller) noexcept : m_caller(caller) {}

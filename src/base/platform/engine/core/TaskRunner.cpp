@@ -12,7 +12,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace kez::engine {
@@ -54,6 +59,44 @@ std::string RandomToken()
             bytes[8 + i] = static_cast<std::uint8_t>(pid >> (8 * i));
     }
     return HexCodec::Encode(bytes.data(), bytes.size());
+}
+
+// A version attribute as strtol reads it on a platform of 32-bit longs: blanks, a sign, base 16
+// after "0x", digits up to the first other character, kept to 32 bits.
+std::int64_t ReadVersion(const char* text)
+{
+    const char* p = text;
+    while (std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    const int base = (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) ? 16 : 10;
+    return std::clamp<long long>(std::strtoll(text, nullptr, base), INT32_MIN, INT32_MAX);
+}
+
+// A lead time in seconds: decimal digits after blanks; no digits or a negative value give 0.
+std::int64_t ReadSeconds(const char* text)
+{
+    const long long value = std::strtoll(text, nullptr, 10);
+    return std::clamp<long long>(value, 0, UINT32_MAX);
+}
+
+// The values of a shutdown command: in a root "NKEZXML" of version 1, the "ApplicationData" of
+// the last "KEZApplication" of main "KezDbTerminal", function "razStartShutdown" and version 2.
+pugi::xml_node FindShutdownData(const pugi::xml_document& document)
+{
+    pugi::xml_node data;
+    for (pugi::xml_node root : document.children("NKEZXML")) {
+        if (root.type() != pugi::node_element || ReadVersion(root.attribute("version").value()) != 1)
+            continue;
+        for (pugi::xml_node application : root.children("KEZApplication")) {
+            if (std::strcmp(application.attribute("main").value(), "KezDbTerminal") == 0 &&
+                std::strcmp(application.attribute("func").value(), "razStartShutdown") == 0 &&
+                ReadVersion(application.attribute("version").value()) == 2)
+                data = application.child("ApplicationData");
+        }
+    }
+    return data;
 }
 
 std::string Plural(std::int64_t count, const char* unit)
@@ -113,14 +156,11 @@ bool TaskRunner::ReadShutdownCommand(const std::string& command, std::string& me
     pugi::xml_document document;
     if (!document.load_buffer(command.data(), command.size(), pugi::parse_default, pugi::encoding_utf8))
         return false;
-    const pugi::xml_node element =
-        document.find_node([](const pugi::xml_node& node) { return static_cast<bool>(node.child("MessageStart")); });
+    const pugi::xml_node element = FindShutdownData(document);
     if (!element)
         return false;
     message = element.child("Message").text().get();
-    const auto seconds = [&element](const char* name) {
-        return static_cast<std::int64_t>(element.child(name).text().as_uint(0));
-    };
+    const auto seconds = [&element](const char* name) { return ReadSeconds(element.child(name).text().get()); };
     const std::int64_t start = seconds("MessageStart");
     const std::int64_t interval = seconds("MessageInterval");
     const std::int64_t atLeast = seconds("MessageAtLeast");

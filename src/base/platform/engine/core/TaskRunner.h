@@ -75,9 +75,10 @@ public:
     bool Pass(StoreError& error);
     bool HoldsLease() const;
 
-    // The warnings of a shutdown task's command: its text ("Message") and lead times in seconds
-    // ("MessageStart", then every "MessageInterval", and "MessageAtLeast"; 0 for none). False
-    // for a command that is no such XML.
+    // The warnings of a shutdown task's command, the task-command XML of function
+    // "razStartShutdown": its text ("Message") and lead times in seconds ("MessageStart", then
+    // every "MessageInterval", and "MessageAtLeast"; 0 for none). False for a command that is
+    // no such XML.
     static bool ReadShutdownCommand(const std::string& command, std::string& message, std::vector<std::int64_t>& leads);
     // The time left before a run in words, such as "30 minutes" or "1 hour 5 minutes".
     static std::string TimeLeftText(std::int64_t seconds);

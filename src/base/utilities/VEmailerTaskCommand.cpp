@@ -1,0 +1,97 @@
+#include "base/utilities/VEmailerTaskCommand.h"
+
+#include "base/utilities/TextConversion.h"
+
+#include <iterator>
+
+namespace NVCommands {
+
+namespace {
+
+constexpr std::uint32_t kDefaultInfo = 0;
+constexpr const char* kFrom = "From";
+constexpr const char* kTo = "To";
+constexpr const char* kHeader = "Header";
+constexpr const char* kBody = "Body";
+constexpr const char* kAlertLevel = "AlertLevel";
+constexpr const char* kApplicationID = "ApplicationID";
+constexpr const char* kStartDate = "StartDate";
+constexpr const char* kEndDate = "EndDate";
+
+} // namespace
+
+const char* GetEmailerResultText(EEmailerResult result)
+{
+    static constexpr const char* kTexts[] = {"None", "NotActive", "SendMailFailed", "LogFileOpenFailed",
+                                             "NotImplemented"};
+    const auto index = static_cast<std::int32_t>(result);
+    return index >= 0 && index < static_cast<std::int32_t>(std::size(kTexts)) ? kTexts[index] : "";
+}
+
+CVEmailerTaskCommand::CVEmailerTaskCommand() : CVTaskCommandBase(kKind, kDefaultInfo)
+{
+    CVEmailerTaskCommand::ToXML();
+}
+
+CVEmailerTaskCommand::CVEmailerTaskCommand(const std::string& xml) : CVTaskCommandBase(kKind, kDefaultInfo, xml)
+{
+    CVEmailerTaskCommand::FromXML();
+}
+
+CVEmailerTaskCommand::~CVEmailerTaskCommand()
+{
+    CVEmailerTaskCommand::Clear();
+}
+
+void CVEmailerTaskCommand::Clear()
+{
+    m_uiInfo = kDefaultInfo;
+    m_strFrom.clear();
+    m_strTo.clear();
+    m_strHeader.clear();
+    m_strBody.clear();
+    m_sAlertLevel = 0;
+    m_applicationID.Clear();
+    m_iStartDate = 0;
+    m_iEndDate = 0;
+}
+
+void CVEmailerTaskCommand::StoreValues()
+{
+    StoreInfo();
+    SetElementText(kFrom, m_strFrom);
+    SetElementText(kTo, m_strTo);
+    SetElementText(kHeader, m_strHeader);
+    SetElementText(kBody, m_strBody);
+    SetNumber(kAlertLevel, m_sAlertLevel);
+    SetElementText(kApplicationID, kez::utils::NarrowToWide(m_applicationID.ToString(CUUID::uuidFmt)));
+    SetNumber(kStartDate, m_iStartDate);
+    SetNumber(kEndDate, m_iEndDate);
+}
+
+bool CVEmailerTaskCommand::ToXML()
+{
+    pugi::xml_document document;
+    pugi::xml_node data = WriteHeader(document);
+    for (const char* key : {kFrom, kTo, kHeader, kBody, kAlertLevel, kApplicationID, kStartDate, kEndDate})
+        data.append_child(key);
+    return StoreSkeleton(document);
+}
+
+bool CVEmailerTaskCommand::FromXML()
+{
+    if (!HoldsKind(m_holder, kKind))
+        return false;
+    m_uiInfo = ReadInfo();
+    m_strFrom = kez::utils::Utf8ToWide(GetElementText(kFrom));
+    m_strTo = kez::utils::Utf8ToWide(GetElementText(kTo));
+    m_strHeader = kez::utils::Utf8ToWide(GetElementText(kHeader));
+    m_strBody = kez::utils::Utf8ToWide(GetElementText(kBody));
+    m_sAlertLevel = static_cast<std::int16_t>(ReadInt(GetElementText(kAlertLevel).c_str()));
+    m_applicationID.initFromString(GetElementText(kApplicationID));
+    m_iStartDate = ReadInt(GetElementText(kStartDate).c_str());
+    m_iEndDate = ReadInt(GetElementText(kEndDate).c_str());
+    return true;
+}
+
+} // namespace NVCommands

@@ -1,0 +1,112 @@
+#include "base/utilities/VJournalBackupTaskCommand.h"
+
+#include "base/utilities/TextConversion.h"
+
+#include <iterator>
+
+namespace NVCommands {
+
+namespace {
+
+constexpr std::uint32_t kDefaultInfo = 1;
+constexpr std::int32_t kDefaultFileMode = 1;
+constexpr const char* kSendMail = "sendmail";
+constexpr const char* kDeleteFromServer = "deletefromserver";
+constexpr const char* kStartDate = "StartDate";
+constexpr const char* kEndDate = "EndDate";
+constexpr const char* kApplicationID = "ApplicationID";
+constexpr const char* kFileMode = "FileMode";
+constexpr const char* kFileName = "FileName";
+
+} // namespace
+
+const char* GetJournalBackupResultText(EJournalBackupResult result)
+{
+    static constexpr const char* kTexts[] = {"None",
+                                             "NotActive",
+                                             "SendMailFailed",
+                                             "FileNameEmpty",
+                                             "NodeEmpty",
+                                             "DocumentEmpty",
+                                             "FileOpenFailed",
+                                             "NodeInsertFailed",
+                                             "RootNodeNotFound",
+                                             "NodeNKEZXMLNotFound",
+                                             "NodeKEZApplicationNotFound",
+                                             "MapJournalsEmpty",
+                                             "MapJournalEntryEmpty",
+                                             "JournalEntryEmpty",
+                                             "FillDocumentNotEmpty",
+                                             "WritingToFileFailed",
+                                             "NotImplemented"};
+    const auto index = static_cast<std::int32_t>(result);
+    return index >= 0 && index < static_cast<std::int32_t>(std::size(kTexts)) ? kTexts[index] : "";
+}
+
+CVJournalBackupTaskCommand::CVJournalBackupTaskCommand() : CVTaskCommandBase(kKind, kDefaultInfo)
+{
+    CVJournalBackupTaskCommand::ToXML();
+}
+
+CVJournalBackupTaskCommand::CVJournalBackupTaskCommand(const std::string& xml)
+    : CVTaskCommandBase(kKind, kDefaultInfo, xml)
+{
+    CVJournalBackupTaskCommand::FromXML();
+}
+
+CVJournalBackupTaskCommand::~CVJournalBackupTaskCommand()
+{
+    CVJournalBackupTaskCommand::Clear();
+}
+
+void CVJournalBackupTaskCommand::Clear()
+{
+    m_uiInfo = kDefaultInfo;
+    m_bSendMail = false;
+    m_bDeleteFromServer = false;
+    m_iStartDate = 0;
+    m_iEndDate = 0;
+    m_applicationID.Clear();
+    m_iFileMode = kDefaultFileMode;
+    m_strFileName.clear();
+}
+
+void CVJournalBackupTaskCommand::StoreValues()
+{
+    StoreInfo();
+    SetFlag(kSendMail, m_bSendMail);
+    SetFlag(kDeleteFromServer, m_bDeleteFromServer);
+    SetNumber(kStartDate, m_iStartDate);
+    SetNumber(kEndDate, m_iEndDate);
+    SetElementText(kApplicationID, kez::utils::NarrowToWide(m_applicationID.ToString(CUUID::uuidFmt)));
+    SetNumber(kFileMode, m_iFileMode);
+    SetElementText(kFileName, m_strFileName);
+}
+
+bool CVJournalBackupTaskCommand::ToXML()
+{
+    pugi::xml_document document;
+    pugi::xml_node data = WriteHeader(document);
+    data.append_attribute(kSendMail);
+    data.append_attribute(kDeleteFromServer);
+    for (const char* key : {kStartDate, kEndDate, kFileName, kFileMode, kApplicationID})
+        data.append_child(key);
+    return StoreSkeleton(document);
+}
+
+bool CVJournalBackupTaskCommand::FromXML()
+{
+    if (!HoldsKind(m_holder, kKind))
+        return false;
+    m_uiInfo = ReadInfo();
+    m_bSendMail = ReadFlag(GetAttributeText(kSendMail).c_str());
+    m_bDeleteFromServer = ReadFlag(GetAttributeText(kDeleteFromServer).c_str());
+    m_iStartDate = ReadInt(GetElementText(kStartDate).c_str());
+    m_iEndDate = ReadInt(GetElementText(kEndDate).c_str());
+    m_applicationID = CUUID(GetElementText(kApplicationID));
+    m_iFileMode = ReadInt(GetElementText(kFileMode).c_str());
+    m_strFileName = kez::utils::Utf8ToWide(GetElementText(kFileName));
+    return true;
+}
+
+} // namespace NVCommands

@@ -1,0 +1,42 @@
+#include "gui/preferences/DeployAgentRowsInstaller.h"
+
+#include "gui/preferences/AgentCheck.h"
+#include "gui/preferences/DeployAgentRows.h"
+#include "gui/preferences/RowAgent.h"
+
+namespace kez::preferences {
+
+namespace {
+
+class CAgentRows : public IDeployAgentRows
+{
+public:
+    std::unique_ptr<CRowForVListCtrl> CreateRow(const CVAgent& agent, bool notAnswering) override
+    {
+        auto row = std::make_unique<CRowAgentCheckable>(agent);
+        if (notAnswering)
+            row->MarkNotReachable();
+        return row;
+    }
+    bool CheckAgent(const CVAgent& agent, std::wstring& name) override
+    {
+        return GetAgentCheck().Check(agent, name) == eAgentAnswered;
+    }
+};
+
+CAgentRows g_rows;
+
+} // namespace
+
+void InstallDeployAgentRows()
+{
+    SetDeployAgentRows(&g_rows);
+}
+
+void RemoveDeployAgentRows()
+{
+    if (GetDeployAgentRows() == &g_rows)
+        SetDeployAgentRows(nullptr);
+}
+
+} // namespace kez::preferences

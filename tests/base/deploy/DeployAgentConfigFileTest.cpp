@@ -1,0 +1,27 @@
+#include "base/deploy/config/VDeployAgentConfigFile.h"
+#include "base/deploy/protocol/DeployAgentCodec.h"
+#include "base/utilities/TextConversion.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+TEST(DeployAgentConfigFileTest, ServerEntriesInTheProtocolFormRead)
+{
+    std::wstring entry;
+    ASSERT_TRUE(kez::deploy::DeployAgentServerToText({L"Z\u00fcrich, 2", L"ns1", 80, 3}, entry));
+    SDeployAgentServer server;
+    ASSERT_TRUE(CVDeployAgentConfigFile::ParseServer(kez::utils::ToUtf8(entry), server));
+    EXPECT_EQ(server, (SDeployAgentServer{L"Z\u00fcrich, 2", L"NS1", 80, 3}));
+    EXPECT_FALSE(CVDeployAgentConfigFile::ParseServer("\"A\",\"ns1\",80", server));
+
+    std::wstring list;
+    ASSERT_TRUE(kez::deploy::DeployAgentServersToText({{L"A;1", L"h1", 1, 1}, {L"B", L"h2", 2, 3}}, list));
+    const std::vector<SDeployAgentServer> servers =
+        CVDeployAgentConfigFile::ParseServerList(kez::utils::ToUtf8(list) + ";\"broken\"");
+    EXPECT_EQ(servers, (std::vector<SDeployAgentServer>{{L"A;1", L"H1", 1, 1}, {L"B", L"H2", 2, 3}}));
+    // The plain form stays as it was.
+    EXPECT_EQ(CVDeployAgentConfigFile::ParseServerList("A,h1,1,2;broken").size(), 1u);
+    EXPECT_FALSE(CVDeployAgentConfigFile::ParseServer("A,h1,1,2147483648", server));
+}
