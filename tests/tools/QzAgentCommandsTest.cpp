@@ -5,6 +5,7 @@
 
 #include "base/deploy/protocol/DeployAgentCodec.h"
 #include "base/deploy/protocol/DeployAgentCommands.h"
+#include "base/deploy/protocol/TCPCommandInterpreterApplication.h"
 #include "base/utilities/TextConversion.h"
 
 #include <gtest/gtest.h>
@@ -17,20 +18,16 @@ using kez::test::agent::AgentProcess;
 
 namespace {
 
-// The value of an answer line with the code, read as the kind; nullopt for another code or a
-// text that does not read.
+// The value of an answer line with the code as the console's interpreter reads it; nullopt for
+// another code or a text that does not read as its kind. kind names what the line should carry.
 template <class T>
 std::optional<T> ReadAnswer(const std::optional<std::string>& line, int code, EDeployAgentParameterKind kind)
 {
-    if (!line)
+    CVTCPCommandInterpreterApplication interpreter;
+    if (!line || interpreter.Interpret(*line) != static_cast<std::uint32_t>(code) ||
+        interpreter.GetKinds().size() != 1 || interpreter.GetKinds()[0] != kind)
         return std::nullopt;
-    std::wstring codeText;
-    std::wstring parameters;
-    kez::deploy::SplitCommand(kez::deploy::ConvertText(*line), codeText, parameters);
-    kez::deploy::CParsedValues values;
-    if (codeText != std::to_wstring(code) || !kez::deploy::ParseFields(parameters, {kind}, values))
-        return std::nullopt;
-    const T* value = kez::deploy::GetParsedValue<T>(values, 0);
+    const T* value = interpreter.GetValue<T>(0);
     return value == nullptr ? std::nullopt : std::optional<T>(*value);
 }
 
@@ -141,9 +138,13 @@ TEST(QzAgentCommandsTest, QueriesAnswerFromTheAgentsState)
     ASSERT_TRUE(position.has_value());
     EXPECT_EQ(position->threadId, 1000u);
     EXPECT_EQ(position->extraValue, 0);
-    const std::optional<std::string> properties = console.Ask(BuildCommandGetProperties());
+    const auto properties =
+        ReadAnswer<SDeployAgentProperties>(console.Ask(BuildCommandGetProperties()), 419, eParamProperties);
     ASSERT_TRUE(properties.has_value());
-    EXPECT_EQ(properties->rfind("419 \"", 0), 0u) << *properties;
+    EXPECT_EQ(properties->configuration.defaultGlobalTimeoutInMs, 31000u);
+    EXPECT_EQ(properties->configuration.dataDirectory, L"/srv/other");
+    EXPECT_EQ(properties->statistics.general.servers, std::vector<SDeployAgentServer>({{L"Main", L"NS1", 80, 1}}));
+    EXPECT_EQ(properties->versionInfo.version1, DBVERSION(2, 3, 0, 0, false));
     EXPECT_EQ(agent.Stop(), 0);
 }
 

@@ -167,21 +167,27 @@ TEST(QzAgentRecordsTest, AgentRecordsReadBackAsWritten)
     EXPECT_EQ(Read<SHAStatus>(eParamHAStatus, HAStatusText(SHAStatus())), SHAStatus());
 }
 
-TEST(QzAgentRecordsTest, PropertiesReadBackWithoutTheirServers)
+TEST(QzAgentRecordsTest, PropertiesReadBackWithTheirPlainServers)
 {
     // Inside the properties answer the records are quoted fields themselves: their server entries
-    // travel as "0".
+    // travel with bare names, and those that cannot are left out.
     const SDeployAgentVersionInfo versions(DBVERSION(2, 3, 0, 0, false), DBVERSION(1, 0, 1, 7, false),
                                            DBVERSION(4, 5, 6, 7, false));
-    if (!Read<SDeployAgentVersionInfo>(eParamVersionInfo, kez::deploy::EncodeField(VersionInfoText(versions))))
-        GTEST_SKIP() << "the console's reader takes no version fields inside a quoted record yet";
-    const SDeployAgentStatisticsGeneral general({}, 1, 2, L"text, \"quoted\"", 3, 4, 5, 6, 7, 8);
-    SDeployAgentConfiguration config = Configuration();
-    config.loggingServer = SDeployAgentServer{L"", L"", 0, 1};
-    const SDeployAgentProperties properties(
+    const SDeployAgentServer plain{L"Main", L"NS1", 80, 1};
+    SDeployAgentStatisticsGeneral general({plain, {L"Other, x", L"NS2", 81, 1}}, 1, 2, L"text, \"quoted\"", 3, 4, 5, 6,
+                                          7, 8);
+    const SDeployAgentConfiguration config = Configuration();
+    SDeployAgentProperties properties(
         SDeployAgentStatistics(general, SDeployAgentStatisticsHealth({1, 2, 3}, {4, 5, 6, 7, 8})), config, versions);
-    EXPECT_EQ(Read<SDeployAgentProperties>(eParamProperties, PropertiesText(properties)), properties)
+    SDeployAgentProperties expected = properties;
+    expected.statistics.general.servers = {plain};
+    expected.statistics.general.text = L"text, 'quoted'";
+    EXPECT_EQ(Read<SDeployAgentProperties>(eParamProperties, PropertiesText(properties)), expected)
         << kez::utils::ToUtf8(PropertiesText(properties));
-    EXPECT_EQ(Read<SDeployAgentStatistics>(eParamStatistics, StatisticsText(properties.statistics)),
-              properties.statistics);
+    properties.configuration.loggingServer = {L"Log, x", L"NS2", 81, 1};
+    expected = properties;
+    expected.statistics.general.servers = {plain};
+    expected.statistics.general.text = L"text, 'quoted'";
+    expected.configuration.loggingServer = SDeployAgentServer{L"", L"", 0, 1};
+    EXPECT_EQ(Read<SDeployAgentProperties>(eParamProperties, PropertiesText(properties)), expected);
 }

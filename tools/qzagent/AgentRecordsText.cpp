@@ -18,6 +18,23 @@ bool IsBareText(const std::wstring& text)
     return !text.empty() && text.find_first_of(L",;\"") == std::wstring::npos && !kez::deploy::IsAllDigits(text);
 }
 
+// A server entry two quoting levels down: its names bare. Empty for one that cannot travel so.
+std::wstring PlainServerText(const SDeployAgentServer& server)
+{
+    if (!IsBareText(server.serverName) || !IsBareText(server.namingServiceHost) || server.status < 1)
+        return {};
+    std::wstring host = server.namingServiceHost;
+    kez::deploy::ToUpperInPlace(host);
+    return CFieldWriter().AddRaw(server.serverName).AddRaw(host).Add(server.tcpPort).Add(server.status).Text();
+}
+
+// A string two quoting levels down: its quotes cannot be escaped twice and become apostrophes.
+std::wstring NestedText(std::wstring text)
+{
+    std::replace(text.begin(), text.end(), L'"', L'\'');
+    return text;
+}
+
 std::wstring ServerField(const SDeployAgentServer& server)
 {
     std::wstring text;
@@ -194,14 +211,18 @@ std::wstring ServersText(const std::vector<SDeployAgentServer>& servers)
 std::wstring StatisticsGeneralText(const SDeployAgentStatisticsGeneral& general, bool nested)
 {
     CFieldWriter writer;
-    writer.Add(general.value1).Add(general.value2).Add(general.text);
+    writer.Add(general.value1).Add(general.value2).Add(nested ? NestedText(general.text) : general.text);
     writer.Add(general.tasksExecuted)
         .Add(general.amountSucceeded)
         .Add(general.amountFailed)
         .Add(general.filesSucceeded)
         .Add(general.filesFailed);
-    const std::wstring servers = ServersText(general.servers);
-    if (nested || servers == L"0")
+    std::vector<std::wstring> plain;
+    for (const SDeployAgentServer& server : general.servers)
+        if (const std::wstring text = PlainServerText(server); !text.empty())
+            plain.push_back(text);
+    const std::wstring servers = nested ? JoinList(plain) : ServersText(general.servers);
+    if (servers == L"0")
         writer.AddRaw(L"0");
     else
         writer.AddQuoted(servers);
@@ -248,19 +269,22 @@ std::wstring ConfigurationText(const SDeployAgentConfiguration& config, bool nes
         .Add(config.sleepInMsBetweenReconnectTries)
         .Add(config.noOfReconnectTries)
         .Add(config.timeoutInMsForFailover)
-        .AddRaw(nested ? L"0" : ServerField(config.loggingServer))
-        .Add(config.dataDirectory)
+        .AddRaw(nested ? (PlainServerText(config.loggingServer).empty()
+                              ? std::wstring(L"0")
+                              : EncodeField(PlainServerText(config.loggingServer)))
+                       : ServerField(config.loggingServer))
+        .Add(nested ? NestedText(config.dataDirectory) : config.dataDirectory)
         .Add(config.deletionWarningPercent)
         .Add(config.deletionWarningMaxFiles)
         .Add(config.haPortTCP)
-        .Add(config.haPartner)
+        .Add(nested ? NestedText(config.haPartner) : config.haPartner)
         .Add(config.haModeCurrent)
         .Add(config.haModeOriginal)
         .Add(config.originalDDCBehaviour)
         .Add(config.defaultGlobalTimeoutInMs)
         .Add(config.defaultOpenServerTimeoutInMs)
         .Add(config.overwriteFilesIfNewer)
-        .Add(config.haPartnerIP)
+        .Add(nested ? NestedText(config.haPartnerIP) : config.haPartnerIP)
         .Add(config.bufferMultiplier);
     return writer.Text();
 }

@@ -3,7 +3,9 @@
 // The agent's record writers: the parameter texts of the records it sends, the inverse of the
 // console's readers. Strings and sub-records that are one field among several travel quoted.
 // A record that is a quoted field of another (statistics and configuration inside the
-// properties) sends its server entries as "0": quotes cannot nest three levels deep.
+// properties) writes its server entries with bare names: quotes cannot nest three levels deep, so
+// an entry whose names hold ',', ';' or quotes, or are all digits, is left out there, and the
+// quotes of its strings become apostrophes.
 
 #include "base/deploy/protocol/DeployAgentRecords.h"
 

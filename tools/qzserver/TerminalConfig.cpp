@@ -4,6 +4,7 @@
 #include "Printable.h"
 
 #include "base/platform/net/UdpSearch.h"
+#include "peerkit/PrivateFile.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -41,64 +42,6 @@ bool HasControl(const std::string& text)
     return false;
 }
 
-std::string Octal(mode_t mode)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
-    return text;
-}
-
-// Reads the whole file, refusing one that others could read or change.
-bool ReadPrivateFile(const std::string& path, std::string& content, std::string& problem)
-{
-    const std::string shown = "\"" + Printable(path) + "\"";
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (descriptor < 0) {
-        problem = "cannot open the configuration " + shown + ": " + std::strerror(errno);
-        return false;
-    }
-    struct stat info
-    {
-    };
-    bool ok = false;
-    if (::fstat(descriptor, &info) != 0)
-        problem = "cannot read the configuration " + shown + ": " + std::strerror(errno);
-    else if (!S_ISREG(info.st_mode))
-        problem = "the configuration " + shown + " is no regular file";
-    else if (info.st_uid != ::geteuid())
-        problem = "the configuration " + shown + " belongs to another user; it must be yours, of mode 0600";
-    else if ((info.st_mode & 07777) != 0600)
-        problem = "the configuration " + shown + " has mode " + Octal(info.st_mode) +
-                  "; it names the service's key and must be of mode 0600 (chmod 600 it)";
-    else if (info.st_size > static_cast<off_t>(kMaxFile))
-        problem = "the configuration " + shown + " is longer than " + std::to_string(kMaxFile) + " bytes";
-    else
-        ok = true;
-    if (ok) {
-        content.clear();
-        char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::read(descriptor, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                problem = "cannot read the configuration " + shown + ": " + std::strerror(errno);
-                ok = false;
-                break;
-            }
-            if (n == 0)
-                break;
-            content.append(buffer, static_cast<std::size_t>(n));
-            if (content.size() > kMaxFile) {
-                problem = "the configuration " + shown + " is longer than " + std::to_string(kMaxFile) + " bytes";
-                ok = false;
-                break;
-            }
-        }
-    }
-    ::close(descriptor);
-    return ok;
-}
 } // namespace
 
 bool ParseIpv4ListenAddress(const std::string& text, std::uint32_t& addressNetworkOrder, std::uint16_t& port,
@@ -121,7 +64,7 @@ bool ParseIpv4ListenAddress(const std::string& text, std::uint32_t& addressNetwo
 bool ReadTerminalConfig(const std::string& path, STerminalConfig& config, std::string& problem)
 {
     std::string content;
-    if (!ReadPrivateFile(path, content, problem))
+    if (!peerkit::ReadPrivateFile(path, kMaxFile, "the configuration", "it names the service's key", content, problem))
         return false;
     STerminalConfig read;
     std::set<std::string> seen;
