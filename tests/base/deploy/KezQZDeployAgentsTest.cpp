@@ -132,6 +132,16 @@ TEST(KezQZDeployAgentsTest, SearchFindsEachAgentOnceByUnicastAndBroadcast)
         check(again.agents == searched.agents && again.found.empty(), "a forced request searches anew");
         check(first.Received() == 4 && second.Received() == 2, "the new search asks again");
 
+        // A request while a search runs waits for its result and, without force, gets the same.
+        kez::test::TestWindow waiting;
+        CKezQZDeployAgents::Instance()->GetAvailableDeployAgents(window.Handle(), true, false);
+        const SRequestResult served = Request(waiting, false, false);
+        check(window.Target().WaitFor(1, CKezQZDeployAgents::g_stcuiMessageDeployAgentsRefreshed),
+              "the running search posts to its own window");
+        window.Target().Discard();
+        check(served.agents == searched.agents, "a request during a search gets that search's result");
+        check(first.Received() == 6 && second.Received() == 3, "the waiting request starts no search");
+
         CKezQZDeployAgents::Instance(CKezQZDeployAgents::eDelete);
         kez::net::SetBroadcastTargets({});
         return failures.str();
