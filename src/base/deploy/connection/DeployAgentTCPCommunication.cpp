@@ -1,0 +1,5 @@
+#include "base/deploy/connection/DeployAgentTCPCommunication.h"
+
+CDeployAgentTCPCommunication::CDeployAgentTCPCommunication() = default;
+
+CDeployAgentTCPCommunication::~CDeployAgentTCPCommunication() = default;
