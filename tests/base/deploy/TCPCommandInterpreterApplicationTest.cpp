@@ -84,6 +84,12 @@ TEST(TCPCommandInterpreterApplicationTest, EveryHandledCodeDecodesIntoItsValue)
              const auto* read = i.GetValue<SDeployAgentProperties>(0);
              return read && read->configuration.portTCP == 19393u;
          }},
+        {"420 " + quoted(versions),
+         [](const I& i) {
+             const auto* read = i.GetValue<SDeployAgentVersionInfo>(0);
+             return read &&
+                    *read == SDeployAgentVersionInfo({1, 0, 0, 0, false}, {2, 0, 0, 0, false}, {3, 0, 0, 0, false});
+         }},
         {"600 " + runningTask, [](const I& i) { return i.GetValue<SRunningTask>(0) != nullptr; }},
         {"601 12,100,0", [](const I& i) { return i.GetValue<STaskDeployStarted>(0) != nullptr; }},
         {"602 12,0", [](const I& i) { return i.GetValue<STaskFinished>(0) != nullptr; }},
@@ -116,13 +122,12 @@ TEST(TCPCommandInterpreterApplicationTest, EveryHandledCodeDecodesIntoItsValue)
         EXPECT_TRUE(c.check(interpreter)) << c.line;
         covered.insert(code);
     }
-    // Each record kind of the table is read at least once above; the version record of 420 is the
-    // codec's to test.
+    // Each record kind of the table is read at least once above.
     for (const std::uint32_t code : HandledCodes()) {
         EDeployAgentParameterKind kind = eParamNone;
         ASSERT_TRUE(GetTCPAnswerParameterKind(code, kind)) << code;
         if (kind != eParamInt && kind != eParamUInt && kind != eParamBool) {
-            EXPECT_TRUE(covered.count(code) || code == 420) << code << " has no case of its record kind";
+            EXPECT_TRUE(covered.count(code)) << code << " has no case of its record kind";
         }
     }
 }
