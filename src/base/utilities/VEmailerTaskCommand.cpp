@@ -1,7 +1,5 @@
 #include "base/utilities/VEmailerTaskCommand.h"
 
-#include <iterator>
-
 namespace NVCommands {
 
 namespace {
@@ -22,8 +20,7 @@ const char* GetEmailerResultText(EEmailerResult result)
 {
     static constexpr const char* kTexts[] = {"None", "NotActive", "SendMailFailed", "LogFileOpenFailed",
                                              "NotImplemented"};
-    const auto index = static_cast<std::int32_t>(result);
-    return index >= 0 && index < static_cast<std::int32_t>(std::size(kTexts)) ? kTexts[index] : "";
+    return TextAt(kTexts, static_cast<std::int32_t>(result));
 }
 
 CVEmailerTaskCommand::CVEmailerTaskCommand() : CVTaskCommandBase(kKind, kDefaultInfo)

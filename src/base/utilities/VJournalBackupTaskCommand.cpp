@@ -1,7 +1,5 @@
 #include "base/utilities/VJournalBackupTaskCommand.h"
 
-#include <iterator>
-
 namespace NVCommands {
 
 namespace {
@@ -37,8 +35,7 @@ const char* GetJournalBackupResultText(EJournalBackupResult result)
                                              "FillDocumentNotEmpty",
                                              "WritingToFileFailed",
                                              "NotImplemented"};
-    const auto index = static_cast<std::int32_t>(result);
-    return index >= 0 && index < static_cast<std::int32_t>(std::size(kTexts)) ? kTexts[index] : "";
+    return TextAt(kTexts, static_cast<std::int32_t>(result));
 }
 
 CVJournalBackupTaskCommand::CVJournalBackupTaskCommand() : CVTaskCommandBase(kKind, kDefaultInfo)

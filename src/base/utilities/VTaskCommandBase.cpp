@@ -44,7 +44,7 @@ const char* CVTaskCommandBase::GetFunctionName(std::int32_t kind)
                                                        "razCleanupExpired",
                                                        "razCleanupTavikDataelements",
                                                        "razCleanupTavikChangelog"};
-    return kind >= 0 && kind < kKindCount ? kNames[kind] : "";
+    return TextAt(kNames, kind);
 }
 
 std::uint32_t CVTaskCommandBase::GetKindApplicationVersion(std::int32_t kind)

@@ -16,11 +16,18 @@
 
 #include <pugixml.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 
 namespace NVCommands {
+
+// The text at an index of a table of texts; the empty text beyond it.
+template <std::size_t N> const char* TextAt(const char* const (&texts)[N], std::int32_t index)
+{
+    return index >= 0 && index < static_cast<std::int32_t>(N) ? texts[index] : "";
+}
 
 // The names of the server's own tasks.
 inline constexpr const char* kTaskNameCleanupExpired = "Cleanup expired items";
