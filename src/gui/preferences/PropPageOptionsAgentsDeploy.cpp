@@ -13,6 +13,7 @@
 #include "gui/platform/ui/MessageMap.h"
 #include "gui/preferences/DeployAgentSearchAgain.h"
 #include "gui/preferences/DlgAgent.h"
+#include "gui/preferences/ListButtons.h"
 #include "gui/preferences/PropSheetOptions.h"
 #include "gui/preferences/RowAgent.h"
 
@@ -471,13 +472,9 @@ void CPropPageOptionsAgentsDeploy::OnBnClickedPbUDPPortsMoveToBottom()
 
 void CPropPageOptionsAgentsDeploy::ReactOnSelchangeLcUDPPorts()
 {
-    const bool up = m_lcUDPPorts.CanMoveSelectionUp(true);
-    const bool down = m_lcUDPPorts.CanMoveSelectionDown(true);
     m_pbUDPPortsRemove.EnableWindow(m_lcUDPPorts.HasSelection() ? TRUE : FALSE);
-    m_pbUDPPortsUp.EnableWindow(up ? TRUE : FALSE);
-    m_pbUDPPortsTop.EnableWindow(up ? TRUE : FALSE);
-    m_pbUDPPortsDown.EnableWindow(down ? TRUE : FALSE);
-    m_pbUDPPortsBottom.EnableWindow(down ? TRUE : FALSE);
+    kez::preferences::EnableMoveButtons(m_lcUDPPorts, m_pbUDPPortsTop, m_pbUDPPortsUp, m_pbUDPPortsDown,
+                                        m_pbUDPPortsBottom);
 }
 
 void CPropPageOptionsAgentsDeploy::ReactOnLcUDPPortsChange()
@@ -685,14 +682,9 @@ void CPropPageOptionsAgentsDeploy::OnBnClickedPbDeployAgentsMoveToBottom()
 
 void CPropPageOptionsAgentsDeploy::ReactOnSelchangeLcDeployAgents()
 {
-    const bool up = m_lcAgents.CanMoveSelectionUp(true);
-    const bool down = m_lcAgents.CanMoveSelectionDown(true);
     m_pbAgentsRemove.EnableWindow(m_lcAgents.HasSelection() ? TRUE : FALSE);
     m_pbAgentModify.EnableWindow(m_lcAgents.GetSelectedCount() == 1 ? TRUE : FALSE);
-    m_pbAgentsUp.EnableWindow(up ? TRUE : FALSE);
-    m_pbAgentsTop.EnableWindow(up ? TRUE : FALSE);
-    m_pbAgentsDown.EnableWindow(down ? TRUE : FALSE);
-    m_pbAgentsBottom.EnableWindow(down ? TRUE : FALSE);
+    kez::preferences::EnableMoveButtons(m_lcAgents, m_pbAgentsTop, m_pbAgentsUp, m_pbAgentsDown, m_pbAgentsBottom);
 }
 
 void CPropPageOptionsAgentsDeploy::ReactOnLcDeployAgentsChange()

@@ -19,6 +19,7 @@
 #include "gui/platform/ui/MenuTemplate.h"
 #include "gui/preferences/AutoLoginPasswordPrompts.h"
 #include "gui/preferences/DlgNamingServiceTrust.h"
+#include "gui/preferences/ListButtons.h"
 #include "gui/preferences/LoginDialogServers.h"
 #include "gui/preferences/PropSheetOptions.h"
 #include "gui/preferences/ServerTextColors.h"
@@ -425,12 +426,7 @@ void CPropPageOptionsGeneralLogin::OnBnClickedPbChangePassword()
 
 void CPropPageOptionsGeneralLogin::ReactOnSelchangeLcServers()
 {
-    const bool up = m_lcServers.CanMoveSelectionUp(true);
-    const bool down = m_lcServers.CanMoveSelectionDown(true);
-    m_pbUp.EnableWindow(up ? TRUE : FALSE);
-    m_pbTop.EnableWindow(up ? TRUE : FALSE);
-    m_pbDown.EnableWindow(down ? TRUE : FALSE);
-    m_pbBottom.EnableWindow(down ? TRUE : FALSE);
+    kez::preferences::EnableMoveButtons(m_lcServers, m_pbTop, m_pbUp, m_pbDown, m_pbBottom);
 }
 
 void CPropPageOptionsGeneralLogin::ReactOnLcServersChange()
