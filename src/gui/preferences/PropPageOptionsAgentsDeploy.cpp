@@ -602,53 +602,15 @@ void CPropPageOptionsAgentsDeploy::RemoveDeployAgents()
     COptionsLoginProfiles* profiles = nullptr;
     CPropSheetOptions* sheet = GetOptionsSheet();
     if (sheet && sheet->GetLoginProfiles(&profiles) && profiles) {
-        std::vector<std::uint64_t> selected;
-        for (std::uint64_t i = 0; i < m_lcAgents.GetRowCount(); ++i) {
-            if (m_lcAgents.GetItemState(static_cast<int>(i), LVIS_SELECTED) & LVIS_SELECTED)
-                selected.push_back(i);
-        }
-        const bool several = selected.size() > 1;
-        int toAll = 0;
-        std::set<const CRowForVListCtrl*> keep;
-        for (std::uint64_t index : selected) {
-            const auto* row = dynamic_cast<const CRowAgent*>(m_lcAgents.GetRowAt(index));
-            if (!row)
-                return;
-            const std::wstring& address = row->GetAgent().m_strIPAddress;
-            bool used = false;
-            for (const auto& [name, profile] : profiles->GetProfiles())
-                used = used || profile.m_setDeployAgents.count(address) > 0;
-            if (!used)
-                continue;
-            int answer = toAll;
-            if (answer == 0) {
-                const std::wstring text = L"The deploy agent '" + address +
-                                          L"' is used in a login profile.\n\nNote: Removing it here will make it "
-                                          L"unavailable in all login profiles.\n\nRemove it anyway?";
-                const UINT style = several ? MB_YESNOCANCEL | XMB_YESTOALL | XMB_NOTOALL | MB_ICONQUESTION |
-                                                 MB_TASKMODAL | MB_DEFBUTTON3
-                                           : MB_YESNOCANCEL | MB_ICONQUESTION | MB_TASKMODAL | MB_DEFBUTTON3;
-                answer = XMessageBox(GetSafeHwnd(), text.c_str(), kez::win::GetApplicationCaption().c_str(), style);
-                if (answer == IDYESTOALL) {
-                    toAll = IDYES;
-                    answer = IDYES;
-                } else if (answer == IDNOTOALL) {
-                    toAll = IDNO;
-                    answer = IDNO;
-                }
-            }
-            if (answer == IDCANCEL || (answer == IDNO && !several) || answer <= 0)
-                return;
-            if (answer == IDYES)
-                profiles->RemoveDeployAgent(address);
-            else
-                keep.insert(row);
-        }
-        for (const CRowForVListCtrl* row : keep) {
-            std::uint64_t index = 0;
-            if (m_lcAgents.FindRowIndexByPointer(row, index))
-                m_lcAgents.SetItemState(static_cast<int>(index), 0, LVIS_SELECTED);
-        }
+        const kez::preferences::SProfileEntryKind kind{L"deploy agent",
+                                                       &COptionsLoginProfiles::SProfile::m_setDeployAgents,
+                                                       &COptionsLoginProfiles::RemoveDeployAgent};
+        const auto addressOf = [](const CRowForVListCtrl* row) -> const std::wstring* {
+            const auto* agent = dynamic_cast<const CRowAgent*>(row);
+            return agent ? &agent->GetAgent().m_strIPAddress : nullptr;
+        };
+        if (!kez::preferences::ConfirmRemovalFromProfiles(*this, m_lcAgents, *profiles, kind, addressOf))
+            return;
     }
     m_lcAgents.DeleteSelectedRows();
     ReactOnLcDeployAgentsChange();
