@@ -41,9 +41,7 @@ void CVCleanupExpiredTaskCommand::StoreValues()
 
 bool CVCleanupExpiredTaskCommand::ToXML()
 {
-    pugi::xml_document document;
-    WriteHeader(document);
-    return StoreSkeleton(document);
+    return StoreSkeleton({}, {});
 }
 
 bool CVCleanupExpiredTaskCommand::FromXML()
@@ -90,12 +88,7 @@ void CVCleanupTavikDataelementsTaskCommand::StoreValues()
 
 bool CVCleanupTavikDataelementsTaskCommand::ToXML()
 {
-    pugi::xml_document document;
-    pugi::xml_node data = WriteHeader(document);
-    data.append_attribute(kCleanupLibraryElements);
-    data.append_attribute(kIntegrityCleanup);
-    data.append_child(kExpirationInterval);
-    return StoreSkeleton(document);
+    return StoreSkeleton({kCleanupLibraryElements, kIntegrityCleanup}, {kExpirationInterval});
 }
 
 bool CVCleanupTavikDataelementsTaskCommand::FromXML()
@@ -103,9 +96,9 @@ bool CVCleanupTavikDataelementsTaskCommand::FromXML()
     if (!HoldsKind(m_holder, kKind))
         return false;
     m_uiInfo = ReadInfo();
-    m_uiExpirationInterval = ReadUnsigned(GetElementText(kExpirationInterval).c_str());
-    m_bCleanupLibraryElements = ReadFlag(GetAttributeText(kCleanupLibraryElements).c_str());
-    m_bIntegrityCleanup = ReadFlag(GetAttributeText(kIntegrityCleanup).c_str());
+    m_uiExpirationInterval = ReadElementUnsigned(kExpirationInterval);
+    m_bCleanupLibraryElements = ReadAttributeFlag(kCleanupLibraryElements);
+    m_bIntegrityCleanup = ReadAttributeFlag(kIntegrityCleanup);
     return true;
 }
 
@@ -141,9 +134,7 @@ void CVCleanupTavikChangelogTaskCommand::StoreValues()
 
 bool CVCleanupTavikChangelogTaskCommand::ToXML()
 {
-    pugi::xml_document document;
-    WriteHeader(document).append_child(kExpirationInterval);
-    return StoreSkeleton(document);
+    return StoreSkeleton({}, {kExpirationInterval});
 }
 
 bool CVCleanupTavikChangelogTaskCommand::FromXML()
@@ -151,7 +142,7 @@ bool CVCleanupTavikChangelogTaskCommand::FromXML()
     if (!HoldsKind(m_holder, kKind))
         return false;
     m_uiInfo = ReadInfo();
-    m_uiExpirationInterval = ReadUnsigned(GetElementText(kExpirationInterval).c_str());
+    m_uiExpirationInterval = ReadElementUnsigned(kExpirationInterval);
     return true;
 }
 

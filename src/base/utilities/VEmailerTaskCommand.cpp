@@ -1,9 +1,5 @@
 #include "base/utilities/VEmailerTaskCommand.h"
 
-#include "base/utilities/TextConversion.h"
-
-#include <iterator>
-
 namespace NVCommands {
 
 namespace {
@@ -24,8 +20,7 @@ const char* GetEmailerResultText(EEmailerResult result)
 {
     static constexpr const char* kTexts[] = {"None", "NotActive", "SendMailFailed", "LogFileOpenFailed",
                                              "NotImplemented"};
-    const auto index = static_cast<std::int32_t>(result);
-    return index >= 0 && index < static_cast<std::int32_t>(std::size(kTexts)) ? kTexts[index] : "";
+    return TextAt(kTexts, static_cast<std::int32_t>(result));
 }
 
 CVEmailerTaskCommand::CVEmailerTaskCommand() : CVTaskCommandBase(kKind, kDefaultInfo)
@@ -64,18 +59,14 @@ void CVEmailerTaskCommand::StoreValues()
     SetElementText(kHeader, m_strHeader);
     SetElementText(kBody, m_strBody);
     SetNumber(kAlertLevel, m_sAlertLevel);
-    SetElementText(kApplicationID, kez::utils::NarrowToWide(m_applicationID.ToString(CUUID::uuidFmt)));
+    SetIdentifier(kApplicationID, m_applicationID);
     SetNumber(kStartDate, m_iStartDate);
     SetNumber(kEndDate, m_iEndDate);
 }
 
 bool CVEmailerTaskCommand::ToXML()
 {
-    pugi::xml_document document;
-    pugi::xml_node data = WriteHeader(document);
-    for (const char* key : {kFrom, kTo, kHeader, kBody, kAlertLevel, kApplicationID, kStartDate, kEndDate})
-        data.append_child(key);
-    return StoreSkeleton(document);
+    return StoreSkeleton({}, {kFrom, kTo, kHeader, kBody, kAlertLevel, kApplicationID, kStartDate, kEndDate});
 }
 
 bool CVEmailerTaskCommand::FromXML()
@@ -83,14 +74,14 @@ bool CVEmailerTaskCommand::FromXML()
     if (!HoldsKind(m_holder, kKind))
         return false;
     m_uiInfo = ReadInfo();
-    m_strFrom = kez::utils::Utf8ToWide(GetElementText(kFrom));
-    m_strTo = kez::utils::Utf8ToWide(GetElementText(kTo));
-    m_strHeader = kez::utils::Utf8ToWide(GetElementText(kHeader));
-    m_strBody = kez::utils::Utf8ToWide(GetElementText(kBody));
-    m_sAlertLevel = static_cast<std::int16_t>(ReadInt(GetElementText(kAlertLevel).c_str()));
+    m_strFrom = ReadElementWide(kFrom);
+    m_strTo = ReadElementWide(kTo);
+    m_strHeader = ReadElementWide(kHeader);
+    m_strBody = ReadElementWide(kBody);
+    m_sAlertLevel = static_cast<std::int16_t>(ReadElementInt(kAlertLevel));
     m_applicationID.initFromString(GetElementText(kApplicationID));
-    m_iStartDate = ReadInt(GetElementText(kStartDate).c_str());
-    m_iEndDate = ReadInt(GetElementText(kEndDate).c_str());
+    m_iStartDate = ReadElementInt(kStartDate);
+    m_iEndDate = ReadElementInt(kEndDate);
     return true;
 }
 

@@ -1,9 +1,5 @@
 #include "base/utilities/VJournalBackupTaskCommand.h"
 
-#include "base/utilities/TextConversion.h"
-
-#include <iterator>
-
 namespace NVCommands {
 
 namespace {
@@ -39,8 +35,7 @@ const char* GetJournalBackupResultText(EJournalBackupResult result)
                                              "FillDocumentNotEmpty",
                                              "WritingToFileFailed",
                                              "NotImplemented"};
-    const auto index = static_cast<std::int32_t>(result);
-    return index >= 0 && index < static_cast<std::int32_t>(std::size(kTexts)) ? kTexts[index] : "";
+    return TextAt(kTexts, static_cast<std::int32_t>(result));
 }
 
 CVJournalBackupTaskCommand::CVJournalBackupTaskCommand() : CVTaskCommandBase(kKind, kDefaultInfo)
@@ -78,20 +73,14 @@ void CVJournalBackupTaskCommand::StoreValues()
     SetFlag(kDeleteFromServer, m_bDeleteFromServer);
     SetNumber(kStartDate, m_iStartDate);
     SetNumber(kEndDate, m_iEndDate);
-    SetElementText(kApplicationID, kez::utils::NarrowToWide(m_applicationID.ToString(CUUID::uuidFmt)));
+    SetIdentifier(kApplicationID, m_applicationID);
     SetNumber(kFileMode, m_iFileMode);
     SetElementText(kFileName, m_strFileName);
 }
 
 bool CVJournalBackupTaskCommand::ToXML()
 {
-    pugi::xml_document document;
-    pugi::xml_node data = WriteHeader(document);
-    data.append_attribute(kSendMail);
-    data.append_attribute(kDeleteFromServer);
-    for (const char* key : {kStartDate, kEndDate, kFileName, kFileMode, kApplicationID})
-        data.append_child(key);
-    return StoreSkeleton(document);
+    return StoreSkeleton({kSendMail, kDeleteFromServer}, {kStartDate, kEndDate, kFileName, kFileMode, kApplicationID});
 }
 
 bool CVJournalBackupTaskCommand::FromXML()
@@ -99,13 +88,13 @@ bool CVJournalBackupTaskCommand::FromXML()
     if (!HoldsKind(m_holder, kKind))
         return false;
     m_uiInfo = ReadInfo();
-    m_bSendMail = ReadFlag(GetAttributeText(kSendMail).c_str());
-    m_bDeleteFromServer = ReadFlag(GetAttributeText(kDeleteFromServer).c_str());
-    m_iStartDate = ReadInt(GetElementText(kStartDate).c_str());
-    m_iEndDate = ReadInt(GetElementText(kEndDate).c_str());
+    m_bSendMail = ReadAttributeFlag(kSendMail);
+    m_bDeleteFromServer = ReadAttributeFlag(kDeleteFromServer);
+    m_iStartDate = ReadElementInt(kStartDate);
+    m_iEndDate = ReadElementInt(kEndDate);
     m_applicationID = CUUID(GetElementText(kApplicationID));
-    m_iFileMode = ReadInt(GetElementText(kFileMode).c_str());
-    m_strFileName = kez::utils::Utf8ToWide(GetElementText(kFileName));
+    m_iFileMode = ReadElementInt(kFileMode);
+    m_strFileName = ReadElementWide(kFileName);
     return true;
 }
 

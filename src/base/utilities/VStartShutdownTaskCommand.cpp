@@ -1,7 +1,5 @@
 #include "base/utilities/VStartShutdownTaskCommand.h"
 
-#include "base/utilities/TextConversion.h"
-
 namespace NVCommands {
 
 namespace {
@@ -50,11 +48,7 @@ void CVStartShutdownTaskCommand::StoreValues()
 
 bool CVStartShutdownTaskCommand::ToXML()
 {
-    pugi::xml_document document;
-    pugi::xml_node data = WriteHeader(document);
-    for (const char* key : {kMessage, kMessageStart, kMessageInterval, kMessageAtLeast})
-        data.append_child(key);
-    return StoreSkeleton(document);
+    return StoreSkeleton({}, {kMessage, kMessageStart, kMessageInterval, kMessageAtLeast});
 }
 
 bool CVStartShutdownTaskCommand::FromXML()
@@ -62,10 +56,10 @@ bool CVStartShutdownTaskCommand::FromXML()
     if (!HoldsKind(m_holder, kKind))
         return false;
     m_uiInfo = ReadInfo();
-    m_strMessage = kez::utils::FromUtf8(GetElementText(kMessage));
-    m_uiMessageStart = ReadUnsigned(GetElementText(kMessageStart).c_str());
-    m_uiMessageInterval = ReadUnsigned(GetElementText(kMessageInterval).c_str());
-    m_uiMessageAtLeast = ReadUnsigned(GetElementText(kMessageAtLeast).c_str());
+    m_strMessage = ReadElementWide(kMessage);
+    m_uiMessageStart = ReadElementUnsigned(kMessageStart);
+    m_uiMessageInterval = ReadElementUnsigned(kMessageInterval);
+    m_uiMessageAtLeast = ReadElementUnsigned(kMessageAtLeast);
     return true;
 }
 

@@ -44,7 +44,7 @@ const char* CVTaskCommandBase::GetFunctionName(std::int32_t kind)
                                                        "razCleanupExpired",
                                                        "razCleanupTavikDataelements",
                                                        "razCleanupTavikChangelog"};
-    return kind >= 0 && kind < kKindCount ? kNames[kind] : "";
+    return TextAt(kNames, kind);
 }
 
 std::uint32_t CVTaskCommandBase::GetKindApplicationVersion(std::int32_t kind)
@@ -121,8 +121,15 @@ pugi::xml_node CVTaskCommandBase::WriteHeader(pugi::xml_document& document) cons
     return data;
 }
 
-bool CVTaskCommandBase::StoreSkeleton(const pugi::xml_document& document)
+bool CVTaskCommandBase::StoreSkeleton(std::initializer_list<const char*> attributes,
+                                      std::initializer_list<const char*> elements)
 {
+    pugi::xml_document document;
+    pugi::xml_node data = WriteHeader(document);
+    for (const char* key : attributes)
+        data.append_attribute(key);
+    for (const char* key : elements)
+        data.append_child(key);
     return m_holder.Open(SaveText(document), CVXmlDocumentHolder::eSourceText, false);
 }
 
@@ -156,6 +163,26 @@ std::uint32_t CVTaskCommandBase::ReadInfo() const
     return static_cast<std::uint32_t>(ReadInt(info.c_str()));
 }
 
+std::int32_t CVTaskCommandBase::ReadElementInt(const char* key) const
+{
+    return ReadInt(GetElementText(key).c_str());
+}
+
+std::uint32_t CVTaskCommandBase::ReadElementUnsigned(const char* key) const
+{
+    return ReadUnsigned(GetElementText(key).c_str());
+}
+
+std::wstring CVTaskCommandBase::ReadElementWide(const char* key) const
+{
+    return kez::utils::Utf8ToWide(GetElementText(key));
+}
+
+bool CVTaskCommandBase::ReadAttributeFlag(const char* key) const
+{
+    return ReadFlag(GetAttributeText(key).c_str());
+}
+
 bool CVTaskCommandBase::SetElementText(const char* key, const std::wstring& text)
 {
     return SetKezApplicationElementValue(m_holder, kMainName, GetFunctionName(m_iKind),
@@ -185,6 +212,11 @@ bool CVTaskCommandBase::SetFlag(const char* key, bool value)
 bool CVTaskCommandBase::SetNumber(const char* key, std::int64_t value)
 {
     return SetElementText(key, std::to_wstring(value));
+}
+
+bool CVTaskCommandBase::SetIdentifier(const char* key, const CUUID& id)
+{
+    return SetElementText(key, kez::utils::NarrowToWide(id.ToString(CUUID::uuidFmt)));
 }
 
 bool CVTaskCommandBase::StoreInfo()

@@ -11,14 +11,23 @@
 // the document parsed from it; its values live in its fields and reach the document (and
 // the text GetXML returns) only through StoreValues, which never adds a missing node.
 
+#include "base/platform/dbcommon/UUID.h"
 #include "base/utilities/VXmlDocumentHolder.h"
 
 #include <pugixml.hpp>
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 namespace NVCommands {
+
+// The text at an index of a table of texts; the empty text beyond it.
+template <std::size_t N> const char* TextAt(const char* const (&texts)[N], std::int32_t index)
+{
+    return index >= 0 && index < static_cast<std::int32_t>(N) ? texts[index] : "";
+}
 
 // The names of the server's own tasks.
 inline constexpr const char* kTaskNameCleanupExpired = "Cleanup expired items";
@@ -87,11 +96,11 @@ protected:
     CVTaskCommandBase(const CVTaskCommandBase& other) = default;
     CVTaskCommandBase& operator=(const CVTaskCommandBase& other) = default;
 
-    // Appends the root, "KEZApplication" and "ApplicationData" with this command's function
-    // name, application version and info to an empty document; the new "ApplicationData".
-    pugi::xml_node WriteHeader(pugi::xml_document& document) const;
-    // Saves the skeleton as the held text and loads it; the load's result.
-    bool StoreSkeleton(const pugi::xml_document& document);
+    // Saves as the held text, and loads, a skeleton of the root, "KEZApplication" and
+    // "ApplicationData" with this command's function name, application version and info, and
+    // empty attributes and empty child elements of those names under "ApplicationData"; the
+    // load's result.
+    bool StoreSkeleton(std::initializer_list<const char*> attributes, std::initializer_list<const char*> elements);
 
     // The "ApplicationData" of this command's section (the last one); empty when none.
     pugi::xml_node GetApplicationData() const;
@@ -102,6 +111,11 @@ protected:
     std::string GetElementText(const char* key) const;
     std::string GetAttributeText(const char* key) const;
     std::uint32_t ReadInfo() const;
+    // Those texts read as ReadInt, ReadUnsigned, ReadFlag, or as wide text from UTF-8.
+    std::int32_t ReadElementInt(const char* key) const;
+    std::uint32_t ReadElementUnsigned(const char* key) const;
+    std::wstring ReadElementWide(const char* key) const;
+    bool ReadAttributeFlag(const char* key) const;
 
     // Into the first section of this command: the UTF-8 form of the text as the value of an
     // existing element, an existing attribute, or an existing attribute of an existing
@@ -111,6 +125,7 @@ protected:
     bool SetChildAttributeText(const char* element, const char* attribute, const std::wstring& text);
     bool SetFlag(const char* key, bool value);
     bool SetNumber(const char* key, std::int64_t value);
+    bool SetIdentifier(const char* key, const CUUID& id);
     bool StoreInfo();
 
     std::int32_t m_iKind;
@@ -118,6 +133,10 @@ protected:
     std::uint32_t m_uiApplicationVersion;
     std::uint32_t m_uiInfo;
     CVXmlDocumentHolder m_holder;
+
+private:
+    // Appends the header of the skeleton to an empty document; the new "ApplicationData".
+    pugi::xml_node WriteHeader(pugi::xml_document& document) const;
 };
 
 } // namespace NVCommands

@@ -2,6 +2,7 @@
 
 #include "base/abstractdata/ADTexterDataFileSizeInKBOrMBFromSizeInBytes.h"
 #include "base/platform/win/MessageBox.h"
+#include "base/utilities/StringUtilities.h"
 #include "gui/controls/DialogControls.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/platform/ui/Beep.h"
@@ -15,9 +16,6 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include <climits>
-#include <cwctype>
-
 namespace {
 
 using kez::controls::CreateDialogButton;
@@ -28,28 +26,6 @@ const wchar_t kNotAnswering[] = L"<N/A>";
 
 constexpr DWORD kEditStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
 constexpr DWORD kNumberStyle = kEditStyle | ES_RIGHT;
-
-// As _wtoi: blanks, a sign and the leading digits; a value past the int range saturates.
-long long ReadInteger(const std::wstring& text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && std::iswspace(static_cast<wint_t>(text[i])))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'+' || text[i] == L'-'))
-        negative = text[i++] == L'-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
-        value = value * 10 + (text[i] - L'0');
-        if (value > INT_MAX) {
-            value = static_cast<long long>(INT_MAX) + 1;
-            break;
-        }
-    }
-    if (negative)
-        return value > INT_MAX ? INT_MIN : -value;
-    return value > INT_MAX ? INT_MAX : value;
-}
 
 std::wstring TrimBlanks(const std::wstring& text)
 {
@@ -247,7 +223,7 @@ void CDlgAgent::OnEnChangeEdUDPReceiveTimeoutInMSecs()
 
 bool CDlgAgent::ValidateUDPPort(bool silent)
 {
-    const long long value = ReadInteger(TextOf(m_edUDPPort));
+    const long long value = kez::utils::WToI(TextOf(m_edUDPPort));
     m_agent.m_usUDPPort = static_cast<unsigned short>(value);
     const bool valid = value >= kMinUDPPort && value <= 65535;
     if (!valid && !silent) {
@@ -261,7 +237,7 @@ bool CDlgAgent::ValidateUDPPort(bool silent)
 
 bool CDlgAgent::ValidateUDPReceiveTimeoutInMSecs(bool silent)
 {
-    const long long value = ReadInteger(TextOf(m_edReceiveTimeout));
+    const long long value = kez::utils::WToI(TextOf(m_edReceiveTimeout));
     m_agent.m_uiUDPReceiveTimeout = static_cast<unsigned int>(value);
     const bool valid = value >= kMinReceiveTimeout && value <= kMaxReceiveTimeout;
     if (!valid && !silent) {
@@ -313,7 +289,7 @@ void CDlgAgent::OnEnKillfocusEdTransferBufferSize()
 
 void CDlgAgent::NormalizeTransferBufferSize()
 {
-    long long value = ReadInteger(TextOf(m_edTransferBufferSize));
+    long long value = kez::utils::WToI(TextOf(m_edTransferBufferSize));
     if (value < kMinTransferBufferSize)
         value = kMinTransferBufferSize;
     if (value > kMaxTransferBufferSize)

@@ -13,6 +13,7 @@
 #include "gui/platform/ui/MessageMap.h"
 #include "gui/preferences/DeployAgentSearchAgain.h"
 #include "gui/preferences/DlgAgent.h"
+#include "gui/preferences/ListButtons.h"
 #include "gui/preferences/PropSheetOptions.h"
 #include "gui/preferences/RowAgent.h"
 
@@ -471,13 +472,9 @@ void CPropPageOptionsAgentsDeploy::OnBnClickedPbUDPPortsMoveToBottom()
 
 void CPropPageOptionsAgentsDeploy::ReactOnSelchangeLcUDPPorts()
 {
-    const bool up = m_lcUDPPorts.CanMoveSelectionUp(true);
-    const bool down = m_lcUDPPorts.CanMoveSelectionDown(true);
     m_pbUDPPortsRemove.EnableWindow(m_lcUDPPorts.HasSelection() ? TRUE : FALSE);
-    m_pbUDPPortsUp.EnableWindow(up ? TRUE : FALSE);
-    m_pbUDPPortsTop.EnableWindow(up ? TRUE : FALSE);
-    m_pbUDPPortsDown.EnableWindow(down ? TRUE : FALSE);
-    m_pbUDPPortsBottom.EnableWindow(down ? TRUE : FALSE);
+    kez::preferences::EnableMoveButtons(m_lcUDPPorts, m_pbUDPPortsTop, m_pbUDPPortsUp, m_pbUDPPortsDown,
+                                        m_pbUDPPortsBottom);
 }
 
 void CPropPageOptionsAgentsDeploy::ReactOnLcUDPPortsChange()
@@ -605,53 +602,15 @@ void CPropPageOptionsAgentsDeploy::RemoveDeployAgents()
     COptionsLoginProfiles* profiles = nullptr;
     CPropSheetOptions* sheet = GetOptionsSheet();
     if (sheet && sheet->GetLoginProfiles(&profiles) && profiles) {
-        std::vector<std::uint64_t> selected;
-        for (std::uint64_t i = 0; i < m_lcAgents.GetRowCount(); ++i) {
-            if (m_lcAgents.GetItemState(static_cast<int>(i), LVIS_SELECTED) & LVIS_SELECTED)
-                selected.push_back(i);
-        }
-        const bool several = selected.size() > 1;
-        int toAll = 0;
-        std::set<const CRowForVListCtrl*> keep;
-        for (std::uint64_t index : selected) {
-            const auto* row = dynamic_cast<const CRowAgent*>(m_lcAgents.GetRowAt(index));
-            if (!row)
-                return;
-            const std::wstring& address = row->GetAgent().m_strIPAddress;
-            bool used = false;
-            for (const auto& [name, profile] : profiles->GetProfiles())
-                used = used || profile.m_setDeployAgents.count(address) > 0;
-            if (!used)
-                continue;
-            int answer = toAll;
-            if (answer == 0) {
-                const std::wstring text = L"The deploy agent '" + address +
-                                          L"' is used in a login profile.\n\nNote: Removing it here will make it "
-                                          L"unavailable in all login profiles.\n\nRemove it anyway?";
-                const UINT style = several ? MB_YESNOCANCEL | XMB_YESTOALL | XMB_NOTOALL | MB_ICONQUESTION |
-                                                 MB_TASKMODAL | MB_DEFBUTTON3
-                                           : MB_YESNOCANCEL | MB_ICONQUESTION | MB_TASKMODAL | MB_DEFBUTTON3;
-                answer = XMessageBox(GetSafeHwnd(), text.c_str(), kez::win::GetApplicationCaption().c_str(), style);
-                if (answer == IDYESTOALL) {
-                    toAll = IDYES;
-                    answer = IDYES;
-                } else if (answer == IDNOTOALL) {
-                    toAll = IDNO;
-                    answer = IDNO;
-                }
-            }
-            if (answer == IDCANCEL || (answer == IDNO && !several) || answer <= 0)
-                return;
-            if (answer == IDYES)
-                profiles->RemoveDeployAgent(address);
-            else
-                keep.insert(row);
-        }
-        for (const CRowForVListCtrl* row : keep) {
-            std::uint64_t index = 0;
-            if (m_lcAgents.FindRowIndexByPointer(row, index))
-                m_lcAgents.SetItemState(static_cast<int>(index), 0, LVIS_SELECTED);
-        }
+        const kez::preferences::SProfileEntryKind kind{L"deploy agent",
+                                                       &COptionsLoginProfiles::SProfile::m_setDeployAgents,
+                                                       &COptionsLoginProfiles::RemoveDeployAgent};
+        const auto addressOf = [](const CRowForVListCtrl* row) -> const std::wstring* {
+            const auto* agent = dynamic_cast<const CRowAgent*>(row);
+            return agent ? &agent->GetAgent().m_strIPAddress : nullptr;
+        };
+        if (!kez::preferences::ConfirmRemovalFromProfiles(*this, m_lcAgents, *profiles, kind, addressOf))
+            return;
     }
     m_lcAgents.DeleteSelectedRows();
     ReactOnLcDeployAgentsChange();
@@ -685,14 +644,9 @@ void CPropPageOptionsAgentsDeploy::OnBnClickedPbDeployAgentsMoveToBottom()
 
 void CPropPageOptionsAgentsDeploy::ReactOnSelchangeLcDeployAgents()
 {
-    const bool up = m_lcAgents.CanMoveSelectionUp(true);
-    const bool down = m_lcAgents.CanMoveSelectionDown(true);
     m_pbAgentsRemove.EnableWindow(m_lcAgents.HasSelection() ? TRUE : FALSE);
     m_pbAgentModify.EnableWindow(m_lcAgents.GetSelectedCount() == 1 ? TRUE : FALSE);
-    m_pbAgentsUp.EnableWindow(up ? TRUE : FALSE);
-    m_pbAgentsTop.EnableWindow(up ? TRUE : FALSE);
-    m_pbAgentsDown.EnableWindow(down ? TRUE : FALSE);
-    m_pbAgentsBottom.EnableWindow(down ? TRUE : FALSE);
+    kez::preferences::EnableMoveButtons(m_lcAgents, m_pbAgentsTop, m_pbAgentsUp, m_pbAgentsDown, m_pbAgentsBottom);
 }
 
 void CPropPageOptionsAgentsDeploy::ReactOnLcDeployAgentsChange()

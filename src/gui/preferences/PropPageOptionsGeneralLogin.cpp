@@ -19,6 +19,7 @@
 #include "gui/platform/ui/MenuTemplate.h"
 #include "gui/preferences/AutoLoginPasswordPrompts.h"
 #include "gui/preferences/DlgNamingServiceTrust.h"
+#include "gui/preferences/ListButtons.h"
 #include "gui/preferences/LoginDialogServers.h"
 #include "gui/preferences/PropSheetOptions.h"
 #include "gui/preferences/ServerTextColors.h"
@@ -425,12 +426,7 @@ void CPropPageOptionsGeneralLogin::OnBnClickedPbChangePassword()
 
 void CPropPageOptionsGeneralLogin::ReactOnSelchangeLcServers()
 {
-    const bool up = m_lcServers.CanMoveSelectionUp(true);
-    const bool down = m_lcServers.CanMoveSelectionDown(true);
-    m_pbUp.EnableWindow(up ? TRUE : FALSE);
-    m_pbTop.EnableWindow(up ? TRUE : FALSE);
-    m_pbDown.EnableWindow(down ? TRUE : FALSE);
-    m_pbBottom.EnableWindow(down ? TRUE : FALSE);
+    kez::preferences::EnableMoveButtons(m_lcServers, m_pbTop, m_pbUp, m_pbDown, m_pbBottom);
 }
 
 void CPropPageOptionsGeneralLogin::ReactOnLcServersChange()
@@ -563,56 +559,15 @@ void CPropPageOptionsGeneralLogin::RemoveServers(bool all)
     COptionsLoginProfiles* profiles = nullptr;
     CPropSheetOptions* sheet = GetOptionsSheet();
     if (sheet && sheet->GetLoginProfiles(&profiles) && profiles) {
-        std::vector<std::uint64_t> selected;
-        for (std::uint64_t i = 0; i < m_lcServers.GetRowCount(); ++i) {
-            if (m_lcServers.GetItemState(static_cast<int>(i), LVIS_SELECTED) & LVIS_SELECTED)
-                selected.push_back(i);
-        }
-        const bool several = selected.size() > 1;
-        int toAll = 0;
-        std::set<const CRowForVListCtrl*> keep;
-        for (std::uint64_t index : selected) {
-            auto* row = dynamic_cast<CRowServer*>(m_lcServers.GetRowAt(index));
-            if (!row) {
-                finishAll();
-                return;
-            }
-            const std::wstring& server = row->GetServer();
-            bool used = false;
-            for (const auto& [name, profile] : profiles->GetProfiles())
-                used = used || profile.m_setServers.count(server) > 0;
-            if (!used)
-                continue;
-            int answer = toAll;
-            if (answer == 0) {
-                const std::wstring text = L"The server '" + server +
-                                          L"' is used in a login profile.\n\nNote: Removing it here will make it "
-                                          L"unavailable in all login profiles.\n\nRemove it anyway?";
-                const UINT style = several ? MB_YESNOCANCEL | XMB_YESTOALL | XMB_NOTOALL | MB_ICONQUESTION |
-                                                 MB_TASKMODAL | MB_DEFBUTTON3
-                                           : MB_YESNOCANCEL | MB_ICONQUESTION | MB_TASKMODAL | MB_DEFBUTTON3;
-                answer = XMessageBox(GetSafeHwnd(), text.c_str(), kez::win::GetApplicationCaption().c_str(), style);
-                if (answer == IDYESTOALL) {
-                    toAll = IDYES;
-                    answer = IDYES;
-                } else if (answer == IDNOTOALL) {
-                    toAll = IDNO;
-                    answer = IDNO;
-                }
-            }
-            if (answer == IDCANCEL || (answer == IDNO && !several) || answer <= 0) {
-                finishAll();
-                return;
-            }
-            if (answer == IDYES)
-                profiles->RemoveServer(server);
-            else
-                keep.insert(m_lcServers.GetRowAt(index));
-        }
-        for (const CRowForVListCtrl* row : keep) {
-            std::uint64_t index = 0;
-            if (m_lcServers.FindRowIndexByPointer(row, index))
-                m_lcServers.SetItemState(static_cast<int>(index), 0, LVIS_SELECTED);
+        const kez::preferences::SProfileEntryKind kind{L"server", &COptionsLoginProfiles::SProfile::m_setServers,
+                                                       &COptionsLoginProfiles::RemoveServer};
+        const auto serverOf = [](const CRowForVListCtrl* row) -> const std::wstring* {
+            const auto* server = dynamic_cast<const CRowServer*>(row);
+            return server ? &server->GetServer() : nullptr;
+        };
+        if (!kez::preferences::ConfirmRemovalFromProfiles(*this, m_lcServers, *profiles, kind, serverOf)) {
+            finishAll();
+            return;
         }
     }
     m_lcServers.DeleteSelectedRows();

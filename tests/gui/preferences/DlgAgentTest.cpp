@@ -1,5 +1,6 @@
 #include "gui/preferences/DlgAgent.h"
 
+#include "InstalledAgentCheck.h"
 #include "gui/platform/ui/Button.h"
 #include "gui/preferences/AgentCheck.h"
 #include "support/MessageBoxResponder.h"
@@ -16,14 +17,9 @@
 namespace {
 
 // Answers each check with the next queued result and remembers the time-outs asked with.
-class CFakeCheck : public kez::preferences::IAgentCheck
+class CFakeCheck : public kez::test::CInstalledAgentCheck
 {
 public:
-    CFakeCheck() { m_previous = kez::preferences::SetAgentCheck(this); }
-    ~CFakeCheck() override { kez::preferences::SetAgentCheck(m_previous); }
-    CFakeCheck(const CFakeCheck&) = delete;
-    CFakeCheck& operator=(const CFakeCheck&) = delete;
-
     unsigned Check(const CVAgent& agent, std::wstring& name) override
     {
         timeouts.push_back(agent.m_uiUDPReceiveTimeout);
@@ -36,9 +32,6 @@ public:
 
     std::deque<unsigned> results;
     std::vector<unsigned> timeouts;
-
-private:
-    kez::preferences::IAgentCheck* m_previous = nullptr;
 };
 
 // The dialog with its OK reachable as the button presses it; the end result kept.

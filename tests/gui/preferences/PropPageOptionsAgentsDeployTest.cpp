@@ -1,5 +1,6 @@
 #include "gui/preferences/PropPageOptionsAgentsDeploy.h"
 
+#include "InstalledAgentCheck.h"
 #include "OptionsPageFixture.h"
 #include "base/options/KezDbManagerOptions.h"
 #include "base/options/OptionsLoginProfiles.h"
@@ -30,14 +31,9 @@ using Page = CPropPageOptionsAgentsDeploy;
 using Deploy = COptionsAgentsDeploy;
 
 // Agents whose address starts with "10." answer with their address as name; others do not.
-class CFakeCheck : public kez::preferences::IAgentCheck
+class CFakeCheck : public kez::test::CInstalledAgentCheck
 {
 public:
-    CFakeCheck() { m_previous = kez::preferences::SetAgentCheck(this); }
-    ~CFakeCheck() override { kez::preferences::SetAgentCheck(m_previous); }
-    CFakeCheck(const CFakeCheck&) = delete;
-    CFakeCheck& operator=(const CFakeCheck&) = delete;
-
     unsigned Check(const CVAgent& agent, std::wstring& name) override
     {
         ++checks;
@@ -49,9 +45,6 @@ public:
         return kez::preferences::eAgentNoAnswer;
     }
     int checks = 0;
-
-private:
-    kez::preferences::IAgentCheck* m_previous = nullptr;
 };
 
 // Runs act on the agent dialog once it shows modally.

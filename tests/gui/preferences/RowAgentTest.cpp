@@ -1,5 +1,6 @@
 #include "gui/preferences/RowAgent.h"
 
+#include "InstalledAgentCheck.h"
 #include "base/deploy/support/UdpScriptedAgent.h"
 #include "gui/preferences/AgentCheck.h"
 #include "gui/preferences/DeployAgentRows.h"
@@ -69,7 +70,7 @@ TEST(RowAgentTest, NewRowsHoldANewAgent)
     }
 }
 
-class CFixedCheck : public kez::preferences::IAgentCheck
+class CFixedCheck : public kez::test::CInstalledAgentCheck
 {
 public:
     unsigned Check(const CVAgent&, std::wstring& name) override
@@ -83,7 +84,6 @@ public:
 TEST(DeployAgentRowsInstallerTest, RowsAreAgentRowsAndAnAgentAnswersOnlyWithResultZero)
 {
     CFixedCheck check;
-    kez::preferences::IAgentCheck* previous = kez::preferences::SetAgentCheck(&check);
     kez::preferences::InstallDeployAgentRows();
     kez::preferences::IDeployAgentRows* rows = kez::preferences::GetDeployAgentRows();
     ASSERT_NE(rows, nullptr);
@@ -102,7 +102,6 @@ TEST(DeployAgentRowsInstallerTest, RowsAreAgentRowsAndAnAgentAnswersOnlyWithResu
     }
     kez::preferences::RemoveDeployAgentRows();
     EXPECT_EQ(kez::preferences::GetDeployAgentRows(), nullptr);
-    kez::preferences::SetAgentCheck(previous);
 }
 
 } // namespace

@@ -50,6 +50,25 @@ protected:
             << Describe(m_admin);
     }
 
+    // A statement run on a session, with the answer it gets: 1, or -1 for access denied.
+    struct SRightsCase
+    {
+        const char* what;
+        const CKezDbI* session;
+        std::string statement;
+        int answer;
+    };
+    void ExpectAnswers(const std::vector<SRightsCase>& cases)
+    {
+        for (const SRightsCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            EXPECT_EQ(Run(c.statement, nullptr, c.session), c.answer) << Describe(*c.session);
+            if (c.answer == -1) {
+                EXPECT_EQ(c.session->GetLastError(), errAccessDenied);
+            }
+        }
+    }
+
     static std::vector<std::string> Texts(const CVDBResult& rows, std::size_t field)
     {
         std::vector<std::string> texts;
@@ -350,14 +369,7 @@ TEST_F(VDBEngineTest, MalformedStatementsFailWithACode)
 TEST_F(VDBEngineTest, UserSettingsRowsAreWritableByTheirOwnUserAndAdministrators)
 {
     ASSERT_EQ(Run("INSERT [UserID],Application,Value INTO [kez_UserSettings] VALUES (1,'Console','admin')"), 1);
-    struct SCase
-    {
-        const char* what;
-        const CKezDbI* session;
-        std::string statement;
-        int answer;
-    };
-    const std::vector<SCase> cases = {
+    const std::vector<SRightsCase> cases = {
         {"jane reads every row", &m_jane, "SELECT * FROM [kez_UserSettings]", 1},
         {"jane adds her own row", &m_jane,
          "INSERT [UserID],Application,Value INTO [kez_UserSettings] VALUES (2,'Console','jane')", 1},
@@ -373,13 +385,7 @@ TEST_F(VDBEngineTest, UserSettingsRowsAreWritableByTheirOwnUserAndAdministrators
         {"the administrator changes jane's row", &m_admin,
          "UPDATE [kez_UserSettings] SET Value = 'by admin' WHERE UserID = 2", 1},
     };
-    for (const SCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(Run(c.statement, nullptr, c.session), c.answer) << Describe(*c.session);
-        if (c.answer == -1) {
-            EXPECT_EQ(c.session->GetLastError(), errAccessDenied);
-        }
-    }
+    ExpectAnswers(cases);
     CVDBResult rows;
     ASSERT_EQ(Run("SELECT [Value] FROM [kez_UserSettings]", &rows), 1);
     EXPECT_EQ(Texts(rows, 0), (std::vector<std::string>{"admin", "by admin"}));
@@ -417,14 +423,7 @@ TEST_F(VDBEngineTest, SchedulerTasksAreWrittenByAdministratorsOnly)
     const std::size_t before = count(); // a new server has tasks of its own
     ASSERT_EQ(Run(insert(kTask)), 1) << Describe(m_admin);
 
-    struct SCase
-    {
-        const char* what;
-        const CKezDbI* session;
-        std::string statement;
-        int answer;
-    };
-    const std::vector<SCase> cases = {
+    const std::vector<SRightsCase> cases = {
         {"jane reads the tasks", &m_jane, "SELECT [TaskID],Name,Paused FROM [sys_Scheduler_Task]", 1},
         {"jane adds a task", &m_jane, insert(kJanes), -1},
         {"jane pauses a task", &m_jane, "UPDATE [sys_Scheduler_Task] SET Paused = 1" + where(kTask), -1},
@@ -435,13 +434,7 @@ TEST_F(VDBEngineTest, SchedulerTasksAreWrittenByAdministratorsOnly)
         {"the administrator pauses a task", &m_admin, "UPDATE [sys_Scheduler_Task] SET Paused = 1" + where(kTask), 1},
         {"the administrator deletes a task", &m_admin, "DELETE FROM [sys_Scheduler_Task]" + where(kAdmins), 1},
     };
-    for (const SCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(Run(c.statement, nullptr, c.session), c.answer) << Describe(*c.session);
-        if (c.answer == -1) {
-            EXPECT_EQ(c.session->GetLastError(), errAccessDenied);
-        }
-    }
+    ExpectAnswers(cases);
     EXPECT_EQ(count(), before + 1);
     CVDBResult rows;
     ASSERT_EQ(Run("SELECT [Paused],Command FROM [sys_Scheduler_Task]" + where(kTask), &rows), 1);
