@@ -9,6 +9,7 @@
 #include "base/deploy/protocol/DeployAgentHandshakeSetting.h"
 #include "support/PeerProcess.h"
 #include "support/TestEnvironment.h"
+#include "tools/LogFileLines.h"
 
 #include <gtest/gtest.h>
 
@@ -245,32 +246,10 @@ public:
     std::uint16_t UdpPort() const { return m_udpPort; }
     PeerProcess& Process() { return m_process; }
 
-    std::vector<std::string> LogLines() const
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(Log());
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
-    bool Logged(const std::string& line) const
-    {
-        for (const std::string& logged : LogLines())
-            if (logged == line)
-                return true;
-        return false;
-    }
+    std::vector<std::string> LogLines() const { return kez::test::FileLines(Log()); }
+    bool Logged(const std::string& line) const { return kez::test::HasLine(Log(), line); }
     // Waits for the line, which the agent writes on its own threads.
-    bool WaitLogged(const std::string& line) const
-    {
-        const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-        while (!Logged(line)) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(10ms);
-        }
-        return true;
-    }
+    bool WaitLogged(const std::string& line) const { return kez::test::WaitForLine(Log(), line, kDeadline); }
 
     // A connection that passed the handshake.
     bool Open(AgentConnection& connection) const
