@@ -207,10 +207,7 @@ public:
 
     bool StartWith(const std::vector<std::string>& arguments)
     {
-        std::vector<std::string> argv = {KEZ_QZAGENT_BINARY};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        if (!m_process.Start(argv, {"KEZ_LOCAL_MACHINE_DIR=" + LocalMachineFolder().string()},
-                             (m_folder / "stderr.txt").string()))
+        if (!Launch(arguments))
             return false;
         for (std::string line; m_process.ReadLine(line, kDeadline);) {
             unsigned tcp = 0;
@@ -227,10 +224,7 @@ public:
     // Runs it to its end: the exit code, or -1 when it did not exit by itself.
     int RunToEnd(const std::vector<std::string>& arguments)
     {
-        std::vector<std::string> argv = {KEZ_QZAGENT_BINARY};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        if (!m_process.Start(argv, {"KEZ_LOCAL_MACHINE_DIR=" + LocalMachineFolder().string()},
-                             (m_folder / "stderr.txt").string()))
+        if (!Launch(arguments))
             return -1;
         const int status = m_process.Wait();
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -266,6 +260,14 @@ public:
     }
 
 private:
+    bool Launch(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> argv = {KEZ_QZAGENT_BINARY};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return m_process.Start(argv, {"KEZ_LOCAL_MACHINE_DIR=" + LocalMachineFolder().string()},
+                               (m_folder / "stderr.txt").string());
+    }
+
     PeerProcess m_process;
     std::filesystem::path m_folder;
     std::string m_host = "127.0.0.1";
