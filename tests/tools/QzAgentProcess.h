@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -274,6 +275,28 @@ private:
     std::uint16_t m_tcpPort = 0;
     std::uint16_t m_udpPort = 0;
 };
+
+// Starts agents on 127.0.0.2 and 127.0.0.3 that share one UDP port, the one the first takes;
+// nameByHost names each "agent-<host>". Empty, or what failed.
+inline std::string StartAgentsSharingUdpPort(std::vector<std::unique_ptr<AgentProcess>>& agents, std::uint16_t& port,
+                                             bool nameByHost = false)
+{
+    port = 0;
+    for (const char* host : {"127.0.0.2", "127.0.0.3"}) {
+        agents.push_back(std::make_unique<AgentProcess>());
+        agents.back()->SetHost(host);
+        std::vector<std::string> arguments = agents.back()->Arguments();
+        for (std::size_t i = 0; nameByHost && i + 1 < arguments.size(); ++i)
+            if (arguments[i] == "--name")
+                arguments[i + 1] = std::string("agent-") + host;
+        if (port != 0)
+            arguments.insert(arguments.end(), {"--udp-port", std::to_string(port)});
+        if (!agents.back()->StartWith(arguments))
+            return std::string("agent on ") + host + " did not start";
+        port = agents.back()->UdpPort();
+    }
+    return {};
+}
 
 // The datagrams that answer one search datagram sent to host:port: count of them, or fewer
 // when wait passes without one.

@@ -18,6 +18,7 @@ using namespace std::chrono_literals;
 using kez::test::agent::AgentConnection;
 using kez::test::agent::AgentProcess;
 using kez::test::agent::Search;
+using kez::test::agent::StartAgentsSharingUdpPort;
 
 namespace {
 
@@ -160,16 +161,8 @@ TEST(QzAgentTest, AnswersBroadcastsOnItsOwnAddress)
     kez::test::RunInOwnNetwork([]() -> std::string {
         std::vector<std::unique_ptr<AgentProcess>> agents;
         std::uint16_t port = 0;
-        for (const char* host : {"127.0.0.2", "127.0.0.3"}) {
-            agents.push_back(std::make_unique<AgentProcess>());
-            agents.back()->SetHost(host);
-            std::vector<std::string> arguments = agents.back()->Arguments();
-            if (port != 0)
-                arguments.insert(arguments.end(), {"--udp-port", std::to_string(port)});
-            if (!agents.back()->StartWith(arguments))
-                return std::string("agent on ") + host + " did not start";
-            port = agents.back()->UdpPort();
-        }
+        if (std::string problem = StartAgentsSharingUdpPort(agents, port); !problem.empty())
+            return problem;
         const std::vector<std::string> answers = Search("127.255.255.255", port, 2);
         if (answers.size() != 2)
             return "broadcast answers: " + std::to_string(answers.size());
