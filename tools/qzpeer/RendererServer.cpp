@@ -4,6 +4,7 @@
 #include "RendererState.h"
 #include "base/utilities/KezRenderer.h"
 #include "peerkit/EventLog.h"
+#include "peerkit/Sockets.h"
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -30,6 +31,7 @@
 namespace kez::qzpeer {
 
 using peerkit::CEventLog;
+using peerkit::SendAll;
 
 namespace {
 
@@ -53,20 +55,6 @@ bool ParsePort(const std::string& text, std::uint16_t& port)
     if (text.empty() || code != std::errc() || end != text.data() + text.size() || value > 0xFFFF)
         return false;
     port = static_cast<std::uint16_t>(value);
-    return true;
-}
-
-bool SendAll(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
     return true;
 }
 
