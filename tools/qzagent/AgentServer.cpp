@@ -89,22 +89,10 @@ std::optional<in_addr> BroadcastOf(in_addr address)
 // a network takes); a TCP port may always be taken again while old connections linger.
 int BoundSocket(int type, const sockaddr_in& address, std::string& problem, bool shared = false)
 {
-    const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    if (fd >= 0) {
-        if (shared || type == SOCK_STREAM)
-            ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        if (type == SOCK_DGRAM)
-            ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
-    }
-    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        (type == SOCK_STREAM && ::listen(fd, 64) != 0)) {
-        problem =
-            std::string(type == SOCK_STREAM ? "tcp " : "udp ") + AddressText(address) + ": " + std::strerror(errno);
-        if (fd >= 0)
-            ::close(fd);
-        return -1;
-    }
+    const bool stream = type == SOCK_STREAM;
+    const int fd = peerkit::BoundSocket(type, address, shared || stream, !stream, 64);
+    if (fd < 0)
+        problem = std::string(stream ? "tcp " : "udp ") + AddressText(address) + ": " + std::strerror(errno);
     return fd;
 }
 

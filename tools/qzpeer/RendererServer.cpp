@@ -73,13 +73,9 @@ public:
             problem = "not a loopback address: " + address;
             return false;
         }
-        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int on = 1;
-        ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        m_listen = peerkit::BoundSocket(SOCK_STREAM, socketAddress, true, false, 16);
         socklen_t size = sizeof socketAddress;
-        if (m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr*>(&socketAddress), size) != 0 ||
-            ::listen(m_listen, 16) != 0 ||
-            ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&socketAddress), &size) != 0) {
+        if (m_listen < 0 || ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&socketAddress), &size) != 0) {
             problem = "cannot listen on " + address + ":" + std::to_string(port) + ": " + std::strerror(errno);
             return false;
         }
