@@ -252,6 +252,16 @@ public:
         return connection.Connect(m_host, m_tcpPort) && connection.Handshake() == std::optional<std::string>("101 0");
     }
 
+    // Starts it with Arguments(extra) and opens console.
+    testing::AssertionResult StartAndOpen(AgentConnection& console, const std::vector<std::string>& extra = {})
+    {
+        if (!Start(extra))
+            return testing::AssertionFailure() << "the agent did not start: " << ErrorText();
+        if (!Open(console))
+            return testing::AssertionFailure() << "the console's handshake failed";
+        return testing::AssertionSuccess();
+    }
+
     // Ends it with SIGTERM; its exit code.
     int Stop()
     {
