@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cwctype>
 #include <limits>
+#include <type_traits>
 
 namespace kez::deploy {
 
@@ -129,33 +130,29 @@ bool ReadRecord(const std::wstring& text, const CParameterKinds& kinds, int mini
     return ParseFields(text, kinds, values, minimum, depth + 1);
 }
 
-bool ReadServer(const std::wstring& field, SDeployAgentServer& server, int depth)
+// A server entry, "0" for none; the entry with the flag reads a fifth field.
+template <class Server> bool ReadServer(const std::wstring& field, Server& server, int depth)
 {
+    constexpr bool withFlag = std::is_same_v<Server, SDeployAgentServerEx>;
     const std::wstring text = UnescapeField(field);
     if (text == L"0") {
-        server = SDeployAgentServer{};
+        server = Server{};
         return true;
     }
+    CParameterKinds kinds = {eParamString, eParamString, eParamUInt, eParamInt};
+    if constexpr (withFlag)
+        kinds.push_back(eParamBool);
     CParsedValues v;
-    if (!ReadRecord(text, {eParamString, eParamString, eParamUInt, eParamInt}, 0, v, depth))
+    if (!ReadRecord(text, kinds, 0, v, depth))
         return false;
-    server =
-        SDeployAgentServer{String(v, 0), Upper(String(v, 1)), Value<std::uint32_t>(v, 2), Value<std::int32_t>(v, 3)};
-    return true;
-}
-
-bool ReadServerEx(const std::wstring& field, SDeployAgentServerEx& server, int depth)
-{
-    const std::wstring text = UnescapeField(field);
-    if (text == L"0") {
-        server = SDeployAgentServerEx{};
-        return true;
-    }
-    CParsedValues v;
-    if (!ReadRecord(text, {eParamString, eParamString, eParamUInt, eParamInt, eParamBool}, 0, v, depth))
-        return false;
-    server = SDeployAgentServerEx{String(v, 0), Upper(String(v, 1)), Value<std::uint32_t>(v, 2),
-                                  Value<std::int32_t>(v, 3), Value<bool>(v, 4)};
+    Server read;
+    read.serverName = String(v, 0);
+    read.namingServiceHost = Upper(String(v, 1));
+    read.tcpPort = Value<std::uint32_t>(v, 2);
+    read.status = Value<std::int32_t>(v, 3);
+    if constexpr (withFlag)
+        read.forced = Value<bool>(v, 4);
+    server = std::move(read);
     return true;
 }
 
@@ -605,7 +602,7 @@ bool ReadField(const SFieldItem& field, EDeployAgentParameterKind kind, CParsedV
     case eParamTaskAdvancedInfo:
         return compound(ReadTaskAdvancedInfo, STaskAdvancedInfo());
     case eParamDeployAgentServer:
-        return compound(ReadServer, SDeployAgentServer());
+        return compound(ReadServer<SDeployAgentServer>, SDeployAgentServer());
     case eParamDestinationServerStats:
         return compound(ReadDestinationStats, SDestinationServerStats());
     case eParamVecOfTaskPositionBase: {
@@ -707,7 +704,7 @@ bool ReadField(const SFieldItem& field, EDeployAgentParameterKind kind, CParsedV
         return true;
     }
     case eParamDeployAgentServerEx:
-        return compound(ReadServerEx, SDeployAgentServerEx());
+        return compound(ReadServer<SDeployAgentServerEx>, SDeployAgentServerEx());
     case eParamNone:
         return false;
     }
