@@ -25,6 +25,7 @@ namespace {
 
 using kez::test::TestWindow;
 using kez::test::agent::AgentProcess;
+using kez::test::agent::StartAgentsSharingUdpPort;
 using CThread = CThreadDeployAgentTCPCommunication;
 
 std::unique_ptr<CThread::SAnswerBase> TakeAnswer(TestWindow& window)
@@ -81,19 +82,8 @@ TEST(DeployAgentConsoleTest, SearchFindsTheAgentsOfABroadcastPort)
     kez::test::RunInOwnNetwork([]() -> std::string {
         std::vector<std::unique_ptr<AgentProcess>> agents;
         std::uint16_t port = 0;
-        for (const char* host : {"127.0.0.2", "127.0.0.3"}) {
-            agents.push_back(std::make_unique<AgentProcess>());
-            agents.back()->SetHost(host);
-            std::vector<std::string> arguments = agents.back()->Arguments();
-            for (std::size_t i = 0; i + 1 < arguments.size(); ++i)
-                if (arguments[i] == "--name")
-                    arguments[i + 1] = std::string("agent-") + host;
-            if (port != 0)
-                arguments.insert(arguments.end(), {"--udp-port", std::to_string(port)});
-            if (!agents.back()->StartWith(arguments))
-                return std::string("agent on ") + host + " did not start";
-            port = agents.back()->UdpPort();
-        }
+        if (std::string problem = StartAgentsSharingUdpPort(agents, port, true); !problem.empty())
+            return problem;
         COptionsAgentsDeploy options = *CKezDbManagerOptions::Instance()->GetOptionsAgentsDeploy();
         options.m_vecUDPPorts = {port};
         options.m_vecAgents.clear();

@@ -58,9 +58,8 @@ std::string PartnerCommand(const std::wstring& name, std::uint32_t port, const s
 TEST(QzAgentCommandsTest, QueriesAnswerFromTheAgentsState)
 {
     AgentProcess agent;
-    ASSERT_TRUE(agent.Start({"--demo-tasks", "2"}));
     AgentConnection console;
-    ASSERT_TRUE(agent.Open(console));
+    ASSERT_TRUE(agent.StartAndOpen(console, {"--demo-tasks", "2"}));
 
     const auto tasks =
         ReadAnswer<CVecOfRunningTasks>(console.Ask(BuildCommandGetRunningTasks()), 406, eParamVecOfRunningTasks);
@@ -159,9 +158,8 @@ TEST(QzAgentCommandsTest, QueriesAnswerFromTheAgentsState)
 TEST(QzAgentCommandsTest, TaskCommandsChangeTheTasksAndSendEvents)
 {
     AgentProcess agent;
-    ASSERT_TRUE(agent.Start({"--demo-tasks", "2"}));
     AgentConnection console;
-    ASSERT_TRUE(agent.Open(console));
+    ASSERT_TRUE(agent.StartAndOpen(console, {"--demo-tasks", "2"}));
     ASSERT_EQ(console.Ask(BuildCommandSetReceiveEvents(1, 1)), std::optional<std::string>("205 0"));
     EXPECT_EQ(console.Ask(BuildCommandSetOriginalDDCBehaviour(1, 1)), std::optional<std::string>("229 1"))
         << "tasks run";
@@ -200,9 +198,8 @@ TEST(QzAgentCommandsTest, TaskCommandsChangeTheTasksAndSendEvents)
 TEST(QzAgentCommandsTest, PartnershipCommandsSendTheirStatus)
 {
     AgentProcess agent;
-    ASSERT_TRUE(agent.Start());
     AgentConnection console;
-    ASSERT_TRUE(agent.Open(console));
+    ASSERT_TRUE(agent.StartAndOpen(console));
     ASSERT_EQ(console.Ask(BuildCommandSetReceiveEvents(1, 1)), std::optional<std::string>("205 0"));
     EXPECT_EQ(console.Ask(BuildCommandHADisconnect(1)), std::optional<std::string>("228 1"));
     EXPECT_EQ(console.Ask(PartnerCommand(L"partner", 19391, L"127.0.0.9")), std::optional<std::string>("227 0"));

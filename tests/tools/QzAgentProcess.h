@@ -9,6 +9,7 @@
 #include "base/deploy/protocol/DeployAgentHandshakeSetting.h"
 #include "support/PeerProcess.h"
 #include "support/TestEnvironment.h"
+#include "tools/LogFileLines.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -206,10 +208,7 @@ public:
 
     bool StartWith(const std::vector<std::string>& arguments)
     {
-        std::vector<std::string> argv = {KEZ_QZAGENT_BINARY};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        if (!m_process.Start(argv, {"KEZ_LOCAL_MACHINE_DIR=" + LocalMachineFolder().string()},
-                             (m_folder / "stderr.txt").string()))
+        if (!Launch(arguments))
             return false;
         for (std::string line; m_process.ReadLine(line, kDeadline);) {
             unsigned tcp = 0;
@@ -226,10 +225,7 @@ public:
     // Runs it to its end: the exit code, or -1 when it did not exit by itself.
     int RunToEnd(const std::vector<std::string>& arguments)
     {
-        std::vector<std::string> argv = {KEZ_QZAGENT_BINARY};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        if (!m_process.Start(argv, {"KEZ_LOCAL_MACHINE_DIR=" + LocalMachineFolder().string()},
-                             (m_folder / "stderr.txt").string()))
+        if (!Launch(arguments))
             return -1;
         const int status = m_process.Wait();
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -245,37 +241,25 @@ public:
     std::uint16_t UdpPort() const { return m_udpPort; }
     PeerProcess& Process() { return m_process; }
 
-    std::vector<std::string> LogLines() const
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(Log());
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
-    bool Logged(const std::string& line) const
-    {
-        for (const std::string& logged : LogLines())
-            if (logged == line)
-                return true;
-        return false;
-    }
+    std::vector<std::string> LogLines() const { return kez::test::FileLines(Log()); }
+    bool Logged(const std::string& line) const { return kez::test::HasLine(Log(), line); }
     // Waits for the line, which the agent writes on its own threads.
-    bool WaitLogged(const std::string& line) const
-    {
-        const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-        while (!Logged(line)) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(10ms);
-        }
-        return true;
-    }
+    bool WaitLogged(const std::string& line) const { return kez::test::WaitForLine(Log(), line, kDeadline); }
 
     // A connection that passed the handshake.
     bool Open(AgentConnection& connection) const
     {
         return connection.Connect(m_host, m_tcpPort) && connection.Handshake() == std::optional<std::string>("101 0");
+    }
+
+    // Starts it with Arguments(extra) and opens console.
+    testing::AssertionResult StartAndOpen(AgentConnection& console, const std::vector<std::string>& extra = {})
+    {
+        if (!Start(extra))
+            return testing::AssertionFailure() << "the agent did not start: " << ErrorText();
+        if (!Open(console))
+            return testing::AssertionFailure() << "the console's handshake failed";
+        return testing::AssertionSuccess();
     }
 
     // Ends it with SIGTERM; its exit code.
@@ -287,12 +271,42 @@ public:
     }
 
 private:
+    bool Launch(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> argv = {KEZ_QZAGENT_BINARY};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return m_process.Start(argv, {"KEZ_LOCAL_MACHINE_DIR=" + LocalMachineFolder().string()},
+                               (m_folder / "stderr.txt").string());
+    }
+
     PeerProcess m_process;
     std::filesystem::path m_folder;
     std::string m_host = "127.0.0.1";
     std::uint16_t m_tcpPort = 0;
     std::uint16_t m_udpPort = 0;
 };
+
+// Starts agents on 127.0.0.2 and 127.0.0.3 that share one UDP port, the one the first takes;
+// nameByHost names each "agent-<host>". Empty, or what failed.
+inline std::string StartAgentsSharingUdpPort(std::vector<std::unique_ptr<AgentProcess>>& agents, std::uint16_t& port,
+                                             bool nameByHost = false)
+{
+    port = 0;
+    for (const char* host : {"127.0.0.2", "127.0.0.3"}) {
+        agents.push_back(std::make_unique<AgentProcess>());
+        agents.back()->SetHost(host);
+        std::vector<std::string> arguments = agents.back()->Arguments();
+        for (std::size_t i = 0; nameByHost && i + 1 < arguments.size(); ++i)
+            if (arguments[i] == "--name")
+                arguments[i + 1] = std::string("agent-") + host;
+        if (port != 0)
+            arguments.insert(arguments.end(), {"--udp-port", std::to_string(port)});
+        if (!agents.back()->StartWith(arguments))
+            return std::string("agent on ") + host + " did not start";
+        port = agents.back()->UdpPort();
+    }
+    return {};
+}
 
 // The datagrams that answer one search datagram sent to host:port: count of them, or fewer
 // when wait passes without one.

@@ -18,6 +18,7 @@ using namespace std::chrono_literals;
 using kez::test::agent::AgentConnection;
 using kez::test::agent::AgentProcess;
 using kez::test::agent::Search;
+using kez::test::agent::StartAgentsSharingUdpPort;
 
 namespace {
 
@@ -160,16 +161,8 @@ TEST(QzAgentTest, AnswersBroadcastsOnItsOwnAddress)
     kez::test::RunInOwnNetwork([]() -> std::string {
         std::vector<std::unique_ptr<AgentProcess>> agents;
         std::uint16_t port = 0;
-        for (const char* host : {"127.0.0.2", "127.0.0.3"}) {
-            agents.push_back(std::make_unique<AgentProcess>());
-            agents.back()->SetHost(host);
-            std::vector<std::string> arguments = agents.back()->Arguments();
-            if (port != 0)
-                arguments.insert(arguments.end(), {"--udp-port", std::to_string(port)});
-            if (!agents.back()->StartWith(arguments))
-                return std::string("agent on ") + host + " did not start";
-            port = agents.back()->UdpPort();
-        }
+        if (std::string problem = StartAgentsSharingUdpPort(agents, port); !problem.empty())
+            return problem;
         const std::vector<std::string> answers = Search("127.255.255.255", port, 2);
         if (answers.size() != 2)
             return "broadcast answers: " + std::to_string(answers.size());
@@ -258,9 +251,8 @@ TEST(QzAgentTest, HandshakeFaults)
 TEST(QzAgentTest, AnswersEachSetterAndKeepsItsValue)
 {
     AgentProcess agent;
-    ASSERT_TRUE(agent.Start());
     AgentConnection console;
-    ASSERT_TRUE(agent.Open(console));
+    ASSERT_TRUE(agent.StartAndOpen(console));
     struct SCase
     {
         const char* command;
@@ -303,9 +295,8 @@ TEST(QzAgentTest, AnswersEachSetterAndKeepsItsValue)
 TEST(QzAgentTest, ServesServersItHasCredentialsFor)
 {
     AgentProcess agent;
-    ASSERT_TRUE(agent.Start());
     AgentConnection console;
-    ASSERT_TRUE(agent.Open(console));
+    ASSERT_TRUE(agent.StartAndOpen(console));
     const std::string main = "\"\\\"Main\\\",\\\"NS1\\\",80,1\"";
     const std::string other = "\"\\\"Other\\\",\\\"NS1\\\",80,1\"";
     const std::string mainEx = "\"\\\"Main\\\",\\\"ns1\\\",80,1,0\"";
@@ -347,9 +338,8 @@ TEST(QzAgentTest, SendsEventsOnlyAfterSubscription)
 TEST(QzAgentTest, TakesSplitAndJoinedLines)
 {
     AgentProcess agent;
-    ASSERT_TRUE(agent.Start());
     AgentConnection console;
-    ASSERT_TRUE(agent.Open(console));
+    ASSERT_TRUE(agent.StartAndOpen(console));
     ASSERT_TRUE(console.SendBytes("202 1,1"));
     std::this_thread::sleep_for(20ms);
     ASSERT_TRUE(console.SendBytes(std::string(",1\0", 3)));
@@ -374,9 +364,8 @@ TEST(QzAgentTest, TakesSplitAndJoinedLines)
 TEST(QzAgentTest, MalformedCommandsFailWithoutEndingTheAgent)
 {
     AgentProcess agent;
-    ASSERT_TRUE(agent.Start({"--demo-tasks", "1"}));
     AgentConnection console;
-    ASSERT_TRUE(agent.Open(console));
+    ASSERT_TRUE(agent.StartAndOpen(console, {"--demo-tasks", "1"}));
     // Setters answer a failure; the other commands nothing.
     const std::vector<std::pair<std::string, std::string>> answered = {
         {"200", "200 1"},
@@ -413,10 +402,10 @@ TEST(QzAgentTest, MalformedCommandsFailWithoutEndingTheAgent)
 TEST(QzAgentTest, CommandFaultsReplaceTheAnswer)
 {
     AgentProcess agent;
-    ASSERT_TRUE(agent.Start({"--faults", "202=split:1,202=twice:1,202=garbage:1,202=unknown:1,202=malformed:1,"
-                                         "202=delay:50:1,202=silence:1,202=close:1"}));
     AgentConnection console;
-    ASSERT_TRUE(agent.Open(console));
+    ASSERT_TRUE(
+        agent.StartAndOpen(console, {"--faults", "202=split:1,202=twice:1,202=garbage:1,202=unknown:1,202=malformed:1,"
+                                                 "202=delay:50:1,202=silence:1,202=close:1"}));
     EXPECT_EQ(console.Ask("202 1,1"), std::optional<std::string>("202 0"));
     EXPECT_EQ(console.Ask("202 1,1"), std::optional<std::string>("202 0"));
     EXPECT_EQ(console.Read(), std::optional<std::string>("202 0"));
@@ -445,9 +434,8 @@ TEST(QzAgentTest, EndsOnSigtermAndOnStopService)
         EXPECT_TRUE(console.WaitClosed());
     }
     AgentProcess agent;
-    ASSERT_TRUE(agent.Start());
     AgentConnection console;
-    ASSERT_TRUE(agent.Open(console));
+    ASSERT_TRUE(agent.StartAndOpen(console));
     EXPECT_EQ(console.Ask("213 1"), std::optional<std::string>("213 0"));
     EXPECT_TRUE(console.WaitClosed());
     const int status = agent.Process().Wait();

@@ -13,6 +13,7 @@
 #include "support/PeerProcess.h"
 #include "support/TestEnvironment.h"
 #include "support/TestServerRoot.h"
+#include "tools/LogFileLines.h"
 #include "tools/qzpeer/RendererVersion.h"
 
 #include <gtest/gtest.h>
@@ -92,33 +93,10 @@ public:
     std::uint16_t Port() const { return m_port; }
     PeerProcess& Process() { return m_process; }
 
-    std::vector<std::string> LogLines() const
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(m_log);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
-    bool Logged(const std::string& line) const
-    {
-        for (const std::string& logged : LogLines())
-            if (logged == line)
-                return true;
-        return false;
-    }
-
+    std::vector<std::string> LogLines() const { return kez::test::FileLines(m_log); }
+    bool Logged(const std::string& line) const { return kez::test::HasLine(m_log, line); }
     // Waits for the line, which the process writes on its own threads.
-    bool WaitLogged(const std::string& line) const
-    {
-        const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-        while (!Logged(line)) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(10ms);
-        }
-        return true;
-    }
+    bool WaitLogged(const std::string& line) const { return kez::test::WaitForLine(m_log, line, kDeadline); }
 
 private:
     PeerProcess m_process;

@@ -41,6 +41,42 @@ std::wstring ServerField(const SDeployAgentServer& server)
     return kez::deploy::DeployAgentServerToText(server, text) ? EncodeField(text) : L"0";
 }
 
+// Each item's text, joined as a list.
+template <class Items, class ItemText> std::wstring ListText(const Items& items, ItemText itemText)
+{
+    std::vector<std::wstring> texts;
+    for (const auto& item : items)
+        texts.push_back(itemText(item));
+    return JoinList(texts);
+}
+
+// A position; extraValue, where given, travels after the flag.
+std::wstring PositionText(const STaskPositionBase& position, const std::int32_t* extraValue)
+{
+    CFieldWriter writer;
+    writer.Add(position.threadId).Add(position.actualAmount).Add(position.flag);
+    if (extraValue != nullptr)
+        writer.Add(*extraValue);
+    // The task state travels before the total amount.
+    return writer.Add(position.taskState)
+        .Add(position.totalAmount)
+        .Add(position.updateQueueSize)
+        .Add(position.verifiedQueueSize)
+        .Add(position.currentObjectUUID)
+        .Add(position.currentObject)
+        .Add(position.currentTargetServer)
+        .Add(position.currentProgress)
+        .Text();
+}
+
+// The statistics' three quoted parts.
+CFieldWriter& AddStatistics(CFieldWriter& writer, const SDeployAgentStatistics& statistics)
+{
+    return writer.AddQuoted(StatisticsGeneralText(statistics.general, true))
+        .AddQuoted(StatisticsMemoryText(statistics.health.memory))
+        .AddQuoted(StatisticsDiskSpaceText(statistics.health.diskSpace));
+}
+
 } // namespace
 
 std::wstring InitializeInfoText(const SInitializeInfo& info, unsigned fields)
@@ -103,54 +139,22 @@ std::wstring RunningTaskText(const SRunningTask& task)
 
 std::wstring RunningTasksText(const CVecOfRunningTasks& tasks)
 {
-    std::vector<std::wstring> items;
-    for (const SRunningTask& task : tasks)
-        items.push_back(RunningTaskText(task));
-    return JoinList(items);
+    return ListText(tasks, RunningTaskText);
 }
 
 std::wstring TaskPositionBaseText(const STaskPositionBase& position)
 {
-    // The task state travels before the total amount.
-    return CFieldWriter()
-        .Add(position.threadId)
-        .Add(position.actualAmount)
-        .Add(position.flag)
-        .Add(position.taskState)
-        .Add(position.totalAmount)
-        .Add(position.updateQueueSize)
-        .Add(position.verifiedQueueSize)
-        .Add(position.currentObjectUUID)
-        .Add(position.currentObject)
-        .Add(position.currentTargetServer)
-        .Add(position.currentProgress)
-        .Text();
+    return PositionText(position, nullptr);
 }
 
 std::wstring TaskPositionsText(const CVecOfTaskPositionBase& positions)
 {
-    std::vector<std::wstring> items;
-    for (const STaskPositionBase& position : positions)
-        items.push_back(TaskPositionBaseText(position));
-    return JoinList(items);
+    return ListText(positions, TaskPositionBaseText);
 }
 
 std::wstring TaskPositionText(const STaskPosition& position)
 {
-    return CFieldWriter()
-        .Add(position.threadId)
-        .Add(position.actualAmount)
-        .Add(position.flag)
-        .Add(position.extraValue)
-        .Add(position.taskState)
-        .Add(position.totalAmount)
-        .Add(position.updateQueueSize)
-        .Add(position.verifiedQueueSize)
-        .Add(position.currentObjectUUID)
-        .Add(position.currentObject)
-        .Add(position.currentTargetServer)
-        .Add(position.currentProgress)
-        .Text();
+    return PositionText(position, &position.extraValue);
 }
 
 std::wstring TaskAdvancedInfoText(const STaskAdvancedInfo& info)
@@ -250,11 +254,8 @@ std::wstring StatisticsHealthText(const SDeployAgentStatisticsHealth& health)
 
 std::wstring StatisticsText(const SDeployAgentStatistics& statistics)
 {
-    return CFieldWriter()
-        .AddQuoted(StatisticsGeneralText(statistics.general, true))
-        .AddQuoted(StatisticsMemoryText(statistics.health.memory))
-        .AddQuoted(StatisticsDiskSpaceText(statistics.health.diskSpace))
-        .Text();
+    CFieldWriter writer;
+    return AddStatistics(writer, statistics).Text();
 }
 
 std::wstring ConfigurationText(const SDeployAgentConfiguration& config, bool nested)
@@ -296,10 +297,8 @@ std::wstring VersionInfoText(const SDeployAgentVersionInfo& versions)
 
 std::wstring PropertiesText(const SDeployAgentProperties& properties)
 {
-    return CFieldWriter()
-        .AddQuoted(StatisticsGeneralText(properties.statistics.general, true))
-        .AddQuoted(StatisticsMemoryText(properties.statistics.health.memory))
-        .AddQuoted(StatisticsDiskSpaceText(properties.statistics.health.diskSpace))
+    CFieldWriter writer;
+    return AddStatistics(writer, properties.statistics)
         .AddQuoted(ConfigurationText(properties.configuration, true))
         .AddQuoted(VersionInfoText(properties.versionInfo))
         .Text();

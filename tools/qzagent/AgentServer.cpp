@@ -5,6 +5,7 @@
 #include "base/deploy/protocol/DeployAgentCodec.h"
 #include "base/deploy/protocol/DeployAgentResults.h"
 #include "base/utilities/TextConversion.h"
+#include "peerkit/Sockets.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -34,6 +35,7 @@ namespace kez::qzagent {
 namespace {
 
 using peerkit::CEventLog;
+using peerkit::SendAll;
 
 constexpr int kSplitWrites = 3;
 constexpr auto kSplitPause = std::chrono::milliseconds(20);
@@ -47,20 +49,6 @@ std::string AddressText(const sockaddr_in& address)
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
     return std::string(text) + ":" + std::to_string(ntohs(address.sin_port));
-}
-
-bool SendAll(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // The handshake reply as logged: the value it proves with is not written out.
@@ -101,22 +89,10 @@ std::optional<in_addr> BroadcastOf(in_addr address)
 // a network takes); a TCP port may always be taken again while old connections linger.
 int BoundSocket(int type, const sockaddr_in& address, std::string& problem, bool shared = false)
 {
-    const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    if (fd >= 0) {
-        if (shared || type == SOCK_STREAM)
-            ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        if (type == SOCK_DGRAM)
-            ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
-    }
-    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        (type == SOCK_STREAM && ::listen(fd, 64) != 0)) {
-        problem =
-            std::string(type == SOCK_STREAM ? "tcp " : "udp ") + AddressText(address) + ": " + std::strerror(errno);
-        if (fd >= 0)
-            ::close(fd);
-        return -1;
-    }
+    const bool stream = type == SOCK_STREAM;
+    const int fd = peerkit::BoundSocket(type, address, shared || stream, !stream, 64);
+    if (fd < 0)
+        problem = std::string(stream ? "tcp " : "udp ") + AddressText(address) + ": " + std::strerror(errno);
     return fd;
 }
 

@@ -4,6 +4,7 @@
 #include "RendererState.h"
 #include "base/utilities/KezRenderer.h"
 #include "peerkit/EventLog.h"
+#include "peerkit/Sockets.h"
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -30,6 +31,7 @@
 namespace kez::qzpeer {
 
 using peerkit::CEventLog;
+using peerkit::SendAll;
 
 namespace {
 
@@ -56,20 +58,6 @@ bool ParsePort(const std::string& text, std::uint16_t& port)
     return true;
 }
 
-bool SendAll(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 class CRendererServer
 {
 public:
@@ -85,13 +73,9 @@ public:
             problem = "not a loopback address: " + address;
             return false;
         }
-        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int on = 1;
-        ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        m_listen = peerkit::BoundSocket(SOCK_STREAM, socketAddress, true, false, 16);
         socklen_t size = sizeof socketAddress;
-        if (m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr*>(&socketAddress), size) != 0 ||
-            ::listen(m_listen, 16) != 0 ||
-            ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&socketAddress), &size) != 0) {
+        if (m_listen < 0 || ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&socketAddress), &size) != 0) {
             problem = "cannot listen on " + address + ":" + std::to_string(port) + ": " + std::strerror(errno);
             return false;
         }

@@ -14,19 +14,10 @@ namespace {
 TEST(DeployAgentCommandsTest, BuildersWriteTheirWireTexts)
 {
     const CUUID task("49DEE533-C6FB-4837-9841-B0BF403E0C89");
-    SDeployAgentServer main;
-    main.serverName = L"Main";
-    main.namingServiceHost = L"ns1";
-    main.tcpPort = 80;
-    main.status = 1;
+    const SDeployAgentServer main{L"Main", L"ns1", 80, 1};
     SDeployAgentServer quoted = main;
     quoted.serverName = L"M\"a";
-    SDeployAgentServerEx removed;
-    removed.serverName = L"Main";
-    removed.namingServiceHost = L"Ns1";
-    removed.tcpPort = 80;
-    removed.status = 2;
-    removed.forced = true;
+    const SDeployAgentServerEx removed{L"Main", L"Ns1", 80, 2, true};
     SHAPartner partner;
     partner.name = L"Partner";
     partner.tcpPort = 19391;
@@ -106,11 +97,7 @@ TEST(DeployAgentCommandsTest, BuildersWriteTheirWireTexts)
 
 TEST(DeployAgentCommandsTest, InputThatCannotBeWrittenGivesNoCommand)
 {
-    SDeployAgentServer server;
-    server.serverName = L"Main";
-    server.namingServiceHost = L"ns1";
-    server.tcpPort = 80;
-    server.status = 1;
+    const SDeployAgentServer server{L"Main", L"ns1", 80, 1};
     SDeployAgentServer noName = server;
     noName.serverName.clear();
     SDeployAgentServer noNamingService = server;
@@ -120,11 +107,7 @@ TEST(DeployAgentCommandsTest, InputThatCannotBeWrittenGivesNoCommand)
     for (const SDeployAgentServer& refused : {noName, noNamingService, noStatus}) {
         EXPECT_EQ(BuildCommandAddScheduleServer(refused, 1), "");
         EXPECT_EQ(BuildCommandSetLoggingServer(refused, 1), "");
-        SDeployAgentServerEx ex;
-        ex.serverName = refused.serverName;
-        ex.namingServiceHost = refused.namingServiceHost;
-        ex.tcpPort = refused.tcpPort;
-        ex.status = refused.status;
+        const SDeployAgentServerEx ex{refused.serverName, refused.namingServiceHost, refused.tcpPort, refused.status};
         EXPECT_EQ(BuildCommandRemoveScheduleServer(ex, 1), "");
     }
     EXPECT_EQ(server.namingServiceHost, L"ns1") << "the record keeps its own case";
@@ -160,11 +143,7 @@ namespace {
 // What the agent reads back from the server commands.
 TEST(DeployAgentCommandsTest, ServerRecordsReadBackFromTheirCommands)
 {
-    SDeployAgentServer server;
-    server.serverName = L"Main, \u00e4";
-    server.namingServiceHost = L"ns1";
-    server.tcpPort = 80;
-    server.status = 1;
+    const SDeployAgentServer server{L"Main, \u00e4", L"ns1", 80, 1};
     const std::string command = BuildCommandAddScheduleServer(server, 1);
     std::wstring code;
     std::wstring parameters;

@@ -111,6 +111,14 @@ void CThread::Route(int code, CVTCPCommandInterpreterApplication& interpreter)
         PostToListeners(code, message,
                         [&](std::uint64_t) -> SDeployAgentStruct* { return new (std::nothrow) T(*record); });
     };
+    // The first value as an answer to each listener.
+    const auto postAnswer = [&]<class T>(const T* value) {
+        if (value == nullptr)
+            return;
+        PostToListeners(code, m_stcuiHasReceivedAnswer, [&](std::uint64_t userData) -> SAnswerBase* {
+            return new (std::nothrow) SAnswer<T>(static_cast<std::uint32_t>(code), userData, *value);
+        });
+    };
 
     switch (code) {
     case 101: {
@@ -182,15 +190,9 @@ void CThread::Route(int code, CVTCPCommandInterpreterApplication& interpreter)
     case 412:
         postRecord(m_stcuiHasReceivedGetTaskAdvancedInfo, FirstRecord<STaskAdvancedInfo>(interpreter));
         return;
-    case 419: {
-        const auto* properties = FirstRecord<SDeployAgentProperties>(interpreter);
-        if (properties == nullptr)
-            return;
-        PostToListeners(code, m_stcuiHasReceivedAnswer, [&](std::uint64_t userData) -> SAnswerBase* {
-            return new (std::nothrow) SAnswer<SDeployAgentProperties>(419, userData, *properties);
-        });
+    case 419:
+        postAnswer(FirstRecord<SDeployAgentProperties>(interpreter));
         return;
-    }
     case 600:
         postRecord(m_stcuiHasReceivedEventTaskStarted, FirstRecord<SRunningTask>(interpreter));
         return;
@@ -215,24 +217,12 @@ void CThread::Route(int code, CVTCPCommandInterpreterApplication& interpreter)
         return PostResult<EEventServicePaused>(code, eEventServicePaused);
     case 606:
         return PostResult<EEventServiceContinued>(code, eEventServiceContinued);
-    case 614: {
-        const auto* status = FirstRecord<SHAStatus>(interpreter);
-        if (status == nullptr)
-            return;
-        PostToListeners(code, m_stcuiHasReceivedAnswer, [&](std::uint64_t userData) -> SAnswerBase* {
-            return new (std::nothrow) SAnswer<SHAStatus>(614, userData, *status);
-        });
+    case 614:
+        postAnswer(FirstRecord<SHAStatus>(interpreter));
         return;
-    }
-    case 615: {
-        const bool* flag = FirstRecord<bool>(interpreter);
-        if (flag == nullptr)
-            return;
-        PostToListeners(code, m_stcuiHasReceivedAnswer, [&](std::uint64_t userData) -> SAnswerBase* {
-            return new (std::nothrow) SAnswer<bool>(615, userData, *flag);
-        });
+    case 615:
+        postAnswer(FirstRecord<bool>(interpreter));
         return;
-    }
     default:
         return;
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cwctype>
 #include <limits>
+#include <type_traits>
 
 namespace kez::deploy {
 
@@ -81,6 +82,26 @@ bool NumericField(const SFieldItem& field, std::size_t maxLength, std::uint64_t&
     return true;
 }
 
+// A number below bound (exclusive) of at most maxLength digits.
+template <typename T> bool ParseBelow(const SFieldItem& field, std::size_t maxLength, std::uint64_t bound, T& value)
+{
+    std::uint64_t number = 0;
+    if (!NumericField(field, maxLength, number) || number >= bound)
+        return false;
+    value = static_cast<T>(number);
+    return true;
+}
+
+// A number of at most maxLength digits; larger ones read as ceiling.
+template <typename T> bool ParseClamped(const SFieldItem& field, std::size_t maxLength, std::uint64_t ceiling, T& value)
+{
+    std::uint64_t number = 0;
+    if (!NumericField(field, maxLength, number))
+        return false;
+    value = static_cast<T>(std::min<std::uint64_t>(number, ceiling));
+    return true;
+}
+
 bool IsCompoundKind(int kind)
 {
     return (kind >= eParamRunningTask && kind <= eParamLast) && kind != eParamNone && kind != eParamDBVersion &&
@@ -109,33 +130,29 @@ bool ReadRecord(const std::wstring& text, const CParameterKinds& kinds, int mini
     return ParseFields(text, kinds, values, minimum, depth + 1);
 }
 
-bool ReadServer(const std::wstring& field, SDeployAgentServer& server, int depth)
+// A server entry, "0" for none; the entry with the flag reads a fifth field.
+template <class Server> bool ReadServer(const std::wstring& field, Server& server, int depth)
 {
+    constexpr bool withFlag = std::is_same_v<Server, SDeployAgentServerEx>;
     const std::wstring text = UnescapeField(field);
     if (text == L"0") {
-        server = SDeployAgentServer{};
+        server = Server{};
         return true;
     }
+    CParameterKinds kinds = {eParamString, eParamString, eParamUInt, eParamInt};
+    if constexpr (withFlag)
+        kinds.push_back(eParamBool);
     CParsedValues v;
-    if (!ReadRecord(text, {eParamString, eParamString, eParamUInt, eParamInt}, 0, v, depth))
+    if (!ReadRecord(text, kinds, 0, v, depth))
         return false;
-    server =
-        SDeployAgentServer{String(v, 0), Upper(String(v, 1)), Value<std::uint32_t>(v, 2), Value<std::int32_t>(v, 3)};
-    return true;
-}
-
-bool ReadServerEx(const std::wstring& field, SDeployAgentServerEx& server, int depth)
-{
-    const std::wstring text = UnescapeField(field);
-    if (text == L"0") {
-        server = SDeployAgentServerEx{};
-        return true;
-    }
-    CParsedValues v;
-    if (!ReadRecord(text, {eParamString, eParamString, eParamUInt, eParamInt, eParamBool}, 0, v, depth))
-        return false;
-    server = SDeployAgentServerEx{String(v, 0), Upper(String(v, 1)), Value<std::uint32_t>(v, 2),
-                                  Value<std::int32_t>(v, 3), Value<bool>(v, 4)};
+    Server read;
+    read.serverName = String(v, 0);
+    read.namingServiceHost = Upper(String(v, 1));
+    read.tcpPort = Value<std::uint32_t>(v, 2);
+    read.status = Value<std::int32_t>(v, 3);
+    if constexpr (withFlag)
+        read.forced = Value<bool>(v, 4);
+    server = std::move(read);
     return true;
 }
 
@@ -585,7 +602,7 @@ bool ReadField(const SFieldItem& field, EDeployAgentParameterKind kind, CParsedV
     case eParamTaskAdvancedInfo:
         return compound(ReadTaskAdvancedInfo, STaskAdvancedInfo());
     case eParamDeployAgentServer:
-        return compound(ReadServer, SDeployAgentServer());
+        return compound(ReadServer<SDeployAgentServer>, SDeployAgentServer());
     case eParamDestinationServerStats:
         return compound(ReadDestinationStats, SDestinationServerStats());
     case eParamVecOfTaskPositionBase: {
@@ -687,7 +704,7 @@ bool ReadField(const SFieldItem& field, EDeployAgentParameterKind kind, CParsedV
         return true;
     }
     case eParamDeployAgentServerEx:
-        return compound(ReadServerEx, SDeployAgentServerEx());
+        return compound(ReadServer<SDeployAgentServerEx>, SDeployAgentServerEx());
     case eParamNone:
         return false;
     }
@@ -857,75 +874,44 @@ bool ParseBoolField(const SFieldItem& field, bool& value)
 
 bool ParseShortField(const SFieldItem& field, std::int16_t& value)
 {
-    std::uint64_t number = 0;
-    if (!NumericField(field, MaxLengths().shortValue, number) || number >= 32767)
-        return false;
-    value = static_cast<std::int16_t>(number);
-    return true;
+    return ParseBelow(field, MaxLengths().shortValue, 32767, value);
 }
 
 bool ParseUShortField(const SFieldItem& field, std::uint16_t& value)
 {
-    std::uint64_t number = 0;
-    if (!NumericField(field, MaxLengths().ushortValue, number) || number > 32766)
-        return false;
-    value = static_cast<std::uint16_t>(number);
-    return true;
+    return ParseBelow(field, MaxLengths().ushortValue, 32767, value);
 }
 
 bool ParseIntField(const SFieldItem& field, std::int32_t& value)
 {
-    std::uint64_t number = 0;
-    if (!NumericField(field, MaxLengths().intValue, number) || number >= 2147483647u)
-        return false;
-    value = static_cast<std::int32_t>(number);
-    return true;
+    return ParseBelow(field, MaxLengths().intValue, 2147483647u, value);
 }
 
 bool ParseInt64Field(const SFieldItem& field, std::int64_t& value)
 {
-    std::uint64_t number = 0;
-    if (!NumericField(field, MaxLengths().int64Value, number) ||
-        number >= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-        return false;
-    value = static_cast<std::int64_t>(number);
-    return true;
+    return ParseBelow(field, MaxLengths().int64Value,
+                      static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()), value);
 }
 
 bool ParseUIntField(const SFieldItem& field, std::uint32_t& value)
 {
-    std::uint64_t number = 0;
-    if (!NumericField(field, MaxLengths().uintValue, number) || number >= 2147483647u)
-        return false;
-    value = static_cast<std::uint32_t>(number);
-    return true;
+    return ParseBelow(field, MaxLengths().uintValue, 2147483647u, value);
 }
 
 bool ParseLongField(const SFieldItem& field, std::int32_t& value)
 {
-    std::uint64_t number = 0;
-    if (!NumericField(field, MaxLengths().longValue, number))
-        return false;
-    value = static_cast<std::int32_t>(std::min<std::uint64_t>(number, std::numeric_limits<std::int32_t>::max()));
-    return true;
+    return ParseClamped(field, MaxLengths().longValue, std::numeric_limits<std::int32_t>::max(), value);
 }
 
 bool ParseULongField(const SFieldItem& field, std::uint32_t& value)
 {
-    std::uint64_t number = 0;
-    if (!NumericField(field, MaxLengths().ulongValue, number))
-        return false;
-    value = static_cast<std::uint32_t>(std::min<std::uint64_t>(number, std::numeric_limits<std::uint32_t>::max()));
-    return true;
+    return ParseClamped(field, MaxLengths().ulongValue, std::numeric_limits<std::uint32_t>::max(), value);
 }
 
 bool ParseUInt64Field(const SFieldItem& field, std::uint64_t& value)
 {
-    std::uint64_t number = 0;
-    if (field.text.empty() || !NumericField(field, MaxLengths().uint64Value, number))
-        return false;
-    value = std::min<std::uint64_t>(number, std::numeric_limits<std::int64_t>::max());
-    return true;
+    return !field.text.empty() &&
+           ParseClamped(field, MaxLengths().uint64Value, std::numeric_limits<std::int64_t>::max(), value);
 }
 
 bool ParseStringField(const SFieldItem& field, std::wstring& value)
@@ -978,30 +964,34 @@ void DeleteParsedValues(CParsedValues& values, CParameterKinds& kinds)
     kinds.clear();
 }
 
-bool DeployAgentServerToText(const SDeployAgentServer& server, std::wstring& text)
+namespace {
+
+// The fields both server entries start with; false for an entry the console never writes.
+template <typename Server> bool AddServerFields(const Server& server, CFieldWriter& writer)
 {
     if (server.serverName.empty() || server.namingServiceHost.empty() || server.status < 1)
         return false;
-    text = CFieldWriter()
-               .Add(server.serverName)
-               .Add(Upper(server.namingServiceHost))
-               .Add(server.tcpPort)
-               .Add(server.status)
-               .Text();
+    writer.Add(server.serverName).Add(Upper(server.namingServiceHost)).Add(server.tcpPort).Add(server.status);
+    return true;
+}
+
+} // namespace
+
+bool DeployAgentServerToText(const SDeployAgentServer& server, std::wstring& text)
+{
+    CFieldWriter writer;
+    if (!AddServerFields(server, writer))
+        return false;
+    text = writer.Text();
     return true;
 }
 
 bool DeployAgentServerExToText(const SDeployAgentServerEx& server, std::wstring& text)
 {
-    if (server.serverName.empty() || server.namingServiceHost.empty() || server.status < 1)
+    CFieldWriter writer;
+    if (!AddServerFields(server, writer))
         return false;
-    text = CFieldWriter()
-               .Add(server.serverName)
-               .Add(Upper(server.namingServiceHost))
-               .Add(server.tcpPort)
-               .Add(server.status)
-               .Add(server.forced)
-               .Text();
+    text = writer.Add(server.forced).Text();
     return true;
 }
 

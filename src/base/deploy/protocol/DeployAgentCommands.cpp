@@ -17,12 +17,29 @@ std::string Command(std::uint32_t code, std::uint8_t flag)
     return ComposeDeployAgentCommand(code, {FlagField(flag)});
 }
 
-// A record written by its writer, sent as one quoted field before the flag.
-std::string RecordCommand(std::uint32_t code, bool written, const std::wstring& record, std::uint8_t flag)
+// A record sent as one quoted field before the flag.
+std::string RecordCommand(std::uint32_t code, const std::wstring& record, std::uint8_t flag)
 {
-    if (!written)
-        return {};
     return ComposeDeployAgentCommand(code, {QuotedTextField(record), FlagField(flag)});
+}
+
+// A server entry written by toText as the record; empty when it cannot be written.
+template <class Server>
+std::string ServerCommand(std::uint32_t code, const Server& server, bool (*toText)(const Server&, std::wstring&),
+                          std::uint8_t flag)
+{
+    std::wstring record;
+    if (!toText(server, record))
+        return {};
+    return RecordCommand(code, record, flag);
+}
+
+// A raw text before the flag; empty for an empty text.
+std::string RawTextCommand(std::uint32_t code, const std::wstring& text, std::uint8_t flag)
+{
+    if (text.empty())
+        return {};
+    return ComposeDeployAgentCommand(code, {text, FlagField(flag)});
 }
 
 } // namespace
@@ -92,9 +109,7 @@ std::string BuildCommandSetTimeoutInMsForFailover(std::uint32_t timeoutInMs, std
 
 std::string BuildCommandAddScheduleServer(const SDeployAgentServer& server, std::uint8_t flag)
 {
-    std::wstring record;
-    const bool written = kez::deploy::DeployAgentServerToText(server, record);
-    return RecordCommand(eCommandAddScheduleServer, written, record, flag);
+    return ServerCommand(eCommandAddScheduleServer, server, &kez::deploy::DeployAgentServerToText, flag);
 }
 
 std::string BuildCommandSetReceiveEvents(std::uint8_t receive, std::uint8_t flag)
@@ -139,23 +154,17 @@ std::string BuildCommand214(std::uint8_t flag, const std::wstring& text)
 
 std::string BuildCommandSetLoggingServer(const SDeployAgentServer& server, std::uint8_t flag)
 {
-    std::wstring record;
-    const bool written = kez::deploy::DeployAgentServerToText(server, record);
-    return RecordCommand(eCommandSetLoggingServer, written, record, flag);
+    return ServerCommand(eCommandSetLoggingServer, server, &kez::deploy::DeployAgentServerToText, flag);
 }
 
 std::string BuildCommandSetDataDirectory(const std::wstring& folder, std::uint8_t flag)
 {
-    if (folder.empty())
-        return {};
-    return ComposeDeployAgentCommand(eCommandSetDataDirectory, {folder, FlagField(flag)});
+    return RawTextCommand(eCommandSetDataDirectory, folder, flag);
 }
 
 std::string BuildCommand217(const std::wstring& text, std::uint8_t flag)
 {
-    if (text.empty())
-        return {};
-    return ComposeDeployAgentCommand(eCommand217, {text, FlagField(flag)});
+    return RawTextCommand(eCommand217, text, flag);
 }
 
 std::string BuildCommandSetNoOfReconnectTries(std::uint32_t tries, std::uint8_t flag)
@@ -200,16 +209,14 @@ std::string BuildCommandRestartTaskByTaskID(const CUUID& taskId, std::uint8_t fl
 
 std::string BuildCommandRemoveScheduleServer(const SDeployAgentServerEx& server, std::uint8_t flag)
 {
-    std::wstring record;
-    const bool written = kez::deploy::DeployAgentServerExToText(server, record);
-    return RecordCommand(eCommandRemoveScheduleServer, written, record, flag);
+    return ServerCommand(eCommandRemoveScheduleServer, server, &kez::deploy::DeployAgentServerExToText, flag);
 }
 
 std::string BuildCommandHAConnect(const SHAPartner& partner, std::uint8_t flag)
 {
     const std::wstring record = QuotedTextField(partner.name) + L"," + UnsignedField(partner.tcpPort) + L"," +
                                 QuotedTextField(partner.ipAddress);
-    return RecordCommand(eCommandHAConnect, true, record, flag);
+    return RecordCommand(eCommandHAConnect, record, flag);
 }
 
 std::string BuildCommandHADisconnect(std::uint8_t flag)
@@ -286,7 +293,7 @@ std::string BuildCommand702(const SHAPartnerEx& partner, std::uint8_t flag)
 {
     const std::wstring record = QuotedTextField(partner.name) + L"," + UnsignedField(partner.addedValue) + L"," +
                                 UnsignedField(partner.tcpPort) + L"," + QuotedTextField(partner.ipAddress);
-    return RecordCommand(eCommand702, true, record, flag);
+    return RecordCommand(eCommand702, record, flag);
 }
 
 std::string BuildCommand704(std::uint32_t number, std::uint8_t flag)
