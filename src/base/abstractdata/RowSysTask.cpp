@@ -105,7 +105,7 @@ const SUserTableDescription& CRowSysTask::GetDescription()
 
 CRowSysTask::EDeployMode CRowSysTask::ReadDeployMode(const std::wstring& command)
 {
-    return CVXMLDeployTaskCommandIO(command).GetCommand().GetEDeployMode();
+    return CVXMLDeployTaskCommandIO(command).GetCommand().Options.DeployMode;
 }
 
 bool CRowSysTask::SetEDeployMode()

@@ -81,8 +81,8 @@ bool CVXMLDeployTaskCommandIO::Read(const std::wstring& text)
     // A missing section or element reads as 0, not as the value held before. Unsigned fields
     // take the converted signed value bit for bit ("-1" is 4294967295).
     const pugi::xml_node options = applications.front().child("Options");
-    m_command.SetEDeployMode(static_cast<CVXMLDeployTaskCommand::EDeployMode>(
-        static_cast<std::uint32_t>(ToInt32(GetXmlChildText(options, "DeployMode")))));
+    m_command.Options.DeployMode = static_cast<CVXMLDeployTaskCommand::EDeployMode>(
+        static_cast<std::uint32_t>(ToInt32(GetXmlChildText(options, "DeployMode"))));
     m_command.SetValid(true);
     return true;
 }

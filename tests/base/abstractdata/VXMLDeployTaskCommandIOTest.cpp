@@ -66,7 +66,7 @@ TEST(VXMLDeployTaskCommandIOTest, ReadsTheDeployMode)
         SCOPED_TRACE(c.name);
         const CVXMLDeployTaskCommandIO io(c.text);
         EXPECT_EQ(io.GetCommand().IsValid(), c.valid);
-        EXPECT_EQ(static_cast<std::uint32_t>(io.GetCommand().GetEDeployMode()), c.mode);
+        EXPECT_EQ(static_cast<std::uint32_t>(io.GetCommand().Options.DeployMode), c.mode);
         EXPECT_EQ(io.GetText(), c.text);
     }
 }
@@ -74,13 +74,13 @@ TEST(VXMLDeployTaskCommandIOTest, ReadsTheDeployMode)
 TEST(VXMLDeployTaskCommandIOTest, TextThatIsNoCommandKeepsTheCommand)
 {
     CVXMLDeployTaskCommand realtime;
-    realtime.SetEDeployMode(CVXMLDeployTaskCommand::DeployModeRealtime);
+    realtime.Options.DeployMode = CVXMLDeployTaskCommand::DeployModeRealtime;
     CVXMLDeployTaskCommandIO io(L"<NKEZXML", realtime);
     EXPECT_FALSE(io.GetCommand().IsValid());
-    EXPECT_EQ(io.GetCommand().GetEDeployMode(), CVXMLDeployTaskCommand::DeployModeRealtime);
+    EXPECT_EQ(io.GetCommand().Options.DeployMode, CVXMLDeployTaskCommand::DeployModeRealtime);
 
     EXPECT_TRUE(io.Read(Command(L"")));
-    EXPECT_EQ(io.GetCommand().GetEDeployMode(), CVXMLDeployTaskCommand::DeployModeFileBased)
+    EXPECT_EQ(io.GetCommand().Options.DeployMode, CVXMLDeployTaskCommand::DeployModeFileBased)
         << "a command without the element reads 0, not the mode held before";
     EXPECT_FALSE(io.Read(L"no command"));
     EXPECT_FALSE(io.GetCommand().IsValid());
@@ -93,7 +93,7 @@ TEST(VXMLDeployTaskCommandIOTest, OversizedTextIsNotParsed)
     ASSERT_GT(text.size(), CVXMLDeployTaskCommandIO::kMaxTextBytes);
     const CVXMLDeployTaskCommandIO io(text);
     EXPECT_FALSE(io.GetCommand().IsValid());
-    EXPECT_EQ(io.GetCommand().GetEDeployMode(), CVXMLDeployTaskCommand::DeployModeFileBased);
+    EXPECT_EQ(io.GetCommand().Options.DeployMode, CVXMLDeployTaskCommand::DeployModeFileBased);
 
     // Wide characters count by their UTF-8 bytes.
     const std::wstring wide(CVXMLDeployTaskCommandIO::kMaxTextBytes / 2, L'\u00E9');
