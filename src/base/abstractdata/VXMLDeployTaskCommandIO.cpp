@@ -2,87 +2,357 @@
 
 #include "base/utilities/TextConversion.h"
 #include "base/utilities/VXmlDocumentHolder.h"
+#include "base/utilities/VXmlValues.h"
 
 #include <pugixml.hpp>
 
 #include <cstdint>
 #include <cstring>
-#include <limits>
+#include <sstream>
 #include <vector>
 
 namespace {
 
-constexpr const char* kCommandFunction = "KezDbDeployTaskCommand";
+constexpr const char* kMain = "KezDb";
+constexpr const char* kFunction = "KezDbDeployTaskCommand";
 constexpr std::uint32_t kEnvelopeVersion = 1;
 
-// The text of the first child element of that name: the value of its first child node, so
-// an element that starts with a nested element gives the empty text.
-const char* GetXmlChildText(const pugi::xml_node& node, const char* name)
+// Parses the text and finds the command element: the first "KEZApplication" of the version-1
+// envelope, when its "func" names the command. Empty when the text is no command.
+pugi::xml_node ParseCommand(const std::wstring& text, pugi::xml_document& document)
 {
-    return node.child(name).first_child().value();
+    // Every character takes at least one byte in UTF-8.
+    if (text.size() > CVXMLDeployTaskCommandIO::kMaxTextBytes)
+        return {};
+    const std::string utf8 = kez::utils::ToUtf8(text);
+    if (utf8.empty() || utf8.size() > CVXMLDeployTaskCommandIO::kMaxTextBytes)
+        return {};
+    // The default options process no document type, so no entity beyond the predefined ones
+    // is expanded and nothing outside the text is read.
+    if (!document.load_buffer(utf8.data(), utf8.size(), pugi::parse_default, pugi::encoding_utf8))
+        return {};
+    const std::vector<pugi::xml_node> applications = GetKezApplicationNodes(document, kEnvelopeVersion);
+    if (applications.empty() || std::strcmp(applications.front().attribute("func").value(), kFunction) != 0)
+        return {};
+    return applications.front();
 }
 
-bool IsSpace(char c)
+// The child elements of that name, in document order, up to the list cap.
+template <typename Visit> void ForEachChild(const pugi::xml_node& node, const char* name, Visit visit)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    std::size_t count = 0;
+    for (pugi::xml_node child = node.child(name); child && count < CVXMLDeployTaskCommandIO::kMaxListEntries;
+         child = child.next_sibling(name), ++count)
+        visit(child);
+}
+
+void ReadServer(const pugi::xml_node& node, SDeployTaskServerInfo& server)
+{
+    server.Namingservice = GetXmlChildValue<std::wstring>(node, L"Namingservice");
+    server.ServerName = GetXmlChildValue<std::wstring>(node, L"ServerName");
+    server.User = GetXmlChildValue<std::uint32_t>(node, L"User");
+    server.Port = GetXmlChildValue<std::uint32_t>(node, L"Port");
+    server.SessionPriority = GetXmlChildValue<std::uint32_t>(node, L"SessionPriority");
+}
+
+// The type codes of a list when its flag is set and the list exists; otherwise the flag
+// becomes false.
+void ReadTypeList(const pugi::xml_node& options, const wchar_t* flagName, const char* listName, bool& use,
+                  std::set<std::int32_t>& list)
+{
+    use = GetXmlChildValue<bool>(options, flagName);
+    const pugi::xml_node node = options.child(listName);
+    if (!use || !node) {
+        use = false;
+        return;
+    }
+    ForEachChild(node, "FileType", [&](const pugi::xml_node& type) {
+        const char* text = type.first_child().value();
+        if (*text != '\0')
+            list.insert(ReadXmlDecimal32(text));
+    });
+}
+
+SDeployTaskOptions ReadOptions(const pugi::xml_node& node)
+{
+    SDeployTaskOptions options;
+    options.DeployMode =
+        static_cast<SDeployTaskOptions::EDeployMode>(GetXmlChildValue<std::uint32_t>(node, L"DeployMode"));
+    options.CopyBehaviour =
+        static_cast<SDeployTaskOptions::EProcessingSequence>(GetXmlChildValue<std::uint32_t>(node, L"CopyBehaviour"));
+    options.CopyMode = static_cast<SDeployTaskOptions::ECopyMode>(GetXmlChildValue<std::uint32_t>(node, L"CopyMode"));
+    options.OverwriteExistingObjects = GetXmlChildValue<bool>(node, L"OverwriteExistingObjects");
+    options.OverwriteExistingReferences = GetXmlChildValue<bool>(node, L"OverwriteExistingReferences");
+    options.KeepOriginalOwner = GetXmlChildValue<bool>(node, L"KeepOriginalOwner");
+    options.IncludeSubFolders = GetXmlChildValue<bool>(node, L"IncludeSubFolders");
+    ReadTypeList(node, L"UseIncludeList", "IncludeList", options.UseIncludeList, options.IncludeList);
+    ReadTypeList(node, L"UseExcludeList", "ExludeList", options.UseExcludeList, options.ExcludeList);
+    options.DoDelete = GetXmlChildValue<bool>(node, L"DoDelete");
+    options.SynchSystemData = GetXmlChildValue<std::uint32_t>(node, L"SynchSystemData");
+    options.SynchTavikData = GetXmlChildValue<std::uint32_t>(node, L"SynchTavikData");
+    options.OverwriteCreationDate = GetXmlChildValue<bool>(node, L"OverwriteCreationDate");
+    options.OverwriteModificationDate = GetXmlChildValue<bool>(node, L"OverwriteModificationDate");
+    return options;
+}
+
+SDeployTaskSearchEntry ReadSearchEntry(const pugi::xml_node& node)
+{
+    SDeployTaskSearchEntry entry;
+    entry.Name = GetXmlChildValue<std::wstring>(node, L"Name");
+    entry.FileType = GetXmlChildValue<std::uint16_t>(node, L"FileType");
+    entry.CreatedFrom = GetXmlChildValue<std::int32_t>(node, L"CreatedFrom");
+    entry.CreatedTo = GetXmlChildValue<std::int32_t>(node, L"CreatedTo");
+    entry.ModifiedFrom = GetXmlChildValue<std::int32_t>(node, L"ModifiedFrom");
+    entry.ModifiedTo = GetXmlChildValue<std::int32_t>(node, L"ModifiedTo");
+    entry.GroupIDs = GetXmlChildValue<bool>(node, L"GroupIDs");
+    entry.Owner = GetXmlChildValue<std::uint16_t>(node, L"Owner");
+    entry.Modifier = GetXmlChildValue<std::uint16_t>(node, L"Modifier");
+    entry.CheckedOutBy = GetXmlChildValue<std::uint16_t>(node, L"CheckedOutBy");
+    entry.FolderId = GetXmlChildValue<CUUID>(node, L"FolderId");
+    entry.UseSubFolders = GetXmlChildValue<bool>(node, L"UseSubFolders");
+    entry.FileSizeFrom = GetXmlChildValue<std::uint32_t>(node, L"FileSizeFrom");
+    entry.FileSizeTo = GetXmlChildValue<std::uint32_t>(node, L"FileSizeTo");
+    entry.UseRights = GetXmlChildValue<bool>(node, L"UseRights");
+    entry.Rights = GetXmlChildValue<std::uint16_t>(node, L"Rights");
+    ForEachChild(node.child("KeywordEntrys"), "Keyword", [&](const pugi::xml_node& keyword) {
+        entry.KeywordEntrys.push_back(kez::utils::FromUtf8(keyword.attribute("KeywordName").value()));
+    });
+    entry.KeywordAndOr = GetXmlChildValue<bool>(node, L"KeywordAndOr");
+    ForEachChild(node.child("UUIDEntrys"), "UUID",
+                 [&](const pugi::xml_node& uuid) { entry.UUIDEntrys.emplace_back(uuid.attribute("Id").value()); });
+    entry.UIDAndOr = GetXmlChildValue<bool>(node, L"UIDAndOr");
+    entry.LinkType = GetXmlChildValue<std::uint32_t>(node, L"LinkType");
+    entry.Attribute = GetXmlChildText(node, L"Attribute");
+    return entry;
+}
+
+// The application element's version; 0 unless the element is the command's of "KezDb".
+std::uint32_t ReadVersion(const pugi::xml_node& application)
+{
+    if (std::strcmp(application.attribute("main").value(), kMain) != 0 ||
+        std::strcmp(application.attribute("func").value(), kFunction) != 0)
+        return 0;
+    return static_cast<std::uint32_t>(ReadXmlDecimal32(application.attribute("version").value()));
+}
+
+// Writing: every value is a text child of its element, written even when empty.
+pugi::xml_node AppendText(pugi::xml_node parent, const char* name, const std::string& text)
+{
+    pugi::xml_node element = parent.append_child(name);
+    element.append_child(pugi::node_pcdata).set_value(text.c_str());
+    return element;
+}
+
+void AppendText(pugi::xml_node parent, const char* name, const std::wstring& text)
+{
+    AppendText(parent, name, kez::utils::ToUtf8(text));
+}
+
+// Numbers appear as their signed 32-bit value.
+void AppendNumber(pugi::xml_node parent, const char* name, std::uint32_t value)
+{
+    AppendText(parent, name, std::to_string(static_cast<std::int32_t>(value)));
+}
+
+void AppendSigned(pugi::xml_node parent, const char* name, std::int32_t value)
+{
+    AppendText(parent, name, std::to_string(value));
+}
+
+void AppendFlag(pugi::xml_node parent, const char* name, bool value)
+{
+    AppendText(parent, name, std::string(value ? "1" : "0"));
+}
+
+void AppendUuid(pugi::xml_node parent, const char* name, const CUUID& value)
+{
+    AppendText(parent, name, value.ToString(CUUID::uuidFmt));
+}
+
+// A section replaces the first one of its name.
+pugi::xml_node AppendSection(pugi::xml_node application, const char* name)
+{
+    application.remove_child(name);
+    return application.append_child(name);
+}
+
+void WriteServer(pugi::xml_node node, const SDeployTaskServerInfo& server)
+{
+    AppendText(node, "Namingservice", server.Namingservice);
+    AppendText(node, "ServerName", server.ServerName);
+    AppendNumber(node, "User", server.User);
+    AppendNumber(node, "Port", server.Port);
+    AppendNumber(node, "SessionPriority", server.SessionPriority);
+}
+
+void WriteTypeList(pugi::xml_node options, const char* flagName, const char* listName, bool use,
+                   const std::set<std::int32_t>& list)
+{
+    const bool written = use && !list.empty();
+    AppendFlag(options, flagName, written);
+    if (!written)
+        return;
+    const pugi::xml_node node = options.append_child(listName);
+    for (const std::int32_t type : list)
+        AppendSigned(node, "FileType", type);
+}
+
+void WriteOptions(pugi::xml_node node, const SDeployTaskOptions& options)
+{
+    AppendNumber(node, "DeployMode", options.DeployMode);
+    AppendNumber(node, "CopyBehaviour", options.CopyBehaviour);
+    AppendNumber(node, "CopyMode", options.CopyMode);
+    AppendFlag(node, "OverwriteExistingObjects", options.OverwriteExistingObjects);
+    AppendFlag(node, "OverwriteExistingReferences", options.OverwriteExistingReferences);
+    AppendFlag(node, "KeepOriginalOwner", options.KeepOriginalOwner);
+    AppendFlag(node, "DoDelete", options.DoDelete);
+    AppendNumber(node, "SynchSystemData", options.SynchSystemData);
+    AppendNumber(node, "SynchTavikData", options.SynchTavikData);
+    AppendFlag(node, "IncludeSubFolders", options.IncludeSubFolders);
+    WriteTypeList(node, "UseIncludeList", "IncludeList", options.UseIncludeList, options.IncludeList);
+    WriteTypeList(node, "UseExcludeList", "ExludeList", options.UseExcludeList, options.ExcludeList);
+    AppendFlag(node, "OverwriteCreationDate", options.OverwriteCreationDate);
+    AppendFlag(node, "OverwriteModificationDate", options.OverwriteModificationDate);
+}
+
+void WriteSearchEntry(pugi::xml_node node, const SDeployTaskSearchEntry& entry)
+{
+    AppendNumber(node, "Rights", entry.Rights);
+    AppendFlag(node, "UseRights", entry.UseRights);
+    AppendNumber(node, "FileType", entry.FileType);
+    AppendNumber(node, "LinkType", entry.LinkType);
+    AppendNumber(node, "Owner", entry.Owner);
+    AppendNumber(node, "Modifier", entry.Modifier);
+    AppendNumber(node, "CheckedOutBy", entry.CheckedOutBy);
+    AppendFlag(node, "GroupIDs", entry.GroupIDs);
+    AppendText(node, "Attribute", entry.Attribute);
+    AppendText(node, "Name", entry.Name);
+    AppendSigned(node, "CreatedFrom", entry.CreatedFrom);
+    AppendSigned(node, "CreatedTo", entry.CreatedTo);
+    AppendSigned(node, "ModifiedFrom", entry.ModifiedFrom);
+    AppendSigned(node, "ModifiedTo", entry.ModifiedTo);
+    AppendNumber(node, "FileSizeFrom", entry.FileSizeFrom);
+    AppendNumber(node, "FileSizeTo", entry.FileSizeTo);
+    AppendFlag(node, "KeywordAndOr", entry.KeywordAndOr);
+    pugi::xml_node keywords = node.append_child("KeywordEntrys");
+    for (const std::wstring& keyword : entry.KeywordEntrys)
+        keywords.append_child("Keyword").append_attribute("KeywordName").set_value(kez::utils::ToUtf8(keyword).c_str());
+    AppendFlag(node, "UIDAndOr", entry.UIDAndOr);
+    AppendUuid(node, "FolderId", entry.FolderId);
+    AppendFlag(node, "UseSubFolders", entry.UseSubFolders);
+    pugi::xml_node uuids = node.append_child("UUIDEntrys");
+    for (const CUUID& uuid : entry.UUIDEntrys)
+        uuids.append_child("UUID").append_attribute("Id").set_value(uuid.ToString(CUUID::uuidFmt).c_str());
 }
 
 } // namespace
 
 CVXMLDeployTaskCommandIO::CVXMLDeployTaskCommandIO(const std::wstring& text, const CVXMLDeployTaskCommand& command)
-    : m_command(command)
+    : m_strXml(text), m_command(command)
 {
     Read(text);
 }
 
 CVXMLDeployTaskCommandIO::~CVXMLDeployTaskCommandIO() = default;
 
-std::int32_t CVXMLDeployTaskCommandIO::ToInt32(const char* text)
+bool CVXMLDeployTaskCommandIO::IsDeployTaskCommand(const std::wstring& text)
 {
-    if (text == nullptr)
-        return 0;
-    while (IsSpace(*text))
-        ++text;
-    bool negative = false;
-    if (*text == '+' || *text == '-')
-        negative = *text++ == '-';
-    std::int64_t value = 0;
-    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-    for (; *text >= '0' && *text <= '9'; ++text) {
-        if (value <= kLimit)
-            value = value * 10 + (*text - '0');
-    }
-    if (negative)
-        value = -value;
-    if (value > std::numeric_limits<std::int32_t>::max())
-        return std::numeric_limits<std::int32_t>::max();
-    if (value < std::numeric_limits<std::int32_t>::min())
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(value);
+    pugi::xml_document document;
+    return static_cast<bool>(ParseCommand(text, document));
 }
 
 bool CVXMLDeployTaskCommandIO::Read(const std::wstring& text)
 {
     m_strXml = text;
-    m_command.SetValid(false);
-    const std::string utf8 = kez::utils::ToUtf8(text);
-    if (utf8.empty() || utf8.size() > kMaxTextBytes)
-        return false;
-
-    // The default options process no document type, so no entity beyond the predefined ones
-    // is expanded and nothing outside the text is read.
     pugi::xml_document document;
-    if (!document.load_buffer(utf8.data(), utf8.size(), pugi::parse_default, pugi::encoding_utf8))
+    const pugi::xml_node application = ParseCommand(text, document);
+    if (!application) {
+        m_command.SetValid(false);
         return false;
-    const std::vector<pugi::xml_node> applications = GetKezApplicationNodes(document, kEnvelopeVersion);
-    if (applications.empty() || std::strcmp(applications.front().attribute("func").value(), kCommandFunction) != 0)
-        return false;
+    }
 
-    // A missing section or element reads as 0, not as the value held before. Unsigned fields
-    // take the converted signed value bit for bit ("-1" is 4294967295).
-    const pugi::xml_node options = applications.front().child("Options");
-    m_command.Options.DeployMode = static_cast<CVXMLDeployTaskCommand::EDeployMode>(
-        static_cast<std::uint32_t>(ToInt32(GetXmlChildText(options, "DeployMode"))));
-    m_command.SetValid(true);
+    // Missing sections and elements read as 0, false, empty or null, not as the defaults of a
+    // new command. Unsigned fields take the converted signed value bit for bit.
+    CVXMLDeployTaskCommand& command = m_command;
+    command.SetVersion(ReadVersion(application));
+
+    ReadServer(application.child("SourceServer").child("ServerInfo"), command.SourceServer);
+
+    command.DestinationServers.clear();
+    ForEachChild(application.child("DestinationServers"), "ServerInfo", [&](const pugi::xml_node& node) {
+        SDeployTaskServerInfo server;
+        ReadServer(node, server);
+        command.DestinationServers.emplace_back(server, GetXmlChildValue<CUUID>(node, L"DeployTargetUUID"),
+                                                GetXmlChildValue<std::wstring>(node, L"DeployTargetAlternatePath"),
+                                                GetXmlChildValue<bool>(node, L"DeployTargetDoCreatePathIfNotExist"));
+    });
+
+    command.Options = ReadOptions(application.child("Options"));
+
+    command.DeployListSearch.clear();
+    ForEachChild(application.child("DeployListSearch"), "SearchEntry",
+                 [&](const pugi::xml_node& node) { command.DeployListSearch.push_back(ReadSearchEntry(node)); });
+
+    command.DeployListFiles.clear();
+    ForEachChild(application.child("DeployListFiles"), "DS", [&](const pugi::xml_node& node) {
+        SDeployTaskObject object;
+        object.t = static_cast<std::uint16_t>(node.attribute("t").as_int());
+        object.id = CUUID(node.attribute("id").value());
+        command.DeployListFiles.push_back(object);
+    });
+
+    const pugi::xml_node differences = application.child("DeployListDifferences").child("DifferencesEntry");
+    command.DeployListDifferences.DeleteMissingFilesOnMasterFromSlave =
+        GetXmlChildValue<bool>(differences, L"DeleteMissingFilesOnMasterFromSlave");
+    command.DeployListDifferences.IgnoreDifferentSizeBecauseOfHistoryOnly =
+        GetXmlChildValue<bool>(differences, L"IgnoreDifferentSizeBecauseOfHistoryOnly");
+
+    command.SetValid(true);
     return true;
+}
+
+void CVXMLDeployTaskCommandIO::Write()
+{
+    pugi::xml_document document;
+    if (!document.first_child())
+        document.append_child("NKEZXML").append_attribute("version").set_value("1");
+    pugi::xml_node application = document.child("NKEZXML").append_child("KEZApplication");
+    application.append_attribute("main").set_value(kMain);
+    application.append_attribute("func").set_value(kFunction);
+    application.append_attribute("version").set_value("1");
+
+    const CVXMLDeployTaskCommand& command = m_command;
+    WriteServer(AppendSection(application, "SourceServer").append_child("ServerInfo"), command.SourceServer);
+
+    pugi::xml_node targets = AppendSection(application, "DestinationServers");
+    for (const SDeployTaskTargetServer& target : command.DestinationServers) {
+        pugi::xml_node node = targets.append_child("ServerInfo");
+        WriteServer(node, target);
+        AppendUuid(node, "DeployTargetUUID", target.DeployTargetUUID);
+        AppendText(node, "DeployTargetAlternatePath", target.DeployTargetAlternatePath);
+        AppendFlag(node, "DeployTargetDoCreatePathIfNotExist", target.DeployTargetDoCreatePathIfNotExist);
+    }
+
+    WriteOptions(AppendSection(application, "Options"), command.Options);
+
+    pugi::xml_node search = AppendSection(application, "DeployListSearch");
+    for (const SDeployTaskSearchEntry& entry : command.DeployListSearch)
+        WriteSearchEntry(search.append_child("SearchEntry"), entry);
+
+    pugi::xml_node files = AppendSection(application, "DeployListFiles");
+    for (const SDeployTaskObject& object : command.DeployListFiles) {
+        pugi::xml_node node = files.append_child("DS");
+        node.append_attribute("id").set_value(object.id.ToString(CUUID::uuidFmt).c_str());
+        node.append_attribute("t").set_value(std::to_string(object.t).c_str());
+    }
+
+    pugi::xml_node differences = AppendSection(application, "DeployListDifferences").append_child("DifferencesEntry");
+    AppendFlag(differences, "DeleteMissingFilesOnMasterFromSlave",
+               command.DeployListDifferences.DeleteMissingFilesOnMasterFromSlave);
+    AppendFlag(differences, "IgnoreDifferentSizeBecauseOfHistoryOnly",
+               command.DeployListDifferences.IgnoreDifferentSizeBecauseOfHistoryOnly);
+
+    std::ostringstream stream;
+    document.save(stream, "\t", pugi::format_indent, pugi::encoding_auto);
+    m_strXml = kez::utils::FromUtf8(stream.str());
 }

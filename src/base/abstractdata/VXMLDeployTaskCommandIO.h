@@ -1,39 +1,46 @@
 #pragma once
 
-// Reads a deploy-task command from its XML text: the "NKEZXML" envelope of version 1 whose
-// first "KEZApplication" element has "func" = "KezDbDeployTaskCommand". Of the command only
-// "Options"/"DeployMode" is read so far; the writer comes with the deploy-task wizard.
+// The XML form of a deploy-task command: an "NKEZXML" envelope of version 1 whose first
+// "KEZApplication" element has "func" = "KezDbDeployTaskCommand" and holds the sections
+// "SourceServer", "DestinationServers", "Options", "DeployListSearch", "DeployListFiles" and
+// "DeployListDifferences". The text is outside input: reading never fails, a text that is no
+// command only clears the command's valid flag.
 
 #include "base/abstractdata/VXMLDeployTaskCommand.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 
 class CVXMLDeployTaskCommandIO
 {
 public:
-    // The text is a column value of the server: anything larger is no command and is not
-    // parsed, since a document takes several times its text in memory.
-    static constexpr std::size_t kMaxTextBytes = 4 * 1024 * 1024;
+    // Texts above this size (in UTF-8) are no command and are not parsed, since a document takes
+    // several times its text in memory.
+    static constexpr std::size_t kMaxTextBytes = 64 * 1024 * 1024;
+    // Entries beyond this count of one list (targets, objects, search entries, keywords, UUIDs,
+    // type codes) are not kept.
+    static constexpr std::size_t kMaxListEntries = 1000000;
 
     // Keeps the text and reads it into the command at once.
-    explicit CVXMLDeployTaskCommandIO(const std::wstring& text,
+    explicit CVXMLDeployTaskCommandIO(const std::wstring& text = std::wstring(),
                                       const CVXMLDeployTaskCommand& command = CVXMLDeployTaskCommand());
     CVXMLDeployTaskCommandIO(const CVXMLDeployTaskCommandIO&) = default;
     CVXMLDeployTaskCommandIO& operator=(const CVXMLDeployTaskCommandIO&) = default;
     virtual ~CVXMLDeployTaskCommandIO();
 
+    // Replaces the text by the XML form of the command.
+    virtual void Write();
     // Keeps the text and fills the command from it. A text that is no command leaves the
     // command as it was, with its valid flag false. The result is that flag.
     virtual bool Read(const std::wstring& text);
 
-    const CVXMLDeployTaskCommand& GetCommand() const { return m_command; }
-    const std::wstring& GetText() const { return m_strXml; }
+    // Whether the text is a deploy-task command.
+    static bool IsDeployTaskCommand(const std::wstring& text);
 
-    // The decimal conversion of element values: leading white space, one sign, digits up to
-    // the first other character; no digits give 0, values beyond 32 bits saturate.
-    static std::int32_t ToInt32(const char* text);
+    const CVXMLDeployTaskCommand& GetCommand() const { return m_command; }
+    CVXMLDeployTaskCommand& GetCommand() { return m_command; }
+    void SetCommand(const CVXMLDeployTaskCommand& command) { m_command = command; }
+    const std::wstring& GetText() const { return m_strXml; }
 
 private:
     std::wstring m_strXml;

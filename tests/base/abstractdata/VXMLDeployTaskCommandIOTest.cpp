@@ -2,18 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include "base/utilities/TextConversion.h"
+
+#include <pugixml.hpp>
+
 #include <cstdint>
+#include <functional>
+#include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::wstring Command(const std::wstring& options, const wchar_t* func = L"KezDbDeployTaskCommand",
-                     const wchar_t* envelopeVersion = L"1")
+const CUUID kFolder("49DEE533-C6FB-4837-9841B0BF403E0C89");
+const CUUID kProject("0A1B2C3D-4E5F-6071-8293A4B5C6D7E8F9");
+
+std::wstring Command(const std::wstring& body, const wchar_t* func = L"KezDbDeployTaskCommand",
+                     const wchar_t* envelopeVersion = L"1",
+                     const wchar_t* application = L"main=\"KezDb\" version=\"1\"")
 {
     return std::wstring(L"<?xml version=\"1.0\"?>\n<NKEZXML version=\"") + envelopeVersion +
-           L"\">\n\t<KEZApplication main=\"KezDb\" func=\"" + func + L"\" version=\"1\">\n\t\t<SourceServer />\n" +
-           options + L"\t</KEZApplication>\n</NKEZXML>\n";
+           L"\">\n\t<KEZApplication " + application + L" func=\"" + func + L"\">\n" + body +
+           L"\t</KEZApplication>\n</NKEZXML>\n";
 }
 
 std::wstring Options(const std::wstring& deployMode)
@@ -22,83 +33,479 @@ std::wstring Options(const std::wstring& deployMode)
            L"</DeployMode>\n\t\t</Options>\n";
 }
 
-struct SReadCase
+CVXMLDeployTaskCommand Read(const std::wstring& text)
 {
-    const char* name;
-    std::wstring text;
-    bool valid;
-    std::uint32_t mode;
-};
+    return CVXMLDeployTaskCommandIO(text).GetCommand();
+}
+
+std::wstring Write(const CVXMLDeployTaskCommand& command)
+{
+    CVXMLDeployTaskCommandIO io;
+    io.SetCommand(command);
+    io.Write();
+    return io.GetText();
+}
 
 TEST(VXMLDeployTaskCommandIOTest, ReadsTheDeployMode)
 {
-    const std::vector<SReadCase> cases = {
-        {"FileBased", Command(Options(L"0")), true, 0},
-        {"SearchBased", Command(Options(L"1")), true, 1},
-        {"Realtime", Command(Options(L"3")), true, 3},
-        {"UnknownModeKept", Command(Options(L"7")), true, 7},
-        {"NoOptions", Command(L""), true, 0},
-        {"NoDeployModeElement", Command(L"\t\t<Options><CopyMode>1</CopyMode></Options>\n"), true, 0},
-        {"EmptyDeployMode", Command(Options(L"")), true, 0},
-        {"EmptyElementTag", Command(L"<Options><DeployMode /></Options>"), true, 0},
-        {"BadNumber", Command(Options(L"search")), true, 0},
-        {"DigitsThenLetters", Command(Options(L" \t1x")), true, 1},
-        {"Signed", Command(Options(L"+3")), true, 3},
-        {"MinusOneIsAllBits", Command(Options(L"-1")), true, 4294967295u},
-        {"SaturatesAt32Bits", Command(Options(L"99999999999")), true, 2147483647u},
-        {"NestedElementFirst", Command(Options(L"<x/>1")), true, 0},
+    struct Case
+    {
+        const char* name;
+        std::wstring text;
+        std::uint32_t mode;
+    };
+    const std::vector<Case> cases = {
+        {"FileBased", Command(Options(L"0")), 0},
+        {"SearchBased", Command(Options(L"1")), 1},
+        {"Realtime", Command(Options(L"3")), 3},
+        {"UnknownModeKept", Command(Options(L"7")), 7},
+        {"NoOptions", Command(L""), 0},
+        {"EmptyDeployMode", Command(Options(L"")), 0},
+        {"EmptyElementTag", Command(L"<Options><DeployMode /></Options>"), 0},
+        {"BadNumber", Command(Options(L"search")), 0},
+        {"DigitsThenLetters", Command(Options(L" \t1x")), 1},
+        {"MinusOneIsAllBits", Command(Options(L"-1")), 4294967295u},
+        {"SaturatesAt32Bits", Command(Options(L"99999999999")), 2147483647u},
+        {"NestedElementFirst", Command(Options(L"<x/>1")), 0},
         {"SecondElementIgnored", Command(L"<Options><DeployMode>1</DeployMode><DeployMode>3</DeployMode></Options>"),
-         true, 1},
-        {"CaseSensitiveName", Command(L"<Options><deploymode>1</deploymode></Options>"), true, 0},
-        {"ModeOutsideOptions", Command(L"<DeployMode>1</DeployMode>"), true, 0},
+         1},
+        {"CaseSensitiveName", Command(L"<Options><deploymode>1</deploymode></Options>"), 0},
+        {"ModeOutsideOptions", Command(L"<DeployMode>1</DeployMode>"), 0},
         // A document type is skipped, never processed: the entity is no number.
         {"EntityNotExpanded",
          L"<!DOCTYPE NKEZXML [<!ENTITY m \"3\">]>" + Command(Options(L"&m;")).substr(sizeof("<?xml version=\"1.0\"?>")),
-         true, 0},
-        {"Empty", L"", false, 0},
-        {"NotXml", L"copy everything", false, 0},
-        {"Malformed", Command(Options(L"1")).substr(0, 120), false, 0},
-        {"OtherEnvelopeVersion", Command(Options(L"1"), L"KezDbDeployTaskCommand", L"2"), false, 0},
-        {"OtherApplication", Command(Options(L"1"), L"KezDbDeployTaskJournal"), false, 0},
-        {"NoEnvelope", L"<Options><DeployMode>1</DeployMode></Options>", false, 0},
+         0},
     };
-    for (const SReadCase& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const CVXMLDeployTaskCommandIO io(c.text);
-        EXPECT_EQ(io.GetCommand().IsValid(), c.valid);
+        EXPECT_TRUE(io.GetCommand().IsValid());
         EXPECT_EQ(static_cast<std::uint32_t>(io.GetCommand().Options.DeployMode), c.mode);
         EXPECT_EQ(io.GetText(), c.text);
     }
 }
 
-TEST(VXMLDeployTaskCommandIOTest, TextThatIsNoCommandKeepsTheCommand)
+TEST(VXMLDeployTaskCommandIOTest, DamagedTextsAreNoCommandAndChangeNothing)
 {
-    CVXMLDeployTaskCommand realtime;
-    realtime.Options.DeployMode = CVXMLDeployTaskCommand::DeployModeRealtime;
-    CVXMLDeployTaskCommandIO io(L"<NKEZXML", realtime);
-    EXPECT_FALSE(io.GetCommand().IsValid());
-    EXPECT_EQ(io.GetCommand().Options.DeployMode, CVXMLDeployTaskCommand::DeployModeRealtime);
+    CVXMLDeployTaskCommand held;
+    held.Options.DeployMode = SDeployTaskOptions::DeployModeRealtime;
+    held.SourceServer.ServerName = L"kept";
+    held.DeployListFiles.push_back({4, kFolder});
+    held.SetVersion(9);
 
-    EXPECT_TRUE(io.Read(Command(L"")));
-    EXPECT_EQ(io.GetCommand().Options.DeployMode, CVXMLDeployTaskCommand::DeployModeFileBased)
-        << "a command without the element reads 0, not the mode held before";
+    const std::wstring good = Command(Options(L"1"));
+    struct Case
+    {
+        const char* name;
+        std::wstring text;
+    };
+    const std::vector<Case> cases = {
+        {"Empty", L""},
+        {"NotXml", L"copy everything"},
+        {"CutShort", good.substr(0, 120)},
+        {"UnclosedRoot", L"<NKEZXML version=\"1\"><KEZApplication func=\"KezDbDeployTaskCommand\"/>"},
+        {"OtherEnvelopeVersion", Command(Options(L"1"), L"KezDbDeployTaskCommand", L"2")},
+        {"NoEnvelopeVersion", Command(Options(L"1"), L"KezDbDeployTaskCommand", L"")},
+        {"OtherApplication", Command(Options(L"1"), L"KezDbDeployTaskJournal")},
+        {"FuncInOtherCase", Command(Options(L"1"), L"kezdbdeploytaskcommand")},
+        {"NoEnvelope", L"<Options><DeployMode>1</DeployMode></Options>"},
+        {"NoApplication", L"<NKEZXML version=\"1\"><Options/></NKEZXML>"},
+        {"SecondApplicationOnly", L"<NKEZXML version=\"1\"><KEZApplication func=\"Other\"/>"
+                                  L"<KEZApplication func=\"KezDbDeployTaskCommand\"/></NKEZXML>"},
+        {"EmbeddedNul", std::wstring(L"\0", 1) + good},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(CVXMLDeployTaskCommandIO::IsDeployTaskCommand(c.text));
+        CVXMLDeployTaskCommandIO io(c.text, held);
+        EXPECT_FALSE(io.GetCommand().IsValid());
+        CVXMLDeployTaskCommand expected = held;
+        expected.SetValid(false);
+        EXPECT_EQ(io.GetCommand(), expected);
+        EXPECT_EQ(io.GetText(), c.text);
+    }
+
+    // A later command reads in full again, and a later damaged text only clears the flag.
+    CVXMLDeployTaskCommandIO io(L"", held);
+    EXPECT_TRUE(io.Read(good));
+    EXPECT_TRUE(io.GetCommand().IsValid());
+    EXPECT_EQ(io.GetCommand().Options.DeployMode, SDeployTaskOptions::DeployModeSearchBased);
+    EXPECT_TRUE(io.GetCommand().DeployListFiles.empty());
     EXPECT_FALSE(io.Read(L"no command"));
     EXPECT_FALSE(io.GetCommand().IsValid());
+    EXPECT_EQ(io.GetCommand().Options.DeployMode, SDeployTaskOptions::DeployModeSearchBased);
+}
+
+TEST(VXMLDeployTaskCommandIOTest, MissingElementsReadAsZeroNotAsDefaults)
+{
+    CVXMLDeployTaskCommand held;
+    held.DeployListFiles.push_back({4, kFolder});
+    held.DestinationServers.emplace_back();
+    CVXMLDeployTaskCommandIO io(Command(L"<DeployListSearch><SearchEntry/></DeployListSearch>"
+                                        L"<DestinationServers><ServerInfo/></DestinationServers>"),
+                                held);
+    const CVXMLDeployTaskCommand& command = io.GetCommand();
+    ASSERT_TRUE(command.IsValid());
+    EXPECT_EQ(command.GetVersion(), 1u);
+    EXPECT_EQ(command.SourceServer, (SDeployTaskServerInfo{L"", L"", 0, 0, 0}));
+    SDeployTaskOptions zero;
+    zero.CopyBehaviour = SDeployTaskOptions::ProcessingSequenceFilesServers;
+    zero.OverwriteExistingObjects = zero.OverwriteExistingReferences = zero.KeepOriginalOwner = zero.IncludeSubFolders =
+        false;
+    EXPECT_EQ(command.Options, zero);
+    ASSERT_EQ(command.DestinationServers.size(), 1u);
+    EXPECT_EQ(command.DestinationServers[0].SessionPriority, 0u);
+    EXPECT_TRUE(command.DestinationServers[0].DeployTargetUUID.IsNull());
+    ASSERT_EQ(command.DeployListSearch.size(), 1u);
+    SDeployTaskSearchEntry empty;
+    empty.UseSubFolders = false;
+    EXPECT_EQ(command.DeployListSearch[0], empty);
+    EXPECT_TRUE(command.DeployListFiles.empty()) << "the list read replaces the one held";
+}
+
+TEST(VXMLDeployTaskCommandIOTest, ReadsTheApplicationVersion)
+{
+    struct Case
+    {
+        const wchar_t* application;
+        std::uint32_t version;
+    };
+    const std::vector<Case> cases = {
+        {L"main=\"KezDb\" version=\"1\"", 1},     {L"main=\"KezDb\" version=\"0\"", 0},
+        {L"main=\"KezDb\" version=\"\"", 0},      {L"main=\"KezDb\"", 0},
+        {L"main=\"KezDb\" version=\" 12b\"", 12}, {L"main=\"KezDb\" version=\"x\"", 0},
+        {L"main=\"Other\" version=\"3\"", 0},     {L"version=\"3\"", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.application)));
+        const CVXMLDeployTaskCommand command =
+            Read(Command(Options(L"3"), L"KezDbDeployTaskCommand", L"1", c.application));
+        EXPECT_TRUE(command.IsValid());
+        EXPECT_EQ(command.GetVersion(), c.version);
+        EXPECT_EQ(command.Options.DeployMode, SDeployTaskOptions::DeployModeRealtime) << "sections read all the same";
+    }
+}
+
+TEST(VXMLDeployTaskCommandIOTest, ReadsListsAndAttributesAsStored)
+{
+    const CVXMLDeployTaskCommand command = Read(Command(
+        L"<Options><UseIncludeList> 1</UseIncludeList><IncludeList><FileType>5</FileType><FileType>3</FileType>"
+        L"<FileType></FileType><FileType>5</FileType><Other>8</Other></IncludeList>"
+        L"<UseExcludeList>0</UseExcludeList><ExludeList><FileType>7</FileType></ExludeList></Options>"
+        L"<DestinationServers><ServerInfo><DeployTargetAlternatePath></DeployTargetAlternatePath>"
+        L"<DeployTargetDoCreatePathIfNotExist>1</DeployTargetDoCreatePathIfNotExist></ServerInfo>"
+        L"<ServerInfo><DeployTargetAlternatePath>/in</DeployTargetAlternatePath>"
+        L"<DeployTargetDoCreatePathIfNotExist>2</DeployTargetDoCreatePathIfNotExist></ServerInfo>"
+        L"<Other/></DestinationServers>"
+        L"<DeployListFiles><DS id=\"49DEE533-C6FB-4837-9841B0BF403E0C89\" t=\"0x10\"/><DS t=\"70000\"/>"
+        L"<DS id=\"bad\" t=\" 7z\"/><DS/><DS t=\"-1\"/></DeployListFiles>"
+        L"<DeployListSearch><SearchEntry><KeywordEntrys><Keyword KeywordName=\"a &amp; b\"/><Keyword/>"
+        L"<Other KeywordName=\"x\"/></KeywordEntrys><UUIDEntrys><UUID Id=\"49DEE533-C6FB-4837-9841B0BF403E0C89\"/>"
+        L"<UUID/></UUIDEntrys><Attribute>&lt;q&gt;\u00E9</Attribute><UseSubFolders>1</UseSubFolders></SearchEntry>"
+        L"</DeployListSearch>"
+        L"<DeployListDifferences><DifferencesEntry><IgnoreDifferentSizeBecauseOfHistoryOnly>1"
+        L"</IgnoreDifferentSizeBecauseOfHistoryOnly></DifferencesEntry></DeployListDifferences>"
+        L"<Task><TaskID>49DEE533-C6FB-4837-9841B0BF403E0C89</TaskID><TaskName>n</TaskName></Task>"));
+    ASSERT_TRUE(command.IsValid());
+    EXPECT_TRUE(command.Options.UseIncludeList);
+    EXPECT_EQ(command.Options.IncludeList, (std::set<std::int32_t>{3, 5}));
+    EXPECT_FALSE(command.Options.UseExcludeList);
+    EXPECT_TRUE(command.Options.ExcludeList.empty());
+
+    ASSERT_EQ(command.DestinationServers.size(), 2u);
+    EXPECT_FALSE(command.DestinationServers[0].DeployTargetDoCreatePathIfNotExist);
+    EXPECT_TRUE(command.DestinationServers[1].DeployTargetDoCreatePathIfNotExist);
+
+    const std::vector<SDeployTaskObject> files = {
+        {16, kFolder}, {4464, CUUID()}, {7, CUUID()}, {0, CUUID()}, {65535, CUUID()}};
+    EXPECT_EQ(command.DeployListFiles, files);
+
+    ASSERT_EQ(command.DeployListSearch.size(), 1u);
+    const SDeployTaskSearchEntry& entry = command.DeployListSearch[0];
+    EXPECT_EQ(entry.KeywordEntrys, (std::vector<std::wstring>{L"a & b", L""}));
+    EXPECT_EQ(entry.UUIDEntrys, (std::vector<CUUID>{kFolder, CUUID()}));
+    EXPECT_EQ(entry.Attribute, "<q>\xC3\xA9") << "the UTF-8 bytes, unconverted";
+    EXPECT_TRUE(entry.UseSubFolders);
+
+    EXPECT_FALSE(command.DeployListDifferences.DeleteMissingFilesOnMasterFromSlave);
+    EXPECT_TRUE(command.DeployListDifferences.IgnoreDifferentSizeBecauseOfHistoryOnly);
+}
+
+// The options text with {use}, {list} and {other} replaced by the names of one type list.
+std::wstring FillOptions(std::wstring text, bool include)
+{
+    const std::vector<std::pair<std::wstring, std::wstring>> names = {
+        {L"{use}", include ? L"UseIncludeList" : L"UseExcludeList"},
+        {L"{list}", include ? L"IncludeList" : L"ExludeList"},
+        {L"{other}", include ? L"ExludeList" : L"IncludeList"},
+    };
+    for (const auto& [from, to] : names)
+        for (std::size_t at = text.find(from); at != std::wstring::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    return L"<Options>" + text + L"</Options>";
+}
+
+TEST(VXMLDeployTaskCommandIOTest, TypeListsNeedTheirFlagAndTheirElement)
+{
+    struct Case
+    {
+        const wchar_t* options;
+        bool use;
+        std::set<std::int32_t> list;
+    };
+    const std::vector<Case> cases = {
+        {L"<{use}>1</{use}>", false, {}},
+        {L"<{use}>0</{use}><{list}><FileType>4</FileType></{list}>", false, {}},
+        {L"<{list}><FileType>4</FileType></{list}>", false, {}},
+        {L"<{use}>1</{use}><{list}/>", true, {}},
+        {L"<{use}>-1</{use}><{list}><FileType>-4</FileType><FileType> 9x</FileType></{list}>", true, {-4, 9}},
+        {L"<{use}>1</{use}><{other}><FileType>4</FileType></{other}>", false, {}},
+    };
+    for (const Case& c : cases) {
+        for (const bool include : {true, false}) {
+            const std::wstring options = FillOptions(c.options, include);
+            SCOPED_TRACE(testing::PrintToString(options));
+            const SDeployTaskOptions read = Read(Command(options)).Options;
+            EXPECT_EQ(include ? read.UseIncludeList : read.UseExcludeList, c.use);
+            EXPECT_EQ(include ? read.IncludeList : read.ExcludeList, c.list);
+        }
+    }
+}
+
+// The names of the child elements, in order.
+std::vector<std::string> ChildNames(const pugi::xml_node& node)
+{
+    std::vector<std::string> names;
+    for (const pugi::xml_node& child : node.children())
+        names.emplace_back(child.name());
+    return names;
+}
+
+TEST(VXMLDeployTaskCommandIOTest, WritesTheDocumentForm)
+{
+    CVXMLDeployTaskCommand command;
+    command.SourceServer = {L"naming", L"source", 7, 19100, 1};
+    command.DestinationServers.emplace_back(SDeployTaskServerInfo{L"n2", L"t", 0, 0, 1}, kFolder, L"", false);
+    command.Options.UseIncludeList = true;
+    command.Options.IncludeList = {5, 3};
+    command.Options.UseExcludeList = true; // empty list: written as "0" without a list
+    command.DeployListFiles.push_back({12, kProject});
+    command.DeployListSearch.emplace_back();
+    command.DeployListSearch[0].KeywordEntrys = {L"k"};
+    command.DeployListSearch[0].UUIDEntrys = {kFolder};
+    const std::wstring text = Write(command);
+
+    const std::wstring head =
+        L"<?xml version=\"1.0\"?>\n<NKEZXML version=\"1\">\n"
+        L"\t<KEZApplication main=\"KezDb\" func=\"KezDbDeployTaskCommand\" version=\"1\">\n"
+        L"\t\t<SourceServer>\n\t\t\t<ServerInfo>\n\t\t\t\t<Namingservice>naming</Namingservice>\n"
+        L"\t\t\t\t<ServerName>source</ServerName>\n\t\t\t\t<User>7</User>\n\t\t\t\t<Port>19100</Port>\n"
+        L"\t\t\t\t<SessionPriority>1</SessionPriority>\n\t\t\t</ServerInfo>\n\t\t</SourceServer>\n";
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    EXPECT_NE(text.find(L"\t\t\t\t<DeployTargetAlternatePath></DeployTargetAlternatePath>\n"), std::wstring::npos);
+    EXPECT_NE(text.find(L"\t\t\t<DS id=\"0A1B2C3D-4E5F-6071-8293A4B5C6D7E8F9\" t=\"12\" />\n"), std::wstring::npos);
+    EXPECT_NE(text.find(L"<Keyword KeywordName=\"k\" />"), std::wstring::npos);
+    EXPECT_NE(text.find(L"<UUID Id=\"49DEE533-C6FB-4837-9841B0BF403E0C89\" />"), std::wstring::npos);
+    EXPECT_EQ(text.find(L'\r'), std::wstring::npos);
+    EXPECT_EQ(text.substr(text.size() - 11), L"</NKEZXML>\n");
+
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(kez::utils::ToUtf8(text).c_str()));
+    const pugi::xml_node application = document.child("NKEZXML").child("KEZApplication");
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(ChildNames(application), (Names{"SourceServer", "DestinationServers", "Options", "DeployListSearch",
+                                              "DeployListFiles", "DeployListDifferences"}));
+    EXPECT_EQ(ChildNames(application.child("DestinationServers").child("ServerInfo")),
+              (Names{"Namingservice", "ServerName", "User", "Port", "SessionPriority", "DeployTargetUUID",
+                     "DeployTargetAlternatePath", "DeployTargetDoCreatePathIfNotExist"}));
+    const pugi::xml_node options = application.child("Options");
+    EXPECT_EQ(ChildNames(options),
+              (Names{"DeployMode", "CopyBehaviour", "CopyMode", "OverwriteExistingObjects",
+                     "OverwriteExistingReferences", "KeepOriginalOwner", "DoDelete", "SynchSystemData",
+                     "SynchTavikData", "IncludeSubFolders", "UseIncludeList", "IncludeList", "UseExcludeList",
+                     "OverwriteCreationDate", "OverwriteModificationDate"}));
+    EXPECT_STREQ(options.child_value("UseExcludeList"), "0");
+    EXPECT_EQ(ChildNames(options.child("IncludeList")), (Names{"FileType", "FileType"}));
+    EXPECT_STREQ(options.child("IncludeList").first_child().child_value(), "3");
+    EXPECT_STREQ(options.child("IncludeList").last_child().child_value(), "5");
+    EXPECT_EQ(ChildNames(application.child("DeployListSearch").child("SearchEntry")),
+              (Names{"Rights",       "UseRights",  "FileType",      "LinkType",   "Owner",        "Modifier",
+                     "CheckedOutBy", "GroupIDs",   "Attribute",     "Name",       "CreatedFrom",  "CreatedTo",
+                     "ModifiedFrom", "ModifiedTo", "FileSizeFrom",  "FileSizeTo", "KeywordAndOr", "KeywordEntrys",
+                     "UIDAndOr",     "FolderId",   "UseSubFolders", "UUIDEntrys"}));
+    EXPECT_EQ(ChildNames(application.child("DeployListDifferences").child("DifferencesEntry")),
+              (Names{"DeleteMissingFilesOnMasterFromSlave", "IgnoreDifferentSizeBecauseOfHistoryOnly"}));
+
+    // Empty lists still give their sections.
+    const std::wstring empty = Write(CVXMLDeployTaskCommand());
+    EXPECT_NE(empty.find(L"\t\t<DestinationServers />\n"), std::wstring::npos);
+    EXPECT_NE(empty.find(L"\t\t<DeployListSearch />\n"), std::wstring::npos);
+    EXPECT_NE(empty.find(L"\t\t<DeployListFiles />\n"), std::wstring::npos);
+}
+
+CVXMLDeployTaskCommand WithTarget(CVXMLDeployTaskCommand command, const wchar_t* name, const CUUID& uuid,
+                                  const wchar_t* path)
+{
+    command.DestinationServers.emplace_back(SDeployTaskServerInfo{L"ns-" + std::wstring(name), name, 2, 19100, 1}, uuid,
+                                            path, true);
+    return command;
+}
+
+TEST(VXMLDeployTaskCommandIOTest, RoundTripsEveryKindAndOption)
+{
+    using Edit = std::function<void(CVXMLDeployTaskCommand&)>;
+    struct Case
+    {
+        const char* name;
+        Edit edit;
+    };
+    const std::vector<Case> cases = {
+        {"Default", [](CVXMLDeployTaskCommand&) {}},
+        {"FileBasedFiles",
+         [](CVXMLDeployTaskCommand& c) {
+             c.SourceServer = {L"host.example", L"Main", 12, 19100, 1};
+             c = WithTarget(c, L"A", CUUID(), L"");
+             c.DeployListFiles = {{3, kFolder}, {7, kProject}};
+         }},
+        {"FolderUnderTarget",
+         [](CVXMLDeployTaskCommand& c) {
+             c.Options.CopyMode = SDeployTaskOptions::CopyModeRebuildStructureUnderTargetFolder;
+             c = WithTarget(c, L"A", kFolder, L"/Media/Incoming");
+             c.DeployListFiles = {{1, kProject}};
+         }},
+        {"CopyToTargetFolderOnly",
+         [](CVXMLDeployTaskCommand& c) {
+             c.Options.CopyMode = SDeployTaskOptions::CopyModeCopyToTargetFolderOnly;
+             c = WithTarget(c, L"A", kFolder, L"/x");
+         }},
+        {"ThreeTargetsInOrder",
+         [](CVXMLDeployTaskCommand& c) {
+             c.Options.CopyBehaviour = SDeployTaskOptions::ProcessingSequenceServersFiles;
+             c = WithTarget(WithTarget(WithTarget(c, L"C", kFolder, L"/c"), L"A", kProject, L""), L"B", CUUID(), L"/b");
+         }},
+        {"FilesThenServers",
+         [](CVXMLDeployTaskCommand& c) {
+             c.Options.CopyBehaviour = SDeployTaskOptions::ProcessingSequenceFilesServers;
+         }},
+        {"SearchBased",
+         [](CVXMLDeployTaskCommand& c) {
+             c.Options.DeployMode = SDeployTaskOptions::DeployModeSearchBased;
+             c.DeployListSearch.emplace_back(
+                 L"$freetext$AddOnOnly$blue <sky> & \"sea\"", 70, -86400, -3600,
+                 std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), true, 65535, 2, 3,
+                 kFolder, false, 4294967295u, 100, true, 0x8001, std::vector<std::wstring>{L"r\u00F6t", L"'q'", L""},
+                 true, std::vector<CUUID>{kProject, kFolder}, true, 4294967295u, "<Add on=\"x\">\xC3\xA9</Add>");
+             c.DeployListSearch.emplace_back();
+         }},
+        {"Realtime",
+         [](CVXMLDeployTaskCommand& c) {
+             c.Options.DeployMode = SDeployTaskOptions::DeployModeRealtime;
+             c.Options.DoDelete = true;
+             c.Options.SynchSystemData = 0xFE;
+             c.DeployListFiles = {{1, kFolder}};
+         }},
+        {"TavikSync",
+         [](CVXMLDeployTaskCommand& c) {
+             c.Options.SynchTavikData = 1;
+             c.Options.SynchSystemData = 0x01;
+         }},
+        {"UnknownModeKept",
+         [](CVXMLDeployTaskCommand& c) { c.Options.DeployMode = static_cast<SDeployTaskOptions::EDeployMode>(7); }},
+        {"AllFlagsFlipped",
+         [](CVXMLDeployTaskCommand& c) {
+             SDeployTaskOptions& o = c.Options;
+             o.OverwriteExistingObjects = o.OverwriteExistingReferences = o.KeepOriginalOwner = o.IncludeSubFolders =
+                 false;
+             o.OverwriteCreationDate = o.OverwriteModificationDate = true;
+             c.DeployListDifferences = {true, true};
+         }},
+        {"TypeLists",
+         [](CVXMLDeployTaskCommand& c) {
+             c.Options.UseIncludeList = c.Options.UseExcludeList = true;
+             c.Options.IncludeList = {5, 3, -7};
+             c.Options.ExcludeList = {std::numeric_limits<std::int32_t>::max()};
+         }},
+        {"Extremes",
+         [](CVXMLDeployTaskCommand& c) {
+             c.SourceServer = {L"", L"", 4294967295u, 2147483648u, 0};
+             c.Options.SynchSystemData = 4294967295u;
+             c.DeployListFiles = {{65535, CUUID()}};
+         }},
+        {"WideTexts",
+         [](CVXMLDeployTaskCommand& c) {
+             c.SourceServer.ServerName = L"\u6771\u4EAC & <Osaka> \U0001F600";
+             c = WithTarget(c, L"\u00C4", kFolder, L"/\u00FCber/\"a\"/'b'");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVXMLDeployTaskCommand command;
+        c.edit(command);
+        const std::wstring text = Write(command);
+        CVXMLDeployTaskCommandIO io(text);
+        CVXMLDeployTaskCommand expected = command;
+        expected.SetVersion(1);
+        EXPECT_EQ(io.GetCommand(), expected) << testing::PrintToString(text);
+        io.Write();
+        EXPECT_EQ(io.GetText(), text) << "writing what was read gives the same text";
+    }
+}
+
+TEST(VXMLDeployTaskCommandIOTest, RoundTripNormalisesWhatTheTextCannotCarry)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(CVXMLDeployTaskCommand&)> edit;
+        std::function<void(CVXMLDeployTaskCommand&)> expect;
+    };
+    const std::vector<Case> cases = {
+        {"EmptyIncludeList", [](CVXMLDeployTaskCommand& c) { c.Options.UseIncludeList = true; },
+         [](CVXMLDeployTaskCommand& c) { c.Options.UseIncludeList = false; }},
+        {"EmptyExcludeList", [](CVXMLDeployTaskCommand& c) { c.Options.UseExcludeList = true; },
+         [](CVXMLDeployTaskCommand& c) { c.Options.UseExcludeList = false; }},
+        {"UnusedListNotWritten", [](CVXMLDeployTaskCommand& c) { c.Options.IncludeList = {4}; },
+         [](CVXMLDeployTaskCommand& c) { c.Options.IncludeList.clear(); }},
+        {"CreateFlagWithoutPath",
+         [](CVXMLDeployTaskCommand& c) {
+             c.DestinationServers.emplace_back();
+             c.DestinationServers[0].DeployTargetDoCreatePathIfNotExist = true;
+         },
+         [](CVXMLDeployTaskCommand& c) { c.DestinationServers[0].DeployTargetDoCreatePathIfNotExist = false; }},
+        {"BlankText", [](CVXMLDeployTaskCommand& c) { c.SourceServer.ServerName = L" "; },
+         [](CVXMLDeployTaskCommand& c) { c.SourceServer.ServerName.clear(); }},
+        {"CarriageReturn", [](CVXMLDeployTaskCommand& c) { c.SourceServer.ServerName = L"a\r\nb"; },
+         [](CVXMLDeployTaskCommand& c) { c.SourceServer.ServerName = L"a\nb"; }},
+        // Attribute values are written with their white space escaped, so it survives.
+        {"TabInAttribute",
+         [](CVXMLDeployTaskCommand& c) {
+             c.DeployListSearch.emplace_back();
+             c.DeployListSearch[0].KeywordEntrys = {L"a\tb\r\n"};
+         },
+         [](CVXMLDeployTaskCommand&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVXMLDeployTaskCommand command;
+        c.edit(command);
+        CVXMLDeployTaskCommand expected = command;
+        c.expect(expected);
+        expected.SetVersion(1);
+        EXPECT_EQ(Read(Write(command)), expected);
+    }
 }
 
 TEST(VXMLDeployTaskCommandIOTest, OversizedTextIsNotParsed)
 {
-    const std::wstring padding(CVXMLDeployTaskCommandIO::kMaxTextBytes, L' ');
-    const std::wstring text = Command(Options(L"1") + padding);
-    ASSERT_GT(text.size(), CVXMLDeployTaskCommandIO::kMaxTextBytes);
-    const CVXMLDeployTaskCommandIO io(text);
-    EXPECT_FALSE(io.GetCommand().IsValid());
-    EXPECT_EQ(io.GetCommand().Options.DeployMode, CVXMLDeployTaskCommand::DeployModeFileBased);
+    // Four UTF-8 bytes a character: the UTF-8 text passes the cap while the wide one does not.
+    const std::wstring wide(CVXMLDeployTaskCommandIO::kMaxTextBytes / 4, L'\U0001F600');
+    const std::wstring text = Command(Options(L"1") + L"<n>" + wide + L"</n>");
+    ASSERT_LT(text.size(), CVXMLDeployTaskCommandIO::kMaxTextBytes);
+    EXPECT_FALSE(CVXMLDeployTaskCommandIO(text).GetCommand().IsValid());
 
-    // Wide characters count by their UTF-8 bytes.
-    const std::wstring wide(CVXMLDeployTaskCommandIO::kMaxTextBytes / 2, L'\u00E9');
-    EXPECT_FALSE(CVXMLDeployTaskCommandIO(Command(Options(L"1") + L"<n>" + wide + L"</n>")).GetCommand().IsValid());
-    EXPECT_TRUE(CVXMLDeployTaskCommandIO(Command(Options(L"1") + L"<n>\u00E9t\u00E9</n>")).GetCommand().IsValid());
+    const std::wstring blanks(CVXMLDeployTaskCommandIO::kMaxTextBytes + 1, L' ');
+    EXPECT_FALSE(CVXMLDeployTaskCommandIO(Command(Options(L"1")) + blanks).GetCommand().IsValid());
+    EXPECT_TRUE(CVXMLDeployTaskCommandIO(Command(Options(L"1") + L"<n>\U0001F600</n>")).GetCommand().IsValid());
 }
 
 } // namespace
