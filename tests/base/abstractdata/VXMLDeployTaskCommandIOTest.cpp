@@ -289,6 +289,7 @@ TEST(VXMLDeployTaskCommandIOTest, WritesTheDocumentForm)
     command.Options.UseIncludeList = true;
     command.Options.IncludeList = {5, 3};
     command.Options.UseExcludeList = true; // empty list: written as "0" without a list
+    command.Options.SynchSystemData = 4294967295u;
     command.DeployListFiles.push_back({12, kProject});
     command.DeployListSearch.emplace_back();
     command.DeployListSearch[0].KeywordEntrys = {L"k"};
@@ -325,6 +326,7 @@ TEST(VXMLDeployTaskCommandIOTest, WritesTheDocumentForm)
                      "SynchTavikData", "IncludeSubFolders", "UseIncludeList", "IncludeList", "UseExcludeList",
                      "OverwriteCreationDate", "OverwriteModificationDate"}));
     EXPECT_STREQ(options.child_value("UseExcludeList"), "0");
+    EXPECT_STREQ(options.child_value("SynchSystemData"), "-1");
     EXPECT_EQ(ChildNames(options.child("IncludeList")), (Names{"FileType", "FileType"}));
     EXPECT_STREQ(options.child("IncludeList").first_child().child_value(), "3");
     EXPECT_STREQ(options.child("IncludeList").last_child().child_value(), "5");
